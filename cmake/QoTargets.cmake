@@ -23,13 +23,11 @@ function(qo_add_test_program target)
   if(QO_TEST_FILTER)
     list(FILTER sources INCLUDE REGEX "${QO_TEST_FILTER}")
   endif()
-  add_executable(${target} ${sources})
+  add_executable(${target} ${sources} ${CMAKE_SOURCE_DIR}/tests/support/SanitizerOptions.cpp)
   target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${target} PRIVATE
     QO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     QO_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/../shared/testdata")
   qo_set_warnings(${target})
   add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
-  set_tests_properties(${target} PROPERTIES
-    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()
