@@ -60,7 +60,7 @@ enum class Size
     None,
     Char,       // hh
     Short,      // h
-    Long,       // l: 32 bits
+    Long,       // l: the C type long (64 bits here, as the callers' longs are)
     LongLong,   // ll
     Int32,      // I32
     Int64,      // I64
@@ -148,9 +148,11 @@ bool FetchSigned(const Spec& spec, va_list& args, long long& value)
     switch (spec.size)
     {
     case Size::None:
-    case Size::Long:
     case Size::Int32:
         value = va_arg(args, int);
+        return true;
+    case Size::Long:
+        value = va_arg(args, long);
         return true;
     case Size::Short:
         value = static_cast<short>(va_arg(args, int));
@@ -178,9 +180,11 @@ bool FetchUnsigned(const Spec& spec, va_list& args, unsigned long long& value)
     switch (spec.size)
     {
     case Size::None:
-    case Size::Long:
     case Size::Int32:
         value = va_arg(args, unsigned);
+        return true;
+    case Size::Long:
+        value = va_arg(args, unsigned long);
         return true;
     case Size::Short:
         value = static_cast<unsigned short>(va_arg(args, unsigned));

@@ -60,12 +60,12 @@ void* BlockStart(char16_t* chars) noexcept
 void QoString::_AllocateStorage(long long n)
 {
     const long long headerUnits = n <= 0x7FFFFFFF ? ShortHeaderUnits : LongHeaderUnits;
-    size_t bytes = std::numeric_limits<size_t>::max();
+    // A byte count that overflows is a request no heap can meet.
     unsigned long long units = 0;
-    if (n >= 0 && !__builtin_add_overflow(static_cast<unsigned long long>(n), headerUnits + 1, &units) &&
-        !__builtin_mul_overflow(units, 2ULL, &units))
-        bytes = static_cast<size_t>(units);
-    void* block = std::malloc(bytes);
+    if (n < 0 || __builtin_add_overflow(static_cast<unsigned long long>(n), headerUnits + 1, &units) ||
+        __builtin_mul_overflow(units, 2ULL, &units) || units > static_cast<unsigned long long>(PTRDIFF_MAX))
+        throw std::runtime_error(kOutOfMemory);
+    void* block = std::malloc(static_cast<size_t>(units));
     if (block == nullptr)
         throw std::runtime_error(kOutOfMemory);
     chars = reinterpret_cast<char16_t*>(static_cast<unsigned char*>(block) + headerUnits * 2);

@@ -128,12 +128,13 @@ TEST(QoFormatNumbers, StarWidthAndPrecisionAgreeWithTheCLibrary)
     }
 }
 
-// Windows sizes mapped to their C spellings: l is 32 bits, I32 and I64 are fixed, I is pointer-sized.
+// Windows sizes mapped to their C spellings: l is the C long, I32 and I64 are fixed, I is pointer-sized.
 TEST(QoFormatNumbers, SizePrefixesAgreeWithTheirCMeaning)
 {
     enum Type
     {
         Int,
+        Long,
         LongLong,
         PtrDiff,
         Size,
@@ -151,9 +152,9 @@ TEST(QoFormatNumbers, SizePrefixesAgreeWithTheirCMeaning)
         {u"%hhd", "%hhd", Int},
         {u"%hhu", "%hhu", Int},
         {u"%hhX", "%hhX", Int},
-        {u"%ld", "%d", Int},
-        {u"%lu", "%u", Int},
-        {u"%lx", "%x", Int},
+        {u"%ld", "%ld", Long},
+        {u"%lu", "%lu", Long},
+        {u"%lx", "%lx", Long},
         {u"%I32d", "%d", Int},
         {u"%I32u", "%u", Int},
         {u"%lld", "%lld", LongLong},
@@ -185,6 +186,10 @@ TEST(QoFormatNumbers, SizePrefixesAgreeWithTheirCMeaning)
             case Int:
                 ours = Ours(r.ours, static_cast<int>(v));
                 theirs = Theirs(r.theirs, static_cast<int>(v));
+                break;
+            case Long:
+                ours = Ours(r.ours, static_cast<long>(v));
+                theirs = Theirs(r.theirs, static_cast<long>(v));
                 break;
             case LongLong:
                 ours = Ours(r.ours, v);
