@@ -4,6 +4,7 @@
 // length, capacity and flags live in a packed header right in front of the characters. All empty
 // strings that own nothing share one static all-zero record.
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
@@ -285,6 +286,7 @@ public:
     void AppendInt(int value);
     void SetDouble(double x, int decimals, double epsilon);
     void Format(const char16_t* format, ...);
+    void FormatV(const char16_t* format, va_list args);
     // Linux boundary: UTF-8 bytes of the text (lone surrogates become U+FFFD).
     std::string ToUTF8String() const;
     static QoString FromUTF8(std::string_view utf8);
