@@ -43,8 +43,7 @@ bool EqualNoCase(const char16_t* a, const char16_t* b)
 }
 
 // Searches the main module, then the registered ones, holding the list's lock throughout.
-template <class Holds>
-HINSTANCE SearchModules(Holds holds)
+template <class Holds> HINSTANCE SearchModules(Holds holds)
 {
     if (holds(&mainModule))
         return &mainModule;
@@ -108,5 +107,6 @@ HINSTANCE QoFindStringResourceModule(UINT id)
 
 HINSTANCE QoFindEmbeddedResourceModule(LPCWSTR name, LPCWSTR type)
 {
-    return SearchModules([name, type](HINSTANCE m) { return QoFindEmbeddedResource(m, name, type) != nullptr; });
+    return SearchModules([name, type](HINSTANCE m)
+                         { return QoFindEmbeddedResource(m, name, type) != nullptr; });
 }

@@ -53,7 +53,7 @@ TEST_F(ResourcesTest, LoadStringCopiesAtMostSizeMinusOneCharactersAndATerminator
     };
     for (const Case& c : cases)
     {
-        char16_t buffer[100];
+        char16_t buffer[101];
         std::fill(std::begin(buffer), std::end(buffer), u'#');
         EXPECT_EQ(LoadStringW(module, IDS_TEST_HELLO, buffer, c.size), c.expected) << "size " << c.size;
         EXPECT_EQ(std::u16string(buffer), c.text) << "size " << c.size;
