@@ -1,13 +1,16 @@
+# shellcheck shell=bash
 # Sourced by run.sh and test.sh: installs the packages of scripts/packages.txt that are missing.
 
 qo_missing_packages() {
-    local list pkg
+    local list line pkg
     list="$(dirname "${BASH_SOURCE[0]}")/packages.txt"
-    for pkg in $(sed 's/#.*//' "$list"); do
-        if [[ "$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)" != "install ok installed" ]]; then
-            echo "$pkg"
-        fi
-    done
+    while read -r line || [[ -n "$line" ]]; do
+        for pkg in ${line%%#*}; do
+            if [[ "$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)" != "install ok installed" ]]; then
+                echo "$pkg"
+            fi
+        done
+    done <"$list"
 }
 
 qo_install_packages() {
