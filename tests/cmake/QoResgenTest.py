@@ -1,0 +1,149 @@
+#!/usr/bin/env python3
+"""Tests of the resource module generator: what it rejects, and what it writes."""
+
+import contextlib
+import importlib.util
+import io
+import os
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SCRIPT = os.path.join(HERE, "..", "..", "cmake", "QoResgen.py")
+spec = importlib.util.spec_from_file_location("QoResgen", SCRIPT)
+resgen = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(resgen)
+
+
+class ResgenTest(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.dir = self.tmp.name
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def write(self, name, data):
+        path = self.path(name)
+        with open(path, "wb") as f:
+            f.write(data if isinstance(data, bytes) else data.encode("utf-8"))
+        return path
+
+    def run_resgen(self, strings=None, files=()):
+        args = ["--symbol", "TestTable", "--header", self.path("out.h"), "--header-include", "out.h",
+                "--source", self.path("out.cpp")]
+        if strings is not None:
+            args += ["--strings", self.write("strings.txt", strings)]
+        if files:
+            args += ["--ystream"] + list(files)
+        err = io.StringIO()
+        with contextlib.redirect_stderr(err):
+            code = resgen.main(args)
+        return code, err.getvalue()
+
+    def read(self, name):
+        with open(self.path(name), encoding="utf-8") as f:
+            return f.read()
+
+    def test_rejects_bad_tables_with_the_line_and_the_reason(self):
+        cases = [
+            ('A 1 "x"\nB 1 "y"\n', ":2: duplicate id 1 of B (already A on line 1)"),
+            ('A 1 "x"\n\nA 2 "y"\n', ":3: duplicate name A (first on line 1)"),
+            ('A 1 "\\q"\n', ":1: bad escape '\\q'"),
+            ('A 1 "\\x41"\n', ":1: bad escape '\\x'"),
+            ('A 1 "\\0"\n', ":1: bad escape '\\0'"),
+            ('A 1 "\\u12"\n', ":1: bad escape '\\u12\"': needs 4 hex digits"),
+            ('A 1 "\\u12G4"\n', ":1: bad escape '\\u12G4': needs 4 hex digits"),
+            ('A 1 "\\uD800"\n', ":1: bad escape '\\uD800': not a Unicode scalar value"),
+            ('A 1 "\\U00110000"\n', ":1: bad escape '\\U00110000': not a Unicode scalar value"),
+            ('A 1 "\\u0000"\n', ":1: the text of A holds U+0000"),
+            ('A 1 "abc\\', ":1: bad escape: a backslash ends the line"),
+            ('A 1 "abc\n', ":1: the text has no closing quote"),
+            ('A 1 "a\\"\n', ":1: the text has no closing quote"),
+            ('A 1 "abc" x\n', ":1: unexpected text after the closing quote: x"),
+            ('A 1 "abc" "def"\n', ':1: unexpected text after the closing quote: "def"'),
+            ('A 65536 "x"\n', ":1: id 65536 of A is above 65535"),
+            ('A -1 "x"\n', ':1: expected NAME ID "text"'),
+            ('A x "y"\n', ':1: expected NAME ID "text"'),
+            ('1A 2 "x"\n', ':1: expected NAME ID "text"'),
+            ('A 1 x\n', ':1: expected NAME ID "text"'),
+            ('A 1 ""\n', ":1: the text of A is empty"),
+            (b'# ok\nA 1 "\xff"\n', ":2: not UTF-8 (byte 6 of the line)"),
+        ]
+        for table, message in cases:
+            with self.subTest(table=table):
+                code, err = self.run_resgen(strings=table)
+                self.assertEqual(code, 1)
+                self.assertIn("strings.txt" + message, err)
+                self.assertFalse(os.path.exists(self.path("out.cpp")))
+
+    def test_rejects_file_names_that_differ_only_in_case(self):
+        os.mkdir(self.path("a"))
+        os.mkdir(self.path("b"))
+        first = self.write(os.path.join("a", "Schema.xsd"), "1")
+        second = self.write(os.path.join("b", "SCHEMA.xsd"), "2")
+        code, err = self.run_resgen(files=[first, second])
+        self.assertEqual(code, 1)
+        self.assertIn("name SCHEMA.xsd clashes with", err)
+
+    def test_reports_a_missing_table(self):
+        code, err = self.run_resgen(files=[self.path("missing.bin")])
+        self.assertEqual(code, 1)
+        self.assertIn("missing.bin: cannot read", err)
+
+    def test_writes_ids_and_entries_sorted_by_id(self):
+        table = '# comment\r\n\r\n  IDS_B 20 "b\\u00E9\\U0001F600"\r\nIDS_A 3\t"a \\"q\\" ?"  \r\n'
+        code, err = self.run_resgen(strings=table)
+        self.assertEqual((code, err), (0, ""))
+        header = self.read("out.h")
+        self.assertIn("#define IDS_A 3\n#define IDS_B 20\n", header)
+        self.assertIn("extern const QoResourceTable TestTable;", header)
+        source = self.read("out.cpp")
+        a = source.index('{3, 7, u"a \\"q\\" \\?"}, // IDS_A')
+        b = source.index('{20, 4, u"b\\u00E9\\U0001F600"}, // IDS_B')
+        self.assertLess(a, b)
+        self.assertIn('TestTable = {"TestTable", strings, 2, nullptr, 0};', source)
+
+    def test_an_empty_module_has_no_arrays(self):
+        code, _ = self.run_resgen(strings="# nothing yet\n")
+        self.assertEqual(code, 0)
+        self.assertIn('TestTable = {"TestTable", nullptr, 0, nullptr, 0};', self.read("out.cpp"))
+
+    def test_embedded_bytes_survive_the_literal(self):
+        # The literal is decoded the way a compiler reads it, escapes included.
+        data = bytes(range(256)) + b'??=??/"\\\x00\x30\x01\x37'
+        literal = resgen.cpp_byte_literal(data, indent="", chunk=7)
+        decoded = bytearray()
+        for line in literal.split("\n"):
+            body = line[1:-1]
+            i = 0
+            while i < len(body):
+                if body[i] != "\\":
+                    decoded.append(ord(body[i]))
+                    i += 1
+                elif body[i + 1] in '\\"?':
+                    decoded.append(ord(body[i + 1]))
+                    i += 2
+                else:
+                    decoded.append(int(body[i + 1 : i + 4], 8))
+                    i += 4
+        self.assertEqual(bytes(decoded), data)
+
+    def test_unchanged_outputs_are_not_rewritten(self):
+        self.assertEqual(self.run_resgen(strings='A 1 "x"\n')[0], 0)
+        for name in ("out.h", "out.cpp"):
+            os.utime(self.path(name), (1000, 1000))
+        self.assertEqual(self.run_resgen(strings='A 1 "x"\n')[0], 0)
+        self.assertEqual(os.path.getmtime(self.path("out.h")), 1000)
+        self.assertEqual(os.path.getmtime(self.path("out.cpp")), 1000)
+        self.assertEqual(self.run_resgen(strings='A 1 "y"\n')[0], 0)
+        self.assertEqual(os.path.getmtime(self.path("out.h")), 1000)
+        self.assertNotEqual(os.path.getmtime(self.path("out.cpp")), 1000)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=1)
