@@ -1,0 +1,81 @@
+#include "Libs/qocore/QoXMLChars.h"
+
+#include <cstddef>
+
+#include "Libs/qocore/QoXMLCharTable.h"
+
+namespace
+{
+struct QoXMLCharRange
+{
+    char16_t first;
+    char16_t last;
+};
+
+#include "Libs/qocore/QoXMLCharRanges.inc"
+
+template <std::size_t N>
+constexpr void MarkRanges(std::array<uint8_t, 0x10000>& table, const QoXMLCharRange (&ranges)[N],
+                          uint8_t flag)
+{
+    for (const QoXMLCharRange& range : ranges)
+        for (unsigned c = range.first; c <= range.last; ++c)
+            table[c] |= flag;
+}
+
+constexpr void MarkChars(std::array<uint8_t, 0x10000>& table, const char* chars, uint8_t flag)
+{
+    for (; *chars != 0; ++chars)
+        table[static_cast<unsigned char>(*chars)] |= flag;
+}
+
+// Built by the compiler: the program starts with the finished table in read-only data.
+constexpr std::array<uint8_t, 0x10000> BuildFlagTable()
+{
+    std::array<uint8_t, 0x10000> table{};
+    MarkRanges(table, xmlBaseCharRanges, QoXMLFlagBaseChar);
+    MarkRanges(table, xmlIdeographicRanges, QoXMLFlagIdeographic);
+    MarkRanges(table, xmlCombiningCharRanges, QoXMLFlagCombiningChar);
+    MarkRanges(table, xmlDigitRanges, QoXMLFlagDigit);
+    MarkRanges(table, xmlExtenderRanges, QoXMLFlagExtender);
+    for (uint8_t& flags : table)
+    {
+        if (flags & (QoXMLFlagBaseChar | QoXMLFlagIdeographic))
+            flags |= QoXMLFlagNameStart | QoXMLFlagNameChar;
+        else if (flags & (QoXMLFlagDigit | QoXMLFlagCombiningChar | QoXMLFlagExtender))
+            flags |= QoXMLFlagNameChar;
+    }
+    MarkChars(table, "_:", QoXMLFlagNameStart | QoXMLFlagNameChar);
+    MarkChars(table, ".-", QoXMLFlagNameChar);
+    MarkChars(table, " \r\nabcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-'()+,./:=?;!*#@$_%",
+              QoXMLFlagPubidChar);
+    return table;
+}
+} // namespace
+
+constinit const std::array<uint8_t, 0x10000> QoXMLCharFlagTable = BuildFlagTable();
+
+bool IsXMLLetter(char16_t ch) noexcept
+{
+    return (QoXMLCharFlags(ch) & (QoXMLFlagBaseChar | QoXMLFlagIdeographic)) != 0;
+}
+
+bool IsXMLIdeographic(char16_t ch) noexcept
+{
+    return (QoXMLCharFlags(ch) & QoXMLFlagIdeographic) != 0;
+}
+
+bool IsXMLCombiningChar(char16_t ch) noexcept
+{
+    return (QoXMLCharFlags(ch) & QoXMLFlagCombiningChar) != 0;
+}
+
+bool IsXMLDigit(char16_t ch) noexcept
+{
+    return (QoXMLCharFlags(ch) & QoXMLFlagDigit) != 0;
+}
+
+bool IsXMLExtender(char16_t ch) noexcept
+{
+    return (QoXMLCharFlags(ch) & QoXMLFlagExtender) != 0;
+}
