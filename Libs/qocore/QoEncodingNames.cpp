@@ -52,9 +52,9 @@ const size_t kNameBufferSize = 256;
 const size_t kStaticBufferSize = 512;
 
 // Prefixes that names in the wild put in front of an alias. The registry and vendor prefixes
-// ("ISO8859-1", "cp1252", "IBM037") stand before a number only; the private-name marker "X-"
+// ("ISO8859-1", "cp1252", "IBM037", "ibm-850") stand before a number only; the private-name marker "X-"
 // ("x-euc-jp") before any alias.
-const View kNumberPrefixes[] = {u"ISO-", u"ISO", u"CP", u"IBM", u"WINDOWS-", u"MS-"};
+const View kNumberPrefixes[] = {u"ISO-", u"ISO", u"CP", u"IBM", u"IBM-", u"WINDOWS-", u"MS-"};
 const View kAnyAliasPrefix = u"X-";
 
 const QoEncodingEntry* FindEntry(int id)
@@ -67,6 +67,14 @@ const QoEncodingEntry* FindEntry(int id)
         if (e.id == id)
             return &e;
     return nullptr;
+}
+
+bool IsDigits(View text)
+{
+    for (char16_t c : text)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
 }
 
 char16_t AsciiUpper(char16_t c)
@@ -148,7 +156,14 @@ int GetEncodingIdFromName(const char16_t* name)
         // can pass for one of them.
         buffer[n] = name[n] == u'_' ? u'-' : AsciiUpper(name[n]);
     }
-    const View whole(buffer, n);
+    View whole(buffer, n);
+
+    // The year of the standard's edition, as in the registered "ISO_8859-1:1987".
+    if (n > 5 && whole[n - 5] == u':' && IsDigits(whole.substr(n - 4)))
+    {
+        n -= 5;
+        whole = whole.substr(0, n);
+    }
 
     // A byte-order suffix names the byte order of a wide encoding, not another encoding.
     View base;

@@ -22,7 +22,10 @@ extern const QoEncodingEntry EncodingTable[EncodingTableSize];
 // Canonical and display name of an id, or null; 42 is read as 41.
 const char16_t* GetEncodingName(int id);
 const char16_t* GetEncodingDisplayName(int id);
-// The id that the whole name stands for, or 0. Case is ignored and '_' is read as '-'.
+// The id that the whole name stands for, or 0. Case is ignored and '_' is read as '-'. A name is
+// a row's canonical name or alias, an alias behind "X-", a number alias behind a registry or
+// vendor prefix ("ISO8859-1", "cp1251", "IBM037"), any of these with the year of the standard's
+// edition (":1987"), and for the wide encodings also with the byte order ("UTF-16LE").
 int GetEncodingIdFromName(const char16_t* name);
 // The id of a font's Windows character set, or defaultId for a character set not in the table.
 int GetEncodingIdFromCharset(unsigned charset, int defaultId);

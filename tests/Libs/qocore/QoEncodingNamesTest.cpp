@@ -29,7 +29,7 @@ std::vector<std::u16string> NamesOfRow(const QoEncodingEntry& e)
         names.push_back(alias);
         names.push_back(u"X-" + alias);
         if (alias[0] >= u'0' && alias[0] <= u'9')
-            for (const char16_t* prefix : {u"ISO-", u"ISO", u"CP", u"IBM", u"WINDOWS-", u"MS-"})
+            for (const char16_t* prefix : {u"ISO-", u"ISO", u"CP", u"IBM", u"IBM-", u"WINDOWS-", u"MS-"})
                 names.push_back(prefix + alias);
     }
     return names;
@@ -132,6 +132,11 @@ TEST(QoEncodingNamesTest, IdFromName)
         {u"x-euc-jp", 200},
         {u"x-UTF-16", 2000},
         {u"x-shift_jis", 92},
+        {u"ibm-850", 41},
+        // The registered names with the year of the standard's edition.
+        {u"ISO_8859-1:1987", 1},
+        {u"ISO_8859-7:1987", 7},
+        {u"ISO_8859-15:1998", 15},
         // A byte-order suffix on the wide encodings.
         {u"UTF-16LE", 2000},
         {u"utf-16le", 2000},
@@ -146,7 +151,11 @@ TEST(QoEncodingNamesTest, IdFromName)
         {u"x-mac-roman", 0},
         {u"ISO-8859-10", 0},
         {u"ISO-8859-1x", 0},
-        {u"ISO-8859-1:1987", 0},
+        {u"ISO-8859-1:87", 0},
+        {u"ISO-8859-1:19870", 0},
+        {u"ISO-8859-1:", 0},
+        {u"ISO-8859-10:1992", 0},
+        {u":1987", 0},
         {u"ISO-8859-150", 0},
         {u"windows-12520", 0},
         {u"IBM4370", 0},
@@ -163,7 +172,6 @@ TEST(QoEncodingNamesTest, IdFromName)
         {u"ISOUTF-8", 0},
         {u"WINDOWS-UTF-8", 0},
         {u"MS-EBCDIC", 0},
-        {u"IBM-437", 0},
         {u"ISO-", 0},
         {u"", 0},
         // Only ASCII letters fold: U+0131 (dotless i) does not stand for 'I'.
