@@ -148,9 +148,9 @@ const char16_t* QoString::FindLastSeparator(bool after) const
     return nullptr;
 }
 
-const char16_t* QoString::FindExtension() const
+const char16_t* QoStringBase::FindExtensionOf(const char16_t* text, long long length)
 {
-    for (const char16_t* p = chars + GetLength(); p > chars;)
+    for (const char16_t* p = text + length; p > text;)
     {
         --p;
         if (*p == u'.')
@@ -159,6 +159,11 @@ const char16_t* QoString::FindExtension() const
             return nullptr;
     }
     return nullptr;
+}
+
+const char16_t* QoString::FindExtension() const
+{
+    return FindExtensionOf(chars, GetLength());
 }
 
 QoString QoString::GetExtension(bool lowerCase) const
