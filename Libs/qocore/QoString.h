@@ -113,6 +113,8 @@ public:
                                     const char16_t* baseFolder, bool removeDot, bool removeDotDot);
     static QoString ResolveRelativePath(const QoString& relative, const char16_t* base,
                                         const char16_t* baseFolder, bool removeDot, bool removeDotDot);
+    // The "." that starts the extension of a text of the given length, or null.
+    static const char16_t* FindExtensionOf(const char16_t* text, long long length);
     static QoString PathToFileURL(const char16_t* path);
     static QoString FileURLToPath(const char16_t* url);
 };
