@@ -1,4 +1,5 @@
 #include "Libs/qocore/QoLocationText.h"
+#include "Libs/qocore/QoStringText.h"
 
 #include <cstdint>
 #include <string>
@@ -24,13 +25,7 @@ bool IsDigit(char16_t c)
 
 int HexValue(char16_t c)
 {
-    if (IsDigit(c))
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
+    return QoStringText::HexDigitValue(c);
 }
 
 size_t TextLength(const char16_t* text)

@@ -1,6 +1,7 @@
 // Text conversions: UTF-8, XML escaping and character references, percent-encoding.
 
 #include "Libs/qocore/QoString.h"
+#include "Libs/qocore/QoStringText.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -17,16 +18,7 @@ size_t UnitCount(const char16_t* p)
     return std::char_traits<char16_t>::length(p);
 }
 
-int HexDigitValue(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
+using QoStringText::HexDigitValue;
 
 // Appends to the escaping output; when it must grow it doubles what it needs (at least 1,024).
 void AppendGrowing(QoString& out, const char16_t* text, long long count)

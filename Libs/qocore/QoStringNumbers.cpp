@@ -2,6 +2,7 @@
 // writers, and the string operations built on them.
 
 #include "Libs/qocore/QoString.h"
+#include "Libs/qocore/QoStringText.h"
 
 #include <cmath>
 #include <cstdio>
@@ -20,16 +21,7 @@ bool IsDecimalDigit(char16_t c)
     return c >= u'0' && c <= u'9';
 }
 
-int HexDigitValue(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
+using QoStringText::HexDigitValue;
 
 // What an input without digits yields, for a target type with the range [low, high].
 long long DefaultValue(const QoNumberParseOptions& options, long long low, long long high)

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include <unicode/uchar.h>
 
 #include "Libs/qocore/QoString.h"
+#include "Libs/qocore/QoCharCase.h"
 
 namespace
 {
@@ -48,12 +48,9 @@ bool IsExtensionStop(char16_t c)
 // Lower-cases one unit: ASCII only, or the full mapping of the unit (independent of the locale).
 char16_t LowerUnit(char16_t c, bool full)
 {
-    if (c >= u'A' && c <= u'Z')
-        return static_cast<char16_t>(c + (u'a' - u'A'));
-    if (!full || c < 0x80)
-        return c;
-    const UChar32 lower = u_tolower(c);
-    return lower <= 0xFFFF ? static_cast<char16_t>(lower) : c;
+    if (full)
+        return QoCharToLower(c);
+    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
 }
 
 void LowerRange(char16_t* begin, char16_t* end, bool full)

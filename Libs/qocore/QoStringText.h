@@ -21,6 +21,18 @@ inline long long Length(const char16_t* p) noexcept
     return p ? static_cast<long long>(std::char_traits<char16_t>::length(p)) : 0;
 }
 
+// Value of a hexadecimal digit (either case), or -1.
+inline int HexDigitValue(char16_t c) noexcept
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
 // True when p lies in the block that s currently uses (terminator slot included), so that an
 // operation which rewrites or moves that block must read p's text before it does so.
 inline bool PointsInto(const QoString& s, const char16_t* p) noexcept
