@@ -1,7 +1,13 @@
 #include "Libs/xmldata/src/QoIOEncodingDetectorXML.h"
 
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
 #include <string>
 
 #include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
@@ -117,5 +123,60 @@ TEST(QoIOEncodingDetectorXMLTest, AZeroUnitEndsTheText)
     QoTextFrameBuffer buffer(new QoFrameBufferMemoryImpl<char16_t>(text.data(), text.size(), false));
     QoString name;
     EXPECT_FALSE(detector.Detect(buffer, name));
+}
+// Validity remarks of the suite's documents are no concern here.
+void Silent(void*, const char*, ...) {}
+
+// The conformance suite's documents that start with an XML declaration in ASCII bytes: the sniffer
+// names the encoding that libxml2 takes from the same declaration, and none where libxml2 finds
+// none. Documents libxml2 does not accept are left out.
+TEST(QoIOEncodingDetectorXMLTest, AgreesWithLibxml2OnTheConformanceSuite)
+{
+    const std::filesystem::path root = std::filesystem::path(QO_TESTDATA_DIR) / "xmlconf";
+    if (!std::filesystem::is_directory(root))
+        GTEST_SKIP() << "the XML conformance suite is not at " << root;
+    xmlInitParser();
+    xmlSetGenericErrorFunc(nullptr, Silent);
+    int compared = 0;
+    int declared = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+    {
+        if (!entry.is_regular_file() || entry.path().extension() != ".xml")
+            continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (bytes.rfind("<?xml", 0) != 0)
+            continue;
+        xmlParserCtxtPtr context = xmlNewParserCtxt();
+        ASSERT_NE(context, nullptr);
+        context->vctxt.error = Silent;
+        context->vctxt.warning = Silent;
+        xmlDocPtr doc =
+            xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), entry.path().c_str(),
+                              nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        xmlFreeParserCtxt(context);
+        if (doc == nullptr)
+            continue;
+        const std::string expected = doc->encoding ? reinterpret_cast<const char*>(doc->encoding) : "";
+        xmlFreeDoc(doc);
+
+        // The declaration is ASCII, so widening the bytes is a faithful provisional decoding.
+        std::u16string text(bytes.begin(), bytes.end());
+        for (char16_t& ch : text)
+            ch = static_cast<unsigned char>(ch);
+        QoIOEncodingDetectorXML detector;
+        QoTextFrameBuffer buffer(new QoFrameBufferMemoryImpl<char16_t>(text.data(), text.size(), false));
+        QoString name;
+        const bool found = detector.Detect(buffer, name);
+        EXPECT_EQ(found ? name.ToUTF8String() : std::string(), expected) << entry.path();
+        ++compared;
+        declared += found;
+    }
+    xmlSetGenericErrorFunc(nullptr, nullptr);
+    xmlCleanupParser();
+    std::cout << compared << " documents compared, " << declared << " with an encoding\n";
+    // The suite has hundreds of such documents; finding none means the walk went wrong.
+    EXPECT_GT(compared, 400);
+    EXPECT_GT(declared, 50);
 }
 } // namespace
