@@ -38,8 +38,6 @@ public:
     // Drops the content; the chunk length stays.
     void Clear();
 
-    uint64_t GetLength() const { return totalLength; }
-
 private:
     void FreeChunks();
     void TakeOwnership();
