@@ -133,7 +133,7 @@ public:
     virtual long long CountChildrenOfKind(int32_t /*kind*/) const { return 0; }
     virtual bool HasSameKindAndName(const QoXMLData* node) const;
     virtual void AppendLocationPath(QoString& out, bool withPositions) const;
-    virtual void GetLocationPath(QoString& out) const;
+    virtual void GetLocationPath(QoString& out, bool withPositions) const;
     virtual void GetTypeCodeText(QoString& out) const;
     virtual void SetTypeCodeFromText(const char16_t* /*text*/) {}
     virtual int32_t GetKind() const = 0;
@@ -218,8 +218,15 @@ public:
     // of its own); null for other kinds.
     static QoXMLData* CreateNodeOfKind(int32_t kind, QoXMLDataStore* store);
 
+    // The grid-view state that undo records keep for a node.
+    uint8_t GetUndoViewFlag() const;
+    // Resets the two layout bytes of a node whose list became empty.
+    void ResetLayoutBytes();
+
     // Empty texts of nodes point here.
     static const char16_t* EmptyText() noexcept;
+    // Units before the terminating zero; 0 for null.
+    static long long TextLength(const char16_t* text) noexcept;
 
 protected:
     // The link for writing side data: a node on its store's shared link (or borrowing its store
@@ -229,11 +236,15 @@ protected:
     void CompactLink();
     // A node that interns strings holds a reference on the store that owns them.
     QoXMLDataStore* StoreForInterning();
-    // The grid-view state that undo records keep for a node.
-    uint8_t GetUndoViewFlag() const;
-    // Resets the two layout bytes of a node whose list became empty.
-    void ResetLayoutBytes();
     void ReleaseLink() noexcept;
+    // Clone of a node without children: the copy constructor, then the view state goes on request.
+    template <class T> static QoXMLData* CloneLeaf(const T& source, bool dropViewState)
+    {
+        T* copy = new T(source);
+        if (dropViewState)
+            copy->DropViewState();
+        return copy;
+    }
 
     QoXMLDataNodeLink* link = nullptr;
     QoXMLData* parent = nullptr;
@@ -248,6 +259,7 @@ public:
     using QoXMLData::QoXMLData;
     QoXMLDataVarText(const QoXMLDataVarText&) = default;
 
+    void ReinternText() override;
     const char16_t* GetText() const override { return text; }
     void SetTextN(const char16_t* value, long long length) override;
     void SetTextPointer(const char16_t* value) override { text = value ? value : EmptyText(); }
@@ -332,10 +344,32 @@ public:
                                                    int32_t stopKind);
 
 protected:
+    // Clone of a node with children: the node, a clone of every child, a scope record of its own.
+    template <class T> static QoXMLData* CloneStruct(const T& source, bool dropViewState)
+    {
+        T* copy = new T(source);
+        try
+        {
+            copy->CloneChildrenFrom(source);
+            // The copied record still names the source's attributes.
+            if (copy->IsElement())
+                copy->RebuildScopeRecord();
+            if (dropViewState)
+                copy->DropViewState();
+        }
+        catch (...)
+        {
+            copy->DeleteSelf();
+            throw;
+        }
+        return copy;
+    }
     // Links a clone of every child of the source, in order, below this copy.
     void CloneChildrenFrom(const QoXMLDataBaseStruct& source);
     // Deletes the children and frees the entries, without touching the scope record.
     void DestroyChildren() noexcept;
+    // A document whose store serves it alone empties the store, keeping its own name and text.
+    void ResetStoreIfUnshared();
 
     QoXMLDataChildList children;
 

@@ -12,6 +12,7 @@ public:
     QoXMLDataCData(const QoXMLDataCData&) = default;
 
     QoXMLData* Clone(bool dropViewState) const override;
+    void ReinternText() override;
     void ResetDerivedState() override;
     const char16_t* GetName() const override { return u"CData"; }
     bool HasFixedName() const override { return true; }

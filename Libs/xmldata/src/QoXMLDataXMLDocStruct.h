@@ -26,10 +26,6 @@ public:
     void Normalize(QoXMLData** rootRef, QoXMLUndoStep* undo) override;
 
     virtual QoXMLDataElement* GetRootElement() const;
-
-protected:
-    // Resets the store when this document holds it alone, keeping the document's name and text.
-    void ResetUnsharedStore();
 };
 
 // A parsed external entity.
