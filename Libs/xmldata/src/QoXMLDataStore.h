@@ -191,7 +191,7 @@ template <class Buffer>
 const char16_t* QoXMLDataStore::InternNameFromBuffer(const Buffer& buffer, long long start, long long length)
 {
     if (length <= 0 || !buffer || buffer->CharAt(start) == 0)
-        return QoString::NullChars();
+        return QoStringPool::EmptyText;
     return namePool.InternRange(buffer, start, start + length);
 }
 
@@ -199,6 +199,6 @@ template <class Buffer>
 const char16_t* QoXMLDataStore::InternTextFromBuffer(const Buffer& buffer, long long start, long long length)
 {
     if (length <= 0 || !buffer || buffer->CharAt(start) == 0)
-        return QoString::NullChars();
+        return QoStringPool::EmptyText;
     return namePool.StoreRange(buffer, start, start + length);
 }
