@@ -1,0 +1,495 @@
+#include "Libs/xmldata/src/QoXMLData.h"
+
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "Libs/qocore/QoStringPool.h"
+#include "Libs/xmldata/src/QoXMLDataDocumentContext.h"
+#include "Libs/xmldata/src/QoXMLDataNodeAllocator.h"
+#include "Libs/xmldata/src/QoXMLDataNodeLink.h"
+#include "Libs/xmldata/src/QoXMLDataScopeRecord.h"
+#include "Libs/xmldata/src/QoXMLDataStore.h"
+#include "Libs/xmldata/src/QoXMLDataViewState.h"
+#include "Libs/xmldata/src/QoXMLUndoStep.h"
+
+void* QoXMLData::operator new(size_t size)
+{
+    return QoXMLDataNodeAllocator::Allocate(size);
+}
+
+void QoXMLData::operator delete(void* p, size_t size) noexcept
+{
+    QoXMLDataNodeAllocator::Free(p, size);
+}
+
+long long QoXMLData::TextLength(const char16_t* text) noexcept
+{
+    return text ? static_cast<long long>(std::char_traits<char16_t>::length(text)) : 0;
+}
+
+const char16_t* QoXMLData::EmptyText() noexcept
+{
+    return QoStringPool::EmptyText;
+}
+
+QoXMLData::QoXMLData(QoXMLDataStore* store)
+{
+    if (store != nullptr)
+    {
+        link = store->GetSharedLink();
+        store->AddRef();
+    }
+}
+
+QoXMLData::QoXMLData(const QoXMLData& other)
+    : QoEmptyVirtualClass(other), parent(other.parent), sourceStart(other.sourceStart),
+      sourceEnd(other.sourceEnd)
+{
+    QoXMLDataNodeLink* source = other.link;
+    if (source == nullptr || source->store == nullptr)
+        return;
+    if (QoXMLDataNodeLink::IsPrimary(source))
+    {
+        link = source;
+    }
+    else
+    {
+        link = QoXMLDataNodeLink::Clone(source);
+        if (link == nullptr)
+            throw std::bad_alloc();
+    }
+    link->store->AddRef();
+}
+
+QoXMLData::~QoXMLData()
+{
+    ReleaseLink();
+}
+
+void QoXMLData::ReleaseLink() noexcept
+{
+    QoXMLDataNodeLink* old = link;
+    link = nullptr;
+    QoXMLDataNodeLink::Release(old);
+}
+
+QoXMLDataStore* QoXMLData::GetStore() const
+{
+    for (const QoXMLData* node = this; node != nullptr; node = node->parent)
+    {
+        if (node->link != nullptr && node->link->store != nullptr)
+            return node->link->store;
+    }
+    return QoXMLDataStore::GetDefaultStore();
+}
+
+QoXMLDataStore* QoXMLData::StoreForInterning()
+{
+    if (link == nullptr)
+    {
+        QoXMLDataStore* store = GetStore();
+        link = store->GetSharedLink();
+        store->AddRef();
+    }
+    return link->store;
+}
+
+QoXMLDataNodeLink* QoXMLData::OwnLink()
+{
+    StoreForInterning();
+    if (QoXMLDataNodeLink::IsPrimary(link))
+    {
+        QoXMLDataNodeLink* own = QoXMLDataNodeLink::Clone(link);
+        if (own == nullptr)
+            throw std::bad_alloc();
+        // The new link takes its reference before the shared one gives its own back.
+        own->store->AddRef();
+        QoXMLDataNodeLink* shared = link;
+        link = own;
+        QoXMLDataNodeLink::Release(shared);
+    }
+    return link;
+}
+
+void QoXMLData::CompactLink()
+{
+    if (link == nullptr || QoXMLDataNodeLink::IsPrimary(link) || link->HasSideData() ||
+        link->store == nullptr)
+        return;
+    QoXMLDataStore* store = link->store;
+    QoXMLDataNodeLink* own = link;
+    link = store->GetSharedLink();
+    store->AddRef();
+    QoXMLDataNodeLink::Release(own);
+}
+
+QoXMLDataDocumentContext* QoXMLData::GetDocumentContext() const
+{
+    if (link == nullptr || QoXMLDataNodeLink::IsPrimary(link))
+        return nullptr;
+    return link->documentContext;
+}
+
+QoXMLDataDocumentContext* QoXMLData::GetOrCreateDocumentContext()
+{
+    QoXMLDataNodeLink* own = OwnLink();
+    if (own->documentContext == nullptr)
+        own->documentContext = new QoXMLDataDocumentContext();
+    return own->documentContext;
+}
+
+QoXMLDataScopeRecord* QoXMLData::GetScopeRecord() const
+{
+    if (link == nullptr || QoXMLDataNodeLink::IsPrimary(link))
+        return nullptr;
+    return link->scopeRecord;
+}
+
+QoXMLDataScopeRecord* QoXMLData::GetOrCreateScopeRecord()
+{
+    QoXMLDataNodeLink* own = OwnLink();
+    if (own->scopeRecord == nullptr)
+        own->scopeRecord = new QoXMLDataScopeRecord();
+    return own->scopeRecord;
+}
+
+void QoXMLData::SetSourceRange(long long start, long long end) noexcept
+{
+    auto fit = [](long long offset)
+    { return offset >= 0 && offset <= INT32_MAX ? static_cast<int32_t>(offset) : -1; };
+    sourceStart = fit(start);
+    sourceEnd = fit(end);
+}
+
+// ---- side data ----
+
+void QoXMLData::ReinternText()
+{
+    const char16_t* current = GetText();
+    SetTextN(current, TextLength(current));
+}
+
+void QoXMLData::DropScopeRecord()
+{
+    if (link == nullptr || QoXMLDataNodeLink::IsPrimary(link) || link->scopeRecord == nullptr)
+        return;
+    delete link->scopeRecord;
+    link->scopeRecord = nullptr;
+    CompactLink();
+}
+
+void QoXMLData::ResetDerivedState()
+{
+    if (link == nullptr || QoXMLDataNodeLink::IsPrimary(link))
+        return;
+    delete link->documentContext;
+    link->documentContext = nullptr;
+    link->SetEntityReference(QoXMLDataEntityReference());
+    delete link->scopeRecord;
+    link->scopeRecord = nullptr;
+    CompactLink();
+}
+
+void QoXMLData::ClearEntityReference()
+{
+    if (link == nullptr || QoXMLDataNodeLink::IsPrimary(link))
+        return;
+    link->SetEntityReference(QoXMLDataEntityReference());
+    CompactLink();
+}
+
+void QoXMLData::DropViewState()
+{
+    if (link == nullptr || QoXMLDataNodeLink::IsPrimary(link) || link->viewState == nullptr)
+        return;
+    // The grid table that the state refers to belongs to its configuration node, not to the copy.
+    delete link->viewState;
+    link->viewState = nullptr;
+    CompactLink();
+}
+
+uint8_t QoXMLData::GetUndoViewFlag() const
+{
+    if (link == nullptr || QoXMLDataNodeLink::IsPrimary(link) || link->tableLayout == nullptr)
+        return 0;
+    return HasChildren() ? link->tableLayout->expanded : 0;
+}
+
+void QoXMLData::ResetLayoutBytes()
+{
+    if (link != nullptr && !QoXMLDataNodeLink::IsPrimary(link) && link->tableLayout != nullptr)
+        link->tableLayout->ResetBytes();
+}
+
+// ---- the common virtual operations ----
+
+bool QoXMLData::ReleaseAfterVisit(QoXMLData** /*slot*/)
+{
+    return true;
+}
+
+void QoXMLData::DeleteSelf()
+{
+    delete this;
+}
+
+const char16_t* QoXMLData::GetName() const
+{
+    return EmptyText();
+}
+
+const char16_t* QoXMLData::GetText() const
+{
+    return EmptyText();
+}
+
+const char16_t* QoXMLData::GetValue()
+{
+    return GetText();
+}
+
+void QoXMLData::GetPrefix(QoString& out) const
+{
+    const char16_t* name = GetName();
+    const char16_t* p = name;
+    while (*p != 0 && *p != u':')
+        ++p;
+    if (*p == u':')
+        out.Assign(name, p - name);
+    else
+        out.Clear();
+}
+
+const char16_t* QoXMLData::GetLocalName() const
+{
+    const char16_t* name = GetName();
+    for (const char16_t* p = name; *p != 0; ++p)
+    {
+        if (*p == u':')
+            return p + 1;
+    }
+    return name;
+}
+
+void QoXMLData::SetName(const char16_t* name)
+{
+    SetNameN(name, TextLength(name));
+}
+
+bool QoXMLData::HasPrefix() const
+{
+    for (const char16_t* p = GetName(); *p != 0; ++p)
+    {
+        if (*p == u':')
+            return true;
+    }
+    return false;
+}
+
+void QoXMLData::SetText(const char16_t* text)
+{
+    SetTextN(text, TextLength(text));
+}
+
+void QoXMLData::SetTextUndoable(const char16_t* text, QoXMLUndoStep* undo)
+{
+    if (undo != nullptr)
+    {
+        if (QoXMLUndoPart* part = undo->AddPart())
+        {
+            part->changeKind = QoXMLUndoPart::ChangeText;
+            part->position = GetPositionInParent();
+            // A root has no position: the part names the node itself.
+            if (part->position == nullptr)
+                part->parent = this;
+            part->viewFlag = GetUndoViewFlag();
+            part->oldText = GetText();
+        }
+    }
+    SetText(text);
+}
+
+QoXMLDataChildPos QoXMLData::InsertChild(QoXMLDataChildPos /*before*/, QoXMLData* /*node*/,
+                                         QoXMLUndoStep* /*undo*/)
+{
+    return nullptr;
+}
+
+QoXMLDataChildPos QoXMLData::EraseChild(QoXMLDataChildPos /*pos*/, QoXMLUndoStep* /*undo*/)
+{
+    return nullptr;
+}
+
+QoXMLDataChildPos QoXMLData::RemoveChild(QoXMLDataChildPos /*pos*/)
+{
+    return nullptr;
+}
+
+QoXMLDataKindIterator QoXMLData::BeginChildrenOfKind(int32_t kind) const
+{
+    return QoXMLDataKindIterator{nullptr, nullptr, kind};
+}
+
+QoXMLDataKindIterator QoXMLData::EndChildrenOfKind() const
+{
+    return QoXMLDataKindIterator{nullptr, nullptr, 0};
+}
+
+bool QoXMLData::IsEnd(QoXMLDataChildPos pos) const
+{
+    if (pos == nullptr || pos->node == nullptr)
+        return true;
+    const QoXMLDataChildList* list = GetChildListConst();
+    return list == nullptr || pos == list->End();
+}
+
+QoXMLData::ChildRange QoXMLData::GetEndRange() const
+{
+    return {EndChildren(), EndChildren()};
+}
+
+bool QoXMLData::HasSameKindAndName(const QoXMLData* node) const
+{
+    if (node == nullptr || node->GetKind() != GetKind())
+        return false;
+    return std::u16string_view(GetName()) == std::u16string_view(node->GetName());
+}
+
+void QoXMLData::GetTypeCodeText(QoString& out) const
+{
+    out.Clear();
+}
+
+void QoXMLData::NormalizeDeep(QoXMLData** rootRef, QoXMLUndoStep* undo)
+{
+    Normalize(rootRef, undo);
+}
+
+void QoXMLData::MoveTextIntoChildDeep(QoXMLUndoStep* undo)
+{
+    MoveTextIntoChild(undo);
+}
+
+void QoXMLData::RemoveEmptyTextChildrenDeep(QoXMLUndoStep* undo)
+{
+    RemoveEmptyTextChildren(undo);
+}
+
+QoXMLDataChildPos QoXMLData::GetPositionInParent() const
+{
+    if (parent == nullptr)
+        return nullptr;
+    for (QoXMLDataChildPos pos = parent->BeginChildren(); !parent->IsEnd(pos); pos = pos->next)
+    {
+        if (pos->node == this)
+            return pos;
+    }
+    return nullptr;
+}
+
+QoXMLDataChildPos QoXMLData::MoveChildrenFrom(QoXMLDataChildPos before, QoXMLData* /*source*/,
+                                              QoXMLDataChildPos /*first*/, QoXMLDataChildPos /*end*/,
+                                              QoXMLUndoStep* /*undo*/, bool /*normalise*/)
+{
+    return before;
+}
+
+// ---- walking and moving ----
+
+void QoXMLData::StepAfterVisit(QoXMLDataChildPos& pos)
+{
+    QoXMLData* node = pos->node;
+    if (node == nullptr || node->ReleaseAfterVisit(&pos->node))
+        pos = pos->next;
+}
+
+QoXMLDataChildPos QoXMLData::AppendChild(QoXMLData* node, QoXMLUndoStep* undo)
+{
+    return InsertChild(EndChildren(), node, undo);
+}
+
+QoXMLDataChildPos QoXMLData::MoveChildFrom(QoXMLDataChildPos before, QoXMLData* source, QoXMLDataChildPos pos,
+                                           QoXMLUndoStep* undo, bool normalise)
+{
+    if (source == nullptr || source->IsEnd(pos))
+        return before;
+    return MoveChildrenFrom(before, source, pos, pos->next, undo, normalise);
+}
+
+void QoXMLData::SwapChildLists(QoXMLData* node, QoXMLData* other)
+{
+    QoXMLDataChildList* a = node ? node->GetChildList() : nullptr;
+    QoXMLDataChildList* b = other ? other->GetChildList() : nullptr;
+    if (a == nullptr || b == nullptr || a == b)
+        return;
+    a->Swap(*b);
+    for (QoXMLDataChildPos pos = a->Begin(); pos != a->End(); pos = pos->next)
+    {
+        if (pos->node != nullptr)
+            pos->node->parent = node;
+    }
+    for (QoXMLDataChildPos pos = b->Begin(); pos != b->End(); pos = pos->next)
+    {
+        if (pos->node != nullptr)
+            pos->node->parent = other;
+    }
+}
+
+void QoXMLData::AdoptChild(QoXMLData* node)
+{
+    node->MoveToStore(GetStore());
+    node->parent = this;
+    if (IsElement() && !node->IsAttribute())
+        static_cast<QoXMLDataVarText*>(this)->SetValuePointer(nullptr);
+}
+
+void QoXMLData::MoveToStore(QoXMLDataStore* target)
+{
+    QoXMLDataStore* old = (link != nullptr && link->store != nullptr) ? link->store : GetStore();
+    if (old == target || target == nullptr)
+        return;
+    // The old store, and the strings of this subtree in its pool, stay alive until the whole subtree
+    // has been interned in the target.
+    QoRefHandle<QoXMLDataStore> hold(old);
+
+    if (link == nullptr || QoXMLDataNodeLink::IsPrimary(link) || !link->HasSideData())
+    {
+        QoXMLDataNodeLink* previous = link;
+        link = target->GetSharedLink();
+        target->AddRef();
+        QoXMLDataNodeLink::Release(previous);
+    }
+    else
+    {
+        if (QoXMLDataStore::TEntityProtector* protector = QoXMLDataStore::GetEntityProtector())
+        {
+            if (!link->entityReference.IsNull())
+            {
+                protector->Protect(&link->entityReference, target);
+                protector->Unprotect(&link->entityReference, old);
+            }
+        }
+        target->AddRef();
+        link->store = target;
+        old->ReleaseRef();
+    }
+
+    ReinternName();
+    ReinternText();
+
+    if (QoXMLDataChildList* list = GetChildList())
+    {
+        for (QoXMLDataChildPos pos = list->Begin(); pos != list->End(); pos = pos->next)
+        {
+            if (pos->node != nullptr)
+                pos->node->MoveToStore(target);
+        }
+    }
+    if (QoXMLDataScopeRecord* scope = GetScopeRecord())
+        scope->RekeyPrefixes();
+
+    hold.Release();
+    if (QoXMLDataStore::IsDefaultStore(old))
+        old->TrimUnsharedNamePool();
+}

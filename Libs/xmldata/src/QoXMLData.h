@@ -1,0 +1,383 @@
+#pragma once
+
+// QoXMLData: the node of an XML data tree. Every document, external entity, DTD and fragment is a tree
+// of these nodes. A node carries a link to its document store (shared by all nodes of the store that
+// have no side data), its parent, and the source range of its markup; the subclasses add text, name
+// and a child list. Names and texts are pooled strings of the store and are never freed by a node.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Libs/qocore/QoReferenceCounted.h"
+#include "Libs/qocore/QoString.h"
+#include "Libs/xmldata/src/QoXMLDataChildList.h"
+#include "Libs/xmldata/src/QoXMLDataScopeRecord.h"
+
+class QoXMLDataStore;
+class QoXMLDataNodeLink;
+class QoXMLDataDocumentContext;
+class QoXMLDataAttr;
+class QoXMLDataElement;
+class QoXMLUndoStep;
+
+// Kind numbers of the node classes. NoKind is not a node kind: as the stop kind of
+// GatherChildrenOfKind it means that no kind stops the gathering.
+struct QoXMLDataKind
+{
+    enum : int32_t
+    {
+        XMLDocument = 0,
+        XMLEntity = 1,
+        DTDDocument = 2,
+        XMLDecl = 3,
+        Element = 4,
+        Attribute = 5,
+        Text = 6,
+        CData = 7,
+        Comment = 8,
+        PI = 9,
+        Doctype = 10,
+        ExternalID = 11,
+        DefElement = 12,
+        DefAttlist = 13,
+        DefEntity = 14,
+        DefNotation = 15,
+        NoKind = 16,
+        DTDFragment = 17,
+        XMLFragment = 18,
+    };
+};
+
+class QoXMLData : public QoEmptyVirtualClass
+{
+public:
+    // Nodes live in fixed-block pools sorted by size; a tree of many small nodes costs no heap
+    // header per node.
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size) noexcept;
+
+    // Unattached: no link, no parent, source range -1.
+    QoXMLData() noexcept = default;
+    // Attached to the store's shared link; a null store leaves the node unattached.
+    explicit QoXMLData(QoXMLDataStore* store);
+    // Same parent and source range; a copy of the source's own link, or its shared link.
+    QoXMLData(const QoXMLData& other);
+    QoXMLData& operator=(const QoXMLData&) = delete;
+
+    // ---- virtual operations, in slot order ----
+    ~QoXMLData() override;
+    virtual void ReinternName() {}
+    virtual void ReinternText();
+    virtual void DropScopeRecord();
+    virtual void ResetDerivedState();
+    virtual void ClearEntityReference();
+    virtual bool IsUniqueAmongNamesakes() const;
+    virtual long long GetPositionAmongNamesakes() const;
+    // Called when a child walk leaves this node; slot is the node pointer of its list entry. True
+    // steps the walk to the next entry; a node that replaced itself in the slot answers false.
+    virtual bool ReleaseAfterVisit(QoXMLData** slot);
+    virtual void DeleteSelf();
+    virtual bool IsLazyJSONNode() const { return false; }
+    virtual void AttachScanContext(void* /*validationContext*/) {}
+    virtual void UnloadScannedContent() {}
+    virtual void CountScannedChild(const QoXMLData* /*child*/) {}
+    virtual bool GetScannedLocation(long long& /*index*/) const { return false; }
+    // The scanning handle of a lazily scanned element; NoScanHandle for every other node.
+    static constexpr int64_t NoScanHandle = -1;
+    virtual int64_t GetScanHandle() const { return NoScanHandle; }
+    virtual QoXMLDataChildList* GetChildList() { return nullptr; }
+    virtual const QoXMLDataChildList* GetChildListConst() const { return nullptr; }
+    // A deep copy, not linked into any list; children are copied without their view state.
+    virtual QoXMLData* Clone(bool dropViewState) const = 0;
+    virtual void DropViewState();
+    virtual const char16_t* GetName() const;
+    virtual void GetPrefix(QoString& out) const;
+    virtual const char16_t* GetLocalName() const;
+    virtual void SetName(const char16_t* name);
+    virtual void SetNameN(const char16_t* /*name*/, long long /*length*/) {}
+    virtual void SetNamePointer(const char16_t* /*name*/) {}
+    virtual bool IsNameEditable() const { return false; }
+    virtual bool HasFixedName() const { return false; }
+    virtual bool HasPrefix() const;
+    virtual const char16_t* GetText() const;
+    virtual void SetTextN(const char16_t* /*text*/, long long /*length*/) {}
+    virtual const char16_t* GetValue();
+    virtual void SetTextPointer(const char16_t* /*text*/) {}
+    virtual bool HasText() const { return false; }
+    virtual bool HasNoText() const { return false; }
+    virtual bool HasChildren() const { return false; }
+    virtual bool CanHaveChildren() const { return false; }
+    virtual bool CanContainKind(int32_t /*kind*/) const { return false; }
+    virtual bool HasContent() const { return HasChildren(); }
+    // Returns the new entry; nodes without a child list take nothing and return null.
+    virtual QoXMLDataChildPos InsertChild(QoXMLDataChildPos before, QoXMLData* node,
+                                          QoXMLUndoStep* undo = nullptr);
+    // Returns the position after the erased entry.
+    virtual QoXMLDataChildPos EraseChild(QoXMLDataChildPos pos, QoXMLUndoStep* undo = nullptr);
+    virtual QoXMLDataChildPos RemoveChild(QoXMLDataChildPos pos);
+    virtual void DeleteAllChildren() {}
+    virtual void ClearChildList() {}
+    virtual QoXMLDataKindIterator BeginChildrenOfKind(int32_t kind) const;
+    virtual QoXMLDataChildPos BeginChildren() const { return nullptr; }
+    virtual QoXMLDataKindIterator EndChildrenOfKind() const;
+    virtual bool IsEnd(QoXMLDataChildPos pos) const;
+    struct ChildRange
+    {
+        QoXMLDataChildPos first;
+        QoXMLDataChildPos last;
+    };
+    virtual ChildRange GetEndRange() const;
+    virtual QoXMLDataChildPos EndChildren() const { return nullptr; }
+    virtual QoXMLDataChildPos FirstNonAttributeChild() const { return nullptr; }
+    virtual QoXMLData* GetNodeInDocumentOrder(bool forward) const;
+    virtual long long CountChildrenOfKind(int32_t /*kind*/) const { return 0; }
+    virtual bool HasSameKindAndName(const QoXMLData* node) const;
+    virtual void AppendLocationPath(QoString& out, bool withPositions) const;
+    virtual void GetLocationPath(QoString& out, bool withPositions) const;
+    virtual void GetTypeCodeText(QoString& out) const;
+    virtual void SetTypeCodeFromText(const char16_t* /*text*/) {}
+    virtual int32_t GetKind() const = 0;
+    virtual const char16_t* GetKindName() const = 0;
+    // rootRef, when given, is moved off a node that normalising erases.
+    virtual void Normalize(QoXMLData** /*rootRef*/, QoXMLUndoStep* /*undo*/) {}
+    virtual void NormalizeDeep(QoXMLData** rootRef, QoXMLUndoStep* undo);
+    virtual void MoveTextIntoChild(QoXMLUndoStep* /*undo*/) {}
+    virtual void MoveTextIntoChildDeep(QoXMLUndoStep* undo);
+    virtual void RemoveEmptyTextChildren(QoXMLUndoStep* /*undo*/) {}
+    virtual void RemoveEmptyTextChildrenDeep(QoXMLUndoStep* undo);
+    // This node's entry in its parent's list; null for a root.
+    virtual QoXMLDataChildPos GetPositionInParent() const;
+    // Moves the entries [first, end) of source before the position; returns the first moved entry
+    // (the position itself when nothing moved).
+    virtual QoXMLDataChildPos MoveChildrenFrom(QoXMLDataChildPos before, QoXMLData* source,
+                                               QoXMLDataChildPos first, QoXMLDataChildPos end,
+                                               QoXMLUndoStep* undo, bool normalise);
+
+    // ---- plain operations ----
+    QoXMLDataStore* GetStore() const;
+    QoXMLDataNodeLink* GetLink() const noexcept { return link; }
+    // Null while the node has no link of its own.
+    QoXMLDataDocumentContext* GetDocumentContext() const;
+    QoXMLDataDocumentContext* GetOrCreateDocumentContext();
+    QoXMLDataScopeRecord* GetScopeRecord() const;
+    QoXMLDataScopeRecord* GetOrCreateScopeRecord();
+
+    QoXMLData* GetParent() const noexcept { return parent; }
+    void SetParent(QoXMLData* p) noexcept { parent = p; }
+    int32_t GetSourceStart() const noexcept { return sourceStart; }
+    int32_t GetSourceEnd() const noexcept { return sourceEnd; }
+    // Offsets that do not fit in 31 bits are kept as -1.
+    void SetSourceRange(long long start, long long end) noexcept;
+
+    void SetText(const char16_t* text);
+    // Records a text change in the undo step, then sets the text.
+    void SetTextUndoable(const char16_t* text, QoXMLUndoStep* undo);
+    bool IsElement() const { return GetKind() == QoXMLDataKind::Element; }
+    bool IsAttribute() const { return GetKind() == QoXMLDataKind::Attribute; }
+
+    // Walk protocol: leaves the entry (ReleaseAfterVisit) and steps on unless the node replaced itself.
+    static void StepAfterVisit(QoXMLDataChildPos& pos);
+    QoXMLDataChildPos AppendChild(QoXMLData* node, QoXMLUndoStep* undo = nullptr);
+    QoXMLDataChildPos MoveChildFrom(QoXMLDataChildPos before, QoXMLData* source, QoXMLDataChildPos pos,
+                                    QoXMLUndoStep* undo, bool normalise);
+    static void SwapChildLists(QoXMLData* node, QoXMLData* other);
+    // Moves the node's subtree into this node's store and makes this node its parent.
+    void AdoptChild(QoXMLData* node);
+    // Moves the subtree into the store: own links follow, names and texts are interned there.
+    void MoveToStore(QoXMLDataStore* store);
+
+    QoXMLDataAttr* AppendNewAttribute(const char16_t* name, const char16_t* value,
+                                      QoXMLUndoStep* undo = nullptr);
+    QoXMLDataElement* AppendNewElement(const char16_t* name, const char16_t* text,
+                                       QoXMLUndoStep* undo = nullptr);
+    void SetAttribute(const char16_t* name, const char16_t* value);
+
+    QoXMLData* FindChildOfKindAndName(int32_t kind, const char16_t* name,
+                                      const QoXMLData* after = nullptr) const;
+    QoXMLDataAttr* FindAttribute(const char16_t* name) const;
+    const char16_t* GetAttributeValue(const char16_t* name, const char16_t* defaultValue) const;
+    QoXMLDataKindIterator FindAttributePosition(const char16_t* name) const;
+    QoXMLDataElement* FindElementByName(const char16_t* name, bool deep) const;
+    QoXMLDataElement* GetFirstChildElement() const;
+    static QoXMLData* FindElementByScanHandle(QoXMLData* root, int64_t handle);
+    static bool CheckDocumentDeclaration(const QoXMLData* node);
+    static bool LacksDoctypeAndStandalone(const QoXMLData* node);
+    int32_t GetContextCode() const;
+
+    // Scope record of namespace declarations, xml:base and xml:lang.
+    static bool IsNamespaceDeclarationName(const char16_t* name);
+    void RegisterScopeAttribute(QoXMLDataAttr* attr);
+    void UnregisterScopeAttribute(QoXMLDataAttr* attr);
+    void RebuildScopeRecord();
+    static QoXMLDataAttr* FindNamespaceDeclaration(const QoXMLData* node, const char16_t* prefix);
+    // The declarations of this node by prefix (the text after "xmlns:", empty for "xmlns"); null
+    // when the node declares none.
+    const QoXMLDataScopeRecord::PrefixMap* GetNamespaceDeclarations() const;
+    const char16_t* LookupNamespaceURI(const char16_t* prefix) const;
+    const char16_t* GetNamespaceURI() const;
+    const char16_t* GetLanguage() const;
+    // The base URI of the node: the xml:base values in scope over the store's base URI (override set)
+    // or its source URL.
+    static void ComputeBaseURI(const QoXMLData* node, QoString& out, bool useBaseOverride);
+
+    // A new, empty node of kinds 0 to 15 in the store (null: unattached; a document makes a store
+    // of its own); null for other kinds.
+    static QoXMLData* CreateNodeOfKind(int32_t kind, QoXMLDataStore* store);
+
+    // The grid-view state that undo records keep for a node.
+    uint8_t GetUndoViewFlag() const;
+    // Resets the two layout bytes of a node whose list became empty.
+    void ResetLayoutBytes();
+
+    // Empty texts of nodes point here.
+    static const char16_t* EmptyText() noexcept;
+    // Units before the terminating zero; 0 for null.
+    static long long TextLength(const char16_t* text) noexcept;
+
+protected:
+    // The link for writing side data: a node on its store's shared link (or borrowing its store
+    // through its parents) first gets a link of its own.
+    QoXMLDataNodeLink* OwnLink();
+    // Goes back to the shared link when the own link carries no side data any more.
+    void CompactLink();
+    // A node that interns strings holds a reference on the store that owns them.
+    QoXMLDataStore* StoreForInterning();
+    void ReleaseLink() noexcept;
+    // Clone of a node without children: the copy constructor, then the view state goes on request.
+    template <class T> static QoXMLData* CloneLeaf(const T& source, bool dropViewState)
+    {
+        T* copy = new T(source);
+        if (dropViewState)
+            copy->DropViewState();
+        return copy;
+    }
+
+    QoXMLDataNodeLink* link = nullptr;
+    QoXMLData* parent = nullptr;
+    int32_t sourceStart = -1;
+    int32_t sourceEnd = -1;
+};
+
+// A node with a text.
+class QoXMLDataVarText : public QoXMLData
+{
+public:
+    using QoXMLData::QoXMLData;
+    QoXMLDataVarText(const QoXMLDataVarText&) = default;
+
+    void ReinternText() override;
+    const char16_t* GetText() const override { return text; }
+    void SetTextN(const char16_t* value, long long length) override;
+    void SetTextPointer(const char16_t* value) override { text = value ? value : EmptyText(); }
+    bool HasText() const override { return true; }
+
+    virtual void SetValue(const char16_t* value) { SetValuePointer(value); }
+    virtual void SetValuePointer(const char16_t* /*value*/) {}
+
+protected:
+    // Interns as a text: shared when short, copied when long.
+    const char16_t* InternAsText(const char16_t* value, long long length);
+    // Interns as a name: always shared.
+    const char16_t* InternAsName(const char16_t* value, long long length);
+
+    const char16_t* text = EmptyText();
+};
+
+// A node with a name and a text.
+class QoXMLDataVarNameAndText : public QoXMLDataVarText
+{
+public:
+    using QoXMLDataVarText::QoXMLDataVarText;
+    QoXMLDataVarNameAndText(const QoXMLDataVarNameAndText&) = default;
+
+    void ReinternName() override;
+    const char16_t* GetName() const override { return name; }
+    void SetNameN(const char16_t* value, long long length) override;
+    void SetNamePointer(const char16_t* value) override { name = value ? value : EmptyText(); }
+    bool IsNameEditable() const override;
+
+protected:
+    const char16_t* name = EmptyText();
+};
+
+// A node with a child list.
+class QoXMLDataBaseStruct : public QoXMLDataVarNameAndText
+{
+public:
+    using QoXMLDataVarNameAndText::QoXMLDataVarNameAndText;
+    // Copies the node itself; the children are copied by CloneChildrenFrom.
+    QoXMLDataBaseStruct(const QoXMLDataBaseStruct& other) : QoXMLDataVarNameAndText(other) {}
+    ~QoXMLDataBaseStruct() override;
+
+    void DropScopeRecord() override;
+    void ResetDerivedState() override;
+    void ClearEntityReference() override;
+    QoXMLDataChildList* GetChildList() override { return &children; }
+    const QoXMLDataChildList* GetChildListConst() const override { return &children; }
+    void DropViewState() override;
+    bool HasText() const override { return children.IsEmpty(); }
+    bool HasChildren() const override { return !children.IsEmpty(); }
+    bool CanHaveChildren() const override { return true; }
+    bool HasContent() const override;
+    void SetTextN(const char16_t* value, long long length) override;
+    QoXMLDataChildPos InsertChild(QoXMLDataChildPos before, QoXMLData* node,
+                                  QoXMLUndoStep* undo = nullptr) override;
+    QoXMLDataChildPos EraseChild(QoXMLDataChildPos pos, QoXMLUndoStep* undo = nullptr) override;
+    QoXMLDataChildPos RemoveChild(QoXMLDataChildPos pos) override;
+    void DeleteAllChildren() override;
+    void ClearChildList() override;
+    QoXMLDataKindIterator BeginChildrenOfKind(int32_t kind) const override;
+    QoXMLDataChildPos BeginChildren() const override { return children.Begin(); }
+    QoXMLDataKindIterator EndChildrenOfKind() const override;
+    ChildRange GetEndRange() const override { return {children.End(), children.End()}; }
+    QoXMLDataChildPos EndChildren() const override { return children.End(); }
+    QoXMLDataChildPos FirstNonAttributeChild() const override;
+    long long CountChildrenOfKind(int32_t kind) const override;
+    void Normalize(QoXMLData** rootRef, QoXMLUndoStep* undo) override;
+    void NormalizeDeep(QoXMLData** rootRef, QoXMLUndoStep* undo) override;
+    void MoveTextIntoChild(QoXMLUndoStep* undo) override;
+    void MoveTextIntoChildDeep(QoXMLUndoStep* undo) override;
+    void RemoveEmptyTextChildren(QoXMLUndoStep* undo) override;
+    void RemoveEmptyTextChildrenDeep(QoXMLUndoStep* undo) override;
+    QoXMLDataChildPos MoveChildrenFrom(QoXMLDataChildPos before, QoXMLData* source, QoXMLDataChildPos first,
+                                       QoXMLDataChildPos end, QoXMLUndoStep* undo, bool normalise) override;
+
+    virtual void DeleteAllChildrenUndoable(QoXMLUndoStep* undo);
+    virtual bool MergesTextChildren() const { return false; }
+    virtual bool GroupsAttributesFirst() const { return true; }
+    // Brings the children of the kind together from start on; returns the final insertion point.
+    virtual QoXMLDataChildPos GatherChildrenOfKind(int32_t kind, QoXMLUndoStep* undo, QoXMLDataChildPos start,
+                                                   int32_t stopKind);
+
+protected:
+    // Clone of a node with children: the node, a clone of every child, a scope record of its own.
+    template <class T> static QoXMLData* CloneStruct(const T& source, bool dropViewState)
+    {
+        T* copy = new T(source);
+        try
+        {
+            copy->CloneChildrenFrom(source);
+            // The copied record still names the source's attributes.
+            if (copy->IsElement())
+                copy->RebuildScopeRecord();
+            if (dropViewState)
+                copy->DropViewState();
+        }
+        catch (...)
+        {
+            copy->DeleteSelf();
+            throw;
+        }
+        return copy;
+    }
+    // Links a clone of every child of the source, in order, below this copy.
+    void CloneChildrenFrom(const QoXMLDataBaseStruct& source);
+    // Deletes the children and frees the entries, without touching the scope record.
+    void DestroyChildren() noexcept;
+    // A document whose store serves it alone empties the store, keeping its own name and text.
+    void ResetStoreIfUnshared();
+
+    QoXMLDataChildList children;
+
+    friend class QoXMLData;
+};

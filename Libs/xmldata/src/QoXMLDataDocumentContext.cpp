@@ -1,0 +1,47 @@
+#include "Libs/xmldata/src/QoXMLDataDocumentContext.h"
+
+#include "Libs/xmldata/src/QoXMLData.h"
+
+QoXMLDataDocumentContext::QoXMLDataDocumentContext(const QoXMLDataDocumentContext& other)
+    : origin(other.origin), flags(other.flags & (FlagDefaulted | FlagExpanded)),
+      propertyCode(other.propertyCode), idTable(other.idTable)
+{
+    const QoXMLDataChildList& source = other.members;
+    for (QoXMLDataChildPos pos = source.Begin(); pos != source.End(); pos = pos->next)
+    {
+        if (pos->node == nullptr)
+            continue;
+        QoXMLData* copy = pos->node->Clone(true);
+        QoXMLDataChildPos entry;
+        try
+        {
+            entry = QoXMLDataChildList::NewEntry(copy);
+        }
+        catch (...)
+        {
+            copy->DeleteSelf();
+            throw;
+        }
+        members.LinkBefore(members.End(), entry);
+    }
+}
+
+QoXMLDataDocumentContext::~QoXMLDataDocumentContext()
+{
+    for (QoXMLDataChildPos pos = members.Begin(); pos != members.End(); pos = pos->next)
+    {
+        QoXMLData* node = pos->node;
+        pos->node = nullptr;
+        if (node != nullptr)
+            node->DeleteSelf();
+    }
+    members.FreeEntries();
+}
+
+void QoXMLDataDocumentContext::AddMember(QoXMLData* node)
+{
+    if (node == nullptr)
+        return;
+    QoXMLDataChildPos entry = QoXMLDataChildList::NewEntry(node);
+    members.LinkBefore(node->IsAttribute() ? members.Begin() : members.End(), entry);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+// The link from a node to its document store. Nodes without side data all point to the store's one
+// shared link; a node that needs side data gets a link record of its own, taken from a process-wide
+// fixed-block pool. Every link that a node holds counts as one reference on the store.
+
+#include "Libs/qocore/QoFixedBlockPool.h"
+#include "Libs/qocore/QoReferenceCounted.h"
+
+class QoXMLDataStore;
+// Side records, each defined in its own header. A record's copy constructor makes the independent copy
+// that a copied link needs; its destructor frees what the record owns.
+class QoXMLDataViewState;
+class QoXMLDataTableLayout;
+class QoXMLDataScopeRecord;
+class QoXMLDataDocumentContext;
+
+// The counted object that names the entity a node came from.
+using QoXMLDataEntityReference = QoRefHandle<QoReferenceCounted>;
+
+class QoXMLDataNodeLink
+{
+public:
+    static constexpr size_t LinksPerChunk = 1000;
+
+    // A cleared link; only the pool functions below make and free links.
+    QoXMLDataNodeLink() noexcept = default;
+    QoXMLDataNodeLink(const QoXMLDataNodeLink&) = delete;
+    QoXMLDataNodeLink& operator=(const QoXMLDataNodeLink&) = delete;
+
+    // The process-wide pool of link blocks, made on first use.
+    static QoFixedBlockPool& GetLinkPool();
+    // A cleared link from the pool (no store, no side data), or null when the pool yields no block.
+    static QoXMLDataNodeLink* Allocate();
+    // Returns a link to the pool; its store reference is not touched. Null is ignored.
+    static void Free(QoXMLDataNodeLink* link);
+
+    // True when the link is its store's shared link.
+    static bool IsPrimary(const QoXMLDataNodeLink* link);
+    bool HasSideData() const;
+    // A new link filled by CopyFrom, or null when the pool yields no block. Like CopyFrom it adds no
+    // store reference: the node that installs the copy does.
+    static QoXMLDataNodeLink* Clone(const QoXMLDataNodeLink* link);
+    // Takes the source's store and copies of its side records; the entity reference is shared.
+    void CopyFrom(const QoXMLDataNodeLink& source);
+    // Replaces the entity reference, telling the entity-reference protector of the change.
+    void SetEntityReference(const QoXMLDataEntityReference& handle);
+    // Frees every side record, drops the entity reference, then drops the store reference.
+    void ClearSideData();
+    // Drops a node's link: a shared link releases one store reference; an own link is cleared and
+    // goes back to the pool. Null is ignored.
+    static void Release(QoXMLDataNodeLink* link);
+
+    QoXMLDataStore* store = nullptr;
+    QoXMLDataViewState* viewState = nullptr;
+    QoXMLDataTableLayout* tableLayout = nullptr;
+    QoXMLDataScopeRecord* scopeRecord = nullptr;
+    QoXMLDataDocumentContext* documentContext = nullptr;
+    QoXMLDataEntityReference entityReference;
+};

@@ -1,0 +1,204 @@
+#pragma once
+
+// The per-document store shared by every node of one document: the pools that hold the document's
+// names and texts, where the document came from, and the document-wide tables that validation and the
+// information-set view fill. Nodes own the store through their links; it lives while any link or
+// handle refers to it.
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "Libs/qocore/QoReferenceCounted.h"
+#include "Libs/qocore/QoStringPool.h"
+#include "Libs/qocore/qocontainers.h"
+#include "Libs/xmldata/src/QoXMLDataNodeLink.h"
+
+class QoXMLData;
+class QoXMLDataAttr;
+class QoXMLDataElement;
+class QoInfosetValidator;
+
+// Identifiers of a document's type declaration.
+struct QoXMLDataDoctypeInfo
+{
+    bool internalSubsetEmpty = true;
+    const char16_t* systemId = nullptr; // pooled, or null
+    const char16_t* publicId = nullptr; // pooled, or null
+};
+
+// One schema-location hint: pooled texts.
+struct QoXMLDataSchemaLocationHint
+{
+    const char16_t* namespaceName;
+    const char16_t* location;
+};
+
+class QoXMLDataStore : public QoReferenceCounted
+{
+public:
+    // Told whenever a store starts or stops referring to an entity reference; the validator installs one.
+    class TEntityProtector
+    {
+    public:
+        virtual ~TEntityProtector() = default;
+        virtual void Protect(const QoXMLDataEntityReference* handle, QoXMLDataStore* store) = 0;
+        virtual void Unprotect(const QoXMLDataEntityReference* handle, QoXMLDataStore* store) = 0;
+    };
+
+    // Orders texts unit by unit as unsigned 16-bit values.
+    struct TextLess
+    {
+        bool operator()(const char16_t* a, const char16_t* b) const;
+    };
+
+    using TextSet = std::set<const char16_t*, TextLess>;
+    using DocumentSet = std::set<QoXMLData*>;
+    using RetainedMap = std::map<QoReferenceCounted*, uint64_t>;
+
+    static constexpr size_t PoolBlockUnits = 4096;
+
+    QoXMLDataStore();
+    // Shares the main pool of another store, so that copied names resolve to the same pooled strings.
+    explicit QoXMLDataStore(const QoStringPool& namePool);
+    ~QoXMLDataStore() override;
+    QoXMLDataStore(const QoXMLDataStore&) = delete;
+    QoXMLDataStore& operator=(const QoXMLDataStore&) = delete;
+
+    // --- process-wide objects ---
+    static QoXMLDataStore* GetDefaultStore();
+    static bool IsDefaultStore(const QoXMLDataStore* store);
+    // Empties the main pool down to one block when nothing but the caller's reference holds the store
+    // and no other store shares the pool.
+    void TrimUnsharedNamePool();
+    static QoXMLDataAttr* GetPredefinedXmlAttribute();
+    static QoXMLDataAttr* GetPredefinedXmlnsAttribute();
+    static const char16_t* GetXmlnsText();
+    static void SetEntityProtector(TEntityProtector* protector);
+    static TEntityProtector* GetEntityProtector();
+
+    // --- strings ---
+    // A length of 0 gives the shared empty string; -1 means up to the terminating zero, and an empty
+    // text given that way gives null. A null text gives null.
+    const char16_t* InternName(const char16_t* text, long long length);
+    // As InternName for texts shorter than 32 units; longer texts get a new copy on every call.
+    const char16_t* InternOrCopyText(const char16_t* text, long long length);
+    const char16_t* FindName(const char16_t* text, long long length) const;
+    const char16_t* FindShortName(const char16_t* text, long long length) const;
+    // The units [start, start + length) of a frame buffer (a handle or pointer whose target offers
+    // CharAt(position) and CopyRange(destination, start, end)), interned as by InternName; the shared
+    // empty string for a length of 0, a null buffer, or a zero unit at the start.
+    template <class Buffer>
+    const char16_t* InternNameFromBuffer(const Buffer& buffer, long long start, long long length);
+    // The same with the rule of InternOrCopyText.
+    template <class Buffer>
+    const char16_t* InternTextFromBuffer(const Buffer& buffer, long long start, long long length);
+    QoStringPool& GetNamePool() { return namePool; }
+    // Texts computed from the tree (string values, normalised values); emptied with the derived state.
+    QoStringPool& GetDerivedTextPool() { return derivedTextPool; }
+
+    // --- source and base ---
+    void SetSourceURL(const char16_t* location);
+    const char16_t* GetSourceLocation() const { return sourceLocation; }
+    const char16_t* GetSourceURL() const { return sourceURL; }
+    void SetBaseURI(const char16_t* uri);
+    const char16_t* GetBaseURI() const { return baseURI ? baseURI : sourceURL; }
+
+    // --- validation state ---
+    void SetValidator(QoInfosetValidator* v) { validator = v; }
+    QoInfosetValidator* GetValidator() const { return validator; }
+    QoInfosetValidator* GetInfosetValidator() const { return validator; }
+    void SetXMLVersion(int32_t code) { xmlVersion = code; }
+    int32_t GetXMLVersion() const { return xmlVersion; }
+    bool IsInfosetBuilt() const { return infosetBuilt; }
+    void SetInfosetBuilt(bool built) { infosetBuilt = built; }
+    const QoRefHandle<QoReferenceCounted>& GetGrammarSlot() const { return grammar; }
+    void SetGrammar(QoReferenceCounted* object);
+    void RetainObject(QoReferenceCounted* object);
+    void ReleaseObject(QoReferenceCounted* object);
+    const RetainedMap& GetRetainedObjects() const { return retainedObjects; }
+    static void ReleaseDefaultStoreObjects();
+
+    // --- namespace bookkeeping ---
+    void AddNamespaceDeclaration(QoXMLDataAttr* attribute);
+    void RemoveNamespaceDeclaration(QoXMLDataAttr* attribute);
+    void ClearNamespaceDeclarations() { namespaceDeclarations.clear(); }
+    const qovector<QoXMLDataAttr*>& GetNamespaceDeclarations() const { return namespaceDeclarations; }
+    // The texts are kept by pointer: callers pass pooled or static texts.
+    void AddUsedNamespace(const char16_t* text);
+    const char16_t* FindUsedNamespace(const char16_t* text) const;
+    void ClearUsedNamespaces() { usedNamespaces.clear(); }
+    void AddNamespaceName(const char16_t* text) { AddUsedNamespace(text); }
+    const char16_t* FindNamespaceName(const char16_t* text) const { return FindUsedNamespace(text); }
+    void ClearNamespaceNames() { ClearUsedNamespaces(); }
+
+    // --- XInclude and included documents ---
+    void AddIncludeElement(QoXMLDataElement* element) { includeElements.push_back(element); }
+    const qovector<QoXMLDataElement*>& GetIncludeElements() const { return includeElements; }
+    void ClearIncludeElements() { includeElements.clear(); }
+    void AddIncludedDocument(QoXMLData* document) { includedDocuments.insert(document); }
+    void AddIncludedDocuments(const DocumentSet& documents);
+    const DocumentSet& GetIncludedDocuments() const { return includedDocuments; }
+    void ClearIncludedDocuments() { includedDocuments.clear(); }
+
+    // --- document type and schema hints ---
+    const QoXMLDataDoctypeInfo& GetDoctypeInfo() const { return doctypeInfo; }
+    void SetDoctypeInfo(const QoXMLDataDoctypeInfo& info) { doctypeInfo = info; }
+    void SetInternalSubsetEmpty(bool empty) { doctypeInfo.internalSubsetEmpty = empty; }
+    void AddSchemaLocationHint(const QoXMLDataSchemaLocationHint& hint)
+    {
+        schemaLocationHints.push_back(hint);
+    }
+    const qovector<QoXMLDataSchemaLocationHint>& GetSchemaLocationHints() const
+    {
+        return schemaLocationHints;
+    }
+
+    // --- adopted nodes: deleted with the store ---
+    void AdoptNode(QoXMLData* node);
+
+    // Forgets the document: empties both pools and every table but the retained objects.
+    void Reset();
+
+    // The link that nodes without side data share; its store pointer is not a reference.
+    QoXMLDataNodeLink* GetSharedLink() const { return sharedLink; }
+
+private:
+    void CreateSharedLink();
+
+    QoStringPool derivedTextPool;
+    QoXMLDataNodeLink* sharedLink = nullptr;
+    QoStringPool namePool;
+    const char16_t* sourceLocation = nullptr;
+    const char16_t* sourceURL = nullptr;
+    const char16_t* baseURI = nullptr;
+    QoInfosetValidator* validator = nullptr;
+    int32_t xmlVersion = 0;
+    qovector<QoXMLDataAttr*> namespaceDeclarations;
+    TextSet usedNamespaces;
+    bool infosetBuilt = false;
+    QoRefHandle<QoReferenceCounted> grammar;
+    qovector<QoXMLData*> adoptedNodes;
+    qovector<QoXMLDataElement*> includeElements;
+    DocumentSet includedDocuments;
+    RetainedMap retainedObjects;
+    QoXMLDataDoctypeInfo doctypeInfo;
+    qovector<QoXMLDataSchemaLocationHint> schemaLocationHints;
+};
+
+template <class Buffer>
+const char16_t* QoXMLDataStore::InternNameFromBuffer(const Buffer& buffer, long long start, long long length)
+{
+    if (length <= 0 || !buffer || buffer->CharAt(start) == 0)
+        return QoStringPool::EmptyText;
+    return namePool.InternRange(buffer, start, start + length);
+}
+
+template <class Buffer>
+const char16_t* QoXMLDataStore::InternTextFromBuffer(const Buffer& buffer, long long start, long long length)
+{
+    if (length <= 0 || !buffer || buffer->CharAt(start) == 0)
+        return QoStringPool::EmptyText;
+    return namePool.StoreRange(buffer, start, start + length);
+}
