@@ -24,6 +24,8 @@ endfunction()
 # One test program per library target: every *Test.cpp of the folder. QO_TEST_FILTER (a regular
 # expression on file names) narrows the set while one part is being worked on.
 set(QO_TEST_FILTER "" CACHE STRING "Build only the test files whose names match this expression")
+set(QO_TESTDATA_DIR "${CMAKE_SOURCE_DIR}/../shared/testdata" CACHE PATH
+    "The shared conformance suites and real files (tests that need them skip when it is absent)")
 function(qo_add_test_program target)
   cmake_parse_arguments(ARG "" "" "DEPENDS;FOLDERS" ${ARGN})
   if(NOT ARG_FOLDERS)
@@ -44,7 +46,7 @@ function(qo_add_test_program target)
   target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${target} PRIVATE
     QO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    QO_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/../shared/testdata")
+    QO_TESTDATA_DIR="${QO_TESTDATA_DIR}")
   qo_set_warnings(${target})
   add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
 endfunction()
