@@ -233,6 +233,21 @@ TEST(QoXMLDataLocationListTest, ScannedNodeSuppliesItsIndexAndKeepsItsName)
     EXPECT_EQ(Describe(location), "1:r:0/1:-|s:7");
 }
 
+TEST(QoXMLDataLocationListTest, NodeMissingFromItsParentsListHasIndexZero)
+{
+    QoXMLDataXMLDocStruct doc;
+    Build(&doc, "r(a,a,a)");
+    QoXMLData* r = Child(&doc, 0);
+    // Points at its parent but is not listed there, as a node on its way in or out of a tree.
+    QoXMLData* stray = QoXMLData::CreateNodeOfKind(QoXMLDataKind::Element, doc.GetStore());
+    stray->SetName(u"a");
+    stray->SetParent(r);
+    ListHolder holder;
+    EXPECT_EQ(StepsOf(holder.list, stray, false), "1:r:0/1:a:0");
+    stray->SetParent(nullptr);
+    stray->DeleteSelf();
+}
+
 TEST(QoXMLDataLocationListTest, AttributeListDeclarationTakesTheRangeOfItsDeclaration)
 {
     struct Case
@@ -428,21 +443,24 @@ TEST(QoXMLDataLocationListTest, FindMissesWhenAnyStepDiffers)
     QoXMLDataLocationPos added;
     // The text "t2" of the second a.
     QoXMLDataLocationList::AddNodeLocation(holder.list, added, At(&first, {3, 2, 3}), nullptr, false);
+    QoXMLDataLocationPos end;
+    QoXMLDataLocationList::End(holder.list, end);
 
     struct Case
     {
         const char* label;
         const char* tree;
         std::initializer_list<int> path;
+        bool found;
     };
     const Case cases[] = {
-        {"the same tree", "r(a,b,a(\"t1\",!c,\"t2\"))", {0, 2, 2}},
-        {"root renamed", "R(a,b,a(\"t1\",!c,\"t2\"))", {0, 2, 2}},
-        {"parent renamed", "r(a,b,A(\"t1\",!c,\"t2\"))", {0, 2, 2}},
-        {"parent is the first a", "r(b,a(\"t1\",!c,\"t2\"))", {0, 1, 2}},
-        {"text is the first", "r(a,b,a(!c,\"t2\"))", {0, 2, 1}},
-        {"a CDATA section in place of the text", "r(a,b,a(\"t1\",!c,[t2]))", {0, 2, 2}},
-        {"one level deeper", "r(a,b,a(\"t1\",!c,a(\"t1\",\"t2\")))", {0, 2, 2, 1}},
+        {"the same path in another tree", "r(a,b,a(\"t1\",!c,\"t2\"))", {0, 2, 2}, true},
+        {"root renamed", "R(a,b,a(\"t1\",!c,\"t2\"))", {0, 2, 2}, false},
+        {"parent renamed", "r(a,b,A(\"t1\",!c,\"t2\"))", {0, 2, 2}, false},
+        {"parent is the first a", "r(b,a(\"t1\",!c,\"t2\"))", {0, 1, 2}, false},
+        {"text is the first", "r(a,b,a(!c,\"t2\"))", {0, 2, 1}, false},
+        {"a CDATA section in place of the text", "r(a,b,a(\"t1\",!c,[t2]))", {0, 2, 2}, false},
+        {"one level deeper", "r(a,b,a(\"t1\",!c,a(\"t1\",\"t2\")))", {0, 2, 2, 1}, false},
     };
     for (const Case& c : cases)
     {
@@ -453,7 +471,8 @@ TEST(QoXMLDataLocationListTest, FindMissesWhenAnyStepDiffers)
         ASSERT_NE(node, nullptr);
         QoXMLDataLocationPos found;
         QoXMLDataLocationList::Find(holder.list, found, node, nullptr, false);
-        EXPECT_EQ(found == added, std::string(c.label) == "the same tree");
+        EXPECT_EQ(found == added, c.found);
+        EXPECT_EQ(found == end, !c.found);
     }
 }
 
@@ -504,6 +523,7 @@ TEST(QoXMLDataLocationListTest, AssignCopiesEntriesAndSharesThePool)
     QoXMLDataLocationList::Assign(target, nullptr);
     EXPECT_EQ(target, nullptr);
     QoXMLDataLocationList::Destroy(none);
+    // Destroy nulled the handle: a second call has nothing to free.
     QoXMLDataLocationList::Destroy(none);
 }
 
