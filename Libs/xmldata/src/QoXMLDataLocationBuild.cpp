@@ -1,0 +1,167 @@
+#include "Libs/xmldata/src/QoXMLDataLocation.h"
+
+#include <string_view>
+
+#include "Libs/qocore/QoStringPool.h"
+#include "Libs/xmldata/src/QoXMLData.h"
+
+// Building the steps of a node from the tree.
+
+namespace
+{
+struct StepShape
+{
+    int32_t kind; // 0: the node has no step
+    bool keepsName;
+    bool counted; // false: the index is always 0
+};
+
+StepShape ShapeOf(const QoXMLData* node, bool addressesValue)
+{
+    const QoXMLData* parent = node->GetParent();
+    switch (node->GetKind())
+    {
+    case QoXMLDataKind::XMLDecl:
+        return {QoXMLDataLocationStep::KindXMLDecl, false, false};
+    case QoXMLDataKind::Element:
+        return {QoXMLDataLocationStep::KindElement, true, true};
+    case QoXMLDataKind::Attribute:
+        return {addressesValue ? QoXMLDataLocationStep::KindAttributeValue
+                               : QoXMLDataLocationStep::KindAttributeName,
+                true, true};
+    case QoXMLDataKind::Text:
+        return {QoXMLDataLocationStep::KindText, false, true};
+    case QoXMLDataKind::CData:
+        return {QoXMLDataLocationStep::KindCData, false, true};
+    case QoXMLDataKind::Comment:
+        return {QoXMLDataLocationStep::KindComment, false, true};
+    case QoXMLDataKind::PI:
+        return {QoXMLDataLocationStep::KindPI, false, true};
+    case QoXMLDataKind::Doctype:
+        return {QoXMLDataLocationStep::KindDoctype, true, false};
+    case QoXMLDataKind::DefElement:
+        // Content particles are located by their declaration.
+        if (parent != nullptr && parent->GetKind() == QoXMLDataKind::DefElement)
+            return {0, false, false};
+        return {QoXMLDataLocationStep::KindDefElement, true, true};
+    case QoXMLDataKind::DefAttlist:
+        // Pieces of an attribute definition are located by the definition.
+        if (parent != nullptr && parent->GetKind() == QoXMLDataKind::DefAttlist)
+            return {0, false, false};
+        return {QoXMLDataLocationStep::KindDefAttlist, false, true};
+    case QoXMLDataKind::DefEntity:
+        return {QoXMLDataLocationStep::KindDefEntity, true, true};
+    case QoXMLDataKind::DefNotation:
+        return {QoXMLDataLocationStep::KindDefNotation, true, true};
+    default:
+        return {0, false, false};
+    }
+}
+
+bool IsDocumentKind(int32_t kind)
+{
+    return kind == QoXMLDataKind::XMLDocument || kind == QoXMLDataKind::DTDDocument;
+}
+
+std::u16string_view TextOf(const char16_t* text)
+{
+    return text ? std::u16string_view(text) : std::u16string_view();
+}
+
+// Earlier siblings of the node's kind with the node's name; nodes without a name always count. 0 when
+// the node is not among its parent's children.
+int32_t IndexAmongNamesakes(const QoXMLData* node, bool keepsName)
+{
+    const QoXMLData* parent = node->GetParent();
+    if (parent == nullptr)
+        return 0;
+    const std::u16string_view name = keepsName ? TextOf(node->GetName()) : std::u16string_view();
+    int32_t index = 0;
+    for (QoXMLDataKindIterator it = parent->BeginChildrenOfKind(node->GetKind()); !it.IsEnd(); it.Next())
+    {
+        const QoXMLData* sibling = it.Node();
+        if (sibling == node)
+            return index;
+        const char16_t* siblingName = keepsName ? sibling->GetName() : nullptr;
+        if (siblingName == nullptr || TextOf(siblingName) == name)
+            ++index;
+    }
+    return 0;
+}
+} // namespace
+
+void QoXMLDataLocation::BuildSteps(QoStringPool& pool, const QoXMLData* node, const QoXMLData* root,
+                                   bool addressesValue, bool withIndex)
+{
+    // The nodes that contribute, from node upwards. Walked without recursion: trees may be deep.
+    qovector<const QoXMLData*> path;
+    for (const QoXMLData* n = node; n != nullptr && !IsDocumentKind(n->GetKind());)
+    {
+        path.push_back(n);
+        const QoXMLData* parent = n->GetParent();
+        if (parent == root)
+            break;
+        n = parent;
+    }
+
+    // Attribute-list declarations that the writers merge into one text have no source range of their
+    // own; the range of the declaration that holds them locates them. The outermost one decides.
+    for (const QoXMLData* n : path)
+    {
+        const QoXMLData* parent = n->GetParent();
+        if (n->GetKind() != QoXMLDataKind::DefAttlist || parent == nullptr ||
+            parent->GetKind() == QoXMLDataKind::DefAttlist)
+            continue;
+        for (QoXMLDataChildPos pos = parent->BeginChildren(); !parent->IsEnd(pos); pos = pos->next)
+        {
+            const QoXMLData* sibling = pos->node;
+            if (sibling->GetKind() == QoXMLDataKind::DefAttlist && sibling->GetSourceStart() != -1)
+            {
+                position = sibling->GetSourceStart();
+                // An end too large to be kept is unknown: no length rather than a negative one.
+                length = sibling->GetSourceEnd() >= sibling->GetSourceStart()
+                             ? sibling->GetSourceEnd() - sibling->GetSourceStart()
+                             : 0;
+            }
+            if (sibling == n)
+                break;
+        }
+    }
+
+    for (size_t i = path.size(); i-- > 0;)
+        AppendStep(pool, path[i], addressesValue && i == 0, withIndex);
+
+    if (addressesValue && !path.empty() && node->IsElement())
+        steps.push_back({nullptr, nullptr, QoXMLDataLocationStep::KindText, 0});
+}
+
+void QoXMLDataLocation::AppendStep(QoStringPool& pool, const QoXMLData* node, bool addressesValue,
+                                   bool withIndex)
+{
+    if (node == nullptr)
+        return;
+    const StepShape shape = ShapeOf(node, addressesValue);
+    if (shape.kind == 0)
+        return;
+
+    QoXMLDataLocationStep step{nullptr, nullptr, shape.kind, 0};
+    long long scannedIndex = 0;
+    if (node->GetScannedLocation(scannedIndex))
+    {
+        // A lazily scanned node counts its own position; its name stays its own text.
+        step.name = shape.keepsName ? node->GetName() : nullptr;
+        if (withIndex && shape.counted)
+            step.index = static_cast<int32_t>(scannedIndex);
+    }
+    else
+    {
+        if (shape.keepsName)
+        {
+            step.pooledName = pool.InternText(node->GetName(), -1);
+            step.name = step.pooledName;
+        }
+        if (withIndex && shape.counted)
+            step.index = IndexAmongNamesakes(node, shape.keepsName);
+    }
+    steps.push_back(step);
+}

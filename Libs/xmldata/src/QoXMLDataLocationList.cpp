@@ -1,0 +1,156 @@
+#include "Libs/xmldata/src/QoXMLDataLocationList.h"
+
+#include <string_view>
+
+#include "Libs/xmldata/src/QoXMLData.h"
+
+namespace
+{
+std::u16string_view TextOf(const char16_t* text)
+{
+    return text ? std::u16string_view(text) : std::u16string_view();
+}
+} // namespace
+
+QoXMLDataLocationList::QoXMLDataLocationList(const QoStringPool& pool)
+    : pool(pool), sentinel{&sentinel, &sentinel, QoXMLDataLocation()}
+{
+}
+
+QoXMLDataLocationList::~QoXMLDataLocationList()
+{
+    FreeEntries();
+}
+
+void QoXMLDataLocationList::FreeEntries() noexcept
+{
+    QoXMLDataLocationEntry* entry = sentinel.next;
+    while (entry != &sentinel)
+    {
+        QoXMLDataLocationEntry* next = entry->next;
+        delete entry;
+        entry = next;
+    }
+    sentinel.prev = &sentinel;
+    sentinel.next = &sentinel;
+    count = 0;
+}
+
+void QoXMLDataLocationList::Append(const QoXMLDataLocation& location)
+{
+    auto* entry = new QoXMLDataLocationEntry{sentinel.prev, &sentinel, location};
+    sentinel.prev->next = entry;
+    sentinel.prev = entry;
+    ++count;
+}
+
+QoXMLDataLocationList* QoXMLDataLocationList::Create()
+{
+    return new QoXMLDataLocationList(QoStringPool(1, PoolBlockUnits, false));
+}
+
+void QoXMLDataLocationList::Destroy(QoXMLDataLocationList*& list)
+{
+    delete list;
+    list = nullptr;
+}
+
+void QoXMLDataLocationList::Assign(QoXMLDataLocationList*& target, const QoXMLDataLocationList* source)
+{
+    if (target == source)
+        return;
+    // The copy is complete before the old list goes: a failed copy leaves the target as it was.
+    QoXMLDataLocationList* copy = nullptr;
+    if (source != nullptr)
+    {
+        copy = new QoXMLDataLocationList(source->pool);
+        try
+        {
+            for (const QoXMLDataLocationEntry* e = source->sentinel.next; e != &source->sentinel; e = e->next)
+                copy->Append(e->location);
+        }
+        catch (...)
+        {
+            delete copy;
+            throw;
+        }
+    }
+    Destroy(target);
+    target = copy;
+}
+
+const char16_t* QoXMLDataLocationList::InternString(QoXMLDataLocationList* list, const char16_t* text)
+{
+    if (list == nullptr)
+        return nullptr;
+    return list->pool.InternText(text, -1);
+}
+
+void QoXMLDataLocationList::MakeLocation(QoXMLDataLocationList* list, QoXMLDataLocation& location,
+                                         const QoXMLData* node, const char16_t* name, bool addressesValue,
+                                         const QoXMLData* root)
+{
+    location = QoXMLDataLocation();
+    if (list == nullptr)
+        return;
+    location.SetName(list->pool.InternText(name, -1));
+    location.BuildSteps(list->pool, node, root, addressesValue, true);
+}
+
+void QoXMLDataLocationList::Add(QoXMLDataLocationList* list, QoXMLDataLocationPos& pos,
+                                const QoXMLDataLocation& location)
+{
+    if (list == nullptr)
+    {
+        pos.DeletePointerAndClear();
+        return;
+    }
+    list->Append(location);
+    pos = QoXMLDataLocationPos(list->sentinel.prev);
+}
+
+void QoXMLDataLocationList::AddNodeLocation(QoXMLDataLocationList* list, QoXMLDataLocationPos& pos,
+                                            const QoXMLData* node, const char16_t* name, bool addressesValue,
+                                            const QoXMLData* root)
+{
+    QoXMLDataLocation location;
+    MakeLocation(list, location, node, name, addressesValue, root);
+    Add(list, pos, location);
+}
+
+void QoXMLDataLocationList::Find(QoXMLDataLocationList* list, QoXMLDataLocationPos& pos,
+                                 const QoXMLData* node, const char16_t* name, bool addressesValue,
+                                 const QoXMLData* root)
+{
+    End(list, pos);
+    if (list == nullptr)
+        return;
+    QoXMLDataLocation wanted;
+    wanted.BuildSteps(list->pool, node, root, addressesValue, true);
+    for (QoXMLDataLocationEntry* e = list->sentinel.next; e != &list->sentinel; e = e->next)
+    {
+        if (name != nullptr && TextOf(e->location.GetName()) != TextOf(name))
+            continue;
+        if (e->location.GetSteps() == wanted.GetSteps())
+        {
+            pos = QoXMLDataLocationPos(e);
+            return;
+        }
+    }
+}
+
+void QoXMLDataLocationList::End(const QoXMLDataLocationList* list, QoXMLDataLocationPos& pos)
+{
+    if (list == nullptr)
+    {
+        pos.DeletePointerAndClear();
+        return;
+    }
+    pos = QoXMLDataLocationPos(const_cast<QoXMLDataLocationEntry*>(&list->sentinel));
+}
+
+const QoXMLDataLocation& QoXMLDataLocationList::GetEntry(const QoXMLDataLocationPos& pos)
+{
+    QoXMLDataLocationEntry* entry = pos.GetListEntry();
+    return entry ? entry->location : QoXMLDataLocation::GetEmpty();
+}
