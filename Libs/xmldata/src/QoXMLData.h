@@ -11,11 +11,11 @@
 #include "Libs/qocore/QoReferenceCounted.h"
 #include "Libs/qocore/QoString.h"
 #include "Libs/xmldata/src/QoXMLDataChildList.h"
+#include "Libs/xmldata/src/QoXMLDataScopeRecord.h"
 
 class QoXMLDataStore;
 class QoXMLDataNodeLink;
 class QoXMLDataDocumentContext;
-class QoXMLDataScopeRecord;
 class QoXMLDataAttr;
 class QoXMLDataElement;
 class QoXMLUndoStep;
@@ -210,6 +210,9 @@ public:
     void UnregisterScopeAttribute(QoXMLDataAttr* attr);
     void RebuildScopeRecord();
     static QoXMLDataAttr* FindNamespaceDeclaration(const QoXMLData* node, const char16_t* prefix);
+    // The declarations of this node by prefix (the text after "xmlns:", empty for "xmlns"); null
+    // when the node declares none.
+    const QoXMLDataScopeRecord::PrefixMap* GetNamespaceDeclarations() const;
     const char16_t* LookupNamespaceURI(const char16_t* prefix) const;
     const char16_t* GetNamespaceURI() const;
     const char16_t* GetLanguage() const;

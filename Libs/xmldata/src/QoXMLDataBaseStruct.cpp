@@ -488,7 +488,8 @@ void QoXMLDataBaseStruct::MoveTextIntoChild(QoXMLUndoStep* undo)
         child->DeleteSelf();
         throw;
     }
-    text = EmptyText();
+    // Recorded, so that taking the insertion back does not lose the text.
+    SetTextUndoable(EmptyText(), undo);
 }
 
 void QoXMLDataBaseStruct::MoveTextIntoChildDeep(QoXMLUndoStep* undo)

@@ -156,6 +156,12 @@ QoXMLDataAttr* QoXMLData::FindNamespaceDeclaration(const QoXMLData* node, const 
     return nullptr;
 }
 
+const QoXMLDataScopeRecord::PrefixMap* QoXMLData::GetNamespaceDeclarations() const
+{
+    QoXMLDataScopeRecord* scope = GetScopeRecord();
+    return scope != nullptr && !scope->prefixes.empty() ? &scope->prefixes : nullptr;
+}
+
 const char16_t* QoXMLData::LookupNamespaceURI(const char16_t* prefix) const
 {
     QoXMLDataAttr* attr = FindNamespaceDeclaration(this, prefix);
