@@ -487,7 +487,7 @@ void QoXMLData::MoveToStore(QoXMLDataStore* target)
         }
     }
     if (QoXMLDataScopeRecord* scope = GetScopeRecord())
-        scope->RecomputeKeys();
+        scope->RekeyPrefixes();
 
     hold.Release();
     if (QoXMLDataStore::IsDefaultStore(old))

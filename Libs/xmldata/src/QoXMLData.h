@@ -216,6 +216,9 @@ public:
     const char16_t* LookupNamespaceURI(const char16_t* prefix) const;
     const char16_t* GetNamespaceURI() const;
     const char16_t* GetLanguage() const;
+    // The base URI of the node: the xml:base values in scope over the store's base URI (override set)
+    // or its source URL.
+    static void ComputeBaseURI(const QoXMLData* node, QoString& out, bool useBaseOverride);
 
     // A new, empty node of kinds 0 to 15 in the store (null: unattached; a document makes a store
     // of its own); null for other kinds.

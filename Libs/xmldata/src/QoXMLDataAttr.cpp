@@ -73,7 +73,7 @@ void QoXMLDataAttr::SetNamePointer(const char16_t* value)
     {
         name = value;
         if (QoXMLDataScopeRecord* scope = owner->GetScopeRecord())
-            scope->RecomputeKeys();
+            scope->RekeyPrefixes();
         return;
     }
     owner->UnregisterScopeAttribute(this);

@@ -37,6 +37,9 @@ public:
     void SetIncluded(bool on) noexcept { SetFlag(FlagIncluded, on); }
     int32_t GetPropertyCode() const noexcept { return propertyCode; }
     void SetPropertyCode(int32_t code) noexcept { propertyCode = code; }
+    // Callers that see the property code as the attribute type code of the node.
+    int32_t GetAttributeType() const noexcept { return propertyCode; }
+    void SetAttributeType(int32_t code) noexcept { propertyCode = code; }
     QoXMLData* GetOrigin() const noexcept { return origin; }
     void SetOrigin(QoXMLData* node) noexcept { origin = node; }
     QoXMLData* GetOwnerNode() const noexcept { return ownerNode; }

@@ -55,7 +55,7 @@ QoXMLDataAttr* QoXMLDataScopeRecord::FindDeclaration(const char16_t* prefix) con
     return it == prefixes.end() ? nullptr : it->second;
 }
 
-void QoXMLDataScopeRecord::RecomputeKeys()
+void QoXMLDataScopeRecord::RekeyPrefixes()
 {
     PrefixMap rebuilt;
     for (const auto& entry : prefixes)

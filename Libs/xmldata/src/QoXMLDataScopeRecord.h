@@ -4,6 +4,7 @@
 // Prefix keys point into the pooled names of the declaring attributes, so the map owns no text.
 
 #include <map>
+#include <set>
 
 #include "Libs/qocore/QoString.h"
 
@@ -18,6 +19,7 @@ public:
         bool operator()(const char16_t* a, const char16_t* b) const noexcept;
     };
     using PrefixMap = std::map<const char16_t*, QoXMLDataAttr*, PrefixLess>;
+    using PrefixSet = std::set<const char16_t*, PrefixLess>;
 
     // The prefix that a namespace-declaration name declares: the text after "xmlns:", or the empty
     // tail of "xmlns". Null for other names.
@@ -30,7 +32,13 @@ public:
     // The declaring attribute of the prefix, or null.
     QoXMLDataAttr* FindDeclaration(const char16_t* prefix) const;
     // Points the keys again into the attributes' current names (after re-interning).
-    void RecomputeKeys();
+    void RekeyPrefixes();
+    // Removes the entry of the prefix; the number of entries removed (0 or 1).
+    size_t ErasePrefix(const char16_t* prefix);
+    // The prefix under which the namespace name is declared here and not yet in seen, or null.
+    const char16_t* FindPrefixOfURI(const char16_t* uri, PrefixSet* seen) const;
+    // Empties the map and forgets the base and language attributes.
+    void Clear();
     bool IsEmpty() const noexcept
     {
         return prefixes.empty() && baseAttribute == nullptr && langAttribute == nullptr;

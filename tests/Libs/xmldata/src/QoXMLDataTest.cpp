@@ -234,6 +234,27 @@ TEST(QoXMLDataNames, PrefixAndLocalNameSplitAtTheFirstColon)
     }
 }
 
+TEST(QoXMLDataNames, ChildrenOfAGridTableRowAreNamedByTheTable)
+{
+    QoXMLDataXMLDocStruct doc;
+    QoXMLData* row = Add(&doc, QoXMLDataKind::Element, u"row");
+    QoXMLData* cell = Add(row, QoXMLDataKind::Element, u"cell");
+    QoXMLData* attr = Add(row, QoXMLDataKind::Attribute, u"a", u"1");
+    EXPECT_TRUE(cell->IsNameEditable());
+    EXPECT_TRUE(attr->IsNameEditable());
+    // Only the table's presence is read here; the record does not own the table.
+    int table = 0;
+    row->GetOrCreateScopeRecord();
+    row->GetLink()->viewState = new QoXMLDataViewState();
+    row->GetLink()->viewState->gridTable = reinterpret_cast<QoXMLDataGridTable*>(&table);
+    EXPECT_FALSE(cell->IsNameEditable());
+    EXPECT_FALSE(attr->IsNameEditable());
+    row->DropViewState();
+    EXPECT_TRUE(cell->IsNameEditable());
+    // Fixed names stay fixed.
+    EXPECT_FALSE(AddText(row, u"t")->IsNameEditable());
+}
+
 TEST(QoXMLDataNames, NamesAreInternedAndTextsFollowTheTextRule)
 {
     QoXMLDataXMLDocStruct doc;
