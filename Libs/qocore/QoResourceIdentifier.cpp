@@ -260,9 +260,10 @@ void QoResourceIdentifier::GetIOLocation(QoString& out) const
         Compose(impl, out, true, false, false);
     else if (impl.kindFlags & QoURLKindYStream)
     {
-        const std::u16string_view path = impl.path.View();
-        out.Assign(path.data() + (path.starts_with(u'/') ? 1 : 0),
-                   path.starts_with(u'/') ? path.size() - 1 : path.size());
+        std::u16string_view name = impl.path.View();
+        if (name.starts_with(u'/'))
+            name.remove_prefix(1);
+        out.Assign(name.data(), static_cast<long long>(name.size()));
     }
     else
         Compose(impl, out, true, true, true);

@@ -32,7 +32,7 @@ public:
     static QoFixedBlockPool& GetLinkPool();
     // A cleared link from the pool (no store, no side data), or null when the pool yields no block.
     static QoXMLDataNodeLink* Allocate();
-    // Returns a link to the pool without touching its fields; null is ignored.
+    // Returns a link to the pool; its store reference is not touched. Null is ignored.
     static void Free(QoXMLDataNodeLink* link);
 
     // True when the link is its store's shared link.

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "Libs/qocore/QoString.h"
+#include "Libs/xmldata/src/QoXMLDataAttr.h"
+#include "Libs/xmldata/src/QoXMLDataElement.h"
+#include "Libs/xmldata/src/QoXMLDataText.h"
 
 namespace
 {
@@ -529,4 +532,205 @@ TEST(QoXMLDataStoreTest, TextOrderIsByUnsignedUnits)
     };
     for (const auto& c : cases)
         EXPECT_EQ(less(c.a, c.b), c.aFirst) << Text(c.a).size() << " vs " << Text(c.b).size();
+}
+
+// --- with nodes ---
+
+TEST(QoXMLDataStoreTest, NamespaceDeclarationsKeepRegistrationOrder)
+{
+    QoXMLDataStore store;
+    QoXMLDataAttr a;
+    QoXMLDataAttr b;
+    store.AddNamespaceDeclaration(nullptr);
+    store.AddNamespaceDeclaration(&a);
+    store.AddNamespaceDeclaration(&b);
+    store.AddNamespaceDeclaration(&a);
+    EXPECT_EQ(store.GetNamespaceDeclarations(), (qovector<QoXMLDataAttr*>{&a, &b, &a}));
+    store.RemoveNamespaceDeclaration(&a); // the first entry only
+    EXPECT_EQ(store.GetNamespaceDeclarations(), (qovector<QoXMLDataAttr*>{&b, &a}));
+    QoXMLDataAttr absent;
+    store.RemoveNamespaceDeclaration(&absent);
+    store.RemoveNamespaceDeclaration(nullptr);
+    EXPECT_EQ(store.GetNamespaceDeclarations(), (qovector<QoXMLDataAttr*>{&b, &a}));
+    store.ClearNamespaceDeclarations();
+    EXPECT_TRUE(store.GetNamespaceDeclarations().empty());
+}
+
+TEST(QoXMLDataStoreTest, IncludesDoctypeAndSchemaHints)
+{
+    QoXMLDataStore store;
+    QoXMLDataElement include;
+    QoXMLDataElement fallback;
+    store.AddIncludeElement(&include);
+    store.AddIncludeElement(&fallback);
+    EXPECT_EQ(store.GetIncludeElements(), (qovector<QoXMLDataElement*>{&include, &fallback}));
+
+    QoXMLDataElement docs[3];
+    QoXMLDataStore other;
+    other.AddIncludedDocument(&docs[1]);
+    other.AddIncludedDocument(&docs[2]);
+    store.AddIncludedDocument(&docs[1]);
+    store.AddIncludedDocument(&docs[0]);
+    store.AddIncludedDocuments(other.GetIncludedDocuments());
+    EXPECT_EQ(store.GetIncludedDocuments(), (QoXMLDataStore::DocumentSet{&docs[0], &docs[1], &docs[2]}));
+
+    const QoXMLDataDoctypeInfo initial = store.GetDoctypeInfo();
+    EXPECT_TRUE(initial.internalSubsetEmpty);
+    EXPECT_EQ(initial.systemId, nullptr);
+    EXPECT_EQ(initial.publicId, nullptr);
+    const char16_t* systemId = store.InternName(u"doc.dtd", -1);
+    const char16_t* publicId = store.InternName(u"-//Example//DTD Doc//EN", -1);
+    store.SetDoctypeInfo({false, systemId, publicId});
+    EXPECT_FALSE(store.GetDoctypeInfo().internalSubsetEmpty);
+    EXPECT_EQ(store.GetDoctypeInfo().systemId, systemId);
+    EXPECT_EQ(store.GetDoctypeInfo().publicId, publicId);
+    store.SetInternalSubsetEmpty(true);
+    EXPECT_TRUE(store.GetDoctypeInfo().internalSubsetEmpty);
+
+    const char16_t* ns = store.InternName(u"urn:a", -1);
+    const char16_t* loc1 = store.InternName(u"a.xsd", -1);
+    const char16_t* loc2 = store.InternName(u"b.xsd", -1);
+    store.AddSchemaLocationHint({ns, loc1});
+    store.AddSchemaLocationHint({nullptr, loc2});
+    ASSERT_EQ(store.GetSchemaLocationHints().size(), 2u);
+    EXPECT_EQ(store.GetSchemaLocationHints()[0].namespaceName, ns);
+    EXPECT_EQ(store.GetSchemaLocationHints()[0].location, loc1);
+    EXPECT_EQ(store.GetSchemaLocationHints()[1].location, loc2);
+
+    store.ClearIncludeElements();
+    store.ClearIncludedDocuments();
+    EXPECT_TRUE(store.GetIncludeElements().empty());
+    EXPECT_TRUE(store.GetIncludedDocuments().empty());
+}
+
+TEST(QoXMLDataStoreTest, ResetForgetsTheDocumentButKeepsRetainedObjects)
+{
+    QoRefHandle<QoXMLDataStore> store(new QoXMLDataStore());
+    bool retainedGone = false;
+    bool grammarGone = false;
+    auto* retained = new Probe(&retainedGone);
+    store->RetainObject(retained);
+    store->SetGrammar(new Probe(&grammarGone));
+    store->SetSourceURL(u"/tmp/a.xml");
+    store->SetBaseURI(u"http://example.org/");
+    int validatorStandIn = 0;
+    store->SetValidator(reinterpret_cast<QoInfosetValidator*>(&validatorStandIn));
+    store->SetXMLVersion(1);
+    store->SetInfosetBuilt(true);
+    QoXMLDataAttr declaration;
+    QoXMLDataElement element;
+    store->AddNamespaceDeclaration(&declaration);
+    store->AddUsedNamespace(u"urn:used");
+    store->AddIncludeElement(&element);
+    store->AddIncludedDocument(&element);
+    store->SetDoctypeInfo({false, store->InternName(u"s", -1), nullptr});
+    store->AddSchemaLocationHint({nullptr, store->InternName(u"x.xsd", -1)});
+    store->GetDerivedTextPool().StoreText(u"derived", -1);
+    QoXMLDataNodeLink* shared = store->GetSharedLink();
+    const uint64_t count = store->refCount;
+
+    store->Reset();
+    EXPECT_EQ(store->GetSourceLocation(), nullptr);
+    EXPECT_EQ(store->GetSourceURL(), nullptr);
+    EXPECT_EQ(store->GetBaseURI(), nullptr);
+    EXPECT_EQ(store->GetValidator(), nullptr);
+    EXPECT_EQ(store->GetXMLVersion(), 0);
+    EXPECT_FALSE(store->IsInfosetBuilt());
+    EXPECT_TRUE(store->GetNamespaceDeclarations().empty());
+    EXPECT_EQ(store->FindUsedNamespace(u"urn:used"), nullptr);
+    EXPECT_TRUE(store->GetIncludeElements().empty());
+    EXPECT_TRUE(store->GetIncludedDocuments().empty());
+    EXPECT_TRUE(grammarGone);
+    EXPECT_TRUE(store->GetDoctypeInfo().internalSubsetEmpty);
+    EXPECT_EQ(store->GetDoctypeInfo().systemId, nullptr);
+    EXPECT_EQ(store->GetDoctypeInfo().publicId, nullptr);
+    EXPECT_TRUE(store->GetSchemaLocationHints().empty());
+    EXPECT_EQ(store->FindName(u"s", 1), nullptr);
+    EXPECT_EQ(store->GetDerivedTextPool().FindText(u"derived", 7), nullptr);
+    // Kept: retained objects, the shared link and the count.
+    EXPECT_FALSE(retainedGone);
+    EXPECT_EQ(store->GetRetainedObjects().count(retained), 1u);
+    EXPECT_EQ(store->GetSharedLink(), shared);
+    EXPECT_EQ(store->refCount, count);
+}
+
+TEST(QoXMLDataStoreTest, AdoptedNodesGoWithTheStore)
+{
+    QoRefHandle<QoXMLDataStore> nodeStore(new QoXMLDataStore());
+    auto* store = new QoXMLDataStore();
+    QoRefHandle<QoXMLDataStore> handle(store);
+    store->AdoptNode(nullptr);
+    store->AdoptNode(new QoXMLDataText(u"first", nodeStore.GetPointer()));
+    store->AdoptNode(new QoXMLDataElement(u"second", nullptr, nodeStore.GetPointer()));
+    EXPECT_EQ(nodeStore->refCount, 3u);
+
+    // Reset leaves them owned by the store.
+    store->Reset();
+    EXPECT_EQ(nodeStore->refCount, 3u);
+
+    handle.Release();
+    EXPECT_EQ(nodeStore->refCount, 1u);
+}
+
+TEST(QoXMLDataStoreTest, DeletingTheLastNodeDestroysTheStore)
+{
+    const size_t linksBefore = LinksInUse();
+    bool destroyed = false;
+    auto* store = new QoXMLDataStore();
+    store->RetainObject(new Probe(&destroyed));
+    auto* root = new QoXMLDataElement(u"root", nullptr, store);
+    root->AppendNewElement(u"child", u"text");
+    root->AppendNewAttribute(u"a", u"1");
+    EXPECT_GE(store->refCount, 3u);
+    delete root;
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(LinksInUse(), linksBefore);
+}
+
+TEST(QoXMLDataStoreTest, PredefinedAttributes)
+{
+    QoXMLDataAttr* xml = QoXMLDataStore::GetPredefinedXmlAttribute();
+    QoXMLDataAttr* xmlns = QoXMLDataStore::GetPredefinedXmlnsAttribute();
+    ASSERT_NE(xml, nullptr);
+    ASSERT_NE(xmlns, nullptr);
+    EXPECT_NE(xml, xmlns);
+    EXPECT_EQ(QoXMLDataStore::GetPredefinedXmlAttribute(), xml);
+    EXPECT_EQ(QoXMLDataStore::GetPredefinedXmlnsAttribute(), xmlns);
+
+    EXPECT_EQ(Text(xml->GetName()), u"xmlns:xml");
+    EXPECT_EQ(Text(xml->GetText()), u"http://www.w3.org/XML/1998/namespace");
+    EXPECT_EQ(Text(xmlns->GetName()), u"xmlns:xmlns");
+    EXPECT_EQ(Text(xmlns->GetText()), u"http://www.w3.org/2000/xmlns/");
+    EXPECT_EQ(xml->GetExpandedValue(), nullptr);
+    EXPECT_EQ(xml->GetParent(), nullptr);
+    EXPECT_EQ(xmlns->GetParent(), nullptr);
+
+    // Both in one private store, which is not the default store; their texts are not pooled there.
+    QoXMLDataStore* store = xml->GetStore();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(xmlns->GetStore(), store);
+    EXPECT_FALSE(QoXMLDataStore::IsDefaultStore(store));
+    EXPECT_EQ(store->FindName(u"xmlns:xml", 9), nullptr);
+    QoXMLDataStore document;
+    EXPECT_NE(store, &document);
+    EXPECT_EQ(Text(QoXMLDataStore::GetXmlnsText()), u"xmlns");
+}
+
+TEST(QoXMLDataStoreTest, MovingOutOfTheDefaultStoreKeepsASharingStoresNames)
+{
+    QoXMLDataStore* defaultStore = QoXMLDataStore::GetDefaultStore();
+    QoRefHandle<QoXMLDataStore> sharer(new QoXMLDataStore(defaultStore->GetNamePool()));
+    QoXMLDataElement kept(u"kept-name", u"kept text", sharer.GetPointer());
+    ASSERT_EQ(kept.GetName(), defaultStore->FindName(u"kept-name", 9));
+
+    QoRefHandle<QoXMLDataStore> document(new QoXMLDataStore());
+    QoXMLDataElement root(u"root", nullptr, document.GetPointer());
+    auto* loose = new QoXMLDataElement(u"loose", u"text", defaultStore);
+    root.AppendChild(loose); // moves it out of the default store, which then trims what it alone uses
+    EXPECT_EQ(loose->GetStore(), document.GetPointer());
+    EXPECT_EQ(defaultStore->refCount, 1u) << "a node of another test still holds the default store";
+
+    EXPECT_EQ(Text(kept.GetName()), u"kept-name");
+    EXPECT_EQ(Text(kept.GetText()), u"kept text");
+    EXPECT_EQ(defaultStore->FindName(u"kept-name", 9), kept.GetName());
 }
