@@ -4,7 +4,7 @@
 
 QoXMLDataDocumentContext::QoXMLDataDocumentContext(const QoXMLDataDocumentContext& other)
     : origin(other.origin), flags(other.flags & (FlagDefaulted | FlagExpanded)),
-      propertyCode(other.propertyCode)
+      propertyCode(other.propertyCode), idTable(other.idTable)
 {
     const QoXMLDataChildList& source = other.members;
     for (QoXMLDataChildPos pos = source.Begin(); pos != source.End(); pos = pos->next)

@@ -2,11 +2,12 @@
 
 // The document context of a node: a side record of its link that the information-set view and the
 // validator keep: nodes that validation added (members), the node the node was copied from, flags and
-// a property code.
+// a property code, and the document's ID table.
 
 #include <cstdint>
 
 #include "Libs/xmldata/src/QoXMLDataChildList.h"
+#include "Libs/xmldata/src/QoXMLDataIDTable.h"
 
 class QoXMLData;
 
@@ -22,8 +23,8 @@ public:
     static constexpr int32_t InitialPropertyCode = 47;
 
     QoXMLDataDocumentContext() = default;
-    // The copy clones every member, keeps the origin, the defaulted and expanded flags and the
-    // property code; it has no owner node.
+    // The copy clones every member, keeps the origin, the defaulted and expanded flags, the property
+    // code and the ID table; it has no owner node.
     QoXMLDataDocumentContext(const QoXMLDataDocumentContext& other);
     QoXMLDataDocumentContext& operator=(const QoXMLDataDocumentContext&) = delete;
     // Deletes the members. The owner node belongs to its own tree and is not deleted here.
@@ -45,6 +46,14 @@ public:
     QoXMLData* GetOwnerNode() const noexcept { return ownerNode; }
     void SetOwnerNode(QoXMLData* node) noexcept { ownerNode = node; }
 
+    const QoXMLDataIDTable& GetIDTable() const noexcept { return idTable; }
+    // The table becomes a copy of the given one (nothing when it is this context's own).
+    void AssignIDTable(const QoXMLDataIDTable& table)
+    {
+        if (&table != &idTable)
+            idTable = table;
+    }
+
     // Takes the node over: an attribute goes before the first member, any other node after the last.
     void AddMember(QoXMLData* node);
     const QoXMLDataChildList& GetMembers() const noexcept { return members; }
@@ -58,4 +67,5 @@ private:
     QoXMLData* ownerNode = nullptr; // not owned
     uint8_t flags = 0;
     int32_t propertyCode = InitialPropertyCode;
+    QoXMLDataIDTable idTable;
 };

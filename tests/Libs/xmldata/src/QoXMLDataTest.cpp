@@ -439,6 +439,10 @@ TEST(QoXMLDataDocumentContext, MembersBelongToTheContextAndAreCopiedWithIt)
     context->SetIncluded(true);
     context->SetDefaulted(true);
     context->SetOwnerNode(&doc);
+    QoXMLDataIDTable ids;
+    ids[QoString(u"id1")] = QoSymbol(u"first");
+    context->AssignIDTable(ids);
+    context->AssignIDTable(context->GetIDTable());
     // Attributes go first.
     ASSERT_EQ(context->GetMembers().Count(), 2u);
     EXPECT_EQ(context->GetMembers().Begin()->node->GetKind(), QoXMLDataKind::Attribute);
@@ -453,6 +457,8 @@ TEST(QoXMLDataDocumentContext, MembersBelongToTheContextAndAreCopiedWithIt)
     EXPECT_TRUE(copy.IsDefaulted());
     EXPECT_FALSE(copy.IsIncluded());
     EXPECT_EQ(copy.GetOwnerNode(), nullptr);
+    ASSERT_EQ(copy.GetIDTable().size(), 1u);
+    EXPECT_TRUE(copy.GetIDTable().begin()->second.EqualsText(u"first"));
     // Both contexts delete their own members when they go (ASan reports a double delete or a leak).
 }
 
