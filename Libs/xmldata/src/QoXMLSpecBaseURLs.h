@@ -1,0 +1,18 @@
+#pragma once
+
+// The base addresses of the specifications that message lines cite, one per specification, in the
+// order of the Entry values. The output window fills them.
+
+#include "Libs/qocore/QoString.h"
+
+struct QoXMLSpecBaseURLs
+{
+    enum Entry
+    {
+        XML10 = 0,
+        JSON = 8,
+        Count = 9,
+    };
+
+    QoString urls[Count];
+};
