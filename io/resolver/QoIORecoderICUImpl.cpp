@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
+#include <string>
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
@@ -69,6 +69,15 @@ struct QoIORecoderICUCallbacks
 
 namespace
 {
+// Encoding names are ASCII: ICU gets the low 8 bits of each unit.
+std::string Narrow(const char16_t* name)
+{
+    std::string out;
+    for (const char16_t* p = name; *p; ++p)
+        out += static_cast<char>(*p & 0xFF);
+    return out;
+}
+
 QoString Widen(const char* text)
 {
     QoString out;
@@ -107,7 +116,7 @@ int QoIORecoderICUImpl::OpenConverter(const char16_t* name)
     QoString open = name ? QoString(name) : QoString();
     if (open.IsEmpty())
         open = u"utf-8";
-    else if (ucnv_compareNames(NarrowToStaticBuffer(open), "EUC-KR") == 0)
+    else if (ucnv_compareNames(Narrow(open).c_str(), "EUC-KR") == 0)
         open = u"windows-949";
 
     UErrorCode status = U_ZERO_ERROR;
