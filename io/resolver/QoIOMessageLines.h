@@ -5,13 +5,11 @@
 // "resorting to" warnings of the decoder.
 
 #include <cstdint>
-#include <memory>
 
+#include "Libs/qocore/QoResourceIdentifier.h"
 #include "Libs/qocore/QoString.h"
 #include "Libs/xmldata/src/QoXMLAppOutputMsgLine.h"
 #include "resources/resource.h"
-
-class QoResourceIdentifier;
 
 // What every line of this layer shares: no subject, no location path, not about document content.
 class QoIOMessageLineBase : public QoXMLAppOutputErrorMsgLine
@@ -27,25 +25,24 @@ public:
 class QoIOErrorMessageLine_InvalidURI : public QoIOMessageLineBase
 {
 public:
-    explicit QoIOErrorMessageLine_InvalidURI(const QoResourceIdentifier& location);
-    ~QoIOErrorMessageLine_InvalidURI() override;
+    explicit QoIOErrorMessageLine_InvalidURI(const QoResourceIdentifier& location) : location(location) {}
     uint32_t GetMessageId(int level) const override;
     void CollectArguments(int level, QoXMLDataLocationList* list,
                           QoXMLAppOutputMsgTextParts& parts) const override;
 
 private:
-    std::unique_ptr<QoResourceIdentifier> location;
+    QoResourceIdentifier location;
 };
 
 // The base of the lines about one location (none for the detail lines).
 class QoIOErrorMessageLine : public QoIOMessageLineBase
 {
 public:
-    QoIOErrorMessageLine();
-    explicit QoIOErrorMessageLine(const QoResourceIdentifier& location);
-    ~QoIOErrorMessageLine() override;
+    QoIOErrorMessageLine() = default;
+    explicit QoIOErrorMessageLine(const QoResourceIdentifier& location) : location(location) {}
 
-    const QoResourceIdentifier* GetLocation() const { return location.get(); }
+    // A null identifier for the detail lines.
+    const QoResourceIdentifier& GetLocation() const { return location; }
 
 protected:
     // The location as the user sees it: the path of a local file, the URL of anything else, never
@@ -55,7 +52,7 @@ protected:
     void AppendPathArgument(QoXMLAppOutputMsgTextParts& parts) const;
 
 private:
-    std::unique_ptr<QoResourceIdentifier> location;
+    QoResourceIdentifier location;
 };
 
 // Lines whose only argument is the location.

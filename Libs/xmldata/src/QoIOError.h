@@ -4,12 +4,10 @@
 // that failed, the failure code, and the message lines that explain it with their rendered text.
 
 #include <cstdint>
-#include <memory>
 
+#include "Libs/qocore/QoResourceIdentifier.h"
 #include "Libs/qocore/QoString.h"
 #include "Libs/xmldata/src/QoXMLAppOutputMsgLine.h"
-
-class QoResourceIdentifier;
 
 class QoIOError
 {
@@ -27,9 +25,9 @@ public:
     };
 
     QoIOError(int32_t kind, const QoResourceIdentifier& resource, int32_t code, QoXMLAppOutputMsgLine* line);
-    QoIOError(const QoIOError& other);
-    QoIOError& operator=(const QoIOError& other);
-    virtual ~QoIOError();
+    QoIOError(const QoIOError& other) = default;
+    QoIOError& operator=(const QoIOError& other) = default;
+    virtual ~QoIOError() = default;
 
     void Reset(int32_t kind, const QoResourceIdentifier& resource, int32_t code, QoXMLAppOutputMsgLine* line);
     // Replaces every line by this one (none for null) and renders the text anew.
@@ -46,12 +44,12 @@ public:
     bool IsAccessRefused() const;
     bool HasCode() const { return code != 0; }
 
-    const QoResourceIdentifier& GetResource() const { return *resource; }
+    const QoResourceIdentifier& GetResource() const { return resource; }
     const QoString& GetMessageText() const { return messageText; }
     const QoXMLAppOutputMsgLineVector& GetMessageLines() const { return messageLines; }
 
 private:
-    std::unique_ptr<QoResourceIdentifier> resource;
+    QoResourceIdentifier resource;
     QoString messageText;
     QoXMLAppOutputMsgLineVector messageLines;
     int32_t kind = KindNone;

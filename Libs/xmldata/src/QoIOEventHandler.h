@@ -9,19 +9,18 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
+#include "Libs/qocore/QoResourceIdentifier.h"
 #include "Libs/qocore/QoString.h"
 #include "Libs/qocore/qocontainers.h"
 #include "Libs/xmldata/src/QoXMLAppOutputMsgLine.h"
 
 class QoIOError;
-class QoResourceIdentifier;
 
 class QoIOEventHandler
 {
 public:
-    QoIOEventHandler();
+    QoIOEventHandler() = default;
     QoIOEventHandler(const QoIOEventHandler&) = delete;
     QoIOEventHandler& operator=(const QoIOEventHandler&) = delete;
 
@@ -80,15 +79,14 @@ public:
 
 protected:
     // Handlers are never deleted through this base.
-    ~QoIOEventHandler();
+    ~QoIOEventHandler() = default;
 
 private:
     enum : uint8_t
     {
         FlagReporting = 1,
     };
-    struct MessageMap;
-
-    std::unique_ptr<MessageMap> messages;
+    // The lines reported for each resource, oldest first.
+    qomap<QoResourceIdentifier, QoXMLAppOutputMsgLineVector> messages;
     uint8_t flags = FlagReporting;
 };

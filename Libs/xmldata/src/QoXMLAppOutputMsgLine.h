@@ -70,7 +70,7 @@ public:
                                  const QoXMLAppOutputMsgTextParts& parts) const;
 
     // The line's one-line text: its own text, and the text of at most one summary child.
-    void RenderAsText(QoString& out, QoXMLDataLocationList* list) const;
+    void RenderAsText(QoString& out, QoXMLDataLocationList* list);
 
     int GetLevel() const { return level; }
     void SetLevel(int newLevel) { level = newLevel; }

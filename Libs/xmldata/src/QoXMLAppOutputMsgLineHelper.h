@@ -19,9 +19,9 @@ public:
     virtual void AppendText(void* host, const QoString& text);
 
     // The line's text in that role, followed by the text of its last qualifying summary child.
-    void RenderLine(int level, const QoXMLAppOutputMsgLine& line);
+    void RenderLine(int level, QoXMLAppOutputMsgLine& line);
     // The line's text in that role with its arguments put in.
-    void ExpandMessageText(int level, const QoXMLAppOutputMsgLine& line);
+    void ExpandMessageText(int level, QoXMLAppOutputMsgLine& line);
 
     QoString outputText;
     QoXMLDataLocationList* locationList;

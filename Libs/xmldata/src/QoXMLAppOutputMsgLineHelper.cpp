@@ -1,0 +1,148 @@
+#include "Libs/xmldata/src/QoXMLAppOutputMsgLineHelper.h"
+
+namespace
+{
+constexpr long long ShortenedLength = 250;
+constexpr int SummaryLevel = 6;
+
+// The argument index a placeholder character selects, or -1.
+int PlaceholderIndex(char16_t ch)
+{
+    if (ch >= u'1' && ch <= u'9')
+        return ch - u'1';
+    if (ch >= u'A' && ch <= u'F')
+        return 9 + (ch - u'A');
+    if (ch >= u'a' && ch <= u'f')
+        return 9 + (ch - u'a');
+    return -1;
+}
+} // namespace
+
+bool QoXMLAppOutputMsgLineHelper::AppendArgument(void* /*host*/, const QoXMLAppOutputMsgTextPart& part,
+                                                 int /*style*/)
+{
+    const QoString value = part.IsShortened() ? ShortenArgumentText(part) : part.text;
+    if (part.IsQuoted())
+    {
+        outputText.AppendChar(u'\'');
+        outputText.Append(value);
+        outputText.AppendChar(u'\'');
+    }
+    else
+    {
+        outputText.Append(value);
+    }
+    return true;
+}
+
+void QoXMLAppOutputMsgLineHelper::AppendMissingArgument(void* /*host*/)
+{
+    outputText.Append(u"???");
+}
+
+void QoXMLAppOutputMsgLineHelper::AppendText(void* /*host*/, const QoString& text)
+{
+    outputText.Append(text);
+}
+
+void QoXMLAppOutputMsgLineHelper::RenderLine(int level, QoXMLAppOutputMsgLine& line)
+{
+    ExpandMessageText(level, line);
+    const uint32_t mainId = line.GetMessageId(level);
+    QoXMLAppOutputMsgLineVector& children = line.GetChildLines();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+    {
+        QoXMLAppOutputMsgLine* child = it->GetPointer();
+        if (child == nullptr)
+            continue;
+        const int childLevel = child->UsesShortWording(line) ? SummaryLevel : child->GetLevel();
+        if (child->IsSummaryPart(childLevel) && child->GetMessageId(childLevel) != mainId)
+        {
+            outputText.AppendChar(u' ');
+            ExpandMessageText(childLevel, *child);
+            return;
+        }
+    }
+}
+
+void QoXMLAppOutputMsgLineHelper::ExpandMessageText(int level, QoXMLAppOutputMsgLine& line)
+{
+    const uint32_t id = line.GetMessageId(level);
+    QoXMLAppOutputMsgTextParts parts;
+    line.CollectArguments(level, locationList, parts);
+    QoString text;
+    if (!text.LoadString(id))
+        return;
+
+    QoString literal;
+    bool afterPercent = false;
+    const char16_t* p = text.c_str();
+    for (long long i = 0, n = text.GetLength(); i < n; ++i)
+    {
+        const char16_t ch = p[i];
+        if (!afterPercent)
+        {
+            if (ch == u'%')
+                afterPercent = true;
+            else
+                literal.AppendChar(ch);
+            continue;
+        }
+        afterPercent = false;
+        if (ch == u'%')
+        {
+            literal.AppendChar(u'%');
+            continue;
+        }
+        const int index = PlaceholderIndex(ch);
+        if (index < 0)
+            continue;
+        if (!literal.IsEmpty())
+        {
+            AppendText(nullptr, literal);
+            literal.Clear();
+        }
+        if (static_cast<size_t>(index) < parts.size())
+            AppendArgument(nullptr, parts[index], line.GetArgumentStyle(locationList, index, parts));
+        else
+            AppendMissingArgument(nullptr);
+    }
+    if (!literal.IsEmpty())
+        AppendText(nullptr, literal);
+}
+
+QoString RenderMessageLinesAsText(const QoXMLAppOutputMsgLineVector& lines, QoXMLDataLocationList* list)
+{
+    QoXMLAppOutputMsgLine* chosen = nullptr;
+    for (const QoXMLAppOutputMsgLineHandle& line : lines)
+        if (line && (chosen == nullptr || line->GetSeverity() > chosen->GetSeverity()))
+            chosen = line.GetPointer();
+    QoString text;
+    if (chosen)
+        chosen->RenderAsText(text, list);
+    return text;
+}
+
+QoString RenderMessageLinesAsText(const QoXMLAppOutputMsgLineVector& lines)
+{
+    // The lines of this layer register no locations; a list of their own joins when node
+    // locations do.
+    return RenderMessageLinesAsText(lines, nullptr);
+}
+
+QoString ShortenArgumentText(const QoXMLAppOutputMsgTextPart& part)
+{
+    const long long length = part.text.GetLength();
+    const long long kept = length > ShortenedLength ? ShortenedLength : length;
+    QoString out(part.text.c_str(), kept);
+    if (kept > 0)
+    {
+        char16_t* p = out.GetBuffer();
+        for (long long i = 0; i < kept; ++i)
+            if (p[i] == u'\t' || p[i] == u'\n' || p[i] == u'\r')
+                p[i] = u' ';
+    }
+    if (length > ShortenedLength)
+        out.Append(u"...");
+    return out;
+}
