@@ -32,7 +32,8 @@ bool StartsWith(const QoString& text, std::u16string_view prefix)
     return text.View().starts_with(prefix);
 }
 
-// Percent encoding of one piece of a local path; '?' is a file-name character here, not a query.
+// Percent encoding of one piece of a local path. '?' is a file-name character here, not a query,
+// and '"' may occur in a name although the URI syntax refuses it.
 void AppendEncodedPathPiece(QoString& out, const char16_t* text, size_t length, bool backslashToSlash)
 {
     if (length == 0)
@@ -40,6 +41,7 @@ void AppendEncodedPathPiece(QoString& out, const char16_t* text, size_t length, 
     QoString piece;
     PercentEncodeUTF8(piece, text, length, backslashToSlash, nullptr);
     piece.Replace(u"?", 1, u"%3f", 3);
+    piece.Replace(u"\"", 1, u"%22", 3);
     out.Append(piece);
 }
 } // namespace

@@ -270,12 +270,13 @@ void QoResourceIdentifier::MakeRelativeTo(const QoResourceIdentifier& base, bool
         if (relative.IsEmpty())
             relative = u"./";
     }
-    else if (!a.Has(Impl::StateHasQuery) && !a.Has(Impl::StateHasFragment))
+    else if (a.Has(Impl::StateHasQuery) || !a.Has(Impl::StateHasFragment))
     {
-        // The same resource: its query or fragment alone says enough when it has one.
+        // The same resource. A fragment alone may stand without a path; a query may not, since a
+        // query-only reference resolves against the base's folder.
         if (rest.empty())
             relative = u"./";
-        else if (!omitSameName)
+        else if (!omitSameName || a.Has(Impl::StateHasQuery))
             relative.Assign(rest.data(), static_cast<long long>(rest.size()));
     }
 
