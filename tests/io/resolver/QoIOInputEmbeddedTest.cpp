@@ -105,7 +105,7 @@ TEST(QoIOInputEmbeddedTest, AMissingDocumentIsReportedAndThrown)
     EXPECT_EQ(error.GetCode(), 12);
     EXPECT_FALSE(error.IsNotFound());
     EXPECT_EQ(handler.ReportedTypes(), std::vector<std::string>{"QoIOMessageLine_YStreamFileNotFound"});
-    EXPECT_EQ(Utf8(error.GetMessageText()), "Embedded file morvane://ystream/NoSuch.xsd does not exist.");
+    EXPECT_EQ(Utf8(error.GetMessageText()), "Embedded file 'morvane://ystream/NoSuch.xsd' does not exist.");
 }
 
 TEST(QoIOInputEmbeddedTest, OnlyTheAnswerTwoLooksAgainAndEveryOtherAnswerFails)

@@ -86,7 +86,7 @@ TEST(QoIOInputLocalTest, AMissingFileReportsOneLineAndThrows)
     EXPECT_EQ(error.GetCode(), 3);
     EXPECT_TRUE(error.IsNotFound());
     EXPECT_EQ(handler.ReportedTypes(), std::vector<std::string>{"QoIOMessageLine_LocalFileNotFound"});
-    EXPECT_EQ(Utf8(error.GetMessageText()), "Local file " + missing + " was not found.");
+    EXPECT_EQ(Utf8(error.GetMessageText()), "Local file '" + missing + "' was not found.");
     EXPECT_EQ(handler.reportsBeforeQuestion, std::vector<size_t>{0}) << "asked before the report";
     // The default handler collects the line under the location.
     QoIOEventHandler& byDefault = QoIODefaultEventHandler::Instance();
@@ -148,7 +148,7 @@ TEST(QoIOInputLocalTest, OtherOpenFailuresCarryTheSystemText)
         EXPECT_EQ(error.GetCode(), c.reason) << c.path;
         EXPECT_EQ(handler.ReportedTypes(),
                   std::vector<std::string>{"QoIOMessageLine_LocalFileOtherOpenError"});
-        EXPECT_EQ(Utf8(error.GetMessageText()), "Error opening local file " + c.path + ": " + c.text);
+        EXPECT_EQ(Utf8(error.GetMessageText()), "Error opening local file '" + c.path + "': " + c.text);
     }
 }
 
@@ -166,9 +166,10 @@ TEST(QoIOInputLocalTest, AFileOpenedExclusivelyForWritingCannotBeRead)
     const QoIOError error = CatchIOError([&] { input->Open(); });
     EXPECT_EQ(error.GetCode(), 1);
     EXPECT_EQ(handler.ReportedTypes(), std::vector<std::string>{"QoIOMessageLine_LocalFileOtherOpenError"});
+    output->Write("new", 3);
     output->Close();
     input->Open();
-    EXPECT_EQ(ReadAll(*input), "old");
+    EXPECT_EQ(ReadAll(*input), "new");
 }
 
 TEST(QoIOInputLocalTest, AClosedStreamReadsNothingAndOpensAgain)

@@ -109,7 +109,7 @@ TEST(QoIOOutputLocalTest, AFailedWriteLeavesTheOldFileIntact)
             EXPECT_EQ(error.GetCode(), 1);
             EXPECT_EQ(handler.ReportedTypes(),
                       std::vector<std::string>{"QoIOMessageLine_LocalFileWriteError"});
-            EXPECT_NE(Utf8(error.GetMessageText()).find("Error writing local file " + file + ": "),
+            EXPECT_NE(Utf8(error.GetMessageText()).find("Error writing local file '" + file + "': "),
                       std::string::npos);
         }
         EXPECT_TRUE(TempFolder::Read(file) == old) << "the old content is gone";
@@ -267,7 +267,7 @@ TEST(QoIOOutputLocalTest, ACreateFailureIsReportedBeforeTheRetryQuestion)
         const QoIOError error = CatchIOError([&] { output->Open(); });
         EXPECT_EQ(error.GetKind(), QoIOError::KindOpenOutput);
         EXPECT_EQ(error.GetCode(), c.reason);
-        EXPECT_EQ(Utf8(error.GetMessageText()), "Error creating local file " + c.path + ": " + c.text);
+        EXPECT_EQ(Utf8(error.GetMessageText()), "Error creating local file '" + c.path + "': " + c.text);
         // Reported before each question, so the retried failure leaves its line too.
         EXPECT_EQ(handler.reportsBeforeQuestion, (std::vector<size_t>{1, 2}));
         EXPECT_EQ(handler.reported.size(), 2u);
