@@ -105,6 +105,14 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRI
         SetLastError(ERROR_SHARING_VIOLATION);
         return INVALID_HANDLE_VALUE;
     }
+    // A file without any write permission bit is read-only, also for a privileged process.
+    struct stat existing;
+    if (writing && ::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+        (existing.st_mode & 0222) == 0)
+    {
+        QoSetLastErrorFromErrno(EACCES);
+        return INVALID_HANDLE_VALUE;
+    }
     int fd;
     do
         fd = ::open(path.c_str(), flags, 0666);

@@ -55,7 +55,9 @@ using PLARGE_INTEGER = LARGE_INTEGER*;
 // attributes and the template are ignored. Share modes are honoured among the handles of this
 // process, keyed by the file's resolved path (FILE_SHARE_DELETE is accepted, not enforced); other
 // processes are not held off. A folder cannot be opened (ERROR_ACCESS_DENIED); a share conflict
-// gives ERROR_SHARING_VIOLATION before anything is created or truncated. Access 0 opens a handle
+// gives ERROR_SHARING_VIOLATION before anything is created or truncated. Writing a file without
+// any write permission bit gives ERROR_ACCESS_DENIED, also to a privileged process, as a read-only
+// file refuses writing on Windows. Access 0 opens a handle
 // that only names the file (O_PATH).
 HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
                    DWORD disposition, DWORD flagsAndAttributes, HANDLE templateFile);

@@ -95,6 +95,8 @@ TEST(FilesTest, OpenFailuresCarryTheSystemErrorCodes)
 {
     TempFolder folder;
     TempFolder::Write(folder / "file", "x");
+    TempFolder::Write(folder / "readonly", "x");
+    chmod((folder / "readonly").c_str(), 0444);
     const struct
     {
         std::string path;
@@ -106,6 +108,7 @@ TEST(FilesTest, OpenFailuresCarryTheSystemErrorCodes)
         {folder.Path().string(), R, OPEN_EXISTING, ERROR_ACCESS_DENIED},
         {folder.Path().string(), W, OPEN_ALWAYS, ERROR_ACCESS_DENIED},
         {folder / "file", W, CREATE_NEW, ERROR_FILE_EXISTS},
+        {folder / "readonly", W, CREATE_ALWAYS, ERROR_ACCESS_DENIED},
         {"", R, OPEN_EXISTING, ERROR_PATH_NOT_FOUND},
     };
     for (const auto& c : cases)
