@@ -21,7 +21,7 @@ struct QoXMLScannerToken
 
 constexpr int32_t QoXMLScannerTokenCount = 166;
 
-// Row index of the table; callers pass 0 to QoXMLScannerTokenCount - 1.
+// Row index of the table; an index outside it gives an empty literal.
 const QoXMLScannerToken& GetExpectedToken(int32_t index);
 
 // Indices the productions of this folder name.
