@@ -1,4 +1,5 @@
 #include "Libs/xmldata/src/QoXMLAppOutputMsgLineHelper.h"
+#include "Libs/xmldata/src/QoXMLDataLocationList.h"
 
 namespace
 {
@@ -125,9 +126,13 @@ QoString RenderMessageLinesAsText(const QoXMLAppOutputMsgLineVector& lines, QoXM
 
 QoString RenderMessageLinesAsText(const QoXMLAppOutputMsgLineVector& lines)
 {
-    // The lines of this layer register no locations; a list of their own joins when node
-    // locations do.
-    return RenderMessageLinesAsText(lines, nullptr);
+    QoXMLDataLocationList* list = QoXMLDataLocationList::Create();
+    struct Destroyer
+    {
+        QoXMLDataLocationList*& list;
+        ~Destroyer() { QoXMLDataLocationList::Destroy(list); }
+    } destroyer{list};
+    return RenderMessageLinesAsText(lines, list);
 }
 
 QoString ShortenArgumentText(const QoXMLAppOutputMsgTextPart& part)

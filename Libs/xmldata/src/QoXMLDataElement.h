@@ -20,6 +20,8 @@ public:
     // character data of the subtree, pooled and cached.
     const char16_t* GetValue() override;
     bool CanContainKind(int32_t kind) const override;
+    // Steps name namespaces through the document element's prefixes, or in full where it has none.
+    void GetLocationPath(QoString& out, bool withPositions) const override;
     int32_t GetKind() const override { return QoXMLDataKind::Element; }
     const char16_t* GetKindName() const override { return u"Element"; }
     void SetValuePointer(const char16_t* value) override { cachedValue = value; }

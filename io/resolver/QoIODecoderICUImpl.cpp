@@ -1,0 +1,385 @@
+#include "io/resolver/QoIODecoderICUImpl.h"
+
+#include <cstring>
+#include <new>
+
+#include <unicode/ucnv.h>
+
+#include "Libs/xmldata/src/QoIOError.h"
+#include "Libs/xmldata/src/QoIOEventHandler.h"
+#include "io/resolver/QoIOEncodingDetection.h"
+#include "io/resolver/QoIOEncodingNames.h"
+#include "io/resolver/QoIOLogMessageCacheEventHandler.h"
+
+namespace
+{
+constexpr char16_t kLF = u'\n';
+constexpr char16_t kCR = u'\r';
+constexpr char16_t kBOM = 0xFEFF;
+constexpr char16_t kReplacement = 0xFFFD;
+const uint8_t kNulBytes[2] = {0, 0};
+
+// Only U+0000, LF and CR need more than copying; with TAB and the other controls below CR, four
+// units at a time are skipped while none of them is below 14.
+bool IsSpecial(char16_t c)
+{
+    return c < 14;
+}
+
+const char16_t* FindSpecial(const char16_t* p, const char16_t* end)
+{
+    constexpr uint64_t kFourteens = 0x000E000E000E000EULL;
+    constexpr uint64_t kHighBits = 0x8000800080008000ULL;
+    while (end - p >= 4)
+    {
+        uint64_t x;
+        std::memcpy(&x, p, sizeof x);
+        if (((x - kFourteens) & ~x & kHighBits) != 0)
+            break;
+        p += 4;
+    }
+    while (p < end && !IsSpecial(*p))
+        ++p;
+    return p;
+}
+
+const char16_t* FindNul(const char16_t* p, const char16_t* end)
+{
+    constexpr uint64_t kOnes = 0x0001000100010001ULL;
+    constexpr uint64_t kHighBits = 0x8000800080008000ULL;
+    while (end - p >= 4)
+    {
+        uint64_t x;
+        std::memcpy(&x, p, sizeof x);
+        if (((x - kOnes) & ~x & kHighBits) != 0)
+            break;
+        p += 4;
+    }
+    while (p < end && *p != 0)
+        ++p;
+    return p;
+}
+} // namespace
+
+QoIODecoderICUImpl::QoIODecoderICUImpl(const QoResourceIdentifier& location, QoIOEventHandler* handler,
+                                       const QoIODecoderOptions& options)
+    : QoIORecoderICUImpl(location, handler), configured(options.spec), detectFlags(options.detectFlags),
+      lineEnd(psz_LF), flags(FlagFirstChunk | (options.normaliseLineEnds ? FlagNormalise : 0))
+{
+}
+
+void QoIODecoderICUImpl::ThrowReported(int reason, QoXMLAppOutputMsgLine* line)
+{
+    QoRefHandle<QoXMLAppOutputMsgLine> held(line);
+    QoIOError error(7, location, reason, line);
+    if (handler)
+        handler->ReportMessage(location, line);
+    throw error;
+}
+
+void QoIODecoderICUImpl::AllocateOutput(QoIORecodeCursor& cursor, QoMemoryRefCounted& output)
+{
+    const uint64_t size = GetMaxOutputSize(cursor.inputLength);
+    if (!output.Allocate(size))
+        throw std::bad_alloc();
+    cursor.SetOutput(static_cast<uint8_t*>(output->data), size);
+}
+
+void QoIODecoderICUImpl::Begin(QoIORecodeCursor& cursor, QoMemoryRefCounted& output)
+{
+    CloseConverter();
+    detected.Clear();
+    QoIOLogMessageCacheEventHandler cache;
+
+    const char16_t* text = u"";
+    uint64_t textLength = 0;
+    if (detectFlags != 0)
+    {
+        DetectEncoding(cursor.inputBegin, cursor.inputLength, detected, detectFlags);
+        if (detected.family == QoIOEncodingSpec::FamilyBinary)
+            ThrowReported(13, new QoIOMessageLine_DecodeBinaryFile(location));
+        const char16_t* familyName = GetEncodingFamilyName(detected);
+        detected.name = familyName ? familyName : u"";
+
+        flags = (flags & FlagNormalise) | FlagFirstChunk;
+        if (OpenConverter(detected.name) == OpenFailed)
+            ThrowReported(13, new QoIOMessageLine_DecodeUnknownEncoding(location, detected.name));
+        AllocateOutput(cursor, output);
+
+        // A trial run: its messages wait in the cache until the encoding is settled.
+        try
+        {
+            DecodeWith(cursor, &cache);
+        }
+        catch (const QoIOError&)
+        {
+            // The decision below goes on with whatever was decoded.
+        }
+        text = reinterpret_cast<const char16_t*>(cursor.outputBegin);
+        textLength = cursor.OutputProduced() / 2;
+    }
+
+    QoString candidate = detected.name;
+    QoString fallback = detected.name;
+    QoString chosen;
+    bool haveChoice = false;
+    bool decided = false;
+    bool warnUnknownDeclared = false;
+    bool warnWidthMismatch = false;
+    const bool marked = detected.hasBOM != 0;
+
+    if (detectFlags & QoIODecoderOptions::DetectDeclaration)
+    {
+        if (handler && handler->DetectEncoding(location, text, textLength, candidate))
+        {
+            if (!IsKnownEncodingName(candidate))
+                warnUnknownDeclared = true;
+            else if (!IsCompatibleEncoding(candidate, detected))
+                warnWidthMismatch = true;
+            else
+            {
+                chosen = candidate;
+                haveChoice = decided = true;
+            }
+        }
+        // A byte-order mark outweighs a configured or default encoding.
+        if (!decided && marked)
+            decided = true;
+    }
+    else if (marked)
+    {
+        chosen = detected.name;
+        haveChoice = decided = true;
+    }
+
+    if (!decided)
+    {
+        bool haveFallback = true;
+        if (!configured.name.IsEmpty())
+            fallback = configured.GetResolvedName();
+        else
+            haveFallback = handler && handler->GetDefaultEncoding(location, fallback);
+        if (haveFallback)
+        {
+            if (IsCompatibleEncoding(fallback, detected))
+            {
+                chosen = fallback;
+                haveChoice = true;
+            }
+            else
+            {
+                if (!warnWidthMismatch)
+                    candidate = fallback;
+                fallback = detected.name;
+                warnWidthMismatch = true;
+            }
+        }
+    }
+
+    if (handler)
+    {
+        if (warnUnknownDeclared)
+        {
+            QoRefHandle<QoXMLAppOutputMsgLine> line =
+                new QoIOMessageLine_DecodeUnknownContentDeterminedEncoding(location, candidate, fallback);
+            handler->ReportMessage(location, line.GetPointer());
+        }
+        if (warnWidthMismatch)
+        {
+            QoRefHandle<QoXMLAppOutputMsgLine> line =
+                new QoIOMessageLine_DecodeEncodingCharWidthMismatch(location, candidate, fallback);
+            handler->ReportMessage(location, line.GetPointer());
+        }
+    }
+
+    // Without a mark the generic converters would assume big-endian: a generic name is read in the
+    // byte order that the first bytes showed.
+    if (haveChoice && !marked && IsGenericUnicodeEncoding(chosen))
+        chosen = ResolveByteOrder(chosen, detected.byteOrder);
+
+    if (haveChoice && !IsSameEncoding(chosen, detected.name))
+    {
+        detected.name = chosen;
+        cursor.RewindInput();
+        cursor.RewindOutput();
+        CloseConverter();
+        if (OpenConverter(chosen) == OpenFailed)
+            ThrowReported(13, new QoIOMessageLine_DecodeUnknownEncoding(location, chosen));
+        flags = (flags & FlagNormalise) | FlagFirstChunk;
+        if (detectFlags == 0 || GetMaxOutputSize(cursor.inputLength) > cursor.outputLength)
+            AllocateOutput(cursor, output);
+        Recode(cursor);
+        return; // the cached messages belong to the trial and are dropped
+    }
+
+    if (handler)
+        for (const QoXMLAppOutputMsgLineHandle& line : cache.GetCachedLines())
+            handler->ReportMessage(location, line.GetPointer());
+}
+
+int QoIODecoderICUImpl::DecodeWith(QoIORecodeCursor& cursor, QoIOEventHandler* with)
+{
+    struct RestoreHandler
+    {
+        QoIOEventHandler*& slot;
+        QoIOEventHandler* const own;
+        ~RestoreHandler() { slot = own; }
+    } restore{handler, handler};
+    handler = with;
+
+    uint8_t* const start = cursor.outputCurrent;
+    const int result = ConvertToUnicode(cursor);
+    if (result == RecodeFailed)
+    {
+        handler = restore.own;
+        ThrowReported(1, new QoIOMessageLine_DecodeInternalError(location));
+    }
+    char16_t* const end =
+        PostProcess(reinterpret_cast<char16_t*>(start), reinterpret_cast<char16_t*>(cursor.outputCurrent));
+    cursor.outputCurrent = reinterpret_cast<uint8_t*>(end);
+    return result;
+}
+
+// The generic UTF-16 and UTF-32 converters read a leading mark themselves; a U+FEFF they produce
+// is a character of the text.
+bool QoIODecoderICUImpl::ConverterTakesMark() const
+{
+    if (converter == nullptr)
+        return false;
+    const UConverterType type = ucnv_getType(converter);
+    return type == UCNV_UTF16 || type == UCNV_UTF32;
+}
+
+char16_t* QoIODecoderICUImpl::PostProcess(char16_t* begin, char16_t* end)
+{
+    char16_t* r = begin;
+    const bool first = (flags & FlagFirstChunk) != 0;
+    if (first && r < end && *r == kBOM && !ConverterTakesMark())
+        ++r;
+
+    const bool normalise = (flags & FlagNormalise) != 0;
+    if (!first && !normalise && r == begin)
+    {
+        // Past the first chunk line ends are only counted, never changed: only U+0000 is left.
+        for (char16_t* p = const_cast<char16_t*>(FindNul(r, end)); p < end;
+             p = const_cast<char16_t*>(FindNul(p + 1, end)))
+        {
+            RecordInvalidBytes(kNulBytes, 2);
+            *p = kReplacement;
+        }
+        return end;
+    }
+
+    char16_t* w = begin;
+    bool crSeen = (flags & FlagCRSeen) != 0;
+    uint64_t lineFeeds = 0, pairs = 0, loneCRs = 0;
+    while (r < end)
+    {
+        const char16_t* plain = FindSpecial(r, end);
+        if (plain != r)
+        {
+            if (crSeen)
+            {
+                ++loneCRs;
+                crSeen = false;
+            }
+            const size_t n = static_cast<size_t>(plain - r);
+            if (w != r)
+                std::memmove(w, r, n * sizeof(char16_t));
+            w += n;
+            r += n;
+            if (r == end)
+                break;
+        }
+        const char16_t c = *r++;
+        switch (c)
+        {
+        case 0:
+            RecordInvalidBytes(kNulBytes, 2);
+            crSeen = false;
+            *w++ = kReplacement;
+            break;
+        case kLF:
+            if (crSeen)
+            {
+                crSeen = false;
+                ++pairs;
+                if (!normalise)
+                    *w++ = kLF;
+            }
+            else
+            {
+                ++lineFeeds;
+                *w++ = normalise ? kCR : kLF;
+            }
+            break;
+        case kCR:
+            *w++ = kCR;
+            crSeen = true;
+            break;
+        default:
+            if (crSeen)
+            {
+                ++loneCRs;
+                crSeen = false;
+            }
+            *w++ = c;
+            break;
+        }
+    }
+    if (crSeen)
+        ++loneCRs; // the flag stays for the next chunk
+
+    flags = static_cast<uint8_t>((flags & ~FlagCRSeen) | (crSeen ? FlagCRSeen : 0));
+    if (first)
+    {
+        if (loneCRs > lineFeeds && loneCRs > pairs)
+            lineEnd = psz_CR;
+        else if (pairs > loneCRs && pairs > lineFeeds)
+            lineEnd = psz_CRLF;
+        else
+            lineEnd = psz_LF;
+        flags &= static_cast<uint8_t>(~FlagFirstChunk);
+    }
+    return w;
+}
+
+int QoIODecoderICUImpl::Recode(QoIORecodeCursor& cursor)
+{
+    return DecodeWith(cursor, handler);
+}
+
+void QoIODecoderICUImpl::Reset()
+{
+    if (converter)
+        ucnv_reset(converter);
+    invalidBytes.clear();
+    flags = static_cast<uint8_t>((flags & FlagNormalise) | FlagFirstChunk);
+    detected.Clear();
+}
+
+uint64_t QoIODecoderICUImpl::GetMaxOutputSize(uint64_t inputBytes)
+{
+    const int8_t minCharSize = converter ? ucnv_getMinCharSize(converter) : 1;
+    return inputBytes / static_cast<uint64_t>(minCharSize > 0 ? minCharSize : 1) * 2;
+}
+
+void CreateIODecoder(QoIORecoder& out, const QoResourceIdentifier& location, QoIOEventHandler* handler,
+                     const QoIODecoderOptions& options)
+{
+    out = new QoIODecoderICUImpl(location, handler, options);
+}
+
+QoIOEncodingSpec GetDecoderEncoding(const QoIORecoder& decoder)
+{
+    if (auto* d = dynamic_cast<QoIODecoderICUImpl*>(decoder.GetPointer()))
+        return d->GetDetected();
+    return QoIOEncodingSpec();
+}
+
+const char16_t* GetDecoderLineEnd(const QoIORecoder& decoder)
+{
+    if (auto* d = dynamic_cast<QoIODecoderICUImpl*>(decoder.GetPointer()))
+        return d->GetLineEnd();
+    return psz_LF;
+}
