@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 
 #include "Libs/QoXMLScanner/generated/QoXMLScannerProductionTable.h"
@@ -12,7 +11,7 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_VersionInfo.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_VersionNum.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_XMLDecl.h"
-#include "tests/Libs/QoXMLScanner/generated/ProductionRun.h"
+#include "tests/Libs/QoXMLScanner/generated/ProductionCase.h"
 
 // The XML declaration, the text declaration and their parts (VersionInfo, EncodingDecl, SDDecl, Eq,
 // VersionNum, EncName), each run alone over every kind of input.
@@ -21,18 +20,7 @@ using namespace scannertest;
 
 namespace
 {
-struct DeclCase
-{
-    const char* what;
-    QoXMLScannerProductionFunction production;
-    std::u16string text;
-    bool matched;
-    int64_t position; // last character matched; 0 (the entry) after a failure
-    const char* failure;
-    const char* events;
-};
-
-const DeclCase declCases[] = {
+const ProductionCase declCases[] = {
     // Complete declarations: the events in order, with the spans the builders read.
     {"version only, between apostrophes", QoXMLScanner_XMLDecl, u"<?xml version='1.0'?>", true, 20,
      "21 0: ", "XMLDeclStart@2 0:0-0|VersionNum@17 13:15-17|VersionInfo@18 48:5-18|XMLDeclEnd@20 12:0-20"},
@@ -162,35 +150,16 @@ const DeclCase declCases[] = {
      ""},
 };
 
-void PrintTo(const DeclCase& c, std::ostream* out)
-{
-    *out << c.what;
-}
-
-class XMLDeclarationTable : public testing::TestWithParam<DeclCase>
+class XMLDeclarationTable : public testing::TestWithParam<ProductionCase>
 {
 };
 
 TEST_P(XMLDeclarationTable, EventsPositionAndFailureAtEveryWindow)
 {
-    const DeclCase& c = GetParam();
-    const ProductionOutcome outcome = RunEverywhere(c.production, c.text);
-    EXPECT_EQ(outcome.matched, c.matched);
-    EXPECT_EQ(static_cast<int64_t>(outcome.position), c.position);
-    EXPECT_EQ(outcome.failure, c.failure);
-    EXPECT_EQ(outcome.events, c.events);
-    // Every production gives back the scopes it opened.
-    EXPECT_EQ(outcome.scopeDepth, 0u);
+    CheckProductionCase(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, XMLDeclarationTable, testing::ValuesIn(declCases),
-                         [](const testing::TestParamInfo<DeclCase>& info)
-                         {
-                             std::string name = std::to_string(info.index) + "_";
-                             for (const char* w = info.param.what; *w; ++w)
-                                 name += std::isalnum(static_cast<unsigned char>(*w)) ? *w : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, XMLDeclarationTable, testing::ValuesIn(declCases), CaseName);
 
 // The last match after a production that ran alone spans exactly its match.
 TEST(XMLDeclaration, LastMatchOfTheProductionsAlone)
