@@ -1,0 +1,320 @@
+#include "Libs/QoXMLScanner/generated/QoXMLScannerProductionTable.h"
+
+#include "Libs/QoXMLScanner/generated/QoXMLScannerImpl.h"
+
+namespace
+{
+// Indexed by production number; 0 and the row after the last hold nothing.
+const char16_t* const productionNames[QoXMLScannerProductionCount + 2] = {
+    u"",
+    u"PEDecl",                      // 1
+    u"children",                    // 2
+    u"XPath_Desc",                  // 3
+    u"Digit",                       // 4
+    u"EntityDecl",                  // 5
+    u"XPath_Step",                  // 6
+    u"PITarget",                    // 7
+    u"XPath_NameTest",              // 8
+    u"elementdecl",                 // 9
+    u"CDEnd",                       // 10
+    u"PEDef",                       // 11
+    u"XMLDecl",                     // 12
+    u"VersionNum",                  // 13
+    u"choice",                      // 14
+    u"TextDecl",                    // 15
+    u"PubidChar",                   // 16
+    u"CDStart",                     // 17
+    u"TokenizedType",               // 18
+    u"markupdecl",                  // 19
+    u"Reference",                   // 20
+    u"EncodingDecl",                // 21
+    u"Nmtoken",                     // 22
+    u"DeclSep",                     // 23
+    u"seq",                         // 24
+    u"DefaultDecl",                 // 25
+    u"Enumeration",                 // 26
+    u"CData",                       // 27
+    u"Nmtokens",                    // 28
+    u"StringType",                  // 29
+    u"SystemLiteral",               // 30
+    u"XPath_FieldPath",             // 31
+    u"XPath_Path",                  // 32
+    u"content",                     // 33
+    u"AttlistDecl",                 // 34
+    u"PI",                          // 35
+    u"NotationDecl",                // 36
+    u"EmptyElemTag",                // 37
+    u"doctypedecl",                 // 38
+    u"CharData",                    // 39
+    u"includeSect",                 // 40
+    u"extSubsetDecl",               // 41
+    u"CharRef",                     // 42
+    u"Ignore",                      // 43
+    u"S",                           // 44
+    u"Mixed",                       // 45
+    u"NDataDecl",                   // 46
+    u"Comment",                     // 47
+    u"VersionInfo",                 // 48
+    u"NCName",                      // 49
+    u"CDSect",                      // 50
+    u"SDDecl",                      // 51
+    u"EnumeratedType",              // 52
+    u"Eq",                          // 53
+    u"extParsedEnt",                // 54
+    u"cp",                          // 55
+    u"AttDef",                      // 56
+    u"extSubset",                   // 57
+    u"EntityDef",                   // 58
+    u"CombiningChar",               // 59
+    u"GEDecl",                      // 60
+    u"PEReference",                 // 61
+    u"Extender",                    // 62
+    u"Letter",                      // 63
+    u"BaseChar",                    // 64
+    u"XPath_Attribute",             // 65
+    u"PubidLiteral",                // 66
+    u"Ideographic",                 // 67
+    u"EncName",                     // 68
+    u"STag",                        // 69
+    u"ignoreSectContents",          // 70
+    u"AttValue",                    // 71
+    u"XPath_NameTest_part2",        // 72
+    u"conditionalSect",             // 73
+    u"NotationType",                // 74
+    u"Attribute",                   // 75
+    u"Misc",                        // 76
+    u"contentspec",                 // 77
+    u"ExternalID",                  // 78
+    u"EntityRef",                   // 79
+    u"ignoreSect",                  // 80
+    u"prolog",                      // 81
+    u"intSubset",                   // 82
+    u"AttType",                     // 83
+    u"XPath_Wildcard",              // 84
+    u"Char",                        // 85
+    u"EntityValue",                 // 86
+    u"NCNameChar",                  // 87
+    u"XPath_Selector",              // 88
+    u"document",                    // 89
+    u"Name",                        // 90
+    u"XPath_Field",                 // 91
+    u"element",                     // 92
+    u"NameChar",                    // 93
+    u"ETag",                        // 94
+    u"Names",                       // 95
+    u"PublicID",                    // 96
+    u"content",                     // 97
+    u"CharData",                    // 98
+    u"document",                    // 99
+    u"prolog",                      // 100
+    u"prolog",                      // 101
+    u"pull_intSubset_PEReference",  // 102
+    u"element",                     // 103
+    u"pull_extParsedEnt_initial",   // 104
+    u"Misc",                        // 105
+    u"pull_intSubset",              // 106
+    u"pull_doctypedecl",            // 107
+    u"array",                       // 108
+    u"value",                       // 109
+    u"object",                      // 110
+    u"array",                       // 111
+    u"array",                       // 112
+    u"object",                      // 113
+    u"array",                       // 114
+    u"string",                      // 115
+    u"JSON",                        // 116
+    u"object",                      // 117
+    u"value",                       // 118
+    u"JSON",                        // 119
+    u"object",                      // 120
+    u"array",                       // 121
+    u"number",                      // 122
+    u"array",                       // 123
+    u"JSON",                        // 124
+    u"value",                       // 125
+    u"string",                      // 126
+    u"object",                      // 127
+    u"value",                       // 128
+    u"string",                      // 129
+    u"value",                       // 130
+    u"object",                      // 131
+    u"string",                      // 132
+    u"MorvaneCharDataOrReference",  // 133
+    u"MorvanePEDeclName",           // 134
+    u"MorvaneExternalIDOrPublidID", // 135
+    u"MorvaneExternalID",           // 136
+    u"MorvaneNmtokenOrPEReference", // 137
+    u"MorvanePubidLiteral",         // 138
+    u"MorvaneSystemLiteral",        // 139
+    u"MorvaneNameOrPEReference",    // 140
+    u"MorvaneAttValue1",            // 141
+    u"MorvaneAttValue2",            // 142
+    u"MorvaneCommentText",          // 143
+    u"MorvanePIData",               // 144
+    u"",
+};
+
+// Productions that are not built yet have no function.
+const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionCount + 2] = {
+    nullptr,
+    nullptr,                    // 1 PEDecl
+    nullptr,                    // 2 children
+    nullptr,                    // 3 XPath_Desc
+    QoXMLScanner_Digit,         // 4 Digit
+    nullptr,                    // 5 EntityDecl
+    nullptr,                    // 6 XPath_Step
+    nullptr,                    // 7 PITarget
+    nullptr,                    // 8 XPath_NameTest
+    nullptr,                    // 9 elementdecl
+    nullptr,                    // 10 CDEnd
+    nullptr,                    // 11 PEDef
+    nullptr,                    // 12 XMLDecl
+    nullptr,                    // 13 VersionNum
+    nullptr,                    // 14 choice
+    nullptr,                    // 15 TextDecl
+    nullptr,                    // 16 PubidChar
+    nullptr,                    // 17 CDStart
+    nullptr,                    // 18 TokenizedType
+    nullptr,                    // 19 markupdecl
+    nullptr,                    // 20 Reference
+    nullptr,                    // 21 EncodingDecl
+    QoXMLScanner_Nmtoken,       // 22 Nmtoken
+    nullptr,                    // 23 DeclSep
+    nullptr,                    // 24 seq
+    nullptr,                    // 25 DefaultDecl
+    nullptr,                    // 26 Enumeration
+    nullptr,                    // 27 CData
+    QoXMLScanner_Nmtokens,      // 28 Nmtokens
+    nullptr,                    // 29 StringType
+    nullptr,                    // 30 SystemLiteral
+    nullptr,                    // 31 XPath_FieldPath
+    nullptr,                    // 32 XPath_Path
+    nullptr,                    // 33 content
+    nullptr,                    // 34 AttlistDecl
+    nullptr,                    // 35 PI
+    nullptr,                    // 36 NotationDecl
+    nullptr,                    // 37 EmptyElemTag
+    nullptr,                    // 38 doctypedecl
+    nullptr,                    // 39 CharData
+    nullptr,                    // 40 includeSect
+    nullptr,                    // 41 extSubsetDecl
+    nullptr,                    // 42 CharRef
+    QoXMLScanner_MatchNothing,  // 43 Ignore
+    QoXMLScanner_S,             // 44 S
+    nullptr,                    // 45 Mixed
+    nullptr,                    // 46 NDataDecl
+    nullptr,                    // 47 Comment
+    nullptr,                    // 48 VersionInfo
+    QoXMLScanner_NCName,        // 49 NCName
+    nullptr,                    // 50 CDSect
+    nullptr,                    // 51 SDDecl
+    nullptr,                    // 52 EnumeratedType
+    nullptr,                    // 53 Eq
+    nullptr,                    // 54 extParsedEnt
+    nullptr,                    // 55 cp
+    nullptr,                    // 56 AttDef
+    nullptr,                    // 57 extSubset
+    nullptr,                    // 58 EntityDef
+    QoXMLScanner_CombiningChar, // 59 CombiningChar
+    nullptr,                    // 60 GEDecl
+    nullptr,                    // 61 PEReference
+    QoXMLScanner_MatchNothing,  // 62 Extender
+    QoXMLScanner_Letter,        // 63 Letter
+    QoXMLScanner_BaseChar,      // 64 BaseChar
+    nullptr,                    // 65 XPath_Attribute
+    nullptr,                    // 66 PubidLiteral
+    QoXMLScanner_Ideographic,   // 67 Ideographic
+    nullptr,                    // 68 EncName
+    nullptr,                    // 69 STag
+    nullptr,                    // 70 ignoreSectContents
+    nullptr,                    // 71 AttValue
+    nullptr,                    // 72 XPath_NameTest_part2
+    nullptr,                    // 73 conditionalSect
+    nullptr,                    // 74 NotationType
+    nullptr,                    // 75 Attribute
+    nullptr,                    // 76 Misc
+    nullptr,                    // 77 contentspec
+    nullptr,                    // 78 ExternalID
+    nullptr,                    // 79 EntityRef
+    nullptr,                    // 80 ignoreSect
+    nullptr,                    // 81 prolog
+    nullptr,                    // 82 intSubset
+    nullptr,                    // 83 AttType
+    nullptr,                    // 84 XPath_Wildcard
+    QoXMLScanner_Char,          // 85 Char
+    nullptr,                    // 86 EntityValue
+    QoXMLScanner_NCNameChar,    // 87 NCNameChar
+    nullptr,                    // 88 XPath_Selector
+    nullptr,                    // 89 document
+    QoXMLScanner_Name,          // 90 Name
+    nullptr,                    // 91 XPath_Field
+    nullptr,                    // 92 element
+    QoXMLScanner_NameChar,      // 93 NameChar
+    nullptr,                    // 94 ETag
+    nullptr,                    // 95 Names
+    nullptr,                    // 96 PublicID
+    nullptr,                    // 97 content
+    nullptr,                    // 98 CharData
+    nullptr,                    // 99 document
+    nullptr,                    // 100 prolog
+    nullptr,                    // 101 prolog
+    nullptr,                    // 102 pull_intSubset_PEReference
+    nullptr,                    // 103 element
+    nullptr,                    // 104 pull_extParsedEnt_initial
+    nullptr,                    // 105 Misc
+    nullptr,                    // 106 pull_intSubset
+    nullptr,                    // 107 pull_doctypedecl
+    nullptr,                    // 108 array
+    nullptr,                    // 109 value
+    nullptr,                    // 110 object
+    nullptr,                    // 111 array
+    nullptr,                    // 112 array
+    nullptr,                    // 113 object
+    nullptr,                    // 114 array
+    nullptr,                    // 115 string
+    nullptr,                    // 116 JSON
+    nullptr,                    // 117 object
+    nullptr,                    // 118 value
+    nullptr,                    // 119 JSON
+    nullptr,                    // 120 object
+    nullptr,                    // 121 array
+    nullptr,                    // 122 number
+    nullptr,                    // 123 array
+    nullptr,                    // 124 JSON
+    nullptr,                    // 125 value
+    nullptr,                    // 126 string
+    nullptr,                    // 127 object
+    nullptr,                    // 128 value
+    nullptr,                    // 129 string
+    nullptr,                    // 130 value
+    nullptr,                    // 131 object
+    nullptr,                    // 132 string
+    nullptr,                    // 133 MorvaneCharDataOrReference
+    nullptr,                    // 134 MorvanePEDeclName
+    nullptr,                    // 135 MorvaneExternalIDOrPublidID
+    nullptr,                    // 136 MorvaneExternalID
+    nullptr,                    // 137 MorvaneNmtokenOrPEReference
+    nullptr,                    // 138 MorvanePubidLiteral
+    nullptr,                    // 139 MorvaneSystemLiteral
+    nullptr,                    // 140 MorvaneNameOrPEReference
+    nullptr,                    // 141 MorvaneAttValue1
+    nullptr,                    // 142 MorvaneAttValue2
+    nullptr,                    // 143 MorvaneCommentText
+    nullptr,                    // 144 MorvanePIData
+    nullptr,
+};
+} // namespace
+
+const char16_t* GetProductionName(int32_t production)
+{
+    if (production < 0 || production > QoXMLScannerProductionCount)
+        return productionNames[0];
+    return productionNames[production];
+}
+
+QoXMLScannerProductionFunction GetProductionFunction(int32_t production)
+{
+    if (production < 0 || production > QoXMLScannerProductionCount)
+        return nullptr;
+    return productionFunctions[production];
+}

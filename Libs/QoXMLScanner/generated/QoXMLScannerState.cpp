@@ -1,0 +1,93 @@
+#include "Libs/QoXMLScanner/generated/QoXMLScannerState.h"
+
+void QoXMLScannerState::Init(const QoTextFrameBuffer& input, QoXMLScannerXMLBuilder* newBuilder)
+{
+    declarationState = 0;
+    declarationKind = DeclNone;
+    buffer = input;
+    origin = 0;
+    mark = 0;
+    failure.Clear();
+    literalStart = 0;
+    scopes.Reset();
+    lastMatch = QoXMLScannerMatch();
+    pendingText = QoXMLScannerMatch();
+    for (QoXMLScannerMatch& kept : keptMatches)
+        kept = QoXMLScannerMatch();
+    builder = newBuilder;
+    declarationScopeDepth = 0;
+    parameterEntityDepth = 0;
+    suppressionDepth = 0;
+    ignoreDepth = 0;
+    recursionDepth = 0;
+    flags = FlagWhitespaceOnly;
+    if (builder != nullptr)
+        flags |= FlagEvents;
+}
+
+namespace
+{
+bool SameProductionList(const int32_t* a, const int32_t* b)
+{
+    if (a == b)
+        return true;
+    if (a == nullptr || b == nullptr)
+        return false;
+    for (; *a == *b; ++a, ++b)
+        if (*a == 0)
+            return true;
+    return false;
+}
+} // namespace
+
+void QoXMLScannerState::PushExpectedTokens(uint64_t position, const int32_t* productions)
+{
+    // Loops and repeated alternatives push the same list again and again; one scope stands for all.
+    if (!scopes.IsEmpty() && SameProductionList(scopes.Top().productions, productions))
+        return;
+    scopes.Push(QoXMLScannerScope{position, productions});
+}
+
+void QoXMLScannerState::PopExpectedTokens(int32_t n)
+{
+    if (!scopes.IsEmpty() && scopes.Top().Lists(n))
+        scopes.Pop();
+}
+
+uint32_t QoXMLScannerState::CodePointAt(uint64_t position, int* units)
+{
+    const char16_t first = CharAt(position);
+    *units = 1;
+    if (first >= 0xD800 && first <= 0xDBFF)
+    {
+        const char16_t second = CharAt(position + 1);
+        if (second >= 0xDC00 && second <= 0xDFFF)
+        {
+            *units = 2;
+            return 0x10000u + ((uint32_t(first) - 0xD800u) << 10) + (uint32_t(second) - 0xDC00u);
+        }
+    }
+    return first;
+}
+
+void QoXMLScannerState::OfferFailure(uint64_t position, int32_t production, const int32_t* tokens,
+                                     const char16_t* unit, uint64_t sourceLine)
+{
+    // A record of no position (all ones) is beyond everything by value, so it is tested first.
+    if (failure.position != QoXMLScannerError::NoPosition && failure.position > position)
+        return;
+    SetFailure(position, production, tokens, unit, sourceLine);
+}
+
+void QoXMLScannerState::SetFailure(uint64_t position, int32_t production, const int32_t* tokens,
+                                   const char16_t* unit, uint64_t sourceLine)
+{
+    failure.kind = QoXMLScannerError::KindSyntax;
+    failure.production = production;
+    failure.position = position;
+    failure.expectedTokens = tokens;
+    failure.sourceUnit = unit;
+    failure.line = sourceLine;
+    failure.character = 0;
+    failure.length = 0;
+}
