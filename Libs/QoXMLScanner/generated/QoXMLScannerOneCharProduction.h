@@ -9,9 +9,6 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScannerState.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScannerTokenTable.h"
 
-// The list of a success that nothing could have continued.
-extern const int32_t QoXMLScannerNoTokens[1];
-
 struct QoXMLScannerOneCharProduction
 {
     int32_t production;

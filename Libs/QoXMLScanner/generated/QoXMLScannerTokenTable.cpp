@@ -1,5 +1,9 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScannerTokenTable.h"
 
+#include "Libs/QoXMLScanner/generated/QoXMLScannerError.h"
+
+const int32_t QoXMLScannerNoTokens[1] = {QoXMLScannerError::TokenListEnd};
+
 namespace
 {
 // Row n is token n; failure records refer to rows by index.

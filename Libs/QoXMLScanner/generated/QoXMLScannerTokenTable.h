@@ -24,6 +24,9 @@ constexpr int32_t QoXMLScannerTokenCount = 166;
 // Row index of the table; an index outside it gives an empty literal.
 const QoXMLScannerToken& GetExpectedToken(int32_t index);
 
+// The expected-token list of a success that nothing could have continued: empty.
+extern const int32_t QoXMLScannerNoTokens[1];
+
 // Indices the productions of this folder name.
 enum : int32_t
 {

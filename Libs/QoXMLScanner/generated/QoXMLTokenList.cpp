@@ -152,7 +152,9 @@ void QoXMLTokenIterator::Next()
         advance = tokenLength = static_cast<uint64_t>(p - position);
         token = (position == nullptr || *position == 0) ? QoWideStringKey()
                                                         : MakeWideStringKey(position, advance);
-        if ((list->skipWhitespace & 0xFF) != 0 && p < textEnd && advance != 0 &&
+        // Only a white-space run is skipped: with delimiters that leave white space out, a plain run
+        // may begin with a blank and still carry text.
+        if ((list->skipWhitespace & 0xFF) != 0 && p < textEnd && state == StateWhitespace &&
             list->table->IsWhitespace(*position))
             continue;
         return;
