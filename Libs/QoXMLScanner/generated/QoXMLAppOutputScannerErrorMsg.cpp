@@ -45,8 +45,8 @@ std::pair<QoString, QoString> XMLReference(const QoXMLSpecBaseURLs& urls, unsign
 }
 } // namespace
 
-QoXMLAppOutputScannerErrorMsg::QoXMLAppOutputScannerErrorMsg(const char16_t* documentAddress, uint64_t position,
-                                                             uint64_t length)
+QoXMLAppOutputScannerErrorMsg::QoXMLAppOutputScannerErrorMsg(const char16_t* documentAddress,
+                                                             uint64_t position, uint64_t length)
     : documentAddress(documentAddress ? documentAddress : u""), position(position), length(length)
 {
 }
@@ -59,8 +59,7 @@ QoXMLAppOutputMsgLocationRef QoXMLAppOutputScannerErrorMsg::GetSubjectPart(QoXML
     const char16_t* address = QoXMLDataLocationList::InternString(list, documentAddress);
     QoXMLDataLocationPos pos;
     QoXMLDataLocationList::Add(
-        list, pos,
-        QoXMLDataLocation(address, static_cast<int64_t>(position), static_cast<int64_t>(length)));
+        list, pos, QoXMLDataLocation(address, static_cast<int64_t>(position), static_cast<int64_t>(length)));
     return {&QoXMLDataLocationList::GetEntry(pos), false};
 }
 
@@ -81,9 +80,8 @@ uint32_t QoXMLAppOutputScannerMsgMAIN_UnexpectedCharacter::GetMessageId(int /*le
     return IDS_SCANNER_UNEXPECTED_CHARACTER;
 }
 
-void QoXMLAppOutputScannerMsgMAIN_UnexpectedCharacter::CollectArguments(int /*level*/,
-                                                                       QoXMLDataLocationList* /*list*/,
-                                                                       QoXMLAppOutputMsgTextParts& parts) const
+void QoXMLAppOutputScannerMsgMAIN_UnexpectedCharacter::CollectArguments(
+    int /*level*/, QoXMLDataLocationList* /*list*/, QoXMLAppOutputMsgTextParts& parts) const
 {
     AppendCharacterPart(parts, character);
 }
@@ -105,7 +103,8 @@ void QoXMLAppOutputScannerMsgMAIN_MoreCharactersRequired::CollectArguments(
 {
 }
 
-QoXMLAppOutputScannerMsgREASON_ExpectedTokens::QoXMLAppOutputScannerMsgREASON_ExpectedTokens(TokenVector tokens)
+QoXMLAppOutputScannerMsgREASON_ExpectedTokens::QoXMLAppOutputScannerMsgREASON_ExpectedTokens(
+    TokenVector tokens)
     : QoXMLAppOutputScannerErrorMsg(nullptr, 0, 0), tokens(std::move(tokens))
 {
     SetLevel(QoXMLScannerMsgLevelReason);
@@ -116,21 +115,21 @@ uint32_t QoXMLAppOutputScannerMsgREASON_ExpectedTokens::GetMessageId(int /*level
     return IDS_SCANNER_EXPECTED_TOKENS;
 }
 
-void QoXMLAppOutputScannerMsgREASON_ExpectedTokens::CollectArguments(int /*level*/,
-                                                                    QoXMLDataLocationList* /*list*/,
-                                                                    QoXMLAppOutputMsgTextParts& /*parts*/) const
+void QoXMLAppOutputScannerMsgREASON_ExpectedTokens::CollectArguments(
+    int /*level*/, QoXMLDataLocationList* /*list*/, QoXMLAppOutputMsgTextParts& /*parts*/) const
 {
 }
 
 void QoXMLAppOutputScannerMsgREASON_ExpectedTokens::CollectListParts(void* /*context*/,
-                                                                    QoXMLAppOutputMsgTextParts& parts) const
+                                                                     QoXMLAppOutputMsgTextParts& parts) const
 {
     parts.clear();
     for (const QoXMLScannerToken& token : tokens)
         AppendPart(parts, token.text, token.kind == QoXMLScannerToken::KindLiteral);
 }
 
-QoXMLAppOutputScannerMsgDETAIL_ProductionError::QoXMLAppOutputScannerMsgDETAIL_ProductionError(int32_t production)
+QoXMLAppOutputScannerMsgDETAIL_ProductionError::QoXMLAppOutputScannerMsgDETAIL_ProductionError(
+    int32_t production)
     : QoXMLAppOutputScannerErrorMsg(nullptr, 0, 0), production(production)
 {
     SetLevel(QoXMLScannerMsgLevelDetail);
@@ -142,8 +141,8 @@ uint32_t QoXMLAppOutputScannerMsgDETAIL_ProductionError::GetMessageId(int /*leve
 }
 
 void QoXMLAppOutputScannerMsgDETAIL_ProductionError::CollectArguments(int /*level*/,
-                                                                     QoXMLDataLocationList* /*list*/,
-                                                                     QoXMLAppOutputMsgTextParts& parts) const
+                                                                      QoXMLDataLocationList* /*list*/,
+                                                                      QoXMLAppOutputMsgTextParts& parts) const
 {
     AppendPart(parts, GetProductionName(production), true);
 }
@@ -177,8 +176,8 @@ uint32_t QoXMLAppOutputScannerMsgMAIN_STagETagMismatch::GetMessageId(int /*level
 }
 
 void QoXMLAppOutputScannerMsgMAIN_STagETagMismatch::CollectArguments(int /*level*/,
-                                                                    QoXMLDataLocationList* /*list*/,
-                                                                    QoXMLAppOutputMsgTextParts& parts) const
+                                                                     QoXMLDataLocationList* /*list*/,
+                                                                     QoXMLAppOutputMsgTextParts& parts) const
 {
     AppendPart(parts, endTagName, true);
 }
@@ -195,9 +194,8 @@ uint32_t QoXMLAppOutputScannerMsgREASON_STagETagMismatch::GetMessageId(int /*lev
     return IDS_SCANNER_STAG_ETAG_MISMATCH_REASON;
 }
 
-void QoXMLAppOutputScannerMsgREASON_STagETagMismatch::CollectArguments(int /*level*/,
-                                                                      QoXMLDataLocationList* /*list*/,
-                                                                      QoXMLAppOutputMsgTextParts& parts) const
+void QoXMLAppOutputScannerMsgREASON_STagETagMismatch::CollectArguments(
+    int /*level*/, QoXMLDataLocationList* /*list*/, QoXMLAppOutputMsgTextParts& parts) const
 {
     AppendPart(parts, startTagName, true);
 }
@@ -214,9 +212,8 @@ uint32_t QoXMLAppOutputScannerMsgDETAIL_STagETagMismatch::GetMessageId(int /*lev
     return IDS_SCANNER_STAG_ETAG_MISMATCH_DETAIL;
 }
 
-void QoXMLAppOutputScannerMsgDETAIL_STagETagMismatch::CollectArguments(int /*level*/,
-                                                                      QoXMLDataLocationList* /*list*/,
-                                                                      QoXMLAppOutputMsgTextParts& parts) const
+void QoXMLAppOutputScannerMsgDETAIL_STagETagMismatch::CollectArguments(
+    int /*level*/, QoXMLDataLocationList* /*list*/, QoXMLAppOutputMsgTextParts& parts) const
 {
     AppendPart(parts, endTagName, true);
     AppendPart(parts, startTagName, true);
@@ -240,9 +237,8 @@ uint32_t QoXMLAppOutputScannerMsgMAIN_IntSubsetPEInMarkup::GetMessageId(int /*le
     return IDS_SCANNER_INT_SUBSET_PE_IN_MARKUP;
 }
 
-void QoXMLAppOutputScannerMsgMAIN_IntSubsetPEInMarkup::CollectArguments(int /*level*/,
-                                                                       QoXMLDataLocationList* /*list*/,
-                                                                       QoXMLAppOutputMsgTextParts& parts) const
+void QoXMLAppOutputScannerMsgMAIN_IntSubsetPEInMarkup::CollectArguments(
+    int /*level*/, QoXMLDataLocationList* /*list*/, QoXMLAppOutputMsgTextParts& parts) const
 {
     AppendPart(parts, referenceName, true);
 }
@@ -259,9 +255,8 @@ uint32_t QoXMLAppOutputScannerMsgDETAIL_IntSubsetPEInMarkup::GetMessageId(int /*
     return IDS_SCANNER_INT_SUBSET_PE_IN_MARKUP_DETAIL;
 }
 
-void QoXMLAppOutputScannerMsgDETAIL_IntSubsetPEInMarkup::CollectArguments(int /*level*/,
-                                                                         QoXMLDataLocationList* /*list*/,
-                                                                         QoXMLAppOutputMsgTextParts& parts) const
+void QoXMLAppOutputScannerMsgDETAIL_IntSubsetPEInMarkup::CollectArguments(
+    int /*level*/, QoXMLDataLocationList* /*list*/, QoXMLAppOutputMsgTextParts& parts) const
 {
     AppendPart(parts, referenceName, true);
 }

@@ -30,7 +30,8 @@ public:
 
     // With an address, a location entry (address, position, length) added to the list; else none.
     QoXMLAppOutputMsgLocationRef GetSubjectPart(QoXMLDataLocationList* list) const override;
-    void AppendLocationParts(QoXMLDataLocationList* list, QoXMLAppOutputMsgLocationParts& parts) const override;
+    void AppendLocationParts(QoXMLDataLocationList* list,
+                             QoXMLAppOutputMsgLocationParts& parts) const override;
 
     const QoString& GetDocumentAddress() const { return documentAddress; }
     uint64_t GetPosition() const { return position; }
@@ -49,7 +50,8 @@ public:
     QoXMLAppOutputScannerMsgMAIN_UnexpectedCharacter(char16_t character, const char16_t* documentAddress,
                                                      uint64_t position, uint64_t length);
     uint32_t GetMessageId(int level) const override;
-    void CollectArguments(int level, QoXMLDataLocationList* list, QoXMLAppOutputMsgTextParts& parts) const override;
+    void CollectArguments(int level, QoXMLDataLocationList* list,
+                          QoXMLAppOutputMsgTextParts& parts) const override;
 
     char16_t GetCharacter() const { return character; }
 
@@ -64,7 +66,8 @@ public:
     QoXMLAppOutputScannerMsgMAIN_MoreCharactersRequired(const char16_t* documentAddress, uint64_t position,
                                                         uint64_t length);
     uint32_t GetMessageId(int level) const override;
-    void CollectArguments(int level, QoXMLDataLocationList* list, QoXMLAppOutputMsgTextParts& parts) const override;
+    void CollectArguments(int level, QoXMLDataLocationList* list,
+                          QoXMLAppOutputMsgTextParts& parts) const override;
 };
 
 // The tokens that could have stood at the failure position, shown as the line's list.
@@ -75,7 +78,8 @@ public:
 
     explicit QoXMLAppOutputScannerMsgREASON_ExpectedTokens(TokenVector tokens);
     uint32_t GetMessageId(int level) const override;
-    void CollectArguments(int level, QoXMLDataLocationList* list, QoXMLAppOutputMsgTextParts& parts) const override;
+    void CollectArguments(int level, QoXMLDataLocationList* list,
+                          QoXMLAppOutputMsgTextParts& parts) const override;
     // One part per token, in order; literals quoted.
     void CollectListParts(void* context, QoXMLAppOutputMsgTextParts& parts) const override;
 
@@ -91,7 +95,8 @@ class QoXMLAppOutputScannerMsgDETAIL_ProductionError : public QoXMLAppOutputScan
 public:
     explicit QoXMLAppOutputScannerMsgDETAIL_ProductionError(int32_t production);
     uint32_t GetMessageId(int level) const override;
-    void CollectArguments(int level, QoXMLDataLocationList* list, QoXMLAppOutputMsgTextParts& parts) const override;
+    void CollectArguments(int level, QoXMLDataLocationList* list,
+                          QoXMLAppOutputMsgTextParts& parts) const override;
     std::pair<QoString, QoString> GetSpecReference(const QoXMLSpecBaseURLs& urls) const override;
 
     int32_t GetProduction() const { return production; }
@@ -107,7 +112,8 @@ public:
     QoXMLAppOutputScannerMsgMAIN_STagETagMismatch(const char16_t* endTagName, const char16_t* documentAddress,
                                                   uint64_t position, uint64_t length);
     uint32_t GetMessageId(int level) const override;
-    void CollectArguments(int level, QoXMLDataLocationList* list, QoXMLAppOutputMsgTextParts& parts) const override;
+    void CollectArguments(int level, QoXMLDataLocationList* list,
+                          QoXMLAppOutputMsgTextParts& parts) const override;
 
 private:
     QoString endTagName;
@@ -118,7 +124,8 @@ class QoXMLAppOutputScannerMsgREASON_STagETagMismatch : public QoXMLAppOutputSca
 public:
     explicit QoXMLAppOutputScannerMsgREASON_STagETagMismatch(const char16_t* startTagName);
     uint32_t GetMessageId(int level) const override;
-    void CollectArguments(int level, QoXMLDataLocationList* list, QoXMLAppOutputMsgTextParts& parts) const override;
+    void CollectArguments(int level, QoXMLDataLocationList* list,
+                          QoXMLAppOutputMsgTextParts& parts) const override;
 
 private:
     QoString startTagName;
@@ -130,7 +137,8 @@ public:
     QoXMLAppOutputScannerMsgDETAIL_STagETagMismatch(const char16_t* endTagName, const char16_t* startTagName);
     uint32_t GetMessageId(int level) const override;
     // The end-tag name, then the start-tag name.
-    void CollectArguments(int level, QoXMLDataLocationList* list, QoXMLAppOutputMsgTextParts& parts) const override;
+    void CollectArguments(int level, QoXMLDataLocationList* list,
+                          QoXMLAppOutputMsgTextParts& parts) const override;
     std::pair<QoString, QoString> GetSpecReference(const QoXMLSpecBaseURLs& urls) const override;
 
 private:
@@ -142,10 +150,12 @@ private:
 class QoXMLAppOutputScannerMsgMAIN_IntSubsetPEInMarkup : public QoXMLAppOutputScannerErrorMsg
 {
 public:
-    QoXMLAppOutputScannerMsgMAIN_IntSubsetPEInMarkup(const char16_t* referenceName, const char16_t* documentAddress,
-                                                     uint64_t position, uint64_t length);
+    QoXMLAppOutputScannerMsgMAIN_IntSubsetPEInMarkup(const char16_t* referenceName,
+                                                     const char16_t* documentAddress, uint64_t position,
+                                                     uint64_t length);
     uint32_t GetMessageId(int level) const override;
-    void CollectArguments(int level, QoXMLDataLocationList* list, QoXMLAppOutputMsgTextParts& parts) const override;
+    void CollectArguments(int level, QoXMLDataLocationList* list,
+                          QoXMLAppOutputMsgTextParts& parts) const override;
 
 private:
     QoString referenceName;
@@ -156,7 +166,8 @@ class QoXMLAppOutputScannerMsgDETAIL_IntSubsetPEInMarkup : public QoXMLAppOutput
 public:
     explicit QoXMLAppOutputScannerMsgDETAIL_IntSubsetPEInMarkup(const char16_t* referenceName);
     uint32_t GetMessageId(int level) const override;
-    void CollectArguments(int level, QoXMLDataLocationList* list, QoXMLAppOutputMsgTextParts& parts) const override;
+    void CollectArguments(int level, QoXMLDataLocationList* list,
+                          QoXMLAppOutputMsgTextParts& parts) const override;
     std::pair<QoString, QoString> GetSpecReference(const QoXMLSpecBaseURLs& urls) const override;
 
 private:
@@ -170,5 +181,6 @@ public:
     QoXMLAppOutputScannerMsgMAIN_RecursionLimitReached(const char16_t* documentAddress, uint64_t position,
                                                        uint64_t length);
     uint32_t GetMessageId(int level) const override;
-    void CollectArguments(int level, QoXMLDataLocationList* list, QoXMLAppOutputMsgTextParts& parts) const override;
+    void CollectArguments(int level, QoXMLDataLocationList* list,
+                          QoXMLAppOutputMsgTextParts& parts) const override;
 };

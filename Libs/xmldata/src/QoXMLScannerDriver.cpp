@@ -1,6 +1,7 @@
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
 
 #include <memory>
+#include <string>
 
 #include "Libs/QoXMLScanner/generated/QoXMLScannerImpl.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScannerState.h"
@@ -45,6 +46,11 @@ bool IsEndOfInput(QoXMLScannerState& state, uint64_t position)
     return buffer == nullptr || (position >= buffer->windowStart && position == buffer->windowEnd);
 }
 
+// The builder of a syntax check: it builds nothing.
+class QoXMLScannerCheckBuilder : public QoXMLScannerXMLBuilder
+{
+};
+
 // A document made for ParseEntityDocument that goes again unless the parse succeeds.
 struct DocumentDeleter
 {
@@ -53,9 +59,7 @@ struct DocumentDeleter
 using OwnedDocument = std::unique_ptr<QoXMLDataBaseStruct, DocumentDeleter>;
 } // namespace
 
-QoXMLScannerDriver::QoXMLScannerDriver(bool acceptBlankInput) : acceptBlankInput(acceptBlankInput)
-{
-}
+QoXMLScannerDriver::QoXMLScannerDriver(bool acceptBlankInput) : acceptBlankInput(acceptBlankInput) {}
 
 int32_t QoXMLScannerDriver::ResolveProduction(int32_t production) const
 {
@@ -179,12 +183,12 @@ bool QoXMLScannerDriver::RunNumbered(const QoTextFrameBuffer& buffer, int32_t pr
     bool matched;
     if (target != nullptr)
     {
-        matched = RunIntoXMLData(cached, function, peReferences, nameTables, target, initializer, dropBlankText);
+        matched =
+            RunIntoXMLData(cached, function, peReferences, nameTables, target, initializer, dropBlankText);
     }
     else
     {
-        // A syntax check: a builder that builds nothing.
-        QoXMLScannerXMLBuilder checker;
+        QoXMLScannerCheckBuilder checker;
         matched = RunProduction(cached, &checker, function, peReferences, nameTables);
     }
     if (!matched)
@@ -204,8 +208,8 @@ bool QoXMLScannerDriver::ParseBufferIntoXMLData(QoXMLData* target, const QoTextF
     return RunNumbered(buffer, production, peReferences, nameTables, target, nullptr, dropBlankText);
 }
 
-bool QoXMLScannerDriver::ParseIntoXMLDataByKind(QoXMLData* target, const QoTextFrameBuffer& buffer, int32_t kind,
-                                                bool nameTables, bool dropBlankText)
+bool QoXMLScannerDriver::ParseIntoXMLDataByKind(QoXMLData* target, const QoTextFrameBuffer& buffer,
+                                                int32_t kind, bool nameTables, bool dropBlankText)
 {
     return RunNumbered(buffer, ProductionOfKind(kind), false, nameTables, target, nullptr, dropBlankText);
 }
@@ -222,8 +226,8 @@ bool QoXMLScannerDriver::ParseStringIntoXMLDataByKind(QoXMLData* target, const c
                                                       QoXMLDataInitializer* initializer, bool nameTables,
                                                       bool dropBlankText)
 {
-    return RunNumbered(BufferOverText(text, TextLength(text)), ProductionOfKind(kind), false, nameTables, target,
-                       initializer, dropBlankText);
+    return RunNumbered(BufferOverText(text, TextLength(text)), ProductionOfKind(kind), false, nameTables,
+                       target, initializer, dropBlankText);
 }
 
 bool QoXMLScannerDriver::CheckStringPrefix(const char16_t* text, size_t length, int32_t production,
@@ -233,8 +237,8 @@ bool QoXMLScannerDriver::CheckStringPrefix(const char16_t* text, size_t length, 
         return false;
     // The buffer ends after the prefix, so the text needs no copy; a length beyond the terminator
     // stops at the terminator.
-    return RunNumbered(BufferOverText(text, BoundedLength(text, length)), production, peReferences, nameTables,
-                       nullptr, nullptr, true);
+    return RunNumbered(BufferOverText(text, BoundedLength(text, length)), production, peReferences,
+                       nameTables, nullptr, nullptr, true);
 }
 
 QoXMLDataBaseStruct* QoXMLScannerDriver::ParseEntityDocument(const QoTextFrameBuffer& buffer, int32_t kind,
@@ -256,7 +260,8 @@ QoXMLDataBaseStruct* QoXMLScannerDriver::ParseEntityDocument(const QoTextFrameBu
     default:
         break;
     }
-    if (!RunNumbered(buffer, ProductionOfKind(kind), false, nameTables, document.get(), nullptr, dropBlankText))
+    if (!RunNumbered(buffer, ProductionOfKind(kind), false, nameTables, document.get(), nullptr,
+                     dropBlankText))
         return nullptr;
     return document.release();
 }
@@ -265,5 +270,6 @@ QoXMLDataBaseStruct* QoXMLScannerDriver::ParseStringToEntityDocument(const char1
                                                                      bool nameTables, QoXMLDataStore* store,
                                                                      bool dropBlankText)
 {
-    return ParseEntityDocument(BufferOverText(text, TextLength(text)), kind, nameTables, store, dropBlankText);
+    return ParseEntityDocument(BufferOverText(text, TextLength(text)), kind, nameTables, store,
+                               dropBlankText);
 }

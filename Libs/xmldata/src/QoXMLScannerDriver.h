@@ -46,8 +46,8 @@ public:
         ProductionDocument = 89,
     };
 
-    // With acceptBlankInput a run over an empty input, or over white space only, succeeds whatever
-    // the production.
+    // With acceptBlankInput a failed run succeeds after all when the production read to the end of
+    // the input, no builder moved the keep-from mark, and the input is empty or white space only.
     explicit QoXMLScannerDriver(bool acceptBlankInput);
     QoXMLScannerDriver(const QoXMLScannerDriver&) = delete;
     QoXMLScannerDriver& operator=(const QoXMLScannerDriver&) = delete;
@@ -65,8 +65,8 @@ public:
     bool ParseBufferIntoXMLData(QoXMLData* target, const QoTextFrameBuffer& buffer, int32_t production,
                                 bool peReferences, bool nameTables, bool dropBlankText);
     // The same with the start production of a parse kind and no parameter-entity references.
-    bool ParseIntoXMLDataByKind(QoXMLData* target, const QoTextFrameBuffer& buffer, int32_t kind, bool nameTables,
-                                bool dropBlankText);
+    bool ParseIntoXMLDataByKind(QoXMLData* target, const QoTextFrameBuffer& buffer, int32_t kind,
+                                bool nameTables, bool dropBlankText);
     // A new document of the kind over the store, parsed from the buffer (kind 0 a DTD document, 1 an
     // XML document, 2 an external-entity document); null when the parse fails. Any other kind only
     // checks the text as a document and gives null.
@@ -75,8 +75,9 @@ public:
     QoXMLDataBaseStruct* ParseStringToEntityDocument(const char16_t* text, int32_t kind, bool nameTables,
                                                      QoXMLDataStore* store, bool dropBlankText);
     // ParseBufferIntoXMLData over a NUL-terminated text, with the node factory given.
-    bool ParseStringIntoXMLData(QoXMLData* target, const char16_t* text, int32_t production, bool peReferences,
-                                QoXMLDataInitializer* initializer, bool nameTables, bool dropBlankText);
+    bool ParseStringIntoXMLData(QoXMLData* target, const char16_t* text, int32_t production,
+                                bool peReferences, QoXMLDataInitializer* initializer, bool nameTables,
+                                bool dropBlankText);
     bool ParseStringIntoXMLDataByKind(QoXMLData* target, const char16_t* text, int32_t kind,
                                       QoXMLDataInitializer* initializer, bool nameTables, bool dropBlankText);
     // Whether the first length characters of the text are exactly one match of the production;
@@ -106,8 +107,8 @@ private:
                      QoXMLData* target, QoXMLDataInitializer* initializer, bool dropBlankText);
     // The run that builds nodes under target.
     bool RunIntoXMLData(const QoTextFrameBufferCached& buffer, QoXMLScannerProductionFunction function,
-                        bool peReferences, bool nameTables, QoXMLData* target, QoXMLDataInitializer* initializer,
-                        bool dropBlankText);
+                        bool peReferences, bool nameTables, QoXMLData* target,
+                        QoXMLDataInitializer* initializer, bool dropBlankText);
 
     int32_t mode = ModeNone;
     QoXMLScannerError lastError;

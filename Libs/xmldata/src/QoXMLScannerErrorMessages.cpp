@@ -39,7 +39,8 @@ public:
 };
 } // namespace
 
-void QoXMLScannerError::CreateMessageLines(QoXMLAppOutputMsgLineVector& out, const char16_t* documentAddress) const
+void QoXMLScannerError::CreateMessageLines(QoXMLAppOutputMsgLineVector& out,
+                                           const char16_t* documentAddress) const
 {
     QoXMLAppOutputMsgLineHandle main;
     switch (kind)
@@ -48,7 +49,8 @@ void QoXMLScannerError::CreateMessageLines(QoXMLAppOutputMsgLineVector& out, con
     {
         const int32_t reported = ReportedProduction(production);
         if (character != 0)
-            main = new QoXMLAppOutputScannerMsgMAIN_UnexpectedCharacter(character, documentAddress, position, length);
+            main = new QoXMLAppOutputScannerMsgMAIN_UnexpectedCharacter(character, documentAddress, position,
+                                                                        length);
         else
             main = new QoXMLAppOutputScannerMsgMAIN_MoreCharactersRequired(documentAddress, position, length);
         QoXMLAppOutputScannerMsgREASON_ExpectedTokens::TokenVector tokens;
@@ -62,13 +64,16 @@ void QoXMLScannerError::CreateMessageLines(QoXMLAppOutputMsgLineVector& out, con
         break;
     }
     case KindPEReferenceInMarkup:
-        main = new QoXMLAppOutputScannerMsgMAIN_IntSubsetPEInMarkup(firstText, documentAddress, position, length);
+        main = new QoXMLAppOutputScannerMsgMAIN_IntSubsetPEInMarkup(firstText, documentAddress, position,
+                                                                    length);
         main->GetChildLines().push_back(new QoXMLAppOutputScannerMsgDETAIL_IntSubsetPEInMarkup(firstText));
         break;
     case KindTagMismatch:
-        main = new QoXMLAppOutputScannerMsgMAIN_STagETagMismatch(firstText, documentAddress, position, length);
+        main =
+            new QoXMLAppOutputScannerMsgMAIN_STagETagMismatch(firstText, documentAddress, position, length);
         main->GetChildLines().push_back(new QoXMLAppOutputScannerMsgREASON_STagETagMismatch(secondText));
-        main->GetChildLines().push_back(new QoXMLAppOutputScannerMsgDETAIL_STagETagMismatch(firstText, secondText));
+        main->GetChildLines().push_back(
+            new QoXMLAppOutputScannerMsgDETAIL_STagETagMismatch(firstText, secondText));
         break;
     case KindRecursionLimit:
         main = new QoXMLAppOutputScannerMsgMAIN_RecursionLimitReached(documentAddress, position, length);

@@ -53,16 +53,20 @@ TEST(QoXMLAppOutputScannerErrorMsgTest, EveryLineHasItsTextRoleAndLink)
     };
     const Case cases[] = {
         {"unexpected character",
-         [] { return new QoXMLAppOutputScannerMsgMAIN_UnexpectedCharacter(u'<', u"file:///a.xml", 5, 1); }, 0, 19387,
-         u"Character '<' is grammatically unexpected", u"", u""},
-        {"more characters", [] { return new QoXMLAppOutputScannerMsgMAIN_MoreCharactersRequired(nullptr, 9, 0); }, 0,
-         19397, u"More characters are grammatically required", u"", u""},
-        {"expected tokens", [] { return new QoXMLAppOutputScannerMsgREASON_ExpectedTokens({{u"<", 0}}); }, 1, 19390,
-         u"one of the following is expected", u"", u""},
+         [] { return new QoXMLAppOutputScannerMsgMAIN_UnexpectedCharacter(u'<', u"file:///a.xml", 5, 1); }, 0,
+         19387, u"Character '<' is grammatically unexpected", u"", u""},
+        {"more characters",
+         [] { return new QoXMLAppOutputScannerMsgMAIN_MoreCharactersRequired(nullptr, 9, 0); }, 0, 19397,
+         u"More characters are grammatically required", u"", u""},
+        {"expected tokens",
+         [] {
+             return new QoXMLAppOutputScannerMsgREASON_ExpectedTokens({{u"<", 0}});
+         },
+         1, 19390, u"one of the following is expected", u"", u""},
         {"production STag", [] { return new QoXMLAppOutputScannerMsgDETAIL_ProductionError(69); }, 3, 19392,
          u"Production 'STag' not satisfied", u"XML production", xml + u"#NT-STag"},
-        {"production document", [] { return new QoXMLAppOutputScannerMsgDETAIL_ProductionError(89); }, 3, 19392,
-         u"Production 'document' not satisfied", u"XML production", xml + u"#NT-document"},
+        {"production document", [] { return new QoXMLAppOutputScannerMsgDETAIL_ProductionError(89); }, 3,
+         19392, u"Production 'document' not satisfied", u"XML production", xml + u"#NT-document"},
         // The JSON productions are 108 to 132; their neighbours link to the XML recommendation.
         {"production 107", [] { return new QoXMLAppOutputScannerMsgDETAIL_ProductionError(107); }, 3, 19392,
          u"Production 'pull_doctypedecl' not satisfied", u"XML production", xml + u"#NT-pull_doctypedecl"},
@@ -80,21 +84,24 @@ TEST(QoXMLAppOutputScannerErrorMsgTest, EveryLineHasItsTextRoleAndLink)
          u"Production '' not satisfied", u"XML production", xml + u"#NT-"},
         {"production 145", [] { return new QoXMLAppOutputScannerMsgDETAIL_ProductionError(145); }, 3, 19392,
          u"Production '' not satisfied", u"XML production", xml + u"#NT-"},
-        {"end tag", [] { return new QoXMLAppOutputScannerMsgMAIN_STagETagMismatch(u"b", u"file:///a.xml", 7, 4); }, 0,
+        {"end tag",
+         [] { return new QoXMLAppOutputScannerMsgMAIN_STagETagMismatch(u"b", u"file:///a.xml", 7, 4); }, 0,
          19388, u"End tag must not have name 'b'", u"", u""},
         {"start tag", [] { return new QoXMLAppOutputScannerMsgREASON_STagETagMismatch(u"a"); }, 1, 19391,
          u"its name must match start tag 'a'", u"", u""},
-        {"tag names", [] { return new QoXMLAppOutputScannerMsgDETAIL_STagETagMismatch(u"b", u"a"); }, 3, 19393,
-         u"Name 'b' of end tag does not match name 'a' of its start tag", u"WFC: Element Type Match",
+        {"tag names", [] { return new QoXMLAppOutputScannerMsgDETAIL_STagETagMismatch(u"b", u"a"); }, 3,
+         19393, u"Name 'b' of end tag does not match name 'a' of its start tag", u"WFC: Element Type Match",
          xml + u"#GIMatch"},
         {"PE in markup",
-         [] { return new QoXMLAppOutputScannerMsgMAIN_IntSubsetPEInMarkup(u"%pe;", u"file:///a.xml", 30, 4); }, 0,
-         19389, u"Parameter entity reference '%pe;' is not allowed within markup", u"", u""},
-        {"PE in markup detail", [] { return new QoXMLAppOutputScannerMsgDETAIL_IntSubsetPEInMarkup(u"%pe;"); }, 3,
-         19394, u"In the internal DTD subset, parameter entity reference '%pe;' is not allowed within markup",
+         []
+         { return new QoXMLAppOutputScannerMsgMAIN_IntSubsetPEInMarkup(u"%pe;", u"file:///a.xml", 30, 4); },
+         0, 19389, u"Parameter entity reference '%pe;' is not allowed within markup", u"", u""},
+        {"PE in markup detail",
+         [] { return new QoXMLAppOutputScannerMsgDETAIL_IntSubsetPEInMarkup(u"%pe;"); }, 3, 19394,
+         u"In the internal DTD subset, parameter entity reference '%pe;' is not allowed within markup",
          u"WFC: PEs in Internal Subset", xml + u"#wfc-PEinInternalSubset"},
-        {"recursion", [] { return new QoXMLAppOutputScannerMsgMAIN_RecursionLimitReached(nullptr, 1, 0); }, 0, 19399,
-         u"Recursion limit reached", u"", u""},
+        {"recursion", [] { return new QoXMLAppOutputScannerMsgMAIN_RecursionLimitReached(nullptr, 1, 0); }, 0,
+         19399, u"Recursion limit reached", u"", u""},
     };
     const QoXMLSpecBaseURLs urls = SpecURLs();
     for (const Case& c : cases)
@@ -123,17 +130,15 @@ TEST(QoXMLAppOutputScannerErrorMsgTest, TheUnexpectedCharacterShowsItselfOnlyFro
         bool quoted;
     };
     const Case cases[] = {
-        {u'A', u"A", true},
-        {u'<', u"<", true},
-        {u' ', u" ", true},
-        {0x7F, u"\x7F", true},           // DEL is shown as itself
-        {0xA0, u"\xA0", true},           // as is the no-break space
-        {0xFF, u"\xFF", true},           // and the last Latin-1 letter
-        {u'\t', u"#x0009", false},       // control characters by their code
-        {0x1F, u"#x001F", false},        // just below the space
-        {0x100, u"#x0100", false},       // just above 0xFF
-        {0x20AC, u"#x20AC", false},      // upper-case hexadecimal digits
-        {0xD800, u"#xD800", false},      // a lone surrogate unit
+        {u'A', u"A", true},         {u'<', u"<", true},
+        {u' ', u" ", true},         {0x7F, u"\x7F", true}, // DEL is shown as itself
+        {0xA0, u"\xA0", true},                             // as is the no-break space
+        {0xFF, u"\xFF", true},                             // and the last Latin-1 letter
+        {u'\t', u"#x0009", false},                         // control characters by their code
+        {0x1F, u"#x001F", false},                          // just below the space
+        {0x100, u"#x0100", false},                         // just above 0xFF
+        {0x20AC, u"#x20AC", false},                        // upper-case hexadecimal digits
+        {0xD800, u"#xD800", false},                        // a lone surrogate unit
         {0xFFFF, u"#xFFFF", false},
     };
     for (const Case& c : cases)
@@ -155,10 +160,8 @@ TEST(QoXMLAppOutputScannerErrorMsgTest, TheUnexpectedCharacterShowsItselfOnlyFro
 TEST(QoXMLAppOutputScannerErrorMsgTest, ExpectedTokensAreListPartsQuotedWhenLiteral)
 {
     QoXMLAppOutputScannerMsgREASON_ExpectedTokens::TokenVector tokens = {
-        {u"<", QoXMLScannerToken::KindLiteral},
-        {u"[0-9]", QoXMLScannerToken::KindCharClass},
-        {u"Name", QoXMLScannerToken::KindSymbol},
-        {u"Char - '-' )", QoXMLScannerToken::KindExpression},
+        {u"<", QoXMLScannerToken::KindLiteral},   {u"[0-9]", QoXMLScannerToken::KindCharClass},
+        {u"Name", QoXMLScannerToken::KindSymbol}, {u"Char - '-' )", QoXMLScannerToken::KindExpression},
         {u"\"", QoXMLScannerToken::KindLiteral},
     };
     QoXMLAppOutputMsgLineHandle line(new QoXMLAppOutputScannerMsgREASON_ExpectedTokens(tokens));
@@ -232,7 +235,9 @@ TEST(QoXMLAppOutputScannerErrorMsgTest, AMainLineWithAnAddressPointsIntoTheDocum
     const LineFactory without[] = {
         [] { return new QoXMLAppOutputScannerMsgMAIN_UnexpectedCharacter(u'x', nullptr, 42, 3); },
         [] { return new QoXMLAppOutputScannerMsgMAIN_RecursionLimitReached(u"", 42, 3); },
-        [] { return new QoXMLAppOutputScannerMsgREASON_ExpectedTokens({{u"<", 0}}); },
+        [] {
+            return new QoXMLAppOutputScannerMsgREASON_ExpectedTokens({{u"<", 0}});
+        },
         [] { return new QoXMLAppOutputScannerMsgDETAIL_ProductionError(69); },
     };
     for (const LineFactory& make : without)
