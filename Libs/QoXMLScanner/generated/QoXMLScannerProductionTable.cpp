@@ -1,6 +1,19 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScannerProductionTable.h"
 
 #include "Libs/QoXMLScanner/generated/QoXMLScannerImpl.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_CDEnd.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_CDSect.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_CDStart.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_CData.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_CharData.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_CharRef.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_Comment.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_EntityRef.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_MorvaneCharDataOrReference.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_PI.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_PITarget.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_Reference.h"
+#include "Libs/QoXMLScanner/src/QoXMLScannerAdditionalScanners.h"
 
 namespace
 {
@@ -163,27 +176,27 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     QoXMLScanner_Digit,         // 4 Digit
     nullptr,                    // 5 EntityDecl
     nullptr,                    // 6 XPath_Step
-    nullptr,                    // 7 PITarget
+    QoXMLScanner_PITarget,      // 7 PITarget
     nullptr,                    // 8 XPath_NameTest
     nullptr,                    // 9 elementdecl
-    nullptr,                    // 10 CDEnd
+    QoXMLScanner_CDEnd,         // 10 CDEnd
     nullptr,                    // 11 PEDef
     nullptr,                    // 12 XMLDecl
     nullptr,                    // 13 VersionNum
     nullptr,                    // 14 choice
     nullptr,                    // 15 TextDecl
     nullptr,                    // 16 PubidChar
-    nullptr,                    // 17 CDStart
+    QoXMLScanner_CDStart,       // 17 CDStart
     nullptr,                    // 18 TokenizedType
     nullptr,                    // 19 markupdecl
-    nullptr,                    // 20 Reference
+    QoXMLScanner_Reference,     // 20 Reference
     nullptr,                    // 21 EncodingDecl
     QoXMLScanner_Nmtoken,       // 22 Nmtoken
     nullptr,                    // 23 DeclSep
     nullptr,                    // 24 seq
     nullptr,                    // 25 DefaultDecl
     nullptr,                    // 26 Enumeration
-    nullptr,                    // 27 CData
+    QoXMLScanner_CData,         // 27 CData
     QoXMLScanner_Nmtokens,      // 28 Nmtokens
     nullptr,                    // 29 StringType
     nullptr,                    // 30 SystemLiteral
@@ -191,22 +204,22 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     nullptr,                    // 32 XPath_Path
     nullptr,                    // 33 content
     nullptr,                    // 34 AttlistDecl
-    nullptr,                    // 35 PI
+    QoXMLScanner_PI,            // 35 PI
     nullptr,                    // 36 NotationDecl
     nullptr,                    // 37 EmptyElemTag
     nullptr,                    // 38 doctypedecl
-    nullptr,                    // 39 CharData
+    QoXMLScanner_CharData,      // 39 CharData
     nullptr,                    // 40 includeSect
     nullptr,                    // 41 extSubsetDecl
-    nullptr,                    // 42 CharRef
+    QoXMLScanner_CharRef,       // 42 CharRef
     QoXMLScanner_MatchNothing,  // 43 Ignore
     QoXMLScanner_S,             // 44 S
     nullptr,                    // 45 Mixed
     nullptr,                    // 46 NDataDecl
-    nullptr,                    // 47 Comment
+    QoXMLScanner_Comment,       // 47 Comment
     nullptr,                    // 48 VersionInfo
     QoXMLScanner_NCName,        // 49 NCName
-    nullptr,                    // 50 CDSect
+    QoXMLScanner_CDSect,        // 50 CDSect
     nullptr,                    // 51 SDDecl
     nullptr,                    // 52 EnumeratedType
     nullptr,                    // 53 Eq
@@ -235,7 +248,7 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     nullptr,                    // 76 Misc
     nullptr,                    // 77 contentspec
     nullptr,                    // 78 ExternalID
-    nullptr,                    // 79 EntityRef
+    QoXMLScanner_EntityRef,     // 79 EntityRef
     nullptr,                    // 80 ignoreSect
     nullptr,                    // 81 prolog
     nullptr,                    // 82 intSubset
@@ -289,7 +302,7 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     nullptr,                    // 130 value
     nullptr,                    // 131 object
     nullptr,                    // 132 string
-    nullptr,                    // 133 MorvaneCharDataOrReference
+    QoXMLScanner_MorvaneCharDataOrReference, // 133 MorvaneCharDataOrReference
     nullptr,                    // 134 MorvanePEDeclName
     nullptr,                    // 135 MorvaneExternalIDOrPublidID
     nullptr,                    // 136 MorvaneExternalID
@@ -299,8 +312,8 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     nullptr,                    // 140 MorvaneNameOrPEReference
     nullptr,                    // 141 MorvaneAttValue1
     nullptr,                    // 142 MorvaneAttValue2
-    nullptr,                    // 143 MorvaneCommentText
-    nullptr,                    // 144 MorvanePIData
+    QoXMLScanner_MorvaneCommentText, // 143 MorvaneCommentText
+    QoXMLScanner_MorvanePIData, // 144 MorvanePIData
     nullptr,
 };
 } // namespace

@@ -1,0 +1,94 @@
+#include "Libs/QoXMLScanner/src/QoXMLScannerAdditionalScanners.h"
+#include "Libs/xmldata/src/QoXMLScannerXMLBuilder.h"
+
+namespace
+{
+constexpr int32_t PI = 35;
+
+inline bool IsBlank(char16_t unit)
+{
+    return unit == 0x20 || unit == 0x9 || unit == 0xD || unit == 0xA;
+}
+inline bool IsASCIILetter(char16_t unit)
+{
+    return (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z');
+}
+} // namespace
+
+bool QoXMLScanner_ScanCharData(uint64_t* position, QoXMLScannerState* state)
+{
+    state->SetFlag(QoXMLScannerState::FlagWhitespaceOnly);
+    const uint64_t entry = *position;
+    uint64_t p = entry;
+    // The first unit that is not white space; a "]]" given back at the end does not count.
+    uint64_t firstOther = ~uint64_t(0);
+    unsigned brackets = 0;
+    for (;;)
+    {
+        const char16_t unit = state->CharAt(p);
+        if (unit == 0 || unit == u'<' || unit == u'&')
+            break;
+        if (unit == u'>' && brackets >= 2)
+        {
+            p -= 2;
+            break;
+        }
+        if (!QoXMLScanner_IsXMLCharUnitAt(unit, p, state))
+            break;
+        brackets = unit == u']' ? brackets + 1 : 0;
+        if (firstOther == ~uint64_t(0) && !IsBlank(unit))
+            firstOther = p;
+        ++p;
+    }
+    if (p == entry)
+        return false;
+    if (firstOther < p)
+        state->ClearFlag(QoXMLScannerState::FlagWhitespaceOnly);
+    *position = p - 1;
+    return true;
+}
+
+bool QoXMLScanner_ScanPIData(uint64_t* position, QoXMLScannerState* state)
+{
+    const uint64_t entry = *position;
+    if (state->CharAt(entry) == 0)
+        return false;
+    uint64_t p = entry;
+    bool afterQuestionMark = false;
+    for (;;)
+    {
+        const char16_t unit = state->CharAt(p);
+        if (unit == u'>' && afterQuestionMark)
+        {
+            // The '?' before the '>' belongs to the "?>" that ends the instruction.
+            --p;
+            break;
+        }
+        if (!QoXMLScanner_IsXMLCharUnitAt(unit, p, state))
+            break;
+        afterQuestionMark = unit == u'?';
+        ++p;
+    }
+    *position = p - 1;
+    state->SetLastMatch(PI, entry, *position);
+    if (state->EventsOn())
+        state->builder->OnPIData(state, position);
+    return true;
+}
+
+bool QoXMLScanner_ScanEncName(uint64_t* position, QoXMLScannerState* state)
+{
+    uint64_t p = *position;
+    if (!IsASCIILetter(state->CharAt(p)))
+        return false;
+    for (;;)
+    {
+        const char16_t unit = state->CharAt(p + 1);
+        if (!IsASCIILetter(unit) && !(unit >= u'0' && unit <= u'9') && unit != u'.' && unit != u'_' &&
+            unit != u'-')
+            break;
+        ++p;
+    }
+    *position = p;
+    return true;
+}
