@@ -456,6 +456,9 @@ void QoXMLScannerXMLDataBuilder::OnName(QoXMLScannerState* state, uint64_t* /*po
             state->declarationState = DeclContentSpec;
         break;
     case QoXMLDataKind::DefAttlist:
+        // An entity name in a literal default value is part of the value.
+        if (state->literalStart != 0)
+            return;
         if (HasNoName(current))
         {
             state->declarationState = DeclAttributeName;
@@ -752,6 +755,7 @@ void QoXMLScannerXMLDataBuilder::OnAttlistDeclStart(QoXMLScannerState* state, ui
         return;
     Open(initializer->CreateAttlistDecl(current->GetStore()));
     openDefinition = nullptr;
+    state->literalStart = 0;
     state->declarationState = DeclAttlistElement;
 }
 
