@@ -1,6 +1,8 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScannerProductionTable.h"
 
 #include "Libs/QoXMLScanner/generated/QoXMLScannerImpl.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_AttValue.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_Attribute.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_CDEnd.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_CDSect.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_CDStart.h"
@@ -8,11 +10,17 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_CharData.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_CharRef.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_Comment.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_ETag.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_EmptyElemTag.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_EntityRef.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_MorvaneCharDataOrReference.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_Names.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_PI.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_PITarget.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_Reference.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_STag.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_content.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_element.h"
 #include "Libs/QoXMLScanner/src/QoXMLScannerAdditionalScanners.h"
 
 namespace
@@ -202,11 +210,11 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     nullptr,                    // 30 SystemLiteral
     nullptr,                    // 31 XPath_FieldPath
     nullptr,                    // 32 XPath_Path
-    nullptr,                    // 33 content
+    QoXMLScanner_content,       // 33 content
     nullptr,                    // 34 AttlistDecl
     QoXMLScanner_PI,            // 35 PI
     nullptr,                    // 36 NotationDecl
-    nullptr,                    // 37 EmptyElemTag
+    QoXMLScanner_EmptyElemTag,  // 37 EmptyElemTag
     nullptr,                    // 38 doctypedecl
     QoXMLScanner_CharData,      // 39 CharData
     nullptr,                    // 40 includeSect
@@ -238,13 +246,13 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     nullptr,                    // 66 PubidLiteral
     QoXMLScanner_Ideographic,   // 67 Ideographic
     nullptr,                    // 68 EncName
-    nullptr,                    // 69 STag
+    QoXMLScanner_STag,          // 69 STag
     nullptr,                    // 70 ignoreSectContents
-    nullptr,                    // 71 AttValue
+    QoXMLScanner_AttValue,      // 71 AttValue
     nullptr,                    // 72 XPath_NameTest_part2
     nullptr,                    // 73 conditionalSect
     nullptr,                    // 74 NotationType
-    nullptr,                    // 75 Attribute
+    QoXMLScanner_Attribute,     // 75 Attribute
     nullptr,                    // 76 Misc
     nullptr,                    // 77 contentspec
     nullptr,                    // 78 ExternalID
@@ -261,10 +269,10 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     nullptr,                    // 89 document
     QoXMLScanner_Name,          // 90 Name
     nullptr,                    // 91 XPath_Field
-    nullptr,                    // 92 element
+    QoXMLScanner_element,       // 92 element
     QoXMLScanner_NameChar,      // 93 NameChar
-    nullptr,                    // 94 ETag
-    nullptr,                    // 95 Names
+    QoXMLScanner_ETag,          // 94 ETag
+    QoXMLScanner_Names,         // 95 Names
     nullptr,                    // 96 PublicID
     nullptr,                    // 97 content
     nullptr,                    // 98 CharData

@@ -1,0 +1,5 @@
+#pragma once
+// Production 95, Names.
+#include <cstdint>
+class QoXMLScannerState;
+bool QoXMLScanner_Names(uint64_t* position, QoXMLScannerState* state);
