@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_content.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_element.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScannerProductionTable.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScannerState.h"
 #include "tests/Libs/QoXMLScanner/generated/ScannerTestSupport.h"
 #include "tests/Libs/QoXMLScanner/generated/ScopeStackRecorder.h"
@@ -286,7 +288,7 @@ enum class Verdict
     NotCompared,
 };
 
-Verdict OurVerdict(const std::u16string& text)
+Verdict OurVerdict(QoXMLScannerProductionFunction production, const std::u16string& text)
 {
     CheckingBuilder builder;
     QoXMLScannerState state;
@@ -295,7 +297,7 @@ Verdict OurVerdict(const std::u16string& text)
     bool matched;
     try
     {
-        matched = QoXMLScanner_element(&position, &state) && position + 1 == text.size();
+        matched = production(&position, &state) && position + 1 == text.size();
     }
     catch (const QoXMLScannerError& error)
     {
@@ -330,32 +332,57 @@ std::string Show(const std::u32string& text)
     return out;
 }
 
-TEST(QoXMLScanner_element, AcceptsAndRefusesWhatLibxml2Does)
+struct Comparison
 {
-    Generator generator(20261213);
     int compared = 0;
     int accepted = 0;
     int mismatches = 0;
+};
+
+// Our production over each text (content alone, or wrapped in an element) against libxml2 over the
+// text wrapped in an element.
+Comparison CompareWithLibxml2(QoXMLScannerProductionFunction production, bool wrapOurs, uint32_t seed)
+{
+    Generator generator(seed);
+    Comparison result;
     for (int i = 0; i < 20000; ++i)
     {
-        // Wrapped in an element of its own, so that the damage may fall before or after it.
-        const std::u32string text = U"<r>" + generator.Damage(generator.Element(0)) + U"</r>";
-        if (HoldsReferenceForBuilders(text))
+        // Damage may fall before or after the generated element, so that there is content around it.
+        const std::u32string inner = generator.Damage(generator.Element(0));
+        const std::u32string wrapped = U"<r>" + inner + U"</r>";
+        if (HoldsReferenceForBuilders(wrapped))
             continue;
-        const Verdict ours = OurVerdict(ToUTF16(text));
+        const Verdict ours = OurVerdict(production, ToUTF16(wrapOurs ? wrapped : inner));
         if (ours == Verdict::NotCompared)
             continue;
-        const bool theirs = Libxml2Accepts(ToUTF8(text));
-        ++compared;
-        accepted += theirs ? 1 : 0;
-        if ((ours == Verdict::Accepted) != theirs && ++mismatches <= 10)
+        const bool theirs = Libxml2Accepts(ToUTF8(wrapped));
+        ++result.compared;
+        result.accepted += theirs ? 1 : 0;
+        if ((ours == Verdict::Accepted) != theirs && ++result.mismatches <= 10)
             ADD_FAILURE() << (theirs ? "libxml2 accepts, we refuse: " : "we accept, libxml2 refuses: ")
-                          << Show(text);
+                          << Show(wrapped);
     }
-    EXPECT_EQ(mismatches, 0);
+    return result;
+}
+
+void ExpectAgreement(const Comparison& result)
+{
+    EXPECT_EQ(result.mismatches, 0);
     // Enough of both kinds for the comparison to mean something.
-    EXPECT_GT(compared, 15000);
-    EXPECT_GT(accepted, compared / 5);
-    EXPECT_GT(compared - accepted, compared / 5);
+    EXPECT_GT(result.compared, 15000);
+    EXPECT_GT(result.accepted, result.compared / 5);
+    EXPECT_GT(result.compared - result.accepted, result.compared / 5);
+}
+
+TEST(QoXMLScanner_element, AcceptsAndRefusesWhatLibxml2Does)
+{
+    ExpectAgreement(CompareWithLibxml2(QoXMLScanner_element, true, 20261213));
+}
+
+// Content reads the same texts with its own item loop; it takes the whole text exactly when libxml2
+// takes it as the content of an element.
+TEST(QoXMLScanner_content, TakesWholeWhatLibxml2TakesAsContent)
+{
+    ExpectAgreement(CompareWithLibxml2(QoXMLScanner_content, false, 1213));
 }
 } // namespace
