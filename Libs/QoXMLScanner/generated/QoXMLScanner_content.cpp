@@ -128,8 +128,6 @@ bool QoXMLScanner_content(uint64_t* position, QoXMLScannerState* state)
     QoXMLScannerRecursionGuard guard(state, entry);
     const size_t depth = state->scopes.Size();
     state->PushExpectedTokens(entry, contentScope);
-    // The content's own scope (or an equal one of the caller's that stood in for it).
-    const size_t ownDepth = state->scopes.Size();
     uint64_t item = entry;
     bool afterCharData = false;
     for (;;)
@@ -168,8 +166,6 @@ bool QoXMLScanner_content(uint64_t* position, QoXMLScannerState* state)
         item = p + 1;
     }
     *position = item - 1;
-    // The match runs from where the content's scope opened, whatever the failed item left above it.
-    state->scopes.Truncate(ownDepth);
     state->SetLastMatch(Content, state->TopScopePosition(), *position);
     state->scopes.Truncate(depth);
     return true;
