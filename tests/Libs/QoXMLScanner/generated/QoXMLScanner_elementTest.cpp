@@ -5,7 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "Libs/QoXMLScanner/generated/QoXMLScannerProductionTable.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScannerState.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_AttValue.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_Attribute.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_ETag.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_EmptyElemTag.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_Names.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_STag.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_content.h"
+#include "Libs/xmldata/src/QoXMLScannerDriver.h"
 #include "tests/Libs/QoXMLScanner/generated/ProductionRun.h"
 #include "tests/Libs/QoXMLScanner/generated/ScopeStackRecorder.h"
 #include "tests/Libs/QoXMLScanner/generated/SmallStack.h"
@@ -352,5 +361,34 @@ TEST(QoXMLScanner_element, ABuildersErrorPassesWithTheDepthGivenBack)
     EXPECT_EQ(run.depthAfter, 0u);
     // The same text without events passes: only builders compare names.
     EXPECT_TRUE(RunDeep(QoXMLScanner_element, u"<a><b><c></x></b></a>", nullptr).matched);
+}
+
+// The driver reaches these productions by number, as callers that check a piece of text do.
+TEST(QoXMLScanner_element, TheProductionTableRunsTheElementProductions)
+{
+    const struct
+    {
+        int32_t number;
+        QoXMLScannerProductionFunction function;
+        const char16_t* match;
+        const char16_t* noMatch;
+    } rows[] = {
+        {33, QoXMLScanner_content, u"a<b/>&c;", u"a<b"},
+        {37, QoXMLScanner_EmptyElemTag, u"<a b='c'/>", u"<a>"},
+        {69, QoXMLScanner_STag, u"<a b='c'>", u"<a/>"},
+        {71, QoXMLScanner_AttValue, u"'&lt;'", u"'<'"},
+        {75, QoXMLScanner_Attribute, u"a='b'", u"a"},
+        {92, QoXMLScanner_element, u"<a>b</a>", u"<a>b</a"},
+        {94, QoXMLScanner_ETag, u"</a >", u"</a/>"},
+        {95, QoXMLScanner_Names, u"a b", u"a b "},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.number);
+        EXPECT_EQ(GetProductionFunction(row.number), row.function);
+        QoXMLScannerDriver driver(false);
+        EXPECT_TRUE(driver.CheckStringPrefix(row.match, 100, row.number, false, false));
+        EXPECT_FALSE(driver.CheckStringPrefix(row.noMatch, 100, row.number, false, false));
+    }
 }
 } // namespace
