@@ -18,7 +18,9 @@ bool QoXMLScanner_NCName(uint64_t* position, QoXMLScannerState* state);   // 49
 bool QoXMLScanner_Nmtoken(uint64_t* position, QoXMLScannerState* state);  // 22
 bool QoXMLScanner_Nmtokens(uint64_t* position, QoXMLScannerState* state); // 28
 
-// One-character tests: no scope, no record, position unchanged.
+// One-character tests: no scope, no record, position unchanged. Under the relaxed tables Letter and
+// NameChar also take either half of a surrogate pair for U+10000 to U+EFFFF; Char takes either half of
+// any valid pair.
 bool QoXMLScanner_Letter(uint64_t* position, QoXMLScannerState* state);     // 63
 bool QoXMLScanner_NameChar(uint64_t* position, QoXMLScannerState* state);   // 93
 bool QoXMLScanner_NCNameChar(uint64_t* position, QoXMLScannerState* state); // 87

@@ -126,6 +126,7 @@ std::u16string AllUnits()
     return text;
 }
 
+// On single units the productions answer as the unit tests; the one pair of the text is no name character.
 TEST(QoXMLScannerNameChars, CharacterTestProductionsFollowTheTableFlag)
 {
     QoXMLScannerState state;
@@ -145,7 +146,10 @@ TEST(QoXMLScannerNameChars, CharacterTestProductionsFollowTheTableFlag)
                 ed4 ? QoXMLScanner_IsNameCharFourthEdition(ch) : QoXMLScanner_IsNameCharRelaxed(ch);
             ASSERT_EQ(QoXMLScanner_NameChar(&position, &state), nameChar) << std::hex << u;
             ASSERT_EQ(QoXMLScanner_NCNameChar(&position, &state), nameChar && u != ':') << std::hex << u;
-            ASSERT_EQ(QoXMLScanner_Char(&position, &state), QoXMLScanner_IsXMLChar(ch)) << std::hex << u;
+            // The one valid pair of the text, DBFF DC00 (U+10FC00, private use), is a Char but no name.
+            const bool pairHalf = u == 0xDBFF || u == 0xDC00;
+            ASSERT_EQ(QoXMLScanner_Char(&position, &state), QoXMLScanner_IsXMLChar(ch) || pairHalf)
+                << std::hex << u;
             ASSERT_EQ(position, u);
         }
     }

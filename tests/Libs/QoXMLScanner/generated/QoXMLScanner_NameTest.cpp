@@ -77,7 +77,47 @@ const NameCase nameCases[] = {
     {"Nmtoken: empty input", QoXMLScanner_Nmtoken, 22, u"", 0, Ed5, false, 0},
     {"Nmtoken: ed4 combining mark first", QoXMLScanner_Nmtoken, 22, u"\x0300", 0, Ed4, true, 0},
     {"Nmtoken: ed4 #xB7 (an Extender)", QoXMLScanner_Nmtoken, 22, u"\xB7", 0, Ed4, true, 0},
+    // A surrogate pair for U+10000 to U+EFFFF is one name character under the relaxed tables; a lone
+    // half is none, and the fourth-edition tables know no such characters.
+    {"ed5: pair first", QoXMLScanner_Name, 90, u"\U00010000", 0, Ed5, true, 1},
+    {"ed5: pair inside", QoXMLScanner_Name, 90, u"a\U0001F600b=", 0, Ed5, true, 3},
+    {"ed5: last name character U+EFFFF", QoXMLScanner_Name, 90, u"\U000EFFFFz", 0, Ed5, true, 2},
+    {"ed5: private-use plane 15", QoXMLScanner_Name, 90, u"\U000F0000", 0, Ed5, false, 0},
+    {"ed5: after a letter, plane 16", QoXMLScanner_Name, 90, u"a\U0010FFFD", 0, Ed5, true, 0},
+    {"ed5: lone high surrogate ends a name", QoXMLScanner_Name, 90, u"ab\xD800" u"c", 0, Ed5, true, 1},
+    {"ed5: lone high surrogate at the end", QoXMLScanner_Name, 90, u"ab\xD800", 0, Ed5, true, 1},
+    {"ed5: lone low surrogate ends a name", QoXMLScanner_Name, 90, u"ab\xDC00" u"c", 0, Ed5, true, 1},
+    {"ed5: reversed halves", QoXMLScanner_Name, 90, u"\xDC00\xD800", 0, Ed5, false, 0},
+    {"ed4: pair first", QoXMLScanner_Name, 90, u"\U00010000", 0, Ed4, false, 0},
+    {"ed4: pair after a letter", QoXMLScanner_Name, 90, u"a\U00010000", 0, Ed4, true, 0},
+    {"NCName: pair", QoXMLScanner_NCName, 49, u"\U00020000:x", 0, Ed5, true, 1},
+    {"Nmtoken: pair", QoXMLScanner_Nmtoken, 22, u"1\U00010000", 0, Ed5, true, 2},
+    {"Nmtoken: ed4 pair", QoXMLScanner_Nmtoken, 22, u"\U00010000", 0, Ed4, false, 0},
 };
+
+// Char takes a valid pair, either half, and refuses a lone surrogate.
+TEST(QoXMLScanner_Name, CharTakesSurrogatePairsWhole)
+{
+    struct Case
+    {
+        std::u16string text;
+        uint64_t position;
+        bool matched;
+    } cases[] = {
+        {u"\U0010FFFD", 0, true}, {u"\U0010FFFD", 1, true}, {u"\xD800x", 0, false}, {u"x\xDC00", 1, false},
+        {u"\xDBFF", 0, false},    {u"\xFFFE", 0, false},    {u"\x9", 0, true},      {u"", 0, false},
+    };
+    for (const InputKind& kind : AllInputKinds())
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(Describe(kind) + ", case " + std::to_string(&c - cases));
+            QoXMLScannerState state;
+            state.Init(MakeInput(c.text, kind), nullptr);
+            uint64_t position = c.position;
+            EXPECT_EQ(QoXMLScanner_Char(&position, &state), c.matched);
+            EXPECT_EQ(position, c.position);
+        }
+}
 
 // A success leaves the match in the last-match record and no scope; a failure replaces the record
 // even when it held a failure further on, names the production and lists no tokens.
