@@ -12,15 +12,27 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_Comment.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_ETag.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_EmptyElemTag.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_EncName.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_EncodingDecl.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_EntityRef.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_Eq.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_Misc.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_MorvaneCharDataOrReference.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_Names.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_PI.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_PITarget.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_Reference.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_SDDecl.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_STag.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_TextDecl.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_VersionInfo.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_VersionNum.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_XMLDecl.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_content.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_document.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_element.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_extParsedEnt.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_prolog.h"
 #include "Libs/QoXMLScanner/src/QoXMLScannerAdditionalScanners.h"
 
 namespace
@@ -189,16 +201,16 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     nullptr,                    // 9 elementdecl
     QoXMLScanner_CDEnd,         // 10 CDEnd
     nullptr,                    // 11 PEDef
-    nullptr,                    // 12 XMLDecl
-    nullptr,                    // 13 VersionNum
+    QoXMLScanner_XMLDecl,       // 12 XMLDecl
+    QoXMLScanner_VersionNum,    // 13 VersionNum
     nullptr,                    // 14 choice
-    nullptr,                    // 15 TextDecl
+    QoXMLScanner_TextDecl,      // 15 TextDecl
     nullptr,                    // 16 PubidChar
     QoXMLScanner_CDStart,       // 17 CDStart
     nullptr,                    // 18 TokenizedType
     nullptr,                    // 19 markupdecl
     QoXMLScanner_Reference,     // 20 Reference
-    nullptr,                    // 21 EncodingDecl
+    QoXMLScanner_EncodingDecl,  // 21 EncodingDecl
     QoXMLScanner_Nmtoken,       // 22 Nmtoken
     nullptr,                    // 23 DeclSep
     nullptr,                    // 24 seq
@@ -225,13 +237,13 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     nullptr,                    // 45 Mixed
     nullptr,                    // 46 NDataDecl
     QoXMLScanner_Comment,       // 47 Comment
-    nullptr,                    // 48 VersionInfo
+    QoXMLScanner_VersionInfo,   // 48 VersionInfo
     QoXMLScanner_NCName,        // 49 NCName
     QoXMLScanner_CDSect,        // 50 CDSect
-    nullptr,                    // 51 SDDecl
+    QoXMLScanner_SDDecl,        // 51 SDDecl
     nullptr,                    // 52 EnumeratedType
-    nullptr,                    // 53 Eq
-    nullptr,                    // 54 extParsedEnt
+    QoXMLScanner_Eq,            // 53 Eq
+    QoXMLScanner_extParsedEnt,  // 54 extParsedEnt
     nullptr,                    // 55 cp
     nullptr,                    // 56 AttDef
     nullptr,                    // 57 extSubset
@@ -245,7 +257,7 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     nullptr,                    // 65 XPath_Attribute
     nullptr,                    // 66 PubidLiteral
     QoXMLScanner_Ideographic,   // 67 Ideographic
-    nullptr,                    // 68 EncName
+    QoXMLScanner_EncName,       // 68 EncName
     QoXMLScanner_STag,          // 69 STag
     nullptr,                    // 70 ignoreSectContents
     QoXMLScanner_AttValue,      // 71 AttValue
@@ -253,12 +265,12 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     nullptr,                    // 73 conditionalSect
     nullptr,                    // 74 NotationType
     QoXMLScanner_Attribute,     // 75 Attribute
-    nullptr,                    // 76 Misc
+    QoXMLScanner_Misc,          // 76 Misc
     nullptr,                    // 77 contentspec
     nullptr,                    // 78 ExternalID
     QoXMLScanner_EntityRef,     // 79 EntityRef
     nullptr,                    // 80 ignoreSect
-    nullptr,                    // 81 prolog
+    QoXMLScanner_prolog,        // 81 prolog
     nullptr,                    // 82 intSubset
     nullptr,                    // 83 AttType
     nullptr,                    // 84 XPath_Wildcard
@@ -266,7 +278,7 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     nullptr,                    // 86 EntityValue
     QoXMLScanner_NCNameChar,    // 87 NCNameChar
     nullptr,                    // 88 XPath_Selector
-    nullptr,                    // 89 document
+    QoXMLScanner_document,      // 89 document
     QoXMLScanner_Name,          // 90 Name
     nullptr,                    // 91 XPath_Field
     QoXMLScanner_element,       // 92 element
