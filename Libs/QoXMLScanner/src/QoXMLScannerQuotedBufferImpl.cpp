@@ -82,6 +82,11 @@ const char16_t* QoXMLScannerQuotedBufferImpl::Next()
     return window;
 }
 
+bool QoXMLScannerQuotedBufferImpl::CanSeekBack(uint64_t /*position*/)
+{
+    return !underlying || underlying->CanSeekBack(0);
+}
+
 bool QoXMLScannerQuotedBufferImpl::Load(uint64_t position)
 {
     if (position < windowStart)

@@ -36,6 +36,8 @@ public:
     int64_t GetByteSize() override { return -1; }
     // As First, with the underlying buffer read again from its beginning.
     const char16_t* Restart() override;
+    // Load goes back by rewinding: that works when the underlying buffer can go back to its start.
+    bool CanSeekBack(uint64_t position) override;
 
     int32_t GetPhase() const { return phase; }
 

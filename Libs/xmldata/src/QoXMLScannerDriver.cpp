@@ -7,6 +7,7 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScannerState.h"
 #include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
 #include "Libs/xmldata/src/QoXMLDataDTDDocStruct.h"
+#include "Libs/xmldata/src/QoXMLDataInitializer.h"
 #include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"
 #include "Libs/xmldata/src/QoXMLScannerXMLBuilder.h"
 
@@ -45,11 +46,6 @@ bool IsEndOfInput(QoXMLScannerState& state, uint64_t position)
     const QoFrameBufferImpl<char16_t>* buffer = state.buffer.GetPointer();
     return buffer == nullptr || (position >= buffer->windowStart && position == buffer->windowEnd);
 }
-
-// The builder of a syntax check: it builds nothing.
-class QoXMLScannerCheckBuilder : public QoXMLScannerXMLBuilder
-{
-};
 
 // A document made for ParseEntityDocument that goes again unless the parse succeeds.
 struct DocumentDeleter
@@ -188,8 +184,10 @@ bool QoXMLScannerDriver::RunNumbered(const QoTextFrameBuffer& buffer, int32_t pr
     }
     else
     {
-        QoXMLScannerCheckBuilder checker;
-        matched = RunProduction(cached, &checker, function, peReferences, nameTables);
+        // A syntax check: the tree goes at once, but building it checks what only a builder can
+        // (an end tag naming another element than its start tag).
+        OwnedDocument scratch(QoXMLDataInitializer::Instance().CreateXMLDocStruct());
+        matched = RunIntoXMLData(cached, function, peReferences, nameTables, scratch.get(), nullptr, true);
     }
     if (!matched)
     {

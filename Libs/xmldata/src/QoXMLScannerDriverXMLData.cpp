@@ -1,15 +1,19 @@
 // The driver's runs that build data-tree nodes under a target node.
 
-#include <stdexcept>
-
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
 
-bool QoXMLScannerDriver::RunIntoXMLData(const QoTextFrameBufferCached& /*buffer*/,
-                                        QoXMLScannerProductionFunction /*function*/, bool /*peReferences*/,
-                                        bool /*nameTables*/, QoXMLData* /*target*/,
-                                        QoXMLDataInitializer* /*initializer*/, bool /*dropBlankText*/)
+#include "Libs/xmldata/src/QoXMLDataInitializer.h"
+#include "Libs/xmldata/src/QoXMLScannerXMLDataBuilder.h"
+
+bool QoXMLScannerDriver::RunIntoXMLData(const QoTextFrameBufferCached& buffer,
+                                        QoXMLScannerProductionFunction function, bool peReferences,
+                                        bool nameTables, QoXMLData* target, QoXMLDataInitializer* initializer,
+                                        bool dropBlankText)
 {
-    // Nodes are made by the data-tree builder; until it exists a run into a node is refused loudly
-    // rather than reported as a parse that built nothing.
-    throw std::logic_error("QoXMLScannerDriver: parsing into a node needs the data-tree builder");
+    QoXMLScannerXMLDataBuilder builder(target, initializer ? initializer : &QoXMLDataInitializer::Instance(),
+                                       dropBlankText);
+    const bool matched = RunProduction(buffer, &builder, function, peReferences, nameTables);
+    // The nodes stay with the target; the builder lets go of what it still holds.
+    builder.TakeResult();
+    return matched;
 }

@@ -1,0 +1,338 @@
+#include "Libs/xmldata/src/QoXMLScannerDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Libs/QoXMLScanner/generated/QoXMLScannerProductionTable.h"
+#include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
+#include "Libs/xmldata/src/QoXMLAppOutputMsgLineHelper.h"
+#include "Libs/xmldata/src/QoXMLDataDTDDocStruct.h"
+#include "Libs/xmldata/src/QoXMLDataInitializer.h"
+#include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"
+#include "tests/Libs/xmldata/src/WindowedTestBuffer.h"
+#include "tests/Libs/xmldata/src/XMLDataTestSupport.h"
+
+namespace
+{
+constexpr int32_t ExtParsedEnt = 54;
+constexpr int32_t ExtSubset = 57;
+constexpr int32_t Document = 89;
+constexpr int32_t Element = 92;
+
+struct DeleteNode
+{
+    void operator()(QoXMLData* node) const { node->DeleteSelf(); }
+};
+using NodeHolder = std::unique_ptr<QoXMLData, DeleteNode>;
+
+NodeHolder NewDocument()
+{
+    return NodeHolder(QoXMLDataInitializer::Instance().CreateXMLDocStruct());
+}
+
+// Memory, windows that can be loaded again and a stream that only goes forward, in windows of 1, 2,
+// 3 and 7 units: every table gives the same results over each.
+struct InputPath
+{
+    std::string name;
+    std::function<QoTextFrameBuffer(const std::u16string&)> make;
+};
+
+std::vector<InputPath> InputPaths()
+{
+    std::vector<InputPath> paths;
+    paths.push_back({"memory", [](const std::u16string& text) {
+                         return QoTextFrameBuffer(
+                             new QoFrameBufferMemoryImpl<char16_t>(text.data(), text.size(), true));
+                     }});
+    for (uint64_t size : {1, 2, 3, 7})
+        for (bool seekBack : {true, false})
+            paths.push_back(
+                {(seekBack ? "windows of " : "stream of ") + std::to_string(size),
+                 [size, seekBack](const std::u16string& text)
+                 { return QoTextFrameBuffer(new WindowedTestBuffer<char16_t>(text, size, seekBack)); }});
+    return paths;
+}
+
+std::u16string Str(const QoString& text)
+{
+    return std::u16string(text.View());
+}
+
+std::u16string MessageText(const QoXMLScannerError& error)
+{
+    QoString text;
+    error.GetMessageText(text);
+    return Str(text);
+}
+
+struct TreeCase
+{
+    int32_t production;
+    std::u16string text;
+    bool matched;
+    std::string tree; // the children of the target after a successful run
+    int32_t kind = 0; // for a failure
+    uint64_t position = 0;
+    char16_t character = 0;
+    std::u16string message = u""; // the failure as one text
+};
+
+TEST(QoXMLScannerDriverXMLDataTest, ANumberedProductionBuildsIntoTheTarget)
+{
+    const TreeCase cases[] = {
+        {Document, u"<a/>", true, "a"},
+        {Document, u"<a>t<b x='1'/>u</a>", true, "a(\"t\",b(@x=1),\"u\")"},
+        {Document, u"<!--c--><a/><?p d?>", true, "!c,a,?p"},
+        // Text after the root element fails the run at its first character, and nothing stays built.
+        {Document, u"<a/>x", false, "", 1, 4, u'x', u"Character 'x' is grammatically unexpected"},
+        {Document, u"<a><b/><c/></a>\t", true, "a(b,c)"},
+        {Document, u"<a><b/><c/></a>\t&", false, "", 1, 16, u'&',
+         u"Character '&' is grammatically unexpected"},
+        {Document, u"", false, "", 1, 0, 0, u"More characters are grammatically required"},
+        {Document, u"<a>", false, "", 1, 3, 0, u"More characters are grammatically required"},
+        {Document, u"<a>\x1F</a>", false, "", 1, 3, 0x1F, u"Character #x001F is grammatically unexpected"},
+        // The builder stops a run whose end tag does not match, at the end tag's name.
+        {Document, u"<a><b/></c>", false, "", 3, 9, u'c', u"End tag must not have name 'c'"},
+        // The character is read back also from a stream that has gone past it.
+        {Document, u"<a></bcdefgh>", false, "", 3, 5, u'b', u"End tag must not have name 'bcdefgh'"},
+        // Character data before or after the only element: an external parsed entity, not a document.
+        {ExtParsedEnt, u"t<a/>u", true, "\"t\",a,\"u\""},
+        {ExtParsedEnt, u"text only", true, "\"text only\""},
+        {Document, u"t<a/>u", false, "", 1, 0, u't', u"Character 't' is grammatically unexpected"},
+        {Element, u"<a>x</a>", true, "a=x"},
+    };
+    for (const InputPath& path : InputPaths())
+    {
+        for (const TreeCase& c : cases)
+        {
+            SCOPED_TRACE(path.name + ": " + xmldatatest::Utf8(c.text.c_str()));
+            NodeHolder doc = NewDocument();
+            QoXMLScannerDriver driver(false);
+            const bool matched = driver.ParseBufferIntoXMLData(doc.get(), path.make(c.text), c.production,
+                                                               false, false, false);
+            ASSERT_EQ(matched, c.matched);
+            if (matched)
+            {
+                EXPECT_EQ(xmldatatest::DescribeChildren(doc.get()), c.tree);
+                continue;
+            }
+            EXPECT_FALSE(doc->HasChildren());
+            const QoXMLScannerError& error = driver.GetLastError();
+            EXPECT_EQ(error.kind, c.kind);
+            EXPECT_EQ(error.position, c.position);
+            EXPECT_EQ(error.character, c.character);
+            EXPECT_EQ(MessageText(error), c.message);
+        }
+    }
+}
+
+TEST(QoXMLScannerDriverXMLDataTest, AFailedParseLeavesTheTargetEmpty)
+{
+    NodeHolder doc = NewDocument();
+    QoXMLScannerDriver driver(false);
+    ASSERT_TRUE(driver.ParseStringIntoXMLData(doc.get(), u"<a/>", Document, false, nullptr, false, false));
+    ASSERT_TRUE(doc->HasChildren());
+    // What was there before goes too, as does the part of the new tree that was built.
+    EXPECT_FALSE(driver.ParseStringIntoXMLData(doc.get(), u"<b><c>text</c><d/></b>x", Document, false,
+                                               nullptr, false, false));
+    EXPECT_FALSE(doc->HasChildren());
+}
+
+TEST(QoXMLScannerDriverXMLDataTest, ProductionZeroFollowsTheMode)
+{
+    const std::u16string entity = u"t<a/>";
+    struct Case
+    {
+        int32_t mode;
+        bool entityMatches;
+        bool documentMatches;
+    };
+    const Case cases[] = {
+        {QoXMLScannerDriver::ModeDocument, false, true},
+        {QoXMLScannerDriver::ModeExternalEntity, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        QoXMLScannerDriver driver(false);
+        driver.SetMode(c.mode);
+        NodeHolder doc = NewDocument();
+        EXPECT_EQ(driver.ParseStringIntoXMLData(doc.get(), entity.c_str(), 0, false, nullptr, false, false),
+                  c.entityMatches)
+            << c.mode;
+        EXPECT_EQ(driver.ParseStringIntoXMLData(doc.get(), u"<a/>", 0, false, nullptr, false, false),
+                  c.documentMatches)
+            << c.mode;
+        EXPECT_EQ(driver.CheckStringPrefix(u"<a/>", 4, 0, false, false), c.documentMatches) << c.mode;
+    }
+
+    // No mode, and a mode whose production is not there: nothing runs and the last error stays.
+    for (int32_t mode :
+         {int32_t(QoXMLScannerDriver::ModeNone), int32_t(QoXMLScannerDriver::ModeExternalSubset), 3})
+    {
+        if (mode == QoXMLScannerDriver::ModeExternalSubset && GetProductionFunction(ExtSubset) != nullptr)
+            continue;
+        QoXMLScannerDriver driver(false);
+        NodeHolder doc = NewDocument();
+        ASSERT_FALSE(
+            driver.ParseStringIntoXMLData(doc.get(), u"<a/>x", Document, false, nullptr, false, false));
+        driver.SetMode(mode);
+        EXPECT_FALSE(driver.ParseStringIntoXMLData(doc.get(), u"<a/>", 0, false, nullptr, false, false))
+            << mode;
+        EXPECT_EQ(driver.GetLastError().position, 4u) << mode;
+        EXPECT_EQ(driver.GetLastError().character, u'x') << mode;
+    }
+}
+
+TEST(QoXMLScannerDriverXMLDataTest, KindsPickTheirStartProductions)
+{
+    struct Case
+    {
+        int32_t kind;
+        const char16_t* text;
+        bool matched;
+    };
+    const Case cases[] = {
+        {QoXMLScannerDriver::ModeExternalEntity, u"t<a/>", true},
+        {QoXMLScannerDriver::ModeDocument, u"t<a/>", false},
+        {QoXMLScannerDriver::ModeDocument, u"<a/>", true},
+        // Any other kind is a document.
+        {7, u"<a/>", true},
+        {7, u"t<a/>", false},
+        {-1, u"<a/>", true},
+    };
+    for (const InputPath& path : InputPaths())
+    {
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(path.name + ": " + std::to_string(c.kind));
+            QoXMLScannerDriver driver(false);
+            NodeHolder doc = NewDocument();
+            EXPECT_EQ(driver.ParseIntoXMLDataByKind(doc.get(), path.make(c.text), c.kind, false, false),
+                      c.matched);
+            NodeHolder other = NewDocument();
+            EXPECT_EQ(driver.ParseStringIntoXMLDataByKind(other.get(), c.text, c.kind, nullptr, false, false),
+                      c.matched);
+            EXPECT_EQ(xmldatatest::DescribeChildren(doc.get()), xmldatatest::DescribeChildren(other.get()));
+        }
+    }
+}
+
+TEST(QoXMLScannerDriverXMLDataTest, EntityDocumentsOfEachKind)
+{
+    QoXMLScannerDriver driver(false);
+    NodeHolder document(driver.ParseStringToEntityDocument(u"<a>t</a>", 1, false, nullptr, false));
+    ASSERT_NE(document, nullptr);
+    EXPECT_NE(dynamic_cast<QoXMLDataXMLDocStruct*>(document.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<QoXMLDataXMLEntityDocStruct*>(document.get()), nullptr);
+    EXPECT_EQ(xmldatatest::DescribeChildren(document.get()), "a=t");
+
+    NodeHolder entity(driver.ParseEntityDocument(
+        QoTextFrameBuffer(new WindowedTestBuffer<char16_t>(u"x<a/>y", 2, false)), 2, false, nullptr, false));
+    ASSERT_NE(entity, nullptr);
+    EXPECT_NE(dynamic_cast<QoXMLDataXMLEntityDocStruct*>(entity.get()), nullptr);
+    EXPECT_EQ(xmldatatest::DescribeChildren(entity.get()), "\"x\",a,\"y\"");
+
+    // The document goes when the parse fails; the failure is the driver's.
+    EXPECT_EQ(driver.ParseStringToEntityDocument(u"<a/><b/>", 1, false, nullptr, false), nullptr);
+    EXPECT_EQ(driver.GetLastError().position, 4u);
+    EXPECT_EQ(driver.GetLastError().character, u'<');
+    if (GetProductionFunction(ExtSubset) == nullptr)
+    {
+        EXPECT_EQ(driver.ParseStringToEntityDocument(u"", 0, false, nullptr, false), nullptr);
+    }
+    // Another kind is only checked: never a document.
+    EXPECT_EQ(driver.ParseStringToEntityDocument(u"<a/>", 5, false, nullptr, false), nullptr);
+    EXPECT_EQ(driver.ParseStringToEntityDocument(u"<a/>x", 5, false, nullptr, false), nullptr);
+    EXPECT_EQ(driver.GetLastError().position, 4u);
+    EXPECT_EQ(driver.GetLastError().character, u'x');
+}
+
+TEST(QoXMLScannerDriverXMLDataTest, CheckStringPrefixCountsOnlyThePrefix)
+{
+    QoXMLScannerDriver driver(false);
+    const char16_t* text = u"<a/><b/>";
+    EXPECT_TRUE(driver.CheckStringPrefix(text, 4, Document, false, false));
+    // A prefix that ends inside a tag fails there.
+    EXPECT_FALSE(driver.CheckStringPrefix(text, 3, Document, false, false));
+    EXPECT_EQ(driver.GetLastError().position, 3u);
+    EXPECT_EQ(driver.GetLastError().character, 0);
+    EXPECT_FALSE(driver.CheckStringPrefix(text, 8, Document, false, false));
+    EXPECT_TRUE(driver.CheckStringPrefix(text, 8, ExtParsedEnt, false, false));
+    // A syntax check sees mismatched tags too.
+    EXPECT_FALSE(driver.CheckStringPrefix(u"<a></b>", 7, Document, false, false));
+    EXPECT_EQ(driver.GetLastError().kind, QoXMLScannerError::KindTagMismatch);
+}
+
+TEST(QoXMLScannerDriverXMLDataTest, TheBlankTextOptionAndTheInitializerReachTheBuilder)
+{
+    NodeHolder kept = NewDocument();
+    QoXMLScannerDriver driver(false);
+    ASSERT_TRUE(
+        driver.ParseStringIntoXMLData(kept.get(), u"<a> <b/> </a>", Document, false, nullptr, false, false));
+    EXPECT_EQ(xmldatatest::DescribeChildren(kept.get()), "a(\" \",b,\" \")");
+    NodeHolder dropped = NewDocument();
+    ASSERT_TRUE(driver.ParseBufferIntoXMLData(
+        dropped.get(), QoTextFrameBuffer(new QoFrameBufferMemoryImpl<char16_t>(u"<a> <b/> </a>", 13, false)),
+        Document, false, false, true));
+    EXPECT_EQ(xmldatatest::DescribeChildren(dropped.get()), "a(b)");
+
+    struct CountingInitializer : QoXMLDataInitializer
+    {
+        QoXMLDataElement* CreateElement(QoXMLDataStore* store) override
+        {
+            ++elements;
+            return QoXMLDataInitializer::CreateElement(store);
+        }
+        int elements = 0;
+    } initializer;
+    NodeHolder doc = NewDocument();
+    ASSERT_TRUE(driver.ParseStringIntoXMLData(doc.get(), u"<a><b/><c/></a>", Document, false, &initializer,
+                                              false, false));
+    EXPECT_EQ(initializer.elements, 3);
+    NodeHolder other = NewDocument();
+    ASSERT_TRUE(driver.ParseStringIntoXMLDataByKind(other.get(), u"<a/>", 1, &initializer, false, false));
+    EXPECT_EQ(initializer.elements, 4);
+}
+
+// Elements nested levels deep below the root element.
+std::u16string Nested(int levels)
+{
+    std::u16string text = u"<r>";
+    for (int i = 0; i < levels; ++i)
+        text += u"<e>";
+    for (int i = 0; i < levels; ++i)
+        text += u"</e>";
+    return text + u"</r>";
+}
+
+TEST(QoXMLScannerDriverXMLDataTest, NestingBeyondTheLimitIsAScannerError)
+{
+    for (const InputPath& path : InputPaths())
+    {
+        SCOPED_TRACE(path.name);
+        QoXMLScannerDriver driver(false);
+        NodeHolder doc = NewDocument();
+        EXPECT_TRUE(
+            driver.ParseBufferIntoXMLData(doc.get(), path.make(Nested(1500)), Document, false, false, false));
+
+        ASSERT_FALSE(
+            driver.ParseBufferIntoXMLData(doc.get(), path.make(Nested(1501)), Document, false, false, false));
+        EXPECT_FALSE(doc->HasChildren());
+        const QoXMLScannerError& error = driver.GetLastError();
+        EXPECT_EQ(error.kind, QoXMLScannerError::KindRecursionLimit);
+        QoXMLAppOutputMsgLineVector lines;
+        error.CreateMessageLines(lines, u"file:///deep.xml");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_TRUE(lines[0]->GetChildLines().empty());
+        EXPECT_EQ(MessageText(error), u"Recursion limit reached");
+        // The mark covers the character where the innermost element begins, whatever the input.
+        EXPECT_EQ(error.length, 1u);
+        EXPECT_EQ(error.character, u'<');
+    }
+}
+} // namespace
