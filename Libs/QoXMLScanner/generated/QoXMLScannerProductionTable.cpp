@@ -330,8 +330,8 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     nullptr,                    // 138 MorvanePubidLiteral
     nullptr,                    // 139 MorvaneSystemLiteral
     nullptr,                    // 140 MorvaneNameOrPEReference
-    nullptr,                    // 141 MorvaneAttValue1
-    nullptr,                    // 142 MorvaneAttValue2
+    QoXMLScanner_MorvaneAttValue1, // 141 MorvaneAttValue1
+    QoXMLScanner_MorvaneAttValue2, // 142 MorvaneAttValue2
     QoXMLScanner_MorvaneCommentText, // 143 MorvaneCommentText
     QoXMLScanner_MorvanePIData, // 144 MorvanePIData
     nullptr,

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Libs/QoXMLScanner/src/QoXMLScannerAdditionalScanners.h"
+#include "tests/support/PythonPeer.h"
+
+namespace
+{
+std::u16string Convert(const std::u16string& json)
+{
+    QoString out(u"old content");
+    QoXMLScanner_JSONStringToXMLText(json.c_str(), out);
+    return std::u16string(out.c_str(), static_cast<size_t>(out.GetLength()));
+}
+
+TEST(QoXMLScannerJSONStringToXMLText, EscapesAndReferences)
+{
+    struct Case
+    {
+        std::u16string json;
+        std::u16string xml;
+    } const cases[] = {
+        {u"a\\u00e9<b\\n", u"a&#x00e9;&lt;b&#10;"},
+        {u"", u""},
+        {u"x&y>z\"", u"x&amp;y>z\""},
+        {u"\\\"\\/\\\\", u"\"/\\"},
+        {u"\\b\\f\\n\\r\\t", u"&#8;&#12;&#10;&#13;&#9;"},
+        {u"\\u00E9\\uABcd", u"&#x00E9;&#xABcd;"},
+        // Each half of a pair written as two escapes is a reference of its own.
+        {u"\\ud83d\\ude00", u"&#xd83d;&#xde00;"},
+        {u"\\q", u""},
+        // Not from a scanned string, but never read past the end: the short escape is dropped.
+        {u"a\\u12", u"a12"},
+        {u"a\\", u"a"},
+        {u"\\u", u""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Convert(c.json), c.xml) << PythonPeer::HexUnits(c.json);
+    QoString out(u"kept?");
+    QoXMLScanner_JSONStringToXMLText(nullptr, out);
+    EXPECT_TRUE(out.IsEmpty());
+}
+
+// The units of an XML text with its references resolved (each reference one unit here).
+std::u16string Resolve(const std::u16string& xml)
+{
+    std::u16string out;
+    for (size_t i = 0; i < xml.size(); ++i)
+    {
+        if (xml[i] != u'&')
+        {
+            out += xml[i];
+            continue;
+        }
+        const size_t end = xml.find(u';', i);
+        const std::u16string body = xml.substr(i + 1, end - i - 1);
+        if (body == u"amp")
+            out += u'&';
+        else if (body == u"lt")
+            out += u'<';
+        else if (body[1] == u'x')
+            out += char16_t(std::stoul(std::string(body.begin() + 2, body.end()), nullptr, 16));
+        else
+            out += char16_t(std::stoul(std::string(body.begin() + 1, body.end())));
+        i = end;
+    }
+    return out;
+}
+
+// Python's JSON decoder reads the same string: the XML text, references resolved, holds its units.
+TEST(QoXMLScannerJSONStringToXMLText, AgreesWithPythonsJSONDecoder)
+{
+    if (!PythonPeer::Available())
+        GTEST_SKIP() << "no /usr/bin/python3 to compare with";
+    const std::vector<std::u16string> pieces = {
+        u"a",       u"&",    u"<",      u">",   u"\\\"",    u"\\\\",    u"\\/",     u"\\b",
+        u"\\f",     u"\\n",  u"\\r",    u"\\t", u"\\u0041", u"\\u00e9", u"\\uFFFF", u"\\ud83d",
+        u"\\uDE00", u"\xE9", u"\x4E2D", u" ",   u"'",       u";"};
+    std::mt19937 random(7);
+    std::vector<std::u16string> texts;
+    std::vector<std::string> input;
+    for (int n = 0; n < 500; ++n)
+    {
+        std::u16string text;
+        for (int k = random() % 12; k > 0; --k)
+            text += pieces[random() % pieces.size()];
+        texts.push_back(text);
+        input.push_back(PythonPeer::HexUnits(text));
+    }
+    const std::vector<std::string> decoded = PythonPeer::Run(R"PY(
+import json
+for line in lines:
+    print(hexunits(json.loads('"' + units(line) + '"')))
+)PY",
+                                                             input);
+    ASSERT_EQ(decoded.size(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(PythonPeer::HexUnits(Resolve(Convert(texts[i]))), decoded[i]) << input[i];
+}
+} // namespace
