@@ -181,6 +181,11 @@ protected:
     QoXMLFileStorageWatcher* watcher = nullptr; // owned; made by the watcher's own code
 
 private:
+    // The record that a save-as writes: the given one renamed to location, else the location's
+    // record, else a new one added with the owner.
+    QoXMLFileStorageRecord* TakeRecordForSave(const char16_t* location, QoXMLFileStorageRecord* record,
+                                              QoDependenciesElement* owner);
+
     qovector<QoXMLFileStorageListener*> listeners; // not owned
     QoApplication* application;                    // not owned
     QoXMLCatalog* catalog;                         // not owned
