@@ -206,6 +206,19 @@ std::string PythonEncode(const std::u16string& text, const std::string& codec, c
     return lines.empty() ? std::string() : PythonPeer::BytesFromHex(lines[0]);
 }
 
+struct Owned
+{
+    explicit Owned(QoXMLData* document) : document(document) {}
+    ~Owned()
+    {
+        if (document)
+            document->DeleteSelf();
+    }
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+    QoXMLData* document;
+};
+
 // --- saving: encodings, marks and line ends -----------------------------------------------------
 
 struct RoundTripCase
@@ -343,6 +356,27 @@ TEST(QoXMLDocumentPipelinesTest, SaveToInvalidLocationOpensNothing)
         // One line, heard with logging off; no write begun.
         EXPECT_THAT(handler.events, ElementsAre("report"));
         EXPECT_EQ(handler.IsReportingEnabled(), logging);
+    }
+}
+
+TEST(QoXMLDocumentPipelinesTest, EmptyOrNullLocationFailsWithoutWriting)
+{
+    for (const char16_t* location : {u"", static_cast<const char16_t*>(nullptr)})
+    {
+        SCOPED_TRACE(location ? "empty" : "null");
+        PipelineHandler handler;
+        QoXMLFileError error;
+        EXPECT_FALSE(SaveBufferToLocation(Text(u"<a/>"), location, &handler, error, QoIOAccessOptions(),
+                                          Encoding(u"UTF-8"), nullptr));
+        EXPECT_NE(error.GetKind(), QoXMLFileError::KindNone);
+        EXPECT_EQ(std::count(handler.events.begin(), handler.events.end(), "end ok"), 0);
+        QoXMLFileError loadError;
+        EXPECT_EQ(Owned(LoadXMLDocumentFromLocation(location, 1, &handler, loadError, QoIOAccessOptions(),
+                                                    QoIODecoderOptions()))
+                      .document,
+                  nullptr);
+        EXPECT_NE(loadError.GetKind(), QoXMLFileError::KindNone);
+        EXPECT_TRUE(handler.IsReportingEnabled());
     }
 }
 
@@ -683,19 +717,6 @@ QoXMLData* Load(const std::string& location, int mode, QoIOEventHandler* handler
     return LoadXMLDocumentFromLocation(U16(location).c_str(), mode, handler, error, QoIOAccessOptions(),
                                        QoIODecoderOptions());
 }
-
-struct Owned
-{
-    explicit Owned(QoXMLData* document) : document(document) {}
-    ~Owned()
-    {
-        if (document)
-            document->DeleteSelf();
-    }
-    Owned(const Owned&) = delete;
-    Owned& operator=(const Owned&) = delete;
-    QoXMLData* document;
-};
 
 // Records the parse modes it chooses.
 class ModeHandler : public PipelineHandler
