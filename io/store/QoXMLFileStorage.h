@@ -17,6 +17,8 @@
 #include "io/resolver/QoIOAccessOptions.h"
 #include "io/resolver/QoIORecoderOptions.h"
 #include "io/store/QoXMLValidatorInfoImpl.h"
+#include "platform/win32/WinTypes.h"
+#include "platform/win32/WindowMessages.h"
 #include "settings/QoDependencies.h"
 
 class QoApplication;
@@ -27,8 +29,6 @@ class QoXMLFileError;
 class QoXMLFileStorageRecord;
 class QoXMLFileStorageWatcher;
 struct QoXMLDataTextOptions;
-
-using HWND = void*;
 
 // Told of every record that the store adds.
 class QoXMLFileStorageListener
@@ -164,6 +164,9 @@ public:
     bool StartWatcher();
     // The window that receives the change notice with the command; (null, 0) removes it.
     void SetWatchTarget(HWND window, int command);
+    // Set by the watcher when a watched folder changed and no window is registered; the
+    // application polls it when idle.
+    HANDLE GetChangedEvent() const;
 
     QoIOEventHandler* GetEventHandler() const { return handler; }
     QoApplication* GetApplication() const { return application; }
