@@ -61,7 +61,6 @@ QoXMLFileStorageRecord::QoXMLFileStorageRecord(const QoResourceIdentifier& ident
       storage(storage)
 {
     maintainer = &parsingMaintainer;
-    decoderOptions.normaliseLineEnds = 1;
 }
 
 QoXMLFileStorageRecord::~QoXMLFileStorageRecord()
@@ -637,13 +636,7 @@ void QoXMLFileStorageRecord::SetDefaults(const QoIOAccessOptions* params, const 
     if (textBuffer || byteBuffer)
         return;
     accessOptions = params ? *params : QoIOAccessOptions();
-    if (decode)
-        decoderOptions = *decode;
-    else
-    {
-        decoderOptions = QoIODecoderOptions();
-        decoderOptions.normaliseLineEnds = 1;
-    }
+    decoderOptions = decode ? *decode : QoIODecoderOptions();
 }
 
 QoXMLFileStorage* QoXMLFileStorageRecord::GetStorage()

@@ -40,6 +40,7 @@ struct RoundTripCase
     std::string bytes;
     const char* encoding; // as the record reports it after reading
     bool bom;
+    int byteOrder;
 };
 
 class RecordRoundTripTest : public RecordTest, public ::testing::WithParamInterface<RoundTripCase>
@@ -55,6 +56,7 @@ TEST_P(RecordRoundTripTest, SaveWritesBackTheBytesThatWereRead)
     record->LoadText(text, true, nullptr, nullptr);
     EXPECT_EQ(record->GetEncodingSpec().name.ToUTF8String(), c.encoding);
     EXPECT_EQ(record->GetHasBOM(), c.bom);
+    EXPECT_EQ(record->GetEncodingSpec().byteOrder, c.byteOrder);
 
     // Through another location first, so that the original is not what is read back.
     WriteBytes(folder.File("doc.xml"), "overwritten");
@@ -69,17 +71,17 @@ const std::string kBody = "<a>\n <b>\xC3\xA9</b>\n</a>\n";
 INSTANTIATE_TEST_SUITE_P(
     Encodings, RecordRoundTripTest,
     ::testing::Values(
-        RoundTripCase{"Utf8Lf", "<?xml version=\"1.0\"?>\n" + kBody, "UTF-8", false},
+        RoundTripCase{"Utf8Lf", "<?xml version=\"1.0\"?>\n" + kBody, "UTF-8", false, 0},
         RoundTripCase{"Utf8BomCrlf",
                       "\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<a>\r\n <b>\xC3\xA9</b>\r\n</a>\r\n", "UTF-8",
-                      true},
-        RoundTripCase{"Utf8Cr", "<a>\r <b>x</b>\r</a>\r", "UTF-8", false},
-        RoundTripCase{"Utf16LeBom", std::string("\xFF\xFE<\0a\0>\0\r\0\n\0\xE9\0<\0/\0a\0>\0", 22),
-                      "UTF-16LE", true},
-        RoundTripCase{"Utf16BeBom", std::string("\xFE\xFF\0<\0a\0>\0\n\0\xE9\0<\0/\0a\0>", 20), "UTF-16BE",
-                      true},
+                      true, 0},
+        RoundTripCase{"Utf8Cr", "<a>\r <b>x</b>\r</a>\r", "UTF-8", false, 0},
+        RoundTripCase{"Utf16LeBom", std::string("\xFF\xFE<\0a\0>\0\r\0\n\0\xE9\0<\0/\0a\0>\0", 22), "UTF-16",
+                      true, 1},
+        RoundTripCase{"Utf16BeBom", std::string("\xFE\xFF\0<\0a\0>\0\n\0\xE9\0<\0/\0a\0>", 20), "UTF-16",
+                      true, 2},
         RoundTripCase{"Latin1Declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a>\xE9</a>\n",
-                      "ISO-8859-1", false}),
+                      "ISO-8859-1", false, 0}),
     [](const ::testing::TestParamInfo<RoundTripCase>& info) { return info.param.name; });
 
 TEST_F(RecordTest, DefaultHandlerWritesAMarkForUTF16)

@@ -77,10 +77,12 @@ TEST_F(StoreTest, LocalPathsCompareExactly)
 
 TEST_F(StoreTest, OtherLocationsCompareAsPaths)
 {
+    // Scheme and host without case, a backslash as '/', the path itself exactly.
     QoXMLFileStorageRecord* record =
         store.OpenRecord(u"http://example.org/Onto/a.owl", nullptr, nullptr, nullptr);
-    EXPECT_EQ(Find(QoString(u"HTTP://EXAMPLE.ORG/onto/A.OWL")), record);
+    EXPECT_EQ(Find(QoString(u"HTTP://EXAMPLE.ORG/Onto/a.owl")), record);
     EXPECT_EQ(Find(QoString(u"http:\\\\example.org\\Onto\\a.owl")), record);
+    EXPECT_EQ(Find(QoString(u"http://example.org/onto/a.owl")), nullptr);
     EXPECT_EQ(Find(QoString(u"http://example.org/Onto/./a.owl")), nullptr);
 }
 

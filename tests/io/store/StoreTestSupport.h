@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -107,6 +108,8 @@ public:
 class FakeDocument : public QoDocumentDependenciesElement
 {
 public:
+    // The test owns the document; the graph only lets go of it.
+    void Release() override {}
     bool Reload(QoXMLFileError&) override
     {
         ++reloads;
