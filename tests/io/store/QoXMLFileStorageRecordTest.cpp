@@ -12,6 +12,8 @@
 
 namespace
 {
+using namespace storetest;
+
 QoTextFrameBuffer MemoryText(const std::u16string& text)
 {
     return QoTextFrameBuffer(new QoFrameBufferMemoryImpl<char16_t>(text.data(), text.size(), true));
@@ -305,13 +307,13 @@ TEST_F(RecordTest, FileInformationOnlyForLocalFiles)
     EXPECT_FALSE(server.FileExists());
 
     WriteBytes(folder.File("a.xml"), "<a/>");
-    SetFileTime(folder.File("a.xml"), 1000000000);
+    SetFileTime(folder.File("a.xml"), 1000000000, 250000000);
     QoXMLFileStorageRecord* local = Open("a.xml");
     local->GetFileTime(time);
-    EXPECT_EQ(time, 1000000000);
+    EXPECT_EQ(time, 10000000002500000); // 100 ns units
     EXPECT_TRUE(local->FileExists());
     ASSERT_TRUE(local->GetCurrentFileTime(time));
-    EXPECT_EQ(time, 1000000000);
+    EXPECT_EQ(time, 10000000002500000); // 100 ns units
     std::filesystem::remove(folder.File("a.xml"));
     EXPECT_FALSE(local->GetCurrentFileTime(time));
     local->RefreshOwnFileInfo(true);

@@ -10,6 +10,8 @@
 
 namespace
 {
+using namespace storetest;
+
 QoTextFrameBuffer MemoryText(const std::u16string& text)
 {
     return QoTextFrameBuffer(new QoFrameBufferMemoryImpl<char16_t>(text.data(), text.size(), true));
@@ -240,6 +242,16 @@ TEST_F(StoreTest, FileChangedByAnotherProgramIsReportedOnce)
     QoChangedRecords again;
     store.CollectChangedRecords(again);
     EXPECT_EQ(again.GetCount(), 0u);
+}
+
+TEST_F(StoreTest, ChangeWithinTheSameSecondIsSeen)
+{
+    Loaded("a.xml", "<a/>", 1000000000);
+    WriteBytes(folder.File("a.xml"), "<b/>");
+    SetFileTime(folder.File("a.xml"), 1000000000, 500000000);
+    QoChangedRecords changed;
+    store.CollectChangedRecords(changed);
+    EXPECT_EQ(changed.GetCount(), 1u);
 }
 
 TEST_F(StoreTest, OwnSaveIsNotAChange)
