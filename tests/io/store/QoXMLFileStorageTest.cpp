@@ -5,6 +5,8 @@
 
 #include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataElement.h"
+#include "Libs/xmldata/src/QoXMLDataTextOptions.h"
 #include "io/resolver/QoIORecoderOptions.h"
 #include "tests/io/store/StoreTestSupport.h"
 
@@ -587,5 +589,188 @@ TEST_F(DocumentTest, OwnerKeepsTheDocumentRecord)
     EXPECT_EQ(store.ReleaseRecord(record, true), 0); // the document still uses it
     EXPECT_EQ(store.MarkChangedAndNotify(&document, true), 2);
     EXPECT_EQ(Find(folder.Location("doc.xml")), nullptr);
+}
+} // namespace
+
+// --- trees written back ---
+
+namespace
+{
+using namespace storetest;
+
+// The text of a file read back through a fresh store, as another session would see it.
+std::string DecodedText(const QoString& location)
+{
+    KeepMarkHandler handler;
+    QoXMLFileStorage store(nullptr, nullptr, nullptr, &handler);
+    QoXMLFileStorageRecord* record = store.OpenRecord(location.c_str(), nullptr, nullptr, nullptr);
+    QoTextFrameBuffer text;
+    record->GetTextBuffer(text);
+    return TextOf(text);
+}
+
+QoXMLData* NewTree(const char16_t* rootName)
+{
+    QoXMLData* tree = CreateDocumentNodeForKind(1);
+    tree->AppendNewElement(rootName, nullptr);
+    return tree;
+}
+
+TEST_F(DocumentTest, TreeEditsReachTheFileInItsEncoding)
+{
+    // UTF-16 little endian with a mark and CRLF line ends.
+    std::u16string source =
+        u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<a>\r\n<b>\u00E9</b>\r\n</a>\r\n";
+    std::string bytes("\xFF\xFE");
+    for (char16_t c : source)
+        bytes += static_cast<char>(c & 0xFF), bytes += static_cast<char>(c >> 8);
+    WriteBytes(folder.File("doc.xml"), bytes);
+    QoXMLFileStorageRecord* record = nullptr;
+    QoXMLData* document = Load("doc.xml", 1, &record);
+    ASSERT_NE(document, nullptr) << error.GetMessage().ToUTF8String();
+
+    document->GetFirstChildElement()->SetAttribute(u"id", u"x");
+    ASSERT_TRUE(record->Save(error, nullptr)) << error.GetMessage().ToUTF8String();
+    EXPECT_EQ(record->GetDocumentNode(), document);
+    EXPECT_FALSE(record->HasTextBuffer()); // the serialised text was only lent for the save
+
+    const std::string saved = ReadBytes(folder.File("doc.xml"));
+    ASSERT_GE(saved.size(), 2u);
+    EXPECT_EQ(saved.substr(0, 2), "\xFF\xFE");
+    std::u16string text;
+    for (size_t i = 2; i + 1 < saved.size(); i += 2)
+        text += static_cast<char16_t>(static_cast<unsigned char>(saved[i]) |
+                                      (static_cast<unsigned char>(saved[i + 1]) << 8));
+    EXPECT_NE(text.find(u"<a id=\"x\">"), std::u16string::npos);
+    EXPECT_NE(text.find(u"\u00E9"), std::u16string::npos);
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == u'\r')
+        {
+            EXPECT_EQ(text[i + 1], u'\n') << "lone CR at " << i;
+        }
+        else if (text[i] == u'\n')
+        {
+            EXPECT_EQ(text[i - 1], u'\r') << "lone LF at " << i;
+        }
+    }
+
+    // The record reads its own file again on request and sees the edit.
+    QoTextFrameBuffer reread;
+    record->GetTextBuffer(reread);
+    EXPECT_NE(TextOf(reread).find("<a id=\"x\">"), std::string::npos);
+    QoChangedRecords changed;
+    store.CollectChangedRecords(changed);
+    EXPECT_EQ(changed.GetCount(), 0u);
+}
+
+TEST_F(DocumentTest, TextEditsReachTheTree)
+{
+    WriteBytes(folder.File("doc.xml"), "<a><b/></a>");
+    QoXMLFileStorageRecord* record = nullptr;
+    QoXMLData* document = Load("doc.xml", 1, &record);
+    ASSERT_NE(document, nullptr);
+
+    const std::u16string edited = u"<a><c id=\"y\"/></a>";
+    record->SetTextBuffer(
+        QoTextFrameBuffer(new QoFrameBufferMemoryImpl<char16_t>(edited.data(), edited.size(), true)));
+    bool changed = false;
+    ASSERT_TRUE(record->ReparseDocument(&changed, 6));
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(record->GetDocumentNode(), document); // the same node, new children
+    QoXMLData* root = document->GetFirstChildElement();
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(root->GetFirstChildElement(), nullptr);
+    EXPECT_EQ(std::u16string_view(root->GetFirstChildElement()->GetAttributeValue(u"id", u"")), u"y");
+
+    // A text that does not parse leaves the error with the record.
+    const std::u16string broken = u"<a><c></a>";
+    record->SetTextBuffer(
+        QoTextFrameBuffer(new QoFrameBufferMemoryImpl<char16_t>(broken.data(), broken.size(), true)));
+    EXPECT_FALSE(record->ReparseDocument(&changed, 6));
+    QoXMLFileError parseError;
+    record->FillFileError(parseError);
+    EXPECT_EQ(parseError.GetKind(), QoXMLFileError::KindScanner);
+
+    // Stale content is parsed again when the document is asked for.
+    record->SetTextBuffer(
+        QoTextFrameBuffer(new QoFrameBufferMemoryImpl<char16_t>(edited.data(), edited.size(), true)));
+    record->SetEnabled(false);
+    QoXMLData* updated = record->GetDocument(false);
+    ASSERT_NE(updated, nullptr);
+    EXPECT_EQ(std::u16string_view(
+                  updated->GetFirstChildElement()->GetFirstChildElement()->GetAttributeValue(u"id", u"")),
+              u"y");
+}
+
+TEST_F(DocumentTest, StoreNewTreeWritesAndRegisters)
+{
+    QoXMLData* tree = NewTree(u"onto");
+    QoString errorText;
+    QoXMLFileStorageRecord* record = store.StoreNewTree(folder.Location("new.xml").c_str(), tree, errorText);
+    ASSERT_NE(record, nullptr) << errorText.ToUTF8String();
+    EXPECT_EQ(record->GetDocumentNode(), tree);
+    EXPECT_EQ(Find(folder.Location("new.xml")), record);
+    EXPECT_TRUE(record->IsBacked());
+    EXPECT_NE(DecodedText(folder.Location("new.xml")).find("<onto"), std::string::npos);
+
+    // Again, over the same record: the record stays, its tree is replaced.
+    QoXMLData* second = NewTree(u"other");
+    EXPECT_EQ(store.StoreNewTree(folder.Location("new.xml").c_str(), second, errorText), record);
+    EXPECT_EQ(record->GetDocumentNode(), second);
+    EXPECT_NE(DecodedText(folder.Location("new.xml")).find("<other"), std::string::npos);
+}
+
+TEST_F(DocumentTest, StoreNewTreeFailureLeavesNoRecordAndTheTreeWithTheCaller)
+{
+    handler.SetReportingEnabled(true);
+    QoXMLData* tree = NewTree(u"onto");
+    QoString errorText;
+    const QoString location = folder.Location("no/such/folder/new.xml");
+    EXPECT_EQ(store.StoreNewTree(location.c_str(), tree, errorText), nullptr);
+    EXPECT_FALSE(errorText.IsEmpty());
+    EXPECT_EQ(store.GetElementCount(), 0u);
+    EXPECT_EQ(handler.GetMessages(QoResourceIdentifier(location.c_str())), nullptr);
+    EXPECT_EQ(DocumentKindOfTree(tree), 1); // still alive (ASan would object otherwise)
+    delete tree;
+}
+
+TEST_F(DocumentTest, SaveDocumentAs)
+{
+    QoXMLDataTextOptions settings;
+    QoIOEncoderOptions encode;
+    encode.spec.name = u"UTF-8";
+
+    // Without keeping the tree the record holds neither tree nor text afterwards.
+    QoXMLData* tree = NewTree(u"kept");
+    QoXMLFileStorageRecord* record =
+        store.SaveDocumentAs(tree, folder.Location("a.xml").c_str(), error, nullptr, nullptr,
+                             QoIOAccessOptions(), encode, settings, u"\n", false);
+    ASSERT_NE(record, nullptr) << error.GetMessage().ToUTF8String();
+    EXPECT_EQ(record->GetDocumentNode(), nullptr);
+    EXPECT_FALSE(record->HasTextBuffer());
+    EXPECT_TRUE(record->IsBacked());
+    EXPECT_NE(ReadBytes(folder.File("a.xml")).find("<kept"), std::string::npos);
+    EXPECT_EQ(ReadBytes(folder.File("a.xml")).find('\r'), std::string::npos);
+    delete tree;
+
+    // Keeping it, the record owns the tree and serves its text.
+    QoXMLData* owned = NewTree(u"owned");
+    EXPECT_EQ(store.SaveDocumentAs(owned, folder.Location("a.xml").c_str(), error, nullptr, nullptr,
+                                   QoIOAccessOptions(), encode, settings, u"\n", true),
+              record);
+    EXPECT_EQ(record->GetDocumentNode(), owned);
+    QoTextFrameBuffer text;
+    record->GetTextBuffer(text);
+    EXPECT_NE(TextOf(text).find("<owned"), std::string::npos);
+
+    // A failed write gives no record and leaves the store alone.
+    QoXMLData* lost = NewTree(u"x");
+    EXPECT_EQ(store.SaveDocumentAs(lost, folder.Location("no/such/b.xml").c_str(), error, nullptr, nullptr,
+                                   QoIOAccessOptions(), encode, settings, nullptr, false),
+              nullptr);
+    EXPECT_NE(error.GetKind(), QoXMLFileError::KindNone);
+    EXPECT_EQ(store.GetElementCount(), 1u);
+    delete lost;
 }
 } // namespace
