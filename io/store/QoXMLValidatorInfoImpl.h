@@ -1,0 +1,40 @@
+#pragma once
+
+// What the store and its records need of the validator's objects: the information the validator
+// keeps about one stored document, and the process-wide pool of built-in documents and grammars.
+
+#include "settings/QoDependencies.h"
+
+// The validator's information about one stored document. The record asks only its state and
+// destroys it when it owns it.
+class QoXMLValidatorInfoImpl
+{
+public:
+    QoXMLValidatorInfoImpl() = default;
+    QoXMLValidatorInfoImpl(const QoXMLValidatorInfoImpl&) = delete;
+    QoXMLValidatorInfoImpl& operator=(const QoXMLValidatorInfoImpl&) = delete;
+    virtual ~QoXMLValidatorInfoImpl() = default;
+
+    // The state bits of the information; the validator gives them their meaning.
+    virtual int QueryState() = 0;
+};
+
+// A validator information object as a store creates it: the object (may be null) and whether the
+// record that asked for it owns it.
+struct QoXMLValidatorInfoRef
+{
+    QoXMLValidatorInfoImpl* info = nullptr;
+    bool owned = true;
+};
+
+// The validator's pool of built-in documents and grammars, a member of the dependency graph. It
+// registers itself as the process-wide pool while it lives.
+class QoXMLVal_EntityPool : public QoDependenciesElement
+{
+public:
+    QoXMLVal_EntityPool();
+    ~QoXMLVal_EntityPool() override;
+};
+
+void SetValidatorEntityPool(QoXMLVal_EntityPool* pool);
+QoXMLVal_EntityPool* GetValidatorEntityPool();

@@ -1,0 +1,25 @@
+#pragma once
+
+// Folder change notifications over inotify(7): one inotify instance per handle, watching one
+// folder. The handle is signalled while events are queued on the instance.
+
+#include "platform/win32/Waits.h"
+
+constexpr DWORD FILE_NOTIFY_CHANGE_FILE_NAME = 0x00000001;
+constexpr DWORD FILE_NOTIFY_CHANGE_DIR_NAME = 0x00000002;
+constexpr DWORD FILE_NOTIFY_CHANGE_ATTRIBUTES = 0x00000004;
+constexpr DWORD FILE_NOTIFY_CHANGE_SIZE = 0x00000008;
+constexpr DWORD FILE_NOTIFY_CHANGE_LAST_WRITE = 0x00000010;
+
+// Watches the entries of one folder. Names map to creation, deletion and both halves of a rename;
+// size to IN_MODIFY; last write to IN_MODIFY, IN_CLOSE_WRITE and IN_ATTRIB (a time set by utime
+// arrives as an attribute change); attributes to IN_ATTRIB. inotify does not tell files from
+// folders before the event is read, so FILE_NAME and DIR_NAME both report either. Watching a
+// subtree is not supported (INVALID_HANDLE_VALUE with ERROR_NOT_SUPPORTED). A path that is not a
+// folder fails with the error of its errno.
+HANDLE FindFirstChangeNotificationW(LPCWSTR path, BOOL watchSubtree, DWORD filter);
+// Re-arms the handle: the events queued so far are read and dropped; changes made afterwards
+// signal it again.
+BOOL FindNextChangeNotification(HANDLE notification);
+// Closes the inotify instance.
+BOOL FindCloseChangeNotification(HANDLE notification);
