@@ -16,6 +16,8 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_EncodingDecl.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_EntityRef.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_Eq.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_JSON.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_JSON_Value.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_Misc.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_MorvaneCharDataOrReference.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_Names.h"
@@ -311,17 +313,17 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     nullptr,                    // 119 JSON
     nullptr,                    // 120 object
     nullptr,                    // 121 array
-    nullptr,                    // 122 number
+    QoXMLScanner_number, // 122 number
     nullptr,                    // 123 array
-    nullptr,                    // 124 JSON
-    nullptr,                    // 125 value
-    nullptr,                    // 126 string
+    QoXMLScanner_JSON, // 124 JSON
+    QoXMLScanner_JSON_Value, // 125 value
+    QoXMLScanner_string, // 126 string
     nullptr,                    // 127 object
     nullptr,                    // 128 value
     nullptr,                    // 129 string
     nullptr,                    // 130 value
     nullptr,                    // 131 object
-    nullptr,                    // 132 string
+    QoXMLScanner_JSON_StringEscape, // 132 string
     QoXMLScanner_MorvaneCharDataOrReference, // 133 MorvaneCharDataOrReference
     nullptr,                    // 134 MorvanePEDeclName
     nullptr,                    // 135 MorvaneExternalIDOrPublidID

@@ -84,6 +84,11 @@ public:
     // nothing is built. A null text gives false.
     bool CheckStringPrefix(const char16_t* text, size_t length, int32_t production, bool peReferences,
                            bool nameTables);
+    // Parses a JSON text into target (may be null: a syntax check only): keys name the elements,
+    // a single element left under target is replaced by its children (the element around a root
+    // object). A failed parse leaves target without children. convert makes keys XML names and
+    // string escapes XML text.
+    bool ParseJSON(const QoTextFrameBuffer& buffer, QoXMLData* target, bool convert);
     // Runs the production from the start of the buffer with the caller's builder (may be null).
     bool ParseWithBuilder(const QoTextFrameBuffer& buffer, QoXMLScannerXMLBuilder* builder,
                           QoXMLScannerProductionFunction production, bool peReferences, bool nameTables);
