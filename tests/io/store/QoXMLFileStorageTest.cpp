@@ -79,6 +79,14 @@ TEST_F(StoreTest, LocalPathsCompareExactly)
     EXPECT_EQ(Find(QoString()), nullptr);
 }
 
+TEST_F(StoreTest, FileURLsFindTheRecordOfTheirPath)
+{
+    QoXMLFileStorageRecord* record = Open("a b.xml");
+    const QoString url = U16("file://" + folder.path + "/a%20b.xml");
+    EXPECT_EQ(store.OpenRecord(url.c_str(), nullptr, nullptr, nullptr), record);
+    EXPECT_EQ(store.GetElementCount(), 1u);
+}
+
 TEST_F(StoreTest, OtherLocationsCompareAsPaths)
 {
     // Scheme and host without case, a backslash as '/', the path itself exactly.
