@@ -18,6 +18,7 @@
 #include "io/resolver/QoIORecoderOptions.h"
 #include "io/store/QoXMLValidatorInfoImpl.h"
 #include "settings/QoDependencies.h"
+#include "platform/win32/WindowMessages.h"
 
 class QoApplication;
 class QoIOEventHandler;
@@ -27,8 +28,6 @@ class QoXMLFileError;
 class QoXMLFileStorageRecord;
 class QoXMLFileStorageWatcher;
 struct QoXMLDataTextOptions;
-
-using HWND = void*;
 
 // Told of every record that the store adds.
 class QoXMLFileStorageListener
@@ -164,6 +163,9 @@ public:
     bool StartWatcher();
     // The window that receives the change notice with the command; (null, 0) removes it.
     void SetWatchTarget(HWND window, int command);
+    // Set by the watcher when a change arrives and no window is registered; the application polls it
+    // with a zero wait when idle. Null while no watcher runs.
+    HANDLE GetChangedEvent() const;
 
     QoIOEventHandler* GetEventHandler() const { return handler; }
     QoApplication* GetApplication() const { return application; }
