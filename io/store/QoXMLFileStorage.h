@@ -17,8 +17,9 @@
 #include "io/resolver/QoIOAccessOptions.h"
 #include "io/resolver/QoIORecoderOptions.h"
 #include "io/store/QoXMLValidatorInfoImpl.h"
-#include "settings/QoDependencies.h"
+#include "platform/win32/WinTypes.h"
 #include "platform/win32/WindowMessages.h"
+#include "settings/QoDependencies.h"
 
 class QoApplication;
 class QoIOEventHandler;
@@ -163,8 +164,8 @@ public:
     bool StartWatcher();
     // The window that receives the change notice with the command; (null, 0) removes it.
     void SetWatchTarget(HWND window, int command);
-    // Set by the watcher when a change arrives and no window is registered; the application polls it
-    // with a zero wait when idle. Null while no watcher runs.
+    // Set by the watcher when a watched folder changed and no window is registered; the
+    // application polls it when idle.
     HANDLE GetChangedEvent() const;
 
     QoIOEventHandler* GetEventHandler() const { return handler; }
@@ -183,6 +184,11 @@ protected:
     QoXMLFileStorageWatcher* watcher = nullptr; // owned; made by the watcher's own code
 
 private:
+    // The record that a save-as writes: the given one renamed to location, else the location's
+    // record, else a new one added with the owner.
+    QoXMLFileStorageRecord* TakeRecordForSave(const char16_t* location, QoXMLFileStorageRecord* record,
+                                              QoDependenciesElement* owner);
+
     qovector<QoXMLFileStorageListener*> listeners; // not owned
     QoApplication* application;                    // not owned
     QoXMLCatalog* catalog;                         // not owned

@@ -213,6 +213,8 @@ public:
     QoString& GetFilePathText();
 
 private:
+    friend class QoXMLFileStorage;
+
     // Writes the bytes, or the text encoded, to target; false when the handler refused after the
     // trial encoding. QoIOError passes on.
     bool WriteContent(const QoResourceIdentifier& target, const QoIOAccessOptions* params);
@@ -259,3 +261,6 @@ private:
     uint64_t sourceSize = 0;
     uint64_t decodedSize = 0;
 };
+
+// A copy of the whole text in memory, positioned at its start; the source is read from its start.
+QoTextFrameBuffer CopyTextBufferToMemory(const QoTextFrameBuffer& source);

@@ -6,8 +6,6 @@
 #include <vector>
 
 #include "Libs/qocore/QoLocationText.h"
-#include "io/store/QoXMLFileStorage.h"
-#include "io/store/QoXMLFileStorageRecord.h"
 #include "platform/win32/ChangeNotifications.h"
 #include "platform/win32/CriticalSection.h"
 #include "platform/win32/Events.h"
@@ -300,54 +298,4 @@ void QoXMLFileStorageWatcher::Notify(Shared& s)
     else
         SetEvent(s.changedEvent);
     LeaveCriticalSection(&s.targetLock);
-}
-
-// --- the store's side ---
-
-bool QoXMLFileStorage::StartWatcher()
-{
-    if (watcher == nullptr)
-        watcher = new QoXMLFileStorageWatcher;
-    return watcher->StartWatcher();
-}
-
-void QoXMLFileStorage::SetWatchTarget(HWND window, int command)
-{
-    if (watcher == nullptr)
-        watcher = new QoXMLFileStorageWatcher;
-    watcher->SetWatchTarget(window, command);
-}
-
-HANDLE QoXMLFileStorage::GetChangedEvent() const
-{
-    return watcher != nullptr ? watcher->GetChangedEvent() : nullptr;
-}
-
-void QoXMLFileStorage::UpdateWatchedFolder(QoXMLFileStorageRecord* record, int mode)
-{
-    if (record == nullptr)
-        return;
-    if (watcher == nullptr)
-        watcher = new QoXMLFileStorageWatcher;
-    watcher->UpdateWatchedFolder(
-        record->GetIdentifier(), mode,
-        [this, record](const QoString& folder)
-        {
-            QoString other;
-            for (QoXMLFileStorageRecord* each = FirstRecord(); each != nullptr; each = NextRecord())
-            {
-                if (each == record)
-                    continue;
-                QoXMLFileStorageWatcher::GetWatchedFolderPath(other, each->GetIdentifier());
-                if (other == folder)
-                    return true;
-            }
-            return false;
-        });
-}
-
-void QoXMLFileStorage::StopWatcher()
-{
-    delete watcher;
-    watcher = nullptr;
 }
