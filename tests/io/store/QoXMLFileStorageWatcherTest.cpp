@@ -2,82 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/win32/Events.h"
 #include "platform/win32/PathText.h"
+#include "tests/io/store/WatcherTestSupport.h"
 #include "tests/support/TempFolder.h"
-
-extern char** environ;
 
 namespace
 {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-constexpr int AlertCommand = 18121;
-// Long enough for any burst the watcher folds to have reached the window.
-constexpr auto Settle = std::chrono::milliseconds(4 * QoXMLFileStorageWatcher::QuietPeriod);
-constexpr auto Deadline = 10s;
-
-// A window whose posted messages queue up until the test looks at them.
-class QueueWindow : public QoWindowObject
-{
-public:
-    bool PostWindowMessage(UINT message, WPARAM wParam, LPARAM) override
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        messages.push_back({message, wParam});
-        arrived.notify_all();
-        return true;
-    }
-
-    HWND Handle() { return QoWindowHandle(this); }
-
-    // Waits until at least count messages arrived (or the deadline passed) and answers how many.
-    size_t WaitFor(size_t count)
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        arrived.wait_for(lock, Deadline, [&] { return messages.size() >= count; });
-        return messages.size();
-    }
-
-    // Waits for the first message, lets a later one have time to follow, and answers the count.
-    size_t CountAfterFirst()
-    {
-        if (WaitFor(1) == 0)
-            return 0;
-        std::this_thread::sleep_for(Settle);
-        return Count();
-    }
-
-    size_t Count()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return messages.size();
-    }
-
-    std::vector<std::pair<UINT, WPARAM>> Messages()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return messages;
-    }
-
-private:
-    std::mutex mutex;
-    std::condition_variable arrived;
-    std::vector<std::pair<UINT, WPARAM>> messages;
-};
+using namespace watchertest;
 
 QoResourceIdentifier Identifier(const std::string& path)
 {
@@ -90,17 +31,6 @@ QoString Folder(const std::string& path)
 }
 
 const QoXMLFileStorageWatcher::FolderInUse NotInUse = [](const QoString&) { return false; };
-
-// Appends a line to the file from a separate process.
-void AppendFromOtherProcess(const std::string& file)
-{
-    const char* argv[] = {"sh", "-c", "echo x >> \"$0\"", file.c_str(), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawnp(&pid, "sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-}
 
 // The inotify instances this process holds.
 int OpenChangeNotifications()
