@@ -1,0 +1,467 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
+#include "Libs/xmldata/src/QoXMLData.h"
+#include "io/resolver/QoIORecoderOptions.h"
+#include "tests/io/store/StoreTestSupport.h"
+
+namespace
+{
+QoTextFrameBuffer MemoryText(const std::u16string& text)
+{
+    return QoTextFrameBuffer(new QoFrameBufferMemoryImpl<char16_t>(text.data(), text.size(), true));
+}
+
+class StoreTest : public ::testing::Test
+{
+protected:
+    QoXMLFileStorageRecord* Open(const std::string& name, bool* created = nullptr)
+    {
+        return store.OpenRecord(folder.Location(name).c_str(), nullptr, nullptr, created);
+    }
+    QoXMLFileStorageRecord* Find(const QoString& location)
+    {
+        QoXMLFileError error;
+        return store.FindRecord(location.c_str(), nullptr, error, false);
+    }
+    // A record that has read its file, as a loaded document's record has.
+    QoXMLFileStorageRecord* Loaded(const std::string& name, const std::string& bytes, time_t time)
+    {
+        WriteBytes(folder.File(name), bytes);
+        SetFileTime(folder.File(name), time);
+        QoXMLFileStorageRecord* record = Open(name);
+        QoTextFrameBuffer text;
+        record->LoadText(text, true, nullptr, nullptr);
+        return record;
+    }
+
+    TempFolder folder;
+    KeepMarkHandler handler;
+    QoXMLFileStorage store{nullptr, nullptr, nullptr, &handler};
+};
+
+TEST_F(StoreTest, OpeningTwiceGivesTheSameRecord)
+{
+    bool created = false;
+    QoXMLFileStorageRecord* first = Open("a.xml", &created);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(created);
+    EXPECT_TRUE(first->IsEnabled());
+    EXPECT_EQ(first->GetDocumentKind(), 1);
+    EXPECT_EQ(first->GetStorage(), &store);
+
+    first->SetFlags(QoDependenciesElement::FlagChanged | QoDependenciesElement::FlagDependencyChanged, true);
+    QoXMLFileStorageRecord* second = Open("a.xml", &created);
+    EXPECT_EQ(second, first);
+    EXPECT_FALSE(created);
+    EXPECT_EQ(second->GetFlags(), 0u);
+    EXPECT_EQ(store.GetElementCount(), 1u);
+    EXPECT_EQ(Open("b.dtd")->GetDocumentKind(), 0);
+}
+
+TEST_F(StoreTest, LocalPathsCompareExactly)
+{
+    // On this system the names differ only in case and still name two files.
+    QoXMLFileStorageRecord* lower = Open("onto.owl");
+    QoXMLFileStorageRecord* upper = Open("ONTO.owl");
+    EXPECT_NE(lower, upper);
+    EXPECT_EQ(Find(folder.Location("onto.owl")), lower);
+    EXPECT_EQ(Find(folder.Location("ONTO.owl")), upper);
+    // No folding of "." segments.
+    EXPECT_EQ(Find(U16(folder.path + "/./onto.owl")), nullptr);
+    EXPECT_EQ(Find(QoString()), nullptr);
+}
+
+TEST_F(StoreTest, OtherLocationsCompareAsPaths)
+{
+    QoXMLFileStorageRecord* record =
+        store.OpenRecord(u"http://example.org/Onto/a.owl", nullptr, nullptr, nullptr);
+    EXPECT_EQ(Find(QoString(u"HTTP://EXAMPLE.ORG/onto/A.OWL")), record);
+    EXPECT_EQ(Find(QoString(u"http:\\\\example.org\\Onto\\a.owl")), record);
+    EXPECT_EQ(Find(QoString(u"http://example.org/Onto/./a.owl")), nullptr);
+}
+
+TEST_F(StoreTest, FindWithOwnerAddsTheDependencyAndTracks)
+{
+    QoXMLFileStorageRecord* record = Open("a.xml");
+    FakeDocument document;
+    store.AddElement(&document);
+    store.SetRecordTracking(true);
+    QoXMLFileError error;
+    EXPECT_EQ(store.FindRecord(folder.Location("a.xml").c_str(), &document, error, false), record);
+    store.SetRecordTracking(false);
+    ASSERT_EQ(store.GetTouchedElements().size(), 1u);
+    EXPECT_EQ(store.GetTouchedElements()[0], record);
+    EXPECT_EQ(store.GetEdgeCount(), 1u);
+
+    // Closing the document releases the record that only it used.
+    EXPECT_EQ(store.MarkChangedAndNotify(&document, true), 2);
+    EXPECT_EQ(Find(folder.Location("a.xml")), nullptr);
+}
+
+TEST_F(StoreTest, InactiveRecordsAreFoundOnlyWhenAsked)
+{
+    QoXMLFileStorageRecord* record = Open("a.xml");
+    record->SetEnabled(false);
+    QoXMLFileError error;
+    EXPECT_EQ(store.FindRecord(folder.Location("a.xml").c_str(), nullptr, error, true), nullptr);
+    EXPECT_EQ(store.FindRecordByURL(folder.Location("a.xml").c_str(), false, nullptr), nullptr);
+    EXPECT_EQ(Find(folder.Location("a.xml")), record);
+}
+
+TEST_F(StoreTest, ReopeningAnInactiveRecordDropsItsContent)
+{
+    WriteBytes(folder.File("a.xml"), "<a/>");
+    QoXMLFileStorageRecord* record = Open("a.xml");
+    QoTextFrameBuffer text;
+    record->LoadText(text, true, nullptr, nullptr);
+    record->SetDocument(CreateDocumentNodeForKind(1));
+    record->UseNeutralMaintainer();
+    QoXMLFileStorageRecord* user = Open("b.xml");
+    store.AddDependency(user, record);
+    record->SetEnabled(false);
+
+    EXPECT_EQ(Open("a.xml"), record);
+    EXPECT_FALSE(record->HasTextBuffer());
+    EXPECT_EQ(record->GetDocumentNode(), nullptr);
+    EXPECT_TRUE(record->HasOwnMaintainer());
+    EXPECT_EQ(store.GetEdgeCount(), 0u);
+}
+
+TEST_F(StoreTest, LoadTextBufferCopiesTheTextIntoMemory)
+{
+    WriteBytes(folder.File("a.xml"), "<a>text</a>");
+    FakeDocument document;
+    store.AddElement(&document);
+    QoTextFrameBuffer text;
+    QoXMLFileError error;
+    QoXMLFileStorageRecord* record = nullptr;
+    store.LoadTextBuffer(text, folder.Location("a.xml").c_str(), error, &record, &document, nullptr, nullptr);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(TextOf(text), "<a>text</a>");
+    EXPECT_EQ(text->GetSourceKind(), 1);
+    EXPECT_EQ(record->GetTextBufferKind(), 1);
+    EXPECT_EQ(store.GetEdgeCount(), 1u);
+    store.RemoveUnregistered(store.GetTouchedElements());
+}
+
+TEST_F(StoreTest, FailedTextLoadOfANewLocationLeavesNoRecord)
+{
+    handler.SetReportingEnabled(true);
+    QoTextFrameBuffer text;
+    QoXMLFileError error;
+    QoXMLFileStorageRecord* record = nullptr;
+    store.LoadTextBuffer(text, folder.Location("missing.xml").c_str(), error, &record, nullptr, nullptr,
+                         nullptr);
+    EXPECT_FALSE(text);
+    EXPECT_EQ(record, nullptr);
+    EXPECT_EQ(error.GetKind(), QoXMLFileError::KindNotFound);
+    EXPECT_EQ(store.GetElementCount(), 0u);
+    EXPECT_TRUE(handler.IsReportingEnabled());
+    EXPECT_EQ(handler.GetMessages(QoResourceIdentifier(folder.Location("missing.xml").c_str())), nullptr);
+}
+
+TEST_F(StoreTest, FailedTextLoadOfAnOpenLocationKeepsTheRecord)
+{
+    QoXMLFileStorageRecord* record = Open("missing.xml");
+    QoTextFrameBuffer text;
+    QoXMLFileError error;
+    store.LoadTextBuffer(text, folder.Location("missing.xml").c_str(), error, nullptr, nullptr, nullptr,
+                         nullptr);
+    EXPECT_FALSE(text);
+    EXPECT_EQ(error.GetKind(), QoXMLFileError::KindNotFound);
+    EXPECT_EQ(Find(folder.Location("missing.xml")), record);
+}
+
+TEST_F(StoreTest, SaveTextAsWritesAndRegisters)
+{
+    QoXMLFileError error;
+    QoIOEncoderOptions encode;
+    encode.spec.name = u"UTF-8";
+    QoXMLFileStorageRecord* record =
+        store.SaveTextAs(MemoryText(u"<a>\u00E9</a>\r"), folder.Location("new.xml").c_str(), error, nullptr,
+                         nullptr, QoIOAccessOptions(), encode, u"\n");
+    ASSERT_NE(record, nullptr) << error.GetMessage().ToUTF8String();
+    EXPECT_EQ(ReadBytes(folder.File("new.xml")), "<a>\xC3\xA9</a>\n");
+    EXPECT_EQ(Find(folder.Location("new.xml")), record);
+    EXPECT_TRUE(record->IsBacked());
+    EXPECT_TRUE(record->FileExists());
+    EXPECT_EQ(record->GetDocumentNode(), nullptr);
+    EXPECT_EQ(record->GetTextBufferKind(), 1);
+
+    // A given record moves to the new location.
+    QoXMLFileStorageRecord* moved =
+        store.SaveTextAs(MemoryText(u"<b/>"), folder.Location("other.xml").c_str(), error, record, nullptr,
+                         QoIOAccessOptions(), encode, nullptr);
+    EXPECT_EQ(moved, record);
+    EXPECT_EQ(record->GetIdentifierText().ToUTF8String(), folder.File("other.xml"));
+    EXPECT_EQ(ReadBytes(folder.File("other.xml")), "<b/>");
+    EXPECT_EQ(Find(folder.Location("new.xml")), nullptr);
+}
+
+TEST_F(StoreTest, FailedSaveTextAsKeepsTheOldFile)
+{
+    WriteBytes(folder.File("a.xml"), "<old/>");
+    QoXMLFileError error;
+    QoIOEncoderOptions encode;
+    encode.spec.name = u"x-no-such-encoding";
+    EXPECT_EQ(store.SaveTextAs(MemoryText(u"<new/>"), folder.Location("a.xml").c_str(), error, nullptr,
+                               nullptr, QoIOAccessOptions(), encode, nullptr),
+              nullptr);
+    EXPECT_NE(error.GetKind(), QoXMLFileError::KindNone);
+    EXPECT_EQ(ReadBytes(folder.File("a.xml")), "<old/>");
+    EXPECT_EQ(store.GetElementCount(), 0u);
+}
+
+// --- changes on disk ---
+
+TEST_F(StoreTest, FileChangedByAnotherProgramIsReportedOnce)
+{
+    QoXMLFileStorageRecord* record = Loaded("a.xml", "<a/>", 1000000000);
+    QoChangedRecords none;
+    store.CollectChangedRecords(none);
+    EXPECT_EQ(none.GetCount(), 0u);
+
+    WriteBytes(folder.File("a.xml"), "<a>changed</a>");
+    SetFileTime(folder.File("a.xml"), 1000000100);
+    QoChangedRecords changed;
+    store.CollectChangedRecords(changed);
+    ASSERT_EQ(changed.GetCount(), 1u);
+    EXPECT_EQ(changed.GetRecord(0), record);
+    EXPECT_EQ(record->GetChangeState().changed, 1);
+
+    // The file-alert logic takes the new times; the same change is not reported again.
+    changed.RefreshAll();
+    QoChangedRecords again;
+    store.CollectChangedRecords(again);
+    EXPECT_EQ(again.GetCount(), 0u);
+}
+
+TEST_F(StoreTest, OwnSaveIsNotAChange)
+{
+    QoXMLFileStorageRecord* record = Loaded("a.xml", "<a/>", 1000000000);
+    record->SetTextBuffer(MemoryText(u"<a>saved</a>"));
+    QoXMLFileError error;
+    ASSERT_TRUE(record->Save(error, nullptr));
+    QoChangedRecords changed;
+    store.CollectChangedRecords(changed);
+    EXPECT_EQ(changed.GetCount(), 0u);
+}
+
+TEST_F(StoreTest, VanishedFileIsReportedOnce)
+{
+    QoXMLFileStorageRecord* record = Loaded("a.xml", "<a/>", 1000000000);
+    std::filesystem::remove(folder.File("a.xml"));
+    QoChangedRecords first;
+    store.CollectChangedRecords(first);
+    ASSERT_EQ(first.GetCount(), 1u);
+    int64_t time = -1;
+    record->GetFileTime(time);
+    EXPECT_EQ(time, 0);
+    QoChangedRecords second;
+    store.CollectChangedRecords(second);
+    EXPECT_EQ(second.GetCount(), 0u);
+}
+
+TEST_F(StoreTest, OnlyWatchedBackedRecordsAreReportedWhileChecksAreOn)
+{
+    QoXMLFileStorageRecord* unwatched = Loaded("a.xml", "<a/>", 1000000000);
+    unwatched->SetWatched(false);
+    QoXMLFileStorageRecord* unbacked = Loaded("b.xml", "<b/>", 1000000000);
+    unbacked->ClearBacked();
+    Loaded("c.xml", "<c/>", 1000000000);
+    for (const char* name : {"a.xml", "b.xml", "c.xml"})
+        SetFileTime(folder.File(name), 1000000100);
+
+    store.SetChangeChecksEnabled(false);
+    QoChangedRecords off;
+    store.CollectChangedRecords(off);
+    EXPECT_EQ(off.GetCount(), 0u);
+    store.SetChangeChecksEnabled(true);
+    QoChangedRecords on;
+    store.CollectChangedRecords(on);
+    ASSERT_EQ(on.GetCount(), 1u);
+    EXPECT_EQ(on.GetRecord(0)->GetIdentifierText().ToUTF8String(), folder.File("c.xml"));
+}
+
+TEST_F(StoreTest, ChangedRecordsPutLinkedRecordsFirst)
+{
+    QoXMLFileStorageRecord* a = Open("a.xml");
+    QoXMLFileStorageRecord* b = Open("b.xml");
+    QoXMLFileStorageRecord* c = Open("c.xml");
+    QoXMLFileStorageRecord* d = Open("d.xml");
+    QoChangedRecords list;
+    list.Add(a, false, false, true);
+    list.Add(b, true, true, true);
+    list.Add(c, false, true, true);
+    list.Add(d, true, false, false);
+    ASSERT_EQ(list.GetCount(), 4u);
+    EXPECT_EQ(list.GetRecord(0), b);
+    EXPECT_EQ(list.GetRecord(1), d);
+    EXPECT_EQ(list.GetRecord(2), a);
+    EXPECT_EQ(list.GetRecord(3), c);
+    EXPECT_EQ(list.GetLinkedCount(), 2u);
+    EXPECT_EQ(list.GetModifiedCount(), 2u);
+    EXPECT_EQ(d->GetChangeState().changed, 0);
+    EXPECT_EQ(d->GetChangeState().hasLink, 1);
+}
+
+TEST_F(StoreTest, ChangedDocumentsAreToldThroughTheProductStore)
+{
+    FakeApplication application;
+    OntoforgeXMLFileStorage product(nullptr, &application);
+    EXPECT_EQ(product.GetBaseFolder().ToUTF8String(), "/opt/ontoforge/");
+    QoXMLFileStorageRecord* record =
+        product.OpenRecord(folder.Location("a.xml").c_str(), nullptr, nullptr, nullptr);
+    FakeDocument accepting;
+    FakeDocument refusing;
+    refusing.acceptsOutsideChanges = false;
+    QoXMLFileStorageRecord* other =
+        product.OpenRecord(folder.Location("b.xml").c_str(), nullptr, nullptr, nullptr);
+    record->SetDocumentLink(&accepting);
+    other->SetDocumentLink(&refusing);
+    QoXMLFileStorageChangeState state;
+    state.changed = 1;
+    state.hasLink = 1;
+    record->SetChangeState(state);
+    other->SetChangeState(state);
+    EXPECT_TRUE(product.ReloadChangedRecords({record, other}));
+    EXPECT_EQ(accepting.outsideChanges, 1);
+    EXPECT_EQ(refusing.outsideChanges, 0);
+    record->SetDocumentLink(nullptr);
+    other->SetDocumentLink(nullptr);
+}
+
+TEST_F(StoreTest, ProductStoreFilesRecordsWithDocumentsUnderTheCurrentDocument)
+{
+    FakeApplication application;
+    OntoforgeXMLFileStorage product(nullptr, &application);
+    QoXMLFileStorageRecord* plain =
+        product.CreateRecord(QoResourceIdentifier(folder.Location("a.xml").c_str()));
+    product.AddRecord(plain);
+    QoXMLFileStorageRecord* withTree =
+        product.CreateRecord(QoResourceIdentifier(folder.Location("b.xml").c_str()));
+    withTree->SetDocument(CreateDocumentNodeForKind(1));
+    product.AddRecord(withTree);
+    ASSERT_EQ(application.document.GetRecords().size(), 1u);
+    EXPECT_EQ(application.document.GetRecords()[0], withTree);
+}
+
+TEST_F(StoreTest, ListenersHearOfAddedRecords)
+{
+    struct Listener : QoXMLFileStorageListener
+    {
+        void OnRecordAdded(QoXMLFileStorageRecord* record) override { added.push_back(record); }
+        std::vector<QoXMLFileStorageRecord*> added;
+    } listener;
+    store.AddListener(&listener);
+    QoXMLFileStorageRecord* record = Open("a.xml");
+    Open("a.xml");
+    store.RemoveListener(&listener);
+    Open("b.xml");
+    ASSERT_EQ(listener.added.size(), 1u);
+    EXPECT_EQ(listener.added[0], record);
+}
+
+TEST_F(StoreTest, UntitledRecordsAreFoundByFileName)
+{
+    QoXMLFileStorageRecord* backed = Loaded("a.xml", "<a/>", 1000000000);
+    QoXMLFileStorageRecord* untitled =
+        store.CreateRecordAndAdd(QoResourceIdentifier(u"http://host/dir/Untitled1.xml"), nullptr);
+    EXPECT_EQ(store.FindRecordByName(u"Untitled1.xml"), untitled);
+    EXPECT_EQ(store.FindUntitledRecord(u"untitled1.xml"), nullptr);
+    EXPECT_EQ(store.FindUntitledRecord(u"a.xml"), nullptr);
+    backed->ClearBacked();
+    EXPECT_EQ(store.FindUntitledRecord(u"a.xml"), backed);
+}
+
+TEST_F(StoreTest, ReleaseByLocation)
+{
+    Open("a.xml");
+    EXPECT_EQ(store.ReleaseRecordByURL(folder.Location("b.xml").c_str()), 0);
+    EXPECT_EQ(store.ReleaseRecordByURL(folder.Location("a.xml").c_str()), 1);
+    EXPECT_EQ(store.GetElementCount(), 0u);
+    EXPECT_EQ(store.ReleaseRecord(nullptr, true), 0);
+}
+
+TEST_F(StoreTest, FirstElementAndRecordIteration)
+{
+    QoXMLVal_EntityPool* pool = new QoXMLVal_EntityPool();
+    EXPECT_EQ(GetValidatorEntityPool(), pool);
+    {
+        QoXMLFileStorage withPool(nullptr, nullptr, pool, &handler);
+        EXPECT_EQ(withPool.GetElementCount(), 1u);
+        EXPECT_EQ(withPool.FirstRecord(), nullptr);
+        QoXMLFileStorageRecord* a =
+            withPool.OpenRecord(folder.Location("a.xml").c_str(), nullptr, nullptr, nullptr);
+        QoXMLFileStorageRecord* b =
+            withPool.OpenRecord(folder.Location("b.xml").c_str(), nullptr, nullptr, nullptr);
+        std::vector<QoXMLFileStorageRecord*> seen;
+        for (QoXMLFileStorageRecord* r = withPool.FirstRecord(); r; r = withPool.NextRecord())
+        {
+            EXPECT_EQ(withPool.CurrentRecord(), r);
+            seen.push_back(r);
+        }
+        EXPECT_EQ(seen.size(), 2u);
+        EXPECT_NE(std::find(seen.begin(), seen.end(), a), seen.end());
+        EXPECT_NE(std::find(seen.begin(), seen.end(), b), seen.end());
+    }
+    // The graph released the pool with everything else.
+    EXPECT_EQ(GetValidatorEntityPool(), nullptr);
+}
+
+TEST(StoreKinds, MapDocumentKind)
+{
+    KeepMarkHandler handler;
+    QoXMLFileStorage store(nullptr, nullptr, nullptr, &handler);
+    const struct
+    {
+        int type;
+        bool flag;
+        int kind;
+    } cases[] = {{-1, false, 5}, {-1, true, 5}, {0, true, 1},  {0, false, 2}, {1, false, 0},
+                 {1, true, 0},   {2, false, 1}, {3, false, 3}, {7, true, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(store.MapDocumentKind(c.type, c.flag), c.kind) << c.type << " " << c.flag;
+
+    EXPECT_EQ(store.KindFromName(u"/x/catalog.DTD"), 0);
+    EXPECT_EQ(store.KindFromName(u"/x/a.dtd"), 0);
+    EXPECT_EQ(store.KindFromName(u"/x/a.xml"), 1);
+    EXPECT_EQ(store.KindFromName(u"/x/dtd"), 1);
+}
+
+TEST(StoreKinds, DocumentNodesByKind)
+{
+    const struct
+    {
+        int kind;
+        int treeKind;
+        int nodeKind;
+    } cases[] = {{0, 0, QoXMLDataKind::DTDDocument},
+                 {1, 1, QoXMLDataKind::XMLDocument},
+                 {2, 2, QoXMLDataKind::XMLEntity},
+                 {3, 1, QoXMLDataKind::XMLDocument},
+                 {5, 1, QoXMLDataKind::XMLDocument}};
+    for (const auto& c : cases)
+    {
+        QoXMLData* node = CreateDocumentNodeForKind(c.kind);
+        EXPECT_EQ(node->GetKind(), c.nodeKind) << c.kind;
+        EXPECT_EQ(DocumentKindOfTree(node), c.treeKind) << c.kind;
+        delete node;
+    }
+    EXPECT_EQ(DocumentKindOfTree(nullptr), 5);
+}
+
+TEST(StoreKinds, BaseFolderWithoutApplicationIsTheProgramFolder)
+{
+    KeepMarkHandler handler;
+    QoXMLFileStorage store(nullptr, nullptr, nullptr, &handler);
+    const std::string folder = store.GetBaseFolder().ToUTF8String();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.back(), '/');
+    EXPECT_TRUE(std::filesystem::exists(folder + "qoxml_tests"));
+}
+} // namespace
