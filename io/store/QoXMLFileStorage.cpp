@@ -44,7 +44,7 @@ bool SameLocationText(const char16_t* a, const char16_t* b)
     const bool localB = b[0] == u'/';
     if (localA || localB)
         return localA && localB && std::u16string_view(a) == std::u16string_view(b);
-    return QoString::ArePathsEqual(a, b, true);
+    return QoString::ArePathsEqual(a, b, false);
 }
 
 // The text of a record's document as the store writes trees.

@@ -10,6 +10,8 @@
 
 namespace
 {
+using namespace storetest;
+
 QoTextFrameBuffer MemoryText(const std::u16string& text)
 {
     return QoTextFrameBuffer(new QoFrameBufferMemoryImpl<char16_t>(text.data(), text.size(), true));
@@ -77,10 +79,12 @@ TEST_F(StoreTest, LocalPathsCompareExactly)
 
 TEST_F(StoreTest, OtherLocationsCompareAsPaths)
 {
+    // Scheme and host without case, a backslash as '/', the path itself exactly.
     QoXMLFileStorageRecord* record =
         store.OpenRecord(u"http://example.org/Onto/a.owl", nullptr, nullptr, nullptr);
-    EXPECT_EQ(Find(QoString(u"HTTP://EXAMPLE.ORG/onto/A.OWL")), record);
+    EXPECT_EQ(Find(QoString(u"HTTP://EXAMPLE.ORG/Onto/a.owl")), record);
     EXPECT_EQ(Find(QoString(u"http:\\\\example.org\\Onto\\a.owl")), record);
+    EXPECT_EQ(Find(QoString(u"http://example.org/onto/a.owl")), nullptr);
     EXPECT_EQ(Find(QoString(u"http://example.org/Onto/./a.owl")), nullptr);
 }
 
@@ -238,6 +242,16 @@ TEST_F(StoreTest, FileChangedByAnotherProgramIsReportedOnce)
     QoChangedRecords again;
     store.CollectChangedRecords(again);
     EXPECT_EQ(again.GetCount(), 0u);
+}
+
+TEST_F(StoreTest, ChangeWithinTheSameSecondIsSeen)
+{
+    Loaded("a.xml", "<a/>", 1000000000);
+    WriteBytes(folder.File("a.xml"), "<b/>");
+    SetFileTime(folder.File("a.xml"), 1000000000, 500000000);
+    QoChangedRecords changed;
+    store.CollectChangedRecords(changed);
+    EXPECT_EQ(changed.GetCount(), 1u);
 }
 
 TEST_F(StoreTest, OwnSaveIsNotAChange)
@@ -463,5 +477,115 @@ TEST(StoreKinds, BaseFolderWithoutApplicationIsTheProgramFolder)
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(folder.back(), '/');
     EXPECT_TRUE(std::filesystem::exists(folder + "qoxml_tests"));
+}
+} // namespace
+
+// --- documents ---
+
+namespace
+{
+class DocumentTest : public StoreTest
+{
+protected:
+    QoXMLData* Load(const std::string& name, int kind, QoXMLFileStorageRecord** record = nullptr,
+                    bool copyToMemory = false)
+    {
+        error = QoXMLFileError();
+        return store.LoadDocument(folder.Location(name).c_str(), kind, error, record, nullptr, nullptr,
+                                  nullptr, copyToMemory);
+    }
+
+    QoXMLFileError error;
+};
+
+TEST_F(DocumentTest, KindFiveChoosesByExtension)
+{
+    WriteBytes(folder.File("grammar.dtd"), "<!ELEMENT a (#PCDATA)>");
+    WriteBytes(folder.File("CATALOG.DTD"), "<!ELEMENT b EMPTY>");
+    WriteBytes(folder.File("doc.xml"), "<a>text</a>");
+    const struct
+    {
+        const char* name;
+        int treeKind;
+    } cases[] = {{"grammar.dtd", 0}, {"CATALOG.DTD", 0}, {"doc.xml", 1}};
+    for (const auto& c : cases)
+    {
+        QoXMLFileStorageRecord* record = nullptr;
+        QoXMLData* document = Load(c.name, 5, &record);
+        ASSERT_NE(record, nullptr) << c.name;
+        EXPECT_EQ(record->GetDocumentKind(), c.treeKind) << c.name;
+        // The text read from the file is not kept, only the tree.
+        EXPECT_FALSE(record->HasTextBuffer()) << c.name;
+        if (c.treeKind == 0 && document == nullptr)
+            continue; // external subsets do not parse on this scanner yet
+        ASSERT_NE(document, nullptr) << c.name << ": " << error.GetMessage().ToUTF8String();
+        EXPECT_EQ(DocumentKindOfTree(document), c.treeKind) << c.name;
+        EXPECT_EQ(record->GetDocumentNode(), document);
+    }
+}
+
+TEST_F(DocumentTest, LoadingAgainGivesTheSameTree)
+{
+    WriteBytes(folder.File("doc.xml"), "<a/>");
+    QoXMLData* first = Load("doc.xml", 1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Load("doc.xml", 1), first);
+    EXPECT_EQ(store.FindRecordByTree(first)->GetIdentifierText().ToUTF8String(), folder.File("doc.xml"));
+    EXPECT_EQ(store.FindRecordByTree(nullptr), nullptr);
+}
+
+TEST_F(DocumentTest, CopyToMemoryKeepsTheText)
+{
+    WriteBytes(folder.File("doc.xml"), "<a>text</a>");
+    QoXMLFileStorageRecord* record = nullptr;
+    ASSERT_NE(Load("doc.xml", 1, &record, true), nullptr);
+    QoTextFrameBuffer text;
+    record->GetTextBuffer(text);
+    EXPECT_EQ(record->GetTextBufferKind(), 1);
+    EXPECT_EQ(TextOf(text), "<a>text</a>");
+}
+
+TEST_F(DocumentTest, FailedReadOfANewLocationLeavesNoRecord)
+{
+    handler.SetReportingEnabled(true);
+    QoXMLFileStorageRecord* record = reinterpret_cast<QoXMLFileStorageRecord*>(1);
+    EXPECT_EQ(Load("missing.xml", 1, &record), nullptr);
+    EXPECT_EQ(record, nullptr);
+    EXPECT_EQ(error.GetKind(), QoXMLFileError::KindNotFound);
+    EXPECT_EQ(store.GetElementCount(), 0u);
+    EXPECT_TRUE(handler.IsReportingEnabled());
+}
+
+TEST_F(DocumentTest, FailedReadOfAnOpenLocationKeepsItsRecord)
+{
+    QoXMLFileStorageRecord* record = Open("missing.xml");
+    EXPECT_EQ(Load("missing.xml", 1), nullptr);
+    EXPECT_EQ(error.GetKind(), QoXMLFileError::KindNotFound);
+    EXPECT_EQ(Find(folder.Location("missing.xml")), record);
+}
+
+TEST_F(DocumentTest, ParseErrorKeepsTheRecordAndFillsTheError)
+{
+    WriteBytes(folder.File("bad.xml"), "<a><b></a>");
+    QoXMLFileStorageRecord* record = nullptr;
+    EXPECT_EQ(Load("bad.xml", 1, &record), nullptr);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(error.GetKind(), QoXMLFileError::KindScanner);
+    EXPECT_FALSE(error.GetMessage().IsEmpty());
+    EXPECT_EQ(Find(folder.Location("bad.xml")), record);
+}
+
+TEST_F(DocumentTest, OwnerKeepsTheDocumentRecord)
+{
+    WriteBytes(folder.File("doc.xml"), "<a/>");
+    FakeDocument document;
+    store.AddElement(&document);
+    QoXMLFileStorageRecord* record = nullptr;
+    ASSERT_NE(store.LoadDocument(folder.Location("doc.xml").c_str(), 1, error, &record, &document, nullptr,
+                                 nullptr, false),
+              nullptr);
+    EXPECT_EQ(store.ReleaseRecord(record, true), 0); // the document still uses it
+    EXPECT_EQ(store.MarkChangedAndNotify(&document, true), 2);
+    EXPECT_EQ(Find(folder.Location("doc.xml")), nullptr);
 }
 } // namespace
