@@ -57,10 +57,13 @@ protected:
         return record;
     }
 
-    std::vector<QoXMLFileStorageRecord*> Changed()
+    // The records reported changed; refresh does what the application does once it handled them.
+    std::vector<QoXMLFileStorageRecord*> Changed(bool refresh = false)
     {
         QoChangedRecords list;
         store.CollectChangedRecords(list);
+        if (refresh)
+            list.RefreshAll();
         std::vector<QoXMLFileStorageRecord*> records;
         for (size_t i = 0; i < list.GetCount(); ++i)
             records.push_back(list.GetRecord(i));
@@ -102,7 +105,7 @@ TEST_F(StoreWatcher, RecordsLeavingInOnePassDropTheirFolder)
     EXPECT_EQ(store.WatchedFolders(), 0u);
 }
 
-TEST_F(StoreWatcher, AnOutsideEditIsNoticedOnceAndReportedOnce)
+TEST_F(StoreWatcher, AnOutsideEditWithinTheSecondOfTheLoadIsNoticedOnceAndReported)
 {
     QueueWindow window;
     const std::string file = MakeFile("one");
@@ -113,9 +116,13 @@ TEST_F(StoreWatcher, AnOutsideEditIsNoticedOnceAndReportedOnce)
 
     AppendFromOtherProcess(file);
     EXPECT_EQ(window.CountAfterFirst(), 1u);
-    const auto changed = Changed();
-    ASSERT_EQ(changed.size(), 1u);
-    EXPECT_EQ(changed[0], record);
+    // Reported until the application has taken the new file time.
+    for (bool refresh : {false, true})
+    {
+        const auto changed = Changed(refresh);
+        ASSERT_EQ(changed.size(), 1u);
+        EXPECT_EQ(changed[0], record);
+    }
     EXPECT_TRUE(Changed().empty());
 }
 
@@ -147,12 +154,34 @@ TEST_F(StoreWatcher, TheProgramsOwnSaveReportsNoChange)
     ASSERT_TRUE(store.StartWatcher());
 
     QoXMLFileError error;
-    ASSERT_EQ(store.SaveTextAs(text, U16(file).c_str(), error, record, nullptr, QoIOAccessOptions(),
-                               QoIOEncoderOptions(), u"\n"),
-              record);
+    QoIOEncoderOptions encode;
+    encode.spec.name = u"UTF-8";
+    ASSERT_EQ(
+        store.SaveTextAs(text, U16(file).c_str(), error, record, nullptr, QoIOAccessOptions(), encode, u"\n"),
+        record)
+        << error.GetKind() << " " << error.GetMessage().ToUTF8String();
     // The folder did change, so the notice comes; the store finds nothing to report.
     EXPECT_GE(window.CountAfterFirst(), 1u);
     EXPECT_TRUE(Changed().empty());
+}
+
+TEST_F(StoreWatcher, SaveAsIntoAnotherFolderMovesTheWatch)
+{
+    const std::string file = MakeFile("one");
+    fs::create_directories(temp / "two");
+    QoTextFrameBuffer text;
+    QoXMLFileStorageRecord* record = Load(file, text);
+    ASSERT_NE(record, nullptr);
+    QoXMLFileError error;
+    QoIOEncoderOptions encode;
+    encode.spec.name = u"UTF-8";
+    ASSERT_EQ(store.SaveTextAs(text, U16(temp / "two/a.owl").c_str(), error, record, nullptr,
+                               QoIOAccessOptions(), encode, u"\n"),
+              record);
+    EXPECT_FALSE(store.Watches(temp / "one"));
+    EXPECT_TRUE(store.Watches(temp / "two"));
+    store.ReleaseRecord(record, true);
+    EXPECT_EQ(store.WatchedFolders(), 0u);
 }
 
 TEST_F(StoreWatcher, DestroyingTheStoreStopsAWatcherWithAPendingNotice)
