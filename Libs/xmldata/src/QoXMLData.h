@@ -231,6 +231,13 @@ public:
 
     // The grid-view state that undo records keep for a node.
     uint8_t GetUndoViewFlag() const;
+    // View flags (mask 1 expanded, 4 marked for output). Each has a subtree bit (2 * mask) that extends
+    // the value to the whole subtree; the outermost ancestor that sets it governs its descendants.
+    // inherited (may be null) tells whether the answer comes from a subtree bit.
+    bool GetViewFlag(bool* inherited, uint8_t mask) const;
+    // Below a governing ancestor, its value is first pushed down the path to this node, so that the
+    // change stays with this node's subtree.
+    void SetViewFlag(bool value, bool subtree, uint8_t mask);
     // Resets the two layout bytes of a node whose list became empty.
     void ResetLayoutBytes();
 
@@ -245,6 +252,8 @@ protected:
     QoXMLDataNodeLink* OwnLink();
     // Goes back to the shared link when the own link carries no side data any more.
     void CompactLink();
+    // Sets or clears bits of the view flag byte; a cleared bit on a node without view state needs none.
+    void SetViewFlagBits(uint8_t bits, bool on);
     // A node that interns strings holds a reference on the store that owns them.
     QoXMLDataStore* StoreForInterning();
     void ReleaseLink() noexcept;
