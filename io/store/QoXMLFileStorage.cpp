@@ -340,6 +340,7 @@ QoXMLFileStorageRecord* QoXMLFileStorage::TakeRecordForSave(const char16_t* loca
     if (record)
         return record;
     record = CreateRecord(QoResourceIdentifier(location));
+    UpdateWatchedFolder(record, 0);
     AddRecord(record);
     if (owner)
         AddDependency(record, owner);
@@ -383,7 +384,10 @@ QoXMLFileStorageRecord* QoXMLFileStorage::StoreNewTree(const char16_t* location,
     if (record->SaveTo(target, error, &defaults, true))
     {
         if (created)
+        {
+            UpdateWatchedFolder(record, 0);
             AddRecord(record);
+        }
         return record;
     }
 

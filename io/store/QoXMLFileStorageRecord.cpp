@@ -345,7 +345,7 @@ void QoXMLFileStorageRecord::RefreshFileInfo(const QoResourceIdentifier& id, boo
             record->RefreshOwnFileInfo(true);
 }
 
-QoXMLFileStoragePosition& QoXMLFileStorageRecord::GetPositionRecord()
+QoXMLTextRange& QoXMLFileStorageRecord::GetPositionRecord()
 {
     return positionRecord;
 }
@@ -389,8 +389,15 @@ void QoXMLFileStorageRecord::SetIdentifierText(const char16_t* text)
 {
     const QoResourceIdentifier old = identifier;
     const QoString oldExtension = old.GetExtension();
+    // The watch follows the record into its new folder; the old folder stays watched while other
+    // records live there.
+    const bool watching = storage && GetGraph() == storage;
+    if (watching)
+        storage->UpdateWatchedFolder(this, 1);
     identifier = QoResourceIdentifier(text);
     identifierText.Clear();
+    if (watching)
+        storage->UpdateWatchedFolder(this, 0);
 
     if (validatorInfo)
     {

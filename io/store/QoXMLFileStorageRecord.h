@@ -17,6 +17,7 @@
 #include "io/resolver/QoIOEncodingSpec.h"
 #include "io/resolver/QoIORecoderOptions.h"
 #include "io/store/QoXMLDataMaintainer.h"
+#include "io/store/QoXMLTextRange.h"
 #include "settings/QoDependencies.h"
 
 class QoIOError;
@@ -26,12 +27,6 @@ class QoXMLData;
 class QoXMLFileError;
 class QoXMLFileStorage;
 class QoXMLValidatorInfoImpl;
-
-// Five values that the validator keeps per stored document.
-struct QoXMLFileStoragePosition
-{
-    int64_t values[5] = {0, -1, -1, 0, 0};
-};
 
 // Written by the store's change collection: whether the file changed on disk, and whether the
 // record had a document link then.
@@ -100,7 +95,8 @@ public:
     virtual bool SetEncodingSpec(const QoIOEncodingSpec& spec);
     virtual void ClearBacked();
     virtual void RefreshFileInfo(const QoResourceIdentifier& identifier, bool quiet);
-    virtual QoXMLFileStoragePosition& GetPositionRecord();
+    // The selection of the document's text view.
+    virtual QoXMLTextRange& GetPositionRecord();
     virtual void RecordTextSizes();
     // Parses the text again into the existing document node; false without a node or when the
     // parse fails.
@@ -237,7 +233,7 @@ private:
     QoIOAccessOptions accessOptions;
     QoIODecoderOptions decoderOptions;
     const char16_t* lineEnd = nullptr;
-    QoXMLFileStoragePosition positionRecord;
+    QoXMLTextRange positionRecord;
     mutable QoString identifierText;
     QoString displayPath;
     bool watched = true;
