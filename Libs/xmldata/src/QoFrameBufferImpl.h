@@ -119,5 +119,17 @@ template <class T> T GetFrameBufferChar(const QoRefHandle<QoFrameBufferImpl<T>>&
     return buffer ? buffer->CharAt(position) : T(0);
 }
 
+// Characters in the current window of the buffer a handle holds; 0 for a null handle.
+template <class T> uint64_t GetFrameBufferWindowSize(const QoRefHandle<QoFrameBufferImpl<T>>& buffer)
+{
+    return buffer ? buffer->windowEnd - buffer->windowStart : 0;
+}
+
+// The current window, or null when it is empty.
+template <class T> const T* CurrentWindow(const QoFrameBufferImpl<T>& buffer)
+{
+    return buffer.windowStart < buffer.windowEnd ? buffer.window : nullptr;
+}
+
 using QoTextFrameBuffer = QoRefHandle<QoFrameBufferImpl<char16_t>>;
 using QoByteFrameBuffer = QoRefHandle<QoFrameBufferImpl<unsigned char>>;

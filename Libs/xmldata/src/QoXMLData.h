@@ -19,6 +19,7 @@ class QoXMLDataDocumentContext;
 class QoXMLDataAttr;
 class QoXMLDataElement;
 class QoXMLUndoStep;
+struct QoXMLDataWriteOptions;
 
 // Kind numbers of the node classes. NoKind is not a node kind: as the stop kind of
 // GatherChildrenOfKind it means that no kind stops the gathering.
@@ -154,6 +155,10 @@ public:
                                                QoXMLUndoStep* undo, bool normalise);
 
     // ---- plain operations ----
+    // Writes the node and its subtree as XML text at position in out (measuring only when the options
+    // say so) and advances the position by the units written. The level's top bit
+    // (QoXMLDataWriteOptions::ContentOnly) writes an element's inside without its tags.
+    void WriteXML(QoString& out, long long& position, uint32_t level, QoXMLDataWriteOptions* options);
     QoXMLDataStore* GetStore() const;
     QoXMLDataNodeLink* GetLink() const noexcept { return link; }
     // Null while the node has no link of its own.
