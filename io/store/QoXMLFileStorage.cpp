@@ -44,7 +44,7 @@ bool SameLocationText(const char16_t* a, const char16_t* b)
     const bool localB = b[0] == u'/';
     if (localA || localB)
         return localA && localB && std::u16string_view(a) == std::u16string_view(b);
-    return QoString::ArePathsEqual(a, b, true);
+    return QoString::ArePathsEqual(a, b, false);
 }
 
 // The text of a record's document as the store writes trees.
@@ -685,6 +685,13 @@ QoXMLFileStorageRecord* QoXMLFileStorage::FindRecord(const char16_t* location, Q
 {
     if (location == nullptr || *location == 0)
         return nullptr;
+    // A record of a local file is known by its path: a "file:" URL is looked up by the path it names.
+    QoString path;
+    if (location[0] != u'/' && (GetURLKind(location, false) & QoURLKindFile))
+    {
+        QoResourceIdentifier(location).GetFilePath(path);
+        location = path.c_str();
+    }
     QoXMLFileStorageRecord* found = nullptr;
     for (QoXMLFileStorageRecord* record = FirstRecord(); record; record = NextRecord())
     {

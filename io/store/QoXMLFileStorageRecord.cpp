@@ -32,7 +32,8 @@ namespace
 // Local files and archive members carry a file time; other locations do not.
 constexpr unsigned TimedKinds = QoURLKindFile | QoURLKindInArchive;
 
-// The last modification time of a local file, in seconds; false when it cannot be read.
+// The last modification time of a local file in units of 100 ns since 1970, so that an edit within
+// the same second as the last read or write still counts as a change; false when it cannot be read.
 bool QueryLocalFileTime(const QoString& path, int64_t& time)
 {
     struct stat status;
@@ -41,7 +42,7 @@ bool QueryLocalFileTime(const QoString& path, int64_t& time)
         time = 0;
         return false;
     }
-    time = static_cast<int64_t>(status.st_mtim.tv_sec);
+    time = static_cast<int64_t>(status.st_mtim.tv_sec) * 10000000 + status.st_mtim.tv_nsec / 100;
     return true;
 }
 
@@ -61,7 +62,6 @@ QoXMLFileStorageRecord::QoXMLFileStorageRecord(const QoResourceIdentifier& ident
       storage(storage)
 {
     maintainer = &parsingMaintainer;
-    decoderOptions.normaliseLineEnds = 1;
 }
 
 QoXMLFileStorageRecord::~QoXMLFileStorageRecord()
@@ -637,13 +637,7 @@ void QoXMLFileStorageRecord::SetDefaults(const QoIOAccessOptions* params, const 
     if (textBuffer || byteBuffer)
         return;
     accessOptions = params ? *params : QoIOAccessOptions();
-    if (decode)
-        decoderOptions = *decode;
-    else
-    {
-        decoderOptions = QoIODecoderOptions();
-        decoderOptions.normaliseLineEnds = 1;
-    }
+    decoderOptions = decode ? *decode : QoIODecoderOptions();
 }
 
 QoXMLFileStorage* QoXMLFileStorageRecord::GetStorage()

@@ -799,14 +799,22 @@ QoXMLDataFinder::Result QoXMLDataFinder::WriteElementDecl(Frame& frame)
         [[fallthrough]];
     case Occurrence:
     {
+        // Only groups and names take any occurrence; "(#PCDATA)" takes "*" at most, and EMPTY, ANY
+        // and a model kept as text take none, which would make the declaration unreadable.
+        const int32_t occurrence = decl->GetOccurrence();
         const char16_t* suffix = u"";
         if (code == QoXMLDataDefElement::TypeMixed && frame.node->HasChildren())
             suffix = u"*";
-        else if (decl->GetOccurrence() == QoXMLDataDefElement::OccursOptional)
+        else if (code == QoXMLDataDefElement::TypeMixed || code == QoXMLDataDefElement::TypePCData)
+            suffix = occurrence == QoXMLDataDefElement::OccursZeroOrMore ? u"*" : u"";
+        else if (code == QoXMLDataDefElement::TypeEmpty || code == QoXMLDataDefElement::TypeAny ||
+                 code == QoXMLDataDefElement::TypeText)
+            suffix = u"";
+        else if (occurrence == QoXMLDataDefElement::OccursOptional)
             suffix = u"?";
-        else if (decl->GetOccurrence() == QoXMLDataDefElement::OccursOneOrMore)
+        else if (occurrence == QoXMLDataDefElement::OccursOneOrMore)
             suffix = u"+";
-        else if (decl->GetOccurrence() == QoXMLDataDefElement::OccursZeroOrMore)
+        else if (occurrence == QoXMLDataDefElement::OccursZeroOrMore)
             suffix = u"*";
         if (!Put(frame, suffix))
             return Full;

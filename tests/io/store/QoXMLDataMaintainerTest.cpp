@@ -19,6 +19,8 @@
 
 namespace
 {
+using namespace storetest;
+
 constexpr int KindXML = 1;
 constexpr int KindJSON = 3;
 

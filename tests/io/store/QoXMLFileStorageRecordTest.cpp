@@ -12,6 +12,8 @@
 
 namespace
 {
+using namespace storetest;
+
 QoTextFrameBuffer MemoryText(const std::u16string& text)
 {
     return QoTextFrameBuffer(new QoFrameBufferMemoryImpl<char16_t>(text.data(), text.size(), true));
@@ -40,6 +42,7 @@ struct RoundTripCase
     std::string bytes;
     const char* encoding; // as the record reports it after reading
     bool bom;
+    int byteOrder;
 };
 
 class RecordRoundTripTest : public RecordTest, public ::testing::WithParamInterface<RoundTripCase>
@@ -55,6 +58,7 @@ TEST_P(RecordRoundTripTest, SaveWritesBackTheBytesThatWereRead)
     record->LoadText(text, true, nullptr, nullptr);
     EXPECT_EQ(record->GetEncodingSpec().name.ToUTF8String(), c.encoding);
     EXPECT_EQ(record->GetHasBOM(), c.bom);
+    EXPECT_EQ(record->GetEncodingSpec().byteOrder, c.byteOrder);
 
     // Through another location first, so that the original is not what is read back.
     WriteBytes(folder.File("doc.xml"), "overwritten");
@@ -69,17 +73,17 @@ const std::string kBody = "<a>\n <b>\xC3\xA9</b>\n</a>\n";
 INSTANTIATE_TEST_SUITE_P(
     Encodings, RecordRoundTripTest,
     ::testing::Values(
-        RoundTripCase{"Utf8Lf", "<?xml version=\"1.0\"?>\n" + kBody, "UTF-8", false},
+        RoundTripCase{"Utf8Lf", "<?xml version=\"1.0\"?>\n" + kBody, "UTF-8", false, 0},
         RoundTripCase{"Utf8BomCrlf",
                       "\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<a>\r\n <b>\xC3\xA9</b>\r\n</a>\r\n", "UTF-8",
-                      true},
-        RoundTripCase{"Utf8Cr", "<a>\r <b>x</b>\r</a>\r", "UTF-8", false},
-        RoundTripCase{"Utf16LeBom", std::string("\xFF\xFE<\0a\0>\0\r\0\n\0\xE9\0<\0/\0a\0>\0", 22),
-                      "UTF-16LE", true},
-        RoundTripCase{"Utf16BeBom", std::string("\xFE\xFF\0<\0a\0>\0\n\0\xE9\0<\0/\0a\0>", 20), "UTF-16BE",
-                      true},
+                      true, 0},
+        RoundTripCase{"Utf8Cr", "<a>\r <b>x</b>\r</a>\r", "UTF-8", false, 0},
+        RoundTripCase{"Utf16LeBom", std::string("\xFF\xFE<\0a\0>\0\r\0\n\0\xE9\0<\0/\0a\0>\0", 22), "UTF-16",
+                      true, 1},
+        RoundTripCase{"Utf16BeBom", std::string("\xFE\xFF\0<\0a\0>\0\n\0\xE9\0<\0/\0a\0>", 20), "UTF-16",
+                      true, 2},
         RoundTripCase{"Latin1Declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a>\xE9</a>\n",
-                      "ISO-8859-1", false}),
+                      "ISO-8859-1", false, 0}),
     [](const ::testing::TestParamInfo<RoundTripCase>& info) { return info.param.name; });
 
 TEST_F(RecordTest, DefaultHandlerWritesAMarkForUTF16)
@@ -303,13 +307,13 @@ TEST_F(RecordTest, FileInformationOnlyForLocalFiles)
     EXPECT_FALSE(server.FileExists());
 
     WriteBytes(folder.File("a.xml"), "<a/>");
-    SetFileTime(folder.File("a.xml"), 1000000000);
+    SetFileTime(folder.File("a.xml"), 1000000000, 250000000);
     QoXMLFileStorageRecord* local = Open("a.xml");
     local->GetFileTime(time);
-    EXPECT_EQ(time, 1000000000);
+    EXPECT_EQ(time, 10000000002500000); // 100 ns units
     EXPECT_TRUE(local->FileExists());
     ASSERT_TRUE(local->GetCurrentFileTime(time));
-    EXPECT_EQ(time, 1000000000);
+    EXPECT_EQ(time, 10000000002500000); // 100 ns units
     std::filesystem::remove(folder.File("a.xml"));
     EXPECT_FALSE(local->GetCurrentFileTime(time));
     local->RefreshOwnFileInfo(true);

@@ -5,11 +5,15 @@
 
 #include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataElement.h"
+#include "Libs/xmldata/src/QoXMLDataTextOptions.h"
 #include "io/resolver/QoIORecoderOptions.h"
 #include "tests/io/store/StoreTestSupport.h"
 
 namespace
 {
+using namespace storetest;
+
 QoTextFrameBuffer MemoryText(const std::u16string& text)
 {
     return QoTextFrameBuffer(new QoFrameBufferMemoryImpl<char16_t>(text.data(), text.size(), true));
@@ -75,12 +79,22 @@ TEST_F(StoreTest, LocalPathsCompareExactly)
     EXPECT_EQ(Find(QoString()), nullptr);
 }
 
+TEST_F(StoreTest, FileURLsFindTheRecordOfTheirPath)
+{
+    QoXMLFileStorageRecord* record = Open("a b.xml");
+    const QoString url = U16("file://" + folder.path + "/a%20b.xml");
+    EXPECT_EQ(store.OpenRecord(url.c_str(), nullptr, nullptr, nullptr), record);
+    EXPECT_EQ(store.GetElementCount(), 1u);
+}
+
 TEST_F(StoreTest, OtherLocationsCompareAsPaths)
 {
+    // Scheme and host without case, a backslash as '/', the path itself exactly.
     QoXMLFileStorageRecord* record =
         store.OpenRecord(u"http://example.org/Onto/a.owl", nullptr, nullptr, nullptr);
-    EXPECT_EQ(Find(QoString(u"HTTP://EXAMPLE.ORG/onto/A.OWL")), record);
+    EXPECT_EQ(Find(QoString(u"HTTP://EXAMPLE.ORG/Onto/a.owl")), record);
     EXPECT_EQ(Find(QoString(u"http:\\\\example.org\\Onto\\a.owl")), record);
+    EXPECT_EQ(Find(QoString(u"http://example.org/onto/a.owl")), nullptr);
     EXPECT_EQ(Find(QoString(u"http://example.org/Onto/./a.owl")), nullptr);
 }
 
@@ -238,6 +252,16 @@ TEST_F(StoreTest, FileChangedByAnotherProgramIsReportedOnce)
     QoChangedRecords again;
     store.CollectChangedRecords(again);
     EXPECT_EQ(again.GetCount(), 0u);
+}
+
+TEST_F(StoreTest, ChangeWithinTheSameSecondIsSeen)
+{
+    Loaded("a.xml", "<a/>", 1000000000);
+    WriteBytes(folder.File("a.xml"), "<b/>");
+    SetFileTime(folder.File("a.xml"), 1000000000, 500000000);
+    QoChangedRecords changed;
+    store.CollectChangedRecords(changed);
+    EXPECT_EQ(changed.GetCount(), 1u);
 }
 
 TEST_F(StoreTest, OwnSaveIsNotAChange)
@@ -463,5 +487,298 @@ TEST(StoreKinds, BaseFolderWithoutApplicationIsTheProgramFolder)
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(folder.back(), '/');
     EXPECT_TRUE(std::filesystem::exists(folder + "qoxml_tests"));
+}
+} // namespace
+
+// --- documents ---
+
+namespace
+{
+class DocumentTest : public StoreTest
+{
+protected:
+    QoXMLData* Load(const std::string& name, int kind, QoXMLFileStorageRecord** record = nullptr,
+                    bool copyToMemory = false)
+    {
+        error = QoXMLFileError();
+        return store.LoadDocument(folder.Location(name).c_str(), kind, error, record, nullptr, nullptr,
+                                  nullptr, copyToMemory);
+    }
+
+    QoXMLFileError error;
+};
+
+TEST_F(DocumentTest, KindFiveChoosesByExtension)
+{
+    WriteBytes(folder.File("grammar.dtd"), "<!ELEMENT a (#PCDATA)>");
+    WriteBytes(folder.File("CATALOG.DTD"), "<!ELEMENT b EMPTY>");
+    WriteBytes(folder.File("doc.xml"), "<a>text</a>");
+    const struct
+    {
+        const char* name;
+        int treeKind;
+    } cases[] = {{"grammar.dtd", 0}, {"CATALOG.DTD", 0}, {"doc.xml", 1}};
+    for (const auto& c : cases)
+    {
+        QoXMLFileStorageRecord* record = nullptr;
+        QoXMLData* document = Load(c.name, 5, &record);
+        ASSERT_NE(record, nullptr) << c.name;
+        EXPECT_EQ(record->GetDocumentKind(), c.treeKind) << c.name;
+        // The text read from the file is not kept, only the tree.
+        EXPECT_FALSE(record->HasTextBuffer()) << c.name;
+        if (c.treeKind == 0 && document == nullptr)
+            continue; // external subsets do not parse on this scanner yet
+        ASSERT_NE(document, nullptr) << c.name << ": " << error.GetMessage().ToUTF8String();
+        EXPECT_EQ(DocumentKindOfTree(document), c.treeKind) << c.name;
+        EXPECT_EQ(record->GetDocumentNode(), document);
+    }
+}
+
+TEST_F(DocumentTest, LoadingAgainGivesTheSameTree)
+{
+    WriteBytes(folder.File("doc.xml"), "<a/>");
+    QoXMLData* first = Load("doc.xml", 1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Load("doc.xml", 1), first);
+    EXPECT_EQ(store.FindRecordByTree(first)->GetIdentifierText().ToUTF8String(), folder.File("doc.xml"));
+    EXPECT_EQ(store.FindRecordByTree(nullptr), nullptr);
+}
+
+TEST_F(DocumentTest, CopyToMemoryKeepsTheText)
+{
+    WriteBytes(folder.File("doc.xml"), "<a>text</a>");
+    QoXMLFileStorageRecord* record = nullptr;
+    ASSERT_NE(Load("doc.xml", 1, &record, true), nullptr);
+    QoTextFrameBuffer text;
+    record->GetTextBuffer(text);
+    EXPECT_EQ(record->GetTextBufferKind(), 1);
+    EXPECT_EQ(TextOf(text), "<a>text</a>");
+}
+
+TEST_F(DocumentTest, FailedReadOfANewLocationLeavesNoRecord)
+{
+    handler.SetReportingEnabled(true);
+    QoXMLFileStorageRecord* record = reinterpret_cast<QoXMLFileStorageRecord*>(1);
+    EXPECT_EQ(Load("missing.xml", 1, &record), nullptr);
+    EXPECT_EQ(record, nullptr);
+    EXPECT_EQ(error.GetKind(), QoXMLFileError::KindNotFound);
+    EXPECT_EQ(store.GetElementCount(), 0u);
+    EXPECT_TRUE(handler.IsReportingEnabled());
+}
+
+TEST_F(DocumentTest, FailedReadOfAnOpenLocationKeepsItsRecord)
+{
+    QoXMLFileStorageRecord* record = Open("missing.xml");
+    EXPECT_EQ(Load("missing.xml", 1), nullptr);
+    EXPECT_EQ(error.GetKind(), QoXMLFileError::KindNotFound);
+    EXPECT_EQ(Find(folder.Location("missing.xml")), record);
+}
+
+TEST_F(DocumentTest, ParseErrorKeepsTheRecordAndFillsTheError)
+{
+    WriteBytes(folder.File("bad.xml"), "<a><b></a>");
+    QoXMLFileStorageRecord* record = nullptr;
+    EXPECT_EQ(Load("bad.xml", 1, &record), nullptr);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(error.GetKind(), QoXMLFileError::KindScanner);
+    EXPECT_FALSE(error.GetMessage().IsEmpty());
+    EXPECT_EQ(Find(folder.Location("bad.xml")), record);
+}
+
+TEST_F(DocumentTest, OwnerKeepsTheDocumentRecord)
+{
+    WriteBytes(folder.File("doc.xml"), "<a/>");
+    FakeDocument document;
+    store.AddElement(&document);
+    QoXMLFileStorageRecord* record = nullptr;
+    ASSERT_NE(store.LoadDocument(folder.Location("doc.xml").c_str(), 1, error, &record, &document, nullptr,
+                                 nullptr, false),
+              nullptr);
+    EXPECT_EQ(store.ReleaseRecord(record, true), 0); // the document still uses it
+    EXPECT_EQ(store.MarkChangedAndNotify(&document, true), 2);
+    EXPECT_EQ(Find(folder.Location("doc.xml")), nullptr);
+}
+} // namespace
+
+// --- trees written back ---
+
+namespace
+{
+using namespace storetest;
+
+// The text of a file read back through a fresh store, as another session would see it.
+std::string DecodedText(const QoString& location)
+{
+    KeepMarkHandler handler;
+    QoXMLFileStorage store(nullptr, nullptr, nullptr, &handler);
+    QoXMLFileStorageRecord* record = store.OpenRecord(location.c_str(), nullptr, nullptr, nullptr);
+    QoTextFrameBuffer text;
+    record->GetTextBuffer(text);
+    return TextOf(text);
+}
+
+QoXMLData* NewTree(const char16_t* rootName)
+{
+    QoXMLData* tree = CreateDocumentNodeForKind(1);
+    tree->AppendNewElement(rootName, nullptr);
+    return tree;
+}
+
+TEST_F(DocumentTest, TreeEditsReachTheFileInItsEncoding)
+{
+    // UTF-16 little endian with a mark and CRLF line ends.
+    std::u16string source =
+        u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<a>\r\n<b>\u00E9</b>\r\n</a>\r\n";
+    std::string bytes("\xFF\xFE");
+    for (char16_t c : source)
+        bytes += static_cast<char>(c & 0xFF), bytes += static_cast<char>(c >> 8);
+    WriteBytes(folder.File("doc.xml"), bytes);
+    QoXMLFileStorageRecord* record = nullptr;
+    QoXMLData* document = Load("doc.xml", 1, &record);
+    ASSERT_NE(document, nullptr) << error.GetMessage().ToUTF8String();
+
+    document->GetFirstChildElement()->SetAttribute(u"id", u"x");
+    ASSERT_TRUE(record->Save(error, nullptr)) << error.GetMessage().ToUTF8String();
+    EXPECT_EQ(record->GetDocumentNode(), document);
+    EXPECT_FALSE(record->HasTextBuffer()); // the serialised text was only lent for the save
+
+    const std::string saved = ReadBytes(folder.File("doc.xml"));
+    ASSERT_GE(saved.size(), 2u);
+    EXPECT_EQ(saved.substr(0, 2), "\xFF\xFE");
+    std::u16string text;
+    for (size_t i = 2; i + 1 < saved.size(); i += 2)
+        text += static_cast<char16_t>(static_cast<unsigned char>(saved[i]) |
+                                      (static_cast<unsigned char>(saved[i + 1]) << 8));
+    EXPECT_NE(text.find(u"<a id=\"x\">"), std::u16string::npos);
+    EXPECT_NE(text.find(u"\u00E9"), std::u16string::npos);
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == u'\r')
+        {
+            EXPECT_EQ(text[i + 1], u'\n') << "lone CR at " << i;
+        }
+        else if (text[i] == u'\n')
+        {
+            EXPECT_EQ(text[i - 1], u'\r') << "lone LF at " << i;
+        }
+    }
+
+    // The record reads its own file again on request and sees the edit.
+    QoTextFrameBuffer reread;
+    record->GetTextBuffer(reread);
+    EXPECT_NE(TextOf(reread).find("<a id=\"x\">"), std::string::npos);
+    QoChangedRecords changed;
+    store.CollectChangedRecords(changed);
+    EXPECT_EQ(changed.GetCount(), 0u);
+}
+
+TEST_F(DocumentTest, TextEditsReachTheTree)
+{
+    WriteBytes(folder.File("doc.xml"), "<a><b/></a>");
+    QoXMLFileStorageRecord* record = nullptr;
+    QoXMLData* document = Load("doc.xml", 1, &record);
+    ASSERT_NE(document, nullptr);
+
+    const std::u16string edited = u"<a><c id=\"y\"/></a>";
+    record->SetTextBuffer(
+        QoTextFrameBuffer(new QoFrameBufferMemoryImpl<char16_t>(edited.data(), edited.size(), true)));
+    bool changed = false;
+    ASSERT_TRUE(record->ReparseDocument(&changed, 6));
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(record->GetDocumentNode(), document); // the same node, new children
+    QoXMLData* root = document->GetFirstChildElement();
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(root->GetFirstChildElement(), nullptr);
+    EXPECT_EQ(std::u16string_view(root->GetFirstChildElement()->GetAttributeValue(u"id", u"")), u"y");
+
+    // A text that does not parse leaves the error with the record.
+    const std::u16string broken = u"<a><c></a>";
+    record->SetTextBuffer(
+        QoTextFrameBuffer(new QoFrameBufferMemoryImpl<char16_t>(broken.data(), broken.size(), true)));
+    EXPECT_FALSE(record->ReparseDocument(&changed, 6));
+    QoXMLFileError parseError;
+    record->FillFileError(parseError);
+    EXPECT_EQ(parseError.GetKind(), QoXMLFileError::KindScanner);
+
+    // Stale content is parsed again when the document is asked for.
+    record->SetTextBuffer(
+        QoTextFrameBuffer(new QoFrameBufferMemoryImpl<char16_t>(edited.data(), edited.size(), true)));
+    record->SetEnabled(false);
+    QoXMLData* updated = record->GetDocument(false);
+    ASSERT_NE(updated, nullptr);
+    EXPECT_EQ(std::u16string_view(
+                  updated->GetFirstChildElement()->GetFirstChildElement()->GetAttributeValue(u"id", u"")),
+              u"y");
+}
+
+TEST_F(DocumentTest, StoreNewTreeWritesAndRegisters)
+{
+    QoXMLData* tree = NewTree(u"onto");
+    QoString errorText;
+    QoXMLFileStorageRecord* record = store.StoreNewTree(folder.Location("new.xml").c_str(), tree, errorText);
+    ASSERT_NE(record, nullptr) << errorText.ToUTF8String();
+    EXPECT_EQ(record->GetDocumentNode(), tree);
+    EXPECT_EQ(Find(folder.Location("new.xml")), record);
+    EXPECT_TRUE(record->IsBacked());
+    EXPECT_NE(DecodedText(folder.Location("new.xml")).find("<onto"), std::string::npos);
+
+    // Again, over the same record: the record stays, its tree is replaced.
+    QoXMLData* second = NewTree(u"other");
+    EXPECT_EQ(store.StoreNewTree(folder.Location("new.xml").c_str(), second, errorText), record);
+    EXPECT_EQ(record->GetDocumentNode(), second);
+    EXPECT_NE(DecodedText(folder.Location("new.xml")).find("<other"), std::string::npos);
+}
+
+TEST_F(DocumentTest, StoreNewTreeFailureLeavesNoRecordAndTheTreeWithTheCaller)
+{
+    handler.SetReportingEnabled(true);
+    QoXMLData* tree = NewTree(u"onto");
+    QoString errorText;
+    const QoString location = folder.Location("no/such/folder/new.xml");
+    EXPECT_EQ(store.StoreNewTree(location.c_str(), tree, errorText), nullptr);
+    EXPECT_FALSE(errorText.IsEmpty());
+    EXPECT_EQ(store.GetElementCount(), 0u);
+    EXPECT_EQ(handler.GetMessages(QoResourceIdentifier(location.c_str())), nullptr);
+    EXPECT_EQ(DocumentKindOfTree(tree), 1); // still alive (ASan would object otherwise)
+    delete tree;
+}
+
+TEST_F(DocumentTest, SaveDocumentAs)
+{
+    QoXMLDataTextOptions settings;
+    QoIOEncoderOptions encode;
+    encode.spec.name = u"UTF-8";
+
+    // Without keeping the tree the record holds neither tree nor text afterwards.
+    QoXMLData* tree = NewTree(u"kept");
+    QoXMLFileStorageRecord* record =
+        store.SaveDocumentAs(tree, folder.Location("a.xml").c_str(), error, nullptr, nullptr,
+                             QoIOAccessOptions(), encode, settings, u"\n", false);
+    ASSERT_NE(record, nullptr) << error.GetMessage().ToUTF8String();
+    EXPECT_EQ(record->GetDocumentNode(), nullptr);
+    EXPECT_FALSE(record->HasTextBuffer());
+    EXPECT_TRUE(record->IsBacked());
+    EXPECT_NE(ReadBytes(folder.File("a.xml")).find("<kept"), std::string::npos);
+    EXPECT_EQ(ReadBytes(folder.File("a.xml")).find('\r'), std::string::npos);
+    delete tree;
+
+    // Keeping it, the record owns the tree and serves its text.
+    QoXMLData* owned = NewTree(u"owned");
+    EXPECT_EQ(store.SaveDocumentAs(owned, folder.Location("a.xml").c_str(), error, nullptr, nullptr,
+                                   QoIOAccessOptions(), encode, settings, u"\n", true),
+              record);
+    EXPECT_EQ(record->GetDocumentNode(), owned);
+    QoTextFrameBuffer text;
+    record->GetTextBuffer(text);
+    EXPECT_NE(TextOf(text).find("<owned"), std::string::npos);
+
+    // A failed write gives no record and leaves the store alone.
+    QoXMLData* lost = NewTree(u"x");
+    EXPECT_EQ(store.SaveDocumentAs(lost, folder.Location("no/such/b.xml").c_str(), error, nullptr, nullptr,
+                                   QoIOAccessOptions(), encode, settings, nullptr, false),
+              nullptr);
+    EXPECT_NE(error.GetKind(), QoXMLFileError::KindNone);
+    EXPECT_EQ(store.GetElementCount(), 1u);
+    delete lost;
 }
 } // namespace

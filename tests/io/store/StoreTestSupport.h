@@ -2,10 +2,12 @@
 
 // Helpers of the file-store tests: a temporary folder with byte-exact file access, a handler that
 // keeps a file's byte-order mark as it was read, a document link and validator information that
-// record what they are told.
+// record what they are told. In a namespace of their own: the test program has other helpers of the
+// same names.
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -23,6 +25,8 @@
 #include "io/store/QoXMLFileStorageRecord.h"
 #include "io/store/QoXMLValidatorInfoImpl.h"
 
+namespace storetest
+{
 inline QoString U16(const std::string& text)
 {
     return QoString::FromUTF8(text);
@@ -66,11 +70,11 @@ inline std::string ReadBytes(const std::string& file)
 }
 
 // Sets the modification time of a file as another program would.
-inline void SetFileTime(const std::string& file, time_t seconds)
+inline void SetFileTime(const std::string& file, time_t seconds, long nanoseconds = 0)
 {
     timespec times[2];
     times[0].tv_sec = seconds;
-    times[0].tv_nsec = 0;
+    times[0].tv_nsec = nanoseconds;
     times[1] = times[0];
     ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
 }
@@ -107,6 +111,8 @@ public:
 class FakeDocument : public QoDocumentDependenciesElement
 {
 public:
+    // The test owns the document; the graph only lets go of it.
+    void Release() override {}
     bool Reload(QoXMLFileError&) override
     {
         ++reloads;
@@ -176,3 +182,4 @@ public:
     bool confirmReload = false;
     int reloadQuestions = 0;
 };
+} // namespace storetest
