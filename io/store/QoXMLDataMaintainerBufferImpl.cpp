@@ -19,7 +19,8 @@ bool IsJSONRecord(QoXMLFileStorageRecord* record)
 QoXMLDataMaintainerBufferImpl::QoXMLDataMaintainerBufferImpl(QoXMLDataMaintainer* maintainer, int32_t mode)
     : maintainer(maintainer), mode(mode)
 {
-    if (IsJSONRecord(maintainer->GetRecord()))
+    json = IsJSONRecord(maintainer->GetRecord());
+    if (json)
         serializer = QoRefHandle<QoXMLDataFrameBufferBaseImpl>(
             new QoXMLDataJSONFrameBufferImpl(maintainer->GetDocument(), 0, -1));
     else
@@ -62,7 +63,8 @@ bool QoXMLDataMaintainerBufferImpl::Load(uint64_t position)
             return false;
         }
         QoXMLFileStorageRecord* record = maintainer->GetRecord();
-        if (record != nullptr && !IsJSONRecord(record))
+        // The serialiser was chosen by the record's kind when the buffer was made.
+        if (record != nullptr && !json)
         {
             if (QoXMLFileStorage* store = record->GetStorage())
             {

@@ -37,6 +37,7 @@ private:
     QoXMLDataMaintainer* maintainer;
     QoRefHandle<QoXMLDataFrameBufferBaseImpl> serializer;
     int32_t mode;
+    bool json = false; // the serialiser writes JSON
 };
 
 // A maintainer buffer over the maintainer's tree.

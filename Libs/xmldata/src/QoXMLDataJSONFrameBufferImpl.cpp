@@ -27,6 +27,8 @@ bool QoXMLDataJSONFrameBufferImpl::Load(uint64_t position)
     {
         writer->Reset(nullptr);
         EmptyWindow();
+        // The tree may have changed since the text was counted.
+        lengthCache = -1;
     }
     while (windowEnd <= position)
     {

@@ -91,7 +91,7 @@ std::unique_ptr<QoXMLDataJSONWriter> QoXMLDataJSONWriter::Create(QoXMLData* root
 void QoXMLDataJSONWriter::PushRoot()
 {
     if (root != nullptr)
-        InitFrame(root, false);
+        InitFrame(root, false, nullptr);
 }
 
 void QoXMLDataJSONWriter::Reset(QoXMLData* newRoot)
@@ -127,8 +127,39 @@ bool QoXMLDataJSONWriter::AllSiblingsHaveSameName(QoXMLDataJSONWriterFrame& fram
 {
     if (frame.sameNameCache == 2)
     {
-        frame.sameNameCache = 1;
         const QoXMLData* parent = frame.node->GetParent();
+        // The parent's frame answers for all its children at once, so that a long run of items
+        // does not walk its siblings once per item.
+        QoXMLDataJSONWriterFrame* parentFrame = nullptr;
+        if (!frames.empty())
+        {
+            if (frames.back().get() != &frame)
+                parentFrame = frames.back().get();
+            else if (frames.size() >= 2)
+                parentFrame = frames[frames.size() - 2].get();
+        }
+        if (parentFrame != nullptr && parentFrame->node == parent)
+        {
+            QoXMLDataJSONWriterFrame& above = *parentFrame;
+            if (above.childrenSameName == 2)
+            {
+                above.childrenSameName = 1;
+                const QoXMLData* first = FirstChild(parent);
+                for (QoXMLDataChildPos pos = parent->BeginChildren(); pos != parent->EndChildren();
+                     pos = pos->next)
+                {
+                    if (pos->node != nullptr && !HaveSameName(pos->node, first))
+                    {
+                        above.childrenSameName = 0;
+                        break;
+                    }
+                }
+            }
+            frame.sameNameCache =
+                above.childrenSameName == 1 && HaveSameName(FirstChild(parent), frame.node) ? 1 : 0;
+            return frame.sameNameCache == 1;
+        }
+        frame.sameNameCache = 1;
         for (QoXMLDataChildPos pos = parent->BeginChildren(); pos != parent->EndChildren(); pos = pos->next)
         {
             if (pos->node != nullptr && !HaveSameName(pos->node, frame.node))
@@ -141,12 +172,15 @@ bool QoXMLDataJSONWriter::AllSiblingsHaveSameName(QoXMLDataJSONWriterFrame& fram
     return frame.sameNameCache == 1;
 }
 
-void QoXMLDataJSONWriter::ComputeArrayFlags(QoXMLDataJSONWriterFrame& frame)
+void QoXMLDataJSONWriter::ComputeArrayFlags(QoXMLDataJSONWriterFrame& frame, QoXMLDataChildPos entry)
 {
     frame.inArray = frame.firstOfArray = frame.lastOfArray = frame.previousSame = false;
     QoXMLData* node = frame.node;
     QoXMLData* parent = node->GetParent();
-    const QoXMLDataChildPos pos = parent != nullptr ? node->GetPositionInParent() : nullptr;
+    // The parent's walk knows the entry; looking it up costs a walk of the siblings.
+    const QoXMLDataChildPos pos = parent == nullptr  ? nullptr
+                                  : entry != nullptr ? entry
+                                                     : node->GetPositionInParent();
     if (pos == nullptr)
         return;
     bool inArray = pos->next != parent->EndChildren() && pos->next->node != nullptr &&
@@ -204,14 +238,14 @@ QoXMLDataJSONWriterStep QoXMLDataJSONWriter::ChooseValueWriter(QoXMLDataJSONWrit
     }
 }
 
-void QoXMLDataJSONWriter::InitFrame(QoXMLData* node, bool followsSibling)
+void QoXMLDataJSONWriter::InitFrame(QoXMLData* node, bool followsSibling, QoXMLDataChildPos entry)
 {
     auto owned = std::make_unique<QoXMLDataJSONWriterFrame>();
     QoXMLDataJSONWriterFrame& frame = *owned;
     frame.node = node;
     frame.childPos = node->BeginChildren();
     frame.hasChildren = frame.childPos != nullptr && frame.childPos != node->EndChildren();
-    ComputeArrayFlags(frame);
+    ComputeArrayFlags(frame, entry);
 
     QoXMLData* firstChild = frame.hasChildren ? FirstChild(node) : nullptr;
     const bool document = IsDocument(node);
@@ -273,7 +307,7 @@ bool QoXMLDataJSONWriter::PushNextChild(QoXMLDataJSONWriterFrame& frame)
         return false;
     if (frame.childPos->node == nullptr)
         return PushNextChild(frame);
-    InitFrame(frame.childPos->node, followsSibling);
+    InitFrame(frame.childPos->node, followsSibling, frame.childPos);
     return true;
 }
 

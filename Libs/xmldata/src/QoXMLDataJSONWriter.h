@@ -37,7 +37,8 @@ struct QoXMLDataJSONWriterFrame
     int64_t skip = 0;
     bool hasChildren = false;
     bool childStarted = false;
-    int32_t sameNameCache = 2; // 2 not known yet, 1 all siblings share the node's name, 0 not
+    int32_t sameNameCache = 2;    // 2 not known yet, 1 all siblings share the node's name, 0 not
+    int32_t childrenSameName = 2; // the same for this node's children among themselves
     bool inArray = false;
     bool firstOfArray = false;
     bool lastOfArray = false;
@@ -78,8 +79,9 @@ private:
     QoXMLDataJSONWriter() = default;
 
     void PushRoot();
-    void InitFrame(QoXMLData* node, bool followsSibling);
-    void ComputeArrayFlags(QoXMLDataJSONWriterFrame& frame);
+    // entry is the node's entry in its parent's list (null: looked up).
+    void InitFrame(QoXMLData* node, bool followsSibling, QoXMLDataChildPos entry);
+    void ComputeArrayFlags(QoXMLDataJSONWriterFrame& frame, QoXMLDataChildPos entry);
     bool AllSiblingsHaveSameName(QoXMLDataJSONWriterFrame& frame);
     static bool HaveSameName(const QoXMLData* a, const QoXMLData* b);
     QoXMLDataJSONWriterStep ChooseValueWriter(QoXMLDataJSONWriterFrame& frame, const char16_t* text);
