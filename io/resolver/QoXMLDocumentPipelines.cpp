@@ -7,7 +7,9 @@
 #include "Libs/xmldata/src/QoIOError.h"
 #include "Libs/xmldata/src/QoIOEventHandler.h"
 #include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataFrameBufferImpl.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
+#include "Libs/xmldata/src/QoXMLDataTextOptions.h"
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
 #include "io/resolver/QoFrameBufferEOLImpl.h"
 #include "io/resolver/QoIODecoderICUImpl.h"
@@ -162,6 +164,16 @@ bool SaveBufferToLocation(const QoTextFrameBuffer& buffer, const char16_t* locat
         error.SetFromIOError(failure);
         return false;
     }
+}
+
+bool SaveXMLDataToLocation(QoXMLData* tree, const char16_t* location, QoIOEventHandler* handler,
+                           QoXMLFileError& error, const QoIOAccessOptions& access,
+                           const QoIOEncoderOptions& encode, const QoXMLDataTextOptions& settings,
+                           const char16_t* lineEnd)
+{
+    // The tree's text is produced window by window while it is written.
+    const QoTextFrameBuffer text(new QoXMLDataFrameBufferImpl(tree, settings));
+    return SaveBufferToLocation(text, location, handler, error, access, encode, lineEnd);
 }
 
 void WriteTextToLocation(const QoTextFrameBuffer& buffer, const QoResourceIdentifier& location,

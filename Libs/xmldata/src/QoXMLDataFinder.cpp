@@ -69,6 +69,16 @@ bool ContinuesDeclaration(QoXMLDataChildPos sibling, const QoXMLData* node)
     return std::u16string_view(sibling->node->GetName()) == std::u16string_view(node->GetName());
 }
 
+// The code a declaration is written by: "(#PCDATA)*" was read as mixed content without names, which
+// counts as #PCDATA where it stands but must be written back as it was.
+int32_t ContentModelCode(const QoXMLDataDefElement* decl)
+{
+    const int32_t code = decl->GetEffectiveTypeCode(true);
+    if (code == QoXMLDataDefElement::TypePCData && decl->GetTypeCode() == QoXMLDataDefElement::TypeMixed)
+        return QoXMLDataDefElement::TypeMixed;
+    return code;
+}
+
 bool Contains(const char16_t* text, char16_t c)
 {
     for (; text != nullptr && *text != 0; ++text)
@@ -134,6 +144,7 @@ void QoXMLDataFinder::Reset(QoXMLData* newRoot)
         root = newRoot;
     count = 0;
     lastUnit = 0;
+    attlistHasPieces = false;
     frames.clear();
     if (root != nullptr)
         PushFrame(root, nullptr, nullptr);
@@ -362,13 +373,16 @@ QoXMLDataFinder::Result QoXMLDataFinder::Step(Frame& frame)
             frame.state = frame.node->IsEnd(frame.child) ? StateAfterLast : StatePush;
             return Continue;
         }
-        if ((frame.bits & BreakDue) != 0)
+        if ((frame.bits & BreakDue) == 0)
         {
-            if (!Put(frame, lineBreak.c_str()))
-                return Full;
-        }
-        else
+            // One line break is skipped, and its indentation with it: the first child of a
+            // document, a definition that continues an attribute-list declaration.
             frame.bits |= BreakDue;
+            frame.state = frame.node->IsEnd(frame.child) ? StateAfterLast : StatePush;
+            return Continue;
+        }
+        if (!Put(frame, lineBreak.c_str()))
+            return Full;
         frame.state = StateIndent;
         return Continue;
     case StateIndent:
@@ -717,7 +731,7 @@ QoXMLDataFinder::Result QoXMLDataFinder::WriteElementDecl(Frame& frame)
         Close,
     };
     const auto* decl = static_cast<const QoXMLDataDefElement*>(frame.node);
-    const int32_t code = decl->GetEffectiveTypeCode(true);
+    const int32_t code = ContentModelCode(decl);
     const bool nested = frame.parent != nullptr && frame.parent->GetKind() == QoXMLDataKind::DefElement;
     switch (frame.state)
     {
@@ -803,9 +817,9 @@ QoXMLDataFinder::Result QoXMLDataFinder::WriteElementDecl(Frame& frame)
         // and a model kept as text take none, which would make the declaration unreadable.
         const int32_t occurrence = decl->GetOccurrence();
         const char16_t* suffix = u"";
-        if (code == QoXMLDataDefElement::TypeMixed && frame.node->HasChildren())
+        if (code == QoXMLDataDefElement::TypeMixed)
             suffix = u"*";
-        else if (code == QoXMLDataDefElement::TypeMixed || code == QoXMLDataDefElement::TypePCData)
+        else if (code == QoXMLDataDefElement::TypePCData)
             suffix = occurrence == QoXMLDataDefElement::OccursZeroOrMore ? u"*" : u"";
         else if (code == QoXMLDataDefElement::TypeEmpty || code == QoXMLDataDefElement::TypeAny ||
                  code == QoXMLDataDefElement::TypeText)
@@ -846,7 +860,8 @@ QoXMLDataFinder::Result QoXMLDataFinder::WriteAttlistDefinition(Frame& frame)
         // A definition that follows one for the same element continues that declaration.
         if (ContinuesDeclaration(frame.previous, node))
         {
-            frame.state = StateBetween;
+            attlistHasPieces = attlistHasPieces || node->HasChildren();
+            frame.state = node->HasChildren() ? StateBetween : StateAfterLast;
             return Continue;
         }
         if (!Put(frame, u"<!ATTLIST "))
@@ -856,7 +871,8 @@ QoXMLDataFinder::Result QoXMLDataFinder::WriteAttlistDefinition(Frame& frame)
     case Name:
         if (!PutText(frame, node->GetName()))
             return Full;
-        frame.state = StateBetween;
+        attlistHasPieces = node->HasChildren();
+        frame.state = node->HasChildren() ? StateBetween : StateAfterLast;
         return Continue;
     case StateAfterLast:
         if (frame.next != nullptr && frame.next->node != nullptr && ContinuesDeclaration(frame.next, node))
@@ -867,7 +883,8 @@ QoXMLDataFinder::Result QoXMLDataFinder::WriteAttlistDefinition(Frame& frame)
             frame.state = StateDone;
             return Continue;
         }
-        frame.state = (frame.bits & WasFormatted) != 0 && node->HasChildren() &&
+        // The closing goes on a line of its own when the declaration as written has definitions.
+        frame.state = (frame.bits & WasFormatted) != 0 && attlistHasPieces &&
                               (flags & QoXMLDataTextOptions::PrettyPrint) != 0
                           ? ClosingBreak
                           : ClosingBracket;

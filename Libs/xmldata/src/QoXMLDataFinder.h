@@ -103,6 +103,8 @@ private:
     uint64_t count = 0;
     qovector<QoString> names;
     uint8_t flags = 0;
+    // Whether the attribute-list declaration being written has definitions so far.
+    bool attlistHasPieces = false;
     // The unit written last (0 at the start): a piece that needs a separator before it looks here.
     char16_t lastUnit = 0;
 };

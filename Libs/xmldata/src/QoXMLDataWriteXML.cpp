@@ -288,7 +288,10 @@ void WriteElementDecl(QoXMLData* node, Writer& w, uint32_t level)
         w.Append(decl->GetName());
         w.Append(u" ");
     }
-    const int32_t code = decl->GetEffectiveTypeCode(true);
+    int32_t code = decl->GetEffectiveTypeCode(true);
+    // "(#PCDATA)*" is read as mixed content without names; it goes back as it was.
+    if (code == QoXMLDataDefElement::TypePCData && decl->GetTypeCode() == QoXMLDataDefElement::TypeMixed)
+        code = QoXMLDataDefElement::TypeMixed;
     switch (code)
     {
     case QoXMLDataDefElement::TypePCData:

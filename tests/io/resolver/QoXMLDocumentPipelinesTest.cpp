@@ -17,7 +17,9 @@
 #include "Libs/xmldata/src/QoIOError.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScannerProductionTable.h"
+#include "Libs/xmldata/src/QoXMLDataFrameBufferImpl.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
+#include "Libs/xmldata/src/QoXMLDataTextOptions.h"
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
 #include "io/resolver/QoIODecoderICUImpl.h"
 #include "io/resolver/QoIOEncoderICUImpl.h"
@@ -850,5 +852,54 @@ TEST(QoXMLDocumentPipelinesTest, LoadWithCallersDecoderUsesItsOptions)
     const Owned loaded(LoadXMLDocument(decoder, U16(path).c_str(), 1, &handler, none, QoIOAccessOptions()));
     ASSERT_NE(loaded.document, nullptr) << Utf8(none.GetMessage());
     EXPECT_EQ(Utf8(QoString(GetDecoderEncoding(decoder).name)), "ISO-8859-1");
+}
+// --- trees -----------------------------------------------------------------------------------------
+
+// The whole text a tree serialises to with the settings.
+std::u16string TreeText(QoXMLData* tree, const QoXMLDataTextOptions& settings)
+{
+    const QoTextFrameBuffer text(new QoXMLDataFrameBufferImpl(tree, settings));
+    std::u16string out;
+    for (const char16_t* w = text->First(); w != nullptr; w = text->Next())
+        out.append(w, text->windowEnd - text->windowStart);
+    return out;
+}
+
+TEST(QoXMLDocumentPipelinesTest, TreeSavedAndReloadedSerialisesTheSame)
+{
+    if (!PythonPeer::Available())
+        GTEST_SKIP() << "python3 is not installed; it judges the saved bytes";
+    TempFolder folder;
+    const std::string source = folder / "source.xml";
+    TempFolder::Write(source, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- note -->\n<catalog id=\"c\">"
+                              "<entry name=\"caf\xC3\xA9\">text &amp; more</entry><empty></empty>"
+                              "<?pi data?></catalog>\n");
+    PipelineHandler handler;
+    QoXMLFileError error;
+    const Owned first(Load(source, 1, &handler, error));
+    ASSERT_NE(first.document, nullptr) << Utf8(error.GetMessage());
+    const QoXMLDataTextOptions settings;
+    const std::u16string text = TreeText(first.document, settings);
+    ASSERT_THAT(Utf8(QoString(text.c_str())), HasSubstr("caf\xC3\xA9"));
+
+    const std::string saved = folder / "saved.xml";
+    TempFolder::Write(saved, "old");
+    ASSERT_TRUE(SaveXMLDataToLocation(first.document, U16(saved).c_str(), &handler, error,
+                                      QoIOAccessOptions(), Encoding(u"UTF-16LE", true), settings, u"\r\n"))
+        << Utf8(error.GetMessage());
+    EXPECT_THAT(handler.events, ElementsAre(Begin(saved), "end ok"));
+    // The serialiser's line breaks (CR) went out as CR LF.
+    EXPECT_EQ(PythonPeer::HexBytes(TempFolder::Read(saved)),
+              PythonPeer::HexBytes(PythonEncode(Replace(text, u"\r", u"\r\n"), "utf-16-le", "\xFF\xFE")));
+
+    const Owned second(Load(saved, 1, &handler, error));
+    ASSERT_NE(second.document, nullptr) << Utf8(error.GetMessage());
+    EXPECT_EQ(TreeText(second.document, settings), text);
+
+    // A failed tree save leaves the tree and the file alone.
+    EXPECT_FALSE(SaveXMLDataToLocation(first.document, u"morvane://ystream/saved.xml", &handler, error,
+                                       QoIOAccessOptions(), Encoding(u"UTF-8"), settings, nullptr));
+    EXPECT_EQ(error.GetKind(), QoXMLFileError::KindOtherIO);
+    EXPECT_EQ(TreeText(first.document, settings), text);
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Libs/QoXMLScanner/generated/QoXMLScannerProductionTable.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
@@ -182,7 +183,7 @@ TEST(QoXMLDataFinder, WritesDeclarations)
                                                      u"\t<!ELEMENT d EMPTY>\r"
                                                      u"\t<!ELEMENT e ANY>\r"
                                                      u"\t<!ATTLIST a\r"
-                                                     u"\t\tx CDATA #IMPLIED\t\r"
+                                                     u"\t\tx CDATA #IMPLIED\r"
                                                      u"\t\ty (p | q) 'say \"p\"'\r"
                                                      u"\t>\r"
                                                      u"\t<!ATTLIST b\r"
@@ -240,6 +241,50 @@ TEST(QoXMLDataFinder, DoctypeShapes)
         }
         doc->AppendNewElement(u"a", nullptr);
         EXPECT_EQ(Shown(Generate(doc.get(), 2)), Shown(c.expected));
+    }
+}
+
+TEST(QoXMLDataFinder, WritesParsedDocumentTypesBack)
+{
+    if (GetProductionFunction(78) == nullptr || GetProductionFunction(19) == nullptr)
+        GTEST_SKIP() << "the declaration productions (ExternalID 78, markupdecl 19) are not built yet";
+    const RoundTrip cases[] = {
+        {u"<!DOCTYPE a><a/>", u"<!DOCTYPE a>\r<a/>\r"},
+        {u"<!DOCTYPE a SYSTEM \"a.dtd\"><a/>", u"<!DOCTYPE a SYSTEM \"a.dtd\">\r<a/>\r"},
+        {u"<!DOCTYPE a PUBLIC \"-//x//EN\" 'y'>\n<a/>", u"<!DOCTYPE a PUBLIC \"-//x//EN\" 'y'>\r<a/>\r"},
+        {u"<!DOCTYPE a [<!ELEMENT a (#PCDATA)>]><a/>",
+         u"<!DOCTYPE a [\r\t<!ELEMENT a (#PCDATA)>\r]>\r<a/>\r"},
+        {u"<!DOCTYPE a [<!ELEMENT a (#PCDATA)*>]><a/>",
+         u"<!DOCTYPE a [\r\t<!ELEMENT a (#PCDATA)*>\r]>\r<a/>\r"},
+        // Declarations without definitions.
+        {u"<!DOCTYPE a [<!ATTLIST a>\n<!ATTLIST a >\n<!ATTLIST b>]><a/>",
+         u"<!DOCTYPE a [\r\t<!ATTLIST a>\r\t<!ATTLIST b>\r]>\r<a/>\r"},
+        {u"<!DOCTYPE a [<!ATTLIST a x CDATA #IMPLIED><!ATTLIST a>]><a/>",
+         u"<!DOCTYPE a [\r\t<!ATTLIST a\r\t\tx CDATA #IMPLIED\r\t>\r]>\r<a/>\r"},
+        // Definitions for one element in a row make one declaration.
+        {u"<?xml version='1.0'?>\n<!DOCTYPE a SYSTEM 'a.dtd' [\n  <!ELEMENT a (b, (c | d)*, e?)+>\n"
+         u"<!ELEMENT b (#PCDATA|c)*>\n<!ATTLIST a x CDATA #IMPLIED y (p|q) 'p'>\n<!ATTLIST a w ID #FIXED "
+         u"\"k\">\n"
+         u"<!ENTITY e1 \"v\">\n<!ENTITY % pe 'x'>\n%pe;\n<!NOTATION n SYSTEM 'u'>\n<!-- c --><?p "
+         u"d?>\n]>\n<a/>",
+         u"<?xml version=\"1.0\"?>\r<!DOCTYPE a SYSTEM 'a.dtd' [\r\t<!ELEMENT a (b, (c | d)*, e?)+>\r"
+         u"\t<!ELEMENT b (#PCDATA | c)*>\r\t<!ATTLIST a\r\t\tx CDATA #IMPLIED\r\t\ty (p | q) \"p\"\r"
+         u"\t\tw ID #FIXED \"k\"\r\t>\r\t<!ENTITY e1 \"v\">\r\t<!ENTITY % pe 'x'>\r\t%pe;\r"
+         u"\t<!NOTATION n SYSTEM 'u'>\r\t<!-- c -->\r\t<?p d?>\r]>\r<a/>\r"},
+    };
+    for (const RoundTrip& c : cases)
+    {
+        SCOPED_TRACE(Utf8(c.source));
+        NodeHolder doc = ParseDocument(c.source);
+        if (!doc)
+            continue;
+        const std::u16string text = Generate(doc.get(), 3);
+        EXPECT_EQ(Shown(text), Shown(c.expected));
+        NodeHolder again = ParseDocument(text);
+        if (again)
+        {
+            EXPECT_EQ(Shown(Generate(again.get())), Shown(text));
+        }
     }
 }
 

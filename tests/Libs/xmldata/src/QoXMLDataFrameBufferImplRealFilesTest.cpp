@@ -199,10 +199,14 @@ std::vector<std::string> FlattenDocument(xmlDocPtr doc)
     return out;
 }
 
+// libxml2 reports validity warnings (redeclared attributes) through its generic handler.
+void Silent(void*, const char*, ...) {}
+
 constexpr int PeerOptions = XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
 void CompareWithOriginal(const fs::path& file, const std::u16string& output)
 {
+    xmlSetGenericErrorFunc(nullptr, Silent);
     xmlDocPtr original = xmlReadFile(file.string().c_str(), nullptr, PeerOptions);
     if (original == nullptr)
         return; // a file libxml2 cannot read says nothing here
@@ -242,6 +246,7 @@ struct Tally
     int written = 0;
     int notRead = 0;
     int withDoctype = 0;
+    std::string notReadNames;
 };
 
 void CheckFile(const fs::path& file, Tally& tally)
@@ -263,6 +268,7 @@ void CheckFile(const fs::path& file, Tally& tally)
     {
         // Until the declaration productions are in, documents with a DOCTYPE cannot be read whole.
         ++tally.notRead;
+        tally.notReadNames += " " + file.filename().string();
         return;
     }
     const QoRefHandle<QoXMLDataFrameBufferImpl> buffer(new QoXMLDataFrameBufferImpl(doc.get()));
@@ -324,7 +330,8 @@ TEST(QoXMLDataFrameBufferImplRealFiles, OntologiesAndRDFTests)
     for (const fs::path& file : files)
         CheckFile(file, tally);
     std::cout << "[ written  ] " << tally.written << " of " << files.size()
-              << " documents written back and compared, " << tally.notRead << " not read\n";
+              << " documents written back and compared, " << tally.notRead
+              << " not read:" << tally.notReadNames << "\n";
     EXPECT_GT(tally.written, 100);
 }
 
@@ -342,7 +349,7 @@ TEST(QoXMLDataFrameBufferImplRealFiles, XMLConformanceValidCases)
         CheckFile(file, tally);
     std::cout << "[ written  ] " << tally.written << " of " << files.size()
               << " valid cases written back and compared (" << tally.withDoctype << " with a DOCTYPE), "
-              << tally.notRead << " not read\n";
+              << tally.notRead << " not read:" << tally.notReadNames << "\n";
     EXPECT_GT(tally.written, 0);
 }
 } // namespace

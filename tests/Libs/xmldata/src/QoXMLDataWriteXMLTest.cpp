@@ -232,12 +232,12 @@ TEST(QoXMLDataWriteXML, ContentModelCodes)
     // The generator gives an occurrence only to groups and names (and "*" to #PCDATA): anything
     // else would make the declaration unreadable.
     const ModelCase cases[] = {
-        {QoXMLDataDefElement::TypeMixed, 1, false, false, u"<!ELEMENT m (#PCDATA)*>",
-         u"<!ELEMENT m (#PCDATA)>"},
-        {QoXMLDataDefElement::TypeMixed, 3, false, false, u"<!ELEMENT m (#PCDATA)*>", nullptr},
-        // In a document type a mixed model without names counts as #PCDATA.
-        {QoXMLDataDefElement::TypeMixed, 1, true, false, u"<!ELEMENT m (#PCDATA)>", nullptr},
+        {QoXMLDataDefElement::TypeMixed, 1, false, false, u"<!ELEMENT m (#PCDATA)*>", nullptr},
+        // In a document type a mixed model without names counts as #PCDATA, but goes back as read.
+        {QoXMLDataDefElement::TypeMixed, 0, true, false, u"<!ELEMENT m (#PCDATA)*>", nullptr},
         {QoXMLDataDefElement::TypePCData, 2, false, false, u"<!ELEMENT m (#PCDATA)>", nullptr},
+        {QoXMLDataDefElement::TypePCData, 3, false, false, u"<!ELEMENT m (#PCDATA)>",
+         u"<!ELEMENT m (#PCDATA)*>"},
         {QoXMLDataDefElement::TypeChoice, 1, false, true, u"<!ELEMENT m (n)?>", nullptr},
         {QoXMLDataDefElement::TypeSequence, 2, false, true, u"<!ELEMENT m (n)+>", nullptr},
         {QoXMLDataDefElement::TypeEmpty, 1, false, false, u"<!ELEMENT m EMPTY>", nullptr},
