@@ -8,6 +8,7 @@
 #include "Libs/qocore/QoEncodingNames.h"
 #include "Libs/qocore/QoLocationText.h"
 #include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
+#include "Libs/xmldata/src/QoIODefaultEventHandler.h"
 #include "Libs/xmldata/src/QoIOError.h"
 #include "Libs/xmldata/src/QoIOEventHandler.h"
 #include "Libs/xmldata/src/QoXMLData.h"
@@ -58,8 +59,8 @@ bool renameNoticeAllowed = true;
 
 QoXMLFileStorageRecord::QoXMLFileStorageRecord(const QoResourceIdentifier& identifier,
                                                QoIOEventHandler* handler, QoXMLFileStorage* storage)
-    : identifier(identifier), handler(handler), parsingMaintainer(this), neutralMaintainer(this),
-      storage(storage)
+    : identifier(identifier), handler(handler ? handler : &QoIODefaultEventHandler::Instance()),
+      parsingMaintainer(this), neutralMaintainer(this), storage(storage)
 {
     maintainer = &parsingMaintainer;
 }

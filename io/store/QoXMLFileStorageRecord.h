@@ -220,7 +220,7 @@ private:
     QoTextFrameBuffer textBuffer;
     QoByteFrameBuffer byteBuffer;
     QoResourceIdentifier identifier;
-    QoIOEventHandler* handler; // not owned
+    QoIOEventHandler* handler; // not owned; the process-wide default handler when none is given
     QoIOEncodingSpec encoding;
     QoDocumentDependenciesElement* documentLink = nullptr; // not owned
     int64_t fileTime = 0;
