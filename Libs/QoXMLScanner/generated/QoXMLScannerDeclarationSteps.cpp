@@ -180,7 +180,7 @@ bool SDDeclFromKeyword(uint64_t& p, QoXMLScannerState* state, const char16_t* un
 
 bool XMLDeclAfterX(uint64_t& p, QoXMLScannerState* state, uint64_t lt, const char16_t* unit)
 {
-    Report<&QoXMLScannerXMLBuilder::OnXMLDeclStart>(state, p);
+    QoXMLScannerRaise<&QoXMLScannerXMLBuilder::OnXMLDeclStart>(state, &p);
     if (!MatchLetters(p, state, u"ml", XMLDecl, unit, __LINE__))
         return false;
     state->PushExpectedTokens(p + 1, scopeVersionInfo);
@@ -246,7 +246,7 @@ bool XMLDeclAfterX(uint64_t& p, QoXMLScannerState* state, uint64_t lt, const cha
 
 bool TextDeclAfterX(uint64_t& p, QoXMLScannerState* state, uint64_t lt, const char16_t* unit)
 {
-    Report<&QoXMLScannerXMLBuilder::OnTextDeclStart>(state, p);
+    QoXMLScannerRaise<&QoXMLScannerXMLBuilder::OnTextDeclStart>(state, &p);
     if (!MatchLetters(p, state, u"ml", TextDecl, unit, __LINE__))
         return false;
     state->PushExpectedTokens(p + 1, scopeEncodingDeclOrVersionInfo);

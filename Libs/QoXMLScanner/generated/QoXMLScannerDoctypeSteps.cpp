@@ -57,7 +57,7 @@ bool PEReferenceAfterPercent(uint64_t& p, QoXMLScannerState* state, const char16
     if (!QoXMLScanner_Name(&q, state))
         return Fail(state, p + 1, PEReference, expectName, unit, __LINE__);
     p = q;
-    Report<&QoXMLScannerXMLBuilder::OnName>(state, p);
+    QoXMLScannerRaise<&QoXMLScannerXMLBuilder::OnName>(state, &p);
     if (state->CharAt(p + 1) != u';')
         return Fail(state, p + 1, PEReference, expectSemicolon, unit, __LINE__);
     ++p;
@@ -98,7 +98,7 @@ bool InternalSubset(uint64_t& p, QoXMLScannerState* state, const char16_t* unit)
 
 bool DoctypeAfterD(uint64_t& p, QoXMLScannerState* state, uint64_t lt, const char16_t* unit)
 {
-    Report<&QoXMLScannerXMLBuilder::OnDoctypeStart>(state, p);
+    QoXMLScannerRaise<&QoXMLScannerXMLBuilder::OnDoctypeStart>(state, &p);
     if (!MatchLetters(p, state, u"OCTYPE", Doctypedecl, unit, __LINE__))
         return false;
     if (!SkipBlank(p, state))
@@ -107,7 +107,7 @@ bool DoctypeAfterD(uint64_t& p, QoXMLScannerState* state, uint64_t lt, const cha
     if (!QoXMLScanner_Name(&q, state))
         return Fail(state, p + 1, Doctypedecl, expectName, unit, __LINE__);
     p = q;
-    Report<&QoXMLScannerXMLBuilder::OnName>(state, p);
+    QoXMLScannerRaise<&QoXMLScannerXMLBuilder::OnName>(state, &p);
 
     char16_t c = state->CharAt(p + 1);
     if (c != u'>' && c != u'[')

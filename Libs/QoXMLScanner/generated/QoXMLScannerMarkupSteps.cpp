@@ -24,7 +24,7 @@ bool IsCommentCharAt(uint64_t position, QoXMLScannerState* state)
 
 bool PrologCommentAfterFirstDash(uint64_t& p, QoXMLScannerState* state, uint64_t lt, const char16_t* unit)
 {
-    Report<&QoXMLScannerXMLBuilder::OnCommentStart>(state, p);
+    QoXMLScannerRaise<&QoXMLScannerXMLBuilder::OnCommentStart>(state, &p);
     if (state->CharAt(p + 1) != u'-')
         return Fail(state, p + 1, Comment, expectDash, unit, __LINE__);
     ++p;
@@ -58,7 +58,7 @@ bool PrologCommentAfterFirstDash(uint64_t& p, QoXMLScannerState* state, uint64_t
 bool ReferenceAfterAmpersand(uint64_t& p, QoXMLScannerState* state, const char16_t* unit)
 {
     const uint64_t ampersand = p;
-    Report<&QoXMLScannerXMLBuilder::OnReferenceStart>(state, p);
+    QoXMLScannerRaise<&QoXMLScannerXMLBuilder::OnReferenceStart>(state, &p);
     if (!QoXMLScannerReferenceBody::ScanAfterAmpersand(p, state, unit))
         return false;
     Complete<&QoXMLScannerXMLBuilder::OnReference>(state, p, Reference, ampersand);

@@ -1,10 +1,11 @@
 #pragma once
 
 // What the steps that the document-level productions write out inline share: failing at a point,
-// one-token expected lists, and reporting to the builder.
+// one-token expected lists, keywords matched letter by letter, ending a construct.
 
 #include <cstdint>
 
+#include "Libs/QoXMLScanner/generated/QoXMLScannerRaise.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScannerState.h"
 #include "Libs/xmldata/src/QoXMLScannerXMLBuilder.h"
 
@@ -33,26 +34,12 @@ inline bool Fail(QoXMLScannerState* state, uint64_t position, int32_t production
 bool MatchLetters(uint64_t& p, QoXMLScannerState* state, const char16_t* keyword, int32_t production,
                   const char16_t* unit, uint64_t line);
 
-// Reports one event: only while events are on and there is a builder to take it.
-template <void (QoXMLScannerXMLBuilder::*Event)(QoXMLScannerState*, uint64_t*)>
-inline void Report(QoXMLScannerState* state, uint64_t& p)
-{
-    if (state->EventsOn() && state->builder != nullptr)
-        (state->builder->*Event)(state, &p);
-}
-
 // Sets the last match and reports the event that ends the construct.
 template <void (QoXMLScannerXMLBuilder::*Event)(QoXMLScannerState*, uint64_t*)>
 inline void Complete(QoXMLScannerState* state, uint64_t& p, int32_t production, uint64_t start)
 {
     state->SetLastMatch(production, start, p);
-    Report<Event>(state, p);
-}
-
-// Space, tab, carriage return, line feed.
-inline bool IsBlank(char16_t c)
-{
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+    QoXMLScannerRaise<Event>(state, &p);
 }
 
 // Opens a scope and gives the depth before it, so that dropping it again cuts back to that depth

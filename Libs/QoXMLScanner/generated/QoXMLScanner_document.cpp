@@ -159,8 +159,8 @@ bool BeforeRoot(uint64_t& p, QoXMLScannerState* state, uint64_t& rootStart)
 // The root element from its name on (p on the name's last character) to its final '>'.
 bool RootElement(uint64_t& p, QoXMLScannerState* state, uint64_t rootStart)
 {
-    Report<&QoXMLScannerXMLBuilder::OnStartTagStart>(state, p);
-    Report<&QoXMLScannerXMLBuilder::OnName>(state, p);
+    QoXMLScannerRaise<&QoXMLScannerXMLBuilder::OnStartTagStart>(state, &p);
+    QoXMLScannerRaise<&QoXMLScannerXMLBuilder::OnName>(state, &p);
     const QoXMLScannerTagEnd tag =
         QoXMLScanner_TagBody(&p, state, rootStart, QoXMLScannerTagForm::Element, unit);
     if (tag == QoXMLScannerTagEnd::Failed)

@@ -53,8 +53,8 @@ enum class Item
 // content production, to its final '>'.
 bool ElementAfterName(uint64_t& p, QoXMLScannerState* state, uint64_t lt)
 {
-    Report<&QoXMLScannerXMLBuilder::OnStartTagStart>(state, p);
-    Report<&QoXMLScannerXMLBuilder::OnName>(state, p);
+    QoXMLScannerRaise<&QoXMLScannerXMLBuilder::OnStartTagStart>(state, &p);
+    QoXMLScannerRaise<&QoXMLScannerXMLBuilder::OnName>(state, &p);
     const QoXMLScannerTagEnd tag = QoXMLScanner_TagBody(&p, state, lt, QoXMLScannerTagForm::Element, unit);
     if (tag == QoXMLScannerTagEnd::Failed)
         return false;
@@ -143,7 +143,7 @@ Item ReadItem(uint64_t& p, QoXMLScannerState* state, bool first, bool afterText)
     if (!afterText && QoXMLScanner_CharData(&q, state))
     {
         p = q;
-        Report<&QoXMLScannerXMLBuilder::OnCharDataRun>(state, p);
+        QoXMLScannerRaise<&QoXMLScannerXMLBuilder::OnCharDataRun>(state, &p);
         return Item::Text;
     }
     Fail(state, at, Content,

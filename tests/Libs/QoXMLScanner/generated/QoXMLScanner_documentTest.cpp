@@ -5,6 +5,7 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScannerProductionTable.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScannerState.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_document.h"
+#include "Libs/xmldata/src/QoXMLScannerDriver.h"
 #include "tests/Libs/QoXMLScanner/generated/ProductionCase.h"
 
 // The document production: prolog, root element with its content, what may follow it.
@@ -261,5 +262,16 @@ TEST(Document, DeclarationsNeedTheDTDGrammar)
 TEST(Document, ReachedThroughTheProductionTable)
 {
     EXPECT_EQ(GetProductionFunction(89), QoXMLScanner_document);
+}
+// Text after the root element ends the document before it; the driver then reports the record the
+// document left there.
+TEST(Document, TheDriverReportsTextAfterTheRootElement)
+{
+    QoXMLScannerDriver driver(false);
+    EXPECT_TRUE(driver.CheckStringPrefix(u"<a/>\n<!--c-->", 13, 89, false, false));
+    EXPECT_FALSE(driver.CheckStringPrefix(u"<a/> x", 6, 89, false, false));
+    EXPECT_EQ(driver.GetLastError().position, 5u);
+    EXPECT_EQ(driver.GetLastError().production, 76);
+    EXPECT_EQ(TokensText(driver.GetLastError().expectedTokens), "\"<!--\" \"<?\" S");
 }
 } // namespace

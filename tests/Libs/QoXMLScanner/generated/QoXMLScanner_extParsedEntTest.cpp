@@ -5,6 +5,7 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScannerProductionTable.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScannerState.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_extParsedEnt.h"
+#include "Libs/xmldata/src/QoXMLScannerDriver.h"
 #include "tests/Libs/QoXMLScanner/generated/ProductionCase.h"
 
 // The text of an external parsed entity: an optional text declaration and content at the top level,
@@ -123,5 +124,16 @@ TEST(ExtParsedEnt, NestingIsCountedBelowTheTopLevel)
 TEST(ExtParsedEnt, ReachedThroughTheProductionTable)
 {
     EXPECT_EQ(GetProductionFunction(54), QoXMLScanner_extParsedEnt);
+}
+// The production never fails; the driver decides by what is left over: an empty text is a whole
+// entity, text after a broken item is reported with the failure recorded inside that item.
+TEST(ExtParsedEnt, TheDriverRequiresTheWholeText)
+{
+    QoXMLScannerDriver driver(false);
+    EXPECT_TRUE(driver.CheckStringPrefix(u"", 0, 54, false, false));
+    EXPECT_TRUE(driver.CheckStringPrefix(u"<?xml encoding='x'?>a<b/>c", 26, 54, false, false));
+    EXPECT_FALSE(driver.CheckStringPrefix(u"t<a x=></a>", 11, 54, false, false));
+    EXPECT_EQ(driver.GetLastError().position, 6u);
+    EXPECT_EQ(driver.GetLastError().production, 75);
 }
 } // namespace
