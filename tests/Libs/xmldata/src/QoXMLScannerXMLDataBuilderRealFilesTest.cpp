@@ -430,7 +430,8 @@ void CheckDocument(const fs::path& file, Tally& tally)
     QoXMLScannerDriver driver(false);
     const bool parsed = driver.ParseBufferIntoXMLData(doc.get(), OpenText(file), 89, false, false, false);
 
-    xmlDocPtr peer = xmlReadFile(file.string().c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlDocPtr peer = xmlReadFile(file.string().c_str(), nullptr,
+                                 XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (!parsed)
     {
         if (HasDocumentType(text) && !DeclarationProductionsExist())
