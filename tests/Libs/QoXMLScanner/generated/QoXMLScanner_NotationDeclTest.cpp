@@ -255,3 +255,29 @@ TEST(NotationDecl, IsARowOfTheProductionTable)
     EXPECT_EQ(GetProductionFunction(36), &QoXMLScanner_NotationDecl);
 }
 } // namespace
+
+namespace
+{
+// A parameter-entity reference between declarations leaves its match (61) behind; the blank after
+// "<!NOTATION" is then still only a blank, inside or outside an external subset.
+TEST(NotationDeclReferences, AReferenceBeforeTheDeclarationIsNotTakenForTheName)
+{
+    for (int32_t depth : {0, 1})
+    {
+        SCOPED_TRACE(depth);
+        const std::u16string text = u"<!NOTATION n SYSTEM 'x'>";
+        EventRecorder recorder;
+        QoXMLScannerState state;
+        state.Init(MakeInput(text, {2, true}), &recorder);
+        state.parameterEntityDepth = depth;
+        state.SetLastMatch(61, 0, 0);
+        uint64_t position = 0;
+        EXPECT_TRUE(QoXMLScanner_NotationDecl(&position, &state));
+        EXPECT_EQ(position, text.size() - 1);
+        EXPECT_EQ(recorder.Joined(),
+                  "NotationDeclStart@2 61:0-0|Name@11 90:11-11|ExternalIDStart@13 90:11-11|"
+                  "SystemLiteral@22 30:20-22|ExternalID@22 78:13-22|NotationDeclEnd@23 36:0-23");
+        EXPECT_FALSE(state.HasFlag(QoXMLScannerState::FlagResynchronised));
+    }
+}
+} // namespace
