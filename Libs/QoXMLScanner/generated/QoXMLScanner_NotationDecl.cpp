@@ -180,9 +180,10 @@ bool QoXMLScanner_NotationDecl(uint64_t* position, QoXMLScannerState* state)
         *position = p;
         return true;
     }
-    // Only a declaration that got as far as its keyword is closed by skipping.
-    if (!started || !state->HasFlag(QoXMLScannerState::FlagPEConsumed) ||
-        state->declarationKind != QoXMLScannerState::DeclNotation)
+    // Only a declaration that got as far as its keyword is closed by skipping. Whether it did is our
+    // own knowledge: a builder may have cleared the declaration kind meanwhile (the data-tree builder
+    // does at the identifier), and the declaration must close the same with every builder.
+    if (!started || !state->HasFlag(QoXMLScannerState::FlagPEConsumed))
     {
         state->scopes.Truncate(depth);
         return false;

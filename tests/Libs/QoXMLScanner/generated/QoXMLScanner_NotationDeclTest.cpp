@@ -281,3 +281,32 @@ TEST(NotationDeclReferences, AReferenceBeforeTheDeclarationIsNotTakenForTheName)
     }
 }
 } // namespace
+
+namespace
+{
+// The data-tree builder clears the declaration kind when the identifier begins; the skip after a
+// reference must not depend on it.
+class KindClearingRecorder : public EventRecorder
+{
+public:
+    void OnExternalIDStart(QoXMLScannerState* s, uint64_t* p) override
+    {
+        EventRecorder::OnExternalIDStart(s, p);
+        s->declarationKind = QoXMLScannerState::DeclNone;
+    }
+};
+
+TEST(NotationDeclReferences, TheSkipDoesNotDependOnTheBuilder)
+{
+    const std::u16string text = u"<!NOTATION n SYSTEM \"s\" x \"a>b\">";
+    KindClearingRecorder recorder;
+    QoXMLScannerState state;
+    state.Init(MakeInput(text, {3, true}), &recorder);
+    state.SetFlag(QoXMLScannerState::FlagPEConsumed);
+    uint64_t position = 0;
+    EXPECT_TRUE(QoXMLScanner_NotationDecl(&position, &state));
+    EXPECT_EQ(position, text.size() - 1);
+    EXPECT_TRUE(state.HasFlag(QoXMLScannerState::FlagResynchronised));
+    EXPECT_EQ(recorder.events.back(), "NotationDeclEnd@31 36:0-31");
+}
+} // namespace
