@@ -15,6 +15,14 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_EncName.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_EncodingDecl.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_EntityRef.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_EntityDecl.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_EntityDef.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_EntityValue.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_GEDecl.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_NDataDecl.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_PEDecl.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_PEDef.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_PEReference.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_Eq.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_Misc.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_MorvaneCharDataOrReference.h"
@@ -190,17 +198,17 @@ const char16_t* const productionNames[QoXMLScannerProductionCount + 2] = {
 // Productions that are not built yet have no function.
 const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionCount + 2] = {
     nullptr,
-    nullptr,                    // 1 PEDecl
+    QoXMLScanner_PEDecl,        // 1 PEDecl
     nullptr,                    // 2 children
     nullptr,                    // 3 XPath_Desc
     QoXMLScanner_Digit,         // 4 Digit
-    nullptr,                    // 5 EntityDecl
+    QoXMLScanner_EntityDecl,    // 5 EntityDecl
     nullptr,                    // 6 XPath_Step
     QoXMLScanner_PITarget,      // 7 PITarget
     nullptr,                    // 8 XPath_NameTest
     nullptr,                    // 9 elementdecl
     QoXMLScanner_CDEnd,         // 10 CDEnd
-    nullptr,                    // 11 PEDef
+    QoXMLScanner_PEDef,         // 11 PEDef
     QoXMLScanner_XMLDecl,       // 12 XMLDecl
     QoXMLScanner_VersionNum,    // 13 VersionNum
     nullptr,                    // 14 choice
@@ -235,7 +243,7 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     QoXMLScanner_MatchNothing,  // 43 Ignore
     QoXMLScanner_S,             // 44 S
     nullptr,                    // 45 Mixed
-    nullptr,                    // 46 NDataDecl
+    QoXMLScanner_NDataDecl,     // 46 NDataDecl
     QoXMLScanner_Comment,       // 47 Comment
     QoXMLScanner_VersionInfo,   // 48 VersionInfo
     QoXMLScanner_NCName,        // 49 NCName
@@ -247,10 +255,10 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     nullptr,                    // 55 cp
     nullptr,                    // 56 AttDef
     nullptr,                    // 57 extSubset
-    nullptr,                    // 58 EntityDef
+    QoXMLScanner_EntityDef,     // 58 EntityDef
     QoXMLScanner_CombiningChar, // 59 CombiningChar
-    nullptr,                    // 60 GEDecl
-    nullptr,                    // 61 PEReference
+    QoXMLScanner_GEDecl,        // 60 GEDecl
+    QoXMLScanner_PEReference,   // 61 PEReference
     QoXMLScanner_MatchNothing,  // 62 Extender
     QoXMLScanner_Letter,        // 63 Letter
     QoXMLScanner_BaseChar,      // 64 BaseChar
@@ -275,7 +283,7 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     nullptr,                    // 83 AttType
     nullptr,                    // 84 XPath_Wildcard
     QoXMLScanner_Char,          // 85 Char
-    nullptr,                    // 86 EntityValue
+    QoXMLScanner_EntityValue,   // 86 EntityValue
     QoXMLScanner_NCNameChar,    // 87 NCNameChar
     nullptr,                    // 88 XPath_Selector
     QoXMLScanner_document,      // 89 document
