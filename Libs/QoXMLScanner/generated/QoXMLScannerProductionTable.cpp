@@ -17,6 +17,7 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_EntityRef.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_Eq.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_Misc.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_Mixed.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_MorvaneCharDataOrReference.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_Names.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_PI.h"
@@ -28,11 +29,17 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_VersionInfo.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_VersionNum.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_XMLDecl.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_children.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_choice.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_content.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_contentspec.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_cp.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_document.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_element.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_elementdecl.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_extParsedEnt.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_prolog.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_seq.h"
 #include "Libs/QoXMLScanner/src/QoXMLScannerAdditionalScanners.h"
 
 namespace
@@ -191,19 +198,19 @@ const char16_t* const productionNames[QoXMLScannerProductionCount + 2] = {
 const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionCount + 2] = {
     nullptr,
     nullptr,                    // 1 PEDecl
-    nullptr,                    // 2 children
+    QoXMLScanner_children,      // 2 children
     nullptr,                    // 3 XPath_Desc
     QoXMLScanner_Digit,         // 4 Digit
     nullptr,                    // 5 EntityDecl
     nullptr,                    // 6 XPath_Step
     QoXMLScanner_PITarget,      // 7 PITarget
     nullptr,                    // 8 XPath_NameTest
-    nullptr,                    // 9 elementdecl
+    QoXMLScanner_elementdecl,   // 9 elementdecl
     QoXMLScanner_CDEnd,         // 10 CDEnd
     nullptr,                    // 11 PEDef
     QoXMLScanner_XMLDecl,       // 12 XMLDecl
     QoXMLScanner_VersionNum,    // 13 VersionNum
-    nullptr,                    // 14 choice
+    QoXMLScanner_choice,        // 14 choice
     QoXMLScanner_TextDecl,      // 15 TextDecl
     nullptr,                    // 16 PubidChar
     QoXMLScanner_CDStart,       // 17 CDStart
@@ -213,7 +220,7 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     QoXMLScanner_EncodingDecl,  // 21 EncodingDecl
     QoXMLScanner_Nmtoken,       // 22 Nmtoken
     nullptr,                    // 23 DeclSep
-    nullptr,                    // 24 seq
+    QoXMLScanner_seq,           // 24 seq
     nullptr,                    // 25 DefaultDecl
     nullptr,                    // 26 Enumeration
     QoXMLScanner_CData,         // 27 CData
@@ -234,7 +241,7 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     QoXMLScanner_CharRef,       // 42 CharRef
     QoXMLScanner_MatchNothing,  // 43 Ignore
     QoXMLScanner_S,             // 44 S
-    nullptr,                    // 45 Mixed
+    QoXMLScanner_Mixed,         // 45 Mixed
     nullptr,                    // 46 NDataDecl
     QoXMLScanner_Comment,       // 47 Comment
     QoXMLScanner_VersionInfo,   // 48 VersionInfo
@@ -244,7 +251,7 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     nullptr,                    // 52 EnumeratedType
     QoXMLScanner_Eq,            // 53 Eq
     QoXMLScanner_extParsedEnt,  // 54 extParsedEnt
-    nullptr,                    // 55 cp
+    QoXMLScanner_cp,            // 55 cp
     nullptr,                    // 56 AttDef
     nullptr,                    // 57 extSubset
     nullptr,                    // 58 EntityDef
@@ -266,7 +273,7 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     nullptr,                    // 74 NotationType
     QoXMLScanner_Attribute,     // 75 Attribute
     QoXMLScanner_Misc,          // 76 Misc
-    nullptr,                    // 77 contentspec
+    QoXMLScanner_contentspec,   // 77 contentspec
     nullptr,                    // 78 ExternalID
     QoXMLScanner_EntityRef,     // 79 EntityRef
     nullptr,                    // 80 ignoreSect
