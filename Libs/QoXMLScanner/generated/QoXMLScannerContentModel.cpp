@@ -96,7 +96,7 @@ const int32_t expectIndicator[] = {7, 101, 102, End};
 const int32_t expectStar[] = {101, End};
 const int32_t expectNothing[] = {End};
 
-Separator TakeSeparator(uint64_t& p, QoXMLScannerState* state, bool references, uint64_t* referenceStart)
+Separator TakeSeparator(uint64_t& p, QoXMLScannerState* state, bool references)
 {
     uint64_t q = p;
     if (!references)
@@ -113,15 +113,13 @@ Separator TakeSeparator(uint64_t& p, QoXMLScannerState* state, bool references, 
     p = q + 1;
     if (!reference)
         return Separator::Blank;
-    if (referenceStart != nullptr)
-        *referenceStart = state->lastMatch.start;
     state->lastMatch.production = 0;
     return Separator::Reference;
 }
 
-bool FailAtReference(QoXMLScannerState* state, uint64_t referenceStart, const char16_t* unit, uint64_t line)
+bool FailAtReference(QoXMLScannerState* state, uint64_t p, const char16_t* unit, uint64_t line)
 {
-    return Fail(state, referenceStart, 0, nullptr, unit, line);
+    return Fail(state, p, 0, nullptr, unit, line);
 }
 
 bool GroupBody(uint64_t& p, QoXMLScannerState* state, uint64_t open, bool firstIsReference,
@@ -140,9 +138,8 @@ bool GroupBody(uint64_t& p, QoXMLScannerState* state, uint64_t open, bool firstI
     int32_t production = rules.afterFirstFailure;
     for (;;)
     {
-        uint64_t referenceStart = 0;
-        if (TakeSeparator(p, state, rules.references, &referenceStart) == Separator::Reference)
-            return FailAtReference(state, referenceStart, unit, __LINE__);
+        if (TakeSeparator(p, state, rules.references) == Separator::Reference)
+            return FailAtReference(state, p, unit, __LINE__);
         const char16_t c = state->CharAt(p);
         if (c == u')' && (connector != 0 || rules.onlyConnector != u'|'))
             break;
@@ -185,9 +182,8 @@ bool MixedFromHash(uint64_t& p, QoXMLScannerState* state, uint64_t open, bool re
     if (!MatchLetters(p, state, u"PCDATA", Mixed, unit, __LINE__))
         return false;
     ++p;
-    uint64_t referenceStart = 0;
-    if (TakeSeparator(p, state, references, &referenceStart) == Separator::Reference)
-        return FailAtReference(state, referenceStart, unit, __LINE__);
+    if (TakeSeparator(p, state, references) == Separator::Reference)
+        return FailAtReference(state, p, unit, __LINE__);
 
     const char16_t c = state->CharAt(p);
     if (c == u')')
@@ -216,8 +212,8 @@ bool MixedFromHash(uint64_t& p, QoXMLScannerState* state, uint64_t open, bool re
                 QoXMLScannerRaise<&QoXMLScannerXMLBuilder::OnName>(state, &p);
                 ++p;
             }
-            if (TakeSeparator(p, state, references, &referenceStart) == Separator::Reference)
-                return FailAtReference(state, referenceStart, unit, __LINE__);
+            if (TakeSeparator(p, state, references) == Separator::Reference)
+                return FailAtReference(state, p, unit, __LINE__);
             const char16_t next = state->CharAt(p);
             if (next == u'|')
                 continue;

@@ -41,12 +41,12 @@ enum class Separator
 
 // An optional separator at p: plain white space, or with references the S-or-PE separator. p ends
 // on the first character after it. A consumed reference is taken from the last match at once (its
-// production becomes 0), and its '%' is given in referenceStart when asked.
-Separator TakeSeparator(uint64_t& p, QoXMLScannerState* state, bool references,
-                        uint64_t* referenceStart = nullptr);
+// production becomes 0).
+Separator TakeSeparator(uint64_t& p, QoXMLScannerState* state, bool references);
 
-// The failure of a reference where the grammar allows none: production 0, no expected tokens.
-bool FailAtReference(QoXMLScannerState* state, uint64_t referenceStart, const char16_t* unit, uint64_t line);
+// The failure of a reference where the grammar allows none, at p after its separator: production 0,
+// no expected tokens.
+bool FailAtReference(QoXMLScannerState* state, uint64_t p, const char16_t* unit, uint64_t line);
 
 // How a group reads and which production each failure point records.
 struct GroupRules

@@ -133,10 +133,9 @@ bool QoXMLScanner_ElementDeclAfterL(uint64_t* position, QoXMLScannerState* state
     p = q + 1;
     if (state->CharAt(p) != u'>')
     {
-        uint64_t referenceStart = 0;
-        separator = TakeSeparator(p, state, true, &referenceStart);
+        separator = TakeSeparator(p, state, true);
         if (separator == Separator::Reference)
-            return FailAtReference(state, referenceStart, unit, __LINE__);
+            return FailAtReference(state, p, unit, __LINE__);
         if (state->CharAt(p) != u'>')
             return Fail(state, p, Elementdecl,
                         separator == Separator::None ? expectBlankOrClose : expectClose, unit, __LINE__);

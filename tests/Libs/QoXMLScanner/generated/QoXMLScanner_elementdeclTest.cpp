@@ -338,7 +338,7 @@ const DeclCase referenceCases[] = {
      u"<!ELEMENT x (a %p;)>", true, 19, "20 0: ",
      "ElementDeclStart@3 0:0-0|Name@10 90:10-10|ContentSpecStart@12 90:10-10|CpStart@13 90:10-10|"
      "Name@13 90:13-13|CpEnd@13 55:13-13|Name@16 90:16-16|PEReference@17 61:15-17|"
-     "SkipToMarkupBoundary@15 0:15-17|ElementDeclEnd@19 9:0-19",
+     "SkipToMarkupBoundary@18 0:15-17|ElementDeclEnd@19 9:0-19",
      1, true},
     {"elementdecl: the skip passes a '>' inside a literal", QoXMLScanner_elementdecl,
      u"<!ELEMENT x %c; \"a>b\">", true, 21, "22 elementdecl: ",
@@ -351,7 +351,7 @@ const DeclCase referenceCases[] = {
      "SkipToMarkupBoundary@16 0:12-14",
      1, true},
     {"cp: a reference after a particle fails with production 0", QoXMLScanner_cp, u"(a %p;)", false, 0,
-     "3 0: -",
+     "6 0: -",
      "CpStart@0 0:0-0|CpStart@1 0:0-0|Name@1 90:1-1|CpEnd@1 55:1-1|Name@4 90:4-4|PEReference@5 61:3-5", 1},
     {"cp: a reference stands for a particle", QoXMLScanner_cp, u"(%p; | b)*", true, 9, "10 0: ",
      "CpStart@0 0:0-0|Name@2 90:2-2|PEReference@3 61:1-3|CpStart@7 0:1-3|Name@7 90:7-7|CpEnd@7 55:7-7|"
@@ -368,7 +368,7 @@ const DeclCase referenceCases[] = {
      "ContentSpecEnd@4 77:0-4",
      1},
     {"contentspec: a reference after #PCDATA fails", QoXMLScanner_contentspec, u"(#PCDATA %p;)", false, 0,
-     "9 0: -", "ContentSpecStart@0 0:0-0|Name@10 90:10-10|PEReference@11 61:9-11", 1},
+     "12 0: -", "ContentSpecStart@0 0:0-0|Name@10 90:10-10|PEReference@11 61:9-11", 1},
 };
 
 class ElementDeclReferences : public testing::TestWithParam<DeclCase>
