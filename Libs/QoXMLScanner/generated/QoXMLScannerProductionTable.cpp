@@ -25,6 +25,7 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_PEReference.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_Eq.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_Misc.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_Mixed.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_MorvaneCharDataOrReference.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_Names.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_PI.h"
@@ -36,9 +37,14 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_VersionInfo.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_VersionNum.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_XMLDecl.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_children.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_choice.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_content.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_contentspec.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_cp.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_document.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_element.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_elementdecl.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_extParsedEnt.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_prolog.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_ExternalID.h"
@@ -48,6 +54,7 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_PublicID.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_SystemLiteral.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_markupdecl.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_seq.h"
 #include "Libs/QoXMLScanner/src/QoXMLScannerAdditionalScanners.h"
 
 namespace
@@ -206,19 +213,19 @@ const char16_t* const productionNames[QoXMLScannerProductionCount + 2] = {
 const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionCount + 2] = {
     nullptr,
     QoXMLScanner_PEDecl,        // 1 PEDecl
-    nullptr,                    // 2 children
+    QoXMLScanner_children,      // 2 children
     nullptr,                    // 3 XPath_Desc
     QoXMLScanner_Digit,         // 4 Digit
     QoXMLScanner_EntityDecl,    // 5 EntityDecl
     nullptr,                    // 6 XPath_Step
     QoXMLScanner_PITarget,      // 7 PITarget
     nullptr,                    // 8 XPath_NameTest
-    nullptr,                    // 9 elementdecl
+    QoXMLScanner_elementdecl,   // 9 elementdecl
     QoXMLScanner_CDEnd,         // 10 CDEnd
     QoXMLScanner_PEDef,         // 11 PEDef
     QoXMLScanner_XMLDecl,       // 12 XMLDecl
     QoXMLScanner_VersionNum,    // 13 VersionNum
-    nullptr,                    // 14 choice
+    QoXMLScanner_choice,        // 14 choice
     QoXMLScanner_TextDecl,      // 15 TextDecl
     QoXMLScanner_PubidChar,     // 16 PubidChar
     QoXMLScanner_CDStart,       // 17 CDStart
@@ -228,7 +235,7 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     QoXMLScanner_EncodingDecl,  // 21 EncodingDecl
     QoXMLScanner_Nmtoken,       // 22 Nmtoken
     nullptr,                    // 23 DeclSep
-    nullptr,                    // 24 seq
+    QoXMLScanner_seq,           // 24 seq
     nullptr,                    // 25 DefaultDecl
     nullptr,                    // 26 Enumeration
     QoXMLScanner_CData,         // 27 CData
@@ -249,7 +256,7 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     QoXMLScanner_CharRef,       // 42 CharRef
     QoXMLScanner_MatchNothing,  // 43 Ignore
     QoXMLScanner_S,             // 44 S
-    nullptr,                    // 45 Mixed
+    QoXMLScanner_Mixed,         // 45 Mixed
     QoXMLScanner_NDataDecl,     // 46 NDataDecl
     QoXMLScanner_Comment,       // 47 Comment
     QoXMLScanner_VersionInfo,   // 48 VersionInfo
@@ -259,7 +266,7 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     nullptr,                    // 52 EnumeratedType
     QoXMLScanner_Eq,            // 53 Eq
     QoXMLScanner_extParsedEnt,  // 54 extParsedEnt
-    nullptr,                    // 55 cp
+    QoXMLScanner_cp,            // 55 cp
     nullptr,                    // 56 AttDef
     nullptr,                    // 57 extSubset
     QoXMLScanner_EntityDef,     // 58 EntityDef
@@ -281,7 +288,7 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     nullptr,                    // 74 NotationType
     QoXMLScanner_Attribute,     // 75 Attribute
     QoXMLScanner_Misc,          // 76 Misc
-    nullptr,                    // 77 contentspec
+    QoXMLScanner_contentspec,   // 77 contentspec
     QoXMLScanner_ExternalID,    // 78 ExternalID
     QoXMLScanner_EntityRef,     // 79 EntityRef
     nullptr,                    // 80 ignoreSect
