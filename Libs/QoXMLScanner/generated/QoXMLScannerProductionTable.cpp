@@ -45,6 +45,13 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_extParsedEnt.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_intSubset.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_prolog.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_ExternalID.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_NotationDecl.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_PubidChar.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_PubidLiteral.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_PublicID.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_SystemLiteral.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_markupdecl.h"
 #include "Libs/QoXMLScanner/src/QoXMLScannerAdditionalScanners.h"
 
 namespace
@@ -217,10 +224,10 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     QoXMLScanner_VersionNum,    // 13 VersionNum
     nullptr,                    // 14 choice
     QoXMLScanner_TextDecl,      // 15 TextDecl
-    nullptr,                    // 16 PubidChar
+    QoXMLScanner_PubidChar,     // 16 PubidChar
     QoXMLScanner_CDStart,       // 17 CDStart
     QoXMLScanner_TokenizedType, // 18 TokenizedType
-    nullptr,                    // 19 markupdecl
+    QoXMLScanner_markupdecl,    // 19 markupdecl
     QoXMLScanner_Reference,     // 20 Reference
     QoXMLScanner_EncodingDecl,  // 21 EncodingDecl
     QoXMLScanner_Nmtoken,       // 22 Nmtoken
@@ -231,13 +238,13 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     QoXMLScanner_CData,         // 27 CData
     QoXMLScanner_Nmtokens,      // 28 Nmtokens
     QoXMLScanner_StringType,    // 29 StringType
-    nullptr,                    // 30 SystemLiteral
+    QoXMLScanner_SystemLiteral, // 30 SystemLiteral
     nullptr,                    // 31 XPath_FieldPath
     nullptr,                    // 32 XPath_Path
     QoXMLScanner_content,       // 33 content
     QoXMLScanner_AttlistDecl,   // 34 AttlistDecl
     QoXMLScanner_PI,            // 35 PI
-    nullptr,                    // 36 NotationDecl
+    QoXMLScanner_NotationDecl,  // 36 NotationDecl
     QoXMLScanner_EmptyElemTag,  // 37 EmptyElemTag
     QoXMLScanner_doctypedecl,   // 38 doctypedecl
     QoXMLScanner_CharData,      // 39 CharData
@@ -267,7 +274,7 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     QoXMLScanner_Letter,        // 63 Letter
     QoXMLScanner_BaseChar,      // 64 BaseChar
     nullptr,                    // 65 XPath_Attribute
-    nullptr,                    // 66 PubidLiteral
+    QoXMLScanner_PubidLiteral,  // 66 PubidLiteral
     QoXMLScanner_Ideographic,   // 67 Ideographic
     QoXMLScanner_EncName,       // 68 EncName
     QoXMLScanner_STag,          // 69 STag
@@ -279,7 +286,7 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     QoXMLScanner_Attribute,     // 75 Attribute
     QoXMLScanner_Misc,          // 76 Misc
     nullptr,                    // 77 contentspec
-    nullptr,                    // 78 ExternalID
+    QoXMLScanner_ExternalID,    // 78 ExternalID
     QoXMLScanner_EntityRef,     // 79 EntityRef
     nullptr,                    // 80 ignoreSect
     QoXMLScanner_prolog,        // 81 prolog
@@ -297,7 +304,7 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     QoXMLScanner_NameChar,      // 93 NameChar
     QoXMLScanner_ETag,          // 94 ETag
     QoXMLScanner_Names,         // 95 Names
-    nullptr,                    // 96 PublicID
+    QoXMLScanner_PublicID,      // 96 PublicID
     nullptr,                    // 97 content
     nullptr,                    // 98 CharData
     nullptr,                    // 99 document
