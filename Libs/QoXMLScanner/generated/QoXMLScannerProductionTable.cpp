@@ -1,7 +1,10 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScannerProductionTable.h"
 
 #include "Libs/QoXMLScanner/generated/QoXMLScannerImpl.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_AttDef.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_AttType.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_AttValue.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_AttlistDecl.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_Attribute.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_CDEnd.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_CDSect.h"
@@ -10,6 +13,8 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_CharData.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_CharRef.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_Comment.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_DeclSep.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_DefaultDecl.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_ETag.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_EmptyElemTag.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_EncName.h"
@@ -23,17 +28,22 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_PEDecl.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_PEDef.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_PEReference.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_EnumeratedType.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_Enumeration.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_Eq.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_Misc.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_Mixed.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_MorvaneCharDataOrReference.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_Names.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_NotationType.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_PI.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_PITarget.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_Reference.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_SDDecl.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_STag.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_StringType.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_TextDecl.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_TokenizedType.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_VersionInfo.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_VersionNum.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_XMLDecl.h"
@@ -42,10 +52,12 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_content.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_contentspec.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_cp.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_doctypedecl.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_document.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_element.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_elementdecl.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_extParsedEnt.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_intSubset.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_prolog.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_ExternalID.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_NotationDecl.h"
@@ -229,27 +241,27 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     QoXMLScanner_TextDecl,      // 15 TextDecl
     QoXMLScanner_PubidChar,     // 16 PubidChar
     QoXMLScanner_CDStart,       // 17 CDStart
-    nullptr,                    // 18 TokenizedType
+    QoXMLScanner_TokenizedType, // 18 TokenizedType
     QoXMLScanner_markupdecl,    // 19 markupdecl
     QoXMLScanner_Reference,     // 20 Reference
     QoXMLScanner_EncodingDecl,  // 21 EncodingDecl
     QoXMLScanner_Nmtoken,       // 22 Nmtoken
-    nullptr,                    // 23 DeclSep
+    QoXMLScanner_DeclSep,       // 23 DeclSep
     QoXMLScanner_seq,           // 24 seq
-    nullptr,                    // 25 DefaultDecl
-    nullptr,                    // 26 Enumeration
+    QoXMLScanner_DefaultDecl,   // 25 DefaultDecl
+    QoXMLScanner_Enumeration,   // 26 Enumeration
     QoXMLScanner_CData,         // 27 CData
     QoXMLScanner_Nmtokens,      // 28 Nmtokens
-    nullptr,                    // 29 StringType
+    QoXMLScanner_StringType,    // 29 StringType
     QoXMLScanner_SystemLiteral, // 30 SystemLiteral
     nullptr,                    // 31 XPath_FieldPath
     nullptr,                    // 32 XPath_Path
     QoXMLScanner_content,       // 33 content
-    nullptr,                    // 34 AttlistDecl
+    QoXMLScanner_AttlistDecl,   // 34 AttlistDecl
     QoXMLScanner_PI,            // 35 PI
     QoXMLScanner_NotationDecl,  // 36 NotationDecl
     QoXMLScanner_EmptyElemTag,  // 37 EmptyElemTag
-    nullptr,                    // 38 doctypedecl
+    QoXMLScanner_doctypedecl,   // 38 doctypedecl
     QoXMLScanner_CharData,      // 39 CharData
     nullptr,                    // 40 includeSect
     nullptr,                    // 41 extSubsetDecl
@@ -263,11 +275,11 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     QoXMLScanner_NCName,        // 49 NCName
     QoXMLScanner_CDSect,        // 50 CDSect
     QoXMLScanner_SDDecl,        // 51 SDDecl
-    nullptr,                    // 52 EnumeratedType
+    QoXMLScanner_EnumeratedType, // 52 EnumeratedType
     QoXMLScanner_Eq,            // 53 Eq
     QoXMLScanner_extParsedEnt,  // 54 extParsedEnt
     QoXMLScanner_cp,            // 55 cp
-    nullptr,                    // 56 AttDef
+    QoXMLScanner_AttDef,        // 56 AttDef
     nullptr,                    // 57 extSubset
     QoXMLScanner_EntityDef,     // 58 EntityDef
     QoXMLScanner_CombiningChar, // 59 CombiningChar
@@ -285,7 +297,7 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     QoXMLScanner_AttValue,      // 71 AttValue
     nullptr,                    // 72 XPath_NameTest_part2
     nullptr,                    // 73 conditionalSect
-    nullptr,                    // 74 NotationType
+    QoXMLScanner_NotationType,  // 74 NotationType
     QoXMLScanner_Attribute,     // 75 Attribute
     QoXMLScanner_Misc,          // 76 Misc
     QoXMLScanner_contentspec,   // 77 contentspec
@@ -293,8 +305,8 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     QoXMLScanner_EntityRef,     // 79 EntityRef
     nullptr,                    // 80 ignoreSect
     QoXMLScanner_prolog,        // 81 prolog
-    nullptr,                    // 82 intSubset
-    nullptr,                    // 83 AttType
+    QoXMLScanner_intSubset,     // 82 intSubset
+    QoXMLScanner_AttType,       // 83 AttType
     nullptr,                    // 84 XPath_Wildcard
     QoXMLScanner_Char,          // 85 Char
     QoXMLScanner_EntityValue,   // 86 EntityValue
