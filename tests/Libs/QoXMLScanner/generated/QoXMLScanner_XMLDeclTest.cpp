@@ -11,7 +11,10 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_VersionInfo.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_VersionNum.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_XMLDecl.h"
+#include "Libs/xmldata/src/QoXMLDataStore.h"
+#include "Libs/xmldata/src/QoXMLScannerDriver.h"
 #include "tests/Libs/QoXMLScanner/generated/ProductionCase.h"
+#include "tests/Libs/xmldata/src/DataBuilderTestSupport.h"
 
 // The XML declaration, the text declaration and their parts (VersionInfo, EncodingDecl, SDDecl, Eq,
 // VersionNum, EncName), each run alone over every kind of input.
@@ -200,5 +203,40 @@ TEST(XMLDeclaration, ReachedThroughTheProductionTable)
     };
     for (const auto& [number, function] : rows)
         EXPECT_EQ(GetProductionFunction(number), function) << number;
+}
+// The value of the standalone declaration reaches the document tree as written between the quotes,
+// however much white space stands before the keyword (the data-tree builder once read it from a
+// fixed offset and took "yes" for "no" after four blanks).
+TEST(XMLDeclaration, StandaloneValueInTheTreeWhateverTheWhiteSpaceBefore)
+{
+    const struct
+    {
+        std::u16string declaration;
+        const char* tree;
+    } rows[] = {
+        {u"<?xml version='1.0' standalone='yes'?>", "#0:(XML(@version=1.0,@standalone=yes),a)"},
+        {u"<?xml version='1.0'  standalone='yes'?>", "#0:(XML(@version=1.0,@standalone=yes),a)"},
+        {u"<?xml version='1.0'   standalone='yes'?>", "#0:(XML(@version=1.0,@standalone=yes),a)"},
+        {u"<?xml version='1.0'    standalone='yes'?>", "#0:(XML(@version=1.0,@standalone=yes),a)"},
+        {u"<?xml version='1.0'     standalone=\"yes\"?>", "#0:(XML(@version=1.0,@standalone=yes),a)"},
+        {u"<?xml version='1.0'\t\r\n \t\nstandalone = 'yes' ?>", "#0:(XML(@version=1.0,@standalone=yes),a)"},
+        {u"<?xml version='1.0' encoding='UTF-8'      standalone='yes'?>",
+         "#0:(XML(@version=1.0,@encoding=UTF-8,@standalone=yes),a)"},
+        {u"<?xml version='1.0'    standalone='no'?>", "#0:(XML(@version=1.0,@standalone=no),a)"},
+        {u"<?xml version='1.0' standalone='no'?>", "#0:(XML(@version=1.0,@standalone=no),a)"},
+    };
+    for (const auto& row : rows)
+        for (const InputKind& kind : AllInputKinds())
+        {
+            SCOPED_TRACE(QoString(row.declaration.c_str()).ToUTF8String() + ", " + Describe(kind));
+            QoRefHandle<QoXMLDataStore> store(new QoXMLDataStore());
+            QoXMLScannerDriver driver(false);
+            QoXMLDataBaseStruct* document = driver.ParseEntityDocument(
+                MakeInput(row.declaration + u"<a/>", kind), QoXMLScannerDriver::ModeDocument, false,
+                store.GetPointer(), false);
+            ASSERT_NE(document, nullptr);
+            EXPECT_EQ(databuildertest::DescribeTree(document), row.tree);
+            document->DeleteSelf();
+        }
 }
 } // namespace

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Parses a 100 MB RDF/XML document and a 100 MB data-oriented XML document into a tree, each in a
+# process of its own: qoxml_parse (our data tree), xmllint --noout (libxml2's tree) and DOMCount
+# (Xerces-C's DOM), on the same files in the same run. Prints the best wall time of three runs and
+# the peak memory (maximum resident set, /usr/bin/time -v) of each, and the ratios ours / peer
+# (below 1 is faster or smaller). Usage: bench/parse_compare.sh [size in MB] [runs]
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source scripts/setup.sh
+qo_install_packages
+
+size_mb="${1:-100}"
+runs="${2:-3}"
+build=build/bench
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQO_BUILD_BENCH=ON -DQO_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" --target qoxml_parse >/dev/null
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+/usr/bin/python3 - "$work" "$size_mb" <<'PY'
+import random, sys
+folder, size = sys.argv[1], int(sys.argv[2]) << 20
+rnd = random.Random(7)
+words = ('alpha beta gamma delta ontology class property label comment resource literal value '
+         'caf\u00e9 na\u00efve \u00e6r\u00f8 stra\u00dfe \u03b1\u03b2\u03b3 \u65e5\u672c').split()
+
+def text(n):
+    return ' '.join(rnd.choice(words) for _ in range(n))
+
+def write(name, head, tail, item):
+    with open(f'{folder}/{name}', 'w', encoding='utf-8', newline='\n') as out:
+        out.write(head)
+        written, i = 0, 0
+        while written < size:
+            chunk = ''.join(item(i + k) for k in range(1000))
+            out.write(chunk)
+            written += len(chunk.encode('utf-8'))
+            i += 1000
+        out.write(tail)
+
+# RDF/XML as ontologies are written: descriptions with typed, labelled and related resources.
+def rdf_item(i):
+    return (f'  <rdf:Description rdf:about="http://example.org/onto#R{i}">\n'
+            f'    <rdf:type rdf:resource="http://www.w3.org/2002/07/owl#Class"/>\n'
+            f'    <rdfs:label xml:lang="en">{text(3)}</rdfs:label>\n'
+            f'    <rdfs:comment>{text(12)} &amp; {text(4)}</rdfs:comment>\n'
+            f'    <rdfs:subClassOf rdf:resource="http://example.org/onto#R{i // 7}"/>\n'
+            f'    <ex:weight rdf:datatype="http://www.w3.org/2001/XMLSchema#decimal">{i % 997}.5</ex:weight>\n'
+            f'  </rdf:Description>\n')
+
+write('ontology.rdf',
+      '<?xml version="1.0" encoding="UTF-8"?>\n'
+      '<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"\n'
+      '         xmlns:rdfs="http://www.w3.org/2000/01/rdf-schema#"\n'
+      '         xmlns:ex="http://example.org/onto#">\n',
+      '</rdf:RDF>\n', rdf_item)
+
+# Data-oriented XML: many small records of short fields and attributes.
+def data_item(i):
+    return (f'<order id="{i}" status="{rnd.choice(("open", "paid", "sent"))}">'
+            f'<customer ref="c{i % 5003}"><name>{text(2)}</name><city>{text(1)}</city></customer>'
+            f'<line sku="s{i % 811}" qty="{i % 9 + 1}"><price currency="EUR">{i % 300}.99</price></line>'
+            f'<line sku="s{i % 607}" qty="1"><price currency="EUR">{i % 50}.00</price></line>'
+            f'<date>2024-{i % 12 + 1:02d}-{i % 28 + 1:02d}</date></order>\n')
+
+write('orders.xml', '<?xml version="1.0" encoding="UTF-8"?>\n<orders>\n', '</orders>\n', data_item)
+PY
+
+# Best wall time in seconds and peak resident memory in KiB of a command over the runs; the command
+# must succeed.
+measure() {
+    local best="" peak=0 line elapsed rss
+    for _ in $(seq "$runs"); do
+        line="$(/usr/bin/time -f '%e %M' "$@" 2>&1 >/dev/null | tail -n 1)"
+        elapsed="${line% *}"
+        rss="${line#* }"
+        if [[ -z "$best" ]] || awk -v a="$elapsed" -v b="$best" 'BEGIN { exit !(a < b) }'; then
+            best="$elapsed"
+        fi
+        ((rss > peak)) && peak="$rss"
+    done
+    echo "$best $peak"
+}
+
+check() {
+    "$@" >/dev/null 2>"$work/err" || { echo "failed: $*" >&2; cat "$work/err" >&2; exit 1; }
+}
+
+printf '%-14s %-9s %9s %11s %13s %13s\n' file program "time s" "peak MB" "time ratio" "memory ratio"
+for file in ontology.rdf orders.xml; do
+    path="$work/$file"
+    check "$build/bench/qoxml_parse" "$path"
+    check xmllint --noout "$path"
+    check DOMCount "$path"
+    read -r our_time our_mem < <(measure "$build/bench/qoxml_parse" "$path")
+    read -r lint_time lint_mem < <(measure xmllint --noout "$path")
+    read -r dom_time dom_mem < <(measure DOMCount "$path")
+    ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+    mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+    printf '%-14s %-9s %9s %11s %13s %13s\n' "$file" ours "$our_time" "$(mb "$our_mem")" "" ""
+    printf '%-14s %-9s %9s %11s %13s %13s\n' "" xmllint "$lint_time" "$(mb "$lint_mem")" \
+        "$(ratio "$our_time" "$lint_time")" "$(ratio "$our_mem" "$lint_mem")"
+    printf '%-14s %-9s %9s %11s %13s %13s\n' "" DOMCount "$dom_time" "$(mb "$dom_mem")" \
+        "$(ratio "$our_time" "$dom_time")" "$(ratio "$our_mem" "$dom_mem")"
+done
+echo "Targets: time ratio below 1 against DOMCount and at most 1.5 against xmllint; memory ratio at most 2 against xmllint."
