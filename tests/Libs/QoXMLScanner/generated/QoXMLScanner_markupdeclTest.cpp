@@ -133,3 +133,33 @@ TEST(MarkupDecl, IsARowOfTheProductionTable)
     EXPECT_EQ(GetProductionFunction(19), &QoXMLScanner_markupdecl);
 }
 } // namespace
+
+namespace
+{
+// Inside an external subset: an element declaration whose content model is a reference and which
+// then holds stray text is skipped to its '>' (a quoted '>' passed over); with no '>' before the next
+// '<' the failure is what would have closed an element declaration there.
+TEST(MarkupDecl, ElementDeclarationSkippedAfterAReference)
+{
+    if (!ParameterEntityReferencesScan() || GetProductionFunction(9) == nullptr)
+        GTEST_SKIP()
+            << "element declarations or parameter-entity references are not in the production table yet";
+    const std::u16string closed = u"<!ELEMENT e %m; x \"a>b\">";
+    const DeclarationOutcome skipped = RunDeclarationEverywhere(QoXMLScanner_markupdecl, closed, 0, 1);
+    EXPECT_TRUE(skipped.run.matched) << skipped.run;
+    EXPECT_EQ(skipped.run.position, closed.size() - 1);
+    EXPECT_EQ(static_cast<int>(skipped.flags), static_cast<int>(Skipped));
+    EXPECT_EQ(skipped.run.lastMatch.production, 19);
+    EXPECT_NE(skipped.run.events.find("SkipToMarkupBoundary@"), std::string::npos) << skipped.run.events;
+    const std::string end =
+        "ElementDeclEnd@" + std::to_string(closed.size() - 1) + " 9:0-" + std::to_string(closed.size() - 1);
+    EXPECT_NE(skipped.run.events.find(end), std::string::npos) << skipped.run.events;
+
+    const DeclarationOutcome unclosed =
+        RunDeclarationEverywhere(QoXMLScanner_markupdecl, u"<!ELEMENT e %m; x <!x>", 0, 1);
+    EXPECT_FALSE(unclosed.run.matched);
+    EXPECT_EQ(unclosed.run.position, 0u);
+    EXPECT_EQ(unclosed.run.failure, "18 elementdecl: \"*\" \">\" S");
+    EXPECT_EQ(static_cast<int>(unclosed.flags), static_cast<int>(Consumed | Skipped));
+}
+} // namespace
