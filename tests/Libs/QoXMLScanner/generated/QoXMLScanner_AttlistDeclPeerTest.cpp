@@ -1,0 +1,133 @@
+// Documents whose internal subset holds attribute-list declarations, judged by libxml2: the document
+// production (through the markup declarations of the internal subset) accepts exactly the documents
+// that libxml2 reads as well-formed. Chosen declarations first, then ones put together from right and
+// wrong pieces.
+
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Libs/xmldata/src/QoXMLScannerDriver.h"
+#include "tests/support/PythonPeer.h"
+
+namespace
+{
+constexpr int32_t Document = 89;
+
+bool Libxml2Accepts(const std::u16string& document)
+{
+    std::string bytes = "\xFF\xFE";
+    for (char16_t u : document)
+    {
+        bytes += static_cast<char>(u & 0xFF);
+        bytes += static_cast<char>(u >> 8);
+    }
+    // Not validating: only the well-formedness of the declarations is judged.
+    xmlDocPtr doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (doc == nullptr)
+        return false;
+    xmlFreeDoc(doc);
+    return true;
+}
+
+bool WeAccept(const std::u16string& document)
+{
+    QoXMLScannerDriver driver(false);
+    return driver.ParseStringIntoXMLData(nullptr, document.c_str(), Document, false, nullptr, false, false);
+}
+
+std::u16string InSubset(const std::u16string& declarations)
+{
+    return u"<!DOCTYPE r [" + declarations + u"]><r/>";
+}
+
+TEST(AttributeListsAgainstLibxml2, ChosenDeclarations)
+{
+    const std::u16string declarations[] = {
+        u"<!ATTLIST r>",
+        u"<!ATTLIST r >",
+        u"<!ATTLIST r a CDATA #IMPLIED>",
+        u"<!ATTLIST r a CDATA #IMPLIED b ID #REQUIRED c IDREF #IMPLIED d IDREFS #IMPLIED>",
+        u"<!ATTLIST r e ENTITY #IMPLIED f ENTITIES #IMPLIED g NMTOKEN #IMPLIED h NMTOKENS #IMPLIED>",
+        u"<!ATTLIST r a (x|y|z) 'x' b ( 1 | 2.5 | -x ) #REQUIRED>",
+        u"<!NOTATION n SYSTEM 'n'><!ATTLIST r a NOTATION (n) #IMPLIED>",
+        u"<!ATTLIST r a NOTATION(n) #IMPLIED>",
+        u"<!ATTLIST r a NOTATION (n)#IMPLIED>",
+        u"<!ATTLIST r a (x)#IMPLIED>",
+        u"<!ATTLIST r a CDATA #FIXED 'v'>",
+        u"<!ATTLIST r a CDATA #FIXED'v'>",
+        u"<!ATTLIST r a CDATA #FIXED>",
+        u"<!ATTLIST r a CDATA ''>",
+        u"<!ATTLIST r a CDATA 'a<b'>",
+        u"<!ATTLIST r a CDATA 'a&amp;b&#65;&#x42;'>",
+        u"<!ATTLIST r a CDATA '&#xZ;'>",
+        u"<!ATTLIST r a CDATA '&;'>",
+        u"<!ATTLIST r a CDATA '&amp'>",
+        u"<!ATTLIST r a cdata #IMPLIED>",
+        u"<!ATTLIST r a CDATA #implied>",
+        u"<!ATTLIST r a IDR #IMPLIED>",
+        u"<!ATTLIST r a ENTIT #IMPLIED>",
+        u"<!ATTLIST r a IDX #IMPLIED>",
+        u"<!ATTLIST r a () #IMPLIED>",
+        u"<!ATTLIST r a (x|) #IMPLIED>",
+        u"<!ATTLIST r a (x y) #IMPLIED>",
+        u"<!ATTLIST r %p;>",
+        u"<!ATTLIST\tr:s\nx:a\rCDATA\t#IMPLIED\n>",
+        u"<!ATTLIST r a CDATA>",
+        u"<!ATTLIST r a>",
+        u"<!ATTLIST>",
+        u"<!ATTLIST r a CDATA #IMPLIED b>",
+        u"<!ATTLIST r a CDATA \"it's\" b CDATA 'say \"x\"'>",
+        u"<!ATTLIST r a CDATA '\U0001F600'>",
+        u"<!ATTLIST r a CDATA #IMPLIED><!ATTLIST r b CDATA #IMPLIED>",
+        u"<!ATTLISTr>",
+        u"<!ATTLIST r a CDATA #IMPLIED",
+    };
+    for (const std::u16string& declaration : declarations)
+    {
+        const std::u16string document = InSubset(declaration);
+        EXPECT_EQ(WeAccept(document), Libxml2Accepts(document)) << PythonPeer::HexUnits(document);
+    }
+}
+
+TEST(AttributeListsAgainstLibxml2, GeneratedDeclarations)
+{
+    const std::vector<std::u16string> names = {u"a", u"x:a", u"_b-1", u"1a", u""};
+    const std::vector<std::u16string> types = {
+        u"CDATA",       u"ID",        u"IDREF",  u"IDREFS",    u"ENTITY",          u"ENTITIES",
+        u"NMTOKEN",     u"NMTOKENS",  u"(x|y)",  u"( x | y )", u"(1|.5)",          u"NOTATION (n)",
+        u"NOTATION(n)", u"()",        u"(x|)",   u"(x y)",     u"NOTATION (n|m )", u"IDR",
+        u"ENTIT",       u"NMTOKENSX", u"CDATAX", u"cdata",     u"NOTATION (1)",    u"(|x)",
+    };
+    const std::vector<std::u16string> defaults = {
+        u"#REQUIRED", u"#IMPLIED", u"#FIXED 'v'", u"#FIXED\"v\"", u"'v'",    u"\"\"",
+        u"'a<b'",     u"'&amp;'",  u"'&#65;'",    u"'&#x41;'",    u"'&#x;'", u"'&a b;'",
+        u"#implied",  u"#FIXED",   u"'open",      u"#REQ",        u"x",
+    };
+    const std::vector<std::u16string> blanks = {u" ", u"", u"\t", u"\n ", u"  "};
+    std::mt19937 random(20261213);
+    auto pick = [&](const std::vector<std::u16string>& from) { return from[random() % from.size()]; };
+    int accepted = 0;
+    int rejected = 0;
+    for (int i = 0; i < 1500; ++i)
+    {
+        std::u16string declaration = u"<!ATTLIST" + pick(blanks) + u"r";
+        const int definitions = static_cast<int>(random() % 3);
+        for (int d = 0; d < definitions; ++d)
+            declaration +=
+                pick(blanks) + pick(names) + pick(blanks) + pick(types) + pick(blanks) + pick(defaults);
+        declaration += pick(blanks) + u">";
+        const std::u16string document = InSubset(u"<!NOTATION n SYSTEM 'n'>" + declaration);
+        const bool ours = WeAccept(document);
+        EXPECT_EQ(ours, Libxml2Accepts(document)) << PythonPeer::HexUnits(document);
+        (ours ? accepted : rejected)++;
+    }
+    // Both outcomes are well represented, so the comparison says something either way.
+    EXPECT_GT(accepted, 100);
+    EXPECT_GT(rejected, 100);
+}
+} // namespace

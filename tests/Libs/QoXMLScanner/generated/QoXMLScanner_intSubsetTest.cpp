@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Libs/QoXMLScanner/generated/QoXMLScannerProductionTable.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_DeclSep.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_doctypedecl.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_intSubset.h"
+#include "tests/Libs/QoXMLScanner/generated/ProductionCase.h"
+
+// The document type declaration run by its number, the internal subset and the declaration
+// separator: events with their last matches, where each stops and what the failure record holds.
+
+using namespace scannertest;
+
+namespace
+{
+const ProductionCase cases[] = {
+    {"name only", QoXMLScanner_doctypedecl, u"<!DOCTYPE a>", true, 11,
+     "12 0: ", "DoctypeStart@2 0:0-0|Name@10 90:10-10|DoctypeEnd@11 38:0-11"},
+    {"empty subset", QoXMLScanner_doctypedecl, u"<!DOCTYPE a[]>", true, 13,
+     "14 0: ", "DoctypeStart@2 0:0-0|Name@10 90:10-10|DoctypeEnd@13 38:0-13"},
+    {"system ID and empty subset", QoXMLScanner_doctypedecl, u"<!DOCTYPE a SYSTEM \"x\"[]>", true, 24,
+     "25 0: ",
+     "DoctypeStart@2 0:0-0|Name@10 90:10-10|ExternalIDStart@12 90:10-10|SystemLiteral@21 "
+     "30:19-21|ExternalID@21 78:12-21|DoctypeEnd@24 38:0-24"},
+    {"blank before the end", QoXMLScanner_doctypedecl, u"<!DOCTYPE a >", true, 12,
+     "13 0: ", "DoctypeStart@2 0:0-0|Name@10 90:10-10|DoctypeEnd@12 38:0-12"},
+    {"system ID and blank", QoXMLScanner_doctypedecl, u"<!DOCTYPE a SYSTEM \"x\" >", true, 23, "24 0: ",
+     "DoctypeStart@2 0:0-0|Name@10 90:10-10|ExternalIDStart@12 90:10-10|SystemLiteral@21 "
+     "30:19-21|ExternalID@21 78:12-21|DoctypeEnd@23 38:0-23"},
+    {"public ID", QoXMLScanner_doctypedecl, u"<!DOCTYPE a PUBLIC \"p\" \"s\">", true, 26, "27 0: ",
+     "DoctypeStart@2 0:0-0|Name@10 90:10-10|ExternalIDStart@12 90:10-10|PubidLiteral@21 "
+     "66:19-21|SystemLiteral@25 30:23-25|ExternalID@25 78:12-25|DoctypeEnd@26 38:0-26"},
+    {"lower case", QoXMLScanner_doctypedecl, u"<!doctype a>", false, 0, "2 doctypedecl: \"D\"", ""},
+    {"no blank after the keyword", QoXMLScanner_doctypedecl, u"<!DOCTYPEa>", false, 0, "9 doctypedecl: S",
+     "DoctypeStart@2 0:0-0"},
+    {"public ID without system literal", QoXMLScanner_doctypedecl, u"<!DOCTYPE a PUBLIC \"p\">", false, 0,
+     "22 ExternalID: S",
+     "DoctypeStart@2 0:0-0|Name@10 90:10-10|ExternalIDStart@12 90:10-10|PubidLiteral@21 66:19-21"},
+    {"SYSTEM without literal", QoXMLScanner_doctypedecl, u"<!DOCTYPE a SYSTEM>", false, 0, "18 ExternalID: S",
+     "DoctypeStart@2 0:0-0|Name@10 90:10-10|ExternalIDStart@12 90:10-10"},
+    {"reference between declarations", QoXMLScanner_doctypedecl, u"<!DOCTYPE a [ %p; ]>", true, 19, "20 0: ",
+     "DoctypeStart@2 0:0-0|Name@10 90:10-10|Name@15 90:15-15|PEReference@16 61:14-16|DoctypeEnd@19 38:0-19"},
+    {"subset not closed", QoXMLScanner_doctypedecl, u"<!DOCTYPE a [", false, 0,
+     "13 doctypedecl: \"%\" \"<\" \"<!--\" \"<!ATTLIST\" \"<!ELEMENT\" \"<!ENTITY\" \"<!NOTATION\" \"<?\" "
+     "\"]\" S",
+     "DoctypeStart@2 0:0-0|Name@10 90:10-10"},
+    {"text after the subset", QoXMLScanner_doctypedecl, u"<!DOCTYPE a [ ] x>", false, 0,
+     "16 doctypedecl: \">\"", "DoctypeStart@2 0:0-0|Name@10 90:10-10"},
+    {"attribute list in the subset", QoXMLScanner_doctypedecl,
+     u"<!DOCTYPE a [<!ATTLIST a b CDATA #IMPLIED>]>", true, 43, "44 0: ",
+     "DoctypeStart@2 0:0-0|Name@10 90:10-10|AttlistDeclStart@15 90:10-10|Name@23 90:23-23|AttDefStart@24 "
+     "90:23-23|Name@25 90:25-25|StringType@31 29:27-31|TokenizedTypePrefix@32 83:27-31|DefaultDecl@33 "
+     "83:27-31|AttDefEnd@40 56:24-40|AttlistDeclEnd@41 34:13-41|DoctypeEnd@43 38:0-43"},
+    {"broken declaration fails the whole", QoXMLScanner_doctypedecl, u"<!DOCTYPE a [<!ATTLIST a b CDATA>]>",
+     false, 0, "32 AttDef: S",
+     "DoctypeStart@2 0:0-0|Name@10 90:10-10|AttlistDeclStart@15 90:10-10|Name@23 90:23-23|AttDefStart@24 "
+     "90:23-23|Name@25 90:25-25|StringType@31 29:27-31"},
+    {"not a declaration", QoXMLScanner_doctypedecl, u"x", false, 0, "0 doctypedecl: \"<!DOCTYPE\"", ""},
+    {"'<' only", QoXMLScanner_doctypedecl, u"<x", false, 0, "1 doctypedecl: \"!\"", ""},
+    {"after the name", QoXMLScanner_doctypedecl, u"<!DOCTYPE a x>", false, 0,
+     "12 doctypedecl: \">\" \"PUBLIC\" \"SYSTEM\" \"[\"", "DoctypeStart@2 0:0-0|Name@10 90:10-10"},
+    {"comment and PI in the subset", QoXMLScanner_doctypedecl, u"<!DOCTYPE a [<!--c--><?p d?>]>", true, 29,
+     "30 0: ",
+     "DoctypeStart@2 0:0-0|Name@10 90:10-10|CommentStart@15 90:10-10|CommentEnd@20 47:13-20|PIStart@23 "
+     "7:23-23|PITarget@23 7:23-23|PIData@25 35:25-25|PIEnd@27 35:21-27|DoctypeEnd@29 38:0-29"},
+    {"empty input", QoXMLScanner_intSubset, u"", true, -1,
+     "0 intSubset: \"%\" \"<\" \"<!--\" \"<!ATTLIST\" \"<!ELEMENT\" \"<!ENTITY\" \"<!NOTATION\" \"<?\" S",
+     ""},
+    {"subset end at once", QoXMLScanner_intSubset, u"]", true, -1,
+     "0 intSubset: \"%\" \"<\" \"<!--\" \"<!ATTLIST\" \"<!ELEMENT\" \"<!ENTITY\" \"<!NOTATION\" \"<?\" S",
+     ""},
+    {"items", QoXMLScanner_intSubset, u" %p; <!ATTLIST a>\n<!--c--><?pi?>]", true, 31,
+     "32 intSubset: \"%\" \"<\" \"<!--\" \"<!ATTLIST\" \"<!ELEMENT\" \"<!ENTITY\" \"<!NOTATION\" \"<?\" S",
+     "Name@2 90:2-2|PEReference@3 61:1-3|AttlistDeclStart@7 23:4-4|Name@15 90:15-15|AttlistDeclEnd@16 "
+     "34:5-16|CommentStart@20 23:17-17|CommentEnd@25 47:18-25|PIStart@29 7:28-29|PITarget@29 "
+     "7:28-29|PIEnd@31 35:26-31"},
+    {"blank after '%'", QoXMLScanner_intSubset, u"<!ATTLIST a>% p;", true, 11, "13 PEReference: Name",
+     "AttlistDeclStart@2 0:0-0|Name@10 90:10-10|AttlistDeclEnd@11 34:0-11"},
+    {"no ';' after the name", QoXMLScanner_intSubset, u"%p]", true, -1, "2 PEReference: \";\"",
+     "Name@1 90:1-1"},
+    {"conditional section", QoXMLScanner_intSubset, u" <![INCLUDE[]]>", true, 0,
+     "3 markupdecl: \"-\" \"A\" \"E\" \"N\"", ""},
+    {"broken declaration after a complete one", QoXMLScanner_intSubset, u"<!ATTLIST a><!ATTLIST b c (x>",
+     true, 11, "28 Enumeration: \")\" \"|\" S",
+     "AttlistDeclStart@2 0:0-0|Name@10 90:10-10|AttlistDeclEnd@11 34:0-11|AttlistDeclStart@14 "
+     "19:0-11|Name@22 90:22-22|AttDefStart@23 90:22-22|Name@24 90:24-24|EnumerationStart@26 "
+     "90:24-24|Nmtoken@27 22:27-27"},
+    {"reference in a declaration", QoXMLScanner_intSubset, u"<!ATTLIST a %p;>", true, -1,
+     "12 AttlistDecl: \">\" Name", "AttlistDeclStart@2 0:0-0|Name@10 90:10-10|AttDefStart@11 90:10-10"},
+    {"white space", QoXMLScanner_DeclSep, u" \t\r\nx", true, 3, "4 0: ", ""},
+    {"reference", QoXMLScanner_DeclSep, u"%p; ", true, 2, "3 0: ", "Name@1 90:1-1|PEReference@2 61:0-2"},
+    {"neither", QoXMLScanner_DeclSep, u"x", false, 0, "0 DeclSep: \"%\" S", ""},
+    {"no name", QoXMLScanner_DeclSep, u"% p;", false, 0, "1 PEReference: Name", ""},
+    {"no ';'", QoXMLScanner_DeclSep, u"%p ", false, 0, "2 PEReference: \";\"", "Name@1 90:1-1"},
+};
+
+class SubsetTable : public testing::TestWithParam<ProductionCase>
+{
+};
+TEST_P(SubsetTable, EventsPositionAndFailureAtEveryWindow)
+{
+    CheckProductionCase(GetParam());
+}
+INSTANTIATE_TEST_SUITE_P(DocumentTypeSubsets, SubsetTable, testing::ValuesIn(cases), CaseName);
+} // namespace
