@@ -90,7 +90,9 @@ TEST(QoXMLScanner_EntityDeclDataBuilder, DeclarationNodesAtEveryWindow)
             const BuiltDeclaration built = Build(c.text, kind, c.external);
             EXPECT_EQ(built.matched, c.matched);
             if (c.matched)
+            {
                 EXPECT_EQ(built.tree, c.tree);
+            }
         }
         // One behaviour with or without a builder.
         EXPECT_EQ(CheckOnly(c.text, c.external), c.matched);

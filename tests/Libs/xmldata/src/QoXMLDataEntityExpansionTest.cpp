@@ -10,22 +10,21 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <memory>
+#include <vector>
 #include <sstream>
 #include <string>
-#include <vector>
 
-#include "Libs/QoXMLScanner/generated/QoXMLScannerProductionTable.h"
-#include "Libs/QoXMLScanner/generated/QoXMLScanner_EntityDecl.h"
+#include "Libs/qocore/QoResourceIdentifier.h"
 #include "Libs/qocore/QoString.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataEntityExpansion.h"
-#include "Libs/xmldata/src/QoXMLDataDefDoctype.h"
 #include "Libs/xmldata/src/QoXMLDataInitializer.h"
 #include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
-#include "Libs/xmldata/src/QoXMLScannerXMLDataBuilder.h"
+#include "Libs/xmldata/src/QoIODefaultEventHandler.h"
+#include "io/resolver/QoIODecoderICUImpl.h"
+#include "io/resolver/QoIORecodingBufferImpl.h"
 #include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
 
 namespace fs = std::filesystem;
@@ -43,74 +42,34 @@ std::string Utf8(const char16_t* text)
     return QoString(text != nullptr ? text : u"").ToUTF8String();
 }
 
-// The start of every "<!ENTITY" declaration of a subset and its end ('>' outside quotes).
-std::vector<std::u16string> EntityDeclarations(std::u16string_view subset)
-{
-    std::vector<std::u16string> out;
-    for (size_t i = subset.find(u"<!ENTITY"); i != std::u16string_view::npos;
-         i = subset.find(u"<!ENTITY", i + 1))
-    {
-        char16_t quote = 0;
-        size_t end = i;
-        for (; end < subset.size(); ++end)
-        {
-            const char16_t c = subset[end];
-            if (quote == 0 && c == u'>')
-                break;
-            if (c == u'"' || c == u'\'')
-                quote = quote == 0 ? c : (quote == c ? 0 : quote);
-        }
-        out.emplace_back(subset.substr(i, end - i + 1));
-    }
-    return out;
-}
-
-// A document parsed from text whose internal subset holds entity declarations. While the scanner
-// has no markup-declaration dispatcher, the subset is blanked out for the document production and
-// each declaration is scanned by the entity-declaration production into a DOCTYPE node of its own.
-NodeHolder ParseWithEntities(const std::u16string& text)
+// A document parsed by the driver with the data-tree builder: its DOCTYPE's declarations become
+// declaration nodes.
+NodeHolder ParseBuffer(const QoTextFrameBuffer& input)
 {
     NodeHolder doc(QoXMLDataInitializer::Instance().CreateXMLDocStruct());
     QoXMLScannerDriver driver(false);
-    std::u16string body = text;
-    std::vector<std::u16string> declarations;
-    const size_t doctype = text.find(u"<!DOCTYPE");
-    const size_t open = doctype == std::u16string::npos ? doctype : text.find(u'[', doctype);
-    const size_t close = open == std::u16string::npos ? open : text.find(u"]>", open);
-    const bool dispatcher = GetProductionFunction(19) != nullptr;
-    if (close != std::u16string::npos && !dispatcher)
-    {
-        declarations = EntityDeclarations(std::u16string_view(text).substr(open, close - open));
-        for (size_t i = open; i <= close; ++i)
-            if (body[i] != u'\n' && body[i] != u'\r')
-                body[i] = u' ';
-    }
-    if (!driver.ParseStringIntoXMLData(doc.get(), body.c_str(), QoXMLScannerDriver::ProductionDocument, false,
-                                       nullptr, false, false))
-    {
-        ADD_FAILURE() << "document does not parse, production " << driver.GetLastError().production << " at "
-                      << driver.GetLastError().position;
-        return doc;
-    }
-    if (!declarations.empty())
-    {
-        QoXMLData* node = QoXMLDataInitializer::Instance().CreateDoctype(doc->GetStore());
-        doc->InsertChild(doc->BeginChildren(), node);
-        for (const std::u16string& d : declarations)
-        {
-            QoXMLScannerXMLDataBuilder builder(node, &QoXMLDataInitializer::Instance(), false);
-            const QoTextFrameBuffer input(new QoFrameBufferMemoryImpl<char16_t>(d.data(), d.size(), true));
-            EXPECT_TRUE(driver.ParseWithBuilder(input, &builder, QoXMLScanner_EntityDecl, false, false))
-                << Utf8(d.c_str());
-            builder.TakeResult();
-        }
-    }
+    EXPECT_TRUE(driver.ParseBufferIntoXMLData(doc.get(), input, QoXMLScannerDriver::ProductionDocument, false,
+                                              false, false))
+        << "production " << driver.GetLastError().production << " at " << driver.GetLastError().position;
     return doc;
 }
 
-NodeHolder Parse(const char16_t* text)
+NodeHolder Parse(const std::u16string& text)
 {
-    return ParseWithEntities(text);
+    return ParseBuffer(
+        QoTextFrameBuffer(new QoFrameBufferMemoryImpl<char16_t>(text.data(), text.size(), true)));
+}
+
+// The file decoded through the buffers of the I/O layer, as the editor opens it.
+QoTextFrameBuffer OpenText(const fs::path& file)
+{
+    const QoString location = QoString::FromUTF8(file.string());
+    QoIOEventHandler* handler = &QoIODefaultEventHandler::Instance();
+    QoIORecoder decoder;
+    CreateIODecoder(decoder, QoResourceIdentifier(location), handler, QoIODecoderOptions());
+    QoTextFrameBuffer text;
+    CreateRecodingFileBuffer(text, decoder, location, handler, QoIOAccessOptions());
+    return text;
 }
 
 QoXMLData* FirstOfKind(QoXMLData* node, int32_t kind)
@@ -364,8 +323,9 @@ TEST(QoXMLDataEntityExpansion, RealOntologiesAgreeWithLibxml2)
         std::ifstream in(folder / name, std::ios::binary);
         std::stringstream bytes;
         bytes << in.rdbuf();
-        const std::u16string text = QoString::FromUTF8(bytes.str()).c_str();
-        NodeHolder doc = ParseWithEntities(text);
+        NodeHolder doc = ParseBuffer(OpenText(folder / name));
+        ASSERT_NE(FirstOfKind(doc.get(), QoXMLDataKind::DefEntity), nullptr)
+            << "no entity declaration was built";
         ASSERT_EQ(QoXMLDataExpandEntities(doc.get(), QoXMLDataEntityLimits(), nullptr),
                   QoXMLDataEntityResult::Done);
         // Namespace declarations are attributes in our tree and xmlns in libxml2's: compare in one form.
