@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "Libs/QoXMLScanner/generated/QoXMLScannerProductionTable.h"
 #include "Libs/qocore/QoResourceIdentifier.h"
 #include "Libs/qocore/QoString.h"
 #include "Libs/xmldata/src/QoIODefaultEventHandler.h"
@@ -17,7 +16,6 @@
 #include "Libs/xmldata/src/QoXMLDataInitializer.h"
 #include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
-#include "Libs/xmldata/src/QoXMLScannerXMLDataBuilder.h"
 #include "io/resolver/QoIODecoderICUImpl.h"
 #include "io/resolver/QoIORecodingBufferImpl.h"
 
@@ -49,13 +47,8 @@ int main(int argc, char** argv)
 
     QoXMLDataXMLDocStruct* document = QoXMLDataInitializer::Instance().CreateXMLDocStruct();
     QoXMLScannerDriver driver(false);
-    bool parsed = false;
-    {
-        QoXMLScannerXMLDataBuilder builder(document, &QoXMLDataInitializer::Instance(), false);
-        parsed = driver.ParseWithBuilder(text, &builder, GetProductionFunction(QoXMLScannerDriver::ProductionDocument),
-                                         false, false);
-        builder.TakeResult();
-    }
+    const bool parsed = driver.ParseBufferIntoXMLData(document, text, QoXMLScannerDriver::ProductionDocument,
+                                                      false, false, false);
     int status = 0;
     if (parsed)
     {

@@ -20,10 +20,19 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_EncName.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_EncodingDecl.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_EntityRef.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_EntityDecl.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_EntityDef.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_EntityValue.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_GEDecl.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_NDataDecl.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_PEDecl.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_PEDef.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_PEReference.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_EnumeratedType.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_Enumeration.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_Eq.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_Misc.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_Mixed.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_MorvaneCharDataOrReference.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_Names.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_NotationType.h"
@@ -38,10 +47,15 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_VersionInfo.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_VersionNum.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_XMLDecl.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_children.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_choice.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_content.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_contentspec.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_cp.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_doctypedecl.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_document.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_element.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_elementdecl.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_extParsedEnt.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_intSubset.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_prolog.h"
@@ -52,6 +66,7 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_PublicID.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_SystemLiteral.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_markupdecl.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_seq.h"
 #include "Libs/QoXMLScanner/src/QoXMLScannerAdditionalScanners.h"
 
 namespace
@@ -209,20 +224,20 @@ const char16_t* const productionNames[QoXMLScannerProductionCount + 2] = {
 // Productions that are not built yet have no function.
 const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionCount + 2] = {
     nullptr,
-    nullptr,                    // 1 PEDecl
-    nullptr,                    // 2 children
+    QoXMLScanner_PEDecl,        // 1 PEDecl
+    QoXMLScanner_children,      // 2 children
     nullptr,                    // 3 XPath_Desc
     QoXMLScanner_Digit,         // 4 Digit
-    nullptr,                    // 5 EntityDecl
+    QoXMLScanner_EntityDecl,    // 5 EntityDecl
     nullptr,                    // 6 XPath_Step
     QoXMLScanner_PITarget,      // 7 PITarget
     nullptr,                    // 8 XPath_NameTest
-    nullptr,                    // 9 elementdecl
+    QoXMLScanner_elementdecl,   // 9 elementdecl
     QoXMLScanner_CDEnd,         // 10 CDEnd
-    nullptr,                    // 11 PEDef
+    QoXMLScanner_PEDef,         // 11 PEDef
     QoXMLScanner_XMLDecl,       // 12 XMLDecl
     QoXMLScanner_VersionNum,    // 13 VersionNum
-    nullptr,                    // 14 choice
+    QoXMLScanner_choice,        // 14 choice
     QoXMLScanner_TextDecl,      // 15 TextDecl
     QoXMLScanner_PubidChar,     // 16 PubidChar
     QoXMLScanner_CDStart,       // 17 CDStart
@@ -232,7 +247,7 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     QoXMLScanner_EncodingDecl,  // 21 EncodingDecl
     QoXMLScanner_Nmtoken,       // 22 Nmtoken
     QoXMLScanner_DeclSep,       // 23 DeclSep
-    nullptr,                    // 24 seq
+    QoXMLScanner_seq,           // 24 seq
     QoXMLScanner_DefaultDecl,   // 25 DefaultDecl
     QoXMLScanner_Enumeration,   // 26 Enumeration
     QoXMLScanner_CData,         // 27 CData
@@ -253,8 +268,8 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     QoXMLScanner_CharRef,       // 42 CharRef
     QoXMLScanner_MatchNothing,  // 43 Ignore
     QoXMLScanner_S,             // 44 S
-    nullptr,                    // 45 Mixed
-    nullptr,                    // 46 NDataDecl
+    QoXMLScanner_Mixed,         // 45 Mixed
+    QoXMLScanner_NDataDecl,     // 46 NDataDecl
     QoXMLScanner_Comment,       // 47 Comment
     QoXMLScanner_VersionInfo,   // 48 VersionInfo
     QoXMLScanner_NCName,        // 49 NCName
@@ -263,13 +278,13 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     QoXMLScanner_EnumeratedType, // 52 EnumeratedType
     QoXMLScanner_Eq,            // 53 Eq
     QoXMLScanner_extParsedEnt,  // 54 extParsedEnt
-    nullptr,                    // 55 cp
+    QoXMLScanner_cp,            // 55 cp
     QoXMLScanner_AttDef,        // 56 AttDef
     nullptr,                    // 57 extSubset
-    nullptr,                    // 58 EntityDef
+    QoXMLScanner_EntityDef,     // 58 EntityDef
     QoXMLScanner_CombiningChar, // 59 CombiningChar
-    nullptr,                    // 60 GEDecl
-    nullptr,                    // 61 PEReference
+    QoXMLScanner_GEDecl,        // 60 GEDecl
+    QoXMLScanner_PEReference,   // 61 PEReference
     QoXMLScanner_MatchNothing,  // 62 Extender
     QoXMLScanner_Letter,        // 63 Letter
     QoXMLScanner_BaseChar,      // 64 BaseChar
@@ -285,7 +300,7 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     QoXMLScanner_NotationType,  // 74 NotationType
     QoXMLScanner_Attribute,     // 75 Attribute
     QoXMLScanner_Misc,          // 76 Misc
-    nullptr,                    // 77 contentspec
+    QoXMLScanner_contentspec,   // 77 contentspec
     QoXMLScanner_ExternalID,    // 78 ExternalID
     QoXMLScanner_EntityRef,     // 79 EntityRef
     nullptr,                    // 80 ignoreSect
@@ -294,7 +309,7 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     QoXMLScanner_AttType,       // 83 AttType
     nullptr,                    // 84 XPath_Wildcard
     QoXMLScanner_Char,          // 85 Char
-    nullptr,                    // 86 EntityValue
+    QoXMLScanner_EntityValue,   // 86 EntityValue
     QoXMLScanner_NCNameChar,    // 87 NCNameChar
     nullptr,                    // 88 XPath_Selector
     QoXMLScanner_document,      // 89 document

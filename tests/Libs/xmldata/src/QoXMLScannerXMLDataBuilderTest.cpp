@@ -59,8 +59,8 @@ struct ParseRun
     QoXMLScannerError error;
 };
 
-ParseRun ParseInto(QoXMLData* root, const std::u16string& text, int32_t production, bool dropBlankText = false,
-              uint64_t windowSize = 0)
+ParseRun ParseInto(QoXMLData* root, const std::u16string& text, int32_t production,
+                   bool dropBlankText = false, uint64_t windowSize = 0)
 {
     QoXMLScannerDriver driver(false);
     QoXMLScannerXMLDataBuilder builder(root, &QoXMLDataInitializer::Instance(), dropBlankText);

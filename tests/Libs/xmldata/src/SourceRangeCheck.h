@@ -34,7 +34,9 @@ public:
             const QoXMLData* child = pos->node;
             if (!HasRange(child))
             {
-                Problem(child, "no source range");
+                // Further definitions of one attribute-list declaration share its range.
+                if (child->GetKind() != QoXMLDataKind::DefAttlist)
+                    Problem(child, "no source range");
                 continue;
             }
             ExpectBlank(child, at, static_cast<size_t>(child->GetSourceStart()), "before");
@@ -158,10 +160,46 @@ private:
             break;
         case QoXMLDataKind::Doctype:
             CheckDoctype(node, markup, name);
+            for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
+                if (pos->node->GetKind() != QoXMLDataKind::ExternalID && HasRange(pos->node))
+                    Check(pos->node);
+            break;
+        case QoXMLDataKind::DefElement:
+            CheckDeclaration(node, markup, u"<!ELEMENT", name, {});
+            break;
+        case QoXMLDataKind::DefAttlist:
+            CheckDeclaration(node, markup, u"<!ATTLIST", name, {});
+            break;
+        case QoXMLDataKind::DefEntity:
+            CheckDeclaration(node, markup, u"<!ENTITY", name, text);
+            break;
+        case QoXMLDataKind::DefNotation:
+            CheckDeclaration(node, markup, u"<!NOTATION", name, text);
             break;
         default:
             break;
         }
+    }
+
+    // keyword S name ... (text) S? ">": the declared name after the keyword, the declaration's text
+    // (when given) right before the closing '>'.
+    void CheckDeclaration(const QoXMLData* node, std::u16string_view markup, std::u16string_view keyword,
+                          std::u16string_view name, std::u16string_view text)
+    {
+        const size_t at = SkipSpace(markup, keyword.size());
+        if (markup.substr(0, keyword.size()) != keyword || at == keyword.size() ||
+            markup.substr(at, name.size()) != name || markup.empty() || markup.back() != u'>')
+        {
+            Problem(node, "is not the declaration of its name: '" + Utf8(markup.substr(0, 60)) + "'");
+            return;
+        }
+        if (text.empty())
+            return;
+        size_t end = markup.size() - 1;
+        while (end > 0 && IsSpace(markup[end - 1]))
+            --end;
+        if (end < text.size() || markup.substr(end - text.size(), text.size()) != text)
+            Problem(node, "text is not the end of the declaration: '" + Utf8(markup.substr(0, 60)) + "'");
     }
 
     void CheckPI(const QoXMLData* node, std::u16string_view markup, std::u16string_view name,
