@@ -86,6 +86,10 @@ TEST(AttributeListsAgainstLibxml2, ChosenDeclarations)
         u"<!ATTLIST r a CDATA #IMPLIED><!ATTLIST r b CDATA #IMPLIED>",
         u"<!ATTLISTr>",
         u"<!ATTLIST r a CDATA #IMPLIED",
+        // The record of a reference between declarations must not make the next declaration's first
+        // separator look as if it had taken one.
+        u"<!ENTITY % e ''>%e;<!ATTLIST r a CDATA #IMPLIED>",
+        u"<!ENTITY % e ''> %e; <!ATTLIST r a CDATA #IMPLIED> %e;<!ATTLIST r b (x|y) 'x'>",
     };
     for (const std::u16string& declaration : declarations)
     {

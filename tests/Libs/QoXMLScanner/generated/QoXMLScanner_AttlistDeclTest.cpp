@@ -281,32 +281,85 @@ INSTANTIATE_TEST_SUITE_P(AttributeLists, AttlistResynchronisation, testing::Valu
 // the declaration that the grammar expects next.
 const DeclarationCase references[] = {
     {"reference for the element type name", QoXMLScanner_AttlistDecl, u"<!ATTLIST %e; a CDATA #IMPLIED>",
-     true, 0, "?", "?", 0, 1, 0, Attlist},
-    {"reference for the type", QoXMLScanner_AttlistDecl, u"<!ATTLIST e a %t; #IMPLIED>", true, 0, "?", "?", 0,
-     1, 0, Attlist},
+     true, 30, "31 0: ",
+     "AttlistDeclStart@2 0:0-0|Name@11 90:11-11|PEReference@12 61:10-12|Name@14 90:14-14|StringType@20 "
+     "29:16-20|TokenizedTypePrefix@21 83:16-20|DefaultDecl@22 83:16-20|AttDefEnd@29 "
+     "56:0-29|AttlistDeclEnd@30 34:0-30",
+     0, 1, Consumed, Attlist},
+    {"reference for the type", QoXMLScanner_AttlistDecl, u"<!ATTLIST e a %t; #IMPLIED>", true, 26, "27 0: ",
+     "AttlistDeclStart@2 0:0-0|Name@10 90:10-10|AttDefStart@11 90:10-10|Name@12 90:12-12|Name@15 "
+     "90:15-15|PEReference@16 61:14-16|DefaultDecl@18 0:14-16|AttDefEnd@25 56:11-25|AttlistDeclEnd@26 "
+     "34:0-26",
+     0, 1, Consumed, Attlist},
     {"reference for the attribute name", QoXMLScanner_AttlistDecl, u"<!ATTLIST e %a; CDATA #IMPLIED>", true,
-     0, "?", "?", 0, 1, 0, Attlist},
+     30, "31 0: ",
+     "AttlistDeclStart@2 0:0-0|Name@10 90:10-10|Name@13 90:13-13|PEReference@14 61:12-14|AttDefStart@15 "
+     "0:12-14|StringType@20 29:16-20|TokenizedTypePrefix@21 83:16-20|DefaultDecl@22 83:16-20|AttDefEnd@29 "
+     "56:11-29|AttlistDeclEnd@30 34:0-30",
+     0, 1, Consumed, Attlist},
     {"reference for the default", QoXMLScanner_AttlistDecl, u"<!ATTLIST e a CDATA %d; b CDATA #IMPLIED>",
-     true, 0, "?", "?", 0, 1, 0, Attlist},
+     true, 40, "41 0: ",
+     "AttlistDeclStart@2 0:0-0|Name@10 90:10-10|AttDefStart@11 90:10-10|Name@12 90:12-12|StringType@18 "
+     "29:14-18|Name@21 90:21-21|PEReference@22 61:20-22|TokenizedTypePrefix@23 0:20-22|Name@24 "
+     "90:24-24|StringType@30 29:26-30|TokenizedTypePrefix@31 83:26-30|DefaultDecl@32 83:26-30|AttDefEnd@39 "
+     "56:0-39|AttlistDeclEnd@40 34:0-40",
+     0, 1, Consumed, Attlist},
     {"reference for the fixed value", QoXMLScanner_AttlistDecl,
-     u"<!ATTLIST e a CDATA #FIXED %v; b CDATA #IMPLIED>", true, 0, "?", "?", 0, 1, 0, Attlist},
+     u"<!ATTLIST e a CDATA #FIXED %v; b CDATA #IMPLIED>", true, 47, "48 0: ",
+     "AttlistDeclStart@2 0:0-0|Name@10 90:10-10|AttDefStart@11 90:10-10|Name@12 90:12-12|StringType@18 "
+     "29:14-18|TokenizedTypePrefix@19 83:14-18|DefaultDecl@20 83:14-18|Name@28 90:28-28|PEReference@29 "
+     "61:27-29|Name@31 90:31-31|StringType@37 29:33-37|TokenizedTypePrefix@38 83:33-37|DefaultDecl@39 "
+     "83:33-37|AttDefEnd@46 56:0-46|AttlistDeclEnd@47 34:0-47",
+     0, 1, Consumed, Attlist},
     {"reference for an enumerated value", QoXMLScanner_AttlistDecl, u"<!ATTLIST e a (%v;|y) #IMPLIED>", true,
-     0, "?", "?", 0, 1, 0, Attlist},
+     30, "31 0: ",
+     "AttlistDeclStart@2 0:0-0|Name@10 90:10-10|AttDefStart@11 90:10-10|Name@12 90:12-12|EnumerationStart@14 "
+     "90:12-12|Name@16 90:16-16|PEReference@17 61:15-17|Nmtoken@19 22:19-19|EnumeratedTypeEnd@20 "
+     "52:14-20|TokenizedTypePrefix@21 83:14-20|DefaultDecl@22 83:14-20|AttDefEnd@29 "
+     "56:11-29|AttlistDeclEnd@30 34:0-30",
+     0, 1, Consumed, Attlist},
     {"reference after an enumerated value", QoXMLScanner_AttlistDecl, u"<!ATTLIST e a (x %v;) #IMPLIED>",
-     true, 0, "?", "?", 0, 1, 0, Attlist},
-    {"reference after NOTATION", QoXMLScanner_AttlistDecl, u"<!ATTLIST e a NOTATION %n; #IMPLIED>", true, 0,
-     "?", "?", 0, 1, 0, Attlist},
+     true, 30, "31 0: ",
+     "AttlistDeclStart@2 0:0-0|Name@10 90:10-10|AttDefStart@11 90:10-10|Name@12 90:12-12|EnumerationStart@14 "
+     "90:12-12|Nmtoken@15 22:15-15|Name@18 90:18-18|PEReference@19 61:17-19|SkipToMarkupBoundary@20 "
+     "0:17-19|AttlistDeclEnd@30 34:0-30",
+     0, 1, ConsumedAndSkipped, 0},
+    {"reference after NOTATION", QoXMLScanner_AttlistDecl, u"<!ATTLIST e a NOTATION %n; #IMPLIED>", true, 35,
+     "36 0: ",
+     "AttlistDeclStart@2 0:0-0|Name@10 90:10-10|AttDefStart@11 90:10-10|Name@12 "
+     "90:12-12|NotationTypeStart@15 90:12-12|Name@24 90:24-24|PEReference@25 "
+     "61:23-25|SkipToMarkupBoundary@27 0:23-25|AttlistDeclEnd@35 34:0-35",
+     0, 1, ConsumedAndSkipped, 0},
     {"keyword then a reference, quoted '>' skipped", QoXMLScanner_AttlistDecl,
-     u"<!ATTLIST e a ID%p; \"a>b\" \"c\">", true, 0, "?", "?", 0, 1, 0, Attlist},
+     u"<!ATTLIST e a ID%p; \"a>b\" \"c\">", true, 29, "30 AttlistDecl: ",
+     "AttlistDeclStart@2 0:0-0|Name@10 90:10-10|AttDefStart@11 90:10-10|Name@12 90:12-12|Name@17 "
+     "90:17-17|PEReference@18 61:16-18|TokenizedTypePrefix@19 0:16-18|SkipToMarkupBoundary@20 "
+     "0:16-18|AttlistDeclEnd@29 34:0-29",
+     0, 1, ConsumedAndSkipped, 0},
     {"a matched declaration ends at its '>'", QoXMLScanner_AttlistDecl, u"<!ATTLIST %e; a CDATA #IMPLIED>]>",
-     true, 0, "?", "?", 0, 1, 0, Attlist},
-    {"a skip that meets '<' fails", QoXMLScanner_AttlistDecl, u"<!ATTLIST e %p; <x>", true, 0, "?", "?", 0, 1,
-     0, Attlist},
-    {"attribute definition alone: reference for the default", QoXMLScanner_AttDef, u" a CDATA %d;", true, 0,
-     "?", "?", 0, 1, 0, 0},
+     true, 30, "31 0: ",
+     "AttlistDeclStart@2 0:0-0|Name@11 90:11-11|PEReference@12 61:10-12|Name@14 90:14-14|StringType@20 "
+     "29:16-20|TokenizedTypePrefix@21 83:16-20|DefaultDecl@22 83:16-20|AttDefEnd@29 "
+     "56:0-29|AttlistDeclEnd@30 34:0-30",
+     0, 1, Consumed, Attlist},
+    {"a skip that meets '<' fails", QoXMLScanner_AttlistDecl, u"<!ATTLIST e %p; <x>", false, 0,
+     "16 AttType: \"(\" \"CDATA\" \"ENTITIES\" \"ENTITY\" \"ID\" \"IDREF\" \"IDREFS\" \"NMTOKEN\" "
+     "\"NMTOKENS\" \"NOTATION\"",
+     "AttlistDeclStart@2 0:0-0|Name@10 90:10-10|Name@13 90:13-13|PEReference@14 61:12-14|AttDefStart@15 "
+     "0:12-14|SkipToMarkupBoundary@16 0:12-14",
+     0, 1, ConsumedAndSkipped, 0},
+    {"attribute definition alone: reference for the default", QoXMLScanner_AttDef, u" a CDATA %d;", false, 0,
+     "12 0: -",
+     "AttDefStart@0 0:0-0|Name@1 90:1-1|StringType@7 29:3-7|Name@10 90:10-10|PEReference@11 "
+     "61:9-11|TokenizedTypePrefix@11 0:9-11",
+     0, 1, Consumed, 0},
     {"attribute definition alone: reference for the name", QoXMLScanner_AttDef, u" %a; CDATA #IMPLIED", true,
-     0, "?", "?", 0, 1, 0, 0},
-    {"the type alone takes no reference", QoXMLScanner_AttType, u"(%v;|y)", true, 0, "?", "?", 0, 1, 0, 0},
+     18, "19 0: ",
+     "Name@2 90:2-2|PEReference@3 61:1-3|AttDefStart@4 0:1-3|StringType@9 29:5-9|TokenizedTypePrefix@10 "
+     "83:5-9|DefaultDecl@11 83:5-9|AttDefEnd@18 56:0-18",
+     0, 1, Consumed, 0},
+    {"the type alone takes no reference", QoXMLScanner_AttType, u"(%v;|y)", false, 0,
+     "1 Enumeration: Nmtoken", "EnumerationStart@0 0:0-0", 0, 1, 0, 0},
 };
 
 class AttlistReferences : public testing::TestWithParam<DeclarationCase>

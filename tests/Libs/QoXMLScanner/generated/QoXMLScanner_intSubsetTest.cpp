@@ -6,6 +6,7 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_DeclSep.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_doctypedecl.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_intSubset.h"
+#include "tests/Libs/QoXMLScanner/generated/DeclarationRun.h"
 #include "tests/Libs/QoXMLScanner/generated/ProductionCase.h"
 
 // The document type declaration run by its number, the internal subset and the declaration
@@ -104,4 +105,38 @@ TEST_P(SubsetTable, EventsPositionAndFailureAtEveryWindow)
     CheckProductionCase(GetParam());
 }
 INSTANTIATE_TEST_SUITE_P(DocumentTypeSubsets, SubsetTable, testing::ValuesIn(cases), CaseName);
+
+// With the parameter-entity depth above 0 (as for an external subset) a declaration that breaks after a
+// reference is recovered and the subset goes on after it; one whose skip meets '<' ends the subset.
+constexpr uint8_t Skipped = QoXMLScannerState::FlagResynchronised;
+constexpr uint8_t ConsumedAndSkipped = QoXMLScannerState::FlagPEConsumed | Skipped;
+
+const DeclarationCase recovered[] = {
+    {"recovered declaration, then the next", QoXMLScanner_intSubset,
+     u"<!ATTLIST e a (x %v;) #IMPLIED><!ATTLIST f>]", true, 42,
+     "43 intSubset: \"%\" \"<\" \"<!--\" \"<!ATTLIST\" \"<!ELEMENT\" \"<!ENTITY\" \"<!NOTATION\" \"<?\" S",
+     "AttlistDeclStart@2 0:0-0|Name@10 90:10-10|AttDefStart@11 90:10-10|Name@12 90:12-12|EnumerationStart@14 "
+     "90:12-12|Nmtoken@15 22:15-15|Name@18 90:18-18|PEReference@19 61:17-19|SkipToMarkupBoundary@20 "
+     "0:17-19|AttlistDeclEnd@30 34:0-30|AttlistDeclStart@33 19:0-30|Name@41 90:41-41|AttlistDeclEnd@42 "
+     "34:31-42",
+     0, 1, Skipped, QoXMLScannerState::DeclAttlist},
+    {"recovery that meets '<'", QoXMLScanner_intSubset, u"<!ATTLIST f><!ATTLIST e %p; <!ATTLIST f>]", true,
+     11, "28 AttlistDecl: \">\" Name",
+     "AttlistDeclStart@2 0:0-0|Name@10 90:10-10|AttlistDeclEnd@11 34:0-11|AttlistDeclStart@14 "
+     "19:0-11|Name@22 90:22-22|Name@25 90:25-25|PEReference@26 61:24-26|AttDefStart@27 "
+     "0:24-26|SkipToMarkupBoundary@28 0:24-26",
+     0, 1, ConsumedAndSkipped, 0},
+};
+
+class SubsetRecovery : public testing::TestWithParam<DeclarationCase>
+{
+};
+TEST_P(SubsetRecovery, BrokenDeclarationAfterAReference)
+{
+    if (!ParameterEntityReferencesScan())
+        GTEST_SKIP() << "the parameter-entity reference production is not in the table yet";
+    CheckDeclarationCase(GetParam());
+}
+INSTANTIATE_TEST_SUITE_P(DocumentTypeSubsets, SubsetRecovery, testing::ValuesIn(recovered),
+                         DeclarationCaseName);
 } // namespace
