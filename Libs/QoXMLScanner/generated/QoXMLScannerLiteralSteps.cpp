@@ -109,9 +109,9 @@ bool LiteralAt(uint64_t& p, QoXMLScannerState* state, bool system, int32_t noQuo
     p = q;
     state->SetLastMatch(production, open, q);
     if (system)
-        Report<&QoXMLScannerXMLBuilder::OnSystemLiteral>(state, p);
+        QoXMLScannerRaise<&QoXMLScannerXMLBuilder::OnSystemLiteral>(state, &p);
     else
-        Report<&QoXMLScannerXMLBuilder::OnPubidLiteral>(state, p);
+        QoXMLScannerRaise<&QoXMLScannerXMLBuilder::OnPubidLiteral>(state, &p);
     state->PopExpectedTokens(production);
     return true;
 }

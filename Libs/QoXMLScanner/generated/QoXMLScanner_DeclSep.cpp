@@ -34,7 +34,7 @@ bool QoXMLScanner_DeclSep(uint64_t* position, QoXMLScannerState* state)
         else
         {
             p = q;
-            Report<&QoXMLScannerXMLBuilder::OnName>(state, p);
+            QoXMLScannerRaise<&QoXMLScannerXMLBuilder::OnName>(state, &p);
             if (state->CharAt(p + 1) != u';')
                 Fail(state, p + 1, PEReference, expectSemicolon, unit, __LINE__);
             else

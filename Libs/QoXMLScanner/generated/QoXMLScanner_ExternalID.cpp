@@ -28,7 +28,7 @@ bool Body(uint64_t& p, QoXMLScannerState* state)
     const char16_t c = state->CharAt(p);
     if (c != u'P' && c != u'S')
         return Fail(state, p, ExternalID, expectPublicSystem, unit, __LINE__);
-    Report<&QoXMLScannerXMLBuilder::OnExternalIDStart>(state, p);
+    QoXMLScannerRaise<&QoXMLScannerXMLBuilder::OnExternalIDStart>(state, &p);
     if (c == u'P')
     {
         if (!MatchKeywordLetters(p, state, u"UBLIC", ExternalID, unit, __LINE__) || !RequiredBlank(p, state))

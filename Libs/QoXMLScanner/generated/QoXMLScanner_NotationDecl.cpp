@@ -53,7 +53,7 @@ bool Identifier(uint64_t& p, QoXMLScannerState* state)
     bool reference = false;
     if (c == u'P')
     {
-        Report<&QoXMLScannerXMLBuilder::OnExternalIDStart>(state, p);
+        QoXMLScannerRaise<&QoXMLScannerXMLBuilder::OnExternalIDStart>(state, &p);
         if (!MatchKeywordLetters(p, state, u"UBLIC", NotationDecl, unit, __LINE__))
             return false;
         if (!DeclarationSeparator(p, state, reference))
@@ -96,7 +96,7 @@ bool Identifier(uint64_t& p, QoXMLScannerState* state)
     }
     else if (c == u'S')
     {
-        Report<&QoXMLScannerXMLBuilder::OnExternalIDStart>(state, p);
+        QoXMLScannerRaise<&QoXMLScannerXMLBuilder::OnExternalIDStart>(state, &p);
         if (!MatchKeywordLetters(p, state, u"YSTEM", ExternalID, unit, __LINE__))
             return false;
         if (!DeclarationSeparator(p, state, reference))
@@ -140,7 +140,7 @@ bool Body(uint64_t& p, QoXMLScannerState* state, bool& started)
         return Fail(state, p + 1, NotationDecl, expectN, unit, __LINE__);
     ++p;
     started = true;
-    Report<&QoXMLScannerXMLBuilder::OnNotationDeclStart>(state, p);
+    QoXMLScannerRaise<&QoXMLScannerXMLBuilder::OnNotationDeclStart>(state, &p);
     state->declarationKind = QoXMLScannerState::DeclNotation;
     state->declarationScopeDepth = state->scopes.Size();
     if (!MatchKeywordLetters(p, state, u"OTATION", NotationDecl, unit, __LINE__))
@@ -154,7 +154,7 @@ bool Body(uint64_t& p, QoXMLScannerState* state, bool& started)
         if (!QoXMLScanner_Name(&q, state))
             return Fail(state, p + 1, NotationDecl, expectName, unit, __LINE__);
         p = q;
-        Report<&QoXMLScannerXMLBuilder::OnName>(state, p);
+        QoXMLScannerRaise<&QoXMLScannerXMLBuilder::OnName>(state, &p);
         if (!DeclarationSeparator(p, state, reference))
             return Fail(state, p + 1, NotationDecl, expectS, unit, __LINE__);
         // A reference after the name stands for the whole identifier.

@@ -30,7 +30,7 @@ bool Item(uint64_t& p, QoXMLScannerState* state)
         uint64_t q = at + 1;
         if (!QoXMLScanner_Name(&q, state))
             return Fail(state, at + 1, PEReference, expectName, unit, __LINE__);
-        Report<&QoXMLScannerXMLBuilder::OnName>(state, q);
+        QoXMLScannerRaise<&QoXMLScannerXMLBuilder::OnName>(state, &q);
         if (state->CharAt(q + 1) != u';')
             return Fail(state, q + 1, PEReference, expectSemicolon, unit, __LINE__);
         ++q;
