@@ -144,11 +144,15 @@ bool MatchKeyword(uint64_t& p, QoXMLScannerState* state, const char16_t* keyword
 
 Separator TakeSeparator(uint64_t& p, QoXMLScannerState* state, bool references)
 {
+    const uint64_t first = p;
     uint64_t q = p;
     if (!(references ? QoXMLScanner_SOrPEReference(&q, state) : QoXMLScanner_S(&q, state)))
         return Separator::None;
     p = q + 1;
-    if (references && state->lastMatch.production == PEReference)
+    // Only a reference inside this separator counts; the record may still hold one that ended an
+    // earlier item (a reference between declarations).
+    const QoXMLScannerMatch& m = state->lastMatch;
+    if (references && m.production == PEReference && m.start >= first && m.end <= q)
     {
         state->lastMatch.production = 0;
         return Separator::Reference;

@@ -356,4 +356,50 @@ TEST(EntityProductionTable, ReferenceEventsCarryThePETrialFlag)
     ASSERT_TRUE(QoXMLScanner_EntityDecl(&position, &state));
     EXPECT_EQ(watcher.trying, (std::vector<bool>{true, true}));
 }
+// A reference between declarations leaves its record (61, '%', ';') behind it. The separators of the
+// declaration that follows must not take that record for a reference of their own: only one inside
+// the separator stands for a part of the declaration.
+TEST(EntityProductionTable, ReferenceBeforeTheDeclarationIsNotItsOwn)
+{
+    const struct
+    {
+        const char* what;
+        std::u16string text; // the declaration starts after the first reference and its blank
+        uint64_t start;
+        bool external;
+        const char* events;
+    } rows[] = {
+        {"parameter entity", u"%e; <!ENTITY % f \"y\">", 4, false,
+         "EntityDeclStart@7 61:0-2|PEDeclStart@13 61:0-2|Name@15 90:15-15|EntityValue@19 "
+         "86:17-19|EntityDeclEnd@20 5:4-20"},
+        {"general entity, no blank", u"%e;<!ENTITY f \"y\">", 3, false,
+         "EntityDeclStart@6 61:0-2|GEDecl@12 90:12-12|Name@12 90:12-12|EntityValue@16 "
+         "86:14-16|EntityDeclEnd@17 "
+         "5:3-17"},
+        {"parameter entity, external subset", u"%e; <!ENTITY % f \"y\">", 4, true,
+         "EntityDeclStart@7 61:0-2|PEDeclStart@13 61:0-2|Name@15 90:15-15|EntityValue@19 "
+         "86:17-19|EntityDeclEnd@20 5:4-20"},
+        {"a reference of its own still counts", u"%e; <!ENTITY f %v;>", 4, true,
+         "EntityDeclStart@7 61:0-2|GEDecl@13 90:13-13|Name@13 90:13-13|Name@16 90:16-16|PEReference@17 "
+         "61:15-17|EntityDeclEnd@18 5:4-18"},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        for (const InputKind& kind : AllInputKinds())
+        {
+            SCOPED_TRACE(Describe(kind));
+            EventRecorder recorder;
+            QoXMLScannerState state;
+            state.Init(MakeInput(row.text, kind), &recorder);
+            state.parameterEntityDepth = row.external ? 1 : 0;
+            state.SetLastMatch(61, 0, 2);
+            uint64_t position = row.start;
+            EXPECT_TRUE(QoXMLScanner_EntityDecl(&position, &state));
+            EXPECT_EQ(position, row.text.size() - 1);
+            EXPECT_EQ(recorder.Joined(), row.events);
+            EXPECT_EQ(state.scopes.Size(), 0u);
+        }
+    }
+}
 } // namespace

@@ -43,6 +43,19 @@ const ProductionCase cases[] = {
      "DoctypeStart@2 0:0-0|Name@10 90:10-10|ExternalIDStart@12 90:10-10"},
     {"reference between declarations", QoXMLScanner_doctypedecl, u"<!DOCTYPE a [ %p; ]>", true, 19, "20 0: ",
      "DoctypeStart@2 0:0-0|Name@10 90:10-10|Name@15 90:15-15|PEReference@16 61:14-16|DoctypeEnd@19 38:0-19"},
+    // A reference between declarations ends as a separator: the next declaration does not read its
+    // record as a reference of its own.
+    {"reference, then a parameter entity", QoXMLScanner_doctypedecl,
+     u"<!DOCTYPE a [<!ENTITY % e \"x\">%e; <!ENTITY % f \"y\">]>", true, 52, "53 0: ",
+     "DoctypeStart@2 0:0-0|Name@10 90:10-10|EntityDeclStart@16 90:10-10|PEDeclStart@22 90:10-10|Name@24 "
+     "90:24-24|EntityValue@28 86:26-28|EntityDeclEnd@29 5:13-29|Name@31 90:31-31|PEReference@32 "
+     "61:30-32|EntityDeclStart@37 23:30-32|PEDeclStart@43 23:30-32|Name@45 90:45-45|EntityValue@49 "
+     "86:47-49|EntityDeclEnd@50 5:34-50|DoctypeEnd@52 38:0-52"},
+    {"reference, then a general entity", QoXMLScanner_doctypedecl, u"<!DOCTYPE a [%e;<!ENTITY f \"y\">]>",
+     true, 32, "33 0: ",
+     "DoctypeStart@2 0:0-0|Name@10 90:10-10|Name@14 90:14-14|PEReference@15 61:13-15|EntityDeclStart@19 "
+     "23:13-15|GEDecl@25 90:25-25|Name@25 90:25-25|EntityValue@29 86:27-29|EntityDeclEnd@30 "
+     "5:16-30|DoctypeEnd@32 38:0-32"},
     {"subset not closed", QoXMLScanner_doctypedecl, u"<!DOCTYPE a [", false, 0,
      "13 doctypedecl: \"%\" \"<\" \"<!--\" \"<!ATTLIST\" \"<!ELEMENT\" \"<!ENTITY\" \"<!NOTATION\" \"<?\" "
      "\"]\" S",
@@ -77,6 +90,12 @@ const ProductionCase cases[] = {
      "Name@2 90:2-2|PEReference@3 61:1-3|AttlistDeclStart@7 23:4-4|Name@15 90:15-15|AttlistDeclEnd@16 "
      "34:5-16|CommentStart@20 23:17-17|CommentEnd@25 47:18-25|PIStart@29 7:28-29|PITarget@29 "
      "7:28-29|PIEnd@31 35:26-31"},
+    {"reference, then a declaration", QoXMLScanner_intSubset, u"<!ENTITY % e \"x\">%e; <!ENTITY % f \"y\">]",
+     true, 37,
+     "38 intSubset: \"%\" \"<\" \"<!--\" \"<!ATTLIST\" \"<!ELEMENT\" \"<!ENTITY\" \"<!NOTATION\" \"<?\" S",
+     "EntityDeclStart@3 0:0-0|PEDeclStart@9 0:0-0|Name@11 90:11-11|EntityValue@15 86:13-15|EntityDeclEnd@16 "
+     "5:0-16|Name@18 90:18-18|PEReference@19 61:17-19|EntityDeclStart@24 23:20-20|PEDeclStart@30 "
+     "23:20-20|Name@32 90:32-32|EntityValue@36 86:34-36|EntityDeclEnd@37 5:21-37"},
     {"blank after '%'", QoXMLScanner_intSubset, u"<!ATTLIST a>% p;", true, 11, "13 PEReference: Name",
      "AttlistDeclStart@2 0:0-0|Name@10 90:10-10|AttlistDeclEnd@11 34:0-11"},
     {"no ';' after the name", QoXMLScanner_intSubset, u"%p]", true, -1, "2 PEReference: \";\"",
