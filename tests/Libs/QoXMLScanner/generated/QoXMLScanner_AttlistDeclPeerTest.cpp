@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_AttlistDecl.h"
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
+#include "tests/Libs/QoXMLScanner/generated/ScannerTestSupport.h"
 #include "tests/support/PythonPeer.h"
 
 namespace
@@ -133,5 +135,61 @@ TEST(AttributeListsAgainstLibxml2, GeneratedDeclarations)
     // Both outcomes are well represented, so the comparison says something either way.
     EXPECT_GT(accepted, 100);
     EXPECT_GT(rejected, 100);
+}
+void Quiet(void*, const char*, ...) {}
+
+// An external subset (entity declarations first, then the declaration) as libxml2 reads it.
+bool Libxml2AcceptsExternalSubset(const std::string& text)
+{
+    xmlParserInputBufferPtr input =
+        xmlParserInputBufferCreateMem(text.data(), static_cast<int>(text.size()), XML_CHAR_ENCODING_UTF8);
+    xmlSetGenericErrorFunc(nullptr, Quiet);
+    xmlDtdPtr dtd = xmlIOParseDTD(nullptr, input, XML_CHAR_ENCODING_UTF8);
+    xmlSetGenericErrorFunc(nullptr, nullptr);
+    if (dtd == nullptr)
+        return false;
+    xmlFreeDtd(dtd);
+    return true;
+}
+
+// The declaration alone, parameter-entity references between its tokens recognised, as inside the
+// external subset; a resynchronised declaration counts as accepted, as it does for the subset.
+bool WeAcceptInExternalSubset(const std::u16string& declaration)
+{
+    QoXMLScannerState state;
+    state.Init(scannertest::MakeInput(declaration, {0, false}), nullptr);
+    state.parameterEntityDepth = 1;
+    uint64_t position = 0;
+    return QoXMLScanner_AttlistDecl(&position, &state) && position == declaration.size() - 1;
+}
+
+// The scanner does not read a parameter entity's replacement text; it takes a reference between the
+// tokens of a declaration for the part that the grammar expects there (or skips to the declaration's
+// end). With a replacement text that fits, libxml2 reads the same external subset as well-formed; and
+// where no replacement text can help, both refuse.
+TEST(AttributeListsAgainstLibxml2, ExternalSubsetReferencesWithFittingReplacementText)
+{
+    const struct
+    {
+        const char* entities;
+        const char16_t* declaration;
+    } rows[] = {
+        {"<!ENTITY % e 'e'>", u"<!ATTLIST %e; a CDATA #IMPLIED>"},
+        {"<!ENTITY % t 'CDATA'>", u"<!ATTLIST e a %t; #IMPLIED>"},
+        {"<!ENTITY % a 'a'>", u"<!ATTLIST e %a; CDATA #IMPLIED>"},
+        {"<!ENTITY % d '#IMPLIED'>", u"<!ATTLIST e a CDATA %d; b CDATA #IMPLIED>"},
+        {"<!ENTITY % v '\"x\"'>", u"<!ATTLIST e a CDATA #FIXED %v; b CDATA #IMPLIED>"},
+        {"<!ENTITY % v 'x'>", u"<!ATTLIST e a (%v;|y) #IMPLIED>"},
+        {"<!ENTITY % v '|y'>", u"<!ATTLIST e a (x %v;) #IMPLIED>"},
+        {"<!ENTITY % n '(m)'>", u"<!ATTLIST e a NOTATION %n; #IMPLIED>"},
+        {"<!ENTITY % p '#FIXED'>", u"<!ATTLIST e a ID%p; \"a>b\">"},
+        {"<!ENTITY % p 'a CDATA'>", u"<!ATTLIST e %p; <x>"},
+        {"<!ENTITY % p '#IMPLIED>'>", u"<!ATTLIST e %p; <x>"},
+    };
+    for (const auto& row : rows)
+    {
+        const std::string text = row.entities + QoString(row.declaration).ToUTF8String();
+        EXPECT_EQ(WeAcceptInExternalSubset(row.declaration), Libxml2AcceptsExternalSubset(text)) << text;
+    }
 }
 } // namespace
