@@ -10,7 +10,7 @@ namespace
 {
 constexpr int32_t End = QoXMLScannerError::TokenListEnd;
 
-const int32_t expectSpec[] = {81, 82, 80, End}; // "ANY" "EMPTY" "("
+const int32_t expectSpec[] = {80, 81, 82, End}; // "(" "ANY" "EMPTY"
 const int32_t expectBlank[] = {5, End};         // S
 const int32_t expectName[] = {8, End};
 const int32_t expectClose[] = {10, End}; // ">"

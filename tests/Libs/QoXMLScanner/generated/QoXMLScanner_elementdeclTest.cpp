@@ -164,7 +164,7 @@ const DeclCase plainCases[] = {
     {"contentspec: 'AXY' starts and fails at the second letter", QoXMLScanner_contentspec, u"AXY", false, 0,
      "1 contentspec: \"N\"", "ContentSpecStart@0 0:0-0"},
     {"contentspec: keywords are case-sensitive", QoXMLScanner_contentspec, u"empty", false, 0,
-     "0 contentspec: \"ANY\" \"EMPTY\" \"(\"", ""},
+     "0 contentspec: \"(\" \"ANY\" \"EMPTY\"", ""},
     {"contentspec: EMPT and the end", QoXMLScanner_contentspec, u"EMPT", false, 0, "4 contentspec: \"Y\"",
      "ContentSpecStart@0 0:0-0"},
     {"contentspec: (#PCDATA)", QoXMLScanner_contentspec, u"(#PCDATA)", true, 8, "9 Mixed: \"*\"",
@@ -230,7 +230,7 @@ const DeclCase plainCases[] = {
      "16 elementdecl: \">\"",
      "ElementDeclStart@3 0:0-0|Name@10 90:10-10|ContentSpecStart@12 90:10-10|ContentSpecEnd@14 77:12-14"},
     {"elementdecl: references are not taken in the internal subset", QoXMLScanner_elementdecl,
-     u"<!ELEMENT a %c;>", false, 0, "12 contentspec: \"ANY\" \"EMPTY\" \"(\"",
+     u"<!ELEMENT a %c;>", false, 0, "12 contentspec: \"(\" \"ANY\" \"EMPTY\"",
      "ElementDeclStart@3 0:0-0|Name@10 90:10-10"},
 
     // the plain-white-space family

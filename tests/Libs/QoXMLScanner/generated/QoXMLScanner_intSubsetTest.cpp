@@ -56,6 +56,20 @@ const ProductionCase cases[] = {
      "DoctypeStart@2 0:0-0|Name@10 90:10-10|Name@14 90:14-14|PEReference@15 61:13-15|EntityDeclStart@19 "
      "23:13-15|GEDecl@25 90:25-25|Name@25 90:25-25|EntityValue@29 86:27-29|EntityDeclEnd@30 "
      "5:16-30|DoctypeEnd@32 38:0-32"},
+    {"reference before each other kind of declaration", QoXMLScanner_doctypedecl,
+     u"<!DOCTYPE a [%e;<!ELEMENT a ANY>%e;<!ATTLIST a b CDATA #IMPLIED>%e;<!NOTATION n SYSTEM \"s\">]>", true,
+     92, "93 0: ",
+     "DoctypeStart@2 0:0-0|Name@10 90:10-10|Name@14 90:14-14|PEReference@15 61:13-15|ElementDeclStart@19 "
+     "23:13-15|Name@26 90:26-26|ContentSpecStart@28 90:26-26|ContentSpecEnd@30 77:28-30|ElementDeclEnd@31 "
+     "9:16-31|Name@33 90:33-33|PEReference@34 61:32-34|AttlistDeclStart@37 23:32-34|Name@45 "
+     "90:45-45|AttDefStart@46 "
+     "90:45-45|Name@47 90:47-47|StringType@53 29:49-53|TokenizedTypePrefix@54 83:49-53|DefaultDecl@55 "
+     "83:49-53|AttDefEnd@62 56:46-62|AttlistDeclEnd@63 34:35-63|Name@65 90:65-65|PEReference@66 "
+     "61:64-66|NotationDeclStart@69 23:64-66|Name@78 90:78-78|ExternalIDStart@80 90:78-78|SystemLiteral@89 "
+     "30:87-89|ExternalID@89 78:80-89|NotationDeclEnd@90 36:67-90|DoctypeEnd@92 38:0-92"},
+    {"reference in place of a content model", QoXMLScanner_doctypedecl, u"<!DOCTYPE a [ <!ELEMENT a %p;> ]>",
+     false, 0, "26 contentspec: \"(\" \"ANY\" \"EMPTY\"",
+     "DoctypeStart@2 0:0-0|Name@10 90:10-10|ElementDeclStart@17 90:10-10|Name@24 90:24-24"},
     {"subset not closed", QoXMLScanner_doctypedecl, u"<!DOCTYPE a [", false, 0,
      "13 doctypedecl: \"%\" \"<\" \"<!--\" \"<!ATTLIST\" \"<!ELEMENT\" \"<!ENTITY\" \"<!NOTATION\" \"<?\" "
      "\"]\" S",
