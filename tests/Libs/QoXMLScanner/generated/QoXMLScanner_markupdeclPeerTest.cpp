@@ -63,6 +63,14 @@ TEST(MarkupDeclarationsAgainstLibxml2, ChosenDocuments)
         u"<!DOCTYPE r [<![INCLUDE[]]>]><r/>",
         u"<!DOCTYPE r [<!EX>]><r/>",
         u"<!DOCTYPE r [<r>]><r/>",
+        // A reference between declarations, then a declaration of each kind: the reference's record must
+        // not make the next declaration's first separator look as if it had taken one.
+        u"<!DOCTYPE r [<!ENTITY % e ''>%e; <!ENTITY % f 'y'>]><r/>",
+        u"<!DOCTYPE r [<!ENTITY % e ''>%e;<!ENTITY f 'y'>]><r/>",
+        u"<!DOCTYPE r [<!ENTITY % e '<!-- c -->'> %e; <!ENTITY g SYSTEM 'a' NDATA n>%e;<!NOTATION n "
+        u"SYSTEM 'n'>]><r/>",
+        u"<!DOCTYPE r [<!ENTITY % e ''>%e;<!ENTITY %f; 'y'>]><r/>",
+        u"<!DOCTYPE r [<!ENTITY % e ''>%e; <!ENTITY % 'y'>]><r/>",
     };
     for (const std::u16string& document : documents)
         EXPECT_EQ(WeAccept(document), Libxml2Accepts(document)) << PythonPeer::HexUnits(document);
