@@ -9,6 +9,7 @@ namespace QoXMLScannerSteps
 namespace
 {
 constexpr int32_t MarkupDecl = 19;
+constexpr int32_t DeclSep = 23;
 constexpr int32_t Doctypedecl = 38;
 constexpr int32_t PEReference = 61;
 constexpr int32_t ExternalID = 78;
@@ -81,6 +82,9 @@ bool InternalSubset(uint64_t& p, QoXMLScannerState* state, const char16_t* unit)
             p = at;
             if (!PEReferenceAfterPercent(p, state, unit))
                 return false;
+            // The reference is a whole separator between declarations; a record that still named
+            // the reference would read as one taken inside the next declaration.
+            state->SetLastMatch(DeclSep, at, p);
         }
         else if (c == u'<')
         {

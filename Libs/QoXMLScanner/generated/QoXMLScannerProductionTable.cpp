@@ -1,7 +1,10 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScannerProductionTable.h"
 
 #include "Libs/QoXMLScanner/generated/QoXMLScannerImpl.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_AttDef.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_AttType.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_AttValue.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_AttlistDecl.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_Attribute.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_CDEnd.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_CDSect.h"
@@ -10,31 +13,62 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_CharData.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_CharRef.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_Comment.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_DeclSep.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_DefaultDecl.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_ETag.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_EmptyElemTag.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_EncName.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_EncodingDecl.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_EntityRef.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_EntityDecl.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_EntityDef.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_EntityValue.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_GEDecl.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_NDataDecl.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_PEDecl.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_PEDef.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_PEReference.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_EnumeratedType.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_Enumeration.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_Eq.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_JSON.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_JSON_Value.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_Misc.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_Mixed.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_MorvaneCharDataOrReference.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_Names.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_NotationType.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_PI.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_PITarget.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_Reference.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_SDDecl.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_STag.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_StringType.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_TextDecl.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_TokenizedType.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_VersionInfo.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_VersionNum.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_XMLDecl.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_children.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_choice.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_content.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_contentspec.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_cp.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_doctypedecl.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_document.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_element.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_elementdecl.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_extParsedEnt.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_intSubset.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_prolog.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_ExternalID.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_NotationDecl.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_PubidChar.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_PubidLiteral.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_PublicID.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_SystemLiteral.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_markupdecl.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_seq.h"
 #include "Libs/QoXMLScanner/src/QoXMLScannerAdditionalScanners.h"
 
 namespace
@@ -192,72 +226,72 @@ const char16_t* const productionNames[QoXMLScannerProductionCount + 2] = {
 // Productions that are not built yet have no function.
 const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionCount + 2] = {
     nullptr,
-    nullptr,                    // 1 PEDecl
-    nullptr,                    // 2 children
+    QoXMLScanner_PEDecl,        // 1 PEDecl
+    QoXMLScanner_children,      // 2 children
     nullptr,                    // 3 XPath_Desc
     QoXMLScanner_Digit,         // 4 Digit
-    nullptr,                    // 5 EntityDecl
+    QoXMLScanner_EntityDecl,    // 5 EntityDecl
     nullptr,                    // 6 XPath_Step
     QoXMLScanner_PITarget,      // 7 PITarget
     nullptr,                    // 8 XPath_NameTest
-    nullptr,                    // 9 elementdecl
+    QoXMLScanner_elementdecl,   // 9 elementdecl
     QoXMLScanner_CDEnd,         // 10 CDEnd
-    nullptr,                    // 11 PEDef
+    QoXMLScanner_PEDef,         // 11 PEDef
     QoXMLScanner_XMLDecl,       // 12 XMLDecl
     QoXMLScanner_VersionNum,    // 13 VersionNum
-    nullptr,                    // 14 choice
+    QoXMLScanner_choice,        // 14 choice
     QoXMLScanner_TextDecl,      // 15 TextDecl
-    nullptr,                    // 16 PubidChar
+    QoXMLScanner_PubidChar,     // 16 PubidChar
     QoXMLScanner_CDStart,       // 17 CDStart
-    nullptr,                    // 18 TokenizedType
-    nullptr,                    // 19 markupdecl
+    QoXMLScanner_TokenizedType, // 18 TokenizedType
+    QoXMLScanner_markupdecl,    // 19 markupdecl
     QoXMLScanner_Reference,     // 20 Reference
     QoXMLScanner_EncodingDecl,  // 21 EncodingDecl
     QoXMLScanner_Nmtoken,       // 22 Nmtoken
-    nullptr,                    // 23 DeclSep
-    nullptr,                    // 24 seq
-    nullptr,                    // 25 DefaultDecl
-    nullptr,                    // 26 Enumeration
+    QoXMLScanner_DeclSep,       // 23 DeclSep
+    QoXMLScanner_seq,           // 24 seq
+    QoXMLScanner_DefaultDecl,   // 25 DefaultDecl
+    QoXMLScanner_Enumeration,   // 26 Enumeration
     QoXMLScanner_CData,         // 27 CData
     QoXMLScanner_Nmtokens,      // 28 Nmtokens
-    nullptr,                    // 29 StringType
-    nullptr,                    // 30 SystemLiteral
+    QoXMLScanner_StringType,    // 29 StringType
+    QoXMLScanner_SystemLiteral, // 30 SystemLiteral
     nullptr,                    // 31 XPath_FieldPath
     nullptr,                    // 32 XPath_Path
     QoXMLScanner_content,       // 33 content
-    nullptr,                    // 34 AttlistDecl
+    QoXMLScanner_AttlistDecl,   // 34 AttlistDecl
     QoXMLScanner_PI,            // 35 PI
-    nullptr,                    // 36 NotationDecl
+    QoXMLScanner_NotationDecl,  // 36 NotationDecl
     QoXMLScanner_EmptyElemTag,  // 37 EmptyElemTag
-    nullptr,                    // 38 doctypedecl
+    QoXMLScanner_doctypedecl,   // 38 doctypedecl
     QoXMLScanner_CharData,      // 39 CharData
     nullptr,                    // 40 includeSect
     nullptr,                    // 41 extSubsetDecl
     QoXMLScanner_CharRef,       // 42 CharRef
     QoXMLScanner_MatchNothing,  // 43 Ignore
     QoXMLScanner_S,             // 44 S
-    nullptr,                    // 45 Mixed
-    nullptr,                    // 46 NDataDecl
+    QoXMLScanner_Mixed,         // 45 Mixed
+    QoXMLScanner_NDataDecl,     // 46 NDataDecl
     QoXMLScanner_Comment,       // 47 Comment
     QoXMLScanner_VersionInfo,   // 48 VersionInfo
     QoXMLScanner_NCName,        // 49 NCName
     QoXMLScanner_CDSect,        // 50 CDSect
     QoXMLScanner_SDDecl,        // 51 SDDecl
-    nullptr,                    // 52 EnumeratedType
+    QoXMLScanner_EnumeratedType, // 52 EnumeratedType
     QoXMLScanner_Eq,            // 53 Eq
     QoXMLScanner_extParsedEnt,  // 54 extParsedEnt
-    nullptr,                    // 55 cp
-    nullptr,                    // 56 AttDef
+    QoXMLScanner_cp,            // 55 cp
+    QoXMLScanner_AttDef,        // 56 AttDef
     nullptr,                    // 57 extSubset
-    nullptr,                    // 58 EntityDef
+    QoXMLScanner_EntityDef,     // 58 EntityDef
     QoXMLScanner_CombiningChar, // 59 CombiningChar
-    nullptr,                    // 60 GEDecl
-    nullptr,                    // 61 PEReference
+    QoXMLScanner_GEDecl,        // 60 GEDecl
+    QoXMLScanner_PEReference,   // 61 PEReference
     QoXMLScanner_MatchNothing,  // 62 Extender
     QoXMLScanner_Letter,        // 63 Letter
     QoXMLScanner_BaseChar,      // 64 BaseChar
     nullptr,                    // 65 XPath_Attribute
-    nullptr,                    // 66 PubidLiteral
+    QoXMLScanner_PubidLiteral,  // 66 PubidLiteral
     QoXMLScanner_Ideographic,   // 67 Ideographic
     QoXMLScanner_EncName,       // 68 EncName
     QoXMLScanner_STag,          // 69 STag
@@ -265,19 +299,19 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     QoXMLScanner_AttValue,      // 71 AttValue
     nullptr,                    // 72 XPath_NameTest_part2
     nullptr,                    // 73 conditionalSect
-    nullptr,                    // 74 NotationType
+    QoXMLScanner_NotationType,  // 74 NotationType
     QoXMLScanner_Attribute,     // 75 Attribute
     QoXMLScanner_Misc,          // 76 Misc
-    nullptr,                    // 77 contentspec
-    nullptr,                    // 78 ExternalID
+    QoXMLScanner_contentspec,   // 77 contentspec
+    QoXMLScanner_ExternalID,    // 78 ExternalID
     QoXMLScanner_EntityRef,     // 79 EntityRef
     nullptr,                    // 80 ignoreSect
     QoXMLScanner_prolog,        // 81 prolog
-    nullptr,                    // 82 intSubset
-    nullptr,                    // 83 AttType
+    QoXMLScanner_intSubset,     // 82 intSubset
+    QoXMLScanner_AttType,       // 83 AttType
     nullptr,                    // 84 XPath_Wildcard
     QoXMLScanner_Char,          // 85 Char
-    nullptr,                    // 86 EntityValue
+    QoXMLScanner_EntityValue,   // 86 EntityValue
     QoXMLScanner_NCNameChar,    // 87 NCNameChar
     nullptr,                    // 88 XPath_Selector
     QoXMLScanner_document,      // 89 document
@@ -287,7 +321,7 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     QoXMLScanner_NameChar,      // 93 NameChar
     QoXMLScanner_ETag,          // 94 ETag
     QoXMLScanner_Names,         // 95 Names
-    nullptr,                    // 96 PublicID
+    QoXMLScanner_PublicID,      // 96 PublicID
     nullptr,                    // 97 content
     nullptr,                    // 98 CharData
     nullptr,                    // 99 document

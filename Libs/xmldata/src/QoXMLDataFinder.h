@@ -36,6 +36,7 @@ public:
     QoXMLDataFinder(const QoXMLDataFinder&) = delete;
     QoXMLDataFinder& operator=(const QoXMLDataFinder&) = delete;
 
+private:
     // One node on the path from the root to the node being written.
     struct Frame
     {
@@ -58,7 +59,6 @@ public:
         uint8_t bits = 0;
     };
 
-private:
     enum Result
     {
         Continue,

@@ -18,97 +18,68 @@
 #include "Libs/xmldata/src/QoXMLDataInitializer.h"
 #include "Libs/xmldata/src/QoXMLScannerXMLDataBuilder.h"
 #include "tests/Libs/xmldata/src/ScanTestBuffer.h"
+#include "tests/Libs/xmldata/src/XMLDataTestSupport.h"
 
 namespace databuildertest
 {
-inline std::string Utf8(const char16_t* text)
-{
-    return QoString(text ? text : u"").ToUTF8String();
-}
+using xmldatatest::Utf8;
 
-inline std::string DescribeTree(const QoXMLData* node);
-
-inline std::string DescribeChildren(const QoXMLData* node)
+// Processing instruction "?target=data"; DOCTYPE "DOCTYPE name"; external ID "ID keyword=literals";
+// element declaration "E name/type.occurrence" (stored codes); attribute-list node "A<code>" with the
+// element name (code 0) or its raw text; entity and notation "ENTITY name=text", "NOTATION name=text".
+// Empty for the kinds that the common form describes.
+inline std::string DeclarationForm(const QoXMLData* node)
 {
-    std::string out;
-    for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
-    {
-        if (!out.empty())
-            out += ",";
-        out += DescribeTree(pos->node);
-    }
-    return out;
-}
-
-// Element as name, "=" and its own text; attribute "@name=value"; text in double quotes; CDATA in
-// brackets; comment after "!"; PI "?target=data"; XML declaration "XML"; DOCTYPE "DOCTYPE name";
-// external ID "ID keyword=literals"; element declaration "E name/type.occurrence" (stored codes);
-// attribute-list node "A<code>" with the element name (code 0) or its raw text; entity and notation
-// "ENTITY name=text", "NOTATION name=text". Children follow in parentheses.
-inline std::string DescribeTree(const QoXMLData* node)
-{
-    std::string out;
     switch (node->GetKind())
     {
-    case QoXMLDataKind::Element:
-        out = Utf8(node->GetName());
-        if (node->GetText()[0] != 0)
-            out += "=" + Utf8(node->GetText());
-        break;
-    case QoXMLDataKind::Attribute:
-        return "@" + Utf8(node->GetName()) + "=" + Utf8(node->GetText());
-    case QoXMLDataKind::Text:
-        return "\"" + Utf8(node->GetText()) + "\"";
-    case QoXMLDataKind::CData:
-        return "[" + Utf8(node->GetText()) + "]";
-    case QoXMLDataKind::Comment:
-        return "!" + Utf8(node->GetText());
     case QoXMLDataKind::PI:
         return "?" + Utf8(node->GetName()) + "=" + Utf8(node->GetText());
-    case QoXMLDataKind::XMLDecl:
-        out = "XML";
-        break;
     case QoXMLDataKind::Doctype:
-        out = "DOCTYPE " + Utf8(node->GetName());
-        break;
+        return "DOCTYPE " + Utf8(node->GetName());
     case QoXMLDataKind::ExternalID:
-        out = "ID " + Utf8(node->GetName()) + "=" + Utf8(node->GetText());
-        break;
+        return "ID " + Utf8(node->GetName()) + "=" + Utf8(node->GetText());
     case QoXMLDataKind::DefElement:
     {
         auto* decl = static_cast<const QoXMLDataDefElement*>(node);
         // The stored name: GetName hides the name of a group particle.
-        out = "E " +
-              Utf8(static_cast<const QoXMLDataVarNameAndText*>(node)->QoXMLDataVarNameAndText::GetName()) +
-              "/" + std::to_string(decl->GetTypeCode()) + "." + std::to_string(decl->GetOccurrence());
+        std::string out =
+            "E " +
+            Utf8(static_cast<const QoXMLDataVarNameAndText*>(node)->QoXMLDataVarNameAndText::GetName()) +
+            "/" + std::to_string(decl->GetTypeCode()) + "." + std::to_string(decl->GetOccurrence());
         if (decl->GetTypeCode() == QoXMLDataDefElement::TypeText)
             out += "=" + Utf8(static_cast<const QoXMLDataVarText*>(node)->QoXMLDataVarText::GetText());
-        break;
+        return out;
     }
     case QoXMLDataKind::DefAttlist:
     {
         auto* piece = static_cast<const QoXMLDataDefAttlist*>(node);
         const int32_t code = piece->GetTypeCode();
-        out = "A" + std::to_string(code);
+        std::string out = "A" + std::to_string(code);
         if (code == QoXMLDataDefAttlist::TypeDefinition)
             out += " " + Utf8(node->GetName());
         else if (piece->HasText())
             out += ":" + Utf8(node->GetText());
-        break;
+        return out;
     }
     case QoXMLDataKind::DefEntity:
-        out = "ENTITY " + Utf8(node->GetName()) + "=" + Utf8(node->GetText());
-        break;
+        return "ENTITY " + Utf8(node->GetName()) + "=" + Utf8(node->GetText());
     case QoXMLDataKind::DefNotation:
-        out = "NOTATION " + Utf8(node->GetName()) + "=" + Utf8(node->GetText());
-        break;
+        return "NOTATION " + Utf8(node->GetName()) + "=" + Utf8(node->GetText());
     default:
-        out = "#" + std::to_string(node->GetKind()) + ":" + Utf8(node->GetName());
-        break;
+        return std::string();
     }
-    if (node->HasChildren())
-        out += "(" + DescribeChildren(node) + ")";
-    return out;
+}
+
+// Any tree the builder makes, document and declaration nodes alike: the common form of
+// xmldatatest::Describe with the declaration forms above. Children follow in parentheses.
+inline std::string DescribeTree(const QoXMLData* node)
+{
+    return xmldatatest::Describe(node, DeclarationForm);
+}
+
+inline std::string DescribeChildren(const QoXMLData* node)
+{
+    return xmldatatest::DescribeChildren(node, DeclarationForm);
 }
 
 // The source text of a node's recorded range; "-" for a node without one.

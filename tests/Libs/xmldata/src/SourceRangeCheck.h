@@ -160,9 +160,7 @@ private:
             break;
         case QoXMLDataKind::Doctype:
             CheckDoctype(node, markup, name);
-            for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
-                if (pos->node->GetKind() != QoXMLDataKind::ExternalID && HasRange(pos->node))
-                    Check(pos->node);
+            CheckInternalSubset(node, markup);
             break;
         case QoXMLDataKind::DefElement:
             CheckDeclaration(node, markup, u"<!ELEMENT", name, {});
@@ -264,6 +262,52 @@ private:
                 piece.substr(literals) != View(child->GetText()))
                 Problem(child, "is not the keyword and its literals: '" + Utf8(piece) + "'");
         }
+    }
+
+    // The items of the internal subset follow each other between '[' and ']' in source order, with
+    // only white space between them; further definitions of one attribute-list declaration share its
+    // range and have none of their own.
+    void CheckInternalSubset(const QoXMLData* node, std::u16string_view markup)
+    {
+        const size_t base = static_cast<size_t>(node->GetSourceStart());
+        size_t at = base + markup.size();
+        bool inside = false;
+        for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
+        {
+            const QoXMLData* child = pos->node;
+            if (child->GetKind() == QoXMLDataKind::ExternalID)
+                continue;
+            if (!HasRange(child))
+            {
+                if (child->GetKind() != QoXMLDataKind::DefAttlist)
+                    Problem(child, "no source range");
+                continue;
+            }
+            const size_t start = static_cast<size_t>(child->GetSourceStart());
+            if (!inside)
+            {
+                const size_t open = markup.find(u'[');
+                if (open == std::u16string_view::npos)
+                {
+                    Problem(child, "a DOCTYPE child without an internal subset");
+                    return;
+                }
+                at = base + open + 1;
+                inside = true;
+            }
+            ExpectBlank(child, at, start, "before");
+            Check(child);
+            at = static_cast<size_t>(child->GetSourceEnd());
+        }
+        if (!inside)
+            return;
+        size_t close = base + markup.size() - 1;
+        while (close > at && src[close] != u']')
+            --close;
+        if (close < at || src[close] != u']')
+            Problem(node, "the internal subset does not end with ']' after its last item");
+        else
+            ExpectBlank(node, at, close, "after the last item of the internal subset of");
     }
 
     void CheckElement(const QoXMLData* node, std::u16string_view markup, std::u16string_view name,

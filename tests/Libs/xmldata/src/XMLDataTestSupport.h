@@ -23,53 +23,60 @@ inline std::string Utf8(const char16_t* text)
     return QoString(text ? text : u"").ToUTF8String();
 }
 
+// A form of its own for some node kinds: the text that stands for the node (its children follow in
+// parentheses all the same), or an empty string to leave the node to the common form.
+using NodeForm = std::string (*)(const QoXMLData* node);
+
 // Children in list order, separated by ",": an element as its name, "=" and its own text when it has
 // one, and its children in parentheses; an attribute as "@name=value"; a text in double quotes; a CDATA
 // section in brackets; a comment after "!"; a processing instruction after "?"; an XML declaration as
-// "XML" with its children; any other node as "#kind:name".
-inline std::string Describe(const QoXMLData* node);
+// "XML" with its children; any other node as "#kind:name". A form of its own goes first.
+inline std::string Describe(const QoXMLData* node, NodeForm own = nullptr);
 
-inline std::string DescribeChildren(const QoXMLData* node)
+inline std::string DescribeChildren(const QoXMLData* node, NodeForm own = nullptr)
 {
     std::string out;
     for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
     {
         if (!out.empty())
             out += ",";
-        out += Describe(pos->node);
+        out += Describe(pos->node, own);
     }
     return out;
 }
 
-inline std::string Describe(const QoXMLData* node)
+inline std::string Describe(const QoXMLData* node, NodeForm own)
 {
-    std::string out;
-    switch (node->GetKind())
+    std::string out = own != nullptr ? own(node) : std::string();
+    if (out.empty())
     {
-    case QoXMLDataKind::Element:
-        out = Utf8(node->GetName());
-        if (node->GetText()[0] != 0)
-            out += "=" + Utf8(node->GetText());
-        break;
-    case QoXMLDataKind::Attribute:
-        return "@" + Utf8(node->GetName()) + "=" + Utf8(node->GetText());
-    case QoXMLDataKind::Text:
-        return "\"" + Utf8(node->GetText()) + "\"";
-    case QoXMLDataKind::CData:
-        return "[" + Utf8(node->GetText()) + "]";
-    case QoXMLDataKind::Comment:
-        return "!" + Utf8(node->GetText());
-    case QoXMLDataKind::PI:
-        return "?" + Utf8(node->GetName());
-    case QoXMLDataKind::XMLDecl:
-        out = "XML";
-        break;
-    default:
-        out = "#" + std::to_string(node->GetKind()) + ":" + Utf8(node->GetName());
-        break;
+        switch (node->GetKind())
+        {
+        case QoXMLDataKind::Element:
+            out = Utf8(node->GetName());
+            if (node->GetText()[0] != 0)
+                out += "=" + Utf8(node->GetText());
+            break;
+        case QoXMLDataKind::Attribute:
+            return "@" + Utf8(node->GetName()) + "=" + Utf8(node->GetText());
+        case QoXMLDataKind::Text:
+            return "\"" + Utf8(node->GetText()) + "\"";
+        case QoXMLDataKind::CData:
+            return "[" + Utf8(node->GetText()) + "]";
+        case QoXMLDataKind::Comment:
+            return "!" + Utf8(node->GetText());
+        case QoXMLDataKind::PI:
+            return "?" + Utf8(node->GetName());
+        case QoXMLDataKind::XMLDecl:
+            out = "XML";
+            break;
+        default:
+            out = "#" + std::to_string(node->GetKind()) + ":" + Utf8(node->GetName());
+            break;
+        }
     }
     if (node->HasChildren())
-        out += "(" + DescribeChildren(node) + ")";
+        out += "(" + DescribeChildren(node, own) + ")";
     return out;
 }
 

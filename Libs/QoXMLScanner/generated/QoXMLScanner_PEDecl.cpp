@@ -1,0 +1,93 @@
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_PEDecl.h"
+
+#include "Libs/QoXMLScanner/generated/QoXMLScannerEntitySteps.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScannerImpl.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScannerRaise.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScannerTokenTable.h"
+
+using namespace QoXMLScannerEntitySteps;
+
+namespace
+{
+constexpr const char16_t* unit = u"Libs/QoXMLScanner/generated/QoXMLScanner_PEDecl";
+const int32_t scope[] = {PEDecl, 0};
+const int32_t definitionScope[] = {PEDef, 0};
+const int32_t expectPercent[] = {55, QoXMLScannerError::TokenListEnd};
+
+bool Match(uint64_t& p, QoXMLScannerState* state, bool& kindSet)
+{
+    if (!MatchKeyword(p, state, u"<!ENTITY", PEDecl, unit))
+        return false;
+    if (TakeSeparator(p, state, false) == Separator::None)
+        return Fail(state, p, PEDecl, expectBlank, unit, __LINE__);
+    if (state->CharAt(p) != u'%')
+        return Fail(state, p, PEDecl, expectPercent, unit, __LINE__);
+    QoXMLScannerRaise<&QoXMLScannerXMLBuilder::OnPEDeclStart>(state, &p);
+    state->declarationKind = QoXMLScannerState::DeclParameterEntity;
+    state->declarationScopeDepth = state->scopes.Size();
+    kindSet = true;
+    ++p;
+    if (TakeSeparator(p, state, false) == Separator::None)
+        return Fail(state, p, PEDecl, expectBlank, unit, __LINE__);
+    if (!QoXMLScanner_Name(&p, state))
+        return Fail(state, p, PEDecl, expectName, unit, __LINE__);
+    QoXMLScannerRaise<&QoXMLScannerXMLBuilder::OnName>(state, &p);
+    ++p;
+    if (TakeSeparator(p, state, false) == Separator::None)
+        return Fail(state, p, PEDecl, expectBlank, unit, __LINE__);
+    state->PushExpectedTokens(p, definitionScope);
+    const char16_t first = state->CharAt(p);
+    if (first == u'"' || first == u'\'')
+    {
+        if (!EntityValueAt(p, state, unit))
+            return false;
+    }
+    else if (first == u'P' || first == u'S')
+    {
+        ExternalIDEnd end = ExternalIDEnd::Complete;
+        if (!ExternalIDAt(p, state, unit, false, end))
+            return false;
+    }
+    else
+    {
+        return Fail(state, p, PEDef, expectDefinition, unit, __LINE__);
+    }
+    state->PopExpectedTokens(PEDef);
+    // A parameter entity has no notation clause: "NDATA" fails here, at its 'N'.
+    return DeclarationEndAt(p, state, unit, false, PEDecl);
+}
+} // namespace
+
+// '<!ENTITY' S '%' S Name S PEDef S? '>' with plain white space.
+bool QoXMLScanner_PEDecl(uint64_t* position, QoXMLScannerState* state)
+{
+    const uint64_t entry = *position;
+    const size_t depth = state->scopes.Size();
+    state->PushExpectedTokens(entry, scope);
+    uint64_t p = entry;
+    bool kindSet = false;
+    bool matched = Match(p, state, kindSet);
+    if (!matched && kindSet && state->HasFlag(QoXMLScannerState::FlagPEConsumed))
+    {
+        // A reference taken before the declaration: close it at its '>'.
+        state->declarationKind = QoXMLScannerState::DeclNone;
+        uint64_t skip = state->failure.kind != QoXMLScannerError::KindNone &&
+                                state->failure.position >= entry &&
+                                state->failure.position != QoXMLScannerError::NoPosition
+                            ? state->failure.position
+                            : p;
+        matched = SkipDeclaration(skip, state, unit, state->failure.production, PEDecl);
+        p = skip;
+    }
+    else if (matched)
+    {
+        state->OfferFailure(p + 1, 0, QoXMLScannerNoTokens, unit, __LINE__);
+    }
+    if (matched)
+    {
+        *position = p;
+        state->SetLastMatch(PEDecl, entry, p);
+    }
+    state->scopes.Truncate(depth);
+    return matched;
+}
