@@ -337,4 +337,35 @@ TEST_F(MaintainerTest, TextAndTreeStayInStepAfterEditsOnEitherSide)
         record->UseParsingMaintainer();
     }
 }
+// The same through a real file: the tree of a file, edited, goes back into the file as text that
+// reads as the edited tree.
+TEST_F(MaintainerTest, TreeEditsReachTheFileAndReadBackTheSame)
+{
+    WriteBytes(folder.File("data.json"), "{\"name\":\"caf\xC3\xA9\",\"tags\":[\"a\",\"b\"],\"n\":3}");
+    bool created = false;
+    QoXMLFileStorageRecord* record =
+        store.OpenRecord(folder.Location("data.json").c_str(), nullptr, nullptr, &created);
+    record->SetDocumentKind(KindJSON);
+    QoXMLData* document = record->GetDocument(true);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(JSONTest::Dump(document), "name=caf\u00e9 tags=a tags=b n=3");
+
+    document->FindElementByName(u"n", false)->SetText(u"4");
+    document->FindElementByName(u"tags", false)->SetText(u"z");
+    const std::string edited = JSONTest::Dump(document);
+    QoRefHandle<QoXMLDataMaintainerBufferImpl> buffer(CreateMaintainerBuffer(record->GetMaintainer(), 0));
+    record->SetTextBuffer(MemoryText(ReadAll(*buffer)));
+    QoXMLFileError error;
+    ASSERT_TRUE(record->Save(error, nullptr));
+
+    bool reopened = false;
+    MaintainerStore other{&handler};
+    QoXMLFileStorageRecord* fresh =
+        other.OpenRecord(folder.Location("data.json").c_str(), nullptr, nullptr, &reopened);
+    fresh->SetDocumentKind(KindJSON);
+    QoXMLData* again = fresh->GetDocument(true);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(JSONTest::Dump(again), edited);
+    EXPECT_EQ(edited, "name=caf\u00e9 tags=z tags=b n=4");
+}
 } // namespace
