@@ -91,7 +91,7 @@ public:
     // --- identity and encoding ---
     virtual QoResourceIdentifier& GetIdentifier();
     virtual QoIOEncodingSpec& GetEncodingSpec();
-    // Copies the spec; answers its byte-order-mark flag.
+    // Copies the encoding record; answers its byte-order-mark flag.
     virtual bool SetEncodingSpec(const QoIOEncodingSpec& spec);
     virtual void ClearBacked();
     virtual void RefreshFileInfo(const QoResourceIdentifier& identifier, bool quiet);

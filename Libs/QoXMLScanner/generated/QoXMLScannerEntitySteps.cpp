@@ -374,4 +374,43 @@ bool SkipDeclaration(uint64_t& p, QoXMLScannerState* state, const char16_t* unit
     state->OfferFailure(p, fallback, tokens, unit, __LINE__);
     return false;
 }
+uint64_t SkipStart(const QoXMLScannerState* state, uint64_t entry, uint64_t stopped)
+{
+    return state->failure.kind != QoXMLScannerError::KindNone && state->failure.position >= entry &&
+                   state->failure.position != QoXMLScannerError::NoPosition
+               ? state->failure.position
+               : stopped;
+}
+
+bool RunDeclarationForm(uint64_t* position, QoXMLScannerState* state, const int32_t* scope,
+                        int32_t production, const char16_t* unit,
+                        bool (*match)(uint64_t& p, QoXMLScannerState* state, bool& kindSet), uint64_t line)
+{
+    const uint64_t entry = *position;
+    const size_t depth = state->scopes.Size();
+    state->PushExpectedTokens(entry, scope);
+    uint64_t p = entry;
+    bool kindSet = false;
+    bool matched = match(p, state, kindSet);
+    if (!matched && kindSet && state->HasFlag(QoXMLScannerState::FlagPEConsumed))
+    {
+        // A reference taken before the declaration: close it at its '>'.
+        state->declarationKind = QoXMLScannerState::DeclNone;
+        uint64_t skip = SkipStart(state, entry, p);
+        matched = SkipDeclaration(skip, state, unit, state->failure.production, production);
+        p = skip;
+    }
+    else if (matched)
+    {
+        state->OfferFailure(p + 1, 0, QoXMLScannerNoTokens, unit, line);
+    }
+    if (matched)
+    {
+        *position = p;
+        state->SetLastMatch(production, entry, p);
+    }
+    state->scopes.Truncate(depth);
+    return matched;
+}
+
 } // namespace QoXMLScannerEntitySteps

@@ -97,4 +97,15 @@ bool MatchKeyword(uint64_t& p, QoXMLScannerState* state, const char16_t* keyword
 // fallback) as its production.
 bool SkipDeclaration(uint64_t& p, QoXMLScannerState* state, const char16_t* unit, int32_t failed,
                      int32_t fallback);
+
+// Where the skip after a declaration made unreadable by a reference starts: at the recorded failure
+// when it lies in this declaration, else where the match stopped.
+uint64_t SkipStart(const QoXMLScannerState* state, uint64_t entry, uint64_t stopped);
+
+// Runs one declaration form (GEDecl, PEDecl) written out as match: the form's scope, the close at its
+// '>' when a reference taken before it made it unreadable, and the form's last match; line names the
+// caller's place in offered failures.
+bool RunDeclarationForm(uint64_t* position, QoXMLScannerState* state, const int32_t* scope,
+                        int32_t production, const char16_t* unit,
+                        bool (*match)(uint64_t& p, QoXMLScannerState* state, bool& kindSet), uint64_t line);
 } // namespace QoXMLScannerEntitySteps

@@ -125,36 +125,7 @@ const int32_t expectS[] = {5, End};
 
 bool IsPubidUnit(char16_t c)
 {
-    if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'))
-        return true;
-    switch (c)
-    {
-    case 0x20:
-    case 0xD:
-    case 0xA:
-    case u'-':
-    case u'\'':
-    case u'(':
-    case u')':
-    case u'+':
-    case u',':
-    case u'.':
-    case u'/':
-    case u':':
-    case u'=':
-    case u'?':
-    case u';':
-    case u'!':
-    case u'*':
-    case u'#':
-    case u'@':
-    case u'$':
-    case u'_':
-    case u'%':
-        return true;
-    default:
-        return false;
-    }
+    return c == u'\'' || QoXMLScanner_IsPubidUnitApos(c);
 }
 
 bool SystemLiteralAt(uint64_t& p, QoXMLScannerState* state, int32_t noQuoteProduction,

@@ -147,11 +147,7 @@ bool QoXMLScanner_EntityDecl(uint64_t* position, QoXMLScannerState* state)
         const bool decided = ownKind != QoXMLScannerState::DeclEntity;
         if (decided)
             state->scopes.Truncate(static_cast<size_t>(state->declarationScopeDepth));
-        uint64_t skip = state->failure.kind != QoXMLScannerError::KindNone &&
-                                state->failure.position >= entry &&
-                                state->failure.position != QoXMLScannerError::NoPosition
-                            ? state->failure.position
-                            : p;
+        uint64_t skip = SkipStart(state, entry, p);
         const int32_t fallback = !decided
                                      ? state->failure.production
                                      : (ownKind == QoXMLScannerState::DeclGeneralEntity ? GEDecl : PEDecl);

@@ -61,33 +61,5 @@ bool Match(uint64_t& p, QoXMLScannerState* state, bool& kindSet)
 // '<!ENTITY' S '%' S Name S PEDef S? '>' with plain white space.
 bool QoXMLScanner_PEDecl(uint64_t* position, QoXMLScannerState* state)
 {
-    const uint64_t entry = *position;
-    const size_t depth = state->scopes.Size();
-    state->PushExpectedTokens(entry, scope);
-    uint64_t p = entry;
-    bool kindSet = false;
-    bool matched = Match(p, state, kindSet);
-    if (!matched && kindSet && state->HasFlag(QoXMLScannerState::FlagPEConsumed))
-    {
-        // A reference taken before the declaration: close it at its '>'.
-        state->declarationKind = QoXMLScannerState::DeclNone;
-        uint64_t skip = state->failure.kind != QoXMLScannerError::KindNone &&
-                                state->failure.position >= entry &&
-                                state->failure.position != QoXMLScannerError::NoPosition
-                            ? state->failure.position
-                            : p;
-        matched = SkipDeclaration(skip, state, unit, state->failure.production, PEDecl);
-        p = skip;
-    }
-    else if (matched)
-    {
-        state->OfferFailure(p + 1, 0, QoXMLScannerNoTokens, unit, __LINE__);
-    }
-    if (matched)
-    {
-        *position = p;
-        state->SetLastMatch(PEDecl, entry, p);
-    }
-    state->scopes.Truncate(depth);
-    return matched;
+    return RunDeclarationForm(position, state, scope, PEDecl, unit, Match, __LINE__);
 }

@@ -53,6 +53,8 @@ bool QoXMLScanner_IsSystemLiteralCharApos(uint64_t* position, QoXMLScannerState*
 bool QoXMLScanner_IsCommentChar(uint64_t* position, QoXMLScannerState* state);           // '-'
 // A PubidChar other than the apostrophe.
 bool QoXMLScanner_IsPubidCharApos(uint64_t* position, QoXMLScannerState* state);
+// The same test on one unit: a PubidChar other than the apostrophe.
+bool QoXMLScanner_IsPubidUnitApos(char16_t unit);
 // ASCII digits only.
 bool QoXMLScanner_IsDecimalDigit(uint64_t* position, QoXMLScannerState* state);
 bool QoXMLScanner_IsHexDigit(uint64_t* position, QoXMLScannerState* state);

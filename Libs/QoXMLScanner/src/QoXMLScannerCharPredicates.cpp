@@ -78,9 +78,8 @@ bool QoXMLScanner_IsCommentChar(uint64_t* position, QoXMLScannerState* state)
     return IsCharExcept(*position, state, u'-', 0, 0);
 }
 
-bool QoXMLScanner_IsPubidCharApos(uint64_t* position, QoXMLScannerState* state)
+bool QoXMLScanner_IsPubidUnitApos(char16_t unit)
 {
-    const char16_t unit = state->CharAt(*position);
     if ((unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') || (unit >= u'0' && unit <= u'9'))
         return true;
     switch (unit)
@@ -110,6 +109,11 @@ bool QoXMLScanner_IsPubidCharApos(uint64_t* position, QoXMLScannerState* state)
     default:
         return false;
     }
+}
+
+bool QoXMLScanner_IsPubidCharApos(uint64_t* position, QoXMLScannerState* state)
+{
+    return QoXMLScanner_IsPubidUnitApos(state->CharAt(*position));
 }
 
 bool QoXMLScanner_IsDecimalDigit(uint64_t* position, QoXMLScannerState* state)
