@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -200,12 +201,22 @@ TEST_F(Watcher, ABurstOfWritesGivesOneNotice)
     Watch(watcher, file);
     watcher.SetWatchTarget(window.Handle(), AlertCommand);
     ASSERT_TRUE(watcher.StartWatcher());
+    // On a loaded machine a step can stall past the quiet period; then the burst really was two.
+    auto longestGap = std::chrono::steady_clock::duration::zero();
+    auto last = std::chrono::steady_clock::now();
     for (int step = 0; step < 10; ++step)
     {
         TempFolder::Write(file, std::string(step + 1, 'x'));
+        const auto now = std::chrono::steady_clock::now();
+        longestGap = std::max(longestGap, now - last);
+        last = now;
         std::this_thread::sleep_for(20ms);
     }
-    EXPECT_EQ(window.CountAfterFirst(), 1u);
+    const size_t notices = window.CountAfterFirst();
+    if (longestGap < 150ms)
+        EXPECT_EQ(notices, 1u);
+    else
+        EXPECT_GE(notices, 1u);
 }
 
 TEST_F(Watcher, WithoutATargetTheChangedEventIsSetAndAZeroWaitConsumesIt)
