@@ -26,6 +26,7 @@ const int32_t scopeEncodingDecl[] = {EncodingDecl, 0};
 const int32_t expectBlank[] = {5, End};                          // S
 const int32_t expectVersion[] = {43, End};                       // "version"
 const int32_t expectEncoding[] = {71, End};                      // "encoding"
+const int32_t expectStandalone[] = {72, End};                    // "standalone"
 const int32_t expectEqOrBlank[] = {25, 5, End};                  // "=", S
 const int32_t expectEq[] = {25, End};                            // "="
 const int32_t expectQuoteOrBlank[] = {33, 34, 5, End};           // '"', "'", S
@@ -279,4 +280,50 @@ bool TextDeclAfterX(uint64_t& p, QoXMLScannerState* state, uint64_t lt, const ch
     Complete<&QoXMLScannerXMLBuilder::OnTextDeclEnd>(state, p, TextDecl, lt);
     return true;
 }
+namespace
+{
+bool BlankThenKeyword(uint64_t& p, QoXMLScannerState* state, const char16_t* unit, int32_t production,
+                      char16_t first, const int32_t* expectKeyword,
+                      bool (*fromKeyword)(uint64_t& p, QoXMLScannerState* state, const char16_t* unit))
+{
+    uint64_t q = p + 1;
+    if (!QoXMLScanner_S(&q, state))
+        return Fail(state, p + 1, production, expectBlank, unit, __LINE__);
+    p = q;
+    if (state->CharAt(p + 1) != first)
+        return Fail(state, p + 1, production, expectKeyword, unit, __LINE__);
+    ++p;
+    return fromKeyword(p, state, unit);
+}
+} // namespace
+
+bool EncodingDeclAfterBlank(uint64_t& p, QoXMLScannerState* state, const char16_t* unit)
+{
+    return BlankThenKeyword(p, state, unit, EncodingDecl, u'e', expectEncoding, EncodingDeclFromKeyword);
+}
+
+bool SDDeclAfterBlank(uint64_t& p, QoXMLScannerState* state, const char16_t* unit)
+{
+    return BlankThenKeyword(p, state, unit, SDDecl, u's', expectStandalone, SDDeclFromKeyword);
+}
+
+bool RunPseudoAttribute(uint64_t* position, QoXMLScannerState* state, const int32_t* scope,
+                        const char16_t* unit,
+                        bool (*afterBlank)(uint64_t& p, QoXMLScannerState* state, const char16_t* unit),
+                        uint64_t line)
+{
+    const uint64_t entry = *position;
+    const size_t depth = state->scopes.Size();
+    state->PushExpectedTokens(entry, scope);
+    uint64_t p = entry - 1;
+    const bool matched = afterBlank(p, state, unit);
+    if (matched)
+    {
+        state->OfferFailure(p + 1, 0, nothingExpected, unit, line);
+        *position = p;
+    }
+    state->scopes.Truncate(depth);
+    return matched;
+}
+
 } // namespace QoXMLScannerSteps

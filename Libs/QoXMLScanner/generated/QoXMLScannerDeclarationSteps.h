@@ -27,4 +27,16 @@ bool VersionInfoAfterBlank(uint64_t& p, QoXMLScannerState* state, const char16_t
 bool VersionInfoFromKeyword(uint64_t& p, QoXMLScannerState* state, const char16_t* unit);
 bool EncodingDeclFromKeyword(uint64_t& p, QoXMLScannerState* state, const char16_t* unit);
 bool SDDeclFromKeyword(uint64_t& p, QoXMLScannerState* state, const char16_t* unit);
+// The stand-alone encoding and standalone declarations: S (the production), then the pseudo-attribute
+// from its keyword's first letter on.
+bool EncodingDeclAfterBlank(uint64_t& p, QoXMLScannerState* state, const char16_t* unit);
+bool SDDeclAfterBlank(uint64_t& p, QoXMLScannerState* state, const char16_t* unit);
+
+// Runs one of the stand-alone pseudo-attribute productions (VersionInfo, EncodingDecl, SDDecl): opens
+// its scope at the position, matches from the character before it with afterBlank, offers the point
+// after the match (under line of unit) and cuts the scope stack back.
+bool RunPseudoAttribute(uint64_t* position, QoXMLScannerState* state, const int32_t* scope,
+                        const char16_t* unit,
+                        bool (*afterBlank)(uint64_t& p, QoXMLScannerState* state, const char16_t* unit),
+                        uint64_t line);
 } // namespace QoXMLScannerSteps
