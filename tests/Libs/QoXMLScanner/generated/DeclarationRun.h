@@ -113,10 +113,4 @@ inline std::string DeclarationCaseName(const testing::TestParamInfo<DeclarationC
     return name;
 }
 
-// Whether parameter-entity references can be taken in at all yet (the reference production fills its
-// row of the table).
-inline bool ParameterEntityReferencesScan()
-{
-    return GetProductionFunction(61) != nullptr;
-}
 } // namespace scannertest

@@ -367,8 +367,6 @@ class AttlistReferences : public testing::TestWithParam<DeclarationCase>
 };
 TEST_P(AttlistReferences, StandForWhatTheGrammarExpectsNext)
 {
-    if (!ParameterEntityReferencesScan())
-        GTEST_SKIP() << "the parameter-entity reference production is not in the table yet";
     CheckDeclarationCase(GetParam());
 }
 INSTANTIATE_TEST_SUITE_P(AttributeLists, AttlistReferences, testing::ValuesIn(references),

@@ -223,8 +223,6 @@ const ReferenceCase referenceCases[] = {
 
 TEST(NotationDeclReferences, StandForTheItemsOfTheDeclaration)
 {
-    if (!ParameterEntityReferencesScan())
-        GTEST_SKIP() << "parameter-entity references (production 61) are not in the production table yet";
     for (const ReferenceCase& c : referenceCases)
     {
         SCOPED_TRACE(c.what);

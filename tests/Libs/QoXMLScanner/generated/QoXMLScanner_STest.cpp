@@ -110,8 +110,6 @@ TEST(QoXMLScanner_SOrPEReference, AFailedReferenceAttemptClearsTheFailureRecord)
 // The reference production belongs to the declarations; until it is in the table this waits.
 TEST(QoXMLScanner_SOrPEReference, ConsumesOneReferenceAndTheBlankAfterIt)
 {
-    if (GetProductionFunction(61) == nullptr)
-        GTEST_SKIP() << "the PEReference production (61) is not built yet";
     struct Case
     {
         std::u16string text;

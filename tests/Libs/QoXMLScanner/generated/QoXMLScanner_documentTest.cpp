@@ -247,18 +247,6 @@ TEST(Document, RecursionLimitBelowTheRootElement)
     }
 }
 
-// While the DTD grammar is not there, a document type declaration with an external ID or with
-// markup declarations does not scan; the failure names the production that would read them.
-TEST(Document, DeclarationsNeedTheDTDGrammar)
-{
-    if (GetProductionFunction(78) != nullptr || GetProductionFunction(19) != nullptr)
-        GTEST_SKIP() << "the DTD grammar is built: its Parts' tests cover these";
-    EXPECT_EQ(RunEverywhere(QoXMLScanner_document, u"<!DOCTYPE a SYSTEM 'a.dtd'><a/>").failure,
-              "12 ExternalID: -");
-    EXPECT_EQ(RunEverywhere(QoXMLScanner_document, u"<!DOCTYPE a [<!ELEMENT a ANY>]><a/>").failure,
-              "13 markupdecl: -");
-}
-
 TEST(Document, ReachedThroughTheProductionTable)
 {
     EXPECT_EQ(GetProductionFunction(89), QoXMLScanner_document);

@@ -54,8 +54,6 @@ TEST(QoXMLScanner_elementdeclDataTree, ContentModelsBecomeDeclarationNodes)
 
 TEST(QoXMLScanner_elementdeclDataTree, ASkippedDeclarationKeepsItsContentSpecificationAsText)
 {
-    if (GetProductionFunction(61) == nullptr)
-        GTEST_SKIP() << "PEReference (61) is not in the production table yet";
     EXPECT_EQ(Build(u"<!ELEMENT x (a %p;)>", true), "#2:(E x/6.0=(a %p;))");
     // A reference that stands for the content specification is kept as written.
     EXPECT_EQ(Build(u"<!ELEMENT x %c;>", true), "#2:(E x/6.0=%c;)");

@@ -312,11 +312,6 @@ TEST(QoXMLScanner_elementdecl, TheProductionTableReachesEveryProduction)
 
 // ---- parameter-entity references between tokens (external subset) ----
 
-bool HavePEReference()
-{
-    return GetProductionFunction(61) != nullptr;
-}
-
 const DeclCase referenceCases[] = {
     {"elementdecl: a reference stands for the name", QoXMLScanner_elementdecl, u"<!ELEMENT %n; (a)>", true,
      17, "18 0: ",
@@ -377,8 +372,6 @@ class ElementDeclReferences : public testing::TestWithParam<DeclCase>
 
 TEST_P(ElementDeclReferences, EventsAndFailuresAtEveryWindow)
 {
-    if (!HavePEReference())
-        GTEST_SKIP() << "PEReference (61) is not in the production table yet";
     CheckDeclCase(GetParam());
 }
 

@@ -166,8 +166,6 @@ class SubsetRecovery : public testing::TestWithParam<DeclarationCase>
 };
 TEST_P(SubsetRecovery, BrokenDeclarationAfterAReference)
 {
-    if (!ParameterEntityReferencesScan())
-        GTEST_SKIP() << "the parameter-entity reference production is not in the table yet";
     CheckDeclarationCase(GetParam());
 }
 INSTANTIATE_TEST_SUITE_P(DocumentTypeSubsets, SubsetRecovery, testing::ValuesIn(recovered),

@@ -141,9 +141,6 @@ namespace
 // '<' the failure is what would have closed an element declaration there.
 TEST(MarkupDecl, ElementDeclarationSkippedAfterAReference)
 {
-    if (!ParameterEntityReferencesScan() || GetProductionFunction(9) == nullptr)
-        GTEST_SKIP()
-            << "element declarations or parameter-entity references are not in the production table yet";
     const std::u16string closed = u"<!ELEMENT e %m; x \"a>b\">";
     const DeclarationOutcome skipped = RunDeclarationEverywhere(QoXMLScanner_markupdecl, closed, 0, 1);
     EXPECT_TRUE(skipped.run.matched) << skipped.run;

@@ -246,8 +246,6 @@ TEST(QoXMLDataFinder, DoctypeShapes)
 
 TEST(QoXMLDataFinder, WritesParsedDocumentTypesBack)
 {
-    if (GetProductionFunction(78) == nullptr || GetProductionFunction(19) == nullptr)
-        GTEST_SKIP() << "the declaration productions (ExternalID 78, markupdecl 19) are not built yet";
     const RoundTrip cases[] = {
         {u"<!DOCTYPE a><a/>", u"<!DOCTYPE a>\r<a/>\r"},
         {u"<!DOCTYPE a SYSTEM \"a.dtd\"><a/>", u"<!DOCTYPE a SYSTEM \"a.dtd\">\r<a/>\r"},

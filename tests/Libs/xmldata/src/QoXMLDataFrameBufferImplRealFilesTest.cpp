@@ -342,8 +342,6 @@ TEST(QoXMLDataFrameBufferImplRealFiles, XMLConformanceValidCases)
     if (files.empty())
         GTEST_SKIP() << "no xmlconf suite under " << QO_TESTDATA_DIR << " (shared test data missing)";
     // Every valid case has a document type declaration.
-    if (GetProductionFunction(78) == nullptr || GetProductionFunction(19) == nullptr)
-        GTEST_SKIP() << "the declaration productions (ExternalID 78, markupdecl 19) are not built yet";
     Tally tally;
     for (const fs::path& file : files)
         CheckFile(file, tally);
