@@ -737,46 +737,45 @@ bool RunAttDef(uint64_t* position, QoXMLScannerState* state, const char16_t* uni
                   });
 }
 
-bool RunAttType(uint64_t* position, QoXMLScannerState* state, const char16_t* unit)
+namespace
+{
+// The type productions run alone: one type run under the production's own scope.
+bool RunTypeProduction(uint64_t* position, QoXMLScannerState* state, const char16_t* unit,
+                       const int32_t* scope, TypeRun run)
 {
     Scan scan(state, unit, false);
-    return RunOwn(position, state, scopeAttTypeOwn,
-                  [&](uint64_t& p) { return scan.Type(p, TypeRun::AttType); });
+    return RunOwn(position, state, scope, [&](uint64_t& p) { return scan.Type(p, run); });
+}
+} // namespace
+
+bool RunAttType(uint64_t* position, QoXMLScannerState* state, const char16_t* unit)
+{
+    return RunTypeProduction(position, state, unit, scopeAttTypeOwn, TypeRun::AttType);
 }
 
 bool RunStringType(uint64_t* position, QoXMLScannerState* state, const char16_t* unit)
 {
-    Scan scan(state, unit, false);
-    return RunOwn(position, state, scopeStringType,
-                  [&](uint64_t& p) { return scan.Type(p, TypeRun::StringType); });
+    return RunTypeProduction(position, state, unit, scopeStringType, TypeRun::StringType);
 }
 
 bool RunTokenizedType(uint64_t* position, QoXMLScannerState* state, const char16_t* unit)
 {
-    Scan scan(state, unit, false);
-    return RunOwn(position, state, scopeTokenizedType,
-                  [&](uint64_t& p) { return scan.Type(p, TypeRun::TokenizedType); });
+    return RunTypeProduction(position, state, unit, scopeTokenizedType, TypeRun::TokenizedType);
 }
 
 bool RunEnumeratedType(uint64_t* position, QoXMLScannerState* state, const char16_t* unit)
 {
-    Scan scan(state, unit, false);
-    return RunOwn(position, state, scopeEnumeratedType,
-                  [&](uint64_t& p) { return scan.Type(p, TypeRun::EnumeratedType); });
+    return RunTypeProduction(position, state, unit, scopeEnumeratedType, TypeRun::EnumeratedType);
 }
 
 bool RunNotationType(uint64_t* position, QoXMLScannerState* state, const char16_t* unit)
 {
-    Scan scan(state, unit, false);
-    return RunOwn(position, state, scopeNotationType,
-                  [&](uint64_t& p) { return scan.Type(p, TypeRun::NotationType); });
+    return RunTypeProduction(position, state, unit, scopeNotationType, TypeRun::NotationType);
 }
 
 bool RunEnumeration(uint64_t* position, QoXMLScannerState* state, const char16_t* unit)
 {
-    Scan scan(state, unit, false);
-    return RunOwn(position, state, scopeEnumeration,
-                  [&](uint64_t& p) { return scan.Type(p, TypeRun::Enumeration); });
+    return RunTypeProduction(position, state, unit, scopeEnumeration, TypeRun::Enumeration);
 }
 
 bool RunDefaultDecl(uint64_t* position, QoXMLScannerState* state, const char16_t* unit)
