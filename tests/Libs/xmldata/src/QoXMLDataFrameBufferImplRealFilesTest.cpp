@@ -22,51 +22,24 @@
 #include "Libs/xmldata/src/QoXMLDataFrameBufferImpl.h"
 #include "io/resolver/QoIODecoderICUImpl.h"
 #include "io/resolver/QoIORecodingBufferImpl.h"
+#include "tests/Libs/xmldata/src/PeerTreeFlattening.h"
 #include "tests/Libs/xmldata/src/SerializerTestSupport.h"
 
 namespace fs = std::filesystem;
 using namespace serializertest;
+using namespace peertest;
 
 namespace
 {
-QoTextFrameBuffer OpenText(const fs::path& file)
-{
-    const QoString location = QoString::FromUTF8(file.string());
-    QoIOEventHandler* handler = &QoIODefaultEventHandler::Instance();
-    QoIORecoder decoder;
-    CreateIODecoder(decoder, QoResourceIdentifier(location), handler, QoIODecoderOptions());
-    QoTextFrameBuffer text;
-    CreateRecodingFileBuffer(text, decoder, location, handler, QoIOAccessOptions());
-    return text;
-}
 
 // ---- the document as libxml2 sees it, flat ----
-
-std::string Str(const xmlChar* text)
-{
-    return text != nullptr ? reinterpret_cast<const char*>(text) : "";
-}
-
-std::string QualifiedName(xmlNsPtr ns, const xmlChar* name)
-{
-    return ns != nullptr && ns->prefix != nullptr ? Str(ns->prefix) + ":" + Str(name) : Str(name);
-}
 
 bool IsBlank(const std::string& text)
 {
     return text.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
-// Adjacent texts merged; texts of white space only dropped, since pretty printing may add them
-// where the original had none.
-void AddText(std::vector<std::string>& out, const std::string& text)
-{
-    if (!out.empty() && out.back().rfind("T:", 0) == 0)
-        out.back() += text;
-    else
-        out.push_back("T:" + text);
-}
-
+// Texts of white space only are dropped: pretty printing may add them where the original had none.
 void DropBlankTexts(std::vector<std::string>& items)
 {
     items.erase(std::remove_if(items.begin(), items.end(),
@@ -147,54 +120,11 @@ void FlattenSubset(xmlDtdPtr dtd, std::vector<std::string>& out)
     }
 }
 
-void Flatten(xmlDocPtr doc, xmlNodePtr node, std::vector<std::string>& out)
-{
-    switch (node->type)
-    {
-    case XML_ELEMENT_NODE:
-    {
-        out.push_back("E:" + QualifiedName(node->ns, node->name));
-        for (xmlNsPtr ns = node->nsDef; ns != nullptr; ns = ns->next)
-            out.push_back("N:" + Str(ns->prefix) + "=" + Str(ns->href));
-        for (xmlAttrPtr attr = node->properties; attr != nullptr; attr = attr->next)
-        {
-            xmlChar* value = xmlNodeListGetString(doc, attr->children, 1);
-            out.push_back("A:" + QualifiedName(attr->ns, attr->name) + "=" + Str(value));
-            xmlFree(value);
-        }
-        for (xmlNodePtr child = node->children; child != nullptr; child = child->next)
-            Flatten(doc, child, out);
-        out.push_back("/E");
-        break;
-    }
-    case XML_TEXT_NODE:
-        AddText(out, Str(node->content));
-        break;
-    case XML_CDATA_SECTION_NODE:
-        out.push_back("D:" + Str(node->content));
-        break;
-    case XML_COMMENT_NODE:
-        out.push_back("C:" + Str(node->content));
-        break;
-    case XML_PI_NODE:
-        out.push_back("P:" + Str(node->name) + " " + Str(node->content));
-        break;
-    case XML_ENTITY_REF_NODE:
-        AddText(out, "&" + Str(node->name) + ";");
-        break;
-    case XML_DTD_NODE:
-        FlattenSubset(reinterpret_cast<xmlDtdPtr>(node), out);
-        break;
-    default:
-        break;
-    }
-}
-
 std::vector<std::string> FlattenDocument(xmlDocPtr doc)
 {
     std::vector<std::string> out;
     for (xmlNodePtr node = doc->children; node != nullptr; node = node->next)
-        Flatten(doc, node, out);
+        FlattenPeer(doc, node, out, FlattenSubset);
     DropBlankTexts(out);
     return out;
 }

@@ -32,9 +32,12 @@
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
 #include "io/resolver/QoIODecoderICUImpl.h"
 #include "io/resolver/QoIORecodingBufferImpl.h"
+#include "tests/Libs/xmldata/src/PeerTreeFlattening.h"
 #include "tests/Libs/xmldata/src/SourceRangeCheck.h"
 
 namespace fs = std::filesystem;
+
+using namespace peertest;
 
 namespace
 {
@@ -43,18 +46,6 @@ struct DeleteNode
     void operator()(QoXMLData* node) const { node->DeleteSelf(); }
 };
 using NodeHolder = std::unique_ptr<QoXMLData, DeleteNode>;
-
-// The file decoded to UTF-16 through the buffers of the I/O layer, as a stream.
-QoTextFrameBuffer OpenText(const fs::path& file)
-{
-    const QoString location = QoString::FromUTF8(file.string());
-    QoIOEventHandler* handler = &QoIODefaultEventHandler::Instance();
-    QoIORecoder decoder;
-    CreateIODecoder(decoder, QoResourceIdentifier(location), handler, QoIODecoderOptions());
-    QoTextFrameBuffer text;
-    CreateRecodingFileBuffer(text, decoder, location, handler, QoIOAccessOptions());
-    return text;
-}
 
 std::u16string ReadText(const fs::path& file)
 {
@@ -94,16 +85,6 @@ std::string Utf8(std::u16string_view text)
 std::string Utf8(const char16_t* text)
 {
     return Utf8(text != nullptr ? std::u16string_view(text) : std::u16string_view());
-}
-
-void AddText(std::vector<std::string>& out, const std::string& text)
-{
-    if (text.empty())
-        return;
-    if (!out.empty() && out.back().rfind("T:", 0) == 0)
-        out.back() += text;
-    else
-        out.push_back("T:" + text);
 }
 
 // Texts and attribute values are taken expanded (GetValue, after QoXMLDataExpandEntities): line ends,
@@ -149,57 +130,6 @@ void FlattenOurs(QoXMLData* node, std::vector<std::string>& out)
         break;
     case QoXMLDataKind::PI:
         out.push_back("P:" + Utf8(node->GetName()) + " " + Utf8(NormaliseLineEnds(node->GetText())));
-        break;
-    default:
-        break;
-    }
-}
-
-std::string Str(const xmlChar* text)
-{
-    return text ? reinterpret_cast<const char*>(text) : "";
-}
-
-std::string QualifiedName(xmlNsPtr ns, const xmlChar* name)
-{
-    return ns && ns->prefix ? Str(ns->prefix) + ":" + Str(name) : Str(name);
-}
-
-void FlattenPeer(xmlDocPtr doc, xmlNodePtr node, std::vector<std::string>& out)
-{
-    switch (node->type)
-    {
-    case XML_ELEMENT_NODE:
-    {
-        out.push_back("E:" + QualifiedName(node->ns, node->name));
-        for (xmlNsPtr ns = node->nsDef; ns; ns = ns->next)
-            out.push_back("N:" + Str(ns->prefix) + "=" + Str(ns->href));
-        for (xmlAttrPtr attr = node->properties; attr; attr = attr->next)
-        {
-            xmlChar* value = xmlNodeListGetString(doc, attr->children, 1);
-            out.push_back("A:" + QualifiedName(attr->ns, attr->name) + "=" + Str(value));
-            xmlFree(value);
-        }
-        for (xmlNodePtr child = node->children; child; child = child->next)
-            FlattenPeer(doc, child, out);
-        out.push_back("/E");
-        break;
-    }
-    case XML_TEXT_NODE:
-        AddText(out, Str(node->content));
-        break;
-    case XML_CDATA_SECTION_NODE:
-        out.push_back("D:" + Str(node->content));
-        break;
-    case XML_COMMENT_NODE:
-        out.push_back("C:" + Str(node->content));
-        break;
-    case XML_PI_NODE:
-        out.push_back("P:" + Str(node->name) + " " + Str(node->content));
-        break;
-    case XML_ENTITY_REF_NODE:
-        // An entity the parser could not read stays a reference, as it stays in our text.
-        AddText(out, "&" + Str(node->name) + ";");
         break;
     default:
         break;
