@@ -100,7 +100,7 @@ protected:
         return record;
     }
 
-    TempFolder folder;
+    StoreFolder folder;
     KeepMarkHandler handler;
     MaintainerStore store{&handler};
 };
@@ -341,7 +341,7 @@ TEST_F(MaintainerTest, TextAndTreeStayInStepAfterEditsOnEitherSide)
 // reads as the edited tree.
 TEST_F(MaintainerTest, TreeEditsReachTheFileAndReadBackTheSame)
 {
-    WriteBytes(folder.File("data.json"), "{\"name\":\"caf\xC3\xA9\",\"tags\":[\"a\",\"b\"],\"n\":3}");
+    StoreFolder::Write(folder.File("data.json"), "{\"name\":\"caf\xC3\xA9\",\"tags\":[\"a\",\"b\"],\"n\":3}");
     bool created = false;
     QoXMLFileStorageRecord* record =
         store.OpenRecord(folder.Location("data.json").c_str(), nullptr, nullptr, &created);

@@ -29,7 +29,7 @@ protected:
         return store.OpenRecord(folder.Location(name).c_str(), nullptr, nullptr, &created);
     }
 
-    TempFolder folder;
+    StoreFolder folder;
     KeepMarkHandler handler;
     ValidatorStore store{&handler};
 };
@@ -52,7 +52,7 @@ class RecordRoundTripTest : public RecordTest, public ::testing::WithParamInterf
 TEST_P(RecordRoundTripTest, SaveWritesBackTheBytesThatWereRead)
 {
     const RoundTripCase& c = GetParam();
-    WriteBytes(folder.File("doc.xml"), c.bytes);
+    StoreFolder::Write(folder.File("doc.xml"), c.bytes);
     QoXMLFileStorageRecord* record = Open("doc.xml");
     QoTextFrameBuffer text;
     record->LoadText(text, true, nullptr, nullptr);
@@ -61,10 +61,10 @@ TEST_P(RecordRoundTripTest, SaveWritesBackTheBytesThatWereRead)
     EXPECT_EQ(record->GetEncodingSpec().byteOrder, c.byteOrder);
 
     // Through another location first, so that the original is not what is read back.
-    WriteBytes(folder.File("doc.xml"), "overwritten");
+    StoreFolder::Write(folder.File("doc.xml"), "overwritten");
     QoXMLFileError error;
     ASSERT_TRUE(record->Save(error, nullptr)) << error.GetMessage().ToUTF8String();
-    EXPECT_EQ(ReadBytes(folder.File("doc.xml")), c.bytes);
+    EXPECT_EQ(StoreFolder::Read(folder.File("doc.xml")), c.bytes);
     EXPECT_TRUE(record->IsBacked());
 }
 
@@ -93,19 +93,19 @@ TEST_F(RecordTest, DefaultHandlerWritesAMarkForUTF16)
     QoIODefaultEventHandler& defaults = QoIODefaultEventHandler::Instance();
     QoXMLFileStorage plain(nullptr, nullptr, nullptr, &defaults);
     const std::string bytes("\xFF\xFE<\0a\0/\0>\0", 10);
-    WriteBytes(folder.File("u16.xml"), bytes);
+    StoreFolder::Write(folder.File("u16.xml"), bytes);
     QoXMLFileStorageRecord* record =
         plain.OpenRecord(folder.Location("u16.xml").c_str(), nullptr, nullptr, nullptr);
     QoTextFrameBuffer text;
     record->LoadText(text, true, nullptr, nullptr);
     QoXMLFileError error;
     ASSERT_TRUE(record->Save(error, nullptr));
-    EXPECT_EQ(ReadBytes(folder.File("u16.xml")), bytes);
+    EXPECT_EQ(StoreFolder::Read(folder.File("u16.xml")), bytes);
 }
 
 TEST_F(RecordTest, DecodingRecordsEncodingLineEndAndSizes)
 {
-    WriteBytes(folder.File("a.xml"), "\xEF\xBB\xBF<a>\r\n</a>");
+    StoreFolder::Write(folder.File("a.xml"), "\xEF\xBB\xBF<a>\r\n</a>");
     QoXMLFileStorageRecord* record = Open("a.xml");
     QoTextFrameBuffer text;
     record->LoadText(text, true, nullptr, nullptr);
@@ -132,12 +132,12 @@ TEST_F(RecordTest, DecodingRecordsEncodingLineEndAndSizes)
 TEST_F(RecordTest, BytesAreCopiedUnchanged)
 {
     const std::string bytes("\x00\x01\xFF binary \xEF\xBB\xBF", 14);
-    WriteBytes(folder.File("blob.bin"), bytes);
+    StoreFolder::Write(folder.File("blob.bin"), bytes);
     QoXMLFileStorageRecord* record = Open("blob.bin");
     QoByteFrameBuffer loaded;
     record->LoadBytes(loaded);
     ASSERT_TRUE(record->SaveTo(QoResourceIdentifier(folder.Location("copy.bin").c_str()), nullptr, true));
-    EXPECT_EQ(ReadBytes(folder.File("copy.bin")), bytes);
+    EXPECT_EQ(StoreFolder::Read(folder.File("copy.bin")), bytes);
 }
 
 TEST_F(RecordTest, RecordWithoutIdentifierReadsNothing)
@@ -163,7 +163,7 @@ TEST_F(RecordTest, ReadingAMissingFileThrows)
 
 TEST_F(RecordTest, RefusedWriteLeavesTheFileAlone)
 {
-    WriteBytes(folder.File("a.xml"), "<a/>");
+    StoreFolder::Write(folder.File("a.xml"), "<a/>");
     QoXMLFileStorageRecord* record = Open("a.xml");
     record->SetTextBuffer(MemoryText(u"<b/>"));
     handler.refuseWrite = true;
@@ -171,12 +171,12 @@ TEST_F(RecordTest, RefusedWriteLeavesTheFileAlone)
     EXPECT_FALSE(record->Save(error, nullptr));
     EXPECT_NE(error.GetKind(), QoXMLFileError::KindNone);
     EXPECT_EQ(handler.continueQuestions, 1);
-    EXPECT_EQ(ReadBytes(folder.File("a.xml")), "<a/>");
+    EXPECT_EQ(StoreFolder::Read(folder.File("a.xml")), "<a/>");
 }
 
 TEST_F(RecordTest, UnknownDeclaredEncodingFailsTheSaveAndKeepsTheFile)
 {
-    WriteBytes(folder.File("a.xml"), "<a/>");
+    StoreFolder::Write(folder.File("a.xml"), "<a/>");
     QoXMLFileStorageRecord* record = Open("a.xml");
     record->SetTextBuffer(MemoryText(u"<?xml version=\"1.0\" encoding=\"x-no-such-encoding\"?><b/>"));
     QoIOEncodingSpec spec;
@@ -184,25 +184,26 @@ TEST_F(RecordTest, UnknownDeclaredEncodingFailsTheSaveAndKeepsTheFile)
     QoXMLFileError error;
     EXPECT_FALSE(record->Save(error, nullptr));
     EXPECT_EQ(error.GetKind(), QoXMLFileError::KindEncode);
-    EXPECT_EQ(ReadBytes(folder.File("a.xml")), "<a/>");
+    EXPECT_EQ(StoreFolder::Read(folder.File("a.xml")), "<a/>");
 }
 
 TEST_F(RecordTest, DeclaredEncodingWinsOverTheOneRead)
 {
-    WriteBytes(folder.File("a.xml"), "<a/>");
+    StoreFolder::Write(folder.File("a.xml"), "<a/>");
     QoXMLFileStorageRecord* record = Open("a.xml");
     QoTextFrameBuffer text;
     record->LoadText(text, true, nullptr, nullptr);
     record->SetTextBuffer(MemoryText(u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\u00E9</a>"));
     QoXMLFileError error;
     ASSERT_TRUE(record->Save(error, nullptr));
-    EXPECT_EQ(ReadBytes(folder.File("a.xml")), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9</a>");
+    EXPECT_EQ(StoreFolder::Read(folder.File("a.xml")),
+              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9</a>");
     EXPECT_EQ(record->GetEncodingSpec().name.ToUTF8String(), "ISO-8859-1");
 }
 
 TEST_F(RecordTest, EncodeIntoWritesWhatASaveWould)
 {
-    WriteBytes(folder.File("a.xml"), "<a>\r\n\xC3\xA9</a>");
+    StoreFolder::Write(folder.File("a.xml"), "<a>\r\n\xC3\xA9</a>");
     QoXMLFileStorageRecord* record = Open("a.xml");
     FakeOutput output(&handler);
     ASSERT_TRUE(record->EncodeInto(output));
@@ -306,7 +307,7 @@ TEST_F(RecordTest, FileInformationOnlyForLocalFiles)
     EXPECT_EQ(time, 42);
     EXPECT_FALSE(server.FileExists());
 
-    WriteBytes(folder.File("a.xml"), "<a/>");
+    StoreFolder::Write(folder.File("a.xml"), "<a/>");
     SetFileTime(folder.File("a.xml"), 1000000000, 250000000);
     QoXMLFileStorageRecord* local = Open("a.xml");
     local->GetFileTime(time);
@@ -322,7 +323,7 @@ TEST_F(RecordTest, FileInformationOnlyForLocalFiles)
 
 TEST_F(RecordTest, ReleaseDeletesTheFileWhenAsked)
 {
-    WriteBytes(folder.File("temp.xml"), "<a/>");
+    StoreFolder::Write(folder.File("temp.xml"), "<a/>");
     QoXMLFileStorageRecord* record = Open("temp.xml");
     record->SetDeletesFileOnRelease(true);
     EXPECT_EQ(store.ReleaseRecord(record, true), 1);

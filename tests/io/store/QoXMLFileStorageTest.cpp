@@ -34,7 +34,7 @@ protected:
     // A record that has read its file, as a loaded document's record has.
     QoXMLFileStorageRecord* Loaded(const std::string& name, const std::string& bytes, time_t time)
     {
-        WriteBytes(folder.File(name), bytes);
+        StoreFolder::Write(folder.File(name), bytes);
         SetFileTime(folder.File(name), time);
         QoXMLFileStorageRecord* record = Open(name);
         QoTextFrameBuffer text;
@@ -42,7 +42,7 @@ protected:
         return record;
     }
 
-    TempFolder folder;
+    StoreFolder folder;
     KeepMarkHandler handler;
     QoXMLFileStorage store{nullptr, nullptr, nullptr, &handler};
 };
@@ -75,14 +75,14 @@ TEST_F(StoreTest, LocalPathsCompareExactly)
     EXPECT_EQ(Find(folder.Location("onto.owl")), lower);
     EXPECT_EQ(Find(folder.Location("ONTO.owl")), upper);
     // No folding of "." segments.
-    EXPECT_EQ(Find(U16(folder.path + "/./onto.owl")), nullptr);
+    EXPECT_EQ(Find(storetest::U16(folder.Path().string() + "/./onto.owl")), nullptr);
     EXPECT_EQ(Find(QoString()), nullptr);
 }
 
 TEST_F(StoreTest, FileURLsFindTheRecordOfTheirPath)
 {
     QoXMLFileStorageRecord* record = Open("a b.xml");
-    const QoString url = U16("file://" + folder.path + "/a%20b.xml");
+    const QoString url = storetest::U16("file://" + folder.Path().string() + "/a%20b.xml");
     EXPECT_EQ(store.OpenRecord(url.c_str(), nullptr, nullptr, nullptr), record);
     EXPECT_EQ(store.GetElementCount(), 1u);
 }
@@ -128,7 +128,7 @@ TEST_F(StoreTest, InactiveRecordsAreFoundOnlyWhenAsked)
 
 TEST_F(StoreTest, ReopeningAnInactiveRecordDropsItsContent)
 {
-    WriteBytes(folder.File("a.xml"), "<a/>");
+    StoreFolder::Write(folder.File("a.xml"), "<a/>");
     QoXMLFileStorageRecord* record = Open("a.xml");
     QoTextFrameBuffer text;
     record->LoadText(text, true, nullptr, nullptr);
@@ -147,7 +147,7 @@ TEST_F(StoreTest, ReopeningAnInactiveRecordDropsItsContent)
 
 TEST_F(StoreTest, LoadTextBufferCopiesTheTextIntoMemory)
 {
-    WriteBytes(folder.File("a.xml"), "<a>text</a>");
+    StoreFolder::Write(folder.File("a.xml"), "<a>text</a>");
     FakeDocument document;
     store.AddElement(&document);
     QoTextFrameBuffer text;
@@ -199,7 +199,7 @@ TEST_F(StoreTest, SaveTextAsWritesAndRegisters)
         store.SaveTextAs(MemoryText(u"<a>\u00E9</a>\r"), folder.Location("new.xml").c_str(), error, nullptr,
                          nullptr, QoIOAccessOptions(), encode, u"\n");
     ASSERT_NE(record, nullptr) << error.GetMessage().ToUTF8String();
-    EXPECT_EQ(ReadBytes(folder.File("new.xml")), "<a>\xC3\xA9</a>\n");
+    EXPECT_EQ(StoreFolder::Read(folder.File("new.xml")), "<a>\xC3\xA9</a>\n");
     EXPECT_EQ(Find(folder.Location("new.xml")), record);
     EXPECT_TRUE(record->IsBacked());
     EXPECT_TRUE(record->FileExists());
@@ -212,13 +212,13 @@ TEST_F(StoreTest, SaveTextAsWritesAndRegisters)
                          QoIOAccessOptions(), encode, nullptr);
     EXPECT_EQ(moved, record);
     EXPECT_EQ(record->GetIdentifierText().ToUTF8String(), folder.File("other.xml"));
-    EXPECT_EQ(ReadBytes(folder.File("other.xml")), "<b/>");
+    EXPECT_EQ(StoreFolder::Read(folder.File("other.xml")), "<b/>");
     EXPECT_EQ(Find(folder.Location("new.xml")), nullptr);
 }
 
 TEST_F(StoreTest, FailedSaveTextAsKeepsTheOldFile)
 {
-    WriteBytes(folder.File("a.xml"), "<old/>");
+    StoreFolder::Write(folder.File("a.xml"), "<old/>");
     QoXMLFileError error;
     QoIOEncoderOptions encode;
     encode.spec.name = u"x-no-such-encoding";
@@ -226,7 +226,7 @@ TEST_F(StoreTest, FailedSaveTextAsKeepsTheOldFile)
                                nullptr, QoIOAccessOptions(), encode, nullptr),
               nullptr);
     EXPECT_NE(error.GetKind(), QoXMLFileError::KindNone);
-    EXPECT_EQ(ReadBytes(folder.File("a.xml")), "<old/>");
+    EXPECT_EQ(StoreFolder::Read(folder.File("a.xml")), "<old/>");
     EXPECT_EQ(store.GetElementCount(), 0u);
 }
 
@@ -239,7 +239,7 @@ TEST_F(StoreTest, FileChangedByAnotherProgramIsReportedOnce)
     store.CollectChangedRecords(none);
     EXPECT_EQ(none.GetCount(), 0u);
 
-    WriteBytes(folder.File("a.xml"), "<a>changed</a>");
+    StoreFolder::Write(folder.File("a.xml"), "<a>changed</a>");
     SetFileTime(folder.File("a.xml"), 1000000100);
     QoChangedRecords changed;
     store.CollectChangedRecords(changed);
@@ -257,7 +257,7 @@ TEST_F(StoreTest, FileChangedByAnotherProgramIsReportedOnce)
 TEST_F(StoreTest, ChangeWithinTheSameSecondIsSeen)
 {
     Loaded("a.xml", "<a/>", 1000000000);
-    WriteBytes(folder.File("a.xml"), "<b/>");
+    StoreFolder::Write(folder.File("a.xml"), "<b/>");
     SetFileTime(folder.File("a.xml"), 1000000000, 500000000);
     QoChangedRecords changed;
     store.CollectChangedRecords(changed);
@@ -510,9 +510,9 @@ protected:
 
 TEST_F(DocumentTest, KindFiveChoosesByExtension)
 {
-    WriteBytes(folder.File("grammar.dtd"), "<!ELEMENT a (#PCDATA)>");
-    WriteBytes(folder.File("CATALOG.DTD"), "<!ELEMENT b EMPTY>");
-    WriteBytes(folder.File("doc.xml"), "<a>text</a>");
+    StoreFolder::Write(folder.File("grammar.dtd"), "<!ELEMENT a (#PCDATA)>");
+    StoreFolder::Write(folder.File("CATALOG.DTD"), "<!ELEMENT b EMPTY>");
+    StoreFolder::Write(folder.File("doc.xml"), "<a>text</a>");
     const struct
     {
         const char* name;
@@ -536,7 +536,7 @@ TEST_F(DocumentTest, KindFiveChoosesByExtension)
 
 TEST_F(DocumentTest, LoadingAgainGivesTheSameTree)
 {
-    WriteBytes(folder.File("doc.xml"), "<a/>");
+    StoreFolder::Write(folder.File("doc.xml"), "<a/>");
     QoXMLData* first = Load("doc.xml", 1);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(Load("doc.xml", 1), first);
@@ -546,7 +546,7 @@ TEST_F(DocumentTest, LoadingAgainGivesTheSameTree)
 
 TEST_F(DocumentTest, CopyToMemoryKeepsTheText)
 {
-    WriteBytes(folder.File("doc.xml"), "<a>text</a>");
+    StoreFolder::Write(folder.File("doc.xml"), "<a>text</a>");
     QoXMLFileStorageRecord* record = nullptr;
     ASSERT_NE(Load("doc.xml", 1, &record, true), nullptr);
     QoTextFrameBuffer text;
@@ -576,7 +576,7 @@ TEST_F(DocumentTest, FailedReadOfAnOpenLocationKeepsItsRecord)
 
 TEST_F(DocumentTest, ParseErrorKeepsTheRecordAndFillsTheError)
 {
-    WriteBytes(folder.File("bad.xml"), "<a><b></a>");
+    StoreFolder::Write(folder.File("bad.xml"), "<a><b></a>");
     QoXMLFileStorageRecord* record = nullptr;
     EXPECT_EQ(Load("bad.xml", 1, &record), nullptr);
     ASSERT_NE(record, nullptr);
@@ -587,7 +587,7 @@ TEST_F(DocumentTest, ParseErrorKeepsTheRecordAndFillsTheError)
 
 TEST_F(DocumentTest, OwnerKeepsTheDocumentRecord)
 {
-    WriteBytes(folder.File("doc.xml"), "<a/>");
+    StoreFolder::Write(folder.File("doc.xml"), "<a/>");
     FakeDocument document;
     store.AddElement(&document);
     QoXMLFileStorageRecord* record = nullptr;
@@ -632,7 +632,7 @@ TEST_F(DocumentTest, TreeEditsReachTheFileInItsEncoding)
     std::string bytes("\xFF\xFE");
     for (char16_t c : source)
         bytes += static_cast<char>(c & 0xFF), bytes += static_cast<char>(c >> 8);
-    WriteBytes(folder.File("doc.xml"), bytes);
+    StoreFolder::Write(folder.File("doc.xml"), bytes);
     QoXMLFileStorageRecord* record = nullptr;
     QoXMLData* document = Load("doc.xml", 1, &record);
     ASSERT_NE(document, nullptr) << error.GetMessage().ToUTF8String();
@@ -642,7 +642,7 @@ TEST_F(DocumentTest, TreeEditsReachTheFileInItsEncoding)
     EXPECT_EQ(record->GetDocumentNode(), document);
     EXPECT_FALSE(record->HasTextBuffer()); // the serialised text was only lent for the save
 
-    const std::string saved = ReadBytes(folder.File("doc.xml"));
+    const std::string saved = StoreFolder::Read(folder.File("doc.xml"));
     ASSERT_GE(saved.size(), 2u);
     EXPECT_EQ(saved.substr(0, 2), "\xFF\xFE");
     std::u16string text;
@@ -674,7 +674,7 @@ TEST_F(DocumentTest, TreeEditsReachTheFileInItsEncoding)
 
 TEST_F(DocumentTest, TextEditsReachTheTree)
 {
-    WriteBytes(folder.File("doc.xml"), "<a><b/></a>");
+    StoreFolder::Write(folder.File("doc.xml"), "<a><b/></a>");
     QoXMLFileStorageRecord* record = nullptr;
     QoXMLData* document = Load("doc.xml", 1, &record);
     ASSERT_NE(document, nullptr);
@@ -758,8 +758,8 @@ TEST_F(DocumentTest, SaveDocumentAs)
     EXPECT_EQ(record->GetDocumentNode(), nullptr);
     EXPECT_FALSE(record->HasTextBuffer());
     EXPECT_TRUE(record->IsBacked());
-    EXPECT_NE(ReadBytes(folder.File("a.xml")).find("<kept"), std::string::npos);
-    EXPECT_EQ(ReadBytes(folder.File("a.xml")).find('\r'), std::string::npos);
+    EXPECT_NE(StoreFolder::Read(folder.File("a.xml")).find("<kept"), std::string::npos);
+    EXPECT_EQ(StoreFolder::Read(folder.File("a.xml")).find('\r'), std::string::npos);
     delete tree;
 
     // Keeping it, the record owns the tree and serves its text.

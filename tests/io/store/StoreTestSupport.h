@@ -1,6 +1,6 @@
 #pragma once
 
-// Helpers of the file-store tests: a temporary folder with byte-exact file access, a handler that
+// Helpers of the file-store tests: a temporary folder, a handler that
 // keeps a file's byte-order mark as it was read, a document link and validator information that
 // record what they are told. In a namespace of their own: the test program has other helpers of the
 // same names.
@@ -24,6 +24,7 @@
 #include "io/store/QoXMLFileStorage.h"
 #include "io/store/QoXMLFileStorageRecord.h"
 #include "io/store/QoXMLValidatorInfoImpl.h"
+#include "tests/support/TempFolder.h"
 
 namespace storetest
 {
@@ -32,42 +33,13 @@ inline QoString U16(const std::string& text)
     return QoString::FromUTF8(text);
 }
 
-// A fresh folder under the system's temporary folder, removed with everything in it at the end.
-class TempFolder
+// The shared temporary folder with the names these tests use.
+class StoreFolder : public ::TempFolder
 {
 public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qostoreXXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    std::string File(const std::string& name) const { return path + "/" + name; }
+    std::string File(const std::string& name) const { return *this / name; }
     QoString Location(const std::string& name) const { return U16(File(name)); }
-
-    std::string path;
 };
-
-inline void WriteBytes(const std::string& file, const std::string& bytes)
-{
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::string ReadBytes(const std::string& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Sets the modification time of a file as another program would.
 inline void SetFileTime(const std::string& file, time_t seconds, long nanoseconds = 0)
