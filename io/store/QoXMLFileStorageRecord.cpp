@@ -2,9 +2,6 @@
 
 #include <ctime>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "Libs/qocore/QoEncodingNames.h"
 #include "Libs/qocore/QoLocationText.h"
 #include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
@@ -27,6 +24,7 @@
 #include "io/store/QoApplication.h"
 #include "io/store/QoXMLFileStorage.h"
 #include "io/store/QoXMLValidatorInfoImpl.h"
+#include "platform/win32/FileSystem.h"
 
 namespace
 {
@@ -37,13 +35,17 @@ constexpr unsigned TimedKinds = QoURLKindFile | QoURLKindInArchive;
 // the same second as the last read or write still counts as a change; false when it cannot be read.
 bool QueryLocalFileTime(const QoString& path, int64_t& time)
 {
-    struct stat status;
-    if (path.IsEmpty() || ::stat(path.ToUTF8String().c_str(), &status) != 0)
+    // File times count from 1601; ours from 1970.
+    constexpr int64_t ticksFrom1601To1970 = 116444736000000000;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (path.IsEmpty() || !GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
     {
         time = 0;
         return false;
     }
-    time = static_cast<int64_t>(status.st_mtim.tv_sec) * 10000000 + status.st_mtim.tv_nsec / 100;
+    const uint64_t ticks = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                           data.ftLastWriteTime.dwLowDateTime;
+    time = static_cast<int64_t>(ticks) - ticksFrom1601To1970;
     return true;
 }
 
@@ -84,7 +86,7 @@ void QoXMLFileStorageRecord::Release()
         // A failed deletion is of no consequence here.
         const QoString& path = GetIdentifierText();
         if (!path.IsEmpty())
-            ::unlink(path.ToUTF8String().c_str());
+            DeleteFileW(path.c_str());
     }
     QoDependenciesElement::Release();
 }
