@@ -35,6 +35,7 @@
 #include "tests/Libs/xmldata/src/PeerTreeFlattening.h"
 #include "tests/Libs/xmldata/src/SourceRangeCheck.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/NodeHolder.h"
 
 namespace fs = std::filesystem;
 
@@ -42,12 +43,6 @@ using namespace peertest;
 
 namespace
 {
-struct DeleteNode
-{
-    void operator()(QoXMLData* node) const { node->DeleteSelf(); }
-};
-using NodeHolder = std::unique_ptr<QoXMLData, DeleteNode>;
-
 std::u16string ReadText(const fs::path& file)
 {
     QoTextFrameBuffer text = OpenText(file);
