@@ -3,6 +3,7 @@
 #include "Libs/QoXMLValidator/src/datatypes/QoXSDatatype.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace
@@ -258,39 +259,75 @@ int QoBigDecimal::Compare(const QoBigDecimal& a, const QoBigDecimal& b)
 
 QoSymbol QoBigDecimal::ToCanonicalText() const
 {
-    QoBigDecimal c = *this;
-    if (c.groups.empty())
-        c.groups.push_back(0);
-    c.TrimHigh();
-    if (c.scale % 4 != 0 && c.scale > 0)
-        c.Rescale(c.scale + (4 - c.scale % 4));
-    c.TrimFraction();
-    // Whole digit string, most significant first, then the point placed by the scale.
-    std::string digits;
-    for (size_t i = c.groups.size(); i-- > 0;)
+    return ToText(false);
+}
+
+QoSymbol QoBigDecimal::ToIntegerText() const
+{
+    return ToText(true);
+}
+
+QoSymbol QoBigDecimal::ToText(bool integerPartOnly) const
+{
+    // The digit string, most significant first, straight from the groups; the point goes where the
+    // scale puts it. Short numbers stay on the stack.
+    const size_t groupCount = groups.empty() ? 1 : groups.size();
+    const size_t scaleDigits = scale > 0 ? static_cast<size_t>(scale) : 0;
+    const size_t trailingZeros = scale < 0 ? static_cast<size_t>(-scale) : 0;
+    const size_t digitCount = 4 * groupCount + trailingZeros;
+    char stackDigits[256];
+    std::string heapDigits;
+    char* digits = stackDigits;
+    if (digitCount > sizeof stackDigits)
     {
-        char piece[5] = {char('0' + c.groups[i] / 1000), char('0' + c.groups[i] / 100 % 10),
-                         char('0' + c.groups[i] / 10 % 10), char('0' + c.groups[i] % 10), 0};
-        digits += piece;
+        heapDigits.resize(digitCount);
+        digits = heapDigits.data();
     }
-    const int32_t scaleDigits = std::max<int32_t>(c.scale, 0);
-    if (c.scale < 0)
-        digits.append(static_cast<size_t>(-c.scale), '0');
-    if (static_cast<int32_t>(digits.size()) <= scaleDigits)
-        digits.insert(0, static_cast<size_t>(scaleDigits) - digits.size() + 1, '0');
-    std::string whole = digits.substr(0, digits.size() - static_cast<size_t>(scaleDigits));
-    std::string fraction = digits.substr(digits.size() - static_cast<size_t>(scaleDigits));
-    const size_t firstNonZero = whole.find_first_not_of('0');
-    whole = firstNonZero == std::string::npos ? "0" : whole.substr(firstNonZero);
-    const size_t lastNonZero = fraction.find_last_not_of('0');
-    fraction = lastNonZero == std::string::npos ? "0" : fraction.substr(0, lastNonZero + 1);
-    std::string text;
-    if (c.negative && !c.IsZero())
-        text = "-";
-    text += whole;
-    text += '.';
-    text += fraction;
-    return QoXSDatatypeText::FromAscii(text.data(), text.size());
+    for (size_t k = 0; k < groupCount; ++k)
+    {
+        const uint32_t g = groups.empty() ? 0 : groups[groupCount - 1 - k];
+        digits[4 * k] = char('0' + g / 1000);
+        digits[4 * k + 1] = char('0' + g / 100 % 10);
+        digits[4 * k + 2] = char('0' + g / 10 % 10);
+        digits[4 * k + 3] = char('0' + g % 10);
+    }
+    std::memset(digits + 4 * groupCount, '0', trailingZeros);
+    // Integer part [0, split), fraction [split, digitCount); a fraction longer than the digit
+    // string starts with zeros that are not stored.
+    const size_t split = digitCount > scaleDigits ? digitCount - scaleDigits : 0;
+    const size_t leadingFractionZeros = scaleDigits > digitCount ? scaleDigits - digitCount : 0;
+    size_t intStart = 0;
+    while (intStart < split && digits[intStart] == '0')
+        ++intStart;
+    size_t fracEnd = digitCount;
+    while (fracEnd > split && digits[fracEnd - 1] == '0')
+        --fracEnd;
+    const bool zero = intStart == split && fracEnd == split;
+    const bool minus = negative && !zero;
+    const size_t intLength = intStart == split ? 1 : split - intStart;
+    const size_t fracLength = fracEnd == split ? 1 : leadingFractionZeros + (fracEnd - split);
+    const size_t length = (minus ? 1 : 0) + intLength + (integerPartOnly ? 0 : 1 + fracLength);
+    QoSymbol out;
+    char16_t* p = out.AllocateChars(length);
+    if (minus)
+        *p++ = u'-';
+    if (intStart == split)
+        *p++ = u'0';
+    for (size_t k = intStart; k < split; ++k)
+        *p++ = static_cast<char16_t>(digits[k]);
+    if (integerPartOnly)
+        return out;
+    *p++ = u'.';
+    if (fracEnd == split)
+        *p++ = u'0';
+    else
+    {
+        for (size_t k = 0; k < leadingFractionZeros; ++k)
+            *p++ = u'0';
+        for (size_t k = split; k < fracEnd; ++k)
+            *p++ = static_cast<char16_t>(digits[k]);
+    }
+    return out;
 }
 
 int QoBigDecimal::TrailingFractionZeros() const

@@ -32,6 +32,8 @@ public:
     int CompareMagnitude(const QoBigDecimal& other) const;
 
     QoSymbol ToCanonicalText() const;
+    // The canonical text cut before its point.
+    QoSymbol ToIntegerText() const;
     int GetTotalDigits() const;
     int GetFractionDigits() const;
 
@@ -42,6 +44,7 @@ public:
     const std::vector<uint32_t>& Groups() const { return groups; }
 
 private:
+    QoSymbol ToText(bool integerPartOnly) const;
     // Digits written after the point once the fraction is whole groups; shared by the digit counts.
     int TrailingFractionZeros() const;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -87,10 +88,15 @@ QoBigDecimal& QoXSDatatype_decimal::GetSampleValue(QoBigDecimal& n) const
 
 bool QoXSDatatype_decimal::SetNumber(const QoBigDecimal& n, bool clearLexical)
 {
+    return SetNumber(QoBigDecimal(n), clearLexical);
+}
+
+bool QoXSDatatype_decimal::SetNumber(QoBigDecimal&& n, bool clearLexical)
+{
     if (clearLexical)
         ClearLexical();
     ClearCachedValueText();
-    number = n;
+    number = std::move(n);
     SetValid(CheckValue(nullptr));
     return IsValid();
 }
@@ -124,9 +130,7 @@ QoSymbol QoXSDatatype_decimal::GetIntegerPartText() const
 {
     if (!IsValid())
         return QoSymbol();
-    const QoSymbol text = number.ToCanonicalText();
-    const long long point = text.FindChar(u'.');
-    return point < 0 ? text : QoSymbol(text.c_str(), static_cast<size_t>(point));
+    return number.ToIntegerText();
 }
 
 void QoXSDatatype_decimal::StepValue(bool up, const QoXSDatatype* limit, unsigned acceptMask)
@@ -181,9 +185,7 @@ QoSymbol QoXSDatatype_integer::GetSampleText() const
 
 QoSymbol QoXSDatatype_integer::GetValueText() const
 {
-    QoXSDatatype_decimal t;
-    t.SetNumber(GetNumber(), true);
-    return t.GetIntegerPartText();
+    return GetNumber().ToIntegerText();
 }
 
 bool QoXSDatatype_integer::Parse(const char16_t** errorPosition)
@@ -198,7 +200,7 @@ bool QoXSDatatype_integer::Parse(const char16_t** errorPosition)
         return FailAtIndex(errorPosition, start);
     if (RequiresWholeText() && position != GetLexicalText().GetCount())
         return FailAtIndex(errorPosition, position);
-    return SetNumber(n, false);
+    return SetNumber(std::move(n), false);
 }
 
 bool QoXSDatatype_integer::CheckForm(const char16_t* text, size_t& position) const

@@ -30,6 +30,7 @@ public:
     virtual int GetFractionDigits() const { return number.GetFractionDigits(); }
 
     bool SetNumber(const QoBigDecimal& n, bool clearLexical);
+    bool SetNumber(QoBigDecimal&& n, bool clearLexical);
     const QoBigDecimal& GetNumber() const { return number; }
     // Compare without the class test: 2, 8 or 4.
     int CompareDecimal(const QoXSDatatype_decimal& other) const;
