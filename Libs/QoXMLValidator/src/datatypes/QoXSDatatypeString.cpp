@@ -34,6 +34,19 @@ bool IsListSeparator(char16_t c)
     return c == u' ' || c == u'\n' || c == u'\r' || c == u'\t';
 }
 
+int64_t CountListItems(const QoSymbol& list)
+{
+    int64_t items = 0;
+    bool inItem = false;
+    for (const char16_t* p = list.c_str(); *p; ++p)
+    {
+        const bool separator = IsListSeparator(*p);
+        items += !separator && !inItem ? 1 : 0;
+        inItem = !separator;
+    }
+    return items;
+}
+
 QoSymbol FormatIDSample(uint32_t n)
 {
     char buffer[24];
@@ -311,6 +324,11 @@ bool QoXSDatatype_NMTOKEN::CheckValue(const char16_t**)
     return ScanNmtoken(GetValue().c_str(), position, GetXMLVersion());
 }
 
+int64_t QoXSDatatype_NMTOKENS::GetLength() const
+{
+    return CountListItems(GetValue());
+}
+
 bool QoXSDatatype_NMTOKENS::Parse(const char16_t** errorPosition)
 {
     if (SetValue(GetLexicalText(), false))
@@ -325,6 +343,11 @@ bool QoXSDatatype_NMTOKENS::CheckValue(const char16_t** errorPosition)
     return CheckListItems(item, GetValue(), LexicalChars(), errorPosition);
 }
 
+int64_t QoXSDatatype_IDREFS::GetLength() const
+{
+    return CountListItems(GetValue());
+}
+
 bool QoXSDatatype_IDREFS::Parse(const char16_t** errorPosition)
 {
     if (SetValue(GetLexicalText(), false))
@@ -337,6 +360,11 @@ bool QoXSDatatype_IDREFS::CheckValue(const char16_t** errorPosition)
 {
     QoXSDatatype_IDREF item;
     return CheckListItems(item, GetValue(), LexicalChars(), errorPosition);
+}
+
+int64_t QoXSDatatype_ENTITIES::GetLength() const
+{
+    return CountListItems(GetValue());
 }
 
 bool QoXSDatatype_ENTITIES::Parse(const char16_t** errorPosition)

@@ -103,6 +103,8 @@ class QoXSDatatype_NMTOKENS : public QoXSDatatype_NMTOKEN
 {
     QOXS_STRING_FAMILY_MEMBERS(QoXSDatatype_NMTOKENS, QoXSDatatype_NMTOKEN)
     bool Parse(const char16_t** errorPosition) override;
+    // A list is as long as its items are many.
+    int64_t GetLength() const override;
     bool CheckValue(const char16_t** errorPosition) override;
 };
 
@@ -134,6 +136,8 @@ class QoXSDatatype_IDREFS : public QoXSDatatype_IDREF
 {
     QOXS_STRING_FAMILY_MEMBERS(QoXSDatatype_IDREFS, QoXSDatatype_IDREF)
     bool Parse(const char16_t** errorPosition) override;
+    // A list is as long as its items are many.
+    int64_t GetLength() const override;
     bool CheckValue(const char16_t** errorPosition) override;
 };
 
@@ -146,6 +150,8 @@ class QoXSDatatype_ENTITIES : public QoXSDatatype_ENTITY
 {
     QOXS_STRING_FAMILY_MEMBERS(QoXSDatatype_ENTITIES, QoXSDatatype_ENTITY)
     bool Parse(const char16_t** errorPosition) override;
+    // A list is as long as its items are many.
+    int64_t GetLength() const override;
     bool CheckValue(const char16_t** errorPosition) override;
 };
 

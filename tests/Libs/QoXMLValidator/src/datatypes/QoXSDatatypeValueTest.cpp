@@ -148,7 +148,10 @@ TEST(QoXSDatatypeValueTest, LengthsCountCharactersAndOctets)
     EXPECT_FALSE(Make("string", std::u16string(u"a") + char16_t(0xDC00))->IsValid());
     EXPECT_FALSE(Make("token", std::u16string(1, char16_t(0xDBFF)) + u"a")->IsValid() &&
                  Make("string", std::u16string(1, char16_t(0xDBFF)) + u"a")->IsValid());
-    EXPECT_EQ(Make("NMTOKENS", "a b")->GetLength(), 3);
+    // A list is as long as its items are many, whatever separates them.
+    EXPECT_EQ(Make("NMTOKENS", "a b")->GetLength(), 2);
+    EXPECT_EQ(Make("IDREFS", " x1\t y2  z3 ")->GetLength(), 3);
+    EXPECT_EQ(Make("ENTITIES", "")->GetLength(), 0);
     EXPECT_EQ(Make("base64Binary", "QUJD")->GetLength(), 3);
     EXPECT_EQ(Make("hexBinary", "0FA9")->GetLength(), 2);
     EXPECT_EQ(Make("decimal", "1")->GetLength(), -1);
