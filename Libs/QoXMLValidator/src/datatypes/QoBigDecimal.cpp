@@ -341,25 +341,27 @@ int QoBigDecimal::TrailingFractionZeros() const
     return 0;
 }
 
+QoBigDecimal QoBigDecimal::NormalCopy() const
+{
+    QoBigDecimal c = *this;
+    c.TrimHigh();
+    c.TrimFraction();
+    return c;
+}
+
 int QoBigDecimal::GetFractionDigits() const
 {
     if (groups.empty())
         return 0;
-    QoBigDecimal c = *this;
-    c.TrimHigh();
-    c.TrimFraction();
-    if (c.IsZero())
-        return 0;
-    return std::max(0, c.scale - c.TrailingFractionZeros());
+    const QoBigDecimal c = NormalCopy();
+    return c.IsZero() ? 0 : std::max(0, c.scale - c.TrailingFractionZeros());
 }
 
 int QoBigDecimal::GetTotalDigits() const
 {
     if (groups.empty())
         return 0;
-    QoBigDecimal c = *this;
-    c.TrimHigh();
-    c.TrimFraction();
+    const QoBigDecimal c = NormalCopy();
     if (c.IsZero())
         return 1;
     const uint32_t top = c.groups.back();

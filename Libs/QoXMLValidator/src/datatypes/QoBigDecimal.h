@@ -45,6 +45,8 @@ public:
 
 private:
     QoSymbol ToText(bool integerPartOnly) const;
+    // A copy in normal form (TrimHigh, then TrimFraction).
+    QoBigDecimal NormalCopy() const;
     // Digits written after the point once the fraction is whole groups; shared by the digit counts.
     int TrailingFractionZeros() const;
 

@@ -26,6 +26,30 @@ bool FormFails(size_t& position, size_t at)
     return false;
 }
 
+// nonNegativeInteger and nonPositiveInteger: after anySign ('+' standing for no sign too) any digits,
+// after the other sign only zeros.
+bool SignRestrictedForm(const char16_t* text, size_t& position, char16_t anySign)
+{
+    size_t i = position;
+    const char16_t sign = text[i] == u'-' || text[i] == u'+' ? text[i++] : u'+';
+    if (text[position] == 0 || (sign == u'-' && text[i] == 0))
+        return FormFails(position, 0);
+    bool nonZero;
+    const size_t end = ScanDecimalDigits(text, i, nonZero);
+    if (end == i)
+        return FormFails(position, i);
+    if (nonZero && sign != anySign)
+    {
+        while (text[i] == u'0')
+            ++i;
+        return FormFails(position, i);
+    }
+    if (text[end] != 0)
+        return FormFails(position, end);
+    position = end;
+    return true;
+}
+
 const QoXSDatatype_decimal& DecimalConstant(bool negativeOne)
 {
     static const QoXSDatatype_decimal one(u"1");
@@ -302,36 +326,7 @@ bool IsIntegerForm(const char16_t* text, size_t& position)
 
 bool IsNonNegativeIntegerForm(const char16_t* text, size_t& position)
 {
-    size_t i = position;
-    bool nonZero;
-    if (text[i] == u'-')
-    {
-        const size_t end = ScanDecimalDigits(text, i + 1, nonZero);
-        if (end == i + 1)
-            return FormFails(position, 0);
-        if (nonZero)
-        {
-            size_t k = i + 1;
-            while (text[k] == u'0')
-                ++k;
-            return FormFails(position, k);
-        }
-        if (text[end] != 0)
-            return FormFails(position, end);
-        position = end;
-        return true;
-    }
-    if (text[i] == 0)
-        return FormFails(position, 0);
-    if (text[i] == u'+')
-        ++i;
-    const size_t end = ScanDecimalDigits(text, i, nonZero);
-    if (end == i)
-        return FormFails(position, i);
-    if (text[end] != 0)
-        return FormFails(position, end);
-    position = end;
-    return true;
+    return SignRestrictedForm(text, position, u'+');
 }
 
 bool IsPositiveIntegerForm(const char16_t* text, size_t& position)
@@ -369,36 +364,7 @@ bool IsNegativeIntegerForm(const char16_t* text, size_t& position)
 
 bool IsNonPositiveIntegerForm(const char16_t* text, size_t& position)
 {
-    size_t i = position;
-    bool nonZero;
-    if (text[i] == u'-')
-    {
-        const size_t end = ScanDecimalDigits(text, i + 1, nonZero);
-        if (end == i + 1)
-            return FormFails(position, text[end] == 0 ? 0 : end);
-        if (text[end] != 0)
-            return FormFails(position, end);
-        position = end;
-        return true;
-    }
-    if (text[i] == 0)
-        return FormFails(position, 0);
-    if (text[i] == u'+')
-        ++i;
-    const size_t end = ScanDecimalDigits(text, i, nonZero);
-    if (end == i)
-        return FormFails(position, i);
-    if (nonZero)
-    {
-        size_t k = i;
-        while (text[k] == u'0')
-            ++k;
-        return FormFails(position, k);
-    }
-    if (text[end] != 0)
-        return FormFails(position, end);
-    position = end;
-    return true;
+    return SignRestrictedForm(text, position, u'-');
 }
 
 bool IsNonNegativeIntegerText(const char16_t* text, size_t& position, QoBigDecimal& number)

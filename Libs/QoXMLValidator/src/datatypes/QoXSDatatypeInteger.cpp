@@ -1,6 +1,7 @@
 #include "Libs/QoXMLValidator/src/datatypes/QoXSDatatypeInteger.h"
 
 #include <charconv>
+#include <type_traits>
 
 namespace
 {
@@ -56,46 +57,6 @@ template <typename T> QoSymbol DecimalText(T value)
     return QoXSDatatypeText::FromAscii(buffer, static_cast<size_t>(r.ptr - buffer));
 }
 
-template <typename T> int CountDigits(T value)
-{
-    int n = 1;
-    while ((value /= 10) != 0)
-        ++n;
-    return n;
-}
-
-template <typename T> int CompareNumbers(T a, T b)
-{
-    return a == b ? QoXSEqual : a < b ? QoXSLess : QoXSGreater;
-}
-
-// Reads a whole 32-bit text as int and unsignedInt do: the number must fit and use the whole text.
-template <typename T>
-bool ParseWhole32(const char16_t* text, size_t length, bool isUnsigned, T& stored,
-                  const char16_t** errorPosition)
-{
-    auto fail = [&](size_t at)
-    {
-        if (errorPosition)
-            *errorPosition = text + at;
-        return false;
-    };
-    if (length == 0)
-        return fail(0);
-    if (isUnsigned && FirstNonSpace(text, 0) == u'-')
-        return fail(0);
-    int32_t signedValue = 0;
-    uint32_t unsignedValue = 0;
-    size_t position = 0;
-    const bool ok =
-        isUnsigned ? ScanUnsignedInt(text, position, unsignedValue) : ScanInt(text, position, signedValue);
-    if (!ok)
-        return fail(0);
-    stored = isUnsigned ? static_cast<T>(unsignedValue) : static_cast<T>(signedValue);
-    if (position != length)
-        return fail(position);
-    return true;
-}
 } // namespace
 
 bool ScanInt(const char16_t* text, size_t& position, int32_t& value, size_t* count)
@@ -184,57 +145,53 @@ uint64_t ParseInteger64(const char16_t* text, size_t& end, int base, bool isUnsi
     return negative ? 0 - value : value;
 }
 
-// --- int, short, byte --------------------------------------------------------------------------------
+// --- the shared branch ----------------------------------------------------------------------------
 
-bool QoXSDatatype_int::IsValidText(const char16_t* text) const
+template <typename T> bool QoXSDatatypeMachineInteger<T>::IsValidText(const char16_t* text) const
 {
-    QoXSDatatype_int* probe = NewOfSameType();
+    QoXSDatatypeMachineInteger* probe = NewOfSameType();
     const bool ok = probe->AssignLexicalText(text);
     delete probe;
     return ok;
 }
 
-const QoSymbol& QoXSDatatype_int::GetTypeName() const
+template <typename T> int QoXSDatatypeMachineInteger<T>::Compare(const QoXSDatatype* other) const
 {
-    return QoXSDatatypeText::TypeNameSymbol(QoXSInt);
+    const auto* o = dynamic_cast<const QoXSDatatypeMachineInteger*>(other);
+    if (o == nullptr)
+        return QoXSIncomparable;
+    return value == o->value ? QoXSEqual : value < o->value ? QoXSLess : QoXSGreater;
 }
 
-int QoXSDatatype_int::Compare(const QoXSDatatype* other) const
+template <typename T> QoSymbol QoXSDatatypeMachineInteger<T>::GetSampleText() const
 {
-    const auto* o = dynamic_cast<const QoXSDatatype_int*>(other);
-    return o == nullptr ? QoXSIncomparable : CompareNumbers(value, o->value);
-}
-
-QoSymbol QoXSDatatype_int::GetSampleText() const
-{
-    QoXSDatatype_int* probe = NewOfSameType();
+    QoXSDatatypeMachineInteger* probe = NewOfSameType();
     probe->SetValue(GetSampleValue(), true);
     QoSymbol text = probe->CachedValueText();
     delete probe;
     return text;
 }
 
-QoSymbol QoXSDatatype_int::GetValueText() const
+template <typename T> QoSymbol QoXSDatatypeMachineInteger<T>::GetValueText() const
 {
     return DecimalText(value);
 }
 
-bool QoXSDatatype_int::Parse(const char16_t** errorPosition)
+template <typename T> void QoXSDatatypeMachineInteger<T>::StepValue(bool up, const QoXSDatatype*, unsigned)
 {
-    return ParseWhole32(LexicalChars(), GetLexicalText().GetCount(), false, value, errorPosition);
+    using U = std::make_unsigned_t<T>;
+    value = static_cast<T>(static_cast<U>(value) + (up ? U(1) : static_cast<U>(~U(0))));
 }
 
-void QoXSDatatype_int::StepValue(bool up, const QoXSDatatype*, unsigned)
+template <typename T> int QoXSDatatypeMachineInteger<T>::GetTotalDigits() const
 {
-    value = static_cast<int32_t>(static_cast<uint32_t>(value) + (up ? 1u : 0xFFFFFFFFu));
+    int n = 1;
+    for (T v = value; (v /= 10) != 0;)
+        ++n;
+    return n;
 }
 
-int QoXSDatatype_int::GetTotalDigits() const
-{
-    return CountDigits(value);
-}
-
-bool QoXSDatatype_int::SetValue(int32_t v, bool clearLexical)
+template <typename T> bool QoXSDatatypeMachineInteger<T>::SetValue(T v, bool clearLexical)
 {
     if (clearLexical)
         ClearLexical();
@@ -244,234 +201,57 @@ bool QoXSDatatype_int::SetValue(int32_t v, bool clearLexical)
     return IsValid();
 }
 
-const QoSymbol& QoXSDatatype_short::GetTypeName() const
+template <typename T> bool QoXSDatatypeMachineInteger<T>::ParseWhole(const char16_t** errorPosition)
 {
-    return QoXSDatatypeText::TypeNameSymbol(QoXSShort);
+    const char16_t* text = LexicalChars();
+    const size_t length = GetLexicalText().GetCount();
+    constexpr bool isUnsigned = std::is_unsigned_v<T>;
+    if (length == 0 || (isUnsigned && FirstNonSpace(text, 0) == u'-'))
+        return FailAtIndex(errorPosition, 0);
+    size_t end = 0;
+    if constexpr (sizeof(T) == 4)
+    {
+        T n = 0;
+        bool ok;
+        if constexpr (isUnsigned)
+            ok = ScanUnsignedInt(text, end, n);
+        else
+            ok = ScanInt(text, end, n);
+        if (!ok)
+            return FailAtIndex(errorPosition, 0);
+        value = n;
+    }
+    else
+    {
+        bool overflow = false;
+        const uint64_t n = ParseInteger64(text, end, 10, isUnsigned, overflow);
+        if (overflow || end == 0)
+            return FailAtIndex(errorPosition, 0);
+        value = static_cast<T>(n);
+    }
+    // The number is kept even when trailing characters refuse the text.
+    if (end != length)
+        return FailAtIndex(errorPosition, end);
+    return true;
 }
 
-bool QoXSDatatype_short::Parse(const char16_t** errorPosition)
+template <typename T> bool QoXSDatatypeMachineInteger<T>::ParseNarrow(const char16_t** errorPosition)
 {
-    int32_t n = 0;
+    T n = 0;
     size_t position = 0;
-    if (!ScanInt(LexicalChars(), position, n))
+    bool ok = false;
+    if constexpr (std::is_same_v<T, uint32_t>)
+        ok = ScanUnsignedInt(LexicalChars(), position, n);
+    else if constexpr (std::is_same_v<T, int32_t>)
+        ok = ScanInt(LexicalChars(), position, n);
+    if (!ok)
         return FailAtIndex(errorPosition, 0);
     if (n < MinValue() || n > MaxValue() || position != GetLexicalText().GetCount())
         return FailAtIndex(errorPosition, position);
     return SetValue(n, false);
 }
 
-const QoSymbol& QoXSDatatype_byte::GetTypeName() const
-{
-    return QoXSDatatypeText::TypeNameSymbol(QoXSByte);
-}
-
-// --- unsignedInt, unsignedShort, unsignedByte ----------------------------------------------------------
-
-bool QoXSDatatype_unsignedInt::IsValidText(const char16_t* text) const
-{
-    QoXSDatatype_unsignedInt* probe = NewOfSameType();
-    const bool ok = probe->AssignLexicalText(text);
-    delete probe;
-    return ok;
-}
-
-const QoSymbol& QoXSDatatype_unsignedInt::GetTypeName() const
-{
-    return QoXSDatatypeText::TypeNameSymbol(QoXSUnsignedInt);
-}
-
-int QoXSDatatype_unsignedInt::Compare(const QoXSDatatype* other) const
-{
-    const auto* o = dynamic_cast<const QoXSDatatype_unsignedInt*>(other);
-    return o == nullptr ? QoXSIncomparable : CompareNumbers(value, o->value);
-}
-
-QoSymbol QoXSDatatype_unsignedInt::GetSampleText() const
-{
-    QoXSDatatype_unsignedInt* probe = NewOfSameType();
-    probe->SetValue(GetSampleValue(), true);
-    QoSymbol text = probe->CachedValueText();
-    delete probe;
-    return text;
-}
-
-QoSymbol QoXSDatatype_unsignedInt::GetValueText() const
-{
-    return DecimalText(value);
-}
-
-bool QoXSDatatype_unsignedInt::Parse(const char16_t** errorPosition)
-{
-    return ParseWhole32(LexicalChars(), GetLexicalText().GetCount(), true, value, errorPosition);
-}
-
-void QoXSDatatype_unsignedInt::StepValue(bool up, const QoXSDatatype*, unsigned)
-{
-    value += up ? 1u : 0xFFFFFFFFu;
-}
-
-int QoXSDatatype_unsignedInt::GetTotalDigits() const
-{
-    return CountDigits(value);
-}
-
-bool QoXSDatatype_unsignedInt::SetValue(uint32_t v, bool clearLexical)
-{
-    if (clearLexical)
-        ClearLexical();
-    ClearCachedValueText();
-    value = v;
-    SetValid(CheckValue(nullptr));
-    return IsValid();
-}
-
-const QoSymbol& QoXSDatatype_unsignedShort::GetTypeName() const
-{
-    return QoXSDatatypeText::TypeNameSymbol(QoXSUnsignedShort);
-}
-
-bool QoXSDatatype_unsignedShort::Parse(const char16_t** errorPosition)
-{
-    uint32_t n = 0;
-    size_t position = 0;
-    if (!ScanUnsignedInt(LexicalChars(), position, n))
-        return FailAtIndex(errorPosition, 0);
-    if (n > MaxValue() || position != GetLexicalText().GetCount())
-        return FailAtIndex(errorPosition, position);
-    return SetValue(n, false);
-}
-
-const QoSymbol& QoXSDatatype_unsignedByte::GetTypeName() const
-{
-    return QoXSDatatypeText::TypeNameSymbol(QoXSUnsignedByte);
-}
-
-// --- long and unsignedLong ---------------------------------------------------------------------------
-
-bool QoXSDatatype_long::IsValidText(const char16_t* text) const
-{
-    return QoXSDatatype_long(QoSymbol(text)).IsValid();
-}
-
-const QoSymbol& QoXSDatatype_long::GetTypeName() const
-{
-    return QoXSDatatypeText::TypeNameSymbol(QoXSLong);
-}
-
-int QoXSDatatype_long::Compare(const QoXSDatatype* other) const
-{
-    const auto* o = dynamic_cast<const QoXSDatatype_long*>(other);
-    return o == nullptr ? QoXSIncomparable : CompareNumbers(value, o->value);
-}
-
-QoSymbol QoXSDatatype_long::GetSampleText() const
-{
-    QoXSDatatype_long probe;
-    probe.SetValue(GetSampleValue(), true);
-    return probe.CachedValueText();
-}
-
-QoSymbol QoXSDatatype_long::GetValueText() const
-{
-    return DecimalText(value);
-}
-
-bool QoXSDatatype_long::Parse(const char16_t** errorPosition)
-{
-    const char16_t* text = LexicalChars();
-    if (text[0] == 0)
-        return FailAtIndex(errorPosition, 0);
-    size_t end = 0;
-    bool overflow = false;
-    const uint64_t n = ParseInteger64(text, end, 10, false, overflow);
-    if (overflow || end == 0)
-        return FailAtIndex(errorPosition, 0);
-    value = static_cast<int64_t>(n);
-    if (end != GetLexicalText().GetCount())
-        return FailAtIndex(errorPosition, end);
-    return true;
-}
-
-void QoXSDatatype_long::StepValue(bool up, const QoXSDatatype*, unsigned)
-{
-    value = static_cast<int64_t>(static_cast<uint64_t>(value) + (up ? 1u : UINT64_MAX));
-}
-
-int QoXSDatatype_long::GetTotalDigits() const
-{
-    return CountDigits(value);
-}
-
-bool QoXSDatatype_long::SetValue(int64_t v, bool clearLexical)
-{
-    if (clearLexical)
-        ClearLexical();
-    ClearCachedValueText();
-    value = v;
-    SetValid(CheckValue(nullptr));
-    return IsValid();
-}
-
-bool QoXSDatatype_unsignedLong::IsValidText(const char16_t* text) const
-{
-    return QoXSDatatype_unsignedLong(QoSymbol(text)).IsValid();
-}
-
-const QoSymbol& QoXSDatatype_unsignedLong::GetTypeName() const
-{
-    return QoXSDatatypeText::TypeNameSymbol(QoXSUnsignedLong);
-}
-
-int QoXSDatatype_unsignedLong::Compare(const QoXSDatatype* other) const
-{
-    const auto* o = dynamic_cast<const QoXSDatatype_unsignedLong*>(other);
-    return o == nullptr ? QoXSIncomparable : CompareNumbers(value, o->value);
-}
-
-QoSymbol QoXSDatatype_unsignedLong::GetSampleText() const
-{
-    QoXSDatatype_unsignedLong probe;
-    probe.SetValue(GetSampleValue(), true);
-    return probe.CachedValueText();
-}
-
-QoSymbol QoXSDatatype_unsignedLong::GetValueText() const
-{
-    return DecimalText(value);
-}
-
-bool QoXSDatatype_unsignedLong::Parse(const char16_t** errorPosition)
-{
-    const char16_t* text = LexicalChars();
-    if (text[0] == 0 || FirstNonSpace(text, 0) == u'-')
-        return FailAtIndex(errorPosition, 0);
-    size_t end = 0;
-    bool overflow = false;
-    const uint64_t n = ParseInteger64(text, end, 10, true, overflow);
-    if (overflow || end == 0)
-        return FailAtIndex(errorPosition, 0);
-    value = n;
-    if (end != GetLexicalText().GetCount())
-        return FailAtIndex(errorPosition, end);
-    return true;
-}
-
-void QoXSDatatype_unsignedLong::StepValue(bool up, const QoXSDatatype*, unsigned)
-{
-    value += up ? 1u : UINT64_MAX;
-}
-
-int QoXSDatatype_unsignedLong::GetTotalDigits() const
-{
-    return CountDigits(value);
-}
-
-bool QoXSDatatype_unsignedLong::SetValue(uint64_t v, bool clearLexical)
-{
-    if (clearLexical)
-        ClearLexical();
-    ClearCachedValueText();
-    value = v;
-    SetValid(CheckValue(nullptr));
-    return IsValid();
-}
+template class QoXSDatatypeMachineInteger<int32_t>;
+template class QoXSDatatypeMachineInteger<uint32_t>;
+template class QoXSDatatypeMachineInteger<int64_t>;
+template class QoXSDatatypeMachineInteger<uint64_t>;

@@ -5,190 +5,83 @@
 // number readers are the program's own over UTF-16 text, with the 32- and 64-bit limits of the
 // types whatever the width of the platform's long.
 
+#include <limits>
+
 #include "Libs/QoXMLValidator/src/datatypes/QoXSDatatype.h"
 
-class QoXSDatatype_int : public QoXSDatatype
+// What the four branches share: the stored integer, its text, order, step and digit count. A branch
+// is the set of classes over one storage type T.
+template <typename T> class QoXSDatatypeMachineInteger : public QoXSDatatype
 {
 public:
-    QoXSDatatype_int() = default;
-    explicit QoXSDatatype_int(const QoSymbol& text) { AssignLexical(text); }
-    QoXSDatatype_int(const QoXSDatatype_int& other) = default;
-
     bool IsValidText(const char16_t* text) const override;
-    const QoSymbol& GetTypeName() const override;
-    QoXSDatatype* Clone() const override { return new QoXSDatatype_int(*this); }
     int Compare(const QoXSDatatype* other) const override;
-    int GetTypeCode() const override { return QoXSInt; }
     QoSymbol GetSampleText() const override;
     bool IsNumeric() const override { return true; }
     QoSymbol GetValueText() const override;
-    bool Parse(const char16_t** errorPosition) override;
     bool CheckValue(const char16_t**) override { return value >= MinValue() && value <= MaxValue(); }
+    // One up or down, wrapping at the storage width; limit and mask are not used.
     void StepValue(bool up, const QoXSDatatype* limit, unsigned acceptMask) override;
-    virtual int32_t GetSampleValue() const { return 0; }
+    virtual T GetSampleValue() const = 0;
+    // Decimal digits of the absolute value; 1 for 0.
     virtual int GetTotalDigits() const;
 
-    bool SetValue(int32_t v, bool clearLexical);
-    int32_t GetValue() const { return value; }
+    bool SetValue(T v, bool clearLexical);
+    T GetValue() const { return value; }
 
 protected:
-    virtual QoXSDatatype_int* NewOfSameType() const { return new QoXSDatatype_int(); }
-    virtual int32_t MinValue() const { return INT32_MIN; }
-    virtual int32_t MaxValue() const { return INT32_MAX; }
+    virtual QoXSDatatypeMachineInteger* NewOfSameType() const = 0;
+    virtual T MinValue() const { return std::numeric_limits<T>::min(); }
+    virtual T MaxValue() const { return std::numeric_limits<T>::max(); }
+    // Parse of int, unsignedInt, long and unsignedLong: the conversion's range is the type's, the
+    // number is kept as soon as it converts, and the whole text must be read.
+    bool ParseWhole(const char16_t** errorPosition);
+    // Parse of short, byte, unsignedShort and unsignedByte: a 32-bit scan, then the class's range.
+    bool ParseNarrow(const char16_t** errorPosition);
 
-private:
-    int32_t value = 0;
+    T value = 0;
 };
 
-class QoXSDatatype_short : public QoXSDatatype_int
-{
-public:
-    QoXSDatatype_short() = default;
-    explicit QoXSDatatype_short(const QoSymbol& text) { AssignLexical(text); }
-    const QoSymbol& GetTypeName() const override;
-    QoXSDatatype* Clone() const override { return new QoXSDatatype_short(*this); }
-    int GetTypeCode() const override { return QoXSShort; }
-    bool Parse(const char16_t** errorPosition) override;
-    int32_t GetSampleValue() const override { return 4096; }
+extern template class QoXSDatatypeMachineInteger<int32_t>;
+extern template class QoXSDatatypeMachineInteger<uint32_t>;
+extern template class QoXSDatatypeMachineInteger<int64_t>;
+extern template class QoXSDatatypeMachineInteger<uint64_t>;
 
-protected:
-    QoXSDatatype_int* NewOfSameType() const override { return new QoXSDatatype_short(); }
-    int32_t MinValue() const override { return -32768; }
-    int32_t MaxValue() const override { return 32767; }
-};
+// One class of a branch: its name, code, sample, range and reader.
+#define QOXS_MACHINE_INTEGER_CLASS(Class, Base, T, code, sample, minimum, maximum, parse)                    \
+    class Class : public Base                                                                                \
+    {                                                                                                        \
+    public:                                                                                                  \
+        Class() = default;                                                                                   \
+        explicit Class(const QoSymbol& text) { AssignLexical(text); }                                        \
+        const QoSymbol& GetTypeName() const override { return QoXSDatatypeText::TypeNameSymbol(code); }      \
+        QoXSDatatype* Clone() const override { return new Class(*this); }                                    \
+        int GetTypeCode() const override { return code; }                                                    \
+        T GetSampleValue() const override { return sample; }                                                 \
+        bool Parse(const char16_t** errorPosition) override { return parse(errorPosition); }                 \
+                                                                                                             \
+    protected:                                                                                               \
+        QoXSDatatypeMachineInteger<T>* NewOfSameType() const override { return new Class(); }                \
+        T MinValue() const override { return minimum; }                                                      \
+        T MaxValue() const override { return maximum; }                                                      \
+    };
 
-class QoXSDatatype_byte : public QoXSDatatype_short
-{
-public:
-    QoXSDatatype_byte() = default;
-    explicit QoXSDatatype_byte(const QoSymbol& text) { AssignLexical(text); }
-    const QoSymbol& GetTypeName() const override;
-    QoXSDatatype* Clone() const override { return new QoXSDatatype_byte(*this); }
-    int GetTypeCode() const override { return QoXSByte; }
-    int32_t GetSampleValue() const override { return 127; }
-
-protected:
-    QoXSDatatype_int* NewOfSameType() const override { return new QoXSDatatype_byte(); }
-    int32_t MinValue() const override { return -128; }
-    int32_t MaxValue() const override { return 127; }
-};
-
-class QoXSDatatype_unsignedInt : public QoXSDatatype
-{
-public:
-    QoXSDatatype_unsignedInt() = default;
-    explicit QoXSDatatype_unsignedInt(const QoSymbol& text) { AssignLexical(text); }
-    QoXSDatatype_unsignedInt(const QoXSDatatype_unsignedInt& other) = default;
-
-    bool IsValidText(const char16_t* text) const override;
-    const QoSymbol& GetTypeName() const override;
-    QoXSDatatype* Clone() const override { return new QoXSDatatype_unsignedInt(*this); }
-    int Compare(const QoXSDatatype* other) const override;
-    int GetTypeCode() const override { return QoXSUnsignedInt; }
-    QoSymbol GetSampleText() const override;
-    bool IsNumeric() const override { return true; }
-    QoSymbol GetValueText() const override;
-    bool Parse(const char16_t** errorPosition) override;
-    bool CheckValue(const char16_t**) override { return value <= MaxValue(); }
-    void StepValue(bool up, const QoXSDatatype* limit, unsigned acceptMask) override;
-    virtual uint32_t GetSampleValue() const { return 0; }
-    virtual int GetTotalDigits() const;
-
-    bool SetValue(uint32_t v, bool clearLexical);
-    uint32_t GetValue() const { return value; }
-
-protected:
-    virtual QoXSDatatype_unsignedInt* NewOfSameType() const { return new QoXSDatatype_unsignedInt(); }
-    virtual uint32_t MaxValue() const { return UINT32_MAX; }
-
-private:
-    uint32_t value = 0;
-};
-
-class QoXSDatatype_unsignedShort : public QoXSDatatype_unsignedInt
-{
-public:
-    QoXSDatatype_unsignedShort() = default;
-    explicit QoXSDatatype_unsignedShort(const QoSymbol& text) { AssignLexical(text); }
-    const QoSymbol& GetTypeName() const override;
-    QoXSDatatype* Clone() const override { return new QoXSDatatype_unsignedShort(*this); }
-    int GetTypeCode() const override { return QoXSUnsignedShort; }
-    bool Parse(const char16_t** errorPosition) override;
-    uint32_t GetSampleValue() const override { return 65535; }
-
-protected:
-    QoXSDatatype_unsignedInt* NewOfSameType() const override { return new QoXSDatatype_unsignedShort(); }
-    uint32_t MaxValue() const override { return 65535; }
-};
-
-class QoXSDatatype_unsignedByte : public QoXSDatatype_unsignedShort
-{
-public:
-    QoXSDatatype_unsignedByte() = default;
-    explicit QoXSDatatype_unsignedByte(const QoSymbol& text) { AssignLexical(text); }
-    const QoSymbol& GetTypeName() const override;
-    QoXSDatatype* Clone() const override { return new QoXSDatatype_unsignedByte(*this); }
-    int GetTypeCode() const override { return QoXSUnsignedByte; }
-    uint32_t GetSampleValue() const override { return 255; }
-
-protected:
-    QoXSDatatype_unsignedInt* NewOfSameType() const override { return new QoXSDatatype_unsignedByte(); }
-    uint32_t MaxValue() const override { return 255; }
-};
-
-class QoXSDatatype_long : public QoXSDatatype
-{
-public:
-    QoXSDatatype_long() = default;
-    explicit QoXSDatatype_long(const QoSymbol& text) { AssignLexical(text); }
-
-    bool IsValidText(const char16_t* text) const override;
-    const QoSymbol& GetTypeName() const override;
-    QoXSDatatype* Clone() const override { return new QoXSDatatype_long(*this); }
-    int Compare(const QoXSDatatype* other) const override;
-    int GetTypeCode() const override { return QoXSLong; }
-    QoSymbol GetSampleText() const override;
-    bool IsNumeric() const override { return true; }
-    QoSymbol GetValueText() const override;
-    bool Parse(const char16_t** errorPosition) override;
-    bool CheckValue(const char16_t**) override { return true; }
-    void StepValue(bool up, const QoXSDatatype* limit, unsigned acceptMask) override;
-    virtual int64_t GetSampleValue() const { return 2147483647; }
-    virtual int GetTotalDigits() const;
-
-    bool SetValue(int64_t v, bool clearLexical);
-    int64_t GetValue() const { return value; }
-
-private:
-    int64_t value = 0;
-};
-
-class QoXSDatatype_unsignedLong : public QoXSDatatype
-{
-public:
-    QoXSDatatype_unsignedLong() = default;
-    explicit QoXSDatatype_unsignedLong(const QoSymbol& text) { AssignLexical(text); }
-
-    bool IsValidText(const char16_t* text) const override;
-    const QoSymbol& GetTypeName() const override;
-    QoXSDatatype* Clone() const override { return new QoXSDatatype_unsignedLong(*this); }
-    int Compare(const QoXSDatatype* other) const override;
-    int GetTypeCode() const override { return QoXSUnsignedLong; }
-    QoSymbol GetSampleText() const override;
-    bool IsNumeric() const override { return true; }
-    QoSymbol GetValueText() const override;
-    bool Parse(const char16_t** errorPosition) override;
-    bool CheckValue(const char16_t**) override { return true; }
-    void StepValue(bool up, const QoXSDatatype* limit, unsigned acceptMask) override;
-    virtual uint64_t GetSampleValue() const { return 4294967295u; }
-    virtual int GetTotalDigits() const;
-
-    bool SetValue(uint64_t v, bool clearLexical);
-    uint64_t GetValue() const { return value; }
-
-private:
-    uint64_t value = 0;
-};
+QOXS_MACHINE_INTEGER_CLASS(QoXSDatatype_int, QoXSDatatypeMachineInteger<int32_t>, int32_t, QoXSInt, 0,
+                           INT32_MIN, INT32_MAX, ParseWhole)
+QOXS_MACHINE_INTEGER_CLASS(QoXSDatatype_short, QoXSDatatype_int, int32_t, QoXSShort, 4096, -32768, 32767,
+                           ParseNarrow)
+QOXS_MACHINE_INTEGER_CLASS(QoXSDatatype_byte, QoXSDatatype_short, int32_t, QoXSByte, 127, -128, 127,
+                           ParseNarrow)
+QOXS_MACHINE_INTEGER_CLASS(QoXSDatatype_unsignedInt, QoXSDatatypeMachineInteger<uint32_t>, uint32_t,
+                           QoXSUnsignedInt, 0, 0, UINT32_MAX, ParseWhole)
+QOXS_MACHINE_INTEGER_CLASS(QoXSDatatype_unsignedShort, QoXSDatatype_unsignedInt, uint32_t, QoXSUnsignedShort,
+                           65535, 0, 65535, ParseNarrow)
+QOXS_MACHINE_INTEGER_CLASS(QoXSDatatype_unsignedByte, QoXSDatatype_unsignedShort, uint32_t, QoXSUnsignedByte,
+                           255, 0, 255, ParseNarrow)
+QOXS_MACHINE_INTEGER_CLASS(QoXSDatatype_long, QoXSDatatypeMachineInteger<int64_t>, int64_t, QoXSLong,
+                           2147483647, INT64_MIN, INT64_MAX, ParseWhole)
+QOXS_MACHINE_INTEGER_CLASS(QoXSDatatype_unsignedLong, QoXSDatatypeMachineInteger<uint64_t>, uint64_t,
+                           QoXSUnsignedLong, 4294967295u, 0, UINT64_MAX, ParseWhole)
 
 // One decimal number at text[position], read as the C library's base-10 conversions read it
 // (leading white space, optional sign, digits), within 32 bits. On success value, position (where
