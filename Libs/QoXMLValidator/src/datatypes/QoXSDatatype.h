@@ -124,6 +124,13 @@ public:
     void StepDown(const QoXSDatatype* limit, unsigned acceptMask);
 
 protected:
+    // Whether a fresh value, deleted here, takes the text.
+    static bool TakesText(QoXSDatatype* fresh, const char16_t* text)
+    {
+        const bool ok = fresh->AssignLexicalText(text);
+        delete fresh;
+        return ok;
+    }
     // Reports pos, a pointer into the lexical text, when the caller asked for a position.
     static bool FailAt(const char16_t** errorPosition, const char16_t* pos)
     {

@@ -77,10 +77,7 @@ QoXSDateTimeFields RoundedForPrinting(QoXSDateTimeFields f, bool sixDecimals, do
 
 bool QoXSDatatypeCalendar::IsValidText(const char16_t* text) const
 {
-    QoXSDatatypeCalendar* probe = NewOfSameType();
-    const bool ok = probe->AssignLexicalText(text);
-    delete probe;
-    return ok;
+    return TakesText(NewOfSameType(), text);
 }
 
 int QoXSDatatypeCalendar::Compare(const QoXSDatatype* other) const

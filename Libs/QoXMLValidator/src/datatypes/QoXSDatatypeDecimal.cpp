@@ -62,10 +62,7 @@ const QoXSDatatype_decimal& DecimalConstant(bool negativeOne)
 
 bool QoXSDatatype_decimal::IsValidText(const char16_t* text) const
 {
-    QoXSDatatype_decimal* probe = NewOfSameType();
-    const bool ok = probe->AssignLexicalText(text);
-    delete probe;
-    return ok;
+    return TakesText(NewOfSameType(), text);
 }
 
 const QoSymbol& QoXSDatatype_decimal::GetTypeName() const

@@ -128,10 +128,7 @@ double StepDouble(double number, bool up, std::optional<double> limit, unsigned 
 
 bool QoXSDatatype_double::IsValidText(const char16_t* text) const
 {
-    QoXSDatatype_double* probe = NewOfSameType();
-    const bool ok = probe->AssignLexicalText(text);
-    delete probe;
-    return ok;
+    return TakesText(NewOfSameType(), text);
 }
 
 const QoSymbol& QoXSDatatype_double::GetTypeName() const

@@ -149,10 +149,7 @@ uint64_t ParseInteger64(const char16_t* text, size_t& end, int base, bool isUnsi
 
 template <typename T> bool QoXSDatatypeMachineInteger<T>::IsValidText(const char16_t* text) const
 {
-    QoXSDatatypeMachineInteger* probe = NewOfSameType();
-    const bool ok = probe->AssignLexicalText(text);
-    delete probe;
-    return ok;
+    return TakesText(NewOfSameType(), text);
 }
 
 template <typename T> int QoXSDatatypeMachineInteger<T>::Compare(const QoXSDatatype* other) const

@@ -100,10 +100,7 @@ QoXSDatatype_string::QoXSDatatype_string(const QoXSDatatype_string& other)
 
 bool QoXSDatatype_string::IsValidText(const char16_t* text) const
 {
-    QoXSDatatype_string* probe = NewOfSameType();
-    const bool ok = probe->AssignText(text, 0);
-    delete probe;
-    return ok;
+    return TakesText(NewOfSameType(), text);
 }
 
 const QoSymbol& QoXSDatatype_string::GetTypeName() const
