@@ -68,12 +68,15 @@ std::string MakeText(const std::string& type, std::mt19937& r)
     if (type == "dateTime")
     {
         s += std::to_string(1900 + r() % 200);
-        for (const char* piece : {"-", "-", "T", ":", ":"})
-        {
-            const unsigned limit = *piece == '-' ? 12 : *piece == 'T' ? 28 : 60;
-            s += Two(static_cast<unsigned>(*piece == '-' || *piece == 'T' ? 1 : 0) + r() % limit);
-            s += piece;
-        }
+        s += '-';
+        s += Two(1 + r() % 12);
+        s += '-';
+        s += Two(1 + r() % 28);
+        s += 'T';
+        s += Two(r() % 24);
+        s += ':';
+        s += Two(r() % 60);
+        s += ':';
         s += Two(r() % 60);
         if (r() % 2)
         {
