@@ -51,12 +51,25 @@ bool ReadSeconds(const char16_t* text, size_t& i, double& seconds)
     return !(after == u'.' && count == 3);
 }
 
+// Texts have no year 0: -0001 is the year before 0001. A value that moves across that boundary
+// (a zone, 24:00:00, a step) skips the year 0 of the arithmetic, so that its canonical text reads
+// back. Records without a year (0 before the move) are left as the arithmetic leaves them.
+void AddSkippingYearZero(QoXSDateTimeFields& f, const QoXSDurationFields& d)
+{
+    const int64_t from = f.year;
+    AddDurationToDateTime(f, d);
+    if (from > 0 && f.year <= 0)
+        --f.year;
+    else if (from < 0 && f.year >= 0)
+        ++f.year;
+}
+
 template <typename T> void AddOne(QoXSDateTimeFields& f, bool up, T QoXSDurationFields::*field)
 {
     QoXSDurationFields d;
     d.negative = !up;
     d.*field = 1;
-    AddDurationToDateTime(f, d);
+    AddSkippingYearZero(f, d);
 }
 
 // Seconds rounded for printing; a value that rounds up to the next minute carries into it.
@@ -136,7 +149,7 @@ bool QoXSDatatypeCalendar::ParseZone(size_t& i, bool shiftValue, QoXSDurationFie
     written.zone.minutes = static_cast<uint8_t>(s.minutes);
     value = written;
     if (shiftValue)
-        AddDurationToDateTime(value, s);
+        AddSkippingYearZero(value, s);
     if (shift)
         *shift = s;
     return true;
@@ -600,8 +613,8 @@ bool QoXSDatatype_dateTime::Parse(const char16_t** errorPosition)
     {
         // 24:00:00 is the first instant of the next day, in both field sets.
         if (!value.zone.present || (value.zone.hours == 0 && value.zone.minutes == 0))
-            AddDurationToDateTime(value, QoXSDurationFields());
-        AddDurationToDateTime(written, QoXSDurationFields());
+            AddSkippingYearZero(value, QoXSDurationFields());
+        AddSkippingYearZero(written, QoXSDurationFields());
     }
     return true;
 }
@@ -662,6 +675,6 @@ QoXSDateTimeFields& QoXSDatatype_dateTime::GetSampleValue(QoXSDateTimeFields& f)
 
 void QoXSDatatype_dateTime::AddDuration(const QoXSDurationFields& duration)
 {
-    AddDurationToDateTime(value, duration);
+    AddSkippingYearZero(value, duration);
     ClearCachedValueText();
 }

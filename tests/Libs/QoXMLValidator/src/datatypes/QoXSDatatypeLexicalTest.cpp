@@ -303,6 +303,11 @@ const LexicalCase kLexicalCases[] = {
     {"dateTime", "2002-10-10T12:00:00+14:01", false, nullptr, 25},
     {"dateTime", "2002-10-10T12:00:00Z+", false, nullptr, 20},
     {"dateTime", "2002-10-10T12:00:00", true, nullptr, -1},
+    // there is no year 0: values that cross it skip it
+    {"dateTime", "0001-01-01T00:00:00+01:00", true, "-0001-12-31T23:00:00Z", -1},
+    {"dateTime", "-0001-12-31T23:00:00-01:00", true, "0001-01-01T00:00:00Z", -1},
+    {"dateTime", "-0001-12-31T24:00:00", true, "0001-01-01T00:00:00", -1},
+    {"dateTime", "-0001-12-31T23:59:59.9999999Z", true, "0001-01-01T00:00:00Z", -1},
     {"dateTime", "", false, nullptr, -1},
     // time
     {"time", "24:00:00", true, "00:00:00.0", -1},

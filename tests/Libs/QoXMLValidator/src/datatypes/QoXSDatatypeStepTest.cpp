@@ -58,6 +58,8 @@ const StepCase kStepCases[] = {
     {"gMonthDay", "--03-01", false, nullptr, 0, "--02-29", true},
     {"date", "2000-02-28", true, nullptr, 0, "2000-02-29", true},
     {"date", "2000-03-01", false, nullptr, 0, "2000-02-29", true},
+    {"date", "0001-01-01", false, nullptr, 0, "-0001-12-31", true},
+    {"dateTime", "-0001-12-31T23:59:30Z", true, nullptr, 0, "0001-01-01T00:00:30Z", true},
     {"time", "23:59:30", true, nullptr, 0, "00:00:30.0", true},
     {"time", "12:00:00", true, "12:00:30", 2, "12:00:01.0", true},
     {"time", "12:00:00", true, "12:00:00.5", 2, "12:00:00.25", true},
