@@ -15,7 +15,7 @@ bool IsDigit(char16_t c)
     return c >= u'0' && c <= u'9';
 }
 
-bool SameText(const char16_t* a, const char16_t* b)
+bool IsExactly(const char16_t* a, const char16_t* b)
 {
     while (*a && *a == *b)
         ++a, ++b;
@@ -71,14 +71,14 @@ bool ParseDoubleText(const char16_t* text, size_t& position, double& number, boo
 {
     const char16_t* at = text + position;
     isNaN = true;
-    if (SameText(at, u"NaN"))
+    if (IsExactly(at, u"NaN"))
     {
         number = 0;
         position += 3;
         return true;
     }
     isNaN = false;
-    if (SameText(at, u"INF") || SameText(at, u"-INF"))
+    if (IsExactly(at, u"INF") || IsExactly(at, u"-INF"))
     {
         number = at[0] == u'-' ? -HUGE_VAL : HUGE_VAL;
         position += at[0] == u'-' ? 4 : 3;

@@ -14,6 +14,7 @@
 
 #include "tests/Libs/QoXMLValidator/src/datatypes/QoXSDatatypeTestSupport.h"
 #include "tests/Libs/QoXMLValidator/src/datatypes/QoXSSuiteDocument.h"
+#include "tests/support/TestPaths.h"
 
 namespace fs = std::filesystem;
 using namespace QoXSDatatypeTestSupport;

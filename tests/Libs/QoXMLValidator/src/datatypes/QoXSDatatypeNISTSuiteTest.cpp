@@ -15,6 +15,7 @@
 #include "Libs/QoXMLValidator/src/datatypes/QoXSDatatypeQName.h"
 #include "tests/Libs/QoXMLValidator/src/datatypes/QoXSDatatypeTestSupport.h"
 #include "tests/Libs/QoXMLValidator/src/datatypes/QoXSSuiteDocument.h"
+#include "tests/support/TestPaths.h"
 
 namespace fs = std::filesystem;
 using namespace QoXSDatatypeTestSupport;

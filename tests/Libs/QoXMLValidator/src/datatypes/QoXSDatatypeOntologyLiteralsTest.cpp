@@ -10,6 +10,7 @@
 #include "Libs/xmldata/src/QoXMLDataEntityExpansion.h"
 #include "tests/Libs/QoXMLValidator/src/datatypes/QoXSDatatypeTestSupport.h"
 #include "tests/Libs/QoXMLValidator/src/datatypes/QoXSSuiteDocument.h"
+#include "tests/support/TestPaths.h"
 
 namespace fs = std::filesystem;
 using namespace QoXSDatatypeTestSupport;
