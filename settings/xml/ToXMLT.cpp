@@ -23,7 +23,10 @@ template <class S> void ToXMLT<S>::WriteValue(const char16_t* name, const char16
         S::ReportError(0, name, nullptr);
         return;
     }
-    current->AppendNewAttribute(name, text ? text : u"");
+    // The tree keeps an attribute as written between its quotes.
+    QoString written(text ? text : u"");
+    written.EscapeXML(true);
+    current->AppendNewAttribute(name, written.c_str());
 }
 
 template <class S> void ToXMLT<S>::ReadValue(const char16_t* name)
@@ -35,9 +38,18 @@ template <class S> void ToXMLT<S>::ReadValue(const char16_t* name)
         S::ReportError(0, name, nullptr);
         return;
     }
-    if (QoXMLData* attribute = current->FindAttribute(name))
+    if (QoXMLDataAttr* attribute = current->FindAttribute(name))
     {
-        this->currentText = attribute->GetText();
+        // A parsed attribute carries its expanded value when it held references; one written here
+        // holds the escaped text.
+        if (const char16_t* expanded = attribute->GetExpandedValue())
+            textBuffer = expanded;
+        else
+        {
+            textBuffer = attribute->GetText();
+            textBuffer.UnescapeEntities(true, true);
+        }
+        this->currentText = textBuffer.c_str();
         this->missing = 0;
         MarkRead(attribute);
     }

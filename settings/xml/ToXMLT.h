@@ -66,6 +66,7 @@ private:
     void MarkRead(QoXMLData* node);
 
     QoXMLData* current = nullptr;
+    QoString textBuffer;
     qovector<QoXMLData*> elementStack;
     qovector<Walk> walks;
     std::map<QoXMLData*, Unread> unread;
