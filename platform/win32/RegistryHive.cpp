@@ -629,6 +629,8 @@ void Hive::ReadFileInto(Key& tree)
     }
     else if (!exists)
         tree = Key();
+    // Every hive has its "Software" key, as callers that only open it expect.
+    tree.CreateSubKey(u"Software");
 }
 
 void Hive::Reload(bool removeTemporaries)
