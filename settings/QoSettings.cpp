@@ -79,7 +79,7 @@ const QoString& QoSettings::GetApplicationName()
 
 QoString QoSettings::RegistryPathFor(QoSettingBase* group)
 {
-    QoString applicationKey(group->GetApplicationKey());
+    QoString applicationKey(group ? group->GetApplicationKey() : u"");
     if (applicationKey.IsEmpty())
         applicationKey = Profile().application;
     QoString path(u"Software\\");

@@ -11,6 +11,7 @@
 #include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
 #include "settings/QoSettingsGroups.h"
+#include "settings/QoXMLSettingsFileExtensions.h"
 #include "settings/ToClearAllT.h"
 #include "settings/ToRegistryT.h"
 #include "tests/settings/SettingsTestSupport.h"
@@ -193,14 +194,16 @@ void KeepScoped(QoURLParams& target, const QoURLParams& source)
     target.serverURLs = source.serverURLs;
 }
 
-template <class G> void RoundTrip(G& changed)
+// throughText: the written tree is written out and parsed again; without it the tree is read as it
+// is (names such as ".rdf" are no XML names, and the writer does not check them).
+template <class G> void RoundTrip(G& changed, bool throughText = true)
 {
     {
         Document doc = NewDocument(u"root");
         XML writer(1);
         writer.SetCurrentElement(doc->GetFirstChildElement());
         changed.Serialize(writer);
-        Document parsed = Parse(Text(doc->GetFirstChildElement()));
+        Document parsed = throughText ? Parse(Text(doc->GetFirstChildElement())) : std::move(doc);
         ASSERT_TRUE(parsed);
         G read;
         XML reader(0);
@@ -230,11 +233,13 @@ template <class G> void RoundTrip(G& changed)
         ExpectSameGroup(changed, read, "flat text");
     }
     {
-        G reset = changed, fresh;
+        // The last form: the group itself is reset.
+        G fresh;
         ToClearAllT<Serializer> clear;
-        reset.Serialize(clear);
         fresh.Serialize(clear);
         KeepScoped(fresh, changed);
+        changed.Serialize(clear);
+        G& reset = changed;
         ExpectSameGroup(fresh, reset, "reset");
     }
 }
@@ -276,6 +281,11 @@ TEST_F(GroupFormsTest, EveryGroupReadsBackEqualFromEveryForm)
     QoUtilSettingFileAlert alert;
     alert.watchForFileChanges = false;
     RoundTrip(alert);
+
+    QoXMLSettingsFileExtensions fileTypes;
+    fileTypes.GetGroup(fileTypes.userList, u"xml")->gridAutoTables = false;
+    fileTypes.GetGroup(fileTypes.userList, u"foo")->conform = 3;
+    RoundTrip(fileTypes, false);
     unsetenv("LANG");
 }
 
