@@ -9,8 +9,13 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <thread>
+
+#include <csignal>
+#include <stdexcept>
 
 #include "platform/win32/Mutexes.h"
+#include "settings/QoCrashReport.h"
 #include "settings/QoSecretStore.h"
 #include "settings/QoSettings.h"
 #include "settings/QoSettingsGroups.h"
@@ -117,6 +122,29 @@ void SaveWhenTold()
     QoSettings::Instance().SaveSetting(alert);
     Say("saved");
 }
+[[noreturn]] void ThrowUnhandled()
+{
+    throw std::runtime_error("nobody catches this");
+}
+
+void Crash(const std::string& kind)
+{
+    InstallCrashHandler(QoString(u"5r2"));
+    if (kind == "segv")
+    {
+        // An address no mapping covers (not null, which the sanitizers would catch first).
+        volatile int* invalid = reinterpret_cast<volatile int*>(static_cast<uintptr_t>(16));
+        *invalid = 1;
+    }
+    else if (kind == "abort")
+        std::abort();
+    else if (kind == "terminate")
+    {
+        std::thread([] { ThrowUnhandled(); }).join();
+    }
+    else if (kind == "path")
+        Say(GetCrashReportPath());
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -134,6 +162,8 @@ int main(int argc, char** argv)
         HoldMutex();
     else if (command == "save-when-told")
         SaveWhenTold();
+    else if (command == "crash" && argc == 3)
+        Crash(argv[2]);
     else
     {
         std::fprintf(stderr, "unknown command\n");
