@@ -36,7 +36,7 @@ void CopyInto(char (&buffer)[4096], const std::string& text)
     buffer[n] = 0;
 }
 
-void WriteText(int fd, const char* text)
+void CrashWriteText(int fd, const char* text)
 {
     size_t length = std::strlen(text);
     while (length > 0)
@@ -79,9 +79,9 @@ void WriteCrashReport(const char* reason)
     const int fd = ::open(crashTarget.file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
-    WriteText(fd, "The program ended unexpectedly: ");
-    WriteText(fd, reason);
-    WriteText(fd, "\nBacktrace:\n");
+    CrashWriteText(fd, "The program ended unexpectedly: ");
+    CrashWriteText(fd, reason);
+    CrashWriteText(fd, "\nBacktrace:\n");
     void* frames[128];
     const int count = ::backtrace(frames, 128);
     ::backtrace_symbols_fd(frames, count, fd);

@@ -7,7 +7,14 @@
 #include "settings/ToInternalStringFormatT.h"
 #include "settings/ToRegistryT.h"
 
-using namespace morvane::serialize;
+using morvane::serialize::Class;
+using morvane::serialize::ClassContainerPtrArrVariableNames;
+using morvane::serialize::ClassToNameVariableWithCreators;
+using morvane::serialize::Error;
+using morvane::serialize::Serializer;
+using morvane::serialize::ToClearAllT;
+using morvane::serialize::ToInternalStringFormatT;
+using morvane::serialize::ToRegistryT;
 
 namespace
 {

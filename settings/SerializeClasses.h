@@ -136,83 +136,85 @@ private:
     Class* object;
 };
 
-// A vector of objects held by value; every child read appends a new element.
-template <class V> class ClassContainerArr final : public ClassContainer
+// What the two vector containers share: the write position and the element being read with the
+// object that is to be kept in its place.
+template <class V> class ClassContainerVectorBase : public ClassContainer
 {
 public:
-    explicit ClassContainerArr(V* vector) : vector(vector) {}
-    Class* Next() override { return position < vector->size() ? &(*vector)[position++] : nullptr; }
+    explicit ClassContainerVectorBase(V* vector) : vector(vector) {}
     bool WantsMore() const override { return true; }
     bool IsArray() const override { return true; }
-    void Clear() override
-    {
-        vector->clear();
-        position = 0;
-    }
-    Class* AddCreated(Serializer& serializer, Class*) override { return ReadNext(serializer); }
-    Class* ReadNext(Serializer& serializer) override
-    {
-        vector->emplace_back();
-        reading = &vector->back();
-        replacement = reading;
-        reading->Serialize(serializer);
-        Class* result = replacement;
-        if (replacement != reading)
-            vector->pop_back();
-        reading = nullptr;
-        return result;
-    }
     void SetReplacement(Class* object, Class* with) override
     {
         if (object == reading)
             replacement = with;
     }
 
-private:
+protected:
+    ~ClassContainerVectorBase() = default;
+
     V* vector;
     size_t position = 0;
     Class* reading = nullptr;
     Class* replacement = nullptr;
 };
 
-// A vector of owned pointers to objects of registered classes, each stored under its class name.
-template <class V> class ClassContainerPtrArrVariableNames final : public ClassContainer
+// A vector of objects held by value; every child read appends a new element.
+template <class V> class ClassContainerArr final : public ClassContainerVectorBase<V>
 {
 public:
-    explicit ClassContainerPtrArrVariableNames(V* vector) : vector(vector) {}
-    Class* Next() override { return position < vector->size() ? (*vector)[position++] : nullptr; }
-    bool WantsMore() const override { return true; }
-    bool IsArray() const override { return true; }
+    using ClassContainerVectorBase<V>::ClassContainerVectorBase;
+    Class* Next() override
+    {
+        return this->position < this->vector->size() ? &(*this->vector)[this->position++] : nullptr;
+    }
     void Clear() override
     {
-        for (auto* object : *vector)
+        this->vector->clear();
+        this->position = 0;
+    }
+    Class* AddCreated(Serializer& serializer, Class*) override { return ReadNext(serializer); }
+    Class* ReadNext(Serializer& serializer) override
+    {
+        this->vector->emplace_back();
+        this->reading = this->replacement = &this->vector->back();
+        this->reading->Serialize(serializer);
+        Class* result = this->replacement;
+        if (this->replacement != this->reading)
+            this->vector->pop_back();
+        this->reading = nullptr;
+        return result;
+    }
+};
+
+// A vector of owned pointers to objects of registered classes, each stored under its class name.
+template <class V> class ClassContainerPtrArrVariableNames final : public ClassContainerVectorBase<V>
+{
+public:
+    using ClassContainerVectorBase<V>::ClassContainerVectorBase;
+    Class* Next() override
+    {
+        return this->position < this->vector->size() ? (*this->vector)[this->position++] : nullptr;
+    }
+    void Clear() override
+    {
+        for (auto* object : *this->vector)
             delete object;
-        vector->clear();
-        position = 0;
+        this->vector->clear();
+        this->position = 0;
     }
     Class* AddCreated(Serializer& serializer, Class* object) override
     {
-        reading = replacement = object;
+        this->reading = this->replacement = object;
         object->Serialize(serializer);
-        Class* result = replacement;
-        if (replacement == object)
-            vector->push_back(static_cast<typename V::value_type>(object));
+        Class* result = this->replacement;
+        if (this->replacement == object)
+            this->vector->push_back(static_cast<typename V::value_type>(object));
         else
             delete object;
-        reading = nullptr;
+        this->reading = nullptr;
         return result;
     }
     Class* ReadNext(Serializer&) override { return nullptr; }
-    void SetReplacement(Class* object, Class* with) override
-    {
-        if (object == reading)
-            replacement = with;
-    }
-
-private:
-    V* vector;
-    size_t position = 0;
-    Class* reading = nullptr;
-    Class* replacement = nullptr;
 };
 } // namespace morvane::serialize

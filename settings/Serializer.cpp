@@ -125,10 +125,7 @@ bool Serializer::SerializeBool(const char16_t* name, bool* member, bool defaultV
         ReadValue(name);
     if (missing)
     {
-        if (options.missingPolicy == 0)
-            *member = defaultValue;
-        else if (options.missingPolicy == 2)
-            ReportError(1, name, nullptr);
+        ApplyMissing(name, member, defaultValue);
         return !HasError();
     }
     if (native || !RunCheckers(name, checkers))
@@ -149,86 +146,81 @@ bool Serializer::SerializeBool(const char16_t* name, bool* member, bool defaultV
     return false;
 }
 
-bool Serializer::SerializeInt(const char16_t* name, int32_t* member, int32_t defaultValue,
-                              const ValueCheckers& checkers)
+template <class T, class D>
+void Serializer::ApplyMissing(const char16_t* name, T* member, const D& defaultValue)
+{
+    if (options.missingPolicy == 0)
+        *member = defaultValue;
+    else if (options.missingPolicy == 2)
+        ReportError(1, name, nullptr);
+}
+
+namespace
+{
+void SerializerFormatNumber(QoString& text, int32_t value)
+{
+    text.SetInt32(value);
+}
+void SerializerFormatNumber(QoString& text, uint32_t value)
+{
+    text.SetUInt32(value);
+}
+void SerializerParseNumber(const char16_t* text, int32_t* member)
+{
+    int value = *member;
+    QoString::ParseInt32(text, &value);
+    *member = value;
+}
+void SerializerParseNumber(const char16_t* text, uint32_t* member)
+{
+    unsigned value = *member;
+    QoString::ParseUInt32(text, &value);
+    *member = value;
+}
+} // namespace
+
+template <class T>
+bool Serializer::SerializeNumber(const char16_t* name, T* member, T defaultValue,
+                                 const ValueCheckers& checkers)
 {
     BeginMember(name, member);
     MemberScope scope(*this);
+    const bool native = HasNativeValues();
     if (IsWriting())
     {
         if (options.omitDefaults && *member == defaultValue)
             return !HasError();
-        if (HasNativeValues())
-            NativeInt32(name, member);
+        if (native)
+            Native(name, member);
         else
         {
             QoString text;
-            text.SetInt32(*member);
+            SerializerFormatNumber(text, *member);
             WriteValue(name, text.c_str());
         }
         return !HasError();
     }
-    const bool native = HasNativeValues();
     if (native)
-        NativeInt32(name, member);
+        Native(name, member);
     else
         ReadValue(name);
     if (missing)
-    {
-        if (options.missingPolicy == 0)
-            *member = defaultValue;
-        else if (options.missingPolicy == 2)
-            ReportError(1, name, nullptr);
-        return !HasError();
-    }
-    if (!native && RunCheckers(name, checkers))
-    {
-        int value = *member;
-        QoString::ParseInt32(currentText, &value);
-        *member = value;
-    }
+        ApplyMissing(name, member, defaultValue);
+    else if (!native && RunCheckers(name, checkers))
+        SerializerParseNumber(currentText, member);
     return !HasError();
+}
+
+bool Serializer::SerializeInt(const char16_t* name, int32_t* member, int32_t defaultValue,
+                              const ValueCheckers& checkers)
+{
+    return SerializeNumber(name, member, defaultValue, checkers);
 }
 
 bool Serializer::SerializeUInt(const char16_t* name, uint32_t* member, uint32_t defaultValue,
                                const ValueCheckers& checkers)
 {
-    BeginMember(name, member);
-    MemberScope scope(*this);
-    if (IsWriting())
-    {
-        if (options.omitDefaults && *member == defaultValue)
-            return !HasError();
-        if (HasNativeValues())
-            NativeUInt32(name, member);
-        else
-        {
-            QoString text;
-            text.SetUInt32(*member);
-            WriteValue(name, text.c_str());
-        }
-        return !HasError();
-    }
-    const bool native = HasNativeValues();
-    if (native)
-        NativeUInt32(name, member);
-    else
-        ReadValue(name);
-    if (missing)
-    {
-        if (options.missingPolicy == 0)
-            *member = defaultValue;
-        else if (options.missingPolicy == 2)
-            ReportError(1, name, nullptr);
-        return !HasError();
-    }
-    if (!native && RunCheckers(name, checkers))
-    {
-        unsigned value = *member;
-        QoString::ParseUInt32(currentText, &value);
-        *member = value;
-    }
-    return !HasError();
+    return SerializeNumber(name, member, defaultValue, checkers);
 }
 
 bool Serializer::ReadMemberText(const char16_t* name, QoString* member, const char16_t* defaultText)
@@ -239,10 +231,7 @@ bool Serializer::ReadMemberText(const char16_t* name, QoString* member, const ch
         ReadValue(name);
     if (!missing)
         return false;
-    if (options.missingPolicy == 0)
-        *member = OrEmpty(defaultText);
-    else if (options.missingPolicy == 2)
-        ReportError(1, name, nullptr);
+    ApplyMissing(name, member, OrEmpty(defaultText));
     return true;
 }
 
@@ -314,10 +303,7 @@ bool Serializer::SerializeEnum(const char16_t* name, uint32_t* member, uint32_t 
     ReadValue(name);
     if (missing)
     {
-        if (options.missingPolicy == 0)
-            *member = defaultValue;
-        else if (options.missingPolicy == 2)
-            ReportError(1, name, nullptr);
+        ApplyMissing(name, member, defaultValue);
         return !HasError();
     }
     for (size_t i = 0; i < count; ++i)
@@ -375,20 +361,14 @@ bool Serializer::SerializePassword(const char16_t* name, QoString* member, const
             NativeString(name, member);
         if (missing)
         {
-            if (options.missingPolicy == 0)
-                *member = OrEmpty(defaultText);
-            else if (options.missingPolicy == 2)
-                ReportError(1, name, nullptr);
+            ApplyMissing(name, member, OrEmpty(defaultText));
         }
         return !HasError();
     }
     ReadValue(name);
     if (missing)
     {
-        if (options.missingPolicy == 0)
-            *member = OrEmpty(defaultText);
-        else if (options.missingPolicy == 2)
-            ReportError(1, name, nullptr);
+        ApplyMissing(name, member, OrEmpty(defaultText));
         return !HasError();
     }
     if (!RunCheckers(name, checkers))

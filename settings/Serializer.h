@@ -180,6 +180,12 @@ protected:
     uint8_t mode = 0;
 
 private:
+    // What a read does when the value is missing: the default, nothing, or error 1.
+    template <class T, class D> void ApplyMissing(const char16_t* name, T* member, const D& defaultValue);
+    template <class T>
+    bool SerializeNumber(const char16_t* name, T* member, T defaultValue, const ValueCheckers& checkers);
+    void Native(const char16_t* name, int32_t* member) { NativeInt32(name, member); }
+    void Native(const char16_t* name, uint32_t* member) { NativeUInt32(name, member); }
     bool RunCheckers(const char16_t* name, const ValueCheckers& checkers);
 
     Options options;

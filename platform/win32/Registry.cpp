@@ -76,7 +76,7 @@ std::vector<std::u16string> Join(const std::vector<std::u16string>& a, const std
 }
 
 // The key a handle names, as root, path and access; false for a handle that is not open.
-bool Resolve(HKEY key, HKEY__& out)
+bool ResolveKey(HKEY key, HKEY__& out)
 {
     if (key == HKEY_CLASSES_ROOT || key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE)
     {
@@ -241,7 +241,7 @@ static LSTATUS OpenOrCreate(HKEY key, LPCWSTR subKey, REGSAM sam, PHKEY result, 
         return static_cast<LSTATUS>(ERROR_INVALID_PARAMETER);
     *result = nullptr;
     HKEY__ base;
-    if (!Resolve(key, base))
+    if (!ResolveKey(key, base))
         return static_cast<LSTATUS>(ERROR_INVALID_HANDLE);
     HKEY__ target{base.root, Join(base.path, SplitPath(subKey)),
                   (sam & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY)) != 0};
@@ -278,7 +278,7 @@ LSTATUS RegCloseKey(HKEY key)
 {
     std::lock_guard guard(State().lock);
     HKEY__ resolved;
-    if (!Resolve(key, resolved))
+    if (!ResolveKey(key, resolved))
         return static_cast<LSTATUS>(ERROR_INVALID_HANDLE);
     if (key == HKEY_CLASSES_ROOT || key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE)
         return 0;
@@ -294,7 +294,7 @@ LSTATUS RegFlushKey(HKEY key)
 {
     std::lock_guard guard(State().lock);
     HKEY__ resolved;
-    if (!Resolve(key, resolved))
+    if (!ResolveKey(key, resolved))
         return static_cast<LSTATUS>(ERROR_INVALID_HANDLE);
     return WriteHive(resolved.root).Flush();
 }
@@ -303,7 +303,7 @@ LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD, LPDWORD type, LPB
 {
     std::lock_guard guard(State().lock);
     HKEY__ resolved;
-    if (!Resolve(key, resolved))
+    if (!ResolveKey(key, resolved))
         return static_cast<LSTATUS>(ERROR_INVALID_HANDLE);
     const Value* value = FindValue(resolved, valueName);
     if (value == nullptr)
@@ -315,7 +315,7 @@ LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYT
 {
     std::lock_guard guard(State().lock);
     HKEY__ resolved;
-    if (!Resolve(key, resolved))
+    if (!ResolveKey(key, resolved))
         return static_cast<LSTATUS>(ERROR_INVALID_HANDLE);
     if (data == nullptr && dataSize != 0)
         return static_cast<LSTATUS>(ERROR_INVALID_PARAMETER);
@@ -332,7 +332,7 @@ LSTATUS RegDeleteValueW(HKEY key, LPCWSTR valueName)
 {
     std::lock_guard guard(State().lock);
     HKEY__ resolved;
-    if (!Resolve(key, resolved))
+    if (!ResolveKey(key, resolved))
         return static_cast<LSTATUS>(ERROR_INVALID_HANDLE);
     if (!resolved.writable)
         return static_cast<LSTATUS>(ERROR_ACCESS_DENIED);
@@ -344,7 +344,7 @@ LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey)
 {
     std::lock_guard guard(State().lock);
     HKEY__ resolved;
-    if (!Resolve(key, resolved))
+    if (!ResolveKey(key, resolved))
         return static_cast<LSTATUS>(ERROR_INVALID_HANDLE);
     std::vector<std::u16string> names = SplitPath(subKey);
     if (names.empty())
@@ -367,7 +367,7 @@ LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDW
 {
     std::lock_guard guard(State().lock);
     HKEY__ resolved;
-    if (!Resolve(key, resolved))
+    if (!ResolveKey(key, resolved))
         return static_cast<LSTATUS>(ERROR_INVALID_HANDLE);
     std::vector<const std::u16string*> names;
     for (Key* stored : KeysOf(resolved))
@@ -389,7 +389,7 @@ LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDW
 {
     std::lock_guard guard(State().lock);
     HKEY__ resolved;
-    if (!Resolve(key, resolved))
+    if (!ResolveKey(key, resolved))
         return static_cast<LSTATUS>(ERROR_INVALID_HANDLE);
     std::vector<const Value*> values;
     for (Key* stored : KeysOf(resolved))

@@ -375,6 +375,40 @@ TEST_F(RegistryFormTest, OpeningAMissingRootForReadingIsError1)
     EXPECT_FALSE(writer.HasError()) << "writing creates the path";
 }
 
+TEST_F(RegistryFormTest, NamesTooLongForTheBuffersEndTheEnumerations)
+{
+    const std::u16string longKey = u"B" + std::u16string(2100, u'k');
+    const std::u16string longValue = u"B" + std::u16string(16400, u'v');
+    for (const std::u16string& name : {std::u16string(u"A"), longKey, std::u16string(u"C")})
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(0, RegCreateKeyExW(HKEY_CURRENT_USER, (u"Software\\Test\\" + name).c_str(), 0, nullptr, 0,
+                                     KEY_ALL_ACCESS, nullptr, &key, nullptr));
+        RegCloseKey(key);
+    }
+    HKEY key = nullptr;
+    ASSERT_EQ(0, RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Test", 0, KEY_ALL_ACCESS, &key));
+    const DWORD one = 1;
+    for (const std::u16string& name : {std::u16string(u"A"), longValue, std::u16string(u"C")})
+        RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4);
+    RegCloseKey(key);
+
+    Registry reader(0, HKEY_CURRENT_USER, u"Software\\Test");
+    qovector<QoString> names;
+    reader.ListValueNames(names);
+    EXPECT_EQ((qovector<QoString>{QoString(u"A")}), names);
+    reader.BeginChildIteration();
+    std::vector<std::string> children;
+    for (const char16_t* child = reader.GetCurrentChildName(); child; child = reader.GetCurrentChildName())
+    {
+        children.push_back(QoString(child).ToUTF8String());
+        if (!reader.NextChild(false))
+            break;
+    }
+    reader.EndChildIteration();
+    EXPECT_EQ((std::vector<std::string>{"A"}), children);
+}
+
 TEST_F(RegistryFormTest, ChildNamesMatchExactlyAndTheFirstOfTwoIsEntered)
 {
     HKEY key = nullptr;
