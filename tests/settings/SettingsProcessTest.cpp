@@ -93,6 +93,59 @@ TEST_F(SettingsProcessTest, AChildKilledDuringSavesLeavesTheOldOrTheNewSettings)
     }
 }
 
+TEST_F(SettingsProcessTest, AnUnreadableFileIsKeptAsideTheDefaultsLoadAndTheNextSaveIsGood)
+{
+    std::string good;
+    {
+        ChildProcess saver({Helper, "cycle", "30", "1"});
+        std::string line;
+        while (saver.ReadLine(line))
+        {
+        }
+        ASSERT_EQ(0, saver.Wait());
+        good = TempFolder::Read(sandbox.UserFile());
+    }
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"truncated", good.substr(0, good.size() / 2)},
+        {"binary", std::string("\x7f"
+                               "ELF\x02\x01\x00\xff\xfe",
+                               9)},
+        {"half-written line", good.substr(0, good.find("dword:") + 8)},
+    };
+    for (const auto& [what, bytes] : cases)
+    {
+        SCOPED_TRACE(what);
+        SettingsSandbox fresh;
+        TempFolder::Write(fresh.UserFile(), bytes);
+        std::string line;
+        {
+            ChildProcess reader({Helper, "print"});
+            ASSERT_TRUE(reader.ReadLine(line));
+            EXPECT_EQ("generate 1 0 0", line) << "the defaults";
+            while (reader.ReadLine(line))
+            {
+            }
+            EXPECT_EQ(0, reader.Wait());
+        }
+        std::string kept;
+        for (const std::string& name : fresh.folder.Names())
+            if (name.find(".unreadable-") != std::string::npos)
+                kept = name;
+        ASSERT_FALSE(kept.empty());
+        EXPECT_EQ(bytes, TempFolder::Read(fresh.folder / kept));
+        {
+            ChildProcess saver({Helper, "cycle", "31", "1"});
+            while (saver.ReadLine(line))
+            {
+            }
+            EXPECT_EQ(0, saver.Wait());
+        }
+        SettingsSandbox::Restart();
+        EXPECT_EQ(31, QoSettings::Instance().AddGroup(new QoXMLGenerateXMLSettings)->repeatCount);
+        EXPECT_EQ(bytes, TempFolder::Read(fresh.folder / kept)) << "never overwritten";
+    }
+}
+
 TEST_F(SettingsProcessTest, TwoProcessesSavingDifferentGroupsAtOnceBothKeepTheirs)
 {
     ChildProcess generate({Helper, "save", "generate", "40"});
