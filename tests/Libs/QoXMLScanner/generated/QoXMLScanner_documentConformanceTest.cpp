@@ -2,9 +2,6 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -27,6 +24,7 @@
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
 #include "io/resolver/QoIODecoderICUImpl.h"
 #include "io/resolver/QoIORecodingBufferImpl.h"
+#include "tests/support/TestPaths.h"
 
 // The W3C XML conformance suite through the whole road of a document: the file decoded by the input
 // layer, the document production with the data-tree builder through the driver. Every case of XML
@@ -34,8 +32,6 @@
 // on the same file. Not-wf cases whose constraint another part of the system checks, or whose fault
 // lies in a file that the document scan does not read, are listed below by cause; the test holds the
 // list to what really happens.
-
-extern char** environ;
 
 namespace
 {
@@ -214,50 +210,28 @@ Verdict ScanDocument(const std::string& path, bool fourthEdition, std::string& d
     }
 }
 
-// xmllint's verdicts on the files, true where it finds the document well-formed. The runs go a few at
-// a time, each with its own exit status.
+void DropLibxml2Report(void*, const char*, ...) {}
+
+// xmllint's verdicts on the files, true where it finds the document well-formed: `xmllint --noout
+// --nonet` fails exactly when libxml2 gives no document, so the library that the tests link judges
+// in this process.
 std::vector<bool> XmllintAccepts(const std::vector<std::pair<std::string, bool>>& files)
 {
-    constexpr size_t together = 16;
-    std::vector<bool> accepted(files.size(), false);
-    std::vector<std::pair<pid_t, size_t>> running;
-    auto finishOne = [&]()
-    {
-        int status = 0;
-        const pid_t pid = waitpid(-1, &status, 0);
-        for (size_t i = 0; i < running.size(); ++i)
-            if (running[i].first == pid)
-            {
-                accepted[running[i].second] = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-                running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
-                return;
-            }
-    };
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    for (size_t i = 0; i < files.size(); ++i)
+    std::vector<bool> accepted;
+    accepted.reserve(files.size());
+    // Some of libxml2's reports bypass the quiet options; they are not wanted here.
+    xmlSetGenericErrorFunc(nullptr, DropLibxml2Report);
+    for (const auto& [path, fourthEdition] : files)
     {
         // Cases of the first four editions only are read by the rules before the fifth edition.
-        std::vector<std::string> args = {"/usr/bin/xmllint", "--noout", "--nonet"};
-        if (files[i].second)
-            args.push_back("--oldxml10");
-        args.push_back(files[i].first);
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (running.size() == together)
-            finishOne();
-        pid_t pid = 0;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            throw std::runtime_error("cannot run xmllint");
-        running.emplace_back(pid, i);
+        int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+        if (fourthEdition)
+            options |= XML_PARSE_OLD10;
+        xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, options);
+        accepted.push_back(doc != nullptr);
+        xmlFreeDoc(doc);
     }
-    while (!running.empty())
-        finishOne();
-    posix_spawn_file_actions_destroy(&actions);
+    xmlSetGenericErrorFunc(nullptr, nullptr);
     return accepted;
 }
 
@@ -555,8 +529,6 @@ TEST(QoXMLScanner_documentConformance, XmlconfAgainstTheTypesAndXmllint)
     const fs::path root = fs::path(QO_TESTDATA_DIR) / "xmlconf";
     if (!fs::exists(root / "xmlconf.xml"))
         GTEST_SKIP() << "the W3C XML conformance suite is not at " << root;
-    if (access("/usr/bin/xmllint", X_OK) != 0)
-        GTEST_SKIP() << "xmllint (libxml2-utils) is not installed";
 
     const std::vector<SuiteCase> cases = LoadSuite(root);
     ASSERT_GT(cases.size(), 2000u);

@@ -26,6 +26,7 @@
 #include "io/resolver/QoIODecoderICUImpl.h"
 #include "io/resolver/QoIORecodingBufferImpl.h"
 #include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
+#include "tests/support/TestPaths.h"
 
 namespace fs = std::filesystem;
 

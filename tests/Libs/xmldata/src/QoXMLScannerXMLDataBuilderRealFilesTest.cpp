@@ -34,6 +34,7 @@
 #include "io/resolver/QoIORecodingBufferImpl.h"
 #include "tests/Libs/xmldata/src/PeerTreeFlattening.h"
 #include "tests/Libs/xmldata/src/SourceRangeCheck.h"
+#include "tests/support/TestPaths.h"
 
 namespace fs = std::filesystem;
 
