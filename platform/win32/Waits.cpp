@@ -20,6 +20,9 @@ QoWaitableObject* WaitableOf(HANDLE handle)
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
 {
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE)
+        if (auto* acquirable = dynamic_cast<QoAcquirableObject*>(static_cast<QoKernelObject*>(handle)))
+            return acquirable->Acquire(milliseconds);
     return WaitForMultipleObjects(1, &handle, FALSE, milliseconds);
 }
 

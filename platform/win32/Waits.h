@@ -21,7 +21,16 @@ public:
     virtual bool ConsumeSignal() = 0;
 };
 
-// poll(2) on the object's descriptor; 0 ms tests the state without blocking.
+// An object that is taken by a wait rather than signalled through a descriptor (a mutex kept as a
+// file lock). Acquire answers WAIT_OBJECT_0, WAIT_TIMEOUT or WAIT_FAILED.
+class QoAcquirableObject : public QoKernelObject
+{
+public:
+    virtual DWORD Acquire(DWORD milliseconds) = 0;
+};
+
+// poll(2) on the object's descriptor, or Acquire for an acquirable object; 0 ms tests the state without
+// blocking.
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 // poll(2) on all descriptors; the lowest signalled index wins. Only waitAll FALSE is supported
 // (WAIT_FAILED with ERROR_NOT_SUPPORTED otherwise).

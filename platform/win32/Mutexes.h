@@ -1,0 +1,15 @@
+#pragma once
+
+// Named mutexes between processes. A mutex is a lock file under $XDG_RUNTIME_DIR/morvane-locks
+// (the temporary folder when that variable is unset), named after the mutex name; waiting takes an
+// flock(2) on it, so that a lock of a process that died frees itself.
+
+#include "platform/win32/Files.h"
+#include "platform/win32/Waits.h"
+
+// A null or empty name gives null with ERROR_NOT_SUPPORTED. The security attributes are ignored.
+HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCWSTR name);
+// FALSE with ERROR_NOT_OWNER when this handle does not own the mutex.
+BOOL ReleaseMutex(HANDLE mutex);
+
+constexpr DWORD ERROR_NOT_OWNER = 288;

@@ -1,0 +1,393 @@
+#include "platform/win32/Registry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/win32/LastError.h"
+#include "platform/win32/Mutexes.h"
+#include "platform/win32/PathText.h"
+#include "platform/win32/RegistryHive.h"
+#include "tests/support/TempFolder.h"
+
+namespace
+{
+class RegistryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setenv("MORVANE_REGISTRY_DIR", folder.Path().c_str(), 1);
+        QoRegistryForgetHives();
+    }
+    void TearDown() override
+    {
+        QoRegistryForgetHives();
+        unsetenv("MORVANE_REGISTRY_DIR");
+    }
+
+    // A fresh start of the program: the hives are read from their files again.
+    static void Restart() { QoRegistryForgetHives(); }
+
+    static HKEY Create(HKEY root, const char16_t* path)
+    {
+        HKEY key = nullptr;
+        EXPECT_EQ(0, RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
+        return key;
+    }
+    static void SetText(HKEY key, const char16_t* name, const std::u16string& text)
+    {
+        ASSERT_EQ(0, RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                                    static_cast<DWORD>((text.size() + 1) * 2)));
+    }
+    static void SetNumber(HKEY key, const char16_t* name, DWORD number)
+    {
+        ASSERT_EQ(0, RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4));
+    }
+    static std::u16string Text(HKEY root, const char16_t* path, const char16_t* name)
+    {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(root, path, 0, KEY_READ, &key) != 0)
+            return u"<no key>";
+        char16_t buffer[256] = {};
+        DWORD size = sizeof buffer, type = 0;
+        const LSTATUS status =
+            RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+        RegCloseKey(key);
+        return status != 0 ? u"<no value>" : std::u16string(buffer);
+    }
+    std::string UserFile() const { return folder / "user.reg"; }
+
+    TempFolder folder;
+};
+
+TEST_F(RegistryTest, NamesIgnoreCaseAndKeepTheirCase)
+{
+    HKEY key = Create(HKEY_CURRENT_USER, u"Software\\MiXed\\Inner");
+    SetText(key, u"ValueName", u"one");
+    SetText(key, u"VALUENAME", u"two"); // the same value
+    SetNumber(key, u"Zeta", 1);
+    SetNumber(key, u"alpha", 2);
+    ASSERT_EQ(0, RegCloseKey(key));
+    Restart();
+
+    EXPECT_EQ(u"two", Text(HKEY_CURRENT_USER, u"SOFTWARE\\mixed\\inner", u"valuename"));
+    HKEY software = nullptr;
+    ASSERT_EQ(0, RegOpenKeyExW(HKEY_CURRENT_USER, u"software", 0, KEY_READ, &software));
+    char16_t name[64];
+    DWORD size = 64;
+    ASSERT_EQ(0, RegEnumKeyExW(software, 0, name, &size, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(u"MiXed", std::u16string(name));
+    EXPECT_EQ(5u, size);
+    RegCloseKey(software);
+
+    HKEY inner = nullptr;
+    ASSERT_EQ(0, RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\MiXed\\Inner", 0, KEY_READ, &inner));
+    std::vector<std::u16string> names;
+    for (DWORD i = 0;; ++i)
+    {
+        size = 64;
+        if (RegEnumValueW(inner, i, name, &size, nullptr, nullptr, nullptr, nullptr) != 0)
+            break;
+        names.emplace_back(name);
+    }
+    RegCloseKey(inner);
+    // Values come in the order they were first set, with the case of their first name.
+    EXPECT_EQ((std::vector<std::u16string>{u"ValueName", u"Zeta", u"alpha"}), names);
+}
+
+TEST_F(RegistryTest, SubKeysEnumerateInNameOrderIgnoringCase)
+{
+    for (const char16_t* name : {u"b", u"A", u"c", u"B2"})
+        RegCloseKey(Create(HKEY_CURRENT_USER, (std::u16string(u"K\\") + name).c_str()));
+    HKEY key = Create(HKEY_CURRENT_USER, u"K");
+    std::vector<std::u16string> names;
+    char16_t name[16];
+    DWORD size = 16;
+    for (DWORD i = 0; size = 16, RegEnumKeyExW(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) == 0;
+         ++i)
+        names.emplace_back(name);
+    RegCloseKey(key);
+    EXPECT_EQ((std::vector<std::u16string>{u"A", u"b", u"B2", u"c"}), names);
+}
+
+// Every value keeps its type and its bytes exactly, also texts without a terminator, of odd length
+// or with characters the text file must escape.
+TEST_F(RegistryTest, ValuesKeepTypeAndBytesAcrossARestart)
+{
+    struct Case
+    {
+        const char16_t* name;
+        DWORD type;
+        std::vector<BYTE> data;
+    };
+    const std::vector<Case> cases = {
+        {u"Text", REG_SZ, {'a', 0, 'b', 0, 0, 0}},
+        {u"NoTerminator", REG_SZ, {'a', 0, 'b', 0}},
+        {u"OddLength", REG_SZ, {'a', 0, 'b'}},
+        {u"Empty", REG_SZ, {}},
+        {u"EmbeddedZero", REG_SZ, {'a', 0, 0, 0, 'b', 0, 0, 0}},
+        {u"Escapes", REG_SZ, {'"', 0, '\\', 0, 1, 0, '\n', 0, 0x00, 0xD8, 0xE9, 0, 0, 0}},
+        {u"Expand", REG_EXPAND_SZ, {'%', 0, 'X', 0, '%', 0, 0, 0}},
+        {u"Number", REG_DWORD, {1, 2, 3, 4}},
+        {u"ShortNumber", REG_DWORD, {1, 2}},
+        {u"Binary", REG_BINARY, {0, 0xFF, 0x10}},
+        {u"Quad", REG_QWORD, {1, 0, 0, 0, 0, 0, 0, 0x80}},
+        {u"Multi", REG_MULTI_SZ, {'a', 0, 0, 0, 0, 0}},
+        {u"", REG_SZ, {'d', 0, 0, 0}},
+        {u"Name with \"quotes\" and \\ ]", REG_DWORD, {0, 0, 0, 0}},
+    };
+    HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Types\\Odd]%Name");
+    for (const Case& c : cases)
+        ASSERT_EQ(0,
+                  RegSetValueExW(key, c.name, 0, c.type, c.data.data(), static_cast<DWORD>(c.data.size())));
+    ASSERT_EQ(0, RegCloseKey(key));
+    Restart();
+
+    ASSERT_EQ(0, RegOpenKeyExW(HKEY_CURRENT_USER, u"software\\types\\odd]%name", 0, KEY_READ, &key));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(QoUTF16ToUTF8(c.name));
+        DWORD type = 0, size = 0;
+        ASSERT_EQ(0, RegQueryValueExW(key, c.name, nullptr, &type, nullptr, &size));
+        EXPECT_EQ(c.type, type);
+        std::vector<BYTE> data(size);
+        ASSERT_EQ(0, RegQueryValueExW(key, c.name, nullptr, &type, data.data(), &size));
+        EXPECT_EQ(c.data, data);
+    }
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, AValueChangesItsTypeInPlace)
+{
+    HKEY key = Create(HKEY_CURRENT_USER, u"T");
+    SetText(key, u"V", u"text");
+    SetNumber(key, u"v", 7);
+    DWORD type = 0, number = 0, size = 4;
+    ASSERT_EQ(0, RegQueryValueExW(key, u"V", nullptr, &type, reinterpret_cast<BYTE*>(&number), &size));
+    EXPECT_EQ(REG_DWORD, type);
+    EXPECT_EQ(7u, number);
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, ErrorCodes)
+{
+    HKEY key = Create(HKEY_CURRENT_USER, u"E");
+    SetText(key, u"Long", u"abcdef");
+    HKEY readOnly = nullptr;
+    ASSERT_EQ(0, RegOpenKeyExW(HKEY_CURRENT_USER, u"E", 0, KEY_READ, &readOnly));
+    HKEY none = nullptr, machine = nullptr;
+    char16_t buffer[4];
+    DWORD size = sizeof buffer, type = 0, one = 1;
+    struct Case
+    {
+        const char* what;
+        LSTATUS got;
+        LSTATUS expected;
+    } cases[] = {
+        {"open a missing key", RegOpenKeyExW(HKEY_CURRENT_USER, u"E\\Missing", 0, KEY_READ, &none), 2},
+        {"query a missing value", RegQueryValueExW(key, u"Missing", nullptr, &type, nullptr, nullptr), 2},
+        {"buffer too small",
+         RegQueryValueExW(key, u"Long", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size), 234},
+        {"delete a missing value", RegDeleteValueW(key, u"Missing"), 2},
+        {"write through a read-only key",
+         RegSetValueExW(readOnly, u"X", 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), 4), 5},
+        {"create under the machine hive",
+         RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\X", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &machine,
+                         nullptr),
+         5},
+        {"open the machine hive for writing",
+         RegOpenKeyExW(HKEY_LOCAL_MACHINE, nullptr, 0, KEY_ALL_ACCESS, &machine), 5},
+        {"enumerate past the end", RegEnumKeyExW(key, 0, buffer, &size, nullptr, nullptr, nullptr, nullptr),
+         259},
+        {"delete a key with sub-keys",
+         (RegCloseKey(Create(key, u"Sub")), RegDeleteKeyW(HKEY_CURRENT_USER, u"E")), 5},
+        {"use a closed key",
+         (RegCloseKey(readOnly), RegQueryValueExW(readOnly, u"Long", nullptr, &type, nullptr, nullptr)), 6},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, c.got) << c.what;
+    EXPECT_EQ(14u, size) << "the size needed, terminator included";
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, ClassesRootMergesTheUserOverTheMachine)
+{
+    TempFolder::Write(folder / "machine.reg",
+                      "; Morvane registry 1\n[]\n[Software\\Classes\\.rdf]\n@=sz:\"MachineProg\"\n"
+                      "\"Only\"=sz:\"machine\"\n[Software\\Classes\\MachineOnly]\n; end\n");
+    HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Classes\\.rdf");
+    SetText(key, u"", u"UserProg");
+    RegCloseKey(key);
+    RegCloseKey(Create(HKEY_CURRENT_USER, u"Software\\Classes\\UserOnly"));
+
+    EXPECT_EQ(u"UserProg", Text(HKEY_CLASSES_ROOT, u".RDF", nullptr));
+    EXPECT_EQ(u"machine", Text(HKEY_CLASSES_ROOT, u".rdf", u"Only"));
+    EXPECT_EQ(u"MachineProg", Text(HKEY_LOCAL_MACHINE, u"Software\\Classes\\.rdf", u""));
+    std::vector<std::u16string> names;
+    char16_t name[32];
+    DWORD size;
+    for (DWORD i = 0;
+         size = 32, RegEnumKeyExW(HKEY_CLASSES_ROOT, i, name, &size, nullptr, nullptr, nullptr, nullptr) == 0;
+         ++i)
+        names.emplace_back(name);
+    EXPECT_EQ((std::vector<std::u16string>{u".rdf", u"MachineOnly", u"UserOnly"}), names);
+
+    // Writes through the merged root land in the user's hive.
+    ASSERT_EQ(
+        0, RegCreateKeyExW(HKEY_CLASSES_ROOT, u"New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
+    SetText(key, u"", u"x");
+    RegCloseKey(key);
+    EXPECT_EQ(u"x", Text(HKEY_CURRENT_USER, u"Software\\Classes\\New", u""));
+    EXPECT_EQ(0, RegDeleteKeyW(HKEY_CLASSES_ROOT, u"New"));
+    EXPECT_EQ(u"<no key>", Text(HKEY_CLASSES_ROOT, u"New", u""));
+    EXPECT_EQ(5, RegDeleteKeyW(HKEY_CLASSES_ROOT, u"MachineOnly")) << "the machine's keys stay";
+}
+
+TEST_F(RegistryTest, TheFileIsWrittenOnceWhenTheLastKeyCloses)
+{
+    HKEY outer = Create(HKEY_CURRENT_USER, u"Software\\W");
+    HKEY inner = Create(outer, u"Inner");
+    SetNumber(inner, u"A", 1);
+    SetNumber(outer, u"B", 2);
+    RegCloseKey(inner);
+    EXPECT_FALSE(std::filesystem::exists(UserFile()));
+    ASSERT_EQ(0, RegCloseKey(outer));
+    const std::string text = TempFolder::Read(UserFile());
+    EXPECT_EQ(
+        "; Morvane registry 1\n[]\n[Software]\n[Software\\W]\n\"B\"=dword:00000002\n[Software\\W\\Inner]\n"
+        "\"A\"=dword:00000001\n; end\n",
+        text);
+    // A write with no key open reaches the file at once.
+    SetNumber(HKEY_CURRENT_USER, u"Top", 3);
+    EXPECT_NE(text, TempFolder::Read(UserFile()));
+    EXPECT_EQ((std::vector<std::string>{"user.reg", "user.reg.lock"}), folder.Names());
+}
+
+TEST_F(RegistryTest, AFileThatCannotBeReadIsKeptAsideAndTheDefaultsLoad)
+{
+    const std::string good = "; Morvane registry 1\n[]\n[K]\n\"V\"=dword:00000001\n; end\n";
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"truncated", good.substr(0, good.size() - 4)},
+        {"half a line", good.substr(0, 30)},
+        {"empty", ""},
+        {"binary", std::string("\x00\x01\xff\xfe garbage", 12)},
+        {"not UTF-8", "; Morvane registry 1\n[]\n[K\xC0\xAF]\n; end\n"},
+        {"bad syntax", "; Morvane registry 1\n[]\n[K]\nV=dword:1\n; end\n"},
+        {"value before any key", "; Morvane registry 1\n\"V\"=dword:00000001\n; end\n"},
+        {"unknown escape", "; Morvane registry 1\n[]\n\"V\\q\"=dword:00000001\n; end\n"},
+    };
+    for (const auto& [what, bytes] : cases)
+    {
+        SCOPED_TRACE(what);
+        TempFolder scratch;
+        setenv("MORVANE_REGISTRY_DIR", scratch.Path().c_str(), 1);
+        Restart();
+        TempFolder::Write(scratch / "user.reg", bytes);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(u"<no key>", Text(HKEY_CURRENT_USER, u"K", u"V"));
+        const std::string warning = ::testing::internal::GetCapturedStderr();
+        std::vector<std::string> names = scratch.Names();
+        ASSERT_EQ(2u, names.size());
+        const std::string kept = names[0] == "user.reg.lock" ? names[1] : names[0];
+        EXPECT_EQ(0u, kept.rfind("user.reg.unreadable-", 0));
+        EXPECT_EQ(bytes, TempFolder::Read(scratch / kept)) << "kept unchanged";
+        EXPECT_NE(std::string::npos, warning.find(kept));
+
+        SetNumber(HKEY_CURRENT_USER, u"Next", 1);
+        Restart();
+        EXPECT_EQ(3u, scratch.Names().size());
+        DWORD size = 0;
+        HKEY key = nullptr;
+        ASSERT_EQ(0, RegOpenKeyExW(HKEY_CURRENT_USER, nullptr, 0, KEY_READ, &key));
+        EXPECT_EQ(0, RegQueryValueExW(key, u"Next", nullptr, nullptr, nullptr, &size));
+        RegCloseKey(key);
+        EXPECT_EQ(bytes, TempFolder::Read(scratch / kept)) << "never overwritten";
+    }
+}
+
+TEST_F(RegistryTest, TemporaryFilesOfACrashedWriteGoAtTheNextStart)
+{
+    TempFolder::Write(folder / "user.reg", "; Morvane registry 1\n[]\n[K]\n; end\n");
+    TempFolder::Write(folder / "user.reg.tmp-123-456", "; Morvane registry 1\n[]\n[K");
+    EXPECT_NE(u"<no key>", Text(HKEY_CURRENT_USER, u"K", u"V"));
+    EXPECT_EQ((std::vector<std::string>{"user.reg", "user.reg.lock"}), folder.Names());
+}
+
+// Two instances: each re-reads what the other wrote before writing, so both keep their keys.
+TEST_F(RegistryTest, TwoWritersOfOneFileKeepEachOthersChanges)
+{
+    using namespace QoRegistryDetail;
+    Hive first(UserFile(), true), second(UserFile(), true);
+    first.Root();
+    second.Root();
+    ASSERT_EQ(0, first.Change({Change::CreateKey, {u"First"}}));
+    ASSERT_EQ(0, second.Change({Change::CreateKey, {u"Second"}}));
+    ASSERT_EQ(0, first.Flush());
+    ASSERT_EQ(0, second.Change({Change::SetValue, {u"Second"}, u"V", REG_DWORD, {1, 0, 0, 0}}));
+    ASSERT_EQ(0, second.Flush());
+    Hive reader(UserFile(), true);
+    EXPECT_NE(nullptr, reader.Root().Find({u"First"}));
+    ASSERT_NE(nullptr, reader.Root().Find({u"Second"}));
+    EXPECT_NE(nullptr, reader.Root().Find({u"Second"})->FindValue(u"V"));
+    // And the first instance sees the second's key at its next look.
+    EXPECT_NE(nullptr, first.Root().Find({u"second"}));
+}
+
+TEST_F(RegistryTest, AFailedWriteStaysPendingAndIsReported)
+{
+    HKEY key = Create(HKEY_CURRENT_USER, u"K");
+    SetNumber(key, u"V", 1);
+    // A folder in the file's place makes the replacing rename fail, whatever the process's rights.
+    std::filesystem::create_directory(UserFile());
+    ::testing::internal::CaptureStderr();
+    EXPECT_NE(0, RegCloseKey(key));
+    ::testing::internal::GetCapturedStderr();
+    std::filesystem::remove(UserFile());
+    EXPECT_EQ(0, RegFlushKey(HKEY_CURRENT_USER));
+    Restart();
+    DWORD size = 0;
+    ASSERT_EQ(0, RegOpenKeyExW(HKEY_CURRENT_USER, u"K", 0, KEY_READ, &key));
+    EXPECT_EQ(0, RegQueryValueExW(key, u"V", nullptr, nullptr, nullptr, &size));
+    RegCloseKey(key);
+}
+
+TEST(RegistryFilesTest, TheEnvironmentPlacesTheHives)
+{
+    unsetenv("MORVANE_REGISTRY_DIR");
+    setenv("XDG_CONFIG_HOME", "/cfg/home", 1);
+    setenv("XDG_CONFIG_DIRS", "/etc/one:/etc/two", 1);
+    EXPECT_EQ("/cfg/home/morvane/user.reg", QoRegistryHiveFile(HKEY_CURRENT_USER));
+    EXPECT_EQ("/etc/one/morvane/machine.reg", QoRegistryHiveFile(HKEY_LOCAL_MACHINE));
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_CONFIG_DIRS");
+    setenv("HOME", "/home/someone", 1);
+    EXPECT_EQ("/home/someone/.config/morvane/user.reg", QoRegistryHiveFile(HKEY_CURRENT_USER));
+    EXPECT_EQ("/etc/xdg/morvane/machine.reg", QoRegistryHiveFile(HKEY_LOCAL_MACHINE));
+}
+
+TEST(NamedMutexTest, TimedWaitsSeeTheOwnerAndReleaseFreesIt)
+{
+    TempFolder runtime;
+    setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    HANDLE first = CreateMutexW(nullptr, FALSE, u"Software/Morvane/Test");
+    HANDLE second = CreateMutexW(nullptr, FALSE, u"Software/Morvane/Test");
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(first, INFINITE));
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(second, 0));
+    EXPECT_FALSE(ReleaseMutex(second));
+    EXPECT_EQ(ERROR_NOT_OWNER, GetLastError());
+    EXPECT_TRUE(ReleaseMutex(first));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(second, 0));
+    EXPECT_TRUE(ReleaseMutex(second));
+    EXPECT_TRUE(CloseHandle(first));
+    EXPECT_TRUE(CloseHandle(second));
+    EXPECT_EQ((std::vector<std::string>{"morvane-locks"}), runtime.Names());
+    EXPECT_TRUE(std::filesystem::exists(runtime.Path() / "morvane-locks" / "Software%2FMorvane%2FTest.lock"));
+    EXPECT_EQ(nullptr, CreateMutexW(nullptr, FALSE, nullptr));
+    unsetenv("XDG_RUNTIME_DIR");
+}
+} // namespace
