@@ -34,6 +34,8 @@
 #include "io/resolver/QoIORecodingBufferImpl.h"
 #include "tests/Libs/xmldata/src/PeerTreeFlattening.h"
 #include "tests/Libs/xmldata/src/SourceRangeCheck.h"
+#include "tests/Libs/xmldata/src/WindowedTestBuffer.h"
+#include "tests/Libs/xmldata/src/XMLDataTestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -298,32 +300,72 @@ TEST(QoXMLScannerXMLDataBuilderRealFiles, DebianPackageDocuments)
     EXPECT_GT(tally.withDocumentType, 0);
 }
 
-// External DTD subsets and the entity sets and modules they read: each declaration, section and
-// reference spans its markup. They are read by the external-subset production.
+// External DTD subsets and the entity sets and modules they read, each read whole by the external-subset
+// production over windows of 1, 2, 3 and 7 units and over the whole text: the same tree every time,
+// each declaration, section and reference spanning its markup. libxml2 judges beside it (a DTD it
+// loads on its own must be read here too): the files rejected are SGML DTDs, which libxml2 rejects as
+// well. Modules that use parameter entities declared elsewhere load in libxml2 only inside their
+// driver DTD; the scanner does not look references up, so they scan alone.
 TEST(QoXMLScannerXMLDataBuilderRealFiles, DebianPackageDTDFiles)
 {
     const std::vector<fs::path> dtds = Collect(debianRoots, {".dtd", ".mod", ".ent"});
     if (dtds.empty())
         GTEST_SKIP() << "packages docbook-xml and w3c-sgml-lib are not installed (scripts/packages.txt)";
-    if (GetProductionFunction(57) == nullptr)
-        GTEST_SKIP() << dtds.size()
-                     << " DTD files (.dtd, .mod, .ent) of docbook-xml and w3c-sgml-lib wait for the "
-                     << "external-subset production (57), which is not built";
+    int read = 0, loadedByPeer = 0;
+    std::vector<std::string> rejected;
+    std::set<std::string> readWithPeer;
+    // libxml2 speaks of the undeclared references of lone modules; only its verdict counts here.
+    xmlSetStructuredErrorFunc(nullptr, [](void*, xmlErrorPtr) {});
     for (const fs::path& file : dtds)
     {
         SCOPED_TRACE(file.string());
         const std::u16string text = ReadText(file);
+        xmlDtdPtr peer = xmlParseDTD(nullptr, reinterpret_cast<const xmlChar*>(file.c_str()));
+        const bool peerLoads = peer != nullptr;
+        xmlFreeDtd(peer);
+        loadedByPeer += peerLoads ? 1 : 0;
+
         QoXMLScannerDriver driver(false);
         NodeHolder dtd(QoXMLDataInitializer::Instance().CreateDTDDocStruct());
         if (!driver.ParseBufferIntoXMLData(dtd.get(), OpenText(file), 57, true, false, false))
         {
             QoString message;
             driver.GetLastError().GetMessageText(message);
-            ADD_FAILURE() << message.ToUTF8String();
+            EXPECT_FALSE(peerLoads) << "libxml2 loads it, we do not: " << message.ToUTF8String() << " at "
+                                    << driver.GetLastError().position;
+            rejected.push_back(file.filename().string());
             continue;
         }
+        ++read;
+        if (peerLoads)
+            readWithPeer.insert(file.filename().string());
         for (const std::string& problem : databuildertest::CheckSourceRanges(text, dtd.get(), false))
             ADD_FAILURE() << problem;
+        const std::string whole = xmldatatest::DescribeChildren(dtd.get());
+        for (uint64_t window : {1, 2, 3, 7})
+        {
+            QoXMLScannerDriver windowed(false);
+            NodeHolder again(QoXMLDataInitializer::Instance().CreateDTDDocStruct());
+            ASSERT_TRUE(windowed.ParseIntoXMLDataByKind(
+                again.get(), QoTextFrameBuffer(new WindowedTestBuffer<char16_t>(text, window, false)), 0,
+                false, false))
+                << "window " << window;
+            EXPECT_EQ(xmldatatest::DescribeChildren(again.get()), whole) << "window " << window;
+            for (const std::string& problem : databuildertest::CheckSourceRanges(text, again.get(), false))
+                ADD_FAILURE() << "window " << window << ": " << problem;
+        }
     }
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+    std::string names;
+    for (const std::string& name : rejected)
+        names += " " + name;
+    std::cout << "[ ranges   ] DTD files of docbook-xml and w3c-sgml-lib: " << read << " of " << dtds.size()
+              << " read at every window; " << loadedByPeer
+              << " load alone in libxml2; rejected, SGML:" << names << "\n";
+    EXPECT_GT(read, 300);
+    // The drivers that pull the modules in are among those read.
+    EXPECT_GE(loadedByPeer, 200);
+    for (const char* driverDTD : {"docbookx.dtd", "xhtml11.dtd", "svg11.dtd", "xhtml-basic11.dtd"})
+        EXPECT_EQ(readWithPeer.count(driverDTD), 1u) << driverDTD;
 }
 } // namespace
