@@ -15,7 +15,7 @@ using namespace storetest;
 
 namespace
 {
-std::string Text(const QoString& text)
+std::string CatalogText(const QoString& text)
 {
     return text.ToUTF8String();
 }
@@ -28,7 +28,7 @@ protected:
     {
         QoString out;
         catalog.Resolve(out, systemId, publicId, uri);
-        return Text(out);
+        return CatalogText(out);
     }
     void Attach()
     {
@@ -65,7 +65,7 @@ TEST_F(CatalogTest, TheBuiltInCatalogSendsTheSchemaNamespacesToBuiltInDocuments)
             catalog.ResolveSystem(direct, c.uri);
         else
             catalog.ResolvePublic(direct, c.publicId, nullptr);
-        EXPECT_EQ(Text(direct), c.expected);
+        EXPECT_EQ(CatalogText(direct), c.expected);
     }
     // The built-in document is read for its entries and not kept.
     EXPECT_EQ(store.FirstRecord(), nullptr);
@@ -82,19 +82,19 @@ TEST(CatalogStore, AStoreWithACatalogResolvesThroughIt)
     QoString location;
     store.ResolveLocation(location, u"http://www.w3.org/2001/XMLSchema.dtd",
                           u"-//W3C//DTD XMLSCHEMA 200102//EN");
-    EXPECT_EQ(Text(location), "morvane://ystream/XMLSchema.dtd");
+    EXPECT_EQ(CatalogText(location), "morvane://ystream/XMLSchema.dtd");
     // A location without an entry stays where it is.
     store.ResolveLocation(location, u"/tmp/none/doc.xml", nullptr);
-    EXPECT_EQ(Text(location), "/tmp/none/doc.xml");
+    EXPECT_EQ(CatalogText(location), "/tmp/none/doc.xml");
     // Without a catalog nothing is resolved.
     QoXMLFileStorage plain(nullptr, nullptr, nullptr, &handler);
     EXPECT_EQ(plain.FindResolved(nullptr, u"-//W3C//DTD XMLSCHEMA 200102//EN", nullptr, nullptr), nullptr);
     plain.ResolveLocation(location, u"http://www.w3.org/2001/XMLSchema.dtd",
                           u"-//W3C//DTD XMLSCHEMA 200102//EN");
-    EXPECT_EQ(Text(location), "http://www.w3.org/2001/XMLSchema.dtd");
+    EXPECT_EQ(CatalogText(location), "http://www.w3.org/2001/XMLSchema.dtd");
 }
 
-const char* const catalogText = R"(<?xml version="1.0"?>
+const char* const catalogFileText = R"(<?xml version="1.0"?>
 <!DOCTYPE catalog PUBLIC "-//OASIS//DTD XML Catalogs V1.0//EN" "http://www.oasis-open.org/committees/entity/release/1.0/catalog.dtd">
 <catalog xmlns="urn:oasis:names:tc:entity:xmlns:xml:catalog" xmlns:ext="http://www.morvane.com/catalog_ext">
   <public publicId="-//A//DTD A//EN" uri="a.dtd"/>
@@ -120,7 +120,7 @@ const char* const catalogText = R"(<?xml version="1.0"?>
 
 void WriteCatalogs(StoreFolder& folder)
 {
-    StoreFolder::Write(folder.File("catalog.xml"), catalogText);
+    StoreFolder::Write(folder.File("catalog.xml"), catalogFileText);
     const char* head = R"(<catalog xmlns="urn:oasis:names:tc:entity:xmlns:xml:catalog">)";
     // Next names the first again: each is read once.
     StoreFolder::Write(folder.File("next.xml"), std::string(head) +
@@ -183,9 +183,9 @@ TEST_F(CatalogTest, EntriesKeysAndBases)
     // The store resolves through the catalog before it opens a location.
     QoString resolved;
     store.ResolveWithBase(resolved, u"urn:next", u"/elsewhere/doc.xml");
-    EXPECT_EQ(Text(resolved), at + "n.dtd");
+    EXPECT_EQ(CatalogText(resolved), at + "n.dtd");
     store.ResolveWithBase(resolved, u"rel.dtd", u"/elsewhere/doc.xml");
-    EXPECT_EQ(Text(resolved), "file:///elsewhere/rel.dtd");
+    EXPECT_EQ(CatalogText(resolved), "file:///elsewhere/rel.dtd");
     StoreFolder::Write(folder.File("n.dtd"), "<!ELEMENT n EMPTY>");
     QoXMLFileError error;
     QoXMLData* dtd = store.LoadDocument(u"urn:next", 0, error, nullptr, nullptr, nullptr, nullptr, false);
