@@ -154,6 +154,43 @@ ItemEnd SubsetItem(uint64_t& p, QoXMLScannerState* state, const ItemScopes& scop
     return ItemEnd::Complete;
 }
 
+bool RunSubset(uint64_t* position, QoXMLScannerState* state, const int32_t* scope, int32_t production,
+               SubsetItemReader read)
+{
+    const uint64_t entry = *position;
+    const size_t depth = state->scopes.Size();
+    state->PushExpectedTokens(entry, scope);
+    ++state->parameterEntityDepth;
+    uint64_t end = entry; // one past the last complete item
+    for (bool first = true;; first = false)
+    {
+        const size_t itemDepth = state->scopes.Size();
+        uint64_t p = end;
+        const ItemEnd item = read(p, state, first);
+        state->scopes.Truncate(itemDepth);
+        if (item != ItemEnd::Complete)
+            break;
+        end = p + 1;
+    }
+    *position = end - 1;
+    state->SetLastMatch(production, entry, end - 1);
+    state->scopes.Truncate(depth);
+    --state->parameterEntityDepth;
+    return true;
+}
+
+bool SectionOpening(uint64_t& p, QoXMLScannerState* state, int32_t production, const char16_t* unit)
+{
+    if (state->CharAt(p) != u'<')
+        return Fail(state, p, production, QoXMLScannerSteps::SingleToken(116), unit, __LINE__);
+    if (state->CharAt(p + 1) != u'!')
+        return Fail(state, p + 1, production, QoXMLScannerSteps::SingleToken(6), unit, __LINE__);
+    if (state->CharAt(p + 2) != u'[')
+        return Fail(state, p + 2, production, QoXMLScannerSteps::SingleToken(37), unit, __LINE__);
+    p += 2;
+    return true;
+}
+
 bool SectionAfterBracket(uint64_t& p, QoXMLScannerState* state, uint64_t lt, SectionForm form,
                          const char16_t* unit)
 {

@@ -42,6 +42,20 @@ enum class ItemEnd
 // One item at p. The item's scope is opened here; the caller cuts the stack back afterwards.
 ItemEnd SubsetItem(uint64_t& p, QoXMLScannerState* state, const ItemScopes& scopes, const char16_t* unit);
 
+// Reads one item at p (its first character) for RunSubset; first is true for the run's first item.
+using SubsetItemReader = ItemEnd (*)(uint64_t& p, QoXMLScannerState* state, bool first);
+
+// The run that the external subset and its declarations share: raises the external-subset depth,
+// opens the production's scope and reads items with read while they complete; then the position on
+// the last character of the last complete item (one before the start when none), the last match
+// (production, start, that character), the scope stack and the depth as they were. Always true.
+bool RunSubset(uint64_t* position, QoXMLScannerState* state, const int32_t* scope, int32_t production,
+               SubsetItemReader read);
+
+// "<![" from p (on the '<'), each character failing under production, expecting "<![", "!" and "[";
+// p ends on the '['.
+bool SectionOpening(uint64_t& p, QoXMLScannerState* state, int32_t production, const char16_t* unit);
+
 // Which sections the keyword step accepts.
 enum class SectionForm
 {

@@ -13,16 +13,8 @@ const int32_t conditionalScopeKind[] = {IgnoreSect, IncludeSect, 0};
 bool ConditionalBody(uint64_t& p, QoXMLScannerState* state)
 {
     const uint64_t lt = p;
-    if (state->CharAt(p) != u'<')
-        return QoXMLScannerSteps::Fail(state, p, ConditionalSect, QoXMLScannerSteps::SingleToken(116),
-                                       conditionalUnit, __LINE__);
-    if (state->CharAt(p + 1) != u'!')
-        return QoXMLScannerSteps::Fail(state, p + 1, ConditionalSect, QoXMLScannerSteps::SingleToken(6),
-                                       conditionalUnit, __LINE__);
-    if (state->CharAt(p + 2) != u'[')
-        return QoXMLScannerSteps::Fail(state, p + 2, ConditionalSect, QoXMLScannerSteps::SingleToken(37),
-                                       conditionalUnit, __LINE__);
-    p += 2;
+    if (!SectionOpening(p, state, ConditionalSect, conditionalUnit))
+        return false;
     return SectionAfterBracket(p, state, lt, SectionForm::Conditional, conditionalUnit);
 }
 } // namespace

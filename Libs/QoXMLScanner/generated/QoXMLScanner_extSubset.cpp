@@ -60,48 +60,30 @@ FirstItem ReadFirstItem(uint64_t& p, QoXMLScannerState* state)
         return FirstItem::Failed;
     }
 }
+
+// Every complete item ends as a declaration of the subset from its first character.
+ItemEnd ReadSubsetItem(uint64_t& p, QoXMLScannerState* state, bool first)
+{
+    const uint64_t at = p;
+    if (first)
+    {
+        const FirstItem item = ReadFirstItem(p, state);
+        if (item == FirstItem::Item)
+            state->SetLastMatch(ExtSubsetDecl, at, p);
+        return item == FirstItem::Failed ? ItemEnd::Failed : ItemEnd::Complete;
+    }
+    const ItemEnd item = SubsetItem(p, state, subsetItemScopes, subsetUnit);
+    if (item == ItemEnd::NoItem)
+        state->OfferFailure(at, ExtSubsetDecl, expectItem, subsetUnit, __LINE__);
+    else if (item == ItemEnd::Complete)
+        state->SetLastMatch(ExtSubsetDecl, at, p);
+    return item;
+}
 } // namespace
 
 // TextDecl? extSubsetDecl: always matches, ending after the last complete item; the driver requires the
 // end of the input there.
 bool QoXMLScanner_extSubset(uint64_t* position, QoXMLScannerState* state)
 {
-    const uint64_t entry = *position;
-    const size_t depth = state->scopes.Size();
-    state->PushExpectedTokens(entry, subsetScope);
-    ++state->parameterEntityDepth;
-    uint64_t end = entry; // one past the last complete item
-    bool first = true;
-    for (;;)
-    {
-        const size_t itemDepth = state->scopes.Size();
-        uint64_t p = end;
-        bool complete;
-        if (first)
-        {
-            const FirstItem item = ReadFirstItem(p, state);
-            complete = item != FirstItem::Failed;
-            if (item == FirstItem::Item)
-                state->SetLastMatch(ExtSubsetDecl, end, p);
-        }
-        else
-        {
-            const ItemEnd item = SubsetItem(p, state, subsetItemScopes, subsetUnit);
-            if (item == ItemEnd::NoItem)
-                state->OfferFailure(end, ExtSubsetDecl, expectItem, subsetUnit, __LINE__);
-            complete = item == ItemEnd::Complete;
-            if (complete)
-                state->SetLastMatch(ExtSubsetDecl, end, p);
-        }
-        state->scopes.Truncate(itemDepth);
-        if (!complete)
-            break;
-        first = false;
-        end = p + 1;
-    }
-    *position = end - 1;
-    state->SetLastMatch(ExtSubset, entry, end - 1);
-    state->scopes.Truncate(depth);
-    --state->parameterEntityDepth;
-    return true;
+    return RunSubset(position, state, subsetScope, ExtSubset, ReadSubsetItem);
 }

@@ -12,16 +12,8 @@ const int32_t ignoredScope[] = {IgnoreSect, IgnoreSect, 0};
 bool IgnoredBody(uint64_t& p, QoXMLScannerState* state)
 {
     const uint64_t lt = p;
-    if (state->CharAt(p) != u'<')
-        return QoXMLScannerSteps::Fail(state, p, IgnoreSect, QoXMLScannerSteps::SingleToken(116), ignoredUnit,
-                                       __LINE__);
-    if (state->CharAt(p + 1) != u'!')
-        return QoXMLScannerSteps::Fail(state, p + 1, IgnoreSect, QoXMLScannerSteps::SingleToken(6),
-                                       ignoredUnit, __LINE__);
-    if (state->CharAt(p + 2) != u'[')
-        return QoXMLScannerSteps::Fail(state, p + 2, IgnoreSect, QoXMLScannerSteps::SingleToken(37),
-                                       ignoredUnit, __LINE__);
-    p += 2;
+    if (!SectionOpening(p, state, IgnoreSect, ignoredUnit))
+        return false;
     return SectionAfterBracket(p, state, lt, SectionForm::Ignored, ignoredUnit);
 }
 } // namespace

@@ -47,13 +47,9 @@ bool IncludedContent(uint64_t& p, QoXMLScannerState* state)
 
 bool IncludedBody(uint64_t& p, QoXMLScannerState* state)
 {
-    if (state->CharAt(p) != u'<')
-        return Fail(state, p, IncludeSect, SingleToken(116), includedUnit, __LINE__);
-    if (state->CharAt(p + 1) != u'!')
-        return Fail(state, p + 1, IncludeSect, SingleToken(6), includedUnit, __LINE__);
-    if (state->CharAt(p + 2) != u'[')
-        return Fail(state, p + 2, IncludeSect, SingleToken(37), includedUnit, __LINE__);
-    uint64_t k = p + 3;
+    if (!SectionOpening(p, state, IncludeSect, includedUnit))
+        return false;
+    uint64_t k = p + 1;
     if (state->CharAt(k) != u'I')
     {
         if (!QoXMLScanner_S(&k, state))
