@@ -1,5 +1,10 @@
-# The test build runs under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The test build runs under AddressSanitizer and UndefinedBehaviorSanitizer. Line tables (-g1) are all
+# that the sanitizers' reports need; full debug information doubles what the compiler writes and the
+# linker reads.
 if(QO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  set(QO_DEBUG_INFO "-g1" CACHE STRING "Debug information of the sanitizer build")
+  set(CMAKE_C_FLAGS_DEBUG "${QO_DEBUG_INFO}" CACHE STRING "" FORCE)
+  set(CMAKE_CXX_FLAGS_DEBUG "${QO_DEBUG_INFO}" CACHE STRING "" FORCE)
 endif()

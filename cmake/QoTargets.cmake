@@ -1,6 +1,7 @@
 # One static library per subsystem folder. Sources are the .cpp files of the folder (not of its
 # sub-folders, which are libraries of their own); DEPENDS lists what the folder may use, which is
-# the enforced copy of docs/architecture.md.
+# the enforced copy of docs/architecture.md: the layer test (tests/cmake/QoLayersTest.py) fails when
+# a source includes a header of a folder, or of a library, that its target does not list.
 function(qo_add_library target)
   cmake_parse_arguments(ARG "" "" "DEPENDS;EXTRA_SOURCES;FOLDERS" ${ARGN})
   if(NOT ARG_FOLDERS)
@@ -11,6 +12,7 @@ function(qo_add_library target)
     file(GLOB found CONFIGURE_DEPENDS ${folder}/*.cpp)
     list(APPEND sources ${found})
   endforeach()
+  _qo_record_layer(${target} "${ARG_FOLDERS}" "${ARG_DEPENDS}")
   if(NOT sources AND NOT ARG_EXTRA_SOURCES)
     add_library(${target} INTERFACE)
     target_link_libraries(${target} INTERFACE ${ARG_DEPENDS})
@@ -19,10 +21,36 @@ function(qo_add_library target)
   add_library(${target} STATIC ${sources} ${ARG_EXTRA_SOURCES})
   target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
   qo_set_warnings(${target})
+  # At the end of the folder's CMakeLists, so that sources can still opt out of the batches.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL qo_unity [[${target}]])")
+endfunction()
+
+# The folders of every library target and what it may use, written to the build folder for the
+# layer test.
+define_property(GLOBAL PROPERTY QO_LAYERS BRIEF_DOCS "Library targets: folders and dependencies"
+                FULL_DOCS "One line per target: name|folders|dependencies")
+function(_qo_record_layer target folders depends)
+  set(relative "")
+  foreach(folder ${folders})
+    file(RELATIVE_PATH r "${CMAKE_SOURCE_DIR}" "${folder}")
+    list(APPEND relative "${r}")
+  endforeach()
+  string(REPLACE ";" "," relative "${relative}")
+  string(REPLACE ";" "," depends "${depends}")
+  set_property(GLOBAL APPEND PROPERTY QO_LAYERS "${target}|${relative}|${depends}")
+endfunction()
+
+function(qo_write_layers file)
+  get_property(layers GLOBAL PROPERTY QO_LAYERS)
+  string(REPLACE ";" "\n" text "${layers}")
+  file(CONFIGURE OUTPUT "${file}" CONTENT "${text}\n" @ONLY)
 endfunction()
 
 # One test program per library target: every *Test.cpp of the folder. QO_TEST_FILTER (a regular
 # expression on file names) narrows the set while one part is being worked on.
+#
+# ctest runs each test suite of a program as an entry of its own (QoTestDiscovery.cmake), so that
+# `ctest -j` spreads a program over every core.
 set(QO_TEST_FILTER "" CACHE STRING "Build only the test files whose names match this expression")
 set(QO_TESTDATA_DIR "${CMAKE_SOURCE_DIR}/../shared/testdata" CACHE PATH
     "The shared conformance suites and real files (tests that need them skip when it is absent)")
@@ -42,11 +70,14 @@ function(qo_add_test_program target)
   if(NOT sources)
     return()
   endif()
-  add_executable(${target} ${sources} ${CMAKE_SOURCE_DIR}/tests/support/SanitizerOptions.cpp)
-  target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_compile_definitions(${target} PRIVATE
-    QO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    QO_TESTDATA_DIR="${QO_TESTDATA_DIR}")
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} qo_test_support GTest::gtest GTest::gtest_main
+                                          GTest::gmock)
   qo_set_warnings(${target})
-  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+  qo_use_pch(${target} HEADERS <gtest/gtest.h>)
+  # Test sources cost most of the build (the test macros expand to much code under the sanitizers),
+  # so they compile in batches. At the end of the folder's CMakeLists, so that a source can still
+  # opt out.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL qo_unity [[${target}]])")
+  qo_discover_test_suites(${target})
 endfunction()

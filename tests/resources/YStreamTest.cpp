@@ -8,6 +8,7 @@
 #include "platform/win32/ResourceModule.h"
 #include "platform/win32/Resources.h"
 #include "resources/resource.h"
+#include "tests/support/TestPaths.h"
 
 namespace
 {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Libs/qocore/QoString.h"
+#include "tests/support/StringText.h"
 
 namespace
 {
@@ -49,11 +50,6 @@ std::string Theirs(const char* format, ...)
     const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
     return n < 0 ? "<failed>" : std::string(buffer, static_cast<size_t>(n));
-}
-
-std::u16string Text(const QoString& s)
-{
-    return std::u16string(s.View());
 }
 
 // QoVsnwprintf with its status.

@@ -14,6 +14,7 @@
 
 #include "Libs/qocore/QoString.h"
 #include "Libs/qocore/QoUTF8.h"
+#include "tests/support/TestPaths.h"
 
 namespace
 {

@@ -7,14 +7,10 @@
 #include <vector>
 
 #include "tests/support/PythonPeer.h"
+#include "tests/support/StringText.h"
 
 namespace
 {
-std::u16string Text(const QoString& s)
-{
-    return std::u16string(s.View());
-}
-
 std::u16string Units(std::initializer_list<char16_t> units)
 {
     return std::u16string(units);

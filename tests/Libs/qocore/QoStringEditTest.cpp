@@ -6,17 +6,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include "tests/support/StringText.h"
 
 namespace
 {
 // The text of s; its recorded length must agree with its terminator.
-std::u16string Text(const QoString& s)
-{
-    const std::u16string counted(s.c_str());
-    EXPECT_EQ(s.GetLength(), static_cast<long long>(counted.size())) << "length and terminator disagree";
-    return counted;
-}
-
 // True when the string's characters lie in the object itself (a QoStringBuffer's inline buffer).
 template <class S> bool UsesInlineBuffer(const S& s)
 {

@@ -4,14 +4,10 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
+#include "tests/support/StringText.h"
 
 namespace
 {
-std::u16string Text(const QoString& s)
-{
-    return std::u16string(s.View());
-}
-
 std::string Narrow(const char16_t* s)
 {
     std::string out;

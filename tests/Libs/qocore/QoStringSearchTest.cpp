@@ -5,17 +5,11 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include "tests/support/StringText.h"
 
 namespace
 {
 // The text of s; its recorded length must agree with its terminator.
-std::u16string Text(const QoString& s)
-{
-    const std::u16string counted(s.c_str());
-    EXPECT_EQ(s.GetLength(), static_cast<long long>(counted.size())) << "length and terminator disagree";
-    return counted;
-}
-
 // Index of a found pointer in s, or -1 for null.
 long long IndexIn(const QoString& s, const char16_t* p)
 {

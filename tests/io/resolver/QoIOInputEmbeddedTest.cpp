@@ -11,6 +11,7 @@
 #include "tests/io/resolver/IOTestSupport.h"
 #include "tests/support/PythonPeer.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestPaths.h"
 
 namespace
 {

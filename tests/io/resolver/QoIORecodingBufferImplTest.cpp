@@ -14,6 +14,7 @@
 #include "tests/io/resolver/RecodingTestSupport.h"
 #include "tests/support/PythonPeer.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestPaths.h"
 
 using namespace RecodingTest;
 

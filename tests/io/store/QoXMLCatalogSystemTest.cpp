@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <libxml/parser.h>
-#include <libxml/tree.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataElement.h"
 #include "io/store/QoXMLCatalog.h"
 #include "tests/io/store/StoreTestSupport.h"
 
@@ -31,30 +30,54 @@ namespace fs = std::filesystem;
 
 const char* const systemCatalog = "/etc/xml/catalog";
 
-// The identifiers of the public and system entries of the catalog files.
-std::vector<std::string> ListedIdentifiers(const std::vector<fs::path>& catalogs)
+// The identifiers of the public and system entries of the catalog files, read by the store.
+std::vector<std::string> ListedIdentifiers(QoXMLFileStorage& store, const std::vector<fs::path>& catalogs)
 {
     std::set<std::string> ids;
     for (const fs::path& file : catalogs)
     {
-        xmlDocPtr doc =
-            xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-        if (doc == nullptr)
+        QoXMLFileError error;
+        QoXMLData* doc = store.LoadDocument(storetest::U16(file.string()).c_str(), 1, error, nullptr, nullptr,
+                                            nullptr, nullptr, false);
+        const QoXMLData* root = doc ? doc->GetFirstChildElement() : nullptr;
+        if (root == nullptr)
             continue;
-        for (xmlNodePtr n = xmlDocGetRootElement(doc)->children; n != nullptr; n = n->next)
-        {
-            if (n->type != XML_ELEMENT_NODE)
-                continue;
-            for (const char* attribute : {"publicId", "systemId"})
-                if (xmlChar* value = xmlGetProp(n, reinterpret_cast<const xmlChar*>(attribute)))
-                {
-                    ids.insert(reinterpret_cast<const char*>(value));
-                    xmlFree(value);
-                }
-        }
-        xmlFreeDoc(doc);
+        for (QoXMLDataChildPos pos = root->BeginChildren(); !root->IsEnd(pos); pos = pos->next)
+            for (const char16_t* attribute : {u"publicId", u"systemId"})
+                if (const char16_t* value =
+                        pos->node->IsElement() ? pos->node->GetAttributeValue(attribute, nullptr) : nullptr)
+                    ids.insert(QoString(value).ToUTF8String());
     }
     return {ids.begin(), ids.end()};
+}
+
+// The public and system literals of a document's DOCTYPE as the scanner read them.
+std::pair<std::string, std::string> DoctypeIdentifiers(QoXMLData* document)
+{
+    for (QoXMLDataChildPos pos = document->BeginChildren(); !document->IsEnd(pos); pos = pos->next)
+    {
+        if (pos->node->GetKind() != QoXMLDataKind::Doctype)
+            continue;
+        for (QoXMLDataChildPos d = pos->node->BeginChildren(); !pos->node->IsEnd(d); d = d->next)
+        {
+            if (d->node->GetKind() != QoXMLDataKind::ExternalID)
+                continue;
+            // The literals as written: one for SYSTEM, two for PUBLIC.
+            std::vector<std::string> literals;
+            const std::string text = QoString(d->node->GetText()).ToUTF8String();
+            for (size_t open = text.find_first_of("\"'"); open != std::string::npos;)
+            {
+                const size_t close = text.find(text[open], open + 1);
+                literals.push_back(text.substr(open + 1, close - open - 1));
+                open = close == std::string::npos ? close : text.find_first_of("\"'", close + 1);
+            }
+            if (literals.size() == 2)
+                return {literals[0], literals[1]};
+            if (literals.size() == 1)
+                return {std::string(), literals[0]};
+        }
+    }
+    return {};
 }
 
 // xmlcatalog's answers for the identifiers, in one run: a file path, or empty for no entry.
@@ -164,7 +187,7 @@ protected:
 
 TEST_F(SystemCatalogTest, PackageIdentifiersResolveAsXmlcatalogResolvesThem)
 {
-    const std::vector<std::string> ids = ListedIdentifiers(PackageCatalogs());
+    const std::vector<std::string> ids = ListedIdentifiers(*store, PackageCatalogs());
     ASSERT_GT(ids.size(), 600u);
     const std::vector<std::string> answers = XmlcatalogAnswers(ids);
     ASSERT_EQ(answers.size(), ids.size());
@@ -227,15 +250,12 @@ TEST_F(SystemCatalogTest, DocBookExampleDoctypesLeadToTheLocalDTDs)
         if (entry.path().filename().string().rfind("test-", 0) != 0)
             continue;
         SCOPED_TRACE(entry.path().filename().string());
-        xmlDocPtr doc = xmlReadFile(entry.path().c_str(), nullptr,
-                                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-        ASSERT_NE(doc, nullptr);
-        ASSERT_NE(doc->intSubset, nullptr);
-        const auto text = [](const xmlChar* value)
-        { return value ? std::string(reinterpret_cast<const char*>(value)) : std::string(); };
-        const std::string publicId = text(doc->intSubset->ExternalID);
-        const std::string systemId = text(doc->intSubset->SystemID);
-        xmlFreeDoc(doc);
+        QoXMLFileError readError;
+        QoXMLData* example = store->LoadDocument(storetest::U16(entry.path().string()).c_str(), 1, readError,
+                                                 nullptr, nullptr, nullptr, nullptr, false);
+        ASSERT_NE(example, nullptr) << readError.GetMessage().ToUTF8String();
+        const auto [publicId, systemId] = DoctypeIdentifiers(example);
+        ASSERT_FALSE(systemId.empty());
         ++examples;
 
         QoString location;

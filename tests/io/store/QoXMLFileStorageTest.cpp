@@ -486,7 +486,8 @@ TEST(StoreKinds, BaseFolderWithoutApplicationIsTheProgramFolder)
     const std::string folder = store.GetBaseFolder().ToUTF8String();
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(folder.back(), '/');
-    EXPECT_TRUE(std::filesystem::exists(folder + "qoxml_tests"));
+    EXPECT_EQ(std::filesystem::path(folder + "x").parent_path(),
+              std::filesystem::read_symlink("/proc/self/exe").parent_path());
 }
 } // namespace
 

@@ -9,16 +9,11 @@
 #include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
 #include "tests/Libs/xmldata/src/XMLDataTestSupport.h"
+#include "tests/support/NodeHolder.h"
 
 namespace
 {
 using xmldatatest::Child;
-
-struct DeleteNode
-{
-    void operator()(QoXMLData* node) const { node->DeleteSelf(); }
-};
-using NodeHolder = std::unique_ptr<QoXMLData, DeleteNode>;
 
 std::string RangeOf(const QoXMLTextRange& range)
 {

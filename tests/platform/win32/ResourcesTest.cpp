@@ -11,6 +11,7 @@
 #include "platform/win32/LastError.h"
 #include "platform/win32/ResourceModule.h"
 #include "tests/platform/win32/TestResources.h"
+#include "tests/support/TestPaths.h"
 
 namespace
 {
@@ -105,7 +106,7 @@ TEST_F(ResourcesTest, FindStringResourceHandleNamesTheModuleHoldingTheId)
 
 TEST_F(ResourcesTest, EmbeddedFilesReadBackByteForByte)
 {
-    const std::string folder = QO_SOURCE_DIR "/tests/data/platform/win32/ystream/";
+    const std::string folder = std::string(QO_SOURCE_DIR) + "/tests/data/platform/win32/ystream/";
     const std::string allBytes = ReadFile(folder + "AllBytes.bin");
     ASSERT_GE(allBytes.size(), 256u);
     EXPECT_EQ(Bytes(module, u"AllBytes.bin", u"YSTREAM"), allBytes);

@@ -19,6 +19,12 @@
 
 namespace scannertest
 {
+// A failure message's prefix: the position the case is at and what it checks.
+inline std::string At(uint64_t position, const std::string& what)
+{
+    return std::to_string(position) + " " + what;
+}
+
 inline std::string Narrow(const char16_t* text)
 {
     std::string out;

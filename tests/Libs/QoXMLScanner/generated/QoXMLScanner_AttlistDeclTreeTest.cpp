@@ -11,16 +11,11 @@
 #include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
 #include "tests/Libs/xmldata/src/DataBuilderTestSupport.h"
+#include "tests/support/NodeHolder.h"
 
 namespace
 {
 constexpr int32_t Document = 89;
-
-struct DeleteNode
-{
-    void operator()(QoXMLData* node) const { node->DeleteSelf(); }
-};
-using NodeHolder = std::unique_ptr<QoXMLData, DeleteNode>;
 
 // The attribute-list nodes under the document type declaration.
 std::string AttlistNodes(const std::u16string& document)

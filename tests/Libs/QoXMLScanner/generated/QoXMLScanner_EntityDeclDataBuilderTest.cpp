@@ -16,17 +16,12 @@
 #include "tests/Libs/QoXMLScanner/generated/EventRecorder.h"
 #include "tests/Libs/QoXMLScanner/generated/ScannerTestSupport.h"
 #include "tests/Libs/xmldata/src/DataBuilderTestSupport.h"
+#include "tests/support/NodeHolder.h"
 
 using namespace scannertest;
 
 namespace
 {
-struct DeleteNode
-{
-    void operator()(QoXMLData* node) const { node->DeleteSelf(); }
-};
-using NodeHolder = std::unique_ptr<QoXMLData, DeleteNode>;
-
 struct BuiltDeclaration
 {
     bool matched = false;

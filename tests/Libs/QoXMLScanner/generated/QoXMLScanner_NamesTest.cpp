@@ -10,11 +10,6 @@ using namespace scannertest;
 
 namespace
 {
-std::string At(uint64_t position, const std::string& what)
-{
-    return std::to_string(position) + " " + what;
-}
-
 struct Case
 {
     const char* what;

@@ -13,11 +13,6 @@ using namespace scannertest;
 
 namespace
 {
-std::string At(uint64_t position, const std::string& what)
-{
-    return std::to_string(position) + " " + what;
-}
-
 struct TagCase
 {
     const char* what;

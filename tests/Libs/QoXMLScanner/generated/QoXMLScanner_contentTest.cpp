@@ -21,11 +21,6 @@ const char* const list1 = "content: \"&\" \"&#\" \"&#x\" \"<\" \"<!--\" \"<![CDA
 const char* const list2 = "content: \"&\" \"&#\" \"&#x\" \"<\" \"<!--\" \"<![CDATA[\" \"<?\"";
 const char* const list3 = "content: \"!\" \"?\" Name";
 
-std::string At(uint64_t position, const std::string& what)
-{
-    return std::to_string(position) + " " + what;
-}
-
 struct ContentCase
 {
     const char* what;

@@ -25,6 +25,7 @@
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
 #include "io/resolver/QoIODecoderICUImpl.h"
 #include "io/resolver/QoIORecodingBufferImpl.h"
+#include "tests/support/TestPaths.h"
 
 // The W3C XML conformance suite through the whole road of a document: the file decoded by the input
 // layer, the document production with the data-tree builder through the driver. Every case of XML
@@ -336,13 +337,17 @@ Verdict ScanDocument(const std::string& path, bool fourthEdition, std::string& d
 // libxml2's verdict on a file, read as "xmllint --noout --loaddtd" reads it (its external DTD and the
 // parameter entities in it loaded, nothing from the network); cases of the first four editions by the
 // rules before the fifth edition.
+void DropLibxml2Report(void*, const char*, ...) {}
+
 bool PeerAccepts(const std::string& path, bool fourthEdition)
 {
     const int options = XML_PARSE_DTDLOAD | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
                         (fourthEdition ? XML_PARSE_OLD10 : 0);
     // Only the verdict counts; what libxml2 would print about it is not wanted.
     xmlSetStructuredErrorFunc(nullptr, [](void*, xmlErrorPtr) {});
+    xmlSetGenericErrorFunc(nullptr, DropLibxml2Report);
     xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, options);
+    xmlSetGenericErrorFunc(nullptr, nullptr);
     xmlSetStructuredErrorFunc(nullptr, nullptr);
     xmlFreeDoc(doc);
     return doc != nullptr;

@@ -31,11 +31,6 @@ const char* const itemList =
 const char* const afterCharDataList =
     "content: \"&\" \"&#\" \"&#x\" \"<!--\" \"<![CDATA[\" \"</\" \"<?\" element";
 
-std::string At(uint64_t position, const std::string& what)
-{
-    return std::to_string(position) + " " + what;
-}
-
 struct EventCase
 {
     const char* what;

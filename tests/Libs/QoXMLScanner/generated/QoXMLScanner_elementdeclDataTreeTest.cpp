@@ -11,17 +11,12 @@
 #include "Libs/xmldata/src/QoXMLDataDTDDocStruct.h"
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
 #include "tests/Libs/xmldata/src/DataBuilderTestSupport.h"
+#include "tests/support/NodeHolder.h"
 
 using namespace databuildertest;
 
 namespace
 {
-struct DeleteNode
-{
-    void operator()(QoXMLData* node) const { node->DeleteSelf(); }
-};
-using NodeHolder = std::unique_ptr<QoXMLData, DeleteNode>;
-
 std::string Build(const char16_t* text, bool peReferences)
 {
     NodeHolder dtd(QoXMLDataInitializer::Instance().CreateDTDDocStruct());

@@ -11,19 +11,13 @@
 #include "Libs/xmldata/src/QoXMLDataInitializer.h"
 #include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
+#include "tests/support/NodeHolder.h"
 
 namespace JSONTest
 {
-struct DeleteNode
-{
-    void operator()(QoXMLData* node) const { node->DeleteSelf(); }
-};
-using NodeHolder = std::unique_ptr<QoXMLData, DeleteNode>;
-
-inline NodeHolder NewDocument()
-{
-    return NodeHolder(QoXMLDataInitializer::Instance().CreateXMLDocStruct());
-}
+using ::DeleteNode;
+using ::NewDocument;
+using ::NodeHolder;
 
 inline QoTextFrameBuffer BufferOver(const std::u16string& text)
 {

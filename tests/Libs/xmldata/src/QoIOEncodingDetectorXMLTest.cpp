@@ -12,6 +12,7 @@
 
 #include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
 #include "tests/Libs/xmldata/src/WindowedTestBuffer.h"
+#include "tests/support/TestPaths.h"
 
 namespace
 {

@@ -26,17 +26,13 @@
 #include "io/resolver/QoIODecoderICUImpl.h"
 #include "io/resolver/QoIORecodingBufferImpl.h"
 #include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
+#include "tests/support/TestPaths.h"
+#include "tests/support/NodeHolder.h"
 
 namespace fs = std::filesystem;
 
 namespace
 {
-struct DeleteNode
-{
-    void operator()(QoXMLData* node) const { node->DeleteSelf(); }
-};
-using NodeHolder = std::unique_ptr<QoXMLData, DeleteNode>;
-
 std::string Utf8(const char16_t* text)
 {
     return QoString(text != nullptr ? text : u"").ToUTF8String();

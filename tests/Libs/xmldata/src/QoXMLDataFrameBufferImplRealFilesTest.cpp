@@ -24,6 +24,7 @@
 #include "io/resolver/QoIORecodingBufferImpl.h"
 #include "tests/Libs/xmldata/src/PeerTreeFlattening.h"
 #include "tests/Libs/xmldata/src/SerializerTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 namespace fs = std::filesystem;
 using namespace serializertest;

@@ -22,15 +22,10 @@
 #include "Libs/xmldata/src/QoXMLDataXML.h"
 #include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"
 #include "tests/Libs/xmldata/src/ScanTestBuffer.h"
+#include "tests/support/NodeHolder.h"
 
 namespace
 {
-struct DeleteNode
-{
-    void operator()(QoXMLData* node) const { node->DeleteSelf(); }
-};
-using NodePtr = std::unique_ptr<QoXMLData, DeleteNode>;
-
 using Init = QoXMLDataInitializer;
 
 TEST(QoXMLDataInitializerTest, TheDefaultInstanceIsOneObject)
@@ -74,7 +69,7 @@ TEST(QoXMLDataInitializerTest, NodesOfEveryKindAreMadeUnattachedInTheGivenStore)
     QoRefHandle<QoXMLDataStore> store(new QoXMLDataStore());
     for (const Case& c : cases)
     {
-        NodePtr node(c.make(Init::Instance(), store.GetPointer()));
+        NodeHolder node(c.make(Init::Instance(), store.GetPointer()));
         ASSERT_NE(node, nullptr) << c.what;
         EXPECT_EQ(node->GetKind(), c.kind) << c.what;
         EXPECT_EQ(node->GetParent(), nullptr) << c.what;
@@ -89,7 +84,7 @@ TEST(QoXMLDataInitializerTest, NodesOfEveryKindAreMadeUnattachedInTheGivenStore)
 
         // Without a store the node borrows one later; a node made with a text holds the store the
         // text went to, the default one.
-        NodePtr loose(c.make(Init::Instance(), nullptr));
+        NodeHolder loose(c.make(Init::Instance(), nullptr));
         if (c.withText)
         {
             ASSERT_NE(loose->GetLink(), nullptr) << c.what;
@@ -105,13 +100,13 @@ TEST(QoXMLDataInitializerTest, NodesOfEveryKindAreMadeUnattachedInTheGivenStore)
 TEST(QoXMLDataInitializerTest, DocumentsComeWithStoresOfTheirOwn)
 {
     Init& init = Init::Instance();
-    NodePtr xml(init.CreateXMLDocStruct());
-    NodePtr entity(init.CreateXMLEntityDocStruct());
-    NodePtr dtd(init.CreateDTDDocStruct());
+    NodeHolder xml(init.CreateXMLDocStruct());
+    NodeHolder entity(init.CreateXMLEntityDocStruct());
+    NodeHolder dtd(init.CreateDTDDocStruct());
     EXPECT_EQ(xml->GetKind(), QoXMLDataKind::XMLDocument);
     EXPECT_EQ(entity->GetKind(), QoXMLDataKind::XMLEntity);
     EXPECT_EQ(dtd->GetKind(), QoXMLDataKind::DTDDocument);
-    for (const NodePtr* doc : {&xml, &entity, &dtd})
+    for (const NodeHolder* doc : {&xml, &entity, &dtd})
     {
         EXPECT_EQ((*doc)->GetParent(), nullptr);
         EXPECT_FALSE(QoXMLDataStore::IsDefaultStore((*doc)->GetStore()));
@@ -126,25 +121,25 @@ TEST(QoXMLDataInitializerTest, InitialContentsOfTheNodesThatCarryOne)
     QoRefHandle<QoXMLDataStore> store(new QoXMLDataStore());
     Init& init = Init::Instance();
 
-    NodePtr named(init.CreateNamedAttr(u"xml:lang", u"en", store.GetPointer()));
+    NodeHolder named(init.CreateNamedAttr(u"xml:lang", u"en", store.GetPointer()));
     EXPECT_EQ(named->GetName(), store->FindName(u"xml:lang", 8));
     EXPECT_EQ(named->GetText(), store->FindName(u"en", 2));
 
-    NodePtr half(init.CreateNamedAttr(u"a", nullptr, store.GetPointer()));
+    NodeHolder half(init.CreateNamedAttr(u"a", nullptr, store.GetPointer()));
     EXPECT_EQ(std::u16string(half->GetName()), u"a");
     EXPECT_EQ(half->GetText(), QoStringPool::EmptyText);
 
-    NodePtr empty(init.CreateAttr(store.GetPointer()));
+    NodeHolder empty(init.CreateAttr(store.GetPointer()));
     EXPECT_EQ(empty->GetName(), QoStringPool::EmptyText);
     EXPECT_EQ(empty->GetText(), QoStringPool::EmptyText);
     EXPECT_EQ(static_cast<QoXMLDataAttr*>(empty.get())->GetExpandedValue(), nullptr);
 
-    NodePtr text(init.CreateTextWithText(u"some text", store.GetPointer()));
+    NodeHolder text(init.CreateTextWithText(u"some text", store.GetPointer()));
     EXPECT_EQ(std::u16string(text->GetText()), u"some text");
-    NodePtr emptyText(init.CreateText(store.GetPointer()));
+    NodeHolder emptyText(init.CreateText(store.GetPointer()));
     EXPECT_EQ(emptyText->GetText(), QoStringPool::EmptyText);
 
-    NodePtr element(init.CreateElement(store.GetPointer()));
+    NodeHolder element(init.CreateElement(store.GetPointer()));
     EXPECT_EQ(static_cast<QoXMLDataElement*>(element.get())->GetCachedValue(), nullptr);
 
     std::unique_ptr<QoXMLDataDefElement, DeleteNode> decl(init.CreateElementDecl(store.GetPointer()));
@@ -173,8 +168,8 @@ TEST(QoXMLDataInitializerTest, NamesAndTextsFromTheBufferArePooledInTheNodesStor
 
         QoRefHandle<QoXMLDataStore> store(new QoXMLDataStore());
         Init& init = Init::Instance();
-        NodePtr first(init.CreateElement(store.GetPointer()));
-        NodePtr second(init.CreateElement(store.GetPointer()));
+        NodeHolder first(init.CreateElement(store.GetPointer()));
+        NodeHolder second(init.CreateElement(store.GetPointer()));
         init.SetNameFromBuffer(first.get(), handle, 1, 4);
         init.SetNameFromBuffer(second.get(), handle, 7, 4);
         EXPECT_EQ(std::u16string(first->GetName()), u"item");
@@ -182,22 +177,22 @@ TEST(QoXMLDataInitializerTest, NamesAndTextsFromTheBufferArePooledInTheNodesStor
         EXPECT_EQ(first->GetName(), store->FindName(u"item", 4));
 
         // Attribute values repeat like names: pooled once whatever their length.
-        NodePtr a(init.CreateAttr(store.GetPointer()));
-        NodePtr b(init.CreateAttr(store.GetPointer()));
+        NodeHolder a(init.CreateAttr(store.GetPointer()));
+        NodeHolder b(init.CreateAttr(store.GetPointer()));
         init.SetTextFromBuffer(a.get(), handle, firstLong, longText.size());
         init.SetTextFromBuffer(b.get(), handle, secondLong, longText.size());
         EXPECT_EQ(std::u16string(a->GetText()), longText);
         EXPECT_EQ(a->GetText(), b->GetText());
 
         // Other texts: shared when short, a copy each when long.
-        NodePtr shortOne(init.CreateText(store.GetPointer()));
-        NodePtr shortTwo(init.CreateText(store.GetPointer()));
+        NodeHolder shortOne(init.CreateText(store.GetPointer()));
+        NodeHolder shortTwo(init.CreateText(store.GetPointer()));
         init.SetTextFromBuffer(shortOne.get(), handle, 15, 1);
         init.SetTextFromBuffer(shortTwo.get(), handle, 21, 1);
         EXPECT_EQ(std::u16string(shortOne->GetText()), u"1");
         EXPECT_EQ(shortOne->GetText(), shortTwo->GetText());
-        NodePtr longOne(init.CreateText(store.GetPointer()));
-        NodePtr longTwo(init.CreateComment(store.GetPointer()));
+        NodeHolder longOne(init.CreateText(store.GetPointer()));
+        NodeHolder longTwo(init.CreateComment(store.GetPointer()));
         init.SetTextFromBuffer(longOne.get(), handle, firstLong, longText.size());
         init.SetTextFromBuffer(longTwo.get(), handle, secondLong, longText.size());
         EXPECT_EQ(std::u16string(longOne->GetText()), longText);
@@ -219,10 +214,10 @@ TEST(QoXMLDataInitializerTest, ANodeThatBorrowsItsStoreHoldsItOnceAStringIsPoole
     QoTextFrameBuffer handle(buffer.GetPointer());
     Init& init = Init::Instance();
 
-    NodePtr doc(init.CreateXMLDocStruct());
+    NodeHolder doc(init.CreateXMLDocStruct());
     QoXMLDataStore* store = doc->GetStore();
     const uint64_t before = store->refCount;
-    NodePtr element(init.CreateElement(nullptr));
+    NodeHolder element(init.CreateElement(nullptr));
     element->SetParent(doc.get()); // borrows the document's store through its parent
     ASSERT_EQ(element->GetLink(), nullptr);
     ASSERT_EQ(element->GetStore(), store);
@@ -233,7 +228,7 @@ TEST(QoXMLDataInitializerTest, ANodeThatBorrowsItsStoreHoldsItOnceAStringIsPoole
     EXPECT_NE(element->GetLink(), nullptr);
     EXPECT_EQ(store->refCount, before + 1);
 
-    NodePtr attr(init.CreateAttr(nullptr));
+    NodeHolder attr(init.CreateAttr(nullptr));
     attr->SetParent(doc.get());
     init.SetTextFromBuffer(attr.get(), handle, 11, 5);
     EXPECT_EQ(attr->GetText(), store->FindName(u"value", 5));
@@ -249,14 +244,14 @@ TEST(QoXMLDataInitializerTest, ANodeThatBorrowsItsStoreHoldsItOnceAStringIsPoole
 TEST(QoXMLDataInitializerTest, CloneNodeCopiesDeeply)
 {
     Init& init = Init::Instance();
-    NodePtr doc(init.CreateXMLDocStruct());
+    NodeHolder doc(init.CreateXMLDocStruct());
     QoXMLDataElement* element = init.CreateElement(doc->GetStore());
     element->SetName(u"root");
     doc->AppendChild(element);
     element->AppendChild(init.CreateNamedAttr(u"id", u"x1", doc->GetStore()));
     element->AppendChild(init.CreateTextWithText(u"content", doc->GetStore()));
 
-    NodePtr copy(init.CloneNode(element, true));
+    NodeHolder copy(init.CloneNode(element, true));
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy.get(), element);
     EXPECT_EQ(copy->GetKind(), QoXMLDataKind::Element);

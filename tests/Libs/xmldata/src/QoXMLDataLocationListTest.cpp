@@ -13,6 +13,7 @@
 #include "Libs/qocore/QoUTF8.h"
 #include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"
 #include "tests/Libs/xmldata/src/XMLDataTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 using xmldatatest::Build;
 using xmldatatest::Child;

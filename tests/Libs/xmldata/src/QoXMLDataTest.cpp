@@ -18,17 +18,12 @@
 #include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"
 #include "Libs/xmldata/src/QoXMLUndoStep.h"
 #include "tests/Libs/xmldata/src/XMLDataTestSupport.h"
+#include "tests/support/NodeHolder.h"
 
 using namespace xmldatatest;
 
 namespace
 {
-struct NodeDeleter
-{
-    void operator()(QoXMLData* node) const { node->DeleteSelf(); }
-};
-using NodePtr = std::unique_ptr<QoXMLData, NodeDeleter>;
-
 struct KindRow
 {
     const char* label;
@@ -117,7 +112,7 @@ TEST(QoXMLDataKinds, EveryKindAnswersItsCodesNamesAndContainment)
     for (const KindRow& row : KindRows)
     {
         SCOPED_TRACE(row.label);
-        NodePtr node(row.make());
+        NodeHolder node(row.make());
         EXPECT_EQ(node->GetKind(), row.kind);
         EXPECT_EQ(Utf8(node->GetKindName()), Utf8(row.kindName));
         EXPECT_EQ(node->HasFixedName(), row.hasFixedName);
@@ -137,7 +132,7 @@ TEST(QoXMLDataKinds, FactoryMakesKindsZeroToFifteenOnly)
 {
     for (int32_t kind = -1; kind <= 20; ++kind)
     {
-        NodePtr node(QoXMLData::CreateNodeOfKind(kind, nullptr));
+        NodeHolder node(QoXMLData::CreateNodeOfKind(kind, nullptr));
         if (kind >= 0 && kind <= 15)
         {
             ASSERT_NE(node, nullptr) << kind;
@@ -155,7 +150,7 @@ TEST(QoXMLDataKinds, DefaultConstructedNodeIsUnattachedAndEmpty)
     for (int32_t kind = 3; kind <= 15; ++kind)
     {
         SCOPED_TRACE(kind);
-        NodePtr node(QoXMLData::CreateNodeOfKind(kind, nullptr));
+        NodeHolder node(QoXMLData::CreateNodeOfKind(kind, nullptr));
         EXPECT_EQ(node->GetLink(), nullptr);
         EXPECT_EQ(node->GetParent(), nullptr);
         EXPECT_EQ(node->GetSourceStart(), -1);

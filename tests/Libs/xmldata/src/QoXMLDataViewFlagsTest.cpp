@@ -8,15 +8,11 @@
 #include "Libs/xmldata/src/QoXMLDataInitializer.h"
 #include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"
 #include "tests/Libs/xmldata/src/XMLDataTestSupport.h"
+#include "tests/support/NodeHolder.h"
 
 namespace
 {
 using xmldatatest::Child;
-
-struct DeleteNode
-{
-    void operator()(QoXMLData* node) const { node->DeleteSelf(); }
-};
 
 // "1" or "0" for the value, "i" when the answer comes from a subtree bit.
 std::string FlagOf(const QoXMLData* node, uint8_t mask)

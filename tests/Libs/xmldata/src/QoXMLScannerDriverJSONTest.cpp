@@ -16,6 +16,7 @@
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
 #include "tests/Libs/xmldata/src/JSONTestSupport.h"
 #include "tests/Libs/xmldata/src/WindowedTestBuffer.h"
+#include "tests/support/TestPaths.h"
 
 namespace
 {

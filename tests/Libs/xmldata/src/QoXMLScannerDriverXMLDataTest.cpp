@@ -15,6 +15,7 @@
 #include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"
 #include "tests/Libs/xmldata/src/WindowedTestBuffer.h"
 #include "tests/Libs/xmldata/src/XMLDataTestSupport.h"
+#include "tests/support/NodeHolder.h"
 
 namespace
 {
@@ -22,17 +23,6 @@ constexpr int32_t ExtParsedEnt = 54;
 constexpr int32_t ExtSubset = 57;
 constexpr int32_t Document = 89;
 constexpr int32_t Element = 92;
-
-struct DeleteNode
-{
-    void operator()(QoXMLData* node) const { node->DeleteSelf(); }
-};
-using NodeHolder = std::unique_ptr<QoXMLData, DeleteNode>;
-
-NodeHolder NewDocument()
-{
-    return NodeHolder(QoXMLDataInitializer::Instance().CreateXMLDocStruct());
-}
 
 // Memory, windows that can be loaded again and a stream that only goes forward, in windows of 1, 2,
 // 3 and 7 units: every table gives the same results over each.

@@ -15,18 +15,13 @@
 #include "Libs/xmldata/src/QoXMLDataInitializer.h"
 #include "Libs/xmldata/src/QoXMLScannerXMLDataBuilder.h"
 #include "tests/Libs/xmldata/src/DataBuilderTestSupport.h"
+#include "tests/support/NodeHolder.h"
 
 using namespace databuildertest;
 
 namespace
 {
 using B = QoXMLScannerXMLBuilder;
-
-struct DeleteNode
-{
-    void operator()(QoXMLData* node) const { node->DeleteSelf(); }
-};
-using NodeHolder = std::unique_ptr<QoXMLData, DeleteNode>;
 
 NodeHolder NewDTD()
 {

@@ -36,6 +36,8 @@
 #include "tests/Libs/xmldata/src/SourceRangeCheck.h"
 #include "tests/Libs/xmldata/src/WindowedTestBuffer.h"
 #include "tests/Libs/xmldata/src/XMLDataTestSupport.h"
+#include "tests/support/TestPaths.h"
+#include "tests/support/NodeHolder.h"
 
 namespace fs = std::filesystem;
 
@@ -43,12 +45,6 @@ using namespace peertest;
 
 namespace
 {
-struct DeleteNode
-{
-    void operator()(QoXMLData* node) const { node->DeleteSelf(); }
-};
-using NodeHolder = std::unique_ptr<QoXMLData, DeleteNode>;
-
 std::u16string ReadText(const fs::path& file)
 {
     QoTextFrameBuffer text = OpenText(file);

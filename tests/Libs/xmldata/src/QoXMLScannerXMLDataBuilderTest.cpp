@@ -18,23 +18,13 @@
 #include "tests/Libs/xmldata/src/DataBuilderTestSupport.h"
 #include "tests/Libs/xmldata/src/SourceRangeCheck.h"
 #include "tests/Libs/xmldata/src/WindowedTestBuffer.h"
+#include "tests/support/NodeHolder.h"
 
 using namespace databuildertest;
 
 namespace
 {
 using B = QoXMLScannerXMLBuilder;
-
-struct DeleteNode
-{
-    void operator()(QoXMLData* node) const { node->DeleteSelf(); }
-};
-using NodeHolder = std::unique_ptr<QoXMLData, DeleteNode>;
-
-NodeHolder NewDocument()
-{
-    return NodeHolder(QoXMLDataInitializer::Instance().CreateXMLDocStruct());
-}
 
 enum
 {

@@ -16,19 +16,10 @@
 #include "Libs/xmldata/src/QoXMLDataInitializer.h"
 #include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
+#include "tests/support/NodeHolder.h"
 
 namespace serializertest
 {
-struct DeleteNode
-{
-    void operator()(QoXMLData* node) const
-    {
-        if (node != nullptr)
-            node->DeleteSelf();
-    }
-};
-using NodeHolder = std::unique_ptr<QoXMLData, DeleteNode>;
-
 inline std::string Utf8(const std::u16string& text)
 {
     return QoString(text.c_str()).ToUTF8String();

@@ -1,0 +1,167 @@
+#pragma once
+
+// The string family: string, normalizedString, token, language, NMTOKEN(S), Name, NCName, ID,
+// IDREF(S), ENTITY, ENTITIES and anyURI. The value is the accepted lexical text itself; the types
+// differ in which texts they accept. A character above U+FFFF (a surrogate pair) is one character
+// everywhere here: it passes the character tests and counts once in GetLength.
+
+#include "Libs/QoXMLValidator/src/datatypes/QoXSDatatype.h"
+
+class QoXMLCharsAndTokens;
+
+class QoXSDatatype_string : public QoXSDatatype
+{
+public:
+    QoXSDatatype_string() = default;
+    QoXSDatatype_string(const QoSymbol& text, int xmlVersion);
+    // The copy takes value and version; its lexical and cached value texts stay empty.
+    QoXSDatatype_string(const QoXSDatatype_string& other);
+
+    bool IsValidText(const char16_t* text) const override;
+    const QoSymbol& GetTypeName() const override;
+    QoXSDatatype* Clone() const override;
+    int Compare(const QoXSDatatype* other) const override;
+    int GetTypeCode() const override;
+    QoSymbol GetSampleText() const override;
+    int64_t GetLength() const override;
+    void SetXMLVersion(int version) override { xmlVersion = version; }
+    int GetXMLVersion() const override { return xmlVersion; }
+    QoSymbol GetValueText() const override { return value; }
+    bool Parse(const char16_t** errorPosition) override;
+    bool CheckValue(const char16_t** errorPosition) override;
+
+    virtual QoSymbol GetSampleValue() const;
+    bool AssignText(const char16_t* text, int version);
+    bool AssignSymbol(const QoSymbol& text, int version);
+
+    bool SetValue(const QoSymbol& newValue, bool clearLexical);
+    const QoSymbol& GetValue() const { return value; }
+
+protected:
+    // A new value of the same class, version 0.
+    virtual QoXSDatatype_string* NewOfSameType() const { return new QoXSDatatype_string(); }
+    const QoXMLCharsAndTokens& Chars() const;
+
+private:
+    QoSymbol value;
+    int xmlVersion = 0;
+};
+
+// The boilerplate every member of the family repeats: constructors, code, name, clone and sample.
+#define QOXS_STRING_FAMILY_MEMBERS(Class, Base)                                                              \
+public:                                                                                                      \
+    Class() = default;                                                                                       \
+    Class(const QoSymbol& text, int xmlVersion)                                                              \
+    {                                                                                                        \
+        AssignSymbol(text, xmlVersion);                                                                      \
+    }                                                                                                        \
+    Class(const Class& other) = default;                                                                     \
+    const QoSymbol& GetTypeName() const override;                                                            \
+    QoXSDatatype* Clone() const override                                                                     \
+    {                                                                                                        \
+        return new Class(*this);                                                                             \
+    }                                                                                                        \
+    int GetTypeCode() const override;                                                                        \
+    QoSymbol GetSampleValue() const override;                                                                \
+                                                                                                             \
+protected:                                                                                                   \
+    QoXSDatatype_string* NewOfSameType() const override                                                      \
+    {                                                                                                        \
+        return new Class();                                                                                  \
+    }                                                                                                        \
+                                                                                                             \
+public:
+
+class QoXSDatatype_normalizedString : public QoXSDatatype_string
+{
+    QOXS_STRING_FAMILY_MEMBERS(QoXSDatatype_normalizedString, QoXSDatatype_string)
+    bool Parse(const char16_t** errorPosition) override;
+    bool CheckValue(const char16_t** errorPosition) override;
+};
+
+class QoXSDatatype_token : public QoXSDatatype_normalizedString
+{
+    QOXS_STRING_FAMILY_MEMBERS(QoXSDatatype_token, QoXSDatatype_normalizedString)
+    bool CheckValue(const char16_t** errorPosition) override;
+};
+
+class QoXSDatatype_language : public QoXSDatatype_token
+{
+    QOXS_STRING_FAMILY_MEMBERS(QoXSDatatype_language, QoXSDatatype_token)
+    bool Parse(const char16_t** errorPosition) override;
+    bool CheckValue(const char16_t** errorPosition) override;
+};
+
+class QoXSDatatype_NMTOKEN : public QoXSDatatype_token
+{
+    QOXS_STRING_FAMILY_MEMBERS(QoXSDatatype_NMTOKEN, QoXSDatatype_token)
+    bool Parse(const char16_t** errorPosition) override;
+    bool CheckValue(const char16_t** errorPosition) override;
+};
+
+class QoXSDatatype_NMTOKENS : public QoXSDatatype_NMTOKEN
+{
+    QOXS_STRING_FAMILY_MEMBERS(QoXSDatatype_NMTOKENS, QoXSDatatype_NMTOKEN)
+    bool Parse(const char16_t** errorPosition) override;
+    // A list is as long as its items are many.
+    int64_t GetLength() const override;
+    bool CheckValue(const char16_t** errorPosition) override;
+};
+
+class QoXSDatatype_Name : public QoXSDatatype_string
+{
+    QOXS_STRING_FAMILY_MEMBERS(QoXSDatatype_Name, QoXSDatatype_string)
+    bool Parse(const char16_t** errorPosition) override;
+    bool CheckValue(const char16_t** errorPosition) override;
+};
+
+class QoXSDatatype_NCName : public QoXSDatatype_Name
+{
+    QOXS_STRING_FAMILY_MEMBERS(QoXSDatatype_NCName, QoXSDatatype_Name)
+    bool Parse(const char16_t** errorPosition) override;
+    bool CheckValue(const char16_t** errorPosition) override;
+};
+
+class QoXSDatatype_ID : public QoXSDatatype_NCName
+{
+    QOXS_STRING_FAMILY_MEMBERS(QoXSDatatype_ID, QoXSDatatype_NCName)
+};
+
+class QoXSDatatype_IDREF : public QoXSDatatype_NCName
+{
+    QOXS_STRING_FAMILY_MEMBERS(QoXSDatatype_IDREF, QoXSDatatype_NCName)
+};
+
+class QoXSDatatype_IDREFS : public QoXSDatatype_IDREF
+{
+    QOXS_STRING_FAMILY_MEMBERS(QoXSDatatype_IDREFS, QoXSDatatype_IDREF)
+    bool Parse(const char16_t** errorPosition) override;
+    // A list is as long as its items are many.
+    int64_t GetLength() const override;
+    bool CheckValue(const char16_t** errorPosition) override;
+};
+
+class QoXSDatatype_ENTITY : public QoXSDatatype_NCName
+{
+    QOXS_STRING_FAMILY_MEMBERS(QoXSDatatype_ENTITY, QoXSDatatype_NCName)
+};
+
+class QoXSDatatype_ENTITIES : public QoXSDatatype_ENTITY
+{
+    QOXS_STRING_FAMILY_MEMBERS(QoXSDatatype_ENTITIES, QoXSDatatype_ENTITY)
+    bool Parse(const char16_t** errorPosition) override;
+    // A list is as long as its items are many.
+    int64_t GetLength() const override;
+    bool CheckValue(const char16_t** errorPosition) override;
+};
+
+class QoXSDatatype_anyURI : public QoXSDatatype_string
+{
+    QOXS_STRING_FAMILY_MEMBERS(QoXSDatatype_anyURI, QoXSDatatype_string)
+    bool CheckValue(const char16_t** errorPosition) override;
+};
+
+// Name scans over the XML 1.0 classes. position is an index, in and out.
+bool ScanName(const char16_t* text, size_t& position, int xmlVersion);
+bool ScanNameInto(const char16_t* text, size_t& position, QoSymbol& out, int xmlVersion);
+bool ScanNmtoken(const char16_t* text, size_t& position, int xmlVersion);

@@ -1,0 +1,7 @@
+# mold links the test programs several times faster than ld.bfd; the set-up installs it, and a
+# machine without it links with the default linker.
+find_program(QO_MOLD mold)
+option(QO_USE_MOLD "Link with mold when it is installed" ON)
+if(QO_USE_MOLD AND QO_MOLD)
+  add_link_options(-fuse-ld=mold)
+endif()

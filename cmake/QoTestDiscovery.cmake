@@ -1,0 +1,15 @@
+# Test programs run in ctest one test suite at a time: each suite is an entry of its own, so that
+# `ctest -j` spreads the suites of one program over every core. The suites are listed when ctest
+# starts (the program prints them with --gtest_list_tests), so the build runs nothing.
+set(QO_DISCOVER_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/QoTestDiscoveryRun.cmake)
+
+function(qo_discover_test_suites target)
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"set(QO_PROGRAM \"$<TARGET_FILE:${target}>\")
+set(QO_PREFIX \"${target}\")
+set(QO_WORKING_DIRECTORY \"${CMAKE_CURRENT_BINARY_DIR}\")
+include(\"${QO_DISCOVER_SCRIPT}\")
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+endfunction()

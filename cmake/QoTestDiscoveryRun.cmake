@@ -1,0 +1,29 @@
+# Run by ctest when it reads the test list (see QoTestDiscovery.cmake): one entry per test suite of
+# QO_PROGRAM, named QO_PREFIX.<suite>. A program that cannot list its tests becomes one entry that
+# runs it whole, so that its failure is seen.
+set(qo_listed FALSE)
+if(EXISTS "${QO_PROGRAM}")
+  execute_process(COMMAND "${QO_PROGRAM}" --gtest_list_tests
+                  WORKING_DIRECTORY "${QO_WORKING_DIRECTORY}"
+                  OUTPUT_VARIABLE qo_output RESULT_VARIABLE qo_result ERROR_QUIET TIMEOUT 120)
+  if(qo_result EQUAL 0)
+    set(qo_listed TRUE)
+  endif()
+endif()
+
+if(NOT qo_listed)
+  add_test("${QO_PREFIX}" "${QO_PROGRAM}" --gtest_brief=1)
+  set_tests_properties("${QO_PREFIX}" PROPERTIES WORKING_DIRECTORY "${QO_WORKING_DIRECTORY}")
+  return()
+endif()
+
+string(REPLACE ";" "\\;" qo_output "${qo_output}")
+string(REPLACE "\n" ";" qo_lines "${qo_output}")
+foreach(qo_line IN LISTS qo_lines)
+  # A suite line is not indented and ends with '.', perhaps followed by a comment (typed tests).
+  if(qo_line MATCHES "^([^ #][^ ]*)\\.( +#.*)?$")
+    set(qo_suite "${CMAKE_MATCH_1}")
+    add_test("${QO_PREFIX}.${qo_suite}" "${QO_PROGRAM}" "--gtest_filter=${qo_suite}.*" --gtest_brief=1)
+    set_tests_properties("${QO_PREFIX}.${qo_suite}" PROPERTIES WORKING_DIRECTORY "${QO_WORKING_DIRECTORY}")
+  endif()
+endforeach()

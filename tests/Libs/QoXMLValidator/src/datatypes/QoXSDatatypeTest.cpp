@@ -1,0 +1,123 @@
+#include "Libs/QoXMLValidator/src/datatypes/QoXSDatatype.h"
+
+#include <gtest/gtest.h>
+
+#include "Libs/QoXMLValidator/src/datatypes/QoXSDatatypeString.h"
+#include "tests/Libs/QoXMLValidator/src/datatypes/QoXSDatatypeTestSupport.h"
+
+using namespace QoXSDatatypeTestSupport;
+
+namespace
+{
+TEST(QoXSDatatypeTest, DerivationFollowsTheCodeTableNotTheClasses)
+{
+    const struct
+    {
+        int code, base;
+        bool derived;
+    } cases[] = {{40, 34, true}, {26, 25, true}, {26, 2, true},  {27, 23, true}, {5, 34, false},
+                 {0, 0, true},   {0, 3, false},  {47, 47, true}, {47, 1, false}, {2, 1, true},
+                 {45, 5, true},  {31, 30, true}, {99, 0, true},  {99, 1, false}, {29, 27, true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(IsDerivedFromBuiltinType(c.code, c.base), c.derived) << c.code << " from " << c.base;
+    for (int code = 0; code <= 48; ++code)
+        EXPECT_TRUE(IsDerivedFromBuiltinType(code, 0)) << code;
+}
+
+TEST(QoXSDatatypeTest, PrimitiveAndCommonBaseTypes)
+{
+    const int primitives[][2] = {{46, 5}, {31, 3},  {3, 3},   {2, 2},   {1, 1},
+                                 {0, 0},  {48, 48}, {99, 99}, {21, 21}, {45, 5}};
+    for (const auto& p : primitives)
+        EXPECT_EQ(GetPrimitiveBuiltinType(p[0]), p[1]) << p[0];
+    const int common[][3] = {{29, 30, 3}, {28, 29, 28}, {40, 45, 5}, {3, 5, 0},
+                             {5, 0, 0},   {0, 5, 0},    {23, 19, 0}};
+    for (const auto& c : common)
+        EXPECT_EQ(CommonBuiltinBaseType(c[0], c[1]), c[2]) << c[0] << ", " << c[1];
+}
+
+TEST(QoXSDatatypeTest, NamesCodesAndTokenizedTypes)
+{
+    EXPECT_EQ(GetBuiltinTypeCode(QoString(u"NotationType")), 21);
+    EXPECT_EQ(GetBuiltinTypeCode(QoString(u"CDATA")), 47);
+    EXPECT_EQ(GetBuiltinTypeCode(QoString(u"Enumeration")), 48);
+    EXPECT_EQ(GetBuiltinTypeCode(QoString(u"xs:int")), 0);
+    EXPECT_EQ(GetBuiltinTypeCode(QoString(u"")), 0);
+    EXPECT_TRUE(GetBuiltinTypeName(0).GetLength() == 0);
+    EXPECT_TRUE(GetBuiltinTypeName(48) == u"Enumeration");
+    EXPECT_TRUE(GetBuiltinTypeName(21) == u"NOTATION");
+    for (int code = 1; code <= 48; ++code)
+        EXPECT_EQ(GetBuiltinTypeCode(GetBuiltinTypeName(code)), code);
+    for (int code = 0; code <= 50; ++code)
+    {
+        const bool tokenized = code == 25 || code == 26 || (code >= 29 && code <= 33);
+        EXPECT_EQ(IsTokenizedBuiltinType(code), tokenized) << code;
+    }
+}
+
+TEST(QoXSDatatypeTest, FactoriesMakeEveryBuiltinTypeAndNothingElse)
+{
+    for (int code : {0, 1, 2, 47, 48, 49, -1})
+        EXPECT_EQ(CreateDatatypeByCode(code), nullptr) << code;
+    for (int code = 3; code <= 46; ++code)
+    {
+        std::unique_ptr<QoXSDatatype> byCode(CreateDatatypeByCode(code));
+        ASSERT_NE(byCode, nullptr) << code;
+        EXPECT_EQ(byCode->GetTypeCode(), code);
+        EXPECT_FALSE(byCode->IsValid());
+        EXPECT_TRUE(byCode->GetLexicalText().IsNull());
+        EXPECT_TRUE(byCode->GetTypeName() == QoSymbol(GetBuiltinTypeName(code).c_str()));
+        EXPECT_TRUE(byCode->GetTypeNamespace().EqualsText(u"http://www.w3.org/2001/XMLSchema"));
+        std::unique_ptr<QoXSDatatype> byName(CreateDatatypeByName(byCode->GetTypeName(), QoSymbol(), 0));
+        ASSERT_NE(byName, nullptr);
+        EXPECT_EQ(byName->GetTypeCode(), code);
+        // Every sample text is a valid text of its type, and a clone keeps type and value.
+        const QoSymbol sample = byCode->GetSampleText();
+        EXPECT_TRUE(byCode->IsValidSymbolText(sample)) << Narrow(sample);
+        ASSERT_TRUE(byName->AssignLexical(sample)) << Narrow(sample);
+        std::unique_ptr<QoXSDatatype> clone(byName->Clone());
+        EXPECT_EQ(clone->GetTypeCode(), code);
+        EXPECT_EQ(clone->Compare(byName.get()), QoXSEqual) << Narrow(sample);
+    }
+    for (const char16_t* unknown : {u"String", u"xs:string", u"anyType", u"anySimpleType", u"CDATA",
+                                    u"Enumeration", u"NotationType", u""})
+        EXPECT_EQ(CreateDatatypeByName(QoSymbol(unknown), QoSymbol(u"x"), 0), nullptr) << Narrow(unknown);
+}
+
+TEST(QoXSDatatypeTest, FactoryByNameAssignsTheText)
+{
+    auto empty = Make("string", "");
+    EXPECT_TRUE(empty->IsValid());
+    EXPECT_TRUE(empty->CachedValueText().IsNull());
+    EXPECT_FALSE(Make("NCName", "a:b")->IsValid());
+    EXPECT_TRUE(Make("date", "2001-02-28")->IsValid());
+    EXPECT_FALSE(Make("date", "2001-02-29")->IsValid());
+}
+
+TEST(QoXSDatatypeTest, CachedValueTextAndLexicalFallback)
+{
+    auto value = Make("decimal", "1.50");
+    EXPECT_TRUE(value->CachedValueText().EqualsText(u"1.5"));
+    EXPECT_TRUE(value->GetLexicalText().EqualsText(u"1.50"));
+    value->AssignLexicalText(u"x");
+    EXPECT_TRUE(value->CachedValueText().IsNull());
+
+    // A string copy has no lexical text of its own until it is asked for one.
+    QoXSDatatype_ID id(QoSymbol(u"a1"), 0);
+    std::unique_ptr<QoXSDatatype> clone(id.Clone());
+    EXPECT_EQ(clone->GetTypeCode(), 29);
+    EXPECT_TRUE(std::u16string(clone->LexicalChars()).empty());
+    EXPECT_TRUE(clone->GetLexicalText().EqualsText(u"a1"));
+    EXPECT_TRUE(std::u16string(clone->LexicalChars()) == u"a1");
+}
+
+TEST(QoXSDatatypeTest, InvalidValuesDoNotStep)
+{
+    auto value = Make("int", "x");
+    value->StepUp(nullptr, 0);
+    EXPECT_FALSE(value->IsValid());
+    auto dec = Make("decimal", "1.5.");
+    dec->StepUp(nullptr, 0);
+    EXPECT_FALSE(dec->IsValid());
+}
+} // namespace
