@@ -18,6 +18,7 @@
 #include "io/resolver/QoXMLDocumentPipelines.h"
 #include "io/resolver/QoXMLFileError.h"
 #include "io/store/QoApplication.h"
+#include "io/store/QoXMLCatalog.h"
 #include "io/store/QoXMLFileStorageRecord.h"
 
 namespace
@@ -144,7 +145,8 @@ QoXMLFileStorage::QoXMLFileStorage(QoXMLCatalog* catalog, QoApplication* applica
 {
     if (firstElement)
         AddElement(firstElement);
-    // The catalog would be told of its store here and load the built-in catalog.
+    if (catalog)
+        catalog->AttachStorage(this);
     baseFolder = application ? application->GetProgramFolder() : GetModuleFolder();
 }
 
@@ -530,12 +532,15 @@ QoXMLFileStorageRecord* QoXMLFileStorage::FindRecordByTree(QoXMLData* tree)
     return nullptr;
 }
 
-QoXMLFileStorageRecord* QoXMLFileStorage::FindResolved(const char16_t* /*systemId*/,
-                                                       const char16_t* /*publicId*/, const char16_t* /*uri*/,
-                                                       QoXMLData* /*ownerTree*/)
+QoXMLFileStorageRecord* QoXMLFileStorage::FindResolved(const char16_t* systemId, const char16_t* publicId,
+                                                       const char16_t* uri, QoXMLData* ownerTree)
 {
-    // Only a catalog resolves identifiers; no catalog can be attached yet.
-    return nullptr;
+    // Only a catalog resolves identifiers.
+    if (catalog == nullptr)
+        return nullptr;
+    QoString resolved;
+    catalog->Resolve(resolved, systemId, publicId, uri);
+    return FindRecordForTree(resolved.c_str(), false, ownerTree);
 }
 
 bool QoXMLFileStorage::ReloadLinkedDocument(QoXMLFileStorageRecord* record, QoXMLFileError& error)
@@ -718,15 +723,25 @@ QoXMLFileStorageRecord* QoXMLFileStorage::FindRecord(const char16_t* location, Q
     return found;
 }
 
-void QoXMLFileStorage::ResolveLocation(QoString& out, const char16_t* location, const char16_t* /*publicId*/)
+void QoXMLFileStorage::ResolveLocation(QoString& out, const char16_t* location, const char16_t* publicId)
 {
-    // Catalog resolution (and the base folder for its relative answers) comes with the catalog.
-    out = location ? location : u"";
+    if (catalog == nullptr)
+    {
+        out = location ? location : u"";
+        return;
+    }
+    catalog->Resolve(out, location, publicId, nullptr);
+    // A relative answer lies in the program's folder.
+    if (QoString::IsRelativePath(out.c_str(), true))
+        out = baseFolder + out;
 }
 
 void QoXMLFileStorage::ResolveWithBase(QoString& out, const char16_t* location, const char16_t* base)
 {
-    out = location ? location : u"";
+    if (catalog)
+        catalog->ResolveSystem(out, location);
+    else
+        out = location ? location : u"";
     if (base && QoString::IsRelativePath(out.c_str(), true))
         out = ResolveURI(base, out.c_str(), out.c_str(), nullptr, 0, false);
 }

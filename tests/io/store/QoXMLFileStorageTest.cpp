@@ -527,12 +527,34 @@ TEST_F(DocumentTest, KindFiveChoosesByExtension)
         EXPECT_EQ(record->GetDocumentKind(), c.treeKind) << c.name;
         // The text read from the file is not kept, only the tree.
         EXPECT_FALSE(record->HasTextBuffer()) << c.name;
-        if (c.treeKind == 0 && document == nullptr)
-            continue; // external subsets do not parse on this scanner yet
         ASSERT_NE(document, nullptr) << c.name << ": " << error.GetMessage().ToUTF8String();
         EXPECT_EQ(DocumentKindOfTree(document), c.treeKind) << c.name;
         EXPECT_EQ(record->GetDocumentNode(), document);
     }
+}
+
+// A DTD file loads as a DTD document: its text declaration, declarations, references and sections.
+TEST_F(DocumentTest, DTDFilesLoadAsDTDDocuments)
+{
+    StoreFolder::Write(folder.File("part.mod"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                                "<!ENTITY % on \"INCLUDE\">\n"
+                                                "<![%on;[<!ELEMENT a ANY>]]>\n"
+                                                "<![INCLUDE[<!ELEMENT b (a)*>]]><![IGNORE[<!ELEMENT c>]]>\n");
+    QoXMLFileStorageRecord* record = nullptr;
+    QoXMLData* document = Load("part.mod", 0, &record);
+    ASSERT_NE(document, nullptr) << error.GetMessage().ToUTF8String();
+    EXPECT_EQ(document->GetKind(), QoXMLDataKind::DTDDocument);
+    EXPECT_EQ(record->GetDocumentKind(), 0);
+    int sections = 0;
+    for (QoXMLDataChildPos pos = document->BeginChildren(); !document->IsEnd(pos); pos = pos->next)
+        if (pos->node->GetKind() == QoXMLDataKind::Text && pos->node->GetText()[0] == u'<')
+            ++sections;
+    EXPECT_EQ(sections, 3);
+
+    // A broken DTD fails with the scanner's message.
+    StoreFolder::Write(folder.File("broken.dtd"), "<!ELEMENT a EMPTY>\n<![INCLUDE[<!ELEMENT b EMPTY>");
+    EXPECT_EQ(Load("broken.dtd", 5), nullptr);
+    EXPECT_EQ(error.GetMessage().ToUTF8String(), "More characters are grammatically required");
 }
 
 TEST_F(DocumentTest, LoadingAgainGivesTheSameTree)

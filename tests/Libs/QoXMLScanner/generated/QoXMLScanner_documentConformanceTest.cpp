@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -28,10 +29,13 @@
 
 // The W3C XML conformance suite through the whole road of a document: the file decoded by the input
 // layer, the document production with the data-tree builder through the driver. Every case of XML
-// 1.0 is judged by its type (not-wf rejected, valid and invalid accepted) and compared with xmllint
-// on the same file. Not-wf cases whose constraint another part of the system checks, or whose fault
-// lies in a file that the document scan does not read, are listed below by cause; the test holds the
-// list to what really happens.
+// 1.0 is judged by its type (not-wf rejected, valid and invalid accepted) and compared with libxml2
+// reading the same file with its external DTD loaded (as "xmllint --noout --loaddtd" does). The
+// external files a document names are scanned as well: its external DTD and the parameter entities
+// referenced between declarations by the external-subset production, its external parsed entities by
+// the external-entity production; a fault in one of them rejects the case. Not-wf cases whose
+// constraint another part of the system checks are listed below by cause; the test holds the list to
+// what really happens.
 
 namespace
 {
@@ -166,38 +170,37 @@ public:
     int reports = 0;
 };
 
-// One document through the decoder and the driver into a document of its own store. An accepted
-// document's entities are expanded as the editor expands them; expansion tells what that found.
-Verdict ScanDocument(const std::string& path, bool fourthEdition, std::string& detail,
-                     QoXMLDataEntityResult& expansion)
+struct DeleteDocument
+{
+    void operator()(QoXMLDataBaseStruct* document) const { document->DeleteSelf(); }
+};
+using OwnedDocument = std::unique_ptr<QoXMLDataBaseStruct, DeleteDocument>;
+
+// One file through the decoder and the driver into a document of the kind (1 document, 0 external
+// DTD, 2 external parsed entity), in a store of its own.
+Verdict ScanFile(const std::string& path, int32_t kind, bool fourthEdition, std::string& detail,
+                 OwnedDocument& document, QoRefHandle<QoXMLDataStore>& store)
 {
     StrictHandler handler;
     const QoString location = QoString::FromUTF8(path);
-    expansion = QoXMLDataEntityResult::Done;
     try
     {
         QoIORecoder decoder;
         CreateIODecoder(decoder, QoResourceIdentifier(location.c_str()), &handler, QoIODecoderOptions());
         QoTextFrameBuffer text;
         CreateRecodingFileBuffer(text, decoder, location.c_str(), &handler, QoIOAccessOptions());
-        QoRefHandle<QoXMLDataStore> store(new QoXMLDataStore());
+        store = new QoXMLDataStore();
         QoXMLScannerDriver driver(false);
-        QoXMLDataBaseStruct* document = driver.ParseEntityDocument(text, QoXMLScannerDriver::ModeDocument,
-                                                                   fourthEdition, store.GetPointer(), false);
+        document.reset(driver.ParseEntityDocument(text, kind, fourthEdition, store.GetPointer(), false));
         if (handler.reports > 0)
         {
-            if (document != nullptr)
-                document->DeleteSelf();
+            document.reset();
             detail =
                 "the input layer reported " + std::to_string(handler.reports) + " problem(s) of the text";
             return Verdict::RejectedByDecoder;
         }
         if (document != nullptr)
-        {
-            expansion = QoXMLDataExpandEntities(document, QoXMLDataEntityLimits(), nullptr);
-            document->DeleteSelf();
             return Verdict::Accepted;
-        }
         QoString message;
         driver.GetLastError().GetMessageText(message);
         detail = message.ToUTF8String();
@@ -210,29 +213,144 @@ Verdict ScanDocument(const std::string& path, bool fourthEdition, std::string& d
     }
 }
 
+// The last quoted text of a node's text: the system literal of an external identifier.
+std::string LastLiteral(const std::string& text)
+{
+    const size_t close = text.find_last_of("\"'");
+    if (close == std::string::npos || close == 0)
+        return {};
+    const size_t open = text.find_last_of(text[close], close - 1);
+    return open == std::string::npos ? std::string() : text.substr(open + 1, close - open - 1);
+}
+
+std::string TextOf(const QoXMLData* node)
+{
+    return QoString(node->GetText() ? node->GetText() : u"").ToUTF8String();
+}
+
+// The system literal of an external entity's definition; empty for an internal entity (its text
+// starts with the quote) and an unparsed one.
+std::string SystemLiteralOf(const QoXMLData* entity)
+{
+    const std::string text = TextOf(entity);
+    if (text.empty() || text[0] == '"' || text[0] == '\'' || text.find("NDATA") != std::string::npos)
+        return {};
+    return LastLiteral(text);
+}
+
+// An external file named by a document or a DTD, with the kind it is read as.
+struct ExternalFile
+{
+    std::string path;
+    int32_t kind; // 0 external DTD or parameter entity between declarations, 2 external parsed entity
+};
+
+// The external files that the declarations under node name (a DOCTYPE or a DTD document): parameter
+// entities referenced between declarations (kept there as their text) and the general external parsed
+// entities that the document's text references, relative to folder.
+void CollectDeclaredFiles(const QoXMLData* node, const fs::path& folder, const std::string& documentText,
+                          std::vector<ExternalFile>& out)
+{
+    std::map<std::string, std::string> parameterEntities;
+    std::set<std::string> referenced;
+    for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
+    {
+        const QoXMLData* child = pos->node;
+        const std::string name = QoString(child->GetName() ? child->GetName() : u"").ToUTF8String();
+        if (child->GetKind() == QoXMLDataKind::DefEntity)
+        {
+            const std::string system = SystemLiteralOf(child);
+            if (system.empty())
+                continue;
+            if (name.rfind("%", 0) == 0)
+                parameterEntities.emplace(name.substr(name.find_first_not_of("% \t\r\n")), system);
+            else if (documentText.find("&" + name + ";") != std::string::npos)
+                out.push_back({(folder / system).lexically_normal().string(), 2});
+        }
+        else if (child->GetKind() == QoXMLDataKind::Text && child->GetText() != nullptr &&
+                 child->GetText()[0] == u'%')
+        {
+            const std::string text = QoString(child->GetText()).ToUTF8String();
+            referenced.insert(text.substr(1, text.size() - 2));
+        }
+    }
+    for (const auto& [name, system] : parameterEntities)
+        if (referenced.count(name) != 0)
+            out.push_back({(folder / system).lexically_normal().string(), 0});
+}
+
+// One document and the external files it names, each read as its kind; the first rejection decides.
+// An accepted document's entities are expanded as the editor expands them; expansion tells what that
+// found. externalRead counts the external files read.
+Verdict ScanDocument(const std::string& path, bool fourthEdition, std::string& detail,
+                     QoXMLDataEntityResult& expansion, int& externalRead)
+{
+    expansion = QoXMLDataEntityResult::Done;
+    externalRead = 0;
+    OwnedDocument document;
+    QoRefHandle<QoXMLDataStore> store;
+    const Verdict verdict = ScanFile(path, 1, fourthEdition, detail, document, store);
+    if (verdict != Verdict::Accepted)
+        return verdict;
+    expansion = QoXMLDataExpandEntities(document.get(), QoXMLDataEntityLimits(), nullptr);
+
+    std::vector<ExternalFile> files;
+    const fs::path folder = fs::path(path).parent_path();
+    std::ifstream raw(path, std::ios::binary);
+    const std::string documentText((std::istreambuf_iterator<char>(raw)), std::istreambuf_iterator<char>());
+    for (QoXMLDataChildPos pos = document->BeginChildren(); !document->IsEnd(pos); pos = pos->next)
+    {
+        const QoXMLData* doctype = pos->node;
+        if (doctype->GetKind() != QoXMLDataKind::Doctype)
+            continue;
+        for (QoXMLDataChildPos d = doctype->BeginChildren(); !doctype->IsEnd(d); d = d->next)
+            if (d->node->GetKind() == QoXMLDataKind::ExternalID)
+            {
+                const std::string system = LastLiteral(TextOf(d->node));
+                if (!system.empty())
+                    files.push_back({(folder / system).lexically_normal().string(), 0});
+            }
+        CollectDeclaredFiles(doctype, folder, documentText, files);
+    }
+    std::set<std::string> seen;
+    for (size_t i = 0; i < files.size(); ++i)
+    {
+        const ExternalFile file = files[i];
+        if (!seen.insert(file.path).second || !fs::exists(file.path))
+            continue;
+        OwnedDocument external;
+        QoRefHandle<QoXMLDataStore> externalStore;
+        std::string why;
+        const Verdict read = ScanFile(file.path, file.kind, fourthEdition, why, external, externalStore);
+        ++externalRead;
+        if (read != Verdict::Accepted)
+        {
+            detail = fs::path(file.path).filename().string() + ": " + why;
+            return read;
+        }
+        if (file.kind == 0)
+            CollectDeclaredFiles(external.get(), fs::path(file.path).parent_path(), documentText, files);
+    }
+    return Verdict::Accepted;
+}
+
+// libxml2's verdict on a file, read as "xmllint --noout --loaddtd" reads it (its external DTD and the
+// parameter entities in it loaded, nothing from the network); cases of the first four editions by the
+// rules before the fifth edition.
 void DropLibxml2Report(void*, const char*, ...) {}
 
-// xmllint's verdicts on the files, true where it finds the document well-formed: `xmllint --noout
-// --nonet` fails exactly when libxml2 gives no document, so the library that the tests link judges
-// in this process.
-std::vector<bool> XmllintAccepts(const std::vector<std::pair<std::string, bool>>& files)
+bool PeerAccepts(const std::string& path, bool fourthEdition)
 {
-    std::vector<bool> accepted;
-    accepted.reserve(files.size());
-    // Some of libxml2's reports bypass the quiet options; they are not wanted here.
+    const int options = XML_PARSE_DTDLOAD | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
+                        (fourthEdition ? XML_PARSE_OLD10 : 0);
+    // Only the verdict counts; what libxml2 would print about it is not wanted.
+    xmlSetStructuredErrorFunc(nullptr, [](void*, xmlErrorPtr) {});
     xmlSetGenericErrorFunc(nullptr, DropLibxml2Report);
-    for (const auto& [path, fourthEdition] : files)
-    {
-        // Cases of the first four editions only are read by the rules before the fifth edition.
-        int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-        if (fourthEdition)
-            options |= XML_PARSE_OLD10;
-        xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, options);
-        accepted.push_back(doc != nullptr);
-        xmlFreeDoc(doc);
-    }
+    xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, options);
     xmlSetGenericErrorFunc(nullptr, nullptr);
-    return accepted;
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+    xmlFreeDoc(doc);
+    return doc != nullptr;
 }
 
 // Why a not-wf case is accepted here. The scanner delimits and never interprets: what a name or a
@@ -251,15 +369,15 @@ enum class Cause
     ParameterEntityText,
     CharacterReferenceValue,
     RelaxedNameTables,
-    FileNotRead,
+    ExternalEntityRecursion,
+    ExternalEntityVersion,
 };
 
 struct CauseText
 {
     const char* text;
-    // xmllint --noout checks the rule as well (it reads no external subset and no external entity, so
-    // a fault inside one escapes it too).
-    bool xmllintRejects;
+    // libxml2 checks the rule as well.
+    bool peerRejects;
 };
 
 const std::map<Cause, CauseText> causes = {
@@ -292,12 +410,18 @@ const std::map<Cause, CauseText> causes = {
       true}},
     {Cause::CharacterReferenceValue,
      {"the character a reference stands for: checked by the builders and the validator", true}},
+    {Cause::ExternalEntityRecursion,
+     {"an external parsed entity that refers to itself: found by the validator, which reads the entity's "
+      "text "
+      "(libxml2 loads no external parsed entity without entity substitution)",
+      false}},
+    {Cause::ExternalEntityVersion,
+     {"an external parsed entity whose text declaration names a later XML version than its document: checked "
+      "by the validator (libxml2 loads no external parsed entity without entity substitution)",
+      false}},
     {Cause::RelaxedNameTables,
      {"a first name character outside the fifth edition's NameStartChar: the relaxed name tables allow it",
       true}},
-    {Cause::FileNotRead,
-     {"the fault lies in an external DTD or an external entity, which the document scan does not read",
-      false}},
 };
 
 struct ListedCase
@@ -355,8 +479,6 @@ const ListedCase listedCases[] = {
     {"not-wf-sa-082", Cause::ExternalOrUnparsedReference},
     {"not-wf-sa-083", Cause::ExternalOrUnparsedReference},
     {"not-wf-sa-084", Cause::ExternalOrUnparsedReference},
-    {"ibm-not-wf-P41-ibm41n10.xml", Cause::ExternalOrUnparsedReference},
-    {"ibm-not-wf-P41-ibm41n11.xml", Cause::ExternalOrUnparsedReference},
     {"ibm-not-wf-P41-ibm41n12.xml", Cause::ExternalOrUnparsedReference},
     {"ibm-not-wf-P68-ibm68n08.xml", Cause::ExternalOrUnparsedReference},
     {"rmt-e3e-12", Cause::ExternalOrUnparsedReference},
@@ -368,6 +490,13 @@ const ListedCase listedCases[] = {
     {"ibm-not-wf-P69-ibm69n07.xml", Cause::PEInEntityValue},
 
     {"not-wf-not-sa-002", Cause::ParameterEntityText},
+    // A section whose keyword is a reference is kept whole as ignored text; what its value means (here
+    // no keyword at all) is the validator's to find.
+    {"cond01", Cause::ParameterEntityText},
+    {"cond02", Cause::ParameterEntityText},
+
+    {"not-wf-ext-sa-001", Cause::ExternalEntityRecursion},
+    {"rmt-e2e-38", Cause::ExternalEntityVersion},
 
     {"o-p66fail5", Cause::CharacterReferenceValue},
     {"o-p66fail6", Cause::CharacterReferenceValue},
@@ -434,76 +563,38 @@ const ListedCase listedCases[] = {
     {"x-ibm-1-0.5-not-wf-P05-ibm05n03.xml", Cause::RelaxedNameTables},
     {"x-ibm-1-0.5-not-wf-P05-ibm05n04.xml", Cause::RelaxedNameTables},
     {"x-ibm-1-0.5-not-wf-P05-ibm05n05.xml", Cause::RelaxedNameTables},
-
-    // External DTDs: conditional sections, text declarations, declarations split over entities.
-    {"cond01", Cause::FileNotRead},
-    {"cond02", Cause::FileNotRead},
-    {"dtd07", Cause::FileNotRead},
-    {"ibm-not-wf-p28a-ibm28an01.xml", Cause::FileNotRead},
-    {"ibm-not-wf-P30-ibm30n01.xml", Cause::FileNotRead},
-    {"ibm-not-wf-P31-ibm31n01.xml", Cause::FileNotRead},
-    {"ibm-not-wf-P61-ibm61n01.xml", Cause::FileNotRead},
-    {"ibm-not-wf-P62-ibm62n01.xml", Cause::FileNotRead},
-    {"ibm-not-wf-P62-ibm62n02.xml", Cause::FileNotRead},
-    {"ibm-not-wf-P62-ibm62n03.xml", Cause::FileNotRead},
-    {"ibm-not-wf-P62-ibm62n04.xml", Cause::FileNotRead},
-    {"ibm-not-wf-P62-ibm62n05.xml", Cause::FileNotRead},
-    {"ibm-not-wf-P62-ibm62n06.xml", Cause::FileNotRead},
-    {"ibm-not-wf-P62-ibm62n07.xml", Cause::FileNotRead},
-    {"ibm-not-wf-P62-ibm62n08.xml", Cause::FileNotRead},
-    {"ibm-not-wf-P63-ibm63n01.xml", Cause::FileNotRead},
-    {"ibm-not-wf-P63-ibm63n02.xml", Cause::FileNotRead},
-    {"ibm-not-wf-P63-ibm63n03.xml", Cause::FileNotRead},
-    {"ibm-not-wf-P63-ibm63n04.xml", Cause::FileNotRead},
-    {"ibm-not-wf-P63-ibm63n05.xml", Cause::FileNotRead},
-    {"ibm-not-wf-P63-ibm63n06.xml", Cause::FileNotRead},
-    {"ibm-not-wf-P63-ibm63n07.xml", Cause::FileNotRead},
-    {"ibm-not-wf-P64-ibm64n01.xml", Cause::FileNotRead},
-    {"ibm-not-wf-P64-ibm64n02.xml", Cause::FileNotRead},
-    {"ibm-not-wf-P64-ibm64n03.xml", Cause::FileNotRead},
-    {"ibm-not-wf-P65-ibm65n01.xml", Cause::FileNotRead},
-    {"ibm-not-wf-P65-ibm65n02.xml", Cause::FileNotRead},
-    {"not-wf-not-sa-001", Cause::FileNotRead},
-    {"not-wf-not-sa-003", Cause::FileNotRead},
-    {"not-wf-not-sa-004", Cause::FileNotRead},
-    {"not-wf-not-sa-006", Cause::FileNotRead},
-    {"not-wf-not-sa-007", Cause::FileNotRead},
-    {"not-wf-not-sa-008", Cause::FileNotRead},
-    {"not-wf-not-sa-009", Cause::FileNotRead},
-    {"o-p09fail1", Cause::FileNotRead},
-    {"o-p09fail2", Cause::FileNotRead},
-    {"o-p30fail1", Cause::FileNotRead},
-    {"o-p31fail1", Cause::FileNotRead},
-    {"o-p61fail1", Cause::FileNotRead},
-    {"o-p62fail1", Cause::FileNotRead},
-    {"o-p62fail2", Cause::FileNotRead},
-    {"o-p63fail1", Cause::FileNotRead},
-    {"o-p63fail2", Cause::FileNotRead},
-    {"o-p64fail1", Cause::FileNotRead},
-    {"o-p64fail2", Cause::FileNotRead},
-    // External parsed entities and external parameter entities.
-    {"decl01", Cause::FileNotRead},
-    {"encoding07", Cause::FileNotRead},
-    {"ibm-not-wf-P77-ibm77n01.xml", Cause::FileNotRead},
-    {"ibm-not-wf-P77-ibm77n02.xml", Cause::FileNotRead},
-    {"ibm-not-wf-P77-ibm77n03.xml", Cause::FileNotRead},
-    {"ibm-not-wf-P77-ibm77n04.xml", Cause::FileNotRead},
-    {"ibm-not-wf-P78-ibm78n01.xml", Cause::FileNotRead},
-    {"ibm-not-wf-P78-ibm78n02.xml", Cause::FileNotRead},
-    {"ibm-not-wf-P79-ibm79n01.xml", Cause::FileNotRead},
-    {"ibm-not-wf-P79-ibm79n02.xml", Cause::FileNotRead},
-    {"not-wf-ext-sa-001", Cause::FileNotRead},
-    {"not-wf-ext-sa-002", Cause::FileNotRead},
-    {"not-wf-ext-sa-003", Cause::FileNotRead},
-    {"rmt-e2e-38", Cause::FileNotRead},
 };
 
-// Cases where xmllint's verdict differs from the suite's type.
-const std::map<std::string, const char*> xmllintDiffers = {
+// Invalid cases whose external DTD does not scan on its own: a parameter entity's replacement text
+// closes the declaration that references it, or opens the section whose keyword it stands for. The
+// scanner reads no replacement text; a declaration broken after a reference is closed only at a '>'
+// of the file itself, and a keyword reference must be followed by the section's '['. libxml2 refuses
+// them as well.
+const std::set<std::string> completedByReplacement = {"invalid--005", "invalid--006", "invalid-not-sa-022",
+                                                      "rmt-e2e-14"};
+
+// Cases where libxml2's verdict differs from the suite's type.
+const std::map<std::string, const char*> peerDiffers = {
     {"hst-lhs-007",
      "libxml2 reads a UTF-8 byte-order mark and ignores the contradicting iso-8859-1 declaration"},
     {"hst-lhs-008", "libxml2 reads a UTF-16 byte-order mark and ignores the contradicting utf-8 declaration"},
-    {"rmt-e2e-18", "xmllint reads no external parameter entity, so the one it declares is undeclared to it"},
+    {"encoding07", "libxml2 takes a text declaration without an encoding declaration in an external DTD"},
+    {"not-wf-ext-sa-002", "libxml2 loads no external parsed entity without entity substitution"},
+    {"not-wf-ext-sa-003", "libxml2 loads no external parsed entity without entity substitution"},
+    {"ibm-not-wf-P77-ibm77n01.xml", "libxml2 loads no external parsed entity without entity substitution"},
+    {"ibm-not-wf-P77-ibm77n02.xml", "libxml2 loads no external parsed entity without entity substitution"},
+    {"ibm-not-wf-P78-ibm78n01.xml", "libxml2 loads no external parsed entity without entity substitution"},
+    {"ibm-not-wf-P78-ibm78n02.xml", "libxml2 loads no external parsed entity without entity substitution"},
+    {"invalid--002",
+     "libxml2 refuses a group split over parameter entities (a validity constraint) as fatal"},
+    {"ibm-invalid-P49-ibm49i01.xml",
+     "libxml2 refuses a group split over parameter entities (a validity constraint) as fatal"},
+    {"ibm-invalid-P50-ibm50i01.xml",
+     "libxml2 refuses a group split over parameter entities (a validity constraint) as fatal"},
+    {"ibm-invalid-P51-ibm51i01.xml",
+     "libxml2 refuses a group split over parameter entities (a validity constraint) as fatal"},
+    {"valid-not-sa-031", "libxml2 does not read the parameter entity inside an entity value of the external "
+                         "subset when it does not validate, and then fails the entity"},
 };
 
 // The groups of cases whose documents carry internal subsets of every kind of declaration; each must
@@ -524,7 +615,25 @@ std::string InternalSubsetGroup(const SuiteCase& c)
     return c.path.find("/xmlconf/sun/") != std::string::npos ? "sun" : std::string();
 }
 
-TEST(QoXMLScanner_documentConformance, XmlconfAgainstTheTypesAndXmllint)
+// The groups of cases whose faults or declarations lie in external files: conditional sections and
+// the external parsed entities and external subsets of xmltest. Empty when a case belongs to none.
+std::string ExternalFileGroup(const SuiteCase& c)
+{
+    static const std::regex ibm("ibm-(valid|invalid|not-wf)-[Pp]([0-9]+)[a-z]?-.*");
+    std::smatch match;
+    if (std::regex_match(c.id, match, ibm))
+    {
+        const int production = std::stoi(match[2]);
+        return production >= 61 && production <= 65 ? "ibm P61-P65" : std::string();
+    }
+    if (c.path.find("/xmltest/") == std::string::npos)
+        return {};
+    if (c.path.find("/ext-sa/") != std::string::npos)
+        return "xmltest ext-sa";
+    return c.path.find("/not-sa/") != std::string::npos ? "xmltest not-sa" : std::string();
+}
+
+TEST(QoXMLScanner_documentConformance, XmlconfAgainstTheTypesAndLibxml2)
 {
     const fs::path root = fs::path(QO_TESTDATA_DIR) / "xmlconf";
     if (!fs::exists(root / "xmlconf.xml"))
@@ -538,15 +647,17 @@ TEST(QoXMLScanner_documentConformance, XmlconfAgainstTheTypesAndXmllint)
 
     std::map<std::string, int> counts;
     std::map<std::string, int> groups;
+    std::map<std::string, int> externalFiles;
     struct Judged
     {
         const SuiteCase* suiteCase;
         Verdict ours;
         std::string detail;
         QoXMLDataEntityResult expansion;
+        int externalRead;
     };
     std::vector<Judged> judged;
-    std::vector<std::pair<std::string, bool>> peerFiles;
+    std::vector<bool> peers;
     for (const SuiteCase& c : cases)
     {
         if (!IsXML10(c))
@@ -561,14 +672,14 @@ TEST(QoXMLScanner_documentConformance, XmlconfAgainstTheTypesAndXmllint)
         }
         std::string detail;
         QoXMLDataEntityResult expansion;
-        const Verdict ours = ScanDocument(c.path, FourthEditionOnly(c), detail, expansion);
-        judged.push_back({&c, ours, detail, expansion});
-        peerFiles.emplace_back(c.path, FourthEditionOnly(c));
+        int externalRead = 0;
+        const Verdict ours = ScanDocument(c.path, FourthEditionOnly(c), detail, expansion, externalRead);
+        judged.push_back({&c, ours, detail, expansion, externalRead});
+        peers.push_back(PeerAccepts(c.path, FourthEditionOnly(c)));
     }
-    const std::vector<bool> peers = XmllintAccepts(peerFiles);
 
     std::set<std::string> listedSeen;
-    int agreeWithXmllint = 0;
+    int agreeWithPeer = 0;
     for (size_t i = 0; i < judged.size(); ++i)
     {
         const SuiteCase& c = *judged[i].suiteCase;
@@ -578,10 +689,16 @@ TEST(QoXMLScanner_documentConformance, XmlconfAgainstTheTypesAndXmllint)
         const bool accepted = ours == Verdict::Accepted;
         const std::string where = c.id + " (" + c.type + ", " + c.path + "): ";
         ++counts[std::string("judged: ") + (accepted ? "accepted" : "rejected")];
-        agreeWithXmllint += peer == accepted ? 1 : 0;
+        agreeWithPeer += peer == accepted ? 1 : 0;
         const std::string group = InternalSubsetGroup(c);
         if (!group.empty())
             ++groups[group + ", " + c.type];
+        const std::string externalGroup = ExternalFileGroup(c);
+        if (!externalGroup.empty())
+        {
+            ++groups[externalGroup + ", " + c.type];
+            externalFiles[externalGroup] += judged[i].externalRead;
+        }
 
         const auto entry = listed.find(c.id);
         if (entry != listed.end())
@@ -592,8 +709,8 @@ TEST(QoXMLScanner_documentConformance, XmlconfAgainstTheTypesAndXmllint)
             EXPECT_EQ(c.type, "not-wf") << where << "listed, but not a not-wf case";
             EXPECT_EQ(ours, Verdict::Accepted) << where << "listed as accepted (" << cause.text << "), but "
                                                << VerdictName(ours) << ": " << detail;
-            EXPECT_EQ(peer, !cause.xmllintRejects)
-                << where << "listed as '" << cause.text << "', xmllint " << (peer ? "accepts" : "rejects");
+            EXPECT_EQ(peer, !cause.peerRejects)
+                << where << "listed as '" << cause.text << "', libxml2 " << (peer ? "accepts" : "rejects");
             if (entry->second == Cause::EntityRecursion)
             {
                 EXPECT_EQ(judged[i].expansion, QoXMLDataEntityResult::Recursive)
@@ -601,19 +718,28 @@ TEST(QoXMLScanner_documentConformance, XmlconfAgainstTheTypesAndXmllint)
             }
             continue;
         }
+        if (completedByReplacement.count(c.id) != 0)
+        {
+            EXPECT_EQ(ours, Verdict::RejectedByScanner)
+                << where << "listed as a DTD completed by a replacement "
+                << "text, but " << VerdictName(ours) << ": " << detail;
+            EXPECT_FALSE(peer) << where << "libxml2 accepts it now";
+            ++counts["invalid, its external DTD completed by a replacement text: rejected with libxml2"];
+            continue;
+        }
         const bool expected = c.type != "not-wf";
         EXPECT_EQ(accepted, expected) << where << VerdictName(ours) << ": " << detail;
         ++counts[c.type + (accepted == expected ? ", as its type says" : ", NOT as its type says") +
                  (ours == Verdict::RejectedByDecoder ? " (by the input layer)" : "")];
-        const auto differs = xmllintDiffers.find(c.id);
-        if (differs != xmllintDiffers.end())
+        const auto differs = peerDiffers.find(c.id);
+        if (differs != peerDiffers.end())
         {
-            EXPECT_NE(peer, expected) << where << "listed as a difference of xmllint, but xmllint agrees now";
-            ++counts[std::string("xmllint differs from the type: ") + differs->second];
+            EXPECT_NE(peer, expected) << where << "listed as a difference of libxml2, but libxml2 agrees now";
+            ++counts[std::string("libxml2 differs from the type: ") + differs->second];
         }
         else
         {
-            EXPECT_EQ(peer, accepted) << where << "xmllint " << (peer ? "accepts" : "rejects") << ", we "
+            EXPECT_EQ(peer, accepted) << where << "libxml2 " << (peer ? "accepts" : "rejects") << ", we "
                                       << VerdictName(ours) << ": " << detail;
         }
     }
@@ -624,14 +750,23 @@ TEST(QoXMLScanner_documentConformance, XmlconfAgainstTheTypesAndXmllint)
     for (const char* group : {"ibm P28-P29", "ibm P45-P76", "sun"})
         for (const char* type : {"valid", "invalid", "not-wf"})
             EXPECT_GT(groups[std::string(group) + ", " + type], 0) << group << " has no " << type << " case";
+    // So are the cases of external files, each group reading its files.
+    for (const char* group : {"ibm P61-P65", "xmltest ext-sa", "xmltest not-sa"})
+    {
+        for (const char* type : {"valid", "not-wf"})
+            EXPECT_GT(groups[std::string(group) + ", " + type], 0) << group << " has no " << type << " case";
+        EXPECT_GT(externalFiles[group], 0) << group << " read no external file";
+    }
 
     std::ostringstream summary;
-    summary << "  " << judged.size() << " judged, " << agreeWithXmllint
-            << " of them as xmllint judges them\n";
+    summary << "  " << judged.size() << " judged, " << agreeWithPeer << " of them as libxml2 judges them\n";
     for (const auto& [what, count] : counts)
         summary << "  " << count << " " << what << "\n";
-    summary << "  cases with internal subsets:";
+    summary << "  cases with internal subsets or external files:";
     for (const auto& [what, count] : groups)
+        summary << " " << what << " " << count << ";";
+    summary << "\n  external files read:";
+    for (const auto& [what, count] : externalFiles)
         summary << " " << what << " " << count << ";";
     std::cout << "xmlconf:\n" << summary.str() << "\n";
     RecordProperty("judged", static_cast<int>(judged.size()));

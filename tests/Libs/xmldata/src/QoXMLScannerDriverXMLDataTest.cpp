@@ -164,7 +164,7 @@ TEST(QoXMLScannerDriverXMLDataTest, ProductionZeroFollowsTheMode)
     for (int32_t mode :
          {int32_t(QoXMLScannerDriver::ModeNone), int32_t(QoXMLScannerDriver::ModeExternalSubset), 3})
     {
-        if (mode == QoXMLScannerDriver::ModeExternalSubset && GetProductionFunction(ExtSubset) != nullptr)
+        if (mode == QoXMLScannerDriver::ModeExternalSubset)
             continue;
         QoXMLScannerDriver driver(false);
         NodeHolder doc = NewDocument();
@@ -231,15 +231,83 @@ TEST(QoXMLScannerDriverXMLDataTest, EntityDocumentsOfEachKind)
     EXPECT_EQ(driver.ParseStringToEntityDocument(u"<a/><b/>", 1, false, nullptr, false), nullptr);
     EXPECT_EQ(driver.GetLastError().position, 4u);
     EXPECT_EQ(driver.GetLastError().character, u'<');
-    if (GetProductionFunction(ExtSubset) == nullptr)
-    {
-        EXPECT_EQ(driver.ParseStringToEntityDocument(u"", 0, false, nullptr, false), nullptr);
-    }
     // Another kind is only checked: never a document.
     EXPECT_EQ(driver.ParseStringToEntityDocument(u"<a/>", 5, false, nullptr, false), nullptr);
     EXPECT_EQ(driver.ParseStringToEntityDocument(u"<a/>x", 5, false, nullptr, false), nullptr);
     EXPECT_EQ(driver.GetLastError().position, 4u);
     EXPECT_EQ(driver.GetLastError().character, u'x');
+}
+
+// An external DTD through every entry that takes kind 0 or production 57: one tree over every input,
+// the text declaration as the XML declaration node, each outermost section one text node.
+TEST(QoXMLScannerDriverXMLDataTest, ExternalSubsetsThroughTheKindZeroEntries)
+{
+    const std::u16string text =
+        u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!ENTITY % m \"x\">\n%m;\n"
+        u"<![INCLUDE[<!ELEMENT a ANY><![IGNORE[<!x]]>]]>\n<![%m;[<!ELEMENT b ANY>]]>\n"
+        u"<!ELEMENT c EMPTY>";
+    const std::string tree = "XML(@version=1.0,@encoding=UTF-8),#14:% m,\"%m;\",\"<![INCLUDE[<!ELEMENT a "
+                             "ANY><![IGNORE[<!x]]>]]>\",\"<![%m;[<!ELEMENT b ANY>]]>\",#12:c";
+    for (const InputPath& path : InputPaths())
+    {
+        SCOPED_TRACE(path.name);
+        QoXMLScannerDriver driver(false);
+        NodeHolder document(driver.ParseEntityDocument(path.make(text), 0, false, nullptr, false));
+        ASSERT_NE(document, nullptr) << xmldatatest::Utf8(MessageText(driver.GetLastError()).c_str());
+        EXPECT_NE(dynamic_cast<QoXMLDataDTDDocStruct*>(document.get()), nullptr);
+        EXPECT_EQ(xmldatatest::DescribeChildren(document.get()), tree);
+
+        NodeHolder target(QoXMLDataInitializer::Instance().CreateDTDDocStruct());
+        EXPECT_TRUE(driver.ParseIntoXMLDataByKind(target.get(), path.make(text), 0, false, false));
+        EXPECT_EQ(xmldatatest::DescribeChildren(target.get()), tree);
+    }
+    QoXMLScannerDriver driver(false);
+    NodeHolder fromString(QoXMLDataInitializer::Instance().CreateDTDDocStruct());
+    EXPECT_TRUE(
+        driver.ParseStringIntoXMLDataByKind(fromString.get(), text.c_str(), 0, nullptr, false, false));
+    EXPECT_EQ(xmldatatest::DescribeChildren(fromString.get()), tree);
+    NodeHolder fromNumber(QoXMLDataInitializer::Instance().CreateDTDDocStruct());
+    EXPECT_TRUE(driver.ParseStringIntoXMLData(fromNumber.get(), text.c_str(), ExtSubset, true, nullptr, false,
+                                              false));
+    EXPECT_EQ(xmldatatest::DescribeChildren(fromNumber.get()), tree);
+    driver.SetMode(QoXMLScannerDriver::ModeExternalSubset);
+    EXPECT_TRUE(driver.CheckStringPrefix(text.c_str(), text.size(), 0, false, false));
+    // An empty text and white space only are external subsets too.
+    NodeHolder empty(driver.ParseStringToEntityDocument(u"", 0, false, nullptr, false));
+    EXPECT_NE(empty, nullptr);
+    NodeHolder blank(driver.ParseStringToEntityDocument(u" \n", 0, false, nullptr, false));
+    EXPECT_NE(blank, nullptr);
+}
+
+// The end of the input must follow the last complete item; otherwise the furthest failure is the
+// driver's, and the DTD document goes.
+TEST(QoXMLScannerDriverXMLDataTest, BrokenExternalSubsetsReportTheFurthestFailure)
+{
+    const struct
+    {
+        const char16_t* text;
+        uint64_t position;
+        int32_t production;
+        const char16_t* message;
+    } cases[] = {
+        {u"<!ELEMENT a EMPTY><!ELEMENT b (c", 32, 2, u"More characters are grammatically required"},
+        {u"<!ELEMENT a EMPTY>]]>", 18, 41, u"Character ']' is grammatically unexpected"},
+        {u"<?xml version=\"1.0\"?>", 19, 21, u"Character '?' is grammatically unexpected"},
+        {u"<![INCLUDE[<!ELEMENT a EMPTY>", 29, 40, u"More characters are grammatically required"},
+        {u"<![IGNORE[<!-- <![ -->]]>", 25, 80, u"More characters are grammatically required"},
+        {u" <?xml encoding=\"x\"?>", 3, 35, u"Character 'x' is grammatically unexpected"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(xmldatatest::Utf8(c.text));
+        QoXMLScannerDriver driver(false);
+        EXPECT_EQ(driver.ParseStringToEntityDocument(c.text, 0, false, nullptr, false), nullptr);
+        EXPECT_EQ(driver.GetLastError().kind, QoXMLScannerError::KindSyntax);
+        EXPECT_EQ(driver.GetLastError().position, c.position);
+        EXPECT_EQ(driver.GetLastError().production, c.production);
+        EXPECT_EQ(xmldatatest::Utf8(MessageText(driver.GetLastError()).c_str()),
+                  xmldatatest::Utf8(c.message));
+    }
 }
 
 TEST(QoXMLScannerDriverXMLDataTest, CheckStringPrefixCountsOnlyThePrefix)

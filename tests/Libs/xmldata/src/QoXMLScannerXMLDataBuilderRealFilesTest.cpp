@@ -34,6 +34,8 @@
 #include "io/resolver/QoIORecodingBufferImpl.h"
 #include "tests/Libs/xmldata/src/PeerTreeFlattening.h"
 #include "tests/Libs/xmldata/src/SourceRangeCheck.h"
+#include "tests/Libs/xmldata/src/WindowedTestBuffer.h"
+#include "tests/Libs/xmldata/src/XMLDataTestSupport.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/NodeHolder.h"
 
@@ -294,32 +296,114 @@ TEST(QoXMLScannerXMLDataBuilderRealFiles, DebianPackageDocuments)
     EXPECT_GT(tally.withDocumentType, 0);
 }
 
-// External DTD subsets and the entity sets and modules they read: each declaration, section and
-// reference spans its markup. They are read by the external-subset production.
-TEST(QoXMLScannerXMLDataBuilderRealFiles, DebianPackageDTDFiles)
+// The recorded ranges of a tree's nodes in document order.
+std::vector<int32_t> SourceRanges(const QoXMLData* node)
 {
-    const std::vector<fs::path> dtds = Collect(debianRoots, {".dtd", ".mod", ".ent"});
-    if (dtds.empty())
-        GTEST_SKIP() << "packages docbook-xml and w3c-sgml-lib are not installed (scripts/packages.txt)";
-    if (GetProductionFunction(57) == nullptr)
-        GTEST_SKIP() << dtds.size()
-                     << " DTD files (.dtd, .mod, .ent) of docbook-xml and w3c-sgml-lib wait for the "
-                     << "external-subset production (57), which is not built";
+    std::vector<int32_t> out;
+    for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
+    {
+        out.push_back(pos->node->GetSourceStart());
+        out.push_back(pos->node->GetSourceEnd());
+        const std::vector<int32_t> inner = SourceRanges(pos->node);
+        out.insert(out.end(), inner.begin(), inner.end());
+    }
+    return out;
+}
+
+// External DTD subsets and the entity sets and modules they read, each read whole by the external-subset
+// production over windows of 1, 2, 3 and 7 units and over the whole text: the same tree every time,
+// each declaration, section and reference spanning its markup. libxml2 judges beside it (a DTD it
+// loads on its own must be read here too): the files rejected are SGML DTDs, which libxml2 rejects as
+// well. Modules that use parameter entities declared elsewhere load in libxml2 only inside their
+// driver DTD; the scanner does not look references up, so they scan alone.
+// Each package is a test of its own, so that a sharded run shares them out.
+struct DTDTally
+{
+    int read = 0;
+    int loadedByPeer = 0;
+    std::vector<std::string> rejected;
+    std::set<std::string> readWithPeer;
+};
+
+DTDTally CheckDTDFiles(const std::vector<fs::path>& roots, const char* what)
+{
+    DTDTally tally;
+    const std::vector<fs::path> dtds = Collect(roots, {".dtd", ".mod", ".ent"});
+    int& read = tally.read;
+    int& loadedByPeer = tally.loadedByPeer;
+    std::vector<std::string>& rejected = tally.rejected;
+    std::set<std::string>& readWithPeer = tally.readWithPeer;
+    // libxml2 speaks of the undeclared references of lone modules; only its verdict counts here.
+    xmlSetStructuredErrorFunc(nullptr, [](void*, xmlErrorPtr) {});
     for (const fs::path& file : dtds)
     {
         SCOPED_TRACE(file.string());
         const std::u16string text = ReadText(file);
+        xmlDtdPtr peer = xmlParseDTD(nullptr, reinterpret_cast<const xmlChar*>(file.c_str()));
+        const bool peerLoads = peer != nullptr;
+        xmlFreeDtd(peer);
+        loadedByPeer += peerLoads ? 1 : 0;
+
         QoXMLScannerDriver driver(false);
         NodeHolder dtd(QoXMLDataInitializer::Instance().CreateDTDDocStruct());
         if (!driver.ParseBufferIntoXMLData(dtd.get(), OpenText(file), 57, true, false, false))
         {
             QoString message;
             driver.GetLastError().GetMessageText(message);
-            ADD_FAILURE() << message.ToUTF8String();
+            EXPECT_FALSE(peerLoads) << "libxml2 loads it, we do not: " << message.ToUTF8String() << " at "
+                                    << driver.GetLastError().position;
+            rejected.push_back(file.filename().string());
             continue;
         }
+        ++read;
+        if (peerLoads)
+            readWithPeer.insert(file.filename().string());
         for (const std::string& problem : databuildertest::CheckSourceRanges(text, dtd.get(), false))
             ADD_FAILURE() << problem;
+        // The other windows must give the same nodes with the same ranges.
+        const std::string whole = xmldatatest::DescribeChildren(dtd.get());
+        const std::vector<int32_t> ranges = SourceRanges(dtd.get());
+        for (uint64_t window : {1, 2, 3, 7})
+        {
+            QoXMLScannerDriver windowed(false);
+            NodeHolder again(QoXMLDataInitializer::Instance().CreateDTDDocStruct());
+            EXPECT_TRUE(windowed.ParseIntoXMLDataByKind(
+                again.get(), QoTextFrameBuffer(new WindowedTestBuffer<char16_t>(text, window, false)), 0,
+                false, false))
+                << "window " << window;
+            EXPECT_EQ(xmldatatest::DescribeChildren(again.get()), whole) << "window " << window;
+            EXPECT_TRUE(SourceRanges(again.get()) == ranges) << "window " << window;
+        }
     }
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+    std::string names;
+    for (const std::string& name : rejected)
+        names += " " + name;
+    std::cout << "[ ranges   ] DTD files of " << what << ": " << read << " of " << dtds.size()
+              << " read at every window; " << loadedByPeer
+              << " load alone in libxml2; rejected, SGML:" << names << "\n";
+    return tally;
+}
+
+TEST(QoXMLScannerXMLDataBuilderRealFiles, DocBookDTDFiles)
+{
+    if (!fs::exists("/usr/share/xml/docbook/schema/dtd"))
+        GTEST_SKIP() << "package docbook-xml is not installed (scripts/packages.txt)";
+    const DTDTally tally = CheckDTDFiles({"/usr/share/xml/docbook/schema/dtd"}, "docbook-xml");
+    EXPECT_GE(tally.read, 50);
+    EXPECT_TRUE(tally.rejected.empty());
+    EXPECT_EQ(tally.readWithPeer.count("docbookx.dtd"), 1u);
+}
+
+TEST(QoXMLScannerXMLDataBuilderRealFiles, W3CSGMLLibraryDTDFiles)
+{
+    if (!fs::exists("/usr/share/xml/w3c-sgml-lib"))
+        GTEST_SKIP() << "package w3c-sgml-lib is not installed (scripts/packages.txt)";
+    const DTDTally tally = CheckDTDFiles({"/usr/share/xml/w3c-sgml-lib"}, "w3c-sgml-lib");
+    EXPECT_GT(tally.read, 200);
+    // The drivers that pull the modules in are among those read.
+    EXPECT_GE(tally.loadedByPeer, 100);
+    for (const char* driverDTD : {"xhtml11.dtd", "svg11.dtd", "xhtml-basic11.dtd"})
+        EXPECT_EQ(tally.readWithPeer.count(driverDTD), 1u) << driverDTD;
 }
 } // namespace
