@@ -1,6 +1,8 @@
 # Test programs run in ctest one test suite at a time: each suite is an entry of its own, so that
 # `ctest -j` spreads the suites of one program over every core. The suites are listed when ctest
-# starts (the program prints them with --gtest_list_tests), so the build runs nothing.
+# starts (the program prints them with --gtest_list_tests), so the build runs nothing. A program whose
+# CROSSCOMPILING_EMULATOR property names a launcher (the GUI tests' xvfb-run) is listed and run
+# through it.
 set(QO_DISCOVER_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/QoTestDiscoveryRun.cmake)
 
 function(qo_discover_test_suites target)
@@ -8,6 +10,7 @@ function(qo_discover_test_suites target)
   file(GENERATE OUTPUT "${include_file}" CONTENT
 "set(QO_PROGRAM \"$<TARGET_FILE:${target}>\")
 set(QO_PREFIX \"${target}\")
+set(QO_EMULATOR \"$<TARGET_PROPERTY:${target},CROSSCOMPILING_EMULATOR>\")
 set(QO_WORKING_DIRECTORY \"${CMAKE_CURRENT_BINARY_DIR}\")
 include(\"${QO_DISCOVER_SCRIPT}\")
 ")

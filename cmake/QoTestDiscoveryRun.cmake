@@ -1,9 +1,16 @@
 # Run by ctest when it reads the test list (see QoTestDiscovery.cmake): one entry per test suite of
 # QO_PROGRAM, named QO_PREFIX.<suite>. A program that cannot list its tests becomes one entry that
 # runs it whole, so that its failure is seen.
+# Entries that run through a launcher take turns: two xvfb-run -a starting at once may pick the same
+# display.
+set(qo_lock "")
+if(QO_EMULATOR)
+  set(qo_lock RESOURCE_LOCK qo_launcher)
+endif()
+
 set(qo_listed FALSE)
 if(EXISTS "${QO_PROGRAM}")
-  execute_process(COMMAND "${QO_PROGRAM}" --gtest_list_tests
+  execute_process(COMMAND ${QO_EMULATOR} "${QO_PROGRAM}" --gtest_list_tests
                   WORKING_DIRECTORY "${QO_WORKING_DIRECTORY}"
                   OUTPUT_VARIABLE qo_output RESULT_VARIABLE qo_result ERROR_QUIET TIMEOUT 120)
   if(qo_result EQUAL 0)
@@ -12,8 +19,8 @@ if(EXISTS "${QO_PROGRAM}")
 endif()
 
 if(NOT qo_listed)
-  add_test("${QO_PREFIX}" "${QO_PROGRAM}" --gtest_brief=1)
-  set_tests_properties("${QO_PREFIX}" PROPERTIES WORKING_DIRECTORY "${QO_WORKING_DIRECTORY}")
+  add_test("${QO_PREFIX}" ${QO_EMULATOR} "${QO_PROGRAM}" --gtest_brief=1)
+  set_tests_properties("${QO_PREFIX}" PROPERTIES WORKING_DIRECTORY "${QO_WORKING_DIRECTORY}" ${qo_lock})
   return()
 endif()
 
@@ -23,7 +30,9 @@ foreach(qo_line IN LISTS qo_lines)
   # A suite line is not indented and ends with '.', perhaps followed by a comment (typed tests).
   if(qo_line MATCHES "^([^ #][^ ]*)\\.( +#.*)?$")
     set(qo_suite "${CMAKE_MATCH_1}")
-    add_test("${QO_PREFIX}.${qo_suite}" "${QO_PROGRAM}" "--gtest_filter=${qo_suite}.*" --gtest_brief=1)
-    set_tests_properties("${QO_PREFIX}.${qo_suite}" PROPERTIES WORKING_DIRECTORY "${QO_WORKING_DIRECTORY}")
+    add_test("${QO_PREFIX}.${qo_suite}" ${QO_EMULATOR} "${QO_PROGRAM}" "--gtest_filter=${qo_suite}.*"
+             --gtest_brief=1)
+    set_tests_properties("${QO_PREFIX}.${qo_suite}" PROPERTIES WORKING_DIRECTORY "${QO_WORKING_DIRECTORY}"
+                                                                ${qo_lock})
   endif()
 endforeach()
