@@ -19,7 +19,7 @@ EXTERNAL = {
     "minizip/": ("minizip",),
     "curl/": ("CURL::libcurl",),
     "png.h": ("PNG::PNG",),
-    "wx/": ("wxWidgets",),
+    "wx/": ("wxWidgets", "qo_wx"),
     "gtest/": ("GTest::gtest",),
     "gmock/": ("GTest::gmock",),
     "benchmark/": ("benchmark::benchmark",),
