@@ -633,17 +633,66 @@ std::string ExternalFileGroup(const SuiteCase& c)
     return c.path.find("/not-sa/") != std::string::npos ? "xmltest not-sa" : std::string();
 }
 
-TEST(QoXMLScanner_documentConformance, XmlconfAgainstTheTypesAndLibxml2)
+// The top folder of the suite that holds a case (xmltest, sun, oasis, ibm, japanese, eduni).
+std::string SuiteFolder(const fs::path& root, const SuiteCase& c)
 {
-    const fs::path root = fs::path(QO_TESTDATA_DIR) / "xmlconf";
-    if (!fs::exists(root / "xmlconf.xml"))
-        GTEST_SKIP() << "the W3C XML conformance suite is not at " << root;
+    const fs::path relative = fs::path(c.path).lexically_relative(root);
+    return relative.empty() ? std::string() : relative.begin()->string();
+}
 
-    const std::vector<SuiteCase> cases = LoadSuite(root);
+const char* const suiteFolders[] = {"eduni", "ibm", "japanese", "oasis", "sun", "xmltest"};
+
+std::vector<SuiteCase> LoadSuiteOrSkip(fs::path& root)
+{
+    root = fs::path(QO_TESTDATA_DIR) / "xmlconf";
+    if (!fs::exists(root / "xmlconf.xml"))
+        return {};
+    return LoadSuite(root);
+}
+
+// The list of causes names each case once, every listed case is one the suite judges, and every folder
+// of the suite is judged by one of the tests below.
+TEST(QoXMLScanner_documentConformance, TheListsHoldJudgedCasesOfKnownFolders)
+{
+    fs::path root;
+    const std::vector<SuiteCase> cases = LoadSuiteOrSkip(root);
+    if (cases.empty())
+        GTEST_SKIP() << "the W3C XML conformance suite is not at " << root;
     ASSERT_GT(cases.size(), 2000u);
     std::map<std::string, Cause> listed;
     for (const ListedCase& l : listedCases)
         EXPECT_TRUE(listed.emplace(l.id, l.cause).second) << l.id << " is listed twice";
+    std::set<std::string> judged;
+    const std::set<std::string> known(std::begin(suiteFolders), std::end(suiteFolders));
+    for (const SuiteCase& c : cases)
+    {
+        EXPECT_EQ(known.count(SuiteFolder(root, c)), 1u)
+            << c.id << " lies in a folder no test judges: " << c.path;
+        if (IsXML10(c) && c.type != "error")
+            judged.insert(c.id);
+    }
+    for (const ListedCase& l : listedCases)
+        EXPECT_EQ(judged.count(l.id), 1u) << l.id << " is listed but is not a judged case of the suite";
+}
+
+// Each folder of the suite through the whole road, judged by its types and beside libxml2; a test of
+// its own per folder, so that the folders run side by side.
+class QoXMLScanner_documentConformanceFolder : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(QoXMLScanner_documentConformanceFolder, AgainstTheTypesAndLibxml2)
+{
+    const std::string folder = GetParam();
+    fs::path root;
+    std::vector<SuiteCase> cases = LoadSuiteOrSkip(root);
+    if (cases.empty())
+        GTEST_SKIP() << "the W3C XML conformance suite is not at " << root;
+    std::erase_if(cases, [&](const SuiteCase& c) { return SuiteFolder(root, c) != folder; });
+    ASSERT_FALSE(cases.empty()) << "no case in " << folder;
+    std::map<std::string, Cause> listed;
+    for (const ListedCase& l : listedCases)
+        listed.emplace(l.id, l.cause);
 
     std::map<std::string, int> counts;
     std::map<std::string, int> groups;
@@ -743,18 +792,38 @@ TEST(QoXMLScanner_documentConformance, XmlconfAgainstTheTypesAndLibxml2)
                                       << VerdictName(ours) << ": " << detail;
         }
     }
-    // A listed case that the suite no longer holds, or that is no longer judged, leaves the list.
+    // A listed case of this folder that is no longer judged leaves the list.
+    std::set<std::string> folderIds;
+    for (const SuiteCase& c : cases)
+        folderIds.insert(c.id);
     for (const ListedCase& l : listedCases)
-        EXPECT_EQ(listedSeen.count(l.id), 1u) << l.id << " is listed but was not judged";
-    // The DTD cases are judged whole, none of them left aside.
-    for (const char* group : {"ibm P28-P29", "ibm P45-P76", "sun"})
-        for (const char* type : {"valid", "invalid", "not-wf"})
-            EXPECT_GT(groups[std::string(group) + ", " + type], 0) << group << " has no " << type << " case";
-    // So are the cases of external files, each group reading its files.
-    for (const char* group : {"ibm P61-P65", "xmltest ext-sa", "xmltest not-sa"})
     {
+        if (folderIds.count(l.id) != 0)
+        {
+            EXPECT_EQ(listedSeen.count(l.id), 1u) << l.id << " is listed but was not judged";
+        }
+    }
+    // The DTD cases are judged whole, none of them left aside.
+    const std::map<std::string, std::string> groupFolder = {
+        {"ibm P28-P29", "ibm"}, {"ibm P45-P76", "ibm"}, {"sun", "sun"}};
+    for (const auto& [group, where] : groupFolder)
+    {
+        if (where != folder)
+            continue;
+        for (const char* type : {"valid", "invalid", "not-wf"})
+        {
+            EXPECT_GT(groups[group + ", " + type], 0) << group << " has no " << type << " case";
+        }
+    }
+    // So are the cases of external files, each group reading its files.
+    const std::map<std::string, std::string> externalFolder = {
+        {"ibm P61-P65", "ibm"}, {"xmltest ext-sa", "xmltest"}, {"xmltest not-sa", "xmltest"}};
+    for (const auto& [group, where] : externalFolder)
+    {
+        if (where != folder)
+            continue;
         for (const char* type : {"valid", "not-wf"})
-            EXPECT_GT(groups[std::string(group) + ", " + type], 0) << group << " has no " << type << " case";
+            EXPECT_GT(groups[group + ", " + type], 0) << group << " has no " << type << " case";
         EXPECT_GT(externalFiles[group], 0) << group << " read no external file";
     }
 
@@ -768,8 +837,15 @@ TEST(QoXMLScanner_documentConformance, XmlconfAgainstTheTypesAndLibxml2)
     summary << "\n  external files read:";
     for (const auto& [what, count] : externalFiles)
         summary << " " << what << " " << count << ";";
-    std::cout << "xmlconf:\n" << summary.str() << "\n";
+    std::cout << "xmlconf/" << folder << ":\n" << summary.str() << "\n";
     RecordProperty("judged", static_cast<int>(judged.size()));
     RecordProperty("listed", static_cast<int>(listedSeen.size()));
 }
+
+INSTANTIATE_TEST_SUITE_P(eduni, QoXMLScanner_documentConformanceFolder, ::testing::Values("eduni"));
+INSTANTIATE_TEST_SUITE_P(ibm, QoXMLScanner_documentConformanceFolder, ::testing::Values("ibm"));
+INSTANTIATE_TEST_SUITE_P(japanese, QoXMLScanner_documentConformanceFolder, ::testing::Values("japanese"));
+INSTANTIATE_TEST_SUITE_P(oasis, QoXMLScanner_documentConformanceFolder, ::testing::Values("oasis"));
+INSTANTIATE_TEST_SUITE_P(sun, QoXMLScanner_documentConformanceFolder, ::testing::Values("sun"));
+INSTANTIATE_TEST_SUITE_P(xmltest, QoXMLScanner_documentConformanceFolder, ::testing::Values("xmltest"));
 } // namespace
