@@ -14,6 +14,7 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_PI.h"
 #include "tests/Libs/QoXMLScanner/generated/TextScanTestSupport.h"
 #include "tests/support/PythonPeer.h"
+#include "tests/support/Libxml2Verdict.h"
 
 namespace
 {
@@ -21,19 +22,7 @@ namespace
 // byte-order mark, so that lone surrogates reach its decoder).
 bool Libxml2Accepts(const std::u16string& item)
 {
-    const std::u16string document = u"\xFEFF<r>" + item + u"</r>";
-    std::string bytes;
-    for (char16_t u : document)
-    {
-        bytes += static_cast<char>(u & 0xFF);
-        bytes += static_cast<char>(u >> 8);
-    }
-    xmlDocPtr doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
-                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    if (doc == nullptr)
-        return false;
-    xmlFreeDoc(doc);
-    return true;
+    return Libxml2Verdict::AcceptsText(u"<r>" + item + u"</r>");
 }
 
 // Whether the production matches the whole item, over memory and as a stream of one-unit windows.

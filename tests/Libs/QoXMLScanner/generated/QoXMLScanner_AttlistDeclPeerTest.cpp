@@ -14,26 +14,16 @@
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
 #include "tests/Libs/QoXMLScanner/generated/ScannerTestSupport.h"
 #include "tests/support/PythonPeer.h"
+#include "tests/support/Libxml2Verdict.h"
 
 namespace
 {
 constexpr int32_t Document = 89;
 
+// Not validating: only the well-formedness of the declarations is judged.
 bool Libxml2Accepts(const std::u16string& document)
 {
-    std::string bytes = "\xFF\xFE";
-    for (char16_t u : document)
-    {
-        bytes += static_cast<char>(u & 0xFF);
-        bytes += static_cast<char>(u >> 8);
-    }
-    // Not validating: only the well-formedness of the declarations is judged.
-    xmlDocPtr doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
-                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    if (doc == nullptr)
-        return false;
-    xmlFreeDoc(doc);
-    return true;
+    return Libxml2Verdict::AcceptsText(document);
 }
 
 bool WeAccept(const std::u16string& document)

@@ -20,6 +20,7 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScannerState.h"
 #include "tests/Libs/QoXMLScanner/generated/ScannerTestSupport.h"
 #include "tests/Libs/QoXMLScanner/generated/ScopeStackRecorder.h"
+#include "tests/support/Libxml2Verdict.h"
 
 using namespace scannertest;
 
@@ -311,12 +312,7 @@ Verdict OurVerdict(QoXMLScannerProductionFunction production, const std::u16stri
 
 bool Libxml2Accepts(const std::string& utf8)
 {
-    xmlDocPtr document = xmlReadMemory(utf8.data(), static_cast<int>(utf8.size()), "element.xml", "UTF-8",
-                                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    if (document == nullptr)
-        return false;
-    xmlFreeDoc(document);
-    return true;
+    return Libxml2Verdict::AcceptsBytes(utf8, "element.xml", "UTF-8");
 }
 
 std::string Show(const std::u32string& text)

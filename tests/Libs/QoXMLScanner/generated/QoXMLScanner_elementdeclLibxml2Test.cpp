@@ -14,6 +14,7 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScannerState.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_elementdecl.h"
 #include "tests/Libs/QoXMLScanner/generated/ScannerTestSupport.h"
+#include "tests/support/Libxml2Verdict.h"
 
 using namespace scannertest;
 
@@ -133,12 +134,7 @@ bool ScannerAccepts(const std::string& declaration)
 
 bool Libxml2Accepts(const std::string& declaration)
 {
-    const std::string document = "<!DOCTYPE r [" + declaration + "]><r/>";
-    xmlDocPtr doc = xmlReadMemory(document.data(), static_cast<int>(document.size()), "decl.xml", nullptr,
-                                  XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NONET);
-    const bool ok = doc != nullptr;
-    xmlFreeDoc(doc);
-    return ok;
+    return Libxml2Verdict::AcceptsBytes("<!DOCTYPE r [" + declaration + "]><r/>", "decl.xml");
 }
 
 TEST(QoXMLScanner_elementdeclLibxml2, SameDeclarationsAcceptedAndRefused)

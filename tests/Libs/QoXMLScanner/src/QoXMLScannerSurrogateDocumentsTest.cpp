@@ -10,25 +10,13 @@
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
 #include "tests/Libs/QoXMLScanner/generated/ScannerTestSupport.h"
 #include "tests/support/PythonPeer.h"
+#include "tests/support/Libxml2Verdict.h"
 
 namespace
 {
 bool Libxml2Accepts(const std::u16string& text, bool fourthEdition)
 {
-    const std::u16string document = u"\xFEFF" + text;
-    std::string bytes;
-    for (char16_t u : document)
-    {
-        bytes += static_cast<char>(u & 0xFF);
-        bytes += static_cast<char>(u >> 8);
-    }
-    const int options =
-        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | (fourthEdition ? XML_PARSE_OLD10 : 0);
-    xmlDocPtr doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, options);
-    if (doc == nullptr)
-        return false;
-    xmlFreeDoc(doc);
-    return true;
+    return Libxml2Verdict::AcceptsText(text, fourthEdition);
 }
 
 struct Case
