@@ -10,6 +10,7 @@
 #include "settings/QoSettings.h"
 #include "settings/ToInternalStringFormatT.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/Utf8.h"
 
 // A fresh registry folder and a fresh settings registry for one test.
 class SettingsSandbox
@@ -115,9 +116,4 @@ inline QoString FlatText(morvane::serialize::Class& object)
     flat.SetTarget(&text, 0);
     object.Serialize(flat);
     return text;
-}
-
-inline std::string Utf8(const QoString& text)
-{
-    return text.ToUTF8String();
 }

@@ -17,15 +17,11 @@
 #include "io/resolver/QoIOInput.h"
 #include "io/resolver/QoIOOutput.h"
 #include "io/resolver/QoIOResolver.h"
+#include "tests/support/Utf8.h"
 
 inline QoResourceIdentifier Location(const std::string& text)
 {
     return QoResourceIdentifier(QoString::FromUTF8(text).c_str());
-}
-
-inline std::string Utf8(const QoString& text)
-{
-    return text.ToUTF8String();
 }
 
 // Answers OnError from a script (0 when it runs out) and records every question and report.

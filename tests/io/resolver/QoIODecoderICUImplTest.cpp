@@ -8,6 +8,7 @@
 #include "Libs/xmldata/src/QoIOError.h"
 #include "io/resolver/QoIOMessageLines.h"
 #include "tests/io/resolver/RecodingTestSupport.h"
+#include "tests/support/Utf8.h"
 
 using namespace RecodingTest;
 using testing::HasSubstr;
@@ -49,11 +50,6 @@ QoString Render(const QoXMLAppOutputMsgLine* line)
     QoString text;
     const_cast<QoXMLAppOutputMsgLine*>(line)->RenderAsText(text, nullptr);
     return text;
-}
-
-std::string Utf8(const QoString& s)
-{
-    return s.ToUTF8String();
 }
 
 // One decode from the first bytes to the encoding in use, the text and the warnings.

@@ -11,6 +11,7 @@
 #include "io/resolver/QoIOMessageLines.h"
 #include "tests/io/resolver/RecodingTestSupport.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/Utf8.h"
 
 using namespace RecodingTest;
 using testing::HasSubstr;
@@ -84,11 +85,6 @@ std::string Bytes(std::initializer_list<int> bytes)
     for (int b : bytes)
         s += static_cast<char>(b);
     return s;
-}
-
-std::string Utf8(const QoString& s)
-{
-    return s.ToUTF8String();
 }
 
 QoString Render(const QoXMLAppOutputMsgLine* line)

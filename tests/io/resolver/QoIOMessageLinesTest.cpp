@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Libs/xmldata/src/QoIOError.h"
+#include "tests/support/Utf8.h"
 
 namespace
 {
@@ -15,11 +16,6 @@ std::u16string Render(QoXMLAppOutputMsgLine* line)
     QoString text;
     line->RenderAsText(text, nullptr);
     return std::u16string(text.View());
-}
-
-std::string Utf8(const std::u16string& text)
-{
-    return QoString(text.c_str(), static_cast<long long>(text.size())).ToUTF8String();
 }
 
 struct Case

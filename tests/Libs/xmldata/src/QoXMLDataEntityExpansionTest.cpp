@@ -28,16 +28,12 @@
 #include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/NodeHolder.h"
+#include "tests/support/Utf8.h"
 
 namespace fs = std::filesystem;
 
 namespace
 {
-std::string Utf8(const char16_t* text)
-{
-    return QoString(text != nullptr ? text : u"").ToUTF8String();
-}
-
 // A document parsed by the driver with the data-tree builder: its DOCTYPE's declarations become
 // declaration nodes.
 NodeHolder ParseBuffer(const QoTextFrameBuffer& input)

@@ -7,14 +7,10 @@
 
 #include "Libs/QoXMLScanner/generated/QoXMLScannerError.h"
 #include "Libs/qocore/QoString.h"
+#include "tests/support/Utf8.h"
 
 namespace
 {
-std::string Utf8(const std::u16string& text)
-{
-    return QoString(text.c_str()).ToUTF8String();
-}
-
 // Pieces as "N:" or "L:" plus their text, joined by "|".
 std::string Describe(const std::u16string& text, uint64_t base,
                      const std::vector<QoXMLScannerAttlistPiece>& pieces)

@@ -38,6 +38,7 @@
 #include "tests/Libs/xmldata/src/XMLDataTestSupport.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/NodeHolder.h"
+#include "tests/support/Utf8.h"
 
 namespace fs = std::filesystem;
 
@@ -73,16 +74,6 @@ std::u16string NormaliseLineEnds(std::u16string_view text)
         }
     }
     return out;
-}
-
-std::string Utf8(std::u16string_view text)
-{
-    return QoString(std::u16string(text).c_str()).ToUTF8String();
-}
-
-std::string Utf8(const char16_t* text)
-{
-    return Utf8(text != nullptr ? std::u16string_view(text) : std::u16string_view());
 }
 
 // Texts and attribute values are taken expanded (GetValue, after QoXMLDataExpandEntities): line ends,

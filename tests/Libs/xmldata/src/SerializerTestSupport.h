@@ -17,13 +17,11 @@
 #include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
 #include "tests/support/NodeHolder.h"
+#include "tests/support/Utf8.h"
 
 namespace serializertest
 {
-inline std::string Utf8(const std::u16string& text)
-{
-    return QoString(text.c_str()).ToUTF8String();
-}
+using ::Utf8;
 
 // Control characters shown, so that a failing comparison says where line breaks and tabs stand.
 inline std::string Shown(const std::u16string& text)

@@ -15,13 +15,11 @@
 #include "Libs/xmldata/src/QoXMLDataText.h"
 #include "Libs/xmldata/src/QoXMLDataXML.h"
 #include "Libs/xmldata/src/QoXMLUndoStep.h"
+#include "tests/support/Utf8.h"
 
 namespace xmldatatest
 {
-inline std::string Utf8(const char16_t* text)
-{
-    return QoString(text ? text : u"").ToUTF8String();
-}
+using ::Utf8;
 
 // A form of its own for some node kinds: the text that stands for the node (its children follow in
 // parentheses all the same), or an empty string to leave the node to the common form.
