@@ -148,11 +148,11 @@ COLORREF QoColorRef(const wxColour& colour)
 
 wxString QoMapFaceName(const WCHAR* face)
 {
-    // The dialog and UI faces of Windows have no metric twin here; Liberation Sans stands in for
-    // them as it does (through fontconfig's aliases) for Arial and Helvetica.
+    // The dialog and UI faces of Windows have no twin here; Liberation Sans, the metric twin of
+    // Arial, stands in for all of them.
     static const char16_t* const uiFaces[] = {
-        u"MS Shell Dlg", u"MS Shell Dlg 2",      u"Tahoma", u"Segoe UI", u"MS Sans Serif",
-        u"System",       u"Microsoft Sans Serif"};
+        u"MS Shell Dlg", u"MS Shell Dlg 2",       u"Tahoma", u"Segoe UI", u"MS Sans Serif",
+        u"System",       u"Microsoft Sans Serif", u"Arial",  u"Helvetica"};
     if (face == nullptr || face[0] == 0)
         return "Liberation Sans";
     for (const char16_t* name : uiFaces)
