@@ -85,6 +85,7 @@ BOOL CDC::CreateCompatibleDC(CDC* reference)
     m_bitmap = m_initialBitmap;
     dc->SelectObject(m_bitmap->bitmap);
     dc->SetFont(m_font->font);
+    QoUseScreenFontOptions(*dc);
     return TRUE;
 }
 
@@ -131,6 +132,7 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ object)
         memory->SelectObject(wxNullBitmap);
         memory->SelectObject(bitmap->bitmap);
         memory->SetFont(m_font->font);
+        QoUseScreenFontOptions(*memory);
         ApplyClip();
         return old;
     }

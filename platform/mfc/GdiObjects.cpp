@@ -6,8 +6,26 @@
 #include <mutex>
 
 #include <wx/dcmemory.h>
+#include <wx/graphics.h>
+
+#include <cairo.h>
+#include <gdk/gdk.h>
 
 #include "platform/win32/PathText.h"
+
+// Text drawn off screen gets the screen's font options (hinting, anti-aliasing), so that it is
+// measured and drawn as in a window.
+void QoUseScreenFontOptions(wxDC& dc)
+{
+    wxGraphicsContext* context = dc.GetGraphicsContext();
+    GdkScreen* screen = gdk_screen_get_default();
+    if (context == nullptr || screen == nullptr)
+        return;
+    const cairo_font_options_t* options = gdk_screen_get_font_options(screen);
+    auto* cairo = static_cast<cairo_t*>(context->GetNativeContext());
+    if (options != nullptr && cairo != nullptr)
+        cairo_set_font_options(cairo, options);
+}
 
 namespace qo_gdi_detail
 {
@@ -29,6 +47,7 @@ void MeasureFont(HFONT__& font)
 {
     wxBitmap scratch(8, 8, 24);
     wxMemoryDC dc(scratch);
+    QoUseScreenFontOptions(dc);
     dc.SetFont(font.font);
     wxFontMetrics metrics = dc.GetFontMetrics();
     font.ascent = metrics.ascent;

@@ -4,6 +4,7 @@
 // the process. Fonts map Windows face names to installed faces through fontconfig.
 
 #include <wx/bitmap.h>
+#include <wx/dc.h>
 #include <wx/font.h>
 #include <wx/region.h>
 
@@ -95,6 +96,9 @@ wxString QoMapFaceName(const WCHAR* face);
 wxString QoWxString(const WCHAR* text, long long length = -1);
 std::u16string QoFromWxString(const wxString& text);
 wxColour QoWxColour(COLORREF color);
+// Off-screen text takes the screen's font options (hinting, anti-aliasing), so that it measures
+// and looks as in a window.
+void QoUseScreenFontOptions(wxDC& dc);
 COLORREF QoColorRef(const wxColour& colour);
 
 class CDC;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include <wx/dcscreen.h>
+#include <wx/dcclient.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
@@ -79,18 +79,17 @@ inline void QoPumpFor(int milliseconds)
     QoPumpUntil([] { return false; }, milliseconds);
 }
 
-// What the window shows now, as the X server has it.
+// What the window shows now, read back from the X server through the window's own drawable (the
+// root window's copy is not refreshed under Xvfb without a compositor).
 inline wxImage QoGrabClient(CWnd& window)
 {
     CRect client;
     window.GetClientRect(&client);
-    POINT origin{0, 0};
-    window.ClientToScreen(&origin);
     wxBitmap bitmap(client.Width(), client.Height(), 24);
     {
-        wxScreenDC screen;
+        wxClientDC source(window.QoGetWxWindow());
         wxMemoryDC memory(bitmap);
-        memory.Blit(0, 0, client.Width(), client.Height(), &screen, origin.x, origin.y);
+        memory.Blit(0, 0, client.Width(), client.Height(), &source, 0, 0);
     }
     return bitmap.ConvertToImage();
 }
