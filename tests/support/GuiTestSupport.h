@@ -10,6 +10,7 @@
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
+#include <wx/log.h>
 
 #include "platform/mfc/Dc.h"
 
@@ -28,6 +29,8 @@ public:
             << "wx did not start: GUI tests need an X display (run them under "
                "xvfb-run -a)";
         ASSERT_TRUE(wxTheApp->CallOnInit());
+        // Messages that wx logs go to the error stream: a dialog would wait for a user.
+        delete wxLog::SetActiveTarget(new wxLogStderr);
         wxInitAllImageHandlers();
     }
     void TearDown() override

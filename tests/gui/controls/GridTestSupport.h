@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <wx/dcclient.h>
+#include <wx/filefn.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
@@ -108,6 +109,7 @@ inline wxImage QoPrintClient(CWnd& window)
 inline std::string QoPictureFolder()
 {
     std::string folder = std::string(QO_BINARY_DIR) + "/pictures";
-    wxMkdir(folder);
+    if (!wxDirExists(folder))
+        wxMkdir(folder);
     return folder;
 }
