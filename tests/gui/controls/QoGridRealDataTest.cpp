@@ -186,9 +186,13 @@ void CheckScreen(QoGrid& grid, QoGridTextView& view, const wxImage& screen, cons
                                rect.top - grid.GetCellRect(cell, false).top);
             for (int y = rect.top; y < rect.bottom; ++y)
                 for (int x = rect.left; x < rect.right; ++x)
+                {
                     if (QoImagePixel(screen, x, y) != back)
+                    {
                         ASSERT_TRUE(content.PtInRect(CPoint(x, y)))
                             << "ink outside the content of " << c << "," << r;
+                    }
+                }
             ++checked;
         }
     EXPECT_GT(checked, 8);
