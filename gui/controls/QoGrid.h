@@ -297,6 +297,9 @@ protected:
     // Gives a key to the current cell's view: kinds 0 character, 1 key down, 2 key up, 3 system
     // character, 4 system key down, 5 system key up.
     void DispatchKey(int kind, UINT key, UINT repeat, UINT flags);
+    // Adds or removes cells of the selection or the marks; ChangeCell is false when nothing changed.
+    static void ChangeRange(QoGridSelection& set, QoGridCellPos from, QoGridCellPos to, bool add);
+    static bool ChangeCell(QoGridSelection& set, QoGridCellPos cell, bool on);
     int32_t RecordIndex(QoGridCellPos cell) const { return m_orientation ? cell.row : cell.column; }
     // Sum of sizes and line widths of the indices from .. to - 1 of one axis.
     int AxisSpan(bool vertical, int32_t from, int32_t to);

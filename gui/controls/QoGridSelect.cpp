@@ -282,6 +282,25 @@ void QoGrid::OnNavigationKey(UINT key)
         SendMessage(axis ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, 0), 0);
 }
 
+void QoGrid::ChangeRange(QoGridSelection& set, QoGridCellPos from, QoGridCellPos to, bool add)
+{
+    if (add)
+        set.AddRange(from, to);
+    else
+        set.RemoveRange(from, to);
+}
+
+bool QoGrid::ChangeCell(QoGridSelection& set, QoGridCellPos cell, bool on)
+{
+    if (set.Contains(cell) == on)
+        return false;
+    if (on)
+        set.AddCell(cell);
+    else
+        set.RemoveCell(cell);
+    return true;
+}
+
 void QoGrid::SelectAll()
 {
     m_selection.SelectAll();
@@ -316,22 +335,14 @@ void QoGrid::InvertSelection()
 
 void QoGrid::SelectRange(QoGridCellPos from, QoGridCellPos to, bool add)
 {
-    if (add)
-        m_selection.AddRange(from, to);
-    else
-        m_selection.RemoveRange(from, to);
+    ChangeRange(m_selection, from, to, add);
     OnSelectionChanged(from, to);
 }
 
 void QoGrid::SelectCell(QoGridCellPos cell, bool on)
 {
-    if (m_selection.Contains(cell) == on)
-        return;
-    if (on)
-        m_selection.AddCell(cell);
-    else
-        m_selection.RemoveCell(cell);
-    OnSelectionChanged(cell, QoGridNoCell);
+    if (ChangeCell(m_selection, cell, on))
+        OnSelectionChanged(cell, QoGridNoCell);
 }
 
 void QoGrid::ToggleCellSelection(QoGridCellPos cell)
@@ -429,22 +440,14 @@ void QoGrid::InvertMarks()
 
 void QoGrid::MarkRange(QoGridCellPos from, QoGridCellPos to, bool add)
 {
-    if (add)
-        m_marks.AddRange(from, to);
-    else
-        m_marks.RemoveRange(from, to);
+    ChangeRange(m_marks, from, to, add);
     OnMarksChanged(from, to);
 }
 
 void QoGrid::MarkCell(QoGridCellPos cell, bool on)
 {
-    if (m_marks.Contains(cell) == on)
-        return;
-    if (on)
-        m_marks.AddCell(cell);
-    else
-        m_marks.RemoveCell(cell);
-    OnMarksChanged(cell, QoGridNoCell);
+    if (ChangeCell(m_marks, cell, on))
+        OnMarksChanged(cell, QoGridNoCell);
 }
 
 void QoGrid::ToggleMark(QoGridCellPos cell)

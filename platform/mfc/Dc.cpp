@@ -243,11 +243,7 @@ CPoint CDC::OffsetViewportOrg(int dx, int dy)
 
 void CDC::LPtoDP(LPPOINT points, int count) const
 {
-    for (int i = 0; i < count; ++i)
-    {
-        points[i].x += m_viewportOrg.x;
-        points[i].y += m_viewportOrg.y;
-    }
+    OffsetPoints(points, count, 1);
 }
 
 void CDC::LPtoDP(LPRECT rect) const
@@ -257,16 +253,22 @@ void CDC::LPtoDP(LPRECT rect) const
 
 void CDC::DPtoLP(LPPOINT points, int count) const
 {
-    for (int i = 0; i < count; ++i)
-    {
-        points[i].x -= m_viewportOrg.x;
-        points[i].y -= m_viewportOrg.y;
-    }
+    OffsetPoints(points, count, -1);
 }
 
 void CDC::DPtoLP(LPRECT rect) const
 {
     ::OffsetRect(rect, -m_viewportOrg.x, -m_viewportOrg.y);
+}
+
+// Moves points by the viewport origin (direction 1) or back (direction -1).
+void CDC::OffsetPoints(LPPOINT points, int count, int direction) const
+{
+    for (int i = 0; i < count; ++i)
+    {
+        points[i].x += direction * m_viewportOrg.x;
+        points[i].y += direction * m_viewportOrg.y;
+    }
 }
 
 wxRect CDC::SurfaceRect() const

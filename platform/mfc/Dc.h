@@ -153,6 +153,7 @@ private:
     void PlotLineDevice(POINT from, POINT to, int& phase);
     void DrawTextLine(const std::u16string& text, int x, int y, int prefixAt);
     void ApplyClip();
+    void OffsetPoints(LPPOINT points, int count, int direction) const;
     bool ClipIsEmpty() const { return m_clip.has_value() && m_clip->IsEmpty(); }
     wxRect SurfaceRect() const;
 

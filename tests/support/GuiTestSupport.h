@@ -3,7 +3,9 @@
 // GUI test programs: wx starts once for the program (under Xvfb), a failed wx assertion fails the
 // running test, and a memory surface gives drawing tests their pixels.
 
+#include <chrono>
 #include <clocale>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/utils.h>
 
 #include "platform/mfc/Dc.h"
 
@@ -99,4 +102,23 @@ inline std::string QoImageColumn(const wxImage& image, int x, int from, int to, 
     for (int y = from; y < to; ++y)
         column += QoImagePixel(image, x, y) == ink ? '#' : '.';
     return column;
+}
+
+// Runs the event loop until the condition holds or the time is up; false when it never held.
+inline bool QoPumpUntil(const std::function<bool()>& done, int milliseconds = 2000)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        wxTheApp->Yield(true);
+        wxMilliSleep(2);
+    }
+    return true;
+}
+
+inline void QoPumpFor(int milliseconds)
+{
+    QoPumpUntil([] { return false; }, milliseconds);
 }

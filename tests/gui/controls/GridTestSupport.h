@@ -62,24 +62,6 @@ private:
     std::vector<std::u16string> m_texts;
 };
 
-inline bool QoPumpUntil(const std::function<bool()>& done, int milliseconds = 2000)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        wxTheApp->Yield(true);
-        wxMilliSleep(2);
-    }
-    return true;
-}
-
-inline void QoPumpFor(int milliseconds)
-{
-    QoPumpUntil([] { return false; }, milliseconds);
-}
-
 // What the window shows now, read back from the X server through the window's own drawable (the
 // root window's copy is not refreshed under Xvfb without a compositor).
 inline wxImage QoGrabClient(CWnd& window)

@@ -14,6 +14,7 @@
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
 #include "platform/win32/PathText.h"
 #include "tests/gui/controls/GridTestSupport.h"
+#include "tests/support/XmlconfCollections.h"
 
 namespace
 {
@@ -65,41 +66,20 @@ void CollectTests(const QoXMLData* node, std::vector<RealRow>& rows)
     }
 }
 
-// As the conformance test reads them: each collection that the master file names as an external
-// entity, read inside an element of its own without its XML and document type declarations.
+// A row per test of every collection, read as the conformance test reads them.
 std::vector<RealRow> LoadCatalogues(const fs::path& root)
 {
-    std::ifstream master(root / "xmlconf.xml");
-    std::stringstream text;
-    text << master.rdbuf();
-    const std::string all = text.str();
     std::vector<RealRow> rows;
-    for (size_t at = all.find("<!ENTITY"); at != std::string::npos; at = all.find("<!ENTITY", at + 1))
+    for (const QoXmlconfCollection& collection : QoReadXmlconfCollections(root))
     {
-        const size_t end = all.find('>', at);
-        const size_t system = all.find("SYSTEM", at);
-        const size_t open = all.find('"', system);
-        const size_t close = all.find('"', open + 1);
-        if (system > end || close > end)
-            continue;
-        std::ifstream in(root / all.substr(open + 1, close - open - 1));
-        std::stringstream body;
-        body << in.rdbuf();
-        std::string content = body.str();
-        for (const char* start : {"<?xml ", "<!DOCTYPE"})
-        {
-            const size_t from = content.find(start);
-            if (from != std::string::npos)
-                content.erase(from, content.find('>', from) + 1 - from);
-        }
-        std::u16string wrapped = QoUTF8ToUTF16("<COLLECTION>" + content + "</COLLECTION>");
+        std::u16string wrapped = QoUTF8ToUTF16(collection.wrappedText);
         QoXMLDataXMLDocStruct* document = QoXMLDataInitializer::Instance().CreateXMLDocStruct();
         QoXMLScannerDriver driver(false);
         if (driver.ParseStringIntoXMLData(document, wrapped.c_str(), QoXMLScannerDriver::ProductionDocument,
                                           false, &QoXMLDataInitializer::Instance(), false, false))
             CollectTests(document, rows);
         else
-            ADD_FAILURE() << "the parser rejects " << all.substr(open + 1, close - open - 1);
+            ADD_FAILURE() << "the parser rejects " << collection.file;
         document->DeleteSelf();
     }
     return rows;

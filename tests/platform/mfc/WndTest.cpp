@@ -111,30 +111,6 @@ ON_COMMAND_RANGE(100, 109, OnRange)
 ON_UPDATE_COMMAND_UI_RANGE(100, 104, OnUpdateRange)
 END_MESSAGE_MAP()
 
-// Runs the event loop until the condition holds or two seconds have passed.
-bool PumpUntil(const std::function<bool()>& done)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        wxTheApp->Yield(true);
-        wxMilliSleep(2);
-    }
-    return true;
-}
-
-void PumpFor(int milliseconds)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        wxTheApp->Yield(true);
-        wxMilliSleep(2);
-    }
-}
-
 class WndTest : public testing::Test
 {
 protected:
@@ -145,13 +121,13 @@ protected:
         ASSERT_TRUE(child.CreateEx(WS_EX_CLIENTEDGE, AfxRegisterWndClass(CS_DBLCLKS), nullptr,
                                    WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP,
                                    CRect(10, 10, 310, 210), &frame, 77));
-        PumpFor(50);
+        QoPumpFor(50);
     }
     void TearDown() override
     {
         child.DestroyWindow();
         frame.DestroyWindow();
-        PumpFor(10);
+        QoPumpFor(10);
     }
 
     RecordingWnd frame;
@@ -185,7 +161,7 @@ TEST_F(WndTest, PostMessageFromAWorkerArrivesInOrderOnTheGuiThread)
         });
     worker.join();
     EXPECT_EQ(failures, 0);
-    ASSERT_TRUE(PumpUntil([&] { return child.Of(kAsk).size() == 20; }));
+    ASSERT_TRUE(QoPumpUntil([&] { return child.Of(kAsk).size() == 20; }));
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(child.Of(kAsk)[size_t(i)].wParam, WPARAM(i));
 }
@@ -198,21 +174,21 @@ TEST_F(WndTest, PostingToADestroyedWindowFails)
     SetLastError(0);
     EXPECT_FALSE(PostMessageW(handle, kAsk, 6, 0));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
-    PumpFor(30);
+    QoPumpFor(30);
     EXPECT_TRUE(child.Of(kAsk).empty()) << "a message queued before destruction is dropped";
 }
 
 TEST_F(WndTest, TimersFireWithTheirIdUntilKilled)
 {
     EXPECT_EQ(child.SetTimer(7, 5, nullptr), 7u);
-    ASSERT_TRUE(PumpUntil([&] { return child.Of(WM_TIMER).size() >= 3; }));
+    ASSERT_TRUE(QoPumpUntil([&] { return child.Of(WM_TIMER).size() >= 3; }));
     for (const Received& r : child.Of(WM_TIMER))
         EXPECT_EQ(r.wParam, 7u);
     EXPECT_TRUE(child.KillTimer(7));
     EXPECT_FALSE(child.KillTimer(7));
-    PumpFor(20);
+    QoPumpFor(20);
     size_t count = child.Of(WM_TIMER).size();
-    PumpFor(60);
+    QoPumpFor(60);
     EXPECT_EQ(child.Of(WM_TIMER).size(), count);
 }
 
@@ -279,26 +255,26 @@ TEST_F(WndTest, PaintEraseAndSizeArriveFromTheToolkit)
 {
     child.received.clear();
     child.MoveWindow(10, 10, 250, 150);
-    ASSERT_TRUE(PumpUntil([&] { return !child.Of(WM_SIZE).empty(); }));
+    ASSERT_TRUE(QoPumpUntil([&] { return !child.Of(WM_SIZE).empty(); }));
     CRect client;
     child.GetClientRect(&client);
     EXPECT_EQ(GET_X_LPARAM(child.Of(WM_SIZE).back().lParam), client.Width());
     EXPECT_EQ(GET_Y_LPARAM(child.Of(WM_SIZE).back().lParam), client.Height());
     int paints = child.paints;
     child.Invalidate();
-    ASSERT_TRUE(PumpUntil([&] { return child.paints > paints; }));
+    ASSERT_TRUE(QoPumpUntil([&] { return child.paints > paints; }));
     EXPECT_GE(child.erases, child.paints) << "BeginPaint erases before the paint handler draws";
 }
 
 TEST_F(WndTest, MessagesFromSendMessageAndRealInputMatch)
 {
     child.SetFocus();
-    ASSERT_TRUE(PumpUntil([&] { return CWnd::GetFocus() == &child; }));
+    ASSERT_TRUE(QoPumpUntil([&] { return CWnd::GetFocus() == &child; }));
     child.received.clear();
     wxUIActionSimulator input;
     input.Char(WXK_DOWN);
     input.Char('a');
-    ASSERT_TRUE(PumpUntil([&] { return child.Of(WM_CHAR).size() >= 1 && child.Of(WM_KEYUP).size() >= 2; }));
+    ASSERT_TRUE(QoPumpUntil([&] { return child.Of(WM_CHAR).size() >= 1 && child.Of(WM_KEYUP).size() >= 2; }));
     std::vector<Received> downs = child.Of(WM_KEYDOWN);
     ASSERT_GE(downs.size(), 2u);
     EXPECT_EQ(downs[0].wParam, VK_DOWN);
@@ -319,7 +295,7 @@ TEST_F(WndTest, MessagesFromSendMessageAndRealInputMatch)
     frame.eatKeys = true;
     child.received.clear();
     input.Char(WXK_UP);
-    ASSERT_TRUE(PumpUntil([&] { return frame.Of(WM_KEYDOWN | 0x10000).size() >= 1; }));
+    ASSERT_TRUE(QoPumpUntil([&] { return frame.Of(WM_KEYDOWN | 0x10000).size() >= 1; }));
     EXPECT_EQ(frame.Of(WM_KEYDOWN | 0x10000)[0].wParam, VK_UP);
     EXPECT_TRUE(child.Of(WM_KEYDOWN).empty());
     frame.eatKeys = false;
@@ -331,10 +307,10 @@ TEST_F(WndTest, MouseButtonsAndWheelCarryFlagsAndPositions)
     POINT p{40, 30};
     child.ClientToScreen(&p);
     input.MouseMove(p.x, p.y);
-    PumpFor(30);
+    QoPumpFor(30);
     child.received.clear();
     input.MouseClick();
-    ASSERT_TRUE(PumpUntil([&] { return !child.Of(WM_LBUTTONDOWN).empty(); }));
+    ASSERT_TRUE(QoPumpUntil([&] { return !child.Of(WM_LBUTTONDOWN).empty(); }));
     Received down = child.Of(WM_LBUTTONDOWN)[0];
     EXPECT_EQ(GET_X_LPARAM(down.lParam), 40);
     EXPECT_EQ(GET_Y_LPARAM(down.lParam), 30);
