@@ -26,6 +26,7 @@
 #include "io/resolver/QoIODecoderICUImpl.h"
 #include "io/resolver/QoIORecodingBufferImpl.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/XmlconfCollections.h"
 
 // The W3C XML conformance suite through the whole road of a document: the file decoded by the input
 // layer, the document production with the data-tree builder through the driver. Every case of XML
@@ -78,42 +79,19 @@ void CollectTests(xmlNodePtr node, const fs::path& folder, std::vector<SuiteCase
 // file that lists it.
 std::vector<SuiteCase> LoadSuite(const fs::path& root)
 {
-    std::ifstream master(root / "xmlconf.xml");
-    std::stringstream text;
-    text << master.rdbuf();
-    const std::string all = text.str();
     std::vector<SuiteCase> cases;
-    for (size_t at = all.find("<!ENTITY"); at != std::string::npos; at = all.find("<!ENTITY", at + 1))
+    for (const QoXmlconfCollection& collection : QoReadXmlconfCollections(root))
     {
-        const size_t end = all.find('>', at);
-        const size_t system = all.find("SYSTEM", at);
-        const size_t open = all.find('"', system);
-        const size_t close = all.find('"', open + 1);
-        if (system > end || close > end)
-            continue;
-        const fs::path collection = root / all.substr(open + 1, close - open - 1);
-        // A collection file is an external entity of the master file: it may hold several
-        // top-level elements, so it is read inside an element of its own, without the XML
-        // declaration and the document type declaration that may not stand there.
-        std::ifstream in(collection);
-        std::stringstream body;
-        body << in.rdbuf();
-        std::string content = body.str();
-        for (const char* start : {"<?xml ", "<!DOCTYPE"})
-        {
-            const size_t from = content.find(start);
-            if (from != std::string::npos)
-                content.erase(from, content.find('>', from) + 1 - from);
-        }
-        content = "<COLLECTION>" + content + "</COLLECTION>";
-        xmlDocPtr doc = xmlReadMemory(content.data(), static_cast<int>(content.size()), collection.c_str(),
-                                      "UTF-8", XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR);
+        const std::string& content = collection.wrappedText;
+        xmlDocPtr doc =
+            xmlReadMemory(content.data(), static_cast<int>(content.size()), collection.file.c_str(), "UTF-8",
+                          XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR);
         if (doc == nullptr)
         {
-            ADD_FAILURE() << "cannot read " << collection;
+            ADD_FAILURE() << "cannot read " << collection.file;
             continue;
         }
-        CollectTests(xmlDocGetRootElement(doc), collection.parent_path(), cases);
+        CollectTests(xmlDocGetRootElement(doc), collection.file.parent_path(), cases);
         xmlFreeDoc(doc);
     }
     return cases;

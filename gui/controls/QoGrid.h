@@ -1,0 +1,360 @@
+#pragma once
+
+// The owner-drawn grid control. It holds no cell data: a cell provider names, for every position,
+// the cell view that measures, draws and handles the cell. Fixed header columns and rows carry the
+// indices -fixed .. -1 and never scroll.
+
+#include <array>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "gui/controls/QoGridSelection.h"
+#include "platform/mfc/Wnd.h"
+
+class QoGrid;
+class QoGridCellView;
+
+// Margins, line widths and similar pairs: (left, top, right, bottom) or (horizontal, vertical).
+struct QoGridMargins
+{
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
+
+class QoGridCell
+{
+public:
+    QoGridCell() = default;
+    QoGridCell(const QoGridCell&) = delete;
+    QoGridCell& operator=(const QoGridCell&) = delete;
+    virtual ~QoGridCell() = default;
+
+    virtual void Attach(QoGrid* grid);
+    // The cell's data and its size in bytes; what the data is, provider and views agree on.
+    virtual const void* GetData(QoGridCellPos cell, size_t& size);
+    virtual const void* GetDisplayData(QoGridCellPos cell, size_t& size);
+    virtual void SetData(QoGridCellPos cell, const void* data, size_t size);
+    virtual void ProviderHook() {}
+    virtual QoGridCellView* GetCellView(QoGridCellPos cell) = 0;
+    virtual const void* GetEditData(QoGridCellPos cell, size_t& size);
+    virtual void OnViewportChanged() {}
+
+    QoGrid* GetGrid() const { return m_grid; }
+    bool m_enabled = true;
+
+protected:
+    QoGrid* m_grid = nullptr;
+    friend class QoGrid;
+};
+
+class QoGridCellView
+{
+public:
+    QoGridCellView();
+    QoGridCellView(const QoGridCellView&) = delete;
+    QoGridCellView& operator=(const QoGridCellView&) = delete;
+    virtual ~QoGridCellView() = default;
+
+    virtual void Attach(QoGridCell* provider) { m_provider = provider; }
+    virtual void Draw(CDC* dc, QoGridCellPos cell, const CRect& rect);
+    virtual void DrawBackground(CDC* dc, QoGridCellPos cell, const CRect& rect, bool lines);
+    virtual void DrawContent(CDC* dc, QoGridCellPos cell, const CRect& content);
+    virtual void DrawGridLines(CDC* dc, QoGridCellPos cell, const CRect& rect);
+    virtual bool IsDrawnSelected(QoGridCellPos cell);
+    virtual bool IsSelectedIfAnyCell(QoGridCellPos cell);
+    virtual int GetSize(int index, bool vertical);
+    virtual QoGridMargins GetMargins(QoGridCellPos cell);
+    virtual CRect GetContentRect(QoGridCellPos cell);
+    virtual void OnEditorMoved(QoGridCellPos cell, const CRect& editorInfo);
+    virtual bool IsInContent(QoGridCellPos cell, CPoint offset);
+    virtual CPoint GetScrollHint(QoGridCellPos cell);
+    virtual CPoint GetOuterScrollHint(QoGridCellPos cell);
+    virtual COLORREF GetBackColor(QoGridCellPos cell);
+    virtual int GetBackgroundMode(QoGridCellPos cell);
+    virtual CBrush* GetBackBrush(QoGridCellPos cell);
+    virtual CSize GetGridLineWidths(QoGridCellPos cell);
+    virtual std::pair<COLORREF, COLORREF> GetGridLineColors(QoGridCellPos cell);
+    virtual std::pair<CPen*, CPen*> GetGridLinePens(QoGridCellPos cell);
+    virtual bool IsSelectable(QoGridCellPos cell);
+    virtual bool IsEditable(QoGridCellPos cell);
+    virtual bool AcceptsInput(QoGridCellPos cell);
+    virtual bool OnKey(QoGridCellPos cell, int kind, UINT key, UINT repeat, UINT flags);
+    virtual int GetEditAction(QoGridCellPos cell);
+    virtual QoGridCellPos GetFocusCell(QoGridCellPos cell);
+    virtual QoGridCellPos GetClickCell(QoGridCellPos cell, CPoint offset);
+    virtual QoGridCellPos GetStepCell(QoGridCellPos cell);
+    virtual void OnCurrentChanging(QoGridCellPos cell, bool becomingCurrent);
+    virtual void OnCurrentChanged(QoGridCellPos cell, bool isCurrent);
+    virtual bool CanBeginEdit(QoGridCellPos cell);
+    virtual QoGridCellPos GetOwnerCell(QoGridCellPos cell);
+    virtual bool IsClipped(QoGridCellPos cell);
+
+    // Chains this view to a next one that answers what this view does not override.
+    void SetNextView(QoGridCellView* next);
+    QoGridCell* GetProvider() const { return m_provider; }
+    QoGrid* GetGrid() const;
+
+    // Shared caches of solid brushes by colour and solid pens by width and colour.
+    static CBrush* TBackBrush(COLORREF colour);
+    static CPen* TGridLinePen(int width, COLORREF colour);
+
+protected:
+    QoGridCellView* Outer() const { return m_outer; }
+    // The next view, after making this view its outer view; null without one.
+    QoGridCellView* Forward();
+
+    QoGridCellView* m_next = nullptr;
+    QoGridCellView* m_outer;
+    QoGridCellPos m_clickCell = QoGridNoCell;
+    QoGridCell* m_provider = nullptr;
+};
+
+class QoGrid : public CWnd
+{
+    DECLARE_DYNCREATE(QoGrid)
+public:
+    // A laid-out column or row: start, end of the cell, end including its grid line.
+    struct SpanEntry
+    {
+        int start;
+        int end;
+        int endLine;
+    };
+
+    QoGrid();
+    ~QoGrid() override;
+
+    virtual BOOL Create(CWnd* parent, const RECT& rect, bool horizontalBar, bool verticalBar, UINT id,
+                        bool clientEdge, DWORD exStyle = 0);
+    virtual BOOL CreatePopup(CWnd* owner, const RECT& rect, bool horizontalBar, bool verticalBar,
+                             bool clientEdge, DWORD exStyle = 0);
+    virtual void SetCellProvider(QoGridCell* provider);
+    virtual void SetSize(CSize size, bool unused = false);
+    virtual void SetFixedCount(CSize fixed, bool unused = false);
+    virtual void RecalcLayout(bool resetSelection);
+
+    // Selection, current cell and keys.
+    virtual void SelectOnly(QoGridCellPos cell, bool align);
+    virtual void SetCurrentCellRaw(QoGridCellPos cell);
+    virtual bool StepCurrentCell(bool vertical, int delta, QoGridCellPos& position, QoGridCellPos& reference);
+    virtual void SetCurrentCell(QoGridCellPos cell, bool shift, bool ctrl, bool toggle, bool align,
+                                int32_t keepIndex, bool keepVertical);
+    virtual bool IsCurrentCell(QoGridCellPos cell);
+    virtual void OnNavigationKey(UINT key);
+    virtual void SetSelectionStyle(unsigned style, bool apply);
+    virtual void SelectAll();
+    virtual void ClearSelection();
+    virtual void InvertSelection();
+    virtual void SelectRange(QoGridCellPos from, QoGridCellPos to, bool add);
+    virtual void SelectCell(QoGridCellPos cell, bool on);
+    virtual void ToggleCellSelection(QoGridCellPos cell);
+    virtual int64_t GetSelectedCount();
+    virtual QoGridCellPos GetFirstSelected();
+    virtual QoGridCellPos GetNextSelected();
+    virtual bool IsCellSelected(QoGridCellPos cell);
+    virtual bool HasSelection();
+    virtual void OnSelectionChanged(QoGridCellPos from, QoGridCellPos to);
+    virtual unsigned GetSelectionEdges(QoGridCellPos cell);
+    virtual bool WantsBlockSelection(QoGridCellPos pressCell, QoGridCellPos cell);
+    virtual void SetMarkStyle(unsigned style);
+    virtual void SetMarkColumn(int32_t index);
+    virtual void MarkAll();
+    virtual void ClearMarks();
+    virtual void InvertMarks();
+    virtual void MarkRange(QoGridCellPos from, QoGridCellPos to, bool add);
+    virtual void MarkCell(QoGridCellPos cell, bool on);
+    virtual void ToggleMark(QoGridCellPos cell);
+    virtual int64_t GetMarkedCount();
+    virtual QoGridCellPos GetFirstMarked();
+    virtual QoGridCellPos GetNextMarked();
+    virtual bool IsMarked(QoGridCellPos cell);
+    virtual bool HasMarks();
+    virtual void OnMarksChanged(QoGridCellPos from, QoGridCellPos to);
+
+    // Options.
+    virtual void SetPageAxis(bool vertical) { m_pageAxis = vertical; }
+    virtual void SetPaintOrder(bool rowsOuter) { m_paintOrder = rowsOuter; }
+    virtual void SetRedraw(bool on) { m_redraw = on; }
+    virtual void SetWaitCursor(bool on) { m_waitCursor = on; }
+    virtual void SetShowFocusRect(bool on) { m_showFocusRect = on; }
+    virtual void SetSelectionEnabled(bool on) { m_selectionEnabled = on; }
+    virtual void SetDoubleBuffer(bool on) { m_doubleBuffer = on; }
+    virtual bool SetScrollBarCtrls(CScrollBar* horizontal, CScrollBar* vertical);
+    virtual void SetBlitScroll(bool on) { m_blitScroll = on; }
+    virtual void SetThumbTracking(bool on) { m_thumbTracking = on; }
+    virtual void SetDragSelect(bool on) { m_dragSelect = on; }
+    virtual void SetProportionalThumb(std::array<bool, 2> on) { m_proportionalThumb = on; }
+    virtual void SetAutoHideScrollBars(std::array<bool, 2> on) { m_autoHide = on; }
+    virtual void EnablePositionCache(bool on, bool relayout);
+    virtual void SetLiveResize(bool on) { m_liveResize = on; }
+    virtual void SetMinCellSize(int width, int height) { m_minCellSize = {width, height}; }
+
+    // Painting and scrolling.
+    virtual void RedrawCell(QoGridCellPos cell, bool includeLines);
+    virtual void DrawCell(CDC* dc, QoGridCellPos cell, bool lines, bool focus);
+    virtual void BeforePaint(CDC* dc, QoGridCellPos first, QoGridCellPos last);
+    virtual void AfterPaint(CDC* dc, QoGridCellPos first, QoGridCellPos last);
+    virtual void PaintRectNow(const CRect& rect);
+    virtual void Paint(CDC* dc, CRect rect, bool focus);
+    virtual void DrawBackgroundImage(CDC* dc, const CRect& rect);
+    virtual void SetPalette(CPalette* palette) { m_palette = palette; }
+    virtual void SetBackgroundImage(CBitmap* bitmap, CPoint offset, bool fixed);
+    virtual CRect GetVisibleCellRect(QoGridCellPos cell, bool onlyIfVisible);
+    virtual CRect GetCellInvalidateRect(QoGridCellPos cell);
+    virtual void DrawFocusRect(CDC* dc, QoGridCellPos cell);
+
+    // Geometry.
+    virtual std::array<QoGridCellPos, 2> GetCellSpan(QoGridCellPos cell);
+    virtual std::pair<int, int> GetAxisExtent(int32_t index, bool vertical, bool includeLine, bool clamp);
+    virtual CRect GetCellBounds(QoGridCellPos cell, bool includeLine, bool clamp);
+    virtual std::pair<int, int> GetSpanExtent(QoGridCellPos cell, bool vertical, bool includeLine,
+                                              bool clamp);
+    virtual CRect GetCellRect(QoGridCellPos cell, bool includeLine);
+    virtual void ScrollTo(QoGridCellPos firstVisible, CPoint offset, bool redraw);
+    virtual void OnScroll(bool vertical, UINT code);
+    virtual void GetSpanExtentAt(QoGridCellPos cell, bool vertical, bool includeLine,
+                                 std::pair<int, int>& out);
+    virtual bool HasFocus(CWnd* window = nullptr);
+    virtual void OnFocusChanged();
+    virtual int32_t AdjustFirstVisible(bool vertical, int32_t index)
+    {
+        (void)vertical;
+        return index;
+    }
+    virtual int AdjustScrollBarValue(bool vertical, int value)
+    {
+        (void)vertical;
+        return value;
+    }
+    virtual void UpdateScrollBar(bool vertical);
+    virtual bool BeginClip(CDC* dc, const CRect& rect);
+
+    CScrollBar* GetScrollBarCtrl(int bar) const override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+    // Non-virtual.
+    CSize GetSize() const { return CSize(m_size[0], m_size[1]); }
+    CSize GetFixedCount() const { return CSize(m_fixed[0], m_fixed[1]); }
+    QoGridCellPos GetCurrentCell() const { return m_current; }
+    bool GetOrientation() const { return m_orientation; }
+    unsigned GetSelectionStyle() const { return m_selectionStyle; }
+    bool IsEditing() const { return !(m_editedCell == QoGridNoCell); }
+    bool IsPrinting() const { return m_printing; }
+    bool IsSelectionEnabled() const { return m_selectionEnabled; }
+    bool IsTipPainting() const { return m_tipPainting[0] || m_tipPainting[1]; }
+    bool HasCells() const { return m_size[0] + m_fixed[0] > 0 && m_size[1] + m_fixed[1] > 0; }
+    CRect GetScrollAreaRect(bool cutColumns, bool cutRows);
+    bool HitTestAxis(bool vertical, int pixel, int32_t& index, int& offset, bool includeLine);
+    bool HitTestCell(CPoint point, QoGridCellPos& cell, CPoint& offset, bool includeLine);
+    void LayoutAxis(bool vertical);
+    void ClampFirstVisible(bool vertical);
+    bool IsIndexFullyVisible(int32_t index, bool vertical, bool includeLine);
+    void SetBackgroundColor(COLORREF colour);
+    COLORREF GetBackgroundColor() const { return m_backgroundColour; }
+    QoGridCellPos ComputeScrollToShow(QoGridCellPos cell, bool includeLine, bool align);
+    void SelectRow(int32_t row, bool align) { SelectOnly(QoGridCellPos{m_current.column, row}, align); }
+    QoGridCell* GetCellProvider() const { return m_provider; }
+    QoGridCellPos GetFirstVisible() const { return m_firstVisible; }
+    CPoint GetScrollOffset() const { return CPoint(m_scrollOffset[0], m_scrollOffset[1]); }
+    int GetVisibleCount(bool vertical) const { return m_visibleCount[vertical]; }
+    const std::vector<SpanEntry>& GetSpanTable(bool vertical) const { return m_spans[vertical]; }
+    int GetScrollRange(bool vertical) const { return m_scrollRange[vertical]; }
+    QoGridCellPos GetReferenceCell() const { return m_reference; }
+    QoGridCellPos GetAnchor() const { return m_anchor; }
+    int32_t GetMarkColumn() const { return m_markColumn; }
+    bool GetMarkOrientation() const { return m_markOrientation; }
+    QoGridCellView* ViewOf(QoGridCellPos cell);
+
+    // Shared GDI objects of every grid: the focus rectangle's pens and the null brush.
+    static CPen* FocusPen(bool focused);
+
+protected:
+    DECLARE_MESSAGE_MAP()
+
+    afx_msg void OnPaint();
+    afx_msg BOOL OnEraseBkgnd(CDC* dc);
+    afx_msg LRESULT OnPrintClient(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnEnable(BOOL enable);
+    afx_msg void OnSize(UINT type, int cx, int cy);
+    afx_msg void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
+    afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+    afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+    afx_msg void OnMouseHWheel(UINT flags, short delta, CPoint point);
+    afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    afx_msg void OnKeyUp(UINT key, UINT repeat, UINT flags);
+    afx_msg void OnChar(UINT key, UINT repeat, UINT flags);
+    afx_msg void OnSysChar(UINT key, UINT repeat, UINT flags);
+    afx_msg void OnSysKeyDown(UINT key, UINT repeat, UINT flags);
+    afx_msg void OnSysKeyUp(UINT key, UINT repeat, UINT flags);
+    afx_msg UINT OnGetDlgCode();
+    afx_msg void OnSetFocus(CWnd* old);
+    afx_msg void OnKillFocus(CWnd* next);
+    afx_msg void OnDestroy();
+
+    // Gives a key to the current cell's view: kinds 0 character, 1 key down, 2 key up, 3 system
+    // character, 4 system key down, 5 system key up.
+    void DispatchKey(int kind, UINT key, UINT repeat, UINT flags);
+    // Adds or removes cells of the selection or the marks; ChangeCell is false when nothing changed.
+    static void ChangeRange(QoGridSelection& set, QoGridCellPos from, QoGridCellPos to, bool add);
+    static bool ChangeCell(QoGridSelection& set, QoGridCellPos cell, bool on);
+    int32_t RecordIndex(QoGridCellPos cell) const { return m_orientation ? cell.row : cell.column; }
+    // Sum of sizes and line widths of the indices from .. to - 1 of one axis.
+    int AxisSpan(bool vertical, int32_t from, int32_t to);
+    std::pair<int, int> IndexSize(bool vertical, int32_t index);
+    void PaintWindow(CDC* dc, bool focus);
+
+    int32_t m_size[2] = {0, 0};
+    int32_t m_fixed[2] = {0, 0};
+    QoGridCellPos m_firstVisible{0, 0};
+    int m_scrollOffset[2] = {0, 0};
+    bool m_hasScrollBar[2] = {false, false};
+    int m_scrollRange[2] = {0, 0};
+    CScrollBar* m_scrollBarCtrl[2] = {nullptr, nullptr};
+    std::vector<SpanEntry> m_spans[2];
+    int m_visibleCount[2] = {0, 0};
+    QoGridCell* m_provider = nullptr;
+    QoGridCellPos m_current{0, 0};
+    QoGridCellPos m_reference{0, 0};
+    unsigned m_selectionStyle = 2;
+    bool m_orientation = true;
+    QoGridSelection m_selection;
+    unsigned m_markStyle = 2;
+    bool m_markOrientation = true;
+    QoGridSelection m_marks;
+    bool m_pageAxis = true;
+    bool m_paintOrder = true;
+    QoGridCellPos m_anchor{-1, -1};
+    bool m_waitCursor = false;
+    bool m_showFocusRect = true;
+    bool m_selectionEnabled = true;
+    bool m_redraw = true;
+    bool m_doubleBuffer = false;
+    bool m_positionCache = false;
+    bool m_blitScroll = true;
+    bool m_thumbTracking = true;
+    bool m_dragSelect = true;
+    std::array<bool, 2> m_proportionalThumb{true, true};
+    std::array<bool, 2> m_autoHide{false, false};
+    bool m_resizing[2] = {false, false};
+    bool m_liveResize = false;
+    int32_t m_markColumn = INT32_MIN;
+    QoGridCellPos m_editedCell = QoGridNoCell;
+    QoGridCellPos m_pressCell = QoGridNoCell;
+    CBrush* m_backgroundBrush = nullptr;
+    COLORREF m_backgroundColour = 0;
+    CBitmap* m_backgroundImage = nullptr;
+    CPoint m_imageOffset;
+    CRect m_imageRect;
+    bool m_imageFixed = false;
+    CPalette* m_palette = nullptr;
+    bool m_tipPainting[2] = {false, false};
+    bool m_selectionPainting = true;
+    bool m_printing = false;
+    CRect m_printClip;
+    bool m_painting = false;
+    std::array<int, 2> m_minCellSize{1, 1};
+    int m_visibleCapacity[2] = {INT32_MAX, INT32_MAX};
+};

@@ -1,0 +1,985 @@
+#include "platform/mfc/Dc.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+
+namespace qo_dc_detail
+{
+// Dash patterns of cosmetic pens, in pixels on and off.
+struct Dash
+{
+    int on;
+    int off;
+};
+
+std::optional<Dash> PenDash(HPEN pen)
+{
+    if (pen->width > 1)
+        return std::nullopt;
+    switch (pen->style)
+    {
+    case PS_DOT:
+        return Dash{3, 3};
+    case PS_DASH:
+        return Dash{18, 6};
+    case PS_ALTERNATE:
+        return Dash{1, 1};
+    default:
+        return std::nullopt;
+    }
+}
+
+class WxMeasure : public QoDrawTextMeasure
+{
+public:
+    WxMeasure(wxDC& dc, HFONT font) : m_dc(dc), m_font(font) {}
+    int Width(std::u16string_view text) const override
+    {
+        if (text.empty())
+            return 0;
+        return m_dc.GetTextExtent(QoWxString(text.data(), (long long)text.size())).GetWidth();
+    }
+    int LineHeight() const override { return m_font->ascent + m_font->descent; }
+    int AverageCharWidth() const override { return m_font->averageWidth; }
+
+private:
+    wxDC& m_dc;
+    HFONT m_font;
+};
+} // namespace qo_dc_detail
+
+CDC::CDC()
+    : m_pen(static_cast<HPEN>(GetStockObject(BLACK_PEN))),
+      m_brush(static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))),
+      m_font(static_cast<HFONT>(GetStockObject(SYSTEM_FONT)))
+{
+}
+
+CDC::~CDC()
+{
+    DeleteDC();
+}
+
+void CDC::QoAttach(wxDC* dc, bool owned)
+{
+    DeleteDC();
+    m_dc = dc;
+    if (owned)
+        m_ownedDc.reset(dc);
+    m_hDC = reinterpret_cast<HDC>(this);
+    m_hAttribDC = m_hDC;
+    if (m_dc != nullptr)
+        m_dc->SetFont(m_font->font);
+}
+
+BOOL CDC::CreateCompatibleDC(CDC* reference)
+{
+    (void)reference;
+    auto* dc = new wxMemoryDC;
+    QoAttach(dc, true);
+    m_memory = true;
+    m_initialBitmap = CreateBitmap(1, 1, 1, 24, nullptr);
+    m_bitmap = m_initialBitmap;
+    dc->SelectObject(m_bitmap->bitmap);
+    dc->SetFont(m_font->font);
+    QoUseScreenFontOptions(*dc);
+    return TRUE;
+}
+
+BOOL CDC::DeleteDC()
+{
+    if (m_dc == nullptr)
+        return FALSE;
+    if (m_memory)
+        static_cast<wxMemoryDC*>(m_dc)->SelectObject(wxNullBitmap);
+    m_ownedDc.reset();
+    m_dc = nullptr;
+    m_memory = false;
+    m_bitmap = nullptr;
+    delete m_initialBitmap;
+    m_initialBitmap = nullptr;
+    m_hDC = nullptr;
+    m_hAttribDC = nullptr;
+    m_clip.reset();
+    m_saved.clear();
+    return TRUE;
+}
+
+HGDIOBJ CDC::SelectObject(HGDIOBJ object)
+{
+    if (object == nullptr)
+        return nullptr;
+    if (auto* pen = dynamic_cast<HPEN__*>(object))
+        return std::exchange(m_pen, pen);
+    if (auto* brush = dynamic_cast<HBRUSH__*>(object))
+        return std::exchange(m_brush, brush);
+    if (auto* font = dynamic_cast<HFONT__*>(object))
+    {
+        HFONT old = std::exchange(m_font, font);
+        if (m_dc != nullptr)
+            m_dc->SetFont(font->font);
+        return old;
+    }
+    if (auto* bitmap = dynamic_cast<HBITMAP__*>(object))
+    {
+        if (!m_memory || !bitmap->bitmap.IsOk())
+            return nullptr;
+        HBITMAP old = std::exchange(m_bitmap, bitmap);
+        auto* memory = static_cast<wxMemoryDC*>(m_dc);
+        memory->SelectObject(wxNullBitmap);
+        memory->SelectObject(bitmap->bitmap);
+        memory->SetFont(m_font->font);
+        QoUseScreenFontOptions(*memory);
+        ApplyClip();
+        return old;
+    }
+    if (auto* region = dynamic_cast<HRGN__*>(object))
+        return reinterpret_cast<HGDIOBJ>(intptr_t(SelectClipRgn(CRgn::FromHandle(region))));
+    return nullptr;
+}
+
+CPen* CDC::SelectObject(CPen* pen)
+{
+    return CPen::FromHandle(static_cast<HPEN>(SelectObject(pen != nullptr ? pen->m_hObject : nullptr)));
+}
+
+CBrush* CDC::SelectObject(CBrush* brush)
+{
+    return CBrush::FromHandle(
+        static_cast<HBRUSH>(SelectObject(brush != nullptr ? brush->m_hObject : nullptr)));
+}
+
+CFont* CDC::SelectObject(CFont* font)
+{
+    return CFont::FromHandle(static_cast<HFONT>(SelectObject(font != nullptr ? font->m_hObject : nullptr)));
+}
+
+CBitmap* CDC::SelectObject(CBitmap* bitmap)
+{
+    return CBitmap::FromHandle(
+        static_cast<HBITMAP>(SelectObject(bitmap != nullptr ? bitmap->m_hObject : nullptr)));
+}
+
+CGdiObject* CDC::SelectStockObject(int index)
+{
+    HGDIOBJ old = SelectObject(GetStockObject(index));
+    if (auto* pen = dynamic_cast<HPEN__*>(old))
+        return CPen::FromHandle(pen);
+    if (auto* brush = dynamic_cast<HBRUSH__*>(old))
+        return CBrush::FromHandle(brush);
+    if (auto* font = dynamic_cast<HFONT__*>(old))
+        return CFont::FromHandle(font);
+    return nullptr;
+}
+
+CPalette* CDC::SelectPalette(CPalette* palette, BOOL forceBackground)
+{
+    (void)forceBackground;
+    return palette;
+}
+
+int CDC::SaveDC()
+{
+    m_saved.push_back(State{m_pen, m_brush, m_font, m_textColor, m_bkColor, m_bkMode, m_textAlign,
+                            m_viewportOrg, m_position, m_clip});
+    return int(m_saved.size());
+}
+
+BOOL CDC::RestoreDC(int saved)
+{
+    int level = saved < 0 ? int(m_saved.size()) + 1 + saved : saved;
+    if (level < 1 || level > int(m_saved.size()))
+        return FALSE;
+    State state = m_saved[size_t(level - 1)];
+    m_saved.resize(size_t(level - 1));
+    m_pen = state.pen;
+    m_brush = state.brush;
+    SelectObject(state.font);
+    m_textColor = state.textColor;
+    m_bkColor = state.bkColor;
+    m_bkMode = state.bkMode;
+    m_textAlign = state.textAlign;
+    m_viewportOrg = state.viewportOrg;
+    m_position = state.position;
+    m_clip = state.clip;
+    ApplyClip();
+    return TRUE;
+}
+
+COLORREF CDC::SetTextColor(COLORREF color)
+{
+    return std::exchange(m_textColor, color & 0x00FFFFFF);
+}
+
+COLORREF CDC::SetBkColor(COLORREF color)
+{
+    return std::exchange(m_bkColor, color & 0x00FFFFFF);
+}
+
+int CDC::SetBkMode(int mode)
+{
+    if (mode != OPAQUE && mode != TRANSPARENT)
+        return 0;
+    return std::exchange(m_bkMode, mode);
+}
+
+UINT CDC::SetTextAlign(UINT flags)
+{
+    return std::exchange(m_textAlign, flags);
+}
+
+CPoint CDC::SetViewportOrg(int x, int y)
+{
+    return CPoint(std::exchange(m_viewportOrg, POINT{x, y}));
+}
+
+CPoint CDC::OffsetViewportOrg(int dx, int dy)
+{
+    return SetViewportOrg(m_viewportOrg.x + dx, m_viewportOrg.y + dy);
+}
+
+void CDC::LPtoDP(LPPOINT points, int count) const
+{
+    OffsetPoints(points, count, 1);
+}
+
+void CDC::LPtoDP(LPRECT rect) const
+{
+    ::OffsetRect(rect, m_viewportOrg.x, m_viewportOrg.y);
+}
+
+void CDC::DPtoLP(LPPOINT points, int count) const
+{
+    OffsetPoints(points, count, -1);
+}
+
+void CDC::DPtoLP(LPRECT rect) const
+{
+    ::OffsetRect(rect, -m_viewportOrg.x, -m_viewportOrg.y);
+}
+
+// Moves points by the viewport origin (direction 1) or back (direction -1).
+void CDC::OffsetPoints(LPPOINT points, int count, int direction) const
+{
+    for (int i = 0; i < count; ++i)
+    {
+        points[i].x += direction * m_viewportOrg.x;
+        points[i].y += direction * m_viewportOrg.y;
+    }
+}
+
+wxRect CDC::SurfaceRect() const
+{
+    if (m_dc == nullptr)
+        return wxRect();
+    return wxRect(wxPoint(0, 0), m_dc->GetSize());
+}
+
+CSize CDC::QoGetSurfaceSize() const
+{
+    wxRect r = SurfaceRect();
+    return CSize(r.width, r.height);
+}
+
+void CDC::ApplyClip()
+{
+    if (m_dc == nullptr)
+        return;
+    m_dc->DestroyClippingRegion();
+    if (m_clip.has_value() && !m_clip->IsEmpty())
+        m_dc->SetDeviceClippingRegion(*m_clip);
+}
+
+namespace qo_dc_detail
+{
+int ClipKind(const std::optional<wxRegion>& clip)
+{
+    if (!clip.has_value())
+        return SIMPLEREGION;
+    if (clip->IsEmpty())
+        return NULLREGION;
+    wxRegionIterator it(*clip);
+    ++it;
+    return it ? COMPLEXREGION : SIMPLEREGION;
+}
+
+wxRegion CopyRegion(const wxRegion& region)
+{
+    wxRegion copy;
+    if (!region.IsEmpty())
+        for (wxRegionIterator it(region); it; ++it)
+            copy.Union(it.GetRect());
+    return copy;
+}
+} // namespace qo_dc_detail
+
+int CDC::SelectClipRgn(CRgn* region)
+{
+    if (region == nullptr || region->m_hObject == nullptr)
+        m_clip.reset();
+    else
+        m_clip = qo_dc_detail::CopyRegion(static_cast<HRGN>(region->m_hObject)->region);
+    ApplyClip();
+    return qo_dc_detail::ClipKind(m_clip);
+}
+
+int CDC::SelectClipRgn(CRgn* region, int mode)
+{
+    if (mode == RGN_COPY || region == nullptr)
+        return SelectClipRgn(region);
+    wxRegion current = m_clip.has_value() ? qo_dc_detail::CopyRegion(*m_clip) : wxRegion(SurfaceRect());
+    const wxRegion& other = static_cast<HRGN>(region->m_hObject)->region;
+    switch (mode)
+    {
+    case RGN_AND:
+        current.Intersect(other);
+        break;
+    case RGN_OR:
+        current.Union(other);
+        break;
+    case RGN_XOR:
+        current.Xor(other);
+        break;
+    case RGN_DIFF:
+        current.Subtract(other);
+        break;
+    default:
+        return ERROR;
+    }
+    m_clip = current;
+    ApplyClip();
+    return qo_dc_detail::ClipKind(m_clip);
+}
+
+int CDC::IntersectClipRect(int left, int top, int right, int bottom)
+{
+    RECT r{left, top, right, bottom};
+    LPtoDP(&r);
+    wxRegion rect;
+    if (!::IsRectEmpty(&r))
+        rect = wxRegion(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    if (m_clip.has_value())
+    {
+        wxRegion current = qo_dc_detail::CopyRegion(*m_clip);
+        current.Intersect(rect);
+        m_clip = current;
+    }
+    else
+        m_clip = rect;
+    ApplyClip();
+    return qo_dc_detail::ClipKind(m_clip);
+}
+
+int CDC::ExcludeClipRect(int left, int top, int right, int bottom)
+{
+    RECT r{left, top, right, bottom};
+    LPtoDP(&r);
+    wxRegion current = m_clip.has_value() ? qo_dc_detail::CopyRegion(*m_clip) : wxRegion(SurfaceRect());
+    if (!::IsRectEmpty(&r))
+        current.Subtract(wxRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+    m_clip = current;
+    ApplyClip();
+    return qo_dc_detail::ClipKind(m_clip);
+}
+
+int CDC::GetClipBox(LPRECT rect) const
+{
+    wxRect box = m_clip.has_value() ? m_clip->GetBox() : SurfaceRect();
+    if (m_clip.has_value() && m_clip->IsEmpty())
+        box = wxRect();
+    *rect = RECT{box.x, box.y, box.x + box.width, box.y + box.height};
+    DPtoLP(rect);
+    return qo_dc_detail::ClipKind(m_clip);
+}
+
+BOOL CDC::RectVisible(LPCRECT rect) const
+{
+    RECT r = *rect;
+    LPtoDP(&r);
+    if (::IsRectEmpty(&r))
+        return FALSE;
+    wxRect wr(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    if (!m_clip.has_value())
+        return SurfaceRect().Intersects(wr);
+    return m_clip->Contains(wr) != wxOutRegion;
+}
+
+BOOL CDC::PtVisible(int x, int y) const
+{
+    POINT p{x, y};
+    LPtoDP(&p);
+    if (!m_clip.has_value())
+        return SurfaceRect().Contains(p.x, p.y);
+    return m_clip->Contains(p.x, p.y) == wxInRegion;
+}
+
+void CDC::FillDevice(int left, int top, int right, int bottom, COLORREF color)
+{
+    if (m_dc == nullptr || right <= left || bottom <= top || ClipIsEmpty())
+        return;
+    m_dc->SetPen(*wxTRANSPARENT_PEN);
+    m_dc->SetBrush(wxBrush(QoWxColour(color)));
+    m_dc->DrawRectangle(left, top, right - left, bottom - top);
+}
+
+// Bresenham from 'from' up to, not including, 'to'; neighbouring pixels of one colour are filled as
+// one run. A dash pattern goes on across the segments of one figure through 'phase'.
+void CDC::PlotLineDevice(POINT from, POINT to, int& phase)
+{
+    HPEN pen = m_pen;
+    if (pen->style == PS_NULL)
+        return;
+    int width = std::max(1, pen->width);
+    std::optional<qo_dc_detail::Dash> dash = qo_dc_detail::PenDash(pen);
+    int dx = std::abs(to.x - from.x);
+    int dy = std::abs(to.y - from.y);
+    int sx = from.x < to.x ? 1 : -1;
+    int sy = from.y < to.y ? 1 : -1;
+    int steps = std::max(dx, dy);
+    bool xMajor = dx >= dy;
+    int thickBefore = (width - 1) / 2;
+
+    struct Run
+    {
+        int x0, y0, x1, y1;
+        COLORREF color;
+        bool draw;
+        bool open;
+    } run{0, 0, 0, 0, 0, false, false};
+    auto flush = [&]
+    {
+        if (!run.open || !run.draw)
+            return;
+        int left = std::min(run.x0, run.x1);
+        int right = std::max(run.x0, run.x1) + 1;
+        int top = std::min(run.y0, run.y1);
+        int bottom = std::max(run.y0, run.y1) + 1;
+        if (xMajor)
+        {
+            top -= thickBefore;
+            bottom += width - 1 - thickBefore;
+        }
+        else
+        {
+            left -= thickBefore;
+            right += width - 1 - thickBefore;
+        }
+        FillDevice(left, top, right, bottom, run.color);
+    };
+
+    int x = from.x;
+    int y = from.y;
+    int err = dx - dy;
+    for (int i = 0; i < steps; ++i)
+    {
+        bool on = true;
+        if (dash)
+            on = (phase % (dash->on + dash->off)) < dash->on;
+        ++phase;
+        bool draw = on || m_bkMode == OPAQUE;
+        COLORREF color = on ? pen->color : m_bkColor;
+        bool extends = run.open && run.draw == draw && run.color == color &&
+                       (xMajor ? (y == run.y1 && x == run.x1 + sx) : (x == run.x1 && y == run.y1 + sy));
+        if (extends)
+        {
+            run.x1 = x;
+            run.y1 = y;
+        }
+        else
+        {
+            flush();
+            run = Run{x, y, x, y, color, draw, true};
+        }
+        int e2 = 2 * err;
+        if (e2 > -dy)
+        {
+            err -= dy;
+            x += sx;
+        }
+        if (e2 < dx)
+        {
+            err += dx;
+            y += sy;
+        }
+    }
+    flush();
+}
+
+CPoint CDC::MoveTo(int x, int y)
+{
+    return CPoint(std::exchange(m_position, POINT{x, y}));
+}
+
+BOOL CDC::LineTo(int x, int y)
+{
+    POINT from = m_position;
+    POINT to{x, y};
+    LPtoDP(&from);
+    LPtoDP(&to);
+    int phase = 0;
+    PlotLineDevice(from, to, phase);
+    m_position = POINT{x, y};
+    return TRUE;
+}
+
+BOOL CDC::Polyline(const POINT* points, int count)
+{
+    if (count < 2)
+        return FALSE;
+    POINT saved = m_position;
+    MoveTo(points[0].x, points[0].y);
+    for (int i = 1; i < count; ++i)
+        LineTo(points[i].x, points[i].y);
+    m_position = saved;
+    return TRUE;
+}
+
+BOOL CDC::Rectangle(int left, int top, int right, int bottom)
+{
+    RECT r{left, top, right, bottom};
+    LPtoDP(&r);
+    if (r.left > r.right)
+        std::swap(r.left, r.right);
+    if (r.top > r.bottom)
+        std::swap(r.top, r.bottom);
+    if (m_pen->style == PS_NULL)
+    {
+        // Without a pen GDI fills one pixel less on the right and at the bottom.
+        if (!m_brush->hollow)
+            FillDevice(r.left, r.top, r.right - 1, r.bottom - 1, m_brush->color);
+        return TRUE;
+    }
+    if (r.right - r.left < 1 || r.bottom - r.top < 1)
+        return TRUE;
+    int inset = std::max(1, m_pen->width);
+    if (!m_brush->hollow)
+        FillDevice(r.left + inset, r.top + inset, r.right - inset, r.bottom - inset, m_brush->color);
+    if (m_pen->width > 1)
+    {
+        COLORREF c = m_pen->color;
+        int w = m_pen->width;
+        FillDevice(r.left, r.top, r.right, r.top + w, c);
+        FillDevice(r.left, r.bottom - w, r.right, r.bottom, c);
+        FillDevice(r.left, r.top, r.left + w, r.bottom, c);
+        FillDevice(r.right - w, r.top, r.right, r.bottom, c);
+        return TRUE;
+    }
+    // One closed figure, so that a dash pattern runs on around the corners.
+    POINT corners[] = {
+        {r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}};
+    if (r.right - r.left == 1 || r.bottom - r.top == 1)
+    {
+        FillDevice(r.left, r.top, r.right, r.bottom, m_pen->color);
+        return TRUE;
+    }
+    int phase = 0;
+    for (int i = 0; i < 4; ++i)
+        PlotLineDevice(corners[i], corners[(i + 1) % 4], phase);
+    return TRUE;
+}
+
+void CDC::FillRect(LPCRECT rect, CBrush* brush)
+{
+    if (brush == nullptr || brush->m_hObject == nullptr)
+        return;
+    auto* b = static_cast<HBRUSH>(brush->m_hObject);
+    if (b->hollow)
+        return;
+    RECT r = *rect;
+    LPtoDP(&r);
+    FillDevice(r.left, r.top, r.right, r.bottom, b->color);
+}
+
+void CDC::FillSolidRect(LPCRECT rect, COLORREF color)
+{
+    RECT r = *rect;
+    LPtoDP(&r);
+    FillDevice(r.left, r.top, r.right, r.bottom, color & 0x00FFFFFF);
+}
+
+void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF color)
+{
+    RECT r{x, y, x + cx, y + cy};
+    CRect normal(r);
+    normal.NormalizeRect();
+    FillSolidRect(&normal, color);
+}
+
+void CDC::FrameRect(LPCRECT rect, CBrush* brush)
+{
+    if (brush == nullptr || brush->m_hObject == nullptr || ::IsRectEmpty(rect))
+        return;
+    auto* b = static_cast<HBRUSH>(brush->m_hObject);
+    if (b->hollow)
+        return;
+    RECT r = *rect;
+    LPtoDP(&r);
+    FillDevice(r.left, r.top, r.right, r.top + 1, b->color);
+    FillDevice(r.left, r.bottom - 1, r.right, r.bottom, b->color);
+    FillDevice(r.left, r.top + 1, r.left + 1, r.bottom - 1, b->color);
+    FillDevice(r.right - 1, r.top + 1, r.right, r.bottom - 1, b->color);
+}
+
+void CDC::Draw3dRect(LPCRECT rect, COLORREF topLeft, COLORREF bottomRight)
+{
+    Draw3dRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, topLeft,
+               bottomRight);
+}
+
+void CDC::Draw3dRect(int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bottomRight)
+{
+    FillSolidRect(x, y, cx - 1, 1, topLeft);
+    FillSolidRect(x, y, 1, cy - 1, topLeft);
+    FillSolidRect(x + cx, y, -1, cy, bottomRight);
+    FillSolidRect(x, y + cy, cx, -1, bottomRight);
+}
+
+BOOL CDC::FillRgn(CRgn* region, CBrush* brush)
+{
+    if (region == nullptr || brush == nullptr || region->m_hObject == nullptr || brush->m_hObject == nullptr)
+        return FALSE;
+    auto* b = static_cast<HBRUSH>(brush->m_hObject);
+    const wxRegion& source = static_cast<HRGN>(region->m_hObject)->region;
+    if (b->hollow || source.IsEmpty())
+        return TRUE;
+    for (wxRegionIterator it(source); it; ++it)
+    {
+        wxRect r = it.GetRect();
+        FillDevice(r.x + m_viewportOrg.x, r.y + m_viewportOrg.y, r.x + r.width + m_viewportOrg.x,
+                   r.y + r.height + m_viewportOrg.y, b->color);
+    }
+    return TRUE;
+}
+
+COLORREF CDC::SetPixel(int x, int y, COLORREF color)
+{
+    POINT p{x, y};
+    LPtoDP(&p);
+    FillDevice(p.x, p.y, p.x + 1, p.y + 1, color & 0x00FFFFFF);
+    return color & 0x00FFFFFF;
+}
+
+COLORREF CDC::GetPixel(int x, int y) const
+{
+    POINT p{x, y};
+    LPtoDP(&p);
+    wxColour colour;
+    if (m_dc == nullptr || !m_dc->GetPixel(p.x, p.y, &colour))
+        return CLR_INVALID;
+    return QoColorRef(colour);
+}
+
+BOOL CDC::GradientFill(TRIVERTEX* vertices, ULONG vertexCount, void* mesh, ULONG meshCount, ULONG mode)
+{
+    if (m_dc == nullptr || vertices == nullptr || mesh == nullptr)
+        return FALSE;
+    auto channel = [](COLOR16 c) { return int(c >> 8); };
+    auto paint = [&](const wxRect& box, auto&& colourAt)
+    {
+        if (box.width <= 0 || box.height <= 0)
+            return;
+        wxImage image(box.width, box.height);
+        for (int y = 0; y < box.height; ++y)
+            for (int x = 0; x < box.width; ++x)
+            {
+                COLORREF c = colourAt(box.x + x, box.y + y);
+                image.SetRGB(x, y, GetRValue(c), GetGValue(c), GetBValue(c));
+            }
+        if (!ClipIsEmpty())
+            m_dc->DrawBitmap(wxBitmap(image, 24), box.x + m_viewportOrg.x, box.y + m_viewportOrg.y);
+    };
+    if (mode == GRADIENT_FILL_RECT_H || mode == GRADIENT_FILL_RECT_V)
+    {
+        auto* rects = static_cast<GRADIENT_RECT*>(mesh);
+        for (ULONG i = 0; i < meshCount; ++i)
+        {
+            if (rects[i].UpperLeft >= vertexCount || rects[i].LowerRight >= vertexCount)
+                return FALSE;
+            const TRIVERTEX& a = vertices[rects[i].UpperLeft];
+            const TRIVERTEX& b = vertices[rects[i].LowerRight];
+            wxRect box(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+            bool horizontal = mode == GRADIENT_FILL_RECT_H;
+            int span = std::max(1, horizontal ? box.width : box.height);
+            paint(box,
+                  [&](int x, int y)
+                  {
+                      int t = horizontal ? x - box.x : y - box.y;
+                      auto mix = [&](COLOR16 ca, COLOR16 cb)
+                      { return BYTE(channel(ca) + (channel(cb) - channel(ca)) * t / span); };
+                      return RGB(mix(a.Red, b.Red), mix(a.Green, b.Green), mix(a.Blue, b.Blue));
+                  });
+        }
+        return TRUE;
+    }
+    if (mode == GRADIENT_FILL_TRIANGLE)
+    {
+        auto* triangles = static_cast<GRADIENT_TRIANGLE*>(mesh);
+        for (ULONG i = 0; i < meshCount; ++i)
+        {
+            if (triangles[i].Vertex1 >= vertexCount || triangles[i].Vertex2 >= vertexCount ||
+                triangles[i].Vertex3 >= vertexCount)
+                return FALSE;
+            const TRIVERTEX& a = vertices[triangles[i].Vertex1];
+            const TRIVERTEX& b = vertices[triangles[i].Vertex2];
+            const TRIVERTEX& c = vertices[triangles[i].Vertex3];
+            long long area = (long long)(b.x - a.x) * (c.y - a.y) - (long long)(c.x - a.x) * (b.y - a.y);
+            if (area == 0)
+                continue;
+            int left = std::min({a.x, b.x, c.x});
+            int top = std::min({a.y, b.y, c.y});
+            int right = std::max({a.x, b.x, c.x});
+            int bottom = std::max({a.y, b.y, c.y});
+            // Pixel centres inside the triangle take the barycentric mix of the three colours.
+            for (int y = top; y < bottom; ++y)
+                for (int x = left; x < right; ++x)
+                {
+                    double px = x + 0.5;
+                    double py = y + 0.5;
+                    double w0 = ((b.x - px) * (c.y - py) - (c.x - px) * (b.y - py)) / double(area);
+                    double w1 = ((c.x - px) * (a.y - py) - (a.x - px) * (c.y - py)) / double(area);
+                    double w2 = 1.0 - w0 - w1;
+                    if (w0 < 0 || w1 < 0 || w2 < 0)
+                        continue;
+                    auto mix = [&](COLOR16 ca, COLOR16 cb, COLOR16 cc) {
+                        return BYTE(std::clamp(
+                            int(channel(ca) * w0 + channel(cb) * w1 + channel(cc) * w2 + 0.5), 0, 255));
+                    };
+                    FillDevice(x + m_viewportOrg.x, y + m_viewportOrg.y, x + m_viewportOrg.x + 1,
+                               y + m_viewportOrg.y + 1,
+                               RGB(mix(a.Red, b.Red, c.Red), mix(a.Green, b.Green, c.Green),
+                                   mix(a.Blue, b.Blue, c.Blue)));
+                }
+        }
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void CDC::DrawTextLine(const std::u16string& text, int x, int y, int prefixAt)
+{
+    if (m_dc == nullptr || text.empty() || ClipIsEmpty())
+        return;
+    wxString line = QoWxString(text.data(), (long long)text.size());
+    m_dc->SetFont(m_font->font);
+    if (m_bkMode == OPAQUE)
+    {
+        wxSize extent = m_dc->GetTextExtent(line);
+        FillDevice(x, y, x + extent.GetWidth(), y + m_font->ascent + m_font->descent, m_bkColor);
+    }
+    m_dc->SetTextForeground(QoWxColour(m_textColor));
+    m_dc->SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    m_dc->DrawText(line, x, y);
+    if (prefixAt >= 0 && prefixAt < int(text.size()))
+    {
+        int start = prefixAt == 0 ? 0 : m_dc->GetTextExtent(QoWxString(text.data(), prefixAt)).GetWidth();
+        int end = m_dc->GetTextExtent(QoWxString(text.data(), prefixAt + 1)).GetWidth();
+        int underline = y + m_font->ascent + 1;
+        FillDevice(x + start, underline, x + end, underline + 1, m_textColor);
+    }
+}
+
+BOOL CDC::TextOut(int x, int y, const WCHAR* text, int count)
+{
+    if (text == nullptr || count < 0)
+        return FALSE;
+    bool updateCp = (m_textAlign & TA_UPDATECP) != 0;
+    if (updateCp)
+    {
+        x = m_position.x;
+        y = m_position.y;
+    }
+    CSize extent = GetTextExtent(text, count);
+    POINT p{x, y};
+    LPtoDP(&p);
+    UINT horizontal = m_textAlign & TA_CENTER;
+    if (horizontal == TA_CENTER)
+        p.x -= extent.cx / 2;
+    else if (horizontal == TA_RIGHT)
+        p.x -= extent.cx;
+    UINT vertical = m_textAlign & TA_BASELINE;
+    if (vertical == TA_BASELINE)
+        p.y -= m_font->ascent;
+    else if (vertical == TA_BOTTOM)
+        p.y -= extent.cy;
+    DrawTextLine(std::u16string(text, size_t(count)), p.x, p.y, -1);
+    if (updateCp && horizontal != TA_CENTER)
+        m_position.x += horizontal == TA_RIGHT ? -extent.cx : extent.cx;
+    return TRUE;
+}
+
+BOOL CDC::ExtTextOut(int x, int y, UINT options, LPCRECT rect, const WCHAR* text, UINT count, const int* dx)
+{
+    (void)dx;
+    if (rect != nullptr && (options & ETO_OPAQUE) != 0)
+        FillSolidRect(rect, m_bkColor);
+    if (text == nullptr || count == 0)
+        return TRUE;
+    bool clipped = rect != nullptr && (options & ETO_CLIPPED) != 0;
+    if (clipped)
+    {
+        SaveDC();
+        IntersectClipRect(rect);
+    }
+    TextOut(x, y, text, int(count));
+    if (clipped)
+        RestoreDC(-1);
+    return TRUE;
+}
+
+CSize CDC::GetTextExtent(const WCHAR* text, int count) const
+{
+    int height = m_font->ascent + m_font->descent;
+    if (m_dc == nullptr || text == nullptr || count <= 0)
+        return CSize(0, height);
+    m_dc->SetFont(m_font->font);
+    wxSize extent = m_dc->GetTextExtent(QoWxString(text, count));
+    return CSize(extent.GetWidth(), height);
+}
+
+BOOL CDC::GetTextMetrics(TEXTMETRICW* out) const
+{
+    if (out == nullptr)
+        return FALSE;
+    *out = TEXTMETRICW{};
+    const HFONT__& f = *m_font;
+    out->tmAscent = f.ascent;
+    out->tmDescent = f.descent;
+    out->tmHeight = f.ascent + f.descent;
+    out->tmInternalLeading = f.internalLeading;
+    out->tmExternalLeading = f.externalLeading;
+    out->tmAveCharWidth = f.averageWidth;
+    out->tmMaxCharWidth = f.maxWidth;
+    out->tmWeight = f.log.lfWeight == 0 ? FW_NORMAL : f.log.lfWeight;
+    out->tmItalic = f.log.lfItalic;
+    out->tmUnderlined = f.log.lfUnderline;
+    out->tmStruckOut = f.log.lfStrikeOut;
+    out->tmCharSet = f.log.lfCharSet;
+    out->tmFirstChar = 0x20;
+    out->tmLastChar = 0xFFFD;
+    out->tmDefaultChar = u'?';
+    out->tmBreakChar = u' ';
+    out->tmDigitizedAspectX = 96;
+    out->tmDigitizedAspectY = 96;
+    // Scalable outline faces only: every face here reports itself as TrueType, variable pitch.
+    out->tmPitchAndFamily = TMPF_TRUETYPE | TMPF_VECTOR | (f.font.IsFixedWidth() ? 0 : TMPF_FIXED_PITCH);
+    return TRUE;
+}
+
+int CDC::DrawText(const WCHAR* text, int count, LPRECT rect, UINT format)
+{
+    if (text == nullptr || rect == nullptr || m_dc == nullptr)
+        return 0;
+    std::u16string_view view =
+        count < 0 ? std::u16string_view(text) : std::u16string_view(text, size_t(count));
+    m_dc->SetFont(m_font->font);
+    qo_dc_detail::WxMeasure measure(*m_dc, m_font);
+    std::vector<QoDrawTextLine> lines = QoLayoutDrawText(view, rect->right - rect->left, format, measure);
+    int lineHeight =
+        measure.LineHeight() + ((format & DT_EXTERNALLEADING) != 0 ? m_font->externalLeading : 0);
+    int total = int(lines.size()) * lineHeight;
+    if ((format & DT_CALCRECT) != 0)
+    {
+        int widest = 0;
+        for (const QoDrawTextLine& line : lines)
+            widest = std::max(widest, line.width);
+        rect->right = rect->left + widest;
+        rect->bottom = rect->top + total;
+        return total;
+    }
+    bool single = (format & DT_SINGLELINE) != 0;
+    int y = rect->top;
+    if (single && (format & DT_VCENTER) != 0)
+        y = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
+    else if (single && (format & DT_BOTTOM) != 0)
+        y = rect->bottom - lineHeight;
+    bool clip = (format & DT_NOCLIP) == 0;
+    if (clip)
+    {
+        SaveDC();
+        IntersectClipRect(rect);
+    }
+    int drawnBottom = y;
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        int top = y + int(i) * lineHeight;
+        // An edit control shows no partly visible last line.
+        if ((format & DT_EDITCONTROL) != 0 && i > 0 && top + lineHeight > rect->bottom)
+            break;
+        const QoDrawTextLine& line = lines[i];
+        int x = rect->left;
+        if ((format & DT_CENTER) != 0)
+            x = rect->left + (rect->right - rect->left - line.width) / 2;
+        else if ((format & DT_RIGHT) != 0)
+            x = rect->right - line.width;
+        POINT p{x, top};
+        LPtoDP(&p);
+        DrawTextLine(line.text, p.x, p.y, (format & DT_HIDEPREFIX) != 0 ? -1 : line.underline);
+        drawnBottom = top + lineHeight;
+    }
+    if (clip)
+        RestoreDC(-1);
+    if (single && (format & (DT_VCENTER | DT_BOTTOM)) != 0)
+        return drawnBottom - rect->top;
+    return total;
+}
+
+BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* source, int xSource, int ySource, DWORD rop)
+{
+    (void)rop;
+    if (m_dc == nullptr || source == nullptr || source->m_dc == nullptr || ClipIsEmpty())
+        return FALSE;
+    POINT d{x, y};
+    LPtoDP(&d);
+    POINT s{xSource, ySource};
+    source->LPtoDP(&s);
+    return m_dc->Blit(d.x, d.y, width, height, source->m_dc, s.x, s.y, wxCOPY) ? TRUE : FALSE;
+}
+
+BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int xSource, int ySource,
+                     int widthSource, int heightSource, DWORD rop)
+{
+    (void)rop;
+    if (m_dc == nullptr || source == nullptr || source->m_dc == nullptr || ClipIsEmpty())
+        return FALSE;
+    POINT d{x, y};
+    LPtoDP(&d);
+    POINT s{xSource, ySource};
+    source->LPtoDP(&s);
+    return m_dc->StretchBlit(d.x, d.y, width, height, source->m_dc, s.x, s.y, widthSource, heightSource,
+                             wxCOPY)
+               ? TRUE
+               : FALSE;
+}
+
+int DrawTextW(HDC dc, const WCHAR* text, int count, LPRECT rect, UINT format)
+{
+    return dc == nullptr ? 0 : CDC::FromHandle(dc)->DrawText(text, count, rect, format);
+}
+
+BOOL GetTextExtentPoint32W(HDC dc, const WCHAR* text, int count, SIZE* out)
+{
+    if (dc == nullptr || out == nullptr)
+        return FALSE;
+    *out = CDC::FromHandle(dc)->GetTextExtent(text, count);
+    return TRUE;
+}
+
+BOOL GradientFill(HDC dc, TRIVERTEX* vertices, ULONG vertexCount, void* mesh, ULONG meshCount, ULONG mode)
+{
+    return dc == nullptr ? FALSE
+                         : CDC::FromHandle(dc)->GradientFill(vertices, vertexCount, mesh, meshCount, mode);
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
+{
+    return dc == nullptr ? nullptr : CDC::FromHandle(dc)->SelectObject(object);
+}
+
+BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height)
+{
+    (void)dc;
+    return Attach(::CreateBitmap(width, height, 1, 24, nullptr));
+}

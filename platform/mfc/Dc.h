@@ -1,0 +1,199 @@
+#pragma once
+
+// CDC over a wxDC. The layer keeps the GDI state itself (selected objects, colours, modes, viewport
+// origin, clip region in device pixels) and draws lines and rectangles pixel by pixel as GDI does:
+// line end points excluded, right and bottom edges exclusive, nothing anti-aliased.
+
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include <wx/dc.h>
+
+#include "platform/mfc/GdiObjects.h"
+
+struct HDC__;
+using HDC = HDC__*;
+
+class CWnd;
+
+class CDC
+{
+public:
+    HDC m_hDC = nullptr;
+    HDC m_hAttribDC = nullptr;
+
+    CDC();
+    CDC(const CDC&) = delete;
+    CDC& operator=(const CDC&) = delete;
+    virtual ~CDC();
+
+    static CDC* FromHandle(HDC dc) { return reinterpret_cast<CDC*>(dc); }
+    HDC GetSafeHdc() const { return m_hDC; }
+    operator HDC() const { return m_hDC; }
+
+    // A memory surface with GDI's initial 1 x 1 bitmap; select a bitmap into it to draw.
+    BOOL CreateCompatibleDC(CDC* reference);
+    BOOL DeleteDC();
+    BOOL IsPrinting() const { return FALSE; }
+
+    // Layer: draws through the given wx device context (owned when asked) of the given size.
+    void QoAttach(wxDC* dc, bool owned);
+    wxDC* QoGetWxDC() const { return m_dc; }
+
+    // Selection.
+    HGDIOBJ SelectObject(HGDIOBJ object);
+    CPen* SelectObject(CPen* pen);
+    CBrush* SelectObject(CBrush* brush);
+    CFont* SelectObject(CFont* font);
+    CBitmap* SelectObject(CBitmap* bitmap);
+    int SelectObject(CRgn* region) { return SelectClipRgn(region); }
+    CGdiObject* SelectStockObject(int index);
+    CPen* GetCurrentPen() const { return CPen::FromHandle(m_pen); }
+    CBrush* GetCurrentBrush() const { return CBrush::FromHandle(m_brush); }
+    CFont* GetCurrentFont() const { return CFont::FromHandle(m_font); }
+    CBitmap* GetCurrentBitmap() const { return CBitmap::FromHandle(m_bitmap); }
+    CPalette* SelectPalette(CPalette* palette, BOOL forceBackground);
+    UINT RealizePalette() { return 0; }
+
+    int SaveDC();
+    BOOL RestoreDC(int saved);
+
+    // Attributes.
+    COLORREF SetTextColor(COLORREF color);
+    COLORREF GetTextColor() const { return m_textColor; }
+    COLORREF SetBkColor(COLORREF color);
+    COLORREF GetBkColor() const { return m_bkColor; }
+    int SetBkMode(int mode);
+    int GetBkMode() const { return m_bkMode; }
+    UINT SetTextAlign(UINT flags);
+    UINT GetTextAlign() const { return m_textAlign; }
+    CPoint SetViewportOrg(int x, int y);
+    CPoint SetViewportOrg(POINT p) { return SetViewportOrg(p.x, p.y); }
+    CPoint OffsetViewportOrg(int dx, int dy);
+    CPoint GetViewportOrg() const { return CPoint(m_viewportOrg); }
+    void LPtoDP(LPPOINT points, int count = 1) const;
+    void LPtoDP(LPRECT rect) const;
+    void DPtoLP(LPPOINT points, int count = 1) const;
+    void DPtoLP(LPRECT rect) const;
+
+    // Clipping (the region is kept in device pixels, the rectangles given are logical).
+    int SelectClipRgn(CRgn* region);
+    int SelectClipRgn(CRgn* region, int mode);
+    int IntersectClipRect(int left, int top, int right, int bottom);
+    int IntersectClipRect(LPCRECT rect)
+    {
+        return IntersectClipRect(rect->left, rect->top, rect->right, rect->bottom);
+    }
+    int ExcludeClipRect(int left, int top, int right, int bottom);
+    int ExcludeClipRect(LPCRECT rect)
+    {
+        return ExcludeClipRect(rect->left, rect->top, rect->right, rect->bottom);
+    }
+    int GetClipBox(LPRECT rect) const;
+    BOOL RectVisible(LPCRECT rect) const;
+    BOOL PtVisible(int x, int y) const;
+    BOOL PtVisible(POINT p) const { return PtVisible(p.x, p.y); }
+
+    // Shapes.
+    CPoint MoveTo(int x, int y);
+    CPoint MoveTo(POINT p) { return MoveTo(p.x, p.y); }
+    BOOL LineTo(int x, int y);
+    BOOL LineTo(POINT p) { return LineTo(p.x, p.y); }
+    CPoint GetCurrentPosition() const { return CPoint(m_position); }
+    BOOL Polyline(const POINT* points, int count);
+    BOOL Rectangle(int left, int top, int right, int bottom);
+    BOOL Rectangle(LPCRECT rect) { return Rectangle(rect->left, rect->top, rect->right, rect->bottom); }
+    void FillRect(LPCRECT rect, CBrush* brush);
+    void FillSolidRect(LPCRECT rect, COLORREF color);
+    void FillSolidRect(int x, int y, int cx, int cy, COLORREF color);
+    void FrameRect(LPCRECT rect, CBrush* brush);
+    void Draw3dRect(LPCRECT rect, COLORREF topLeft, COLORREF bottomRight);
+    void Draw3dRect(int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bottomRight);
+    BOOL FillRgn(CRgn* region, CBrush* brush);
+    COLORREF SetPixel(int x, int y, COLORREF color);
+    COLORREF GetPixel(int x, int y) const;
+    BOOL GradientFill(TRIVERTEX* vertices, ULONG vertexCount, void* mesh, ULONG meshCount, ULONG mode);
+
+    // Text.
+    BOOL TextOut(int x, int y, const WCHAR* text, int count);
+    BOOL ExtTextOut(int x, int y, UINT options, LPCRECT rect, const WCHAR* text, UINT count, const int* dx);
+    CSize GetTextExtent(const WCHAR* text, int count) const;
+    BOOL GetTextMetrics(TEXTMETRICW* out) const;
+    // DrawText with the DT_ flags; the height of the text, or the offset from the rectangle's top to
+    // the bottom of the text with DT_VCENTER and DT_BOTTOM.
+    int DrawText(const WCHAR* text, int count, LPRECT rect, UINT format);
+
+    // Copies with SRCCOPY; other raster operations are treated as SRCCOPY.
+    BOOL BitBlt(int x, int y, int width, int height, CDC* source, int xSource, int ySource, DWORD rop);
+    BOOL StretchBlt(int x, int y, int width, int height, CDC* source, int xSource, int ySource,
+                    int widthSource, int heightSource, DWORD rop);
+
+    // Layer: the size of the drawing surface in device pixels.
+    CSize QoGetSurfaceSize() const;
+
+private:
+    struct State
+    {
+        HPEN pen;
+        HBRUSH brush;
+        HFONT font;
+        COLORREF textColor;
+        COLORREF bkColor;
+        int bkMode;
+        UINT textAlign;
+        POINT viewportOrg;
+        POINT position;
+        std::optional<wxRegion> clip;
+    };
+
+    // Device-pixel work, all inside the clip region.
+    void FillDevice(int left, int top, int right, int bottom, COLORREF color);
+    void PlotLineDevice(POINT from, POINT to, int& phase);
+    void DrawTextLine(const std::u16string& text, int x, int y, int prefixAt);
+    void ApplyClip();
+    void OffsetPoints(LPPOINT points, int count, int direction) const;
+    bool ClipIsEmpty() const { return m_clip.has_value() && m_clip->IsEmpty(); }
+    wxRect SurfaceRect() const;
+
+    wxDC* m_dc = nullptr;
+    std::unique_ptr<wxDC> m_ownedDc;
+    bool m_memory = false;
+    HPEN m_pen;
+    HBRUSH m_brush;
+    HFONT m_font;
+    HBITMAP m_bitmap = nullptr;
+    HBITMAP m_initialBitmap = nullptr;
+    COLORREF m_textColor = RGB(0, 0, 0);
+    COLORREF m_bkColor = RGB(255, 255, 255);
+    int m_bkMode = OPAQUE;
+    UINT m_textAlign = 0;
+    POINT m_viewportOrg{0, 0};
+    POINT m_position{0, 0};
+    std::optional<wxRegion> m_clip;
+    std::vector<State> m_saved;
+};
+
+int DrawTextW(HDC dc, const WCHAR* text, int count, LPRECT rect, UINT format);
+BOOL GetTextExtentPoint32W(HDC dc, const WCHAR* text, int count, SIZE* out);
+BOOL GradientFill(HDC dc, TRIVERTEX* vertices, ULONG vertexCount, void* mesh, ULONG meshCount, ULONG mode);
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+
+// Layout of DrawText, apart from any surface so that it can be checked alone: the lines to draw, each
+// with its text (prefix characters removed), its width and the position of the underlined character.
+struct QoDrawTextLine
+{
+    std::u16string text;
+    int width = 0;
+    int underline = -1;
+};
+struct QoDrawTextMeasure
+{
+    virtual ~QoDrawTextMeasure() = default;
+    virtual int Width(std::u16string_view text) const = 0;
+    virtual int LineHeight() const = 0;
+    virtual int AverageCharWidth() const = 0;
+};
+std::vector<QoDrawTextLine> QoLayoutDrawText(std::u16string_view text, int width, UINT format,
+                                             const QoDrawTextMeasure& measure);

@@ -1,0 +1,1353 @@
+#include "platform/mfc/Wnd.h"
+
+#include <cstring>
+#include <mutex>
+#include <set>
+
+#include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/display.h>
+#include <wx/frame.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/timer.h>
+#include <wx/utils.h>
+
+namespace qo_wnd_detail
+{
+// Windows that can still take messages; a message posted to one that is gone is dropped.
+std::mutex liveLock;
+std::set<const CWnd*>& LiveWindows()
+{
+    static std::set<const CWnd*> windows;
+    return windows;
+}
+
+bool IsLive(const CWnd* window)
+{
+    std::lock_guard<std::mutex> lock(liveLock);
+    return LiveWindows().count(window) != 0;
+}
+
+std::map<int, int>& KeyOverrides()
+{
+    static std::map<int, int> overrides;
+    return overrides;
+}
+
+// Keys held down, from the key events: the toolkit's own repeat flag is not set on this platform.
+std::set<UINT>& KeysDown()
+{
+    static std::set<UINT> keys;
+    return keys;
+}
+
+CWnd*& CaptureWindow()
+{
+    static CWnd* capture = nullptr;
+    return capture;
+}
+
+UINT VirtualKey(const wxKeyEvent& event)
+{
+    int code = event.GetKeyCode();
+    switch (code)
+    {
+    case WXK_BACK:
+        return VK_BACK;
+    case WXK_TAB:
+        return VK_TAB;
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+        return VK_RETURN;
+    case WXK_ESCAPE:
+        return VK_ESCAPE;
+    case WXK_SPACE:
+        return VK_SPACE;
+    case WXK_PAGEUP:
+    case WXK_NUMPAD_PAGEUP:
+        return VK_PRIOR;
+    case WXK_PAGEDOWN:
+    case WXK_NUMPAD_PAGEDOWN:
+        return VK_NEXT;
+    case WXK_END:
+    case WXK_NUMPAD_END:
+        return VK_END;
+    case WXK_HOME:
+    case WXK_NUMPAD_HOME:
+        return VK_HOME;
+    case WXK_LEFT:
+    case WXK_NUMPAD_LEFT:
+        return VK_LEFT;
+    case WXK_UP:
+    case WXK_NUMPAD_UP:
+        return VK_UP;
+    case WXK_RIGHT:
+    case WXK_NUMPAD_RIGHT:
+        return VK_RIGHT;
+    case WXK_DOWN:
+    case WXK_NUMPAD_DOWN:
+        return VK_DOWN;
+    case WXK_INSERT:
+        return VK_INSERT;
+    case WXK_DELETE:
+        return VK_DELETE;
+    case WXK_SHIFT:
+        return VK_SHIFT;
+    case WXK_CONTROL:
+        return VK_CONTROL;
+    case WXK_ALT:
+        return VK_MENU;
+    default:
+        break;
+    }
+    if (code >= WXK_F1 && code <= WXK_F24)
+        return VK_F1 + UINT(code - WXK_F1);
+    if (code >= 'a' && code <= 'z')
+        return UINT(code - 'a' + 'A');
+    if (code > 0 && code < 0x80)
+        return UINT(code);
+    return 0;
+}
+
+UINT MouseFlags(const wxMouseState& state)
+{
+    UINT flags = 0;
+    if (state.LeftIsDown())
+        flags |= MK_LBUTTON;
+    if (state.RightIsDown())
+        flags |= MK_RBUTTON;
+    if (state.MiddleIsDown())
+        flags |= MK_MBUTTON;
+    if (state.ShiftDown())
+        flags |= MK_SHIFT;
+    if (state.ControlDown())
+        flags |= MK_CONTROL;
+    return flags;
+}
+
+// Walks from the message's window up through its parents; TRUE when one of them handled it.
+bool PreTranslate(CWnd* window, MSG& msg)
+{
+    for (CWnd* w = window; w != nullptr; w = w->GetParent())
+        if (w->PreTranslateMessage(&msg))
+            return true;
+    return false;
+}
+
+std::map<std::string, const CRuntimeClass*>& RuntimeClasses()
+{
+    static std::map<std::string, const CRuntimeClass*> classes;
+    return classes;
+}
+} // namespace qo_wnd_detail
+
+// The wx window behind a CWnd: turns its events into the window's messages.
+class QoWxWindowHost : public wxWindow
+{
+public:
+    QoWxWindowHost(CWnd* owner, wxWindow* parent, const wxRect& rect, long style)
+        : wxWindow(parent, wxID_ANY, rect.GetPosition(), rect.GetSize(), style), m_owner(owner)
+    {
+        SetBackgroundStyle(wxBG_STYLE_PAINT);
+        Bind(wxEVT_PAINT, &QoWxWindowHost::OnPaint, this);
+        Bind(wxEVT_SIZE, &QoWxWindowHost::OnSize, this);
+        Bind(wxEVT_SET_FOCUS, &QoWxWindowHost::OnFocus, this);
+        Bind(wxEVT_KILL_FOCUS, &QoWxWindowHost::OnFocus, this);
+        Bind(wxEVT_KEY_DOWN, &QoWxWindowHost::OnKey, this);
+        Bind(wxEVT_KEY_UP, &QoWxWindowHost::OnKey, this);
+        Bind(wxEVT_CHAR, &QoWxWindowHost::OnChar, this);
+        for (const auto& type : {wxEVT_MOTION, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK,
+                                 wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MIDDLE_DOWN,
+                                 wxEVT_MIDDLE_UP, wxEVT_MIDDLE_DCLICK, wxEVT_MOUSEWHEEL})
+            Bind(type, &QoWxWindowHost::OnMouse, this);
+        Bind(wxEVT_MOUSE_CAPTURE_LOST,
+             [](wxMouseCaptureLostEvent&) { qo_wnd_detail::CaptureWindow() = nullptr; });
+        for (const auto& type : {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP,
+                                 wxEVT_SCROLLWIN_LINEDOWN, wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN,
+                                 wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE})
+            Bind(type, &QoWxWindowHost::OnScroll, this);
+    }
+
+    CWnd* m_owner;
+    bool m_paintDcMade = false;
+
+private:
+    void OnPaint(wxPaintEvent&)
+    {
+        if (m_owner == nullptr)
+        {
+            wxPaintDC dc(this);
+            return;
+        }
+        m_paintDcMade = false;
+        m_owner->m_updateRegion = GetUpdateRegion();
+        m_owner->QoDispatch(WM_PAINT, 0, 0);
+        if (!m_paintDcMade)
+            wxPaintDC dc(this);
+        m_owner->m_updateRegion.Clear();
+    }
+
+    void OnSize(wxSizeEvent& event)
+    {
+        if (m_owner == nullptr)
+        {
+            event.Skip();
+            return;
+        }
+        wxSize size = GetClientSize();
+        m_owner->QoDispatch(WM_SIZE, SIZE_RESTORED, MAKELPARAM(size.x, size.y));
+    }
+
+    void OnFocus(wxFocusEvent& event)
+    {
+        if (m_owner == nullptr)
+        {
+            event.Skip();
+            return;
+        }
+        auto* other = dynamic_cast<QoWxWindowHost*>(event.GetWindow());
+        WPARAM otherHandle = other != nullptr ? reinterpret_cast<WPARAM>(other->m_owner->m_hWnd) : 0;
+        m_owner->QoDispatch(event.GetEventType() == wxEVT_SET_FOCUS ? WM_SETFOCUS : WM_KILLFOCUS, otherHandle,
+                            0);
+        event.Skip();
+    }
+
+    void OnKey(wxKeyEvent& event)
+    {
+        if (m_owner == nullptr)
+        {
+            event.Skip();
+            return;
+        }
+        bool down = event.GetEventType() == wxEVT_KEY_DOWN;
+        UINT key = qo_wnd_detail::VirtualKey(event);
+        if (key == 0)
+        {
+            event.Skip();
+            return;
+        }
+        bool alt = event.AltDown();
+        bool repeat = down && !qo_wnd_detail::KeysDown().insert(key).second;
+        if (!down)
+            qo_wnd_detail::KeysDown().erase(key);
+        LPARAM flags = 1;
+        if (alt)
+            flags |= LPARAM(1) << 29;
+        if (!down || repeat)
+            flags |= LPARAM(1) << 30;
+        if (!down)
+            flags |= LPARAM(1) << 31;
+        UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+        MSG msg{m_owner->m_hWnd, message, key, flags, 0, {0, 0}};
+        if (qo_wnd_detail::PreTranslate(m_owner, msg))
+            return;
+        m_owner->QoDispatch(message, key, flags);
+        event.Skip();
+    }
+
+    void OnChar(wxKeyEvent& event)
+    {
+        if (m_owner == nullptr)
+        {
+            event.Skip();
+            return;
+        }
+        wxChar ch = event.GetUnicodeKey();
+        if (ch == WXK_NONE || ch > 0xFFFF)
+            return;
+        bool alt = event.AltDown();
+        UINT message = alt ? WM_SYSCHAR : WM_CHAR;
+        LPARAM flags = 1 | (alt ? LPARAM(1) << 29 : 0);
+        MSG msg{m_owner->m_hWnd, message, WPARAM(ch), flags, 0, {0, 0}};
+        if (qo_wnd_detail::PreTranslate(m_owner, msg))
+            return;
+        m_owner->QoDispatch(message, WPARAM(ch), flags);
+    }
+
+    void OnMouse(wxMouseEvent& event)
+    {
+        if (m_owner == nullptr)
+        {
+            event.Skip();
+            return;
+        }
+        wxEventType type = event.GetEventType();
+        UINT flags = qo_wnd_detail::MouseFlags(event);
+        if (type == wxEVT_MOUSEWHEEL)
+        {
+            wxPoint screen = ClientToScreen(event.GetPosition());
+            int delta = event.GetWheelRotation() * WHEEL_DELTA / std::max(1, event.GetWheelDelta());
+            bool horizontal = event.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL;
+            m_owner->QoDispatch(horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL,
+                                MAKEWPARAM(flags, unsigned(delta)), MAKELPARAM(screen.x, screen.y));
+            return;
+        }
+        UINT message = WM_MOUSEMOVE;
+        if (type == wxEVT_LEFT_DOWN)
+            message = WM_LBUTTONDOWN;
+        else if (type == wxEVT_LEFT_UP)
+            message = WM_LBUTTONUP;
+        else if (type == wxEVT_LEFT_DCLICK)
+            message = WM_LBUTTONDBLCLK;
+        else if (type == wxEVT_RIGHT_DOWN)
+            message = WM_RBUTTONDOWN;
+        else if (type == wxEVT_RIGHT_UP)
+            message = WM_RBUTTONUP;
+        else if (type == wxEVT_RIGHT_DCLICK)
+            message = WM_RBUTTONDBLCLK;
+        else if (type == wxEVT_MIDDLE_DOWN)
+            message = WM_MBUTTONDOWN;
+        else if (type == wxEVT_MIDDLE_UP)
+            message = WM_MBUTTONUP;
+        else if (type == wxEVT_MIDDLE_DCLICK)
+            message = WM_MBUTTONDBLCLK;
+        wxPoint p = event.GetPosition();
+        m_owner->QoDispatch(message, flags, MAKELPARAM(p.x, p.y));
+        event.Skip();
+    }
+
+    void OnScroll(wxScrollWinEvent& event)
+    {
+        if (m_owner == nullptr)
+        {
+            event.Skip();
+            return;
+        }
+        wxEventType type = event.GetEventType();
+        int bar = event.GetOrientation() == wxHORIZONTAL ? SB_HORZ : SB_VERT;
+        UINT code = SB_ENDSCROLL;
+        if (type == wxEVT_SCROLLWIN_TOP)
+            code = SB_TOP;
+        else if (type == wxEVT_SCROLLWIN_BOTTOM)
+            code = SB_BOTTOM;
+        else if (type == wxEVT_SCROLLWIN_LINEUP)
+            code = SB_LINEUP;
+        else if (type == wxEVT_SCROLLWIN_LINEDOWN)
+            code = SB_LINEDOWN;
+        else if (type == wxEVT_SCROLLWIN_PAGEUP)
+            code = SB_PAGEUP;
+        else if (type == wxEVT_SCROLLWIN_PAGEDOWN)
+            code = SB_PAGEDOWN;
+        else if (type == wxEVT_SCROLLWIN_THUMBTRACK)
+            code = SB_THUMBTRACK;
+        else if (type == wxEVT_SCROLLWIN_THUMBRELEASE)
+            code = SB_THUMBPOSITION;
+        int pos = m_owner->m_scroll[bar].info.nMin + event.GetPosition();
+        if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION)
+            m_owner->m_scroll[bar].info.nTrackPos = pos;
+        UINT message = bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL;
+        m_owner->QoDispatch(message, MAKEWPARAM(code, unsigned(pos)), 0);
+        if (code == SB_THUMBPOSITION)
+            m_owner->QoDispatch(message, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+        // The toolkit moves its bar by itself; the window's own position decides what it shows.
+        m_owner->ApplyScrollBar(bar);
+    }
+};
+
+class QoTimerSet
+{
+public:
+    class Timer : public wxTimer
+    {
+    public:
+        Timer(CWnd* window, UINT_PTR id) : m_window(window), m_id(id) {}
+        void Notify() override { m_window->QoDispatch(WM_TIMER, m_id, 0); }
+
+    private:
+        CWnd* m_window;
+        UINT_PTR m_id;
+    };
+    std::map<UINT_PTR, std::unique_ptr<Timer>> timers;
+    // Timers killed from their own WM_TIMER handler are freed later, not while they run.
+    std::vector<std::unique_ptr<Timer>> stopped;
+};
+
+const CRuntimeClass CCmdTarget::classCCmdTarget = {"CCmdTarget", nullptr, nullptr};
+IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
+IMPLEMENT_DYNAMIC(CScrollBar, CWnd)
+
+bool CRuntimeClass::IsDerivedFrom(const CRuntimeClass* base) const
+{
+    for (const CRuntimeClass* c = this; c != nullptr; c = c->m_pBaseClass)
+        if (c == base)
+            return true;
+    return false;
+}
+
+const CRuntimeClass* CRuntimeClass::FromName(const char* name)
+{
+    auto& classes = qo_wnd_detail::RuntimeClasses();
+    auto found = classes.find(name);
+    return found == classes.end() ? nullptr : found->second;
+}
+
+QoRuntimeClassRegistration::QoRuntimeClassRegistration(const CRuntimeClass* runtimeClass)
+{
+    qo_wnd_detail::RuntimeClasses()[runtimeClass->m_lpszClassName] = runtimeClass;
+}
+
+const AFX_MSGMAP* CCmdTarget::GetThisMessageMap()
+{
+    static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, 0, nullptr}};
+    static const AFX_MSGMAP map = {nullptr, entries};
+    return &map;
+}
+
+const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(UINT message, UINT code, UINT id) const
+{
+    for (const AFX_MSGMAP* map = GetMessageMap(); map != nullptr;
+         map = map->pfnGetBaseMap != nullptr ? map->pfnGetBaseMap() : nullptr)
+    {
+        for (const AFX_MSGMAP_ENTRY* entry = map->lpEntries; entry->handler != nullptr; ++entry)
+        {
+            if (entry->nMessage != message)
+                continue;
+            if (message != WM_COMMAND)
+                return entry;
+            if (entry->nCode == code && id >= entry->nID && id <= entry->nLastID)
+                return entry;
+        }
+    }
+    return nullptr;
+}
+
+BOOL CCmdTarget::OnCmdMsg(UINT id, int code, void* extra)
+{
+    const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(WM_COMMAND, UINT(code), id);
+    if (entry == nullptr)
+        return FALSE;
+    entry->handler(this, id, reinterpret_cast<LPARAM>(extra));
+    return TRUE;
+}
+
+void CCmdUI::Enable(BOOL on)
+{
+    m_enabled = on;
+    m_bEnableChanged = TRUE;
+}
+
+void CCmdUI::SetCheck(int check)
+{
+    m_check = check;
+}
+
+void CCmdUI::SetText(LPCWSTR text)
+{
+    m_text = text != nullptr ? text : u"";
+}
+
+BOOL CCmdUI::DoUpdate(CCmdTarget* target, BOOL disableIfNoHandler)
+{
+    m_bEnableChanged = FALSE;
+    BOOL handled = target != nullptr && target->OnCmdMsg(m_nID, int(CN_UPDATE_COMMAND_UI), this);
+    if (!handled && disableIfNoHandler && !m_bEnableChanged)
+        Enable(target != nullptr && target->OnCmdMsg(m_nID, CN_COMMAND, nullptr) ? TRUE : FALSE);
+    return handled;
+}
+
+BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
+END_MESSAGE_MAP()
+
+CWnd::CWnd() = default;
+
+CWnd::~CWnd()
+{
+    if (m_host != nullptr)
+        DestroyWindow();
+    ForgetWindow();
+}
+
+void CWnd::ForgetWindow()
+{
+    std::lock_guard<std::mutex> lock(qo_wnd_detail::liveLock);
+    qo_wnd_detail::LiveWindows().erase(this);
+}
+
+CWnd* CWnd::FromHandle(HWND window)
+{
+    return static_cast<CWnd*>(QoWindowFromHandle(window));
+}
+
+wxWindow* CWnd::QoGetWxWindow() const
+{
+    return m_host;
+}
+
+LPCWSTR AfxRegisterWndClass(UINT classStyle, void* cursor, HBRUSH background, void* icon)
+{
+    (void)cursor;
+    (void)background;
+    (void)icon;
+    static std::mutex lock;
+    static std::map<UINT, std::u16string> names;
+    std::lock_guard<std::mutex> guard(lock);
+    std::u16string& name = names[classStyle];
+    if (name.empty())
+    {
+        std::string narrow = "Afx:" + std::to_string(classStyle);
+        name.assign(narrow.begin(), narrow.end());
+    }
+    return name.c_str();
+}
+
+BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect,
+                    CWnd* parent, UINT id, LPVOID param)
+{
+    if (m_host != nullptr)
+        return FALSE;
+    bool child = (style & WS_CHILD) != 0;
+    if (child && (parent == nullptr || parent->m_host == nullptr))
+        return FALSE;
+    long wxStyle = wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE * 0;
+    if ((style & WS_HSCROLL) != 0)
+        wxStyle |= wxHSCROLL | wxALWAYS_SHOW_SB;
+    if ((style & WS_VSCROLL) != 0)
+        wxStyle |= wxVSCROLL | wxALWAYS_SHOW_SB;
+    wxStyle |= (exStyle & WS_EX_CLIENTEDGE) != 0 ? wxBORDER_SUNKEN
+               : (style & WS_BORDER) != 0        ? wxBORDER_SIMPLE
+                                                 : wxBORDER_NONE;
+    if ((style & WS_CLIPCHILDREN) != 0)
+        wxStyle |= wxCLIP_CHILDREN;
+    m_style = style;
+    m_exStyle = exStyle;
+    m_id = id;
+    m_parent = child ? parent : nullptr;
+    m_owner = child ? nullptr : parent;
+    m_className = className != nullptr ? className : u"";
+    m_text = windowName != nullptr ? windowName : u"";
+    m_hWnd = QoWindowHandle(this);
+    {
+        std::lock_guard<std::mutex> lock(qo_wnd_detail::liveLock);
+        qo_wnd_detail::LiveWindows().insert(this);
+    }
+    wxRect r(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    if (child)
+        m_host = new QoWxWindowHost(this, parent->m_host, r, wxStyle);
+    else
+    {
+        // A top-level or pop-up window: a frame whose client area is the window.
+        long frameStyle =
+            (style & WS_CAPTION) == WS_CAPTION ? wxDEFAULT_FRAME_STYLE : wxBORDER_NONE | wxFRAME_NO_TASKBAR;
+        wxWindow* ownerWindow = parent != nullptr ? wxGetTopLevelParent(parent->m_host) : nullptr;
+        if (ownerWindow != nullptr)
+            frameStyle |= wxFRAME_FLOAT_ON_PARENT;
+        auto* frame = new wxFrame(ownerWindow, wxID_ANY, QoWxString(m_text.c_str()), r.GetPosition(),
+                                  wxDefaultSize, frameStyle);
+        frame->SetClientSize(r.GetSize());
+        m_host = new QoWxWindowHost(this, frame, wxRect(wxPoint(0, 0), r.GetSize()), wxStyle);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(m_host, 1, wxEXPAND);
+        frame->SetSizer(sizer);
+    }
+    ApplyScrollBar(SB_HORZ);
+    ApplyScrollBar(SB_VERT);
+    CREATESTRUCTW create{param,       nullptr,    nullptr,   parent != nullptr ? parent->m_hWnd : nullptr,
+                         r.height,    r.width,    r.y,       r.x,
+                         LONG(style), windowName, className, exStyle};
+    if (SendMessage(WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1)
+    {
+        DestroyWindow();
+        return FALSE;
+    }
+    if ((style & WS_DISABLED) != 0)
+        m_host->Enable(false);
+    if ((style & WS_VISIBLE) != 0)
+    {
+        if (!child)
+            m_host->GetParent()->Show();
+    }
+    else
+        ShowWindow(SW_HIDE);
+    return TRUE;
+}
+
+BOOL CWnd::Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
+                  void* context)
+{
+    (void)context;
+    return CreateEx(0, className, windowName, style | WS_CHILD, rect, parent, id);
+}
+
+BOOL CWnd::DestroyWindow()
+{
+    if (m_host == nullptr)
+        return FALSE;
+    SendMessage(WM_DESTROY);
+    if (qo_wnd_detail::CaptureWindow() == this)
+        qo_wnd_detail::CaptureWindow() = nullptr;
+    m_timers.reset();
+    QoWxWindowHost* host = std::exchange(m_host, nullptr);
+    // The toolkit may still deliver events to a window it destroys later: they no longer reach us.
+    host->m_owner = nullptr;
+    wxWindow* top = (m_style & WS_CHILD) != 0 ? static_cast<wxWindow*>(host) : host->GetParent();
+    // Children go first, as their windows die with this one.
+    top->Destroy();
+    ForgetWindow();
+    m_hWnd = nullptr;
+    PostNcDestroy();
+    return TRUE;
+}
+
+LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return QoDispatch(message, wParam, lParam);
+}
+
+BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return PostWindowMessage(message, wParam, lParam) ? TRUE : FALSE;
+}
+
+bool CWnd::PostWindowMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!qo_wnd_detail::IsLive(this) || wxTheApp == nullptr)
+        return false;
+    CWnd* window = this;
+    wxTheApp->CallAfter(
+        [window, message, wParam, lParam]
+        {
+            if (!qo_wnd_detail::IsLive(window))
+                return;
+            MSG msg{window->m_hWnd, message, wParam, lParam, 0, {0, 0}};
+            if (qo_wnd_detail::PreTranslate(window, msg))
+                return;
+            window->QoDispatch(message, wParam, lParam);
+        });
+    return true;
+}
+
+LRESULT CWnd::QoDispatch(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    MSG saved = m_current;
+    m_current = MSG{m_hWnd, message, wParam, lParam, 0, {0, 0}};
+    LRESULT result = WindowProc(message, wParam, lParam);
+    m_current = saved;
+    return result;
+}
+
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = 0;
+    if (!OnWndMsg(message, wParam, lParam, &result))
+        result = DefWindowProc(message, wParam, lParam);
+    return result;
+}
+
+BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (message == WM_COMMAND)
+    {
+        if (OnCmdMsg(LOWORD(wParam), CN_COMMAND, nullptr))
+        {
+            *result = 1;
+            return TRUE;
+        }
+        return FALSE;
+    }
+    const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(message, 0, 0);
+    if (entry == nullptr)
+        return FALSE;
+    *result = entry->handler(this, wParam, lParam);
+    return TRUE;
+}
+
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_ERASEBKGND:
+    {
+        CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam));
+        if (dc == nullptr)
+            return 0;
+        CRect client;
+        GetClientRect(&client);
+        dc->FillSolidRect(&client, GetSysColor(COLOR_WINDOW));
+        return 1;
+    }
+    case WM_PRINT:
+        if ((lParam & PRF_CLIENT) != 0)
+            SendMessage(WM_PRINTCLIENT, wParam, lParam);
+        return 0;
+    case WM_COMMAND:
+        // Commands nobody here handles go on to the parent, as child controls notify it.
+        if (m_parent != nullptr)
+            return m_parent->SendMessage(message, wParam, lParam);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+LRESULT CWnd::Default()
+{
+    return DefWindowProc(m_current.message, m_current.wParam, m_current.lParam);
+}
+
+BOOL CWnd::PreTranslateMessage(MSG* message)
+{
+    (void)message;
+    return FALSE;
+}
+
+void CWnd::GetClientRect(LPRECT rect) const
+{
+    wxSize size = m_host != nullptr ? m_host->GetClientSize() : wxSize();
+    *rect = RECT{0, 0, size.x, size.y};
+}
+
+void CWnd::GetWindowRect(LPRECT rect) const
+{
+    if (m_host == nullptr)
+    {
+        SetRectEmpty(rect);
+        return;
+    }
+    wxWindow* outer = (m_style & WS_CHILD) != 0 ? static_cast<wxWindow*>(m_host) : m_host->GetParent();
+    wxRect screen = outer->GetScreenRect();
+    *rect = RECT{screen.x, screen.y, screen.x + screen.width, screen.y + screen.height};
+}
+
+void CWnd::ClientToScreen(LPPOINT point) const
+{
+    if (m_host == nullptr)
+        return;
+    wxPoint p = m_host->ClientToScreen(wxPoint(point->x, point->y));
+    *point = POINT{p.x, p.y};
+}
+
+void CWnd::ClientToScreen(LPRECT rect) const
+{
+    POINT origin{0, 0};
+    ClientToScreen(&origin);
+    ::OffsetRect(rect, origin.x, origin.y);
+}
+
+void CWnd::ScreenToClient(LPPOINT point) const
+{
+    if (m_host == nullptr)
+        return;
+    wxPoint p = m_host->ScreenToClient(wxPoint(point->x, point->y));
+    *point = POINT{p.x, p.y};
+}
+
+void CWnd::ScreenToClient(LPRECT rect) const
+{
+    POINT origin{0, 0};
+    ClientToScreen(&origin);
+    ::OffsetRect(rect, -origin.x, -origin.y);
+}
+
+void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint)
+{
+    if (m_host == nullptr)
+        return;
+    if ((m_style & WS_CHILD) != 0)
+        m_host->SetSize(x, y, width, height);
+    else
+    {
+        wxWindow* frame = m_host->GetParent();
+        frame->Move(x, y);
+        frame->SetClientSize(width, height);
+        frame->Layout();
+    }
+    if (repaint)
+        m_host->Refresh();
+}
+
+void CWnd::MoveWindow(LPCRECT rect, BOOL repaint)
+{
+    MoveWindow(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, repaint);
+}
+
+BOOL CWnd::ShowWindow(int command)
+{
+    if (m_host == nullptr)
+        return FALSE;
+    BOOL was = IsWindowVisible();
+    bool show = command != SW_HIDE;
+    if ((m_style & WS_CHILD) != 0)
+        m_host->Show(show);
+    else
+        m_host->GetParent()->Show(show);
+    m_style = show ? (m_style | WS_VISIBLE) : (m_style & ~WS_VISIBLE);
+    return was;
+}
+
+BOOL CWnd::IsWindowVisible() const
+{
+    return m_host != nullptr && m_host->IsShownOnScreen();
+}
+
+BOOL CWnd::EnableWindow(BOOL enable)
+{
+    if (m_host == nullptr)
+        return FALSE;
+    BOOL wasDisabled = !m_host->IsThisEnabled();
+    if (bool(enable) == m_host->IsThisEnabled())
+        return wasDisabled;
+    m_host->Enable(enable != FALSE);
+    SendMessage(WM_ENABLE, WPARAM(enable != FALSE));
+    return wasDisabled;
+}
+
+BOOL CWnd::IsWindowEnabled() const
+{
+    return m_host != nullptr && m_host->IsEnabled();
+}
+
+BOOL CWnd::IsChild(const CWnd* window) const
+{
+    for (const CWnd* w = window != nullptr ? window->m_parent : nullptr; w != nullptr; w = w->m_parent)
+        if (w == this)
+            return TRUE;
+    return FALSE;
+}
+
+void CWnd::SetWindowText(LPCWSTR text)
+{
+    m_text = text != nullptr ? text : u"";
+    if (m_host != nullptr && (m_style & WS_CHILD) == 0)
+        m_host->GetParent()->SetLabel(QoWxString(m_text.c_str()));
+}
+
+void CWnd::BringWindowToTop()
+{
+    if (m_host != nullptr)
+        ((m_style & WS_CHILD) != 0 ? static_cast<wxWindow*>(m_host) : m_host->GetParent())->Raise();
+}
+
+void CWnd::Invalidate(BOOL erase)
+{
+    InvalidateRect(nullptr, erase);
+}
+
+void CWnd::InvalidateRect(LPCRECT rect, BOOL erase)
+{
+    (void)erase;
+    if (m_host == nullptr)
+        return;
+    if (rect == nullptr)
+        m_host->Refresh(false);
+    else if (!::IsRectEmpty(rect))
+        m_host->RefreshRect(wxRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top),
+                            false);
+}
+
+void CWnd::ValidateRect(LPCRECT rect)
+{
+    (void)rect;
+}
+
+BOOL CWnd::RedrawWindow(LPCRECT rect, CRgn* region, UINT flags)
+{
+    if (m_host == nullptr)
+        return FALSE;
+    if ((flags & RDW_INVALIDATE) != 0)
+    {
+        if (region != nullptr && region->m_hObject != nullptr)
+        {
+            const wxRegion& r = static_cast<HRGN>(region->m_hObject)->region;
+            if (!r.IsEmpty())
+                for (wxRegionIterator it(r); it; ++it)
+                    m_host->RefreshRect(it.GetRect(), false);
+        }
+        else
+            InvalidateRect(rect, (flags & RDW_ERASE) != 0);
+    }
+    if ((flags & RDW_UPDATENOW) != 0)
+        UpdateWindow();
+    return TRUE;
+}
+
+void CWnd::UpdateWindow()
+{
+    if (m_host != nullptr)
+        m_host->Update();
+}
+
+BOOL CWnd::GetUpdateRect(LPRECT rect, BOOL erase)
+{
+    (void)erase;
+    if (m_updateRegion.IsEmpty())
+    {
+        if (rect != nullptr)
+            SetRectEmpty(rect);
+        return FALSE;
+    }
+    wxRect box = m_updateRegion.GetBox();
+    if (rect != nullptr)
+        *rect = RECT{box.x, box.y, box.x + box.width, box.y + box.height};
+    return TRUE;
+}
+
+int CWnd::ScrollWindowEx(int dx, int dy, LPCRECT scroll, LPCRECT clip, CRgn* update, LPRECT updateRect,
+                         UINT flags)
+{
+    (void)clip;
+    (void)flags;
+    if (m_host == nullptr)
+        return ERROR;
+    CRect area;
+    if (scroll != nullptr)
+        area = *scroll;
+    else
+        GetClientRect(&area);
+    wxRect r(area.left, area.top, area.Width(), area.Height());
+    // The toolkit moves the pixels and invalidates what is uncovered.
+    m_host->ScrollWindow(dx, dy, &r);
+    CRect uncovered = area;
+    if (dx > 0)
+        uncovered.right = std::min(area.right, area.left + dx);
+    else if (dx < 0)
+        uncovered.left = std::max(area.left, area.right + dx);
+    if (dy > 0)
+        uncovered.bottom = std::min(area.bottom, area.top + dy);
+    else if (dy < 0)
+        uncovered.top = std::max(area.top, area.bottom + dy);
+    if (updateRect != nullptr)
+        *updateRect = uncovered;
+    if (update != nullptr)
+        update->Attach(::CreateRectRgnIndirect(&uncovered));
+    return SIMPLEREGION;
+}
+
+CWnd* CWnd::SetFocus()
+{
+    CWnd* old = GetFocus();
+    if (m_host != nullptr)
+        m_host->SetFocus();
+    return old;
+}
+
+CWnd* CWnd::GetFocus()
+{
+    auto* host = dynamic_cast<QoWxWindowHost*>(wxWindow::FindFocus());
+    return host != nullptr ? host->m_owner : nullptr;
+}
+
+CWnd* CWnd::SetCapture()
+{
+    CWnd* old = qo_wnd_detail::CaptureWindow();
+    if (old == this)
+        return old;
+    if (old != nullptr && old->m_host != nullptr && old->m_host->HasCapture())
+        old->m_host->ReleaseMouse();
+    if (m_host != nullptr)
+        m_host->CaptureMouse();
+    qo_wnd_detail::CaptureWindow() = this;
+    return old;
+}
+
+CWnd* CWnd::GetCapture()
+{
+    return qo_wnd_detail::CaptureWindow();
+}
+
+BOOL ReleaseCapture()
+{
+    CWnd* capture = qo_wnd_detail::CaptureWindow();
+    qo_wnd_detail::CaptureWindow() = nullptr;
+    if (capture != nullptr && capture->QoGetWxWindow() != nullptr && capture->QoGetWxWindow()->HasCapture())
+        capture->QoGetWxWindow()->ReleaseMouse();
+    return TRUE;
+}
+
+UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse, void* callback)
+{
+    (void)callback;
+    if (m_host == nullptr)
+        return 0;
+    if (!m_timers)
+        m_timers = std::make_unique<QoTimerSet>();
+    auto& slot = m_timers->timers[id];
+    if (slot)
+        m_timers->stopped.push_back(std::move(slot));
+    if (m_timers->stopped.size() > 16)
+        m_timers->stopped.erase(m_timers->stopped.begin());
+    for (auto& old : m_timers->stopped)
+        old->Stop();
+    slot = std::make_unique<QoTimerSet::Timer>(this, id);
+    slot->Start(int(std::max<UINT>(elapse, 1)));
+    return id;
+}
+
+BOOL CWnd::KillTimer(UINT_PTR id)
+{
+    if (!m_timers)
+        return FALSE;
+    auto found = m_timers->timers.find(id);
+    if (found == m_timers->timers.end())
+        return FALSE;
+    found->second->Stop();
+    m_timers->stopped.push_back(std::move(found->second));
+    m_timers->timers.erase(found);
+    return TRUE;
+}
+
+void CWnd::ApplyScrollBar(int bar)
+{
+    if (m_host == nullptr || (bar != SB_HORZ && bar != SB_VERT))
+        return;
+    int orient = bar == SB_HORZ ? wxHORIZONTAL : wxVERTICAL;
+    if (!m_host->HasScrollbar(orient))
+        return;
+    const ScrollState& state = m_scroll[bar];
+    int range = state.info.nMax - state.info.nMin + 1;
+    if (!state.enabled || !state.visible || range <= 0)
+        m_host->SetScrollbar(orient, 0, 0, 0);
+    else
+        m_host->SetScrollbar(orient, state.info.nPos - state.info.nMin, int(state.info.nPage), range);
+}
+
+BOOL CWnd::SetScrollInfo(int bar, LPSCROLLINFO info, BOOL redraw)
+{
+    (void)redraw;
+    if (bar == SB_CTL)
+        return SendMessage(SBM_SETSCROLLINFO, redraw, reinterpret_cast<LPARAM>(info)) != 0;
+    if (info == nullptr || (bar != SB_HORZ && bar != SB_VERT))
+        return FALSE;
+    SCROLLINFO& mine = m_scroll[bar].info;
+    if ((info->fMask & SIF_RANGE) != 0)
+    {
+        mine.nMin = info->nMin;
+        mine.nMax = info->nMax;
+    }
+    if ((info->fMask & SIF_PAGE) != 0)
+        mine.nPage = info->nPage;
+    if ((info->fMask & SIF_POS) != 0)
+        mine.nPos = info->nPos;
+    // As the system does: the page lies within the range, the position within what the page leaves.
+    int span = mine.nMax - mine.nMin + 1;
+    if (int(mine.nPage) > span)
+        mine.nPage = UINT(std::max(span, 0));
+    int last = mine.nMax - std::max(int(mine.nPage) - 1, 0);
+    mine.nPos = std::clamp(mine.nPos, mine.nMin, std::max(mine.nMin, last));
+    ApplyScrollBar(bar);
+    return mine.nPos;
+}
+
+BOOL CWnd::GetScrollInfo(int bar, LPSCROLLINFO info, UINT mask)
+{
+    if (info == nullptr)
+        return FALSE;
+    if (bar == SB_CTL)
+        return SendMessage(SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(info)) != 0;
+    if (bar != SB_HORZ && bar != SB_VERT)
+        return FALSE;
+    const SCROLLINFO& mine = m_scroll[bar].info;
+    UINT asked = info->fMask != 0 ? info->fMask : mask;
+    if ((asked & SIF_RANGE) != 0)
+    {
+        info->nMin = mine.nMin;
+        info->nMax = mine.nMax;
+    }
+    if ((asked & SIF_PAGE) != 0)
+        info->nPage = mine.nPage;
+    if ((asked & SIF_POS) != 0)
+        info->nPos = mine.nPos;
+    if ((asked & SIF_TRACKPOS) != 0)
+        info->nTrackPos = mine.nTrackPos;
+    return TRUE;
+}
+
+int CWnd::SetScrollPos(int bar, int pos, BOOL redraw)
+{
+    int old = GetScrollPos(bar);
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, pos, 0};
+    SetScrollInfo(bar, &info, redraw);
+    return old;
+}
+
+int CWnd::GetScrollPos(int bar) const
+{
+    return bar == SB_HORZ || bar == SB_VERT ? m_scroll[bar].info.nPos : 0;
+}
+
+void CWnd::SetScrollRange(int bar, int minimum, int maximum, BOOL redraw)
+{
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE, minimum, maximum, 0, 0, 0};
+    SetScrollInfo(bar, &info, redraw);
+}
+
+void CWnd::GetScrollRange(int bar, LPINT minimum, LPINT maximum) const
+{
+    if (bar != SB_HORZ && bar != SB_VERT)
+        return;
+    *minimum = m_scroll[bar].info.nMin;
+    *maximum = m_scroll[bar].info.nMax;
+}
+
+BOOL CWnd::EnableScrollBar(int bar, UINT arrows)
+{
+    bool enable = arrows == ESB_ENABLE_BOTH;
+    for (int b : {SB_HORZ, SB_VERT})
+        if (bar == b || bar == SB_BOTH)
+        {
+            m_scroll[b].enabled = enable;
+            ApplyScrollBar(b);
+        }
+    return TRUE;
+}
+
+void CWnd::ShowScrollBar(UINT bar, BOOL show)
+{
+    for (int b : {SB_HORZ, SB_VERT})
+        if (int(bar) == b || int(bar) == SB_BOTH)
+        {
+            m_scroll[b].visible = show != FALSE;
+            ApplyScrollBar(b);
+        }
+}
+
+CScrollBar* CWnd::GetScrollBarCtrl(int bar) const
+{
+    (void)bar;
+    return nullptr;
+}
+
+bool CWnd::QoIsScrollBarVisible(int bar) const
+{
+    return (bar == SB_HORZ && (m_style & WS_HSCROLL) != 0 && m_scroll[SB_HORZ].visible) ||
+           (bar == SB_VERT && (m_style & WS_VSCROLL) != 0 && m_scroll[SB_VERT].visible);
+}
+
+bool CWnd::QoIsScrollBarEnabled(int bar) const
+{
+    return (bar == SB_HORZ || bar == SB_VERT) && m_scroll[bar].enabled;
+}
+
+BOOL CScrollBar::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    return CWnd::Create(u"SCROLLBAR", u"", style, rect, parent, id);
+}
+
+BOOL CScrollBar::SetScrollInfo(LPSCROLLINFO info, BOOL redraw)
+{
+    return SendMessage(SBM_SETSCROLLINFO, redraw, reinterpret_cast<LPARAM>(info)) != 0;
+}
+
+BOOL CScrollBar::GetScrollInfo(LPSCROLLINFO info, UINT mask)
+{
+    if (info != nullptr && info->fMask == 0)
+        info->fMask = mask;
+    return SendMessage(SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(info)) != 0;
+}
+
+LRESULT CScrollBar::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* info = reinterpret_cast<SCROLLINFO*>(lParam);
+    if (message == SBM_SETSCROLLINFO && info != nullptr)
+    {
+        if ((info->fMask & SIF_RANGE) != 0)
+        {
+            m_info.nMin = info->nMin;
+            m_info.nMax = info->nMax;
+        }
+        if ((info->fMask & SIF_PAGE) != 0)
+            m_info.nPage = info->nPage;
+        if ((info->fMask & SIF_POS) != 0)
+            m_info.nPos = info->nPos;
+        int span = m_info.nMax - m_info.nMin + 1;
+        if (int(m_info.nPage) > span)
+            m_info.nPage = UINT(std::max(span, 0));
+        int last = m_info.nMax - std::max(int(m_info.nPage) - 1, 0);
+        m_info.nPos = std::clamp(m_info.nPos, m_info.nMin, std::max(m_info.nMin, last));
+        return m_info.nPos;
+    }
+    if (message == SBM_GETSCROLLINFO && info != nullptr)
+    {
+        UINT asked = info->fMask;
+        if ((asked & SIF_RANGE) != 0)
+        {
+            info->nMin = m_info.nMin;
+            info->nMax = m_info.nMax;
+        }
+        if ((asked & SIF_PAGE) != 0)
+            info->nPage = m_info.nPage;
+        if ((asked & SIF_POS) != 0)
+            info->nPos = m_info.nPos;
+        if ((asked & SIF_TRACKPOS) != 0)
+            info->nTrackPos = m_info.nTrackPos;
+        return TRUE;
+    }
+    return CWnd::DefWindowProc(message, wParam, lParam);
+}
+
+CPaintDC::CPaintDC(CWnd* window) : m_pWnd(window), m_ps{}
+{
+    auto* host = static_cast<QoWxWindowHost*>(window->QoGetWxWindow());
+    host->m_paintDcMade = true;
+    QoAttach(new wxPaintDC(host), true);
+    m_ps.hdc = GetSafeHdc();
+    window->GetUpdateRect(&m_ps.rcPaint);
+    m_ps.fErase = TRUE;
+    window->SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(GetSafeHdc()), 0);
+}
+
+CPaintDC::~CPaintDC() = default;
+
+CClientDC::CClientDC(CWnd* window)
+{
+    QoAttach(new wxClientDC(window->QoGetWxWindow()), true);
+}
+
+LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    CWnd* target = CWnd::FromHandle(window);
+    return target != nullptr ? target->SendMessage(message, wParam, lParam) : 0;
+}
+
+COLORREF GetSysColor(int index)
+{
+    wxSystemColour colour = wxSYS_COLOUR_WINDOW;
+    switch (index)
+    {
+    case COLOR_WINDOW:
+        return RGB(255, 255, 255);
+    case COLOR_WINDOWTEXT:
+        return RGB(0, 0, 0);
+    case COLOR_HIGHLIGHT:
+        colour = wxSYS_COLOUR_HIGHLIGHT;
+        break;
+    case COLOR_HIGHLIGHTTEXT:
+        colour = wxSYS_COLOUR_HIGHLIGHTTEXT;
+        break;
+    case COLOR_BTNFACE:
+        colour = wxSYS_COLOUR_BTNFACE;
+        break;
+    case COLOR_BTNSHADOW:
+        colour = wxSYS_COLOUR_BTNSHADOW;
+        break;
+    case COLOR_BTNHIGHLIGHT:
+        colour = wxSYS_COLOUR_BTNHIGHLIGHT;
+        break;
+    case COLOR_BTNTEXT:
+        colour = wxSYS_COLOUR_BTNTEXT;
+        break;
+    case COLOR_GRAYTEXT:
+        colour = wxSYS_COLOUR_GRAYTEXT;
+        break;
+    case COLOR_3DDKSHADOW:
+        colour = wxSYS_COLOUR_3DDKSHADOW;
+        break;
+    case COLOR_3DLIGHT:
+        colour = wxSYS_COLOUR_3DLIGHT;
+        break;
+    case COLOR_INFOTEXT:
+        colour = wxSYS_COLOUR_INFOTEXT;
+        break;
+    case COLOR_INFOBK:
+        colour = wxSYS_COLOUR_INFOBK;
+        break;
+    case COLOR_SCROLLBAR:
+        colour = wxSYS_COLOUR_SCROLLBAR;
+        break;
+    default:
+        break;
+    }
+    return QoColorRef(wxSystemSettings::GetColour(colour));
+}
+
+int GetSystemMetrics(int index)
+{
+    switch (index)
+    {
+    case SM_CXSCREEN:
+        return wxGetDisplaySize().x;
+    case SM_CYSCREEN:
+        return wxGetDisplaySize().y;
+    case SM_CXVSCROLL:
+        return wxSystemSettings::GetMetric(wxSYS_VSCROLL_X);
+    case SM_CYHSCROLL:
+        return wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y);
+    case SM_CXEDGE:
+    case SM_CYEDGE:
+        return 2;
+    case SM_CXDOUBLECLK:
+    case SM_CYDOUBLECLK:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+BOOL SystemParametersInfoW(UINT action, UINT param, void* out, UINT winIni)
+{
+    (void)param;
+    (void)winIni;
+    if (action == SPI_GETWHEELSCROLLLINES && out != nullptr)
+    {
+        *static_cast<UINT*>(out) = 3;
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void QoOverrideKeyState(int virtualKey, int down)
+{
+    if (down < 0)
+        qo_wnd_detail::KeyOverrides().erase(virtualKey);
+    else
+        qo_wnd_detail::KeyOverrides()[virtualKey] = down;
+}
+
+short GetKeyState(int virtualKey)
+{
+    auto& overrides = qo_wnd_detail::KeyOverrides();
+    auto found = overrides.find(virtualKey);
+    if (found != overrides.end())
+        return found->second != 0 ? short(0x8000) : 0;
+    bool down = false;
+    wxMouseState mouse = wxGetMouseState();
+    switch (virtualKey)
+    {
+    case VK_SHIFT:
+        down = mouse.ShiftDown();
+        break;
+    case VK_CONTROL:
+        down = mouse.ControlDown();
+        break;
+    case VK_MENU:
+        down = mouse.AltDown();
+        break;
+    case VK_LBUTTON:
+        down = mouse.LeftIsDown();
+        break;
+    case VK_RBUTTON:
+        down = mouse.RightIsDown();
+        break;
+    case VK_MBUTTON:
+        down = mouse.MiddleIsDown();
+        break;
+    default:
+        down = qo_wnd_detail::KeysDown().count(UINT(virtualKey)) != 0;
+        break;
+    }
+    return down ? short(0x8000) : 0;
+}
+
+BOOL GetCursorPos(POINT* out)
+{
+    if (out == nullptr)
+        return FALSE;
+    wxPoint p = wxGetMousePosition();
+    *out = POINT{p.x, p.y};
+    return TRUE;
+}
+
+BOOL MessageBeep(UINT type)
+{
+    (void)type;
+    wxBell();
+    return TRUE;
+}
+
+RECT QoGetMonitorWorkArea(POINT near)
+{
+    int index = wxDisplay::GetFromPoint(wxPoint(near.x, near.y));
+    wxDisplay display(index == wxNOT_FOUND ? 0u : unsigned(index));
+    wxRect area = display.GetClientArea();
+    return RECT{area.x, area.y, area.x + area.width, area.y + area.height};
+}

@@ -1,0 +1,581 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/GuiTestSupport.h"
+
+namespace
+{
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+
+struct LineCase
+{
+    const char* name;
+    int style;
+    int width;
+    int bkMode;
+    POINT from;
+    POINT to;
+    std::string row; // pixels of row y = from.y, x 0..11, '#' black
+};
+
+TEST(DcLines, PenStylesAndEndPoints)
+{
+    const LineCase cases[] = {
+        {"solid end point excluded", PS_SOLID, 1, OPAQUE, {2, 5}, {8, 5}, "..######...."},
+        {"cosmetic width 0", PS_SOLID, 0, OPAQUE, {2, 5}, {8, 5}, "..######...."},
+        {"right to left", PS_SOLID, 1, OPAQUE, {8, 5}, {2, 5}, "...######..."},
+        {"dot pattern", PS_DOT, 1, TRANSPARENT, {0, 5}, {12, 5}, "###...###..."},
+        {"alternate pattern", PS_ALTERNATE, 1, TRANSPARENT, {0, 5}, {12, 5}, "#.#.#.#.#.#."},
+        {"zero length draws nothing", PS_SOLID, 1, OPAQUE, {4, 5}, {4, 5}, "............"},
+    };
+    for (const LineCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QoMemorySurface surface(12, 12);
+        CPen pen(c.style, c.width, kBlack);
+        surface.dc.SelectObject(&pen);
+        surface.dc.SetBkMode(c.bkMode);
+        surface.dc.MoveTo(c.from);
+        surface.dc.LineTo(c.to);
+        surface.dc.SelectStockObject(BLACK_PEN);
+        wxImage image = surface.Image();
+        EXPECT_EQ(QoImageRow(image, c.from.y, 0, 12, kBlack), c.row);
+        EXPECT_EQ(QoImageRow(image, c.from.y - 1, 0, 12, kBlack), "............");
+        EXPECT_EQ(QoImageRow(image, c.from.y + 1, 0, 12, kBlack), "............");
+    }
+}
+
+TEST(DcLines, GapsOfStyledPenTakeBackgroundColourWhenOpaque)
+{
+    QoMemorySurface surface(12, 3);
+    CPen pen(PS_DOT, 1, kBlack);
+    surface.dc.SelectObject(&pen);
+    surface.dc.SetBkColor(kRed);
+    surface.dc.MoveTo(0, 1);
+    surface.dc.LineTo(12, 1);
+    surface.dc.SelectStockObject(BLACK_PEN);
+    wxImage image = surface.Image();
+    EXPECT_EQ(QoImageRow(image, 1, 0, 12, kBlack), "###...###...");
+    EXPECT_EQ(QoImageRow(image, 1, 0, 12, kRed), "...###...###");
+}
+
+TEST(DcLines, VerticalAndDiagonalExcludeTheEndPoint)
+{
+    QoMemorySurface surface(8, 8);
+    surface.dc.MoveTo(1, 1);
+    surface.dc.LineTo(1, 6);
+    surface.dc.MoveTo(3, 0);
+    surface.dc.LineTo(7, 4);
+    wxImage image = surface.Image();
+    EXPECT_EQ(QoImageColumn(image, 1, 0, 8, kBlack), ".#####..");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(QoImagePixel(image, 3 + i, i), i < 4 ? kBlack : kWhite) << i;
+}
+
+TEST(DcLines, WidePenIsCentredOnTheLine)
+{
+    QoMemorySurface surface(10, 10);
+    CPen pen(PS_SOLID, 3, kBlue);
+    surface.dc.SelectObject(&pen);
+    surface.dc.MoveTo(2, 5);
+    surface.dc.LineTo(8, 5);
+    surface.dc.SelectStockObject(BLACK_PEN);
+    wxImage image = surface.Image();
+    EXPECT_EQ(QoImageColumn(image, 4, 0, 10, kBlue), "....###...");
+}
+
+TEST(DcShapes, EdgesOfFilledAndFramedRectangles)
+{
+    struct Case
+    {
+        const char* name;
+        void (*draw)(CDC&);
+        std::string row3;    // row y = 3, x 0..11
+        std::string column3; // column x = 3, y 0..11
+    };
+    const Case cases[] = {
+        {"FillSolidRect is right and bottom exclusive",
+         [](CDC& dc) { dc.FillSolidRect(CRect(2, 2, 9, 9), kBlack); }, "..#######...", "..#######..."},
+        {"FrameRect draws inside the rectangle",
+         [](CDC& dc)
+         {
+             CBrush brush(kBlack);
+             dc.FrameRect(CRect(3, 3, 9, 9), &brush);
+         },
+         "...######...", "...######..."},
+        {"Rectangle with pen and hollow brush",
+         [](CDC& dc)
+         {
+             dc.SelectStockObject(NULL_BRUSH);
+             dc.Rectangle(3, 3, 9, 9);
+         },
+         "...######...", "...######..."},
+        {"Rectangle without pen fills one pixel less",
+         [](CDC& dc)
+         {
+             dc.SelectStockObject(NULL_PEN);
+             dc.SelectStockObject(BLACK_BRUSH);
+             dc.Rectangle(3, 3, 9, 9);
+         },
+         "...#####....", "...#####...."},
+        {"Draw3dRect top-left colour", [](CDC& dc) { dc.Draw3dRect(CRect(3, 3, 9, 9), kBlack, kRed); },
+         "...#####....", "...#####...."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QoMemorySurface surface(12, 12);
+        c.draw(surface.dc);
+        surface.dc.SelectStockObject(BLACK_PEN);
+        surface.dc.SelectStockObject(WHITE_BRUSH);
+        wxImage image = surface.Image();
+        EXPECT_EQ(QoImageRow(image, 3, 0, 12, kBlack), c.row3);
+        EXPECT_EQ(QoImageColumn(image, 3, 0, 12, kBlack), c.column3);
+    }
+}
+
+TEST(DcShapes, Draw3dRectBottomRightEdgesTakeTheSecondColour)
+{
+    QoMemorySurface surface(12, 12);
+    surface.dc.Draw3dRect(CRect(3, 3, 9, 9), kBlack, kRed);
+    wxImage image = surface.Image();
+    EXPECT_EQ(QoImageRow(image, 8, 0, 12, kRed), "...######...");
+    EXPECT_EQ(QoImageColumn(image, 8, 0, 12, kRed), "...######...");
+    EXPECT_EQ(QoImagePixel(image, 5, 5), kWhite);
+}
+
+TEST(DcShapes, RectangleInteriorTakesTheBrush)
+{
+    QoMemorySurface surface(12, 12);
+    CBrush brush(kRed);
+    surface.dc.SelectObject(&brush);
+    surface.dc.Rectangle(2, 2, 8, 8);
+    surface.dc.SelectStockObject(WHITE_BRUSH);
+    wxImage image = surface.Image();
+    EXPECT_EQ(QoImageRow(image, 4, 0, 12, kRed), "...####.....");
+    EXPECT_EQ(QoImageRow(image, 4, 0, 12, kBlack), "..#....#....");
+}
+
+TEST(DcColours, ColorRefKeepsRedInTheLowByte)
+{
+    QoMemorySurface surface(4, 4);
+    COLORREF colour = RGB(10, 20, 30);
+    EXPECT_EQ(colour, 0x001E140Au);
+    EXPECT_EQ(GetRValue(colour), 10);
+    EXPECT_EQ(GetBValue(colour), 30);
+    surface.dc.FillSolidRect(0, 0, 2, 2, colour);
+    EXPECT_EQ(surface.dc.GetPixel(1, 1), colour);
+    wxImage image = surface.Image();
+    EXPECT_EQ(image.GetRed(0, 0), 10);
+    EXPECT_EQ(image.GetGreen(0, 0), 20);
+    EXPECT_EQ(image.GetBlue(0, 0), 30);
+}
+
+TEST(DcClipping, NothingIsDrawnOutsideTheClipRegion)
+{
+    struct Case
+    {
+        const char* name;
+        void (*clip)(CDC&);
+        std::string row5;
+        int kind;
+    };
+    const Case cases[] = {
+        {"intersect", [](CDC& dc) { dc.IntersectClipRect(3, 0, 7, 30); }, "...####.....", SIMPLEREGION},
+        {"exclude", [](CDC& dc) { dc.ExcludeClipRect(3, 0, 7, 30); }, "###....#####", COMPLEXREGION},
+        {"region",
+         [](CDC& dc)
+         {
+             CRgn region;
+             region.CreateRectRgn(5, 0, 8, 30);
+             dc.SelectClipRgn(&region);
+         },
+         ".....###....", SIMPLEREGION},
+        {"intersect twice narrows",
+         [](CDC& dc)
+         {
+             dc.IntersectClipRect(2, 0, 8, 30);
+             dc.IntersectClipRect(5, 0, 10, 30);
+         },
+         ".....###....", SIMPLEREGION},
+        {"disjoint intersect clips everything",
+         [](CDC& dc)
+         {
+             dc.IntersectClipRect(0, 0, 2, 2);
+             dc.IntersectClipRect(5, 5, 8, 8);
+         },
+         "............", NULLREGION},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QoMemorySurface surface(12, 30);
+        c.clip(surface.dc);
+        RECT box;
+        EXPECT_EQ(surface.dc.GetClipBox(&box), c.kind);
+        surface.dc.FillSolidRect(0, 0, 12, 12, kBlack);
+        surface.dc.MoveTo(0, 6);
+        surface.dc.LineTo(12, 6);
+        surface.dc.SetBkMode(TRANSPARENT);
+        surface.dc.TextOut(0, 14, u"WWWWWWWW", 8);
+        wxImage image = surface.Image();
+        EXPECT_EQ(QoImageRow(image, 5, 0, 12, kBlack), c.row5);
+        EXPECT_EQ(QoImageRow(image, 6, 0, 12, kBlack), c.row5);
+        for (int x = 0; x < 12; ++x)
+        {
+            if (c.row5[size_t(x)] == '.')
+            {
+                EXPECT_EQ(QoImageColumn(image, x, 0, 30, kWhite), std::string(30, '#')) << "column " << x;
+            }
+        }
+    }
+}
+
+TEST(DcClipping, ClipBoxAndVisibilityFollowTheRegion)
+{
+    QoMemorySurface surface(20, 20);
+    RECT box;
+    EXPECT_EQ(surface.dc.GetClipBox(&box), SIMPLEREGION);
+    EXPECT_EQ(CRect(box), CRect(0, 0, 20, 20));
+    surface.dc.IntersectClipRect(5, 5, 10, 10);
+    surface.dc.GetClipBox(&box);
+    EXPECT_EQ(CRect(box), CRect(5, 5, 10, 10));
+    CRect inside(6, 6, 7, 7);
+    CRect outside(10, 10, 12, 12);
+    EXPECT_TRUE(surface.dc.RectVisible(&inside));
+    EXPECT_FALSE(surface.dc.RectVisible(&outside));
+    EXPECT_TRUE(surface.dc.PtVisible(9, 9));
+    EXPECT_FALSE(surface.dc.PtVisible(10, 9));
+    surface.dc.SelectClipRgn(nullptr);
+    EXPECT_TRUE(surface.dc.RectVisible(&outside));
+}
+
+TEST(DcOrigin, ViewportOriginMovesDrawingAndClipping)
+{
+    QoMemorySurface surface(20, 20);
+    surface.dc.SetViewportOrg(10, 5);
+    surface.dc.FillSolidRect(0, 0, 2, 2, kBlack);
+    surface.dc.IntersectClipRect(0, 0, 4, 4); // device (10, 5) .. (14, 9)
+    RECT box;
+    surface.dc.GetClipBox(&box);
+    EXPECT_EQ(CRect(box), CRect(0, 0, 4, 4));
+    surface.dc.FillSolidRect(-10, -5, 30, 30, kRed);
+    wxImage image = surface.Image();
+    EXPECT_EQ(QoImageRow(image, 5, 8, 16, kBlack), "........");
+    EXPECT_EQ(QoImageRow(image, 6, 8, 16, kRed), "..####..");
+    EXPECT_EQ(QoImagePixel(image, 0, 0), kWhite);
+}
+
+TEST(DcState, RestoreDCBringsBackObjectsColoursOriginAndClip)
+{
+    QoMemorySurface surface(20, 20);
+    CPen red(PS_SOLID, 1, kRed);
+    int level = surface.dc.SaveDC();
+    EXPECT_EQ(level, 1);
+    surface.dc.SelectObject(&red);
+    surface.dc.SetTextColor(kRed);
+    surface.dc.SetViewportOrg(3, 3);
+    surface.dc.IntersectClipRect(0, 0, 1, 1);
+    surface.dc.SaveDC();
+    surface.dc.SetBkMode(TRANSPARENT);
+    EXPECT_TRUE(surface.dc.RestoreDC(-1));
+    EXPECT_EQ(surface.dc.GetBkMode(), OPAQUE);
+    EXPECT_EQ(surface.dc.GetTextColor(), kRed);
+    EXPECT_TRUE(surface.dc.RestoreDC(level));
+    EXPECT_FALSE(surface.dc.RestoreDC(-1));
+    EXPECT_EQ(surface.dc.GetTextColor(), kBlack);
+    EXPECT_EQ(surface.dc.GetViewportOrg(), CPoint(0, 0));
+    surface.dc.MoveTo(0, 10);
+    surface.dc.LineTo(5, 10);
+    wxImage image = surface.Image();
+    EXPECT_EQ(QoImageRow(image, 10, 0, 6, kBlack), "#####.");
+}
+
+TEST(DcBlit, BitBltCopiesBetweenSurfaces)
+{
+    QoMemorySurface source(10, 10);
+    source.dc.FillSolidRect(2, 2, 3, 3, kRed);
+    QoMemorySurface target(10, 10);
+    target.dc.BitBlt(5, 5, 4, 4, &source.dc, 2, 2, SRCCOPY);
+    wxImage image = target.Image();
+    EXPECT_EQ(QoImageRow(image, 5, 0, 10, kRed), ".....###..");
+    EXPECT_EQ(QoImageRow(image, 8, 0, 10, kRed), "..........");
+}
+
+TEST(DcGradient, HorizontalGradientRunsFromFirstToSecondColour)
+{
+    QoMemorySurface surface(11, 2);
+    TRIVERTEX vertices[2] = {{0, 0, 0, 0, 0, 0}, {10, 2, 0xFF00, 0, 0xFF00, 0}};
+    GRADIENT_RECT mesh{0, 1};
+    surface.dc.GradientFill(vertices, 2, &mesh, 1, GRADIENT_FILL_RECT_H);
+    wxImage image = surface.Image();
+    EXPECT_EQ(QoImagePixel(image, 0, 0), RGB(0, 0, 0));
+    EXPECT_EQ(QoImagePixel(image, 5, 1), RGB(127, 0, 127));
+    EXPECT_EQ(QoImagePixel(image, 10, 0), kWhite);
+}
+
+// Text.
+
+LOGFONTW MakeLogFont(const char16_t* face, int height, int weight = FW_NORMAL)
+{
+    LOGFONTW log{};
+    log.lfHeight = height;
+    log.lfWeight = weight;
+    std::char_traits<char16_t>::copy(log.lfFaceName, face, std::char_traits<char16_t>::length(face) + 1);
+    return log;
+}
+
+struct InkBox
+{
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    bool Empty() const { return right < 0; }
+};
+
+InkBox FindInk(const wxImage& image, COLORREF background)
+{
+    InkBox box;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (QoImagePixel(image, x, y) != background)
+            {
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x + 1);
+                box.bottom = std::max(box.bottom, y + 1);
+            }
+    return box;
+}
+
+class DcText : public testing::Test
+{
+protected:
+    DcText() : surface(240, 120)
+    {
+        LOGFONTW log = MakeLogFont(u"MS Shell Dlg", -11);
+        font.CreateFontIndirect(&log);
+        surface.dc.SelectObject(&font);
+    }
+    ~DcText() override { surface.dc.SelectStockObject(SYSTEM_FONT); }
+
+    CFont font;
+    QoMemorySurface surface;
+};
+
+TEST(DcFonts, LogFontHeights)
+{
+    struct Case
+    {
+        const char16_t* face;
+        int height;
+    };
+    const Case cases[] = {{u"Arial", -11}, {u"Arial", -20}, {u"MS Shell Dlg", -13},
+                          {u"Tahoma", -8}, {u"Arial", 16},  {u"Courier New", 24}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "height " << c.height);
+        QoMemorySurface surface(10, 10);
+        LOGFONTW log = MakeLogFont(c.face, c.height);
+        CFont font;
+        ASSERT_TRUE(font.CreateFontIndirect(&log));
+        surface.dc.SelectObject(&font);
+        TEXTMETRICW metrics;
+        ASSERT_TRUE(surface.dc.GetTextMetrics(&metrics));
+        surface.dc.SelectStockObject(SYSTEM_FONT);
+        EXPECT_EQ(metrics.tmHeight, metrics.tmAscent + metrics.tmDescent);
+        if (c.height < 0)
+            EXPECT_NEAR(metrics.tmHeight - metrics.tmInternalLeading, -c.height, 1);
+        else
+            EXPECT_LE(metrics.tmHeight, c.height);
+        EXPECT_GE(metrics.tmHeight, (c.height < 0 ? -c.height : c.height) - 3);
+        LOGFONTW back{};
+        EXPECT_EQ(font.GetLogFont(&back), int(sizeof(LOGFONTW)));
+        EXPECT_EQ(back.lfHeight, c.height);
+        EXPECT_EQ(std::u16string(back.lfFaceName), std::u16string(c.face));
+    }
+}
+
+TEST_F(DcText, CalcRectMeasuresWhatGetTextExtentMeasures)
+{
+    const char16_t* texts[] = {u"Grid", u"A longer line of text", u"\u00c4rger \u00fcber \u00df", u"W"};
+    for (const char16_t* text : texts)
+    {
+        int length = int(std::char_traits<char16_t>::length(text));
+        CSize extent = surface.dc.GetTextExtent(text, length);
+        SIZE viaHandle;
+        ASSERT_TRUE(GetTextExtentPoint32W(surface.dc.GetSafeHdc(), text, length, &viaHandle));
+        EXPECT_EQ(CSize(viaHandle), extent);
+        CRect rect(10, 10, 11, 11);
+        int height = surface.dc.DrawText(text, -1, &rect, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        EXPECT_EQ(rect.Width(), extent.cx);
+        EXPECT_EQ(rect.Height(), extent.cy);
+        EXPECT_EQ(height, extent.cy);
+    }
+}
+
+TEST_F(DcText, InkLiesInsideTheMeasuredRectangle)
+{
+    CRect rect(20, 30, 20, 30);
+    surface.dc.DrawText(u"Ink inside (jgpq\u00c5)", -1, &rect, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    surface.dc.DrawText(u"Ink inside (jgpq\u00c5)", -1, &rect, DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+    InkBox ink = FindInk(surface.Image(), kWhite);
+    ASSERT_FALSE(ink.Empty());
+    EXPECT_GE(ink.left, rect.left);
+    EXPECT_GE(ink.top, rect.top);
+    EXPECT_LE(ink.right, rect.right);
+    EXPECT_LE(ink.bottom, rect.bottom);
+    EXPECT_GT(ink.right - ink.left, rect.Width() * 3 / 4);
+}
+
+TEST_F(DcText, AlignmentFlagsPlaceTheText)
+{
+    CRect box(10, 10, 230, 110);
+    CRect measured(0, 0, 0, 0);
+    surface.dc.DrawText(u"Mid", -1, &measured, DT_CALCRECT | DT_SINGLELINE);
+    struct Case
+    {
+        UINT format;
+        CPoint topLeft;
+    };
+    const Case cases[] = {
+        {DT_SINGLELINE | DT_LEFT | DT_TOP, CPoint(box.left, box.top)},
+        {DT_SINGLELINE | DT_RIGHT | DT_TOP, CPoint(box.right - measured.Width(), box.top)},
+        {DT_SINGLELINE | DT_CENTER | DT_VCENTER, CPoint(box.left + (box.Width() - measured.Width()) / 2,
+                                                        box.top + (box.Height() - measured.Height()) / 2)},
+        {DT_SINGLELINE | DT_LEFT | DT_BOTTOM, CPoint(box.left, box.bottom - measured.Height())},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "format " << c.format);
+        QoMemorySurface fresh(240, 120);
+        fresh.dc.SelectObject(&font);
+        fresh.dc.SetBkColor(kRed); // the opaque background shows exactly where the text cell lies
+        CRect rect = box;
+        fresh.dc.DrawText(u"Mid", -1, &rect, c.format);
+        fresh.dc.SelectStockObject(SYSTEM_FONT);
+        wxImage image = fresh.Image();
+        EXPECT_EQ(QoImagePixel(image, c.topLeft.x, c.topLeft.y), kRed);
+        EXPECT_NE(QoImagePixel(image, c.topLeft.x - 1, c.topLeft.y), kRed);
+        EXPECT_NE(QoImagePixel(image, c.topLeft.x, c.topLeft.y - 1), kRed);
+        EXPECT_EQ(
+            QoImagePixel(image, c.topLeft.x + measured.Width() - 1, c.topLeft.y + measured.Height() - 1),
+            kRed);
+        EXPECT_NE(QoImagePixel(image, c.topLeft.x + measured.Width(), c.topLeft.y + measured.Height() - 1),
+                  kRed);
+    }
+}
+
+// A measure of fixed-width characters makes the layout rules visible without fonts.
+class FixedMeasure : public QoDrawTextMeasure
+{
+public:
+    int Width(std::u16string_view text) const override { return int(text.size()) * 10; }
+    int LineHeight() const override { return 12; }
+    int AverageCharWidth() const override { return 10; }
+};
+
+std::vector<std::u16string> LayoutTexts(std::u16string_view text, int width, UINT format)
+{
+    std::vector<std::u16string> out;
+    for (const QoDrawTextLine& line : QoLayoutDrawText(text, width, format, FixedMeasure()))
+        out.push_back(line.text);
+    return out;
+}
+
+TEST(DrawTextLayout, LinesBreaksEllipsesTabsAndPrefixes)
+{
+    struct Case
+    {
+        const char* name;
+        std::u16string_view text;
+        int width;
+        UINT format;
+        std::vector<std::u16string> lines;
+    };
+    const Case cases[] = {
+        {"word break at blanks", u"one two three four", 90, DT_WORDBREAK, {u"one two", u"three", u"four"}},
+        {"line breaks kept", u"a\r\nb\nc\rd", 100, DT_WORDBREAK, {u"a", u"b", u"c", u"d"}},
+        {"line breaks without word break", u"left\nright", 10, 0, {u"left", u"right"}},
+        {"single line joins", u"a\nb", 100, DT_SINGLELINE, {u"a b"}},
+        {"long word stays whole", u"abcdefghij x", 50, DT_WORDBREAK, {u"abcdefghij", u"x"}},
+        {"edit control breaks long words",
+         u"abcdefghij",
+         40,
+         DT_WORDBREAK | DT_EDITCONTROL,
+         {u"abcd", u"efgh", u"ij"}},
+        {"end ellipsis fits", u"abcdefghij", 60, DT_SINGLELINE | DT_END_ELLIPSIS, {u"abc..."}},
+        {"short text keeps its end", u"abc", 60, DT_SINGLELINE | DT_END_ELLIPSIS, {u"abc"}},
+        {"path ellipsis keeps the file name",
+         u"/usr/share/doc/file.txt",
+         180,
+         DT_SINGLELINE | DT_PATH_ELLIPSIS,
+         {u"/usr/s.../file.txt"}},
+        {"tabs to stops of 8 characters", u"a\tb", 200, DT_SINGLELINE | DT_EXPANDTABS, {u"a       b"}},
+        {"prefix removed", u"&File", 200, DT_SINGLELINE, {u"File"}},
+        {"double prefix is one ampersand", u"Save && Exit", 200, DT_SINGLELINE, {u"Save & Exit"}},
+        {"no prefix keeps ampersands",
+         u"&File && Exit",
+         200,
+         DT_SINGLELINE | DT_NOPREFIX,
+         {u"&File && Exit"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LayoutTexts(c.text, c.width, c.format), c.lines);
+    }
+    auto lines = QoLayoutDrawText(u"E&xit", 100, DT_SINGLELINE, FixedMeasure());
+    EXPECT_EQ(lines[0].underline, 1);
+    EXPECT_EQ(QoLayoutDrawText(u"E&xit", 100, DT_SINGLELINE | DT_NOPREFIX, FixedMeasure())[0].underline, -1);
+    for (const QoDrawTextLine& line :
+         QoLayoutDrawText(u"word another longer", 60, DT_WORDBREAK | DT_END_ELLIPSIS, FixedMeasure()))
+        EXPECT_LE(line.width, 60) << std::string(line.text.begin(), line.text.end());
+}
+
+TEST_F(DcText, WordBreakCalcRectGrowsDownwards)
+{
+    TEXTMETRICW metrics;
+    surface.dc.GetTextMetrics(&metrics);
+    CRect rect(0, 0, 60, 0);
+    int height = surface.dc.DrawText(u"several short words wrap here", -1, &rect, DT_CALCRECT | DT_WORDBREAK);
+    EXPECT_GT(height, metrics.tmHeight);
+    EXPECT_EQ(height % metrics.tmHeight, 0);
+    EXPECT_EQ(rect.Height(), height);
+    EXPECT_LE(rect.Width(), 60);
+}
+
+TEST_F(DcText, PrefixUnderlinesOneCharacter)
+{
+    CRect rect(10, 10, 200, 40);
+    surface.dc.SetBkMode(TRANSPARENT);
+    surface.dc.DrawText(u"&Open", -1, &rect, DT_SINGLELINE);
+    wxImage withPrefix = surface.Image();
+    QoMemorySurface plain(240, 120);
+    plain.dc.SelectObject(&font);
+    plain.dc.SetBkMode(TRANSPARENT);
+    CRect rect2(10, 10, 200, 40);
+    plain.dc.DrawText(u"Open", -1, &rect2, DT_SINGLELINE);
+    plain.dc.SelectStockObject(SYSTEM_FONT);
+    wxImage without = plain.Image();
+    TEXTMETRICW metrics;
+    surface.dc.GetTextMetrics(&metrics);
+    int underline = 10 + metrics.tmAscent + 1;
+    CSize o = surface.dc.GetTextExtent(u"O", 1);
+    EXPECT_EQ(QoImageRow(withPrefix, underline, 10, 10 + o.cx, kBlack), std::string(size_t(o.cx), '#'));
+    EXPECT_NE(QoImageRow(without, underline, 10, 10 + o.cx, kBlack), std::string(size_t(o.cx), '#'));
+}
+
+TEST_F(DcText, TextOutAlignmentAndOpaqueBackground)
+{
+    CSize extent = surface.dc.GetTextExtent(u"Right", 5);
+    surface.dc.SetBkColor(kBlue);
+    surface.dc.SetTextAlign(TA_RIGHT | TA_BOTTOM);
+    surface.dc.TextOut(200, 100, u"Right", 5);
+    wxImage image = surface.Image();
+    EXPECT_EQ(QoImagePixel(image, 200 - extent.cx, 100 - extent.cy), kBlue);
+    EXPECT_EQ(QoImagePixel(image, 199, 99), kBlue);
+    EXPECT_EQ(QoImagePixel(image, 200, 99), kWhite);
+    EXPECT_EQ(QoImagePixel(image, 199, 100), kWhite);
+}
+} // namespace

@@ -1,0 +1,360 @@
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+#include "platform/mfc/Wnd.h"
+#include "platform/win32/LastError.h"
+#include "tests/support/GuiTestSupport.h"
+
+namespace
+{
+struct Received
+{
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+constexpr UINT kAsk = WM_USER + 1;
+
+class RecordingWnd : public CWnd
+{
+    DECLARE_DYNCREATE(RecordingWnd)
+public:
+    std::vector<Received> received;
+    std::vector<UINT> commands;
+    bool eatKeys = false;
+    bool enableCommand = true;
+    int paints = 0;
+    int erases = 0;
+
+    std::vector<Received> Of(UINT message) const
+    {
+        std::vector<Received> out;
+        for (const Received& r : received)
+            if (r.message == message)
+                out.push_back(r);
+        return out;
+    }
+
+    BOOL PreTranslateMessage(MSG* msg) override
+    {
+        if (eatKeys && msg->message == WM_KEYDOWN)
+        {
+            received.push_back({msg->message | 0x10000, msg->wParam, msg->lParam});
+            return TRUE;
+        }
+        return FALSE;
+    }
+
+protected:
+    void Record()
+    {
+        received.push_back(
+            {GetCurrentMessage()->message, GetCurrentMessage()->wParam, GetCurrentMessage()->lParam});
+    }
+    afx_msg void OnTimer(UINT_PTR) { Record(); }
+    afx_msg void OnKeyDown(UINT, UINT, UINT) { Record(); }
+    afx_msg void OnKeyUp(UINT, UINT, UINT) { Record(); }
+    afx_msg void OnChar(UINT, UINT, UINT) { Record(); }
+    afx_msg void OnSize(UINT, int, int) { Record(); }
+    afx_msg void OnVScroll(UINT, UINT, CScrollBar*) { Record(); }
+    afx_msg void OnLButtonDown(UINT, CPoint) { Record(); }
+    afx_msg BOOL OnMouseWheel(UINT, short, CPoint)
+    {
+        Record();
+        return TRUE;
+    }
+    afx_msg LRESULT OnAsk(WPARAM wParam, LPARAM lParam)
+    {
+        Record();
+        return LRESULT(wParam) + lParam;
+    }
+    afx_msg void OnRange(UINT id) { commands.push_back(id); }
+    afx_msg void OnUpdateRange(CCmdUI* ui) { ui->Enable(enableCommand); }
+    afx_msg BOOL OnEraseBkgnd(CDC* dc)
+    {
+        ++erases;
+        return dc != nullptr;
+    }
+    afx_msg void OnPaint()
+    {
+        CPaintDC dc(this);
+        ++paints;
+        CRect client;
+        GetClientRect(&client);
+        dc.FillSolidRect(&client, RGB(10, 200, 30));
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+IMPLEMENT_DYNCREATE(RecordingWnd, CWnd)
+
+BEGIN_MESSAGE_MAP(RecordingWnd, CWnd)
+ON_WM_TIMER()
+ON_WM_KEYDOWN()
+ON_WM_KEYUP()
+ON_WM_CHAR()
+ON_WM_SIZE()
+ON_WM_VSCROLL()
+ON_WM_LBUTTONDOWN()
+ON_WM_MOUSEWHEEL()
+ON_WM_ERASEBKGND()
+ON_WM_PAINT()
+ON_MESSAGE(kAsk, OnAsk)
+ON_COMMAND_RANGE(100, 109, OnRange)
+ON_UPDATE_COMMAND_UI_RANGE(100, 104, OnUpdateRange)
+END_MESSAGE_MAP()
+
+class WndTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(
+            frame.CreateEx(0, nullptr, u"frame", WS_POPUP | WS_VISIBLE, CRect(20, 20, 420, 320), nullptr, 0));
+        ASSERT_TRUE(child.CreateEx(WS_EX_CLIENTEDGE, AfxRegisterWndClass(CS_DBLCLKS), nullptr,
+                                   WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP,
+                                   CRect(10, 10, 310, 210), &frame, 77));
+        QoPumpFor(50);
+    }
+    void TearDown() override
+    {
+        child.DestroyWindow();
+        frame.DestroyWindow();
+        QoPumpFor(10);
+    }
+
+    RecordingWnd frame;
+    RecordingWnd child;
+};
+
+TEST_F(WndTest, SendMessageRunsTheMappedHandlerWithItsParameters)
+{
+    EXPECT_EQ(child.SendMessage(kAsk, 40, 2), 42);
+    EXPECT_EQ(SendMessageW(child.GetSafeHwnd(), kAsk, 1, 1), 2);
+    ASSERT_EQ(child.Of(kAsk).size(), 2u);
+    EXPECT_EQ(child.Of(kAsk)[0].wParam, 40u);
+    EXPECT_EQ(child.Of(kAsk)[0].lParam, 2);
+    EXPECT_EQ(child.SendMessage(WM_USER + 50, 1, 1), 0) << "no handler: the default procedure answers";
+    EXPECT_EQ(CWnd::FromHandle(child.GetSafeHwnd()), &child);
+    EXPECT_EQ(child.GetParent(), &frame);
+    EXPECT_EQ(child.GetDlgCtrlID(), 77);
+    EXPECT_TRUE(frame.IsChild(&child));
+}
+
+TEST_F(WndTest, PostMessageFromAWorkerArrivesInOrderOnTheGuiThread)
+{
+    HWND handle = child.GetSafeHwnd();
+    std::atomic<int> failures{0};
+    std::thread worker(
+        [&]
+        {
+            for (int i = 0; i < 20; ++i)
+                if (!PostMessageW(handle, kAsk, WPARAM(i), 0))
+                    ++failures;
+        });
+    worker.join();
+    EXPECT_EQ(failures, 0);
+    ASSERT_TRUE(QoPumpUntil([&] { return child.Of(kAsk).size() == 20; }));
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(child.Of(kAsk)[size_t(i)].wParam, WPARAM(i));
+}
+
+TEST_F(WndTest, PostingToADestroyedWindowFails)
+{
+    HWND handle = child.GetSafeHwnd();
+    ASSERT_TRUE(child.PostMessage(kAsk, 5, 0));
+    child.DestroyWindow();
+    SetLastError(0);
+    EXPECT_FALSE(PostMessageW(handle, kAsk, 6, 0));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+    QoPumpFor(30);
+    EXPECT_TRUE(child.Of(kAsk).empty()) << "a message queued before destruction is dropped";
+}
+
+TEST_F(WndTest, TimersFireWithTheirIdUntilKilled)
+{
+    EXPECT_EQ(child.SetTimer(7, 5, nullptr), 7u);
+    ASSERT_TRUE(QoPumpUntil([&] { return child.Of(WM_TIMER).size() >= 3; }));
+    for (const Received& r : child.Of(WM_TIMER))
+        EXPECT_EQ(r.wParam, 7u);
+    EXPECT_TRUE(child.KillTimer(7));
+    EXPECT_FALSE(child.KillTimer(7));
+    QoPumpFor(20);
+    size_t count = child.Of(WM_TIMER).size();
+    QoPumpFor(60);
+    EXPECT_EQ(child.Of(WM_TIMER).size(), count);
+}
+
+TEST_F(WndTest, CommandsAndTheirUpdatesReachTheMap)
+{
+    EXPECT_EQ(child.SendMessage(WM_COMMAND, MAKEWPARAM(105, 0), 0), 1);
+    EXPECT_TRUE(child.OnCmdMsg(109, CN_COMMAND, nullptr));
+    EXPECT_FALSE(child.OnCmdMsg(110, CN_COMMAND, nullptr));
+    EXPECT_EQ(child.commands, (std::vector<UINT>{105, 109}));
+
+    struct Case
+    {
+        UINT id;
+        bool enable;
+        BOOL handled;
+        BOOL enabled;
+    };
+    const Case cases[] = {{101, true, TRUE, TRUE},
+                          {102, false, TRUE, FALSE},
+                          {106, true, FALSE, TRUE},
+                          {120, true, FALSE, FALSE}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        child.enableCommand = c.enable;
+        CCmdUI ui;
+        ui.m_nID = c.id;
+        EXPECT_EQ(ui.DoUpdate(&child, TRUE), c.handled);
+        EXPECT_EQ(ui.m_enabled, c.enabled)
+            << "without an update handler a command is enabled when it has a handler";
+    }
+}
+
+TEST_F(WndTest, ScrollInfoKeepsPositionInsideRangeLessPage)
+{
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 95, 0};
+    child.SetScrollInfo(SB_VERT, &info);
+    SCROLLINFO back{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(child.GetScrollInfo(SB_VERT, &back));
+    EXPECT_EQ(back.nMax, 99);
+    EXPECT_EQ(back.nPage, 10u);
+    EXPECT_EQ(back.nPos, 90);
+    EXPECT_EQ(child.SetScrollPos(SB_VERT, -5), 90);
+    EXPECT_EQ(child.GetScrollPos(SB_VERT), 0);
+    child.EnableScrollBar(SB_VERT, ESB_DISABLE_BOTH);
+    EXPECT_FALSE(child.QoIsScrollBarEnabled(SB_VERT));
+    child.EnableScrollBar(SB_VERT, ESB_ENABLE_BOTH);
+    EXPECT_TRUE(child.QoIsScrollBarEnabled(SB_VERT));
+    child.ShowScrollBar(SB_HORZ, FALSE);
+    EXPECT_FALSE(child.QoIsScrollBarVisible(SB_HORZ));
+    EXPECT_TRUE(child.QoIsScrollBarVisible(SB_VERT));
+
+    CScrollBar bar;
+    ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 16, 100), &frame, 5));
+    SCROLLINFO control{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 9, 4, 8, 0};
+    bar.SendMessage(SBM_SETSCROLLINFO, TRUE, reinterpret_cast<LPARAM>(&control));
+    SCROLLINFO read{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(bar.GetScrollInfo(&read));
+    EXPECT_EQ(read.nPos, 6);
+    EXPECT_EQ(read.nPage, 4u);
+}
+
+TEST_F(WndTest, PaintEraseAndSizeArriveFromTheToolkit)
+{
+    child.received.clear();
+    child.MoveWindow(10, 10, 250, 150);
+    ASSERT_TRUE(QoPumpUntil([&] { return !child.Of(WM_SIZE).empty(); }));
+    CRect client;
+    child.GetClientRect(&client);
+    EXPECT_EQ(GET_X_LPARAM(child.Of(WM_SIZE).back().lParam), client.Width());
+    EXPECT_EQ(GET_Y_LPARAM(child.Of(WM_SIZE).back().lParam), client.Height());
+    int paints = child.paints;
+    child.Invalidate();
+    ASSERT_TRUE(QoPumpUntil([&] { return child.paints > paints; }));
+    EXPECT_GE(child.erases, child.paints) << "BeginPaint erases before the paint handler draws";
+}
+
+TEST_F(WndTest, MessagesFromSendMessageAndRealInputMatch)
+{
+    child.SetFocus();
+    ASSERT_TRUE(QoPumpUntil([&] { return CWnd::GetFocus() == &child; }));
+    child.received.clear();
+    wxUIActionSimulator input;
+    input.Char(WXK_DOWN);
+    input.Char('a');
+    ASSERT_TRUE(QoPumpUntil([&] { return child.Of(WM_CHAR).size() >= 1 && child.Of(WM_KEYUP).size() >= 2; }));
+    std::vector<Received> downs = child.Of(WM_KEYDOWN);
+    ASSERT_GE(downs.size(), 2u);
+    EXPECT_EQ(downs[0].wParam, VK_DOWN);
+    EXPECT_EQ(downs[0].lParam & 0xFFFF, 1) << "repeat count";
+    EXPECT_EQ(downs[0].lParam & (LPARAM(1) << 30), 0) << "first press";
+    EXPECT_EQ(downs[1].wParam, WPARAM('A'));
+    ASSERT_EQ(child.Of(WM_CHAR).size(), 1u) << "arrow keys give no character";
+    EXPECT_EQ(child.Of(WM_CHAR)[0].wParam, WPARAM('a'));
+    EXPECT_NE(child.Of(WM_KEYUP)[0].lParam & (LPARAM(1) << 31), 0);
+
+    // The same through SendMessage.
+    child.received.clear();
+    child.SendMessage(WM_KEYDOWN, VK_DOWN, 1);
+    ASSERT_EQ(child.Of(WM_KEYDOWN).size(), 1u);
+    EXPECT_EQ(child.Of(WM_KEYDOWN)[0].wParam, VK_DOWN);
+
+    // A parent's PreTranslateMessage sees the child's keys first and may keep them.
+    frame.eatKeys = true;
+    child.received.clear();
+    input.Char(WXK_UP);
+    ASSERT_TRUE(QoPumpUntil([&] { return frame.Of(WM_KEYDOWN | 0x10000).size() >= 1; }));
+    EXPECT_EQ(frame.Of(WM_KEYDOWN | 0x10000)[0].wParam, VK_UP);
+    EXPECT_TRUE(child.Of(WM_KEYDOWN).empty());
+    frame.eatKeys = false;
+}
+
+TEST_F(WndTest, MouseButtonsAndWheelCarryFlagsAndPositions)
+{
+    wxUIActionSimulator input;
+    POINT p{40, 30};
+    child.ClientToScreen(&p);
+    input.MouseMove(p.x, p.y);
+    QoPumpFor(30);
+    child.received.clear();
+    input.MouseClick();
+    ASSERT_TRUE(QoPumpUntil([&] { return !child.Of(WM_LBUTTONDOWN).empty(); }));
+    Received down = child.Of(WM_LBUTTONDOWN)[0];
+    EXPECT_EQ(GET_X_LPARAM(down.lParam), 40);
+    EXPECT_EQ(GET_Y_LPARAM(down.lParam), 30);
+    EXPECT_NE(down.wParam & MK_LBUTTON, 0u);
+    // A wheel notch from the toolkit: one step of 120 towards the user is negative.
+    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+    wheel.m_wheelRotation = -120;
+    wheel.m_wheelDelta = 120;
+    wheel.m_x = 5;
+    wheel.m_y = 6;
+    wheel.SetEventObject(child.QoGetWxWindow());
+    child.QoGetWxWindow()->GetEventHandler()->ProcessEvent(wheel);
+    ASSERT_EQ(child.Of(WM_MOUSEWHEEL).size(), 1u);
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(child.Of(WM_MOUSEWHEEL)[0].wParam), -120);
+    POINT screen{5, 6};
+    child.ClientToScreen(&screen);
+    EXPECT_EQ(GET_X_LPARAM(child.Of(WM_MOUSEWHEEL)[0].lParam), screen.x);
+}
+
+TEST(WndRuntimeClass, ClassesAreCreatedFromTheirName)
+{
+    const CRuntimeClass* found = CRuntimeClass::FromName("RecordingWnd");
+    ASSERT_NE(found, nullptr);
+    std::unique_ptr<CCmdTarget> made(found->CreateObject());
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->IsKindOf(RUNTIME_CLASS(CWnd)));
+    EXPECT_TRUE(made->IsKindOf(RUNTIME_CLASS(RecordingWnd)));
+    EXPECT_FALSE(CWnd().IsKindOf(RUNTIME_CLASS(RecordingWnd)));
+    EXPECT_EQ(CRuntimeClass::FromName("NoSuchClass"), nullptr);
+}
+
+TEST(WndSystem, ColoursMetricsAndWheelLines)
+{
+    EXPECT_EQ(GetSysColor(COLOR_WINDOW), RGB(255, 255, 255));
+    EXPECT_NE(GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_WINDOW));
+    EXPECT_GT(GetSystemMetrics(SM_CXVSCROLL), 0);
+    EXPECT_GT(GetSystemMetrics(SM_CXSCREEN), 0);
+    UINT lines = 0;
+    EXPECT_TRUE(SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0));
+    EXPECT_EQ(lines, 3u);
+    QoOverrideKeyState(VK_SHIFT, 1);
+    EXPECT_LT(GetKeyState(VK_SHIFT), 0);
+    QoOverrideKeyState(VK_SHIFT, -1);
+    RECT work = QoGetMonitorWorkArea(POINT{1, 1});
+    EXPECT_FALSE(IsRectEmpty(&work));
+}
+} // namespace
