@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Libs/QoXMLValidator/src/MarkwrightBaseURI.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidationComponent.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorSymbolSpace.h"
 #include "Libs/xmldata/src/QoXMLData.h"
@@ -482,4 +483,45 @@ TEST(RootSymbolSpace, RegistersEntitiesByLocationAndCountsDocuments)
     const uint64_t n = QoXMLValidatorSymbolSpaceImpl::NextDocumentNumber();
     EXPECT_GE(n, 1u);
     EXPECT_EQ(QoXMLValidatorSymbolSpaceImpl::NextDocumentNumber(), n + 1);
+}
+
+TEST(BaseLocationEntry, ComparesWithItsLocationByNameText)
+{
+    QoSymbol entry = MarkwrightBaseURIImpl::Make(QoSymbol(u"file:///a/b.xml"));
+    EXPECT_TRUE(entry.IsClass(MarkwrightBaseURIImpl::GetBaseURIClass()));
+    EXPECT_EQ(std::u16string(MarkwrightBaseURIImpl::GetBaseURIClass()->name), u"BaseURI");
+    EXPECT_EQ(MarkwrightBaseURIImpl::GetBaseURIClass()->parent, QoSymbol::GetNullClass());
+    struct Row
+    {
+        QoSymbol other;
+        bool equal;
+        const char* what;
+    };
+    const Row rows[] = {
+        {QoSymbol(u"file:///a/b.xml"), true, "its location"},
+        {QoSymbol(u"file:///a/c.xml"), false, "another location"},
+        {MarkwrightBaseURIImpl::Make(QoSymbol(u"file:///a/b.xml")), false, "an entry, whose name is null"},
+        {QoSymbol::MakePair(QoSymbol(u"file:///a/b.xml"), QoSymbol(u"x")), true, "a pair named by it"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(entry == row.other, row.equal) << row.what;
+    EXPECT_EQ(entry.GetHash(), QoSymbol(u"file:///a/b.xml").GetHash());
+    EXPECT_EQ(ValueText(entry), u"file:///a/b.xml");
+    QoSymbol name;
+    EXPECT_TRUE(entry.GetName(name).IsNull());
+    EXPECT_EQ(entry.GetXMLData(), nullptr);
+    EXPECT_EQ(entry.GetCount(), 1u);
+
+    // An entry of no location, and the empty entry its class makes.
+    QoSymbol none = MarkwrightBaseURIImpl::Make(QoSymbol());
+    QoSymbol text;
+    EXPECT_TRUE(none.GetValueText(text).IsNull());
+    QoSymbol made;
+    auto* impl = static_cast<MarkwrightBaseURIImpl*>(
+        made.GetWritableImpl(*MarkwrightBaseURIImpl::GetBaseURIClass(), false));
+    ASSERT_NE(impl, nullptr);
+    EXPECT_TRUE(impl->GetLocation().IsNull());
+    EXPECT_EQ(made.GetRefCount(), 1u);
+    impl->CopyFrom(*entry.GetPointer());
+    EXPECT_TRUE(made == QoSymbol(u"file:///a/b.xml"));
 }
