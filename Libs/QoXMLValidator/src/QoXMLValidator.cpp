@@ -10,6 +10,10 @@
 #include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
+#include "io/resolver/QoXMLFileError.h"
+#include "io/store/QoXMLFileStorage.h"
+#include "io/store/QoXMLFileStorageRecord.h"
+#include "io/store/QoXMLValidatorInfoImpl.h"
 #include "resources/resource.h"
 
 QoXMLValidator::QoXMLValidator(QoDependencies* graph, int32_t modeWord)
@@ -57,6 +61,102 @@ void QoXMLValidator::Reset(bool full)
     DeleteFragments();
 }
 
+// ---- loading ----
+
+namespace qovalidator_detail
+{
+QoXMLData* DocumentRoot(QoXMLData* node)
+{
+    while (node != nullptr && node->GetParent() != nullptr)
+        node = node->GetParent();
+    return node;
+}
+} // namespace qovalidator_detail
+
+QoXMLData* QoXMLValidator::LoadDocument(const char16_t* publicId, const char16_t* location, int32_t kind,
+                                        QoSymbol& errorText, bool hold, QoXMLData* referencingNode)
+{
+    if (dependencies == nullptr || (publicId == nullptr && location == nullptr))
+        return nullptr;
+    int errorKind = QoXMLFileError::KindNone;
+    if (kind != KindAny)
+        return LoadDocumentOfKind(publicId, location, kind, errorText, hold, referencingNode, errorKind);
+
+    // A DTD or an entity is never a well-formed document, so a syntax error of one attempt does not
+    // end the search; any other error (not found, no access) would end every attempt alike.
+    QoSymbol firstError;
+    for (const int32_t attempt : {KindXMLDocument, KindDTD, KindEntity})
+    {
+        QoSymbol attemptError;
+        errorKind = QoXMLFileError::KindNone;
+        if (QoXMLData* node = LoadDocumentOfKind(publicId, location, attempt, attemptError, hold,
+                                                 referencingNode, errorKind))
+            return node;
+        if (attemptError.IsNull())
+            continue;
+        if (errorKind != QoXMLFileError::KindScanner)
+        {
+            errorText = attemptError;
+            return nullptr;
+        }
+        if (firstError.IsNull())
+            firstError = attemptError;
+    }
+    if (!firstError.IsNull())
+        errorText = firstError;
+    return nullptr;
+}
+
+QoXMLData* QoXMLValidator::LoadDocumentOfKind(const char16_t* publicId, const char16_t* location,
+                                              int32_t kind, QoSymbol& errorText, bool hold,
+                                              QoXMLData* referencingNode, int& errorKind)
+{
+    if (location != nullptr)
+    {
+        if (QoXMLData* known = FindDocument(QoSymbol(location)))
+            return known;
+    }
+    QoXMLFileStorage* storage = dynamic_cast<QoXMLFileStorage*>(dependencies);
+    if (storage == nullptr)
+        return nullptr;
+
+    QoXMLFileError error;
+    QoString absolute;
+    storage->ResolveLocation(absolute, location, publicId);
+    QoXMLData* node = nullptr;
+    if (!absolute.IsEmpty())
+    {
+        QoXMLFileStorageRecord* referencing =
+            referencingNode ? storage->FindRecordByTree(qovalidator_detail::DocumentRoot(referencingNode))
+                            : nullptr;
+        QoXMLFileStorageRecord* record = nullptr;
+        node = storage->LoadDocument(absolute.c_str(), kind, error, &record, referencing, nullptr, nullptr,
+                                     false);
+        if (node != nullptr)
+        {
+            // Held documents change with the pool: marking the pool changed reaches each of them.
+            if (hold && location != nullptr && record != nullptr)
+            {
+                if (QoXMLVal_EntityPool* pool = GetValidatorEntityPool())
+                    dependencies->Add(record, pool);
+            }
+            return node;
+        }
+    }
+    errorKind = error.GetKind();
+    if (error.GetKind() == QoXMLFileError::KindScanner)
+    {
+        QoString wrapped;
+        wrapped.FormatResource(IDS_VALIDATOR_WELLFORMEDNESS_VIOLATION, error.GetMessage().c_str());
+        errorText = wrapped.c_str();
+    }
+    else if (!error.GetMessage().IsEmpty())
+        errorText = error.GetMessage().c_str();
+    else
+        errorText = QoSymbol();
+    return nullptr;
+}
+
 // ---- document registry ----
 
 void QoXMLValidator::RegisterDocument(QoXMLData* node, const QoSymbol& location)
@@ -85,6 +185,12 @@ QoSymbol QoXMLValidator::GetDocumentLocation(QoXMLData* node) const
 {
     if (node == nullptr)
         return QoSymbol();
+    if (QoXMLFileStorage* storage = dynamic_cast<QoXMLFileStorage*>(dependencies))
+    {
+        if (QoXMLFileStorageRecord* record =
+                storage->FindRecordByTree(qovalidator_detail::DocumentRoot(node)))
+            return QoSymbol(record->GetIdentifierText().c_str());
+    }
     if (!documentSet.IsNull())
     {
         for (QoSymbol::Iterator it(documentSet.NewIteratorImpl()); it.IsValid(); it.Next())

@@ -58,6 +58,14 @@ public:
     bool IsXBRLMode() const noexcept { return (flags & FlagXBRL) != 0; }
     QoRefHandle<QoXMLValidatorSymbolSpaceImpl>& GetRootSymbolSpace();
 
+    // --- loading ---
+    // The document of the location (resolved with the public identifier through the file store and
+    // its catalog), parsed as the kind says; kind 5 tries a document, a DTD and an entity in turn.
+    // Null with the error text set when it cannot be loaded. The node belongs to the file store; with
+    // hold the store keeps it for the entity pool.
+    QoXMLData* LoadDocument(const char16_t* publicId, const char16_t* location, int32_t kind,
+                            QoSymbol& errorText, bool hold, QoXMLData* referencingNode);
+
     // --- document registry ---
     void RegisterDocument(QoXMLData* node, const QoSymbol& location);
     QoXMLData* FindDocument(const QoSymbol& location) const;
@@ -105,6 +113,9 @@ private:
     };
 
     static QoRefHandle<QoXMLValidatorSymbolSpaceImpl> MakeRootSymbolSpace(QoXMLValidator* owner);
+    // One attempt of one kind; errorKind receives the file error's kind on failure.
+    QoXMLData* LoadDocumentOfKind(const char16_t* publicId, const char16_t* location, int32_t kind,
+                                  QoSymbol& errorText, bool hold, QoXMLData* referencingNode, int& errorKind);
     static void ResetReport(QoXMLValidatorErrorReport& report);
     // The report's text when no record yields a message line.
     QoString DescribeFirstRecord() const;
