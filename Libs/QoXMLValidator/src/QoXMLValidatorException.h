@@ -63,6 +63,13 @@ public:
 
     // Kind only; every other part empty.
     explicit QoXMLValidatorException(int32_t kind = k_EmptyException) noexcept;
+    // A record about a node (or the unknown-node marker): the node and the document are resolved.
+    QoXMLValidatorException(int32_t kind, const char16_t* sourceFile, int32_t sourceLine,
+                            const char16_t* clause, const QoXMLValidatorExceptionValue& value,
+                            QoXMLValidatorImpl* validator, QoXMLData* node,
+                            const QoSymbol& firstComponent = QoSymbol(),
+                            const QoSymbol& secondComponent = QoSymbol(),
+                            const QoSymbol& documentLocation = QoSymbol());
     QoXMLValidatorException(const QoXMLValidatorException&) = default;
     QoXMLValidatorException& operator=(const QoXMLValidatorException&) = default;
     ~QoXMLValidatorException() override = default;
@@ -75,6 +82,14 @@ public:
 
     // The shared record of kind 0.
     static const QoXMLValidatorException& GetEmpty();
+
+    // Replaces the unknown-node marker, or a node of a temporary fragment, by the node the record is
+    // about: the owner of its item, the validator's current node, the node of a DTD component; null
+    // when none is known.
+    void ResolveNode();
+    // Fills an empty document location from the component's entity, the node's store or the
+    // validator's document.
+    void ResolveDocumentLocation();
 
     int32_t subject = SubjectNone;
     bool grouped = false;
@@ -97,5 +112,21 @@ public:
     QoSymbol documentLocation;
 };
 
+// The node a raiser passes when it does not know the node: a process-wide empty attribute that no
+// finished record holds.
+QoXMLData* GetUnknownNodeMarker();
+
+// Throws a record about a node. The validator's pending records become its nested records, followed
+// by a copy of the record itself; the pending list is empty afterwards.
+[[noreturn]] void RaiseValidationError(int32_t kind, const char16_t* sourceFile, int32_t sourceLine,
+                                       const char16_t* clause, const QoXMLValidatorExceptionValue& value,
+                                       QoXMLValidatorImpl* validator, QoXMLData* node,
+                                       const QoSymbol& firstComponent = QoSymbol(),
+                                       const QoSymbol& secondComponent = QoSymbol(),
+                                       const QoSymbol& documentLocation = QoSymbol());
+// Throws a completed copy of a caught record: a given validator reaches the nested records that have
+// none; a real node replaces the record's node.
+[[noreturn]] void RethrowForNode(const QoXMLValidatorException& caught, QoXMLValidatorImpl* validator,
+                                 QoXMLData* node);
 // Ends the current validation step without a message: the facade never records kind 240.
 [[noreturn]] void RaiseAbort();
