@@ -161,3 +161,33 @@ TEST_F(ValidatorLoadTest, DocumentsOutliveTheFacade)
     EXPECT_TRUE(node->HasChildren());
     EXPECT_EQ(node->GetKind(), QoXMLDataKind::XMLDocument);
 }
+
+// Many facades in turn over one store, as the readers of a session make them: each loads documents,
+// parses a fragment, keeps an error and ends. The documents stay with the store; everything else a
+// facade made ends with it (the sanitizers watch for leaks and stale memory).
+TEST_F(ValidatorLoadTest, TenThousandFacadesInTurn)
+{
+    const std::u16string files[] = {Location("doc.xml"), Location("decls.dtd"), Location("text.ent")};
+    const int32_t kinds[] = {1, 0, 2};
+    QoXMLData* documents[3] = {nullptr, nullptr, nullptr};
+    for (int i = 0; i < 10000; ++i)
+    {
+        QoXMLValidator facade(&storage, 52);
+        const int which = i % 3;
+        QoSymbol error;
+        QoXMLData* node =
+            facade.LoadDocument(nullptr, files[which].c_str(), kinds[which], error, i % 2 == 0, nullptr);
+        ASSERT_NE(node, nullptr);
+        if (documents[which] == nullptr)
+            documents[which] = node;
+        ASSERT_EQ(node, documents[which]);
+        QoSymbol fragmentError;
+        ASSERT_NE(facade.ParseFragment(QoSymbol(u"<!ENTITY e 'x'>"), 0, fragmentError, node, false), nullptr);
+        facade.PushBaseLocation(QoSymbol(files[which]));
+        facade.RecordException(QoXMLValidatorException(k_XMLVC_ElementValid), true);
+    }
+    EXPECT_EQ(documents[0]->GetKind(), QoXMLDataKind::XMLDocument);
+    EXPECT_EQ(documents[1]->GetKind(), QoXMLDataKind::DTDDocument);
+    EXPECT_EQ(documents[2]->GetKind(), QoXMLDataKind::XMLEntity);
+    EXPECT_TRUE(documents[0]->HasChildren());
+}
