@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Libs/QoXMLValidator/src/MarkwrightBaseURI.h"
+#include "Libs/QoXMLValidator/src/QoXMLValidatorImpl.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorPath.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataDTDDocStruct.h"
@@ -23,10 +24,23 @@ QoXMLValidator::QoXMLValidator(QoDependencies* graph, int32_t modeWord)
 
 QoXMLValidator::~QoXMLValidator()
 {
+    // Validators outlive the facade; none of them may reach it afterwards.
+    while (!ownedValidators.empty())
+        ownedValidators.back()->SetOwner(nullptr);
     Reset(true);
     // The symbol space outlives the facade when entities hold it; it no longer has an owner.
     if (!rootSymbolSpace.IsNull())
         rootSymbolSpace->SetOwner(nullptr);
+}
+
+void QoXMLValidator::NoteValidator(QoXMLValidatorImpl* validator)
+{
+    ownedValidators.push_back(validator);
+}
+
+void QoXMLValidator::ForgetValidator(QoXMLValidatorImpl* validator)
+{
+    std::erase(ownedValidators, validator);
 }
 
 QoRefHandle<QoXMLValidatorSymbolSpaceImpl> QoXMLValidator::MakeRootSymbolSpace(QoXMLValidator* owner)

@@ -19,6 +19,7 @@
 class QoDependencies;
 class QoXMLData;
 class QoXMLDataLocationList;
+class QoXMLValidatorImpl;
 
 // The summary of a facade's first error.
 struct QoXMLValidatorErrorReport
@@ -106,6 +107,11 @@ public:
     QoSymbol& GetWarningList() noexcept { return warningList; }
     QoSymbol& GetWithdrawnEntities() noexcept { return withdrawnEntities; }
 
+    // Kept by the validators themselves as their owner changes; a facade that ends makes each one it
+    // still owns ownerless.
+    void NoteValidator(QoXMLValidatorImpl* validator);
+    void ForgetValidator(QoXMLValidatorImpl* validator);
+
 private:
     enum : uint8_t
     {
@@ -136,4 +142,5 @@ private:
     std::vector<QoXMLValidatorException> pendingRecords;
     QoXMLValidatorErrorReport cachedReport;
     uint8_t flags = 0;
+    std::vector<QoXMLValidatorImpl*> ownedValidators; // not owned: they belong to the entity pool
 };

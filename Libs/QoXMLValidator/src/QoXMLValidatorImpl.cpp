@@ -20,9 +20,26 @@ bool SameClause(const char16_t* a, const char16_t* b)
 } // namespace qovalidator_detail
 
 QoXMLValidatorImpl::QoXMLValidatorImpl(QoXMLValidator* facade, const QoSymbol& documentEntity)
-    : owner(facade), entity(nullptr)
+    : owner(nullptr), entity(nullptr)
 {
+    SetOwner(facade);
     SetEntity(documentEntity);
+}
+
+QoXMLValidatorImpl::~QoXMLValidatorImpl()
+{
+    SetOwner(nullptr);
+}
+
+void QoXMLValidatorImpl::SetOwner(QoXMLValidator* facade)
+{
+    if (facade == owner)
+        return;
+    if (owner != nullptr)
+        owner->ForgetValidator(this);
+    owner = facade;
+    if (owner != nullptr)
+        owner->NoteValidator(this);
 }
 
 QoSymbol QoXMLValidatorImpl::GetEntity() const

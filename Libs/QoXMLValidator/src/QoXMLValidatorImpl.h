@@ -28,7 +28,7 @@ public:
     QoXMLValidatorImpl(QoXMLValidator* owner, const QoSymbol& entity);
     QoXMLValidatorImpl(const QoXMLValidatorImpl&) = delete;
     QoXMLValidatorImpl& operator=(const QoXMLValidatorImpl&) = delete;
-    ~QoXMLValidatorImpl() override = default;
+    ~QoXMLValidatorImpl() override;
 
     virtual void Reset() = 0;
     // 1 the XML 1.0 / DTD validator, 2 the XML Schema validator.
@@ -40,9 +40,10 @@ public:
     virtual const QoSymbol& GetVersion() const = 0;
     virtual bool Prepare(uint32_t /*runFlags*/) { return false; }
 
-    // A null owner is a validator that no facade uses: what it keeps goes nowhere.
+    // A null owner is a validator that no facade uses: what it keeps goes nowhere. Validators outlive
+    // the facades on their users' stacks, so a facade that ends lets go of the validators it owns.
     QoXMLValidator* GetOwner() const noexcept { return owner; }
-    void SetOwner(QoXMLValidator* facade) noexcept { owner = facade; }
+    void SetOwner(QoXMLValidator* facade);
     uint32_t GetFlags() const noexcept { return flags; }
     void SetFlags(uint32_t word) noexcept { flags = word; }
     // A counted handle to the entity of the document under work.

@@ -351,3 +351,36 @@ TEST(ErrorDocuments, FromTheValidatorsEntityWhenTheNodeHasNone)
         EXPECT_TRUE(caught.documentLocation.EqualsText(u"file:///given.xml"));
     }
 }
+
+// Validators belong to the pool and outlive the facades on their users' stacks: a facade that ends
+// leaves its validators without owner, and what they then report goes nowhere instead of into freed
+// memory.
+TEST(ValidatorOwner, AnEndedFacadeOwnsNothing)
+{
+    StubValidator validator(nullptr, QoSymbol());
+    StubValidator other(nullptr, QoSymbol());
+    {
+        QoXMLValidator facade(nullptr, 52);
+        validator.SetOwner(&facade);
+        other.SetOwner(&facade);
+        QoXMLValidator next(nullptr, 52);
+        other.SetOwner(&next); // handed to another facade, as the pool does on each request
+        validator.KeepException(QoXMLValidatorException(k_XMLVC_ID), true);
+        EXPECT_EQ(facade.GetPendingRecords().size(), 1u);
+        EXPECT_EQ(other.GetOwner(), &next);
+    }
+    EXPECT_EQ(validator.GetOwner(), nullptr);
+    EXPECT_EQ(other.GetOwner(), nullptr);
+    validator.KeepException(QoXMLValidatorException(k_XMLVC_ID), true);
+    validator.AddWarning(QoSymbol(u"w"));
+    EXPECT_EQ(NestedKinds(Catch(RaiseElementError, &validator, nullptr)),
+              (std::vector<int32_t>{k_XMLVC_ElementValid}));
+
+    // A validator that ends first leaves its facade without a stale entry.
+    QoXMLValidator facade(nullptr, 52);
+    {
+        StubValidator shortLived(&facade, QoSymbol());
+        EXPECT_EQ(shortLived.GetOwner(), &facade);
+    }
+    validator.SetOwner(&facade);
+}
