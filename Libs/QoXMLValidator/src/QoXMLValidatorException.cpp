@@ -152,6 +152,29 @@ void RethrowForNode(const QoXMLValidatorException& caught, QoXMLValidatorImpl* v
     throw copy;
 }
 
+void RethrowForItem(const QoXMLValidatorException& caught, const QoInfoset_InformationItem& errorItem,
+                    QoXMLValidatorImpl* validator)
+{
+    QoXMLValidatorException copy = caught;
+    if (validator != nullptr)
+        copy.validator = validator;
+    if (errorItem.GetNode() == nullptr)
+    {
+        copy.ResolveNode();
+        copy.ResolveDocumentLocation();
+        throw copy;
+    }
+    copy.item = errorItem;
+    if (errorItem.GetOwnerNode() != nullptr)
+    {
+        copy.node = GetUnknownNodeMarker();
+        copy.ResolveNode();
+        copy.documentLocation.Release();
+        copy.ResolveDocumentLocation();
+    }
+    throw copy;
+}
+
 const QoXMLValidatorException& QoXMLValidatorException::GetEmpty()
 {
     static const QoXMLValidatorException empty;

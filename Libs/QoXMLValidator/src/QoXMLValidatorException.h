@@ -128,5 +128,9 @@ QoXMLData* GetUnknownNodeMarker();
 // none; a real node replaces the record's node.
 [[noreturn]] void RethrowForNode(const QoXMLValidatorException& caught, QoXMLValidatorImpl* validator,
                                  QoXMLData* node);
+// Throws a copy of a caught record about an information item: the item's owner node becomes the
+// record's node and its document the record's document. A null item only completes the record.
+[[noreturn]] void RethrowForItem(const QoXMLValidatorException& caught, const QoInfoset_InformationItem& item,
+                                 QoXMLValidatorImpl* validator);
 // Ends the current validation step without a message: the facade never records kind 240.
 [[noreturn]] void RaiseAbort();

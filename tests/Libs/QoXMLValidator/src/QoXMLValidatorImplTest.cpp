@@ -384,3 +384,41 @@ TEST(ValidatorOwner, AnEndedFacadeOwnsNothing)
     }
     validator.SetOwner(&facade);
 }
+
+TEST(ErrorNodes, RethrowForAnItemTakesItsNodeAndDocument)
+{
+    NodeHolder document = NewDocument();
+    document->GetStore()->SetSourceURL(u"file:///items.xml");
+    QoXMLData* element = document->AppendNewElement(u"root", nullptr);
+    NodeHolder other = NewDocument();
+    other->GetStore()->SetSourceURL(u"file:///other.xml");
+    QoXMLData* earlier = other->AppendNewElement(u"x", nullptr);
+    QoXMLValidator facade(nullptr, 52);
+    StubValidator validator(&facade, QoSymbol());
+
+    const QoXMLValidatorException caught(k_Schema_cvc_elt, u"test", 1, u"1", QoXMLValidatorExceptionValue(),
+                                         nullptr, earlier);
+    EXPECT_TRUE(caught.documentLocation.EqualsText(u"file:///other.xml"));
+    try
+    {
+        RethrowForItem(caught, QoInfoset_InformationItem::MakeElementItem(element, nullptr), &validator);
+    }
+    catch (const QoXMLValidatorException& again)
+    {
+        EXPECT_EQ(again.node, element);
+        EXPECT_EQ(again.item.GetNode(), element);
+        EXPECT_EQ(again.validator, &validator);
+        EXPECT_TRUE(again.documentLocation.EqualsText(u"file:///items.xml"));
+    }
+    // Without an item the record only gains the validator.
+    try
+    {
+        RethrowForItem(caught, QoInfoset_InformationItem(), &validator);
+    }
+    catch (const QoXMLValidatorException& again)
+    {
+        EXPECT_EQ(again.node, earlier);
+        EXPECT_EQ(again.validator, &validator);
+        EXPECT_TRUE(again.documentLocation.EqualsText(u"file:///other.xml"));
+    }
+}
