@@ -38,3 +38,8 @@ QoXMLData* QoXMLDataDTDDocStructFragment::Clone(bool dropViewState) const
 {
     return CloneStruct(*this, dropViewState);
 }
+
+void QoXMLDataDTDDocStructFragment::DeleteAllChildren()
+{
+    QoXMLDataBaseStruct::DeleteAllChildren();
+}

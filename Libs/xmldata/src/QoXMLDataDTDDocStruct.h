@@ -22,7 +22,7 @@ public:
     void Normalize(QoXMLData** rootRef, QoXMLUndoStep* undo) override;
 };
 
-// A DTD fragment.
+// A DTD fragment: declarations parsed apart, on the store of the DTD they come from.
 class QoXMLDataDTDDocStructFragment : public QoXMLDataDTDDocStruct
 {
 public:
@@ -31,5 +31,7 @@ public:
     QoXMLDataDTDDocStructFragment(const QoXMLDataDTDDocStructFragment&) = default;
 
     QoXMLData* Clone(bool dropViewState) const override;
+    // Deletes the children only: the store belongs to the DTD.
+    void DeleteAllChildren() override;
     int32_t GetKind() const override { return QoXMLDataKind::DTDFragment; }
 };

@@ -73,3 +73,13 @@ QoXMLData* QoXMLDataXMLDocStructFragment::Clone(bool dropViewState) const
 {
     return CloneStruct(*this, dropViewState);
 }
+
+QoXMLDataXMLDocStructFragment::~QoXMLDataXMLDocStructFragment()
+{
+    ReleaseLink();
+}
+
+void QoXMLDataXMLDocStructFragment::DeleteAllChildren()
+{
+    QoXMLDataBaseStruct::DeleteAllChildren();
+}

@@ -42,14 +42,19 @@ public:
     const char16_t* GetKindName() const override { return u"XML-Entity"; }
 };
 
-// An XML fragment: a document node that holds a piece of a document.
+// An XML fragment: a document node that holds a piece of a document and shares that document's
+// store. Ending it leaves the store as the document has it.
 class QoXMLDataXMLDocStructFragment : public QoXMLDataXMLDocStruct
 {
 public:
     QoXMLDataXMLDocStructFragment() = default;
     explicit QoXMLDataXMLDocStructFragment(QoXMLDataStore* store) : QoXMLDataXMLDocStruct(store) {}
     QoXMLDataXMLDocStructFragment(const QoXMLDataXMLDocStructFragment&) = default;
+    // Lets go of the store first, so that the document's grammar stays on it.
+    ~QoXMLDataXMLDocStructFragment() override;
 
     QoXMLData* Clone(bool dropViewState) const override;
+    // Deletes the children only: the store belongs to the document.
+    void DeleteAllChildren() override;
     int32_t GetKind() const override { return QoXMLDataKind::XMLFragment; }
 };

@@ -101,3 +101,63 @@ TEST(QoXMLDataXMLDocStruct, CloneCopiesTheTreeAndSharesTheStore)
     copy->DeleteSelf();
 }
 } // namespace
+
+// Fragments: pieces parsed apart on the store of the document they come from. Ending or emptying one
+// leaves that store, with the document's grammar and source, as the document has it.
+TEST(QoXMLDataFragment, DeletingAFragmentLeavesTheDocumentsStore)
+{
+    struct Row
+    {
+        const char* label;
+        QoXMLData* (*make)(QoXMLDataStore*);
+        int32_t kind;
+        const char* content;
+    };
+    const Row rows[] = {
+        {"xml fragment", [](QoXMLDataStore* s) -> QoXMLData* { return new QoXMLDataXMLDocStructFragment(s); },
+         QoXMLDataKind::XMLFragment, "piece(\"fragment text\")"},
+        {"dtd fragment", [](QoXMLDataStore* s) -> QoXMLData* { return new QoXMLDataDTDDocStructFragment(s); },
+         QoXMLDataKind::DTDFragment, "!comment"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.label);
+        QoXMLDataXMLDocStruct* doc = new QoXMLDataXMLDocStruct();
+        Build(doc, "root(\"document text\")");
+        QoXMLDataStore* store = doc->GetStore();
+        store->SetSourceURL(u"/tmp/doc.xml");
+        QoRefHandle<QoReferenceCounted> grammar(new QoXMLDataStore());
+        store->SetGrammar(grammar.GetPointer());
+        const uint64_t references = store->refCount;
+
+        QoXMLData* fragment = row.make(store);
+        EXPECT_EQ(fragment->GetKind(), row.kind);
+        Build(fragment, row.content);
+        fragment->DeleteAllChildren();
+        EXPECT_FALSE(fragment->HasChildren());
+        Build(fragment, row.content);
+        fragment->DeleteSelf();
+
+        EXPECT_EQ(store->refCount, references);
+        EXPECT_TRUE(store->GetGrammarSlot().IsSame(grammar));
+        EXPECT_NE(store->GetSourceLocation(), nullptr);
+        EXPECT_EQ(DescribeChildren(doc), "root(\"document text\")");
+        doc->DeleteSelf();
+    }
+}
+
+// A fragment that is the last holder of its store empties its children without resetting the store's
+// pools: the store's names stay readable for the one who parsed into it.
+TEST(QoXMLDataFragment, DeleteAllChildrenNeverResetsTheStore)
+{
+    QoRefHandle<QoXMLDataStore> store(new QoXMLDataStore());
+    const char16_t* name = store->InternName(u"declared", -1);
+    QoXMLData* fragment = new QoXMLDataDTDDocStructFragment(store.GetPointer());
+    store.Release();
+    Build(fragment, "!comment");
+    fragment->GetStore()->SetSourceURL(u"/tmp/a.dtd");
+    fragment->DeleteAllChildren();
+    EXPECT_NE(fragment->GetStore()->GetSourceLocation(), nullptr);
+    EXPECT_EQ(fragment->GetStore()->FindName(u"declared", 8), name);
+    fragment->DeleteSelf();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+// The ID table of one document: each ID value with where it is defined and where it is referred to.
+// Documents whose nodes stay in memory keep items; lazily scanned documents, whose nodes may be
+// dropped and rebuilt, keep source positions (with the attribute's name for attributes).
+
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "Libs/xmldata/src/QoInfoset_InformationItem.h"
+#include "Libs/xmldata/src/QoXMLDataStore.h"
+
+class QoXMLValIDTable
+{
+public:
+    struct Entry
+    {
+        const char16_t* id = nullptr;         // pooled
+        QoInfoset_InformationItem definition; // null while undefined
+        std::vector<QoInfoset_InformationItem> references;
+        int64_t definingPosition = -1;
+        const char16_t* definingAttribute = nullptr; // pooled, or null
+        std::vector<std::pair<int64_t, const char16_t*>> referencePositions;
+
+        bool IsDefined() const { return definition.GetNode() != nullptr || definingPosition != -1; }
+    };
+
+    // Records the definition; false when the ID is already defined elsewhere.
+    bool DefineID(const char16_t* id, const QoInfoset_InformationItem& item, bool byPosition);
+    // Records a reference; always true.
+    bool AddIDReference(const char16_t* id, const QoInfoset_InformationItem& item, bool byPosition);
+    const Entry* Find(const char16_t* id) const;
+    size_t GetCount() const noexcept { return entries.size(); }
+
+private:
+    // The entry of the id, made undefined when new; null for an item without node or an empty id.
+    Entry* FindOrCreate(const char16_t* id, const QoInfoset_InformationItem& item);
+
+    std::map<const char16_t*, Entry, QoXMLDataStore::TextLess> entries;
+};

@@ -1,0 +1,136 @@
+#pragma once
+
+// The validation error record. Validating code throws it by value, the facade catches it at its
+// entry points and keeps copies; message building later reads its parts. Records are values: copies
+// share the symbols and copy the nested records.
+
+#include <cstdint>
+#include <vector>
+
+#include "Libs/QoXMLValidator/src/QoXMLValidatorExceptionKind.h"
+#include "Libs/qocore/QoSymbol.h"
+#include "Libs/xmldata/src/QoInfoset_InformationItem.h"
+
+class QoXMLData;
+class QoXMLValidatorImpl;
+
+class QoXMLValidatorExceptionInterface
+{
+public:
+    virtual ~QoXMLValidatorExceptionInterface() = default;
+};
+
+// The offending value that every raise passes.
+struct QoXMLValidatorExceptionValue
+{
+    QoSymbol value;
+    QoSymbol detail;
+    uint64_t number = 0;
+
+    static QoXMLValidatorExceptionValue Make(const QoSymbol& value, const QoSymbol& detail);
+    static QoXMLValidatorExceptionValue MakeWithNumber(uint64_t number, const QoSymbol& value,
+                                                       const QoSymbol& detail);
+};
+
+// A context symbol's implementation (not counted) and a number.
+struct QoXMLValidatorExceptionPosition
+{
+    QoSymbolImpl* symbol = nullptr;
+    uint64_t number = 0;
+
+    static QoXMLValidatorExceptionPosition Make(const QoSymbol& symbol, uint64_t number);
+};
+
+class QoXMLValidatorException : public QoXMLValidatorExceptionInterface
+{
+public:
+    // Bits of flags.
+    enum : uint32_t
+    {
+        FlagCollected = 1, // went through a pending list, or is the self entry of a raise
+        FlagMember = 2,    // a member of a group
+    };
+    // The part of the record that a message is about.
+    enum : int32_t
+    {
+        SubjectNone = 0,
+        SubjectValue = 1,
+        SubjectDetail = 2,
+        SubjectFirstComponent = 3,
+        SubjectSecondComponent = 4,
+        SubjectItem = 5,
+    };
+
+    // Kind only; every other part empty.
+    explicit QoXMLValidatorException(int32_t kind = k_EmptyException) noexcept;
+    // A record about a node (or the unknown-node marker): the node and the document are resolved.
+    QoXMLValidatorException(int32_t kind, const char16_t* sourceFile, int32_t sourceLine,
+                            const char16_t* clause, const QoXMLValidatorExceptionValue& value,
+                            QoXMLValidatorImpl* validator, QoXMLData* node,
+                            const QoSymbol& firstComponent = QoSymbol(),
+                            const QoSymbol& secondComponent = QoSymbol(),
+                            const QoSymbol& documentLocation = QoSymbol());
+    QoXMLValidatorException(const QoXMLValidatorException&) = default;
+    QoXMLValidatorException& operator=(const QoXMLValidatorException&) = default;
+    ~QoXMLValidatorException() override = default;
+
+    // The part named by the subject selector; the empty symbol for none, for an unknown selector
+    // and, until items can be wrapped as symbols, for the information item.
+    QoSymbol& GetSubject(QoSymbol& out) const;
+    // Replaces the part named by the selector; other selectors change nothing.
+    void SetSubject(const QoSymbol& part);
+
+    // The shared record of kind 0.
+    static const QoXMLValidatorException& GetEmpty();
+
+    // Replaces the unknown-node marker, or a node of a temporary fragment, by the node the record is
+    // about: the owner of its item, the validator's current node, the node of a DTD component; null
+    // when none is known.
+    void ResolveNode();
+    // Fills an empty document location from the component's entity, the node's store or the
+    // validator's document.
+    void ResolveDocumentLocation();
+
+    int32_t subject = SubjectNone;
+    bool grouped = false;
+    uint32_t flags = 0;
+    int32_t kind;
+    const char16_t* clause;
+    const char16_t* sourceFile;
+    int32_t sourceLine = 0;
+    uint64_t number = 0;
+    QoSymbol value;
+    QoSymbol detail;
+    QoXMLValidatorImpl* validator = nullptr;
+    QoSymbol firstComponent;
+    QoSymbol secondComponent;
+    QoXMLData* node = nullptr;
+    QoInfoset_InformationItem item;
+    QoSymbol component;
+    bool analysed = false;
+    std::vector<QoXMLValidatorException> nested;
+    QoSymbol documentLocation;
+};
+
+// The node a raiser passes when it does not know the node: a process-wide empty attribute that no
+// finished record holds.
+QoXMLData* GetUnknownNodeMarker();
+
+// Throws a record about a node. The validator's pending records become its nested records, followed
+// by a copy of the record itself; the pending list is empty afterwards.
+[[noreturn]] void RaiseValidationError(int32_t kind, const char16_t* sourceFile, int32_t sourceLine,
+                                       const char16_t* clause, const QoXMLValidatorExceptionValue& value,
+                                       QoXMLValidatorImpl* validator, QoXMLData* node,
+                                       const QoSymbol& firstComponent = QoSymbol(),
+                                       const QoSymbol& secondComponent = QoSymbol(),
+                                       const QoSymbol& documentLocation = QoSymbol());
+// Throws a completed copy of a caught record: a given validator reaches the nested records that have
+// none; a real node replaces the record's node.
+[[noreturn]] void RethrowForNode(const QoXMLValidatorException& caught, QoXMLValidatorImpl* validator,
+                                 QoXMLData* node);
+// Throws a copy of a caught record about an information item: the item's owner node becomes the
+// record's node and its document the record's document. A null item only completes the record.
+[[noreturn]] void RethrowForItem(const QoXMLValidatorException& caught, const QoInfoset_InformationItem& item,
+                                 QoXMLValidatorImpl* validator);
+// Ends the current validation step without a message: the facade never records kind 240.
+[[noreturn]] void RaiseAbort();

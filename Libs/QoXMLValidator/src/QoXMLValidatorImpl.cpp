@@ -1,0 +1,169 @@
+#include "Libs/QoXMLValidator/src/QoXMLValidatorImpl.h"
+
+#include <cstring>
+
+#include "Libs/QoXMLValidator/src/QoXMLValidationComponent.h"
+#include "Libs/QoXMLValidator/src/QoXMLValidator.h"
+#include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataDocumentContext.h"
+
+namespace qovalidator_detail
+{
+bool SameClause(const char16_t* a, const char16_t* b)
+{
+    if (a == b)
+        return true;
+    const std::u16string_view left = a ? a : u"";
+    const std::u16string_view right = b ? b : u"";
+    return left == right;
+}
+} // namespace qovalidator_detail
+
+QoXMLValidatorImpl::QoXMLValidatorImpl(QoXMLValidator* facade, const QoSymbol& documentEntity)
+    : owner(nullptr), entity(nullptr)
+{
+    SetOwner(facade);
+    SetEntity(documentEntity);
+}
+
+QoXMLValidatorImpl::~QoXMLValidatorImpl()
+{
+    SetOwner(nullptr);
+}
+
+void QoXMLValidatorImpl::SetOwner(QoXMLValidator* facade)
+{
+    if (facade == owner)
+        return;
+    if (owner != nullptr)
+        owner->ForgetValidator(this);
+    owner = facade;
+    if (owner != nullptr)
+        owner->NoteValidator(this);
+}
+
+QoSymbol QoXMLValidatorImpl::GetEntity() const
+{
+    QoSymbol handle;
+    handle = static_cast<QoSymbolImpl*>(entity);
+    return handle;
+}
+
+void QoXMLValidatorImpl::SetEntity(const QoSymbol& documentEntity)
+{
+    entity = QoXMLVal_entity(documentEntity).GetImpl();
+}
+
+std::vector<QoXMLValidatorException>* QoXMLValidatorImpl::GetExceptionList() const
+{
+    return owner ? &owner->GetPendingRecords() : nullptr;
+}
+
+void QoXMLValidatorImpl::ClearExceptionList()
+{
+    if (auto* list = GetExceptionList())
+        list->clear();
+}
+
+void QoXMLValidatorImpl::TruncateExceptionList(size_t count)
+{
+    if (auto* list = GetExceptionList())
+        list->resize(count, QoXMLValidatorException());
+}
+
+void QoXMLValidatorImpl::KeepException(const QoXMLValidatorException& record, bool mergeSimilar)
+{
+    auto* list = GetExceptionList();
+    if (list == nullptr)
+        return;
+    QoXMLValidatorException copy = record;
+    const uint32_t member = QoXMLValidatorException::FlagCollected | QoXMLValidatorException::FlagMember;
+    if (!list->empty() && mergeSimilar && list->back().kind == record.kind &&
+        qovalidator_detail::SameClause(list->back().clause, record.clause))
+    {
+        QoXMLValidatorException& last = list->back();
+        if (last.nested.empty())
+        {
+            QoXMLValidatorException self = last;
+            self.flags = member;
+            last.nested.push_back(std::move(self));
+        }
+        copy.flags = member;
+        last.nested.push_back(std::move(copy));
+        last.grouped = true;
+        return;
+    }
+    copy.flags = QoXMLValidatorException::FlagCollected;
+    list->push_back(std::move(copy));
+}
+
+void QoXMLValidatorImpl::KeepExceptions(const std::vector<QoXMLValidatorException>& records,
+                                        bool mergeSimilar)
+{
+    for (auto it = records.rbegin(); it != records.rend(); ++it)
+        KeepException(*it, mergeSimilar);
+}
+
+void QoXMLValidatorImpl::KeepError(int32_t kind, const char16_t* clause, const char16_t* sourceFile,
+                                   int32_t sourceLine, const QoXMLValidatorExceptionValue& value,
+                                   QoXMLData* node)
+{
+    KeepException(QoXMLValidatorException(kind, sourceFile, sourceLine, clause, value, this, node), true);
+}
+
+void QoXMLValidatorImpl::AddWarningRecord(const QoXMLValidatorException& record)
+{
+    if (owner == nullptr)
+        return;
+    QoXMLValidatorException copy = record;
+    QoXMLValidatorException self = record;
+    self.flags = QoXMLValidatorException::FlagCollected;
+    copy.nested.push_back(std::move(self));
+    owner->GetWarningRecords().push_back(std::move(copy));
+}
+
+void QoXMLValidatorImpl::AddWarningRecords(const std::vector<QoXMLValidatorException>& records)
+{
+    for (const QoXMLValidatorException& record : records)
+        AddWarningRecord(record);
+}
+
+void QoXMLValidatorImpl::RaiseWarning(int32_t kind, const char16_t* sourceFile, int32_t sourceLine,
+                                      const char16_t* clause, const QoXMLValidatorExceptionValue& value,
+                                      QoXMLData* node)
+{
+    AddWarningRecord(QoXMLValidatorException(kind, sourceFile, sourceLine, clause, value, this, node));
+}
+
+void QoXMLValidatorImpl::AddWarning(const QoSymbol& warning)
+{
+    if (owner != nullptr)
+        owner->GetWarningList().VectorAppend(warning, true, true);
+}
+
+QoXMLValidatorImpl::DepthGuard::DepthGuard(QoXMLValidatorImpl& guarded) : validator(guarded)
+{
+    if (++validator.depth > validator.depthLimit)
+    {
+        // The destructor of a guard that failed to enter never runs: step back here.
+        --validator.depth;
+        RaiseValidationError(k_Other_RecursionLimitReached, u"libs\\qoxmlvalidator\\src\\QoXMLValidatorImpl",
+                             __LINE__, u"", QoXMLValidatorExceptionValue(), &validator,
+                             GetUnknownNodeMarker());
+    }
+}
+
+bool IsOutsideFragment(const QoXMLData* node)
+{
+    if (node == nullptr)
+        return true;
+    if (const QoXMLDataDocumentContext* context = node->GetDocumentContext())
+        return context->GetOwnerNode() == nullptr;
+    for (const QoXMLData* n = node; n != nullptr; n = n->GetParent())
+    {
+        const int32_t kind = n->GetKind();
+        if (kind == QoXMLDataKind::DTDFragment || kind == QoXMLDataKind::XMLFragment)
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+// The base of the validators behind the facade. The entity pool makes one validator of each kind and
+// lends it to whichever facade asks; the base keeps what both share: the facade that uses it now,
+// the flags of the current run, the entity of the document under work and a recursion guard. It also
+// holds the operations through which validators report problems without unwinding: the facade's
+// pending records with their grouping of failed alternatives, and warning records.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "Libs/QoXMLValidator/src/QoXMLValidatorException.h"
+#include "Libs/qocore/QoReferenceCounted.h"
+#include "Libs/qocore/QoSymbol.h"
+
+class QoXMLData;
+class QoXMLValidator;
+class QoXMLVal_entityImpl;
+
+class QoXMLValidatorImpl : public QoReferenceCounted
+{
+public:
+    static constexpr uint64_t DefaultDepthLimit = 1500;
+    // Run flag that marks the entities of the root symbol space as kept.
+    static constexpr uint32_t FlagKeepEntities = 0x10;
+
+    QoXMLValidatorImpl(QoXMLValidator* owner, const QoSymbol& entity);
+    QoXMLValidatorImpl(const QoXMLValidatorImpl&) = delete;
+    QoXMLValidatorImpl& operator=(const QoXMLValidatorImpl&) = delete;
+    ~QoXMLValidatorImpl() override;
+
+    virtual void Reset() = 0;
+    // 1 the XML 1.0 / DTD validator, 2 the XML Schema validator.
+    virtual int GetKind() const = 0;
+    virtual QoXMLData* ReparseNode(QoXMLData* node) = 0;
+    virtual QoXMLData* ReparseText(const QoSymbol& text, QoXMLData* node, bool flag) = 0;
+    // The node under work; null when none.
+    virtual QoXMLData* GetCurrentNode() const = 0;
+    virtual const QoSymbol& GetVersion() const = 0;
+    virtual bool Prepare(uint32_t /*runFlags*/) { return false; }
+
+    // A null owner is a validator that no facade uses: what it keeps goes nowhere. Validators outlive
+    // the facades on their users' stacks, so a facade that ends lets go of the validators it owns.
+    QoXMLValidator* GetOwner() const noexcept { return owner; }
+    void SetOwner(QoXMLValidator* facade);
+    uint32_t GetFlags() const noexcept { return flags; }
+    void SetFlags(uint32_t word) noexcept { flags = word; }
+    // A counted handle to the entity of the document under work.
+    QoSymbol GetEntity() const;
+    void SetEntity(const QoSymbol& entity);
+    QoXMLVal_entityImpl* GetEntityPointer() const noexcept { return entity; }
+    uint64_t GetDepth() const noexcept { return depth; }
+
+    // --- pending records of failed alternatives (the owner's exception list) ---
+    // Null without an owner.
+    std::vector<QoXMLValidatorException>* GetExceptionList() const;
+    void ClearExceptionList();
+    // Shrinks the list to count records; a larger count pads it with records of kind 0.
+    void TruncateExceptionList(size_t count);
+    // Appends a copy; with mergeSimilar a record of the last record's kind and clause joins its group.
+    void KeepException(const QoXMLValidatorException& record, bool mergeSimilar);
+    // From the last record to the first.
+    void KeepExceptions(const std::vector<QoXMLValidatorException>& records, bool mergeSimilar);
+    // Builds a record as a raise would and keeps it with merging.
+    void KeepError(int32_t kind, const char16_t* clause, const char16_t* sourceFile, int32_t sourceLine,
+                   const QoXMLValidatorExceptionValue& value, QoXMLData* node);
+
+    // --- warnings: kept, never thrown ---
+    void AddWarningRecord(const QoXMLValidatorException& record);
+    void AddWarningRecords(const std::vector<QoXMLValidatorException>& records);
+    void RaiseWarning(int32_t kind, const char16_t* sourceFile, int32_t sourceLine, const char16_t* clause,
+                      const QoXMLValidatorExceptionValue& value, QoXMLData* node);
+    void AddWarning(const QoSymbol& warning);
+
+    // Counts one level of nesting while it lives; the level past the limit raises kind 230.
+    class DepthGuard
+    {
+    public:
+        explicit DepthGuard(QoXMLValidatorImpl& validator);
+        DepthGuard(const DepthGuard&) = delete;
+        DepthGuard& operator=(const DepthGuard&) = delete;
+        ~DepthGuard() { --validator.depth; }
+
+    private:
+        QoXMLValidatorImpl& validator;
+    };
+
+protected:
+    QoXMLValidator* owner;
+    uint32_t flags = 0;
+    QoXMLVal_entityImpl* entity; // not counted
+    uint64_t depth = 0;
+    uint64_t depthLimit = DefaultDepthLimit;
+};
+
+// Whether the node lies outside the temporary fragments that re-parsing builds. A null node is.
+bool IsOutsideFragment(const QoXMLData* node);

@@ -1,0 +1,95 @@
+#include "Libs/QoXMLValidator/src/QoXMLValidatorLookups.h"
+
+#include <string_view>
+#include <vector>
+
+#include "Libs/qocore/QoString.h"
+#include "Libs/xmldata/src/QoXMLData.h"
+
+namespace qovalidator_detail
+{
+std::u16string_view TextView(const char16_t* text)
+{
+    return text ? std::u16string_view(text) : std::u16string_view();
+}
+
+bool IsElementNode(const QoXMLData* node)
+{
+    return node != nullptr && node->IsElement();
+}
+} // namespace qovalidator_detail
+
+QoInfoset_InformationItem LookUpElementID(const QoXMLDataIDTable& table, const char16_t* id)
+{
+    const auto found = table.find(QoString(id ? id : u""));
+    if (found == table.end() || found->second.IsNull())
+        return QoInfoset_InformationItem();
+    QoXMLData* node = found->second.GetXMLData();
+    if (!qovalidator_detail::IsElementNode(node))
+        return QoInfoset_InformationItem();
+    return QoInfoset_InformationItem::MakeElementItem(node, nullptr);
+}
+
+QoInfoset_InformationItem FirstInDocumentOrder(const QoInfoset_InformationItem& a,
+                                               const QoInfoset_InformationItem& b)
+{
+    QoXMLData* first = a.GetNode();
+    QoXMLData* second = b.GetNode();
+    if (first == nullptr)
+        return b;
+    if (second == nullptr || second == first)
+        return a;
+    // a and its element ancestors, innermost first.
+    std::vector<QoXMLData*> chain;
+    for (QoXMLData* n = first; qovalidator_detail::IsElementNode(n); n = n->GetParent())
+        chain.push_back(n);
+    for (QoXMLData* n : chain)
+        if (n == second)
+            return b;
+    for (QoXMLData* x = second; qovalidator_detail::IsElementNode(x); x = x->GetParent())
+    {
+        QoXMLData* parent = x->GetParent();
+        for (size_t i = 0; i < chain.size(); ++i)
+        {
+            if (chain[i] != parent)
+                continue;
+            if (i == 0)
+                return a;
+            // The children of the common ancestor decide: a's branch or b's branch comes first.
+            for (QoXMLDataChildPos pos = parent->BeginChildren(); !parent->IsEnd(pos); pos = pos->next)
+            {
+                if (pos->node == chain[i - 1])
+                    return a;
+                if (pos->node == x)
+                    return b;
+            }
+            return a;
+        }
+    }
+    return a;
+}
+
+QoXMLData* FindAttributeByExpandedName(const QoXMLData* element, const char16_t* localName,
+                                       const char16_t* namespaceName)
+{
+    if (!qovalidator_detail::IsElementNode(element))
+        return nullptr;
+    const std::u16string_view local = qovalidator_detail::TextView(localName);
+    const std::u16string_view space = qovalidator_detail::TextView(namespaceName);
+    for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
+    {
+        QoXMLData* child = pos->node;
+        if (!child->IsAttribute())
+            continue;
+        if (qovalidator_detail::TextView(child->GetLocalName()) == local &&
+            qovalidator_detail::TextView(child->GetNamespaceURI()) == space)
+            return child;
+    }
+    return nullptr;
+}
+
+QoSymbol MakeFileURLSymbol(const QoSymbol& location)
+{
+    const QoString url = QoString::PathToFileURL(location.c_str());
+    return url.IsEmpty() ? QoSymbol() : QoSymbol(url.c_str());
+}

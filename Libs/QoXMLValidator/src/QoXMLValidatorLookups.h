@@ -1,0 +1,24 @@
+#pragma once
+
+// Small look-ups on data trees and information items that other parts of the program ask of the
+// validator library. None of them keeps state.
+
+#include "Libs/qocore/QoSymbol.h"
+#include "Libs/xmldata/src/QoInfoset_InformationItem.h"
+#include "Libs/xmldata/src/QoXMLDataIDTable.h"
+
+class QoXMLData;
+
+// The element item that the table names for the ID; the empty item when the entry is missing or
+// holds anything but an element.
+QoInfoset_InformationItem LookUpElementID(const QoXMLDataIDTable& table, const char16_t* id);
+// Whichever of two element items comes first in document order; an ancestor comes before its
+// descendants. An empty item gives the other.
+QoInfoset_InformationItem FirstInDocumentOrder(const QoInfoset_InformationItem& a,
+                                               const QoInfoset_InformationItem& b);
+// The attribute of the element with exactly that local name and namespace (the empty text for no
+// namespace); null when there is none or the node is not an element.
+QoXMLData* FindAttributeByExpandedName(const QoXMLData* element, const char16_t* localName,
+                                       const char16_t* namespaceName);
+// The file URL of a location; the null symbol when it has none.
+QoSymbol MakeFileURLSymbol(const QoSymbol& location);
