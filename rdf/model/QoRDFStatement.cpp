@@ -66,6 +66,32 @@ private:
     uint8_t changeBits;
 };
 
+namespace qordf_detail
+{
+// Erases the element that holds exactly this statement: looked for in its predicate's run, and in
+// the whole set when a predicate was renamed under the set's order, so it is never left twice.
+void EraseExactly(QoRDFStatementSet& set, const QoRDFStatement& statement)
+{
+    auto [first, last] = set.equal_range(statement);
+    for (auto it = first; it != last; ++it)
+    {
+        if (it->IsSame(statement))
+        {
+            set.erase(it);
+            return;
+        }
+    }
+    for (auto it = set.begin(); it != set.end(); ++it)
+    {
+        if (it->IsSame(statement))
+        {
+            set.erase(it);
+            return;
+        }
+    }
+}
+} // namespace qordf_detail
+
 const QoSymbolImplClass* QoRDFStatement::GetClassRecord()
 {
     static const QoSymbolImplClass_T<QoRDFStatementImpl, QoSymbolImpl> record(QoSymbol::GetNullClass(),
@@ -236,17 +262,7 @@ void QoRDFStatement::MoveToSubject(const QoRDFResource& subject, QoRDFStatementI
         // Only this statement leaves the old set; others with the same predicate stay.
         QoRDFResource old = impl->subject;
         if (QoRDFResourceImpl* from = old.GetImpl())
-        {
-            auto [first, last] = from->equal_range(*this);
-            for (auto it = first; it != last; ++it)
-            {
-                if (it->IsSame(*this))
-                {
-                    from->erase(it);
-                    break;
-                }
-            }
-        }
+            qordf_detail::EraseExactly(*from, *this);
         QoRDFResource target = subject;
         QoRDFResourceImpl* to = target.Writable();
         impl->subject = target;
@@ -276,17 +292,7 @@ void QoRDFStatement::SetPredicate(const QoRDFResource& predicate, QoRDFUndoStep*
         QoRDFResource subject = impl->subject;
         QoRDFResourceImpl* set = subject.GetImpl();
         if (set)
-        {
-            auto [first, last] = set->equal_range(*this);
-            for (auto it = first; it != last; ++it)
-            {
-                if (it->IsSame(*this))
-                {
-                    set->erase(it);
-                    break;
-                }
-            }
-        }
+            qordf_detail::EraseExactly(*set, *this);
         impl->predicate = predicate;
         if (set)
         {

@@ -464,3 +464,24 @@ TEST(RDFStatementTest, ObjectSideChangedThroughItsObject)
 }
 
 } // namespace
+
+namespace
+{
+
+// A predicate renamed outside a repository leaves its statements out of order; moving one of them
+// must still take it out of its old set rather than leave it there twice.
+TEST(RDFStatementTest, MovingAfterAPredicateRenameLeavesNoCopy)
+{
+    RDFGraphHolder graph;
+    QoRDFResource s = graph.Make(EX u"s"), t = graph.Make(EX u"t");
+    QoRDFResource a = graph.Make(EX u"a"), m = graph.Make(EX u"m");
+    QoRDFStatement moving = MakeRDFStatement(s, a, QoRDFLiteral::Create(u"1", {}, {}));
+    MakeRDFStatement(s, m, QoRDFLiteral::Create(u"2", {}, {}));
+    a.SetURIText(EX u"z");
+    moving.MoveToSubject(t, nullptr, nullptr, false);
+    EXPECT_EQ(s.GetStatements().size(), 1u);
+    EXPECT_TRUE(s.FindStatement(moving).IsEmpty());
+    EXPECT_EQ(t.GetStatements().size(), 1u);
+}
+
+} // namespace
