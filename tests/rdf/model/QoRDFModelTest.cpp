@@ -485,3 +485,6 @@ TEST(RDFStatementTest, MovingAfterAPredicateRenameLeavesNoCopy)
 }
 
 } // namespace
+
+#undef EX
+#undef XSD

@@ -312,3 +312,5 @@ TEST(RDFUndoTest, EditsThroughTheUndoManager)
 }
 
 } // namespace
+
+#undef EX
