@@ -81,6 +81,8 @@ public:
     bool IsSubjectSideChanged() const;
     bool IsPredicateSideChanged() const;
     bool IsObjectSideChanged() const;
+    // Read from a document other than its subject's repository's main document.
+    bool IsFromOtherDocument() const;
 
     // Simple setters, never recorded.
     void SetSourceInfo(const QoSymbol& info);
@@ -211,15 +213,30 @@ public:
     bool SetURI(int32_t kind, const QoSymbol& uri, QoRDFUndoStep* step = nullptr);
     bool SetURIText(const char16_t* uri, QoRDFUndoStep* step = nullptr);
     bool SetURISymbol(const QoSymbol& uri, QoRDFUndoStep* step = nullptr);
+    // Names the resource as a blank node with a fresh temporary name (unique in the repository).
+    void MakeAnonymous(QoRDFRepository* repository, QoRDFUndoStep* step = nullptr);
     bool MakeAnonymousNumbered(uint64_t number, QoRDFUndoStep* step = nullptr);
     bool SetNodeID(const QoSymbol& nodeID, QoRDFUndoStep* step = nullptr);
     bool SetNodeIDInDocument(const QoSymbol& nodeID, uint32_t documentNumber);
+
+    // Delete options and report bits.
+    enum : uint32_t
+    {
+        DELETE_OWN_STATEMENTS = 1,
+        DELETE_AS_PREDICATE = 2,
+        DELETE_AS_OBJECT = 4,
+        DELETE_KEEP_REGISTERED = 8,
+    };
+    // Removes the resource as far as the options allow; answers what it left in place.
+    uint32_t Delete(uint32_t options, QoRDFUndoStep* step = nullptr);
 
     static const QoSymbolImplClass* GetClassRecord();
 
 private:
     friend class QoRDFStatement;
     QoRDFResourceImpl* Writable();
+    // The symbol form re-sorts the statements whose predicate the resource is.
+    bool SetURIFull(int32_t kind, const QoSymbol& uri, QoRDFUndoStep* step, bool asPredicate);
 };
 
 // A position in one resource's statement set; it keeps the resource alive.

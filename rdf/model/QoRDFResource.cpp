@@ -1,7 +1,8 @@
-#include <cwctype>
+#include <vector>
 
 #include "Libs/qocore/QoFormat.h"
 #include "rdf/model/QoRDFModel.h"
+#include "rdf/model/QoRDFRepository.h"
 #include "rdf/model/QoRDFUndo.h"
 #include "rdf/model/QoRDFVocabulary.h"
 
@@ -28,26 +29,59 @@ private:
     uint8_t saveBits;
 };
 
-// Undo of a removal from a resource outside any repository: puts the statement back.
+// Undo of a removal: puts the statement back into the resource, registering what it names. A
+// removal from a registered resource parked the statement in the repository's removed list.
 class QoRDFResourceInsertStatement : public QoRDFUndoAction
 {
 public:
     QoRDFResourceInsertStatement(const QoRDFStatement& statement_, const QoRDFResource& resource_,
-                                 uint8_t saveBits_)
-        : statement(statement_), resource(resource_), saveBits(saveBits_)
+                                 uint8_t saveBits_, QoRDFRepository* repository,
+                                 QoRDFRepository::RemovedStatements::iterator listed_)
+        : statement(statement_), resource(resource_), saveBits(saveBits_),
+          alive(repository ? repository->GetLiveness() : QoRDFRepository::Liveness()), listed(listed_),
+          parked(repository != nullptr)
     {
+    }
+    ~QoRDFResourceInsertStatement() override
+    {
+        if (performed || !parked)
+            return;
+        statement.SetHeldForUndo(false);
+        auto owner = alive.lock();
+        if (owner && *owner && statement.GetSourceInfo().IsNull())
+            (*owner)->EraseRemovedStatement(listed);
     }
     void Perform(QoRDFUndoStep* step) override
     {
+        if (performed)
+            return;
         statement.SetHeldForUndo(false);
         resource.InsertStatement(statement, nullptr, step);
+        auto owner = alive.lock();
+        if (parked && owner && *owner)
+        {
+            QoRDFRepository* repository = *owner;
+            repository->EraseRemovedStatement(listed);
+            // Registering what the statement names changes none of it: its change flags stay.
+            const uint8_t changeBits = statement.GetChangeBits();
+            repository->RegisterResource(statement.GetSubject());
+            statement.SetPredicate(repository->RegisterResource(statement.GetPredicate()));
+            if (statement.GetObjectKind() == QoRDFStatement::OBJECT_RESOURCE)
+                statement.SetObjectResource(repository->RegisterResource(statement.GetObjectResource()));
+            statement.SetChangeBits(changeBits);
+        }
         resource.SetSaveBits(saveBits);
+        performed = parked;
     }
 
 private:
     QoRDFStatement statement;
     QoRDFResource resource;
     uint8_t saveBits;
+    std::weak_ptr<QoRDFRepository*> alive;
+    QoRDFRepository::RemovedStatements::iterator listed;
+    bool parked;
+    bool performed = false;
 };
 
 class QoRDFResourceSetURI : public QoRDFUndoAction
@@ -340,8 +374,21 @@ void QoRDFResource::SetSaveBits(uint8_t bits)
 
 void QoRDFResource::SetRepository(QoRDFRepository* repository)
 {
-    if (QoRDFResourceImpl* impl = Writable())
-        impl->repository = repository;
+    QoRDFResourceImpl* impl = Writable();
+    if (!impl || impl->repository == repository)
+        return;
+    // The predicate index holds the statements of registered resources only.
+    if (impl->repository && !impl->repository->IsClearing())
+    {
+        for (const QoRDFStatement& statement : *impl)
+            impl->repository->RemoveFromPredicateIndex(statement);
+    }
+    impl->repository = repository;
+    if (repository)
+    {
+        for (const QoRDFStatement& statement : *impl)
+            repository->AddToPredicateIndex(statement);
+    }
 }
 
 bool QoRDFResource::InsertStatement(const QoRDFStatement& statement, QoRDFStatementIterator* position,
@@ -357,6 +404,8 @@ bool QoRDFResource::InsertStatement(const QoRDFStatement& statement, QoRDFStatem
     QoRDFStatement inserted = statement;
     inserted.SetSubject(*this);
     inserted.SetInserted(true);
+    if (impl->repository)
+        impl->repository->AddToPredicateIndex(inserted);
     if (step)
         QoRDFUndoStep::AddAction(new QoRDFResourceRemoveStatement(inserted, *this, saveBits), step);
     if (position)
@@ -372,36 +421,110 @@ bool QoRDFResource::RemoveStatement(QoRDFStatementIterator& position, QoRDFUndoS
     if (!impl || position.IsEmpty() || position.IsEnd() || !position.GetResource().IsSame(*this))
         return false;
     QoRDFStatement statement = *position;
+    QoRDFRepository* repository = impl->repository;
+    if (repository)
+        repository->RemoveFromPredicateIndex(statement);
     statement.SetInserted(false);
     if (removed)
         *removed = statement;
     const uint8_t saveBits = GetSaveBits();
-    if (step)
-        QoRDFUndoStep::AddAction(new QoRDFResourceInsertStatement(statement, *this, saveBits), step);
-    position = QoRDFStatementIterator(*this, impl->erase(position.Get()));
+    auto next = std::next(position.Get());
+    if (repository && (step || !statement.IsFromOtherDocument()))
+    {
+        auto listed = repository->MoveToRemovedStatements(*impl, position.Get());
+        if (step)
+        {
+            statement.SetHeldForUndo(true);
+            QoRDFUndoStep::AddAction(
+                new QoRDFResourceInsertStatement(statement, *this, saveBits, repository, listed), step);
+        }
+    }
+    else
+    {
+        // A removal outside a repository is recorded too, so that undo brings the statement back.
+        if (step)
+            QoRDFUndoStep::AddAction(
+                new QoRDFResourceInsertStatement(statement, *this, saveBits, nullptr, {}), step);
+        impl->erase(position.Get());
+    }
+    position = QoRDFStatementIterator(*this, next);
     impl->statusA |= S_STATEMENTS_CHANGED;
     return true;
 }
 
 bool QoRDFResource::SetURI(int32_t kind, const char16_t* uri, QoRDFUndoStep* step)
 {
-    return SetURI(kind, QoSymbol(uri), step);
+    return SetURIFull(kind, QoSymbol(uri), step, false);
 }
 
 bool QoRDFResource::SetURI(int32_t kind, const QoSymbol& uri, QoRDFUndoStep* step)
+{
+    return SetURIFull(kind, uri, step, true);
+}
+
+bool QoRDFResource::SetURIFull(int32_t kind, const QoSymbol& uri, QoRDFUndoStep* step, bool asPredicate)
 {
     QoRDFResourceImpl* impl = Writable();
     if (!impl)
         return false;
     if (step)
         QoRDFUndoStep::AddAction(new QoRDFResourceSetURI(*this), step);
+    QoRDFRepository* repository = impl->repository;
+    std::vector<QoRDFStatement> detached;
+    if (repository)
+    {
+        if (impl->uri == uri)
+        {
+            impl->kind = kind;
+            return true;
+        }
+        if (!repository->FindResourceByURI(uri).IsNull())
+            return false;
+        // A predicate's statements are sorted by its URI in every subject's set and in the index.
+        if (asPredicate)
+            repository->DetachStatementsWithPredicate(*this, detached);
+        repository->UnregisterResourceByURI(*this);
+    }
     impl->kind = kind;
     impl->uri = uri;
     const bool membership = kind == KIND_URI && qordf_detail::IsContainerMembershipURI(uri);
     impl->statusA = static_cast<uint8_t>(membership ? (impl->statusA | S_CONTAINER_MEMBERSHIP)
                                                     : (impl->statusA & ~S_CONTAINER_MEMBERSHIP));
+    if (repository)
+    {
+        repository->RegisterResource(*this);
+        // Putting them back only re-sorts them: their subjects' sets are not changed by it.
+        for (QoRDFStatement& statement : detached)
+        {
+            QoRDFResource subject = statement.GetSubject();
+            const uint8_t saveBits = subject.GetSaveBits();
+            subject.InsertStatement(statement);
+            subject.SetSaveBits(saveBits);
+        }
+    }
     impl->statusA |= S_URI_CHANGED;
     return true;
+}
+
+void QoRDFResource::MakeAnonymous(QoRDFRepository* repository, QoRDFUndoStep* step)
+{
+    if (!Writable())
+        return;
+    if (!repository)
+        repository = GetRepository();
+    char16_t name[100];
+    if (repository)
+    {
+        do
+            QoSnwprintf(name, 100, u"qordftemp:%08x", repository->NextTemporaryNameNumber());
+        while (!repository->FindResourceByText(name).IsNull());
+    }
+    else
+    {
+        static uint32_t numbered = 0;
+        QoSnwprintf(name, 100, u"qordfnumbered:%08x", numbered++);
+    }
+    SetURI(KIND_ANONYMOUS, name, step);
 }
 
 bool QoRDFResource::SetURIText(const char16_t* uri, QoRDFUndoStep* step)
@@ -421,7 +544,7 @@ bool QoRDFResource::SetURISymbol(const QoSymbol& uri, QoRDFUndoStep* step)
 bool QoRDFResource::MakeAnonymousNumbered(uint64_t number, QoRDFUndoStep* step)
 {
     char16_t name[100];
-    QoSnwprintf(name, 100, u"qordftemp:%08I64x", static_cast<unsigned long long>(number));
+    QoSnwprintf(name, 100, u"qordftemp:%08Ix", static_cast<size_t>(number));
     return SetURI(KIND_ANONYMOUS, name, step);
 }
 
@@ -430,7 +553,7 @@ bool QoRDFResource::SetNodeID(const QoSymbol& nodeID, QoRDFUndoStep* step)
     std::u16string uri = u"qordfnode:";
     if (nodeID.c_str())
         uri += nodeID.c_str();
-    return SetURI(KIND_NODE_ID, QoSymbol(uri), step);
+    return SetURI(KIND_NODE_ID, uri.c_str(), step);
 }
 
 bool QoRDFResource::SetNodeIDInDocument(const QoSymbol& nodeID, uint32_t documentNumber)
@@ -440,11 +563,88 @@ bool QoRDFResource::SetNodeIDInDocument(const QoSymbol& nodeID, uint32_t documen
     std::u16string uri = prefix;
     if (nodeID.c_str())
         uri += nodeID.c_str();
-    return SetURI(KIND_NODE_ID, QoSymbol(uri), nullptr);
+    return SetURI(KIND_NODE_ID, uri.c_str(), nullptr);
+}
+
+uint32_t QoRDFResource::Delete(uint32_t options, QoRDFUndoStep* step)
+{
+    if (IsNull())
+        return 0;
+    uint32_t report = 0;
+    bool mayUnregister = (options & DELETE_KEEP_REGISTERED) == 0;
+    if (HasStatements())
+    {
+        if (options & DELETE_OWN_STATEMENTS)
+        {
+            for (QoRDFStatementIterator at = StatementsBegin(); !at.IsEnd();)
+            {
+                if (at->IsFromOtherDocument())
+                {
+                    mayUnregister = false;
+                    ++at;
+                }
+                else
+                    RemoveStatement(at, step);
+            }
+        }
+        else
+            report |= 1;
+    }
+    QoRDFRepository* repository = GetRepository();
+    if (!repository)
+        return report;
+    const std::vector<QoRDFResource> resources(repository->GetResources().begin(),
+                                               repository->GetResources().end());
+    for (QoRDFResource resource : resources)
+    {
+        const std::vector<QoRDFStatement> statements(resource.GetStatements().begin(),
+                                                     resource.GetStatements().end());
+        for (const QoRDFStatement& statement : statements)
+        {
+            const bool asPredicate = statement.GetPredicate().IsSame(*this);
+            const bool asObject = statement.GetObjectKind() == QoRDFStatement::OBJECT_RESOURCE &&
+                                  statement.GetObjectResource().IsSame(*this);
+            // An imported statement is never removed here; while it names the resource in any place,
+            // the resource stays registered, so that no statement is left with an unregistered part.
+            if (statement.IsFromOtherDocument())
+            {
+                if (statement.GetSubject().IsSame(*this) || asPredicate || asObject)
+                    mayUnregister = false;
+                continue;
+            }
+            if (!asPredicate && !asObject)
+                continue;
+            if (asPredicate && !(options & DELETE_AS_PREDICATE))
+            {
+                report |= 2;
+                mayUnregister = false;
+            }
+            else if (asObject && !(options & DELETE_AS_OBJECT))
+            {
+                report |= 4;
+                mayUnregister = false;
+            }
+            else
+            {
+                QoRDFStatementIterator at = resource.FindStatement(statement);
+                resource.RemoveStatement(at, step);
+            }
+        }
+    }
+    if (mayUnregister)
+        repository->UnregisterResourceByURI(*this, step);
+    else if (!(options & DELETE_KEEP_REGISTERED))
+        report |= 8;
+    return report;
 }
 
 QoRDFResourceImpl::~QoRDFResourceImpl()
 {
+    if (repository && !repository->IsClearing())
+    {
+        for (const QoRDFStatement& statement : *this)
+            repository->RemoveFromPredicateIndex(statement);
+    }
     // Statements hold their subject, so a resource only dies once its set is empty or its last
     // statements die with it; their subject handles are released by their own destructors.
     clear();

@@ -1,4 +1,5 @@
 #include "rdf/model/QoRDFModel.h"
+#include "rdf/model/QoRDFRepository.h"
 #include "rdf/model/QoRDFUndo.h"
 #include "rdf/model/QoRDFVocabulary.h"
 
@@ -218,6 +219,12 @@ bool QoRDFStatement::IsObjectSideChanged() const
     }
 }
 
+bool QoRDFStatement::IsFromOtherDocument() const
+{
+    const QoRDFRepository* repository = GetSubject().GetRepository();
+    return repository && !GetDocument().IsSame(repository->GetMainDocument());
+}
+
 void QoRDFStatement::SetSourceInfo(const QoSymbol& info)
 {
     if (QoRDFStatementImpl* impl = Writable())
@@ -291,9 +298,14 @@ void QoRDFStatement::SetPredicate(const QoRDFResource& predicate, QoRDFUndoStep*
         // The set is ordered by predicate URI: take the statement out and put it in again.
         QoRDFResource subject = impl->subject;
         QoRDFResourceImpl* set = subject.GetImpl();
+        QoRDFRepository* repository = subject.GetRepository();
         if (set)
             qordf_detail::EraseExactly(*set, *this);
+        if (repository)
+            repository->RemoveFromPredicateIndex(*this);
         impl->predicate = predicate;
+        if (repository)
+            repository->AddToPredicateIndex(*this);
         if (set)
         {
             auto at = set->insert(*this);
