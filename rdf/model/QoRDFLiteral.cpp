@@ -23,43 +23,45 @@ private:
 };
 
 // The language and the datatype share one member: the entry restores what it held, as the kind
-// that it was.
-class QoRDFLiteralSetLanguage : public QoRDFUndoAction
+// that it was, through the setter of that kind.
+class QoRDFLiteralSetLanguageOrDatatype : public QoRDFUndoAction
+{
+public:
+    using Setter = void (QoRDFLiteral::*)(const QoSymbol&, QoRDFUndoStep*);
+    QoRDFLiteralSetLanguageOrDatatype(const QoRDFLiteral& literal_, Setter setter_)
+        : literal(literal_), value(literal_.GetLanguageOrDatatype()), changed(literal_.IsChanged()),
+          setter(setter_)
+    {
+    }
+    void Perform(QoRDFUndoStep* step) override
+    {
+        (literal.*setter)(value, step);
+        literal.SetChanged(changed);
+    }
+
+private:
+    QoRDFLiteral literal;
+    QoSymbol value;
+    bool changed;
+    Setter setter;
+};
+
+class QoRDFLiteralSetLanguage : public QoRDFLiteralSetLanguageOrDatatype
 {
 public:
     explicit QoRDFLiteralSetLanguage(const QoRDFLiteral& literal_)
-        : literal(literal_), value(literal_.GetLanguageOrDatatype()), changed(literal_.IsChanged())
+        : QoRDFLiteralSetLanguageOrDatatype(literal_, &QoRDFLiteral::SetLanguage)
     {
     }
-    void Perform(QoRDFUndoStep* step) override
-    {
-        literal.SetLanguage(value, step);
-        literal.SetChanged(changed);
-    }
-
-private:
-    QoRDFLiteral literal;
-    QoSymbol value;
-    bool changed;
 };
 
-class QoRDFLiteralSetDatatype : public QoRDFUndoAction
+class QoRDFLiteralSetDatatype : public QoRDFLiteralSetLanguageOrDatatype
 {
 public:
     explicit QoRDFLiteralSetDatatype(const QoRDFLiteral& literal_)
-        : literal(literal_), value(literal_.GetLanguageOrDatatype()), changed(literal_.IsChanged())
+        : QoRDFLiteralSetLanguageOrDatatype(literal_, &QoRDFLiteral::SetDatatype)
     {
     }
-    void Perform(QoRDFUndoStep* step) override
-    {
-        literal.SetDatatype(value, step);
-        literal.SetChanged(changed);
-    }
-
-private:
-    QoRDFLiteral literal;
-    QoSymbol value;
-    bool changed;
 };
 
 const QoSymbolImplClass* QoRDFLiteral::GetClassRecord()
