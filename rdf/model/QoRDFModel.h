@@ -340,6 +340,10 @@ public:
     QoSymbol sourceInfo;
     QoSymbol document;
     uint8_t flags = 0;
+    // Where the statement stands in a repository's predicate index, so that leaving it takes no
+    // walk along the run of its predicate.
+    QoRDFRepository* indexedIn = nullptr;
+    QoRDFStatementSet::const_iterator indexPosition{};
 };
 
 class QoRDFResourceImpl : public QoSymbolImpl, public QoRDFStatementSet

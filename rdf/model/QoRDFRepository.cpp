@@ -153,6 +153,8 @@ QoRDFRepository::~QoRDFRepository()
 void QoRDFRepository::Clear()
 {
     clearing = true;
+    for (const QoRDFStatement& indexed : predicateIndex)
+        indexed.GetImpl()->indexedIn = nullptr;
     predicateIndex.clear();
     for (const QoRDFResource& registered : registry)
     {
@@ -283,11 +285,22 @@ bool QoRDFRepository::AddStatement(const QoRDFStatement& statement, QoRDFUndoSte
 
 void QoRDFRepository::AddToPredicateIndex(const QoRDFStatement& statement)
 {
-    predicateIndex.insert(statement);
+    auto at = predicateIndex.insert(statement);
+    if (QoRDFStatementImpl* impl = statement.GetImpl())
+    {
+        impl->indexedIn = this;
+        impl->indexPosition = at;
+    }
 }
 
 void QoRDFRepository::RemoveFromPredicateIndex(const QoRDFStatement& statement)
 {
+    if (QoRDFStatementImpl* impl = statement.GetImpl(); impl && impl->indexedIn == this)
+    {
+        impl->indexedIn = nullptr;
+        predicateIndex.erase(impl->indexPosition);
+        return;
+    }
     auto [first, last] = predicateIndex.equal_range(statement);
     for (auto it = first; it != last; ++it)
     {
@@ -306,6 +319,8 @@ void QoRDFRepository::DetachStatementsWithPredicate(const QoRDFResource& predica
     auto [first, last] = predicateIndex.equal_range(key);
     std::vector<QoRDFStatement> run(first, last);
     predicateIndex.erase(first, last);
+    for (const QoRDFStatement& statement : run)
+        statement.GetImpl()->indexedIn = nullptr;
     for (QoRDFStatement& statement : run)
     {
         detached.push_back(statement);
