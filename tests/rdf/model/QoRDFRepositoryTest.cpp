@@ -488,3 +488,120 @@ TEST(RDFRepositoryTest, UnregisteredResourceWithStatementsLeavesNoLeak)
 }
 
 } // namespace
+
+#include <filesystem>
+#include <fstream>
+
+#include "Libs/qocore/QoUTF8.h"
+#include "rdf/model/QoRDFURI.h"
+#include "tests/support/TestPaths.h"
+
+namespace
+{
+
+// One term of an N-Triples line: <uri>, _:label or a literal (kept as its raw text); the readers
+// come later, this is only enough for the shared vocabularies.
+bool NextNTriplesTerm(const std::string& line, size_t& at, std::string& term)
+{
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
+        ++at;
+    if (at >= line.size() || line[at] == '.' || line[at] == '#')
+        return false;
+    size_t end = at;
+    if (line[at] == '<')
+        end = line.find('>', at) + 1;
+    else if (line[at] == '"')
+    {
+        end = at + 1;
+        while (end < line.size() && line[end] != '"')
+            end += line[end] == '\\' ? 2 : 1;
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t')
+            ++end;
+    }
+    else
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t')
+            ++end;
+    term = line.substr(at, end - at);
+    at = end;
+    return true;
+}
+
+QoRDFResource NTriplesResource(const std::string& term)
+{
+    QoRDFResource resource;
+    if (term[0] == '<')
+        return QoRDFResource::FromURI(QoSymbol(QoUTF8::Decode(term.substr(1, term.size() - 2))));
+    resource.SetNodeID(QoSymbol(QoUTF8::Decode(term.substr(2))));
+    return resource;
+}
+
+TEST(RDFRepositoryTest, RealVocabulariesFillARepository)
+{
+    const std::filesystem::path folder = std::filesystem::path(QO_TESTDATA_DIR) / "ontologies";
+    if (!std::filesystem::exists(folder))
+        GTEST_SKIP() << "the shared test data is absent: " << folder;
+    for (const auto& item : std::filesystem::directory_iterator(folder))
+    {
+        if (item.path().extension() != ".nt")
+            continue;
+        SCOPED_TRACE(item.path().filename().string());
+        QoRDFRepository repository;
+        repository.AddPrefix(QoRDFPrefixEntry(QoSymbol(u"rdf"), QoSymbol(QO_RDF_NAMESPACE)));
+        const QoSymbol document(QoUTF8::Decode("file://" + item.path().string()));
+        ASSERT_TRUE(repository.BeginDocument(document));
+        repository.SetMainDocument(document);
+        std::ifstream in(item.path());
+        std::string line;
+        size_t triples = 0;
+        while (std::getline(in, line))
+        {
+            size_t at = 0;
+            std::string s, p, o;
+            if (!NextNTriplesTerm(line, at, s) || !NextNTriplesTerm(line, at, p) ||
+                !NextNTriplesTerm(line, at, o))
+                continue;
+            QoRDFStatement statement;
+            statement.SetSubject(NTriplesResource(s));
+            statement.SetPredicate(NTriplesResource(p));
+            if (o[0] == '"')
+                statement.SetObjectLiteral(QoRDFLiteral::Create(QoSymbol(QoUTF8::Decode(o)), {}, {}));
+            else
+                statement.SetObjectResource(NTriplesResource(o));
+            statement.SetDocument(document);
+            ASSERT_TRUE(repository.AddStatement(statement));
+            ++triples;
+        }
+        repository.EndDocument(document);
+        EXPECT_GT(triples, 50u);
+        const std::string snapshot = RepositorySnapshot(repository);
+        EXPECT_EQ(snapshot.find("INDEX"), std::string::npos);
+        EXPECT_EQ(snapshot.find("UNREGISTERED"), std::string::npos);
+        EXPECT_EQ(repository.GetPredicateIndex().size(), triples) << "every triple, duplicates too";
+        for (const QoRDFResource& r : repository.GetResources())
+        {
+            EXPECT_FALSE(r.IsURIChanged()) << "loaded resources are not edits";
+            if (r.GetKind() != QoRDFResource::KIND_URI)
+                continue;
+            // Every URI of the vocabularies is written as a URI: the lenient parse keeps its text.
+            QoResourceIdentifier id = MakeURIFromSymbol(QoSymbol());
+            ParseURIFromSymbolLenient(id, r.GetURI());
+            EXPECT_TRUE(IsRootedURI(id)) << RDFNarrow(r.GetURI());
+            if (repository.SplitNamespace(r.GetURI()).IsNull())
+                continue;
+            const QoSymbol name = repository.Abbreviate(r.GetURI(), true);
+            EXPECT_EQ(RDFText(repository.Expand(name)), RDFText(r.GetURI()));
+        }
+        // Removing the document takes everything out again, and undo brings it back (with the
+        // prefixes that the abbreviations above declared).
+        const std::string full = RepositorySnapshot(repository);
+        QoRDFUndoStep step;
+        ASSERT_TRUE(repository.RemoveDocument(document, &step));
+        EXPECT_TRUE(repository.GetPredicateIndex().empty());
+        EXPECT_TRUE(repository.GetResources().empty());
+        QoRDFUndoStep::PerformBackwards(&step, nullptr);
+        EXPECT_TRUE(RepositorySnapshot(repository) == full)
+            << "the removal of the document is not undone exactly";
+    }
+}
+
+} // namespace
