@@ -1,0 +1,114 @@
+// A million statements added to a repository and removed again: the time of each half and the heap
+// bytes per statement at the peak, the figure that the readers' benchmarks build on.
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "rdf/model/QoRDFRepository.h"
+
+namespace
+{
+std::atomic<long long> g_rdfBenchLive{0};
+std::atomic<long long> g_rdfBenchPeak{0};
+
+void RDFBenchCount(long long bytes)
+{
+    const long long live = g_rdfBenchLive += bytes;
+    long long peak = g_rdfBenchPeak.load();
+    while (live > peak && !g_rdfBenchPeak.compare_exchange_weak(peak, live))
+    {
+    }
+}
+} // namespace
+
+// Every allocation carries its size in front, so that the live total is exact.
+void* operator new(size_t size)
+{
+    auto* block = static_cast<size_t*>(std::malloc(size + sizeof(size_t) * 2));
+    if (!block)
+        throw std::bad_alloc();
+    block[0] = size;
+    RDFBenchCount(static_cast<long long>(size));
+    return block + 2;
+}
+
+void operator delete(void* p) noexcept
+{
+    if (!p)
+        return;
+    auto* block = static_cast<size_t*>(p) - 2;
+    RDFBenchCount(-static_cast<long long>(block[0]));
+    std::free(block);
+}
+
+void operator delete(void* p, size_t) noexcept
+{
+    operator delete(p);
+}
+
+namespace
+{
+constexpr int kStatements = 1000000;
+
+std::vector<QoSymbol> MakeNames(const char16_t* stem, int count)
+{
+    std::vector<QoSymbol> names;
+    for (int i = 0; i < count; ++i)
+        names.emplace_back(std::u16string(stem) +
+                           std::u16string(std::to_string(i).begin(), std::to_string(i).end()));
+    return names;
+}
+
+void BM_AddAndRemoveStatements(benchmark::State& state)
+{
+    const std::vector<QoSymbol> subjects = MakeNames(u"http://example.org/data#s", kStatements / 10);
+    const std::vector<QoSymbol> predicates = MakeNames(u"http://example.org/vocab#p", 50);
+    for (auto _ : state)
+    {
+        QoRDFRepository repository;
+        const long long before = g_rdfBenchLive.load();
+        g_rdfBenchPeak = before;
+        auto start = std::chrono::steady_clock::now();
+        repository.BeginDocument(QoSymbol());
+        for (int i = 0; i < kStatements; ++i)
+        {
+            QoRDFStatement statement;
+            statement.SetSubject(QoRDFResource::FromURI(subjects[static_cast<size_t>(i) % subjects.size()]));
+            statement.SetPredicate(
+                QoRDFResource::FromURI(predicates[static_cast<size_t>(i) % predicates.size()]));
+            if (i % 2)
+                statement.SetObjectResource(
+                    QoRDFResource::FromURI(subjects[static_cast<size_t>(i * 7) % subjects.size()]));
+            else
+                statement.SetObjectLiteral(QoRDFLiteral::Create(QoSymbol(u"a literal value"), {}, {}));
+            repository.AddStatement(statement);
+        }
+        repository.EndDocument(QoSymbol());
+        const double addSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const long long peak = g_rdfBenchPeak.load() - before;
+        start = std::chrono::steady_clock::now();
+        for (const QoRDFResource& registered : repository.GetResources())
+        {
+            QoRDFResource resource = registered;
+            for (QoRDFStatementIterator at = resource.StatementsBegin(); !at.IsEnd();)
+                resource.RemoveStatement(at);
+        }
+        repository.PruneRemovedStatements();
+        const double removeSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.counters["add_s"] = addSeconds;
+        state.counters["remove_s"] = removeSeconds;
+        state.counters["peak_bytes_per_statement"] = static_cast<double>(peak) / kStatements;
+        benchmark::DoNotOptimize(repository.GetPredicateIndex().size());
+    }
+}
+BENCHMARK(BM_AddAndRemoveStatements)->Unit(benchmark::kMillisecond)->Iterations(1);
+} // namespace

@@ -1,0 +1,484 @@
+#include "rdf/model/QoRDFRepository.h"
+
+#include "rdf/model/QoRDFUndo.h"
+
+class QoRDFRepositoryUnregisterResource : public QoRDFUndoAction
+{
+public:
+    QoRDFRepositoryUnregisterResource(const QoRDFResource& resource_, QoRDFRepository* repository)
+        : resource(resource_), alive(repository->GetLiveness())
+    {
+    }
+    void Perform(QoRDFUndoStep* step) override
+    {
+        if (auto owner = alive.lock(); owner && *owner)
+            (*owner)->UnregisterResourceByURI(resource, step);
+    }
+
+private:
+    QoRDFResource resource;
+    std::weak_ptr<QoRDFRepository*> alive;
+};
+
+class QoRDFRepositoryRegisterResource : public QoRDFUndoAction
+{
+public:
+    QoRDFRepositoryRegisterResource(QoRDFRepository* repository,
+                                    QoRDFRepository::UnregisteredResources::iterator at_)
+        : alive(repository->GetLiveness()), at(at_)
+    {
+    }
+    ~QoRDFRepositoryRegisterResource() override
+    {
+        if (performed)
+            return;
+        auto owner = alive.lock();
+        if (!owner || !*owner)
+            return;
+        QoRDFResource resource = *at;
+        resource.SetHeldForUndo(false);
+        if (resource.GetSourceInfo().IsNull())
+        {
+            (*owner)->EraseUnregisteredResource(at);
+            // No undo can bring it back now: its statements and it would keep each other alive.
+            if (QoRDFResourceImpl* impl = resource.GetImpl(); impl && !impl->repository)
+                impl->clear();
+        }
+    }
+    void Perform(QoRDFUndoStep* step) override
+    {
+        auto owner = alive.lock();
+        if (performed || !owner || !*owner)
+            return;
+        QoRDFResource resource = *at;
+        resource.SetHeldForUndo(false);
+        (*owner)->RegisterResource(resource, step);
+        (*owner)->EraseUnregisteredResource(at);
+        performed = true;
+    }
+
+private:
+    std::weak_ptr<QoRDFRepository*> alive;
+    QoRDFRepository::UnregisteredResources::iterator at;
+    bool performed = false;
+};
+
+class QoRDFRepositoryInsertDocumentURI : public QoRDFUndoAction
+{
+public:
+    QoRDFRepositoryInsertDocumentURI(QoRDFRepository* repository, const QoSymbol& document_)
+        : alive(repository->GetLiveness()), document(document_)
+    {
+    }
+    void Perform(QoRDFUndoStep* step) override
+    {
+        if (auto owner = alive.lock(); owner && *owner)
+            (*owner)->InsertDocumentURI(document, step);
+    }
+
+private:
+    std::weak_ptr<QoRDFRepository*> alive;
+    QoSymbol document;
+};
+
+// Redo of a document's removal from the document set.
+class QoRDFRepositoryRemoveDocumentURI : public QoRDFUndoAction
+{
+public:
+    QoRDFRepositoryRemoveDocumentURI(QoRDFRepository* repository, const QoSymbol& document_)
+        : alive(repository->GetLiveness()), document(document_)
+    {
+    }
+    void Perform(QoRDFUndoStep* step) override
+    {
+        if (auto owner = alive.lock(); owner && *owner)
+            (*owner)->RemoveDocumentURI(document, step);
+    }
+
+private:
+    std::weak_ptr<QoRDFRepository*> alive;
+    QoSymbol document;
+};
+
+class QoRDFRepositorySetMainDocumentBaseURI : public QoRDFUndoAction
+{
+public:
+    QoRDFRepositorySetMainDocumentBaseURI(QoRDFRepository* repository, const QoSymbol& uri_)
+        : alive(repository->GetLiveness()), uri(uri_)
+    {
+    }
+    void Perform(QoRDFUndoStep* step) override
+    {
+        if (auto owner = alive.lock(); owner && *owner)
+            (*owner)->SetMainDocumentBaseURI(uri, step);
+    }
+
+private:
+    std::weak_ptr<QoRDFRepository*> alive;
+    QoSymbol uri;
+};
+
+QoRDFRepository::QoRDFRepository(Hook* hook_)
+    : hook(hook_), liveness(std::make_shared<QoRDFRepository*>(this))
+{
+    if (hook)
+        hook->repository = this;
+}
+
+QoRDFRepository::~QoRDFRepository()
+{
+    *liveness = nullptr;
+    Clear();
+    if (hook)
+        hook->repository = nullptr;
+    // The resources and statements parked for undo go with the repository: break their cycles too,
+    // since an undo history that outlives the repository may still hold them.
+    for (QoRDFResource& resource : unregisteredResources)
+    {
+        if (QoRDFResourceImpl* impl = resource.GetImpl())
+        {
+            impl->repository = nullptr;
+            impl->clear();
+        }
+    }
+    for (QoRDFStatement& statement : removedStatements)
+    {
+        if (QoRDFResourceImpl* impl = statement.GetSubject().GetImpl(); impl && !impl->repository)
+            impl->clear();
+    }
+    removedStatements.clear();
+    unregisteredResources.clear();
+}
+
+void QoRDFRepository::Clear()
+{
+    clearing = true;
+    for (const QoRDFStatement& indexed : predicateIndex)
+        indexed.GetImpl()->indexedIn = nullptr;
+    predicateIndex.clear();
+    for (const QoRDFResource& registered : registry)
+    {
+        QoRDFResource resource = registered;
+        if (QoRDFResourceImpl* impl = resource.GetImpl())
+        {
+            impl->clear();
+            impl->repository = nullptr;
+        }
+    }
+    registry.clear();
+    loading = false;
+    documents.clear();
+    temporaryNameCounter = 0;
+    documentCounter = 0;
+    mainDocument = QoSymbol();
+    repositoryInfo = QoSymbol();
+    ClearPrefixes();
+    clearing = false;
+}
+
+QoRDFResource QoRDFRepository::RegisterResource(const QoRDFResource& resource, QoRDFUndoStep* step)
+{
+    if (resource.IsNull() || resource.GetRepository())
+        return resource;
+    auto [at, inserted] = registry.insert(resource);
+    QoRDFResource r = resource;
+    if (inserted)
+    {
+        r.SetRepository(this);
+        if (loading)
+            r.SetURIChanged(false);
+        if (step)
+            QoRDFUndoStep::AddAction(new QoRDFRepositoryUnregisterResource(r, this), step);
+        if (hook)
+            hook->OnResourceRegistered(r);
+        return r;
+    }
+    QoRDFResource existing = *at;
+    if (existing.IsSame(r))
+        return r;
+    // The same URI met again through another object: its statements move to the registered one.
+    const uint8_t saved = existing.GetSaveBits();
+    if (loading)
+        existing.MergeStatus(r);
+    while (r.HasStatements())
+    {
+        QoRDFStatementIterator first = r.StatementsBegin();
+        QoRDFStatement moving;
+        r.RemoveStatement(first, step, &moving);
+        if (!loading)
+            moving.SetMovedByMerge(true);
+        existing.InsertStatement(moving, nullptr, step);
+    }
+    if (loading)
+        existing.SetSaveBits(saved);
+    return existing;
+}
+
+void QoRDFRepository::UnregisterResource(Registry::iterator& position, QoRDFUndoStep* step,
+                                         QoRDFResource* unregistered)
+{
+    QoRDFResource resource = *position;
+    if (hook)
+        hook->OnResourceUnregistered(resource);
+    resource.SetRepository(nullptr);
+    if (unregistered)
+        *unregistered = resource;
+    auto listed = unregisteredResources.insert(unregisteredResources.end(), resource);
+    position = registry.erase(position);
+    if (step)
+    {
+        resource.SetHeldForUndo(true);
+        QoRDFUndoStep::AddAction(new QoRDFRepositoryRegisterResource(this, listed), step);
+    }
+}
+
+bool QoRDFRepository::UnregisterResourceByURI(const QoRDFResource& resource, QoRDFUndoStep* step,
+                                              QoRDFResource* unregistered)
+{
+    auto at = registry.find(resource);
+    if (at == registry.end() || resource.IsNull())
+        return false;
+    UnregisterResource(at, step, unregistered);
+    return true;
+}
+
+QoRDFResource QoRDFRepository::FindResource(const QoRDFResource& resource) const
+{
+    if (resource.IsNull())
+        return QoRDFResource();
+    auto at = registry.find(resource);
+    return at == registry.end() ? QoRDFResource() : *at;
+}
+
+QoRDFResource QoRDFRepository::FindResourceByURI(const QoSymbol& uri) const
+{
+    return uri.IsNull() ? QoRDFResource() : FindResource(QoRDFResource::FromURI(uri));
+}
+
+QoRDFResource QoRDFRepository::FindResourceByText(const char16_t* uri) const
+{
+    return FindResourceByURI(QoSymbol(uri));
+}
+
+bool QoRDFRepository::AddStatement(const QoRDFStatement& statement, QoRDFUndoStep* step)
+{
+    if (statement.IsInserted() || !statement.GetImpl())
+        return false;
+    QoRDFStatement s = statement;
+    QoRDFResource subject = RegisterResource(s.GetSubject(), step);
+    const bool statementsChanged = subject.IsStatementsChanged();
+    s.SetPredicate(RegisterResource(s.GetPredicate(), step));
+    if (s.GetObjectKind() == QoRDFStatement::OBJECT_RESOURCE)
+        s.SetObjectResource(RegisterResource(s.GetObjectResource(), step));
+    const bool result = subject.InsertStatement(s, nullptr, step);
+    if (loading)
+    {
+        s.SetSubjectChangedFlag(false);
+        s.SetPredicateChangedFlag(false);
+        s.SetObjectChangedFlag(false);
+        if (s.GetObjectKind() == QoRDFStatement::OBJECT_LITERAL)
+            QoRDFLiteral::Of(s.GetObject()).SetChanged(false);
+        subject.SetStatementsChanged(statementsChanged);
+    }
+    return result;
+}
+
+void QoRDFRepository::AddToPredicateIndex(const QoRDFStatement& statement)
+{
+    auto at = predicateIndex.insert(statement);
+    if (QoRDFStatementImpl* impl = statement.GetImpl())
+    {
+        impl->indexedIn = this;
+        impl->indexPosition = at;
+    }
+}
+
+void QoRDFRepository::RemoveFromPredicateIndex(const QoRDFStatement& statement)
+{
+    if (QoRDFStatementImpl* impl = statement.GetImpl(); impl && impl->indexedIn == this)
+    {
+        impl->indexedIn = nullptr;
+        predicateIndex.erase(impl->indexPosition);
+        return;
+    }
+    auto [first, last] = predicateIndex.equal_range(statement);
+    for (auto it = first; it != last; ++it)
+    {
+        if (it->IsSame(statement))
+        {
+            predicateIndex.erase(it);
+            return;
+        }
+    }
+}
+
+void QoRDFRepository::DetachStatementsWithPredicate(const QoRDFResource& predicate,
+                                                    std::vector<QoRDFStatement>& detached)
+{
+    const QoRDFStatement key(predicate);
+    auto [first, last] = predicateIndex.equal_range(key);
+    std::vector<QoRDFStatement> run(first, last);
+    predicateIndex.erase(first, last);
+    for (const QoRDFStatement& statement : run)
+        statement.GetImpl()->indexedIn = nullptr;
+    for (QoRDFStatement& statement : run)
+    {
+        detached.push_back(statement);
+        QoRDFResource subject = statement.GetSubject();
+        statement.SetInserted(false);
+        if (QoRDFResourceImpl* set = subject.GetImpl())
+            set->erase(key);
+    }
+}
+
+QoRDFRepository::RemovedStatements::iterator
+QoRDFRepository::MoveToRemovedStatements(QoRDFStatementSet& set, QoRDFStatementSet::const_iterator at)
+{
+    auto listed = removedStatements.insert(removedStatements.end(), *at);
+    set.erase(at);
+    return listed;
+}
+
+void QoRDFRepository::ReinsertRemovedStatement(RemovedStatements::iterator position, QoRDFResource resource,
+                                               QoRDFUndoStep* step)
+{
+    resource.InsertStatement(*position, nullptr, step);
+    removedStatements.erase(position);
+}
+
+bool QoRDFRepository::BeginDocument(const QoSymbol& document)
+{
+    if (!document.IsNull() && documents.count(document))
+        return false;
+    loading = true;
+    return true;
+}
+
+void QoRDFRepository::EndDocument(const QoSymbol& document)
+{
+    loading = false;
+    if (!document.IsNull())
+        documents.insert(document);
+}
+
+void QoRDFRepository::ReplaceMainDocument(const QoSymbol& document)
+{
+    if (!mainDocument.IsNull())
+        documents.erase(mainDocument);
+    mainDocument = document;
+    if (!document.IsNull())
+        documents.insert(document);
+}
+
+bool QoRDFRepository::RemoveDocument(const QoSymbol& document, QoRDFUndoStep* step)
+{
+    if (document.IsNull() || !documents.count(document))
+        return false;
+    for (const QoRDFResource& registered : registry)
+        QoRDFResource(registered).SetMarked(false);
+    // Removals change the sets walked here; walk copies.
+    const std::vector<QoRDFResource> resources(registry.begin(), registry.end());
+    for (QoRDFResource resource : resources)
+    {
+        const std::vector<QoRDFStatement> statements(resource.GetStatements().begin(),
+                                                     resource.GetStatements().end());
+        for (const QoRDFStatement& statement : statements)
+        {
+            if (statement.GetDocument().IsSame(document))
+            {
+                QoRDFStatementIterator at = resource.FindStatement(statement);
+                resource.RemoveStatement(at, step);
+            }
+            else
+            {
+                resource.SetMarked(true);
+                statement.GetPredicate().SetMarked(true);
+                if (statement.GetObjectKind() == QoRDFStatement::OBJECT_RESOURCE)
+                    statement.GetObjectResource().SetMarked(true);
+            }
+        }
+    }
+    for (auto at = registry.begin(); at != registry.end();)
+    {
+        QoRDFResource resource = *at;
+        const bool keep = resource.IsMarked() || resource.IsTopLevel() || !resource.GetSourceInfo().IsNull();
+        resource.SetMarked(false);
+        if (keep)
+            ++at;
+        else
+            UnregisterResource(at, step);
+    }
+    RemoveDocumentURI(document, step);
+    return true;
+}
+
+void QoRDFRepository::RemoveOtherDocuments()
+{
+    const DocumentSet walked = documents;
+    for (const QoSymbol& document : walked)
+    {
+        if (!document.IsSame(mainDocument))
+            RemoveDocument(document);
+    }
+}
+
+void QoRDFRepository::RemoveDocumentURI(const QoSymbol& document, QoRDFUndoStep* step)
+{
+    if (step)
+        QoRDFUndoStep::AddAction(new QoRDFRepositoryInsertDocumentURI(this, document), step);
+    documents.erase(document);
+}
+
+void QoRDFRepository::InsertDocumentURI(const QoSymbol& document, QoRDFUndoStep* step)
+{
+    if (step)
+        QoRDFUndoStep::AddAction(new QoRDFRepositoryRemoveDocumentURI(this, document), step);
+    documents.insert(document);
+}
+
+void QoRDFRepository::SetMainDocumentBaseURI(const QoSymbol& uri, QoRDFUndoStep* step)
+{
+    if (step)
+        QoRDFUndoStep::AddAction(new QoRDFRepositorySetMainDocumentBaseURI(this, baseURI), step);
+    baseURI = uri;
+}
+
+void QoRDFRepository::PruneRemovedStatements()
+{
+    for (auto at = removedStatements.begin(); at != removedStatements.end();)
+    {
+        QoRDFStatement statement = *at;
+        statement.SetSourceInfo(QoSymbol());
+        at = statement.IsHeldForUndo() ? std::next(at) : removedStatements.erase(at);
+    }
+}
+
+void QoRDFRepository::PruneUnregisteredResources()
+{
+    for (auto at = unregisteredResources.begin(); at != unregisteredResources.end();)
+    {
+        QoRDFResource resource = *at;
+        resource.SetSourceInfo(QoSymbol());
+        at = resource.IsHeldForUndo() ? std::next(at) : unregisteredResources.erase(at);
+    }
+}
+
+void QoRDFRepository::DropSourceInfo()
+{
+    PruneRemovedStatements();
+    PruneUnregisteredResources();
+    for (const QoRDFResource& registered : registry)
+        QoRDFResource(registered).SetSourceInfo(QoSymbol());
+    for (const QoRDFStatement& indexed : predicateIndex)
+        QoRDFStatement(indexed).SetSourceInfo(QoSymbol());
+}
+
+bool QoRDFRepository::DropSourceInfoUnlessOfClass(const QoSymbolImplClass* cls)
+{
+    if (!repositoryInfo.IsClass(cls))
+    {
+        DropSourceInfo();
+        repositoryInfo = QoSymbol();
+    }
+    return true;
+}

@@ -1,0 +1,136 @@
+#pragma once
+
+// The RDF model of one open document and of the documents it imports: the registry of resources by
+// URI, the index of their statements by predicate, the documents read into it, the main document
+// with its base URI and encoding, and the prefix declarations (as an abbreviator).
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "rdf/model/QoRDFAbbreviator.h"
+#include "rdf/model/QoRDFModel.h"
+
+class QoRDFRepository : public QoRDFAbbreviator
+{
+public:
+    // Observer of resource registration.
+    class Hook
+    {
+    public:
+        virtual ~Hook() = default;
+        virtual void OnResourceRegistered(const QoRDFResource& /*resource*/) {}
+        virtual void OnResourceUnregistered(const QoRDFResource& /*resource*/) {}
+        virtual bool IsBuiltInTerm(const QoSymbol& /*uri*/) { return false; }
+
+        QoRDFRepository* repository = nullptr;
+    };
+
+    struct URILess
+    {
+        bool operator()(const QoRDFResource& a, const QoRDFResource& b) const
+        {
+            return a.GetURI().Compare(b.GetURI()) < 0;
+        }
+    };
+    struct SymbolLess
+    {
+        bool operator()(const QoSymbol& a, const QoSymbol& b) const { return a.Compare(b) < 0; }
+    };
+    using Registry = std::set<QoRDFResource, URILess>;
+    using RemovedStatements = std::list<QoRDFStatement>;
+    using UnregisteredResources = std::list<QoRDFResource>;
+    using DocumentSet = std::set<QoSymbol, SymbolLess>;
+
+    explicit QoRDFRepository(Hook* hook = nullptr);
+    QoRDFRepository(const QoRDFRepository&) = delete;
+    QoRDFRepository& operator=(const QoRDFRepository&) = delete;
+    ~QoRDFRepository() override;
+
+    // Empties the graph and the prefixes, breaking the cycles between resources and statements.
+    void Clear();
+
+    // Answers the registered resource for R's URI; a second object of a registered URI is merged
+    // into the registered one.
+    QoRDFResource RegisterResource(const QoRDFResource& resource, QoRDFUndoStep* step = nullptr);
+    void UnregisterResource(Registry::iterator& position, QoRDFUndoStep* step = nullptr,
+                            QoRDFResource* unregistered = nullptr);
+    bool UnregisterResourceByURI(const QoRDFResource& resource, QoRDFUndoStep* step = nullptr,
+                                 QoRDFResource* unregistered = nullptr);
+    QoRDFResource FindResource(const QoRDFResource& resource) const;
+    QoRDFResource FindResourceByURI(const QoSymbol& uri) const;
+    QoRDFResource FindResourceByText(const char16_t* uri) const;
+    const Registry& GetResources() const { return registry; }
+
+    bool AddStatement(const QoRDFStatement& statement, QoRDFUndoStep* step = nullptr);
+    void AddToPredicateIndex(const QoRDFStatement& statement);
+    void RemoveFromPredicateIndex(const QoRDFStatement& statement);
+    const QoRDFStatementSet& GetPredicateIndex() const { return predicateIndex; }
+    void DetachStatementsWithPredicate(const QoRDFResource& predicate, std::vector<QoRDFStatement>& detached);
+    const RemovedStatements& GetRemovedStatements() const { return removedStatements; }
+    RemovedStatements::iterator MoveToRemovedStatements(QoRDFStatementSet& set,
+                                                        QoRDFStatementSet::const_iterator at);
+    void ReinsertRemovedStatement(RemovedStatements::iterator position, QoRDFResource resource,
+                                  QoRDFUndoStep* step);
+    const UnregisteredResources& GetUnregisteredResources() const { return unregisteredResources; }
+
+    bool BeginDocument(const QoSymbol& document);
+    void EndDocument(const QoSymbol& document);
+    int32_t NextDocumentNumber() { return ++documentCounter; }
+    uint32_t NextTemporaryNameNumber() { return temporaryNameCounter++; }
+    void SetMainDocument(const QoSymbol& document) { mainDocument = document; }
+    void ReplaceMainDocument(const QoSymbol& document);
+    const QoSymbol& GetMainDocument() const { return mainDocument; }
+    const DocumentSet& GetDocuments() const { return documents; }
+    bool RemoveDocument(const QoSymbol& document, QoRDFUndoStep* step = nullptr);
+    void RemoveOtherDocuments();
+    void RemoveDocumentURI(const QoSymbol& document, QoRDFUndoStep* step = nullptr);
+    // The undo of RemoveDocumentURI; with a step it records the removal again, for redo.
+    void InsertDocumentURI(const QoSymbol& document, QoRDFUndoStep* step = nullptr);
+    void SetMainDocumentBaseURI(const QoSymbol& uri, QoRDFUndoStep* step = nullptr);
+    const QoSymbol& GetMainDocumentBaseURI() const { return baseURI; }
+    void SetEncoding(const QoSymbol& name) { encoding = name; }
+    const QoSymbol& GetEncoding() const { return encoding; }
+    void SetRepositoryInfo(const QoSymbol& info) { repositoryInfo = info; }
+    const QoSymbol& GetRepositoryInfo() const { return repositoryInfo; }
+
+    void PruneRemovedStatements();
+    void PruneUnregisteredResources();
+    void DropSourceInfo();
+    bool DropSourceInfoUnlessOfClass(const QoSymbolImplClass* cls);
+
+    Hook* GetHook() const { return hook; }
+    bool IsClearing() const { return clearing; }
+    bool IsLoading() const { return loading; }
+
+    // Undo entries hold this, not the repository: it goes null when the repository goes, so an undo
+    // history that outlives its repository never reaches into freed memory.
+    using Liveness = std::shared_ptr<QoRDFRepository*>;
+    const Liveness& GetLiveness() const { return liveness; }
+
+    // Used by the undo entries of statement removals.
+    void EraseRemovedStatement(RemovedStatements::iterator position) { removedStatements.erase(position); }
+    void EraseUnregisteredResource(UnregisteredResources::iterator position)
+    {
+        unregisteredResources.erase(position);
+    }
+
+private:
+    Registry registry;
+    QoRDFStatementSet predicateIndex;
+    RemovedStatements removedStatements;
+    UnregisteredResources unregisteredResources;
+    bool clearing = false;
+    bool loading = false;
+    uint32_t temporaryNameCounter = 0;
+    int32_t documentCounter = 0;
+    QoSymbol repositoryInfo;
+    DocumentSet documents;
+    QoSymbol mainDocument;
+    QoSymbol baseURI;
+    QoSymbol encoding;
+    Hook* hook = nullptr;
+    Liveness liveness;
+};

@@ -1,0 +1,440 @@
+#include "rdf/model/QoRDFModel.h"
+#include "rdf/model/QoRDFRepository.h"
+#include "rdf/model/QoRDFUndo.h"
+#include "rdf/model/QoRDFVocabulary.h"
+
+// Undo of a subject change: moves the statement back and restores its change bits.
+class QoRDFStatementSetSubject : public QoRDFUndoAction
+{
+public:
+    QoRDFStatementSetSubject(const QoRDFStatement& statement_, const QoRDFResource& subject_)
+        : statement(statement_), subject(subject_), changeBits(statement_.GetChangeBits())
+    {
+    }
+    void Perform(QoRDFUndoStep* step) override
+    {
+        statement.MoveToSubject(subject, nullptr, step, true);
+        statement.SetChangeBits(changeBits);
+    }
+
+private:
+    QoRDFStatement statement;
+    QoRDFResource subject;
+    uint8_t changeBits;
+};
+
+class QoRDFStatementSetPredicate : public QoRDFUndoAction
+{
+public:
+    QoRDFStatementSetPredicate(const QoRDFStatement& statement_, const QoRDFResource& predicate_)
+        : statement(statement_), predicate(predicate_), changeBits(statement_.GetChangeBits())
+    {
+    }
+    void Perform(QoRDFUndoStep* step) override
+    {
+        statement.SetPredicate(predicate, step);
+        statement.SetChangeBits(changeBits);
+    }
+
+private:
+    QoRDFStatement statement;
+    QoRDFResource predicate;
+    uint8_t changeBits;
+};
+
+class QoRDFStatementSetObject : public QoRDFUndoAction
+{
+public:
+    QoRDFStatementSetObject(const QoRDFStatement& statement_, const QoSymbol& object_, int32_t kind_)
+        : statement(statement_), object(object_), kind(kind_), changeBits(statement_.GetChangeBits())
+    {
+    }
+    void Perform(QoRDFUndoStep* step) override
+    {
+        if (kind == QoRDFStatement::OBJECT_LITERAL)
+            statement.SetObjectLiteral(object, step);
+        else if (kind == QoRDFStatement::OBJECT_RESOURCE)
+            statement.SetObjectResource(QoRDFResource::Of(object), step);
+        else
+            statement.ClearObject(step);
+        statement.SetChangeBits(changeBits);
+    }
+
+private:
+    QoRDFStatement statement;
+    QoSymbol object;
+    int32_t kind;
+    uint8_t changeBits;
+};
+
+namespace qordf_detail
+{
+// Erases the element that holds exactly this statement: looked for in its predicate's run, and in
+// the whole set when a predicate was renamed under the set's order, so it is never left twice.
+void EraseExactly(QoRDFStatementSet& set, const QoRDFStatement& statement)
+{
+    auto [first, last] = set.equal_range(statement);
+    for (auto it = first; it != last; ++it)
+    {
+        if (it->IsSame(statement))
+        {
+            set.erase(it);
+            return;
+        }
+    }
+    for (auto it = set.begin(); it != set.end(); ++it)
+    {
+        if (it->IsSame(statement))
+        {
+            set.erase(it);
+            return;
+        }
+    }
+}
+} // namespace qordf_detail
+
+const QoSymbolImplClass* QoRDFStatement::GetClassRecord()
+{
+    static const QoSymbolImplClass_T<QoRDFStatementImpl, QoSymbolImpl> record(QoSymbol::GetNullClass(),
+                                                                              u"RDF statement");
+    return &record;
+}
+
+QoRDFStatementImpl* QoRDFStatement::GetImpl() const
+{
+    return IsClass(GetClassRecord()) ? static_cast<QoRDFStatementImpl*>(ptr) : nullptr;
+}
+
+QoRDFStatementImpl* QoRDFStatement::Writable()
+{
+    return static_cast<QoRDFStatementImpl*>(GetWritableImpl(*GetClassRecord(), false));
+}
+
+QoRDFResource QoRDFStatement::GetSubject() const
+{
+    const QoRDFStatementImpl* impl = GetImpl();
+    return impl ? impl->subject : QoRDFResource();
+}
+
+QoRDFResource QoRDFStatement::GetPredicate() const
+{
+    if (const QoRDFStatementImpl* impl = GetImpl())
+        return impl->predicate;
+    return QoRDFResource::Of(*this);
+}
+
+const QoSymbol& QoRDFStatement::GetObject() const
+{
+    const QoRDFStatementImpl* impl = GetImpl();
+    return impl ? impl->object : QoSymbol::GetEmpty();
+}
+
+QoRDFResource QoRDFStatement::GetObjectResource() const
+{
+    return QoRDFResource::Of(GetObject());
+}
+
+QoRDFResource QoRDFStatement::GetObjectIfResource() const
+{
+    return GetObjectKind() == OBJECT_RESOURCE ? GetObjectResource() : QoRDFResource();
+}
+
+int32_t QoRDFStatement::GetObjectKind() const
+{
+    const QoRDFStatementImpl* impl = GetImpl();
+    return impl ? impl->objectKind : 0;
+}
+
+int32_t QoRDFStatement::GetObjectCategory() const
+{
+    const int32_t kind = GetObjectKind();
+    if (kind == OBJECT_LITERAL &&
+        QoRDFLiteral::Of(GetObject()).GetDatatype().EqualsText(QoRDFVocabularyRDF::psz_XMLLiteral))
+        return 2;
+    return kind;
+}
+
+QoSymbol QoRDFStatement::GetObjectText() const
+{
+    if (GetObjectKind() != OBJECT_LITERAL)
+        return QoSymbol();
+    return QoRDFLiteral::Of(GetObject()).GetText();
+}
+
+const QoSymbol& QoRDFStatement::GetSourceInfo() const
+{
+    const QoRDFStatementImpl* impl = GetImpl();
+    return impl ? impl->sourceInfo : QoSymbol::GetEmpty();
+}
+
+const QoSymbol& QoRDFStatement::GetDocument() const
+{
+    const QoRDFStatementImpl* impl = GetImpl();
+    return impl ? impl->document : QoSymbol::GetEmpty();
+}
+
+uint8_t QoRDFStatement::GetFlags() const
+{
+    const QoRDFStatementImpl* impl = GetImpl();
+    return impl ? impl->flags : 0;
+}
+
+uint8_t QoRDFStatement::GetChangeBits() const
+{
+    const uint8_t f = GetFlags();
+    return static_cast<uint8_t>(((f & F_MOVED_BY_MERGE) ? 1 : 0) | ((f & F_SUBJECT_CHANGED) ? 2 : 0) |
+                                ((f & F_PREDICATE_CHANGED) ? 4 : 0) | ((f & F_OBJECT_CHANGED) ? 8 : 0));
+}
+
+void QoRDFStatement::SetChangeBits(uint8_t bits)
+{
+    SetFlag(F_MOVED_BY_MERGE, (bits & 1) != 0);
+    SetFlag(F_SUBJECT_CHANGED, (bits & 2) != 0);
+    SetFlag(F_PREDICATE_CHANGED, (bits & 4) != 0);
+    SetFlag(F_OBJECT_CHANGED, (bits & 8) != 0);
+}
+
+bool QoRDFStatement::IsSubjectSideChanged() const
+{
+    return (GetFlags() & (F_SUBJECT_CHANGED | F_MOVED_BY_MERGE)) != 0 || GetSubject().IsURIChanged();
+}
+
+bool QoRDFStatement::IsPredicateSideChanged() const
+{
+    return IsPredicateChangedFlag() || GetPredicate().IsURIChanged();
+}
+
+bool QoRDFStatement::IsObjectSideChanged() const
+{
+    if (IsObjectChangedFlag())
+        return true;
+    switch (GetObjectKind())
+    {
+    case OBJECT_RESOURCE:
+        return GetObjectResource().IsURIChanged();
+    case OBJECT_LITERAL:
+        return QoRDFLiteral::Of(GetObject()).IsChanged();
+    default:
+        return false;
+    }
+}
+
+bool QoRDFStatement::IsFromOtherDocument() const
+{
+    const QoRDFRepository* repository = GetSubject().GetRepository();
+    return repository && !GetDocument().IsSame(repository->GetMainDocument());
+}
+
+void QoRDFStatement::SetSourceInfo(const QoSymbol& info)
+{
+    if (QoRDFStatementImpl* impl = Writable())
+        impl->sourceInfo = info;
+}
+
+void QoRDFStatement::SetDocument(const QoSymbol& document)
+{
+    if (QoRDFStatementImpl* impl = Writable())
+        impl->document = document;
+}
+
+void QoRDFStatement::SetFlag(uint8_t bit, bool on)
+{
+    if (QoRDFStatementImpl* impl = Writable())
+        impl->flags = static_cast<uint8_t>(on ? (impl->flags | bit) : (impl->flags & ~bit));
+}
+
+bool QoRDFStatement::SetSubject(const QoRDFResource& subject, QoRDFUndoStep* step, bool mark)
+{
+    QoRDFStatementImpl* impl = Writable();
+    if (!impl || (impl->flags & F_INSERTED))
+        return false;
+    if (step)
+        QoRDFUndoStep::AddAction(new QoRDFStatementSetSubject(*this, impl->subject), step);
+    impl->subject = subject;
+    if (mark)
+        impl->flags |= F_SUBJECT_CHANGED;
+    return true;
+}
+
+void QoRDFStatement::MoveToSubject(const QoRDFResource& subject, QoRDFStatementIterator* position,
+                                   QoRDFUndoStep* step, bool mark)
+{
+    QoRDFStatementImpl* impl = Writable();
+    if (!impl)
+        return;
+    if (step)
+        QoRDFUndoStep::AddAction(new QoRDFStatementSetSubject(*this, impl->subject), step);
+    if (impl->flags & F_INSERTED)
+    {
+        // Only this statement leaves the old set; others with the same predicate stay.
+        QoRDFResource old = impl->subject;
+        if (QoRDFResourceImpl* from = old.GetImpl())
+            qordf_detail::EraseExactly(*from, *this);
+        QoRDFResource target = subject;
+        QoRDFResourceImpl* to = target.Writable();
+        impl->subject = target;
+        auto at = to->insert(*this);
+        if (position)
+            *position = QoRDFStatementIterator(target, at);
+    }
+    else
+        impl->subject = subject;
+    if (mark)
+        impl->flags |= F_SUBJECT_CHANGED;
+}
+
+void QoRDFStatement::SetPredicate(const QoRDFResource& predicate, QoRDFUndoStep* step,
+                                  QoRDFStatementIterator* position)
+{
+    QoRDFStatementImpl* impl = Writable();
+    if (!impl)
+        return;
+    if (step)
+        QoRDFUndoStep::AddAction(new QoRDFStatementSetPredicate(*this, impl->predicate), step);
+    if (predicate.GetURI() == impl->predicate.GetURI() || !(impl->flags & F_INSERTED))
+        impl->predicate = predicate;
+    else
+    {
+        // The set is ordered by predicate URI: take the statement out and put it in again.
+        QoRDFResource subject = impl->subject;
+        QoRDFResourceImpl* set = subject.GetImpl();
+        QoRDFRepository* repository = subject.GetRepository();
+        if (set)
+            qordf_detail::EraseExactly(*set, *this);
+        if (repository)
+            repository->RemoveFromPredicateIndex(*this);
+        impl->predicate = predicate;
+        if (repository)
+            repository->AddToPredicateIndex(*this);
+        if (set)
+        {
+            auto at = set->insert(*this);
+            if (position)
+                *position = QoRDFStatementIterator(subject, at);
+        }
+    }
+    impl->flags |= F_PREDICATE_CHANGED;
+}
+
+void QoRDFStatement::SetObject(int32_t kind, const QoSymbol& object, QoRDFUndoStep* step)
+{
+    QoRDFStatementImpl* impl = Writable();
+    if (!impl)
+        return;
+    if (step)
+        QoRDFUndoStep::AddAction(new QoRDFStatementSetObject(*this, impl->object, impl->objectKind), step);
+    impl->objectKind = kind;
+    impl->object = object;
+    impl->flags |= F_OBJECT_CHANGED;
+}
+
+void QoRDFStatement::SetObjectLiteral(const QoSymbol& literal, QoRDFUndoStep* step)
+{
+    SetObject(OBJECT_LITERAL, literal, step);
+}
+
+void QoRDFStatement::SetObjectResource(const QoRDFResource& resource, QoRDFUndoStep* step)
+{
+    SetObject(resource.IsNull() ? OBJECT_NONE : OBJECT_RESOURCE, resource, step);
+}
+
+void QoRDFStatement::SetObjectXMLLiteral(const QoSymbol& text, QoRDFUndoStep* step)
+{
+    SetObject(OBJECT_LITERAL,
+              QoRDFLiteral::Create(text, QoSymbol(QoRDFVocabularyRDF::psz_XMLLiteral), QoSymbol()), step);
+}
+
+void QoRDFStatement::ClearObject(QoRDFUndoStep* step)
+{
+    if (IsNull())
+        return;
+    SetObject(OBJECT_NONE, QoSymbol(), step);
+}
+
+bool std::less<QoRDFStatement>::operator()(const QoRDFStatement& a, const QoRDFStatement& b) const
+{
+    return a.GetPredicate().GetURI().Compare(b.GetPredicate().GetURI()) < 0;
+}
+
+QoSymbol& QoRDFStatementImpl::GetName(QoSymbol& out) const
+{
+    out = predicate.GetURI();
+    return out;
+}
+
+uint64_t QoRDFStatementImpl::GetHash() const
+{
+    return subject.GetHash();
+}
+
+bool QoRDFStatementImpl::Equals(const QoSymbol& other) const
+{
+    return other.GetPointer() == this;
+}
+
+QoSymbol& QoRDFStatementImpl::GetValueText(QoSymbol& out) const
+{
+    out = QoSymbol::GetEmpty();
+    return out;
+}
+
+// --- statement parts ---
+
+const QoSymbolImplClass* QoRDFStatementPart::GetClassRecord()
+{
+    static const QoSymbolImplClass_T<QoRDFStatementPartImpl, QoSymbolImpl> record(
+        QoSymbol::GetNullClass(), u"RDF statement with arrow");
+    return &record;
+}
+
+QoSymbol QoRDFStatementPart::Create(const QoRDFStatement& statement, int32_t side)
+{
+    auto* impl = new QoRDFStatementPartImpl();
+    impl->statement = statement;
+    impl->side = side;
+    QoSymbol part;
+    part._SetImpl(impl);
+    return part;
+}
+
+QoRDFStatement QoRDFStatementPart::GetStatement(const QoSymbol& part)
+{
+    if (!part.IsClass(GetClassRecord()))
+        return QoRDFStatement();
+    return static_cast<const QoRDFStatementPartImpl*>(part.GetPointer())->statement;
+}
+
+int32_t QoRDFStatementPart::GetSide(const QoSymbol& part)
+{
+    if (!part.IsClass(GetClassRecord()))
+        return 0;
+    return static_cast<const QoRDFStatementPartImpl*>(part.GetPointer())->side;
+}
+
+QoSymbol QoRDFStatementPart::GetSideValue(const QoSymbol& part)
+{
+    const QoRDFStatement statement = GetStatement(part);
+    switch (GetSide(part))
+    {
+    case 0:
+        return statement.GetSubject();
+    case 1:
+        return statement.GetPredicate();
+    case 2:
+        return statement.GetObject();
+    default:
+        return QoSymbol();
+    }
+}
+
+QoSymbol& QoRDFStatementPartImpl::GetName(QoSymbol& out) const
+{
+    out = QoSymbol::GetEmpty();
+    return out;
+}
+
+QoSymbol& QoRDFStatementPartImpl::GetValueText(QoSymbol& out) const
+{
+    out = QoSymbol::GetEmpty();
+    return out;
+}

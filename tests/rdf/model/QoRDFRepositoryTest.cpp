@@ -1,0 +1,607 @@
+#include "rdf/model/QoRDFRepository.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "rdf/model/QoRDFUndo.h"
+#include "rdf/model/QoRDFVocabulary.h"
+#include "tests/rdf/model/RDFModelTestSupport.h"
+
+namespace
+{
+
+#define REPO_NS u"http://example.org/r#"
+
+// A statement, not yet in the repository, of the given document.
+QoRDFStatement NewStatement(const char16_t* s, const char16_t* p, const char16_t* o,
+                            const QoSymbol& document = {})
+{
+    QoRDFStatement statement;
+    statement.SetSubject(QoRDFResource(s));
+    statement.SetPredicate(QoRDFResource(p));
+    statement.SetObjectResource(QoRDFResource(o));
+    statement.SetDocument(document);
+    return statement;
+}
+
+QoRDFStatement NewLiteralStatement(const char16_t* s, const char16_t* p, const char16_t* text)
+{
+    QoRDFStatement statement;
+    statement.SetSubject(QoRDFResource(s));
+    statement.SetPredicate(QoRDFResource(p));
+    statement.SetObjectLiteral(QoRDFLiteral::Create(QoSymbol(text), {}, {}));
+    return statement;
+}
+
+// The canonical state of a repository: triples as a set, registry, prefixes, flags and documents;
+// the predicate index must be exactly the union of the registered resources' statement sets.
+std::string RepositorySnapshot(const QoRDFRepository& repository)
+{
+    std::vector<std::string> triples;
+    std::vector<const void*> fromSets;
+    std::string out;
+    for (const QoRDFResource& r : repository.GetResources())
+    {
+        out += "R " + RDFNarrow(r.GetURI()) + " k" + std::to_string(r.GetKind()) + " s" +
+               std::to_string(r.GetSaveBits()) + "\n";
+        for (const QoRDFStatement& s : r.GetStatements())
+        {
+            std::string object = s.GetObjectKind() == QoRDFStatement::OBJECT_LITERAL
+                                     ? "\"" + RDFNarrow(QoRDFLiteral::Of(s.GetObject()).GetText()) + "\"/" +
+                                           RDFNarrow(QoRDFLiteral::Of(s.GetObject()).GetLanguageOrDatatype())
+                                     : RDFNarrow(s.GetObjectResource().GetURI());
+            triples.push_back(
+                RDFNarrow(s.GetSubject().GetURI()) + " " + RDFNarrow(s.GetPredicate().GetURI()) + " " +
+                object + " c" + std::to_string(s.GetChangeBits()) +
+                (s.GetSubject().IsSame(r) ? "" : " WRONG SUBJECT") +
+                (repository.FindResource(s.GetPredicate()).IsSame(s.GetPredicate()) ? "" : " UNREGISTERED"));
+            fromSets.push_back(s.GetPointer());
+        }
+    }
+    std::sort(triples.begin(), triples.end());
+    for (const std::string& t : triples)
+        out += "T " + t + "\n";
+    std::vector<const void*> indexed;
+    for (const QoRDFStatement& s : repository.GetPredicateIndex())
+        indexed.push_back(s.GetPointer());
+    std::sort(indexed.begin(), indexed.end());
+    std::sort(fromSets.begin(), fromSets.end());
+    if (indexed != fromSets)
+        out += "INDEX DIFFERS FROM THE STATEMENT SETS\n";
+    if (!std::is_sorted(repository.GetPredicateIndex().begin(), repository.GetPredicateIndex().end(),
+                        std::less<QoRDFStatement>()))
+        out += "INDEX OUT OF ORDER\n";
+    for (const QoRDFPrefixEntry& e : repository.GetPrefixes())
+        out += "P " + RDFNarrow(e.prefix) + "=" + RDFNarrow(e.namespaceURI) + "\n";
+    out += "flags " + std::to_string(repository.ArePrefixesChanged()) +
+           std::to_string(repository.IsRDFPrefixTouched()) + " base " +
+           RDFNarrow(repository.GetMainDocumentBaseURI()) + "\n";
+    for (const QoSymbol& d : repository.GetDocuments())
+        out += "D " + RDFNarrow(d) + "\n";
+    return out;
+}
+
+TEST(RDFRepositoryTest, AddStatementRegistersAllThreeAndLoadingLeavesNoChangeFlags)
+{
+    QoRDFRepository repository;
+    const QoSymbol document(u"file:///main.rdf");
+    ASSERT_TRUE(repository.BeginDocument(document));
+    QoRDFStatement loaded = NewLiteralStatement(REPO_NS u"s", REPO_NS u"p", u"v");
+    ASSERT_TRUE(repository.AddStatement(loaded));
+    repository.EndDocument(document);
+    EXPECT_EQ(repository.GetResources().size(), 2u);
+    EXPECT_EQ(loaded.GetChangeBits(), 0);
+    EXPECT_FALSE(QoRDFLiteral::Of(loaded.GetObject()).IsChanged());
+    EXPECT_FALSE(loaded.GetSubject().IsStatementsChanged());
+    EXPECT_FALSE(repository.AddStatement(loaded)) << "inserted already";
+
+    QoRDFStatement edited = NewStatement(REPO_NS u"s", REPO_NS u"q", REPO_NS u"o");
+    ASSERT_TRUE(repository.AddStatement(edited));
+    EXPECT_EQ(repository.GetResources().size(), 4u);
+    EXPECT_TRUE(edited.GetSubject().IsSame(loaded.GetSubject())) << "merged into the registered subject";
+    EXPECT_NE(edited.GetChangeBits(), 0);
+    EXPECT_TRUE(repository.FindResourceByText(REPO_NS u"o").IsSame(edited.GetObjectResource()));
+    EXPECT_EQ(repository.GetPredicateIndex().size(), 2u);
+    EXPECT_TRUE(repository.FindResourceByText(REPO_NS u"none").IsNull());
+}
+
+TEST(RDFRepositoryTest, RegisteringASecondObjectMergesItsStatements)
+{
+    for (const bool loading : {false, true})
+    {
+        SCOPED_TRACE(loading ? "loading" : "editing");
+        QoRDFRepository repository;
+        QoRDFResource first = repository.RegisterResource(QoRDFResource(REPO_NS u"x"));
+        QoRDFResource second(REPO_NS u"x");
+        QoRDFStatement statement;
+        statement.SetPredicate(QoRDFResource(REPO_NS u"p"));
+        second.InsertStatement(statement);
+        second.SetTopLevel(true);
+        if (loading)
+            repository.BeginDocument(QoSymbol());
+        EXPECT_TRUE(repository.RegisterResource(second).IsSame(first));
+        repository.EndDocument(QoSymbol());
+        EXPECT_FALSE(second.HasStatements());
+        ASSERT_EQ(first.GetStatements().size(), 1u);
+        EXPECT_EQ(statement.IsMovedByMerge(), !loading);
+        EXPECT_EQ(first.IsTopLevel(), loading) << "status merged only while loading";
+        EXPECT_EQ(repository.GetPredicateIndex().size(), 1u);
+    }
+    QoRDFRepository one, two;
+    QoRDFResource r = one.RegisterResource(QoRDFResource(REPO_NS u"y"));
+    EXPECT_TRUE(two.RegisterResource(r).IsSame(r));
+    EXPECT_EQ(r.GetRepository(), &one);
+    EXPECT_TRUE(two.GetResources().empty());
+}
+
+TEST(RDFRepositoryTest, DocumentsAndCounters)
+{
+    QoRDFRepository repository;
+    const QoSymbol doc(u"file:///a.rdf");
+    EXPECT_TRUE(repository.BeginDocument(doc));
+    repository.EndDocument(doc);
+    EXPECT_FALSE(repository.BeginDocument(doc)) << "a document is read once";
+    EXPECT_TRUE(repository.BeginDocument(QoSymbol()));
+    repository.EndDocument(QoSymbol());
+    EXPECT_EQ(repository.NextDocumentNumber(), 1);
+    EXPECT_EQ(repository.NextDocumentNumber(), 2);
+    EXPECT_EQ(repository.NextDocumentNumber(), 3);
+    EXPECT_EQ(repository.NextTemporaryNameNumber(), 0u);
+    EXPECT_EQ(repository.NextTemporaryNameNumber(), 1u);
+    repository.ReplaceMainDocument(QoSymbol(u"file:///b.rdf"));
+    EXPECT_EQ(repository.GetDocuments().size(), 2u);
+    repository.Clear();
+    EXPECT_EQ(repository.NextDocumentNumber(), 1);
+    EXPECT_EQ(repository.NextTemporaryNameNumber(), 0u);
+    EXPECT_TRUE(repository.GetDocuments().empty());
+}
+
+TEST(RDFRepositoryTest, ClearLeavesHeldResourcesAliveAndDetached)
+{
+    QoRDFResource held;
+    QoRDFStatement statement = NewStatement(REPO_NS u"s", REPO_NS u"p", REPO_NS u"o");
+    {
+        QoRDFRepository repository;
+        repository.AddStatement(statement);
+        held = statement.GetSubject();
+        repository.Clear();
+        EXPECT_FALSE(held.HasStatements());
+        EXPECT_EQ(held.GetRepository(), nullptr);
+        EXPECT_TRUE(repository.GetPredicateIndex().empty());
+    }
+    EXPECT_TRUE(held.GetURI().EqualsText(REPO_NS u"s"));
+}
+
+TEST(RDFRepositoryTest, RemovingImportedStatements)
+{
+    QoRDFRepository repository;
+    const QoSymbol main(u"file:///main.rdf"), imported(u"file:///imp.rdf");
+    repository.SetMainDocument(main);
+    QoRDFStatement fromImport = NewStatement(REPO_NS u"s", REPO_NS u"p", REPO_NS u"o", imported);
+    QoRDFStatement fromMain = NewStatement(REPO_NS u"s", REPO_NS u"q", REPO_NS u"o", main);
+    repository.AddStatement(fromImport);
+    repository.AddStatement(fromMain);
+    EXPECT_TRUE(fromImport.IsFromOtherDocument());
+    EXPECT_FALSE(fromMain.IsFromOtherDocument());
+
+    QoRDFResource s = fromImport.GetSubject();
+    QoRDFStatementIterator at = s.FindStatement(fromImport);
+    s.RemoveStatement(at);
+    EXPECT_TRUE(repository.GetRemovedStatements().empty()) << "dropped at once without a step";
+
+    repository.AddStatement(fromImport);
+    const std::string before = RepositorySnapshot(repository);
+    {
+        QoRDFUndoStep step;
+        at = s.FindStatement(fromImport);
+        s.RemoveStatement(at, &step);
+        EXPECT_TRUE(fromImport.IsHeldForUndo());
+        EXPECT_EQ(repository.GetRemovedStatements().size(), 1u);
+        QoRDFUndoStep::PerformBackwards(&step, nullptr);
+        EXPECT_FALSE(fromImport.IsHeldForUndo());
+        EXPECT_TRUE(fromImport.GetSubject().IsSame(s));
+        EXPECT_TRUE(repository.GetRemovedStatements().empty());
+        EXPECT_EQ(RepositorySnapshot(repository), before);
+    }
+    {
+        // An undo entry dropped unperformed takes its statement off the list.
+        QoRDFUndoStep step;
+        at = s.FindStatement(fromMain);
+        s.RemoveStatement(at, &step);
+        EXPECT_EQ(repository.GetRemovedStatements().size(), 1u);
+    }
+    EXPECT_TRUE(repository.GetRemovedStatements().empty());
+    EXPECT_FALSE(fromMain.IsHeldForUndo());
+}
+
+TEST(RDFRepositoryTest, RenamingAPredicateResortsItsStatementsEverywhere)
+{
+    QoRDFRepository repository;
+    for (const char16_t* subject : {REPO_NS u"a", REPO_NS u"b", REPO_NS u"c"})
+    {
+        repository.AddStatement(NewStatement(subject, REPO_NS u"m", REPO_NS u"o"));
+        repository.AddStatement(NewStatement(subject, REPO_NS u"p", REPO_NS u"o"));
+        repository.AddStatement(NewStatement(subject, REPO_NS u"y", REPO_NS u"o"));
+    }
+    QoRDFResource p = repository.FindResourceByText(REPO_NS u"p");
+    const std::string clean = RepositorySnapshot(repository);
+    QoRDFUndoStep step;
+    EXPECT_FALSE(p.SetURISymbol(QoSymbol(REPO_NS u"m"), &step)) << "taken";
+    ASSERT_TRUE(p.SetURISymbol(QoSymbol(REPO_NS u"z"), &step));
+    const std::string renamed = RepositorySnapshot(repository);
+    EXPECT_EQ(renamed.find("INDEX"), std::string::npos) << renamed;
+    for (const QoRDFResource& r : repository.GetResources())
+    {
+        EXPECT_TRUE(
+            std::is_sorted(r.GetStatements().begin(), r.GetStatements().end(), std::less<QoRDFStatement>()));
+        if (r.HasStatements())
+        {
+            EXPECT_TRUE(std::prev(r.GetStatements().end())->GetPredicate().IsSame(p));
+        }
+    }
+    EXPECT_EQ(repository.GetPredicateIndex().count(QoRDFStatement(p)), 3u);
+    QoRDFUndoStep redo;
+    QoRDFUndoStep::PerformBackwards(&step, &redo);
+    EXPECT_EQ(RepositorySnapshot(repository), clean);
+    QoRDFUndoStep::PerformBackwards(&redo, nullptr);
+    EXPECT_EQ(RepositorySnapshot(repository), renamed);
+}
+
+TEST(RDFRepositoryTest, MakeAnonymousSkipsTakenNames)
+{
+    QoRDFRepository repository;
+    repository.RegisterResource(QoRDFResource(u"qordftemp:00000000"));
+    QoRDFResource blank = repository.RegisterResource(QoRDFResource(REPO_NS u"b"));
+    blank.MakeAnonymous(nullptr);
+    EXPECT_EQ(RDFText(blank.GetURI()), u"qordftemp:00000001");
+    EXPECT_EQ(blank.GetKind(), 3);
+    EXPECT_TRUE(repository.FindResourceByText(u"qordftemp:00000001").IsSame(blank));
+    QoRDFResource loose;
+    loose.MakeAnonymous(nullptr);
+    EXPECT_EQ(RDFText(loose.GetURI()).rfind(u"qordfnumbered:", 0), 0u);
+}
+
+TEST(RDFRepositoryTest, DeleteReports)
+{
+    struct Case
+    {
+        uint32_t options;
+        uint32_t report;
+        bool registered;
+        size_t statementsLeft;
+    };
+    const Case cases[] = {
+        {0, 1 | 2 | 4 | 8, true, 4},
+        {5, 2 | 8, true, 1},
+        {7, 0, false, 0},
+        {1 | 2 | 4 | 8, 0, true, 0},
+        // Own statements are reported but do not keep the resource registered.
+        {6, 1, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.options);
+        QoRDFRepository repository;
+        repository.AddStatement(NewStatement(REPO_NS u"C", REPO_NS u"label", REPO_NS u"x"));
+        repository.AddStatement(NewStatement(REPO_NS u"C", REPO_NS u"seeAlso", REPO_NS u"y"));
+        repository.AddStatement(NewStatement(REPO_NS u"i", REPO_NS u"C", REPO_NS u"z"));    // C as predicate
+        repository.AddStatement(NewStatement(REPO_NS u"j", REPO_NS u"type", REPO_NS u"C")); // C as object
+        QoRDFResource cls = repository.FindResourceByText(REPO_NS u"C");
+        const std::string before = RepositorySnapshot(repository);
+        QoRDFUndoStep step;
+        EXPECT_EQ(cls.Delete(c.options, &step), c.report);
+        EXPECT_EQ(!repository.FindResource(cls).IsNull(), c.registered);
+        EXPECT_EQ(repository.GetPredicateIndex().size(), c.statementsLeft);
+        QoRDFUndoStep::PerformBackwards(&step, nullptr);
+        EXPECT_EQ(RepositorySnapshot(repository), before);
+    }
+    EXPECT_EQ(QoRDFResource().Delete(7), 0u);
+}
+
+TEST(RDFRepositoryTest, RemoveDocumentKeepsWhatTheMainDocumentHolds)
+{
+    QoRDFRepository repository;
+    const QoSymbol main(u"file:///main.rdf"), imported(u"file:///imp.rdf");
+    repository.SetMainDocument(main);
+    for (const QoSymbol& d : {main, imported})
+    {
+        repository.BeginDocument(d);
+        repository.EndDocument(d);
+    }
+    repository.AddStatement(NewStatement(REPO_NS u"s", REPO_NS u"p", REPO_NS u"shared", main));
+    repository.AddStatement(NewStatement(REPO_NS u"shared", REPO_NS u"q", REPO_NS u"only", imported));
+    repository.AddStatement(NewStatement(REPO_NS u"top", REPO_NS u"q", REPO_NS u"info", imported));
+    repository.FindResourceByText(REPO_NS u"top").SetTopLevel(true);
+    repository.FindResourceByText(REPO_NS u"info").SetSourceInfo(QoSymbol(u"x"));
+    const std::string before = RepositorySnapshot(repository);
+    QoRDFUndoStep step;
+    EXPECT_FALSE(repository.RemoveDocument(QoSymbol(u"file:///none.rdf"), &step));
+    EXPECT_FALSE(repository.RemoveDocument(QoSymbol(), &step));
+    ASSERT_TRUE(repository.RemoveDocument(imported, &step));
+    EXPECT_EQ(repository.GetPredicateIndex().size(), 1u);
+    EXPECT_TRUE(repository.FindResourceByText(REPO_NS u"only").IsNull());
+    EXPECT_TRUE(repository.FindResourceByText(REPO_NS u"q").IsNull());
+    EXPECT_FALSE(repository.FindResourceByText(REPO_NS u"shared").IsNull());
+    EXPECT_FALSE(repository.FindResourceByText(REPO_NS u"top").IsNull());
+    EXPECT_FALSE(repository.FindResourceByText(REPO_NS u"info").IsNull());
+    EXPECT_EQ(repository.GetDocuments().size(), 1u);
+    QoRDFUndoStep::PerformBackwards(&step, nullptr);
+    EXPECT_EQ(RepositorySnapshot(repository), before);
+}
+
+// Every setter, one step per edit, on a registered graph: each step run backwards into a fresh step
+// restores the snapshot, and that step run again brings the edit back.
+TEST(RDFRepositoryUndoPropertyTest, EveryEditUndoesAndRedoesExactly)
+{
+    for (unsigned seed = 1; seed <= 10; ++seed)
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+        auto repository = std::make_unique<QoRDFRepository>();
+        auto history = std::make_unique<std::vector<std::unique_ptr<QoRDFUndoStep>>>();
+        const QoSymbol main(u"file:///m"), other(u"file:///o");
+        repository->SetMainDocument(main);
+        const char16_t* names[] = {REPO_NS u"a", REPO_NS u"b", REPO_NS u"c",
+                                   REPO_NS u"p", REPO_NS u"q", QO_RDF_NAMESPACE u"_1"};
+        for (const QoSymbol& d : {main, other})
+        {
+            repository->BeginDocument(d);
+            for (int i = 0; i < 6; ++i)
+                repository->AddStatement(NewStatement(names[pick(3)], names[3 + pick(3)], names[pick(6)], d));
+            repository->EndDocument(d);
+        }
+        repository->AddPrefix(QoRDFPrefixEntry(QoSymbol(u"rdf"), QoSymbol(QO_RDF_NAMESPACE)));
+        const char16_t* uris[] = {REPO_NS u"n", REPO_NS u"a", REPO_NS u"p", QO_RDF_NAMESPACE u"_2",
+                                  REPO_NS u"x"};
+        for (int edit = 0; edit < 50; ++edit)
+        {
+            const std::string before = RepositorySnapshot(*repository);
+            auto step = std::make_unique<QoRDFUndoStep>();
+            std::vector<QoRDFResource> resources(repository->GetResources().begin(),
+                                                 repository->GetResources().end());
+            std::vector<QoRDFStatement> statements(repository->GetPredicateIndex().begin(),
+                                                   repository->GetPredicateIndex().end());
+            QoRDFResource r = resources.empty() ? QoRDFResource() : resources[pick(resources.size())];
+            QoRDFStatement s = statements.empty() ? QoRDFStatement() : statements[pick(statements.size())];
+            const int operation = static_cast<int>(pick(14));
+            switch (operation)
+            {
+            case 0:
+                if (!s.IsNull() && !resources.empty())
+                    s.SetPredicate(resources[pick(resources.size())], step.get());
+                break;
+            case 1:
+                if (!s.IsNull() && !resources.empty())
+                    s.SetObjectResource(resources[pick(resources.size())], step.get());
+                break;
+            case 2:
+                if (!s.IsNull())
+                    s.SetObjectLiteral(QoRDFLiteral::Create(u"t", QO_XSD_DATATYPE_NAMESPACE u"int", {}),
+                                       step.get());
+                break;
+            case 3:
+                if (!s.IsNull() && !resources.empty())
+                    s.MoveToSubject(resources[pick(resources.size())], nullptr, step.get(), true);
+                break;
+            case 4:
+                r.SetURISymbol(QoSymbol(uris[pick(5)]), step.get());
+                break;
+            // The text forms are for resources that are no predicate (new ones and blank nodes).
+            case 5:
+                if (repository->GetPredicateIndex().count(QoRDFStatement(r)) == 0)
+                    r.SetURIText(uris[pick(5)], step.get());
+                break;
+            case 6:
+                if (repository->GetPredicateIndex().count(QoRDFStatement(r)) == 0)
+                    r.MakeAnonymous(nullptr, step.get());
+                break;
+            case 7:
+                r.Delete(static_cast<uint32_t>(pick(16)), step.get());
+                break;
+            case 8:
+                repository->AddStatement(NewStatement(names[pick(3)], names[3 + pick(3)], uris[pick(5)]),
+                                         step.get());
+                break;
+            case 9:
+                if (!s.IsNull())
+                {
+                    QoRDFResource subject = s.GetSubject();
+                    QoRDFStatementIterator at = subject.FindStatement(s);
+                    subject.RemoveStatement(at, step.get());
+                }
+                break;
+            case 10:
+                repository->SetMainDocumentBaseURI(QoSymbol(uris[pick(5)]), step.get());
+                break;
+            case 11:
+                repository->RemoveDocument(pick(2) ? other : main, step.get());
+                break;
+            case 12:
+                if (pick(2))
+                    repository->AddPrefix(QoRDFPrefixEntry(QoSymbol(u"ex"), QoSymbol(REPO_NS)), step.get());
+                else
+                    repository->DeletePrefix(QoSymbol(pick(2) ? u"ex" : u"rdf"), step.get());
+                break;
+            default:
+                // Only what no statement uses is unregistered directly; Delete covers the rest.
+                if (!r.IsNull() && !r.HasStatements() &&
+                    repository->GetPredicateIndex().count(QoRDFStatement(r)) == 0 &&
+                    std::none_of(statements.begin(), statements.end(),
+                                 [&](const QoRDFStatement& x) { return x.GetObject().IsSame(r); }))
+                    repository->UnregisterResourceByURI(r, step.get());
+                break;
+            }
+            const std::string after = RepositorySnapshot(*repository);
+            ASSERT_EQ(after.find("INDEX"), std::string::npos) << "operation " << operation << "\n" << after;
+            ASSERT_EQ(after.find("UNREGISTERED"), std::string::npos) << "operation " << operation << "\n"
+                                                                     << after;
+            auto redo = std::make_unique<QoRDFUndoStep>();
+            QoRDFUndoStep::PerformBackwards(step.get(), redo.get());
+            ASSERT_EQ(RepositorySnapshot(*repository), before) << "undo of operation " << operation;
+            auto again = std::make_unique<QoRDFUndoStep>();
+            QoRDFUndoStep::PerformBackwards(redo.get(), again.get());
+            ASSERT_EQ(RepositorySnapshot(*repository), after) << "redo of operation " << operation;
+            history->push_back(std::move(step));
+            history->push_back(std::move(redo));
+            history->push_back(std::move(again));
+        }
+        // Either order of destruction: the leak checker and the address checker judge.
+        if (seed % 2)
+            history.reset();
+        repository.reset();
+        history.reset();
+    }
+}
+
+} // namespace
+
+#undef REPO_NS
+
+namespace
+{
+
+// An unregistered resource keeps its statements for the undo that may bring it back; whichever of
+// the repository and the undo history goes first, nothing is left behind for the leak checker.
+TEST(RDFRepositoryTest, UnregisteredResourceWithStatementsLeavesNoLeak)
+{
+    for (const bool historyFirst : {true, false})
+    {
+        auto repository = std::make_unique<QoRDFRepository>();
+        QoRDFStatement statement;
+        statement.SetSubject(QoRDFResource(u"http://example.org/r#s"));
+        statement.SetPredicate(QoRDFResource(u"http://example.org/r#p"));
+        repository->AddStatement(statement);
+        auto step = std::make_unique<QoRDFUndoStep>();
+        EXPECT_EQ(repository->FindResourceByText(u"http://example.org/r#s").Delete(6, step.get()), 1u);
+        EXPECT_TRUE(repository->FindResourceByText(u"http://example.org/r#s").IsNull());
+        if (historyFirst)
+            step.reset();
+        repository.reset();
+        step.reset();
+    }
+}
+
+} // namespace
+
+#include <filesystem>
+#include <fstream>
+
+#include "Libs/qocore/QoUTF8.h"
+#include "rdf/model/QoRDFURI.h"
+#include "tests/support/TestPaths.h"
+
+namespace
+{
+
+// One term of an N-Triples line: <uri>, _:label or a literal (kept as its raw text); the readers
+// come later, this is only enough for the shared vocabularies.
+bool NextNTriplesTerm(const std::string& line, size_t& at, std::string& term)
+{
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
+        ++at;
+    if (at >= line.size() || line[at] == '.' || line[at] == '#')
+        return false;
+    size_t end = at;
+    if (line[at] == '<')
+        end = line.find('>', at) + 1;
+    else if (line[at] == '"')
+    {
+        end = at + 1;
+        while (end < line.size() && line[end] != '"')
+            end += line[end] == '\\' ? 2 : 1;
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t')
+            ++end;
+    }
+    else
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t')
+            ++end;
+    term = line.substr(at, end - at);
+    at = end;
+    return true;
+}
+
+QoRDFResource NTriplesResource(const std::string& term)
+{
+    QoRDFResource resource;
+    if (term[0] == '<')
+        return QoRDFResource::FromURI(QoSymbol(QoUTF8::Decode(term.substr(1, term.size() - 2))));
+    resource.SetNodeID(QoSymbol(QoUTF8::Decode(term.substr(2))));
+    return resource;
+}
+
+TEST(RDFRepositoryTest, RealVocabulariesFillARepository)
+{
+    const std::filesystem::path folder = std::filesystem::path(QO_TESTDATA_DIR) / "ontologies";
+    if (!std::filesystem::exists(folder))
+        GTEST_SKIP() << "the shared test data is absent: " << folder;
+    for (const auto& item : std::filesystem::directory_iterator(folder))
+    {
+        if (item.path().extension() != ".nt")
+            continue;
+        SCOPED_TRACE(item.path().filename().string());
+        QoRDFRepository repository;
+        repository.AddPrefix(QoRDFPrefixEntry(QoSymbol(u"rdf"), QoSymbol(QO_RDF_NAMESPACE)));
+        const QoSymbol document(QoUTF8::Decode("file://" + item.path().string()));
+        ASSERT_TRUE(repository.BeginDocument(document));
+        repository.SetMainDocument(document);
+        std::ifstream in(item.path());
+        std::string line;
+        size_t triples = 0;
+        while (std::getline(in, line))
+        {
+            size_t at = 0;
+            std::string s, p, o;
+            if (!NextNTriplesTerm(line, at, s) || !NextNTriplesTerm(line, at, p) ||
+                !NextNTriplesTerm(line, at, o))
+                continue;
+            QoRDFStatement statement;
+            statement.SetSubject(NTriplesResource(s));
+            statement.SetPredicate(NTriplesResource(p));
+            if (o[0] == '"')
+                statement.SetObjectLiteral(QoRDFLiteral::Create(QoSymbol(QoUTF8::Decode(o)), {}, {}));
+            else
+                statement.SetObjectResource(NTriplesResource(o));
+            statement.SetDocument(document);
+            ASSERT_TRUE(repository.AddStatement(statement));
+            ++triples;
+        }
+        repository.EndDocument(document);
+        EXPECT_GT(triples, 50u);
+        const std::string snapshot = RepositorySnapshot(repository);
+        EXPECT_EQ(snapshot.find("INDEX"), std::string::npos);
+        EXPECT_EQ(snapshot.find("UNREGISTERED"), std::string::npos);
+        EXPECT_EQ(repository.GetPredicateIndex().size(), triples) << "every triple, duplicates too";
+        for (const QoRDFResource& r : repository.GetResources())
+        {
+            EXPECT_FALSE(r.IsURIChanged()) << "loaded resources are not edits";
+            if (r.GetKind() != QoRDFResource::KIND_URI)
+                continue;
+            // Every URI of the vocabularies is written as a URI: the lenient parse keeps its text.
+            QoResourceIdentifier id = MakeURIFromSymbol(QoSymbol());
+            ParseURIFromSymbolLenient(id, r.GetURI());
+            EXPECT_TRUE(IsRootedURI(id)) << RDFNarrow(r.GetURI());
+            if (repository.SplitNamespace(r.GetURI()).IsNull())
+                continue;
+            const QoSymbol name = repository.Abbreviate(r.GetURI(), true);
+            EXPECT_EQ(RDFText(repository.Expand(name)), RDFText(r.GetURI()));
+        }
+        // Removing the document takes everything out again, and undo brings it back (with the
+        // prefixes that the abbreviations above declared).
+        const std::string full = RepositorySnapshot(repository);
+        QoRDFUndoStep step;
+        ASSERT_TRUE(repository.RemoveDocument(document, &step));
+        EXPECT_TRUE(repository.GetPredicateIndex().empty());
+        EXPECT_TRUE(repository.GetResources().empty());
+        QoRDFUndoStep::PerformBackwards(&step, nullptr);
+        EXPECT_TRUE(RepositorySnapshot(repository) == full)
+            << "the removal of the document is not undone exactly";
+    }
+}
+
+} // namespace
