@@ -1,0 +1,349 @@
+#include "Libs/QoXMLValidator/src/datatypes/QoXMLRegexDFA.h"
+
+#include <algorithm>
+#include <utility>
+
+using QoRegexDFAKind = QoXMLRegexNodeKind;
+
+bool QoXMLRegexDFA::BuildFromTree(const QoXMLRegexTree& tree)
+{
+    positionCount = 0;
+    followPositions.clear();
+    positionClasses.clear();
+    evictUpward = true;
+    evictCursor = 0;
+    states.clear();
+    stateIndex.clear();
+    Sets root;
+    if (!ComputePositions(tree, tree.GetRoot(), root))
+    {
+        positionCount = 0;
+        followPositions.clear();
+        positionClasses.clear();
+        firstPositions.Clear();
+        finalPositions.Clear();
+        return false;
+    }
+    firstPositions = std::move(root.first);
+    finalPositions = std::move(root.last);
+    ResetStates();
+    return true;
+}
+
+void QoXMLRegexDFA::AddFollow(uint32_t position, const QoDFABits& set)
+{
+    if (followPositions.size() <= position)
+        followPositions.resize(size_t(position) + 1);
+    followPositions[position].UnionWith(set);
+}
+
+bool QoXMLRegexDFA::NewPosition(const QoXMLRegexCharClass& cls, Sets& out)
+{
+    if (positionCount >= maxPositions)
+        return false;
+    const uint32_t p = positionCount++;
+    out.first.Insert(p);
+    out.last.Insert(p);
+    out.nullable = false;
+    positionClasses.push_back(cls);
+    return true;
+}
+
+bool QoXMLRegexDFA::ComputePositions(const QoXMLRegexTree& tree, int32_t node, Sets& out)
+{
+    out = Sets();
+    if (node < 0)
+        return true;
+    const QoXMLRegexNode& n = tree.GetNode(node);
+    switch (n.kind)
+    {
+    case QoRegexDFAKind::Or:
+    case QoRegexDFAKind::Cat:
+    {
+        // Chains grow to the left, as long as the pattern: walk the spine without recursion,
+        // leftmost operand first, so positions are numbered as a recursive walk would.
+        std::vector<int32_t> spine;
+        int32_t leftmost = node;
+        while (leftmost >= 0 && tree.GetNode(leftmost).kind == n.kind)
+        {
+            spine.push_back(leftmost);
+            leftmost = tree.GetNode(leftmost).left;
+        }
+        if (!ComputePositions(tree, leftmost, out))
+            return false;
+        Sets right;
+        for (auto it = spine.rbegin(); it != spine.rend(); ++it)
+        {
+            if (!ComputePositions(tree, tree.GetNode(*it).right, right))
+                return false;
+            if (n.kind == QoRegexDFAKind::Or)
+            {
+                out.first.UnionWith(right.first);
+                out.last.UnionWith(right.last);
+                out.nullable = out.nullable || right.nullable;
+                continue;
+            }
+            out.last.ForEach([&](uint32_t p) { AddFollow(p, right.first); });
+            if (out.nullable)
+                out.first.UnionWith(right.first);
+            if (right.nullable)
+                right.last.UnionWith(out.last);
+            out.last = std::move(right.last);
+            out.nullable = out.nullable && right.nullable;
+        }
+        return true;
+    }
+    case QoRegexDFAKind::ZeroOrOne:
+        if (!ComputePositions(tree, n.left, out))
+            return false;
+        out.nullable = true;
+        return true;
+    case QoRegexDFAKind::ZeroOrMore:
+    case QoRegexDFAKind::OneOrMore:
+        if (!ComputePositions(tree, n.left, out))
+            return false;
+        out.last.ForEach([&](uint32_t p) { AddFollow(p, out.first); });
+        out.nullable = out.nullable || n.kind == QoRegexDFAKind::ZeroOrMore;
+        return true;
+    case QoRegexDFAKind::Char:
+    case QoRegexDFAKind::Class:
+        return NewPosition(n.charClass, out);
+    case QoRegexDFAKind::End:
+    {
+        if (!NewPosition(QoXMLRegexCharClass(), out))
+            return false;
+        // The end position follows itself but, with an empty class, never consumes anything.
+        const uint32_t p = positionCount - 1;
+        QoDFABits self;
+        self.Insert(p);
+        AddFollow(p, self);
+        return true;
+    }
+    case QoRegexDFAKind::Counted:
+        return ComputeCounted(tree, n, out);
+    }
+    return true;
+}
+
+// X{min,max} as copies of X, exactly: the first min copies in sequence, then the optional ones
+// nested as (X(X(X)?)?)?, so that a state holds only the copies a text can be in; an unbounded
+// max makes the last required copy repeat. The position budget is the only limit.
+bool QoXMLRegexDFA::ComputeCounted(const QoXMLRegexTree& tree, const QoXMLRegexNode& n, Sets& out)
+{
+    const uint32_t min = uint32_t(n.min);
+    const bool unbounded = n.max < 0;
+    const uint32_t copies = unbounded ? std::max<uint32_t>(min, 1) : uint32_t(n.max);
+    std::vector<Sets> walked;
+    walked.reserve(copies < 1024 ? copies : 1024);
+    for (uint32_t i = 0; i < copies; ++i)
+    {
+        const uint32_t before = positionCount;
+        Sets copy;
+        if (!ComputePositions(tree, n.left, copy))
+            return false;
+        if (i == 0 && positionCount == before)
+        {
+            // An operand without positions matches only the empty text, however often.
+            out = Sets();
+            return true;
+        }
+        walked.push_back(std::move(copy));
+    }
+    const bool nullable = !walked.empty() && walked[0].nullable;
+    const uint32_t required = unbounded ? copies : min;
+
+    // The optional tail, from its innermost copy outwards.
+    Sets tail; // empty and nullable: nothing left
+    for (uint32_t i = copies; i-- > required;)
+    {
+        Sets& x = walked[i];
+        x.last.ForEach([&](uint32_t p) { AddFollow(p, tail.first); });
+        if (nullable)
+            x.first.UnionWith(tail.first);
+        x.last.UnionWith(tail.last);
+        tail.first = std::move(x.first);
+        tail.last = std::move(x.last);
+        tail.nullable = true;
+    }
+
+    // The required copies in sequence, then the tail.
+    out = Sets();
+    for (uint32_t i = 0; i <= required; ++i)
+    {
+        Sets& next = i < required ? walked[i] : tail;
+        if (i == required && unbounded)
+        {
+            // out.last now ends with the last required copy, which repeats.
+            const QoDFABits& again = walked[required - 1].first;
+            out.last.ForEach([&](uint32_t p) { AddFollow(p, again); });
+        }
+        out.last.ForEach([&](uint32_t p) { AddFollow(p, next.first); });
+        if (out.nullable)
+            out.first.UnionWith(next.first);
+        if (next.nullable)
+            next.last.UnionWith(out.last);
+        out.last = std::move(next.last);
+        out.nullable = out.nullable && next.nullable;
+    }
+    out.nullable = out.nullable || min == 0;
+    return true;
+}
+
+void QoXMLRegexDFA::ResetStates()
+{
+    evictUpward = true;
+    evictCursor = 0;
+    states.clear();
+    stateIndex.clear();
+    FindOrAddState(firstPositions, ~uint32_t(0));
+    InitTransitions(0);
+}
+
+uint64_t QoXMLRegexDFA::HashPositions(const QoDFABits& positions)
+{
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (const QoDFABits::Entry& e : positions.Entries())
+        if (e.bits) // words without bits count as absent
+            h = (h ^ e.base ^ (e.bits * 0x9E3779B97F4A7C15ull)) * 0x100000001b3ull;
+    return h;
+}
+
+bool QoXMLRegexDFA::IsLive(uint32_t s) const
+{
+    if (s == 0)
+        return true;
+    return evictUpward ? s < evictCursor : s > evictCursor;
+}
+
+uint32_t QoXMLRegexDFA::FindOrAddState(const QoDFABits& positions, uint32_t from)
+{
+    const uint32_t n = uint32_t(states.size());
+    const uint64_t hash = HashPositions(positions);
+    for (auto [it, end] = stateIndex.equal_range(hash); it != end; ++it)
+        if (IsLive(it->second) && states[it->second].positions.Equals(positions))
+            return it->second;
+    if (n < stateLimit)
+    {
+        states.push_back({positions, {}});
+        stateIndex.emplace(hash, n);
+        evictCursor = n + 1;
+        return n;
+    }
+    if (evictCursor == 0 || evictCursor >= stateLimit)
+    {
+        evictCursor = stateLimit / 2;
+        if (evictCursor == from)
+            evictCursor = stateLimit / 2 + 1;
+        evictUpward = evictCursor > from;
+        InvalidateTransitions();
+    }
+    const uint32_t q = evictCursor;
+    for (auto [it, end] = stateIndex.equal_range(HashPositions(states[q].positions)); it != end; ++it)
+        if (it->second == q)
+        {
+            stateIndex.erase(it);
+            break;
+        }
+    states[q].transitions.clear();
+    states[q].positions = positions;
+    stateIndex.emplace(hash, q);
+    evictCursor = evictUpward ? q + 1 : q - 1;
+    return q;
+}
+
+void QoXMLRegexDFA::InvalidateTransitions()
+{
+    const uint32_t r = evictCursor;
+    const uint32_t n = uint32_t(states.size());
+    for (uint32_t s = 0; s < n; ++s)
+    {
+        if (!IsLive(s))
+            continue;
+        for (QoXMLRegexTransition& t : states[s].transitions)
+        {
+            const uint32_t target = uint32_t(t.target);
+            if (evictUpward ? target >= r : (target >= n || (target >= 1 && target <= r)))
+                t.target = TargetUnknown;
+        }
+    }
+}
+
+void QoXMLRegexDFA::AddTransition(uint32_t state, const QoXMLRegexCharClass& cls, int32_t target)
+{
+    std::vector<QoXMLRegexTransition>& ts = states[state].transitions;
+    bool found = false;
+    for (size_t i = 0; i < ts.size();)
+    {
+        if (ts[i].target == target)
+        {
+            ts[i].charClass.Union(cls);
+            found = true;
+        }
+        else
+        {
+            ts[i].charClass.Subtract(cls);
+            if (ts[i].charClass.IsEmpty())
+            {
+                ts.erase(ts.begin() + int64_t(i));
+                continue;
+            }
+        }
+        ++i;
+    }
+    if (!found)
+        ts.push_back({cls, target});
+}
+
+void QoXMLRegexDFA::InitTransitions(uint32_t state)
+{
+    const QoDFABits positions = states[state].positions;
+    positions.ForEach(
+        [&](uint32_t p)
+        {
+            QoXMLRegexCharClass rest = positionClasses[p];
+            for (const QoXMLRegexTransition& t : states[state].transitions)
+                rest.Subtract(t.charClass);
+            if (!rest.IsEmpty())
+                AddTransition(state, rest, TargetUnknown);
+        });
+}
+
+int32_t QoXMLRegexDFA::Step(uint32_t state, char32_t c)
+{
+    // A known transition is a scan over the state's few transitions.
+    for (const QoXMLRegexTransition& t : states[state].transitions)
+        if (t.charClass.Contains(c))
+        {
+            if (t.target != TargetUnknown)
+                return t.target;
+            break;
+        }
+    QoXMLRegexCharClass alike = QoXMLRegexCharClass::FromRange(0, QoXMLRegexCharClass::maxChar);
+    QoDFABits next;
+    states[state].positions.ForEach(
+        [&](uint32_t p)
+        {
+            if (positionClasses[p].Contains(c))
+            {
+                next.UnionWith(FollowPositions(p));
+                alike.Intersect(positionClasses[p]);
+            }
+            else
+                alike.Subtract(positionClasses[p]);
+        });
+    if (next.IsEmpty())
+        return TargetNone;
+    const uint32_t t = FindOrAddState(next, state);
+    AddTransition(state, alike, int32_t(t));
+    InitTransitions(t);
+    return int32_t(t);
+}
+
+bool QoXMLRegexDFA::IsAccepting(int32_t state) const
+{
+    if (state < 0)
+        return false;
+    QoDFABits common = states[size_t(state)].positions;
+    common.IntersectWith(finalPositions);
+    return !common.IsEmpty();
+}
