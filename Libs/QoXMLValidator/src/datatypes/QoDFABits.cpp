@@ -131,6 +131,15 @@ void QoDFABits::UnionWith(const QoDFABits& other)
         entries = other.entries;
         return;
     }
+    // Sets built in position order mostly grow at their end: append without a merge.
+    if (!other.entries.empty() && other.entries.front().base >= entries.back().base)
+    {
+        auto from = other.entries.begin();
+        if (from->base == entries.back().base)
+            entries.back().bits |= (from++)->bits;
+        entries.insert(entries.end(), from, other.entries.end());
+        return;
+    }
     // One merge of the two sorted lists.
     std::vector<Entry> out;
     out.reserve(entries.size() + other.entries.size());

@@ -1,9 +1,71 @@
 #include "Libs/QoXMLValidator/src/datatypes/QoXMLRegexDFA.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
+#include "Libs/QoXMLValidator/src/datatypes/QoXMLRegex_ANTLR_Lexer.h"
+
 using QoRegexDFAKind = QoXMLRegexNodeKind;
+
+bool QoXMLRegexDFA::Compile(const QoSymbol& pattern, const char16_t** errorPos)
+{
+    patternText = pattern;
+    const char16_t* chars = patternText.c_str() ? patternText.c_str() : u"";
+    const std::u16string text(chars); // up to the first U+0000
+    antlr::StringInputStream input(text);
+    QoXMLRegex_ANTLR_Lexer lexer(input);
+    int64_t stopped = -1;
+    try
+    {
+        const antlr::TokenRef token = lexer.NextToken();
+        if (uint64_t(token->GetSize()) != patternText.GetCount())
+            stopped = token->GetSize();
+    }
+    catch (const antlr::ANTLRException&)
+    {
+        stopped = lexer.ErrorPosition();
+    }
+    if (stopped < 0 && !BuildFromTree(lexer.GetTree()))
+        stopped = 0; // too large to build exactly: the whole pattern is at fault
+    if (stopped < 0)
+        return true;
+    if (errorPos)
+        *errorPos = chars + stopped;
+    return false;
+}
+
+bool QoXMLRegexDFA::Match(const char16_t* text, const char16_t** errorPos)
+{
+    if (states.empty())
+    {
+        // Never compiled, or refused: nothing matches.
+        if (errorPos)
+            *errorPos = text;
+        return false;
+    }
+    int32_t state = 0;
+    const char16_t* p = text;
+    for (; *p; ++p)
+    {
+        const char16_t* at = p;
+        char32_t c = *p;
+        if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (*++p - 0xDC00);
+        state = Step(uint32_t(state), c);
+        if (state < 0)
+        {
+            if (errorPos)
+                *errorPos = at;
+            return false;
+        }
+    }
+    if (IsAccepting(state))
+        return true;
+    if (errorPos)
+        *errorPos = p;
+    return false;
+}
 
 bool QoXMLRegexDFA::BuildFromTree(const QoXMLRegexTree& tree)
 {
@@ -310,14 +372,19 @@ void QoXMLRegexDFA::InitTransitions(uint32_t state)
 
 int32_t QoXMLRegexDFA::Step(uint32_t state, char32_t c)
 {
-    // A known transition is a scan over the state's few transitions.
+    // A known transition is a scan over the state's few transitions; they cover every character
+    // that the state's positions accept, so a character in none of them ends the match.
+    bool covered = false;
     for (const QoXMLRegexTransition& t : states[state].transitions)
         if (t.charClass.Contains(c))
         {
             if (t.target != TargetUnknown)
                 return t.target;
+            covered = true;
             break;
         }
+    if (!covered)
+        return TargetNone;
     QoXMLRegexCharClass alike = QoXMLRegexCharClass::FromRange(0, QoXMLRegexCharClass::maxChar);
     QoDFABits next;
     states[state].positions.ForEach(

@@ -40,6 +40,15 @@ public:
     QoXMLRegexDFA(const QoXMLRegexDFA&) = default;
     QoXMLRegexDFA& operator=(const QoXMLRegexDFA&) = default;
 
+    // Compiles the pattern's characters up to its first U+0000. On failure *errorPos (when given)
+    // points into PatternText() at the character where the scan stopped, every character counted
+    // as one, or at the first character when the pattern is beyond the position budget.
+    [[nodiscard]] bool Compile(const QoSymbol& pattern, const char16_t** errorPos);
+    // The whole text against a compiled automaton, one character (a surrogate pair is one) per
+    // step. On failure *errorPos points at the first code unit after the longest prefix that some
+    // accepted text begins with, or at the terminating U+0000.
+    [[nodiscard]] bool Match(const char16_t* text, const char16_t** errorPos);
+
     // False when the pattern needs more than maxPositions positions; the automaton is then empty.
     [[nodiscard]] bool BuildFromTree(const QoXMLRegexTree& tree);
 

@@ -275,3 +275,103 @@ TEST(QoXMLRegexDFATest, PositionBudgetRefusesInsteadOfWidening)
     EXPECT_FALSE(RegexDFAMatches(dfa, RegexDFARepeat(u'a', 9999)));
 }
 } // namespace
+
+namespace
+{
+TEST(QoXMLRegexDFACompileTest, BadPatternsFailAtTheirOffendingCharacter)
+{
+    const struct
+    {
+        std::u16string pattern;
+        ptrdiff_t at;
+    } rows[] = {
+        {u"a)", 1},
+        {u"*a", 0},
+        {u"a**", 2},
+        {u"(a", 2},
+        {u"a{2,1}", 5},
+        {u"\\q", 0},
+        {u"\t)", 1},
+        {u"\\p{IsFoo}", 5},
+        {u"\\p{Lx}", 4},
+        {u"[a-\\d]", 3},
+        {u"\t\t[z-a]", 5},
+        {u"a]", 1},
+        {u"a\xFFFE", 1},
+        {u"a\xFFFF"
+         u"b",
+         1},
+        {u"(a{9999}){9999}", 0},
+        {u"a{4294967295}", 12},
+        {std::u16string(100000, u'('), QoXMLRegex_ANTLR_Lexer::maxNesting},
+    };
+    for (const auto& row : rows)
+    {
+        QoXMLRegexDFA dfa;
+        const QoSymbol pattern(row.pattern);
+        const char16_t* at = nullptr;
+        EXPECT_FALSE(dfa.Compile(pattern, &at)) << RegexDFAUtf8(row.pattern.substr(0, 20));
+        ASSERT_NE(at, nullptr);
+        EXPECT_EQ(at - dfa.PatternText().c_str(), row.at) << RegexDFAUtf8(row.pattern.substr(0, 20));
+        const char16_t* matchAt = nullptr;
+        EXPECT_FALSE(dfa.Match(u"a", &matchAt)); // a failed compile matches nothing
+    }
+    // An embedded U+0000 ends the pattern the lexer sees.
+    QoXMLRegexDFA dfa;
+    const char16_t* at = nullptr;
+    EXPECT_FALSE(dfa.Compile(QoSymbol(u"ab\0c", 4), &at));
+    EXPECT_EQ(at - dfa.PatternText().c_str(), 2);
+    // A later good compile of the same automaton works.
+    EXPECT_TRUE(dfa.Compile(QoSymbol(u"a+"), &at));
+    EXPECT_TRUE(dfa.Match(u"aaa", nullptr));
+}
+
+TEST(QoXMLRegexDFACompileTest, MatchErrorPositions)
+{
+    const struct
+    {
+        std::u16string pattern;
+        std::u16string text;
+        ptrdiff_t at; // -1: matches
+    } rows[] = {
+        {u"", u"", -1},
+        {u"", u"x", 0},
+        {u"a", u"aa", 1},
+        {u"abc", u"ab", 2},
+        {u"ab|cd", u"ac", 1},
+        {u"[a-z]", u"m", -1},
+        {u"[a-z]", u"M", 0},
+        {u".", u"\U00010000", -1},
+        {u"..", u"\U00010000", 2},
+        {u"a{2,20000}", u"aab", 2},
+    };
+    for (const auto& row : rows)
+    {
+        QoXMLRegexDFA dfa;
+        ASSERT_TRUE(dfa.Compile(QoSymbol(row.pattern), nullptr)) << RegexDFAUtf8(row.pattern);
+        const char16_t* at = nullptr;
+        const bool matches = dfa.Match(row.text.c_str(), &at);
+        EXPECT_EQ(matches, row.at < 0) << RegexDFAUtf8(row.pattern) << " " << RegexDFAUtf8(row.text);
+        if (row.at >= 0)
+        {
+            EXPECT_EQ(at - row.text.c_str(), row.at)
+                << RegexDFAUtf8(row.pattern) << " " << RegexDFAUtf8(row.text);
+        }
+    }
+}
+
+TEST(QoXMLRegexDFACompileTest, HostilePatternsCompileInBoundedTimeOrFail)
+{
+    std::u16string alternation = u"a";
+    while (alternation.size() < (1u << 20))
+        alternation += u"|bc";
+    QoXMLRegexDFA dfa;
+    EXPECT_FALSE(dfa.Compile(QoSymbol(alternation), nullptr)); // more positions than the budget
+    std::u16string smaller = u"a";
+    for (int i = 0; i < 50000; ++i)
+        smaller += u"|b" + std::u16string(1, char16_t(u'c' + i % 20));
+    ASSERT_TRUE(dfa.Compile(QoSymbol(smaller), nullptr));
+    EXPECT_TRUE(dfa.Match(u"bf", nullptr));
+    EXPECT_FALSE(dfa.Match(u"bb", nullptr));
+}
+} // namespace
