@@ -9,29 +9,13 @@
 
 #include "Libs/QoXMLValidator/src/datatypes/QoDFABits.h"
 #include "Libs/QoXMLValidator/src/datatypes/QoXMLRegex_ANTLR_Lexer.h"
+#include "Libs/qocore/QoUTF8.h"
 
 namespace
 {
 std::string RegexDFAUtf8(std::u16string_view text)
 {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF)
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        if (c < 0x80)
-            out += char(c);
-        else if (c < 0x800)
-            out += {char(0xC0 | c >> 6), char(0x80 | (c & 0x3F))};
-        else if (c < 0x10000)
-            out += {char(0xE0 | c >> 12), char(0x80 | (c >> 6 & 0x3F)), char(0x80 | (c & 0x3F))};
-        else
-            out += {char(0xF0 | c >> 18), char(0x80 | (c >> 12 & 0x3F)), char(0x80 | (c >> 6 & 0x3F)),
-                    char(0x80 | (c & 0x3F))};
-    }
-    return out;
+    return QoUTF8::Encode(text);
 }
 
 bool RegexDFABuild(const std::u16string& pattern, QoXMLRegexDFA& dfa)

@@ -9,6 +9,7 @@
 #include <libxml/xmlregexp.h>
 
 #include "Libs/QoXMLValidator/src/datatypes/QoXSDatatype_regexpImpl.h"
+#include "Libs/qocore/QoUTF8.h"
 #include "tests/Libs/QoXMLValidator/src/datatypes/QoXSSuiteDocument.h"
 #include "tests/support/TestPaths.h"
 
@@ -59,23 +60,7 @@ std::string RegexSuiteNarrow(const std::u16string& s)
 
 std::string RegexSuiteUtf8(const std::u16string& text)
 {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size())
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        if (c < 0x80)
-            out += char(c);
-        else if (c < 0x800)
-            out += {char(0xC0 | c >> 6), char(0x80 | (c & 0x3F))};
-        else if (c < 0x10000)
-            out += {char(0xE0 | c >> 12), char(0x80 | (c >> 6 & 0x3F)), char(0x80 | (c & 0x3F))};
-        else
-            out += {char(0xF0 | c >> 18), char(0x80 | (c >> 12 & 0x3F)), char(0x80 | (c >> 6 & 0x3F)),
-                    char(0x80 | (c & 0x3F))};
-    }
-    return out;
+    return QoUTF8::Encode(text);
 }
 
 bool RegexSuiteLibxml2Compiles(const std::u16string& pattern)
