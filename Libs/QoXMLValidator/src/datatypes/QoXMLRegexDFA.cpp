@@ -1,9 +1,13 @@
 #include "Libs/QoXMLValidator/src/datatypes/QoXMLRegexDFA.h"
 
 #include <algorithm>
+#include <deque>
+#include <map>
+#include <set>
 #include <string>
 #include <utility>
 
+#include "Libs/QoXMLValidator/src/datatypes/QoXMLRegexUnicode.h"
 #include "Libs/QoXMLValidator/src/datatypes/QoXMLRegex_ANTLR_Lexer.h"
 
 using QoRegexDFAKind = QoXMLRegexNodeKind;
@@ -413,4 +417,146 @@ bool QoXMLRegexDFA::IsAccepting(int32_t state) const
     QoDFABits common = states[size_t(state)].positions;
     common.IntersectWith(finalPositions);
     return !common.IsEmpty();
+}
+
+bool QoXMLRegexDFA::Intersect(QoXMLRegexDFA& result, const QoXMLRegexDFA& other) const
+{
+    result = QoXMLRegexDFA(intersectionStateLimit);
+    const uint64_t nA = positionClasses.size();
+    const auto pairOf = [nA](uint64_t a, uint64_t b) { return a + nA * b; };
+    std::set<uint64_t> visited, finals;
+    std::vector<uint64_t> worklist;
+    std::map<uint64_t, std::vector<uint64_t>> successors, predecessors;
+    firstPositions.ForEach(
+        [&](uint32_t a)
+        {
+            other.firstPositions.ForEach(
+                [&](uint32_t b)
+                {
+                    if (visited.insert(pairOf(a, b)).second)
+                        worklist.push_back(pairOf(a, b));
+                });
+        });
+    while (!worklist.empty())
+    {
+        if (visited.size() > maxPositions)
+            return false;
+        const uint64_t g = worklist.back();
+        worklist.pop_back();
+        const uint32_t a = uint32_t(g % nA), b = uint32_t(g / nA);
+        if (finalPositions.Contains(a) && other.finalPositions.Contains(b))
+            finals.insert(g);
+        if (QoXMLRegexCharClass::Intersection(positionClasses[a], other.positionClasses[b]).IsEmpty())
+            continue;
+        FollowPositions(a).ForEach(
+            [&](uint32_t a2)
+            {
+                other.FollowPositions(b).ForEach(
+                    [&](uint32_t b2)
+                    {
+                        const uint64_t w = pairOf(a2, b2);
+                        if (visited.insert(w).second)
+                            worklist.push_back(w);
+                        successors[g].push_back(w);
+                        predecessors[w].push_back(g);
+                    });
+            });
+    }
+
+    // Only pairs from which an accepting pair can be reached become positions, numbered in the
+    // order a backward walk from the accepting pairs first reaches them.
+    std::map<uint64_t, uint32_t> numbering;
+    std::vector<uint64_t> back(finals.begin(), finals.end());
+    while (!back.empty())
+    {
+        const uint64_t t = back.back();
+        back.pop_back();
+        if (numbering.count(t))
+            continue;
+        numbering[t] = uint32_t(result.positionClasses.size());
+        result.followPositions.emplace_back();
+        result.positionClasses.push_back(
+            QoXMLRegexCharClass::Intersection(positionClasses[t % nA], other.positionClasses[t / nA]));
+        if (auto it = predecessors.find(t); it != predecessors.end())
+            for (uint64_t p : it->second)
+                if (!numbering.count(p))
+                    back.push_back(p);
+    }
+    for (const auto& [t, n] : numbering)
+    {
+        if (firstPositions.Contains(uint32_t(t % nA)) && other.firstPositions.Contains(uint32_t(t / nA)))
+            result.firstPositions.Insert(n);
+        if (finals.count(t))
+            result.finalPositions.Insert(n);
+        if (auto it = successors.find(t); it != successors.end())
+            for (uint64_t u : it->second)
+                if (auto un = numbering.find(u); un != numbering.end())
+                    result.followPositions[n].Insert(un->second);
+    }
+    result.positionCount = uint32_t(result.positionClasses.size());
+    result.ResetStates();
+    result.patternText = QoSymbol(u"generated");
+    return true;
+}
+
+bool QoXMLRegexDFA::GenerateSample(std::u16string& out) const
+{
+    out.clear();
+    struct Node
+    {
+        uint32_t position;
+        int32_t parent;
+    };
+    std::vector<Node> nodes;
+    std::deque<size_t> queue;
+    QoDFABits visited = firstPositions;
+    bool emptyAccepted = false;
+    firstPositions.ForEach(
+        [&](uint32_t v)
+        {
+            if (finalPositions.Contains(v))
+                emptyAccepted = true;
+            else if (!positionClasses[v].IsEmpty())
+            {
+                nodes.push_back({v, -1});
+                queue.push_back(nodes.size() - 1);
+            }
+        });
+    if (emptyAccepted)
+        return true;
+    while (!queue.empty())
+    {
+        const size_t k = queue.front();
+        queue.pop_front();
+        const uint32_t j = nodes[k].position;
+        if (finalPositions.Contains(j))
+        {
+            // The path back from the accepting node, then spelled forwards; a character beyond
+            // U+FFFF becomes its surrogate pair.
+            std::vector<char32_t> chars;
+            for (int32_t n = nodes[k].parent; n >= 0; n = nodes[size_t(n)].parent)
+                chars.push_back(GetSampleChar(positionClasses[nodes[size_t(n)].position]));
+            for (auto it = chars.rbegin(); it != chars.rend(); ++it)
+            {
+                if (*it > 0xFFFF)
+                {
+                    out += char16_t(0xD800 + ((*it - 0x10000) >> 10));
+                    out += char16_t(0xDC00 + ((*it - 0x10000) & 0x3FF));
+                }
+                else
+                    out += char16_t(*it);
+            }
+            return true;
+        }
+        FollowPositions(j).ForEach(
+            [&](uint32_t m)
+            {
+                if (!finalPositions.Contains(m) && (visited.Contains(m) || positionClasses[m].IsEmpty()))
+                    return;
+                visited.Insert(m);
+                nodes.push_back({m, int32_t(k)});
+                queue.push_back(nodes.size() - 1);
+            });
+    }
+    return false;
 }

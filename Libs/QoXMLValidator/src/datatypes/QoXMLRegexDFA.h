@@ -5,6 +5,7 @@
 // under a moving cursor when it is full. Steps take whole characters (code points).
 
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -48,6 +49,15 @@ public:
     // step. On failure *errorPos points at the first code unit after the longest prefix that some
     // accepted text begins with, or at the terminating U+0000.
     [[nodiscard]] bool Match(const char16_t* text, const char16_t** errorPos);
+
+    static constexpr uint32_t intersectionStateLimit = 10;
+
+    // result accepts exactly the texts both accept (both compiled). Pairs of positions are
+    // counted in 64 bits and kept to maxPositions; beyond that the result is false and result is
+    // left empty, never approximated.
+    [[nodiscard]] bool Intersect(QoXMLRegexDFA& result, const QoXMLRegexDFA& other) const;
+    // A shortest accepted text, one readable character per position; false when none exists.
+    [[nodiscard]] bool GenerateSample(std::u16string& out) const;
 
     // False when the pattern needs more than maxPositions positions; the automaton is then empty.
     [[nodiscard]] bool BuildFromTree(const QoXMLRegexTree& tree);

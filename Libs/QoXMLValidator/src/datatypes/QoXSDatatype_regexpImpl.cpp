@@ -39,6 +39,19 @@ bool QoXSDatatype_regexpImpl::Equals(const QoSymbol& other) const
     return dfa.PatternText() == other.GetNameText(name);
 }
 
+void QoXSDatatype_regexpImpl::IntersectWith(const QoXSDatatype_regexpImpl& other)
+{
+    if (!isCompiled || !other.isCompiled)
+        return;
+    QoXMLRegexDFA result;
+    if (!dfa.Intersect(result, other.dfa))
+    {
+        isCompiled = false;
+        return;
+    }
+    dfa = result;
+}
+
 namespace
 {
 QoXSDatatype_regexpImpl* QoRegexpImplOf(const QoSymbol& regexp)
@@ -91,4 +104,17 @@ QoXMLRegexDFA* GetCompiledRegexp(QoSymbol& regexp)
 {
     QoXSDatatype_regexpImpl* impl = QoRegexpImplOf(regexp);
     return impl && impl->isCompiled ? &impl->dfa : nullptr;
+}
+
+void IntersectRegexpSymbols(QoSymbol& a, const QoSymbol& b)
+{
+    const QoXSDatatype_regexpImpl* other = QoRegexpImplOf(b);
+    if (!QoRegexpImplOf(a) || !other)
+        return;
+    // Held apart before it changes; b may be a itself, so it is read from its own holder.
+    const QoSymbol keep = b;
+    auto* impl = static_cast<QoXSDatatype_regexpImpl*>(
+        a.GetWritableImpl(*QoXSDatatype_regexpImpl::GetClassRecord(), true));
+    if (impl)
+        impl->IntersectWith(*QoRegexpImplOf(keep));
 }

@@ -22,6 +22,10 @@ public:
     QoSymbolIteratorImpl* NewIterator() override { return nullptr; }
     uint64_t GetCount() const override { return 1; }
 
+    // With both compiled, the automaton becomes the intersection of the two. An intersection
+    // beyond the position budget leaves this not compiled, so no sample is made from half of it.
+    void IntersectWith(const QoXSDatatype_regexpImpl& other);
+
     bool isCompiled = false;
     QoXMLRegexDFA dfa;
 };
@@ -36,5 +40,7 @@ bool CompileRegexpText(QoSymbol& regexp, const char16_t* text, const char16_t** 
 QoSymbol MakeRegexpSymbol(const char16_t* text);
 // The pattern text as compiled (after unescaping); "" for a symbol without a pattern.
 const char16_t* GetRegexpText(const QoSymbol& regexp);
+// a becomes the intersection of a and b; a shared a is copied first, so other holders keep theirs.
+void IntersectRegexpSymbols(QoSymbol& a, const QoSymbol& b);
 // The compiled pattern of a symbol, or null when it holds none or its compile failed.
 QoXMLRegexDFA* GetCompiledRegexp(QoSymbol& regexp);

@@ -164,6 +164,31 @@ TEST(QoXMLRegexDifferentialTest, RandomPatternsAgreeWithPythonsTranslation)
             std::cout << "  libxml2 says " << (libxml2 ? "match" : "no match") << ": " << where << "\n";
         }
     }
+    // Intersections of neighbouring patterns accept exactly what both accept; every sample matches.
+    for (size_t i = 0; i + 8 < cases.size(); i += 8)
+    {
+        QoXMLRegexDFA a, b, both;
+        if (!a.Compile(QoSymbol(cases[i].pattern), nullptr) ||
+            !b.Compile(QoSymbol(cases[i + 8].pattern), nullptr))
+            continue;
+        ASSERT_TRUE(a.Intersect(both, b));
+        for (size_t t = i; t < i + 16; ++t)
+        {
+            const char16_t* text = cases[t].text.c_str();
+            const bool inBoth = a.Match(text, nullptr) && b.Match(text, nullptr);
+            EXPECT_EQ(both.Match(text, nullptr), inBoth)
+                << QoUTF8::Encode(cases[i].pattern) << " & " << QoUTF8::Encode(cases[i + 8].pattern) << " on "
+                << QoUTF8::Encode(cases[t].text);
+        }
+        for (QoXMLRegexDFA* dfa : {&a, &both})
+        {
+            std::u16string sample;
+            if (dfa->GenerateSample(sample))
+            {
+                EXPECT_TRUE(dfa->Match(sample.c_str(), nullptr)) << QoUTF8::Encode(cases[i].pattern);
+            }
+        }
+    }
     std::cout << checked << " cases; libxml2 refused " << libxml2Refused << " valid patterns and differed on "
               << libxml2Differs << " verdicts\n";
     EXPECT_GT(checked, 2000);

@@ -63,3 +63,58 @@ TEST(QoXSDatatype_regexpImplTest, PatternsAreEqualByText)
     EXPECT_TRUE(a.IsKindOf(QoXSDatatype_regexpImpl::GetClassRecord()));
 }
 } // namespace
+
+namespace
+{
+std::u16string RegexpSample(QoSymbol& regexp)
+{
+    std::u16string out;
+    EXPECT_TRUE(GetCompiledRegexp(regexp)->GenerateSample(out));
+    return out;
+}
+
+TEST(QoXSDatatype_regexpImplTest, IntersectionsAcceptWhatBothAcceptAndGiveShortestSamples)
+{
+    const struct
+    {
+        const char16_t* a;
+        const char16_t* b;
+        const char16_t* sample;
+        std::vector<std::u16string> in, out;
+    } rows[] = {
+        {u"[a-z]+", u"[0-9a-c]{3}", u"aaa", {u"abc", u"ccc"}, {u"ab", u"abcd", u"12a", u"xyz"}},
+        {u"[\\d\\D]{2,}", u"[+-]?0*[0-9]{1,3}", u"+0", {u"-12", u"007"}, {u"1", u"+1234"}},
+        {u"a|bb|ccc", u".{2,}", u"bb", {u"bb", u"ccc"}, {u"a"}},
+        {u"(ab)*", u"(ab)*", u"", {u"", u"abab"}, {u"aba"}},
+        {u"\\p{IsGothic}{2}", u"\\w+", u"\U00010330\U00010330", {u"\U00010331\U00010340"}, {u"\U00010331"}},
+    };
+    for (const auto& row : rows)
+    {
+        QoSymbol a = MakeRegexpSymbol(row.a);
+        const QoSymbol b = MakeRegexpSymbol(row.b);
+        const QoSymbol before = a;
+        IntersectRegexpSymbols(a, b);
+        ASSERT_NE(GetCompiledRegexp(a), nullptr);
+        EXPECT_EQ(std::u16string(GetRegexpText(a)), u"generated");
+        const std::u16string sample = RegexpSample(a);
+        EXPECT_EQ(sample, row.sample);
+        EXPECT_TRUE(GetCompiledRegexp(a)->Match(sample.c_str(), nullptr));
+        for (const std::u16string& t : row.in)
+            EXPECT_TRUE(GetCompiledRegexp(a)->Match(t.c_str(), nullptr));
+        for (const std::u16string& t : row.out)
+            EXPECT_FALSE(GetCompiledRegexp(a)->Match(t.c_str(), nullptr));
+        // The other holder of the pattern keeps the pattern as compiled.
+        EXPECT_EQ(std::u16string(GetRegexpText(before)), std::u16string(row.a));
+    }
+    QoSymbol none = MakeRegexpSymbol(u"a");
+    IntersectRegexpSymbols(none, MakeRegexpSymbol(u"b"));
+    std::u16string sample = u"x";
+    EXPECT_FALSE(GetCompiledRegexp(none)->GenerateSample(sample));
+    EXPECT_TRUE(sample.empty());
+
+    // A pattern that did not compile changes nothing.
+    QoSymbol kept = MakeRegexpSymbol(u"a+");
+    IntersectRegexpSymbols(kept, MakeRegexpSymbol(u"(("));
+    EXPECT_EQ(std::u16string(GetRegexpText(kept)), u"a+");
+}
+} // namespace
