@@ -115,6 +115,17 @@ bool QoXMLRegexDFA::NewPosition(const QoXMLRegexCharClass& cls, Sets& out)
     return true;
 }
 
+void QoXMLRegexDFA::Concatenate(Sets& out, Sets& next)
+{
+    out.last.ForEach([&](uint32_t p) { AddFollow(p, next.first); });
+    if (out.nullable)
+        out.first.UnionWith(next.first);
+    if (next.nullable)
+        next.last.UnionWith(out.last);
+    out.last = std::move(next.last);
+    out.nullable = out.nullable && next.nullable;
+}
+
 bool QoXMLRegexDFA::ComputePositions(const QoXMLRegexTree& tree, int32_t node, Sets& out)
 {
     out = Sets();
@@ -149,13 +160,7 @@ bool QoXMLRegexDFA::ComputePositions(const QoXMLRegexTree& tree, int32_t node, S
                 out.nullable = out.nullable || right.nullable;
                 continue;
             }
-            out.last.ForEach([&](uint32_t p) { AddFollow(p, right.first); });
-            if (out.nullable)
-                out.first.UnionWith(right.first);
-            if (right.nullable)
-                right.last.UnionWith(out.last);
-            out.last = std::move(right.last);
-            out.nullable = out.nullable && right.nullable;
+            Concatenate(out, right);
         }
         return true;
     }
@@ -243,13 +248,7 @@ bool QoXMLRegexDFA::ComputeCounted(const QoXMLRegexTree& tree, const QoXMLRegexN
             const QoDFABits& again = walked[required - 1].first;
             out.last.ForEach([&](uint32_t p) { AddFollow(p, again); });
         }
-        out.last.ForEach([&](uint32_t p) { AddFollow(p, next.first); });
-        if (out.nullable)
-            out.first.UnionWith(next.first);
-        if (next.nullable)
-            next.last.UnionWith(out.last);
-        out.last = std::move(next.last);
-        out.nullable = out.nullable && next.nullable;
+        Concatenate(out, next);
     }
     out.nullable = out.nullable || min == 0;
     return true;

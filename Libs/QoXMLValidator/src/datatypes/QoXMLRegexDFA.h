@@ -93,6 +93,8 @@ private:
     };
 
     bool ComputePositions(const QoXMLRegexTree& tree, int32_t node, Sets& out);
+    // out becomes out followed by next; next's last set is taken over.
+    void Concatenate(Sets& out, Sets& next);
     bool ComputeCounted(const QoXMLRegexTree& tree, const QoXMLRegexNode& n, Sets& out);
     bool NewPosition(const QoXMLRegexCharClass& cls, Sets& out);
     void AddFollow(uint32_t position, const QoDFABits& set);
