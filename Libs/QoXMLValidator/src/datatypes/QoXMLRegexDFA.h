@@ -1,0 +1,116 @@
+#pragma once
+
+// A compiled pattern: its position automaton and the deterministic states built lazily from it
+// while texts are matched, in a table of at most stateLimit states whose entries are replaced
+// under a moving cursor when it is full. Steps take whole characters (code points).
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Libs/QoXMLValidator/src/datatypes/QoDFABits.h"
+#include "Libs/QoXMLValidator/src/datatypes/QoXMLRegexCharClass.h"
+#include "Libs/QoXMLValidator/src/datatypes/QoXMLRegexTree.h"
+#include "Libs/qocore/QoSymbol.h"
+
+struct QoXMLRegexTransition
+{
+    QoXMLRegexCharClass charClass;
+    int32_t target; // a state, or TargetUnknown
+};
+
+struct QoXMLRegexState
+{
+    QoDFABits positions;
+    std::vector<QoXMLRegexTransition> transitions;
+};
+
+class QoXMLRegexDFA
+{
+public:
+    static constexpr int32_t TargetNone = -1;
+    static constexpr int32_t TargetUnknown = -2;
+    static constexpr uint32_t compiledStateLimit = 1024;
+    // Counted repetitions are built as copies of their operand, exactly; a pattern whose copies
+    // would pass this many positions is refused rather than built loosely.
+    static constexpr uint32_t maxPositions = 200000;
+
+    explicit QoXMLRegexDFA(uint32_t stateLimit = compiledStateLimit) : stateLimit(stateLimit) {}
+    virtual ~QoXMLRegexDFA() = default;
+    QoXMLRegexDFA(const QoXMLRegexDFA&) = default;
+    QoXMLRegexDFA& operator=(const QoXMLRegexDFA&) = default;
+
+    // Compiles the pattern's characters up to its first U+0000. On failure *errorPos (when given)
+    // points into PatternText() at the character where the scan stopped, every character counted
+    // as one, or at the first character when the pattern is beyond the position budget.
+    [[nodiscard]] bool Compile(const QoSymbol& pattern, const char16_t** errorPos);
+    // The whole text against a compiled automaton, one character (a surrogate pair is one) per
+    // step. On failure *errorPos points at the first code unit after the longest prefix that some
+    // accepted text begins with, or at the terminating U+0000.
+    [[nodiscard]] bool Match(const char16_t* text, const char16_t** errorPos);
+
+    static constexpr uint32_t intersectionStateLimit = 10;
+
+    // result accepts exactly the texts both accept (both compiled). Pairs of positions are
+    // counted in 64 bits and kept to maxPositions; beyond that the result is false and result is
+    // left empty, never approximated.
+    [[nodiscard]] bool Intersect(QoXMLRegexDFA& result, const QoXMLRegexDFA& other) const;
+    // A shortest accepted text, one readable character per position; false when none exists.
+    [[nodiscard]] bool GenerateSample(std::u16string& out) const;
+
+    // False when the pattern needs more than maxPositions positions; the automaton is then empty.
+    [[nodiscard]] bool BuildFromTree(const QoXMLRegexTree& tree);
+
+    void ResetStates();
+    uint32_t FindOrAddState(const QoDFABits& positions, uint32_t from);
+    void InvalidateTransitions();
+    void AddTransition(uint32_t state, const QoXMLRegexCharClass& cls, int32_t target);
+    void InitTransitions(uint32_t state);
+    int32_t Step(uint32_t state, char32_t c);
+    bool IsAccepting(int32_t state) const;
+
+    uint32_t PositionCount() const { return positionCount; }
+    const QoDFABits& FollowPositions(uint32_t p) const
+    {
+        return p < followPositions.size() ? followPositions[p] : QoDFABits::GetEmpty();
+    }
+    const QoXMLRegexCharClass& PositionClass(uint32_t p) const { return positionClasses[p]; }
+    const QoDFABits& FirstPositions() const { return firstPositions; }
+    const QoDFABits& FinalPositions() const { return finalPositions; }
+    const std::vector<QoXMLRegexState>& States() const { return states; }
+    uint32_t StateLimit() const { return stateLimit; }
+    void SetStateLimit(uint32_t limit) { stateLimit = limit; }
+    const QoSymbol& PatternText() const { return patternText; }
+    void SetPatternText(const QoSymbol& text) { patternText = text; }
+
+private:
+    struct Sets
+    {
+        QoDFABits first;
+        QoDFABits last;
+        bool nullable = true;
+    };
+
+    bool ComputePositions(const QoXMLRegexTree& tree, int32_t node, Sets& out);
+    // out becomes out followed by next; next's last set is taken over.
+    void Concatenate(Sets& out, Sets& next);
+    bool ComputeCounted(const QoXMLRegexTree& tree, const QoXMLRegexNode& n, Sets& out);
+    bool NewPosition(const QoXMLRegexCharClass& cls, Sets& out);
+    void AddFollow(uint32_t position, const QoDFABits& set);
+    bool IsLive(uint32_t state) const;
+    static uint64_t HashPositions(const QoDFABits& positions);
+
+    std::vector<QoDFABits> followPositions;
+    std::vector<QoXMLRegexCharClass> positionClasses;
+    std::vector<QoXMLRegexState> states;
+    // States by the hash of their positions, so that finding a state does not scan the table.
+    std::unordered_multimap<uint64_t, uint32_t> stateIndex;
+    bool evictUpward = true;
+    uint32_t evictCursor = 0;
+    uint32_t stateLimit;
+    QoDFABits firstPositions;
+    QoDFABits finalPositions;
+    uint32_t positionCount = 0;
+    QoSymbol patternText;
+};

@@ -1,0 +1,141 @@
+#include "Libs/QoXMLValidator/src/datatypes/QoXMLRegexUnicode.h"
+
+#include <cstdint>
+#include <iterator>
+#include <map>
+#include <string_view>
+
+#include "Libs/qocore/QoXMLChars.h"
+
+namespace
+{
+struct QoXMLRegexTableEntry
+{
+    const char16_t* name;
+    const uint32_t* pairs;
+    size_t count;
+};
+
+#include "Libs/QoXMLValidator/src/datatypes/QoXMLRegexUnicodeTables.inc"
+
+using QoRegexTable = std::map<std::u16string_view, QoXMLRegexCharClass>;
+
+template <size_t N> QoRegexTable QoRegexMakeTable(const QoXMLRegexTableEntry (&entries)[N])
+{
+    QoRegexTable table;
+    for (const QoXMLRegexTableEntry& e : entries)
+        table.emplace(e.name, QoXMLRegexCharClass::FromPairs(e.pairs, e.count));
+    return table;
+}
+
+QoXMLRegexCharClass QoRegexClassOfUnits(bool (*test)(char16_t))
+{
+    QoXMLRegexCharClass c;
+    for (char32_t u = 0; u <= 0xFFFF; ++u)
+    {
+        char32_t last = u;
+        if (!test(char16_t(u)))
+            continue;
+        while (last < 0xFFFF && test(char16_t(last + 1)))
+            ++last;
+        c.AddRange(u, last);
+        u = last;
+    }
+    return c;
+}
+
+bool QoRegexIsLetter(char16_t c)
+{
+    return IsXMLLetter(c) || c == u'_' || c == u':';
+}
+
+bool QoRegexIsNameChar(char16_t c)
+{
+    return QoRegexIsLetter(c) || IsXMLDigit(c) || c == u'.' || c == u'-' || IsXMLCombiningChar(c) ||
+           IsXMLExtender(c);
+}
+
+QoRegexTable QoRegexMakeEscapeTable()
+{
+    QoRegexTable table;
+    QoXMLRegexCharClass s;
+    s.AddRange(0x09, 0x0A);
+    s.AddChar(0x0D);
+    s.AddChar(0x20);
+    QoXMLRegexCharClass d;
+    GetCategoryClass(u"Nd", d);
+    // \w is every character outside punctuation, separators and others; surrogate code points are
+    // in no category, so they stay in \w.
+    QoXMLRegexCharClass w, part;
+    for (const char16_t* major : {u"P", u"Z", u"C"})
+    {
+        GetCategoryClass(major, part);
+        w.Union(part);
+    }
+    w.Complement();
+    // The upper-case letter of each escape names the complement of the lower-case one.
+    const struct
+    {
+        const char16_t* lower;
+        const char16_t* upper;
+        QoXMLRegexCharClass charClass;
+    } rows[] = {
+        {u"s", u"S", s},
+        {u"i", u"I", QoRegexClassOfUnits(QoRegexIsLetter)},
+        {u"c", u"C", QoRegexClassOfUnits(QoRegexIsNameChar)},
+        {u"d", u"D", d},
+        {u"w", u"W", w},
+    };
+    for (const auto& row : rows)
+    {
+        QoXMLRegexCharClass complement = row.charClass;
+        complement.Complement();
+        table.emplace(row.lower, row.charClass);
+        table.emplace(row.upper, complement);
+    }
+    return table;
+}
+
+bool QoRegexLookUp(const QoRegexTable& table, const char16_t* name, QoXMLRegexCharClass& out)
+{
+    const auto it = table.find(name ? std::u16string_view(name) : std::u16string_view());
+    if (it == table.end())
+        return false;
+    out = it->second;
+    return true;
+}
+} // namespace
+
+bool GetBlockClass(const char16_t* name, QoXMLRegexCharClass& out)
+{
+    static const QoRegexTable table = QoRegexMakeTable(qoRegexBlockEntries);
+    return QoRegexLookUp(table, name, out);
+}
+
+bool GetCategoryClass(const char16_t* name, QoXMLRegexCharClass& out)
+{
+    static const QoRegexTable table = QoRegexMakeTable(qoRegexCategoryEntries);
+    return QoRegexLookUp(table, name, out);
+}
+
+bool GetMultiCharEscapeClass(const char16_t* name, QoXMLRegexCharClass& out)
+{
+    static const QoRegexTable table = QoRegexMakeEscapeTable();
+    return QoRegexLookUp(table, name, out);
+}
+
+char32_t GetSampleChar(const QoXMLRegexCharClass& charClass)
+{
+    static const QoXMLRegexCharClass readable = []
+    {
+        QoXMLRegexCharClass all, part;
+        for (const char16_t* major : {u"L", u"N", u"P", u"Z", u"S"})
+        {
+            GetCategoryClass(major, part);
+            all.Union(part);
+        }
+        return all;
+    }();
+    const QoXMLRegexCharClass both = QoXMLRegexCharClass::Intersection(readable, charClass);
+    return both.IsEmpty() ? charClass.FirstChar() : both.FirstChar();
+}
