@@ -422,3 +422,44 @@ TEST(ErrorNodes, RethrowForAnItemTakesItsNodeAndDocument)
         EXPECT_TRUE(again.documentLocation.EqualsText(u"file:///other.xml"));
     }
 }
+
+namespace
+{
+// A validator that lets document stores reach it, as the DTD validator does.
+class InfosetTargetValidator : public StubValidator
+{
+public:
+    InfosetTargetValidator(QoXMLValidator* facade, const QoSymbol& entity) : StubValidator(facade, entity)
+    {
+        SetInfosetTarget(this);
+    }
+};
+} // namespace
+
+// A document store keeps the pool validator's callback object after the facade that validated the
+// document is gone; the callbacks then answer neutrally instead of reading the freed facade.
+TEST(InfosetCallbacks, ForwardToTheValidatorAndItsOwnerWhileThereIsOne)
+{
+    NodeHolder document = NewDocument();
+    QoXMLData* root = document->AppendNewElement(u"root", nullptr);
+    StubValidator untargeted(nullptr, QoSymbol());
+    untargeted.current = root;
+    EXPECT_EQ(untargeted.GetInfoset().GetTarget(), nullptr);
+    EXPECT_EQ(untargeted.GetInfoset().GetCurrentNode(), nullptr);
+
+    InfosetTargetValidator validator(nullptr, QoSymbol());
+    validator.current = root;
+    document->GetStore()->SetValidator(&validator.GetInfoset());
+    {
+        QoXMLValidator facade(nullptr, 52);
+        validator.SetOwner(&facade);
+        facade.PushBaseLocation(QoSymbol(u"file:///base.xml"));
+        EXPECT_EQ(document->GetStore()->GetInfosetValidator()->GetCurrentNode(), root);
+        EXPECT_TRUE(validator.GetInfoset().GetBaseLocation().EqualsText(u"file:///base.xml"));
+        EXPECT_EQ(validator.GetInfoset().GetRootSymbolSpace(), facade.GetRootSymbolSpace().GetPointer());
+    }
+    EXPECT_EQ(document->GetStore()->GetInfosetValidator()->GetCurrentNode(), root);
+    EXPECT_TRUE(validator.GetInfoset().GetBaseLocation().IsNull());
+    EXPECT_EQ(validator.GetInfoset().GetRootSymbolSpace(), nullptr);
+    document->GetStore()->SetValidator(nullptr);
+}
