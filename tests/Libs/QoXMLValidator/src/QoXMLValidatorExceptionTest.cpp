@@ -128,6 +128,109 @@ QoXMLValidatorException MakeGroup(const QoSymbol& first, const QoSymbol& second)
     return group;
 }
 
+// The pending list as text: each record by its clause ("_" for a kind-0 padding record), a group with
+// its members in brackets; "!" marks a record whose flags do not fit its place.
+std::u16string PendingShape(const std::vector<QoXMLValidatorException>& records)
+{
+    std::u16string shape;
+    for (const QoXMLValidatorException& record : records)
+    {
+        if (!shape.empty())
+            shape += u' ';
+        shape += record.kind == 0 ? u"_" : record.clause;
+        if (record.kind != 0 && record.flags != QoXMLValidatorException::FlagCollected)
+            shape += u'!';
+        if (record.grouped != !record.nested.empty())
+            shape += u'!';
+        if (record.nested.empty())
+            continue;
+        shape += u'[';
+        for (size_t i = 0; i < record.nested.size(); ++i)
+        {
+            const QoXMLValidatorException& member = record.nested[i];
+            shape += (i ? u"," : u"") + std::u16string(member.clause);
+            if (member.flags != 3u || member.kind != record.kind)
+                shape += u'!';
+        }
+        shape += u']';
+    }
+    return shape;
+}
+
+TEST(PendingRecordTables, KeepGroupsByKindAndClauseOfTheLastRecord)
+{
+    struct Step
+    {
+        int32_t kind;
+        const char16_t* clause;
+        bool merge;
+    };
+    struct Row
+    {
+        std::vector<Step> steps;
+        bool asBatch; // all steps at once through KeepExceptions (merge of the first step)
+        const char16_t* shape;
+    };
+    const int32_t K = k_Schema_cos_particle_restrict;
+    const int32_t L = k_Schema_cvc_particle;
+    const Row rows[] = {
+        {{{K, u"a", true}}, false, u"a"},
+        {{{K, u"a", true}, {K, u"a", true}}, false, u"a[a,a]"},
+        {{{K, u"a", true}, {K, u"a", true}, {K, u"a", true}}, false, u"a[a,a,a]"},
+        {{{K, u"a", true}, {K, u"b", true}}, false, u"a b"},
+        {{{K, u"a", true}, {L, u"a", true}}, false, u"a a"},
+        {{{K, u"a", true}, {K, u"a", false}}, false, u"a a"},
+        {{{K, u"a", false}, {K, u"a", true}}, false, u"a[a,a]"},
+        {{{K, u"a", true}, {K, u"b", true}, {K, u"a", true}}, false, u"a b a"},
+        {{{K, u"a", true}, {K, u"a", true}, {K, u"b", true}, {K, u"b", true}}, false, u"a[a,a] b[b,b]"},
+        {{{K, u"x", true}, {K, u"y", true}}, true, u"y x"},
+        {{{K, u"x", true}, {K, u"x", true}}, true, u"x[x,x]"},
+        {{{K, u"x", false}, {K, u"x", false}}, true, u"x x"},
+    };
+    for (const Row& row : rows)
+    {
+        QoXMLValidator facade(nullptr, 52);
+        RecordingValidator validator(&facade, QoSymbol());
+        std::vector<QoXMLValidatorException> batch;
+        for (const Step& step : row.steps)
+        {
+            QoXMLValidatorException record(step.kind);
+            record.clause = step.clause;
+            if (row.asBatch)
+                batch.push_back(record);
+            else
+                validator.KeepException(record, step.merge);
+        }
+        if (row.asBatch)
+            validator.KeepExceptions(batch, row.steps[0].merge);
+        EXPECT_EQ(PendingShape(facade.GetPendingRecords()), row.shape)
+            << std::string(row.shape, row.shape + std::char_traits<char16_t>::length(row.shape));
+    }
+}
+
+TEST(PendingRecordTables, TruncateShrinksOrPads)
+{
+    struct Row
+    {
+        size_t kept;
+        size_t count;
+        const char16_t* shape;
+    };
+    const Row rows[] = {
+        {3, 1, u"0"}, {3, 3, u"0 1 2"}, {3, 0, u""}, {1, 3, u"0 _ _"}, {0, 2, u"_ _"},
+    };
+    const char16_t* clauses[] = {u"0", u"1", u"2"};
+    for (const Row& row : rows)
+    {
+        QoXMLValidator facade(nullptr, 52);
+        RecordingValidator validator(&facade, QoSymbol());
+        for (size_t i = 0; i < row.kept; ++i)
+            validator.KeepError(k_XMLVC_ID, clauses[i], u"test", 1, QoXMLValidatorExceptionValue(), nullptr);
+        validator.TruncateExceptionList(row.count);
+        EXPECT_EQ(PendingShape(facade.GetPendingRecords()), row.shape) << row.kept << " to " << row.count;
+    }
+}
+
 // Which node a record is about, when the raiser does not know it or gives a node of a fragment.
 TEST(ErrorRecordNodes, FallbacksInOrder)
 {
