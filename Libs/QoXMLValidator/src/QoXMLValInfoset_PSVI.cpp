@@ -38,33 +38,42 @@ void QoXMLValInfoset_PSVIImpl::AddSchemaReferences(QoXMLDataStore* store) const
 {
     if (store == nullptr)
         return;
-    const QoSymbol* const* components = GetComponentProperties();
-    for (int i = 0; i < 3; ++i)
-        store->RetainObject(qovalidator_detail::SchemaDocumentOf(*components[i]));
+    for (const QoSymbol* component : {&declaration, &typeDefinition, &memberTypeDefinition})
+        store->RetainObject(qovalidator_detail::SchemaDocumentOf(*component));
 }
 
 void QoXMLValInfoset_PSVIImpl::ReleaseSchemaReferences(QoXMLDataStore* store) const
 {
     if (store == nullptr)
         return;
-    const QoSymbol* const* components = GetComponentProperties();
-    for (int i = 0; i < 3; ++i)
+    for (const QoSymbol* component : {&declaration, &typeDefinition, &memberTypeDefinition})
     {
-        if (QoReferenceCounted* document = qovalidator_detail::SchemaDocumentOf(*components[i]))
+        if (QoReferenceCounted* document = qovalidator_detail::SchemaDocumentOf(*component))
             store->ReleaseObject(document);
     }
 }
 
-void QoXMLValInfoset_PSVIImpl::ReplaceComponent(QoSymbol& field, const QoSymbol& value,
-                                                const QoInfoset_InformationItem& item)
+const QoSymbol& QoXMLValInfoset_PSVIImpl::GetProperty(int32_t id) const
 {
+    bool isComponent = false;
+    const QoSymbol* field = const_cast<QoXMLValInfoset_PSVIImpl*>(this)->FindProperty(id, isComponent);
+    return field ? *field : QoSymbol::GetEmpty();
+}
+
+void QoXMLValInfoset_PSVIImpl::SetProperty(int32_t id, const QoSymbol& newValue,
+                                           const QoInfoset_InformationItem& item)
+{
+    bool isComponent = false;
+    QoSymbol* field = FindProperty(id, isComponent);
+    if (field == nullptr)
+        return;
     // The old component stays alive until its document has been released.
-    const QoSymbol old = field;
-    field = value;
-    QoXMLDataStore* store = qovalidator_detail::StoreOfItem(item);
+    const QoSymbol old = *field;
+    *field = newValue;
+    QoXMLDataStore* store = isComponent ? qovalidator_detail::StoreOfItem(item) : nullptr;
     if (store == nullptr)
         return;
-    store->RetainObject(qovalidator_detail::SchemaDocumentOf(field));
+    store->RetainObject(qovalidator_detail::SchemaDocumentOf(newValue));
     if (QoReferenceCounted* document = qovalidator_detail::SchemaDocumentOf(old))
         store->ReleaseObject(document);
 }
@@ -94,25 +103,6 @@ bool QoXMLValInfoset_ElementPSVIImpl::GetFlagProperty(int32_t id) const
     return id == PropertyNil && nil;
 }
 
-const QoSymbol& QoXMLValInfoset_ElementPSVIImpl::GetProperty(int32_t id) const
-{
-    switch (id)
-    {
-    case PropertyDeclaration:
-        return declaration;
-    case PropertyValue:
-        return value;
-    case PropertyTypeDefinition:
-        return typeDefinition;
-    case PropertyMemberTypeDefinition:
-        return memberTypeDefinition;
-    case PropertyIdentityConstraintTable:
-        return identityConstraintTable;
-    default:
-        return QoSymbol::GetEmpty();
-    }
-}
-
 void QoXMLValInfoset_ElementPSVIImpl::SetIntProperty(int32_t id, int32_t newValue)
 {
     if (id == PropertyOrigin)
@@ -125,34 +115,25 @@ void QoXMLValInfoset_ElementPSVIImpl::SetFlagProperty(int32_t id, bool newValue)
         nil = newValue;
 }
 
-void QoXMLValInfoset_ElementPSVIImpl::SetProperty(int32_t id, const QoSymbol& newValue,
-                                                  const QoInfoset_InformationItem& item)
+QoSymbol* QoXMLValInfoset_ElementPSVIImpl::FindProperty(int32_t id, bool& isComponent)
 {
+    isComponent =
+        id == PropertyDeclaration || id == PropertyTypeDefinition || id == PropertyMemberTypeDefinition;
     switch (id)
     {
     case PropertyDeclaration:
-        ReplaceComponent(declaration, newValue, item);
-        break;
-    case PropertyTypeDefinition:
-        ReplaceComponent(typeDefinition, newValue, item);
-        break;
-    case PropertyMemberTypeDefinition:
-        ReplaceComponent(memberTypeDefinition, newValue, item);
-        break;
+        return &declaration;
     case PropertyValue:
-        value = newValue;
-        break;
+        return &value;
+    case PropertyTypeDefinition:
+        return &typeDefinition;
+    case PropertyMemberTypeDefinition:
+        return &memberTypeDefinition;
     case PropertyIdentityConstraintTable:
-        identityConstraintTable = newValue;
-        break;
+        return &identityConstraintTable;
     default:
-        break;
+        return nullptr;
     }
-}
-
-const QoSymbol* const* QoXMLValInfoset_ElementPSVIImpl::GetComponentProperties() const
-{
-    return components;
 }
 
 // ---- attribute records ----
@@ -175,48 +156,32 @@ int32_t QoXMLValInfoset_AttributePSVIImpl::GetIntProperty(int32_t id) const
     return id == PropertyOrigin ? origin : NoIntProperty;
 }
 
-const QoSymbol& QoXMLValInfoset_AttributePSVIImpl::GetProperty(int32_t id) const
-{
-    switch (id)
-    {
-    case PropertyDeclaration:
-        return declaration;
-    case PropertyValue:
-        return value;
-    case PropertyTypeDefinition:
-        return typeDefinition;
-    case PropertyMemberTypeDefinition:
-        return memberTypeDefinition;
-    default:
-        return QoSymbol::GetEmpty();
-    }
-}
-
 void QoXMLValInfoset_AttributePSVIImpl::SetIntProperty(int32_t id, int32_t newValue)
 {
     if (id == PropertyOrigin)
         origin = newValue;
 }
 
-void QoXMLValInfoset_AttributePSVIImpl::SetProperty(int32_t id, const QoSymbol& newValue,
-                                                    const QoInfoset_InformationItem& item)
+QoSymbol* QoXMLValInfoset_AttributePSVIImpl::FindProperty(int32_t id, bool& isComponent)
 {
+    // The attribute's ids are the element's, one lower, without the identity-constraint tables.
     switch (id)
     {
     case PropertyDeclaration:
-        ReplaceComponent(declaration, newValue, item);
-        break;
-    case PropertyTypeDefinition:
-        ReplaceComponent(typeDefinition, newValue, item);
-        break;
-    case PropertyMemberTypeDefinition:
-        ReplaceComponent(memberTypeDefinition, newValue, item);
-        break;
+        isComponent = true;
+        return &declaration;
     case PropertyValue:
-        value = newValue;
-        break;
+        isComponent = false;
+        return &value;
+    case PropertyTypeDefinition:
+        isComponent = true;
+        return &typeDefinition;
+    case PropertyMemberTypeDefinition:
+        isComponent = true;
+        return &memberTypeDefinition;
     default:
-        break;
+        isComponent = false;
+        return nullptr;
     }
 }
 
@@ -224,11 +189,6 @@ QoXMLValIDTable& QoXMLValInfoset_AttributePSVIImpl::GetIdTable()
 {
     static QoXMLValIDTable empty;
     return empty;
-}
-
-const QoSymbol* const* QoXMLValInfoset_AttributePSVIImpl::GetComponentProperties() const
-{
-    return components;
 }
 
 // ---- records on nodes ----

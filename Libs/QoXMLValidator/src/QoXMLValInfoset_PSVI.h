@@ -42,12 +42,12 @@ public:
     virtual int32_t GetIntProperty(int32_t id) const = 0;
     virtual bool GetFlagProperty(int32_t id) const = 0;
     // The shared empty symbol for an unknown id.
-    virtual const QoSymbol& GetProperty(int32_t id) const = 0;
+    virtual const QoSymbol& GetProperty(int32_t id) const;
     virtual void SetIntProperty(int32_t id, int32_t value) = 0;
     virtual void SetFlagProperty(int32_t id, bool value) = 0;
     // A component property set with a node item moves one reference in the item's store from the old
-    // component's schema document to the new one's.
-    virtual void SetProperty(int32_t id, const QoSymbol& value, const QoInfoset_InformationItem& item) = 0;
+    // component's schema document to the new one's. Unknown ids change nothing.
+    virtual void SetProperty(int32_t id, const QoSymbol& value, const QoInfoset_InformationItem& item);
     virtual QoXMLValIDTable& GetIdTable() = 0;
 
     // One reference in the store for the schema document of each component property that is set.
@@ -57,11 +57,13 @@ public:
     static const QoSymbolImplClass* GetPSVIClass();
 
 protected:
-    // The declaration, the type definition and the member type definition.
-    virtual const QoSymbol* const* GetComponentProperties() const = 0;
-    // Stores a component property and moves the store's reference when a node item is given.
-    static void ReplaceComponent(QoSymbol& field, const QoSymbol& value,
-                                 const QoInfoset_InformationItem& item);
+    // The field of a symbol property id, and whether it holds a component; null for an unknown id.
+    virtual QoSymbol* FindProperty(int32_t id, bool& isComponent) = 0;
+
+    QoSymbol declaration;
+    QoSymbol value;
+    QoSymbol typeDefinition;
+    QoSymbol memberTypeDefinition;
 };
 
 class QoXMLValInfoset_ElementPSVIImpl final : public QoXMLValInfoset_PSVIImpl
@@ -83,27 +85,20 @@ public:
 
     int32_t GetIntProperty(int32_t id) const override;
     bool GetFlagProperty(int32_t id) const override;
-    const QoSymbol& GetProperty(int32_t id) const override;
     void SetIntProperty(int32_t id, int32_t value) override;
     void SetFlagProperty(int32_t id, bool value) override;
-    void SetProperty(int32_t id, const QoSymbol& value, const QoInfoset_InformationItem& item) override;
     QoXMLValIDTable& GetIdTable() override { return idTable; }
 
     static const QoSymbolImplClass* GetElementPSVIClass();
     static const QoSymbolImplClass* GetClassObject() { return GetElementPSVIClass(); }
 
 private:
-    const QoSymbol* const* GetComponentProperties() const override;
+    QoSymbol* FindProperty(int32_t id, bool& isComponent) override;
 
     bool nil = false;
     int32_t origin = OriginSpecified;
-    QoSymbol declaration;
-    QoSymbol value;
-    QoSymbol typeDefinition;
-    QoSymbol memberTypeDefinition;
     QoSymbol identityConstraintTable;
     QoXMLValIDTable idTable;
-    const QoSymbol* components[3] = {&declaration, &typeDefinition, &memberTypeDefinition};
 };
 
 class QoXMLValInfoset_AttributePSVIImpl final : public QoXMLValInfoset_PSVIImpl
@@ -123,10 +118,8 @@ public:
 
     int32_t GetIntProperty(int32_t id) const override;
     bool GetFlagProperty(int32_t) const override { return false; }
-    const QoSymbol& GetProperty(int32_t id) const override;
     void SetIntProperty(int32_t id, int32_t value) override;
     void SetFlagProperty(int32_t, bool) override {}
-    void SetProperty(int32_t id, const QoSymbol& value, const QoInfoset_InformationItem& item) override;
     // Attributes have no ID table: one shared empty table.
     QoXMLValIDTable& GetIdTable() override;
 
@@ -134,14 +127,9 @@ public:
     static const QoSymbolImplClass* GetClassObject() { return GetAttributePSVIClass(); }
 
 private:
-    const QoSymbol* const* GetComponentProperties() const override;
+    QoSymbol* FindProperty(int32_t id, bool& isComponent) override;
 
     int32_t origin = OriginSpecified;
-    QoSymbol declaration;
-    QoSymbol value;
-    QoSymbol typeDefinition;
-    QoSymbol memberTypeDefinition;
-    const QoSymbol* components[3] = {&declaration, &typeDefinition, &memberTypeDefinition};
 };
 
 // The record attached to the item's node; the null symbol for the null item or a node without one.

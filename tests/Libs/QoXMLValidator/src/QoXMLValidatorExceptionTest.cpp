@@ -13,29 +13,11 @@
 #include "Libs/xmldata/src/QoXMLDataElement.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"
+#include "tests/Libs/QoXMLValidator/src/QoXMLValidatorTestSupport.h"
 #include "tests/support/NodeHolder.h"
 
 namespace exceptiontest
 {
-// A validator whose node under work and run flags the test sets.
-class RecordingValidator : public QoXMLValidatorImpl
-{
-public:
-    using QoXMLValidatorImpl::QoXMLValidatorImpl;
-    void Reset() override {}
-    int GetKind() const override { return 1; }
-    QoXMLData* ReparseNode(QoXMLData*) override { return nullptr; }
-    QoXMLData* ReparseText(const QoSymbol&, QoXMLData*, bool) override { return nullptr; }
-    QoXMLData* GetCurrentNode() const override { return current; }
-    const QoSymbol& GetVersion() const override
-    {
-        static const QoSymbol version(u"1.0");
-        return version;
-    }
-
-    QoXMLData* current = nullptr;
-};
-
 // A DTD declaration whose node the test gives.
 class DeclarationOfNode : public QoXMLVal_XMLValidationComponentImpl
 {
@@ -190,7 +172,7 @@ TEST(PendingRecordTables, KeepGroupsByKindAndClauseOfTheLastRecord)
     for (const Row& row : rows)
     {
         QoXMLValidator facade(nullptr, 52);
-        RecordingValidator validator(&facade, QoSymbol());
+        StubValidator validator(&facade, QoSymbol());
         std::vector<QoXMLValidatorException> batch;
         for (const Step& step : row.steps)
         {
@@ -223,7 +205,7 @@ TEST(PendingRecordTables, TruncateShrinksOrPads)
     for (const Row& row : rows)
     {
         QoXMLValidator facade(nullptr, 52);
-        RecordingValidator validator(&facade, QoSymbol());
+        StubValidator validator(&facade, QoSymbol());
         for (size_t i = 0; i < row.kept; ++i)
             validator.KeepError(k_XMLVC_ID, clauses[i], u"test", 1, QoXMLValidatorExceptionValue(), nullptr);
         validator.TruncateExceptionList(row.count);
@@ -242,7 +224,7 @@ TEST(ErrorRecordNodes, FallbacksInOrder)
     NodeHolder fragment(new QoXMLDataXMLDocStructFragment(document->GetStore()));
     QoXMLData* inFragment = fragment->AppendNewElement(u"piece", nullptr);
     QoXMLValidator facade(nullptr, 52);
-    RecordingValidator validator(&facade, QoSymbol());
+    StubValidator validator(&facade, QoSymbol());
     QoXMLData* marker = GetUnknownNodeMarker();
     const QoSymbol declaration = MakeDeclaration(declared);
     const QoInfoset_InformationItem childItem = QoInfoset_InformationItem::MakeElementItem(child, nullptr);
@@ -293,8 +275,8 @@ TEST(ErrorRecordDocuments, FromComponentItemNodeOrValidator)
     QoSymbol declaration = MakeDeclaration(nullptr);
     QoXMLVal_ValidationComponent(declaration).GetComponent()->SetEntity(ownEntity);
     QoXMLValidator facade(nullptr, 52);
-    RecordingValidator validator(&facade, validatorEntity);
-    RecordingValidator bare(&facade, QoSymbol());
+    StubValidator validator(&facade, validatorEntity);
+    StubValidator bare(&facade, QoSymbol());
 
     struct Row
     {
@@ -352,7 +334,7 @@ TEST(ErrorRecordComponents, RaisedWithoutNodeAndWithTheirCauses)
     QoSymbol declaration = MakeDeclaration(root);
     QoXMLVal_ValidationComponent(declaration).GetComponent()->SetEntity(entity);
     QoXMLValidator facade(nullptr, 52);
-    RecordingValidator validator(&facade, QoSymbol());
+    StubValidator validator(&facade, QoSymbol());
     validator.current = root;
 
     // The component form resolves no node, only the document.
@@ -408,7 +390,7 @@ TEST(ErrorRecordRaising, NestingAcrossLevels)
     QoXMLData* root = document->AppendNewElement(u"root", nullptr);
     QoXMLData* child = root->AppendNewElement(u"child", nullptr);
     QoXMLValidator facade(nullptr, 52);
-    RecordingValidator validator(&facade, QoSymbol());
+    StubValidator validator(&facade, QoSymbol());
 
     struct Row
     {
@@ -575,7 +557,7 @@ TEST(ErrorRecordEntities, AnErrorOfAKeepingRunWithdrawsUnmarkedEntities)
     for (const Row& row : rows)
     {
         QoXMLValidator facade(nullptr, 52);
-        RecordingValidator validator(&facade, QoSymbol());
+        StubValidator validator(&facade, QoSymbol());
         QoRefHandle<QoXMLValidatorSymbolSpaceImpl>& space = facade.GetRootSymbolSpace();
         const QoSymbol kept = MakeEntity(nullptr, nullptr, u"file:///kept.xsd");
         QoXMLVal_entity(kept).GetImpl()->SetMark(true);

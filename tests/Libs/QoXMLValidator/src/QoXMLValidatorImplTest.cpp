@@ -12,29 +12,11 @@
 #include "Libs/xmldata/src/QoXMLDataElement.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"
+#include "tests/Libs/QoXMLValidator/src/QoXMLValidatorTestSupport.h"
 #include "tests/support/NodeHolder.h"
 
 namespace
 {
-// A validator whose node under work the test sets.
-class StubValidator : public QoXMLValidatorImpl
-{
-public:
-    using QoXMLValidatorImpl::QoXMLValidatorImpl;
-    void Reset() override {}
-    int GetKind() const override { return 1; }
-    QoXMLData* ReparseNode(QoXMLData*) override { return nullptr; }
-    QoXMLData* ReparseText(const QoSymbol&, QoXMLData*, bool) override { return nullptr; }
-    QoXMLData* GetCurrentNode() const override { return current; }
-    const QoSymbol& GetVersion() const override
-    {
-        static const QoSymbol version(u"1.0");
-        return version;
-    }
-
-    QoXMLData* current = nullptr;
-};
-
 // Raises at the given depth below the current one, or returns.
 void Descend(QoXMLValidatorImpl& validator, int levels)
 {
