@@ -6,7 +6,9 @@
 #include "Libs/QoXMLValidator/src/QoXMLValInfoset_PSVI.h"
 #include "Libs/qocore/QoString.h"
 #include "Libs/xmldata/src/QoXMLDataDocumentContext.h"
+#include "Libs/xmldata/src/QoXMLDataAttr.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
+#include "Libs/xmldata/src/QoXMLDataNamespaceQueries.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 
 namespace qovalidator_detail
@@ -136,6 +138,18 @@ QoXMLData* FindAttributeByExpandedName(const QoXMLData* element, const char16_t*
             return child;
     }
     return nullptr;
+}
+
+QoXMLValNamespaceDeclarationMap GetNamespaceDeclarationsOfNode(const QoXMLData* node)
+{
+    QoXMLValNamespaceDeclarationMap map;
+    if (node == nullptr || !(node->IsElement() || node->IsAttribute()))
+        return map;
+    QoXMLDataScopeRecord::PrefixMap declarations;
+    CollectInScopeNamespaces(node, declarations, false);
+    for (const auto& [prefix, attribute] : declarations)
+        map.emplace(prefix, QoInfoset_InformationItem::FromAttributeNode(attribute));
+    return map;
 }
 
 QoSymbol MakeFileURLSymbol(const QoSymbol& location)

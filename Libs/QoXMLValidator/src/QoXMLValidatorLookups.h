@@ -3,8 +3,11 @@
 // Small look-ups on data trees and information items that other parts of the program ask of the
 // validator library. None of them keeps state.
 
+#include <map>
+
 #include "Libs/QoXMLValidator/src/QoXMLValIDTable.h"
 #include "Libs/qocore/QoSymbol.h"
+#include "Libs/xmldata/src/QoXMLDataScopeRecord.h"
 #include "Libs/xmldata/src/QoInfoset_InformationItem.h"
 #include "Libs/xmldata/src/QoXMLDataIDTable.h"
 
@@ -28,5 +31,11 @@ QoInfoset_InformationItem FirstInDocumentOrder(const QoInfoset_InformationItem& 
 // namespace); null when there is none or the node is not an element.
 QoXMLData* FindAttributeByExpandedName(const QoXMLData* element, const char16_t* localName,
                                        const char16_t* namespaceName);
+// Prefix text to the item of the namespace-declaration attribute that binds it in scope.
+using QoXMLValNamespaceDeclarationMap =
+    std::map<const char16_t*, QoInfoset_InformationItem, QoXMLDataScopeRecord::PrefixLess>;
+// The declarations in scope at an element, or at an attribute (without the default namespace, which
+// does not reach unprefixed attributes); empty for any other node and for null.
+QoXMLValNamespaceDeclarationMap GetNamespaceDeclarationsOfNode(const QoXMLData* node);
 // The file URL of a location; the null symbol when it has none.
 QoSymbol MakeFileURLSymbol(const QoSymbol& location);

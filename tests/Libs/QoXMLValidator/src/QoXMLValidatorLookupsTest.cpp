@@ -8,6 +8,8 @@
 #include "Libs/QoXMLValidator/src/QoXMLValidationComponent.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
+#include "Libs/xmldata/src/QoXMLDataAttr.h"
+#include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "tests/support/NodeHolder.h"
 
 namespace
@@ -149,4 +151,36 @@ TEST(Lookups, FindElementByIDAsksBothTables)
         EXPECT_EQ(FindElementByID(Item(row.asking), row.id).GetNode(), row.expected)
             << std::string(row.id, row.id + std::char_traits<char16_t>::length(row.id));
     }
+}
+
+TEST(Lookups, NamespaceDeclarationsInScope)
+{
+    // root(xmlns="u" xmlns:p="v" ( child(xmlns:p="w" @a) text ) )
+    NodeHolder document = NewDocument();
+    QoXMLData* root = document->AppendNewElement(u"root", nullptr);
+    QoXMLData* defaultDeclaration = root->AppendNewAttribute(u"xmlns", u"u");
+    QoXMLData* outerP = root->AppendNewAttribute(u"xmlns:p", u"v");
+    QoXMLData* child = root->AppendNewElement(u"child", nullptr);
+    QoXMLData* innerP = child->AppendNewAttribute(u"xmlns:p", u"w");
+    QoXMLData* attribute = child->AppendNewAttribute(u"a", u"1");
+    QoXMLData* text = root->AppendNewElement(u"other", u"text")->BeginChildren()->node;
+
+    auto describe = [](const QoXMLValNamespaceDeclarationMap& map)
+    {
+        std::u16string out;
+        for (const auto& [prefix, item] : map)
+            out += std::u16string(prefix) + u"=" + item.GetNode()->GetText() + u";";
+        return out;
+    };
+    const char16_t* xml = QoXMLDataStore::GetPredefinedXmlAttribute()->GetText();
+    const std::u16string xmlEntry = u"xml=" + std::u16string(xml) + u";";
+    EXPECT_EQ(describe(GetNamespaceDeclarationsOfNode(root)), u"=u;p=v;" + xmlEntry);
+    EXPECT_EQ(describe(GetNamespaceDeclarationsOfNode(child)), u"=u;p=w;" + xmlEntry);
+    EXPECT_EQ(describe(GetNamespaceDeclarationsOfNode(attribute)), u"p=w;" + xmlEntry);
+    EXPECT_EQ(GetNamespaceDeclarationsOfNode(child).at(u"p").GetNode(), innerP);
+    EXPECT_EQ(GetNamespaceDeclarationsOfNode(root).at(u"p").GetNode(), outerP);
+    EXPECT_EQ(GetNamespaceDeclarationsOfNode(root).at(u"").GetNode(), defaultDeclaration);
+    EXPECT_TRUE(GetNamespaceDeclarationsOfNode(text).empty());
+    EXPECT_TRUE(GetNamespaceDeclarationsOfNode(document.get()).empty());
+    EXPECT_TRUE(GetNamespaceDeclarationsOfNode(nullptr).empty());
 }
