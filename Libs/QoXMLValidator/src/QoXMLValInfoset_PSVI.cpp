@@ -226,6 +226,13 @@ void DetachPSVIDeep(QoXMLData* node)
     DetachPSVI(node);
     for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
         DetachPSVIDeep(pos->node);
+    // Nodes that validation added (defaulted attributes, expansions) were validated as well.
+    if (const QoXMLDataDocumentContext* context = node->GetDocumentContext())
+    {
+        const QoXMLDataChildList& members = context->GetMembers();
+        for (QoXMLDataChildPos pos = members.Begin(); pos != members.End(); pos = pos->next)
+            DetachPSVIDeep(pos->node);
+    }
 }
 
 template <class Record> Record* WritablePSVI(QoSymbol& record)

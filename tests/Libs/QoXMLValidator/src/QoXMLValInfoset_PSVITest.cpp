@@ -223,14 +223,24 @@ TEST(PostValidationRecords, SchemaDocumentsStayReferencedByTheStore)
     EXPECT_EQ(CountIn(store, first), 3u);
     EXPECT_TRUE(GetAttributePSVI(read, attributeItem).IsSame(attributeRecord));
 
+    // An attribute that validation added is a member of its element's context, not a child.
+    QoXMLData* defaulted = QoXMLData::CreateNodeOfKind(QoXMLDataKind::Attribute, store);
+    child->GetOrCreateDocumentContext()->AddMember(defaulted);
+    QoSymbol defaultedRecord;
+    SetAttributePSVIProperty(defaultedRecord, QoXMLValInfoset_AttributePSVIImpl::PropertyDeclaration,
+                             MakeComponent(first), QoInfoset_InformationItem());
+    AttachPSVI(QoInfoset_InformationItem::FromAttributeNode(defaulted), defaultedRecord);
+    EXPECT_EQ(CountIn(store, first), 4u);
+
     // Shallow reset: the child alone; deep reset: everything below the root, the root too.
     ResetPSVI(childItem, false);
     EXPECT_TRUE(GetElementPSVI(read, childItem).IsNull());
     EXPECT_FALSE(GetAttributePSVI(read, attributeItem).IsNull());
-    EXPECT_EQ(CountIn(store, first), 2u);
+    EXPECT_EQ(CountIn(store, first), 3u);
     ResetPSVI(QoInfoset_InformationItem::FromDocumentNode(document.get()), true);
     EXPECT_TRUE(GetElementPSVI(read, rootItem).IsNull());
     EXPECT_TRUE(GetAttributePSVI(read, attributeItem).IsNull());
+    EXPECT_TRUE(GetAttributePSVI(read, QoInfoset_InformationItem::FromAttributeNode(defaulted)).IsNull());
     EXPECT_EQ(CountIn(store, first), 0u);
     EXPECT_EQ(CountIn(store, second), 1u); // still counted from the declaration set with an item
     // The records themselves are intact for whoever still holds them.
