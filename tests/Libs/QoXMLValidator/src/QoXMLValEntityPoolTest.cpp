@@ -15,6 +15,7 @@
 #include "io/store/QoXMLFileStorage.h"
 #include "io/store/QoXMLFileStorageRecord.h"
 #include "io/store/QoXMLValidatorInfoImpl.h"
+#include "tests/Libs/QoXMLValidator/src/QoXMLValTestValidators.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/Utf8.h"
 
@@ -26,19 +27,15 @@ std::u16string PoolText(const QoString& text)
 }
 
 // A validator that only counts what the pool does with it.
-class PoolProbeValidator : public QoXMLValidatorImpl
+class PoolProbeValidator : public QoXMLValTestValidatorStub<QoXMLValidatorImpl>
 {
 public:
     PoolProbeValidator(int code, QoXMLValidator* owner, const QoSymbol& entity)
-        : QoXMLValidatorImpl(owner, entity), code(code)
+        : QoXMLValTestValidatorStub(owner, entity), code(code)
     {
     }
     void Reset() override { ++resets; }
     int GetKind() const override { return code; }
-    QoXMLData* ReparseNode(QoXMLData*) override { return nullptr; }
-    QoXMLData* ReparseText(const QoSymbol&, QoXMLData*, bool) override { return nullptr; }
-    QoXMLData* GetCurrentNode() const override { return nullptr; }
-    const QoSymbol& GetVersion() const override { return QoSymbol::GetEmpty(); }
     bool Prepare(uint32_t flags) override
     {
         prepared.push_back(flags);

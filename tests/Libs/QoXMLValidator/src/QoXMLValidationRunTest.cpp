@@ -15,6 +15,7 @@
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "io/store/QoXMLFileStorage.h"
+#include "tests/Libs/QoXMLValidator/src/QoXMLValTestValidators.h"
 #include "tests/support/TempFolder.h"
 
 // Recording validators: each pass a run hands to a validator is logged with the flag word it gets.
@@ -27,15 +28,11 @@ QoXMLValidator* runNestedFacade = nullptr; // the schema validator loads a secon
 QoXMLData* runNestedDocument = nullptr;
 QoSymbol runRegistered; // what the schema validator registered in the facade at hand
 
-class RunRecordingXMLValidator : public QoXMLVal_XMLValidatorBase
+class RunRecordingXMLValidator : public QoXMLValTestXMLValidator
 {
 public:
-    using QoXMLVal_XMLValidatorBase::QoXMLVal_XMLValidatorBase;
+    using QoXMLValTestXMLValidator::QoXMLValTestXMLValidator;
     void Reset() override { runLog.emplace_back("reset", 0); }
-    QoXMLData* ReparseNode(QoXMLData*) override { return nullptr; }
-    QoXMLData* ReparseText(const QoSymbol&, QoXMLData*, bool) override { return nullptr; }
-    QoXMLData* GetCurrentNode() const override { return nullptr; }
-    const QoSymbol& GetVersion() const override { return QoSymbol::GetEmpty(); }
     void ValidateNode(QoXMLData* node, uint32_t runFlags) override
     {
         runLog.emplace_back("dtd", runFlags);
@@ -43,25 +40,17 @@ public:
             RaiseValidationError(k_XMLVC_ElementValid, u"RunTest", 1, nullptr, QoXMLValidatorExceptionValue(),
                                  this, node);
     }
-    QoSymbol MakeDoctype(QoXMLData*) override { return QoSymbol(u"DOCTYPE"); }
-    void SetDeclarations(const QoSymbol&) override {}
-    void ClearDeclarations() override {}
-    QoInfoset_InformationItem BuildInfoset(QoXMLData* node, bool) override
+    QoInfoset_InformationItem BuildInfoset(QoXMLData* node, bool flag) override
     {
         runLog.emplace_back("infoset", GetFlags());
-        return QoInfoset_InformationItem::FromDocumentNode(node);
+        return QoXMLValTestXMLValidator::BuildInfoset(node, flag);
     }
 };
 
-class RunRecordingSchemaValidator : public QoXMLVal_SchemaValidator
+class RunRecordingSchemaValidator : public QoXMLValTestValidatorStub<QoXMLVal_SchemaValidator>
 {
 public:
-    using QoXMLVal_SchemaValidator::QoXMLVal_SchemaValidator;
-    void Reset() override {}
-    QoXMLData* ReparseNode(QoXMLData*) override { return nullptr; }
-    QoXMLData* ReparseText(const QoSymbol&, QoXMLData*, bool) override { return nullptr; }
-    QoXMLData* GetCurrentNode() const override { return nullptr; }
-    const QoSymbol& GetVersion() const override { return QoSymbol::GetEmpty(); }
+    using QoXMLValTestValidatorStub::QoXMLValTestValidatorStub;
     bool Prepare(uint32_t runFlags) override
     {
         runLog.emplace_back("prepare", runFlags);

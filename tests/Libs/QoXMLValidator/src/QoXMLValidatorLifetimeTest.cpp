@@ -15,6 +15,7 @@
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "io/store/QoXMLFileStorage.h"
+#include "tests/Libs/QoXMLValidator/src/QoXMLValTestValidators.h"
 #include "tests/support/TestPaths.h"
 
 // Validators that only count their passes, so that many facades can borrow them in turn.
@@ -23,27 +24,19 @@ namespace
 int lifetimeContentPasses = 0;
 int lifetimeInfosets = 0;
 
-class LifetimeCountingXMLValidator : public QoXMLVal_XMLValidatorBase
+class LifetimeCountingXMLValidator : public QoXMLValTestXMLValidator
 {
 public:
-    using QoXMLVal_XMLValidatorBase::QoXMLVal_XMLValidatorBase;
-    void Reset() override {}
-    QoXMLData* ReparseNode(QoXMLData*) override { return nullptr; }
-    QoXMLData* ReparseText(const QoSymbol&, QoXMLData*, bool) override { return nullptr; }
-    QoXMLData* GetCurrentNode() const override { return nullptr; }
-    const QoSymbol& GetVersion() const override { return QoSymbol::GetEmpty(); }
+    using QoXMLValTestXMLValidator::QoXMLValTestXMLValidator;
     void ValidateNode(QoXMLData*, uint32_t runFlags) override
     {
         if (runFlags & 0x100000)
             ++lifetimeContentPasses;
     }
-    QoSymbol MakeDoctype(QoXMLData*) override { return QoSymbol(u"DOCTYPE"); }
-    void SetDeclarations(const QoSymbol&) override {}
-    void ClearDeclarations() override {}
-    QoInfoset_InformationItem BuildInfoset(QoXMLData* node, bool) override
+    QoInfoset_InformationItem BuildInfoset(QoXMLData* node, bool flag) override
     {
         ++lifetimeInfosets;
-        return QoInfoset_InformationItem::FromDocumentNode(node);
+        return QoXMLValTestXMLValidator::BuildInfoset(node, flag);
     }
 };
 
