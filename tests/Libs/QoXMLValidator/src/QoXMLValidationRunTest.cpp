@@ -445,6 +445,55 @@ TEST_F(ValidationRunTest, ANestedRunLeavesTheOuterErrorStateAlone)
     EXPECT_EQ(facade.GetValidatedNode(), inner);
 }
 
+// The words of the nested loads (and of the XInclude processor's own facade) over documents without
+// a DOCTYPE: each nested word adds to the records of the run around it and leaves them otherwise.
+TEST_F(ValidationRunTest, NestedLoadsHandTheirPassesTheirWords)
+{
+    const struct
+    {
+        const char* name;
+        const char* file;
+        uint32_t word;
+        bool schemaDocument;
+    } rows[] = {
+        {"built-in schema document of a schema", "schema.xsd", QoXMLValidator::RunNestedSchemaLoad, true},
+        {"schema document referenced by a schema", "schema.xsd",
+         QoXMLValidator::NestedReferencedSchemaFlags(0x40017D00), true},
+        {"the XInclude schema of the root symbol space", "schema.xsd",
+         QoXMLValidator::RunNestedXIncludeSchema, true},
+        {"the schema of a namespace met in a QName", "schema.xsd", QoXMLValidator::RunNestedQNameSchema,
+         true},
+        {"a document of the XInclude processor", "plain.xml", QoXMLValidator::RunXIncludeFacade, false},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        QoXMLValidator facade(&storage, 52);
+        QoXMLData* node = Load(facade, row.file);
+        ASSERT_NE(node, nullptr);
+        const bool nested = (row.word & QoXMLValidator::RunNested) != 0;
+        facade.RecordException(QoXMLValidatorException(k_XMLVC_ElementValid), false);
+        runLog.clear();
+        runRegistered.Release();
+        const bool ok = facade.PrepareValidation(node, row.word);
+        const uint32_t F = row.word;
+        std::vector<RunEntry> expected = {{"reset", 0}};
+        expected.emplace_back("dtd", (F & 0x80) ? (F & 0x7008833F) | 0x100000 : (F & 0x7008837F) | 0x100000);
+        if ((F & 0x4000100) == 0x4000100)
+            expected.emplace_back("infoset", F);
+        if (row.schemaDocument)
+        {
+            expected.emplace_back("schema", F & 0x700FFF3F);
+            expected.emplace_back("register", 0);
+        }
+        EXPECT_EQ(RunShown(runLog), RunShown(expected));
+        // A nested run keeps the outer record; any other run starts without records.
+        EXPECT_EQ(ok, !nested);
+        EXPECT_EQ(facade.GetErrorList().size(), nested ? 1u : 0u);
+        EXPECT_EQ(facade.GetValidatedInfoset().GetNode(), nested ? nullptr : node);
+    }
+}
+
 TEST_F(ValidationRunTest, AFailedRunStillGivesADocumentItsPlainInfoset)
 {
     RunHintingFacade facade(&storage, 52);
