@@ -11,6 +11,7 @@
 #include "Libs/QoXMLValidator/src/QoXMLValidationComponent.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidationRun.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidator.h"
+#include "Libs/QoXMLValidator/src/QoXMLValidatorInfo.h"
 #include "Libs/xmldata/src/QoIODefaultEventHandler.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
@@ -492,6 +493,46 @@ TEST_F(ValidationRunTest, NestedLoadsHandTheirPassesTheirWords)
         EXPECT_EQ(facade.GetErrorList().size(), nested ? 1u : 0u);
         EXPECT_EQ(facade.GetValidatedInfoset().GetNode(), nested ? nullptr : node);
     }
+}
+
+namespace
+{
+class RunGrammarInfo : public QoXMLValidatorInfoInterface
+{
+public:
+    using QoXMLValidatorInfoInterface::QoXMLValidatorInfoInterface;
+    bool IsDefault() const override { return false; }
+};
+} // namespace
+
+// With grammar information the run takes the installed object's grammar: a schema grammar counts as
+// loaded, so the instance pass runs, and the grammar entity's bit 0x40 joins the run's word.
+TEST_F(ValidationRunTest, WithGrammarInformationTheInstalledGrammarIsUsed)
+{
+    QoXMLValidator facade(&storage, 52);
+    QoXMLData* node = Load(facade, "plain.xml");
+    QoSymbol grammar;
+    QoXMLVal_entity::Create(grammar, node, QoSymbol(u"urn:grammar"));
+    QoXMLVal_entity(grammar).SetKind(QoXMLVal_entityImpl::KindXMLSchema);
+    QoXMLVal_entity(grammar).SetValidationFlags(0x40);
+    QoRefHandle<QoXMLValidatorInfoInterface> info(new RunGrammarInfo(grammar, nullptr));
+    facade.SetInfo(info);
+    EXPECT_EQ(info->GetValidator(), &facade);
+    EXPECT_EQ(facade.GetInfo().GetPointer(), info.GetPointer());
+
+    runLog.clear();
+    EXPECT_EQ(facade.Validate(node, true, false, false), node);
+    constexpr uint32_t F = 0x16100184 | 0x40;
+    const std::vector<RunEntry> expected = {{"reset", 0},
+                                            {"dtd", (F & 0x7008833F) | 0x100000},
+                                            {"infoset", F},
+                                            {"instance", (F & 0x7008833F) | 0x100000}};
+    EXPECT_EQ(RunShown(runLog), RunShown(expected));
+    EXPECT_FALSE(facade.HasError());
+
+    // A full reset puts the default information back.
+    facade.Reset(true);
+    EXPECT_TRUE(facade.GetInfo()->IsDefault());
 }
 
 TEST_F(ValidationRunTest, AFailedRunStillGivesADocumentItsPlainInfoset)
