@@ -27,7 +27,8 @@ std::vector<RunEntry> runLog;
 bool runStrictFails = false;               // strict DTD attempts (bit 0x40) raise
 QoXMLValidator* runNestedFacade = nullptr; // the schema validator loads a second schema nested
 QoXMLData* runNestedDocument = nullptr;
-QoSymbol runRegistered; // what the schema validator registered in the facade at hand
+QoSymbol runRegistered;      // what the schema validator registered in the facade at hand
+bool runSchemaFails = false; // the schema load raises after making its component
 
 class RunRecordingXMLValidator : public QoXMLValTestXMLValidator
 {
@@ -65,6 +66,9 @@ public:
     {
         runLog.emplace_back("schema", runFlags);
         schema = QoSymbol(u"schema");
+        if (runSchemaFails)
+            RaiseValidationError(k_Schema_cvc_elt, u"RunTest", 2, u"1", QoXMLValidatorExceptionValue(), this,
+                                 nullptr);
         if (runNestedFacade != nullptr && (runFlags & QoXMLValidator::RunNested) == 0)
         {
             QoXMLValidator* facade = std::exchange(runNestedFacade, nullptr);
@@ -132,6 +136,7 @@ protected:
         runStrictFails = false;
         runNestedFacade = nullptr;
         runRegistered.Release();
+        runSchemaFails = false;
     }
     void TearDown() override
     {
@@ -573,6 +578,23 @@ TEST_F(ValidationRunTest, ASecondRunStartsWithAnEmptyErrorList)
     EXPECT_TRUE(facade.IsXBRLMode());
     EXPECT_TRUE(facade.PrepareValidation(plain, 0x6500184));
     EXPECT_FALSE(facade.IsXBRLMode());
+}
+
+// A schema document whose load fails keeps the component made so far, and its record.
+TEST_F(ValidationRunTest, AFailedSchemaLoadKeepsWhatItMade)
+{
+    QoXMLValidator facade(&storage, 52);
+    QoXMLData* schema = Load(facade, "schema.xsd");
+    runSchemaFails = true;
+    EXPECT_FALSE(facade.ValidateAsSchemaDocument(schema, 0));
+    ASSERT_TRUE(facade.HasError());
+    EXPECT_EQ(facade.GetCurrentException()->kind, k_Schema_cvc_elt);
+    QoXMLVal_entity entity(facade.GetRootSymbolSpace()->FindEntity(facade.GetDocumentLocation(schema)));
+    ASSERT_NE(entity.GetImpl(), nullptr);
+    EXPECT_EQ(std::u16string(entity.GetImpl()->schema.c_str()), u"schema");
+    // Not loaded as a schema: its kind stays that of a document, and nothing was registered.
+    EXPECT_EQ(entity.GetKind(), QoXMLVal_entityImpl::KindXMLDocument);
+    EXPECT_TRUE(runRegistered.IsNull());
 }
 
 TEST_F(ValidationRunTest, EntitiesAreMadeOnceAndKnowTheirKind)
