@@ -47,6 +47,8 @@ public:
     std::vector<uint32_t> prepared;
 };
 
+} // namespace
+
 // Every test starts from the pool as start-up makes it.
 class EntityPoolTest : public ::testing::Test
 {
@@ -72,7 +74,6 @@ protected:
 
     QoXMLVal_EntityPool* pool = nullptr;
 };
-} // namespace
 
 TEST_F(EntityPoolTest, FindByLocationAsTheFacadeComparesLocations)
 {

@@ -107,6 +107,8 @@ protected:
     }
 };
 
+} // namespace
+
 class ValidationRunTest : public ::testing::Test
 {
 protected:
@@ -165,6 +167,8 @@ protected:
     QoXMLFileStorage storage;
 };
 
+namespace
+{
 std::string RunShown(const std::vector<RunEntry>& log)
 {
     std::string text;
