@@ -1,7 +1,7 @@
 // The NIST atomic set of the W3C schema suite: every built-in type restricted by each facet, with
 // instances that must be valid (SV-IV) or invalid (SV-II). Schemas and instances are read with the
-// project's parser and the facets applied through the datatypes' operations. Pattern facets wait
-// for the pattern engine; they are counted, not judged.
+// project's parser and the facets applied through the datatypes' operations, pattern facets through
+// the pattern engine.
 
 #include <gtest/gtest.h>
 
@@ -90,11 +90,7 @@ void RunFamily(const std::vector<std::string>& types)
                 const fs::path instanceFile = folder / (instancePrefix + std::to_string(k) + ".xml");
                 if (!fs::exists(instanceFile))
                     break;
-                if (pattern)
-                {
-                    ++tally.patternCases;
-                    continue;
-                }
+                tally.patternCases += pattern ? 1 : 0;
                 if (qnameLength)
                 {
                     ++tally.componentCases;
@@ -112,12 +108,13 @@ void RunFamily(const std::vector<std::string>& types)
                                                   Narrow(ElementText(root).c_str()) + "'");
             }
         }
-        std::cout << "[ NIST     ] " << type << ": " << tally.agreed << " agree, " << tally.patternCases
-                  << " pattern cases wait for the pattern engine, " << tally.componentCases
-                  << " wait for the schema components, " << tally.disagreements.size() << " differ\n";
+        std::cout << "[ NIST     ] " << type << ": " << tally.agreed << " agree (" << tally.patternCases
+                  << " with pattern facets), " << tally.componentCases << " wait for the schema components, "
+                  << tally.disagreements.size() << " differ\n";
         for (const std::string& d : tally.disagreements)
             ADD_FAILURE() << type << ": " << d;
     }
+    CompiledPatterns().clear();
 }
 
 TEST(QoXSDatatypeNISTSuiteTest, StringsAndNames)
