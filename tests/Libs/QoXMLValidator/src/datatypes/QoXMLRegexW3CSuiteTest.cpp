@@ -273,8 +273,13 @@ void RegexInstanceRun(size_t part, size_t parts)
             std::cout << "  " << c.name << ": suite " << (c.expectValid ? "valid" : "invalid") << ", ours "
                       << c.ours << ", libxml2 " << c.libxml2 << ", python3-xmlschema " << c.python << "\n";
     EXPECT_GT(judged, 600);
-    // Where the suite's answer is not ours, by cause. Python's xmlschema gives our answer on all but
-    // invalid.c.xml, reDH7a.xml and p2.xml; libxml2 on all but its own faults printed above.
+    // Where the suite's answer is not ours, by cause. The peers differ from us (printed above) where
+    // they are at fault: python3-xmlschema on reV16..reV43, whose \W is Python's (marks and symbols
+    // taken for word characters), and takes fifth-edition name characters for \c (invalid.c.xml);
+    // libxml2 on a \P{..} inside brackets (reK4, reK6, RegexTest_42, RegexTest_73), a subtracted
+    // negative class (reF39, RegexTest_429), \P{Is..} (reF42, reF43) and its Unicode tables, older
+    // than 4.1 (the Ethiopic and Tamil digits). Both judge the structure (p2.xml) and libxml2 misses
+    // the IDREF without its ID (reDH7a.xml), which the schema components will check.
     const char* supplementary = "a character above U+FFFF is one character of its own category and block "
                                 "(PrivateUse with its supplementary ranges); the answer matched two "
                                 "surrogate units, against the instance's own comment";
