@@ -375,7 +375,16 @@ TEST(QoXMLRegexDFACompileTest, HostilePatternsCompileInBoundedTimeOrFail)
     while (alternation.size() < (1u << 20))
         alternation += u"|bc";
     QoXMLRegexDFA dfa;
-    EXPECT_FALSE(dfa.Compile(QoSymbol(alternation), nullptr)); // more positions than the budget
+    const char16_t* at = nullptr;
+    // More characters than the budget holds fail at the first, before their tree is built.
+    EXPECT_FALSE(dfa.Compile(QoSymbol(alternation), &at));
+    EXPECT_EQ(at, dfa.PatternText().c_str());
+    EXPECT_FALSE(dfa.Compile(QoSymbol(std::u16string(QoXMLRegex_ANTLR_Lexer::maxLeaves + 1, u'a')), &at));
+    EXPECT_EQ(at, dfa.PatternText().c_str());
+    ASSERT_TRUE(
+        dfa.Compile(QoSymbol(u"x" + std::u16string(QoXMLRegex_ANTLR_Lexer::maxLeaves - 2, u'a')), &at));
+    EXPECT_TRUE(
+        dfa.Match((u"x" + std::u16string(QoXMLRegex_ANTLR_Lexer::maxLeaves - 2, u'a')).c_str(), nullptr));
     std::u16string smaller = u"a";
     for (int i = 0; i < 50000; ++i)
         smaller += u"|b" + std::u16string(1, char16_t(u'c' + i % 20));
