@@ -11,15 +11,14 @@
 #include <future>
 #include <iostream>
 #include <map>
+#include <optional>
 
-#include <libxml/xmlerror.h>
 #include <libxml/xmlregexp.h>
-#include <libxml/xmlschemas.h>
 
 #include "Libs/QoXMLValidator/src/datatypes/QoXSDatatype_regexpImpl.h"
 #include "Libs/qocore/QoUTF8.h"
+#include "tests/Libs/QoXMLValidator/src/datatypes/QoXSSuitePeers.h"
 #include "tests/Libs/QoXMLValidator/src/datatypes/QoXSSuiteSchema.h"
-#include "tests/support/PythonPeer.h"
 #include "tests/support/TestPaths.h"
 
 namespace
@@ -117,25 +116,6 @@ namespace
 {
 namespace fs = std::filesystem;
 
-void RegexInstanceQuiet(void*, xmlErrorPtr) {}
-
-// 1 valid, 0 invalid, -1 when libxml2 refuses the schema.
-int RegexInstanceLibxml2(const fs::path& xsd, const fs::path& xml)
-{
-    xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(xsd.c_str());
-    xmlSchemaSetParserStructuredErrors(parser, RegexInstanceQuiet, nullptr);
-    xmlSchemaPtr schema = xmlSchemaParse(parser);
-    xmlSchemaFreeParserCtxt(parser);
-    if (schema == nullptr)
-        return -1;
-    xmlSchemaValidCtxtPtr validator = xmlSchemaNewValidCtxt(schema);
-    xmlSchemaSetValidStructuredErrors(validator, RegexInstanceQuiet, nullptr);
-    const int rc = xmlSchemaValidateFile(validator, xml.c_str(), 0);
-    xmlSchemaFreeValidCtxt(validator);
-    xmlSchemaFree(schema);
-    return rc == 0 ? 1 : 0;
-}
-
 struct RegexInstanceCase
 {
     std::string name;
@@ -188,28 +168,13 @@ void RegexInstanceRun(size_t part, size_t parts)
     }
 
     // python3-xmlschema judges the whole set in a process of its own meanwhile.
-    std::vector<std::string> input;
+    std::vector<std::pair<fs::path, fs::path>> pairs;
     for (const RegexInstanceCase& c : cases)
-        input.push_back(c.xsd.string() + " " + c.xml.string());
+        pairs.emplace_back(c.xsd, c.xml);
     std::future<std::vector<std::string>> python =
-        std::async(std::launch::async,
-                   [&input]
-                   {
-                       return PythonPeer::Run("import xmlschema\n"
-                                              "for line in lines:\n"
-                                              "    xsd, xml = line.split(' ')\n"
-                                              "    try:\n"
-                                              "        schema = xmlschema.XMLSchema10(xsd)\n"
-                                              "    except Exception:\n"
-                                              "        print('E'); continue\n"
-                                              "    try:\n"
-                                              "        print('1' if schema.is_valid(xml) else '0')\n"
-                                              "    except Exception:\n"
-                                              "        print('0')\n",
-                                              input);
-                   });
+        std::async(std::launch::async, [&pairs] { return QoXSSuitePeers::XmlschemaVerdicts(pairs); });
 
-    xmlSetStructuredErrorFunc(nullptr, RegexInstanceQuiet);
+    std::optional<QoXSSuitePeers::QuietLibxml2> quiet(std::in_place);
     std::map<fs::path, std::unique_ptr<QoXSSuite::SchemaReading>> readings;
     for (RegexInstanceCase& c : cases)
     {
@@ -225,10 +190,10 @@ void RegexInstanceRun(size_t part, size_t parts)
             else
                 c.ours = QoXSSuite::CheckInstance(QoXSSuite::Root(instance), *reading, c.cause);
         }
-        c.libxml2 = RegexInstanceLibxml2(c.xsd, c.xml);
+        c.libxml2 = QoXSSuitePeers::Libxml2Validates(c.xsd, c.xml);
     }
     QoXSSuite::CompiledPatterns().clear();
-    xmlSetStructuredErrorFunc(nullptr, nullptr);
+    quiet.reset();
 
     bool pythonRan = true;
     try
