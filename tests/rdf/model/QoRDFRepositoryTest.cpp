@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "rdf/model/QoRDFDisplayName.h"
+#include "rdf/model/QoRDFTypeFlags.h"
 #include "rdf/model/QoRDFUndo.h"
 #include "rdf/model/QoRDFVocabulary.h"
 #include "tests/rdf/model/RDFModelTestSupport.h"
@@ -343,7 +345,8 @@ TEST(RDFRepositoryUndoPropertyTest, EveryEditUndoesAndRedoesExactly)
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 random(seed);
         auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
-        auto repository = std::make_unique<QoRDFRepository>();
+        auto hook = std::make_unique<QoRDFSemanticRepositoryHook>();
+        auto repository = std::make_unique<QoRDFRepository>(hook.get());
         auto history = std::make_unique<std::vector<std::unique_ptr<QoRDFUndoStep>>>();
         const QoSymbol main(u"file:///m"), other(u"file:///o");
         repository->SetMainDocument(main);
@@ -369,7 +372,8 @@ TEST(RDFRepositoryUndoPropertyTest, EveryEditUndoesAndRedoesExactly)
                                                    repository->GetPredicateIndex().end());
             QoRDFResource r = resources.empty() ? QoRDFResource() : resources[pick(resources.size())];
             QoRDFStatement s = statements.empty() ? QoRDFStatement() : statements[pick(statements.size())];
-            const int operation = static_cast<int>(pick(14));
+            const int operation = static_cast<int>(pick(20));
+            const QoRDFLiteral literal = s.IsNull() ? QoRDFLiteral() : QoRDFLiteral::Of(s.GetObject());
             switch (operation)
             {
             case 0:
@@ -428,6 +432,43 @@ TEST(RDFRepositoryUndoPropertyTest, EveryEditUndoesAndRedoesExactly)
                 else
                     repository->DeletePrefix(QoSymbol(pick(2) ? u"ex" : u"rdf"), step.get());
                 break;
+            case 13:
+                if (!literal.IsNull())
+                    QoRDFLiteral(literal).SetText(QoSymbol(pick(2) ? u"0042" : u"x"), step.get());
+                break;
+            case 14:
+                if (!literal.IsNull())
+                    QoRDFLiteral(literal).SetLanguage(QoSymbol(pick(2) ? u"de" : u""), step.get());
+                break;
+            case 15:
+                if (!literal.IsNull())
+                    QoRDFLiteral(literal).SetDatatype(
+                        QoSymbol(pick(2) ? QO_XSD_DATATYPE_NAMESPACE u"boolean" : REPO_NS u"own"),
+                        step.get());
+                break;
+            case 16:
+                if (const QoRDFPrefixEntry* entry =
+                        repository->FindPrefixEntry(QoSymbol(pick(2) ? u"ex" : u"rdf")))
+                {
+                    QoRDFPrefixEntry changed = *entry;
+                    if (pick(2))
+                        changed.namespaceURI = QoSymbol(REPO_NS u"other/");
+                    repository->ChangePrefix(changed, QoSymbol(pick(2) ? u"ex2" : u"r"), step.get());
+                }
+                break;
+            case 17:
+                repository->RegisterResource(QoRDFResource(uris[pick(5)]), step.get());
+                break;
+            case 18:
+            {
+                // Renames as the user types them: prefixed names, blank-node forms, relative names.
+                const char16_t* typed[] = {u"ex:renamed", u"blank node 7", u"_:typed",
+                                           u"#local",     u"ex:a",         u""};
+                QoString message;
+                if (!r.IsNull() && repository->GetPredicateIndex().count(QoRDFStatement(r)) == 0)
+                    SetResourceNameFromText(repository.get(), r, typed[pick(6)], step.get(), true, message);
+                break;
+            }
             default:
                 // Only what no statement uses is unregistered directly; Delete covers the rest.
                 if (!r.IsNull() && !r.HasStatements() &&
@@ -456,6 +497,7 @@ TEST(RDFRepositoryUndoPropertyTest, EveryEditUndoesAndRedoesExactly)
             history.reset();
         repository.reset();
         history.reset();
+        hook.reset();
     }
 }
 
