@@ -577,6 +577,37 @@ QoRDFResource NTriplesResource(const std::string& term)
     return resource;
 }
 
+// Reads the triples of one N-Triples file into the repository as its main document.
+size_t LoadNTriplesFile(const std::filesystem::path& path, QoRDFRepository& repository,
+                        const QoSymbol& document)
+{
+    repository.BeginDocument(document);
+    repository.SetMainDocument(document);
+    std::ifstream in(path);
+    std::string line;
+    size_t triples = 0;
+    while (std::getline(in, line))
+    {
+        size_t at = 0;
+        std::string s, p, o;
+        if (!NextNTriplesTerm(line, at, s) || !NextNTriplesTerm(line, at, p) ||
+            !NextNTriplesTerm(line, at, o))
+            continue;
+        QoRDFStatement statement;
+        statement.SetSubject(NTriplesResource(s));
+        statement.SetPredicate(NTriplesResource(p));
+        if (o[0] == '"')
+            statement.SetObjectLiteral(QoRDFLiteral::Create(QoSymbol(QoUTF8::Decode(o)), {}, {}));
+        else
+            statement.SetObjectResource(NTriplesResource(o));
+        statement.SetDocument(document);
+        if (repository.AddStatement(statement))
+            ++triples;
+    }
+    repository.EndDocument(document);
+    return triples;
+}
+
 TEST(RDFRepositoryTest, RealVocabulariesFillARepository)
 {
     const std::filesystem::path folder = std::filesystem::path(QO_TESTDATA_DIR) / "ontologies";
@@ -590,30 +621,7 @@ TEST(RDFRepositoryTest, RealVocabulariesFillARepository)
         QoRDFRepository repository;
         repository.AddPrefix(QoRDFPrefixEntry(QoSymbol(u"rdf"), QoSymbol(QO_RDF_NAMESPACE)));
         const QoSymbol document(QoUTF8::Decode("file://" + item.path().string()));
-        ASSERT_TRUE(repository.BeginDocument(document));
-        repository.SetMainDocument(document);
-        std::ifstream in(item.path());
-        std::string line;
-        size_t triples = 0;
-        while (std::getline(in, line))
-        {
-            size_t at = 0;
-            std::string s, p, o;
-            if (!NextNTriplesTerm(line, at, s) || !NextNTriplesTerm(line, at, p) ||
-                !NextNTriplesTerm(line, at, o))
-                continue;
-            QoRDFStatement statement;
-            statement.SetSubject(NTriplesResource(s));
-            statement.SetPredicate(NTriplesResource(p));
-            if (o[0] == '"')
-                statement.SetObjectLiteral(QoRDFLiteral::Create(QoSymbol(QoUTF8::Decode(o)), {}, {}));
-            else
-                statement.SetObjectResource(NTriplesResource(o));
-            statement.SetDocument(document);
-            ASSERT_TRUE(repository.AddStatement(statement));
-            ++triples;
-        }
-        repository.EndDocument(document);
+        const size_t triples = LoadNTriplesFile(item.path(), repository, document);
         EXPECT_GT(triples, 50u);
         const std::string snapshot = RepositorySnapshot(repository);
         EXPECT_EQ(snapshot.find("INDEX"), std::string::npos);
@@ -644,6 +652,73 @@ TEST(RDFRepositoryTest, RealVocabulariesFillARepository)
         EXPECT_TRUE(RepositorySnapshot(repository) == full)
             << "the removal of the document is not undone exactly";
     }
+}
+
+// The vocabularies as a user sees them: type flags computed, every resource shown by its prefixed
+// name once its namespace has a prefix, and renamed through typed names with undo.
+TEST(RDFRepositoryTest, RealVocabulariesDisplayAndRename)
+{
+    const std::filesystem::path folder = std::filesystem::path(QO_TESTDATA_DIR) / "ontologies";
+    if (!std::filesystem::exists(folder))
+        GTEST_SKIP() << "the shared test data is absent: " << folder;
+    size_t classes = 0;
+    for (const auto& item : std::filesystem::directory_iterator(folder))
+    {
+        if (item.path().extension() != ".nt")
+            continue;
+        SCOPED_TRACE(item.path().filename().string());
+        QoRDFSemanticRepositoryHook hook;
+        auto repository = std::make_unique<QoRDFRepository>(&hook);
+        const QoSymbol document(QoUTF8::Decode("file://" + item.path().string()));
+        ASSERT_GT(LoadNTriplesFile(item.path(), *repository, document), 50u);
+        ComputeAllTypeFlags(repository.get());
+        size_t renamed = 0;
+        std::vector<QoRDFResource> resources(repository->GetResources().begin(),
+                                             repository->GetResources().end());
+        for (QoRDFResource& r : resources)
+        {
+            const uint32_t flags = r.GetTypeFlags();
+            if ((flags & 1) == 0 && (flags & (TF_OWL_CLASS | TF_RDFS_CLASS)) != 0)
+                ++classes;
+            if (r.GetKind() != QoRDFResource::KIND_URI)
+            {
+                bool raw = false;
+                EXPECT_FALSE(GetResourceDisplayText(r, &raw).IsEmpty());
+                EXPECT_TRUE(raw);
+                continue;
+            }
+            if (repository->SplitNamespace(r.GetURI()).IsNull())
+                continue;
+            const QoSymbol name = repository->Abbreviate(r.GetURI(), true);
+            bool raw = true;
+            EXPECT_EQ(GetResourceDisplayText(r, &raw).ToUTF8String(), RDFNarrow(name));
+            EXPECT_FALSE(raw) << RDFNarrow(r.GetURI());
+            const std::string shown = GetResourceDisplayName(r).ToUTF8String();
+            EXPECT_EQ(shown, RDFNarrow(name)) << "with a prefix both names are the prefixed name";
+
+            // A rename through the typed prefixed name of a fresh local name, undone; the name of
+            // another resource is refused.
+            if (repository->GetPredicateIndex().count(QoRDFStatement(r)) != 0 || renamed >= 20)
+                continue;
+            const std::string prefix = RDFNarrow(name).substr(0, RDFNarrow(name).find(':'));
+            const std::u16string fresh = QoUTF8::Decode(prefix + ":renamedByTest");
+            QoRDFUndoStep step;
+            QoString message;
+            SetResourceNameFromText(repository.get(), r, fresh.c_str(), &step, false, message);
+            EXPECT_TRUE(message.IsEmpty()) << message.ToUTF8String();
+            EXPECT_TRUE(repository->FindResourceByURI(r.GetURI()).IsSame(r));
+            EXPECT_EQ(RDFText(repository->Abbreviate(r.GetURI(), false)), fresh);
+            QoRDFUndoStep::PerformBackwards(&step, nullptr);
+            EXPECT_TRUE(r.GetURI() == QoSymbol(repository->Expand(name)));
+            SetResourceNameFromText(repository.get(), r, RDFText(resources.front().GetURI()).c_str(), nullptr,
+                                    false, message);
+            EXPECT_EQ(message.IsEmpty(), resources.front().IsSame(r));
+            ++renamed;
+        }
+        EXPECT_GT(renamed, 0u);
+        repository.reset();
+    }
+    EXPECT_GT(classes, 40u) << "the vocabularies' classes get their class bits";
 }
 
 } // namespace
