@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "rdf/model/QoRDFModel.h"
 #include "rdf/model/QoRDFProblem.h"
 
 class QoRDFRepository;

@@ -24,8 +24,12 @@ std::shared_ptr<QoRDFSourceTree> QoRDFSourceTree::Adopt(QoXMLData* root)
 {
     if (!root)
         return nullptr;
+    // A tree has one owner group: adopting it again shares it rather than deleting it twice.
+    auto& trees = SourceTreesByRoot();
+    if (auto found = trees.find(root); found != trees.end())
+        return found->second->shared_from_this();
     std::shared_ptr<QoRDFSourceTree> tree(new QoRDFSourceTree(root));
-    SourceTreesByRoot()[root] = tree.get();
+    trees[root] = tree.get();
     return tree;
 }
 
@@ -97,24 +101,68 @@ template <class Impl> const Impl* SourceInfoOf(const QoSymbol& info)
     return info.IsClass(Impl::GetClassRecord()) ? static_cast<const Impl*>(info.GetPointer()) : nullptr;
 }
 
-// The node that a record names for an item: its owner when it lies in an entity's content.
-QoXMLData* SourceInfoOwnerNode(const QoInfoset_InformationItem& item, bool& own)
+// One side of a statement's RDF/XML information: its node field, the place of its form code and the
+// code of a construct that lies in an entity's content.
+struct SourceInfoSide
 {
-    QoXMLData* owner = item.GetOwnerNode();
-    own = owner == item.GetNode();
-    return owner;
-}
+    QoRDFSourceNode QoRDFXMLStatementInfoImpl::*node;
+    int shift;
+    unsigned notOwn;
+};
+constexpr SourceInfoSide SourceInfoSubject{&QoRDFXMLStatementInfoImpl::subjectNode, 0, SUBJECT_FORM_NOT_OWN};
+constexpr SourceInfoSide SourceInfoPredicate{&QoRDFXMLStatementInfoImpl::predicateNode, 4,
+                                             PREDICATE_FORM_NOT_OWN};
+constexpr SourceInfoSide SourceInfoObject{&QoRDFXMLStatementInfoImpl::objectNode, 8, OBJECT_FORM_NOT_OWN};
 
-void SourceInfoSetForm(QoSymbol& info, int shift, unsigned code, bool unshare)
+void SourceInfoSetNode(QoSymbol& info, const SourceInfoSide& side, const QoRDFSourceNode& node, bool unshare)
 {
     if (auto* impl = SourceInfoWritable<QoRDFXMLStatementInfoImpl>(info, unshare))
-        impl->forms = (impl->forms & ~(0xFu << shift)) | ((code & 0xFu) << shift);
+        impl->*side.node = node;
 }
 
-unsigned SourceInfoGetForm(const QoSymbol& info, int shift)
+void SourceInfoSetForm(QoSymbol& info, const SourceInfoSide& side, unsigned code, bool unshare)
+{
+    if (auto* impl = SourceInfoWritable<QoRDFXMLStatementInfoImpl>(info, unshare))
+        impl->forms = (impl->forms & ~(0xFu << side.shift)) | ((code & 0xFu) << side.shift);
+}
+
+unsigned SourceInfoGetForm(const QoSymbol& info, const SourceInfoSide& side)
 {
     const auto* impl = SourceInfoOf<QoRDFXMLStatementInfoImpl>(info);
-    return impl ? (impl->forms >> shift) & 0xFu : 0;
+    return impl ? (impl->forms >> side.shift) & 0xFu : 0;
+}
+
+QoXMLData* SourceInfoGetNode(const QoSymbol& info, const SourceInfoSide& side)
+{
+    const auto* impl = SourceInfoOf<QoRDFXMLStatementInfoImpl>(info);
+    return impl ? (impl->*side.node).Get() : nullptr;
+}
+
+// The form (the not-own code for an item in an entity's content) and, with withNode, the item's
+// owner node, else no node.
+void SourceInfoRecord(QoSymbol& info, const SourceInfoSide& side, const QoInfoset_InformationItem& item,
+                      unsigned code, bool unshare, bool withNode)
+{
+    QoXMLData* owner = item.GetOwnerNode();
+    SourceInfoSetForm(info, side, owner == item.GetNode() ? code : side.notOwn, unshare);
+    SourceInfoSetNode(info, side, QoRDFSourceNode(withNode ? owner : nullptr), false);
+}
+
+// One side taken from another side of another statement; with an item, recorded from the item.
+void SourceInfoFromOther(QoSymbol& info, const SourceInfoSide& side, const QoSymbol& other,
+                         const SourceInfoSide& otherSide, unsigned code,
+                         const QoInfoset_InformationItem* item, bool unshare)
+{
+    if (item)
+    {
+        SourceInfoRecord(info, side, *item, code, unshare, true);
+        return;
+    }
+    // The node reference itself is copied: it keeps the tree it was recorded in.
+    const auto* from = SourceInfoOf<QoRDFXMLStatementInfoImpl>(other);
+    const QoRDFSourceNode node = from ? from->*otherSide.node : QoRDFSourceNode();
+    SourceInfoSetForm(info, side, code, unshare);
+    SourceInfoSetNode(info, side, node, false);
 }
 
 } // namespace
@@ -137,145 +185,105 @@ unsigned SubjectFormOfObjectForm(unsigned objectForm)
 
 void SetStatementSubjectNode(QoSymbol& info, QoXMLData* node, bool unshare)
 {
-    if (auto* impl = SourceInfoWritable<QoRDFXMLStatementInfoImpl>(info, unshare))
-        impl->subjectNode = QoRDFSourceNode(node);
+    SourceInfoSetNode(info, SourceInfoSubject, QoRDFSourceNode(node), unshare);
 }
 
 void SetStatementPredicateNode(QoSymbol& info, QoXMLData* node, bool unshare)
 {
-    if (auto* impl = SourceInfoWritable<QoRDFXMLStatementInfoImpl>(info, unshare))
-        impl->predicateNode = QoRDFSourceNode(node);
+    SourceInfoSetNode(info, SourceInfoPredicate, QoRDFSourceNode(node), unshare);
 }
 
 void SetStatementObjectNode(QoSymbol& info, QoXMLData* node, bool unshare)
 {
-    if (auto* impl = SourceInfoWritable<QoRDFXMLStatementInfoImpl>(info, unshare))
-        impl->objectNode = QoRDFSourceNode(node);
+    SourceInfoSetNode(info, SourceInfoObject, QoRDFSourceNode(node), unshare);
 }
 
 void SetStatementSubjectForm(QoSymbol& info, unsigned code, bool unshare)
 {
-    SourceInfoSetForm(info, 0, code, unshare);
+    SourceInfoSetForm(info, SourceInfoSubject, code, unshare);
 }
 
 void SetStatementPredicateForm(QoSymbol& info, unsigned code, bool unshare)
 {
-    SourceInfoSetForm(info, 4, code, unshare);
+    SourceInfoSetForm(info, SourceInfoPredicate, code, unshare);
 }
 
 void SetStatementObjectForm(QoSymbol& info, unsigned code, bool unshare)
 {
-    SourceInfoSetForm(info, 8, code, unshare);
+    SourceInfoSetForm(info, SourceInfoObject, code, unshare);
 }
 
 void RecordStatementSubject(QoSymbol& info, const QoInfoset_InformationItem& item, unsigned code,
                             bool unshare)
 {
-    bool own = true;
-    QoXMLData* node = SourceInfoOwnerNode(item, own);
-    SetStatementSubjectForm(info, own ? code : SUBJECT_FORM_NOT_OWN, unshare);
-    SetStatementSubjectNode(info, node, false);
+    SourceInfoRecord(info, SourceInfoSubject, item, code, unshare, true);
 }
 
 void RecordStatementPredicate(QoSymbol& info, const QoInfoset_InformationItem& item, unsigned code,
                               bool unshare)
 {
-    bool own = true;
-    QoXMLData* node = SourceInfoOwnerNode(item, own);
-    SetStatementPredicateForm(info, own ? code : PREDICATE_FORM_NOT_OWN, unshare);
-    SetStatementPredicateNode(info, node, false);
+    SourceInfoRecord(info, SourceInfoPredicate, item, code, unshare, true);
 }
 
 void RecordStatementPredicateForm(QoSymbol& info, const QoInfoset_InformationItem& item, unsigned code,
                                   bool unshare)
 {
-    bool own = true;
-    SourceInfoOwnerNode(item, own);
-    SetStatementPredicateForm(info, own ? code : PREDICATE_FORM_NOT_OWN, unshare);
-    SetStatementPredicateNode(info, nullptr, false);
+    SourceInfoRecord(info, SourceInfoPredicate, item, code, unshare, false);
 }
 
 void RecordStatementObject(QoSymbol& info, const QoInfoset_InformationItem& item, unsigned code, bool unshare)
 {
-    bool own = true;
-    QoXMLData* node = SourceInfoOwnerNode(item, own);
-    SetStatementObjectForm(info, own ? code : OBJECT_FORM_NOT_OWN, unshare);
-    SetStatementObjectNode(info, node, false);
+    SourceInfoRecord(info, SourceInfoObject, item, code, unshare, true);
 }
 
 void RecordStatementObjectForm(QoSymbol& info, const QoInfoset_InformationItem& item, unsigned code,
                                bool unshare)
 {
-    bool own = true;
-    SourceInfoOwnerNode(item, own);
-    SetStatementObjectForm(info, own ? code : OBJECT_FORM_NOT_OWN, unshare);
-    SetStatementObjectNode(info, nullptr, false);
+    SourceInfoRecord(info, SourceInfoObject, item, code, unshare, false);
 }
 
 void SetObjectFromSubjectOf(QoSymbol& info, const QoSymbol& other, const QoInfoset_InformationItem* item,
                             bool unshare)
 {
-    const unsigned code = ObjectFormOfSubjectForm(GetStatementSubjectForm(other));
-    if (item)
-    {
-        RecordStatementObject(info, *item, code, unshare);
-        return;
-    }
-    // Copy the node reference itself: it keeps the tree it was recorded in.
-    const auto* from = SourceInfoOf<QoRDFXMLStatementInfoImpl>(other);
-    const QoRDFSourceNode node = from ? from->subjectNode : QoRDFSourceNode();
-    SetStatementObjectForm(info, code, unshare);
-    if (auto* impl = SourceInfoWritable<QoRDFXMLStatementInfoImpl>(info, false))
-        impl->objectNode = node;
+    SourceInfoFromOther(info, SourceInfoObject, other, SourceInfoSubject,
+                        ObjectFormOfSubjectForm(GetStatementSubjectForm(other)), item, unshare);
 }
 
 void SetSubjectFromObjectOf(QoSymbol& info, const QoSymbol& other, const QoInfoset_InformationItem* item,
                             bool unshare)
 {
-    const unsigned code = SubjectFormOfObjectForm(GetStatementObjectForm(other));
-    if (item)
-    {
-        RecordStatementSubject(info, *item, code, unshare);
-        return;
-    }
-    const auto* from = SourceInfoOf<QoRDFXMLStatementInfoImpl>(other);
-    const QoRDFSourceNode node = from ? from->objectNode : QoRDFSourceNode();
-    SetStatementSubjectForm(info, code, unshare);
-    if (auto* impl = SourceInfoWritable<QoRDFXMLStatementInfoImpl>(info, false))
-        impl->subjectNode = node;
+    SourceInfoFromOther(info, SourceInfoSubject, other, SourceInfoObject,
+                        SubjectFormOfObjectForm(GetStatementObjectForm(other)), item, unshare);
 }
 
 QoXMLData* GetStatementSubjectNode(const QoSymbol& info)
 {
-    const auto* impl = SourceInfoOf<QoRDFXMLStatementInfoImpl>(info);
-    return impl ? impl->subjectNode.Get() : nullptr;
+    return SourceInfoGetNode(info, SourceInfoSubject);
 }
 
 QoXMLData* GetStatementPredicateNode(const QoSymbol& info)
 {
-    const auto* impl = SourceInfoOf<QoRDFXMLStatementInfoImpl>(info);
-    return impl ? impl->predicateNode.Get() : nullptr;
+    return SourceInfoGetNode(info, SourceInfoPredicate);
 }
 
 QoXMLData* GetStatementObjectNode(const QoSymbol& info)
 {
-    const auto* impl = SourceInfoOf<QoRDFXMLStatementInfoImpl>(info);
-    return impl ? impl->objectNode.Get() : nullptr;
+    return SourceInfoGetNode(info, SourceInfoObject);
 }
 
 unsigned GetStatementSubjectForm(const QoSymbol& info)
 {
-    return SourceInfoGetForm(info, 0);
+    return SourceInfoGetForm(info, SourceInfoSubject);
 }
 
 unsigned GetStatementPredicateForm(const QoSymbol& info)
 {
-    return SourceInfoGetForm(info, 4);
+    return SourceInfoGetForm(info, SourceInfoPredicate);
 }
 
 unsigned GetStatementObjectForm(const QoSymbol& info)
 {
-    return SourceInfoGetForm(info, 8);
+    return SourceInfoGetForm(info, SourceInfoObject);
 }
 
 QoXMLData* GetStatementSubjectElement(const QoSymbol& info)

@@ -19,8 +19,9 @@ class QoXMLData;
 class QoInfoset_InformationItem;
 class QoSymbolImplClass;
 
-// A data tree that source-form records may point into. Adopting takes the tree over: it is deleted
-// when the last owner lets go. Only nodes of an adopted tree can be recorded.
+// A data tree that source-form records may point into. Adopting takes the tree over (adopting it
+// again shares it): it is deleted when the last owner lets go. Only nodes of an adopted tree can be
+// recorded.
 class QoRDFSourceTree : public std::enable_shared_from_this<QoRDFSourceTree>
 {
 public:

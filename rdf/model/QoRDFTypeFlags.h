@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 
+#include "Libs/qocore/QoString.h"
 #include "rdf/model/QoRDFRepository.h"
 
 enum : uint32_t

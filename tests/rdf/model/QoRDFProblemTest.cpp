@@ -189,6 +189,17 @@ TEST(RDFSourceInfoTest, RecordsOfAReplacedTreeAnswerNoPosition)
     QoString shown;
     FormatProblemSymbol(shown, position);
     EXPECT_EQ(shown.ToUTF8String(), "RDF/XML");
+    // Adopting a tree twice shares it: the second owner keeps it alive, and it is deleted once.
+    QoSymbol first, second;
+    NodeHolder shared = NewDocument();
+    QoXMLData* sharedRoot = shared.release();
+    SetRepositoryDocument(first, sharedRoot);
+    SetRepositoryDocument(second, sharedRoot);
+    const QoSymbol sharedPosition = MakeLoaderProblemPosition(sharedRoot);
+    first = QoSymbol();
+    EXPECT_EQ(GetProblemSourcePosition(sharedPosition).first, sharedRoot);
+    second = QoSymbol();
+    EXPECT_EQ(GetProblemSourcePosition(sharedPosition).first, nullptr);
     // A node that belongs to no adopted tree is never recorded as a position.
     NodeHolder loose = NewDocument();
     EXPECT_EQ(GetProblemSourcePosition(MakeLoaderProblemPosition(loose.get())).first, nullptr);
