@@ -86,8 +86,10 @@ QoString GetResourceDisplayName(const QoRDFResource& resource)
     if (resource.GetKind() == QoRDFResource::KIND_NODE_ID)
         return GetBlankNodeLabel(resource);
     const uint32_t flags = resource.GetTypeFlags();
-    if (resource.GetKind() == QoRDFResource::KIND_ANONYMOUS ||
-        (flags & (TF_COMPLETE | TF_OWL_THING | TF_OWL_NOTHING | TF_OWL_CLASS)) != 0)
+    // Class bits count only in a word that is no property code.
+    const bool className = (flags & TF_PROPERTY_CODE) == 0 &&
+                           (flags & (TF_COMPLETE | TF_OWL_THING | TF_OWL_NOTHING | TF_OWL_CLASS)) != 0;
+    if (resource.GetKind() == QoRDFResource::KIND_ANONYMOUS || className)
         return GetResourceDisplayText(resource);
     const QoSymbol shown = AbbreviateForDisplay(resource.GetURI(), resource.GetRepository());
     return QoString(shown.c_str() ? shown.c_str() : u"");

@@ -72,6 +72,9 @@ TEST_F(DisplayNameFixture, DisplayNames)
     EXPECT_EQ(GetResourceDisplayName(cls).ToUTF8String(), "o:Cls");
     EXPECT_EQ(GetResourceDisplayName(unknown).ToUTF8String(), "http://elsewhere.org/u%20v")
         << "the abbreviation, not the display text";
+    unknown.SetTypeFlags(TERM_OWL_CARDINALITY);
+    EXPECT_EQ(GetResourceDisplayName(unknown).ToUTF8String(), "http://elsewhere.org/u%20v")
+        << "a property code is no class, though it shares a bit with owl:Thing";
     unknown.SetTypeFlags(TF_OWL_THING);
     EXPECT_EQ(GetResourceDisplayName(unknown).ToUTF8String(), "http://elsewhere.org/u v");
     QoRDFResource named = Register(u"http://example.org/n");
