@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "rdf/model/QoRDFUndo.h"
 #include "rdf/model/QoRDFVocabulary.h"
 #include "tests/rdf/model/RDFModelTestSupport.h"
 
@@ -233,6 +234,22 @@ TEST_F(TypeFlagsFixture, UnregisteringATermDropsItsCodeWhoeverHoldsIt)
     EXPECT_TRUE(hook->GetTermResource(TERM_ANNOTATION_PROPERTY).IsNull());
     EXPECT_EQ(hook->GetTermCode(comment), 0u);
     EXPECT_EQ(hook->GetTermCode(label), TERM_ANNOTATION_PROPERTY) << "label keeps its own entry";
+}
+
+// The hook follows registration through undo and redo as well.
+TEST_F(TypeFlagsFixture, UndoneUnregistrationRestoresTheTerm)
+{
+    const QoRDFResource label = Register(QoRDFVocabularyRDFS::psz_label);
+    QoRDFUndoStep step;
+    ASSERT_TRUE(repository->UnregisterResourceByURI(label, &step));
+    EXPECT_TRUE(hook->GetTermResource(TERM_ANNOTATION_PROPERTY).IsNull());
+    QoRDFUndoStep redo;
+    QoRDFUndoStep::PerformBackwards(&step, &redo);
+    EXPECT_TRUE(hook->GetTermResource(TERM_ANNOTATION_PROPERTY).IsSame(label));
+    EXPECT_EQ(hook->GetTermCode(label), TERM_ANNOTATION_PROPERTY);
+    QoRDFUndoStep::PerformBackwards(&redo, nullptr);
+    EXPECT_TRUE(hook->GetTermResource(TERM_ANNOTATION_PROPERTY).IsNull());
+    EXPECT_EQ(hook->GetTermCode(label), 0u);
 }
 
 TEST_F(TypeFlagsFixture, Predicates)
