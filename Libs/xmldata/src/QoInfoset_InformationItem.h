@@ -25,6 +25,16 @@ public:
     // Attribute type code of a context record that holds none (CDATA).
     static constexpr int32_t NoAttributeType = 47;
 
+    // Receives the namespace-production violations that qualified-name checks find (kind, the unit
+    // and line of the failed test, the production, the offending text). It may throw.
+    class TNamespaceConstraintExceptionHandler
+    {
+    public:
+        virtual void Report(int32_t kind, const char16_t* sourceUnit, int32_t sourceLine,
+                            const char16_t* production, const char16_t* text) = 0;
+        virtual ~TNamespaceConstraintExceptionHandler() = default;
+    };
+
     constexpr QoInfoset_InformationItem() noexcept = default;
     QoInfoset_InformationItem(const QoInfoset_InformationItem&) noexcept = default;
     QoInfoset_InformationItem& operator=(const QoInfoset_InformationItem&) noexcept = default;
