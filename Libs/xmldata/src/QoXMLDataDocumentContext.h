@@ -5,6 +5,10 @@
 // a property code, and the document's ID table.
 
 #include <cstdint>
+#include <map>
+#include <string>
+
+#include "Libs/qocore/QoSymbol.h"
 
 #include "Libs/xmldata/src/QoXMLDataChildList.h"
 #include "Libs/xmldata/src/QoXMLDataIDTable.h"
@@ -54,6 +58,9 @@ public:
             idTable = table;
     }
 
+    // Texts to wrapped items, kept for the information-set view; a copied context starts empty.
+    std::map<std::u16string, QoSymbol>& GetViewMap() noexcept { return viewMap; }
+
     // Takes the node over: an attribute goes before the first member, any other node after the last.
     void AddMember(QoXMLData* node);
     const QoXMLDataChildList& GetMembers() const noexcept { return members; }
@@ -68,4 +75,5 @@ private:
     uint8_t flags = 0;
     int32_t propertyCode = InitialPropertyCode;
     QoXMLDataIDTable idTable;
+    std::map<std::u16string, QoSymbol> viewMap;
 };
