@@ -354,3 +354,23 @@ TEST_F(InfosetViewTest, WrappersOfOtherItemsCompareByDisplayName)
     EXPECT_EQ(Item::FromSymbol(t), text);
 }
 } // namespace
+
+namespace
+{
+TEST_F(InfosetViewTest, CopiesOfAChildWalkMoveApart)
+{
+    QoInfoset_InformationItemIterator first = root.GetChildren();
+    first.First();
+    QoInfoset_InformationItemIterator second = first;
+    EXPECT_EQ(first.GetImpl(), second.GetImpl());
+    second.Next();
+    EXPECT_NE(first.GetImpl(), second.GetImpl());
+    EXPECT_EQ(Utf8(first.Current().GetNodeName()), "Text");
+    EXPECT_EQ(Utf8(second.Current().GetNodeName()), "p:inner");
+    QoInfoset_InformationItemIterator third = second;
+    first.Next();
+    first.Next();
+    EXPECT_EQ(Utf8(first.Current().GetNodeName()), "CData");
+    EXPECT_EQ(Utf8(third.Current().GetNodeName()), "p:inner");
+}
+} // namespace

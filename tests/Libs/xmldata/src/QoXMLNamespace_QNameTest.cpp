@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "Libs/qocore/QoXMLCharsAndTokens.h"
+#include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"
+#include "tests/Libs/xmldata/src/XMLDataTestSupport.h"
 #include "tests/Libs/xmldata/src/SuiteDocuments.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/Utf8.h"
@@ -168,5 +170,27 @@ TEST(QoXMLQName, ChecksAgreeWithLibxml2OnTheSuiteNames)
               << " conformance files judged as libxml2 judges them, " << rejected << " not qualified names\n";
     EXPECT_GT(names.size(), 500u);
     EXPECT_GT(rejected, 10);
+}
+} // namespace
+
+namespace
+{
+TEST(QoXMLQName, ItemsSplitTheirNamesWithAndWithoutChecks)
+{
+    QoXMLDataXMLDocStruct doc;
+    xmldatatest::Build(&doc, "p:a:b(@1q:c=v)");
+    const QoInfoset_InformationItem element =
+        QoInfoset_InformationItem::FromElementNode(xmldatatest::Child(&doc, 0));
+    const QoInfoset_InformationItem attribute =
+        QoInfoset_InformationItem::FromAttributeNode(xmldatatest::Child(element.GetNode(), 0));
+    RecordingQNameHandler handler;
+    QoXMLQName name;
+    element.GetQName(name);
+    EXPECT_EQ(Utf8(name.localPart), "a:b");
+    EXPECT_TRUE(handler.reports.empty());
+    element.GetQNameChecked(name);
+    attribute.GetQNameChecked(name);
+    EXPECT_EQ(Utf8(name.prefix), "1q");
+    EXPECT_EQ(handler.reports, (std::vector<std::string>{"126 NCName a:b", "148 NCName 1q"}));
 }
 } // namespace
