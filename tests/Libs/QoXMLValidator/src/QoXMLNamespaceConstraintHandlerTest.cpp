@@ -11,7 +11,7 @@
 namespace
 {
 // The record that a checked split of the name throws.
-QoXMLValidatorException CatchRecord(const char16_t* name)
+QoXMLValidatorException NamespaceHandlerCatchRecord(const char16_t* name)
 {
     try
     {
@@ -42,7 +42,7 @@ TEST(QoXMLNamespaceConstraintHandler, MalformedNamesRaiseNamespaceProductionReco
     TNamespaceConstraintExceptionHandler::Install();
     for (const Row& row : rows)
     {
-        const QoXMLValidatorException record = CatchRecord(row.name);
+        const QoXMLValidatorException record = NamespaceHandlerCatchRecord(row.name);
         EXPECT_EQ(record.kind, k_XMLNC_NSProduction);
         EXPECT_EQ(std::u16string(record.clause), row.clause);
         EXPECT_EQ(std::u16string(record.sourceFile), u"Libs/xmldata/src/QoXMLNamespace_QName");

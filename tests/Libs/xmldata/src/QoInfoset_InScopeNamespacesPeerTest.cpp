@@ -24,33 +24,33 @@ namespace fs = std::filesystem;
 
 namespace
 {
-using NamespaceList = std::vector<std::string>;
+using InScopeNamespaceList = std::vector<std::string>;
 
-void CollectOurElements(QoXMLData* node, std::vector<QoXMLData*>& out)
+void InScopeOurElements(QoXMLData* node, std::vector<QoXMLData*>& out)
 {
     for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
     {
         if (pos->node->IsElement())
             out.push_back(pos->node);
-        CollectOurElements(pos->node, out);
+        InScopeOurElements(pos->node, out);
     }
 }
 
 // The elements of the document: with entity references kept, their content is the entity's.
-void CollectPeerElements(xmlNodePtr node, std::vector<xmlNodePtr>& out)
+void InScopePeerElements(xmlNodePtr node, std::vector<xmlNodePtr>& out)
 {
     for (xmlNodePtr child = node->children; child != nullptr; child = child->next)
     {
         if (child->type != XML_ELEMENT_NODE)
             continue;
         out.push_back(child);
-        CollectPeerElements(child, out);
+        InScopePeerElements(child, out);
     }
 }
 
-NamespaceList OurNamespaces(QoXMLData* element)
+InScopeNamespaceList InScopeOurNamespaces(QoXMLData* element)
 {
-    NamespaceList out;
+    InScopeNamespaceList out;
     QoInfoset_InformationItemIterator it =
         QoInfoset_InformationItem::FromElementNode(element).GetInScopeNamespaces();
     for (it.First(); it.IsValid(); it.Next())
@@ -63,9 +63,9 @@ NamespaceList OurNamespaces(QoXMLData* element)
     return out;
 }
 
-NamespaceList PeerNamespaces(xmlDocPtr doc, xmlNodePtr element)
+InScopeNamespaceList InScopePeerNamespaces(xmlDocPtr doc, xmlNodePtr element)
 {
-    NamespaceList out;
+    InScopeNamespaceList out;
     xmlNsPtr* list = xmlGetNsList(doc, element);
     for (xmlNsPtr* ns = list; ns != nullptr && *ns != nullptr; ++ns)
         out.push_back(peertest::Str((*ns)->prefix) + "=" + peertest::Str((*ns)->href));
@@ -74,7 +74,7 @@ NamespaceList PeerNamespaces(xmlDocPtr doc, xmlNodePtr element)
     return out;
 }
 
-std::string Joined(const NamespaceList& list)
+std::string InScopeJoined(const InScopeNamespaceList& list)
 {
     std::string out;
     for (const std::string& entry : list)
@@ -103,27 +103,27 @@ void InScopeErrorSink(void*, xmlError* error)
 
 // The first element whose lists differ, as a message; empty when all agree. Sets unexpanded when
 // libxml2 kept an entity reference in a namespace name.
-std::string FirstDifference(xmlDocPtr peer, const std::vector<QoXMLData*>& ourElements,
-                            const std::vector<xmlNodePtr>& peerElements, bool& unexpanded,
-                            long long& declared)
+std::string InScopeFirstDifference(xmlDocPtr peer, const std::vector<QoXMLData*>& ourElements,
+                                   const std::vector<xmlNodePtr>& peerElements, bool& unexpanded,
+                                   long long& declared)
 {
     declared = 0;
     for (size_t i = 0; i < ourElements.size(); ++i)
     {
-        const NamespaceList mine = OurNamespaces(ourElements[i]);
-        const NamespaceList theirs = PeerNamespaces(peer, peerElements[i]);
+        const InScopeNamespaceList mine = InScopeOurNamespaces(ourElements[i]);
+        const InScopeNamespaceList theirs = InScopePeerNamespaces(peer, peerElements[i]);
         if (mine != theirs)
         {
-            unexpanded = Joined(theirs).find('&') != std::string::npos;
+            unexpanded = InScopeJoined(theirs).find('&') != std::string::npos;
             return "element " + std::to_string(i) + " <" + Utf8(ourElements[i]->GetName()) + ">: ours " +
-                   Joined(mine) + ", libxml2 " + Joined(theirs);
+                   InScopeJoined(mine) + ", libxml2 " + InScopeJoined(theirs);
         }
         declared += mine.empty() ? 0 : 1;
     }
     return std::string();
 }
 
-void CompareDocument(const fs::path& file, InScopeTally& tally)
+void InScopeCompareDocument(const fs::path& file, InScopeTally& tally)
 {
     SCOPED_TRACE(file.string());
     NodeHolder ours = suitedocs::Parse(file);
@@ -154,9 +154,9 @@ void CompareDocument(const fs::path& file, InScopeTally& tally)
                       QoXMLDataEntityResult::Done);
         }
         std::vector<QoXMLData*> ourElements;
-        CollectOurElements(ours.get(), ourElements);
+        InScopeOurElements(ours.get(), ourElements);
         std::vector<xmlNodePtr> peerElements;
-        CollectPeerElements(reinterpret_cast<xmlNodePtr>(peer), peerElements);
+        InScopePeerElements(reinterpret_cast<xmlNodePtr>(peer), peerElements);
         if (ourElements.size() != peerElements.size())
         {
             // Only replaced entities bring elements of their own.
@@ -168,7 +168,8 @@ void CompareDocument(const fs::path& file, InScopeTally& tally)
         }
         bool unexpanded = false;
         long long declared = 0;
-        const std::string difference = FirstDifference(peer, ourElements, peerElements, unexpanded, declared);
+        const std::string difference =
+            InScopeFirstDifference(peer, ourElements, peerElements, unexpanded, declared);
         xmlFreeDoc(peer);
         if (!difference.empty() && unexpanded && options == 0)
             continue;
@@ -181,17 +182,17 @@ void CompareDocument(const fs::path& file, InScopeTally& tally)
     }
 }
 
-InScopeTally CompareAll(const std::vector<fs::path>& files)
+InScopeTally InScopeCompareAll(const std::vector<fs::path>& files)
 {
     InScopeTally tally;
     xmlSetStructuredErrorFunc(nullptr, InScopeErrorSink);
     for (const fs::path& file : files)
-        CompareDocument(file, tally);
+        InScopeCompareDocument(file, tally);
     xmlSetStructuredErrorFunc(nullptr, nullptr);
     return tally;
 }
 
-void Print(const char* what, const InScopeTally& tally)
+void InScopePrint(const char* what, const InScopeTally& tally)
 {
     std::cout << "[ inscope  ] " << what << ": " << tally.documents << " documents, " << tally.elements
               << " elements (" << tally.declared << " with namespaces in scope) equal to libxml2's; "
@@ -206,8 +207,8 @@ TEST(QoInfosetInScopeNamespaces, NamespaceTestsOfTheConformanceSuite)
     const std::vector<fs::path> files = suitedocs::Collect({root}, {".xml"});
     if (files.empty())
         GTEST_SKIP() << "no namespace tests under " << root << " (shared test data missing)";
-    const InScopeTally tally = CompareAll(files);
-    Print("namespace tests", tally);
+    const InScopeTally tally = InScopeCompareAll(files);
+    InScopePrint("namespace tests", tally);
     EXPECT_GE(tally.documents, 25);
     EXPECT_GE(tally.declared, 25);
 }
@@ -222,8 +223,8 @@ TEST(QoInfosetInScopeNamespaces, OtherDocumentsOfTheConformanceSuite)
     files.erase(std::remove_if(files.begin(), files.end(),
                                [&](const fs::path& f) { return f.string().rfind(namespaces, 0) == 0; }),
                 files.end());
-    const InScopeTally tally = CompareAll(files);
-    Print("conformance suite", tally);
+    const InScopeTally tally = InScopeCompareAll(files);
+    InScopePrint("conformance suite", tally);
     EXPECT_GT(tally.documents, 1000);
 }
 
@@ -233,8 +234,8 @@ TEST(QoInfosetInScopeNamespaces, Ontologies)
     const std::vector<fs::path> files = suitedocs::Collect({root}, {".xml", ".rdf", ".rdfs", ".owl"});
     if (files.empty())
         GTEST_SKIP() << "no ontologies under " << root << " (shared test data missing)";
-    const InScopeTally tally = CompareAll(files);
-    Print("ontologies", tally);
+    const InScopeTally tally = InScopeCompareAll(files);
+    InScopePrint("ontologies", tally);
     EXPECT_EQ(tally.rejected, 0);
     EXPECT_GT(tally.declared, 1000);
 }

@@ -39,7 +39,7 @@ QoXMLData* IteratorNewNode(QoXMLData* doc, const std::string& form)
 }
 
 // Links nodes in the given order, whatever their kinds (the list operations put attributes first).
-void LinkInOrder(QoXMLData* parent, std::initializer_list<QoXMLData*> nodes)
+void IteratorLinkInOrder(QoXMLData* parent, std::initializer_list<QoXMLData*> nodes)
 {
     QoXMLDataChildList* list = parent->GetChildList();
     for (QoXMLData* node : nodes)
@@ -49,14 +49,14 @@ void LinkInOrder(QoXMLData* parent, std::initializer_list<QoXMLData*> nodes)
     }
 }
 
-QoXMLData* AddMember(QoXMLData* owner, QoXMLData* member)
+QoXMLData* IteratorAddMember(QoXMLData* owner, QoXMLData* member)
 {
     owner->GetOrCreateDocumentContext()->AddMember(member);
     member->SetParent(owner);
     return member;
 }
 
-std::string Label(const QoXMLData* node)
+std::string IteratorLabel(const QoXMLData* node)
 {
     switch (node->GetKind())
     {
@@ -69,13 +69,13 @@ std::string Label(const QoXMLData* node)
     }
 }
 
-std::string Walk(QoXMLData* node)
+std::string IteratorWalk(QoXMLData* node)
 {
     QoXMLDataInfosetIterator it;
     node->NewChildIterator(it);
     std::string out;
     for (it.First(); it.IsValid(); it.Next())
-        out += (out.empty() ? "" : " ") + Label(it.Current());
+        out += (out.empty() ? "" : " ") + IteratorLabel(it.Current());
     return out;
 }
 
@@ -100,14 +100,14 @@ TEST_F(InfosetIteratorTest, NullHandleAndEmptyNode)
     none.Next();
     EXPECT_FALSE(none.IsValid());
     EXPECT_EQ(none.Current(), nullptr);
-    EXPECT_EQ(Walk(Element("e")), "");
+    EXPECT_EQ(IteratorWalk(Element("e")), "");
 }
 
 TEST_F(InfosetIteratorTest, OnlyLeadingAttributesComeFirst)
 {
     QoXMLData* e = Element("e");
-    LinkInOrder(e, {Node("@a=1"), Node("\"t\""), Node("@b=2")});
-    EXPECT_EQ(Walk(e), "@a \"t\" @b");
+    IteratorLinkInOrder(e, {Node("@a=1"), Node("\"t\""), Node("@b=2")});
+    EXPECT_EQ(IteratorWalk(e), "@a \"t\" @b");
 }
 
 TEST_F(InfosetIteratorTest, PhasesOverOwnChildrenAndMembers)
@@ -137,12 +137,12 @@ TEST_F(InfosetIteratorTest, PhasesOverOwnChildrenAndMembers)
     {
         QoXMLData* e = Element("e");
         for (const char* form : row.own)
-            LinkInOrder(e, {Node(form)});
+            IteratorLinkInOrder(e, {Node(form)});
         for (const char* form : row.members)
-            AddMember(e, Node(form));
+            IteratorAddMember(e, Node(form));
         if (row.expanded)
             e->GetOrCreateDocumentContext()->SetExpanded(true);
-        EXPECT_EQ(Walk(e), row.walk) << row.walk;
+        EXPECT_EQ(IteratorWalk(e), row.walk) << row.walk;
     }
 }
 
@@ -151,26 +151,26 @@ TEST_F(InfosetIteratorTest, ExpandedNodesAreReplacedByTheirContent)
     QoXMLData* e = Element("e");
     QoXMLData* empty = Node("\"gone\"");
     QoXMLData* full = Node("\"ref\"");
-    LinkInOrder(e, {Node("@a=1"), Node("before"), empty, full, Node("after")});
+    IteratorLinkInOrder(e, {Node("@a=1"), Node("before"), empty, full, Node("after")});
     empty->GetOrCreateDocumentContext()->SetExpanded(true);
     full->GetOrCreateDocumentContext()->SetExpanded(true);
-    AddMember(full, Node("p"));
-    QoXMLData* q = AddMember(full, Node("q"));
+    IteratorAddMember(full, Node("p"));
+    QoXMLData* q = IteratorAddMember(full, Node("q"));
     // Expansions nest: q stands for r and s.
     q->GetOrCreateDocumentContext()->SetExpanded(true);
-    AddMember(q, Node("r"));
-    AddMember(q, Node("s"));
-    EXPECT_EQ(Walk(e), "@a before p r s after");
+    IteratorAddMember(q, Node("r"));
+    IteratorAddMember(q, Node("s"));
+    EXPECT_EQ(IteratorWalk(e), "@a before p r s after");
 }
 
 TEST_F(InfosetIteratorTest, CopiesOfAHandleMoveApart)
 {
     QoXMLData* e = Element("e");
     QoXMLData* full = Node("\"ref\"");
-    LinkInOrder(e, {Node("a"), full, Node("d")});
+    IteratorLinkInOrder(e, {Node("a"), full, Node("d")});
     full->GetOrCreateDocumentContext()->SetExpanded(true);
-    AddMember(full, Node("b"));
-    AddMember(full, Node("c"));
+    IteratorAddMember(full, Node("b"));
+    IteratorAddMember(full, Node("c"));
 
     QoXMLDataInfosetIterator first;
     e->NewChildIterator(first);
@@ -180,14 +180,14 @@ TEST_F(InfosetIteratorTest, CopiesOfAHandleMoveApart)
     EXPECT_EQ(first.GetImpl(), second.GetImpl());
     second.Next();
     EXPECT_NE(first.GetImpl(), second.GetImpl());
-    EXPECT_EQ(Label(first.Current()), "b");
-    EXPECT_EQ(Label(second.Current()), "c");
+    EXPECT_EQ(IteratorLabel(first.Current()), "b");
+    EXPECT_EQ(IteratorLabel(second.Current()), "c");
     second.Next();
-    EXPECT_EQ(Label(second.Current()), "d");
+    EXPECT_EQ(IteratorLabel(second.Current()), "d");
     // The nested walk was shared too: moving the first copy on leaves the second where it is.
     first.Next();
-    EXPECT_EQ(Label(first.Current()), "c");
-    EXPECT_EQ(Label(second.Current()), "d");
+    EXPECT_EQ(IteratorLabel(first.Current()), "c");
+    EXPECT_EQ(IteratorLabel(second.Current()), "d");
     first.Next();
     first.Next();
     EXPECT_FALSE(first.IsValid());

@@ -34,7 +34,7 @@ public:
     std::vector<std::string> reports;
 };
 
-const QoXMLCharsAndTokens* Table()
+const QoXMLCharsAndTokens* QNameTable()
 {
     return QoXMLCharsAndTokens_1_0::GetInstance();
 }
@@ -69,7 +69,7 @@ TEST(QoXMLQName, SplitsAndReportsEachViolationOnce)
     {
         SCOPED_TRACE(Utf8(row.text));
         RecordingQNameHandler handler;
-        const QoXMLQName name(row.text, Table(), true);
+        const QoXMLQName name(row.text, QNameTable(), true);
         EXPECT_EQ(name.qualifiedName, row.text);
         EXPECT_EQ(Utf8(name.prefix), row.prefix);
         EXPECT_EQ(Utf8(name.localPart), row.local);
@@ -77,7 +77,7 @@ TEST(QoXMLQName, SplitsAndReportsEachViolationOnce)
 
         // Without the check nothing is reported, and the split is the same.
         handler.reports.clear();
-        const QoXMLQName unchecked(row.text, Table(), false);
+        const QoXMLQName unchecked(row.text, QNameTable(), false);
         EXPECT_EQ(Utf8(unchecked.prefix), row.prefix);
         EXPECT_EQ(unchecked.localPart, name.localPart);
         EXPECT_TRUE(handler.reports.empty());
@@ -92,7 +92,7 @@ TEST(QoXMLQName, EmptyNameAndNoHandler)
     EXPECT_TRUE(empty.prefix.IsEmpty());
 
     ASSERT_EQ(GetNamespaceConstraintHandler(), nullptr);
-    const QoXMLQName bad(u"1p:a:b", Table(), true);
+    const QoXMLQName bad(u"1p:a:b", QNameTable(), true);
     EXPECT_EQ(Utf8(bad.prefix), "1p");
     EXPECT_EQ(Utf8(bad.localPart), "a:b");
 }
@@ -111,27 +111,27 @@ TEST(QoXMLQName, AThrowingHandlerEndsTheConstruction)
     EXPECT_EQ(GetNamespaceConstraintHandler(), &handler);
     try
     {
-        QoXMLQName name(u"1p:a", Table(), true);
+        QoXMLQName name(u"1p:a", QNameTable(), true);
         ADD_FAILURE() << "no report";
     }
     catch (const std::runtime_error& error)
     {
         EXPECT_STREQ(error.what(), "NCName");
     }
-    EXPECT_NO_THROW(QoXMLQName(u"p:a", Table(), true));
+    EXPECT_NO_THROW(QoXMLQName(u"p:a", QNameTable(), true));
     SetNamespaceConstraintHandler(nullptr);
 }
 
 // ---- beside libxml2, over the names of the conformance suite ----
 
-void CollectNames(QoXMLData* node, std::set<std::u16string>& names)
+void QNameCollectNames(QoXMLData* node, std::set<std::u16string>& names)
 {
     for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
     {
         QoXMLData* child = pos->node;
         if (child->IsElement() || child->IsAttribute())
             names.insert(child->GetName());
-        CollectNames(child, names);
+        QNameCollectNames(child, names);
     }
 }
 
@@ -145,7 +145,7 @@ TEST(QoXMLQName, ChecksAgreeWithLibxml2OnTheSuiteNames)
     for (const std::filesystem::path& file : files)
     {
         if (NodeHolder doc = suitedocs::Parse(file))
-            CollectNames(doc.get(), names);
+            QNameCollectNames(doc.get(), names);
     }
     // Names that the documents cannot hold but a caller may pass.
     for (const char16_t* extra :
@@ -159,11 +159,11 @@ TEST(QoXMLQName, ChecksAgreeWithLibxml2OnTheSuiteNames)
         const std::string utf8 = Utf8(name);
         const xmlChar* peerName = reinterpret_cast<const xmlChar*>(utf8.c_str());
         RecordingQNameHandler handler;
-        const QoXMLQName qname(name.c_str(), Table(), true);
+        const QoXMLQName qname(name.c_str(), QNameTable(), true);
         const bool peerQName = xmlValidateQName(peerName, 0) == 0;
         EXPECT_EQ(handler.reports.empty(), peerQName);
         const char16_t* stop = nullptr;
-        EXPECT_EQ(Table()->IsNCName(name.c_str(), -1, &stop), xmlValidateNCName(peerName, 0) == 0);
+        EXPECT_EQ(QNameTable()->IsNCName(name.c_str(), -1, &stop), xmlValidateNCName(peerName, 0) == 0);
         rejected += peerQName ? 0 : 1;
     }
     std::cout << "[ qnames   ] " << names.size() << " names of " << files.size()
