@@ -9,7 +9,6 @@
 #include <string>
 
 #include "Libs/qocore/QoSymbol.h"
-
 #include "Libs/xmldata/src/QoXMLDataChildList.h"
 #include "Libs/xmldata/src/QoXMLDataIDTable.h"
 
@@ -61,6 +60,11 @@ public:
     // Texts to wrapped items, kept for the information-set view; a copied context starts empty.
     std::map<std::u16string, QoSymbol>& GetViewMap() noexcept { return viewMap; }
 
+    // The node's post-validation record (a validator symbol), or null. Copies of the context start
+    // without one: a copied node has not been validated.
+    const QoSymbol& GetPostValidation() const noexcept { return postValidation; }
+    void SetPostValidation(const QoSymbol& record) { postValidation = record; }
+
     // Takes the node over: an attribute goes before the first member, any other node after the last.
     void AddMember(QoXMLData* node);
     const QoXMLDataChildList& GetMembers() const noexcept { return members; }
@@ -76,4 +80,5 @@ private:
     int32_t propertyCode = InitialPropertyCode;
     QoXMLDataIDTable idTable;
     std::map<std::u16string, QoSymbol> viewMap;
+    QoSymbol postValidation;
 };

@@ -39,6 +39,8 @@ TEST(QoXMLNamespaceConstraintHandler, MalformedNamesRaiseNamespaceProductionReco
         {u"p:a:b", u"NCName", 126, u"a:b"},
         {u"1p:a", u"NCName", 148, u"1p"},
     };
+    // The validator's start-up may have installed it already; the test leaves things as it found them.
+    auto* previous = GetNamespaceConstraintHandler();
     TNamespaceConstraintExceptionHandler::Install();
     for (const Row& row : rows)
     {
@@ -57,6 +59,7 @@ TEST(QoXMLNamespaceConstraintHandler, MalformedNamesRaiseNamespaceProductionReco
     TNamespaceConstraintExceptionHandler::Uninstall();
     EXPECT_EQ(GetNamespaceConstraintHandler(), nullptr);
     EXPECT_NO_THROW(QoXMLQName(u"1p:a", QoXMLCharsAndTokens_1_0::GetInstance(), true));
+    SetNamespaceConstraintHandler(previous);
 }
 
 TEST(QoXMLNamespaceConstraintHandler, UninstallLeavesAnotherHandlerInPlace)
@@ -66,9 +69,10 @@ TEST(QoXMLNamespaceConstraintHandler, UninstallLeavesAnotherHandlerInPlace)
     public:
         void Report(int32_t, const char16_t*, int32_t, const char16_t*, const char16_t*) override {}
     } other;
+    auto* previous = GetNamespaceConstraintHandler();
     SetNamespaceConstraintHandler(&other);
     TNamespaceConstraintExceptionHandler::Uninstall();
     EXPECT_EQ(GetNamespaceConstraintHandler(), &other);
-    SetNamespaceConstraintHandler(nullptr);
+    SetNamespaceConstraintHandler(previous);
 }
 } // namespace
