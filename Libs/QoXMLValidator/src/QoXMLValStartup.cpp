@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "Libs/QoXMLValidator/src/QoXMLNamespaceConstraintHandler.h"
 #include "Libs/QoXMLValidator/src/QoXMLValEntityPool.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorInfo.h"
 
@@ -35,6 +36,7 @@ void Start()
     started = true;
     defaultInfo = new QoXMLValidatorInfoDefaultImpl();
     entityPool = new QoXMLVal_EntityPool();
+    TNamespaceConstraintExceptionHandler::Install();
     if (!exitRegistered)
     {
         exitRegistered = true;
@@ -47,6 +49,8 @@ void Shutdown()
     using namespace qovalidator_startup_detail;
     if (!started)
         return;
+    Notify("namespace-constraint exception handler");
+    TNamespaceConstraintExceptionHandler::Uninstall();
     Notify("entity pool");
     delete entityPool;
     entityPool = nullptr;
