@@ -200,9 +200,12 @@ public:
     virtual void PaintRectNow(const CRect& rect);
     virtual void Paint(CDC* dc, CRect rect, bool focus);
     virtual void DrawBackgroundImage(CDC* dc, const CRect& rect);
+    virtual void DrawSeparators(CDC* dc, bool vertical, QoGridCellPos first, QoGridCellPos last);
     virtual void SetPalette(CPalette* palette) { m_palette = palette; }
     virtual void SetBackgroundImage(CBitmap* bitmap, CPoint offset, bool fixed);
     virtual CRect GetVisibleCellRect(QoGridCellPos cell, bool onlyIfVisible);
+    // In-place editing is not part of this grid yet: the hook F2 reaches answers false.
+    virtual bool BeginEdit(QoGridCellPos cell);
     virtual CRect GetCellInvalidateRect(QoGridCellPos cell);
     virtual void DrawFocusRect(CDC* dc, QoGridCellPos cell);
 
@@ -268,8 +271,21 @@ public:
     bool GetMarkOrientation() const { return m_markOrientation; }
     QoGridCellView* ViewOf(QoGridCellPos cell);
 
+    bool IsPositionCacheOn() const { return m_positionCache; }
+    const std::vector<SpanEntry>& GetPositionCache(bool vertical) const { return m_positionCaches[vertical]; }
+
     // Shared GDI objects of every grid: the focus rectangle's pens and the null brush.
     static CPen* FocusPen(bool focused);
+    // The dotted black pen of separator lines.
+    static CPen* SeparatorPen();
+
+    // One separator on a column or row; it may own up to two icons, destroyed with the grid when the
+    // ownership flag of the icon says so.
+    struct Separator
+    {
+        HICON icons[2] = {nullptr, nullptr};
+        bool ownsIcon[2] = {false, false};
+    };
 
 protected:
     DECLARE_MESSAGE_MAP()
@@ -304,6 +320,8 @@ protected:
     // Sum of sizes and line widths of the indices from .. to - 1 of one axis.
     int AxisSpan(bool vertical, int32_t from, int32_t to);
     std::pair<int, int> IndexSize(bool vertical, int32_t index);
+    // The cached entry of an ordinary index, or null when the position cache does not hold it.
+    const SpanEntry* CachedEntry(bool vertical, int32_t index) const;
     void PaintWindow(CDC* dc, bool focus);
 
     int32_t m_size[2] = {0, 0};
@@ -357,4 +375,9 @@ protected:
     bool m_painting = false;
     std::array<int, 2> m_minCellSize{1, 1};
     int m_visibleCapacity[2] = {INT32_MAX, INT32_MAX};
+    // Positions of every ordinary column and row from 0, kept while the position cache is on.
+    std::vector<SpanEntry> m_positionCaches[2];
+    // Separator lines along the start of columns (0) and rows (1); drawn per axis when switched on.
+    std::map<int32_t, std::vector<Separator>> m_separators[2];
+    bool m_separatorsOn[2] = {false, false};
 };

@@ -347,7 +347,11 @@ bool QoGridCellView::AcceptsInput(QoGridCellPos cell)
 bool QoGridCellView::OnKey(QoGridCellPos cell, int kind, UINT key, UINT repeat, UINT flags)
 {
     QO_FORWARD(OnKey(cell, kind, key, repeat, flags));
-    // F2 begins an in-place edit; editing comes with the grid's editing support.
+    (void)repeat;
+    (void)flags;
+    QoGrid* grid = GetGrid();
+    if (kind == 1 && key == VK_F2 && grid != nullptr && !grid->IsEditing() && Outer()->IsEditable(cell))
+        return grid->BeginEdit(cell);
     return false;
 }
 

@@ -861,6 +861,16 @@ BOOL CWnd::RedrawWindow(LPCRECT rect, CRgn* region, UINT flags)
     return TRUE;
 }
 
+int CWnd::GetWindowText(LPWSTR buffer, int size) const
+{
+    if (buffer == nullptr || size <= 0)
+        return 0;
+    int count = std::min(size - 1, int(m_text.size()));
+    std::copy_n(m_text.data(), count, buffer);
+    buffer[count] = 0;
+    return count;
+}
+
 void CWnd::UpdateWindow()
 {
     if (m_host != nullptr)

@@ -12,6 +12,7 @@
 
 #include <wx/window.h>
 
+#include "platform/mfc/Cursors.h"
 #include "platform/mfc/Dc.h"
 
 // Messages.
@@ -558,6 +559,8 @@ public:
     DWORD GetExStyle() const { return m_exStyle; }
     void SetWindowText(LPCWSTR text);
     int GetWindowTextLength() const { return int(m_text.size()); }
+    // Copies at most size - 1 characters and a terminator; the count copied.
+    int GetWindowText(LPWSTR buffer, int size) const;
     std::u16string QoGetWindowText() const { return m_text; }
     void BringWindowToTop();
 
