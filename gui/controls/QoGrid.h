@@ -91,6 +91,16 @@ public:
     virtual bool CanBeginEdit(QoGridCellPos cell);
     virtual QoGridCellPos GetOwnerCell(QoGridCellPos cell);
     virtual bool IsClipped(QoGridCellPos cell);
+    // The cursor over the point (offset from the cell's origin) with the MK_ key flags; null shows
+    // the grid's arrow.
+    virtual HCURSOR GetCursor(QoGridCellPos cell, CPoint offset, UINT keyFlags);
+    // Where the expansion tip of a cut cell shows, in screen coordinates; empty for none.
+    virtual CRect GetTipRect(QoGridCellPos cell, const CRect& screenCellRect);
+    // (horizontal, vertical): -1 left or top, 0 centre, 1 right or bottom, other: the whole height.
+    virtual std::pair<int, int> GetAlignment(QoGridCellPos cell);
+    // Lets a derived view switch off a built-in behaviour of the views derived from this one (by
+    // code): a true flag makes that view do what this base does instead.
+    virtual std::pair<bool, bool> GetFeatureSwitch(int code);
 
     // Chains this view to a next one that answers what this view does not override.
     void SetNextView(QoGridCellView* next);

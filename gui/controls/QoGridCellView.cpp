@@ -401,6 +401,30 @@ QoGridCellPos QoGridCellView::GetOwnerCell(QoGridCellPos cell)
     return cell;
 }
 
+HCURSOR QoGridCellView::GetCursor(QoGridCellPos cell, CPoint offset, UINT keyFlags)
+{
+    QO_FORWARD(GetCursor(cell, offset, keyFlags));
+    return nullptr;
+}
+
+CRect QoGridCellView::GetTipRect(QoGridCellPos cell, const CRect& screenCellRect)
+{
+    QO_FORWARD(GetTipRect(cell, screenCellRect));
+    return CRect();
+}
+
+std::pair<int, int> QoGridCellView::GetAlignment(QoGridCellPos cell)
+{
+    QO_FORWARD(GetAlignment(cell));
+    return {0, 0};
+}
+
+std::pair<bool, bool> QoGridCellView::GetFeatureSwitch(int code)
+{
+    QO_FORWARD(GetFeatureSwitch(code));
+    return {false, false};
+}
+
 bool QoGridCellView::IsClipped(QoGridCellPos cell)
 {
     QO_FORWARD(IsClipped(cell));
