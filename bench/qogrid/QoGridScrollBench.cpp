@@ -204,6 +204,15 @@ int main(int argc, char** argv)
                         peer->Update();
                     },
                     theirPaints};
+    // Untimed first: the toolkit's glyph and font caches fill on either side.
+    {
+        Side warmOurs = oursLine;
+        Side warmTheirs = theirsLine;
+        Alternate(100, warmOurs, warmTheirs);
+        grid.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
+        y = 0;
+        peer->Scroll(-1, 0);
+    }
     Alternate(steps, oursLine, theirsLine);
     grid.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
     y = 0;

@@ -82,6 +82,7 @@ void CDC::QoAttach(wxDC* dc, bool owned)
     m_hDC = reinterpret_cast<HDC>(this);
     m_hAttribDC = m_hDC;
     m_appliedClipVersion = 0;
+    m_toolkitClipNone = true;
     m_fillBrushes.clear();
     if (m_dc != nullptr)
         m_dc->SetFont(m_font->font);
@@ -130,10 +131,9 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ object)
         return std::exchange(m_brush, brush);
     if (auto* font = dynamic_cast<HFONT__*>(object))
     {
-        HFONT old = std::exchange(m_font, font);
-        if (m_dc != nullptr)
-            qo_dc_detail::UseFont(*m_dc, font->font);
-        return old;
+        // The toolkit's DC takes the font when text is drawn or measured: selecting and restoring
+        // around each text costs nothing then.
+        return std::exchange(m_font, font);
     }
     if (auto* bitmap = dynamic_cast<HBITMAP__*>(object))
     {
@@ -145,6 +145,7 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ object)
         memory->SelectObject(bitmap->bitmap);
         // A new surface starts without the clip.
         m_appliedClipVersion = 0;
+        m_toolkitClipNone = true;
         memory->SetFont(m_font->font);
         QoUseScreenFontOptions(*memory);
         ApplyClip();
@@ -308,6 +309,7 @@ void CDC::EnsureClip()
     if (m_dc == nullptr || m_appliedClipVersion == m_clipVersion)
         return;
     m_appliedClipVersion = m_clipVersion;
+    m_toolkitClipNone = !m_clip.has_value() || m_clip->IsEmpty();
     // On a graphics context the clip is replaced there: the DC's own reset also rebuilds its pen
     // and brush each time.
     if (wxGraphicsContext* context = m_dc->GetGraphicsContext())
@@ -449,7 +451,32 @@ void CDC::FillDevice(int left, int top, int right, int bottom, COLORREF color)
 {
     if (m_dc == nullptr || right <= left || bottom <= top || ClipIsEmpty())
         return;
-    EnsureClip();
+    // Under a clip of one rectangle the fill is cut here, and the toolkit's DC only needs to be
+    // without a clip of its own: that is cheaper than giving it the rectangle.
+    if (m_appliedClipVersion != m_clipVersion && qo_dc_detail::ClipKind(m_clip) == SIMPLEREGION)
+    {
+        if (m_clip.has_value())
+        {
+            wxRect box = m_clip->GetBox();
+            left = std::max(left, box.x);
+            top = std::max(top, box.y);
+            right = std::min(right, box.x + box.width);
+            bottom = std::min(bottom, box.y + box.height);
+            if (right <= left || bottom <= top)
+                return;
+        }
+        if (!m_toolkitClipNone)
+        {
+            if (wxGraphicsContext* context = m_dc->GetGraphicsContext())
+                context->ResetClip();
+            else
+                m_dc->DestroyClippingRegion();
+            m_toolkitClipNone = true;
+            m_appliedClipVersion = 0;
+        }
+    }
+    else
+        EnsureClip();
     wxColour colour = QoWxColour(color);
     // On a graphics context the fill goes there with a brush kept per colour: the DC would build its
     // brush anew on every change of colour.

@@ -181,6 +181,8 @@ private:
     std::map<COLORREF, wxGraphicsBrush> m_fillBrushes;
     unsigned m_clipVersion = 1;
     unsigned m_appliedClipVersion = 0;
+    // The toolkit's DC has no clip of its own now.
+    bool m_toolkitClipNone = true;
     std::vector<State> m_saved;
 };
 

@@ -24,21 +24,7 @@ struct Face
 
 std::u16string FromUtf8(const char* text)
 {
-    wxString wide = wxString::FromUTF8(text != nullptr ? text : "");
-    std::u16string out;
-    for (wxUniChar c : wide)
-    {
-        char32_t code = c.GetValue();
-        if (code >= 0x10000)
-        {
-            code -= 0x10000;
-            out.push_back(char16_t(0xD800 + (code >> 10)));
-            out.push_back(char16_t(0xDC00 + (code & 0x3FF)));
-        }
-        else
-            out.push_back(char16_t(code));
-    }
-    return out;
+    return QoFromWxString(wxString::FromUTF8(text != nullptr ? text : ""));
 }
 
 bool SameFace(const std::u16string& a, const WCHAR* b)
