@@ -49,6 +49,9 @@ CPen* QoGrid::FocusPen(bool focused)
 
 QoGrid::QoGrid()
 {
+    m_cursors[0] = QoLoadAppCursor(QO_IDC_RESIZE_COLUMN);
+    m_cursors[1] = QoLoadAppCursor(QO_IDC_RESIZE_ROW);
+    m_cursors[2] = LoadCursorW(nullptr, IDC_ARROW);
     FocusPen(true);
     SetBackgroundColor(GetSysColor(COLOR_WINDOW));
     SetSelectionStyle(2, true);
@@ -118,6 +121,14 @@ void QoGrid::SetFixedCount(CSize fixed, bool unused)
     m_fixed[0] = std::max(0, int(fixed.cx));
     m_fixed[1] = std::max(0, int(fixed.cy));
     RecalcLayout(true);
+}
+
+void QoGrid::ShowWaitCursorWhilePainting()
+{
+    if (!m_waitCursor || !m_painting || m_waitShown)
+        return;
+    m_waitShown = true;
+    m_savedCursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
 }
 
 QoGridCellView* QoGrid::ViewOf(QoGridCellPos cell)

@@ -280,6 +280,11 @@ public:
     int32_t GetMarkColumn() const { return m_markColumn; }
     bool GetMarkOrientation() const { return m_markOrientation; }
     QoGridCellView* ViewOf(QoGridCellPos cell);
+    // While painting with the wait-cursor option on, the first slow data look-up shows the
+    // hourglass; painting restores the cursor it replaced when it ends.
+    void ShowWaitCursorWhilePainting();
+    // The column-resize, row-resize and arrow cursors.
+    HCURSOR GetGridCursor(int which) const { return m_cursors[which]; }
 
     bool IsPositionCacheOn() const { return m_positionCache; }
     const std::vector<SpanEntry>& GetPositionCache(bool vertical) const { return m_positionCaches[vertical]; }
@@ -333,6 +338,8 @@ protected:
     // The cached entry of an ordinary index, or null when the position cache does not hold it.
     const SpanEntry* CachedEntry(bool vertical, int32_t index) const;
     void PaintWindow(CDC* dc, bool focus);
+    // Paint with the painting flag set, restoring a cursor that a wait cursor replaced.
+    void PaintMarked(CDC* dc, const CRect& rect, bool focus);
 
     int32_t m_size[2] = {0, 0};
     int32_t m_fixed[2] = {0, 0};
@@ -383,6 +390,9 @@ protected:
     bool m_printing = false;
     CRect m_printClip;
     bool m_painting = false;
+    HCURSOR m_savedCursor = nullptr;
+    bool m_waitShown = false;
+    HCURSOR m_cursors[3] = {nullptr, nullptr, nullptr};
     std::array<int, 2> m_minCellSize{1, 1};
     int m_visibleCapacity[2] = {INT32_MAX, INT32_MAX};
     // Positions of every ordinary column and row from 0, kept while the position cache is on.

@@ -54,6 +54,8 @@ const void* QoGridCell::GetDisplayData(QoGridCellPos cell, size_t& size)
 {
     if (const void* edited = GetEditData(cell, size))
         return edited;
+    if (m_grid != nullptr)
+        m_grid->ShowWaitCursorWhilePainting();
     return GetData(cell, size);
 }
 

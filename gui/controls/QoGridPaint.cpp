@@ -302,6 +302,18 @@ void QoGrid::Paint(CDC* dc, CRect rect, bool focus)
     }
 }
 
+void QoGrid::PaintMarked(CDC* dc, const CRect& rect, bool focus)
+{
+    m_savedCursor = nullptr;
+    m_waitShown = false;
+    m_painting = true;
+    Paint(dc, rect, focus);
+    if (m_waitShown)
+        SetCursor(m_savedCursor);
+    m_waitShown = false;
+    m_painting = false;
+}
+
 void QoGrid::PaintWindow(CDC* dc, bool focus)
 {
     CRect update;
@@ -309,9 +321,7 @@ void QoGrid::PaintWindow(CDC* dc, bool focus)
         GetClientRect(&update);
     if (update.IsRectEmpty())
         return;
-    m_painting = true;
-    Paint(dc, update, focus);
-    m_painting = false;
+    PaintMarked(dc, update, focus);
 }
 
 void QoGrid::OnPaint()
@@ -337,11 +347,7 @@ LRESULT QoGrid::OnPrintClient(WPARAM wParam, LPARAM lParam)
     CRect client;
     GetClientRect(&client);
     if (!client.IsRectEmpty())
-    {
-        m_painting = true;
-        Paint(dc, client, false);
-        m_painting = false;
-    }
+        PaintMarked(dc, client, false);
     return 0;
 }
 

@@ -103,6 +103,12 @@ HCURSOR LoadCursorW(HINSTANCE module, LPCWSTR name)
     return stock == wxCURSOR_NONE ? nullptr : qo_cursors_detail::ByStock(stock);
 }
 
+HCURSOR QoLoadAppCursor(UINT id)
+{
+    wxStockCursor stock = qo_cursors_detail::ResourceStock(id);
+    return stock == wxCURSOR_NONE ? nullptr : qo_cursors_detail::ByStock(stock);
+}
+
 HCURSOR SetCursor(HCURSOR cursor)
 {
     HCURSOR previous = qo_cursors_detail::Current();

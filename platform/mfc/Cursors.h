@@ -37,6 +37,8 @@ constexpr UINT QO_IDC_RESIZE_ROW = 30981;
 
 // A standard cursor with a null module, else the cursor resource of that id; null when there is none.
 HCURSOR LoadCursorW(HINSTANCE module, LPCWSTR name);
+// A cursor resource of the program itself, as the application object loads it.
+HCURSOR QoLoadAppCursor(UINT id);
 // Makes the cursor current and returns the one it replaces (null shows no cursor).
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();

@@ -604,4 +604,49 @@ TEST_F(GridTest, SeparatorsAreDottedLinesAlongTheirColumnsAndRows)
     EXPECT_EQ(rowLine(image, 12).find('#'), std::string::npos) << "switched off";
     lined.DestroyWindow();
 }
+// Cells whose view reads the display data while it draws, noting the cursor then.
+class SlowDataCells : public QoGridCell
+{
+public:
+    class View : public QoGridCellView
+    {
+    public:
+        void DrawContent(CDC*, QoGridCellPos cell, const CRect&) override
+        {
+            size_t size = 0;
+            GetProvider()->GetDisplayData(cell, size);
+            cursors.push_back(::GetCursor());
+        }
+        std::vector<HCURSOR> cursors;
+    };
+    SlowDataCells() { m_view.Attach(this); }
+    QoGridCellView* GetCellView(QoGridCellPos) override { return &m_view; }
+    View m_view;
+};
+
+TEST_F(GridTest, WaitCursorWhilePaintingSlowData)
+{
+    SlowDataCells cells;
+    Make(cells, CSize(2, 3), CSize(0, 0), false);
+    HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+    HCURSOR before = SetCursor(arrow);
+    QoPrintClient(grid);
+    ASSERT_FALSE(cells.m_view.cursors.empty());
+    EXPECT_EQ(cells.m_view.cursors.front(), arrow) << "the option is off";
+    cells.m_view.cursors.clear();
+    grid.SetWaitCursor(true);
+    QoPrintClient(grid);
+    ASSERT_EQ(cells.m_view.cursors.size(), 6u);
+    for (HCURSOR shown : cells.m_view.cursors)
+        EXPECT_EQ(shown, LoadCursorW(nullptr, IDC_WAIT));
+    EXPECT_EQ(GetCursor(), arrow) << "painting restores the cursor it replaced";
+    size_t size = 0;
+    cells.GetDisplayData(QoGridCellPos{0, 0}, size);
+    EXPECT_EQ(GetCursor(), arrow) << "no wait cursor outside painting";
+    EXPECT_EQ(grid.GetGridCursor(0),
+              LoadCursorW(reinterpret_cast<HINSTANCE>(uintptr_t(1)), MAKEINTRESOURCEW(QO_IDC_RESIZE_COLUMN)));
+    EXPECT_NE(grid.GetGridCursor(1), nullptr);
+    EXPECT_EQ(grid.GetGridCursor(2), arrow);
+    SetCursor(before);
+}
 } // namespace
