@@ -1,6 +1,6 @@
 // qogrid_scroll: scrolls a grid of 100,000 x 8 text cells by lines and pages, 1,000 steps each, and
-// the toolkit's own wxGrid with the same cells in the same run; every step waits until the window
-// has painted. Prints the time per scroll step of both. Run it under xvfb-run (or on a desktop).
+// the toolkit's own wxGrid with the same cells in the same run; a step is the scroll and the paint
+// it causes. Prints the time per scroll step of both. Run it under xvfb-run (or on a desktop).
 //
 // Usage: qogrid_scroll [steps]
 
@@ -8,10 +8,12 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <functional>
+#include <numeric>
+#include <utility>
+#include <vector>
 #include <string>
-
-#include <sys/resource.h>
 
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -94,38 +96,51 @@ bool WaitFor(const std::function<bool()>& done)
     return true;
 }
 
-double CpuSeconds()
+// Both grids are timed the same way: one step is the scroll call followed by painting the window
+// at once (UpdateWindow, wxWindow::Update), the whole step, not only the paint handler. The steps
+// of the two grids alternate, so that both meet the same load of a shared machine; between steps
+// the event loop runs untimed until nothing is pending, so that no step pays for the one before
+// it. A step whose paint did not come within the call counts as missed.
+struct Side
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// Wall time per step, which the display's frame pacing bounds from below, and processor time per
-// step, the work of scrolling and painting.
-struct StepTime
-{
-    double wall;
-    double cpu;
-};
-
-StepTime TimeSteps(int steps, const std::function<void(int)>& step, const std::function<int()>& paints)
-{
-    double cpuStart = CpuSeconds();
-    auto start = std::chrono::steady_clock::now();
+    Side(std::function<void(int)> stepFunction, std::function<int()> paintCount)
+        : step(std::move(stepFunction)), paints(std::move(paintCount))
+    {
+    }
+    std::function<void(int)> step;
+    std::function<int()> paints;
+    std::vector<double> micros;
     int missed = 0;
-    for (int i = 0; i < steps; ++i)
+
+    void Run(int i)
     {
         int before = paints();
+        auto start = std::chrono::steady_clock::now();
         step(i);
-        if (!WaitFor([&] { return paints() > before; }))
+        micros.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        if (paints() == before)
             ++missed;
+        while (wxTheApp->Pending())
+            wxTheApp->Dispatch();
+        wxTheApp->ProcessIdle();
     }
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (missed > 0)
-        std::fprintf(stderr, "%d steps painted nothing\n", missed);
-    return StepTime{seconds * 1e6 / steps, (CpuSeconds() - cpuStart) * 1e6 / steps};
+    double Mean() const { return std::accumulate(micros.begin(), micros.end(), 0.0) / double(micros.size()); }
+    double Median() const
+    {
+        std::vector<double> sorted = micros;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
+    }
+};
+
+void Alternate(int steps, Side& ours, Side& theirs)
+{
+    for (int i = 0; i < steps; ++i)
+    {
+        ours.Run(i);
+        theirs.Run(i);
+    }
 }
 } // namespace
 
@@ -172,50 +187,69 @@ int main(int argc, char** argv)
     peer->SetScrollLineY(rowHeight);
     int page = std::max(1, peer->GetGridWindow()->GetClientSize().y / rowHeight - 1);
 
-    struct Result
+    auto ourPaints = [&] { return grid.paints; };
+    auto theirPaints = [&] { return peerPaints; };
+    // Lines: down, and back to the top after every 200 steps so that each step moves.
+    int y = 0;
+    Side oursLine{[&](int i)
+                  {
+                      grid.SendMessage(WM_VSCROLL, MAKEWPARAM(i % 200 == 199 ? SB_TOP : SB_LINEDOWN, 0), 0);
+                      grid.UpdateWindow();
+                  },
+                  ourPaints};
+    Side theirsLine{[&](int i)
+                    {
+                        y = i % 200 == 199 ? 0 : y + 1;
+                        peer->Scroll(-1, y);
+                        peer->Update();
+                    },
+                    theirPaints};
+    // Untimed first: the toolkit's glyph and font caches fill on either side.
+    {
+        Side warmOurs = oursLine;
+        Side warmTheirs = theirsLine;
+        Alternate(100, warmOurs, warmTheirs);
+        grid.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
+        y = 0;
+        peer->Scroll(-1, 0);
+    }
+    Alternate(steps, oursLine, theirsLine);
+    grid.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
+    y = 0;
+    Side oursPage{[&](int)
+                  {
+                      grid.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
+                      grid.UpdateWindow();
+                  },
+                  ourPaints};
+    Side theirsPage{[&](int)
+                    {
+                        y += page;
+                        peer->Scroll(-1, y);
+                        peer->Update();
+                    },
+                    theirPaints};
+    Alternate(steps, oursPage, theirsPage);
+
+    std::printf("%d rows x %d columns, %d steps each, microseconds per scroll step (scroll and paint)\n",
+                kRows, kColumns, steps);
+    std::printf("%-6s %12s %12s %8s %14s %14s %8s\n", "step", "QoGrid mean", "wxGrid mean", "ratio",
+                "QoGrid median", "wxGrid median", "ratio");
+    struct Row
     {
         const char* name;
-        StepTime ours;
-        StepTime theirs;
+        const Side& ours;
+        const Side& theirs;
     };
-    Result results[2];
-    // Lines: down, and back to the top after every 200 steps so that each step moves.
-    results[0].name = "line";
-    results[0].ours = TimeSteps(
-        steps,
-        [&](int i) { grid.SendMessage(WM_VSCROLL, MAKEWPARAM(i % 200 == 199 ? SB_TOP : SB_LINEDOWN, 0), 0); },
-        [&] { return grid.paints; });
-    int y = 0;
-    results[0].theirs = TimeSteps(
-        steps,
-        [&](int i)
-        {
-            y = i % 200 == 199 ? 0 : y + 1;
-            peer->Scroll(-1, y);
-        },
-        [&] { return peerPaints; });
-    results[1].name = "page";
-    grid.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
-    results[1].ours = TimeSteps(
-        steps, [&](int) { grid.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0); },
-        [&] { return grid.paints; });
-    y = 0;
-    results[1].theirs = TimeSteps(
-        steps,
-        [&](int)
-        {
-            y += page;
-            peer->Scroll(-1, y);
-        },
-        [&] { return peerPaints; });
-
-    std::printf("%d rows x %d columns, %d steps each, microseconds per scroll step\n", kRows, kColumns,
-                steps);
-    std::printf("%-6s %12s %12s %8s %12s %12s %8s\n", "step", "QoGrid wall", "wxGrid wall", "ratio",
-                "QoGrid cpu", "wxGrid cpu", "ratio");
-    for (const Result& r : results)
-        std::printf("%-6s %12.1f %12.1f %8.2f %12.1f %12.1f %8.2f\n", r.name, r.ours.wall, r.theirs.wall,
-                    r.ours.wall / r.theirs.wall, r.ours.cpu, r.theirs.cpu, r.ours.cpu / r.theirs.cpu);
+    for (const Row& r : {Row{"line", oursLine, theirsLine}, Row{"page", oursPage, theirsPage}})
+    {
+        std::printf("%-6s %12.1f %12.1f %8.2f %14.1f %14.1f %8.2f\n", r.name, r.ours.Mean(), r.theirs.Mean(),
+                    r.ours.Mean() / r.theirs.Mean(), r.ours.Median(), r.theirs.Median(),
+                    r.ours.Median() / r.theirs.Median());
+        if (r.ours.missed + r.theirs.missed > 0)
+            std::fprintf(stderr, "%s: steps without a paint: QoGrid %d, wxGrid %d\n", r.name, r.ours.missed,
+                         r.theirs.missed);
+    }
 
     grid.DestroyWindow();
     frame.DestroyWindow();

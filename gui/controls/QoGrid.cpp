@@ -49,12 +49,29 @@ CPen* QoGrid::FocusPen(bool focused)
 
 QoGrid::QoGrid()
 {
+    m_cursors[0] = QoLoadAppCursor(QO_IDC_RESIZE_COLUMN);
+    m_cursors[1] = QoLoadAppCursor(QO_IDC_RESIZE_ROW);
+    m_cursors[2] = LoadCursorW(nullptr, IDC_ARROW);
     FocusPen(true);
     SetBackgroundColor(GetSysColor(COLOR_WINDOW));
     SetSelectionStyle(2, true);
 }
 
-QoGrid::~QoGrid() = default;
+QoGrid::~QoGrid()
+{
+    for (auto& axis : m_separators)
+        for (auto& [index, entries] : axis)
+            for (Separator& entry : entries)
+                for (int k = 0; k < 2; ++k)
+                    if (entry.ownsIcon[k] && entry.icons[k] != nullptr)
+                        DestroyIcon(entry.icons[k]);
+}
+
+bool QoGrid::BeginEdit(QoGridCellPos cell)
+{
+    (void)cell;
+    return false;
+}
 
 BOOL QoGrid::Create(CWnd* parent, const RECT& rect, bool horizontalBar, bool verticalBar, UINT id,
                     bool clientEdge, DWORD exStyle)
@@ -106,6 +123,14 @@ void QoGrid::SetFixedCount(CSize fixed, bool unused)
     RecalcLayout(true);
 }
 
+void QoGrid::ShowWaitCursorWhilePainting()
+{
+    if (!m_waitCursor || !m_painting || m_waitShown)
+        return;
+    m_waitShown = true;
+    m_savedCursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+}
+
 QoGridCellView* QoGrid::ViewOf(QoGridCellPos cell)
 {
     return m_provider->GetCellView(cell);
@@ -116,8 +141,20 @@ void QoGrid::EnablePositionCache(bool on, bool relayout)
     if (on == m_positionCache)
         return;
     m_positionCache = on;
-    if (on && relayout)
+    if (!on)
+    {
+        for (auto& cache : m_positionCaches)
+            std::vector<SpanEntry>().swap(cache);
+    }
+    else if (relayout)
         RecalcLayout(false);
+}
+
+const QoGrid::SpanEntry* QoGrid::CachedEntry(bool vertical, int32_t index) const
+{
+    if (!m_positionCache || index < 0 || size_t(index) >= m_positionCaches[vertical].size())
+        return nullptr;
+    return &m_positionCaches[vertical][size_t(index)];
 }
 
 bool QoGrid::SetScrollBarCtrls(CScrollBar* horizontal, CScrollBar* vertical)
@@ -180,6 +217,10 @@ std::pair<int, int> QoGrid::IndexSize(bool vertical, int32_t index)
 
 int QoGrid::AxisSpan(bool vertical, int32_t from, int32_t to)
 {
+    const SpanEntry* low = CachedEntry(vertical, from);
+    const SpanEntry* high = CachedEntry(vertical, to - 1);
+    if (from < to && low != nullptr && high != nullptr)
+        return high->endLine - low->start;
     int total = 0;
     for (int32_t i = from; i < to; ++i)
     {
@@ -213,9 +254,18 @@ void QoGrid::LayoutAxis(bool vertical)
             break;
         if (table.size() == table.capacity())
             table.reserve(table.size() + 20);
-        auto [size, line] = IndexSize(vertical, index);
-        table.push_back(SpanEntry{position, position + size, position + size + line});
-        position += size + line;
+        if (const SpanEntry* cached = CachedEntry(vertical, index))
+        {
+            table.push_back(SpanEntry{position, position + cached->end - cached->start,
+                                      position + cached->endLine - cached->start});
+            position += cached->endLine - cached->start;
+        }
+        else
+        {
+            auto [size, line] = IndexSize(vertical, index);
+            table.push_back(SpanEntry{position, position + size, position + size + line});
+            position += size + line;
+        }
         if (i >= 0)
             ++ordinary;
     }
@@ -283,6 +333,21 @@ void QoGrid::RecalcLayout(bool resetSelection)
     {
         for (bool vertical : {false, true})
         {
+            std::vector<SpanEntry>& cache = m_positionCaches[vertical];
+            if (m_positionCache && HasCells() && m_size[vertical] > 0)
+            {
+                // Filled before the layout so that the layout reads the new sizes.
+                cache.clear();
+                if (cache.capacity() < size_t(m_size[vertical]))
+                    cache.reserve(size_t(m_size[vertical]));
+                int position = 0;
+                for (int32_t i = 0; i < m_size[vertical]; ++i)
+                {
+                    auto [size, line] = IndexSize(vertical, i);
+                    cache.push_back(SpanEntry{position, position + size, position + size + line});
+                    position += size + line;
+                }
+            }
             ClampFirstVisible(vertical);
             if (m_hasScrollBar[vertical])
                 UpdateScrollBar(vertical);
@@ -312,6 +377,14 @@ std::pair<int, int> QoGrid::GetAxisExtent(int32_t index, bool vertical, bool inc
     int32_t slot = index - first + fixed;
     if (index >= first && slot < int32_t(table.size()))
         return fromEntry(table[size_t(slot)]);
+    // Outside the laid-out part the cache answers, shifted so that the first visible index lands
+    // on its place in the span table.
+    const SpanEntry* cached = CachedEntry(vertical, index);
+    const SpanEntry* cachedFirst = CachedEntry(vertical, first);
+    if (index >= 0 && cached != nullptr && cachedFirst != nullptr && fixed < int32_t(table.size()))
+        return fromEntry(SpanEntry{cached->start + table[size_t(fixed)].start - cachedFirst->start,
+                                   cached->end + table[size_t(fixed)].start - cachedFirst->start,
+                                   cached->endLine + table[size_t(fixed)].start - cachedFirst->start});
     if (index >= first || index < 0)
     {
         // After the laid-out part: walk on from the end of the last entry.

@@ -91,6 +91,16 @@ public:
     virtual bool CanBeginEdit(QoGridCellPos cell);
     virtual QoGridCellPos GetOwnerCell(QoGridCellPos cell);
     virtual bool IsClipped(QoGridCellPos cell);
+    // The cursor over the point (offset from the cell's origin) with the MK_ key flags; null shows
+    // the grid's arrow.
+    virtual HCURSOR GetCursor(QoGridCellPos cell, CPoint offset, UINT keyFlags);
+    // Where the expansion tip of a cut cell shows, in screen coordinates; empty for none.
+    virtual CRect GetTipRect(QoGridCellPos cell, const CRect& screenCellRect);
+    // (horizontal, vertical): -1 left or top, 0 centre, 1 right or bottom, other: the whole height.
+    virtual std::pair<int, int> GetAlignment(QoGridCellPos cell);
+    // Lets a derived view switch off a built-in behaviour of the views derived from this one (by
+    // code): a true flag makes that view do what this base does instead.
+    virtual std::pair<bool, bool> GetFeatureSwitch(int code);
 
     // Chains this view to a next one that answers what this view does not override.
     void SetNextView(QoGridCellView* next);
@@ -200,9 +210,12 @@ public:
     virtual void PaintRectNow(const CRect& rect);
     virtual void Paint(CDC* dc, CRect rect, bool focus);
     virtual void DrawBackgroundImage(CDC* dc, const CRect& rect);
+    virtual void DrawSeparators(CDC* dc, bool vertical, QoGridCellPos first, QoGridCellPos last);
     virtual void SetPalette(CPalette* palette) { m_palette = palette; }
     virtual void SetBackgroundImage(CBitmap* bitmap, CPoint offset, bool fixed);
     virtual CRect GetVisibleCellRect(QoGridCellPos cell, bool onlyIfVisible);
+    // In-place editing is not part of this grid yet: the hook F2 reaches answers false.
+    virtual bool BeginEdit(QoGridCellPos cell);
     virtual CRect GetCellInvalidateRect(QoGridCellPos cell);
     virtual void DrawFocusRect(CDC* dc, QoGridCellPos cell);
 
@@ -267,9 +280,27 @@ public:
     int32_t GetMarkColumn() const { return m_markColumn; }
     bool GetMarkOrientation() const { return m_markOrientation; }
     QoGridCellView* ViewOf(QoGridCellPos cell);
+    // While painting with the wait-cursor option on, the first slow data look-up shows the
+    // hourglass; painting restores the cursor it replaced when it ends.
+    void ShowWaitCursorWhilePainting();
+    // The column-resize, row-resize and arrow cursors.
+    HCURSOR GetGridCursor(int which) const { return m_cursors[which]; }
+
+    bool IsPositionCacheOn() const { return m_positionCache; }
+    const std::vector<SpanEntry>& GetPositionCache(bool vertical) const { return m_positionCaches[vertical]; }
 
     // Shared GDI objects of every grid: the focus rectangle's pens and the null brush.
     static CPen* FocusPen(bool focused);
+    // The dotted black pen of separator lines.
+    static CPen* SeparatorPen();
+
+    // One separator on a column or row; it may own up to two icons, destroyed with the grid when the
+    // ownership flag of the icon says so.
+    struct Separator
+    {
+        HICON icons[2] = {nullptr, nullptr};
+        bool ownsIcon[2] = {false, false};
+    };
 
 protected:
     DECLARE_MESSAGE_MAP()
@@ -304,7 +335,11 @@ protected:
     // Sum of sizes and line widths of the indices from .. to - 1 of one axis.
     int AxisSpan(bool vertical, int32_t from, int32_t to);
     std::pair<int, int> IndexSize(bool vertical, int32_t index);
+    // The cached entry of an ordinary index, or null when the position cache does not hold it.
+    const SpanEntry* CachedEntry(bool vertical, int32_t index) const;
     void PaintWindow(CDC* dc, bool focus);
+    // Paint with the painting flag set, restoring a cursor that a wait cursor replaced.
+    void PaintMarked(CDC* dc, const CRect& rect, bool focus);
 
     int32_t m_size[2] = {0, 0};
     int32_t m_fixed[2] = {0, 0};
@@ -355,6 +390,14 @@ protected:
     bool m_printing = false;
     CRect m_printClip;
     bool m_painting = false;
+    HCURSOR m_savedCursor = nullptr;
+    bool m_waitShown = false;
+    HCURSOR m_cursors[3] = {nullptr, nullptr, nullptr};
     std::array<int, 2> m_minCellSize{1, 1};
     int m_visibleCapacity[2] = {INT32_MAX, INT32_MAX};
+    // Positions of every ordinary column and row from 0, kept while the position cache is on.
+    std::vector<SpanEntry> m_positionCaches[2];
+    // Separator lines along the start of columns (0) and rows (1); drawn per axis when switched on.
+    std::map<int32_t, std::vector<Separator>> m_separators[2];
+    bool m_separatorsOn[2] = {false, false};
 };

@@ -54,6 +54,8 @@ const void* QoGridCell::GetDisplayData(QoGridCellPos cell, size_t& size)
 {
     if (const void* edited = GetEditData(cell, size))
         return edited;
+    if (m_grid != nullptr)
+        m_grid->ShowWaitCursorWhilePainting();
     return GetData(cell, size);
 }
 
@@ -347,7 +349,11 @@ bool QoGridCellView::AcceptsInput(QoGridCellPos cell)
 bool QoGridCellView::OnKey(QoGridCellPos cell, int kind, UINT key, UINT repeat, UINT flags)
 {
     QO_FORWARD(OnKey(cell, kind, key, repeat, flags));
-    // F2 begins an in-place edit; editing comes with the grid's editing support.
+    (void)repeat;
+    (void)flags;
+    QoGrid* grid = GetGrid();
+    if (kind == 1 && key == VK_F2 && grid != nullptr && !grid->IsEditing() && Outer()->IsEditable(cell))
+        return grid->BeginEdit(cell);
     return false;
 }
 
@@ -395,6 +401,30 @@ QoGridCellPos QoGridCellView::GetOwnerCell(QoGridCellPos cell)
 {
     QO_FORWARD(GetOwnerCell(cell));
     return cell;
+}
+
+HCURSOR QoGridCellView::GetCursor(QoGridCellPos cell, CPoint offset, UINT keyFlags)
+{
+    QO_FORWARD(GetCursor(cell, offset, keyFlags));
+    return nullptr;
+}
+
+CRect QoGridCellView::GetTipRect(QoGridCellPos cell, const CRect& screenCellRect)
+{
+    QO_FORWARD(GetTipRect(cell, screenCellRect));
+    return CRect();
+}
+
+std::pair<int, int> QoGridCellView::GetAlignment(QoGridCellPos cell)
+{
+    QO_FORWARD(GetAlignment(cell));
+    return {0, 0};
+}
+
+std::pair<bool, bool> QoGridCellView::GetFeatureSwitch(int code)
+{
+    QO_FORWARD(GetFeatureSwitch(code));
+    return {false, false};
 }
 
 bool QoGridCellView::IsClipped(QoGridCellPos cell)

@@ -103,6 +103,52 @@ void QoGrid::DrawBackgroundImage(CDC* dc, const CRect& rect)
             dc->FillRect(&band, brush);
 }
 
+CPen* QoGrid::SeparatorPen()
+{
+    static CPen dotted(PS_DOT, 1, RGB(0, 0, 0));
+    return &dotted;
+}
+
+void QoGrid::DrawSeparators(CDC* dc, bool vertical, QoGridCellPos first, QoGridCellPos last)
+{
+    const auto& separators = m_separators[vertical];
+    if (separators.empty())
+        return;
+    int32_t firstVisible = vertical ? m_firstVisible.row : m_firstVisible.column;
+    int32_t from = std::max(0, qo_gridpaint_detail::Index(first, vertical));
+    if (qo_gridpaint_detail::Index(first, vertical) == -m_fixed[vertical] && m_fixed[vertical] > 0)
+        from = firstVisible;
+    from = std::max(from, firstVisible);
+    int32_t to = qo_gridpaint_detail::Index(last, vertical);
+    // The line runs across the painted cells of the other axis.
+    auto across = [&](int32_t index, bool axis, bool end)
+    {
+        auto extent = GetAxisExtent(index, axis, true, true);
+        int shift = index >= 0 ? m_scrollOffset[axis] : 0;
+        return (end ? extent.second : extent.first) - shift;
+    };
+    int low = across(qo_gridpaint_detail::Index(first, !vertical), !vertical, false);
+    int high = across(qo_gridpaint_detail::Index(last, !vertical), !vertical, true);
+    CPen* old = dc->SelectObject(SeparatorPen());
+    for (auto it = separators.lower_bound(from); it != separators.end() && it->first <= to; ++it)
+    {
+        if (it->second.empty())
+            continue;
+        int at = GetAxisExtent(it->first, vertical, false, true).first - m_scrollOffset[vertical];
+        if (vertical)
+        {
+            dc->MoveTo(low, at);
+            dc->LineTo(high, at);
+        }
+        else
+        {
+            dc->MoveTo(at, low);
+            dc->LineTo(at, high);
+        }
+    }
+    dc->SelectObject(old);
+}
+
 void QoGrid::BeforePaint(CDC* dc, QoGridCellPos first, QoGridCellPos last)
 {
     (void)dc;
@@ -235,6 +281,9 @@ void QoGrid::Paint(CDC* dc, CRect rect, bool focus)
             if (o == outerLast)
                 break;
         }
+        for (bool vertical : {false, true})
+            if (m_separatorsOn[vertical])
+                DrawSeparators(dc, vertical, first, last);
         if (currentPainted && focus)
             DrawFocusRect(dc, m_current);
         AfterPaint(dc, first, last);
@@ -253,6 +302,18 @@ void QoGrid::Paint(CDC* dc, CRect rect, bool focus)
     }
 }
 
+void QoGrid::PaintMarked(CDC* dc, const CRect& rect, bool focus)
+{
+    m_savedCursor = nullptr;
+    m_waitShown = false;
+    m_painting = true;
+    Paint(dc, rect, focus);
+    if (m_waitShown)
+        SetCursor(m_savedCursor);
+    m_waitShown = false;
+    m_painting = false;
+}
+
 void QoGrid::PaintWindow(CDC* dc, bool focus)
 {
     CRect update;
@@ -260,9 +321,7 @@ void QoGrid::PaintWindow(CDC* dc, bool focus)
         GetClientRect(&update);
     if (update.IsRectEmpty())
         return;
-    m_painting = true;
-    Paint(dc, update, focus);
-    m_painting = false;
+    PaintMarked(dc, update, focus);
 }
 
 void QoGrid::OnPaint()
@@ -288,11 +347,7 @@ LRESULT QoGrid::OnPrintClient(WPARAM wParam, LPARAM lParam)
     CRect client;
     GetClientRect(&client);
     if (!client.IsRectEmpty())
-    {
-        m_painting = true;
-        Paint(dc, client, false);
-        m_painting = false;
-    }
+        PaintMarked(dc, client, false);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "gui/controls/QoGridTextView.h"
 
+#include <algorithm>
 #include <string>
 
 #include "gui/controls/QoGuiDrawing.h"
@@ -48,7 +49,19 @@ std::u16string Limited(const char16_t* text)
     if (QoGridTextView* next = ForwardText())                                                                \
     return next->call
 
-QoGridTextView::QoGridTextView() : m_outerText(this)
+// Codes of the feature switches the text view asks before its own behaviour.
+namespace qo_gridtext_detail
+{
+constexpr int kDrawText = 3;
+constexpr int kAlignment = 6;
+constexpr int kBeamCursor = 9;
+constexpr int kToolTip = 10;
+constexpr int kContentHeight = 12;
+constexpr int kRowHeights = 16;
+constexpr int kTipRect = 17;
+} // namespace qo_gridtext_detail
+
+QoGridTextView::QoGridTextView() : m_outerText(this), m_beamCursor(LoadCursorW(nullptr, IDC_IBEAM))
 {
     qo_gridtext_detail::State();
 }
@@ -169,7 +182,81 @@ int QoGridTextView::GetBkMode(QoGridCellPos cell)
 std::pair<int, int> QoGridTextView::GetAlignment(QoGridCellPos cell)
 {
     QO_FORWARD_TEXT(GetAlignment(cell));
-    return {-1, 0};
+    auto [baseHorizontal, baseVertical] = OuterText()->GetFeatureSwitch(qo_gridtext_detail::kAlignment);
+    std::pair<int, int> base =
+        baseHorizontal || baseVertical ? QoGridCellView::GetAlignment(cell) : std::pair<int, int>{0, 0};
+    return {baseHorizontal ? base.first : -1, baseVertical ? base.second : 0};
+}
+
+HCURSOR QoGridTextView::GetCursor(QoGridCellPos cell, CPoint offset, UINT keyFlags)
+{
+    QO_FORWARD_TEXT(GetCursor(cell, offset, keyFlags));
+    if (OuterText()->GetFeatureSwitch(qo_gridtext_detail::kBeamCursor).first)
+        return QoGridCellView::GetCursor(cell, offset, keyFlags);
+    QoGridTextView* outer = OuterText();
+    if ((keyFlags & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON | MK_SHIFT | MK_CONTROL)) != 0 ||
+        !outer->IsEditable(cell) || !outer->IsInContent(cell, offset) || outer->GetEditAction(cell) == 4)
+        return nullptr;
+    return m_beamCursor;
+}
+
+bool QoGridTextView::IsClipped(QoGridCellPos cell)
+{
+    QO_FORWARD_TEXT(IsClipped(cell));
+    if (OuterText()->GetFeatureSwitch(qo_gridtext_detail::kToolTip).first)
+        return QoGridCellView::IsClipped(cell);
+    return true;
+}
+
+CRect QoGridTextView::GetTipRect(QoGridCellPos cell, const CRect& screenCellRect)
+{
+    QO_FORWARD_TEXT(GetTipRect(cell, screenCellRect));
+    QoGrid* grid = GetGrid();
+    if (OuterText()->GetFeatureSwitch(qo_gridtext_detail::kTipRect).first || grid == nullptr)
+        return QoGridCellView::GetTipRect(cell, screenCellRect);
+    QoGridTextView* outer = OuterText();
+    CRect area = QoGetMonitorWorkArea(screenCellRect.CenterPoint());
+    QoGridMargins margins = outer->GetMargins(cell);
+    int hm = margins.left + margins.right;
+    int vm = margins.top + margins.bottom;
+    int mode = outer->GetLineMode(cell);
+    std::u16string text = qo_gridtext_detail::Limited(outer->GetText(cell));
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CFont* old = dc.SelectObject(outer->GetFont(cell));
+    CRect measured(0, 0, 0, 0);
+    dc.DrawText(text.c_str(), int(text.size()), &measured,
+                DT_CALCRECT | DT_EXPANDTABS | DT_NOPREFIX | DT_EDITCONTROL | (mode == 0 ? DT_SINGLELINE : 0));
+    dc.SelectObject(old);
+    int w = measured.Width() + (outer->GetShadowColor(cell) != CLR_INVALID ? 1 : 0) + hm;
+    CRect tip;
+    if (mode != 0)
+    {
+        if (screenCellRect.Height() - vm >= outer->GetTextHeight(cell, screenCellRect.Width() - hm))
+            return CRect();
+        tip.left = screenCellRect.left;
+        tip.right = std::min(area.right, tip.left + w);
+        tip.top = screenCellRect.top;
+        tip.bottom = tip.top + vm + outer->GetTextHeight(cell, tip.Width() - hm);
+    }
+    else
+    {
+        if (screenCellRect.Width() >= w && screenCellRect.Height() >= measured.Height() + vm)
+            return CRect();
+        tip.left = screenCellRect.left;
+        int overflow = tip.left + w - area.right;
+        if (overflow > 0 && screenCellRect.left > 0)
+            tip.left = screenCellRect.left < overflow ? 0 : area.right - w;
+        tip.right = tip.left + w;
+        // The content rectangle, moved from the cell's place in the grid to its place on the screen.
+        CRect content = outer->GetContentRect(cell);
+        CRect cellInGrid = grid->GetCellRect(cell, false);
+        tip.top = screenCellRect.top + content.top - cellInGrid.top - margins.top;
+        tip.bottom = screenCellRect.top + content.bottom - cellInGrid.top + margins.bottom;
+    }
+    if (tip.bottom > area.bottom)
+        tip.OffsetRect(0, -std::min(int(tip.top), int(tip.bottom - area.bottom)));
+    return tip;
 }
 
 int QoGridTextView::GetTextWidth(QoGridCellPos cell, const char16_t* text)
@@ -223,7 +310,7 @@ int QoGridTextView::GetSize(int index, bool vertical)
 {
     QO_FORWARD_TEXT(GetSize(index, vertical));
     QoGrid* grid = GetGrid();
-    if (!vertical || grid == nullptr)
+    if (!vertical || grid == nullptr || OuterText()->GetFeatureSwitch(qo_gridtext_detail::kRowHeights).second)
         return QoGridCellView::GetSize(index, vertical);
     QoGridCellPos cell{grid->GetSize().cx > 0 ? 0 : -1, index};
     QoGridMargins margins = OuterText()->GetMargins(cell);
@@ -235,6 +322,8 @@ CRect QoGridTextView::GetContentRect(QoGridCellPos cell)
 {
     QO_FORWARD_TEXT(GetContentRect(cell));
     CRect r = QoGridCellView::GetContentRect(cell);
+    if (OuterText()->GetFeatureSwitch(qo_gridtext_detail::kContentHeight).first)
+        return r;
     int h = OuterText()->GetTextHeight(cell, r.Width());
     switch (OuterText()->GetAlignment(cell).second)
     {
@@ -255,6 +344,8 @@ CRect QoGridTextView::GetContentRect(QoGridCellPos cell)
 void QoGridTextView::DrawContent(CDC* dc, QoGridCellPos cell, const CRect& rect)
 {
     QO_FORWARD_TEXT(DrawContent(dc, cell, rect));
+    if (OuterText()->GetFeatureSwitch(qo_gridtext_detail::kDrawText).first)
+        return QoGridCellView::DrawContent(dc, cell, rect);
     QoGridTextView* outer = OuterText();
     UINT flags = DT_EXPANDTABS | DT_NOPREFIX | DT_EDITCONTROL;
     if (outer->GetLineMode(cell) != 0)

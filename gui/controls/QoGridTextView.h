@@ -17,8 +17,12 @@ public:
     void DrawContent(CDC* dc, QoGridCellPos cell, const CRect& rect) override;
     int GetSize(int index, bool vertical) override;
     CRect GetContentRect(QoGridCellPos cell) override;
-    // (horizontal, vertical): -1 left or top, 0 centre, 1 right or bottom, other: the whole height.
-    virtual std::pair<int, int> GetAlignment(QoGridCellPos cell);
+    std::pair<int, int> GetAlignment(QoGridCellPos cell) override;
+    // The I-beam over the content of an editable cell while no button, Shift or Ctrl is down.
+    HCURSOR GetCursor(QoGridCellPos cell, CPoint offset, UINT keyFlags) override;
+    bool IsClipped(QoGridCellPos cell) override;
+    // The rectangle that shows the whole text where the cell cuts it, kept on the monitor.
+    CRect GetTipRect(QoGridCellPos cell, const CRect& screenCellRect) override;
 
     // Hooks of the text view.
     virtual const char16_t* GetText(QoGridCellPos cell);
@@ -58,4 +62,5 @@ protected:
     QoGridTextView* m_nextText = nullptr;
     QoGridTextView* m_outerText;
     bool m_selectAllOnStart = true;
+    HCURSOR m_beamCursor;
 };

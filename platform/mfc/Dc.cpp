@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include <wx/dcmemory.h>
+#include <wx/graphics.h>
 #include <wx/image.h>
 
 namespace qo_dc_detail
@@ -32,13 +33,21 @@ std::optional<Dash> PenDash(HPEN pen)
     }
 }
 
+// Setting a font on a drawing context builds the toolkit's font anew each time: only a change is set.
+void UseFont(wxDC& dc, const wxFont& font)
+{
+    if (!dc.GetFont().IsSameAs(font))
+        dc.SetFont(font);
+}
+
 class WxMeasure : public QoDrawTextMeasure
 {
 public:
-    WxMeasure(wxDC& dc, HFONT font) : m_dc(dc), m_font(font) {}
+    // Without widths, lines are laid out unmeasured (they are drawn from their left edge).
+    WxMeasure(wxDC& dc, HFONT font, bool widths = true) : m_dc(dc), m_font(font), m_widths(widths) {}
     int Width(std::u16string_view text) const override
     {
-        if (text.empty())
+        if (text.empty() || !m_widths)
             return 0;
         return m_dc.GetTextExtent(QoWxString(text.data(), (long long)text.size())).GetWidth();
     }
@@ -48,6 +57,7 @@ public:
 private:
     wxDC& m_dc;
     HFONT m_font;
+    bool m_widths;
 };
 } // namespace qo_dc_detail
 
@@ -71,6 +81,9 @@ void CDC::QoAttach(wxDC* dc, bool owned)
         m_ownedDc.reset(dc);
     m_hDC = reinterpret_cast<HDC>(this);
     m_hAttribDC = m_hDC;
+    m_appliedClipVersion = 0;
+    m_toolkitClipNone = true;
+    m_fillBrushes.clear();
     if (m_dc != nullptr)
         m_dc->SetFont(m_font->font);
 }
@@ -118,10 +131,9 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ object)
         return std::exchange(m_brush, brush);
     if (auto* font = dynamic_cast<HFONT__*>(object))
     {
-        HFONT old = std::exchange(m_font, font);
-        if (m_dc != nullptr)
-            m_dc->SetFont(font->font);
-        return old;
+        // The toolkit's DC takes the font when text is drawn or measured: selecting and restoring
+        // around each text costs nothing then.
+        return std::exchange(m_font, font);
     }
     if (auto* bitmap = dynamic_cast<HBITMAP__*>(object))
     {
@@ -131,6 +143,9 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ object)
         auto* memory = static_cast<wxMemoryDC*>(m_dc);
         memory->SelectObject(wxNullBitmap);
         memory->SelectObject(bitmap->bitmap);
+        // A new surface starts without the clip.
+        m_appliedClipVersion = 0;
+        m_toolkitClipNone = true;
         memory->SetFont(m_font->font);
         QoUseScreenFontOptions(*memory);
         ApplyClip();
@@ -286,8 +301,24 @@ CSize CDC::QoGetSurfaceSize() const
 
 void CDC::ApplyClip()
 {
-    if (m_dc == nullptr)
+    ++m_clipVersion;
+}
+
+void CDC::EnsureClip()
+{
+    if (m_dc == nullptr || m_appliedClipVersion == m_clipVersion)
         return;
+    m_appliedClipVersion = m_clipVersion;
+    m_toolkitClipNone = !m_clip.has_value() || m_clip->IsEmpty();
+    // On a graphics context the clip is replaced there: the DC's own reset also rebuilds its pen
+    // and brush each time.
+    if (wxGraphicsContext* context = m_dc->GetGraphicsContext())
+    {
+        context->ResetClip();
+        if (m_clip.has_value() && !m_clip->IsEmpty())
+            context->Clip(*m_clip);
+        return;
+    }
     m_dc->DestroyClippingRegion();
     if (m_clip.has_value() && !m_clip->IsEmpty())
         m_dc->SetDeviceClippingRegion(*m_clip);
@@ -420,8 +451,54 @@ void CDC::FillDevice(int left, int top, int right, int bottom, COLORREF color)
 {
     if (m_dc == nullptr || right <= left || bottom <= top || ClipIsEmpty())
         return;
-    m_dc->SetPen(*wxTRANSPARENT_PEN);
-    m_dc->SetBrush(wxBrush(QoWxColour(color)));
+    // Under a clip of one rectangle the fill is cut here, and the toolkit's DC only needs to be
+    // without a clip of its own: that is cheaper than giving it the rectangle.
+    if (m_appliedClipVersion != m_clipVersion && qo_dc_detail::ClipKind(m_clip) == SIMPLEREGION)
+    {
+        if (m_clip.has_value())
+        {
+            wxRect box = m_clip->GetBox();
+            left = std::max(left, box.x);
+            top = std::max(top, box.y);
+            right = std::min(right, box.x + box.width);
+            bottom = std::min(bottom, box.y + box.height);
+            if (right <= left || bottom <= top)
+                return;
+        }
+        if (!m_toolkitClipNone)
+        {
+            if (wxGraphicsContext* context = m_dc->GetGraphicsContext())
+                context->ResetClip();
+            else
+                m_dc->DestroyClippingRegion();
+            m_toolkitClipNone = true;
+            m_appliedClipVersion = 0;
+        }
+    }
+    else
+        EnsureClip();
+    wxColour colour = QoWxColour(color);
+    // On a graphics context the fill goes there with a brush kept per colour: the DC would build its
+    // brush anew on every change of colour.
+    if (wxGraphicsContext* context = m_dc->GetGraphicsContext())
+    {
+        auto found = m_fillBrushes.find(color);
+        if (found == m_fillBrushes.end())
+        {
+            if (m_fillBrushes.size() > 64)
+                m_fillBrushes.clear();
+            found = m_fillBrushes.emplace(color, context->CreateBrush(wxBrush(colour))).first;
+        }
+        context->SetPen(wxNullGraphicsPen);
+        context->SetBrush(found->second);
+        context->DrawRectangle(left, top, right - left, bottom - top);
+        return;
+    }
+    if (m_dc->GetPen().GetStyle() != wxPENSTYLE_TRANSPARENT)
+        m_dc->SetPen(*wxTRANSPARENT_PEN);
+    const wxBrush& brush = m_dc->GetBrush();
+    if (!brush.IsOk() || brush.GetStyle() != wxBRUSHSTYLE_SOLID || brush.GetColour() != colour)
+        m_dc->SetBrush(wxBrush(colour));
     m_dc->DrawRectangle(left, top, right - left, bottom - top);
 }
 
@@ -689,7 +766,10 @@ BOOL CDC::GradientFill(TRIVERTEX* vertices, ULONG vertexCount, void* mesh, ULONG
                 image.SetRGB(x, y, GetRValue(c), GetGValue(c), GetBValue(c));
             }
         if (!ClipIsEmpty())
+        {
+            EnsureClip();
             m_dc->DrawBitmap(wxBitmap(image, 24), box.x + m_viewportOrg.x, box.y + m_viewportOrg.y);
+        }
     };
     if (mode == GRADIENT_FILL_RECT_H || mode == GRADIENT_FILL_RECT_V)
     {
@@ -763,14 +843,18 @@ void CDC::DrawTextLine(const std::u16string& text, int x, int y, int prefixAt)
     if (m_dc == nullptr || text.empty() || ClipIsEmpty())
         return;
     wxString line = QoWxString(text.data(), (long long)text.size());
-    m_dc->SetFont(m_font->font);
+    qo_dc_detail::UseFont(*m_dc, m_font->font);
     if (m_bkMode == OPAQUE)
     {
         wxSize extent = m_dc->GetTextExtent(line);
         FillDevice(x, y, x + extent.GetWidth(), y + m_font->ascent + m_font->descent, m_bkColor);
     }
-    m_dc->SetTextForeground(QoWxColour(m_textColor));
-    m_dc->SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    wxColour foreground = QoWxColour(m_textColor);
+    if (m_dc->GetTextForeground() != foreground)
+        m_dc->SetTextForeground(foreground);
+    if (m_dc->GetBackgroundMode() != wxBRUSHSTYLE_TRANSPARENT)
+        m_dc->SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    EnsureClip();
     m_dc->DrawText(line, x, y);
     if (prefixAt >= 0 && prefixAt < int(text.size()))
     {
@@ -834,7 +918,7 @@ CSize CDC::GetTextExtent(const WCHAR* text, int count) const
     int height = m_font->ascent + m_font->descent;
     if (m_dc == nullptr || text == nullptr || count <= 0)
         return CSize(0, height);
-    m_dc->SetFont(m_font->font);
+    qo_dc_detail::UseFont(*m_dc, m_font->font);
     wxSize extent = m_dc->GetTextExtent(QoWxString(text, count));
     return CSize(extent.GetWidth(), height);
 }
@@ -874,8 +958,13 @@ int CDC::DrawText(const WCHAR* text, int count, LPRECT rect, UINT format)
         return 0;
     std::u16string_view view =
         count < 0 ? std::u16string_view(text) : std::u16string_view(text, size_t(count));
-    m_dc->SetFont(m_font->font);
-    qo_dc_detail::WxMeasure measure(*m_dc, m_font);
+    qo_dc_detail::UseFont(*m_dc, m_font->font);
+    // Left-aligned lines that are neither broken nor shortened are drawn without measuring them.
+    bool widths = (format & (DT_CALCRECT | DT_CENTER | DT_RIGHT | DT_END_ELLIPSIS | DT_PATH_ELLIPSIS |
+                             DT_WORD_ELLIPSIS)) != 0 ||
+                  ((format & DT_WORDBREAK) != 0 && (format & DT_SINGLELINE) == 0) ||
+                  view.find(u'\t') != std::u16string_view::npos;
+    qo_dc_detail::WxMeasure measure(*m_dc, m_font, widths);
     std::vector<QoDrawTextLine> lines = QoLayoutDrawText(view, rect->right - rect->left, format, measure);
     int lineHeight =
         measure.LineHeight() + ((format & DT_EXTERNALLEADING) != 0 ? m_font->externalLeading : 0);
@@ -935,6 +1024,7 @@ BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* source, int xSource, 
     LPtoDP(&d);
     POINT s{xSource, ySource};
     source->LPtoDP(&s);
+    EnsureClip();
     return m_dc->Blit(d.x, d.y, width, height, source->m_dc, s.x, s.y, wxCOPY) ? TRUE : FALSE;
 }
 
@@ -948,6 +1038,7 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int xSour
     LPtoDP(&d);
     POINT s{xSource, ySource};
     source->LPtoDP(&s);
+    EnsureClip();
     return m_dc->StretchBlit(d.x, d.y, width, height, source->m_dc, s.x, s.y, widthSource, heightSource,
                              wxCOPY)
                ? TRUE

@@ -4,12 +4,14 @@
 // origin, clip region in device pixels) and draws lines and rectangles pixel by pixel as GDI does:
 // line end points excluded, right and bottom edges exclusive, nothing anti-aliased.
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include <wx/dc.h>
+#include <wx/graphics.h>
 
 #include "platform/mfc/GdiObjects.h"
 
@@ -152,7 +154,10 @@ private:
     void FillDevice(int left, int top, int right, int bottom, COLORREF color);
     void PlotLineDevice(POINT from, POINT to, int& phase);
     void DrawTextLine(const std::u16string& text, int x, int y, int prefixAt);
+    // The clip region changed: the toolkit's DC takes it before the next drawing (EnsureClip), as
+    // replacing a DC's clip costs more than most drawing does.
     void ApplyClip();
+    void EnsureClip();
     void OffsetPoints(LPPOINT points, int count, int direction) const;
     bool ClipIsEmpty() const { return m_clip.has_value() && m_clip->IsEmpty(); }
     wxRect SurfaceRect() const;
@@ -172,6 +177,12 @@ private:
     POINT m_viewportOrg{0, 0};
     POINT m_position{0, 0};
     std::optional<wxRegion> m_clip;
+    // Fill brushes of the graphics context by colour; a new context (QoAttach) starts without.
+    std::map<COLORREF, wxGraphicsBrush> m_fillBrushes;
+    unsigned m_clipVersion = 1;
+    unsigned m_appliedClipVersion = 0;
+    // The toolkit's DC has no clip of its own now.
+    bool m_toolkitClipNone = true;
     std::vector<State> m_saved;
 };
 

@@ -8,6 +8,7 @@
 #include <wx/dcclient.h>
 #include <wx/display.h>
 #include <wx/frame.h>
+#include <wx/scrolbar.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/timer.h>
@@ -861,6 +862,16 @@ BOOL CWnd::RedrawWindow(LPCRECT rect, CRgn* region, UINT flags)
     return TRUE;
 }
 
+int CWnd::GetWindowText(LPWSTR buffer, int size) const
+{
+    if (buffer == nullptr || size <= 0)
+        return 0;
+    int count = std::min(size - 1, int(m_text.size()));
+    std::copy_n(m_text.data(), count, buffer);
+    buffer[count] = 0;
+    return count;
+}
+
 void CWnd::UpdateWindow()
 {
     if (m_host != nullptr)
@@ -1120,7 +1131,56 @@ bool CWnd::QoIsScrollBarEnabled(int bar) const
 
 BOOL CScrollBar::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
-    return CWnd::Create(u"SCROLLBAR", u"", style, rect, parent, id);
+    if (!CWnd::Create(u"SCROLLBAR", u"", style, rect, parent, id))
+        return FALSE;
+    m_vertical = (style & SBS_VERT) != 0;
+    wxWindow* host = QoGetWxWindow();
+    auto* bar = new wxScrollBar(host, wxID_ANY, wxPoint(0, 0), host->GetClientSize(),
+                                m_vertical ? wxSB_VERTICAL : wxSB_HORIZONTAL);
+    m_bar = bar;
+    struct Mapping
+    {
+        wxEventTypeTag<wxScrollEvent> type;
+        UINT code;
+    };
+    const Mapping mappings[] = {{wxEVT_SCROLL_TOP, SB_TOP},
+                                {wxEVT_SCROLL_BOTTOM, SB_BOTTOM},
+                                {wxEVT_SCROLL_LINEUP, SB_LINEUP},
+                                {wxEVT_SCROLL_LINEDOWN, SB_LINEDOWN},
+                                {wxEVT_SCROLL_PAGEUP, SB_PAGEUP},
+                                {wxEVT_SCROLL_PAGEDOWN, SB_PAGEDOWN},
+                                {wxEVT_SCROLL_THUMBTRACK, SB_THUMBTRACK},
+                                {wxEVT_SCROLL_THUMBRELEASE, SB_THUMBPOSITION},
+                                {wxEVT_SCROLL_CHANGED, SB_ENDSCROLL}};
+    for (const Mapping& m : mappings)
+    {
+        UINT code = m.code;
+        bar->Bind(m.type, [this, code](wxScrollEvent& event) { OnBarScroll(code, event.GetPosition()); });
+    }
+    ShowInfo();
+    return TRUE;
+}
+
+void CScrollBar::ShowInfo()
+{
+    auto* bar = static_cast<wxScrollBar*>(m_bar);
+    if (bar == nullptr)
+        return;
+    int range = m_info.nMax - m_info.nMin + 1;
+    int page = int(m_info.nPage);
+    bar->SetScrollbar(m_info.nPos - m_info.nMin, std::max(page, 1), std::max(range, 0), std::max(page, 1));
+}
+
+void CScrollBar::OnBarScroll(UINT code, int position)
+{
+    int pos = m_info.nMin + position;
+    if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION)
+        m_info.nTrackPos = pos;
+    CWnd* parent = GetParent();
+    if (parent == nullptr)
+        return;
+    parent->SendMessage(m_vertical ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, unsigned(pos)),
+                        reinterpret_cast<LPARAM>(GetSafeHwnd()));
 }
 
 BOOL CScrollBar::SetScrollInfo(LPSCROLLINFO info, BOOL redraw)
@@ -1154,6 +1214,7 @@ LRESULT CScrollBar::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             m_info.nPage = UINT(std::max(span, 0));
         int last = m_info.nMax - std::max(int(m_info.nPage) - 1, 0);
         m_info.nPos = std::clamp(m_info.nPos, m_info.nMin, std::max(m_info.nMin, last));
+        ShowInfo();
         return m_info.nPos;
     }
     if (message == SBM_GETSCROLLINFO && info != nullptr)
@@ -1172,6 +1233,8 @@ LRESULT CScrollBar::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             info->nTrackPos = m_info.nTrackPos;
         return TRUE;
     }
+    if (message == WM_SIZE && m_bar != nullptr)
+        m_bar->SetSize(0, 0, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
     return CWnd::DefWindowProc(message, wParam, lParam);
 }
 

@@ -12,6 +12,7 @@
 
 #include <wx/window.h>
 
+#include "platform/mfc/Cursors.h"
 #include "platform/mfc/Dc.h"
 
 // Messages.
@@ -116,6 +117,8 @@ constexpr UINT SIF_ALL = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
 constexpr UINT ESB_ENABLE_BOTH = 0x0000;
 constexpr UINT ESB_DISABLE_BOTH = 0x0003;
 constexpr UINT SBM_SETSCROLLINFO = 0x00E9;
+constexpr DWORD SBS_HORZ = 0x0000;
+constexpr DWORD SBS_VERT = 0x0001;
 constexpr UINT SBM_GETSCROLLINFO = 0x00EA;
 
 struct SCROLLINFO
@@ -558,6 +561,8 @@ public:
     DWORD GetExStyle() const { return m_exStyle; }
     void SetWindowText(LPCWSTR text);
     int GetWindowTextLength() const { return int(m_text.size()); }
+    // Copies at most size - 1 characters and a terminator; the count copied.
+    int GetWindowText(LPWSTR buffer, int size) const;
     std::u16string QoGetWindowText() const { return m_text; }
     void BringWindowToTop();
 
@@ -633,8 +638,9 @@ private:
     friend class CPaintDC;
 };
 
-// A scroll-bar control: its SCROLLINFO is kept by the layer; SBM_SETSCROLLINFO and
-// SBM_GETSCROLLINFO reach it as messages.
+// A scroll-bar control (SBS_HORZ or SBS_VERT): its SCROLLINFO is kept by the layer; SBM_SETSCROLLINFO
+// and SBM_GETSCROLLINFO reach it as messages. The toolkit's scroll bar shows it; what the user does
+// to it reaches the parent as WM_HSCROLL or WM_VSCROLL with the control's handle.
 class CScrollBar : public CWnd
 {
     DECLARE_DYNAMIC(CScrollBar)
@@ -643,9 +649,16 @@ public:
     BOOL SetScrollInfo(LPSCROLLINFO info, BOOL redraw = TRUE);
     BOOL GetScrollInfo(LPSCROLLINFO info, UINT mask = SIF_ALL);
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Layer: the toolkit's scroll bar that shows the control.
+    wxWindow* QoGetBarWindow() const { return m_bar; }
 
 private:
+    void ShowInfo();
+    void OnBarScroll(UINT code, int position);
+
     SCROLLINFO m_info{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+    wxWindow* m_bar = nullptr;
+    bool m_vertical = false;
 };
 
 class CPaintDC : public CDC

@@ -184,4 +184,29 @@ TEST_F(GridPaintTest, ScrollingShowsWhatAFullRepaintDraws)
     grid.GetScrollInfo(SB_VERT, &info);
     EXPECT_EQ(info.nPos, 0);
 }
+TEST_F(GridPaintTest, ThumbTrackAndBothAxesShowWhatAFullRepaintDraws)
+{
+    for (bool blit : {true, false})
+    {
+        SCOPED_TRACE(blit ? "blit" : "repaint");
+        grid.SetBlitScroll(blit);
+        grid.ScrollTo(QoGridCellPos{0, 0}, CPoint(0, 0), true);
+        // The thumb dragged by the toolkit's scroll bar: its event arrives as SB_THUMBTRACK.
+        wxScrollWinEvent track(wxEVT_SCROLLWIN_THUMBTRACK, 17, wxVERTICAL);
+        track.SetEventObject(grid.QoGetWxWindow());
+        grid.QoGetWxWindow()->GetEventHandler()->ProcessEvent(track);
+        EXPECT_EQ(grid.GetFirstVisible().row, 17);
+        wxImage screen = Screen();
+        EXPECT_EQ(Differences(screen, QoPrintClient(grid)), 0);
+        if (blit)
+            Save(screen, "grid-scrolled-thumb");
+        // Both axes at once repaint the whole window.
+        grid.ScrollTo(QoGridCellPos{1, 30}, CPoint(0, 0), true);
+        EXPECT_EQ(grid.GetFirstVisible(), (QoGridCellPos{1, 30}));
+        screen = Screen();
+        EXPECT_EQ(Differences(screen, QoPrintClient(grid)), 0);
+        if (blit)
+            Save(screen, "grid-scrolled-both");
+    }
+}
 } // namespace

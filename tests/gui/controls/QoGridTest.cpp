@@ -423,4 +423,230 @@ TEST_F(GridTest, ClearingASingleSelectedCellAndBlockCounts)
     grid.ClearSelection();
     EXPECT_FALSE(grid.HasSelection());
 }
+// Row heights that differ: every fifth row is taller.
+class VaryingView : public QoGridCellView
+{
+public:
+    int GetSize(int index, bool vertical) override
+    {
+        ++sizeCalls;
+        if (!vertical)
+            return 60;
+        return index % 5 == 0 ? 30 : 18;
+    }
+    bool IsEditable(QoGridCellPos) override { return editable; }
+    int sizeCalls = 0;
+    bool editable = false;
+};
+
+class VaryingCells : public QoGridCell
+{
+public:
+    VaryingCells() { m_view.Attach(this); }
+    QoGridCellView* GetCellView(QoGridCellPos) override { return &m_view; }
+    VaryingView m_view;
+};
+
+TEST_F(GridTest, PositionCacheAnswersAsTheWalkDoes)
+{
+    VaryingCells cells;
+    Make(cells, CSize(3, 2000), CSize(0, 1), true);
+    struct Probe
+    {
+        int32_t first;
+        int32_t index;
+    };
+    const Probe probes[] = {{0, 4}, {0, 1500}, {700, 650}, {700, 1999}, {1200, 3}, {1200, 1210}};
+    auto measure = [&]
+    {
+        std::vector<std::pair<int, int>> extents;
+        std::vector<QoGridCellPos> shown;
+        for (const Probe& p : probes)
+        {
+            grid.ScrollTo(QoGridCellPos{0, p.first}, CPoint(0, 0), false);
+            extents.push_back(grid.GetAxisExtent(p.index, true, true, true));
+            extents.push_back(grid.GetAxisExtent(p.index, true, false, true));
+            shown.push_back(grid.ComputeScrollToShow(QoGridCellPos{0, p.index}, true, false));
+        }
+        return std::make_pair(extents, shown);
+    };
+    auto walked = measure();
+    grid.EnablePositionCache(true, true);
+    ASSERT_TRUE(grid.IsPositionCacheOn());
+    const auto& cache = grid.GetPositionCache(true);
+    ASSERT_EQ(cache.size(), 2000u);
+    EXPECT_EQ(cache[0].start, 0);
+    EXPECT_EQ(cache[0].end, 30);
+    EXPECT_EQ(cache[0].endLine, 31);
+    EXPECT_EQ(cache[1].start, 31);
+    EXPECT_EQ(cache[1999].endLine, 400 * 31 + 1600 * 19);
+    EXPECT_EQ(grid.GetPositionCache(false).size(), 3u);
+    cells.m_view.sizeCalls = 0;
+    auto cached = measure();
+    EXPECT_EQ(cached.first, walked.first);
+    EXPECT_EQ(cached.second, walked.second);
+    EXPECT_LT(cells.m_view.sizeCalls, 200) << "far rows come from the cache, not from the views";
+
+    // Without clamping the walk stops early; the cache knows the exact place.
+    grid.ScrollTo(QoGridCellPos{0, 0}, CPoint(0, 0), false);
+    auto exact = grid.GetAxisExtent(1500, true, false, false);
+    EXPECT_EQ(exact, grid.GetAxisExtent(1500, true, false, true));
+
+    grid.EnablePositionCache(false, false);
+    EXPECT_TRUE(grid.GetPositionCache(true).empty());
+    EXPECT_EQ(grid.GetPositionCache(true).capacity(), 0u) << "switching off frees the caches";
+    EXPECT_EQ(measure(), walked);
+}
+
+TEST_F(GridTest, PositionCacheFollowsTheSizeAtRelayout)
+{
+    VaryingCells cells;
+    Make(cells, CSize(2, 50), CSize(0, 0), true);
+    grid.EnablePositionCache(true, false);
+    EXPECT_TRUE(grid.GetPositionCache(true).empty()) << "filled at the next layout";
+    grid.SetSize(CSize(2, 80));
+    ASSERT_EQ(grid.GetPositionCache(true).size(), 80u);
+    grid.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
+    CRect client;
+    grid.GetClientRect(&client);
+    EXPECT_LE(grid.GetSpanTable(true).back().endLine, client.bottom) << "no gap after the last row";
+    EXPECT_EQ(grid.GetFirstVisible().row + grid.GetVisibleCount(true), 80);
+}
+
+// A grid that records where F2 would begin an edit.
+class EditHookGrid : public QoGrid
+{
+public:
+    bool BeginEdit(QoGridCellPos cell) override
+    {
+        edits.push_back(cell);
+        return false;
+    }
+    std::vector<QoGridCellPos> edits;
+};
+
+TEST_F(GridTest, F2AsksAnEditableCellToBeginEditing)
+{
+    VaryingCells cells;
+    EditHookGrid editGrid;
+    cells.Attach(&editGrid);
+    ASSERT_TRUE(editGrid.Create(&frame, CRect(0, 0, 300, 200), true, true, 3, false));
+    editGrid.SetSize(CSize(3, 20));
+    editGrid.SelectOnly(QoGridCellPos{0, 4}, false);
+
+    editGrid.SendMessage(WM_KEYDOWN, VK_F2, 1);
+    EXPECT_TRUE(editGrid.edits.empty()) << "not editable";
+    cells.m_view.editable = true;
+    editGrid.SendMessage(WM_KEYDOWN, VK_F2, 1);
+    ASSERT_EQ(editGrid.edits.size(), 1u);
+    EXPECT_EQ(editGrid.edits[0], (QoGridCellPos{0, 4}));
+    editGrid.SendMessage(WM_KEYDOWN, VK_F1, 1);
+    EXPECT_EQ(editGrid.edits.size(), 1u);
+
+    // A real key press goes through the grid's message filter once, not once more as WM_KEYDOWN.
+    editGrid.SetFocus();
+    ASSERT_TRUE(QoPumpUntil([&] { return CWnd::GetFocus() == &editGrid; }));
+    wxUIActionSimulator input;
+    input.Char(WXK_F2);
+    ASSERT_TRUE(QoPumpUntil([&] { return editGrid.edits.size() == 2; }));
+    QoPumpFor(50);
+    EXPECT_EQ(editGrid.edits.size(), 2u);
+    editGrid.DestroyWindow();
+}
+// A grid with separator lines, as derived grids fill them.
+class SeparatorGrid : public QoGrid
+{
+public:
+    void AddSeparator(bool vertical, int32_t index)
+    {
+        m_separators[vertical][index].push_back(Separator{});
+        m_separatorsOn[vertical] = true;
+    }
+    void SwitchSeparators(bool vertical, bool on) { m_separatorsOn[vertical] = on; }
+};
+
+TEST_F(GridTest, SeparatorsAreDottedLinesAlongTheirColumnsAndRows)
+{
+    SizedCells cells;
+    SeparatorGrid lined;
+    cells.Attach(&lined);
+    ASSERT_TRUE(lined.Create(&frame, CRect(0, 0, 400, 300), true, true, 4, false));
+    lined.SetFixedCount(CSize(1, 1));
+    lined.SetSize(CSize(10, 40));
+    lined.AddSeparator(true, 3);
+    lined.AddSeparator(true, 12);
+    lined.AddSeparator(false, 2);
+    const COLORREF black = RGB(0, 0, 0);
+    auto rowLine = [&](const wxImage& image, int32_t row)
+    {
+        int y = lined.GetAxisExtent(row, true, false, true).first;
+        return QoImageRow(image, y, 0, 300, black);
+    };
+    wxImage image = QoPrintClient(lined);
+    std::string line = rowLine(image, 3);
+    EXPECT_EQ(line.substr(0, 12), "###...###...") << "dots of three pixels from the left edge";
+    EXPECT_EQ(line.find_first_not_of("#."), std::string::npos);
+    int x = lined.GetAxisExtent(2, false, false, true).first;
+    std::string column = QoImageColumn(image, x, 0, 200, black);
+    EXPECT_EQ(column.substr(0, 6), "###...") << "across the fixed row as well";
+    EXPECT_EQ(rowLine(image, 4).find('#'), std::string::npos) << "no line where no separator is";
+
+    // Scrolled: the row's line moves with it; rows before the first visible one draw none.
+    lined.ScrollTo(QoGridCellPos{0, 8}, CPoint(0, 0), false);
+    image = QoPrintClient(lined);
+    EXPECT_NE(rowLine(image, 12).find("###"), std::string::npos);
+    int fixedEnd = lined.GetAxisExtent(-1, true, true, true).second;
+    EXPECT_EQ(QoImageRow(image, fixedEnd, 60, 300, black).find('#'), std::string::npos)
+        << "row 3 is scrolled out";
+
+    lined.SwitchSeparators(true, false);
+    image = QoPrintClient(lined);
+    EXPECT_EQ(rowLine(image, 12).find('#'), std::string::npos) << "switched off";
+    lined.DestroyWindow();
+}
+// Cells whose view reads the display data while it draws, noting the cursor then.
+class SlowDataCells : public QoGridCell
+{
+public:
+    class View : public QoGridCellView
+    {
+    public:
+        void DrawContent(CDC*, QoGridCellPos cell, const CRect&) override
+        {
+            size_t size = 0;
+            GetProvider()->GetDisplayData(cell, size);
+            cursors.push_back(::GetCursor());
+        }
+        std::vector<HCURSOR> cursors;
+    };
+    SlowDataCells() { m_view.Attach(this); }
+    QoGridCellView* GetCellView(QoGridCellPos) override { return &m_view; }
+    View m_view;
+};
+
+TEST_F(GridTest, WaitCursorWhilePaintingSlowData)
+{
+    SlowDataCells cells;
+    Make(cells, CSize(2, 3), CSize(0, 0), false);
+    HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+    HCURSOR before = SetCursor(arrow);
+    QoPrintClient(grid);
+    ASSERT_FALSE(cells.m_view.cursors.empty());
+    EXPECT_EQ(cells.m_view.cursors.front(), arrow) << "the option is off";
+    cells.m_view.cursors.clear();
+    grid.SetWaitCursor(true);
+    QoPrintClient(grid);
+    ASSERT_EQ(cells.m_view.cursors.size(), 6u);
+    for (HCURSOR shown : cells.m_view.cursors)
+        EXPECT_EQ(shown, LoadCursorW(nullptr, IDC_WAIT));
+    EXPECT_EQ(GetCursor(), arrow) << "painting restores the cursor it replaced";
+    size_t size = 0;
+    cells.GetDisplayData(QoGridCellPos{0, 0}, size);
+    EXPECT_EQ(GetCursor(), arrow) << "no wait cursor outside painting";
+    EXPECT_EQ(grid.GetGridCursor(0),
+              LoadCursorW(reinterpret_cast<HINSTANCE>(uintptr_t(1)), MAKEINTRESOURCEW(QO_IDC_RESIZE_COLUMN)));
+    EXPECT_NE(grid.GetGridCursor(1), nullptr);
+    EXPECT_EQ(grid.GetGridCursor(2), arrow);
+    SetCursor(before);
+}
 } // namespace

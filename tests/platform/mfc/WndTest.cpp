@@ -4,6 +4,7 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <wx/scrolbar.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
@@ -249,6 +250,49 @@ TEST_F(WndTest, ScrollInfoKeepsPositionInsideRangeLessPage)
     ASSERT_TRUE(bar.GetScrollInfo(&read));
     EXPECT_EQ(read.nPos, 6);
     EXPECT_EQ(read.nPage, 4u);
+}
+
+TEST_F(WndTest, ScrollBarControlShowsItsInfoAndReportsToItsParent)
+{
+    CScrollBar bar;
+    ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE | SBS_VERT, CRect(370, 0, 386, 200), &frame, 6));
+    auto* shown = dynamic_cast<wxScrollBar*>(bar.QoGetBarWindow());
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(QoPumpUntil([&] { return shown->IsShownOnScreen(); }));
+    EXPECT_TRUE(shown->IsVertical());
+    EXPECT_EQ(shown->GetSize(), wxSize(16, 200));
+
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 10, 109, 20, 50, 0};
+    bar.SetScrollInfo(&info);
+    EXPECT_EQ(shown->GetRange(), 100);
+    EXPECT_EQ(shown->GetPageSize(), 20);
+    EXPECT_EQ(shown->GetThumbSize(), 20);
+    EXPECT_EQ(shown->GetThumbPosition(), 40) << "positions count from the minimum";
+
+    auto scroll = [&](wxEventType type, int position)
+    {
+        wxScrollEvent event(type, shown->GetId(), position, wxVERTICAL);
+        event.SetEventObject(shown);
+        shown->GetEventHandler()->ProcessEvent(event);
+    };
+    frame.received.clear();
+    scroll(wxEVT_SCROLL_PAGEDOWN, 45);
+    scroll(wxEVT_SCROLL_THUMBTRACK, 60);
+    auto got = frame.Of(WM_VSCROLL);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(LOWORD(got[0].wParam), SB_PAGEDOWN);
+    EXPECT_EQ(HIWORD(got[0].wParam), 55);
+    EXPECT_EQ(got[0].lParam, reinterpret_cast<LPARAM>(bar.GetSafeHwnd())) << "the control's handle";
+    EXPECT_EQ(LOWORD(got[1].wParam), SB_THUMBTRACK);
+    SCROLLINFO track{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, 0};
+    bar.GetScrollInfo(&track, SIF_TRACKPOS);
+    EXPECT_EQ(track.nTrackPos, 70);
+
+    bar.MoveWindow(370, 0, 16, 120);
+    ASSERT_TRUE(QoPumpUntil([&] { return shown->GetSize() == wxSize(16, 120); }));
+    bar.ShowWindow(SW_HIDE);
+    EXPECT_FALSE(shown->IsShownOnScreen());
+    bar.DestroyWindow();
 }
 
 TEST_F(WndTest, PaintEraseAndSizeArriveFromTheToolkit)
