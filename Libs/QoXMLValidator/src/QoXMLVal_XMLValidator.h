@@ -1,0 +1,192 @@
+#pragma once
+
+// The XML 1.0 (DTD) validator: its state while a document or a DTD is processed (reference
+// context, declaration state, the declaration spaces of the DTD), the look-up of entities, and
+// the checks of names, characters, namespaces and attribute values that the walks call.
+//
+// Entity expansion is bounded for the whole run: references may produce at most the larger of the
+// data tree's floor and its amplification times the texts handed in as written, and may nest at
+// most its depth limit; beyond that the expansion ends with an error naming the entity.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Libs/QoXMLValidator/src/QoXMLValidatorImpl.h"
+#include "Libs/qocore/QoSymbol.h"
+#include "Libs/qocore/QoXMLCharsAndTokens.h"
+#include "Libs/xmldata/src/QoXMLDataEntityExpansion.h"
+
+class QoXMLData;
+class QoXMLDataAttr;
+class QoXMLVal_EntityResolver_1_0;
+
+using QoXMLValTextPieces = std::vector<std::u16string>;
+
+// What the XML validators of every version share.
+class QoXMLVal_XMLValidator : public QoXMLValidatorImpl
+{
+public:
+    using QoXMLValidatorImpl::QoXMLValidatorImpl;
+
+    // True when the XML declaration attached to the document's entity says standalone="yes".
+    bool IsStandaloneDocument() const;
+};
+
+class QoXMLVal_XMLValidator_1_0 : public QoXMLVal_XMLValidator
+{
+public:
+    // Reference contexts ("modes"): where the text being expanded stands.
+    enum : int32_t
+    {
+        ModeDocument = 1,
+        ModeContent = 2,
+        ModeAttributeValue = 3,
+        ModeAsAttributeValue = 4,
+        ModeEntityValue = 5,
+        ModeDTD = 6,
+    };
+    // State bits.
+    enum : uint8_t
+    {
+        StateInternalSubset = 1,
+        StateLoadingDeclaration = 2,
+        StateGroupNesting = 4,
+    };
+    // Bits of the flags word read here.
+    enum : uint32_t
+    {
+        FlagExternalMarkup = 0x1,
+        FlagOptionalWarnings = 0x2,
+        FlagValidity = 0x40,
+        FlagNamespaces = 0x100,
+        FlagNoIdRefCheck = 0x200,
+        FlagInstance = 0x100000,
+        FlagDTDRequired = 0x200000,
+        FlagDTD = 0x400000,
+        FlagInfosetSecondPass = 0x2000000,
+        FlagNoStandaloneCheck = 0x10000000,
+    };
+    // Attribute type codes.
+    enum : int32_t
+    {
+        TypeNOTATION = 21,
+        TypeNMTOKEN = 25,
+        TypeNMTOKENS = 26,
+        TypeID = 29,
+        TypeIDREF = 30,
+        TypeIDREFS = 31,
+        TypeENTITY = 32,
+        TypeENTITIES = 33,
+        TypeCDATA = 47,
+        TypeEnumeration = 48,
+    };
+
+    QoXMLVal_XMLValidator_1_0(QoXMLValidator* owner, const QoSymbol& entity);
+    ~QoXMLVal_XMLValidator_1_0() override;
+
+    // --- the base's operations ---
+    void Reset() override;
+    int GetKind() const override { return 1; }
+    QoXMLData* ReparseNode(QoXMLData* node) override { return node; }
+    QoXMLData* ReparseText(const QoSymbol&, QoXMLData*, bool) override { return nullptr; }
+    QoXMLData* GetCurrentNode() const override { return currentNode; }
+    const QoSymbol& GetVersion() const override;
+
+    QoXMLVal_EntityResolver_1_0* GetEntityResolver() const { return resolver.get(); }
+    const QoXMLCharsAndTokens* GetCharsAndTokens() const;
+
+    // The text when it is a Name; else its parameter-entity references expanded, trimmed and checked.
+    QoSymbol& ResolveName(QoSymbol& out, const char16_t* text, long long length);
+    void CheckName(const char16_t* text, long long length);
+    // Every CR LF pair and every lone CR become one LF; an empty text gives the empty symbol.
+    static QoSymbol& NormalizeLineEnds(QoSymbol& out, const char16_t* text, long long length);
+    bool ResetDeclarations();
+    static bool IsKnownPITarget(const char16_t* target);
+
+    // --- checks of names, characters, namespaces and values ---
+    void CheckCharacters(QoXMLData* node);
+    QoSymbol& NormalizeAttributeValue(QoSymbol& out, const char16_t* value, int32_t mode, int32_t type);
+    // Appends the expanded pieces; answers whether the last piece was a single space.
+    bool ExpandAttributeValue(QoXMLValTextPieces& pieces, const char16_t* value, int32_t mode, int32_t type);
+    void Validate_PI(QoXMLData* node);
+    void CheckNamespaceAttribute(QoXMLDataAttr* attribute);
+
+    // --- entities ---
+    // The declaration the reference (&name;, %name; or a bare name) names, or the empty symbol.
+    QoSymbol FindEntity(const char16_t* reference, QoXMLData* node, bool report, bool requireParsed);
+    // A new "/DOCTYPE" set with its seven sub-sets; "/GEDecl" holds the predefined entities.
+    static void MakeDeclarationSpaces(QoSymbol& out);
+    const QoSymbol& GetDeclarationSpaces() const { return declarationSpaces; }
+    // The spaces, made on first need.
+    QoSymbol& EnsureDeclarationSpaces();
+
+    // --- state ---
+    int32_t GetMode() const { return mode; }
+    void SetMode(int32_t value) { mode = value; }
+    uint8_t GetStateBits() const { return stateBits; }
+    void SetStateBits(uint8_t bits) { stateBits = bits; }
+    bool HasOnlyInternalMarkup() const { return onlyInternalMarkup; }
+    void SetOnlyInternalMarkup(bool on) { onlyInternalMarkup = on; }
+    // A node inside a temporary fragment does not become the current node.
+    void SetCurrentNode(QoXMLData* node);
+
+    // --- the expansion budget of the run ---
+    const QoXMLDataEntityLimits& GetExpansionLimits() const { return limits; }
+    void SetExpansionLimits(const QoXMLDataEntityLimits& value) { limits = value; }
+    // Counts a text handed in for expansion as written.
+    void NoteWrittenUnits(uint64_t units) { writtenUnits += units; }
+    // Counts units that references produced; past the limit raises naming the reference.
+    void NoteProducedUnits(uint64_t units, const std::u16string& reference);
+    // Nesting of references being expanded; past the limit raises naming the reference.
+    class ExpansionLevel
+    {
+    public:
+        ExpansionLevel(QoXMLVal_XMLValidator_1_0& validator, const std::u16string& reference);
+        ExpansionLevel(const ExpansionLevel&) = delete;
+        ExpansionLevel& operator=(const ExpansionLevel&) = delete;
+        ~ExpansionLevel() { --validator.expansionDepth; }
+
+    private:
+        QoXMLVal_XMLValidator_1_0& validator;
+    };
+    uint32_t GetExpansionDepth() const { return expansionDepth; }
+
+    // Restores mode and state bits when it ends, also by an exception.
+    class StateSaver
+    {
+    public:
+        explicit StateSaver(QoXMLVal_XMLValidator_1_0& v) : validator(v), mode(v.mode), bits(v.stateBits) {}
+        StateSaver(const StateSaver&) = delete;
+        StateSaver& operator=(const StateSaver&) = delete;
+        ~StateSaver()
+        {
+            validator.mode = mode;
+            validator.stateBits = bits;
+        }
+
+    private:
+        QoXMLVal_XMLValidator_1_0& validator;
+        int32_t mode;
+        uint8_t bits;
+    };
+
+private:
+    int32_t mode = ModeDocument;
+    uint8_t stateBits = 0;
+    bool onlyInternalMarkup = true;
+    bool rootElementPending = true;
+    QoSymbol declarationSpaces;
+    QoXMLData* currentNode = nullptr;
+    int32_t declarationStart = -1;
+    int32_t declarationLength = -1;
+    std::unique_ptr<QoXMLVal_EntityResolver_1_0> resolver;
+    QoXMLDataEntityLimits limits;
+    uint64_t writtenUnits = 0;
+    uint64_t producedUnits = 0;
+    uint32_t expansionDepth = 0;
+};
+
+// Joins the pieces into one string symbol; no pieces or no units give the empty symbol.
+QoSymbol& JoinPieces(QoSymbol& out, const QoXMLValTextPieces& pieces);
