@@ -9,9 +9,10 @@ namespace qovalresolver_detail
 {
 constexpr const char16_t* SourceUnit = u"Libs\\QoXMLValidator\\src\\QoXMLVal_EntityResolver_1_0";
 
+// "&#" ... ";": a character reference, well formed or not (ResolveCharRef judges its digits).
 bool IsCharRef(std::u16string_view token)
 {
-    return QoXMLCharsAndTokens_IsCharReference(token.data(), static_cast<int64_t>(token.size()));
+    return token.size() >= 4 && token[0] == u'&' && token[1] == u'#' && token.back() == u';';
 }
 
 bool IsGeneralRef(const QoXMLCharsAndTokens* table, std::u16string_view token)
@@ -180,8 +181,11 @@ std::u16string& QoXMLVal_EntityResolver_1_0::ResolveGeneralEntityRef(std::u16str
             {
                 text = GetEntityValue(declaration);
             }
-            catch (const QoXMLValidatorException&)
+            catch (const QoXMLValidatorException& record)
             {
+                // The expansion limits hold without report too.
+                if (record.kind == k_Other_RecursionLimitReached)
+                    throw;
                 out.clear();
                 return out;
             }
@@ -245,8 +249,10 @@ std::u16string& QoXMLVal_EntityResolver_1_0::ResolveParameterEntityRef(std::u16s
         {
             text = GetEntityValue(declaration);
         }
-        catch (const QoXMLValidatorException&)
+        catch (const QoXMLValidatorException& record)
         {
+            if (record.kind == k_Other_RecursionLimitReached)
+                throw;
             out.clear();
             return out;
         }
@@ -273,6 +279,13 @@ bool QoXMLVal_EntityResolver_1_0::ExpandLevel(int32_t context, std::u16string_vi
                                               QoXMLValTextPieces& pieces, std::u16string_view whole,
                                               const std::u16string& reference)
 {
+    // A text without references is one piece.
+    if (text.find_first_of(u"&%") == std::u16string_view::npos)
+    {
+        if (!text.empty())
+            Append(pieces, std::u16string(text), reference);
+        return false;
+    }
     const QoXMLCharsAndTokens* table = validator->GetCharsAndTokens();
     std::vector<std::u16string> tokens;
     SplitReferences(tokens, text.data(), static_cast<long long>(text.size()));

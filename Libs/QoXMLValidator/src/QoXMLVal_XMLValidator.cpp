@@ -64,6 +64,11 @@ void QoXMLVal_XMLValidator_1_0::Reset()
     declarationStart = -1;
     declarationLength = -1;
     stateBits = 0;
+    ResetExpansionBudget();
+}
+
+void QoXMLVal_XMLValidator_1_0::ResetExpansionBudget()
+{
     writtenUnits = 0;
     producedUnits = 0;
     expansionDepth = 0;

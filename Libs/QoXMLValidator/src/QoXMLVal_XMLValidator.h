@@ -135,6 +135,8 @@ public:
     // --- the expansion budget of the run ---
     const QoXMLDataEntityLimits& GetExpansionLimits() const { return limits; }
     void SetExpansionLimits(const QoXMLDataEntityLimits& value) { limits = value; }
+    // Starts a new budget; Reset does this too.
+    void ResetExpansionBudget();
     // Counts a text handed in for expansion as written.
     void NoteWrittenUnits(uint64_t units) { writtenUnits += units; }
     // Counts units that references produced; past the limit raises naming the reference.

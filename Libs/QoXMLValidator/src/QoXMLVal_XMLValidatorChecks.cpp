@@ -191,7 +191,8 @@ bool QoXMLVal_XMLValidator_1_0::ExpandAttributeValue(QoXMLValTextPieces& pieces,
             continue;
         const std::u16string token(it.position, static_cast<size_t>(it.tokenLength));
         const auto tokenLength = static_cast<int64_t>(token.size());
-        if (QoXMLCharsAndTokens_IsCharReference(token.c_str(), tokenLength))
+        // "&#" ... ";" goes to the resolver, which judges its digits.
+        if (token.size() >= 4 && token[0] == u'&' && token[1] == u'#' && token.back() == u';')
         {
             resolver->ResolveCharRef(result, token, mode, true);
             const bool pair = result.size() == 2 && result[0] >= 0xD800 && result[0] <= 0xDBFF &&
