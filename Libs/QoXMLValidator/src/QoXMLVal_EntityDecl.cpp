@@ -144,15 +144,16 @@ bool QoXMLVal_DTDComponentImpl::InitializeDeclaration()
 
 QoXMLVal_XMLValidator_1_0* QoXMLVal_DTDComponentImpl::GetDTDValidator() const
 {
-    return validator != nullptr && validator->GetKind() == 1 ? static_cast<QoXMLVal_XMLValidator_1_0*>(validator)
-                                                             : nullptr;
+    return validator != nullptr && validator->GetKind() == 1
+               ? static_cast<QoXMLVal_XMLValidator_1_0*>(validator)
+               : nullptr;
 }
 
 // ---- entity declarations ----
 
 QoXMLVal_EntityDeclImpl::QoXMLVal_EntityDeclImpl(const QoSymbol& declaredName, QoXMLData* declaringNode,
-                                                 QoXMLVal_XMLValidator_1_0* dtdValidator, const QoSymbol& value,
-                                                 bool isPredefined)
+                                                 QoXMLVal_XMLValidator_1_0* dtdValidator,
+                                                 const QoSymbol& value, bool isPredefined)
     : QoXMLVal_DTDComponentImpl(declaredName, declaringNode, dtdValidator), replacementText(value),
       predefined(isPredefined ? 1 : 0)
 {
@@ -166,15 +167,15 @@ const QoSymbolImplClass* QoXMLVal_EntityDeclImpl::GetEntityDeclClass()
 
 const QoSymbolImplClass* QoXMLVal_GEDeclImpl::GetGEDeclClass()
 {
-    static const QoSymbolImplClass_T<QoXMLVal_GEDeclImpl, QoXMLVal_EntityDeclImpl> record(GetEntityDeclClass(),
-                                                                                         u"GEDecl");
+    static const QoSymbolImplClass_T<QoXMLVal_GEDeclImpl, QoXMLVal_EntityDeclImpl> record(
+        GetEntityDeclClass(), u"GEDecl");
     return &record;
 }
 
 const QoSymbolImplClass* QoXMLVal_PEDeclImpl::GetPEDeclClass()
 {
-    static const QoSymbolImplClass_T<QoXMLVal_PEDeclImpl, QoXMLVal_EntityDeclImpl> record(GetEntityDeclClass(),
-                                                                                         u"PEDecl");
+    static const QoSymbolImplClass_T<QoXMLVal_PEDeclImpl, QoXMLVal_EntityDeclImpl> record(
+        GetEntityDeclClass(), u"PEDecl");
     return &record;
 }
 
@@ -258,8 +259,8 @@ QoSymbol& QoXMLVal_EntityDeclImpl::ResolveSystemId(QoSymbol& out) const
     QoResourceIdentifier identifier(systemLiteral.c_str());
     if (identifier.HasScheme() || baseURI.IsNull())
         return out;
-    const QoString resolved = ResolveURI(baseURI.c_str(), systemLiteral.c_str(), systemLiteral.c_str(), nullptr, 0,
-                                         false);
+    const QoString resolved =
+        ResolveURI(baseURI.c_str(), systemLiteral.c_str(), systemLiteral.c_str(), nullptr, 0, false);
     out = QoSymbol(resolved.c_str());
     return out;
 }
@@ -289,8 +290,8 @@ void QoXMLVal_EntityDeclImpl::LoadExternal(bool check)
     QoSymbol errorText;
     QoXMLData* loaded = nullptr;
     if (facade != nullptr)
-        loaded = facade->LoadDocument(publicLiteral.c_str(), location.c_str(), GetDocumentKind(), errorText, false,
-                                      qve::RootOf(node));
+        loaded = facade->LoadDocument(publicLiteral.c_str(), location.c_str(), GetDocumentKind(), errorText,
+                                      false, qve::RootOf(node));
     else
         errorText = QoSymbol(u"no document loader");
     const bool inContent = dtd != nullptr && dtd->GetMode() == QoXMLVal_XMLValidator_1_0::ModeContent;
@@ -323,14 +324,16 @@ void QoXMLVal_EntityDeclImpl::CheckRecursion(const Chain* chain)
     for (const Chain* entry = chain; entry != nullptr; entry = entry->next)
     {
         if (entry->entity == this)
-            qve::Raise(dtd, k_XMLWFC_NoRecursion, __LINE__, u"internal", QoSymbol(std::u16string(chain->reference)),
-                       node);
+            qve::Raise(dtd, k_XMLWFC_NoRecursion, __LINE__, u"internal",
+                       QoSymbol(std::u16string(chain->reference)), node);
         ++length;
     }
     // Nesting deeper than the expansion limit ends here, before the stack does.
-    const uint32_t maxDepth = dtd != nullptr ? dtd->GetExpansionLimits().maxDepth : QoXMLDataEntityLimits().maxDepth;
+    const uint32_t maxDepth =
+        dtd != nullptr ? dtd->GetExpansionLimits().maxDepth : QoXMLDataEntityLimits().maxDepth;
     if (length >= maxDepth)
-        RaiseValidationError(k_Other_RecursionLimitReached, qve::SourceUnit, __LINE__, u"entity_expansion_depth",
+        RaiseValidationError(k_Other_RecursionLimitReached, qve::SourceUnit, __LINE__,
+                             u"entity_expansion_depth",
                              QoXMLValidatorExceptionValue::MakeWithNumber(maxDepth, name, QoSymbol()), dtd,
                              node != nullptr ? node : GetUnknownNodeMarker());
     if (dtd == nullptr)
@@ -388,7 +391,7 @@ bool QoXMLVal_XMLDeclImpl::Load(QoXMLData* declaration)
         return true;
     for (QoXMLDataChildPos pos = declaration->BeginChildren(); !declaration->IsEnd(pos); pos = pos->next)
     {
-        const std::u16string_view attribute = qve::TextOf(pos->node->GetName());
+        const std::u16string attribute = qve::TextOf(pos->node->GetName());
         QoSymbol* target = attribute == u"version"      ? &version
                            : attribute == u"encoding"   ? &encoding
                            : attribute == u"standalone" ? &standalone
@@ -413,7 +416,8 @@ bool QoXMLVal_NotationDeclImpl::Load(QoXMLData* declaration)
         qve::Raise(validator, k_XMLNC_NoColonInName, __LINE__, u"notation", name, declaration);
     if (declaration == nullptr)
         return true;
-    qve::ReadExternalID(validator, declaration, qve::SplitDeclaration(declaration->GetText()), publicId, systemId);
+    qve::ReadExternalID(validator, declaration, qve::SplitDeclaration(declaration->GetText()), publicId,
+                        systemId);
     return true;
 }
 
@@ -436,7 +440,8 @@ void CreateXMLDecl(QoSymbol& out, QoXMLData* node, QoXMLVal_XMLValidator_1_0* va
     out._SetImpl(new QoXMLVal_XMLDeclImpl(QoSymbol(u"XMLDecl"), node, validator));
 }
 
-void CreateNotationDecl(QoSymbol& out, const QoSymbol& name, QoXMLData* node, QoXMLVal_XMLValidator_1_0* validator)
+void CreateNotationDecl(QoSymbol& out, const QoSymbol& name, QoXMLData* node,
+                        QoXMLVal_XMLValidator_1_0* validator)
 {
     out._SetImpl(new QoXMLVal_NotationDeclImpl(name, node, validator));
 }
@@ -489,10 +494,14 @@ void MarkEntityForReload(const QoSymbol& handle)
 
 const QoSymbol& GetPredefinedEntities()
 {
-    static const QoSymbol set = [] {
+    static const QoSymbol set = []
+    {
         QoSymbol entities = QoSymbol::MakeSet(QoSymbol(u"/GEDecl"));
-        const char16_t* const names[][2] = {
-            {u"lt", u"&#60;"}, {u"gt", u"&#62;"}, {u"amp", u"&#38;"}, {u"apos", u"&#39;"}, {u"quot", u"&#34;"}};
+        const char16_t* const names[][2] = {{u"lt", u"&#60;"},
+                                            {u"gt", u"&#62;"},
+                                            {u"amp", u"&#38;"},
+                                            {u"apos", u"&#39;"},
+                                            {u"quot", u"&#34;"}};
         for (const auto& entry : names)
         {
             QoSymbol entity;

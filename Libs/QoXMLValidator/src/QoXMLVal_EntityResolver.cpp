@@ -34,9 +34,9 @@ std::u16string_view ViewOf(const char16_t* text, long long length)
     return std::u16string_view(text, static_cast<size_t>(length));
 }
 
-[[noreturn]] void Raise(QoXMLVal_XMLValidator_1_0* validator, int32_t kind, int32_t line, const char16_t* clause,
-                        const QoSymbol& value, uint64_t number = 0, const QoSymbol& detail = QoSymbol(),
-                        QoXMLData* node = nullptr)
+[[noreturn]] void Raise(QoXMLVal_XMLValidator_1_0* validator, int32_t kind, int32_t line,
+                        const char16_t* clause, const QoSymbol& value, uint64_t number = 0,
+                        const QoSymbol& detail = QoSymbol(), QoXMLData* node = nullptr)
 {
     RaiseValidationError(kind, SourceUnit, line, clause,
                          QoXMLValidatorExceptionValue::MakeWithNumber(number, value, detail), validator,
@@ -96,8 +96,9 @@ void QoXMLVal_EntityResolver_1_0::Append(QoXMLValTextPieces& pieces, std::u16str
     pieces.push_back(std::move(piece));
 }
 
-std::u16string& QoXMLVal_EntityResolver_1_0::ResolveCharRef(std::u16string& out, const std::u16string& reference,
-                                                            int32_t context, bool report)
+std::u16string& QoXMLVal_EntityResolver_1_0::ResolveCharRef(std::u16string& out,
+                                                            const std::u16string& reference, int32_t context,
+                                                            bool report)
 {
     out = reference;
     if (context == QoXMLVal_XMLValidator_1_0::ModeDTD)
@@ -114,7 +115,8 @@ std::u16string& QoXMLVal_EntityResolver_1_0::ResolveCharRef(std::u16string& out,
         return out;
     const bool hex = reference[2] == u'x';
     size_t i = hex ? 3 : 2;
-    const size_t end = !reference.empty() && reference.back() == u';' ? reference.size() - 1 : reference.size();
+    const size_t end =
+        !reference.empty() && reference.back() == u';' ? reference.size() - 1 : reference.size();
     // Values beyond the code space are held at an illegal value instead of wrapping round.
     uint64_t value = 0;
     bool digits = false;
@@ -138,7 +140,8 @@ std::u16string& QoXMLVal_EntityResolver_1_0::ResolveCharRef(std::u16string& out,
     if (i != end || !digits)
     {
         if (report)
-            qre::Raise(validator, k_XMLWFC_LegalCharacter, __LINE__, u"charref_badnumber", QoSymbol(reference));
+            qre::Raise(validator, k_XMLWFC_LegalCharacter, __LINE__, u"charref_badnumber",
+                       QoSymbol(reference));
         return out;
     }
     const uint32_t code = static_cast<uint32_t>(value);
@@ -192,7 +195,7 @@ std::u16string& QoXMLVal_EntityResolver_1_0::ResolveGeneralEntityRef(std::u16str
         }
         if (inAttribute && report && text.FindChar(u'<') >= 0)
             qre::Raise(validator, k_XMLWFC_NoLTinAttributeValues, __LINE__, nullptr, text, 0, QoSymbol(),
-                  declaration.GetXMLData());
+                       declaration.GetXMLData());
         out = qre::TextOf(text);
         return out;
     }
@@ -200,7 +203,8 @@ std::u16string& QoXMLVal_EntityResolver_1_0::ResolveGeneralEntityRef(std::u16str
         if (report)
         {
             validator->FindEntity(reference.c_str(), current, true, false);
-            qre::Raise(validator, k_XMLWFC_NoGeneralEntityReferences, __LINE__, u"AttValueName", QoSymbol(reference));
+            qre::Raise(validator, k_XMLWFC_NoGeneralEntityReferences, __LINE__, u"AttValueName",
+                       QoSymbol(reference));
         }
         return out;
     case QoXMLVal_XMLValidator_1_0::ModeEntityValue:
@@ -211,7 +215,7 @@ std::u16string& QoXMLVal_EntityResolver_1_0::ResolveGeneralEntityRef(std::u16str
             const QoXMLVal_EntityDeclImpl* entity = GetEntityDecl(declaration);
             if (entity != nullptr && entity->IsExternal())
                 qre::Raise(validator, k_XMLVC_StandaloneDocumentDeclaration, __LINE__, u"entity_extmarkup",
-                      QoSymbol(reference));
+                           QoSymbol(reference));
         }
         return out;
     case QoXMLVal_XMLValidator_1_0::ModeDTD:
@@ -228,14 +232,16 @@ std::u16string& QoXMLVal_EntityResolver_1_0::ResolveParameterEntityRef(std::u16s
                                                                        int32_t context, bool report)
 {
     out = reference;
-    if (context != QoXMLVal_XMLValidator_1_0::ModeEntityValue && context != QoXMLVal_XMLValidator_1_0::ModeDTD)
+    if (context != QoXMLVal_XMLValidator_1_0::ModeEntityValue &&
+        context != QoXMLVal_XMLValidator_1_0::ModeDTD)
         return out;
     const uint8_t bits = validator->GetStateBits();
     const uint8_t insideInternalDeclaration =
         QoXMLVal_XMLValidator_1_0::StateInternalSubset | QoXMLVal_XMLValidator_1_0::StateLoadingDeclaration;
     if (report && (bits & insideInternalDeclaration) == insideInternalDeclaration)
         qre::Raise(validator, k_XMLWFC_PEsinInternalSubset, __LINE__, nullptr, QoSymbol(reference));
-    const QoSymbol declaration = validator->FindEntity(reference.c_str(), validator->GetCurrentNode(), report, false);
+    const QoSymbol declaration =
+        validator->FindEntity(reference.c_str(), validator->GetCurrentNode(), report, false);
     if (declaration.IsNull())
         return out;
     QoSymbol text;
@@ -264,8 +270,8 @@ std::u16string& QoXMLVal_EntityResolver_1_0::ResolveParameterEntityRef(std::u16s
     return out;
 }
 
-bool QoXMLVal_EntityResolver_1_0::ExpandFully(int32_t context, const char16_t* text, long long length, bool report,
-                                              QoXMLValTextPieces& pieces)
+bool QoXMLVal_EntityResolver_1_0::ExpandFully(int32_t context, const char16_t* text, long long length,
+                                              bool report, QoXMLValTextPieces& pieces)
 {
     if (text == nullptr)
         return false;
@@ -329,11 +335,12 @@ bool QoXMLVal_EntityResolver_1_0::ExpandLevel(int32_t context, std::u16string_vi
             if (padded)
                 Append(pieces, u" ", token);
         }
-        else if (context == QoXMLVal_XMLValidator_1_0::ModeAttributeValue && !token.empty() && token[0] == u'&')
+        else if (context == QoXMLVal_XMLValidator_1_0::ModeAttributeValue && !token.empty() &&
+                 token[0] == u'&')
         {
             if (report)
-                qre::Raise(validator, k_XMLWFC_XMLProduction, __LINE__, u"AttValue_OpenRef", QoSymbol(token), 0,
-                      QoSymbol(std::u16string(whole)));
+                qre::Raise(validator, k_XMLWFC_XMLProduction, __LINE__, u"AttValue_OpenRef", QoSymbol(token),
+                           0, QoSymbol(std::u16string(whole)));
             Append(pieces, std::move(token), reference);
         }
         else
@@ -344,14 +351,14 @@ bool QoXMLVal_EntityResolver_1_0::ExpandLevel(int32_t context, std::u16string_vi
     return replaced;
 }
 
-void QoXMLVal_EntityResolver_1_0::ExpandOnce(QoXMLValTextPieces& pieces, int32_t context, const char16_t* text,
-                                             long long length, bool report)
+void QoXMLVal_EntityResolver_1_0::ExpandOnce(QoXMLValTextPieces& pieces, int32_t context,
+                                             const char16_t* text, long long length, bool report)
 {
     const std::u16string_view whole = qre::ViewOf(text, length);
     if (whole.empty())
         return;
-    const bool inDeclarations =
-        context == QoXMLVal_XMLValidator_1_0::ModeEntityValue || context == QoXMLVal_XMLValidator_1_0::ModeDTD;
+    const bool inDeclarations = context == QoXMLVal_XMLValidator_1_0::ModeEntityValue ||
+                                context == QoXMLVal_XMLValidator_1_0::ModeDTD;
     const bool hasAmp = whole.find(u'&') != std::u16string_view::npos;
     const bool hasPercent = whole.find(u'%') != std::u16string_view::npos;
     if ((context >= QoXMLVal_XMLValidator_1_0::ModeContent &&
@@ -433,8 +440,8 @@ void QoXMLVal_EntityResolver_1_0::ExpandOnce(QoXMLValTextPieces& pieces, int32_t
         {
             // Kept as written without report, as ExpandFully does.
             if (report)
-                qre::Raise(validator, k_XMLWFC_XMLProduction, __LINE__, u"AttValue_OpenRef", QoSymbol(part), 0,
-                      QoSymbol(token));
+                qre::Raise(validator, k_XMLWFC_XMLProduction, __LINE__, u"AttValue_OpenRef", QoSymbol(part),
+                           0, QoSymbol(token));
             pieces.push_back(std::move(part));
         }
         else
@@ -445,7 +452,8 @@ void QoXMLVal_EntityResolver_1_0::ExpandOnce(QoXMLValTextPieces& pieces, int32_t
 }
 
 std::u16string& QoXMLVal_EntityResolver_1_0::ExpandOnceToText(std::u16string& out, int32_t context,
-                                                              const char16_t* text, long long length, bool report)
+                                                              const char16_t* text, long long length,
+                                                              bool report)
 {
     QoXMLValTextPieces pieces;
     ExpandOnce(pieces, context, text, length, report);
@@ -455,16 +463,17 @@ std::u16string& QoXMLVal_EntityResolver_1_0::ExpandOnceToText(std::u16string& ou
     return out;
 }
 
-QoSymbol& QoXMLVal_EntityResolver_1_0::ExpandFullyToSymbol(QoSymbol& out, int32_t context, const char16_t* text,
-                                                           long long length, bool report)
+QoSymbol& QoXMLVal_EntityResolver_1_0::ExpandFullyToSymbol(QoSymbol& out, int32_t context,
+                                                           const char16_t* text, long long length,
+                                                           bool report)
 {
     QoXMLValTextPieces pieces;
     ExpandFully(context, text, length, report, pieces);
     return JoinPieces(out, pieces);
 }
 
-QoSymbol& QoXMLVal_EntityResolver_1_0::ResolveCharRefsOnly(QoSymbol& out, const char16_t* text, bool& isCharRef,
-                                                           long long length)
+QoSymbol& QoXMLVal_EntityResolver_1_0::ResolveCharRefsOnly(QoSymbol& out, const char16_t* text,
+                                                           bool& isCharRef, long long length)
 {
     isCharRef = false;
     out = QoSymbol();
@@ -479,8 +488,9 @@ QoSymbol& QoXMLVal_EntityResolver_1_0::ResolveCharRefsOnly(QoSymbol& out, const 
         std::vector<std::u16string> tokens;
         SplitReferences(tokens, text, length);
         for (const std::u16string& token : tokens)
-            joined += qre::IsCharRef(token) ? ResolveCharRef(result, token, QoXMLVal_XMLValidator_1_0::ModeContent, false)
-                                       : token;
+            joined += qre::IsCharRef(token)
+                          ? ResolveCharRef(result, token, QoXMLVal_XMLValidator_1_0::ModeContent, false)
+                          : token;
         if (qre::IsCharRef(joined))
         {
             isCharRef = true;

@@ -31,21 +31,22 @@ class QoXMLVal_EntityResolver
 public:
     virtual ~QoXMLVal_EntityResolver() = default;
 
-    virtual void ExpandOnce(QoXMLValTextPieces& pieces, int32_t context, const char16_t* text, long long length,
-                            bool report) = 0;
+    virtual void ExpandOnce(QoXMLValTextPieces& pieces, int32_t context, const char16_t* text,
+                            long long length, bool report) = 0;
     virtual std::u16string& ExpandOnceToText(std::u16string& out, int32_t context, const char16_t* text,
                                              long long length, bool report) = 0;
-    virtual std::u16string& ResolveCharRef(std::u16string& out, const std::u16string& reference, int32_t context,
-                                           bool report) = 0;
+    virtual std::u16string& ResolveCharRef(std::u16string& out, const std::u16string& reference,
+                                           int32_t context, bool report) = 0;
     virtual std::u16string& ResolveGeneralEntityRef(std::u16string& out, const std::u16string& reference,
                                                     int32_t context, bool report) = 0;
     virtual std::u16string& ResolveParameterEntityRef(std::u16string& out, const std::u16string& reference,
                                                       int32_t context, bool report) = 0;
-    virtual QoSymbol& ExpandFullyToSymbol(QoSymbol& out, int32_t context, const char16_t* text, long long length,
-                                          bool report) = 0;
+    virtual QoSymbol& ExpandFullyToSymbol(QoSymbol& out, int32_t context, const char16_t* text,
+                                          long long length, bool report) = 0;
     virtual bool ExpandFully(int32_t context, const char16_t* text, long long length, bool report,
                              QoXMLValTextPieces& pieces) = 0;
-    virtual QoSymbol& ResolveCharRefsOnly(QoSymbol& out, const char16_t* text, bool& isCharRef, long long length) = 0;
+    virtual QoSymbol& ResolveCharRefsOnly(QoSymbol& out, const char16_t* text, bool& isCharRef,
+                                          long long length) = 0;
     // An empty token list; callers set the text and the delimiters "%&;".
     virtual std::unique_ptr<QoXMLTokenList> MakeReferenceScanner() = 0;
 };
@@ -57,20 +58,21 @@ public:
 
     void ExpandOnce(QoXMLValTextPieces& pieces, int32_t context, const char16_t* text, long long length,
                     bool report) override;
-    std::u16string& ExpandOnceToText(std::u16string& out, int32_t context, const char16_t* text, long long length,
-                                     bool report) override;
+    std::u16string& ExpandOnceToText(std::u16string& out, int32_t context, const char16_t* text,
+                                     long long length, bool report) override;
     // A legal code point above U+FFFF gives its surrogate pair.
     std::u16string& ResolveCharRef(std::u16string& out, const std::u16string& reference, int32_t context,
                                    bool report) override;
-    std::u16string& ResolveGeneralEntityRef(std::u16string& out, const std::u16string& reference, int32_t context,
-                                            bool report) override;
+    std::u16string& ResolveGeneralEntityRef(std::u16string& out, const std::u16string& reference,
+                                            int32_t context, bool report) override;
     std::u16string& ResolveParameterEntityRef(std::u16string& out, const std::u16string& reference,
                                               int32_t context, bool report) override;
     QoSymbol& ExpandFullyToSymbol(QoSymbol& out, int32_t context, const char16_t* text, long long length,
                                   bool report) override;
     bool ExpandFully(int32_t context, const char16_t* text, long long length, bool report,
                      QoXMLValTextPieces& pieces) override;
-    QoSymbol& ResolveCharRefsOnly(QoSymbol& out, const char16_t* text, bool& isCharRef, long long length) override;
+    QoSymbol& ResolveCharRefsOnly(QoSymbol& out, const char16_t* text, bool& isCharRef,
+                                  long long length) override;
     std::unique_ptr<QoXMLTokenList> MakeReferenceScanner() override;
 
     // The tokens of a text split at references, for callers that walk them themselves.

@@ -12,15 +12,16 @@ namespace qovalxml10_detail
 {
 constexpr const char16_t* SourceUnit = u"Libs\\QoXMLValidator\\src\\xml1.0\\QoXMLVal_XMLValidator_1_0";
 
-const char16_t* const DeclarationSpaceNames[] = {u"/PEDecl",      u"/elementdecl",           u"/NotationDecl",
+const char16_t* const DeclarationSpaceNames[] = {u"/PEDecl",      u"/elementdecl",          u"/NotationDecl",
                                                  u"/AttlistDecl", u"/AttlistDeclNoElement", u"/NDataDecl",
                                                  u"/GEDecl"};
 
 [[noreturn]] void RaiseName(QoXMLValidatorImpl* validator, int32_t kind, int32_t line, const char16_t* clause,
                             const QoSymbol& value)
 {
-    RaiseValidationError(kind, SourceUnit, line, clause, QoXMLValidatorExceptionValue::Make(value, QoSymbol()),
-                         validator, GetUnknownNodeMarker());
+    RaiseValidationError(kind, SourceUnit, line, clause,
+                         QoXMLValidatorExceptionValue::Make(value, QoSymbol()), validator,
+                         GetUnknownNodeMarker());
 }
 
 bool HasDTDParent(const QoXMLData* node)
@@ -40,16 +41,19 @@ namespace qx10 = qovalxml10_detail;
 bool QoXMLVal_XMLValidator::IsStandaloneDocument() const
 {
     const QoXMLVal_entityImpl* documentEntity = GetEntityPointer();
-    if (documentEntity == nullptr || documentEntity->xmlDeclaration.GetClass() != QoXMLVal_XMLDeclImpl::GetXMLDeclClass())
+    if (documentEntity == nullptr ||
+        documentEntity->xmlDeclaration.GetClass() != QoXMLVal_XMLDeclImpl::GetXMLDeclClass())
         return false;
-    const auto* declaration = static_cast<const QoXMLVal_XMLDeclImpl*>(documentEntity->xmlDeclaration.GetPointer());
+    const auto* declaration =
+        static_cast<const QoXMLVal_XMLDeclImpl*>(documentEntity->xmlDeclaration.GetPointer());
     return declaration->standalone.EqualsText(u"yes");
 }
 
 // ---- the XML 1.0 validator ----
 
 QoXMLVal_XMLValidator_1_0::QoXMLVal_XMLValidator_1_0(QoXMLValidator* facade, const QoSymbol& documentEntity)
-    : QoXMLVal_XMLValidator(facade, documentEntity), resolver(std::make_unique<QoXMLVal_EntityResolver_1_0>(this))
+    : QoXMLVal_XMLValidator(facade, documentEntity),
+      resolver(std::make_unique<QoXMLVal_EntityResolver_1_0>(this))
 {
 }
 
@@ -96,9 +100,10 @@ void QoXMLVal_XMLValidator_1_0::NoteProducedUnits(uint64_t units, const std::u16
     producedUnits += units;
     const uint64_t limit = std::max(limits.floorUnits, limits.amplification * writtenUnits);
     if (producedUnits > limit)
-        RaiseValidationError(k_Other_RecursionLimitReached, qx10::SourceUnit, __LINE__, u"entity_expansion_size",
-                             QoXMLValidatorExceptionValue::MakeWithNumber(limit, QoSymbol(reference), QoSymbol()),
-                             this, GetUnknownNodeMarker());
+        RaiseValidationError(
+            k_Other_RecursionLimitReached, qx10::SourceUnit, __LINE__, u"entity_expansion_size",
+            QoXMLValidatorExceptionValue::MakeWithNumber(limit, QoSymbol(reference), QoSymbol()), this,
+            GetUnknownNodeMarker());
 }
 
 QoXMLVal_XMLValidator_1_0::ExpansionLevel::ExpansionLevel(QoXMLVal_XMLValidator_1_0& v,
@@ -106,7 +111,8 @@ QoXMLVal_XMLValidator_1_0::ExpansionLevel::ExpansionLevel(QoXMLVal_XMLValidator_
     : validator(v)
 {
     if (validator.expansionDepth >= validator.limits.maxDepth)
-        RaiseValidationError(k_Other_RecursionLimitReached, qx10::SourceUnit, __LINE__, u"entity_expansion_depth",
+        RaiseValidationError(k_Other_RecursionLimitReached, qx10::SourceUnit, __LINE__,
+                             u"entity_expansion_depth",
                              QoXMLValidatorExceptionValue::MakeWithNumber(validator.limits.maxDepth,
                                                                           QoSymbol(reference), QoSymbol()),
                              &validator, GetUnknownNodeMarker());
@@ -169,8 +175,8 @@ QoSymbol& QoXMLVal_XMLValidator_1_0::NormalizeLineEnds(QoSymbol& out, const char
     out = QoSymbol();
     if (text == nullptr)
         return out;
-    const std::u16string_view in = length < 0 ? std::u16string_view(text)
-                                              : std::u16string_view(text, static_cast<size_t>(length));
+    const std::u16string_view in =
+        length < 0 ? std::u16string_view(text) : std::u16string_view(text, static_cast<size_t>(length));
     std::u16string result;
     result.reserve(in.size());
     for (size_t i = 0; i < in.size(); ++i)
@@ -196,7 +202,8 @@ bool QoXMLVal_XMLValidator_1_0::ResetDeclarations()
 
 bool QoXMLVal_XMLValidator_1_0::IsKnownPITarget(const char16_t* target)
 {
-    static const QoSymbol known = [] {
+    static const QoSymbol known = []
+    {
         QoSymbol set = QoSymbol::MakeSet(QoSymbol(u"PITargets"));
         set.SetInsert(QoSymbol(u"xml-stylesheet"), false);
         return set;
@@ -230,7 +237,8 @@ QoSymbol& QoXMLVal_XMLValidator_1_0::EnsureDeclarationSpaces()
 QoSymbol QoXMLVal_XMLValidator_1_0::FindEntity(const char16_t* reference, QoXMLData* node, bool report,
                                                bool requireParsed)
 {
-    const std::u16string_view text = reference != nullptr ? std::u16string_view(reference) : std::u16string_view();
+    const std::u16string_view text =
+        reference != nullptr ? std::u16string_view(reference) : std::u16string_view();
     const QoXMLCharsAndTokens* table = GetCharsAndTokens();
     const auto length = static_cast<int64_t>(text.size());
     const bool parameter = QoXMLCharsAndTokens_IsPEReference(table, reference, length);
@@ -268,8 +276,8 @@ QoSymbol QoXMLVal_XMLValidator_1_0::FindEntity(const char16_t* reference, QoXMLD
         return found;
     if (requireParsed && !entity->IsParsed())
         RaiseValidationError(k_XMLWFC_ParsedEntity, qx10::SourceUnit, __LINE__, nullptr,
-                             QoXMLValidatorExceptionValue::Make(value, QoSymbol()), this, GetUnknownNodeMarker(),
-                             found);
+                             QoXMLValidatorExceptionValue::Make(value, QoSymbol()), this,
+                             GetUnknownNodeMarker(), found);
     if (mode == ModeEntityValue || mode == ModeDTD)
     {
         if ((stateBits & StateInternalSubset) == 0 || qx10::HasDTDParent(node))
@@ -281,7 +289,8 @@ QoSymbol QoXMLVal_XMLValidator_1_0::FindEntity(const char16_t* reference, QoXMLD
     if ((flags & FlagValidity) != 0)
     {
         if (standalone)
-            qx10::RaiseName(this, k_XMLVC_StandaloneDocumentDeclaration, __LINE__, u"entity_extmarkup", value);
+            qx10::RaiseName(this, k_XMLVC_StandaloneDocumentDeclaration, __LINE__, u"entity_extmarkup",
+                            value);
     }
     else if ((flags & FlagNoStandaloneCheck) == 0)
     {

@@ -77,7 +77,8 @@ long long FindIllegalCharacter(const QoXMLCharsAndTokens* table, std::u16string_
     for (size_t i = 0; i < text.size(); ++i)
     {
         uint32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF)
         {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
@@ -100,7 +101,8 @@ void QoXMLVal_XMLValidator_1_0::CheckCharacters(QoXMLData* node)
         return;
     const QoXMLCharsAndTokens* table = GetCharsAndTokens();
     uint32_t code = 0;
-    if (qvc::NameIsChecked(node->GetKind()) && qvc::FindIllegalCharacter(table, qvc::ViewOf(node->GetName()), code) >= 0)
+    if (qvc::NameIsChecked(node->GetKind()) &&
+        qvc::FindIllegalCharacter(table, qvc::ViewOf(node->GetName()), code) >= 0)
         qvc::Raise(this, k_XMLWFC_LegalCharacter, __LINE__, nullptr, QoSymbol(), node, code);
     if (qvc::TextIsChecked(node) && qvc::FindIllegalCharacter(table, qvc::ViewOf(node->GetText()), code) >= 0)
         qvc::Raise(this, k_XMLWFC_LegalCharacter, __LINE__, nullptr, QoSymbol(), node, code);
@@ -127,8 +129,8 @@ void QoXMLVal_XMLValidator_1_0::Validate_PI(QoXMLData* node)
     MakeValidatorWarning(warning, QoSymbol(u"QoXMLVal_XMLValidator_1_0::Validate_PI"),
                          QoSymbol(u"violation of XML-Production"),
                          QoSymbol(u"[17] PITarget ::= Name - ( ('X' | 'x' ) ( 'M' | 'm' ) ( 'L' | 'l' ) )"),
-                         QoSymbol(upper), owner != nullptr ? owner->GetCurrentBaseLocation() : QoSymbol(), QoSymbol(),
-                         node);
+                         QoSymbol(upper), owner != nullptr ? owner->GetCurrentBaseLocation() : QoSymbol(),
+                         QoSymbol(), node);
     AddWarning(warning);
 }
 
@@ -163,8 +165,8 @@ void QoXMLVal_XMLValidator_1_0::CheckNamespaceAttribute(QoXMLDataAttr* attribute
         qvc::Raise(this, k_XMLNC_NoEmptyURI, __LINE__, nullptr, QoSymbol(l), attribute);
 }
 
-bool QoXMLVal_XMLValidator_1_0::ExpandAttributeValue(QoXMLValTextPieces& pieces, const char16_t* value, int32_t mode,
-                                                     int32_t type)
+bool QoXMLVal_XMLValidator_1_0::ExpandAttributeValue(QoXMLValTextPieces& pieces, const char16_t* value,
+                                                     int32_t mode, int32_t type)
 {
     bool lastWasSpace = false;
     const std::u16string_view text = qvc::ViewOf(value);
@@ -200,9 +202,13 @@ bool QoXMLVal_XMLValidator_1_0::ExpandAttributeValue(QoXMLValTextPieces& pieces,
             if (result.size() == 1 && result != token)
             {
                 const char16_t c = result[0];
-                if ((c == u'\t' || c == u'\n' || c == u'\r') && (type == TypeNMTOKENS || type == TypeENTITIES))
+                if ((c == u'\t' || c == u'\n' || c == u'\r') &&
+                    (type == TypeNMTOKENS || type == TypeENTITIES))
                     qvc::Raise(this, k_XMLWFC_XMLProduction, __LINE__, u"single_space_only", QoSymbol(result),
                                GetUnknownNodeMarker());
+                // Outside CDATA a run of spaces is one space, also when references wrote them.
+                if (c == u' ' && lastWasSpace && type != TypeCDATA)
+                    continue;
                 pieces.push_back(result);
                 lastWasSpace = c == u' ';
             }
@@ -252,8 +258,8 @@ bool QoXMLVal_XMLValidator_1_0::ExpandAttributeValue(QoXMLValTextPieces& pieces,
     return lastWasSpace;
 }
 
-QoSymbol& QoXMLVal_XMLValidator_1_0::NormalizeAttributeValue(QoSymbol& out, const char16_t* value, int32_t mode,
-                                                             int32_t type)
+QoSymbol& QoXMLVal_XMLValidator_1_0::NormalizeAttributeValue(QoSymbol& out, const char16_t* value,
+                                                             int32_t mode, int32_t type)
 {
     if (expansionDepth == 0 && value != nullptr)
         NoteWrittenUnits(std::u16string_view(value).size());

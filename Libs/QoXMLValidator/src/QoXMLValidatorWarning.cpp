@@ -44,7 +44,7 @@ QoSymbol& QoXMLValidatorWarningImpl::GetValueText(QoSymbol& out) const
 const QoSymbolImplClass* QoXMLValidatorWarningImpl::GetWarningClass()
 {
     static const QoSymbolImplClass_T<QoXMLValidatorWarningImpl, QoSymbolImpl> record(QoSymbol::GetNullClass(),
-                                                                                    u"ValidatorWarning");
+                                                                                     u"ValidatorWarning");
     return &record;
 }
 

@@ -101,11 +101,13 @@ protected:
 
     ResolverOutcome Full(int32_t context, const std::u16string& text, bool report)
     {
-        return ResolverRun([&] {
-            QoXMLValTextPieces pieces;
-            resolver()->ExpandFully(context, text.c_str(), -1, report, pieces);
-            return Joined(pieces);
-        });
+        return ResolverRun(
+            [&]
+            {
+                QoXMLValTextPieces pieces;
+                resolver()->ExpandFully(context, text.c_str(), -1, report, pieces);
+                return Joined(pieces);
+            });
     }
 
     QoXMLVal_EntityResolver_1_0* resolver() { return validator.GetEntityResolver(); }
@@ -188,8 +190,9 @@ TEST_F(ResolverFixture, ExpandOnceReplacesOneLevel)
         const char16_t* expected;
     };
     const Row rows[] = {
-        {2, u"&nest;", u"[&e;&#66;]"}, {2, u"a &nest; b", u"a [&e;&#66;] b"}, {6, u"%pe;", u" (a|b) "},
-        {5, u"%pe;", u"(a|b)"},        {2, u"plain text", u"plain text"},    {6, u"Name", u"Name"},
+        {2, u"&nest;", u"[&e;&#66;]"},      {2, u"a &nest; b", u"a [&e;&#66;] b"},
+        {6, u"%pe;", u" (a|b) "},           {5, u"%pe;", u"(a|b)"},
+        {2, u"plain text", u"plain text"},  {6, u"Name", u"Name"},
         {3, u"&#x1F600;", u"\xD83D\xDE00"},
     };
     for (const Row& row : rows)
@@ -299,11 +302,13 @@ TEST_F(ResolverFixture, ExpansionBombsEndWithAnErrorNamingTheEntity)
     }
     // attribute values share the budget
     validator.ResetExpansionBudget();
-    const ResolverOutcome attribute = ResolverRun([&] {
-        QoSymbol out;
-        validator.NormalizeAttributeValue(out, u"&lol9;", 3, QoXMLVal_XMLValidator_1_0::TypeCDATA);
-        return std::u16string();
-    });
+    const ResolverOutcome attribute = ResolverRun(
+        [&]
+        {
+            QoSymbol out;
+            validator.NormalizeAttributeValue(out, u"&lol9;", 3, QoXMLVal_XMLValidator_1_0::TypeCDATA);
+            return std::u16string();
+        });
     EXPECT_EQ(attribute.kind, k_Other_RecursionLimitReached);
     EXPECT_EQ(attribute.value.substr(0, 4), u"&lol");
 }
