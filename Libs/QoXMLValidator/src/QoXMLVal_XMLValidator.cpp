@@ -68,6 +68,7 @@ void QoXMLVal_XMLValidator_1_0::Reset()
     declarationStart = -1;
     declarationLength = -1;
     stateBits = 0;
+    idTable = QoXMLValIDTable();
     ResetExpansionBudget();
 }
 

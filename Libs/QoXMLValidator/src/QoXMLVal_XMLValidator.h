@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Libs/QoXMLValidator/src/QoXMLValIDTable.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorImpl.h"
 #include "Libs/qocore/QoSymbol.h"
 #include "Libs/qocore/QoXMLCharsAndTokens.h"
@@ -131,6 +132,16 @@ public:
     void SetOnlyInternalMarkup(bool on) { onlyInternalMarkup = on; }
     // A node inside a temporary fragment does not become the current node.
     void SetCurrentNode(QoXMLData* node);
+    // The IDs and IDREFs of the document under validation.
+    QoXMLValIDTable& GetIDTable() { return idTable; }
+    // The source range of the last declaration loaded outside a fragment.
+    void SetDeclarationRange(int32_t start, int32_t length)
+    {
+        declarationStart = start;
+        declarationLength = length;
+    }
+    int32_t GetDeclarationStart() const { return declarationStart; }
+    int32_t GetDeclarationLength() const { return declarationLength; }
 
     // --- the expansion budget of the run ---
     const QoXMLDataEntityLimits& GetExpansionLimits() const { return limits; }
@@ -184,6 +195,7 @@ private:
     int32_t declarationStart = -1;
     int32_t declarationLength = -1;
     std::unique_ptr<QoXMLVal_EntityResolver_1_0> resolver;
+    QoXMLValIDTable idTable;
     QoXMLDataEntityLimits limits;
     uint64_t writtenUnits = 0;
     uint64_t producedUnits = 0;

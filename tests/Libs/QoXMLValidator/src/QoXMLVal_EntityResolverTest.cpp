@@ -171,7 +171,9 @@ TEST_F(ResolverFixture, ReferencesByContext)
         EXPECT_EQ(outcome.kind, row.kind);
         EXPECT_EQ(outcome.clause, row.clause);
         if (row.kind == 0)
+        {
             EXPECT_EQ(outcome.text, row.expected);
+        }
     }
 }
 

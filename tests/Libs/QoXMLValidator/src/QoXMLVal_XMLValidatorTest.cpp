@@ -137,7 +137,9 @@ TEST_F(ValidatorFixture, AttributeValuesAreNormalisedByType)
         EXPECT_EQ(outcome.kind, row.kind);
         EXPECT_EQ(outcome.clause, row.clause);
         if (row.kind == 0)
+        {
             EXPECT_EQ(outcome.text, row.expected);
+        }
     }
 }
 
@@ -167,7 +169,7 @@ TEST_F(ValidatorFixture, NamesAreCheckedWithAndWithoutNamespaces)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(QoString(row.name).ToUTF8String());
-        validator.SetFlags(row.namespaces ? QoXMLVal_XMLValidator_1_0::FlagNamespaces : 0);
+        validator.SetFlags(row.namespaces ? uint32_t(QoXMLVal_XMLValidator_1_0::FlagNamespaces) : 0u);
         const CheckOutcome outcome = CheckRun(
             [&]
             {
@@ -559,7 +561,7 @@ TEST_F(ValidatorFixture, NotationDeclarations)
         SCOPED_TRACE(QoString(row.text).ToUTF8String());
         NodeHolder node(QoXMLData::CreateNodeOfKind(QoXMLDataKind::DefNotation, nullptr));
         node->SetText(row.text);
-        validator.SetFlags(row.namespaces ? QoXMLVal_XMLValidator_1_0::FlagNamespaces : 0);
+        validator.SetFlags(row.namespaces ? uint32_t(QoXMLVal_XMLValidator_1_0::FlagNamespaces) : 0u);
         QoSymbol notation;
         CreateNotationDecl(notation, QoSymbol(row.name), node.get(), &validator);
         auto* impl = static_cast<QoXMLVal_NotationDeclImpl*>(notation.GetPointer());
