@@ -4,6 +4,7 @@
 
 #include "Libs/QoXMLValidator/src/QoXMLVal_EntityDecl.h"
 #include "Libs/QoXMLValidator/src/QoXMLVal_EntityResolver.h"
+#include "Libs/QoXMLValidator/src/QoXMLVal_ReparseHandler.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidationComponent.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorException.h"
 #include "Libs/xmldata/src/QoXMLData.h"
@@ -77,6 +78,32 @@ void QoXMLVal_XMLValidator_1_0::ResetExpansionBudget()
     writtenUnits = 0;
     producedUnits = 0;
     expansionDepth = 0;
+}
+
+QoXMLVal_ReparseHandler* QoXMLVal_XMLValidator_1_0::GetReparseHandler()
+{
+    if (!reparseHandler)
+        reparseHandler = std::make_unique<QoXMLVal_ReparseHandler>(this);
+    return reparseHandler.get();
+}
+
+QoXMLData* QoXMLVal_XMLValidator_1_0::ReparseNode(QoXMLData* node)
+{
+    QoXMLData* const current = currentNode;
+    struct Restore
+    {
+        QoXMLData*& slot;
+        QoXMLData* value;
+        ~Restore() { slot = value; }
+    } restore{currentNode, current};
+    if (mode != ModeContent && mode != ModeDTD)
+        return node;
+    return GetReparseHandler()->Reparse(node);
+}
+
+QoXMLData* QoXMLVal_XMLValidator_1_0::ReparseText(const QoSymbol& text, QoXMLData* node, bool flag)
+{
+    return GetReparseHandler()->ParseText(text, node, flag);
 }
 
 const QoSymbol& QoXMLVal_XMLValidator_1_0::GetVersion() const

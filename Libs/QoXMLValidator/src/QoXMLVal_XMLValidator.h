@@ -22,6 +22,7 @@
 class QoXMLData;
 class QoXMLDataAttr;
 class QoXMLVal_EntityResolver_1_0;
+class QoXMLVal_ReparseHandler;
 
 using QoXMLValTextPieces = std::vector<std::u16string>;
 
@@ -90,8 +91,12 @@ public:
     // --- the base's operations ---
     void Reset() override;
     int GetKind() const override { return 1; }
-    QoXMLData* ReparseNode(QoXMLData* node) override { return node; }
-    QoXMLData* ReparseText(const QoSymbol&, QoXMLData*, bool) override { return nullptr; }
+    // In content and in a DTD, a node that needs re-parsing comes back as a fresh fragment (null when
+    // its text is empty); any other node as it is. The current node stays.
+    QoXMLData* ReparseNode(QoXMLData* node) override;
+    // A replacement text parsed into a fragment in the context of the node.
+    QoXMLData* ReparseText(const QoSymbol& text, QoXMLData* node, bool flag) override;
+    QoXMLVal_ReparseHandler* GetReparseHandler();
     QoXMLData* GetCurrentNode() const override { return currentNode; }
     const QoSymbol& GetVersion() const override;
 
@@ -195,6 +200,7 @@ private:
     int32_t declarationStart = -1;
     int32_t declarationLength = -1;
     std::unique_ptr<QoXMLVal_EntityResolver_1_0> resolver;
+    std::unique_ptr<QoXMLVal_ReparseHandler> reparseHandler;
     QoXMLValIDTable idTable;
     QoXMLDataEntityLimits limits;
     uint64_t writtenUnits = 0;
