@@ -323,6 +323,8 @@ void QoXMLValidator::RecordException(const QoXMLValidatorException& record, bool
     if (!append)
         errorList.clear();
     errorList.push_back(record);
+    if (record.validator != nullptr)
+        record.validator->WithdrawUnmarkedEntitiesOfOwner(this);
 }
 
 const QoXMLValidatorException* QoXMLValidator::GetCurrentException() const

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/QoXMLValidatorExceptionKind.h"
+#include "Libs/qocore/QoReferenceCounted.h"
 #include "Libs/qocore/QoSymbol.h"
 #include "Libs/xmldata/src/QoInfoset_InformationItem.h"
 
@@ -70,6 +71,21 @@ public:
                             const QoSymbol& firstComponent = QoSymbol(),
                             const QoSymbol& secondComponent = QoSymbol(),
                             const QoSymbol& documentLocation = QoSymbol());
+    // The same about an information item: the item's owner node is what the record is about when the
+    // node is unknown.
+    QoXMLValidatorException(int32_t kind, const char16_t* sourceFile, int32_t sourceLine,
+                            const char16_t* clause, const QoXMLValidatorExceptionValue& value,
+                            QoXMLValidatorImpl* validator, const QoInfoset_InformationItem& item,
+                            QoXMLData* node, const QoSymbol& firstComponent = QoSymbol(),
+                            const QoSymbol& secondComponent = QoSymbol(),
+                            const QoSymbol& documentLocation = QoSymbol());
+    // A record about a grammar component or an entity: it has no node; only the document is resolved.
+    QoXMLValidatorException(const QoSymbol& component, int32_t kind, const char16_t* sourceFile,
+                            int32_t sourceLine, const char16_t* clause,
+                            const QoXMLValidatorExceptionValue& value, QoXMLValidatorImpl* validator,
+                            const QoSymbol& firstComponent = QoSymbol(),
+                            const QoSymbol& secondComponent = QoSymbol(),
+                            const QoSymbol& documentLocation = QoSymbol());
     QoXMLValidatorException(const QoXMLValidatorException&) = default;
     QoXMLValidatorException& operator=(const QoXMLValidatorException&) = default;
     ~QoXMLValidatorException() override = default;
@@ -79,6 +95,13 @@ public:
     QoSymbol& GetSubject(QoSymbol& out) const;
     // Replaces the part named by the selector; other selectors change nothing.
     void SetSubject(const QoSymbol& part);
+    // Whether a subject is a list, set or vector of parts rather than one part.
+    static bool IsCollection(const QoSymbol& subject);
+    // The single parts that messages about this record and its group members are about, appended to
+    // the list (a list symbol); returns their number. Without a list, whether there would be any.
+    // With force, single subjects of the record itself and of a group are left out: only collections
+    // are spread. A group member whose subject is a collection makes the answer 0.
+    uint64_t CollectSubjects(QoSymbol* list, bool force) const;
 
     // The shared record of kind 0.
     static const QoXMLValidatorException& GetEmpty();
@@ -112,6 +135,46 @@ public:
     QoSymbol documentLocation;
 };
 
+// Walks the records a message about one record is made of: first one copy of the record for each part
+// of a collection subject (flags 3, the subject replaced by the part, no nested records), then the
+// record's nested records in order.
+class QoXMLValidatorExceptionAnalysisIteratorImpl : public QoReferenceCounted
+{
+public:
+    explicit QoXMLValidatorExceptionAnalysisIteratorImpl(const QoXMLValidatorException& record);
+
+    // Null at the end.
+    const QoXMLValidatorException* GetCurrent() const;
+    virtual void Next();
+
+private:
+    void FillScratch();
+
+    const QoXMLValidatorException* record; // not owned: the record outlives its iterators
+    QoSymbol subjects;
+    QoSymbol::Iterator subjectIterator;
+    size_t cursor = 0;
+    QoXMLValidatorException scratch;
+};
+
+class QoXMLValidatorExceptionAnalysisIterator
+    : public QoRefHandle<QoXMLValidatorExceptionAnalysisIteratorImpl>
+{
+public:
+    QoXMLValidatorExceptionAnalysisIterator() = default;
+    explicit QoXMLValidatorExceptionAnalysisIterator(QoXMLValidatorExceptionAnalysisIteratorImpl* impl)
+        : QoRefHandle<QoXMLValidatorExceptionAnalysisIteratorImpl>(impl)
+    {
+    }
+
+    bool IsValid() const;
+    // The shared empty record for a null iterator or at the end.
+    const QoXMLValidatorException& Current() const;
+    void Next();
+};
+
+QoXMLValidatorExceptionAnalysisIterator NewAnalysisIterator(const QoXMLValidatorException& record);
+
 // The node a raiser passes when it does not know the node: a process-wide empty attribute that no
 // finished record holds.
 QoXMLData* GetUnknownNodeMarker();
@@ -124,6 +187,27 @@ QoXMLData* GetUnknownNodeMarker();
                                        const QoSymbol& firstComponent = QoSymbol(),
                                        const QoSymbol& secondComponent = QoSymbol(),
                                        const QoSymbol& documentLocation = QoSymbol());
+// Throws a record about an information item as RaiseValidationError does.
+[[noreturn]] void RaiseValidationError(int32_t kind, const char16_t* sourceFile, int32_t sourceLine,
+                                       const char16_t* clause, const QoXMLValidatorExceptionValue& value,
+                                       QoXMLValidatorImpl* validator, const QoInfoset_InformationItem& item,
+                                       QoXMLData* node, const QoSymbol& firstComponent = QoSymbol(),
+                                       const QoSymbol& secondComponent = QoSymbol(),
+                                       const QoSymbol& documentLocation = QoSymbol());
+// Throws a record about a component, carrying the validator's pending records as RaiseValidationError.
+[[noreturn]] void RaiseComponentError(int32_t kind, const char16_t* sourceFile, int32_t sourceLine,
+                                      const char16_t* clause, const QoXMLValidatorExceptionValue& value,
+                                      QoXMLValidatorImpl* validator, const QoSymbol& component,
+                                      const QoSymbol& firstComponent = QoSymbol(),
+                                      const QoSymbol& secondComponent = QoSymbol(),
+                                      const QoSymbol& documentLocation = QoSymbol());
+// Keeps a caught record among the validator's pending records (joining a group of its kind and
+// clause), then raises as RaiseComponentError, so that the caught record becomes a cause.
+[[noreturn]] void CollectAndRaiseComponentError(
+    const QoXMLValidatorException& caught, int32_t kind, const char16_t* sourceFile, int32_t sourceLine,
+    const char16_t* clause, const QoXMLValidatorExceptionValue& value, QoXMLValidatorImpl* validator,
+    const QoSymbol& component, const QoSymbol& firstComponent = QoSymbol(),
+    const QoSymbol& secondComponent = QoSymbol(), const QoSymbol& documentLocation = QoSymbol());
 // Throws a completed copy of a caught record: a given validator reaches the nested records that have
 // none; a real node replaces the record's node.
 [[noreturn]] void RethrowForNode(const QoXMLValidatorException& caught, QoXMLValidatorImpl* validator,

@@ -4,6 +4,8 @@
 
 #include "Libs/QoXMLValidator/src/QoXMLValidationComponent.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidator.h"
+#include "Libs/qocore/QoSymbolSetImpl.h"
+#include "Libs/qocore/QoSymbolSetPairImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataDocumentContext.h"
 
@@ -19,8 +21,29 @@ bool SameClause(const char16_t* a, const char16_t* b)
 }
 } // namespace qovalidator_detail
 
+// ---- the information-set callbacks ----
+
+QoXMLData* QoXMLValInfoset_validator::GetCurrentNode() const
+{
+    return target ? target->GetCurrentNode() : nullptr;
+}
+
+const QoSymbol& QoXMLValInfoset_validator::GetBaseLocation() const
+{
+    QoXMLValidator* facade = target ? target->GetOwner() : nullptr;
+    return facade ? facade->GetCurrentBaseLocation() : QoSymbol::GetEmpty();
+}
+
+QoXMLValidatorSymbolSpaceImpl* QoXMLValInfoset_validator::GetRootSymbolSpace() const
+{
+    QoXMLValidator* facade = target ? target->GetOwner() : nullptr;
+    return facade ? facade->GetRootSymbolSpace().GetPointer() : nullptr;
+}
+
+// ---- the validator base ----
+
 QoXMLValidatorImpl::QoXMLValidatorImpl(QoXMLValidator* facade, const QoSymbol& documentEntity)
-    : owner(nullptr), entity(nullptr)
+    : owner(nullptr), infoset(nullptr), entity(nullptr)
 {
     SetOwner(facade);
     SetEntity(documentEntity);
@@ -111,6 +134,27 @@ void QoXMLValidatorImpl::KeepError(int32_t kind, const char16_t* clause, const c
     KeepException(QoXMLValidatorException(kind, sourceFile, sourceLine, clause, value, this, node), true);
 }
 
+void QoXMLValidatorImpl::KeepComponentError(int32_t kind, const char16_t* clause, const char16_t* sourceFile,
+                                            int32_t sourceLine, const QoXMLValidatorExceptionValue& value,
+                                            const QoSymbol& component)
+{
+    QoSymbol location;
+    if (QoXMLVal_ValidationComponentImpl* componentEntity =
+            QoXMLVal_ValidationComponent(component).GetEntity())
+        location = static_cast<QoXMLVal_entityImpl*>(componentEntity)->baseURI;
+    KeepException(QoXMLValidatorException(component, kind, sourceFile, sourceLine, clause, value, this,
+                                          QoSymbol(), QoSymbol(), location),
+                  true);
+}
+
+void QoXMLValidatorImpl::WithdrawUnmarkedEntitiesOfOwner(QoXMLValidator* into)
+{
+    if (owner == nullptr || (flags & FlagKeepEntities) == 0)
+        return;
+    WithdrawUnmarkedEntities(owner->GetRootSymbolSpace()->GetSet(),
+                             (into ? into : owner)->GetWithdrawnEntities());
+}
+
 void QoXMLValidatorImpl::AddWarningRecord(const QoXMLValidatorException& record)
 {
     if (owner == nullptr)
@@ -150,6 +194,51 @@ QoXMLValidatorImpl::DepthGuard::DepthGuard(QoXMLValidatorImpl& guarded) : valida
         RaiseValidationError(k_Other_RecursionLimitReached, u"libs\\qoxmlvalidator\\src\\QoXMLValidatorImpl",
                              __LINE__, u"", QoXMLValidatorExceptionValue(), &validator,
                              GetUnknownNodeMarker());
+    }
+}
+
+namespace qovalidator_detail
+{
+// The entity an entry of a symbol space stands for: the entity itself or the second of a pair.
+QoXMLVal_entityImpl* EntityOfEntry(const QoSymbol& entry)
+{
+    if (QoXMLVal_entityImpl* entity = QoXMLVal_entity(entry).GetImpl())
+        return entity;
+    if (entry.GetClass() == QoSymbolSetPairImpl::GetClassRecord())
+        return QoXMLVal_entity(entry.GetPairSecond()).GetImpl();
+    return nullptr;
+}
+} // namespace qovalidator_detail
+
+void WithdrawUnmarkedEntities(const QoSymbol& symbolSpace, QoSymbol& withdrawn)
+{
+    if (symbolSpace.GetClass() != QoSymbolSetImpl::GetClassRecord())
+        return;
+    std::vector<QoSymbol> doomed;
+    for (QoSymbol::Iterator it(symbolSpace.NewIteratorImpl()); it.IsValid(); it.Next())
+    {
+        const QoSymbol& entry = it.GetCurrent();
+        if (entry.GetClass() == QoSymbolSetImpl::GetClassRecord())
+        {
+            QoSymbol name;
+            if (!entry.GetName(name).EqualsText(u"/unresolved"))
+                WithdrawUnmarkedEntities(entry, withdrawn);
+            continue;
+        }
+        const QoXMLVal_entityImpl* entity = qovalidator_detail::EntityOfEntry(entry);
+        if (entity != nullptr && !entity->mark)
+            doomed.push_back(entry);
+    }
+    // The set is changed in place: every holder of the symbol space sees the entities go.
+    QoSymbol space = symbolSpace;
+    for (const QoSymbol& entry : doomed)
+    {
+        QoSymbol entity = entry;
+        if (QoXMLVal_entity(entry).GetImpl() == nullptr)
+            entity = entry.GetPairSecond();
+        QoSymbol removed;
+        space.SetRemove(removed, entry, false);
+        withdrawn.VectorAppend(entity, true, true);
     }
 }
 

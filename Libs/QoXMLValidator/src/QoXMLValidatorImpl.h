@@ -13,10 +13,39 @@
 #include "Libs/QoXMLValidator/src/QoXMLValidatorException.h"
 #include "Libs/qocore/QoReferenceCounted.h"
 #include "Libs/qocore/QoSymbol.h"
+#include "Libs/xmldata/src/QoInfosetValidator.h"
 
 class QoXMLData;
 class QoXMLValidator;
 class QoXMLVal_entityImpl;
+class QoXMLValidatorSymbolSpaceImpl;
+
+class QoXMLValidatorImpl;
+
+// What a document store asks of the validator that builds its information set. It forwards to its
+// target validator and, for what the facade knows, to the target's owner. A store may keep it longer
+// than the facade lives: without target or owner it answers neutrally.
+class QoXMLValInfoset_validator : public QoInfosetValidator
+{
+public:
+    explicit QoXMLValInfoset_validator(QoXMLValidatorImpl* validatorTarget = nullptr) noexcept
+        : target(validatorTarget)
+    {
+    }
+
+    QoXMLValidatorImpl* GetTarget() const noexcept { return target; }
+    void SetTarget(QoXMLValidatorImpl* validatorTarget) noexcept { target = validatorTarget; }
+
+    // The target's node under work.
+    QoXMLData* GetCurrentNode() const override;
+    // The owner's current base location; the empty symbol without one.
+    const QoSymbol& GetBaseLocation() const;
+    // The owner's root symbol space; null without owner.
+    QoXMLValidatorSymbolSpaceImpl* GetRootSymbolSpace() const;
+
+private:
+    QoXMLValidatorImpl* target; // not owned: the validator embeds this object
+};
 
 class QoXMLValidatorImpl : public QoReferenceCounted
 {
@@ -65,6 +94,18 @@ public:
     // Builds a record as a raise would and keeps it with merging.
     void KeepError(int32_t kind, const char16_t* clause, const char16_t* sourceFile, int32_t sourceLine,
                    const QoXMLValidatorExceptionValue& value, QoXMLData* node);
+    // The same about a component; the record lies in the document of the component's entity.
+    void KeepComponentError(int32_t kind, const char16_t* clause, const char16_t* sourceFile,
+                            int32_t sourceLine, const QoXMLValidatorExceptionValue& value,
+                            const QoSymbol& component);
+
+    // In a run that keeps the entities of the root symbol space (FlagKeepEntities), an error drops
+    // those its documents did not mark: they move from the owner's root symbol space to the withdrawn
+    // list of the given facade (the owner when null). Nothing without owner or outside such a run.
+    void WithdrawUnmarkedEntitiesOfOwner(QoXMLValidator* into);
+
+    // The object that document stores call back while they build information sets.
+    QoXMLValInfoset_validator& GetInfoset() noexcept { return infoset; }
 
     // --- warnings: kept, never thrown ---
     void AddWarningRecord(const QoXMLValidatorException& record);
@@ -87,12 +128,20 @@ public:
     };
 
 protected:
+    // Lets the store's callbacks reach this validator (the DTD validator does so for itself).
+    void SetInfosetTarget(QoXMLValidatorImpl* target) noexcept { infoset.SetTarget(target); }
+
     QoXMLValidator* owner;
+    QoXMLValInfoset_validator infoset;
     uint32_t flags = 0;
     QoXMLVal_entityImpl* entity; // not counted
     uint64_t depth = 0;
     uint64_t depthLimit = DefaultDepthLimit;
 };
+
+// Moves every document entity of the symbol-space set and its sub-spaces ("/unresolved" aside) that
+// is not marked as kept out of its set and appends it to the list.
+void WithdrawUnmarkedEntities(const QoSymbol& symbolSpace, QoSymbol& withdrawn);
 
 // Whether the node lies outside the temporary fragments that re-parsing builds. A null node is.
 bool IsOutsideFragment(const QoXMLData* node);

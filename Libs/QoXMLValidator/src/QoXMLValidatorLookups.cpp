@@ -3,7 +3,12 @@
 #include <string_view>
 #include <vector>
 
+#include "Libs/QoXMLValidator/src/QoXMLValInfoset_PSVI.h"
 #include "Libs/qocore/QoString.h"
+#include "Libs/xmldata/src/QoXMLDataDocumentContext.h"
+#include "Libs/xmldata/src/QoXMLDataAttr.h"
+#include "Libs/xmldata/src/QoXMLDataElement.h"
+#include "Libs/xmldata/src/QoXMLDataNamespaceQueries.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 
 namespace qovalidator_detail
@@ -28,6 +33,53 @@ QoInfoset_InformationItem LookUpElementID(const QoXMLDataIDTable& table, const c
     if (!qovalidator_detail::IsElementNode(node))
         return QoInfoset_InformationItem();
     return QoInfoset_InformationItem::MakeElementItem(node, nullptr);
+}
+
+QoInfoset_InformationItem LookUpElementID(const QoXMLValIDTable& table, const char16_t* id)
+{
+    const QoXMLValIDTable::Entry* entry = table.Find(id ? id : u"");
+    if (entry == nullptr)
+        return QoInfoset_InformationItem();
+    QoXMLData* node = entry->definition.GetNode();
+    if (node != nullptr && node->IsAttribute())
+        node = node->GetParent();
+    if (!qovalidator_detail::IsElementNode(node))
+        return QoInfoset_InformationItem();
+    return QoInfoset_InformationItem::MakeElementItem(node, nullptr);
+}
+
+namespace qovalidator_detail
+{
+// The element at the top of the node's document: the root element under a document node, or the
+// outermost element of a tree without one.
+QoXMLData* DocumentElementOf(QoXMLData* node)
+{
+    QoXMLData* top = node;
+    while (top->GetParent() != nullptr)
+        top = top->GetParent();
+    if (top->IsElement())
+        return top;
+    return top->GetFirstChildElement();
+}
+} // namespace qovalidator_detail
+
+QoInfoset_InformationItem FindElementByID(const QoInfoset_InformationItem& item, const char16_t* id)
+{
+    QoXMLData* node = item.GetNode();
+    if (node == nullptr)
+        return QoInfoset_InformationItem();
+    QoInfoset_InformationItem byValidation;
+    if (QoXMLData* documentElement = qovalidator_detail::DocumentElementOf(node))
+    {
+        QoSymbol record;
+        GetElementPSVI(record, QoInfoset_InformationItem::MakeElementItem(documentElement, nullptr));
+        if (record.GetClass() == QoXMLValInfoset_ElementPSVIImpl::GetElementPSVIClass())
+            byValidation = LookUpElementID(GetElementPSVIIdTable(record), id);
+    }
+    QoInfoset_InformationItem byDocument;
+    if (const QoXMLDataDocumentContext* context = node->GetDocumentContext())
+        byDocument = LookUpElementID(context->GetIDTable(), id);
+    return FirstInDocumentOrder(byValidation, byDocument);
 }
 
 QoInfoset_InformationItem FirstInDocumentOrder(const QoInfoset_InformationItem& a,
@@ -86,6 +138,18 @@ QoXMLData* FindAttributeByExpandedName(const QoXMLData* element, const char16_t*
             return child;
     }
     return nullptr;
+}
+
+QoXMLValNamespaceDeclarationMap GetNamespaceDeclarationsOfNode(const QoXMLData* node)
+{
+    QoXMLValNamespaceDeclarationMap map;
+    if (node == nullptr || !(node->IsElement() || node->IsAttribute()))
+        return map;
+    QoXMLDataScopeRecord::PrefixMap declarations;
+    CollectInScopeNamespaces(node, declarations, false);
+    for (const auto& [prefix, attribute] : declarations)
+        map.emplace(prefix, QoInfoset_InformationItem::FromAttributeNode(attribute));
+    return map;
 }
 
 QoSymbol MakeFileURLSymbol(const QoSymbol& location)

@@ -54,6 +54,11 @@ public:
             idTable = table;
     }
 
+    // The node's post-validation record (a validator symbol), or null. Copies of the context start
+    // without one: a copied node has not been validated.
+    const QoSymbol& GetPostValidation() const noexcept { return postValidation; }
+    void SetPostValidation(const QoSymbol& record) { postValidation = record; }
+
     // Takes the node over: an attribute goes before the first member, any other node after the last.
     void AddMember(QoXMLData* node);
     const QoXMLDataChildList& GetMembers() const noexcept { return members; }
@@ -68,4 +73,5 @@ private:
     uint8_t flags = 0;
     int32_t propertyCode = InitialPropertyCode;
     QoXMLDataIDTable idTable;
+    QoSymbol postValidation;
 };

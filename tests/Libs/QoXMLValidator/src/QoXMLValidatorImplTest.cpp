@@ -12,29 +12,11 @@
 #include "Libs/xmldata/src/QoXMLDataElement.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"
+#include "tests/Libs/QoXMLValidator/src/QoXMLValidatorTestSupport.h"
 #include "tests/support/NodeHolder.h"
 
 namespace
 {
-// A validator whose node under work the test sets.
-class StubValidator : public QoXMLValidatorImpl
-{
-public:
-    using QoXMLValidatorImpl::QoXMLValidatorImpl;
-    void Reset() override {}
-    int GetKind() const override { return 1; }
-    QoXMLData* ReparseNode(QoXMLData*) override { return nullptr; }
-    QoXMLData* ReparseText(const QoSymbol&, QoXMLData*, bool) override { return nullptr; }
-    QoXMLData* GetCurrentNode() const override { return current; }
-    const QoSymbol& GetVersion() const override
-    {
-        static const QoSymbol version(u"1.0");
-        return version;
-    }
-
-    QoXMLData* current = nullptr;
-};
-
 // Raises at the given depth below the current one, or returns.
 void Descend(QoXMLValidatorImpl& validator, int levels)
 {
@@ -421,4 +403,45 @@ TEST(ErrorNodes, RethrowForAnItemTakesItsNodeAndDocument)
         EXPECT_EQ(again.validator, &validator);
         EXPECT_TRUE(again.documentLocation.EqualsText(u"file:///other.xml"));
     }
+}
+
+namespace
+{
+// A validator that lets document stores reach it, as the DTD validator does.
+class InfosetTargetValidator : public StubValidator
+{
+public:
+    InfosetTargetValidator(QoXMLValidator* facade, const QoSymbol& entity) : StubValidator(facade, entity)
+    {
+        SetInfosetTarget(this);
+    }
+};
+} // namespace
+
+// A document store keeps the pool validator's callback object after the facade that validated the
+// document is gone; the callbacks then answer neutrally instead of reading the freed facade.
+TEST(InfosetCallbacks, ForwardToTheValidatorAndItsOwnerWhileThereIsOne)
+{
+    NodeHolder document = NewDocument();
+    QoXMLData* root = document->AppendNewElement(u"root", nullptr);
+    StubValidator untargeted(nullptr, QoSymbol());
+    untargeted.current = root;
+    EXPECT_EQ(untargeted.GetInfoset().GetTarget(), nullptr);
+    EXPECT_EQ(untargeted.GetInfoset().GetCurrentNode(), nullptr);
+
+    InfosetTargetValidator validator(nullptr, QoSymbol());
+    validator.current = root;
+    document->GetStore()->SetValidator(&validator.GetInfoset());
+    {
+        QoXMLValidator facade(nullptr, 52);
+        validator.SetOwner(&facade);
+        facade.PushBaseLocation(QoSymbol(u"file:///base.xml"));
+        EXPECT_EQ(document->GetStore()->GetInfosetValidator()->GetCurrentNode(), root);
+        EXPECT_TRUE(validator.GetInfoset().GetBaseLocation().EqualsText(u"file:///base.xml"));
+        EXPECT_EQ(validator.GetInfoset().GetRootSymbolSpace(), facade.GetRootSymbolSpace().GetPointer());
+    }
+    EXPECT_EQ(document->GetStore()->GetInfosetValidator()->GetCurrentNode(), root);
+    EXPECT_TRUE(validator.GetInfoset().GetBaseLocation().IsNull());
+    EXPECT_EQ(validator.GetInfoset().GetRootSymbolSpace(), nullptr);
+    document->GetStore()->SetValidator(nullptr);
 }

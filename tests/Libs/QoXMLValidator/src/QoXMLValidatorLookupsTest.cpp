@@ -4,9 +4,12 @@
 
 #include <string>
 
+#include "Libs/QoXMLValidator/src/QoXMLValInfoset_PSVI.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidationComponent.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
+#include "Libs/xmldata/src/QoXMLDataAttr.h"
+#include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "tests/support/NodeHolder.h"
 
 namespace
@@ -105,4 +108,79 @@ TEST(Lookups, MakeFileURLSymbol)
 {
     EXPECT_TRUE(MakeFileURLSymbol(QoSymbol(u"/data/onto.rdf")).EqualsText(u"file:///data/onto.rdf"));
     EXPECT_TRUE(MakeFileURLSymbol(QoSymbol()).IsNull());
+}
+
+// An ID can be known to the table that schema validation left on the document element and to the
+// table of the asking node; the element earlier in document order wins.
+TEST(Lookups, FindElementByIDAsksBothTables)
+{
+    // root( a( b[@id] ) c )
+    NodeHolder document = NewDocument();
+    QoXMLData* root = document->AppendNewElement(u"root", nullptr);
+    QoXMLData* a = root->AppendNewElement(u"a", nullptr);
+    QoXMLData* b = a->AppendNewElement(u"b", nullptr);
+    QoXMLData* idOfB = b->AppendNewAttribute(u"id", u"x");
+    QoXMLData* c = root->AppendNewElement(u"c", nullptr);
+
+    QoSymbol record;
+    QoXMLValIDTable& validated = GetElementPSVIIdTable(record);
+    for (const char16_t* id : {u"onlyValidated", u"before", u"inside"})
+        validated.DefineID(id, QoInfoset_InformationItem::FromAttributeNode(idOfB), false);
+    validated.AddIDReference(u"referenced", Item(c), false);
+    AttachPSVI(Item(root), record);
+
+    QoXMLDataIDTable own;
+    own[QoString(u"onlyOwn")] = SymbolOfNode(c);
+    own[QoString(u"before")] = SymbolOfNode(c);
+    own[QoString(u"inside")] = SymbolOfNode(a);
+    Item(c).SetIDTable(own);
+
+    struct Row
+    {
+        QoXMLData* asking;
+        const char16_t* id;
+        QoXMLData* expected;
+    };
+    const Row rows[] = {
+        {c, u"onlyOwn", c},       {c, u"onlyValidated", b}, {c, u"before", b},
+        {c, u"inside", a},        {c, u"missing", nullptr}, {c, u"referenced", nullptr},
+        {b, u"onlyOwn", nullptr}, {b, u"before", b},        {nullptr, u"before", nullptr},
+    };
+    for (const Row& row : rows)
+    {
+        EXPECT_EQ(FindElementByID(Item(row.asking), row.id).GetNode(), row.expected)
+            << std::string(row.id, row.id + std::char_traits<char16_t>::length(row.id));
+    }
+}
+
+TEST(Lookups, NamespaceDeclarationsInScope)
+{
+    // root(xmlns="u" xmlns:p="v" ( child(xmlns:p="w" @a) text ) )
+    NodeHolder document = NewDocument();
+    QoXMLData* root = document->AppendNewElement(u"root", nullptr);
+    QoXMLData* defaultDeclaration = root->AppendNewAttribute(u"xmlns", u"u");
+    QoXMLData* outerP = root->AppendNewAttribute(u"xmlns:p", u"v");
+    QoXMLData* child = root->AppendNewElement(u"child", nullptr);
+    QoXMLData* innerP = child->AppendNewAttribute(u"xmlns:p", u"w");
+    QoXMLData* attribute = child->AppendNewAttribute(u"a", u"1");
+    QoXMLData* text = root->AppendNewElement(u"other", u"text")->BeginChildren()->node;
+
+    auto describe = [](const QoXMLValNamespaceDeclarationMap& map)
+    {
+        std::u16string out;
+        for (const auto& [prefix, item] : map)
+            out += std::u16string(prefix) + u"=" + item.GetNode()->GetText() + u";";
+        return out;
+    };
+    const char16_t* xml = QoXMLDataStore::GetPredefinedXmlAttribute()->GetText();
+    const std::u16string xmlEntry = u"xml=" + std::u16string(xml) + u";";
+    EXPECT_EQ(describe(GetNamespaceDeclarationsOfNode(root)), u"=u;p=v;" + xmlEntry);
+    EXPECT_EQ(describe(GetNamespaceDeclarationsOfNode(child)), u"=u;p=w;" + xmlEntry);
+    EXPECT_EQ(describe(GetNamespaceDeclarationsOfNode(attribute)), u"p=w;" + xmlEntry);
+    EXPECT_EQ(GetNamespaceDeclarationsOfNode(child).at(u"p").GetNode(), innerP);
+    EXPECT_EQ(GetNamespaceDeclarationsOfNode(root).at(u"p").GetNode(), outerP);
+    EXPECT_EQ(GetNamespaceDeclarationsOfNode(root).at(u"").GetNode(), defaultDeclaration);
+    EXPECT_TRUE(GetNamespaceDeclarationsOfNode(text).empty());
+    EXPECT_TRUE(GetNamespaceDeclarationsOfNode(document.get()).empty());
+    EXPECT_TRUE(GetNamespaceDeclarationsOfNode(nullptr).empty());
 }
