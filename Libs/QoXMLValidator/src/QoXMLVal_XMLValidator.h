@@ -117,6 +117,11 @@ public:
     // Appends the expanded pieces; answers whether the last piece was a single space.
     bool ExpandAttributeValue(QoXMLValTextPieces& pieces, const char16_t* value, int32_t mode, int32_t type);
     void Validate_PI(QoXMLData* node);
+    // An attribute of an element validated without validity checks; seen collects the names of the
+    // element's attributes.
+    void Validate_attribute(QoXMLDataAttr* attribute, QoSymbol& seen);
+    // Every IDREF to an ID that no element carries raises "undeclared_id".
+    void CheckIdRefs(QoXMLData* document);
     void CheckNamespaceAttribute(QoXMLDataAttr* attribute);
 
     // --- entities ---

@@ -134,6 +134,38 @@ void QoXMLVal_XMLValidator_1_0::Validate_PI(QoXMLData* node)
     AddWarning(warning);
 }
 
+void QoXMLVal_XMLValidator_1_0::Validate_attribute(QoXMLDataAttr* attribute, QoSymbol& seen)
+{
+    SetCurrentNode(attribute);
+    const char16_t* name = attribute->GetName();
+    CheckName(name, -1);
+    if ((flags & FlagNamespaces) != 0)
+        CheckNamespaceAttribute(attribute);
+    if (seen.IsNull())
+        seen = QoSymbol::MakeSet(QoSymbol(u"attributes"));
+    if (seen.SetInsert(QoSymbol(name), false).IsNull())
+        qvc::Raise(this, k_XMLWFC_UniqueAttSpec, __LINE__, nullptr, QoSymbol(name), attribute);
+    // Expanded only for the errors of its references; the value itself is not kept.
+    QoXMLValTextPieces pieces;
+    resolver->ExpandFully(ModeAttributeValue, attribute->GetText(), -1, true, pieces);
+}
+
+void QoXMLVal_XMLValidator_1_0::CheckIdRefs(QoXMLData* /*document*/)
+{
+    const QoXMLValIDTable::Entry* missing = nullptr;
+    idTable.ForEachEntry(
+        [&](const QoXMLValIDTable::Entry& entry)
+        {
+            if (missing == nullptr && !entry.IsDefined())
+                missing = &entry;
+        });
+    if (missing != nullptr)
+    {
+        QoXMLData* node = missing->references.empty() ? nullptr : missing->references.front().GetNode();
+        qvc::Raise(this, k_XMLVC_IDREF, __LINE__, u"undeclared_id", QoSymbol(missing->id), node);
+    }
+}
+
 void QoXMLVal_XMLValidator_1_0::CheckNamespaceAttribute(QoXMLDataAttr* attribute)
 {
     QoString prefixText;

@@ -10,6 +10,7 @@
 #include "Libs/QoXMLValidator/src/QoXMLValidatorException.h"
 #include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataAttr.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
 #include "tests/support/NodeHolder.h"
@@ -251,5 +252,74 @@ TEST_F(AttlistFixture, IDsAreRegisteredOnce)
     EXPECT_TRUE(CheckAttributeValue(definition, QoSymbol(u"1x"), element));
     EXPECT_FALSE(CheckAttributeValue(QoSymbol(), QoSymbol(u"x"), element));
     EXPECT_EQ(validator.GetIDTable().GetCount(), 1u);
+}
+} // namespace
+
+namespace
+{
+TEST_F(AttlistFixture, ReferencesToIDsThatNoElementCarries)
+{
+    const QoSymbol id = Load(u"a ID #IMPLIED", V::FlagValidity);
+    const QoSymbol refs = Load(u"a IDREFS #IMPLIED", V::FlagValidity);
+    QoXMLData* element = documents.back()->GetFirstChildElement();
+    QoXMLData* other = element->AppendNewElement(u"s", nullptr);
+    ASSERT_TRUE(ValidateAttlistValue(refs, QoSymbol(u"one two"), &validator, element));
+    ASSERT_TRUE(ValidateAttlistValue(id, QoSymbol(u"one"), &validator, other));
+    const AttlistOutcome missing = AttlistRun([&] { validator.CheckIdRefs(documents.back().get()); });
+    EXPECT_EQ(missing.kind, k_XMLVC_IDREF);
+    EXPECT_EQ(missing.clause, u"undeclared_id");
+    ASSERT_TRUE(ValidateAttlistValue(id, QoSymbol(u"two"), &validator, element));
+    EXPECT_EQ(AttlistRun([&] { validator.CheckIdRefs(documents.back().get()); }).kind, 0);
+}
+
+TEST_F(AttlistFixture, AttributesWithoutValidityChecks)
+{
+    documents.push_back(ParseAttlist(u"a CDATA #IMPLIED"));
+    struct Row
+    {
+        const char16_t* element;
+        uint32_t flags;
+        int32_t kind;
+        const char16_t* clause;
+    };
+    const Row rows[] = {
+        {u"<e a='1' b='&txt;'/>", 0, 0, u""},
+        {u"<e a='&nope;'/>", 0, k_XMLVC_EntityDeclared, u""},
+        {u"<e a='&lt;'/>", 0, 0, u""},
+        {u"<e p:a='1'/>", V::FlagNamespaces, k_XMLNC_PrefixDeclared, u"attribute"},
+        {u"<e xmlns:p='urn:p' p:a='1'/>", V::FlagNamespaces, 0, u""},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(QoString(row.element).ToUTF8String());
+        const std::u16string text = std::u16string(u"<!DOCTYPE e [<!ENTITY txt 'text'>]>") + row.element;
+        NodeHolder doc(QoXMLDataInitializer::Instance().CreateXMLDocStruct());
+        QoXMLScannerDriver driver(false);
+        ASSERT_TRUE(driver.ParseBufferIntoXMLData(
+            doc.get(),
+            QoTextFrameBuffer(new QoFrameBufferMemoryImpl<char16_t>(text.data(), text.size(), true)),
+            QoXMLScannerDriver::ProductionDocument, false, false, false));
+        QoXMLData* element = doc->GetFirstChildElement();
+        validator.SetFlags(row.flags | V::FlagValidity);
+        validator.SetMode(V::ModeContent);
+        QoSymbol seen;
+        AttlistOutcome outcome;
+        for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos) && outcome.kind == 0;
+             pos = pos->next)
+            if (pos->node->IsAttribute())
+                outcome = AttlistRun(
+                    [&] { validator.Validate_attribute(static_cast<QoXMLDataAttr*>(pos->node), seen); });
+        EXPECT_EQ(outcome.kind, row.kind);
+        EXPECT_EQ(outcome.clause, row.clause);
+    }
+    // the same name twice on one element
+    NodeHolder attribute(QoXMLDataInitializer::Instance().CreateNamedAttr(u"a", u"1", nullptr));
+    QoSymbol seen;
+    validator.SetFlags(0);
+    validator.Validate_attribute(static_cast<QoXMLDataAttr*>(attribute.get()), seen);
+    EXPECT_EQ(
+        AttlistRun([&] { validator.Validate_attribute(static_cast<QoXMLDataAttr*>(attribute.get()), seen); })
+            .kind,
+        k_XMLWFC_UniqueAttSpec);
 }
 } // namespace
