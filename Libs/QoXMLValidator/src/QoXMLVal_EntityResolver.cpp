@@ -64,6 +64,28 @@ int ParenBalance(const QoSymbol& text)
     return balance;
 }
 
+// The replacement text of a declaration. Without report a failure to get it gives false; the
+// expansion limits hold without report too.
+bool ReplacementOf(const QoSymbol& declaration, bool report, QoSymbol& text)
+{
+    if (report)
+    {
+        text = GetEntityValue(declaration);
+        return true;
+    }
+    try
+    {
+        text = GetEntityValue(declaration);
+        return true;
+    }
+    catch (const QoXMLValidatorException& record)
+    {
+        if (record.kind == k_Other_RecursionLimitReached)
+            throw;
+        return false;
+    }
+}
+
 std::u16string TextOf(const QoSymbol& symbol)
 {
     const char16_t* p = symbol.c_str();
@@ -174,24 +196,10 @@ std::u16string& QoXMLVal_EntityResolver_1_0::ResolveGeneralEntityRef(std::u16str
         if (inAttribute && report && !IsInternalEntity(declaration))
             qre::Raise(validator, k_XMLWFC_NoExternalEnityReferences, __LINE__, nullptr, QoSymbol(reference));
         QoSymbol text;
-        if (report)
+        if (!qre::ReplacementOf(declaration, report, text))
         {
-            text = GetEntityValue(declaration);
-        }
-        else
-        {
-            try
-            {
-                text = GetEntityValue(declaration);
-            }
-            catch (const QoXMLValidatorException& record)
-            {
-                // The expansion limits hold without report too.
-                if (record.kind == k_Other_RecursionLimitReached)
-                    throw;
-                out.clear();
-                return out;
-            }
+            out.clear();
+            return out;
         }
         if (inAttribute && report && text.FindChar(u'<') >= 0)
             qre::Raise(validator, k_XMLWFC_NoLTinAttributeValues, __LINE__, nullptr, text, 0, QoSymbol(),
@@ -245,23 +253,10 @@ std::u16string& QoXMLVal_EntityResolver_1_0::ResolveParameterEntityRef(std::u16s
     if (declaration.IsNull())
         return out;
     QoSymbol text;
-    if (report)
+    if (!qre::ReplacementOf(declaration, report, text))
     {
-        text = GetEntityValue(declaration);
-    }
-    else
-    {
-        try
-        {
-            text = GetEntityValue(declaration);
-        }
-        catch (const QoXMLValidatorException& record)
-        {
-            if (record.kind == k_Other_RecursionLimitReached)
-                throw;
-            out.clear();
-            return out;
-        }
+        out.clear();
+        return out;
     }
     if ((validator->GetFlags() & QoXMLVal_XMLValidator_1_0::FlagValidity) != 0 &&
         (bits & QoXMLVal_XMLValidator_1_0::StateGroupNesting) != 0 && qre::ParenBalance(text) != 0)

@@ -13,32 +13,12 @@
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
+#include "tests/Libs/QoXMLValidator/src/QoXMLValDTDTestSupport.h"
 #include "tests/support/NodeHolder.h"
 
 namespace
 {
 using V = QoXMLVal_XMLValidator_1_0;
-
-struct AttlistOutcome
-{
-    int32_t kind = 0;
-    std::u16string clause;
-};
-
-template <class Call> AttlistOutcome AttlistRun(Call call)
-{
-    AttlistOutcome outcome;
-    try
-    {
-        call();
-    }
-    catch (const QoXMLValidatorException& record)
-    {
-        outcome.kind = record.kind;
-        outcome.clause = record.clause != nullptr ? record.clause : u"";
-    }
-    return outcome;
-}
 
 // A document whose internal subset declares the attribute "a" of "r" as given.
 NodeHolder ParseAttlist(const std::u16string& definition)
@@ -46,13 +26,7 @@ NodeHolder ParseAttlist(const std::u16string& definition)
     const std::u16string text = u"<!DOCTYPE r [<!ENTITY % t 'NMTOKEN'><!ENTITY pic SYSTEM 'p.gif' NDATA gif>"
                                 u"<!ENTITY txt 'text'><!ATTLIST r " +
                                 definition + u">]><r/>";
-    NodeHolder doc(QoXMLDataInitializer::Instance().CreateXMLDocStruct());
-    QoXMLScannerDriver driver(false);
-    EXPECT_TRUE(driver.ParseBufferIntoXMLData(
-        doc.get(), QoTextFrameBuffer(new QoFrameBufferMemoryImpl<char16_t>(text.data(), text.size(), true)),
-        QoXMLScannerDriver::ProductionDocument, false, false, false))
-        << QoString(definition.c_str()).ToUTF8String();
-    return doc;
+    return QoDTDParseDocument(text);
 }
 
 QoXMLData* FirstAttlist(QoXMLData* doc)
@@ -84,7 +58,7 @@ protected:
     }
 
     // The definition loaded from its declaration; empty when loading raised.
-    QoSymbol Load(const std::u16string& definition, uint32_t flags, AttlistOutcome* outcome = nullptr)
+    QoSymbol Load(const std::u16string& definition, uint32_t flags, QoDTDOutcome* outcome = nullptr)
     {
         documents.push_back(ParseAttlist(definition));
         QoXMLData* node = FirstAttlist(documents.back().get());
@@ -92,7 +66,7 @@ protected:
         QoSymbol handle;
         CreateAttlistDecl(handle, QoSymbol(u"a"), node, &validator);
         validator.SetFlags(flags);
-        const AttlistOutcome result = AttlistRun([&] { GetAttlistDecl(handle)->InitializeDeclaration(); });
+        const QoDTDOutcome result = QoDTDRun([&] { GetAttlistDecl(handle)->InitializeDeclaration(); });
         if (outcome != nullptr)
             *outcome = result;
         return result.kind == 0 ? handle : QoSymbol();
@@ -139,7 +113,7 @@ TEST_F(AttlistFixture, DefinitionsLoadWithTypeAndDefault)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(QoString(row.definition).ToUTF8String());
-        AttlistOutcome outcome;
+        QoDTDOutcome outcome;
         const QoSymbol definition = Load(row.definition, row.flags, &outcome);
         EXPECT_EQ(outcome.kind, row.kind);
         EXPECT_EQ(outcome.clause, row.clause);
@@ -172,7 +146,7 @@ TEST_F(AttlistFixture, XmlSpaceMustBeAnEnumerationOfItsTwoWords)
         QoSymbol handle;
         CreateAttlistDecl(handle, QoSymbol(u"xml:space"), FirstAttlist(documents.back().get()), &validator);
         validator.SetFlags(V::FlagValidity);
-        EXPECT_EQ(AttlistRun([&] { GetAttlistDecl(handle)->InitializeDeclaration(); }).kind, row.kind)
+        EXPECT_EQ(QoDTDRun([&] { GetAttlistDecl(handle)->InitializeDeclaration(); }).kind, row.kind)
             << QoString(row.definition).ToUTF8String();
     }
 }
@@ -224,7 +198,7 @@ TEST_F(AttlistFixture, ValuesAreCheckedByType)
         const QoSymbol definition = Load(row.definition, V::FlagValidity);
         ASSERT_FALSE(definition.IsNull());
         QoXMLData* element = documents.back()->GetFirstChildElement();
-        const AttlistOutcome outcome = AttlistRun(
+        const QoDTDOutcome outcome = QoDTDRun(
             [&] { EXPECT_TRUE(ValidateAttlistValue(definition, QoSymbol(row.value), &validator, element)); });
         EXPECT_EQ(outcome.kind, row.kind);
         EXPECT_EQ(outcome.clause, row.clause);
@@ -235,19 +209,18 @@ TEST_F(AttlistFixture, IDsAreRegisteredOnce)
 {
     const QoSymbol definition = Load(u"a ID #IMPLIED", V::FlagValidity | V::FlagNamespaces);
     QoXMLData* element = documents.back()->GetFirstChildElement();
-    EXPECT_EQ(
-        AttlistRun([&] { ValidateAttlistValue(definition, QoSymbol(u"one"), &validator, element); }).kind, 0);
+    EXPECT_EQ(QoDTDRun([&] { ValidateAttlistValue(definition, QoSymbol(u"one"), &validator, element); }).kind,
+              0);
     // the same element defining it again is no second definition
-    EXPECT_EQ(
-        AttlistRun([&] { ValidateAttlistValue(definition, QoSymbol(u"one"), &validator, element); }).kind, 0);
+    EXPECT_EQ(QoDTDRun([&] { ValidateAttlistValue(definition, QoSymbol(u"one"), &validator, element); }).kind,
+              0);
     QoXMLData* other = element->AppendNewElement(u"s", nullptr);
-    const AttlistOutcome twice =
-        AttlistRun([&] { ValidateAttlistValue(definition, QoSymbol(u"one"), &validator, other); });
+    const QoDTDOutcome twice =
+        QoDTDRun([&] { ValidateAttlistValue(definition, QoSymbol(u"one"), &validator, other); });
     EXPECT_EQ(twice.kind, k_XMLVC_ID);
     EXPECT_EQ(twice.clause, u"duplicate");
-    EXPECT_EQ(
-        AttlistRun([&] { ValidateAttlistValue(definition, QoSymbol(u"p:q"), &validator, element); }).kind,
-        k_XMLNC_NoColonInName);
+    EXPECT_EQ(QoDTDRun([&] { ValidateAttlistValue(definition, QoSymbol(u"p:q"), &validator, element); }).kind,
+              k_XMLNC_NoColonInName);
     // without registration only the number of tokens counts
     EXPECT_TRUE(CheckAttributeValue(definition, QoSymbol(u"1x"), element));
     EXPECT_FALSE(CheckAttributeValue(QoSymbol(), QoSymbol(u"x"), element));
@@ -265,11 +238,11 @@ TEST_F(AttlistFixture, ReferencesToIDsThatNoElementCarries)
     QoXMLData* other = element->AppendNewElement(u"s", nullptr);
     ASSERT_TRUE(ValidateAttlistValue(refs, QoSymbol(u"one two"), &validator, element));
     ASSERT_TRUE(ValidateAttlistValue(id, QoSymbol(u"one"), &validator, other));
-    const AttlistOutcome missing = AttlistRun([&] { validator.CheckIdRefs(documents.back().get()); });
+    const QoDTDOutcome missing = QoDTDRun([&] { validator.CheckIdRefs(documents.back().get()); });
     EXPECT_EQ(missing.kind, k_XMLVC_IDREF);
     EXPECT_EQ(missing.clause, u"undeclared_id");
     ASSERT_TRUE(ValidateAttlistValue(id, QoSymbol(u"two"), &validator, element));
-    EXPECT_EQ(AttlistRun([&] { validator.CheckIdRefs(documents.back().get()); }).kind, 0);
+    EXPECT_EQ(QoDTDRun([&] { validator.CheckIdRefs(documents.back().get()); }).kind, 0);
 }
 
 TEST_F(AttlistFixture, AttributesWithoutValidityChecks)
@@ -293,21 +266,16 @@ TEST_F(AttlistFixture, AttributesWithoutValidityChecks)
     {
         SCOPED_TRACE(QoString(row.element).ToUTF8String());
         const std::u16string text = std::u16string(u"<!DOCTYPE e [<!ENTITY txt 'text'>]>") + row.element;
-        NodeHolder doc(QoXMLDataInitializer::Instance().CreateXMLDocStruct());
-        QoXMLScannerDriver driver(false);
-        ASSERT_TRUE(driver.ParseBufferIntoXMLData(
-            doc.get(),
-            QoTextFrameBuffer(new QoFrameBufferMemoryImpl<char16_t>(text.data(), text.size(), true)),
-            QoXMLScannerDriver::ProductionDocument, false, false, false));
+        NodeHolder doc = QoDTDParseDocument(text);
         QoXMLData* element = doc->GetFirstChildElement();
         validator.SetFlags(row.flags | V::FlagValidity);
         validator.SetMode(V::ModeContent);
         QoSymbol seen;
-        AttlistOutcome outcome;
+        QoDTDOutcome outcome;
         for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos) && outcome.kind == 0;
              pos = pos->next)
             if (pos->node->IsAttribute())
-                outcome = AttlistRun(
+                outcome = QoDTDRun(
                     [&] { validator.Validate_attribute(static_cast<QoXMLDataAttr*>(pos->node), seen); });
         EXPECT_EQ(outcome.kind, row.kind);
         EXPECT_EQ(outcome.clause, row.clause);
@@ -318,7 +286,7 @@ TEST_F(AttlistFixture, AttributesWithoutValidityChecks)
     validator.SetFlags(0);
     validator.Validate_attribute(static_cast<QoXMLDataAttr*>(attribute.get()), seen);
     EXPECT_EQ(
-        AttlistRun([&] { validator.Validate_attribute(static_cast<QoXMLDataAttr*>(attribute.get()), seen); })
+        QoDTDRun([&] { validator.Validate_attribute(static_cast<QoXMLDataAttr*>(attribute.get()), seen); })
             .kind,
         k_XMLWFC_UniqueAttSpec);
 }

@@ -11,37 +11,11 @@
 #include "Libs/QoXMLValidator/src/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorException.h"
 #include "Libs/xmldata/src/QoXMLData.h"
+#include "tests/Libs/QoXMLValidator/src/QoXMLValDTDTestSupport.h"
 #include "tests/support/NodeHolder.h"
 
 namespace
 {
-// What a call gave: a text, or the kind and clause of what it raised.
-struct ResolverOutcome
-{
-    std::u16string text;
-    int32_t kind = 0;
-    std::u16string clause;
-    std::u16string value;
-    uint64_t number = 0;
-};
-
-ResolverOutcome ResolverRun(const std::function<std::u16string()>& call)
-{
-    ResolverOutcome outcome;
-    try
-    {
-        outcome.text = call();
-    }
-    catch (const QoXMLValidatorException& record)
-    {
-        outcome.kind = record.kind;
-        outcome.clause = record.clause != nullptr ? record.clause : u"";
-        outcome.value = record.value.c_str() != nullptr ? record.value.c_str() : u"";
-        outcome.number = record.number;
-    }
-    return outcome;
-}
-
 std::u16string ResolverNumber(int n)
 {
     const std::string digits = std::to_string(n);
@@ -99,9 +73,9 @@ protected:
         validator.EnsureDeclarationSpaces().SetInsertAtPath(entity, u"/GEDecl", nullptr);
     }
 
-    ResolverOutcome Full(int32_t context, const std::u16string& text, bool report)
+    QoDTDOutcome Full(int32_t context, const std::u16string& text, bool report)
     {
-        return ResolverRun(
+        return QoDTDRun(
             [&]
             {
                 QoXMLValTextPieces pieces;
@@ -167,7 +141,7 @@ TEST_F(ResolverFixture, ReferencesByContext)
     {
         SCOPED_TRACE(std::string(row.text, row.text + std::u16string_view(row.text).size()) + " in context " +
                      std::to_string(row.context));
-        const ResolverOutcome outcome = Full(row.context, row.text, row.report);
+        const QoDTDOutcome outcome = Full(row.context, row.text, row.report);
         EXPECT_EQ(outcome.kind, row.kind);
         EXPECT_EQ(outcome.clause, row.clause);
         if (row.kind == 0)
@@ -179,7 +153,7 @@ TEST_F(ResolverFixture, ReferencesByContext)
 
 TEST_F(ResolverFixture, IllegalCharacterReferenceCarriesItsCode)
 {
-    const ResolverOutcome outcome = Full(2, u"&#xD800;", true);
+    const QoDTDOutcome outcome = Full(2, u"&#xD800;", true);
     EXPECT_EQ(outcome.number, 55296u);
 }
 
@@ -240,7 +214,7 @@ TEST_F(ResolverFixture, SelfReferenceIsStoppedByTheDeclaration)
     Declare(u"self", u"&self;");
     for (const char16_t* text : {u"&a;", u"&self;"})
     {
-        const ResolverOutcome outcome = Full(2, text, true);
+        const QoDTDOutcome outcome = Full(2, text, true);
         EXPECT_EQ(outcome.kind, k_XMLWFC_NoRecursion);
         EXPECT_EQ(outcome.clause, u"internal");
     }
@@ -294,7 +268,7 @@ TEST_F(ResolverFixture, ExpansionBombsEndWithAnErrorNamingTheEntity)
         for (bool report : {true, false})
         {
             validator.ResetExpansionBudget();
-            const ResolverOutcome outcome = Full(row.context, row.text, report);
+            const QoDTDOutcome outcome = Full(row.context, row.text, report);
             EXPECT_EQ(outcome.kind, k_Other_RecursionLimitReached)
                 << QoString(row.text.substr(0, 40).c_str()).ToUTF8String() << " report " << report << " gave "
                 << QoString(outcome.text.substr(0, 40).c_str()).ToUTF8String();
@@ -304,7 +278,7 @@ TEST_F(ResolverFixture, ExpansionBombsEndWithAnErrorNamingTheEntity)
     }
     // attribute values share the budget
     validator.ResetExpansionBudget();
-    const ResolverOutcome attribute = ResolverRun(
+    const QoDTDOutcome attribute = QoDTDRun(
         [&]
         {
             QoSymbol out;

@@ -11,17 +11,11 @@
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataDTDDocStruct.h"
 #include "Libs/xmldata/src/QoXMLDataInitializer.h"
+#include "tests/Libs/QoXMLValidator/src/QoXMLValDTDTestSupport.h"
 #include "tests/support/NodeHolder.h"
 
 namespace
 {
-struct ReparseOutcome
-{
-    std::u16string text;
-    int32_t kind = 0;
-    std::u16string clause;
-};
-
 class ReparseFixture : public ::testing::Test
 {
 protected:
@@ -46,22 +40,18 @@ protected:
         validator.EnsureDeclarationSpaces().SetInsertAtPath(entity, u"/PEDecl", nullptr);
     }
 
-    ReparseOutcome Flatten(const std::u16string& text)
+    QoDTDOutcome Flatten(const std::u16string& text)
     {
-        ReparseOutcome outcome;
-        try
-        {
-            QoXMLValTextPieces pieces;
-            validator.GetReparseHandler()->WriteConditionalSection(text, pieces);
-            for (const std::u16string& piece : pieces)
-                outcome.text += piece;
-        }
-        catch (const QoXMLValidatorException& record)
-        {
-            outcome.kind = record.kind;
-            outcome.clause = record.clause != nullptr ? record.clause : u"";
-        }
-        return outcome;
+        return QoDTDRun(
+            [&]
+            {
+                QoXMLValTextPieces pieces;
+                validator.GetReparseHandler()->WriteConditionalSection(text, pieces);
+                std::u16string joined;
+                for (const std::u16string& piece : pieces)
+                    joined += piece;
+                return joined;
+            });
     }
 
     // The DTD text parsed as external markup; its first declaration node.
@@ -117,7 +107,7 @@ TEST_F(ReparseFixture, ConditionalSectionsAreFlattened)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(QoString(row.text).ToUTF8String());
-        const ReparseOutcome outcome = Flatten(row.text);
+        const QoDTDOutcome outcome = Flatten(row.text);
         EXPECT_EQ(outcome.kind, row.kind);
         EXPECT_EQ(outcome.clause, row.clause);
         if (row.kind == 0)

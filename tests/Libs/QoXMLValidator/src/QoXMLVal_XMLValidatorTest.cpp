@@ -18,49 +18,14 @@
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
+#include "tests/Libs/QoXMLValidator/src/QoXMLValDTDTestSupport.h"
 #include "tests/support/NodeHolder.h"
 
 namespace
 {
-struct CheckOutcome
-{
-    std::u16string text;
-    int32_t kind = 0;
-    std::u16string clause;
-    std::u16string value;
-    uint64_t number = 0;
-};
-
-CheckOutcome CheckRun(const std::function<std::u16string()>& call)
-{
-    CheckOutcome outcome;
-    try
-    {
-        outcome.text = call();
-    }
-    catch (const QoXMLValidatorException& record)
-    {
-        outcome.kind = record.kind;
-        outcome.clause = record.clause != nullptr ? record.clause : u"";
-        outcome.value = record.value.c_str() != nullptr ? record.value.c_str() : u"";
-        outcome.number = record.number;
-    }
-    return outcome;
-}
-
 std::u16string TextOfSymbol(const QoSymbol& symbol)
 {
     return symbol.c_str() != nullptr ? std::u16string(symbol.c_str()) : std::u16string();
-}
-
-NodeHolder ParseDocumentText(const std::u16string& text)
-{
-    NodeHolder doc(QoXMLDataInitializer::Instance().CreateXMLDocStruct());
-    QoXMLScannerDriver driver(false);
-    EXPECT_TRUE(driver.ParseBufferIntoXMLData(
-        doc.get(), QoTextFrameBuffer(new QoFrameBufferMemoryImpl<char16_t>(text.data(), text.size(), true)),
-        QoXMLScannerDriver::ProductionDocument, false, false, false));
-    return doc;
 }
 
 class ValidatorFixture : public ::testing::Test
@@ -81,9 +46,9 @@ protected:
         validator.EnsureDeclarationSpaces().SetInsertAtPath(entity, u"/GEDecl", nullptr);
     }
 
-    CheckOutcome Normalized(const char16_t* value, int32_t type, int32_t mode = 3)
+    QoDTDOutcome Normalized(const char16_t* value, int32_t type, int32_t mode = 3)
     {
-        return CheckRun(
+        return QoDTDRun(
             [&]
             {
                 QoSymbol out;
@@ -133,7 +98,7 @@ TEST_F(ValidatorFixture, AttributeValuesAreNormalisedByType)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(QoString(row.value).ToUTF8String());
-        const CheckOutcome outcome = Normalized(row.value, row.type);
+        const QoDTDOutcome outcome = Normalized(row.value, row.type);
         EXPECT_EQ(outcome.kind, row.kind);
         EXPECT_EQ(outcome.clause, row.clause);
         if (row.kind == 0)
@@ -170,7 +135,7 @@ TEST_F(ValidatorFixture, NamesAreCheckedWithAndWithoutNamespaces)
     {
         SCOPED_TRACE(QoString(row.name).ToUTF8String());
         validator.SetFlags(row.namespaces ? uint32_t(QoXMLVal_XMLValidator_1_0::FlagNamespaces) : 0u);
-        const CheckOutcome outcome = CheckRun(
+        const QoDTDOutcome outcome = QoDTDRun(
             [&]
             {
                 validator.CheckName(row.name, -1);
@@ -208,7 +173,7 @@ TEST(XMLValidatorLineEnds, CarriageReturnsBecomeLineFeeds)
 
 TEST_F(ValidatorFixture, IllegalCharactersAreFoundInNamesAndTexts)
 {
-    NodeHolder doc = ParseDocumentText(u"<a b='v'>text<!--c--></a>");
+    NodeHolder doc = QoDTDParseDocument(u"<a b='v'>text<!--c--></a>");
     QoXMLData* element = doc->GetFirstChildElement();
     ASSERT_NE(element, nullptr);
     struct Row
@@ -223,7 +188,7 @@ TEST_F(ValidatorFixture, IllegalCharactersAreFoundInNamesAndTexts)
     for (const Row& row : rows)
     {
         element->FindAttribute(u"b")->SetText(row.text);
-        const CheckOutcome outcome = CheckRun(
+        const QoDTDOutcome outcome = QoDTDRun(
             [&]
             {
                 validator.CheckCharacters(doc.get());
@@ -250,7 +215,7 @@ TEST_F(ValidatorFixture, ProcessingInstructionTargets)
     };
     for (const Row& row : rows)
     {
-        NodeHolder doc = ParseDocumentText(row.document);
+        NodeHolder doc = QoDTDParseDocument(row.document);
         QoXMLData* pi = doc->BeginChildren()->node;
         ASSERT_EQ(pi->GetKind(), QoXMLDataKind::PI);
         facade.GetWarningList() = QoSymbol();
@@ -267,8 +232,8 @@ TEST_F(ValidatorFixture, ProcessingInstructionTargets)
         EXPECT_EQ(impl->node, pi);
     }
     validator.SetFlags(QoXMLVal_XMLValidator_1_0::FlagNamespaces);
-    NodeHolder doc = ParseDocumentText(u"<?a:b?><a/>");
-    const CheckOutcome outcome = CheckRun(
+    NodeHolder doc = QoDTDParseDocument(u"<?a:b?><a/>");
+    const QoDTDOutcome outcome = QoDTDRun(
         [&]
         {
             validator.Validate_PI(doc->BeginChildren()->node);
@@ -302,15 +267,15 @@ TEST_F(ValidatorFixture, NamespaceDeclarationConstraints)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(QoString(row.attributes).ToUTF8String());
-        NodeHolder doc = ParseDocumentText(u"<a " + std::u16string(row.attributes) + u"/>");
+        NodeHolder doc = QoDTDParseDocument(u"<a " + std::u16string(row.attributes) + u"/>");
         QoXMLData* element = doc->GetFirstChildElement();
         ASSERT_NE(element, nullptr);
-        CheckOutcome first;
+        QoDTDOutcome first;
         for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
         {
             if (!pos->node->IsAttribute())
                 continue;
-            const CheckOutcome outcome = CheckRun(
+            const QoDTDOutcome outcome = QoDTDRun(
                 [&]
                 {
                     validator.CheckNamespaceAttribute(static_cast<QoXMLDataAttr*>(pos->node));
@@ -390,7 +355,7 @@ TEST(XMLValidatorFindEntity, StandaloneAndInternalMarkupRules)
             ASSERT_TRUE(GetEntityDecl(entity)->InitializeDeclaration());
             validator.EnsureDeclarationSpaces().SetInsertAtPath(entity, u"/GEDecl", nullptr);
         }
-        const CheckOutcome outcome = CheckRun(
+        const QoDTDOutcome outcome = QoDTDRun(
             [&]
             {
                 const QoSymbol found = validator.FindEntity(row.reference, nullptr, true, row.requireParsed);
@@ -469,7 +434,7 @@ TEST_F(ValidatorFixture, EntityDeclarationsLoadFromTheirText)
             CreatePEDecl(entity, QoSymbol(u"x"), node, &validator, QoSymbol());
         QoXMLVal_EntityDeclImpl* declaration = GetEntityDecl(entity);
         const int32_t modeBefore = validator.GetMode();
-        const CheckOutcome outcome = CheckRun(
+        const QoDTDOutcome outcome = QoDTDRun(
             [&]
             {
                 declaration->InitializeDeclaration();
@@ -491,7 +456,7 @@ TEST_F(ValidatorFixture, EntityDeclarationsLoadFromTheirText)
     validator.SetFlags(QoXMLVal_XMLValidator_1_0::FlagNamespaces);
     QoSymbol colon;
     CreateGEDecl(colon, QoSymbol(u"a:b"), dtd->BeginChildren()->node, &validator, QoSymbol(), false);
-    const CheckOutcome outcome = CheckRun(
+    const QoDTDOutcome outcome = QoDTDRun(
         [&]
         {
             GetEntityDecl(colon)->InitializeDeclaration();
@@ -510,7 +475,7 @@ TEST_F(ValidatorFixture, ExternalEntityWithoutLoaderIsAnError)
     QoSymbol entity;
     CreateGEDecl(entity, QoSymbol(u"m"), node, &validator, QoSymbol(), false);
     GetEntityDecl(entity)->InitializeDeclaration();
-    const CheckOutcome outcome = CheckRun([&] { return TextOfSymbol(GetEntityValue(entity)); });
+    const QoDTDOutcome outcome = QoDTDRun([&] { return TextOfSymbol(GetEntityValue(entity)); });
     EXPECT_EQ(outcome.kind, k_XMLWFC_XMLProduction);
     EXPECT_EQ(outcome.clause, u"external_entity_load");
     EXPECT_EQ(outcome.value, u"missing.xml");
@@ -565,7 +530,7 @@ TEST_F(ValidatorFixture, NotationDeclarations)
         QoSymbol notation;
         CreateNotationDecl(notation, QoSymbol(row.name), node.get(), &validator);
         auto* impl = static_cast<QoXMLVal_NotationDeclImpl*>(notation.GetPointer());
-        const CheckOutcome outcome = CheckRun(
+        const QoDTDOutcome outcome = QoDTDRun(
             [&]
             {
                 impl->Load(node.get());
