@@ -224,23 +224,22 @@ TEST_F(ResolverFixture, SelfReferenceIsStoppedByTheDeclaration)
 // before the memory goes.
 TEST_F(ResolverFixture, ExpansionBombsEndWithAnErrorNamingTheEntity)
 {
-    // billion laughs with general entities, in content and in attribute values
-    Declare(u"lol0", std::u16string(1024, u'l'));
-    for (int i = 1; i <= 9; ++i)
+    // billion laughs with general entities (in content and in attribute values) and with parameter
+    // entities (in entity values): ten levels of ten references each
+    for (const bool parameter : {false, true})
     {
-        std::u16string value;
-        for (int k = 0; k < 10; ++k)
-            value += u"&lol" + std::u16string(1, char16_t(u'0' + i - 1)) + u";";
-        Declare((u"lol" + std::u16string(1, char16_t(u'0' + i))).c_str(), value);
-    }
-    // billion laughs with parameter entities in entity values
-    DeclarePE(u"p0", std::u16string(1024, u'p'));
-    for (int i = 1; i <= 9; ++i)
-    {
-        std::u16string value;
-        for (int k = 0; k < 10; ++k)
-            value += u"%p" + std::u16string(1, char16_t(u'0' + i - 1)) + u";";
-        DeclarePE((u"p" + std::u16string(1, char16_t(u'0' + i))).c_str(), value);
+        const std::u16string lead = parameter ? u"%p" : u"&lol";
+        const std::u16string stem = lead.substr(1);
+        for (int i = 0; i <= 9; ++i)
+        {
+            std::u16string value = i == 0 ? std::u16string(1024, u'l') : std::u16string();
+            for (int k = 0; i > 0 && k < 10; ++k)
+                value += lead + ResolverNumber(i - 1) + u";";
+            if (parameter)
+                DeclarePE((stem + ResolverNumber(i)).c_str(), value);
+            else
+                Declare((stem + ResolverNumber(i)).c_str(), value);
+        }
     }
     // quadratic blow-up: one large entity referred to many times
     Declare(u"big", std::u16string(100000, u'b'));

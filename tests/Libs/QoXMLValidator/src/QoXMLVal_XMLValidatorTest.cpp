@@ -410,6 +410,8 @@ TEST_F(ValidatorFixture, EntityDeclarationsLoadFromTheirText)
         {u"\"abc\"", true, 0, u"", u"abc", nullptr, nullptr, true},
         {u"'a\"b'", true, 0, u"", u"a\"b", nullptr, nullptr, true},
         {u"\"\"", true, 0, u"", nullptr, nullptr, nullptr, true},
+        // a raise inside the entity value leaves the mode as it was
+        {u"\"a&#xD800;\"", true, k_XMLWFC_LegalCharacter, u"charref", nullptr, nullptr, nullptr, true},
         {u"\"%pe;&e;&#65;&#x1F600;\"", true, 0, u"", u"(a|b)&e;A\xD83D\xDE00", nullptr, nullptr, true},
         {u"PUBLIC \"p\" \"s.xml\"", true, 0, u"", nullptr, u"p", u"s.xml", true},
         {u"PUBBLIC \"p\" \"s.xml\"", true, 0, u"", nullptr, u"p", u"s.xml", true},
