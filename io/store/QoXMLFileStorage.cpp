@@ -84,7 +84,7 @@ private:
     bool saved = true;
 };
 
-QoXMLVal_EntityPool* validatorEntityPool = nullptr;
+QoDependenciesElement* validatorEntityPool = nullptr;
 } // namespace
 
 // --- changed-record list ---
@@ -795,23 +795,12 @@ void OntoforgeXMLFileStorage::OnRecordChangedOnDisk(QoXMLFileStorageRecord* reco
 
 // --- process-wide functions ---
 
-QoXMLVal_EntityPool::QoXMLVal_EntityPool()
-{
-    SetValidatorEntityPool(this);
-}
-
-QoXMLVal_EntityPool::~QoXMLVal_EntityPool()
-{
-    if (GetValidatorEntityPool() == this)
-        SetValidatorEntityPool(nullptr);
-}
-
-void SetValidatorEntityPool(QoXMLVal_EntityPool* pool)
+void SetValidatorEntityPool(QoDependenciesElement* pool)
 {
     validatorEntityPool = pool;
 }
 
-QoXMLVal_EntityPool* GetValidatorEntityPool()
+QoDependenciesElement* GetValidatorEntityPool()
 {
     return validatorEntityPool;
 }

@@ -31,6 +31,16 @@ namespace
 // Local files and archive members carry a file time; other locations do not.
 constexpr unsigned TimedKinds = QoURLKindFile | QoURLKindInArchive;
 
+// The text that the input layer opens for the record. A built-in resource keeps its whole location:
+// its bare name would be taken for a file beside the program.
+void RecordOpenLocation(const QoResourceIdentifier& identifier, QoString& out)
+{
+    if (identifier.GetKindFlags() & QoURLKindYStream)
+        identifier.ToString(out, false);
+    else
+        identifier.GetIOLocation(out);
+}
+
 // The last modification time of a local file in units of 100 ns since 1970, so that an edit within
 // the same second as the last read or write still counts as a change; false when it cannot be read.
 bool QueryLocalFileTime(const QoString& path, int64_t& time)
@@ -145,7 +155,7 @@ void QoXMLFileStorageRecord::LoadText(QoTextFrameBuffer& out, bool keepInMemory,
         handler->EraseMessages(identifier);
     QoByteFrameBuffer bytes;
     QoString location;
-    identifier.GetIOLocation(location);
+    RecordOpenLocation(identifier, location);
     OpenIOFileBuffer(bytes, location.c_str(), handler, params ? *params : accessOptions);
     DecodeToText(out, bytes, keepInMemory, decode);
 }
@@ -182,7 +192,7 @@ void QoXMLFileStorageRecord::LoadBytes(QoByteFrameBuffer& out)
         handler->EraseMessages(identifier);
     textBuffer.Release();
     QoString location;
-    identifier.GetIOLocation(location);
+    RecordOpenLocation(identifier, location);
     QoByteFrameBuffer bytes;
     OpenIOFileBuffer(bytes, location.c_str(), handler, accessOptions);
     byteBuffer = bytes;

@@ -155,6 +155,13 @@ public:
     virtual void BeginSuspend();
     virtual int EndSuspend();
     virtual bool IsSuspended();
+    // Loads that must keep the document raise this count (it stops at 255); the store lowers it.
+    void Keep() noexcept
+    {
+        if (keepCount < 255)
+            ++keepCount;
+    }
+    uint8_t GetKeepCount() const noexcept { return keepCount; }
 
     // --- document node and maintainers ---
     virtual QoXMLData* PeekDocument();
@@ -243,6 +250,7 @@ private:
     QoXMLDataMaintainerParsing parsingMaintainer;
     QoXMLDataMaintainerNeutral neutralMaintainer;
     int8_t suspendCount = 0;
+    uint8_t keepCount = 0;
     QoXMLScannerError scannerError;
     bool flagC = false;
     QoEmptyVirtualClass* attachmentC = nullptr; // owned

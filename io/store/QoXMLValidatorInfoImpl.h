@@ -1,7 +1,7 @@
 #pragma once
 
 // What the store and its records need of the validator's objects: the information the validator
-// keeps about one stored document, and the process-wide pool of built-in documents and grammars.
+// keeps about one stored document, and where the validator's pool of built-in documents is.
 
 #include "settings/QoDependencies.h"
 
@@ -27,14 +27,7 @@ struct QoXMLValidatorInfoRef
     bool owned = true;
 };
 
-// The validator's pool of built-in documents and grammars, a member of the dependency graph. It
-// registers itself as the process-wide pool while it lives.
-class QoXMLVal_EntityPool : public QoDependenciesElement
-{
-public:
-    QoXMLVal_EntityPool();
-    ~QoXMLVal_EntityPool() override;
-};
-
-void SetValidatorEntityPool(QoXMLVal_EntityPool* pool);
-QoXMLVal_EntityPool* GetValidatorEntityPool();
+// The validator's pool of built-in documents and grammars is a member of the dependency graph; the
+// store knows it only as such. The pool publishes itself here while it lives.
+void SetValidatorEntityPool(QoDependenciesElement* pool);
+QoDependenciesElement* GetValidatorEntityPool();

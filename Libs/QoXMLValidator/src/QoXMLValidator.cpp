@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Libs/QoXMLValidator/src/MarkwrightBaseURI.h"
+#include "Libs/QoXMLValidator/src/QoXMLValEntityPool.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorImpl.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorPath.h"
 #include "Libs/xmldata/src/QoXMLData.h"
@@ -27,6 +28,8 @@ QoXMLValidator::~QoXMLValidator()
     // Validators outlive the facade; none of them may reach it afterwards.
     while (!ownedValidators.empty())
         ownedValidators.back()->SetOwner(nullptr);
+    if (!info.IsNull() && info->GetValidator() == this)
+        info->SetValidator(nullptr);
     Reset(true);
     // The symbol space outlives the facade when entities hold it; it no longer has an owner.
     if (!rootSymbolSpace.IsNull())
@@ -72,6 +75,9 @@ void QoXMLValidator::Reset(bool full)
     }
     baseLocationStack.Release();
     validatedNode = nullptr;
+    validatedInfoset = QoInfoset_InformationItem();
+    if (full && info.GetPointer() != DefaultInfo())
+        info = DefaultInfo();
     DeleteFragments();
 }
 
@@ -151,8 +157,24 @@ QoXMLData* QoXMLValidator::LoadDocumentOfKind(const char16_t* publicId, const ch
             // Held documents change with the pool: marking the pool changed reaches each of them.
             if (hold && location != nullptr && record != nullptr)
             {
-                if (QoXMLVal_EntityPool* pool = GetValidatorEntityPool())
+                record->Keep();
+                if (QoDependenciesElement* pool = GetValidatorEntityPool())
+                {
+                    // The product's store starts with the pool; any other store takes it in now.
+                    if (!pool->IsRegistered())
+                        dependencies->AddElement(pool);
                     dependencies->Add(record, pool);
+                }
+            }
+            else if (location != nullptr && record != nullptr)
+            {
+                // A built-in document that its pool record has not taken yet stays loaded for it.
+                const QoXMLVal_EntityPool* pool = QoXMLVal_EntityPool::Instance();
+                const QoXMLVal_EntityPool::DocumentRecord* known =
+                    pool ? &pool->FindByLocation(absolute.c_str()) : nullptr;
+                if (known != nullptr && !known->location.IsEmpty() &&
+                    known->state != QoXMLVal_EntityPool::StateLoaded)
+                    record->Keep();
             }
             return node;
         }

@@ -10,7 +10,9 @@
 #include <set>
 #include <vector>
 
+#include "Libs/QoXMLValidator/src/QoXMLValEntityPool.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorException.h"
+#include "Libs/QoXMLValidator/src/QoXMLValidatorInfo.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorSymbolSpace.h"
 #include "Libs/qocore/QoString.h"
 #include "Libs/qocore/QoSymbol.h"
@@ -112,6 +114,56 @@ public:
     void NoteValidator(QoXMLValidatorImpl* validator);
     void ForgetValidator(QoXMLValidatorImpl* validator);
 
+    // --- validation runs ---
+    // Run flag words of the callers.
+    enum : uint32_t
+    {
+        RunNested = 0x1,
+        RunValidate = 0x6500184,
+        RunValidateWithInfo = 0x16100184,
+        RunWithHints = 0x1800000,
+        RunExtra = 0x20,
+        RunNestedSchemaLoad = 0x6517D01, // or-ed into the caller's word
+        RunNestedXIncludeSchema = 0x4517D01,
+        RunNestedQNameSchema = 0x6517D81,
+        RunXIncludeFacade = 0x7500180,
+    };
+    // A schema document that a schema references, run nested from the word of the outer load.
+    static uint32_t NestedReferencedSchemaFlags(uint32_t outer) { return (outer & 0x700E823E) | 0x6510D81; }
+
+    // Validates a loaded document and answers the document node of the infoset it built, or null.
+    // Errors are kept as records, never thrown.
+    QoXMLData* Validate(QoXMLData* node, bool withGrammarInfo, bool withHints, bool extraFlag);
+    // The run every validation goes through; true when no error was kept.
+    bool PrepareValidation(QoXMLData* node, uint32_t runFlags);
+    bool ValidateAsSchemaDocument(QoXMLData* node, uint32_t runFlags);
+    // A DTD, or a schema document; anything else is an error.
+    bool ValidateDocumentOfAnyKind(QoXMLData* node, bool withInfo, uint32_t runFlags);
+    struct BuiltInAnswer
+    {
+        bool handled = false;
+        bool result = false;
+    };
+    // The run's part for a document of the entity pool (record is a copy of its pool record).
+    BuiltInAnswer LoadBuiltInDocument(QoXMLVal_EntityPool::DocumentRecord& record, uint32_t runFlags);
+
+    QoInfoset_InformationItem GetValidatedInfoset() const { return validatedInfoset; }
+    QoXMLData* GetValidatedNode() const noexcept { return validatedNode; }
+
+    // --- grammar information ---
+    // The installed information object, owned by this facade while it is handed out.
+    QoRefHandle<QoXMLValidatorInfoInterface>& GetInfo();
+    // Installs the object (a null one too) and answers what GetInfo answers through the handle.
+    void SetInfo(QoRefHandle<QoXMLValidatorInfoInterface>& info);
+    // Borrows the pool's validators for the information object's grammar; null where there is none.
+    void BindInfoValidators(QoXMLValidatorImpl** dtdValidator, QoXMLValidatorImpl** schemaValidator);
+
+protected:
+    // Schema-location hints of the document element and the loading of their schemas. Without a hint
+    // reader there are no hints.
+    virtual bool FindSchemaLocationHints(QoXMLData* /*element*/) { return false; }
+    virtual bool LoadSchemasFromHints(QoXMLData* /*element*/, uint32_t /*runFlags*/) { return false; }
+
 private:
     enum : uint8_t
     {
@@ -143,4 +195,12 @@ private:
     QoXMLValidatorErrorReport cachedReport;
     uint8_t flags = 0;
     std::vector<QoXMLValidatorImpl*> ownedValidators; // not owned: they belong to the entity pool
+    QoInfoset_InformationItem validatedInfoset;
+    QoRefHandle<QoXMLValidatorInfoInterface> info = DefaultInfo();
+
+    // The process-wide default information object; starts the validator's objects when needed.
+    static QoXMLValidatorInfoInterface* DefaultInfo();
+    // The steps of a run after the built-in documents; throws the records it meets.
+    bool RunPasses(QoXMLData* node, uint32_t runFlags, const QoSymbol& location,
+                   QoXMLVal_EntityPool::DocumentRecord& record);
 };

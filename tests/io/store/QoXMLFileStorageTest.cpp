@@ -413,10 +413,10 @@ TEST_F(StoreTest, ReleaseByLocation)
 
 TEST_F(StoreTest, FirstElementAndRecordIteration)
 {
-    QoXMLVal_EntityPool* pool = new QoXMLVal_EntityPool();
-    EXPECT_EQ(GetValidatorEntityPool(), pool);
+    // The first element stands where the product's store has the validator's pool.
+    QoDependenciesElement* first = new QoDependenciesElement();
     {
-        QoXMLFileStorage withPool(nullptr, nullptr, pool, &handler);
+        QoXMLFileStorage withPool(nullptr, nullptr, first, &handler);
         EXPECT_EQ(withPool.GetElementCount(), 1u);
         EXPECT_EQ(withPool.FirstRecord(), nullptr);
         QoXMLFileStorageRecord* a =
@@ -433,8 +433,8 @@ TEST_F(StoreTest, FirstElementAndRecordIteration)
         EXPECT_NE(std::find(seen.begin(), seen.end(), a), seen.end());
         EXPECT_NE(std::find(seen.begin(), seen.end(), b), seen.end());
     }
-    // The graph released the pool with everything else.
-    EXPECT_EQ(GetValidatorEntityPool(), nullptr);
+    // The graph released the first element with everything else (the sanitizers see a leak
+    // otherwise).
 }
 
 TEST(StoreKinds, MapDocumentKind)
