@@ -63,30 +63,6 @@ QoXMLData* RootOf(QoXMLData* node)
     return node;
 }
 
-// The public and system literals of an external identifier "P... pub sys" or "S... sys".
-void ReadExternalID(QoXMLValidatorImpl* validator, QoXMLData* node, const std::vector<std::u16string>& tokens,
-                    QoSymbol& publicLiteral, QoSymbol& systemLiteral)
-{
-    const char16_t first = tokens.empty() || tokens[0].empty() ? 0 : tokens[0][0];
-    if (first == u'P')
-    {
-        if (tokens.size() > 1)
-            publicLiteral = QoSymbol(Unquote(tokens[1]));
-        if (tokens.size() > 2 && IsQuoted(tokens[2]))
-            systemLiteral = QoSymbol(Unquote(tokens[2]));
-    }
-    else if (first == u'S')
-    {
-        if (tokens.size() > 1)
-            systemLiteral = QoSymbol(Unquote(tokens[1]));
-    }
-    else
-    {
-        Raise(validator, k_XMLWFC_XMLProduction, __LINE__, u"ExternalID", QoSymbol(), node);
-    }
-    if (systemLiteral.FindChar(u'#') >= 0)
-        Raise(validator, k_XMLWFC_XMLProduction, __LINE__, u"uri_fragment", systemLiteral, node);
-}
 } // namespace qovalentity_detail
 
 namespace qve = qovalentity_detail;
@@ -209,7 +185,13 @@ bool QoXMLVal_EntityDeclImpl::Load(QoXMLData* declaration)
                                                       static_cast<long long>(tokens[0].size()), true);
         tokens = qve::SplitDeclaration(expanded.c_str());
     }
-    qve::ReadExternalID(dtd, declaration, tokens, publicLiteral, systemLiteral);
+    if (tokens.empty())
+        tokens.emplace_back();
+    std::u16string literals;
+    for (size_t i = 1; i < tokens.size(); ++i)
+        literals += tokens[i] + u" ";
+    ReadExternalIdentifier(dtd, declaration, tokens[0].c_str(), literals.c_str(), publicLiteral,
+                           systemLiteral);
     return true;
 }
 
@@ -416,8 +398,7 @@ bool QoXMLVal_NotationDeclImpl::Load(QoXMLData* declaration)
         qve::Raise(validator, k_XMLNC_NoColonInName, __LINE__, u"notation", name, declaration);
     if (declaration == nullptr)
         return true;
-    qve::ReadExternalID(validator, declaration, qve::SplitDeclaration(declaration->GetText()), publicId,
-                        systemId);
+    ReadExternalIdentifier(validator, declaration, nullptr, declaration->GetText(), publicId, systemId);
     return true;
 }
 
@@ -511,4 +492,75 @@ const QoSymbol& GetPredefinedEntities()
         return entities;
     }();
     return set;
+}
+
+void ReadExternalIdentifier(QoXMLValidatorImpl* validator, QoXMLData* node, const char16_t* keyword,
+                            const char16_t* literals, QoSymbol& publicLiteral, QoSymbol& systemLiteral)
+{
+    std::vector<std::u16string> tokens = qve::SplitDeclaration(literals);
+    if (keyword != nullptr)
+        tokens.insert(tokens.begin(), std::u16string(keyword));
+    const char16_t first = tokens.empty() || tokens[0].empty() ? 0 : tokens[0][0];
+    if (first == u'P')
+    {
+        if (tokens.size() > 1)
+            publicLiteral = QoSymbol(qve::Unquote(tokens[1]));
+        if (tokens.size() > 2 && qve::IsQuoted(tokens[2]))
+            systemLiteral = QoSymbol(qve::Unquote(tokens[2]));
+    }
+    else if (first == u'S')
+    {
+        if (tokens.size() > 1)
+            systemLiteral = QoSymbol(qve::Unquote(tokens[1]));
+    }
+    else
+    {
+        qve::Raise(validator, k_XMLWFC_XMLProduction, __LINE__, u"ExternalID", QoSymbol(), node);
+    }
+    if (systemLiteral.FindChar(u'#') >= 0)
+        qve::Raise(validator, k_XMLWFC_XMLProduction, __LINE__, u"uri_fragment", systemLiteral, node);
+}
+
+// ---- the DOCTYPE ----
+
+QoXMLVal_doctypedeclImpl::QoXMLVal_doctypedeclImpl(const QoSymbol& declarationSpaces,
+                                                   QoXMLData* declaringNode,
+                                                   QoXMLVal_XMLValidator_1_0* dtdValidator)
+    : QoXMLVal_DTDComponentImpl(QoSymbol(u"doctypedecl"), declaringNode, dtdValidator),
+      spaces(declarationSpaces)
+{
+}
+
+const QoSymbolImplClass* QoXMLVal_doctypedeclImpl::GetDoctypeDeclClass()
+{
+    static const QoSymbolImplClass_T<QoXMLVal_doctypedeclImpl, QoXMLVal_XMLValidationComponentImpl> record(
+        GetXMLValidationComponentClass(), u"doctypedecl");
+    return &record;
+}
+
+void CreateDoctypeDecl(QoSymbol& out, const QoSymbol& spaces, QoXMLData* node,
+                       QoXMLVal_XMLValidator_1_0* validator)
+{
+    out._SetImpl(new QoXMLVal_doctypedeclImpl(spaces, node, validator));
+}
+
+QoSymbol GetDTDDeclarationSpaces(const QoSymbol& doctype)
+{
+    if (doctype.IsNull() || !doctype.IsClass(QoXMLVal_doctypedeclImpl::GetDoctypeDeclClass()))
+        return QoSymbol();
+    return static_cast<const QoXMLVal_doctypedeclImpl*>(doctype.GetPointer())->GetSpaces();
+}
+
+QoSymbol GetDTDDeclarations(const QoSymbol& doctype, const char16_t* space)
+{
+    const QoSymbol spaces = GetDTDDeclarationSpaces(doctype);
+    if (spaces.IsNull() && std::u16string_view(space) == u"/GEDecl")
+        return GetPredefinedEntities();
+    return spaces.SetFindText(space);
+}
+
+QoSymbol GetDTDRootElementName(const QoSymbol& doctype)
+{
+    const QoSymbol pair = GetDTDDeclarationSpaces(doctype).SetFindText(u".RootElementName");
+    return pair.IsNull() ? QoSymbol() : pair.GetPairSecond();
 }

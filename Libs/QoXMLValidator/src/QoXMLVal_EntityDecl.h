@@ -177,6 +177,37 @@ void CreateXMLDecl(QoSymbol& out, QoXMLData* node, QoXMLVal_XMLValidator_1_0* va
 void CreateNotationDecl(QoSymbol& out, const QoSymbol& name, QoXMLData* node,
                         QoXMLVal_XMLValidator_1_0* validator);
 
+// The public and system literals of an external identifier ("P..." public system, or "S..." system);
+// other keywords raise "ExternalID", a system literal with "#" raises "uri_fragment".
+void ReadExternalIdentifier(QoXMLValidatorImpl* validator, QoXMLData* node, const char16_t* keyword,
+                            const char16_t* literals, QoSymbol& publicLiteral, QoSymbol& systemLiteral);
+
+// The DOCTYPE: the declaration spaces of a DTD once it has been read.
+class QoXMLVal_doctypedeclImpl final : public QoXMLVal_DTDComponentImpl
+{
+public:
+    QoXMLVal_doctypedeclImpl() = default;
+    QoXMLVal_doctypedeclImpl(const QoSymbol& spaces, QoXMLData* node, QoXMLVal_XMLValidator_1_0* validator);
+
+    const QoSymbolImplClass* GetClass() const override { return GetDoctypeDeclClass(); }
+    bool Load(QoXMLData*) override { return true; }
+    const QoSymbol& GetSpaces() const { return spaces; }
+
+    static const QoSymbolImplClass* GetDoctypeDeclClass();
+
+private:
+    QoSymbol spaces;
+};
+
+void CreateDoctypeDecl(QoSymbol& out, const QoSymbol& spaces, QoXMLData* node,
+                       QoXMLVal_XMLValidator_1_0* validator);
+// The "/DOCTYPE" set of a DOCTYPE handle, or the empty symbol.
+QoSymbol GetDTDDeclarationSpaces(const QoSymbol& doctype);
+// A sub-set ("/GEDecl" ...) of a DOCTYPE; for "/GEDecl" of a null handle the predefined entities.
+QoSymbol GetDTDDeclarations(const QoSymbol& doctype, const char16_t* space);
+// The name the DOCTYPE gives, or the empty symbol.
+QoSymbol GetDTDRootElementName(const QoSymbol& doctype);
+
 // Queries over a declaration handle; an empty handle or another class answers false, empty or null.
 QoXMLVal_EntityDeclImpl* GetEntityDecl(const QoSymbol& handle);
 bool IsInternalEntity(const QoSymbol& handle);

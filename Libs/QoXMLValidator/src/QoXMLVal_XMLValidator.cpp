@@ -78,6 +78,7 @@ void QoXMLVal_XMLValidator_1_0::ResetExpansionBudget()
     writtenUnits = 0;
     producedUnits = 0;
     expansionDepth = 0;
+    expandedLengths.clear();
 }
 
 QoXMLVal_ReparseHandler* QoXMLVal_XMLValidator_1_0::GetReparseHandler()
@@ -224,6 +225,7 @@ QoSymbol& QoXMLVal_XMLValidator_1_0::NormalizeLineEnds(QoSymbol& out, const char
 
 bool QoXMLVal_XMLValidator_1_0::ResetDeclarations()
 {
+    expandedLengths.clear();
     MakeDeclarationSpaces(declarationSpaces);
     return true;
 }

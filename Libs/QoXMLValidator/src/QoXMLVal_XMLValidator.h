@@ -9,11 +9,13 @@
 // most its depth limit; beyond that the expansion ends with an error naming the entity.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/QoXMLValIDTable.h"
+#include "Libs/QoXMLValidator/src/QoXMLValRunValidators.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorImpl.h"
 #include "Libs/qocore/QoSymbol.h"
 #include "Libs/qocore/QoXMLCharsAndTokens.h"
@@ -27,10 +29,10 @@ class QoXMLVal_ReparseHandler;
 using QoXMLValTextPieces = std::vector<std::u16string>;
 
 // What the XML validators of every version share.
-class QoXMLVal_XMLValidator : public QoXMLValidatorImpl
+class QoXMLVal_XMLValidator : public QoXMLVal_XMLValidatorBase
 {
 public:
-    using QoXMLValidatorImpl::QoXMLValidatorImpl;
+    using QoXMLVal_XMLValidatorBase::QoXMLVal_XMLValidatorBase;
 
     // True when the XML declaration attached to the document's entity says standalone="yes".
     bool IsStandaloneDocument() const;
@@ -99,6 +101,33 @@ public:
     QoXMLVal_ReparseHandler* GetReparseHandler();
     QoXMLData* GetCurrentNode() const override { return currentNode; }
     const QoSymbol& GetVersion() const override;
+
+    // --- what a validation run asks ---
+    // The dispatch over node kinds; a non-zero word replaces the flags for the call.
+    void ValidateNode(QoXMLData* node, uint32_t runFlags) override;
+    QoSymbol MakeDoctype(QoXMLData* node) override;
+    void SetDeclarations(const QoSymbol& doctype) override;
+    void ClearDeclarations() override { declarationSpaces = QoSymbol(); }
+    QoInfoset_InformationItem BuildInfoset(QoXMLData* node, bool flag) override;
+
+    // --- the walks ---
+    void Validate_document(QoXMLData* document);
+    void ValidateChildren(QoXMLData* node);
+    void ValidateFragment(QoXMLData* fragment);
+    void Validate_XMLDecl(QoXMLData* node);
+    void Validate_element(QoXMLData* element);
+    void ValidateCharData(QoXMLData* node);
+    void Validate_doctypedecl(QoXMLData* node);
+    void Validate_DTDDocument(QoXMLData* node);
+    void Validate_ExternalSubset(QoXMLData* node);
+    void Validate_elementdecl(QoXMLData* node);
+    void Validate_AttlistDecl(QoXMLData* node);
+    void Validate_EntityDecl(QoXMLData* node);
+    bool Validate_PEDecl(QoXMLData* node);
+    bool Validate_GEDecl(QoXMLData* node);
+    void Validate_NotationDecl(QoXMLData* node);
+    void CheckUnparsedEntityNotations();
+    void CheckNotationAttributeValues();
 
     QoXMLVal_EntityResolver_1_0* GetEntityResolver() const { return resolver.get(); }
     const QoXMLCharsAndTokens* GetCharsAndTokens() const;
@@ -211,7 +240,12 @@ private:
     uint64_t writtenUnits = 0;
     uint64_t producedUnits = 0;
     uint32_t expansionDepth = 0;
+    // The whole expansion of each general entity parsed in content, in units.
+    std::map<const void*, uint64_t> expandedLengths;
 };
 
 // Joins the pieces into one string symbol; no pieces or no units give the empty symbol.
+// A new XML 1.0 validator for the entity pool's code of the DTD validator; null for other codes.
+QoXMLValidatorImpl* MakeXMLValidator(int code, QoXMLValidator* owner, const QoSymbol& entity);
+
 QoSymbol& JoinPieces(QoSymbol& out, const QoXMLValTextPieces& pieces);
