@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "Libs/QoXMLValidator/src/QoXMLVal_XMLValidator.h"
 #include "Libs/QoXMLValidator/src/QoXMLValEntityPool.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorInfo.h"
 
@@ -35,6 +36,8 @@ void Start()
     started = true;
     defaultInfo = new QoXMLValidatorInfoDefaultImpl();
     entityPool = new QoXMLVal_EntityPool();
+    // The XML 1.0 validator; the XML Schema validator comes with its own start-up line.
+    entityPool->SetValidatorFactory(MakeXMLValidator);
     if (!exitRegistered)
     {
         exitRegistered = true;
