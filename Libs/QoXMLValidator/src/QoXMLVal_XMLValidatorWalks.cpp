@@ -578,10 +578,7 @@ void QoXMLVal_XMLValidator_1_0::Validate_doctypedecl(QoXMLData* node)
         }
         // After the internal subset, whose declarations stay binding.
         if (externalSubset != nullptr)
-        {
-            stateBits = static_cast<uint8_t>(stateBits & ~StateInternalSubset);
             ValidateNode(externalSubset, 0);
-        }
     }
     catch (const QoXMLValidatorException& record)
     {
@@ -598,9 +595,10 @@ void QoXMLVal_XMLValidator_1_0::Validate_doctypedecl(QoXMLData* node)
 
 void QoXMLVal_XMLValidator_1_0::Validate_DTDDocument(QoXMLData* node)
 {
-    const bool topLevel = owner == nullptr || owner->IsAtDocumentLevel();
-    qvw::BaseLocation base(owner, qvw::DocumentLocation(owner, node));
+    // An external subset is read while its DOCTYPE is open and adds to the DOCTYPE's spaces.
     const uint8_t internalBit = stateBits & StateInternalSubset;
+    const bool topLevel = internalBit == 0 && (owner == nullptr || owner->IsAtDocumentLevel());
+    qvw::BaseLocation base(owner, qvw::DocumentLocation(owner, node));
     stateBits = static_cast<uint8_t>(stateBits & ~StateInternalSubset);
     struct Restore
     {
