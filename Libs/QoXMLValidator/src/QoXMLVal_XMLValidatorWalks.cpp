@@ -167,6 +167,9 @@ void QoXMLVal_XMLValidator_1_0::ValidateNode(QoXMLData* node, uint32_t runFlags)
     qvw::FlagsSaver savedFlags(*this);
     if (runFlags != 0)
         flags = runFlags;
+    // Element declarations are not read without validity checks: nothing to rebuild for them.
+    if (node->GetKind() == QoXMLDataKind::DefElement && (flags & FlagValidity) == 0)
+        return;
     node = ReparseNode(node);
     if (node == nullptr)
         return;
