@@ -1,16 +1,27 @@
 // Pattern matching time per character on texts that almost match, from 16 KB to 1 MB, for
-// pathological and ordinary patterns, beside libxml2's xmlRegexpExec on the same pattern and text
-// (libxml2 runs are skipped above 64 KB for the patterns it backtracks on). Compile time is timed
-// on its own.
+// pathological and ordinary patterns, beside libxml2's xmlRegexpExec and Python's re on the
+// translation python3-xmlschema uses (elementpath's translate_pattern) with the same pattern and
+// text. Each peer run is a process of its own, cut at 10 s (reported as an error "cut at 10 s").
+// Compile times are timed on their own, the hostile patterns' among them.
 
 #include <benchmark/benchmark.h>
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <set>
 #include <string>
 
 #include <libxml/xmlregexp.h>
 
 #include "Libs/QoXMLValidator/src/datatypes/QoXMLRegexDFA.h"
 #include "Libs/qocore/QoUTF8.h"
+#include "tests/support/ChildProcess.h"
 
 namespace
 {
@@ -64,27 +75,139 @@ void QoRegexBenchOurs(benchmark::State& state)
         double(text.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void QoRegexBenchLibxml2(benchmark::State& state)
+constexpr int qoRegexBenchCutMilliseconds = 10000;
+
+// Runs work in a child process and returns its seconds per run, or a negative number when it was
+// cut at 10 s or failed.
+double QoRegexBenchInChild(double (*work)(const void*), const void* argument)
 {
-    const QoRegexBenchCase& c = qoRegexBenchCases[state.range(0)];
-    if (c.pathological && state.range(1) > 65536)
+    int channel[2];
+    if (pipe(channel) != 0)
+        return -2;
+    const pid_t pid = fork();
+    if (pid == 0)
     {
-        state.SkipWithError("backtracks; cut");
+        close(channel[0]);
+        const double seconds = work(argument);
+        (void)!write(channel[1], &seconds, sizeof seconds);
+        _exit(0);
+    }
+    close(channel[1]);
+    pollfd wait = {channel[0], POLLIN, 0};
+    double seconds = -1;
+    if (poll(&wait, 1, qoRegexBenchCutMilliseconds) <= 0 ||
+        read(channel[0], &seconds, sizeof seconds) != sizeof seconds)
+    {
+        kill(pid, SIGKILL);
+        seconds = -1;
+    }
+    close(channel[0]);
+    waitpid(pid, nullptr, 0);
+    return seconds;
+}
+
+struct QoRegexBenchRun
+{
+    std::string pattern, text;
+};
+
+// Seconds per xmlRegexpExec, repeated for at least a fifth of a second; -2 when it does not compile.
+double QoRegexBenchLibxml2Child(const void* argument)
+{
+    const auto& run = *static_cast<const QoRegexBenchRun*>(argument);
+    xmlRegexpPtr re = xmlRegexpCompile(reinterpret_cast<const xmlChar*>(run.pattern.c_str()));
+    if (!re)
+        return -2;
+    const auto start = std::chrono::steady_clock::now();
+    double elapsed = 0;
+    int runs = 0;
+    do
+    {
+        benchmark::DoNotOptimize(xmlRegexpExec(re, reinterpret_cast<const xmlChar*>(run.text.c_str())));
+        ++runs;
+        elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    } while (elapsed < 0.2);
+    xmlRegFreeRegexp(re);
+    return elapsed / runs;
+}
+
+void QoRegexBenchReport(benchmark::State& state, double seconds, size_t length, const char16_t* pattern)
+{
+    state.SetLabel(QoUTF8::Encode(pattern));
+    if (seconds == -1)
+    {
+        state.SkipWithError("cut at 10 s");
         return;
     }
-    const std::string text = QoUTF8::Encode(c.text(size_t(state.range(1))));
-    xmlRegexpPtr re = xmlRegexpCompile(reinterpret_cast<const xmlChar*>(QoUTF8::Encode(c.pattern).c_str()));
-    if (!re)
+    if (seconds < 0)
     {
         state.SkipWithError("does not compile");
         return;
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(xmlRegexpExec(re, reinterpret_cast<const xmlChar*>(text.c_str())));
-    xmlRegFreeRegexp(re);
-    state.SetLabel(QoUTF8::Encode(c.pattern));
-    state.counters["ns/char"] = benchmark::Counter(
-        double(text.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        state.SetIterationTime(seconds);
+    state.counters["ns/char"] = seconds * 1e9 / double(length);
+}
+
+void QoRegexBenchLibxml2(benchmark::State& state)
+{
+    const QoRegexBenchCase& c = qoRegexBenchCases[state.range(0)];
+    const std::u16string text = c.text(size_t(state.range(1)));
+    const QoRegexBenchRun run{QoUTF8::Encode(c.pattern), QoUTF8::Encode(text)};
+    QoRegexBenchReport(state, QoRegexBenchInChild(QoRegexBenchLibxml2Child, &run), text.size(), c.pattern);
+}
+
+// Python's re on the translation python3-xmlschema makes: the pattern and the text go through a
+// temporary file, the program prints the seconds per fullmatch (compile and reading left out).
+void QoRegexBenchPython(benchmark::State& state)
+{
+    const QoRegexBenchCase& c = qoRegexBenchCases[state.range(0)];
+    const std::u16string text = c.text(size_t(state.range(1)));
+    // A pattern cut on the small text is cut on the large one too; it is not run again.
+    static std::set<int64_t> cut;
+    if (cut.count(state.range(0)))
+    {
+        QoRegexBenchReport(state, -1, text.size(), c.pattern);
+        return;
+    }
+    char folder[] = "/tmp/qo-regex-bench-XXXXXX";
+    if (mkdtemp(folder) == nullptr)
+    {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::string file = std::string(folder) + "/case.txt";
+    std::ofstream(file, std::ios::binary) << QoUTF8::Encode(c.pattern) << '\n' << QoUTF8::Encode(text);
+    static const char program[] = R"PY(
+import re, sys, time
+from elementpath.regex import translate_pattern
+with open(sys.argv[1], encoding='utf-8') as f:
+    pattern, text = f.read().split('\n', 1)
+try:
+    rx = re.compile(translate_pattern(pattern, xsd_version='1.0'))
+except Exception:
+    print(-2, flush=True); sys.exit(0)
+runs, start = 0, time.perf_counter()
+while True:
+    rx.fullmatch(text)
+    runs += 1
+    elapsed = time.perf_counter() - start
+    if elapsed >= 0.2: break
+print(elapsed / runs, flush=True)
+)PY";
+    double seconds = -1;
+    {
+        ChildProcess python({"/usr/bin/python3", "-I", "-c", program, file});
+        python.CloseInput();
+        std::string line;
+        if (python.HasOutputWithin(qoRegexBenchCutMilliseconds) && python.ReadLine(line))
+            seconds = std::stod(line);
+    }
+    std::remove(file.c_str());
+    rmdir(folder);
+    if (seconds == -1)
+        cut.insert(state.range(0));
+    QoRegexBenchReport(state, seconds, text.size(), c.pattern);
 }
 
 void QoRegexBenchCompile(benchmark::State& state)
@@ -98,6 +221,43 @@ void QoRegexBenchCompile(benchmark::State& state)
     state.SetLabel(QoUTF8::Encode(c.pattern));
 }
 
+// Patterns from outside that must end quickly, compiled or refused, in bounded memory.
+std::u16string QoRegexBenchHostile(int64_t which)
+{
+    switch (which)
+    {
+    case 0:
+        return u"a{4294967295}";
+    case 1:
+        return u"(a{9999}){9999}";
+    case 2:
+        return std::u16string(100000, u'(');
+    default:
+    {
+        std::u16string alternation = u"a";
+        while (alternation.size() < (1u << 20))
+            alternation += u"|bc";
+        return alternation;
+    }
+    }
+}
+
+void QoRegexBenchCompileHostile(benchmark::State& state)
+{
+    const std::u16string pattern = QoRegexBenchHostile(state.range(0));
+    bool compiled = false;
+    for (auto _ : state)
+    {
+        QoXMLRegexDFA dfa;
+        compiled = dfa.Compile(QoSymbol(pattern), nullptr);
+        benchmark::DoNotOptimize(compiled);
+    }
+    state.SetLabel((pattern.size() > 20 ? QoUTF8::Encode(pattern.substr(0, 12)) + "... (" +
+                                              std::to_string(pattern.size()) + " characters)"
+                                        : QoUTF8::Encode(pattern)) +
+                   (compiled ? " compiled" : " refused"));
+}
+
 void QoRegexBenchArguments(benchmark::internal::Benchmark* b)
 {
     for (int64_t i = 0; i < int64_t(std::size(qoRegexBenchCases)); ++i)
@@ -107,7 +267,17 @@ void QoRegexBenchArguments(benchmark::internal::Benchmark* b)
 } // namespace
 
 BENCHMARK(QoRegexBenchOurs)->Apply(QoRegexBenchArguments)->Unit(benchmark::kMillisecond);
-BENCHMARK(QoRegexBenchLibxml2)->Apply(QoRegexBenchArguments)->Unit(benchmark::kMillisecond);
+BENCHMARK(QoRegexBenchLibxml2)
+    ->Apply(QoRegexBenchArguments)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK(QoRegexBenchPython)
+    ->Apply(QoRegexBenchArguments)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
 BENCHMARK(QoRegexBenchCompile)
     ->DenseRange(0, int64_t(std::size(qoRegexBenchCases)) - 1)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(QoRegexBenchCompileHostile)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "rdf/model/QoRDFRepository.h"
+#include "rdf/model/QoRDFTypeFlags.h"
 
 namespace
 {
@@ -70,9 +71,12 @@ void BM_AddAndRemoveStatements(benchmark::State& state)
 {
     const std::vector<QoSymbol> subjects = MakeNames(u"http://example.org/data#s", kStatements / 10);
     const std::vector<QoSymbol> predicates = MakeNames(u"http://example.org/vocab#p", 50);
+    // Argument 1: with the semantic hook that documents carry, and every type-flag word computed.
+    const bool withHook = state.range(0) != 0;
     for (auto _ : state)
     {
-        QoRDFRepository repository;
+        QoRDFSemanticRepositoryHook hook;
+        QoRDFRepository repository(withHook ? &hook : nullptr);
         const long long before = g_rdfBenchLive.load();
         g_rdfBenchPeak = before;
         auto start = std::chrono::steady_clock::now();
@@ -93,6 +97,13 @@ void BM_AddAndRemoveStatements(benchmark::State& state)
         repository.EndDocument(QoSymbol());
         const double addSeconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (withHook)
+        {
+            start = std::chrono::steady_clock::now();
+            ComputeAllTypeFlags(&repository);
+            state.counters["type_flags_s"] =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
         const long long peak = g_rdfBenchPeak.load() - before;
         start = std::chrono::steady_clock::now();
         for (const QoRDFResource& registered : repository.GetResources())
@@ -110,5 +121,5 @@ void BM_AddAndRemoveStatements(benchmark::State& state)
         benchmark::DoNotOptimize(repository.GetPredicateIndex().size());
     }
 }
-BENCHMARK(BM_AddAndRemoveStatements)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AddAndRemoveStatements)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace

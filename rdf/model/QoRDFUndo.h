@@ -5,7 +5,7 @@
 // action's Perform goes through the same setters with the step it is given, so running a step's
 // actions backwards into a fresh step leaves there exactly the actions that redo them.
 
-#include "settings/QoUndoManager.h"
+#include "settings/undo/QoUndoManager.h"
 
 class QoRDFUndoStep;
 

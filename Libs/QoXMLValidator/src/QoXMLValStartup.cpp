@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "Libs/QoXMLValidator/src/QoXMLNamespaceConstraintHandler.h"
 #include "Libs/QoXMLValidator/src/QoXMLVal_XMLValidator.h"
 #include "Libs/QoXMLValidator/src/QoXMLValEntityPool.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorInfo.h"
@@ -36,6 +37,7 @@ void Start()
     started = true;
     defaultInfo = new QoXMLValidatorInfoDefaultImpl();
     entityPool = new QoXMLVal_EntityPool();
+    TNamespaceConstraintExceptionHandler::Install();
     // The XML 1.0 validator; the XML Schema validator comes with its own start-up line.
     entityPool->SetValidatorFactory(MakeXMLValidator);
     if (!exitRegistered)
@@ -50,6 +52,8 @@ void Shutdown()
     using namespace qovalidator_startup_detail;
     if (!started)
         return;
+    Notify("namespace-constraint exception handler");
+    TNamespaceConstraintExceptionHandler::Uninstall();
     Notify("entity pool");
     delete entityPool;
     entityPool = nullptr;

@@ -10,7 +10,8 @@ class QoXMLValidatorInfoDefaultImpl;
 
 namespace QoXMLValStartup
 {
-// Makes, in order: the default validator information, the entity pool.
+// Makes, in order: the default validator information, the entity pool, and installs the
+// namespace-constraint exception handler into the data model.
 void Start();
 // Ends what Start made, last made first.
 void Shutdown();

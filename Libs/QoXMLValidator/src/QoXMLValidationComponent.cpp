@@ -271,6 +271,19 @@ QoXMLVal_ValidationComponentImpl* QoXMLVal_ValidationComponent::GetEntity() cons
     return component ? component->GetEntity() : nullptr;
 }
 
+void QoXMLVal_ValidationComponent::SetEntity(const QoSymbol& entity) const
+{
+    if (QoXMLVal_ValidationComponentImpl* component = GetComponent())
+        component->SetEntity(entity);
+}
+
+bool QoXMLVal_ValidationComponent::GenerateDTD(QoXMLDataNodeVector& out, QoXMLData* context,
+                                               uint32_t options) const
+{
+    QoXMLVal_ValidationComponentImpl* component = GetComponent();
+    return component && component->GenerateDTD(out, context, options);
+}
+
 QoXMLVal_XMLValidationComponentImpl* QoXMLVal_XMLValidationComponent::GetComponent() const
 {
     if (IsNull() || !IsKindOf(QoXMLVal_ValidationComponentImpl::GetXMLValidationComponentClass()))

@@ -38,7 +38,7 @@ public:
     uint64_t GetCount() const override { return 1; }
 
     // The entity is not counted: it outlives the components of its document.
-    QoXMLVal_ValidationComponentImpl* SetEntity(const QoSymbol& entity);
+    virtual QoXMLVal_ValidationComponentImpl* SetEntity(const QoSymbol& entity);
     virtual QoXMLVal_ValidationComponentImpl* GetEntity() const;
     // Records the location of the component's node in the list (named by its document's location)
     // and answers the entry; no position when the component has no node.
@@ -158,6 +158,8 @@ public:
 
     QoXMLVal_ValidationComponentImpl* GetComponent() const;
     QoXMLVal_ValidationComponentImpl* GetEntity() const;
+    void SetEntity(const QoSymbol& entity) const;
+    bool GenerateDTD(QoXMLDataNodeVector& out, QoXMLData* context, uint32_t options) const;
 };
 
 class QoXMLVal_XMLValidationComponent : public QoSymbol

@@ -35,7 +35,24 @@ struct QoXMLValidatorErrorReport
     int32_t thirdNumber = 0;
 };
 
-class QoXMLValidator
+// What callers outside the validator need of a facade.
+class QoXMLValidatorInterface
+{
+public:
+    virtual ~QoXMLValidatorInterface() = default;
+    virtual QoXMLData* Validate(QoXMLData* node, bool withGrammarInfo, bool withHints, bool extraFlag) = 0;
+    virtual QoXMLValidatorErrorReport& GetErrorReport(QoXMLValidatorErrorReport& out,
+                                                      QoXMLDataLocationList* subjectContext) = 0;
+    virtual QoDependencies* GetDependencies() const = 0;
+    virtual void RegisterDocument(QoXMLData* node, const QoSymbol& location) = 0;
+    virtual QoRefHandle<QoXMLValidatorInfoInterface>& GetInfo() = 0;
+    virtual QoRefHandle<QoXMLValidatorSymbolSpaceImpl>& GetRootSymbolSpace() = 0;
+    virtual void BindInfoValidators(QoXMLValidatorImpl** dtdValidator,
+                                    QoXMLValidatorImpl** schemaValidator) = 0;
+    virtual int GetVersion() const = 0;
+};
+
+class QoXMLValidator : public QoXMLValidatorInterface
 {
 public:
     // Document kinds of LoadDocument and ParseFragment.
@@ -50,16 +67,16 @@ public:
     QoXMLValidator(QoDependencies* graph, int32_t mode);
     QoXMLValidator(const QoXMLValidator&) = delete;
     QoXMLValidator& operator=(const QoXMLValidator&) = delete;
-    virtual ~QoXMLValidator();
+    ~QoXMLValidator() override;
 
     // Empties the lists, errors, base locations and fragments; the full form also starts a new root
     // symbol space.
     void Reset(bool full);
-    QoDependencies* GetDependencies() const noexcept { return dependencies; }
-    int GetVersion() const noexcept { return 1; }
+    QoDependencies* GetDependencies() const noexcept override { return dependencies; }
+    int GetVersion() const noexcept override { return 1; }
     int32_t GetMode() const noexcept { return mode; }
     bool IsXBRLMode() const noexcept { return (flags & FlagXBRL) != 0; }
-    QoRefHandle<QoXMLValidatorSymbolSpaceImpl>& GetRootSymbolSpace();
+    QoRefHandle<QoXMLValidatorSymbolSpaceImpl>& GetRootSymbolSpace() override;
 
     // --- loading ---
     // The document of the location (resolved with the public identifier through the file store and
@@ -70,7 +87,7 @@ public:
                             QoSymbol& errorText, bool hold, QoXMLData* referencingNode);
 
     // --- document registry ---
-    void RegisterDocument(QoXMLData* node, const QoSymbol& location);
+    void RegisterDocument(QoXMLData* node, const QoSymbol& location) override;
     QoXMLData* FindDocument(const QoSymbol& location) const;
     // The location of the registry entry whose document is the node, else the source URL of the
     // node's store, else the null symbol.
@@ -102,7 +119,7 @@ public:
     const QoXMLValidatorException* GetCurrentException() const;
     void ClearExceptions();
     QoXMLValidatorErrorReport& GetErrorReport(QoXMLValidatorErrorReport& out,
-                                              QoXMLDataLocationList* subjectContext);
+                                              QoXMLDataLocationList* subjectContext) override;
     const std::vector<QoXMLValidatorException>& GetErrorList() const noexcept { return errorList; }
     std::vector<QoXMLValidatorException>& GetWarningRecords() noexcept { return warningRecords; }
     std::vector<QoXMLValidatorException>& GetPendingRecords() noexcept { return pendingRecords; }
@@ -133,7 +150,7 @@ public:
 
     // Validates a loaded document and answers the document node of the infoset it built, or null.
     // Errors are kept as records, never thrown.
-    QoXMLData* Validate(QoXMLData* node, bool withGrammarInfo, bool withHints, bool extraFlag);
+    QoXMLData* Validate(QoXMLData* node, bool withGrammarInfo, bool withHints, bool extraFlag) override;
     // The run every validation goes through; true when no error was kept.
     bool PrepareValidation(QoXMLData* node, uint32_t runFlags);
     bool ValidateAsSchemaDocument(QoXMLData* node, uint32_t runFlags);
@@ -152,11 +169,11 @@ public:
 
     // --- grammar information ---
     // The installed information object, owned by this facade while it is handed out.
-    QoRefHandle<QoXMLValidatorInfoInterface>& GetInfo();
+    QoRefHandle<QoXMLValidatorInfoInterface>& GetInfo() override;
     // Installs the object (a null one too) and answers what GetInfo answers through the handle.
     void SetInfo(QoRefHandle<QoXMLValidatorInfoInterface>& info);
     // Borrows the pool's validators for the information object's grammar; null where there is none.
-    void BindInfoValidators(QoXMLValidatorImpl** dtdValidator, QoXMLValidatorImpl** schemaValidator);
+    void BindInfoValidators(QoXMLValidatorImpl** dtdValidator, QoXMLValidatorImpl** schemaValidator) override;
 
 protected:
     // Schema-location hints of the document element and the loading of their schemas. Without a hint

@@ -16,6 +16,7 @@
 class QoXMLDataStore;
 class QoXMLDataNodeLink;
 class QoXMLDataDocumentContext;
+class QoXMLDataInfosetIterator;
 class QoXMLDataAttr;
 class QoXMLDataElement;
 class QoXMLUndoStep;
@@ -153,6 +154,8 @@ public:
     virtual QoXMLDataChildPos MoveChildrenFrom(QoXMLDataChildPos before, QoXMLData* source,
                                                QoXMLDataChildPos first, QoXMLDataChildPos end,
                                                QoXMLUndoStep* undo, bool normalise);
+    // A walk over the node's information-set children, not yet started (QoXMLDataInfosetIterator.h).
+    virtual void NewChildIterator(QoXMLDataInfosetIterator& out);
 
     // ---- plain operations ----
     // Writes the node and its subtree as XML text at position in out (measuring only when the options

@@ -5,7 +5,10 @@
 // a property code, and the document's ID table.
 
 #include <cstdint>
+#include <map>
+#include <string>
 
+#include "Libs/qocore/QoSymbol.h"
 #include "Libs/xmldata/src/QoXMLDataChildList.h"
 #include "Libs/xmldata/src/QoXMLDataIDTable.h"
 
@@ -54,6 +57,9 @@ public:
             idTable = table;
     }
 
+    // Texts to wrapped items, kept for the information-set view; a copied context starts empty.
+    std::map<std::u16string, QoSymbol>& GetViewMap() noexcept { return viewMap; }
+
     // The node's post-validation record (a validator symbol), or null. Copies of the context start
     // without one: a copied node has not been validated.
     const QoSymbol& GetPostValidation() const noexcept { return postValidation; }
@@ -73,5 +79,6 @@ private:
     uint8_t flags = 0;
     int32_t propertyCode = InitialPropertyCode;
     QoXMLDataIDTable idTable;
+    std::map<std::u16string, QoSymbol> viewMap;
     QoSymbol postValidation;
 };

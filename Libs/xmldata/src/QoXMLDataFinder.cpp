@@ -222,8 +222,41 @@ void QoXMLDataFinder::PushFrame(QoXMLData* node, QoXMLDataChildPos previous, QoX
     frames.push_back(frame);
 }
 
+bool QoXMLDataFinder::ChildDone(const Frame& frame) const
+{
+    if ((flags & QoXMLDataTextOptions::InfosetMode) != 0)
+        return !frame.walk.IsValid();
+    return frame.node->IsEnd(frame.child);
+}
+
+QoXMLData* QoXMLDataFinder::CurrentChild(const Frame& frame) const
+{
+    if ((flags & QoXMLDataTextOptions::InfosetMode) != 0)
+        return frame.walk.Current();
+    return frame.child->node;
+}
+
+void QoXMLDataFinder::SkipChild(Frame& frame)
+{
+    if ((flags & QoXMLDataTextOptions::InfosetMode) != 0)
+        frame.walk.Next();
+    else
+        frame.child = frame.child->next;
+}
+
 QoXMLDataFinder::Result QoXMLDataFinder::PushNextChild(Frame& frame)
 {
+    if ((flags & QoXMLDataTextOptions::InfosetMode) != 0)
+    {
+        // Nodes that validation added stand in no list: they have no siblings for the writers.
+        QoXMLData* child = frame.walk.Current();
+        frame.walk.Next();
+        QoXMLDataChildPos entry = child->GetParent() != nullptr ? child->GetPositionInParent() : nullptr;
+        QoXMLDataChildPos previous = frame.lastChild;
+        frame.lastChild = entry;
+        PushFrame(child, previous, entry != nullptr ? entry->next : nullptr);
+        return Pushed;
+    }
     QoXMLDataChildPos entry = frame.child;
     QoXMLDataChildPos previous = frame.lastChild;
     frame.lastChild = entry;
@@ -329,14 +362,20 @@ QoXMLDataFinder::Result QoXMLDataFinder::Step(Frame& frame)
         if ((frame.bits & Started) == 0)
         {
             frame.bits |= Started;
-            frame.child = frame.node->BeginChildren();
+            if ((flags & QoXMLDataTextOptions::InfosetMode) != 0)
+            {
+                frame.node->NewChildIterator(frame.walk);
+                frame.walk.First();
+            }
+            else
+                frame.child = frame.node->BeginChildren();
             frame.start = count;
             frame.node->SetSourceRange(static_cast<long long>(count), -1);
         }
         return Write(frame);
     case StateBetween:
     {
-        if (frame.node->IsEnd(frame.child))
+        if (ChildDone(frame))
         {
             if ((frame.bits & Formatting) == 0 || (frame.bits & CharData) != 0)
                 frame.state = StateAfterLast;
@@ -348,11 +387,11 @@ QoXMLDataFinder::Result QoXMLDataFinder::Step(Frame& frame)
             }
             return Continue;
         }
-        const QoXMLData* child = frame.child->node;
+        const QoXMLData* child = CurrentChild(frame);
         if ((flags & QoXMLDataTextOptions::InfosetMode) != 0 && child->GetKind() == QoXMLDataKind::Doctype)
         {
             // The information set has no document type declaration.
-            frame.child = frame.child->next;
+            SkipChild(frame);
             return Continue;
         }
         const bool previousCharData = (frame.bits & CharData) != 0;
@@ -370,7 +409,7 @@ QoXMLDataFinder::Result QoXMLDataFinder::Step(Frame& frame)
     case StateLineBreak:
         if ((flags & QoXMLDataTextOptions::PrettyPrint) == 0)
         {
-            frame.state = frame.node->IsEnd(frame.child) ? StateAfterLast : StatePush;
+            frame.state = ChildDone(frame) ? StateAfterLast : StatePush;
             return Continue;
         }
         if ((frame.bits & BreakDue) == 0)
@@ -378,7 +417,7 @@ QoXMLDataFinder::Result QoXMLDataFinder::Step(Frame& frame)
             // One line break is skipped, and its indentation with it: the first child of a
             // document, a definition that continues an attribute-list declaration.
             frame.bits |= BreakDue;
-            frame.state = frame.node->IsEnd(frame.child) ? StateAfterLast : StatePush;
+            frame.state = ChildDone(frame) ? StateAfterLast : StatePush;
             return Continue;
         }
         if (!Put(frame, lineBreak.c_str()))
@@ -393,7 +432,7 @@ QoXMLDataFinder::Result QoXMLDataFinder::Step(Frame& frame)
                     return Full;
         }
         frame.indentLeft = 0;
-        frame.state = frame.node->IsEnd(frame.child) ? StateAfterLast : StatePush;
+        frame.state = ChildDone(frame) ? StateAfterLast : StatePush;
         return Continue;
     case StatePush:
         if ((frame.bits & FormatFirstOnly) != 0)
@@ -425,7 +464,7 @@ QoXMLDataFinder::Result QoXMLDataFinder::Write(Frame& frame)
             [[fallthrough]];
         case StateWriter:
             // The pseudo-attributes, by the attribute writer.
-            if (!node->IsEnd(frame.child))
+            if (!ChildDone(frame))
                 return PushNextChild(frame);
             frame.state = StateWriter + 1;
             [[fallthrough]];
@@ -586,13 +625,13 @@ QoXMLDataFinder::Result QoXMLDataFinder::WriteElement(Frame& frame)
         frame.state = Attributes;
         [[fallthrough]];
     case Attributes:
-        if (!node->IsEnd(frame.child) && frame.child->node->IsAttribute())
+        if (!ChildDone(frame) && CurrentChild(frame)->IsAttribute())
             return PushNextChild(frame);
         frame.state = CloseStart;
         [[fallthrough]];
     case CloseStart:
     {
-        const bool hasContent = !node->IsEnd(frame.child) || node->GetText()[0] != 0;
+        const bool hasContent = !ChildDone(frame) || node->GetText()[0] != 0;
         if (!hasContent && (flags & QoXMLDataTextOptions::EmptyElementTags) != 0)
         {
             if (!Put(frame, (flags & QoXMLDataTextOptions::SpaceBeforeSlash) != 0 ? u" />" : u"/>"))
@@ -609,7 +648,7 @@ QoXMLDataFinder::Result QoXMLDataFinder::WriteElement(Frame& frame)
     {
         // The own text is the content of an element without further children. Where an edit left
         // children beside it, it still goes out, before them, so that nothing is lost.
-        const bool children = !node->IsEnd(frame.child);
+        const bool children = !ChildDone(frame);
         if (infoset && !children)
         {
             if (!PutEscaped(frame, node->GetValue(), false, nullptr))
@@ -621,7 +660,7 @@ QoXMLDataFinder::Result QoXMLDataFinder::WriteElement(Frame& frame)
     }
         [[fallthrough]];
     case AfterOwnText:
-        if (!node->IsEnd(frame.child))
+        if (!ChildDone(frame))
         {
             if (node->GetText()[0] != 0 && !infoset)
                 frame.bits |= CharData;
@@ -674,7 +713,7 @@ QoXMLDataFinder::Result QoXMLDataFinder::WriteDoctype(Frame& frame)
         frame.state = AfterName;
         [[fallthrough]];
     case AfterName:
-        if (node->IsEnd(frame.child))
+        if (ChildDone(frame))
         {
             frame.state = Close;
             return Continue;
@@ -684,8 +723,8 @@ QoXMLDataFinder::Result QoXMLDataFinder::WriteDoctype(Frame& frame)
         frame.state = ExternalID;
         [[fallthrough]];
     case ExternalID:
-        if (frame.lastChild == nullptr && !node->IsEnd(frame.child) &&
-            frame.child->node->GetKind() == QoXMLDataKind::ExternalID)
+        if (frame.lastChild == nullptr && !ChildDone(frame) &&
+            CurrentChild(frame)->GetKind() == QoXMLDataKind::ExternalID)
         {
             frame.state = Subset;
             return PushNextChild(frame);
@@ -693,7 +732,7 @@ QoXMLDataFinder::Result QoXMLDataFinder::WriteDoctype(Frame& frame)
         frame.state = Subset;
         [[fallthrough]];
     case Subset:
-        if (node->IsEnd(frame.child))
+        if (ChildDone(frame))
         {
             frame.state = Close;
             return Continue;
@@ -789,7 +828,7 @@ QoXMLDataFinder::Result QoXMLDataFinder::WriteElementDecl(Frame& frame)
         return Continue;
     }
     case Children:
-        if (frame.node->IsEnd(frame.child))
+        if (ChildDone(frame))
         {
             frame.state = CloseGroup;
             return Continue;
@@ -995,7 +1034,7 @@ QoXMLDataFinder::Result QoXMLDataFinder::WriteAttlist(Frame& frame)
     }
         [[fallthrough]];
     case Children:
-        if (!frame.node->IsEnd(frame.child))
+        if (!ChildDone(frame))
             return PushNextChild(frame);
         frame.state = After;
         [[fallthrough]];

@@ -11,6 +11,7 @@
 #include "Libs/qocore/QoString.h"
 #include "Libs/qocore/qocontainers.h"
 #include "Libs/xmldata/src/QoXMLDataChildList.h"
+#include "Libs/xmldata/src/QoXMLDataInfosetIterator.h"
 #include "Libs/xmldata/src/QoXMLDataTextOptions.h"
 
 class QoXMLData;
@@ -48,6 +49,8 @@ private:
         // The walk over this node's children, and the entry pushed last.
         QoXMLDataChildPos child = nullptr;
         QoXMLDataChildPos lastChild = nullptr;
+        // In information-set mode the children come from this walk instead.
+        QoXMLDataInfosetIterator walk;
         // Where the copy of the current piece stands; null between pieces.
         const char16_t* cursor = nullptr;
         uint64_t start = 0;
@@ -92,6 +95,10 @@ private:
     bool PutEscaped(Frame& frame, const char16_t* raw, bool quotes, const char16_t* extraChars);
     bool IsUnformattedName(const char16_t* name) const;
     bool IsCharacterData(const Frame& frame, const QoXMLData* child) const;
+    // The child walk of a frame, by the child list or, in information-set mode, by the walk.
+    bool ChildDone(const Frame& frame) const;
+    QoXMLData* CurrentChild(const Frame& frame) const;
+    void SkipChild(Frame& frame);
 
     qovector<Frame> frames;
     QoXMLData* root = nullptr;

@@ -7,10 +7,11 @@
 
 #include "Libs/qocore/QoString.h"
 #include "Libs/xmldata/src/QoXMLDataChildList.h"
+#include "settings/undo/QoUndoManager.h"
 
 class QoXMLData;
 
-class QoXMLUndoPart
+class QoXMLUndoPart : public morvane::utility::UndoPart
 {
 public:
     enum : int32_t
@@ -24,10 +25,8 @@ public:
     };
 
     QoXMLUndoPart() = default;
-    QoXMLUndoPart(const QoXMLUndoPart&) = delete;
-    QoXMLUndoPart& operator=(const QoXMLUndoPart&) = delete;
     // Deletes every node still kept here, with its subtree.
-    virtual ~QoXMLUndoPart();
+    ~QoXMLUndoPart() override;
 
     // Takes the unlinked entry of an erased node over.
     void KeepEntry(QoXMLDataChildPos entry) noexcept;

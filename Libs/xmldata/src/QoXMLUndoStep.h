@@ -1,33 +1,31 @@
 #pragma once
 
-// The undo step of one editing command: the parts that the tree operations record, in order.
+// The undo step of one editing command: the parts that the tree operations record, in order. The
+// undo framework owns the parts; the view that opens the step keeps it on its undo manager.
 
-#include <memory>
+#include <cstddef>
 
-#include "Libs/qocore/qocontainers.h"
 #include "Libs/xmldata/src/QoXMLUndoPart.h"
+#include "settings/undo/QoUndoManager.h"
 
 class QoXMLData;
 
-class QoXMLUndoStep
+class QoXMLUndoStep : public morvane::utility::UndoStep
 {
 public:
     QoXMLUndoStep() = default;
-    QoXMLUndoStep(const QoXMLUndoStep&) = delete;
-    QoXMLUndoStep& operator=(const QoXMLUndoStep&) = delete;
-    virtual ~QoXMLUndoStep() = default;
 
-    // The part factory.
-    virtual std::unique_ptr<QoXMLUndoPart> NewPart() { return std::make_unique<QoXMLUndoPart>(); }
-    // A new part from the factory, appended to the step; null when the factory gives none.
-    QoXMLUndoPart* AddPart();
+    // The part factory. A subclass that makes other parts makes subclasses of QoXMLUndoPart.
+    morvane::utility::UndoPart* CreatePart() override { return new QoXMLUndoPart; }
+    // The framework's NewPart, typed for the tree operations.
+    QoXMLUndoPart* AddPart() { return static_cast<QoXMLUndoPart*>(NewPart()); }
 
-    size_t GetPartCount() const noexcept { return parts.size(); }
-    QoXMLUndoPart* GetPart(size_t index) const { return parts[index].get(); }
+    size_t GetPartCount() const noexcept { return static_cast<size_t>(UndoStep::GetPartCount()); }
+    QoXMLUndoPart* GetPart(size_t index) const
+    {
+        return static_cast<QoXMLUndoPart*>(UndoStep::GetPart(static_cast<int32_t>(index)));
+    }
 
     // The node inserted last with this step; insertions below it need no record of their own.
     QoXMLData* lastInsertedRoot = nullptr;
-
-private:
-    qovector<std::unique_ptr<QoXMLUndoPart>> parts;
 };

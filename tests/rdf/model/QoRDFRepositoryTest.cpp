@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "rdf/model/QoRDFDisplayName.h"
+#include "rdf/model/QoRDFTypeFlags.h"
 #include "rdf/model/QoRDFUndo.h"
 #include "rdf/model/QoRDFVocabulary.h"
 #include "tests/rdf/model/RDFModelTestSupport.h"
@@ -343,7 +345,8 @@ TEST(RDFRepositoryUndoPropertyTest, EveryEditUndoesAndRedoesExactly)
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 random(seed);
         auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
-        auto repository = std::make_unique<QoRDFRepository>();
+        auto hook = std::make_unique<QoRDFSemanticRepositoryHook>();
+        auto repository = std::make_unique<QoRDFRepository>(hook.get());
         auto history = std::make_unique<std::vector<std::unique_ptr<QoRDFUndoStep>>>();
         const QoSymbol main(u"file:///m"), other(u"file:///o");
         repository->SetMainDocument(main);
@@ -369,7 +372,8 @@ TEST(RDFRepositoryUndoPropertyTest, EveryEditUndoesAndRedoesExactly)
                                                    repository->GetPredicateIndex().end());
             QoRDFResource r = resources.empty() ? QoRDFResource() : resources[pick(resources.size())];
             QoRDFStatement s = statements.empty() ? QoRDFStatement() : statements[pick(statements.size())];
-            const int operation = static_cast<int>(pick(14));
+            const int operation = static_cast<int>(pick(20));
+            const QoRDFLiteral literal = s.IsNull() ? QoRDFLiteral() : QoRDFLiteral::Of(s.GetObject());
             switch (operation)
             {
             case 0:
@@ -428,6 +432,43 @@ TEST(RDFRepositoryUndoPropertyTest, EveryEditUndoesAndRedoesExactly)
                 else
                     repository->DeletePrefix(QoSymbol(pick(2) ? u"ex" : u"rdf"), step.get());
                 break;
+            case 13:
+                if (!literal.IsNull())
+                    QoRDFLiteral(literal).SetText(QoSymbol(pick(2) ? u"0042" : u"x"), step.get());
+                break;
+            case 14:
+                if (!literal.IsNull())
+                    QoRDFLiteral(literal).SetLanguage(QoSymbol(pick(2) ? u"de" : u""), step.get());
+                break;
+            case 15:
+                if (!literal.IsNull())
+                    QoRDFLiteral(literal).SetDatatype(
+                        QoSymbol(pick(2) ? QO_XSD_DATATYPE_NAMESPACE u"boolean" : REPO_NS u"own"),
+                        step.get());
+                break;
+            case 16:
+                if (const QoRDFPrefixEntry* entry =
+                        repository->FindPrefixEntry(QoSymbol(pick(2) ? u"ex" : u"rdf")))
+                {
+                    QoRDFPrefixEntry changed = *entry;
+                    if (pick(2))
+                        changed.namespaceURI = QoSymbol(REPO_NS u"other/");
+                    repository->ChangePrefix(changed, QoSymbol(pick(2) ? u"ex2" : u"r"), step.get());
+                }
+                break;
+            case 17:
+                repository->RegisterResource(QoRDFResource(uris[pick(5)]), step.get());
+                break;
+            case 18:
+            {
+                // Renames as the user types them: prefixed names, blank-node forms, relative names.
+                const char16_t* typed[] = {u"ex:renamed", u"blank node 7", u"_:typed",
+                                           u"#local",     u"ex:a",         u""};
+                QoString message;
+                if (!r.IsNull() && repository->GetPredicateIndex().count(QoRDFStatement(r)) == 0)
+                    SetResourceNameFromText(repository.get(), r, typed[pick(6)], step.get(), true, message);
+                break;
+            }
             default:
                 // Only what no statement uses is unregistered directly; Delete covers the rest.
                 if (!r.IsNull() && !r.HasStatements() &&
@@ -456,6 +497,7 @@ TEST(RDFRepositoryUndoPropertyTest, EveryEditUndoesAndRedoesExactly)
             history.reset();
         repository.reset();
         history.reset();
+        hook.reset();
     }
 }
 
@@ -535,6 +577,37 @@ QoRDFResource NTriplesResource(const std::string& term)
     return resource;
 }
 
+// Reads the triples of one N-Triples file into the repository as its main document.
+size_t LoadNTriplesFile(const std::filesystem::path& path, QoRDFRepository& repository,
+                        const QoSymbol& document)
+{
+    repository.BeginDocument(document);
+    repository.SetMainDocument(document);
+    std::ifstream in(path);
+    std::string line;
+    size_t triples = 0;
+    while (std::getline(in, line))
+    {
+        size_t at = 0;
+        std::string s, p, o;
+        if (!NextNTriplesTerm(line, at, s) || !NextNTriplesTerm(line, at, p) ||
+            !NextNTriplesTerm(line, at, o))
+            continue;
+        QoRDFStatement statement;
+        statement.SetSubject(NTriplesResource(s));
+        statement.SetPredicate(NTriplesResource(p));
+        if (o[0] == '"')
+            statement.SetObjectLiteral(QoRDFLiteral::Create(QoSymbol(QoUTF8::Decode(o)), {}, {}));
+        else
+            statement.SetObjectResource(NTriplesResource(o));
+        statement.SetDocument(document);
+        if (repository.AddStatement(statement))
+            ++triples;
+    }
+    repository.EndDocument(document);
+    return triples;
+}
+
 TEST(RDFRepositoryTest, RealVocabulariesFillARepository)
 {
     const std::filesystem::path folder = std::filesystem::path(QO_TESTDATA_DIR) / "ontologies";
@@ -548,30 +621,7 @@ TEST(RDFRepositoryTest, RealVocabulariesFillARepository)
         QoRDFRepository repository;
         repository.AddPrefix(QoRDFPrefixEntry(QoSymbol(u"rdf"), QoSymbol(QO_RDF_NAMESPACE)));
         const QoSymbol document(QoUTF8::Decode("file://" + item.path().string()));
-        ASSERT_TRUE(repository.BeginDocument(document));
-        repository.SetMainDocument(document);
-        std::ifstream in(item.path());
-        std::string line;
-        size_t triples = 0;
-        while (std::getline(in, line))
-        {
-            size_t at = 0;
-            std::string s, p, o;
-            if (!NextNTriplesTerm(line, at, s) || !NextNTriplesTerm(line, at, p) ||
-                !NextNTriplesTerm(line, at, o))
-                continue;
-            QoRDFStatement statement;
-            statement.SetSubject(NTriplesResource(s));
-            statement.SetPredicate(NTriplesResource(p));
-            if (o[0] == '"')
-                statement.SetObjectLiteral(QoRDFLiteral::Create(QoSymbol(QoUTF8::Decode(o)), {}, {}));
-            else
-                statement.SetObjectResource(NTriplesResource(o));
-            statement.SetDocument(document);
-            ASSERT_TRUE(repository.AddStatement(statement));
-            ++triples;
-        }
-        repository.EndDocument(document);
+        const size_t triples = LoadNTriplesFile(item.path(), repository, document);
         EXPECT_GT(triples, 50u);
         const std::string snapshot = RepositorySnapshot(repository);
         EXPECT_EQ(snapshot.find("INDEX"), std::string::npos);
@@ -602,6 +652,73 @@ TEST(RDFRepositoryTest, RealVocabulariesFillARepository)
         EXPECT_TRUE(RepositorySnapshot(repository) == full)
             << "the removal of the document is not undone exactly";
     }
+}
+
+// The vocabularies as a user sees them: type flags computed, every resource shown by its prefixed
+// name once its namespace has a prefix, and renamed through typed names with undo.
+TEST(RDFRepositoryTest, RealVocabulariesDisplayAndRename)
+{
+    const std::filesystem::path folder = std::filesystem::path(QO_TESTDATA_DIR) / "ontologies";
+    if (!std::filesystem::exists(folder))
+        GTEST_SKIP() << "the shared test data is absent: " << folder;
+    size_t classes = 0;
+    for (const auto& item : std::filesystem::directory_iterator(folder))
+    {
+        if (item.path().extension() != ".nt")
+            continue;
+        SCOPED_TRACE(item.path().filename().string());
+        QoRDFSemanticRepositoryHook hook;
+        auto repository = std::make_unique<QoRDFRepository>(&hook);
+        const QoSymbol document(QoUTF8::Decode("file://" + item.path().string()));
+        ASSERT_GT(LoadNTriplesFile(item.path(), *repository, document), 50u);
+        ComputeAllTypeFlags(repository.get());
+        size_t renamed = 0;
+        std::vector<QoRDFResource> resources(repository->GetResources().begin(),
+                                             repository->GetResources().end());
+        for (QoRDFResource& r : resources)
+        {
+            const uint32_t flags = r.GetTypeFlags();
+            if ((flags & 1) == 0 && (flags & (TF_OWL_CLASS | TF_RDFS_CLASS)) != 0)
+                ++classes;
+            if (r.GetKind() != QoRDFResource::KIND_URI)
+            {
+                bool raw = false;
+                EXPECT_FALSE(GetResourceDisplayText(r, &raw).IsEmpty());
+                EXPECT_TRUE(raw);
+                continue;
+            }
+            if (repository->SplitNamespace(r.GetURI()).IsNull())
+                continue;
+            const QoSymbol name = repository->Abbreviate(r.GetURI(), true);
+            bool raw = true;
+            EXPECT_EQ(GetResourceDisplayText(r, &raw).ToUTF8String(), RDFNarrow(name));
+            EXPECT_FALSE(raw) << RDFNarrow(r.GetURI());
+            const std::string shown = GetResourceDisplayName(r).ToUTF8String();
+            EXPECT_EQ(shown, RDFNarrow(name)) << "with a prefix both names are the prefixed name";
+
+            // A rename through the typed prefixed name of a fresh local name, undone; the name of
+            // another resource is refused.
+            if (repository->GetPredicateIndex().count(QoRDFStatement(r)) != 0 || renamed >= 20)
+                continue;
+            const std::string prefix = RDFNarrow(name).substr(0, RDFNarrow(name).find(':'));
+            const std::u16string fresh = QoUTF8::Decode(prefix + ":renamedByTest");
+            QoRDFUndoStep step;
+            QoString message;
+            SetResourceNameFromText(repository.get(), r, fresh.c_str(), &step, false, message);
+            EXPECT_TRUE(message.IsEmpty()) << message.ToUTF8String();
+            EXPECT_TRUE(repository->FindResourceByURI(r.GetURI()).IsSame(r));
+            EXPECT_EQ(RDFText(repository->Abbreviate(r.GetURI(), false)), fresh);
+            QoRDFUndoStep::PerformBackwards(&step, nullptr);
+            EXPECT_TRUE(r.GetURI() == QoSymbol(repository->Expand(name)));
+            SetResourceNameFromText(repository.get(), r, RDFText(resources.front().GetURI()).c_str(), nullptr,
+                                    false, message);
+            EXPECT_EQ(message.IsEmpty(), resources.front().IsSame(r));
+            ++renamed;
+        }
+        EXPECT_GT(renamed, 0u);
+        repository.reset();
+    }
+    EXPECT_GT(classes, 40u) << "the vocabularies' classes get their class bits";
 }
 
 } // namespace

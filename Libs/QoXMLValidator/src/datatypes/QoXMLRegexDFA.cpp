@@ -12,6 +12,9 @@
 
 using QoRegexDFAKind = QoXMLRegexNodeKind;
 
+static_assert(QoXMLRegex_ANTLR_Lexer::maxLeaves == QoXMLRegexDFA::maxPositions,
+              "the lexer refuses what the automaton could not hold, and nothing more");
+
 bool QoXMLRegexDFA::Compile(const QoSymbol& pattern, const char16_t** errorPos)
 {
     patternText = pattern;

@@ -121,11 +121,23 @@ void QoXMLRegex_ANTLR_Lexer::FailBack(int64_t back, const char16_t* message)
     throw antlr::RecognitionException(message, GetFilename(), GetLine(), GetColumn());
 }
 
+int32_t QoXMLRegex_ANTLR_Lexer::NewLeaf(int32_t node)
+{
+    if (++leaves > maxLeaves)
+    {
+        SetColumn(1);
+        errorPosition = 0;
+        throw antlr::RecognitionException(u"pattern too large", GetFilename(), GetLine(), GetColumn());
+    }
+    return node;
+}
+
 void QoXMLRegex_ANTLR_Lexer::mREGEXP(bool createToken)
 {
     const size_t start = text.size();
     tree.Init();
     nesting = 0;
+    leaves = 0;
     errorPosition = -1;
     const int32_t expr = mRegExp(false);
     const int32_t end = tree.NewCharLeaf(QoRegexLexerKind::End, u'#');
@@ -294,7 +306,7 @@ int32_t QoXMLRegex_ANTLR_Lexer::mAtom(bool createToken)
         QoXMLRegexCharClass cls;
         mCharClass(false, cls);
         cls.RemoveChar(0);
-        n = tree.NewClassLeaf(QoRegexLexerKind::Class, cls);
+        n = NewLeaf(tree.NewClassLeaf(QoRegexLexerKind::Class, cls));
     }
     else if (qoRegexNormalChar.Member(c1))
     {
@@ -303,7 +315,7 @@ int32_t QoXMLRegex_ANTLR_Lexer::mAtom(bool createToken)
         char32_t c = t[0];
         if (t.size() == 2)
             c = 0x10000 + ((c - 0xD800) << 10) + (t[1] - 0xDC00);
-        n = tree.NewCharLeaf(QoRegexLexerKind::Char, c);
+        n = NewLeaf(tree.NewCharLeaf(QoRegexLexerKind::Char, c));
     }
     else
         NoViableAlt();

@@ -68,6 +68,10 @@ public:
     static constexpr int maxNesting = 256;
     // Counts are kept as signed 32-bit numbers; a larger one fails rather than wrap.
     static constexpr uint64_t maxCount = 0x7FFFFFFF;
+    // Characters and classes a pattern may hold: each takes a position of the automaton unless it
+    // is repeated zero times, so more than its position budget fails at once, at the first
+    // character, before the tree of a huge pattern is built.
+    static constexpr uint32_t maxLeaves = 200000;
 
     explicit QoXMLRegex_ANTLR_Lexer(antlr::CharInputStream& input);
 
@@ -120,6 +124,9 @@ private:
     [[noreturn]] void FailBack(int64_t back, const char16_t* message);
     int64_t ConsumedCount() const { return GetInputState()->position; }
 
+    int32_t NewLeaf(int32_t node);
+
     int nesting = 0;
+    uint32_t leaves = 0;
     int64_t errorPosition = -1;
 };

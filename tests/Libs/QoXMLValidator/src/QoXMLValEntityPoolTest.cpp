@@ -6,6 +6,8 @@
 
 #include "Libs/QoXMLValidator/src/QoXMLValEntityPool.h"
 #include "Libs/QoXMLValidator/src/QoXMLValStartup.h"
+#include "Libs/QoXMLValidator/src/QoXMLNamespaceConstraintHandler.h"
+#include "Libs/xmldata/src/QoXMLNamespace_QName.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorImpl.h"
 #include "Libs/xmldata/src/QoIODefaultEventHandler.h"
@@ -276,13 +278,16 @@ TEST(ValidatorStartup, ObjectsEndInReverseOrderAndStartAgain)
     EXPECT_TRUE(info->GetComponent().IsNull());
     EXPECT_EQ(info->GetComponentCategory(), 0);
     EXPECT_EQ(QoXMLValStartup::GetEntityPool(), QoXMLVal_EntityPool::Instance());
+    EXPECT_EQ(GetNamespaceConstraintHandler(), &TNamespaceConstraintExceptionHandler::Instance());
 
     shutdownOrder.clear();
     QoXMLValStartup::SetShutdownObserver(&NoteShutdown);
     QoXMLValStartup::Shutdown();
     QoXMLValStartup::Shutdown();
     QoXMLValStartup::SetShutdownObserver(nullptr);
-    EXPECT_EQ(shutdownOrder, (std::vector<std::string>{"entity pool", "default validator information"}));
+    EXPECT_EQ(shutdownOrder, (std::vector<std::string>{"namespace-constraint exception handler",
+                                                       "entity pool", "default validator information"}));
+    EXPECT_EQ(GetNamespaceConstraintHandler(), nullptr);
     EXPECT_FALSE(QoXMLValStartup::IsStarted());
     EXPECT_EQ(QoXMLVal_EntityPool::Instance(), nullptr);
     EXPECT_EQ(GetValidatorEntityPool(), nullptr);

@@ -191,6 +191,18 @@ TEST(Entity, GetEntityAcceptsExactlyTheEntityClass)
     impl->SetEntity(other);
     EXPECT_EQ(impl->GetEntity(), nullptr);
 
+    // Through the handle; a null handle or one of another class does nothing.
+    QoXMLVal_ValidationComponent(declaration).SetEntity(entity);
+    EXPECT_EQ(impl->GetEntity(), entity.GetImpl());
+    QoXMLVal_ValidationComponent().SetEntity(entity);
+    QoXMLVal_ValidationComponent(QoSymbol(u"text")).SetEntity(entity);
+    QoXMLDataNodeVector generated;
+    EXPECT_TRUE(QoXMLVal_ValidationComponent(declaration).GenerateDTD(generated, nullptr, 0));
+    EXPECT_EQ(generated.size(), 1u);
+    EXPECT_FALSE(QoXMLVal_ValidationComponent().GenerateDTD(generated, nullptr, 0));
+    EXPECT_FALSE(QoXMLVal_ValidationComponent(QoSymbol(u"text")).GenerateDTD(generated, nullptr, 0));
+    EXPECT_EQ(generated.size(), 1u);
+
     // The DOCTYPE of a component's entity, and the null handle on every missing link.
     impl->SetEntity(entity);
     QoSymbol doctype = Adopt<RecordingDeclaration>();

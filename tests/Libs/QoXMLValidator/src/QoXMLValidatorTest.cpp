@@ -411,3 +411,24 @@ TEST(ValidatorSymbolSpace, ResetStartsANewRootSpace)
     EXPECT_EQ(old->GetOwner(), nullptr);
     EXPECT_EQ(facade.GetRootSymbolSpace()->GetOwner(), &facade);
 }
+
+// Callers that hold only the interface reach the facade's own operations.
+TEST(ValidatorInterface, OperationsReachTheFacade)
+{
+    QoXMLValidator facade(nullptr, 52);
+    QoXMLValidatorInterface& face = facade;
+    EXPECT_EQ(face.GetVersion(), 1);
+    EXPECT_EQ(face.GetDependencies(), nullptr);
+    EXPECT_EQ(&face.GetRootSymbolSpace(), &facade.GetRootSymbolSpace());
+    EXPECT_EQ(&face.GetInfo(), &facade.GetInfo());
+
+    NodeHolder document = NewDocument();
+    face.RegisterDocument(document.get(), QoSymbol(u"file:///data/i.xml"));
+    EXPECT_EQ(facade.FindDocument(QoSymbol(u"file:///data/i.xml")), document.get());
+
+    facade.RecordException(MakeRecord(3, u"2.1"), false);
+    QoXMLValidatorErrorReport viaInterface;
+    face.GetErrorReport(viaInterface, nullptr);
+    EXPECT_EQ(std::u16string(viaInterface.message.c_str()), ReportText(facade));
+    EXPECT_EQ(viaInterface.kind, 3);
+}

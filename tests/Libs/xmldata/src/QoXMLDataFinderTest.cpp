@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Libs/QoXMLScanner/generated/QoXMLScannerProductionTable.h"
+#include "Libs/xmldata/src/QoInfoset_InformationItem.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
@@ -393,5 +394,40 @@ TEST(QoXMLDataFinder, FragmentsAreContainers)
     fragment->AppendChild(text);
     fragment->AppendNewElement(u"e", nullptr);
     EXPECT_EQ(Shown(Generate(fragment.get(), 1)), Shown(u"t<e/>"));
+}
+} // namespace
+
+namespace
+{
+// Nodes that validation put into the view are written in information-set mode, where they stand.
+TEST(QoXMLDataFinder, InformationSetModeWalksTheView)
+{
+    NodeHolder doc = ParseDocument(u"<r a=\"1\"><b/>t<c/></r>");
+    ASSERT_TRUE(doc);
+    QoXMLData* r = doc->GetFirstChildElement();
+    QoXMLData* text = r->GetNodeInDocumentOrder(true);
+    while (text != nullptr && text->GetKind() != QoXMLDataKind::Text)
+        text = text->GetNodeInDocumentOrder(true);
+    ASSERT_NE(text, nullptr);
+
+    QoXMLData* defaulted = QoXMLData::CreateNodeOfKind(QoXMLDataKind::Attribute, doc->GetStore());
+    defaulted->SetName(u"d");
+    defaulted->SetText(u"x");
+    QoInfoset_InformationItem attribute = QoInfoset_InformationItem::FromAttributeNode(defaulted);
+    QoInfoset_InformationItem::FromElementNode(r).AppendChildItem(attribute);
+    QoXMLData* expansion = QoXMLData::CreateNodeOfKind(QoXMLDataKind::Element, doc->GetStore());
+    expansion->SetName(u"e");
+    QoInfoset_InformationItem expanded = QoInfoset_InformationItem::FromElementNode(expansion);
+    QoInfoset_InformationItem::FromCharDataNode(text).AppendChildItem(expanded);
+
+    QoXMLDataTextOptions options;
+    options.flags |= QoXMLDataTextOptions::InfosetMode;
+    const std::u16string whole = Generate(doc.get(), options, 65536);
+    // The text that the expansion replaced made the content mixed: no line breaks inside.
+    EXPECT_EQ(Shown(whole), Shown(u"<r a=\"1\" d=\"x\"><b/><e/><c/></r>\r"));
+    EXPECT_EQ(Generate(doc.get(), options, 1), whole);
+    // As written, the tree has neither.
+    EXPECT_EQ(Shown(Generate(doc.get(), QoXMLDataTextOptions(), 65536)),
+              Shown(u"<r a=\"1\"><b/>t<c/></r>\r"));
 }
 } // namespace

@@ -34,6 +34,7 @@
 #include "io/resolver/QoIORecodingBufferImpl.h"
 #include "tests/Libs/xmldata/src/PeerTreeFlattening.h"
 #include "tests/Libs/xmldata/src/SourceRangeCheck.h"
+#include "tests/Libs/xmldata/src/SuiteDocuments.h"
 #include "tests/Libs/xmldata/src/WindowedTestBuffer.h"
 #include "tests/Libs/xmldata/src/XMLDataTestSupport.h"
 #include "tests/support/TestPaths.h"
@@ -127,21 +128,7 @@ void FlattenOurs(QoXMLData* node, std::vector<std::string>& out)
 
 // ---- the files ----
 
-std::vector<fs::path> Collect(const std::vector<fs::path>& roots, const std::set<std::string>& extensions)
-{
-    std::vector<fs::path> files;
-    for (const fs::path& root : roots)
-    {
-        std::error_code error;
-        if (!fs::is_directory(root, error))
-            continue;
-        for (const auto& entry : fs::recursive_directory_iterator(root, error))
-            if (entry.is_regular_file() && extensions.count(entry.path().extension().string()) != 0)
-                files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
+using suitedocs::Collect;
 
 const std::set<std::string> documentExtensions = {".xml", ".rdf", ".rdfs", ".owl"};
 

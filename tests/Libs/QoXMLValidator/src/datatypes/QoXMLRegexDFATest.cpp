@@ -285,6 +285,31 @@ TEST(QoXMLRegexDFACompileTest, BadPatternsFailAtTheirOffendingCharacter)
         {u"a\xFFFF"
          u"b",
          1},
+        // Every other cause of the compile's failure list, at its position.
+        {u"a}", 1},
+        {u"{a", 0},
+        {u"a|?b", 2},
+        {u"(+a)", 1},
+        {u"a+?", 2},
+        {u"a{2}{3}", 4},
+        {u"a{,3}", 2},
+        {u"a{3", 3},
+        {u"a{x}", 2},
+        {u"a{1,x}", 4},
+        {u"a{1x}", 3},
+        {u"[a", 2},
+        {u"[]", 1},
+        {u"[^]", 2},
+        {u"ab[a-c-x]", 6},
+        {u"\\p{L", 4},
+        {u"\\p", 2},
+        {u"\\p{Xy}", 3},
+        {u"\\p{Cs}", 4},
+        {u"\\P{IsFoo}", 5},
+        {u"\\p{Is}", 5},
+        {u"\\p{IsBasicLatin", 15},
+        {u"\t\\p{Lx}", 5},
+        {u"x\t\t\\q", 3},
         {u"(a{9999}){9999}", 0},
         {u"a{4294967295}", 12},
         {std::u16string(100000, u'('), QoXMLRegex_ANTLR_Lexer::maxNesting},
@@ -350,7 +375,16 @@ TEST(QoXMLRegexDFACompileTest, HostilePatternsCompileInBoundedTimeOrFail)
     while (alternation.size() < (1u << 20))
         alternation += u"|bc";
     QoXMLRegexDFA dfa;
-    EXPECT_FALSE(dfa.Compile(QoSymbol(alternation), nullptr)); // more positions than the budget
+    const char16_t* at = nullptr;
+    // More characters than the budget holds fail at the first, before their tree is built.
+    EXPECT_FALSE(dfa.Compile(QoSymbol(alternation), &at));
+    EXPECT_EQ(at, dfa.PatternText().c_str());
+    EXPECT_FALSE(dfa.Compile(QoSymbol(std::u16string(QoXMLRegex_ANTLR_Lexer::maxLeaves + 1, u'a')), &at));
+    EXPECT_EQ(at, dfa.PatternText().c_str());
+    ASSERT_TRUE(
+        dfa.Compile(QoSymbol(u"x" + std::u16string(QoXMLRegex_ANTLR_Lexer::maxLeaves - 2, u'a')), &at));
+    EXPECT_TRUE(
+        dfa.Match((u"x" + std::u16string(QoXMLRegex_ANTLR_Lexer::maxLeaves - 2, u'a')).c_str(), nullptr));
     std::u16string smaller = u"a";
     for (int i = 0; i < 50000; ++i)
         smaller += u"|b" + std::u16string(1, char16_t(u'c' + i % 20));

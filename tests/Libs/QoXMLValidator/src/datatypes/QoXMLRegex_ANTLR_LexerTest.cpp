@@ -199,10 +199,13 @@ TEST(QoXMLRegex_ANTLR_LexerTest, HostileNestingFailsInsteadOfExhaustingTheStack)
     deepButFine.append(QoXMLRegex_ANTLR_Lexer::maxNesting, u')');
     EXPECT_TRUE(RegexLexerScan(deepButFine, false).complete);
 
-    // A long alternation is a loop, not a recursion.
+    // A long alternation is a loop, not a recursion; one character beyond the budget fails at once.
     std::u16string wide = u"a";
-    for (int i = 0; i < 200000; ++i)
+    for (uint32_t i = 1; i < QoXMLRegex_ANTLR_Lexer::maxLeaves; ++i)
         wide += u"|b";
     EXPECT_TRUE(RegexLexerScan(wide, false).complete);
+    scan = RegexLexerScan(wide + u"|b", false);
+    EXPECT_FALSE(scan.complete);
+    EXPECT_EQ(scan.at, 0);
 }
 } // namespace

@@ -1,7 +1,7 @@
 // The NIST atomic set of the W3C schema suite: every built-in type restricted by each facet, with
 // instances that must be valid (SV-IV) or invalid (SV-II). Schemas and instances are read with the
-// project's parser and the facets applied through the datatypes' operations. Pattern facets wait
-// for the pattern engine; they are counted, not judged.
+// project's parser and the facets applied through the datatypes' operations, pattern facets through
+// the pattern engine.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "Libs/QoXMLValidator/src/datatypes/QoXSDatatypeQName.h"
 #include "tests/Libs/QoXMLValidator/src/datatypes/QoXSDatatypeTestSupport.h"
 #include "tests/Libs/QoXMLValidator/src/datatypes/QoXSSuiteDocument.h"
+#include "tests/Libs/QoXMLValidator/src/datatypes/QoXSSuitePeers.h"
 #include "tests/support/TestPaths.h"
 
 namespace fs = std::filesystem;
@@ -90,11 +91,7 @@ void RunFamily(const std::vector<std::string>& types)
                 const fs::path instanceFile = folder / (instancePrefix + std::to_string(k) + ".xml");
                 if (!fs::exists(instanceFile))
                     break;
-                if (pattern)
-                {
-                    ++tally.patternCases;
-                    continue;
-                }
+                tally.patternCases += pattern ? 1 : 0;
                 if (qnameLength)
                 {
                     ++tally.componentCases;
@@ -112,12 +109,13 @@ void RunFamily(const std::vector<std::string>& types)
                                                   Narrow(ElementText(root).c_str()) + "'");
             }
         }
-        std::cout << "[ NIST     ] " << type << ": " << tally.agreed << " agree, " << tally.patternCases
-                  << " pattern cases wait for the pattern engine, " << tally.componentCases
-                  << " wait for the schema components, " << tally.disagreements.size() << " differ\n";
+        std::cout << "[ NIST     ] " << type << ": " << tally.agreed << " agree (" << tally.patternCases
+                  << " with pattern facets), " << tally.componentCases << " wait for the schema components, "
+                  << tally.disagreements.size() << " differ\n";
         for (const std::string& d : tally.disagreements)
             ADD_FAILURE() << type << ": " << d;
     }
+    CompiledPatterns().clear();
 }
 
 TEST(QoXSDatatypeNISTSuiteTest, StringsAndNames)
@@ -136,5 +134,86 @@ TEST(QoXSDatatypeNISTSuiteTest, Numbers)
 TEST(QoXSDatatypeNISTSuiteTest, DatesTimesAndDurations)
 {
     RunFamily({"duration", "dateTime", "time", "date", "gYearMonth", "gYear", "gMonthDay", "gDay", "gMonth"});
+}
+
+// The cases with pattern facets beside libxml2's schema validation and python3-xmlschema: the
+// verdicts of each are counted against the suite's, and every case where a peer's is not ours is
+// printed (the families above hold ours to the suite).
+TEST(QoXSDatatypeNISTPatternPeerTest, PatternFacetsBesideThePeers)
+{
+    if (!fs::exists(AtomicFolder()))
+        GTEST_SKIP() << "the NIST suite is not at " << AtomicFolder();
+    struct Case
+    {
+        fs::path xsd, xml;
+        bool expectValid, ours;
+        int libxml2;
+    };
+    std::vector<Case> cases;
+    {
+        QoXSSuitePeers::QuietLibxml2 quiet;
+        for (const auto& folder : fs::directory_iterator(AtomicFolder()))
+        {
+            const fs::path files = folder.path() / "Schema+Instance";
+            if (!fs::exists(files))
+                continue;
+            for (const auto& entry : fs::directory_iterator(files))
+            {
+                const fs::path xsd = entry.path();
+                if (xsd.extension() != ".xsd")
+                    continue;
+                Document schema = Load(xsd);
+                Restriction r;
+                if (schema == nullptr || !ReadRestriction(Root(schema), r) ||
+                    std::none_of(r.facets.begin(), r.facets.end(),
+                                 [](const Facet& f) { return f.name == u"pattern"; }))
+                    continue;
+                const std::string stem = xsd.stem().string();
+                const std::string prefix = "NISTXML" + stem.substr(std::string("NISTSchema").size()) + "-";
+                for (int k = 1;; ++k)
+                {
+                    const fs::path xml = files / (prefix + std::to_string(k) + ".xml");
+                    if (!fs::exists(xml))
+                        break;
+                    Document instance = Load(xml);
+                    ASSERT_NE(instance, nullptr) << xml;
+                    QoXMLData* root = Root(instance);
+                    cases.push_back({xsd, xml, stem.find("-SV-IV-") != std::string::npos,
+                                     IsValidInstance(r, ElementText(root), root),
+                                     QoXSSuitePeers::Libxml2Validates(xsd, xml)});
+                }
+            }
+        }
+    }
+    CompiledPatterns().clear();
+    std::vector<std::pair<fs::path, fs::path>> pairs;
+    for (const Case& c : cases)
+        pairs.emplace_back(c.xsd, c.xml);
+    std::vector<std::string> python;
+    try
+    {
+        python = QoXSSuitePeers::XmlschemaVerdicts(pairs);
+    }
+    catch (const std::exception& e)
+    {
+        std::cout << "  python3-xmlschema is not at hand: " << e.what() << "\n";
+    }
+    int ours = 0, libxml2 = 0, xmlschema = 0;
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const Case& c = cases[i];
+        const std::string py = i < python.size() ? python[i] : "-";
+        ours += c.ours == c.expectValid ? 1 : 0;
+        libxml2 += (c.libxml2 == 1) == c.expectValid ? 1 : 0;
+        xmlschema += (py == "1") == c.expectValid ? 1 : 0;
+        if ((c.libxml2 == 1) != c.ours || (!python.empty() && (py == "1") != c.ours))
+            std::cout << "  " << c.xml.filename().string() << ": suite " << c.expectValid << ", ours "
+                      << c.ours << ", libxml2 " << c.libxml2 << ", python3-xmlschema " << py << "\n";
+    }
+    std::cout << "[ NIST     ] " << cases.size()
+              << " cases with pattern facets; the suite's answer given by ours " << ours << ", libxml2 "
+              << libxml2 << ", python3-xmlschema "
+              << (python.empty() ? std::string("-") : std::to_string(xmlschema)) << "\n";
+    EXPECT_GT(cases.size(), 1000u);
 }
 } // namespace

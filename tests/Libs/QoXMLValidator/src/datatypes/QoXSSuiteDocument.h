@@ -3,7 +3,7 @@
 // Reading the schema test suites with the project's own parser: a document's tree, element
 // children, local names, attribute values and the namespace declarations in scope. The facets are
 // applied as the schema components will: white space first, then the value, then each facet
-// through the datatype's own operations.
+// through the datatype's own operations, pattern facets through the pattern engine.
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,7 +17,9 @@
 #include "Libs/QoXMLValidator/src/datatypes/QoXSDatatypeDecimal.h"
 #include "Libs/QoXMLValidator/src/datatypes/QoXSDatatypeInteger.h"
 #include "Libs/QoXMLValidator/src/datatypes/QoXSDatatypeQName.h"
+#include "Libs/QoXMLValidator/src/datatypes/QoXSDatatype_regexpImpl.h"
 #include "tests/Libs/QoXMLValidator/src/datatypes/QoXSDatatypeTestSupport.h"
+#include "Libs/qocore/QoStringRef.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataInitializer.h"
 #include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"
@@ -63,15 +65,34 @@ inline std::u16string LocalName(const QoXMLData* node)
     return colon == std::u16string::npos ? name : name.substr(colon + 1);
 }
 
-// The attribute's expanded value; absent gives false.
+// The tree keeps texts as written; a value has its character and entity references replaced.
+inline std::u16string ExpandReferences(const char16_t* written)
+{
+    QoStringRef text(written ? written : u"");
+    text.UnescapeEntities(true, true);
+    return std::u16string(text.c_str(), size_t(text.GetLength()));
+}
+
+// An attribute's value as XML gives it: line breaks and tabs written as such become spaces, then
+// the references are replaced (so that "&#x9;" stays a tab).
+inline std::u16string AttributeValue(QoXMLData* attribute)
+{
+    const char16_t* v = attribute->GetValue();
+    std::u16string written;
+    for (const char16_t* p = v ? v : u""; *p != 0; ++p)
+        if (!(p[0] == u'\r' && p[1] == u'\n'))
+            written += (*p == u'\t' || *p == u'\n' || *p == u'\r') ? u' ' : *p;
+    return ExpandReferences(written.c_str());
+}
+
+// The attribute's value; absent gives false.
 inline bool Attribute(const QoXMLData* node, const std::u16string& name, std::u16string& value)
 {
     for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos) && pos->node->IsAttribute();
          pos = pos->next)
         if (name == pos->node->GetName())
         {
-            const char16_t* v = pos->node->GetValue();
-            value = v ? v : u"";
+            value = AttributeValue(pos->node);
             return true;
         }
     return false;
@@ -95,8 +116,7 @@ inline bool LookupNamespace(const QoXMLData* node, const std::u16string& prefix,
 
 inline std::u16string ElementText(QoXMLData* element)
 {
-    const char16_t* v = element->GetValue();
-    return v ? v : u"";
+    return ExpandReferences(element->GetValue());
 }
 
 // The whiteSpace facet: 0 preserve, 1 replace, 2 collapse.
@@ -201,7 +221,36 @@ inline int FractionDigits(const QoXSDatatype& v)
     return d ? d->GetFractionDigits() : 0; // the fixed-width integers have no fraction
 }
 
-// Whether the instance text is valid for the restriction; pattern facets are left to the caller.
+// Pattern facets compiled once by their text; a suite test clears it when it ends, so that the
+// automata and their states do not outlive it.
+inline std::map<std::u16string, QoSymbol>& CompiledPatterns()
+{
+    static std::map<std::u16string, QoSymbol> compiled;
+    return compiled;
+}
+
+// The patterns of one restriction step: the text after white space must match one of them. A
+// pattern that does not compile matches nothing.
+inline bool MatchesPatterns(const Restriction& r, const std::u16string& text)
+{
+    std::map<std::u16string, QoSymbol>& compiled = CompiledPatterns();
+    bool any = false;
+    for (const Facet& f : r.facets)
+        if (f.name == u"pattern")
+        {
+            any = true;
+            auto [it, added] = compiled.try_emplace(f.value);
+            if (added)
+                (void)CompileRegexpSymbol(it->second, QoSymbol(f.value.c_str(), f.value.size()), nullptr,
+                                          false);
+            QoXMLRegexDFA* dfa = GetCompiledRegexp(it->second);
+            if (dfa != nullptr && dfa->Match(text.c_str(), nullptr))
+                return true;
+        }
+    return !any;
+}
+
+// Whether the instance text is valid for the restriction, pattern facets included.
 inline bool IsValidInstance(const Restriction& r, const std::u16string& rawText,
                             const QoXMLData* instanceScope)
 {
@@ -214,7 +263,7 @@ inline bool IsValidInstance(const Restriction& r, const std::u16string& rawText,
     const std::u16string text = ApplyWhiteSpace(rawText, whiteSpace);
     bool resolved = true;
     auto value = MakeResolved(r.base, text, instanceScope, resolved);
-    if (!value->IsValid() || !resolved)
+    if (!value->IsValid() || !resolved || !MatchesPatterns(r, text))
         return false;
     bool anyEnumeration = false, enumerationMatched = false;
     for (const Facet& f : r.facets)

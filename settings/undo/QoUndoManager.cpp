@@ -1,4 +1,4 @@
-#include "settings/QoUndoManager.h"
+#include "settings/undo/QoUndoManager.h"
 
 #include <algorithm>
 
