@@ -33,6 +33,12 @@ public:
     bool AddIDReference(const char16_t* id, const QoInfoset_InformationItem& item, bool byPosition);
     const Entry* Find(const char16_t* id) const;
     size_t GetCount() const noexcept { return entries.size(); }
+    // Every entry, in the order of the ID texts.
+    template <class Visit> void ForEachEntry(Visit visit) const
+    {
+        for (const auto& item : entries)
+            visit(item.second);
+    }
 
 private:
     // The entry of the id, made undefined when new; null for an item without node or an empty id.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "Libs/QoXMLValidator/src/QoXMLNamespaceConstraintHandler.h"
+#include "Libs/QoXMLValidator/src/QoXMLVal_XMLValidator.h"
 #include "Libs/QoXMLValidator/src/QoXMLValEntityPool.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorInfo.h"
 
@@ -37,6 +38,8 @@ void Start()
     defaultInfo = new QoXMLValidatorInfoDefaultImpl();
     entityPool = new QoXMLVal_EntityPool();
     TNamespaceConstraintExceptionHandler::Install();
+    // The XML 1.0 validator; the XML Schema validator comes with its own start-up line.
+    entityPool->SetValidatorFactory(MakeXMLValidator);
     if (!exitRegistered)
     {
         exitRegistered = true;

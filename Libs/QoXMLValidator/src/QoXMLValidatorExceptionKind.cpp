@@ -1,5 +1,7 @@
 #include "Libs/QoXMLValidator/src/QoXMLValidatorExceptionKind.h"
 
+#include <cstddef>
+
 namespace
 {
 struct KindNameEntry

@@ -160,6 +160,8 @@ TEST_F(EntityPoolTest, AddedDocumentsKeepTheFirstRecordOfALocation)
 
 TEST_F(EntityPoolTest, WithoutValidatorClassesEveryKindAnswersNull)
 {
+    // Start-up installs the XML 1.0 validator: a pool without a factory has no class at all.
+    pool->SetValidatorFactory(nullptr);
     QoXMLValidator facade(nullptr, 52);
     EXPECT_EQ(pool->CreateValidator(1, QoSymbol(u"1.0"), &facade, QoSymbol(), nullptr), nullptr);
     EXPECT_EQ(pool->CreateValidator(16, QoSymbol(u"1.0"), &facade, QoSymbol(), nullptr), nullptr);

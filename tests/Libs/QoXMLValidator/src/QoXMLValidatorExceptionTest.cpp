@@ -10,6 +10,7 @@
 #include "Libs/QoXMLValidator/src/QoXMLValidatorImpl.h"
 #include "Libs/qocore/QoSymbolListImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataAttr.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"

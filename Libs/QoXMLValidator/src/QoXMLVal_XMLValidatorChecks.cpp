@@ -1,0 +1,314 @@
+// The checks of the XML 1.0 validator on names, characters, namespace declarations and attribute
+// values.
+
+#include <cctype>
+
+#include "Libs/QoXMLValidator/src/QoXMLVal_EntityResolver.h"
+#include "Libs/QoXMLValidator/src/QoXMLVal_XMLValidator.h"
+#include "Libs/QoXMLValidator/src/QoXMLValidator.h"
+#include "Libs/QoXMLValidator/src/QoXMLValidatorException.h"
+#include "Libs/QoXMLValidator/src/QoXMLValidatorWarning.h"
+#include "Libs/qocore/QoString.h"
+#include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataAttr.h"
+
+namespace qovalchecks_detail
+{
+constexpr const char16_t* SourceUnit = u"Libs\\QoXMLValidator\\src\\xml1.0\\QoXMLVal_XMLValidator_1_0";
+constexpr std::u16string_view XMLNamespace = u"http://www.w3.org/XML/1998/namespace";
+constexpr std::u16string_view XMLNSNamespace = u"http://www.w3.org/2000/xmlns/";
+
+[[noreturn]] void Raise(QoXMLValidatorImpl* validator, int32_t kind, int32_t line, const char16_t* clause,
+                        const QoSymbol& value, QoXMLData* node, uint64_t number = 0,
+                        const QoSymbol& detail = QoSymbol())
+{
+    RaiseValidationError(kind, SourceUnit, line, clause,
+                         QoXMLValidatorExceptionValue::MakeWithNumber(number, value, detail), validator,
+                         node != nullptr ? node : GetUnknownNodeMarker());
+}
+
+std::u16string_view ViewOf(const char16_t* text)
+{
+    return text != nullptr ? std::u16string_view(text) : std::u16string_view();
+}
+
+bool NameIsChecked(int32_t kind)
+{
+    switch (kind)
+    {
+    case QoXMLDataKind::Element:
+    case QoXMLDataKind::Attribute:
+    case QoXMLDataKind::PI:
+    case QoXMLDataKind::DefElement:
+    case QoXMLDataKind::DefAttlist:
+    case QoXMLDataKind::DefEntity:
+    case QoXMLDataKind::DefNotation:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TextIsChecked(const QoXMLData* node)
+{
+    switch (node->GetKind())
+    {
+    case QoXMLDataKind::Element:
+    case QoXMLDataKind::Attribute:
+    case QoXMLDataKind::XMLDecl:
+    case QoXMLDataKind::Text:
+    case QoXMLDataKind::CData:
+    case QoXMLDataKind::Comment:
+    case QoXMLDataKind::Doctype:
+    case QoXMLDataKind::ExternalID:
+        return true;
+    case QoXMLDataKind::DTDFragment:
+    case QoXMLDataKind::XMLFragment:
+        return !node->HasChildren();
+    default:
+        return false;
+    }
+}
+
+// The first character that is no XML character, or -1. Surrogate pairs stand for one character; a
+// lone surrogate is none.
+long long FindIllegalCharacter(const QoXMLCharsAndTokens* table, std::u16string_view text, uint32_t& code)
+{
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        uint32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF)
+        {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        }
+        if (!table->IsXMLChar(c))
+        {
+            code = c;
+            return static_cast<long long>(i);
+        }
+    }
+    return -1;
+}
+} // namespace qovalchecks_detail
+
+namespace qvc = qovalchecks_detail;
+
+void QoXMLVal_XMLValidator_1_0::CheckCharacters(QoXMLData* node)
+{
+    if (node == nullptr)
+        return;
+    const QoXMLCharsAndTokens* table = GetCharsAndTokens();
+    uint32_t code = 0;
+    if (qvc::NameIsChecked(node->GetKind()) &&
+        qvc::FindIllegalCharacter(table, qvc::ViewOf(node->GetName()), code) >= 0)
+        qvc::Raise(this, k_XMLWFC_LegalCharacter, __LINE__, nullptr, QoSymbol(), node, code);
+    if (qvc::TextIsChecked(node) && qvc::FindIllegalCharacter(table, qvc::ViewOf(node->GetText()), code) >= 0)
+        qvc::Raise(this, k_XMLWFC_LegalCharacter, __LINE__, nullptr, QoSymbol(), node, code);
+    for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
+        CheckCharacters(pos->node);
+}
+
+void QoXMLVal_XMLValidator_1_0::Validate_PI(QoXMLData* node)
+{
+    const char16_t* target = node->GetName();
+    CheckName(target, -1);
+    const std::u16string_view name = qvc::ViewOf(target);
+    if ((flags & FlagNamespaces) != 0 && name.find(u':') != std::u16string_view::npos)
+        qvc::Raise(this, k_XMLNC_NoColonInName, __LINE__, u"PI", QoSymbol(target), node);
+    if (IsKnownPITarget(target))
+        return;
+    std::u16string upper(name);
+    for (char16_t& c : upper)
+        if (c >= u'a' && c <= u'z')
+            c = static_cast<char16_t>(c - u'a' + u'A');
+    if (upper.find(u"XML") == std::u16string::npos)
+        return;
+    QoSymbol warning;
+    MakeValidatorWarning(warning, QoSymbol(u"QoXMLVal_XMLValidator_1_0::Validate_PI"),
+                         QoSymbol(u"violation of XML-Production"),
+                         QoSymbol(u"[17] PITarget ::= Name - ( ('X' | 'x' ) ( 'M' | 'm' ) ( 'L' | 'l' ) )"),
+                         QoSymbol(upper), owner != nullptr ? owner->GetCurrentBaseLocation() : QoSymbol(),
+                         QoSymbol(), node);
+    AddWarning(warning);
+}
+
+void QoXMLVal_XMLValidator_1_0::Validate_attribute(QoXMLDataAttr* attribute, QoSymbol& seen)
+{
+    SetCurrentNode(attribute);
+    const char16_t* name = attribute->GetName();
+    CheckName(name, -1);
+    if ((flags & FlagNamespaces) != 0)
+        CheckNamespaceAttribute(attribute);
+    if (seen.IsNull())
+        seen = QoSymbol::MakeSet(QoSymbol(u"attributes"));
+    if (seen.SetInsert(QoSymbol(name), false).IsNull())
+        qvc::Raise(this, k_XMLWFC_UniqueAttSpec, __LINE__, nullptr, QoSymbol(name), attribute);
+    // Expanded only for the errors of its references; the value itself is not kept.
+    QoXMLValTextPieces pieces;
+    resolver->ExpandFully(ModeAttributeValue, attribute->GetText(), -1, true, pieces);
+}
+
+void QoXMLVal_XMLValidator_1_0::CheckIdRefs(QoXMLData* /*document*/)
+{
+    const QoXMLValIDTable::Entry* missing = nullptr;
+    idTable.ForEachEntry(
+        [&](const QoXMLValIDTable::Entry& entry)
+        {
+            if (missing == nullptr && !entry.IsDefined())
+                missing = &entry;
+        });
+    if (missing != nullptr)
+    {
+        QoXMLData* node = missing->references.empty() ? nullptr : missing->references.front().GetNode();
+        qvc::Raise(this, k_XMLVC_IDREF, __LINE__, u"undeclared_id", QoSymbol(missing->id), node);
+    }
+}
+
+void QoXMLVal_XMLValidator_1_0::CheckNamespaceAttribute(QoXMLDataAttr* attribute)
+{
+    QoString prefixText;
+    attribute->GetPrefix(prefixText);
+    const std::u16string p(prefixText.View());
+    const std::u16string l(qvc::ViewOf(attribute->GetLocalName()));
+    const std::u16string v(qvc::ViewOf(attribute->GetText()));
+    if (p != u"xmlns" && l != u"xmlns")
+    {
+        if (!p.empty() && QoXMLData::FindNamespaceDeclaration(attribute->GetParent(), p.c_str()) == nullptr)
+            qvc::Raise(this, k_XMLNC_PrefixDeclared, __LINE__, u"attribute", QoSymbol(p), attribute);
+        return;
+    }
+    if (p == l)
+        qvc::Raise(this, k_XMLNC_LeadingXML, __LINE__, u"xmlns_declared", QoSymbol(p), attribute);
+    if (l == u"xml")
+    {
+        if (v != qvc::XMLNamespace)
+            qvc::Raise(this, k_XMLNC_LeadingXML, __LINE__, u"xml_wrong_namespace", QoSymbol(v), attribute);
+    }
+    else
+    {
+        if (v == qvc::XMLNamespace && p != u"xml")
+            qvc::Raise(this, k_XMLNC_LeadingXML, __LINE__, u"xml_wrong_prefix", QoSymbol(l), attribute);
+        if (v == qvc::XMLNSNamespace && l != u"xmlns")
+            qvc::Raise(this, k_XMLNC_LeadingXML, __LINE__, u"xmlns_wrong_prefix", QoSymbol(l), attribute);
+    }
+    if (v.empty() && l != u"xmlns" && GetVersion().EqualsText(u"1.0"))
+        qvc::Raise(this, k_XMLNC_NoEmptyURI, __LINE__, nullptr, QoSymbol(l), attribute);
+}
+
+bool QoXMLVal_XMLValidator_1_0::ExpandAttributeValue(QoXMLValTextPieces& pieces, const char16_t* value,
+                                                     int32_t mode, int32_t type)
+{
+    bool lastWasSpace = false;
+    const std::u16string_view text = qvc::ViewOf(value);
+    if (text.empty())
+        return false;
+    const QoXMLCharsAndTokens* table = GetCharsAndTokens();
+    bool hasSpace = false;
+    for (char16_t c : text)
+        hasSpace = hasSpace || table->IsWhitespace(c);
+    if (text.find(u'&') == std::u16string_view::npos && !hasSpace)
+    {
+        pieces.emplace_back(text);
+        return false;
+    }
+
+    QoXMLTokenList list(table, text.data(), static_cast<int64_t>(text.size()), 0, 52);
+    std::u16string delimiters(GetReferenceDelimiters());
+    delimiters += table->GetWhitespaceChars();
+    StoreShortName(&list, delimiters.c_str());
+    std::u16string result;
+    for (QoXMLTokenIterator it(&list, false); it != list.end; it.Next())
+    {
+        if (it.tokenLength == 0)
+            continue;
+        const std::u16string token(it.position, static_cast<size_t>(it.tokenLength));
+        const auto tokenLength = static_cast<int64_t>(token.size());
+        // "&#" ... ";" goes to the resolver, which judges its digits.
+        if (token.size() >= 4 && token[0] == u'&' && token[1] == u'#' && token.back() == u';')
+        {
+            resolver->ResolveCharRef(result, token, mode, true);
+            const bool pair = result.size() == 2 && result[0] >= 0xD800 && result[0] <= 0xDBFF &&
+                              result[1] >= 0xDC00 && result[1] <= 0xDFFF;
+            if (result.size() == 1 && result != token)
+            {
+                const char16_t c = result[0];
+                if ((c == u'\t' || c == u'\n' || c == u'\r') &&
+                    (type == TypeNMTOKENS || type == TypeENTITIES))
+                    qvc::Raise(this, k_XMLWFC_XMLProduction, __LINE__, u"single_space_only", QoSymbol(result),
+                               GetUnknownNodeMarker());
+                // Outside CDATA a run of spaces is one space, also when references wrote them.
+                if (c == u' ' && lastWasSpace && type != TypeCDATA)
+                    continue;
+                pieces.push_back(result);
+                lastWasSpace = c == u' ';
+            }
+            else if (pair)
+            {
+                // A character above U+FFFF stays as its surrogate pair.
+                pieces.push_back(result);
+                lastWasSpace = false;
+            }
+            else
+            {
+                lastWasSpace = false;
+            }
+        }
+        else if (QoXMLCharsAndTokens_IsEntityReference(table, token.c_str(), tokenLength))
+        {
+            resolver->ResolveGeneralEntityRef(result, token, mode, true);
+            if (result == token)
+            {
+                pieces.push_back(token);
+                continue;
+            }
+            ExpansionLevel level(*this, token);
+            NoteProducedUnits(result.size(), token);
+            const std::u16string replacement = std::move(result);
+            lastWasSpace = ExpandAttributeValue(pieces, replacement.c_str(), mode, type);
+        }
+        else if (token[0] == u'&')
+        {
+            qvc::Raise(this, k_XMLWFC_XMLProduction, __LINE__, u"AttValue_OpenRef", QoSymbol(token),
+                       GetUnknownNodeMarker(), 0, QoSymbol(std::u16string(text)));
+        }
+        else if (table->IsWhitespace(token[0]))
+        {
+            if (type == TypeCDATA)
+                pieces.emplace_back(token.size(), u' ');
+            else if (!lastWasSpace)
+                pieces.emplace_back(u" ");
+            lastWasSpace = true;
+        }
+        else
+        {
+            pieces.push_back(token);
+            lastWasSpace = false;
+        }
+    }
+    return lastWasSpace;
+}
+
+QoSymbol& QoXMLVal_XMLValidator_1_0::NormalizeAttributeValue(QoSymbol& out, const char16_t* value,
+                                                             int32_t mode, int32_t type)
+{
+    if (expansionDepth == 0 && value != nullptr)
+        NoteWrittenUnits(std::u16string_view(value).size());
+    QoXMLValTextPieces pieces;
+    ExpandAttributeValue(pieces, value, mode, type);
+    JoinPieces(out, pieces);
+    if (type == TypeCDATA || out.IsNull())
+        return out;
+    std::u16string_view text(out.c_str());
+    const size_t first = text.find_first_not_of(u' ');
+    if (first == std::u16string_view::npos)
+    {
+        out = QoSymbol();
+        return out;
+    }
+    const size_t last = text.find_last_not_of(u' ');
+    if (first != 0 || last + 1 != text.size())
+        out = QoSymbol(std::u16string(text.substr(first, last - first + 1)));
+    return out;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+// What the tests of DTD processing share: the outcome of a call that may raise a record, and
+// documents parsed from text.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+
+#include "Libs/QoXMLValidator/src/QoXMLValidatorException.h"
+#include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
+#include "Libs/xmldata/src/QoXMLScannerDriver.h"
+#include "tests/support/NodeHolder.h"
+
+// What a call gave: its text, or the kind, clause, value and number of the record it raised.
+struct QoDTDOutcome
+{
+    std::u16string text;
+    int32_t kind = 0;
+    std::u16string clause;
+    std::u16string value;
+    uint64_t number = 0;
+};
+
+// The call returns a text or nothing.
+template <class Call> QoDTDOutcome QoDTDRun(Call call)
+{
+    QoDTDOutcome outcome;
+    try
+    {
+        if constexpr (std::is_void_v<decltype(call())>)
+            call();
+        else
+            outcome.text = call();
+    }
+    catch (const QoXMLValidatorException& record)
+    {
+        outcome.kind = record.kind;
+        outcome.clause = record.clause != nullptr ? record.clause : u"";
+        outcome.value = record.value.c_str() != nullptr ? record.value.c_str() : u"";
+        outcome.number = record.number;
+    }
+    return outcome;
+}
+
+inline NodeHolder QoDTDParseDocument(const std::u16string& text)
+{
+    NodeHolder doc(QoXMLDataInitializer::Instance().CreateXMLDocStruct());
+    QoXMLScannerDriver driver(false);
+    EXPECT_TRUE(driver.ParseBufferIntoXMLData(
+        doc.get(), QoTextFrameBuffer(new QoFrameBufferMemoryImpl<char16_t>(text.data(), text.size(), true)),
+        QoXMLScannerDriver::ProductionDocument, false, false, false))
+        << "production " << driver.GetLastError().production << " at " << driver.GetLastError().position;
+    return doc;
+}

@@ -1,0 +1,144 @@
+// The W3C XML conformance suite through the facade with DTD processing, validity off: valid and
+// invalid documents must be accepted, not-well-formed ones rejected. The cases that go the other way
+// are listed with the record that decided them.
+
+#include <gtest/gtest.h>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Libs/QoXMLValidator/src/QoXMLValidator.h"
+#include "Libs/QoXMLValidator/src/QoXMLValidatorExceptionKind.h"
+#include "Libs/xmldata/src/QoIODefaultEventHandler.h"
+#include "Libs/xmldata/src/QoXMLDataStore.h"
+#include "io/store/QoXMLFileStorage.h"
+#include "tests/support/TestPaths.h"
+#include "tests/support/XmlconfCollections.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+struct DTDSuiteCase
+{
+    fs::path file;
+    std::string type;
+};
+
+std::string DTDSuiteAttribute(xmlNode* node, const char* name)
+{
+    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+    std::string text = value != nullptr ? reinterpret_cast<const char*>(value) : "";
+    xmlFree(value);
+    return text;
+}
+
+void DTDSuiteCollect(xmlNode* node, const fs::path& base, std::vector<DTDSuiteCase>& cases)
+{
+    for (; node != nullptr; node = node->next)
+    {
+        if (node->type != XML_ELEMENT_NODE)
+            continue;
+        if (std::string(reinterpret_cast<const char*>(node->name)) == "TEST")
+        {
+            const std::string type = DTDSuiteAttribute(node, "TYPE");
+            const std::string recommendation = DTDSuiteAttribute(node, "RECOMMENDATION");
+            const std::string edition = DTDSuiteAttribute(node, "EDITION");
+            // XML 1.0 as the fifth edition reads it; namespaces are not asked for.
+            const bool other = recommendation.find("1.1") != std::string::npos ||
+                               recommendation.find("NS") != std::string::npos ||
+                               (!edition.empty() && edition.find('5') == std::string::npos);
+            if (!other && (type == "valid" || type == "invalid" || type == "not-wf"))
+                cases.push_back({base / DTDSuiteAttribute(node, "URI"), type});
+        }
+        DTDSuiteCollect(node->children, base, cases);
+    }
+}
+
+void DTDSuiteRun(const char* folder)
+{
+    const fs::path root = fs::path(QO_TESTDATA_DIR) / "xmlconf";
+    if (!fs::exists(root / "xmlconf.xml"))
+        GTEST_SKIP() << "the W3C XML conformance suite is not in " << root;
+    std::vector<DTDSuiteCase> cases;
+    for (const QoXmlconfCollection& collection : QoReadXmlconfCollections(root))
+    {
+        if (collection.file.string().find(std::string("/") + folder + "/") == std::string::npos)
+            continue;
+        xmlDoc* doc =
+            xmlReadMemory(collection.wrappedText.data(), static_cast<int>(collection.wrappedText.size()),
+                          nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        if (doc == nullptr)
+            continue;
+        DTDSuiteCollect(xmlDocGetRootElement(doc), collection.file.parent_path(), cases);
+        xmlFreeDoc(doc);
+    }
+    size_t accepted = 0;
+    size_t rejected = 0;
+    std::map<std::string, std::vector<std::string>> wrong; // by cause
+    for (const DTDSuiteCase& test : cases)
+    {
+        QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
+        QoXMLValidator facade(&storage, 52);
+        const QoString location = QoString::FromUTF8(test.file.string());
+        QoSymbol error;
+        QoXMLData* node = facade.LoadDocument(nullptr, location.c_str(), QoXMLValidator::KindXMLDocument,
+                                              error, false, nullptr);
+        std::string cause = "scanner";
+        bool ok = node != nullptr;
+        if (ok)
+        {
+            facade.Validate(node, false, false, false);
+            if (const QoXMLValidatorException* record = facade.GetCurrentException();
+                record && record->kind != 0)
+            {
+                ok = false;
+                cause = std::to_string(record->kind) + " " +
+                        (record->clause ? QoString(record->clause).ToUTF8String() : std::string());
+            }
+        }
+        (ok ? accepted : rejected)++;
+        const bool expected = test.type != "not-wf";
+        if (ok != expected)
+            wrong[(expected ? "rejected: " + cause : "accepted " + test.type)].push_back(
+                fs::relative(test.file, root).string());
+    }
+    std::cout << "[ xmlconf  ] " << folder << ": " << cases.size() << " cases, " << accepted << " accepted, "
+              << rejected << " rejected\n";
+    for (const auto& [cause, files] : wrong)
+    {
+        std::cout << "    " << cause << ": " << files.size();
+        for (size_t i = 0; i < files.size() && i < 6; ++i)
+            std::cout << " " << files[i];
+        std::cout << "\n";
+    }
+    EXPECT_GT(cases.size(), 0u);
+}
+} // namespace
+
+TEST(XmlconfDTDXmltest, ValidatedCases)
+{
+    DTDSuiteRun("xmltest");
+}
+TEST(XmlconfDTDSun, ValidatedCases)
+{
+    DTDSuiteRun("sun");
+}
+TEST(XmlconfDTDOasis, ValidatedCases)
+{
+    DTDSuiteRun("oasis");
+}
+TEST(XmlconfDTDIbm, ValidatedCases)
+{
+    DTDSuiteRun("ibm");
+}
+TEST(XmlconfDTDEduni, ValidatedCases)
+{
+    DTDSuiteRun("eduni");
+}

@@ -1,0 +1,136 @@
+// The ontologies of the shared test data that declare entities (namespaces as entities, used in
+// attribute values and namespace declarations): validated without error, and every attribute value
+// and namespace declaration expanded as libxml2 expands it with entity substitution.
+
+#include <gtest/gtest.h>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Libs/QoXMLValidator/src/QoXMLVal_XMLValidator.h"
+#include "Libs/QoXMLValidator/src/QoXMLValidator.h"
+#include "Libs/xmldata/src/QoIODefaultEventHandler.h"
+#include "Libs/xmldata/src/QoXMLDataStore.h"
+#include "io/store/QoXMLFileStorage.h"
+#include "tests/support/TestPaths.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// "element/attribute=value" in document order; namespace declarations as "element/xmlns:p=uri".
+void OntologyLibxmlValues(xmlNode* node, std::vector<std::string>& out)
+{
+    for (; node != nullptr; node = node->next)
+    {
+        if (node->type != XML_ELEMENT_NODE)
+            continue;
+        const std::string element = reinterpret_cast<const char*>(node->name);
+        for (xmlNs* ns = node->nsDef; ns != nullptr; ns = ns->next)
+            out.push_back(element + "/xmlns" +
+                          (ns->prefix ? std::string(":") + reinterpret_cast<const char*>(ns->prefix) : "") +
+                          "=" + reinterpret_cast<const char*>(ns->href));
+        for (xmlAttr* attribute = node->properties; attribute != nullptr; attribute = attribute->next)
+        {
+            xmlChar* value = xmlNodeListGetString(node->doc, attribute->children, 1);
+            std::string name = reinterpret_cast<const char*>(attribute->name);
+            if (attribute->ns != nullptr && attribute->ns->prefix != nullptr)
+                name = reinterpret_cast<const char*>(attribute->ns->prefix) + (":" + name);
+            out.push_back(element + "/" + name + "=" + (value ? reinterpret_cast<const char*>(value) : ""));
+            xmlFree(value);
+        }
+        OntologyLibxmlValues(node->children, out);
+    }
+}
+
+void OntologyOurValues(QoXMLData* node, QoXMLVal_XMLValidator_1_0& validator, std::vector<std::string>& out)
+{
+    for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
+    {
+        QoXMLData* child = pos->node;
+        if (child->GetKind() != QoXMLDataKind::Element)
+            continue;
+        const std::string element = QoString(child->GetLocalName()).ToUTF8String();
+        std::vector<std::string> declarations;
+        std::vector<std::string> attributes;
+        for (QoXMLDataChildPos a = child->BeginChildren(); !child->IsEnd(a); a = a->next)
+        {
+            if (!a->node->IsAttribute())
+                continue;
+            QoSymbol value;
+            validator.NormalizeAttributeValue(value, a->node->GetText(),
+                                              QoXMLVal_XMLValidator_1_0::ModeAttributeValue, 47);
+            const std::string text = element + "/" + QoString(a->node->GetName()).ToUTF8String() + "=" +
+                                     (value.c_str() ? QoString(value.c_str()).ToUTF8String() : "");
+            (QoXMLData::IsNamespaceDeclarationName(a->node->GetName()) ? declarations : attributes)
+                .push_back(text);
+        }
+        out.insert(out.end(), declarations.begin(), declarations.end());
+        out.insert(out.end(), attributes.begin(), attributes.end());
+        OntologyOurValues(child, validator, out);
+    }
+}
+} // namespace
+
+TEST(OntologyEntitiesBesideLibxml2, AttributesAndNamespaceDeclarations)
+{
+    const fs::path root(QO_TESTDATA_DIR);
+    if (!fs::is_directory(root / "ontologies"))
+        GTEST_SKIP() << "the shared ontologies are not in " << root;
+    size_t compared = 0;
+    for (const char* folder : {"ontologies", "owl-tests", "rdf-tests"})
+    {
+        if (!fs::is_directory(root / folder))
+            continue;
+        for (const auto& entry : fs::recursive_directory_iterator(root / folder))
+        {
+            if (!entry.is_regular_file() || entry.file_size() > 4000000)
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::stringstream bytes;
+            bytes << in.rdbuf();
+            if (bytes.str().find("<!ENTITY") == std::string::npos)
+                continue;
+            xmlDoc* peer =
+                xmlReadFile(entry.path().c_str(), nullptr,
+                            XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+            if (peer == nullptr)
+                continue;
+            std::vector<std::string> expected;
+            OntologyLibxmlValues(xmlDocGetRootElement(peer), expected);
+            xmlFreeDoc(peer);
+
+            SCOPED_TRACE(entry.path().string());
+            QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
+            QoXMLValidator facade(&storage, 52);
+            const QoString location = QoString::FromUTF8(entry.path().string());
+            QoSymbol error;
+            QoXMLData* node = facade.LoadDocument(nullptr, location.c_str(), QoXMLValidator::KindXMLDocument,
+                                                  error, false, nullptr);
+            ASSERT_NE(node, nullptr) << QoString(error.c_str()).ToUTF8String();
+            if (node->GetStore() != nullptr)
+                node->GetStore()->SetInfosetBuilt(false);
+            facade.Validate(node, false, false, false);
+            const QoXMLValidatorException* record = facade.GetCurrentException();
+            EXPECT_TRUE(record == nullptr || record->kind == 0)
+                << "kind " << record->kind << " "
+                << (record->clause ? QoString(record->clause).ToUTF8String() : "");
+
+            QoXMLVal_XMLValidator_1_0 validator(&facade, QoSymbol());
+            validator.ValidateNode(node, QoXMLVal_XMLValidator_1_0::FlagDTD);
+            std::vector<std::string> ours;
+            OntologyOurValues(node, validator, ours);
+            EXPECT_EQ(ours, expected);
+            ++compared;
+        }
+    }
+    std::printf("ontologies with entities compared beside libxml2: %zu\n", compared);
+    EXPECT_GT(compared, 0u);
+}

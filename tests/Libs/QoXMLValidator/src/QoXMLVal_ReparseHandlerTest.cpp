@@ -1,0 +1,198 @@
+#include "Libs/QoXMLValidator/src/QoXMLVal_ReparseHandler.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Libs/QoXMLValidator/src/QoXMLVal_EntityDecl.h"
+#include "Libs/QoXMLValidator/src/QoXMLVal_XMLValidator.h"
+#include "Libs/QoXMLValidator/src/QoXMLValidator.h"
+#include "Libs/QoXMLValidator/src/QoXMLValidatorException.h"
+#include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataDTDDocStruct.h"
+#include "Libs/xmldata/src/QoXMLDataInitializer.h"
+#include "tests/Libs/QoXMLValidator/src/QoXMLValDTDTestSupport.h"
+#include "tests/support/NodeHolder.h"
+
+namespace
+{
+class ReparseFixture : public ::testing::Test
+{
+protected:
+    ReparseFixture()
+        : facade(nullptr, 52), validator(&facade, QoSymbol()),
+          dtd(QoXMLDataInitializer::Instance().CreateDTDDocStruct())
+    {
+        validator.SetOnlyInternalMarkup(false);
+        validator.SetMode(QoXMLVal_XMLValidator_1_0::ModeDTD);
+        DeclarePE(u"yes", u"INCLUDE");
+        DeclarePE(u"no", u"IGNORE");
+        DeclarePE(u"broken", u"INCLUDE[");
+        DeclarePE(u"content", u"(a|b)*");
+        DeclarePE(u"atts", u"a CDATA #IMPLIED b (x|y) 'x'");
+        DeclarePE(u"decl", u"<!ELEMENT c EMPTY>");
+    }
+
+    void DeclarePE(const char16_t* name, const char16_t* value)
+    {
+        QoSymbol entity;
+        CreatePEDecl(entity, QoSymbol(name), nullptr, &validator, QoSymbol(value));
+        validator.EnsureDeclarationSpaces().SetInsertAtPath(entity, u"/PEDecl", nullptr);
+    }
+
+    QoDTDOutcome Flatten(const std::u16string& text)
+    {
+        return QoDTDRun(
+            [&]
+            {
+                QoXMLValTextPieces pieces;
+                validator.GetReparseHandler()->WriteConditionalSection(text, pieces);
+                std::u16string joined;
+                for (const std::u16string& piece : pieces)
+                    joined += piece;
+                return joined;
+            });
+    }
+
+    // The DTD text parsed as external markup; its first declaration node.
+    QoXMLData* ParseDTD(const std::u16string& text)
+    {
+        QoSymbol error;
+        QoXMLData* fragment =
+            facade.ParseFragment(QoSymbol(text), QoXMLValidator::KindDTD, error, dtd.get(), false);
+        EXPECT_NE(fragment, nullptr) << QoString(error.c_str()).ToUTF8String();
+        return fragment != nullptr && fragment->HasChildren() ? fragment->BeginChildren()->node : nullptr;
+    }
+
+    std::u16string Rebuilt(QoXMLData* node)
+    {
+        std::u16string out;
+        validator.GetReparseHandler()->BuildDeclarationText(out, node);
+        return out;
+    }
+
+    QoXMLValidator facade;
+    QoXMLVal_XMLValidator_1_0 validator;
+    NodeHolder dtd;
+};
+
+TEST_F(ReparseFixture, ConditionalSectionsAreFlattened)
+{
+    struct Row
+    {
+        const char16_t* text;
+        const char16_t* expected;
+        int32_t kind;
+        const char16_t* clause;
+    };
+    const Row rows[] = {
+        {u"<![INCLUDE[<!ENTITY e 'x'>]]>", u"<!ENTITY e 'x'>", 0, u""},
+        {u"<![IGNORE[<!ENTITY e 'x'>]]>", u"", 0, u""},
+        {u"<![ INCLUDE [a]]>after", u"aafter", 0, u""},
+        {u"<![%yes;[kept]]>", u"kept", 0, u""},
+        {u"<![%no;[dropped]]>", u"", 0, u""},
+        {u"<![%broken;[x]]>", u"", k_XMLVC_ProperConditionalSection_PENesting, u""},
+        {u"<![INCLUDE[ <!ENTITY e 'x]]>'> ]]>", u" <!ENTITY e 'x]]>'> ", 0, u""},
+        {u"<![INCLUDE[ <!ENTITY e \"x]]>\"> ]]>", u" <!ENTITY e \"x]]>\"> ", 0, u""},
+        {u"<![INCLUDE[<!-- ]]> -->]]>", u"<!-- ]]> -->", 0, u""},
+        {u"<![INCLUDE[ <![IGNORE[ x ]]> ]]>", u" <![IGNORE[ x ]]> ", 0, u""},
+        {u"<![IGNORE[ <![INCLUDE[ x ]]> ]]>rest", u"rest", 0, u""},
+        {u"<![IGNORE[ don't \" ]]>", u"", 0, u""},
+        {u"<![FOO[ ]]>", u"", k_XMLWFC_XMLProduction, u"conditionalSect"},
+        {u"<![INC[ ]]>", u"", k_XMLWFC_XMLProduction, u"conditionalSect"},
+        {u"<![INCLUDE[ <!ENTITY e 'x'> ", u"", k_XMLWFC_XMLProduction, u"conditionalSect"},
+        {u"<![INCLUDE[ 'open ]]>", u"", k_XMLWFC_XMLProduction, u"conditionalSect"},
+        {u"<![<!-- c -->INCLUDE[ ]]>", u"", k_XMLWFC_XMLProduction, u"conditionalSect"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(QoString(row.text).ToUTF8String());
+        const QoDTDOutcome outcome = Flatten(row.text);
+        EXPECT_EQ(outcome.kind, row.kind);
+        EXPECT_EQ(outcome.clause, row.clause);
+        if (row.kind == 0)
+        {
+            EXPECT_EQ(outcome.text, row.expected);
+        }
+    }
+}
+
+TEST_F(ReparseFixture, DeclarationsWithParameterEntitiesAreRebuilt)
+{
+    struct Row
+    {
+        const char16_t* dtd;
+        bool needed;
+        const char16_t* rebuilt;
+    };
+    const Row rows[] = {
+        {u"<!ELEMENT doc %content;>", true, u"<!ELEMENT doc  (a|b)* >"},
+        {u"<!ELEMENT doc (a|b)*>", false, u""},
+        {u"<!ATTLIST x %atts;>", true, nullptr},
+        {u"<!ATTLIST x a CDATA #IMPLIED>", false, u""},
+        {u"%decl;", true, u" <!ELEMENT c EMPTY> "},
+        {u"<![%yes;[<!ELEMENT c EMPTY>]]>", true, u"<!ELEMENT c EMPTY>"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(QoString(row.dtd).ToUTF8String());
+        QoXMLData* node = ParseDTD(row.dtd);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(validator.GetReparseHandler()->NeedsDTDReparse(node), row.needed)
+            << QoString(node->GetKindName()).ToUTF8String();
+        if (!row.needed)
+        {
+            EXPECT_EQ(validator.ReparseNode(node), node);
+            continue;
+        }
+        const std::u16string text = Rebuilt(node);
+        if (row.rebuilt != nullptr)
+        {
+            EXPECT_EQ(text, row.rebuilt);
+        }
+        QoXMLData* fresh = validator.ReparseNode(node);
+        ASSERT_NE(fresh, nullptr) << QoString(text.c_str()).ToUTF8String();
+        EXPECT_NE(fresh, node);
+        EXPECT_EQ(validator.GetStateBits(), 0) << "the declaration bits are taken away again";
+    }
+}
+
+TEST_F(ReparseFixture, AttributeListRebuiltWithItsDefinitions)
+{
+    QoXMLData* node = ParseDTD(u"<!ATTLIST x %atts;>");
+    ASSERT_NE(node, nullptr);
+    QoXMLData* fresh = validator.ReparseNode(node);
+    ASSERT_NE(fresh, nullptr);
+    int definitions = 0;
+    for (QoXMLDataChildPos pos = fresh->BeginChildren(); !fresh->IsEnd(pos); pos = pos->next)
+        definitions += pos->node->GetKind() == QoXMLDataKind::DefAttlist;
+    EXPECT_EQ(definitions, 2);
+}
+
+TEST_F(ReparseFixture, ContentIsNotReparsedAndOtherModesPassNodes)
+{
+    QoXMLData* node = ParseDTD(u"<!ELEMENT doc %content;>");
+    ASSERT_NE(node, nullptr);
+    validator.SetMode(QoXMLVal_XMLValidator_1_0::ModeContent);
+    EXPECT_EQ(validator.ReparseNode(node), node);
+    validator.SetMode(QoXMLVal_XMLValidator_1_0::ModeDocument);
+    EXPECT_EQ(validator.ReparseNode(node), node);
+}
+
+TEST_F(ReparseFixture, ScannerFailureIsARecord)
+{
+    validator.SetMode(QoXMLVal_XMLValidator_1_0::ModeDTD);
+    try
+    {
+        validator.ReparseText(QoSymbol(u"<!ELEMENT"), dtd.get(), false);
+        ADD_FAILURE() << "nothing raised";
+    }
+    catch (const QoXMLValidatorException& record)
+    {
+        EXPECT_EQ(record.kind, k_XMLWFC_XMLProduction);
+        EXPECT_EQ(std::u16string(record.clause), u"reparse");
+        EXPECT_FALSE(record.value.IsNull());
+    }
+    EXPECT_EQ(validator.ReparseText(QoSymbol(), dtd.get(), false), nullptr);
+}
+} // namespace
