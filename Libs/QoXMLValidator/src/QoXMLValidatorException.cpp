@@ -6,6 +6,7 @@
 #include "Libs/qocore/QoSymbolListImpl.h"
 #include "Libs/qocore/QoSymbolSetImpl.h"
 #include "Libs/qocore/QoSymbolVectorImpl.h"
+#include "Libs/xmldata/src/QoInfoset_WrapperSymbolImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
@@ -292,6 +293,9 @@ QoSymbol& QoXMLValidatorException::GetSubject(QoSymbol& out) const
     case SubjectSecondComponent:
         out = secondComponent;
         break;
+    case SubjectItem:
+        QoInfoset_WrapperSymbolImpl::Create(out, item);
+        break;
     default:
         out = QoSymbol::GetEmpty();
         break;
@@ -314,6 +318,9 @@ void QoXMLValidatorException::SetSubject(const QoSymbol& part)
         break;
     case SubjectSecondComponent:
         secondComponent = part;
+        break;
+    case SubjectItem:
+        QoInfoset_WrapperSymbolImpl::GetItem(part, item);
         break;
     default:
         break;

@@ -90,8 +90,8 @@ public:
     QoXMLValidatorException& operator=(const QoXMLValidatorException&) = default;
     ~QoXMLValidatorException() override = default;
 
-    // The part named by the subject selector; the empty symbol for none, for an unknown selector
-    // and, until items can be wrapped as symbols, for the information item.
+    // The part named by the subject selector (the information item as a wrapper symbol); the empty
+    // symbol for none and for an unknown selector.
     QoSymbol& GetSubject(QoSymbol& out) const;
     // Replaces the part named by the selector; other selectors change nothing.
     void SetSubject(const QoSymbol& part);

@@ -9,6 +9,7 @@
 #include "Libs/QoXMLValidator/src/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorImpl.h"
 #include "Libs/qocore/QoSymbolListImpl.h"
+#include "Libs/xmldata/src/QoInfoset_WrapperSymbolImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
@@ -600,3 +601,29 @@ TEST(ErrorRecordEntities, AnErrorOfAKeepingRunWithdrawsUnmarkedEntities)
     }
 }
 } // namespace exceptiontest
+
+// Subject 5 hands the record's information item out as a wrapper symbol and takes one back.
+TEST(ErrorRecordSubjects, TheItemTravelsAsAWrapperSymbol)
+{
+    NodeHolder document = NewDocument();
+    QoXMLData* root = document->AppendNewElement(u"root", nullptr);
+    QoXMLData* attribute = root->AppendNewAttribute(u"a", u"v");
+
+    QoXMLValidatorException record(k_XMLVC_ID);
+    record.subject = QoXMLValidatorException::SubjectItem;
+    record.item = QoInfoset_InformationItem::MakeElementItem(root, nullptr);
+    QoSymbol part;
+    record.GetSubject(part);
+    ASSERT_FALSE(part.IsNull());
+    EXPECT_EQ(QoInfoset_InformationItem::FromSymbol(part), record.item);
+
+    QoSymbol other;
+    QoInfoset_WrapperSymbolImpl::Create(other, QoInfoset_InformationItem::FromAttributeNode(attribute));
+    record.SetSubject(other);
+    EXPECT_EQ(record.item.GetNode(), attribute);
+    // The empty symbol clears the item.
+    record.SetSubject(QoSymbol());
+    EXPECT_EQ(record.item.GetNode(), nullptr);
+    record.GetSubject(part);
+    EXPECT_EQ(QoInfoset_InformationItem::FromSymbol(part).GetNode(), nullptr);
+}
