@@ -168,6 +168,8 @@ uint64_t QoXMLDataFinder::Match(char16_t* buffer, uint64_t capacity)
         {
             top.node->SetSourceRange(static_cast<long long>(top.start), static_cast<long long>(count));
             frames.pop_back();
+            if (!frames.empty())
+                QoXMLData::StepAfterVisit(frames.back().child);
         }
     }
     const uint64_t written = static_cast<uint64_t>(out - buffer);
@@ -227,7 +229,9 @@ QoXMLDataFinder::Result QoXMLDataFinder::PushNextChild(Frame& frame)
     QoXMLDataChildPos entry = frame.child;
     QoXMLDataChildPos previous = frame.lastChild;
     frame.lastChild = entry;
-    frame.child = entry->next;
+    // The walk stays on the entry while the child is written; Match steps on by the walk protocol
+    // once the child's frame is done, so that a child that replaces itself is written in turn.
+    frame.child = entry;
     // The frame reference is not valid after the push.
     PushFrame(entry->node, previous, entry->next);
     return Pushed;
@@ -352,7 +356,7 @@ QoXMLDataFinder::Result QoXMLDataFinder::Step(Frame& frame)
         if ((flags & QoXMLDataTextOptions::InfosetMode) != 0 && child->GetKind() == QoXMLDataKind::Doctype)
         {
             // The information set has no document type declaration.
-            frame.child = frame.child->next;
+            QoXMLData::StepAfterVisit(frame.child);
             return Continue;
         }
         const bool previousCharData = (frame.bits & CharData) != 0;
