@@ -24,6 +24,7 @@ class QoXMLDataBaseStruct;
 class QoXMLDataInitializer;
 class QoXMLDataStore;
 class QoXMLScannerXMLBuilder;
+class QoXMLScannerPullXMLDataXMLDocStruct;
 
 using QoTextFrameBufferCached = QoRefHandle<QoFrameBufferCachedImpl<char16_t>>;
 
@@ -89,6 +90,11 @@ public:
     // object). A failed parse leaves target without children. convert makes keys XML names and
     // string escapes XML text.
     bool ParseJSON(const QoTextFrameBuffer& buffer, QoXMLData* target, bool convert);
+    // A lazily scanned document over the buffer: the prolog and the root element's start tag are read
+    // now, the rest as walks ask for it. Null when that fails (the reason is the last error);
+    // placeholderText gives comments the text "." and every token of character data one character.
+    QoXMLScannerPullXMLDataXMLDocStruct* CreatePullDocument(const QoTextFrameBuffer& buffer,
+                                                            bool placeholderText);
     // Runs the production from the start of the buffer with the caller's builder (may be null).
     bool ParseWithBuilder(const QoTextFrameBuffer& buffer, QoXMLScannerXMLBuilder* builder,
                           QoXMLScannerProductionFunction production, bool peReferences, bool nameTables);

@@ -124,12 +124,19 @@ TEST(QoXMLDataWalkProtocolTest, EveryWalkMeetsChildrenThatReplaceThemselves)
         QoXMLData* parent = NewRelayParent(log, document.get());
         c.run(parent);
         EXPECT_EQ(log.left, (std::vector<std::u16string>{u"e0", u"e1", u"e2"}));
-        if (std::string(c.walk) == "WriteXML" || std::string(c.walk) == "chunked generator")
+        const std::string walk = c.walk;
+        if (walk == "WriteXML" || walk == "chunked generator")
+        {
             EXPECT_EQ(std::string(written.begin(), written.end()), "<p x=\"1\"><e0/><e1/><e2/></p>");
-        if (std::string(c.walk) == "CountChildrenOfKind" || std::string(c.walk) == "kind iterator")
+        }
+        if (walk == "CountChildrenOfKind" || walk == "kind iterator")
+        {
             EXPECT_EQ(counted, 3);
-        if (std::string(c.walk) == "MoveToStore")
+        }
+        if (walk == "MoveToStore")
+        {
             EXPECT_EQ(parent->GetFirstChildElement()->GetStore(), target);
+        }
         // Whatever the walk, the slot now holds the last element handed out.
         ASSERT_NE(parent->GetFirstChildElement(), nullptr);
     }
