@@ -291,8 +291,9 @@ bool QoXMLScannerPullXMLDataXMLDocStruct::Open(QoXMLScannerError& error)
 {
     QoXMLScannerPullPrologXMLDataBuilder builder(this);
     QoXMLScannerState prolog;
+    // The relaxed name characters, as in the steps that follow: a document whose names only the
+    // later editions allow opens as well.
     prolog.Init(QoTextFrameBuffer(input.GetPointer()), &builder);
-    prolog.SetFlag(QoXMLScannerState::FlagNameTables);
     uint64_t position = 0;
     try
     {

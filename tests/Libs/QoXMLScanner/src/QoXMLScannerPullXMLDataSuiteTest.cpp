@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <iostream>
 #include <memory>
 #include <random>
@@ -104,21 +105,22 @@ struct SuiteTally
     int notScanned = 0;
 };
 
-// One text: the fully scanned tree against pull documents over memory and in windows of 7, each
-// walked in full and with three seeds.
-void CompareWithFullTree(const std::u16string& text, const std::string& name, SuiteTally& tally)
+// One text: the fully scanned tree against a pull document over memory (window 0) or in windows of
+// the size given, walked in full and with three seeds.
+void CompareWithFullTree(const std::u16string& text, const std::string& name, SuiteTally& tally,
+                         std::initializer_list<uint64_t> windows = {0, 7}, uint32_t seeds = 3)
 {
     QoXMLScannerDriver driver(false);
-    SuiteNode full(driver.ParseStringToEntityDocument(text.c_str(), 1, true, nullptr, true));
+    SuiteNode full(driver.ParseStringToEntityDocument(text.c_str(), 1, false, nullptr, true));
     if (full == nullptr)
     {
         ++tally.notScanned;
         return;
     }
     ++tally.compared;
-    for (uint64_t window : {0, 7})
+    for (uint64_t window : windows)
     {
-        for (uint32_t seed : {0u, 1u, 2u, 3u})
+        for (uint32_t seed = 0; seed <= seeds; ++seed)
         {
             std::mt19937 expectedRandom(seed), pulledRandom(seed);
             const std::string expected = WalkRecord(full.get(), seed == 0 ? nullptr : &expectedRandom);
@@ -175,7 +177,8 @@ TEST(QoXMLScannerPullXMLDataSuiteTest, ValidConformanceCasesWalkAsTheirFullyScan
     EXPECT_GT(tally.compared, 400);
 }
 
-TEST(QoXMLScannerPullXMLDataSuiteTest, OntologyFilesWalkAsTheirFullyScannedTrees)
+// The ontology files are large: over memory and over the stream as two tests.
+void CompareOntologies(uint64_t window, uint32_t seeds)
 {
     const fs::path root = fs::path(QO_TESTDATA_DIR) / "ontologies";
     if (!fs::exists(root))
@@ -188,8 +191,19 @@ TEST(QoXMLScannerPullXMLDataSuiteTest, OntologyFilesWalkAsTheirFullyScannedTrees
             continue;
         std::u16string text;
         if (DecodeSuiteFile(entry.path(), text))
-            CompareWithFullTree(text, entry.path().string(), tally);
+            CompareWithFullTree(text, entry.path().string(), tally, {window}, seeds);
     }
     EXPECT_GT(tally.compared, 0);
     EXPECT_EQ(tally.notScanned, 0);
+}
+
+TEST(QoXMLScannerPullXMLDataSuiteTest, OntologyFilesInMemoryWalkAsTheirFullyScannedTrees)
+{
+    CompareOntologies(0, 3);
+}
+
+TEST(QoXMLScannerPullXMLDataSuiteTest, OntologyFilesStreamedInWindowsOfSevenWalkAsTheirFullyScannedTrees)
+{
+    // A restart over a stream reads the source again from its start: one seed keeps the test short.
+    CompareOntologies(7, 1);
 }
