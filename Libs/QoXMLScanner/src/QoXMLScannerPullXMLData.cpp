@@ -163,6 +163,9 @@ QoXMLDataChildPos QoXMLScannerPullXMLDataElement::BeginChildren() const
 QoXMLDataKindIterator QoXMLScannerPullXMLDataElement::BeginChildrenOfKind(int32_t kind) const
 {
     EnsureScanned();
+    // The attributes stand before the content: looking for one must not read the content away.
+    if (kind == QoXMLDataKind::Attribute)
+        return QoXMLDataKindIterator{BeginChildren(), FirstNonAttributeChild(), kind};
     return QoXMLDataElement::BeginChildrenOfKind(kind);
 }
 

@@ -25,6 +25,7 @@ class QoXMLDataInitializer;
 class QoXMLDataStore;
 class QoXMLScannerXMLBuilder;
 class QoXMLScannerPullXMLDataXMLDocStruct;
+class QoXMLScannerJSONPullXMLDataDocStruct;
 
 using QoTextFrameBufferCached = QoRefHandle<QoFrameBufferCachedImpl<char16_t>>;
 
@@ -95,6 +96,9 @@ public:
     // placeholderText gives comments the text "." and every token of character data one character.
     QoXMLScannerPullXMLDataXMLDocStruct* CreatePullDocument(const QoTextFrameBuffer& buffer,
                                                             bool placeholderText);
+    // A lazily scanned JSON text (an object or an array at the top): the root's opening bracket is read
+    // now, its values as walks ask for them. Null when that fails (the reason is the last error).
+    QoXMLScannerJSONPullXMLDataDocStruct* CreateJSONPullDocument(const QoTextFrameBuffer& buffer);
     // Runs the production from the start of the buffer with the caller's builder (may be null).
     bool ParseWithBuilder(const QoTextFrameBuffer& buffer, QoXMLScannerXMLBuilder* builder,
                           QoXMLScannerProductionFunction production, bool peReferences, bool nameTables);
