@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <string>
 
+#include "Libs/QoXMLScanner/generated/QoXMLScannerProductionTable.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_JSON_pull.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_pull_document.h"
 #include "Libs/QoXMLScanner/src/QoXMLScannerPullXMLData.h"
 #include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
 #include "Libs/xmldata/src/QoXMLDataFinder.h"
@@ -246,4 +250,20 @@ TEST(QoXMLScannerPullXMLDataTest, DeletingADocumentMidWalkLeaksNothing)
     ASSERT_NE(b, nullptr);
     EXPECT_TRUE(b->HasChildren());
     doc.reset();
+}
+
+TEST(QoXMLScannerPullXMLDataTest, TheStepsAreReachedByNumber)
+{
+    const std::pair<int32_t, QoXMLScannerProductionFunction> steps[] = {
+        {97, QoXMLScanner_pull_document_element},
+        {98, QoXMLScanner_pull_document_chardata},
+        {105, QoXMLScanner_pull_document_final},
+        {108, QoXMLScanner_JSON_First_Value_pull},
+        {110, QoXMLScanner_JSON_Next_KeyValue_pull},
+        {113, QoXMLScanner_JSON_First_KeyValue_pull},
+        {116, QoXMLScanner_JSON_prolog},
+        {123, QoXMLScanner_JSON_Next_Value_pull},
+    };
+    for (const auto& [number, function] : steps)
+        EXPECT_EQ(GetProductionFunction(number), function) << number;
 }
