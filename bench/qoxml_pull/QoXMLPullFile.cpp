@@ -62,8 +62,8 @@ struct CountingHandler : QoXMLSAX2DefaultHandler
     uint64_t elements = 0;
 };
 
-void LibxmlStartElement(void* user, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int, int,
-                        const xmlChar**)
+void LibxmlStartElement(void* user, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int,
+                        int, const xmlChar**)
 {
     ++*static_cast<uint64_t*>(user);
 }

@@ -11,24 +11,6 @@ namespace QoXMLScannerJSONPullDetail
 {
 constexpr const char16_t* unit = u"Libs/QoXMLScanner/src/QoXMLScannerJSONPullXMLData";
 
-QoXMLDataChildPos EntryOfSlot(QoXMLData** slot)
-{
-    return reinterpret_cast<QoXMLDataChildPos>(reinterpret_cast<char*>(slot) -
-                                               offsetof(QoXMLDataChildEntry, node));
-}
-
-void Park(QoXMLDataChildList& list, QoXMLDataChildPos entry, QoXMLDataChildPos& parked)
-{
-    const QoXMLDataChildPos after = entry->next;
-    list.Unlink(entry);
-    entry->node = nullptr;
-    entry->next = after;
-    entry->prev = after;
-    if (parked != nullptr)
-        QoXMLDataChildList::FreeEntry(parked);
-    parked = entry;
-}
-
 // Takes the one element child out of a node's list (a pulled element holds at most one).
 QoXMLData* DetachElementChild(QoXMLData* node)
 {
@@ -182,13 +164,7 @@ QoXMLScannerJSONPullXMLDataElement* QoXMLScannerJSONPullXMLDataBuilder::Node()
 
 QoString QoXMLScannerJSONPullXMLDataBuilder::CopyTokenText(QoXMLScannerState* state)
 {
-    const QoXMLScannerMatch& match = state->lastMatch;
-    if (match.end + 1 <= match.start)
-        return QoString();
-    std::u16string units(static_cast<size_t>(match.end + 1 - match.start), u'\0');
-    for (size_t i = 0; i < units.size(); ++i)
-        units[i] = state->CharAt(match.start + i);
-    return QoString(units.data(), static_cast<long long>(units.size()));
+    return QoXMLScannerPullDetail::RangeText(state, state->lastMatch.start, state->lastMatch.end);
 }
 
 void QoXMLScannerJSONPullXMLDataBuilder::PlaceText(const QoString& text)
@@ -389,7 +365,7 @@ bool QoXMLScannerJSONPullXMLDataDocStruct::LeaveChild(QoXMLScannerJSONPullXMLDat
                                                       QoXMLData** slot)
 {
     QoXMLData* owner = child->GetParent();
-    const QoXMLDataChildPos entry = QoXMLScannerJSONPullDetail::EntryOfSlot(slot);
+    const QoXMLDataChildPos entry = QoXMLScannerPullDetail::EntryOfSlot(slot);
     if (owner == nullptr || owner->GetChildList() == nullptr || entry->node != child)
         return true;
     if (!child->IsFinished())
@@ -413,7 +389,7 @@ bool QoXMLScannerJSONPullXMLDataDocStruct::LeaveChild(QoXMLScannerJSONPullXMLDat
     }
     catch (...)
     {
-        QoXMLScannerJSONPullDetail::Park(*element->GetChildList(), entry, element->parked);
+        QoXMLScannerPullDetail::Park(*element->GetChildList(), entry, element->parked);
         throw;
     }
     if (next != nullptr)
@@ -422,7 +398,7 @@ bool QoXMLScannerJSONPullXMLDataDocStruct::LeaveChild(QoXMLScannerJSONPullXMLDat
         *slot = next;
         return false;
     }
-    QoXMLScannerJSONPullDetail::Park(*element->GetChildList(), entry, element->parked);
+    QoXMLScannerPullDetail::Park(*element->GetChildList(), entry, element->parked);
     return true;
 }
 

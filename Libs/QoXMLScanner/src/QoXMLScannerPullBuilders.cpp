@@ -29,17 +29,6 @@ QoXMLData* QoXMLScannerPullChildrenXMLDataBuilder::TakeChild()
     return taken;
 }
 
-QoString QoXMLScannerPullChildrenXMLDataBuilder::RangeText(QoXMLScannerState* state, uint64_t first,
-                                                           uint64_t last) const
-{
-    if (last + 1 <= first)
-        return QoString();
-    std::u16string units(static_cast<size_t>(last + 1 - first), u'\0');
-    for (size_t i = 0; i < units.size(); ++i)
-        units[i] = state->CharAt(first + i);
-    return QoString(units.data(), static_cast<long long>(units.size()));
-}
-
 void QoXMLScannerPullChildrenXMLDataBuilder::OnPullContent(QoXMLScannerState* /*state*/,
                                                            uint64_t* /*position*/)
 {
@@ -55,14 +44,14 @@ void QoXMLScannerPullChildrenXMLDataBuilder::OnName(QoXMLScannerState* state, ui
     {
         if (current->GetName()[0] != 0)
             return; // a reference inside an attribute value
-        QoString name = RangeText(state, match.start, match.end);
+        QoString name = QoXMLScannerPullDetail::RangeText(state, match.start, match.end);
         if (current->IsAttribute())
             static_cast<QoXMLScannerPullXMLDataAttr*>(current)->SetOwnName(name);
         else if (current->IsElement())
             static_cast<QoXMLScannerPullXMLDataElement*>(current)->SetOwnName(name);
     }
     else if (endTag)
-        endTagName = RangeText(state, match.start, match.end);
+        endTagName = QoXMLScannerPullDetail::RangeText(state, match.start, match.end);
 }
 
 void QoXMLScannerPullChildrenXMLDataBuilder::OnAttributeStart(QoXMLScannerState* /*state*/,
@@ -80,7 +69,7 @@ void QoXMLScannerPullChildrenXMLDataBuilder::OnAttValueEnd(QoXMLScannerState* st
     const QoXMLScannerMatch& match = state->lastMatch;
     if (current != nullptr && current->IsAttribute() && match.end >= match.start + 1)
         static_cast<QoXMLScannerPullXMLDataAttr*>(current)->SetOwnText(
-            RangeText(state, match.start + 1, match.end - 1));
+            QoXMLScannerPullDetail::RangeText(state, match.start + 1, match.end - 1));
 }
 
 void QoXMLScannerPullChildrenXMLDataBuilder::OnAttributeEnd(QoXMLScannerState* /*state*/,
@@ -130,14 +119,14 @@ void QoXMLScannerPullChildrenXMLDataBuilder::OnPITarget(QoXMLScannerState* state
 {
     if (current != nullptr && current->GetKind() == QoXMLDataKind::PI)
         static_cast<QoXMLScannerPullXMLDataPI*>(current)->SetOwnName(
-            RangeText(state, state->lastMatch.start, state->lastMatch.end));
+            QoXMLScannerPullDetail::RangeText(state, state->lastMatch.start, state->lastMatch.end));
 }
 
 void QoXMLScannerPullChildrenXMLDataBuilder::OnPIData(QoXMLScannerState* state, uint64_t* /*position*/)
 {
     if (current != nullptr && current->GetKind() == QoXMLDataKind::PI)
         static_cast<QoXMLScannerPullXMLDataPI*>(current)->SetOwnText(
-            RangeText(state, state->lastMatch.start, state->lastMatch.end));
+            QoXMLScannerPullDetail::RangeText(state, state->lastMatch.start, state->lastMatch.end));
 }
 
 void QoXMLScannerPullChildrenXMLDataBuilder::OnCDataStart(QoXMLScannerState* /*state*/,
@@ -152,7 +141,7 @@ void QoXMLScannerPullChildrenXMLDataBuilder::OnCData(QoXMLScannerState* state, u
 {
     if (current != nullptr && current->GetKind() == QoXMLDataKind::CData)
         static_cast<QoXMLScannerPullXMLDataCData*>(current)->SetOwnText(
-            RangeText(state, state->lastMatch.start, state->lastMatch.end));
+            QoXMLScannerPullDetail::RangeText(state, state->lastMatch.start, state->lastMatch.end));
 }
 
 void QoXMLScannerPullChildrenXMLDataBuilder::OnCommentEnd(QoXMLScannerState* state, uint64_t* /*position*/)
@@ -165,7 +154,7 @@ void QoXMLScannerPullChildrenXMLDataBuilder::OnCommentEnd(QoXMLScannerState* sta
     if (document->IsPlaceholderText())
         comment->SetOwnText(QoString(u"."));
     else if (match.end >= match.start + 7)
-        comment->SetOwnText(RangeText(state, match.start + 4, match.end - 3));
+        comment->SetOwnText(QoXMLScannerPullDetail::RangeText(state, match.start + 4, match.end - 3));
 }
 
 void QoXMLScannerPullChildrenXMLDataBuilder::OnCharData(QoXMLScannerState* state, uint64_t* /*position*/)
@@ -184,7 +173,7 @@ void QoXMLScannerPullChildrenXMLDataBuilder::OnReference(QoXMLScannerState* stat
     // References in attribute values are part of the value as written.
     if (current != nullptr || !document->IsPlaceholderText())
         return;
-    placeholder += RangeText(state, state->lastMatch.start, state->lastMatch.end);
+    placeholder += QoXMLScannerPullDetail::RangeText(state, state->lastMatch.start, state->lastMatch.end);
 }
 
 void QoXMLScannerPullChildrenXMLDataBuilder::OnPullCharData(QoXMLScannerState* state, uint64_t* /*position*/)
@@ -193,7 +182,9 @@ void QoXMLScannerPullChildrenXMLDataBuilder::OnPullCharData(QoXMLScannerState* s
     bool blank = true;
     for (uint64_t p = match.start; p <= match.end && blank; ++p)
         blank = QoXMLScannerPullDetail::IsBlankUnit(state->CharAt(p));
-    QoString text = document->IsPlaceholderText() ? placeholder : RangeText(state, match.start, match.end);
+    QoString text = document->IsPlaceholderText()
+                        ? placeholder
+                        : QoXMLScannerPullDetail::RangeText(state, match.start, match.end);
     placeholder = QoString();
     if (blank)
     {

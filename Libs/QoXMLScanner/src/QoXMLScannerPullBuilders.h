@@ -54,8 +54,6 @@ public:
     bool SawBlankText() const { return sawBlank; }
 
 private:
-    QoString RangeText(QoXMLScannerState* state, uint64_t first, uint64_t last) const;
-
     QoXMLScannerPullXMLDataXMLDocStruct* document;
     QoXMLData* child = nullptr;   // the node made in this step
     QoXMLData* current = nullptr; // the node the events go to (the element or one of its attributes)

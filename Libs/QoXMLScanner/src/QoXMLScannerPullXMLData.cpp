@@ -1,6 +1,7 @@
 #include "Libs/QoXMLScanner/src/QoXMLScannerPullXMLData.h"
 
 #include <cstddef>
+#include <string>
 
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_document.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_pull_document.h"
@@ -11,15 +12,12 @@ namespace QoXMLScannerPullDetail
 {
 constexpr const char16_t* unit = u"Libs/QoXMLScanner/src/QoXMLScannerPullXMLData";
 
-// The walk hands ReleaseAfterVisit the node slot of its list entry.
 QoXMLDataChildPos EntryOfSlot(QoXMLData** slot)
 {
     return reinterpret_cast<QoXMLDataChildPos>(reinterpret_cast<char*>(slot) -
                                                offsetof(QoXMLDataChildEntry, node));
 }
 
-// Takes the entry out of the list but keeps it (and its link onwards) until the next park: the walk
-// that stands on it still reads that link.
 void Park(QoXMLDataChildList& list, QoXMLDataChildPos entry, QoXMLDataChildPos& parked)
 {
     const QoXMLDataChildPos after = entry->next;
@@ -30,6 +28,16 @@ void Park(QoXMLDataChildList& list, QoXMLDataChildPos entry, QoXMLDataChildPos& 
     if (parked != nullptr)
         QoXMLDataChildList::FreeEntry(parked);
     parked = entry;
+}
+
+QoString RangeText(QoXMLScannerState* state, uint64_t first, uint64_t last)
+{
+    if (last + 1 <= first)
+        return QoString();
+    std::u16string units(static_cast<size_t>(last + 1 - first), u'\0');
+    for (size_t i = 0; i < units.size(); ++i)
+        units[i] = state->CharAt(first + i);
+    return QoString(units.data(), static_cast<long long>(units.size()));
 }
 } // namespace QoXMLScannerPullDetail
 

@@ -30,6 +30,18 @@
 
 class QoXMLScannerPullXMLDataXMLDocStruct;
 
+// What the XML and JSON pull documents share.
+namespace QoXMLScannerPullDetail
+{
+// The list entry whose node slot a walk hands to ReleaseAfterVisit.
+QoXMLDataChildPos EntryOfSlot(QoXMLData** slot);
+// Takes the entry out of the list but keeps it (and its link onwards) until the next park: the walk
+// that stands on it still reads that link.
+void Park(QoXMLDataChildList& list, QoXMLDataChildPos entry, QoXMLDataChildPos& parked);
+// The units [first, last] of the scanned input as a text; empty when last < first.
+QoString RangeText(QoXMLScannerState* state, uint64_t first, uint64_t last);
+} // namespace QoXMLScannerPullDetail
+
 // What every lazily scanned node knows: its document. Leaves keep their name and text themselves, so
 // that nothing of a visited child stays in the store's pools.
 class QoXMLScannerPullXMLDataHelper

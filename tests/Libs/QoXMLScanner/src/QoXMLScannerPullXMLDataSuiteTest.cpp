@@ -15,15 +15,11 @@
 #include <vector>
 
 #include "Libs/QoXMLScanner/src/QoXMLScannerPullXMLData.h"
-#include "Libs/qocore/QoResourceIdentifier.h"
 #include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
-#include "Libs/xmldata/src/QoIODefaultEventHandler.h"
-#include "Libs/xmldata/src/QoIOError.h"
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
-#include "io/resolver/QoIODecoderICUImpl.h"
-#include "io/resolver/QoIORecodingBufferImpl.h"
 #include "tests/Libs/QoXMLScanner/src/PullWalkSupport.h"
 #include "tests/Libs/xmldata/src/WindowedTestBuffer.h"
+#include "tests/support/DecodedTestFile.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/XmlconfCollections.h"
 
@@ -36,28 +32,6 @@ struct DeleteSuiteNode
     void operator()(QoXMLData* node) const { node->DeleteSelf(); }
 };
 using SuiteNode = std::unique_ptr<QoXMLData, DeleteSuiteNode>;
-
-// The file decoded by the input layer; false when it cannot be.
-bool DecodeSuiteFile(const fs::path& path, std::u16string& out)
-{
-    QoIODefaultEventHandler handler;
-    const QoString location = QoString::FromUTF8(path.string());
-    try
-    {
-        QoIORecoder decoder;
-        CreateIODecoder(decoder, QoResourceIdentifier(location.c_str()), &handler, QoIODecoderOptions());
-        QoTextFrameBuffer text;
-        CreateRecodingFileBuffer(text, decoder, location.c_str(), &handler, QoIOAccessOptions());
-        out.clear();
-        for (const char16_t* window = text->First(); window != nullptr; window = text->Next())
-            out.append(window, text->windowEnd - text->windowStart);
-        return true;
-    }
-    catch (const QoIOError&)
-    {
-        return false;
-    }
-}
 
 std::vector<fs::path> ValidXML10Cases(const fs::path& root)
 {
@@ -169,7 +143,7 @@ TEST(QoXMLScannerPullXMLDataSuiteTest, ValidConformanceCasesWalkAsTheirFullyScan
     for (const fs::path& file : ValidXML10Cases(root))
     {
         std::u16string text;
-        if (DecodeSuiteFile(file, text))
+        if (QoDecodeTestFile(file, text))
             CompareWithFullTree(text, file.string(), tally);
     }
     std::cout << "pulled and compared " << tally.compared << " valid cases; " << tally.notScanned
@@ -190,7 +164,7 @@ void CompareOntologies(uint64_t window, uint32_t seeds)
         if (extension != ".rdf" && extension != ".owl" && extension != ".rdfs")
             continue;
         std::u16string text;
-        if (DecodeSuiteFile(entry.path(), text))
+        if (QoDecodeTestFile(entry.path(), text))
             CompareWithFullTree(text, entry.path().string(), tally, {window}, seeds);
     }
     EXPECT_GT(tally.compared, 0);

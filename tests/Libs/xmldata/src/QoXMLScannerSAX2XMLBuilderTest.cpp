@@ -12,14 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "Libs/qocore/QoResourceIdentifier.h"
-#include "Libs/xmldata/src/QoIODefaultEventHandler.h"
 #include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
-#include "Libs/xmldata/src/QoIOError.h"
 #include "Libs/xmldata/src/QoXMLSAX2ContentHandler.h"
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
-#include "io/resolver/QoIODecoderICUImpl.h"
-#include "io/resolver/QoIORecodingBufferImpl.h"
+#include "tests/support/DecodedTestFile.h"
 #include "tests/support/TestPaths.h"
 
 namespace
@@ -379,27 +375,6 @@ private:
     bool inside = false;
 };
 
-// The file decoded by the input layer into memory.
-bool DecodeForSAX2(const fs::path& path, std::u16string& out)
-{
-    QoIODefaultEventHandler handler;
-    const QoString location = QoString::FromUTF8(path.string());
-    try
-    {
-        QoIORecoder decoder;
-        CreateIODecoder(decoder, QoResourceIdentifier(location.c_str()), &handler, QoIODecoderOptions());
-        QoTextFrameBuffer text;
-        CreateRecodingFileBuffer(text, decoder, location.c_str(), &handler, QoIOAccessOptions());
-        for (const char16_t* window = text->First(); window != nullptr; window = text->Next())
-            out.append(window, text->windowEnd - text->windowStart);
-        return true;
-    }
-    catch (const QoIOError&)
-    {
-        return false;
-    }
-}
-
 // Drops what libxml2 reports before the first element (prolog and document type declaration).
 void DropBeforeFirstElement(SAX2Stream& stream)
 {
@@ -437,7 +412,7 @@ TEST(QoXMLScannerSAX2XMLBuilderTest, EventStreamsEqualLibxml2s)
         peer.Flush();
         DropBeforeFirstElement(peer);
         std::u16string text;
-        ASSERT_TRUE(DecodeForSAX2(file, text)) << file;
+        ASSERT_TRUE(QoDecodeTestFile(file, text)) << file;
         SAX2Stream ours;
         StreamHandler handler(ours);
         QoXMLScannerDriver driver(false);
