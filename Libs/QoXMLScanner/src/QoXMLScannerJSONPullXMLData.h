@@ -20,6 +20,7 @@ class QoXMLScannerJSONPullXMLDataDocStruct;
 class QoXMLScannerJSONPullXMLDataElement : private QoXMLScannerPullXMLDataStrings, public QoXMLDataElement
 {
 public:
+    QO_PULL_NODE_STORAGE
     enum : uint8_t
     {
         FlagObject = 1,   // its children are members
@@ -69,6 +70,7 @@ private:
 class QoXMLScannerJSONPullXMLDataText : private QoXMLScannerPullXMLDataStrings, public QoXMLDataText
 {
 public:
+    QO_PULL_NODE_STORAGE
     void SetOwnText(const QoString& text)
     {
         ownText = text;

@@ -24,6 +24,7 @@
 #include "Libs/xmldata/src/QoXMLDataCData.h"
 #include "Libs/xmldata/src/QoXMLDataComment.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
+#include "Libs/xmldata/src/QoXMLDataNodeAllocator.h"
 #include "Libs/xmldata/src/QoXMLDataPI.h"
 #include "Libs/xmldata/src/QoXMLDataText.h"
 #include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"
@@ -62,13 +63,38 @@ struct QoXMLScannerPullXMLDataStrings
 {
     QoString ownName;
     QoString ownText;
+
+    // Nodes come from the data tree's pools; under AddressSanitizer from the heap, so that a visited
+    // child used after it was freed is caught.
+    static void* operator new(size_t size)
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        return ::operator new(size);
+#else
+        return QoXMLDataNodeAllocator::Allocate(size);
+#endif
+    }
+    static void operator delete(void* p, size_t size) noexcept
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        ::operator delete(p, size);
+#else
+        QoXMLDataNodeAllocator::Free(p, size);
+#endif
+    }
 };
+
+// The node classes below take their storage from the base above.
+#define QO_PULL_NODE_STORAGE                                                                                 \
+    using QoXMLScannerPullXMLDataStrings::operator new;                                                      \
+    using QoXMLScannerPullXMLDataStrings::operator delete;
 
 class QoXMLScannerPullXMLDataElement : private QoXMLScannerPullXMLDataStrings,
                                        public QoXMLDataElement,
                                        public QoXMLScannerPullXMLDataHelper
 {
 public:
+    QO_PULL_NODE_STORAGE
     QoXMLScannerPullXMLDataElement(QoXMLScannerPullXMLDataXMLDocStruct* document, int64_t number);
     ~QoXMLScannerPullXMLDataElement() override;
 
@@ -141,6 +167,7 @@ class QoXMLScannerPullXMLDataLeaf : private QoXMLScannerPullXMLDataStrings,
                                     public QoXMLScannerPullXMLDataHelper
 {
 public:
+    QO_PULL_NODE_STORAGE
     explicit QoXMLScannerPullXMLDataLeaf(QoXMLScannerPullXMLDataXMLDocStruct* document)
         : QoXMLScannerPullXMLDataHelper(document)
     {
@@ -175,6 +202,7 @@ using QoXMLScannerPullXMLDataPI = QoXMLScannerPullXMLDataLeaf<QoXMLDataPI>;
 class QoXMLScannerPullXMLDataAttr : private QoXMLScannerPullXMLDataStrings, public QoXMLDataAttr
 {
 public:
+    QO_PULL_NODE_STORAGE
     QoXMLScannerPullXMLDataAttr() = default;
     void SetOwnName(const QoString& text)
     {

@@ -261,13 +261,16 @@ void QoXMLScannerSAX2XMLBuilder::OnEmptyElementTagEnd(QoXMLScannerState* /*state
 
 void QoXMLScannerSAX2XMLBuilder::OnEndTagEnd(QoXMLScannerState* state, uint64_t* /*position*/)
 {
+    // An end tag checked alone (a production run on a piece of text) has no start tag to match.
+    if (elements.empty())
+        return;
     const QoXMLScannerMatch& match = state->lastMatch;
     uint64_t last = match.start + 2;
     while (last < match.end && !QoXMLScannerSAX2Detail::IsBlank(state->CharAt(last)) &&
            state->CharAt(last) != u'>')
         ++last;
     const Item name = RangeItem(state, match.start + 2, last - 1);
-    const std::u16string open = elements.empty() ? std::u16string() : elements.back().text;
+    const std::u16string& open = elements.back().text;
     if (name.text != open)
     {
         const QoString endName(name.text.c_str()), startName(open.c_str());
