@@ -165,6 +165,18 @@ const std::u16string* QoXMLScannerSAX2XMLBuilder::LookUp(std::u16string_view pre
     return nullptr;
 }
 
+void QoXMLScannerSAX2XMLBuilder::AdvanceKeepFromMark(QoXMLScannerState* state)
+{
+    QoFrameBufferImpl<char16_t>* buffer = state->buffer.GetPointer();
+    if (buffer != seenBuffer)
+    {
+        seenBuffer = buffer;
+        cachedBuffer = dynamic_cast<QoFrameBufferCachedImpl<char16_t>*>(buffer);
+    }
+    if (cachedBuffer != nullptr)
+        cachedBuffer->SetKeepFromMark(state->lastMatch.end + 1);
+}
+
 void QoXMLScannerSAX2XMLBuilder::OnPITarget(QoXMLScannerState* state, uint64_t* /*position*/)
 {
     piTarget = RangeItem(state, state->lastMatch.start, state->lastMatch.end);
@@ -280,7 +292,7 @@ void QoXMLScannerSAX2XMLBuilder::OnEndTagEnd(QoXMLScannerState* state, uint64_t*
     }
 }
 
-void QoXMLScannerSAX2XMLBuilder::OnElementEnd(QoXMLScannerState* /*state*/, uint64_t* /*position*/)
+void QoXMLScannerSAX2XMLBuilder::OnElementEnd(QoXMLScannerState* state, uint64_t* /*position*/)
 {
     if (elements.empty())
         return;
@@ -304,6 +316,7 @@ void QoXMLScannerSAX2XMLBuilder::OnElementEnd(QoXMLScannerState* /*state*/, uint
             reported = declarations.size();
     }
     elements.pop_back();
+    AdvanceKeepFromMark(state);
 }
 
 void QoXMLScannerSAX2XMLBuilder::OnCharData(QoXMLScannerState* state, uint64_t* /*position*/)

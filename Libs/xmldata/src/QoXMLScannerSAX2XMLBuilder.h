@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Libs/xmldata/src/QoFrameBufferCachedImpl.h"
 #include "Libs/xmldata/src/QoXMLSAX2ContentHandler.h"
 #include "Libs/xmldata/src/QoXMLScannerXMLBuilder.h"
 
@@ -68,6 +69,8 @@ public:
 private:
     static Item RangeItem(QoXMLScannerState* state, uint64_t first, uint64_t last);
     void ReportStartTag();
+    // What has been reported need not stay readable: a streamed input is read in bounded memory.
+    void AdvanceKeepFromMark(QoXMLScannerState* state);
 
     QoXMLSAX2ContentHandler* handler;
     QoXMLScannerSAX2Options options;
@@ -77,4 +80,6 @@ private:
     size_t reported = 0;
     Item piTarget;
     Item piData;
+    QoFrameBufferImpl<char16_t>* seenBuffer = nullptr;
+    QoFrameBufferCachedImpl<char16_t>* cachedBuffer = nullptr;
 };
