@@ -84,10 +84,13 @@ struct QoXMLScannerPullXMLDataStrings
     }
 };
 
-// The node classes below take their storage from the base above.
+// The node classes below take their storage from the base above, and keep their own strings when
+// they join a list: interning them in the store would make the store grow with every visited child.
 #define QO_PULL_NODE_STORAGE                                                                                 \
     using QoXMLScannerPullXMLDataStrings::operator new;                                                      \
-    using QoXMLScannerPullXMLDataStrings::operator delete;
+    using QoXMLScannerPullXMLDataStrings::operator delete;                                                   \
+    void ReinternName() override {}                                                                          \
+    void ReinternText() override {}
 
 class QoXMLScannerPullXMLDataElement : private QoXMLScannerPullXMLDataStrings,
                                        public QoXMLDataElement,
