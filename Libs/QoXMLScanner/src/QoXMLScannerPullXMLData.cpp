@@ -34,6 +34,12 @@ QoString RangeText(QoXMLScannerState* state, uint64_t first, uint64_t last)
 {
     if (last + 1 <= first)
         return QoString();
+    // Most ranges lie in the current window: one copy straight from it.
+    const QoFrameBufferImpl<char16_t>* buffer = state->buffer.GetPointer();
+    if (buffer != nullptr && buffer->window != nullptr && first >= buffer->windowStart &&
+        last < buffer->windowEnd)
+        return QoString(buffer->window + (first - buffer->windowStart),
+                        static_cast<long long>(last + 1 - first));
     std::u16string units(static_cast<size_t>(last + 1 - first), u'\0');
     for (size_t i = 0; i < units.size(); ++i)
         units[i] = state->CharAt(first + i);
@@ -395,14 +401,18 @@ bool QoXMLScannerPullXMLDataXMLDocStruct::LeaveChild(QoXMLData* child, QoXMLData
     const QoXMLDataChildPos entry = QoXMLScannerPullDetail::EntryOfSlot(slot);
     if (owner == nullptr || owner->GetChildList() == nullptr || entry->node != child)
         return true;
-    auto* element = dynamic_cast<QoXMLScannerPullXMLDataElement*>(owner);
-    if (element == nullptr && owner != this)
+    // Every element of a pull document is a pull element; the owner is one or the document.
+    if (owner != this && !owner->IsElement())
         return true;
+    auto* element = owner != this ? static_cast<QoXMLScannerPullXMLDataElement*>(owner) : nullptr;
     // A child element left before its end tag: its content goes, so that the input reaches the next
     // sibling.
-    if (auto* childElement = dynamic_cast<QoXMLScannerPullXMLDataElement*>(child))
+    if (child->IsElement())
+    {
+        auto* childElement = static_cast<QoXMLScannerPullXMLDataElement*>(child);
         if (!childElement->IsContentFinished())
             SkipContentOf(childElement);
+    }
     owner->CountScannedChild(child);
     entry->node = nullptr;
     child->DeleteSelf();
