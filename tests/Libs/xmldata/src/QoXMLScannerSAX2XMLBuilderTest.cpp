@@ -7,6 +7,8 @@
 #include <libxml/parser.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -170,6 +172,7 @@ struct SAX2Stream
     std::string text;
     int elements = 0;
     int attributes = 0;
+    int declarations = 0;
     int errors = 0;
     void Flush()
     {
@@ -334,6 +337,7 @@ public:
     void StartPrefixMapping(const QoXMLSAX2Text& prefix, const QoXMLSAX2Text& uri) override
     {
         inside = true;
+        ++stream.declarations;
         // Design difference: a declaration that binds "xml" to its own namespace is reported like
         // any other; libxml2 leaves it out.
         if (prefix.View() == u"xml")
@@ -383,6 +387,25 @@ void DropBeforeFirstElement(SAX2Stream& stream)
                               { return line.rfind("start ", 0) == 0 || line.rfind("map ", 0) == 0; });
     stream.lines.erase(stream.lines.begin(), first);
 }
+// Element and attribute counts of Xerces-C's SAX2Count (namespaces on, no validation); false when
+// the program is not installed or does not read the file.
+bool SAX2CountOf(const fs::path& file, long long& elements, long long& attributes)
+{
+    if (std::system("command -v SAX2Count >/dev/null 2>&1") != 0)
+        return false;
+    const std::string command = "SAX2Count -v=never -n '" + file.string() + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return false;
+    std::string output;
+    char chunk[512];
+    while (std::fgets(chunk, sizeof chunk, pipe) != nullptr)
+        output += chunk;
+    pclose(pipe);
+    const size_t open = output.rfind('(');
+    return open != std::string::npos &&
+           std::sscanf(output.c_str() + open, "(%lld elems, %lld attrs", &elements, &attributes) == 2;
+}
 } // namespace
 
 TEST(QoXMLScannerSAX2XMLBuilderTest, EventStreamsEqualLibxml2s)
@@ -402,7 +425,7 @@ TEST(QoXMLScannerSAX2XMLBuilderTest, EventStreamsEqualLibxml2s)
     if (files.empty())
         GTEST_SKIP() << "no documents to compare with";
     std::sort(files.begin(), files.end());
-    int compared = 0;
+    int compared = 0, countedByXerces = 0;
     long long elements = 0, attributes = 0;
     for (const fs::path& file : files)
     {
@@ -428,11 +451,24 @@ TEST(QoXMLScannerSAX2XMLBuilderTest, EventStreamsEqualLibxml2s)
                           << "\nlibxml2: " << (same < peer.lines.size() ? peer.lines[same] : "(end)");
         EXPECT_EQ(ours.elements, peer.elements) << file;
         EXPECT_EQ(ours.attributes, peer.attributes) << file;
+        long long xercesElements = 0, xercesAttributes = 0;
+        if (SAX2CountOf(file, xercesElements, xercesAttributes))
+        {
+            EXPECT_EQ(ours.elements, xercesElements) << file << " (SAX2Count)";
+            // SAX2Count counts namespace declarations as attributes, and adds the attributes a DTD
+            // defaults (design difference: defaults are the resolving builder's, not this one's).
+            if (text.find(u"<!DOCTYPE") == std::u16string::npos)
+            {
+                EXPECT_EQ(ours.attributes + ours.declarations, xercesAttributes) << file << " (SAX2Count)";
+            }
+            ++countedByXerces;
+        }
         elements += ours.elements;
         attributes += ours.attributes;
         ++compared;
     }
     std::cout << "compared " << compared << " documents with libxml2's SAX2: " << elements << " elements, "
-              << attributes << " attributes\n";
+              << attributes << " attributes; element counts (attribute counts where no DTD defaults) of "
+              << countedByXerces << " of them equal to SAX2Count's\n";
     EXPECT_GT(compared, 0);
 }
