@@ -112,11 +112,27 @@ TEST(QoXMLScannerPullXMLDataTest, SimpleContentIsTheElementsTextWithoutAChild)
     EXPECT_EQ(QoString(root->GetValue()).ToUTF8String(), "just &amp; text");
 }
 
+// Skeleton mode: each token of character data is one character (a blank for white space), a
+// comment is "."; references, names, attribute values, processing instructions and CDATA stay.
 TEST(QoXMLScannerPullXMLDataTest, PlaceholderTextKeepsTheShapeOfTextAndComments)
 {
-    PullDocument doc = OpenPull(u"<r>ab&amp;cd<!--long comment--> <x/>  </r>", 0, true);
-    ASSERT_NE(doc, nullptr);
-    EXPECT_EQ(WalkAll(doc->GetRootElement()), "T:.&amp;.\n!:.\n<x\n>\n");
+    const struct
+    {
+        const char16_t* text;
+        const char* walked;
+    } cases[] = {
+        {u"<r>ab&amp;cd<!--long comment--> <x/>  </r>", "T:.&amp;.\n!:.\n<x\n>\n"},
+        {u"<r>only text</r>", "t:.\n"},
+        {u"<r>a <b/> &#65;</r>", "T:.\n<b\n>\nT: &#65;\n"},
+        {u"<r a='1&lt;'>x<?p d?><![CDATA[keep]]></r>", "@a=1&lt;\nT:.\n?:p=d\nC:keep\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(Utf8(c.text));
+        PullDocument doc = OpenPull(c.text, 7, true);
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(WalkAll(doc->GetRootElement()), c.walked);
+    }
 }
 
 // Look-ups and counts walk over elements without reading their content; leaving such an element
