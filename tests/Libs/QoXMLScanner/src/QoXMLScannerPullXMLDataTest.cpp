@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <string>
@@ -282,4 +283,25 @@ TEST(QoXMLScannerPullXMLDataTest, TheStepsAreReachedByNumber)
     };
     for (const auto& [number, function] : steps)
         EXPECT_EQ(GetProductionFunction(number), function) << number;
+}
+
+// Over a stream that cannot seek back, the history before the resume position is dropped; a restart
+// reads the source again from its start instead of taking the dropped units for the end of the input.
+TEST(QoXMLScannerPullXMLDataTest, RestartOverAForwardOnlyStreamReadsTheSourceAgain)
+{
+    std::u16string text = u"<r>";
+    for (int i = 0; i < 50; ++i)
+        text += u"<e n='" + std::u16string(1, char16_t(u'a' + i % 26)) + u"'>text</e>";
+    text += u"</r>";
+    auto* stream = new WindowedTestBuffer<char16_t>(text, 7, false);
+    QoTextFrameBuffer buffer(stream);
+    QoXMLScannerDriver driver(false);
+    PullDocument doc(driver.CreatePullDocument(buffer, false));
+    ASSERT_NE(doc, nullptr);
+    const std::string first = WalkAll(doc->GetRootElement());
+    const int restartsBefore = stream->restarts;
+    doc->GetRootElement()->AttachScanContext(nullptr);
+    EXPECT_EQ(WalkAll(doc->GetRootElement()), first);
+    EXPECT_GT(stream->restarts, restartsBefore);
+    EXPECT_EQ(std::count(first.begin(), first.end(), '<'), 50);
 }
