@@ -33,12 +33,14 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_Eq.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_JSON.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_JSON_Value.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_JSON_pull.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_Misc.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_Mixed.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_MorvaneCharDataOrReference.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_Names.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_NotationType.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_PI.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_pull_document.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_PITarget.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_Reference.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_SDDecl.h"
@@ -335,33 +337,33 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     QoXMLScanner_ETag,                        // 94 ETag
     QoXMLScanner_Names,                       // 95 Names
     QoXMLScanner_PublicID,                    // 96 PublicID
-    nullptr,                                  // 97 content
-    nullptr,                                  // 98 CharData
+    QoXMLScanner_pull_document_element,       // 97 content
+    QoXMLScanner_pull_document_chardata,      // 98 CharData
     nullptr,                                  // 99 document
     nullptr,                                  // 100 prolog
     nullptr,                                  // 101 prolog
     nullptr,                                  // 102 pull_intSubset_PEReference
     nullptr,                                  // 103 element
     nullptr,                                  // 104 pull_extParsedEnt_initial
-    nullptr,                                  // 105 Misc
+    QoXMLScanner_pull_document_final,         // 105 Misc
     nullptr,                                  // 106 pull_intSubset
     nullptr,                                  // 107 pull_doctypedecl
-    nullptr,                                  // 108 array
+    QoXMLScanner_JSON_First_Value_pull,       // 108 array
     nullptr,                                  // 109 value
-    nullptr,                                  // 110 object
+    QoXMLScanner_JSON_Next_KeyValue_pull,     // 110 object
     nullptr,                                  // 111 array
     nullptr,                                  // 112 array
-    nullptr,                                  // 113 object
+    QoXMLScanner_JSON_First_KeyValue_pull,    // 113 object
     nullptr,                                  // 114 array
     nullptr,                                  // 115 string
-    nullptr,                                  // 116 JSON
+    QoXMLScanner_JSON_prolog,                 // 116 JSON
     nullptr,                                  // 117 object
     nullptr,                                  // 118 value
     nullptr,                                  // 119 JSON
     nullptr,                                  // 120 object
     nullptr,                                  // 121 array
     QoXMLScanner_number,                      // 122 number
-    nullptr,                                  // 123 array
+    QoXMLScanner_JSON_Next_Value_pull,        // 123 array
     QoXMLScanner_JSON,                        // 124 JSON
     QoXMLScanner_JSON_Value,                  // 125 value
     QoXMLScanner_string,                      // 126 string

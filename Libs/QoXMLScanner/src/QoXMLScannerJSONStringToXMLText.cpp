@@ -6,6 +6,18 @@ inline bool IsHex(char16_t c)
 {
     return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
 }
+
+// The value of four hexadecimal digits.
+inline uint32_t HexValue(const char16_t* digits)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        const char16_t c = digits[i];
+        value = value * 16 + (c <= u'9' ? c - u'0' : (c | 0x20) - u'a' + 10);
+    }
+    return value;
+}
 } // namespace
 
 void QoXMLScanner_JSONStringToXMLText(const char16_t* text, QoString& out)
@@ -57,6 +69,26 @@ void QoXMLScanner_JSONStringToXMLText(const char16_t* text, QoString& out)
             // read past the terminator.
             if (IsHex(p[1]) && IsHex(p[2]) && IsHex(p[3]) && IsHex(p[4]))
             {
+                // An escaped surrogate pair is one character: references to its halves would not be
+                // XML text.
+                const uint32_t high = HexValue(p + 1);
+                if (high >= 0xD800 && high <= 0xDBFF && p[5] == u'\\' && p[6] == u'u' && IsHex(p[7]) &&
+                    IsHex(p[8]) && IsHex(p[9]) && IsHex(p[10]))
+                {
+                    const uint32_t low = HexValue(p + 7);
+                    if (low >= 0xDC00 && low <= 0xDFFF)
+                    {
+                        const uint32_t code = 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+                        static const char16_t digits[] = u"0123456789ABCDEF";
+                        out.Append(u"&#x");
+                        for (int shift = 20; shift >= 0; shift -= 4)
+                            if ((code >> shift) != 0)
+                                out.AppendChar(digits[(code >> shift) & 0xF]);
+                        out.AppendChar(u';');
+                        p += 10;
+                        break;
+                    }
+                }
                 out.Append(u"&#x");
                 out.Append(p + 1, 4);
                 out.AppendChar(u';');

@@ -478,9 +478,9 @@ void QoXMLData::MoveToStore(QoXMLDataStore* target)
     ReinternName();
     ReinternText();
 
-    if (QoXMLDataChildList* list = GetChildList())
+    if (GetChildList() != nullptr)
     {
-        for (QoXMLDataChildPos pos = list->Begin(); pos != list->End(); pos = pos->next)
+        for (QoXMLDataChildPos pos = BeginChildren(); !IsEnd(pos); StepAfterVisit(pos))
         {
             if (pos->node != nullptr)
                 pos->node->MoveToStore(target);

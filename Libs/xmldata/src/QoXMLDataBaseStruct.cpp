@@ -95,14 +95,13 @@ void QoXMLDataBaseStruct::DropScopeRecord()
 void QoXMLDataBaseStruct::ResetDerivedState()
 {
     QoXMLData::ResetDerivedState();
-    for (QoXMLDataChildPos pos = children.Begin(); pos != children.End(); pos = pos->next)
+    // One walk: a second one would not meet children that replaced themselves.
+    for (QoXMLDataChildPos pos = BeginChildren(); !IsEnd(pos); StepAfterVisit(pos))
     {
-        if (pos->node != nullptr)
-            pos->node->ResetDerivedState();
-    }
-    for (QoXMLDataChildPos pos = children.Begin(); pos != children.End(); pos = pos->next)
-    {
-        if (pos->node != nullptr && pos->node->IsAttribute())
+        if (pos->node == nullptr)
+            continue;
+        pos->node->ResetDerivedState();
+        if (pos->node->IsAttribute())
             RegisterScopeAttribute(static_cast<QoXMLDataAttr*>(pos->node));
     }
 }
@@ -294,7 +293,7 @@ QoXMLDataChildPos QoXMLDataBaseStruct::FirstNonAttributeChild() const
 long long QoXMLDataBaseStruct::CountChildrenOfKind(int32_t kind) const
 {
     long long n = 0;
-    for (QoXMLDataChildPos pos = children.Begin(); pos != children.End(); pos = pos->next)
+    for (QoXMLDataChildPos pos = BeginChildren(); !IsEnd(pos); StepAfterVisit(pos))
     {
         if (pos->node != nullptr && pos->node->GetKind() == kind)
             ++n;

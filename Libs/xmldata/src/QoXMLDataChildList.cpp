@@ -110,16 +110,16 @@ void QoXMLDataChildList::FreeEntries() noexcept
     Reset();
 }
 
-void QoXMLDataKindIterator::Settle() noexcept
+void QoXMLDataKindIterator::Settle()
 {
     while (!IsEnd() && pos->node->GetKind() != kind)
-        pos = pos->next;
+        QoXMLData::StepAfterVisit(pos);
 }
 
-void QoXMLDataKindIterator::Next() noexcept
+void QoXMLDataKindIterator::Next()
 {
     if (IsEnd())
         return;
-    pos = pos->next;
+    QoXMLData::StepAfterVisit(pos);
     Settle();
 }

@@ -73,8 +73,10 @@ struct QoXMLDataKindIterator
 
     bool IsEnd() const noexcept { return pos == nullptr || pos == end || pos->node == nullptr; }
     QoXMLData* Node() const noexcept { return IsEnd() ? nullptr : pos->node; }
-    // Steps to the next child of the kind, or to the end.
-    void Next() noexcept;
+    // Steps to the next child of the kind, or to the end. Every child left behind is released by the
+    // walk protocol (QoXMLData::StepAfterVisit), so a child that replaces itself is met in turn; a
+    // lazily scanned child may throw the scanner's error here.
+    void Next();
     // Moves on from pos (included) to the first child of the kind.
-    void Settle() noexcept;
+    void Settle();
 };

@@ -168,6 +168,9 @@ uint64_t QoXMLDataFinder::Match(char16_t* buffer, uint64_t capacity)
         {
             top.node->SetSourceRange(static_cast<long long>(top.start), static_cast<long long>(count));
             frames.pop_back();
+            // The information-set walk stepped on before the child was pushed.
+            if (!frames.empty() && (flags & QoXMLDataTextOptions::InfosetMode) == 0)
+                QoXMLData::StepAfterVisit(frames.back().child);
         }
     }
     const uint64_t written = static_cast<uint64_t>(out - buffer);
@@ -241,7 +244,7 @@ void QoXMLDataFinder::SkipChild(Frame& frame)
     if ((flags & QoXMLDataTextOptions::InfosetMode) != 0)
         frame.walk.Next();
     else
-        frame.child = frame.child->next;
+        QoXMLData::StepAfterVisit(frame.child);
 }
 
 QoXMLDataFinder::Result QoXMLDataFinder::PushNextChild(Frame& frame)
@@ -260,7 +263,9 @@ QoXMLDataFinder::Result QoXMLDataFinder::PushNextChild(Frame& frame)
     QoXMLDataChildPos entry = frame.child;
     QoXMLDataChildPos previous = frame.lastChild;
     frame.lastChild = entry;
-    frame.child = entry->next;
+    // The walk stays on the entry while the child is written; Match steps on by the walk protocol
+    // once the child's frame is done, so that a child that replaces itself is written in turn.
+    frame.child = entry;
     // The frame reference is not valid after the push.
     PushFrame(entry->node, previous, entry->next);
     return Pushed;

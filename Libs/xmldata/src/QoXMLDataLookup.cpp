@@ -73,9 +73,9 @@ QoXMLData* QoXMLData::FindChildOfKindAndName(int32_t kind, const char16_t* name,
             return nullptr;
         pos = pos->next;
     }
-    for (; !IsEnd(pos); pos = pos->next)
+    for (; !IsEnd(pos); StepAfterVisit(pos))
     {
-        if (pos->node->GetKind() == kind && Equals(pos->node->GetName(), name))
+        if (pos->node != nullptr && pos->node->GetKind() == kind && Equals(pos->node->GetName(), name))
             return pos->node;
     }
     return nullptr;

@@ -201,10 +201,12 @@ void WriteElement(QoXMLData* node, Writer& w, uint32_t level)
             if (!contentOnly)
                 w.Append(u">");
             w.Append(ownText);
-            for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
+            // The writing walk leaves every child by the walk protocol; the pass above only looked.
+            for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos);
+                 QoXMLData::StepAfterVisit(pos))
             {
                 QoXMLData* child = pos->node;
-                if (child->IsAttribute() || !w.Passes(child))
+                if (child == nullptr || child->IsAttribute() || !w.Passes(child))
                     continue;
                 const int32_t kind = child->GetKind();
                 const bool elementLike = kind != QoXMLDataKind::Text && kind != QoXMLDataKind::CData;

@@ -9,6 +9,8 @@
 #include "Libs/xmldata/src/QoXMLDataDTDDocStruct.h"
 #include "Libs/xmldata/src/QoXMLDataInitializer.h"
 #include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"
+#include "Libs/xmldata/src/QoXMLSAX2ContentHandler.h"
+#include "Libs/xmldata/src/QoXMLScannerSAX2XMLBuilder.h"
 #include "Libs/xmldata/src/QoXMLScannerXMLBuilder.h"
 
 namespace
@@ -184,10 +186,11 @@ bool QoXMLScannerDriver::RunNumbered(const QoTextFrameBuffer& buffer, int32_t pr
     }
     else
     {
-        // A syntax check: the tree goes at once, but building it checks what only a builder can
-        // (an end tag naming another element than its start tag).
-        OwnedDocument scratch(QoXMLDataInitializer::Instance().CreateXMLDocStruct());
-        matched = RunIntoXMLData(cached, function, peReferences, nameTables, scratch.get(), nullptr, true);
+        // A syntax check: the SAX2 builder checks what only a builder can (an end tag naming
+        // another element than its start tag) without building anything.
+        QoXMLSAX2DefaultHandler handler;
+        QoXMLScannerSAX2XMLBuilder builder(&handler, nullptr);
+        matched = RunProduction(cached, &builder, function, peReferences, nameTables);
     }
     if (!matched)
     {

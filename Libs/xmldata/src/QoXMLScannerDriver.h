@@ -24,6 +24,9 @@ class QoXMLDataBaseStruct;
 class QoXMLDataInitializer;
 class QoXMLDataStore;
 class QoXMLScannerXMLBuilder;
+class QoXMLScannerPullXMLDataXMLDocStruct;
+class QoXMLScannerJSONPullXMLDataDocStruct;
+class QoXMLSAX2ContentHandler;
 
 using QoTextFrameBufferCached = QoRefHandle<QoFrameBufferCachedImpl<char16_t>>;
 
@@ -89,6 +92,22 @@ public:
     // object). A failed parse leaves target without children. convert makes keys XML names and
     // string escapes XML text.
     bool ParseJSON(const QoTextFrameBuffer& buffer, QoXMLData* target, bool convert);
+    // Parses the buffer with the production (0: by mode) into SAX2 events for the handler, names
+    // resolved against the namespace declarations. A document parse (89) is framed by the handler's
+    // StartDocument, and EndParse with the result and EndDocument. A handler that throws a kind-5
+    // error stops the parse with success.
+    bool ParseSAX2(QoXMLSAX2ContentHandler* handler, const QoTextFrameBuffer& buffer, int32_t production,
+                   bool peReferences, bool nameTables);
+    bool ParseStringSAX2(QoXMLSAX2ContentHandler* handler, const char16_t* text, int32_t production,
+                         bool peReferences, bool nameTables);
+    // A lazily scanned document over the buffer: the prolog and the root element's start tag are read
+    // now, the rest as walks ask for it. Null when that fails (the reason is the last error);
+    // placeholderText gives comments the text "." and every token of character data one character.
+    QoXMLScannerPullXMLDataXMLDocStruct* CreatePullDocument(const QoTextFrameBuffer& buffer,
+                                                            bool placeholderText);
+    // A lazily scanned JSON text (an object or an array at the top): the root's opening bracket is read
+    // now, its values as walks ask for them. Null when that fails (the reason is the last error).
+    QoXMLScannerJSONPullXMLDataDocStruct* CreateJSONPullDocument(const QoTextFrameBuffer& buffer);
     // Runs the production from the start of the buffer with the caller's builder (may be null).
     bool ParseWithBuilder(const QoTextFrameBuffer& buffer, QoXMLScannerXMLBuilder* builder,
                           QoXMLScannerProductionFunction production, bool peReferences, bool nameTables);

@@ -29,8 +29,12 @@ TEST(QoXMLScannerJSONStringToXMLText, EscapesAndReferences)
         {u"\\\"\\/\\\\", u"\"/\\"},
         {u"\\b\\f\\n\\r\\t", u"&#8;&#12;&#10;&#13;&#9;"},
         {u"\\u00E9\\uABcd", u"&#x00E9;&#xABcd;"},
-        // Each half of a pair written as two escapes is a reference of its own.
-        {u"\\ud83d\\ude00", u"&#xd83d;&#xde00;"},
+        // A pair written as two escapes is one character; a half without its partner stays as written.
+        {u"\\ud83d\\ude00", u"&#x1F600;"},
+        {u"x\\uDBFF\\uDFFFy", u"x&#x10FFFF;y"},
+        {u"\\ud83d\\u0041", u"&#xd83d;&#x0041;"},
+        {u"\\ude00\\ud83d", u"&#xde00;&#xd83d;"},
+        {u"\\ud83d", u"&#xd83d;"},
         {u"\\q", u""},
         // Not from a scanned string, but never read past the end: the short escape is dropped.
         {u"a\\u12", u"a12"},
@@ -61,10 +65,20 @@ std::u16string Resolve(const std::u16string& xml)
             out += u'&';
         else if (body == u"lt")
             out += u'<';
-        else if (body[1] == u'x')
-            out += char16_t(std::stoul(std::string(body.begin() + 2, body.end()), nullptr, 16));
         else
-            out += char16_t(std::stoul(std::string(body.begin() + 1, body.end())));
+        {
+            const unsigned long code =
+                body[1] == u'x' ? std::stoul(std::string(body.begin() + 2, body.end()), nullptr, 16)
+                                : std::stoul(std::string(body.begin() + 1, body.end()));
+            // A character beyond the first plane is written as its surrogate pair.
+            if (code > 0xFFFF)
+            {
+                out += char16_t(0xD800 + ((code - 0x10000) >> 10));
+                out += char16_t(0xDC00 + ((code - 0x10000) & 0x3FF));
+            }
+            else
+                out += char16_t(code);
+        }
         i = end;
     }
     return out;

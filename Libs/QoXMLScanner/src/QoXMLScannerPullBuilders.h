@@ -1,0 +1,85 @@
+#pragma once
+
+// The two builders of lazily scanned documents. The prolog builder is the data-tree builder with one
+// change: the root element is the document's own pull element, and the scan stops (a kind-6 error)
+// as soon as its start tag is complete. The children builder is installed for each pull step and
+// makes at most one child: an element with its attributes (start tag only), a run of text, a comment,
+// a CDATA section or a processing instruction; an end tag makes none and is remembered by name.
+
+#include <cstdint>
+
+#include "Libs/qocore/QoString.h"
+#include "Libs/xmldata/src/QoXMLScannerXMLBuilder.h"
+#include "Libs/xmldata/src/QoXMLScannerXMLDataBuilder.h"
+
+class QoXMLData;
+class QoXMLScannerPullXMLDataElement;
+class QoXMLScannerPullXMLDataXMLDocStruct;
+
+class QoXMLScannerPullChildrenXMLDataBuilder : public QoXMLScannerXMLBuilder
+{
+public:
+    explicit QoXMLScannerPullChildrenXMLDataBuilder(QoXMLScannerPullXMLDataXMLDocStruct* document)
+        : document(document)
+    {
+    }
+    // A child that was never taken is deleted.
+    ~QoXMLScannerPullChildrenXMLDataBuilder() override;
+
+    void OnName(QoXMLScannerState* state, uint64_t* position) override;
+    void OnPITarget(QoXMLScannerState* state, uint64_t* position) override;
+    void OnPIStart(QoXMLScannerState* state, uint64_t* position) override;
+    void OnCDataStart(QoXMLScannerState* state, uint64_t* position) override;
+    void OnAttributeStart(QoXMLScannerState* state, uint64_t* position) override;
+    void OnPullContent(QoXMLScannerState* state, uint64_t* position) override;
+    void OnEndTagStart(QoXMLScannerState* state, uint64_t* position) override;
+    void OnPIData(QoXMLScannerState* state, uint64_t* position) override;
+    void OnCommentEnd(QoXMLScannerState* state, uint64_t* position) override;
+    void OnCharData(QoXMLScannerState* state, uint64_t* position) override;
+    void OnStartTagEnd(QoXMLScannerState* state, uint64_t* position) override;
+    void OnEndTagEnd(QoXMLScannerState* state, uint64_t* position) override;
+    void OnEmptyElementTagEnd(QoXMLScannerState* state, uint64_t* position) override;
+    void OnReference(QoXMLScannerState* state, uint64_t* position) override;
+    void OnCData(QoXMLScannerState* state, uint64_t* position) override;
+    void OnAttributeEnd(QoXMLScannerState* state, uint64_t* position) override;
+    void OnAttValueEnd(QoXMLScannerState* state, uint64_t* position) override;
+    void OnPullCharData(QoXMLScannerState* state, uint64_t* position) override;
+
+    // The child made by the step; the builder forgets it.
+    QoXMLData* TakeChild();
+    bool EndTagSeen() const { return endTag; }
+    const QoString& GetEndTagName() const { return endTagName; }
+    // The text of a run of white space only (which makes no child).
+    const QoString& GetBlankText() const { return blankText; }
+    bool SawBlankText() const { return sawBlank; }
+
+private:
+    QoXMLScannerPullXMLDataXMLDocStruct* document;
+    QoXMLData* child = nullptr;   // the node made in this step
+    QoXMLData* current = nullptr; // the node the events go to (the element or one of its attributes)
+    QoString endTagName;
+    QoString placeholder; // the run's text in placeholder mode
+    QoString blankText;
+    bool endTag = false;
+    bool sawBlank = false;
+};
+
+class QoXMLScannerPullPrologXMLDataBuilder : public QoXMLScannerXMLDataBuilder
+{
+public:
+    explicit QoXMLScannerPullPrologXMLDataBuilder(QoXMLScannerPullXMLDataXMLDocStruct* document);
+
+    void OnStartTagStart(QoXMLScannerState* state, uint64_t* position) override;
+    void OnStartTagEnd(QoXMLScannerState* state, uint64_t* position) override;
+    void OnEmptyElementTagEnd(QoXMLScannerState* state, uint64_t* position) override;
+
+    // One past the root element's start tag, once the scan stopped there.
+    uint64_t GetContentStart() const { return contentStart; }
+
+private:
+    void StopAfterRootTag(QoXMLScannerState* state, uint64_t position, bool emptyTag, uint64_t line);
+
+    QoXMLScannerPullXMLDataXMLDocStruct* document;
+    QoXMLScannerPullXMLDataElement* root = nullptr;
+    uint64_t contentStart = 0;
+};

@@ -1,0 +1,536 @@
+#include "Libs/QoXMLScanner/src/QoXMLScannerPullXMLData.h"
+
+#include <cstddef>
+#include <string>
+
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_document.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_pull_document.h"
+#include "Libs/QoXMLScanner/src/QoXMLScannerPullBuilders.h"
+#include "Libs/xmldata/src/QoXMLScannerDriver.h"
+
+namespace QoXMLScannerPullDetail
+{
+constexpr const char16_t* unit = u"Libs/QoXMLScanner/src/QoXMLScannerPullXMLData";
+
+QoXMLDataChildPos EntryOfSlot(QoXMLData** slot)
+{
+    return reinterpret_cast<QoXMLDataChildPos>(reinterpret_cast<char*>(slot) -
+                                               offsetof(QoXMLDataChildEntry, node));
+}
+
+void Park(QoXMLDataChildList& list, QoXMLDataChildPos entry, QoXMLDataChildPos& parked)
+{
+    const QoXMLDataChildPos after = entry->next;
+    list.Unlink(entry);
+    entry->node = nullptr;
+    entry->next = after;
+    entry->prev = after;
+    if (parked != nullptr)
+        QoXMLDataChildList::FreeEntry(parked);
+    parked = entry;
+}
+
+QoString RangeText(QoXMLScannerState* state, uint64_t first, uint64_t last)
+{
+    if (last + 1 <= first)
+        return QoString();
+    // Most ranges lie in the current window: one copy straight from it.
+    const QoFrameBufferImpl<char16_t>* buffer = state->buffer.GetPointer();
+    if (buffer != nullptr && buffer->window != nullptr && first >= buffer->windowStart &&
+        last < buffer->windowEnd)
+        return QoString(buffer->window + (first - buffer->windowStart),
+                        static_cast<long long>(last + 1 - first));
+    std::u16string units(static_cast<size_t>(last + 1 - first), u'\0');
+    for (size_t i = 0; i < units.size(); ++i)
+        units[i] = state->CharAt(first + i);
+    return QoString(units.data(), static_cast<long long>(units.size()));
+}
+} // namespace QoXMLScannerPullDetail
+
+// ---- elements ----
+
+QoXMLScannerPullXMLDataElement::QoXMLScannerPullXMLDataElement(QoXMLScannerPullXMLDataXMLDocStruct* document,
+                                                               int64_t number)
+    : QoXMLDataElement(document->GetStore()), QoXMLScannerPullXMLDataHelper(document), number(number)
+{
+}
+
+QoXMLScannerPullXMLDataElement::~QoXMLScannerPullXMLDataElement()
+{
+    if (pending != nullptr)
+        pending->DeleteSelf();
+    if (parked != nullptr)
+        QoXMLDataChildList::FreeEntry(parked);
+}
+
+void QoXMLScannerPullXMLDataElement::SetOwnName(const QoString& text)
+{
+    ownName = text;
+    SetNamePointer(ownName.c_str());
+}
+
+void QoXMLScannerPullXMLDataElement::CompleteStartTag(uint64_t start, uint32_t newDepth, bool empty)
+{
+    contentStart = start;
+    depth = newDepth;
+    emptyTag = empty;
+    childrenScanned = empty;
+}
+
+bool QoXMLScannerPullXMLDataElement::IsContentFinished() const
+{
+    return emptyTag || document->GetDepth() < depth;
+}
+
+uint32_t QoXMLScannerPullXMLDataElement::GetScannedCount(int32_t kind) const
+{
+    return kind >= 0 && kind < 16 ? counters[kind] : 0;
+}
+
+void QoXMLScannerPullXMLDataElement::EnsureScanned() const
+{
+    if (childrenScanned)
+        return;
+    auto* self = const_cast<QoXMLScannerPullXMLDataElement*>(this);
+    self->childrenScanned = true;
+    bool endSeen = false;
+    QoString blank;
+    QoXMLData* first = document->ScanStep(false, endSeen, &blank);
+    if (first == nullptr)
+    {
+        // Content of white space only is kept as the fully scanned tree keeps it.
+        if (endSeen && !blank.IsEmpty())
+            self->SetSimpleContent(blank);
+        return;
+    }
+    if (first->GetKind() == QoXMLDataKind::Text)
+    {
+        // Text alone is simple content: the element's own text, no child.
+        bool end = false;
+        QoXMLData* second;
+        try
+        {
+            second = document->ScanStep(false, end, nullptr);
+        }
+        catch (...)
+        {
+            first->DeleteSelf();
+            throw;
+        }
+        if (second == nullptr && end)
+        {
+            self->SetSimpleContent(QoString(first->GetText()));
+            first->DeleteSelf();
+            return;
+        }
+        if (second != nullptr)
+            second->SetParent(self);
+        self->pending = second;
+    }
+    self->AppendChild(first);
+}
+
+void QoXMLScannerPullXMLDataElement::SetSimpleContent(const QoString& text)
+{
+    // As in a fully scanned tree: the element's own text unless attributes stand in its list.
+    if (QoXMLDataElement::HasChildren())
+    {
+        auto* node = new QoXMLScannerPullXMLDataText(document);
+        node->SetOwnText(text);
+        AppendChild(node);
+        return;
+    }
+    ownText = text;
+    SetTextPointer(ownText.c_str());
+}
+
+bool QoXMLScannerPullXMLDataElement::HasChildren() const
+{
+    EnsureScanned();
+    return QoXMLDataElement::HasChildren();
+}
+
+const char16_t* QoXMLScannerPullXMLDataElement::GetText() const
+{
+    EnsureScanned();
+    return QoXMLDataElement::GetText();
+}
+
+bool QoXMLScannerPullXMLDataElement::HasText() const
+{
+    EnsureScanned();
+    return QoXMLDataElement::HasText();
+}
+
+bool QoXMLScannerPullXMLDataElement::HasContent() const
+{
+    EnsureScanned();
+    return QoXMLDataElement::HasContent();
+}
+
+QoXMLDataChildPos QoXMLScannerPullXMLDataElement::BeginChildren() const
+{
+    EnsureScanned();
+    return QoXMLDataElement::BeginChildren();
+}
+
+QoXMLDataKindIterator QoXMLScannerPullXMLDataElement::BeginChildrenOfKind(int32_t kind) const
+{
+    EnsureScanned();
+    // The attributes stand before the content: looking for one must not read the content away.
+    if (kind == QoXMLDataKind::Attribute)
+        return QoXMLDataKindIterator{BeginChildren(), FirstNonAttributeChild(), kind};
+    return QoXMLDataElement::BeginChildrenOfKind(kind);
+}
+
+long long QoXMLScannerPullXMLDataElement::CountChildrenOfKind(int32_t kind) const
+{
+    EnsureScanned();
+    return QoXMLDataElement::CountChildrenOfKind(kind);
+}
+
+bool QoXMLScannerPullXMLDataElement::ReleaseAfterVisit(QoXMLData** slot)
+{
+    return document->LeaveChild(this, slot);
+}
+
+void QoXMLScannerPullXMLDataElement::DropContent()
+{
+    if (pending != nullptr)
+    {
+        pending->DeleteSelf();
+        pending = nullptr;
+    }
+    QoXMLDataChildList& list = *GetChildList();
+    for (QoXMLDataChildPos pos = list.Begin(); pos != list.End();)
+    {
+        const QoXMLDataChildPos next = pos->next;
+        if (pos->node != nullptr && !pos->node->IsAttribute())
+        {
+            QoXMLData* node = pos->node;
+            list.Unlink(pos);
+            QoXMLDataChildList::FreeEntry(pos);
+            node->DeleteSelf();
+        }
+        pos = next;
+    }
+}
+
+void QoXMLScannerPullXMLDataElement::ParkEntry(QoXMLDataChildPos entry)
+{
+    QoXMLScannerPullDetail::Park(*GetChildList(), entry, parked);
+}
+
+void QoXMLScannerPullXMLDataElement::AttachScanContext(void* /*validationContext*/)
+{
+    document->RestartAt(this);
+}
+
+void QoXMLScannerPullXMLDataElement::UnloadScannedContent()
+{
+    document->SkipContentOf(this);
+}
+
+void QoXMLScannerPullXMLDataElement::CountScannedChild(const QoXMLData* child)
+{
+    const int32_t kind = child->GetKind();
+    if (kind >= 0 && kind < 16)
+        ++counters[kind];
+}
+
+bool QoXMLScannerPullXMLDataElement::GetScannedLocation(long long& index) const
+{
+    const QoXMLData* owner = GetParent();
+    if (const auto* element = dynamic_cast<const QoXMLScannerPullXMLDataElement*>(owner))
+        index = element->GetScannedCount(GetKind());
+    else if (const auto* doc = dynamic_cast<const QoXMLScannerPullXMLDataXMLDocStruct*>(owner))
+        index = doc->GetScannedCount(GetKind());
+    else
+        return false;
+    return true;
+}
+
+QoXMLData* QoXMLScannerPullXMLDataElement::Clone(bool dropViewState) const
+{
+    // An ordinary element: the names and texts move into the store, the children loaded now come along.
+    QoXMLData* copy = QoXMLDataElement::Clone(dropViewState);
+    copy->SetNameN(GetName(), TextLength(GetName()));
+    copy->SetTextN(GetText(), TextLength(GetText()));
+    return copy;
+}
+
+bool QoXMLScannerPullXMLDataRootElement::ReleaseAfterVisit(QoXMLData** slot)
+{
+    if (GetParent() != document || *slot != this)
+        return true;
+    if (!IsContentFinished())
+        document->SkipContentOf(this);
+    const QoXMLDataChildPos entry = QoXMLScannerPullDetail::EntryOfSlot(slot);
+    // A walk that stopped among the items after the root left them in place.
+    if (!document->IsEnd(entry->next))
+        return true;
+    document->CountScannedChild(this);
+    bool endSeen = false;
+    if (QoXMLData* next = document->ScanStep(true, endSeen, nullptr))
+        document->InsertChild(entry->next, next);
+    return true;
+}
+
+template <class Base> bool QoXMLScannerPullXMLDataLeaf<Base>::ReleaseAfterVisit(QoXMLData** slot)
+{
+    return document->LeaveChild(this, slot);
+}
+
+template class QoXMLScannerPullXMLDataLeaf<QoXMLDataText>;
+template class QoXMLScannerPullXMLDataLeaf<QoXMLDataComment>;
+template class QoXMLScannerPullXMLDataLeaf<QoXMLDataCData>;
+template class QoXMLScannerPullXMLDataLeaf<QoXMLDataPI>;
+
+// ---- the document ----
+
+QoXMLScannerPullXMLDataXMLDocStruct::QoXMLScannerPullXMLDataXMLDocStruct(const QoTextFrameBuffer& source,
+                                                                         bool placeholderText)
+    : placeholderText(placeholderText)
+{
+    source->First();
+    input = QoRefHandle<QoFrameBufferCachedImpl<char16_t>>(
+        new QoFrameBufferCachedImpl<char16_t>(source.GetPointer()));
+    input->SetKeepFromMark(0);
+}
+
+QoXMLScannerPullXMLDataXMLDocStruct::~QoXMLScannerPullXMLDataXMLDocStruct()
+{
+    if (parked != nullptr)
+        QoXMLDataChildList::FreeEntry(parked);
+}
+
+bool QoXMLScannerPullXMLDataXMLDocStruct::Open(QoXMLScannerError& error)
+{
+    QoXMLScannerPullPrologXMLDataBuilder builder(this);
+    QoXMLScannerState prolog;
+    // The relaxed name characters, as in the steps that follow: a document whose names only the
+    // later editions allow opens as well.
+    prolog.Init(QoTextFrameBuffer(input.GetPointer()), &builder);
+    uint64_t position = 0;
+    try
+    {
+        QoXMLScanner_document(&position, &prolog);
+    }
+    catch (const QoXMLScannerError& thrown)
+    {
+        builder.TakeResult();
+        if (thrown.kind != QoXMLScannerError::KindPullSuspended)
+        {
+            error = thrown;
+            return false;
+        }
+        resume = builder.GetContentStart();
+        input->SetKeepFromMark(resume);
+        return true;
+    }
+    // The document production ended without reaching a root element's start tag.
+    builder.TakeResult();
+    error = prolog.failure;
+    if (error.kind == QoXMLScannerError::KindNone)
+        error.kind = QoXMLScannerError::KindSyntax;
+    if (error.position == QoXMLScannerError::NoPosition)
+        error.position = resume;
+    error.SetCharacterFromBuffer(QoTextFrameBuffer(input.GetPointer()));
+    return false;
+}
+
+void QoXMLScannerPullXMLDataXMLDocStruct::ThrowStepFailure(bool afterRoot)
+{
+    QoXMLScannerError error = state.failure;
+    if (error.kind == QoXMLScannerError::KindNone)
+        error.kind = QoXMLScannerError::KindSyntax;
+    if (error.position == QoXMLScannerError::NoPosition)
+        error.position = resume;
+    if (error.production == 97 || error.production == 98)
+        error.production = 33; // content
+    else if (error.production == 105)
+        error.production = 76; // Misc
+    (void)afterRoot;
+    error.SetCharacterFromBuffer(QoTextFrameBuffer(input.GetPointer()));
+    throw error;
+}
+
+QoXMLData* QoXMLScannerPullXMLDataXMLDocStruct::ScanStep(bool afterRoot, bool& endTagSeen,
+                                                         QoString* blankText)
+{
+    endTagSeen = false;
+    for (;;)
+    {
+        QoXMLScannerPullChildrenXMLDataBuilder builder(this);
+        state.Init(QoTextFrameBuffer(input.GetPointer()), &builder);
+        state.SetFlag(QoXMLScannerState::FlagEvents);
+        if (afterRoot && (depth != 0 || state.CharAt(resume) == 0))
+            return nullptr;
+        uint64_t position = resume;
+        const bool matched = afterRoot ? QoXMLScanner_pull_document_final(&position, &state)
+                                       : QoXMLScanner_pull_document_element(&position, &state);
+        if (!matched)
+            ThrowStepFailure(afterRoot);
+        resume = position;
+        input->SetKeepFromMark(resume);
+        if (builder.EndTagSeen())
+        {
+            const QoString& name = builder.GetEndTagName();
+            if (openNames.empty() || !(name.View() == openNames.back().View()))
+            {
+                const uint64_t tagStart = state.lastMatch.start;
+                throw QoXMLScannerError(QoXMLScannerPullDetail::unit, 149, tagStart + 2, 0,
+                                        QoXMLScannerError::KindTagMismatch, name.c_str(),
+                                        openNames.empty() ? u"" : openNames.back().c_str());
+            }
+            openNames.pop_back();
+            --depth;
+            endTagSeen = true;
+            return nullptr;
+        }
+        if (QoXMLData* child = builder.TakeChild())
+            return child;
+        if (blankText != nullptr && builder.SawBlankText())
+            *blankText = builder.GetBlankText();
+    }
+}
+
+bool QoXMLScannerPullXMLDataXMLDocStruct::LeaveChild(QoXMLData* child, QoXMLData** slot)
+{
+    QoXMLData* owner = child->GetParent();
+    const QoXMLDataChildPos entry = QoXMLScannerPullDetail::EntryOfSlot(slot);
+    if (owner == nullptr || owner->GetChildList() == nullptr || entry->node != child)
+        return true;
+    // Every element of a pull document is a pull element; the owner is one or the document.
+    if (owner != this && !owner->IsElement())
+        return true;
+    auto* element = owner != this ? static_cast<QoXMLScannerPullXMLDataElement*>(owner) : nullptr;
+    // A child element left before its end tag: its content goes, so that the input reaches the next
+    // sibling.
+    if (child->IsElement())
+    {
+        auto* childElement = static_cast<QoXMLScannerPullXMLDataElement*>(child);
+        if (!childElement->IsContentFinished())
+            SkipContentOf(childElement);
+    }
+    owner->CountScannedChild(child);
+    entry->node = nullptr;
+    child->DeleteSelf();
+    QoXMLData* next = nullptr;
+    try
+    {
+        bool endSeen = false;
+        if (element == nullptr)
+            next = ScanStep(true, endSeen, nullptr);
+        else if (element->pending != nullptr)
+        {
+            next = element->pending;
+            element->pending = nullptr;
+        }
+        else if (!element->IsContentFinished())
+            next = ScanStep(false, endSeen, nullptr);
+    }
+    catch (...)
+    {
+        if (element != nullptr)
+            element->ParkEntry(entry);
+        else
+            QoXMLScannerPullDetail::Park(*GetChildList(), entry, parked);
+        throw;
+    }
+    if (next != nullptr)
+    {
+        next->SetParent(owner);
+        *slot = next;
+        return false;
+    }
+    if (element != nullptr)
+        element->ParkEntry(entry);
+    else
+        QoXMLScannerPullDetail::Park(*GetChildList(), entry, parked);
+    return true;
+}
+
+void QoXMLScannerPullXMLDataXMLDocStruct::SkipContentOf(QoXMLScannerPullXMLDataElement* element)
+{
+    element->DropContent();
+    element->childrenScanned = true;
+    while (!element->IsContentFinished())
+    {
+        bool endSeen = false;
+        if (QoXMLData* node = ScanStep(false, endSeen, nullptr))
+            node->DeleteSelf();
+    }
+}
+
+void QoXMLScannerPullXMLDataXMLDocStruct::RestartAt(QoXMLScannerPullXMLDataElement* element)
+{
+    if (element->emptyTag)
+        return;
+    element->DropContent();
+    element->childrenScanned = false;
+    element->ownText = QoString();
+    element->SetTextPointer(nullptr);
+    for (uint32_t& counter : element->counters)
+        counter = 0;
+    // The open elements are the element and its ancestors.
+    std::vector<QoString> names;
+    for (QoXMLData* node = element; node != nullptr && node != this; node = node->GetParent())
+        names.insert(names.begin(), QoString(node->GetName()));
+    openNames = std::move(names);
+    depth = element->depth;
+    resume = element->contentStart;
+    elementCounter = element->number;
+    MakeReadableFrom(resume);
+}
+
+void QoXMLScannerPullXMLDataXMLDocStruct::MakeReadableFrom(uint64_t position)
+{
+    QoFrameBufferCachedImpl<char16_t>* buffer = input.GetPointer();
+    if (buffer->IsPassThrough())
+        return;
+    const uint64_t held = buffer->GetHistoryLength();
+    const uint64_t readableFrom = buffer->windowStart >= held ? buffer->windowStart - held : 0;
+    if (position >= readableFrom)
+    {
+        buffer->SetKeepFromMark(position);
+        return;
+    }
+    // The units were dropped: read the source again rather than take them for the end of the input.
+    buffer->Restart();
+    buffer->SetKeepFromMark(position);
+    buffer->Load(position);
+}
+
+void QoXMLScannerPullXMLDataXMLDocStruct::AttachScanContext(void* /*validationContext*/)
+{
+    if (root != nullptr)
+        root->AttachScanContext(nullptr);
+}
+
+void QoXMLScannerPullXMLDataXMLDocStruct::CountScannedChild(const QoXMLData* child)
+{
+    const int32_t kind = child->GetKind();
+    if (kind >= 0 && kind < 16)
+        ++counters[kind];
+}
+
+// ---- the driver's entry ----
+
+QoXMLScannerPullXMLDataXMLDocStruct* QoXMLScannerDriver::CreatePullDocument(const QoTextFrameBuffer& buffer,
+                                                                            bool placeholderText)
+{
+    if (!buffer)
+    {
+        lastError = QoXMLScannerError(QoXMLScannerPullDetail::unit, __LINE__, 0, 0,
+                                      QoXMLScannerError::KindSyntax, nullptr, nullptr);
+        return nullptr;
+    }
+    auto* document = new QoXMLScannerPullXMLDataXMLDocStruct(buffer, placeholderText);
+    if (!document->Open(lastError))
+    {
+        document->DeleteSelf();
+        return nullptr;
+    }
+    return document;
+}

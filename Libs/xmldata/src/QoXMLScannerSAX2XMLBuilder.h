@@ -1,0 +1,85 @@
+#pragma once
+
+// QoXMLScannerSAX2XMLBuilder: turns the scanner's events into calls on a SAX2 content handler. Start
+// and end tags become StartElement and EndElement with the names resolved against the namespace
+// declarations in scope (the prefix "xml" is always bound), declarations become prefix mappings and
+// leave the attribute list unless asked to stay, character data goes to Characters or, when it is
+// white space only, IgnorableWhitespace; references in element content are reported unexpanded
+// (SkippedEntity). An end tag that names another element than its start tag ends the scan with a
+// kind-3 error.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Libs/xmldata/src/QoFrameBufferCachedImpl.h"
+#include "Libs/xmldata/src/QoXMLSAX2ContentHandler.h"
+#include "Libs/xmldata/src/QoXMLScannerXMLBuilder.h"
+
+struct QoXMLScannerSAX2Options
+{
+    bool namespaces = true;        // resolve names and report prefix mappings
+    bool keepDeclarations = false; // leave namespace declarations in the attribute list
+};
+
+class QoXMLScannerSAX2XMLBuilder : public QoXMLScannerXMLBuilder
+{
+public:
+    QoXMLScannerSAX2XMLBuilder(QoXMLSAX2ContentHandler* handler, const QoXMLScannerSAX2Options* options);
+
+    void OnPITarget(QoXMLScannerState* state, uint64_t* position) override;
+    void OnPIData(QoXMLScannerState* state, uint64_t* position) override;
+    void OnPIEnd(QoXMLScannerState* state, uint64_t* position) override;
+    void OnCommentEnd(QoXMLScannerState* state, uint64_t* position) override;
+    void OnStartTagStart(QoXMLScannerState* state, uint64_t* position) override;
+    void OnAttributeStart(QoXMLScannerState* state, uint64_t* position) override;
+    void OnAttValueEnd(QoXMLScannerState* state, uint64_t* position) override;
+    void OnStartTagEnd(QoXMLScannerState* state, uint64_t* position) override;
+    void OnEmptyElementTagEnd(QoXMLScannerState* state, uint64_t* position) override;
+    void OnEndTagEnd(QoXMLScannerState* state, uint64_t* position) override;
+    void OnElementEnd(QoXMLScannerState* state, uint64_t* position) override;
+    void OnCharData(QoXMLScannerState* state, uint64_t* position) override;
+    void OnReference(QoXMLScannerState* state, uint64_t* position) override;
+    void OnVersionNum(QoXMLScannerState* state, uint64_t* position) override;
+    void OnEncName(QoXMLScannerState* state, uint64_t* position) override;
+    void OnDoctypeEnd(QoXMLScannerState* state, uint64_t* position) override;
+
+    struct Item
+    {
+        std::u16string text;
+        uint64_t start = 0;
+        uint64_t end = 0; // one past the last character
+    };
+    struct Declaration
+    {
+        std::u16string prefix;
+        std::u16string uri;
+        uint64_t elementStart = 0;
+    };
+    struct Attribute
+    {
+        Item name;
+        Item value; // as written, with its quotes
+    };
+
+    // The namespace bound to a prefix at this point ("" for none).
+    const std::u16string* LookUp(std::u16string_view prefix) const;
+    const std::vector<Attribute>& GetAttributes() const { return attributes; }
+
+private:
+    static Item RangeItem(QoXMLScannerState* state, uint64_t first, uint64_t last);
+    void ReportStartTag();
+    // What has been reported need not stay readable: a streamed input is read in bounded memory.
+    void AdvanceKeepFromMark(QoXMLScannerState* state);
+
+    QoXMLSAX2ContentHandler* handler;
+    QoXMLScannerSAX2Options options;
+    std::vector<Item> elements; // names of the open elements, with the range of their start tags' '<'
+    std::vector<Attribute> attributes;
+    std::vector<Declaration> declarations;
+    size_t reported = 0;
+    Item piTarget;
+    Item piData;
+    QoFrameBufferImpl<char16_t>* seenBuffer = nullptr;
+    QoFrameBufferCachedImpl<char16_t>* cachedBuffer = nullptr;
+};

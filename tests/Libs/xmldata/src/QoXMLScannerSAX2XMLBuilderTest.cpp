@@ -1,0 +1,474 @@
+// SAX2 events: prefix mappings around the elements that declare them, names resolved against the
+// declarations in scope, character runs, comments and processing instructions, mismatched end tags;
+// and the event stream of real documents against libxml2's SAX2 callbacks.
+
+#include <gtest/gtest.h>
+
+#include <libxml/parser.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
+#include "Libs/xmldata/src/QoXMLSAX2ContentHandler.h"
+#include "Libs/xmldata/src/QoXMLScannerDriver.h"
+#include "tests/support/DecodedTestFile.h"
+#include "tests/support/TestPaths.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+std::string Utf8Of(std::u16string_view text)
+{
+    return QoString(std::u16string(text).c_str()).ToUTF8String();
+}
+
+// Records every event as one line.
+class RecordingHandler : public QoXMLSAX2ContentHandler
+{
+public:
+    void Characters(const QoXMLSAX2Text& text) override { lines.push_back("chars " + Utf8Of(text.View())); }
+    void EndParse(bool result) override { lines.push_back(result ? "end-parse ok" : "end-parse failed"); }
+    void EndDocument() override { lines.push_back("end-document"); }
+    void EndElement(const QoXMLSAX2Text& uri, const QoXMLSAX2Text& localName,
+                    const QoXMLSAX2Text& qualifiedName) override
+    {
+        lines.push_back("end {" + Utf8Of(uri.View()) + "}" + Utf8Of(localName.View()) + " " +
+                        Utf8Of(qualifiedName.View()));
+    }
+    void EndPrefixMapping(const QoXMLSAX2Text& prefix) override
+    {
+        lines.push_back("unmap " + Utf8Of(prefix.View()));
+    }
+    void IgnorableWhitespace(const QoXMLSAX2Text& text) override
+    {
+        lines.push_back("blank " + std::to_string(text.length));
+    }
+    void ProcessingInstruction(const QoXMLSAX2Text& target, const QoXMLSAX2Text& data) override
+    {
+        lines.push_back("pi " + Utf8Of(target.View()) + " " + Utf8Of(data.View()));
+    }
+    void SkippedEntity(const QoXMLSAX2Text& reference) override
+    {
+        lines.push_back("ref " + Utf8Of(reference.View()));
+    }
+    void StartDocument() override { lines.push_back("start-document"); }
+    void StartElement(const QoXMLSAX2Text& uri, const QoXMLSAX2Text& localName,
+                      const QoXMLSAX2Text& qualifiedName, const QoXMLSAX2Attributes& attributes) override
+    {
+        std::string line = "start {" + Utf8Of(uri.View()) + "}" + Utf8Of(localName.View()) + " " +
+                           Utf8Of(qualifiedName.View());
+        for (long long i = 0; i < attributes.GetLength(); ++i)
+            line += " @{" + Utf8Of(attributes.GetURI(i).View()) + "}" +
+                    Utf8Of(attributes.GetLocalName(i).View()) + "=" + Utf8Of(attributes.GetValue(i).View());
+        lines.push_back(line);
+    }
+    void StartPrefixMapping(const QoXMLSAX2Text& prefix, const QoXMLSAX2Text& uri) override
+    {
+        lines.push_back("map " + Utf8Of(prefix.View()) + "=" + Utf8Of(uri.View()));
+    }
+    void Comment(const QoXMLSAX2Text& text) override { lines.push_back("comment " + Utf8Of(text.View())); }
+
+    std::vector<std::string> lines;
+};
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (const std::string& line : lines)
+        out += line + "\n";
+    return out;
+}
+} // namespace
+
+TEST(QoXMLScannerSAX2XMLBuilderTest, EventsOfADocument)
+{
+    RecordingHandler handler;
+    QoXMLScannerDriver driver(false);
+    ASSERT_TRUE(
+        driver.ParseStringSAX2(&handler,
+                               u"<?xml version='1.0' encoding='UTF-8'?><!DOCTYPE a><a xmlns:p='urn:p' "
+                               u"xmlns='urn:d' x='1' p:y='2'> <p:b>t&amp;u</p:b>\n<!--c--><?t d?><c "
+                               u"xmlns:p='urn:q'><p:e/></c ></a>",
+                               89, false, false));
+    EXPECT_EQ(Joined(handler.lines), "start-document\n"
+                                     "map p=urn:p\n"
+                                     "map =urn:d\n"
+                                     "start {urn:d}a a @{}x='1' @{urn:p}y='2'\n"
+                                     "blank 1\n"
+                                     "start {urn:p}b p:b\n"
+                                     "chars t\n"
+                                     "ref &amp;\n"
+                                     "chars u\n"
+                                     "end {urn:p}b p:b\n"
+                                     "blank 1\n"
+                                     "comment c\n"
+                                     "pi t d\n"
+                                     "map p=urn:q\n"
+                                     "start {urn:d}c c\n"
+                                     "start {urn:q}e p:e\n"
+                                     "end {urn:q}e p:e\n"
+                                     "end {urn:d}c c\n"
+                                     "unmap p\n"
+                                     "end {urn:d}a a\n"
+                                     "unmap \n"
+                                     "unmap p\n"
+                                     "end-parse ok\n"
+                                     "end-document\n");
+    EXPECT_EQ(handler.version.ToUTF8String(), "1.0");
+    EXPECT_EQ(handler.encoding.ToUTF8String(), "UTF-8");
+    EXPECT_EQ(handler.doctypeDeclaration.ToUTF8String(), "a");
+}
+
+TEST(QoXMLScannerSAX2XMLBuilderTest, MismatchedEndTagAndStoppingHandler)
+{
+    {
+        RecordingHandler handler;
+        QoXMLScannerDriver driver(false);
+        EXPECT_FALSE(driver.ParseStringSAX2(&handler, u"<a><b></c></a>", 89, false, false));
+        EXPECT_EQ(driver.GetLastError().kind, QoXMLScannerError::KindTagMismatch);
+        EXPECT_EQ(driver.GetLastError().position, 6u);
+        EXPECT_EQ(handler.lines.back(), "end-document");
+    }
+    {
+        // The syntax check without a target runs the same builder.
+        QoXMLScannerDriver driver(false);
+        EXPECT_FALSE(driver.ParseBufferIntoXMLData(
+            nullptr, QoTextFrameBuffer(new QoFrameBufferMemoryImpl<char16_t>(u"<a><b></c></a>", 14, false)),
+            89, false, false, false));
+        EXPECT_EQ(driver.GetLastError().kind, QoXMLScannerError::KindTagMismatch);
+    }
+    struct Stopper : RecordingHandler
+    {
+        void StartElement(const QoXMLSAX2Text& uri, const QoXMLSAX2Text& localName,
+                          const QoXMLSAX2Text& qualifiedName, const QoXMLSAX2Attributes& attributes) override
+        {
+            RecordingHandler::StartElement(uri, localName, qualifiedName, attributes);
+            throw QoXMLScannerError(u"test", 0, 0, 0, QoXMLScannerError::KindStoppedByHandler, nullptr,
+                                    nullptr);
+        }
+    } stopper;
+    QoXMLScannerDriver driver(false);
+    EXPECT_TRUE(driver.ParseStringSAX2(&stopper, u"<a><b/></a", 89, false, false));
+    EXPECT_EQ(Joined(stopper.lines), "start-document\nstart {}a a\nend-parse ok\nend-document\n");
+}
+
+// ---- against libxml2 ----
+
+namespace
+{
+// The event stream compared: elements with their namespace, local and qualified names, attributes
+// (namespace, local name, value), prefix mappings, merged character runs (blank runs left out),
+// processing instructions and comments outside the document type declaration.
+struct SAX2Stream
+{
+    std::vector<std::string> lines;
+    std::string text;
+    int elements = 0;
+    int attributes = 0;
+    int declarations = 0;
+    int errors = 0;
+    void Flush()
+    {
+        if (text.find_first_not_of(" \t\r\n") != std::string::npos)
+            lines.push_back("T " + text);
+        text.clear();
+    }
+    void Add(const std::string& line)
+    {
+        Flush();
+        lines.push_back(line);
+    }
+};
+
+std::string LibxmlText(const xmlChar* text, int length = -1)
+{
+    if (text == nullptr)
+        return {};
+    return length < 0 ? std::string(reinterpret_cast<const char*>(text))
+                      : std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
+}
+
+void LibxmlStart(void* user, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri,
+                 int nbNamespaces, const xmlChar** namespaces, int nbAttributes, int /*nbDefaulted*/,
+                 const xmlChar** attributes)
+{
+    auto* stream = static_cast<SAX2Stream*>(user);
+    for (int i = 0; i < nbNamespaces; ++i)
+        stream->Add("map " + LibxmlText(namespaces[2 * i]) + "=" + LibxmlText(namespaces[2 * i + 1]));
+    const std::string qname =
+        prefix != nullptr ? LibxmlText(prefix) + ":" + LibxmlText(localname) : LibxmlText(localname);
+    std::string line = "start {" + LibxmlText(uri) + "}" + LibxmlText(localname) + " " + qname;
+    for (int i = 0; i < nbAttributes; ++i)
+    {
+        const xmlChar** a = attributes + 5 * i;
+        line += " @{" + LibxmlText(a[2]) + "}" + LibxmlText(a[0]) + "=" +
+                LibxmlText(a[3], static_cast<int>(a[4] - a[3]));
+        ++stream->attributes;
+    }
+    ++stream->elements;
+    stream->Add(line);
+}
+
+void LibxmlEnd(void* user, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri)
+{
+    const std::string qname =
+        prefix != nullptr ? LibxmlText(prefix) + ":" + LibxmlText(localname) : LibxmlText(localname);
+    static_cast<SAX2Stream*>(user)->Add("end {" + LibxmlText(uri) + "}" + LibxmlText(localname) + " " +
+                                        qname);
+}
+
+void LibxmlCharacters(void* user, const xmlChar* text, int length)
+{
+    static_cast<SAX2Stream*>(user)->text += LibxmlText(text, length);
+}
+
+void LibxmlReference(void* user, const xmlChar* name)
+{
+    static_cast<SAX2Stream*>(user)->text += "&" + LibxmlText(name) + ";";
+}
+
+void LibxmlPI(void* user, const xmlChar* target, const xmlChar* data)
+{
+    static_cast<SAX2Stream*>(user)->Add("pi " + LibxmlText(target) + " " + LibxmlText(data));
+}
+
+void LibxmlComment(void* user, const xmlChar* text)
+{
+    static_cast<SAX2Stream*>(user)->Add("comment " + LibxmlText(text));
+}
+
+// Inside the document type declaration libxml2 reports comments and processing instructions too;
+// the stream starts at the first element, as ours is compared from there.
+bool LibxmlStream(const fs::path& file, SAX2Stream& stream)
+{
+    xmlSAXHandler sax{};
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.startElementNs = LibxmlStart;
+    sax.endElementNs = LibxmlEnd;
+    sax.characters = LibxmlCharacters;
+    sax.ignorableWhitespace = LibxmlCharacters;
+    sax.reference = LibxmlReference;
+    sax.processingInstruction = LibxmlPI;
+    sax.comment = LibxmlComment;
+    // CDATA sections are no SAX2 builder event here.
+    sax.cdataBlock = [](void*, const xmlChar*, int) {};
+    // Documents that libxml2 finds faulty (namespace errors it reports and goes on) are not compared.
+    sax.serror = [](void* user, xmlError*) { ++static_cast<SAX2Stream*>(user)->errors; };
+    return xmlSAXUserParseFile(&sax, &stream, file.c_str()) == 0 && stream.errors == 0;
+}
+
+// The value of a reference as written: predefined entities and character references expanded,
+// other references kept.
+std::string ExpandReference(std::u16string_view reference)
+{
+    const std::u16string_view body = reference.substr(1, reference.size() - 2);
+    static const std::pair<std::u16string_view, const char*> predefined[] = {
+        {u"amp", "&"}, {u"lt", "<"}, {u"gt", ">"}, {u"quot", "\""}, {u"apos", "'"}};
+    for (const auto& [name, value] : predefined)
+        if (body == name)
+            return value;
+    if (!body.empty() && body[0] == u'#')
+    {
+        const bool hex = body.size() > 1 && body[1] == u'x';
+        const std::string digits = Utf8Of(body.substr(hex ? 2 : 1));
+        const unsigned long code = std::stoul(digits, nullptr, hex ? 16 : 10);
+        std::u16string units;
+        if (code > 0xFFFF)
+        {
+            units += char16_t(0xD800 + ((code - 0x10000) >> 10));
+            units += char16_t(0xDC00 + ((code - 0x10000) & 0x3FF));
+        }
+        else
+            units += char16_t(code);
+        return Utf8Of(units);
+    }
+    return Utf8Of(reference);
+}
+
+// An attribute value as libxml2 reports it without entity substitution: the quotes gone, white space
+// characters written literally become spaces, then the predefined and character references expanded.
+std::string NormalisedValue(std::u16string_view written)
+{
+    std::u16string_view value = written.substr(1, written.size() - 2);
+    std::string out;
+    for (size_t i = 0; i < value.size();)
+    {
+        if (value[i] == u'&')
+        {
+            const size_t end = value.find(u';', i);
+            out += ExpandReference(value.substr(i, end + 1 - i));
+            i = end + 1;
+            continue;
+        }
+        size_t next = value.find(u'&', i);
+        if (next == std::u16string_view::npos)
+            next = value.size();
+        std::u16string part(value.substr(i, next - i));
+        for (char16_t& c : part)
+            if (c == u'\t' || c == u'\n' || c == u'\r')
+                c = u' ';
+        out += Utf8Of(part);
+        i = next;
+    }
+    return out;
+}
+
+class StreamHandler : public QoXMLSAX2DefaultHandler
+{
+public:
+    explicit StreamHandler(SAX2Stream& stream) : stream(stream) {}
+    void Characters(const QoXMLSAX2Text& text) override
+    {
+        if (inside)
+            stream.text += Utf8Of(text.View());
+    }
+    void IgnorableWhitespace(const QoXMLSAX2Text& text) override { Characters(text); }
+    void SkippedEntity(const QoXMLSAX2Text& reference) override
+    {
+        stream.text += ExpandReference(reference.View());
+    }
+    void StartPrefixMapping(const QoXMLSAX2Text& prefix, const QoXMLSAX2Text& uri) override
+    {
+        inside = true;
+        ++stream.declarations;
+        // Design difference: a declaration that binds "xml" to its own namespace is reported like
+        // any other; libxml2 leaves it out.
+        if (prefix.View() == u"xml")
+            return;
+        stream.Add("map " + Utf8Of(prefix.View()) + "=" + Utf8Of(uri.View()));
+    }
+    void StartElement(const QoXMLSAX2Text& uri, const QoXMLSAX2Text& localName,
+                      const QoXMLSAX2Text& qualifiedName, const QoXMLSAX2Attributes& attributes) override
+    {
+        inside = true;
+        std::string line = "start {" + Utf8Of(uri.View()) + "}" + Utf8Of(localName.View()) + " " +
+                           Utf8Of(qualifiedName.View());
+        for (long long i = 0; i < attributes.GetLength(); ++i, ++stream.attributes)
+            line += " @{" + Utf8Of(attributes.GetURI(i).View()) + "}" +
+                    Utf8Of(attributes.GetLocalName(i).View()) + "=" +
+                    NormalisedValue(attributes.GetValue(i).View());
+        ++stream.elements;
+        stream.Add(line);
+    }
+    void EndElement(const QoXMLSAX2Text& uri, const QoXMLSAX2Text& localName,
+                    const QoXMLSAX2Text& qualifiedName) override
+    {
+        stream.Add("end {" + Utf8Of(uri.View()) + "}" + Utf8Of(localName.View()) + " " +
+                   Utf8Of(qualifiedName.View()));
+    }
+    void ProcessingInstruction(const QoXMLSAX2Text& target, const QoXMLSAX2Text& data) override
+    {
+        if (inside)
+            stream.Add("pi " + Utf8Of(target.View()) + " " + Utf8Of(data.View()));
+    }
+    void Comment(const QoXMLSAX2Text& text) override
+    {
+        if (inside)
+            stream.Add("comment " + Utf8Of(text.View()));
+    }
+
+private:
+    SAX2Stream& stream;
+    bool inside = false;
+};
+
+// Drops what libxml2 reports before the first element (prolog and document type declaration).
+void DropBeforeFirstElement(SAX2Stream& stream)
+{
+    auto first = std::find_if(stream.lines.begin(), stream.lines.end(),
+                              [](const std::string& line)
+                              { return line.rfind("start ", 0) == 0 || line.rfind("map ", 0) == 0; });
+    stream.lines.erase(stream.lines.begin(), first);
+}
+// Element and attribute counts of Xerces-C's SAX2Count (namespaces on, no validation); false when
+// the program is not installed or does not read the file.
+bool SAX2CountOf(const fs::path& file, long long& elements, long long& attributes)
+{
+    if (std::system("command -v SAX2Count >/dev/null 2>&1") != 0)
+        return false;
+    const std::string command = "SAX2Count -v=never -n '" + file.string() + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return false;
+    std::string output;
+    char chunk[512];
+    while (std::fgets(chunk, sizeof chunk, pipe) != nullptr)
+        output += chunk;
+    pclose(pipe);
+    const size_t open = output.rfind('(');
+    return open != std::string::npos &&
+           std::sscanf(output.c_str() + open, "(%lld elems, %lld attrs", &elements, &attributes) == 2;
+}
+} // namespace
+
+TEST(QoXMLScannerSAX2XMLBuilderTest, EventStreamsEqualLibxml2s)
+{
+    std::vector<fs::path> files;
+    const fs::path testdata(QO_TESTDATA_DIR);
+    for (const char* folder : {"xmlconf/eduni/namespaces/1.0", "ontologies"})
+        if (fs::exists(testdata / folder))
+            for (const fs::directory_entry& entry : fs::directory_iterator(testdata / folder))
+                if (entry.path().extension() == ".xml" || entry.path().extension() == ".rdf" ||
+                    entry.path().extension() == ".owl" || entry.path().extension() == ".rdfs")
+                    files.push_back(entry.path());
+    if (fs::exists("/usr/share/doc/docbook-xml/examples"))
+        for (const fs::directory_entry& entry : fs::directory_iterator("/usr/share/doc/docbook-xml/examples"))
+            if (entry.path().extension() == ".xml")
+                files.push_back(entry.path());
+    if (files.empty())
+        GTEST_SKIP() << "no documents to compare with";
+    std::sort(files.begin(), files.end());
+    int compared = 0, countedByXerces = 0;
+    long long elements = 0, attributes = 0;
+    for (const fs::path& file : files)
+    {
+        SAX2Stream peer;
+        if (!LibxmlStream(file, peer))
+            continue; // not well-formed or not namespace-well-formed for libxml2
+        peer.Flush();
+        DropBeforeFirstElement(peer);
+        std::u16string text;
+        ASSERT_TRUE(QoDecodeTestFile(file, text)) << file;
+        SAX2Stream ours;
+        StreamHandler handler(ours);
+        QoXMLScannerDriver driver(false);
+        EXPECT_TRUE(driver.ParseStringSAX2(&handler, text.c_str(), 89, false, false)) << file;
+        ours.Flush();
+        // The first difference only: a diff of two long streams costs too much.
+        size_t same = 0;
+        while (same < ours.lines.size() && same < peer.lines.size() && ours.lines[same] == peer.lines[same])
+            ++same;
+        if (same != ours.lines.size() || same != peer.lines.size())
+            ADD_FAILURE() << file << ": event " << same
+                          << " differs\nours:   " << (same < ours.lines.size() ? ours.lines[same] : "(end)")
+                          << "\nlibxml2: " << (same < peer.lines.size() ? peer.lines[same] : "(end)");
+        EXPECT_EQ(ours.elements, peer.elements) << file;
+        EXPECT_EQ(ours.attributes, peer.attributes) << file;
+        long long xercesElements = 0, xercesAttributes = 0;
+        if (SAX2CountOf(file, xercesElements, xercesAttributes))
+        {
+            EXPECT_EQ(ours.elements, xercesElements) << file << " (SAX2Count)";
+            // SAX2Count counts namespace declarations as attributes, and adds the attributes a DTD
+            // defaults (design difference: defaults are the resolving builder's, not this one's).
+            if (text.find(u"<!DOCTYPE") == std::u16string::npos)
+            {
+                EXPECT_EQ(ours.attributes + ours.declarations, xercesAttributes) << file << " (SAX2Count)";
+            }
+            ++countedByXerces;
+        }
+        elements += ours.elements;
+        attributes += ours.attributes;
+        ++compared;
+    }
+    std::cout << "compared " << compared << " documents with libxml2's SAX2: " << elements << " elements, "
+              << attributes << " attributes; element counts (attribute counts where no DTD defaults) of "
+              << countedByXerces << " of them equal to SAX2Count's\n";
+    EXPECT_GT(compared, 0);
+}
