@@ -1,0 +1,100 @@
+#pragma once
+
+// Helpers of the reader tests: a text source over a UTF-8 text or file, the graph of a repository as
+// a sorted list of N-Triples-like lines, and running a peer that prints N-Triples.
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Libs/qocore/QoString.h"
+#include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
+#include "rdf/model/QoRDFRepository.h"
+#include "rdf/readers/QoRDFTextSource.h"
+#include "tests/support/Utf8.h"
+
+inline QoRDFTextSource ReaderTextSource(const std::string& utf8, const char16_t* location = u"/tmp/t.nt")
+{
+    QoRDFTextSource source;
+    source.location = location;
+    const QoString text = QoString::FromUTF8(utf8);
+    source.text = QoTextFrameBuffer(
+        new QoFrameBufferMemoryImpl<char16_t>(text.c_str(), static_cast<uint64_t>(text.GetLength()), true));
+    return source;
+}
+
+inline bool ReaderReadFile(const std::string& path, std::string& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    out = buffer.str();
+    return true;
+}
+
+inline std::string ReaderTermText(const QoSymbol& symbol)
+{
+    if (QoRDFLiteral literal = QoRDFLiteral::Of(symbol); !literal.IsNull())
+    {
+        std::string text = "\"" + Utf8(literal.GetText().c_str()) + "\"";
+        if (literal.GetKind() == QoRDFLiteral::KIND_LANGUAGE)
+            text += "@" + Utf8(literal.GetLanguage().c_str());
+        else if (literal.GetKind() == QoRDFLiteral::KIND_TYPED)
+            text += "^^<" + Utf8(literal.GetDatatype().c_str()) + ">";
+        return text;
+    }
+    const std::string uri = Utf8(QoRDFResource::Of(symbol).GetURI().c_str());
+    if (uri.rfind("qordfnode", 0) == 0 || uri.rfind("qordftemp:", 0) == 0)
+        return "_:" + uri.substr(uri.find(':') + 1);
+    return "<" + uri + ">";
+}
+
+// Every statement of the repository, one sorted line each, duplicates dropped.
+inline std::vector<std::string> ReaderGraphLines(const QoRDFRepository& repository)
+{
+    std::vector<std::string> lines;
+    for (const QoRDFResource& resource : repository.GetResources())
+    {
+        for (const QoRDFStatement& statement : resource.GetStatements())
+            lines.push_back(ReaderTermText(statement.GetSubject()) + " " +
+                            ReaderTermText(statement.GetPredicate()) + " " +
+                            ReaderTermText(statement.GetObject()));
+    }
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    return lines;
+}
+
+// The standard output of a command, and its exit status.
+inline int ReaderRunPeer(const std::string& command, std::string& out)
+{
+    out.clear();
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return -1;
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline std::string ReaderQuote(const std::string& path)
+{
+    std::string quoted = "'";
+    for (char c : path)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// Empties the statement sets of the repository's resources, so the graph's cycles do not leak.
+inline void ReaderClear(QoRDFRepository& repository)
+{
+    repository.Clear();
+}
