@@ -4,6 +4,8 @@
 // a sorted list of N-Triples-like lines, and running a peer that prints N-Triples.
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -97,4 +99,78 @@ inline std::string ReaderQuote(const std::string& path)
 inline void ReaderClear(QoRDFRepository& repository)
 {
     repository.Clear();
+}
+
+// The graph with blank nodes renamed canonically (colour refinement over their statements), so that
+// two isomorphic graphs give the same lines; duplicates dropped.
+inline std::vector<std::string> ReaderCanonicalLines(const std::vector<std::string>& lines)
+{
+    struct Triple
+    {
+        std::string term[3];
+    };
+    auto split = [](const std::string& line)
+    {
+        Triple t;
+        size_t at = 0;
+        for (int i = 0; i < 3; ++i)
+        {
+            if (i == 2)
+            {
+                t.term[2] = line.substr(at);
+                break;
+            }
+            const size_t end = line.find(' ', at);
+            t.term[i] = line.substr(at, end - at);
+            at = end + 1;
+        }
+        return t;
+    };
+    std::vector<Triple> triples;
+    for (const std::string& line : lines)
+        triples.push_back(split(line));
+    auto isBlank = [](const std::string& term) { return term.rfind("_:", 0) == 0; };
+    std::map<std::string, std::string> colour;
+    for (const Triple& t : triples)
+        for (const std::string& term : t.term)
+            if (isBlank(term))
+                colour[term] = "b";
+    for (int round = 0; round < 6; ++round)
+    {
+        std::map<std::string, std::vector<std::string>> signature;
+        for (const Triple& t : triples)
+        {
+            for (int i = 0; i < 3; ++i)
+            {
+                if (!isBlank(t.term[i]))
+                    continue;
+                std::string s = std::to_string(i);
+                for (int j = 0; j < 3; ++j)
+                    s += " " +
+                         (j == i ? std::string("*") : (isBlank(t.term[j]) ? colour[t.term[j]] : t.term[j]));
+                signature[t.term[i]].push_back(s);
+            }
+        }
+        std::map<std::string, std::string> next;
+        for (auto& [node, parts] : signature)
+        {
+            std::sort(parts.begin(), parts.end());
+            std::string joined = colour[node];
+            for (const std::string& part : parts)
+                joined += "|" + part;
+            next[node] = std::to_string(std::hash<std::string>()(joined));
+        }
+        colour = next;
+    }
+    std::vector<std::string> out;
+    for (const Triple& t : triples)
+    {
+        std::string line;
+        for (int i = 0; i < 3; ++i)
+            line += (i ? " " : "") + (isBlank(t.term[i]) ? "_:" + colour[t.term[i]] : t.term[i]);
+        out.push_back(line);
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
 }
