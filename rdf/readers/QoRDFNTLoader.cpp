@@ -7,6 +7,7 @@
 #include "rdf/model/QoRDFSourceInfo.h"
 #include "rdf/model/QoRDFURI.h"
 #include "rdf/model/QoRDFVocabulary.h"
+#include "rdf/readers/QoRDFReaderURI.h"
 #include "resources/resource.h"
 
 namespace QoRDFNTDetail
@@ -308,17 +309,15 @@ QoSymbol QoRDFNTLoaderImpl::ReadURIText()
         Fail(IDS_RDF_LOADER_ILLEGAL_URI);
     const QoSymbol text(start, static_cast<size_t>(at - start));
     ++at;
+    // The test parses leniently (characters a URI may not hold are encoded for it); the resource is
+    // named by the document's own text, so an IRI keeps its characters.
     QoResourceIdentifier identifier;
-    // The document's own text names the resource unless it had characters to percent-encode.
-    const bool encoded = identifier.Parse(text.c_str() ? text.c_str() : u"") == QoURIErrorBadCharacter;
-    if (encoded)
-        ParseURIFromSymbolLenient(identifier, text);
-    if (!IsRootedURI(identifier))
+    if (!QoRDFParseRootedURI(text, identifier))
     {
         const QoString shown(start, static_cast<long long>(at - 1 - start));
         Fail(IDS_RDF_LOADER_URI_NOT_ABSOLUTE, &shown);
     }
-    return encoded ? URIToText(identifier) : text;
+    return text;
 }
 
 QoRDFResource QoRDFNTLoaderImpl::ReadURIRef()

@@ -13,6 +13,7 @@
 #include "rdf/model/QoRDFSourceInfo.h"
 #include "rdf/model/QoRDFURI.h"
 #include "rdf/model/QoRDFVocabulary.h"
+#include "rdf/readers/QoRDFReaderURI.h"
 #include "resources/resource.h"
 
 namespace QoRDFXMLDetail
@@ -1058,8 +1059,7 @@ QoSymbol QoRDFXMLLoaderImpl::ConcatenateName(const char16_t* ns, const char16_t*
 {
     const QoSymbol nsSymbol(ns ? ns : u"");
     QoResourceIdentifier identifier;
-    ParseURIFromSymbolLenient(identifier, nsSymbol);
-    if (!IsRootedURI(identifier))
+    if (!QoRDFParseRootedURI(nsSymbol, identifier))
         Fail(item, IDS_RDF_XML_BASE_NOT_ABSOLUTE, ns ? ns : u"");
     const std::u16string_view text(ns);
     if (text.size() > RDFNamespaceLength &&
@@ -1076,13 +1076,14 @@ QoSymbol QoRDFXMLLoaderImpl::ResolveURI(const QoInfoset_InformationItem& element
 {
     const QoSymbol referenceSymbol(reference);
     QoResourceIdentifier parsed;
-    ParseURIFromSymbolLenient(parsed, referenceSymbol);
-    if (!reference.empty() && IsRootedURI(parsed))
+    if (!reference.empty() && QoRDFParseRootedURI(referenceSymbol, parsed))
         return referenceSymbol;
     QoString base;
     element.GetBaseURI(base, true);
     QoResourceIdentifier resolved = MakeURIFromSymbol(QoSymbol(base.c_str()));
-    const int result = ResolveURIText(resolved, parsed);
+    // Resolved directly: a reference such as "/x" keeps its mark of a path reference, which a
+    // round trip through its text would turn into a local file.
+    const int result = resolved.Resolve(parsed);
     if (result == 6 || (result == 0 && resolved.IsNull()))
         Fail(messageItem, IDS_RDF_XML_BASE_NOT_ABSOLUTE, base.c_str() ? base.c_str() : u"");
     if (result == 7)

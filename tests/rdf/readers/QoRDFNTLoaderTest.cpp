@@ -135,6 +135,9 @@ TEST(RDFNTLoaderTest, SyntaxErrors)
         {"<http://a.example/s> <http://a.example/p> <http://a.example/o .", "Illegal URI specification!"},
         {"<urn:x> <http://a.example/p> <http://a.example/o> .", "URI 'urn:x' is not absolute."},
         {"<s> <http://a.example/p> <http://a.example/o> .", "URI 's' is not absolute."},
+        // The parser would take these for local paths: in a document they are references.
+        {"</s> <http://a.example/p> <http://a.example/o> .", "URI '/s' is not absolute."},
+        {"<//host/s> <http://a.example/p> <http://a.example/o> .", "URI '//host/s' is not absolute."},
         {"_:1a <http://a.example/p> <http://a.example/o> .", "Node ID '1a' is not an NCName."},
         {"_1 <http://a.example/p> <http://a.example/o> .", "Syntax error in node ID."},
         {"\"s\" <http://a.example/p> <http://a.example/o> .",

@@ -353,7 +353,7 @@ TEST_F(RDFXMLLoaderTest, W3CRDFXMLSuite)
     const bool haveRapper = std::filesystem::exists("/usr/bin/rapper");
     const std::string address = "https://w3c.github.io/rdf-tests/rdf/rdf11/rdf-xml/";
     const std::regex entry(
-        R"(<#([^>]+)>\s+a\s+rdft:(TestXMLEval|TestXMLNegativeSyntax)\s*;(?:(?!\n<#)[\s\S])*?mf:action\s+<([^>]+)>(?:\s*;\s*mf:result\s+<([^>]+)>)?)");
+        R"(<#([^>]+)>\s+a\s+rdft:(TestXMLEval|TestXMLNegativeSyntax)\s*;(?:(?!\n<#)[\s\S])*?mf:action\s+<([^>]+)>)");
     int cases = 0, asManifest = 0, rapperAgrees = 0;
     std::map<std::string, std::string> failures;
     for (auto it = std::sregex_iterator(manifest.begin(), manifest.end(), entry);
@@ -369,16 +369,34 @@ TEST_F(RDFXMLLoaderTest, W3CRDFXMLSuite)
         bool pass = false;
         if (eval && read.ok)
         {
+            // The result may stand anywhere in the entry.
+            const size_t start = static_cast<size_t>(it->position(0));
+            const size_t end = manifest.find("\n<#", start + 1);
+            const std::string block =
+                manifest.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            std::smatch result;
+            ASSERT_TRUE(std::regex_search(block, result, std::regex(R"(mf:result\s+<([^>]+)>)"))) << name;
             std::string expectedText;
-            ReaderReadFile(folder + "/" + std::string((*it)[4]), expectedText);
+            ASSERT_TRUE(ReaderReadFile(folder + "/" + std::string(result[1]), expectedText)) << name;
             QoRDFRepository expected;
             QoRDFProblemList ignored;
             QoRDFNTLoader nt(&expected, &ignored);
-            const bool ntOk = nt.Load(ReaderTextSource(expectedText, u"/tmp/expected.nt"), false, false);
+            const bool ntOk = nt.Load(ReaderTextSource(ReaderUnescapeIRIs(expectedText), u"/tmp/expected.nt"),
+                                      false, false);
             pass = ntOk &&
                    ReaderCanonicalLines(ReaderGraphLines(expected)) == ReaderCanonicalLines(read.Lines());
             if (!pass)
+            {
                 failures[name] = "other triples";
+                if (std::getenv("QO_READER_DIFF"))
+                {
+                    std::printf("    expected read: %d %s\n", ntOk, Utf8(nt.message).c_str());
+                    for (const std::string& l : ReaderGraphLines(expected))
+                        std::printf("    want %s\n", l.c_str());
+                    for (const std::string& l : read.Lines())
+                        std::printf("    got  %s\n", l.c_str());
+                }
+            }
         }
         else if (!eval && !read.ok)
         {
@@ -399,7 +417,7 @@ TEST_F(RDFXMLLoaderTest, W3CRDFXMLSuite)
                 QoRDFRepository peer;
                 QoRDFProblemList ignored;
                 QoRDFNTLoader nt(&peer, &ignored);
-                same = nt.Load(ReaderTextSource(out, u"/tmp/rapper.nt"), false, false) &&
+                same = nt.Load(ReaderTextSource(ReaderUnescapeIRIs(out), u"/tmp/rapper.nt"), false, false) &&
                        ReaderCanonicalLines(ReaderGraphLines(peer)) == ReaderCanonicalLines(read.Lines());
             }
             rapperAgrees += same;
@@ -410,4 +428,41 @@ TEST_F(RDFXMLLoaderTest, W3CRDFXMLSuite)
     for (const auto& [name, why] : failures)
         std::printf("  %s: %s\n", name.c_str(), why.c_str());
     EXPECT_EQ(cases, 173);
+    // Treated otherwise on purpose, or waiting for the information set to expand character
+    // references in attribute values; each is checked to fail the way its cause says.
+    const std::map<std::string, std::string> expectedFailures = {
+        {"rdfms-rdf-names-use-error-001", "accepted: forbidden node-element names are not tested"},
+        {"rdfms-rdf-names-use-error-002", "accepted: forbidden node-element names are not tested"},
+        {"rdfms-rdf-names-use-error-003", "accepted: forbidden node-element names are not tested"},
+        {"rdfms-rdf-names-use-error-004", "accepted: forbidden node-element names are not tested"},
+        {"rdfms-rdf-names-use-error-005", "accepted: forbidden node-element names are not tested"},
+        {"rdfms-rdf-names-use-error-006", "accepted: forbidden node-element names are not tested"},
+        {"rdfms-rdf-names-use-error-007", "accepted: forbidden node-element names are not tested"},
+        {"rdfms-rdf-names-use-error-009", "accepted: forbidden node-element names are not tested"},
+        {"rdfms-rdf-names-use-error-010", "accepted: forbidden node-element names are not tested"},
+        {"rdfms-xml-literal-namespaces-test001", "other triples: XML literals are not canonicalised"},
+        {"rdfms-xml-literal-namespaces-test002", "other triples: XML literals are not canonicalised"},
+        {"amp-in-url-test001", "other triples: character references in attribute values"},
+        {"rdfms-difference-between-ID-and-about-test2", "refused: character references in attribute values"},
+        {"rdfms-difference-between-ID-and-about-test3",
+         "other triples: character references in attribute values"},
+    };
+    for (const auto& [name, why] : failures)
+    {
+        const auto expected = expectedFailures.find(name);
+        if (expected == expectedFailures.end())
+        {
+            ADD_FAILURE() << name << ": " << why;
+            continue;
+        }
+        const std::string kind = expected->second.substr(0, expected->second.find(':'));
+        // Once the information set expands character references these pass: not a failure.
+        if (expected->second.find("character references") == std::string::npos)
+            EXPECT_EQ(why.substr(0, kind.size()), kind) << name;
+    }
+    for (const auto& [name, why] : expectedFailures)
+    {
+        if (why.find("character references") == std::string::npos)
+            EXPECT_TRUE(failures.count(name)) << name << " now passes: update the list (" << why << ")";
+    }
 }

@@ -174,3 +174,40 @@ inline std::vector<std::string> ReaderCanonicalLines(const std::vector<std::stri
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
 }
+
+// N-Triples text with the \u and \U escapes inside IRIs replaced by their characters (UTF-8): the
+// reader takes IRIs as written, the suites' results and the peers escape them.
+inline std::string ReaderUnescapeIRIs(const std::string& text)
+{
+    std::string out;
+    bool inIRI = false;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (c == '<')
+            inIRI = true;
+        else if (c == '>' || c == '\n' || c == '"')
+            inIRI = false;
+        if (inIRI && c == '\\' && i + 1 < text.size() && (text[i + 1] == 'u' || text[i + 1] == 'U'))
+        {
+            const size_t count = text[i + 1] == 'u' ? 4 : 8;
+            if (i + 2 + count <= text.size())
+            {
+                const unsigned long code = std::stoul(text.substr(i + 2, count), nullptr, 16);
+                std::u16string unit;
+                if (code >= 0x10000)
+                {
+                    unit += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+                    unit += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+                }
+                else
+                    unit += static_cast<char16_t>(code);
+                out += Utf8(unit);
+                i += 1 + count;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
