@@ -94,7 +94,8 @@ std::vector<ContentItem> Children(const QoInfoset_InformationItem& item)
                 const int32_t kind = node->GetKind();
                 if (kind == QoXMLDataKind::Text || kind == QoXMLDataKind::CData)
                 {
-                    const char16_t* text = node->GetText();
+                    // The value of the information set: references expanded.
+                    const char16_t* text = c.item.GetRawText();
                     c.text = text ? text : u"";
                     sawText = true;
                 }
@@ -106,7 +107,7 @@ std::vector<ContentItem> Children(const QoInfoset_InformationItem& item)
     QoXMLData* node = item.GetNode();
     if (!sawText && !sawElement && node && node->IsElement())
     {
-        if (const char16_t* own = node->GetText(); own && *own)
+        if (const char16_t* own = item.GetRawText(); own && *own)
         {
             ContentItem c;
             c.item = item;

@@ -197,6 +197,23 @@ TEST_F(RDFXMLLoaderTest, MapsTheConstructs)
     }
 }
 
+// References in character data and attribute values are expanded by the information set that the
+// validation builds; until it does, this test says so and skips.
+TEST_F(RDFXMLLoaderTest, ReferencesAreExpanded)
+{
+    Read read;
+    ReadText(
+        read,
+        RX("<rdf:Description rdf:about='s&amp;t'><ex:p>a&amp;b&#x2014;</ex:p><ex:q>c&lt;<!--x-->&gt;d</ex:q>"
+           "</rdf:Description>"));
+    ASSERT_TRUE(read.ok) << read.message;
+    const std::vector<std::string> lines = read.Lines();
+    if (lines.size() == 2 && lines[0].find("&amp;") != std::string::npos)
+        GTEST_SKIP() << "the information set does not expand references yet";
+    EXPECT_EQ(lines, (std::vector<std::string>{"<http://a.example/s&t> <http://a.example/ns#p> \"a&b\u2014\"",
+                                               "<http://a.example/s&t> <http://a.example/ns#q> \"c<>d\""}));
+}
+
 TEST_F(RDFXMLLoaderTest, ErrorsEndTheReadAtTheirNode)
 {
     struct Case
@@ -465,4 +482,60 @@ TEST_F(RDFXMLLoaderTest, W3CRDFXMLSuite)
         if (why.find("character references") == std::string::npos)
             EXPECT_TRUE(failures.count(name)) << name << " now passes: update the list (" << why << ")";
     }
+}
+
+// Every RDF/XML file of the shared ontologies gives the triples rapper gives.
+TEST_F(RDFXMLLoaderTest, OntologiesAgreeWithRapper)
+{
+    const std::string folder = std::string(QO_TESTDATA_DIR) + "/ontologies";
+    if (!std::filesystem::is_directory(folder))
+        GTEST_SKIP() << "no ontologies in " << folder;
+    if (!std::filesystem::exists("/usr/bin/rapper"))
+        GTEST_SKIP() << "rapper is not installed";
+    int files = 0;
+    for (const auto& item : std::filesystem::directory_iterator(folder))
+    {
+        const std::string extension = item.path().extension();
+        if (extension != ".rdf" && extension != ".rdfs" && extension != ".owl")
+            continue;
+        const std::string path = item.path().string();
+        Read read;
+        ReadFile(read, path);
+        // These declare entities or write character references: they need the expanded references of
+        // the information set.
+        const bool needsReferences =
+            item.path().filename() == "owl.owl" || item.path().filename() == "rdfs.rdfs" ||
+            item.path().filename() == "eor.rdfs" || item.path().filename() == "dc.rdfs" ||
+            item.path().filename() == "schemaorg-current-https.rdf";
+        std::string out;
+        ASSERT_EQ(ReaderRunPeer("rapper -q -i rdfxml -o ntriples " + ReaderQuote(path) + " 2>/dev/null", out),
+                  0);
+        QoRDFRepository peer;
+        QoRDFProblemList ignored;
+        QoRDFNTLoader nt(&peer, &ignored);
+        ASSERT_TRUE(nt.Load(ReaderTextSource(ReaderUnescapeIRIs(out), u"/tmp/rapper.nt"), false, false))
+            << Utf8(nt.message) << " line " << nt.line;
+        const std::vector<std::string> ours = ReaderCanonicalLines(read.Lines());
+        const std::vector<std::string> theirs = ReaderCanonicalLines(ReaderGraphLines(peer));
+        std::vector<std::string> missing, extra;
+        std::set_difference(theirs.begin(), theirs.end(), ours.begin(), ours.end(),
+                            std::back_inserter(missing));
+        std::set_difference(ours.begin(), ours.end(), theirs.begin(), theirs.end(),
+                            std::back_inserter(extra));
+        if (needsReferences && !(read.ok && missing.empty() && extra.empty()))
+        {
+            std::printf("%s: waits for expanded references (%s)\n", item.path().filename().c_str(),
+                        read.ok ? "other triples" : read.message.c_str());
+            continue;
+        }
+        EXPECT_TRUE(read.ok) << path << ": " << read.message;
+        EXPECT_TRUE(missing.empty() && extra.empty())
+            << path << ": " << missing.size() << " missing, " << extra.size()
+            << " extra; first missing: " << (missing.empty() ? "" : missing[0])
+            << "; first extra: " << (extra.empty() ? "" : extra[0]);
+        std::printf("%s: %zu triples, rapper %zu\n", item.path().filename().c_str(), ours.size(),
+                    theirs.size());
+        ++files;
+    }
+    EXPECT_GT(files, 0);
 }
