@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "Libs/qocore/QoStringText.h"
+
 #include "Libs/QoXMLValidator/src/datatypes/QoXSDatatypeString.h"
 #include "rdf/model/QoRDFRepository.h"
 #include "rdf/model/QoRDFSourceInfo.h"
 #include "rdf/model/QoRDFURI.h"
 #include "rdf/model/QoRDFVocabulary.h"
-#include "rdf/readers/QoRDFReaderURI.h"
+#include "rdf/readers/QoRDFReaderCommon.h"
 #include "resources/resource.h"
 
 namespace QoRDFNTDetail
@@ -16,16 +18,6 @@ namespace QoRDFNTDetail
 constexpr int UsedOnceBit = 0;
 constexpr int SeenAsObjectBit = 1;
 
-int HexDigit(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
 } // namespace QoRDFNTDetail
 
 bool QoRDFNTIsWhiteSpace(char16_t c)
@@ -59,14 +51,14 @@ bool QoRDFNTParseHex(const char16_t* text, size_t count, uint32_t& value)
     if (i < count && text[i] == u'+')
         ++i;
     if (i + 2 < count && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X') &&
-        QoRDFNTDetail::HexDigit(text[i + 2]) >= 0)
+        QoStringText::HexDigitValue(text[i + 2]) >= 0)
         i += 2;
     if (i == count)
         return false;
     uint32_t result = 0;
     for (; i < count; ++i)
     {
-        const int digit = QoRDFNTDetail::HexDigit(text[i]);
+        const int digit = QoStringText::HexDigitValue(text[i]);
         if (digit < 0)
             return false;
         result = result * 16 + static_cast<uint32_t>(digit);
@@ -340,22 +332,7 @@ QoRDFResource QoRDFNTLoaderImpl::ReadNodeID(bool asObject)
         const QoString shown(start, static_cast<long long>(at - start));
         Fail(IDS_RDF_LOADER_NODE_ID_NOT_NCNAME, &shown);
     }
-    QoRDFResource node;
-    if (isImport)
-        node.SetNodeIDInDocument(label, GetImportScope());
-    else
-        node.SetNodeID(label);
-    return node;
-}
-
-uint32_t QoRDFNTLoaderImpl::GetImportScope()
-{
-    if (!scopeFetched)
-    {
-        importScope = static_cast<uint32_t>(repository->NextDocumentNumber());
-        scopeFetched = true;
-    }
-    return importScope;
+    return QoRDFMakeNamedBlankNode(label, isImport, importScope);
 }
 
 std::u16string QoRDFNTLoaderImpl::ReadQuotedString()

@@ -12,6 +12,7 @@
 #include "Libs/qocore/QoSymbol.h"
 #include "rdf/model/QoRDFModel.h"
 #include "rdf/model/QoRDFProblem.h"
+#include "rdf/readers/QoRDFReaderCommon.h"
 #include "rdf/readers/QoRDFTextSource.h"
 
 class QoRDFRepository;
@@ -42,7 +43,8 @@ public:
     };
 
     QoRDFNTLoaderImpl(QoRDFRepository* repository_, bool isImport_, bool renameSingleUseBlankNodes_)
-        : repository(repository_), isImport(isImport_), renameSingleUseBlankNodes(renameSingleUseBlankNodes_)
+        : repository(repository_), importScope(repository_), isImport(isImport_),
+          renameSingleUseBlankNodes(renameSingleUseBlankNodes_)
     {
     }
 
@@ -50,7 +52,6 @@ public:
     void ReadLine(const char16_t* text, size_t length);
     void RenameSingleUseBlankNodes();
     void ResetPrefixes();
-    uint32_t GetImportScope();
 
     QoString message;
     unsigned line = 0;
@@ -72,11 +73,10 @@ private:
     QoSymbol pendingComments;
     QoSymbol headerComments;
     unsigned statementIndex = 0;
-    uint32_t importScope = 0;
+    QoRDFImportScope importScope;
     QoSymbol documentURI;
     bool isImport = false;
     bool renameSingleUseBlankNodes = false;
-    bool scopeFetched = false;
     bool inHeader = true;
     std::vector<QoRDFResource> trackedBlankNodes;
 

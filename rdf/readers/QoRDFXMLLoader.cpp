@@ -13,7 +13,7 @@
 #include "rdf/model/QoRDFSourceInfo.h"
 #include "rdf/model/QoRDFURI.h"
 #include "rdf/model/QoRDFVocabulary.h"
-#include "rdf/readers/QoRDFReaderURI.h"
+#include "rdf/readers/QoRDFReaderCommon.h"
 #include "resources/resource.h"
 
 namespace QoRDFXMLDetail
@@ -209,7 +209,8 @@ public:
     };
 
     QoRDFXMLLoaderImpl(QoRDFXMLLoader& front_, QoDependencies* dependencies, bool isImport_)
-        : front(front_), repository(front_.repository), validator(dependencies, 52), isImport(isImport_)
+        : front(front_), repository(front_.repository), validator(dependencies, 52),
+          importScope(front_.repository), isImport(isImport_)
     {
     }
 
@@ -275,7 +276,6 @@ private:
     void WriteLiteralItem(std::u16string& out, const ContentItem& content,
                           std::vector<std::pair<std::u16string, std::u16string>>& inScope);
     bool IsOfDocument(const QoInfoset_InformationItem& item) const;
-    uint32_t GetImportScope();
     QoSymbol LanguageOf(const QoInfoset_InformationItem& element) const;
     [[noreturn]] void Fail(const QoInfoset_InformationItem& item, unsigned id,
                            const char16_t* argument = nullptr);
@@ -284,8 +284,7 @@ private:
     QoRDFRepository* repository;
     QoXMLValidator validator;
     int32_t characterRules = 0;
-    uint32_t importScope = 0;
-    bool scopeFetched = false;
+    QoRDFImportScope importScope;
     QoSymbol documentURI;
     bool isImport;
     QoXMLData* documentNode = nullptr;
@@ -1129,12 +1128,7 @@ QoRDFResource QoRDFXMLLoaderImpl::NamedBlankNode(const QoInfoset_InformationItem
     QoXSDatatype_NCName name(valueSymbol, characterRules);
     if (valueSymbol.IsNull() || !name.IsValid())
         Fail(attribute, IDS_RDF_XML_NODE_ID_NOT_NCNAME, value ? value : u"");
-    QoRDFResource node;
-    if (isImport)
-        node.SetNodeIDInDocument(valueSymbol, GetImportScope());
-    else
-        node.SetNodeID(valueSymbol);
-    return node;
+    return QoRDFMakeNamedBlankNode(valueSymbol, isImport, importScope);
 }
 
 QoRDFResource QoRDFXMLLoaderImpl::AnonymousBlankNode()
@@ -1142,16 +1136,6 @@ QoRDFResource QoRDFXMLLoaderImpl::AnonymousBlankNode()
     QoRDFResource node;
     node.MakeAnonymous(repository);
     return repository->RegisterResource(node);
-}
-
-uint32_t QoRDFXMLLoaderImpl::GetImportScope()
-{
-    if (!scopeFetched)
-    {
-        importScope = static_cast<uint32_t>(repository->NextDocumentNumber());
-        scopeFetched = true;
-    }
-    return importScope;
 }
 
 void QoRDFXMLLoaderImpl::CheckNoSubjectYet(const QoRDFResource& subject,

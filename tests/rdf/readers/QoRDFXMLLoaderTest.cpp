@@ -475,12 +475,16 @@ TEST_F(RDFXMLLoaderTest, W3CRDFXMLSuite)
         const std::string kind = expected->second.substr(0, expected->second.find(':'));
         // Once the information set expands character references these pass: not a failure.
         if (expected->second.find("character references") == std::string::npos)
+        {
             EXPECT_EQ(why.substr(0, kind.size()), kind) << name;
+        }
     }
     for (const auto& [name, why] : expectedFailures)
     {
         if (why.find("character references") == std::string::npos)
+        {
             EXPECT_TRUE(failures.count(name)) << name << " now passes: update the list (" << why << ")";
+        }
     }
 }
 
@@ -538,4 +542,34 @@ TEST_F(RDFXMLLoaderTest, OntologiesAgreeWithRapper)
         ++files;
     }
     EXPECT_GT(files, 0);
+}
+
+// Truncated, mis-nested and mis-escaped files: one error entry, nothing read, and in the main tree
+// the failure keeps a position in the document.
+TEST_F(RDFXMLLoaderTest, BadInputGivesOneErrorEntry)
+{
+    const std::string cases[] = {
+        RX("<rdf:Description rdf:about='s'><ex:p>v</ex:p>"), // truncated
+        RX("<rdf:Description rdf:about='s'><ex:p>v</rdf:Description></ex:p>"),
+        RX("<rdf:Description rdf:about='s'><ex:p>a & b</ex:p></rdf:Description>"),
+        RX("<rdf:Description rdf:about='s'><ex:p>&undeclared;</ex:p></rdf:Description>"),
+    };
+    for (const std::string& text : cases)
+    {
+        Read read;
+        ReadText(read, text, "bad" + std::to_string(++fileNumber) + ".rdf");
+        EXPECT_FALSE(read.ok) << text;
+        EXPECT_EQ(read.Count(QoRDFProblemEntry::KIND_ERROR), 1u) << text;
+        EXPECT_FALSE(read.message.empty()) << text;
+        EXPECT_TRUE(read.Lines().empty()) << text;
+    }
+    // A syntax error of the RDF in the program's tree: the entry's position is the node.
+    Read read;
+    ReadTree(read, RX("<rdf:Description rdf:about='s'><ex:p rdf:resource='o'>text</ex:p></rdf:Description>"));
+    EXPECT_FALSE(read.ok);
+    ASSERT_EQ(read.problems.size(), 1u);
+    const auto [node, line] = GetProblemSourcePosition(read.problems[0].subject);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node, read.errorNode);
+    EXPECT_EQ(read.Lines().size(), 0u);
 }

@@ -1,5 +1,6 @@
-#include "rdf/readers/QoRDFReaderURI.h"
+#include "rdf/readers/QoRDFReaderCommon.h"
 
+#include "rdf/model/QoRDFRepository.h"
 #include "rdf/model/QoRDFURI.h"
 
 bool QoRDFHasSchemeText(const char16_t* text)
@@ -23,4 +24,24 @@ bool QoRDFParseRootedURI(const QoSymbol& text, QoResourceIdentifier& identifier)
 {
     ParseURIFromSymbolLenient(identifier, text);
     return QoRDFHasSchemeText(text.c_str()) && IsRootedURI(identifier);
+}
+
+uint32_t QoRDFImportScope::Get()
+{
+    if (!fetched)
+    {
+        scope = static_cast<uint32_t>(repository->NextDocumentNumber());
+        fetched = true;
+    }
+    return scope;
+}
+
+QoRDFResource QoRDFMakeNamedBlankNode(const QoSymbol& label, bool isImport, QoRDFImportScope& scope)
+{
+    QoRDFResource node;
+    if (isImport)
+        node.SetNodeIDInDocument(label, scope.Get());
+    else
+        node.SetNodeID(label);
+    return node;
 }
