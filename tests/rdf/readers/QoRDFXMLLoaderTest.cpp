@@ -361,7 +361,15 @@ TEST_F(RDFXMLLoaderTest, MainTreeRecordsWhereThingsWereWritten)
 
 // The W3C RDF/XML suite, driven by its manifest, each case read with its manifest address as base:
 // eval cases give a graph isomorphic to their result, negative cases an error; rapper reads the same.
-TEST_F(RDFXMLLoaderTest, W3CRDFXMLSuite)
+// The peer comparisons run as suites of their own, each within the time a suite may take.
+class RDFXMLSuiteTest : public RDFXMLLoaderTest
+{
+};
+class RDFXMLOntologiesTest : public RDFXMLLoaderTest
+{
+};
+
+TEST_F(RDFXMLSuiteTest, W3CRDFXMLSuite)
 {
     const std::string folder = std::string(QO_TESTDATA_DIR) + "/rdf-tests/rdf11/rdf-xml";
     std::string manifest;
@@ -489,7 +497,7 @@ TEST_F(RDFXMLLoaderTest, W3CRDFXMLSuite)
 }
 
 // Every RDF/XML file of the shared ontologies gives the triples rapper gives.
-TEST_F(RDFXMLLoaderTest, OntologiesAgreeWithRapper)
+TEST_F(RDFXMLOntologiesTest, OntologiesAgreeWithRapper)
 {
     const std::string folder = std::string(QO_TESTDATA_DIR) + "/ontologies";
     if (!std::filesystem::is_directory(folder))
