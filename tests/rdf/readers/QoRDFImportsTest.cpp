@@ -4,9 +4,6 @@
 
 #include <fstream>
 
-#include "Libs/QoXMLValidator/src/QoXMLVal_XMLValidator.h"
-#include "Libs/QoXMLValidator/src/QoXMLValEntityPool.h"
-#include "Libs/QoXMLValidator/src/QoXMLValStartup.h"
 #include "Libs/xmldata/src/QoIODefaultEventHandler.h"
 #include "io/store/QoXMLFileStorage.h"
 #include "rdf/model/QoRDFProblemReporter.h"
@@ -15,6 +12,7 @@
 #include "rdf/readers/QoRDFXMLLoader.h"
 #include "tests/rdf/readers/RDFReaderTestSupport.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/ValidatorStartup.h"
 
 class RDFImportsTest : public ::testing::Test
 {
@@ -23,17 +21,11 @@ protected:
         : storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance()), repository(&hook)
     {
     }
-    void SetUp() override
-    {
-        QoXMLValStartup::Shutdown();
-        QoXMLValStartup::Start();
-        QoXMLVal_EntityPool::Instance()->SetValidatorFactory(MakeXMLValidator);
-    }
+    void SetUp() override { RestartValidatorWithXMLValidator(); }
     void TearDown() override
     {
         repository.Clear();
-        QoXMLValStartup::Shutdown();
-        QoXMLValStartup::Start();
+        RestartValidator();
     }
 
     std::string Path(const std::string& name) const { return folder / name; }

@@ -8,9 +8,6 @@
 #include <regex>
 #include <set>
 
-#include "Libs/QoXMLValidator/src/QoXMLVal_XMLValidator.h"
-#include "Libs/QoXMLValidator/src/QoXMLValEntityPool.h"
-#include "Libs/QoXMLValidator/src/QoXMLValStartup.h"
 #include "Libs/xmldata/src/QoIODefaultEventHandler.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
@@ -20,6 +17,7 @@
 #include "rdf/readers/QoRDFNTLoader.h"
 #include "tests/rdf/readers/RDFReaderTestSupport.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/ValidatorStartup.h"
 #include "tests/support/TestPaths.h"
 
 #define RX_RDF "http://www.w3.org/1999/02/22-rdf-syntax-ns#"
@@ -28,17 +26,8 @@ class RDFXMLLoaderTest : public ::testing::Test
 {
 protected:
     RDFXMLLoaderTest() : storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance()) {}
-    void SetUp() override
-    {
-        QoXMLValStartup::Shutdown();
-        QoXMLValStartup::Start();
-        QoXMLVal_EntityPool::Instance()->SetValidatorFactory(MakeXMLValidator);
-    }
-    void TearDown() override
-    {
-        QoXMLValStartup::Shutdown();
-        QoXMLValStartup::Start();
-    }
+    void SetUp() override { RestartValidatorWithXMLValidator(); }
+    void TearDown() override { RestartValidator(); }
 
     std::string Write(const std::string& name, const std::string& text)
     {
