@@ -60,13 +60,15 @@ void ValiditySuiteCollect(xmlNode* node, const fs::path& base, std::vector<Valid
     }
 }
 
+void ValiditySuiteQuiet(void*, const char*, ...) {}
+
 // libxml2 with the DTD loaded and validity checked, nothing fetched from the network.
 bool ValiditySuiteLibxml2Valid(const fs::path& file)
 {
     xmlParserCtxtPtr context = xmlNewParserCtxt();
     // Quiet: the verdict is all that is wanted.
-    context->vctxt.error = [](void*, const char*, ...) {};
-    context->vctxt.warning = [](void*, const char*, ...) {};
+    context->vctxt.error = ValiditySuiteQuiet;
+    context->vctxt.warning = ValiditySuiteQuiet;
     xmlDocPtr doc = xmlCtxtReadFile(context, file.string().c_str(), nullptr,
                                     XML_PARSE_DTDVALID | XML_PARSE_DTDLOAD | XML_PARSE_NONET |
                                         XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
@@ -81,6 +83,7 @@ void ValiditySuiteRun(const char* folder)
     const fs::path root = fs::path(QO_TESTDATA_DIR) / "xmlconf";
     if (!fs::exists(root / "xmlconf.xml"))
         GTEST_SKIP() << "the W3C XML conformance suite is not in " << root;
+    xmlSetGenericErrorFunc(nullptr, ValiditySuiteQuiet);
     std::vector<ValiditySuiteCase> cases;
     for (const QoXmlconfCollection& collection : QoReadXmlconfCollections(root))
     {
@@ -111,7 +114,6 @@ void ValiditySuiteRun(const char* folder)
         if (node != nullptr)
         {
             V validator(&facade, QoSymbol());
-            facade.PushBaseLocation(QoSymbol(location.c_str()));
             try
             {
                 validator.ValidateNode(node, V::FlagDTD | V::FlagInstance | V::FlagValidity);
@@ -122,7 +124,6 @@ void ValiditySuiteRun(const char* folder)
                 cause = std::to_string(record.kind) + " " +
                         (record.clause ? QoString(record.clause).ToUTF8String() : std::string());
             }
-            facade.PopBaseLocation();
         }
         const bool expected = test.type == "valid";
         const bool peer = ValiditySuiteLibxml2Valid(test.file);
