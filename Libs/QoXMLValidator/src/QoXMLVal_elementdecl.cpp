@@ -247,13 +247,34 @@ bool QoXMLVal_Mixed::Initialize(QoXMLData* node, QoXMLVal_XMLValidator_1_0* vali
     for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
     {
         validator->SetCurrentNode(pos->node);
-        QoSymbol resolved;
-        validator->ResolveName(resolved, pos->node->GetName(), -1);
-        const std::u16string name = qved::Text(resolved.c_str());
-        if (!names.insert(name).second)
-            qved::Raise(validator, qved::MixedSource, k_XMLVC_NoDuplicateTypes, __LINE__, nullptr,
-                        QoSymbol(name), node);
-        nameList.push_back(name);
+        // A parameter entity may stand for several names, as in "c | b".
+        std::u16string text = qved::Text(pos->node->GetName());
+        if (text.find(u'%') != std::u16string::npos)
+        {
+            QoSymbol expanded;
+            validator->GetEntityResolver()->ExpandFullyToSymbol(expanded, validator->GetMode(), text.c_str(),
+                                                                -1, false);
+            text = qved::Text(expanded.c_str());
+        }
+        for (size_t start = 0; start <= text.size();)
+        {
+            size_t end = text.find(u'|', start);
+            if (end == std::u16string::npos)
+                end = text.size();
+            const std::u16string part = text.substr(start, end - start);
+            start = end + 1;
+            const size_t first = part.find_first_not_of(u" \t\r\n");
+            if (first == std::u16string::npos)
+                continue;
+            const std::u16string trimmed = part.substr(first, part.find_last_not_of(u" \t\r\n") - first + 1);
+            QoSymbol resolved;
+            validator->ResolveName(resolved, trimmed.c_str(), static_cast<long long>(trimmed.size()));
+            const std::u16string name = qved::Text(resolved.c_str());
+            if (!names.insert(name).second)
+                qved::Raise(validator, qved::MixedSource, k_XMLVC_NoDuplicateTypes, __LINE__, nullptr,
+                            QoSymbol(name), node);
+            nameList.push_back(name);
+        }
     }
     return true;
 }
@@ -271,8 +292,66 @@ const char16_t* QoXMLVal_children::GetKindId() const
     return id;
 }
 
-bool QoXMLVal_children::Initialize(QoXMLData* node, QoXMLVal_XMLValidator_1_0*)
+namespace qoelementdecl_detail
 {
+// The model as written, with the parameter-entity references among its names expanded; answers
+// whether there was one.
+bool WriteExpandedModel(QoXMLData* node, QoXMLVal_XMLValidator_1_0* validator, std::u16string& out)
+{
+    bool expanded = false;
+    const auto* particle = static_cast<const QoXMLDataDefElement*>(node);
+    const int32_t code = particle->GetEffectiveTypeCode(true);
+    if (code == QoXMLDataDefElement::TypeSequence || code == QoXMLDataDefElement::TypeChoice)
+    {
+        out += u'(';
+        bool first = true;
+        for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
+        {
+            if (!first)
+                out += code == QoXMLDataDefElement::TypeSequence ? u',' : u'|';
+            first = false;
+            expanded = WriteExpandedModel(pos->node, validator, out) || expanded;
+        }
+        out += u')';
+    }
+    else
+    {
+        const std::u16string name = Text(node->GetName());
+        if (name.find(u'%') != std::u16string::npos)
+        {
+            QoSymbol text;
+            validator->GetEntityResolver()->ExpandFullyToSymbol(text, validator->GetMode(), name.c_str(), -1,
+                                                                false);
+            out += Text(text.c_str());
+            expanded = true;
+        }
+        else
+            out += name;
+    }
+    static const char16_t* const occurrences[] = {u"", u"?", u"+", u"*"};
+    const int32_t occurrence = particle->GetOccurrence();
+    if (occurrence > 0 && occurrence < 4)
+        out += occurrences[occurrence];
+    return expanded;
+}
+} // namespace qoelementdecl_detail
+
+bool QoXMLVal_children::Initialize(QoXMLData* node, QoXMLVal_XMLValidator_1_0* validator)
+{
+    // Parameter-entity references among the names of a group are read again as the model they
+    // stand for.
+    std::u16string model;
+    if (node->GetKind() == QoXMLDataKind::DefElement && qved::WriteExpandedModel(node, validator, model))
+    {
+        const std::u16string text = u"<!ELEMENT e " + model + u">";
+        if (QoXMLData* fragment = validator->ReparseText(QoSymbol(text), node, false))
+            for (QoXMLDataChildPos pos = fragment->BeginChildren(); !fragment->IsEnd(pos); pos = pos->next)
+                if (pos->node->GetKind() == QoXMLDataKind::DefElement)
+                {
+                    node = pos->node;
+                    break;
+                }
+    }
     // The tables are made at once: the node may lie in a fragment that goes after the declaration.
     automaton = std::make_unique<QoXMLVal_childrenDFA>(node);
     if (automaton->Build() == nullptr)

@@ -97,6 +97,7 @@ void ValiditySuiteRun(const char* folder)
         ValiditySuiteCollect(xmlDocGetRootElement(doc), collection.file.parent_path(), cases);
         xmlFreeDoc(doc);
     }
+    size_t validRejected = 0;
     size_t agreeWithSuite = 0;
     size_t agreeWithPeer = 0;
     std::map<std::string, std::vector<std::string>> wrong;
@@ -123,11 +124,14 @@ void ValiditySuiteRun(const char* folder)
             {
                 cause = std::to_string(record.kind) + " " +
                         (record.clause ? QoString(record.clause).ToUTF8String() : std::string());
+                if (test.type == "valid" && record.value.c_str() != nullptr)
+                    cause += " '" + QoString(record.value.c_str()).ToUTF8String() + "'";
             }
         }
         const bool expected = test.type == "valid";
         const bool peer = ValiditySuiteLibxml2Valid(test.file);
         agreeWithSuite += ok == expected;
+        validRejected += expected && !ok;
         agreeWithPeer += ok == peer;
         const std::string name = fs::relative(test.file, root).string();
         if (ok != expected)
@@ -148,6 +152,7 @@ void ValiditySuiteRun(const char* folder)
         std::cout << "\n";
     }
     EXPECT_GT(cases.size(), 0u);
+    EXPECT_EQ(validRejected, 0u) << "every valid case is accepted";
 }
 } // namespace
 
