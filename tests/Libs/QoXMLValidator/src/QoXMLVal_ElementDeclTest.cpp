@@ -12,8 +12,6 @@
 #include "Libs/QoXMLValidator/src/QoXMLValidatorExceptionKind.h"
 #include "tests/Libs/QoXMLValidator/src/QoXMLValDTDTestSupport.h"
 
-namespace
-{
 using ElementDeclV = QoXMLVal_XMLValidator_1_0;
 constexpr uint32_t kElementDeclValidity =
     ElementDeclV::FlagDTD | ElementDeclV::FlagInstance | ElementDeclV::FlagValidity;
@@ -42,7 +40,6 @@ struct ElementDeclCase
     int32_t kind;
     const char16_t* clause;
 };
-} // namespace
 
 TEST_F(ElementDeclFixture, ContentAndAttributeConstraints)
 {
@@ -142,7 +139,9 @@ TEST_F(ElementDeclFixture, ContentAndAttributeConstraints)
         const std::string name = QoString(c.name).ToUTF8String();
         EXPECT_EQ(outcome.kind, c.kind) << name << ": " << QoString(outcome.clause.c_str()).ToUTF8String();
         if (c.clause != nullptr)
+        {
             EXPECT_EQ(outcome.clause, c.clause) << name;
+        }
     }
 }
 

@@ -19,46 +19,11 @@
 #include "Libs/xmldata/src/QoIODefaultEventHandler.h"
 #include "io/store/QoXMLFileStorage.h"
 #include "tests/support/TestPaths.h"
-#include "tests/support/XmlconfCollections.h"
+#include "tests/support/XmlconfCases.h"
 
 namespace
 {
 namespace fs = std::filesystem;
-
-struct ValiditySuiteCase
-{
-    fs::path file;
-    std::string type;
-};
-
-std::string ValiditySuiteAttribute(xmlNode* node, const char* name)
-{
-    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
-    std::string text = value != nullptr ? reinterpret_cast<const char*>(value) : "";
-    xmlFree(value);
-    return text;
-}
-
-void ValiditySuiteCollect(xmlNode* node, const fs::path& base, std::vector<ValiditySuiteCase>& cases)
-{
-    for (; node != nullptr; node = node->next)
-    {
-        if (node->type != XML_ELEMENT_NODE)
-            continue;
-        if (std::string(reinterpret_cast<const char*>(node->name)) == "TEST")
-        {
-            const std::string type = ValiditySuiteAttribute(node, "TYPE");
-            const std::string recommendation = ValiditySuiteAttribute(node, "RECOMMENDATION");
-            const std::string edition = ValiditySuiteAttribute(node, "EDITION");
-            const bool other = recommendation.find("1.1") != std::string::npos ||
-                               recommendation.find("NS") != std::string::npos ||
-                               (!edition.empty() && edition.find('5') == std::string::npos);
-            if (!other && (type == "valid" || type == "invalid"))
-                cases.push_back({base / ValiditySuiteAttribute(node, "URI"), type});
-        }
-        ValiditySuiteCollect(node->children, base, cases);
-    }
-}
 
 void ValiditySuiteQuiet(void*, const char*, ...) {}
 
@@ -84,25 +49,16 @@ void ValiditySuiteRun(const char* folder)
     if (!fs::exists(root / "xmlconf.xml"))
         GTEST_SKIP() << "the W3C XML conformance suite is not in " << root;
     xmlSetGenericErrorFunc(nullptr, ValiditySuiteQuiet);
-    std::vector<ValiditySuiteCase> cases;
-    for (const QoXmlconfCollection& collection : QoReadXmlconfCollections(root))
-    {
-        if (collection.file.string().find(std::string("/") + folder + "/") == std::string::npos)
-            continue;
-        xmlDoc* doc =
-            xmlReadMemory(collection.wrappedText.data(), static_cast<int>(collection.wrappedText.size()),
-                          nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-        if (doc == nullptr)
-            continue;
-        ValiditySuiteCollect(xmlDocGetRootElement(doc), collection.file.parent_path(), cases);
-        xmlFreeDoc(doc);
-    }
+    std::vector<QoXmlconfCase> cases;
+    for (QoXmlconfCase& test : QoReadXmlconfCases(root, folder))
+        if (test.type == "valid" || test.type == "invalid")
+            cases.push_back(std::move(test));
     size_t validRejected = 0;
     size_t agreeWithSuite = 0;
     size_t agreeWithPeer = 0;
     std::map<std::string, std::vector<std::string>> wrong;
     using V = QoXMLVal_XMLValidator_1_0;
-    for (const ValiditySuiteCase& test : cases)
+    for (const QoXmlconfCase& test : cases)
     {
         QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
         QoXMLValidator facade(&storage, 52);
