@@ -11,6 +11,7 @@
 #include "Libs/qocore/QoXMLCharsAndTokens.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
+#include "Libs/xmldata/src/QoXMLDataChildList.h"
 #include "Libs/xmldata/src/QoXMLDataDefElement.h"
 
 namespace qoelementdecl_detail
@@ -375,6 +376,120 @@ void QoXMLVal_children::ValidateContent(QoXMLData* element, QoXMLVal_XMLValidato
     if (cursor.GetAutomata().empty() || cursor.IsIncomplete())
         qved::Raise(validator, qved::ChildrenSource, k_XMLVC_ElementValid, __LINE__, u"element_missing",
                     QoSymbol(element->GetName()), element);
+}
+
+// ---- editor queries ----
+
+namespace qoelementdecl_detail
+{
+bool IsDeclared(QoXMLVal_XMLValidator_1_0* validator, const char16_t* name)
+{
+    return !validator->GetDeclarationSpaces().SetFindPath(u"/elementdecl", name, nullptr).IsNull();
+}
+} // namespace qoelementdecl_detail
+
+bool QoXMLVal_EMPTY::CheckChildRange(QoXMLDataChildEntry* first, QoXMLDataChildEntry* last,
+                                     QoXMLVal_XMLValidator_1_0*) const
+{
+    for (QoXMLDataChildEntry* pos = first; pos != last && pos != nullptr && pos->node != nullptr;
+         pos = pos->next)
+        if (!pos->node->IsAttribute())
+            return false;
+    return true;
+}
+
+bool QoXMLVal_EMPTY::CountMatchingChildren(QoXMLData* element, QoXMLVal_XMLValidator_1_0*,
+                                           int32_t& count) const
+{
+    count = 0;
+    for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
+    {
+        const int32_t kind = pos->node->GetKind();
+        if (kind == QoXMLDataKind::Element || kind == QoXMLDataKind::Text || kind == QoXMLDataKind::CData)
+            return false;
+    }
+    return true;
+}
+
+bool QoXMLVal_ANY::CheckChildRange(QoXMLDataChildEntry* first, QoXMLDataChildEntry* last,
+                                   QoXMLVal_XMLValidator_1_0* validator) const
+{
+    for (QoXMLDataChildEntry* pos = first; pos != last && pos != nullptr && pos->node != nullptr;
+         pos = pos->next)
+        if (pos->node->IsElement() && !qved::IsDeclared(validator, pos->node->GetName()))
+            return false;
+    return true;
+}
+
+bool QoXMLVal_ANY::CountMatchingChildren(QoXMLData* element, QoXMLVal_XMLValidator_1_0* validator,
+                                         int32_t& count) const
+{
+    count = 0;
+    for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
+    {
+        if (!pos->node->IsElement())
+            continue;
+        if (!qved::IsDeclared(validator, pos->node->GetName()))
+            return false;
+        ++count;
+    }
+    return true;
+}
+
+bool QoXMLVal_Mixed::CheckChildRange(QoXMLDataChildEntry* first, QoXMLDataChildEntry* last,
+                                     QoXMLVal_XMLValidator_1_0*) const
+{
+    for (QoXMLDataChildEntry* pos = first; pos != last && pos != nullptr && pos->node != nullptr;
+         pos = pos->next)
+        if (pos->node->IsElement() && !Allows(qved::Text(pos->node->GetName())))
+            return false;
+    return true;
+}
+
+bool QoXMLVal_Mixed::CountMatchingChildren(QoXMLData* element, QoXMLVal_XMLValidator_1_0*,
+                                           int32_t& count) const
+{
+    count = 0;
+    for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
+    {
+        if (!pos->node->IsElement())
+            continue;
+        if (!Allows(qved::Text(pos->node->GetName())))
+            return false;
+        ++count;
+    }
+    return true;
+}
+
+bool QoXMLVal_children::CheckChildRange(QoXMLDataChildEntry* first, QoXMLDataChildEntry* last,
+                                        QoXMLVal_XMLValidator_1_0*) const
+{
+    QoDFACursor cursor = automaton->NewCursor();
+    for (QoXMLDataChildEntry* pos = first; pos != last && pos != nullptr && pos->node != nullptr;
+         pos = pos->next)
+    {
+        if (pos->node->GetKind() == QoXMLDataKind::Text)
+            return false;
+        if (pos->node->IsElement() && !cursor.StepName(qved::Text(pos->node->GetName()), u""))
+            return false;
+    }
+    return true;
+}
+
+bool QoXMLVal_children::CountMatchingChildren(QoXMLData* element, QoXMLVal_XMLValidator_1_0*,
+                                              int32_t& count) const
+{
+    count = 0;
+    QoDFACursor cursor = automaton->NewCursor();
+    for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
+    {
+        if (!pos->node->IsElement())
+            continue;
+        if (!cursor.StepName(qved::Text(pos->node->GetName()), u""))
+            break;
+        ++count;
+    }
+    return true;
 }
 
 // ---- the declaration ----

@@ -15,6 +15,7 @@
 #include "Libs/qocore/QoSymbol.h"
 
 class QoXMLData;
+struct QoXMLDataChildEntry;
 class QoXMLVal_XMLValidator_1_0;
 class QoXMLVal_elementdeclImpl;
 
@@ -40,6 +41,12 @@ public:
                                  QoXMLData** offending, int32_t depth) = 0;
     virtual int32_t GetContentType() const = 0;
     virtual void GetElementNames(std::vector<std::u16string>&) const {}
+    // Editor queries over children [first, last): whether they may stand in this content (the
+    // content need not be complete), and how many element children match from the start.
+    virtual bool CheckChildRange(QoXMLDataChildEntry* first, QoXMLDataChildEntry* last,
+                                 QoXMLVal_XMLValidator_1_0* validator) const = 0;
+    virtual bool CountMatchingChildren(QoXMLData* element, QoXMLVal_XMLValidator_1_0* validator,
+                                       int32_t& count) const = 0;
 
 protected:
     QoXMLVal_elementdeclImpl* declaration;
@@ -54,6 +61,10 @@ public:
     void ValidateContent(QoXMLData* element, QoXMLVal_XMLValidator_1_0* validator, QoXMLData** offending,
                          int32_t depth) override;
     int32_t GetContentType() const override { return ContentEMPTY; }
+    bool CheckChildRange(QoXMLDataChildEntry* first, QoXMLDataChildEntry* last,
+                         QoXMLVal_XMLValidator_1_0* validator) const override;
+    bool CountMatchingChildren(QoXMLData* element, QoXMLVal_XMLValidator_1_0* validator,
+                               int32_t& count) const override;
 };
 
 class QoXMLVal_ANY final : public QoXMLVal_contentspec
@@ -65,6 +76,10 @@ public:
     void ValidateContent(QoXMLData* element, QoXMLVal_XMLValidator_1_0* validator, QoXMLData** offending,
                          int32_t depth) override;
     int32_t GetContentType() const override { return ContentANY; }
+    bool CheckChildRange(QoXMLDataChildEntry* first, QoXMLDataChildEntry* last,
+                         QoXMLVal_XMLValidator_1_0* validator) const override;
+    bool CountMatchingChildren(QoXMLData* element, QoXMLVal_XMLValidator_1_0* validator,
+                               int32_t& count) const override;
 };
 
 class QoXMLVal_Mixed final : public QoXMLVal_contentspec
@@ -76,6 +91,10 @@ public:
     void ValidateContent(QoXMLData* element, QoXMLVal_XMLValidator_1_0* validator, QoXMLData** offending,
                          int32_t depth) override;
     int32_t GetContentType() const override { return ContentMixed; }
+    bool CheckChildRange(QoXMLDataChildEntry* first, QoXMLDataChildEntry* last,
+                         QoXMLVal_XMLValidator_1_0* validator) const override;
+    bool CountMatchingChildren(QoXMLData* element, QoXMLVal_XMLValidator_1_0* validator,
+                               int32_t& count) const override;
     void GetElementNames(std::vector<std::u16string>& out) const override
     {
         out.insert(out.end(), nameList.begin(), nameList.end());
@@ -96,6 +115,10 @@ public:
     void ValidateContent(QoXMLData* element, QoXMLVal_XMLValidator_1_0* validator, QoXMLData** offending,
                          int32_t depth) override;
     int32_t GetContentType() const override { return ContentChildren; }
+    bool CheckChildRange(QoXMLDataChildEntry* first, QoXMLDataChildEntry* last,
+                         QoXMLVal_XMLValidator_1_0* validator) const override;
+    bool CountMatchingChildren(QoXMLData* element, QoXMLVal_XMLValidator_1_0* validator,
+                               int32_t& count) const override;
     void GetElementNames(std::vector<std::u16string>& out) const override;
     QoXMLVal_childrenDFA* GetAutomaton() const { return automaton.get(); }
 

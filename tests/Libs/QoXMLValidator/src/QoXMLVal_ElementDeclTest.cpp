@@ -172,3 +172,37 @@ TEST_F(ElementDeclFixture, DeclarationKeepsContentTypeAndNames)
     declaration(u"a")->GetElementNames(names);
     EXPECT_EQ(names, (std::vector<std::u16string>{u"b", u"c"}));
 }
+
+TEST_F(ElementDeclFixture, EditorQueriesOverChildRanges)
+{
+    // The instance is invalid on purpose: the queries judge its parts.
+    Validate(u"<!DOCTYPE r [<!ELEMENT r ANY><!ELEMENT s (a, b, c)><!ELEMENT m (#PCDATA|a)*><!ELEMENT a EMPTY>"
+             u"<!ELEMENT b EMPTY><!ELEMENT c EMPTY>]><r><s><a/><b/></s><m>x<a/><b/></m><q/></r>");
+    auto declaration = [&](const char16_t* name)
+    { return GetElementDecl(validator.GetDeclarationSpaces().SetFindPath(u"/elementdecl", name, nullptr)); };
+    QoXMLData* r = document->GetFirstChildElement();
+    ASSERT_NE(r, nullptr);
+    QoXMLData* s = r->BeginChildren()->node;
+    QoXMLData* m = r->BeginChildren()->next->node;
+    int32_t count = -1;
+
+    // A prefix of the sequence fits although the content is not complete.
+    QoXMLVal_contentspec* sequence = declaration(u"s")->GetContentSpec();
+    EXPECT_TRUE(sequence->CheckChildRange(s->BeginChildren(), nullptr, &validator));
+    EXPECT_TRUE(sequence->CountMatchingChildren(s, &validator, count));
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(QoDTDRun([&] { sequence->ValidateContent(s, &validator, nullptr, 1); }).clause,
+              u"element_missing");
+
+    QoXMLVal_contentspec* mixed = declaration(u"m")->GetContentSpec();
+    EXPECT_FALSE(mixed->CheckChildRange(m->BeginChildren(), nullptr, &validator));
+    EXPECT_FALSE(mixed->CountMatchingChildren(m, &validator, count));
+    EXPECT_EQ(count, 1);
+
+    // ANY passes its own content check but not the range check of an undeclared child.
+    QoXMLVal_contentspec* any = declaration(u"r")->GetContentSpec();
+    EXPECT_EQ(QoDTDRun([&] { any->ValidateContent(r, &validator, nullptr, 1); }).kind, 0);
+    EXPECT_FALSE(any->CheckChildRange(r->BeginChildren(), nullptr, &validator));
+    EXPECT_FALSE(any->CountMatchingChildren(r, &validator, count));
+    EXPECT_EQ(count, 2);
+}
