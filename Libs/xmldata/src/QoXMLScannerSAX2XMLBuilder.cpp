@@ -121,6 +121,14 @@ public:
     {
         return Valid(index) ? TextOf(builder.GetAttributes()[index].value) : QoXMLSAX2Text();
     }
+    int32_t GetFirstCode(long long index) const override
+    {
+        return Valid(index) ? builder.GetAttributeCode(static_cast<size_t>(index), false) : 0;
+    }
+    int32_t GetSecondCode(long long index) const override
+    {
+        return Valid(index) ? builder.GetAttributeCode(static_cast<size_t>(index), true) : 0;
+    }
 
 private:
     bool Valid(long long index) const { return index >= 0 && index < GetLength(); }
@@ -259,6 +267,7 @@ void QoXMLScannerSAX2XMLBuilder::ReportStartTag()
     handler->StartElement(QoXMLScannerSAX2Detail::TextOf(uri), QoXMLScannerSAX2Detail::TextOf(split.local),
                           QoXMLScannerSAX2Detail::TextOf(element), view);
     attributes.clear();
+    attributeCodes.clear();
 }
 
 void QoXMLScannerSAX2XMLBuilder::OnStartTagEnd(QoXMLScannerState* /*state*/, uint64_t* /*position*/)
