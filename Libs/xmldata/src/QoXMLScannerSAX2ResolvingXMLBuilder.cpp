@@ -339,7 +339,7 @@ void QoXMLScannerSAX2ResolvingXMLBuilder::ReportResolvedStartTag()
         const bool declaration = options.namespaces && (name == u"xmlns" || name.rfind(u"xmlns:", 0) == 0);
         if (declaration)
             declarations.push_back(
-                {name == u"xmlns" ? std::u16string() : name.substr(6), values[i], elements.back().start});
+                {name == u"xmlns" ? std::u16string() : name.substr(6), values[i], elements.size()});
         if (!declaration || options.keepDeclarations)
             attributes.push_back(std::move(attribute));
     }

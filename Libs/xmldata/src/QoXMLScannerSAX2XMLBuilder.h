@@ -55,7 +55,9 @@ public:
     {
         std::u16string prefix;
         std::u16string uri;
-        uint64_t elementStart = 0;
+        // How deep the declaring element stands (1: the root); a position would not tell apart
+        // elements that replacement texts bring in.
+        uint64_t elementDepth = 0;
     };
     struct Attribute
     {

@@ -228,6 +228,22 @@ TEST(QoXMLScannerSAX2ResolvingXMLBuilderTest, DefaultsHintsAndCodes)
     EXPECT_EQ(handler.GetElementTypeCode(), 0);
 }
 
+TEST(QoXMLScannerSAX2ResolvingXMLBuilderTest, DeclarationsScopedByNestingInReplacementTexts)
+{
+    RecordingResolver resolver;
+    // b stands at position 0 of the text, as a does in the document: b's end must not end a's p.
+    resolver.entities[u"e"] = u"<b/><p:c xmlns:q='v'><d/><q:f/></p:c>";
+    ResolvingHandler handler;
+    QoXMLScannerDriver driver(false);
+    ASSERT_TRUE(driver.ParseStringResolving(&handler, u"<a xmlns:p='u'>&e;<p:g/></a>", &resolver, nullptr,
+                                            false, false));
+    const std::vector<std::string> events = {
+        "map p=u", "start {}a",    "start {}b", "end b",   "map q=v",      "start {u}p:c", "start {}d",
+        "end d",   "start {v}q:f", "end q:f",   "end p:c", "start {u}p:g", "end p:g",      "end a",
+    };
+    EXPECT_EQ(handler.events, events);
+}
+
 struct BoundCase
 {
     const char* what;
