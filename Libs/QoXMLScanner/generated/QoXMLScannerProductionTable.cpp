@@ -339,12 +339,12 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     QoXMLScanner_PublicID,                    // 96 PublicID
     QoXMLScanner_pull_document_element,       // 97 content
     QoXMLScanner_pull_document_chardata,      // 98 CharData
-    nullptr,                                  // 99 document
+    QoXMLScanner_pull_document_initial,       // 99 document
     nullptr,                                  // 100 prolog
-    nullptr,                                  // 101 prolog
+    QoXMLScanner_pull_document_prolog2,       // 101 prolog
     nullptr,                                  // 102 pull_intSubset_PEReference
-    nullptr,                                  // 103 element
-    nullptr,                                  // 104 pull_extParsedEnt_initial
+    QoXMLScanner_pull_document_stag_wrapper,  // 103 element
+    QoXMLScanner_pull_extParsedEnt_initial,   // 104 pull_extParsedEnt_initial
     QoXMLScanner_pull_document_final,         // 105 Misc
     nullptr,                                  // 106 pull_intSubset
     nullptr,                                  // 107 pull_doctypedecl

@@ -1,0 +1,145 @@
+// The pull steps of a document's start (99), of the prolog after the document type declaration
+// (101), the start tag alone (103) and an external parsed entity's start (104), reached by number:
+// one item per call, its events, the record it leaves and where the position ends.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Libs/QoXMLScanner/generated/QoXMLScannerProductionTable.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_pull_document.h"
+#include "tests/Libs/QoXMLScanner/generated/ProductionRun.h"
+
+namespace
+{
+using namespace scannertest;
+
+struct PullStartCase
+{
+    int32_t production;
+    const char16_t* text;
+    bool matched;
+    uint64_t position;   // after the call (the entry position 0 on failure)
+    int32_t record;      // last-match production after a success (0: unchanged)
+    const char* events;  // the event names in order, '|'-separated ("" none); nullptr: not checked
+    const char* failure; // the failure's "position production" on failure
+};
+
+std::string PullStartEventNames(const std::string& joined)
+{
+    // "Name@3 90:1-3|..." to "Name|...".
+    std::string out;
+    size_t i = 0;
+    while (i < joined.size())
+    {
+        const size_t at = joined.find('@', i);
+        const size_t bar = joined.find('|', i);
+        out += joined.substr(i, at - i);
+        if (bar == std::string::npos)
+            break;
+        out += '|';
+        i = bar + 1;
+    }
+    return out;
+}
+
+TEST(QoXMLScannerPullDocumentInitialTest, OneItemPerCall)
+{
+    const PullStartCase cases[] = {
+        // 99, the document's start.
+        {99, u"", false, 0, 0, "", "0 document"},
+        {99, u"r", false, 0, 0, "", "0 document"},
+        {99, u"  <r/>", true, 2, 0, "", nullptr},
+        {99, u"<?xml version=\"1.0\"?><r/>", true, 21, 12, "XMLDeclStart|VersionNum|VersionInfo|XMLDeclEnd",
+         nullptr},
+        {99, u"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>", true, 56, 12,
+         "XMLDeclStart|VersionNum|VersionInfo|EncName|EncodingDecl|Standalone|XMLDeclEnd", nullptr},
+        {99, u"<?xml standalone=\"yes\" version=\"1.0\"?>", false, 0, 0, nullptr, "6 VersionInfo"},
+        {99, u"<?XML version=\"1.0\"?>", false, 0, 0, nullptr, "2 document"},
+        {99, u"<?xml-stylesheet href=\"s.xsl\"?>", true, 31, 35, "PIStart|PITarget|PIData|PIEnd", nullptr},
+        {99, u"<?pi?>", true, 6, 35, "PIStart|PITarget|PIEnd", nullptr},
+        {99, u"<!---->", true, 7, 47, "CommentStart|CommentEnd", nullptr},
+        {99, u"<!-- a -- b -->", false, 0, 0, nullptr, nullptr},
+        {99, u"<!x>", false, 0, 0, "", "2 document"},
+        {99, u"<!DOCTYPE r>", true, 12, 38, "DoctypeStart|Name|DoctypeEnd", nullptr},
+        {99, u"<!DOCTYPE r PUBLIC \"-//A//B\" \"r.dtd\">", true, 37, 38,
+         "DoctypeStart|Name|ExternalIDStart|PubidLiteral|SystemLiteral|ExternalID|DoctypeEnd", nullptr},
+        {99, u"<!DOCTYPE r [ <![INCLUDE[ ]]> ]>", false, 0, 0, nullptr, nullptr},
+        {99, u"<r a=\"1\">text</r>", true, 9, 103, nullptr, nullptr},
+        {99, u"<r a=\"1\"b=\"2\">", false, 0, 0, nullptr, nullptr},
+        {99, u"<r", false, 0, 0, nullptr, nullptr},
+        // 101, the prolog after the document type declaration: no declarations.
+        {101, u"<!-- c --><r/>", true, 10, 47, "CommentStart|CommentEnd", nullptr},
+        {101, u"\n<r/>", true, 1, 0, "", nullptr},
+        {101, u"<r/>", true, 4, 103, nullptr, nullptr},
+        {101, u"<!DOCTYPE r>", false, 0, 0, "", "2 prolog"},
+        {101, u"<?xml version=\"1.0\"?>", false, 0, 0, "", "2 PI"},
+        // 103, a start tag alone: the position stays on '>'.
+        {103, u"<r a='&lt;&#60;'>x", true, 16, 103, nullptr, nullptr},
+        {103, u"<r/ >", false, 0, 0, nullptr, nullptr},
+        // 104, an external parsed entity: its text declaration, or one step of content.
+        {104, u"<?xml encoding=\"UTF-8\"?>text", true, 23, 104,
+         "TextDeclStart|EncName|EncodingDecl|TextDeclEnd", nullptr},
+        {104, u"<e/>more", true, 4, 104, nullptr, nullptr},
+        {104, u"<?xml?>", false, 0, 0, nullptr, nullptr},
+    };
+    for (const PullStartCase& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.production) + " " + Narrow(c.text));
+        const QoXMLScannerProductionFunction function = GetProductionFunction(c.production);
+        ASSERT_NE(function, nullptr);
+        const ProductionOutcome outcome = RunEverywhere(function, c.text);
+        EXPECT_EQ(outcome.matched, c.matched);
+        EXPECT_EQ(outcome.position, c.matched ? c.position : 0);
+        EXPECT_EQ(outcome.scopeDepth, 0u);
+        if (c.matched && c.record != 0)
+        {
+            EXPECT_EQ(outcome.lastMatch.production, c.record);
+            EXPECT_EQ(outcome.lastMatch.start, 0u);
+        }
+        if (c.events != nullptr)
+        {
+            EXPECT_EQ(PullStartEventNames(outcome.events), c.events);
+        }
+        if (c.failure != nullptr)
+        {
+            EXPECT_EQ(outcome.failure.substr(0, outcome.failure.find(':')), c.failure);
+        }
+    }
+}
+
+// The root's start tag is a lazily scanned element's start, whose content later steps scan.
+TEST(QoXMLScannerPullDocumentInitialTest, RootStartTagAndItsAttributeEvents)
+{
+    const ProductionOutcome outcome =
+        RunEverywhere(GetProductionFunction(99), u"<r a=\"1\" b=\"&lt;&#60;\"/>");
+    ASSERT_TRUE(outcome.matched);
+    EXPECT_EQ(
+        PullStartEventNames(outcome.events),
+        "PullContent|Name|AttributeStart|Name|AttValueStart|AttValueEnd|AttributeEnd|AttributeStart|Name|"
+        "AttValueStart|ReferenceStart|Name|EntityRef|Reference|ReferenceStart|CharRef|Reference|"
+        "AttValueEnd|AttributeEnd|EmptyElementTagEnd");
+    EXPECT_EQ(outcome.lastMatch.production, 103);
+    EXPECT_EQ(outcome.position, 24u);
+}
+
+// A driver steps a whole prolog: each call starts where the last left off.
+TEST(QoXMLScannerPullDocumentInitialTest, StepsThroughAProlog)
+{
+    const std::u16string text = u"<?xml version='1.0'?>\n<!-- c -->\n<!DOCTYPE r>\n<?p?><r>";
+    EventRecorder recorder;
+    QoXMLScannerState state;
+    state.Init(MakeInput(text, {0, false}), &recorder);
+    uint64_t position = 0;
+    std::string records;
+    bool afterDoctype = false;
+    while (position < text.size())
+    {
+        const int32_t step = afterDoctype ? 101 : 99;
+        ASSERT_TRUE(GetProductionFunction(step)(&position, &state)) << position;
+        records += std::to_string(step) + ":" + std::to_string(state.lastMatch.production) + " ";
+        afterDoctype = afterDoctype || state.lastMatch.production == 38;
+    }
+    EXPECT_EQ(records, "99:12 99:12 99:47 99:47 99:38 101:38 101:35 101:103 ");
+}
+} // namespace
