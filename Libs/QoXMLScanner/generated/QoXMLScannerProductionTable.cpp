@@ -340,14 +340,14 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     QoXMLScanner_pull_document_element,       // 97 content
     QoXMLScanner_pull_document_chardata,      // 98 CharData
     QoXMLScanner_pull_document_initial,       // 99 document
-    nullptr,                                  // 100 prolog
+    QoXMLScanner_pull_document_prolog1,       // 100 prolog
     QoXMLScanner_pull_document_prolog2,       // 101 prolog
-    nullptr,                                  // 102 pull_intSubset_PEReference
+    QoXMLScanner_pull_intSubset_PEReference,  // 102 pull_intSubset_PEReference
     QoXMLScanner_pull_document_stag_wrapper,  // 103 element
     QoXMLScanner_pull_extParsedEnt_initial,   // 104 pull_extParsedEnt_initial
     QoXMLScanner_pull_document_final,         // 105 Misc
-    nullptr,                                  // 106 pull_intSubset
-    nullptr,                                  // 107 pull_doctypedecl
+    QoXMLScanner_pull_intSubset,              // 106 pull_intSubset
+    QoXMLScanner_pull_doctypedecl,            // 107 pull_doctypedecl
     QoXMLScanner_JSON_First_Value_pull,       // 108 array
     nullptr,                                  // 109 value
     QoXMLScanner_JSON_Next_KeyValue_pull,     // 110 object

@@ -28,3 +28,11 @@ bool QoXMLScanner_pull_document_stag_wrapper(uint64_t* position, QoXMLScannerSta
 // The first item of an external parsed entity: its text declaration (the position left on its '>')
 // or one step of content (the position left one past the item).
 bool QoXMLScanner_pull_extParsedEnt_initial(uint64_t* position, QoXMLScannerState* state);
+// One item of the prolog before the root: white space, a comment, a processing instruction, the
+// document type declaration in the pull form or the root's start tag; the position one past it.
+bool QoXMLScanner_pull_document_prolog1(uint64_t* position, QoXMLScannerState* state);
+// The pull form of the document type declaration, its internal subset and a parameter-entity
+// reference between declarations; the position is left on the construct's last character.
+bool QoXMLScanner_pull_doctypedecl(uint64_t* position, QoXMLScannerState* state);
+bool QoXMLScanner_pull_intSubset(uint64_t* position, QoXMLScannerState* state);
+bool QoXMLScanner_pull_intSubset_PEReference(uint64_t* position, QoXMLScannerState* state);

@@ -7,6 +7,7 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScannerDeclarationSteps.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScannerDoctypeSteps.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScannerImpl.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScannerPullDoctypeSteps.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScannerStepSupport.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScannerTagBody.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_PITarget.h"
@@ -17,23 +18,26 @@ using namespace QoXMLScannerSteps;
 constexpr int32_t PI = 35;
 constexpr int32_t Comment = 47;
 constexpr int32_t DocumentStart = 99;
+constexpr int32_t Prolog1 = 100;
 constexpr int32_t Prolog2 = 101;
 constexpr int32_t Element = 103;
 constexpr int32_t EntityStart = 104;
 constexpr const char16_t* initialUnit = u"Libs/QoXMLScanner/generated/QoXMLScanner_pull_document_initial";
+constexpr const char16_t* prolog1Unit = u"Libs/QoXMLScanner/generated/QoXMLScanner_pull_document_prolog1";
 constexpr const char16_t* prolog2Unit = u"Libs/QoXMLScanner/generated/QoXMLScanner_pull_document_prolog2";
 constexpr const char16_t* stagUnit = u"Libs/QoXMLScanner/generated/QoXMLScanner_pull_document_stag_wrapper";
 constexpr const char16_t* entityUnit = u"Libs/QoXMLScanner/generated/QoXMLScanner_pull_extParsedEnt_initial";
 
 const int32_t initialScope[] = {DocumentStart, DocumentStart, 0};
 const int32_t initialItems[] = {Element, 38, PI, Comment, 12, 0};
+const int32_t prolog1Scope[] = {Prolog1, Prolog1, 0};
+const int32_t prolog1Items[] = {Element, 107, PI, Comment, 0};
 const int32_t prolog2Scope[] = {Prolog2, Prolog2, 0};
 const int32_t prolog2Items[] = {Element, PI, Comment, 0};
 const int32_t stagScope[] = {Element, Element, 0};
 const int32_t entityScope[] = {EntityStart, EntityStart, 0};
 
 const int32_t expectFirstItem[] = {0, 1, 2, 3, 4, 5, End}; // "<", "<!--", "<!DOCTYPE", "<?", "<?xml", S
-const int32_t expectPrologItem[] = {0, 1, 3, 5, End};      // "<", "<!--", "<?", S
 const int32_t expectDashOrD[] = {11, 12, End};             // "-", "D"
 const int32_t expectDash[] = {11, End};                    // "-"
 const int32_t expectXOrTarget[] = {13, 14, End};           // "x", PITarget
@@ -56,22 +60,32 @@ bool StartTag(uint64_t entry, uint64_t& p, QoXMLScannerState* state, int32_t pro
     return true;
 }
 
-// One item of a document's start (first) or of the prolog after the document type declaration;
-// p ends on its last character.
-bool PrologItem(uint64_t entry, uint64_t& p, QoXMLScannerState* state, bool first, int32_t production,
+enum class PrologStep
+{
+    Initial, // the document's start: also the XML declaration and the ordinary DOCTYPE
+    Prolog1, // also the DOCTYPE in the pull form
+    Prolog2, // after the DOCTYPE
+};
+
+// One item of the prolog; p ends on its last character.
+bool PrologItem(uint64_t entry, uint64_t& p, QoXMLScannerState* state, PrologStep step, int32_t production,
                 const char16_t* unit)
 {
+    const bool first = step == PrologStep::Initial;
     const char16_t c = state->CharAt(entry);
     if (c != u'<')
     {
         // White space is an item of its own, with no event and no record.
         uint64_t q = entry;
         if (!QoXMLScanner_S(&q, state))
-            return Fail(state, entry, production, first ? expectFirstItem : expectPrologItem, unit, __LINE__);
+            return Fail(state, entry, production, first ? expectFirstItem : nothingExpected, unit, __LINE__);
         p = q;
         return true;
     }
-    const size_t depth = Open(state, entry, first ? initialItems : prolog2Items);
+    const size_t depth = Open(state, entry,
+                              first                         ? initialItems
+                              : step == PrologStep::Prolog1 ? prolog1Items
+                                                            : prolog2Items);
     const char16_t next = state->CharAt(entry + 1);
     bool matched;
     if (next == u'!')
@@ -82,8 +96,12 @@ bool PrologItem(uint64_t entry, uint64_t& p, QoXMLScannerState* state, bool firs
             matched = QoXMLScanner_CommentInline(&p, state, unit);
         else if (third == u'D' && first)
             matched = DoctypeAfterD(p, state, entry, unit);
+        else if (third == u'D' && step == PrologStep::Prolog1)
+            matched = PullDoctypeAfterD(p, state, entry, unit);
+        else if (step == PrologStep::Prolog2)
+            matched = Fail(state, p, Comment, expectDash, unit, __LINE__);
         else
-            matched = Fail(state, p, production, first ? expectDashOrD : expectDash, unit, __LINE__);
+            matched = Fail(state, p, production, expectDashOrD, unit, __LINE__);
     }
     else if (next == u'?')
     {
@@ -142,7 +160,17 @@ bool QoXMLScanner_pull_document_initial(uint64_t* position, QoXMLScannerState* s
     using namespace QoXMLScannerPullStartDetail;
     return Step(position, state, initialScope, initialUnit,
                 [state](uint64_t entry, uint64_t& p)
-                { return PrologItem(entry, p, state, true, DocumentStart, initialUnit); });
+                { return PrologItem(entry, p, state, PrologStep::Initial, DocumentStart, initialUnit); });
+}
+
+// prolog: one item before the root, the document type declaration in the pull form included; the
+// position left one past it
+bool QoXMLScanner_pull_document_prolog1(uint64_t* position, QoXMLScannerState* state)
+{
+    using namespace QoXMLScannerPullStartDetail;
+    return Step(position, state, prolog1Scope, prolog1Unit,
+                [state](uint64_t entry, uint64_t& p)
+                { return PrologItem(entry, p, state, PrologStep::Prolog1, Prolog1, prolog1Unit); });
 }
 
 // prolog: one item after the document type declaration, the position left one past it
@@ -151,7 +179,7 @@ bool QoXMLScanner_pull_document_prolog2(uint64_t* position, QoXMLScannerState* s
     using namespace QoXMLScannerPullStartDetail;
     return Step(position, state, prolog2Scope, prolog2Unit,
                 [state](uint64_t entry, uint64_t& p)
-                { return PrologItem(entry, p, state, false, Prolog2, prolog2Unit); });
+                { return PrologItem(entry, p, state, PrologStep::Prolog2, Prolog2, prolog2Unit); });
 }
 
 // element: the start tag of one element alone, the position left on its '>'

@@ -72,7 +72,36 @@ TEST(QoXMLScannerPullDocumentInitialTest, OneItemPerCall)
         {101, u"<!-- c --><r/>", true, 10, 47, "CommentStart|CommentEnd", nullptr},
         {101, u"\n<r/>", true, 1, 0, "", nullptr},
         {101, u"<r/>", true, 4, 103, nullptr, nullptr},
-        {101, u"<!DOCTYPE r>", false, 0, 0, "", "2 prolog"},
+        {101, u"<!DOCTYPE r>", false, 0, 0, "", "2 Comment"},
+        {101, u"</a>", false, 0, 0, "", "1 prolog"},
+        // 100, the prolog before the root: the DOCTYPE in the pull form, no XML declaration.
+        {100, u"<!DOCTYPE a>", true, 12, 107, "PullDoctypeStart|Name|PullDoctypeEnd", nullptr},
+        {100, u"<?xml?>", false, 0, 0, "", "2 PI"},
+        {100, u"<?XmL?>", false, 0, 0, "", "2 PI"},
+        {100, u"<?xml-model?>", true, 13, 35, "PIStart|PITarget|PIEnd", nullptr},
+        {100, u"</a>", false, 0, 0, "", "1 prolog"},
+        {100, u"", false, 0, 0, "", "0 prolog"},
+        {100, u"<!x", false, 0, 0, "", "2 prolog"},
+        // 102, 106 and 107: whole constructs, the position on their last character.
+        {102, u"%a;", true, 2, 102, "PullInternalSubset|Name|PullPEReference", nullptr},
+        {102, u"% a;", false, 0, 0, "PullInternalSubset", "1 pull_intSubset_PEReference"},
+        {102, u"%a ;", false, 0, 0, nullptr, "2 pull_intSubset_PEReference"},
+        {106, u"", true, ~uint64_t(0), 0, "", nullptr},
+        {106, u"]", true, ~uint64_t(0), 0, "", nullptr},
+        {106, u" %a; <!ELEMENT b EMPTY> ]", true, 23, 106, nullptr, nullptr},
+        {107, u"<!DOCTYPE a>", true, 11, 107, "PullDoctypeStart|Name|PullDoctypeEnd", nullptr},
+        {107, u"<!DOCTYPE a[]>", true, 13, 107, "PullDoctypeStart|Name|PullDoctypeEnd", nullptr},
+        {107, u"<!DOCTYPE a [ ] >", true, 16, 107, "PullDoctypeStart|Name|PullDoctypeEnd", nullptr},
+        {107, u"<!DOCTYPE a [ %p; <!-- c --> ]>", true, 30, 107,
+         "PullDoctypeStart|Name|PullInternalSubset|Name|PullPEReference|CommentStart|CommentEnd|"
+         "PullDoctypeEnd",
+         nullptr},
+        {107, u"<!doctype a>", false, 0, 0, "", "2 pull_doctypedecl"},
+        {107, u"<!DOCTYPEa>", false, 0, 0, "PullDoctypeStart", "9 pull_doctypedecl"},
+        {107, u"<!DOCTYPE a SYSTEM 's' PUBLIC>", false, 0, 0, nullptr, "23 pull_doctypedecl"},
+        {107, u"<!DOCTYPE a [<![INCLUDE[<!ELEMENT a EMPTY>]]>]>", false, 0, 0, nullptr, "15 markupdecl"},
+        {107, u"<!DOCTYPE a [%p ;]>", false, 0, 0, nullptr, "15 pull_intSubset_PEReference"},
+        {107, u"<!DOCTYPE a [<!ELEMENT a (%m;)>]>", false, 0, 0, nullptr, nullptr},
         {101, u"<?xml version=\"1.0\"?>", false, 0, 0, "", "2 PI"},
         // 103, a start tag alone: the position stays on '>'.
         {103, u"<r a='&lt;&#60;'>x", true, 16, 103, nullptr, nullptr},
@@ -91,6 +120,10 @@ TEST(QoXMLScannerPullDocumentInitialTest, OneItemPerCall)
         const ProductionOutcome outcome = RunEverywhere(function, c.text);
         EXPECT_EQ(outcome.matched, c.matched);
         EXPECT_EQ(outcome.position, c.matched ? c.position : 0);
+        if (!c.matched)
+        {
+            EXPECT_NE(outcome.failure, "none");
+        }
         EXPECT_EQ(outcome.scopeDepth, 0u);
         if (c.matched && c.record != 0)
         {
