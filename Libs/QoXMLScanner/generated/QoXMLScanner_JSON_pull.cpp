@@ -126,7 +126,12 @@ bool PullValue(uint64_t& p, QoXMLScannerState* state, int32_t production, const 
 {
     const uint64_t start = p;
     uint64_t q = p;
-    switch (state->CharAt(p))
+    // A keyword is chosen by its first two characters, as the value production chooses it.
+    char16_t choice = state->CharAt(p);
+    if ((choice == u't' && state->CharAt(p + 1) != u'r') ||
+        (choice == u'f' && state->CharAt(p + 1) != u'a') || (choice == u'n' && state->CharAt(p + 1) != u'u'))
+        choice = 0;
+    switch (choice)
     {
     case u'"':
         if (!QuotedString(q, state))
@@ -164,7 +169,7 @@ bool PullValue(uint64_t& p, QoXMLScannerState* state, int32_t production, const 
         if (c != u'-' && (c < u'0' || c > u'9'))
             return Fail(state, p, production, tokens, __LINE__);
         if (!QoXMLScanner_number(&q, state))
-            return false;
+            return Fail(state, q, production, tokens, __LINE__); // where the number broke
         ++q;
         break;
     }
@@ -298,4 +303,21 @@ bool QoXMLScanner_JSON_Next_KeyValue_pull(uint64_t* position, QoXMLScannerState*
                                         : Fail(state, p, 110, expectQuoteS, __LINE__);
                        return Member(p, state, 110);
                    });
+}
+
+// value_pull (118): one value, a container only up to its opening bracket and the white space after
+// it; the position is left on the last character taken.
+bool QoXMLScanner_JSON_Value_pull(uint64_t* position, QoXMLScannerState* state)
+{
+    static const int32_t scope[] = {Value, 0};
+    const size_t depth = state->scopes.Size();
+    state->PushExpectedTokens(*position, scope);
+    uint64_t p = *position;
+    const bool matched = PullValue(p, state, Value, expectValue);
+    state->scopes.Truncate(depth);
+    if (!matched)
+        return false;
+    state->OfferFailure(p, 0, expectNothing, unit, __LINE__);
+    *position = p - 1;
+    return true;
 }
