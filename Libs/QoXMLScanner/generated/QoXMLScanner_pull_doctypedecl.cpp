@@ -4,6 +4,7 @@
 
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_pull_document.h"
 
+#include "Libs/QoXMLScanner/generated/QoXMLScannerDoctypeSteps.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScannerImpl.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScannerProductionTable.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScannerPullDoctypeSteps.h"
@@ -13,7 +14,6 @@ namespace QoXMLScannerPullDoctypeDetail
 {
 using namespace QoXMLScannerSteps;
 constexpr int32_t MarkupDecl = 19;
-constexpr int32_t ExternalID = 78;
 constexpr int32_t PEReference = 102;
 constexpr int32_t IntSubset = 106;
 constexpr int32_t Doctypedecl = 107;
@@ -26,25 +26,10 @@ const int32_t referenceScope[] = {PEReference, 0};
 const int32_t subsetScope[] = {IntSubset, 0};
 const int32_t doctypeScope[] = {Doctypedecl, 0};
 
-const int32_t expectPercent[] = {55, End};                    // "%"
-const int32_t expectBlank[] = {5, End};                       // S
-const int32_t expectName[] = {8, End};                        // Name
-const int32_t expectAfterName[] = {10, 37, 5, End};           // ">", "[", S
-const int32_t expectAfterNameBlank[] = {10, 53, 54, 37, End}; // ">", "PUBLIC", "SYSTEM", "["
-const int32_t expectEndOrSubset[] = {10, 37, End};            // ">", "["
+const int32_t expectPercent[] = {55, End}; // "%"
+const int32_t expectName[] = {8, End};     // Name
 const int32_t expectSubsetItem[] = {55, 0, 1, 56, 57, 58, 59, 3, 60, 5, End};
-const int32_t expectSemicolon[] = {35, End};         // ";"
-const int32_t expectGreaterOrBlank[] = {10, 5, End}; // ">", S
-const int32_t expectGreater[] = {10, End};
-
-bool PullSkipBlank(uint64_t& p, QoXMLScannerState* state)
-{
-    uint64_t q = p + 1;
-    if (!QoXMLScanner_S(&q, state))
-        return false;
-    p = q;
-    return true;
-}
+const int32_t expectSemicolon[] = {35, End}; // ";"
 
 // '%' Name ';' with p on the '%'; p ends on the ';'.
 bool PullReference(uint64_t& p, QoXMLScannerState* state, const char16_t* unit)
@@ -121,61 +106,10 @@ namespace QoXMLScannerSteps
 {
 bool PullDoctypeAfterD(uint64_t& p, QoXMLScannerState* state, uint64_t lt, const char16_t* unit)
 {
-    using namespace QoXMLScannerPullDoctypeDetail;
-    QoXMLScannerRaise<&QoXMLScannerXMLBuilder::OnPullDoctypeStart>(state, &p);
-    if (!MatchLetters(p, state, u"OCTYPE", Doctypedecl, unit, __LINE__))
-        return false;
-    if (!PullSkipBlank(p, state))
-        return Fail(state, p + 1, Doctypedecl, expectBlank, unit, __LINE__);
-    uint64_t q = p + 1;
-    if (!QoXMLScanner_Name(&q, state))
-        return Fail(state, p + 1, Doctypedecl, expectName, unit, __LINE__);
-    p = q;
-    QoXMLScannerRaise<&QoXMLScannerXMLBuilder::OnName>(state, &p);
-
-    char16_t c = state->CharAt(p + 1);
-    if (c != u'>' && c != u'[')
-    {
-        if (!PullSkipBlank(p, state))
-            return Fail(state, p + 1, Doctypedecl, expectAfterName, unit, __LINE__);
-        c = state->CharAt(p + 1);
-        if (c == u'P' || c == u'S')
-        {
-            uint64_t r = p + 1;
-            if (!GetProductionFunction(ExternalID)(&r, state))
-                return false;
-            p = r;
-            c = state->CharAt(p + 1);
-            if (c != u'>' && c != u'[')
-            {
-                if (!PullSkipBlank(p, state))
-                    return Fail(state, p + 1, Doctypedecl, expectAfterName, unit, __LINE__);
-                c = state->CharAt(p + 1);
-                if (c != u'>' && c != u'[')
-                    return Fail(state, p + 1, Doctypedecl, expectEndOrSubset, unit, __LINE__);
-            }
-        }
-        else if (c != u'>' && c != u'[')
-            return Fail(state, p + 1, Doctypedecl, expectAfterNameBlank, unit, __LINE__);
-    }
-    if (c == u'[')
-    {
-        ++p;
-        if (!DoctypeSubset(p, state, unit))
-            return false;
-        ++p; // the ']'
-        if (state->CharAt(p + 1) != u'>')
-        {
-            if (!PullSkipBlank(p, state))
-                return Fail(state, p + 1, Doctypedecl, expectGreaterOrBlank, unit, __LINE__);
-            if (state->CharAt(p + 1) != u'>')
-                return Fail(state, p + 1, Doctypedecl, expectGreater, unit, __LINE__);
-        }
-    }
-    ++p;
-    state->OfferFailure(p + 1, 0, nothingExpected, unit, __LINE__);
-    Complete<&QoXMLScannerXMLBuilder::OnPullDoctypeEnd>(state, p, Doctypedecl, lt);
-    return true;
+    static const QoXMLScannerDoctypeForm pull{
+        &QoXMLScannerXMLBuilder::OnPullDoctypeStart, &QoXMLScannerXMLBuilder::OnPullDoctypeEnd,
+        QoXMLScannerPullDoctypeDetail::Doctypedecl, QoXMLScannerPullDoctypeDetail::DoctypeSubset};
+    return DoctypeWithForm(p, state, lt, unit, pull);
 }
 } // namespace QoXMLScannerSteps
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Libs/QoXMLScanner/generated/QoXMLScannerProductionTable.h"
+#include "tests/Libs/QoXMLScanner/generated/EventNames.h"
 #include "tests/Libs/QoXMLScanner/generated/ProductionRun.h"
 
 namespace
@@ -22,23 +23,6 @@ struct JSONRowCase
     uint64_t failedAt;  // on failure
     int32_t failure;    // the production the failure names
 };
-
-std::string JSONRowEventNames(const std::string& joined)
-{
-    std::string out;
-    size_t i = 0;
-    while (i < joined.size())
-    {
-        const size_t at = joined.find('@', i);
-        const size_t bar = joined.find('|', i);
-        out += joined.substr(i, at - i);
-        if (bar == std::string::npos)
-            break;
-        out += '|';
-        i = bar + 1;
-    }
-    return out;
-}
 
 // The failure record's production of one run over memory.
 int32_t JSONRowFailure(int32_t production, const std::u16string& text, uint64_t& position)
@@ -151,7 +135,7 @@ TEST(QoXMLScannerJSONRowsTest, ProductionsByNumber)
         }
         if (c.events != nullptr)
         {
-            EXPECT_EQ(JSONRowEventNames(outcome.events), c.events);
+            EXPECT_EQ(EventNames(outcome.events), c.events);
         }
     }
 }

@@ -8,6 +8,7 @@
 
 #include "Libs/QoXMLScanner/generated/QoXMLScannerProductionTable.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_pull_document.h"
+#include "tests/Libs/QoXMLScanner/generated/EventNames.h"
 #include "tests/Libs/QoXMLScanner/generated/ProductionRun.h"
 
 namespace
@@ -24,24 +25,6 @@ struct PullStartCase
     const char* events;  // the event names in order, '|'-separated ("" none); nullptr: not checked
     const char* failure; // the failure's "position production" on failure
 };
-
-std::string PullStartEventNames(const std::string& joined)
-{
-    // "Name@3 90:1-3|..." to "Name|...".
-    std::string out;
-    size_t i = 0;
-    while (i < joined.size())
-    {
-        const size_t at = joined.find('@', i);
-        const size_t bar = joined.find('|', i);
-        out += joined.substr(i, at - i);
-        if (bar == std::string::npos)
-            break;
-        out += '|';
-        i = bar + 1;
-    }
-    return out;
-}
 
 TEST(QoXMLScannerPullDocumentInitialTest, OneItemPerCall)
 {
@@ -132,7 +115,7 @@ TEST(QoXMLScannerPullDocumentInitialTest, OneItemPerCall)
         }
         if (c.events != nullptr)
         {
-            EXPECT_EQ(PullStartEventNames(outcome.events), c.events);
+            EXPECT_EQ(EventNames(outcome.events), c.events);
         }
         if (c.failure != nullptr)
         {
@@ -148,7 +131,7 @@ TEST(QoXMLScannerPullDocumentInitialTest, RootStartTagAndItsAttributeEvents)
         RunEverywhere(GetProductionFunction(99), u"<r a=\"1\" b=\"&lt;&#60;\"/>");
     ASSERT_TRUE(outcome.matched);
     EXPECT_EQ(
-        PullStartEventNames(outcome.events),
+        EventNames(outcome.events),
         "PullContent|Name|AttributeStart|Name|AttValueStart|AttValueEnd|AttributeEnd|AttributeStart|Name|"
         "AttValueStart|ReferenceStart|Name|EntityRef|Reference|ReferenceStart|CharRef|Reference|"
         "AttValueEnd|AttributeEnd|EmptyElementTagEnd");
