@@ -152,10 +152,9 @@ bool RowEpilog(uint64_t* position, QoXMLScannerState* state, int32_t production,
 }
 } // namespace QoXMLScannerJSONRowsDetail
 
-using namespace QoXMLScannerJSONRowsDetail;
-
 bool QoXMLScanner_JSON_Null(uint64_t* position, QoXMLScannerState* state)
 {
+    using namespace QoXMLScannerJSONRowsDetail;
     static const int32_t scope[] = {Null, 0};
     const RowScope guard(state, *position, scope);
     uint64_t p = *position;
@@ -170,6 +169,7 @@ bool QoXMLScanner_JSON_Null(uint64_t* position, QoXMLScannerState* state)
 
 bool QoXMLScanner_JSON_Boolean(uint64_t* position, QoXMLScannerState* state)
 {
+    using namespace QoXMLScannerJSONRowsDetail;
     static const int32_t scope[] = {Boolean, 0};
     const RowScope guard(state, *position, scope);
     uint64_t p = *position;
@@ -188,6 +188,7 @@ bool QoXMLScanner_JSON_Boolean(uint64_t* position, QoXMLScannerState* state)
 
 bool QoXMLScanner_JSON_String(uint64_t* position, QoXMLScannerState* state)
 {
+    using namespace QoXMLScannerJSONRowsDetail;
     static const int32_t scope[] = {String, 0};
     const uint64_t open = *position;
     const RowScope guard(state, open, scope);
@@ -205,6 +206,7 @@ bool QoXMLScanner_JSON_String(uint64_t* position, QoXMLScannerState* state)
 
 bool QoXMLScanner_JSON_4HexDigits(uint64_t* position, QoXMLScannerState* state)
 {
+    using namespace QoXMLScannerJSONRowsDetail;
     static const int32_t scope[] = {HexDigits, 0};
     const uint64_t start = *position;
     const RowScope guard(state, start, scope);
@@ -220,28 +222,33 @@ bool QoXMLScanner_JSON_4HexDigits(uint64_t* position, QoXMLScannerState* state)
 
 bool QoXMLScanner_JSON_Object_prolog(uint64_t* position, QoXMLScannerState* state)
 {
+    using namespace QoXMLScannerJSONRowsDetail;
     return RowProlog<&QoXMLScannerXMLBuilder::OnJSONObjectMembers>(position, state, ObjectProlog, u'{',
                                                                    expectOpenBrace);
 }
 
 bool QoXMLScanner_JSON_Array_prolog(uint64_t* position, QoXMLScannerState* state)
 {
+    using namespace QoXMLScannerJSONRowsDetail;
     return RowProlog<&QoXMLScannerXMLBuilder::OnJSONArrayItems>(position, state, ArrayProlog, u'[',
                                                                 expectOpenBracket);
 }
 
 bool QoXMLScanner_JSON_Object_epilog(uint64_t* position, QoXMLScannerState* state)
 {
+    using namespace QoXMLScannerJSONRowsDetail;
     return RowEpilog(position, state, ObjectEpilog, u'}', expectCloseBrace);
 }
 
 bool QoXMLScanner_JSON_Array_epilog(uint64_t* position, QoXMLScannerState* state)
 {
+    using namespace QoXMLScannerJSONRowsDetail;
     return RowEpilog(position, state, ArrayEpilog, u']', expectCloseBracket);
 }
 
 bool QoXMLScanner_JSON_epilog(uint64_t* position, QoXMLScannerState* state)
 {
+    using namespace QoXMLScannerJSONRowsDetail;
     // Optional white space: an empty match ends one before its start.
     const uint64_t start = *position;
     uint64_t p = start - 1;
@@ -252,6 +259,7 @@ bool QoXMLScanner_JSON_epilog(uint64_t* position, QoXMLScannerState* state)
 
 bool QoXMLScanner_JSON_Object(uint64_t* position, QoXMLScannerState* state)
 {
+    using namespace QoXMLScannerJSONRowsDetail;
     static const int32_t scope[] = {Object, 0};
     const uint64_t open = *position;
     const RowScope guard(state, open, scope);
@@ -267,6 +275,7 @@ bool QoXMLScanner_JSON_Object(uint64_t* position, QoXMLScannerState* state)
 
 bool QoXMLScanner_JSON_Array(uint64_t* position, QoXMLScannerState* state)
 {
+    using namespace QoXMLScannerJSONRowsDetail;
     static const int32_t scope[] = {Array, 0};
     const uint64_t open = *position;
     const RowScope guard(state, open, scope);
@@ -282,6 +291,7 @@ bool QoXMLScanner_JSON_Array(uint64_t* position, QoXMLScannerState* state)
 
 bool QoXMLScanner_JSON_Value_space(uint64_t* position, QoXMLScannerState* state)
 {
+    using namespace QoXMLScannerJSONRowsDetail;
     static const int32_t scope[] = {ValueSpace, 0};
     const uint64_t start = *position;
     const RowScope guard(state, start, scope);
@@ -295,6 +305,7 @@ bool QoXMLScanner_JSON_Value_space(uint64_t* position, QoXMLScannerState* state)
 
 bool QoXMLScanner_JSON_KeyValue(uint64_t* position, QoXMLScannerState* state)
 {
+    using namespace QoXMLScannerJSONRowsDetail;
     static const int32_t scope[] = {KeyValue, 0};
     const uint64_t start = *position;
     const RowScope guard(state, start, scope);
@@ -315,6 +326,7 @@ bool QoXMLScanner_JSON_KeyValue(uint64_t* position, QoXMLScannerState* state)
 
 bool QoXMLScanner_JSON_Next_Value(uint64_t* position, QoXMLScannerState* state)
 {
+    using namespace QoXMLScannerJSONRowsDetail;
     static const int32_t scope[] = {NextValue, 0};
     const uint64_t comma = *position;
     const RowScope guard(state, comma, scope);
