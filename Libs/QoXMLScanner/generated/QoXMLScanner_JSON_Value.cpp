@@ -1,6 +1,7 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_JSON_Value.h"
 
 #include "Libs/QoXMLScanner/generated/QoXMLScannerImpl.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScannerJSONTokens.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScannerRecursionGuard.h"
 #include "Libs/xmldata/src/QoXMLScannerXMLBuilder.h"
 
@@ -22,21 +23,7 @@ constexpr int32_t Null = 109;
 constexpr int32_t Escape = 132;
 constexpr int32_t HexDigits = 129;
 
-// Token rows.
-constexpr int32_t TokS = 5;
-constexpr int32_t TokQuote = 33;
-constexpr int32_t TokOpenBracket = 37;
-constexpr int32_t TokCloseBracket = 60;
-constexpr int32_t TokComma = 98;
-constexpr int32_t TokFalse = 123;
-constexpr int32_t TokNull = 124;
-constexpr int32_t TokTrue = 125;
-constexpr int32_t TokOpenBrace = 126;
-constexpr int32_t TokString = 128;
-constexpr int32_t TokCloseBrace = 130;
-constexpr int32_t TokColon = 131;
-constexpr int32_t TokValue = 137;
-constexpr int32_t End = QoXMLScannerError::TokenListEnd;
+using namespace QoXMLScannerJSONTokens;
 
 constexpr const char16_t* unit = u"Libs/QoXMLScanner/generated/QoXMLScanner_JSON_Value";
 

@@ -1,6 +1,7 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_JSON_pull.h"
 
 #include "Libs/QoXMLScanner/generated/QoXMLScannerImpl.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScannerJSONTokens.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScannerRaise.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_JSON_Value.h"
 #include "Libs/xmldata/src/QoXMLScannerXMLBuilder.h"
@@ -14,21 +15,7 @@ constexpr int32_t Value = 118;
 constexpr int32_t ArrayItems = 121;
 constexpr int32_t Boolean = 130;
 
-// Token rows.
-constexpr int32_t TokS = 5;
-constexpr int32_t TokQuote = 33;
-constexpr int32_t TokOpenBracket = 37;
-constexpr int32_t TokCloseBracket = 60;
-constexpr int32_t TokComma = 98;
-constexpr int32_t TokFalse = 123;
-constexpr int32_t TokNull = 124;
-constexpr int32_t TokTrue = 125;
-constexpr int32_t TokOpenBrace = 126;
-constexpr int32_t TokString = 128;
-constexpr int32_t TokCloseBrace = 130;
-constexpr int32_t TokColon = 131;
-constexpr int32_t TokValue = 137;
-constexpr int32_t End = QoXMLScannerError::TokenListEnd;
+using namespace QoXMLScannerJSONTokens;
 
 constexpr const char16_t* unit = u"Libs/QoXMLScanner/generated/QoXMLScanner_JSON_pull";
 
