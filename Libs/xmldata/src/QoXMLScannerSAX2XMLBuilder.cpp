@@ -121,6 +121,14 @@ public:
     {
         return Valid(index) ? TextOf(builder.GetAttributes()[index].value) : QoXMLSAX2Text();
     }
+    int32_t GetFirstCode(long long index) const override
+    {
+        return Valid(index) ? builder.GetAttributeCode(static_cast<size_t>(index), false) : 0;
+    }
+    int32_t GetSecondCode(long long index) const override
+    {
+        return Valid(index) ? builder.GetAttributeCode(static_cast<size_t>(index), true) : 0;
+    }
 
 private:
     bool Valid(long long index) const { return index >= 0 && index < GetLength(); }
@@ -233,7 +241,7 @@ void QoXMLScannerSAX2XMLBuilder::OnAttValueEnd(QoXMLScannerState* state, uint64_
     const std::u16string& value = attribute.value.text;
     const std::u16string uri = QoXMLScannerSAX2Detail::NamespaceValue(
         value.size() >= 2 ? std::u16string_view(value).substr(1, value.size() - 2) : std::u16string_view());
-    declarations.push_back({isDefault ? std::u16string() : name.substr(6), uri, elements.back().start});
+    declarations.push_back({isDefault ? std::u16string() : name.substr(6), uri, elements.size()});
     if (!options.keepDeclarations)
         attributes.pop_back();
 }
@@ -259,6 +267,7 @@ void QoXMLScannerSAX2XMLBuilder::ReportStartTag()
     handler->StartElement(QoXMLScannerSAX2Detail::TextOf(uri), QoXMLScannerSAX2Detail::TextOf(split.local),
                           QoXMLScannerSAX2Detail::TextOf(element), view);
     attributes.clear();
+    attributeCodes.clear();
 }
 
 void QoXMLScannerSAX2XMLBuilder::OnStartTagEnd(QoXMLScannerState* /*state*/, uint64_t* /*position*/)
@@ -308,7 +317,7 @@ void QoXMLScannerSAX2XMLBuilder::OnElementEnd(QoXMLScannerState* state, uint64_t
         split = {std::u16string(), element.text};
     handler->EndElement(QoXMLScannerSAX2Detail::TextOf(uri), QoXMLScannerSAX2Detail::TextOf(split.local),
                         QoXMLScannerSAX2Detail::TextOf(element));
-    while (declarations.size() > 1 && declarations.back().elementStart == element.start)
+    while (declarations.size() > 1 && declarations.back().elementDepth == elements.size())
     {
         handler->EndPrefixMapping(QoXMLScannerSAX2Detail::TextOf(declarations.back().prefix));
         declarations.pop_back();

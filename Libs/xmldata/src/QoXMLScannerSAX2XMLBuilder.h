@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Libs/xmldata/src/QoFrameBufferCachedImpl.h"
@@ -54,7 +55,9 @@ public:
     {
         std::u16string prefix;
         std::u16string uri;
-        uint64_t elementStart = 0;
+        // How deep the declaring element stands (1: the root); a position would not tell apart
+        // elements that replacement texts bring in.
+        uint64_t elementDepth = 0;
     };
     struct Attribute
     {
@@ -65,8 +68,15 @@ public:
     // The namespace bound to a prefix at this point ("" for none).
     const std::u16string* LookUp(std::u16string_view prefix) const;
     const std::vector<Attribute>& GetAttributes() const { return attributes; }
+    // The resolver's two codes of attribute i, when a resolving builder asked for them; else 0.
+    int32_t GetAttributeCode(size_t index, bool second) const
+    {
+        return index < attributeCodes.size()
+                   ? (second ? attributeCodes[index].second : attributeCodes[index].first)
+                   : 0;
+    }
 
-private:
+protected:
     static Item RangeItem(QoXMLScannerState* state, uint64_t first, uint64_t last);
     void ReportStartTag();
     // What has been reported need not stay readable: a streamed input is read in bounded memory.
@@ -80,6 +90,7 @@ private:
     size_t reported = 0;
     Item piTarget;
     Item piData;
+    std::vector<std::pair<int32_t, int32_t>> attributeCodes;
     QoFrameBufferImpl<char16_t>* seenBuffer = nullptr;
     QoFrameBufferCachedImpl<char16_t>* cachedBuffer = nullptr;
 };
