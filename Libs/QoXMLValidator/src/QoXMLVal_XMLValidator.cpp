@@ -135,6 +135,21 @@ void QoXMLVal_XMLValidator_1_0::NoteProducedUnits(uint64_t units, const std::u16
             GetUnknownNodeMarker());
 }
 
+void QoXMLVal_XMLValidator_1_0::NoteEntityExpansion(const QoSymbol& entity, const std::u16string& reference)
+{
+    uint64_t& expanded = expandedLengths[entity.GetPointer()];
+    if (expanded == 0)
+    {
+        QoXMLValTextPieces pieces;
+        const QoSymbol value = GetEntityValue(entity);
+        resolver->ExpandFully(ModeContent, value.c_str(), -1, false, pieces);
+        for (const std::u16string& piece : pieces)
+            expanded += piece.size();
+        expanded = std::max<uint64_t>(expanded, 1);
+    }
+    NoteProducedUnits(expanded, reference);
+}
+
 QoXMLVal_XMLValidator_1_0::ExpansionLevel::ExpansionLevel(QoXMLVal_XMLValidator_1_0& v,
                                                           const std::u16string& reference)
     : validator(v)

@@ -191,6 +191,9 @@ public:
     void NoteWrittenUnits(uint64_t units) { writtenUnits += units; }
     // Counts units that references produced; past the limit raises naming the reference.
     void NoteProducedUnits(uint64_t units, const std::u16string& reference);
+    // Counts the whole expansion of a general entity's replacement text (computed once per entity),
+    // for a reference whose content is parsed again; past the limit raises naming the reference.
+    void NoteEntityExpansion(const QoSymbol& entity, const std::u16string& reference);
     // Nesting of references being expanded; past the limit raises naming the reference.
     class ExpansionLevel
     {
