@@ -409,7 +409,10 @@ void QoXMLValInfosetBuilder::BuildText(QoXMLData* node, const QoInfoset_Informat
     }
     textNode = item.GetNode();
     if (text.find(u'&') == std::u16string::npos)
+    {
+        SetLineEndsNormalised(textNode, text);
         return;
+    }
 
     // The text stands for what its references expand to.
     textNode->GetOrCreateDocumentContext()->SetExpanded(true);
@@ -430,7 +433,15 @@ void QoXMLValInfosetBuilder::BuildText(QoXMLData* node, const QoInfoset_Informat
         }
         if (!QoXMLCharsAndTokens_IsEntityReference(table, token.c_str(), static_cast<int64_t>(token.size())))
         {
-            chunks += token;
+            if (token.find(u'\r') == std::u16string::npos)
+                chunks += token;
+            else
+            {
+                QoSymbol normalised;
+                chunks += QoXMLVal_XMLValidator_1_0::NormalizeLineEnds(normalised, token.c_str(),
+                                                                       static_cast<long long>(token.size()))
+                              .c_str();
+            }
             continue;
         }
         const QoSymbol entity = validator->FindEntity(token.c_str(), node, false, false);
@@ -469,6 +480,20 @@ void QoXMLValInfosetBuilder::BuildCDATA(QoXMLData* node, const QoInfoset_Informa
     QoInfoset_InformationItem item =
         QoInfoset_InformationItem::MakeCharacterItem(node, &validator->GetInfoset());
     parent.AppendChildItem(item);
+    if (!item.IsNull())
+        SetLineEndsNormalised(item.GetNode(), qib::TextOf(item.GetNode()->GetText()));
+}
+
+void QoXMLValInfosetBuilder::SetLineEndsNormalised(QoXMLData* node, const std::u16string& text)
+{
+    if (text.find(u'\r') == std::u16string::npos)
+        return;
+    QoSymbol normalised;
+    QoXMLVal_XMLValidator_1_0::NormalizeLineEnds(normalised, text.c_str(),
+                                                 static_cast<long long>(text.size()));
+    auto* holder = dynamic_cast<QoXMLDataVarText*>(node);
+    if (const char16_t* interned = InternText(node, qib::TextOf(normalised.c_str())); holder && interned)
+        holder->SetValuePointer(interned);
 }
 
 void QoXMLValInfosetBuilder::BuildComment(QoXMLData* node, const QoInfoset_InformationItem& parent)

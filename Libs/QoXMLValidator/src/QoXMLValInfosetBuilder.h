@@ -67,6 +67,8 @@ private:
     // The content of a parsed general entity built in place of the reference.
     void BuildEntityContent(const QoSymbol& entity, const std::u16string& reference, QoXMLData* node,
                             const QoInfoset_InformationItem& parent, bool insideInclude);
+    // A text written with CR line ends gets the value with LF ones.
+    void SetLineEndsNormalised(QoXMLData* node, const std::u16string& text);
     void RecordID(const char16_t* value, const QoInfoset_InformationItem& element, bool definition);
 
     QoXMLVal_XMLValidator_1_0* validator; // not owned
