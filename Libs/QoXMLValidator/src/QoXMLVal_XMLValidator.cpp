@@ -57,6 +57,8 @@ QoXMLVal_XMLValidator_1_0::QoXMLVal_XMLValidator_1_0(QoXMLValidator* facade, con
     : QoXMLVal_XMLValidator(facade, documentEntity),
       resolver(std::make_unique<QoXMLVal_EntityResolver_1_0>(this))
 {
+    // Document stores that this validator builds call back into it.
+    SetInfosetTarget(this);
 }
 
 QoXMLVal_XMLValidator_1_0::~QoXMLVal_XMLValidator_1_0() = default;

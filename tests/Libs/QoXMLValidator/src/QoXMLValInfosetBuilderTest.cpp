@@ -4,11 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "Libs/QoXMLValidator/src/QoXMLVal_XMLValidator.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorExceptionKind.h"
 #include "Libs/xmldata/src/QoInfoset_InformationItem.h"
 #include "Libs/xmldata/src/QoXMLDataDocumentContext.h"
+#include "Libs/xmldata/src/QoXMLDataStore.h"
+#include "tests/Libs/QoXMLValidator/src/QoXMLValDTDTestSupport.h"
 #include "tests/Libs/QoXMLValidator/src/QoXMLValInfosetCanonical.h"
 #include "tests/support/TempFolder.h"
 
@@ -162,4 +168,56 @@ TEST(InfosetBuild, UndeclaredEntityInStandaloneNoStaysAReference)
         failure);
     if (failure.empty())
         EXPECT_EQ(out, "<a>xK&u;y</a>");
+}
+
+TEST(InfosetValidatorCallbacks, AnswersThroughTheDTDValidator)
+{
+    QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
+    QoXMLValidator facade(&storage, 52);
+    QoXMLVal_XMLValidator_1_0 validator(&facade, QoSymbol());
+    const QoXMLValInfoset_validator& callbacks = validator.GetInfoset();
+    QoSymbol out;
+    EXPECT_EQ(std::u16string(callbacks.NormalizeAttributeValue(out, u"  a \t  b ", 25).c_str()), u"a b");
+    EXPECT_EQ(std::u16string(callbacks.NormalizeAttributeValue(out, u"a\tb\r\nc", 47).c_str()), u"a b c");
+    // A value the normalisation rejects comes back as written.
+    EXPECT_EQ(std::u16string(callbacks.NormalizeAttributeValue(out, u"x&undeclared;", 47).c_str()),
+              u"x&undeclared;");
+    // Without a DTD validator behind it nothing changes.
+    const QoXMLValInfoset_validator unbound;
+    EXPECT_EQ(std::u16string(unbound.NormalizeAttributeValue(out, u" x ", 25).c_str()), u" x ");
+
+    NodeHolder document = QoDTDParseDocument(u"<a/>");
+    QoXMLDataStore* store = document->GetStore();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(std::u16string(QoXMLValInfoset_validator::NormalizeLineEnds(u"a\r\nb\rc\n", store)),
+              u"a\nb\nc\n");
+    EXPECT_EQ(QoXMLValInfoset_validator::NormalizeLineEnds(u"a", nullptr), nullptr);
+    EXPECT_EQ(std::u16string(callbacks.NormalizeAttributeValueInStore(u" t  u ", 26, store)), u"t u");
+}
+
+TEST(InfosetValidatorCallbacks, DefaultAttributesOfAnElementName)
+{
+    QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
+    QoXMLValidator facade(&storage, 52);
+    QoXMLVal_XMLValidator_1_0 validator(&facade, QoSymbol());
+    NodeHolder document = QoDTDParseDocument(
+        u"<!DOCTYPE a [<!ATTLIST a x CDATA 'X' y CDATA #IMPLIED z CDATA #FIXED 'Z'>]><a/>");
+    validator.ValidateNode(document.get(), QoXMLVal_XMLValidator_1_0::FlagDTD);
+    QoXMLData* doctypeNode = nullptr;
+    for (QoXMLDataChildPos pos = document->BeginChildren(); !document->IsEnd(pos); pos = pos->next)
+        if (pos->node->GetKind() == QoXMLDataKind::Doctype)
+            doctypeNode = pos->node;
+    const QoSymbol doctype = validator.MakeDoctype(doctypeNode);
+    ASSERT_FALSE(doctype.IsNull());
+    QoSymbol attlists;
+    ASSERT_FALSE(QoXMLValInfoset_validator::GetAttlistDeclsWithoutElement(attlists, doctype).IsNull());
+    std::vector<std::pair<QoSymbol, QoSymbol>> defaults;
+    QoXMLValInfoset_validator::CollectDefaultAttributes(defaults, u"a", doctype);
+    std::vector<std::u16string> pairs;
+    for (const auto& [name, value] : defaults)
+        pairs.push_back(std::u16string(name.c_str()) + u"=" + value.c_str());
+    std::sort(pairs.begin(), pairs.end());
+    EXPECT_EQ(pairs, (std::vector<std::u16string>{u"x=X", u"z=Z"}));
+    QoXMLValInfoset_validator::CollectDefaultAttributes(defaults, u"b", doctype);
+    EXPECT_TRUE(defaults.empty());
 }
