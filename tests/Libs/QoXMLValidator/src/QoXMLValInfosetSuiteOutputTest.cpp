@@ -19,7 +19,7 @@
 
 #include "tests/Libs/QoXMLValidator/src/QoXMLValInfosetCanonical.h"
 #include "tests/support/TestPaths.h"
-#include "tests/support/XmlconfCollections.h"
+#include "tests/Libs/QoXMLValidator/src/QoXMLValXmlconfCases.h"
 
 namespace
 {
@@ -30,34 +30,6 @@ struct InfosetSuiteCase
     fs::path file;
     fs::path output;
 };
-
-std::string InfosetSuiteAttribute(xmlNode* node, const char* name)
-{
-    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
-    std::string text = value != nullptr ? reinterpret_cast<const char*>(value) : "";
-    xmlFree(value);
-    return text;
-}
-
-void InfosetSuiteCollect(xmlNode* node, const fs::path& base, std::vector<InfosetSuiteCase>& cases)
-{
-    for (; node != nullptr; node = node->next)
-    {
-        if (node->type != XML_ELEMENT_NODE)
-            continue;
-        if (std::string(reinterpret_cast<const char*>(node->name)) == "TEST")
-        {
-            const std::string output = InfosetSuiteAttribute(node, "OUTPUT");
-            const std::string recommendation = InfosetSuiteAttribute(node, "RECOMMENDATION");
-            const std::string edition = InfosetSuiteAttribute(node, "EDITION");
-            const bool other = recommendation.find("1.1") != std::string::npos ||
-                               (!edition.empty() && edition.find('5') == std::string::npos);
-            if (!other && !output.empty())
-                cases.push_back({base / InfosetSuiteAttribute(node, "URI"), base / output});
-        }
-        InfosetSuiteCollect(node->children, base, cases);
-    }
-}
 
 // The form without white space that stands alone between two tags.
 std::string InfosetSuiteWithoutSpaceBetweenTags(const std::string& form)
@@ -121,17 +93,12 @@ std::pair<size_t, size_t> InfosetSuiteRun(const char* folder)
     if (!fs::exists(root / "xmlconf.xml"))
         return {0, 0};
     std::vector<InfosetSuiteCase> cases;
-    for (const QoXmlconfCollection& collection : QoReadXmlconfCollections(root))
+    for (const QoXmlconfCase& test : QoXmlconfCasesOf(root, folder))
     {
-        if (collection.file.string().find(std::string("/") + folder + "/") == std::string::npos)
-            continue;
-        xmlDoc* doc =
-            xmlReadMemory(collection.wrappedText.data(), static_cast<int>(collection.wrappedText.size()),
-                          nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-        if (doc == nullptr)
-            continue;
-        InfosetSuiteCollect(xmlDocGetRootElement(doc), collection.file.parent_path(), cases);
-        xmlFreeDoc(doc);
+        const bool other = test.recommendation.find("1.1") != std::string::npos ||
+                           (!test.edition.empty() && test.edition.find('5') == std::string::npos);
+        if (!other && !test.output.empty())
+            cases.push_back({test.file, test.output});
     }
     size_t equal = 0;
     std::map<std::string, std::vector<std::string>> differing;

@@ -78,14 +78,11 @@ void OntologyOurValues(QoXMLData* node, QoXMLVal_XMLValidator_1_0& validator, st
         OntologyOurValues(child, validator, out);
     }
 }
-} // namespace
 
-TEST(OntologyEntitiesBesideLibxml2, AttributesAndNamespaceDeclarations)
+// The ontologies of the shared test data (up to 4 MB) whose text declares entities.
+std::vector<fs::path> OntologyFilesWithEntities(const fs::path& root)
 {
-    const fs::path root(QO_TESTDATA_DIR);
-    if (!fs::is_directory(root / "ontologies"))
-        GTEST_SKIP() << "the shared ontologies are not in " << root;
-    size_t compared = 0;
+    std::vector<fs::path> files;
     for (const char* folder : {"ontologies", "owl-tests", "rdf-tests"})
     {
         if (!fs::is_directory(root / folder))
@@ -97,10 +94,25 @@ TEST(OntologyEntitiesBesideLibxml2, AttributesAndNamespaceDeclarations)
             std::ifstream in(entry.path(), std::ios::binary);
             std::stringstream bytes;
             bytes << in.rdbuf();
-            if (bytes.str().find("<!ENTITY") == std::string::npos)
-                continue;
+            if (bytes.str().find("<!ENTITY") != std::string::npos)
+                files.push_back(entry.path());
+        }
+    }
+    return files;
+}
+} // namespace
+
+TEST(OntologyEntitiesBesideLibxml2, AttributesAndNamespaceDeclarations)
+{
+    const fs::path root(QO_TESTDATA_DIR);
+    if (!fs::is_directory(root / "ontologies"))
+        GTEST_SKIP() << "the shared ontologies are not in " << root;
+    size_t compared = 0;
+    for (const fs::path& path : OntologyFilesWithEntities(root))
+    {
+        {
             xmlDoc* peer =
-                xmlReadFile(entry.path().c_str(), nullptr,
+                xmlReadFile(path.c_str(), nullptr,
                             XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
             if (peer == nullptr)
                 continue;
@@ -108,10 +120,10 @@ TEST(OntologyEntitiesBesideLibxml2, AttributesAndNamespaceDeclarations)
             OntologyLibxmlValues(xmlDocGetRootElement(peer), expected);
             xmlFreeDoc(peer);
 
-            SCOPED_TRACE(entry.path().string());
+            SCOPED_TRACE(path.string());
             QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
             QoXMLValidator facade(&storage, 52);
-            const QoString location = QoString::FromUTF8(entry.path().string());
+            const QoString location = QoString::FromUTF8(path.string());
             QoSymbol error;
             QoXMLData* node = facade.LoadDocument(nullptr, location.c_str(), QoXMLValidator::KindXMLDocument,
                                                   error, false, nullptr);
@@ -210,20 +222,10 @@ TEST(OntologyEntitiesBesideLibxml2, InformationSet)
     if (!fs::is_directory(root / "ontologies"))
         GTEST_SKIP() << "the shared ontologies are not in " << root;
     size_t compared = 0;
-    for (const char* folder : {"ontologies", "owl-tests", "rdf-tests"})
+    for (const fs::path& path : OntologyFilesWithEntities(root))
     {
-        if (!fs::is_directory(root / folder))
-            continue;
-        for (const auto& entry : fs::recursive_directory_iterator(root / folder))
         {
-            if (!entry.is_regular_file() || entry.file_size() > 4000000)
-                continue;
-            std::ifstream in(entry.path(), std::ios::binary);
-            std::stringstream bytes;
-            bytes << in.rdbuf();
-            if (bytes.str().find("<!ENTITY") == std::string::npos)
-                continue;
-            xmlDoc* peer = xmlReadFile(entry.path().c_str(), nullptr,
+            xmlDoc* peer = xmlReadFile(path.c_str(), nullptr,
                                        XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_NONET |
                                            XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
             if (peer == nullptr)
@@ -232,10 +234,10 @@ TEST(OntologyEntitiesBesideLibxml2, InformationSet)
             OntologyLibxmlInfoset(xmlDocGetRootElement(peer), expected);
             xmlFreeDoc(peer);
 
-            SCOPED_TRACE(entry.path().string());
+            SCOPED_TRACE(path.string());
             QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
             QoXMLValidator facade(&storage, 52);
-            const QoString location = QoString::FromUTF8(entry.path().string());
+            const QoString location = QoString::FromUTF8(path.string());
             QoSymbol error;
             QoXMLData* node = facade.LoadDocument(nullptr, location.c_str(), QoXMLValidator::KindXMLDocument,
                                                   error, false, nullptr);

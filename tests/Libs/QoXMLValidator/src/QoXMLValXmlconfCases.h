@@ -1,0 +1,68 @@
+#pragma once
+
+// The TEST entries of the XML conformance suite's collections in one folder of the suite, read with
+// libxml2: the document, its type, its expected output and the version attributes.
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/XmlconfCollections.h"
+
+struct QoXmlconfCase
+{
+    std::filesystem::path file;
+    std::string type;
+    std::filesystem::path output; // empty without OUTPUT
+    std::string recommendation;
+    std::string edition;
+};
+
+inline std::string QoXmlconfCaseAttribute(xmlNode* node, const char* name)
+{
+    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+    std::string text = value != nullptr ? reinterpret_cast<const char*>(value) : "";
+    xmlFree(value);
+    return text;
+}
+
+inline void QoXmlconfCollectCases(xmlNode* node, const std::filesystem::path& base,
+                                  std::vector<QoXmlconfCase>& cases)
+{
+    for (; node != nullptr; node = node->next)
+    {
+        if (node->type != XML_ELEMENT_NODE)
+            continue;
+        if (std::string(reinterpret_cast<const char*>(node->name)) == "TEST")
+        {
+            const std::string output = QoXmlconfCaseAttribute(node, "OUTPUT");
+            cases.push_back({base / QoXmlconfCaseAttribute(node, "URI"), QoXmlconfCaseAttribute(node, "TYPE"),
+                             output.empty() ? std::filesystem::path() : base / output,
+                             QoXmlconfCaseAttribute(node, "RECOMMENDATION"),
+                             QoXmlconfCaseAttribute(node, "EDITION")});
+        }
+        QoXmlconfCollectCases(node->children, base, cases);
+    }
+}
+
+// Every case of the collections whose files lie in the folder of the suite at root.
+inline std::vector<QoXmlconfCase> QoXmlconfCasesOf(const std::filesystem::path& root, const char* folder)
+{
+    std::vector<QoXmlconfCase> cases;
+    for (const QoXmlconfCollection& collection : QoReadXmlconfCollections(root))
+    {
+        if (collection.file.string().find(std::string("/") + folder + "/") == std::string::npos)
+            continue;
+        xmlDoc* doc =
+            xmlReadMemory(collection.wrappedText.data(), static_cast<int>(collection.wrappedText.size()),
+                          nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        if (doc == nullptr)
+            continue;
+        QoXmlconfCollectCases(xmlDocGetRootElement(doc), collection.file.parent_path(), cases);
+        xmlFreeDoc(doc);
+    }
+    return cases;
+}
