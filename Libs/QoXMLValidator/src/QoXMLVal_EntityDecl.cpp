@@ -181,7 +181,7 @@ bool QoXMLVal_EntityDeclImpl::Load(QoXMLData* declaration)
                                                   static_cast<long long>(value.size()), true, pieces))
             JoinPieces(replacementText, pieces);
         else
-            replacementText = literal;
+            replacementText = value.empty() ? literal : QoSymbol(value);
         return true;
     }
     if (!tokens.empty() && QoXMLCharsAndTokens_IsPEReference(dtd->GetCharsAndTokens(), tokens[0].c_str(),

@@ -62,7 +62,7 @@ std::string InfosetSuiteWithoutSpaceBetweenTags(const std::string& form)
 // The cause of a difference: the first point where the two forms part, by what stands there.
 std::string InfosetSuiteCause(const std::string& ours, const std::string& expected)
 {
-    if (expected.rfind("<!DOCTYPE", 0) == 0)
+    if (expected.find("<!DOCTYPE") != std::string::npos)
         return "notations of the second canonical form not written";
     if (InfosetSuiteWithoutSpaceBetweenTags(ours) == InfosetSuiteWithoutSpaceBetweenTags(expected))
         return "white space between tags not kept by the loader";
@@ -145,7 +145,7 @@ const struct
 {
     const char* folder;
     size_t floor;
-} infosetSuiteFolders[] = {{"xmltest", 150}, {"sun", 13}, {"ibm", 105}, {"eduni", 8}};
+} infosetSuiteFolders[] = {{"xmltest", 152}, {"sun", 13}, {"ibm", 105}, {"eduni", 8}};
 
 class XmlconfInfosetOutput : public testing::TestWithParam<size_t>
 {
