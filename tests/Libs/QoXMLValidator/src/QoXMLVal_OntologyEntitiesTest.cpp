@@ -20,6 +20,7 @@
 #include "Libs/xmldata/src/QoXMLDataInfosetIterator.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "io/store/QoXMLFileStorage.h"
+#include "tests/Libs/QoXMLValidator/src/QoXMLValInfosetCanonical.h"
 #include "tests/support/TestPaths.h"
 
 namespace
@@ -237,14 +238,9 @@ TEST(OntologyEntitiesBesideLibxml2, InformationSet)
             SCOPED_TRACE(path.string());
             QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
             QoXMLValidator facade(&storage, 52);
-            const QoString location = QoString::FromUTF8(path.string());
-            QoSymbol error;
-            QoXMLData* node = facade.LoadDocument(nullptr, location.c_str(), QoXMLValidator::KindXMLDocument,
-                                                  error, false, nullptr);
-            ASSERT_NE(node, nullptr) << QoString(error.c_str()).ToUTF8String();
-            facade.Validate(node, false, false, false);
-            const QoXMLValidatorException* record = facade.GetCurrentException();
-            EXPECT_TRUE(record == nullptr || record->kind == 0) << "kind " << record->kind;
+            std::string failure;
+            QoXMLData* node = QoInfosetLoadAndValidate(facade, path.string(), failure);
+            ASSERT_NE(node, nullptr) << failure;
             std::vector<std::string> ours;
             OntologyOurInfoset(node, ours);
             EXPECT_EQ(ours, expected);
