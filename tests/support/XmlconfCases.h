@@ -1,7 +1,7 @@
 #pragma once
 
-// The XML 1.0 cases (fifth edition, no namespace tests) of the conformance suite's collections
-// under one folder, read with libxml2: each case's file and its TYPE (valid, invalid, not-wf, error).
+// The TEST entries of the XML conformance suite's collections in one folder of the suite, read with
+// libxml2: the document, its type, its expected output and the version attributes.
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -16,9 +16,20 @@ struct QoXmlconfCase
 {
     std::filesystem::path file;
     std::string type;
+    std::filesystem::path output; // empty without OUTPUT
+    std::string recommendation;
+    std::string edition;
+
+    // XML 1.0 as its fifth edition reads it, without the namespace tests.
+    bool IsXML10FifthEdition() const
+    {
+        return recommendation.find("1.1") == std::string::npos &&
+               recommendation.find("NS") == std::string::npos &&
+               (edition.empty() || edition.find('5') != std::string::npos);
+    }
 };
 
-inline std::string QoXmlconfAttribute(xmlNode* node, const char* name)
+inline std::string QoXmlconfCaseAttribute(xmlNode* node, const char* name)
 {
     xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
     std::string text = value != nullptr ? reinterpret_cast<const char*>(value) : "";
@@ -35,19 +46,18 @@ inline void QoXmlconfCollectCases(xmlNode* node, const std::filesystem::path& ba
             continue;
         if (std::string(reinterpret_cast<const char*>(node->name)) == "TEST")
         {
-            const std::string recommendation = QoXmlconfAttribute(node, "RECOMMENDATION");
-            const std::string edition = QoXmlconfAttribute(node, "EDITION");
-            const bool other = recommendation.find("1.1") != std::string::npos ||
-                               recommendation.find("NS") != std::string::npos ||
-                               (!edition.empty() && edition.find('5') == std::string::npos);
-            if (!other)
-                cases.push_back({base / QoXmlconfAttribute(node, "URI"), QoXmlconfAttribute(node, "TYPE")});
+            const std::string output = QoXmlconfCaseAttribute(node, "OUTPUT");
+            cases.push_back({base / QoXmlconfCaseAttribute(node, "URI"), QoXmlconfCaseAttribute(node, "TYPE"),
+                             output.empty() ? std::filesystem::path() : base / output,
+                             QoXmlconfCaseAttribute(node, "RECOMMENDATION"),
+                             QoXmlconfCaseAttribute(node, "EDITION")});
         }
         QoXmlconfCollectCases(node->children, base, cases);
     }
 }
 
-inline std::vector<QoXmlconfCase> QoReadXmlconfCases(const std::filesystem::path& root, const char* folder)
+// Every case of the collections whose files lie in the folder of the suite at root.
+inline std::vector<QoXmlconfCase> QoXmlconfCasesOf(const std::filesystem::path& root, const char* folder)
 {
     std::vector<QoXmlconfCase> cases;
     for (const QoXmlconfCollection& collection : QoReadXmlconfCollections(root))
@@ -62,5 +72,15 @@ inline std::vector<QoXmlconfCase> QoReadXmlconfCases(const std::filesystem::path
         QoXmlconfCollectCases(xmlDocGetRootElement(doc), collection.file.parent_path(), cases);
         xmlFreeDoc(doc);
     }
+    return cases;
+}
+
+// The XML 1.0 fifth-edition cases of the folder, namespace tests left out.
+inline std::vector<QoXmlconfCase> QoReadXmlconfCases(const std::filesystem::path& root, const char* folder)
+{
+    std::vector<QoXmlconfCase> cases;
+    for (QoXmlconfCase& test : QoXmlconfCasesOf(root, folder))
+        if (test.IsXML10FifthEdition())
+            cases.push_back(std::move(test));
     return cases;
 }

@@ -167,14 +167,21 @@ bool QoXMLVal_EntityDeclImpl::Load(QoXMLData* declaration)
     {
         QoXMLVal_XMLValidator_1_0::StateSaver saver(*dtd);
         dtd->SetMode(QoXMLVal_XMLValidator_1_0::ModeEntityValue);
-        const std::u16string value = tokens[0].substr(1, tokens[0].size() - 2);
-        literal = QoSymbol(value);
+        const std::u16string written = tokens[0].substr(1, tokens[0].size() - 2);
+        literal = QoSymbol(written);
+        // Line ends of the literal are normalised before its references are replaced: a CR that a
+        // character reference writes stays.
+        QoSymbol normalised;
+        QoXMLVal_XMLValidator_1_0::NormalizeLineEnds(normalised, written.c_str(),
+                                                     static_cast<long long>(written.size()));
+        const std::u16string value =
+            normalised.IsNull() ? std::u16string() : std::u16string(normalised.c_str());
         QoXMLValTextPieces pieces;
         if (dtd->GetEntityResolver()->ExpandFully(QoXMLVal_XMLValidator_1_0::ModeEntityValue, value.c_str(),
                                                   static_cast<long long>(value.size()), true, pieces))
             JoinPieces(replacementText, pieces);
         else
-            replacementText = literal;
+            replacementText = value.empty() ? literal : QoSymbol(value);
         return true;
     }
     if (!tokens.empty() && QoXMLCharsAndTokens_IsPEReference(dtd->GetCharsAndTokens(), tokens[0].c_str(),

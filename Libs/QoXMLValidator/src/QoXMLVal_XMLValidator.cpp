@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Libs/QoXMLScanner/generated/QoXMLTokenList.h"
 #include "Libs/QoXMLValidator/src/QoXMLVal_EntityDecl.h"
 #include "Libs/QoXMLValidator/src/QoXMLVal_EntityResolver.h"
 #include "Libs/QoXMLValidator/src/QoXMLVal_ReparseHandler.h"
@@ -56,6 +57,8 @@ QoXMLVal_XMLValidator_1_0::QoXMLVal_XMLValidator_1_0(QoXMLValidator* facade, con
     : QoXMLVal_XMLValidator(facade, documentEntity),
       resolver(std::make_unique<QoXMLVal_EntityResolver_1_0>(this))
 {
+    // Document stores that this validator builds call back into it.
+    SetInfosetTarget(this);
 }
 
 QoXMLVal_XMLValidator_1_0::~QoXMLVal_XMLValidator_1_0() = default;
@@ -133,6 +136,47 @@ void QoXMLVal_XMLValidator_1_0::NoteProducedUnits(uint64_t units, const std::u16
             k_Other_RecursionLimitReached, qx10::SourceUnit, __LINE__, u"entity_expansion_size",
             QoXMLValidatorExceptionValue::MakeWithNumber(limit, QoSymbol(reference), QoSymbol()), this,
             GetUnknownNodeMarker());
+}
+
+void QoXMLVal_XMLValidator_1_0::NoteEntityExpansion(const QoSymbol& entity, const std::u16string& reference)
+{
+    NoteProducedUnits(MeasureExpansion(entity, 0), reference);
+}
+
+uint64_t QoXMLVal_XMLValidator_1_0::MeasureExpansion(const QoSymbol& entity, uint32_t level)
+{
+    // Past any limit: the caller's count then raises. Measured from the declarations, without
+    // expanding, so that a bomb costs as much as its declarations.
+    const uint64_t beyond = std::max(limits.floorUnits, limits.amplification * writtenUnits) + 1;
+    constexpr uint64_t measuring = ~uint64_t(0);
+    uint64_t& known = expandedLengths[entity.GetPointer()];
+    if (known == measuring || level > limits.maxDepth)
+        return beyond; // a loop or nesting past the depth limit
+    if (known != 0)
+        return known;
+    known = measuring;
+    const QoSymbol value = GetEntityValue(entity);
+    const std::u16string text = value.IsNull() ? std::u16string() : std::u16string(value.c_str());
+    std::vector<std::u16string> tokens;
+    QoXMLVal_EntityResolver_1_0::SplitReferences(tokens, text.c_str(), static_cast<long long>(text.size()));
+    uint64_t total = 0;
+    for (const std::u16string& token : tokens)
+    {
+        uint64_t units = token.size();
+        if (token.size() >= 4 && token[0] == u'&' && token[1] == u'#')
+            units = 2;
+        else if (QoXMLCharsAndTokens_IsEntityReference(GetCharsAndTokens(), token.c_str(),
+                                                       static_cast<int64_t>(token.size())))
+        {
+            const QoSymbol inner = FindEntity(token.c_str(), currentNode, false, false);
+            units = inner.IsNull() || !IsInternalEntity(inner) ? token.size()
+                                                               : MeasureExpansion(inner, level + 1);
+        }
+        total = std::min(beyond, total + units);
+    }
+    // What is past the limit stays marked so: the next reference raises at once.
+    known = std::max<uint64_t>(total, 1);
+    return known;
 }
 
 QoXMLVal_XMLValidator_1_0::ExpansionLevel::ExpansionLevel(QoXMLVal_XMLValidator_1_0& v,

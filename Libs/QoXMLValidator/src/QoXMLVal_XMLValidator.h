@@ -194,6 +194,12 @@ public:
     void NoteWrittenUnits(uint64_t units) { writtenUnits += units; }
     // Counts units that references produced; past the limit raises naming the reference.
     void NoteProducedUnits(uint64_t units, const std::u16string& reference);
+    // Counts the whole expansion of a general entity's replacement text (computed once per entity),
+    // for a reference whose content is parsed again; past the limit raises naming the reference.
+    void NoteEntityExpansion(const QoSymbol& entity, const std::u16string& reference);
+    // The units of an internal entity's whole expansion, computed once per entity; a loop or a
+    // nesting past the depth limit measures as past the limit.
+    uint64_t MeasureExpansion(const QoSymbol& entity, uint32_t level);
     // Nesting of references being expanded; past the limit raises naming the reference.
     class ExpansionLevel
     {

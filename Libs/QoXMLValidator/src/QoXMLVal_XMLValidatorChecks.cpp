@@ -295,20 +295,28 @@ QoSymbol& QoXMLVal_XMLValidator_1_0::NormalizeAttributeValue(QoSymbol& out, cons
 {
     if (expansionDepth == 0 && value != nullptr)
         NoteWrittenUnits(std::u16string_view(value).size());
+    // A written CR LF is one line end, so one space; a CR that a character reference writes stays.
+    QoSymbol lineEnds;
+    if (value != nullptr && std::u16string_view(value).find(u'\r') != std::u16string_view::npos)
+        value = NormalizeLineEnds(lineEnds, value, -1).c_str();
     QoXMLValTextPieces pieces;
     ExpandAttributeValue(pieces, value, mode, type);
     JoinPieces(out, pieces);
     if (type == TypeCDATA || out.IsNull())
         return out;
-    std::u16string_view text(out.c_str());
-    const size_t first = text.find_first_not_of(u' ');
-    if (first == std::u16string_view::npos)
+    // Outside CDATA: no leading or trailing spaces, and one space between tokens.
+    std::u16string collapsed;
+    for (const char16_t* c = out.c_str(); *c != 0; ++c)
     {
-        out = QoSymbol();
-        return out;
+        if (*c == u' ' && (collapsed.empty() || collapsed.back() == u' '))
+            continue;
+        collapsed += *c;
     }
-    const size_t last = text.find_last_not_of(u' ');
-    if (first != 0 || last + 1 != text.size())
-        out = QoSymbol(std::u16string(text.substr(first, last - first + 1)));
+    if (!collapsed.empty() && collapsed.back() == u' ')
+        collapsed.pop_back();
+    if (collapsed.empty())
+        out = QoSymbol();
+    else if (collapsed != std::u16string_view(out.c_str()))
+        out = QoSymbol(collapsed);
     return out;
 }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "Libs/QoXMLValidator/src/QoXMLValInfosetBuilder.h"
 #include "Libs/QoXMLValidator/src/QoXMLVal_AttlistDecl.h"
 #include "Libs/QoXMLValidator/src/QoXMLVal_EntityDecl.h"
 #include "Libs/QoXMLValidator/src/QoXMLVal_EntityResolver.h"
@@ -154,7 +155,10 @@ QoInfoset_InformationItem QoXMLVal_XMLValidator_1_0::BuildInfoset(QoXMLData* nod
 {
     if (node == nullptr || !QoXMLData::CheckDocumentDeclaration(node))
         return QoInfoset_InformationItem();
-    return QoInfoset_InformationItem::FromDocumentNode(node);
+    if (QoXMLDataStore* store = node->GetStore(); store != nullptr && store->IsInfosetBuilt())
+        return QoInfoset_InformationItem::FromDocumentNode(node);
+    QoXMLValInfosetBuilder builder(this, false, &QoXMLDataInitializer::Instance());
+    return builder.Build(node);
 }
 
 // ---- the dispatch ----
@@ -560,16 +564,7 @@ void QoXMLVal_XMLValidator_1_0::ValidateCharData(QoXMLData* node)
         // Each reference parses its replacement text once more: the expansion limits hold here too,
         // counted with the entity's whole expansion, which is computed once per entity.
         ExpansionLevel level(*this, token);
-        uint64_t& expanded = expandedLengths[found.GetPointer()];
-        if (expanded == 0)
-        {
-            QoXMLValTextPieces pieces;
-            resolver->ExpandFully(ModeContent, value.c_str(), -1, false, pieces);
-            for (const std::u16string& piece : pieces)
-                expanded += piece.size();
-            expanded = std::max<uint64_t>(expanded, 1);
-        }
-        NoteProducedUnits(expanded, token);
+        NoteEntityExpansion(found, token);
         if (external)
             ValidateNode(GetEntityDocumentOf(found), flags | FlagExternalMarkup);
         else

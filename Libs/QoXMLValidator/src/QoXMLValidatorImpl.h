@@ -8,14 +8,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/QoXMLValidatorException.h"
 #include "Libs/qocore/QoReferenceCounted.h"
 #include "Libs/qocore/QoSymbol.h"
 #include "Libs/xmldata/src/QoInfosetValidator.h"
+#include "Libs/xmldata/src/QoInfoset_InformationItem.h"
 
 class QoXMLData;
+class QoXMLDataStore;
 class QoXMLValidator;
 class QoXMLVal_entityImpl;
 class QoXMLValidatorSymbolSpaceImpl;
@@ -42,6 +45,25 @@ public:
     const QoSymbol& GetBaseLocation() const;
     // The owner's root symbol space; null without owner.
     QoXMLValidatorSymbolSpaceImpl* GetRootSymbolSpace() const;
+
+    // What the DTD validator target answers about values; without one the texts come back as
+    // they are. A value the normalisation rejects also stays as it is.
+    QoSymbol& NormalizeAttributeValue(QoSymbol& out, const char16_t* text, int32_t type) const;
+    // The same, the result kept in the store's pool of derived texts (null store: a null result).
+    const char16_t* NormalizeAttributeValueInStore(const char16_t* text, int32_t type,
+                                                   QoXMLDataStore* store) const;
+    // CR LF and lone CR become LF, the result kept in the store's pool of derived texts.
+    static const char16_t* NormalizeLineEnds(const char16_t* text, QoXMLDataStore* store);
+    // A node inside a temporary fragment does not become the current node.
+    void SetCurrentNode(QoXMLData* node) const;
+    // The information set of a document node built by the target; the null item without target.
+    QoInfoset_InformationItem BuildInfoset(QoXMLData* node) const;
+    // The (attribute name, default value) pairs of the attribute-list declarations of the element
+    // name in the DOCTYPE, in the order of their set; only definitions with a default value.
+    static void CollectDefaultAttributes(std::vector<std::pair<QoSymbol, QoSymbol>>& out,
+                                         const char16_t* elementName, const QoSymbol& doctype);
+    // The DOCTYPE's attribute-list declarations by element name.
+    static QoSymbol& GetAttlistDeclsWithoutElement(QoSymbol& out, const QoSymbol& doctype);
 
 private:
     QoXMLValidatorImpl* target; // not owned: the validator embeds this object

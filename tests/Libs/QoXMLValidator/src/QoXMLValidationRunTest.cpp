@@ -16,6 +16,7 @@
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
+#include "Libs/xmldata/src/QoXMLDataElement.h"
 #include "io/store/QoXMLFileStorage.h"
 #include "tests/Libs/QoXMLValidator/src/QoXMLValTestValidators.h"
 #include "tests/support/TempFolder.h"

@@ -1,0 +1,511 @@
+#include "Libs/QoXMLValidator/src/QoXMLValInfosetBuilder.h"
+
+#include <vector>
+
+#include "Libs/QoXMLScanner/generated/QoXMLTokenList.h"
+#include "Libs/QoXMLValidator/src/QoXMLValInfosetXMLData.h"
+#include "Libs/QoXMLValidator/src/QoXMLVal_AttlistDecl.h"
+#include "Libs/QoXMLValidator/src/QoXMLVal_EntityDecl.h"
+#include "Libs/QoXMLValidator/src/QoXMLVal_EntityResolver.h"
+#include "Libs/QoXMLValidator/src/QoXMLVal_XMLValidator.h"
+#include "Libs/QoXMLValidator/src/QoXMLValidatorException.h"
+#include "Libs/QoXMLValidator/src/QoXMLValidatorExceptionKind.h"
+#include "Libs/qocore/QoSymbolIterator.h"
+#include "Libs/xmldata/src/QoInfoset_WrapperSymbolImpl.h"
+#include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataAttr.h"
+#include "Libs/xmldata/src/QoXMLDataDocumentContext.h"
+#include "Libs/xmldata/src/QoXMLDataInitializer.h"
+#include "Libs/xmldata/src/QoXMLDataStore.h"
+#include "Libs/xmldata/src/QoXMLDataText.h"
+#include "Libs/xmldata/src/QoXMLNamespace_QName.h"
+
+const char16_t* const QoXMLValInfosetBuilder::XIncludeNamespace = u"http://www.w3.org/2001/XInclude";
+
+namespace qoinfosetbuilder_detail
+{
+std::u16string TextOf(const char16_t* text)
+{
+    return text != nullptr ? std::u16string(text) : std::u16string();
+}
+
+// A replacement text that is one character reference and nothing else (as the predefined entities').
+bool IsSingleCharRef(const std::u16string& text)
+{
+    return text.size() >= 4 && text[0] == u'&' && text[1] == u'#' && text.back() == u';' &&
+           text.find(u';') == text.size() - 1;
+}
+} // namespace qoinfosetbuilder_detail
+
+namespace qib = qoinfosetbuilder_detail;
+
+QoXMLValInfosetBuilder::QoXMLValInfosetBuilder(QoXMLVal_XMLValidator_1_0* validator, bool rethrow,
+                                               QoXMLDataInitializer* factory)
+    : validator(validator), factory(factory != nullptr ? factory : &QoXMLDataInitializer::Instance()),
+      rethrow(rethrow)
+{
+}
+
+QoXMLValInfosetBuilder::~QoXMLValInfosetBuilder()
+{
+    idTable.clear();
+}
+
+void QoXMLValInfosetBuilder::SetDTDContext(const QoSymbol& doctypeComponent, const QoSymbol& attlists)
+{
+    doctype = doctypeComponent;
+    attlistsWithoutElement = attlists;
+}
+
+QoInfoset_InformationItem QoXMLValInfosetBuilder::Build(QoXMLData* document)
+{
+    QoInfoset_InformationItem item = QoInfoset_InformationItem::FromDocumentNode(document);
+    if (item.IsNull())
+        return item;
+    idTable.clear();
+    QoXMLDataStore* store = document->GetStore();
+    if (store != nullptr && store->GetSourceURL() == nullptr)
+    {
+        const QoSymbol& location = validator->GetInfoset().GetBaseLocation();
+        if (!location.IsNull())
+            store->SetSourceURL(location.c_str());
+    }
+    doctype = validator->GetDeclarationSpaces();
+    attlistsWithoutElement = doctype.IsNull() ? QoSymbol() : doctype.SetFindText(u"/AttlistDeclNoElement");
+    building = true;
+    QoXMLVal_XMLValidator_1_0::StateSaver saver(*validator);
+    validator->SetMode(QoXMLVal_XMLValidator_1_0::ModeContent);
+    validator->ResetExpansionBudget();
+    try
+    {
+        for (QoXMLDataChildPos pos = document->BeginChildren(); !document->IsEnd(pos); pos = pos->next)
+            if (pos->node->GetKind() != QoXMLDataKind::Doctype)
+                BuildNode(pos->node, item, false);
+    }
+    catch (const QoXMLValidatorException& caught)
+    {
+        building = false;
+        RethrowForNode(caught, validator, nullptr);
+    }
+    item.SetIDTable(idTable);
+    currentElementName = QoSymbol();
+    if (store != nullptr)
+        store->SetInfosetBuilt(true);
+    building = false;
+    return item;
+}
+
+void QoXMLValInfosetBuilder::BuildNode(QoXMLData* node, const QoInfoset_InformationItem& parent,
+                                       bool insideInclude)
+{
+    validator->SetCurrentNode(node);
+    if (node == nullptr)
+        return;
+    QoXMLValidatorImpl::DepthGuard depth(*validator);
+    switch (node->GetKind())
+    {
+    case QoXMLDataKind::XMLDocument:
+    case QoXMLDataKind::XMLEntity:
+    case QoXMLDataKind::XMLFragment:
+        for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
+            if (pos->node->GetKind() != QoXMLDataKind::Doctype)
+                BuildNode(pos->node, parent, insideInclude);
+        break;
+    case QoXMLDataKind::Element:
+        BuildElement(node, parent, insideInclude);
+        break;
+    case QoXMLDataKind::Attribute:
+        BuildAttribute(static_cast<QoXMLDataAttr*>(node), parent);
+        break;
+    case QoXMLDataKind::Text:
+        BuildText(node, parent, insideInclude);
+        break;
+    case QoXMLDataKind::CData:
+        BuildCDATA(node, parent);
+        break;
+    case QoXMLDataKind::Comment:
+        BuildComment(node, parent);
+        break;
+    case QoXMLDataKind::PI:
+        BuildPI(node, parent);
+        break;
+    default:
+        break;
+    }
+}
+
+QoSymbol QoXMLValInfosetBuilder::CurrentDeclarations() const
+{
+    if (attlistsWithoutElement.IsNull() || currentElementName.IsNull())
+        return QoSymbol();
+    return attlistsWithoutElement.SetFindText(currentElementName.c_str());
+}
+
+void QoXMLValInfosetBuilder::BuildElement(QoXMLData* node, const QoInfoset_InformationItem& parent,
+                                          bool insideInclude)
+{
+    QoInfoset_InformationItem item =
+        QoInfoset_InformationItem::MakeElementItem(node, &validator->GetInfoset());
+    if ((validator->GetFlags() & QoXMLVal_XMLValidator_1_0::FlagNamespaces) != 0)
+    {
+        QoXMLQName name;
+        item.GetQNameChecked(name);
+    }
+    // An element of an entity's content is copied into the view; the copy is what gets built.
+    QoXMLData* element = parent.AppendChildItem(item) != nullptr ? item.GetNode() : node;
+    currentElementName = QoSymbol(element->GetName());
+
+    QoXMLDataChildPos pos = element->BeginChildren();
+    for (; !element->IsEnd(pos) && pos->node->IsAttribute(); pos = pos->next)
+        BuildNode(pos->node, item, insideInclude);
+    AddDefaultAttributes(item, true);
+    item.RegisterNamespaceDeclarations();
+    bool include = insideInclude;
+    if (!insideInclude)
+    {
+        const char16_t* ns = item.GetNamespaceName();
+        const std::u16string local = qib::TextOf(item.GetLocalName());
+        if (ns != nullptr && std::u16string_view(ns) == XIncludeNamespace &&
+            (local == u"include" || local == u"fallback"))
+            include = true;
+    }
+    if (element->HasChildren())
+    {
+        for (; !element->IsEnd(pos); pos = pos->next)
+            if (!pos->node->IsAttribute())
+                BuildNode(pos->node, item, include);
+    }
+    else if (element->GetText() != nullptr && element->GetText()[0] != 0)
+        BuildText(element, item, include);
+}
+
+void QoXMLValInfosetBuilder::AddDefaultAttributes(const QoInfoset_InformationItem& element, bool checkPresent)
+{
+    const QoSymbol declarations = CurrentDeclarations();
+    if (declarations.IsNull())
+        return;
+    QoXMLData* node = element.GetNode();
+    for (QoSymbol::Iterator it(declarations.NewIteratorImpl()); it.IsValid(); it.Next())
+    {
+        const QoSymbol definition = it.GetCurrent();
+        const QoSymbol value = GetAttlistDeclDefaultValue(definition);
+        const int32_t kind = GetAttlistDeclDefaultKind(definition);
+        if (value.IsNull() || value.c_str()[0] == 0 ||
+            (kind != QoXMLVal_AttlistDeclImpl::DefaultValue &&
+             kind != QoXMLVal_AttlistDeclImpl::DefaultFixed))
+            continue;
+        QoSymbol name;
+        definition.GetName(name);
+        if (name.IsNull())
+            continue;
+        // Namespace declarations count as present too: a declared default must not give a second one.
+        bool present = false;
+        if (checkPresent)
+        {
+            for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos) && !present;
+                 pos = pos->next)
+                present = pos->node->IsAttribute() && name.EqualsText(pos->node->GetName());
+            if (const QoXMLDataDocumentContext* context = node->GetDocumentContext())
+                for (QoXMLDataChildPos pos = context->GetMembers().Begin();
+                     pos != context->GetMembers().End() && !present; pos = pos->next)
+                    present = pos->node->IsAttribute() && name.EqualsText(pos->node->GetName());
+        }
+        if (present)
+            continue;
+        const int32_t type = GetAttlistDeclType(definition);
+        QoSymbol expanded;
+        validator->NormalizeAttributeValue(expanded, value.c_str(),
+                                           QoXMLVal_XMLValidator_1_0::ModeAttributeValue,
+                                           type != 0 ? type : QoXMLVal_XMLValidator_1_0::TypeCDATA);
+        QoXMLDataAttr* attribute = factory->CreateNamedAttr(
+            name.c_str(), expanded.IsNull() ? u"" : expanded.c_str(), node->GetStore());
+        QoInfoset_InformationItem added = QoInfoset_InformationItem::FromAttributeNode(attribute);
+        if (element.AppendChildItem(added) == nullptr)
+        {
+            attribute->DeleteSelf();
+            continue;
+        }
+        if (type != 0)
+            added.SetAttributeType(type);
+    }
+}
+
+void QoXMLValInfosetBuilder::RecordID(const char16_t* value, const QoInfoset_InformationItem& element,
+                                      bool definition)
+{
+    if (value == nullptr || value[0] == 0)
+        return;
+    const QoString key(value);
+    if (definition)
+    {
+        QoSymbol& entry = idTable[key];
+        // A second definition of one ID keeps the first; validity reports it elsewhere.
+        if (entry.IsNull())
+            QoInfoset_WrapperSymbolImpl::Create(entry, element);
+    }
+    else
+        idTable.emplace(key, QoSymbol());
+}
+
+void QoXMLValInfosetBuilder::BuildAttribute(QoXMLDataAttr* node, const QoInfoset_InformationItem& element)
+{
+    QoInfoset_InformationItem item = QoInfoset_InformationItem::FromAttributeNode(node);
+    if ((validator->GetFlags() & QoXMLVal_XMLValidator_1_0::FlagNamespaces) != 0)
+    {
+        QoXMLQName name;
+        item.GetQNameChecked(name);
+    }
+    int32_t type = QoXMLVal_XMLValidator_1_0::TypeCDATA;
+    const QoSymbol declarations = CurrentDeclarations();
+    if (!declarations.IsNull())
+    {
+        const QoSymbol definition = declarations.SetFindText(node->GetName());
+        if (!definition.IsNull() && GetAttlistDeclType(definition) != 0)
+            type = GetAttlistDeclType(definition);
+    }
+    // The normalised value first: IDs are entered as the document means them.
+    QoSymbol normalised;
+    bool normalisedOk = true;
+    try
+    {
+        validator->NormalizeAttributeValue(normalised, node->GetText(),
+                                           QoXMLVal_XMLValidator_1_0::ModeAttributeValue, type);
+    }
+    catch (const QoXMLValidatorException& caught)
+    {
+        // A bound of the expansion is no normalisation error: it ends the build.
+        if (caught.kind != k_Other_RecursionLimitReached)
+            normalisedOk = false;
+        else
+            throw;
+    }
+    item.SetAttributeType(type);
+    const QoInfoset_InformationItem owner = QoInfoset_InformationItem::ToElementItem(element);
+    const char16_t* value = normalisedOk && !normalised.IsNull() ? normalised.c_str() : node->GetText();
+    switch (type)
+    {
+    case QoXMLVal_XMLValidator_1_0::TypeID:
+        RecordID(value, owner, true);
+        break;
+    case QoXMLVal_XMLValidator_1_0::TypeIDREF:
+        RecordID(value, owner, false);
+        break;
+    case QoXMLVal_XMLValidator_1_0::TypeIDREFS:
+    {
+        std::u16string token;
+        for (const char16_t* c = value; c != nullptr; ++c)
+        {
+            if (*c == 0 || *c == u' ' || *c == u'\t' || *c == u'\n' || *c == u'\r')
+            {
+                if (!token.empty())
+                    RecordID(token.c_str(), owner, false);
+                token.clear();
+                if (*c == 0)
+                    break;
+            }
+            else
+                token += *c;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    element.AppendChildItem(item);
+    if (normalisedOk)
+    {
+        const std::u16string text = qib::TextOf(normalised.c_str());
+        if (text != qib::TextOf(node->GetText()))
+            node->SetValuePointer(InternText(node, text));
+    }
+}
+
+const char16_t* QoXMLValInfosetBuilder::InternText(QoXMLData* node, const std::u16string& text)
+{
+    QoXMLDataStore* store = node != nullptr ? node->GetStore() : nullptr;
+    if (store == nullptr)
+        return nullptr;
+    return store->GetDerivedTextPool().StoreText(text.c_str(), static_cast<long long>(text.size()));
+}
+
+void QoXMLValInfosetBuilder::FlushChunks(std::u16string& chunks, QoXMLData* node,
+                                         const QoInfoset_InformationItem& parent)
+{
+    if (chunks.empty())
+        return;
+    QoXMLData* text = factory->CreateTextWithText(chunks.c_str(), node->GetStore());
+    chunks.clear();
+    QoInfoset_InformationItem item =
+        QoInfoset_InformationItem::MakeCharacterItem(text, &validator->GetInfoset());
+    if (parent.AppendChildItem(item) == nullptr)
+        text->DeleteSelf();
+}
+
+void QoXMLValInfosetBuilder::AppendEntityReference(const std::u16string& name, QoXMLData* node,
+                                                   const QoInfoset_InformationItem& parent)
+{
+    (void)node;
+    QoXMLData* reference = new QoXMLValInfosetXMLData_UnexpandedEntityReference(name.c_str());
+    QoInfoset_InformationItem item;
+    QoInfoset_InformationItem::AssignNodeOfKind(item, reference, reference->GetKind(), nullptr);
+    if (parent.AppendChildItem(item) == nullptr)
+        reference->DeleteSelf();
+}
+
+void QoXMLValInfosetBuilder::BuildEntityContent(const QoSymbol& entity, const std::u16string& reference,
+                                                QoXMLData* node, const QoInfoset_InformationItem& parent,
+                                                bool insideInclude)
+{
+    QoXMLVal_XMLValidator_1_0::ExpansionLevel level(*validator, reference);
+    QoXMLData* content = nullptr;
+    if (IsInternalEntity(entity))
+    {
+        const QoSymbol value = GetEntityValue(entity);
+        validator->NoteEntityExpansion(entity, reference);
+        QoXMLData*& parsed = parsedEntities[entity.GetPointer()];
+        if (parsed == nullptr)
+            parsed = validator->ReparseText(value, node, false);
+        content = parsed;
+    }
+    else if (IsParsedEntity(entity))
+        content = GetEntityDocumentOf(entity);
+    if (content == nullptr)
+    {
+        if (!IsInternalEntity(entity))
+            AppendEntityReference(reference.substr(1, reference.size() - 2), node, parent);
+        return;
+    }
+    for (QoXMLDataChildPos pos = content->BeginChildren(); !content->IsEnd(pos); pos = pos->next)
+        if (pos->node->GetKind() != QoXMLDataKind::XMLDecl)
+            BuildNode(pos->node, parent, insideInclude);
+}
+
+void QoXMLValInfosetBuilder::BuildText(QoXMLData* node, const QoInfoset_InformationItem& parent,
+                                       bool insideInclude)
+{
+    const std::u16string text = qib::TextOf(node->GetText());
+    const bool isElement = node->GetKind() == QoXMLDataKind::Element;
+    if (text.empty())
+    {
+        // An empty text is no character data of the information set.
+        if (!isElement)
+            node->GetOrCreateDocumentContext()->SetExpanded(true);
+        return;
+    }
+    // A text built before keeps what it expanded to.
+    if (const QoXMLDataDocumentContext* context = node->GetDocumentContext();
+        !isElement && context != nullptr && context->IsExpanded())
+        return;
+    QoXMLData* textNode = node;
+    if (isElement)
+        textNode = factory->CreateTextWithText(text.c_str(), node->GetStore());
+    QoInfoset_InformationItem item =
+        QoInfoset_InformationItem::MakeCharacterItem(textNode, &validator->GetInfoset());
+    if (parent.AppendChildItem(item) == nullptr)
+    {
+        if (isElement)
+            textNode->DeleteSelf();
+        return;
+    }
+    textNode = item.GetNode();
+    if (text.find(u'&') == std::u16string::npos)
+    {
+        SetLineEndsNormalised(textNode, text);
+        return;
+    }
+
+    // The text stands for what its references expand to.
+    textNode->GetOrCreateDocumentContext()->SetExpanded(true);
+    validator->NoteWrittenUnits(text.size());
+    std::vector<std::u16string> tokens;
+    QoXMLVal_EntityResolver_1_0::SplitReferences(tokens, text.c_str(), static_cast<long long>(text.size()));
+    const QoXMLCharsAndTokens* table = validator->GetCharsAndTokens();
+    QoXMLVal_EntityResolver_1_0* resolver = validator->GetEntityResolver();
+    std::u16string chunks;
+    std::u16string decoded;
+    for (const std::u16string& token : tokens)
+    {
+        if (token.size() >= 4 && token[0] == u'&' && token[1] == u'#')
+        {
+            chunks +=
+                resolver->ResolveCharRef(decoded, token, QoXMLVal_XMLValidator_1_0::ModeContent, rethrow);
+            continue;
+        }
+        if (!QoXMLCharsAndTokens_IsEntityReference(table, token.c_str(), static_cast<int64_t>(token.size())))
+        {
+            if (token.find(u'\r') == std::u16string::npos)
+                chunks += token;
+            else
+            {
+                QoSymbol normalised;
+                chunks += QoXMLVal_XMLValidator_1_0::NormalizeLineEnds(normalised, token.c_str(),
+                                                                       static_cast<long long>(token.size()))
+                              .c_str();
+            }
+            continue;
+        }
+        const QoSymbol entity = validator->FindEntity(token.c_str(), node, false, false);
+        if (entity.IsNull() || (!IsInternalEntity(entity) && !IsParsedEntity(entity)))
+        {
+            FlushChunks(chunks, textNode, item);
+            AppendEntityReference(token.substr(1, token.size() - 2), textNode, item);
+            continue;
+        }
+        if (IsInternalEntity(entity))
+        {
+            const QoSymbol value = GetEntityValue(entity);
+            const std::u16string replacement = qib::TextOf(value.c_str());
+            if (qib::IsSingleCharRef(replacement))
+            {
+                chunks += resolver->ResolveCharRef(decoded, replacement,
+                                                   QoXMLVal_XMLValidator_1_0::ModeContent, rethrow);
+                continue;
+            }
+            if (replacement.find(u'<') == std::u16string::npos &&
+                replacement.find(u'&') == std::u16string::npos)
+            {
+                validator->NoteProducedUnits(replacement.size(), token);
+                chunks += replacement;
+                continue;
+            }
+        }
+        FlushChunks(chunks, textNode, item);
+        BuildEntityContent(entity, token, textNode, item, insideInclude);
+    }
+    FlushChunks(chunks, textNode, item);
+}
+
+void QoXMLValInfosetBuilder::BuildCDATA(QoXMLData* node, const QoInfoset_InformationItem& parent)
+{
+    QoInfoset_InformationItem item =
+        QoInfoset_InformationItem::MakeCharacterItem(node, &validator->GetInfoset());
+    parent.AppendChildItem(item);
+    if (!item.IsNull())
+        SetLineEndsNormalised(item.GetNode(), qib::TextOf(item.GetNode()->GetText()));
+}
+
+void QoXMLValInfosetBuilder::SetLineEndsNormalised(QoXMLData* node, const std::u16string& text)
+{
+    if (text.find(u'\r') == std::u16string::npos)
+        return;
+    QoSymbol normalised;
+    QoXMLVal_XMLValidator_1_0::NormalizeLineEnds(normalised, text.c_str(),
+                                                 static_cast<long long>(text.size()));
+    auto* holder = dynamic_cast<QoXMLDataVarText*>(node);
+    if (const char16_t* interned = InternText(node, qib::TextOf(normalised.c_str())); holder && interned)
+        holder->SetValuePointer(interned);
+}
+
+void QoXMLValInfosetBuilder::BuildComment(QoXMLData* node, const QoInfoset_InformationItem& parent)
+{
+    QoInfoset_InformationItem item =
+        QoInfoset_InformationItem::MakeCommentItem(node, &validator->GetInfoset());
+    parent.AppendChildItem(item);
+}
+
+void QoXMLValInfosetBuilder::BuildPI(QoXMLData* node, const QoInfoset_InformationItem& parent)
+{
+    QoInfoset_InformationItem item =
+        QoInfoset_InformationItem::MakeProcessingInstructionItem(node, &validator->GetInfoset());
+    parent.AppendChildItem(item);
+}

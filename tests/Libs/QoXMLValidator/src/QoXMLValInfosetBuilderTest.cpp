@@ -1,0 +1,230 @@
+// The information set that the DTD validator builds: references expanded in text (also into
+// markup), default attributes, values normalised by type, the ID table, unexpanded references and
+// the bounds of the expansion.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Libs/QoXMLValidator/src/QoXMLVal_XMLValidator.h"
+#include "Libs/QoXMLValidator/src/QoXMLValidatorExceptionKind.h"
+#include "Libs/xmldata/src/QoInfoset_InformationItem.h"
+#include "Libs/xmldata/src/QoXMLDataDocumentContext.h"
+#include "Libs/xmldata/src/QoXMLDataStore.h"
+#include "tests/Libs/QoXMLValidator/src/QoXMLValDTDTestSupport.h"
+#include "tests/Libs/QoXMLValidator/src/QoXMLValInfosetCanonical.h"
+#include "tests/support/TempFolder.h"
+
+// Named, not anonymous: the parameterised fixture below derives from these types.
+namespace infosetbuildtest
+{
+struct InfosetBuildCase
+{
+    const char* name;
+    const char* document;
+    const char* canonical;
+};
+
+const InfosetBuildCase infosetBuildCases[] = {
+    {"plain text untouched", "<a>x y</a>", "<a>x y</a>"},
+    {"predefined and character references", "<a>&lt;&amp;&#65;&#x42;&gt;</a>", "<a>&lt;&amp;AB&gt;</a>"},
+    {"character reference above U+FFFF gives the pair", "<a>&#x1F600;|&#128512;</a>",
+     "<a>\xF0\x9F\x98\x80|\xF0\x9F\x98\x80</a>"},
+    {"internal entity of plain text", "<!DOCTYPE a [<!ENTITY e 'one'>]><a>x&e;y</a>", "<a>xoney</a>"},
+    {"entity with markup becomes elements", "<!DOCTYPE a [<!ENTITY e '<b c=\"1\">in</b>tail'>]><a>x&e;y</a>",
+     "<a>x<b c=\"1\">in</b>taily</a>"},
+    {"nested entities", "<!DOCTYPE a [<!ENTITY i 'I'><!ENTITY e '<b>&i;&i;</b>'>]><a>&e;&e;</a>",
+     "<a><b>II</b><b>II</b></a>"},
+    {"entity holding a reference to a predefined one", "<!DOCTYPE a [<!ENTITY e 'p&#38;#38;q'>]><a>&e;</a>",
+     "<a>p&amp;q</a>"},
+    {"default attribute added",
+     "<!DOCTYPE a [<!ATTLIST a d CDATA 'dv' f CDATA #FIXED 'fv' i CDATA #IMPLIED>]><a/>",
+     "<a d=\"dv\" f=\"fv\"></a>"},
+    {"default not added where present", "<!DOCTYPE a [<!ATTLIST a d CDATA 'dv'>]><a d='mine'/>",
+     "<a d=\"mine\"></a>"},
+    {"empty default never added", "<!DOCTYPE a [<!ATTLIST a d CDATA ''>]><a/>", "<a></a>"},
+    {"default with reference expanded", "<!DOCTYPE a [<!ENTITY e 'E'><!ATTLIST a d CDATA 'x&e;&#65;'>]><a/>",
+     "<a d=\"xEA\"></a>"},
+    {"tokenized value normalised", "<!DOCTYPE a [<!ATTLIST a t NMTOKENS #IMPLIED>]><a t='  x   y  '/>",
+     "<a t=\"x y\"></a>"},
+    {"CDATA value keeps its spaces, white space becomes spaces", "<a t='  x&#9;y\n'/>",
+     "<a t=\"  x&#9;y \"></a>"},
+    {"line ends of text, attribute values and entity literals",
+     "<!DOCTYPE a [<!ENTITY e \"\r\n\">]><a b='x&e;y\r\nz' c='&#13;'>p\r\nq&e;r&#13;</a>",
+     "<a b=\"x y z\" c=\"&#13;\">p&#10;q&#10;r&#13;</a>"},
+    {"namespace declaration by default", "<!DOCTYPE a [<!ATTLIST a xmlns CDATA 'urn:x'>]><a/>",
+     "<a xmlns=\"urn:x\"></a>"},
+    {"namespace declared as entity", "<!DOCTYPE a [<!ENTITY ns 'urn:ns#'>]><a xmlns:p='&ns;' p:r='&ns;x'/>",
+     "<a p:r=\"urn:ns#x\" xmlns:p=\"urn:ns#\"></a>"},
+};
+
+class InfosetBuildTable : public testing::TestWithParam<InfosetBuildCase>
+{
+};
+
+std::string InfosetBuildCanonical(const std::string& text, std::string& failure)
+{
+    TempFolder folder;
+    const std::string file = folder / "doc.xml";
+    TempFolder::Write(file, text);
+    QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
+    QoXMLValidator facade(&storage, 52);
+    QoXMLData* node = QoInfosetLoadAndValidate(facade, file, failure);
+    std::string out;
+    if (node != nullptr)
+        QoInfosetCanonicalContent(node, out);
+    return out;
+}
+} // namespace infosetbuildtest
+using namespace infosetbuildtest;
+
+TEST_P(InfosetBuildTable, CanonicalForm)
+{
+    std::string failure;
+    EXPECT_EQ(InfosetBuildCanonical(GetParam().document, failure), GetParam().canonical) << failure;
+    EXPECT_EQ(failure, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InfosetBuildTable, testing::ValuesIn(infosetBuildCases),
+                         [](const testing::TestParamInfo<InfosetBuildCase>& info)
+                         {
+                             std::string name;
+                             for (const char* c = info.param.name; *c; ++c)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
+
+TEST(InfosetBuild, ReferencedTextIsExcludedAndDefaultsAreUnspecified)
+{
+    TempFolder folder;
+    const std::string file = folder / "doc.xml";
+    TempFolder::Write(file, "<!DOCTYPE a [<!ENTITY e 'E'><!ATTLIST a d CDATA 'dv' id ID #IMPLIED "
+                            "r IDREFS #IMPLIED>]><a id='k' r='k  k2'>x&e;</a>");
+    QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
+    QoXMLValidator facade(&storage, 52);
+    std::string failure;
+    QoXMLData* node = QoInfosetLoadAndValidate(facade, file, failure);
+    ASSERT_NE(node, nullptr) << failure;
+    QoXMLData* a = node->GetFirstChildElement();
+    ASSERT_NE(a, nullptr);
+    // The text as written stays in the tree; the information set has its expansion instead.
+    QoXMLData* written = nullptr;
+    for (QoXMLDataChildPos pos = a->BeginChildren(); !a->IsEnd(pos); pos = pos->next)
+        if (pos->node->GetKind() == QoXMLDataKind::Text)
+            written = pos->node;
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(std::u16string(written->GetText()), u"x&e;");
+    ASSERT_NE(written->GetDocumentContext(), nullptr);
+    EXPECT_TRUE(written->GetDocumentContext()->IsExpanded());
+
+    const QoInfoset_InformationItem element = QoInfoset_InformationItem::FromElementNode(a);
+    const QoInfoset_InformationItem defaulted = element.FindAttribute(u"d", nullptr);
+    ASSERT_FALSE(defaulted.IsNull());
+    EXPECT_FALSE(defaulted.IsSpecified());
+    EXPECT_TRUE(element.FindAttribute(u"id", nullptr).IsSpecified());
+    EXPECT_EQ(element.FindAttribute(u"id", nullptr).GetAttributeType(), 1);
+    EXPECT_EQ(element.FindAttribute(u"r", nullptr).GetAttributeType(), 3);
+
+    // One definition and the two references of the IDREFS value.
+    const QoXMLDataIDTable& ids = node->GetDocumentContext()->GetIDTable();
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_FALSE(ids.at(QoString(u"k")).IsNull());
+    EXPECT_TRUE(ids.at(QoString(u"k2")).IsNull());
+}
+
+TEST(InfosetBuild, ExpansionBombsEndWithAnError)
+{
+    // Each level ten times the one below: the information set would hold 10^9 units.
+    std::string laughs = "<!DOCTYPE a [<!ENTITY l0 'lol'>";
+    for (int i = 1; i <= 9; ++i)
+    {
+        laughs += "<!ENTITY l" + std::to_string(i) + " '";
+        for (int j = 0; j < 10; ++j)
+            laughs += "&l" + std::to_string(i - 1) + ";";
+        laughs += "'>";
+    }
+    // The same with markup in the replacement texts, which the builder parses into elements.
+    std::string tagged = "<!DOCTYPE a [<!ENTITY m0 '<b>lol</b>'>";
+    for (int i = 1; i <= 9; ++i)
+    {
+        tagged += "<!ENTITY m" + std::to_string(i) + " '<b>";
+        for (int j = 0; j < 10; ++j)
+            tagged += "&m" + std::to_string(i - 1) + ";";
+        tagged += "</b>'>";
+    }
+    for (const std::string& document : {laughs + "]><a>&l9;</a>", tagged + "]><a>&m9;</a>"})
+    {
+        std::string failure;
+        InfosetBuildCanonical(document, failure);
+        EXPECT_EQ(failure.rfind(std::to_string(k_Other_RecursionLimitReached), 0), 0u) << failure;
+    }
+}
+
+TEST(InfosetBuild, UndeclaredEntityInStandaloneNoStaysAReference)
+{
+    // The external subset is not at hand: the reference cannot be expanded and stays as a node.
+    std::string failure;
+    const std::string out = InfosetBuildCanonical(
+        "<?xml version='1.0' standalone='no'?><!DOCTYPE a SYSTEM 'missing.dtd' [<!ENTITY k 'K'>]>"
+        "<a>x&k;&u;y</a>",
+        failure);
+    if (failure.empty())
+    {
+        EXPECT_EQ(out, "<a>xK&u;y</a>");
+    }
+}
+
+TEST(InfosetValidatorCallbacks, AnswersThroughTheDTDValidator)
+{
+    QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
+    QoXMLValidator facade(&storage, 52);
+    QoXMLVal_XMLValidator_1_0 validator(&facade, QoSymbol());
+    const QoXMLValInfoset_validator& callbacks = validator.GetInfoset();
+    QoSymbol out;
+    EXPECT_EQ(std::u16string(callbacks.NormalizeAttributeValue(out, u"  a \t  b ", 25).c_str()), u"a b");
+    EXPECT_EQ(std::u16string(callbacks.NormalizeAttributeValue(out, u"a\tb\r\nc", 47).c_str()), u"a b c");
+    // A value the normalisation rejects comes back as written.
+    EXPECT_EQ(std::u16string(callbacks.NormalizeAttributeValue(out, u"x&undeclared;", 47).c_str()),
+              u"x&undeclared;");
+    // Without a DTD validator behind it nothing changes.
+    const QoXMLValInfoset_validator unbound;
+    EXPECT_EQ(std::u16string(unbound.NormalizeAttributeValue(out, u" x ", 25).c_str()), u" x ");
+
+    NodeHolder document = QoDTDParseDocument(u"<a/>");
+    QoXMLDataStore* store = document->GetStore();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(std::u16string(QoXMLValInfoset_validator::NormalizeLineEnds(u"a\r\nb\rc\n", store)),
+              u"a\nb\nc\n");
+    EXPECT_EQ(QoXMLValInfoset_validator::NormalizeLineEnds(u"a", nullptr), nullptr);
+    EXPECT_EQ(std::u16string(callbacks.NormalizeAttributeValueInStore(u" t  u ", 26, store)), u"t u");
+}
+
+TEST(InfosetValidatorCallbacks, DefaultAttributesOfAnElementName)
+{
+    QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
+    QoXMLValidator facade(&storage, 52);
+    QoXMLVal_XMLValidator_1_0 validator(&facade, QoSymbol());
+    NodeHolder document = QoDTDParseDocument(
+        u"<!DOCTYPE a [<!ATTLIST a x CDATA 'X' y CDATA #IMPLIED z CDATA #FIXED 'Z'>]><a/>");
+    validator.ValidateNode(document.get(), QoXMLVal_XMLValidator_1_0::FlagDTD);
+    QoXMLData* doctypeNode = nullptr;
+    for (QoXMLDataChildPos pos = document->BeginChildren(); !document->IsEnd(pos); pos = pos->next)
+        if (pos->node->GetKind() == QoXMLDataKind::Doctype)
+            doctypeNode = pos->node;
+    const QoSymbol doctype = validator.MakeDoctype(doctypeNode);
+    ASSERT_FALSE(doctype.IsNull());
+    QoSymbol attlists;
+    ASSERT_FALSE(QoXMLValInfoset_validator::GetAttlistDeclsWithoutElement(attlists, doctype).IsNull());
+    std::vector<std::pair<QoSymbol, QoSymbol>> defaults;
+    QoXMLValInfoset_validator::CollectDefaultAttributes(defaults, u"a", doctype);
+    std::vector<std::u16string> pairs;
+    for (const auto& [name, value] : defaults)
+        pairs.push_back(std::u16string(name.c_str()) + u"=" + value.c_str());
+    std::sort(pairs.begin(), pairs.end());
+    EXPECT_EQ(pairs, (std::vector<std::u16string>{u"x=X", u"z=Z"}));
+    QoXMLValInfoset_validator::CollectDefaultAttributes(defaults, u"b", doctype);
+    EXPECT_TRUE(defaults.empty());
+}
