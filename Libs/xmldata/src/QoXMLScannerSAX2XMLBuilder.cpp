@@ -24,19 +24,24 @@ bool IsBlank(char16_t c)
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
 }
 
-// A qualified name split at its last ':'.
+// A qualified name split at its last ':', as views into the name.
 struct SplitName
 {
-    std::u16string prefix;
-    std::u16string local;
+    std::u16string_view prefix;
+    std::u16string_view local;
 };
 
-SplitName Split(const std::u16string& name)
+SplitName Split(std::u16string_view name)
 {
     const size_t colon = name.rfind(u':');
-    if (colon == std::u16string::npos)
-        return {std::u16string(), name};
+    if (colon == std::u16string_view::npos)
+        return {std::u16string_view(), name};
     return {name.substr(0, colon), name.substr(colon + 1)};
+}
+
+QoXMLSAX2Text TextOf(std::u16string_view text)
+{
+    return QoXMLSAX2Text{text.data() != nullptr ? text.data() : u"", text.size(), 0, 0};
 }
 
 // A namespace declaration's value with its character references and predefined entities replaced:
@@ -87,47 +92,40 @@ std::u16string NamespaceValue(std::u16string_view written)
     return out;
 }
 
+const std::u16string noNamespace;
+
+// The attributes of one start tag: views into the builder's texts, built without allocation.
 class Attributes : public QoXMLSAX2Attributes
 {
 public:
-    Attributes(const QoXMLScannerSAX2XMLBuilder& builder, bool namespaces) : builder(builder)
+    Attributes(std::span<const QoXMLScannerSAX2XMLBuilder::Attribute> attributes,
+               const std::vector<QoXMLScannerSAX2XMLBuilder::AttributeName>& names)
+        : attributes(attributes), names(names)
     {
-        for (const QoXMLScannerSAX2XMLBuilder::Attribute& attribute : builder.GetAttributes())
-        {
-            SplitName split = Split(attribute.name.text);
-            std::u16string uri;
-            // An unprefixed attribute has no namespace.
-            if (namespaces && !split.prefix.empty())
-                if (const std::u16string* found = builder.LookUp(split.prefix))
-                    uri = *found;
-            locals.push_back(split.local);
-            uris.push_back(uri);
-        }
     }
-    long long GetLength() const override { return static_cast<long long>(locals.size()); }
+    long long GetLength() const override { return static_cast<long long>(attributes.size()); }
     QoXMLSAX2Text GetURI(long long index) const override
     {
-        return Valid(index) ? TextOf(uris[index]) : QoXMLSAX2Text();
+        return Valid(index) ? TextOf(*names[index].uri) : QoXMLSAX2Text();
     }
     QoXMLSAX2Text GetQName(long long index) const override
     {
-        return Valid(index) ? TextOf(builder.GetAttributes()[index].name) : QoXMLSAX2Text();
+        return Valid(index) ? TextOf(attributes[index].name) : QoXMLSAX2Text();
     }
     QoXMLSAX2Text GetLocalName(long long index) const override
     {
-        return Valid(index) ? TextOf(locals[index]) : QoXMLSAX2Text();
+        return Valid(index) ? TextOf(names[index].local) : QoXMLSAX2Text();
     }
     QoXMLSAX2Text GetValue(long long index) const override
     {
-        return Valid(index) ? TextOf(builder.GetAttributes()[index].value) : QoXMLSAX2Text();
+        return Valid(index) ? TextOf(attributes[index].value) : QoXMLSAX2Text();
     }
 
 private:
     bool Valid(long long index) const { return index >= 0 && index < GetLength(); }
 
-    const QoXMLScannerSAX2XMLBuilder& builder;
-    std::vector<std::u16string> locals;
-    std::vector<std::u16string> uris;
+    std::span<const QoXMLScannerSAX2XMLBuilder::Attribute> attributes;
+    const std::vector<QoXMLScannerSAX2XMLBuilder::AttributeName>& names;
 };
 } // namespace QoXMLScannerSAX2Detail
 
@@ -140,21 +138,43 @@ QoXMLScannerSAX2XMLBuilder::QoXMLScannerSAX2XMLBuilder(QoXMLSAX2ContentHandler* 
     reported = 1;
 }
 
-QoXMLScannerSAX2XMLBuilder::Item QoXMLScannerSAX2XMLBuilder::RangeItem(QoXMLScannerState* state,
-                                                                       uint64_t first, uint64_t last)
+void QoXMLScannerSAX2XMLBuilder::RangeItem(QoXMLScannerState* state, uint64_t first, uint64_t last,
+                                           Item& item)
 {
-    Item item;
     item.start = first;
     item.end = last + 1;
-    if (last + 1 > first)
+    if (last + 1 <= first)
     {
-        item.text.resize(static_cast<size_t>(last + 1 - first));
-        for (size_t i = 0; i < item.text.size(); ++i)
-            item.text[i] = state->CharAt(first + i);
-    }
-    else
         item.end = first;
-    return item;
+        item.text.clear();
+        return;
+    }
+    const size_t length = static_cast<size_t>(last + 1 - first);
+    // Most ranges lie in the current window: one copy straight from it.
+    const QoFrameBufferImpl<char16_t>* buffer = state->buffer.GetPointer();
+    if (buffer != nullptr && buffer->window != nullptr && first >= buffer->windowStart &&
+        last < buffer->windowEnd)
+    {
+        item.text.assign(buffer->window + (first - buffer->windowStart), length);
+        return;
+    }
+    item.text.resize(length);
+    for (size_t i = 0; i < length; ++i)
+        item.text[i] = state->CharAt(first + i);
+}
+
+QoXMLScannerSAX2XMLBuilder::Item& QoXMLScannerSAX2XMLBuilder::PushElement()
+{
+    if (depth == elements.size())
+        elements.emplace_back();
+    return elements[depth++];
+}
+
+QoXMLScannerSAX2XMLBuilder::Attribute& QoXMLScannerSAX2XMLBuilder::PushAttribute()
+{
+    if (attributeCount == attributes.size())
+        attributes.emplace_back();
+    return attributes[attributeCount++];
 }
 
 const std::u16string* QoXMLScannerSAX2XMLBuilder::LookUp(std::u16string_view prefix) const
@@ -179,13 +199,14 @@ void QoXMLScannerSAX2XMLBuilder::AdvanceKeepFromMark(QoXMLScannerState* state)
 
 void QoXMLScannerSAX2XMLBuilder::OnPITarget(QoXMLScannerState* state, uint64_t* /*position*/)
 {
-    piTarget = RangeItem(state, state->lastMatch.start, state->lastMatch.end);
-    piData = Item();
+    RangeItem(state, state->lastMatch.start, state->lastMatch.end, piTarget);
+    piData.text.clear();
+    piData.start = piData.end = 0;
 }
 
 void QoXMLScannerSAX2XMLBuilder::OnPIData(QoXMLScannerState* state, uint64_t* /*position*/)
 {
-    piData = RangeItem(state, state->lastMatch.start, state->lastMatch.end);
+    RangeItem(state, state->lastMatch.start, state->lastMatch.end, piData);
 }
 
 void QoXMLScannerSAX2XMLBuilder::OnPIEnd(QoXMLScannerState* /*state*/, uint64_t* /*position*/)
@@ -201,29 +222,33 @@ void QoXMLScannerSAX2XMLBuilder::OnCommentEnd(QoXMLScannerState* state, uint64_t
     if (match.end < match.start + 6)
         return;
     // Without "<!--" and "-->".
-    handler->Comment(QoXMLScannerSAX2Detail::TextOf(RangeItem(state, match.start + 4, match.end - 3)));
+    RangeItem(state, match.start + 4, match.end - 3, scratch);
+    handler->Comment(QoXMLScannerSAX2Detail::TextOf(scratch));
 }
 
 void QoXMLScannerSAX2XMLBuilder::OnStartTagStart(QoXMLScannerState* state, uint64_t* /*position*/)
 {
     const QoXMLScannerMatch& match = state->lastMatch;
-    Item name = RangeItem(state, match.start, match.end);
+    Item& name = PushElement();
+    RangeItem(state, match.start, match.end, name);
     name.start = match.start - 1; // the element is known by its '<'
-    elements.push_back(std::move(name));
-    attributes.clear();
+    attributeCount = 0;
 }
 
 void QoXMLScannerSAX2XMLBuilder::OnAttributeStart(QoXMLScannerState* state, uint64_t* /*position*/)
 {
-    attributes.push_back({RangeItem(state, state->lastMatch.start, state->lastMatch.end), Item()});
+    Attribute& attribute = PushAttribute();
+    RangeItem(state, state->lastMatch.start, state->lastMatch.end, attribute.name);
+    attribute.value.text.clear();
+    attribute.value.start = attribute.value.end = 0;
 }
 
 void QoXMLScannerSAX2XMLBuilder::OnAttValueEnd(QoXMLScannerState* state, uint64_t* /*position*/)
 {
-    if (attributes.empty() || elements.empty())
+    if (attributeCount == 0 || depth == 0)
         return;
-    Attribute& attribute = attributes.back();
-    attribute.value = RangeItem(state, state->lastMatch.start, state->lastMatch.end);
+    Attribute& attribute = attributes[attributeCount - 1];
+    RangeItem(state, state->lastMatch.start, state->lastMatch.end, attribute.value);
     if (!options.namespaces)
         return;
     const std::u16string& name = attribute.name.text;
@@ -233,32 +258,49 @@ void QoXMLScannerSAX2XMLBuilder::OnAttValueEnd(QoXMLScannerState* state, uint64_
     const std::u16string& value = attribute.value.text;
     const std::u16string uri = QoXMLScannerSAX2Detail::NamespaceValue(
         value.size() >= 2 ? std::u16string_view(value).substr(1, value.size() - 2) : std::u16string_view());
-    declarations.push_back({isDefault ? std::u16string() : name.substr(6), uri, elements.back().start});
+    declarations.push_back({isDefault ? std::u16string() : name.substr(6), uri, elements[depth - 1].start});
     if (!options.keepDeclarations)
-        attributes.pop_back();
+        --attributeCount;
 }
 
 void QoXMLScannerSAX2XMLBuilder::ReportStartTag()
 {
-    if (elements.empty())
+    if (depth == 0)
         return;
-    const Item& element = elements.back();
+    const Item& element = elements[depth - 1];
     QoXMLScannerSAX2Detail::SplitName split = QoXMLScannerSAX2Detail::Split(element.text);
-    std::u16string uri;
+    const std::u16string* uri = &QoXMLScannerSAX2Detail::noNamespace;
+    attributeNames.resize(attributeCount);
     if (options.namespaces)
     {
         for (; reported < declarations.size(); ++reported)
             handler->StartPrefixMapping(QoXMLScannerSAX2Detail::TextOf(declarations[reported].prefix),
                                         QoXMLScannerSAX2Detail::TextOf(declarations[reported].uri));
         if (const std::u16string* found = LookUp(split.prefix))
-            uri = *found;
+            uri = found;
+        for (size_t i = 0; i < attributeCount; ++i)
+        {
+            const QoXMLScannerSAX2Detail::SplitName name =
+                QoXMLScannerSAX2Detail::Split(attributes[i].name.text);
+            attributeNames[i].local = name.local;
+            attributeNames[i].uri = &QoXMLScannerSAX2Detail::noNamespace;
+            // An unprefixed attribute has no namespace.
+            if (!name.prefix.empty())
+                if (const std::u16string* found = LookUp(name.prefix))
+                    attributeNames[i].uri = found;
+        }
     }
     else
-        split = {std::u16string(), element.text};
-    const QoXMLScannerSAX2Detail::Attributes view(*this, options.namespaces);
-    handler->StartElement(QoXMLScannerSAX2Detail::TextOf(uri), QoXMLScannerSAX2Detail::TextOf(split.local),
+    {
+        split = {std::u16string_view(), element.text};
+        for (size_t i = 0; i < attributeCount; ++i)
+            attributeNames[i] = {QoXMLScannerSAX2Detail::Split(attributes[i].name.text).local,
+                                 &QoXMLScannerSAX2Detail::noNamespace};
+    }
+    const QoXMLScannerSAX2Detail::Attributes view(GetAttributes(), attributeNames);
+    handler->StartElement(QoXMLScannerSAX2Detail::TextOf(*uri), QoXMLScannerSAX2Detail::TextOf(split.local),
                           QoXMLScannerSAX2Detail::TextOf(element), view);
-    attributes.clear();
+    attributeCount = 0;
 }
 
 void QoXMLScannerSAX2XMLBuilder::OnStartTagEnd(QoXMLScannerState* /*state*/, uint64_t* /*position*/)
@@ -274,39 +316,57 @@ void QoXMLScannerSAX2XMLBuilder::OnEmptyElementTagEnd(QoXMLScannerState* /*state
 void QoXMLScannerSAX2XMLBuilder::OnEndTagEnd(QoXMLScannerState* state, uint64_t* /*position*/)
 {
     // An end tag checked alone (a production run on a piece of text) has no start tag to match.
-    if (elements.empty())
+    if (depth == 0)
         return;
     const QoXMLScannerMatch& match = state->lastMatch;
-    uint64_t last = match.start + 2;
-    while (last < match.end && !QoXMLScannerSAX2Detail::IsBlank(state->CharAt(last)) &&
-           state->CharAt(last) != u'>')
-        ++last;
-    const Item name = RangeItem(state, match.start + 2, last - 1);
-    const std::u16string& open = elements.back().text;
-    if (name.text != open)
+    const std::u16string& open = elements[depth - 1].text;
+    // Compared in place: the name is copied only for the error.
+    const uint64_t first = match.start + 2;
+    const QoFrameBufferImpl<char16_t>* buffer = state->buffer.GetPointer();
+    if (buffer != nullptr && buffer->window != nullptr && first >= buffer->windowStart &&
+        first + open.size() < buffer->windowEnd && first + open.size() <= match.end)
     {
-        const QoString endName(name.text.c_str()), startName(open.c_str());
-        throw QoXMLScannerError(u"Libs/QoXMLScanner/SAX2/src/QoXMLScannerSAX2XMLBuilder", 465, match.start,
-                                match.end + 1 - match.start, QoXMLScannerError::KindTagMismatch,
-                                endName.c_str(), startName.c_str());
+        // The usual case: the whole tag in the window.
+        const char16_t* written = buffer->window + (first - buffer->windowStart);
+        const char16_t after = written[open.size()];
+        if ((after == u'>' || QoXMLScannerSAX2Detail::IsBlank(after)) &&
+            std::u16string_view(written, open.size()) == std::u16string_view(open))
+            return;
     }
+    uint64_t last = first;
+    bool same = true;
+    for (; last < match.end; ++last)
+    {
+        const char16_t c = state->CharAt(last);
+        if (QoXMLScannerSAX2Detail::IsBlank(c) || c == u'>')
+            break;
+        const size_t index = static_cast<size_t>(last - first);
+        same = same && index < open.size() && open[index] == c;
+    }
+    if (same && last - first == open.size())
+        return;
+    RangeItem(state, match.start + 2, last - 1, scratch);
+    const QoString endName(scratch.text.c_str()), startName(open.c_str());
+    throw QoXMLScannerError(u"Libs/QoXMLScanner/SAX2/src/QoXMLScannerSAX2XMLBuilder", 465, match.start,
+                            match.end + 1 - match.start, QoXMLScannerError::KindTagMismatch, endName.c_str(),
+                            startName.c_str());
 }
 
 void QoXMLScannerSAX2XMLBuilder::OnElementEnd(QoXMLScannerState* state, uint64_t* /*position*/)
 {
-    if (elements.empty())
+    if (depth == 0)
         return;
-    const Item& element = elements.back();
+    const Item& element = elements[depth - 1];
     QoXMLScannerSAX2Detail::SplitName split = QoXMLScannerSAX2Detail::Split(element.text);
-    std::u16string uri;
+    const std::u16string* uri = &QoXMLScannerSAX2Detail::noNamespace;
     if (options.namespaces)
     {
         if (const std::u16string* found = LookUp(split.prefix))
-            uri = *found;
+            uri = found;
     }
     else
-        split = {std::u16string(), element.text};
-    handler->EndElement(QoXMLScannerSAX2Detail::TextOf(uri), QoXMLScannerSAX2Detail::TextOf(split.local),
+        split = {std::u16string_view(), element.text};
+    handler->EndElement(QoXMLScannerSAX2Detail::TextOf(*uri), QoXMLScannerSAX2Detail::TextOf(split.local),
                         QoXMLScannerSAX2Detail::TextOf(element));
     while (declarations.size() > 1 && declarations.back().elementStart == element.start)
     {
@@ -315,46 +375,46 @@ void QoXMLScannerSAX2XMLBuilder::OnElementEnd(QoXMLScannerState* state, uint64_t
         if (reported > declarations.size())
             reported = declarations.size();
     }
-    elements.pop_back();
+    --depth;
     AdvanceKeepFromMark(state);
 }
 
 void QoXMLScannerSAX2XMLBuilder::OnCharData(QoXMLScannerState* state, uint64_t* /*position*/)
 {
     const QoXMLScannerMatch& match = state->lastMatch;
-    const Item text = RangeItem(state, match.start, match.end);
+    RangeItem(state, match.start, match.end, scratch);
     bool blank = true;
-    for (char16_t c : text.text)
+    for (char16_t c : scratch.text)
         blank = blank && QoXMLScannerSAX2Detail::IsBlank(c);
     if (blank)
-        handler->IgnorableWhitespace(QoXMLScannerSAX2Detail::TextOf(text));
+        handler->IgnorableWhitespace(QoXMLScannerSAX2Detail::TextOf(scratch));
     else
-        handler->Characters(QoXMLScannerSAX2Detail::TextOf(text));
+        handler->Characters(QoXMLScannerSAX2Detail::TextOf(scratch));
 }
 
 void QoXMLScannerSAX2XMLBuilder::OnReference(QoXMLScannerState* state, uint64_t* /*position*/)
 {
     // Only references in element content: there the scope below the top is the element's.
-    const size_t depth = state->scopes.Size();
-    if (depth < 2)
+    const size_t scopeDepth = state->scopes.Size();
+    if (scopeDepth < 2)
         return;
-    const int32_t* list = state->scopes[depth - 2].productions;
+    const int32_t* list = state->scopes[scopeDepth - 2].productions;
     if (list == nullptr || list[0] != QoXMLScannerSAX2Detail::ProductionElement)
         return;
-    handler->SkippedEntity(
-        QoXMLScannerSAX2Detail::TextOf(RangeItem(state, state->lastMatch.start, state->lastMatch.end)));
+    RangeItem(state, state->lastMatch.start, state->lastMatch.end, scratch);
+    handler->SkippedEntity(QoXMLScannerSAX2Detail::TextOf(scratch));
 }
 
 void QoXMLScannerSAX2XMLBuilder::OnVersionNum(QoXMLScannerState* state, uint64_t* /*position*/)
 {
-    const Item item = RangeItem(state, state->lastMatch.start, state->lastMatch.end);
-    handler->version = QoString(item.text.c_str());
+    RangeItem(state, state->lastMatch.start, state->lastMatch.end, scratch);
+    handler->version = QoString(scratch.text.c_str());
 }
 
 void QoXMLScannerSAX2XMLBuilder::OnEncName(QoXMLScannerState* state, uint64_t* /*position*/)
 {
-    const Item item = RangeItem(state, state->lastMatch.start, state->lastMatch.end);
-    handler->encoding = QoString(item.text.c_str());
+    RangeItem(state, state->lastMatch.start, state->lastMatch.end, scratch);
+    handler->encoding = QoString(scratch.text.c_str());
 }
 
 void QoXMLScannerSAX2XMLBuilder::OnDoctypeEnd(QoXMLScannerState* state, uint64_t* /*position*/)
@@ -362,6 +422,6 @@ void QoXMLScannerSAX2XMLBuilder::OnDoctypeEnd(QoXMLScannerState* state, uint64_t
     const QoXMLScannerMatch& match = state->lastMatch;
     if (match.end < match.start + 1)
         return;
-    const Item item = RangeItem(state, match.start + 1, match.end - 1);
-    handler->SetDoctypeDeclaration(item.text.c_str(), item.text.size());
+    RangeItem(state, match.start + 1, match.end - 1, scratch);
+    handler->SetDoctypeDeclaration(scratch.text.c_str(), scratch.text.size());
 }

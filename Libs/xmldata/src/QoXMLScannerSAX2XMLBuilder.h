@@ -9,6 +9,7 @@
 // kind-3 error.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -64,18 +65,36 @@ public:
 
     // The namespace bound to a prefix at this point ("" for none).
     const std::u16string* LookUp(std::u16string_view prefix) const;
-    const std::vector<Attribute>& GetAttributes() const { return attributes; }
+    std::span<const Attribute> GetAttributes() const { return {attributes.data(), attributeCount}; }
+
+    // What the attributes view of one start tag reads besides the attributes: the local name and the
+    // namespace of each, as views into the builder's own texts.
+    struct AttributeName
+    {
+        std::u16string_view local;
+        const std::u16string* uri = nullptr;
+    };
 
 private:
-    static Item RangeItem(QoXMLScannerState* state, uint64_t first, uint64_t last);
+    // Fills item with the units [first, last]; its text keeps its storage from event to event, so
+    // that the run makes no allocation per event once the texts have grown to their size.
+    static void RangeItem(QoXMLScannerState* state, uint64_t first, uint64_t last, Item& item);
+    Item& PushElement();
+    Attribute& PushAttribute();
     void ReportStartTag();
     // What has been reported need not stay readable: a streamed input is read in bounded memory.
     void AdvanceKeepFromMark(QoXMLScannerState* state);
 
     QoXMLSAX2ContentHandler* handler;
     QoXMLScannerSAX2Options options;
-    std::vector<Item> elements; // names of the open elements, with the range of their start tags' '<'
+    // Names of the open elements, with the range of their start tags' '<': the first depth entries.
+    // Entries above are kept for their storage, as are the attributes above attributeCount.
+    std::vector<Item> elements;
+    size_t depth = 0;
     std::vector<Attribute> attributes;
+    size_t attributeCount = 0;
+    std::vector<AttributeName> attributeNames;
+    Item scratch; // a text reported at once (character data, comments, references)
     std::vector<Declaration> declarations;
     size_t reported = 0;
     Item piTarget;
