@@ -33,10 +33,16 @@ struct SplitName
 
 SplitName Split(std::u16string_view name)
 {
-    const size_t colon = name.rfind(u':');
-    if (colon == std::u16string_view::npos)
-        return {std::u16string_view(), name};
-    return {name.substr(0, colon), name.substr(colon + 1)};
+    for (size_t colon = name.size(); colon-- > 0;)
+        if (name[colon] == u':')
+            return {name.substr(0, colon), name.substr(colon + 1)};
+    return {std::u16string_view(), name};
+}
+
+bool IsDeclarationName(const std::u16string& name)
+{
+    return name.size() >= 5 && name[0] == u'x' && name[1] == u'm' && name[2] == u'l' && name[3] == u'n' &&
+           name[4] == u's' && (name.size() == 5 || name[5] == u':');
 }
 
 QoXMLSAX2Text TextOf(std::u16string_view text)
@@ -177,12 +183,18 @@ QoXMLScannerSAX2XMLBuilder::Attribute& QoXMLScannerSAX2XMLBuilder::PushAttribute
     return attributes[attributeCount++];
 }
 
+size_t QoXMLScannerSAX2XMLBuilder::LookUpIndex(std::u16string_view prefix) const
+{
+    for (size_t i = declarations.size(); i-- > 0;)
+        if (declarations[i].prefix == prefix)
+            return i;
+    return NoDeclaration;
+}
+
 const std::u16string* QoXMLScannerSAX2XMLBuilder::LookUp(std::u16string_view prefix) const
 {
-    for (auto it = declarations.rbegin(); it != declarations.rend(); ++it)
-        if (it->prefix == prefix)
-            return &it->uri;
-    return nullptr;
+    const size_t index = LookUpIndex(prefix);
+    return index != NoDeclaration ? &declarations[index].uri : nullptr;
 }
 
 void QoXMLScannerSAX2XMLBuilder::AdvanceKeepFromMark(QoXMLScannerState* state)
@@ -252,9 +264,9 @@ void QoXMLScannerSAX2XMLBuilder::OnAttValueEnd(QoXMLScannerState* state, uint64_
     if (!options.namespaces)
         return;
     const std::u16string& name = attribute.name.text;
-    const bool isDefault = name == u"xmlns";
-    if (!isDefault && name.rfind(u"xmlns:", 0) != 0)
+    if (!QoXMLScannerSAX2Detail::IsDeclarationName(name))
         return;
+    const bool isDefault = name.size() == 5;
     const std::u16string& value = attribute.value.text;
     const std::u16string uri = QoXMLScannerSAX2Detail::NamespaceValue(
         value.size() >= 2 ? std::u16string_view(value).substr(1, value.size() - 2) : std::u16string_view());
@@ -270,14 +282,16 @@ void QoXMLScannerSAX2XMLBuilder::ReportStartTag()
     const Item& element = elements[depth - 1];
     QoXMLScannerSAX2Detail::SplitName split = QoXMLScannerSAX2Detail::Split(element.text);
     const std::u16string* uri = &QoXMLScannerSAX2Detail::noNamespace;
+    size_t declaration = NoDeclaration;
     attributeNames.resize(attributeCount);
     if (options.namespaces)
     {
         for (; reported < declarations.size(); ++reported)
             handler->StartPrefixMapping(QoXMLScannerSAX2Detail::TextOf(declarations[reported].prefix),
                                         QoXMLScannerSAX2Detail::TextOf(declarations[reported].uri));
-        if (const std::u16string* found = LookUp(split.prefix))
-            uri = found;
+        declaration = LookUpIndex(split.prefix);
+        if (declaration != NoDeclaration)
+            uri = &declarations[declaration].uri;
         for (size_t i = 0; i < attributeCount; ++i)
         {
             const QoXMLScannerSAX2Detail::SplitName name =
@@ -297,6 +311,9 @@ void QoXMLScannerSAX2XMLBuilder::ReportStartTag()
             attributeNames[i] = {QoXMLScannerSAX2Detail::Split(attributes[i].name.text).local,
                                  &QoXMLScannerSAX2Detail::noNamespace};
     }
+    if (resolved.size() < depth)
+        resolved.resize(elements.size());
+    resolved[depth - 1] = {element.start, element.text.size() - split.local.size(), declaration, true};
     const QoXMLScannerSAX2Detail::Attributes view(GetAttributes(), attributeNames);
     handler->StartElement(QoXMLScannerSAX2Detail::TextOf(*uri), QoXMLScannerSAX2Detail::TextOf(split.local),
                           QoXMLScannerSAX2Detail::TextOf(element), view);
@@ -357,10 +374,20 @@ void QoXMLScannerSAX2XMLBuilder::OnElementEnd(QoXMLScannerState* state, uint64_t
     if (depth == 0)
         return;
     const Item& element = elements[depth - 1];
-    QoXMLScannerSAX2Detail::SplitName split = QoXMLScannerSAX2Detail::Split(element.text);
+    QoXMLScannerSAX2Detail::SplitName split;
     const std::u16string* uri = &QoXMLScannerSAX2Detail::noNamespace;
-    if (options.namespaces)
+    if (depth <= resolved.size() && resolved[depth - 1].valid && resolved[depth - 1].start == element.start)
     {
+        // As resolved for the start tag: the declarations in scope are the same.
+        const ResolvedName& name = resolved[depth - 1];
+        split.local = std::u16string_view(element.text).substr(name.localOffset);
+        if (name.declaration != NoDeclaration)
+            uri = &declarations[name.declaration].uri;
+        resolved[depth - 1].valid = false;
+    }
+    else if (options.namespaces)
+    {
+        split = QoXMLScannerSAX2Detail::Split(element.text);
         if (const std::u16string* found = LookUp(split.prefix))
             uri = found;
     }

@@ -76,6 +76,9 @@ public:
     };
 
 private:
+    static constexpr size_t NoDeclaration = ~size_t(0);
+    // The index of the declaration that binds a prefix at this point, or NoDeclaration.
+    size_t LookUpIndex(std::u16string_view prefix) const;
     // Fills item with the units [first, last]; its text keeps its storage from event to event, so
     // that the run makes no allocation per event once the texts have grown to their size.
     static void RangeItem(QoXMLScannerState* state, uint64_t first, uint64_t last, Item& item);
@@ -95,6 +98,16 @@ private:
     size_t attributeCount = 0;
     std::vector<AttributeName> attributeNames;
     Item scratch; // a text reported at once (character data, comments, references)
+    // The local name and namespace of each open element as its start tag resolved them.
+    // Kept as offsets and indices: the texts and declarations move as the vectors grow.
+    struct ResolvedName
+    {
+        uint64_t start = 0;
+        size_t localOffset = 0;
+        size_t declaration = 0; // index into declarations; NoDeclaration: no namespace
+        bool valid = false;
+    };
+    std::vector<ResolvedName> resolved;
     std::vector<Declaration> declarations;
     size_t reported = 0;
     Item piTarget;
