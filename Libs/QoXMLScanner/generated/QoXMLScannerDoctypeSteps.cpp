@@ -102,7 +102,18 @@ bool InternalSubset(uint64_t& p, QoXMLScannerState* state, const char16_t* unit)
 
 bool DoctypeAfterD(uint64_t& p, QoXMLScannerState* state, uint64_t lt, const char16_t* unit)
 {
-    QoXMLScannerRaise<&QoXMLScannerXMLBuilder::OnDoctypeStart>(state, &p);
+    static const QoXMLScannerDoctypeForm ordinary{&QoXMLScannerXMLBuilder::OnDoctypeStart,
+                                                  &QoXMLScannerXMLBuilder::OnDoctypeEnd, Doctypedecl,
+                                                  InternalSubset};
+    return DoctypeWithForm(p, state, lt, unit, ordinary);
+}
+
+bool DoctypeWithForm(uint64_t& p, QoXMLScannerState* state, uint64_t lt, const char16_t* unit,
+                     const QoXMLScannerDoctypeForm& form)
+{
+    const int32_t Doctypedecl = form.production;
+    if (state->EventsOn())
+        (state->builder->*form.start)(state, &p);
     if (!MatchLetters(p, state, u"OCTYPE", Doctypedecl, unit, __LINE__))
         return false;
     if (!SkipBlank(p, state))
@@ -141,7 +152,7 @@ bool DoctypeAfterD(uint64_t& p, QoXMLScannerState* state, uint64_t lt, const cha
     if (c == u'[')
     {
         ++p;
-        if (!InternalSubset(p, state, unit))
+        if (!form.subset(p, state, unit))
             return false;
         ++p; // the ']'
         if (state->CharAt(p + 1) != u'>')
@@ -154,7 +165,9 @@ bool DoctypeAfterD(uint64_t& p, QoXMLScannerState* state, uint64_t lt, const cha
     }
     ++p;
     state->OfferFailure(p + 1, 0, nothingExpected, unit, __LINE__);
-    Complete<&QoXMLScannerXMLBuilder::OnDoctypeEnd>(state, p, Doctypedecl, lt);
+    state->SetLastMatch(Doctypedecl, lt, p);
+    if (state->EventsOn())
+        (state->builder->*form.end)(state, &p);
     return true;
 }
 } // namespace QoXMLScannerSteps

@@ -9,10 +9,23 @@
 #include <cstdint>
 
 #include "Libs/QoXMLScanner/generated/QoXMLScannerState.h"
+#include "Libs/xmldata/src/QoXMLScannerXMLBuilder.h"
 
 namespace QoXMLScannerSteps
 {
 // p on the 'D', lt on the '<'. On success p is on the final '>', the last match is (doctypedecl,
 // lt, '>') and OnDoctypeEnd has been reported. A failure has been offered under unit.
 bool DoctypeAfterD(uint64_t& p, QoXMLScannerState* state, uint64_t lt, const char16_t* unit);
+
+// What sets a form of the declaration apart: its start and end events, the production its own
+// failures and record name, and its internal subset (the items after '[', p ending before the ']').
+struct QoXMLScannerDoctypeForm
+{
+    void (QoXMLScannerXMLBuilder::*start)(QoXMLScannerState*, uint64_t*);
+    void (QoXMLScannerXMLBuilder::*end)(QoXMLScannerState*, uint64_t*);
+    int32_t production;
+    bool (*subset)(uint64_t& p, QoXMLScannerState* state, const char16_t* unit);
+};
+bool DoctypeWithForm(uint64_t& p, QoXMLScannerState* state, uint64_t lt, const char16_t* unit,
+                     const QoXMLScannerDoctypeForm& form);
 } // namespace QoXMLScannerSteps

@@ -40,6 +40,7 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_Names.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_NotationType.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_PI.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_JSON_Rows.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_pull_document.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_PITarget.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_Reference.h"
@@ -339,39 +340,39 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     QoXMLScanner_PublicID,                    // 96 PublicID
     QoXMLScanner_pull_document_element,       // 97 content
     QoXMLScanner_pull_document_chardata,      // 98 CharData
-    nullptr,                                  // 99 document
-    nullptr,                                  // 100 prolog
-    nullptr,                                  // 101 prolog
-    nullptr,                                  // 102 pull_intSubset_PEReference
-    nullptr,                                  // 103 element
-    nullptr,                                  // 104 pull_extParsedEnt_initial
+    QoXMLScanner_pull_document_initial,       // 99 document
+    QoXMLScanner_pull_document_prolog1,       // 100 prolog
+    QoXMLScanner_pull_document_prolog2,       // 101 prolog
+    QoXMLScanner_pull_intSubset_PEReference,  // 102 pull_intSubset_PEReference
+    QoXMLScanner_pull_document_stag_wrapper,  // 103 element
+    QoXMLScanner_pull_extParsedEnt_initial,   // 104 pull_extParsedEnt_initial
     QoXMLScanner_pull_document_final,         // 105 Misc
-    nullptr,                                  // 106 pull_intSubset
-    nullptr,                                  // 107 pull_doctypedecl
+    QoXMLScanner_pull_intSubset,              // 106 pull_intSubset
+    QoXMLScanner_pull_doctypedecl,            // 107 pull_doctypedecl
     QoXMLScanner_JSON_First_Value_pull,       // 108 array
-    nullptr,                                  // 109 value
+    QoXMLScanner_JSON_Null,                   // 109 value
     QoXMLScanner_JSON_Next_KeyValue_pull,     // 110 object
-    nullptr,                                  // 111 array
-    nullptr,                                  // 112 array
+    QoXMLScanner_JSON_Array_epilog,           // 111 array
+    QoXMLScanner_JSON_Array,                  // 112 array
     QoXMLScanner_JSON_First_KeyValue_pull,    // 113 object
-    nullptr,                                  // 114 array
-    nullptr,                                  // 115 string
+    QoXMLScanner_JSON_Next_Value,             // 114 array
+    QoXMLScanner_JSON_String,                 // 115 string
     QoXMLScanner_JSON_prolog,                 // 116 JSON
-    nullptr,                                  // 117 object
-    nullptr,                                  // 118 value
-    nullptr,                                  // 119 JSON
-    nullptr,                                  // 120 object
-    nullptr,                                  // 121 array
+    QoXMLScanner_JSON_Object_prolog,          // 117 object
+    QoXMLScanner_JSON_Value_pull,             // 118 value
+    QoXMLScanner_JSON_epilog,                 // 119 JSON
+    QoXMLScanner_JSON_Object,                 // 120 object
+    QoXMLScanner_JSON_Array_prolog,           // 121 array
     QoXMLScanner_number,                      // 122 number
     QoXMLScanner_JSON_Next_Value_pull,        // 123 array
     QoXMLScanner_JSON,                        // 124 JSON
     QoXMLScanner_JSON_Value,                  // 125 value
     QoXMLScanner_string,                      // 126 string
-    nullptr,                                  // 127 object
-    nullptr,                                  // 128 value
-    nullptr,                                  // 129 string
-    nullptr,                                  // 130 value
-    nullptr,                                  // 131 object
+    QoXMLScanner_JSON_KeyValue,               // 127 object
+    QoXMLScanner_JSON_Value_space,            // 128 value
+    QoXMLScanner_JSON_4HexDigits,             // 129 string
+    QoXMLScanner_JSON_Boolean,                // 130 value
+    QoXMLScanner_JSON_Object_epilog,          // 131 object
     QoXMLScanner_JSON_StringEscape,           // 132 string
     QoXMLScanner_MorvaneCharDataOrReference,  // 133 MorvaneCharDataOrReference
     QoXMLScanner_MorvanePEDeclName,           // 134 MorvanePEDeclName

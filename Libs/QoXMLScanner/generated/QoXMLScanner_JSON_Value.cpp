@@ -1,6 +1,7 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_JSON_Value.h"
 
 #include "Libs/QoXMLScanner/generated/QoXMLScannerImpl.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScannerJSONTokens.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScannerRecursionGuard.h"
 #include "Libs/xmldata/src/QoXMLScannerXMLBuilder.h"
 
@@ -20,23 +21,9 @@ constexpr int32_t ValueScope = 128;
 constexpr int32_t Boolean = 130;
 constexpr int32_t Null = 109;
 constexpr int32_t Escape = 132;
-constexpr int32_t NoProduction = 0;
+constexpr int32_t HexDigits = 129;
 
-// Token rows.
-constexpr int32_t TokS = 5;
-constexpr int32_t TokQuote = 33;
-constexpr int32_t TokOpenBracket = 37;
-constexpr int32_t TokCloseBracket = 60;
-constexpr int32_t TokComma = 98;
-constexpr int32_t TokFalse = 123;
-constexpr int32_t TokNull = 124;
-constexpr int32_t TokTrue = 125;
-constexpr int32_t TokOpenBrace = 126;
-constexpr int32_t TokString = 128;
-constexpr int32_t TokCloseBrace = 130;
-constexpr int32_t TokColon = 131;
-constexpr int32_t TokValue = 137;
-constexpr int32_t End = QoXMLScannerError::TokenListEnd;
+using namespace QoXMLScannerJSONTokens;
 
 constexpr const char16_t* unit = u"Libs/QoXMLScanner/generated/QoXMLScanner_JSON_Value";
 
@@ -143,7 +130,7 @@ bool QoXMLScanner_JSON_StringEscape(uint64_t* position, QoXMLScannerState* state
         {
             if (!IsHexDigit(state->CharAt(++p)))
             {
-                state->OfferFailure(p, Escape, expectString, unit, __LINE__);
+                state->OfferFailure(p, HexDigits, expectString, unit, __LINE__);
                 return false;
             }
         }
@@ -152,7 +139,7 @@ bool QoXMLScanner_JSON_StringEscape(uint64_t* position, QoXMLScannerState* state
         state->OfferFailure(p, Escape, expectString, unit, __LINE__);
         return false;
     }
-    state->SetLastMatch(Escape, start, p);
+    state->SetLastMatch(Escape, start + 1, p);
     if (state->EventsOn())
         state->builder->OnJSONStringChars(state, &p);
     *position = p;
@@ -206,12 +193,16 @@ bool QoXMLScanner_number(uint64_t* position, QoXMLScannerState* state)
     }
     else
     {
+        *position = p;
         return false;
     }
     if (state->CharAt(p) == u'.')
     {
         if (!IsDigit(state->CharAt(++p)))
+        {
+            *position = p;
             return false;
+        }
         while (IsDigit(state->CharAt(p)))
             ++p;
     }
@@ -221,7 +212,10 @@ bool QoXMLScanner_number(uint64_t* position, QoXMLScannerState* state)
         if (state->CharAt(p) == u'+' || state->CharAt(p) == u'-')
             ++p;
         if (!IsDigit(state->CharAt(p)))
+        {
+            *position = p;
             return false;
+        }
         while (IsDigit(state->CharAt(p)))
             ++p;
     }
@@ -239,7 +233,14 @@ bool QoXMLScanner_JSON_Value(uint64_t* position, QoXMLScannerState* state)
     state->PushExpectedTokens(start, scopeValue);
     uint64_t p = start;
     bool matched = false;
-    switch (state->CharAt(p))
+    // A keyword is chosen by its first two characters; anything else that is not a string or a
+    // container is read as a number.
+    char16_t choice = state->CharAt(p);
+    if ((choice == u't' && state->CharAt(p + 1) != u'r') ||
+        (choice == u'f' && state->CharAt(p + 1) != u'a') || (choice == u'n' && state->CharAt(p + 1) != u'u'))
+        choice = 0;
+    uint64_t failedAt = start;
+    switch (choice)
     {
     case u'"':
         matched = ScanQuotedString(p, state);
@@ -249,7 +250,7 @@ bool QoXMLScanner_JSON_Value(uint64_t* position, QoXMLScannerState* state)
         QoXMLScannerRecursionGuard guard(state, p);
         static const int32_t scopeObject[] = {Object, 0};
         state->PushExpectedTokens(p, scopeObject);
-        matched = QoXMLScanner_JSON_ObjectBody(&p, state);
+        matched = QoXMLScanner_JSON_ObjectBody(&p, state, true, Object);
         break;
     }
     case u'[':
@@ -286,12 +287,14 @@ bool QoXMLScanner_JSON_Value(uint64_t* position, QoXMLScannerState* state)
         break;
     default:
         matched = QoXMLScanner_number(&p, state);
+        if (!matched)
+            failedAt = p;
         break;
     }
     state->scopes.Truncate(depth);
     if (!matched)
     {
-        state->OfferFailure(start, Value, expectValue, unit, __LINE__);
+        state->OfferFailure(failedAt, Value, expectValue, unit, __LINE__);
         return false;
     }
     state->SetLastMatch(ValueScope, start, p);
@@ -299,12 +302,13 @@ bool QoXMLScanner_JSON_Value(uint64_t* position, QoXMLScannerState* state)
     return true;
 }
 
-bool QoXMLScanner_JSON_ObjectBody(uint64_t* position, QoXMLScannerState* state)
+bool QoXMLScanner_JSON_ObjectBody(uint64_t* position, QoXMLScannerState* state, bool reportStart,
+                                  int32_t openFailure)
 {
     const uint64_t open = *position;
     const size_t depth = state->scopes.Size();
     uint64_t p = open;
-    if (state->EventsOn())
+    if (reportStart && state->EventsOn())
         state->builder->OnJSONObjectStart(state, &p);
     state->SetLastMatch(ObjectMembers, open, open);
     if (state->EventsOn())
@@ -323,7 +327,7 @@ bool QoXMLScanner_JSON_ObjectBody(uint64_t* position, QoXMLScannerState* state)
     {
         --p;
         if (!SkipWhitespaceAfter(p, state))
-            return fail(p + 1, NoProduction, expectQuoteBraceS, __LINE__);
+            return fail(p + 1, openFailure, expectQuoteBraceS, __LINE__);
         state->SetLastMatch(ObjectMembers, open, p);
         if (state->EventsOn())
             state->builder->OnJSONObjectMembers(state, &p);
@@ -382,12 +386,12 @@ bool QoXMLScanner_JSON_ObjectBody(uint64_t* position, QoXMLScannerState* state)
     return true;
 }
 
-bool QoXMLScanner_JSON_ArrayBody(uint64_t* position, QoXMLScannerState* state)
+bool QoXMLScanner_JSON_ArrayBody(uint64_t* position, QoXMLScannerState* state, bool reportStart)
 {
     const uint64_t open = *position;
     const size_t depth = state->scopes.Size();
     uint64_t p = open;
-    if (state->EventsOn())
+    if (reportStart && state->EventsOn())
         state->builder->OnJSONArrayStart(state, &p);
     state->SetLastMatch(ArrayStart, open, open);
     if (state->EventsOn())

@@ -18,5 +18,9 @@ bool QoXMLScanner_number(uint64_t* position, QoXMLScannerState* state);         
 // its ']'; the caller has opened the object (120) or array (112) scope at the bracket. On success the
 // position is on the closing bracket; on failure the furthest-failure record is written and the
 // position is left as it was.
-bool QoXMLScanner_JSON_ObjectBody(uint64_t* position, QoXMLScannerState* state);
-bool QoXMLScanner_JSON_ArrayBody(uint64_t* position, QoXMLScannerState* state);
+// Without reportStart the object or array stands alone: OnJSONObjectStart or OnJSONArrayStart is left out.
+// openFailure names the failure right after '{' (neither a key, '}' nor white space): the root
+// object of a text records none, an object as a value records object.
+bool QoXMLScanner_JSON_ObjectBody(uint64_t* position, QoXMLScannerState* state, bool reportStart = true,
+                                  int32_t openFailure = 0);
+bool QoXMLScanner_JSON_ArrayBody(uint64_t* position, QoXMLScannerState* state, bool reportStart = true);

@@ -1,6 +1,7 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_JSON_pull.h"
 
 #include "Libs/QoXMLScanner/generated/QoXMLScannerImpl.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScannerJSONTokens.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScannerRaise.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_JSON_Value.h"
 #include "Libs/xmldata/src/QoXMLScannerXMLBuilder.h"
@@ -14,21 +15,7 @@ constexpr int32_t Value = 118;
 constexpr int32_t ArrayItems = 121;
 constexpr int32_t Boolean = 130;
 
-// Token rows.
-constexpr int32_t TokS = 5;
-constexpr int32_t TokQuote = 33;
-constexpr int32_t TokOpenBracket = 37;
-constexpr int32_t TokCloseBracket = 60;
-constexpr int32_t TokComma = 98;
-constexpr int32_t TokFalse = 123;
-constexpr int32_t TokNull = 124;
-constexpr int32_t TokTrue = 125;
-constexpr int32_t TokOpenBrace = 126;
-constexpr int32_t TokString = 128;
-constexpr int32_t TokCloseBrace = 130;
-constexpr int32_t TokColon = 131;
-constexpr int32_t TokValue = 137;
-constexpr int32_t End = QoXMLScannerError::TokenListEnd;
+using namespace QoXMLScannerJSONTokens;
 
 constexpr const char16_t* unit = u"Libs/QoXMLScanner/generated/QoXMLScanner_JSON_pull";
 
@@ -126,7 +113,12 @@ bool PullValue(uint64_t& p, QoXMLScannerState* state, int32_t production, const 
 {
     const uint64_t start = p;
     uint64_t q = p;
-    switch (state->CharAt(p))
+    // A keyword is chosen by its first two characters, as the value production chooses it.
+    char16_t choice = state->CharAt(p);
+    if ((choice == u't' && state->CharAt(p + 1) != u'r') ||
+        (choice == u'f' && state->CharAt(p + 1) != u'a') || (choice == u'n' && state->CharAt(p + 1) != u'u'))
+        choice = 0;
+    switch (choice)
     {
     case u'"':
         if (!QuotedString(q, state))
@@ -164,7 +156,7 @@ bool PullValue(uint64_t& p, QoXMLScannerState* state, int32_t production, const 
         if (c != u'-' && (c < u'0' || c > u'9'))
             return Fail(state, p, production, tokens, __LINE__);
         if (!QoXMLScanner_number(&q, state))
-            return false;
+            return Fail(state, q, production, tokens, __LINE__); // where the number broke
         ++q;
         break;
     }
@@ -298,4 +290,21 @@ bool QoXMLScanner_JSON_Next_KeyValue_pull(uint64_t* position, QoXMLScannerState*
                                         : Fail(state, p, 110, expectQuoteS, __LINE__);
                        return Member(p, state, 110);
                    });
+}
+
+// value_pull (118): one value, a container only up to its opening bracket and the white space after
+// it; the position is left on the last character taken.
+bool QoXMLScanner_JSON_Value_pull(uint64_t* position, QoXMLScannerState* state)
+{
+    static const int32_t scope[] = {Value, 0};
+    const size_t depth = state->scopes.Size();
+    state->PushExpectedTokens(*position, scope);
+    uint64_t p = *position;
+    const bool matched = PullValue(p, state, Value, expectValue);
+    state->scopes.Truncate(depth);
+    if (!matched)
+        return false;
+    state->OfferFailure(p, 0, expectNothing, unit, __LINE__);
+    *position = p - 1;
+    return true;
 }

@@ -19,3 +19,6 @@ bool QoXMLScanner_JSON_Next_Value_pull(uint64_t* position, QoXMLScannerState* st
 bool QoXMLScanner_JSON_First_KeyValue_pull(uint64_t* position, QoXMLScannerState* state);
 // object (110): a following member (after a comma), or the closing brace.
 bool QoXMLScanner_JSON_Next_KeyValue_pull(uint64_t* position, QoXMLScannerState* state);
+// value (118): one value by the conventions of ordinary productions (the position on its last
+// character); an object or array only up to its opening bracket and the white space after it.
+bool QoXMLScanner_JSON_Value_pull(uint64_t* position, QoXMLScannerState* state);

@@ -116,6 +116,9 @@ public:
     void ValidateFragment(QoXMLData* fragment);
     void Validate_XMLDecl(QoXMLData* node);
     void Validate_element(QoXMLData* element);
+    // Without validity checks: attributes, then every child in turn.
+    void ValidateElementWithoutDeclaration(QoXMLData* element);
+    void CheckAttributesUnique(QoXMLData* element);
     void ValidateCharData(QoXMLData* node);
     void Validate_doctypedecl(QoXMLData* node);
     void Validate_DTDDocument(QoXMLData* node);

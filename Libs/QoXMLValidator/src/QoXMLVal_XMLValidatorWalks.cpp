@@ -11,6 +11,7 @@
 #include "Libs/QoXMLValidator/src/QoXMLVal_EntityDecl.h"
 #include "Libs/QoXMLValidator/src/QoXMLVal_EntityResolver.h"
 #include "Libs/QoXMLValidator/src/QoXMLVal_XMLValidator.h"
+#include "Libs/QoXMLValidator/src/QoXMLVal_elementdecl.h"
 #include "Libs/QoXMLValidator/src/QoXMLValEntityPool.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidationComponent.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidator.h"
@@ -370,6 +371,13 @@ void QoXMLVal_XMLValidator_1_0::Validate_document(QoXMLData* document)
                 for (QoSymbol::Iterator element(
                          declarationSpaces.SetFindText(u"/AttlistDeclNoElement").NewIteratorImpl());
                      element.IsValid(); element.Next())
+                {
+                    // Definitions of declared elements stay filed here; they are their element's.
+                    QoSymbol elementName;
+                    element.GetCurrent().GetName(elementName);
+                    if (!declarationSpaces.SetFindPath(u"/elementdecl", elementName.c_str(), nullptr)
+                             .IsNull())
+                        continue;
                     for (QoSymbol::Iterator it(element.GetCurrent().NewIteratorImpl()); it.IsValid();
                          it.Next())
                     {
@@ -384,6 +392,7 @@ void QoXMLVal_XMLValidator_1_0::Validate_document(QoXMLData* document)
                                              it.GetCurrent().GetXMLData());
                         AddWarning(warning);
                     }
+                }
             }
         }
     }
@@ -423,10 +432,25 @@ void QoXMLVal_XMLValidator_1_0::Validate_element(QoXMLData* element)
     }
     if ((flags & FlagValidity) != 0)
     {
-        // Validity against element declarations comes with the element-type declarations.
-        RaiseValidationError(k_Other_InternalError, qvw::SourceUnit, __LINE__, u"element declarations",
-                             QoXMLValidatorExceptionValue(), this, element);
+        if (declarationSpaces.IsNull())
+            qvw::Raise(this, k_XMLVC_RootElementType, __LINE__, u"no_dtd", QoSymbol(element->GetName()),
+                       element);
+        rootElementPending = false;
+        QoXMLVal_elementdeclImpl* declaration =
+            GetElementDecl(declarationSpaces.SetFindPath(u"/elementdecl", element->GetName(), nullptr));
+        if (declaration == nullptr)
+            qvw::Raise(this, k_XMLVC_ElementValid, __LINE__, u"undeclared", QoSymbol(element->GetName()),
+                       element);
+        declaration->ValidateElement(element, this, nullptr, -1);
     }
+    else
+        ValidateElementWithoutDeclaration(element);
+    if (namespaces)
+        CheckAttributesUnique(element);
+}
+
+void QoXMLVal_XMLValidator_1_0::ValidateElementWithoutDeclaration(QoXMLData* element)
+{
     rootElementPending = false;
     QoSymbol seen;
     for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
@@ -438,8 +462,10 @@ void QoXMLVal_XMLValidator_1_0::Validate_element(QoXMLData* element)
     }
     if (!element->HasChildren() && element->GetText() != nullptr && element->GetText()[0] != 0)
         ValidateCharData(element);
-    if (!namespaces)
-        return;
+}
+
+void QoXMLVal_XMLValidator_1_0::CheckAttributesUnique(QoXMLData* element)
+{
     // Attributes Unique: one expanded name per element.
     std::map<std::pair<std::u16string, std::u16string>, QoXMLData*> expanded;
     for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
@@ -655,9 +681,24 @@ void QoXMLVal_XMLValidator_1_0::Validate_ExternalSubset(QoXMLData* node)
 
 void QoXMLVal_XMLValidator_1_0::Validate_elementdecl(QoXMLData* node)
 {
-    // Element-type declarations and the validity checks made with them come later.
-    RaiseValidationError(k_Other_InternalError, qvw::SourceUnit, __LINE__, u"element declarations",
-                         QoXMLValidatorExceptionValue(), this, node);
+    QoSymbol name;
+    {
+        StateSaver saver(*this);
+        stateBits = static_cast<uint8_t>(stateBits | StateLoadingDeclaration);
+        ResolveName(name, node->GetName(), -1);
+    }
+    QoSymbol declaration;
+    CreateElementDecl(declaration, name, node, this);
+    {
+        StateSaver saver(*this);
+        stateBits = static_cast<uint8_t>(stateBits | StateLoadingDeclaration);
+        if (!GetElementDecl(declaration)->InitializeDeclaration())
+            return;
+    }
+    EnsureDeclarationSpaces();
+    if (!declarationSpaces.SetFindPath(u"/elementdecl", name.c_str(), nullptr).IsNull())
+        qvw::Raise(this, k_XMLVC_UniqueElementTypeDeclaration, __LINE__, u"", name, node);
+    declarationSpaces.SetInsertAtPath(declaration, u"/elementdecl", nullptr);
 }
 
 void QoXMLVal_XMLValidator_1_0::Validate_AttlistDecl(QoXMLData* node)
@@ -711,6 +752,9 @@ void QoXMLVal_XMLValidator_1_0::Validate_AttlistDecl(QoXMLData* node)
         GetAttlistDecl(definition)->InitializeDeclaration();
     }
     declarationSpaces.SetInsertAtPath(definition, u"/AttlistDeclNoElement", elementName.c_str(), nullptr);
+    if (QoXMLVal_elementdeclImpl* element =
+            GetElementDecl(declarationSpaces.SetFindPath(u"/elementdecl", elementName.c_str(), nullptr)))
+        element->AddAttributeDecl(definition);
     const int32_t defaultKind = GetAttlistDeclDefaultKind(definition);
     if (attributeName.rfind(u"xmlns", 0) == 0 && entity != nullptr &&
         (defaultKind == QoXMLVal_AttlistDeclImpl::DefaultFixed ||

@@ -27,6 +27,8 @@ class QoXMLScannerXMLBuilder;
 class QoXMLScannerPullXMLDataXMLDocStruct;
 class QoXMLScannerJSONPullXMLDataDocStruct;
 class QoXMLSAX2ContentHandler;
+class QoXMLSAX2EntityResolver;
+class QoXMLSAX2ResolverContext;
 
 using QoTextFrameBufferCached = QoRefHandle<QoFrameBufferCachedImpl<char16_t>>;
 
@@ -100,6 +102,15 @@ public:
                    bool peReferences, bool nameTables);
     bool ParseStringSAX2(QoXMLSAX2ContentHandler* handler, const char16_t* text, int32_t production,
                          bool peReferences, bool nameTables);
+    // Parses a document into SAX2 events with references expanded, defaulted attributes added and the
+    // document type declaration built for the resolver, which is asked as a validating reader asks
+    // (QoXMLScannerSAX2ResolvingXMLBuilder); the context is handed through to it.
+    bool ParseResolving(QoXMLSAX2ContentHandler* handler, const QoTextFrameBuffer& buffer,
+                        QoXMLSAX2EntityResolver* resolver, QoXMLSAX2ResolverContext* context,
+                        bool reportSchemaLocations, bool nameTables);
+    bool ParseStringResolving(QoXMLSAX2ContentHandler* handler, const char16_t* text,
+                              QoXMLSAX2EntityResolver* resolver, QoXMLSAX2ResolverContext* context,
+                              bool reportSchemaLocations, bool nameTables);
     // A lazily scanned document over the buffer: the prolog and the root element's start tag are read
     // now, the rest as walks ask for it. Null when that fails (the reason is the last error);
     // placeholderText gives comments the text "." and every token of character data one character.

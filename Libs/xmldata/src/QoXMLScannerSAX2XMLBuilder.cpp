@@ -50,6 +50,8 @@ QoXMLSAX2Text TextOf(std::u16string_view text)
     return QoXMLSAX2Text{text.data() != nullptr ? text.data() : u"", text.size(), 0, 0};
 }
 
+const std::u16string noNamespace;
+
 // A namespace declaration's value with its character references and predefined entities replaced:
 // the namespace name is what the value means, not how it is written.
 std::u16string NamespaceValue(std::u16string_view written)
@@ -98,25 +100,35 @@ std::u16string NamespaceValue(std::u16string_view written)
     return out;
 }
 
-const std::u16string noNamespace;
-
-// The attributes of one start tag: views into the builder's texts, built without allocation.
+// The attributes of one start tag: views into the builder's texts, resolved without allocation.
 class Attributes : public QoXMLSAX2Attributes
 {
 public:
-    Attributes(std::span<const QoXMLScannerSAX2XMLBuilder::Attribute> attributes,
-               const std::vector<QoXMLScannerSAX2XMLBuilder::AttributeName>& names)
-        : attributes(attributes), names(names)
+    Attributes(const QoXMLScannerSAX2XMLBuilder& builder, bool namespaces,
+               std::vector<QoXMLScannerSAX2XMLBuilder::AttributeName>& names)
+        : builder(builder), names(names)
     {
+        const std::vector<QoXMLScannerSAX2XMLBuilder::Attribute>& attributes = builder.GetAttributes();
+        names.resize(attributes.size());
+        for (size_t i = 0; i < attributes.size(); ++i)
+        {
+            const SplitName split = Split(attributes[i].name.text);
+            names[i].local = split.local;
+            names[i].uri = &noNamespace;
+            // An unprefixed attribute has no namespace.
+            if (namespaces && !split.prefix.empty())
+                if (const std::u16string* found = builder.LookUp(split.prefix))
+                    names[i].uri = found;
+        }
     }
-    long long GetLength() const override { return static_cast<long long>(attributes.size()); }
+    long long GetLength() const override { return static_cast<long long>(builder.GetAttributes().size()); }
     QoXMLSAX2Text GetURI(long long index) const override
     {
         return Valid(index) ? TextOf(*names[index].uri) : QoXMLSAX2Text();
     }
     QoXMLSAX2Text GetQName(long long index) const override
     {
-        return Valid(index) ? TextOf(attributes[index].name) : QoXMLSAX2Text();
+        return Valid(index) ? TextOf(builder.GetAttributes()[index].name) : QoXMLSAX2Text();
     }
     QoXMLSAX2Text GetLocalName(long long index) const override
     {
@@ -124,13 +136,21 @@ public:
     }
     QoXMLSAX2Text GetValue(long long index) const override
     {
-        return Valid(index) ? TextOf(attributes[index].value) : QoXMLSAX2Text();
+        return Valid(index) ? TextOf(builder.GetAttributes()[index].value) : QoXMLSAX2Text();
+    }
+    int32_t GetFirstCode(long long index) const override
+    {
+        return Valid(index) ? builder.GetAttributeCode(static_cast<size_t>(index), false) : 0;
+    }
+    int32_t GetSecondCode(long long index) const override
+    {
+        return Valid(index) ? builder.GetAttributeCode(static_cast<size_t>(index), true) : 0;
     }
 
 private:
     bool Valid(long long index) const { return index >= 0 && index < GetLength(); }
 
-    std::span<const QoXMLScannerSAX2XMLBuilder::Attribute> attributes;
+    const QoXMLScannerSAX2XMLBuilder& builder;
     const std::vector<QoXMLScannerSAX2XMLBuilder::AttributeName>& names;
 };
 } // namespace QoXMLScannerSAX2Detail
@@ -142,6 +162,14 @@ QoXMLScannerSAX2XMLBuilder::QoXMLScannerSAX2XMLBuilder(QoXMLSAX2ContentHandler* 
     declarations.push_back(
         {QoXMLScannerSAX2Detail::xmlPrefix, QoXMLScannerSAX2Detail::xmlNamespace, ~uint64_t(0)});
     reported = 1;
+}
+
+QoXMLScannerSAX2XMLBuilder::Item QoXMLScannerSAX2XMLBuilder::RangeItem(QoXMLScannerState* state,
+                                                                       uint64_t first, uint64_t last)
+{
+    Item item;
+    RangeItem(state, first, last, item);
+    return item;
 }
 
 void QoXMLScannerSAX2XMLBuilder::RangeItem(QoXMLScannerState* state, uint64_t first, uint64_t last,
@@ -169,32 +197,12 @@ void QoXMLScannerSAX2XMLBuilder::RangeItem(QoXMLScannerState* state, uint64_t fi
         item.text[i] = state->CharAt(first + i);
 }
 
-QoXMLScannerSAX2XMLBuilder::Item& QoXMLScannerSAX2XMLBuilder::PushElement()
-{
-    if (depth == elements.size())
-        elements.emplace_back();
-    return elements[depth++];
-}
-
-QoXMLScannerSAX2XMLBuilder::Attribute& QoXMLScannerSAX2XMLBuilder::PushAttribute()
-{
-    if (attributeCount == attributes.size())
-        attributes.emplace_back();
-    return attributes[attributeCount++];
-}
-
-size_t QoXMLScannerSAX2XMLBuilder::LookUpIndex(std::u16string_view prefix) const
-{
-    for (size_t i = declarations.size(); i-- > 0;)
-        if (declarations[i].prefix == prefix)
-            return i;
-    return NoDeclaration;
-}
-
 const std::u16string* QoXMLScannerSAX2XMLBuilder::LookUp(std::u16string_view prefix) const
 {
-    const size_t index = LookUpIndex(prefix);
-    return index != NoDeclaration ? &declarations[index].uri : nullptr;
+    for (auto it = declarations.rbegin(); it != declarations.rend(); ++it)
+        if (it->prefix == prefix)
+            return &it->uri;
+    return nullptr;
 }
 
 void QoXMLScannerSAX2XMLBuilder::AdvanceKeepFromMark(QoXMLScannerState* state)
@@ -211,14 +219,13 @@ void QoXMLScannerSAX2XMLBuilder::AdvanceKeepFromMark(QoXMLScannerState* state)
 
 void QoXMLScannerSAX2XMLBuilder::OnPITarget(QoXMLScannerState* state, uint64_t* /*position*/)
 {
-    RangeItem(state, state->lastMatch.start, state->lastMatch.end, piTarget);
-    piData.text.clear();
-    piData.start = piData.end = 0;
+    piTarget = RangeItem(state, state->lastMatch.start, state->lastMatch.end);
+    piData = Item();
 }
 
 void QoXMLScannerSAX2XMLBuilder::OnPIData(QoXMLScannerState* state, uint64_t* /*position*/)
 {
-    RangeItem(state, state->lastMatch.start, state->lastMatch.end, piData);
+    piData = RangeItem(state, state->lastMatch.start, state->lastMatch.end);
 }
 
 void QoXMLScannerSAX2XMLBuilder::OnPIEnd(QoXMLScannerState* /*state*/, uint64_t* /*position*/)
@@ -241,25 +248,23 @@ void QoXMLScannerSAX2XMLBuilder::OnCommentEnd(QoXMLScannerState* state, uint64_t
 void QoXMLScannerSAX2XMLBuilder::OnStartTagStart(QoXMLScannerState* state, uint64_t* /*position*/)
 {
     const QoXMLScannerMatch& match = state->lastMatch;
-    Item& name = PushElement();
+    Item name;
     RangeItem(state, match.start, match.end, name);
     name.start = match.start - 1; // the element is known by its '<'
-    attributeCount = 0;
+    elements.push_back(std::move(name));
+    attributes.clear();
 }
 
 void QoXMLScannerSAX2XMLBuilder::OnAttributeStart(QoXMLScannerState* state, uint64_t* /*position*/)
 {
-    Attribute& attribute = PushAttribute();
-    RangeItem(state, state->lastMatch.start, state->lastMatch.end, attribute.name);
-    attribute.value.text.clear();
-    attribute.value.start = attribute.value.end = 0;
+    attributes.push_back({RangeItem(state, state->lastMatch.start, state->lastMatch.end), Item()});
 }
 
 void QoXMLScannerSAX2XMLBuilder::OnAttValueEnd(QoXMLScannerState* state, uint64_t* /*position*/)
 {
-    if (attributeCount == 0 || depth == 0)
+    if (attributes.empty() || elements.empty())
         return;
-    Attribute& attribute = attributes[attributeCount - 1];
+    Attribute& attribute = attributes.back();
     RangeItem(state, state->lastMatch.start, state->lastMatch.end, attribute.value);
     if (!options.namespaces)
         return;
@@ -270,54 +275,33 @@ void QoXMLScannerSAX2XMLBuilder::OnAttValueEnd(QoXMLScannerState* state, uint64_
     const std::u16string& value = attribute.value.text;
     const std::u16string uri = QoXMLScannerSAX2Detail::NamespaceValue(
         value.size() >= 2 ? std::u16string_view(value).substr(1, value.size() - 2) : std::u16string_view());
-    declarations.push_back({isDefault ? std::u16string() : name.substr(6), uri, elements[depth - 1].start});
+    declarations.push_back({isDefault ? std::u16string() : name.substr(6), uri, elements.size()});
     if (!options.keepDeclarations)
-        --attributeCount;
+        attributes.pop_back();
 }
 
 void QoXMLScannerSAX2XMLBuilder::ReportStartTag()
 {
-    if (depth == 0)
+    if (elements.empty())
         return;
-    const Item& element = elements[depth - 1];
+    const Item& element = elements.back();
     QoXMLScannerSAX2Detail::SplitName split = QoXMLScannerSAX2Detail::Split(element.text);
     const std::u16string* uri = &QoXMLScannerSAX2Detail::noNamespace;
-    size_t declaration = NoDeclaration;
-    attributeNames.resize(attributeCount);
     if (options.namespaces)
     {
         for (; reported < declarations.size(); ++reported)
             handler->StartPrefixMapping(QoXMLScannerSAX2Detail::TextOf(declarations[reported].prefix),
                                         QoXMLScannerSAX2Detail::TextOf(declarations[reported].uri));
-        declaration = LookUpIndex(split.prefix);
-        if (declaration != NoDeclaration)
-            uri = &declarations[declaration].uri;
-        for (size_t i = 0; i < attributeCount; ++i)
-        {
-            const QoXMLScannerSAX2Detail::SplitName name =
-                QoXMLScannerSAX2Detail::Split(attributes[i].name.text);
-            attributeNames[i].local = name.local;
-            attributeNames[i].uri = &QoXMLScannerSAX2Detail::noNamespace;
-            // An unprefixed attribute has no namespace.
-            if (!name.prefix.empty())
-                if (const std::u16string* found = LookUp(name.prefix))
-                    attributeNames[i].uri = found;
-        }
+        if (const std::u16string* found = LookUp(split.prefix))
+            uri = found;
     }
     else
-    {
         split = {std::u16string_view(), element.text};
-        for (size_t i = 0; i < attributeCount; ++i)
-            attributeNames[i] = {QoXMLScannerSAX2Detail::Split(attributes[i].name.text).local,
-                                 &QoXMLScannerSAX2Detail::noNamespace};
-    }
-    if (resolved.size() < depth)
-        resolved.resize(elements.size());
-    resolved[depth - 1] = {element.start, element.text.size() - split.local.size(), declaration, true};
-    const QoXMLScannerSAX2Detail::Attributes view(GetAttributes(), attributeNames);
+    const QoXMLScannerSAX2Detail::Attributes view(*this, options.namespaces, attributeNames);
     handler->StartElement(QoXMLScannerSAX2Detail::TextOf(*uri), QoXMLScannerSAX2Detail::TextOf(split.local),
                           QoXMLScannerSAX2Detail::TextOf(element), view);
-    attributeCount = 0;
+    attributes.clear();
+    attributeCodes.clear();
 }
 
 void QoXMLScannerSAX2XMLBuilder::OnStartTagEnd(QoXMLScannerState* /*state*/, uint64_t* /*position*/)
@@ -333,17 +317,16 @@ void QoXMLScannerSAX2XMLBuilder::OnEmptyElementTagEnd(QoXMLScannerState* /*state
 void QoXMLScannerSAX2XMLBuilder::OnEndTagEnd(QoXMLScannerState* state, uint64_t* /*position*/)
 {
     // An end tag checked alone (a production run on a piece of text) has no start tag to match.
-    if (depth == 0)
+    if (elements.empty())
         return;
     const QoXMLScannerMatch& match = state->lastMatch;
-    const std::u16string& open = elements[depth - 1].text;
-    // Compared in place: the name is copied only for the error.
+    const std::u16string& open = elements.back().text;
     const uint64_t first = match.start + 2;
+    // The usual case, the whole tag in the window, is compared in place.
     const QoFrameBufferImpl<char16_t>* buffer = state->buffer.GetPointer();
     if (buffer != nullptr && buffer->window != nullptr && first >= buffer->windowStart &&
         first + open.size() < buffer->windowEnd && first + open.size() <= match.end)
     {
-        // The usual case: the whole tag in the window.
         const char16_t* written = buffer->window + (first - buffer->windowStart);
         const char16_t after = written[open.size()];
         if ((after == u'>' || QoXMLScannerSAX2Detail::IsBlank(after)) &&
@@ -351,43 +334,28 @@ void QoXMLScannerSAX2XMLBuilder::OnEndTagEnd(QoXMLScannerState* state, uint64_t*
             return;
     }
     uint64_t last = first;
-    bool same = true;
-    for (; last < match.end; ++last)
+    while (last < match.end && !QoXMLScannerSAX2Detail::IsBlank(state->CharAt(last)) &&
+           state->CharAt(last) != u'>')
+        ++last;
+    RangeItem(state, first, last - 1, scratch);
+    if (scratch.text != open)
     {
-        const char16_t c = state->CharAt(last);
-        if (QoXMLScannerSAX2Detail::IsBlank(c) || c == u'>')
-            break;
-        const size_t index = static_cast<size_t>(last - first);
-        same = same && index < open.size() && open[index] == c;
+        const QoString endName(scratch.text.c_str()), startName(open.c_str());
+        throw QoXMLScannerError(u"Libs/QoXMLScanner/SAX2/src/QoXMLScannerSAX2XMLBuilder", 465, match.start,
+                                match.end + 1 - match.start, QoXMLScannerError::KindTagMismatch,
+                                endName.c_str(), startName.c_str());
     }
-    if (same && last - first == open.size())
-        return;
-    RangeItem(state, match.start + 2, last - 1, scratch);
-    const QoString endName(scratch.text.c_str()), startName(open.c_str());
-    throw QoXMLScannerError(u"Libs/QoXMLScanner/SAX2/src/QoXMLScannerSAX2XMLBuilder", 465, match.start,
-                            match.end + 1 - match.start, QoXMLScannerError::KindTagMismatch, endName.c_str(),
-                            startName.c_str());
 }
 
 void QoXMLScannerSAX2XMLBuilder::OnElementEnd(QoXMLScannerState* state, uint64_t* /*position*/)
 {
-    if (depth == 0)
+    if (elements.empty())
         return;
-    const Item& element = elements[depth - 1];
-    QoXMLScannerSAX2Detail::SplitName split;
+    const Item& element = elements.back();
+    QoXMLScannerSAX2Detail::SplitName split = QoXMLScannerSAX2Detail::Split(element.text);
     const std::u16string* uri = &QoXMLScannerSAX2Detail::noNamespace;
-    if (depth <= resolved.size() && resolved[depth - 1].valid && resolved[depth - 1].start == element.start)
+    if (options.namespaces)
     {
-        // As resolved for the start tag: the declarations in scope are the same.
-        const ResolvedName& name = resolved[depth - 1];
-        split.local = std::u16string_view(element.text).substr(name.localOffset);
-        if (name.declaration != NoDeclaration)
-            uri = &declarations[name.declaration].uri;
-        resolved[depth - 1].valid = false;
-    }
-    else if (options.namespaces)
-    {
-        split = QoXMLScannerSAX2Detail::Split(element.text);
         if (const std::u16string* found = LookUp(split.prefix))
             uri = found;
     }
@@ -395,14 +363,14 @@ void QoXMLScannerSAX2XMLBuilder::OnElementEnd(QoXMLScannerState* state, uint64_t
         split = {std::u16string_view(), element.text};
     handler->EndElement(QoXMLScannerSAX2Detail::TextOf(*uri), QoXMLScannerSAX2Detail::TextOf(split.local),
                         QoXMLScannerSAX2Detail::TextOf(element));
-    while (declarations.size() > 1 && declarations.back().elementStart == element.start)
+    while (declarations.size() > 1 && declarations.back().elementDepth == elements.size())
     {
         handler->EndPrefixMapping(QoXMLScannerSAX2Detail::TextOf(declarations.back().prefix));
         declarations.pop_back();
         if (reported > declarations.size())
             reported = declarations.size();
     }
-    --depth;
+    elements.pop_back();
     AdvanceKeepFromMark(state);
 }
 
@@ -422,10 +390,10 @@ void QoXMLScannerSAX2XMLBuilder::OnCharData(QoXMLScannerState* state, uint64_t* 
 void QoXMLScannerSAX2XMLBuilder::OnReference(QoXMLScannerState* state, uint64_t* /*position*/)
 {
     // Only references in element content: there the scope below the top is the element's.
-    const size_t scopeDepth = state->scopes.Size();
-    if (scopeDepth < 2)
+    const size_t depth = state->scopes.Size();
+    if (depth < 2)
         return;
-    const int32_t* list = state->scopes[scopeDepth - 2].productions;
+    const int32_t* list = state->scopes[depth - 2].productions;
     if (list == nullptr || list[0] != QoXMLScannerSAX2Detail::ProductionElement)
         return;
     RangeItem(state, state->lastMatch.start, state->lastMatch.end, scratch);
@@ -434,14 +402,14 @@ void QoXMLScannerSAX2XMLBuilder::OnReference(QoXMLScannerState* state, uint64_t*
 
 void QoXMLScannerSAX2XMLBuilder::OnVersionNum(QoXMLScannerState* state, uint64_t* /*position*/)
 {
-    RangeItem(state, state->lastMatch.start, state->lastMatch.end, scratch);
-    handler->version = QoString(scratch.text.c_str());
+    const Item item = RangeItem(state, state->lastMatch.start, state->lastMatch.end);
+    handler->version = QoString(item.text.c_str());
 }
 
 void QoXMLScannerSAX2XMLBuilder::OnEncName(QoXMLScannerState* state, uint64_t* /*position*/)
 {
-    RangeItem(state, state->lastMatch.start, state->lastMatch.end, scratch);
-    handler->encoding = QoString(scratch.text.c_str());
+    const Item item = RangeItem(state, state->lastMatch.start, state->lastMatch.end);
+    handler->encoding = QoString(item.text.c_str());
 }
 
 void QoXMLScannerSAX2XMLBuilder::OnDoctypeEnd(QoXMLScannerState* state, uint64_t* /*position*/)
@@ -449,6 +417,6 @@ void QoXMLScannerSAX2XMLBuilder::OnDoctypeEnd(QoXMLScannerState* state, uint64_t
     const QoXMLScannerMatch& match = state->lastMatch;
     if (match.end < match.start + 1)
         return;
-    RangeItem(state, match.start + 1, match.end - 1, scratch);
-    handler->SetDoctypeDeclaration(scratch.text.c_str(), scratch.text.size());
+    const Item item = RangeItem(state, match.start + 1, match.end - 1);
+    handler->SetDoctypeDeclaration(item.text.c_str(), item.text.size());
 }

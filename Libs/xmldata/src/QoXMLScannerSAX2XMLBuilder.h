@@ -9,8 +9,9 @@
 // kind-3 error.
 
 #include <cstdint>
-#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Libs/xmldata/src/QoFrameBufferCachedImpl.h"
@@ -55,7 +56,9 @@ public:
     {
         std::u16string prefix;
         std::u16string uri;
-        uint64_t elementStart = 0;
+        // How deep the declaring element stands (1: the root); a position would not tell apart
+        // elements that replacement texts bring in.
+        uint64_t elementDepth = 0;
     };
     struct Attribute
     {
@@ -65,7 +68,14 @@ public:
 
     // The namespace bound to a prefix at this point ("" for none).
     const std::u16string* LookUp(std::u16string_view prefix) const;
-    std::span<const Attribute> GetAttributes() const { return {attributes.data(), attributeCount}; }
+    const std::vector<Attribute>& GetAttributes() const { return attributes; }
+    // The resolver's two codes of attribute i, when a resolving builder asked for them; else 0.
+    int32_t GetAttributeCode(size_t index, bool second) const
+    {
+        return index < attributeCodes.size()
+                   ? (second ? attributeCodes[index].second : attributeCodes[index].first)
+                   : 0;
+    }
 
     // What the attributes view of one start tag reads besides the attributes: the local name and the
     // namespace of each, as views into the builder's own texts.
@@ -75,43 +85,25 @@ public:
         const std::u16string* uri = nullptr;
     };
 
-private:
-    static constexpr size_t NoDeclaration = ~size_t(0);
-    // The index of the declaration that binds a prefix at this point, or NoDeclaration.
-    size_t LookUpIndex(std::u16string_view prefix) const;
-    // Fills item with the units [first, last]; its text keeps its storage from event to event, so
-    // that the run makes no allocation per event once the texts have grown to their size.
+protected:
+    static Item RangeItem(QoXMLScannerState* state, uint64_t first, uint64_t last);
+    // Fills item in place: its text keeps its storage from event to event.
     static void RangeItem(QoXMLScannerState* state, uint64_t first, uint64_t last, Item& item);
-    Item& PushElement();
-    Attribute& PushAttribute();
     void ReportStartTag();
     // What has been reported need not stay readable: a streamed input is read in bounded memory.
     void AdvanceKeepFromMark(QoXMLScannerState* state);
 
     QoXMLSAX2ContentHandler* handler;
     QoXMLScannerSAX2Options options;
-    // Names of the open elements, with the range of their start tags' '<': the first depth entries.
-    // Entries above are kept for their storage, as are the attributes above attributeCount.
-    std::vector<Item> elements;
-    size_t depth = 0;
+    std::vector<Item> elements; // names of the open elements, with the range of their start tags' '<'
     std::vector<Attribute> attributes;
-    size_t attributeCount = 0;
-    std::vector<AttributeName> attributeNames;
-    Item scratch; // a text reported at once (character data, comments, references)
-    // The local name and namespace of each open element as its start tag resolved them.
-    // Kept as offsets and indices: the texts and declarations move as the vectors grow.
-    struct ResolvedName
-    {
-        uint64_t start = 0;
-        size_t localOffset = 0;
-        size_t declaration = 0; // index into declarations; NoDeclaration: no namespace
-        bool valid = false;
-    };
-    std::vector<ResolvedName> resolved;
     std::vector<Declaration> declarations;
     size_t reported = 0;
+    std::vector<AttributeName> attributeNames;
+    Item scratch; // a text reported at once (character data, comments, references, end tags)
     Item piTarget;
     Item piData;
+    std::vector<std::pair<int32_t, int32_t>> attributeCodes;
     QoFrameBufferImpl<char16_t>* seenBuffer = nullptr;
     QoFrameBufferCachedImpl<char16_t>* cachedBuffer = nullptr;
 };

@@ -19,70 +19,25 @@
 #include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "io/store/QoXMLFileStorage.h"
 #include "tests/support/TestPaths.h"
-#include "tests/support/XmlconfCollections.h"
+#include "tests/support/XmlconfCases.h"
 
 namespace
 {
 namespace fs = std::filesystem;
-
-struct DTDSuiteCase
-{
-    fs::path file;
-    std::string type;
-};
-
-std::string DTDSuiteAttribute(xmlNode* node, const char* name)
-{
-    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
-    std::string text = value != nullptr ? reinterpret_cast<const char*>(value) : "";
-    xmlFree(value);
-    return text;
-}
-
-void DTDSuiteCollect(xmlNode* node, const fs::path& base, std::vector<DTDSuiteCase>& cases)
-{
-    for (; node != nullptr; node = node->next)
-    {
-        if (node->type != XML_ELEMENT_NODE)
-            continue;
-        if (std::string(reinterpret_cast<const char*>(node->name)) == "TEST")
-        {
-            const std::string type = DTDSuiteAttribute(node, "TYPE");
-            const std::string recommendation = DTDSuiteAttribute(node, "RECOMMENDATION");
-            const std::string edition = DTDSuiteAttribute(node, "EDITION");
-            // XML 1.0 as the fifth edition reads it; namespaces are not asked for.
-            const bool other = recommendation.find("1.1") != std::string::npos ||
-                               recommendation.find("NS") != std::string::npos ||
-                               (!edition.empty() && edition.find('5') == std::string::npos);
-            if (!other && (type == "valid" || type == "invalid" || type == "not-wf"))
-                cases.push_back({base / DTDSuiteAttribute(node, "URI"), type});
-        }
-        DTDSuiteCollect(node->children, base, cases);
-    }
-}
 
 void DTDSuiteRun(const char* folder)
 {
     const fs::path root = fs::path(QO_TESTDATA_DIR) / "xmlconf";
     if (!fs::exists(root / "xmlconf.xml"))
         GTEST_SKIP() << "the W3C XML conformance suite is not in " << root;
-    std::vector<DTDSuiteCase> cases;
-    for (const QoXmlconfCollection& collection : QoReadXmlconfCollections(root))
-    {
-        if (collection.file.string().find(std::string("/") + folder + "/") == std::string::npos)
-            continue;
-        xmlDoc* doc =
-            xmlReadMemory(collection.wrappedText.data(), static_cast<int>(collection.wrappedText.size()),
-                          nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-        if (doc == nullptr)
-            continue;
-        DTDSuiteCollect(xmlDocGetRootElement(doc), collection.file.parent_path(), cases);
-        xmlFreeDoc(doc);
-    }
+    std::vector<QoXmlconfCase> cases;
+    for (QoXmlconfCase& test : QoReadXmlconfCases(root, folder))
+        if (test.type == "valid" || test.type == "invalid" || test.type == "not-wf")
+            cases.push_back(std::move(test));
     size_t accepted = 0;
     size_t rejected = 0;
     std::map<std::string, std::vector<std::string>> wrong; // by cause
-    for (const DTDSuiteCase& test : cases)
+    for (const QoXmlconfCase& test : cases)
     {
         QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
         QoXMLValidator facade(&storage, 52);

@@ -14,6 +14,7 @@
 #include "Libs/QoXMLValidator/src/QoXMLValidatorInfo.h"
 #include "Libs/xmldata/src/QoIODefaultEventHandler.h"
 #include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataElement.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "io/store/QoXMLFileStorage.h"
 #include "tests/Libs/QoXMLValidator/src/QoXMLValTestValidators.h"

@@ -141,7 +141,8 @@ const ErrorCase errorCases[] = {
     {u"[ x]", 2, 112, "] value"},
     {u"{\"a", 3, 115, "\""},
     {u"{\"a\\x\":1}", 4, 132, "string"},
-    {u"[\"a\\u12G4\"]", 7, 132, "string"},
+    // Fewer than four hex digits after "\u" are the hex digits' failure, not the escape letter's.
+    {u"[\"a\\u12G4\"]", 7, 129, "string"},
     {u"[tru]", 4, 130, "true"},
     {u"[01]", 2, 112, ", ] S"},
     {u"[\"a\tb\"]", 3, 115, "\""},

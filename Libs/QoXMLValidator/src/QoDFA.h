@@ -1,0 +1,472 @@
+#pragma once
+
+// Content-model automata: a syntax tree of the model whose leaves are numbered positions, the
+// first, last and follow positions computed over it, and a transition table made from them by
+// subset construction. A cursor steps element names through one automaton or a chain of them.
+//
+// Every tree is a sequence whose last leaf is the end position: its token matches nothing, and a
+// state that holds it may end the content. States: -1 before the first element, 0 dead.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "Libs/QoXMLValidator/src/datatypes/QoDFABits.h"
+#include "Libs/qocore/QoSymbol.h"
+
+class QoDFA;
+class QoXMLData;
+struct QoXMLDataChildEntry;
+
+// What a leaf stands for. Reference-counted: created with one reference, which the first handle
+// adopts.
+class QoDFATokenImpl
+{
+public:
+    virtual ~QoDFATokenImpl() = default;
+    // Empty for the end token.
+    virtual std::u16string_view GetLocalName() const = 0;
+    virtual std::u16string_view GetNamespace() const { return {}; }
+    // 3 name-like, 4 wildcard.
+    virtual int32_t GetKind() const { return 3; }
+    virtual bool Matches(std::u16string_view localName, std::u16string_view ns) const = 0;
+    virtual bool Overlaps(const QoDFATokenImpl& other) const;
+    virtual void AddEnteredCounter(int32_t) {}
+    virtual const std::vector<int32_t>* GetEnteredCounters() const { return nullptr; }
+    virtual void AddExitCounter(int32_t) {}
+    virtual const std::vector<int32_t>* GetExitCounters() const { return nullptr; }
+
+    QoSymbol particle;
+    int32_t index = 0;
+    int32_t position = 0;
+    int32_t compositor = 0;
+    uint32_t references = 1;
+};
+
+// Handle on a token; a null handle answers empty values.
+class QoDFAToken
+{
+public:
+    QoDFAToken() = default;
+    // Adopts the reference the token was created with.
+    explicit QoDFAToken(QoDFATokenImpl* adopted) : impl(adopted) {}
+    QoDFAToken(const QoDFAToken& other) : impl(other.impl)
+    {
+        if (impl)
+            ++impl->references;
+    }
+    QoDFAToken& operator=(const QoDFAToken& other);
+    ~QoDFAToken() { Release(); }
+
+    bool IsNull() const { return impl == nullptr; }
+    QoDFATokenImpl* Get() const { return impl; }
+    std::u16string_view GetLocalName() const { return impl ? impl->GetLocalName() : std::u16string_view(); }
+    std::u16string_view GetNamespace() const { return impl ? impl->GetNamespace() : std::u16string_view(); }
+    int32_t GetKind() const { return impl ? impl->GetKind() : 0; }
+    bool Matches(std::u16string_view localName, std::u16string_view ns) const
+    {
+        return impl && impl->Matches(localName, ns);
+    }
+    bool Overlaps(const QoDFAToken& other) const { return impl && other.impl && impl->Overlaps(*other.impl); }
+    int32_t GetIndex() const { return impl ? impl->index : 0; }
+    void SetIndex(int32_t value) { impl->index = value; }
+    int32_t GetPosition() const { return impl ? impl->position : 0; }
+    int32_t GetCompositor() const { return impl ? impl->compositor : 0; }
+    void SetCompositor(int32_t value)
+    {
+        if (impl)
+            impl->compositor = value;
+    }
+    QoSymbol GetParticle() const { return impl ? impl->particle : QoSymbol(); }
+    void SetParticle(const QoSymbol& value)
+    {
+        if (impl)
+            impl->particle = value;
+    }
+    void AddEnteredCounter(int32_t index)
+    {
+        if (impl)
+            impl->AddEnteredCounter(index);
+    }
+    const std::vector<int32_t>* GetEnteredCounters() const
+    {
+        return impl ? impl->GetEnteredCounters() : nullptr;
+    }
+
+private:
+    void Release();
+    QoDFATokenImpl* impl = nullptr;
+};
+
+// ---- syntax tree ----
+
+class QoDFANode
+{
+public:
+    enum : int32_t
+    {
+        KindChoice = 1,
+        KindSequence = 2,
+        KindName = 3,
+        KindWildcard = 4,
+        KindOccurrence = 5,
+    };
+    QoDFANode() = default;
+    QoDFANode(const QoDFANode&) = delete;
+    QoDFANode& operator=(const QoDFANode&) = delete;
+    virtual ~QoDFANode() = default;
+    virtual QoDFANode* GetFirstChild() const { return nullptr; }
+    virtual QoDFANode* GetLastChild() const { return nullptr; }
+    virtual bool IsNullable() const = 0;
+    virtual const QoDFABits& GetFirstPositions() const = 0;
+    virtual const QoDFABits& GetLastPositions() const = 0;
+    virtual int32_t GetKind() const = 0;
+    virtual int32_t GetCompositor() const = 0;
+    virtual void SetCompositor(int32_t) {}
+    virtual void SetParticle(const QoSymbol&) {}
+    virtual void AddChild(QoDFANode*) {}
+    virtual void DeleteChildren() {}
+    virtual QoDFAToken GetToken() const { return QoDFAToken(); }
+    virtual int32_t GetPosition() const { return 0; }
+
+    QoDFANode* next = nullptr;
+};
+
+class QoDFAUnaryNode : public QoDFANode
+{
+public:
+    ~QoDFAUnaryNode() override { delete child; }
+    QoDFANode* GetFirstChild() const override { return child; }
+    QoDFANode* GetLastChild() const override { return child; }
+    const QoDFABits& GetFirstPositions() const override
+    {
+        return child ? child->GetFirstPositions() : QoDFABits::GetEmpty();
+    }
+    const QoDFABits& GetLastPositions() const override
+    {
+        return child ? child->GetLastPositions() : QoDFABits::GetEmpty();
+    }
+    int32_t GetCompositor() const override { return child ? child->GetCompositor() : 0; }
+    void SetCompositor(int32_t value) override
+    {
+        if (child)
+            child->SetCompositor(value);
+    }
+    // A previous child is not released: callers set the child once.
+    void AddChild(QoDFANode* node) override { child = node; }
+    void DeleteChildren() override
+    {
+        delete child;
+        child = nullptr;
+    }
+
+protected:
+    QoDFANode* child = nullptr;
+};
+
+// An occurrence range around its child; maximum -1 is unbounded.
+class QoDFACountedNode : public QoDFAUnaryNode
+{
+public:
+    bool IsNullable() const override { return GetMin() == 0 || (child && child->IsNullable()); }
+    int32_t GetKind() const override { return KindOccurrence; }
+    virtual int32_t GetMin() const = 0;
+    virtual int32_t GetMax() const = 0;
+    virtual void SetEffectiveMin(int32_t) {}
+    virtual void SetEffectiveMax(int32_t) {}
+    virtual int32_t GetEffectiveMin() const { return 0; }
+    virtual int32_t GetEffectiveMax() const { return 0; }
+};
+
+class QoDFAGroupNode : public QoDFANode
+{
+public:
+    ~QoDFAGroupNode() override { QoDFAGroupNode::DeleteChildren(); }
+    QoDFANode* GetFirstChild() const override { return head; }
+    QoDFANode* GetLastChild() const override { return tail; }
+    const QoDFABits& GetFirstPositions() const override { return first; }
+    const QoDFABits& GetLastPositions() const override { return last; }
+    void AddChild(QoDFANode* node) override;
+    void DeleteChildren() override;
+
+    // Filled by the automaton's construction.
+    QoDFABits first;
+    QoDFABits last;
+
+private:
+    QoDFANode* head = nullptr;
+    QoDFANode* tail = nullptr;
+};
+
+class QoDFAOrNode : public QoDFAGroupNode
+{
+public:
+    bool IsNullable() const override;
+    int32_t GetKind() const override { return KindChoice; }
+    int32_t GetCompositor() const override { return 2; }
+};
+
+class QoDFACatNode : public QoDFAGroupNode
+{
+public:
+    bool IsNullable() const override;
+    int32_t GetKind() const override { return KindSequence; }
+    int32_t GetCompositor() const override { return 1; }
+};
+
+class QoDFALeafNode : public QoDFANode
+{
+public:
+    // The token's position is set to the leaf's.
+    QoDFALeafNode(int32_t position, QoDFAToken token);
+    bool IsNullable() const override { return false; }
+    const QoDFABits& GetFirstPositions() const override { return positions; }
+    const QoDFABits& GetLastPositions() const override { return positions; }
+    int32_t GetKind() const override { return token.GetKind() == KindWildcard ? KindWildcard : KindName; }
+    int32_t GetCompositor() const override { return token.GetCompositor(); }
+    void SetCompositor(int32_t value) override { token.SetCompositor(value); }
+    void SetParticle(const QoSymbol& particle) override { token.SetParticle(particle); }
+    QoDFAToken GetToken() const override { return token; }
+    int32_t GetPosition() const override { return token.GetPosition(); }
+
+private:
+    QoDFABits positions;
+    QoDFAToken token;
+};
+
+// One occurrence node as the automaton records it; maximum 0xFFFFFFFF is unbounded.
+struct QoDFACounter
+{
+    uint32_t minimum = 0;
+    uint32_t count = 0;
+    uint32_t maximum = 0;
+    int32_t effectiveMinimum = 0;
+    int32_t effectiveMaximum = 0;
+    QoDFABits first;
+    QoDFABits last;
+    int32_t compositor = 0;
+    QoDFA* owner = nullptr;
+};
+
+// ---- transition table ----
+
+class QoDFADtran
+{
+public:
+    explicit QoDFADtran(QoDFA* owner) : owner(owner) {}
+    QoDFADtran(const QoDFADtran&) = delete;
+    QoDFADtran& operator=(const QoDFADtran&) = delete;
+    virtual ~QoDFADtran() = default;
+    virtual bool Build(const std::vector<QoDFABits>& follow, const QoDFANode* root);
+    // The next state, 0 for none; on a transition the token taken is written to tokenOut when given.
+    virtual int32_t Next(int32_t state, std::u16string_view localName, std::u16string_view ns,
+                         QoDFAToken* tokenOut) const;
+    virtual const QoDFABits& GetStateSet(int32_t state) const;
+    // The tokens of the state's positions in ascending order, without the end token.
+    virtual void GetTokensAt(std::vector<QoDFAToken>& out, int32_t state) const;
+    // Like GetTokensAt but with the end token.
+    virtual void GetAllTokensAt(std::vector<QoDFAToken>& out, int32_t state) const;
+    // The content cannot end in this state.
+    virtual bool IsIncomplete(int32_t state) const;
+    virtual void SetCounterMode(int32_t) {}
+    virtual size_t GetRowCount() const { return 0; }
+    virtual void SetCell(size_t, size_t, uint32_t) {}
+    virtual uint32_t GetCell(size_t, size_t) const { return 0; }
+    // Bytes per cell.
+    virtual size_t GetCellWidth() const { return 0; }
+
+    size_t GetStateCount() const { return Dstates.size(); }
+    const std::vector<QoDFAToken>& GetUniqueTokens() const { return uniqueTokens; }
+
+protected:
+    struct KeyHash
+    {
+        size_t operator()(const std::pair<std::u16string, std::u16string>& key) const;
+    };
+    struct BitsLess
+    {
+        bool operator()(const QoDFABits& a, const QoDFABits& b) const { return a.Less(b); }
+    };
+    const QoDFAToken* FindUnique(std::u16string_view localName, std::u16string_view ns) const;
+
+    std::vector<QoDFABits> Dstates;
+    // One token per distinct (local name, namespace), in column order.
+    std::vector<QoDFAToken> uniqueTokens;
+    std::unordered_map<std::pair<std::u16string, std::u16string>, size_t, KeyHash> uniqueIndex;
+    std::vector<QoDFAToken> wildcards;
+    QoDFA* owner;
+};
+
+template <typename Cell> class Dtran_T : public QoDFADtran
+{
+public:
+    using QoDFADtran::QoDFADtran;
+    size_t GetRowCount() const override { return rows.size(); }
+    size_t GetCellWidth() const override { return sizeof(Cell); }
+    void SetCell(size_t row, size_t column, uint32_t value) override
+    {
+        if (value == 0)
+            return;
+        if (row >= rows.size())
+            rows.resize(row + 1);
+        if (!rows[row])
+            rows[row] = std::make_unique<Cell[]>(uniqueTokens.size());
+        rows[row][column] = static_cast<Cell>(value);
+    }
+    uint32_t GetCell(size_t row, size_t column) const override
+    {
+        return row < rows.size() && rows[row] ? rows[row][column] : 0;
+    }
+
+private:
+    std::vector<std::unique_ptr<Cell[]>> rows;
+};
+
+// ---- the automaton ----
+
+class QoDFACursor;
+
+class QoDFA
+{
+public:
+    QoDFA() = default;
+    QoDFA(const QoDFA&) = delete;
+    QoDFA& operator=(const QoDFA&) = delete;
+    virtual ~QoDFA();
+
+    virtual std::vector<QoDFACounter>* GetCounters() = 0;
+    virtual void SetCounters(const std::vector<QoDFACounter>&) {}
+    virtual void ResetCounts() = 0;
+    virtual void SaveCounters() = 0;
+    virtual void RestoreCounters() = 0;
+    virtual void CreateTable(const std::vector<QoDFABits>& follow, const QoDFANode* root);
+    virtual QoDFANode* BuildTree() = 0;
+    virtual bool Check(QoDFANode* root, const std::vector<QoDFABits>& follow) = 0;
+    virtual void RegisterCounter(const QoDFACounter& counter) = 0;
+
+    // Builds the tree and its positions; raises what Check raises, after the tree is gone.
+    QoDFANode* Build();
+    // Makes the table from the follow sets; the tree goes when asked.
+    void CompileTable(bool deleteTree);
+    bool IsNullable() const;
+    void GetInitialPositions(QoDFABits& out) const;
+    // Empty without a table.
+    const std::vector<QoDFAToken>& GetUniqueTokens() const;
+    void SetTable(QoDFADtran* value) { table.reset(value); }
+    void SetCounterMode(int32_t mode)
+    {
+        if (table)
+            table->SetCounterMode(mode);
+    }
+    QoDFACursor NewCursor();
+
+    QoDFADtran* GetTable() const { return table.get(); }
+    uint32_t GetEndPosition() const { return endPosition; }
+    const QoDFAToken& GetTokenAt(uint32_t position) const;
+    const std::vector<QoDFABits>& GetFollowPositions() const { return follow; }
+    const QoDFANode* GetRoot() const { return root.get(); }
+
+protected:
+    void ComputePositions(QoDFANode* node);
+    void ComputeFollowPositions(QoDFANode* node);
+
+private:
+    uint32_t endPosition = 0;
+    std::unique_ptr<QoDFADtran> table;
+    std::vector<QoDFAToken> tokens;
+    std::vector<QoDFABits> follow;
+    std::unique_ptr<QoDFANode> root;
+};
+
+// ---- the cursor ----
+
+class QoDFACursor
+{
+public:
+    QoDFACursor() = default;
+    explicit QoDFACursor(QoDFA* automaton);
+
+    void Append(QoDFA* automaton) { automata.push_back(automaton); }
+    void Reset();
+    // Consumes one element name; the token that took it goes to tokenOut when given.
+    bool Step(std::u16string_view localName, std::u16string_view ns, QoDFAToken* tokenOut);
+    bool StepName(std::u16string_view localName, std::u16string_view ns)
+    {
+        return Step(localName, ns, nullptr);
+    }
+    // The content may not end here.
+    bool IsIncomplete() const;
+    // The tokens of the current state (the failed state after a refused step), end token included.
+    void GetStateTokens(std::vector<QoDFAToken>& out) const;
+    void GetExpectedTokens(std::vector<QoDFAToken>& out) const;
+    // What may be inserted here before the following names (mode 0: whatever is expected; 1: the
+    // names must still follow; 2: the candidate takes the first name's place). Appends to out.
+    bool GetInsertableTokens(const std::vector<std::pair<std::u16string, std::u16string>>& names,
+                             int32_t mode, std::vector<QoDFAToken>& out);
+
+    const std::vector<QoDFA*>& GetAutomata() const { return automata; }
+    uint32_t GetIndex() const { return index; }
+    int32_t GetState() const { return state; }
+    int32_t GetFailedState() const { return failedState; }
+    // Puts the cursor on a state of an automaton of the chain.
+    void MoveTo(uint32_t automatonIndex, int32_t value)
+    {
+        index = automatonIndex;
+        state = value;
+    }
+
+private:
+    QoDFADtran* CurrentTable() const;
+    void Restore();
+
+    std::vector<QoDFA*> automata;
+    uint32_t index = 0xFFFFFFFFu;
+    int32_t state = -1;
+    int32_t failedState = -1;
+    int32_t savedState = -1;
+    uint32_t savedIndex = 0;
+};
+
+// Whether an element's children can be matched in order when expected elements may be inserted
+// around them: a best-first search over (state, automaton, children consumed).
+class QoDFACompletionSearch
+{
+public:
+    QoDFACompletionSearch(QoDFACursor* cursor, bool verify, bool textAllowed)
+        : cursor(cursor), verify(verify), textAllowed(textAllowed)
+    {
+    }
+    // On true, count is the length of the path found: children matched plus elements inserted.
+    bool Run(QoXMLData* element, int32_t& count);
+
+private:
+    struct Step
+    {
+        int32_t state;
+        uint32_t index;
+        std::u16string localName;
+        std::u16string ns;
+        QoXMLDataChildEntry* child; // the first child not yet consumed
+        int32_t consumed;
+        int32_t depth;
+        const Step* parent;
+    };
+    bool Expand(const Step* from, QoXMLData* element, QoXMLDataChildEntry* child);
+    bool MarkVisited(int32_t state, uint32_t index, int32_t consumed);
+    bool Verify(const Step* last);
+    bool SkipNonElements(QoXMLData* element, QoXMLDataChildEntry*& child) const;
+    void PlaceCursor(const Step* from);
+    void Clear();
+
+    QoDFACursor* cursor;
+    bool verify;
+    bool textAllowed;
+    std::map<std::pair<int32_t, uint32_t>, std::vector<int32_t>> visited;
+    std::vector<const Step*> heap;
+    std::vector<std::unique_ptr<Step>> steps;
+};

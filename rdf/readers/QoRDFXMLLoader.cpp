@@ -1,0 +1,1246 @@
+#include "rdf/readers/QoRDFXMLLoader.h"
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Libs/QoXMLValidator/src/datatypes/QoXSDatatypeString.h"
+#include "Libs/qocore/QoXMLCharsAndTokens.h"
+#include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataStore.h"
+#include "rdf/model/QoRDFRepository.h"
+#include "rdf/model/QoRDFSourceInfo.h"
+#include "rdf/model/QoRDFURI.h"
+#include "rdf/model/QoRDFVocabulary.h"
+#include "rdf/readers/QoRDFReaderCommon.h"
+#include "resources/resource.h"
+
+namespace QoRDFXMLDetail
+{
+constexpr size_t RDFNamespaceLength = sizeof(QO_RDF_NAMESPACE) / sizeof(char16_t) - 1;
+
+bool IsRDFNamespace(const char16_t* ns)
+{
+    return ns && std::u16string_view(ns) == QoRDFVocabularyRDF::psz_Namespace;
+}
+
+bool Equals(const char16_t* a, const char16_t* b)
+{
+    return std::u16string_view(a ? a : u"") == std::u16string_view(b ? b : u"");
+}
+
+// The local name after the RDF namespace, or null for any other URI.
+const char16_t* RDFLocalName(const char16_t* uri)
+{
+    if (!uri)
+        return nullptr;
+    const std::u16string_view text(uri);
+    if (text.size() < RDFNamespaceLength ||
+        text.substr(0, RDFNamespaceLength) != QoRDFVocabularyRDF::psz_Namespace)
+        return nullptr;
+    return uri + RDFNamespaceLength;
+}
+
+bool InSet(const char16_t* name, std::initializer_list<const char16_t*> set)
+{
+    if (!name)
+        return false;
+    for (const char16_t* member : set)
+    {
+        if (std::u16string_view(name) == member)
+            return true;
+    }
+    return false;
+}
+
+bool IsWhiteSpaceText(const char16_t* text)
+{
+    if (!text)
+        return true;
+    return QoXMLCharsAndTokens_1_0::GetInstance()->AllWhitespace(
+        text, static_cast<long long>(std::u16string_view(text).size()), nullptr);
+}
+
+bool IsElement(const QoInfoset_InformationItem& item)
+{
+    return item.IsOfType(QoInfoset_InformationItem::GetElementItemType());
+}
+
+// One piece of an element's content: a node element, character data (a text or CDATA node, or the
+// element's own text when its content is a single text), or anything else (comments, PIs).
+struct ContentItem
+{
+    QoInfoset_InformationItem item;
+    const char16_t* text = nullptr; // set for character data
+    bool IsText() const { return text != nullptr; }
+    bool IsElementItem() const { return !IsText() && IsElement(item); }
+};
+
+std::vector<ContentItem> Children(const QoInfoset_InformationItem& item)
+{
+    std::vector<ContentItem> out;
+    QoInfoset_InformationItemIterator it = item.GetChildren();
+    bool sawText = false;
+    bool sawElement = false;
+    if (!it.IsNull())
+    {
+        for (it.First(); it.IsValid(); it.Next())
+        {
+            ContentItem c;
+            c.item = it.Current();
+            if (QoXMLData* node = c.item.GetNode())
+            {
+                const int32_t kind = node->GetKind();
+                if (kind == QoXMLDataKind::Text || kind == QoXMLDataKind::CData)
+                {
+                    // The value of the information set: references expanded.
+                    const char16_t* text = c.item.GetRawText();
+                    c.text = text ? text : u"";
+                    sawText = true;
+                }
+                sawElement = sawElement || kind == QoXMLDataKind::Element;
+            }
+            out.push_back(c);
+        }
+    }
+    QoXMLData* node = item.GetNode();
+    if (!sawText && !sawElement && node && node->IsElement())
+    {
+        if (const char16_t* own = item.GetRawText(); own && *own)
+        {
+            ContentItem c;
+            c.item = item;
+            c.text = own;
+            out.insert(out.begin(), c);
+        }
+    }
+    return out;
+}
+
+std::vector<QoInfoset_InformationItem> Attributes(const QoInfoset_InformationItem& item)
+{
+    std::vector<QoInfoset_InformationItem> out;
+    QoInfoset_InformationItemIterator it = item.GetAttributes();
+    if (it.IsNull())
+        return out;
+    for (it.First(); it.IsValid(); it.Next())
+        out.push_back(it.Current());
+    return out;
+}
+
+void AppendEscaped(std::u16string& out, const char16_t* text, bool inAttribute)
+{
+    for (const char16_t* p = text ? text : u""; *p; ++p)
+    {
+        switch (*p)
+        {
+        case u'&':
+            out += u"&amp;";
+            break;
+        case u'<':
+            out += u"&lt;";
+            break;
+        case u'>':
+            out += u"&gt;";
+            break;
+        case u'"':
+            out += inAttribute ? u"&quot;" : u"\"";
+            break;
+        default:
+            out += *p;
+        }
+    }
+}
+} // namespace QoRDFXMLDetail
+
+using namespace QoRDFXMLDetail;
+
+bool IsForbiddenNodeElementURI(const char16_t* uri)
+{
+    return InSet(RDFLocalName(uri), {u"RDF", u"ID", u"about", u"parseType", u"resource", u"nodeID",
+                                     u"datatype", u"li", u"aboutEach", u"aboutEachPrefix", u"bagID"});
+}
+
+bool IsForbiddenPropertyElementURI(const char16_t* uri)
+{
+    return InSet(RDFLocalName(uri),
+                 {u"RDF", u"ID", u"about", u"parseType", u"resource", u"nodeID", u"datatype", u"Description",
+                  u"aboutEach", u"aboutEachPrefix", u"bagID"});
+}
+
+bool IsForbiddenPropertyAttributeURI(const char16_t* uri)
+{
+    return InSet(RDFLocalName(uri),
+                 {u"RDF", u"ID", u"about", u"parseType", u"resource", u"nodeID", u"datatype", u"Description",
+                  u"li", u"aboutEach", u"aboutEachPrefix", u"bagID"});
+}
+
+bool IsReservedSyntaxTermURI(const char16_t* uri)
+{
+    return IsForbiddenPropertyAttributeURI(uri);
+}
+
+bool IsStandardRDFPropertyName(const char16_t* name)
+{
+    if (InSet(name, {u"subject", u"predicate", u"object", u"type", u"value", u"first", u"rest", u"li"}))
+        return true;
+    if (!name || name[0] != u'_' || name[1] < u'1' || name[1] > u'9')
+        return false;
+    for (const char16_t* p = name + 2; *p; ++p)
+    {
+        if (*p < u'0' || *p > u'9')
+            return false;
+    }
+    return true;
+}
+
+bool IsDeprecatedUnqualifiedAttribute(const char16_t* name)
+{
+    return InSet(name, {u"ID", u"about", u"resource", u"parseType", u"type"});
+}
+
+// The state of one read.
+class QoRDFXMLLoaderImpl
+{
+public:
+    struct Error
+    {
+    };
+
+    QoRDFXMLLoaderImpl(QoRDFXMLLoader& front_, QoDependencies* dependencies, bool isImport_)
+        : front(front_), repository(front_.repository), validator(dependencies, 52),
+          importScope(front_.repository), isImport(isImport_)
+    {
+    }
+
+    bool LoadLocation(const char16_t* location);
+    bool MapDocument(QoXMLData* document);
+
+    QoString message;
+    QoXMLData* errorNode = nullptr;
+
+private:
+    // An attribute as the walk sees it: the deprecated unqualified five are taken as in the RDF
+    // namespace, and remember that they were unqualified.
+    struct Attribute
+    {
+        QoInfoset_InformationItem item;
+        const char16_t* ns = nullptr;
+        const char16_t* local = nullptr;
+        bool unqualified = false;
+    };
+    using AttributeList = std::vector<Attribute>;
+
+    enum PropertyState
+    {
+        StateNone,
+        StateDatatype,
+        StateResource,
+        StatePropertyAttributes,
+        StateParseResource,
+        StateParseCollection,
+        StateParseLiteral,
+    };
+
+    void TakePrefixesFromRoot(const QoInfoset_InformationItem& root);
+    void ReadTopLevelItem(const ContentItem& content);
+    QoRDFResource ReadNodeElement(const QoInfoset_InformationItem& item, QoSymbol& statementTemplate,
+                                  bool topLevel, AttributeList& propertyAttributes);
+    void ReadNodeContent(const QoRDFResource& subject, const QoInfoset_InformationItem& element,
+                         const AttributeList& propertyAttributes, QoSymbol& statementTemplate,
+                         bool typedNode);
+    void ReadPropertyAttributes(const AttributeList& list, const QoRDFResource& subject,
+                                const QoInfoset_InformationItem& element, QoSymbol& statementTemplate);
+    void ReadPropertyElement(const QoInfoset_InformationItem& element, const QoRDFResource& subject,
+                             const QoRDFResource& predicate, QoSymbol& statementTemplate);
+    QoRDFResource MakeNameResource(const QoInfoset_InformationItem& item, const char16_t* ns,
+                                   const char16_t* local, unsigned* counter);
+    QoSymbol ConcatenateName(const char16_t* ns, const char16_t* local,
+                             const QoInfoset_InformationItem& item);
+    QoSymbol ResolveURI(const QoInfoset_InformationItem& element, const std::u16string& reference,
+                        const QoInfoset_InformationItem& messageItem);
+    QoRDFResource ResolveResource(const QoInfoset_InformationItem& element,
+                                  const QoInfoset_InformationItem& attribute);
+    QoRDFResource ReadID(const QoInfoset_InformationItem& element,
+                         const QoInfoset_InformationItem& attribute);
+    QoRDFResource NamedBlankNode(const QoInfoset_InformationItem& attribute);
+    QoRDFResource AnonymousBlankNode();
+    void CheckNoSubjectYet(const QoRDFResource& subject, const QoInfoset_InformationItem& attribute);
+    void CheckAttributeAllowed(int state, const Attribute& attribute, bool alsoAfterResource);
+    void WarnNonStandardRDFProperty(const char16_t* localName, const QoInfoset_InformationItem& item);
+    void Warn(const QoInfoset_InformationItem& item, unsigned id, const char16_t* argument = nullptr);
+    void AddStatement(QoRDFStatement& statement, const QoSymbol& statementTemplate);
+    Attribute Classify(const QoInfoset_InformationItem& attribute);
+    std::u16string MakeXMLLiteral(const QoInfoset_InformationItem& element);
+    void WriteLiteralItem(std::u16string& out, const ContentItem& content,
+                          std::vector<std::pair<std::u16string, std::u16string>>& inScope);
+    bool IsOfDocument(const QoInfoset_InformationItem& item) const;
+    QoSymbol LanguageOf(const QoInfoset_InformationItem& element) const;
+    [[noreturn]] void Fail(const QoInfoset_InformationItem& item, unsigned id,
+                           const char16_t* argument = nullptr);
+
+    QoRDFXMLLoader& front;
+    QoRDFRepository* repository;
+    QoXMLValidator validator;
+    int32_t characterRules = 0;
+    QoRDFImportScope importScope;
+    QoSymbol documentURI;
+    bool isImport;
+    QoXMLData* documentNode = nullptr;
+};
+
+// --- loading ---
+
+bool QoRDFXMLLoaderImpl::LoadLocation(const char16_t* location)
+{
+    // There is no remote layer: a remote document is a failed load, and nothing of the local file
+    // system takes its place.
+    const std::u16string_view text(location ? location : u"");
+    const size_t colon = text.find(u':');
+    if (colon != std::u16string_view::npos && colon > 1 && text.substr(0, colon) != u"file")
+    {
+        bool scheme = true;
+        for (char16_t c : text.substr(0, colon))
+            scheme = scheme && ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+                                (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.');
+        if (scheme)
+            return false;
+    }
+    QoString path(location ? location : u"");
+    if (text.substr(0, 5) == u"file:")
+        path = QoString::FileURLToPath(location);
+    QoSymbol errorText;
+    QoXMLData* document = validator.LoadDocument(nullptr, path.c_str(), QoXMLValidator::KindXMLDocument,
+                                                 errorText, false, nullptr);
+    if (!document)
+    {
+        message = errorText.c_str() ? errorText.c_str() : u"";
+        errorNode = nullptr;
+        return false;
+    }
+    return MapDocument(document);
+}
+
+bool QoRDFXMLLoaderImpl::MapDocument(QoXMLData* document)
+{
+    documentNode = document;
+    if (QoXMLDataStore* store = document->GetStore())
+        store->SetInfosetBuilt(false);
+    validator.Validate(document, false, false, false);
+    if (validator.HasError())
+    {
+        QoXMLValidatorErrorReport report;
+        validator.GetErrorReport(report, nullptr);
+        message = report.message;
+        errorNode = report.node;
+        return false;
+    }
+    const QoInfoset_InformationItem documentItem = QoInfoset_InformationItem::FromDocumentNode(document);
+    const char16_t* uri = documentItem.GetDocumentSourceURL();
+    documentURI = QoSymbol(uri ? uri : u"");
+    if (!repository->BeginDocument(documentURI))
+        return true;
+    try
+    {
+        for (const QoRDFResource& resource : repository->GetResources())
+            QoRDFResource(resource).SetDefinedByID(false);
+        if (QoXMLDataStore* store = document->GetStore())
+            characterRules = store->GetXMLVersion();
+        const QoInfoset_InformationItem root = documentItem.GetDocumentElement();
+        if (root.IsNull())
+            Fail(documentItem, IDS_RDF_XML_ELEMENT_EXPECTED);
+        if (!isImport)
+        {
+            const bool prefixesChanged = repository->ArePrefixesChanged();
+            const bool rdfTouched = repository->IsRDFPrefixTouched();
+            TakePrefixesFromRoot(root);
+            repository->SetPrefixesChanged(prefixesChanged);
+            repository->SetRDFPrefixTouched(rdfTouched);
+            QoString base;
+            root.GetBaseURI(base, true);
+            repository->SetMainDocumentBaseURI(QoSymbol(base.c_str()));
+        }
+        const bool hadRDF = IsRDFNamespace(root.GetNamespaceName()) && Equals(root.GetLocalName(), u"RDF");
+        if (hadRDF)
+        {
+            for (const QoInfoset_InformationItem& attribute : Attributes(root))
+            {
+                if (!attribute.IsReservedXmlName())
+                    Fail(attribute, IDS_RDF_XML_RDF_ATTRIBUTES);
+            }
+            for (const ContentItem& child : Children(root))
+                ReadTopLevelItem(child);
+        }
+        else
+            ReadTopLevelItem(ContentItem{root, nullptr});
+        if (!isImport)
+        {
+            repository->SetMainDocument(documentURI);
+            QoString encoding;
+            if (const QoXMLDataChildList* children = document->GetChildListConst())
+            {
+                for (QoXMLDataChildPos at = children->Begin(); at != children->End(); at = at->next)
+                {
+                    if (at->node && at->node->GetKind() == QoXMLDataKind::XMLDecl)
+                    {
+                        if (const char16_t* value = at->node->GetAttributeValue(u"encoding", nullptr))
+                            encoding = value;
+                        break;
+                    }
+                }
+            }
+            repository->SetEncoding(QoSymbol(encoding.c_str()));
+            QoSymbol info;
+            SetRepositoryDocument(info, front.failedTree ? document : nullptr);
+            if (info.IsNull())
+                info._SetImpl(new QoRDFXMLRepositoryInfoImpl());
+            SetHadRDFElement(info, hadRDF ? 1 : 0);
+            repository->SetRepositoryInfo(info);
+            // The repository's information owns the tree now.
+            front.failedTree.reset();
+        }
+        repository->EndDocument(documentURI);
+        return true;
+    }
+    catch (const Error&)
+    {
+        repository->EndDocument(QoSymbol());
+        return false;
+    }
+}
+
+void QoRDFXMLLoaderImpl::TakePrefixesFromRoot(const QoInfoset_InformationItem& root)
+{
+    repository->ClearPrefixes();
+    QoInfoset_InformationItem defaultDeclaration;
+    QoInfoset_InformationItemIterator it = root.GetInScopeNamespaces();
+    if (it.IsNull())
+        return;
+    for (it.First(); it.IsValid(); it.Next())
+    {
+        const QoInfoset_InformationItem declaration = it.Current();
+        const char16_t* prefix = declaration.GetDeclaredPrefix();
+        if (Equals(prefix, u"xml"))
+            continue;
+        if (!prefix || !*prefix)
+        {
+            defaultDeclaration = declaration;
+            continue;
+        }
+        repository->AddPrefix(QoRDFPrefixEntry(QoSymbol(prefix), QoSymbol(declaration.GetRawText())));
+    }
+    if (!defaultDeclaration.IsNull())
+        repository->AddPrefix(QoRDFPrefixEntry(QoSymbol(), QoSymbol(defaultDeclaration.GetRawText())));
+}
+
+// --- node elements ---
+
+void QoRDFXMLLoaderImpl::ReadTopLevelItem(const ContentItem& content)
+{
+    if (content.IsText() && IsWhiteSpaceText(content.text))
+        return;
+    if (content.IsText())
+        Fail(content.item, IDS_RDF_XML_ELEMENT_EXPECTED);
+    const QoInfoset_InformationItem& item = content.item;
+    if (!IsElement(item))
+        return;
+    QoSymbol statementTemplate;
+    AttributeList propertyAttributes;
+    const QoRDFResource subject = ReadNodeElement(item, statementTemplate, true, propertyAttributes);
+    ReadNodeContent(subject, item, propertyAttributes, statementTemplate, true);
+}
+
+QoRDFXMLLoaderImpl::Attribute QoRDFXMLLoaderImpl::Classify(const QoInfoset_InformationItem& attribute)
+{
+    Attribute a;
+    a.item = attribute;
+    a.ns = attribute.GetNamespaceName();
+    a.local = attribute.GetLocalName();
+    if (!a.ns || !*a.ns)
+    {
+        a.ns = nullptr;
+        a.unqualified = true;
+        if (IsDeprecatedUnqualifiedAttribute(a.local))
+        {
+            Warn(attribute, IDS_RDF_XML_UNQUALIFIED_DEPRECATED, a.local);
+            a.ns = QoRDFVocabularyRDF::psz_Namespace;
+        }
+    }
+    return a;
+}
+
+QoRDFResource QoRDFXMLLoaderImpl::ReadNodeElement(const QoInfoset_InformationItem& item,
+                                                  QoSymbol& statementTemplate, bool topLevel,
+                                                  AttributeList& propertyAttributes)
+{
+    if (!IsElement(item))
+        Fail(item, IDS_RDF_XML_ELEMENT_EXPECTED);
+    QoRDFResource subject;
+    QoInfoset_InformationItem formItem = item;
+    unsigned form = 4;
+    for (const QoInfoset_InformationItem& attributeItem : Attributes(item))
+    {
+        if (attributeItem.IsReservedXmlName())
+            continue;
+        const Attribute a = Classify(attributeItem);
+        if (!IsRDFNamespace(a.ns))
+        {
+            propertyAttributes.push_back(a);
+            continue;
+        }
+        if (Equals(a.local, u"ID"))
+        {
+            CheckNoSubjectYet(subject, attributeItem);
+            subject = ReadID(item, attributeItem);
+            form = 1;
+        }
+        else if (Equals(a.local, u"about"))
+        {
+            CheckNoSubjectYet(subject, attributeItem);
+            subject = ResolveResource(item, attributeItem);
+            form = 3;
+        }
+        else if (Equals(a.local, u"nodeID"))
+        {
+            CheckNoSubjectYet(subject, attributeItem);
+            subject = NamedBlankNode(attributeItem);
+            form = 2;
+        }
+        else
+        {
+            propertyAttributes.push_back(a);
+            continue;
+        }
+        formItem = attributeItem;
+    }
+    if (subject.IsNull())
+    {
+        subject = AnonymousBlankNode();
+        form = 4;
+        formItem = item;
+    }
+    else if (IsForbiddenNodeElementURI(subject.GetURI().c_str()))
+        Fail(formItem, IDS_RDF_XML_FORBIDDEN_NODE_ELEMENT, subject.GetURI().c_str());
+    RecordStatementSubject(statementTemplate, formItem, form, true);
+    subject = repository->RegisterResource(subject);
+    if (!isImport && IsOfDocument(formItem))
+    {
+        QoSymbol info = subject.GetSourceInfo();
+        RecordResourceNode(info, formItem.GetNode(), form, false);
+        subject.SetSourceInfo(info);
+        if (topLevel)
+            subject.SetTopLevel(true);
+    }
+    return subject;
+}
+
+void QoRDFXMLLoaderImpl::ReadNodeContent(const QoRDFResource& subject,
+                                         const QoInfoset_InformationItem& element,
+                                         const AttributeList& propertyAttributes, QoSymbol& statementTemplate,
+                                         bool typedNode)
+{
+    const char16_t* ns = element.GetNamespaceName();
+    const char16_t* local = element.GetLocalName();
+    if (typedNode && !(IsRDFNamespace(ns) && Equals(local, u"Description")))
+    {
+        if (IsRDFNamespace(ns) && Equals(local, u"li"))
+            Fail(element, IDS_RDF_XML_ELEMENT_NOT_ALLOWED, element.GetNodeName());
+        QoRDFStatement statement;
+        statement.SetSubject(subject);
+        statement.SetPredicate(QoRDFResource(QoRDFVocabularyRDF::psz_type));
+        statement.SetObjectResource(MakeNameResource(element, ns, local, nullptr));
+        SetStatementPredicateForm(statementTemplate, 2, true);
+        SetStatementPredicateNode(statementTemplate, nullptr, true);
+        SetStatementObjectForm(statementTemplate, 10, true);
+        SetStatementObjectNode(statementTemplate, nullptr, true);
+        AddStatement(statement, statementTemplate);
+    }
+    ReadPropertyAttributes(propertyAttributes, subject, element, statementTemplate);
+    unsigned counter = 0;
+    for (const ContentItem& content : Children(element))
+    {
+        if (content.IsText())
+        {
+            if (!IsWhiteSpaceText(content.text))
+                Fail(content.item, IDS_RDF_XML_ONLY_WHITESPACE);
+            continue;
+        }
+        if (!content.IsElementItem())
+            continue;
+        const QoInfoset_InformationItem& child = content.item;
+        const char16_t* childNs = child.GetNamespaceName();
+        const char16_t* childLocal = child.GetLocalName();
+        QoRDFResource predicate = MakeNameResource(child, childNs, childLocal, &counter);
+        if (IsForbiddenPropertyElementURI(predicate.GetURI().c_str()))
+            Fail(child, IDS_RDF_XML_FORBIDDEN_PROPERTY_ELEMENT, predicate.GetURI().c_str());
+        if (IsRDFNamespace(childNs))
+            WarnNonStandardRDFProperty(childLocal, child);
+        predicate = repository->RegisterResource(predicate);
+        RecordStatementPredicate(statementTemplate, child, 4, true);
+        ReadPropertyElement(child, subject, predicate, statementTemplate);
+    }
+}
+
+void QoRDFXMLLoaderImpl::ReadPropertyAttributes(const AttributeList& list, const QoRDFResource& subject,
+                                                const QoInfoset_InformationItem& element,
+                                                QoSymbol& statementTemplate)
+{
+    for (const Attribute& a : list)
+    {
+        QoRDFStatement statement;
+        statement.SetSubject(subject);
+        bool typeAttribute = false;
+        if (a.unqualified && Equals(a.local, u"type"))
+        {
+            Warn(a.item, IDS_RDF_XML_UNQUALIFIED_TYPE);
+            statement.SetPredicate(QoRDFResource(QoRDFVocabularyRDF::psz_type));
+            typeAttribute = true;
+        }
+        else
+        {
+            const QoRDFResource predicate =
+                MakeNameResource(a.item, a.unqualified ? nullptr : a.ns, a.local, nullptr);
+            statement.SetPredicate(predicate);
+            if (IsRDFNamespace(a.ns) && !a.unqualified)
+            {
+                if (Equals(a.local, u"type"))
+                    typeAttribute = true;
+                else
+                {
+                    if (IsForbiddenPropertyAttributeURI(predicate.GetURI().c_str()))
+                        Fail(a.item, IDS_RDF_XML_FORBIDDEN_PROPERTY_ATTRIBUTE, predicate.GetURI().c_str());
+                    WarnNonStandardRDFProperty(a.local, a.item);
+                }
+            }
+        }
+        if (typeAttribute)
+        {
+            statement.SetObjectResource(ResolveResource(element, a.item));
+            RecordStatementPredicate(statementTemplate, a.item, 5, true);
+        }
+        else
+        {
+            QoRDFLiteral literal =
+                QoRDFLiteral::Create(QoSymbol(a.item.GetRawText()), QoSymbol(), LanguageOf(element));
+            if (literal.IsNull())
+                literal._SetImpl(new QoRDFLiteralImpl());
+            literal.SetRepository(repository);
+            statement.SetObjectLiteral(literal);
+            RecordStatementPredicate(statementTemplate, a.item, 3, true);
+        }
+        RecordStatementObject(statementTemplate, a.item, 13, true);
+        AddStatement(statement, statementTemplate);
+    }
+}
+
+// --- property elements ---
+
+void QoRDFXMLLoaderImpl::CheckAttributeAllowed(int state, const Attribute& attribute, bool alsoAfterResource)
+{
+    if (state == StateNone ||
+        (alsoAfterResource && (state == StateResource || state == StatePropertyAttributes)))
+        return;
+    Fail(attribute.item, IDS_RDF_XML_ATTRIBUTE_CONFLICT, attribute.item.GetNodeName());
+}
+
+void QoRDFXMLLoaderImpl::ReadPropertyElement(const QoInfoset_InformationItem& element,
+                                             const QoRDFResource& subject, const QoRDFResource& predicate,
+                                             QoSymbol& statementTemplate)
+{
+    int state = StateNone;
+    QoInfoset_InformationItem languageAttribute;
+    QoInfoset_InformationItem parseTypeAttribute;
+    QoRDFResource object;
+    QoSymbol datatype;
+    QoRDFResource reification;
+    QoSymbol reificationTemplate;
+    AttributeList propertyAttributes;
+    for (const QoInfoset_InformationItem& attributeItem : Attributes(element))
+    {
+        if (attributeItem.IsXmlLang())
+        {
+            if (languageAttribute.IsNull())
+                languageAttribute = attributeItem;
+            continue;
+        }
+        if (attributeItem.IsReservedXmlName())
+            continue;
+        const Attribute a = Classify(attributeItem);
+        const bool rdf = IsRDFNamespace(a.ns);
+        if (rdf && (Equals(a.local, u"resource") || Equals(a.local, u"nodeID")))
+        {
+            if (state == StateNone)
+                state = StateResource;
+            else if (state != StatePropertyAttributes)
+                Fail(attributeItem, IDS_RDF_XML_ATTRIBUTE_CONFLICT, attributeItem.GetNodeName());
+            if (Equals(a.local, u"resource"))
+            {
+                object = ResolveResource(element, attributeItem);
+                RecordStatementObject(statementTemplate, attributeItem, 11, true);
+            }
+            else
+                object = NamedBlankNode(attributeItem);
+        }
+        else if (rdf && Equals(a.local, u"parseType"))
+        {
+            if (state != StateNone)
+                Fail(attributeItem, IDS_RDF_XML_ATTRIBUTE_CONFLICT, attributeItem.GetNodeName());
+            parseTypeAttribute = attributeItem;
+            const char16_t* value = attributeItem.GetRawText();
+            if (Equals(value, u"Resource"))
+                state = StateParseResource;
+            else if (Equals(value, u"Collection"))
+                state = StateParseCollection;
+            else
+            {
+                if (!Equals(value, u"Literal"))
+                    Warn(attributeItem, IDS_RDF_XML_UNKNOWN_PARSE_TYPE, value ? value : u"");
+                state = StateParseLiteral;
+            }
+        }
+        else if (rdf && Equals(a.local, u"datatype"))
+        {
+            CheckAttributeAllowed(state, a, false);
+            datatype = ResolveURI(element, attributeItem.GetRawText() ? attributeItem.GetRawText() : u"",
+                                  attributeItem);
+            languageAttribute = attributeItem;
+            state = StateDatatype;
+        }
+        else if (rdf && Equals(a.local, u"ID"))
+        {
+            reification = ReadID(element, attributeItem);
+            RecordStatementSubject(reificationTemplate, attributeItem, 10, true);
+        }
+        else
+        {
+            CheckAttributeAllowed(state, a, true);
+            propertyAttributes.push_back(a);
+            state = StatePropertyAttributes;
+        }
+    }
+
+    QoRDFStatement main;
+    main.SetSubject(subject);
+    main.SetPredicate(predicate);
+    QoRDFStatement objectStatement;
+    if (!reification.IsNull())
+    {
+        reification = repository->RegisterResource(reification);
+        SetStatementObjectForm(reificationTemplate, 10, true);
+        SetStatementObjectNode(reificationTemplate, nullptr, true);
+        auto reify = [&](const char16_t* property, unsigned form, const QoRDFResource& value)
+        {
+            QoRDFStatement statement;
+            statement.SetSubject(reification);
+            statement.SetPredicate(QoRDFResource(property));
+            statement.SetObjectResource(value);
+            SetStatementPredicateForm(reificationTemplate, form, true);
+            AddStatement(statement, reificationTemplate);
+        };
+        reify(QoRDFVocabularyRDF::psz_type, 1, QoRDFResource(QoRDFVocabularyRDF::psz_Statement));
+        reify(QoRDFVocabularyRDF::psz_subject, 11, subject);
+        reify(QoRDFVocabularyRDF::psz_predicate, 12, predicate);
+        objectStatement.SetSubject(reification);
+        objectStatement.SetPredicate(QoRDFResource(QoRDFVocabularyRDF::psz_object));
+        SetStatementPredicateForm(reificationTemplate, 13, true);
+    }
+    // The rdf:object statement goes just before the statement it reifies.
+    auto addMain = [&](const QoSymbol& value, bool literal, bool xmlLiteral)
+    {
+        for (QoRDFStatement* statement : {&objectStatement, &main})
+        {
+            if (statement->IsNull())
+                continue;
+            if (xmlLiteral)
+                statement->SetObjectXMLLiteral(value);
+            else if (literal)
+                statement->SetObjectLiteral(value);
+            else
+                statement->SetObjectResource(QoRDFResource::Of(value));
+            AddStatement(*statement, statement == &main ? statementTemplate : reificationTemplate);
+        }
+    };
+    const std::vector<ContentItem> children = Children(element);
+
+    switch (state)
+    {
+    case StateResource:
+        for (const ContentItem& child : children)
+        {
+            if (child.IsElementItem() || (child.IsText() && !IsWhiteSpaceText(child.text)))
+                Fail(child.item, IDS_RDF_XML_ONLY_WHITESPACE);
+        }
+        addMain(object, false, false);
+        return;
+
+    case StatePropertyAttributes:
+    {
+        for (const ContentItem& child : children)
+        {
+            if (child.IsElementItem() || child.IsText())
+                Fail(child.item, IDS_RDF_XML_PROPERTY_ATTRIBUTES_EMPTY);
+        }
+        RecordStatementPredicate(statementTemplate, element, 6, true);
+        unsigned objectForm = 9;
+        if (object.IsNull())
+        {
+            object = AnonymousBlankNode();
+            objectForm = 8;
+            SetStatementObjectForm(statementTemplate, 8, true);
+            SetStatementObjectNode(statementTemplate, nullptr, true);
+        }
+        else if (GetStatementObjectForm(statementTemplate) != 15)
+            SetStatementObjectForm(statementTemplate, 9, true);
+        addMain(object, false, false);
+        QoSymbol attributeTemplate;
+        SetStatementSubjectForm(attributeTemplate, SubjectFormOfObjectForm(objectForm), true);
+        SetStatementSubjectNode(attributeTemplate, element.GetNode(), true);
+        ReadPropertyAttributes(propertyAttributes, object, element, attributeTemplate);
+        return;
+    }
+
+    case StateParseResource:
+    {
+        object = AnonymousBlankNode();
+        RecordStatementPredicate(statementTemplate, element, 7, true);
+        SetStatementObjectForm(statementTemplate, 6, true);
+        SetStatementObjectNode(statementTemplate, nullptr, true);
+        addMain(object, false, false);
+        QoSymbol nestedTemplate;
+        RecordStatementSubject(nestedTemplate, element, 5, true);
+        ReadNodeContent(object, element, AttributeList(), nestedTemplate, false);
+        return;
+    }
+
+    case StateParseCollection:
+    {
+        std::vector<QoInfoset_InformationItem> members;
+        for (const ContentItem& child : children)
+        {
+            if (child.IsElementItem())
+                members.push_back(child.item);
+            else if (child.IsText() && !IsWhiteSpaceText(child.text))
+                Fail(child.item, IDS_RDF_XML_ONLY_WHITESPACE);
+        }
+        QoRDFResource first;
+        QoRDFResource cell;
+        for (size_t i = 0; i < members.size(); ++i)
+        {
+            if (cell.IsNull())
+                cell = AnonymousBlankNode();
+            if (first.IsNull())
+                first = cell;
+            QoSymbol memberTemplate;
+            AttributeList memberAttributes;
+            const QoRDFResource member = ReadNodeElement(members[i], memberTemplate, false, memberAttributes);
+            QoSymbol cellTemplate;
+            SetStatementObjectForm(cellTemplate,
+                                   ObjectFormOfSubjectForm(GetStatementSubjectForm(memberTemplate)), true);
+            SetStatementObjectNode(cellTemplate, GetStatementSubjectNode(memberTemplate), true);
+            SetStatementPredicateForm(cellTemplate, 9, true);
+            SetStatementSubjectForm(cellTemplate, i == 0 ? 6 : 9, true);
+            SetStatementSubjectNode(cellTemplate, element.GetNode(), true);
+            QoRDFStatement firstStatement;
+            firstStatement.SetSubject(cell);
+            firstStatement.SetPredicate(QoRDFResource(QoRDFVocabularyRDF::psz_first));
+            firstStatement.SetObjectResource(member);
+            AddStatement(firstStatement, cellTemplate);
+            const QoRDFResource next =
+                i + 1 < members.size() ? AnonymousBlankNode() : QoRDFResource(QoRDFVocabularyRDF::psz_nil);
+            QoSymbol restTemplate;
+            SetStatementPredicateForm(restTemplate, 10, true);
+            SetStatementObjectForm(restTemplate, 10, true);
+            QoRDFStatement restStatement;
+            restStatement.SetSubject(cell);
+            restStatement.SetPredicate(QoRDFResource(QoRDFVocabularyRDF::psz_rest));
+            restStatement.SetObjectResource(next);
+            AddStatement(restStatement, restTemplate);
+            ReadNodeContent(member, members[i], memberAttributes, memberTemplate, true);
+            cell = i + 1 < members.size() ? next : QoRDFResource();
+        }
+        RecordStatementPredicate(statementTemplate, element, 8, true);
+        RecordStatementObject(statementTemplate, parseTypeAttribute, 7, true);
+        addMain(first.IsNull() ? QoRDFResource(QoRDFVocabularyRDF::psz_nil) : first, false, false);
+        return;
+    }
+
+    case StateParseLiteral:
+    {
+        const std::u16string text = MakeXMLLiteral(element);
+        RecordStatementObject(statementTemplate, parseTypeAttribute, 14, true);
+        addMain(QoSymbol(text), false, true);
+        return;
+    }
+
+    default:
+        break;
+    }
+
+    // A literal or one nested node element. The literal is all the character data, in order;
+    // beside a node element only white space may stand, and is passed over.
+    QoInfoset_InformationItem objectElement;
+    QoInfoset_InformationItem firstText;
+    QoSymbol nestedTemplate;
+    AttributeList nestedAttributes;
+    std::u16string text;
+    bool nonWhiteText = false;
+    for (const ContentItem& content : children)
+    {
+        const QoInfoset_InformationItem& child = content.item;
+        if (content.IsElementItem())
+        {
+            if (state == StateDatatype || nonWhiteText)
+                Fail(child, IDS_RDF_XML_LITERAL_OR_RESOURCE);
+            if (!objectElement.IsNull())
+                Fail(child, IDS_RDF_XML_MULTIPLE_OBJECTS);
+            objectElement = child;
+            object = ReadNodeElement(child, nestedTemplate, false, nestedAttributes);
+            SetStatementObjectForm(statementTemplate,
+                                   ObjectFormOfSubjectForm(GetStatementSubjectForm(nestedTemplate)), true);
+            SetStatementObjectNode(statementTemplate, GetStatementSubjectNode(nestedTemplate), true);
+            continue;
+        }
+        if (!content.IsText())
+            continue;
+        if (!IsWhiteSpaceText(content.text))
+        {
+            if (!objectElement.IsNull())
+                Fail(child, IDS_RDF_XML_LITERAL_OR_RESOURCE);
+            nonWhiteText = true;
+        }
+        if (firstText.IsNull())
+            firstText = child;
+        text += content.text;
+    }
+    if (!objectElement.IsNull())
+    {
+        addMain(object, false, false);
+        ReadNodeContent(object, objectElement, nestedAttributes, nestedTemplate, true);
+        return;
+    }
+    const QoInfoset_InformationItem& formItem =
+        !languageAttribute.IsNull() ? languageAttribute : (!firstText.IsNull() ? firstText : element);
+    RecordStatementObject(statementTemplate, formItem, 13, true);
+    QoRDFLiteral literal =
+        QoRDFLiteral::Create(QoSymbol(text), datatype, datatype.IsNull() ? LanguageOf(element) : QoSymbol());
+    if (literal.IsNull())
+        literal._SetImpl(new QoRDFLiteralImpl());
+    literal.SetRepository(repository);
+    addMain(literal, true, false);
+}
+
+// --- XML literals ---
+
+std::u16string QoRDFXMLLoaderImpl::MakeXMLLiteral(const QoInfoset_InformationItem& element)
+{
+    std::u16string out;
+    for (const ContentItem& child : Children(element))
+    {
+        // Each top-level element of the literal declares the namespaces its own subtree uses.
+        std::vector<std::pair<std::u16string, std::u16string>> inScope;
+        WriteLiteralItem(out, child, inScope);
+    }
+    return out;
+}
+
+void QoRDFXMLLoaderImpl::WriteLiteralItem(std::u16string& out, const ContentItem& content,
+                                          std::vector<std::pair<std::u16string, std::u16string>>& inScope)
+{
+    const QoInfoset_InformationItem& item = content.item;
+    if (content.IsText())
+    {
+        AppendEscaped(out, content.text, false);
+        return;
+    }
+    if (item.IsOfType(QoInfoset_InformationItem::GetCommentItemType()))
+    {
+        out += u"<!--";
+        out += item.GetRawText() ? item.GetRawText() : u"";
+        out += u"-->";
+        return;
+    }
+    if (item.IsOfType(QoInfoset_InformationItem::GetPIItemType()))
+    {
+        out += u"<?";
+        out += item.GetNodeName() ? item.GetNodeName() : u"";
+        if (const char16_t* data = item.GetRawText(); data && *data)
+        {
+            out += u" ";
+            out += data;
+        }
+        out += u"?>";
+        return;
+    }
+    if (!IsElement(item))
+        return;
+    const size_t scopeSize = inScope.size();
+    std::u16string declarations;
+    auto declare = [&](const QoInfoset_InformationItem& named)
+    {
+        QoString prefixText;
+        named.GetPrefix(prefixText);
+        const std::u16string prefix(prefixText.c_str() ? prefixText.c_str() : u"");
+        const std::u16string ns(named.GetNamespaceName() ? named.GetNamespaceName() : u"");
+        if (prefix.empty() && ns.empty() && !IsElement(named))
+            return;
+        if (prefix == u"xml")
+            return;
+        for (auto it = inScope.rbegin(); it != inScope.rend(); ++it)
+        {
+            if (it->first == prefix)
+            {
+                if (it->second == ns)
+                    return;
+                break;
+            }
+        }
+        if (prefix.empty() && ns.empty())
+        {
+            bool defaultDeclared = false;
+            for (const auto& entry : inScope)
+                defaultDeclared = defaultDeclared || entry.first.empty();
+            if (!defaultDeclared)
+                return;
+        }
+        inScope.emplace_back(prefix, ns);
+        declarations += prefix.empty() ? u" xmlns=\"" : u" xmlns:" + prefix + u"=\"";
+        AppendEscaped(declarations, ns.c_str(), true);
+        declarations += u"\"";
+    };
+    declare(item);
+    const std::vector<QoInfoset_InformationItem> attributes = Attributes(item);
+    for (const QoInfoset_InformationItem& attribute : attributes)
+        declare(attribute);
+    const char16_t* name = item.GetNodeName();
+    out += u"<";
+    out += name ? name : u"";
+    out += declarations;
+    for (const QoInfoset_InformationItem& attribute : attributes)
+    {
+        out += u" ";
+        out += attribute.GetNodeName() ? attribute.GetNodeName() : u"";
+        out += u"=\"";
+        AppendEscaped(out, attribute.GetRawText(), true);
+        out += u"\"";
+    }
+    out += u">";
+    for (const ContentItem& child : Children(item))
+        WriteLiteralItem(out, child, inScope);
+    out += u"</";
+    out += name ? name : u"";
+    out += u">";
+    inScope.resize(scopeSize);
+}
+
+// --- names, URIs, IDs and blank nodes ---
+
+QoRDFResource QoRDFXMLLoaderImpl::MakeNameResource(const QoInfoset_InformationItem& item, const char16_t* ns,
+                                                   const char16_t* local, unsigned* counter)
+{
+    if (IsRDFNamespace(ns) && Equals(local, u"li"))
+    {
+        if (!IsElement(item))
+            Fail(item, IDS_RDF_XML_ATTRIBUTE_NOT_ALLOWED, item.GetNodeName());
+        if (!counter)
+            Fail(item, IDS_RDF_XML_ELEMENT_NOT_ALLOWED, item.GetNodeName());
+        ++*counter;
+        std::u16string uri = QoRDFVocabularyRDF::psz_Namespace;
+        uri += u"_";
+        for (char c : std::to_string(*counter))
+            uri += static_cast<char16_t>(c);
+        return QoRDFResource(uri.c_str());
+    }
+    return QoRDFResource::FromURI(ConcatenateName(ns, local, item));
+}
+
+QoSymbol QoRDFXMLLoaderImpl::ConcatenateName(const char16_t* ns, const char16_t* local,
+                                             const QoInfoset_InformationItem& item)
+{
+    const QoSymbol nsSymbol(ns ? ns : u"");
+    QoResourceIdentifier identifier;
+    if (!QoRDFParseRootedURI(nsSymbol, identifier))
+        Fail(item, IDS_RDF_XML_BASE_NOT_ABSOLUTE, ns ? ns : u"");
+    const std::u16string_view text(ns);
+    if (text.size() > RDFNamespaceLength &&
+        text.substr(0, RDFNamespaceLength) == QoRDFVocabularyRDF::psz_Namespace)
+        Fail(item, IDS_RDF_XML_BASE_IN_RDF_NAMESPACE, ns);
+    std::u16string uri(text);
+    uri += local ? local : u"";
+    return QoSymbol(uri);
+}
+
+QoSymbol QoRDFXMLLoaderImpl::ResolveURI(const QoInfoset_InformationItem& element,
+                                        const std::u16string& reference,
+                                        const QoInfoset_InformationItem& messageItem)
+{
+    const QoSymbol referenceSymbol(reference);
+    QoResourceIdentifier parsed;
+    if (!reference.empty() && QoRDFParseRootedURI(referenceSymbol, parsed))
+        return referenceSymbol;
+    QoString base;
+    element.GetBaseURI(base, true);
+    QoResourceIdentifier resolved = MakeURIFromSymbol(QoSymbol(base.c_str()));
+    // Resolved directly: a reference such as "/x" keeps its mark of a path reference, which a
+    // round trip through its text would turn into a local file.
+    const int result = resolved.Resolve(parsed);
+    if (result == 6 || (result == 0 && resolved.IsNull()))
+        Fail(messageItem, IDS_RDF_XML_BASE_NOT_ABSOLUTE, base.c_str() ? base.c_str() : u"");
+    if (result == 7)
+        Fail(messageItem, IDS_RDF_XML_OPAQUE_BASE, reference.c_str());
+    if (result != 0)
+        Fail(messageItem, IDS_RDF_XML_UNRESOLVABLE, reference.c_str());
+    return URIToText(resolved);
+}
+
+QoRDFResource QoRDFXMLLoaderImpl::ResolveResource(const QoInfoset_InformationItem& element,
+                                                  const QoInfoset_InformationItem& attribute)
+{
+    const char16_t* value = attribute.GetRawText();
+    return QoRDFResource::FromURI(ResolveURI(element, value ? value : u"", attribute));
+}
+
+QoRDFResource QoRDFXMLLoaderImpl::ReadID(const QoInfoset_InformationItem& element,
+                                         const QoInfoset_InformationItem& attribute)
+{
+    const char16_t* value = attribute.GetRawText();
+    const QoSymbol valueSymbol(value ? value : u"");
+    QoXSDatatype_NCName name(valueSymbol, characterRules);
+    if (valueSymbol.IsNull() || !name.IsValid())
+        Fail(attribute, IDS_RDF_XML_ID_NOT_NCNAME, value ? value : u"");
+    const QoSymbol uri = ResolveURI(element, u"#" + std::u16string(value), attribute);
+    QoRDFResource resource = repository->FindResourceByURI(uri);
+    if (!resource.IsNull())
+    {
+        if (resource.IsDefinedByID())
+            Fail(element, IDS_RDF_XML_DUPLICATE_ID, value);
+    }
+    else
+        resource = QoRDFResource::FromURI(uri);
+    resource.SetDefinedByID(true);
+    return resource;
+}
+
+QoRDFResource QoRDFXMLLoaderImpl::NamedBlankNode(const QoInfoset_InformationItem& attribute)
+{
+    const char16_t* value = attribute.GetRawText();
+    const QoSymbol valueSymbol(value ? value : u"");
+    QoXSDatatype_NCName name(valueSymbol, characterRules);
+    if (valueSymbol.IsNull() || !name.IsValid())
+        Fail(attribute, IDS_RDF_XML_NODE_ID_NOT_NCNAME, value ? value : u"");
+    return QoRDFMakeNamedBlankNode(valueSymbol, isImport, importScope);
+}
+
+QoRDFResource QoRDFXMLLoaderImpl::AnonymousBlankNode()
+{
+    QoRDFResource node;
+    node.MakeAnonymous(repository);
+    return repository->RegisterResource(node);
+}
+
+void QoRDFXMLLoaderImpl::CheckNoSubjectYet(const QoRDFResource& subject,
+                                           const QoInfoset_InformationItem& attribute)
+{
+    if (!subject.IsNull())
+        Fail(attribute, IDS_RDF_XML_DUPLICATE_SUBJECT, attribute.GetNodeName());
+}
+
+QoSymbol QoRDFXMLLoaderImpl::LanguageOf(const QoInfoset_InformationItem& element) const
+{
+    const char16_t* language = element.GetLanguage();
+    return QoSymbol(language ? language : u"");
+}
+
+bool QoRDFXMLLoaderImpl::IsOfDocument(const QoInfoset_InformationItem& item) const
+{
+    return item.GetOwnerNode() == item.GetNode();
+}
+
+void QoRDFXMLLoaderImpl::AddStatement(QoRDFStatement& statement, const QoSymbol& statementTemplate)
+{
+    statement.SetDocument(documentURI);
+    if (!isImport)
+        statement.SetSourceInfo(statementTemplate);
+    repository->AddStatement(statement);
+}
+
+// --- problems ---
+
+void QoRDFXMLLoaderImpl::WarnNonStandardRDFProperty(const char16_t* localName,
+                                                    const QoInfoset_InformationItem& item)
+{
+    if (!IsStandardRDFPropertyName(localName))
+        Warn(item, IDS_RDF_XML_NON_STANDARD_PROPERTY, localName);
+}
+
+void QoRDFXMLLoaderImpl::Warn(const QoInfoset_InformationItem& item, unsigned id, const char16_t* argument)
+{
+    QoString text;
+    if (argument)
+        text.FormatResource(id, argument);
+    else
+        text.FormatResource(id);
+    front.warningFlag = 1;
+    if (!front.problems)
+        return;
+    QoRDFProblemEntry entry(MakeLoaderProblemPosition(item.GetNode()), QoRDFProblemEntry::KIND_WARNING);
+    FillMessageTemplate(entry, text.c_str(), {});
+    front.problems->push_back(entry);
+}
+
+void QoRDFXMLLoaderImpl::Fail(const QoInfoset_InformationItem& item, unsigned id, const char16_t* argument)
+{
+    if (argument)
+        message.FormatResource(id, argument);
+    else
+        message.FormatResource(id);
+    errorNode = item.GetNode();
+    throw Error();
+}
+
+// --- the front ---
+
+bool QoRDFXMLLoader::LoadFromTree(QoDependencies* dependencies, QoXMLData* document, bool isImport)
+{
+    failedTree.reset();
+    // The main document's tree is taken over before the walk, so that positions can be recorded.
+    if (!isImport && document)
+        failedTree = QoRDFSourceTree::Adopt(document);
+    return Run(dependencies, document, nullptr, isImport);
+}
+
+bool QoRDFXMLLoader::LoadFromLocation(QoDependencies* dependencies, const char16_t* location, bool isImport)
+{
+    failedTree.reset();
+    return Run(dependencies, nullptr, location, isImport);
+}
+
+bool QoRDFXMLLoader::Run(QoDependencies* dependencies, QoXMLData* document, const char16_t* location,
+                         bool isImport)
+{
+    message.Clear();
+    errorNode = nullptr;
+    QoRDFXMLLoaderImpl impl(*this, dependencies, isImport);
+    const bool result = document ? impl.MapDocument(document) : impl.LoadLocation(location);
+    message = impl.message;
+    errorNode = impl.errorNode;
+    if (!result)
+    {
+        if (location && message.IsEmpty())
+            message.FormatResource(IDS_RDF_XML_UNABLE_TO_LOAD, location);
+        AddFailure();
+    }
+    else
+        failedTree.reset();
+    return result;
+}
+
+void QoRDFXMLLoader::AddFailure()
+{
+    if (!problems)
+        return;
+    QoRDFProblemEntry entry(errorNode ? MakeLoaderProblemPosition(errorNode) : QoSymbol(message.c_str()),
+                            QoRDFProblemEntry::KIND_ERROR);
+    FillMessageTemplate(entry, message.c_str(), {});
+    problems->push_back(entry);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+// The RDF/XML reader: a recursive walk over the information set of one validated document that
+// adds its statements to a repository, records for the main document where each resource and
+// statement was written, and stops at the first syntax error (one error entry at its node).
+// Warnings become entries of their own and the walk goes on.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Libs/QoXMLValidator/src/QoXMLValidator.h"
+#include "Libs/qocore/QoString.h"
+#include "Libs/qocore/QoSymbol.h"
+#include "Libs/xmldata/src/QoInfoset_InformationItem.h"
+#include "rdf/model/QoRDFModel.h"
+#include "rdf/model/QoRDFProblem.h"
+
+class QoDependencies;
+class QoRDFRepository;
+class QoXMLData;
+
+class QoRDFXMLLoader
+{
+public:
+    QoRDFXMLLoader(QoRDFRepository* repository_, QoRDFProblemList* problems_)
+        : problems(problems_), repository(repository_)
+    {
+    }
+
+    // Reads a parsed document. A main document's tree is taken over: the repository's source-form
+    // information keeps it after a read, the front after a failure (so that the problem's position
+    // stays valid while the front lives). An imported tree stays the caller's.
+    bool LoadFromTree(QoDependencies* dependencies, QoXMLData* document, bool isImport);
+    // Parses the document at a location (a path or a URL) and reads it; the tree stays the file
+    // store's. A document from a remote location reads no DTD or entity from the local file system.
+    bool LoadFromLocation(QoDependencies* dependencies, const char16_t* location, bool isImport);
+
+    QoString message;
+    QoRDFProblemList* problems = nullptr;
+    QoRDFRepository* repository = nullptr;
+    int32_t warningFlag = 0;
+    // The node of the error that ended the last load, null when none.
+    QoXMLData* errorNode = nullptr;
+    std::shared_ptr<class QoRDFSourceTree> failedTree;
+
+private:
+    friend class QoRDFXMLLoaderImpl;
+    void AddFailure();
+    bool Run(QoDependencies* dependencies, QoXMLData* document, const char16_t* location, bool isImport);
+};
+
+// Syntax terms of RDF/XML, by URI (the first four) or by local name.
+bool IsForbiddenNodeElementURI(const char16_t* uri);
+bool IsForbiddenPropertyElementURI(const char16_t* uri);
+bool IsForbiddenPropertyAttributeURI(const char16_t* uri);
+bool IsReservedSyntaxTermURI(const char16_t* uri);
+bool IsStandardRDFPropertyName(const char16_t* localName);
+bool IsDeprecatedUnqualifiedAttribute(const char16_t* localName);

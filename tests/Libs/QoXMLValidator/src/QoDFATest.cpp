@@ -1,0 +1,466 @@
+// Content-model automata: position sets through the tree, follow sets, the subset-construction
+// table, the DTD element-content automaton and its cursor, checked against tables of cases and
+// against std::regex over every short name sequence.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Libs/QoXMLValidator/src/QoDFA.h"
+#include "Libs/QoXMLValidator/src/QoXMLVal_childrenDFA.h"
+#include "Libs/qocore/QoString.h"
+#include "Libs/xmldata/src/QoXMLDataChildList.h"
+#include "Libs/xmldata/src/QoXMLDataElement.h"
+#include "tests/Libs/QoXMLValidator/src/QoXMLValDTDTestSupport.h"
+
+namespace
+{
+std::u16string DFAText(const std::string& text)
+{
+    return std::u16string(text.begin(), text.end());
+}
+
+std::string DFANarrow(std::u16string_view text)
+{
+    return std::string(text.begin(), text.end());
+}
+
+// The one element declaration of <!ELEMENT r model>, whose node is also its top group.
+class DFAModel
+{
+public:
+    explicit DFAModel(const std::string& model)
+        : document(QoDTDParseDocument(DFAText("<!DOCTYPE r [<!ELEMENT r " + model + ">]><r/>")))
+    {
+        QoXMLData* doctype = nullptr;
+        for (QoXMLDataChildPos pos = document->BeginChildren(); !document->IsEnd(pos); pos = pos->next)
+            if (pos->node->GetKind() == QoXMLDataKind::Doctype)
+                doctype = pos->node;
+        if (doctype == nullptr)
+            return;
+        for (QoXMLDataChildPos pos = doctype->BeginChildren(); !doctype->IsEnd(pos); pos = pos->next)
+            if (pos->node->GetKind() == QoXMLDataKind::DefElement && pos->node->HasChildren())
+                particle = pos->node; // the declaration is the top group
+        automaton = std::make_unique<QoXMLVal_childrenDFA>(particle);
+        automaton->Build();
+    }
+
+    NodeHolder document;
+    QoXMLData* particle = nullptr;
+    std::unique_ptr<QoXMLVal_childrenDFA> automaton;
+};
+
+enum class DFAVerdict
+{
+    Accepted,
+    NeedsMore,
+    Rejected,
+};
+
+// Steps every name; the expected tokens are read where the walk stopped.
+DFAVerdict DFAWalk(QoDFA& automaton, const std::vector<std::string>& names, std::string* expected = nullptr)
+{
+    QoDFACursor cursor = automaton.NewCursor();
+    bool ok = true;
+    for (const std::string& name : names)
+        if (!(ok = cursor.StepName(DFAText(name), u"")))
+            break;
+    if (expected != nullptr)
+    {
+        std::vector<QoDFAToken> tokens;
+        cursor.GetExpectedTokens(tokens);
+        expected->clear();
+        for (const QoDFAToken& token : tokens)
+            *expected += (expected->empty() ? "" : " ") + DFANarrow(token.GetLocalName());
+    }
+    if (!ok)
+        return DFAVerdict::Rejected;
+    return cursor.IsIncomplete() ? DFAVerdict::NeedsMore : DFAVerdict::Accepted;
+}
+
+std::vector<int32_t> DFAEntered(const QoDFA& automaton, uint32_t position)
+{
+    const std::vector<int32_t>* list = automaton.GetTokenAt(position).GetEnteredCounters();
+    return list ? *list : std::vector<int32_t>();
+}
+
+std::vector<uint32_t> DFAMembers(const QoDFABits& set)
+{
+    std::vector<uint32_t> members;
+    set.ForEach([&](uint32_t p) { members.push_back(p); });
+    return members;
+}
+} // namespace
+
+TEST(QoDFAConstruction, PositionsFollowSetsAndEnteredCounters)
+{
+    DFAModel model("(a, b*, c?)");
+    ASSERT_NE(model.particle, nullptr);
+    QoXMLVal_childrenDFA& dfa = *model.automaton;
+    EXPECT_EQ(dfa.GetEndPosition(), 4u);
+    EXPECT_EQ(DFAMembers(dfa.GetRoot()->GetFirstPositions()), (std::vector<uint32_t>{1}));
+    EXPECT_EQ(DFAMembers(dfa.GetFollowPositions()[1]), (std::vector<uint32_t>{2, 3, 4}));
+    EXPECT_EQ(DFAMembers(dfa.GetFollowPositions()[2]), (std::vector<uint32_t>{2, 3, 4}));
+    EXPECT_EQ(DFAMembers(dfa.GetFollowPositions()[3]), (std::vector<uint32_t>{4}));
+    EXPECT_TRUE(dfa.GetFollowPositions()[4].IsEmpty());
+    EXPECT_EQ(DFAEntered(dfa, 2), (std::vector<int32_t>{1}));
+    EXPECT_EQ(DFAEntered(dfa, 3), (std::vector<int32_t>{0}));
+    EXPECT_FALSE(dfa.IsNullable());
+
+    DFAModel optional("(a?, b)");
+    EXPECT_EQ(DFAMembers(optional.automaton->GetRoot()->GetFirstPositions()), (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ(DFAMembers(optional.automaton->GetFollowPositions()[1]), (std::vector<uint32_t>{2}));
+
+    DFAModel nested("((a | b)+, c)");
+    EXPECT_EQ(DFAEntered(*nested.automaton, 1), (std::vector<int32_t>{3}));
+    EXPECT_EQ(DFAEntered(*nested.automaton, 2), (std::vector<int32_t>{3}));
+    nested.automaton->CompileTable(true);
+    EXPECT_EQ(nested.automaton->GetUniqueTokens().size(), 3u);
+    EXPECT_EQ(nested.automaton->GetRoot(), nullptr);
+
+    DFAModel nullable("(a*, b?)");
+    EXPECT_TRUE(nullable.automaton->IsNullable());
+    QoDFABits initial;
+    nullable.automaton->GetInitialPositions(initial);
+    EXPECT_EQ(DFAMembers(initial), (std::vector<uint32_t>{1, 2}));
+}
+
+TEST(QoDFATable, RepeatedNamesShareAColumnAndCellWidthFollowsTheEndPosition)
+{
+    DFAModel repeated("(a, a)");
+    repeated.automaton->CompileTable(true);
+    EXPECT_EQ(repeated.automaton->GetUniqueTokens().size(), 1u);
+    EXPECT_EQ(DFAWalk(*repeated.automaton, {"a", "a"}), DFAVerdict::Accepted);
+    EXPECT_EQ(DFAWalk(*repeated.automaton, {"a"}), DFAVerdict::NeedsMore);
+
+    EXPECT_EQ(repeated.automaton->GetTable()->GetCellWidth(), 1u);
+    auto model = [](int names)
+    {
+        std::string text = "(e0";
+        for (int i = 1; i < names; ++i)
+            text += ", e" + std::to_string(i);
+        return text + ")";
+    };
+    DFAModel narrow(model(254)); // end position 255
+    narrow.automaton->CompileTable(true);
+    EXPECT_EQ(narrow.automaton->GetTable()->GetCellWidth(), 1u);
+    DFAModel wide(model(299)); // end position 300
+    wide.automaton->CompileTable(true);
+    EXPECT_EQ(wide.automaton->GetTable()->GetCellWidth(), 2u);
+    std::vector<std::string> all;
+    for (int i = 0; i < 299; ++i)
+        all.push_back("e" + std::to_string(i));
+    EXPECT_EQ(DFAWalk(*wide.automaton, all), DFAVerdict::Accepted);
+
+    QoDFADtran* table = narrow.automaton->GetTable();
+    EXPECT_TRUE(table->IsIncomplete(0));
+    EXPECT_TRUE(table->IsIncomplete(-1));
+    std::vector<QoDFAToken> none;
+    table->GetTokensAt(none, 0);
+    EXPECT_TRUE(none.empty());
+}
+
+TEST(QoDFACursorTable, VerdictsAndExpectedTokens)
+{
+    struct Case
+    {
+        const char* model;
+        std::vector<std::string> names;
+        DFAVerdict verdict;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"(a, b*, c?)", {}, DFAVerdict::NeedsMore, "a"},
+        {"(a, b*, c?)", {"a"}, DFAVerdict::Accepted, "b c"},
+        {"(a, b*, c?)", {"a", "b", "b", "c"}, DFAVerdict::Accepted, ""},
+        {"(a, b*, c?)", {"a", "c", "b"}, DFAVerdict::Rejected, ""},
+        {"(a, b*, c?)", {"b"}, DFAVerdict::Rejected, "a"},
+        {"((a | b)+, c)", {"a", "b", "a"}, DFAVerdict::NeedsMore, "a b c"},
+        {"((a | b)+, c)", {"b", "c"}, DFAVerdict::Accepted, ""},
+        {"((a | b)+, c)", {"c"}, DFAVerdict::Rejected, "a b"},
+        // Not deterministic in XML 1.0's sense, accepted all the same.
+        {"((a, b) | (a, c))", {"a"}, DFAVerdict::NeedsMore, "b c"},
+        {"((a, b) | (a, c))", {"a", "c"}, DFAVerdict::Accepted, ""},
+        {"((a, b) | (a, c))", {"a", "a"}, DFAVerdict::Rejected, "b c"},
+        {"(a?, b)", {}, DFAVerdict::NeedsMore, "a b"},
+        {"(a?, b)", {"b", "b"}, DFAVerdict::Rejected, ""},
+        {"(a*)", {}, DFAVerdict::Accepted, "a"},
+        {"(a | b)*", {"b", "a", "b"}, DFAVerdict::Accepted, "a b"},
+        {"(a+)", {}, DFAVerdict::NeedsMore, "a"},
+        {"((a, b)+)", {"a", "b", "a"}, DFAVerdict::NeedsMore, "b"},
+        {"(x, (y | z)?, x+)", {"x", "x", "x"}, DFAVerdict::Accepted, "x"},
+    };
+    for (const Case& c : cases)
+    {
+        DFAModel model(c.model);
+        model.automaton->CompileTable(true);
+        std::string expected;
+        std::string walk;
+        for (const std::string& name : c.names)
+            walk += name + " ";
+        EXPECT_EQ(DFAWalk(*model.automaton, c.names, &expected), c.verdict) << c.model << " over " << walk;
+        EXPECT_EQ(expected, c.expected) << c.model << " over " << walk;
+    }
+}
+
+TEST(QoDFACursorChain, NextAutomatonTakesOverWhereTheCurrentMayEnd)
+{
+    DFAModel a("(x?)"), b("(y)"), c("(z)");
+    for (DFAModel* m : {&a, &b, &c})
+        m->automaton->CompileTable(true);
+    QoDFACursor cursor(a.automaton.get());
+    cursor.Append(b.automaton.get());
+    cursor.Append(c.automaton.get());
+    cursor.Reset();
+    std::vector<QoDFAToken> tokens;
+    cursor.GetExpectedTokens(tokens);
+    ASSERT_EQ(tokens.size(), 3u); // x, then the first of both later automata
+    EXPECT_EQ(tokens[2].GetLocalName(), u"z");
+    EXPECT_TRUE(cursor.IsIncomplete());
+    EXPECT_TRUE(cursor.StepName(u"y", u""));
+    EXPECT_EQ(cursor.GetIndex(), 1u);
+    EXPECT_TRUE(cursor.StepName(u"z", u""));
+    EXPECT_FALSE(cursor.IsIncomplete());
+
+    QoDFACursor empty;
+    EXPECT_FALSE(empty.StepName(u"x", u""));
+    EXPECT_FALSE(empty.IsIncomplete());
+    tokens.clear();
+    empty.GetExpectedTokens(tokens);
+    EXPECT_TRUE(tokens.empty());
+}
+
+TEST(QoDFACursorInsertable, ModesDecideWhatMayGoBeforeTheFollowingNames)
+{
+    DFAModel model("(a?, b)");
+    model.automaton->CompileTable(true);
+    auto insertable = [&](std::vector<std::pair<std::u16string, std::u16string>> names, int32_t mode)
+    {
+        QoDFACursor cursor = model.automaton->NewCursor();
+        std::vector<QoDFAToken> out;
+        EXPECT_TRUE(cursor.GetInsertableTokens(names, mode, out));
+        EXPECT_EQ(cursor.GetState(), -1); // put back
+        std::string text;
+        for (const QoDFAToken& token : out)
+            text += DFANarrow(token.GetLocalName());
+        return text;
+    };
+    EXPECT_EQ(insertable({{u"b", u""}}, 1), "a");
+    EXPECT_EQ(insertable({{u"b", u""}}, 0), "ab");
+    EXPECT_EQ(insertable({{u"b", u""}}, 2), "ab");
+    EXPECT_EQ(insertable({{u"q", u""}}, 1), "ab");
+}
+
+TEST(QoDFACompletion, InsertedElementsAroundTheChildren)
+{
+    DFAModel model("(a, b, c)");
+    model.automaton->CompileTable(true);
+    struct Case
+    {
+        const char* children;
+        bool textAllowed;
+        bool result;
+        int32_t count;
+    };
+    const Case cases[] = {
+        {"<c/>", false, true, 3},  {"<d/>", false, false, 0},    {" \n ", false, true, 0},
+        {"text", false, false, 0}, {"<a/><c/>", false, true, 3}, {"<a/>text<b/>", true, true, 2},
+    };
+    for (const Case& c : cases)
+    {
+        NodeHolder document = QoDTDParseDocument(DFAText(std::string("<r>") + c.children + "</r>"));
+        QoXMLData* element = document->GetFirstChildElement();
+        ASSERT_NE(element, nullptr);
+        QoDFACursor cursor = model.automaton->NewCursor();
+        QoDFACompletionSearch search(&cursor, true, c.textAllowed);
+        int32_t count = -1;
+        EXPECT_EQ(search.Run(element, count), c.result) << c.children;
+        EXPECT_EQ(count, c.count) << c.children;
+    }
+}
+
+// Content models over three names up to depth three, checked on every name sequence up to length
+// six against std::regex and against end sets computed from the model text. Depth three is sampled.
+namespace
+{
+struct DFAGenerated
+{
+    std::string dtd;
+    std::string regex;
+};
+
+const char* const DFAOccurrences[] = {"", "?", "*", "+"};
+
+std::vector<DFAGenerated> DFAModelsOfDepth(int depth, const std::vector<DFAGenerated>& inner)
+{
+    std::vector<DFAGenerated> out;
+    if (depth == 1)
+    {
+        for (const char* name : {"a", "b", "c"})
+            for (const char* occurrence : DFAOccurrences)
+                out.push_back({std::string(name) + occurrence, std::string("(?:") + name + ")" + occurrence});
+        return out;
+    }
+    // Groups of one or two members of the depth below, each with an occurrence indicator.
+    for (size_t i = 0; i < inner.size(); ++i)
+        for (size_t j = 0; j <= inner.size(); ++j)
+            for (int choice = 0; choice < 2; ++choice)
+                for (const char* occurrence : DFAOccurrences)
+                {
+                    if (j == inner.size() && choice == 1)
+                        continue;
+                    std::string dtd = "(" + inner[i].dtd;
+                    std::string regex = "(?:" + inner[i].regex;
+                    if (j < inner.size())
+                    {
+                        dtd += std::string(choice ? " | " : ", ") + inner[j].dtd;
+                        regex += std::string(choice ? "|" : "") + inner[j].regex;
+                    }
+                    out.push_back({dtd + ")" + occurrence, regex + ")" + occurrence});
+                }
+    return out;
+}
+
+// A second oracle that cannot backtrack: the set of word positions where a model can end, read
+// straight off the model text. std::regex takes minutes on nested quantifiers at depth three.
+class DFAEndSets
+{
+public:
+    DFAEndSets(const std::string& model, const std::string& word) : model(model), word(word) {}
+    bool Matches()
+    {
+        at = 0;
+        std::set<size_t> ends = Particle({0});
+        return ends.count(word.size()) != 0;
+    }
+
+private:
+    std::set<size_t> Particle(const std::set<size_t>& starts)
+    {
+        while (model[at] == ' ')
+            ++at;
+        const size_t begin = at;
+        std::set<size_t> ends = Body(starts);
+        const char occurrence = model[at];
+        if (occurrence != '?' && occurrence != '*' && occurrence != '+')
+            return ends;
+        ++at;
+        if (occurrence != '?')
+        {
+            // Repeat the body from every end found until nothing new appears.
+            const size_t after = at;
+            for (std::set<size_t> frontier = ends; !frontier.empty();)
+            {
+                at = begin;
+                std::set<size_t> found = Body(frontier), fresh;
+                for (size_t i : found)
+                    if (ends.insert(i).second)
+                        fresh.insert(i);
+                frontier = fresh;
+            }
+            at = after;
+        }
+        if (occurrence != '+')
+            ends.insert(starts.begin(), starts.end());
+        return ends;
+    }
+
+    std::set<size_t> Body(const std::set<size_t>& starts)
+    {
+        std::set<size_t> ends;
+        if (model[at] == '(')
+        {
+            ++at;
+            ends = Particle(starts);
+            for (;;)
+            {
+                while (model[at] == ' ')
+                    ++at;
+                const char separator = model[at++];
+                if (separator == ')')
+                    break;
+                if (separator == ',')
+                    ends = Particle(ends);
+                else
+                {
+                    std::set<size_t> more = Particle(starts);
+                    ends.insert(more.begin(), more.end());
+                }
+            }
+        }
+        else
+        {
+            const char name = model[at++];
+            for (size_t i : starts)
+                if (i < word.size() && word[i] == name)
+                    ends.insert(i + 1);
+        }
+        return ends;
+    }
+
+    const std::string& model;
+    const std::string& word;
+    size_t at = 0;
+};
+
+void DFACheckAgainstOracle(const std::vector<DFAGenerated>& models, size_t step, bool useRegex)
+{
+    std::vector<std::string> words{""};
+    for (size_t begin = 0, length = 1; length <= 6; ++length)
+    {
+        const size_t end = words.size();
+        for (size_t w = begin; w < end; ++w)
+            for (char letter : std::string("abc"))
+                words.push_back(words[w] + letter);
+        begin = end;
+    }
+    size_t checked = 0;
+    for (size_t m = 0; m < models.size(); m += step)
+    {
+        const DFAGenerated& generated = models[m];
+        const std::string dtd = generated.dtd[0] == '(' ? generated.dtd : "(" + generated.dtd + ")";
+        DFAModel model(dtd);
+        ASSERT_NE(model.particle, nullptr) << dtd;
+        model.automaton->CompileTable(true);
+        const std::regex oracle(useRegex ? generated.regex : std::string(), std::regex::optimize);
+        for (const std::string& word : words)
+        {
+            std::vector<std::string> names;
+            for (char letter : word)
+                names.emplace_back(1, letter);
+            const bool accepted = DFAWalk(*model.automaton, names) == DFAVerdict::Accepted;
+            const bool expected = useRegex ? std::regex_match(word, oracle) : DFAEndSets(dtd, word).Matches();
+            ASSERT_EQ(accepted, expected) << dtd << " over \"" << word << "\"";
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 0u);
+}
+} // namespace
+
+TEST(QoDFARegexOracle, DepthOneAndTwo)
+{
+    const std::vector<DFAGenerated> one = DFAModelsOfDepth(1, {});
+    DFACheckAgainstOracle(one, 1, true);
+    // Depth two: every seventh of the 12 x 13 x 2 x 4 groups (less the one-member choices) against
+    // std::regex, every one against the end sets.
+    const std::vector<DFAGenerated> two = DFAModelsOfDepth(2, one);
+    DFACheckAgainstOracle(two, 7, true);
+    DFACheckAgainstOracle(two, 1, false);
+}
+
+TEST(QoDFARegexOracle, DepthThreeSampled)
+{
+    const std::vector<DFAGenerated> one = DFAModelsOfDepth(1, {});
+    std::vector<DFAGenerated> two = DFAModelsOfDepth(2, one);
+    // A spread of depth-two members keeps the depth-three set within reach.
+    std::vector<DFAGenerated> some;
+    for (size_t i = 0; i < two.size(); i += 61)
+        some.push_back(two[i]);
+    DFACheckAgainstOracle(DFAModelsOfDepth(3, some), 29, false);
+}

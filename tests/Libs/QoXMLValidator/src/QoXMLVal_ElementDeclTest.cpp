@@ -1,0 +1,208 @@
+// Element declarations with validity checks: content specifications (EMPTY, ANY, mixed, element
+// content through entities), attribute definitions adopted and checked, and the records that name
+// each validity constraint.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Libs/QoXMLValidator/src/QoXMLVal_XMLValidator.h"
+#include "Libs/QoXMLValidator/src/QoXMLVal_elementdecl.h"
+#include "Libs/QoXMLValidator/src/QoXMLValidator.h"
+#include "Libs/QoXMLValidator/src/QoXMLValidatorExceptionKind.h"
+#include "tests/Libs/QoXMLValidator/src/QoXMLValDTDTestSupport.h"
+
+using ElementDeclV = QoXMLVal_XMLValidator_1_0;
+constexpr uint32_t kElementDeclValidity =
+    ElementDeclV::FlagDTD | ElementDeclV::FlagInstance | ElementDeclV::FlagValidity;
+
+class ElementDeclFixture : public ::testing::Test
+{
+protected:
+    ElementDeclFixture() : facade(nullptr, 52), validator(&facade, QoSymbol()) {}
+
+    QoDTDOutcome Validate(const std::u16string& text, uint32_t flags = kElementDeclValidity)
+    {
+        document = QoDTDParseDocument(text);
+        validator.Reset();
+        return QoDTDRun([&] { validator.ValidateNode(document.get(), flags); });
+    }
+
+    QoXMLValidator facade;
+    ElementDeclV validator;
+    NodeHolder document;
+};
+
+struct ElementDeclCase
+{
+    const char16_t* name;
+    const char16_t* document;
+    int32_t kind;
+    const char16_t* clause;
+};
+
+TEST_F(ElementDeclFixture, ContentAndAttributeConstraints)
+{
+    const ElementDeclCase cases[] = {
+        {u"valid sequence",
+         u"<!DOCTYPE r [<!ELEMENT r (a, b*)><!ELEMENT a EMPTY><!ELEMENT b "
+         u"(#PCDATA)>]><r><a/><b>x</b><b/></r>",
+         0, u""},
+        {u"out of order",
+         u"<!DOCTYPE r [<!ELEMENT r (a, b)><!ELEMENT a EMPTY><!ELEMENT b EMPTY>]><r><b/><a/></r>",
+         k_XMLVC_ElementValid, u"element"},
+        {u"missing child",
+         u"<!DOCTYPE r [<!ELEMENT r (a, b)><!ELEMENT a EMPTY><!ELEMENT b EMPTY>]><r><a/></r>",
+         k_XMLVC_ElementValid, u"element_missing"},
+        {u"undeclared element", u"<!DOCTYPE r [<!ELEMENT r ANY>]><r><q/></r>", k_XMLVC_ElementValid,
+         u"undeclared"},
+        {u"text in element content", u"<!DOCTYPE r [<!ELEMENT r (a)><!ELEMENT a EMPTY>]><r>hi<a/></r>",
+         k_XMLVC_ElementValid, u"element_text"},
+        {u"white space in element content",
+         u"<!DOCTYPE r [<!ELEMENT r (a)><!ELEMENT a EMPTY>]><r>\n  <a/>\n</r>", 0, u""},
+        {u"white-space entity in element content",
+         u"<!DOCTYPE r [<!ENTITY s \"  \"><!ELEMENT r (a)><!ELEMENT a EMPTY>]><r>&s;<a/>&s;</r>", 0, u""},
+        {u"lt in element content", u"<!DOCTYPE r [<!ELEMENT r (a)><!ELEMENT a EMPTY>]><r>&lt;<a/></r>",
+         k_XMLVC_ElementValid, u"element_text"},
+        {u"character reference to a space",
+         u"<!DOCTYPE r [<!ELEMENT r (a)><!ELEMENT a EMPTY>]><r>&#32;<a/></r>", k_XMLVC_ElementValid,
+         u"element_text"},
+        {u"elements from an entity",
+         u"<!DOCTYPE r [<!ENTITY e \"<a/><b/>\"><!ELEMENT r (a, b)><!ELEMENT a EMPTY><!ELEMENT b "
+         u"EMPTY>]><r>&e;</r>",
+         0, u""},
+        {u"entity breaks the model",
+         u"<!DOCTYPE r [<!ENTITY e \"<b/>\"><!ELEMENT r (a, b)><!ELEMENT a EMPTY><!ELEMENT b "
+         u"EMPTY>]><r>&e;</r>",
+         k_XMLVC_ElementValid, u"element"},
+        {u"CDATA in element content",
+         u"<!DOCTYPE r [<!ELEMENT r (a)><!ELEMENT a EMPTY>]><r><![CDATA[ ]]><a/></r>", k_XMLVC_ElementValid,
+         u"element_cdata"},
+        {u"EMPTY with a comment", u"<!DOCTYPE r [<!ELEMENT r EMPTY>]><r><!-- c --></r>", k_XMLVC_ElementValid,
+         u"empty_content"},
+        {u"ANY with an undeclared child", u"<!DOCTYPE r [<!ELEMENT r ANY>]><r>t<u/></r>",
+         k_XMLVC_ElementValid, u"undeclared"},
+        {u"mixed allows its names",
+         u"<!DOCTYPE r [<!ELEMENT r (#PCDATA|a)*><!ELEMENT a EMPTY>]><r>x<a/>y</r>", 0, u""},
+        {u"mixed refuses others",
+         u"<!DOCTYPE r [<!ELEMENT r (#PCDATA|a)*><!ELEMENT a EMPTY><!ELEMENT b EMPTY>]><r>x<b/></r>",
+         k_XMLVC_ElementValid, u"mixed"},
+        {u"PCDATA only refuses elements",
+         u"<!DOCTYPE r [<!ELEMENT r (#PCDATA)><!ELEMENT a EMPTY>]><r><a/></r>", k_XMLVC_ElementValid,
+         u"mixed"},
+        {u"mixed duplicates", u"<!DOCTYPE r [<!ELEMENT r (#PCDATA|a|a)*><!ELEMENT a EMPTY>]><r/>",
+         k_XMLVC_NoDuplicateTypes, u""},
+        {u"element declared twice", u"<!DOCTYPE r [<!ELEMENT r EMPTY><!ELEMENT r ANY>]><r/>",
+         k_XMLVC_UniqueElementTypeDeclaration, u""},
+        {u"early attribute list adopted",
+         u"<!DOCTYPE r [<!ATTLIST r x CDATA #REQUIRED><!ELEMENT r EMPTY>]><r/>", k_XMLVC_RequiredAttribute,
+         u""},
+        {u"early attribute list satisfied",
+         u"<!DOCTYPE r [<!ATTLIST r x CDATA #REQUIRED><!ELEMENT r EMPTY>]><r x='1'/>", 0, u""},
+        {u"undeclared attribute", u"<!DOCTYPE r [<!ELEMENT r EMPTY>]><r y='1'/>", k_XMLVC_AttributeValueType,
+         u""},
+        {u"two IDs", u"<!DOCTYPE r [<!ELEMENT r EMPTY><!ATTLIST r a ID #IMPLIED b ID #IMPLIED>]><r/>",
+         k_XMLVC_OneIDperElementType, u""},
+        {u"two IDs before the element",
+         u"<!DOCTYPE r [<!ATTLIST r a ID #IMPLIED b ID #IMPLIED><!ELEMENT r ANY>]><r/>",
+         k_XMLVC_OneIDperElementType, u""},
+        {u"two NOTATIONs",
+         u"<!DOCTYPE r [<!NOTATION n SYSTEM 'n'><!ELEMENT r ANY><!ATTLIST r a NOTATION (n) #IMPLIED b "
+         u"NOTATION (n) #IMPLIED>]><r/>",
+         k_XMLVC_OneNotationPerElementType, u""},
+        {u"NOTATION on EMPTY",
+         u"<!DOCTYPE r [<!NOTATION n SYSTEM 'n'><!ELEMENT r EMPTY><!ATTLIST r a NOTATION (n) #IMPLIED>]><r/>",
+         k_XMLVC_NoNotationOnEmptyElement, u""},
+        {u"defaulted IDREF to nothing", u"<!DOCTYPE r [<!ELEMENT r EMPTY><!ATTLIST r a IDREF 'nope'>]><r/>",
+         k_XMLVC_IDREF, u"undeclared_id"},
+        {u"wrong fixed value", u"<!DOCTYPE r [<!ELEMENT r EMPTY><!ATTLIST r a CDATA #FIXED 'x'>]><r a='y'/>",
+         k_XMLVC_FixedAttributeDefault, nullptr},
+        {u"value outside the enumeration",
+         u"<!DOCTYPE r [<!ELEMENT r EMPTY><!ATTLIST r a (p|q) #IMPLIED>]><r a='z'/>", k_XMLVC_Enumeration,
+         nullptr},
+        {u"duplicate ID",
+         u"<!DOCTYPE r [<!ELEMENT r (e*)><!ELEMENT e EMPTY><!ATTLIST e i ID #IMPLIED>]><r><e i='a'/><e "
+         u"i='a'/></r>",
+         k_XMLVC_ID, nullptr},
+        {u"non-deterministic model accepted",
+         u"<!DOCTYPE r [<!ELEMENT r ((a, b) | (a, c))><!ELEMENT a EMPTY><!ELEMENT b EMPTY><!ELEMENT c "
+         u"EMPTY>]><r><a/><c/></r>",
+         0, u""},
+        {u"declaration from a parameter entity",
+         u"<!DOCTYPE r [<!ENTITY % d \"<!ELEMENT r (a, b)>\">%d;<!ELEMENT a EMPTY><!ELEMENT b "
+         u"EMPTY>]><r><a/></r>",
+         k_XMLVC_ElementValid, u"element_missing"},
+    };
+    for (const ElementDeclCase& c : cases)
+    {
+        const QoDTDOutcome outcome = Validate(c.document);
+        const std::string name = QoString(c.name).ToUTF8String();
+        EXPECT_EQ(outcome.kind, c.kind) << name << ": " << QoString(outcome.clause.c_str()).ToUTF8String();
+        if (c.clause != nullptr)
+        {
+            EXPECT_EQ(outcome.clause, c.clause) << name;
+        }
+    }
+}
+
+TEST_F(ElementDeclFixture, WithoutValidityDeclarationsAreNotRead)
+{
+    const QoDTDOutcome outcome = Validate(u"<!DOCTYPE r [<!ELEMENT r (a)>]><r><q/>text</r>",
+                                          ElementDeclV::FlagDTD | ElementDeclV::FlagInstance);
+    EXPECT_EQ(outcome.kind, 0);
+}
+
+TEST_F(ElementDeclFixture, DeclarationKeepsContentTypeAndNames)
+{
+    ASSERT_EQ(Validate(u"<!DOCTYPE r [<!ELEMENT r (#PCDATA|b|a)*><!ELEMENT a (b, c?)><!ELEMENT b EMPTY>"
+                       u"<!ELEMENT c ANY>]><r/>")
+                  .kind,
+              0);
+    auto declaration = [&](const char16_t* name)
+    { return GetElementDecl(validator.GetDeclarationSpaces().SetFindPath(u"/elementdecl", name, nullptr)); };
+    ASSERT_NE(declaration(u"r"), nullptr);
+    EXPECT_EQ(declaration(u"r")->GetContentType(), QoXMLVal_contentspec::ContentMixed);
+    EXPECT_EQ(declaration(u"a")->GetContentType(), QoXMLVal_contentspec::ContentChildren);
+    EXPECT_EQ(declaration(u"b")->GetContentType(), QoXMLVal_contentspec::ContentEMPTY);
+    EXPECT_EQ(declaration(u"c")->GetContentType(), QoXMLVal_contentspec::ContentANY);
+    std::vector<std::u16string> names;
+    declaration(u"r")->GetElementNames(names);
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"b", u"a"}));
+    names.clear();
+    declaration(u"a")->GetElementNames(names);
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"b", u"c"}));
+}
+
+TEST_F(ElementDeclFixture, EditorQueriesOverChildRanges)
+{
+    // The instance is invalid on purpose: the queries judge its parts.
+    Validate(u"<!DOCTYPE r [<!ELEMENT r ANY><!ELEMENT s (a, b, c)><!ELEMENT m (#PCDATA|a)*><!ELEMENT a EMPTY>"
+             u"<!ELEMENT b EMPTY><!ELEMENT c EMPTY>]><r><s><a/><b/></s><m>x<a/><b/></m><q/></r>");
+    auto declaration = [&](const char16_t* name)
+    { return GetElementDecl(validator.GetDeclarationSpaces().SetFindPath(u"/elementdecl", name, nullptr)); };
+    QoXMLData* r = document->GetFirstChildElement();
+    ASSERT_NE(r, nullptr);
+    QoXMLData* s = r->BeginChildren()->node;
+    QoXMLData* m = r->BeginChildren()->next->node;
+    int32_t count = -1;
+
+    // A prefix of the sequence fits although the content is not complete.
+    QoXMLVal_contentspec* sequence = declaration(u"s")->GetContentSpec();
+    EXPECT_TRUE(sequence->CheckChildRange(s->BeginChildren(), nullptr, &validator));
+    EXPECT_TRUE(sequence->CountMatchingChildren(s, &validator, count));
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(QoDTDRun([&] { sequence->ValidateContent(s, &validator, nullptr, 1); }).clause,
+              u"element_missing");
+
+    QoXMLVal_contentspec* mixed = declaration(u"m")->GetContentSpec();
+    EXPECT_FALSE(mixed->CheckChildRange(m->BeginChildren(), nullptr, &validator));
+    EXPECT_FALSE(mixed->CountMatchingChildren(m, &validator, count));
+    EXPECT_EQ(count, 1);
+
+    // ANY passes its own content check but not the range check of an undeclared child.
+    QoXMLVal_contentspec* any = declaration(u"r")->GetContentSpec();
+    EXPECT_EQ(QoDTDRun([&] { any->ValidateContent(r, &validator, nullptr, 1); }).kind, 0);
+    EXPECT_FALSE(any->CheckChildRange(r->BeginChildren(), nullptr, &validator));
+    EXPECT_FALSE(any->CountMatchingChildren(r, &validator, count));
+    EXPECT_EQ(count, 2);
+}

@@ -1,0 +1,423 @@
+#include "rdf/readers/QoRDFNTLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+
+#include "rdf/model/QoRDFRepository.h"
+#include "rdf/model/QoRDFSourceInfo.h"
+#include "tests/rdf/readers/RDFReaderTestSupport.h"
+#include "tests/support/TestPaths.h"
+
+namespace
+{
+
+struct NTRead
+{
+    QoRDFRepository repository;
+    QoRDFProblemList problems;
+    bool ok = false;
+    QoString message;
+    unsigned line = 0;
+
+    explicit NTRead(const std::string& text, bool rename = false, bool isImport = false,
+                    const char16_t* location = u"/tmp/t.nt")
+    {
+        QoRDFNTLoader loader(&repository, &problems);
+        ok = loader.Load(ReaderTextSource(text, location), isImport, rename);
+        message = loader.message;
+        line = loader.line;
+    }
+    std::vector<std::string> Lines() const { return ReaderGraphLines(repository); }
+    std::string Message() const { return Utf8(message); }
+};
+
+std::vector<std::string> NTLines(std::initializer_list<const char*> lines)
+{
+    return std::vector<std::string>(lines.begin(), lines.end());
+}
+
+} // namespace
+
+TEST(RDFNTLoaderTest, ReadsStatementsOfEveryObjectKind)
+{
+    NTRead read("<http://a.example/s> <http://a.example/p> <http://a.example/o> .\r\n"
+                "_:b1 <http://a.example/p> \"x\"@en-GB .\r"
+                "<http://a.example/s> <http://a.example/q> \"1\"^^<http://www.w3.org/2001/XMLSchema#int> .\n"
+                "<http://a.example/s> <http://a.example/r> _:b1.\n"
+                "<http://a.example/s> <http://a.example/e> \"\" .\n"
+                "<http://a.example/s> <http://a.example/x> "
+                "\"<a>b</a>\"^^<http://www.w3.org/1999/02/22-rdf-syntax-ns#XMLLiteral> .");
+    ASSERT_TRUE(read.ok) << read.Message();
+    const std::vector<std::string> lines = read.Lines();
+    EXPECT_EQ(
+        lines,
+        NTLines({"<http://a.example/s> <http://a.example/e> \"\"",
+                 "<http://a.example/s> <http://a.example/p> <http://a.example/o>",
+                 "<http://a.example/s> <http://a.example/q> \"1\"^^<http://www.w3.org/2001/XMLSchema#int>",
+                 "<http://a.example/s> <http://a.example/r> _:b1",
+                 "<http://a.example/s> <http://a.example/x> "
+                 "\"<a>b</a>\"^^<http://www.w3.org/1999/02/22-rdf-syntax-ns#XMLLiteral>",
+                 "_:b1 <http://a.example/p> \"x\"@en-GB"}));
+    EXPECT_EQ(read.repository.GetMainDocument().c_str(), std::u16string(u"file:///tmp/t.nt"));
+    EXPECT_EQ(read.line, 6u);
+}
+
+// Escapes, the lenient base-16 conversion and the white-space test.
+TEST(RDFNTLoaderTest, LiteralEscapes)
+{
+    struct Case
+    {
+        const char* literal;
+        std::u16string text; // empty: malformed
+    };
+    const Case cases[] = {
+        {R"("a\"b\\c\n\r\t")", u"a\"b\\c\n\r\t"},
+        {R"("\u00e9")", u"\u00e9"},
+        {R"("\U0001F600")", u"\U0001F600"},
+        {R"("\u 0e9")", u"\u00e9"}, // leading blank, as the unsigned conversion allows
+        {R"("\u+0e9")", u"\u00e9"}, // a sign
+        {R"("\u0x41")", u"A"},      // a 0x
+        {R"("\u-041")", u""},       // a minus would wrap round
+        {R"("\u00g9")", u""},       // not a digit
+        {R"("\u0x")", u""},         // nothing after the 0x (and too short)
+        {R"("\U00110000")", u""},   // beyond Unicode
+        {R"("\q")", u""},           // unknown escape
+        {R"("abc)", u""},           // no closing quote
+        {R"("\u00e")", u""},        // too short before the end of the line
+    };
+    for (const Case& c : cases)
+    {
+        NTRead read(std::string("<http://a.example/s> <http://a.example/p> ") + c.literal + " .");
+        if (c.text.empty())
+        {
+            EXPECT_FALSE(read.ok) << c.literal;
+            EXPECT_EQ(read.Message(), "Malformed or incomplete literal.") << c.literal;
+            continue;
+        }
+        ASSERT_TRUE(read.ok) << c.literal << ": " << read.Message();
+        const QoRDFResource s = read.repository.FindResourceByText(u"http://a.example/s");
+        ASSERT_FALSE(s.IsNull());
+        ASSERT_EQ(s.GetStatements().size(), 1u);
+        EXPECT_EQ(std::u16string(QoRDFLiteral::Of(s.GetStatements().begin()->GetObject()).GetText().c_str()),
+                  c.text)
+            << c.literal;
+    }
+}
+
+TEST(RDFNTLoaderTest, WhiteSpaceTestIsLocaleFree)
+{
+    for (char16_t c :
+         {u'\t', u'\n', u'\v', u'\f', u'\r', u' ', u'\u1680', u'\u2000', u'\u200A', u'\u2028', u'\u3000'})
+        EXPECT_TRUE(QoRDFNTIsWhiteSpace(c)) << int(c);
+    for (char16_t c : {u'a', u'\u00A0', u'\u2007', u'\u202F', u'\u200B', u'\0'})
+        EXPECT_FALSE(QoRDFNTIsWhiteSpace(c)) << int(c);
+    // An ideographic space separates the parts of a statement.
+    NTRead read("<http://a.example/s>\u3000<http://a.example/p>\u3000<http://a.example/o>\u3000.");
+    EXPECT_TRUE(read.ok) << read.Message();
+}
+
+// Each syntax error: its text, and the line it is reported at (counted from 0; 0 gives no position).
+TEST(RDFNTLoaderTest, SyntaxErrors)
+{
+    struct Case
+    {
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        // The URI runs to the first ">": the blank is percent-encoded and the object is missing.
+        {"<http://a.example/s <http://a.example/p> <http://a.example/o> .",
+         "Syntax error in specification of statement object!"},
+        {"<http://a.example/s> <http://a.example/p> <http://a.example/o .", "Illegal URI specification!"},
+        {"<urn:x> <http://a.example/p> <http://a.example/o> .", "URI 'urn:x' is not absolute."},
+        {"<s> <http://a.example/p> <http://a.example/o> .", "URI 's' is not absolute."},
+        // The parser would take these for local paths: in a document they are references.
+        {"</s> <http://a.example/p> <http://a.example/o> .", "URI '/s' is not absolute."},
+        {"<//host/s> <http://a.example/p> <http://a.example/o> .", "URI '//host/s' is not absolute."},
+        {"_:1a <http://a.example/p> <http://a.example/o> .", "Node ID '1a' is not an NCName."},
+        {"_1 <http://a.example/p> <http://a.example/o> .", "Syntax error in node ID."},
+        {"\"s\" <http://a.example/p> <http://a.example/o> .",
+         "Syntax error in specification of subject resource!"},
+        {"<http://a.example/s> _:p <http://a.example/o> .",
+         "Syntax error in specification of predicate resource!"},
+        {"<http://a.example/s> <http://a.example/p> o .",
+         "Syntax error in specification of statement object!"},
+        {"<http://a.example/s> <http://a.example/p> <http://a.example/o>",
+         "Statement lines must end with a period."},
+        {"<http://a.example/s> <http://a.example/p> \"x\"^^ <http://a.example/d> .",
+         "Datatype URI must begin with '<'."},
+        // A second statement after the period is refused, not dropped.
+        {"<http://a.example/s> <http://a.example/p> <http://a.example/o> . <http://a.example/s> "
+         "<http://a.example/p> <http://a.example/o2> .",
+         "Statement lines must end with a period."},
+    };
+    for (const Case& c : cases)
+    {
+        NTRead first(c.line);
+        EXPECT_FALSE(first.ok) << c.line;
+        EXPECT_EQ(first.Message(), c.message) << c.line;
+        ASSERT_EQ(first.problems.size(), 1u);
+        EXPECT_EQ(first.problems[0].kind, QoRDFProblemEntry::KIND_ERROR);
+        EXPECT_EQ(GetProblemSourcePosition(first.problems[0].subject).second, 0u) << "line 0 has no position";
+
+        NTRead third(std::string("# c\n<http://a.example/s> <http://a.example/p> <http://a.example/o> .\n") +
+                     c.line + "\n<http://a.example/s> <http://a.example/p> <http://a.example/later> .\n");
+        EXPECT_FALSE(third.ok);
+        EXPECT_EQ(third.line, 2u);
+        ASSERT_EQ(third.problems.size(), 1u);
+        EXPECT_EQ(GetProblemSourcePosition(third.problems[0].subject).second, 2u);
+        ASSERT_FALSE(third.problems[0].parts.empty());
+        EXPECT_EQ(Utf8(third.problems[0].parts[0].c_str()), c.message);
+        // The earlier statement stays; nothing after the failing line is read; the document is not recorded.
+        EXPECT_EQ(third.Lines(), NTLines({"<http://a.example/s> <http://a.example/p> <http://a.example/o>"}))
+            << c.line;
+        EXPECT_TRUE(third.repository.GetDocuments().empty());
+    }
+}
+
+TEST(RDFNTLoaderTest, LeniencyKeptOnPurpose)
+{
+    // Text after the period that is a comment; a language tag right before the period; an empty tag;
+    // an authority without a path; no white space at all.
+    NTRead read("<http://a.example/s> <http://a.example/p> \"x\"@en. # note\n"
+                "<http://a.example/s> <http://a.example/q> \"y\"@ .\n"
+                "<http://a.example><http://a.example/p><http://a.example/o>.\n");
+    ASSERT_TRUE(read.ok) << read.Message();
+    EXPECT_EQ(read.Lines(), NTLines({"<http://a.example/s> <http://a.example/p> \"x\"@en",
+                                     "<http://a.example/s> <http://a.example/q> \"y\"",
+                                     "<http://a.example> <http://a.example/p> <http://a.example/o>"}));
+}
+
+TEST(RDFNTLoaderTest, CommentsHeaderAndLines)
+{
+    // Header ended by a blank line; comments between statements go to the second; trailing comments.
+    NTRead read(
+        "# head 1\n# head 2\n\n# c1\n<http://a.example/s> <http://a.example/p> <http://a.example/o> .\n"
+        "  # c2\n<http://a.example/s> <http://a.example/p> <http://a.example/o2> .\n# tail",
+        false);
+    ASSERT_TRUE(read.ok) << read.Message();
+    const QoSymbol& repositoryInfo = read.repository.GetRepositoryInfo();
+    const QoSymbol& header = GetNTHeaderComments(repositoryInfo);
+    ASSERT_EQ(header.GetCount(), 3u);
+    EXPECT_EQ(Utf8(header.VectorGetAt(0).c_str()), "# head 1");
+    EXPECT_TRUE(header.VectorGetAt(2).IsNull()) << "the blank line closes the header";
+    ASSERT_EQ(GetNTTrailingComments(repositoryInfo).GetCount(), 1u);
+    EXPECT_EQ(Utf8(GetNTTrailingComments(repositoryInfo).VectorGetAt(0).c_str()), "# tail");
+
+    const QoRDFResource s = read.repository.FindResourceByText(u"http://a.example/s");
+    std::map<std::string, QoSymbol> infos;
+    for (const QoRDFStatement& statement : s.GetStatements())
+        infos[ReaderTermText(statement.GetObject())] = statement.GetSourceInfo();
+    const QoSymbol& first = infos["<http://a.example/o>"];
+    const QoSymbol& second = infos["<http://a.example/o2>"];
+    EXPECT_EQ(GetNTStatementIndex(first), 0u);
+    EXPECT_EQ(GetNTStatementLine(first), 4u);
+    ASSERT_EQ(GetNTStatementComments(first).GetCount(), 1u);
+    EXPECT_EQ(Utf8(GetNTStatementComments(first).VectorGetAt(0).c_str()), "# c1");
+    EXPECT_EQ(GetNTStatementIndex(second), 1u);
+    EXPECT_EQ(GetNTStatementLine(second), 6u);
+    ASSERT_EQ(GetNTStatementComments(second).GetCount(), 1u);
+    EXPECT_EQ(Utf8(GetNTStatementComments(second).VectorGetAt(0).c_str()), "# c2");
+
+    // Without a blank line the block above the first statement is still the header.
+    NTRead noBlank("# only\n<http://a.example/s> <http://a.example/p> <http://a.example/o> .\n");
+    EXPECT_EQ(GetNTHeaderComments(noBlank.repository.GetRepositoryInfo()).GetCount(), 1u);
+}
+
+TEST(RDFNTLoaderTest, PiecesOfTheFrameBufferJoin)
+{
+    // A line split over windows, and a CR LF split between two windows.
+    const std::u16string text = u"<http://a.example/s> <http://a.example/p> <http://a.example/o> .\r\n"
+                                u"<http://a.example/s> <http://a.example/p> \"long literal\" .\r\n";
+    auto* buffer = new QoFrameBufferMemoryImpl<char16_t>();
+    const size_t split = text.find(u'\r') + 1;
+    // The first append fixes the chunk length: small pieces give many windows.
+    for (size_t i = 0; i < text.size(); i += split)
+        buffer->Append(text.data() + i, std::min(split, text.size() - i));
+    QoRDFTextSource source;
+    source.location = u"/tmp/pieces.nt";
+    source.text = QoTextFrameBuffer(buffer);
+    QoRDFRepository repository;
+    QoRDFProblemList problems;
+    QoRDFNTLoader loader(&repository, &problems);
+    ASSERT_TRUE(loader.Load(source, false, false)) << Utf8(loader.message);
+    EXPECT_EQ(loader.line, 2u) << "CR LF across windows is one line end";
+    EXPECT_EQ(ReaderGraphLines(repository).size(), 2u);
+}
+
+TEST(RDFNTLoaderTest, BlankNodesImportsAndPrefixes)
+{
+    const std::string text = "_:a <http://a.example/p> _:once .\n"
+                             "_:a <http://a.example/p> _:twice .\n"
+                             "_:a <http://a.example/q> _:twice .\n"
+                             "_:once <http://a.example/p> \"x\" .\n";
+    NTRead renamed(text, true);
+    ASSERT_TRUE(renamed.ok);
+    std::set<std::string> uris;
+    for (const QoRDFResource& r : renamed.repository.GetResources())
+    {
+        uris.insert(Utf8(r.GetURI().c_str()));
+        EXPECT_FALSE(r.GetWorkBit(0) || r.GetWorkBit(1)) << "tracking marks cleared";
+    }
+    EXPECT_TRUE(uris.count("qordfnode:a"));
+    EXPECT_TRUE(uris.count("qordfnode:twice"));
+    EXPECT_FALSE(uris.count("qordfnode:once"));
+    EXPECT_EQ(std::count_if(uris.begin(), uris.end(),
+                            [](const std::string& u) { return u.rfind("qordftemp:", 0) == 0; }),
+              1);
+    EXPECT_NE(renamed.repository.FindPrefixEntry(QoSymbol(u"owl")), nullptr);
+
+    // The same text twice into one repository adds nothing; an import names its blank nodes by scope.
+    QoRDFRepository repository;
+    QoRDFProblemList problems;
+    QoRDFNTLoader loader(&repository, &problems);
+    ASSERT_TRUE(loader.Load(ReaderTextSource(text, u"/tmp/main.nt"), false, false));
+    const size_t count = ReaderGraphLines(repository).size();
+    ASSERT_TRUE(loader.Load(
+        ReaderTextSource(text + "<http://a.example/s> <http://a.example/p> \"new\" .\n", u"/tmp/main.nt"),
+        false, false));
+    EXPECT_EQ(ReaderGraphLines(repository).size(), count);
+    ASSERT_TRUE(loader.Load(ReaderTextSource(text, u"/tmp/imported.nt"), true, false));
+    EXPECT_FALSE(repository.FindResourceByText(u"qordfnode1:a").IsNull());
+    EXPECT_EQ(repository.GetMainDocument().c_str(), std::u16string(u"file:///tmp/main.nt"));
+    EXPECT_EQ(repository.GetDocuments().size(), 2u);
+}
+
+// The W3C N-Triples suite, driven by its manifest: every positive case gives serdi's triples, every
+// negative case an error, except the cases this reader accepts on purpose, listed by cause.
+TEST(RDFNTLoaderSuiteTest, W3CNTriplesSuite)
+{
+    const std::string folder = std::string(QO_TESTDATA_DIR) + "/rdf-tests/rdf11/rdf-n-triples";
+    std::string manifest;
+    if (!ReaderReadFile(folder + "/manifest.ttl", manifest))
+        GTEST_SKIP() << "the W3C N-Triples suite is not in " << folder;
+    const bool haveSerdi = std::filesystem::exists("/usr/bin/serdi");
+    const bool haveRapper = std::filesystem::exists("/usr/bin/rapper");
+
+    // Accepted on purpose: IRIs are only tested for being rooted, bad characters are percent-encoded
+    // and escapes are not read in them; language tags are not checked.
+    const std::map<std::string, std::string> acceptedOnPurpose = {
+        {"nt-syntax-bad-uri-01", "IRI: a blank is percent-encoded"},
+        {"nt-syntax-bad-uri-02", "IRI: escapes are not read in IRIs"},
+        {"nt-syntax-bad-uri-03", "IRI: escapes are not read in IRIs"},
+        {"nt-syntax-bad-uri-04", "IRI: bad characters are percent-encoded"},
+        {"nt-syntax-bad-uri-05", "IRI: bad characters are percent-encoded"},
+        {"nt-syntax-bad-lang-01", "language tags are not checked"},
+    };
+    // Refused on purpose though the suite reads them.
+    const std::map<std::string, std::string> refusedOnPurpose = {
+        {"literal_with_BACKSPACE", "RDF 1.0 string escapes (no \\b)"},
+        {"literal_with_FORM_FEED", "RDF 1.0 string escapes (no \\f)"},
+        {"minimal_whitespace", "a subject label ends at white space only"},
+        {"nt-syntax-bnode-03", "NCName blank-node labels"},
+        {"nt-syntax-uri-04", "IRIs: rooted only"},
+    };
+    // Read, but with other triples than the peers: escapes in IRIs stay text.
+    const std::map<std::string, std::string> otherTriplesOnPurpose = {
+        {"nt-syntax-uri-02", "IRI: escapes are not read in IRIs"},
+        {"nt-syntax-uri-03", "IRI: escapes are not read in IRIs"},
+    };
+
+    const std::regex entry(
+        R"(<#([^>]+)>\s+rdf:type\s+rdft:(TestNTriplesPositiveSyntax|TestNTriplesNegativeSyntax)\s*;(?:(?!\n<#)[\s\S])*?mf:action\s+<([^>]+)>)");
+    int cases = 0, agreeOwn = 0, agreeSerdi = 0, agreeRapper = 0;
+    std::set<std::string> accepted, refused;
+    for (auto it = std::sregex_iterator(manifest.begin(), manifest.end(), entry);
+         it != std::sregex_iterator(); ++it)
+    {
+        const std::string name = (*it)[1];
+        const bool positive = (*it)[2] == "TestNTriplesPositiveSyntax";
+        const std::string path = folder + "/" + std::string((*it)[3]);
+        std::string text;
+        ASSERT_TRUE(ReaderReadFile(path, text)) << path;
+        ++cases;
+        NTRead read(text, false, false, QoString::FromUTF8(path).c_str());
+        if (positive && !read.ok)
+            refused.insert(name);
+        if (!positive && read.ok)
+            accepted.insert(name);
+        if (!positive && !read.ok)
+        {
+            ASSERT_EQ(read.problems.size(), 1u) << name;
+            EXPECT_EQ(read.problems[0].kind, QoRDFProblemEntry::KIND_ERROR) << name;
+        }
+        if (read.ok == positive)
+            ++agreeOwn;
+
+        std::string peerOut;
+        if (haveSerdi)
+        {
+            const int status = ReaderRunPeer(
+                "serdi -q -i ntriples -o ntriples " + ReaderQuote(path) + " 2>/dev/null", peerOut);
+            const bool peerOk = status == 0;
+            bool same = peerOk == read.ok;
+            if (peerOk && read.ok)
+            {
+                NTRead peer(peerOut);
+                EXPECT_TRUE(peer.ok) << name << ": serdi's output read back: " << peer.Message();
+                same = peer.Lines() == read.Lines();
+                EXPECT_EQ(same, !otherTriplesOnPurpose.count(name)) << name;
+            }
+            agreeSerdi += same;
+        }
+        if (haveRapper)
+        {
+            const int status = ReaderRunPeer(
+                "rapper -q -i ntriples -o ntriples " + ReaderQuote(path) + " 2>/dev/null", peerOut);
+            const bool peerOk = status == 0;
+            bool same = peerOk == read.ok;
+            if (peerOk && read.ok)
+                same = NTRead(peerOut).Lines() == read.Lines();
+            agreeRapper += same;
+        }
+    }
+    EXPECT_EQ(cases, 70);
+    std::string acceptedList, refusedList;
+    for (const std::string& n : accepted)
+        acceptedList += n + " ";
+    for (const std::string& n : refused)
+        refusedList += n + " ";
+    std::printf("N-Triples suite: %d cases, %d as the manifest says; serdi agrees on %d, rapper on %d\n"
+                "accepted negative: %s\nrefused positive: %s\n",
+                cases, agreeOwn, agreeSerdi, agreeRapper, acceptedList.c_str(), refusedList.c_str());
+    for (const auto& [name, cause] : acceptedOnPurpose)
+        EXPECT_TRUE(accepted.count(name)) << name << " (" << cause << ")";
+    for (const auto& [name, cause] : refusedOnPurpose)
+        EXPECT_TRUE(refused.count(name)) << name << " (" << cause << ")";
+    EXPECT_EQ(accepted.size(), acceptedOnPurpose.size()) << acceptedList;
+    EXPECT_EQ(refused.size(), refusedOnPurpose.size()) << refusedList;
+}
+
+// Every N-Triples file of the shared ontologies gives the triples serdi gives.
+TEST(RDFNTLoaderSuiteTest, OntologiesAgreeWithSerdi)
+{
+    const std::string folder = std::string(QO_TESTDATA_DIR) + "/ontologies";
+    if (!std::filesystem::is_directory(folder))
+        GTEST_SKIP() << "no ontologies in " << folder;
+    if (!std::filesystem::exists("/usr/bin/serdi"))
+        GTEST_SKIP() << "serdi is not installed";
+    int files = 0;
+    for (const auto& item : std::filesystem::directory_iterator(folder))
+    {
+        if (item.path().extension() != ".nt")
+            continue;
+        const std::string path = item.path().string();
+        std::string text, peerOut;
+        ASSERT_TRUE(ReaderReadFile(path, text));
+        NTRead read(text, false, false, QoString::FromUTF8(path).c_str());
+        ASSERT_TRUE(read.ok) << path << ": line " << read.line << ": " << read.Message();
+        ASSERT_EQ(
+            ReaderRunPeer("serdi -q -i ntriples -o ntriples " + ReaderQuote(path) + " 2>/dev/null", peerOut),
+            0);
+        NTRead peer(peerOut);
+        ASSERT_TRUE(peer.ok) << peer.Message();
+        EXPECT_EQ(read.Lines(), peer.Lines()) << path;
+        std::printf("%s: %zu triples, as serdi\n", item.path().filename().c_str(), read.Lines().size());
+        ++files;
+    }
+    EXPECT_GT(files, 0);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+// Fresh validator start-up objects with the XML 1.0 validator as the entity pool's factory, as the
+// program sets them up: for tests that load and validate documents through the facade.
+
+#include "Libs/QoXMLValidator/src/QoXMLVal_XMLValidator.h"
+#include "Libs/QoXMLValidator/src/QoXMLValEntityPool.h"
+#include "Libs/QoXMLValidator/src/QoXMLValStartup.h"
+
+inline void RestartValidatorWithXMLValidator()
+{
+    QoXMLValStartup::Shutdown();
+    QoXMLValStartup::Start();
+    QoXMLVal_EntityPool::Instance()->SetValidatorFactory(MakeXMLValidator);
+}
+
+// Back to the start-up objects of a plain start.
+inline void RestartValidator()
+{
+    QoXMLValStartup::Shutdown();
+    QoXMLValStartup::Start();
+}
