@@ -38,6 +38,8 @@ public:
         if (depth < Size())
             top = begin + depth;
     }
+    // Empties the stack and keeps its array for the next run.
+    void Clear() { top = begin; }
     // Empties the stack and gives its array back; the next capacity starts over at 100.
     void Reset()
     {

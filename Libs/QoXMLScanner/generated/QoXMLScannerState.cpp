@@ -2,6 +2,12 @@
 
 void QoXMLScannerState::Init(const QoTextFrameBuffer& input, QoXMLScannerXMLBuilder* newBuilder)
 {
+    scopes.Reset();
+    Restart(input, newBuilder);
+}
+
+void QoXMLScannerState::Restart(const QoTextFrameBuffer& input, QoXMLScannerXMLBuilder* newBuilder)
+{
     declarationState = 0;
     declarationKind = DeclNone;
     buffer = input;
@@ -9,7 +15,7 @@ void QoXMLScannerState::Init(const QoTextFrameBuffer& input, QoXMLScannerXMLBuil
     mark = 0;
     failure.Clear();
     literalStart = 0;
-    scopes.Reset();
+    scopes.Clear();
     lastMatch = QoXMLScannerMatch();
     pendingText = QoXMLScannerMatch();
     for (QoXMLScannerMatch& kept : keptMatches)
@@ -23,35 +29,6 @@ void QoXMLScannerState::Init(const QoTextFrameBuffer& input, QoXMLScannerXMLBuil
     flags = FlagWhitespaceOnly;
     if (builder != nullptr)
         flags |= FlagEvents;
-}
-
-namespace
-{
-bool SameProductionList(const int32_t* a, const int32_t* b)
-{
-    if (a == b)
-        return true;
-    if (a == nullptr || b == nullptr)
-        return false;
-    for (; *a == *b; ++a, ++b)
-        if (*a == 0)
-            return true;
-    return false;
-}
-} // namespace
-
-void QoXMLScannerState::PushExpectedTokens(uint64_t position, const int32_t* productions)
-{
-    // Loops and repeated alternatives push the same list again and again; one scope stands for all.
-    if (!scopes.IsEmpty() && SameProductionList(scopes.Top().productions, productions))
-        return;
-    scopes.Push(QoXMLScannerScope{position, productions});
-}
-
-void QoXMLScannerState::PopExpectedTokens(int32_t n)
-{
-    if (!scopes.IsEmpty() && scopes.Top().Lists(n))
-        scopes.Pop();
 }
 
 uint32_t QoXMLScannerState::CodePointAt(uint64_t position, int* units)

@@ -59,11 +59,24 @@ public:
     // empty failure record and scope stack, the builder stored, flags white-space-only and, with a
     // builder, events.
     void Init(const QoTextFrameBuffer& input, QoXMLScannerXMLBuilder* newBuilder);
+    // Init for a run that follows another at once (a pull step): the scope stack keeps its array.
+    void Restart(const QoTextFrameBuffer& input, QoXMLScannerXMLBuilder* newBuilder);
 
     // Opens a scope unless the top one already holds the same list (same pointer or equal contents).
-    void PushExpectedTokens(uint64_t position, const int32_t* productions);
+    // Inline: every production call opens and closes one.
+    void PushExpectedTokens(uint64_t position, const int32_t* productions)
+    {
+        // Loops and repeated alternatives push the same list again and again; one scope stands for all.
+        if (!scopes.IsEmpty() && SameProductionList(scopes.Top().productions, productions))
+            return;
+        scopes.Push(QoXMLScannerScope{position, productions});
+    }
     // Removes the top scope when its list names production n.
-    void PopExpectedTokens(int32_t n);
+    void PopExpectedTokens(int32_t n)
+    {
+        if (!scopes.IsEmpty() && scopes.Top().Lists(n))
+            scopes.Pop();
+    }
     // Takes back one level of the recursion depth (an element or content production left).
     void LeaveProduction() { --recursionDepth; }
 
@@ -120,4 +133,17 @@ public:
     int32_t ignoreDepth = 0;
     uint32_t recursionDepth = 0;
     uint8_t flags = FlagWhitespaceOnly;
+
+private:
+    static bool SameProductionList(const int32_t* a, const int32_t* b)
+    {
+        if (a == b)
+            return true;
+        if (a == nullptr || b == nullptr)
+            return false;
+        for (; *a == *b; ++a, ++b)
+            if (*a == 0)
+                return true;
+        return false;
+    }
 };

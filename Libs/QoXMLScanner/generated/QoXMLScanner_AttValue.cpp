@@ -40,6 +40,9 @@ bool QoXMLScanner_AttValueInline(uint64_t* position, QoXMLScannerState* state, c
                 return false;
             continue;
         }
+        // Printable ASCII other than '<' is a Char of either value: no call for the common case.
+        if (c >= 0x20 && c < 0x7F && c != u'<')
+            continue;
         // The tests take either half of a surrogate pair as a Char; a lone surrogate fails here.
         if (!(quoted ? QoXMLScanner_IsAttValueCharQuot(&p, state)
                      : QoXMLScanner_IsAttValueCharApos(&p, state)))

@@ -6,6 +6,20 @@ constexpr int32_t Name = 90;
 const int32_t scope[] = {Name, 0};
 } // namespace
 
+namespace QoXMLScannerNameDetail
+{
+// The ASCII name characters, which every edition's tables agree on: tested here without a call.
+constexpr bool IsASCIILetter(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+constexpr bool IsASCIINameChar(char16_t c)
+{
+    return IsASCIILetter(c) || (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'_' || c == u':';
+}
+} // namespace QoXMLScannerNameDetail
+
 // ('_' | ':' | Letter) NameChar*. A failure replaces the record whatever it held, naming Name.
 bool QoXMLScanner_Name(uint64_t* position, QoXMLScannerState* state)
 {
@@ -13,15 +27,31 @@ bool QoXMLScanner_Name(uint64_t* position, QoXMLScannerState* state)
     const size_t depth = state->scopes.Size();
     state->PushExpectedTokens(entry, scope);
     const char16_t first = state->CharAt(entry);
-    if (first != u'_' && first != u':' && !QoXMLScanner_Letter(position, state))
+    if (first != u'_' && first != u':' && !QoXMLScannerNameDetail::IsASCIILetter(first) &&
+        (first < 0x80 || !QoXMLScanner_Letter(position, state)))
     {
         state->scopes.Truncate(depth);
         state->SetFailure(entry, Name, nullptr, u"Libs/QoXMLScanner/generated/QoXMLScanner_Name", __LINE__);
         return false;
     }
     uint64_t p = entry + 1;
-    while (QoXMLScanner_NameChar(&p, state))
+    // ASCII straight from the window; the loop below takes over at its end or at another character.
+    if (const QoFrameBufferImpl<char16_t>* buffer = state->buffer.GetPointer();
+        buffer != nullptr && buffer->window != nullptr && p >= buffer->windowStart && p < buffer->windowEnd)
+    {
+        const char16_t* window = buffer->window;
+        const uint64_t windowStart = buffer->windowStart;
+        const uint64_t windowEnd = buffer->windowEnd;
+        while (p < windowEnd && QoXMLScannerNameDetail::IsASCIINameChar(window[p - windowStart]))
+            ++p;
+    }
+    for (;;)
+    {
+        const char16_t c = state->CharAt(p);
+        if (c < 0x80 ? !QoXMLScannerNameDetail::IsASCIINameChar(c) : !QoXMLScanner_NameChar(&p, state))
+            break;
         ++p;
+    }
     *position = p - 1;
     state->SetLastMatch(Name, entry, *position);
     state->PopExpectedTokens(Name);

@@ -1,6 +1,7 @@
 #include "Libs/QoXMLScanner/src/QoXMLScannerPullBuilders.h"
 
 #include <string>
+#include <utility>
 
 #include "Libs/QoXMLScanner/generated/QoXMLScannerState.h"
 #include "Libs/QoXMLScanner/src/QoXMLScannerPullXMLData.h"
@@ -46,12 +47,32 @@ void QoXMLScannerPullChildrenXMLDataBuilder::OnName(QoXMLScannerState* state, ui
             return; // a reference inside an attribute value
         QoString name = QoXMLScannerPullDetail::RangeText(state, match.start, match.end);
         if (current->IsAttribute())
-            static_cast<QoXMLScannerPullXMLDataAttr*>(current)->SetOwnName(name);
+            static_cast<QoXMLScannerPullXMLDataAttr*>(current)->SetOwnName(std::move(name));
         else if (current->IsElement())
-            static_cast<QoXMLScannerPullXMLDataElement*>(current)->SetOwnName(name);
+            static_cast<QoXMLScannerPullXMLDataElement*>(current)->SetOwnName(std::move(name));
     }
     else if (endTag)
-        endTagName = QoXMLScannerPullDetail::RangeText(state, match.start, match.end);
+    {
+        endTagNameFirst = match.start;
+        endTagNameLast = match.end;
+    }
+}
+
+bool QoXMLScannerPullChildrenXMLDataBuilder::EndTagNameIs(QoXMLScannerState* state,
+                                                          std::u16string_view name) const
+{
+    const uint64_t length = endTagNameLast + 1 > endTagNameFirst ? endTagNameLast + 1 - endTagNameFirst : 0;
+    if (length != name.size())
+        return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (state->CharAt(endTagNameFirst + i) != name[i])
+            return false;
+    return true;
+}
+
+QoString QoXMLScannerPullChildrenXMLDataBuilder::GetEndTagName(QoXMLScannerState* state) const
+{
+    return QoXMLScannerPullDetail::RangeText(state, endTagNameFirst, endTagNameLast);
 }
 
 void QoXMLScannerPullChildrenXMLDataBuilder::OnAttributeStart(QoXMLScannerState* /*state*/,
@@ -84,7 +105,7 @@ void QoXMLScannerPullChildrenXMLDataBuilder::OnStartTagEnd(QoXMLScannerState* /*
     if (current == nullptr || !current->IsElement())
         return;
     auto* element = static_cast<QoXMLScannerPullXMLDataElement*>(current);
-    document->EnterElement(QoString(element->GetName()));
+    document->EnterElement(element->GetName());
     element->CompleteStartTag(*position + 1, document->GetDepth(), false);
 }
 
@@ -196,7 +217,7 @@ void QoXMLScannerPullChildrenXMLDataBuilder::OnPullCharData(QoXMLScannerState* s
     if (child != nullptr)
         child->DeleteSelf();
     auto* node = new QoXMLScannerPullXMLDataText(document);
-    node->SetOwnText(text);
+    node->SetOwnText(std::move(text));
     child = current = node;
 }
 
@@ -240,7 +261,7 @@ void QoXMLScannerPullPrologXMLDataBuilder::StopAfterRootTag(QoXMLScannerState* s
         return;
     contentStart = position + 1;
     if (!emptyTag)
-        document->EnterElement(QoString(root->GetName()));
+        document->EnterElement(root->GetName());
     root->CompleteStartTag(contentStart, document->GetDepth(), emptyTag);
     root->SetSourceRange(static_cast<long long>(state->lastMatch.start), static_cast<long long>(position));
     throw QoXMLScannerError(u"Libs/QoXMLScanner/src/QoXMLScannerPullPrologXMLDataBuilder", line,

@@ -7,6 +7,7 @@
 // a CDATA section or a processing instruction; an end tag makes none and is remembered by name.
 
 #include <cstdint>
+#include <string_view>
 
 #include "Libs/qocore/QoString.h"
 #include "Libs/xmldata/src/QoXMLScannerXMLBuilder.h"
@@ -15,6 +16,7 @@
 class QoXMLData;
 class QoXMLScannerPullXMLDataElement;
 class QoXMLScannerPullXMLDataXMLDocStruct;
+class QoXMLScannerState;
 
 class QoXMLScannerPullChildrenXMLDataBuilder : public QoXMLScannerXMLBuilder
 {
@@ -48,7 +50,9 @@ public:
     // The child made by the step; the builder forgets it.
     QoXMLData* TakeChild();
     bool EndTagSeen() const { return endTag; }
-    const QoString& GetEndTagName() const { return endTagName; }
+    // The end tag's name, compared in the input and copied only for an error.
+    bool EndTagNameIs(QoXMLScannerState* state, std::u16string_view name) const;
+    QoString GetEndTagName(QoXMLScannerState* state) const;
     // The text of a run of white space only (which makes no child).
     const QoString& GetBlankText() const { return blankText; }
     bool SawBlankText() const { return sawBlank; }
@@ -57,7 +61,8 @@ private:
     QoXMLScannerPullXMLDataXMLDocStruct* document;
     QoXMLData* child = nullptr;   // the node made in this step
     QoXMLData* current = nullptr; // the node the events go to (the element or one of its attributes)
-    QoString endTagName;
+    uint64_t endTagNameFirst = 1; // the end tag's name: units [first, last]; empty while first > last
+    uint64_t endTagNameLast = 0;
     QoString placeholder; // the run's text in placeholder mode
     QoString blankText;
     bool endTag = false;

@@ -63,9 +63,9 @@ QoXMLScannerPullXMLDataElement::~QoXMLScannerPullXMLDataElement()
         QoXMLDataChildList::FreeEntry(parked);
 }
 
-void QoXMLScannerPullXMLDataElement::SetOwnName(const QoString& text)
+void QoXMLScannerPullXMLDataElement::SetOwnName(QoString text)
 {
-    ownName = text;
+    ownName = std::move(text);
     SetNamePointer(ownName.c_str());
 }
 
@@ -362,7 +362,7 @@ QoXMLData* QoXMLScannerPullXMLDataXMLDocStruct::ScanStep(bool afterRoot, bool& e
     for (;;)
     {
         QoXMLScannerPullChildrenXMLDataBuilder builder(this);
-        state.Init(QoTextFrameBuffer(input.GetPointer()), &builder);
+        state.Restart(QoTextFrameBuffer(input.GetPointer()), &builder);
         state.SetFlag(QoXMLScannerState::FlagEvents);
         if (afterRoot && (depth != 0 || state.CharAt(resume) == 0))
             return nullptr;
@@ -375,15 +375,15 @@ QoXMLData* QoXMLScannerPullXMLDataXMLDocStruct::ScanStep(bool afterRoot, bool& e
         input->SetKeepFromMark(resume);
         if (builder.EndTagSeen())
         {
-            const QoString& name = builder.GetEndTagName();
-            if (openNames.empty() || !(name.View() == openNames.back().View()))
+            if (openCount == 0 || !builder.EndTagNameIs(&state, openNames[openCount - 1]))
             {
+                const QoString name = builder.GetEndTagName(&state);
                 const uint64_t tagStart = state.lastMatch.start;
                 throw QoXMLScannerError(QoXMLScannerPullDetail::unit, 149, tagStart + 2, 0,
                                         QoXMLScannerError::KindTagMismatch, name.c_str(),
-                                        openNames.empty() ? u"" : openNames.back().c_str());
+                                        openCount == 0 ? u"" : openNames[openCount - 1].c_str());
             }
-            openNames.pop_back();
+            --openCount;
             --depth;
             endTagSeen = true;
             return nullptr;
@@ -393,6 +393,14 @@ QoXMLData* QoXMLScannerPullXMLDataXMLDocStruct::ScanStep(bool afterRoot, bool& e
         if (blankText != nullptr && builder.SawBlankText())
             *blankText = builder.GetBlankText();
     }
+}
+
+void QoXMLScannerPullXMLDataXMLDocStruct::EnterElement(std::u16string_view name)
+{
+    if (openCount == openNames.size())
+        openNames.emplace_back();
+    openNames[openCount++].assign(name);
+    ++depth;
 }
 
 bool QoXMLScannerPullXMLDataXMLDocStruct::LeaveChild(QoXMLData* child, QoXMLData** slot)
@@ -474,10 +482,11 @@ void QoXMLScannerPullXMLDataXMLDocStruct::RestartAt(QoXMLScannerPullXMLDataEleme
     for (uint32_t& counter : element->counters)
         counter = 0;
     // The open elements are the element and its ancestors.
-    std::vector<QoString> names;
+    std::vector<std::u16string> names;
     for (QoXMLData* node = element; node != nullptr && node != this; node = node->GetParent())
-        names.insert(names.begin(), QoString(node->GetName()));
+        names.insert(names.begin(), std::u16string(node->GetName()));
     openNames = std::move(names);
+    openCount = openNames.size();
     depth = element->depth;
     resume = element->contentStart;
     elementCounter = element->number;

@@ -15,6 +15,9 @@
 // taking dropped history for the end of the input.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Libs/QoXMLScanner/generated/QoXMLScannerState.h"
@@ -119,7 +122,7 @@ public:
     QoXMLData* Clone(bool dropViewState) const override;
 
     // The children builder's part: the name as scanned, and the state after the start tag.
-    void SetOwnName(const QoString& text);
+    void SetOwnName(QoString text);
     void CompleteStartTag(uint64_t contentStart, uint32_t depth, bool emptyTag);
     bool IsWrittenEmpty() const { return emptyTag; }
     // Whether the input has passed the element's end tag.
@@ -175,14 +178,14 @@ public:
         : QoXMLScannerPullXMLDataHelper(document)
     {
     }
-    void SetOwnName(const QoString& text)
+    void SetOwnName(QoString text)
     {
-        ownName = text;
+        ownName = std::move(text);
         this->SetNamePointer(ownName.c_str());
     }
-    void SetOwnText(const QoString& text)
+    void SetOwnText(QoString text)
     {
-        ownText = text;
+        ownText = std::move(text);
         this->SetTextPointer(ownText.c_str());
     }
     bool ReleaseAfterVisit(QoXMLData** slot) override;
@@ -207,14 +210,14 @@ class QoXMLScannerPullXMLDataAttr : private QoXMLScannerPullXMLDataStrings, publ
 public:
     QO_PULL_NODE_STORAGE
     QoXMLScannerPullXMLDataAttr() = default;
-    void SetOwnName(const QoString& text)
+    void SetOwnName(QoString text)
     {
-        ownName = text;
+        ownName = std::move(text);
         SetNamePointer(ownName.c_str());
     }
-    void SetOwnText(const QoString& text)
+    void SetOwnText(QoString text)
     {
-        ownText = text;
+        ownText = std::move(text);
         SetTextPointer(ownText.c_str());
     }
     QoXMLData* Clone(bool dropViewState) const override
@@ -255,7 +258,7 @@ public:
     // The children builder's part.
     bool IsPlaceholderText() const { return placeholderText; }
     uint32_t GetDepth() const { return depth; }
-    void EnterElement(const QoString& name) { openNames.push_back(name), ++depth; }
+    void EnterElement(std::u16string_view name);
     void LeaveElement() { --depth; }
     int64_t NextElementNumber() { return ++elementCounter; }
     void SetRoot(QoXMLScannerPullXMLDataRootElement* element) { root = element; }
@@ -273,7 +276,9 @@ private:
     QoXMLScannerState state;
     uint64_t resume = 0;
     uint32_t depth = 0;
-    std::vector<QoString> openNames;
+    // Names of the open elements: the first openCount entries; those above keep their storage.
+    std::vector<std::u16string> openNames;
+    size_t openCount = 0;
     QoXMLScannerPullXMLDataRootElement* root = nullptr;
     QoXMLDataChildPos parked = nullptr;
     uint32_t counters[16] = {};

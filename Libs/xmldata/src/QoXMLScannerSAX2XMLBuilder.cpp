@@ -24,20 +24,33 @@ bool IsBlank(char16_t c)
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
 }
 
-// A qualified name split at its last ':'.
+// A qualified name split at its last ':', as views into the name.
 struct SplitName
 {
-    std::u16string prefix;
-    std::u16string local;
+    std::u16string_view prefix;
+    std::u16string_view local;
 };
 
-SplitName Split(const std::u16string& name)
+SplitName Split(std::u16string_view name)
 {
-    const size_t colon = name.rfind(u':');
-    if (colon == std::u16string::npos)
-        return {std::u16string(), name};
-    return {name.substr(0, colon), name.substr(colon + 1)};
+    for (size_t colon = name.size(); colon-- > 0;)
+        if (name[colon] == u':')
+            return {name.substr(0, colon), name.substr(colon + 1)};
+    return {std::u16string_view(), name};
 }
+
+bool IsDeclarationName(const std::u16string& name)
+{
+    return name.size() >= 5 && name[0] == u'x' && name[1] == u'm' && name[2] == u'l' && name[3] == u'n' &&
+           name[4] == u's' && (name.size() == 5 || name[5] == u':');
+}
+
+QoXMLSAX2Text TextOf(std::u16string_view text)
+{
+    return QoXMLSAX2Text{text.data() != nullptr ? text.data() : u"", text.size(), 0, 0};
+}
+
+const std::u16string noNamespace;
 
 // A namespace declaration's value with its character references and predefined entities replaced:
 // the namespace name is what the value means, not how it is written.
@@ -87,27 +100,31 @@ std::u16string NamespaceValue(std::u16string_view written)
     return out;
 }
 
+// The attributes of one start tag: views into the builder's texts, resolved without allocation.
 class Attributes : public QoXMLSAX2Attributes
 {
 public:
-    Attributes(const QoXMLScannerSAX2XMLBuilder& builder, bool namespaces) : builder(builder)
+    Attributes(const QoXMLScannerSAX2XMLBuilder& builder, bool namespaces,
+               std::vector<QoXMLScannerSAX2XMLBuilder::AttributeName>& names)
+        : builder(builder), names(names)
     {
-        for (const QoXMLScannerSAX2XMLBuilder::Attribute& attribute : builder.GetAttributes())
+        const std::vector<QoXMLScannerSAX2XMLBuilder::Attribute>& attributes = builder.GetAttributes();
+        names.resize(attributes.size());
+        for (size_t i = 0; i < attributes.size(); ++i)
         {
-            SplitName split = Split(attribute.name.text);
-            std::u16string uri;
+            const SplitName split = Split(attributes[i].name.text);
+            names[i].local = split.local;
+            names[i].uri = &noNamespace;
             // An unprefixed attribute has no namespace.
             if (namespaces && !split.prefix.empty())
                 if (const std::u16string* found = builder.LookUp(split.prefix))
-                    uri = *found;
-            locals.push_back(split.local);
-            uris.push_back(uri);
+                    names[i].uri = found;
         }
     }
-    long long GetLength() const override { return static_cast<long long>(locals.size()); }
+    long long GetLength() const override { return static_cast<long long>(builder.GetAttributes().size()); }
     QoXMLSAX2Text GetURI(long long index) const override
     {
-        return Valid(index) ? TextOf(uris[index]) : QoXMLSAX2Text();
+        return Valid(index) ? TextOf(*names[index].uri) : QoXMLSAX2Text();
     }
     QoXMLSAX2Text GetQName(long long index) const override
     {
@@ -115,7 +132,7 @@ public:
     }
     QoXMLSAX2Text GetLocalName(long long index) const override
     {
-        return Valid(index) ? TextOf(locals[index]) : QoXMLSAX2Text();
+        return Valid(index) ? TextOf(names[index].local) : QoXMLSAX2Text();
     }
     QoXMLSAX2Text GetValue(long long index) const override
     {
@@ -134,8 +151,7 @@ private:
     bool Valid(long long index) const { return index >= 0 && index < GetLength(); }
 
     const QoXMLScannerSAX2XMLBuilder& builder;
-    std::vector<std::u16string> locals;
-    std::vector<std::u16string> uris;
+    const std::vector<QoXMLScannerSAX2XMLBuilder::AttributeName>& names;
 };
 } // namespace QoXMLScannerSAX2Detail
 
@@ -152,17 +168,33 @@ QoXMLScannerSAX2XMLBuilder::Item QoXMLScannerSAX2XMLBuilder::RangeItem(QoXMLScan
                                                                        uint64_t first, uint64_t last)
 {
     Item item;
+    RangeItem(state, first, last, item);
+    return item;
+}
+
+void QoXMLScannerSAX2XMLBuilder::RangeItem(QoXMLScannerState* state, uint64_t first, uint64_t last,
+                                           Item& item)
+{
     item.start = first;
     item.end = last + 1;
-    if (last + 1 > first)
+    if (last + 1 <= first)
     {
-        item.text.resize(static_cast<size_t>(last + 1 - first));
-        for (size_t i = 0; i < item.text.size(); ++i)
-            item.text[i] = state->CharAt(first + i);
-    }
-    else
         item.end = first;
-    return item;
+        item.text.clear();
+        return;
+    }
+    const size_t length = static_cast<size_t>(last + 1 - first);
+    // Most ranges lie in the current window: one copy straight from it.
+    const QoFrameBufferImpl<char16_t>* buffer = state->buffer.GetPointer();
+    if (buffer != nullptr && buffer->window != nullptr && first >= buffer->windowStart &&
+        last < buffer->windowEnd)
+    {
+        item.text.assign(buffer->window + (first - buffer->windowStart), length);
+        return;
+    }
+    item.text.resize(length);
+    for (size_t i = 0; i < length; ++i)
+        item.text[i] = state->CharAt(first + i);
 }
 
 const std::u16string* QoXMLScannerSAX2XMLBuilder::LookUp(std::u16string_view prefix) const
@@ -209,13 +241,15 @@ void QoXMLScannerSAX2XMLBuilder::OnCommentEnd(QoXMLScannerState* state, uint64_t
     if (match.end < match.start + 6)
         return;
     // Without "<!--" and "-->".
-    handler->Comment(QoXMLScannerSAX2Detail::TextOf(RangeItem(state, match.start + 4, match.end - 3)));
+    RangeItem(state, match.start + 4, match.end - 3, scratch);
+    handler->Comment(QoXMLScannerSAX2Detail::TextOf(scratch));
 }
 
 void QoXMLScannerSAX2XMLBuilder::OnStartTagStart(QoXMLScannerState* state, uint64_t* /*position*/)
 {
     const QoXMLScannerMatch& match = state->lastMatch;
-    Item name = RangeItem(state, match.start, match.end);
+    Item name;
+    RangeItem(state, match.start, match.end, name);
     name.start = match.start - 1; // the element is known by its '<'
     elements.push_back(std::move(name));
     attributes.clear();
@@ -231,13 +265,13 @@ void QoXMLScannerSAX2XMLBuilder::OnAttValueEnd(QoXMLScannerState* state, uint64_
     if (attributes.empty() || elements.empty())
         return;
     Attribute& attribute = attributes.back();
-    attribute.value = RangeItem(state, state->lastMatch.start, state->lastMatch.end);
+    RangeItem(state, state->lastMatch.start, state->lastMatch.end, attribute.value);
     if (!options.namespaces)
         return;
     const std::u16string& name = attribute.name.text;
-    const bool isDefault = name == u"xmlns";
-    if (!isDefault && name.rfind(u"xmlns:", 0) != 0)
+    if (!QoXMLScannerSAX2Detail::IsDeclarationName(name))
         return;
+    const bool isDefault = name.size() == 5;
     const std::u16string& value = attribute.value.text;
     const std::u16string uri = QoXMLScannerSAX2Detail::NamespaceValue(
         value.size() >= 2 ? std::u16string_view(value).substr(1, value.size() - 2) : std::u16string_view());
@@ -252,19 +286,19 @@ void QoXMLScannerSAX2XMLBuilder::ReportStartTag()
         return;
     const Item& element = elements.back();
     QoXMLScannerSAX2Detail::SplitName split = QoXMLScannerSAX2Detail::Split(element.text);
-    std::u16string uri;
+    const std::u16string* uri = &QoXMLScannerSAX2Detail::noNamespace;
     if (options.namespaces)
     {
         for (; reported < declarations.size(); ++reported)
             handler->StartPrefixMapping(QoXMLScannerSAX2Detail::TextOf(declarations[reported].prefix),
                                         QoXMLScannerSAX2Detail::TextOf(declarations[reported].uri));
         if (const std::u16string* found = LookUp(split.prefix))
-            uri = *found;
+            uri = found;
     }
     else
-        split = {std::u16string(), element.text};
-    const QoXMLScannerSAX2Detail::Attributes view(*this, options.namespaces);
-    handler->StartElement(QoXMLScannerSAX2Detail::TextOf(uri), QoXMLScannerSAX2Detail::TextOf(split.local),
+        split = {std::u16string_view(), element.text};
+    const QoXMLScannerSAX2Detail::Attributes view(*this, options.namespaces, attributeNames);
+    handler->StartElement(QoXMLScannerSAX2Detail::TextOf(*uri), QoXMLScannerSAX2Detail::TextOf(split.local),
                           QoXMLScannerSAX2Detail::TextOf(element), view);
     attributes.clear();
     attributeCodes.clear();
@@ -286,15 +320,27 @@ void QoXMLScannerSAX2XMLBuilder::OnEndTagEnd(QoXMLScannerState* state, uint64_t*
     if (elements.empty())
         return;
     const QoXMLScannerMatch& match = state->lastMatch;
-    uint64_t last = match.start + 2;
+    const std::u16string& open = elements.back().text;
+    const uint64_t first = match.start + 2;
+    // The usual case, the whole tag in the window, is compared in place.
+    const QoFrameBufferImpl<char16_t>* buffer = state->buffer.GetPointer();
+    if (buffer != nullptr && buffer->window != nullptr && first >= buffer->windowStart &&
+        first + open.size() < buffer->windowEnd && first + open.size() <= match.end)
+    {
+        const char16_t* written = buffer->window + (first - buffer->windowStart);
+        const char16_t after = written[open.size()];
+        if ((after == u'>' || QoXMLScannerSAX2Detail::IsBlank(after)) &&
+            std::u16string_view(written, open.size()) == std::u16string_view(open))
+            return;
+    }
+    uint64_t last = first;
     while (last < match.end && !QoXMLScannerSAX2Detail::IsBlank(state->CharAt(last)) &&
            state->CharAt(last) != u'>')
         ++last;
-    const Item name = RangeItem(state, match.start + 2, last - 1);
-    const std::u16string& open = elements.back().text;
-    if (name.text != open)
+    RangeItem(state, first, last - 1, scratch);
+    if (scratch.text != open)
     {
-        const QoString endName(name.text.c_str()), startName(open.c_str());
+        const QoString endName(scratch.text.c_str()), startName(open.c_str());
         throw QoXMLScannerError(u"Libs/QoXMLScanner/SAX2/src/QoXMLScannerSAX2XMLBuilder", 465, match.start,
                                 match.end + 1 - match.start, QoXMLScannerError::KindTagMismatch,
                                 endName.c_str(), startName.c_str());
@@ -307,15 +353,15 @@ void QoXMLScannerSAX2XMLBuilder::OnElementEnd(QoXMLScannerState* state, uint64_t
         return;
     const Item& element = elements.back();
     QoXMLScannerSAX2Detail::SplitName split = QoXMLScannerSAX2Detail::Split(element.text);
-    std::u16string uri;
+    const std::u16string* uri = &QoXMLScannerSAX2Detail::noNamespace;
     if (options.namespaces)
     {
         if (const std::u16string* found = LookUp(split.prefix))
-            uri = *found;
+            uri = found;
     }
     else
-        split = {std::u16string(), element.text};
-    handler->EndElement(QoXMLScannerSAX2Detail::TextOf(uri), QoXMLScannerSAX2Detail::TextOf(split.local),
+        split = {std::u16string_view(), element.text};
+    handler->EndElement(QoXMLScannerSAX2Detail::TextOf(*uri), QoXMLScannerSAX2Detail::TextOf(split.local),
                         QoXMLScannerSAX2Detail::TextOf(element));
     while (declarations.size() > 1 && declarations.back().elementDepth == elements.size())
     {
@@ -331,14 +377,14 @@ void QoXMLScannerSAX2XMLBuilder::OnElementEnd(QoXMLScannerState* state, uint64_t
 void QoXMLScannerSAX2XMLBuilder::OnCharData(QoXMLScannerState* state, uint64_t* /*position*/)
 {
     const QoXMLScannerMatch& match = state->lastMatch;
-    const Item text = RangeItem(state, match.start, match.end);
+    RangeItem(state, match.start, match.end, scratch);
     bool blank = true;
-    for (char16_t c : text.text)
+    for (char16_t c : scratch.text)
         blank = blank && QoXMLScannerSAX2Detail::IsBlank(c);
     if (blank)
-        handler->IgnorableWhitespace(QoXMLScannerSAX2Detail::TextOf(text));
+        handler->IgnorableWhitespace(QoXMLScannerSAX2Detail::TextOf(scratch));
     else
-        handler->Characters(QoXMLScannerSAX2Detail::TextOf(text));
+        handler->Characters(QoXMLScannerSAX2Detail::TextOf(scratch));
 }
 
 void QoXMLScannerSAX2XMLBuilder::OnReference(QoXMLScannerState* state, uint64_t* /*position*/)
@@ -350,8 +396,8 @@ void QoXMLScannerSAX2XMLBuilder::OnReference(QoXMLScannerState* state, uint64_t*
     const int32_t* list = state->scopes[depth - 2].productions;
     if (list == nullptr || list[0] != QoXMLScannerSAX2Detail::ProductionElement)
         return;
-    handler->SkippedEntity(
-        QoXMLScannerSAX2Detail::TextOf(RangeItem(state, state->lastMatch.start, state->lastMatch.end)));
+    RangeItem(state, state->lastMatch.start, state->lastMatch.end, scratch);
+    handler->SkippedEntity(QoXMLScannerSAX2Detail::TextOf(scratch));
 }
 
 void QoXMLScannerSAX2XMLBuilder::OnVersionNum(QoXMLScannerState* state, uint64_t* /*position*/)

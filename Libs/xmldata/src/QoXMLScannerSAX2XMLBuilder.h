@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -76,8 +77,18 @@ public:
                    : 0;
     }
 
+    // What the attributes view of one start tag reads besides the attributes: the local name and the
+    // namespace of each, as views into the builder's own texts.
+    struct AttributeName
+    {
+        std::u16string_view local;
+        const std::u16string* uri = nullptr;
+    };
+
 protected:
     static Item RangeItem(QoXMLScannerState* state, uint64_t first, uint64_t last);
+    // Fills item in place: its text keeps its storage from event to event.
+    static void RangeItem(QoXMLScannerState* state, uint64_t first, uint64_t last, Item& item);
     void ReportStartTag();
     // What has been reported need not stay readable: a streamed input is read in bounded memory.
     void AdvanceKeepFromMark(QoXMLScannerState* state);
@@ -88,6 +99,8 @@ protected:
     std::vector<Attribute> attributes;
     std::vector<Declaration> declarations;
     size_t reported = 0;
+    std::vector<AttributeName> attributeNames;
+    Item scratch; // a text reported at once (character data, comments, references, end tags)
     Item piTarget;
     Item piData;
     std::vector<std::pair<int32_t, int32_t>> attributeCodes;

@@ -71,6 +71,30 @@ TEST(QoXMLScannerState, InitStartsEveryRunFromScratch)
     }
 }
 
+// A pull step's restart starts from scratch like Init but keeps the scope array for the next run.
+TEST(QoXMLScannerState, RestartKeepsOnlyTheScopeArray)
+{
+    RecordingBuilder builder;
+    QoTextFrameBuffer input = MakeInput(u"abc", {0, false});
+    QoXMLScannerState state;
+    state.Init(input, nullptr);
+    state.PushExpectedTokens(1, listA);
+    state.SetFailure(2, 90, tokens1, u"unit", 7);
+    state.SetLastMatch(90, 1, 2);
+    state.recursionDepth = 5;
+    const size_t capacity = state.scopes.Capacity();
+    state.Restart(input, &builder);
+    EXPECT_TRUE(state.scopes.IsEmpty());
+    EXPECT_EQ(state.scopes.Capacity(), capacity);
+    EXPECT_EQ(state.failure.production, 0);
+    EXPECT_EQ(state.lastMatch.end, 0u);
+    EXPECT_EQ(state.recursionDepth, 0u);
+    EXPECT_EQ(state.builder, &builder);
+    EXPECT_TRUE(state.EventsOn());
+    state.Init(input, nullptr);
+    EXPECT_EQ(state.scopes.Capacity(), 0u);
+}
+
 TEST(QoXMLScannerState, StateHoldsOneReferenceToItsBuffer)
 {
     QoTextFrameBuffer input(new QoFrameBufferMemoryImpl<char16_t>(u"ab", 2, true));
