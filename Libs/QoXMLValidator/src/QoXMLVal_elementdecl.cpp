@@ -339,6 +339,7 @@ bool WriteExpandedModel(QoXMLData* node, QoXMLVal_XMLValidator_1_0* validator, s
 
 bool QoXMLVal_children::Initialize(QoXMLData* node, QoXMLVal_XMLValidator_1_0* validator)
 {
+    modelNode = node;
     // Parameter-entity references among the names of a group are read again as the model they
     // stand for.
     std::u16string model;

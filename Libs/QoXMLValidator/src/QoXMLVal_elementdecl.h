@@ -121,9 +121,13 @@ public:
                                int32_t& count) const override;
     void GetElementNames(std::vector<std::u16string>& out) const override;
     QoXMLVal_childrenDFA* GetAutomaton() const { return automaton.get(); }
+    // The model's top group in the DTD tree (the declaration's own node when the model was read
+    // again from an expansion, whose fragment does not outlive the declaration).
+    QoXMLData* GetModelNode() const { return modelNode; }
 
 private:
     std::unique_ptr<QoXMLVal_childrenDFA> automaton;
+    QoXMLData* modelNode = nullptr;
 };
 
 class QoXMLVal_elementdeclImpl final : public QoXMLVal_DTDComponentImpl

@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "Libs/QoXMLValidator/src/QoXMLVal_XMLValidator.h"
+#include "Libs/QoXMLValidator/src/QoXMLVal_contentparticle.h"
 #include "Libs/QoXMLValidator/src/QoXMLVal_elementdecl.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorExceptionKind.h"
 #include "tests/Libs/QoXMLValidator/src/QoXMLValDTDTestSupport.h"
+#include "tests/support/Utf8.h"
 
 using ElementDeclV = QoXMLVal_XMLValidator_1_0;
 constexpr uint32_t kElementDeclValidity =
@@ -205,4 +208,141 @@ TEST_F(ElementDeclFixture, EditorQueriesOverChildRanges)
     EXPECT_FALSE(any->CheckChildRange(r->BeginChildren(), nullptr, &validator));
     EXPECT_FALSE(any->CountMatchingChildren(r, &validator, count));
     EXPECT_EQ(count, 2);
+}
+
+struct ContentParticleCase
+{
+    const char16_t* contentSpec;
+    int32_t groupKind;
+    int32_t minOccurs;
+    int32_t maxOccurs;
+    bool emptiable;
+    int32_t count;          // groups and declared names
+    const char16_t* listed; // names and groups in list order, "()" for a group, "!" after an undeclared name
+                            // (a name of a mixed content has no text then)
+};
+
+TEST_F(ElementDeclFixture, ContentParticlesOfDeclarations)
+{
+    const ContentParticleCase cases[] = {
+        {u"(a?, (b | c*))", QoContentModelSequence, 1, 1, true, 2, u"a ()"},
+        {u"(a?, b)", QoContentModelSequence, 1, 1, false, 2, u"a b"},
+        {u"(a | b)*", QoContentModelChoice, 0, -1, true, 2, u"a b"},
+        {u"(a | b)+", QoContentModelChoice, 1, -1, false, 2, u"a b"},
+        {u"(a | b?)", QoContentModelChoice, 1, 1, true, 2, u"a b"},
+        {u"(a, q)", QoContentModelSequence, 1, 1, false, 1, u"a q!"},
+        {u"(a, (b, c)?)", QoContentModelSequence, 1, 1, false, 2, u"a ()"},
+        {u"((a?, b?), c?)", QoContentModelSequence, 1, 1, true, 2, u"() c"},
+        {u"EMPTY", QoContentModelEmpty, 1, 1, true, 0, u""},
+        {u"(#PCDATA)", QoContentModelMixed, 1, 1, true, 0, u""},
+        {u"(#PCDATA | b | q)*", QoContentModelMixed, 1, 1, true, 1, u"b !"},
+    };
+    for (const ContentParticleCase& c : cases)
+    {
+        SCOPED_TRACE(Utf8(c.contentSpec));
+        Validate(u"<!DOCTYPE r [<!ELEMENT r " + std::u16string(c.contentSpec) +
+                 u"><!ELEMENT a EMPTY><!ELEMENT b EMPTY><!ELEMENT c EMPTY>]><r/>");
+        const QoXMLVal_elementdeclImpl* r =
+            GetElementDecl(validator.GetDeclarationSpaces().SetFindPath(u"/elementdecl", u"r", nullptr));
+        ASSERT_NE(r, nullptr);
+        const QoXMLVal_contentparticle particle =
+            QoXMLVal_contentparticle::Make(r->GetContentSpec(), validator.GetDeclarationSpaces(), &validator);
+        EXPECT_EQ(particle.GetGroupKind(), c.groupKind);
+        EXPECT_EQ(particle.GetMinOccurs(), c.minOccurs);
+        EXPECT_EQ(particle.GetMaxOccurs(), c.maxOccurs);
+        EXPECT_EQ(particle.IsEmptiable(), c.emptiable);
+        std::vector<QoSymbol> list;
+        EXPECT_EQ(particle.GetChildren(&list), c.count);
+        std::u16string listed;
+        for (const QoSymbol& child : list)
+        {
+            if (!listed.empty())
+                listed += u' ';
+            const QoXMLVal_contentparticle_name name(child);
+            if (name.GetImpl() == nullptr)
+            {
+                EXPECT_NE(QoXMLVal_contentparticle(child).GetImpl(), nullptr);
+                listed += u"()";
+                continue;
+            }
+            const QoXMLVal_elementdeclImpl* declaration = GetElementDecl(name.GetElementDecl());
+            // The names of a mixed content have no node: a declared one is known by its declaration.
+            QoSymbol declared;
+            if (declaration != nullptr)
+                declaration->GetName(declared);
+            listed += declaration ? std::u16string(declared.c_str()) : name.GetNameText() + u"!";
+            if (declaration != nullptr && !name.GetNameText().empty())
+            {
+                EXPECT_EQ(name.GetImpl()->GetXMLData(), declaration->GetXMLData());
+            }
+        }
+        EXPECT_EQ(listed, c.listed);
+        // Counting alone fills no list.
+        EXPECT_EQ(particle.GetChildren(nullptr), c.count);
+        EXPECT_EQ(validator.GetMode(), ElementDeclV::ModeDocument);
+    }
+}
+
+TEST_F(ElementDeclFixture, ContentParticlesOfGroupsNamesAndAny)
+{
+    Validate(u"<!DOCTYPE r [<!ELEMENT r (a, (b | c)+, d?)><!ELEMENT s ANY><!ELEMENT a EMPTY>"
+             u"<!ELEMENT b EMPTY><!ELEMENT c EMPTY>]><r/>");
+    auto declaration = [&](const char16_t* name)
+    { return GetElementDecl(validator.GetDeclarationSpaces().SetFindPath(u"/elementdecl", name, nullptr)); };
+    const QoSymbol& spaces = validator.GetDeclarationSpaces();
+
+    std::vector<QoSymbol> list;
+    ASSERT_EQ(QoXMLVal_contentparticle::Make(declaration(u"r")->GetContentSpec(), spaces, &validator)
+                  .GetChildren(&list),
+              2); // d is not declared
+    ASSERT_EQ(list.size(), 3u);
+    const QoXMLVal_contentparticle_name a(list[0]);
+    EXPECT_EQ(a.GetNameText(), u"a");
+    EXPECT_FALSE(a.IsOptional());
+    EXPECT_EQ(a.GetMinOccurs(), 1);
+    const QoXMLVal_contentparticle group(list[1]);
+    EXPECT_EQ(group.GetGroupKind(), QoContentModelChoice);
+    EXPECT_EQ(group.GetMinOccurs(), 1);
+    EXPECT_EQ(group.GetMaxOccurs(), -1);
+    EXPECT_FALSE(group.IsEmptiable());
+    std::vector<QoSymbol> members;
+    EXPECT_EQ(group.GetChildren(&members), 2);
+    const QoXMLVal_contentparticle_name d(list[2]);
+    EXPECT_TRUE(d.IsOptional());
+    EXPECT_EQ(d.GetMinOccurs(), 0);
+    EXPECT_EQ(d.GetMaxOccurs(), 1);
+    EXPECT_TRUE(d.GetElementDecl().IsNull());
+    EXPECT_EQ(d.GetImpl()->GetXMLData(), nullptr);
+    // Name particles are equal when they stand for one name of the model.
+    EXPECT_TRUE(a.GetImpl()->Equals(list[0]));
+    EXPECT_FALSE(a.GetImpl()->Equals(list[2]));
+    EXPECT_FALSE(a.GetImpl()->Equals(list[1]));
+
+    // ANY has no node and lists every declared element.
+    const QoXMLVal_contentparticle any =
+        QoXMLVal_contentparticle::Make(declaration(u"s")->GetContentSpec(), spaces, &validator);
+    EXPECT_EQ(any.GetImpl()->GetXMLData(), nullptr);
+    EXPECT_EQ(any.GetGroupKind(), QoContentModelAll);
+    EXPECT_TRUE(any.IsEmptiable());
+    EXPECT_EQ(any.GetMinOccurs(), 1);
+    std::vector<QoSymbol> all;
+    EXPECT_EQ(any.GetChildren(&all), 5);
+    std::vector<const QoXMLVal_elementdeclImpl*> found;
+    for (const QoSymbol& child : all)
+        found.push_back(GetElementDecl(QoXMLVal_contentparticle_name(child).GetElementDecl()));
+    for (const char16_t* name : {u"r", u"s", u"a", u"b", u"c"})
+        EXPECT_NE(std::find(found.begin(), found.end(), declaration(name)), found.end());
+
+    // Empty handles answer the documented defaults.
+    const QoXMLVal_contentparticle& null = QoXMLVal_contentparticle::GetNull();
+    EXPECT_EQ(null.GetGroupKind(), 0);
+    EXPECT_EQ(null.GetMinOccurs(), 0);
+    EXPECT_EQ(null.GetMaxOccurs(), 0);
+    EXPECT_TRUE(null.IsEmptiable());
+    EXPECT_EQ(null.GetChildren(&list), 0);
+    EXPECT_TRUE(list.empty());
+    const QoXMLVal_contentparticle_name noName;
+    EXPECT_TRUE(noName.IsOptional());
+    EXPECT_EQ(noName.GetMaxOccurs(), 0);
+    EXPECT_EQ(noName.GetNameText(), u"");
 }
