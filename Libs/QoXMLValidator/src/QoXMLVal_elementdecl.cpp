@@ -1,11 +1,13 @@
 #include "Libs/QoXMLValidator/src/QoXMLVal_elementdecl.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/QoXMLVal_AttlistDecl.h"
 #include "Libs/QoXMLValidator/src/QoXMLVal_EntityResolver.h"
 #include "Libs/QoXMLValidator/src/QoXMLVal_XMLValidator.h"
+#include "Libs/QoXMLValidator/src/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorException.h"
 #include "Libs/qocore/QoSymbolIterator.h"
 #include "Libs/qocore/QoXMLCharsAndTokens.h"
@@ -493,6 +495,107 @@ bool QoXMLVal_children::CountMatchingChildren(QoXMLData* element, QoXMLVal_XMLVa
     return true;
 }
 
+int32_t QoXMLVal_contentspec::ListAllowedElements(QoXMLDataChildEntry*, QoXMLDataChildEntry*,
+                                                  QoXMLDataChildEntry*, int32_t, std::vector<uint8_t>*,
+                                                  std::vector<std::u16string>* names,
+                                                  QoXMLVal_XMLValidator_1_0*) const
+{
+    return names ? static_cast<int32_t>(names->size()) : 0;
+}
+
+namespace qoelementdecl_detail
+{
+// Appends every name with an optional-flag of 0: neither ANY nor mixed content requires a child.
+int32_t ListAnyOrder(const std::vector<std::u16string>& allowed, std::vector<uint8_t>* flags,
+                     std::vector<std::u16string>* names)
+{
+    for (const std::u16string& name : allowed)
+    {
+        if (names != nullptr)
+            names->push_back(name);
+        if (flags != nullptr)
+            flags->push_back(0);
+    }
+    return names ? static_cast<int32_t>(names->size()) : 0;
+}
+} // namespace qoelementdecl_detail
+
+int32_t QoXMLVal_ANY::ListAllowedElements(QoXMLDataChildEntry*, QoXMLDataChildEntry*, QoXMLDataChildEntry*,
+                                          int32_t, std::vector<uint8_t>* flags,
+                                          std::vector<std::u16string>* names,
+                                          QoXMLVal_XMLValidator_1_0* validator) const
+{
+    std::vector<std::u16string> declared;
+    const QoSymbol space = validator->GetDeclarationSpaces().SetFindPath(u"/elementdecl", nullptr);
+    for (QoSymbol::Iterator it(space.NewIteratorImpl()); it.IsValid(); it.Next())
+        if (const QoXMLVal_elementdeclImpl* declaration = GetElementDecl(it.GetCurrent()))
+        {
+            QoSymbol name;
+            declaration->GetName(name);
+            declared.emplace_back(qved::Text(name.c_str()));
+        }
+    return qved::ListAnyOrder(declared, flags, names);
+}
+
+int32_t QoXMLVal_Mixed::ListAllowedElements(QoXMLDataChildEntry*, QoXMLDataChildEntry*, QoXMLDataChildEntry*,
+                                            int32_t, std::vector<uint8_t>* flags,
+                                            std::vector<std::u16string>* names,
+                                            QoXMLVal_XMLValidator_1_0*) const
+{
+    return qved::ListAnyOrder(nameList, flags, names);
+}
+
+int32_t QoXMLVal_children::ListAllowedElements(QoXMLDataChildEntry* first, QoXMLDataChildEntry* cursor,
+                                               QoXMLDataChildEntry* last, int32_t mode,
+                                               std::vector<uint8_t>* flags,
+                                               std::vector<std::u16string>* names,
+                                               QoXMLVal_XMLValidator_1_0*) const
+{
+    if (names == nullptr)
+        return 0;
+    QoDFACursor run = automaton->NewCursor();
+    QoXMLDataChildEntry* pos = first;
+    for (; pos != cursor && pos != last && pos != nullptr && pos->node != nullptr; pos = pos->next)
+    {
+        QoXMLData* child = pos->node;
+        if (child->IsElement())
+        {
+            const std::u16string name = qved::Text(child->GetName());
+            if (!run.StepName(name, u""))
+                qved::Raise(nullptr, qved::ChildrenSource, k_XMLVC_ElementValid, __LINE__, u"element",
+                            QoSymbol(name), child);
+        }
+        // White space between elements is what an editor's indentation leaves; it fits element content.
+        else if (child->GetKind() == QoXMLDataKind::Text && !qved::IsBlank(qved::Text(child->GetText())))
+            qved::Raise(nullptr, qved::ChildrenSource, k_XMLVC_ElementValid, __LINE__, u"element_text",
+                        QoSymbol(qved::Text(child->GetText())), child);
+    }
+    std::vector<std::pair<std::u16string, std::u16string>> following;
+    for (pos = cursor; pos != last && pos != nullptr && pos->node != nullptr; pos = pos->next)
+        if (pos->node->IsElement())
+            following.emplace_back(qved::Text(pos->node->GetName()), std::u16string());
+    std::vector<QoDFAToken> tokens;
+    run.GetInsertableTokens(following, mode, tokens);
+    const std::vector<QoDFACounter>* counters = automaton->GetCounters();
+    for (const QoDFAToken& token : tokens)
+    {
+        const std::u16string name(token.GetLocalName());
+        if (name.empty() || std::find(names->begin(), names->end(), name) != names->end())
+            continue;
+        names->push_back(name);
+        if (flags == nullptr)
+            continue;
+        // Required unless the innermost occurrence around the name lets it be left out.
+        const std::vector<int32_t>* entered = token.GetEnteredCounters();
+        uint8_t required = 1;
+        if (entered != nullptr && !entered->empty() && counters != nullptr &&
+            static_cast<size_t>(entered->front()) < counters->size())
+            required = (*counters)[static_cast<size_t>(entered->front())].minimum != 0 ? 1 : 0;
+        flags->push_back(required);
+    }
+    return static_cast<int32_t>(names->size());
+}
+
 // ---- the declaration ----
 
 QoXMLVal_elementdeclImpl::~QoXMLVal_elementdeclImpl() = default;
@@ -665,6 +768,26 @@ void QoXMLVal_elementdeclImpl::GetElementNames(std::vector<std::u16string>& out)
 {
     if (contentSpec)
         contentSpec->GetElementNames(out);
+}
+
+int32_t QoXMLVal_elementdeclImpl::ListAllowedElements(QoXMLDataChildEntry* first, QoXMLDataChildEntry* cursor,
+                                                      QoXMLDataChildEntry* last, int32_t mode,
+                                                      std::vector<uint8_t>* flags,
+                                                      std::vector<std::u16string>* names,
+                                                      QoXMLVal_XMLValidator_1_0* validator) const
+{
+    if (!contentSpec)
+        return 0;
+    try
+    {
+        return contentSpec->ListAllowedElements(first, cursor, last, mode, flags, names, validator);
+    }
+    catch (const QoXMLValidatorException& record)
+    {
+        if (validator != nullptr && validator->GetOwner() != nullptr)
+            validator->GetOwner()->RecordException(record, false);
+        return 0;
+    }
 }
 
 void CreateElementDecl(QoSymbol& out, const QoSymbol& name, QoXMLData* node,

@@ -47,6 +47,13 @@ public:
                                  QoXMLVal_XMLValidator_1_0* validator) const = 0;
     virtual bool CountMatchingChildren(QoXMLData* element, QoXMLVal_XMLValidator_1_0* validator,
                                        int32_t& count) const = 0;
+    // The element names that may stand at cursor among children [first, last), appended to names
+    // (each once) with, in flags, 1 for a name the model requires there and 0 for an optional one;
+    // mode as for the automaton's insertable tokens. Answers the size of names; EMPTY adds nothing.
+    virtual int32_t ListAllowedElements(QoXMLDataChildEntry* first, QoXMLDataChildEntry* cursor,
+                                        QoXMLDataChildEntry* last, int32_t mode, std::vector<uint8_t>* flags,
+                                        std::vector<std::u16string>* names,
+                                        QoXMLVal_XMLValidator_1_0* validator) const;
 
 protected:
     QoXMLVal_elementdeclImpl* declaration;
@@ -80,6 +87,10 @@ public:
                          QoXMLVal_XMLValidator_1_0* validator) const override;
     bool CountMatchingChildren(QoXMLData* element, QoXMLVal_XMLValidator_1_0* validator,
                                int32_t& count) const override;
+    int32_t ListAllowedElements(QoXMLDataChildEntry* first, QoXMLDataChildEntry* cursor,
+                                QoXMLDataChildEntry* last, int32_t mode, std::vector<uint8_t>* flags,
+                                std::vector<std::u16string>* names,
+                                QoXMLVal_XMLValidator_1_0* validator) const override;
 };
 
 class QoXMLVal_Mixed final : public QoXMLVal_contentspec
@@ -95,6 +106,10 @@ public:
                          QoXMLVal_XMLValidator_1_0* validator) const override;
     bool CountMatchingChildren(QoXMLData* element, QoXMLVal_XMLValidator_1_0* validator,
                                int32_t& count) const override;
+    int32_t ListAllowedElements(QoXMLDataChildEntry* first, QoXMLDataChildEntry* cursor,
+                                QoXMLDataChildEntry* last, int32_t mode, std::vector<uint8_t>* flags,
+                                std::vector<std::u16string>* names,
+                                QoXMLVal_XMLValidator_1_0* validator) const override;
     void GetElementNames(std::vector<std::u16string>& out) const override
     {
         out.insert(out.end(), nameList.begin(), nameList.end());
@@ -119,6 +134,10 @@ public:
                          QoXMLVal_XMLValidator_1_0* validator) const override;
     bool CountMatchingChildren(QoXMLData* element, QoXMLVal_XMLValidator_1_0* validator,
                                int32_t& count) const override;
+    int32_t ListAllowedElements(QoXMLDataChildEntry* first, QoXMLDataChildEntry* cursor,
+                                QoXMLDataChildEntry* last, int32_t mode, std::vector<uint8_t>* flags,
+                                std::vector<std::u16string>* names,
+                                QoXMLVal_XMLValidator_1_0* validator) const override;
     void GetElementNames(std::vector<std::u16string>& out) const override;
     QoXMLVal_childrenDFA* GetAutomaton() const { return automaton.get(); }
     // The model's top group in the DTD tree (the declaration's own node when the model was read
@@ -155,6 +174,12 @@ public:
     int32_t GetContentType() const { return contentSpec ? contentSpec->GetContentType() : 0; }
     QoXMLVal_contentspec* GetContentSpec() const { return contentSpec.get(); }
     void GetElementNames(std::vector<std::u16string>& out) const;
+    // The editors' question; a record the content specification raises is kept by the validator's
+    // owner and the answer is 0.
+    int32_t ListAllowedElements(QoXMLDataChildEntry* first, QoXMLDataChildEntry* cursor,
+                                QoXMLDataChildEntry* last, int32_t mode, std::vector<uint8_t>* flags,
+                                std::vector<std::u16string>* names,
+                                QoXMLVal_XMLValidator_1_0* validator) const;
     const std::vector<QoSymbol>& GetAttributeDeclList() const { return attributeList; }
     // Whether the element type's own text may hold nothing but white space.
     bool IsElementContent() const { return GetContentType() == QoXMLVal_contentspec::ContentChildren; }

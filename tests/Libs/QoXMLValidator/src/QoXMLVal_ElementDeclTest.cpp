@@ -346,3 +346,96 @@ TEST_F(ElementDeclFixture, ContentParticlesOfGroupsNamesAndAny)
     EXPECT_EQ(noName.GetMaxOccurs(), 0);
     EXPECT_EQ(noName.GetNameText(), u"");
 }
+
+struct AllowedElementsCase
+{
+    const char16_t* model;
+    const char16_t* children; // the element's content; '|' marks the cursor
+    int32_t mode;
+    const char16_t* allowed; // names with their flag: "a1 b0"
+};
+
+TEST_F(ElementDeclFixture, AllowedElementsAtACursor)
+{
+    const AllowedElementsCase cases[] = {
+        {u"(a, b?, c)", u"|", 0, u"a1"},
+        {u"(a, b?, c)", u"<a/>|", 0, u"b0 c1"},
+        {u"(a, b?, c)", u"<a/>|<c/>", 1, u"b0"},
+        // In place of c, b leaves a prefix that may still grow.
+        {u"(a, b?, c)", u"<a/>|<c/>", 2, u"b0 c1"},
+        {u"(a, b?, c)", u"<a/>\n  |<c/>", 1, u"b0"},
+        {u"(a | b)*", u"<a/>|", 0, u"a0 b0"},
+        {u"(a+, b)", u"<a/>|", 0, u"a1 b1"},
+        {u"(a, b)", u"<a/><b/>|", 0, u""},
+        {u"(#PCDATA | b | a)*", u"x|", 0, u"b0 a0"},
+        {u"EMPTY", u"|", 0, u""},
+        {u"ANY", u"|", 0, u"a0 b0 c0 r0"},
+    };
+    for (const AllowedElementsCase& c : cases)
+    {
+        SCOPED_TRACE(Utf8(std::u16string(c.model) + u" " + c.children));
+        std::u16string content(c.children);
+        const size_t at = content.find(u'|');
+        content.replace(at, 1, u"<!--cursor-->");
+        Validate(u"<!DOCTYPE r [<!ELEMENT r " + std::u16string(c.model) +
+                 u"><!ELEMENT a EMPTY><!ELEMENT b EMPTY><!ELEMENT c EMPTY>]><r>" + content + u"</r>");
+        const QoXMLVal_elementdeclImpl* r =
+            GetElementDecl(validator.GetDeclarationSpaces().SetFindPath(u"/elementdecl", u"r", nullptr));
+        ASSERT_NE(r, nullptr);
+        QoXMLData* element = document->GetFirstChildElement();
+        ASSERT_NE(element, nullptr);
+        // A comment marks the cursor: the queries pass over comments.
+        QoXMLDataChildEntry* marker = element->BeginChildren();
+        while (marker != nullptr && marker->node->GetKind() != QoXMLDataKind::Comment)
+            marker = marker->next;
+        ASSERT_NE(marker, nullptr);
+        std::vector<uint8_t> flags;
+        std::vector<std::u16string> names;
+        const int32_t count = r->ListAllowedElements(element->BeginChildren(), marker, nullptr, c.mode,
+                                                     &flags, &names, &validator);
+        EXPECT_EQ(count, static_cast<int32_t>(names.size()));
+        ASSERT_EQ(flags.size(), names.size());
+        std::u16string allowed;
+        for (size_t i = 0; i < names.size(); ++i)
+            allowed += (i ? u" " : u"") + names[i] + (flags[i] ? u"1" : u"0");
+        if (std::u16string(c.model) == u"ANY")
+        {
+            // Declaration order is not promised: compare as a set.
+            std::vector<std::u16string> sorted(names);
+            std::sort(sorted.begin(), sorted.end());
+            EXPECT_EQ(sorted, (std::vector<std::u16string>{u"a", u"b", u"c", u"r"}));
+        }
+        else
+            EXPECT_EQ(allowed, c.allowed);
+    }
+}
+
+TEST_F(ElementDeclFixture, AllowedElementsAfterAFaultyPrefixAreNone)
+{
+    const struct
+    {
+        const char16_t* children;
+        const char16_t* clause;
+    } cases[] = {{u"<b/><!---->", u"element"}, {u"text<!---->", u"element_text"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(Utf8(c.children));
+        Validate(u"<!DOCTYPE r [<!ELEMENT r (a, b)><!ELEMENT a EMPTY><!ELEMENT b EMPTY>]><r>" +
+                 std::u16string(c.children) + u"</r>");
+        facade.ClearExceptions();
+        const QoXMLVal_elementdeclImpl* r =
+            GetElementDecl(validator.GetDeclarationSpaces().SetFindPath(u"/elementdecl", u"r", nullptr));
+        ASSERT_NE(r, nullptr);
+        QoXMLData* element = document->GetFirstChildElement();
+        QoXMLDataChildEntry* marker = element->BeginChildren()->next;
+        std::vector<uint8_t> flags;
+        std::vector<std::u16string> names;
+        EXPECT_EQ(
+            r->ListAllowedElements(element->BeginChildren(), marker, nullptr, 0, &flags, &names, &validator),
+            0);
+        const QoXMLValidatorException* record = facade.GetCurrentException();
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->kind, k_XMLVC_ElementValid);
+        EXPECT_EQ(Utf8(record->clause), Utf8(c.clause));
+    }
+}
