@@ -9,6 +9,7 @@
 #include "Libs/QoXMLValidator/src/QoXMLVal_XMLValidator.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorException.h"
+#include "Libs/QoXMLValidator/src/QoXMLValidatorExceptionXMLDataSymbol.h"
 #include "Libs/qocore/QoSymbolIterator.h"
 #include "Libs/qocore/QoXMLCharsAndTokens.h"
 #include "Libs/xmldata/src/QoXMLData.h"
@@ -83,15 +84,13 @@ private:
             if (mixed != nullptr)
             {
                 if (!mixed->Allows(name))
-                    Raise(validator, MixedSource, k_XMLVC_ElementValid, __LINE__, u"mixed", QoSymbol(name),
-                          child);
+                    RaiseChild(MixedSource, __LINE__, u"mixed", name, child);
             }
             else if (!cursor->StepName(name, u""))
             {
                 if (offending != nullptr)
                     *offending = child;
-                Raise(validator, ChildrenSource, k_XMLVC_ElementValid, __LINE__, u"element", QoSymbol(name),
-                      child);
+                RaiseChild(ChildrenSource, __LINE__, u"element", name, child);
             }
             if (mixed != nullptr || depth != 1)
                 validator->ValidateNode(child, 0);
@@ -113,6 +112,19 @@ private:
                 validator->ValidateNode(child, 0);
             return;
         }
+    }
+
+    // A child that the content does not allow: the detail is the node being validated, the number
+    // says whether the child (1) and the element (2) lie in a fragment built for validation.
+    [[noreturn]] void RaiseChild(const char16_t* source, int32_t line, const char16_t* clause,
+                                 const std::u16string& name, QoXMLData* child)
+    {
+        QoSymbol detail;
+        QoXMLValidatorExceptionXMLDataSymbolImpl::Create(detail, validator->GetCurrentNode());
+        const uint64_t number = (IsOutsideFragment(child) ? 0 : 1) + (IsOutsideFragment(element) ? 0 : 2);
+        RaiseValidationError(k_XMLVC_ElementValid, source, line, clause,
+                             QoXMLValidatorExceptionValue::MakeWithNumber(number, QoSymbol(name), detail),
+                             validator, child);
     }
 
     [[noreturn]] void TextError(QoXMLData* node)

@@ -471,3 +471,32 @@ void MakeXMLDeclaration(QoXMLData*& out)
     declaration->AppendNewAttribute(u"encoding", u"UTF-8");
     out = declaration;
 }
+
+// ---- the shared reference accessors ----
+
+const QoSymbol& GetReferencedComponent(const QoSymbol& component)
+{
+    const QoXMLVal_ValidationComponentImpl* impl = QoXMLVal_ValidationComponent(component).GetComponent();
+    return impl ? impl->GetReferencedComponent() : QoSymbol::GetEmpty();
+}
+
+const QoSymbol& GetSecondaryReference(const QoSymbol& component)
+{
+    const QoXMLVal_ValidationComponentImpl* impl = QoXMLVal_ValidationComponent(component).GetComponent();
+    return impl ? impl->GetSecondaryReference() : QoSymbol::GetEmpty();
+}
+
+const QoSymbol& GetContentReference(const QoSymbol& component)
+{
+    const QoXMLVal_ValidationComponentImpl* impl = QoXMLVal_ValidationComponent(component).GetComponent();
+    return impl ? impl->GetContentReference() : QoSymbol::GetEmpty();
+}
+
+void ComputeEffectiveTotalRange(const QoSymbol& particle, int32_t minOccurs, int32_t maxOccurs,
+                                int32_t& minimum, int32_t& maximum)
+{
+    minimum = 0;
+    maximum = 0;
+    if (const QoXMLVal_ValidationComponentImpl* impl = QoXMLVal_ValidationComponent(particle).GetComponent())
+        impl->ComputeEffectiveTotalRange(minOccurs, maxOccurs, minimum, maximum);
+}

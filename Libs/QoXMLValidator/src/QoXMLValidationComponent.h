@@ -48,6 +48,19 @@ public:
     virtual bool GenerateDTD(QoXMLDataNodeVector& out, QoXMLData* context, uint32_t options) = 0;
     virtual bool GenerateXMLSchema(QoXMLDataNodeVector& out, QoXMLData* target, QoXMLData* context) = 0;
 
+    // The reference members of schema components (a particle's term, a declaration's type, a use's
+    // value constraint, a type's content ...). A DTD component has none and answers the empty symbol.
+    virtual const QoSymbol& GetReferencedComponent() const { return QoSymbol::GetEmpty(); }
+    virtual const QoSymbol& GetSecondaryReference() const { return QoSymbol::GetEmpty(); }
+    virtual const QoSymbol& GetContentReference() const { return QoSymbol::GetEmpty(); }
+    // The effective total range of a particle's model group for the particle's occurrences; -1 is
+    // unbounded. Nothing but a schema particle has one.
+    virtual void ComputeEffectiveTotalRange(int32_t, int32_t, int32_t& minimum, int32_t& maximum) const
+    {
+        minimum = 0;
+        maximum = 0;
+    }
+
     uint64_t GetSequenceNumber() const noexcept { return sequenceNumber; }
     // The number the next component will receive.
     static uint64_t PeekNextSequenceNumber() noexcept;
@@ -217,3 +230,11 @@ private:
 
 // A new XML declaration node for a generated document: version "1.0", encoding "UTF-8".
 void MakeXMLDeclaration(QoXMLData*& out);
+
+// The reference members read through any handle: the empty symbol (zero for the range) when the
+// handle is null or holds no validation component.
+const QoSymbol& GetReferencedComponent(const QoSymbol& component);
+const QoSymbol& GetSecondaryReference(const QoSymbol& component);
+const QoSymbol& GetContentReference(const QoSymbol& component);
+void ComputeEffectiveTotalRange(const QoSymbol& particle, int32_t minOccurs, int32_t maxOccurs,
+                                int32_t& minimum, int32_t& maximum);

@@ -12,6 +12,7 @@
 #include "Libs/QoXMLValidator/src/QoXMLVal_elementdecl.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorExceptionKind.h"
+#include "Libs/QoXMLValidator/src/QoXMLValidatorExceptionXMLDataSymbol.h"
 #include "tests/Libs/QoXMLValidator/src/QoXMLValDTDTestSupport.h"
 #include "tests/support/Utf8.h"
 
@@ -437,5 +438,43 @@ TEST_F(ElementDeclFixture, AllowedElementsAfterAFaultyPrefixAreNone)
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record->kind, k_XMLVC_ElementValid);
         EXPECT_EQ(Utf8(record->clause), Utf8(c.clause));
+    }
+}
+
+TEST_F(ElementDeclFixture, RefusedChildRecordsNameTheNodeAndWhereItLies)
+{
+    const struct
+    {
+        const char16_t* document;
+        const char16_t* clause;
+        uint64_t number;
+    } cases[] = {
+        {u"<!DOCTYPE r [<!ELEMENT r (a)><!ELEMENT a EMPTY><!ELEMENT b EMPTY>]><r><b/></r>", u"element", 0},
+        {u"<!DOCTYPE r [<!ELEMENT r (#PCDATA|a)*><!ELEMENT a EMPTY><!ELEMENT b EMPTY>]><r>x<b/></r>",
+         u"mixed", 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(Utf8(c.document));
+        document = QoDTDParseDocument(c.document);
+        validator.Reset();
+        try
+        {
+            validator.ValidateNode(document.get(), kElementDeclValidity);
+            ADD_FAILURE() << "no record";
+        }
+        catch (const QoXMLValidatorException& record)
+        {
+            EXPECT_EQ(record.kind, k_XMLVC_ElementValid);
+            EXPECT_EQ(Utf8(record.clause), Utf8(c.clause));
+            EXPECT_EQ(record.number, c.number);
+            EXPECT_EQ(Utf8(record.value.c_str()), "b");
+            // The detail stands for the refused child, the node being validated.
+            ASSERT_TRUE(
+                record.detail.IsClass(QoXMLValidatorExceptionXMLDataSymbolImpl::GetXMLDataSymbolClass()));
+            ASSERT_NE(record.detail.GetPointer()->GetXMLData(), nullptr);
+            EXPECT_EQ(Utf8(record.detail.GetPointer()->GetXMLData()->GetName()), "b");
+            EXPECT_EQ(record.detail.GetPointer()->GetXMLData(), record.node);
+        }
     }
 }
