@@ -802,6 +802,14 @@ int32_t QoXMLVal_elementdeclImpl::ListAllowedElements(QoXMLDataChildEntry* first
     }
 }
 
+QoXMLVal_contentparticle QoXMLVal_elementdeclImpl::GetParticle() const
+{
+    QoXMLVal_XMLValidator_1_0* validator = GetDTDValidator();
+    if (!contentSpec || validator == nullptr)
+        return QoXMLVal_contentparticle::GetNull();
+    return QoXMLVal_contentparticle::Make(contentSpec.get(), validator->GetDeclarationSpaces(), validator);
+}
+
 void CreateElementDecl(QoSymbol& out, const QoSymbol& name, QoXMLData* node,
                        QoXMLVal_XMLValidator_1_0* validator)
 {

@@ -12,6 +12,7 @@
 
 #include "Libs/QoXMLValidator/src/QoXMLVal_EntityDecl.h"
 #include "Libs/QoXMLValidator/src/QoXMLVal_childrenDFA.h"
+#include "Libs/QoXMLValidator/src/QoXMLVal_contentparticle.h"
 #include "Libs/qocore/QoSymbol.h"
 
 class QoXMLData;
@@ -180,6 +181,8 @@ public:
                                 QoXMLDataChildEntry* last, int32_t mode, std::vector<uint8_t>* flags,
                                 std::vector<std::u16string>* names,
                                 QoXMLVal_XMLValidator_1_0* validator) const;
+    // A new particle over the content specification; the shared null particle without one.
+    QoXMLVal_contentparticle GetParticle() const;
     const std::vector<QoSymbol>& GetAttributeDeclList() const { return attributeList; }
     // Whether the element type's own text may hold nothing but white space.
     bool IsElementContent() const { return GetContentType() == QoXMLVal_contentspec::ContentChildren; }

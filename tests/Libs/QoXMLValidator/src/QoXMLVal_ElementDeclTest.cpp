@@ -246,8 +246,7 @@ TEST_F(ElementDeclFixture, ContentParticlesOfDeclarations)
         const QoXMLVal_elementdeclImpl* r =
             GetElementDecl(validator.GetDeclarationSpaces().SetFindPath(u"/elementdecl", u"r", nullptr));
         ASSERT_NE(r, nullptr);
-        const QoXMLVal_contentparticle particle =
-            QoXMLVal_contentparticle::Make(r->GetContentSpec(), validator.GetDeclarationSpaces(), &validator);
+        const QoXMLVal_contentparticle particle = r->GetParticle();
         EXPECT_EQ(particle.GetGroupKind(), c.groupKind);
         EXPECT_EQ(particle.GetMinOccurs(), c.minOccurs);
         EXPECT_EQ(particle.GetMaxOccurs(), c.maxOccurs);
