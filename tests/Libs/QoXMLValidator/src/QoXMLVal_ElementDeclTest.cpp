@@ -32,6 +32,11 @@ protected:
         return QoDTDRun([&] { validator.ValidateNode(document.get(), flags); });
     }
 
+    QoXMLVal_elementdeclImpl* Declaration(const char16_t* name) const
+    {
+        return GetElementDecl(validator.GetDeclarationSpaces().SetFindPath(u"/elementdecl", name, nullptr));
+    }
+
     QoXMLValidator facade;
     ElementDeclV validator;
     NodeHolder document;
@@ -243,8 +248,7 @@ TEST_F(ElementDeclFixture, ContentParticlesOfDeclarations)
         SCOPED_TRACE(Utf8(c.contentSpec));
         Validate(u"<!DOCTYPE r [<!ELEMENT r " + std::u16string(c.contentSpec) +
                  u"><!ELEMENT a EMPTY><!ELEMENT b EMPTY><!ELEMENT c EMPTY>]><r/>");
-        const QoXMLVal_elementdeclImpl* r =
-            GetElementDecl(validator.GetDeclarationSpaces().SetFindPath(u"/elementdecl", u"r", nullptr));
+        const QoXMLVal_elementdeclImpl* r = Declaration(u"r");
         ASSERT_NE(r, nullptr);
         const QoXMLVal_contentparticle particle = r->GetParticle();
         EXPECT_EQ(particle.GetGroupKind(), c.groupKind);
@@ -287,12 +291,10 @@ TEST_F(ElementDeclFixture, ContentParticlesOfGroupsNamesAndAny)
 {
     Validate(u"<!DOCTYPE r [<!ELEMENT r (a, (b | c)+, d?)><!ELEMENT s ANY><!ELEMENT a EMPTY>"
              u"<!ELEMENT b EMPTY><!ELEMENT c EMPTY>]><r/>");
-    auto declaration = [&](const char16_t* name)
-    { return GetElementDecl(validator.GetDeclarationSpaces().SetFindPath(u"/elementdecl", name, nullptr)); };
     const QoSymbol& spaces = validator.GetDeclarationSpaces();
 
     std::vector<QoSymbol> list;
-    ASSERT_EQ(QoXMLVal_contentparticle::Make(declaration(u"r")->GetContentSpec(), spaces, &validator)
+    ASSERT_EQ(QoXMLVal_contentparticle::Make(Declaration(u"r")->GetContentSpec(), spaces, &validator)
                   .GetChildren(&list),
               2); // d is not declared
     ASSERT_EQ(list.size(), 3u);
@@ -320,7 +322,7 @@ TEST_F(ElementDeclFixture, ContentParticlesOfGroupsNamesAndAny)
 
     // ANY has no node and lists every declared element.
     const QoXMLVal_contentparticle any =
-        QoXMLVal_contentparticle::Make(declaration(u"s")->GetContentSpec(), spaces, &validator);
+        QoXMLVal_contentparticle::Make(Declaration(u"s")->GetContentSpec(), spaces, &validator);
     EXPECT_EQ(any.GetImpl()->GetXMLData(), nullptr);
     EXPECT_EQ(any.GetGroupKind(), QoContentModelAll);
     EXPECT_TRUE(any.IsEmptiable());
@@ -331,7 +333,7 @@ TEST_F(ElementDeclFixture, ContentParticlesOfGroupsNamesAndAny)
     for (const QoSymbol& child : all)
         found.push_back(GetElementDecl(QoXMLVal_contentparticle_name(child).GetElementDecl()));
     for (const char16_t* name : {u"r", u"s", u"a", u"b", u"c"})
-        EXPECT_NE(std::find(found.begin(), found.end(), declaration(name)), found.end());
+        EXPECT_NE(std::find(found.begin(), found.end(), Declaration(name)), found.end());
 
     // Empty handles answer the documented defaults.
     const QoXMLVal_contentparticle& null = QoXMLVal_contentparticle::GetNull();
@@ -379,8 +381,7 @@ TEST_F(ElementDeclFixture, AllowedElementsAtACursor)
         content.replace(at, 1, u"<!--cursor-->");
         Validate(u"<!DOCTYPE r [<!ELEMENT r " + std::u16string(c.model) +
                  u"><!ELEMENT a EMPTY><!ELEMENT b EMPTY><!ELEMENT c EMPTY>]><r>" + content + u"</r>");
-        const QoXMLVal_elementdeclImpl* r =
-            GetElementDecl(validator.GetDeclarationSpaces().SetFindPath(u"/elementdecl", u"r", nullptr));
+        const QoXMLVal_elementdeclImpl* r = Declaration(u"r");
         ASSERT_NE(r, nullptr);
         QoXMLData* element = document->GetFirstChildElement();
         ASSERT_NE(element, nullptr);
@@ -423,8 +424,7 @@ TEST_F(ElementDeclFixture, AllowedElementsAfterAFaultyPrefixAreNone)
         Validate(u"<!DOCTYPE r [<!ELEMENT r (a, b)><!ELEMENT a EMPTY><!ELEMENT b EMPTY>]><r>" +
                  std::u16string(c.children) + u"</r>");
         facade.ClearExceptions();
-        const QoXMLVal_elementdeclImpl* r =
-            GetElementDecl(validator.GetDeclarationSpaces().SetFindPath(u"/elementdecl", u"r", nullptr));
+        const QoXMLVal_elementdeclImpl* r = Declaration(u"r");
         ASSERT_NE(r, nullptr);
         QoXMLData* element = document->GetFirstChildElement();
         QoXMLDataChildEntry* marker = element->BeginChildren()->next;
