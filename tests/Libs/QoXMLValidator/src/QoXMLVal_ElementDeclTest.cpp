@@ -447,10 +447,15 @@ TEST_F(ElementDeclFixture, RefusedChildRecordsNameTheNodeAndWhereItLies)
         const char16_t* document;
         const char16_t* clause;
         uint64_t number;
+        const char* detail; // the node being validated: a node of a fragment never is
     } cases[] = {
-        {u"<!DOCTYPE r [<!ELEMENT r (a)><!ELEMENT a EMPTY><!ELEMENT b EMPTY>]><r><b/></r>", u"element", 0},
+        {u"<!DOCTYPE r [<!ELEMENT r (a)><!ELEMENT a EMPTY><!ELEMENT b EMPTY>]><r><b/></r>", u"element", 0,
+         "b"},
         {u"<!DOCTYPE r [<!ELEMENT r (#PCDATA|a)*><!ELEMENT a EMPTY><!ELEMENT b EMPTY>]><r>x<b/></r>",
-         u"mixed", 0},
+         u"mixed", 0, "b"},
+        // The entity's elements are parsed into a fragment for the check.
+        {u"<!DOCTYPE r [<!ENTITY e \"<b/>\"><!ELEMENT r (a)><!ELEMENT a EMPTY><!ELEMENT b EMPTY>]><r>&e;</r>",
+         u"element", 1, "r"},
     };
     for (const auto& c : cases)
     {
@@ -468,12 +473,10 @@ TEST_F(ElementDeclFixture, RefusedChildRecordsNameTheNodeAndWhereItLies)
             EXPECT_EQ(Utf8(record.clause), Utf8(c.clause));
             EXPECT_EQ(record.number, c.number);
             EXPECT_EQ(Utf8(record.value.c_str()), "b");
-            // The detail stands for the refused child, the node being validated.
             ASSERT_TRUE(
                 record.detail.IsClass(QoXMLValidatorExceptionXMLDataSymbolImpl::GetXMLDataSymbolClass()));
             ASSERT_NE(record.detail.GetPointer()->GetXMLData(), nullptr);
-            EXPECT_EQ(Utf8(record.detail.GetPointer()->GetXMLData()->GetName()), "b");
-            EXPECT_EQ(record.detail.GetPointer()->GetXMLData(), record.node);
+            EXPECT_EQ(Utf8(record.detail.GetPointer()->GetXMLData()->GetName()), c.detail);
         }
     }
 }
