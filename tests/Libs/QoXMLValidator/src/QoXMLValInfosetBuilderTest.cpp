@@ -180,6 +180,17 @@ TEST(InfosetBuild, UndeclaredEntityInStandaloneNoStaysAReference)
     }
 }
 
+// The document read with its DTD; the DOCTYPE the validator makes of it.
+QoSymbol InfosetDoctypeOf(QoXMLVal_XMLValidator_1_0& validator, QoXMLData* document)
+{
+    validator.ValidateNode(document, QoXMLVal_XMLValidator_1_0::FlagDTD);
+    QoXMLData* doctypeNode = nullptr;
+    for (QoXMLDataChildPos pos = document->BeginChildren(); !document->IsEnd(pos); pos = pos->next)
+        if (pos->node->GetKind() == QoXMLDataKind::Doctype)
+            doctypeNode = pos->node;
+    return validator.MakeDoctype(doctypeNode);
+}
+
 TEST(InfosetValidatorCallbacks, AnswersThroughTheDTDValidator)
 {
     QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
@@ -212,12 +223,7 @@ TEST(InfosetValidatorCallbacks, DefaultAttributesOfAnElementName)
     QoXMLVal_XMLValidator_1_0 validator(&facade, QoSymbol());
     NodeHolder document = QoDTDParseDocument(
         u"<!DOCTYPE a [<!ATTLIST a x CDATA 'X' y CDATA #IMPLIED z CDATA #FIXED 'Z'>]><a/>");
-    validator.ValidateNode(document.get(), QoXMLVal_XMLValidator_1_0::FlagDTD);
-    QoXMLData* doctypeNode = nullptr;
-    for (QoXMLDataChildPos pos = document->BeginChildren(); !document->IsEnd(pos); pos = pos->next)
-        if (pos->node->GetKind() == QoXMLDataKind::Doctype)
-            doctypeNode = pos->node;
-    const QoSymbol doctype = validator.MakeDoctype(doctypeNode);
+    const QoSymbol doctype = InfosetDoctypeOf(validator, document.get());
     ASSERT_FALSE(doctype.IsNull());
     QoSymbol attlists;
     ASSERT_FALSE(QoXMLValInfoset_validator::GetAttlistDeclsWithoutElement(attlists, doctype).IsNull());
@@ -359,12 +365,7 @@ TEST(InfosetValidatorCallbacks, SymbolSpaceOfAGrammarAndNoSchemas)
     QoXMLValidator facade(&storage, 52);
     QoXMLVal_XMLValidator_1_0 validator(&facade, QoSymbol());
     NodeHolder document = QoDTDParseDocument(u"<!DOCTYPE a [<!ENTITY e 'x'>]><a/>");
-    validator.ValidateNode(document.get(), QoXMLVal_XMLValidator_1_0::FlagDTD);
-    QoXMLData* doctypeNode = nullptr;
-    for (QoXMLDataChildPos pos = document->BeginChildren(); !document->IsEnd(pos); pos = pos->next)
-        if (pos->node->GetKind() == QoXMLDataKind::Doctype)
-            doctypeNode = pos->node;
-    const QoSymbol doctype = validator.MakeDoctype(doctypeNode);
+    const QoSymbol doctype = InfosetDoctypeOf(validator, document.get());
     ASSERT_FALSE(doctype.IsNull());
 
     struct SpaceCase
