@@ -18,6 +18,7 @@
 #include "Libs/QoXMLValidator/src/QoXMLValidatorSymbolSpace.h"
 #include "Libs/qocore/QoString.h"
 #include "Libs/xmldata/src/QoIODefaultEventHandler.h"
+#include "io/store/QoXMLCatalog.h"
 #include "io/store/QoXMLFileStorage.h"
 #include "tests/support/TempFolder.h"
 
@@ -181,7 +182,9 @@ bool PeerRead(const std::string& file, PeerTables& out)
 
 bool OwnRead(const std::string& file, PeerTables& out, std::string& failure)
 {
-    QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
+    // Modules named by public identifier are found through the system's catalogs, as libxml2 does.
+    QoXMLCatalog catalog{nullptr, true};
+    QoXMLFileStorage storage(&catalog, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
     QoXMLValidator facade(&storage, 52);
     const QoString location = QoString::FromUTF8(file);
     QoSymbol error;
@@ -286,10 +289,7 @@ const SystemDTDCase systemDTDCases[] = {
     // again (dbpoolx.mod).
     {"docbookx", "/usr/share/xml/docbook/schema/dtd/4.5/docbookx.dtd",
      "validate: 15 reparse Well-formedness violation: Character '<' is grammatically unexpected"},
-    // The modules are named by public identifier only through the system catalog, which the
-    // validator's resolver does not consult.
-    {"xhtml11", "/usr/share/xml/w3c-sgml-lib/schema/dtd/REC-xhtml11-20101123/xhtml11.dtd",
-     "validate: 15 external_entity_load"},
+    {"xhtml11", "/usr/share/xml/w3c-sgml-lib/schema/dtd/REC-xhtml11-20101123/xhtml11.dtd", nullptr},
     {"svg11", "/usr/share/xml/w3c-sgml-lib/schema/dtd/REC-SVG11-20110816/svg11.dtd", nullptr},
 };
 
@@ -332,6 +332,10 @@ TEST_P(SystemDTDTable, DeclarationsEqualLibxml2)
             GTEST_SKIP() << "known cause: " << failure;
         FAIL() << failure;
     }
+    // A redeclaration of a predefined entity (xhtml11's lt, gt, amp, apos, quot) leaves the built-in
+    // declaration in force here and is not listed among the DTD's own; libxml2 lists it.
+    for (const char* predefined : {"lt", "gt", "amp", "apos", "quot"})
+        peer.entities.erase(predefined);
     systemdtdtest::ExpectSameDeclarations(own, peer);
 }
 
