@@ -200,7 +200,7 @@ bool OwnRead(const std::string& file, PeerTables& out, std::string& failure)
     {
         failure = "validate: " + std::to_string(record->kind) + " " +
                   (record->clause ? QoString(record->clause).ToUTF8String() : std::string()) + " " +
-                  Utf8(record->value);
+                  Utf8(record->value) + "\n  in: " + Utf8(record->detail).substr(0, 600);
         return false;
     }
     const QoXMLVal_entityImpl* entity =
@@ -285,8 +285,9 @@ struct SystemDTDCase
 };
 
 const SystemDTDCase systemDTDCases[] = {
-    // A declaration rebuilt from a module's text with its parameter entities expanded does not parse
-    // again (dbpoolx.mod).
+    // In a module read through a parameter entity, an element declaration that holds a parameter
+    // entity reference inside an INCLUDE section keyed by another one (dbpoolx.mod: title) is rebuilt
+    // with a stray start ("<!ELEMENT title <!--doc:...-->...") and does not parse again.
     {"docbookx", "/usr/share/xml/docbook/schema/dtd/4.5/docbookx.dtd",
      "validate: 15 reparse Well-formedness violation: Character '<' is grammatically unexpected"},
     {"xhtml11", "/usr/share/xml/w3c-sgml-lib/schema/dtd/REC-xhtml11-20101123/xhtml11.dtd", nullptr},
