@@ -238,6 +238,8 @@ private:
     uint8_t stateBits = 0;
     bool onlyInternalMarkup = true;
     bool rootElementPending = true;
+    // DTD documents being read inside one another (an external parameter entity of a DTD document).
+    uint32_t dtdDocumentNesting = 0;
     QoSymbol declarationSpaces;
     QoXMLData* currentNode = nullptr;
     int32_t declarationStart = -1;

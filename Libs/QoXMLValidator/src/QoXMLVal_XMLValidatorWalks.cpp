@@ -621,8 +621,16 @@ void QoXMLVal_XMLValidator_1_0::Validate_DTDDocument(QoXMLData* node)
 {
     // An external subset is read while its DOCTYPE is open and adds to the DOCTYPE's spaces.
     const uint8_t internalBit = stateBits & StateInternalSubset;
-    const bool topLevel = internalBit == 0 && (owner == nullptr || owner->IsAtDocumentLevel());
+    // A module read through a parameter entity of a DTD document adds to that document's spaces.
+    const bool topLevel =
+        internalBit == 0 && dtdDocumentNesting == 0 && (owner == nullptr || owner->IsAtDocumentLevel());
     qvw::BaseLocation base(owner, qvw::DocumentLocation(owner, node));
+    struct Nesting
+    {
+        uint32_t& count;
+        explicit Nesting(uint32_t& c) : count(c) { ++count; }
+        ~Nesting() { --count; }
+    } nesting(dtdDocumentNesting);
     stateBits = static_cast<uint8_t>(stateBits & ~StateInternalSubset);
     struct Restore
     {

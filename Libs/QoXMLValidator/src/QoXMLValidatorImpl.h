@@ -8,6 +8,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -24,6 +27,15 @@ class QoXMLVal_entityImpl;
 class QoXMLValidatorSymbolSpaceImpl;
 
 class QoXMLValidatorImpl;
+
+// Nodes that the information set gets from the DTD (notations, unparsed entities), by name; the
+// map owns them.
+struct QoXMLValInfosetNodeDelete
+{
+    void operator()(QoXMLData* node) const;
+};
+using QoXMLValInfosetNodeMap =
+    std::map<std::u16string, std::unique_ptr<QoXMLData, QoXMLValInfosetNodeDelete>>;
 
 // What a document store asks of the validator that builds its information set. It forwards to its
 // target validator and, for what the facade knows, to the target's owner. A store may keep it longer
@@ -64,6 +76,24 @@ public:
                                          const char16_t* elementName, const QoSymbol& doctype);
     // The DOCTYPE's attribute-list declarations by element name.
     static QoSymbol& GetAttlistDeclsWithoutElement(QoSymbol& out, const QoSymbol& doctype);
+    // A node for each notation declaration of the DTD validator's current declarations, keyed by
+    // name; names already in the map stay. Texts are kept in the store's pool of derived texts.
+    // Answers how many were added (0 without target or store).
+    size_t CollectNotations(QoXMLValInfosetNodeMap& map, QoXMLDataStore* store) const;
+    // The same for the unparsed entity declarations.
+    size_t CollectUnparsedEntities(QoXMLValInfosetNodeMap& map, QoXMLDataStore* store) const;
+    // The DOCTYPE of the document registered under the location in the owner's root symbol space,
+    // made the DTD validator's current declarations; the empty symbol (nothing changed) when the
+    // location has no entity or the entity no DOCTYPE.
+    QoSymbol& SelectDoctype(QoSymbol& out, const QoSymbol& location) const;
+    // The owner's grammar preparation for the node; false without owner.
+    bool PrepareValidation(QoXMLData* node, uint32_t runFlags) const;
+    // The node of the owner's validated information set; null without owner.
+    QoXMLData* GetDocumentNode() const;
+    // No schema is known to a DTD: always the empty symbol.
+    static QoSymbol& FindSchemaForNamespace(QoSymbol& out, const QoSymbol& namespaceName);
+    // The declaration spaces ("/DOCTYPE") of a DOCTYPE grammar; the empty symbol for anything else.
+    static QoSymbol& GetSymbolSpace(QoSymbol& out, const QoSymbol& grammar);
 
 private:
     QoXMLValidatorImpl* target; // not owned: the validator embeds this object

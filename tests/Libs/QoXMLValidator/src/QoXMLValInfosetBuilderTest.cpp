@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Libs/QoXMLValidator/src/QoXMLValInfosetXMLData.h"
+#include "Libs/QoXMLValidator/src/QoXMLVal_EntityDecl.h"
 #include "Libs/QoXMLValidator/src/QoXMLVal_XMLValidator.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorExceptionKind.h"
 #include "Libs/xmldata/src/QoInfoset_InformationItem.h"
@@ -177,6 +180,17 @@ TEST(InfosetBuild, UndeclaredEntityInStandaloneNoStaysAReference)
     }
 }
 
+// The document read with its DTD; the DOCTYPE the validator makes of it.
+QoSymbol InfosetDoctypeOf(QoXMLVal_XMLValidator_1_0& validator, QoXMLData* document)
+{
+    validator.ValidateNode(document, QoXMLVal_XMLValidator_1_0::FlagDTD);
+    QoXMLData* doctypeNode = nullptr;
+    for (QoXMLDataChildPos pos = document->BeginChildren(); !document->IsEnd(pos); pos = pos->next)
+        if (pos->node->GetKind() == QoXMLDataKind::Doctype)
+            doctypeNode = pos->node;
+    return validator.MakeDoctype(doctypeNode);
+}
+
 TEST(InfosetValidatorCallbacks, AnswersThroughTheDTDValidator)
 {
     QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
@@ -209,12 +223,7 @@ TEST(InfosetValidatorCallbacks, DefaultAttributesOfAnElementName)
     QoXMLVal_XMLValidator_1_0 validator(&facade, QoSymbol());
     NodeHolder document = QoDTDParseDocument(
         u"<!DOCTYPE a [<!ATTLIST a x CDATA 'X' y CDATA #IMPLIED z CDATA #FIXED 'Z'>]><a/>");
-    validator.ValidateNode(document.get(), QoXMLVal_XMLValidator_1_0::FlagDTD);
-    QoXMLData* doctypeNode = nullptr;
-    for (QoXMLDataChildPos pos = document->BeginChildren(); !document->IsEnd(pos); pos = pos->next)
-        if (pos->node->GetKind() == QoXMLDataKind::Doctype)
-            doctypeNode = pos->node;
-    const QoSymbol doctype = validator.MakeDoctype(doctypeNode);
+    const QoSymbol doctype = InfosetDoctypeOf(validator, document.get());
     ASSERT_FALSE(doctype.IsNull());
     QoSymbol attlists;
     ASSERT_FALSE(QoXMLValInfoset_validator::GetAttlistDeclsWithoutElement(attlists, doctype).IsNull());
@@ -227,4 +236,197 @@ TEST(InfosetValidatorCallbacks, DefaultAttributesOfAnElementName)
     EXPECT_EQ(pairs, (std::vector<std::u16string>{u"x=X", u"z=Z"}));
     QoXMLValInfoset_validator::CollectDefaultAttributes(defaults, u"b", doctype);
     EXPECT_TRUE(defaults.empty());
+}
+
+namespace infosetvalidatortest
+{
+struct DeclaredNodesCase
+{
+    const char* name;
+    const char16_t* document;
+    std::vector<std::u16string> notations;        // name|system|public
+    std::vector<std::u16string> unparsedEntities; // name|system|public|notation
+};
+
+const DeclaredNodesCase declaredNodesCases[] = {
+    {"no DOCTYPE", u"<a/>", {}, {}},
+    {"DOCTYPE without notations", u"<!DOCTYPE a [<!ENTITY e 'x'>]><a/>", {}, {}},
+    {"system and public notations",
+     u"<!DOCTYPE a [<!NOTATION gif SYSTEM 'image/gif'><!NOTATION png PUBLIC '-//P//EN' 'png.exe'>"
+     u"<!NOTATION pub PUBLIC '-//Q//EN'>]><a/>",
+     {u"gif|image/gif|", u"png|png.exe|-//P//EN", u"pub||-//Q//EN"},
+     {}},
+    {"unparsed entities, parsed ones left out",
+     u"<!DOCTYPE a [<!NOTATION gif SYSTEM 'g'><!ENTITY pic SYSTEM 'p.gif' NDATA gif>"
+     u"<!ENTITY pub PUBLIC '-//I//EN' 'i.gif' NDATA gif><!ENTITY text SYSTEM 't.xml'><!ENTITY i 'x'>]><a/>",
+     {u"gif|g|"},
+     {u"pic|p.gif||gif", u"pub|i.gif|-//I//EN|gif"}},
+    {"the first of two declarations of an entity counts",
+     u"<!DOCTYPE a [<!NOTATION n SYSTEM 'n'><!ENTITY u SYSTEM 'first' NDATA n>"
+     u"<!ENTITY u SYSTEM 'second' NDATA n>]><a/>",
+     {u"n|n|"},
+     {u"u|first||n"}},
+};
+
+class DeclaredNodesTable : public testing::TestWithParam<DeclaredNodesCase>
+{
+};
+
+std::u16string DeclaredNodeText(const char16_t* text)
+{
+    return text != nullptr ? std::u16string(text) : std::u16string();
+}
+} // namespace infosetvalidatortest
+
+using infosetvalidatortest::DeclaredNodesTable;
+
+TEST_P(DeclaredNodesTable, NodesByName)
+{
+    const auto& testCase = GetParam();
+    QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
+    QoXMLValidator facade(&storage, 52);
+    QoXMLVal_XMLValidator_1_0 validator(&facade, QoSymbol());
+    NodeHolder document = QoDTDParseDocument(testCase.document);
+    validator.ValidateNode(document.get(), QoXMLVal_XMLValidator_1_0::FlagDTD);
+    QoXMLDataStore* store = document->GetStore();
+    ASSERT_NE(store, nullptr);
+    const QoXMLValInfoset_validator& callbacks = validator.GetInfoset();
+
+    QoXMLValInfosetNodeMap notations;
+    EXPECT_EQ(callbacks.CollectNotations(notations, store), testCase.notations.size());
+    std::vector<std::u16string> seen;
+    for (const auto& [name, node] : notations)
+    {
+        const auto* notation = dynamic_cast<const QoXMLValInfosetXMLData_Notation*>(node.get());
+        ASSERT_NE(notation, nullptr);
+        EXPECT_EQ(infosetvalidatortest::DeclaredNodeText(notation->GetName()), name);
+        ASSERT_NE(notation->GetDeclaration(), nullptr);
+        EXPECT_EQ(notation->GetKind(), notation->GetDeclaration()->GetKind());
+        seen.push_back(name + u"|" + infosetvalidatortest::DeclaredNodeText(notation->GetSystemId()) + u"|" +
+                       infosetvalidatortest::DeclaredNodeText(notation->GetPublicId()));
+    }
+    EXPECT_EQ(seen, testCase.notations);
+    // A second call adds nothing that is there already.
+    EXPECT_EQ(callbacks.CollectNotations(notations, store), 0u);
+
+    QoXMLValInfosetNodeMap entities;
+    EXPECT_EQ(callbacks.CollectUnparsedEntities(entities, store), testCase.unparsedEntities.size());
+    seen.clear();
+    for (const auto& [name, node] : entities)
+    {
+        const auto* entity = dynamic_cast<const QoXMLValInfosetXMLData_UnparsedEntity*>(node.get());
+        ASSERT_NE(entity, nullptr);
+        EXPECT_EQ(entity->GetKind(), QoXMLValInfosetXMLData_UnparsedEntity::Kind);
+        seen.push_back(name + u"|" + infosetvalidatortest::DeclaredNodeText(entity->GetSystemId()) + u"|" +
+                       infosetvalidatortest::DeclaredNodeText(entity->GetPublicId()) + u"|" +
+                       infosetvalidatortest::DeclaredNodeText(entity->GetNotationName()));
+    }
+    EXPECT_EQ(seen, testCase.unparsedEntities);
+    // Without a store nothing is made.
+    QoXMLValInfosetNodeMap none;
+    EXPECT_EQ(callbacks.CollectNotations(none, nullptr), 0u);
+    EXPECT_EQ(callbacks.CollectUnparsedEntities(none, nullptr), 0u);
+    EXPECT_TRUE(none.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeclaredNodesTable,
+                         testing::ValuesIn(infosetvalidatortest::declaredNodesCases),
+                         [](const testing::TestParamInfo<infosetvalidatortest::DeclaredNodesCase>& info)
+                         {
+                             std::string name;
+                             for (const char c : std::string(info.param.name))
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
+TEST(InfosetValidatorCallbacks, WithoutTargetOrOwnerAnswersNeutrally)
+{
+    const QoXMLValInfoset_validator unbound;
+    NodeHolder document = QoDTDParseDocument(u"<!DOCTYPE a [<!NOTATION n SYSTEM 'n'>]><a/>");
+    QoXMLValInfosetNodeMap map;
+    EXPECT_EQ(unbound.CollectNotations(map, document->GetStore()), 0u);
+    EXPECT_EQ(unbound.CollectUnparsedEntities(map, document->GetStore()), 0u);
+    QoSymbol out(u"stale");
+    EXPECT_TRUE(unbound.SelectDoctype(out, QoSymbol(u"file:///x.xml")).IsNull());
+    EXPECT_FALSE(unbound.PrepareValidation(document.get(), 0));
+    EXPECT_EQ(unbound.GetDocumentNode(), nullptr);
+
+    // A validator without a facade has no documents to prepare or select.
+    QoXMLVal_XMLValidator_1_0 orphan(nullptr, QoSymbol());
+    EXPECT_FALSE(orphan.GetInfoset().PrepareValidation(document.get(), 0));
+    EXPECT_EQ(orphan.GetInfoset().GetDocumentNode(), nullptr);
+    out = QoSymbol(u"stale");
+    EXPECT_TRUE(orphan.GetInfoset().SelectDoctype(out, QoSymbol(u"file:///x.xml")).IsNull());
+}
+
+TEST(InfosetValidatorCallbacks, SymbolSpaceOfAGrammarAndNoSchemas)
+{
+    QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
+    QoXMLValidator facade(&storage, 52);
+    QoXMLVal_XMLValidator_1_0 validator(&facade, QoSymbol());
+    NodeHolder document = QoDTDParseDocument(u"<!DOCTYPE a [<!ENTITY e 'x'>]><a/>");
+    const QoSymbol doctype = InfosetDoctypeOf(validator, document.get());
+    ASSERT_FALSE(doctype.IsNull());
+
+    struct SpaceCase
+    {
+        const char* name;
+        QoSymbol grammar;
+        bool hasSpace;
+    };
+    const SpaceCase cases[] = {
+        {"a DOCTYPE", doctype, true},
+        {"no grammar", QoSymbol(), false},
+        {"a symbol of another class", QoSymbol(u"/DOCTYPE"), false},
+    };
+    for (const SpaceCase& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.name);
+        QoSymbol space;
+        QoXMLValInfoset_validator::GetSymbolSpace(space, testCase.grammar);
+        EXPECT_EQ(!space.IsNull(), testCase.hasSpace);
+        if (testCase.hasSpace)
+        {
+            EXPECT_EQ(space.GetPointer(), validator.GetDeclarationSpaces().GetPointer());
+            EXPECT_FALSE(space.SetFindText(u"/GEDecl").SetFindText(u"e").IsNull());
+        }
+    }
+
+    for (const char16_t* namespaceName : {u"", u"http://www.w3.org/1999/xhtml", u"urn:x"})
+    {
+        QoSymbol schema(u"stale");
+        EXPECT_TRUE(
+            QoXMLValInfoset_validator::FindSchemaForNamespace(schema, QoSymbol(namespaceName)).IsNull());
+    }
+}
+
+TEST(InfosetValidatorCallbacks, SelectsTheDoctypeOfAValidatedDocument)
+{
+    TempFolder folder;
+    const std::string file = folder / "doc.xml";
+    TempFolder::Write(file, "<!DOCTYPE a [<!NOTATION n SYSTEM 'nv'><!ENTITY u SYSTEM 'u.bin' NDATA n>]><a/>");
+    QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
+    QoXMLValidator facade(&storage, 52);
+    std::string failure;
+    QoXMLData* node = QoInfosetLoadAndValidate(facade, file, failure);
+    ASSERT_NE(node, nullptr) << failure;
+    const QoSymbol location = facade.GetDocumentLocation(node);
+
+    QoXMLVal_XMLValidator_1_0 validator(&facade, QoSymbol());
+    const QoXMLValInfoset_validator& callbacks = validator.GetInfoset();
+    EXPECT_EQ(callbacks.GetDocumentNode(), facade.GetValidatedNode());
+    QoSymbol doctype;
+    ASSERT_FALSE(callbacks.SelectDoctype(doctype, location).IsNull());
+    EXPECT_EQ(validator.GetDeclarationSpaces().GetPointer(), GetDTDDeclarationSpaces(doctype).GetPointer());
+    QoXMLValInfosetNodeMap map;
+    EXPECT_EQ(callbacks.CollectNotations(map, node->GetStore()), 1u);
+    EXPECT_EQ(callbacks.CollectUnparsedEntities(map, node->GetStore()), 1u);
+    ASSERT_EQ(map.count(u"u"), 1u);
+    const auto* entity = static_cast<const QoXMLValInfosetXMLData_UnparsedEntity*>(map.at(u"u").get());
+    EXPECT_EQ(infosetvalidatortest::DeclaredNodeText(entity->GetNotationName()), u"n");
+
+    // An unknown location selects nothing and keeps the current declarations.
+    QoSymbol other(u"stale");
+    EXPECT_TRUE(callbacks.SelectDoctype(other, QoSymbol(u"file:///nowhere/else.xml")).IsNull());
+    EXPECT_EQ(validator.GetDeclarationSpaces().GetPointer(), GetDTDDeclarationSpaces(doctype).GetPointer());
 }
