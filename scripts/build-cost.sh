@@ -51,5 +51,5 @@ BEGIN {
     printf "warm CI run:   %.1f min wall (cache filled by the cold run, clone in another folder)\n", ww / 60
     printf "build CPU:     %.1f s per 1,000 lines\n", per_kloc
     printf "projection:    %.1f min wall cold on %d cores at 300,000 lines (CPU per line and the tests scaled alike)\n", cw / 60 * 300000 / lines, n
-    printf "budget:        cold within 25 min, warm within 6 min, projection within 60 min\n"
+    printf "budget:        cold within 25 min, warm within 10 min, projection within 60 min\n"
 }'
