@@ -22,19 +22,7 @@ trap 'rm -rf "$work"' EXIT
 
 # Best wall time in seconds and peak resident memory in KiB of a command over the runs; the command
 # must succeed.
-measure() {
-    local best="" peak=0 line elapsed rss
-    for _ in $(seq "$runs"); do
-        line="$(/usr/bin/time -f '%e %M' "$@" 2>&1 >/dev/null | tail -n 1)"
-        elapsed="${line% *}"
-        rss="${line#* }"
-        if [[ -z "$best" ]] || awk -v a="$elapsed" -v b="$best" 'BEGIN { exit !(a < b) }'; then
-            best="$elapsed"
-        fi
-        ((rss > peak)) && peak="$rss"
-    done
-    echo "$best $peak"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/measure.sh"
 
 check() {
     "$@" >/dev/null 2>"$work/err" || { echo "failed: $*" >&2; cat "$work/err" >&2; exit 1; }

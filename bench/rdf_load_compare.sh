@@ -50,19 +50,7 @@ for name in repeated hierarchy; do
     rapper -q -i rdfxml -o ntriples "$work/$name.rdf" > "$work/$name.nt"
 done
 
-measure() {
-    local best="" peak=0 line elapsed rss
-    for _ in $(seq "$runs"); do
-        line="$(/usr/bin/time -f '%e %M' "$@" 2>&1 >/dev/null | tail -n 1)"
-        elapsed="${line% *}"
-        rss="${line#* }"
-        if [[ -z "$best" ]] || awk -v a="$elapsed" -v b="$best" 'BEGIN { exit !(a < b) }'; then
-            best="$elapsed"
-        fi
-        ((rss > peak)) && peak="$rss"
-    done
-    echo "$best $peak"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/measure.sh"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 
