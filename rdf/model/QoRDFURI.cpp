@@ -41,11 +41,20 @@ int ParseURIFromSymbolLenient(QoResourceIdentifier& identifier, const QoSymbol& 
     if (identifier.Parse(chars) != QoURIErrorBadCharacter)
         return 0;
     static const char16_t hex[] = u"0123456789abcdef";
+    auto isHex = [](char c)
+    { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
     std::u16string escaped;
-    for (const char c : QoUTF8::Encode(std::u16string_view(chars)))
+    const std::string bytes = QoUTF8::Encode(std::u16string_view(chars));
+    bool fragment = false;
+    for (size_t i = 0; i < bytes.size(); ++i)
     {
-        const auto byte = static_cast<unsigned char>(c);
-        if (qordf_detail::KeptInLenientURI(byte))
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        // The first '#' still starts the fragment and an escape stays one: escaping them would make
+        // a reference to a fragment, or an escaped character, name another resource.
+        const bool kept = qordf_detail::KeptInLenientURI(byte) || (byte == '#' && !fragment) ||
+                          (byte == '%' && i + 2 < bytes.size() && isHex(bytes[i + 1]) && isHex(bytes[i + 2]));
+        fragment = fragment || byte == '#';
+        if (kept)
             escaped += static_cast<char16_t>(byte);
         else
         {

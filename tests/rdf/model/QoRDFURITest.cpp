@@ -18,8 +18,12 @@ TEST(RDFURITest, LenientParseEscapesWhatAURIMustNotHold)
     const Case cases[] = {
         {u"http://example.org/a b", u"http://example.org/a%20b", true},
         {u"http://example.org/a#b", u"http://example.org/a#b", true},
-        // Once rewritten, '#' and '%' are escaped too; non-ASCII goes as UTF-8 bytes.
-        {u"http://example.org/\u00e9 x#y", u"http://example.org/%c3%a9%20x%23y", true},
+        // Non-ASCII goes as UTF-8 bytes; the fragment and the escapes already written stay, a
+        // second '#' and a lone '%' are escaped.
+        {u"http://example.org/\u00e9 x#y", u"http://example.org/%c3%a9%20x#y", true},
+        {u"http://example.org/a%20b c#d#e", u"http://example.org/a%20b%20c#d%23e", true},
+        {u"http://example.org/100% \u00e9%4", u"http://example.org/100%25%20%c3%a9%254", true},
+        {u"#D\u00fcrst", u"#D%c3%bcrst", false},
         {u"urn:isbn:123", u"urn:isbn:123", false},
         {u"mailto:a@example.org", u"mailto:a@example.org", false},
         {u"http://example.org", u"http://example.org/", true},

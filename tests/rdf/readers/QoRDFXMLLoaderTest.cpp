@@ -186,21 +186,26 @@ TEST_F(RDFXMLLoaderTest, MapsTheConstructs)
     }
 }
 
-// References in character data and attribute values are expanded by the information set that the
-// validation builds; until it does, this test says so and skips.
+// References are expanded in character data and attribute values: the predefined ones, character
+// references and the entities the document declares (in values, names of namespaces and bases).
 TEST_F(RDFXMLLoaderTest, ReferencesAreExpanded)
 {
     Read read;
-    ReadText(
-        read,
-        RX("<rdf:Description rdf:about='s&amp;t'><ex:p>a&amp;b&#x2014;</ex:p><ex:q>c&lt;<!--x-->&gt;d</ex:q>"
-           "</rdf:Description>"));
+    ReadText(read, "<!DOCTYPE rdf:RDF [<!ENTITY ex 'http://a.example/ns#'><!ENTITY w 'wo&#x72;d'>]>\n" +
+                       RX("<rdf:Description rdf:about='s&amp;t'><ex:p>a&amp;b&#x2014;</ex:p>"
+                          "<ex:q>c&lt;<!--x-->&gt;d</ex:q><ex:r rdf:resource='&ex;o'/><ex:w>&w; &w;</ex:w>"
+                          "</rdf:Description><rdf:Description rdf:about='&ex;x&#xFC;' ex:a='&w;&#38;'/>",
+                          " xmlns:e2='&ex;e2/'"));
     ASSERT_TRUE(read.ok) << read.message;
-    const std::vector<std::string> lines = read.Lines();
-    if (lines.size() == 2 && lines[0].find("&amp;") != std::string::npos)
-        GTEST_SKIP() << "the information set does not expand references yet";
-    EXPECT_EQ(lines, (std::vector<std::string>{"<http://a.example/s&t> <http://a.example/ns#p> \"a&b\u2014\"",
-                                               "<http://a.example/s&t> <http://a.example/ns#q> \"c<>d\""}));
+    EXPECT_EQ(read.Lines(), (std::vector<std::string>{
+                                "<http://a.example/ns#x\u00fc> <http://a.example/ns#a> \"word&\"",
+                                "<http://a.example/s&t> <http://a.example/ns#p> \"a&b\u2014\"",
+                                "<http://a.example/s&t> <http://a.example/ns#q> \"c<>d\"",
+                                "<http://a.example/s&t> <http://a.example/ns#r> <http://a.example/ns#o>",
+                                "<http://a.example/s&t> <http://a.example/ns#w> \"word word\""}));
+    const QoRDFPrefixEntry* declared = read.repository.FindPrefixEntry(QoSymbol(u"e2"));
+    ASSERT_NE(declared, nullptr);
+    EXPECT_EQ(Utf8(declared->namespaceURI.c_str()), "http://a.example/ns#e2/");
 }
 
 TEST_F(RDFXMLLoaderTest, ErrorsEndTheReadAtTheirNode)
@@ -349,8 +354,9 @@ TEST_F(RDFXMLLoaderTest, MainTreeRecordsWhereThingsWereWritten)
 }
 
 // The W3C RDF/XML suite, driven by its manifest, each case read with its manifest address as base:
-// eval cases give a graph isomorphic to their result, negative cases an error; rapper reads the same.
-// The peer comparisons run as suites of their own, each within the time a suite may take.
+// eval cases give a graph isomorphic to their result, negative cases an error; rapper and rdflib
+// read the same files. The peer comparisons run as suites of their own, each within the time a
+// suite may take.
 class RDFXMLSuiteTest : public RDFXMLLoaderTest
 {
 };
@@ -358,8 +364,106 @@ class RDFXMLOntologiesTest : public RDFXMLLoaderTest
 {
 };
 
+namespace rdfxmltest_detail
+{
+// A peer's N-Triples as canonical lines; false when they do not read.
+bool PeerLines(const std::string& ntriples, std::vector<std::string>& lines)
+{
+    QoRDFRepository peer;
+    QoRDFProblemList ignored;
+    QoRDFNTLoader nt(&peer, &ignored);
+    const bool ok = nt.Load(ReaderTextSource(ReaderUnescapeIRIs(ntriples), u"/tmp/peer.nt"), false, false);
+    lines = ReaderCanonicalLines(ReaderGraphLines(peer));
+    return ok;
+}
+
+// The reader percent-encodes, as UTF-8 with lower-case digits, what an IRI of the line may not
+// hold as it stands.
+std::string EncodeIRIs(const std::string& line)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    bool inIRI = false;
+    int term = 0;
+    for (const char c : line)
+    {
+        if (term < 3 && !inIRI && c == '<')
+            inIRI = true;
+        else if (inIRI && c == '>')
+        {
+            inIRI = false;
+            ++term;
+        }
+        else if (!inIRI && c == '"')
+            term = 3; // the literal's text is not an IRI
+        const auto byte = static_cast<unsigned char>(c);
+        if (inIRI && byte >= 0x80)
+        {
+            out += '%';
+            out += digits[byte >> 4];
+            out += digits[byte & 15];
+        }
+        else
+            out += c;
+    }
+    return out;
+}
+
+// An XML literal's character data of white space only taken out: what stands between two tags, or
+// between a tag and the start or end of the literal.
+std::string WithoutWhiteSpaceBetweenTags(const std::string& line)
+{
+    const size_t open = line.find('"');
+    const size_t close = line.rfind('"');
+    if (open == close || line.find("XMLLiteral>", close) == std::string::npos)
+        return line;
+    static const std::regex blank(R"((^|>)[ \t\r\n]+(?=<|$))");
+    return line.substr(0, open + 1) +
+           std::regex_replace(line.substr(open + 1, close - open - 1), blank, "$1") + line.substr(close);
+}
+
+// Cases the reader treats otherwise on purpose, by cause.
+enum class Cause
+{
+    NodeElementNames, // a node element's own name is not tested against the forbidden names
+    IRIsEncoded,      // IRIs are taken rooted, with characters outside ASCII percent-encoded
+    LiteralWhiteSpace // an XML literal is not canonicalised: the tree leaves out white space
+                      // between elements
+};
+
+const std::map<std::string, Cause>& ListedCases()
+{
+    static const std::map<std::string, Cause> listed = {
+        {"rdfms-rdf-names-use-error-001", Cause::NodeElementNames},
+        {"rdfms-rdf-names-use-error-002", Cause::NodeElementNames},
+        {"rdfms-rdf-names-use-error-003", Cause::NodeElementNames},
+        {"rdfms-rdf-names-use-error-004", Cause::NodeElementNames},
+        {"rdfms-rdf-names-use-error-005", Cause::NodeElementNames},
+        {"rdfms-rdf-names-use-error-006", Cause::NodeElementNames},
+        {"rdfms-rdf-names-use-error-007", Cause::NodeElementNames},
+        {"rdfms-rdf-names-use-error-009", Cause::NodeElementNames},
+        {"rdfms-rdf-names-use-error-010", Cause::NodeElementNames},
+        {"rdfms-difference-between-ID-and-about-test2", Cause::IRIsEncoded},
+        {"rdfms-difference-between-ID-and-about-test3", Cause::IRIsEncoded},
+        {"rdfms-xml-literal-namespaces-test001", Cause::LiteralWhiteSpace},
+        {"rdfms-xml-literal-namespaces-test002", Cause::LiteralWhiteSpace},
+    };
+    return listed;
+}
+
+struct SuiteCase
+{
+    std::string name;
+    bool eval = false;
+    std::string path;
+    std::string base;
+    std::string result; // the eval case's expected N-Triples file
+};
+} // namespace rdfxmltest_detail
+
 TEST_F(RDFXMLSuiteTest, W3CRDFXMLSuite)
 {
+    using namespace rdfxmltest_detail;
     const std::string folder = std::string(QO_TESTDATA_DIR) + "/rdf-tests/rdf11/rdf-xml";
     std::string manifest;
     if (!ReaderReadFile(folder + "/manifest.ttl", manifest))
@@ -368,20 +472,17 @@ TEST_F(RDFXMLSuiteTest, W3CRDFXMLSuite)
     const std::string address = "https://w3c.github.io/rdf-tests/rdf/rdf11/rdf-xml/";
     const std::regex entry(
         R"(<#([^>]+)>\s+a\s+rdft:(TestXMLEval|TestXMLNegativeSyntax)\s*;(?:(?!\n<#)[\s\S])*?mf:action\s+<([^>]+)>)");
-    int cases = 0, asManifest = 0, rapperAgrees = 0;
-    std::map<std::string, std::string> failures;
+    std::vector<SuiteCase> cases;
+    std::vector<ReaderPeerFile> files;
     for (auto it = std::sregex_iterator(manifest.begin(), manifest.end(), entry);
          it != std::sregex_iterator(); ++it)
     {
-        const std::string name = (*it)[1];
-        const bool eval = (*it)[2] == "TestXMLEval";
-        const std::string action = (*it)[3];
-        const std::string path = folder + "/" + action;
-        ++cases;
-        Read read;
-        ReadFile(read, path, address + action);
-        bool pass = false;
-        if (eval && read.ok)
+        SuiteCase c;
+        c.name = (*it)[1];
+        c.eval = (*it)[2] == "TestXMLEval";
+        c.path = folder + "/" + std::string((*it)[3]);
+        c.base = address + std::string((*it)[3]);
+        if (c.eval)
         {
             // The result may stand anywhere in the entry.
             const size_t start = static_cast<size_t>(it->position(0));
@@ -389,156 +490,157 @@ TEST_F(RDFXMLSuiteTest, W3CRDFXMLSuite)
             const std::string block =
                 manifest.substr(start, end == std::string::npos ? std::string::npos : end - start);
             std::smatch result;
-            ASSERT_TRUE(std::regex_search(block, result, std::regex(R"(mf:result\s+<([^>]+)>)"))) << name;
-            std::string expectedText;
-            ASSERT_TRUE(ReaderReadFile(folder + "/" + std::string(result[1]), expectedText)) << name;
-            QoRDFRepository expected;
-            QoRDFProblemList ignored;
-            QoRDFNTLoader nt(&expected, &ignored);
-            const bool ntOk = nt.Load(ReaderTextSource(ReaderUnescapeIRIs(expectedText), u"/tmp/expected.nt"),
-                                      false, false);
-            pass = ntOk &&
-                   ReaderCanonicalLines(ReaderGraphLines(expected)) == ReaderCanonicalLines(read.Lines());
-            if (!pass)
-            {
-                failures[name] = "other triples";
-                if (std::getenv("QO_READER_DIFF"))
-                {
-                    std::printf("    expected read: %d %s\n", ntOk, Utf8(nt.message).c_str());
-                    for (const std::string& l : ReaderGraphLines(expected))
-                        std::printf("    want %s\n", l.c_str());
-                    for (const std::string& l : read.Lines())
-                        std::printf("    got  %s\n", l.c_str());
-                }
-            }
+            ASSERT_TRUE(std::regex_search(block, result, std::regex(R"(mf:result\s+<([^>]+)>)"))) << c.name;
+            c.result = folder + "/" + std::string(result[1]);
         }
-        else if (!eval && !read.ok)
+        files.push_back({c.path, c.base});
+        cases.push_back(c);
+    }
+    const std::vector<std::optional<std::string>> rapper =
+        haveRapper ? ReaderRapperRead(files, "rdfxml") : std::vector<std::optional<std::string>>();
+    const std::vector<std::optional<std::string>> rdflib = ReaderRdflibRead(files, "xml");
+    int asManifest = 0, rapperAgrees = 0, rdflibAgrees = 0;
+    std::map<std::string, std::string> failures;
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const SuiteCase& c = cases[i];
+        Read read;
+        ReadFile(read, c.path, c.base);
+        const std::vector<std::string> ours = ReaderCanonicalLines(read.Lines());
+        std::vector<std::string> expected;
+        bool pass = false;
+        if (c.eval)
         {
-            pass = read.Count(QoRDFProblemEntry::KIND_ERROR) == 1;
+            std::string expectedText;
+            ASSERT_TRUE(ReaderReadFile(c.result, expectedText)) << c.name;
+            ASSERT_TRUE(PeerLines(expectedText, expected)) << c.name;
+            pass = read.ok && ours == expected;
         }
         else
-            failures[name] = read.ok ? "accepted" : "refused: " + read.message;
+            pass = !read.ok && read.Count(QoRDFProblemEntry::KIND_ERROR) == 1;
         asManifest += pass;
-        if (haveRapper)
+        if (!pass)
+            failures[c.name] = !read.ok ? "refused: " + read.message : c.eval ? "other triples" : "accepted";
+
+        // A peer agrees when it refuses what we refuse, or reads the same graph.
+        auto agrees = [&](bool peerOk, const std::string& ntriples)
         {
-            std::string out;
-            const int status = ReaderRunPeer("rapper -q -i rdfxml -o ntriples " + ReaderQuote(path) + " " +
-                                                 ReaderQuote(address + action) + " 2>/dev/null",
-                                             out);
-            bool same = (status == 0) == read.ok;
-            if (same && read.ok)
-            {
-                QoRDFRepository peer;
-                QoRDFProblemList ignored;
-                QoRDFNTLoader nt(&peer, &ignored);
-                same = nt.Load(ReaderTextSource(ReaderUnescapeIRIs(out), u"/tmp/rapper.nt"), false, false) &&
-                       ReaderCanonicalLines(ReaderGraphLines(peer)) == ReaderCanonicalLines(read.Lines());
-            }
-            rapperAgrees += same;
+            std::vector<std::string> theirs;
+            return peerOk == read.ok && (!read.ok || (PeerLines(ntriples, theirs) && theirs == ours));
+        };
+        if (haveRapper)
+            rapperAgrees += agrees(rapper[i].has_value(), rapper[i].value_or(""));
+        if (!rdflib.empty())
+            rdflibAgrees += agrees(rdflib[i].has_value(), rdflib[i].value_or(""));
+
+        // A listed case behaves as its cause says.
+        const auto listed = ListedCases().find(c.name);
+        if (listed == ListedCases().end())
+            continue;
+        switch (listed->second)
+        {
+        case Cause::NodeElementNames:
+        {
+            // Accepted as a typed node: one blank node of the type the element names.
+            ASSERT_TRUE(read.ok) << c.name << ": " << read.message;
+            ASSERT_EQ(ours.size(), 1u) << c.name;
+            EXPECT_EQ(ours[0].rfind("_:", 0), 0u) << c.name;
+            EXPECT_NE(ours[0].find(" <" RX_RDF "type> <" RX_RDF), std::string::npos) << c.name;
+            break;
+        }
+        case Cause::IRIsEncoded:
+        {
+            std::vector<std::string> encoded;
+            for (const std::string& line : expected)
+                encoded.push_back(EncodeIRIs(line));
+            EXPECT_NE(encoded, expected) << c.name << ": nothing to encode";
+            EXPECT_EQ(ours, ReaderCanonicalLines(encoded)) << c.name;
+            break;
+        }
+        case Cause::LiteralWhiteSpace:
+        {
+            std::vector<std::string> trimmed;
+            for (const std::string& line : expected)
+                trimmed.push_back(WithoutWhiteSpaceBetweenTags(line));
+            EXPECT_EQ(ours, ReaderCanonicalLines(trimmed)) << c.name;
+            break;
+        }
         }
     }
-    std::printf("RDF/XML suite: %d cases, %d as the manifest says, rapper agrees on %d\n", cases, asManifest,
-                rapperAgrees);
+    std::printf("RDF/XML suite: %zu cases, %d as the manifest says; rapper agrees on %d, rdflib on %d%s\n",
+                cases.size(), asManifest, rapperAgrees, rdflibAgrees,
+                rdflib.empty() ? " (rdflib is not installed)" : "");
     for (const auto& [name, why] : failures)
         std::printf("  %s: %s\n", name.c_str(), why.c_str());
-    EXPECT_EQ(cases, 173);
-    // Treated otherwise on purpose, or waiting for the information set to expand character
-    // references in attribute values; each is checked to fail the way its cause says.
-    const std::map<std::string, std::string> expectedFailures = {
-        {"rdfms-rdf-names-use-error-001", "accepted: forbidden node-element names are not tested"},
-        {"rdfms-rdf-names-use-error-002", "accepted: forbidden node-element names are not tested"},
-        {"rdfms-rdf-names-use-error-003", "accepted: forbidden node-element names are not tested"},
-        {"rdfms-rdf-names-use-error-004", "accepted: forbidden node-element names are not tested"},
-        {"rdfms-rdf-names-use-error-005", "accepted: forbidden node-element names are not tested"},
-        {"rdfms-rdf-names-use-error-006", "accepted: forbidden node-element names are not tested"},
-        {"rdfms-rdf-names-use-error-007", "accepted: forbidden node-element names are not tested"},
-        {"rdfms-rdf-names-use-error-009", "accepted: forbidden node-element names are not tested"},
-        {"rdfms-rdf-names-use-error-010", "accepted: forbidden node-element names are not tested"},
-        {"rdfms-xml-literal-namespaces-test001", "other triples: XML literals are not canonicalised"},
-        {"rdfms-xml-literal-namespaces-test002", "other triples: XML literals are not canonicalised"},
-        {"amp-in-url-test001", "other triples: character references in attribute values"},
-        {"rdfms-difference-between-ID-and-about-test2", "refused: character references in attribute values"},
-        {"rdfms-difference-between-ID-and-about-test3",
-         "other triples: character references in attribute values"},
-    };
+    EXPECT_EQ(cases.size(), 173u);
+    // Every case either agrees with the manifest or is listed with its cause.
     for (const auto& [name, why] : failures)
-    {
-        const auto expected = expectedFailures.find(name);
-        if (expected == expectedFailures.end())
-        {
-            ADD_FAILURE() << name << ": " << why;
-            continue;
-        }
-        const std::string kind = expected->second.substr(0, expected->second.find(':'));
-        // Once the information set expands character references these pass: not a failure.
-        if (expected->second.find("character references") == std::string::npos)
-        {
-            EXPECT_EQ(why.substr(0, kind.size()), kind) << name;
-        }
-    }
-    for (const auto& [name, why] : expectedFailures)
-    {
-        if (why.find("character references") == std::string::npos)
-        {
-            EXPECT_TRUE(failures.count(name)) << name << " now passes: update the list (" << why << ")";
-        }
-    }
+        EXPECT_TRUE(ListedCases().count(name)) << name << ": " << why;
+    for (const auto& [name, cause] : ListedCases())
+        EXPECT_TRUE(failures.count(name)) << name << " now passes: take it off the list";
 }
 
-// Every RDF/XML file of the shared ontologies gives the triples rapper gives.
-TEST_F(RDFXMLOntologiesTest, OntologiesAgreeWithRapper)
+// Every RDF/XML file of the shared ontologies, with their DOCTYPE entities and xml:lang, gives the
+// triples rdflib gives and those rapper gives. Where the two peers differ, rapper leaves the
+// language in scope off the literals of property attributes; a node element's property attributes
+// carry it, so those triples differ from rapper's by their language alone.
+TEST_F(RDFXMLOntologiesTest, OntologiesAgreeWithThePeers)
 {
+    using namespace rdfxmltest_detail;
     const std::string folder = std::string(QO_TESTDATA_DIR) + "/ontologies";
     if (!std::filesystem::is_directory(folder))
         GTEST_SKIP() << "no ontologies in " << folder;
     if (!std::filesystem::exists("/usr/bin/rapper"))
         GTEST_SKIP() << "rapper is not installed";
-    int files = 0;
+    std::vector<ReaderPeerFile> files;
     for (const auto& item : std::filesystem::directory_iterator(folder))
     {
         const std::string extension = item.path().extension();
-        if (extension != ".rdf" && extension != ".rdfs" && extension != ".owl")
-            continue;
-        const std::string path = item.path().string();
+        if (extension == ".rdf" || extension == ".rdfs" || extension == ".owl")
+            files.push_back({item.path().string(), "file://" + item.path().string()});
+    }
+    std::sort(files.begin(), files.end(),
+              [](const ReaderPeerFile& a, const ReaderPeerFile& b) { return a.path < b.path; });
+    ASSERT_FALSE(files.empty());
+    const std::vector<std::optional<std::string>> rapper = ReaderRapperRead(files, "rdfxml");
+    const std::vector<std::optional<std::string>> rdflib = ReaderRdflibRead(files, "xml");
+    for (size_t i = 0; i < files.size(); ++i)
+    {
+        const std::string& path = files[i].path;
+        const std::string name = std::filesystem::path(path).filename();
         Read read;
         ReadFile(read, path);
-        // These declare entities or write character references: they need the expanded references of
-        // the information set.
-        const bool needsReferences =
-            item.path().filename() == "owl.owl" || item.path().filename() == "rdfs.rdfs" ||
-            item.path().filename() == "eor.rdfs" || item.path().filename() == "dc.rdfs" ||
-            item.path().filename() == "schemaorg-current-https.rdf";
-        std::string out;
-        ASSERT_EQ(ReaderRunPeer("rapper -q -i rdfxml -o ntriples " + ReaderQuote(path) + " 2>/dev/null", out),
-                  0);
-        QoRDFRepository peer;
-        QoRDFProblemList ignored;
-        QoRDFNTLoader nt(&peer, &ignored);
-        ASSERT_TRUE(nt.Load(ReaderTextSource(ReaderUnescapeIRIs(out), u"/tmp/rapper.nt"), false, false))
-            << Utf8(nt.message) << " line " << nt.line;
+        EXPECT_TRUE(read.ok) << name << ": " << read.message;
         const std::vector<std::string> ours = ReaderCanonicalLines(read.Lines());
-        const std::vector<std::string> theirs = ReaderCanonicalLines(ReaderGraphLines(peer));
+        std::vector<std::string> theirs;
+        ASSERT_TRUE(rapper[i].has_value()) << name << ": rapper refused it";
+        ASSERT_TRUE(PeerLines(*rapper[i], theirs)) << name << ": rapper's output";
         std::vector<std::string> missing, extra;
         std::set_difference(theirs.begin(), theirs.end(), ours.begin(), ours.end(),
                             std::back_inserter(missing));
         std::set_difference(ours.begin(), ours.end(), theirs.begin(), theirs.end(),
                             std::back_inserter(extra));
-        if (needsReferences && !(read.ok && missing.empty() && extra.empty()))
-        {
-            std::printf("%s: waits for expanded references (%s)\n", item.path().filename().c_str(),
-                        read.ok ? "other triples" : read.message.c_str());
-            continue;
-        }
-        EXPECT_TRUE(read.ok) << path << ": " << read.message;
-        EXPECT_TRUE(missing.empty() && extra.empty())
-            << path << ": " << missing.size() << " missing, " << extra.size()
+        // Each of our differing triples is one of rapper's with the language added.
+        std::vector<std::string> withoutLanguage;
+        static const std::regex language(R"(@[A-Za-z0-9-]+$)");
+        for (const std::string& line : extra)
+            withoutLanguage.push_back(std::regex_replace(line, language, ""));
+        std::sort(withoutLanguage.begin(), withoutLanguage.end());
+        EXPECT_EQ(withoutLanguage, missing)
+            << name << ": " << missing.size() << " missing, " << extra.size()
             << " extra; first missing: " << (missing.empty() ? "" : missing[0])
             << "; first extra: " << (extra.empty() ? "" : extra[0]);
-        std::printf("%s: %zu triples, rapper %zu\n", item.path().filename().c_str(), ours.size(),
-                    theirs.size());
-        ++files;
+        if (!rdflib.empty())
+        {
+            std::vector<std::string> fromRdflib;
+            ASSERT_TRUE(rdflib[i].has_value()) << name << ": rdflib refused it";
+            ASSERT_TRUE(PeerLines(*rdflib[i], fromRdflib)) << name << ": rdflib's output";
+            EXPECT_TRUE(fromRdflib == ours) << name << ": not the triples rdflib gives";
+        }
+        std::printf("%s: %zu triples; rapper %zu (%zu differ by the language of a property attribute)%s\n",
+                    name.c_str(), ours.size(), theirs.size(), extra.size(),
+                    rdflib.empty() ? "" : ", as rdflib");
     }
-    EXPECT_GT(files, 0);
 }
 
 // Truncated, mis-nested and mis-escaped files: one error entry, nothing read, and in the main tree

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
 #include "rdf/model/QoRDFRepository.h"
 #include "rdf/readers/QoRDFTextSource.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/Utf8.h"
 
 inline QoRDFTextSource ReaderTextSource(const std::string& utf8, const char16_t* location = u"/tmp/t.nt")
@@ -210,4 +212,87 @@ inline std::string ReaderUnescapeIRIs(const std::string& text)
         out += c;
     }
     return out;
+}
+
+// Peers that read many files in one process each: per file the N-Triples the peer gives, or
+// nothing when it refused the file. Files are lines of path and base, separated by a tab.
+struct ReaderPeerFile
+{
+    std::string path;
+    std::string base;
+};
+
+namespace reader_detail
+{
+inline std::vector<std::optional<std::string>> SplitPeerResults(const std::string& out, size_t count)
+{
+    std::vector<std::optional<std::string>> results;
+    size_t at = 0;
+    while (results.size() < count)
+    {
+        const size_t end = out.find("\n#END\n", at);
+        if (end == std::string::npos || out.compare(at, 3, "#OK") != 0)
+            results.emplace_back();
+        else
+            results.emplace_back(out.substr(at + 4, end - at - 4));
+        at = end == std::string::npos ? out.size() : end + 6;
+    }
+    return results;
+}
+
+inline void WritePeerFileList(const TempFolder& folder, const std::vector<ReaderPeerFile>& files)
+{
+    std::ofstream list(folder / "files.txt", std::ios::binary);
+    for (const ReaderPeerFile& file : files)
+        list << file.path << "\t" << file.base << "\n";
+}
+} // namespace reader_detail
+
+// rapper reads each file with its base (one shell for all, so that the test forks once).
+inline std::vector<std::optional<std::string>> ReaderRapperRead(const std::vector<ReaderPeerFile>& files,
+                                                                const std::string& syntax)
+{
+    TempFolder folder;
+    reader_detail::WritePeerFileList(folder, files);
+    std::ofstream(folder / "read.sh") << "while IFS=\"$(printf '\\t')\" read -r path base; do\n"
+                                         "  if out=$(rapper -q -i "
+                                      << syntax
+                                      << " -o ntriples \"$path\" \"$base\" 2>/dev/null); then\n"
+                                         "    printf '#OK\\n%s\\n#END\\n' \"$out\"\n"
+                                         "  else printf '#ERROR\\n#END\\n'; fi\n"
+                                         "done < \"$1\"\n";
+    std::string out;
+    ReaderRunPeer("/bin/sh " + folder / "read.sh" + " " + folder / "files.txt", out);
+    return reader_detail::SplitPeerResults(out, files.size());
+}
+
+// rdflib, under Debian's own python3, reads each file (format "xml" or "nt") with its base. An
+// empty result when rdflib is not installed.
+inline std::vector<std::optional<std::string>> ReaderRdflibRead(const std::vector<ReaderPeerFile>& files,
+                                                                const std::string& format)
+{
+    std::string ignored;
+    if (ReaderRunPeer("/usr/bin/python3 -c 'import rdflib' 2>/dev/null", ignored) != 0)
+        return {};
+    TempFolder folder;
+    reader_detail::WritePeerFileList(folder, files);
+    std::ofstream(folder / "read.py") << R"(import sys, rdflib
+fmt = sys.argv[1]
+for line in open(sys.argv[2], encoding="utf-8"):
+    path, base = line.rstrip("\n").split("\t")
+    try:
+        g = rdflib.Graph()
+        g.parse(path, format=fmt, publicID=base or None)
+        text = g.serialize(format="nt")
+        if isinstance(text, bytes):
+            text = text.decode("utf-8")
+        sys.stdout.write("#OK\n" + text + "\n#END\n")
+    except Exception:
+        sys.stdout.write("#ERROR\n#END\n")
+)";
+    std::string out;
+    ReaderRunPeer("/usr/bin/python3 " + folder / "read.py" + " " + format + " " + folder / "files.txt" +
+                      " 2>/dev/null",
+                  out);
+    return reader_detail::SplitPeerResults(out, files.size());
 }
