@@ -9,6 +9,8 @@
 #include "Libs/qocore/QoXMLCharsAndTokens.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
+#include "io/store/QoXMLFileStorage.h"
+#include "io/store/QoXMLFileStorageRecord.h"
 #include "rdf/model/QoRDFRepository.h"
 #include "rdf/model/QoRDFSourceInfo.h"
 #include "rdf/model/QoRDFURI.h"
@@ -208,17 +210,20 @@ public:
     {
     };
 
-    QoRDFXMLLoaderImpl(QoRDFXMLLoader& front_, QoDependencies* dependencies, bool isImport_)
-        : front(front_), repository(front_.repository), validator(dependencies, 52),
-          importScope(front_.repository), isImport(isImport_)
+    QoRDFXMLLoaderImpl(QoRDFXMLLoader& front_, QoDependencies* dependencies_, bool isImport_)
+        : front(front_), repository(front_.repository), dependencies(dependencies_),
+          validator(dependencies_, 52), importScope(front_.repository), isImport(isImport_)
     {
     }
 
     bool LoadLocation(const char16_t* location);
     bool MapDocument(QoXMLData* document);
+    // The line (from 1) of a character offset in the record's text; 0 when the text is gone.
+    static uint32_t LineInText(QoXMLFileStorageRecord* record, uint64_t offset);
 
     QoString message;
     QoXMLData* errorNode = nullptr;
+    uint32_t errorLine = 0;
 
 private:
     // An attribute as the walk sees it: the deprecated unqualified five are taken as in the RDF
@@ -282,6 +287,7 @@ private:
 
     QoRDFXMLLoader& front;
     QoRDFRepository* repository;
+    QoDependencies* dependencies;
     QoXMLValidator validator;
     int32_t characterRules = 0;
     QoRDFImportScope importScope;
@@ -313,13 +319,49 @@ bool QoRDFXMLLoaderImpl::LoadLocation(const char16_t* location)
     QoSymbol errorText;
     QoXMLData* document = validator.LoadDocument(nullptr, path.c_str(), QoXMLValidator::KindXMLDocument,
                                                  errorText, false, nullptr);
+    auto* storage = dynamic_cast<QoXMLFileStorage*>(dependencies);
     if (!document)
     {
         message = errorText.c_str() ? errorText.c_str() : u"";
         errorNode = nullptr;
+        // The scanner's failure stays with the file's record.
+        if (QoXMLFileStorageRecord* record =
+                storage ? storage->FindRecordByURL(path.c_str(), false, nullptr) : nullptr)
+        {
+            const QoXMLScannerError& failure = record->GetScannerError();
+            if (failure.kind != QoXMLScannerError::KindNone &&
+                failure.position != QoXMLScannerError::NoPosition)
+                errorLine = LineInText(record, failure.position);
+        }
         return false;
     }
-    return MapDocument(document);
+    const bool result = MapDocument(document);
+    if (errorNode && errorNode->GetSourceStart() >= 0 && storage)
+    {
+        if (QoXMLFileStorageRecord* record = storage->FindRecordByTree(document))
+            errorLine = LineInText(record, static_cast<uint64_t>(errorNode->GetSourceStart()));
+    }
+    return result;
+}
+
+uint32_t QoRDFXMLLoaderImpl::LineInText(QoXMLFileStorageRecord* record, uint64_t offset)
+{
+    // The text is read again, and let go as the load does.
+    QoTextFrameBuffer text;
+    record->GetTextBuffer(text);
+    if (!text)
+        return 0;
+    uint32_t line = 1;
+    for (uint64_t at = 0; at < offset; ++at)
+    {
+        const char16_t c = text->CharAt(at);
+        if (c == 0)
+            break;
+        line += c == u'\n';
+    }
+    if (record->GetTextBufferKind() & QoFrameBufferImpl<char16_t>::SourceLocation)
+        record->SetTextBuffer(QoTextFrameBuffer());
+    return line;
 }
 
 bool QoRDFXMLLoaderImpl::MapDocument(QoXMLData* document)
@@ -1220,10 +1262,12 @@ bool QoRDFXMLLoader::Run(QoDependencies* dependencies, QoXMLData* document, cons
 {
     message.Clear();
     errorNode = nullptr;
+    errorLine = 0;
     QoRDFXMLLoaderImpl impl(*this, dependencies, isImport);
     const bool result = document ? impl.MapDocument(document) : impl.LoadLocation(location);
     message = impl.message;
     errorNode = impl.errorNode;
+    errorLine = impl.errorLine;
     if (!result)
     {
         if (location && message.IsEmpty())
@@ -1239,8 +1283,17 @@ void QoRDFXMLLoader::AddFailure()
 {
     if (!problems)
         return;
-    QoRDFProblemEntry entry(errorNode ? MakeLoaderProblemPosition(errorNode) : QoSymbol(message.c_str()),
-                            QoRDFProblemEntry::KIND_ERROR);
+    // The node while its tree is kept (the main document's), else the line in the file's text.
+    QoSymbol position;
+    if (errorNode && failedTree)
+        position = MakeLoaderProblemPosition(errorNode);
+    else if (errorLine)
+        position = MakeLoaderProblemPosition(errorLine);
+    else if (errorNode)
+        position = MakeLoaderProblemPosition(errorNode);
+    else
+        position = QoSymbol(message.c_str());
+    QoRDFProblemEntry entry(position, QoRDFProblemEntry::KIND_ERROR);
     FillMessageTemplate(entry, message.c_str(), {});
     problems->push_back(entry);
 }

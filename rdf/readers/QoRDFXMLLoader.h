@@ -42,6 +42,9 @@ public:
     int32_t warningFlag = 0;
     // The node of the error that ended the last load, null when none.
     QoXMLData* errorNode = nullptr;
+    // For a load from a location: the line (from 1) of the error in the document's text, 0 when
+    // unknown. The problem entry points at it, since the file store's tree is not kept for it.
+    uint32_t errorLine = 0;
     std::shared_ptr<class QoRDFSourceTree> failedTree;
 
 private:

@@ -324,8 +324,14 @@ TEST(RDFNTLoaderSuiteTest, W3CNTriplesSuite)
 
     const std::regex entry(
         R"(<#([^>]+)>\s+rdf:type\s+rdft:(TestNTriplesPositiveSyntax|TestNTriplesNegativeSyntax)\s*;(?:(?!\n<#)[\s\S])*?mf:action\s+<([^>]+)>)");
-    int cases = 0, agreeOwn = 0, agreeSerdi = 0, agreeRapper = 0;
+    int cases = 0, agreeOwn = 0, agreeSerdi = 0, agreeRapper = 0, agreeRdflib = 0;
     std::set<std::string> accepted, refused;
+    // rdflib reads all the cases in one process.
+    std::vector<ReaderPeerFile> peerFiles;
+    for (auto it = std::sregex_iterator(manifest.begin(), manifest.end(), entry);
+         it != std::sregex_iterator(); ++it)
+        peerFiles.push_back({folder + "/" + std::string((*it)[3]), ""});
+    const std::vector<std::optional<std::string>> rdflib = ReaderRdflibRead(peerFiles, "nt");
     for (auto it = std::sregex_iterator(manifest.begin(), manifest.end(), entry);
          it != std::sregex_iterator(); ++it)
     {
@@ -374,6 +380,14 @@ TEST(RDFNTLoaderSuiteTest, W3CNTriplesSuite)
                 same = NTRead(peerOut).Lines() == read.Lines();
             agreeRapper += same;
         }
+        if (!rdflib.empty())
+        {
+            const std::optional<std::string>& peer = rdflib[static_cast<size_t>(cases - 1)];
+            bool same = peer.has_value() == read.ok;
+            if (peer && read.ok)
+                same = NTRead(*peer).Lines() == read.Lines();
+            agreeRdflib += same;
+        }
     }
     EXPECT_EQ(cases, 70);
     std::string acceptedList, refusedList;
@@ -381,9 +395,11 @@ TEST(RDFNTLoaderSuiteTest, W3CNTriplesSuite)
         acceptedList += n + " ";
     for (const std::string& n : refused)
         refusedList += n + " ";
-    std::printf("N-Triples suite: %d cases, %d as the manifest says; serdi agrees on %d, rapper on %d\n"
-                "accepted negative: %s\nrefused positive: %s\n",
-                cases, agreeOwn, agreeSerdi, agreeRapper, acceptedList.c_str(), refusedList.c_str());
+    std::printf(
+        "N-Triples suite: %d cases, %d as the manifest says; serdi agrees on %d, rapper on %d, rdflib on "
+        "%d%s\naccepted negative: %s\nrefused positive: %s\n",
+        cases, agreeOwn, agreeSerdi, agreeRapper, agreeRdflib,
+        rdflib.empty() ? " (rdflib is not installed)" : "", acceptedList.c_str(), refusedList.c_str());
     for (const auto& [name, cause] : acceptedOnPurpose)
         EXPECT_TRUE(accepted.count(name)) << name << " (" << cause << ")";
     for (const auto& [name, cause] : refusedOnPurpose)

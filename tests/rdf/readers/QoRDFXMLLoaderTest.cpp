@@ -643,24 +643,44 @@ TEST_F(RDFXMLOntologiesTest, OntologiesAgreeWithThePeers)
     }
 }
 
-// Truncated, mis-nested and mis-escaped files: one error entry, nothing read, and in the main tree
-// the failure keeps a position in the document.
+// Truncated, mis-nested and mis-escaped files, and RDF errors: one error entry, nothing read, the
+// entry at the line or node of the fault, and the file as it was.
 TEST_F(RDFXMLLoaderTest, BadInputGivesOneErrorEntry)
 {
-    const std::string cases[] = {
-        RX("<rdf:Description rdf:about='s'><ex:p>v</ex:p>"), // truncated
-        RX("<rdf:Description rdf:about='s'><ex:p>v</rdf:Description></ex:p>"),
-        RX("<rdf:Description rdf:about='s'><ex:p>a & b</ex:p></rdf:Description>"),
-        RX("<rdf:Description rdf:about='s'><ex:p>&undeclared;</ex:p></rdf:Description>"),
-    };
-    for (const std::string& text : cases)
+    struct Case
     {
+        const char* name;
+        std::string text;
+        uint32_t line; // where the entry points in the file
+    };
+    const std::string head = "<rdf:RDF xmlns:rdf='" RX_RDF "' xmlns:ex='http://a.example/ns#'>\n"
+                             "<rdf:Description rdf:about='s'>\n";
+    const Case cases[] = {
+        {"truncated", head + "<ex:p>v</ex:p>\n", 4},
+        {"mis-nested", head + "<ex:p>v</rdf:Description></ex:p>\n</rdf:RDF>", 3},
+        {"bare ampersand", head + "\n<ex:p>a & b</ex:p>\n</rdf:Description></rdf:RDF>", 4},
+        {"undeclared entity", head + "<ex:p>&undeclared;</ex:p>\n</rdf:Description></rdf:RDF>", 3},
+        {"less-than in a value", head + "<ex:p ex:q='a<b'/>\n</rdf:Description></rdf:RDF>", 3},
+        {"text beside a resource",
+         head + "<ex:p rdf:resource='o'>\n\ntext</ex:p>\n</rdf:Description></rdf:RDF>", 3},
+        {"second subject",
+         head + "</rdf:Description>\n<rdf:Description rdf:about='a'\n rdf:ID='b'/></rdf:RDF>", 5},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string path = Write("bad" + std::to_string(++fileNumber) + ".rdf", c.text);
         Read read;
-        ReadText(read, text, "bad" + std::to_string(++fileNumber) + ".rdf");
-        EXPECT_FALSE(read.ok) << text;
-        EXPECT_EQ(read.Count(QoRDFProblemEntry::KIND_ERROR), 1u) << text;
-        EXPECT_FALSE(read.message.empty()) << text;
-        EXPECT_TRUE(read.Lines().empty()) << text;
+        ReadFile(read, path, "http://a.example/doc");
+        EXPECT_FALSE(read.ok) << c.name;
+        ASSERT_EQ(read.problems.size(), 1u) << c.name;
+        EXPECT_EQ(read.problems[0].kind, QoRDFProblemEntry::KIND_ERROR) << c.name;
+        EXPECT_FALSE(read.message.empty()) << c.name;
+        EXPECT_TRUE(read.Lines().empty()) << c.name;
+        EXPECT_EQ(GetProblemSourcePosition(read.problems[0].subject).second, c.line)
+            << c.name << ": " << read.message;
+        std::string after;
+        ASSERT_TRUE(ReaderReadFile(path, after));
+        EXPECT_EQ(after, c.text) << c.name << ": the file is untouched";
     }
     // A syntax error of the RDF in the program's tree: the entry's position is the node.
     Read read;
