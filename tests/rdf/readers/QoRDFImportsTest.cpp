@@ -122,23 +122,37 @@ TEST_F(RDFImportsTest, NamespaceImportListEntriesAndLevels)
     ResolveOwlImports(&storage, &repository, nullptr, &list);
     EXPECT_TRUE(Has("local-copy.rdf"));
 
-    // Namespace imports: not at OWL DL; at RDF a declared namespace loads once, even unused and
-    // declared under two prefixes.
+    // Namespace imports load only at RDF and RDFS: there a declared namespace loads once, even unused
+    // and declared under two prefixes; a listed file that cannot be read gives the reader's entry
+    // alone.
     WriteOntology("ns.rdf", {},
-                  " xmlns:p1='http://imports.example/onto' xmlns:p2='http://imports.example/onto'");
-    QoRDFSemanticRepositoryHook nsHook;
-    QoRDFRepository nsRepository(&nsHook);
-    QoRDFProblemList nsProblems;
-    QoRDFXMLLoader loader(&nsRepository, &nsProblems);
-    ASSERT_TRUE(loader.LoadFromLocation(&storage, QoString::FromUTF8(Path("ns.rdf")).c_str(), false));
-    nsHook.SetLanguageLevel(3);
-    ResolveNamespaceImports(&storage, &nsRepository, nullptr, &list);
-    EXPECT_EQ(nsRepository.GetDocuments().size(), 1u);
-    nsHook.SetLanguageLevel(0);
-    QoRDFProblemReporter reporter(nsProblems);
-    ResolveNamespaceImports(&storage, &nsRepository, &reporter, &list);
-    EXPECT_EQ(nsRepository.GetDocuments().size(), 2u);
-    EXPECT_FALSE(nsRepository.FindResourceByText(u"http://a.example/local-copy.rdf#C").IsNull());
-    EXPECT_TRUE(nsProblems.empty());
-    nsRepository.Clear();
+                  " xmlns:p1='http://imports.example/onto' xmlns:p2='http://imports.example/onto'"
+                  " xmlns:gone='http://gone.example/onto'");
+    list.entries.push_back({u"http://gone.example/onto", QoString::FromUTF8(Path("gone.rdf"))});
+    const struct
+    {
+        QoRDFLanguageLevel level;
+        bool loads;
+    } levels[] = {{0, true}, {1, true}, {2, false}, {3, false}, {4, false}};
+    for (const auto& c : levels)
+    {
+        QoRDFSemanticRepositoryHook nsHook;
+        QoRDFRepository nsRepository(&nsHook);
+        QoRDFProblemList nsProblems;
+        QoRDFXMLLoader loader(&nsRepository, &nsProblems);
+        ASSERT_TRUE(loader.LoadFromLocation(&storage, QoString::FromUTF8(Path("ns.rdf")).c_str(), false));
+        nsHook.SetLanguageLevel(c.level);
+        QoRDFProblemReporter reporter(nsProblems);
+        ResolveNamespaceImports(&storage, &nsRepository, &reporter, &list);
+        EXPECT_EQ(nsRepository.GetDocuments().size(), c.loads ? 2u : 1u) << "level " << c.level;
+        EXPECT_EQ(nsRepository.FindResourceByText(u"http://a.example/local-copy.rdf#C").IsNull(), !c.loads)
+            << "level " << c.level;
+        EXPECT_EQ(nsProblems.size(), c.loads ? 1u : 0u) << "level " << c.level;
+        if (c.loads)
+        {
+            EXPECT_EQ(nsProblems[0].kind, QoRDFProblemEntry::KIND_ERROR);
+            EXPECT_EQ(reporter.count, 0u) << "no problem 33 for a namespace import";
+        }
+        nsRepository.Clear();
+    }
 }
