@@ -168,6 +168,9 @@ TEST_F(RDFXMLLoaderTest, MapsTheConstructs)
          {"<http://a.example/s> <http://a.example/ns#p> \"<ex:a xmlns:ex=\"http://a.example/ns#\" "
           "x=\"1\">t\nu"
           "</ex:a>\"^^<" RX_RDF "XMLLiteral>"}},
+        {"IRIs outside ASCII are percent-encoded, keeping their fragment",
+         RX("<rdf:Description rdf:ID='D\u00fcrst'><ex:p rdf:resource='a b#c\u00e9'/></rdf:Description>"),
+         {"<http://a.example/doc#D%c3%bcrst> <http://a.example/ns#p> <http://a.example/a%20b#c%c3%a9>"}},
         {"single node element without rdf:RDF",
          "<ex:C xmlns:ex='http://a.example/ns#' xmlns:rdf='" RX_RDF "' rdf:nodeID='n1' ex:p='v'/>",
          {"_:n1 <" RX_RDF "type> <http://a.example/ns#C>", "_:n1 <http://a.example/ns#p> \"v\""}},
