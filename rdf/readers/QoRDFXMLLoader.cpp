@@ -223,6 +223,8 @@ public:
 
     QoString message;
     QoXMLData* errorNode = nullptr;
+    // The error's node, or for a node of an entity's text the element of the document around it.
+    QoXMLData* errorSourceNode = nullptr;
     uint32_t errorLine = 0;
 
 private:
@@ -336,10 +338,10 @@ bool QoRDFXMLLoaderImpl::LoadLocation(const char16_t* location)
         return false;
     }
     const bool result = MapDocument(document);
-    if (errorNode && errorNode->GetSourceStart() >= 0 && storage)
+    if (errorSourceNode && errorSourceNode->GetSourceStart() >= 0 && storage)
     {
         if (QoXMLFileStorageRecord* record = storage->FindRecordByTree(document))
-            errorLine = LineInText(record, static_cast<uint64_t>(errorNode->GetSourceStart()));
+            errorLine = LineInText(record, static_cast<uint64_t>(errorSourceNode->GetSourceStart()));
     }
     return result;
 }
@@ -376,6 +378,8 @@ bool QoRDFXMLLoaderImpl::MapDocument(QoXMLData* document)
         validator.GetErrorReport(report, nullptr);
         message = report.message;
         errorNode = report.node;
+        if (report.node && report.node->GetStore() == document->GetStore())
+            errorSourceNode = report.node;
         return false;
     }
     const QoInfoset_InformationItem documentItem = QoInfoset_InformationItem::FromDocumentNode(document);
@@ -1237,6 +1241,14 @@ void QoRDFXMLLoaderImpl::Fail(const QoInfoset_InformationItem& item, unsigned id
     else
         message.FormatResource(id);
     errorNode = item.GetNode();
+    // The content of an entity is grafted into the tree with a context of its own, its offsets
+    // being those of the replacement text: the element around it stands in the document's text.
+    errorSourceNode = errorNode;
+    for (QoXMLData* node = errorNode; node; node = node->GetParent())
+    {
+        if (node->GetDocumentContext())
+            errorSourceNode = node->GetParent();
+    }
     throw Error();
 }
 

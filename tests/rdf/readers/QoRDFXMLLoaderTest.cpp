@@ -666,6 +666,10 @@ TEST_F(RDFXMLLoaderTest, BadInputGivesOneErrorEntry)
         {"less-than in a value", head + "<ex:p ex:q='a<b'/>\n</rdf:Description></rdf:RDF>", 3},
         {"text beside a resource",
          head + "<ex:p rdf:resource='o'>\n\ntext</ex:p>\n</rdf:Description></rdf:RDF>", 3},
+        {"error in an entity's text",
+         "<!DOCTYPE rdf:RDF [<!ENTITY bad '<ex:p rdf:resource=\"o\">t</ex:p>'>]>\n" + head +
+             "\n&bad;\n</rdf:Description></rdf:RDF>",
+         3}, // the element around the reference
         {"second subject",
          head + "</rdf:Description>\n<rdf:Description rdf:about='a'\n rdf:ID='b'/></rdf:RDF>", 5},
     };
