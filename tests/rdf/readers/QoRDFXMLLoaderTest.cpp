@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -209,6 +210,26 @@ TEST_F(RDFXMLLoaderTest, ReferencesAreExpanded)
     const QoRDFPrefixEntry* declared = read.repository.FindPrefixEntry(QoSymbol(u"e2"));
     ASSERT_NE(declared, nullptr);
     EXPECT_EQ(Utf8(declared->namespaceURI.c_str()), "http://a.example/ns#e2/");
+
+    // The program's tree keeps its texts as written: the reader reads the expanded values only.
+    Read fromTree;
+    ReadTree(fromTree, RX("<rdf:Description rdf:about='s'><ex:p>a&amp;b&#x2014;</ex:p></rdf:Description>"));
+    ASSERT_TRUE(fromTree.ok) << fromTree.message;
+    EXPECT_EQ(fromTree.Lines(),
+              (std::vector<std::string>{"<http://a.example/s> <http://a.example/ns#p> \"a&b\u2014\""}));
+    std::function<bool(const QoXMLData*)> holdsWritten = [&](const QoXMLData* node)
+    {
+        if (node->GetText() && Utf8(node->GetText()) == "a&amp;b&#x2014;")
+            return true;
+        if (const QoXMLDataChildList* children = node->GetChildListConst())
+            for (QoXMLDataChildPos at = children->Begin(); at != children->End(); at = at->next)
+                if (at->node && holdsWritten(at->node))
+                    return true;
+        return false;
+    };
+    const QoXMLData* tree = GetRepositoryDocument(fromTree.repository.GetRepositoryInfo());
+    ASSERT_NE(tree, nullptr);
+    EXPECT_TRUE(holdsWritten(tree));
 }
 
 TEST_F(RDFXMLLoaderTest, ErrorsEndTheReadAtTheirNode)
