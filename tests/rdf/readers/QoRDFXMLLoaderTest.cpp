@@ -524,6 +524,7 @@ TEST_F(RDFXMLSuiteTest, W3CRDFXMLSuite)
         haveRapper ? ReaderRapperRead(files, "rdfxml") : std::vector<std::optional<std::string>>();
     const std::vector<std::optional<std::string>> rdflib = ReaderRdflibRead(files, "xml");
     int asManifest = 0, rapperAgrees = 0, rdflibAgrees = 0;
+    std::string rapperDiffers, rdflibDiffers;
     std::map<std::string, std::string> failures;
     for (size_t i = 0; i < cases.size(); ++i)
     {
@@ -553,9 +554,17 @@ TEST_F(RDFXMLSuiteTest, W3CRDFXMLSuite)
             return peerOk == read.ok && (!read.ok || (PeerLines(ntriples, theirs) && theirs == ours));
         };
         if (haveRapper)
-            rapperAgrees += agrees(rapper[i].has_value(), rapper[i].value_or(""));
+        {
+            const bool same = agrees(rapper[i].has_value(), rapper[i].value_or(""));
+            rapperAgrees += same;
+            rapperDiffers += same ? "" : " " + c.name;
+        }
         if (!rdflib.empty())
-            rdflibAgrees += agrees(rdflib[i].has_value(), rdflib[i].value_or(""));
+        {
+            const bool same = agrees(rdflib[i].has_value(), rdflib[i].value_or(""));
+            rdflibAgrees += same;
+            rdflibDiffers += same ? "" : " " + c.name;
+        }
 
         // A listed case behaves as its cause says.
         const auto listed = ListedCases().find(c.name);
@@ -596,6 +605,7 @@ TEST_F(RDFXMLSuiteTest, W3CRDFXMLSuite)
                 rdflib.empty() ? " (rdflib is not installed)" : "");
     for (const auto& [name, why] : failures)
         std::printf("  %s: %s\n", name.c_str(), why.c_str());
+    std::printf("rapper differs on:%s\nrdflib differs on:%s\n", rapperDiffers.c_str(), rdflibDiffers.c_str());
     EXPECT_EQ(cases.size(), 173u);
     // Every case either agrees with the manifest or is listed with its cause.
     for (const auto& [name, why] : failures)
