@@ -149,6 +149,14 @@ TEST_F(ValidityRunTest, StrictRecordsReachTheErrorReport)
          "<!ENTITY % a 'x CDATA #IMPLIED'><!ENTITY % b 'y (p|q) #IMPLIED'><!ELEMENT r EMPTY>"
          "<!ATTLIST r %a; %b; w CDATA #IMPLIED z CDATA '1'>",
          0, nullptr},
+        {"three definitions after a parameter entity", "<!DOCTYPE r SYSTEM 'ext.dtd'><r b='x' w='2' z='1'/>",
+         "<!ENTITY % a 'x CDATA #IMPLIED'><!ELEMENT r EMPTY>"
+         "<!ATTLIST r %a; b CDATA #IMPLIED w CDATA \"1\" z CDATA \"1\">",
+         0, nullptr},
+        {"an undeclared attribute beside them", "<!DOCTYPE r SYSTEM 'ext.dtd'><r q='x'/>",
+         "<!ENTITY % a 'x CDATA #IMPLIED'><!ELEMENT r EMPTY>"
+         "<!ATTLIST r %a; b CDATA #IMPLIED w CDATA \"1\" z CDATA \"1\">",
+         k_XMLVC_AttributeValueType, nullptr},
         {"definitions after an entity on lines of its own",
          "<!DOCTYPE r SYSTEM 'ext.dtd'><r y='q' w='2' z='3'/>",
          "<!ENTITY % b '\n y (p\n |q) #IMPLIED'><!ELEMENT r EMPTY>"
