@@ -300,7 +300,9 @@ void ValiditySuiteRun(const char* folder)
     {
         const std::string name = entry.file;
         const bool ofThisFolder = name.rfind(std::string(folder) + "/", 0) == 0;
-        if (ofThisFolder && seen.count(&entry) == 0)
+        const std::string who = entry.who;
+        const bool peerMissing = (who == "xmllint" || who == "SAX2Count") && peers.count(who) == 0;
+        if (ofThisFolder && !peerMissing && seen.count(&entry) == 0)
             ADD_FAILURE() << name << ": the listed disagreement (" << entry.who << ": " << entry.cause
                           << ") no longer happens";
     }
