@@ -19,6 +19,7 @@ struct QoXmlconfCase
     std::filesystem::path output; // empty without OUTPUT
     std::string recommendation;
     std::string edition;
+    std::string sections; // the SECTIONS attribute: numbers of XML 1.0 sections, space-separated
 
     // XML 1.0 as its fifth edition reads it, without the namespace tests.
     bool IsXML10FifthEdition() const
@@ -50,7 +51,8 @@ inline void QoXmlconfCollectCases(xmlNode* node, const std::filesystem::path& ba
             cases.push_back({base / QoXmlconfCaseAttribute(node, "URI"), QoXmlconfCaseAttribute(node, "TYPE"),
                              output.empty() ? std::filesystem::path() : base / output,
                              QoXmlconfCaseAttribute(node, "RECOMMENDATION"),
-                             QoXmlconfCaseAttribute(node, "EDITION")});
+                             QoXmlconfCaseAttribute(node, "EDITION"),
+                             QoXmlconfCaseAttribute(node, "SECTIONS")});
         }
         QoXmlconfCollectCases(node->children, base, cases);
     }

@@ -345,9 +345,8 @@ bool QoXMLVal_AttlistDeclImpl::ValidateValue(const QoSymbol& value, QoXMLVal_XML
     }
     const std::u16string text = qva::TextOf(normalized);
     const bool validity = (dtd->GetFlags() & QoXMLVal_XMLValidator_1_0::FlagValidity) != 0;
-    const bool tokenized = valueType != QoXMLVal_XMLValidator_1_0::TypeCDATA &&
-                           valueType != QoXMLVal_XMLValidator_1_0::TypeNOTATION &&
-                           valueType != QoXMLVal_XMLValidator_1_0::TypeEnumeration;
+    // Every type but CDATA is normalised further, enumerations and NOTATION values included.
+    const bool tokenized = valueType != QoXMLVal_XMLValidator_1_0::TypeCDATA;
     if (validity && tokenized && IsExternal() && dtd->IsStandaloneDocument())
     {
         QoSymbol asCDATA;

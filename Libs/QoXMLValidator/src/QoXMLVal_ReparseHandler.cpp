@@ -241,7 +241,10 @@ bool QoXMLVal_ReparseHandler::NeedsDTDReparse(QoXMLData* node)
                 break;
             }
             case QoXMLDataDefAttlist::TypeAttributeName:
-                if (PartChanges(text, false))
+                // After a parameter-entity reference the scanner keeps the rest of a definition
+                // (name and type) as its name.
+                if (PartChanges(text, false) ||
+                    qvr::Trim(text).find_first_of(u" \t\r\n") != std::u16string::npos)
                     return true;
                 break;
             case QoXMLDataDefAttlist::TypeValue:

@@ -663,8 +663,29 @@ void QoXMLVal_elementdeclImpl::BuildContentSpec(QoXMLData* declaration)
         break;
     case QoXMLDataDefElement::TypeSequence:
     case QoXMLDataDefElement::TypeChoice:
-        contentSpec = std::make_unique<QoXMLVal_children>(this);
+    {
+        // A group whose parameter entities bring in "#PCDATA" is mixed content: read it again
+        // as the model they stand for.
+        std::u16string model;
+        const bool expanded = qved::WriteExpandedModel(declaration, validator, model);
+        const size_t keyword = model.find(u"#PCDATA");
+        if (expanded && keyword != std::u16string::npos && keyword == model.find_first_not_of(u"( \t\r\n"))
+        {
+            const std::u16string text = u"<!ELEMENT e " + model + u">";
+            if (QoXMLData* fragment = validator->ReparseText(QoSymbol(text), declaration, false))
+                for (QoXMLDataChildPos pos = fragment->BeginChildren(); !fragment->IsEnd(pos);
+                     pos = pos->next)
+                    if (pos->node->GetKind() == QoXMLDataKind::DefElement)
+                    {
+                        declaration = pos->node;
+                        break;
+                    }
+            contentSpec = std::make_unique<QoXMLVal_Mixed>(this);
+        }
+        else
+            contentSpec = std::make_unique<QoXMLVal_children>(this);
         break;
+    }
     default:
         return;
     }

@@ -343,6 +343,12 @@ bool QoXMLValidator::RunPasses(QoXMLData* node, uint32_t runFlags, const QoSymbo
     const bool infoMode = (runFlags & 0x10100004) == 0x10100004;
     const bool isDocument = IsDocumentLike(node);
     QoXMLVal_EntityPool* pool = QoXMLVal_EntityPool::Instance();
+    // A caller that asks for validity checks keeps what a strict DTD attempt found: the tolerant
+    // attempt that follows checks no validity, so its success would hide the violation.
+    const bool keepStrictRecords = (runFlags & 0x40) != 0;
+    // A kept failure of the strict DTD attempt leaves declarations read without validity (element
+    // declarations skipped), so a strict content attempt over them would only add false records.
+    bool strictDoctypeFailed = false;
 
     // The document entity.
     QoXMLVal_entity entity;
@@ -433,9 +439,15 @@ bool QoXMLValidator::RunPasses(QoXMLData* node, uint32_t runFlags, const QoSymbo
                     {
                         xml->ValidateNode(node, (runFlags & kKeepStrictBits) | 0x200040);
                     }
-                    catch (const QoXMLValidatorException&)
+                    catch (const QoXMLValidatorException& strict)
                     {
-                        // The tolerant attempt replaces the strict one's error.
+                        // Unless validity was asked for, the tolerant attempt replaces the strict
+                        // one's error.
+                        if (keepStrictRecords)
+                        {
+                            RecordException(strict, true);
+                            strictDoctypeFailed = true;
+                        }
                         baseLocationStack.Release();
                         currentBaseLocation.Release();
                         xml->Reset();
@@ -496,15 +508,17 @@ bool QoXMLValidator::RunPasses(QoXMLData* node, uint32_t runFlags, const QoSymbo
         if (xml)
         {
             bool tolerant = true;
-            if ((runFlags & 0x80) && hasDoctype)
+            if ((runFlags & 0x80) && hasDoctype && !strictDoctypeFailed)
             {
                 try
                 {
                     xml->ValidateNode(node, (runFlags & kKeepStrictBits) | 0x100040);
                     tolerant = false;
                 }
-                catch (const QoXMLValidatorException&)
+                catch (const QoXMLValidatorException& strict)
                 {
+                    if (keepStrictRecords)
+                        RecordException(strict, true);
                     baseLocationStack.Release();
                     currentBaseLocation.Release();
                 }

@@ -27,6 +27,7 @@ namespace
 using RunEntry = std::pair<std::string, uint32_t>;
 std::vector<RunEntry> runLog;
 bool runStrictFails = false;               // strict DTD attempts (bit 0x40) raise
+bool runStrictContentFails = false;        // strict attempts on the content (0x100040) raise
 QoXMLValidator* runNestedFacade = nullptr; // the schema validator loads a second schema nested
 QoXMLData* runNestedDocument = nullptr;
 QoSymbol runRegistered;      // what the schema validator registered in the facade at hand
@@ -40,7 +41,8 @@ public:
     void ValidateNode(QoXMLData* node, uint32_t runFlags) override
     {
         runLog.emplace_back("dtd", runFlags);
-        if (runStrictFails && (runFlags & 0x40))
+        if ((runStrictFails && (runFlags & 0x40)) ||
+            (runStrictContentFails && (runFlags & 0x100040) == 0x100040))
             RaiseValidationError(k_XMLVC_ElementValid, u"RunTest", 1, nullptr, QoXMLValidatorExceptionValue(),
                                  this, node);
     }
@@ -138,6 +140,7 @@ protected:
             });
         runLog.clear();
         runStrictFails = false;
+        runStrictContentFails = false;
         runNestedFacade = nullptr;
         runRegistered.Release();
         runSchemaFails = false;
@@ -570,6 +573,65 @@ TEST_F(ValidationRunTest, AFailedRunStillGivesADocumentItsPlainInfoset)
     EXPECT_EQ(facade.Validate(node, false, false, false), node);
     EXPECT_TRUE(runLog.empty());
     EXPECT_EQ(facade.Validate(nullptr, false, false, false), nullptr);
+}
+
+// A caller that asks for validity (bit 0x40) keeps the strict attempts' records; the tolerant
+// attempts still follow. After a failed strict DTD attempt no strict content attempt runs.
+TEST_F(ValidationRunTest, WithValidityAskedForStrictRecordsAreKept)
+{
+    constexpr uint32_t W = 0x6500184 | 0x40;
+    const struct
+    {
+        const char* name;
+        int failing; // 0 none, 1 every strict attempt, 2 only the strict content attempt
+        std::vector<RunEntry> expected;
+        size_t records;
+    } rows[] = {
+        {"strict attempts pass",
+         0,
+         {{"reset", 0},
+          {"dtd", (W & 0x7008832F) | 0x200040},
+          {"dtd", (W & 0x7008832F) | 0x100040},
+          {"infoset", W}},
+         0},
+        {"the strict DTD attempt fails",
+         1,
+         {{"reset", 0},
+          {"dtd", (W & 0x7008832F) | 0x200040},
+          {"reset", 0},
+          {"dtd", (W & 0x7008833F) | 0x400000},
+          {"dtd", (W & 0x7008833F) | 0x100000},
+          {"infoset", W}},
+         1},
+        {"only the strict content attempt fails",
+         2,
+         {{"reset", 0},
+          {"dtd", (W & 0x7008832F) | 0x200040},
+          {"dtd", (W & 0x7008832F) | 0x100040},
+          {"dtd", (W & 0x7008833F) | 0x100000},
+          {"infoset", W}},
+         1},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        QoXMLValidator facade(&storage, 52);
+        QoXMLData* node = Load(facade, "doctype.xml");
+        ASSERT_NE(node, nullptr);
+        runLog.clear();
+        runStrictFails = row.failing == 1;
+        runStrictContentFails = row.failing == 2;
+        EXPECT_EQ(facade.PrepareValidation(node, W), row.records == 0);
+        EXPECT_EQ(RunShown(runLog), RunShown(row.expected));
+        ASSERT_EQ(facade.GetErrorList().size(), row.records);
+        if (row.records != 0)
+        {
+            EXPECT_EQ(facade.GetErrorList().front().kind, k_XMLVC_ElementValid);
+        }
+        // The infoset is built all the same.
+        EXPECT_EQ(facade.GetValidatedInfoset().GetNode(), node);
+    }
+    runStrictContentFails = false;
 }
 
 TEST_F(ValidationRunTest, ASecondRunStartsWithAnEmptyErrorList)
