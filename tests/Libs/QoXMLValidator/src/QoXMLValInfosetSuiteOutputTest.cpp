@@ -109,6 +109,7 @@ std::pair<size_t, size_t> InfosetSuiteRun(const char* folder)
         bytes << in.rdbuf();
         const std::string expected = bytes.str();
         QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
+        storage.SetKeepBlankText(true);
         QoXMLValidator facade(&storage, 52);
         std::string failure;
         QoXMLData* node = QoInfosetLoadAndValidate(facade, test.file.string(), failure);
