@@ -266,6 +266,11 @@ const DeclaredNodesCase declaredNodesCases[] = {
      u"<!ENTITY u SYSTEM 'second' NDATA n>]><a/>",
      {u"n|n|"},
      {u"u|first||n"}},
+    {"public identifiers with white space runs normalised",
+     u"<!DOCTYPE a [<!NOTATION n PUBLIC ' -//N//\n\r NOTATION  x//EN\r\n' 'n'>"
+     u"<!ENTITY u PUBLIC '\n-//U//EN  one ' 'u.bin' NDATA n>]><a/>",
+     {u"n|n|-//N// NOTATION x//EN"},
+     {u"u|u.bin|-//U//EN one|n"}},
 };
 
 class DeclaredNodesTable : public testing::TestWithParam<DeclaredNodesCase>

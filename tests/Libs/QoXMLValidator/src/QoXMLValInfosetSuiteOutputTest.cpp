@@ -62,8 +62,10 @@ std::string InfosetSuiteWithoutSpaceBetweenTags(const std::string& form)
 // The cause of a difference: the first point where the two forms part, by what stands there.
 std::string InfosetSuiteCause(const std::string& ours, const std::string& expected)
 {
-    if (expected.find("<!DOCTYPE") != std::string::npos)
+    if (expected.find("<!DOCTYPE") != std::string::npos && ours.find("<!DOCTYPE") == std::string::npos)
         return "notations of the second canonical form not written";
+    if (expected.rfind("<!", 0) == 0 && expected.substr(0, expected.find("]>")) != ours.substr(0, ours.find("]>")))
+        return "notations";
     if (InfosetSuiteWithoutSpaceBetweenTags(ours) == InfosetSuiteWithoutSpaceBetweenTags(expected))
         return "white space between tags not kept by the loader";
     size_t at = 0;
@@ -113,9 +115,7 @@ std::pair<size_t, size_t> InfosetSuiteRun(const char* folder)
         QoXMLValidator facade(&storage, 52);
         std::string failure;
         QoXMLData* node = QoInfosetLoadAndValidate(facade, test.file.string(), failure);
-        std::string ours;
-        if (node != nullptr)
-            QoInfosetCanonicalContent(node, ours);
+        const std::string ours = node != nullptr ? QoInfosetCanonicalDocument(facade, node) : std::string();
         const std::string name = fs::relative(test.file, root).string();
         if (node == nullptr)
             differing["not accepted: " + failure].push_back(name);
