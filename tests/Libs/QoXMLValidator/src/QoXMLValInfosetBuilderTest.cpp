@@ -62,6 +62,14 @@ const InfosetBuildCase infosetBuildCases[] = {
      "<a xmlns=\"urn:x\"></a>"},
     {"namespace declared as entity", "<!DOCTYPE a [<!ENTITY ns 'urn:ns#'>]><a xmlns:p='&ns;' p:r='&ns;x'/>",
      "<a p:r=\"urn:ns#x\" xmlns:p=\"urn:ns#\"></a>"},
+    {"white space between elements kept", "<a> <b/>\r\n<c/>\t</a>", "<a> <b></b>&#10;<c></c>&#9;</a>"},
+    {"white space between elements of a replacement text kept",
+     "<!DOCTYPE a [<!ENTITY e '<b/> <c/>'>]><a>&e;</a>", "<a><b></b> <c></c></a>"},
+    {"line ends of processing instructions", "<a><?p x\r\ny\rz?></a>", "<a><?p x\ny\nz?></a>"},
+    {"notations give the second form",
+     "<!DOCTYPE a [<!NOTATION n SYSTEM 's'><!NOTATION m PUBLIC 'p'><!NOTATION o PUBLIC 'q' 'r'>]><a/>",
+     "<!DOCTYPE a [\n<!NOTATION m PUBLIC 'p'>\n<!NOTATION n SYSTEM 's'>\n<!NOTATION o PUBLIC 'q' 'r'>\n]>\n"
+     "<a></a>"},
 };
 
 class InfosetBuildTable : public testing::TestWithParam<InfosetBuildCase>
@@ -74,12 +82,10 @@ std::string InfosetBuildCanonical(const std::string& text, std::string& failure)
     const std::string file = folder / "doc.xml";
     TempFolder::Write(file, text);
     QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
+    storage.SetKeepBlankText(true);
     QoXMLValidator facade(&storage, 52);
     QoXMLData* node = QoInfosetLoadAndValidate(facade, file, failure);
-    std::string out;
-    if (node != nullptr)
-        QoInfosetCanonicalContent(node, out);
-    return out;
+    return node != nullptr ? QoInfosetCanonicalDocument(facade, node) : std::string();
 }
 } // namespace infosetbuildtest
 using namespace infosetbuildtest;

@@ -88,7 +88,7 @@ inline void QoInfosetCanonicalContent(QoXMLData* node, std::string& out)
             break;
         case QoXMLDataKind::PI:
             content += "<?" + QoInfosetCanonicalName(child) + " " +
-                       (child->GetText() ? QoString(child->GetText()).ToUTF8String() : std::string()) + "?>";
+                       (child->GetValue() ? QoString(child->GetValue()).ToUTF8String() : std::string()) + "?>";
             break;
         case 27:
             content += "&" + QoInfosetCanonicalName(child) + ";";
