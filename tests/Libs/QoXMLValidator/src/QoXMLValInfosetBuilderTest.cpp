@@ -106,6 +106,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, InfosetBuildTable, testing::ValuesIn(infosetBuil
                              return name;
                          });
 
+// An external parameter entity in an entity value stands for its text as written: without its text
+// declaration, with its line ends normalised and its layout kept.
+TEST(InfosetBuild, ExternalParameterEntityTextAsWritten)
+{
+    TempFolder folder;
+    TempFolder::Write(folder / "pe.ent", "<?xml version='1.0' encoding='UTF-8'?><!ATTLIST doc\r\n  a  CDATA 'v'>\r\n");
+    TempFolder::Write(folder / "doc.dtd", "<!ENTITY % e SYSTEM 'pe.ent'><!ENTITY t '<![CDATA[%e;]]>'>");
+    const std::string file = folder / "doc.xml";
+    TempFolder::Write(file, "<!DOCTYPE doc SYSTEM 'doc.dtd'><doc>&t;</doc>");
+    QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
+    QoXMLValidator facade(&storage, 52);
+    std::string failure;
+    QoXMLData* node = QoInfosetLoadAndValidate(facade, file, failure);
+    ASSERT_NE(node, nullptr) << failure;
+    EXPECT_EQ(QoInfosetCanonicalDocument(facade, node), "<doc>&lt;!ATTLIST doc&#10;  a  CDATA 'v'&gt;&#10;</doc>");
+}
+
 TEST(InfosetBuild, ReferencedTextIsExcludedAndDefaultsAreUnspecified)
 {
     TempFolder folder;

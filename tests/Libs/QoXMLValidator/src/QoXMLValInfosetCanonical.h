@@ -7,6 +7,8 @@
 // facade and validates it, so that its information set is built.
 
 #include <algorithm>
+#include <cstdlib>
+#include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -169,6 +171,8 @@ inline QoXMLData* QoInfosetLoadAndValidate(QoXMLValidator& facade, const std::st
     {
         failure = std::to_string(record->kind) + " " +
                   (record->clause ? QoString(record->clause).ToUTF8String() : std::string());
+        if (std::getenv("QO_INFOSET_SHOW") != nullptr && !record->detail.IsNull())
+            std::cout << file << ": " << QoString(record->detail.c_str()).ToUTF8String() << "\n";
         return nullptr;
     }
     return node;
