@@ -111,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, InfosetBuildTable, testing::ValuesIn(infosetBuil
 TEST(InfosetBuild, ExternalParameterEntityTextAsWritten)
 {
     TempFolder folder;
-    TempFolder::Write(folder / "pe.ent", "<?xml version='1.0' encoding='UTF-8'?><!ATTLIST doc\r\n  a  CDATA 'v'>\r\n");
+    TempFolder::Write(folder / "pe.ent",
+                      "<?xml version='1.0' encoding='UTF-8'?><!ATTLIST doc\r\n  a  CDATA 'v'>\r\n");
     TempFolder::Write(folder / "doc.dtd", "<!ENTITY % e SYSTEM 'pe.ent'><!ENTITY t '<![CDATA[%e;]]>'>");
     const std::string file = folder / "doc.xml";
     TempFolder::Write(file, "<!DOCTYPE doc SYSTEM 'doc.dtd'><doc>&t;</doc>");
@@ -120,7 +121,8 @@ TEST(InfosetBuild, ExternalParameterEntityTextAsWritten)
     std::string failure;
     QoXMLData* node = QoInfosetLoadAndValidate(facade, file, failure);
     ASSERT_NE(node, nullptr) << failure;
-    EXPECT_EQ(QoInfosetCanonicalDocument(facade, node), "<doc>&lt;!ATTLIST doc&#10;  a  CDATA 'v'&gt;&#10;</doc>");
+    EXPECT_EQ(QoInfosetCanonicalDocument(facade, node),
+              "<doc>&lt;!ATTLIST doc&#10;  a  CDATA 'v'&gt;&#10;</doc>");
 }
 
 TEST(InfosetBuild, ReferencedTextIsExcludedAndDefaultsAreUnspecified)

@@ -90,7 +90,8 @@ inline void QoInfosetCanonicalContent(QoXMLData* node, std::string& out)
             break;
         case QoXMLDataKind::PI:
             content += "<?" + QoInfosetCanonicalName(child) + " " +
-                       (child->GetValue() ? QoString(child->GetValue()).ToUTF8String() : std::string()) + "?>";
+                       (child->GetValue() ? QoString(child->GetValue()).ToUTF8String() : std::string()) +
+                       "?>";
             break;
         case 27:
             content += "&" + QoInfosetCanonicalName(child) + ";";

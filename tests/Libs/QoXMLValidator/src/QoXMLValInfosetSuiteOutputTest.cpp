@@ -64,10 +64,11 @@ std::string InfosetSuiteCause(const std::string& ours, const std::string& expect
 {
     if (expected.find("<!DOCTYPE") != std::string::npos && ours.find("<!DOCTYPE") == std::string::npos)
         return "notations of the second canonical form not written";
-    if (expected.rfind("<!", 0) == 0 && expected.substr(0, expected.find("]>")) != ours.substr(0, ours.find("]>")))
+    if (expected.rfind("<!", 0) == 0 &&
+        expected.substr(0, expected.find("]>")) != ours.substr(0, ours.find("]>")))
         return "notations";
     if (InfosetSuiteWithoutSpaceBetweenTags(ours) == InfosetSuiteWithoutSpaceBetweenTags(expected))
-        return "white space between tags not kept by the loader";
+        return "white space between tags";
     size_t at = 0;
     while (at < ours.size() && at < expected.size() && ours[at] == expected[at])
         ++at;
@@ -98,8 +99,8 @@ struct InfosetSuiteKnown
 const InfosetSuiteKnown infosetSuiteKnown[] = {
     {"xmltest/valid/sa/012.xml",
      "refused: an attribute named ':' is no qualified name (namespace constraints; libxml2 reports it too)"},
-    {"xmltest/invalid/not-sa/022.xml",
-     "refused: a parameter entity holds a conditional section's keyword and its '[' (libxml2 refuses it too)"},
+    {"xmltest/invalid/not-sa/022.xml", "refused: a parameter entity holds a conditional section's keyword "
+                                       "and its '[' (libxml2 refuses it too)"},
     {"ibm/valid/P28/ibm28v02.xml",
      "the suite's form starts with a processing instruction of the internal subset, which is no child of "
      "the document"},
