@@ -70,7 +70,9 @@ bool QoXMLDataMaintainerParsingBase::Update()
             old->DeleteAllChildren();
             record->DeleteAttachments();
         }
-        OwnedNode parsed(driver.ParseEntityDocument(text, kind, false, nullptr, true));
+        const QoXMLFileStorage* store = record->GetStorage();
+        const bool dropBlankText = store == nullptr || !store->KeepsBlankText();
+        OwnedNode parsed(driver.ParseEntityDocument(text, kind, false, nullptr, dropBlankText));
         if (!parsed)
         {
             old.reset();

@@ -173,6 +173,11 @@ public:
     QoXMLCatalog* GetCatalog() const { return catalog; }
     const QoString& GetBaseFolder() const { return baseFolder; }
     void SetChangeChecksEnabled(bool on) { changeChecksEnabled = on; }
+    // Whether the documents this store parses keep character data of white space only between markup
+    // (off by default: the tree shows no blank text between elements). An information set built from
+    // the documents needs it on.
+    void SetKeepBlankText(bool on) { keepBlankText = on; }
+    bool KeepsBlankText() const { return keepBlankText; }
 
     void AddListener(QoXMLFileStorageListener* listener);
     void RemoveListener(QoXMLFileStorageListener* listener);
@@ -194,6 +199,7 @@ private:
     QoXMLCatalog* catalog;                         // not owned
     QoString baseFolder;
     bool changeChecksEnabled = true;
+    bool keepBlankText = false;
     QoIOEventHandler* handler; // not owned
 };
 

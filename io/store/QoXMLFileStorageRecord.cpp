@@ -385,7 +385,8 @@ bool QoXMLFileStorageRecord::ReparseDocument(bool* changed, int kind)
     {
         if (kind == 6)
             kind = documentKind;
-        result = driver.ParseIntoXMLDataByKind(documentNode, textBuffer, kind, false, true);
+        const bool dropBlankText = storage == nullptr || !storage->KeepsBlankText();
+        result = driver.ParseIntoXMLDataByKind(documentNode, textBuffer, kind, false, dropBlankText);
     }
     scannerError = driver.GetLastError();
     return result;

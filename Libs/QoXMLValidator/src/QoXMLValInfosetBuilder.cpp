@@ -508,4 +508,6 @@ void QoXMLValInfosetBuilder::BuildPI(QoXMLData* node, const QoInfoset_Informatio
     QoInfoset_InformationItem item =
         QoInfoset_InformationItem::MakeProcessingInstructionItem(node, &validator->GetInfoset());
     parent.AppendChildItem(item);
+    if (!item.IsNull())
+        SetLineEndsNormalised(item.GetNode(), qib::TextOf(item.GetNode()->GetText()));
 }

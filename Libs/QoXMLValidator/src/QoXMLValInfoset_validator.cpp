@@ -11,6 +11,7 @@
 #include "Libs/QoXMLValidator/src/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorImpl.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorSymbolSpace.h"
+#include "Libs/qocore/QoString.h"
 #include "Libs/qocore/QoSymbolIterator.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
@@ -113,6 +114,17 @@ const char16_t* PoolText(QoXMLDataStore* store, const QoSymbol& text)
     return store->GetDerivedTextPool().StoreText(value.c_str(), static_cast<long long>(value.size()));
 }
 
+// A public identifier as the information set gives it: runs of white space made one space, none at
+// either end.
+const char16_t* PoolPublicId(QoXMLDataStore* store, const QoSymbol& text)
+{
+    if (text.IsNull() || text.c_str() == nullptr)
+        return nullptr;
+    std::u16string value(text.c_str());
+    value.resize(static_cast<size_t>(QoString::CollapseRuns(value.data(), u" \t\r\n", u' ', nullptr, true)));
+    return store->GetDerivedTextPool().StoreText(value.c_str(), static_cast<long long>(value.size()));
+}
+
 QoSymbol CurrentDeclarations(QoXMLValidatorImpl* target, const char16_t* space)
 {
     auto* dtd = dynamic_cast<QoXMLVal_XMLValidator_1_0*>(target);
@@ -140,7 +152,7 @@ size_t QoXMLValInfoset_validator::CollectNotations(QoXMLValInfosetNodeMap& map, 
         map.emplace(name.c_str(),
                     new QoXMLValInfosetXMLData_Notation(qxinfosetval::PoolText(store, name),
                                                         qxinfosetval::PoolText(store, notation->systemId),
-                                                        qxinfosetval::PoolText(store, notation->publicId),
+                                                        qxinfosetval::PoolPublicId(store, notation->publicId),
                                                         qxinfosetval::PoolText(store, notation->GetBaseURI()),
                                                         notation->GetXMLData()));
         ++added;
@@ -167,7 +179,7 @@ size_t QoXMLValInfoset_validator::CollectUnparsedEntities(QoXMLValInfosetNodeMap
         map.emplace(name.c_str(), new QoXMLValInfosetXMLData_UnparsedEntity(
                                       qxinfosetval::PoolText(store, name),
                                       qxinfosetval::PoolText(store, entity->GetSystemLiteral()),
-                                      qxinfosetval::PoolText(store, entity->GetPublicLiteral()),
+                                      qxinfosetval::PoolPublicId(store, entity->GetPublicLiteral()),
                                       qxinfosetval::PoolText(store, entity->GetBaseURI()),
                                       qxinfosetval::PoolText(store, notation)));
         ++added;

@@ -10,9 +10,15 @@
 #include "Libs/QoXMLValidator/src/QoXMLValidatorException.h"
 #include "Libs/qocore/QoResourceIdentifier.h"
 #include "Libs/qocore/QoSymbolImplClass.h"
+#include "Libs/xmldata/src/QoIODefaultEventHandler.h"
+#include "Libs/xmldata/src/QoIOError.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "Libs/xmldata/src/QoXMLDataWriteOptions.h"
+#include "io/resolver/QoIOAccessOptions.h"
+#include "io/resolver/QoIODecoderICUImpl.h"
+#include "io/resolver/QoIORecodingBufferImpl.h"
+#include "io/store/QoXMLFileStorage.h"
 
 namespace qovalentity_detail
 {
@@ -54,6 +60,42 @@ std::u16string Unquote(const std::u16string& token)
 std::u16string TextOf(const char16_t* text)
 {
     return text != nullptr ? std::u16string(text) : std::u16string();
+}
+
+// The text of an external entity as written, read again from its location: without a byte order
+// mark and without its text declaration, line ends not yet normalised. False when the location
+// cannot be read.
+bool ReadEntityText(std::u16string& out, const QoSymbol& location, QoIOEventHandler* handler)
+{
+    out.clear();
+    try
+    {
+        int ignored = 0;
+        const QoResourceIdentifier identifier(location.c_str(), &ignored);
+        QoIORecoder decoder;
+        CreateIODecoder(decoder, identifier, handler, QoIODecoderOptions());
+        QoTextFrameBuffer buffer;
+        CreateRecodingFileBuffer(buffer, decoder, location.c_str(), handler, QoIOAccessOptions());
+        if (!buffer)
+            return false;
+        for (const char16_t* data = buffer->First(); data != nullptr; data = buffer->Next())
+            out.append(data, static_cast<size_t>(buffer->windowEnd - buffer->windowStart));
+    }
+    catch (const QoIOError&)
+    {
+        out.clear();
+        return false;
+    }
+    if (!out.empty() && out[0] == u'\uFEFF')
+        out.erase(0, 1);
+    if (out.rfind(u"<?xml", 0) == 0 && out.size() > 5 &&
+        (out[5] == u' ' || out[5] == u'\t' || out[5] == u'\r' || out[5] == u'\n'))
+    {
+        const size_t end = out.find(u"?>");
+        if (end != std::u16string::npos)
+            out.erase(0, end + 2);
+    }
+    return true;
 }
 
 QoXMLData* RootOf(QoXMLData* node)
@@ -289,16 +331,33 @@ void QoXMLVal_EntityDeclImpl::LoadExternal(bool check)
          !(loaded->GetKind() == QoXMLDataKind::XMLDocument && QoXMLData::LacksDoctypeAndStandalone(loaded))))
         qve::Raise(dtd, k_XMLWFC_XMLProduction, __LINE__, u"external_entity_load", shown, node, errorText);
     entityDocument = loaded;
-    QoString text;
-    QoXMLDataWriteOptions options(0, u"\t", true, false, u"\r", nullptr, false, true, 0, true);
-    for (QoXMLDataChildPos pos = loaded->BeginChildren(); !loaded->IsEnd(pos); pos = pos->next)
+    // The replacement text is the entity's text as written; only an entity that cannot be read again
+    // (a built-in document) gets its tree written back.
+    const auto* storage = dynamic_cast<const QoXMLFileStorage*>(facade->GetDependencies());
+    std::u16string written;
+    if (qve::ReadEntityText(written, location,
+                            storage != nullptr && storage->GetEventHandler() != nullptr
+                                ? storage->GetEventHandler()
+                                : &QoIODefaultEventHandler::Instance()))
     {
-        if (pos->node->GetKind() == QoXMLDataKind::XMLDecl)
-            continue;
-        long long position = text.GetLength();
-        pos->node->WriteXML(text, position, 0, &options);
+        QoSymbol normalised;
+        QoXMLVal_XMLValidator_1_0::NormalizeLineEnds(normalised, written.c_str(),
+                                                     static_cast<long long>(written.size()));
+        replacementText = written.empty() ? QoSymbol(u"") : normalised;
     }
-    replacementText = QoSymbol(text.c_str());
+    else
+    {
+        QoString text;
+        QoXMLDataWriteOptions options(0, u"\t", true, false, u"\r", nullptr, false, true, 0, true);
+        for (QoXMLDataChildPos pos = loaded->BeginChildren(); !loaded->IsEnd(pos); pos = pos->next)
+        {
+            if (pos->node->GetKind() == QoXMLDataKind::XMLDecl)
+                continue;
+            long long position = text.GetLength();
+            pos->node->WriteXML(text, position, 0, &options);
+        }
+        replacementText = QoSymbol(text.c_str());
+    }
     if (QoXMLDataStore* store = loaded->GetStore())
         store->SetSourceURL(location.c_str());
     checkPending = check ? 0 : 1;

@@ -345,6 +345,9 @@ void QoXMLVal_XMLValidator_1_0::Validate_document(QoXMLData* document)
         if (topLevel)
         {
             rootElementPending = true;
+            // The IDs are collected afresh: a strict attempt that failed must not leave its
+            // references for the tolerant one to check.
+            idTable = QoXMLValIDTable();
             for (const char16_t* space : {u"/GEDecl", u"/PEDecl"})
                 for (QoSymbol::Iterator it(declarationSpaces.SetFindText(space).NewIteratorImpl());
                      it.IsValid(); it.Next())
@@ -679,6 +682,9 @@ void QoXMLVal_XMLValidator_1_0::Validate_ExternalSubset(QoXMLData* node)
     if (loaded->GetKind() != QoXMLDataKind::DTDDocument)
         qvw::Raise(this, k_XMLWFC_ExternalSubset, __LINE__, u"no_extSubset", publicId, node, location);
     CheckCharacters(loaded);
+    // With an external subset the document has external markup: an undeclared entity is a
+    // well-formedness error from here on only in a standalone document.
+    onlyInternalMarkup = false;
     ValidateNode(loaded, 0);
 }
 

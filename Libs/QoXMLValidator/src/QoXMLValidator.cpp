@@ -303,9 +303,12 @@ QoXMLData* QoXMLValidator::ParseFragment(const QoSymbol& text, int32_t kind, QoS
     else
         return nullptr;
 
+    // Replacement texts keep blank text as the documents they stand in do.
+    const QoXMLFileStorage* storage = dynamic_cast<const QoXMLFileStorage*>(dependencies);
+    const bool dropBlankText = storage == nullptr || !storage->KeepsBlankText();
     QoXMLScannerDriver driver(false);
     if (!driver.ParseStringIntoXMLDataByKind(root, text.c_str(), kind, &QoXMLDataInitializer::Instance(),
-                                             false, true))
+                                             false, dropBlankText))
     {
         QoString message;
         driver.GetLastError().GetMessageText(message);

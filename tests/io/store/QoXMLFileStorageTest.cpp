@@ -567,6 +567,37 @@ TEST_F(DocumentTest, LoadingAgainGivesTheSameTree)
     EXPECT_EQ(store.FindRecordByTree(nullptr), nullptr);
 }
 
+// Blank text between elements is left out unless the store keeps it; then loading and parsing
+// again both keep it.
+TEST_F(DocumentTest, BlankTextBetweenElementsOnlyWhenKept)
+{
+    StoreFolder::Write(folder.File("dropped.xml"), "<a> <b/>\n</a>");
+    StoreFolder::Write(folder.File("kept.xml"), "<a> <b/>\n</a>");
+    const auto kinds = [](QoXMLData* document)
+    {
+        std::string out;
+        QoXMLData* root = document->GetFirstChildElement();
+        for (QoXMLDataChildPos pos = root->BeginChildren(); !root->IsEnd(pos); pos = pos->next)
+            out += pos->node->GetKind() == QoXMLDataKind::Text ? "t" : "e";
+        return out;
+    };
+    QoXMLData* dropped = Load("dropped.xml", 1);
+    ASSERT_NE(dropped, nullptr);
+    EXPECT_EQ(kinds(dropped), "e");
+
+    store.SetKeepBlankText(true);
+    QoXMLFileStorageRecord* record = nullptr;
+    QoXMLData* kept = Load("kept.xml", 1, &record);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kinds(kept), "tet");
+    const std::u16string edited = u"<a><b/>\t<b/></a>";
+    record->SetTextBuffer(
+        QoTextFrameBuffer(new QoFrameBufferMemoryImpl<char16_t>(edited.data(), edited.size(), true)));
+    bool changed = false;
+    ASSERT_TRUE(record->ReparseDocument(&changed, 6));
+    EXPECT_EQ(kinds(kept), "ete");
+}
+
 TEST_F(DocumentTest, CopyToMemoryKeepsTheText)
 {
     StoreFolder::Write(folder.File("doc.xml"), "<a>text</a>");

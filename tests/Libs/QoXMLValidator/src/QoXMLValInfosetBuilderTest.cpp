@@ -62,6 +62,14 @@ const InfosetBuildCase infosetBuildCases[] = {
      "<a xmlns=\"urn:x\"></a>"},
     {"namespace declared as entity", "<!DOCTYPE a [<!ENTITY ns 'urn:ns#'>]><a xmlns:p='&ns;' p:r='&ns;x'/>",
      "<a p:r=\"urn:ns#x\" xmlns:p=\"urn:ns#\"></a>"},
+    {"white space between elements kept", "<a> <b/>\r\n<c/>\t</a>", "<a> <b></b>&#10;<c></c>&#9;</a>"},
+    {"white space between elements of a replacement text kept",
+     "<!DOCTYPE a [<!ENTITY e '<b/> <c/>'>]><a>&e;</a>", "<a><b></b> <c></c></a>"},
+    {"line ends of processing instructions", "<a><?p x\r\ny\rz?></a>", "<a><?p x\ny\nz?></a>"},
+    {"notations give the second form",
+     "<!DOCTYPE a [<!NOTATION n SYSTEM 's'><!NOTATION m PUBLIC 'p'><!NOTATION o PUBLIC 'q' 'r'>]><a/>",
+     "<!DOCTYPE a [\n<!NOTATION m PUBLIC 'p'>\n<!NOTATION n SYSTEM 's'>\n<!NOTATION o PUBLIC 'q' 'r'>\n]>\n"
+     "<a></a>"},
 };
 
 class InfosetBuildTable : public testing::TestWithParam<InfosetBuildCase>
@@ -74,12 +82,10 @@ std::string InfosetBuildCanonical(const std::string& text, std::string& failure)
     const std::string file = folder / "doc.xml";
     TempFolder::Write(file, text);
     QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
+    storage.SetKeepBlankText(true);
     QoXMLValidator facade(&storage, 52);
     QoXMLData* node = QoInfosetLoadAndValidate(facade, file, failure);
-    std::string out;
-    if (node != nullptr)
-        QoInfosetCanonicalContent(node, out);
-    return out;
+    return node != nullptr ? QoInfosetCanonicalDocument(facade, node) : std::string();
 }
 } // namespace infosetbuildtest
 using namespace infosetbuildtest;
@@ -99,6 +105,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, InfosetBuildTable, testing::ValuesIn(infosetBuil
                                  name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
                              return name;
                          });
+
+// An external parameter entity in an entity value stands for its text as written: without its text
+// declaration, with its line ends normalised and its layout kept.
+TEST(InfosetBuild, ExternalParameterEntityTextAsWritten)
+{
+    TempFolder folder;
+    TempFolder::Write(folder / "pe.ent",
+                      "<?xml version='1.0' encoding='UTF-8'?><!ATTLIST doc\r\n  a  CDATA 'v'>\r\n");
+    TempFolder::Write(folder / "doc.dtd", "<!ENTITY % e SYSTEM 'pe.ent'><!ENTITY t '<![CDATA[%e;]]>'>");
+    const std::string file = folder / "doc.xml";
+    TempFolder::Write(file, "<!DOCTYPE doc SYSTEM 'doc.dtd'><doc>&t;</doc>");
+    QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
+    QoXMLValidator facade(&storage, 52);
+    std::string failure;
+    QoXMLData* node = QoInfosetLoadAndValidate(facade, file, failure);
+    ASSERT_NE(node, nullptr) << failure;
+    EXPECT_EQ(QoInfosetCanonicalDocument(facade, node),
+              "<doc>&lt;!ATTLIST doc&#10;  a  CDATA 'v'&gt;&#10;</doc>");
+}
 
 TEST(InfosetBuild, ReferencedTextIsExcludedAndDefaultsAreUnspecified)
 {
@@ -266,6 +291,11 @@ const DeclaredNodesCase declaredNodesCases[] = {
      u"<!ENTITY u SYSTEM 'second' NDATA n>]><a/>",
      {u"n|n|"},
      {u"u|first||n"}},
+    {"public identifiers with white space runs normalised",
+     u"<!DOCTYPE a [<!NOTATION n PUBLIC ' -//N//\n\r NOTATION  x//EN\r\n' 'n'>"
+     u"<!ENTITY u PUBLIC '\n-//U//EN  one ' 'u.bin' NDATA n>]><a/>",
+     {u"n|n|-//N// NOTATION x//EN"},
+     {u"u|u.bin|-//U//EN one|n"}},
 };
 
 class DeclaredNodesTable : public testing::TestWithParam<DeclaredNodesCase>

@@ -2,14 +2,19 @@
 
 // The information set of a document written in the canonical form of the XML conformance suite:
 // no declarations, no comments, attributes in name order, start and end tags for every element and
-// the characters & < > " TAB LF CR as references. Also loads a document through the facade and
-// validates it, so that its information set is built.
+// the characters & < > " TAB LF CR as references. A document whose DTD declares notations is written
+// in the second form: a DOCTYPE listing them by name comes first. Also loads a document through the
+// facade and validates it, so that its information set is built.
 
 #include <algorithm>
+#include <cstdlib>
+#include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Libs/QoXMLValidator/src/QoXMLValInfosetXMLData.h"
+#include "Libs/QoXMLValidator/src/QoXMLVal_XMLValidator.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorException.h"
 #include "Libs/qocore/QoString.h"
@@ -85,7 +90,8 @@ inline void QoInfosetCanonicalContent(QoXMLData* node, std::string& out)
             break;
         case QoXMLDataKind::PI:
             content += "<?" + QoInfosetCanonicalName(child) + " " +
-                       (child->GetText() ? QoString(child->GetText()).ToUTF8String() : std::string()) + "?>";
+                       (child->GetValue() ? QoString(child->GetValue()).ToUTF8String() : std::string()) +
+                       "?>";
             break;
         case 27:
             content += "&" + QoInfosetCanonicalName(child) + ";";
@@ -104,6 +110,47 @@ inline void QoInfosetCanonicalContent(QoXMLData* node, std::string& out)
     for (const auto& [name, value] : attributes)
         out += " " + name + "=\"" + value + "\"";
     out += ">" + content + "</" + QoInfosetCanonicalName(node) + ">";
+}
+
+// The notations of the validated document's DTD as the second canonical form lists them before the
+// document element; nothing when the DTD declares none.
+inline std::string QoInfosetCanonicalNotations(QoXMLValidator& facade, QoXMLData* document)
+{
+    QoXMLVal_XMLValidator_1_0 validator(&facade, QoSymbol());
+    const QoXMLValInfoset_validator& infoset = validator.GetInfoset();
+    QoSymbol doctype;
+    QoXMLValInfosetNodeMap notations;
+    if (infoset.SelectDoctype(doctype, facade.GetDocumentLocation(document)).IsNull() ||
+        infoset.CollectNotations(notations, document->GetStore()) == 0)
+        return std::string();
+    std::string root;
+    QoXMLDataInfosetIterator it = QoXMLDataInfosetIterator::ForNode(document);
+    for (it.First(); it.IsValid() && root.empty(); it.Next())
+        if (it.Current()->GetKind() == QoXMLDataKind::Element)
+            root = QoInfosetCanonicalName(it.Current());
+    const auto literal = [](const char16_t* text) { return " '" + QoString(text).ToUTF8String() + "'"; };
+    std::string out = "<!DOCTYPE " + root + " [\n";
+    for (const auto& [name, node] : notations)
+    {
+        const auto* notation = static_cast<const QoXMLValInfosetXMLData_Notation*>(node.get());
+        out += "<!NOTATION " + QoString(name.c_str()).ToUTF8String();
+        if (notation->GetPublicId() != nullptr)
+            out += " PUBLIC" + literal(notation->GetPublicId());
+        else
+            out += " SYSTEM";
+        if (notation->GetSystemId() != nullptr)
+            out += literal(notation->GetSystemId());
+        out += ">\n";
+    }
+    return out + "]>\n";
+}
+
+// The document in the canonical form that fits it.
+inline std::string QoInfosetCanonicalDocument(QoXMLValidator& facade, QoXMLData* document)
+{
+    std::string out = QoInfosetCanonicalNotations(facade, document);
+    QoInfosetCanonicalContent(document, out);
+    return out;
 }
 
 // The document loaded and validated through a facade of its own; null and the reason when either
@@ -125,6 +172,8 @@ inline QoXMLData* QoInfosetLoadAndValidate(QoXMLValidator& facade, const std::st
     {
         failure = std::to_string(record->kind) + " " +
                   (record->clause ? QoString(record->clause).ToUTF8String() : std::string());
+        if (std::getenv("QO_INFOSET_SHOW") != nullptr && !record->detail.IsNull())
+            std::cout << file << ": " << QoString(record->detail.c_str()).ToUTF8String() << "\n";
         return nullptr;
     }
     return node;

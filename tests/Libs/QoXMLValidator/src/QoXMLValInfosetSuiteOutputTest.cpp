@@ -1,6 +1,6 @@
 // The cases of the W3C XML conformance suite that give an expected output: the information set that
 // the facade builds with DTD processing, written in the suite's canonical form, equals that output.
-// Differences are listed by cause.
+// Differences are listed with their causes in a table; one that the table does not list fails.
 
 #include <gtest/gtest.h>
 
@@ -62,10 +62,13 @@ std::string InfosetSuiteWithoutSpaceBetweenTags(const std::string& form)
 // The cause of a difference: the first point where the two forms part, by what stands there.
 std::string InfosetSuiteCause(const std::string& ours, const std::string& expected)
 {
-    if (expected.find("<!DOCTYPE") != std::string::npos)
+    if (expected.find("<!DOCTYPE") != std::string::npos && ours.find("<!DOCTYPE") == std::string::npos)
         return "notations of the second canonical form not written";
+    if (expected.rfind("<!", 0) == 0 &&
+        expected.substr(0, expected.find("]>")) != ours.substr(0, ours.find("]>")))
+        return "notations";
     if (InfosetSuiteWithoutSpaceBetweenTags(ours) == InfosetSuiteWithoutSpaceBetweenTags(expected))
-        return "white space between tags not kept by the loader";
+        return "white space between tags";
     size_t at = 0;
     while (at < ours.size() && at < expected.size() && ours[at] == expected[at])
         ++at;
@@ -86,12 +89,42 @@ std::string InfosetSuiteCause(const std::string& ours, const std::string& expect
     return "text";
 }
 
-// Cases and equal forms.
-std::pair<size_t, size_t> InfosetSuiteRun(const char* folder)
+// The cases whose form differs from the suite's, with why. Any other difference fails, and so does a
+// listed case whose form has come to equal the suite's.
+struct InfosetSuiteKnown
+{
+    const char* file;
+    const char* cause;
+};
+const InfosetSuiteKnown infosetSuiteKnown[] = {
+    {"xmltest/valid/sa/012.xml",
+     "refused: an attribute named ':' is no qualified name (namespace constraints; libxml2 reports it too)"},
+    {"xmltest/invalid/not-sa/022.xml", "refused: a parameter entity holds a conditional section's keyword "
+                                       "and its '[' (libxml2 refuses it too)"},
+    {"ibm/valid/P28/ibm28v02.xml",
+     "the suite's form starts with a processing instruction of the internal subset, which is no child of "
+     "the document"},
+    {"ibm/valid/P29/ibm29v01.xml",
+     "the suite's form starts with a processing instruction of the internal subset, which is no child of "
+     "the document"},
+    {"ibm/valid/P29/ibm29v02.xml",
+     "the suite's form starts with a processing instruction of the internal subset, which is no child of "
+     "the document"},
+};
+
+const char* InfosetSuiteKnownCause(const std::string& name)
+{
+    for (const InfosetSuiteKnown& known : infosetSuiteKnown)
+        if (name == known.file)
+            return known.cause;
+    return nullptr;
+}
+
+// Runs the folder's cases; a difference that the table does not list fails the test. Answers the
+// number of cases.
+size_t InfosetSuiteRun(const char* folder)
 {
     const fs::path root = fs::path(QO_TESTDATA_DIR) / "xmlconf";
-    if (!fs::exists(root / "xmlconf.xml"))
-        return {0, 0};
     std::vector<InfosetSuiteCase> cases;
     for (const QoXmlconfCase& test : QoXmlconfCasesOf(root, folder))
     {
@@ -101,7 +134,8 @@ std::pair<size_t, size_t> InfosetSuiteRun(const char* folder)
             cases.push_back({test.file, test.output});
     }
     size_t equal = 0;
-    std::map<std::string, std::vector<std::string>> differing;
+    std::map<std::string, std::vector<std::string>> listed;   // by the table's cause
+    std::map<std::string, std::vector<std::string>> unlisted; // by the cause found
     for (const InfosetSuiteCase& test : cases)
     {
         std::ifstream in(test.output, std::ios::binary);
@@ -109,43 +143,48 @@ std::pair<size_t, size_t> InfosetSuiteRun(const char* folder)
         bytes << in.rdbuf();
         const std::string expected = bytes.str();
         QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
+        storage.SetKeepBlankText(true);
         QoXMLValidator facade(&storage, 52);
         std::string failure;
         QoXMLData* node = QoInfosetLoadAndValidate(facade, test.file.string(), failure);
-        std::string ours;
-        if (node != nullptr)
-            QoInfosetCanonicalContent(node, ours);
+        const std::string ours = node != nullptr ? QoInfosetCanonicalDocument(facade, node) : std::string();
         const std::string name = fs::relative(test.file, root).string();
-        if (node == nullptr)
-            differing["not accepted: " + failure].push_back(name);
-        else if (ours == expected)
-            ++equal;
-        else
+        const char* known = InfosetSuiteKnownCause(name);
+        if (node != nullptr && ours == expected)
         {
-            differing[InfosetSuiteCause(ours, expected)].push_back(name);
-            if (std::getenv("QO_INFOSET_SHOW") != nullptr)
-                std::cout << name << "\n  ours:     " << ours << "\n  expected: " << expected << "\n";
+            ++equal;
+            EXPECT_EQ(known, nullptr) << name << " is listed but its form equals the suite's";
+            continue;
         }
+        const std::string cause =
+            node == nullptr ? "not accepted: " + failure : InfosetSuiteCause(ours, expected);
+        if (std::getenv("QO_INFOSET_SHOW") != nullptr)
+            std::cout << name << "\n  ours:     " << ours << "\n  expected: " << expected << "\n";
+        if (known != nullptr)
+        {
+            listed[known].push_back(name);
+            continue;
+        }
+        unlisted[cause].push_back(name);
+        ADD_FAILURE() << name << " differs (" << cause << ")\n  ours:     " << ours
+                      << "\n  expected: " << expected;
     }
     std::cout << "[ xmlconf  ] " << folder << ": " << cases.size() << " cases with output, " << equal
               << " equal\n";
-    for (const auto& [cause, files] : differing)
-    {
-        std::cout << "    " << cause << ": " << files.size();
-        for (size_t i = 0; i < files.size() && i < 8; ++i)
-            std::cout << " " << files[i];
-        std::cout << "\n";
-    }
-    return {cases.size(), equal};
+    for (const auto* causes : {&listed, &unlisted})
+        for (const auto& [cause, files] : *causes)
+        {
+            std::cout << "    " << (causes == &listed ? "listed" : "NOT LISTED") << ", " << cause << ": "
+                      << files.size();
+            for (const std::string& file : files)
+                std::cout << " " << file;
+            std::cout << "\n";
+        }
+    return cases.size();
 }
 } // namespace
 
-// The floors are the equal forms as measured; a drop shows in the listed causes.
-const struct
-{
-    const char* folder;
-    size_t floor;
-} infosetSuiteFolders[] = {{"xmltest", 152}, {"sun", 13}, {"ibm", 105}, {"eduni", 8}};
+const char* const infosetSuiteFolders[] = {"xmltest", "sun", "ibm", "eduni"};
 
 class XmlconfInfosetOutput : public testing::TestWithParam<size_t>
 {
@@ -155,12 +194,9 @@ TEST_P(XmlconfInfosetOutput, CanonicalForms)
 {
     if (!std::filesystem::exists(std::filesystem::path(QO_TESTDATA_DIR) / "xmlconf" / "xmlconf.xml"))
         GTEST_SKIP() << "the W3C XML conformance suite is not in " << QO_TESTDATA_DIR;
-    const auto& folder = infosetSuiteFolders[GetParam()];
-    const auto [cases, equal] = InfosetSuiteRun(folder.folder);
-    EXPECT_GT(cases, 0u);
-    EXPECT_GE(equal, folder.floor);
+    EXPECT_GT(InfosetSuiteRun(infosetSuiteFolders[GetParam()]), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, XmlconfInfosetOutput, testing::Range<size_t>(0, 4),
                          [](const testing::TestParamInfo<size_t>& info)
-                         { return std::string(infosetSuiteFolders[info.param].folder); });
+                         { return std::string(infosetSuiteFolders[info.param]); });

@@ -76,6 +76,8 @@ TEST_F(DTDRunTest, DocumentsWithEntitiesAndDeclarations)
         laughs += "'>";
     }
     laughs += "]><a>&l9;</a>";
+    Write("undeclared.dtd", "<!ATTLIST a v CDATA '&nope;'>\n");
+    Write("undeclaredpe.dtd", "<!ENTITY before 'B'>\n%nope;\n<!ENTITY after 'A'>\n");
     struct Row
     {
         const char* name;
@@ -93,6 +95,12 @@ TEST_F(DTDRunTest, DocumentsWithEntitiesAndDeclarations)
         {"markup.xml", "<!DOCTYPE a [<!ENTITY m '<b>&#60;c/></b>'>]><a>&m;</a>", 0, u""},
         {"undeclared.xml", "<!DOCTYPE a [<!ENTITY e 'x'>]><a>&nope;</a>", k_XMLWFC_EntityDeclared,
          u"intmarkup_declared"},
+        {"extundeclared.xml", "<!DOCTYPE a SYSTEM 'undeclared.dtd'><a v='x'/>", 0, u""},
+        {"extundeclaredpe.xml", "<!DOCTYPE a SYSTEM 'undeclaredpe.dtd'><a>&before;</a>", 0, u""},
+        {"extundeclaredstandalone.xml",
+         "<?xml version='1.0' standalone='yes'?><!DOCTYPE a SYSTEM 'undeclared.dtd'><a v='x'/>",
+         k_XMLWFC_EntityDeclared, u"declared_standalone"},
+        {"idref.xml", "<!DOCTYPE a [<!ELEMENT a ANY><!ATTLIST a r IDREF #IMPLIED>]><a r='none'/>", 0, u""},
         {"ltbad.xml", "<!DOCTYPE a [<!ENTITY lt '&#60;'>]><a/>", k_XMLWFC_PredefinedEntity, u""},
         {"ltgood.xml", "<!DOCTYPE a [<!ENTITY lt '&#38;#60;'><!ENTITY gt '>'>]><a>&lt;&gt;</a>", 0, u""},
         {"laughs.xml", laughs, k_Other_RecursionLimitReached, u"entity_expansion_size"},
