@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Libs/qocore/QoString.h"
@@ -58,8 +60,12 @@ public:
 
 private:
     // Each reader takes the position after the character that introduced the part.
-    QoRDFResource ReadURIRef();
+    // Answers a resource read before in this document as it was registered; isNew tells which
+    // resource is still to be remembered once its statement is in.
+    QoRDFResource ReadURIRef(bool& isNew);
     QoSymbol ReadURIText();
+    QoSymbol ReadInternedURIText();
+    QoSymbol ReadQuotedText();
     QoRDFResource ReadNodeID(bool asObject);
     std::u16string ReadQuotedString();
     void ReadLiteralSuffix(QoSymbol& language, QoSymbol& datatype);
@@ -68,6 +74,7 @@ private:
     [[noreturn]] void Fail(unsigned id, const QoString* argument = nullptr);
     [[noreturn]] void FailText(const char16_t* text);
     void TrackObjectBlankNode(QoRDFResource& node);
+    void InternResource(const QoRDFResource& resource);
 
     QoRDFRepository* repository = nullptr;
     QoSymbol pendingComments;
@@ -79,6 +86,10 @@ private:
     bool renameSingleUseBlankNodes = false;
     bool inHeader = true;
     std::vector<QoRDFResource> trackedBlankNodes;
+    // Names met before, each checked once: URI resources by the text of their URI, and datatype URIs
+    // and language tags as one shared symbol each. The keys are views of the held symbols' text.
+    std::unordered_map<std::u16string_view, QoRDFResource> uriResources;
+    std::unordered_map<std::u16string_view, QoSymbol> internedTexts;
 
     const char16_t* at = nullptr;
     const char16_t* end = nullptr;
