@@ -351,9 +351,36 @@ void QoRDFStatement::ClearObject(QoRDFUndoStep* step)
     SetObject(OBJECT_NONE, QoSymbol(), step);
 }
 
+namespace qordf_detail
+{
+// The predicate a statement stands for (a resource handle stands for itself), read in place: the
+// sets call this for every step of every look-up.
+const QoRDFResourceImpl* PredicateOf(const QoRDFStatement& statement)
+{
+    const QoSymbolImpl* impl = statement.GetPointer();
+    if (!impl)
+        return nullptr;
+    const QoSymbolImplClass* cls = impl->GetClass();
+    if (cls == QoRDFStatement::GetClassRecord())
+        return static_cast<const QoRDFStatementImpl*>(impl)->predicate.GetImpl();
+    if (cls == QoRDFResource::GetClassRecord())
+        return static_cast<const QoRDFResourceImpl*>(impl);
+    return nullptr;
+}
+} // namespace qordf_detail
+
 bool std::less<QoRDFStatement>::operator()(const QoRDFStatement& a, const QoRDFStatement& b) const
 {
-    return a.GetPredicate().GetURI().Compare(b.GetPredicate().GetURI()) < 0;
+    const QoRDFResourceImpl* first = qordf_detail::PredicateOf(a);
+    const QoRDFResourceImpl* second = qordf_detail::PredicateOf(b);
+    // One registered resource per URI: the same predicate object is the same URI.
+    if (first == second)
+        return false;
+    const QoSymbol& firstURI = first ? first->uri : QoSymbol::GetEmpty();
+    const QoSymbol& secondURI = second ? second->uri : QoSymbol::GetEmpty();
+    if (firstURI.GetPointer() == secondURI.GetPointer())
+        return false;
+    return firstURI.Compare(secondURI) < 0;
 }
 
 QoSymbol& QoRDFStatementImpl::GetName(QoSymbol& out) const
