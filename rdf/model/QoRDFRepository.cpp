@@ -165,6 +165,7 @@ void QoRDFRepository::Clear()
             impl->repository = nullptr;
         }
     }
+    registryByURI.clear();
     registry.clear();
     loading = false;
     documents.clear();
@@ -180,7 +181,13 @@ QoRDFResource QoRDFRepository::RegisterResource(const QoRDFResource& resource, Q
 {
     if (resource.IsNull() || resource.GetRepository())
         return resource;
-    auto [at, inserted] = registry.insert(resource);
+    Registry::iterator at = FindRegistered(resource);
+    const bool inserted = at == registry.end();
+    if (inserted)
+    {
+        at = registry.insert(resource).first;
+        registryByURI.emplace(URIKey(*at), at);
+    }
     QoRDFResource r = resource;
     if (inserted)
     {
@@ -224,6 +231,7 @@ void QoRDFRepository::UnregisterResource(Registry::iterator& position, QoRDFUndo
     if (unregistered)
         *unregistered = resource;
     auto listed = unregisteredResources.insert(unregisteredResources.end(), resource);
+    registryByURI.erase(URIKey(*position));
     position = registry.erase(position);
     if (step)
     {
@@ -235,7 +243,7 @@ void QoRDFRepository::UnregisterResource(Registry::iterator& position, QoRDFUndo
 bool QoRDFRepository::UnregisterResourceByURI(const QoRDFResource& resource, QoRDFUndoStep* step,
                                               QoRDFResource* unregistered)
 {
-    auto at = registry.find(resource);
+    auto at = FindRegistered(resource);
     if (at == registry.end() || resource.IsNull())
         return false;
     UnregisterResource(at, step, unregistered);
@@ -246,8 +254,21 @@ QoRDFResource QoRDFRepository::FindResource(const QoRDFResource& resource) const
 {
     if (resource.IsNull())
         return QoRDFResource();
-    auto at = registry.find(resource);
+    auto at = const_cast<QoRDFRepository*>(this)->FindRegistered(resource);
     return at == registry.end() ? QoRDFResource() : *at;
+}
+
+std::u16string_view QoRDFRepository::URIKey(const QoRDFResource& resource)
+{
+    const QoSymbol& uri = resource.GetURI();
+    const char16_t* text = uri.c_str();
+    return text ? std::u16string_view(text, static_cast<size_t>(uri.GetCount())) : std::u16string_view();
+}
+
+QoRDFRepository::Registry::iterator QoRDFRepository::FindRegistered(const QoRDFResource& resource)
+{
+    auto found = registryByURI.find(URIKey(resource));
+    return found == registryByURI.end() ? registry.end() : found->second;
 }
 
 QoRDFResource QoRDFRepository::FindResourceByURI(const QoSymbol& uri) const

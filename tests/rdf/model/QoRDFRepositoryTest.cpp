@@ -254,6 +254,39 @@ TEST(RDFRepositoryTest, RenamingAPredicateResortsItsStatementsEverywhere)
     EXPECT_EQ(RepositorySnapshot(repository), renamed);
 }
 
+TEST(RDFRepositoryTest, LookupByNameFollowsRenamesAndRemovals)
+{
+    QoRDFRepository repository;
+    repository.AddStatement(NewStatement(REPO_NS u"a", REPO_NS u"p", REPO_NS u"o"));
+    QoRDFResource a = repository.FindResourceByText(REPO_NS u"a");
+    ASSERT_FALSE(a.IsNull());
+    // A second object of a registered name is answered with the registered one.
+    EXPECT_TRUE(repository.RegisterResource(QoRDFResource(REPO_NS u"a")).IsSame(a));
+
+    QoRDFUndoStep step;
+    ASSERT_TRUE(a.SetURISymbol(QoSymbol(REPO_NS u"renamed"), &step));
+    EXPECT_TRUE(repository.FindResourceByText(REPO_NS u"a").IsNull());
+    EXPECT_TRUE(repository.FindResourceByText(REPO_NS u"renamed").IsSame(a));
+    // The old name is free again: a new resource takes it.
+    QoRDFResource other = repository.RegisterResource(QoRDFResource(REPO_NS u"a"));
+    EXPECT_FALSE(other.IsSame(a));
+    EXPECT_TRUE(repository.FindResourceByText(REPO_NS u"a").IsSame(other));
+    ASSERT_TRUE(repository.UnregisterResourceByURI(other));
+    EXPECT_TRUE(repository.FindResourceByText(REPO_NS u"a").IsNull());
+
+    QoRDFUndoStep::PerformBackwards(&step, nullptr);
+    EXPECT_TRUE(repository.FindResourceByText(REPO_NS u"a").IsSame(a));
+    EXPECT_TRUE(repository.FindResourceByText(REPO_NS u"renamed").IsNull());
+    EXPECT_EQ(repository.GetResources().size(), 3u);
+
+    repository.Clear();
+    for (const char16_t* name : {REPO_NS u"a", REPO_NS u"p", REPO_NS u"o"})
+        EXPECT_TRUE(repository.FindResourceByText(name).IsNull());
+    repository.AddStatement(NewStatement(REPO_NS u"a", REPO_NS u"p", REPO_NS u"o"));
+    EXPECT_EQ(repository.GetResources().size(), 3u);
+    EXPECT_FALSE(repository.FindResourceByText(REPO_NS u"o").IsNull());
+}
+
 TEST(RDFRepositoryTest, MakeAnonymousSkipsTakenNames)
 {
     QoRDFRepository repository;
