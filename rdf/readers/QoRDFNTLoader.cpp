@@ -352,32 +352,16 @@ QoSymbol QoRDFNTLoaderImpl::ReadURIText()
 
 QoRDFResource QoRDFNTLoaderImpl::ReadURIRef(bool& isNew)
 {
-    const char16_t* close = std::find(at, end, u'>');
-    if (close != end)
-    {
-        auto found = uriResources.find(std::u16string_view(at, static_cast<size_t>(close - at)));
-        if (found != uriResources.end())
-        {
-            at = close + 1;
-            return found->second;
-        }
-    }
+    if (const QoRDFResource* known = FindMetBefore(uriResources))
+        return *known;
     isNew = true;
     return QoRDFResource::FromURI(ReadURIText());
 }
 
 QoSymbol QoRDFNTLoaderImpl::ReadInternedURIText()
 {
-    const char16_t* close = std::find(at, end, u'>');
-    if (close != end)
-    {
-        auto found = internedTexts.find(std::u16string_view(at, static_cast<size_t>(close - at)));
-        if (found != internedTexts.end())
-        {
-            at = close + 1;
-            return found->second;
-        }
-    }
+    if (const QoSymbol* known = FindMetBefore(internedTexts))
+        return *known;
     QoSymbol text = ReadURIText();
     if (const char16_t* chars = text.c_str(); chars && *chars)
         internedTexts.try_emplace(std::u16string_view(chars), text);

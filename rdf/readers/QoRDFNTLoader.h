@@ -4,6 +4,7 @@
 // each statement and its line kept as source-form information for the writer. The first syntax
 // error ends the read and becomes one error entry of the problem list.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -65,6 +66,20 @@ private:
     QoRDFResource ReadURIRef(bool& isNew);
     QoSymbol ReadURIText();
     QoSymbol ReadInternedURIText();
+    // The entry for the URI text up to the next '>' when it was met before, the position then past
+    // the '>'; null, the position unmoved, for a text not met yet.
+    template <class Value>
+    const Value* FindMetBefore(const std::unordered_map<std::u16string_view, Value>& map)
+    {
+        const char16_t* close = std::find(at, end, u'>');
+        if (close == end)
+            return nullptr;
+        auto found = map.find(std::u16string_view(at, static_cast<size_t>(close - at)));
+        if (found == map.end())
+            return nullptr;
+        at = close + 1;
+        return &found->second;
+    }
     QoSymbol ReadQuotedText();
     QoRDFResource ReadNodeID(bool asObject);
     std::u16string ReadQuotedString();

@@ -273,7 +273,9 @@ TEST(RDFNTLoaderTest, NamesMetAgainAreOneObject)
     {
         EXPECT_EQ(statement.GetPredicate().GetRepository(), &read.repository);
         if (statement.GetObjectKind() == QoRDFStatement::OBJECT_RESOURCE)
+        {
             EXPECT_TRUE(statement.GetObjectResource().IsSame(o));
+        }
         const QoRDFLiteral literal = QoRDFLiteral::Of(statement.GetObject());
         if (!literal.IsNull())
             (literal.GetKind() == QoRDFLiteral::KIND_TYPED ? typed : tagged).push_back(literal);
