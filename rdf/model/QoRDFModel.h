@@ -340,6 +340,8 @@ public:
     QoSymbol sourceInfo;
     QoSymbol document;
     uint8_t flags = 0;
+    // The repository remembers this statement as the last of its predicate's run in the index.
+    bool lastOfRun = false;
     // Where the statement stands in a repository's predicate index, so that leaving it takes no
     // walk along the run of its predicate.
     QoRDFRepository* indexedIn = nullptr;

@@ -1,5 +1,7 @@
 #include "rdf/model/QoRDFRepository.h"
 
+#include <algorithm>
+
 #include "rdf/model/QoRDFUndo.h"
 
 class QoRDFRepositoryUnregisterResource : public QoRDFUndoAction
@@ -154,7 +156,11 @@ void QoRDFRepository::Clear()
 {
     clearing = true;
     for (const QoRDFStatement& indexed : predicateIndex)
+    {
         indexed.GetImpl()->indexedIn = nullptr;
+        indexed.GetImpl()->lastOfRun = false;
+    }
+    runEnds.clear();
     predicateIndex.clear();
     for (const QoRDFResource& registered : registry)
     {
@@ -306,12 +312,56 @@ bool QoRDFRepository::AddStatement(const QoRDFStatement& statement, QoRDFUndoSte
 
 void QoRDFRepository::AddToPredicateIndex(const QoRDFStatement& statement)
 {
-    auto at = predicateIndex.insert(statement);
-    if (QoRDFStatementImpl* impl = statement.GetImpl())
+    QoRDFStatementImpl* impl = statement.GetImpl();
+    if (!impl)
     {
-        impl->indexedIn = this;
-        impl->indexPosition = at;
+        predicateIndex.insert(statement);
+        return;
     }
+    const QoSymbolImpl* predicate = impl->predicate.GetPointer();
+    auto end = runEnds.find(predicate);
+    QoRDFStatementSet::const_iterator at;
+    if (end != runEnds.end())
+    {
+        // Behind the run's last statement, where a search from the root would put it too: the run
+        // ends there when the next statement sorts after this one.
+        const QoRDFStatementSet::const_iterator last = end->second;
+        const QoRDFStatementSet::const_iterator next = std::next(last);
+        if (last->GetImpl()->predicate.GetPointer() == predicate &&
+            (next == predicateIndex.end() || std::less<QoRDFStatement>()(statement, *next)))
+            at = predicateIndex.insert(next, statement);
+        else
+            at = predicateIndex.insert(statement);
+        last->GetImpl()->lastOfRun = false;
+        end->second = at;
+    }
+    else
+    {
+        at = predicateIndex.insert(statement);
+        runEnds.emplace(predicate, at);
+    }
+    impl->lastOfRun = true;
+    impl->indexedIn = this;
+    impl->indexPosition = at;
+}
+
+void QoRDFRepository::EraseFromPredicateIndex(QoRDFStatementSet::const_iterator position)
+{
+    QoRDFStatementImpl* impl = position->GetImpl();
+    if (impl && impl->lastOfRun)
+    {
+        impl->lastOfRun = false;
+        auto end = runEnds.find(impl->predicate.GetPointer());
+        if (end == runEnds.end() || end->second != position)
+        {
+            // Its predicate was swapped for another object of the same URI since it went in.
+            end = std::find_if(runEnds.begin(), runEnds.end(),
+                               [&](const auto& entry) { return entry.second == position; });
+        }
+        if (end != runEnds.end())
+            runEnds.erase(end);
+    }
+    predicateIndex.erase(position);
 }
 
 void QoRDFRepository::RemoveFromPredicateIndex(const QoRDFStatement& statement)
@@ -319,7 +369,7 @@ void QoRDFRepository::RemoveFromPredicateIndex(const QoRDFStatement& statement)
     if (QoRDFStatementImpl* impl = statement.GetImpl(); impl && impl->indexedIn == this)
     {
         impl->indexedIn = nullptr;
-        predicateIndex.erase(impl->indexPosition);
+        EraseFromPredicateIndex(impl->indexPosition);
         return;
     }
     auto [first, last] = predicateIndex.equal_range(statement);
@@ -327,7 +377,7 @@ void QoRDFRepository::RemoveFromPredicateIndex(const QoRDFStatement& statement)
     {
         if (it->IsSame(statement))
         {
-            predicateIndex.erase(it);
+            EraseFromPredicateIndex(it);
             return;
         }
     }
@@ -339,7 +389,8 @@ void QoRDFRepository::DetachStatementsWithPredicate(const QoRDFResource& predica
     const QoRDFStatement key(predicate);
     auto [first, last] = predicateIndex.equal_range(key);
     std::vector<QoRDFStatement> run(first, last);
-    predicateIndex.erase(first, last);
+    for (auto it = first; it != last;)
+        EraseFromPredicateIndex(it++);
     for (const QoRDFStatement& statement : run)
         statement.GetImpl()->indexedIn = nullptr;
     for (QoRDFStatement& statement : run)

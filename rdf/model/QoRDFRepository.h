@@ -126,12 +126,19 @@ private:
     static std::u16string_view URIKey(const QoRDFResource& resource);
     Registry::iterator FindRegistered(const QoRDFResource& resource);
 
+    // Takes the statement out of the index, and out of the run ends if it is one.
+    void EraseFromPredicateIndex(QoRDFStatementSet::const_iterator position);
+
     Registry registry;
     // The registry again, by URI text: a look-up is one hash, not a walk of text comparisons down the
     // tree. The keys stay valid while their resources are registered (a registered resource is
     // taken out before its URI changes).
     std::unordered_map<std::u16string_view, Registry::iterator> registryByURI;
     QoRDFStatementSet predicateIndex;
+    // The last statement of each predicate's run in the index, by predicate object: the next
+    // statement of a predicate goes in behind it without a walk from the root. A statement that
+    // leaves the index leaves this map first (it is marked lastOfRun while it is listed here).
+    std::unordered_map<const QoSymbolImpl*, QoRDFStatementSet::const_iterator> runEnds;
     RemovedStatements removedStatements;
     UnregisteredResources unregisteredResources;
     bool clearing = false;
