@@ -266,9 +266,10 @@ QoRDFResource QoRDFRepository::FindResource(const QoRDFResource& resource) const
 
 std::u16string_view QoRDFRepository::URIKey(const QoRDFResource& resource)
 {
-    const QoSymbol& uri = resource.GetURI();
-    const char16_t* text = uri.c_str();
-    return text ? std::u16string_view(text, static_cast<size_t>(uri.GetCount())) : std::u16string_view();
+    const char16_t* text = nullptr;
+    size_t length = 0;
+    QoRDFURITextOf(resource.GetURI(), text, length);
+    return std::u16string_view(text, length);
 }
 
 QoRDFRepository::Registry::iterator QoRDFRepository::FindRegistered(const QoRDFResource& resource)

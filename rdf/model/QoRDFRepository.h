@@ -36,7 +36,7 @@ public:
         {
             const QoSymbol& first = a.GetURI();
             const QoSymbol& second = b.GetURI();
-            return first.GetPointer() != second.GetPointer() && first.Compare(second) < 0;
+            return first.GetPointer() != second.GetPointer() && QoRDFCompareURIText(first, second) < 0;
         }
     };
     struct SymbolLess

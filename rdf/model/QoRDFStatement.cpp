@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <cstring>
+
+#include "Libs/qocore/QoSymbolStringImpl.h"
 #include "rdf/model/QoRDFModel.h"
 #include "rdf/model/QoRDFRepository.h"
 #include "rdf/model/QoRDFUndo.h"
@@ -380,7 +384,43 @@ bool std::less<QoRDFStatement>::operator()(const QoRDFStatement& a, const QoRDFS
     const QoSymbol& secondURI = second ? second->uri : QoSymbol::GetEmpty();
     if (firstURI.GetPointer() == secondURI.GetPointer())
         return false;
-    return firstURI.Compare(secondURI) < 0;
+    return QoRDFCompareURIText(firstURI, secondURI) < 0;
+}
+
+void QoRDFURITextOf(const QoSymbol& uri, const char16_t*& text, size_t& length)
+{
+    text = u"";
+    length = 0;
+    if (uri.IsNull() || !uri.IsKindOf(QoSymbolStringImpl::GetStringClass()))
+        return;
+    const auto* string = static_cast<const QoSymbolStringImpl*>(uri.GetPointer());
+    if (const char16_t* chars = string->c_str())
+    {
+        text = chars;
+        length = static_cast<size_t>(string->GetCount());
+    }
+}
+
+int QoRDFCompareURIText(const QoSymbol& a, const QoSymbol& b)
+{
+    if (a.GetPointer() == b.GetPointer())
+        return 0;
+    const char16_t* first = nullptr;
+    const char16_t* second = nullptr;
+    size_t firstLength = 0;
+    size_t secondLength = 0;
+    QoRDFURITextOf(a, first, firstLength);
+    QoRDFURITextOf(b, second, secondLength);
+    const size_t common = std::min(firstLength, secondLength);
+    size_t i = 0;
+    while (i + 8 <= common && std::memcmp(first + i, second + i, 8 * sizeof(char16_t)) == 0)
+        i += 8;
+    for (; i < common; ++i)
+    {
+        if (first[i] != second[i])
+            return first[i] < second[i] ? -1 : 1;
+    }
+    return firstLength == secondLength ? 0 : (firstLength < secondLength ? -1 : 1);
 }
 
 QoSymbol& QoRDFStatementImpl::GetName(QoSymbol& out) const
