@@ -9,16 +9,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "Libs/QoXMLValidator/src/QoXMLVal_XMLValidator.h"
 #include "Libs/QoXMLValidator/src/QoXMLValEntityPool.h"
 #include "Libs/QoXMLValidator/src/QoXMLValStartup.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidator.h"
-#include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
+#include "Libs/qocore/QoResourceIdentifier.h"
 #include "Libs/xmldata/src/QoIODefaultEventHandler.h"
+#include "io/resolver/QoIODecoderICUImpl.h"
+#include "io/resolver/QoIORecodingBufferImpl.h"
 #include "io/store/QoXMLFileStorage.h"
 #include "rdf/model/QoRDFRepository.h"
 #include "rdf/readers/QoRDFNTLoader.h"
@@ -56,20 +56,18 @@ int main(int argc, char** argv)
     const Clock::time_point start = Clock::now();
     if (std::strcmp(argv[1], "ntriples") == 0)
     {
-        std::ifstream in(argv[2], std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
+        // The text as the file store hands it to the reader: decoded window by window while read.
         QoRDFTextSource source;
         source.location = location;
-        {
-            const QoString text = QoString::FromUTF8(bytes.str());
-            source.text = QoTextFrameBuffer(new QoFrameBufferMemoryImpl<char16_t>(
-                text.c_str(), static_cast<uint64_t>(text.GetLength()), true));
-        }
+        QoIORecoder decoder;
+        CreateIODecoder(decoder, QoResourceIdentifier(location), &QoIODefaultEventHandler::Instance(),
+                        QoIODecoderOptions());
+        CreateRecodingFileBuffer(source.text, decoder, location, &QoIODefaultEventHandler::Instance(),
+                                 QoIOAccessOptions());
         const double decoded = Seconds(start);
         QoRDFNTLoader loader(&repository, &problems);
         ok = loader.Load(source, false, true);
-        std::fprintf(stderr, "decode %.3f s, model %.3f s\n", decoded, Seconds(start) - decoded);
+        std::fprintf(stderr, "open %.3f s, decoding and model %.3f s\n", decoded, Seconds(start) - decoded);
     }
     else
     {

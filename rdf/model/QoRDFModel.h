@@ -117,6 +117,13 @@ private:
 
 // Statements ordered by the URI of their predicate only; a handle that holds a resource stands for
 // itself as predicate, so a resource can be the key of a look-up.
+// Orders two URI texts by their UTF-16 units as QoSymbol::Compare does (a symbol that is not a
+// string counts as the empty text), passing over the start that URIs of one namespace share
+// several units at a time.
+int QoRDFCompareURIText(const QoSymbol& a, const QoSymbol& b);
+// The units of a URI symbol; the empty text for one that is not a string.
+void QoRDFURITextOf(const QoSymbol& uri, const char16_t*& text, size_t& length);
+
 template <> struct std::less<QoRDFStatement>
 {
     bool operator()(const QoRDFStatement& a, const QoRDFStatement& b) const;
@@ -340,6 +347,8 @@ public:
     QoSymbol sourceInfo;
     QoSymbol document;
     uint8_t flags = 0;
+    // The repository remembers this statement as the last of its predicate's run in the index.
+    bool lastOfRun = false;
     // Where the statement stands in a repository's predicate index, so that leaving it takes no
     // walk along the run of its predicate.
     QoRDFRepository* indexedIn = nullptr;

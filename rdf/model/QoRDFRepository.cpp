@@ -1,5 +1,7 @@
 #include "rdf/model/QoRDFRepository.h"
 
+#include <algorithm>
+
 #include "rdf/model/QoRDFUndo.h"
 
 class QoRDFRepositoryUnregisterResource : public QoRDFUndoAction
@@ -154,7 +156,11 @@ void QoRDFRepository::Clear()
 {
     clearing = true;
     for (const QoRDFStatement& indexed : predicateIndex)
+    {
         indexed.GetImpl()->indexedIn = nullptr;
+        indexed.GetImpl()->lastOfRun = false;
+    }
+    runEnds.clear();
     predicateIndex.clear();
     for (const QoRDFResource& registered : registry)
     {
@@ -165,6 +171,7 @@ void QoRDFRepository::Clear()
             impl->repository = nullptr;
         }
     }
+    registryByURI.clear();
     registry.clear();
     loading = false;
     documents.clear();
@@ -180,7 +187,13 @@ QoRDFResource QoRDFRepository::RegisterResource(const QoRDFResource& resource, Q
 {
     if (resource.IsNull() || resource.GetRepository())
         return resource;
-    auto [at, inserted] = registry.insert(resource);
+    Registry::iterator at = FindRegistered(resource);
+    const bool inserted = at == registry.end();
+    if (inserted)
+    {
+        at = registry.insert(resource).first;
+        registryByURI.emplace(URIKey(*at), at);
+    }
     QoRDFResource r = resource;
     if (inserted)
     {
@@ -224,6 +237,7 @@ void QoRDFRepository::UnregisterResource(Registry::iterator& position, QoRDFUndo
     if (unregistered)
         *unregistered = resource;
     auto listed = unregisteredResources.insert(unregisteredResources.end(), resource);
+    registryByURI.erase(URIKey(*position));
     position = registry.erase(position);
     if (step)
     {
@@ -235,7 +249,7 @@ void QoRDFRepository::UnregisterResource(Registry::iterator& position, QoRDFUndo
 bool QoRDFRepository::UnregisterResourceByURI(const QoRDFResource& resource, QoRDFUndoStep* step,
                                               QoRDFResource* unregistered)
 {
-    auto at = registry.find(resource);
+    auto at = FindRegistered(resource);
     if (at == registry.end() || resource.IsNull())
         return false;
     UnregisterResource(at, step, unregistered);
@@ -246,8 +260,22 @@ QoRDFResource QoRDFRepository::FindResource(const QoRDFResource& resource) const
 {
     if (resource.IsNull())
         return QoRDFResource();
-    auto at = registry.find(resource);
+    auto at = const_cast<QoRDFRepository*>(this)->FindRegistered(resource);
     return at == registry.end() ? QoRDFResource() : *at;
+}
+
+std::u16string_view QoRDFRepository::URIKey(const QoRDFResource& resource)
+{
+    const char16_t* text = nullptr;
+    size_t length = 0;
+    QoRDFURITextOf(resource.GetURI(), text, length);
+    return std::u16string_view(text, length);
+}
+
+QoRDFRepository::Registry::iterator QoRDFRepository::FindRegistered(const QoRDFResource& resource)
+{
+    auto found = registryByURI.find(URIKey(resource));
+    return found == registryByURI.end() ? registry.end() : found->second;
 }
 
 QoRDFResource QoRDFRepository::FindResourceByURI(const QoSymbol& uri) const
@@ -285,12 +313,56 @@ bool QoRDFRepository::AddStatement(const QoRDFStatement& statement, QoRDFUndoSte
 
 void QoRDFRepository::AddToPredicateIndex(const QoRDFStatement& statement)
 {
-    auto at = predicateIndex.insert(statement);
-    if (QoRDFStatementImpl* impl = statement.GetImpl())
+    QoRDFStatementImpl* impl = statement.GetImpl();
+    if (!impl)
     {
-        impl->indexedIn = this;
-        impl->indexPosition = at;
+        predicateIndex.insert(statement);
+        return;
     }
+    const QoSymbolImpl* predicate = impl->predicate.GetPointer();
+    auto end = runEnds.find(predicate);
+    QoRDFStatementSet::const_iterator at;
+    if (end != runEnds.end())
+    {
+        // Behind the run's last statement, where a search from the root would put it too: the run
+        // ends there when the next statement sorts after this one.
+        const QoRDFStatementSet::const_iterator last = end->second;
+        const QoRDFStatementSet::const_iterator next = std::next(last);
+        if (last->GetImpl()->predicate.GetPointer() == predicate &&
+            (next == predicateIndex.end() || std::less<QoRDFStatement>()(statement, *next)))
+            at = predicateIndex.insert(next, statement);
+        else
+            at = predicateIndex.insert(statement);
+        last->GetImpl()->lastOfRun = false;
+        end->second = at;
+    }
+    else
+    {
+        at = predicateIndex.insert(statement);
+        runEnds.emplace(predicate, at);
+    }
+    impl->lastOfRun = true;
+    impl->indexedIn = this;
+    impl->indexPosition = at;
+}
+
+void QoRDFRepository::EraseFromPredicateIndex(QoRDFStatementSet::const_iterator position)
+{
+    QoRDFStatementImpl* impl = position->GetImpl();
+    if (impl && impl->lastOfRun)
+    {
+        impl->lastOfRun = false;
+        auto end = runEnds.find(impl->predicate.GetPointer());
+        if (end == runEnds.end() || end->second != position)
+        {
+            // Its predicate was swapped for another object of the same URI since it went in.
+            end = std::find_if(runEnds.begin(), runEnds.end(),
+                               [&](const auto& entry) { return entry.second == position; });
+        }
+        if (end != runEnds.end())
+            runEnds.erase(end);
+    }
+    predicateIndex.erase(position);
 }
 
 void QoRDFRepository::RemoveFromPredicateIndex(const QoRDFStatement& statement)
@@ -298,7 +370,7 @@ void QoRDFRepository::RemoveFromPredicateIndex(const QoRDFStatement& statement)
     if (QoRDFStatementImpl* impl = statement.GetImpl(); impl && impl->indexedIn == this)
     {
         impl->indexedIn = nullptr;
-        predicateIndex.erase(impl->indexPosition);
+        EraseFromPredicateIndex(impl->indexPosition);
         return;
     }
     auto [first, last] = predicateIndex.equal_range(statement);
@@ -306,7 +378,7 @@ void QoRDFRepository::RemoveFromPredicateIndex(const QoRDFStatement& statement)
     {
         if (it->IsSame(statement))
         {
-            predicateIndex.erase(it);
+            EraseFromPredicateIndex(it);
             return;
         }
     }
@@ -318,7 +390,8 @@ void QoRDFRepository::DetachStatementsWithPredicate(const QoRDFResource& predica
     const QoRDFStatement key(predicate);
     auto [first, last] = predicateIndex.equal_range(key);
     std::vector<QoRDFStatement> run(first, last);
-    predicateIndex.erase(first, last);
+    for (auto it = first; it != last;)
+        EraseFromPredicateIndex(it++);
     for (const QoRDFStatement& statement : run)
         statement.GetImpl()->indexedIn = nullptr;
     for (QoRDFStatement& statement : run)

@@ -8,6 +8,8 @@
 #include <list>
 #include <memory>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "rdf/model/QoRDFAbbreviator.h"
@@ -32,7 +34,9 @@ public:
     {
         bool operator()(const QoRDFResource& a, const QoRDFResource& b) const
         {
-            return a.GetURI().Compare(b.GetURI()) < 0;
+            const QoSymbol& first = a.GetURI();
+            const QoSymbol& second = b.GetURI();
+            return first.GetPointer() != second.GetPointer() && QoRDFCompareURIText(first, second) < 0;
         }
     };
     struct SymbolLess
@@ -118,8 +122,23 @@ public:
     }
 
 private:
+    // The text of a registered resource's URI: a view of the characters the resource holds.
+    static std::u16string_view URIKey(const QoRDFResource& resource);
+    Registry::iterator FindRegistered(const QoRDFResource& resource);
+
+    // Takes the statement out of the index, and out of the run ends if it is one.
+    void EraseFromPredicateIndex(QoRDFStatementSet::const_iterator position);
+
     Registry registry;
+    // The registry again, by URI text: a look-up is one hash, not a walk of text comparisons down the
+    // tree. The keys stay valid while their resources are registered (a registered resource is
+    // taken out before its URI changes).
+    std::unordered_map<std::u16string_view, Registry::iterator> registryByURI;
     QoRDFStatementSet predicateIndex;
+    // The last statement of each predicate's run in the index, by predicate object: the next
+    // statement of a predicate goes in behind it without a walk from the root. A statement that
+    // leaves the index leaves this map first (it is marked lastOfRun while it is listed here).
+    std::unordered_map<const QoSymbolImpl*, QoRDFStatementSet::const_iterator> runEnds;
     RemovedStatements removedStatements;
     UnregisteredResources unregisteredResources;
     bool clearing = false;

@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <cstring>
+
+#include "Libs/qocore/QoSymbolStringImpl.h"
 #include "rdf/model/QoRDFModel.h"
 #include "rdf/model/QoRDFRepository.h"
 #include "rdf/model/QoRDFUndo.h"
@@ -351,9 +355,72 @@ void QoRDFStatement::ClearObject(QoRDFUndoStep* step)
     SetObject(OBJECT_NONE, QoSymbol(), step);
 }
 
+namespace qordf_detail
+{
+// The predicate a statement stands for (a resource handle stands for itself), read in place: the
+// sets call this for every step of every look-up.
+const QoRDFResourceImpl* PredicateOf(const QoRDFStatement& statement)
+{
+    const QoSymbolImpl* impl = statement.GetPointer();
+    if (!impl)
+        return nullptr;
+    const QoSymbolImplClass* cls = impl->GetClass();
+    if (cls == QoRDFStatement::GetClassRecord())
+        return static_cast<const QoRDFStatementImpl*>(impl)->predicate.GetImpl();
+    if (cls == QoRDFResource::GetClassRecord())
+        return static_cast<const QoRDFResourceImpl*>(impl);
+    return nullptr;
+}
+} // namespace qordf_detail
+
 bool std::less<QoRDFStatement>::operator()(const QoRDFStatement& a, const QoRDFStatement& b) const
 {
-    return a.GetPredicate().GetURI().Compare(b.GetPredicate().GetURI()) < 0;
+    const QoRDFResourceImpl* first = qordf_detail::PredicateOf(a);
+    const QoRDFResourceImpl* second = qordf_detail::PredicateOf(b);
+    // One registered resource per URI: the same predicate object is the same URI.
+    if (first == second)
+        return false;
+    const QoSymbol& firstURI = first ? first->uri : QoSymbol::GetEmpty();
+    const QoSymbol& secondURI = second ? second->uri : QoSymbol::GetEmpty();
+    if (firstURI.GetPointer() == secondURI.GetPointer())
+        return false;
+    return QoRDFCompareURIText(firstURI, secondURI) < 0;
+}
+
+void QoRDFURITextOf(const QoSymbol& uri, const char16_t*& text, size_t& length)
+{
+    text = u"";
+    length = 0;
+    if (uri.IsNull() || !uri.IsKindOf(QoSymbolStringImpl::GetStringClass()))
+        return;
+    const auto* string = static_cast<const QoSymbolStringImpl*>(uri.GetPointer());
+    if (const char16_t* chars = string->c_str())
+    {
+        text = chars;
+        length = static_cast<size_t>(string->GetCount());
+    }
+}
+
+int QoRDFCompareURIText(const QoSymbol& a, const QoSymbol& b)
+{
+    if (a.GetPointer() == b.GetPointer())
+        return 0;
+    const char16_t* first = nullptr;
+    const char16_t* second = nullptr;
+    size_t firstLength = 0;
+    size_t secondLength = 0;
+    QoRDFURITextOf(a, first, firstLength);
+    QoRDFURITextOf(b, second, secondLength);
+    const size_t common = std::min(firstLength, secondLength);
+    size_t i = 0;
+    while (i + 8 <= common && std::memcmp(first + i, second + i, 8 * sizeof(char16_t)) == 0)
+        i += 8;
+    for (; i < common; ++i)
+    {
+        if (first[i] != second[i])
+            return first[i] < second[i] ? -1 : 1;
+    }
+    return firstLength == secondLength ? 0 : (firstLength < secondLength ? -1 : 1);
 }
 
 QoSymbol& QoRDFStatementImpl::GetName(QoSymbol& out) const

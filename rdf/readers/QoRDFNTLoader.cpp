@@ -1,5 +1,6 @@
 #include "rdf/readers/QoRDFNTLoader.h"
 
+#include <algorithm>
 #include <string>
 
 #include "Libs/qocore/QoStringText.h"
@@ -95,31 +96,50 @@ bool QoRDFNTLoaderImpl::ReadText(const QoRDFTextSource& source)
     inHeader = true;
     try
     {
+        // A line that lies inside one window is read where it stands; only a line that a window
+        // boundary cuts is gathered first.
         std::u16string current;
         bool afterCR = false;
         if (source.text)
         {
             for (const char16_t* piece = source.text->First(); piece != nullptr; piece = source.text->Next())
             {
-                const size_t length = static_cast<size_t>(source.text->windowEnd - source.text->windowStart);
-                for (size_t i = 0; i < length; ++i)
+                const char16_t* p = piece;
+                const char16_t* const e =
+                    piece + static_cast<size_t>(source.text->windowEnd - source.text->windowStart);
+                if (afterCR && p < e)
                 {
-                    const char16_t c = piece[i];
-                    if (c == u'\n' && afterCR)
-                    {
-                        afterCR = false;
-                        continue;
-                    }
                     afterCR = false;
-                    if (c == u'\n' || c == u'\r')
+                    if (*p == u'\n')
+                        ++p;
+                }
+                while (p < e)
+                {
+                    const char16_t* q = p;
+                    while (q < e && *q != u'\n' && *q != u'\r')
+                        ++q;
+                    if (q == e)
                     {
-                        afterCR = c == u'\r';
-                        ReadLine(current.data(), current.size());
-                        ++line;
-                        current.clear();
-                        continue;
+                        current.append(p, static_cast<size_t>(e - p));
+                        break;
                     }
-                    current += c;
+                    if (current.empty())
+                        ReadLine(p, static_cast<size_t>(q - p));
+                    else
+                    {
+                        current.append(p, static_cast<size_t>(q - p));
+                        ReadLine(current.data(), current.size());
+                        current.clear();
+                    }
+                    ++line;
+                    p = q + 1;
+                    if (*q == u'\r')
+                    {
+                        if (p == e)
+                            afterCR = true;
+                        else if (*p == u'\n')
+                            ++p;
+                    }
                 }
             }
         }
@@ -128,6 +148,9 @@ bool QoRDFNTLoaderImpl::ReadText(const QoRDFTextSource& source)
             ReadLine(current.data(), current.size());
             ++line;
         }
+        // The interned names hold views of the resources' names: gone before any is renamed.
+        uriResources.clear();
+        internedTexts.clear();
         if (renameSingleUseBlankNodes)
             RenameSingleUseBlankNodes();
         else
@@ -196,10 +219,13 @@ void QoRDFNTLoaderImpl::ReadLine(const char16_t* text, size_t length)
 
     QoRDFStatement statement;
     QoRDFResource subject;
+    bool subjectNew = false;
+    bool predicateNew = false;
+    bool objectNew = false;
     if (Peek() == u'<')
     {
         ++at;
-        subject = ReadURIRef();
+        subject = ReadURIRef(subjectNew);
     }
     else if (Peek() == u'_')
     {
@@ -213,18 +239,17 @@ void QoRDFNTLoaderImpl::ReadLine(const char16_t* text, size_t length)
     if (Peek() != u'<')
         Fail(IDS_RDF_NT_BAD_PREDICATE);
     ++at;
-    QoRDFResource predicate = ReadURIRef();
+    QoRDFResource predicate = ReadURIRef(predicateNew);
 
     SkipWhiteSpace();
     const char16_t first = Peek();
     if (first == u'"')
     {
         ++at;
-        const std::u16string text = ReadQuotedString();
+        const QoSymbol textSymbol = ReadQuotedText();
         QoSymbol language;
         QoSymbol datatype;
         ReadLiteralSuffix(language, datatype);
-        const QoSymbol textSymbol(text);
         if (datatype.EqualsText(QoRDFVocabularyRDF::psz_XMLLiteral))
             statement.SetObjectXMLLiteral(textSymbol);
         else
@@ -242,7 +267,7 @@ void QoRDFNTLoaderImpl::ReadLine(const char16_t* text, size_t length)
     else if (first == u'<')
     {
         ++at;
-        statement.SetObjectResource(ReadURIRef());
+        statement.SetObjectResource(ReadURIRef(objectNew));
     }
     else if (first == u'_')
     {
@@ -269,6 +294,19 @@ void QoRDFNTLoaderImpl::ReadLine(const char16_t* text, size_t length)
     if (!isImport)
         statement.SetSourceInfo(info);
     repository->AddStatement(statement);
+    // The statement now holds the registered resources.
+    if (subjectNew)
+        InternResource(statement.GetSubject());
+    if (predicateNew)
+        InternResource(statement.GetPredicate());
+    if (objectNew)
+        InternResource(statement.GetObjectResource());
+}
+
+void QoRDFNTLoaderImpl::InternResource(const QoRDFResource& resource)
+{
+    if (const char16_t* uri = resource.GetURI().c_str(); uri && *uri)
+        uriResources.try_emplace(std::u16string_view(uri), resource);
 }
 
 void QoRDFNTLoaderImpl::SkipWhiteSpace()
@@ -312,9 +350,34 @@ QoSymbol QoRDFNTLoaderImpl::ReadURIText()
     return text;
 }
 
-QoRDFResource QoRDFNTLoaderImpl::ReadURIRef()
+QoRDFResource QoRDFNTLoaderImpl::ReadURIRef(bool& isNew)
 {
+    if (const QoRDFResource* known = FindMetBefore(uriResources))
+        return *known;
+    isNew = true;
     return QoRDFResource::FromURI(ReadURIText());
+}
+
+QoSymbol QoRDFNTLoaderImpl::ReadInternedURIText()
+{
+    if (const QoSymbol* known = FindMetBefore(internedTexts))
+        return *known;
+    QoSymbol text = ReadURIText();
+    if (const char16_t* chars = text.c_str(); chars && *chars)
+        internedTexts.try_emplace(std::u16string_view(chars), text);
+    return text;
+}
+
+QoSymbol QoRDFNTLoaderImpl::ReadQuotedText()
+{
+    // Most literals hold no escape: their text is taken as it stands.
+    const char16_t* start = at;
+    while (at < end && *at != u'"' && *at != u'\\')
+        ++at;
+    if (at < end && *at == u'"')
+        return QoSymbol(start, static_cast<size_t>(at++ - start));
+    at = start;
+    return QoSymbol(ReadQuotedString());
 }
 
 QoRDFResource QoRDFNTLoaderImpl::ReadNodeID(bool asObject)
@@ -406,7 +469,7 @@ void QoRDFNTLoaderImpl::ReadLiteralSuffix(QoSymbol& language, QoSymbol& datatype
         if (Peek() != u'<')
             FailText(u"Datatype URI must begin with '<'.");
         ++at;
-        datatype = ReadURIText();
+        datatype = ReadInternedURIText();
     }
     else if (Peek() == u'@')
     {
@@ -414,7 +477,17 @@ void QoRDFNTLoaderImpl::ReadLiteralSuffix(QoSymbol& language, QoSymbol& datatype
         const char16_t* start = at;
         while (at < end && !QoRDFNTIsWhiteSpace(*at) && *at != u'.')
             ++at;
-        language = QoSymbol(start, static_cast<size_t>(at - start));
+        const std::u16string_view tag(start, static_cast<size_t>(at - start));
+        if (tag.empty())
+            return;
+        auto found = internedTexts.find(tag);
+        if (found != internedTexts.end())
+            language = found->second;
+        else
+        {
+            language = QoSymbol(start, tag.size());
+            internedTexts.try_emplace(std::u16string_view(language.c_str(), tag.size()), language);
+        }
     }
 }
 

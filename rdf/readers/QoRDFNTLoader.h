@@ -4,8 +4,11 @@
 // each statement and its line kept as source-form information for the writer. The first syntax
 // error ends the read and becomes one error entry of the problem list.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Libs/qocore/QoString.h"
@@ -58,8 +61,26 @@ public:
 
 private:
     // Each reader takes the position after the character that introduced the part.
-    QoRDFResource ReadURIRef();
+    // Answers a resource read before in this document as it was registered; isNew tells which
+    // resource is still to be remembered once its statement is in.
+    QoRDFResource ReadURIRef(bool& isNew);
     QoSymbol ReadURIText();
+    QoSymbol ReadInternedURIText();
+    // The entry for the URI text up to the next '>' when it was met before, the position then past
+    // the '>'; null, the position unmoved, for a text not met yet.
+    template <class Value>
+    const Value* FindMetBefore(const std::unordered_map<std::u16string_view, Value>& map)
+    {
+        const char16_t* close = std::find(at, end, u'>');
+        if (close == end)
+            return nullptr;
+        auto found = map.find(std::u16string_view(at, static_cast<size_t>(close - at)));
+        if (found == map.end())
+            return nullptr;
+        at = close + 1;
+        return &found->second;
+    }
+    QoSymbol ReadQuotedText();
     QoRDFResource ReadNodeID(bool asObject);
     std::u16string ReadQuotedString();
     void ReadLiteralSuffix(QoSymbol& language, QoSymbol& datatype);
@@ -68,6 +89,7 @@ private:
     [[noreturn]] void Fail(unsigned id, const QoString* argument = nullptr);
     [[noreturn]] void FailText(const char16_t* text);
     void TrackObjectBlankNode(QoRDFResource& node);
+    void InternResource(const QoRDFResource& resource);
 
     QoRDFRepository* repository = nullptr;
     QoSymbol pendingComments;
@@ -79,6 +101,10 @@ private:
     bool renameSingleUseBlankNodes = false;
     bool inHeader = true;
     std::vector<QoRDFResource> trackedBlankNodes;
+    // Names met before, each checked once: URI resources by the text of their URI, and datatype URIs
+    // and language tags as one shared symbol each. The keys are views of the held symbols' text.
+    std::unordered_map<std::u16string_view, QoRDFResource> uriResources;
+    std::unordered_map<std::u16string_view, QoSymbol> internedTexts;
 
     const char16_t* at = nullptr;
     const char16_t* end = nullptr;

@@ -48,6 +48,41 @@ TEST(RDFStatementSetTest, OrderedByPredicateUriThenByInsertion)
     EXPECT_EQ(s.GetStatements().size(), 5u);
 }
 
+TEST(RDFStatementSetTest, URITextOrderIsTheSymbolOrder)
+{
+    // The order the sets and the registry use agrees with the symbols' own comparison: units
+    // compared as unsigned numbers, a text before the longer ones it begins.
+    const std::u16string ns = u"http://example.org/a-namespace#";
+    const std::vector<QoSymbol> texts = {
+        QoSymbol(),
+        QoSymbol(u"h"),
+        QoSymbol(ns),
+        QoSymbol(ns + u"a"),
+        QoSymbol(ns + u"b"),
+        QoSymbol(ns + u"ab"),
+        QoSymbol(ns + u"abcdefghij"),
+        QoSymbol(ns + u"abcdefghik"),
+        QoSymbol(ns + u"\u00e9"),
+        QoSymbol(ns + u"\uffff"),
+        QoSymbol(ns + u"\U0001F600"),
+        QoSymbol(u"http://example.org/a-namespace\u00e9"),
+        QoSymbol(u"abcdefgh"),
+        QoSymbol(u"abcdefgi"),
+        QoSymbol(u"abcdefg"),
+    };
+    auto sign = [](int v) { return (v > 0) - (v < 0); };
+    for (const QoSymbol& a : texts)
+    {
+        for (const QoSymbol& b : texts)
+        {
+            EXPECT_EQ(sign(QoRDFCompareURIText(a, b)), sign(a.Compare(b)))
+                << RDFNarrow(a) << " / " << RDFNarrow(b);
+        }
+        // An equal text in another symbol.
+        EXPECT_EQ(QoRDFCompareURIText(a, QoSymbol(RDFText(a))), 0) << RDFNarrow(a);
+    }
+}
+
 TEST(RDFStatementSetTest, RemoveAndFindExactlyThatStatement)
 {
     RDFGraphHolder graph;

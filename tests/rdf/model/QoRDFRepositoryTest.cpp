@@ -254,6 +254,109 @@ TEST(RDFRepositoryTest, RenamingAPredicateResortsItsStatementsEverywhere)
     EXPECT_EQ(RepositorySnapshot(repository), renamed);
 }
 
+TEST(RDFRepositoryTest, LookupByNameFollowsRenamesAndRemovals)
+{
+    QoRDFRepository repository;
+    repository.AddStatement(NewStatement(REPO_NS u"a", REPO_NS u"p", REPO_NS u"o"));
+    QoRDFResource a = repository.FindResourceByText(REPO_NS u"a");
+    ASSERT_FALSE(a.IsNull());
+    // A second object of a registered name is answered with the registered one.
+    EXPECT_TRUE(repository.RegisterResource(QoRDFResource(REPO_NS u"a")).IsSame(a));
+
+    QoRDFUndoStep step;
+    ASSERT_TRUE(a.SetURISymbol(QoSymbol(REPO_NS u"renamed"), &step));
+    EXPECT_TRUE(repository.FindResourceByText(REPO_NS u"a").IsNull());
+    EXPECT_TRUE(repository.FindResourceByText(REPO_NS u"renamed").IsSame(a));
+    // The old name is free again: a new resource takes it.
+    QoRDFResource other = repository.RegisterResource(QoRDFResource(REPO_NS u"a"));
+    EXPECT_FALSE(other.IsSame(a));
+    EXPECT_TRUE(repository.FindResourceByText(REPO_NS u"a").IsSame(other));
+    ASSERT_TRUE(repository.UnregisterResourceByURI(other));
+    EXPECT_TRUE(repository.FindResourceByText(REPO_NS u"a").IsNull());
+
+    QoRDFUndoStep::PerformBackwards(&step, nullptr);
+    EXPECT_TRUE(repository.FindResourceByText(REPO_NS u"a").IsSame(a));
+    EXPECT_TRUE(repository.FindResourceByText(REPO_NS u"renamed").IsNull());
+    EXPECT_EQ(repository.GetResources().size(), 3u);
+
+    repository.Clear();
+    for (const char16_t* name : {REPO_NS u"a", REPO_NS u"p", REPO_NS u"o"})
+        EXPECT_TRUE(repository.FindResourceByText(name).IsNull());
+    repository.AddStatement(NewStatement(REPO_NS u"a", REPO_NS u"p", REPO_NS u"o"));
+    EXPECT_EQ(repository.GetResources().size(), 3u);
+    EXPECT_FALSE(repository.FindResourceByText(REPO_NS u"o").IsNull());
+}
+
+TEST(RDFRepositoryTest, PredicateIndexKeepsInsertionOrderWithinARunThroughRemovals)
+{
+    // Each run of one predicate in the index holds its statements in the order they went in, the
+    // same whether a statement goes in behind the run's last one or by a search from the root.
+    QoRDFRepository repository;
+    std::vector<QoRDFStatement> added;
+    auto add = [&](const char16_t* subject, const char16_t* predicate)
+    {
+        QoRDFStatement statement = NewStatement(subject, predicate, REPO_NS u"o");
+        EXPECT_TRUE(repository.AddStatement(statement));
+        added.push_back(statement);
+    };
+    auto expectRun = [&](const char16_t* predicate)
+    {
+        const QoRDFResource key = repository.FindResourceByText(predicate);
+        ASSERT_FALSE(key.IsNull());
+        auto [first, last] = repository.GetPredicateIndex().equal_range(QoRDFStatement(key));
+        std::vector<const void*> run;
+        for (auto it = first; it != last; ++it)
+            run.push_back(it->GetPointer());
+        std::vector<const void*> expected;
+        for (const QoRDFStatement& statement : added)
+        {
+            if (statement.IsInserted() && RDFText(statement.GetPredicate().GetURI()) == predicate)
+                expected.push_back(statement.GetPointer());
+        }
+        EXPECT_EQ(run, expected) << RDFNarrow(QoSymbol(predicate));
+    };
+    auto removeAt = [&](size_t index)
+    {
+        QoRDFResource subject = added[index].GetSubject();
+        QoRDFStatementIterator at = subject.FindStatement(added[index]);
+        ASSERT_TRUE(subject.RemoveStatement(at));
+    };
+    for (const char16_t* subject : {REPO_NS u"a", REPO_NS u"b", REPO_NS u"c", REPO_NS u"d"})
+    {
+        add(subject, REPO_NS u"p");
+        add(subject, REPO_NS u"q");
+        add(subject, REPO_NS u"z");
+    }
+    // The run's last statement leaves, then one in the middle; more go in behind.
+    removeAt(9);
+    removeAt(3);
+    add(REPO_NS u"e", REPO_NS u"p");
+    add(REPO_NS u"e", REPO_NS u"m");
+    // A run's last statement takes another object of the same predicate URI, then leaves.
+    QoRDFStatement swapped = added.back();
+    QoRDFUndoStep step;
+    swapped.SetPredicate(QoRDFResource(REPO_NS u"m"), &step);
+    removeAt(added.size() - 1);
+    add(REPO_NS u"f", REPO_NS u"m");
+    add(REPO_NS u"g", REPO_NS u"m");
+    add(REPO_NS u"g", REPO_NS u"p");
+    for (const char16_t* predicate : {REPO_NS u"m", REPO_NS u"p", REPO_NS u"q", REPO_NS u"z"})
+        expectRun(predicate);
+    const std::string snapshot = RepositorySnapshot(repository);
+    EXPECT_EQ(snapshot.find("INDEX"), std::string::npos) << snapshot;
+
+    // A predicate renamed leaves and re-enters the index as one run, in the order it had.
+    QoRDFResource p = repository.FindResourceByText(REPO_NS u"p");
+    ASSERT_TRUE(p.SetURISymbol(QoSymbol(REPO_NS u"y")));
+    add(REPO_NS u"h", REPO_NS u"y");
+    expectRun(REPO_NS u"y");
+    repository.Clear();
+    added.clear();
+    add(REPO_NS u"a", REPO_NS u"p");
+    add(REPO_NS u"b", REPO_NS u"p");
+    expectRun(REPO_NS u"p");
+}
+
 TEST(RDFRepositoryTest, MakeAnonymousSkipsTakenNames)
 {
     QoRDFRepository repository;

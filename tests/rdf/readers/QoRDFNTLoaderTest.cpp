@@ -249,6 +249,46 @@ TEST(RDFNTLoaderTest, PiecesOfTheFrameBufferJoin)
     EXPECT_EQ(ReaderGraphLines(repository).size(), 2u);
 }
 
+TEST(RDFNTLoaderTest, NamesMetAgainAreOneObject)
+{
+    NTRead read("<http://a.example/s> <http://a.example/p> \"x\"^^<http://www.w3.org/2001/XMLSchema#int> .\n"
+                "<http://a.example/o> <http://a.example/p> \"y\"^^<http://www.w3.org/2001/XMLSchema#int> .\n"
+                "<http://a.example/s> <http://a.example/q> \"z\"@en .\n"
+                "<http://a.example/o> <http://a.example/q> \"w\"@en .\n"
+                "<http://a.example/s> <http://a.example/p> <http://a.example/o> .\n"
+                // Fails after its subject: the subject is not left registered.
+                "<http://a.example/t> <http://a.example/p> .\n");
+    ASSERT_FALSE(read.ok);
+    EXPECT_EQ(read.line, 5u);
+    const QoRDFResource s = read.repository.FindResourceByText(u"http://a.example/s");
+    const QoRDFResource o = read.repository.FindResourceByText(u"http://a.example/o");
+    ASSERT_FALSE(s.IsNull());
+    ASSERT_FALSE(o.IsNull());
+    EXPECT_TRUE(read.repository.FindResourceByText(u"http://a.example/t").IsNull());
+    EXPECT_EQ(s.GetStatements().size(), 3u);
+    EXPECT_EQ(read.repository.GetPredicateIndex().size(), 5u);
+    std::vector<QoRDFLiteral> typed;
+    std::vector<QoRDFLiteral> tagged;
+    for (const QoRDFStatement& statement : read.repository.GetPredicateIndex())
+    {
+        EXPECT_EQ(statement.GetPredicate().GetRepository(), &read.repository);
+        if (statement.GetObjectKind() == QoRDFStatement::OBJECT_RESOURCE)
+        {
+            EXPECT_TRUE(statement.GetObjectResource().IsSame(o));
+        }
+        const QoRDFLiteral literal = QoRDFLiteral::Of(statement.GetObject());
+        if (!literal.IsNull())
+            (literal.GetKind() == QoRDFLiteral::KIND_TYPED ? typed : tagged).push_back(literal);
+    }
+    ASSERT_EQ(typed.size(), 2u);
+    ASSERT_EQ(tagged.size(), 2u);
+    EXPECT_EQ(Utf8(typed[1].GetDatatype().c_str()), "http://www.w3.org/2001/XMLSchema#int");
+    EXPECT_NE(typed[0].GetXSDDatatype(), nullptr);
+    EXPECT_EQ(Utf8(tagged[1].GetLanguage().c_str()), "en");
+    EXPECT_TRUE(typed[0].GetDatatype().IsSame(typed[1].GetDatatype())) << "one datatype name for all";
+    EXPECT_TRUE(tagged[0].GetLanguage().IsSame(tagged[1].GetLanguage())) << "one language tag for all";
+}
+
 TEST(RDFNTLoaderTest, BlankNodesImportsAndPrefixes)
 {
     const std::string text = "_:a <http://a.example/p> _:once .\n"
