@@ -19,6 +19,8 @@ bool IsBlankUnit(char16_t c)
 
 QoXMLScannerPullChildrenXMLDataBuilder::~QoXMLScannerPullChildrenXMLDataBuilder()
 {
+    if (unlistedAttr != nullptr)
+        unlistedAttr->DeleteSelf();
     if (child != nullptr)
         child->DeleteSelf();
 }
@@ -43,13 +45,18 @@ void QoXMLScannerPullChildrenXMLDataBuilder::OnName(QoXMLScannerState* state, ui
     const QoXMLScannerMatch& match = state->lastMatch;
     if (current != nullptr)
     {
+        if (current == unlistedAttr)
+        {
+            // Named before it joins the list: the element registers it once, by its name.
+            unlistedAttr->AssignOwnName(state, match.start, match.end);
+            unlistedAttr = nullptr;
+            attrOwner->AppendChild(current);
+            return;
+        }
         if (current->GetName()[0] != 0)
             return; // a reference inside an attribute value
-        QoString name = QoXMLScannerPullDetail::RangeText(state, match.start, match.end);
-        if (current->IsAttribute())
-            static_cast<QoXMLScannerPullXMLDataAttr*>(current)->SetOwnName(std::move(name));
-        else if (current->IsElement())
-            static_cast<QoXMLScannerPullXMLDataElement*>(current)->SetOwnName(std::move(name));
+        if (current->IsElement())
+            static_cast<QoXMLScannerPullXMLDataElement*>(current)->AssignName(state, match.start, match.end);
     }
     else if (endTag)
     {
@@ -64,10 +71,23 @@ bool QoXMLScannerPullChildrenXMLDataBuilder::EndTagNameIs(QoXMLScannerState* sta
     const uint64_t length = endTagNameLast + 1 > endTagNameFirst ? endTagNameLast + 1 - endTagNameFirst : 0;
     if (length != name.size())
         return false;
+    const QoFrameBufferImpl<char16_t>* buffer = state->buffer.GetPointer();
+    if (length != 0 && buffer != nullptr && buffer->window != nullptr &&
+        endTagNameFirst >= buffer->windowStart && endTagNameLast < buffer->windowEnd)
+        return std::u16string_view(buffer->window + (endTagNameFirst - buffer->windowStart), name.size()) ==
+               name;
     for (size_t i = 0; i < name.size(); ++i)
         if (state->CharAt(endTagNameFirst + i) != name[i])
             return false;
     return true;
+}
+
+void QoXMLScannerPullChildrenXMLDataBuilder::GetBlankText(QoXMLScannerState* state, QoString& out) const
+{
+    if (document->IsPlaceholderText())
+        out = blankText;
+    else
+        QoXMLScannerPullDetail::AssignRange(state, blankFirst, blankLast, out);
 }
 
 QoString QoXMLScannerPullChildrenXMLDataBuilder::GetEndTagName(QoXMLScannerState* state) const
@@ -78,19 +98,19 @@ QoString QoXMLScannerPullChildrenXMLDataBuilder::GetEndTagName(QoXMLScannerState
 void QoXMLScannerPullChildrenXMLDataBuilder::OnAttributeStart(QoXMLScannerState* /*state*/,
                                                               uint64_t* /*position*/)
 {
-    if (current == nullptr || !current->IsElement())
+    if (current == nullptr || !current->IsElement() || unlistedAttr != nullptr)
         return;
-    auto* attr = new QoXMLScannerPullXMLDataAttr();
-    current->AppendChild(attr);
-    current = attr;
+    unlistedAttr = new QoXMLScannerPullXMLDataAttr();
+    attrOwner = current;
+    current = unlistedAttr;
 }
 
 void QoXMLScannerPullChildrenXMLDataBuilder::OnAttValueEnd(QoXMLScannerState* state, uint64_t* /*position*/)
 {
     const QoXMLScannerMatch& match = state->lastMatch;
     if (current != nullptr && current->IsAttribute() && match.end >= match.start + 1)
-        static_cast<QoXMLScannerPullXMLDataAttr*>(current)->SetOwnText(
-            QoXMLScannerPullDetail::RangeText(state, match.start + 1, match.end - 1));
+        static_cast<QoXMLScannerPullXMLDataAttr*>(current)->AssignOwnText(state, match.start + 1,
+                                                                          match.end - 1);
 }
 
 void QoXMLScannerPullChildrenXMLDataBuilder::OnAttributeEnd(QoXMLScannerState* /*state*/,
@@ -139,15 +159,15 @@ void QoXMLScannerPullChildrenXMLDataBuilder::OnPIStart(QoXMLScannerState* /*stat
 void QoXMLScannerPullChildrenXMLDataBuilder::OnPITarget(QoXMLScannerState* state, uint64_t* /*position*/)
 {
     if (current != nullptr && current->GetKind() == QoXMLDataKind::PI)
-        static_cast<QoXMLScannerPullXMLDataPI*>(current)->SetOwnName(
-            QoXMLScannerPullDetail::RangeText(state, state->lastMatch.start, state->lastMatch.end));
+        static_cast<QoXMLScannerPullXMLDataPI*>(current)->AssignOwnName(state, state->lastMatch.start,
+                                                                        state->lastMatch.end);
 }
 
 void QoXMLScannerPullChildrenXMLDataBuilder::OnPIData(QoXMLScannerState* state, uint64_t* /*position*/)
 {
     if (current != nullptr && current->GetKind() == QoXMLDataKind::PI)
-        static_cast<QoXMLScannerPullXMLDataPI*>(current)->SetOwnText(
-            QoXMLScannerPullDetail::RangeText(state, state->lastMatch.start, state->lastMatch.end));
+        static_cast<QoXMLScannerPullXMLDataPI*>(current)->AssignOwnText(state, state->lastMatch.start,
+                                                                        state->lastMatch.end);
 }
 
 void QoXMLScannerPullChildrenXMLDataBuilder::OnCDataStart(QoXMLScannerState* /*state*/,
@@ -161,8 +181,8 @@ void QoXMLScannerPullChildrenXMLDataBuilder::OnCDataStart(QoXMLScannerState* /*s
 void QoXMLScannerPullChildrenXMLDataBuilder::OnCData(QoXMLScannerState* state, uint64_t* /*position*/)
 {
     if (current != nullptr && current->GetKind() == QoXMLDataKind::CData)
-        static_cast<QoXMLScannerPullXMLDataCData*>(current)->SetOwnText(
-            QoXMLScannerPullDetail::RangeText(state, state->lastMatch.start, state->lastMatch.end));
+        static_cast<QoXMLScannerPullXMLDataCData*>(current)->AssignOwnText(state, state->lastMatch.start,
+                                                                           state->lastMatch.end);
 }
 
 void QoXMLScannerPullChildrenXMLDataBuilder::OnCommentEnd(QoXMLScannerState* state, uint64_t* /*position*/)
@@ -175,7 +195,7 @@ void QoXMLScannerPullChildrenXMLDataBuilder::OnCommentEnd(QoXMLScannerState* sta
     if (document->IsPlaceholderText())
         comment->SetOwnText(QoString(u"."));
     else if (match.end >= match.start + 7)
-        comment->SetOwnText(QoXMLScannerPullDetail::RangeText(state, match.start + 4, match.end - 3));
+        comment->AssignOwnText(state, match.start + 4, match.end - 3);
 }
 
 void QoXMLScannerPullChildrenXMLDataBuilder::OnCharData(QoXMLScannerState* state, uint64_t* /*position*/)
@@ -203,21 +223,26 @@ void QoXMLScannerPullChildrenXMLDataBuilder::OnPullCharData(QoXMLScannerState* s
     bool blank = true;
     for (uint64_t p = match.start; p <= match.end && blank; ++p)
         blank = QoXMLScannerPullDetail::IsBlankUnit(state->CharAt(p));
-    QoString text = document->IsPlaceholderText()
-                        ? placeholder
-                        : QoXMLScannerPullDetail::RangeText(state, match.start, match.end);
-    placeholder = QoString();
     if (blank)
     {
-        // White space between markup makes no child; alone in an element it is the element's text.
+        // White space between markup makes no child; alone in an element it is the element's text,
+        // copied only when asked for.
         sawBlank = true;
-        blankText = text;
+        blankFirst = match.start;
+        blankLast = match.end;
+        if (document->IsPlaceholderText())
+            blankText = std::move(placeholder);
+        placeholder = QoString();
         return;
     }
     if (child != nullptr)
         child->DeleteSelf();
     auto* node = new QoXMLScannerPullXMLDataText(document);
-    node->SetOwnText(std::move(text));
+    if (document->IsPlaceholderText())
+        node->SetOwnText(std::move(placeholder));
+    else
+        node->AssignOwnText(state, match.start, match.end);
+    placeholder = QoString();
     child = current = node;
 }
 
