@@ -25,6 +25,24 @@ QoXMLScannerPullChildrenXMLDataBuilder::~QoXMLScannerPullChildrenXMLDataBuilder(
         child->DeleteSelf();
 }
 
+void QoXMLScannerPullChildrenXMLDataBuilder::Reset()
+{
+    if (unlistedAttr != nullptr)
+        unlistedAttr->DeleteSelf();
+    if (child != nullptr)
+        child->DeleteSelf();
+    child = current = attrOwner = nullptr;
+    unlistedAttr = nullptr;
+    endTagNameFirst = 1;
+    endTagNameLast = 0;
+    blankFirst = 1;
+    blankLast = 0;
+    endTag = sawBlank = false;
+    // A step that failed within a run leaves its placeholders behind.
+    if (!placeholder.IsEmpty())
+        placeholder = QoString();
+}
+
 QoXMLData* QoXMLScannerPullChildrenXMLDataBuilder::TakeChild()
 {
     QoXMLData* taken = child;

@@ -28,6 +28,8 @@ public:
     }
     // A child that was never taken is deleted.
     ~QoXMLScannerPullChildrenXMLDataBuilder() override;
+    // Ready for the next step: the document keeps one builder for all its steps.
+    void Reset();
 
     void OnName(QoXMLScannerState* state, uint64_t* position) override;
     void OnPITarget(QoXMLScannerState* state, uint64_t* position) override;

@@ -332,6 +332,7 @@ QoXMLScannerPullXMLDataXMLDocStruct::QoXMLScannerPullXMLDataXMLDocStruct(const Q
     source->First();
     input = QoRefHandle<QoFrameBufferCachedImpl<char16_t>>(
         new QoFrameBufferCachedImpl<char16_t>(source.GetPointer()));
+    inputText = QoTextFrameBuffer(input.GetPointer());
     input->SetKeepFromMark(0);
 }
 
@@ -398,8 +399,9 @@ QoXMLData* QoXMLScannerPullXMLDataXMLDocStruct::ScanStep(bool afterRoot, bool& e
     endTagSeen = false;
     for (;;)
     {
-        QoXMLScannerPullChildrenXMLDataBuilder builder(this);
-        state.Restart(QoTextFrameBuffer(input.GetPointer()), &builder);
+        QoXMLScannerPullChildrenXMLDataBuilder& builder = stepBuilder;
+        builder.Reset();
+        state.Restart(inputText, &builder);
         state.SetFlag(QoXMLScannerState::FlagEvents);
         if (afterRoot && (depth != 0 || state.CharAt(resume) == 0))
             return nullptr;

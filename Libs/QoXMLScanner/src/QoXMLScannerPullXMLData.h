@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Libs/QoXMLScanner/generated/QoXMLScannerState.h"
+#include "Libs/QoXMLScanner/src/QoXMLScannerPullBuilders.h"
 #include "Libs/qocore/QoString.h"
 #include "Libs/xmldata/src/QoFrameBufferCachedImpl.h"
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
@@ -333,7 +334,10 @@ private:
     void MakeReadableFrom(uint64_t position);
 
     QoRefHandle<QoFrameBufferCachedImpl<char16_t>> input;
+    QoTextFrameBuffer inputText; // the same buffer, as the steps read it
     QoXMLScannerState state;
+    // Made once: every step of a walk runs with it.
+    QoXMLScannerPullChildrenXMLDataBuilder stepBuilder{this};
     uint64_t resume = 0;
     uint32_t depth = 0;
     // Names of the open elements: the first openCount entries; those above keep their storage.
