@@ -32,7 +32,8 @@ void QoXMLScannerPullChildrenXMLDataBuilder::Reset()
     if (child != nullptr)
         child->DeleteSelf();
     child = current = attrOwner = nullptr;
-    unlistedAttr = nullptr;
+    element = nullptr;
+    attr = unlistedAttr = nullptr;
     endTagNameFirst = 1;
     endTagNameLast = 0;
     blankFirst = 1;
@@ -47,15 +48,28 @@ QoXMLData* QoXMLScannerPullChildrenXMLDataBuilder::TakeChild()
 {
     QoXMLData* taken = child;
     child = current = nullptr;
+    element = nullptr;
+    attr = nullptr;
     return taken;
 }
 
 void QoXMLScannerPullChildrenXMLDataBuilder::OnPullContent(QoXMLScannerState* /*state*/,
                                                            uint64_t* /*position*/)
 {
-    if (child != nullptr)
+    element = new QoXMLScannerPullXMLDataElement(document, document->NextElementNumber());
+    ReplaceChild(element);
+}
+
+void QoXMLScannerPullChildrenXMLDataBuilder::ReplaceChild(QoXMLData* node)
+{
+    if (child != nullptr && child != node)
+    {
+        if (child == element)
+            element = nullptr;
+        attr = nullptr;
         child->DeleteSelf();
-    child = current = new QoXMLScannerPullXMLDataElement(document, document->NextElementNumber());
+    }
+    child = current = node;
 }
 
 void QoXMLScannerPullChildrenXMLDataBuilder::OnName(QoXMLScannerState* state, uint64_t* /*position*/)
@@ -71,10 +85,9 @@ void QoXMLScannerPullChildrenXMLDataBuilder::OnName(QoXMLScannerState* state, ui
             attrOwner->AppendChild(current);
             return;
         }
-        if (current->GetName()[0] != 0)
-            return; // a reference inside an attribute value
-        if (current->IsElement())
-            static_cast<QoXMLScannerPullXMLDataElement*>(current)->AssignName(state, match.start, match.end);
+        // Otherwise a reference inside an attribute value, or the target of a PI.
+        if (current == element && element->GetName()[0] == 0)
+            element->AssignName(state, match.start, match.end);
     }
     else if (endTag)
     {
@@ -116,9 +129,9 @@ QoString QoXMLScannerPullChildrenXMLDataBuilder::GetEndTagName(QoXMLScannerState
 void QoXMLScannerPullChildrenXMLDataBuilder::OnAttributeStart(QoXMLScannerState* /*state*/,
                                                               uint64_t* /*position*/)
 {
-    if (current == nullptr || !current->IsElement() || unlistedAttr != nullptr)
+    if (current == nullptr || current != element || unlistedAttr != nullptr)
         return;
-    unlistedAttr = new QoXMLScannerPullXMLDataAttr();
+    attr = unlistedAttr = new QoXMLScannerPullXMLDataAttr();
     attrOwner = current;
     current = unlistedAttr;
 }
@@ -126,23 +139,24 @@ void QoXMLScannerPullChildrenXMLDataBuilder::OnAttributeStart(QoXMLScannerState*
 void QoXMLScannerPullChildrenXMLDataBuilder::OnAttValueEnd(QoXMLScannerState* state, uint64_t* /*position*/)
 {
     const QoXMLScannerMatch& match = state->lastMatch;
-    if (current != nullptr && current->IsAttribute() && match.end >= match.start + 1)
-        static_cast<QoXMLScannerPullXMLDataAttr*>(current)->AssignOwnText(state, match.start + 1,
-                                                                          match.end - 1);
+    if (current != nullptr && current == attr && match.end >= match.start + 1)
+        attr->AssignOwnText(state, match.start + 1, match.end - 1);
 }
 
 void QoXMLScannerPullChildrenXMLDataBuilder::OnAttributeEnd(QoXMLScannerState* /*state*/,
                                                             uint64_t* /*position*/)
 {
-    if (current != nullptr && current->IsAttribute())
-        current = current->GetParent();
+    if (current != nullptr && current == attr)
+    {
+        current = attr->GetParent();
+        attr = nullptr;
+    }
 }
 
 void QoXMLScannerPullChildrenXMLDataBuilder::OnStartTagEnd(QoXMLScannerState* /*state*/, uint64_t* position)
 {
-    if (current == nullptr || !current->IsElement())
+    if (current == nullptr || current != element)
         return;
-    auto* element = static_cast<QoXMLScannerPullXMLDataElement*>(current);
     document->EnterElement(element->GetName());
     element->CompleteStartTag(*position + 1, document->GetDepth(), false);
 }
@@ -150,10 +164,9 @@ void QoXMLScannerPullChildrenXMLDataBuilder::OnStartTagEnd(QoXMLScannerState* /*
 void QoXMLScannerPullChildrenXMLDataBuilder::OnEmptyElementTagEnd(QoXMLScannerState* /*state*/,
                                                                   uint64_t* position)
 {
-    if (current == nullptr || !current->IsElement())
+    if (current == nullptr || current != element)
         return;
-    static_cast<QoXMLScannerPullXMLDataElement*>(current)->CompleteStartTag(*position + 1,
-                                                                            document->GetDepth(), true);
+    element->CompleteStartTag(*position + 1, document->GetDepth(), true);
 }
 
 void QoXMLScannerPullChildrenXMLDataBuilder::OnEndTagStart(QoXMLScannerState* /*state*/,
@@ -169,9 +182,7 @@ void QoXMLScannerPullChildrenXMLDataBuilder::OnEndTagEnd(QoXMLScannerState* /*st
 
 void QoXMLScannerPullChildrenXMLDataBuilder::OnPIStart(QoXMLScannerState* /*state*/, uint64_t* /*position*/)
 {
-    if (child != nullptr)
-        child->DeleteSelf();
-    child = current = new QoXMLScannerPullXMLDataPI(document);
+    ReplaceChild(new QoXMLScannerPullXMLDataPI(document));
 }
 
 void QoXMLScannerPullChildrenXMLDataBuilder::OnPITarget(QoXMLScannerState* state, uint64_t* /*position*/)
@@ -191,9 +202,7 @@ void QoXMLScannerPullChildrenXMLDataBuilder::OnPIData(QoXMLScannerState* state, 
 void QoXMLScannerPullChildrenXMLDataBuilder::OnCDataStart(QoXMLScannerState* /*state*/,
                                                           uint64_t* /*position*/)
 {
-    if (child != nullptr)
-        child->DeleteSelf();
-    child = current = new QoXMLScannerPullXMLDataCData(document);
+    ReplaceChild(new QoXMLScannerPullXMLDataCData(document));
 }
 
 void QoXMLScannerPullChildrenXMLDataBuilder::OnCData(QoXMLScannerState* state, uint64_t* /*position*/)
@@ -205,10 +214,8 @@ void QoXMLScannerPullChildrenXMLDataBuilder::OnCData(QoXMLScannerState* state, u
 
 void QoXMLScannerPullChildrenXMLDataBuilder::OnCommentEnd(QoXMLScannerState* state, uint64_t* /*position*/)
 {
-    if (child != nullptr)
-        child->DeleteSelf();
     auto* comment = new QoXMLScannerPullXMLDataComment(document);
-    child = current = comment;
+    ReplaceChild(comment);
     const QoXMLScannerMatch& match = state->lastMatch;
     if (document->IsPlaceholderText())
         comment->SetOwnText(QoString(u"."));
@@ -253,15 +260,13 @@ void QoXMLScannerPullChildrenXMLDataBuilder::OnPullCharData(QoXMLScannerState* s
         placeholder = QoString();
         return;
     }
-    if (child != nullptr)
-        child->DeleteSelf();
     auto* node = new QoXMLScannerPullXMLDataText(document);
+    ReplaceChild(node);
     if (document->IsPlaceholderText())
         node->SetOwnText(std::move(placeholder));
     else
         node->AssignOwnText(state, match.start, match.end);
     placeholder = QoString();
-    child = current = node;
 }
 
 // ---- prolog ----

@@ -61,9 +61,16 @@ public:
     bool SawBlankText() const { return sawBlank; }
 
 private:
+    // The step's child becomes node; one made before goes.
+    void ReplaceChild(QoXMLData* node);
+
     QoXMLScannerPullXMLDataXMLDocStruct* document;
     QoXMLData* child = nullptr;   // the node made in this step
     QoXMLData* current = nullptr; // the node the events go to (the element or one of its attributes)
+    // The element made by the step and the attribute being scanned: compared with current in place of
+    // asking its kind.
+    QoXMLScannerPullXMLDataElement* element = nullptr;
+    QoXMLScannerPullXMLDataAttr* attr = nullptr;
     // An attribute between its start and its name, not yet in its element's list.
     QoXMLScannerPullXMLDataAttr* unlistedAttr = nullptr;
     QoXMLData* attrOwner = nullptr;
