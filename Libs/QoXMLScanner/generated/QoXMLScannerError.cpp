@@ -9,7 +9,20 @@ QoXMLScannerError::QoXMLScannerError(const char16_t* unit, uint64_t sourceLine, 
 
 void QoXMLScannerError::Clear()
 {
-    *this = QoXMLScannerError();
+    // Field by field, every one of them: every step of a pull walk clears the record, and texts that
+    // are already empty need no new string.
+    sourceUnit = nullptr;
+    line = 0;
+    position = 0;
+    character = 0;
+    length = 0;
+    kind = KindNone;
+    if (!firstText.IsEmpty())
+        firstText = QoString();
+    if (!secondText.IsEmpty())
+        secondText = QoString();
+    production = 0;
+    expectedTokens = nullptr;
 }
 
 void QoXMLScannerError::ClearToNone()

@@ -10,7 +10,8 @@ void QoXMLScannerState::Restart(const QoTextFrameBuffer& input, QoXMLScannerXMLB
 {
     declarationState = 0;
     declarationKind = DeclNone;
-    buffer = input;
+    if (buffer.GetPointer() != input.GetPointer())
+        buffer = input;
     origin = 0;
     mark = 0;
     failure.Clear();

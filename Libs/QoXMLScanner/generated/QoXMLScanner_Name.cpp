@@ -18,6 +18,18 @@ constexpr bool IsASCIINameChar(char16_t c)
 {
     return IsASCIILetter(c) || (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'_' || c == u':';
 }
+
+// The same as a table: one load per character in the loop over the window.
+struct ASCIINameChars
+{
+    bool is[128] = {};
+    constexpr ASCIINameChars()
+    {
+        for (char16_t c = 0; c < 128; ++c)
+            is[c] = IsASCIINameChar(c);
+    }
+};
+constexpr ASCIINameChars asciiNameChars;
 } // namespace QoXMLScannerNameDetail
 
 // ('_' | ':' | Letter) NameChar*. A failure replaces the record whatever it held, naming Name.
@@ -42,8 +54,11 @@ bool QoXMLScanner_Name(uint64_t* position, QoXMLScannerState* state)
         const char16_t* window = buffer->window;
         const uint64_t windowStart = buffer->windowStart;
         const uint64_t windowEnd = buffer->windowEnd;
-        while (p < windowEnd && QoXMLScannerNameDetail::IsASCIINameChar(window[p - windowStart]))
-            ++p;
+        const char16_t* at = window + (p - windowStart);
+        const char16_t* const end = window + (windowEnd - windowStart);
+        while (at < end && *at < 128 && QoXMLScannerNameDetail::asciiNameChars.is[*at])
+            ++at;
+        p = windowStart + static_cast<uint64_t>(at - window);
     }
     for (;;)
     {

@@ -19,23 +19,57 @@ bool IsBlankUnit(char16_t c)
 
 QoXMLScannerPullChildrenXMLDataBuilder::~QoXMLScannerPullChildrenXMLDataBuilder()
 {
+    if (unlistedAttr != nullptr)
+        unlistedAttr->DeleteSelf();
     if (child != nullptr)
         child->DeleteSelf();
+}
+
+void QoXMLScannerPullChildrenXMLDataBuilder::Reset()
+{
+    if (unlistedAttr != nullptr)
+        unlistedAttr->DeleteSelf();
+    if (child != nullptr)
+        child->DeleteSelf();
+    child = current = attrOwner = nullptr;
+    element = nullptr;
+    attr = unlistedAttr = nullptr;
+    endTagNameFirst = 1;
+    endTagNameLast = 0;
+    blankFirst = 1;
+    blankLast = 0;
+    endTag = sawBlank = false;
+    // A step that failed within a run leaves its placeholders behind.
+    if (!placeholder.IsEmpty())
+        placeholder = QoString();
 }
 
 QoXMLData* QoXMLScannerPullChildrenXMLDataBuilder::TakeChild()
 {
     QoXMLData* taken = child;
     child = current = nullptr;
+    element = nullptr;
+    attr = nullptr;
     return taken;
 }
 
 void QoXMLScannerPullChildrenXMLDataBuilder::OnPullContent(QoXMLScannerState* /*state*/,
                                                            uint64_t* /*position*/)
 {
-    if (child != nullptr)
+    element = new QoXMLScannerPullXMLDataElement(document, document->NextElementNumber());
+    ReplaceChild(element);
+}
+
+void QoXMLScannerPullChildrenXMLDataBuilder::ReplaceChild(QoXMLData* node)
+{
+    if (child != nullptr && child != node)
+    {
+        if (child == element)
+            element = nullptr;
+        attr = nullptr;
         child->DeleteSelf();
-    child = current = new QoXMLScannerPullXMLDataElement(document, document->NextElementNumber());
+    }
+    child = current = node;
 }
 
 void QoXMLScannerPullChildrenXMLDataBuilder::OnName(QoXMLScannerState* state, uint64_t* /*position*/)
@@ -43,13 +77,17 @@ void QoXMLScannerPullChildrenXMLDataBuilder::OnName(QoXMLScannerState* state, ui
     const QoXMLScannerMatch& match = state->lastMatch;
     if (current != nullptr)
     {
-        if (current->GetName()[0] != 0)
-            return; // a reference inside an attribute value
-        QoString name = QoXMLScannerPullDetail::RangeText(state, match.start, match.end);
-        if (current->IsAttribute())
-            static_cast<QoXMLScannerPullXMLDataAttr*>(current)->SetOwnName(std::move(name));
-        else if (current->IsElement())
-            static_cast<QoXMLScannerPullXMLDataElement*>(current)->SetOwnName(std::move(name));
+        if (current == unlistedAttr)
+        {
+            // Named before it joins the list: the element registers it once, by its name.
+            unlistedAttr->AssignOwnName(state, match.start, match.end);
+            unlistedAttr = nullptr;
+            attrOwner->AppendChild(current);
+            return;
+        }
+        // Otherwise a reference inside an attribute value, or the target of a PI.
+        if (current == element && element->GetName()[0] == 0)
+            element->AssignName(state, match.start, match.end);
     }
     else if (endTag)
     {
@@ -64,10 +102,23 @@ bool QoXMLScannerPullChildrenXMLDataBuilder::EndTagNameIs(QoXMLScannerState* sta
     const uint64_t length = endTagNameLast + 1 > endTagNameFirst ? endTagNameLast + 1 - endTagNameFirst : 0;
     if (length != name.size())
         return false;
+    const QoFrameBufferImpl<char16_t>* buffer = state->buffer.GetPointer();
+    if (length != 0 && buffer != nullptr && buffer->window != nullptr &&
+        endTagNameFirst >= buffer->windowStart && endTagNameLast < buffer->windowEnd)
+        return std::u16string_view(buffer->window + (endTagNameFirst - buffer->windowStart), name.size()) ==
+               name;
     for (size_t i = 0; i < name.size(); ++i)
         if (state->CharAt(endTagNameFirst + i) != name[i])
             return false;
     return true;
+}
+
+void QoXMLScannerPullChildrenXMLDataBuilder::GetBlankText(QoXMLScannerState* state, QoString& out) const
+{
+    if (document->IsPlaceholderText())
+        out = blankText;
+    else
+        QoXMLScannerPullDetail::AssignRange(state, blankFirst, blankLast, out);
 }
 
 QoString QoXMLScannerPullChildrenXMLDataBuilder::GetEndTagName(QoXMLScannerState* state) const
@@ -78,33 +129,34 @@ QoString QoXMLScannerPullChildrenXMLDataBuilder::GetEndTagName(QoXMLScannerState
 void QoXMLScannerPullChildrenXMLDataBuilder::OnAttributeStart(QoXMLScannerState* /*state*/,
                                                               uint64_t* /*position*/)
 {
-    if (current == nullptr || !current->IsElement())
+    if (current == nullptr || current != element || unlistedAttr != nullptr)
         return;
-    auto* attr = new QoXMLScannerPullXMLDataAttr();
-    current->AppendChild(attr);
-    current = attr;
+    attr = unlistedAttr = new QoXMLScannerPullXMLDataAttr();
+    attrOwner = current;
+    current = unlistedAttr;
 }
 
 void QoXMLScannerPullChildrenXMLDataBuilder::OnAttValueEnd(QoXMLScannerState* state, uint64_t* /*position*/)
 {
     const QoXMLScannerMatch& match = state->lastMatch;
-    if (current != nullptr && current->IsAttribute() && match.end >= match.start + 1)
-        static_cast<QoXMLScannerPullXMLDataAttr*>(current)->SetOwnText(
-            QoXMLScannerPullDetail::RangeText(state, match.start + 1, match.end - 1));
+    if (current != nullptr && current == attr && match.end >= match.start + 1)
+        attr->AssignOwnText(state, match.start + 1, match.end - 1);
 }
 
 void QoXMLScannerPullChildrenXMLDataBuilder::OnAttributeEnd(QoXMLScannerState* /*state*/,
                                                             uint64_t* /*position*/)
 {
-    if (current != nullptr && current->IsAttribute())
-        current = current->GetParent();
+    if (current != nullptr && current == attr)
+    {
+        current = attr->GetParent();
+        attr = nullptr;
+    }
 }
 
 void QoXMLScannerPullChildrenXMLDataBuilder::OnStartTagEnd(QoXMLScannerState* /*state*/, uint64_t* position)
 {
-    if (current == nullptr || !current->IsElement())
+    if (current == nullptr || current != element)
         return;
-    auto* element = static_cast<QoXMLScannerPullXMLDataElement*>(current);
     document->EnterElement(element->GetName());
     element->CompleteStartTag(*position + 1, document->GetDepth(), false);
 }
@@ -112,10 +164,9 @@ void QoXMLScannerPullChildrenXMLDataBuilder::OnStartTagEnd(QoXMLScannerState* /*
 void QoXMLScannerPullChildrenXMLDataBuilder::OnEmptyElementTagEnd(QoXMLScannerState* /*state*/,
                                                                   uint64_t* position)
 {
-    if (current == nullptr || !current->IsElement())
+    if (current == nullptr || current != element)
         return;
-    static_cast<QoXMLScannerPullXMLDataElement*>(current)->CompleteStartTag(*position + 1,
-                                                                            document->GetDepth(), true);
+    element->CompleteStartTag(*position + 1, document->GetDepth(), true);
 }
 
 void QoXMLScannerPullChildrenXMLDataBuilder::OnEndTagStart(QoXMLScannerState* /*state*/,
@@ -131,51 +182,45 @@ void QoXMLScannerPullChildrenXMLDataBuilder::OnEndTagEnd(QoXMLScannerState* /*st
 
 void QoXMLScannerPullChildrenXMLDataBuilder::OnPIStart(QoXMLScannerState* /*state*/, uint64_t* /*position*/)
 {
-    if (child != nullptr)
-        child->DeleteSelf();
-    child = current = new QoXMLScannerPullXMLDataPI(document);
+    ReplaceChild(new QoXMLScannerPullXMLDataPI(document));
 }
 
 void QoXMLScannerPullChildrenXMLDataBuilder::OnPITarget(QoXMLScannerState* state, uint64_t* /*position*/)
 {
     if (current != nullptr && current->GetKind() == QoXMLDataKind::PI)
-        static_cast<QoXMLScannerPullXMLDataPI*>(current)->SetOwnName(
-            QoXMLScannerPullDetail::RangeText(state, state->lastMatch.start, state->lastMatch.end));
+        static_cast<QoXMLScannerPullXMLDataPI*>(current)->AssignOwnName(state, state->lastMatch.start,
+                                                                        state->lastMatch.end);
 }
 
 void QoXMLScannerPullChildrenXMLDataBuilder::OnPIData(QoXMLScannerState* state, uint64_t* /*position*/)
 {
     if (current != nullptr && current->GetKind() == QoXMLDataKind::PI)
-        static_cast<QoXMLScannerPullXMLDataPI*>(current)->SetOwnText(
-            QoXMLScannerPullDetail::RangeText(state, state->lastMatch.start, state->lastMatch.end));
+        static_cast<QoXMLScannerPullXMLDataPI*>(current)->AssignOwnText(state, state->lastMatch.start,
+                                                                        state->lastMatch.end);
 }
 
 void QoXMLScannerPullChildrenXMLDataBuilder::OnCDataStart(QoXMLScannerState* /*state*/,
                                                           uint64_t* /*position*/)
 {
-    if (child != nullptr)
-        child->DeleteSelf();
-    child = current = new QoXMLScannerPullXMLDataCData(document);
+    ReplaceChild(new QoXMLScannerPullXMLDataCData(document));
 }
 
 void QoXMLScannerPullChildrenXMLDataBuilder::OnCData(QoXMLScannerState* state, uint64_t* /*position*/)
 {
     if (current != nullptr && current->GetKind() == QoXMLDataKind::CData)
-        static_cast<QoXMLScannerPullXMLDataCData*>(current)->SetOwnText(
-            QoXMLScannerPullDetail::RangeText(state, state->lastMatch.start, state->lastMatch.end));
+        static_cast<QoXMLScannerPullXMLDataCData*>(current)->AssignOwnText(state, state->lastMatch.start,
+                                                                           state->lastMatch.end);
 }
 
 void QoXMLScannerPullChildrenXMLDataBuilder::OnCommentEnd(QoXMLScannerState* state, uint64_t* /*position*/)
 {
-    if (child != nullptr)
-        child->DeleteSelf();
     auto* comment = new QoXMLScannerPullXMLDataComment(document);
-    child = current = comment;
+    ReplaceChild(comment);
     const QoXMLScannerMatch& match = state->lastMatch;
     if (document->IsPlaceholderText())
         comment->SetOwnText(QoString(u"."));
     else if (match.end >= match.start + 7)
-        comment->SetOwnText(QoXMLScannerPullDetail::RangeText(state, match.start + 4, match.end - 3));
+        comment->AssignOwnText(state, match.start + 4, match.end - 3);
 }
 
 void QoXMLScannerPullChildrenXMLDataBuilder::OnCharData(QoXMLScannerState* state, uint64_t* /*position*/)
@@ -203,22 +248,25 @@ void QoXMLScannerPullChildrenXMLDataBuilder::OnPullCharData(QoXMLScannerState* s
     bool blank = true;
     for (uint64_t p = match.start; p <= match.end && blank; ++p)
         blank = QoXMLScannerPullDetail::IsBlankUnit(state->CharAt(p));
-    QoString text = document->IsPlaceholderText()
-                        ? placeholder
-                        : QoXMLScannerPullDetail::RangeText(state, match.start, match.end);
-    placeholder = QoString();
     if (blank)
     {
-        // White space between markup makes no child; alone in an element it is the element's text.
+        // White space between markup makes no child; alone in an element it is the element's text,
+        // copied only when asked for.
         sawBlank = true;
-        blankText = text;
+        blankFirst = match.start;
+        blankLast = match.end;
+        if (document->IsPlaceholderText())
+            blankText = std::move(placeholder);
+        placeholder = QoString();
         return;
     }
-    if (child != nullptr)
-        child->DeleteSelf();
     auto* node = new QoXMLScannerPullXMLDataText(document);
-    node->SetOwnText(std::move(text));
-    child = current = node;
+    ReplaceChild(node);
+    if (document->IsPlaceholderText())
+        node->SetOwnText(std::move(placeholder));
+    else
+        node->AssignOwnText(state, match.start, match.end);
+    placeholder = QoString();
 }
 
 // ---- prolog ----

@@ -14,6 +14,7 @@
 #include "Libs/xmldata/src/QoXMLScannerXMLDataBuilder.h"
 
 class QoXMLData;
+class QoXMLScannerPullXMLDataAttr;
 class QoXMLScannerPullXMLDataElement;
 class QoXMLScannerPullXMLDataXMLDocStruct;
 class QoXMLScannerState;
@@ -27,6 +28,8 @@ public:
     }
     // A child that was never taken is deleted.
     ~QoXMLScannerPullChildrenXMLDataBuilder() override;
+    // Ready for the next step: the document keeps one builder for all its steps.
+    void Reset();
 
     void OnName(QoXMLScannerState* state, uint64_t* position) override;
     void OnPITarget(QoXMLScannerState* state, uint64_t* position) override;
@@ -54,17 +57,29 @@ public:
     bool EndTagNameIs(QoXMLScannerState* state, std::u16string_view name) const;
     QoString GetEndTagName(QoXMLScannerState* state) const;
     // The text of a run of white space only (which makes no child).
-    const QoString& GetBlankText() const { return blankText; }
+    void GetBlankText(QoXMLScannerState* state, QoString& out) const;
     bool SawBlankText() const { return sawBlank; }
 
 private:
+    // The step's child becomes node; one made before goes.
+    void ReplaceChild(QoXMLData* node);
+
     QoXMLScannerPullXMLDataXMLDocStruct* document;
     QoXMLData* child = nullptr;   // the node made in this step
     QoXMLData* current = nullptr; // the node the events go to (the element or one of its attributes)
+    // The element made by the step and the attribute being scanned: compared with current in place of
+    // asking its kind.
+    QoXMLScannerPullXMLDataElement* element = nullptr;
+    QoXMLScannerPullXMLDataAttr* attr = nullptr;
+    // An attribute between its start and its name, not yet in its element's list.
+    QoXMLScannerPullXMLDataAttr* unlistedAttr = nullptr;
+    QoXMLData* attrOwner = nullptr;
     uint64_t endTagNameFirst = 1; // the end tag's name: units [first, last]; empty while first > last
     uint64_t endTagNameLast = 0;
     QoString placeholder; // the run's text in placeholder mode
-    QoString blankText;
+    QoString blankText;   // in placeholder mode
+    uint64_t blankFirst = 1;
+    uint64_t blankLast = 0;
     bool endTag = false;
     bool sawBlank = false;
 };

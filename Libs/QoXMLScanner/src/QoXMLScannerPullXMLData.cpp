@@ -45,6 +45,26 @@ QoString RangeText(QoXMLScannerState* state, uint64_t first, uint64_t last)
         units[i] = state->CharAt(first + i);
     return QoString(units.data(), static_cast<long long>(units.size()));
 }
+
+void AssignRange(QoXMLScannerState* state, uint64_t first, uint64_t last, QoString& out)
+{
+    if (last + 1 <= first)
+    {
+        out.Assign(u"", 0);
+        return;
+    }
+    const QoFrameBufferImpl<char16_t>* buffer = state->buffer.GetPointer();
+    if (buffer != nullptr && buffer->window != nullptr && first >= buffer->windowStart &&
+        last < buffer->windowEnd)
+    {
+        out.Assign(buffer->window + (first - buffer->windowStart), static_cast<long long>(last + 1 - first));
+        return;
+    }
+    std::u16string units(static_cast<size_t>(last + 1 - first), u'\0');
+    for (size_t i = 0; i < units.size(); ++i)
+        units[i] = state->CharAt(first + i);
+    out.Assign(units.data(), static_cast<long long>(units.size()));
+}
 } // namespace QoXMLScannerPullDetail
 
 // ---- elements ----
@@ -67,6 +87,23 @@ void QoXMLScannerPullXMLDataElement::SetOwnName(QoString text)
 {
     ownName = std::move(text);
     SetNamePointer(ownName.c_str());
+}
+
+void QoXMLScannerPullXMLDataElement::AssignName(QoXMLScannerState* state, uint64_t first, uint64_t last)
+{
+    const QoFrameBufferImpl<char16_t>* buffer = state->buffer.GetPointer();
+    if (last + 1 > first && buffer != nullptr && buffer->window != nullptr && first >= buffer->windowStart &&
+        last < buffer->windowEnd)
+    {
+        const std::u16string_view name(buffer->window + (first - buffer->windowStart),
+                                       static_cast<size_t>(last + 1 - first));
+        if (const char16_t* shared = document->SharedName(name))
+        {
+            SetNamePointer(shared);
+            return;
+        }
+    }
+    SetOwnName(QoXMLScannerPullDetail::RangeText(state, first, last));
 }
 
 void QoXMLScannerPullXMLDataElement::CompleteStartTag(uint64_t start, uint32_t newDepth, bool empty)
@@ -295,6 +332,7 @@ QoXMLScannerPullXMLDataXMLDocStruct::QoXMLScannerPullXMLDataXMLDocStruct(const Q
     source->First();
     input = QoRefHandle<QoFrameBufferCachedImpl<char16_t>>(
         new QoFrameBufferCachedImpl<char16_t>(source.GetPointer()));
+    inputText = QoTextFrameBuffer(input.GetPointer());
     input->SetKeepFromMark(0);
 }
 
@@ -361,8 +399,9 @@ QoXMLData* QoXMLScannerPullXMLDataXMLDocStruct::ScanStep(bool afterRoot, bool& e
     endTagSeen = false;
     for (;;)
     {
-        QoXMLScannerPullChildrenXMLDataBuilder builder(this);
-        state.Restart(QoTextFrameBuffer(input.GetPointer()), &builder);
+        QoXMLScannerPullChildrenXMLDataBuilder& builder = stepBuilder;
+        builder.Reset();
+        state.Restart(inputText, &builder);
         state.SetFlag(QoXMLScannerState::FlagEvents);
         if (afterRoot && (depth != 0 || state.CharAt(resume) == 0))
             return nullptr;
@@ -391,7 +430,35 @@ QoXMLData* QoXMLScannerPullXMLDataXMLDocStruct::ScanStep(bool afterRoot, bool& e
         if (QoXMLData* child = builder.TakeChild())
             return child;
         if (blankText != nullptr && builder.SawBlankText())
-            *blankText = builder.GetBlankText();
+            builder.GetBlankText(&state, *blankText);
+    }
+}
+
+const char16_t* QoXMLScannerPullNameTable::SharedName(std::u16string_view name)
+{
+    if (slots.empty())
+        slots.assign(Slots, 0);
+    size_t hash = 2166136261u;
+    for (char16_t c : name)
+        hash = (hash ^ c) * 16777619u;
+    for (size_t slot = hash % Slots;; slot = (slot + 1) % Slots)
+    {
+        const uint16_t entry = slots[slot];
+        if (entry == 0)
+        {
+            if (names.size() >= Limit || units + name.size() > UnitLimit)
+                return nullptr;
+            units += name.size();
+            auto text = std::make_unique<char16_t[]>(name.size() + 1);
+            std::char_traits<char16_t>::copy(text.get(), name.data(), name.size());
+            names.push_back(std::move(text));
+            lengths.push_back(name.size());
+            slots[slot] = static_cast<uint16_t>(names.size());
+            return names.back().get();
+        }
+        const size_t index = entry - 1u;
+        if (lengths[index] == name.size() && std::u16string_view(names[index].get(), name.size()) == name)
+            return names[index].get();
     }
 }
 

@@ -15,12 +15,14 @@
 // taking dropped history for the end of the input.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "Libs/QoXMLScanner/generated/QoXMLScannerState.h"
+#include "Libs/QoXMLScanner/src/QoXMLScannerPullBuilders.h"
 #include "Libs/qocore/QoString.h"
 #include "Libs/xmldata/src/QoFrameBufferCachedImpl.h"
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
@@ -44,6 +46,8 @@ QoXMLDataChildPos EntryOfSlot(QoXMLData** slot);
 void Park(QoXMLDataChildList& list, QoXMLDataChildPos entry, QoXMLDataChildPos& parked);
 // The units [first, last] of the scanned input as a text; empty when last < first.
 QoString RangeText(QoXMLScannerState* state, uint64_t first, uint64_t last);
+// The same into out, which keeps its storage.
+void AssignRange(QoXMLScannerState* state, uint64_t first, uint64_t last, QoString& out);
 } // namespace QoXMLScannerPullDetail
 
 // What every lazily scanned node knows: its document. Leaves keep their name and text themselves, so
@@ -60,15 +64,10 @@ protected:
     QoXMLScannerPullXMLDataXMLDocStruct* document;
 };
 
-// The names and texts that a lazily scanned node keeps itself. A first base, so that they outlive the
-// node classes' destructors, which still read them.
-struct QoXMLScannerPullXMLDataStrings
+// Nodes come from the data tree's pools; under AddressSanitizer from the heap, so that a visited
+// child used after it was freed is caught.
+struct QoXMLScannerPullXMLDataPooled
 {
-    QoString ownName;
-    QoString ownText;
-
-    // Nodes come from the data tree's pools; under AddressSanitizer from the heap, so that a visited
-    // child used after it was freed is caught.
     static void* operator new(size_t size)
     {
 #if defined(__SANITIZE_ADDRESS__)
@@ -87,11 +86,27 @@ struct QoXMLScannerPullXMLDataStrings
     }
 };
 
+// The names and texts that a lazily scanned node keeps itself. A first base, so that they outlive the
+// node classes' destructors, which still read them.
+struct QoXMLScannerPullXMLDataStrings : QoXMLScannerPullXMLDataPooled
+{
+    QoString ownName;
+    QoString ownText;
+};
+
+// Leaves and attributes, made and freed at every step, hold short names and texts inline: most need no
+// allocation of their own.
+struct QoXMLScannerPullXMLDataInlineStrings : QoXMLScannerPullXMLDataPooled
+{
+    QoStringBuffer<23> ownName;
+    QoStringBuffer<23> ownText;
+};
+
 // The node classes below take their storage from the base above, and keep their own strings when
 // they join a list: interning them in the store would make the store grow with every visited child.
 #define QO_PULL_NODE_STORAGE                                                                                 \
-    using QoXMLScannerPullXMLDataStrings::operator new;                                                      \
-    using QoXMLScannerPullXMLDataStrings::operator delete;                                                   \
+    using QoXMLScannerPullXMLDataPooled::operator new;                                                       \
+    using QoXMLScannerPullXMLDataPooled::operator delete;                                                    \
     void ReinternName() override {}                                                                          \
     void ReinternText() override {}
 
@@ -123,6 +138,9 @@ public:
 
     // The children builder's part: the name as scanned, and the state after the start tag.
     void SetOwnName(QoString text);
+    // The units [first, last] of the input, shared with the elements of the same name when the document
+    // keeps it.
+    void AssignName(QoXMLScannerState* state, uint64_t first, uint64_t last);
     void CompleteStartTag(uint64_t contentStart, uint32_t depth, bool emptyTag);
     bool IsWrittenEmpty() const { return emptyTag; }
     // Whether the input has passed the element's end tag.
@@ -168,7 +186,7 @@ public:
 
 // A leaf of a lazily scanned document: Base is the ordinary class of its kind.
 template <class Base>
-class QoXMLScannerPullXMLDataLeaf : private QoXMLScannerPullXMLDataStrings,
+class QoXMLScannerPullXMLDataLeaf : private QoXMLScannerPullXMLDataInlineStrings,
                                     public Base,
                                     public QoXMLScannerPullXMLDataHelper
 {
@@ -188,6 +206,17 @@ public:
         ownText = std::move(text);
         this->SetTextPointer(ownText.c_str());
     }
+    // The units [first, last] of the scanned input.
+    void AssignOwnName(QoXMLScannerState* state, uint64_t first, uint64_t last)
+    {
+        QoXMLScannerPullDetail::AssignRange(state, first, last, ownName);
+        this->SetNamePointer(ownName.c_str());
+    }
+    void AssignOwnText(QoXMLScannerState* state, uint64_t first, uint64_t last)
+    {
+        QoXMLScannerPullDetail::AssignRange(state, first, last, ownText);
+        this->SetTextPointer(ownText.c_str());
+    }
     bool ReleaseAfterVisit(QoXMLData** slot) override;
     // An ordinary node of the kind whose name and text are interned in the store.
     QoXMLData* Clone(bool dropViewState) const override
@@ -205,7 +234,7 @@ using QoXMLScannerPullXMLDataCData = QoXMLScannerPullXMLDataLeaf<QoXMLDataCData>
 using QoXMLScannerPullXMLDataPI = QoXMLScannerPullXMLDataLeaf<QoXMLDataPI>;
 
 // Attributes stay with their element for its whole life; a walk steps past them as usual.
-class QoXMLScannerPullXMLDataAttr : private QoXMLScannerPullXMLDataStrings, public QoXMLDataAttr
+class QoXMLScannerPullXMLDataAttr : private QoXMLScannerPullXMLDataInlineStrings, public QoXMLDataAttr
 {
 public:
     QO_PULL_NODE_STORAGE
@@ -220,6 +249,16 @@ public:
         ownText = std::move(text);
         SetTextPointer(ownText.c_str());
     }
+    void AssignOwnName(QoXMLScannerState* state, uint64_t first, uint64_t last)
+    {
+        QoXMLScannerPullDetail::AssignRange(state, first, last, ownName);
+        SetNamePointer(ownName.c_str());
+    }
+    void AssignOwnText(QoXMLScannerState* state, uint64_t first, uint64_t last)
+    {
+        QoXMLScannerPullDetail::AssignRange(state, first, last, ownText);
+        SetTextPointer(ownText.c_str());
+    }
     QoXMLData* Clone(bool dropViewState) const override
     {
         QoXMLData* copy = QoXMLDataAttr::Clone(dropViewState);
@@ -229,9 +268,31 @@ public:
     }
 };
 
-class QoXMLScannerPullXMLDataXMLDocStruct : public QoXMLDataXMLDocStruct
+// Element names repeat: the first distinct ones are kept for the document's life and shared by the
+// elements. A first base of the document, so that the names outlive the elements its base deletes.
+class QoXMLScannerPullNameTable
 {
 public:
+    // Null once the table is full: the element then keeps a copy of its own.
+    const char16_t* SharedName(std::u16string_view name);
+
+private:
+    // Open addressing over names: slot value i + 1 stands for names[i], 0 is free.
+    static constexpr size_t Slots = 1024;
+    static constexpr size_t Limit = Slots / 2;
+    // Long names do not fill the memory: the table holds at most this many units.
+    static constexpr size_t UnitLimit = size_t(1) << 16;
+    size_t units = 0;
+    std::vector<uint16_t> slots;
+    std::vector<std::unique_ptr<char16_t[]>> names;
+    std::vector<size_t> lengths;
+};
+
+class QoXMLScannerPullXMLDataXMLDocStruct : private QoXMLScannerPullNameTable, public QoXMLDataXMLDocStruct
+{
+public:
+    using QoXMLScannerPullNameTable::SharedName;
+
     // placeholderText: comments read "." and each token of character data one character.
     QoXMLScannerPullXMLDataXMLDocStruct(const QoTextFrameBuffer& input, bool placeholderText);
     ~QoXMLScannerPullXMLDataXMLDocStruct() override;
@@ -273,7 +334,10 @@ private:
     void MakeReadableFrom(uint64_t position);
 
     QoRefHandle<QoFrameBufferCachedImpl<char16_t>> input;
+    QoTextFrameBuffer inputText; // the same buffer, as the steps read it
     QoXMLScannerState state;
+    // Made once: every step of a walk runs with it.
+    QoXMLScannerPullChildrenXMLDataBuilder stepBuilder{this};
     uint64_t resume = 0;
     uint32_t depth = 0;
     // Names of the open elements: the first openCount entries; those above keep their storage.
@@ -281,6 +345,7 @@ private:
     size_t openCount = 0;
     QoXMLScannerPullXMLDataRootElement* root = nullptr;
     QoXMLDataChildPos parked = nullptr;
+
     uint32_t counters[16] = {};
     int64_t elementCounter = 0;
     bool placeholderText;

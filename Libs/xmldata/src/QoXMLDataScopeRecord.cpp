@@ -86,6 +86,9 @@ void QoXMLData::RegisterScopeAttribute(QoXMLDataAttr* attr)
     if (attr == nullptr)
         return;
     const char16_t* name = attr->GetName();
+    // Most attributes carry none of the three names, which all start with "xml".
+    if (name == nullptr || name[0] != u'x')
+        return;
     if (IsNamespaceDeclarationName(name))
         GetOrCreateScopeRecord()->AddDeclaration(attr);
     else if (Equals(name, u"xml:base"))

@@ -39,6 +39,13 @@ SplitName Split(std::u16string_view name)
     return {std::u16string_view(), name};
 }
 
+// An element's name split where its start tag found the last ':'.
+SplitName SplitElement(const QoXMLScannerSAX2XMLBuilder::Item& element)
+{
+    const std::u16string_view name = element.text;
+    return {name.substr(0, element.local != 0 ? element.local - 1 : 0), name.substr(element.local)};
+}
+
 bool IsDeclarationName(const std::u16string& name)
 {
     return name.size() >= 5 && name[0] == u'x' && name[1] == u'm' && name[2] == u'l' && name[3] == u'n' &&
@@ -197,6 +204,18 @@ void QoXMLScannerSAX2XMLBuilder::RangeItem(QoXMLScannerState* state, uint64_t fi
         item.text[i] = state->CharAt(first + i);
 }
 
+QoXMLSAX2Text QoXMLScannerSAX2XMLBuilder::ReportedText(QoXMLScannerState* state, uint64_t first,
+                                                       uint64_t last, Item& item)
+{
+    const QoFrameBufferImpl<char16_t>* buffer = state->buffer.GetPointer();
+    if (last + 1 > first && buffer != nullptr && buffer->window != nullptr && first >= buffer->windowStart &&
+        last < buffer->windowEnd)
+        return QoXMLSAX2Text{buffer->window + (first - buffer->windowStart),
+                             static_cast<size_t>(last + 1 - first), first, last + 1};
+    RangeItem(state, first, last, item);
+    return QoXMLScannerSAX2Detail::TextOf(item);
+}
+
 const std::u16string* QoXMLScannerSAX2XMLBuilder::LookUp(std::u16string_view prefix) const
 {
     for (auto it = declarations.rbegin(); it != declarations.rend(); ++it)
@@ -241,23 +260,24 @@ void QoXMLScannerSAX2XMLBuilder::OnCommentEnd(QoXMLScannerState* state, uint64_t
     if (match.end < match.start + 6)
         return;
     // Without "<!--" and "-->".
-    RangeItem(state, match.start + 4, match.end - 3, scratch);
-    handler->Comment(QoXMLScannerSAX2Detail::TextOf(scratch));
+    handler->Comment(ReportedText(state, match.start + 4, match.end - 3, scratch));
 }
 
 void QoXMLScannerSAX2XMLBuilder::OnStartTagStart(QoXMLScannerState* state, uint64_t* /*position*/)
 {
     const QoXMLScannerMatch& match = state->lastMatch;
-    Item name;
+    Item& name = elements.emplace_back();
     RangeItem(state, match.start, match.end, name);
     name.start = match.start - 1; // the element is known by its '<'
-    elements.push_back(std::move(name));
+    // Split once: the start and the end of the element both report the local name.
+    const size_t colon = name.text.rfind(u':');
+    name.local = colon == std::u16string::npos ? 0 : colon + 1;
     attributes.clear();
 }
 
 void QoXMLScannerSAX2XMLBuilder::OnAttributeStart(QoXMLScannerState* state, uint64_t* /*position*/)
 {
-    attributes.push_back({RangeItem(state, state->lastMatch.start, state->lastMatch.end), Item()});
+    RangeItem(state, state->lastMatch.start, state->lastMatch.end, attributes.emplace_back().name);
 }
 
 void QoXMLScannerSAX2XMLBuilder::OnAttValueEnd(QoXMLScannerState* state, uint64_t* /*position*/)
@@ -285,7 +305,7 @@ void QoXMLScannerSAX2XMLBuilder::ReportStartTag()
     if (elements.empty())
         return;
     const Item& element = elements.back();
-    QoXMLScannerSAX2Detail::SplitName split = QoXMLScannerSAX2Detail::Split(element.text);
+    QoXMLScannerSAX2Detail::SplitName split = QoXMLScannerSAX2Detail::SplitElement(element);
     const std::u16string* uri = &QoXMLScannerSAX2Detail::noNamespace;
     if (options.namespaces)
     {
@@ -352,7 +372,7 @@ void QoXMLScannerSAX2XMLBuilder::OnElementEnd(QoXMLScannerState* state, uint64_t
     if (elements.empty())
         return;
     const Item& element = elements.back();
-    QoXMLScannerSAX2Detail::SplitName split = QoXMLScannerSAX2Detail::Split(element.text);
+    QoXMLScannerSAX2Detail::SplitName split = QoXMLScannerSAX2Detail::SplitElement(element);
     const std::u16string* uri = &QoXMLScannerSAX2Detail::noNamespace;
     if (options.namespaces)
     {
@@ -377,14 +397,14 @@ void QoXMLScannerSAX2XMLBuilder::OnElementEnd(QoXMLScannerState* state, uint64_t
 void QoXMLScannerSAX2XMLBuilder::OnCharData(QoXMLScannerState* state, uint64_t* /*position*/)
 {
     const QoXMLScannerMatch& match = state->lastMatch;
-    RangeItem(state, match.start, match.end, scratch);
+    const QoXMLSAX2Text text = ReportedText(state, match.start, match.end, scratch);
     bool blank = true;
-    for (char16_t c : scratch.text)
-        blank = blank && QoXMLScannerSAX2Detail::IsBlank(c);
+    for (size_t i = 0; i < text.length && blank; ++i)
+        blank = QoXMLScannerSAX2Detail::IsBlank(text.chars[i]);
     if (blank)
-        handler->IgnorableWhitespace(QoXMLScannerSAX2Detail::TextOf(scratch));
+        handler->IgnorableWhitespace(text);
     else
-        handler->Characters(QoXMLScannerSAX2Detail::TextOf(scratch));
+        handler->Characters(text);
 }
 
 void QoXMLScannerSAX2XMLBuilder::OnReference(QoXMLScannerState* state, uint64_t* /*position*/)
@@ -396,8 +416,7 @@ void QoXMLScannerSAX2XMLBuilder::OnReference(QoXMLScannerState* state, uint64_t*
     const int32_t* list = state->scopes[depth - 2].productions;
     if (list == nullptr || list[0] != QoXMLScannerSAX2Detail::ProductionElement)
         return;
-    RangeItem(state, state->lastMatch.start, state->lastMatch.end, scratch);
-    handler->SkippedEntity(QoXMLScannerSAX2Detail::TextOf(scratch));
+    handler->SkippedEntity(ReportedText(state, state->lastMatch.start, state->lastMatch.end, scratch));
 }
 
 void QoXMLScannerSAX2XMLBuilder::OnVersionNum(QoXMLScannerState* state, uint64_t* /*position*/)

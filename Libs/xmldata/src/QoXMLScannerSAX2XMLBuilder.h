@@ -51,6 +51,7 @@ public:
         std::u16string text;
         uint64_t start = 0;
         uint64_t end = 0; // one past the last character
+        size_t local = 0; // of an element's name: where the local name starts
     };
     struct Declaration
     {
@@ -89,6 +90,9 @@ protected:
     static Item RangeItem(QoXMLScannerState* state, uint64_t first, uint64_t last);
     // Fills item in place: its text keeps its storage from event to event.
     static void RangeItem(QoXMLScannerState* state, uint64_t first, uint64_t last, Item& item);
+    // A text reported at once: a view into the window when the range lies in it, else copied into
+    // item.
+    static QoXMLSAX2Text ReportedText(QoXMLScannerState* state, uint64_t first, uint64_t last, Item& item);
     void ReportStartTag();
     // What has been reported need not stay readable: a streamed input is read in bounded memory.
     void AdvanceKeepFromMark(QoXMLScannerState* state);

@@ -91,6 +91,43 @@ TEST(QoXMLScannerPullXMLDataTest, AnElementHoldsOnlyTheChildTheWalkVisits)
     EXPECT_FALSE(root->HasChildren());
 }
 
+// Names and texts of every length: around the size that nodes hold inline, more distinct element
+// names than the document shares, and a name longer than it shares; each element's name is read
+// again after its children were freed.
+TEST(QoXMLScannerPullXMLDataTest, NamesAndTextsOfEveryLengthOutliveTheChildrenOfTheirElements)
+{
+    std::u16string text = u"<r>";
+    std::string expected;
+    for (int i = 0; i < 600; ++i)
+    {
+        const std::u16string n = QoString::FromUTF8(std::to_string(i).c_str()).c_str();
+        const std::u16string value(static_cast<size_t>(i % 30 + 1), u'v');
+        const std::u16string content(static_cast<size_t>(i % 50 + 1), u'c');
+        text += u"<e" + n + u" a" + n + u"='" + value + u"'><k/>" + content + u"</e" + n + u">";
+        expected += "<e" + Utf8(n) + "\n@a" + Utf8(n) + "=" + Utf8(value) + "\n<k\n>\nT:" + Utf8(content) +
+                    "\n>e" + Utf8(n) + "\n";
+    }
+    const std::u16string longName = u"L" + std::u16string(70000, u'n');
+    text += u"<" + longName + u"/></r>";
+    expected += "<" + Utf8(longName) + "\n>" + Utf8(longName) + "\n";
+    for (uint64_t window : {0, 7})
+    {
+        SCOPED_TRACE(window);
+        PullDocument doc = OpenPull(text, window);
+        ASSERT_NE(doc, nullptr);
+        std::u16string log;
+        QoXMLData* root = doc->GetRootElement();
+        for (QoXMLDataChildPos pos = root->BeginChildren(); !root->IsEnd(pos); QoXMLData::StepAfterVisit(pos))
+        {
+            QoXMLData* element = pos->node;
+            pullwalk::Record(log, u"<", element->GetName());
+            pullwalk::WalkChildren(element, log, nullptr, -1);
+            pullwalk::Record(log, u">", element->GetName());
+        }
+        EXPECT_EQ(Utf8(log), expected);
+    }
+}
+
 TEST(QoXMLScannerPullXMLDataTest, WalkingTwiceSeesTheChildrenOnceUnlessRestarted)
 {
     PullDocument doc = OpenPull(u"<r><a/>x<b/></r>", 7);
