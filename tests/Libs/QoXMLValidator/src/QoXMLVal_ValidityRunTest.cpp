@@ -124,7 +124,7 @@ TEST_F(ValidityRunTest, StrictRecordsReachTheErrorReport)
         {"wrong fixed value", "<!DOCTYPE r [<!ELEMENT r EMPTY><!ATTLIST r a CDATA #FIXED 'x'>]><r a='y'/>",
          nullptr, k_XMLVC_FixedAttributeDefault, nullptr},
         {"IDREF to nothing", "<!DOCTYPE r [<!ELEMENT r EMPTY><!ATTLIST r a IDREF #IMPLIED>]><r a='n'/>",
-         nullptr, k_XMLVC_IDREF, nullptr, k_XMLVC_IDREF},
+         nullptr, k_XMLVC_IDREF, nullptr},
         {"root element type", "<!DOCTYPE q [<!ELEMENT r EMPTY>]><r/>", nullptr, k_XMLVC_RootElementType,
          nullptr},
         // The strict DTD attempt fails: its record comes first, though the content is valid.
