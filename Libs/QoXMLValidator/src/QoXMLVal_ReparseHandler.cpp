@@ -170,6 +170,13 @@ bool QoXMLVal_ReparseHandler::PartChanges(const std::u16string& written, bool na
     return written.find(u'%') != std::u16string::npos && written.find(u'&') != std::u16string::npos;
 }
 
+bool QoXMLVal_ReparseHandler::IsSingleName(const std::u16string& text)
+{
+    const std::u16string trimmed = qvr::Trim(text);
+    return validator->GetCharsAndTokens()->IsName(trimmed.c_str(), static_cast<long long>(trimmed.size()),
+                                                  nullptr);
+}
+
 bool QoXMLVal_ReparseHandler::ParticleNeedsReparse(QoXMLData* particle)
 {
     const int32_t code = qvr::ElementCode(particle);
@@ -241,7 +248,8 @@ bool QoXMLVal_ReparseHandler::NeedsDTDReparse(QoXMLData* node)
                 break;
             }
             case QoXMLDataDefAttlist::TypeAttributeName:
-                if (PartChanges(text, false))
+                // A definition that followed a kept reference holds its name and type as one text.
+                if (!IsSingleName(text) || PartChanges(text, false))
                     return true;
                 break;
             case QoXMLDataDefAttlist::TypeValue:
