@@ -63,10 +63,12 @@ private:
     bool wasSet;
 };
 
+// What the particle is where it stands: a reference kept as a particle is a name there, whatever
+// code the scanner left on it.
 int32_t ElementCode(const QoXMLData* node)
 {
     return node->GetKind() == QoXMLDataKind::DefElement
-               ? static_cast<const QoXMLDataDefElement*>(node)->GetTypeCode()
+               ? static_cast<const QoXMLDataDefElement*>(node)->GetEffectiveTypeCode(true)
                : -1;
 }
 
@@ -274,13 +276,9 @@ void QoXMLVal_ReparseHandler::WriteElementDecl(QoXMLData* node, QoXMLValTextPiec
     pieces.push_back(ExpandOnce(qvr::TextOf(node->GetName()), validator->GetMode()));
     pieces.emplace_back(u" ");
     {
+        // The declaration is its own outermost group: parentheses, separators and occurrence.
         qvr::StateBit group(validator, QoXMLVal_XMLValidator_1_0::StateGroupNesting);
-        const int32_t code = qvr::ElementCode(node);
-        if (code == QoXMLDataDefElement::TypeText || !node->HasChildren())
-            WriteContentSpec(node, pieces);
-        else
-            for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
-                WriteContentSpec(pos->node, pieces);
+        WriteContentSpec(node, pieces);
     }
     pieces.emplace_back(u">");
 }

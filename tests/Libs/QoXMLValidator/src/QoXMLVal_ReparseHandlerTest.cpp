@@ -33,6 +33,7 @@ protected:
         DeclarePE(u"atts", u"a CDATA #IMPLIED b (x|y) 'x'");
         DeclarePE(u"decl", u"<!ELEMENT c EMPTY>");
         DeclarePE(u"nothing", u"");
+        DeclarePE(u"mix", u"#PCDATA|b|c");
     }
 
     void DeclarePE(const char16_t* name, const char16_t* value)
@@ -157,6 +158,10 @@ TEST_F(ReparseFixture, DeclarationsWithParameterEntitiesAreRebuilt)
     const Row rows[] = {
         {u"<!ELEMENT doc %content;>", true, u"<!ELEMENT doc  (a|b)* >"},
         {u"<!ELEMENT doc (a|b)*>", false, u""},
+        // A reference as the only particle of the outermost group, or of a group inside it.
+        {u"<!ELEMENT doc (%mix;)*>", true, u"<!ELEMENT doc ( #PCDATA|b|c )*>"},
+        {u"<!ELEMENT doc (a, (%content;))+>", true, u"<!ELEMENT doc (a,( (a|b)* ))+>"},
+        {u"<!ELEMENT doc (a | %nothing; b)?>", true, u"<!ELEMENT doc (a |    b)?>"},
         {u"<!ATTLIST x %atts;>", true, nullptr},
         {u"<!ATTLIST x a CDATA #IMPLIED>", false, u""},
         {u"%decl;", true, u" <!ELEMENT c EMPTY> "},
