@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <libxml/catalog.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -16,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/QoXMLVal_XMLValidator.h"
@@ -226,48 +229,161 @@ void CompareVerdicts(const std::string& part)
         EXPECT_EQ(kind == 0, PeerValid(file)) << cause;
     }
 }
+
+// A peer program's verdict on a file: whether it exits with success. Its messages are read and
+// dropped.
+bool ProgramAccepts(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> command = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    ChildProcess child(command);
+    child.CloseInput();
+    std::string line;
+    while (child.ReadLine(line))
+    {
+    }
+    const int status = child.Wait();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The DocBook 4.5 example with its DTD named by the local file, for peers without our catalogs.
+std::string LocalExample45()
+{
+    std::string text = TempFolder::Read(std::string(ExamplesFolder) + "/test-4.5.xml");
+    const size_t start = text.find("<!DOCTYPE");
+    const size_t end = start == std::string::npos ? start : text.find('>', start);
+    if (end == std::string::npos)
+        return {};
+    return text.replace(start, end + 1 - start, std::string("<!DOCTYPE book SYSTEM \"") + LocalDTD45 + "\">");
+}
+
+struct FaultCase
+{
+    const char* name;
+    // Replacements made once each, at their first occurrence.
+    std::vector<std::pair<std::string, std::string>> edits;
+    int32_t kind;
+};
 } // namespace docbookexamplestest
 
 // The examples named by version ("test-4.5.xml"), by a wrong system identifier beside the public one,
 // by the old location, by system path and by the published addresses that the catalogs rewrite.
-TEST(DocBookExamplesBesideLibxml2, AttributesWithDefaultsByPublicIdentifier)
+TEST(DocBookExampleAttributesByPublicIdentifier, WithDefaultsEqualLibxml2)
 {
     docbookexamplestest::CompareAttributes("test-4");
 }
-TEST(DocBookExamplesBesideLibxml2, AttributesWithDefaultsWithWrongSystemIdentifier)
+TEST(DocBookExampleAttributesWithWrongSystemIdentifier, WithDefaultsEqualLibxml2)
 {
     docbookexamplestest::CompareAttributes("test-bad-si-");
 }
-TEST(DocBookExamplesBesideLibxml2, AttributesWithDefaultsByOldLocation)
+TEST(DocBookExampleAttributesByOldLocation, WithDefaultsEqualLibxml2)
 {
     docbookexamplestest::CompareAttributes("test-legacy-si-");
 }
-TEST(DocBookExamplesBesideLibxml2, AttributesWithDefaultsBySystemPath)
+TEST(DocBookExampleAttributesBySystemPath, WithDefaultsEqualLibxml2)
 {
     docbookexamplestest::CompareAttributes("test-si-4");
 }
-TEST(DocBookExamplesBesideLibxml2, AttributesWithDefaultsByPublishedAddress)
+TEST(DocBookExampleAttributesByPublishedAddress, WithDefaultsEqualLibxml2)
 {
     docbookexamplestest::CompareAttributes("test-si-url-");
 }
 
-TEST(DocBookExamplesValidity, JudgedAsLibxml2JudgesThemByPublicIdentifier)
+TEST(DocBookExampleValidityByPublicIdentifier, JudgedAsLibxml2Judges)
 {
     docbookexamplestest::CompareVerdicts("test-4");
 }
-TEST(DocBookExamplesValidity, JudgedAsLibxml2JudgesThemWithWrongSystemIdentifier)
+TEST(DocBookExampleValidityWithWrongSystemIdentifier, JudgedAsLibxml2Judges)
 {
     docbookexamplestest::CompareVerdicts("test-bad-si-");
 }
-TEST(DocBookExamplesValidity, JudgedAsLibxml2JudgesThemByOldLocation)
+TEST(DocBookExampleValidityByOldLocation, JudgedAsLibxml2Judges)
 {
     docbookexamplestest::CompareVerdicts("test-legacy-si-");
 }
-TEST(DocBookExamplesValidity, JudgedAsLibxml2JudgesThemBySystemPath)
+TEST(DocBookExampleValidityBySystemPath, JudgedAsLibxml2Judges)
 {
     docbookexamplestest::CompareVerdicts("test-si-4");
 }
-TEST(DocBookExamplesValidity, JudgedAsLibxml2JudgesThemByPublishedAddress)
+TEST(DocBookExampleValidityByPublishedAddress, JudgedAsLibxml2Judges)
 {
     docbookexamplestest::CompareVerdicts("test-si-url-");
+}
+
+// Copies of a valid example with one fault each: every judge rejects them, and our first record is
+// the constraint that the fault breaks. The copy without a fault is accepted by all.
+namespace docbookexamplestest
+{
+void RunFaultCases(const std::vector<docbookexamplestest::FaultCase>& cases)
+{
+    if (!std::filesystem::exists(docbookexamplestest::LocalDTD45) ||
+        docbookexamplestest::Examples("test-4.5.xml").empty())
+        GTEST_SKIP() << "DocBook 4.5 or its examples are missing (Debian package docbook-xml)";
+    const bool withXmllint = std::filesystem::exists("/usr/bin/xmllint");
+    const bool withXerces = std::filesystem::exists("/usr/bin/SAX2Count");
+    const std::string base = docbookexamplestest::LocalExample45();
+    ASSERT_FALSE(base.empty());
+    xmlSetGenericErrorFunc(nullptr, docbookexamplestest::Quiet);
+
+    TempFolder folder;
+    for (const docbookexamplestest::FaultCase& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.name);
+        std::string text = base;
+        for (const auto& [from, to] : testCase.edits)
+        {
+            const size_t at = text.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            text.replace(at, from.size(), to);
+        }
+        const std::string file = folder / "fault.xml";
+        TempFolder::Write(file, text);
+        std::string cause;
+        EXPECT_EQ(docbookexamplestest::OwnVerdict(file, cause), testCase.kind) << cause;
+        const bool valid = testCase.kind == 0;
+        EXPECT_EQ(docbookexamplestest::PeerValid(file), valid) << "libxml2";
+        if (withXmllint)
+        {
+            EXPECT_EQ(docbookexamplestest::ProgramAccepts({"/usr/bin/xmllint", "--valid", "--noout", file}),
+                      valid)
+                << "xmllint";
+        }
+        if (withXerces)
+        {
+            EXPECT_EQ(docbookexamplestest::ProgramAccepts({"/usr/bin/SAX2Count", "-v=always", file}), valid)
+                << "SAX2Count";
+        }
+    }
+}
+} // namespace docbookexamplestest
+
+TEST(DocBookExampleContentFaults, RejectedBesideXmllintAndXerces)
+{
+    docbookexamplestest::RunFaultCases({
+        {"unchanged", {}, 0},
+        {"element out of order",
+         {{"<chapter><title>bar</title>", "<chapter><para>x</para><title>bar</title>"}},
+         k_XMLVC_ElementValid},
+        {"undeclared element", {{"<package>foo</package>", "<packet>foo</packet>"}}, k_XMLVC_ElementValid},
+        {"text in element content", {{"<tbody>", "<tbody>text"}}, k_XMLVC_ElementValid},
+    });
+}
+
+TEST(DocBookExampleAttributeFaults, RejectedBesideXmllintAndXerces)
+{
+    docbookexamplestest::RunFaultCases({
+        {"missing required attribute", {{"<tgroup cols=\"1\">", "<tgroup>"}}, k_XMLVC_RequiredAttribute},
+        // DocBook declares no fixed attribute: the internal subset declares one first, which binds.
+        {"wrong fixed value",
+         {{"docbookx.dtd\">", "docbookx.dtd\" [<!ATTLIST book lang CDATA #FIXED \"en\">]>"},
+          {"<book>", "<book lang=\"de\">"}},
+         k_XMLVC_FixedAttributeDefault},
+        {"value outside the enumeration",
+         {{"<indexterm>", "<indexterm significance=\"huge\">"}},
+         k_XMLVC_Enumeration},
+        {"duplicate ID",
+         {{"<chapter>", "<chapter id=\"a\">"}, {"<glossary>", "<glossary id=\"a\">"}},
+         k_XMLVC_ID},
+        {"IDREF to nothing", {{"foo\n</para>", "foo <xref linkend=\"nowhere\"/>\n</para>"}}, k_XMLVC_IDREF},
+    });
 }
