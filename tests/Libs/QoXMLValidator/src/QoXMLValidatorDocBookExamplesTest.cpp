@@ -8,7 +8,6 @@
 
 #include <sys/wait.h>
 
-#include <libxml/catalog.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -30,6 +29,7 @@
 #include "io/store/QoXMLCatalog.h"
 #include "io/store/QoXMLFileStorage.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/Libxml2Verdict.h"
 #include "tests/support/TempFolder.h"
 
 namespace docbookexamplestest
@@ -102,21 +102,6 @@ bool PeerRead(const fs::path& file, ElementAttributes& out)
     PeerAttributes(xmlDocGetRootElement(doc), out);
     xmlFreeDoc(doc);
     return true;
-}
-
-// libxml2's verdict with validity checked.
-bool PeerValid(const fs::path& file)
-{
-    xmlParserCtxtPtr context = xmlNewParserCtxt();
-    context->vctxt.error = Quiet;
-    context->vctxt.warning = Quiet;
-    xmlDocPtr doc = xmlCtxtReadFile(context, file.c_str(), nullptr,
-                                    XML_PARSE_DTDVALID | XML_PARSE_DTDLOAD | XML_PARSE_NONET |
-                                        XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    const bool valid = doc != nullptr && context->valid != 0;
-    xmlFreeDoc(doc);
-    xmlFreeParserCtxt(context);
-    return valid;
 }
 
 void OwnAttributes(QoXMLData* node, ElementAttributes& out)
@@ -226,7 +211,7 @@ void CompareVerdicts(const std::string& part)
         SCOPED_TRACE(file.filename().string());
         std::string cause;
         const int32_t kind = OwnVerdict(file, cause);
-        EXPECT_EQ(kind == 0, PeerValid(file)) << cause;
+        EXPECT_EQ(kind == 0, Libxml2Verdict::ValidFile(file.c_str())) << cause;
     }
 }
 
@@ -341,7 +326,7 @@ void RunFaultCases(const std::vector<docbookexamplestest::FaultCase>& cases)
         std::string cause;
         EXPECT_EQ(docbookexamplestest::OwnVerdict(file, cause), testCase.kind) << cause;
         const bool valid = testCase.kind == 0;
-        EXPECT_EQ(docbookexamplestest::PeerValid(file), valid) << "libxml2";
+        EXPECT_EQ(Libxml2Verdict::ValidFile(file.c_str()), valid) << "libxml2";
         if (withXmllint)
         {
             EXPECT_EQ(docbookexamplestest::ProgramAccepts({"/usr/bin/xmllint", "--valid", "--noout", file}),
