@@ -1,41 +1,66 @@
 // qovalidator_load: loads one XML document through the validator facade and validates it with DTD
 // processing (entities expanded, the information set built), then exits. Timed as a whole process
-// by bench/entity_compare.sh against xmllint --noent and DOMCount on the same file.
+// by bench/entity_compare.sh against xmllint --noent and DOMCount on the same file. With --valid the
+// document is checked against its DTD (validity on; system catalogs used to find the DTD), timed by
+// bench/docbook_compare.sh against xmllint --valid and DOMCount -v=always.
 //
-// Usage: qovalidator_load FILE
+// Usage: qovalidator_load [--valid] FILE
 // Exit status 1 when loading or validation fails, 2 on wrong use.
 
 #include <cstdio>
+#include <cstring>
 
+#include "Libs/QoXMLValidator/src/QoXMLVal_XMLValidator.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorException.h"
 #include "Libs/qocore/QoString.h"
 #include "Libs/xmldata/src/QoIODefaultEventHandler.h"
+#include "io/store/QoXMLCatalog.h"
 #include "io/store/QoXMLFileStorage.h"
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    const bool valid = argc == 3 && std::strcmp(argv[1], "--valid") == 0;
+    if (argc != 2 && !valid)
     {
-        std::fprintf(stderr, "usage: qovalidator_load FILE\n");
+        std::fprintf(stderr, "usage: qovalidator_load [--valid] FILE\n");
         return 2;
     }
-    QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
+    const char* file = argv[argc - 1];
+    QoXMLCatalog catalog{nullptr, true};
+    QoXMLFileStorage storage(valid ? &catalog : nullptr, nullptr, nullptr,
+                             &QoIODefaultEventHandler::Instance());
     QoXMLValidator facade(&storage, 52);
-    const QoString location = QoString::FromUTF8(argv[1]);
+    const QoString location = QoString::FromUTF8(file);
     QoSymbol error;
     QoXMLData* node = facade.LoadDocument(nullptr, location.c_str(), QoXMLValidator::KindXMLDocument, error,
                                           false, nullptr);
     if (node == nullptr)
     {
-        std::fprintf(stderr, "%s: %s\n", argv[1],
+        std::fprintf(stderr, "%s: %s\n", file,
                      error.c_str() ? QoString(error.c_str()).ToUTF8String().c_str() : "");
         return 1;
+    }
+    if (valid)
+    {
+        using V = QoXMLVal_XMLValidator_1_0;
+        V validator(&facade, QoSymbol());
+        try
+        {
+            validator.ValidateNode(node, V::FlagDTD | V::FlagInstance | V::FlagValidity);
+        }
+        catch (const QoXMLValidatorException& record)
+        {
+            std::fprintf(stderr, "%s: record of kind %d %s\n", file, static_cast<int>(record.kind),
+                         record.clause ? QoString(record.clause).ToUTF8String().c_str() : "");
+            return 1;
+        }
+        return 0;
     }
     facade.Validate(node, false, false, false);
     if (const QoXMLValidatorException* record = facade.GetCurrentException(); record && record->kind != 0)
     {
-        std::fprintf(stderr, "%s: record of kind %d\n", argv[1], static_cast<int>(record->kind));
+        std::fprintf(stderr, "%s: record of kind %d\n", file, static_cast<int>(record->kind));
         return 1;
     }
     return 0;

@@ -36,4 +36,20 @@ inline bool AcceptsText(std::u16string_view text, bool fourthEdition = false)
     }
     return AcceptsBytes(bytes, nullptr, nullptr, fourthEdition);
 }
+// Whether libxml2 finds the file valid against its DTD (loaded from files and catalogs, never from
+// the network), quietly.
+inline void QuietValidity(void*, const char*, ...) {}
+inline bool ValidFile(const char* file)
+{
+    xmlParserCtxtPtr context = xmlNewParserCtxt();
+    context->vctxt.error = QuietValidity;
+    context->vctxt.warning = QuietValidity;
+    xmlDocPtr doc = xmlCtxtReadFile(context, file, nullptr,
+                                    XML_PARSE_DTDVALID | XML_PARSE_DTDLOAD | XML_PARSE_NONET |
+                                        XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    const bool valid = doc != nullptr && context->valid != 0;
+    xmlFreeDoc(doc);
+    xmlFreeParserCtxt(context);
+    return valid;
+}
 } // namespace Libxml2Verdict

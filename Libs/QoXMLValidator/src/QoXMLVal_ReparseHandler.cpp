@@ -63,10 +63,12 @@ private:
     bool wasSet;
 };
 
+// What the particle is where it stands: a reference kept as a particle is a name there, whatever
+// code the scanner left on it.
 int32_t ElementCode(const QoXMLData* node)
 {
     return node->GetKind() == QoXMLDataKind::DefElement
-               ? static_cast<const QoXMLDataDefElement*>(node)->GetTypeCode()
+               ? static_cast<const QoXMLDataDefElement*>(node)->GetEffectiveTypeCode(true)
                : -1;
 }
 
@@ -170,6 +172,13 @@ bool QoXMLVal_ReparseHandler::PartChanges(const std::u16string& written, bool na
     return written.find(u'%') != std::u16string::npos && written.find(u'&') != std::u16string::npos;
 }
 
+bool QoXMLVal_ReparseHandler::IsSingleName(const std::u16string& text)
+{
+    const std::u16string trimmed = qvr::Trim(text);
+    return validator->GetCharsAndTokens()->IsName(trimmed.c_str(), static_cast<long long>(trimmed.size()),
+                                                  nullptr);
+}
+
 bool QoXMLVal_ReparseHandler::ParticleNeedsReparse(QoXMLData* particle)
 {
     const int32_t code = qvr::ElementCode(particle);
@@ -241,10 +250,8 @@ bool QoXMLVal_ReparseHandler::NeedsDTDReparse(QoXMLData* node)
                 break;
             }
             case QoXMLDataDefAttlist::TypeAttributeName:
-                // After a parameter-entity reference the scanner keeps the rest of a definition
-                // (name and type) as its name.
-                if (PartChanges(text, false) ||
-                    qvr::Trim(text).find_first_of(u" \t\r\n") != std::u16string::npos)
+                // A definition that followed a kept reference holds its name and type as one text.
+                if (!IsSingleName(text) || PartChanges(text, false))
                     return true;
                 break;
             case QoXMLDataDefAttlist::TypeValue:
@@ -269,13 +276,9 @@ void QoXMLVal_ReparseHandler::WriteElementDecl(QoXMLData* node, QoXMLValTextPiec
     pieces.push_back(ExpandOnce(qvr::TextOf(node->GetName()), validator->GetMode()));
     pieces.emplace_back(u" ");
     {
+        // The declaration is its own outermost group: parentheses, separators and occurrence.
         qvr::StateBit group(validator, QoXMLVal_XMLValidator_1_0::StateGroupNesting);
-        const int32_t code = qvr::ElementCode(node);
-        if (code == QoXMLDataDefElement::TypeText || !node->HasChildren())
-            WriteContentSpec(node, pieces);
-        else
-            for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
-                WriteContentSpec(pos->node, pieces);
+        WriteContentSpec(node, pieces);
     }
     pieces.emplace_back(u">");
 }

@@ -43,6 +43,7 @@ private:
     // Whether a part whose expansion is no name changed the declaration.
     bool PartChanges(const std::u16string& written, bool nameToken);
     bool ParticleNeedsReparse(QoXMLData* particle);
+    bool IsSingleName(const std::u16string& text);
 
     QoXMLVal_XMLValidator_1_0* validator;
     QoSymbol kept;

@@ -453,7 +453,11 @@ void QoXMLScannerXMLDataBuilder::OnName(QoXMLScannerState* state, uint64_t* /*po
         break;
     case QoXMLDataKind::DefElement:
         if (state->declarationState == DeclElementName)
+        {
             state->declarationState = DeclContentSpec;
+            // A content specification kept as text starts after the name, not at an older mark.
+            state->mark = match.end + 1;
+        }
         break;
     case QoXMLDataKind::DefAttlist:
         // An entity name in a literal default value is part of the value.
@@ -1174,6 +1178,7 @@ void QoXMLScannerXMLDataBuilder::OnPEReference(QoXMLScannerState* state, uint64_
             decl->SetTypeCode(QoXMLDataDefElement::TypeText);
             SetTextFromRange(decl, state, reference.start, reference.end);
         }
+        state->mark = reference.start;
         state->declarationState = DeclComplete;
         break;
     case DeclContentGroup:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Libs/QoXMLValidator/src/QoXMLVal_EntityDecl.h"
 #include "Libs/QoXMLValidator/src/QoXMLVal_XMLValidator.h"
@@ -31,6 +32,8 @@ protected:
         DeclarePE(u"content", u"(a|b)*");
         DeclarePE(u"atts", u"a CDATA #IMPLIED b (x|y) 'x'");
         DeclarePE(u"decl", u"<!ELEMENT c EMPTY>");
+        DeclarePE(u"nothing", u"");
+        DeclarePE(u"mix", u"#PCDATA|b|c");
     }
 
     void DeclarePE(const char16_t* name, const char16_t* value)
@@ -62,6 +65,33 @@ protected:
             facade.ParseFragment(QoSymbol(text), QoXMLValidator::KindDTD, error, dtd.get(), false);
         EXPECT_NE(fragment, nullptr) << QoString(error.c_str()).ToUTF8String();
         return fragment != nullptr && fragment->HasChildren() ? fragment->BeginChildren()->node : nullptr;
+    }
+
+    // The declarations of the DTD text, conditional sections flattened by reparsing them.
+    std::vector<QoXMLData*> Declarations(const std::u16string& text)
+    {
+        QoSymbol error;
+        QoXMLData* fragment =
+            facade.ParseFragment(QoSymbol(text), QoXMLValidator::KindDTD, error, dtd.get(), false);
+        EXPECT_NE(fragment, nullptr) << QoString(error.c_str()).ToUTF8String();
+        std::vector<QoXMLData*> out;
+        CollectDeclarations(fragment, out);
+        return out;
+    }
+
+    void CollectDeclarations(QoXMLData* parent, std::vector<QoXMLData*>& out)
+    {
+        if (parent == nullptr)
+            return;
+        for (QoXMLDataChildPos pos = parent->BeginChildren(); !parent->IsEnd(pos); pos = pos->next)
+        {
+            QoXMLData* node = pos->node;
+            if (node->GetKind() == QoXMLDataKind::DefElement || node->GetKind() == QoXMLDataKind::DefAttlist)
+                out.push_back(node);
+            else if (node->GetKind() == QoXMLDataKind::Text &&
+                     validator.GetReparseHandler()->NeedsDTDReparse(node))
+                CollectDeclarations(validator.ReparseNode(node), out);
+        }
     }
 
     std::u16string Rebuilt(QoXMLData* node)
@@ -128,6 +158,10 @@ TEST_F(ReparseFixture, DeclarationsWithParameterEntitiesAreRebuilt)
     const Row rows[] = {
         {u"<!ELEMENT doc %content;>", true, u"<!ELEMENT doc  (a|b)* >"},
         {u"<!ELEMENT doc (a|b)*>", false, u""},
+        // A reference as the only particle of the outermost group, or of a group inside it.
+        {u"<!ELEMENT doc (%mix;)*>", true, u"<!ELEMENT doc ( #PCDATA|b|c )*>"},
+        {u"<!ELEMENT doc (a, (%content;))+>", true, u"<!ELEMENT doc (a,( (a|b)* ))+>"},
+        {u"<!ELEMENT doc (a | %nothing; b)?>", true, u"<!ELEMENT doc (a |    b)?>"},
         {u"<!ATTLIST x %atts;>", true, nullptr},
         {u"<!ATTLIST x a CDATA #IMPLIED>", false, u""},
         {u"%decl;", true, u" <!ELEMENT c EMPTY> "},
@@ -154,6 +188,45 @@ TEST_F(ReparseFixture, DeclarationsWithParameterEntitiesAreRebuilt)
         ASSERT_NE(fresh, nullptr) << QoString(text.c_str()).ToUTF8String();
         EXPECT_NE(fresh, node);
         EXPECT_EQ(validator.GetStateBits(), 0) << "the declaration bits are taken away again";
+    }
+}
+
+// A content specification or attribute definitions kept as text after a parameter-entity reference
+// start where the declaration's own text does: neither markup before the declaration (a comment, an
+// earlier declaration, an included section's start) nor a definition's type joins them.
+TEST_F(ReparseFixture, DeclarationsKeptAsTextHoldOnlyTheirOwnText)
+{
+    struct Row
+    {
+        const char* name;
+        const char16_t* dtd;
+        // The rebuilt text of each element and attribute-list declaration, in order.
+        std::vector<std::u16string> rebuilt;
+    };
+    const std::u16string title = u"<!ELEMENT title    ( (a|b)* )>";
+    const Row rows[] = {
+        {"content after a reference", u"<!ELEMENT title %nothing; (%content;)>", {title}},
+        {"after a comment", u"<!-- doc:title -->\n<!ELEMENT title %nothing; (%content;)>", {title}},
+        {"after a declaration", u"<!ENTITY % x ''>\n<!ELEMENT title %nothing; (%content;)>", {title}},
+        {"in an included section after a comment",
+         u"<![%yes;[\n<!--doc:The title.-->\n<!ELEMENT title %nothing; (%content;)>\n<!--end-->]]>",
+         {title}},
+        {"definitions after a reference",
+         u"<!ATTLIST td %atts; r CDATA \"1\" c CDATA \"2\">",
+         {u"<!ATTLIST td  a CDATA #IMPLIED b (x|y) 'x'  r CDATA \"1\">", u"<!ATTLIST td c CDATA \"2\">"}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const std::vector<QoXMLData*> declarations = Declarations(row.dtd);
+        ASSERT_EQ(declarations.size(), row.rebuilt.size());
+        for (size_t i = 0; i < declarations.size(); ++i)
+        {
+            EXPECT_TRUE(validator.GetReparseHandler()->NeedsDTDReparse(declarations[i]));
+            const std::u16string text = Rebuilt(declarations[i]);
+            EXPECT_EQ(QoString(text.c_str()).ToUTF8String(), QoString(row.rebuilt[i].c_str()).ToUTF8String());
+            EXPECT_NE(validator.ReparseNode(declarations[i]), nullptr);
+        }
     }
 }
 

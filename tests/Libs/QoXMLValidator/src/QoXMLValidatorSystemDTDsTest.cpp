@@ -285,11 +285,7 @@ struct SystemDTDCase
 };
 
 const SystemDTDCase systemDTDCases[] = {
-    // In a module read through a parameter entity, an element declaration that holds a parameter
-    // entity reference inside an INCLUDE section keyed by another one (dbpoolx.mod: title) is rebuilt
-    // with a stray start ("<!ELEMENT title <!--doc:...-->...") and does not parse again.
-    {"docbookx", "/usr/share/xml/docbook/schema/dtd/4.5/docbookx.dtd",
-     "validate: 15 reparse Well-formedness violation: Character '<' is grammatically unexpected"},
+    {"docbookx", "/usr/share/xml/docbook/schema/dtd/4.5/docbookx.dtd", nullptr},
     {"xhtml11", "/usr/share/xml/w3c-sgml-lib/schema/dtd/REC-xhtml11-20101123/xhtml11.dtd", nullptr},
     {"svg11", "/usr/share/xml/w3c-sgml-lib/schema/dtd/REC-SVG11-20110816/svg11.dtd", nullptr},
 };
@@ -364,6 +360,11 @@ TEST(SystemDTDs, ModulesAddToTheirDTDDocument)
          "<![%f;[\n<!ENTITY x 'y'>\n<!ATTLIST a d (e|f) 'e'>\n]]>\n<!NOTATION n SYSTEM 'n'>\n"},
         {"nested module", "<!ENTITY % f 'INCLUDE'>\n<!ENTITY % m SYSTEM 'm.mod'>\n%m;\n<!ENTITY after 'a'>\n",
          "<!ENTITY % n SYSTEM 'n.mod'>\n<!ENTITY in 'i'>\n%n;\n"},
+        {"declarations with references after a comment in a keyed section",
+         "<!ENTITY % f 'INCLUDE'>\n<!ENTITY % e ''>\n<!ENTITY % a 'x CDATA #IMPLIED'>\n"
+         "<!ENTITY % m SYSTEM 'm.mod'>\n%m;\n",
+         "<!ENTITY g 'h'>\n<![%f;[\n<!--doc:t-->\n<!ELEMENT t %e; (#PCDATA)*>\n<!--end-->]]>\n"
+         "<![%f;[\n<!ATTLIST t %a;\n  r CDATA '1'\n  c     CDATA '2'>\n]]>\n"},
     };
     for (const ModuleCase& testCase : cases)
     {
