@@ -90,7 +90,7 @@ void QoXMLScannerPullChildrenXMLDataBuilder::OnAttValueEnd(QoXMLScannerState* st
     const QoXMLScannerMatch& match = state->lastMatch;
     if (current != nullptr && current->IsAttribute() && match.end >= match.start + 1)
         static_cast<QoXMLScannerPullXMLDataAttr*>(current)->SetOwnText(
-            QoXMLScannerPullDetail::RangeText(state, match.start + 1, match.end - 1));
+            QoXMLScannerPullDetail::RangeText(state, match.start + 1, match.end - 1), match.start + 1);
 }
 
 void QoXMLScannerPullChildrenXMLDataBuilder::OnAttributeEnd(QoXMLScannerState* /*state*/,
@@ -217,7 +217,7 @@ void QoXMLScannerPullChildrenXMLDataBuilder::OnPullCharData(QoXMLScannerState* s
     if (child != nullptr)
         child->DeleteSelf();
     auto* node = new QoXMLScannerPullXMLDataText(document);
-    node->SetOwnText(std::move(text));
+    node->SetOwnText(std::move(text), match.start);
     child = current = node;
 }
 

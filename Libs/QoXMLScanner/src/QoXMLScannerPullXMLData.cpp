@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <string>
+#include <type_traits>
 
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_document.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_pull_document.h"
 #include "Libs/QoXMLScanner/src/QoXMLScannerPullBuilders.h"
+#include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
 
 namespace QoXMLScannerPullDetail
@@ -259,6 +261,28 @@ QoXMLData* QoXMLScannerPullXMLDataElement::Clone(bool dropViewState) const
     return copy;
 }
 
+const char16_t* QoXMLScannerPullXMLDataElement::GetValue()
+{
+    const char16_t* text = GetText();
+    if (!valueKnown && text != nullptr && *text != 0)
+    {
+        writtenAt = contentStart;
+        if (document->ExpandValue(text, *this, false))
+            SetValuePointer(ownValue.c_str());
+    }
+    const char16_t* expanded = GetCachedValue();
+    return expanded != nullptr ? expanded : text;
+}
+
+const char16_t* QoXMLScannerPullXMLDataAttr::GetValue()
+{
+    if (!valueKnown)
+        if (auto* element = dynamic_cast<QoXMLScannerPullXMLDataElement*>(GetParent()))
+            if (element->GetPullDocument()->ExpandValue(GetText(), *this, true))
+                SetValuePointer(ownValue.c_str());
+    return QoXMLDataAttr::GetValue();
+}
+
 bool QoXMLScannerPullXMLDataRootElement::ReleaseAfterVisit(QoXMLData** slot)
 {
     if (GetParent() != document || *slot != this)
@@ -279,6 +303,16 @@ bool QoXMLScannerPullXMLDataRootElement::ReleaseAfterVisit(QoXMLData** slot)
 template <class Base> bool QoXMLScannerPullXMLDataLeaf<Base>::ReleaseAfterVisit(QoXMLData** slot)
 {
     return document->LeaveChild(this, slot);
+}
+
+template <class Base> const char16_t* QoXMLScannerPullXMLDataLeaf<Base>::GetValue()
+{
+    if constexpr (std::is_same_v<Base, QoXMLDataText>)
+    {
+        if (!this->valueKnown && document->ExpandValue(this->GetText(), *this, false))
+            this->SetValuePointer(this->ownValue.c_str());
+    }
+    return Base::GetValue();
 }
 
 template class QoXMLScannerPullXMLDataLeaf<QoXMLDataText>;
@@ -325,6 +359,8 @@ bool QoXMLScannerPullXMLDataXMLDocStruct::Open(QoXMLScannerError& error)
             return false;
         }
         resume = builder.GetContentStart();
+        if (!ExpandRootAttributes(&prolog, error))
+            return false;
         input->SetKeepFromMark(resume);
         return true;
     }
@@ -337,6 +373,41 @@ bool QoXMLScannerPullXMLDataXMLDocStruct::Open(QoXMLScannerError& error)
         error.position = resume;
     error.SetCharacterFromBuffer(QoTextFrameBuffer(input.GetPointer()));
     return false;
+}
+
+bool QoXMLScannerPullXMLDataXMLDocStruct::ExpandRootAttributes(QoXMLScannerState* prolog,
+                                                               QoXMLScannerError& error)
+{
+    // The root's attributes are the prolog builder's ordinary nodes: their values are set now, while
+    // the start tag can still be read for the place of an error.
+    QoXMLDataChildList* list = root != nullptr ? root->GetChildList() : nullptr;
+    if (list == nullptr)
+        return true;
+    for (QoXMLDataChildPos pos = list->Begin(); pos != list->End(); pos = pos->next)
+    {
+        auto* attr = dynamic_cast<QoXMLDataAttr*>(pos->node);
+        if (attr == nullptr)
+            continue;
+        QoXMLScannerPullXMLDataStrings value;
+        try
+        {
+            if (ExpandValue(attr->GetText(), value, true))
+                attr->SetValuePointer(
+                    GetStore()->InternOrCopyText(value.ownValue.c_str(), value.ownValue.GetLength()));
+        }
+        catch (const QoXMLScannerError& thrown)
+        {
+            error = thrown;
+            // The value as written stands last in the start tag that ends the prolog.
+            const QoString tag = QoXMLScannerPullDetail::RangeText(prolog, 0, resume - 1);
+            const std::u16string_view read(tag.c_str(), static_cast<size_t>(tag.GetLength()));
+            const size_t at = read.rfind(std::u16string_view(attr->GetText()));
+            if (at != std::u16string_view::npos)
+                error.position += at;
+            return false;
+        }
+    }
+    return true;
 }
 
 void QoXMLScannerPullXMLDataXMLDocStruct::ThrowStepFailure(bool afterRoot)
@@ -479,6 +550,9 @@ void QoXMLScannerPullXMLDataXMLDocStruct::RestartAt(QoXMLScannerPullXMLDataEleme
     element->childrenScanned = false;
     element->ownText = QoString();
     element->SetTextPointer(nullptr);
+    element->ownValue = QoString();
+    element->valueKnown = false;
+    element->SetValuePointer(nullptr);
     for (uint32_t& counter : element->counters)
         counter = 0;
     // The open elements are the element and its ancestors.
@@ -515,6 +589,47 @@ void QoXMLScannerPullXMLDataXMLDocStruct::AttachScanContext(void* /*validationCo
 {
     if (root != nullptr)
         root->AttachScanContext(nullptr);
+}
+
+void QoXMLScannerPullXMLDataXMLDocStruct::SetEntityLimits(const QoXMLDataEntityLimits& limits)
+{
+    entityLimits = limits;
+    expander.reset();
+}
+
+bool QoXMLScannerPullXMLDataXMLDocStruct::ExpandValue(const char16_t* written,
+                                                      QoXMLScannerPullXMLDataStrings& strings, bool attribute)
+{
+    strings.valueKnown = true;
+    // Placeholder texts are no text to expand.
+    if (placeholderText || written == nullptr ||
+        !QoXMLDataEntityExpander::NeedsExpansion(std::u16string_view(written), attribute))
+        return false;
+    if (expander == nullptr)
+    {
+        expander = std::make_unique<QoXMLDataEntityExpander>(entityLimits);
+        // The document type declaration stands before the root; nothing after it declares.
+        for (QoXMLDataChildPos pos = BeginChildren(); !IsEnd(pos) && pos->node != root; pos = pos->next)
+            if (pos->node != nullptr && pos->node->GetKind() == QoXMLDataKind::Doctype)
+                expander->CollectDeclarations(pos->node);
+    }
+    std::u16string value;
+    QoString stoppedAt;
+    const std::u16string_view text(written);
+    if (expander->Expand(text, attribute, value, &stoppedAt) != QoXMLDataEntityResult::Done)
+    {
+        strings.valueKnown = false;
+        const std::u16string reference = u"&" + std::u16string(stoppedAt.c_str()) + u";";
+        const size_t at = text.find(reference);
+        throw QoXMLScannerError(QoXMLScannerPullDetail::unit, __LINE__,
+                                strings.writtenAt + (at == std::u16string_view::npos ? 0 : at),
+                                at == std::u16string_view::npos ? 0 : reference.size(),
+                                QoXMLScannerError::KindRecursionLimit, stoppedAt.c_str(), nullptr);
+    }
+    if (value == text)
+        return false;
+    strings.ownValue = QoString(value.data(), static_cast<long long>(value.size()));
+    return true;
 }
 
 void QoXMLScannerPullXMLDataXMLDocStruct::CountScannedChild(const QoXMLData* child)

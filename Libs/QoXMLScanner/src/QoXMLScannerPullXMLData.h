@@ -15,6 +15,7 @@
 // taking dropped history for the end of the input.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,6 +28,7 @@
 #include "Libs/xmldata/src/QoXMLDataCData.h"
 #include "Libs/xmldata/src/QoXMLDataComment.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
+#include "Libs/xmldata/src/QoXMLDataEntityExpansion.h"
 #include "Libs/xmldata/src/QoXMLDataNodeAllocator.h"
 #include "Libs/xmldata/src/QoXMLDataPI.h"
 #include "Libs/xmldata/src/QoXMLDataText.h"
@@ -66,6 +68,11 @@ struct QoXMLScannerPullXMLDataStrings
 {
     QoString ownName;
     QoString ownText;
+    // The expanded value, once asked for and when it differs from the text as written.
+    QoString ownValue;
+    // Where the text as written starts in the input: errors of its expansion are placed from it.
+    uint64_t writtenAt = 0;
+    bool valueKnown = false;
 
     // Nodes come from the data tree's pools; under AddressSanitizer from the heap, so that a visited
     // child used after it was freed is caught.
@@ -118,7 +125,8 @@ public:
     void CountScannedChild(const QoXMLData* child) override;
     bool GetScannedLocation(long long& index) const override;
     int64_t GetScanHandle() const override { return number; }
-    const char16_t* GetValue() override { return GetText(); }
+    // Simple content with its references expanded.
+    const char16_t* GetValue() override;
     QoXMLData* Clone(bool dropViewState) const override;
 
     // The children builder's part: the name as scanned, and the state after the start tag.
@@ -183,12 +191,15 @@ public:
         ownName = std::move(text);
         this->SetNamePointer(ownName.c_str());
     }
-    void SetOwnText(QoString text)
+    void SetOwnText(QoString text, uint64_t start = 0)
     {
         ownText = std::move(text);
+        writtenAt = start;
         this->SetTextPointer(ownText.c_str());
     }
     bool ReleaseAfterVisit(QoXMLData** slot) override;
+    // A text's references expanded; other kinds as their base.
+    const char16_t* GetValue() override;
     // An ordinary node of the kind whose name and text are interned in the store.
     QoXMLData* Clone(bool dropViewState) const override
     {
@@ -215,11 +226,15 @@ public:
         ownName = std::move(text);
         SetNamePointer(ownName.c_str());
     }
-    void SetOwnText(QoString text)
+    void SetOwnText(QoString text, uint64_t start = 0)
     {
         ownText = std::move(text);
+        writtenAt = start;
         SetTextPointer(ownText.c_str());
     }
+    // The value with its references expanded and its white space normalised. The attribute knows
+    // its document only through its element, so the value is made when the element is at hand.
+    const char16_t* GetValue() override;
     QoXMLData* Clone(bool dropViewState) const override
     {
         QoXMLData* copy = QoXMLDataAttr::Clone(dropViewState);
@@ -267,8 +282,16 @@ public:
     QoFrameBufferCachedImpl<char16_t>* GetInput() const { return input.GetPointer(); }
     uint32_t GetScannedCount(int32_t kind) const { return kind >= 0 && kind < 16 ? counters[kind] : 0; }
 
+    // Expands a text as written (attribute: an attribute value) with the internal
+    // entities of the document type declaration under the data tree's expansion bounds. Sets the
+    // node's value (strings.ownValue) once; true when it differs from the text as written. Throws a
+    // kind-4 QoXMLScannerError at the reference when a bound is crossed or an entity refers to itself.
+    bool ExpandValue(const char16_t* written, QoXMLScannerPullXMLDataStrings& strings, bool attribute);
+    void SetEntityLimits(const QoXMLDataEntityLimits& limits);
+
 private:
     void ThrowStepFailure(bool afterRoot);
+    bool ExpandRootAttributes(QoXMLScannerState* prolog, QoXMLScannerError& error);
     // Makes the position readable again after history before it was dropped.
     void MakeReadableFrom(uint64_t position);
 
@@ -284,4 +307,7 @@ private:
     uint32_t counters[16] = {};
     int64_t elementCounter = 0;
     bool placeholderText;
+    // Made on the first text that holds a reference: the prolog is complete by then.
+    std::unique_ptr<QoXMLDataEntityExpander> expander;
+    QoXMLDataEntityLimits entityLimits;
 };
