@@ -1,6 +1,7 @@
 #include "Libs/QoXMLScanner/src/QoXMLScannerPullXMLData.h"
 
 #include <cstddef>
+#include <new>
 #include <string>
 #include <type_traits>
 
@@ -630,6 +631,38 @@ bool QoXMLScannerPullXMLDataXMLDocStruct::ExpandValue(const char16_t* written,
         return false;
     strings.ownValue = QoString(value.data(), static_cast<long long>(value.size()));
     return true;
+}
+
+void* QoXMLScannerPullXMLDataXMLDocStruct::AllocateInfosetBlock(size_t size)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return ::operator new(size);
+#else
+    std::unique_ptr<QoFixedBlockPool>& pool = infosetPools[size];
+    if (pool == nullptr)
+        pool = std::make_unique<QoFixedBlockPool>(size, 64);
+    void* block = pool->Allocate();
+    if (block == nullptr)
+        throw std::bad_alloc();
+    return block;
+#endif
+}
+
+void QoXMLScannerPullXMLDataXMLDocStruct::FreeInfosetBlock(void* block, size_t size) noexcept
+{
+#if defined(__SANITIZE_ADDRESS__)
+    (void)size;
+    ::operator delete(block);
+#else
+    const auto found = infosetPools.find(size);
+    if (found != infosetPools.end())
+        found->second->Free(block);
+#endif
+}
+
+const char16_t* QoXMLScannerPullXMLDataXMLDocStruct::CopyToArena(const char16_t* text, long long length)
+{
+    return arena.DuplicateString(text != nullptr ? text : u"", length);
 }
 
 void QoXMLScannerPullXMLDataXMLDocStruct::CountScannedChild(const QoXMLData* child)

@@ -15,6 +15,7 @@
 // taking dropped history for the end of the input.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,6 +23,8 @@
 #include <vector>
 
 #include "Libs/QoXMLScanner/generated/QoXMLScannerState.h"
+#include "Libs/qocore/QoArena.h"
+#include "Libs/qocore/QoFixedBlockPool.h"
 #include "Libs/qocore/QoString.h"
 #include "Libs/xmldata/src/QoFrameBufferCachedImpl.h"
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
@@ -289,6 +292,15 @@ public:
     bool ExpandValue(const char16_t* written, QoXMLScannerPullXMLDataStrings& strings, bool attribute);
     void SetEntityLimits(const QoXMLDataEntityLimits& limits);
 
+    // Storage for the information-set nodes made for the document: one block pool for each node size
+    // and an arena for their strings, all going with the document (nodes must not outlive it).
+    // Under AddressSanitizer the blocks come from the heap, so that a node used after it was freed
+    // is caught.
+    void* AllocateInfosetBlock(size_t size);
+    void FreeInfosetBlock(void* block, size_t size) noexcept;
+    // A zero-terminated copy in the arena; a length below 0 means up to the terminating zero.
+    const char16_t* CopyToArena(const char16_t* text, long long length);
+
 private:
     void ThrowStepFailure(bool afterRoot);
     bool ExpandRootAttributes(QoXMLScannerState* prolog, QoXMLScannerError& error);
@@ -310,4 +322,6 @@ private:
     // Made on the first text that holds a reference: the prolog is complete by then.
     std::unique_ptr<QoXMLDataEntityExpander> expander;
     QoXMLDataEntityLimits entityLimits;
+    std::map<size_t, std::unique_ptr<QoFixedBlockPool>> infosetPools;
+    QoArena arena{16 * 1024};
 };

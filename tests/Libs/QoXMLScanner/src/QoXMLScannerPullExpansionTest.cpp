@@ -89,7 +89,7 @@ std::u16string ExpandedTreeValues(const std::u16string& text)
     return out;
 }
 
-std::string Utf8(const std::u16string& text)
+std::string ExpansionUtf8(const std::u16string& text)
 {
     return QoString(text.c_str()).ToUTF8String();
 }
@@ -128,16 +128,16 @@ TEST(QoXMLScannerPullExpansionTest, ValuesEqualTheDataTreesExpansionInMemoryAndI
     for (const Case& c : cases)
     {
         const std::u16string text = std::u16string(ExpansionDTD) + c.body;
-        SCOPED_TRACE(Utf8(text));
+        SCOPED_TRACE(ExpansionUtf8(text));
         const std::u16string tree = ExpandedTreeValues(text);
-        EXPECT_EQ(Utf8(tree), c.expected);
+        EXPECT_EQ(ExpansionUtf8(tree), c.expected);
         for (uint64_t window : {0, 7})
         {
             Document doc = Open(text, window);
             ASSERT_NE(doc, nullptr);
             std::u16string pulled;
             Values(doc.get(), pulled);
-            EXPECT_EQ(Utf8(pulled), Utf8(tree)) << "window " << window;
+            EXPECT_EQ(ExpansionUtf8(pulled), ExpansionUtf8(tree)) << "window " << window;
         }
     }
 }
@@ -149,10 +149,10 @@ TEST(QoXMLScannerPullExpansionTest, ARestartedElementExpandsItsContentAgain)
     Document doc = Open(text, 7);
     ASSERT_NE(doc, nullptr);
     QoXMLData* root = doc->GetRootElement();
-    EXPECT_EQ(Utf8(root->GetValue()), "[EA&]");
+    EXPECT_EQ(ExpansionUtf8(root->GetValue()), "[EA&]");
     root->AttachScanContext(nullptr);
-    EXPECT_EQ(Utf8(root->GetText()), "&nest;");
-    EXPECT_EQ(Utf8(root->GetValue()), "[EA&]");
+    EXPECT_EQ(ExpansionUtf8(root->GetText()), "&nest;");
+    EXPECT_EQ(ExpansionUtf8(root->GetValue()), "[EA&]");
 }
 
 TEST(QoXMLScannerPullExpansionTest, PlaceholderTextIsNotExpanded)
@@ -163,7 +163,7 @@ TEST(QoXMLScannerPullExpansionTest, PlaceholderTextIsNotExpanded)
     ASSERT_NE(doc, nullptr);
     std::u16string pulled;
     Values(doc.get(), pulled);
-    EXPECT_EQ(Utf8(pulled), "t:.&e;.\n");
+    EXPECT_EQ(ExpansionUtf8(pulled), "t:.&e;.\n");
 }
 
 // An entity bomb, a cycle and a nesting too deep end the expansion of the value that meets them: the
@@ -243,13 +243,13 @@ TEST(QoXMLScannerPullExpansionTest, CrossingABoundIsAnErrorAtTheReference)
             try
             {
                 Values(doc.get(), pulled);
-                ADD_FAILURE() << "no error: " << Utf8(pulled).substr(0, 200);
+                ADD_FAILURE() << "no error: " << ExpansionUtf8(pulled).substr(0, 200);
             }
             catch (const QoXMLScannerError& error)
             {
                 check(error);
             }
-            EXPECT_EQ(Utf8(pulled).rfind(c.before, 0), 0u) << Utf8(pulled);
+            EXPECT_EQ(ExpansionUtf8(pulled).rfind(c.before, 0), 0u) << ExpansionUtf8(pulled);
         }
     }
 }

@@ -16,7 +16,7 @@
 
 namespace valsax2
 {
-std::string Utf8(std::u16string_view text)
+std::string SAX2Utf8(std::u16string_view text)
 {
     return QoString(std::u16string(text).c_str()).ToUTF8String();
 }
@@ -35,22 +35,22 @@ public:
     bool ResolveGeneralEntity(std::u16string_view name, int32_t mode, std::u16string& out) override
     {
         const bool resolved = inner->ResolveGeneralEntity(name, mode, out);
-        calls.push_back("entity " + Utf8(name) + " " + std::to_string(mode) + " -> " +
-                        (resolved ? Utf8(out) : "(none)"));
+        calls.push_back("entity " + SAX2Utf8(name) + " " + std::to_string(mode) + " -> " +
+                        (resolved ? SAX2Utf8(out) : "(none)"));
         return resolved;
     }
     bool ResolveCharRef(std::u16string_view reference, int32_t mode, std::u16string& out) override
     {
         const bool resolved = inner->ResolveCharRef(reference, mode, out);
-        calls.push_back("charref " + Utf8(reference) + " " + std::to_string(mode) + " -> " +
-                        (resolved ? Utf8(out) : "(none)"));
+        calls.push_back("charref " + SAX2Utf8(reference) + " " + std::to_string(mode) + " -> " +
+                        (resolved ? SAX2Utf8(out) : "(none)"));
         return resolved;
     }
     bool ExpandAttributeValue(std::u16string_view value, int32_t mode, std::u16string& out) override
     {
         const bool resolved = inner->ExpandAttributeValue(value, mode, out);
-        calls.push_back("value " + Utf8(value) + " " + std::to_string(mode) + " -> " +
-                        (resolved ? Utf8(out) : "(none)"));
+        calls.push_back("value " + SAX2Utf8(value) + " " + std::to_string(mode) + " -> " +
+                        (resolved ? SAX2Utf8(out) : "(none)"));
         return resolved;
     }
     void LoadExternalSubset(QoXMLData* dtdDocument, uint32_t flags) override
@@ -81,9 +81,9 @@ public:
     {
         const size_t before = names.size();
         inner->GetDefaultedAttributes(qualifiedName, names, values, present);
-        std::string line = "defaults " + Utf8(qualifiedName) + " ->";
+        std::string line = "defaults " + SAX2Utf8(qualifiedName) + " ->";
         for (size_t i = before; i < names.size(); ++i)
-            line += " " + Utf8(names[i]) + "=" + Utf8(values[i]);
+            line += " " + SAX2Utf8(names[i]) + "=" + SAX2Utf8(values[i]);
         calls.push_back(line);
     }
 
@@ -98,19 +98,20 @@ public:
     {
         // An entity bomb sends millions of runs before the bound stops it: the first ones tell enough.
         if (events.size() < 1000)
-            events.push_back("chars " + Utf8(text.View()));
+            events.push_back("chars " + SAX2Utf8(text.View()));
     }
     void SkippedEntity(const QoXMLSAX2Text& reference) override
     {
-        events.push_back("skipped " + Utf8(reference.View()));
+        events.push_back("skipped " + SAX2Utf8(reference.View()));
     }
     void StartElement(const QoXMLSAX2Text& /*uri*/, const QoXMLSAX2Text& /*localName*/,
                       const QoXMLSAX2Text& qualifiedName, const QoXMLSAX2Attributes& attributes) override
     {
-        std::string line = "start " + Utf8(qualifiedName.View());
+        std::string line = "start " + SAX2Utf8(qualifiedName.View());
         for (long long i = 0; i < attributes.GetLength(); ++i)
         {
-            line += " @" + Utf8(attributes.GetQName(i).View()) + "=" + Utf8(attributes.GetValue(i).View());
+            line += " @" + SAX2Utf8(attributes.GetQName(i).View()) + "=" +
+                    SAX2Utf8(attributes.GetValue(i).View());
             if (attributes.GetFirstCode(i) != 0)
                 line += "/" + std::to_string(attributes.GetFirstCode(i));
         }
@@ -119,7 +120,7 @@ public:
     void EndElement(const QoXMLSAX2Text& /*uri*/, const QoXMLSAX2Text& /*localName*/,
                     const QoXMLSAX2Text& qualifiedName) override
     {
-        events.push_back("end " + Utf8(qualifiedName.View()));
+        events.push_back("end " + SAX2Utf8(qualifiedName.View()));
     }
 
     std::vector<std::string> events;
@@ -220,7 +221,7 @@ TEST(QoXMLValSAX2EntityResolverTest, RecordsAndBoundsEndTheParse)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(Utf8(c.text));
+        SCOPED_TRACE(SAX2Utf8(c.text));
         Parse parse;
         EXPECT_FALSE(parse.Run(c.text));
         const QoXMLScannerError& error = parse.driver.GetLastError();
