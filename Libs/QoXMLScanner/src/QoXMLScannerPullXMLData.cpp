@@ -48,6 +48,22 @@ QoString RangeText(QoXMLScannerState* state, uint64_t first, uint64_t last)
         units[i] = state->CharAt(first + i);
     return QoString(units.data(), static_cast<long long>(units.size()));
 }
+void MakeReadableFrom(QoFrameBufferCachedImpl<char16_t>* buffer, uint64_t position)
+{
+    if (buffer->IsPassThrough())
+        return;
+    const uint64_t held = buffer->GetHistoryLength();
+    const uint64_t readableFrom = buffer->windowStart >= held ? buffer->windowStart - held : 0;
+    if (position >= readableFrom)
+    {
+        buffer->SetKeepFromMark(position);
+        return;
+    }
+    // The units were dropped: read the source again rather than take them for the end of the input.
+    buffer->Restart();
+    buffer->SetKeepFromMark(position);
+    buffer->Load(position);
+}
 } // namespace QoXMLScannerPullDetail
 
 // ---- elements ----
@@ -565,25 +581,7 @@ void QoXMLScannerPullXMLDataXMLDocStruct::RestartAt(QoXMLScannerPullXMLDataEleme
     depth = element->depth;
     resume = element->contentStart;
     elementCounter = element->number;
-    MakeReadableFrom(resume);
-}
-
-void QoXMLScannerPullXMLDataXMLDocStruct::MakeReadableFrom(uint64_t position)
-{
-    QoFrameBufferCachedImpl<char16_t>* buffer = input.GetPointer();
-    if (buffer->IsPassThrough())
-        return;
-    const uint64_t held = buffer->GetHistoryLength();
-    const uint64_t readableFrom = buffer->windowStart >= held ? buffer->windowStart - held : 0;
-    if (position >= readableFrom)
-    {
-        buffer->SetKeepFromMark(position);
-        return;
-    }
-    // The units were dropped: read the source again rather than take them for the end of the input.
-    buffer->Restart();
-    buffer->SetKeepFromMark(position);
-    buffer->Load(position);
+    QoXMLScannerPullDetail::MakeReadableFrom(input.GetPointer(), resume);
 }
 
 void QoXMLScannerPullXMLDataXMLDocStruct::AttachScanContext(void* /*validationContext*/)

@@ -49,6 +49,9 @@ QoXMLDataChildPos EntryOfSlot(QoXMLData** slot);
 void Park(QoXMLDataChildList& list, QoXMLDataChildPos entry, QoXMLDataChildPos& parked);
 // The units [first, last] of the scanned input as a text; empty when last < first.
 QoString RangeText(QoXMLScannerState* state, uint64_t first, uint64_t last);
+// Makes the position of the input readable again for a restart; over an input whose history before
+// it was dropped, the source is read again from its beginning rather than taken to end there.
+void MakeReadableFrom(QoFrameBufferCachedImpl<char16_t>* buffer, uint64_t position);
 } // namespace QoXMLScannerPullDetail
 
 // What every lazily scanned node knows: its document. Leaves keep their name and text themselves, so
@@ -304,8 +307,6 @@ public:
 private:
     void ThrowStepFailure(bool afterRoot);
     bool ExpandRootAttributes(QoXMLScannerState* prolog, QoXMLScannerError& error);
-    // Makes the position readable again after history before it was dropped.
-    void MakeReadableFrom(uint64_t position);
 
     QoRefHandle<QoFrameBufferCachedImpl<char16_t>> input;
     QoXMLScannerState state;
