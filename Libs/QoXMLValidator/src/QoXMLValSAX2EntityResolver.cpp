@@ -94,28 +94,16 @@ bool QoXMLValSAX2EntityResolver::ResolveGeneralEntity(std::u16string_view name, 
 {
     const std::u16string reference = u"&" + std::u16string(name) + u";";
     std::u16string result;
-    try
-    {
-        validator->GetEntityResolver()->ResolveGeneralEntityRef(result, reference, mode, false);
-    }
-    catch (const QoXMLValidatorException& record)
-    {
-        // Only the expansion bounds raise without reports.
-        Fail(record, __LINE__);
-    }
+    Guarded([&] { validator->GetEntityResolver()->ResolveGeneralEntityRef(result, reference, mode, false); },
+            __LINE__);
     if (result.empty())
     {
         // Without reports a declaration that cannot give its text (a loop, an unparsed entity)
         // answers with nothing; the reported call says why.
         std::u16string check;
-        try
-        {
-            validator->GetEntityResolver()->ResolveGeneralEntityRef(check, reference, mode, true);
-        }
-        catch (const QoXMLValidatorException& record)
-        {
-            Fail(record, __LINE__);
-        }
+        Guarded([&]
+                { validator->GetEntityResolver()->ResolveGeneralEntityRef(check, reference, mode, true); },
+                __LINE__);
     }
     if (result == reference)
         return false;
@@ -128,14 +116,7 @@ bool QoXMLValSAX2EntityResolver::ResolveCharRef(std::u16string_view reference, i
 {
     const std::u16string written(reference);
     std::u16string result;
-    try
-    {
-        validator->GetEntityResolver()->ResolveCharRef(result, written, mode, false);
-    }
-    catch (const QoXMLValidatorException& record)
-    {
-        Fail(record, __LINE__);
-    }
+    Guarded([&] { validator->GetEntityResolver()->ResolveCharRef(result, written, mode, false); }, __LINE__);
     // An illegal character comes back as written.
     if (result == written)
         return false;
@@ -152,15 +133,12 @@ bool QoXMLValSAX2EntityResolver::ExpandAttributeValue(std::u16string_view value,
         inner = inner.substr(1, inner.size() - 2);
     const std::u16string text(inner);
     QoSymbol expanded;
-    try
-    {
-        validator->NormalizeAttributeValue(expanded, text.c_str(), mode,
-                                           QoXMLVal_XMLValidator_1_0::TypeCDATA);
-    }
-    catch (const QoXMLValidatorException& record)
-    {
-        Fail(record, __LINE__);
-    }
+    Guarded(
+        [&] {
+            validator->NormalizeAttributeValue(expanded, text.c_str(), mode,
+                                               QoXMLVal_XMLValidator_1_0::TypeCDATA);
+        },
+        __LINE__);
     out = expanded.IsNull() ? std::u16string() : std::u16string(expanded.c_str());
     return true;
 }

@@ -49,6 +49,18 @@ public:
 
 private:
     [[noreturn]] void Fail(const QoXMLValidatorException& record, uint64_t line);
+    // Runs a call of the validator; a record it raises ends the parse (Fail).
+    template <class Call> void Guarded(Call call, uint64_t line)
+    {
+        try
+        {
+            call();
+        }
+        catch (const QoXMLValidatorException& record)
+        {
+            Fail(record, line);
+        }
+    }
 
     QoXMLVal_XMLValidator_1_0* validator;
     std::vector<QoXMLValidatorException> records;

@@ -13,6 +13,7 @@
 #include "Libs/xmldata/src/QoXMLDataEntityExpansion.h"
 #include "Libs/xmldata/src/QoXMLDataInitializer.h"
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
+#include "tests/support/EntityBomb.h"
 #include "tests/Libs/xmldata/src/WindowedTestBuffer.h"
 #include "tests/support/NodeHolder.h"
 
@@ -172,15 +173,7 @@ TEST(QoXMLScannerPullExpansionTest, PlaceholderTextIsNotExpanded)
 TEST(QoXMLScannerPullExpansionTest, CrossingABoundIsAnErrorAtTheReference)
 {
     using namespace pullexpansion;
-    std::u16string laughs = u"<!DOCTYPE r [<!ENTITY l0 'lol'>";
-    for (int i = 1; i <= 9; ++i)
-    {
-        laughs += u"<!ENTITY l" + std::u16string(1, char16_t(u'0' + i)) + u" '";
-        for (int k = 0; k < 10; ++k)
-            laughs += u"&l" + std::u16string(1, char16_t(u'0' + i - 1)) + u";";
-        laughs += u"'>";
-    }
-    laughs += u"]>";
+    const std::u16string laughs = u"<!DOCTYPE r [" + QoEntityBombDeclarations(u"l", u"lol") + u"]>";
     std::u16string deep = u"<!DOCTYPE r [<!ENTITY d0 'x'>";
     for (int i = 1; i <= 45; ++i)
     {

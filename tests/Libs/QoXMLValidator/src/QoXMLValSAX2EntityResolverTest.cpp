@@ -13,6 +13,7 @@
 #include "Libs/QoXMLValidator/src/QoXMLValidator.h"
 #include "Libs/xmldata/src/QoXMLSAX2ContentHandler.h"
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
+#include "tests/support/EntityBomb.h"
 
 namespace valsax2
 {
@@ -194,15 +195,7 @@ TEST(QoXMLValSAX2EntityResolverTest, DeclaredEntitiesAreResolvedByTheValidator)
 TEST(QoXMLValSAX2EntityResolverTest, RecordsAndBoundsEndTheParse)
 {
     using namespace valsax2;
-    std::u16string laughs = u"<!DOCTYPE a [<!ENTITY l0 'lol'>";
-    for (int i = 1; i <= 9; ++i)
-    {
-        laughs += u"<!ENTITY l" + std::u16string(1, char16_t(u'0' + i)) + u" '";
-        for (int k = 0; k < 10; ++k)
-            laughs += u"&l" + std::u16string(1, char16_t(u'0' + i - 1)) + u";";
-        laughs += u"'>";
-    }
-    laughs += u"]>";
+    const std::u16string laughs = u"<!DOCTYPE a [" + QoEntityBombDeclarations(u"l", u"lol") + u"]>";
     struct Case
     {
         std::u16string text;
