@@ -311,6 +311,7 @@ bool QoXMLScannerJSONPullXMLDataDocStruct::Open(QoXMLScannerError& error)
     input->SetKeepFromMark(resume);
     root = builder.TakeNode();
     root->SetUnscanned();
+    root->SetContentStart(resume);
     AppendChild(root);
     return true;
 }
@@ -357,7 +358,10 @@ QoXMLScannerJSONPullXMLDataElement* QoXMLScannerJSONPullXMLDataDocStruct::ScanNe
     if (object)
         node->SetFlag(QoXMLScannerJSONPullXMLDataElement::FlagMember);
     if ((node->GetFlags() & QoXMLScannerJSONPullXMLDataElement::FlagComplete) == 0)
+    {
         node->SetUnscanned();
+        node->SetContentStart(resume);
+    }
     return node;
 }
 
@@ -411,6 +415,41 @@ void QoXMLScannerJSONPullXMLDataDocStruct::SkipContentOf(QoXMLScannerJSONPullXML
         if (QoXMLData* node = ScanNext())
             DeleteDeep(node);
     }
+}
+
+void QoXMLScannerJSONPullXMLDataElement::AttachScanContext(void* /*validationContext*/)
+{
+    document->RestartAt(this);
+}
+
+void QoXMLScannerJSONPullXMLDataDocStruct::RestartAt(QoXMLScannerJSONPullXMLDataElement* element)
+{
+    // Scalars and containers complete when they were made have nothing to read again.
+    if ((element->flags & QoXMLScannerJSONPullXMLDataElement::FlagComplete) != 0 || element->depth == 0)
+        return;
+    DropContent(element);
+    element->childrenScanned = false;
+    // The containers open around the element's content: its ancestors, all begun, and itself.
+    std::vector<OpenContainerRecord> records;
+    for (QoXMLData* node = element; node != nullptr && node != this; node = node->GetParent())
+    {
+        auto* container = dynamic_cast<QoXMLScannerJSONPullXMLDataElement*>(node);
+        if (container == nullptr)
+            break;
+        const bool object = (container->flags & QoXMLScannerJSONPullXMLDataElement::FlagObject) != 0;
+        records.insert(records.begin(), {object, container != element});
+    }
+    open = std::move(records);
+    resume = element->contentStart;
+    if (element == root)
+        rootChecked = false;
+    QoXMLScannerPullDetail::MakeReadableFrom(input.GetPointer(), resume);
+}
+
+void QoXMLScannerJSONPullXMLDataDocStruct::AttachScanContext(void* /*validationContext*/)
+{
+    if (root != nullptr)
+        root->AttachScanContext(nullptr);
 }
 
 void QoXMLScannerJSONPullXMLDataDocStruct::CheckAfterRoot()

@@ -41,6 +41,8 @@ public:
     long long CountChildrenOfKind(int32_t kind) const override;
     bool ReleaseAfterVisit(QoXMLData** slot) override;
     void UnloadScannedContent() override;
+    // Restarts the content of a container: its children are read again from its opening bracket.
+    void AttachScanContext(void* validationContext) override;
     const char16_t* GetValue() override { return GetText(); }
     QoXMLData* Clone(bool dropViewState) const override;
 
@@ -50,6 +52,7 @@ public:
     void SetDepth(uint32_t newDepth) { depth = newDepth; }
     void SetFlag(uint8_t flag) { flags = static_cast<uint8_t>(flags | flag); }
     void SetUnscanned() { childrenScanned = false; }
+    void SetContentStart(uint64_t position) { contentStart = position; }
     uint8_t GetFlags() const { return flags; }
     // Whether the input has passed the end of the value.
     bool IsFinished() const;
@@ -61,6 +64,8 @@ private:
     QoXMLScannerJSONPullXMLDataDocStruct* document;
     QoXMLDataChildPos parked = nullptr;
     uint32_t depth = 0;
+    // Just after the opening bracket: where a restart reads again.
+    uint64_t contentStart = 0;
     uint8_t flags = 0;
     // Set until the step that made the element is over.
     bool childrenScanned = true;
@@ -132,6 +137,10 @@ public:
     void SkipContentOf(QoXMLScannerJSONPullXMLDataElement* element);
     // Leaving the root: the rest of the text must be white space.
     void CheckAfterRoot();
+    // Back to the container's content start; the open containers are it and its ancestors.
+    void RestartAt(QoXMLScannerJSONPullXMLDataElement* element);
+    // Restarts the root's content.
+    void AttachScanContext(void* validationContext) override;
 
     // The builder's part: a container begins; its element records the new depth.
     uint32_t OpenContainer(bool object);

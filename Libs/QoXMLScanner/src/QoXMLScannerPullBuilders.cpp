@@ -263,7 +263,7 @@ void QoXMLScannerPullChildrenXMLDataBuilder::OnPullCharData(QoXMLScannerState* s
     auto* node = new QoXMLScannerPullXMLDataText(document);
     ReplaceChild(node);
     if (document->IsPlaceholderText())
-        node->SetOwnText(std::move(placeholder));
+        node->SetOwnText(std::move(placeholder), match.start);
     else
         node->AssignOwnText(state, match.start, match.end);
     placeholder = QoString();

@@ -1,11 +1,14 @@
 #include "Libs/QoXMLScanner/src/QoXMLScannerPullXMLData.h"
 
 #include <cstddef>
+#include <new>
 #include <string>
+#include <type_traits>
 
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_document.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_pull_document.h"
 #include "Libs/QoXMLScanner/src/QoXMLScannerPullBuilders.h"
+#include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
 
 namespace QoXMLScannerPullDetail
@@ -64,6 +67,23 @@ void AssignRange(QoXMLScannerState* state, uint64_t first, uint64_t last, QoStri
     for (size_t i = 0; i < units.size(); ++i)
         units[i] = state->CharAt(first + i);
     out.Assign(units.data(), static_cast<long long>(units.size()));
+}
+
+void MakeReadableFrom(QoFrameBufferCachedImpl<char16_t>* buffer, uint64_t position)
+{
+    if (buffer->IsPassThrough())
+        return;
+    const uint64_t held = buffer->GetHistoryLength();
+    const uint64_t readableFrom = buffer->windowStart >= held ? buffer->windowStart - held : 0;
+    if (position >= readableFrom)
+    {
+        buffer->SetKeepFromMark(position);
+        return;
+    }
+    // The units were dropped: read the source again rather than take them for the end of the input.
+    buffer->Restart();
+    buffer->SetKeepFromMark(position);
+    buffer->Load(position);
 }
 } // namespace QoXMLScannerPullDetail
 
@@ -296,6 +316,28 @@ QoXMLData* QoXMLScannerPullXMLDataElement::Clone(bool dropViewState) const
     return copy;
 }
 
+const char16_t* QoXMLScannerPullXMLDataElement::GetValue()
+{
+    const char16_t* text = GetText();
+    if (!valueKnown && text != nullptr && *text != 0)
+    {
+        writtenAt = contentStart;
+        if (document->ExpandValue(text, *this, false))
+            SetValuePointer(ownValue.c_str());
+    }
+    const char16_t* expanded = GetCachedValue();
+    return expanded != nullptr ? expanded : text;
+}
+
+const char16_t* QoXMLScannerPullXMLDataAttr::GetValue()
+{
+    if (!valueKnown)
+        if (auto* element = dynamic_cast<QoXMLScannerPullXMLDataElement*>(GetParent()))
+            if (element->GetPullDocument()->ExpandValue(GetText(), *this, true))
+                SetValuePointer(ownValue.c_str());
+    return QoXMLDataAttr::GetValue();
+}
+
 bool QoXMLScannerPullXMLDataRootElement::ReleaseAfterVisit(QoXMLData** slot)
 {
     if (GetParent() != document || *slot != this)
@@ -316,6 +358,16 @@ bool QoXMLScannerPullXMLDataRootElement::ReleaseAfterVisit(QoXMLData** slot)
 template <class Base> bool QoXMLScannerPullXMLDataLeaf<Base>::ReleaseAfterVisit(QoXMLData** slot)
 {
     return document->LeaveChild(this, slot);
+}
+
+template <class Base> const char16_t* QoXMLScannerPullXMLDataLeaf<Base>::GetValue()
+{
+    if constexpr (std::is_same_v<Base, QoXMLDataText>)
+    {
+        if (!this->valueKnown && document->ExpandValue(this->GetText(), *this, false))
+            this->SetValuePointer(this->ownValue.c_str());
+    }
+    return Base::GetValue();
 }
 
 template class QoXMLScannerPullXMLDataLeaf<QoXMLDataText>;
@@ -363,6 +415,8 @@ bool QoXMLScannerPullXMLDataXMLDocStruct::Open(QoXMLScannerError& error)
             return false;
         }
         resume = builder.GetContentStart();
+        if (!ExpandRootAttributes(&prolog, error))
+            return false;
         input->SetKeepFromMark(resume);
         return true;
     }
@@ -375,6 +429,41 @@ bool QoXMLScannerPullXMLDataXMLDocStruct::Open(QoXMLScannerError& error)
         error.position = resume;
     error.SetCharacterFromBuffer(QoTextFrameBuffer(input.GetPointer()));
     return false;
+}
+
+bool QoXMLScannerPullXMLDataXMLDocStruct::ExpandRootAttributes(QoXMLScannerState* prolog,
+                                                               QoXMLScannerError& error)
+{
+    // The root's attributes are the prolog builder's ordinary nodes: their values are set now, while
+    // the start tag can still be read for the place of an error.
+    QoXMLDataChildList* list = root != nullptr ? root->GetChildList() : nullptr;
+    if (list == nullptr)
+        return true;
+    for (QoXMLDataChildPos pos = list->Begin(); pos != list->End(); pos = pos->next)
+    {
+        auto* attr = dynamic_cast<QoXMLDataAttr*>(pos->node);
+        if (attr == nullptr)
+            continue;
+        QoXMLScannerPullXMLDataValue value;
+        try
+        {
+            if (ExpandValue(attr->GetText(), value, true))
+                attr->SetValuePointer(
+                    GetStore()->InternOrCopyText(value.ownValue.c_str(), value.ownValue.GetLength()));
+        }
+        catch (const QoXMLScannerError& thrown)
+        {
+            error = thrown;
+            // The value as written stands last in the start tag that ends the prolog.
+            const QoString tag = QoXMLScannerPullDetail::RangeText(prolog, 0, resume - 1);
+            const std::u16string_view read(tag.c_str(), static_cast<size_t>(tag.GetLength()));
+            const size_t at = read.rfind(std::u16string_view(attr->GetText()));
+            if (at != std::u16string_view::npos)
+                error.position += at;
+            return false;
+        }
+    }
+    return true;
 }
 
 void QoXMLScannerPullXMLDataXMLDocStruct::ThrowStepFailure(bool afterRoot)
@@ -546,6 +635,9 @@ void QoXMLScannerPullXMLDataXMLDocStruct::RestartAt(QoXMLScannerPullXMLDataEleme
     element->childrenScanned = false;
     element->ownText = QoString();
     element->SetTextPointer(nullptr);
+    element->ownValue = QoString();
+    element->valueKnown = false;
+    element->SetValuePointer(nullptr);
     for (uint32_t& counter : element->counters)
         counter = 0;
     // The open elements are the element and its ancestors.
@@ -557,31 +649,86 @@ void QoXMLScannerPullXMLDataXMLDocStruct::RestartAt(QoXMLScannerPullXMLDataEleme
     depth = element->depth;
     resume = element->contentStart;
     elementCounter = element->number;
-    MakeReadableFrom(resume);
-}
-
-void QoXMLScannerPullXMLDataXMLDocStruct::MakeReadableFrom(uint64_t position)
-{
-    QoFrameBufferCachedImpl<char16_t>* buffer = input.GetPointer();
-    if (buffer->IsPassThrough())
-        return;
-    const uint64_t held = buffer->GetHistoryLength();
-    const uint64_t readableFrom = buffer->windowStart >= held ? buffer->windowStart - held : 0;
-    if (position >= readableFrom)
-    {
-        buffer->SetKeepFromMark(position);
-        return;
-    }
-    // The units were dropped: read the source again rather than take them for the end of the input.
-    buffer->Restart();
-    buffer->SetKeepFromMark(position);
-    buffer->Load(position);
+    QoXMLScannerPullDetail::MakeReadableFrom(input.GetPointer(), resume);
 }
 
 void QoXMLScannerPullXMLDataXMLDocStruct::AttachScanContext(void* /*validationContext*/)
 {
     if (root != nullptr)
         root->AttachScanContext(nullptr);
+}
+
+void QoXMLScannerPullXMLDataXMLDocStruct::SetEntityLimits(const QoXMLDataEntityLimits& limits)
+{
+    entityLimits = limits;
+    expander.reset();
+}
+
+bool QoXMLScannerPullXMLDataXMLDocStruct::ExpandValue(const char16_t* written,
+                                                      QoXMLScannerPullXMLDataValue& strings, bool attribute)
+{
+    strings.valueKnown = true;
+    // Placeholder texts are no text to expand.
+    if (placeholderText || written == nullptr ||
+        !QoXMLDataEntityExpander::NeedsExpansion(std::u16string_view(written), attribute))
+        return false;
+    if (expander == nullptr)
+    {
+        expander = std::make_unique<QoXMLDataEntityExpander>(entityLimits);
+        // The document type declaration stands before the root; nothing after it declares.
+        for (QoXMLDataChildPos pos = BeginChildren(); !IsEnd(pos) && pos->node != root; pos = pos->next)
+            if (pos->node != nullptr && pos->node->GetKind() == QoXMLDataKind::Doctype)
+                expander->CollectDeclarations(pos->node);
+    }
+    std::u16string value;
+    QoString stoppedAt;
+    const std::u16string_view text(written);
+    if (expander->Expand(text, attribute, value, &stoppedAt) != QoXMLDataEntityResult::Done)
+    {
+        strings.valueKnown = false;
+        const std::u16string reference = u"&" + std::u16string(stoppedAt.c_str()) + u";";
+        const size_t at = text.find(reference);
+        throw QoXMLScannerError(QoXMLScannerPullDetail::unit, __LINE__,
+                                strings.writtenAt + (at == std::u16string_view::npos ? 0 : at),
+                                at == std::u16string_view::npos ? 0 : reference.size(),
+                                QoXMLScannerError::KindRecursionLimit, stoppedAt.c_str(), nullptr);
+    }
+    if (value == text)
+        return false;
+    strings.ownValue = QoString(value.data(), static_cast<long long>(value.size()));
+    return true;
+}
+
+void* QoXMLScannerPullXMLDataXMLDocStruct::AllocateInfosetBlock(size_t size)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return ::operator new(size);
+#else
+    std::unique_ptr<QoFixedBlockPool>& pool = infosetPools[size];
+    if (pool == nullptr)
+        pool = std::make_unique<QoFixedBlockPool>(size, 64);
+    void* block = pool->Allocate();
+    if (block == nullptr)
+        throw std::bad_alloc();
+    return block;
+#endif
+}
+
+void QoXMLScannerPullXMLDataXMLDocStruct::FreeInfosetBlock(void* block, size_t size) noexcept
+{
+#if defined(__SANITIZE_ADDRESS__)
+    (void)size;
+    ::operator delete(block);
+#else
+    const auto found = infosetPools.find(size);
+    if (found != infosetPools.end())
+        found->second->Free(block);
+#endif
+}
+
+const char16_t* QoXMLScannerPullXMLDataXMLDocStruct::CopyToArena(const char16_t* text, long long length)
+{
+    return arena.DuplicateString(text != nullptr ? text : u"", length);
 }
 
 void QoXMLScannerPullXMLDataXMLDocStruct::CountScannedChild(const QoXMLData* child)

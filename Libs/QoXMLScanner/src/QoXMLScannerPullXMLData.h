@@ -15,6 +15,7 @@
 // taking dropped history for the end of the input.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,12 +24,15 @@
 
 #include "Libs/QoXMLScanner/generated/QoXMLScannerState.h"
 #include "Libs/QoXMLScanner/src/QoXMLScannerPullBuilders.h"
+#include "Libs/qocore/QoArena.h"
+#include "Libs/qocore/QoFixedBlockPool.h"
 #include "Libs/qocore/QoString.h"
 #include "Libs/xmldata/src/QoFrameBufferCachedImpl.h"
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
 #include "Libs/xmldata/src/QoXMLDataCData.h"
 #include "Libs/xmldata/src/QoXMLDataComment.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
+#include "Libs/xmldata/src/QoXMLDataEntityExpansion.h"
 #include "Libs/xmldata/src/QoXMLDataNodeAllocator.h"
 #include "Libs/xmldata/src/QoXMLDataPI.h"
 #include "Libs/xmldata/src/QoXMLDataText.h"
@@ -48,6 +52,9 @@ void Park(QoXMLDataChildList& list, QoXMLDataChildPos entry, QoXMLDataChildPos& 
 QoString RangeText(QoXMLScannerState* state, uint64_t first, uint64_t last);
 // The same into out, which keeps its storage.
 void AssignRange(QoXMLScannerState* state, uint64_t first, uint64_t last, QoString& out);
+// Makes the position of the input readable again for a restart; over an input whose history before
+// it was dropped, the source is read again from its beginning rather than taken to end there.
+void MakeReadableFrom(QoFrameBufferCachedImpl<char16_t>* buffer, uint64_t position);
 } // namespace QoXMLScannerPullDetail
 
 // What every lazily scanned node knows: its document. Leaves keep their name and text themselves, so
@@ -86,9 +93,19 @@ struct QoXMLScannerPullXMLDataPooled
     }
 };
 
+// A text's value with its references expanded, made once when asked for.
+struct QoXMLScannerPullXMLDataValue : QoXMLScannerPullXMLDataPooled
+{
+    // The expanded value, once asked for and when it differs from the text as written.
+    QoString ownValue;
+    // Where the text as written starts in the input: errors of its expansion are placed from it.
+    uint64_t writtenAt = 0;
+    bool valueKnown = false;
+};
+
 // The names and texts that a lazily scanned node keeps itself. A first base, so that they outlive the
 // node classes' destructors, which still read them.
-struct QoXMLScannerPullXMLDataStrings : QoXMLScannerPullXMLDataPooled
+struct QoXMLScannerPullXMLDataStrings : QoXMLScannerPullXMLDataValue
 {
     QoString ownName;
     QoString ownText;
@@ -96,7 +113,7 @@ struct QoXMLScannerPullXMLDataStrings : QoXMLScannerPullXMLDataPooled
 
 // Leaves and attributes, made and freed at every step, hold short names and texts inline: most need no
 // allocation of their own.
-struct QoXMLScannerPullXMLDataInlineStrings : QoXMLScannerPullXMLDataPooled
+struct QoXMLScannerPullXMLDataInlineStrings : QoXMLScannerPullXMLDataValue
 {
     QoStringBuffer<23> ownName;
     QoStringBuffer<23> ownText;
@@ -133,7 +150,8 @@ public:
     void CountScannedChild(const QoXMLData* child) override;
     bool GetScannedLocation(long long& index) const override;
     int64_t GetScanHandle() const override { return number; }
-    const char16_t* GetValue() override { return GetText(); }
+    // Simple content with its references expanded.
+    const char16_t* GetValue() override;
     QoXMLData* Clone(bool dropViewState) const override;
 
     // The children builder's part: the name as scanned, and the state after the start tag.
@@ -201,9 +219,10 @@ public:
         ownName = std::move(text);
         this->SetNamePointer(ownName.c_str());
     }
-    void SetOwnText(QoString text)
+    void SetOwnText(QoString text, uint64_t start = 0)
     {
         ownText = std::move(text);
+        writtenAt = start;
         this->SetTextPointer(ownText.c_str());
     }
     // The units [first, last] of the scanned input.
@@ -215,9 +234,12 @@ public:
     void AssignOwnText(QoXMLScannerState* state, uint64_t first, uint64_t last)
     {
         QoXMLScannerPullDetail::AssignRange(state, first, last, ownText);
+        writtenAt = first;
         this->SetTextPointer(ownText.c_str());
     }
     bool ReleaseAfterVisit(QoXMLData** slot) override;
+    // A text's references expanded; other kinds as their base.
+    const char16_t* GetValue() override;
     // An ordinary node of the kind whose name and text are interned in the store.
     QoXMLData* Clone(bool dropViewState) const override
     {
@@ -244,9 +266,10 @@ public:
         ownName = std::move(text);
         SetNamePointer(ownName.c_str());
     }
-    void SetOwnText(QoString text)
+    void SetOwnText(QoString text, uint64_t start = 0)
     {
         ownText = std::move(text);
+        writtenAt = start;
         SetTextPointer(ownText.c_str());
     }
     void AssignOwnName(QoXMLScannerState* state, uint64_t first, uint64_t last)
@@ -257,8 +280,12 @@ public:
     void AssignOwnText(QoXMLScannerState* state, uint64_t first, uint64_t last)
     {
         QoXMLScannerPullDetail::AssignRange(state, first, last, ownText);
+        writtenAt = first;
         SetTextPointer(ownText.c_str());
     }
+    // The value with its references expanded and its white space normalised. The attribute knows
+    // its document only through its element, so the value is made when the element is at hand.
+    const char16_t* GetValue() override;
     QoXMLData* Clone(bool dropViewState) const override
     {
         QoXMLData* copy = QoXMLDataAttr::Clone(dropViewState);
@@ -328,10 +355,25 @@ public:
     QoFrameBufferCachedImpl<char16_t>* GetInput() const { return input.GetPointer(); }
     uint32_t GetScannedCount(int32_t kind) const { return kind >= 0 && kind < 16 ? counters[kind] : 0; }
 
+    // Expands a text as written (attribute: an attribute value) with the internal
+    // entities of the document type declaration under the data tree's expansion bounds. Sets the
+    // node's value (strings.ownValue) once; true when it differs from the text as written. Throws a
+    // kind-4 QoXMLScannerError at the reference when a bound is crossed or an entity refers to itself.
+    bool ExpandValue(const char16_t* written, QoXMLScannerPullXMLDataValue& strings, bool attribute);
+    void SetEntityLimits(const QoXMLDataEntityLimits& limits);
+
+    // Storage for the information-set nodes made for the document: one block pool for each node size
+    // and an arena for their strings, all going with the document (nodes must not outlive it).
+    // Under AddressSanitizer the blocks come from the heap, so that a node used after it was freed
+    // is caught.
+    void* AllocateInfosetBlock(size_t size);
+    void FreeInfosetBlock(void* block, size_t size) noexcept;
+    // A zero-terminated copy in the arena; a length below 0 means up to the terminating zero.
+    const char16_t* CopyToArena(const char16_t* text, long long length);
+
 private:
     void ThrowStepFailure(bool afterRoot);
-    // Makes the position readable again after history before it was dropped.
-    void MakeReadableFrom(uint64_t position);
+    bool ExpandRootAttributes(QoXMLScannerState* prolog, QoXMLScannerError& error);
 
     QoRefHandle<QoFrameBufferCachedImpl<char16_t>> input;
     QoTextFrameBuffer inputText; // the same buffer, as the steps read it
@@ -349,4 +391,9 @@ private:
     uint32_t counters[16] = {};
     int64_t elementCounter = 0;
     bool placeholderText;
+    // Made on the first text that holds a reference: the prolog is complete by then.
+    std::unique_ptr<QoXMLDataEntityExpander> expander;
+    QoXMLDataEntityLimits entityLimits;
+    std::map<size_t, std::unique_ptr<QoFixedBlockPool>> infosetPools;
+    QoArena arena{16 * 1024};
 };

@@ -345,7 +345,13 @@ void QoXMLValInfosetBuilder::AppendEntityReference(const std::u16string& name, Q
                                                    const QoInfoset_InformationItem& parent)
 {
     (void)node;
-    QoXMLData* reference = new QoXMLValInfosetXMLData_UnexpandedEntityReference(name.c_str());
+    // The factory's own class when it has one (a lazily scanned document's pooled node).
+    QoXMLData* reference = factory != nullptr
+                               ? factory->CreateUnexpandedEntityReference(
+                                     name.c_str(), static_cast<long long>(name.size()), nullptr)
+                               : nullptr;
+    if (reference == nullptr)
+        reference = new QoXMLValInfosetXMLData_UnexpandedEntityReference(name.c_str());
     QoInfoset_InformationItem item;
     QoInfoset_InformationItem::AssignNodeOfKind(item, reference, reference->GetKind(), nullptr);
     if (parent.AppendChildItem(item) == nullptr)

@@ -91,7 +91,7 @@ private:
 
 // A reference to an entity whose content the information set does not hold. The name is kept by
 // the node: it is made while building, when no pool may be at hand.
-class QoXMLValInfosetXMLData_UnexpandedEntityReference final : public QoXMLValInfosetXMLData
+class QoXMLValInfosetXMLData_UnexpandedEntityReference : public QoXMLValInfosetXMLData
 {
 public:
     static constexpr int32_t Kind = 27;
@@ -108,6 +108,16 @@ public:
     }
     int32_t GetKind() const override { return Kind; }
     const char16_t* GetKindName() const override { return u"UnexpandedEntityReference"; }
+
+protected:
+    // For derived nodes whose name lives in storage that outlasts them.
+    struct BorrowedName
+    {
+    };
+    QoXMLValInfosetXMLData_UnexpandedEntityReference(const char16_t* entityName, BorrowedName)
+        : QoXMLValInfosetXMLData(entityName, nullptr, nullptr, nullptr)
+    {
+    }
 
 private:
     std::u16string ownName;

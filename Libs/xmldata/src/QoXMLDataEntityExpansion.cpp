@@ -10,7 +10,8 @@
 #include "Libs/xmldata/src/QoXMLDataChildList.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
 
-namespace
+// Named, not anonymous: the expander's table holds these types.
+namespace QoXMLDataEntityExpansionDetail
 {
 struct Entity
 {
@@ -303,14 +304,48 @@ private:
     uint64_t remaining;
 };
 
-bool NeedsExpansion(std::u16string_view text, bool attribute)
+} // namespace QoXMLDataEntityExpansionDetail
+
+using QoXMLDataEntityExpansionDetail::EntityTable;
+using QoXMLDataEntityExpansionDetail::Expander;
+using QoXMLDataEntityExpansionDetail::IsSpecial;
+
+struct QoXMLDataEntityExpander::Table
+{
+    EntityTable entities;
+};
+
+QoXMLDataEntityExpander::QoXMLDataEntityExpander(const QoXMLDataEntityLimits& limits)
+    : table(std::make_unique<Table>()), limits(limits)
+{
+}
+
+QoXMLDataEntityExpander::~QoXMLDataEntityExpander() = default;
+
+void QoXMLDataEntityExpander::CollectDeclarations(QoXMLData* node)
+{
+    if (node != nullptr)
+        CollectEntities(node, table->entities);
+}
+
+bool QoXMLDataEntityExpander::NeedsExpansion(std::u16string_view text, bool attribute)
 {
     for (char16_t ch : text)
         if (IsSpecial(ch, attribute))
             return true;
     return false;
 }
-} // namespace
+
+QoXMLDataEntityResult QoXMLDataEntityExpander::Expand(std::u16string_view text, bool attribute,
+                                                      std::u16string& out, QoString* stoppedAt)
+{
+    const uint64_t budget = std::max(limits.floorUnits, limits.amplification * text.size());
+    Expander expander(table->entities, limits, budget);
+    const QoXMLDataEntityResult r = expander.Expand(text, attribute, 0, out);
+    if (r != QoXMLDataEntityResult::Done && stoppedAt != nullptr)
+        *stoppedAt = expander.stoppedAt;
+    return r;
+}
 
 QoXMLDataEntityResult QoXMLDataExpandEntities(QoXMLData* document, const QoXMLDataEntityLimits& limits,
                                               QoXMLDataEntityError* error)
@@ -336,7 +371,7 @@ QoXMLDataEntityResult QoXMLDataExpandEntities(QoXMLData* document, const QoXMLDa
         {
             const std::u16string_view view(n->GetText());
             written += view.size();
-            if (NeedsExpansion(view, false))
+            if (QoXMLDataEntityExpander::NeedsExpansion(view, false))
                 values.push_back(n);
         }
         if (kind == QoXMLDataKind::Text || kind == QoXMLDataKind::Attribute)
@@ -344,7 +379,7 @@ QoXMLDataEntityResult QoXMLDataExpandEntities(QoXMLData* document, const QoXMLDa
             const char16_t* text = n->GetText();
             const std::u16string_view view(text != nullptr ? text : u"");
             written += view.size();
-            if (NeedsExpansion(view, kind == QoXMLDataKind::Attribute))
+            if (QoXMLDataEntityExpander::NeedsExpansion(view, kind == QoXMLDataKind::Attribute))
                 values.push_back(n);
             continue;
         }

@@ -10,6 +10,9 @@
 // how deeply entity references nest; crossing a bound ends it with an error before the memory goes.
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
 
 #include "Libs/qocore/QoString.h"
 
@@ -47,3 +50,30 @@ struct QoXMLDataEntityError
 // markup, stay as written. On an error the values already set stay; error receives what stopped it.
 QoXMLDataEntityResult QoXMLDataExpandEntities(QoXMLData* document, const QoXMLDataEntityLimits& limits,
                                               QoXMLDataEntityError* error);
+
+// The same expansion for texts that arrive one at a time (a lazily scanned document): the entities
+// are collected once from the document type declaration; each text then has a budget of its own,
+// the larger of the floor and the amplification times its length as written.
+class QoXMLDataEntityExpander
+{
+public:
+    explicit QoXMLDataEntityExpander(const QoXMLDataEntityLimits& limits = QoXMLDataEntityLimits());
+    ~QoXMLDataEntityExpander();
+    QoXMLDataEntityExpander(const QoXMLDataEntityExpander&) = delete;
+    QoXMLDataEntityExpander& operator=(const QoXMLDataEntityExpander&) = delete;
+
+    // Adds the internal general entities declared below node; the first declaration of a name holds.
+    void CollectDeclarations(QoXMLData* node);
+    // Whether the text holds anything the expansion changes (a reference, a carriage return and,
+    // in attribute values, white space to normalise).
+    static bool NeedsExpansion(std::u16string_view text, bool attribute);
+    // Appends the expanded text to out; on an error stoppedAt (may be null) names the entity whose
+    // reference in the text stopped it.
+    QoXMLDataEntityResult Expand(std::u16string_view text, bool attribute, std::u16string& out,
+                                 QoString* stoppedAt);
+
+private:
+    struct Table;
+    std::unique_ptr<Table> table;
+    QoXMLDataEntityLimits limits;
+};

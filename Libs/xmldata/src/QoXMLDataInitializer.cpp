@@ -169,3 +169,10 @@ QoXMLData* QoXMLDataInitializer::CloneNode(const QoXMLData* node, bool dropViewS
 {
     return node != nullptr ? node->Clone(dropViewState) : nullptr;
 }
+
+QoXMLData* QoXMLDataInitializer::CreateUnexpandedEntityReference(const char16_t* /*name*/,
+                                                                 long long /*length*/,
+                                                                 QoXMLData* /*declaration*/)
+{
+    return nullptr;
+}

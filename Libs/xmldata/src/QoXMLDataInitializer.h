@@ -75,4 +75,10 @@ public:
 
     // A deep copy of the node (null for null).
     virtual QoXMLData* CloneNode(const QoXMLData* node, bool dropViewState);
+
+    // A reference to an entity whose content the information set does not hold (length units of
+    // name; below 0: up to its zero), declared by the node given. The data tree has no class of its
+    // own for it: null here, and the information-set builder makes its own.
+    virtual QoXMLData* CreateUnexpandedEntityReference(const char16_t* name, long long length,
+                                                       QoXMLData* declaration);
 };

@@ -60,6 +60,15 @@ private:
     QoXMLScannerMatch savedMatch;
 };
 
+// An error that a resolver threw without a place gets the range of the item that asked.
+void PlaceAt(QoXMLScannerError& error, uint64_t start, uint64_t end)
+{
+    if (error.position != QoXMLScannerError::NoPosition)
+        return;
+    error.position = start;
+    error.length = end - start;
+}
+
 // A history-keeping buffer over a text that outlives it.
 QoTextFrameBuffer BufferOver(const std::u16string& text)
 {
@@ -178,10 +187,23 @@ void QoXMLScannerSAX2ResolvingXMLBuilder::OnAttValueEnd(QoXMLScannerState* state
 {
     mode = QoXMLSAX2EntityResolver::ModeContent;
     std::u16string expanded;
-    if (!valueHasReference ||
-        !resolver->ExpandAttributeValue(
-            QoXMLSAX2ResolvingDetail::Between(state, state->lastMatch.start, state->lastMatch.end),
-            QoXMLSAX2EntityResolver::ModeAttributeValue, expanded))
+    bool resolved = false;
+    if (valueHasReference)
+    {
+        try
+        {
+            resolved = resolver->ExpandAttributeValue(
+                QoXMLSAX2ResolvingDetail::Between(state, state->lastMatch.start, state->lastMatch.end),
+                QoXMLSAX2EntityResolver::ModeAttributeValue, expanded);
+        }
+        catch (QoXMLScannerError& error)
+        {
+            // The resolver's fault stands at the value.
+            QoXMLSAX2ResolvingDetail::PlaceAt(error, state->lastMatch.start, state->lastMatch.end);
+            throw;
+        }
+    }
+    if (!resolved)
     {
         QoXMLScannerSAX2XMLBuilder::OnAttValueEnd(state, position);
         return;
@@ -206,7 +228,20 @@ void QoXMLScannerSAX2ResolvingXMLBuilder::OnEntityRef(QoXMLScannerState* state, 
         return;
     const std::u16string name = reference.text.substr(1, reference.text.size() - 2);
     std::u16string text;
-    if (!resolver->ResolveGeneralEntity(name, QoXMLSAX2EntityResolver::ModeContent, text))
+    bool resolved = false;
+    try
+    {
+        resolved = resolver->ResolveGeneralEntity(name, QoXMLSAX2EntityResolver::ModeContent, text);
+    }
+    catch (QoXMLScannerError& error)
+    {
+        // The resolver's fault stands at the reference (inside a replacement text the outermost one
+        // is placed by the scan of that text).
+        if (open.empty())
+            QoXMLSAX2ResolvingDetail::PlaceAt(error, reference.start, reference.end);
+        throw;
+    }
+    if (!resolved)
     {
         handler->SkippedEntity(
             QoXMLSAX2Text{reference.text.c_str(), reference.text.size(), reference.start, reference.end});

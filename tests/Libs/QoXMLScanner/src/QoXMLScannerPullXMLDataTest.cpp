@@ -147,7 +147,8 @@ TEST(QoXMLScannerPullXMLDataTest, SimpleContentIsTheElementsTextWithoutAChild)
     ASSERT_NE(doc, nullptr);
     QoXMLData* root = doc->GetRootElement();
     EXPECT_FALSE(root->HasChildren());
-    EXPECT_EQ(QoString(root->GetValue()).ToUTF8String(), "just &amp; text");
+    EXPECT_EQ(QoString(root->GetText()).ToUTF8String(), "just &amp; text");
+    EXPECT_EQ(QoString(root->GetValue()).ToUTF8String(), "just & text");
 }
 
 // Skeleton mode: each token of character data is one character (a blank for white space), a
