@@ -71,22 +71,26 @@ bool TextIsChecked(const QoXMLData* node)
 }
 
 // The first character that is no XML character, or -1. Surrogate pairs stand for one character; a
-// lone surrogate is none.
-long long FindIllegalCharacter(const QoXMLCharsAndTokens* table, std::u16string_view text, uint32_t& code)
+// lone surrogate is none. The text is read up to its terminator in one pass.
+long long FindIllegalCharacter(const QoXMLCharsAndTokens* table, const char16_t* text, uint32_t& code)
 {
-    for (size_t i = 0; i < text.size(); ++i)
+    if (text == nullptr)
+        return -1;
+    for (const char16_t* p = text; *p != 0; ++p)
     {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF)
+        uint32_t c = *p;
+        // The bulk of any text: characters of every XML version, no table needed.
+        if (c >= 0x20 && c < 0xD800)
+            continue;
+        if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF)
         {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
+            c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
+            ++p;
         }
         if (!table->IsXMLChar(c))
         {
             code = c;
-            return static_cast<long long>(i);
+            return static_cast<long long>(p - text);
         }
     }
     return -1;
@@ -101,10 +105,9 @@ void QoXMLVal_XMLValidator_1_0::CheckCharacters(QoXMLData* node)
         return;
     const QoXMLCharsAndTokens* table = GetCharsAndTokens();
     uint32_t code = 0;
-    if (qvc::NameIsChecked(node->GetKind()) &&
-        qvc::FindIllegalCharacter(table, qvc::ViewOf(node->GetName()), code) >= 0)
+    if (qvc::NameIsChecked(node->GetKind()) && qvc::FindIllegalCharacter(table, node->GetName(), code) >= 0)
         qvc::Raise(this, k_XMLWFC_LegalCharacter, __LINE__, nullptr, QoSymbol(), node, code);
-    if (qvc::TextIsChecked(node) && qvc::FindIllegalCharacter(table, qvc::ViewOf(node->GetText()), code) >= 0)
+    if (qvc::TextIsChecked(node) && qvc::FindIllegalCharacter(table, node->GetText(), code) >= 0)
         qvc::Raise(this, k_XMLWFC_LegalCharacter, __LINE__, nullptr, QoSymbol(), node, code);
     for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
         CheckCharacters(pos->node);
