@@ -399,7 +399,11 @@ void QoXMLValInfosetBuilder::BuildText(QoXMLData* node, const QoInfoset_Informat
         return;
     QoXMLData* textNode = node;
     if (isElement)
-        textNode = factory->CreateTextWithText(node->GetText(), node->GetStore());
+    {
+        // The text node belongs to the element's store, which keeps the text: it is shared, not copied.
+        textNode = factory->CreateText(node->GetStore());
+        textNode->SetTextPointer(node->GetText());
+    }
     QoInfoset_InformationItem item =
         QoInfoset_InformationItem::MakeCharacterItem(textNode, &validator->GetInfoset());
     if (parent.AppendChildItem(item) == nullptr)
