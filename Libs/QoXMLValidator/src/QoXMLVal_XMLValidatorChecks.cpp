@@ -95,6 +95,20 @@ long long FindIllegalCharacter(const QoXMLCharsAndTokens* table, const char16_t*
     }
     return -1;
 }
+// True when a CDATA value is its own normalised value: no reference and no white space but spaces.
+// length receives the number of units read.
+bool IsPlainCDATA(const QoXMLCharsAndTokens* table, const char16_t* value, size_t& length)
+{
+    const char16_t* p = value;
+    for (; *p != 0; ++p)
+    {
+        const char16_t c = *p;
+        if (c == u'&' || c == u'\t' || c == u'\n' || c == u'\r' || (c >= 0x80 && table->IsWhitespace(c)))
+            return false;
+    }
+    length = static_cast<size_t>(p - value);
+    return true;
+}
 } // namespace qovalchecks_detail
 
 namespace qvc = qovalchecks_detail;
@@ -149,8 +163,16 @@ void QoXMLVal_XMLValidator_1_0::Validate_attribute(QoXMLDataAttr* attribute, QoS
     if (seen.SetInsert(QoSymbol(name), false).IsNull())
         qvc::Raise(this, k_XMLWFC_UniqueAttSpec, __LINE__, nullptr, QoSymbol(name), attribute);
     // Expanded only for the errors of its references; the value itself is not kept.
+    const char16_t* value = attribute->GetText();
+    if (value != nullptr && std::u16string_view(value).find(u'&') == std::u16string_view::npos)
+    {
+        // Nothing to resolve: only the written units count.
+        if (expansionDepth == 0)
+            NoteWrittenUnits(std::u16string_view(value).size());
+        return;
+    }
     QoXMLValTextPieces pieces;
-    resolver->ExpandFully(ModeAttributeValue, attribute->GetText(), -1, true, pieces);
+    resolver->ExpandFully(ModeAttributeValue, value, -1, true, pieces);
 }
 
 void QoXMLVal_XMLValidator_1_0::CheckIdRefs(QoXMLData* /*document*/)
@@ -298,6 +320,13 @@ QoSymbol& QoXMLVal_XMLValidator_1_0::NormalizeAttributeValue(QoSymbol& out, cons
 {
     if (expansionDepth == 0 && value != nullptr)
         NoteWrittenUnits(std::u16string_view(value).size());
+    size_t plainLength = 0;
+    if (type == TypeCDATA && value != nullptr && value[0] != 0 &&
+        qvc::IsPlainCDATA(GetCharsAndTokens(), value, plainLength))
+    {
+        out = QoSymbol(value, plainLength);
+        return out;
+    }
     // A written CR LF is one line end, so one space; a CR that a character reference writes stays.
     QoSymbol lineEnds;
     if (value != nullptr && std::u16string_view(value).find(u'\r') != std::u16string_view::npos)
