@@ -296,6 +296,8 @@ private:
     QoSymbol documentURI;
     bool isImport;
     QoXMLData* documentNode = nullptr;
+    // Namespace names found rooted: element and attribute names repeat a handful of them.
+    std::set<std::u16string, std::less<>> rootedNamespaces;
 };
 
 // --- loading ---
@@ -1103,11 +1105,14 @@ QoRDFResource QoRDFXMLLoaderImpl::MakeNameResource(const QoInfoset_InformationIt
 QoSymbol QoRDFXMLLoaderImpl::ConcatenateName(const char16_t* ns, const char16_t* local,
                                              const QoInfoset_InformationItem& item)
 {
-    const QoSymbol nsSymbol(ns ? ns : u"");
-    QoResourceIdentifier identifier;
-    if (!QoRDFParseRootedURI(nsSymbol, identifier))
-        Fail(item, IDS_RDF_XML_BASE_NOT_ABSOLUTE, ns ? ns : u"");
-    const std::u16string_view text(ns);
+    const std::u16string_view text(ns ? ns : u"");
+    if (rootedNamespaces.find(text) == rootedNamespaces.end())
+    {
+        QoResourceIdentifier identifier;
+        if (!QoRDFParseRootedURI(QoSymbol(ns ? ns : u""), identifier))
+            Fail(item, IDS_RDF_XML_BASE_NOT_ABSOLUTE, ns ? ns : u"");
+        rootedNamespaces.emplace(text);
+    }
     if (text.size() > RDFNamespaceLength &&
         text.substr(0, RDFNamespaceLength) == QoRDFVocabularyRDF::psz_Namespace)
         Fail(item, IDS_RDF_XML_BASE_IN_RDF_NAMESPACE, ns);

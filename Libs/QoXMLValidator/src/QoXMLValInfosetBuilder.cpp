@@ -24,13 +24,13 @@ const char16_t* const QoXMLValInfosetBuilder::XIncludeNamespace = u"http://www.w
 
 namespace qoinfosetbuilder_detail
 {
-std::u16string TextOf(const char16_t* text)
+std::u16string_view TextOf(const char16_t* text)
 {
-    return text != nullptr ? std::u16string(text) : std::u16string();
+    return text != nullptr ? std::u16string_view(text) : std::u16string_view();
 }
 
 // A replacement text that is one character reference and nothing else (as the predefined entities').
-bool IsSingleCharRef(const std::u16string& text)
+bool IsSingleCharRef(std::u16string_view text)
 {
     return text.size() >= 4 && text[0] == u'&' && text[1] == u'#' && text.back() == u';' &&
            text.find(u';') == text.size() - 1;
@@ -164,7 +164,7 @@ void QoXMLValInfosetBuilder::BuildElement(QoXMLData* node, const QoInfoset_Infor
     if (!insideInclude)
     {
         const char16_t* ns = item.GetNamespaceName();
-        const std::u16string local = qib::TextOf(item.GetLocalName());
+        const std::u16string_view local = qib::TextOf(item.GetLocalName());
         if (ns != nullptr && std::u16string_view(ns) == XIncludeNamespace &&
             (local == u"include" || local == u"fallback"))
             include = true;
@@ -314,18 +314,18 @@ void QoXMLValInfosetBuilder::BuildAttribute(QoXMLDataAttr* node, const QoInfoset
     element.AppendChildItem(item);
     if (normalisedOk)
     {
-        const std::u16string text = qib::TextOf(normalised.c_str());
+        const std::u16string_view text = qib::TextOf(normalised.c_str());
         if (text != qib::TextOf(node->GetText()))
             node->SetValuePointer(InternText(node, text));
     }
 }
 
-const char16_t* QoXMLValInfosetBuilder::InternText(QoXMLData* node, const std::u16string& text)
+const char16_t* QoXMLValInfosetBuilder::InternText(QoXMLData* node, std::u16string_view text)
 {
     QoXMLDataStore* store = node != nullptr ? node->GetStore() : nullptr;
     if (store == nullptr)
         return nullptr;
-    return store->GetDerivedTextPool().StoreText(text.c_str(), static_cast<long long>(text.size()));
+    return store->GetDerivedTextPool().StoreText(text.data(), static_cast<long long>(text.size()));
 }
 
 void QoXMLValInfosetBuilder::FlushChunks(std::u16string& chunks, QoXMLData* node,
@@ -389,7 +389,8 @@ void QoXMLValInfosetBuilder::BuildEntityContent(const QoSymbol& entity, const st
 void QoXMLValInfosetBuilder::BuildText(QoXMLData* node, const QoInfoset_InformationItem& parent,
                                        bool insideInclude)
 {
-    const std::u16string text = qib::TextOf(node->GetText());
+    // A view of the node's own text: the nodes made below take copies.
+    const std::u16string_view text = qib::TextOf(node->GetText());
     const bool isElement = node->GetKind() == QoXMLDataKind::Element;
     if (text.empty())
     {
@@ -404,7 +405,11 @@ void QoXMLValInfosetBuilder::BuildText(QoXMLData* node, const QoInfoset_Informat
         return;
     QoXMLData* textNode = node;
     if (isElement)
-        textNode = factory->CreateTextWithText(text.c_str(), node->GetStore());
+    {
+        // The text node belongs to the element's store, which keeps the text: it is shared, not copied.
+        textNode = factory->CreateText(node->GetStore());
+        textNode->SetTextPointer(node->GetText());
+    }
     QoInfoset_InformationItem item =
         QoInfoset_InformationItem::MakeCharacterItem(textNode, &validator->GetInfoset());
     if (parent.AppendChildItem(item) == nullptr)
@@ -414,7 +419,7 @@ void QoXMLValInfosetBuilder::BuildText(QoXMLData* node, const QoInfoset_Informat
         return;
     }
     textNode = item.GetNode();
-    if (text.find(u'&') == std::u16string::npos)
+    if (text.find(u'&') == std::u16string_view::npos)
     {
         SetLineEndsNormalised(textNode, text);
         return;
@@ -424,7 +429,7 @@ void QoXMLValInfosetBuilder::BuildText(QoXMLData* node, const QoInfoset_Informat
     textNode->GetOrCreateDocumentContext()->SetExpanded(true);
     validator->NoteWrittenUnits(text.size());
     std::vector<std::u16string> tokens;
-    QoXMLVal_EntityResolver_1_0::SplitReferences(tokens, text.c_str(), static_cast<long long>(text.size()));
+    QoXMLVal_EntityResolver_1_0::SplitReferences(tokens, text.data(), static_cast<long long>(text.size()));
     const QoXMLCharsAndTokens* table = validator->GetCharsAndTokens();
     QoXMLVal_EntityResolver_1_0* resolver = validator->GetEntityResolver();
     std::u16string chunks;
@@ -460,15 +465,15 @@ void QoXMLValInfosetBuilder::BuildText(QoXMLData* node, const QoInfoset_Informat
         if (IsInternalEntity(entity))
         {
             const QoSymbol value = GetEntityValue(entity);
-            const std::u16string replacement = qib::TextOf(value.c_str());
+            const std::u16string_view replacement = qib::TextOf(value.c_str());
             if (qib::IsSingleCharRef(replacement))
             {
-                chunks += resolver->ResolveCharRef(decoded, replacement,
+                chunks += resolver->ResolveCharRef(decoded, std::u16string(replacement),
                                                    QoXMLVal_XMLValidator_1_0::ModeContent, rethrow);
                 continue;
             }
-            if (replacement.find(u'<') == std::u16string::npos &&
-                replacement.find(u'&') == std::u16string::npos)
+            if (replacement.find(u'<') == std::u16string_view::npos &&
+                replacement.find(u'&') == std::u16string_view::npos)
             {
                 validator->NoteProducedUnits(replacement.size(), token);
                 chunks += replacement;
@@ -490,12 +495,12 @@ void QoXMLValInfosetBuilder::BuildCDATA(QoXMLData* node, const QoInfoset_Informa
         SetLineEndsNormalised(item.GetNode(), qib::TextOf(item.GetNode()->GetText()));
 }
 
-void QoXMLValInfosetBuilder::SetLineEndsNormalised(QoXMLData* node, const std::u16string& text)
+void QoXMLValInfosetBuilder::SetLineEndsNormalised(QoXMLData* node, std::u16string_view text)
 {
-    if (text.find(u'\r') == std::u16string::npos)
+    if (text.find(u'\r') == std::u16string_view::npos)
         return;
     QoSymbol normalised;
-    QoXMLVal_XMLValidator_1_0::NormalizeLineEnds(normalised, text.c_str(),
+    QoXMLVal_XMLValidator_1_0::NormalizeLineEnds(normalised, text.data(),
                                                  static_cast<long long>(text.size()));
     auto* holder = dynamic_cast<QoXMLDataVarText*>(node);
     if (const char16_t* interned = InternText(node, qib::TextOf(normalised.c_str())); holder && interned)

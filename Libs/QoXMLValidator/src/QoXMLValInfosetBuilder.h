@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "Libs/qocore/QoSymbol.h"
 #include "Libs/xmldata/src/QoInfoset_InformationItem.h"
@@ -59,7 +60,7 @@ private:
     // The attribute definitions declared for the current element name (a set), or the empty symbol.
     QoSymbol CurrentDeclarations() const;
     // The text interned where the node's store keeps derived texts; the text itself without a store.
-    const char16_t* InternText(QoXMLData* node, const std::u16string& text);
+    const char16_t* InternText(QoXMLData* node, std::u16string_view text);
     // The chunks so far become one text node in the parent's view.
     void FlushChunks(std::u16string& chunks, QoXMLData* node, const QoInfoset_InformationItem& parent);
     void AppendEntityReference(const std::u16string& name, QoXMLData* node,
@@ -68,7 +69,7 @@ private:
     void BuildEntityContent(const QoSymbol& entity, const std::u16string& reference, QoXMLData* node,
                             const QoInfoset_InformationItem& parent, bool insideInclude);
     // A text written with CR line ends gets the value with LF ones.
-    void SetLineEndsNormalised(QoXMLData* node, const std::u16string& text);
+    void SetLineEndsNormalised(QoXMLData* node, std::u16string_view text);
     void RecordID(const char16_t* value, const QoInfoset_InformationItem& element, bool definition);
 
     QoXMLVal_XMLValidator_1_0* validator; // not owned

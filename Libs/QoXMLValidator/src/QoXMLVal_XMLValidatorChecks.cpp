@@ -71,25 +71,43 @@ bool TextIsChecked(const QoXMLData* node)
 }
 
 // The first character that is no XML character, or -1. Surrogate pairs stand for one character; a
-// lone surrogate is none.
-long long FindIllegalCharacter(const QoXMLCharsAndTokens* table, std::u16string_view text, uint32_t& code)
+// lone surrogate is none. The text is read up to its terminator in one pass.
+long long FindIllegalCharacter(const QoXMLCharsAndTokens* table, const char16_t* text, uint32_t& code)
 {
-    for (size_t i = 0; i < text.size(); ++i)
+    if (text == nullptr)
+        return -1;
+    for (const char16_t* p = text; *p != 0; ++p)
     {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF)
+        uint32_t c = *p;
+        // The bulk of any text: characters of every XML version, no table needed.
+        if (c >= 0x20 && c < 0xD800)
+            continue;
+        if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF)
         {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
+            c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
+            ++p;
         }
         if (!table->IsXMLChar(c))
         {
             code = c;
-            return static_cast<long long>(i);
+            return static_cast<long long>(p - text);
         }
     }
     return -1;
+}
+// True when a CDATA value is its own normalised value: no reference and no white space but spaces.
+// length receives the number of units read.
+bool IsPlainCDATA(const QoXMLCharsAndTokens* table, const char16_t* value, size_t& length)
+{
+    const char16_t* p = value;
+    for (; *p != 0; ++p)
+    {
+        const char16_t c = *p;
+        if (c == u'&' || c == u'\t' || c == u'\n' || c == u'\r' || (c >= 0x80 && table->IsWhitespace(c)))
+            return false;
+    }
+    length = static_cast<size_t>(p - value);
+    return true;
 }
 } // namespace qovalchecks_detail
 
@@ -101,10 +119,9 @@ void QoXMLVal_XMLValidator_1_0::CheckCharacters(QoXMLData* node)
         return;
     const QoXMLCharsAndTokens* table = GetCharsAndTokens();
     uint32_t code = 0;
-    if (qvc::NameIsChecked(node->GetKind()) &&
-        qvc::FindIllegalCharacter(table, qvc::ViewOf(node->GetName()), code) >= 0)
+    if (qvc::NameIsChecked(node->GetKind()) && qvc::FindIllegalCharacter(table, node->GetName(), code) >= 0)
         qvc::Raise(this, k_XMLWFC_LegalCharacter, __LINE__, nullptr, QoSymbol(), node, code);
-    if (qvc::TextIsChecked(node) && qvc::FindIllegalCharacter(table, qvc::ViewOf(node->GetText()), code) >= 0)
+    if (qvc::TextIsChecked(node) && qvc::FindIllegalCharacter(table, node->GetText(), code) >= 0)
         qvc::Raise(this, k_XMLWFC_LegalCharacter, __LINE__, nullptr, QoSymbol(), node, code);
     for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
         CheckCharacters(pos->node);
@@ -146,8 +163,16 @@ void QoXMLVal_XMLValidator_1_0::Validate_attribute(QoXMLDataAttr* attribute, QoS
     if (seen.SetInsert(QoSymbol(name), false).IsNull())
         qvc::Raise(this, k_XMLWFC_UniqueAttSpec, __LINE__, nullptr, QoSymbol(name), attribute);
     // Expanded only for the errors of its references; the value itself is not kept.
+    const char16_t* value = attribute->GetText();
+    if (value != nullptr && std::u16string_view(value).find(u'&') == std::u16string_view::npos)
+    {
+        // Nothing to resolve: only the written units count.
+        if (expansionDepth == 0)
+            NoteWrittenUnits(std::u16string_view(value).size());
+        return;
+    }
     QoXMLValTextPieces pieces;
-    resolver->ExpandFully(ModeAttributeValue, attribute->GetText(), -1, true, pieces);
+    resolver->ExpandFully(ModeAttributeValue, value, -1, true, pieces);
 }
 
 void QoXMLVal_XMLValidator_1_0::CheckIdRefs(QoXMLData* /*document*/)
@@ -295,6 +320,13 @@ QoSymbol& QoXMLVal_XMLValidator_1_0::NormalizeAttributeValue(QoSymbol& out, cons
 {
     if (expansionDepth == 0 && value != nullptr)
         NoteWrittenUnits(std::u16string_view(value).size());
+    size_t plainLength = 0;
+    if (type == TypeCDATA && value != nullptr && value[0] != 0 &&
+        qvc::IsPlainCDATA(GetCharsAndTokens(), value, plainLength))
+    {
+        out = QoSymbol(value, plainLength);
+        return out;
+    }
     // A written CR LF is one line end, so one space; a CR that a character reference writes stays.
     QoSymbol lineEnds;
     if (value != nullptr && std::u16string_view(value).find(u'\r') != std::u16string_view::npos)

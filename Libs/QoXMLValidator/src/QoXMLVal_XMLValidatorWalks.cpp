@@ -473,8 +473,24 @@ void QoXMLVal_XMLValidator_1_0::ValidateElementWithoutDeclaration(QoXMLData* ele
 
 void QoXMLVal_XMLValidator_1_0::CheckAttributesUnique(QoXMLData* element)
 {
-    // Attributes Unique: one expanded name per element.
+    // Attributes Unique: one expanded name per element. Only two prefixed attributes can clash.
+    size_t prefixed = 0;
+    for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos) && prefixed < 2;
+         pos = pos->next)
+    {
+        const char16_t* name = pos->node->GetName();
+        if (!pos->node->IsAttribute() || QoXMLData::IsNamespaceDeclarationName(name))
+            continue;
+        const size_t colon =
+            name != nullptr ? std::u16string_view(name).find(u':') : std::u16string_view::npos;
+        if (colon != 0 && colon != std::u16string_view::npos)
+            ++prefixed;
+    }
+    if (prefixed < 2)
+        return;
     std::map<std::pair<std::u16string, std::u16string>, QoXMLData*> expanded;
+    // Several attributes mostly share one declaration: its value is normalised once.
+    std::vector<std::pair<QoXMLDataAttr*, std::u16string>> uris;
     for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
     {
         if (!pos->node->IsAttribute() || QoXMLData::IsNamespaceDeclarationName(pos->node->GetName()))
@@ -486,13 +502,20 @@ void QoXMLVal_XMLValidator_1_0::CheckAttributesUnique(QoXMLData* element)
         QoXMLDataAttr* declaring = QoXMLData::FindNamespaceDeclaration(element, prefix.c_str());
         if (declaring == nullptr)
             continue;
-        int32_t type = TypeCDATA;
-        if (QoXMLData* declaringElement = declaring->GetParent())
-            type = GetAttlistDeclType(declarationSpaces.SetFindPath(
-                u"/AttlistDeclNoElement", declaringElement->GetName(), declaring->GetName(), nullptr));
-        QoSymbol uri;
-        NormalizeAttributeValue(uri, declaring->GetText(), ModeAttributeValue, type != 0 ? type : TypeCDATA);
-        const auto key = std::make_pair(qvw::TextOf(pos->node->GetLocalName()), qvw::TextOf(uri.c_str()));
+        auto known = std::find_if(uris.begin(), uris.end(),
+                                  [declaring](const auto& entry) { return entry.first == declaring; });
+        if (known == uris.end())
+        {
+            int32_t type = TypeCDATA;
+            if (QoXMLData* declaringElement = declaring->GetParent())
+                type = GetAttlistDeclType(declarationSpaces.SetFindPath(
+                    u"/AttlistDeclNoElement", declaringElement->GetName(), declaring->GetName(), nullptr));
+            QoSymbol uri;
+            NormalizeAttributeValue(uri, declaring->GetText(), ModeAttributeValue,
+                                    type != 0 ? type : TypeCDATA);
+            known = uris.emplace(uris.end(), declaring, qvw::TextOf(uri.c_str()));
+        }
+        const auto key = std::make_pair(qvw::TextOf(pos->node->GetLocalName()), known->second);
         if (!expanded.emplace(key, pos->node).second)
             RaiseValidationError(k_XMLNC_UniquenessOfAttributes, qvw::SourceUnit, __LINE__, u"",
                                  QoXMLValidatorExceptionValue::Make(QoSymbol(pos->node->GetName()),

@@ -11,12 +11,17 @@
 #include "Libs/qocore/QoSymbol.h"
 #include "Libs/xmldata/src/QoXMLDataChildList.h"
 #include "Libs/xmldata/src/QoXMLDataIDTable.h"
+#include "Libs/xmldata/src/QoXMLDataNodeAllocator.h"
 
 class QoXMLData;
 
 class QoXMLDataDocumentContext
 {
 public:
+    // Made for many nodes of a tree: kept in the nodes' fixed-block pools, without a heap header each.
+    static void* operator new(size_t size) { return QoXMLDataNodeAllocator::Allocate(size); }
+    static void operator delete(void* p, size_t size) noexcept { QoXMLDataNodeAllocator::Free(p, size); }
+
     enum : uint8_t
     {
         FlagDefaulted = 1, // added by validation, not specified in the source

@@ -7,12 +7,17 @@
 #include <set>
 
 #include "Libs/qocore/QoString.h"
+#include "Libs/xmldata/src/QoXMLDataNodeAllocator.h"
 
 class QoXMLDataAttr;
 
 class QoXMLDataScopeRecord
 {
 public:
+    // Made for many nodes of a tree: kept in the nodes' fixed-block pools, without a heap header each.
+    static void* operator new(size_t size) { return QoXMLDataNodeAllocator::Allocate(size); }
+    static void operator delete(void* p, size_t size) noexcept { QoXMLDataNodeAllocator::Free(p, size); }
+
     // Orders prefixes by UTF-16 code units.
     struct PrefixLess
     {

@@ -291,3 +291,39 @@ TEST_F(AttlistFixture, AttributesWithoutValidityChecks)
         k_XMLWFC_UniqueAttSpec);
 }
 } // namespace
+
+namespace
+{
+// Two attributes clash when their local names and the normalised values of their declarations match,
+// wherever the declarations are.
+TEST_F(AttlistFixture, ExpandedAttributeNamesUniquePerElement)
+{
+    struct Row
+    {
+        const char16_t* document;
+        int32_t kind;
+    };
+    const Row rows[] = {
+        {u"<e xmlns:a='urn:u' xmlns:b='urn:u' a:x='1' b:x='2'/>", k_XMLNC_UniquenessOfAttributes},
+        {u"<e xmlns:a='urn:u' xmlns:b='urn:v' a:x='1' b:x='2'/>", 0},
+        {u"<e xmlns:a='urn:text' xmlns:b='urn:&txt;' a:x='1' b:x='2'/>", k_XMLNC_UniquenessOfAttributes},
+        {u"<p xmlns:a='urn:u'><e xmlns:b='urn:u' b:x='2' a:y='1' a:x='1'/></p>",
+         k_XMLNC_UniquenessOfAttributes},
+        {u"<p xmlns:a='urn:u'><e xmlns:b='urn:u' a:y='1' b:x='2'/></p>", 0},
+        {u"<e xmlns:a='urn:u' a:x='1' x='2'/>", 0},
+        {u"<e xmlns:a='urn:u' xmlns:b='urn:u' a:x='1'/>", 0},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(QoString(row.document).ToUTF8String());
+        NodeHolder doc =
+            QoDTDParseDocument(std::u16string(u"<!DOCTYPE e [<!ENTITY txt 'text'>]>") + row.document);
+        QoXMLData* element = doc->GetFirstChildElement();
+        if (QoXMLData* inner = element->GetFirstChildElement())
+            element = inner;
+        validator.SetFlags(V::FlagNamespaces);
+        validator.SetMode(V::ModeContent);
+        EXPECT_EQ(QoDTDRun([&] { validator.CheckAttributesUnique(element); }).kind, row.kind);
+    }
+}
+} // namespace
