@@ -174,9 +174,9 @@ bool QoXMLVal_ReparseHandler::PartChanges(const std::u16string& written, bool na
 
 bool QoXMLVal_ReparseHandler::IsSingleName(const std::u16string& text)
 {
-    const std::u16string trimmed = qvr::Trim(text);
-    return validator->GetCharsAndTokens()->IsName(trimmed.c_str(), static_cast<long long>(trimmed.size()),
-                                                  nullptr);
+    // One token, not the name tables' verdict: a name they refuse is left to the declaration's own
+    // check, since rebuilding it would give the same text again.
+    return qvr::Trim(text).find_first_of(u" \t\r\n") == std::u16string::npos;
 }
 
 bool QoXMLVal_ReparseHandler::ParticleNeedsReparse(QoXMLData* particle)
