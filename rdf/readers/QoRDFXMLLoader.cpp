@@ -1159,7 +1159,9 @@ QoRDFResource QoRDFXMLLoaderImpl::ReadID(const QoInfoset_InformationItem& elemen
     QoXSDatatype_NCName name(valueSymbol, characterRules);
     if (valueSymbol.IsNull() || !name.IsValid())
         Fail(attribute, IDS_RDF_XML_ID_NOT_NCNAME, value ? value : u"");
-    const QoSymbol uri = ResolveURI(element, u"#" + std::u16string(value), attribute);
+    std::u16string reference(u"#");
+    reference += value ? value : u"";
+    const QoSymbol uri = ResolveURI(element, reference, attribute);
     QoRDFResource resource = repository->FindResourceByURI(uri);
     if (!resource.IsNull())
     {
