@@ -372,8 +372,9 @@ QoSymbol QoRDFNTLoaderImpl::ReadQuotedText()
 {
     // Most literals hold no escape: their text is taken as it stands.
     const char16_t* start = at;
-    while (at < end && *at != u'"' && *at != u'\\')
+    while (at < end && *at != u'"' && *at != u'\\' && *at != 0)
         ++at;
+    // A raw U+0000 takes the slower way too: a symbol made from a pointer and a length ends there.
     if (at < end && *at == u'"')
         return QoSymbol(start, static_cast<size_t>(at++ - start));
     at = start;

@@ -108,6 +108,22 @@ TEST(RDFNTLoaderTest, LiteralEscapes)
     }
 }
 
+// N-Triples allows a raw U+0000 in a literal; the literal keeps it and what follows.
+TEST(RDFNTLoaderTest, RawNulInALiteralIsKept)
+{
+    for (const std::string& literal : {std::string("\0a", 2), std::string("a\0b", 3)})
+    {
+        NTRead read("<http://a.example/s> <http://a.example/p> \"" + literal + "\" .");
+        ASSERT_TRUE(read.ok) << read.Message();
+        const QoRDFResource s = read.repository.FindResourceByText(u"http://a.example/s");
+        ASSERT_FALSE(s.IsNull());
+        ASSERT_EQ(s.GetStatements().size(), 1u);
+        const QoSymbol text = QoRDFLiteral::Of(s.GetStatements().begin()->GetObject()).GetText();
+        EXPECT_EQ(std::u16string(text.c_str(), static_cast<size_t>(text.GetCount())),
+                  std::u16string(literal.begin(), literal.end()));
+    }
+}
+
 TEST(RDFNTLoaderTest, WhiteSpaceTestIsLocaleFree)
 {
     for (char16_t c :
