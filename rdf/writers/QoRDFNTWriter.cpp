@@ -40,8 +40,10 @@ void AppendHex(uint32_t value, int width, std::u16string& line)
 
 void AppendSymbolText(const QoSymbol& text, std::u16string& line)
 {
-    if (const char16_t* units = text.c_str())
-        line += units;
+    const char16_t* units;
+    size_t length;
+    QoRDFURITextOf(text, units, length);
+    line.append(units, length);
 }
 } // namespace qo_ntwriter_detail
 
@@ -241,10 +243,12 @@ void QoRDFNTWriter::AppendResource(const QoRDFResource& resource, std::u16string
 
 void QoRDFNTWriter::AppendEscapedLiteralText(const QoSymbol& text, std::u16string& line)
 {
-    const char16_t* units = text.c_str();
-    if (!units)
-        return;
-    for (const char16_t* at = units; *at; ++at)
+    // By length: a literal may hold U+0000, which must not end it.
+    const char16_t* units;
+    size_t length;
+    QoRDFURITextOf(text, units, length);
+    const char16_t* end = units + length;
+    for (const char16_t* at = units; at != end; ++at)
     {
         const char16_t c = *at;
         switch (c)
@@ -274,7 +278,7 @@ void QoRDFNTWriter::AppendEscapedLiteralText(const QoSymbol& text, std::u16strin
         }
         // A surrogate pair is one character: other readers take two \u escapes of surrogates for
         // two broken characters.
-        if (c >= 0xD800 && c <= 0xDBFF && at[1] >= 0xDC00 && at[1] <= 0xDFFF)
+        if (c >= 0xD800 && c <= 0xDBFF && at + 1 != end && at[1] >= 0xDC00 && at[1] <= 0xDFFF)
         {
             const uint32_t code = 0x10000 + ((static_cast<uint32_t>(c) - 0xD800) << 10) + (at[1] - 0xDC00);
             line += u"\\U";
