@@ -376,3 +376,33 @@ TEST(RDFNTWriterSuiteTest, SharedFilesComeBackAsTheyWereRead)
                 paths.size(), identical, different, refused, peerChecked);
     EXPECT_GT(identical, 0);
 }
+
+// A character above U+FFFF is one character for the peers too: one \U escape, not two escaped
+// surrogates that they take for two broken characters.
+TEST(RDFNTWriterSuiteTest, CharacterAboveTheBasicPlaneReadsBackInThePeers)
+{
+    NTWriterModel model("<http://a.example/s> <http://a.example/p> \"smile \\U0001F600!\" .\n");
+    ASSERT_TRUE(model.ok);
+    const std::string written = model.Write();
+    EXPECT_EQ(written, "<http://a.example/s> <http://a.example/p> \"smile \\U0001F600!\" .\n");
+    TempFolder folder;
+    const std::string path = folder / "emoji.nt";
+    std::ofstream(path, std::ios::binary) << written;
+    const std::string expected = "<http://a.example/s> <http://a.example/p> \"smile \xF0\x9F\x98\x80!\"";
+    int peers = 0;
+    for (const char* command : {"serdi -q -i ntriples -o ntriples ", "rapper -q -i ntriples -o ntriples "})
+    {
+        const std::string program = std::string(command).substr(0, std::string(command).find(' '));
+        if (!std::filesystem::exists("/usr/bin/" + program))
+            continue;
+        std::string out;
+        ASSERT_EQ(ReaderRunPeer(command + ReaderQuote(path) + " 2>/dev/null", out), 0) << program;
+        NTWriterModel peer(out);
+        ASSERT_TRUE(peer.ok) << program << ": " << out;
+        EXPECT_EQ(ReaderGraphLines(peer.repository), std::vector<std::string>{expected})
+            << program << ": " << out;
+        ++peers;
+    }
+    if (peers == 0)
+        GTEST_SKIP() << "neither serdi nor rapper is installed";
+}
