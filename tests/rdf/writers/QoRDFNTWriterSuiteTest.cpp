@@ -55,18 +55,7 @@ std::string NTSuiteDecodeEscapes(const std::string& line)
                     code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
                     i += 6;
                 }
-                std::u16string units;
-                if (code >= 0x10000)
-                {
-                    units += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
-                    units += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
-                }
-                else
-                    units += static_cast<char16_t>(code);
-                if (code == 0)
-                    out += '\0';
-                else
-                    out += Utf8(units);
+                AppendUtf8CodePoint(static_cast<uint32_t>(code), out);
                 continue;
             }
             // Tab, line feed and carriage return as characters; the quote and the backslash
