@@ -131,6 +131,56 @@ TEST(RDFNTWriterTest, EveryWindowSizeGivesTheSameText)
         EXPECT_EQ(model.Write(window), text) << "window " << window;
 }
 
+TEST(RDFNTWriterTest, RecordedLayoutsComeBackAsTheyWereRead)
+{
+    const char* texts[] = {
+        // A comment block right above the first statement is the header.
+        "# head\n<http://a.example/s> <http://a.example/p> \"1\" .\n",
+        // Only comments: they are all trailing lines.
+        "# one\n# two\n",
+        "\n\n# after blank lines\n\n<http://a.example/s> <http://a.example/p> \"1\" .\n\n\n",
+        "<http://a.example/s> <http://a.example/p> \"1\" .\n\n\n# between\n"
+        "<http://a.example/s> <http://a.example/q> \"2\" .\n",
+        // A label used twice as object is kept.
+        "_:n <http://a.example/p> _:m .\n_:o <http://a.example/p> _:m .\n",
+    };
+    for (const char* text : texts)
+    {
+        NTWriterModel model(text);
+        ASSERT_TRUE(model.ok) << text;
+        EXPECT_EQ(model.Write(), text);
+    }
+}
+
+TEST(RDFNTWriterTest, ReadAllAndRestartGiveTheWholeTextAgain)
+{
+    const std::string text = "# c\n<http://a.example/s> <http://a.example/p> \"1\" .\n";
+    NTWriterModel model(text);
+    ASSERT_TRUE(model.ok);
+    QoRefHandle<QoFrameBufferImpl<char16_t>> buffer(new QoRDFSerializingToNTBufferImpl(&model.repository, 5));
+    QoMemoryRefCounted all;
+    buffer->ReadAll(all);
+    ASSERT_FALSE(all.IsNull());
+    EXPECT_EQ(Utf8(std::u16string(static_cast<const char16_t*>(all->data), all->size / sizeof(char16_t))),
+              text);
+    const char16_t* first = buffer->Restart();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(buffer->windowStart, 0u);
+    EXPECT_EQ(std::u16string(first, 5), u"# c\n<");
+}
+
+TEST(RDFNTWriterTest, ProductionLeavesOtherSourceFormsInPlace)
+{
+    NTWriterModel model;
+    const QoRDFResource s = model.Resource(u"http://a.example/s");
+    QoRDFStatement statement = model.Add(s, u"http://a.example/p", NTWriterLiteral(u"1"));
+    QoSymbol info;
+    SetStatementSubjectForm(info, 3, false);
+    statement.SetSourceInfo(info);
+    EXPECT_EQ(model.Write(), "<http://a.example/s> <http://a.example/p> \"1\" .\n");
+    EXPECT_TRUE(statement.GetSourceInfo().IsSame(info));
+}
+
 TEST(RDFNTWriterTest, WindowFullBeforeTheLineFeedHandsItToTheNextWindow)
 {
     const std::string line = "<http://a.example/s> <http://a.example/p> <http://a.example/o> .";
