@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "rdf/model/QoRDFRepository.h"
 #include "rdf/model/QoRDFSourceInfo.h"
@@ -67,16 +68,19 @@ void QoRDFNTWriter::Prepare()
     }
     hasNTInfo = repository->GetRepositoryInfo().IsClass(repositoryClass);
 
-    orderedStatements.clear();
+    // Keyed once: the comparison must not look the information up again at every step.
+    std::vector<std::pair<unsigned, QoRDFStatement>> keyed;
     const QoRDFStatementSet& index = repository->GetPredicateIndex();
     for (const QoRDFStatement& statement : index)
     {
         if (HasObject(statement) && HasNTInfo(statement))
-            orderedStatements.push_back(statement);
+            keyed.emplace_back(GetNTStatementIndex(statement.GetSourceInfo()), statement);
     }
-    std::sort(orderedStatements.begin(), orderedStatements.end(),
-              [](const QoRDFStatement& a, const QoRDFStatement& b)
-              { return GetNTStatementIndex(a.GetSourceInfo()) < GetNTStatementIndex(b.GetSourceInfo()); });
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    orderedStatements.clear();
+    orderedStatements.reserve(keyed.size());
+    for (auto& entry : keyed)
+        orderedStatements.push_back(std::move(entry.second));
     orderedPosition = 0;
     indexPosition = index.begin();
     indexEnd = index.end();
