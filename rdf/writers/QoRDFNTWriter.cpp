@@ -70,11 +70,16 @@ void QoRDFNTWriter::Prepare()
 
     // Keyed once: the comparison must not look the information up again at every step.
     std::vector<std::pair<unsigned, QoRDFStatement>> keyed;
+    addedStatements.clear();
     const QoRDFStatementSet& index = repository->GetPredicateIndex();
     for (const QoRDFStatement& statement : index)
     {
-        if (HasObject(statement) && HasNTInfo(statement))
+        if (!HasObject(statement))
+            continue;
+        if (HasNTInfo(statement))
             keyed.emplace_back(GetNTStatementIndex(statement.GetSourceInfo()), statement);
+        else if (!statement.IsFromOtherDocument())
+            addedStatements.push_back(statement);
     }
     std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     orderedStatements.clear();
@@ -82,8 +87,7 @@ void QoRDFNTWriter::Prepare()
     for (auto& entry : keyed)
         orderedStatements.push_back(std::move(entry.second));
     orderedPosition = 0;
-    indexPosition = index.begin();
-    indexEnd = index.end();
+    addedPosition = 0;
     phase = Phase::Header;
     statementStarted = false;
     pendingLines = QoSymbol();
@@ -138,16 +142,15 @@ bool QoRDFNTWriter::NextLine(QoRDFStatement* statement)
             currentLine += u'\n';
             return true;
         case Phase::Index:
-            // A statement passed here keeps whatever it recorded: a later production must give the
-            // same text.
-            while (indexPosition != indexEnd)
+            // Statements without a recorded line (added since, or read from another notation), in
+            // index order. A statement passed here keeps whatever it recorded: a later production
+            // must give the same text.
+            if (addedPosition < addedStatements.size())
             {
-                const QoRDFStatement& candidate = *indexPosition++;
-                if (!HasObject(candidate) || HasNTInfo(candidate) || candidate.IsFromOtherDocument())
-                    continue;
+                const QoRDFStatement& added = addedStatements[addedPosition++];
                 if (statement)
-                    *statement = candidate;
-                FormatStatement(candidate, currentLine);
+                    *statement = added;
+                FormatStatement(added, currentLine);
                 currentLine += u'\n';
                 return true;
             }

@@ -66,8 +66,10 @@ private:
     bool hasNTInfo = false;
     std::vector<QoRDFStatement> orderedStatements;
     size_t orderedPosition = 0;
-    QoRDFStatementSet::const_iterator indexPosition{};
-    QoRDFStatementSet::const_iterator indexEnd{};
+    // The statements of the index that have no recorded line, taken when the production starts:
+    // the handles stay valid whatever the model does between two windows.
+    std::vector<QoRDFStatement> addedStatements;
+    size_t addedPosition = 0;
     QoSymbol pendingLines;
     size_t pendingPosition = 0;
 };
