@@ -312,3 +312,26 @@ TEST(RDFNTWriterTest, RecordingRunDropsSourceFormsOfAnotherNotation)
     EXPECT_TRUE(model.repository.GetRepositoryInfo().IsNull());
     EXPECT_EQ(GetNTStatementLine(model.Find(u"http://a.example/z").GetSourceInfo()), 1u);
 }
+
+TEST(RDFNTWriterTest, EditBetweenTwoWindowsDoesNotDisturbTheProduction)
+{
+    NTWriterModel model;
+    const QoRDFResource s = model.Resource(u"http://a.example/s");
+    model.Add(s, u"http://a.example/p", NTWriterLiteral(u"1"));
+    QoRDFStatement second = model.Add(s, u"http://a.example/q", NTWriterLiteral(u"2"));
+    QoRefHandle<QoFrameBufferImpl<char16_t>> buffer(new QoRDFSerializingToNTBufferImpl(&model.repository, 4));
+    std::u16string text;
+    const char16_t* data = buffer->First();
+    ASSERT_NE(data, nullptr);
+    text.append(data, 4);
+    // The text in progress is the model as it was when the production started.
+    QoRDFResource subject = second.GetSubject();
+    QoRDFStatementIterator at = subject.FindStatement(second);
+    ASSERT_TRUE(subject.RemoveStatement(at));
+    model.repository.PruneRemovedStatements();
+    for (data = buffer->Next(); data != nullptr; data = buffer->Next())
+        text.append(data, static_cast<size_t>(buffer->windowEnd - buffer->windowStart));
+    EXPECT_EQ(Utf8(text), "<http://a.example/s> <http://a.example/p> \"1\" .\n"
+                          "<http://a.example/s> <http://a.example/q> \"2\" .\n");
+    EXPECT_EQ(model.Write(), "<http://a.example/s> <http://a.example/p> \"1\" .\n");
+}
