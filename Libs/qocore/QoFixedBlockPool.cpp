@@ -1,10 +1,12 @@
 #include "Libs/qocore/QoFixedBlockPool.h"
 
+#include "Libs/qocore/QoHugePageChunks.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-static_assert(sizeof(QoFixedBlockPool::Chunk) == 40, "the chunk header is five 8-byte fields");
+static_assert(sizeof(QoFixedBlockPool::Chunk) == 56, "the chunk header is seven 8-byte fields");
 static_assert(sizeof(void*) == QoFixedBlockPool::BlockHeaderBytes, "a block header holds one address");
 
 namespace
@@ -46,17 +48,6 @@ void PushFront(QoFixedBlockPool::Chunk*& head, QoFixedBlockPool::Chunk* chunk) n
     if (head != nullptr)
         head->prev = chunk;
     head = chunk;
-}
-
-void FreeList(QoFixedBlockPool::Chunk*& head) noexcept
-{
-    for (QoFixedBlockPool::Chunk* chunk = head; chunk != nullptr;)
-    {
-        QoFixedBlockPool::Chunk* next = chunk->next;
-        std::free(chunk);
-        chunk = next;
-    }
-    head = nullptr;
 }
 } // namespace
 
@@ -104,9 +95,28 @@ void QoFixedBlockPool::DestroyAllRegistered()
 
 QoFixedBlockPool::Chunk* QoFixedBlockPool::NewChunk()
 {
-    auto* chunk = static_cast<Chunk*>(std::malloc(chunkBytes));
+    Chunk* chunk = nullptr;
+    size_t capacity = blocksPerChunk;
+    size_t mappedBytes = 0;
+    // A huge page is worth it only where it holds at least the blocks of an ordinary chunk.
+    if (heldBytes >= HugeChunkThreshold && chunkBytes <= QoHugePageChunks::PageBytes)
+    {
+        chunk = static_cast<Chunk*>(QoHugePageChunks::Map(QoHugePageChunks::PageBytes));
+        if (chunk != nullptr)
+        {
+            mappedBytes = QoHugePageChunks::PageBytes;
+            capacity = (mappedBytes - sizeof(Chunk)) / blockSize;
+        }
+    }
     if (chunk == nullptr)
-        return nullptr;
+    {
+        chunk = static_cast<Chunk*>(std::malloc(chunkBytes));
+        if (chunk == nullptr)
+            return nullptr;
+    }
+    heldBytes += mappedBytes != 0 ? mappedBytes : chunkBytes;
+    chunk->capacity = capacity;
+    chunk->mappedBytes = mappedBytes;
     chunk->prev = nullptr;
     chunk->next = nullptr;
     chunk->nextUnused = reinterpret_cast<unsigned char*>(chunk) + sizeof(Chunk);
@@ -139,7 +149,7 @@ void* QoFixedBlockPool::Allocate()
         chunk->nextUnused += blockSize;
     }
 
-    if (++chunk->used == blocksPerChunk)
+    if (++chunk->used == chunk->capacity)
     {
         Unlink(available, chunk);
         PushFront(full, chunk);
@@ -153,13 +163,13 @@ void QoFixedBlockPool::Free(void* p)
         return;
     unsigned char* block = static_cast<unsigned char*>(p) - BlockHeaderBytes;
     Chunk* chunk = ChunkOf(block);
-    const bool wasFull = chunk->used == blocksPerChunk;
+    const bool wasFull = chunk->used == chunk->capacity;
     --chunk->used;
 
     if (chunk->used == 0 && (chunk->prev != nullptr || chunk->next != nullptr))
     {
         Unlink(wasFull ? full : available, chunk);
-        std::free(chunk);
+        FreeChunk(chunk);
         return;
     }
 
@@ -174,6 +184,31 @@ void QoFixedBlockPool::Free(void* p)
 
 void QoFixedBlockPool::ReleaseAll()
 {
-    FreeList(full);
-    FreeList(available);
+    FreeChunkList(full);
+    FreeChunkList(available);
+}
+
+void QoFixedBlockPool::FreeChunk(Chunk* chunk) noexcept
+{
+    if (chunk->mappedBytes != 0)
+    {
+        heldBytes -= chunk->mappedBytes;
+        QoHugePageChunks::Unmap(chunk, chunk->mappedBytes);
+    }
+    else
+    {
+        heldBytes -= chunkBytes;
+        std::free(chunk);
+    }
+}
+
+void QoFixedBlockPool::FreeChunkList(Chunk*& head) noexcept
+{
+    for (Chunk* chunk = head; chunk != nullptr;)
+    {
+        Chunk* next = chunk->next;
+        FreeChunk(chunk);
+        chunk = next;
+    }
+    head = nullptr;
 }

@@ -1,5 +1,7 @@
 #include "Libs/qocore/QoStringPool.h"
 
+#include "Libs/qocore/QoHugePageChunks.h"
+
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -51,9 +53,20 @@ size_t CountUnits(const char16_t* text)
 
 // --- block records ---
 
-QoStringPoolImpl::BlockRecord::BlockRecord(size_t units)
+QoStringPoolImpl::BlockRecord::BlockRecord(size_t units, bool hugePage)
 {
-    start = static_cast<char16_t*>(std::malloc(units * sizeof(char16_t)));
+    start = nullptr;
+    if (hugePage)
+    {
+        start = static_cast<char16_t*>(QoHugePageChunks::Map(units * sizeof(char16_t)));
+        if (start != nullptr)
+        {
+            mappedBytes = QoHugePageChunks::RoundUp(units * sizeof(char16_t));
+            units = mappedBytes / sizeof(char16_t);
+        }
+    }
+    if (start == nullptr)
+        start = static_cast<char16_t*>(std::malloc(units * sizeof(char16_t)));
     if (start == nullptr)
         throw std::bad_alloc();
     start[0] = 1;
@@ -62,7 +75,7 @@ QoStringPoolImpl::BlockRecord::BlockRecord(size_t units)
 }
 
 QoStringPoolImpl::BlockRecord::BlockRecord(const BlockRecord& other) noexcept
-    : cursor(other.cursor), start(other.start), end(other.end)
+    : cursor(other.cursor), start(other.start), end(other.end), mappedBytes(other.mappedBytes)
 {
     ++start[0];
 }
@@ -74,6 +87,7 @@ QoStringPoolImpl::BlockRecord& QoStringPoolImpl::BlockRecord::operator=(const Bl
     cursor = other.cursor;
     start = other.start;
     end = other.end;
+    mappedBytes = other.mappedBytes;
     return *this;
 }
 
@@ -84,7 +98,11 @@ QoStringPoolImpl::BlockRecord::~BlockRecord()
 
 void QoStringPoolImpl::BlockRecord::Drop() noexcept
 {
-    if (--start[0] == 0)
+    if (--start[0] != 0)
+        return;
+    if (mappedBytes != 0)
+        QoHugePageChunks::Unmap(start, mappedBytes);
+    else
         std::free(start);
 }
 
@@ -258,6 +276,10 @@ QoStringPoolImpl::BlockRecord& QoStringPoolImpl::ReserveUnits(size_t units)
     // the short texts that follow.
     if (units > blockUnits && !blocks.empty())
         return *blocks.emplace(blocks.end() - 1, size + 1);
+    // Past the threshold a standard block is a whole huge page, which holds many standard blocks.
+    const size_t hugeUnits = QoHugePageChunks::PageBytes / sizeof(char16_t);
+    if (size < hugeUnits && blocks.size() >= HugeBlockThreshold / ((blockUnits + 1) * sizeof(char16_t)))
+        return blocks.emplace_back(hugeUnits, true);
     return blocks.emplace_back(size + 1);
 }
 

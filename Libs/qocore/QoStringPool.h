@@ -19,6 +19,9 @@ public:
     static constexpr size_t EntryHeaderUnits = 8;
     static constexpr size_t EntryExtraUnits = 12;
     static constexpr int CoefficientCount = 257;
+    // Bytes of blocks a pool holds before its standard blocks become huge pages: a large document's
+    // texts are then first touched 2 MB at a time, while small pools keep small blocks.
+    static constexpr size_t HugeBlockThreshold = size_t{8} << 20;
 
     // One reference to a block of 16-bit units taken from the heap. Unit 0 of the block counts the
     // records that refer to it, so records can be copied while the list reallocates and the block is
@@ -27,7 +30,8 @@ public:
     {
     public:
         // A block of `units` units with its count at 1 and the cursor on unit 1; throws std::bad_alloc.
-        explicit BlockRecord(size_t units);
+        // hugePage: the block is a huge-page chunk of QoHugePageChunks when the kernel grants one.
+        explicit BlockRecord(size_t units, bool hugePage = false);
         BlockRecord(const BlockRecord& other) noexcept;
         BlockRecord& operator=(const BlockRecord& other) noexcept;
         ~BlockRecord();
@@ -36,9 +40,10 @@ public:
         // Makes the whole block free again; what was written there is overwritten by later texts.
         void Empty() noexcept { cursor = start + 1; }
 
-        char16_t* cursor; // next free unit
-        char16_t* start;  // first unit of the block (the record count)
-        char16_t* end;    // one past the last unit
+        char16_t* cursor;       // next free unit
+        char16_t* start;        // first unit of the block (the record count)
+        char16_t* end;          // one past the last unit
+        size_t mappedBytes = 0; // bytes of a huge-page block; 0 for a block of the heap
 
     private:
         void Drop() noexcept;

@@ -301,11 +301,11 @@ TEST(QoFixedBlockPool, RandomOperationsMatchTheModel)
                     ASSERT_EQ(c->prev, prev);
                     if (head == pool.full)
                     {
-                        ASSERT_EQ(c->used, pool.blocksPerChunk);
+                        ASSERT_EQ(c->used, c->capacity);
                     }
                     else
                     {
-                        ASSERT_LT(c->used, pool.blocksPerChunk);
+                        ASSERT_LT(c->used, c->capacity);
                     }
                     used += c->used;
                     emptyChunks += c->used == 0;
@@ -381,4 +381,70 @@ TEST(QoFixedBlockPool, RandomOperationsMatchTheModel)
         }
         verify();
     }
+}
+
+// A pool that grows past the threshold takes 2 MB-aligned huge-page chunks; small pools and pools whose
+// ordinary chunk is larger than a huge page keep heap chunks, and the held bytes follow every release.
+TEST(QoFixedBlockPool, PastTheThresholdChunksAreHugePages)
+{
+    constexpr size_t HugeBytes = size_t{2} << 20;
+    QoFixedBlockPool pool(40, 1000);
+    std::vector<void*> blocks;
+    while (pool.heldBytes < QoFixedBlockPool::HugeChunkThreshold)
+    {
+        blocks.push_back(pool.Allocate());
+        ASSERT_NE(blocks.back(), nullptr);
+        ASSERT_EQ(ChunkOfBlock(blocks.back())->mappedBytes, 0u) << "a huge chunk below the threshold";
+    }
+    // Fill the last heap chunk so that the next request needs a new chunk.
+    while (pool.available != nullptr)
+        blocks.push_back(pool.Allocate());
+    const size_t heapBytes = pool.heldBytes;
+
+    void* first = pool.Allocate();
+    ASSERT_NE(first, nullptr);
+    Chunk* huge = ChunkOfBlock(first);
+    if (huge->mappedBytes == 0)
+        GTEST_SKIP() << "the kernel refused the anonymous mapping";
+    EXPECT_EQ(huge->mappedBytes, HugeBytes);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(huge) % HugeBytes, 0u);
+    EXPECT_EQ(huge->capacity, (HugeBytes - sizeof(Chunk)) / pool.blockSize);
+    EXPECT_EQ(pool.heldBytes, heapBytes + HugeBytes);
+
+    // Every block of the huge chunk, written to its last byte, then a second huge chunk.
+    std::vector<void*> hugeBlocks{first};
+    Fill(first, 40, 0);
+    for (uint32_t i = 1; i < huge->capacity; ++i)
+    {
+        hugeBlocks.push_back(pool.Allocate());
+        ASSERT_EQ(ChunkOfBlock(hugeBlocks.back()), huge);
+        Fill(hugeBlocks.back(), 40, i);
+    }
+    EXPECT_EQ(huge->used, huge->capacity);
+    EXPECT_EQ(pool.full, huge);
+    void* next = pool.Allocate();
+    EXPECT_NE(ChunkOfBlock(next), huge);
+    EXPECT_EQ(ChunkOfBlock(next)->mappedBytes, HugeBytes);
+    for (uint32_t i = 0; i < hugeBlocks.size(); ++i)
+        ASSERT_TRUE(Holds(hugeBlocks[i], 40, i)) << i;
+
+    // An emptied huge chunk is unmapped like a heap chunk is freed.
+    for (void* p : hugeBlocks)
+        pool.Free(p);
+    EXPECT_EQ(pool.heldBytes, heapBytes + HugeBytes);
+    pool.ReleaseAll();
+    EXPECT_EQ(pool.heldBytes, 0u);
+
+    // A few blocks: heap chunks only.
+    QoFixedBlockPool small(40, 1000);
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_EQ(ChunkOfBlock(small.Allocate())->mappedBytes, 0u);
+    EXPECT_EQ(small.heldBytes, 3 * small.chunkBytes);
+
+    // Chunks larger than a huge page stay on the heap however much the pool holds.
+    QoFixedBlockPool wide(size_t{1} << 20, 9);
+    ASSERT_GE(wide.chunkBytes, QoFixedBlockPool::HugeChunkThreshold);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(ChunkOfBlock(wide.Allocate())->mappedBytes, 0u);
+    EXPECT_EQ(wide.heldBytes, 2 * wide.chunkBytes);
 }

@@ -692,3 +692,49 @@ TEST(QoStringPool, RandomOperationsMatchTheModel)
         verify();
     }
 }
+
+// Once a pool holds the threshold in standard blocks, its next standard blocks are 2 MB-aligned huge
+// pages that take many texts each; texts keep their characters and Trim and Clear give the blocks back.
+TEST(QoStringPool, PastTheThresholdStandardBlocksAreHugePages)
+{
+    constexpr size_t HugeBytes = size_t{2} << 20;
+    constexpr size_t BlockUnits = 4096;
+    QoStringPoolImpl pool(BlockUnits);
+    const std::u16string filler(BlockUnits - 100, u'f');
+    const size_t standardBlocks = QoStringPoolImpl::HugeBlockThreshold / (BlockUnits * sizeof(char16_t));
+    for (size_t i = 0; i < standardBlocks; ++i)
+        pool.StoreText(filler.data(), filler.size()); // one standard block each
+    ASSERT_EQ(pool.blocks.size(), standardBlocks);
+    for (const Block& block : pool.blocks)
+        ASSERT_EQ(block.mappedBytes, 0u);
+
+    std::vector<std::pair<const char16_t*, std::u16string>> texts;
+    for (int i = 0; i < 600; ++i)
+    {
+        std::u16string text(BlockUnits - 100, static_cast<char16_t>(u'a' + i % 26));
+        text += static_cast<char16_t>(0x4E00 + i);
+        texts.emplace_back(pool.StoreText(text.data(), text.size()), text);
+    }
+    ASSERT_EQ(pool.blocks.size(), standardBlocks + 3); // a huge block holds 262 of these texts
+    const Block huge = pool.blocks[standardBlocks];
+    if (huge.mappedBytes == 0)
+        GTEST_SKIP() << "the kernel refused the anonymous mapping";
+    EXPECT_EQ(huge.mappedBytes, HugeBytes);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(huge.start) % HugeBytes, 0u);
+    EXPECT_EQ(static_cast<size_t>(huge.end - huge.start), HugeBytes / sizeof(char16_t));
+    EXPECT_EQ(texts.front().first, huge.start + 1);
+    for (const auto& [stored, text] : texts)
+        ASSERT_EQ(std::u16string(stored), text);
+
+    // An oversized text still gets a heap block of its own in front of the current block.
+    const std::u16string large(HugeBytes, u'x');
+    const char16_t* stored = pool.StoreText(large.data(), large.size());
+    EXPECT_EQ(pool.blocks[pool.blocks.size() - 2].start + 1, stored);
+    EXPECT_EQ(pool.blocks[pool.blocks.size() - 2].mappedBytes, 0u);
+
+    pool.Trim(standardBlocks + 1); // keeps the first huge block, emptied
+    EXPECT_EQ(pool.blocks.back().mappedBytes, HugeBytes);
+    EXPECT_EQ(pool.StoreText(filler.data(), filler.size()), huge.start + 1);
+    pool.Clear();
+    EXPECT_TRUE(pool.blocks.empty());
+}

@@ -1,0 +1,36 @@
+#include "Libs/qocore/QoHugePageChunks.h"
+
+#include <cstdint>
+#include <sys/mman.h>
+
+void* QoHugePageChunks::Map(size_t bytes) noexcept
+{
+    if (bytes == 0 || bytes > SIZE_MAX - 2 * PageBytes)
+        return nullptr;
+    const size_t length = RoundUp(bytes);
+    // mmap only promises 4 KB alignment: map one huge page more and cut the ends off.
+    const size_t spanBytes = length + PageBytes;
+    void* span = mmap(nullptr, spanBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (span == MAP_FAILED)
+        return nullptr;
+    const auto spanStart = reinterpret_cast<uintptr_t>(span);
+    const uintptr_t start = (spanStart + PageBytes - 1) & ~static_cast<uintptr_t>(PageBytes - 1);
+    if (start > spanStart)
+        munmap(span, start - spanStart);
+    const uintptr_t tail = start + length;
+    const uintptr_t spanEnd = spanStart + spanBytes;
+    if (spanEnd > tail)
+        munmap(reinterpret_cast<void*>(tail), spanEnd - tail);
+    auto* range = reinterpret_cast<void*>(start);
+#ifdef MADV_HUGEPAGE
+    // Refused on kernels without transparent huge pages: small pages serve as well, only slower.
+    madvise(range, length, MADV_HUGEPAGE);
+#endif
+    return range;
+}
+
+void QoHugePageChunks::Unmap(void* range, size_t bytes) noexcept
+{
+    if (range != nullptr)
+        munmap(range, RoundUp(bytes));
+}

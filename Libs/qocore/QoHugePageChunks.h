@@ -1,0 +1,25 @@
+#pragma once
+
+// Chunks for the long-lived pools of large documents: whole 2 MB pages mapped at a 2 MB boundary and
+// marked for transparent huge pages before anything touches them, so that the kernel can back each one
+// with a single huge page. A tree of hundreds of megabytes otherwise takes one page fault and one TLB
+// entry per 4 KB on its first touch.
+
+#include <cstddef>
+
+namespace QoHugePageChunks
+{
+inline constexpr size_t PageBytes = size_t{2} << 20;
+
+// A zero-filled range of `bytes` (rounded up to whole huge pages) starting at a 2 MB boundary, or null
+// where the kernel refuses the mapping; the caller then takes its chunk from the heap. Where the kernel
+// declines the huge-page advice the range is still valid, backed by small pages.
+void* Map(size_t bytes) noexcept;
+// Gives back a range from Map with the same byte count; null is ignored.
+void Unmap(void* range, size_t bytes) noexcept;
+// The byte count Map takes for a request: whole huge pages.
+constexpr size_t RoundUp(size_t bytes) noexcept
+{
+    return (bytes + PageBytes - 1) & ~(PageBytes - 1);
+}
+} // namespace QoHugePageChunks
