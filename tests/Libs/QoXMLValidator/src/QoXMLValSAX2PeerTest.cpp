@@ -36,27 +36,13 @@ struct Stream
     void Flush()
     {
         if (!text.empty())
-            lines.push_back(LineEnds("text " + text));
+            lines.push_back("text " + text);
         text.clear();
     }
     void Add(const std::string& line)
     {
         Flush();
-        lines.push_back(LineEnds(line));
-    }
-    // Our events carry line ends as written (a difference listed), libxml2's as XML reads them; a
-    // carriage return from a character reference is a line feed here on both sides.
-    static std::string LineEnds(const std::string& line)
-    {
-        std::string out;
-        for (size_t i = 0; i < line.size(); ++i)
-        {
-            if (line[i] != '\r')
-                out += line[i];
-            else if (i + 1 >= line.size() || line[i + 1] != '\n')
-                out += '\n';
-        }
-        return out;
+        lines.push_back(line);
     }
 };
 

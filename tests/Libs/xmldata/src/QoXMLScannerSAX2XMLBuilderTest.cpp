@@ -18,6 +18,7 @@
 #include "Libs/xmldata/src/QoXMLSAX2ContentHandler.h"
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
 #include "tests/support/DecodedTestFile.h"
+#include "tests/Libs/xmldata/src/WindowedTestBuffer.h"
 #include "tests/support/TestPaths.h"
 
 namespace
@@ -157,6 +158,74 @@ TEST(QoXMLScannerSAX2XMLBuilderTest, MismatchedEndTagAndStoppingHandler)
     QoXMLScannerDriver driver(false);
     EXPECT_TRUE(driver.ParseStringSAX2(&stopper, u"<a><b/></a", 89, false, false));
     EXPECT_EQ(Joined(stopper.lines), "start-document\nstart {}a a\nend-parse ok\nend-document\n");
+}
+
+namespace
+{
+// Every event with its texts, line ends shown.
+class LineEndHandler : public RecordingHandler
+{
+public:
+    void Characters(const QoXMLSAX2Text& text) override { lines.push_back("chars " + Utf8Of(text.View())); }
+    void IgnorableWhitespace(const QoXMLSAX2Text& text) override
+    {
+        lines.push_back("blank " + Utf8Of(text.View()));
+    }
+    std::string Shown() const
+    {
+        std::string out;
+        for (const std::string& line : lines)
+        {
+            for (char c : line)
+                out += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
+            out += "|";
+        }
+        return out;
+    }
+};
+} // namespace
+
+TEST(QoXMLScannerSAX2XMLBuilderTest, LineEndsReachTheHandlerAsLineFeeds)
+{
+    struct Case
+    {
+        const char16_t* text;
+        const char* events; // between start-document .. and end-parse ..
+    };
+    const Case cases[] = {
+        {u"<a>x\r\ny\rz\r</a>", "start {}a a|chars x\\ny\\nz\\n|end {}a a|"},
+        {u"<a>\r\n\r\r\n<b/>\r</a>", "start {}a a|blank \\n\\n\\n|start {}b b|end {}b b|blank \\n|end {}a a|"},
+        {u"<a b='1\r\n2\r3' c=\"\r\"/>", "start {}a a @{}b='1\\n2\\n3' @{}c=\"\\n\"|end {}a a|"},
+        {u"<a><?t x\r\ny\r?></a>", "start {}a a|pi t x\\ny\\n|end {}a a|"},
+        {u"<a><!--c\r\nd\r--></a>", "start {}a a|comment c\\nd\\n|end {}a a|"},
+        // CDATA sections are no event; the text after one is read on its own.
+        {u"<a><![CDATA[p\r\nq\r]]>r\r\ns</a>", "start {}a a|chars r\\ns|end {}a a|"},
+        // A carriage return written as a reference is no line end.
+        {u"<a>x&#13;\r\ny</a>", "start {}a a|chars x|ref &#13;|chars \\ny|end {}a a|"},
+        // A long run that windows split, CR and LF in different windows.
+        {u"<a>0123456789abcdef\r\n0123456789abcdef\r\r\n</a>",
+         "start {}a a|chars 0123456789abcdef\\n0123456789abcdef\\n\\n|end {}a a|"},
+    };
+    for (const Case& test : cases)
+    {
+        const std::u16string text(test.text);
+        const std::string expected = std::string("start-document|") + test.events + "end-parse ok|end-document|";
+        {
+            LineEndHandler handler;
+            QoXMLScannerDriver driver(false);
+            EXPECT_TRUE(driver.ParseStringSAX2(&handler, text.c_str(), 89, false, false));
+            EXPECT_EQ(handler.Shown(), expected) << Utf8Of(text);
+        }
+        // A forward-only stream, so that a CR falls at the end of a window and its LF begins the next.
+        for (uint64_t window : {1, 2, 3, 4, 5, 7, 16})
+        {
+            LineEndHandler handler;
+            QoXMLScannerDriver driver(false);
+            EXPECT_TRUE(driver.ParseSAX2(&handler, QoTextFrameBuffer(new WindowedTestBuffer<char16_t>(text, window, false)),
+                                         89, false, false));
+            EXPECT_EQ(handler.Shown(), expected) << Utf8Of(text) << " in windows of " << window;
+        }
+    }
 }
 
 // ---- against libxml2 ----
@@ -312,7 +381,7 @@ std::string NormalisedValue(std::u16string_view written)
             next = value.size();
         std::u16string part(value.substr(i, next - i));
         for (char16_t& c : part)
-            if (c == u'\t' || c == u'\n' || c == u'\r')
+            if (c == u'\t' || c == u'\n')
                 c = u' ';
         out += Utf8Of(part);
         i = next;
