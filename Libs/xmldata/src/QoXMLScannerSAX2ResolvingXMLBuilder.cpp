@@ -216,7 +216,8 @@ void QoXMLScannerSAX2ResolvingXMLBuilder::OnAttValueEnd(QoXMLScannerState* state
     // The attribute list keeps values with their quotes.
     resolvedValues.push_back(u'"' + expanded + u'"');
     const std::u16string& value = resolvedValues.back();
-    const QoXMLSAX2ResolvingDetail::BufferSwap swap(state, QoXMLSAX2ResolvingDetail::BufferOver(value), replacedTexts);
+    const QoXMLSAX2ResolvingDetail::BufferSwap swap(state, QoXMLSAX2ResolvingDetail::BufferOver(value),
+                                                    replacedTexts);
     state->SetLastMatch(state->lastMatch.production, 0, value.size() - 1);
     QoXMLScannerSAX2XMLBuilder::OnAttValueEnd(state, position);
 }
@@ -332,7 +333,8 @@ void QoXMLScannerSAX2ResolvingXMLBuilder::ScanReplacement(QoXMLScannerState* sta
     QoXMLScannerError inner;
     try
     {
-        const QoXMLSAX2ResolvingDetail::BufferSwap swap(state, QoXMLSAX2ResolvingDetail::BufferOver(text), replacedTexts);
+        const QoXMLSAX2ResolvingDetail::BufferSwap swap(state, QoXMLSAX2ResolvingDetail::BufferOver(text),
+                                                        replacedTexts);
         state->failure.Clear();
         matched = QoXMLScanner_content(&position, state) && position + 1 == text.size();
         if (!matched)

@@ -227,7 +227,8 @@ void QoXMLScannerSAX2XMLBuilder::RangeItem(QoXMLScannerState* state, uint64_t fi
     }
 }
 
-void QoXMLScannerSAX2XMLBuilder::ContentItem(QoXMLScannerState* state, uint64_t first, uint64_t last, Item& item)
+void QoXMLScannerSAX2XMLBuilder::ContentItem(QoXMLScannerState* state, uint64_t first, uint64_t last,
+                                             Item& item)
 {
     RangeItem(state, first, last, item);
     if (replacedTexts == 0)
