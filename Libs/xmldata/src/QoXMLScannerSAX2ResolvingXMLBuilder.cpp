@@ -197,9 +197,10 @@ void QoXMLScannerSAX2ResolvingXMLBuilder::OnAttValueEnd(QoXMLScannerState* state
     {
         try
         {
-            resolved = resolver->ExpandAttributeValue(
-                QoXMLSAX2ResolvingDetail::Between(state, state->lastMatch.start, state->lastMatch.end),
-                QoXMLSAX2EntityResolver::ModeAttributeValue, expanded);
+            // The value with its line ends read, as XML normalises it.
+            ContentItem(state, state->lastMatch.start, state->lastMatch.end, written);
+            resolved = resolver->ExpandAttributeValue(written.text,
+                                                      QoXMLSAX2EntityResolver::ModeAttributeValue, expanded);
         }
         catch (QoXMLScannerError& error)
         {
