@@ -517,7 +517,11 @@ QoXMLData* QoXMLScannerPullXMLDataXMLDocStruct::ScanStep(bool afterRoot, bool& e
             return nullptr;
         }
         if (QoXMLData* child = builder.TakeChild())
+        {
+            if (validationContext != nullptr)
+                TellValidationContext(child);
             return child;
+        }
         if (blankText != nullptr && builder.SawBlankText())
             builder.GetBlankText(&state, *blankText);
     }
@@ -627,8 +631,30 @@ void QoXMLScannerPullXMLDataXMLDocStruct::SkipContentOf(QoXMLScannerPullXMLDataE
     }
 }
 
+void QoXMLScannerPullXMLDataXMLDocStruct::TellStartTag(QoXMLScannerPullXMLDataElement* element)
+{
+    // The attributes lead the element's list; its own BeginChildren would scan the content.
+    contextAttributes.clear();
+    for (QoXMLDataChildPos pos = element->QoXMLDataElement::BeginChildren();
+         !element->IsEnd(pos) && pos->node->GetKind() == QoXMLDataKind::Attribute; pos = pos->next)
+        contextAttributes.push_back(static_cast<QoXMLDataAttr*>(pos->node));
+    validationContext->StartTag(element, contextAttributes);
+}
+
+void QoXMLScannerPullXMLDataXMLDocStruct::TellValidationContext(QoXMLData* child)
+{
+    const int32_t kind = child->GetKind();
+    if (kind == QoXMLDataKind::Element)
+        TellStartTag(static_cast<QoXMLScannerPullXMLDataElement*>(child));
+    else if (kind == QoXMLDataKind::Text || kind == QoXMLDataKind::CData)
+        validationContext->Text(child);
+}
+
 void QoXMLScannerPullXMLDataXMLDocStruct::RestartAt(QoXMLScannerPullXMLDataElement* element)
 {
+    // Its start tag is told again: the restart is how a context attached later meets it.
+    if (validationContext != nullptr)
+        TellStartTag(element);
     if (element->emptyTag)
         return;
     element->DropContent();
@@ -652,8 +678,11 @@ void QoXMLScannerPullXMLDataXMLDocStruct::RestartAt(QoXMLScannerPullXMLDataEleme
     QoXMLScannerPullDetail::MakeReadableFrom(input.GetPointer(), resume);
 }
 
-void QoXMLScannerPullXMLDataXMLDocStruct::AttachScanContext(void* /*validationContext*/)
+void QoXMLScannerPullXMLDataXMLDocStruct::AttachScanContext(void* context)
 {
+    validationContext = static_cast<QoXMLScannerPullValidationContext*>(context);
+    if (validationContext != nullptr)
+        placeholderText = false;
     if (root != nullptr)
         root->AttachScanContext(nullptr);
 }

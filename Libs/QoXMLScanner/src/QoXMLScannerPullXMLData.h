@@ -24,6 +24,7 @@
 
 #include "Libs/QoXMLScanner/generated/QoXMLScannerState.h"
 #include "Libs/QoXMLScanner/src/QoXMLScannerPullBuilders.h"
+#include "Libs/QoXMLScanner/src/QoXMLScannerPullValidationContext.h"
 #include "Libs/qocore/QoArena.h"
 #include "Libs/qocore/QoFixedBlockPool.h"
 #include "Libs/qocore/QoString.h"
@@ -324,8 +325,11 @@ public:
     QoXMLScannerPullXMLDataXMLDocStruct(const QoTextFrameBuffer& input, bool placeholderText);
     ~QoXMLScannerPullXMLDataXMLDocStruct() override;
 
-    // Restarts the root element's content (a validation context is not kept here).
+    // Attaches (or, with null, detaches) a QoXMLScannerPullValidationContext, not owned, then restarts
+    // the root element's content so that the context sees every start tag. A validated document
+    // carries its real texts: the placeholder option goes.
     void AttachScanContext(void* validationContext) override;
+    QoXMLScannerPullValidationContext* GetValidationContext() const { return validationContext; }
     void CountScannedChild(const QoXMLData* child) override;
     QoXMLDataElement* GetRootElement() const override { return root; }
 
@@ -342,6 +346,9 @@ public:
     void SkipContentOf(QoXMLScannerPullXMLDataElement* element);
     // Back to the element's content start.
     void RestartAt(QoXMLScannerPullXMLDataElement* element);
+    // A child that a step produced, shown to the attached context.
+    void TellValidationContext(QoXMLData* child);
+    void TellStartTag(QoXMLScannerPullXMLDataElement* element);
 
     // The children builder's part.
     bool IsPlaceholderText() const { return placeholderText; }
@@ -391,6 +398,8 @@ private:
     uint32_t counters[16] = {};
     int64_t elementCounter = 0;
     bool placeholderText;
+    QoXMLScannerPullValidationContext* validationContext = nullptr;
+    std::vector<QoXMLDataAttr*> contextAttributes; // of the start tag being told
     // Made on the first text that holds a reference: the prolog is complete by then.
     std::unique_ptr<QoXMLDataEntityExpander> expander;
     QoXMLDataEntityLimits entityLimits;

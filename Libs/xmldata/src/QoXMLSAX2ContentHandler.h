@@ -12,7 +12,8 @@
 
 #include "Libs/qocore/QoString.h"
 
-// A text of one event with its source range [start, end).
+// A text of one event with its source range [start, end). Line ends reach the handler as line feeds,
+// so a text written with CR LF is shorter than its range.
 struct QoXMLSAX2Text
 {
     const char16_t* chars = u"";

@@ -38,18 +38,22 @@ bool IsPredefined(const std::u16string& name)
 }
 
 // Puts another buffer under the scan for a moment; the scan's own comes back however the moment ends.
+// A replacement text's line ends were read already: a carriage return in it came from a character
+// reference and stays.
 class BufferSwap
 {
 public:
-    BufferSwap(QoXMLScannerState* state, const QoTextFrameBuffer& replacement)
-        : state(state), saved(state->buffer), savedMatch(state->lastMatch)
+    BufferSwap(QoXMLScannerState* state, const QoTextFrameBuffer& replacement, int& replaced)
+        : state(state), saved(state->buffer), savedMatch(state->lastMatch), replaced(replaced)
     {
         state->buffer = replacement;
+        ++replaced;
     }
     ~BufferSwap()
     {
         state->buffer = saved;
         state->lastMatch = savedMatch;
+        --replaced;
     }
     BufferSwap(const BufferSwap&) = delete;
     BufferSwap& operator=(const BufferSwap&) = delete;
@@ -58,6 +62,7 @@ private:
     QoXMLScannerState* state;
     QoTextFrameBuffer saved;
     QoXMLScannerMatch savedMatch;
+    int& replaced;
 };
 
 // An error that a resolver threw without a place gets the range of the item that asked.
@@ -192,9 +197,10 @@ void QoXMLScannerSAX2ResolvingXMLBuilder::OnAttValueEnd(QoXMLScannerState* state
     {
         try
         {
-            resolved = resolver->ExpandAttributeValue(
-                QoXMLSAX2ResolvingDetail::Between(state, state->lastMatch.start, state->lastMatch.end),
-                QoXMLSAX2EntityResolver::ModeAttributeValue, expanded);
+            // The value with its line ends read, as XML normalises it.
+            ContentItem(state, state->lastMatch.start, state->lastMatch.end, written);
+            resolved = resolver->ExpandAttributeValue(written.text,
+                                                      QoXMLSAX2EntityResolver::ModeAttributeValue, expanded);
         }
         catch (QoXMLScannerError& error)
         {
@@ -211,7 +217,8 @@ void QoXMLScannerSAX2ResolvingXMLBuilder::OnAttValueEnd(QoXMLScannerState* state
     // The attribute list keeps values with their quotes.
     resolvedValues.push_back(u'"' + expanded + u'"');
     const std::u16string& value = resolvedValues.back();
-    const QoXMLSAX2ResolvingDetail::BufferSwap swap(state, QoXMLSAX2ResolvingDetail::BufferOver(value));
+    const QoXMLSAX2ResolvingDetail::BufferSwap swap(state, QoXMLSAX2ResolvingDetail::BufferOver(value),
+                                                    replacedTexts);
     state->SetLastMatch(state->lastMatch.production, 0, value.size() - 1);
     QoXMLScannerSAX2XMLBuilder::OnAttValueEnd(state, position);
 }
@@ -327,7 +334,8 @@ void QoXMLScannerSAX2ResolvingXMLBuilder::ScanReplacement(QoXMLScannerState* sta
     QoXMLScannerError inner;
     try
     {
-        const QoXMLSAX2ResolvingDetail::BufferSwap swap(state, QoXMLSAX2ResolvingDetail::BufferOver(text));
+        const QoXMLSAX2ResolvingDetail::BufferSwap swap(state, QoXMLSAX2ResolvingDetail::BufferOver(text),
+                                                        replacedTexts);
         state->failure.Clear();
         matched = QoXMLScanner_content(&position, state) && position + 1 == text.size();
         if (!matched)

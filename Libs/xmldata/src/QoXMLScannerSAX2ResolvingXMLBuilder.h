@@ -89,6 +89,7 @@ private:
     bool valueHasReference = false;
     // Attribute values the resolver gave: the attribute list's texts are read from them.
     std::deque<std::u16string> resolvedValues;
+    Item written; // an attribute value as written, for the resolver
     QoXMLDataEntityLimits limits;
     // Entities being scanned, outermost first; the outermost reference's range in the document.
     std::vector<std::u16string> open;

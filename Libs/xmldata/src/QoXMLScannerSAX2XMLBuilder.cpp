@@ -19,6 +19,27 @@ QoXMLSAX2Text TextOf(const QoXMLScannerSAX2XMLBuilder::Item& item)
     return QoXMLSAX2Text{item.text.c_str(), item.text.size(), item.start, item.end};
 }
 
+// XML hands the application every line end as one line feed: CR LF and a lone CR become LF. In place,
+// as the text only shrinks.
+void NormaliseLineEnds(std::u16string& text)
+{
+    size_t out = text.find(u'\r');
+    if (out == std::u16string::npos)
+        return;
+    for (size_t in = out; in < text.size(); ++in)
+    {
+        if (text[in] != u'\r')
+            text[out++] = text[in];
+        else
+        {
+            text[out++] = u'\n';
+            if (in + 1 < text.size() && text[in + 1] == u'\n')
+                ++in;
+        }
+    }
+    text.resize(out);
+}
+
 bool IsBlank(char16_t c)
 {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
@@ -197,11 +218,21 @@ void QoXMLScannerSAX2XMLBuilder::RangeItem(QoXMLScannerState* state, uint64_t fi
         last < buffer->windowEnd)
     {
         item.text.assign(buffer->window + (first - buffer->windowStart), length);
-        return;
     }
-    item.text.resize(length);
-    for (size_t i = 0; i < length; ++i)
-        item.text[i] = state->CharAt(first + i);
+    else
+    {
+        item.text.resize(length);
+        for (size_t i = 0; i < length; ++i)
+            item.text[i] = state->CharAt(first + i);
+    }
+}
+
+void QoXMLScannerSAX2XMLBuilder::ContentItem(QoXMLScannerState* state, uint64_t first, uint64_t last,
+                                             Item& item)
+{
+    RangeItem(state, first, last, item);
+    if (replacedTexts == 0)
+        QoXMLScannerSAX2Detail::NormaliseLineEnds(item.text);
 }
 
 QoXMLSAX2Text QoXMLScannerSAX2XMLBuilder::ReportedText(QoXMLScannerState* state, uint64_t first,
@@ -210,9 +241,14 @@ QoXMLSAX2Text QoXMLScannerSAX2XMLBuilder::ReportedText(QoXMLScannerState* state,
     const QoFrameBufferImpl<char16_t>* buffer = state->buffer.GetPointer();
     if (last + 1 > first && buffer != nullptr && buffer->window != nullptr && first >= buffer->windowStart &&
         last < buffer->windowEnd)
-        return QoXMLSAX2Text{buffer->window + (first - buffer->windowStart),
-                             static_cast<size_t>(last + 1 - first), first, last + 1};
-    RangeItem(state, first, last, item);
+    {
+        // The view itself unless a line end must be rewritten.
+        const char16_t* chars = buffer->window + (first - buffer->windowStart);
+        const size_t length = static_cast<size_t>(last + 1 - first);
+        if (replacedTexts != 0 || std::char_traits<char16_t>::find(chars, length, u'\r') == nullptr)
+            return QoXMLSAX2Text{chars, length, first, last + 1};
+    }
+    ContentItem(state, first, last, item);
     return QoXMLScannerSAX2Detail::TextOf(item);
 }
 
@@ -238,13 +274,13 @@ void QoXMLScannerSAX2XMLBuilder::AdvanceKeepFromMark(QoXMLScannerState* state)
 
 void QoXMLScannerSAX2XMLBuilder::OnPITarget(QoXMLScannerState* state, uint64_t* /*position*/)
 {
-    piTarget = RangeItem(state, state->lastMatch.start, state->lastMatch.end);
+    RangeItem(state, state->lastMatch.start, state->lastMatch.end, piTarget);
     piData = Item();
 }
 
 void QoXMLScannerSAX2XMLBuilder::OnPIData(QoXMLScannerState* state, uint64_t* /*position*/)
 {
-    piData = RangeItem(state, state->lastMatch.start, state->lastMatch.end);
+    ContentItem(state, state->lastMatch.start, state->lastMatch.end, piData);
 }
 
 void QoXMLScannerSAX2XMLBuilder::OnPIEnd(QoXMLScannerState* /*state*/, uint64_t* /*position*/)
@@ -285,7 +321,7 @@ void QoXMLScannerSAX2XMLBuilder::OnAttValueEnd(QoXMLScannerState* state, uint64_
     if (attributes.empty() || elements.empty())
         return;
     Attribute& attribute = attributes.back();
-    RangeItem(state, state->lastMatch.start, state->lastMatch.end, attribute.value);
+    ContentItem(state, state->lastMatch.start, state->lastMatch.end, attribute.value);
     if (!options.namespaces)
         return;
     const std::u16string& name = attribute.name.text;

@@ -90,9 +90,11 @@ protected:
     static Item RangeItem(QoXMLScannerState* state, uint64_t first, uint64_t last);
     // Fills item in place: its text keeps its storage from event to event.
     static void RangeItem(QoXMLScannerState* state, uint64_t first, uint64_t last, Item& item);
-    // A text reported at once: a view into the window when the range lies in it, else copied into
-    // item.
-    static QoXMLSAX2Text ReportedText(QoXMLScannerState* state, uint64_t first, uint64_t last, Item& item);
+    // A text reported at once: a view into the window when the range lies in it and holds no carriage
+    // return, else copied into item with its line ends read.
+    QoXMLSAX2Text ReportedText(QoXMLScannerState* state, uint64_t first, uint64_t last, Item& item);
+    // A copied range whose line ends XML reads as line feeds (none of a replacement text's).
+    void ContentItem(QoXMLScannerState* state, uint64_t first, uint64_t last, Item& item);
     void ReportStartTag();
     // What has been reported need not stay readable: a streamed input is read in bounded memory.
     void AdvanceKeepFromMark(QoXMLScannerState* state);
@@ -110,4 +112,5 @@ protected:
     std::vector<std::pair<int32_t, int32_t>> attributeCodes;
     QoFrameBufferImpl<char16_t>* seenBuffer = nullptr;
     QoFrameBufferCachedImpl<char16_t>* cachedBuffer = nullptr;
+    int replacedTexts = 0; // how many replacement texts the scan is inside
 };

@@ -343,3 +343,67 @@ TEST(QoXMLScannerPullXMLDataTest, RestartOverAForwardOnlyStreamReadsTheSourceAga
     EXPECT_GT(stream->restarts, restartsBefore);
     EXPECT_EQ(std::count(first.begin(), first.end(), '<'), 50);
 }
+
+namespace
+{
+// Notes what the document tells it, one line per start tag or text.
+class RecordingPullContext : public QoXMLScannerPullValidationContext
+{
+public:
+    void StartTag(QoXMLDataElement* element, const std::vector<QoXMLDataAttr*>& attributes) override
+    {
+        std::u16string line = u"start " + std::u16string(element->GetName());
+        for (QoXMLDataAttr* attribute : attributes)
+            line += u" " + std::u16string(attribute->GetName()) + u"=" + std::u16string(attribute->GetText());
+        lines += Utf8(line) + "|";
+    }
+    void Text(QoXMLData* node) override
+    {
+        lines += (node->GetKind() == QoXMLDataKind::CData ? "cdata " : "text ") +
+                 Utf8(std::u16string(node->GetText())) + "|";
+    }
+    std::string lines;
+};
+} // namespace
+
+TEST(QoXMLScannerPullXMLDataTest, AnAttachedContextIsToldEveryStartTagAndTextAsTheWalkBuildsThem)
+{
+    const std::string told =
+        "text t|start e x=y|text m&lt;n|cdata d|start f|text only|start g|start h|start i|";
+    for (uint64_t window : {0, 7})
+    {
+        SCOPED_TRACE(window);
+        // Skeleton mode goes with the context: a validated document carries its real texts.
+        PullDocument doc = OpenPull(PullSample, window, true);
+        ASSERT_NE(doc, nullptr);
+        RecordingPullContext context;
+        doc->AttachScanContext(&context);
+        EXPECT_EQ(context.lines, "start r a=1&amp;2|");
+        context.lines.clear();
+        EXPECT_EQ(WalkAll(doc.get()),
+                  "#3\n@version=1.0\n!:c\n<r\n@a=1&amp;2\nT:t\n<e\n@x=y\n>\nT:m&lt;n\nC:d\n"
+                  "?:p=q\n!:k\n<f\nt:only\n>\n<g\n>\n<h\n<i\n>\n>\n>\n!:after\n");
+        EXPECT_EQ(context.lines, told);
+
+        // A restarted element is told again, with what its content brings.
+        context.lines.clear();
+        doc->AttachScanContext(&context);
+        QoXMLData* root = doc->GetRootElement();
+        QoXMLDataChildPos pos = root->BeginChildren();
+        while (!root->IsEnd(pos) && !(pos->node->IsElement() && std::u16string(pos->node->GetName()) == u"f"))
+            QoXMLData::StepAfterVisit(pos);
+        ASSERT_FALSE(root->IsEnd(pos));
+        EXPECT_EQ(WalkAll(pos->node), "t:only\n");
+        pos->node->AttachScanContext(nullptr);
+        EXPECT_EQ(WalkAll(pos->node), "t:only\n");
+        EXPECT_EQ(context.lines,
+                  "start r a=1&amp;2|text t|start e x=y|text m&lt;n|cdata d|start f|text only|start "
+                  "f|text only|");
+
+        // Detached, the walk goes on untold.
+        doc->AttachScanContext(nullptr);
+        context.lines.clear();
+        WalkAll(doc.get());
+        EXPECT_EQ(context.lines, "");
+    }
+}

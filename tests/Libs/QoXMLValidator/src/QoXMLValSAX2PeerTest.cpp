@@ -36,27 +36,13 @@ struct Stream
     void Flush()
     {
         if (!text.empty())
-            lines.push_back(LineEnds("text " + text));
+            lines.push_back("text " + text);
         text.clear();
     }
     void Add(const std::string& line)
     {
         Flush();
-        lines.push_back(LineEnds(line));
-    }
-    // Our events carry line ends as written (a difference listed), libxml2's as XML reads them; a
-    // carriage return from a character reference is a line feed here on both sides.
-    static std::string LineEnds(const std::string& line)
-    {
-        std::string out;
-        for (size_t i = 0; i < line.size(); ++i)
-        {
-            if (line[i] != '\r')
-                out += line[i];
-            else if (i + 1 >= line.size() || line[i + 1] != '\n')
-                out += '\n';
-        }
-        return out;
+        lines.push_back(line);
     }
 };
 
@@ -155,6 +141,15 @@ bool LibxmlStream(const fs::path& file, Stream& stream)
     return ok;
 }
 
+// Line ends shown, as they are compared.
+std::string Shown(const std::string& line)
+{
+    std::string out;
+    for (char c : line)
+        out += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
+    return out;
+}
+
 std::string Utf8(std::u16string_view text)
 {
     return QoString(std::u16string(text).c_str()).ToUTF8String();
@@ -203,7 +198,7 @@ TEST(QoXMLValSAX2PeerTest, StandaloneValidCasesStreamAsLibxml2WithEntitiesSubsti
     const fs::path root = fs::path(QO_TESTDATA_DIR) / "xmlconf";
     if (!fs::exists(root / "xmlconf.xml"))
         GTEST_SKIP() << "the conformance suite is not at " << root;
-    int compared = 0, differing = 0;
+    int compared = 0, differing = 0, knownDifferences = 0;
     for (const QoXmlconfCase& test : QoReadXmlconfCases(root, "xmltest"))
     {
         if (test.type != "valid" || test.file.string().find("/valid/sa/") == std::string::npos)
@@ -233,15 +228,23 @@ TEST(QoXMLValSAX2PeerTest, StandaloneValidCasesStreamAsLibxml2WithEntitiesSubsti
         size_t same = 0;
         while (same < ours.lines.size() && same < peer.lines.size() && ours.lines[same] == peer.lines[same])
             ++same;
+        // libxml2 turns the carriage return that "&#13;" puts into an entity's replacement text into a
+        // line feed; the suite's own output keeps it, as this parse does.
+        if (test.file.filename() == "068.xml" && same < ours.lines.size() && ours.lines[same] == "text \r" &&
+            same < peer.lines.size() && peer.lines[same] == "text \n")
+        {
+            ++knownDifferences;
+            continue;
+        }
         if (same != ours.lines.size() || same != peer.lines.size())
         {
             ++differing;
-            ADD_FAILURE() << test.file << ": event " << same
-                          << " differs\nours:    " << (same < ours.lines.size() ? ours.lines[same] : "(end)")
-                          << "\nlibxml2: " << (same < peer.lines.size() ? peer.lines[same] : "(end)");
+            ADD_FAILURE() << test.file << ": event " << same << " differs\nours:    "
+                          << (same < ours.lines.size() ? Shown(ours.lines[same]) : "(end)")
+                          << "\nlibxml2: " << (same < peer.lines.size() ? Shown(peer.lines[same]) : "(end)");
         }
     }
     std::cout << "compared " << compared << " standalone valid cases with libxml2; " << differing
-              << " differ\n";
+              << " differ, " << knownDifferences << " by libxml2's line end from a character reference\n";
     EXPECT_GT(compared, 100);
 }

@@ -345,3 +345,22 @@ TEST(QoXMLScannerSAX2ResolvingXMLBuilderTest, HandlerStopIsSuccess)
     EXPECT_TRUE(driver.ParseStringResolving(&stopper, u"<a>&e;</a", &resolver, nullptr, false, false));
 }
 } // namespace
+
+// Line ends are read before anything else: the resolver gets attribute values with line feeds, the
+// handler text with line feeds; a carriage return that a replacement text holds came from a
+// character reference and stays.
+TEST(QoXMLScannerSAX2ResolvingXMLBuilderTest, LineEndsAreReadExceptInReplacementTexts)
+{
+    RecordingResolver resolver;
+    resolver.entities[u"e"] = u"p\rq";
+    ResolvingHandler handler;
+    QoXMLScannerDriver driver(false);
+    ASSERT_TRUE(driver.ParseStringResolving(&handler, u"<a v='1&amp;\r\n2\r3'>x\r\ny&e;z\r</a>", &resolver,
+                                            nullptr, false, false))
+        << driver.GetLastError().position;
+    EXPECT_EQ(resolver.calls[1], "value '1&amp;\n2\n3' 3");
+    const std::vector<std::string> events = {
+        "start {}a @v=\"expanded\"", "chars x\ny", "chars p\rq", "chars z\n", "end a",
+    };
+    EXPECT_EQ(handler.events, events);
+}
