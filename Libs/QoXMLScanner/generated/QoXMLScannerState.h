@@ -77,6 +77,13 @@ public:
         if (!scopes.IsEmpty() && scopes.Top().Lists(n))
             scopes.Pop();
     }
+    // What PushExpectedTokens and then PopExpectedTokens leave when nothing between reads the
+    // scopes: the top scope goes only when it already held the same list.
+    void PushPopExpectedTokens(const int32_t* productions)
+    {
+        if (!scopes.IsEmpty() && SameProductionList(scopes.Top().productions, productions))
+            scopes.Pop();
+    }
     // Takes back one level of the recursion depth (an element or content production left).
     void LeaveProduction() { --recursionDepth; }
 
