@@ -3,6 +3,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <unicode/ucnv.h>
 
 #include "Libs/xmldata/src/QoIOError.h"
@@ -28,6 +32,19 @@ bool IsSpecial(char16_t c)
 
 const char16_t* FindSpecial(const char16_t* p, const char16_t* end)
 {
+#if defined(__SSE2__)
+    // Eight units at a time: a unit is below 14 when taking 13 away, stopping at 0, leaves 0.
+    const __m128i thirteens = _mm_set1_epi16(13);
+    const __m128i zero = _mm_setzero_si128();
+    while (end - p >= 8)
+    {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (const int hit = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(units, thirteens), zero));
+            hit != 0)
+            return p + (__builtin_ctz(static_cast<unsigned>(hit)) >> 1);
+        p += 8;
+    }
+#endif
     constexpr uint64_t kFourteens = 0x000E000E000E000EULL;
     constexpr uint64_t kHighBits = 0x8000800080008000ULL;
     while (end - p >= 4)
@@ -45,6 +62,16 @@ const char16_t* FindSpecial(const char16_t* p, const char16_t* end)
 
 const char16_t* FindNul(const char16_t* p, const char16_t* end)
 {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    while (end - p >= 8)
+    {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (const int hit = _mm_movemask_epi8(_mm_cmpeq_epi16(units, zero)); hit != 0)
+            return p + (__builtin_ctz(static_cast<unsigned>(hit)) >> 1);
+        p += 8;
+    }
+#endif
     constexpr uint64_t kOnes = 0x0001000100010001ULL;
     constexpr uint64_t kHighBits = 0x8000800080008000ULL;
     while (end - p >= 4)
@@ -352,7 +379,7 @@ int QoIODecoderICUImpl::Recode(QoIORecodeCursor& cursor)
 void QoIODecoderICUImpl::Reset()
 {
     if (converter)
-        ucnv_reset(converter);
+        ResetConverter();
     invalidBytes.clear();
     flags = static_cast<uint8_t>((flags & FlagNormalise) | FlagFirstChunk);
     detected.Clear();

@@ -89,7 +89,7 @@ int QoIOEncoderICUImpl::Recode(QoIORecodeCursor& cursor)
 void QoIOEncoderICUImpl::Reset()
 {
     if (converter)
-        ucnv_reset(converter);
+        ResetConverter();
     invalidBytes.clear();
 }
 

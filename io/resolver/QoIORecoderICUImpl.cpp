@@ -4,6 +4,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 #include <unicode/ucnv_err.h>
@@ -89,6 +93,35 @@ QoString Widen(const char* text)
 // ICU refuses windows wider than these.
 constexpr uint64_t kMaxSourceBytes = 0x7FFFFFFF;
 constexpr uint64_t kMaxTargetUnits = 0x3FFFFFFF;
+
+bool IsUTF8Trail(uint8_t b)
+{
+    return (b & 0xC0) == 0x80;
+}
+
+// ASCII bytes widened into target while both sides last; the bytes taken.
+size_t WidenASCII(const uint8_t* s, const uint8_t* sEnd, char16_t* t, const char16_t* tEnd)
+{
+    const uint8_t* const start = s;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    while (sEnd - s >= 16 && tEnd - t >= 16)
+    {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(t), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(t + 8), _mm_unpackhi_epi8(bytes, zero));
+        // Units past the first non-ASCII byte are written over by what follows.
+        if (const int high = _mm_movemask_epi8(bytes); high != 0)
+            return static_cast<size_t>(s - start) +
+                   static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(high)));
+        s += 16;
+        t += 16;
+    }
+#endif
+    while (s < sEnd && t < tEnd && *s < 0x80)
+        *t++ = *s++;
+    return static_cast<size_t>(s - start);
+}
 } // namespace
 
 QoIORecoderICUImpl::~QoIORecoderICUImpl()
@@ -103,6 +136,14 @@ void QoIORecoderICUImpl::CloseConverter()
         ucnv_close(converter);
         converter = nullptr;
     }
+    utf8Converter = 0;
+    heldByICU = 0;
+}
+
+void QoIORecoderICUImpl::ResetConverter()
+{
+    ucnv_reset(converter);
+    heldByICU = 0;
 }
 
 int QoIORecoderICUImpl::OpenConverter(const char16_t* name)
@@ -130,6 +171,7 @@ int QoIORecoderICUImpl::OpenConverter(const char16_t* name)
         return status == U_BUFFER_OVERFLOW_ERROR ? OpenOverflow : OpenFailed;
     }
     converter = opened;
+    utf8Converter = ucnv_getType(converter) == UCNV_UTF8 ? 1 : 0;
 
     status = U_ZERO_ERROR;
     ucnv_setToUCallBack(converter, &QoIORecoderICUCallbacks::ToUnicode, this, nullptr, nullptr, &status);
@@ -169,7 +211,7 @@ void QoIORecoderICUImpl::RethrowPendingError()
     std::exception_ptr error = pendingError;
     pendingError = nullptr;
     // The conversion stopped in the middle of a sequence; nothing of that state is wanted.
-    ucnv_reset(converter);
+    ResetConverter();
     std::rethrow_exception(error);
 }
 
@@ -177,6 +219,8 @@ int QoIORecoderICUImpl::ConvertToUnicode(QoIORecodeCursor& cursor)
 {
     if (converter == nullptr)
         return RecodeFailed;
+    if (utf8Converter)
+        return ConvertUTF8ToUnicode(cursor);
     const char* const sourceEnd = reinterpret_cast<const char*>(cursor.inputBegin + cursor.inputLength);
     for (;;)
     {
@@ -197,6 +241,112 @@ int QoIORecoderICUImpl::ConvertToUnicode(QoIORecodeCursor& cursor)
             return RecodeFailed;
         if (whole)
             return RecodeDone;
+    }
+}
+
+int QoIORecoderICUImpl::ConvertSpanWithICU(const uint8_t*& source, const uint8_t* sourceEnd,
+                                           char16_t*& target, char16_t* targetEnd, bool flush)
+{
+    const char* from = reinterpret_cast<const char*>(source);
+    UChar* to = reinterpret_cast<UChar*>(target);
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_toUnicode(converter, &to, reinterpret_cast<UChar*>(targetEnd), &from,
+                   reinterpret_cast<const char*>(sourceEnd), nullptr, flush, &status);
+    source = reinterpret_cast<const uint8_t*>(from);
+    target = reinterpret_cast<char16_t*>(to);
+    heldByICU = status == U_BUFFER_OVERFLOW_ERROR || ucnv_toUCountPending(converter, &status) > 0;
+    RethrowPendingError();
+    return status;
+}
+
+// ICU's UTF-8 converter turns every well-formed sequence into its code point and sends everything
+// else to the callback: decoding the well-formed ones here gives the same text, with ICU called
+// only where its handling of malformed input matters.
+int QoIORecoderICUImpl::ConvertUTF8ToUnicode(QoIORecodeCursor& cursor)
+{
+    const uint8_t* s = cursor.inputCurrent;
+    const uint8_t* const sEnd = cursor.inputBegin + cursor.inputLength;
+    char16_t* t = reinterpret_cast<char16_t*>(cursor.outputCurrent);
+    char16_t* const tEnd = t + std::min<uint64_t>(cursor.OutputRemaining() / 2, kMaxTargetUnits);
+    const auto finish = [&](int result)
+    {
+        cursor.inputCurrent = s;
+        cursor.outputCurrent = reinterpret_cast<uint8_t*>(t);
+        return result;
+    };
+    for (;;)
+    {
+        if (!heldByICU)
+        {
+            while (s < sEnd && t < tEnd)
+            {
+                const uint8_t b = *s;
+                if (b < 0x80)
+                {
+                    const size_t n = WidenASCII(s, sEnd, t, tEnd);
+                    s += n;
+                    t += n;
+                    continue;
+                }
+                const size_t left = static_cast<size_t>(sEnd - s);
+                if (b >= 0xC2 && b <= 0xDF)
+                {
+                    if (left < 2 || !IsUTF8Trail(s[1]))
+                        break;
+                    *t++ = static_cast<char16_t>(((b & 0x1F) << 6) | (s[1] & 0x3F));
+                    s += 2;
+                }
+                else if (b >= 0xE0 && b <= 0xEF)
+                {
+                    if (left < 3 || !IsUTF8Trail(s[1]) || !IsUTF8Trail(s[2]) || (b == 0xE0 && s[1] < 0xA0) ||
+                        (b == 0xED && s[1] > 0x9F))
+                        break;
+                    *t++ = static_cast<char16_t>(((b & 0x0F) << 12) | ((s[1] & 0x3F) << 6) | (s[2] & 0x3F));
+                    s += 3;
+                }
+                else if (b >= 0xF0 && b <= 0xF4)
+                {
+                    if (left < 4 || tEnd - t < 2 || !IsUTF8Trail(s[1]) || !IsUTF8Trail(s[2]) ||
+                        !IsUTF8Trail(s[3]) || (b == 0xF0 && s[1] < 0x90) || (b == 0xF4 && s[1] > 0x8F))
+                        break;
+                    const uint32_t c =
+                        ((b & 0x07u) << 18) | ((s[1] & 0x3Fu) << 12) | ((s[2] & 0x3Fu) << 6) | (s[3] & 0x3Fu);
+                    *t++ = static_cast<char16_t>(0xD7C0 + (c >> 10));
+                    *t++ = static_cast<char16_t>(0xDC00 | (c & 0x3FF));
+                    s += 4;
+                }
+                else
+                    break;
+            }
+            if (s == sEnd)
+            {
+                if (cursor.flush != 0)
+                {
+                    const int status = ConvertSpanWithICU(s, sEnd, t, tEnd, true);
+                    if (U_FAILURE(static_cast<UErrorCode>(status)))
+                        return finish(status == U_BUFFER_OVERFLOW_ERROR ? RecodeOutputFull : RecodeFailed);
+                }
+                return finish(RecodeDone);
+            }
+            if (t == tEnd)
+                return finish(RecodeOutputFull);
+        }
+        // ICU from here through the next ASCII byte, which ends whatever sequence it is in.
+        const uint8_t* spanEnd = s;
+        while (spanEnd < sEnd && *spanEnd >= 0x80)
+            ++spanEnd;
+        if (spanEnd < sEnd)
+            ++spanEnd;
+        spanEnd = std::min(spanEnd, s + std::min<uint64_t>(kMaxSourceBytes, static_cast<uint64_t>(sEnd - s)));
+        const int status = ConvertSpanWithICU(s, spanEnd, t, tEnd, spanEnd == sEnd && cursor.flush != 0);
+        if (status == U_BUFFER_OVERFLOW_ERROR)
+            return finish(RecodeOutputFull);
+        if (U_FAILURE(static_cast<UErrorCode>(status)))
+            return finish(RecodeFailed);
+        if (s == sEnd && !heldByICU)
+            return finish(RecodeDone);
+        if (s == sEnd && spanEnd == sEnd)
+            return finish(RecodeDone);
     }
 }
 

@@ -65,6 +65,8 @@ protected:
     int ConvertFromUnicode(QoIORecodeCursor& cursor);
     void RecordInvalidBytes(const uint8_t* bytes, size_t length);
     void RecordInvalidChars(const char16_t* units, size_t count);
+    // ucnv_reset, and nothing held back any more.
+    void ResetConverter();
 
     UConverter* converter = nullptr;
     uint8_t substitution[16] = {};
@@ -78,10 +80,18 @@ private:
     friend struct QoIORecoderICUCallbacks;
 
     void RethrowPendingError();
+    // UTF-8 to UTF-16 with ASCII and well-formed sequences decoded here; ICU takes over at anything
+    // else and for as long as it holds part of a sequence or units that did not fit.
+    int ConvertUTF8ToUnicode(QoIORecodeCursor& cursor);
+    // One ICU call over [source, sourceEnd); keeps heldByICU up to date. ICU's status.
+    int ConvertSpanWithICU(const uint8_t*& source, const uint8_t* sourceEnd, char16_t*& target,
+                           char16_t* targetEnd, bool flush);
 
     // An exception of the reporting (a refusing handler) cannot pass through ICU: the callback
     // keeps it and stops the conversion, and it is thrown once ICU has returned.
     std::exception_ptr pendingError;
+    uint8_t utf8Converter = 0; // the converter decodes plain UTF-8
+    uint8_t heldByICU = 0;     // ICU keeps input or output of the last call
 };
 
 // Switches recording and reporting of invalid sequences on or off; a null handle is ignored.

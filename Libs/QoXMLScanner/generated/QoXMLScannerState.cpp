@@ -47,25 +47,3 @@ uint32_t QoXMLScannerState::CodePointAt(uint64_t position, int* units)
     }
     return first;
 }
-
-void QoXMLScannerState::OfferFailure(uint64_t position, int32_t production, const int32_t* tokens,
-                                     const char16_t* unit, uint64_t sourceLine)
-{
-    // A record of no position (all ones) is beyond everything by value, so it is tested first.
-    if (failure.position != QoXMLScannerError::NoPosition && failure.position > position)
-        return;
-    SetFailure(position, production, tokens, unit, sourceLine);
-}
-
-void QoXMLScannerState::SetFailure(uint64_t position, int32_t production, const int32_t* tokens,
-                                   const char16_t* unit, uint64_t sourceLine)
-{
-    failure.kind = QoXMLScannerError::KindSyntax;
-    failure.production = production;
-    failure.position = position;
-    failure.expectedTokens = tokens;
-    failure.sourceUnit = unit;
-    failure.line = sourceLine;
-    failure.character = 0;
-    failure.length = 0;
-}

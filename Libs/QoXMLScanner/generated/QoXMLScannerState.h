@@ -77,6 +77,13 @@ public:
         if (!scopes.IsEmpty() && scopes.Top().Lists(n))
             scopes.Pop();
     }
+    // What PushExpectedTokens and then PopExpectedTokens leave when nothing between reads the
+    // scopes: the top scope goes only when it already held the same list.
+    void PushPopExpectedTokens(const int32_t* productions)
+    {
+        if (!scopes.IsEmpty() && SameProductionList(scopes.Top().productions, productions))
+            scopes.Pop();
+    }
     // Takes back one level of the recursion depth (an element or content production left).
     void LeaveProduction() { --recursionDepth; }
 
@@ -96,11 +103,28 @@ public:
 
     // The furthest-failure rule: the record takes the offer when it holds no position yet or its
     // position is not beyond the offered one.
+    // Inline: most productions offer on success too.
     void OfferFailure(uint64_t position, int32_t production, const int32_t* tokens, const char16_t* unit,
-                      uint64_t sourceLine);
+                      uint64_t sourceLine)
+    {
+        // A record of no position (all ones) is beyond everything by value, so it is tested first.
+        if (failure.position != QoXMLScannerError::NoPosition && failure.position > position)
+            return;
+        SetFailure(position, production, tokens, unit, sourceLine);
+    }
     // A failure written without the comparison (the token-level productions).
     void SetFailure(uint64_t position, int32_t production, const int32_t* tokens, const char16_t* unit,
-                    uint64_t sourceLine);
+                    uint64_t sourceLine)
+    {
+        failure.kind = QoXMLScannerError::KindSyntax;
+        failure.production = production;
+        failure.position = position;
+        failure.expectedTokens = tokens;
+        failure.sourceUnit = unit;
+        failure.line = sourceLine;
+        failure.character = 0;
+        failure.length = 0;
+    }
     void SetLastMatch(int32_t production, uint64_t start, uint64_t end)
     {
         lastMatch.production = production;

@@ -30,6 +30,18 @@ bool QoXMLScanner_AttValueInline(uint64_t* position, QoXMLScannerState* state, c
     for (;;)
     {
         ++p;
+        // Printable ASCII straight from the window while no quote, '&' or '<' comes.
+        if (const QoFrameBufferImpl<char16_t>* buffer = state->buffer.GetPointer();
+            buffer != nullptr && buffer->window != nullptr && p >= buffer->windowStart &&
+            p < buffer->windowEnd)
+        {
+            const char16_t* const from = buffer->window + (p - buffer->windowStart);
+            const char16_t* const end = buffer->window + (buffer->windowEnd - buffer->windowStart);
+            const char16_t* at = from;
+            while (at < end && *at >= 0x20 && *at < 0x7F && *at != quote && *at != u'&' && *at != u'<')
+                ++at;
+            p += static_cast<uint64_t>(at - from);
+        }
         const char16_t c = state->CharAt(p);
         if (c == quote)
             break;

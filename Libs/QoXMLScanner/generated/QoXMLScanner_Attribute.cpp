@@ -36,23 +36,25 @@ bool QoXMLScanner_AttributeAfterName(uint64_t* position, QoXMLScannerState* stat
     // Eq: S? '=' S?
     uint64_t p = *position + 1;
     const uint64_t eqStart = p;
-    state->PushExpectedTokens(p, eqScope);
+    // Nothing in Eq reads the scopes: its scope is opened only when it fails, and stays open then.
     if (state->CharAt(p) != u'=')
     {
         if (!QoXMLScanner_S(&p, state))
         {
+            state->PushExpectedTokens(eqStart, eqScope);
             state->OfferFailure(p, Eq, expectEqOrS, sourceUnit, __LINE__);
             return false;
         }
         ++p;
         if (state->CharAt(p) != u'=')
         {
+            state->PushExpectedTokens(eqStart, eqScope);
             state->OfferFailure(p, Eq, expectEq, sourceUnit, __LINE__);
             return false;
         }
     }
     state->SetLastMatch(Eq, eqStart, p);
-    state->PopExpectedTokens(Eq);
+    state->PushPopExpectedTokens(eqScope);
 
     ++p;
     state->PushExpectedTokens(p, attValueScope);

@@ -15,6 +15,14 @@ const int32_t noTokens[] = {QoXMLScannerError::TokenListEnd};
 bool QoXMLScanner_CharData(uint64_t* position, QoXMLScannerState* state)
 {
     const uint64_t entry = *position;
+    // Content tries character data before every child element: at a '<' the run is refused at once,
+    // leaving what the scan below would leave.
+    if (state->CharAt(entry) == u'<')
+    {
+        state->SetFlag(QoXMLScannerState::FlagWhitespaceOnly);
+        state->OfferFailure(entry, CharData, expectCharData, unit, __LINE__);
+        return false;
+    }
     const size_t depth = state->scopes.Size();
     state->PushExpectedTokens(entry, scope);
     uint64_t p = entry;

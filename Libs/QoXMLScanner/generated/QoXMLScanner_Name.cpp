@@ -35,32 +35,32 @@ constexpr ASCIINameChars asciiNameChars;
 // ('_' | ':' | Letter) NameChar*. A failure replaces the record whatever it held, naming Name.
 bool QoXMLScanner_Name(uint64_t* position, QoXMLScannerState* state)
 {
+    // Nothing below reads the scopes: the scope of this production is never opened.
     const uint64_t entry = *position;
-    const size_t depth = state->scopes.Size();
-    state->PushExpectedTokens(entry, scope);
     const char16_t first = state->CharAt(entry);
     if (first != u'_' && first != u':' && !QoXMLScannerNameDetail::IsASCIILetter(first) &&
         (first < 0x80 || !QoXMLScanner_Letter(position, state)))
     {
-        state->scopes.Truncate(depth);
         state->SetFailure(entry, Name, nullptr, u"Libs/QoXMLScanner/generated/QoXMLScanner_Name", __LINE__);
         return false;
     }
     uint64_t p = entry + 1;
+    bool ended = false;
     // ASCII straight from the window; the loop below takes over at its end or at another character.
     if (const QoFrameBufferImpl<char16_t>* buffer = state->buffer.GetPointer();
         buffer != nullptr && buffer->window != nullptr && p >= buffer->windowStart && p < buffer->windowEnd)
     {
         const char16_t* window = buffer->window;
         const uint64_t windowStart = buffer->windowStart;
-        const uint64_t windowEnd = buffer->windowEnd;
         const char16_t* at = window + (p - windowStart);
-        const char16_t* const end = window + (windowEnd - windowStart);
+        const char16_t* const end = window + (buffer->windowEnd - windowStart);
         while (at < end && *at < 128 && QoXMLScannerNameDetail::asciiNameChars.is[*at])
             ++at;
         p = windowStart + static_cast<uint64_t>(at - window);
+        // Any other ASCII unit ends the name.
+        ended = at < end && *at < 0x80;
     }
-    for (;;)
+    while (!ended)
     {
         const char16_t c = state->CharAt(p);
         if (c < 0x80 ? !QoXMLScannerNameDetail::IsASCIINameChar(c) : !QoXMLScanner_NameChar(&p, state))
@@ -69,6 +69,6 @@ bool QoXMLScanner_Name(uint64_t* position, QoXMLScannerState* state)
     }
     *position = p - 1;
     state->SetLastMatch(Name, entry, *position);
-    state->PopExpectedTokens(Name);
+    state->PushPopExpectedTokens(scope);
     return true;
 }

@@ -13,6 +13,27 @@ inline bool IsASCIILetter(char16_t unit)
 {
     return (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z');
 }
+
+// ASCII units that character data takes without a further look once a run has a unit other than
+// white space: all Chars but the markup characters and ']' and '>', which may end a run.
+struct QoXMLScannerPlainDataUnits
+{
+    bool is[128] = {};
+    constexpr QoXMLScannerPlainDataUnits()
+    {
+        for (char16_t c = 0x20; c < 128; ++c)
+            is[c] = c != u'<' && c != u'&' && c != u']' && c != u'>';
+        is[0x9] = is[0xA] = is[0xD] = true;
+    }
+};
+constexpr QoXMLScannerPlainDataUnits plainDataUnits;
+
+inline bool IsPlainDataUnit(char16_t unit)
+{
+    if (unit < 0x80)
+        return plainDataUnits.is[unit];
+    return unit < 0xD800 || (unit >= 0xE000 && unit <= 0xFFFD);
+}
 } // namespace
 
 bool QoXMLScanner_ScanCharData(uint64_t* position, QoXMLScannerState* state)
@@ -25,6 +46,22 @@ bool QoXMLScanner_ScanCharData(uint64_t* position, QoXMLScannerState* state)
     unsigned brackets = 0;
     for (;;)
     {
+        // Plain units straight from the window: each would only be stepped over below.
+        if (const QoFrameBufferImpl<char16_t>* buffer = state->buffer.GetPointer();
+            firstOther != ~uint64_t(0) && buffer != nullptr && buffer->window != nullptr &&
+            p >= buffer->windowStart && p < buffer->windowEnd)
+        {
+            const char16_t* const from = buffer->window + (p - buffer->windowStart);
+            const char16_t* const end = buffer->window + (buffer->windowEnd - buffer->windowStart);
+            const char16_t* at = from;
+            while (at < end && IsPlainDataUnit(*at))
+                ++at;
+            if (at != from)
+            {
+                p += static_cast<uint64_t>(at - from);
+                brackets = 0;
+            }
+        }
         const char16_t unit = state->CharAt(p);
         if (unit == 0 || unit == u'<' || unit == u'&')
             break;

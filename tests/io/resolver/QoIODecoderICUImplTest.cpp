@@ -3,7 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
+#include <vector>
+
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
+#include <unicode/ucnv_err.h>
 
 #include "Libs/xmldata/src/QoIOError.h"
 #include "io/resolver/QoIOMessageLines.h"
@@ -573,3 +580,95 @@ TEST(QoIODecoderICUImplTest, MaxOutputSizeFollowsTheSmallestCharacter)
     EXPECT_EQ(decoder->GetMaxOutputSize(1000), 1000u);
 }
 } // namespace
+
+// UTF-8 is decoded without ICU where the input is well formed: the text and the reported sequences
+// must stay what ICU's converter alone gives, wherever the windows cut the input.
+TEST(QoIODecoderICUImplTest, UTF8DecodesAsICUDoesOverAnyWindows)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    };
+    const std::string ascii20 = "abcdefghijklmnopqrst";
+    const Case cases[] = {
+        {"ascii only", "<a>" + ascii20 + ascii20 + "</a>"},
+        {"two, three and four bytes", "<a>\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80x\xC2\x80\xDF\xBF</a>"},
+        {"edges of the ranges",
+         "\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"},
+        {"overlong and surrogate forms",
+         "a\xC0\xAF b\xC1\xBF c\xE0\x9F\xBF d\xED\xA0\x80 e\xF0\x8F\xBF\xBF f"},
+        {"beyond U+10FFFF and bad leads", "a\xF4\x90\x80\x80 b\xF5\x80 c\xF8\x88\x80\x80\x80 d\xFF\xFE e"},
+        {"lone trails", "a\x80\xBF b\x80x"},
+        {"cut before ASCII", "a\xC3 b\xE2\x82 c\xF0\x9F\x98 d"},
+        {"cut between non-ASCII", "\xC3\xE2\x82\xA9\xF0\x9F\xC3\xA9\x80\xE6\x97\xA5"},
+        {"cut at the end", "<a>" + ascii20 + "\xF0\x9F\x98"},
+        // A non-ASCII byte at each place of a block of sixteen.
+        {"runs", ascii20 + "\xC3\xA9" + ascii20.substr(0, 15) + "\xFF" + ascii20.substr(0, 14) +
+                     "\xE6\x97\xA5" + ascii20},
+    };
+
+    struct Reference
+    {
+        std::u16string text;
+        std::vector<std::string> sequences; // distinct, in order met
+    };
+    const auto reference = [](const std::string& bytes)
+    {
+        struct Recorder
+        {
+            static void Call(const void* context, UConverterToUnicodeArgs* args, const char* units,
+                             int32_t length, UConverterCallbackReason reason, UErrorCode* status)
+            {
+                auto* seen = static_cast<std::vector<std::string>*>(const_cast<void*>(context));
+                if (reason == UCNV_ILLEGAL || reason == UCNV_UNASSIGNED || reason == UCNV_IRREGULAR)
+                {
+                    std::string hex;
+                    for (int32_t i = 0; i < length; ++i)
+                    {
+                        char part[4];
+                        std::snprintf(part, sizeof part, i ? " %02X" : "%02X",
+                                      static_cast<unsigned char>(units[i]));
+                        hex += part;
+                    }
+                    if (std::find(seen->begin(), seen->end(), hex) == seen->end())
+                        seen->push_back(hex);
+                }
+                UCNV_TO_U_CALLBACK_SUBSTITUTE(nullptr, args, units, length, reason, status);
+            }
+        };
+        Reference out;
+        UErrorCode status = U_ZERO_ERROR;
+        UConverter* converter = ucnv_open("UTF-8", &status);
+        ucnv_setToUCallBack(converter, &Recorder::Call, &out.sequences, nullptr, nullptr, &status);
+        std::u16string target(bytes.size() * 2 + 4, u'\0');
+        UChar* t = reinterpret_cast<UChar*>(target.data());
+        const char* s = bytes.data();
+        ucnv_toUnicode(converter, &t, t + target.size(), &s, s + bytes.size(), nullptr, true, &status);
+        target.resize(static_cast<size_t>(t - reinterpret_cast<UChar*>(target.data())));
+        ucnv_close(converter);
+        out.text = target;
+        return out;
+    };
+
+    for (const Case& c : cases)
+    {
+        const Reference expected = reference(c.bytes);
+        for (uint64_t window : {1, 2, 3, 5, 16, 17, 65536})
+        {
+            SCOPED_TRACE(testing::Message() << c.name << ", windows of " << window);
+            QoIODecoderOptions options;
+            options.spec.name = u"UTF-8";
+            options.detectFlags = 0;
+            RecordingHandler handler;
+            const Decoded d = DecodeBytes(c.bytes, window, &handler, options);
+            EXPECT_EQ(d.text, expected.text) << Hex(d.text);
+            std::vector<std::string> reported;
+            for (const auto* main : handler.Lines<QoIOMessageLineMain_DecodeInvalidCharSequence>())
+                for (const auto& detail :
+                     const_cast<QoIOMessageLineMain_DecodeInvalidCharSequence*>(main)->GetChildLines())
+                    reported.push_back(Utf8(Render(detail.GetPointer())));
+            EXPECT_EQ(reported, expected.sequences);
+        }
+    }
+}
