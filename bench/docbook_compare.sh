@@ -88,10 +88,6 @@ PY
 
 source "$(dirname "${BASH_SOURCE[0]}")/measure.sh"
 
-check() {
-    "$@" >/dev/null 2>"$work/err" || { echo "failed: $*" >&2; head -20 "$work/err" >&2; exit 1; }
-}
-
 path="$work/docbook.xml"
 echo "document: $(du -m "$path" | cut -f1) MB"
 check xmllint --valid --noout "$path"
@@ -100,16 +96,12 @@ have_dom=0
 command -v DOMCount >/dev/null && have_dom=1
 read -r our_time our_mem < <(measure "$build/bench/qovalidator_load" --valid "$path")
 read -r lint_time lint_mem < <(measure xmllint --valid --noout "$path")
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
-printf '%-9s %9s %11s %13s %13s\n' program "time s" "peak MB" "time ratio" "memory ratio"
-printf '%-9s %9s %11s %13s %13s\n' ours "$our_time" "$(mb "$our_mem")" "" ""
-printf '%-9s %9s %11s %13s %13s\n' xmllint "$lint_time" "$(mb "$lint_mem")" \
-    "$(ratio "$our_time" "$lint_time")" "$(ratio "$our_mem" "$lint_mem")"
+table_head
+table_row ours "$our_time" "$our_mem"
+table_row xmllint "$lint_time" "$lint_mem" "$our_time" "$our_mem"
 if ((have_dom)); then
     check DOMCount -v=always "$path"
     read -r dom_time dom_mem < <(measure DOMCount -v=always "$path")
-    printf '%-9s %9s %11s %13s %13s\n' DOMCount "$dom_time" "$(mb "$dom_mem")" \
-        "$(ratio "$our_time" "$dom_time")" "$(ratio "$our_mem" "$dom_mem")"
+    table_row DOMCount "$dom_time" "$dom_mem" "$our_time" "$our_mem"
 fi
 echo "Target: time ratio at most 1.5 and memory ratio at most 2 against xmllint --valid."

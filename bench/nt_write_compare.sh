@@ -35,8 +35,6 @@ with open(path, 'w', encoding='utf-8') as out:
 PY
 
 source "$(dirname "${BASH_SOURCE[0]}")/measure.sh"
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 
 # Our write: the best write time of the runs, as the program reports it.
 best_write=""

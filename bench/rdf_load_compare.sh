@@ -51,8 +51,6 @@ for name in repeated hierarchy; do
 done
 
 source "$(dirname "${BASH_SOURCE[0]}")/measure.sh"
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 
 peer_row() {
     local label="$1"
