@@ -74,6 +74,11 @@ function(qo_add_test_program target)
   target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} qo_test_support GTest::gtest GTest::gtest_main
                                           GTest::gmock)
   qo_set_warnings(${target})
+  # The dynamic-type check of UBSan makes sanitized test code cost about half again as much to
+  # compile; the casts worth checking are the libraries', which keep it.
+  if(QO_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=vptr)
+  endif()
   qo_use_pch(${target} HEADERS <gtest/gtest.h>)
   # Test sources cost most of the build (the test macros expand to much code under the sanitizers),
   # so they compile in batches. At the end of the folder's CMakeLists, so that a source can still
