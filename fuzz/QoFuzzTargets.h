@@ -1,0 +1,29 @@
+#pragma once
+
+// The inputs that the fuzzers throw at the scanner: each target takes raw bytes, reads them as the
+// program would read a file's text and must neither crash nor leak, whatever the bytes are. The same
+// functions replay the kept findings in the test suite.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Bytes as text: well-formed UTF-8 sequences decode, including encoded surrogates (so that lone
+// surrogates reach the scanner); any other byte becomes the character of its value.
+std::u16string QoFuzzDecodeInput(const uint8_t* data, size_t size);
+
+// A document into a data tree.
+int QoFuzzXMLDocument(const uint8_t* data, size_t size);
+// An external DTD subset into a DTD document, parameter-entity references allowed.
+int QoFuzzDTD(const uint8_t* data, size_t size);
+// A JSON text into a data tree; the last byte's low bit chooses whether names and texts are converted.
+int QoFuzzJSON(const uint8_t* data, size_t size);
+
+// The targets by name, for the corpus replay.
+struct QoFuzzTarget
+{
+    const char* name;
+    int (*run)(const uint8_t* data, size_t size);
+};
+extern const QoFuzzTarget qoFuzzTargets[];
+extern const size_t qoFuzzTargetCount;
