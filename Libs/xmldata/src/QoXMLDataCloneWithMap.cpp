@@ -48,6 +48,22 @@ template <class Fill> QoXMLData* Complete(QoXMLData* copy, Fill fill)
     }
     return copy;
 }
+
+// The leaf kinds copy their text as written, and their name when they have one.
+template <class T>
+QoXMLData* CopyLeaf(QoXMLData* source, bool withName, QoXMLDataStore* target, bool recordOrigin,
+                    QoXMLDataCopyMap* map, const QoXMLDataCopyFilter* filter)
+{
+    auto* copy = new T(StoreFor(target, source));
+    return Complete(copy,
+                    [&]
+                    {
+                        if (withName)
+                            copy->SetName(source->GetName());
+                        copy->SetText(source->GetText());
+                        RecordCopy(source, copy, recordOrigin, map, filter);
+                    });
+}
 } // namespace qoxmldata_clonewithmap
 
 namespace qoclonemap = qoxmldata_clonewithmap;
@@ -187,38 +203,20 @@ QoXMLData* QoXMLDataAttr::CloneWithMap(QoXMLDataStore* target, bool recordOrigin
 QoXMLData* QoXMLDataText::CloneWithMap(QoXMLDataStore* target, bool recordOrigin, QoXMLDataCopyMap* map,
                                        const QoXMLDataCopyFilter* filter, bool /*includeDefaulted*/)
 {
-    auto* copy = new QoXMLDataText(qoclonemap::StoreFor(target, this));
-    return qoclonemap::Complete(copy,
-                                [&]
-                                {
-                                    copy->SetTextN(text, TextLength(text));
-                                    qoclonemap::RecordCopy(this, copy, recordOrigin, map, filter);
-                                });
+    return qoclonemap::CopyLeaf<QoXMLDataText>(this, false, target, recordOrigin, map, filter);
 }
 
 QoXMLData* QoXMLDataComment::CloneWithMap(QoXMLDataStore* target, bool recordOrigin, QoXMLDataCopyMap* map,
                                           const QoXMLDataCopyFilter* filter, bool /*includeDefaulted*/)
 {
-    auto* copy = new QoXMLDataComment(qoclonemap::StoreFor(target, this));
-    return qoclonemap::Complete(copy,
-                                [&]
-                                {
-                                    copy->SetTextN(text, TextLength(text));
-                                    qoclonemap::RecordCopy(this, copy, recordOrigin, map, filter);
-                                });
+    return qoclonemap::CopyLeaf<QoXMLDataComment>(this, false, target, recordOrigin, map, filter);
 }
 
+// Target and data.
 QoXMLData* QoXMLDataPI::CloneWithMap(QoXMLDataStore* target, bool recordOrigin, QoXMLDataCopyMap* map,
                                      const QoXMLDataCopyFilter* filter, bool /*includeDefaulted*/)
 {
-    auto* copy = new QoXMLDataPI(qoclonemap::StoreFor(target, this));
-    return qoclonemap::Complete(copy,
-                                [&]
-                                {
-                                    copy->SetNameN(name, TextLength(name));
-                                    copy->SetTextN(text, TextLength(text));
-                                    qoclonemap::RecordCopy(this, copy, recordOrigin, map, filter);
-                                });
+    return qoclonemap::CopyLeaf<QoXMLDataPI>(this, true, target, recordOrigin, map, filter);
 }
 
 QoXMLData* QoXMLDataInitializer::CloneNodeWithMap(QoXMLData* node, QoXMLDataCopyMap* map)

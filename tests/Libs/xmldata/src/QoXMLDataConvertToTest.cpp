@@ -39,53 +39,6 @@ QoXMLData* At(QoXMLData* doc, std::initializer_list<int> path)
     return node;
 }
 
-// Takes the recorded changes back, last first, as an editor that can redo them does: an insertion is
-// unlinked and its node kept (in taken), not deleted, since later parts may still name entries in it.
-void TakeBackKeeping(QoXMLUndoStep& undo, std::vector<NodeHolder>& taken)
-{
-    for (size_t i = undo.GetPartCount(); i-- > 0;)
-    {
-        QoXMLUndoPart* part = undo.GetPart(i);
-        switch (part->changeKind)
-        {
-        case QoXMLUndoPart::ChangeText:
-        {
-            QoXMLData* node = part->position ? part->position->node : part->parent;
-            node->SetText(part->oldText);
-            break;
-        }
-        case QoXMLUndoPart::ChangeInsert:
-        {
-            QoXMLData* node = part->position->node;
-            part->parent->GetChildList()->Unlink(part->position);
-            part->position->node = nullptr;
-            QoXMLDataChildList::FreeEntry(part->position);
-            node->SetParent(nullptr);
-            taken.emplace_back(node);
-            break;
-        }
-        case QoXMLUndoPart::ChangeErase:
-        case QoXMLUndoPart::ChangeEraseTable:
-        {
-            QoXMLDataChildPos entry = part->keptEntries.Begin();
-            part->ReleaseEntry(entry);
-            part->parent->GetChildList()->LinkBefore(part->nextPosition, entry);
-            break;
-        }
-        case QoXMLUndoPart::ChangeMove:
-        {
-            QoXMLDataChildPos entry = part->position;
-            entry->node->GetParent()->GetChildList()->Unlink(entry);
-            part->parent->GetChildList()->LinkBefore(part->nextPosition, entry);
-            entry->node->SetParent(part->parent);
-            break;
-        }
-        default:
-            break;
-        }
-    }
-}
-
 struct ConvertCase
 {
     const char16_t* source;
@@ -126,7 +79,7 @@ TEST(QoXMLDataConvertTo, ConvertsInPlaceAndUndoes)
             EXPECT_EQ(At(doc.get(), c.path), made);
             EXPECT_EQ(made->GetStore(), doc->GetStore());
             EXPECT_EQ(Written(doc.get()), c.expected);
-            TakeBackKeeping(undo, taken);
+            xmldatatest::TakeBack(undo, &taken);
             EXPECT_EQ(At(doc.get(), c.path), old) << "the old node is back in its place";
             EXPECT_EQ(Written(doc.get()), original);
         }
