@@ -115,7 +115,7 @@ bool CopiesAsWritten(const fs::path& file, bool sharePool)
     return true;
 }
 
-TEST(QoXMLDataCloneWithMapSuite, XmlconfValidDocumentsCopyAsWritten)
+TEST(QoXMLDataCloneWithMapXmlconf, ValidDocumentsCopyAsWritten)
 {
     const fs::path root = fs::path(QO_TESTDATA_DIR) / "xmlconf";
     if (!fs::exists(root / "xmlconf.xml"))
@@ -141,7 +141,7 @@ TEST(QoXMLDataCloneWithMapSuite, XmlconfValidDocumentsCopyAsWritten)
     EXPECT_GT(copied, 800);
 }
 
-TEST(QoXMLDataCloneWithMapSuite, OntologiesCopyAsWritten)
+TEST(QoXMLDataCloneWithMapOntologies, CopyAsWritten)
 {
     const fs::path folder = fs::path(QO_TESTDATA_DIR) / "ontologies";
     const auto files = suitedocs::Collect({folder}, {".rdf", ".rdfs", ".owl"});
