@@ -20,6 +20,8 @@ class QoXMLDataInfosetIterator;
 class QoXMLDataAttr;
 class QoXMLDataElement;
 class QoXMLUndoStep;
+class QoXMLDataCopyMap;
+class QoXMLDataCopyFilter;
 struct QoXMLDataWriteOptions;
 
 // Kind numbers of the node classes. NoKind is not a node kind: as the stop kind of
@@ -91,6 +93,17 @@ public:
     virtual const QoXMLDataChildList* GetChildListConst() const { return nullptr; }
     // A deep copy, not linked into any list; children are copied without their view state.
     virtual QoXMLData* Clone(bool dropViewState) const = 0;
+    // A new node of the same kind on this node's store (its shared link), with the name when the node
+    // answers IsNameEditable and the text when it answers HasText; no children, no parent, range -1.
+    // Null for the kinds that CreateNodeOfKind does not make.
+    virtual QoXMLData* CreateEmptyOfSameKind() const;
+    virtual QoXMLData* CreateEmptyOfSameKindNoText() const;
+    // A copy into the target store that follows the information-set children (QoXMLDataCopyMap.h);
+    // the copy has no parent. A null target is the node's own store (a document makes a new one).
+    // This base form is the fallback of the kinds without a copy of their own: Clone without view
+    // state, in the node's own store, recorded alone (not its descendants).
+    virtual QoXMLData* CloneWithMap(QoXMLDataStore* target, bool recordOrigin, QoXMLDataCopyMap* map,
+                                    const QoXMLDataCopyFilter* filter, bool includeDefaulted);
     virtual void DropViewState();
     virtual const char16_t* GetName() const;
     virtual void GetPrefix(QoString& out) const;
@@ -149,6 +162,12 @@ public:
     virtual void RemoveEmptyTextChildrenDeep(QoXMLUndoStep* undo);
     // This node's entry in its parent's list; null for a root.
     virtual QoXMLDataChildPos GetPositionInParent() const;
+    // Whether the node may become a node of the kind (0 to 15) where it stands, children included.
+    virtual bool CanConvertTo(int32_t kind) const;
+    // Puts a new node of the kind in this node's place, with its name, text and children where the
+    // kind has them; this node then goes into the undo step, or is deleted. Returns the new node, or
+    // null when CanConvertTo refuses the kind (document nodes always do).
+    virtual QoXMLData* ConvertTo(int32_t kind, QoXMLUndoStep* undo);
     // Moves the entries [first, end) of source before the position; returns the first moved entry
     // (the position itself when nothing moved).
     virtual QoXMLDataChildPos MoveChildrenFrom(QoXMLDataChildPos before, QoXMLData* source,
@@ -228,6 +247,13 @@ public:
     // or its source URL.
     static void ComputeBaseURI(const QoXMLData* node, QoString& out, bool useBaseOverride);
 
+    // The copy's document context keeps the node it was copied from: the origin recorded for the
+    // source when it has one, else the source itself.
+    static void RecordCopyOrigin(QoXMLData* source, QoXMLData* copy);
+    // The empty node of a kind (0 to 15) that tells what the kind can hold; made on first use, in no
+    // store, and deleted at exit. Null for other kinds.
+    static const QoXMLData* GetPrototype(int32_t kind);
+
     // A new, empty node of kinds 0 to 15 in the store (null: unattached; a document makes a store
     // of its own); null for other kinds.
     static QoXMLData* CreateNodeOfKind(int32_t kind, QoXMLDataStore* store);
@@ -260,6 +286,11 @@ protected:
     // A node that interns strings holds a reference on the store that owns them.
     QoXMLDataStore* StoreForInterning();
     void ReleaseLink() noexcept;
+    // Copies the information-set children of this node (CloneWithMap of each, into copy's store) and
+    // appends them to copy. Defaulted children only with includeDefaulted; DOCTYPEs unless skipped.
+    void CloneInfosetChildrenWithMap(QoXMLData* copy, bool recordOrigin, QoXMLDataCopyMap* map,
+                                     const QoXMLDataCopyFilter* filter, bool includeDefaulted,
+                                     bool skipDoctype);
     // Clone of a node without children: the copy constructor, then the view state goes on request.
     template <class T> static QoXMLData* CloneLeaf(const T& source, bool dropViewState)
     {

@@ -16,6 +16,8 @@ public:
     ~QoXMLDataAttr() override;
 
     QoXMLData* Clone(bool dropViewState) const override;
+    QoXMLData* CloneWithMap(QoXMLDataStore* target, bool recordOrigin, QoXMLDataCopyMap* map,
+                            const QoXMLDataCopyFilter* filter, bool includeDefaulted) override;
     void ResetDerivedState() override;
     void SetName(const char16_t* value) override;
     // Keeps the scope record of the parent element in step with the name.

@@ -12,6 +12,8 @@ public:
     QoXMLDataComment(const QoXMLDataComment&) = default;
 
     QoXMLData* Clone(bool dropViewState) const override;
+    QoXMLData* CloneWithMap(QoXMLDataStore* target, bool recordOrigin, QoXMLDataCopyMap* map,
+                            const QoXMLDataCopyFilter* filter, bool includeDefaulted) override;
     const char16_t* GetName() const override { return u"Comment"; }
     bool HasFixedName() const override { return true; }
     int32_t GetKind() const override { return QoXMLDataKind::Comment; }

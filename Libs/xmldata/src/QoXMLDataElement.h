@@ -14,6 +14,8 @@ public:
     QoXMLDataElement(const QoXMLDataElement&) = default;
 
     QoXMLData* Clone(bool dropViewState) const override;
+    QoXMLData* CloneWithMap(QoXMLDataStore* target, bool recordOrigin, QoXMLDataCopyMap* map,
+                            const QoXMLDataCopyFilter* filter, bool includeDefaulted) override;
     void ResetDerivedState() override;
     void SetTextN(const char16_t* value, long long length) override;
     // The cached string value; else the own text while the store holds no information set; else the

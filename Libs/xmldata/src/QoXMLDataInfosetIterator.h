@@ -8,6 +8,7 @@
 // The handle shares its implementation between copies until one of them moves (copy on write). The
 // tree and the member lists must not change while a walk is under way.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Libs/qocore/QoReferenceCounted.h"

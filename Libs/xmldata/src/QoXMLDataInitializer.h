@@ -27,6 +27,7 @@ class QoXMLDataDefElement;
 class QoXMLDataDefAttlist;
 class QoXMLDataDefEntity;
 class QoXMLDataDefNotation;
+class QoXMLDataCopyMap;
 
 class QoXMLDataInitializer
 {
@@ -75,6 +76,9 @@ public:
 
     // A deep copy of the node (null for null).
     virtual QoXMLData* CloneNode(const QoXMLData* node, bool dropViewState);
+    // The node's CloneWithMap into its own store, filling the map, with no origins, no filter and
+    // no defaulted nodes (null for null).
+    virtual QoXMLData* CloneNodeWithMap(QoXMLData* node, QoXMLDataCopyMap* map);
 
     // A reference to an entity whose content the information set does not hold (length units of
     // name; below 0: up to its zero), declared by the node given. The data tree has no class of its

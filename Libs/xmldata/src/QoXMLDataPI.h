@@ -13,6 +13,8 @@ public:
     QoXMLDataPI(const QoXMLDataPI&) = default;
 
     QoXMLData* Clone(bool dropViewState) const override;
+    QoXMLData* CloneWithMap(QoXMLDataStore* target, bool recordOrigin, QoXMLDataCopyMap* map,
+                            const QoXMLDataCopyFilter* filter, bool includeDefaulted) override;
     int32_t GetKind() const override { return QoXMLDataKind::PI; }
     const char16_t* GetKindName() const override { return u"Processing instruction"; }
     void ResetDerivedState() override;

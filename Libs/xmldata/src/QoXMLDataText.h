@@ -13,6 +13,8 @@ public:
     QoXMLDataText(const QoXMLDataText&) = default;
 
     QoXMLData* Clone(bool dropViewState) const override;
+    QoXMLData* CloneWithMap(QoXMLDataStore* target, bool recordOrigin, QoXMLDataCopyMap* map,
+                            const QoXMLDataCopyFilter* filter, bool includeDefaulted) override;
     void ResetDerivedState() override;
     const char16_t* GetName() const override { return u"Text"; }
     bool HasFixedName() const override { return true; }

@@ -12,6 +12,8 @@ public:
     QoXMLDataXML(const QoXMLDataXML&) = default;
 
     QoXMLData* Clone(bool dropViewState) const override;
+    QoXMLData* CloneWithMap(QoXMLDataStore* target, bool recordOrigin, QoXMLDataCopyMap* map,
+                            const QoXMLDataCopyFilter* filter, bool includeDefaulted) override;
     const char16_t* GetName() const override { return u"XML"; }
     bool HasFixedName() const override { return true; }
     bool HasText() const override { return false; }

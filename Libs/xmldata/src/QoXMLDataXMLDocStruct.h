@@ -16,6 +16,8 @@ public:
     ~QoXMLDataXMLDocStruct() override;
 
     QoXMLData* Clone(bool dropViewState) const override;
+    QoXMLData* CloneWithMap(QoXMLDataStore* target, bool recordOrigin, QoXMLDataCopyMap* map,
+                            const QoXMLDataCopyFilter* filter, bool includeDefaulted) override;
     void ResetDerivedState() override;
     bool HasFixedName() const override { return true; }
     bool CanContainKind(int32_t kind) const override;

@@ -4,6 +4,7 @@
 // shape a tree must have, and small builders.
 
 #include <string>
+#include <vector>
 
 #include "Libs/qocore/QoString.h"
 #include "Libs/xmldata/src/QoXMLData.h"
@@ -15,6 +16,7 @@
 #include "Libs/xmldata/src/QoXMLDataText.h"
 #include "Libs/xmldata/src/QoXMLDataXML.h"
 #include "Libs/xmldata/src/QoXMLUndoStep.h"
+#include "tests/support/NodeHolder.h"
 #include "tests/support/Utf8.h"
 
 namespace xmldatatest
@@ -113,8 +115,9 @@ inline QoXMLDataChildPos PosOf(const QoXMLData* node, int n)
 }
 
 // Takes the recorded changes back, last first, the way an editor's undo would, using only the fields
-// of the parts.
-inline void TakeBack(QoXMLUndoStep& undo)
+// of the parts. With kept given, an insertion is unlinked and its node kept there, as an editor that
+// can redo does (later parts may name entries inside it), instead of being erased.
+inline void TakeBack(QoXMLUndoStep& undo, std::vector<NodeHolder>* kept = nullptr)
 {
     for (size_t i = undo.GetPartCount(); i-- > 0;)
     {
@@ -128,6 +131,16 @@ inline void TakeBack(QoXMLUndoStep& undo)
             break;
         }
         case QoXMLUndoPart::ChangeInsert:
+            if (kept != nullptr)
+            {
+                QoXMLData* node = part->position->node;
+                part->parent->GetChildList()->Unlink(part->position);
+                part->position->node = nullptr;
+                QoXMLDataChildList::FreeEntry(part->position);
+                node->SetParent(nullptr);
+                kept->emplace_back(node);
+                break;
+            }
             part->parent->EraseChild(part->position, nullptr);
             break;
         case QoXMLUndoPart::ChangeErase:
