@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataGridTable.h"
 
 namespace
 {
@@ -183,6 +184,15 @@ void QoXMLDataJSONWriter::ComputeArrayFlags(QoXMLDataJSONWriterFrame& frame, QoX
                                                      : node->GetPositionInParent();
     if (pos == nullptr)
         return;
+    // The rows of a table are the items of one array.
+    if (const QoXMLDataGridTableConf* conf = QoXMLDataGridTableConf::TableOf(node))
+    {
+        frame.firstOfArray = conf->firstRow == pos;
+        frame.lastOfArray = conf->lastRow == pos;
+        frame.inArray = true;
+        frame.previousSame = !frame.firstOfArray;
+        return;
+    }
     bool inArray = pos->next != parent->EndChildren() && pos->next->node != nullptr &&
                    HaveSameName(pos->next->node, node);
     const bool previousSame =
