@@ -441,7 +441,12 @@ void QoXMLData::AdoptChild(QoXMLData* node)
     node->MoveToStore(GetStore());
     node->parent = this;
     if (QoXMLDataGridTableConf* conf = QoXMLDataGridTableConf::TableOf(node))
+    {
         conf->parent = this;
+        // A table with view flags of its own holds its link to the store of its rows.
+        if (conf->link != nullptr)
+            conf->MoveToStore(node->GetStore());
+    }
     if (IsElement() && !node->IsAttribute())
         static_cast<QoXMLDataVarText*>(this)->SetValuePointer(nullptr);
 }

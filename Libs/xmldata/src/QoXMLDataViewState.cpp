@@ -195,23 +195,19 @@ void QoXMLData::UpdateLayout(const QoXMLDataViewFilter* filter)
     const bool descend = IsExpanded() || (filter != nullptr && !filter->ForbidsCollapsedDescent());
     if (!descend || !HasChildren())
         return;
-    QoXMLDataGridTableConf* lastTable = nullptr;
+    // The tables among the children, each once, laid out after their rows.
+    std::vector<QoXMLDataGridTableConf*> tables;
     for (QoXMLDataChildPos pos = BeginChildren(); !IsEnd(pos); pos = pos->next)
     {
         QoXMLData* child = pos->node;
-        if (!Passes(child, filter))
-            continue;
-        child->UpdateLayout(filter);
-        if (QoXMLDataGridTable* table = child->GetGridTable(); table != nullptr && table->conf != lastTable)
-        {
-            // The rows of a table come one after the other: its last row ends the run.
-            if (pos == table->conf->lastRow)
-            {
-                lastTable = table->conf;
-                lastTable->ComputeLayout(filter);
-            }
-        }
+        if (QoXMLDataGridTableConf* conf = QoXMLDataGridTableConf::TableOf(child);
+            conf != nullptr && (tables.empty() || tables.back() != conf))
+            tables.push_back(conf);
+        if (Passes(child, filter))
+            child->UpdateLayout(filter);
     }
+    for (QoXMLDataGridTableConf* conf : tables)
+        conf->ComputeLayout(filter);
     ComputeLayout(filter);
 }
 

@@ -781,9 +781,13 @@ TEST_F(GridTableTest, CopiesAreNoRowsAndMovedRowsTakeTheTableAlong)
     NodeHolder other = NewDocument();
     xmldatatest::Build(other.get(), "q");
     QoXMLData* q = Child(other.get(), 0);
+    conf->SetViewFlag(true, false, 1); // the table gets a link of its own
+    ASSERT_NE(conf->GetLink(), nullptr);
     q->MoveChildrenFrom(q->EndChildren(), p, p->BeginChildren(), p->EndChildren(), nullptr, false);
     EXPECT_EQ(conf->GetParent(), q);
     EXPECT_EQ(conf->GetStore(), other->GetStore());
+    EXPECT_EQ(conf->GetLink()->store, other->GetStore());
+    EXPECT_TRUE(conf->GetViewFlag(nullptr, 1));
     EXPECT_EQ(QoXMLDataGridTableConf::TableOf(Child(q, 1)), conf);
     EXPECT_EQ(Child(q, 0)->GetStore(), other->GetStore());
     doc = NewDocument();
