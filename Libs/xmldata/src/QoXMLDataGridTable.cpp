@@ -43,13 +43,14 @@ QoXMLDataGridTableConf* QoXMLDataGridTableConf::TableOf(const QoXMLData* node)
 
 template <class Fn> void QoXMLDataGridTableConf::ForEachRow(Fn fn) const
 {
-    for (QoXMLDataChildPos pos = firstRow; pos != nullptr; pos = pos->next)
+    for (QoXMLDataChildPos pos = firstRow; pos != nullptr; pos = pos == lastRow ? nullptr : pos->next)
     {
         QoXMLData* row = pos->node;
+        // The end of the list: rows moved elsewhere are not followed.
+        if (row == nullptr && pos != firstRow)
+            break;
         if (row != nullptr && TableOf(row) == this)
             fn(pos, row, row->GetGridTable());
-        if (pos == lastRow)
-            break;
     }
 }
 
@@ -79,13 +80,14 @@ QoXMLDataGridTableConf* QoXMLDataGridTableConf::CreateGridTable(QoXMLDataChildPo
             if (own->viewState == nullptr)
                 own->viewState = new QoXMLDataViewState();
             own->viewState->gridTable = new QoXMLDataGridTable(conf);
+            ++conf->records;
             conf->lastRow = pos;
             ++conf->rowCount;
         }
     }
     catch (...)
     {
-        if (conf->lastRow == nullptr)
+        if (conf->records == 0)
             delete conf;
         else
             DestroyGridTable(conf, false);
@@ -96,30 +98,15 @@ QoXMLDataGridTableConf* QoXMLDataGridTableConf::CreateGridTable(QoXMLDataChildPo
 
 void QoXMLDataGridTableConf::DestroyGridTable(QoXMLDataGridTableConf* conf, bool refresh)
 {
-    if (conf == nullptr)
+    if (conf == nullptr || conf->destroyed)
         return;
     std::vector<QoXMLData*> rows;
-    for (QoXMLDataChildPos pos = conf->firstRow; pos != nullptr; pos = pos->next)
-    {
-        QoXMLData* row = pos->node;
-        QoXMLDataNodeLink* link = row != nullptr ? row->link : nullptr;
-        if (link != nullptr && !QoXMLDataNodeLink::IsPrimary(link) && link->viewState != nullptr &&
-            link->viewState->gridTable != nullptr && link->viewState->gridTable->conf == conf)
-        {
-            delete link->viewState->gridTable;
-            link->viewState->gridTable = nullptr;
-            if (link->viewState->flags == 0)
-            {
-                delete link->viewState;
-                link->viewState = nullptr;
-                row->CompactLink();
-            }
-            if (refresh)
-                rows.push_back(row);
-        }
-        if (pos == conf->lastRow)
-            break;
-    }
+    conf->ForEachRow([&](QoXMLDataChildPos, QoXMLData* row, QoXMLDataGridTable*) { rows.push_back(row); });
+    // From here on no node answers as a row. A row that the walk cannot reach (moved to another list)
+    // keeps its record until it goes itself, and the configuration lives until then.
+    conf->destroyed = true;
+    for (QoXMLData* row : rows)
+        DropRowRecord(row);
     if (refresh)
     {
         for (QoXMLData* row : rows)
@@ -131,7 +118,28 @@ void QoXMLDataGridTableConf::DestroyGridTable(QoXMLDataGridTableConf* conf, bool
         if (conf->parent != nullptr)
             conf->parent->InvalidateLayout();
     }
-    delete conf;
+    if (conf->records == 0)
+        delete conf;
+}
+
+void QoXMLDataGridTableConf::DropRowRecord(QoXMLData* row) noexcept
+{
+    QoXMLDataNodeLink* link = row->link;
+    if (link == nullptr || QoXMLDataNodeLink::IsPrimary(link) || link->viewState == nullptr)
+        return;
+    if (QoXMLDataGridTable* record = link->viewState->gridTable)
+    {
+        link->viewState->gridTable = nullptr;
+        --record->conf->records;
+        delete record;
+    }
+    // A state that only held the table goes, and with it, maybe, the row's own link.
+    if (link->viewState->flags == 0)
+    {
+        delete link->viewState;
+        link->viewState = nullptr;
+        row->CompactLink();
+    }
 }
 
 void QoXMLDataGridTableConf::ReleaseRowState(QoXMLDataViewState* state) noexcept
@@ -139,11 +147,15 @@ void QoXMLDataGridTableConf::ReleaseRowState(QoXMLDataViewState* state) noexcept
     if (state == nullptr || state->gridTable == nullptr)
         return;
     // Detached first, so that the walk over the rows leaves this one alone.
-    QoXMLDataGridTable* table = state->gridTable;
+    QoXMLDataGridTable* record = state->gridTable;
     state->gridTable = nullptr;
-    QoXMLDataGridTableConf* conf = table->conf;
-    delete table;
-    DestroyGridTable(conf, false);
+    QoXMLDataGridTableConf* conf = record->conf;
+    --conf->records;
+    delete record;
+    if (!conf->destroyed)
+        DestroyGridTable(conf, false);
+    else if (conf->records == 0)
+        delete conf;
 }
 
 bool QoXMLDataGridTableConf::LeaveTable(QoXMLData* parent, QoXMLDataChildPos pos)
@@ -152,10 +164,9 @@ bool QoXMLDataGridTableConf::LeaveTable(QoXMLData* parent, QoXMLDataChildPos pos
     QoXMLData* child = pos->node;
     if (QoXMLDataGridTableConf* conf = TableOf(child))
     {
-        QoXMLDataNodeLink* link = child->link;
         if (conf->firstRow == pos && conf->lastRow == pos)
         {
-            ReleaseRowState(link->viewState);
+            ReleaseRowState(child->link->viewState);
             dropped = true;
         }
         else
@@ -165,15 +176,8 @@ bool QoXMLDataGridTableConf::LeaveTable(QoXMLData* parent, QoXMLDataChildPos pos
             if (conf->lastRow == pos)
                 conf->lastRow = pos->prev;
             --conf->rowCount;
-            delete link->viewState->gridTable;
-            link->viewState->gridTable = nullptr;
         }
-        if (link->viewState->flags == 0)
-        {
-            delete link->viewState;
-            link->viewState = nullptr;
-            child->CompactLink();
-        }
+        DropRowRecord(child);
     }
     if (QoXMLDataGridTable* table = parent->GetGridTable())
     {

@@ -74,6 +74,7 @@ public:
     // of that kind and name, or the row itself when the row is a childless node of that kind. Returns
     // the column index.
     int32_t AddColumn(int32_t kind, const char16_t* name);
+    bool IsDestroyed() const { return destroyed; }
     int32_t GetColumnCount() const { return static_cast<int32_t>(columnKinds.size()); }
     void ResetColumnFlags(uint8_t value);
 
@@ -114,8 +115,14 @@ public:
 
 private:
     QoXMLDataGridTableConf() = default;
+    // Rows whose records name this configuration; a destroyed table that some row still names lives
+    // on, answering for no row, until that row goes.
+    int32_t records = 0;
+    bool destroyed = false;
     ~QoXMLDataGridTableConf() override = default;
     // Calls fn(row, record) for every row of this table.
     template <class Fn> void ForEachRow(Fn fn) const;
+    // Frees the row's table record; a view state left empty goes too.
+    static void DropRowRecord(QoXMLData* row) noexcept;
     QoXMLData* FirstRowNode() const { return firstRow != nullptr ? firstRow->node : nullptr; }
 };

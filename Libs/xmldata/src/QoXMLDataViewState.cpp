@@ -28,7 +28,8 @@ QoXMLDataGridTable* QoXMLData::GetGridTable() const
 {
     if (link == nullptr || QoXMLDataNodeLink::IsPrimary(link) || link->viewState == nullptr)
         return nullptr;
-    return link->viewState->gridTable;
+    QoXMLDataGridTable* table = link->viewState->gridTable;
+    return table != nullptr && !table->conf->IsDestroyed() ? table : nullptr;
 }
 
 QoXMLDataTableLayout* QoXMLData::GetLayout() const

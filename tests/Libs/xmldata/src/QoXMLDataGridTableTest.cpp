@@ -794,3 +794,31 @@ TEST_F(GridTableTest, CopiesAreNoRowsAndMovedRowsTakeTheTableAlong)
     other.reset();
 }
 } // namespace
+
+namespace
+{
+// Rows moved apart: the table's walk stops at the end of its list, and a row it cannot reach keeps
+// the table's record until it goes itself.
+TEST_F(GridTableTest, RowsMovedToAnotherParentOutliveTheirTableSafely)
+{
+    Make("r(c=1),r(c=2),r(c=3),s");
+    QoXMLDataGridTableConf* conf = Table(0, 3);
+    QoXMLData* s = Child(p, 3);
+    // The last row moves below s: the table's last row is now in another list.
+    s->MoveChildrenFrom(s->EndChildren(), p, PosOf(p, 2), PosOf(p, 3), nullptr, false);
+    QoXMLData* moved = Child(s, 0);
+    int walked = 0;
+    for (QoXMLDataChildPos pos = conf->BeginChildren(); !conf->IsEnd(pos); pos = pos->next)
+        ++walked;
+    EXPECT_EQ(walked, 2);
+    conf->ComputeLayout(nullptr);
+
+    // Dropping a row's view state destroys the table.
+    Child(p, 1)->DropViewState();
+    EXPECT_EQ(TableOf(0), nullptr);
+    EXPECT_EQ(QoXMLDataGridTableConf::TableOf(moved), nullptr) << "the table is gone for every row";
+    EXPECT_EQ(moved->GetGridTable(), nullptr);
+    EXPECT_FALSE(moved->IsExpanded());
+    doc = NewDocument();
+}
+} // namespace
