@@ -6,6 +6,7 @@
 
 #include "Libs/qocore/QoStringPool.h"
 #include "Libs/xmldata/src/QoXMLDataDocumentContext.h"
+#include "Libs/xmldata/src/QoXMLDataGridTable.h"
 #include "Libs/xmldata/src/QoXMLDataNodeAllocator.h"
 #include "Libs/xmldata/src/QoXMLDataNodeLink.h"
 #include "Libs/xmldata/src/QoXMLDataScopeRecord.h"
@@ -203,7 +204,8 @@ void QoXMLData::DropViewState()
 {
     if (link == nullptr || QoXMLDataNodeLink::IsPrimary(link) || link->viewState == nullptr)
         return;
-    // The grid table that the state refers to belongs to its configuration node, not to the copy.
+    // A row leaves its table, and the table goes with it.
+    QoXMLDataGridTableConf::ReleaseRowState(link->viewState);
     delete link->viewState;
     link->viewState = nullptr;
     CompactLink();
@@ -211,9 +213,7 @@ void QoXMLData::DropViewState()
 
 uint8_t QoXMLData::GetUndoViewFlag() const
 {
-    if (link == nullptr || QoXMLDataNodeLink::IsPrimary(link) || link->tableLayout == nullptr)
-        return 0;
-    return HasChildren() ? link->tableLayout->expanded : 0;
+    return IsExpanded() ? 1 : 0;
 }
 
 void QoXMLData::ResetLayoutBytes()
@@ -440,6 +440,13 @@ void QoXMLData::AdoptChild(QoXMLData* node)
 {
     node->MoveToStore(GetStore());
     node->parent = this;
+    if (QoXMLDataGridTableConf* conf = QoXMLDataGridTableConf::TableOf(node))
+    {
+        conf->parent = this;
+        // A table with view flags of its own holds its link to the store of its rows.
+        if (conf->link != nullptr)
+            conf->MoveToStore(node->GetStore());
+    }
     if (IsElement() && !node->IsAttribute())
         static_cast<QoXMLDataVarText*>(this)->SetValuePointer(nullptr);
 }

@@ -15,6 +15,7 @@
 
 class QoXMLDataStore;
 class QoXMLDataNodeLink;
+struct QoXMLDataTableLayout;
 class QoXMLDataDocumentContext;
 class QoXMLDataInfosetIterator;
 class QoXMLDataAttr;
@@ -22,6 +23,17 @@ class QoXMLDataElement;
 class QoXMLUndoStep;
 class QoXMLDataCopyMap;
 class QoXMLDataCopyFilter;
+class QoXMLDataGridTable;
+class QoXMLDataGridTableConf;
+struct QoXMLDataGridColumnRecord;
+struct QoXMLDataViewFilter;
+
+// The extent of a box of the grid view, in cells.
+struct QoXMLDataCellExtent
+{
+    int32_t width = 0;
+    int32_t height = 0;
+};
 struct QoXMLDataWriteOptions;
 
 // Kind numbers of the node classes. NoKind is not a node kind: as the stop kind of
@@ -151,6 +163,37 @@ public:
     virtual void GetLocationPath(QoString& out, bool withPositions) const;
     virtual void GetTypeCodeText(QoString& out) const;
     virtual void SetTypeCodeFromText(const char16_t* /*text*/) {}
+    // ---- grid view (QoXMLDataGridTable.h) ----
+    // Moves a non-empty own text of a childless node into a new text child; the cell at index of the
+    // row's table record then names this node.
+    virtual bool SplitTextIntoChild(QoXMLData* row, int32_t index, QoXMLUndoStep* undo);
+    // View flags (mask 1 expanded, 4 marked for output). Each has a subtree bit (2 * mask) that extends
+    // the value to the whole subtree; the outermost ancestor that sets it governs its descendants.
+    // inherited (may be null) tells whether the answer comes from a subtree bit.
+    virtual bool GetViewFlag(bool* inherited, uint8_t mask) const;
+    // Below a governing ancestor, its value is first pushed down the path to this node, so that the
+    // change stays with this node's subtree.
+    virtual void SetViewFlag(bool value, bool subtree, uint8_t mask);
+    // Whether the children agree on the flag: fails when two of them are partly flagged, or one partly
+    // and one fully. any tells whether some child is flagged at all.
+    virtual bool CheckViewChildren(const QoXMLDataViewFilter* filter, bool& any, uint8_t mask);
+    virtual bool CanBeExpanded() const;
+    virtual bool IsExpanded() const;
+    virtual void SetExpanded(bool expanded);
+    virtual uint8_t IsTableMode() const;
+    virtual void SetTableMode(uint8_t mode);
+    virtual QoXMLDataCellExtent GetCellExtent() const;
+    virtual int32_t GetRowSpan() const;
+    virtual void UpdateLayout(const QoXMLDataViewFilter* filter);
+    virtual void InvalidateLayout();
+    virtual void ComputeLayout(const QoXMLDataViewFilter* filter);
+    virtual void RemoveLayoutFrame();
+    virtual bool IsVisibleWithFilter(const QoXMLDataViewFilter* filter) const;
+    virtual bool IsGridTableConf() const { return false; }
+    virtual int32_t GetTableColumnIndex() const;
+    virtual QoXMLDataGridColumnRecord* GetTableColumn() const;
+    // The text of this row's cell in the column, when the cell is a single text.
+    virtual bool GetTableCellText(int32_t column, const char16_t** out) const;
     virtual int32_t GetKind() const = 0;
     virtual const char16_t* GetKindName() const = 0;
     // rootRef, when given, is moved off a node that normalising erases.
@@ -168,6 +211,9 @@ public:
     // kind has them; this node then goes into the undo step, or is deleted. Returns the new node, or
     // null when CanConvertTo refuses the kind (document nodes always do).
     virtual QoXMLData* ConvertTo(int32_t kind, QoXMLUndoStep* undo);
+    // Whether a marked-only output writes the node: view flag 4 (own or inherited), or a visible row
+    // of a grid table.
+    virtual bool IsMarkedForOutput() const;
     // Moves the entries [first, end) of source before the position; returns the first moved entry
     // (the position itself when nothing moved).
     virtual QoXMLDataChildPos MoveChildrenFrom(QoXMLDataChildPos before, QoXMLData* source,
@@ -260,13 +306,10 @@ public:
 
     // The grid-view state that undo records keep for a node.
     uint8_t GetUndoViewFlag() const;
-    // View flags (mask 1 expanded, 4 marked for output). Each has a subtree bit (2 * mask) that extends
-    // the value to the whole subtree; the outermost ancestor that sets it governs its descendants.
-    // inherited (may be null) tells whether the answer comes from a subtree bit.
-    bool GetViewFlag(bool* inherited, uint8_t mask) const;
-    // Below a governing ancestor, its value is first pushed down the path to this node, so that the
-    // change stays with this node's subtree.
-    void SetViewFlag(bool value, bool subtree, uint8_t mask);
+    // Flag 1 and its subtree bit become flag 4 over the subtree, grid tables included.
+    void CopyDisplayFlagToOutputFlag();
+    // The grid-table record of a row, or null.
+    QoXMLDataGridTable* GetGridTable() const;
     // Resets the two layout bytes of a node whose list became empty.
     void ResetLayoutBytes();
 
@@ -291,6 +334,9 @@ protected:
     void CloneInfosetChildrenWithMap(QoXMLData* copy, bool recordOrigin, QoXMLDataCopyMap* map,
                                      const QoXMLDataCopyFilter* filter, bool includeDefaulted,
                                      bool skipDoctype);
+    // The table layout for writing, made on first need.
+    QoXMLDataTableLayout* OwnLayout();
+    QoXMLDataTableLayout* GetLayout() const;
     // Clone of a node without children: the copy constructor, then the view state goes on request.
     template <class T> static QoXMLData* CloneLeaf(const T& source, bool dropViewState)
     {
@@ -304,6 +350,8 @@ protected:
     QoXMLData* parent = nullptr;
     int32_t sourceStart = -1;
     int32_t sourceEnd = -1;
+
+    friend class QoXMLDataGridTableConf;
 };
 
 // A node with a text.

@@ -3,6 +3,7 @@
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
 #include "Libs/xmldata/src/QoXMLDataDefDoctype.h"
 #include "Libs/xmldata/src/QoXMLDataDocumentContext.h"
+#include "Libs/xmldata/src/QoXMLDataGridTable.h"
 #include "Libs/xmldata/src/QoXMLDataNodeLink.h"
 #include "Libs/xmldata/src/QoXMLDataScopeRecord.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
@@ -120,6 +121,7 @@ void QoXMLDataBaseStruct::DropViewState()
 {
     if (link == nullptr || QoXMLDataNodeLink::IsPrimary(link))
         return;
+    QoXMLDataGridTableConf::ReleaseRowState(link->viewState);
     delete link->viewState;
     link->viewState = nullptr;
     delete link->tableLayout;
@@ -199,11 +201,12 @@ QoXMLDataChildPos QoXMLDataBaseStruct::EraseChild(QoXMLDataChildPos pos, QoXMLUn
     }
     if (IsElement() && child->IsAttribute())
         UnregisterScopeAttribute(static_cast<QoXMLDataAttr*>(child));
+    const bool droppedTable = QoXMLDataGridTableConf::LeaveTable(this, pos);
 
     QoXMLUndoPart* part = undo ? undo->AddPart() : nullptr;
     if (part != nullptr)
     {
-        part->changeKind = QoXMLUndoPart::ChangeErase;
+        part->changeKind = droppedTable ? QoXMLUndoPart::ChangeEraseTable : QoXMLUndoPart::ChangeErase;
         part->nextPosition = next;
         part->viewFlag = child->GetUndoViewFlag();
         part->parent = child->GetParent();

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataGridTable.h"
 
 namespace
 {
@@ -183,6 +184,22 @@ void QoXMLDataJSONWriter::ComputeArrayFlags(QoXMLDataJSONWriterFrame& frame, QoX
                                                      : node->GetPositionInParent();
     if (pos == nullptr)
         return;
+    // The rows of a table are the items of one array. A sibling of the same name that is no row (an
+    // erased item put back) joins the array next to it.
+    if (const QoXMLDataGridTableConf* conf = QoXMLDataGridTableConf::TableOf(node))
+    {
+        const bool prevJoins = pos != parent->BeginChildren() && pos->prev->node != nullptr &&
+                               QoXMLDataGridTableConf::TableOf(pos->prev->node) == nullptr &&
+                               HaveSameName(pos->prev->node, node);
+        const bool nextJoins = pos->next != parent->EndChildren() && pos->next->node != nullptr &&
+                               QoXMLDataGridTableConf::TableOf(pos->next->node) == nullptr &&
+                               HaveSameName(pos->next->node, node);
+        frame.firstOfArray = conf->firstRow == pos && !prevJoins;
+        frame.lastOfArray = conf->lastRow == pos && !nextJoins;
+        frame.inArray = true;
+        frame.previousSame = !frame.firstOfArray;
+        return;
+    }
     bool inArray = pos->next != parent->EndChildren() && pos->next->node != nullptr &&
                    HaveSameName(pos->next->node, node);
     const bool previousSame =
@@ -258,8 +275,10 @@ void QoXMLDataJSONWriter::InitFrame(QoXMLData* node, bool followsSibling, QoXMLD
             ++children;
             anyNamed = anyNamed || !NameOf(pos->node).empty();
         }
-        frame.value = anyNamed || children < 2 ? &QoXMLDataJSONWriter::WriteObject
-                                               : &QoXMLDataJSONWriter::WriteSequence;
+        // The single item of a top-level array is a row of its table, not an object's member.
+        const bool topArray = !anyNamed && QoXMLDataGridTableConf::TableOf(firstChild) != nullptr;
+        frame.value = anyNamed || (children < 2 && !topArray) ? &QoXMLDataJSONWriter::WriteObject
+                                                              : &QoXMLDataJSONWriter::WriteSequence;
     }
     else if (frame.hasChildren)
     {

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "Libs/xmldata/src/QoXMLDataDocumentContext.h"
+#include "Libs/xmldata/src/QoXMLDataGridTable.h"
 #include "Libs/xmldata/src/QoXMLDataScopeRecord.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "Libs/xmldata/src/QoXMLDataViewState.h"
@@ -88,6 +89,7 @@ void QoXMLDataNodeLink::CopyFrom(const QoXMLDataNodeLink& source)
     std::unique_ptr<QoXMLDataDocumentContext> newContext = CopyRecord(source.documentContext);
 
     // A link that is reused drops its old records; its store reference belongs to its node.
+    QoXMLDataGridTableConf::ReleaseRowState(viewState);
     DeleteRecord(viewState);
     DeleteRecord(tableLayout);
     DeleteRecord(scopeRecord);
@@ -119,6 +121,8 @@ void QoXMLDataNodeLink::SetEntityReference(const QoXMLDataEntityReference& handl
 
 void QoXMLDataNodeLink::ClearSideData()
 {
+    // A row that goes takes its grid table with it.
+    QoXMLDataGridTableConf::ReleaseRowState(viewState);
     DeleteRecord(viewState);
     DeleteRecord(tableLayout);
     DeleteRecord(scopeRecord);

@@ -46,12 +46,7 @@ void QoXMLDataVarNameAndText::SetNameN(const char16_t* value, long long length)
 bool QoXMLDataVarNameAndText::IsNameEditable() const
 {
     // The children of a grid-table row are named by the table's columns.
-    if (parent != nullptr)
-    {
-        QoXMLDataNodeLink* parentLink = parent->GetLink();
-        if (parentLink != nullptr && !QoXMLDataNodeLink::IsPrimary(parentLink) &&
-            parentLink->viewState != nullptr && parentLink->viewState->gridTable != nullptr)
-            return false;
-    }
+    if (parent != nullptr && parent->GetGridTable() != nullptr)
+        return false;
     return !HasFixedName();
 }

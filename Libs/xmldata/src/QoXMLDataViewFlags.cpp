@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Libs/xmldata/src/QoXMLDataGridTable.h"
 #include "Libs/xmldata/src/QoXMLDataNodeLink.h"
 #include "Libs/xmldata/src/QoXMLDataViewState.h"
 
@@ -65,6 +66,12 @@ void QoXMLData::SetViewFlag(bool value, bool subtree, uint8_t mask)
             {
                 pos->node->SetViewFlagBits(mask, governing);
                 pos->node->SetViewFlagBits(subtreeBit, true);
+                if (QoXMLDataGridTable* table = pos->node->GetGridTable())
+                {
+                    for (QoXMLDataGridColumnRecord& column : table->columns)
+                        column.flags = governing ? static_cast<uint8_t>(column.flags | mask)
+                                                 : static_cast<uint8_t>(column.flags & ~mask);
+                }
             }
             node->SetViewFlagBits(subtreeBit, false);
         }

@@ -18,6 +18,16 @@ struct QoXMLDataViewState
         FlagMarkedForOutput = 4,
     };
 
+    QoXMLDataViewState() = default;
+    // A copied node is no row of the source's table: the table record belongs to the row it was made
+    // for, and the table is destroyed with that row.
+    QoXMLDataViewState(const QoXMLDataViewState& other) : flags(other.flags) {}
+    QoXMLDataViewState& operator=(const QoXMLDataViewState& other)
+    {
+        flags = other.flags;
+        return *this;
+    }
+
     uint8_t flags = 0;
     QoXMLDataGridTable* gridTable = nullptr; // set while the node is a row of a grid table
 };

@@ -465,6 +465,9 @@ void WriteAttlist(QoXMLData* node, Writer& w, uint32_t level)
 
 void QoXMLData::WriteXML(QoString& out, long long& position, uint32_t level, QoXMLDataWriteOptions* options)
 {
+    // A grid table stands for its rows, which are written where they stand.
+    if (IsGridTableConf())
+        return;
     const int32_t kind = GetKind();
     if (IsDocumentKind(kind) && position == 0 && options->write)
         WriteDocumentText(this, out, level, options);

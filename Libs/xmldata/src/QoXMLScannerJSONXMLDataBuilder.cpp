@@ -7,6 +7,7 @@
 #include "Libs/qocore/QoXMLCharsAndTokens.h"
 #include "Libs/xmldata/src/QoFrameBufferCachedImpl.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
+#include "Libs/xmldata/src/QoXMLDataGridTable.h"
 
 namespace
 {
@@ -242,6 +243,10 @@ void QoXMLScannerJSONXMLDataBuilder::OnJSONArrayEnd(QoXMLScannerState* state, ui
         // without a key keep their own start.
         if (frame.parent == container && frame.namePosition != 0 && first != end && first->node != nullptr)
             first->node->SetSourceRange(Clamp(frame.namePosition), first->node->GetSourceEnd());
+        // The items become the rows of one table: it marks where the array begins and ends, also for a
+        // single item.
+        if (first != end && first->node != nullptr)
+            QoXMLDataGridTableConf::CreateGridTable(first, end);
         frames.pop_back();
     }
     pendingName.Clear();

@@ -11,6 +11,7 @@
 #include "Libs/xmldata/src/QoXMLDataDefDoctype.h"
 #include "Libs/xmldata/src/QoXMLDataDefElement.h"
 #include "Libs/xmldata/src/QoXMLDataDocumentContext.h"
+#include "Libs/xmldata/src/QoXMLDataGridTable.h"
 #include "Libs/xmldata/src/QoXMLDataNodeLink.h"
 #include "Libs/xmldata/src/QoXMLDataScopeRecord.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
@@ -237,11 +238,7 @@ TEST(QoXMLDataNames, ChildrenOfAGridTableRowAreNamedByTheTable)
     QoXMLData* attr = Add(row, QoXMLDataKind::Attribute, u"a", u"1");
     EXPECT_TRUE(cell->IsNameEditable());
     EXPECT_TRUE(attr->IsNameEditable());
-    // Only the table's presence is read here; the record does not own the table.
-    int table = 0;
-    row->GetOrCreateScopeRecord();
-    row->GetLink()->viewState = new QoXMLDataViewState();
-    row->GetLink()->viewState->gridTable = reinterpret_cast<QoXMLDataGridTable*>(&table);
+    QoXMLDataGridTableConf::CreateGridTable(row->GetPositionInParent(), doc.EndChildren());
     EXPECT_FALSE(cell->IsNameEditable());
     EXPECT_FALSE(attr->IsNameEditable());
     row->DropViewState();
