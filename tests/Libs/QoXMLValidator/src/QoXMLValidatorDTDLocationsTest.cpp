@@ -372,3 +372,94 @@ INSTANTIATE_TEST_SUITE_P(Files, SystemDTDLocations, testing::ValuesIn(dtdlocatio
                              return std::string(info.param.dtd->name) + "_mode" +
                                     std::to_string(info.param.mode);
                          });
+
+// The steps each declaration of a small DTD gets, in the ordinary mode (the path of its node) and in
+// another (its index among the namesakes of its document), and for declarations a parameter entity
+// brought in (only the document, or the markup that was re-parsed).
+TEST(DTDLocations, StepsOfEachDeclaration)
+{
+    TempFolder folder;
+    const std::string file = folder / "main.dtd";
+    TempFolder::Write(file, "<!ELEMENT a (b)>\n"
+                            "<!ATTLIST a x CDATA #IMPLIED y CDATA #IMPLIED>\n"
+                            "<!ENTITY % p 'q'>\n"
+                            "<!ENTITY p 'g'>\n"
+                            "<!ELEMENT b EMPTY>\n"
+                            "<!ATTLIST b z CDATA #IMPLIED>\n"
+                            "<!ENTITY % n 'c'>\n"
+                            "<!ELEMENT %n; EMPTY>\n"
+                            "<!NOTATION t SYSTEM 't'>\n");
+    struct Expected
+    {
+        const char* space;
+        const char* name;
+        const char* steps; // kind:name:index of each step
+    };
+    const Expected expected[] = {
+        {"/elementdecl", "a", "10:a:0"},
+        {"/elementdecl", "b", "10:b:0"},
+        {"/AttlistDeclNoElement/a", "x", "11::0"},
+        {"/AttlistDeclNoElement/a", "y", "11::1"},
+        {"/AttlistDeclNoElement/b", "z", "11::2"},
+        {"/PEDecl", "p", "13:% p:0"},
+        {"/GEDecl", "p", "13:p:0"},
+        {"/NotationDecl", "t", "14:t:0"},
+    };
+    for (int32_t mode : {1, 52})
+    {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        dtdlocationtest::LoadedDTD dtd(file, mode);
+        ASSERT_TRUE(dtd.failure.empty()) << dtd.failure;
+        const QoXMLVal_entityImpl* entity = QoXMLVal_entity(dtd.facade.GetRootSymbolSpace()->FindEntity(
+                                                                dtd.facade.GetDocumentLocation(dtd.node)))
+                                                .GetImpl();
+        ASSERT_NE(entity, nullptr);
+        for (const Expected& e : expected)
+        {
+            SCOPED_TRACE(std::string(e.space) + " " + e.name);
+            std::string space = e.space;
+            QoSymbol set;
+            if (space.rfind("/AttlistDeclNoElement/", 0) == 0)
+                set = GetDTDDeclarations(entity->doctype, u"/AttlistDeclNoElement")
+                          .SetFindText(QoString::FromUTF8(space.substr(22)).c_str());
+            else
+                set = GetDTDDeclarations(entity->doctype, QoString::FromUTF8(space).c_str());
+            const QoSymbol declaration = set.SetFindText(QoString::FromUTF8(e.name).c_str());
+            ASSERT_FALSE(declaration.IsNull());
+            QoXMLDataLocationList* list = QoXMLDataLocationList::Create();
+            const QoXMLDataLocation& entry =
+                QoXMLDataLocationList::GetEntry(LocateDTDComponent(list, declaration));
+            std::string steps;
+            for (const QoXMLDataLocationStep& step : entry.GetSteps())
+                steps += (steps.empty() ? "" : "/") + std::to_string(step.kind) + ":" +
+                         dtdlocationtest::Utf8(step.name) + ":" + std::to_string(step.index);
+            // The ordinary mode writes the path of the node, the same single step in a DTD document;
+            // every attribute definition is a declaration node of its own.
+            EXPECT_EQ(steps, e.steps);
+            EXPECT_EQ(dtdlocationtest::Utf8(entry.GetName()), dtdlocationtest::Utf8(entity->baseURI));
+            // Located by index, an attribute definition carries the range it records.
+            if (mode != 1 && GetAttlistDecl(declaration) != nullptr)
+            {
+                EXPECT_EQ(entry.GetPosition(), GetAttlistDecl(declaration)->GetSourceStart());
+            }
+            QoXMLDataLocationList::Destroy(list);
+        }
+        // The element whose name a parameter entity gives was declared by a re-parsed node.
+        const QoSymbol c = GetDTDDeclarations(entity->doctype, u"/elementdecl").SetFindText(u"c");
+        ASSERT_FALSE(c.IsNull());
+        QoXMLDataLocationList* list = QoXMLDataLocationList::Create();
+        const QoXMLDataLocation& entry = QoXMLDataLocationList::GetEntry(LocateDTDComponent(list, c));
+        const auto* declaration = dynamic_cast<const QoXMLVal_DTDComponentImpl*>(c.GetPointer());
+        const QoXMLData* markup = declaration->GetLocationNode();
+        ASSERT_NE(declaration->GetXMLData(), markup);
+        if (mode == 1)
+        {
+            ASSERT_EQ(entry.GetSteps().size(), 1u);
+            EXPECT_EQ(entry.GetPosition(), markup->GetSourceStart());
+            EXPECT_EQ(entry.GetLength(), markup->GetSourceEnd() - markup->GetSourceStart());
+        }
+        else
+            EXPECT_TRUE(entry.GetSteps().empty());
+        QoXMLDataLocationList::Destroy(list);
+    }
+}
