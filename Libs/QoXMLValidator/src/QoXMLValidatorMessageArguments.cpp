@@ -194,6 +194,22 @@ bool CountNamesakesBefore(const QoXMLData* parent, const QoXMLData* node, bool b
     return false;
 }
 
+// What a pair or a go-to-definition symbol stands for: its first member, its target, down to a symbol
+// that is neither.
+QoSymbol Unwrap(const QoSymbol& argument)
+{
+    QoSymbol current = argument;
+    for (;;)
+    {
+        if (IsPair(current))
+            current = current.GetPairFirst();
+        else if (const auto* gotoDef = AsGotoDefSymbol(current))
+            current = gotoDef->target;
+        else
+            return current;
+    }
+}
+
 bool SameText(const QoSymbol& a, const QoSymbol& b)
 {
     return TextOf(a.c_str()) == TextOf(b.c_str());
@@ -305,16 +321,7 @@ QoString GetArgumentText(const QoSymbol& argument, QoArgumentTextForm form,
 
 bool IsQuotedArgument(const QoSymbol& argument)
 {
-    QoSymbol current = argument;
-    for (;;)
-    {
-        if (qma::IsPair(current))
-            current = current.GetPairFirst();
-        else if (const auto* gotoDef = AsGotoDefSymbol(current))
-            current = gotoDef->target;
-        else
-            break;
-    }
+    const QoSymbol current = qma::Unwrap(argument);
     if (qma::IsElementItem(qma::AsItem(current)))
         return false;
     if (qma::IsXMLDataSymbol(current))
@@ -330,20 +337,10 @@ bool HasFullText(const QoSymbol& argument)
     return !qma::IsString(argument);
 }
 
-int64_t GetValueErrorPosition(const QoSymbol& argument, const QoString& /*text*/)
+int64_t GetValueErrorPosition(const QoSymbol& /*argument*/, const QoString& /*text*/)
 {
-    QoSymbol current = argument;
-    for (;;)
-    {
-        if (qma::IsPair(current))
-            current = current.GetPairFirst();
-        else if (const auto* gotoDef = AsGotoDefSymbol(current))
-            current = gotoDef->target;
-        else
-            break;
-    }
     // Only a schema value (a pattern, a value of a simple type) knows where it stops being valid; the
-    // DTD's values carry no such position.
+    // DTD's values and every other argument carry no such position.
     return -1;
 }
 
