@@ -25,16 +25,6 @@ std::string Utf8(const QoString& text)
     return text.ToUTF8String();
 }
 
-QoXMLData* FindNode(QoXMLData* node, int32_t kind)
-{
-    if (node == nullptr || node->GetKind() == kind)
-        return node;
-    for (QoXMLDataChildPos pos = node->BeginChildren(); pos != nullptr && !node->IsEnd(pos); pos = pos->next)
-        if (QoXMLData* found = FindNode(pos->node, kind))
-            return found;
-    return nullptr;
-}
-
 QoSymbol DataSymbol(QoXMLData* node)
 {
     QoSymbol symbol;
@@ -135,7 +125,7 @@ TEST(ArgumentSymbolsTest, ValueLeadsToTheNodeOfItsOwner)
          it.IsValid(); it.Next())
         definition = it.GetCurrent();
     ASSERT_NE(GetAttlistDecl(definition), nullptr);
-    QoXMLData* attribute = argsymboltest::FindNode(document.get(), QoXMLDataKind::Attribute);
+    QoXMLData* attribute = QoDTDFindNode(document.get(), QoXMLDataKind::Attribute);
     ASSERT_NE(attribute, nullptr);
     QoSymbol item;
     QoInfoset_WrapperSymbolImpl::Create(item, QoInfoset_InformationItem::FromAttributeNode(attribute));

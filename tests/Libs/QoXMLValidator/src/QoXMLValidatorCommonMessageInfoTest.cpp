@@ -31,19 +31,6 @@ std::string Utf8(const char16_t* text)
     return text != nullptr ? QoString(text).ToUTF8String() : std::string();
 }
 
-// The first node below (or at) node with the kind and name, in document order.
-QoXMLData* Find(QoXMLData* node, int32_t kind, const char16_t* name)
-{
-    if (node == nullptr)
-        return nullptr;
-    if (node->GetKind() == kind && (name == nullptr || QoString(node->GetName()) == name))
-        return node;
-    for (QoXMLDataChildPos pos = node->BeginChildren(); pos != nullptr && !node->IsEnd(pos); pos = pos->next)
-        if (QoXMLData* found = Find(pos->node, kind, name))
-            return found;
-    return nullptr;
-}
-
 QoSymbol DataSymbol(QoXMLData* node)
 {
     QoSymbol symbol;
@@ -80,9 +67,9 @@ protected:
     void SetUp() override
     {
         document = QoDTDParseDocument(u"<r><a n='v &amp; w'>text</a><a/><b xmlns:p='urn:p' p:q='1'/></r>");
-        root = Find(document.get(), QoXMLDataKind::Element, u"r");
-        element = Find(document.get(), QoXMLDataKind::Element, u"a");
-        attribute = Find(document.get(), QoXMLDataKind::Attribute, u"n");
+        root = QoDTDFindNode(document.get(), QoXMLDataKind::Element, u"r");
+        element = QoDTDFindNode(document.get(), QoXMLDataKind::Element, u"a");
+        attribute = QoDTDFindNode(document.get(), QoXMLDataKind::Attribute, u"n");
         ASSERT_NE(element, nullptr);
         ASSERT_NE(attribute, nullptr);
     }
