@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Libs/QoXMLValidator/src/QoXMLVal_XMLValidator.h"
+#include "Libs/QoXMLValidator/src/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorAnalysisContext.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorArgumentSymbols.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorException.h"
@@ -351,4 +353,49 @@ TEST(CommonMessageInfoValuesTest, LinksIntoTheGrammar)
         EXPECT_EQ(link.flag, c.inGrammar) << c.kind;
     }
     EXPECT_TRUE(QoXMLValidatorCommonMessageInfo::ToLink(locations.list, QoXMLDataLocationPos()).IsNull());
+}
+
+// A declaration argument shows its name; its text leads nowhere and its definition link leads into
+// the grammar, to the declaration.
+TEST(CommonMessageInfoDeclarationTest, DeclarationArgumentLinksToItsDefinition)
+{
+    QoXMLValidator facade(nullptr, 1);
+    QoXMLVal_XMLValidator_1_0 validator(&facade, QoSymbol());
+    NodeHolder document =
+        QoDTDParseDocument(u"<!DOCTYPE r [<!ELEMENT r EMPTY><!ATTLIST r a CDATA 'd'>]><r/>");
+    ASSERT_EQ(QoDTDRun(
+                  [&]
+                  {
+                      validator.ValidateNode(document.get(), QoXMLVal_XMLValidator_1_0::FlagDTD |
+                                                                 QoXMLVal_XMLValidator_1_0::FlagInstance |
+                                                                 QoXMLVal_XMLValidator_1_0::FlagValidity);
+                  })
+                  .kind,
+              0);
+    const QoSymbol declaration = validator.GetDeclarationSpaces().SetFindPath(u"/elementdecl", u"r", nullptr);
+    ASSERT_FALSE(declaration.IsNull());
+    msginfotest::LocationListHolder locations;
+    QoXMLValidatorCommonMessageInfo info;
+    QoXMLAppOutputMsgTextPart part;
+    info.MakeArgumentPart(part, locations.list, declaration);
+    EXPECT_EQ(msginfotest::Utf8(part.text), "r");
+    EXPECT_TRUE(part.IsQuoted());
+    EXPECT_TRUE(part.link.IsNull());
+    ASSERT_NE(part.definitionLink.entry, nullptr);
+    EXPECT_TRUE(part.definitionLink.flag);
+    ASSERT_FALSE(part.definitionLink.entry->GetSteps().empty());
+    EXPECT_EQ(part.definitionLink.entry->GetSteps().back().kind, QoXMLDataLocationStep::KindDefElement);
+
+    // The attribute definition's default as a value: the text is the default, the link its declaration.
+    QoSymbol definition;
+    for (QoSymbol::Iterator it(validator.GetDeclarationSpaces()
+                                   .SetFindPath(u"/AttlistDeclNoElement", u"r", nullptr)
+                                   .NewIteratorImpl());
+         it.IsValid(); it.Next())
+        definition = it.GetCurrent();
+    info.MakeArgumentPart(part, locations.list, MakeValueSymbol(definition, {}, {}, {}));
+    EXPECT_EQ(msginfotest::Utf8(part.text), "d");
+    ASSERT_NE(part.link.entry, nullptr);
+    EXPECT_EQ(part.link.entry->GetSteps().back().kind, QoXMLDataLocationStep::KindDefAttlist);
+    EXPECT_TRUE(part.definitionLink.IsNull());
 }
