@@ -1,13 +1,10 @@
 #include "Libs/QoXMLValidator/src/QoXMLValidatorMessageArguments.h"
 
-#include <algorithm>
-#include <string>
 #include <string_view>
-#include <vector>
+#include <utility>
 
 #include "Libs/QoXMLValidator/src/QoXMLVal_AttlistDecl.h"
 #include "Libs/QoXMLValidator/src/QoXMLVal_EntityDecl.h"
-#include "Libs/QoXMLValidator/src/QoXMLVal_XMLValidator.h"
 #include "Libs/QoXMLValidator/src/QoXMLVal_contentparticle.h"
 #include "Libs/QoXMLValidator/src/QoXMLVal_elementdecl.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidationComponent.h"
@@ -15,6 +12,7 @@
 #include "Libs/QoXMLValidator/src/QoXMLValidatorArgumentSymbols.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorExceptionXMLDataSymbol.h"
+#include "Libs/QoXMLValidator/src/QoXMLValidatorImpl.h"
 #include "Libs/qocore/QoSymbolSetPairImpl.h"
 #include "Libs/qocore/QoSymbolStringImpl.h"
 #include "Libs/xmldata/src/QoInfoset_WrapperSymbolImpl.h"
