@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -301,41 +300,6 @@ const SystemDTD systemDTDs[] = {
     {"svg11", "/usr/share/xml/w3c-sgml-lib/schema/dtd/REC-SVG11-20110816/svg11.dtd"},
 };
 
-struct Case
-{
-    const SystemDTD* dtd;
-    int32_t mode;
-};
-
-// One load per DTD and mode for the whole suite: loads are slow under the sanitizers.
-class SystemDTDLocations : public testing::TestWithParam<Case>
-{
-protected:
-    static void TearDownTestSuite() { loaded.clear(); }
-
-    static LoadedDTD* Load(const Case& c)
-    {
-        const std::string key = std::string(c.dtd->name) + "/" + std::to_string(c.mode);
-        auto found = loaded.find(key);
-        if (found == loaded.end())
-            found = loaded.emplace(key, std::make_unique<LoadedDTD>(c.dtd->file, c.mode)).first;
-        return found->second.get();
-    }
-
-    static std::map<std::string, std::unique_ptr<LoadedDTD>> loaded;
-};
-
-std::map<std::string, std::unique_ptr<LoadedDTD>> SystemDTDLocations::loaded;
-
-std::vector<Case> AllCases()
-{
-    std::vector<Case> cases;
-    for (const SystemDTD& dtd : systemDTDs)
-        for (int32_t mode : {1, 52})
-            cases.push_back({&dtd, mode});
-    return cases;
-}
-
 std::string Report(const Tally& tally)
 {
     std::string text = "path " + std::to_string(tally.byPath) + ", index " + std::to_string(tally.byIndex) +
@@ -347,31 +311,65 @@ std::string Report(const Tally& tally)
 }
 } // namespace dtdlocationtest
 
-using dtdlocationtest::SystemDTDLocations;
-
-TEST_P(SystemDTDLocations, EveryDeclarationLeadsBackToItsNode)
+namespace dtdlocationtest
 {
-    const auto& c = GetParam();
-    if (!std::filesystem::exists(c.dtd->file))
-        GTEST_SKIP() << c.dtd->file << " is missing (Debian packages docbook-xml and w3c-sgml-lib)";
-    dtdlocationtest::LoadedDTD* dtd = Load(c);
+// Loads the DTD with a facade of the mode and locates every declaration of it.
+void CheckSystemDTD(const SystemDTD& file, int32_t mode)
+{
+    if (!std::filesystem::exists(file.file))
+        GTEST_SKIP() << file.file << " is missing (Debian packages docbook-xml and w3c-sgml-lib)";
+    const auto dtd = std::make_unique<LoadedDTD>(file.file, mode);
     ASSERT_TRUE(dtd->failure.empty()) << dtd->failure;
     ASSERT_FALSE(dtd->declarations.empty());
-    dtdlocationtest::Tally tally;
+    Tally tally;
     for (const QoSymbol& declaration : dtd->declarations)
-        dtdlocationtest::CheckDeclaration(*dtd, declaration, tally);
-    const std::string report = dtdlocationtest::Report(tally);
-    RecordProperty("located", report);
-    std::printf("%s mode %d: %zu declarations: %s\n", c.dtd->name, c.mode, dtd->declarations.size(),
+        CheckDeclaration(*dtd, declaration, tally);
+    const std::string report = Report(tally);
+    testing::Test::RecordProperty("located", report);
+    std::printf("%s mode %d: %zu declarations: %s\n", file.name, mode, dtd->declarations.size(),
                 report.c_str());
     EXPECT_TRUE(tally.failures.empty()) << report;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, SystemDTDLocations, testing::ValuesIn(dtdlocationtest::AllCases()),
-                         [](const testing::TestParamInfo<dtdlocationtest::Case>& info) {
-                             return std::string(info.param.dtd->name) + "_mode" +
-                                    std::to_string(info.param.mode);
-                         });
+// One suite per DTD, so that each stays short under the sanitizers; the parameter is the facade's mode
+// (1 the ordinary one, which locates the declarations of the DTD's own document by their node).
+class DocBookDTDLocations : public testing::TestWithParam<int32_t>
+{
+};
+class XHTMLDTDLocations : public testing::TestWithParam<int32_t>
+{
+};
+class SVGDTDLocations : public testing::TestWithParam<int32_t>
+{
+};
+} // namespace dtdlocationtest
+
+using dtdlocationtest::DocBookDTDLocations;
+using dtdlocationtest::SVGDTDLocations;
+using dtdlocationtest::XHTMLDTDLocations;
+
+TEST_P(DocBookDTDLocations, EveryDeclarationLeadsBackToItsNode)
+{
+    dtdlocationtest::CheckSystemDTD(dtdlocationtest::systemDTDs[0], GetParam());
+}
+
+TEST_P(XHTMLDTDLocations, EveryDeclarationLeadsBackToItsNode)
+{
+    dtdlocationtest::CheckSystemDTD(dtdlocationtest::systemDTDs[1], GetParam());
+}
+
+TEST_P(SVGDTDLocations, EveryDeclarationLeadsBackToItsNode)
+{
+    dtdlocationtest::CheckSystemDTD(dtdlocationtest::systemDTDs[2], GetParam());
+}
+
+// Each mode is a suite of its own as well: a DocBook load takes long under the sanitizers.
+INSTANTIATE_TEST_SUITE_P(OrdinaryMode, DocBookDTDLocations, testing::Values(1));
+INSTANTIATE_TEST_SUITE_P(OtherMode, DocBookDTDLocations, testing::Values(52));
+INSTANTIATE_TEST_SUITE_P(OrdinaryMode, XHTMLDTDLocations, testing::Values(1));
+INSTANTIATE_TEST_SUITE_P(OtherMode, XHTMLDTDLocations, testing::Values(52));
+INSTANTIATE_TEST_SUITE_P(OrdinaryMode, SVGDTDLocations, testing::Values(1));
+INSTANTIATE_TEST_SUITE_P(OtherMode, SVGDTDLocations, testing::Values(52));
 
 // The steps each declaration of a small DTD gets, in the ordinary mode (the path of its node) and in
 // another (its index among the namesakes of its document), and for declarations a parameter entity
