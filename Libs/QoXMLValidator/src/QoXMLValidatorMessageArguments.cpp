@@ -71,11 +71,6 @@ bool IsDTDComponent(const QoSymbol& symbol)
            symbol.IsKindOf(QoXMLVal_ValidationComponentImpl::GetXMLValidationComponentClass());
 }
 
-bool IsSchemaComponent(const QoSymbol& symbol)
-{
-    return !symbol.IsNull() && symbol.IsKindOf(QoXMLVal_ValidationComponentImpl::GetSchemaComponentClass());
-}
-
 bool IsContentParticle(const QoSymbol& symbol)
 {
     return !symbol.IsNull() && symbol.IsClass(QoXMLVal_contentparticleImpl::GetContentParticleClass());
