@@ -12,6 +12,7 @@
 
 #include "Libs/QoXMLValidator/src/QoXMLValidatorAnalysisContext.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorException.h"
+#include "Libs/QoXMLValidator/src/QoXMLValidatorExceptionXMLDataSymbol.h"
 #include "Libs/xmldata/src/QoXMLAppOutputMsgLineHelper.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataLocationList.h"
@@ -214,5 +215,219 @@ TEST_F(ErrorMsgTest, AttributeValueMainLine)
     QoXMLAppOutputMsgTextParts parts(1);
     line.CollectListParts(locations.list, parts);
     EXPECT_TRUE(parts.empty());
+}
+} // namespace QoErrorMsgTest
+
+namespace QoErrorMsgTest
+{
+QoSymbol Names(std::initializer_list<const char16_t*> names)
+{
+    QoSymbol list;
+    for (const char16_t* name : names)
+        list.VectorAppend(QoSymbol(name), true, false);
+    return list;
+}
+
+std::vector<std::u16string> PartTexts(const QoXMLAppOutputMsgTextParts& parts)
+{
+    std::vector<std::u16string> texts;
+    for (const QoXMLAppOutputMsgTextPart& part : parts)
+        texts.emplace_back(part.text.View());
+    return texts;
+}
+
+TEST_F(ErrorMsgTest, ListCauseLinesShowTheirMembersAsExtraParts)
+{
+    QoXMLAppOutputMsgLineHandle line(
+        new QoXMLValidatorErrorMsgMAINCAUSE_elements(context, record, Names({u"x", u"y", u"z"})));
+    EXPECT_EQ(Render(*line), u"The following elements are expected");
+    EXPECT_EQ(line->GetLevel(), 1);
+    EXPECT_TRUE(line->GetSubjectPart(locations.list).IsNull());
+
+    QoXMLAppOutputMsgTextParts parts;
+    line->CollectListParts(locations.list, parts);
+    const std::vector<std::u16string> members = {u"x", u"y", u"z"};
+    EXPECT_EQ(PartTexts(parts), members);
+    // Asked again, the same parts, not twice as many.
+    line->CollectListParts(locations.list, parts);
+    EXPECT_EQ(PartTexts(parts), members);
+
+    // An empty collection empties the list it is given.
+    QoXMLAppOutputMsgLineHandle none(
+        new QoXMLValidatorErrorMsgMAINCAUSE_no_more_elements(context, record, QoSymbol()));
+    none->CollectListParts(locations.list, parts);
+    EXPECT_TRUE(parts.empty());
+    EXPECT_EQ(Render(*none), u"No more elements expected.");
+}
+
+TEST_F(ErrorMsgTest, FixedFacetCauseShowsTheArgumentsAfterItsList)
+{
+    auto* cause = new QoXMLValidatorErrorMsgMAINCAUSE_fixed_facet_violation(context, record, QoSymbol());
+    QoXMLAppOutputMsgLineHandle handle(cause);
+    cause->SetArguments(QoSymbol(u"7"), QoSymbol(u"maxInclusive"), QoSymbol(u"5"));
+    EXPECT_EQ(Render(*cause), u"Value '7' violates 'maxInclusive' facet value '5'.");
+    EXPECT_TRUE(cause->GetStoredArgument(1).IsNull());
+    EXPECT_TRUE(cause->GetStoredArgument(2).EqualsText(u"7"));
+    EXPECT_TRUE(cause->GetStoredArgument(4).EqualsText(u"5"));
+    QoXMLAppOutputMsgTextParts parts(2);
+    cause->CollectListParts(locations.list, parts);
+    EXPECT_TRUE(parts.empty());
+}
+
+TEST_F(ErrorMsgTest, AnnotationLinesShowTheirTypeAndItsAnnotations)
+{
+    auto* line = new QoXMLValidatorErrorMsgSchema_Annotation_Type(context, record,
+                                                                  Names({u"first note", u"second note"}));
+    QoXMLAppOutputMsgLineHandle handle(line);
+    line->SetArguments(QoSymbol(u"T"));
+    EXPECT_EQ(Render(*line), u"Annotations of type 'T'");
+    EXPECT_EQ(line->GetLevel(), 2);
+    EXPECT_TRUE(line->GetSubjectPart(locations.list).IsNull());
+    QoXMLAppOutputMsgTextParts parts;
+    line->CollectListParts(locations.list, parts);
+    EXPECT_EQ(PartTexts(parts), (std::vector<std::u16string>{u"first note", u"second note"}));
+}
+
+TEST_F(ErrorMsgTest, PermutedSettersShowTheirParametersInOrder)
+{
+    auto* line = new QoXMLValidatorErrorMsgSchema_rcase_NameAndTypeOK_3_2_2(context, record);
+    QoXMLAppOutputMsgLineHandle handle(line);
+    line->SetArguments(QoSymbol(u"B"), QoSymbol(u"R"), QoSymbol(u"bd"), QoSymbol(u"fixed"), QoSymbol(u"1"),
+                       QoSymbol(u"rd"), QoSymbol(u"default"), QoSymbol(u"2"));
+    EXPECT_EQ(Render(*line),
+              u"Either the {value constraint} of 'B' is not absent, or it is fixed but the {value "
+              u"constraint} of 'R' is not fixed with the same value. ('bd'['fixed']='1', "
+              u"'rd'['default']='2')");
+    // It keeps the restriction first.
+    EXPECT_TRUE(line->GetStoredArgument(1).EqualsText(u"R"));
+    EXPECT_TRUE(line->GetStoredArgument(2).EqualsText(u"B"));
+    EXPECT_TRUE(line->GetStoredArgument(3).EqualsText(u"rd"));
+    EXPECT_TRUE(line->GetStoredArgument(6).EqualsText(u"bd"));
+
+    auto* swapped = new QoXMLValidatorErrorMsgSchema_rcase_NameAndTypeOK_3_2_1(context, record);
+    QoXMLAppOutputMsgLineHandle swappedHandle(swapped);
+    swapped->SetArguments(QoSymbol(u"R"), QoSymbol(u"B"), QoSymbol(u"rd"), QoSymbol(u"true"), QoSymbol(u"bd"),
+                          QoSymbol(u"false"));
+    EXPECT_EQ(Render(*swapped),
+              u"Neither 'B' {nillable} is true nor 'R' {nillable} is false. ('bd'[nillable]='false', "
+              u"'rd'[nillable]='true')");
+}
+
+TEST_F(ErrorMsgTest, ConflictCauseLinksTheFirstAndLastKey)
+{
+    auto* line =
+        new QoXMLValidatorErrorMsgSchema_cvc_identity_constraint_4_3_key_sequence_not_found_conflict_cause(
+            context, record);
+    QoXMLAppOutputMsgLineHandle handle(line);
+    EXPECT_EQ(Render(*line), u"multiple occurrences across different scopes had to be dropped as conflicts");
+
+    // Without a first key nothing is added, whatever the list held.
+    QoXMLAppOutputMsgTextParts parts(1);
+    line->CollectListParts(locations.list, parts);
+    EXPECT_EQ(parts.size(), 1u);
+
+    QoSymbol firstKey;
+    QoXMLValidatorExceptionXMLDataSymbolImpl::Create(firstKey, element);
+    QoSymbol lastKey;
+    QoXMLValidatorExceptionXMLDataSymbolImpl::Create(lastKey, attribute);
+    line->SetArguments(firstKey, lastKey);
+    line->CollectListParts(locations.list, parts);
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(Text(parts[1].text), u"first conflicting key");
+    EXPECT_EQ(Text(parts[2].text), u"last conflicting key");
+    for (size_t i = 1; i < 3; ++i)
+    {
+        EXPECT_FALSE(parts[i].IsQuoted());
+        EXPECT_TRUE(parts[i].IsShortened());
+        EXPECT_FALSE(parts[i].link.IsNull());
+    }
+    EXPECT_NE(parts[1].link.entry, parts[2].link.entry);
+    // The record's node is kept but not shown.
+    EXPECT_FALSE(line->Subject.IsNull());
+    EXPECT_TRUE(line->GetSubjectPart(locations.list).IsNull());
+    QoXMLAppOutputMsgLocationParts path;
+    line->AppendLocationParts(locations.list, path);
+    EXPECT_TRUE(path.empty());
+}
+
+TEST_F(ErrorMsgTest, AListOfSevenNamesShowsFiveAndAnEllipsis)
+{
+    auto* line = new QoXMLValidatorErrorMsgSchema_cvc_model_group(context, record);
+    QoXMLAppOutputMsgLineHandle handle(line);
+    line->SetArguments(QoSymbol(u"q"), QoSymbol(u"r"),
+                       Names({u"n1", u"n2", u"n3", u"n4", u"n5", u"n6", u"n7"}));
+    const std::u16string text = Render(*line);
+    EXPECT_EQ(text.rfind(u"Unexpected element 'q' in element 'r'. Expected: ", 0), 0u) << Utf8(text.c_str());
+    EXPECT_NE(text.find(u"n5"), std::u16string::npos) << Utf8(text.c_str());
+    EXPECT_EQ(text.find(u"n6"), std::u16string::npos) << Utf8(text.c_str());
+    EXPECT_NE(text.find(u"'n5',..."), std::u16string::npos) << Utf8(text.c_str());
+}
+
+TEST_F(ErrorMsgTest, StoredArgumentsAreHeldAndReleasedWithTheLine)
+{
+    QoSymbol value(u"kept value");
+    QoSymbol replaced(u"replaced");
+    {
+        auto* line = new QoXMLValidatorErrorMsgXMLNC_UniquenessOfAttributes(context, record);
+        QoXMLAppOutputMsgLineHandle handle(line);
+        line->SetArguments(replaced, value, QoSymbol(), value);
+        EXPECT_EQ(value.GetRefCount(), 3u);
+        EXPECT_EQ(replaced.GetRefCount(), 2u);
+        line->SetArguments(value, QoSymbol(), QoSymbol(), QoSymbol());
+        EXPECT_EQ(replaced.GetRefCount(), 1u);
+        EXPECT_EQ(value.GetRefCount(), 2u);
+        // An empty stored argument renders as an empty value; the line is still shown.
+        EXPECT_EQ(Render(*line).find(u"???"), std::u16string::npos);
+    }
+    EXPECT_EQ(value.GetRefCount(), 1u);
+}
+
+TEST_F(ErrorMsgTest, RecursionLimitLineAndItsHint)
+{
+    QoXMLAppOutputMsgLineHandle main(new QoXMLValidatorErrorMsgOther_RecursionLimitReached(context, record));
+    QoXMLAppOutputMsgLineHandle hint(
+        new QoXMLValidatorErrorMsgOther_Hint_RecursionLimitReached(context, record));
+    main->GetChildLines().push_back(hint);
+    EXPECT_EQ(Render(*main), u"Validator recursion limit reached.");
+    EXPECT_EQ(Render(*hint), u"Maybe some end tags are missing.");
+    EXPECT_EQ(main->GetSeverity(), 3);
+    EXPECT_EQ(main->GetLevel(), 3);
+    EXPECT_EQ(hint->GetSeverity(), 0);
+    EXPECT_EQ(hint->GetLevel(), 4);
+    QoXMLSpecBaseURLs urls;
+    urls.urls[QoXMLSpecBaseURLs::XML10] = u"X/";
+    for (QoXMLAppOutputMsgLine* line : {main.GetPointer(), hint.GetPointer()})
+    {
+        const auto [section, link] = line->GetSpecReference(urls);
+        EXPECT_TRUE(section.IsEmpty());
+        EXPECT_TRUE(link.IsEmpty());
+        QoXMLAppOutputMsgTextParts parts;
+        line->CollectArguments(line->GetLevel(), locations.list, parts);
+        EXPECT_TRUE(parts.empty());
+        EXPECT_FALSE(line->GetSubjectPart(locations.list).IsNull());
+    }
+    QoXMLAppOutputMsgLineVector lines{main};
+    EXPECT_EQ(Text(RenderMessageLinesAsText(lines, locations.list)), u"Validator recursion limit reached.");
+}
+
+TEST_F(ErrorMsgTest, NamespaceDuplicatesWithTheirHint)
+{
+    auto* line = new QoXMLValidatorErrorMsgXMLNC_UniquenessOfAttributes(context, record);
+    QoXMLAppOutputMsgLineHandle handle(line);
+    line->SetArguments(QoSymbol(u"a:x"), QoSymbol(u"b:x"), QoSymbol(u"e"), QoSymbol(u"urn:n"));
+    line->GetChildLines().push_back(
+        new QoXMLValidatorErrorMsgHint_XMLNC_UniquenessOfAttributes(context, record));
+    EXPECT_EQ(Render(*line),
+              u"Attributes 'a:x' and 'b:x' on element 'e' are duplicates in namespace 'urn:n'.");
+    QoXMLAppOutputMsgLine& hint = *line->GetChildLines().front();
+    EXPECT_EQ(Render(hint),
+              u"The namespace of one attribute could be pointed to another URI or the attribute could "
+              u"be prefixed differently.");
+    EXPECT_EQ(hint.GetSeverity(), 0);
+    EXPECT_TRUE(hint.GetSubjectPart(locations.list).IsNull());
+    QoXMLSpecBaseURLs urls;
+    urls.urls[QoXMLSpecBaseURLs::Namespaces] = u"N/";
+    EXPECT_EQ(Text(line->GetSpecReference(urls).second), u"N/#uniqAttrs");
+    EXPECT_EQ(Text(line->GetSpecReference(urls).first), u"Uniqueness of Attributes");
 }
 } // namespace QoErrorMsgTest
