@@ -8,6 +8,7 @@
 
 #include "Libs/qocore/QoSymbol.h"
 #include "Libs/xmldata/src/QoXMLAppOutputMsgLine.h"
+#include "Libs/xmldata/src/QoXMLDataLocationPos.h"
 
 class QoXMLData;
 class QoXMLDataLocationList;
@@ -51,6 +52,21 @@ public:
                                                 const QoSymbol& argument) const;
     void AppendListArgumentParts(QoXMLDataLocationList* list, const QoSymbol& listSymbol,
                                  QoXMLAppOutputMsgTextParts& parts) const;
+
+    // How a symbol is located: as the line's subject, or as a stored argument (which leaves the place
+    // of DTD declarations to the definition link).
+    enum class LocateMode
+    {
+        Subject,
+        Argument,
+    };
+    // Where the symbol is; no position when it has no place.
+    QoXMLDataLocationPos LocateSymbol(QoXMLDataLocationList* list, const QoSymbol& symbol,
+                                      LocateMode mode) const;
+    // Where the symbol's definition is; no position when that is where the symbol itself is.
+    QoXMLDataLocationPos LocateDefinition(QoXMLDataLocationList* list, const QoSymbol& symbol) const;
+    // The link to the entry; a DTD declaration or a schema document's element is in the grammar.
+    static QoXMLAppOutputMsgLocationRef ToLink(QoXMLDataLocationList* list, const QoXMLDataLocationPos& pos);
 
     // Argument values for the analysers.
     static QoSymbol BooleanText(bool flag);

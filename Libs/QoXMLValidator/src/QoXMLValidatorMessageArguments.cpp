@@ -1,0 +1,518 @@
+#include "Libs/QoXMLValidator/src/QoXMLValidatorMessageArguments.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "Libs/QoXMLValidator/src/QoXMLVal_AttlistDecl.h"
+#include "Libs/QoXMLValidator/src/QoXMLVal_EntityDecl.h"
+#include "Libs/QoXMLValidator/src/QoXMLVal_XMLValidator.h"
+#include "Libs/QoXMLValidator/src/QoXMLVal_contentparticle.h"
+#include "Libs/QoXMLValidator/src/QoXMLVal_elementdecl.h"
+#include "Libs/QoXMLValidator/src/QoXMLValidationComponent.h"
+#include "Libs/QoXMLValidator/src/QoXMLValidator.h"
+#include "Libs/QoXMLValidator/src/QoXMLValidatorArgumentSymbols.h"
+#include "Libs/QoXMLValidator/src/QoXMLValidatorException.h"
+#include "Libs/QoXMLValidator/src/QoXMLValidatorExceptionXMLDataSymbol.h"
+#include "Libs/qocore/QoSymbolSetPairImpl.h"
+#include "Libs/qocore/QoSymbolStringImpl.h"
+#include "Libs/xmldata/src/QoInfoset_WrapperSymbolImpl.h"
+#include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataLocationList.h"
+#include "Libs/xmldata/src/QoXMLDataStore.h"
+
+namespace qomsgargs_detail
+{
+// At most this many members of a collection show in the short form.
+constexpr size_t ShortListMembers = 5;
+
+std::u16string_view TextOf(const char16_t* text)
+{
+    return text != nullptr ? std::u16string_view(text) : std::u16string_view();
+}
+
+QoString SymbolText(const QoSymbol& symbol)
+{
+    QoString text;
+    text = symbol.c_str();
+    return text;
+}
+
+QoString NameText(const QoSymbol& symbol)
+{
+    QoSymbol name;
+    symbol.GetNameText(name);
+    return SymbolText(name);
+}
+
+const QoInfoset_WrapperSymbolImpl* AsItem(const QoSymbol& symbol)
+{
+    return symbol.IsNull() ? nullptr : dynamic_cast<const QoInfoset_WrapperSymbolImpl*>(symbol.GetPointer());
+}
+
+bool IsPair(const QoSymbol& symbol)
+{
+    return !symbol.IsNull() && symbol.GetClass() == QoSymbolSetPairImpl::GetClassRecord();
+}
+
+bool IsString(const QoSymbol& symbol)
+{
+    return !symbol.IsNull() && symbol.IsKindOf(QoSymbolStringImpl::GetStringClass());
+}
+
+bool IsXMLDataSymbol(const QoSymbol& symbol)
+{
+    return !symbol.IsNull() &&
+           symbol.IsClass(QoXMLValidatorExceptionXMLDataSymbolImpl::GetXMLDataSymbolClass());
+}
+
+bool IsDTDComponent(const QoSymbol& symbol)
+{
+    return !symbol.IsNull() &&
+           symbol.IsKindOf(QoXMLVal_ValidationComponentImpl::GetXMLValidationComponentClass());
+}
+
+bool IsSchemaComponent(const QoSymbol& symbol)
+{
+    return !symbol.IsNull() && symbol.IsKindOf(QoXMLVal_ValidationComponentImpl::GetSchemaComponentClass());
+}
+
+bool IsContentParticle(const QoSymbol& symbol)
+{
+    return !symbol.IsNull() && symbol.IsClass(QoXMLVal_contentparticleImpl::GetContentParticleClass());
+}
+
+bool IsEntity(const QoSymbol& symbol)
+{
+    return !symbol.IsNull() && symbol.IsClass(QoXMLVal_entityImpl::GetEntityClass());
+}
+
+bool IsElementItem(const QoInfoset_WrapperSymbolImpl* item)
+{
+    return item != nullptr && item->item.IsOfType(QoInfoset_InformationItem::GetElementItemType());
+}
+
+bool IsAttributeItem(const QoInfoset_WrapperSymbolImpl* item)
+{
+    return item != nullptr && item->item.IsOfType(QoInfoset_InformationItem::GetAttributeItemType());
+}
+
+QoString QualifiedName(const QoInfoset_InformationItem& item)
+{
+    QoString name;
+    name = item.GetNodeName();
+    return name;
+}
+
+// The alternative a particle symbol shows and is located by when its particle gives nothing.
+const QoSymbol& ParticleAlternative(const QoXMLValidatorExceptionParticleSymbolImpl* particle)
+{
+    return particle->display.IsNull() ? particle->particle : particle->display;
+}
+
+QoString CollectionText(const QoSymbol& collection, QoArgumentTextForm form,
+                        const QoInfoset_InformationItem& context)
+{
+    QoString text;
+    size_t written = 0;
+    for (QoSymbol::Iterator it(collection.NewIteratorImpl()); it.IsValid(); it.Next())
+    {
+        if (form == QoArgumentTextForm::Short && written == ShortListMembers)
+        {
+            text += u",...";
+            break;
+        }
+        if (written != 0)
+            text += u", ";
+        const QoSymbol member = it.GetCurrent();
+        const bool quoted = IsQuotedArgument(member);
+        if (quoted)
+            text += u'\'';
+        text += GetArgumentText(member, form, context);
+        if (quoted)
+            text += u'\'';
+        ++written;
+    }
+    return text;
+}
+
+QoXMLData* RootOf(const QoXMLData* node)
+{
+    auto* n = const_cast<QoXMLData*>(node);
+    while (n != nullptr && n->GetParent() != nullptr)
+        n = n->GetParent();
+    return n;
+}
+
+QoXMLDataLocationPos None()
+{
+    return QoXMLDataLocationPos();
+}
+
+// Sorted by sequence number, the order in which the declarations were met.
+void CollectDeclarations(const QoSymbol& set, std::vector<const QoXMLVal_DTDComponentImpl*>& out)
+{
+    for (QoSymbol::Iterator it(set.NewIteratorImpl()); it.IsValid(); it.Next())
+    {
+        const QoSymbol member = it.GetCurrent();
+        if (IsDTDComponent(member))
+            out.push_back(static_cast<const QoXMLVal_DTDComponentImpl*>(member.GetPointer()));
+    }
+}
+
+void SortByDeclarationOrder(std::vector<const QoXMLVal_DTDComponentImpl*>& declarations)
+{
+    std::sort(declarations.begin(), declarations.end(),
+              [](const QoXMLVal_DTDComponentImpl* a, const QoXMLVal_DTDComponentImpl* b)
+              { return a->GetSequenceNumber() < b->GetSequenceNumber(); });
+    declarations.erase(std::unique(declarations.begin(), declarations.end()), declarations.end());
+}
+
+// The declarations of the component's kind in its entity's DTD, and the step kind that names them; 0
+// for the DOCTYPE, the XML declaration and anything else.
+int32_t CollectSameKind(const QoSymbol& component, std::vector<const QoXMLVal_DTDComponentImpl*>& out)
+{
+    const QoSymbol& doctype = QoXMLVal_entity::GetDoctypeOfEntity(component);
+    const QoSymbolImplClass* cls = component.GetClass();
+    if (cls == QoXMLVal_AttlistDeclImpl::GetAttlistDeclClass())
+    {
+        // The set by attribute name keeps one definition per name; the sets per element keep all.
+        CollectDeclarations(GetDTDDeclarations(doctype, u"/AttlistDecl"), out);
+        const QoSymbol perElement = GetDTDDeclarations(doctype, u"/AttlistDeclNoElement");
+        for (QoSymbol::Iterator it(perElement.NewIteratorImpl()); it.IsValid(); it.Next())
+            CollectDeclarations(it.GetCurrent(), out);
+        SortByDeclarationOrder(out);
+        return QoXMLDataLocationStep::KindDefAttlist;
+    }
+    if (cls == QoXMLVal_elementdeclImpl::GetElementDeclClass())
+    {
+        CollectDeclarations(GetDTDDeclarations(doctype, u"/elementdecl"), out);
+        SortByDeclarationOrder(out);
+        return QoXMLDataLocationStep::KindDefElement;
+    }
+    if (cls == QoXMLVal_NotationDeclImpl::GetNotationDeclClass())
+    {
+        CollectDeclarations(GetDTDDeclarations(doctype, u"/NotationDecl"), out);
+        SortByDeclarationOrder(out);
+        return QoXMLDataLocationStep::KindDefNotation;
+    }
+    if (component.IsKindOf(QoXMLVal_EntityDeclImpl::GetEntityDeclClass()))
+    {
+        for (const char16_t* space : {u"/GEDecl", u"/NDataDecl", u"/PEDecl"})
+            CollectDeclarations(GetDTDDeclarations(doctype, space), out);
+        SortByDeclarationOrder(out);
+        return QoXMLDataLocationStep::KindDefEntity;
+    }
+    return 0;
+}
+
+bool SameText(const QoSymbol& a, const QoSymbol& b)
+{
+    return TextOf(a.c_str()) == TextOf(b.c_str());
+}
+} // namespace qomsgargs_detail
+
+namespace qma = qomsgargs_detail;
+
+// ---- texts ----
+
+QoString FormatExpandedName(const char16_t* namespaceName, const char16_t* localName)
+{
+    QoString text;
+    if (!qma::TextOf(namespaceName).empty())
+    {
+        text += u"{";
+        text += namespaceName;
+        text += u"}:";
+    }
+    text += localName;
+    return text;
+}
+
+QoString GetArgumentText(const QoSymbol& argument, QoArgumentTextForm form,
+                         const QoInfoset_InformationItem& context)
+{
+    const bool full = form == QoArgumentTextForm::Full;
+    if (argument.IsNull())
+        return QoString();
+    if (qma::IsString(argument))
+        return qma::SymbolText(argument);
+    if (qma::IsPair(argument))
+        return GetArgumentText(argument.GetPairFirst(), form, context);
+    if (const auto* gotoDef = AsGotoDefSymbol(argument))
+        return GetArgumentText(gotoDef->target, form, context);
+    if (const auto* particle = AsParticleSymbol(argument))
+    {
+        // Particle markup is written for schema particles only; everything else shows its alternative.
+        return GetArgumentText(qma::ParticleAlternative(particle), QoArgumentTextForm::Full,
+                               QoInfoset_InformationItem());
+    }
+    if (const auto* value = AsValueSymbol(argument))
+    {
+        if (!full)
+            return value->GetShownValueText();
+        if (value->name.IsNull())
+            return QoString();
+        return FormatExpandedName(value->namespaceName.c_str(), value->name.c_str());
+    }
+    if (const auto* file = AsFileURISymbol(argument))
+    {
+        // A reference without a display text shows the reference itself rather than nothing.
+        if (!full)
+            return qma::SymbolText(file->uriDetail.IsNull() ? file->uri : file->uriDetail);
+        return file->uriDetail.IsNull() ? QoString() : qma::SymbolText(file->uri);
+    }
+    if (const auto* usage = AsUsageLinkRefSymbol(argument))
+        return GetArgumentText(usage->shown, form, context);
+    if (qma::IsXMLDataSymbol(argument))
+    {
+        const QoXMLData* node = argument.GetXMLData();
+        if (full || node == nullptr)
+            return QoString();
+        QoString text;
+        if (node->IsElement())
+        {
+            text += u"<";
+            text += node->GetName();
+            text += u">";
+        }
+        else
+            text = node->GetName();
+        return text;
+    }
+    if (const QoInfoset_WrapperSymbolImpl* wrapper = qma::AsItem(argument))
+    {
+        const bool element = qma::IsElementItem(wrapper);
+        if (!element && !qma::IsAttributeItem(wrapper))
+            return QoString();
+        if (full)
+            return FormatExpandedName(wrapper->item.GetNamespaceName(), wrapper->item.GetLocalName());
+        if (!element)
+            return qma::QualifiedName(wrapper->item);
+        QoString text;
+        text += u"<";
+        text += qma::QualifiedName(wrapper->item);
+        text += u">";
+        return text;
+    }
+    if (qma::IsEntity(argument))
+        return qma::SymbolText(static_cast<const QoXMLVal_entityImpl*>(argument.GetPointer())->baseURI);
+    if (QoXMLValidatorException::IsCollection(argument))
+        return qma::CollectionText(argument, form, context);
+    return qma::NameText(argument);
+}
+
+bool IsQuotedArgument(const QoSymbol& argument)
+{
+    QoSymbol current = argument;
+    for (;;)
+    {
+        if (qma::IsPair(current))
+            current = current.GetPairFirst();
+        else if (const auto* gotoDef = AsGotoDefSymbol(current))
+            current = gotoDef->target;
+        else
+            break;
+    }
+    if (qma::IsElementItem(qma::AsItem(current)))
+        return false;
+    if (qma::IsXMLDataSymbol(current))
+    {
+        const QoXMLData* node = current.GetXMLData();
+        return node == nullptr || !node->IsElement();
+    }
+    return true;
+}
+
+bool HasFullText(const QoSymbol& argument)
+{
+    return !qma::IsString(argument);
+}
+
+int64_t GetValueErrorPosition(const QoSymbol& argument, const QoString& /*text*/)
+{
+    QoSymbol current = argument;
+    for (;;)
+    {
+        if (qma::IsPair(current))
+            current = current.GetPairFirst();
+        else if (const auto* gotoDef = AsGotoDefSymbol(current))
+            current = gotoDef->target;
+        else
+            break;
+    }
+    // Only a schema value (a pattern, a value of a simple type) knows where it stops being valid; the
+    // DTD's values carry no such position.
+    return -1;
+}
+
+// ---- locations ----
+
+bool PointsAtValue(const QoSymbol& symbol)
+{
+    if (IsValueSymbol(symbol))
+        return true;
+    if (const auto* gotoDef = AsGotoDefSymbol(symbol))
+        return !gotoDef->target.IsNull() && PointsAtValue(gotoDef->target);
+    if (qma::IsPair(symbol))
+        return PointsAtValue(symbol.GetPairFirst());
+    return false;
+}
+
+bool DefinitionPointsAtValue(const QoSymbol& symbol)
+{
+    if (IsValueSymbol(symbol))
+        return true;
+    if (const auto* gotoDef = AsGotoDefSymbol(symbol))
+        return DefinitionPointsAtValue(gotoDef->target);
+    return false;
+}
+
+QoXMLDataLocationPos LocateNode(const QoXMLValidator* validator, QoXMLDataLocationList* list,
+                                const QoXMLData* node, bool valueFlag)
+{
+    QoXMLDataLocationPos pos;
+    if (node == nullptr || list == nullptr)
+        return pos;
+    QoSymbol url;
+    if (validator != nullptr)
+        url = validator->GetDocumentLocation(qma::RootOf(node));
+    if (url.IsNull())
+        if (const QoXMLDataStore* store = node->GetStore())
+            url = store->GetSourceURL();
+    QoXMLDataLocationList::AddNodeLocation(list, pos, node, url.c_str(), valueFlag);
+    return pos;
+}
+
+QoXMLDataLocationPos LocateValue(const QoXMLValidator* validator, QoXMLDataLocationList* list,
+                                 const QoSymbol& valueSymbol)
+{
+    const auto* value = AsValueSymbol(valueSymbol);
+    if (value == nullptr)
+        return qma::None();
+    const QoSymbol& owner = value->value;
+    if (qma::AsItem(owner) != nullptr || qma::IsXMLDataSymbol(owner) || GetAttlistDecl(owner) != nullptr)
+        return LocateSymbolCore(validator, list, owner, true);
+    // Strings have no place; the values of schema components are the schema's business.
+    return qma::None();
+}
+
+QoXMLDataLocationPos LocateSymbolCore(const QoXMLValidator* validator, QoXMLDataLocationList* list,
+                                      const QoSymbol& symbol, bool valueFlag)
+{
+    if (symbol.IsNull() || list == nullptr)
+        return qma::None();
+    if (IsValueSymbol(symbol))
+        return LocateValue(validator, list, symbol);
+    if (const auto* gotoDef = AsGotoDefSymbol(symbol))
+        return LocateSymbolCore(validator, list, gotoDef->target, valueFlag);
+    if (qma::IsPair(symbol))
+        return LocateSymbolCore(validator, list, symbol.GetPairFirst(), valueFlag);
+    if (qma::IsDTDComponent(symbol))
+        return LocateDTDComponent(list, symbol);
+    if (const QoInfoset_WrapperSymbolImpl* wrapper = qma::AsItem(symbol))
+    {
+        const QoXMLData* node = wrapper->item.GetNode();
+        if (node == nullptr)
+            return qma::None();
+        QoXMLDataLocationPos pos;
+        const char16_t* url = wrapper->item.GetDocumentURI();
+        if (qma::TextOf(url).empty())
+            return LocateNode(validator, list, node, valueFlag);
+        QoXMLDataLocationList::AddNodeLocation(list, pos, node, url, valueFlag);
+        return pos;
+    }
+    if (qma::IsXMLDataSymbol(symbol) || qma::IsContentParticle(symbol))
+        return LocateNode(validator, list, symbol.GetXMLData(), valueFlag);
+    return qma::None();
+}
+
+QoXMLDataLocationPos LocateDTDComponent(QoXMLDataLocationList* list, const QoSymbol& component)
+{
+    if (list == nullptr || !qma::IsDTDComponent(component))
+        return qma::None();
+    const auto* declaration = dynamic_cast<const QoXMLVal_DTDComponentImpl*>(component.GetPointer());
+    if (declaration == nullptr)
+        return qma::None();
+    const QoSymbol& baseURI = declaration->GetBaseURI();
+    const QoXMLData* declaringNode = declaration->GetXMLData();
+    const QoXMLData* locationNode = declaration->GetLocationNode();
+
+    // Read from its entity's own document by a facade in the ordinary mode: the node itself.
+    bool fromOwnDocument = false;
+    if (const QoXMLVal_ValidationComponentImpl* entity = declaration->GetEntity())
+    {
+        const auto* own = static_cast<const QoXMLVal_entityImpl*>(entity);
+        const QoXMLValidatorImpl* validator = declaration->validator;
+        const QoXMLValidator* facade = validator != nullptr ? validator->GetOwner() : nullptr;
+        fromOwnDocument = !baseURI.IsNull() && qma::SameText(baseURI, own->baseURI) && facade != nullptr &&
+                          facade->GetMode() == 1;
+    }
+    QoXMLDataLocationPos pos;
+    if (fromOwnDocument && locationNode != nullptr)
+    {
+        QoXMLDataLocation location;
+        QoXMLDataLocationList::MakeLocation(list, location, locationNode, baseURI.c_str(), false);
+        // A declaration in a fragment built during validation is shown by the range of the markup
+        // that the fragment was made from.
+        if (declaringNode != locationNode && locationNode->GetSourceStart() != -1)
+        {
+            QoXMLDataLocation ranged(location.GetName(), locationNode->GetSourceStart(),
+                                     locationNode->GetSourceEnd() - locationNode->GetSourceStart());
+            for (const QoXMLDataLocationStep& step : location.GetSteps())
+                ranged.AddStep(step);
+            location = std::move(ranged);
+        }
+        QoXMLDataLocationList::Add(list, pos, location);
+        return pos;
+    }
+
+    int64_t start = -1;
+    int64_t length = 0;
+    if (const QoXMLVal_AttlistDeclImpl* definition = GetAttlistDecl(component))
+        if (definition->GetSourceStart() != -1)
+        {
+            start = definition->GetSourceStart();
+            length = definition->GetSourceLength();
+        }
+    QoXMLDataLocation location(QoXMLDataLocationList::InternString(list, baseURI.c_str()), start, length);
+    if (declaringNode == locationNode)
+    {
+        std::vector<const QoXMLVal_DTDComponentImpl*> declarations;
+        const int32_t kind = qma::CollectSameKind(component, declarations);
+        // Counted up to the component itself: its namesakes declared later in the same document do
+        // not move it.
+        int32_t count = 0;
+        bool reached = false;
+        const bool byName = kind != QoXMLDataLocationStep::KindDefAttlist;
+        for (const QoXMLVal_DTDComponentImpl* other : declarations)
+        {
+            if (!qma::SameText(other->GetBaseURI(), baseURI))
+                continue;
+            if (byName && !qma::SameText(other->GetNameSymbol(), declaration->GetNameSymbol()))
+                continue;
+            ++count;
+            if (other == declaration)
+            {
+                reached = true;
+                break;
+            }
+        }
+        if (kind != 0 && reached && count > 0)
+        {
+            const char16_t* name =
+                byName ? QoXMLDataLocationList::InternString(list, declaration->GetNameSymbol().c_str())
+                       : nullptr;
+            location.AddStep({name, name, kind, count - 1});
+        }
+    }
+    QoXMLDataLocationList::Add(list, pos, location);
+    return pos;
+}
+
+bool LocationsDiffer(const QoXMLDataLocationPos& first, const QoXMLDataLocationPos& second)
+{
+    if (first.IsNull() || second.IsNull())
+        return first.IsNull() != second.IsNull();
+    return !QoXMLDataLocationList::GetEntry(first).Equals(QoXMLDataLocationList::GetEntry(second));
+}
