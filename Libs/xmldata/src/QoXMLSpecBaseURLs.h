@@ -10,6 +10,13 @@ struct QoXMLSpecBaseURLs
     enum Entry
     {
         XML10 = 0,
+        Namespaces = 1,
+        SchemaStructures = 2,
+        SchemaDatatypes = 3,
+        XInclude = 4,
+        XPointerFramework = 5,
+        XPointerXmlnsScheme = 6,
+        XPointerElementScheme = 7,
         JSON = 8,
         Count = 9,
     };
