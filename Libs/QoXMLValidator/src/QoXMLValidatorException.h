@@ -256,4 +256,5 @@ enum : uint32_t
     CollectErrorLines = 1,
     CollectWarningLines = 2,
 };
-void CollectValidatorMessageLines(QoXMLValidator* validator, QoXMLAppOutputMsgLineVector& lines, uint32_t which);
+void CollectValidatorMessageLines(QoXMLValidator* validator, QoXMLAppOutputMsgLineVector& lines,
+                                  uint32_t which);
