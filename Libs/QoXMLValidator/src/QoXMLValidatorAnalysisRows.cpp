@@ -112,6 +112,11 @@ QoSymbol GetDTDElementDeclOfNode(QoXMLValidatorImpl* validator, QoXMLData* node)
     return QoSymbol();
 }
 
+const QoSymbol& ComponentOf(const QoXMLValidatorException& record)
+{
+    return !record.firstComponent.IsNull() ? record.firstComponent : record.component;
+}
+
 namespace
 {
 bool qoanalysisRowApplies(const Row& row, const QoXMLValidatorException& record)
@@ -131,15 +136,15 @@ bool qoanalysisRowApplies(const Row& row, const QoXMLValidatorException& record)
     case When::NumberIsNamesType:
         return record.number == 31 || record.number == 33;
     case When::ComponentIsGE:
-        return !record.component.IsNull() &&
-               record.component.GetClass() == QoXMLVal_GEDeclImpl::GetGEDeclClass();
+        return !ComponentOf(record).IsNull() &&
+               ComponentOf(record).GetClass() == QoXMLVal_GEDeclImpl::GetGEDeclClass();
     case When::ComponentIsNotation:
-        return !record.component.IsNull() &&
-               record.component.GetClass() == QoXMLVal_NotationDeclImpl::GetNotationDeclClass();
+        return !ComponentOf(record).IsNull() &&
+               ComponentOf(record).GetClass() == QoXMLVal_NotationDeclImpl::GetNotationDeclClass();
     case When::ComponentEmpty:
-        return record.component.IsNull();
+        return ComponentOf(record).IsNull();
     case When::ComponentPresent:
-        return !record.component.IsNull();
+        return !ComponentOf(record).IsNull();
     }
     return false;
 }
@@ -218,7 +223,7 @@ QoSymbol qoanalysisArgument(Arg arg, const RowState& s)
     case Arg::Detail:
         return r.detail;
     case Arg::Component:
-        return r.component;
+        return ComponentOf(r);
     case Arg::Subject:
         return s.info.Subject;
     case Arg::SubjectBefore:
@@ -228,21 +233,21 @@ QoSymbol qoanalysisArgument(Arg arg, const RowState& s)
     case Arg::NodeOfDoctype:
         return NodeSymbol(FindDoctypeNode(r.node));
     case Arg::ValComponent:
-        return Val(r.component);
+        return Val(ComponentOf(r));
     case Arg::PairValueSubject:
         return QoSymbol::MakePair(r.value, s.info.Subject);
     case Arg::GotoComponentContent:
-        return Goto(r.component, (r.number & 2) != 0 ? Val(r.detail) : r.detail);
+        return Goto(ComponentOf(r), (r.number & 2) != 0 ? Val(r.detail) : r.detail);
     case Arg::GotoValueSubject:
         return Goto(r.value, s.info.Subject);
     case Arg::GotoComponentSubject:
-        return Goto(r.component, s.info.Subject);
+        return Goto(ComponentOf(r), s.info.Subject);
     case Arg::GotoComponentBefore:
-        return Goto(r.component, s.before);
+        return Goto(ComponentOf(r), s.before);
     case Arg::GotoComponentNode:
-        return Goto(r.component, NodeSymbol(r.node));
+        return Goto(ComponentOf(r), NodeSymbol(r.node));
     case Arg::GotoComponentParent:
-        return Goto(r.component, NodeSymbol(r.node ? r.node->GetParent() : nullptr));
+        return Goto(ComponentOf(r), NodeSymbol(r.node ? r.node->GetParent() : nullptr));
     case Arg::GotoAttdefNode:
         return Goto(GetDTDAttributeDeclOfNode(r.validator, r.node), NodeSymbol(r.node));
     case Arg::GotoAttdefBefore:
@@ -258,15 +263,15 @@ QoSymbol qoanalysisArgument(Arg arg, const RowState& s)
     case Arg::NumberText:
         return QoXMLValidatorCommonMessageInfo::SignedNumberText(static_cast<int64_t>(r.number));
     case Arg::DefaultKeyword:
-        return GetDefaultDeclKeyword(r.component);
+        return GetDefaultDeclKeyword(ComponentOf(r));
     case Arg::OpenRefA:
         return s.openRefA;
     case Arg::OpenRefB:
         return s.openRefB;
     case Arg::EntityOrUnknown:
-        return r.component.IsNull() ? QoSymbol(u"???") : r.component;
+        return ComponentOf(r).IsNull() ? QoSymbol(u"???") : ComponentOf(r);
     case Arg::FileOfEntity:
-        return MakeFileURISymbol(r.value, qoanalysisEntityIdentifier(r.component));
+        return MakeFileURISymbol(r.value, qoanalysisEntityIdentifier(ComponentOf(r)));
     case Arg::Owner:
         return Wrap(QoInfoset_InformationItem::ToAttributeItem(r.item).GetParentElement());
     case Arg::WrapItem:
@@ -324,8 +329,8 @@ bool RunRows(const Row* rows, size_t count, QoXMLValidatorAnalysisContext& conte
     case Subject::OpenRef:
         if (record.node != nullptr)
         {
-            const QoSymbol definition = !record.component.IsNull()
-                                            ? record.component
+            const QoSymbol definition = !ComponentOf(record).IsNull()
+                                            ? ComponentOf(record)
                                             : GetDTDAttributeDeclOfNode(record.validator, record.node);
             state.openRefA = Goto(definition, built.info->Subject);
             if (record.node->GetKind() == QoXMLDataKind::Attribute)
@@ -334,8 +339,8 @@ bool RunRows(const Row* rows, size_t count, QoXMLValidatorAnalysisContext& conte
         }
         else
         {
-            state.openRefA = record.component;
-            built.info->Subject = record.component;
+            state.openRefA = ComponentOf(record);
+            built.info->Subject = ComponentOf(record);
             state.openRefB = Val(record.detail);
         }
         break;
@@ -356,8 +361,8 @@ bool RunRows(const Row* rows, size_t count, QoXMLValidatorAnalysisContext& conte
     switch (row->extra)
     {
     case Extra::CauseTokens:
-        AppendChildLine<QoXMLValidatorErrorMsgMAINCAUSE_enumerations>(context, record,
-                                                                      qoanalysisTokenList(record.component));
+        AppendChildLine<QoXMLValidatorErrorMsgMAINCAUSE_enumerations>(
+            context, record, qoanalysisTokenList(ComponentOf(record)));
         break;
     case Extra::HintUniqueness:
         AppendChildLine<QoXMLValidatorErrorMsgHint_XMLNC_UniquenessOfAttributes>(context, record);

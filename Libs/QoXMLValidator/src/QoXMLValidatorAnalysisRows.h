@@ -176,6 +176,10 @@ struct Row
 bool RunRows(const Row* rows, size_t count, QoXMLValidatorAnalysisContext& context,
              const QoXMLValidatorException& record);
 
+// The declaration or component a record is about: the first component of the raise, else the
+// component of a record raised about one.
+const QoSymbol& ComponentOf(const QoXMLValidatorException& record);
+
 // The argument symbols.
 QoSymbol Val(const QoSymbol& symbol);
 QoSymbol Goto(const QoSymbol& target, const QoSymbol& link);

@@ -56,11 +56,11 @@ std::string AnalysisSymbolText(const QoSymbol& symbol)
 
 bool AnalysisIsValue(const QoSymbol& symbol)
 {
-    return !symbol.IsNull() && symbol.GetClass() == QoXMLValidatorExceptionValueSymbolImpl::GetValueSymbolClass();
+    return !symbol.IsNull() &&
+           symbol.GetClass() == QoXMLValidatorExceptionValueSymbolImpl::GetValueSymbolClass();
 }
 
-template <class M>
-M* AnalysisAs(const QoXMLAppOutputMsgLineHandle& line)
+template <class M> M* AnalysisAs(const QoXMLAppOutputMsgLineHandle& line)
 {
     return dynamic_cast<M*>(line.GetPointer());
 }
@@ -153,7 +153,8 @@ TEST(ValidatorAnalysis, ClassOfEachRecord)
         {k_Schema_a_props_correct, u"4", 0, QO_CLASS(META_NoAnalyzerForException)},
         {k_Other_NeedDTD, nullptr, 0, QO_CLASS(Other_NeedDTD)},
         {k_Other_Unsupported32BitCharacter, nullptr, 0, QO_CLASS(Other_Unsupported32BitCharacter)},
-        {k_Load_UnableToDetermineReferencedSchema, nullptr, 0, QO_CLASS(Load_UnableToDetermineReferencedSchema)},
+        {k_Load_UnableToDetermineReferencedSchema, nullptr, 0,
+         QO_CLASS(Load_UnableToDetermineReferencedSchema)},
         {k_Load_UnableToLoadSchemaOrComponent, nullptr, 0, QO_CLASS(META_NoAnalyzerForException)},
         {k_Load_UnableToDetermineSchemaKind, nullptr, 0, QO_CLASS(Load_UnableToDetermineSchemaKind)},
         {k_Load_UnableToResolveSchemaLocation, nullptr, 0, QO_CLASS(Load_UnableToResolveSchemaLocation)},
@@ -189,7 +190,8 @@ TEST(ValidatorAnalysis, UnexplainedRecordsNameTheirCondition)
     auto* meta = AnalysisAs<QoXMLValidatorErrorMsgMETA_NoAnalyzerForException>(line);
     ASSERT_NE(meta, nullptr);
     EXPECT_EQ(AnalysisSymbolText(meta->GetStoredArgument(1)), "Schema/cvc_assess_elt/1.2_x");
-    EXPECT_EQ(AnalysisText(line), "INTERNAL ERROR: No message for error condition 'Schema/cvc_assess_elt/1.2_x'.");
+    EXPECT_EQ(AnalysisText(line),
+              "INTERNAL ERROR: No message for error condition 'Schema/cvc_assess_elt/1.2_x'.");
     EXPECT_TRUE(record.analysed);
 }
 
@@ -232,7 +234,8 @@ TEST(ValidatorAnalysis, RecordsClaimedWithoutALineGiveNothing)
     CollectValidatorMessageLines(&facade, lines, CollectErrorLines);
     EXPECT_EQ(lines.size(), 1u);
     facade.GetErrorReport(report, nullptr);
-    EXPECT_EQ(report.message.ToUTF8String(), "A DTD is not present but required by the current validation mode.");
+    EXPECT_EQ(report.message.ToUTF8String(),
+              "A DTD is not present but required by the current validation mode.");
 }
 
 // Nested records give child lines in their order, each analysed with its own context.
@@ -241,7 +244,8 @@ TEST(ValidatorAnalysis, NestedRecordsBecomeChildLinesInOrder)
     QoXMLValidatorException record = AnalysisRecord(k_XMLWFC_UniqueAttSpec, nullptr, 0, QoSymbol(u"a"));
     record.nested.push_back(AnalysisRecord(k_Other_NeedDTD, nullptr));
     record.nested.push_back(AnalysisRecord(k_XMLWFC_EntityDeclared, u"StopDTD"));
-    record.nested.push_back(AnalysisRecord(k_Other_Unsupported32BitCharacter, nullptr, 0, QoSymbol(u"&#x10000;")));
+    record.nested.push_back(
+        AnalysisRecord(k_Other_Unsupported32BitCharacter, nullptr, 0, QoSymbol(u"&#x10000;")));
     const QoXMLAppOutputMsgLineHandle line = AnalysisLineOf(record);
     ASSERT_NE(AnalysisAs<QoXMLValidatorErrorMsgXMLWFC_UniqueAttSpec>(line), nullptr);
     const QoXMLAppOutputMsgLineVector& children = line->GetChildLines();
@@ -252,9 +256,11 @@ TEST(ValidatorAnalysis, NestedRecordsBecomeChildLinesInOrder)
 
 TEST(ValidatorAnalysis, GeneralLinesTakeTheirArguments)
 {
-    QoXMLValidatorException internal = AnalysisRecord(k_Other_InternalError, u"bad data", 0, QoSymbol(u"node"));
+    QoXMLValidatorException internal =
+        AnalysisRecord(k_Other_InternalError, u"bad data", 0, QoSymbol(u"node"));
     auto line = AnalysisLineOf(internal);
-    auto* internalLine = AnalysisAs<QoXMLValidatorErrorMsgOther_InternalError_Unhandled_kind_of_XML_data>(line);
+    auto* internalLine =
+        AnalysisAs<QoXMLValidatorErrorMsgOther_InternalError_Unhandled_kind_of_XML_data>(line);
     ASSERT_NE(internalLine, nullptr);
     EXPECT_EQ(AnalysisSymbolText(internalLine->GetStoredArgument(1)), "bad data");
     EXPECT_EQ(AnalysisSymbolText(internalLine->GetStoredArgument(2)), "node");
@@ -281,7 +287,8 @@ TEST(ValidatorAnalysis, ComputedArguments)
     ASSERT_NE(reference, nullptr);
     EXPECT_EQ(AnalysisSymbolText(reference->GetStoredArgument(1)), "ent");
     line = AnalysisLineOf(AnalysisRecord(k_XMLWFC_PEsinInternalSubset, nullptr, 0, QoSymbol(u"%;")));
-    EXPECT_TRUE(AnalysisAs<QoXMLValidatorErrorMsgXMLWFC_PEsinInternalSubset>(line)->GetStoredArgument(1).IsNull());
+    EXPECT_TRUE(
+        AnalysisAs<QoXMLValidatorErrorMsgXMLWFC_PEsinInternalSubset>(line)->GetStoredArgument(1).IsNull());
 
     // The declaration that the recommendation prescribes for a predefined entity.
     struct Predefined
@@ -290,13 +297,13 @@ TEST(ValidatorAnalysis, ComputedArguments)
         const char* replacement;
     };
     const Predefined predefined[] = {
-        {u"lt", "&#38;#60;"}, {u"gt", "&#62;"},     {u"amp", "&#38;#38;"},
-        {u"apos", "&#39;"},   {u"quot", "&#34;"},   {u"AMP", "detail"},
-        {u"other", "detail"},
+        {u"lt", "&#38;#60;"}, {u"gt", "&#62;"},   {u"amp", "&#38;#38;"}, {u"apos", "&#39;"},
+        {u"quot", "&#34;"},   {u"AMP", "detail"}, {u"other", "detail"},
     };
     for (const Predefined& p : predefined)
     {
-        QoXMLValidatorException record = AnalysisRecord(k_XMLWFC_PredefinedEntity, nullptr, 0, QoSymbol(p.name));
+        QoXMLValidatorException record =
+            AnalysisRecord(k_XMLWFC_PredefinedEntity, nullptr, 0, QoSymbol(p.name));
         record.detail = QoSymbol(u"detail");
         line = AnalysisLineOf(record);
         auto* entity = AnalysisAs<QoXMLValidatorErrorMsgXMLWFC_PredefinedEntity>(line);
@@ -317,19 +324,21 @@ TEST(ValidatorAnalysis, ComputedArguments)
     EXPECT_FALSE(AnalysisIsValue(legal->Subject));
 
     // An entity that failed to load without its declaration.
-    QoXMLValidatorException load = AnalysisRecord(k_XMLWFC_XMLProduction, u"external_entity_load", 0,
-                                                  QoSymbol(u"missing.ent"));
+    QoXMLValidatorException load =
+        AnalysisRecord(k_XMLWFC_XMLProduction, u"external_entity_load", 0, QoSymbol(u"missing.ent"));
     load.detail = QoSymbol(u"No such file.");
     line = AnalysisLineOf(load);
     auto* external = AnalysisAs<QoXMLValidatorErrorMsgXMLWFC_XMLProduction_external_entity_load>(line);
     ASSERT_NE(external, nullptr);
     EXPECT_EQ(AnalysisSymbolText(external->GetStoredArgument(1)), "???");
-    EXPECT_EQ(external->GetStoredArgument(2).GetClass(), QoXMLValidatorExceptionFileURISymbolImpl::GetFileURISymbolClass());
+    EXPECT_EQ(external->GetStoredArgument(2).GetClass(),
+              QoXMLValidatorExceptionFileURISymbolImpl::GetFileURISymbolClass());
     EXPECT_EQ(AnalysisSymbolText(external->GetStoredArgument(3)), "No such file.");
 
     // A reference left open in an attribute value, without a node: the subject is the component.
-    QoXMLValidatorException openRef = AnalysisRecord(k_XMLWFC_XMLProduction, u"AttValue_OpenRef", 0, QoSymbol(u"&x"));
-    openRef.component = QoSymbol(u"component");
+    QoXMLValidatorException openRef =
+        AnalysisRecord(k_XMLWFC_XMLProduction, u"AttValue_OpenRef", 0, QoSymbol(u"&x"));
+    openRef.firstComponent = QoSymbol(u"component");
     openRef.detail = QoSymbol(u"value");
     line = AnalysisLineOf(openRef);
     auto* open = AnalysisAs<QoXMLValidatorErrorMsgXMLWFC_XMLProduction_AttValue_OpenRef>(line);
@@ -345,14 +354,17 @@ TEST(ValidatorAnalysis, ContentModelValuesFollowTheNumber)
 {
     for (uint64_t number : {0u, 1u, 2u, 3u})
     {
-        QoXMLValidatorException record = AnalysisRecord(k_XMLVC_ElementValid, u"mixed", number, QoSymbol(u"b"));
+        QoXMLValidatorException record =
+            AnalysisRecord(k_XMLVC_ElementValid, u"mixed", number, QoSymbol(u"b"));
         record.detail = QoSymbol(u"a");
-        record.component = QoSymbol(u"declaration");
+        record.firstComponent = QoSymbol(u"declaration");
         const QoXMLAppOutputMsgLineHandle line = AnalysisLineOf(record);
         auto* mixed = AnalysisAs<QoXMLValidatorErrorMsgXMLVC_ElementValid_mixed>(line);
         ASSERT_NE(mixed, nullptr);
-        auto* first = static_cast<QoXMLValidatorExceptionGotoDefSymbolImpl*>(mixed->GetStoredArgument(1).GetPointer());
-        auto* second = static_cast<QoXMLValidatorExceptionGotoDefSymbolImpl*>(mixed->GetStoredArgument(2).GetPointer());
+        auto* first =
+            static_cast<QoXMLValidatorExceptionGotoDefSymbolImpl*>(mixed->GetStoredArgument(1).GetPointer());
+        auto* second =
+            static_cast<QoXMLValidatorExceptionGotoDefSymbolImpl*>(mixed->GetStoredArgument(2).GetPointer());
         ASSERT_NE(first, nullptr);
         ASSERT_NE(second, nullptr);
         EXPECT_EQ(AnalysisSymbolText(first->target), "declaration");
@@ -372,15 +384,16 @@ protected:
     void TearDown() override { RestartValidator(); }
 
     // The lines of the document's first error, and the report.
-    QoXMLAppOutputMsgLineVector Validate(const char* document, uint32_t word = QoXMLValidator::RunValidate | 0x40)
+    QoXMLAppOutputMsgLineVector Validate(const char* document,
+                                         uint32_t word = QoXMLValidator::RunValidate | 0x40)
     {
         const std::filesystem::path path = folder / ("doc" + std::to_string(++files) + ".xml");
         std::ofstream(path, std::ios::binary) << document;
         const QoString location = QoString::FromUTF8(path.string());
         facade = std::make_unique<QoXMLValidator>(&storage, 52);
         QoSymbol error;
-        QoXMLData* node = facade->LoadDocument(nullptr, location.c_str(), QoXMLValidator::KindXMLDocument, error,
-                                               false, nullptr);
+        QoXMLData* node = facade->LoadDocument(nullptr, location.c_str(), QoXMLValidator::KindXMLDocument,
+                                               error, false, nullptr);
         EXPECT_NE(node, nullptr) << document;
         QoXMLAppOutputMsgLineVector lines;
         if (node == nullptr)
@@ -403,14 +416,14 @@ protected:
 TEST_F(ValidatorAnalysisDocuments, LeftAngleBracketInAnAttributeValue)
 {
     const QoXMLAppOutputMsgLineVector lines =
-        Validate("<!DOCTYPE r [<!ELEMENT r EMPTY><!ATTLIST r a CDATA #IMPLIED><!ENTITY e '&#38;#60;'>]>\n"
+        Validate("<!DOCTYPE r [<!ELEMENT r EMPTY><!ATTLIST r a CDATA #IMPLIED><!ENTITY e '&#60;'>]>\n"
                  "<r a='x&e;y'/>");
     ASSERT_FALSE(lines.empty());
     auto* line = AnalysisAs<QoXMLValidatorErrorMsgXMLWFC_NoLTinAttributeValues>(lines.front());
     ASSERT_NE(line, nullptr) << report;
     // The subject is the attribute's value, and the line says so.
     EXPECT_TRUE(AnalysisIsValue(line->Subject));
-    EXPECT_EQ(report, "The replacement text '<' of entity 'e' within value 'x<y' of attribute 'a' must not "
+    EXPECT_EQ(report, "The replacement text '<' of entity 'e' within value 'x&e;y' of attribute 'a' must not "
                       "contain a left angle bracket.");
 }
 
@@ -425,9 +438,10 @@ TEST_F(ValidatorAnalysisDocuments, TwoAttributesOfOneExpandedName)
     const QoXMLAppOutputMsgLineVector& children = line->GetChildLines();
     ASSERT_GE(children.size(), 1u);
     ASSERT_NE(AnalysisAs<QoXMLValidatorErrorMsgHint_XMLNC_UniquenessOfAttributes>(children[0]), nullptr);
-    EXPECT_EQ(AnalysisText(children[0]), "The namespace of one attribute could be pointed to another URI or the "
-                                         "attribute could be prefixed differently.");
-    EXPECT_EQ(report, "");
+    EXPECT_EQ(AnalysisText(children[0]),
+              "The namespace of one attribute could be pointed to another URI or the "
+              "attribute could be prefixed differently.");
+    EXPECT_EQ(report, "Attributes 'b:x' and 'a:x' on element <r> are duplicates in namespace 'urn:u'.");
 }
 
 TEST_F(ValidatorAnalysisDocuments, AValueOutsideTheEnumerationListsTheTokens)
@@ -448,11 +462,11 @@ TEST_F(ValidatorAnalysisDocuments, AValueOutsideTheEnumerationListsTheTokens)
     for (size_t i = 0; i < 3; ++i)
     {
         const QoSymbol& pair = tokens.VectorGetAt(i);
-        QoSymbol text;
-        pair.GetPairFirst().GetValueText(text);
-        order += AnalysisSymbolText(text);
+        ASSERT_TRUE(AnalysisIsValue(pair.GetPairFirst()));
+        order += AnalysisSymbolText(
+            static_cast<QoXMLValidatorExceptionValueSymbolImpl*>(pair.GetPairFirst().GetPointer())->value);
         EXPECT_FALSE(pair.GetPairSecond().IsNull());
     }
     EXPECT_EQ(order, "cab");
-    EXPECT_EQ(report, "");
+    EXPECT_EQ(report, "'d' must be one of the name tokens declared for attribute 'a'.");
 }

@@ -202,8 +202,10 @@ public:
 
 // The word of Validate with validity asked for and the DOCTYPE required, without the namespace
 // constraints that XML 1.0 documents need not meet; namespace cases keep them.
-constexpr uint32_t kMessageSuiteValidityWord = ((QoXMLValidator::RunValidate & ~0x400100u) | 0x200000u | 0x40u);
-constexpr uint32_t kMessageSuiteNamespaceValidityWord = ((QoXMLValidator::RunValidate & ~0x400000u) | 0x200000u | 0x40u);
+constexpr uint32_t kMessageSuiteValidityWord =
+    ((QoXMLValidator::RunValidate & ~0x400100u) | 0x200000u | 0x40u);
+constexpr uint32_t kMessageSuiteNamespaceValidityWord =
+    ((QoXMLValidator::RunValidate & ~0x400000u) | 0x200000u | 0x40u);
 
 std::string MessageSuiteUtf8(const QoString& text)
 {
@@ -242,11 +244,11 @@ std::string MessageSuiteNodePlace(QoXMLFileStorage& storage, QoXMLData* node)
 struct MessageSuiteOutcome
 {
     bool rejected = false;
-    std::string lineClass;   // the main line's class, without the common prefix
-    std::string problem;     // empty when the line is a message of its own
-    std::string anchor;      // of the cited clause
-    std::string place;       // of the subject
-    std::string text;        // the report
+    std::string lineClass; // the main line's class, without the common prefix
+    std::string problem;   // empty when the line is a message of its own
+    std::string anchor;    // of the cited clause
+    std::string place;     // of the subject
+    std::string text;      // the report
 };
 
 MessageSuiteOutcome MessageSuiteOurs(const QoXmlconfCase& test, bool notWellFormed, bool namespaces)
@@ -266,8 +268,8 @@ MessageSuiteOutcome MessageSuiteOurs(const QoXmlconfCase& test, bool notWellForm
         outcome.rejected = facade.HasError();
     }
     else
-        outcome.rejected = !facade.PrepareValidation(
-            node, namespaces ? kMessageSuiteNamespaceValidityWord : kMessageSuiteValidityWord);
+        outcome.rejected = !facade.PrepareValidation(node, namespaces ? kMessageSuiteNamespaceValidityWord
+                                                                      : kMessageSuiteValidityWord);
     if (!outcome.rejected)
         return outcome;
 
@@ -385,7 +387,8 @@ void MessageSuiteRun(const char* folder, const char* type)
         if (inSection)
             ++agree["section"];
         else
-            note(name, "section", ours.lineClass + " cites " + ours.anchor + " for SECTIONS \"" + test.sections + "\"");
+            note(name, "section",
+                 ours.lineClass + " cites " + ours.anchor + " for SECTIONS \"" + test.sections + "\"");
         if (havePeer)
         {
             const auto found = places.find(test.file.string());
@@ -397,7 +400,8 @@ void MessageSuiteRun(const char* folder, const char* type)
                 ++agree["subject"];
             else
                 note(name, "subject",
-                     ours.lineClass + " at " + ours.place + ", xmllint at " + (theirs.empty() ? "nothing" : theirs));
+                     ours.lineClass + " at " + ours.place + ", xmllint at " +
+                         (theirs.empty() ? "nothing" : theirs));
         }
     }
     std::cout << "[ messages ] " << folder << " " << type << ": " << cases.size() << " cases, " << rejected
