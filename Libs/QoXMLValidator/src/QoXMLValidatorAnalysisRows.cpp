@@ -1,5 +1,6 @@
 #include "Libs/QoXMLValidator/src/QoXMLValidatorAnalysisRows.h"
 
+#include <cassert>
 #include <string>
 
 #include "Libs/QoXMLValidator/src/QoXMLVal_AttlistDecl.h"
@@ -354,7 +355,9 @@ bool RunRows(const Row* rows, size_t count, QoXMLValidatorAnalysisContext& conte
             break;
         arguments[used++] = qoanalysisArgument(arg, state);
     }
-    built.setArguments(built.line, arguments, used);
+    // A row and its class agree on the number of arguments.
+    [[maybe_unused]] const bool stored = built.setArguments(built.line, arguments, used);
+    assert(stored);
     if (row->subject == Subject::ToValueAfter)
         built.info->MarkSubjectAsValue();
 

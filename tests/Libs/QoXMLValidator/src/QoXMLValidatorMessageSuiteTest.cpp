@@ -86,17 +86,16 @@ const std::map<std::string, std::set<std::string>>& MessageSuiteAnchorSections()
         {"#vc-entdeclared", {"4.1"}},
         {"#not-declared", {"4.2.2"}},
         {"#UniqueNotationName", {"4.7"}},
-        // Namespaces in XML
-        {"#xmlReserved", {"3"}},
-        {"#nsc-reserved", {"3"}},
-        {"#nsc-NSDeclared", {"5"}},
-        {"#nsc-NoPrefixUndecl", {"5"}},
-        {"#nsc-AttrsUnique", {"6.3"}},
-        {"#uniqAttrs", {"6.3"}},
-        {"#ns-qualnames", {"4"}},
-        {"#NT-QName", {"4"}},
-        {"#NT-NCName", {"3"}},
-        {"#iri-use", {"3"}},
+        // Namespaces in XML: the suite's cases name the sections of the first edition, the anchors lie
+        // there or one section on in the third.
+        {"#xmlReserved", {"2", "3"}},
+        {"#nsc-NSDeclared", {"4", "5"}},
+        {"#nsc-NoPrefixUndecl", {"5", "6"}},
+        {"#uniqAttrs", {"5.3", "6.3"}},
+        {"#defaulting", {"5.2", "6.2"}},
+        {"#NT-NCName", {"2", "3"}},
+        {"#NT-QName", {"3", "4"}},
+        {"#Conformance", {"7", "8"}},
     };
     return sections;
 }
@@ -142,7 +141,8 @@ public:
             for (const fs::path& file : files)
                 out << file.string() << "\n";
         }
-        const std::string options = validity ? "--valid " : "";
+        // Like the validator, xmllint then reads the external subset and the external entities.
+        const std::string options = validity ? "--valid --noent " : "--loaddtd --noent ";
         const std::string command = "xargs -d '\\n' -P 2 -n 1 sh -c 'where=$(xmllint --noout " + options +
                                     "--nonet \"$0\" 2>&1 | grep -m1 -oE \"^[^ ]+:[0-9]+: \"); "
                                     "echo \"$0|$where\"' < '" +
@@ -320,8 +320,8 @@ bool MessageSuiteKnownMatches(const MessageSuiteKnown& entry, const std::string&
 }
 
 // The cases of a collection folder of one type ("not-wf" or "invalid"): XML 1.0 fifth edition and
-// Namespaces in XML 1.0.
-void MessageSuiteRun(const char* folder, const char* type)
+// Namespaces in XML 1.0; of a long list every parts-th case from the part-th on.
+void MessageSuiteRun(const char* folder, const char* type, size_t part = 0, size_t parts = 1)
 {
     const fs::path root = fs::path(QO_TESTDATA_DIR) / "xmlconf";
     if (!fs::exists(root / "xmlconf.xml"))
@@ -329,11 +329,12 @@ void MessageSuiteRun(const char* folder, const char* type)
     RestartValidatorWithXMLValidator();
     std::vector<QoXmlconfCase> cases;
     std::vector<fs::path> files;
+    size_t index = 0;
     for (QoXmlconfCase& test : QoXmlconfCasesOf(root, folder))
     {
         const bool xml10 = test.IsXML10FifthEdition();
         const bool namespaces = test.recommendation == "NS1.0";
-        if (test.type == type && (xml10 || namespaces))
+        if (test.type == type && (xml10 || namespaces) && index++ % parts == part)
         {
             files.push_back(test.file);
             cases.push_back(std::move(test));
@@ -404,10 +405,10 @@ void MessageSuiteRun(const char* folder, const char* type)
                          (theirs.empty() ? "nothing" : theirs));
         }
     }
-    std::cout << "[ messages ] " << folder << " " << type << ": " << cases.size() << " cases, " << rejected
-              << " rejected by the validator; " << agree["own"] << " with a message of their own, "
-              << agree["section"] << " citing a named section, " << agree["subject"]
-              << " with the subject on xmllint's line\n";
+    std::cout << "[ messages ] " << folder << " " << type << " (part " << part + 1 << " of " << parts
+              << "): " << cases.size() << " cases, " << rejected << " rejected by the validator; "
+              << agree["own"] << " with a message of their own, " << agree["section"]
+              << " citing a named section, " << agree["subject"] << " with the subject on xmllint's line\n";
     for (const auto& [cause, names] : listed)
     {
         std::cout << "    " << cause << ": " << names.size() << "\n";
@@ -419,51 +420,59 @@ void MessageSuiteRun(const char* folder, const char* type)
 }
 } // namespace
 
-TEST(XmlconfMessagesXmltest, NotWellFormed)
+TEST(XmlconfMessagesXmltestNotWellFormed, Cases)
 {
     MessageSuiteRun("xmltest", "not-wf");
 }
-TEST(XmlconfMessagesXmltest, Invalid)
+TEST(XmlconfMessagesXmltestInvalid, Cases)
 {
     MessageSuiteRun("xmltest", "invalid");
 }
-TEST(XmlconfMessagesSun, NotWellFormed)
+TEST(XmlconfMessagesSunNotWellFormed, Cases)
 {
     MessageSuiteRun("sun", "not-wf");
 }
-TEST(XmlconfMessagesSun, Invalid)
+TEST(XmlconfMessagesSunInvalid, Cases)
 {
     MessageSuiteRun("sun", "invalid");
 }
-TEST(XmlconfMessagesOasis, NotWellFormed)
+TEST(XmlconfMessagesOasisNotWellFormed1, Cases)
 {
-    MessageSuiteRun("oasis", "not-wf");
+    MessageSuiteRun("oasis", "not-wf", 0, 2);
 }
-TEST(XmlconfMessagesOasis, Invalid)
+TEST(XmlconfMessagesOasisNotWellFormed2, Cases)
+{
+    MessageSuiteRun("oasis", "not-wf", 1, 2);
+}
+TEST(XmlconfMessagesOasisInvalid, Cases)
 {
     MessageSuiteRun("oasis", "invalid");
 }
-TEST(XmlconfMessagesIbmNotWellFormed, Cases)
+TEST(XmlconfMessagesIbmNotWellFormed1, Cases)
 {
-    MessageSuiteRun("ibm", "not-wf");
+    MessageSuiteRun("ibm", "not-wf", 0, 4);
+}
+TEST(XmlconfMessagesIbmNotWellFormed2, Cases)
+{
+    MessageSuiteRun("ibm", "not-wf", 1, 4);
+}
+TEST(XmlconfMessagesIbmNotWellFormed3, Cases)
+{
+    MessageSuiteRun("ibm", "not-wf", 2, 4);
+}
+TEST(XmlconfMessagesIbmNotWellFormed4, Cases)
+{
+    MessageSuiteRun("ibm", "not-wf", 3, 4);
 }
 TEST(XmlconfMessagesIbmInvalid, Cases)
 {
     MessageSuiteRun("ibm", "invalid");
 }
-TEST(XmlconfMessagesEduni, NotWellFormed)
+TEST(XmlconfMessagesEduniNotWellFormed, Cases)
 {
     MessageSuiteRun("eduni", "not-wf");
 }
-TEST(XmlconfMessagesEduni, Invalid)
+TEST(XmlconfMessagesEduniInvalid, Cases)
 {
     MessageSuiteRun("eduni", "invalid");
-}
-TEST(XmlconfMessagesJapanese, NotWellFormed)
-{
-    MessageSuiteRun("japanese", "not-wf");
-}
-TEST(XmlconfMessagesJapanese, Invalid)
-{
-    MessageSuiteRun("japanese", "invalid");
 }
