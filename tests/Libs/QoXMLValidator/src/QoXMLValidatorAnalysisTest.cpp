@@ -130,6 +130,10 @@ TEST(ValidatorAnalysis, ClassOfEachRecord)
         {k_XMLVC_ElementValid, u"undeclared ", 0, QO_CLASS(META_NoAnalyzerForException)},
         {k_XMLVC_ElementValid, u"Undeclared", 0, QO_CLASS(META_NoAnalyzerForException)},
         {k_XMLVC_RootElementType, u"", 0, QO_CLASS(META_NoAnalyzerForException)},
+        // Without a node, and so without a document type declaration; without a definition's tokens.
+        {k_XMLVC_RootElementType, u"name", 0, QO_CLASS(XMLVC_RootElementType_name)},
+        {k_XMLVC_Enumeration, u"Nmtoken", 0, QO_CLASS(XMLVC_Enumeration_Nmtoken)},
+        {k_XMLVC_NotationAttributes, u"not_enum", 0, QO_CLASS(XMLVC_NotationAttributes_not_enum)},
         {k_XMLWFC_LegalCharacter, u"charref", 1, QO_CLASS(XMLWFC_LegalCharacter_charref)},
         {k_XMLWFC_LegalCharacter, u"", 1, QO_CLASS(XMLWFC_LegalCharacter)},
         {k_XMLWFC_NoRecursion, nullptr, 0, QO_CLASS(XMLWFC_NoRecursion_PEDecl)},
