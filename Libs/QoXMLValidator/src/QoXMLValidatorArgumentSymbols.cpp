@@ -67,6 +67,16 @@ QoString OwnerText(const QoSymbol& value)
 
 namespace qad = qoargsymbol_detail;
 
+QoSymbol& QoXMLValidatorArgumentSymbolImpl::GetName(QoSymbol& out) const
+{
+    return qad::EmptyOut(out);
+}
+
+QoSymbol& QoXMLValidatorArgumentSymbolImpl::GetValueText(QoSymbol& out) const
+{
+    return qad::EmptyOut(out);
+}
+
 // ---- value symbol ----
 
 const QoSymbolImplClass* QoXMLValidatorExceptionValueSymbolImpl::GetValueSymbolClass()
@@ -74,16 +84,6 @@ const QoSymbolImplClass* QoXMLValidatorExceptionValueSymbolImpl::GetValueSymbolC
     static const QoSymbolImplClass_T<QoXMLValidatorExceptionValueSymbolImpl, QoSymbolImpl> record(
         QoSymbol::GetNullClass(), u"Value-denoting exception symbol");
     return &record;
-}
-
-QoSymbol& QoXMLValidatorExceptionValueSymbolImpl::GetName(QoSymbol& out) const
-{
-    return qad::EmptyOut(out);
-}
-
-QoSymbol& QoXMLValidatorExceptionValueSymbolImpl::GetValueText(QoSymbol& out) const
-{
-    return qad::EmptyOut(out);
 }
 
 QoXMLData* QoXMLValidatorExceptionValueSymbolImpl::GetXMLData() const
@@ -120,16 +120,6 @@ const QoSymbolImplClass* QoXMLValidatorExceptionGotoDefSymbolImpl::GetGotoDefSym
     return &record;
 }
 
-QoSymbol& QoXMLValidatorExceptionGotoDefSymbolImpl::GetName(QoSymbol& out) const
-{
-    return qad::EmptyOut(out);
-}
-
-QoSymbol& QoXMLValidatorExceptionGotoDefSymbolImpl::GetValueText(QoSymbol& out) const
-{
-    return qad::EmptyOut(out);
-}
-
 // ---- usage link ----
 
 const QoSymbolImplClass* QoXMLValidatorExceptionUsageLinkRefSymbolImpl::GetUsageLinkRefSymbolClass()
@@ -137,16 +127,6 @@ const QoSymbolImplClass* QoXMLValidatorExceptionUsageLinkRefSymbolImpl::GetUsage
     static const QoSymbolImplClass_T<QoXMLValidatorExceptionUsageLinkRefSymbolImpl, QoSymbolImpl> record(
         QoSymbol::GetNullClass(), u"Usage link/ref symbol");
     return &record;
-}
-
-QoSymbol& QoXMLValidatorExceptionUsageLinkRefSymbolImpl::GetName(QoSymbol& out) const
-{
-    return qad::EmptyOut(out);
-}
-
-QoSymbol& QoXMLValidatorExceptionUsageLinkRefSymbolImpl::GetValueText(QoSymbol& out) const
-{
-    return qad::EmptyOut(out);
 }
 
 // ---- file URI ----
@@ -158,16 +138,6 @@ const QoSymbolImplClass* QoXMLValidatorExceptionFileURISymbolImpl::GetFileURISym
     return &record;
 }
 
-QoSymbol& QoXMLValidatorExceptionFileURISymbolImpl::GetName(QoSymbol& out) const
-{
-    return qad::EmptyOut(out);
-}
-
-QoSymbol& QoXMLValidatorExceptionFileURISymbolImpl::GetValueText(QoSymbol& out) const
-{
-    return qad::EmptyOut(out);
-}
-
 // ---- particle ----
 
 const QoSymbolImplClass* QoXMLValidatorExceptionParticleSymbolImpl::GetParticleSymbolClass()
@@ -175,16 +145,6 @@ const QoSymbolImplClass* QoXMLValidatorExceptionParticleSymbolImpl::GetParticleS
     static const QoSymbolImplClass_T<QoXMLValidatorExceptionParticleSymbolImpl, QoSymbolImpl> record(
         QoSymbol::GetNullClass(), u"Particle-style display symbol");
     return &record;
-}
-
-QoSymbol& QoXMLValidatorExceptionParticleSymbolImpl::GetName(QoSymbol& out) const
-{
-    return qad::EmptyOut(out);
-}
-
-QoSymbol& QoXMLValidatorExceptionParticleSymbolImpl::GetValueText(QoSymbol& out) const
-{
-    return qad::EmptyOut(out);
 }
 
 // ---- builders ----

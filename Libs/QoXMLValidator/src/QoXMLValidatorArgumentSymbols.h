@@ -18,24 +18,33 @@
 class QoInfoset_InformationItem;
 class QoXMLData;
 
+// What the argument symbols share: no name and no value text of their own, hash 0, one member, no
+// iterator, nothing taken over by CopyFrom; each equals nothing unless it says otherwise.
+class QoXMLValidatorArgumentSymbolImpl : public QoSymbolImpl
+{
+public:
+    void CopyFrom(const QoSymbolImpl&) override {}
+    QoSymbol& GetName(QoSymbol& out) const override;
+    QoXMLData* GetXMLData() const override { return nullptr; }
+    uint64_t GetHash() const override { return 0; }
+    bool Equals(const QoSymbol&) const override { return false; }
+    QoSymbolIteratorImpl* NewIterator() override { return nullptr; }
+    QoSymbol& GetValueText(QoSymbol& out) const override;
+    uint64_t GetCount() const override { return 1; }
+};
+
 // A value shown as text: the value of an information item, a data node, a DTD attribute definition's
 // default, a string ... read through the white-space rule of type, with an optional qualified name.
-class QoXMLValidatorExceptionValueSymbolImpl final : public QoSymbolImpl
+class QoXMLValidatorExceptionValueSymbolImpl final : public QoXMLValidatorArgumentSymbolImpl
 {
 public:
     QoXMLValidatorExceptionValueSymbolImpl() = default;
 
-    void CopyFrom(const QoSymbolImpl&) override {}
     const QoSymbolImplClass* GetClass() const override { return GetValueSymbolClass(); }
-    QoSymbol& GetName(QoSymbol& out) const override;
     // The node that a click on the value leads to.
     QoXMLData* GetXMLData() const override;
-    uint64_t GetHash() const override { return 0; }
     // Equal to the symbol it wraps.
     bool Equals(const QoSymbol& other) const override { return value == other; }
-    QoSymbolIteratorImpl* NewIterator() override { return nullptr; }
-    QoSymbol& GetValueText(QoSymbol& out) const override;
-    uint64_t GetCount() const override { return 1; }
 
     static const QoSymbolImplClass* GetValueSymbolClass();
 
@@ -51,20 +60,13 @@ public:
 
 // A component shown without a link of its own: the text leads to linkValue (no link when it is
 // empty), the icon to the definition of target.
-class QoXMLValidatorExceptionGotoDefSymbolImpl final : public QoSymbolImpl
+class QoXMLValidatorExceptionGotoDefSymbolImpl final : public QoXMLValidatorArgumentSymbolImpl
 {
 public:
     QoXMLValidatorExceptionGotoDefSymbolImpl() = default;
 
-    void CopyFrom(const QoSymbolImpl&) override {}
     const QoSymbolImplClass* GetClass() const override { return GetGotoDefSymbolClass(); }
-    QoSymbol& GetName(QoSymbol& out) const override;
-    QoXMLData* GetXMLData() const override { return nullptr; }
-    uint64_t GetHash() const override { return 0; }
     bool Equals(const QoSymbol& other) const override { return target == other; }
-    QoSymbolIteratorImpl* NewIterator() override { return nullptr; }
-    QoSymbol& GetValueText(QoSymbol& out) const override;
-    uint64_t GetCount() const override { return 1; }
 
     static const QoSymbolImplClass* GetGotoDefSymbolClass();
 
@@ -87,20 +89,12 @@ struct UsageLinkStep
 
 // A component (shown) at the place where another (linkBase) refers to it: the click leads to the
 // definition of linkBase followed by the steps.
-class QoXMLValidatorExceptionUsageLinkRefSymbolImpl final : public QoSymbolImpl
+class QoXMLValidatorExceptionUsageLinkRefSymbolImpl final : public QoXMLValidatorArgumentSymbolImpl
 {
 public:
     QoXMLValidatorExceptionUsageLinkRefSymbolImpl() = default;
 
-    void CopyFrom(const QoSymbolImpl&) override {}
     const QoSymbolImplClass* GetClass() const override { return GetUsageLinkRefSymbolClass(); }
-    QoSymbol& GetName(QoSymbol& out) const override;
-    QoXMLData* GetXMLData() const override { return nullptr; }
-    uint64_t GetHash() const override { return 0; }
-    bool Equals(const QoSymbol&) const override { return false; }
-    QoSymbolIteratorImpl* NewIterator() override { return nullptr; }
-    QoSymbol& GetValueText(QoSymbol& out) const override;
-    uint64_t GetCount() const override { return 1; }
 
     static const QoSymbolImplClass* GetUsageLinkRefSymbolClass();
 
@@ -110,20 +104,12 @@ public:
 };
 
 // A file reference as written, with a second text from its builder.
-class QoXMLValidatorExceptionFileURISymbolImpl final : public QoSymbolImpl
+class QoXMLValidatorExceptionFileURISymbolImpl final : public QoXMLValidatorArgumentSymbolImpl
 {
 public:
     QoXMLValidatorExceptionFileURISymbolImpl() = default;
 
-    void CopyFrom(const QoSymbolImpl&) override {}
     const QoSymbolImplClass* GetClass() const override { return GetFileURISymbolClass(); }
-    QoSymbol& GetName(QoSymbol& out) const override;
-    QoXMLData* GetXMLData() const override { return nullptr; }
-    uint64_t GetHash() const override { return 0; }
-    bool Equals(const QoSymbol&) const override { return false; }
-    QoSymbolIteratorImpl* NewIterator() override { return nullptr; }
-    QoSymbol& GetValueText(QoSymbol& out) const override;
-    uint64_t GetCount() const override { return 1; }
 
     static const QoSymbolImplClass* GetFileURISymbolClass();
 
@@ -133,20 +119,12 @@ public:
 
 // A particle (or content-model token) shown in particle style, with a symbol shown in its place when
 // the particle gives no such text.
-class QoXMLValidatorExceptionParticleSymbolImpl final : public QoSymbolImpl
+class QoXMLValidatorExceptionParticleSymbolImpl final : public QoXMLValidatorArgumentSymbolImpl
 {
 public:
     QoXMLValidatorExceptionParticleSymbolImpl() = default;
 
-    void CopyFrom(const QoSymbolImpl&) override {}
     const QoSymbolImplClass* GetClass() const override { return GetParticleSymbolClass(); }
-    QoSymbol& GetName(QoSymbol& out) const override;
-    QoXMLData* GetXMLData() const override { return nullptr; }
-    uint64_t GetHash() const override { return 0; }
-    bool Equals(const QoSymbol&) const override { return false; }
-    QoSymbolIteratorImpl* NewIterator() override { return nullptr; }
-    QoSymbol& GetValueText(QoSymbol& out) const override;
-    uint64_t GetCount() const override { return 1; }
 
     static const QoSymbolImplClass* GetParticleSymbolClass();
 

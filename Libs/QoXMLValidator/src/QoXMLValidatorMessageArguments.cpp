@@ -1,12 +1,10 @@
 #include "Libs/QoXMLValidator/src/QoXMLValidatorMessageArguments.h"
 
-#include <algorithm>
 #include <string_view>
-#include <vector>
+#include <utility>
 
 #include "Libs/QoXMLValidator/src/QoXMLVal_AttlistDecl.h"
 #include "Libs/QoXMLValidator/src/QoXMLVal_EntityDecl.h"
-#include "Libs/QoXMLValidator/src/QoXMLVal_XMLValidator.h"
 #include "Libs/QoXMLValidator/src/QoXMLVal_contentparticle.h"
 #include "Libs/QoXMLValidator/src/QoXMLVal_elementdecl.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidationComponent.h"
@@ -14,6 +12,7 @@
 #include "Libs/QoXMLValidator/src/QoXMLValidatorArgumentSymbols.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorExceptionXMLDataSymbol.h"
+#include "Libs/QoXMLValidator/src/QoXMLValidatorImpl.h"
 #include "Libs/qocore/QoSymbolSetPairImpl.h"
 #include "Libs/qocore/QoSymbolStringImpl.h"
 #include "Libs/xmldata/src/QoInfoset_WrapperSymbolImpl.h"
@@ -70,11 +69,6 @@ bool IsDTDComponent(const QoSymbol& symbol)
 {
     return !symbol.IsNull() &&
            symbol.IsKindOf(QoXMLVal_ValidationComponentImpl::GetXMLValidationComponentClass());
-}
-
-bool IsSchemaComponent(const QoSymbol& symbol)
-{
-    return !symbol.IsNull() && symbol.IsKindOf(QoXMLVal_ValidationComponentImpl::GetSchemaComponentClass());
 }
 
 bool IsContentParticle(const QoSymbol& symbol)
@@ -149,67 +143,83 @@ QoXMLDataLocationPos None()
     return QoXMLDataLocationPos();
 }
 
-// Sorted by sequence number, the order in which the declarations were met.
-void CollectDeclarations(const QoSymbol& set, std::vector<const QoXMLVal_DTDComponentImpl*>& out)
+// The step kind of a declaration by its class; 0 for the DOCTYPE, the XML declaration and the rest.
+int32_t DeclarationStepKind(const QoSymbol& component)
 {
-    for (QoSymbol::Iterator it(set.NewIteratorImpl()); it.IsValid(); it.Next())
-    {
-        const QoSymbol member = it.GetCurrent();
-        if (IsDTDComponent(member))
-            out.push_back(static_cast<const QoXMLVal_DTDComponentImpl*>(member.GetPointer()));
-    }
-}
-
-void SortByDeclarationOrder(std::vector<const QoXMLVal_DTDComponentImpl*>& declarations)
-{
-    std::sort(declarations.begin(), declarations.end(),
-              [](const QoXMLVal_DTDComponentImpl* a, const QoXMLVal_DTDComponentImpl* b)
-              { return a->GetSequenceNumber() < b->GetSequenceNumber(); });
-    declarations.erase(std::unique(declarations.begin(), declarations.end()), declarations.end());
-}
-
-// The declarations of the component's kind in its entity's DTD, and the step kind that names them; 0
-// for the DOCTYPE, the XML declaration and anything else.
-int32_t CollectSameKind(const QoSymbol& component, std::vector<const QoXMLVal_DTDComponentImpl*>& out)
-{
-    const QoSymbol& doctype = QoXMLVal_entity::GetDoctypeOfEntity(component);
     const QoSymbolImplClass* cls = component.GetClass();
     if (cls == QoXMLVal_AttlistDeclImpl::GetAttlistDeclClass())
-    {
-        // The set by attribute name keeps one definition per name; the sets per element keep all.
-        CollectDeclarations(GetDTDDeclarations(doctype, u"/AttlistDecl"), out);
-        const QoSymbol perElement = GetDTDDeclarations(doctype, u"/AttlistDeclNoElement");
-        for (QoSymbol::Iterator it(perElement.NewIteratorImpl()); it.IsValid(); it.Next())
-            CollectDeclarations(it.GetCurrent(), out);
-        SortByDeclarationOrder(out);
         return QoXMLDataLocationStep::KindDefAttlist;
-    }
     if (cls == QoXMLVal_elementdeclImpl::GetElementDeclClass())
-    {
-        CollectDeclarations(GetDTDDeclarations(doctype, u"/elementdecl"), out);
-        SortByDeclarationOrder(out);
         return QoXMLDataLocationStep::KindDefElement;
-    }
     if (cls == QoXMLVal_NotationDeclImpl::GetNotationDeclClass())
-    {
-        CollectDeclarations(GetDTDDeclarations(doctype, u"/NotationDecl"), out);
-        SortByDeclarationOrder(out);
         return QoXMLDataLocationStep::KindDefNotation;
-    }
     if (component.IsKindOf(QoXMLVal_EntityDeclImpl::GetEntityDeclClass()))
-    {
-        for (const char16_t* space : {u"/GEDecl", u"/NDataDecl", u"/PEDecl"})
-            CollectDeclarations(GetDTDDeclarations(doctype, space), out);
-        SortByDeclarationOrder(out);
         return QoXMLDataLocationStep::KindDefEntity;
-    }
     return 0;
+}
+
+bool IsDeclarationKind(int32_t kind)
+{
+    return kind == QoXMLDataKind::DefElement || kind == QoXMLDataKind::DefAttlist ||
+           kind == QoXMLDataKind::DefEntity || kind == QoXMLDataKind::DefNotation;
+}
+
+// Counts, in document order, the declarations of the node's kind (and name, unless nameless) before
+// node; the pieces inside a declaration are no declarations of their own. True once node is reached.
+bool CountNamesakesBefore(const QoXMLData* parent, const QoXMLData* node, bool byName, int32_t& count)
+{
+    for (QoXMLDataChildPos pos = parent->BeginChildren(); pos != nullptr && !parent->IsEnd(pos);
+         pos = pos->next)
+    {
+        const QoXMLData* child = pos->node;
+        if (child == node)
+            return true;
+        if (IsDeclarationKind(child->GetKind()))
+        {
+            if (child->GetKind() == node->GetKind() &&
+                (!byName || TextOf(child->GetName()) == TextOf(node->GetName())))
+                ++count;
+            continue;
+        }
+        if (CountNamesakesBefore(child, node, byName, count))
+            return true;
+    }
+    return false;
+}
+
+// What a pair or a go-to-definition symbol stands for: its first member, its target, down to a symbol
+// that is neither.
+QoSymbol Unwrap(const QoSymbol& argument)
+{
+    QoSymbol current = argument;
+    for (;;)
+    {
+        if (IsPair(current))
+            current = current.GetPairFirst();
+        else if (const auto* gotoDef = AsGotoDefSymbol(current))
+            current = gotoDef->target;
+        else
+            return current;
+    }
 }
 
 bool SameText(const QoSymbol& a, const QoSymbol& b)
 {
     return TextOf(a.c_str()) == TextOf(b.c_str());
 }
+
+// Whether the node lies in a document's own tree rather than in a fragment made from its text: only
+// such a node can be found again by a path or an index.
+bool InDocumentTree(const QoXMLData* node)
+{
+    if (node == nullptr)
+        return false;
+    for (const QoXMLData* n = node; n != nullptr; n = n->GetParent())
+        if (n->GetKind() == QoXMLDataKind::DTDFragment || n->GetKind() == QoXMLDataKind::XMLFragment)
+            return false;
+    return true;
+}
+
 } // namespace qomsgargs_detail
 
 namespace qma = qomsgargs_detail;
@@ -304,16 +314,7 @@ QoString GetArgumentText(const QoSymbol& argument, QoArgumentTextForm form,
 
 bool IsQuotedArgument(const QoSymbol& argument)
 {
-    QoSymbol current = argument;
-    for (;;)
-    {
-        if (qma::IsPair(current))
-            current = current.GetPairFirst();
-        else if (const auto* gotoDef = AsGotoDefSymbol(current))
-            current = gotoDef->target;
-        else
-            break;
-    }
+    const QoSymbol current = qma::Unwrap(argument);
     if (qma::IsElementItem(qma::AsItem(current)))
         return false;
     if (qma::IsXMLDataSymbol(current))
@@ -329,20 +330,10 @@ bool HasFullText(const QoSymbol& argument)
     return !qma::IsString(argument);
 }
 
-int64_t GetValueErrorPosition(const QoSymbol& argument, const QoString& /*text*/)
+int64_t GetValueErrorPosition(const QoSymbol& /*argument*/, const QoString& /*text*/)
 {
-    QoSymbol current = argument;
-    for (;;)
-    {
-        if (qma::IsPair(current))
-            current = current.GetPairFirst();
-        else if (const auto* gotoDef = AsGotoDefSymbol(current))
-            current = gotoDef->target;
-        else
-            break;
-    }
     // Only a schema value (a pattern, a value of a simple type) knows where it stops being valid; the
-    // DTD's values carry no such position.
+    // DTD's values and every other argument carry no such position.
     return -1;
 }
 
@@ -449,7 +440,7 @@ QoXMLDataLocationPos LocateDTDComponent(QoXMLDataLocationList* list, const QoSym
                           facade->GetMode() == 1;
     }
     QoXMLDataLocationPos pos;
-    if (fromOwnDocument && locationNode != nullptr)
+    if (fromOwnDocument && locationNode != nullptr && qma::InDocumentTree(locationNode))
     {
         QoXMLDataLocation location;
         QoXMLDataLocationList::MakeLocation(list, location, locationNode, baseURI.c_str(), false);
@@ -476,34 +467,19 @@ QoXMLDataLocationPos LocateDTDComponent(QoXMLDataLocationList* list, const QoSym
             length = definition->GetSourceLength();
         }
     QoXMLDataLocation location(QoXMLDataLocationList::InternString(list, baseURI.c_str()), start, length);
-    if (declaringNode == locationNode)
+    // Declared by a node of the document itself: its index among the namesakes a reader of the
+    // document finds before it, named as the node is (a parameter entity's name reads "% name").
+    const int32_t kind = qma::DeclarationStepKind(component);
+    if (kind != 0 && declaringNode != nullptr && declaringNode == locationNode &&
+        qma::InDocumentTree(declaringNode))
     {
-        std::vector<const QoXMLVal_DTDComponentImpl*> declarations;
-        const int32_t kind = qma::CollectSameKind(component, declarations);
-        // Counted up to the component itself: its namesakes declared later in the same document do
-        // not move it.
-        int32_t count = 0;
-        bool reached = false;
         const bool byName = kind != QoXMLDataLocationStep::KindDefAttlist;
-        for (const QoXMLVal_DTDComponentImpl* other : declarations)
-        {
-            if (!qma::SameText(other->GetBaseURI(), baseURI))
-                continue;
-            if (byName && !qma::SameText(other->GetNameSymbol(), declaration->GetNameSymbol()))
-                continue;
-            ++count;
-            if (other == declaration)
-            {
-                reached = true;
-                break;
-            }
-        }
-        if (kind != 0 && reached && count > 0)
+        int32_t count = 0;
+        if (qma::CountNamesakesBefore(qma::RootOf(declaringNode), declaringNode, byName, count))
         {
             const char16_t* name =
-                byName ? QoXMLDataLocationList::InternString(list, declaration->GetNameSymbol().c_str())
-                       : nullptr;
-            location.AddStep({name, name, kind, count - 1});
+                byName ? QoXMLDataLocationList::InternString(list, declaringNode->GetName()) : nullptr;
+            location.AddStep({name, name, kind, count});
         }
     }
     QoXMLDataLocationList::Add(list, pos, location);

@@ -55,3 +55,16 @@ inline NodeHolder QoDTDParseDocument(const std::u16string& text)
         << "production " << driver.GetLastError().production << " at " << driver.GetLastError().position;
     return doc;
 }
+
+// The first node at or below node, in document order, of the kind (and name, unless null).
+inline QoXMLData* QoDTDFindNode(QoXMLData* node, int32_t kind, const char16_t* name = nullptr)
+{
+    if (node == nullptr)
+        return nullptr;
+    if (node->GetKind() == kind && (name == nullptr || QoString(node->GetName()) == name))
+        return node;
+    for (QoXMLDataChildPos pos = node->BeginChildren(); pos != nullptr && !node->IsEnd(pos); pos = pos->next)
+        if (QoXMLData* found = QoDTDFindNode(pos->node, kind, name))
+            return found;
+    return nullptr;
+}
