@@ -173,60 +173,21 @@ void CollectExtraParts(ExtraParts extra, const QoXMLValidatorCommonMessageInfo& 
 #include "Libs/QoXMLValidator/src/QoXMLValidatorErrorMsgTable.inc"
 #undef QO_VALIDATOR_MSG
 
-QoXMLValidatorErrorMsgOther_RecursionLimitReached::QoXMLValidatorErrorMsgOther_RecursionLimitReached(
-    const QoXMLValidatorAnalysisContext& holder, const QoXMLValidatorException& record)
-{
-    Init(holder, record, true);
-}
-
 uint32_t QoXMLValidatorErrorMsgOther_RecursionLimitReached::GetMessageId(int /*level*/) const
 {
     return IDS_MSG_Other_RecursionLimitReached;
 }
 
-QoXMLAppOutputMsgLocationRef
-QoXMLValidatorErrorMsgOther_RecursionLimitReached::GetSubjectPart(QoXMLDataLocationList* list) const
-{
-    return MakeLink(list, Subject);
-}
-
-void QoXMLValidatorErrorMsgOther_RecursionLimitReached::AppendLocationParts(
-    QoXMLDataLocationList* list, QoXMLAppOutputMsgLocationParts& parts) const
-{
-    AppendSubjectPath(list, parts);
-}
-
-void QoXMLValidatorErrorMsgOther_RecursionLimitReached::CollectArguments(
-    int /*level*/, QoXMLDataLocationList* /*list*/, QoXMLAppOutputMsgTextParts& /*parts*/) const
-{
-}
-
 QoXMLValidatorErrorMsgOther_Hint_RecursionLimitReached::
     QoXMLValidatorErrorMsgOther_Hint_RecursionLimitReached(const QoXMLValidatorAnalysisContext& holder,
                                                            const QoXMLValidatorException& record)
+    : QoXMLValidatorOwnTextMsg(holder, record)
 {
+    // A hint line, as every hint has it.
     SetLevel(4);
-    Init(holder, record, true);
 }
 
 uint32_t QoXMLValidatorErrorMsgOther_Hint_RecursionLimitReached::GetMessageId(int /*level*/) const
 {
     return IDS_MSG_Other_Hint_RecursionLimitReached;
-}
-
-QoXMLAppOutputMsgLocationRef
-QoXMLValidatorErrorMsgOther_Hint_RecursionLimitReached::GetSubjectPart(QoXMLDataLocationList* list) const
-{
-    return MakeLink(list, Subject);
-}
-
-void QoXMLValidatorErrorMsgOther_Hint_RecursionLimitReached::AppendLocationParts(
-    QoXMLDataLocationList* list, QoXMLAppOutputMsgLocationParts& parts) const
-{
-    AppendSubjectPath(list, parts);
-}
-
-void QoXMLValidatorErrorMsgOther_Hint_RecursionLimitReached::CollectArguments(
-    int /*level*/, QoXMLDataLocationList* /*list*/, QoXMLAppOutputMsgTextParts& /*parts*/) const
-{
 }

@@ -93,32 +93,47 @@ template <> struct QoXMLValidatorStoredArguments<0>
 #include "Libs/QoXMLValidator/src/QoXMLValidatorErrorMsgTable.inc"
 #undef QO_VALIDATOR_MSG
 
-// The line for a record of the recursion limit, and the hint below it. They have no text class: the
-// texts are the validator's own, cite nothing and take no argument.
-class QoXMLValidatorErrorMsgOther_RecursionLimitReached : public QoXMLAppOutputValidationErrorMsgLine,
-                                                          public QoXMLValidatorCommonMessageInfo
+// The frame of a line without a text class: its kind of line, the common information of its record
+// (whose subject it shows and locates) and no argument.
+template <class LineBase>
+class QoXMLValidatorOwnTextMsg : public LineBase, public QoXMLValidatorCommonMessageInfo
 {
 public:
-    QoXMLValidatorErrorMsgOther_RecursionLimitReached(const QoXMLValidatorAnalysisContext& holder,
-                                                      const QoXMLValidatorException& record);
-    uint32_t GetMessageId(int level) const override;
-    QoXMLAppOutputMsgLocationRef GetSubjectPart(QoXMLDataLocationList* list) const override;
+    QoXMLValidatorOwnTextMsg(const QoXMLValidatorAnalysisContext& holder,
+                             const QoXMLValidatorException& record)
+    {
+        Init(holder, record, true);
+    }
+    QoXMLAppOutputMsgLocationRef GetSubjectPart(QoXMLDataLocationList* list) const override
+    {
+        return MakeLink(list, Subject);
+    }
     void AppendLocationParts(QoXMLDataLocationList* list,
-                             QoXMLAppOutputMsgLocationParts& parts) const override;
-    void CollectArguments(int level, QoXMLDataLocationList* list,
-                          QoXMLAppOutputMsgTextParts& parts) const override;
+                             QoXMLAppOutputMsgLocationParts& parts) const override
+    {
+        AppendSubjectPath(list, parts);
+    }
+    void CollectArguments(int /*level*/, QoXMLDataLocationList* /*list*/,
+                          QoXMLAppOutputMsgTextParts& /*parts*/) const override
+    {
+    }
 };
 
-class QoXMLValidatorErrorMsgOther_Hint_RecursionLimitReached : public QoXMLAppOutputInfoMsgLine,
-                                                               public QoXMLValidatorCommonMessageInfo
+// The line for a record of the recursion limit, and the hint below it. Their texts are the
+// validator's own and cite nothing.
+class QoXMLValidatorErrorMsgOther_RecursionLimitReached
+    : public QoXMLValidatorOwnTextMsg<QoXMLAppOutputValidationErrorMsgLine>
+{
+public:
+    using QoXMLValidatorOwnTextMsg::QoXMLValidatorOwnTextMsg;
+    uint32_t GetMessageId(int level) const override;
+};
+
+class QoXMLValidatorErrorMsgOther_Hint_RecursionLimitReached
+    : public QoXMLValidatorOwnTextMsg<QoXMLAppOutputInfoMsgLine>
 {
 public:
     QoXMLValidatorErrorMsgOther_Hint_RecursionLimitReached(const QoXMLValidatorAnalysisContext& holder,
                                                            const QoXMLValidatorException& record);
     uint32_t GetMessageId(int level) const override;
-    QoXMLAppOutputMsgLocationRef GetSubjectPart(QoXMLDataLocationList* list) const override;
-    void AppendLocationParts(QoXMLDataLocationList* list,
-                             QoXMLAppOutputMsgLocationParts& parts) const override;
-    void CollectArguments(int level, QoXMLDataLocationList* list,
-                          QoXMLAppOutputMsgTextParts& parts) const override;
 };
