@@ -100,21 +100,6 @@ const std::map<std::string, std::set<std::string>>& MessageSuiteAnchorSections()
     return sections;
 }
 
-// The section numbers of a SECTIONS attribute ("3.3 3.3.1 [52] [56]": 3.3 and 3.3.1).
-std::set<std::string> MessageSuiteCaseSections(const std::string& attribute)
-{
-    std::set<std::string> numbers;
-    std::istringstream words(attribute);
-    for (std::string word; words >> word;)
-    {
-        while (!word.empty() && (word.back() == ',' || word.back() == '.'))
-            word.pop_back();
-        if (!word.empty() && word.find_first_not_of("0123456789.") == std::string::npos)
-            numbers.insert(word);
-    }
-    return numbers;
-}
-
 // A known difference: who sees it ("own": no line of its own; "section": the cited clause lies
 // outside the case's sections; "subject": the subject is not on xmllint's line), a text that it
 // shows (the line's class and what was found) and why.
@@ -380,7 +365,7 @@ void MessageSuiteRun(const char* folder, const char* type, size_t part = 0, size
         }
         ++agree["own"];
         const auto sections = MessageSuiteAnchorSections().find(ours.anchor);
-        const std::set<std::string> named = MessageSuiteCaseSections(test.sections);
+        const std::set<std::string> named = QoXmlconfSectionNumbers(test.sections);
         bool inSection = false;
         if (sections != MessageSuiteAnchorSections().end())
             for (const std::string& section : sections->second)
