@@ -9,6 +9,8 @@
 #include <string>
 #include <type_traits>
 
+#include "Libs/QoXMLValidator/src/QoXMLVal_XMLValidator.h"
+#include "Libs/QoXMLValidator/src/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorException.h"
 #include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
@@ -68,3 +70,37 @@ inline QoXMLData* QoDTDFindNode(QoXMLData* node, int32_t kind, const char16_t* n
             return found;
     return nullptr;
 }
+
+// A document checked against its internal subset by a DTD validator of its own (declarations,
+// instance, validity); outcome says what the check raised.
+struct QoDTDCheckedDocument
+{
+    explicit QoDTDCheckedDocument(const std::u16string& text, int32_t mode = 1)
+        : facade(nullptr, mode), validator(&facade, QoSymbol()), document(QoDTDParseDocument(text))
+    {
+        outcome = QoDTDRun(
+            [&]
+            {
+                validator.ValidateNode(document.get(), QoXMLVal_XMLValidator_1_0::FlagDTD |
+                                                           QoXMLVal_XMLValidator_1_0::FlagInstance |
+                                                           QoXMLVal_XMLValidator_1_0::FlagValidity);
+            });
+    }
+
+    // The declaration of the name in a space ("/elementdecl" ...); the null symbol when there is none.
+    QoSymbol Find(const char16_t* space, const char16_t* name) const
+    {
+        return validator.GetDeclarationSpaces().SetFindPath(space, name, nullptr);
+    }
+    // The definition of an element's attribute.
+    QoSymbol FindAttribute(const char16_t* element, const char16_t* attribute) const
+    {
+        return validator.GetDeclarationSpaces().SetFindPath(u"/AttlistDeclNoElement", element, attribute,
+                                                            nullptr);
+    }
+
+    QoXMLValidator facade;
+    QoXMLVal_XMLValidator_1_0 validator;
+    NodeHolder document;
+    QoDTDOutcome outcome;
+};

@@ -112,20 +112,12 @@ TEST(ArgumentSymbolsTest, ValueTextsInBothForms)
 
 TEST(ArgumentSymbolsTest, ValueLeadsToTheNodeOfItsOwner)
 {
-    QoXMLValidator facade(nullptr, 1);
-    QoXMLVal_XMLValidator_1_0 validator(&facade, QoSymbol());
-    NodeHolder document = QoDTDParseDocument(u"<!DOCTYPE r [<!ATTLIST r a CDATA 'd'>]><r a='v'/>");
-    ASSERT_EQ(
-        QoDTDRun([&] { validator.ValidateNode(document.get(), QoXMLVal_XMLValidator_1_0::FlagDTD); }).kind,
-        0);
-    QoSymbol definition;
-    for (QoSymbol::Iterator it(validator.GetDeclarationSpaces()
-                                   .SetFindPath(u"/AttlistDeclNoElement", u"r", nullptr)
-                                   .NewIteratorImpl());
-         it.IsValid(); it.Next())
-        definition = it.GetCurrent();
+    const QoDTDCheckedDocument checked(
+        u"<!DOCTYPE r [<!ELEMENT r EMPTY><!ATTLIST r a CDATA 'd'>]><r a='v'/>");
+    ASSERT_EQ(checked.outcome.kind, 0);
+    const QoSymbol definition = checked.FindAttribute(u"r", u"a");
     ASSERT_NE(GetAttlistDecl(definition), nullptr);
-    QoXMLData* attribute = QoDTDFindNode(document.get(), QoXMLDataKind::Attribute);
+    QoXMLData* attribute = QoDTDFindNode(checked.document.get(), QoXMLDataKind::Attribute);
     ASSERT_NE(attribute, nullptr);
     QoSymbol item;
     QoInfoset_WrapperSymbolImpl::Create(item, QoInfoset_InformationItem::FromAttributeNode(attribute));

@@ -359,20 +359,9 @@ TEST(CommonMessageInfoValuesTest, LinksIntoTheGrammar)
 // the grammar, to the declaration.
 TEST(CommonMessageInfoDeclarationTest, DeclarationArgumentLinksToItsDefinition)
 {
-    QoXMLValidator facade(nullptr, 1);
-    QoXMLVal_XMLValidator_1_0 validator(&facade, QoSymbol());
-    NodeHolder document =
-        QoDTDParseDocument(u"<!DOCTYPE r [<!ELEMENT r EMPTY><!ATTLIST r a CDATA 'd'>]><r/>");
-    ASSERT_EQ(QoDTDRun(
-                  [&]
-                  {
-                      validator.ValidateNode(document.get(), QoXMLVal_XMLValidator_1_0::FlagDTD |
-                                                                 QoXMLVal_XMLValidator_1_0::FlagInstance |
-                                                                 QoXMLVal_XMLValidator_1_0::FlagValidity);
-                  })
-                  .kind,
-              0);
-    const QoSymbol declaration = validator.GetDeclarationSpaces().SetFindPath(u"/elementdecl", u"r", nullptr);
+    const QoDTDCheckedDocument checked(u"<!DOCTYPE r [<!ELEMENT r EMPTY><!ATTLIST r a CDATA 'd'>]><r/>");
+    ASSERT_EQ(checked.outcome.kind, 0);
+    const QoSymbol declaration = checked.Find(u"/elementdecl", u"r");
     ASSERT_FALSE(declaration.IsNull());
     msginfotest::LocationListHolder locations;
     QoXMLValidatorCommonMessageInfo info;
@@ -387,12 +376,8 @@ TEST(CommonMessageInfoDeclarationTest, DeclarationArgumentLinksToItsDefinition)
     EXPECT_EQ(part.definitionLink.entry->GetSteps().back().kind, QoXMLDataLocationStep::KindDefElement);
 
     // The attribute definition's default as a value: the text is the default, the link its declaration.
-    QoSymbol definition;
-    for (QoSymbol::Iterator it(validator.GetDeclarationSpaces()
-                                   .SetFindPath(u"/AttlistDeclNoElement", u"r", nullptr)
-                                   .NewIteratorImpl());
-         it.IsValid(); it.Next())
-        definition = it.GetCurrent();
+    const QoSymbol definition = checked.FindAttribute(u"r", u"a");
+    ASSERT_FALSE(definition.IsNull());
     info.MakeArgumentPart(part, locations.list, MakeValueSymbol(definition, {}, {}, {}));
     EXPECT_EQ(msginfotest::Utf8(part.text), "d");
     ASSERT_NE(part.link.entry, nullptr);

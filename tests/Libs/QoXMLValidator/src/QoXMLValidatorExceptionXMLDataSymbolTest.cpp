@@ -54,19 +54,9 @@ TEST(XMLDataSymbolTest, StandsForItsNodeOnly)
 
 TEST(ComponentReferencesTest, NullHandlesAndDTDComponentsHaveNone)
 {
-    QoXMLValidator facade(nullptr, 52);
-    QoXMLVal_XMLValidator_1_0 validator(&facade, QoSymbol());
-    NodeHolder document = QoDTDParseDocument(u"<!DOCTYPE r [<!ELEMENT r (a)><!ELEMENT a EMPTY>]><r><a/></r>");
-    ASSERT_EQ(QoDTDRun(
-                  [&]
-                  {
-                      validator.ValidateNode(document.get(), QoXMLVal_XMLValidator_1_0::FlagDTD |
-                                                                 QoXMLVal_XMLValidator_1_0::FlagInstance |
-                                                                 QoXMLVal_XMLValidator_1_0::FlagValidity);
-                  })
-                  .kind,
-              0);
-    const QoSymbol declaration = validator.GetDeclarationSpaces().SetFindPath(u"/elementdecl", u"r", nullptr);
+    const QoDTDCheckedDocument checked(u"<!DOCTYPE r [<!ELEMENT r (a)><!ELEMENT a EMPTY>]><r><a/></r>", 52);
+    ASSERT_EQ(checked.outcome.kind, 0);
+    const QoSymbol declaration = checked.Find(u"/elementdecl", u"r");
     ASSERT_NE(GetElementDecl(declaration), nullptr);
     const QoSymbol handles[] = {QoSymbol(), declaration, QoSymbol(u"not a component")};
     for (const QoSymbol& handle : handles)
