@@ -7,6 +7,8 @@
 #include <libxml/tree.h>
 
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -85,4 +87,19 @@ inline std::vector<QoXmlconfCase> QoReadXmlconfCases(const std::filesystem::path
         if (test.IsXML10FifthEdition())
             cases.push_back(std::move(test));
     return cases;
+}
+
+// The section numbers of a SECTIONS attribute ("3.3 3.3.1 [52] [56]": 3.3 and 3.3.1).
+inline std::set<std::string> QoXmlconfSectionNumbers(const std::string& attribute)
+{
+    std::set<std::string> numbers;
+    std::istringstream words(attribute);
+    for (std::string word; words >> word;)
+    {
+        while (!word.empty() && (word.back() == ',' || word.back() == '.'))
+            word.pop_back();
+        if (!word.empty() && word.find_first_not_of("0123456789.") == std::string::npos)
+            numbers.insert(word);
+    }
+    return numbers;
 }

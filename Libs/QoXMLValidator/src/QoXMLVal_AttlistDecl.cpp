@@ -281,8 +281,10 @@ void QoXMLVal_AttlistDeclImpl::AddEnumerationValue(const QoSymbol& token, QoXMLD
         Raise(dtd, k_XMLVC_Enumeration, __LINE__, u"Nmtoken", token);
     if (enumeration.IsNull())
         enumeration = QoSymbol::MakeSet(QoSymbol(u"enumeration"));
-    if (enumeration.SetInsert(token, false).IsNull() &&
-        (dtd->GetFlags() & QoXMLVal_XMLValidator_1_0::FlagValidity) != 0)
+    const bool added = !enumeration.SetInsert(token, false).IsNull();
+    if (added)
+        enumerationInOrder.push_back(token);
+    if (!added && (dtd->GetFlags() & QoXMLVal_XMLValidator_1_0::FlagValidity) != 0)
         Raise(dtd, k_XMLVC_NoDuplicateTokens, __LINE__, nullptr, token, static_cast<uint64_t>(type));
 }
 

@@ -5,6 +5,7 @@
 // the values of the attribute in documents.
 
 #include <cstdint>
+#include <vector>
 
 #include "Libs/QoXMLValidator/src/QoXMLVal_EntityDecl.h"
 #include "Libs/qocore/QoSymbol.h"
@@ -43,6 +44,8 @@ public:
     int32_t GetDefaultKind() const { return defaultKind; }
     const QoSymbol& GetDefaultValue() const { return defaultValue; }
     const QoSymbol& GetEnumeration() const { return enumeration; }
+    // The same tokens in the order of the declaration.
+    const std::vector<QoSymbol>& GetEnumerationInOrder() const { return enumerationInOrder; }
     int32_t GetSourceStart() const { return sourceStart; }
     int32_t GetSourceLength() const { return sourceLength; }
 
@@ -67,6 +70,7 @@ private:
     int32_t defaultKind = DefaultNone;
     QoSymbol defaultValue;
     QoSymbol enumeration;
+    std::vector<QoSymbol> enumerationInOrder;
     int32_t sourceStart = -1;
     int32_t sourceLength = -1;
 };

@@ -202,8 +202,11 @@ std::u16string& QoXMLVal_EntityResolver_1_0::ResolveGeneralEntityRef(std::u16str
             return out;
         }
         if (inAttribute && report && text.FindChar(u'<') >= 0)
-            qre::Raise(validator, k_XMLWFC_NoLTinAttributeValues, __LINE__, nullptr, text, 0, QoSymbol(),
-                       declaration.GetXMLData());
+            // About the attribute being read, with the entity as the component: the message shows
+            // the attribute's value and the entity.
+            RaiseValidationError(k_XMLWFC_NoLTinAttributeValues, qre::SourceUnit, __LINE__, nullptr,
+                                 QoXMLValidatorExceptionValue::Make(text, QoSymbol()), validator,
+                                 GetUnknownNodeMarker(), declaration);
         out = qre::TextOf(text);
         return out;
     }

@@ -17,6 +17,7 @@
 #include "Libs/QoXMLValidator/src/QoXMLValidationComponent.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorException.h"
+#include "Libs/QoXMLValidator/src/QoXMLValidatorExceptionXMLDataSymbol.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorWarning.h"
 #include "Libs/qocore/QoResourceIdentifier.h"
 #include "Libs/qocore/QoSymbolIterator.h"
@@ -517,10 +518,17 @@ void QoXMLVal_XMLValidator_1_0::CheckAttributesUnique(QoXMLData* element)
         }
         const auto key = std::make_pair(qvw::TextOf(pos->node->GetLocalName()), known->second);
         if (!expanded.emplace(key, pos->node).second)
+        {
+            // The two attributes as nodes, so that the message can show their namespace; the item is
+            // the element that carries them.
+            QoSymbol offending;
+            QoSymbol earlier;
+            QoXMLValidatorExceptionXMLDataSymbolImpl::Create(offending, pos->node);
+            QoXMLValidatorExceptionXMLDataSymbolImpl::Create(earlier, expanded[key]);
             RaiseValidationError(k_XMLNC_UniquenessOfAttributes, qvw::SourceUnit, __LINE__, u"",
-                                 QoXMLValidatorExceptionValue::Make(QoSymbol(pos->node->GetName()),
-                                                                    QoSymbol(expanded[key]->GetName())),
-                                 nullptr, pos->node);
+                                 QoXMLValidatorExceptionValue::Make(offending, earlier), nullptr,
+                                 QoInfoset_InformationItem::FromElementNode(element), pos->node);
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "Libs/QoXMLValidator/src/QoXMLValEntityPool.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorImpl.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorPath.h"
+#include "Libs/xmldata/src/QoXMLAppOutputMsgLineHelper.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataDTDDocStruct.h"
 #include "Libs/xmldata/src/QoXMLDataInitializer.h"
@@ -366,37 +367,22 @@ void QoXMLValidator::ClearExceptions()
     ResetReport(cachedReport);
 }
 
-QoString QoXMLValidator::DescribeFirstRecord() const
-{
-    const QoXMLValidatorException& first = errorList.front();
-    QoString text;
-    if (const char16_t* name = GetValidatorExceptionKindName(first.kind))
-        text = name;
-    else
-        text.Format(u"kind %d", static_cast<int>(first.kind));
-    if (first.clause != nullptr && first.clause[0] != 0)
-    {
-        QoString clause;
-        clause.Format(u" (%s)", first.clause);
-        text += clause;
-    }
-    return text;
-}
-
 QoXMLValidatorErrorReport& QoXMLValidator::GetErrorReport(QoXMLValidatorErrorReport& out,
-                                                          QoXMLDataLocationList* /*subjectContext*/)
+                                                          QoXMLDataLocationList* subjectContext)
 {
     if (cachedReport.kind == 0)
     {
         ResetReport(cachedReport);
         cachedReport.kind = currentException.kind;
-        // Records do not yet yield message lines; a report with records names the first one rather
-        // than claiming that there is no error.
-        if (errorList.empty())
+        QoXMLAppOutputMsgLineVector lines;
+        CollectValidatorMessageLines(this, lines, CollectErrorLines);
+        if (lines.empty())
             cachedReport.message.LoadString(IDS_VALIDATOR_NO_ERROR);
         else
-            cachedReport.message = DescribeFirstRecord();
+            cachedReport.message = RenderMessageLinesAsText(lines);
         cachedReport.node = currentException.node;
+        if (subjectContext != nullptr && !lines.empty())
+            cachedReport.subject = lines.front()->GetSubjectPart(subjectContext);
     }
     out = cachedReport;
     return out;

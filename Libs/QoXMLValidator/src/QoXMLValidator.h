@@ -193,7 +193,6 @@ private:
                                   QoSymbol& errorText, bool hold, QoXMLData* referencingNode, int& errorKind);
     static void ResetReport(QoXMLValidatorErrorReport& report);
     // The report's text when no record yields a message line.
-    QoString DescribeFirstRecord() const;
 
     QoRefHandle<QoXMLValidatorSymbolSpaceImpl> rootSymbolSpace;
     QoDependencies* dependencies;

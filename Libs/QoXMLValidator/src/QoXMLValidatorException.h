@@ -11,9 +11,12 @@
 #include "Libs/qocore/QoReferenceCounted.h"
 #include "Libs/qocore/QoSymbol.h"
 #include "Libs/xmldata/src/QoInfoset_InformationItem.h"
+#include "Libs/xmldata/src/QoXMLAppOutputMsgLine.h"
 
 class QoXMLData;
+class QoXMLValidator;
 class QoXMLValidatorImpl;
+struct QoXMLValidatorAnalysisContext;
 
 class QoXMLValidatorExceptionInterface
 {
@@ -114,6 +117,32 @@ public:
     // validator's document.
     void ResolveDocumentLocation();
 
+    // ---- message lines ----
+    // The line of this record with the lines of its derived copies and nested records below it; null
+    // when no analyser gives the record a line.
+    QoXMLAppOutputMsgLineHandle CreateMessageLine(const QoXMLValidatorAnalysisContext& parent) const;
+    // Marks the record analysed and offers it to the analysers in turn; the line, if any, is left in
+    // the context.
+    void Analyze(QoXMLValidatorAnalysisContext& context) const;
+    // "Group/Name/clause" of the record's kind with blanks as "_"; "internal_error" for a kind whose
+    // name lacks two underscores.
+    QoString GetKindKey() const;
+    // The analysers: each answers true to pass the record on, false when it claims the record (with
+    // a line in the context, or, where the rules say so, without one).
+    bool AnalyzeXML10(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeXML10Elements(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeXML10Attributes(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeXML10Standalone(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeXML10Entities(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeXML10Productions(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeNamespaces(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeSchemaValidation(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeSchemaComponentConstraints(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeXIncludeXPointer(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeXBRL(QoXMLValidatorAnalysisContext& context) const;
+    // The last analyser: always claims, with the META line for a kind it does not know.
+    bool AnalyzeOther(QoXMLValidatorAnalysisContext& context) const;
+
     int32_t subject = SubjectNone;
     bool grouped = false;
     uint32_t flags = 0;
@@ -130,7 +159,8 @@ public:
     QoXMLData* node = nullptr;
     QoInfoset_InformationItem item;
     QoSymbol component;
-    bool analysed = false;
+    // Set by analysing, which may happen on a record the facade only lends out.
+    mutable bool analysed = false;
     std::vector<QoXMLValidatorException> nested;
     QoSymbol documentLocation;
 };
@@ -218,3 +248,13 @@ QoXMLData* GetUnknownNodeMarker();
                                  QoXMLValidatorImpl* validator);
 // Ends the current validation step without a message: the facade never records kind 240.
 [[noreturn]] void RaiseAbort();
+
+// Lines a facade's records give, appended to lines: bit 0 of which for the error list, bit 1 for the
+// warning records.
+enum : uint32_t
+{
+    CollectErrorLines = 1,
+    CollectWarningLines = 2,
+};
+void CollectValidatorMessageLines(QoXMLValidator* validator, QoXMLAppOutputMsgLineVector& lines,
+                                  uint32_t which);

@@ -221,6 +221,7 @@ const KindNameEntry kKindNames[] = {
     {219, u"k_nXPointer_warning_element_not_found"},
     {220, u"k_nPointer__end_"},
     {222, u"k_Load_UnableToDetermineReferencedSchema"},
+    {223, u"k_Load_UnableToLoadSchemaOrComponent"},
     {224, u"k_Load_UnableToDetermineSchemaKind"},
     {225, u"k_Load_UnableToResolveSchemaLocation"},
     {226, u"k_Content_UnexpectedParentElement"},

@@ -217,6 +217,7 @@ enum QoXMLValidatorExceptionKind : int32_t
     k_nXPointer_warning_element_not_found = 219,
     k_nPointer__end_ = 220,
     k_Load_UnableToDetermineReferencedSchema = 222,
+    k_Load_UnableToLoadSchemaOrComponent = 223,
     k_Load_UnableToDetermineSchemaKind = 224,
     k_Load_UnableToResolveSchemaLocation = 225,
     k_Content_UnexpectedParentElement = 226,

@@ -67,21 +67,6 @@ const std::map<int32_t, std::vector<std::string>>& ValiditySuiteSections()
     return sections;
 }
 
-// The section numbers of a SECTIONS attribute ("3.3 3.3.1 [52] [56]": 3.3 and 3.3.1).
-std::set<std::string> ValiditySuiteCaseSections(const std::string& attribute)
-{
-    std::set<std::string> numbers;
-    std::istringstream words(attribute);
-    for (std::string word; words >> word;)
-    {
-        while (!word.empty() && (word.back() == ',' || word.back() == '.'))
-            word.pop_back();
-        if (!word.empty() && word.find_first_not_of("0123456789.") == std::string::npos)
-            numbers.insert(word);
-    }
-    return numbers;
-}
-
 // A known disagreement: the case (relative to the suite; a final '*' stands for any ending), who
 // disagrees, a text that the disagreement shows (our record, empty for any) and why.
 struct ValiditySuiteKnown
@@ -274,7 +259,7 @@ void ValiditySuiteRun(const char* folder)
         if (!expected && !ours.accepted)
         {
             const auto sections = ValiditySuiteSections().find(ours.kind);
-            const std::set<std::string> named = ValiditySuiteCaseSections(test.sections);
+            const std::set<std::string> named = QoXmlconfSectionNumbers(test.sections);
             bool matches = false;
             if (sections != ValiditySuiteSections().end())
                 for (const std::string& section : sections->second)

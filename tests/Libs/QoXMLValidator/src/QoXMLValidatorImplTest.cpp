@@ -138,7 +138,7 @@ TEST(PendingRecords, ARaiseCarriesThemAndEmptiesTheList)
     facade.RecordException(raised, true);
     QoXMLValidatorErrorReport report;
     EXPECT_EQ(std::u16string(facade.GetErrorReport(report, nullptr).message.c_str()),
-              u"k_XMLVC_ElementValid (1)");
+              u"INTERNAL ERROR: No message for error condition 'XMLVC/ElementValid/1'.");
 }
 
 TEST(PendingRecords, AValidatorWithoutFacadeKeepsNothing)

@@ -98,8 +98,8 @@ TEST(ValidatorErrors, AbortIsNeverRecorded)
     EXPECT_EQ(ReportText(facade), before);
 }
 
-// Until records yield message lines, a report with records names the first record's kind and clause;
-// it never claims that no error was detected.
+// A report with records is the text of the first record's message line; a record that no analyser
+// explains names its condition.
 TEST(ValidatorErrors, ReportNamesTheFirstRecordAndIsRebuiltAfterEachRecord)
 {
     QoXMLValidator facade(nullptr, 52);
@@ -111,10 +111,13 @@ TEST(ValidatorErrors, ReportNamesTheFirstRecordAndIsRebuiltAfterEachRecord)
         const char16_t* text;
     };
     const Row rows[] = {
-        {k_XMLVC_ElementValid, u"2.2.type", u"k_XMLVC_ElementValid (2.2.type)"},
-        {k_XMLWFC_XMLProduction, u"", u"k_XMLWFC_XMLProduction"},
-        {k_Load_UnableToDetermineSchemaKind, nullptr, u"k_Load_UnableToDetermineSchemaKind"},
-        {47, u"x", u"kind 47 (x)"},
+        {k_XMLVC_ElementValid, u"2.2 type",
+         u"INTERNAL ERROR: No message for error condition 'XMLVC/ElementValid/2.2_type'."},
+        {k_XMLWFC_XMLProduction, u"", u"This file is not well-formed."},
+        {k_Load_UnableToDetermineSchemaKind, nullptr,
+         u"Unable to determine schema type (DTD,W3C Schema) of this file - is this really a schema "
+         u"document?"},
+        {47, u"x", u"INTERNAL ERROR: No message for error condition 'internal_error'."},
     };
     for (const Row& row : rows)
     {
