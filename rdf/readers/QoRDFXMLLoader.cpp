@@ -171,18 +171,6 @@ bool IsForbiddenPropertyElementURI(const char16_t* uri)
                   u"aboutEach", u"aboutEachPrefix", u"bagID"});
 }
 
-bool IsForbiddenPropertyAttributeURI(const char16_t* uri)
-{
-    return InSet(RDFLocalName(uri),
-                 {u"RDF", u"ID", u"about", u"parseType", u"resource", u"nodeID", u"datatype", u"Description",
-                  u"li", u"aboutEach", u"aboutEachPrefix", u"bagID"});
-}
-
-bool IsReservedSyntaxTermURI(const char16_t* uri)
-{
-    return IsForbiddenPropertyAttributeURI(uri);
-}
-
 bool IsStandardRDFPropertyName(const char16_t* name)
 {
     if (InSet(name, {u"subject", u"predicate", u"object", u"type", u"value", u"first", u"rest", u"li"}))
