@@ -1427,7 +1427,9 @@ void QoRDFXMLWriter::WriteObject(const QoRDFStatement& statement, QoXMLData* pro
     const QoRDFResource object = statement.GetObjectIfResource();
     if (object.IsNull())
         return;
-    if (GetMark(object, MARK_HEADS_COLLECTION) && !object.IsSame(rdfNil))
+    // Only an anonymous head: a list whose head has a name of its own, or is referred to twice,
+    // would be written once per reference and lose its identity.
+    if (GetMark(object, MARK_HEADS_COLLECTION) && IsAnonymous(object))
     {
         WriteCollection(object, property, info, nestedAnonymous);
         return;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/rdf/writers/RDFXMLWriterTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 #define XW_RDF "http://www.w3.org/1999/02/22-rdf-syntax-ns#"
 
@@ -37,5 +38,13 @@ TEST_F(RDFXMLWriterTest, Smoke)
     RDFXMLWritten w = WriteBack("<http://a.example/s> <http://a.example/p> \"x\" .\n"
                                 "<http://a.example/s> <http://a.example/q> _:b .\n"
                                 "_:b <http://a.example/p> \"y\"@en .\n");
+    std::cout << w.text << "\n";
+}
+
+TEST_F(RDFXMLWriterTest, Debug)
+{
+    std::string nt;
+    ReaderReadFile(std::string(QO_TESTDATA_DIR) + "/rdf-tests/rdf11/rdf-xml/" + getenv("XW_CASE"), nt);
+    RDFXMLWritten w = WriteBack(nt);
     std::cout << w.text << "\n";
 }
