@@ -154,7 +154,8 @@ void AppendLaidOut(QoXMLData* parent, QoXMLData* child)
 {
     const std::u16string own = std::u16string(View(parent->GetText()));
     QoXMLData* last = LastChild(parent);
-    const bool lastIsBlank = last && last->GetKind() == QoXMLDataKind::Text && IsWhiteSpaceText(View(last->GetText()));
+    const bool lastIsBlank =
+        last && last->GetKind() == QoXMLDataKind::Text && IsWhiteSpaceText(View(last->GetText()));
     if (lastIsBlank)
     {
         // The indentation of the last element child, else one level below the closing tag's.
@@ -364,8 +365,8 @@ void QoRDFXMLWriter::Check()
     for (const QoRDFResource& resource : repository->GetResources())
     {
         if (IsReservedSyntaxTermURI(resource.GetURI().c_str()))
-            AddProblem(context, resource, QoRDFProblemEntry::KIND_ERROR, IDS_RDF_WRITER_RESERVED_URI, QoSymbol(),
-                       resource.GetURI().c_str());
+            AddProblem(context, resource, QoRDFProblemEntry::KIND_ERROR, IDS_RDF_WRITER_RESERVED_URI,
+                       QoSymbol(), resource.GetURI().c_str());
         ClearScratchMarks(resource);
     }
     SetMark(rdfNil, MARK_COLLECTION_VISITED, true);
@@ -374,8 +375,8 @@ void QoRDFXMLWriter::Check()
     {
         if (statement.GetObjectKind() == QoRDFStatement::OBJECT_NONE)
         {
-            AddProblem(context, statement, QoRDFProblemEntry::KIND_WARNING, IDS_RDF_WRITER_NO_OBJECT, statement,
-                       nullptr);
+            AddProblem(context, statement, QoRDFProblemEntry::KIND_WARNING, IDS_RDF_WRITER_NO_OBJECT,
+                       statement, nullptr);
             continue;
         }
         const QoRDFResource predicate = statement.GetPredicate();
@@ -467,7 +468,8 @@ void QoRDFXMLWriter::PrepareDocument()
             declaration->EraseChild(encoding->GetPositionInParent());
     }
     else if (!encoding)
-        declaration->AppendChild(new QoXMLDataAttr(u"encoding", repository->GetEncoding().c_str(), document->GetStore()));
+        declaration->AppendChild(
+            new QoXMLDataAttr(u"encoding", repository->GetEncoding().c_str(), document->GetStore()));
     else if (!repository->GetEncoding().EqualsText(encoding->GetValue()))
         encoding->SetText(repository->GetEncoding().c_str());
 }
@@ -494,9 +496,10 @@ void QoRDFXMLWriter::PrepareRootDeclarations()
     const QoSymbol& baseURI = repository->GetMainDocumentBaseURI();
     if (!View(baseURI).empty() && baseURI.Compare(outputLocation) != 0)
     {
-        const bool same = base && (baseURI.EqualsText(base->GetValue()) ||
-                                   ResolveAgainst(QoString(outputLocation.c_str()), base->GetValue())
-                                           .Compare(baseURI) == 0);
+        const bool same =
+            base &&
+            (baseURI.EqualsText(base->GetValue()) ||
+             ResolveAgainst(QoString(outputLocation.c_str()), base->GetValue()).Compare(baseURI) == 0);
         if (base && same)
             kept.insert(base);
         else if (base)
@@ -505,9 +508,9 @@ void QoRDFXMLWriter::PrepareRootDeclarations()
             kept.insert(base);
         }
         else
-            kept.insert(AppendAttribute(root, new QoXMLDataAttr(u"xml:base",
-                                                                EscapedAttributeValue(baseURI.c_str()).c_str(),
-                                                                root->GetStore())));
+            kept.insert(AppendAttribute(
+                root, new QoXMLDataAttr(u"xml:base", EscapedAttributeValue(baseURI.c_str()).c_str(),
+                                        root->GetStore())));
     }
     for (const QoRDFPrefixEntry& entry : repository->GetPrefixes())
     {
@@ -521,9 +524,9 @@ void QoRDFXMLWriter::PrepareRootDeclarations()
             continue;
         }
         const std::u16string name = prefix.empty() ? std::u16string(u"xmlns") : u"xmlns:" + prefix;
-        kept.insert(AppendAttribute(root, new QoXMLDataAttr(name.c_str(),
-                                                            EscapedAttributeValue(entry.namespaceURI.c_str()).c_str(),
-                                                            root->GetStore())));
+        kept.insert(AppendAttribute(
+            root, new QoXMLDataAttr(name.c_str(), EscapedAttributeValue(entry.namespaceURI.c_str()).c_str(),
+                                    root->GetStore())));
     }
     for (QoXMLData* node : unused)
     {
@@ -580,8 +583,8 @@ void QoRDFXMLWriter::DetachStatement(QoRDFStatement statement)
     QoXMLData* subjectElement = IsDead(subjectNode) ? nullptr : GetStatementSubjectElement(info);
 
     QoRDFResource subject = statement.GetSubject();
-    if (QoSymbol subjectInfo = subject.GetSourceInfo(); !subjectInfo.IsNull() && subjectNode &&
-                                                        GetResourceNode(subjectInfo) == subjectNode)
+    if (QoSymbol subjectInfo = subject.GetSourceInfo();
+        !subjectInfo.IsNull() && subjectNode && GetResourceNode(subjectInfo) == subjectNode)
     {
         ResetResourceInfo(subjectInfo);
         subject.SetSourceInfo(subjectInfo);
@@ -613,7 +616,8 @@ void QoRDFXMLWriter::DetachStatement(QoRDFStatement statement)
         break;
     case 2:
         if (subjectElement)
-            subjectElement->SetName(QName(QoSymbol(QoRDFVocabularyRDF::psz_Description), subjectElement, false).c_str());
+            subjectElement->SetName(
+                QName(QoSymbol(QoRDFVocabularyRDF::psz_Description), subjectElement, false).c_str());
         break;
     case 3:
     case 5:
@@ -698,7 +702,8 @@ QoString QoRDFXMLWriter::QName(const QoSymbol& uri, QoXMLData* at, bool forAttri
     const std::u16string_view local = View(uri).substr(View(ns).size());
     std::u16string prefix;
     bool found = false;
-    if (const char16_t* declared = at ? FindPrefixOfNamespace(at, ns.c_str()) : nullptr; declared && *declared)
+    if (const char16_t* declared = at ? FindPrefixOfNamespace(at, ns.c_str()) : nullptr;
+        declared && *declared)
     {
         prefix = declared;
         found = true;
@@ -716,7 +721,8 @@ QoString QoRDFXMLWriter::QName(const QoSymbol& uri, QoXMLData* at, bool forAttri
     {
         context.status = QoRDFXMLWriteContext::STATUS_PREFIX_GENERATED;
         const QoRDFPrefixEntry* entry = nullptr;
-        if (ns.EqualsText(QoRDFVocabularyRDF::psz_Namespace) && !repository->FindPrefixEntry(QoSymbol(u"rdf")))
+        if (ns.EqualsText(QoRDFVocabularyRDF::psz_Namespace) &&
+            !repository->FindPrefixEntry(QoSymbol(u"rdf")))
             entry = repository->AddPrefix(QoRDFPrefixEntry(QoSymbol(u"rdf"), ns));
         if (!entry)
             entry = repository->AddAutomaticPrefix(ns);
@@ -777,7 +783,8 @@ QoString QoRDFXMLWriter::RelativeReference(const QoRDFResource& resource, const 
         const size_t b = !base.empty() && base.back() == u'#' ? base.size() - 1 : base.size();
         if (!ns.IsNull() && nsText.size() == (hash ? b + 1 : b) && uri.substr(0, b) == base.substr(0, b) &&
             nsText.size() < uri.size())
-            reference = (hash ? std::u16string(u"#") : std::u16string()) + std::u16string(uri.substr(nsText.size()));
+            reference =
+                (hash ? std::u16string(u"#") : std::u16string()) + std::u16string(uri.substr(nsText.size()));
         else
             reference = uri;
     }
@@ -872,8 +879,8 @@ void QoRDFXMLWriter::ReconcileStatements()
         const QoRDFResource subject = statement.GetSubject();
         const int32_t K = statement.GetObjectCategory();
         const QoRDFResource object = statement.GetObjectIfResource();
-        const bool subjectChanged = statement.IsSubjectChangedFlag() || statement.IsMovedByMerge() ||
-                                    subject.IsURIChanged();
+        const bool subjectChanged =
+            statement.IsSubjectChangedFlag() || statement.IsMovedByMerge() || subject.IsURIChanged();
         if (subject.IsStatementsChanged() && (S == 6 || S == 7 || S == 9 || S == 11))
         {
             DetachStatement(statement);
@@ -1044,9 +1051,11 @@ void QoRDFXMLWriter::RewriteIdentification(const QoRDFResource& resource, QoXMLD
         if (presentKind != wanted)
         {
             const QoString name =
-                QName(QoSymbol(uri ? QoRDFVocabularyRDF::psz_about : QoRDFVocabularyRDF::psz_nodeID), element, true);
+                QName(QoSymbol(uri ? QoRDFVocabularyRDF::psz_about : QoRDFVocabularyRDF::psz_nodeID), element,
+                      true);
             if (!attribute)
-                attribute = InsertAttributeFirst(element, new QoXMLDataAttr(name.c_str(), u"", element->GetStore()));
+                attribute =
+                    InsertAttributeFirst(element, new QoXMLDataAttr(name.c_str(), u"", element->GetStore()));
             else
                 attribute->SetName(name.c_str());
             identifications[node] = Identification{element, attribute, wanted};
@@ -1097,7 +1106,8 @@ void QoRDFXMLWriter::UpdateInPlace()
             const QoRDFResource object = statement.GetObjectIfResource();
             if (predicate.IsSame(rdfFirst) && !rdfFirst.IsNull())
             {
-                if (object.IsNull() || GetMark(subject, MARK_PROPER_FIRST) || subject.GetStatements().size() != 2)
+                if (object.IsNull() || GetMark(subject, MARK_PROPER_FIRST) ||
+                    subject.GetStatements().size() != 2)
                     SetMark(subject, MARK_COLLECTION_VISITED, true);
                 else
                     SetMark(subject, MARK_PROPER_FIRST, true);
@@ -1135,7 +1145,8 @@ void QoRDFXMLWriter::UpdateInPlace()
         if (statement.IsPredicateSideChanged())
         {
             if (QoXMLData* property = GetStatementPredicateNode(info))
-                property->SetName(QName(statement.GetPredicate().GetURI(), property, property->IsAttribute()).c_str());
+                property->SetName(
+                    QName(statement.GetPredicate().GetURI(), property, property->IsAttribute()).c_str());
             statement.SetPredicateChangedFlag(false);
         }
         if (statement.IsObjectSideChanged() || O == 1)
@@ -1183,13 +1194,16 @@ void QoRDFXMLWriter::UpdateInPlace()
                 {
                     if (object.GetKind() == QoRDFResource::KIND_NODE_ID)
                     {
-                        node->SetName(QName(QoSymbol(QoRDFVocabularyRDF::psz_nodeID), node->GetParent(), true).c_str());
+                        node->SetName(
+                            QName(QoSymbol(QoRDFVocabularyRDF::psz_nodeID), node->GetParent(), true).c_str());
                         node->SetText(EscapedAttributeValue(object.GetNodeID().c_str()).c_str());
                         SetStatementObjectForm(info, 12, true);
                     }
                     else
                     {
-                        node->SetName(QName(QoSymbol(QoRDFVocabularyRDF::psz_resource), node->GetParent(), true).c_str());
+                        node->SetName(
+                            QName(QoSymbol(QoRDFVocabularyRDF::psz_resource), node->GetParent(), true)
+                                .c_str());
                         node->SetText(RelativeReference(object, node).c_str());
                         SetStatementObjectForm(info, 11, true);
                     }
@@ -1212,10 +1226,12 @@ void QoRDFXMLWriter::FindCollections()
 {
     for (const QoRDFStatement& statement : statements)
     {
-        if (!statement.GetSourceInfo().IsNull() || rdfFirst.IsNull() || !statement.GetPredicate().IsSame(rdfFirst))
+        if (!statement.GetSourceInfo().IsNull() || rdfFirst.IsNull() ||
+            !statement.GetPredicate().IsSame(rdfFirst))
             continue;
         const QoRDFResource start = statement.GetSubject();
-        if (GetMark(start, MARK_COLLECTION_VISITED) || !GetMark(start, MARK_PROPER_FIRST) || !IsProperRest(start))
+        if (GetMark(start, MARK_COLLECTION_VISITED) || !GetMark(start, MARK_PROPER_FIRST) ||
+            !IsProperRest(start))
             continue;
         bool result = false;
         QoRDFResource node = start;
@@ -1270,7 +1286,11 @@ void QoRDFXMLWriter::FollowIdentifications()
         if (auto found = identifications.find(GetStatementSubjectNode(info)); found != identifications.end())
         {
             SetStatementSubjectNode(info, found->second.node, true);
-            SetStatementSubjectForm(info, found->second.kind == 0 ? 4 : found->second.kind == 1 ? 3 : 2, true);
+            SetStatementSubjectForm(info,
+                                    found->second.kind == 0   ? 4
+                                    : found->second.kind == 1 ? 3
+                                                              : 2,
+                                    true);
             changed = true;
         }
         if (auto found = identifications.find(GetStatementObjectNode(info)); found != identifications.end())
@@ -1397,8 +1417,9 @@ void QoRDFXMLWriter::WriteStatement(QoRDFStatement statement, bool& nestedAnonym
         subjectElement = NewNodeElement(subject, root, info, false);
     if (!subjectElement)
         return;
-    auto* property = new QoXMLDataElement(QName(statement.GetPredicate().GetURI(), subjectElement, false).c_str(),
-                                          nullptr, subjectElement->GetStore());
+    auto* property =
+        new QoXMLDataElement(QName(statement.GetPredicate().GetURI(), subjectElement, false).c_str(), nullptr,
+                             subjectElement->GetStore());
     AppendLaidOut(subjectElement, property);
     SetStatementPredicateNode(info, property, true);
     SetStatementPredicateForm(info, 4, true);
@@ -1466,7 +1487,8 @@ void QoRDFXMLWriter::WriteLiteral(const QoRDFStatement& statement, QoXMLData* pr
             DeleteNode(recorded);
             recorded = nullptr;
         }
-        const QoSymbol language = literal.GetKind() == QoRDFLiteral::KIND_LANGUAGE ? literal.GetLanguage() : QoSymbol();
+        const QoSymbol language =
+            literal.GetKind() == QoRDFLiteral::KIND_LANGUAGE ? literal.GetLanguage() : QoSymbol();
         const std::optional<QoString> inScope = InScopeLanguage(property->GetParent());
         const std::u16string_view wanted = View(language);
         const std::u16string_view present = inScope ? inScope->View() : std::u16string_view();
@@ -1477,8 +1499,8 @@ void QoRDFXMLWriter::WriteLiteral(const QoRDFStatement& statement, QoXMLData* pr
             if (attribute)
                 attribute->SetText(value.c_str());
             else
-                attribute = InsertAttributeFirst(property,
-                                                 new QoXMLDataAttr(u"xml:lang", value.c_str(), property->GetStore()));
+                attribute = InsertAttributeFirst(
+                    property, new QoXMLDataAttr(u"xml:lang", value.c_str(), property->GetStore()));
             objectNode = attribute;
         }
         else if (recorded)
@@ -1520,8 +1542,8 @@ void QoRDFXMLWriter::WriteXMLLiteral(const QoRDFStatement& statement, QoXMLData*
     QoXMLDataXMLDocStructFragment content(property->GetStore());
     QoXMLScannerDriver driver(true);
     const char16_t* text = literal.GetText().c_str();
-    if (!driver.ParseStringIntoXMLDataByKind(&content, text ? text : u"", QoXMLScannerDriver::ModeExternalEntity,
-                                             nullptr, false, false))
+    if (!driver.ParseStringIntoXMLDataByKind(&content, text ? text : u"",
+                                             QoXMLScannerDriver::ModeExternalEntity, nullptr, false, false))
     {
         // Written as it stands, so that nothing of the literal is cut off.
         AddProblem(context, statement, QoRDFProblemEntry::KIND_WARNING, IDS_RDF_WRITER_MALFORMED_XML_LITERAL,
@@ -1529,7 +1551,8 @@ void QoRDFXMLWriter::WriteXMLLiteral(const QoRDFStatement& statement, QoXMLData*
         WriteLiteral(statement, property, info);
         return;
     }
-    QoXMLData* attribute = NewAttribute(property, QoSymbol(QoRDFVocabularyRDF::psz_parseType), QoString(u"Literal"), true);
+    QoXMLData* attribute =
+        NewAttribute(property, QoSymbol(QoRDFVocabularyRDF::psz_parseType), QoString(u"Literal"), true);
     if (content.HasChildren())
     {
         if (!View(property->GetText()).empty())
@@ -1659,8 +1682,8 @@ void QoRDFXMLWriter::FinishResources()
                 keep.insert(element);
         }
         else if (!hook || !hook->IsBuiltInTerm(resource.GetURI()))
-            AddProblem(context, resource, QoRDFProblemEntry::KIND_WARNING, IDS_RDF_WRITER_UNUSED_RESOURCE, resource,
-                       nullptr);
+            AddProblem(context, resource, QoRDFProblemEntry::KIND_WARNING, IDS_RDF_WRITER_UNUSED_RESOURCE,
+                       resource, nullptr);
     }
     for (const QoRDFResource& resource : repository->GetResources())
     {

@@ -108,7 +108,8 @@ private:
 
     // New XML.
     QoXMLData* NewAttribute(QoXMLData* element, const QoSymbol& nameURI, const QoString& value, bool first);
-    QoXMLData* NewNodeElement(const QoRDFResource& resource, QoXMLData* parent, QoSymbol& info, bool asObject);
+    QoXMLData* NewNodeElement(const QoRDFResource& resource, QoXMLData* parent, QoSymbol& info,
+                              bool asObject);
     void WriteStatement(QoRDFStatement statement, bool& nestedAnonymous);
     void WriteObject(const QoRDFStatement& statement, QoXMLData* property, QoSymbol& info,
                      bool& nestedAnonymous);

@@ -26,17 +26,20 @@ std::vector<EvalCase> EvalCases(bool& present)
     std::string manifest;
     present = ReaderReadFile(folder + "/manifest.ttl", manifest);
     std::vector<EvalCase> cases;
-    const std::regex entry(R"(<#([^>]+)>\s+a\s+rdft:TestXMLEval\s*;(?:(?!\n<#)[\s\S])*?mf:action\s+<([^>]+)>)");
-    for (auto it = std::sregex_iterator(manifest.begin(), manifest.end(), entry); it != std::sregex_iterator();
-         ++it)
+    const std::regex entry(
+        R"(<#([^>]+)>\s+a\s+rdft:TestXMLEval\s*;(?:(?!\n<#)[\s\S])*?mf:action\s+<([^>]+)>)");
+    for (auto it = std::sregex_iterator(manifest.begin(), manifest.end(), entry);
+         it != std::sregex_iterator(); ++it)
     {
         const size_t start = static_cast<size_t>(it->position(0));
         const size_t end = manifest.find("\n<#", start + 1);
-        const std::string block = manifest.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string block =
+            manifest.substr(start, end == std::string::npos ? std::string::npos : end - start);
         std::smatch result;
         if (!std::regex_search(block, result, std::regex(R"(mf:result\s+<([^>]+)>)")))
             continue;
-        cases.push_back({(*it)[1], folder + "/" + std::string((*it)[2]), folder + "/" + std::string(result[1])});
+        cases.push_back(
+            {(*it)[1], folder + "/" + std::string((*it)[2]), folder + "/" + std::string(result[1])});
     }
     return cases;
 }
@@ -127,8 +130,8 @@ TEST_F(RDFXMLWriterW3CNewDocumentTest, ReadBackByThisReader)
         same += agrees;
         EXPECT_EQ(agrees, !ListedForThisReader().count(cases[i].name)) << cases[i].name;
     }
-    std::printf("written as new documents: %zu eval cases, %d read back by this reader as expected\n", cases.size(),
-                same);
+    std::printf("written as new documents: %zu eval cases, %d read back by this reader as expected\n",
+                cases.size(), same);
 }
 
 TEST_F(RDFXMLWriterW3CNewDocumentTest, ReadBackByRapper)
@@ -151,5 +154,6 @@ TEST_F(RDFXMLWriterW3CNewDocumentTest, ReadBackByRapper)
         same += agrees;
         EXPECT_EQ(agrees, !ListedForRapper().count(cases[i].name)) << cases[i].name;
     }
-    std::printf("written as new documents: %zu eval cases, %d read back by rapper as expected\n", cases.size(), same);
+    std::printf("written as new documents: %zu eval cases, %d read back by rapper as expected\n",
+                cases.size(), same);
 }

@@ -42,10 +42,12 @@ protected:
         const QoString location = QoString::FromUTF8(path);
         QoXMLValidator facade(&storage, 52);
         QoSymbol error;
-        QoXMLData* stored = facade.LoadDocument(nullptr, location.c_str(), QoXMLValidator::KindXMLDocument, error,
-                                                false, nullptr);
+        QoXMLData* stored = facade.LoadDocument(nullptr, location.c_str(), QoXMLValidator::KindXMLDocument,
+                                                error, false, nullptr);
         if (!stored)
             return false;
+        // The copy keeps the base, not the location it was read from.
+        stored->GetStore()->SetBaseURI(QoString::PathToFileURL(location.c_str()).c_str());
         QoRDFXMLLoader loader(&repository, &problems);
         return loader.LoadFromTree(&storage, stored->Clone(false), false);
     }
@@ -122,7 +124,8 @@ inline std::string RDFXMLHunk(const std::string& before, const std::string& afte
     while (head < a.size() && head < b.size() && a[head] == b[head])
         ++head;
     size_t tail = 0;
-    while (tail < a.size() - head && tail < b.size() - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
+    while (tail < a.size() - head && tail < b.size() - head &&
+           a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
         ++tail;
     std::string hunk;
     for (size_t i = head; i < a.size() - tail; ++i)
