@@ -884,7 +884,11 @@ void QoRDFXMLLoaderImpl::ReadPropertyElement(const QoInfoset_InformationItem& el
             AddStatement(firstStatement, cellTemplate);
             const QoRDFResource next =
                 i + 1 < members.size() ? AnonymousBlankNode() : QoRDFResource(QoRDFVocabularyRDF::psz_nil);
+            // The list cell's element holds the rdf:rest statement too: without a node the writer
+            // would take its XML for gone and write the statement again.
             QoSymbol restTemplate;
+            SetStatementSubjectForm(restTemplate, i == 0 ? 6 : 9, true);
+            SetStatementSubjectNode(restTemplate, element.GetNode(), true);
             SetStatementPredicateForm(restTemplate, 10, true);
             SetStatementObjectForm(restTemplate, 10, true);
             QoRDFStatement restStatement;

@@ -23,7 +23,12 @@
 class RDFXMLWriterTestBase : public ::testing::Test
 {
 protected:
-    RDFXMLWriterTestBase() : storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance()) {}
+    RDFXMLWriterTestBase() : storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance())
+    {
+        // As the editor loads the documents it edits: white space between elements is part of the
+        // form the writer keeps.
+        storage.SetKeepBlankText(true);
+    }
     void SetUp() override { RestartValidatorWithXMLValidator(); }
     void TearDown() override { RestartValidator(); }
 
