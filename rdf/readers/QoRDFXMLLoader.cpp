@@ -716,7 +716,10 @@ void QoRDFXMLLoaderImpl::ReadPropertyElement(const QoInfoset_InformationItem& el
                 RecordStatementObject(statementTemplate, attributeItem, 11, true);
             }
             else
+            {
                 object = NamedBlankNode(attributeItem);
+                RecordStatementObject(statementTemplate, attributeItem, 12, true);
+            }
         }
         else if (rdf && Equals(a.local, u"parseType"))
         {

@@ -4,6 +4,8 @@
 // main document, written as RDF/XML into a file, and read back by this program's reader and by
 // rapper; a line diff of two texts.
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -119,8 +121,9 @@ inline std::vector<std::string> RDFXMLSplitLines(const std::string& text)
     return lines;
 }
 
-// The lines that differ between two texts around their common start and end: "-" lines of the
-// first, then "+" lines of the second. Enough to state the one hunk that an edit should make.
+// The lines that differ between two texts, by a longest common subsequence of lines: "-" lines of
+// the first and "+" lines of the second in the order of the texts. Enough to state the hunks that an
+// edit should make.
 inline std::string RDFXMLHunk(const std::string& before, const std::string& after)
 {
     const std::vector<std::string> a = RDFXMLSplitLines(before);
@@ -132,10 +135,26 @@ inline std::string RDFXMLHunk(const std::string& before, const std::string& afte
     while (tail < a.size() - head && tail < b.size() - head &&
            a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
         ++tail;
+    const size_t n = a.size() - head - tail;
+    const size_t m = b.size() - head - tail;
+    std::vector<std::vector<uint32_t>> common(n + 1, std::vector<uint32_t>(m + 1, 0));
+    for (size_t i = n; i-- > 0;)
+        for (size_t j = m; j-- > 0;)
+            common[i][j] = a[head + i] == b[head + j] ? common[i + 1][j + 1] + 1
+                                                      : std::max(common[i + 1][j], common[i][j + 1]);
     std::string hunk;
-    for (size_t i = head; i < a.size() - tail; ++i)
-        hunk += "-" + a[i] + "\n";
-    for (size_t i = head; i < b.size() - tail; ++i)
-        hunk += "+" + b[i] + "\n";
+    size_t i = 0, j = 0;
+    while (i < n || j < m)
+    {
+        if (i < n && j < m && a[head + i] == b[head + j])
+        {
+            ++i;
+            ++j;
+        }
+        else if (i < n && (j == m || common[i + 1][j] >= common[i][j + 1]))
+            hunk += "-" + a[head + i++] + "\n";
+        else
+            hunk += "+" + b[head + j++] + "\n";
+    }
     return hunk;
 }
