@@ -112,12 +112,25 @@ QoXMLData* FirstNonAttributeChild(const QoXMLData* element)
     return nullptr;
 }
 
-QoXMLData* LastChild(const QoXMLData* element)
+// The entry of a node in its parent's list, searched from the end: what the writer adds and takes
+// out lies mostly at the end of long lists (the root's), so that writing stays linear.
+QoXMLDataChildPos PositionOf(const QoXMLData* node)
 {
-    QoXMLData* last = nullptr;
-    for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
-        last = pos->node;
-    return last;
+    const QoXMLData* parent = node ? node->GetParent() : nullptr;
+    const QoXMLDataChildList* list = parent ? parent->GetChildListConst() : nullptr;
+    if (!list)
+        return nullptr;
+    for (QoXMLDataChildPos pos = list->Last(); pos != list->End(); pos = pos->prev)
+    {
+        if (pos->node == node)
+            return pos;
+    }
+    return nullptr;
+}
+
+bool IsBlankText(const QoXMLData* node)
+{
+    return node && node->GetKind() == QoXMLDataKind::Text && IsWhiteSpaceText(View(node->GetText()));
 }
 
 // The white space in front of an element in its parent, from its last line break on.
@@ -126,14 +139,9 @@ QoString IndentationOf(const QoXMLData* element)
     const QoXMLData* parent = element ? element->GetParent() : nullptr;
     if (!parent || !parent->IsElement())
         return QoString();
-    const QoXMLData* before = nullptr;
-    for (QoXMLDataChildPos pos = parent->BeginChildren(); !parent->IsEnd(pos); pos = pos->next)
-    {
-        if (pos->node == element)
-            break;
-        before = pos->node;
-    }
-    if (!before || before->GetKind() != QoXMLDataKind::Text || !IsWhiteSpaceText(View(before->GetText())))
+    const QoXMLDataChildPos at = PositionOf(element);
+    const QoXMLData* before = at && at->prev != parent->GetChildListConst()->End() ? at->prev->node : nullptr;
+    if (!IsBlankText(before))
         return QoString();
     const std::u16string_view text = View(before->GetText());
     const size_t lineEnd = text.find_last_of(u'\n');
@@ -153,26 +161,29 @@ QoXMLData* NewText(QoXMLData* parent, const std::u16string& text)
 void AppendLaidOut(QoXMLData* parent, QoXMLData* child)
 {
     const std::u16string own = std::u16string(View(parent->GetText()));
-    QoXMLData* last = LastChild(parent);
-    const bool lastIsBlank =
-        last && last->GetKind() == QoXMLDataKind::Text && IsWhiteSpaceText(View(last->GetText()));
-    if (lastIsBlank)
+    const QoXMLDataChildList* list = parent->GetChildListConst();
+    const QoXMLDataChildPos lastPos = list ? list->Last() : nullptr;
+    QoXMLData* last = lastPos && lastPos != list->End() ? lastPos->node : nullptr;
+    if (IsBlankText(last))
     {
         // The indentation of the last element child, else one level below the closing tag's.
-        QoString lead;
-        QoXMLData* previous = nullptr;
-        for (QoXMLDataChildPos pos = parent->BeginChildren(); !parent->IsEnd(pos); pos = pos->next)
-        {
-            if (pos->node && pos->node->IsElement())
-                previous = pos->node;
-        }
+        QoXMLDataChildPos previous = lastPos->prev;
+        while (previous != list->End() && !(previous->node && previous->node->IsElement()))
+            previous = previous->prev;
         std::u16string indent;
-        if (previous)
-            indent = u"\n" + std::u16string(IndentationOf(previous).View());
+        if (previous != list->End())
+        {
+            const QoXMLData* before = previous->prev != list->End() ? previous->prev->node : nullptr;
+            const std::u16string_view text =
+                IsBlankText(before) ? View(before->GetText()) : std::u16string_view();
+            const size_t lineEnd = text.find_last_of(u'\n');
+            indent = u"\n" + std::u16string(lineEnd == std::u16string_view::npos ? std::u16string_view()
+                                                                                 : text.substr(lineEnd + 1));
+        }
         else
             indent = std::u16string(View(last->GetText())) + u"  ";
-        parent->InsertChild(last->GetPositionInParent(), NewText(parent, indent));
-        parent->InsertChild(last->GetPositionInParent(), child);
+        parent->InsertChild(lastPos, NewText(parent, indent));
+        parent->InsertChild(lastPos, child);
         return;
     }
     if (!FirstNonAttributeChild(parent) && (own.empty() || IsWhiteSpaceText(own)))
@@ -193,15 +204,9 @@ void EraseIndentationBefore(QoXMLData* node)
     QoXMLData* parent = node ? node->GetParent() : nullptr;
     if (!parent || !node->IsElement())
         return;
-    QoXMLData* before = nullptr;
-    for (QoXMLDataChildPos pos = parent->BeginChildren(); !parent->IsEnd(pos); pos = pos->next)
-    {
-        if (pos->node == node)
-            break;
-        before = pos->node;
-    }
-    if (before && before->GetKind() == QoXMLDataKind::Text && IsWhiteSpaceText(View(before->GetText())))
-        parent->EraseChild(before->GetPositionInParent());
+    const QoXMLDataChildPos at = PositionOf(node);
+    if (at && at->prev != parent->GetChildListConst()->End() && IsBlankText(at->prev->node))
+        parent->EraseChild(at->prev);
 }
 
 QoXMLData* InsertAttributeFirst(QoXMLData* element, QoXMLData* attribute)
@@ -213,7 +218,7 @@ QoXMLData* InsertAttributeFirst(QoXMLData* element, QoXMLData* attribute)
 QoXMLData* AppendAttribute(QoXMLData* element, QoXMLData* attribute)
 {
     QoXMLData* before = FirstNonAttributeChild(element);
-    element->InsertChild(before ? before->GetPositionInParent() : nullptr, attribute);
+    element->InsertChild(before ? PositionOf(before) : nullptr, attribute);
     return attribute;
 }
 
@@ -344,6 +349,7 @@ void QoRDFXMLWriter::Run()
     PrepareDocument();
     scratch = new QoXMLDataXMLDocStructFragment(document->GetStore());
     TakeOutRemovedStatements();
+    innerDeclarations = false;
     FillScopeMap(document);
     ReconcileStatements();
     CollectFormsAndMarks();
@@ -428,8 +434,8 @@ void QoRDFXMLWriter::PrepareDocument()
                 moved.push_back(pos->node);
         }
         for (QoXMLData* attribute : moved)
-            root->MoveChildFrom(nullptr, element, attribute->GetPositionInParent(), nullptr, false);
-        root->MoveChildFrom(nullptr, document, element->GetPositionInParent(), nullptr, false);
+            root->MoveChildFrom(nullptr, element, PositionOf(attribute), nullptr, false);
+        root->MoveChildFrom(nullptr, document, PositionOf(element), nullptr, false);
         newRoot = true;
     }
     else if (!root)
@@ -465,7 +471,7 @@ void QoRDFXMLWriter::PrepareDocument()
     if (View(repository->GetEncoding()).empty())
     {
         if (encoding)
-            declaration->EraseChild(encoding->GetPositionInParent());
+            declaration->EraseChild(PositionOf(encoding));
     }
     else if (!encoding)
         declaration->AppendChild(
@@ -531,7 +537,7 @@ void QoRDFXMLWriter::PrepareRootDeclarations()
     for (QoXMLData* node : unused)
     {
         if (!kept.count(node))
-            root->EraseChild(node->GetPositionInParent());
+            root->EraseChild(PositionOf(node));
     }
 }
 
@@ -559,7 +565,7 @@ void QoRDFXMLWriter::Detach(QoXMLData* node)
     if (!parent || parent == scratch)
         return;
     EraseIndentationBefore(node);
-    scratch->MoveChildFrom(nullptr, parent, node->GetPositionInParent(), nullptr, false);
+    scratch->MoveChildFrom(nullptr, parent, PositionOf(node), nullptr, false);
 }
 
 void QoRDFXMLWriter::DeleteNode(QoXMLData* node)
@@ -568,7 +574,7 @@ void QoRDFXMLWriter::DeleteNode(QoXMLData* node)
     if (!parent)
         return;
     EraseIndentationBefore(node);
-    parent->EraseChild(node->GetPositionInParent());
+    parent->EraseChild(PositionOf(node));
 }
 
 void QoRDFXMLWriter::DetachStatement(QoRDFStatement statement)
@@ -696,6 +702,22 @@ void QoRDFXMLWriter::EmptyObject(QoRDFStatement statement, QoSymbol& info)
 
 QoString QoRDFXMLWriter::QName(const QoSymbol& uri, QoXMLData* at, bool forAttribute)
 {
+    // Where only the root declares namespaces, a name is the same everywhere in the document.
+    const bool cacheable = !innerDeclarations && uri.GetPointer();
+    auto& cache = forAttribute ? attributeNames : elementNames;
+    if (cacheable)
+    {
+        if (auto found = cache.find(uri.GetPointer()); found != cache.end())
+            return found->second;
+    }
+    QoString name = MakeQName(uri, at, forAttribute);
+    if (cacheable)
+        cache.emplace(uri.GetPointer(), name);
+    return name;
+}
+
+QoString QoRDFXMLWriter::MakeQName(const QoSymbol& uri, QoXMLData* at, bool forAttribute)
+{
     const QoSymbol ns = repository->SplitNamespace(uri);
     if (ns.IsNull())
         return QoString(uri.c_str());
@@ -770,17 +792,19 @@ std::optional<QoString> QoRDFXMLWriter::InScopeLanguage(const QoXMLData* node) c
 QoString QoRDFXMLWriter::RelativeReference(const QoRDFResource& resource, const QoXMLData* at) const
 {
     const std::u16string_view uri = View(resource.GetURI());
-    const QoString baseText = InScopeBase(at);
-    const std::u16string_view base = baseText.View();
+    const QoString baseText = scopes.empty() ? QoString() : InScopeBase(at);
+    const std::u16string_view base = scopes.empty() ? View(repository->GetMainDocument()) : baseText.View();
     std::u16string reference;
     if (uri == base)
         reference.clear();
+    else if (const size_t b = !base.empty() && base.back() == u'#' ? base.size() - 1 : base.size();
+             uri.size() <= b || uri.substr(0, b) != base.substr(0, b))
+        reference = uri; // outside the base: no need to split the URI
     else
     {
         const QoSymbol ns = repository->SplitNamespace(resource.GetURI());
         const std::u16string_view nsText = View(ns);
         const bool hash = !nsText.empty() && nsText.back() == u'#';
-        const size_t b = !base.empty() && base.back() == u'#' ? base.size() - 1 : base.size();
         if (!ns.IsNull() && nsText.size() == (hash ? b + 1 : b) && uri.substr(0, b) == base.substr(0, b) &&
             nsText.size() < uri.size())
             reference =
@@ -844,6 +868,8 @@ void QoRDFXMLWriter::FillScopeMap(QoXMLData* node)
         QoXMLData* child = pos->node;
         if (!child || !child->IsElement())
             continue;
+        if (child != root && child->GetNamespaceDeclarations())
+            innerDeclarations = true;
         Scope scope;
         bool any = false;
         if (QoXMLDataAttr* base = child->FindAttribute(u"xml:base"))
@@ -1700,6 +1726,6 @@ void QoRDFXMLWriter::FinishResources()
     for (QoXMLData* element : removed)
     {
         EraseIndentationBefore(element);
-        root->EraseChild(element->GetPositionInParent());
+        root->EraseChild(PositionOf(element));
     }
 }

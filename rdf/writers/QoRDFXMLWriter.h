@@ -100,6 +100,7 @@ private:
 
     // Names, references and scopes.
     QoString QName(const QoSymbol& uri, QoXMLData* at, bool forAttribute);
+    QoString MakeQName(const QoSymbol& uri, QoXMLData* at, bool forAttribute);
     QoString InScopeBase(const QoXMLData* node) const;
     std::optional<QoString> InScopeLanguage(const QoXMLData* node) const;
     QoString RelativeReference(const QoRDFResource& resource, const QoXMLData* at) const;
@@ -138,4 +139,8 @@ private:
     // The statement index as the run found it: writing changes the model's sets.
     std::vector<QoRDFStatement> statements;
     QoRDFResource rdfType, rdfFirst, rdfRest, rdfNil;
+    // Names by URI object, while no element below the root declares a namespace (until the scopes
+    // are known, none is cached).
+    bool innerDeclarations = true;
+    std::unordered_map<const void*, QoString> elementNames, attributeNames;
 };
