@@ -52,17 +52,6 @@ std::vector<std::string> NTLines(const std::string& ntriples)
     return ReaderCanonicalLines(ReaderGraphLines(model.repository));
 }
 
-// Cases where a reader gives another graph than the written one on purpose, with the reason.
-const std::map<std::string, std::string>& ListedForThisReader()
-{
-    // The reader does not canonicalise an XML literal: white space between its elements is left out.
-    static const std::map<std::string, std::string> listed = {
-        {"rdfms-xml-literal-namespaces-test001", "XML literal white space"},
-        {"rdfms-xml-literal-namespaces-test002", "XML literal white space"},
-    };
-    return listed;
-}
-
 const std::map<std::string, std::string>& ListedForRapper()
 {
     // rapper reads the triple but warns about a property in the RDF namespace that RDF does not
@@ -233,13 +222,17 @@ TEST_F(RDFXMLWriterW3CNewDocumentTest, ReadBackByThisReader)
         again.Clear();
         const bool agrees = ok && lines == written[i].expected;
         same += agrees;
-        EXPECT_EQ(agrees, !ListedForThisReader().count(cases[i].name)) << cases[i].name;
+        EXPECT_TRUE(agrees) << cases[i].name;
     }
     std::printf("written as new documents: %zu eval cases, %d read back by this reader as expected\n",
                 cases.size(), same);
 }
 
-TEST_F(RDFXMLWriterW3CNewDocumentTest, ReadBackByRapper)
+class RDFXMLWriterW3CNewDocumentRapperTest : public RDFXMLWriterW3CNewDocumentTest
+{
+};
+
+TEST_F(RDFXMLWriterW3CNewDocumentRapperTest, ReadBackByRapper)
 {
     if (!std::filesystem::exists("/usr/bin/rapper"))
         GTEST_SKIP() << "rapper is not installed";
@@ -349,7 +342,10 @@ const std::map<std::string, unsigned>& ListedChanges()
 class RDFXMLWriterRoundTripFolderTest : public RDFXMLWriterRoundTripTest
 {
 protected:
-    void RunFolder(const std::string& folder, const std::vector<std::string>& extensions)
+    // Files whose name holds skip (when not empty) are left out; with only, only those whose name
+    // holds it are taken.
+    void RunFolder(const std::string& folder, const std::vector<std::string>& extensions,
+                   const std::string& skip = "", const std::string& only = "")
     {
         if (!std::filesystem::exists(folder))
             GTEST_SKIP() << folder << " is not there";
@@ -357,8 +353,11 @@ protected:
         std::vector<std::filesystem::path> paths;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
         {
-            if (std::find(extensions.begin(), extensions.end(), entry.path().extension().string()) !=
-                extensions.end())
+            const std::string name = entry.path().filename().string();
+            const bool ofKind = std::find(extensions.begin(), extensions.end(),
+                                          entry.path().extension().string()) != extensions.end();
+            if (ofKind && (skip.empty() || name.find(skip) == std::string::npos) &&
+                (only.empty() || name.find(only) != std::string::npos))
                 paths.push_back(entry.path());
         }
         std::sort(paths.begin(), paths.end());
@@ -429,5 +428,15 @@ TEST_F(RDFXMLWriterRoundTripW3CTest, SuiteDocumentsComeBackAsRead)
 
 TEST_F(RDFXMLWriterRoundTripOntologiesTest, OntologiesComeBackAsRead)
 {
-    RunFolder(std::string(QO_TESTDATA_DIR) + "/ontologies", {".rdf", ".rdfs", ".owl"});
+    RunFolder(std::string(QO_TESTDATA_DIR) + "/ontologies", {".rdf", ".rdfs", ".owl"}, "schemaorg");
+}
+
+// The largest of them in a suite of its own.
+class RDFXMLWriterRoundTripSchemaOrgTest : public RDFXMLWriterRoundTripFolderTest
+{
+};
+
+TEST_F(RDFXMLWriterRoundTripSchemaOrgTest, SchemaOrgComesBackAsRead)
+{
+    RunFolder(std::string(QO_TESTDATA_DIR) + "/ontologies", {".rdf"}, "", "schemaorg");
 }
