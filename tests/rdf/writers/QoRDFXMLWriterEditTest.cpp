@@ -62,6 +62,20 @@ public:
         return QoRDFStatement();
     }
 
+    // A statement added by the user to the main document.
+    void Add(const QoRDFResource& subject, const char16_t* predicate, const QoSymbol& object)
+    {
+        QoRDFStatement statement;
+        statement.SetSubject(subject);
+        statement.SetPredicate(repository.RegisterResource(QoRDFResource(predicate)));
+        if (QoRDFLiteral literal = QoRDFLiteral::Of(object); !literal.IsNull())
+            statement.SetObjectLiteral(literal);
+        else
+            statement.SetObjectResource(repository.RegisterResource(QoRDFResource::Of(object)));
+        statement.SetDocument(repository.GetMainDocument());
+        repository.AddStatement(statement);
+    }
+
     static QoSymbol Plain(const char16_t* text, const char16_t* language = nullptr)
     {
         return QoRDFLiteral::Create(QoSymbol(text), QoSymbol(), language ? QoSymbol(language) : QoSymbol());
@@ -73,25 +87,6 @@ public:
     std::string baseline;
     int writes = 0;
 };
-
-namespace
-{
-const char* const EditFixture = R"(<?xml version="1.0"?>
-<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#" xmlns:ex="http://a.example/ns#" xml:base="http://a.example/doc">
-  <ex:Thing rdf:ID="a">
-    <ex:name>Alpha</ex:name>
-    <ex:link rdf:nodeID="b"/>
-    <ex:part rdf:parseType="Resource">
-      <ex:size>3</ex:size>
-    </ex:part>
-  </ex:Thing>
-  <!-- the second node -->
-  <rdf:Description rdf:nodeID="b" ex:label="Beta">
-    <ex:next rdf:resource="#a"/>
-  </rdf:Description>
-</rdf:RDF>
-)";
-} // namespace
 
 struct EditCase
 {
@@ -138,12 +133,7 @@ TEST_F(RDFXMLWriterEditTest, FixtureEdits)
          [](RDFXMLWriterEditTest& t)
          {
              QoRDFResource part = t.Statement(u"" XE_DOC "#a3", u"" XE_EX "part").GetObjectResource();
-             QoRDFStatement statement;
-             statement.SetSubject(part);
-             statement.SetPredicate(t.repository.RegisterResource(QoRDFResource(u"" XE_EX "colour")));
-             statement.SetObjectLiteral(Plain(u"red"));
-             statement.SetDocument(t.repository.GetMainDocument());
-             t.repository.AddStatement(statement);
+             t.Add(part, u"" XE_EX "colour", Plain(u"red"));
          },
          "+      <ex:colour>red</ex:colour>\n"},
         {"change the literal of a property attribute",
@@ -154,14 +144,7 @@ TEST_F(RDFXMLWriterEditTest, FixtureEdits)
          "+    <ex:label>Gamma</ex:label>\n"},
         {"a plain literal added in a language scope gets xml:lang=\"\"",
          [](RDFXMLWriterEditTest& t)
-         {
-             QoRDFStatement statement;
-             statement.SetSubject(t.Resource(u"" XE_DOC "#english"));
-             statement.SetPredicate(t.repository.RegisterResource(QoRDFResource(u"" XE_EX "code")));
-             statement.SetObjectLiteral(Plain(u"x1"));
-             statement.SetDocument(t.repository.GetMainDocument());
-             t.repository.AddStatement(statement);
-         },
+         { t.Add(t.Resource(u"" XE_DOC "#english"), u"" XE_EX "code", Plain(u"x1")); },
          "+    <ex:code xml:lang=\"\">x1</ex:code>\n"},
     };
     if (!Load("", R"(<?xml version="1.0"?>
@@ -235,15 +218,9 @@ TEST_F(RDFXMLWriterEditTest, VocabularyEdits)
          "-    <rdfs:label xml:lang=\"en\">Coverage area</rdfs:label>\n"
          "+    <rdfs:label xml:lang=\"fr\">Couverture</rdfs:label>\n"},
         {"add a statement",
-         [](RDFXMLWriterEditTest& t)
-         {
-             QoRDFStatement statement;
-             statement.SetSubject(t.Resource(u"" XE_DC "coverage"));
-             statement.SetPredicate(t.repository.RegisterResource(QoRDFResource(u"" XE_RDFS "seeAlso")));
-             statement.SetObjectResource(
-                 t.repository.RegisterResource(QoRDFResource(u"" XE_TERMS "spatial")));
-             statement.SetDocument(t.repository.GetMainDocument());
-             t.repository.AddStatement(statement);
+         [](RDFXMLWriterEditTest& t) {
+             t.Add(t.Resource(u"" XE_DC "coverage"), u"" XE_RDFS "seeAlso",
+                   QoRDFResource(u"" XE_TERMS "spatial"));
          },
          "+    <rdfs:seeAlso>\n"
          "+      <rdf:Description rdf:about=\"http://purl.org/dc/terms/spatial\"/>\n"
