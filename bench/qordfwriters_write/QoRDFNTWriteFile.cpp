@@ -3,8 +3,13 @@
 // characters) into a file, in a process of its own, so that bench/nt_write_compare.sh can set the
 // write beside serdi's whole run on the same file.
 //
-// Usage: qordfwriters_write FILE OUT
-// Prints the number of statements; on the error stream the time of the read and of the write.
+// With --rdfxml the model read from N-Triples is written as a new RDF/XML document; with
+// --rdfxml-back an RDF/XML document is read as the editor reads the document it edits (its tree
+// recorded) and written back without edits.
+//
+// Usage: qordfwriters_write [--rdfxml | --rdfxml-back] FILE OUT
+// Prints the number of statements (lines for N-Triples); on the error stream the time of the read and
+// of the write.
 
 #include <chrono>
 #include <cstdio>
@@ -17,6 +22,13 @@
 #include "rdf/model/QoRDFRepository.h"
 #include "rdf/readers/QoRDFNTLoader.h"
 #include "rdf/writers/QoRDFNTWriter.h"
+#include "rdf/writers/QoRDFXMLWriter.h"
+#include "Libs/QoXMLValidator/src/QoXMLVal_XMLValidator.h"
+#include "Libs/QoXMLValidator/src/QoXMLValEntityPool.h"
+#include "Libs/QoXMLValidator/src/QoXMLValStartup.h"
+#include "Libs/xmldata/src/QoXMLData.h"
+#include "io/store/QoXMLFileStorage.h"
+#include "rdf/readers/QoRDFXMLLoader.h"
 
 namespace
 {
@@ -26,16 +38,82 @@ double Seconds(Clock::time_point from)
 {
     return std::chrono::duration<double>(Clock::now() - from).count();
 }
+
+// The written document into a UTF-8 file; the write time includes the serialising.
+bool WriteDocumentFile(QoRDFRepository& repository, const char* path, size_t& statements)
+{
+    QoRDFProblemList problems;
+    QoRDFXMLWriteContext context;
+    context.repository = &repository;
+    context.problems = &problems;
+    const QoString location = QoString::FromUTF8(path);
+    QoXMLData* document = WriteRDFXML(context, location.c_str());
+    if (!document || context.GetStatus() == QoRDFXMLWriteContext::STATUS_CHECK_FAILED)
+        return false;
+    const std::string utf8 = SerializeRDFXMLDocument(document).ToUTF8String();
+    FILE* out = std::fopen(path, "wb");
+    if (!out)
+        return false;
+    std::fwrite(utf8.data(), 1, utf8.size(), out);
+    std::fclose(out);
+    statements = repository.GetPredicateIndex().size();
+    return true;
+}
+
+// An RDF/XML document read as the editor reads the document it edits, then written back.
+int WriteBack(const char* file, const char* outPath)
+{
+    QoXMLValStartup::Start();
+    QoXMLVal_EntityPool::Instance()->SetValidatorFactory(MakeXMLValidator);
+    QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
+    storage.SetKeepBlankText(true);
+    const QoString location = QoString::FromUTF8(file);
+    QoRDFRepository repository;
+    QoRDFProblemList problems;
+    Clock::time_point start = Clock::now();
+    {
+        QoXMLValidator facade(&storage, 52);
+        QoSymbol error;
+        QoXMLData* stored = facade.LoadDocument(nullptr, location.c_str(), QoXMLValidator::KindXMLDocument,
+                                                error, false, nullptr);
+        if (!stored)
+        {
+            std::fprintf(stderr, "%s\n", QoString(error.c_str() ? error.c_str() : u"").ToUTF8String().c_str());
+            return 1;
+        }
+        QoRDFXMLLoader loader(&repository, &problems);
+        if (!loader.LoadFromTree(&storage, stored->Clone(false), false))
+        {
+            std::fprintf(stderr, "%s\n", loader.message.ToUTF8String().c_str());
+            return 1;
+        }
+    }
+    const double read = Seconds(start);
+    start = Clock::now();
+    size_t statements = 0;
+    if (!WriteDocumentFile(repository, outPath, statements))
+        return 1;
+    std::fprintf(stderr, "read %.3f s, write %.3f s\n", read, Seconds(start));
+    std::printf("%zu\n", statements);
+    repository.Clear();
+    QoXMLValStartup::Shutdown();
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    const std::string mode = argc == 4 ? argv[1] : "";
+    if ((argc != 3 && argc != 4) || (argc == 4 && mode != "--rdfxml" && mode != "--rdfxml-back"))
     {
-        std::fprintf(stderr, "usage: qordfwriters_write FILE OUT\n");
+        std::fprintf(stderr, "usage: qordfwriters_write [--rdfxml | --rdfxml-back] FILE OUT\n");
         return 2;
     }
-    const QoString location = QoString::FromUTF8(argv[1]);
+    if (mode == "--rdfxml-back")
+        return WriteBack(argv[2], argv[3]);
+    const char* file = argv[argc - 2];
+    const char* outPath = argv[argc - 1];
+    const QoString location = QoString::FromUTF8(file);
     QoRDFRepository repository;
     QoRDFProblemList problems;
     Clock::time_point start = Clock::now();
@@ -55,7 +133,16 @@ int main(int argc, char** argv)
     const double read = Seconds(start);
 
     start = Clock::now();
-    FILE* out = std::fopen(argv[2], "wb");
+    if (mode == "--rdfxml")
+    {
+        size_t statements = 0;
+        if (!WriteDocumentFile(repository, outPath, statements))
+            return 1;
+        std::fprintf(stderr, "read %.3f s, write %.3f s\n", read, Seconds(start));
+        std::printf("%zu\n", statements);
+        return 0;
+    }
+    FILE* out = std::fopen(outPath, "wb");
     if (!out)
         return 1;
     size_t lines = 0;

@@ -1,5 +1,7 @@
 #include "rdf/model/QoRDFVocabulary.h"
 
+#include <string_view>
+
 const char16_t* const QoRDFXSDDatatypes::localNames[QoRDFXSDDatatypes::count] = {
     u"string",
     u"normalizedString",
@@ -67,4 +69,27 @@ bool IsXSDNamespaceURI(const char16_t* text)
             return false;
     }
     return true;
+}
+
+bool IsForbiddenPropertyAttributeURI(const char16_t* uri)
+{
+    if (!uri)
+        return false;
+    const std::u16string_view text(uri);
+    const std::u16string_view ns(QoRDFVocabularyRDF::psz_Namespace);
+    if (text.size() < ns.size() || text.substr(0, ns.size()) != ns)
+        return false;
+    const std::u16string_view local = text.substr(ns.size());
+    for (const char16_t* term : {u"RDF", u"ID", u"about", u"parseType", u"resource", u"nodeID", u"datatype",
+                                 u"Description", u"li", u"aboutEach", u"aboutEachPrefix", u"bagID"})
+    {
+        if (local == term)
+            return true;
+    }
+    return false;
+}
+
+bool IsReservedSyntaxTermURI(const char16_t* uri)
+{
+    return IsForbiddenPropertyAttributeURI(uri);
 }

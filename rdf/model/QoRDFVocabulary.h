@@ -142,3 +142,7 @@ struct QoRDFSymbols
 
 // The text begins with the XML Schema datatype namespace (with its "#").
 bool IsXSDNamespaceURI(const char16_t* text);
+
+// Syntax terms of RDF/XML that no property attribute may name; the writer refuses them anywhere.
+bool IsForbiddenPropertyAttributeURI(const char16_t* uri);
+bool IsReservedSyntaxTermURI(const char16_t* uri);

@@ -171,18 +171,6 @@ bool IsForbiddenPropertyElementURI(const char16_t* uri)
                   u"aboutEach", u"aboutEachPrefix", u"bagID"});
 }
 
-bool IsForbiddenPropertyAttributeURI(const char16_t* uri)
-{
-    return InSet(RDFLocalName(uri),
-                 {u"RDF", u"ID", u"about", u"parseType", u"resource", u"nodeID", u"datatype", u"Description",
-                  u"li", u"aboutEach", u"aboutEachPrefix", u"bagID"});
-}
-
-bool IsReservedSyntaxTermURI(const char16_t* uri)
-{
-    return IsForbiddenPropertyAttributeURI(uri);
-}
-
 bool IsStandardRDFPropertyName(const char16_t* name)
 {
     if (InSet(name, {u"subject", u"predicate", u"object", u"type", u"value", u"first", u"rest", u"li"}))
@@ -728,7 +716,10 @@ void QoRDFXMLLoaderImpl::ReadPropertyElement(const QoInfoset_InformationItem& el
                 RecordStatementObject(statementTemplate, attributeItem, 11, true);
             }
             else
+            {
                 object = NamedBlankNode(attributeItem);
+                RecordStatementObject(statementTemplate, attributeItem, 12, true);
+            }
         }
         else if (rdf && Equals(a.local, u"parseType"))
         {
@@ -896,7 +887,11 @@ void QoRDFXMLLoaderImpl::ReadPropertyElement(const QoInfoset_InformationItem& el
             AddStatement(firstStatement, cellTemplate);
             const QoRDFResource next =
                 i + 1 < members.size() ? AnonymousBlankNode() : QoRDFResource(QoRDFVocabularyRDF::psz_nil);
+            // The list cell's element holds the rdf:rest statement too: without a node the writer
+            // would take its XML for gone and write the statement again.
             QoSymbol restTemplate;
+            SetStatementSubjectForm(restTemplate, i == 0 ? 6 : 9, true);
+            SetStatementSubjectNode(restTemplate, element.GetNode(), true);
             SetStatementPredicateForm(restTemplate, 10, true);
             SetStatementObjectForm(restTemplate, 10, true);
             QoRDFStatement restStatement;

@@ -15,6 +15,7 @@
 #include "Libs/xmldata/src/QoInfoset_InformationItem.h"
 #include "rdf/model/QoRDFModel.h"
 #include "rdf/model/QoRDFProblem.h"
+#include "rdf/model/QoRDFVocabulary.h"
 
 class QoDependencies;
 class QoRDFRepository;
@@ -56,7 +57,5 @@ private:
 // Syntax terms of RDF/XML, by URI (the first four) or by local name.
 bool IsForbiddenNodeElementURI(const char16_t* uri);
 bool IsForbiddenPropertyElementURI(const char16_t* uri);
-bool IsForbiddenPropertyAttributeURI(const char16_t* uri);
-bool IsReservedSyntaxTermURI(const char16_t* uri);
 bool IsStandardRDFPropertyName(const char16_t* localName);
 bool IsDeprecatedUnqualifiedAttribute(const char16_t* localName);

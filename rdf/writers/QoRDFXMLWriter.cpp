@@ -1,0 +1,1731 @@
+#include "rdf/writers/QoRDFXMLWriter.h"
+
+#include <string>
+#include <string_view>
+
+#include "Libs/qocore/QoFormat.h"
+#include "Libs/qocore/QoResourceIdentifier.h"
+#include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataAttr.h"
+#include "Libs/xmldata/src/QoXMLDataElement.h"
+#include "Libs/xmldata/src/QoXMLDataNamespaceQueries.h"
+#include "Libs/xmldata/src/QoXMLDataText.h"
+#include "Libs/xmldata/src/QoXMLDataWriteOptions.h"
+#include "Libs/xmldata/src/QoXMLDataXML.h"
+#include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"
+#include "Libs/xmldata/src/QoXMLScannerDriver.h"
+#include "rdf/model/QoRDFRepository.h"
+#include "rdf/model/QoRDFSourceInfo.h"
+#include "rdf/model/QoRDFURI.h"
+#include "rdf/model/QoRDFVocabulary.h"
+#include "resources/resource.h"
+
+namespace rdfxmlwriter_detail
+{
+
+// Scratch marks of one run: the serialisers' working bits, and the traversal mark.
+enum : int
+{
+    MARK_USED = 0,
+    MARK_REFERENCED_ONCE = 1,
+    MARK_COLLECTION_VISITED = 2,
+    MARK_HEADS_COLLECTION = 3,
+    MARK_PROPER_FIRST = 4,
+};
+
+bool GetMark(const QoRDFResource& resource, int mark)
+{
+    return !resource.IsNull() && resource.GetWorkBit(mark);
+}
+
+void SetMark(const QoRDFResource& resource, int mark, bool on)
+{
+    if (!resource.IsNull())
+        QoRDFResource(resource).SetWorkBit(mark, on);
+}
+
+bool IsProperRest(const QoRDFResource& resource)
+{
+    return !resource.IsNull() && resource.IsMarked();
+}
+
+void SetProperRest(const QoRDFResource& resource, bool on)
+{
+    if (!resource.IsNull())
+        QoRDFResource(resource).SetMarked(on);
+}
+
+void ClearScratchMarks(const QoRDFResource& resource)
+{
+    QoRDFResource(resource).ClearMarks();
+}
+
+std::u16string_view View(const QoSymbol& symbol)
+{
+    const char16_t* text = symbol.c_str();
+    return text ? std::u16string_view(text) : std::u16string_view();
+}
+
+std::u16string_view View(const char16_t* text)
+{
+    return text ? std::u16string_view(text) : std::u16string_view();
+}
+
+bool IsAnonymous(const QoRDFResource& resource)
+{
+    return !resource.IsNull() && resource.GetKind() == QoRDFResource::KIND_ANONYMOUS;
+}
+
+bool IsWhiteSpaceText(std::u16string_view text)
+{
+    for (char16_t c : text)
+    {
+        if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r')
+            return false;
+    }
+    return true;
+}
+
+QoString EscapedAttributeValue(const char16_t* value)
+{
+    QoString out;
+    if (!QoString::EscapeXMLText(value ? value : u"", out, true, u"\t\n\r"))
+        out = value ? value : u"";
+    return out;
+}
+
+QoString EscapedContent(const char16_t* value)
+{
+    QoString out;
+    if (!QoString::EscapeXMLText(value ? value : u"", out, false, u"\r"))
+        out = value ? value : u"";
+    return out;
+}
+
+QoXMLData* FirstNonAttributeChild(const QoXMLData* element)
+{
+    for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
+    {
+        if (pos->node && !pos->node->IsAttribute())
+            return pos->node;
+    }
+    return nullptr;
+}
+
+// The entry of a node in its parent's list, searched from the end: what the writer adds and takes
+// out lies mostly at the end of long lists (the root's), so that writing stays linear.
+QoXMLDataChildPos PositionOf(const QoXMLData* node)
+{
+    const QoXMLData* parent = node ? node->GetParent() : nullptr;
+    const QoXMLDataChildList* list = parent ? parent->GetChildListConst() : nullptr;
+    if (!list)
+        return nullptr;
+    for (QoXMLDataChildPos pos = list->Last(); pos != list->End(); pos = pos->prev)
+    {
+        if (pos->node == node)
+            return pos;
+    }
+    return nullptr;
+}
+
+bool IsBlankText(const QoXMLData* node)
+{
+    return node && node->GetKind() == QoXMLDataKind::Text && IsWhiteSpaceText(View(node->GetText()));
+}
+
+// The white space in front of an element in its parent, from its last line break on.
+QoString IndentationOf(const QoXMLData* element)
+{
+    const QoXMLData* parent = element ? element->GetParent() : nullptr;
+    if (!parent || !parent->IsElement())
+        return QoString();
+    const QoXMLDataChildPos at = PositionOf(element);
+    const QoXMLData* before = at && at->prev != parent->GetChildListConst()->End() ? at->prev->node : nullptr;
+    if (!IsBlankText(before))
+        return QoString();
+    const std::u16string_view text = View(before->GetText());
+    const size_t lineEnd = text.find_last_of(u'\n');
+    if (lineEnd == std::u16string_view::npos)
+        return QoString();
+    return QoString(std::u16string(text.substr(lineEnd + 1)).c_str());
+}
+
+QoXMLData* NewText(QoXMLData* parent, const std::u16string& text)
+{
+    return new QoXMLDataText(text.c_str(), parent->GetStore());
+}
+
+// Appends an element child laid out as its siblings are: in an element that indents its children
+// the new child gets the same indentation, in one without children a level deeper than its own;
+// where text is mixed with elements nothing is added.
+void AppendLaidOut(QoXMLData* parent, QoXMLData* child)
+{
+    const std::u16string own = std::u16string(View(parent->GetText()));
+    const QoXMLDataChildList* list = parent->GetChildListConst();
+    const QoXMLDataChildPos lastPos = list ? list->Last() : nullptr;
+    QoXMLData* last = lastPos && lastPos != list->End() ? lastPos->node : nullptr;
+    if (IsBlankText(last))
+    {
+        // The indentation of the last element child, else one level below the closing tag's.
+        QoXMLDataChildPos previous = lastPos->prev;
+        while (previous != list->End() && !(previous->node && previous->node->IsElement()))
+            previous = previous->prev;
+        std::u16string indent;
+        if (previous != list->End())
+        {
+            const QoXMLData* before = previous->prev != list->End() ? previous->prev->node : nullptr;
+            const std::u16string_view text =
+                IsBlankText(before) ? View(before->GetText()) : std::u16string_view();
+            const size_t lineEnd = text.find_last_of(u'\n');
+            indent = u"\n" + std::u16string(lineEnd == std::u16string_view::npos ? std::u16string_view()
+                                                                                 : text.substr(lineEnd + 1));
+        }
+        else
+            indent = std::u16string(View(last->GetText())) + u"  ";
+        parent->InsertChild(lastPos, NewText(parent, indent));
+        parent->InsertChild(lastPos, child);
+        return;
+    }
+    if (!FirstNonAttributeChild(parent) && (own.empty() || IsWhiteSpaceText(own)))
+    {
+        const std::u16string outer = u"\n" + std::u16string(IndentationOf(parent).View());
+        parent->SetText(u"");
+        parent->AppendChild(NewText(parent, outer + u"  "));
+        parent->AppendChild(child);
+        parent->AppendChild(NewText(parent, outer));
+        return;
+    }
+    parent->AppendChild(child);
+}
+
+// The blank text that indents an element goes with it.
+void EraseIndentationBefore(QoXMLData* node)
+{
+    QoXMLData* parent = node ? node->GetParent() : nullptr;
+    if (!parent || !node->IsElement())
+        return;
+    const QoXMLDataChildPos at = PositionOf(node);
+    if (at && at->prev != parent->GetChildListConst()->End() && IsBlankText(at->prev->node))
+        parent->EraseChild(at->prev);
+}
+
+QoXMLData* InsertAttributeFirst(QoXMLData* element, QoXMLData* attribute)
+{
+    element->InsertChild(element->BeginChildren(), attribute);
+    return attribute;
+}
+
+QoXMLData* AppendAttribute(QoXMLData* element, QoXMLData* attribute)
+{
+    QoXMLData* before = FirstNonAttributeChild(element);
+    element->InsertChild(before ? PositionOf(before) : nullptr, attribute);
+    return attribute;
+}
+
+bool IsNamespaceOrBaseAttribute(const QoXMLData* node)
+{
+    const std::u16string_view name = View(node->GetName());
+    return name == u"xmlns" || name.starts_with(u"xmlns:") || name == u"xml:base";
+}
+
+// The text after "xmlns:" of a declaration; empty for the default namespace.
+std::u16string_view DeclaredPrefix(const QoXMLData* node)
+{
+    const std::u16string_view name = View(node->GetName());
+    return name.size() > 6 ? name.substr(6) : std::u16string_view();
+}
+
+QoSymbol ResolveAgainst(const QoString& base, const char16_t* reference)
+{
+    QoResourceIdentifier baseURI = MakeURIFromSymbol(QoSymbol(base.c_str()));
+    QoResourceIdentifier referenceURI = MakeURIFromSymbol(QoSymbol(reference ? reference : u""));
+    if (ResolveURIText(baseURI, referenceURI) != 0)
+        return QoSymbol();
+    return URIToText(baseURI);
+}
+
+void AddProblem(QoRDFXMLWriteContext& context, const QoSymbol& subject, int32_t kind, unsigned id,
+                const QoSymbol& argument, const char16_t* formatArgument)
+{
+    if (kind == QoRDFProblemEntry::KIND_ERROR)
+        context.status = QoRDFXMLWriteContext::STATUS_CHECK_FAILED;
+    if (!context.problems)
+        return;
+    QoRDFProblemEntry entry(subject, kind);
+    QoString text;
+    if (formatArgument)
+        text.FormatResource(id, formatArgument);
+    else
+        text.LoadString(id);
+    FillMessageTemplate(entry, text.c_str(), {argument});
+    context.problems->push_back(std::move(entry));
+}
+
+} // namespace rdfxmlwriter_detail
+
+using namespace rdfxmlwriter_detail;
+
+// --- entry points ---
+
+QoXMLData* WriteRDFXML(QoRDFXMLWriteContext& context, const char16_t* location)
+{
+    context.status = QoRDFXMLWriteContext::STATUS_WRITTEN;
+    if (!context.repository)
+        return nullptr;
+    const QoSymbol uri(QoString::PathToFileURL(location ? location : u"").c_str());
+    {
+        QoRDFXMLWriter writer(context, uri);
+        writer.Run();
+    }
+    return GetRepositoryDocument(context.repository->GetRepositoryInfo());
+}
+
+void AssignBlankNodeID(const QoRDFResource& resource)
+{
+    if (!IsAnonymous(resource))
+        return;
+    if (!GetMark(resource, MARK_REFERENCED_ONCE))
+    {
+        SetMark(resource, MARK_REFERENCED_ONCE, true);
+        return;
+    }
+    SetMark(resource, MARK_REFERENCED_ONCE, false);
+    QoRDFRepository* repository = resource.GetRepository();
+    for (uint32_t i = 1; i != 0; ++i)
+    {
+        char16_t id[100];
+        QoSnwprintf(id, 100, u"generated-nodeID-%u", i);
+        const std::u16string uri = std::u16string(u"qordfnode:") + id;
+        if (repository && !repository->FindResourceByText(uri.c_str()).IsNull())
+            continue;
+        QoRDFResource(resource).SetNodeID(QoSymbol(id));
+        return;
+    }
+}
+
+QoString SerializeRDFXMLDocument(QoXMLData* document)
+{
+    QoString out;
+    if (!document)
+        return out;
+    QoXMLDataWriteOptions options(0, u"", true, false, u"\n", nullptr, false, false, 0, true);
+    options.prettyPrint = false;
+    long long position = 0;
+    document->WriteXML(out, position, 0, &options);
+    return out;
+}
+
+// --- the run ---
+
+QoRDFXMLWriter::QoRDFXMLWriter(QoRDFXMLWriteContext& context_, const QoSymbol& location)
+    : context(context_), repository(context_.repository), outputLocation(location)
+{
+}
+
+QoRDFXMLWriter::~QoRDFXMLWriter()
+{
+    if (scratch)
+        scratch->DeleteSelf();
+}
+
+void QoRDFXMLWriter::Run()
+{
+    rdfType = repository->FindResourceByText(QoRDFVocabularyRDF::psz_type);
+    rdfFirst = repository->FindResourceByText(QoRDFVocabularyRDF::psz_first);
+    rdfRest = repository->FindResourceByText(QoRDFVocabularyRDF::psz_rest);
+    rdfNil = repository->FindResourceByText(QoRDFVocabularyRDF::psz_nil);
+
+    repository->DropSourceInfoUnlessOfClass(QoRDFXMLRepositoryInfoImpl::GetClassRecord());
+    savedInfo = repository->GetRepositoryInfo();
+    statements.assign(repository->GetPredicateIndex().begin(), repository->GetPredicateIndex().end());
+
+    Check();
+    if (context.status == QoRDFXMLWriteContext::STATUS_CHECK_FAILED)
+    {
+        for (const QoRDFResource& resource : repository->GetResources())
+            ClearScratchMarks(resource);
+        return;
+    }
+    PrepareDocument();
+    scratch = new QoXMLDataXMLDocStructFragment(document->GetStore());
+    TakeOutRemovedStatements();
+    innerDeclarations = false;
+    FillScopeMap(document);
+    ReconcileStatements();
+    CollectFormsAndMarks();
+    dead.clear();
+    scratch->DeleteAllChildren();
+    UpdateInPlace();
+    FindCollections();
+    FollowIdentifications();
+    WriteNewStatements();
+    FinishResources();
+    repository->PruneUnregisteredResources();
+    repository->SetPrefixesChanged(false);
+    repository->SetRDFPrefixTouched(false);
+    repository->SetRepositoryInfo(savedInfo);
+}
+
+void QoRDFXMLWriter::Check()
+{
+    for (const QoRDFResource& resource : repository->GetResources())
+    {
+        if (IsReservedSyntaxTermURI(resource.GetURI().c_str()))
+            AddProblem(context, resource, QoRDFProblemEntry::KIND_ERROR, IDS_RDF_WRITER_RESERVED_URI,
+                       QoSymbol(), resource.GetURI().c_str());
+        ClearScratchMarks(resource);
+    }
+    SetMark(rdfNil, MARK_COLLECTION_VISITED, true);
+    SetMark(rdfNil, MARK_HEADS_COLLECTION, true);
+    for (const QoRDFStatement& statement : statements)
+    {
+        if (statement.GetObjectKind() == QoRDFStatement::OBJECT_NONE)
+        {
+            AddProblem(context, statement, QoRDFProblemEntry::KIND_WARNING, IDS_RDF_WRITER_NO_OBJECT,
+                       statement, nullptr);
+            continue;
+        }
+        const QoRDFResource predicate = statement.GetPredicate();
+        if (repository->SplitNamespace(predicate.GetURI()).IsNull())
+            AddProblem(context, statement, QoRDFProblemEntry::KIND_ERROR, IDS_RDF_WRITER_PREDICATE_NO_QNAME,
+                       predicate, nullptr);
+        if (IsReservedSyntaxTermURI(predicate.GetURI().c_str()))
+            AddProblem(context, statement, QoRDFProblemEntry::KIND_ERROR, IDS_RDF_WRITER_RESERVED_PREDICATE,
+                       QoSymbol(), predicate.GetURI().c_str());
+        const QoRDFResource subject = statement.GetSubject();
+        if (IsReservedSyntaxTermURI(subject.GetURI().c_str()))
+            AddProblem(context, statement, QoRDFProblemEntry::KIND_ERROR, IDS_RDF_WRITER_RESERVED_SUBJECT,
+                       QoSymbol(), subject.GetURI().c_str());
+        const QoRDFResource object = statement.GetObjectIfResource();
+        if (!object.IsNull() && IsReservedSyntaxTermURI(object.GetURI().c_str()))
+            AddProblem(context, statement, QoRDFProblemEntry::KIND_ERROR, IDS_RDF_WRITER_RESERVED_OBJECT,
+                       QoSymbol(), object.GetURI().c_str());
+    }
+}
+
+void QoRDFXMLWriter::PrepareDocument()
+{
+    document = GetRepositoryDocument(savedInfo);
+    if (document && repository->IsRDFPrefixTouched())
+    {
+        repository->DropSourceInfo();
+        document->DeleteAllChildren();
+    }
+    else if (document)
+        root = document->GetFirstChildElement();
+    if (!document)
+    {
+        document = new QoXMLDataXMLDocStruct();
+        if (savedInfo.IsNull())
+            savedInfo._SetImpl(new QoRDFXMLRepositoryInfoImpl());
+        SetRepositoryDocument(savedInfo, document);
+    }
+    bool newRoot = false;
+    if (root && GetHadRDFElement(savedInfo) == 0)
+    {
+        // A lone node element goes into an rdf:RDF root, which takes over its declarations.
+        QoXMLData* element = root;
+        root = new QoXMLDataElement(u"", nullptr, document->GetStore());
+        document->AppendChild(root);
+        std::vector<QoXMLData*> moved;
+        for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
+        {
+            if (pos->node && pos->node->IsAttribute() && IsNamespaceOrBaseAttribute(pos->node))
+                moved.push_back(pos->node);
+        }
+        for (QoXMLData* attribute : moved)
+            root->MoveChildFrom(nullptr, element, PositionOf(attribute), nullptr, false);
+        root->MoveChildFrom(nullptr, document, PositionOf(element), nullptr, false);
+        newRoot = true;
+    }
+    else if (!root)
+    {
+        root = new QoXMLDataElement(u"", nullptr, document->GetStore());
+        document->AppendChild(root);
+        newRoot = true;
+    }
+    PrepareRootDeclarations();
+    if (newRoot)
+    {
+        root->SetName(QName(QoSymbol(QoRDFVocabularyRDF::psz_RDF), root, false).c_str());
+        SetHadRDFElement(savedInfo, 1);
+    }
+
+    QoXMLData* declaration = nullptr;
+    for (QoXMLDataChildPos pos = document->BeginChildren(); !document->IsEnd(pos); pos = pos->next)
+    {
+        if (!pos->node)
+            continue;
+        if (pos->node->GetKind() == QoXMLDataKind::Doctype)
+            pos->node->SetName(root->GetName());
+        else if (pos->node->GetKind() == QoXMLDataKind::XMLDecl)
+            declaration = pos->node;
+    }
+    if (!declaration)
+    {
+        declaration = new QoXMLDataXML(document->GetStore());
+        document->InsertChild(document->BeginChildren(), declaration);
+        declaration->AppendChild(new QoXMLDataAttr(u"version", u"1.0", document->GetStore()));
+    }
+    QoXMLDataAttr* encoding = declaration->FindAttribute(u"encoding");
+    if (View(repository->GetEncoding()).empty())
+    {
+        if (encoding)
+            declaration->EraseChild(PositionOf(encoding));
+    }
+    else if (!encoding)
+        declaration->AppendChild(
+            new QoXMLDataAttr(u"encoding", repository->GetEncoding().c_str(), document->GetStore()));
+    else if (!repository->GetEncoding().EqualsText(encoding->GetValue()))
+        encoding->SetText(repository->GetEncoding().c_str());
+}
+
+// Declarations that the model still holds keep their attributes, place and layout; only added,
+// dropped or changed ones change the root's start tag.
+void QoRDFXMLWriter::PrepareRootDeclarations()
+{
+    std::unordered_map<std::u16string, QoXMLData*> present;
+    QoXMLData* base = nullptr;
+    std::vector<QoXMLData*> unused;
+    for (QoXMLDataChildPos pos = root->BeginChildren(); !root->IsEnd(pos); pos = pos->next)
+    {
+        QoXMLData* node = pos->node;
+        if (!node || !node->IsAttribute() || !IsNamespaceOrBaseAttribute(node))
+            continue;
+        if (View(node->GetName()) == u"xml:base")
+            base = node;
+        else
+            present[std::u16string(DeclaredPrefix(node))] = node;
+        unused.push_back(node);
+    }
+    std::unordered_set<const QoXMLData*> kept;
+    const QoSymbol& baseURI = repository->GetMainDocumentBaseURI();
+    if (!View(baseURI).empty() && baseURI.Compare(outputLocation) != 0)
+    {
+        const bool same =
+            base &&
+            (baseURI.EqualsText(base->GetValue()) ||
+             ResolveAgainst(QoString(outputLocation.c_str()), base->GetValue()).Compare(baseURI) == 0);
+        if (base && same)
+            kept.insert(base);
+        else if (base)
+        {
+            base->SetText(EscapedAttributeValue(baseURI.c_str()).c_str());
+            kept.insert(base);
+        }
+        else
+            kept.insert(AppendAttribute(
+                root, new QoXMLDataAttr(u"xml:base", EscapedAttributeValue(baseURI.c_str()).c_str(),
+                                        root->GetStore())));
+    }
+    for (const QoRDFPrefixEntry& entry : repository->GetPrefixes())
+    {
+        const std::u16string prefix(View(entry.prefix));
+        auto found = present.find(prefix);
+        if (found != present.end())
+        {
+            if (!entry.namespaceURI.EqualsText(found->second->GetValue()))
+                found->second->SetText(EscapedAttributeValue(entry.namespaceURI.c_str()).c_str());
+            kept.insert(found->second);
+            continue;
+        }
+        const std::u16string name = prefix.empty() ? std::u16string(u"xmlns") : u"xmlns:" + prefix;
+        kept.insert(AppendAttribute(
+            root, new QoXMLDataAttr(name.c_str(), EscapedAttributeValue(entry.namespaceURI.c_str()).c_str(),
+                                    root->GetStore())));
+    }
+    for (QoXMLData* node : unused)
+    {
+        if (!kept.count(node))
+            root->EraseChild(PositionOf(node));
+    }
+}
+
+// --- tree bookkeeping ---
+
+bool QoRDFXMLWriter::IsDead(const QoXMLData* node) const
+{
+    if (!node)
+        return true;
+    if (dead.empty())
+        return false;
+    if (dead.count(node))
+        return true;
+    for (const QoXMLData* up = node->GetParent(); up; up = up->GetParent())
+    {
+        if (up->IsElement() && dead.count(up))
+            return true;
+    }
+    return false;
+}
+
+void QoRDFXMLWriter::Detach(QoXMLData* node)
+{
+    QoXMLData* parent = node ? node->GetParent() : nullptr;
+    if (!parent || parent == scratch)
+        return;
+    EraseIndentationBefore(node);
+    scratch->MoveChildFrom(nullptr, parent, PositionOf(node), nullptr, false);
+}
+
+void QoRDFXMLWriter::DeleteNode(QoXMLData* node)
+{
+    QoXMLData* parent = node ? node->GetParent() : nullptr;
+    if (!parent)
+        return;
+    EraseIndentationBefore(node);
+    parent->EraseChild(PositionOf(node));
+}
+
+void QoRDFXMLWriter::DetachStatement(QoRDFStatement statement)
+{
+    QoSymbol info = statement.GetSourceInfo();
+    const unsigned S = GetStatementSubjectForm(info);
+    const unsigned P = GetStatementPredicateForm(info);
+    QoXMLData* subjectNode = GetStatementSubjectNode(info);
+    QoXMLData* predicateNode = GetStatementPredicateNode(info);
+    QoXMLData* innermost = GetStatementInnermostNode(info);
+    const bool innermostLive = innermost && !IsDead(innermost);
+    QoXMLData* subjectElement = IsDead(subjectNode) ? nullptr : GetStatementSubjectElement(info);
+
+    QoRDFResource subject = statement.GetSubject();
+    if (QoSymbol subjectInfo = subject.GetSourceInfo();
+        !subjectInfo.IsNull() && subjectNode && GetResourceNode(subjectInfo) == subjectNode)
+    {
+        ResetResourceInfo(subjectInfo);
+        subject.SetSourceInfo(subjectInfo);
+    }
+    if (QoRDFResource object = statement.GetObjectIfResource(); !object.IsNull())
+    {
+        QoSymbol objectInfo = object.GetSourceInfo();
+        if (!objectInfo.IsNull() && GetStatementObjectNode(info) &&
+            GetResourceNode(objectInfo) == GetStatementObjectNode(info))
+        {
+            ResetResourceInfo(objectInfo);
+            object.SetSourceInfo(objectInfo);
+        }
+    }
+    statement.SetSourceInfo(QoSymbol());
+    if (!innermostLive)
+        return;
+    switch (P)
+    {
+    case 1:
+    case 11:
+    case 12:
+    case 13:
+        if (subjectNode && !IsDead(subjectNode))
+        {
+            DeleteNode(subjectNode);
+            MarkDead(subjectNode);
+        }
+        break;
+    case 2:
+        if (subjectElement)
+            subjectElement->SetName(
+                QName(QoSymbol(QoRDFVocabularyRDF::psz_Description), subjectElement, false).c_str());
+        break;
+    case 3:
+    case 5:
+    {
+        bool onlyStatement = true;
+        for (const QoRDFStatement& other : subject.GetStatements())
+        {
+            if (!other.IsSame(statement))
+                onlyStatement = false;
+        }
+        if (S == 7 && IsAnonymous(subject) && (!subject.HasStatements() || onlyStatement) && subjectElement)
+        {
+            Detach(subjectElement);
+            MarkDead(subjectElement);
+        }
+        else if (predicateNode && !IsDead(predicateNode))
+        {
+            DeleteNode(predicateNode);
+            MarkDead(predicateNode);
+        }
+        break;
+    }
+    case 9:
+    case 10:
+        if (subjectElement)
+        {
+            Detach(subjectElement);
+            MarkDead(subjectElement);
+        }
+        break;
+    default:
+        if (predicateNode && !IsDead(predicateNode))
+        {
+            Detach(predicateNode);
+            MarkDead(predicateNode);
+        }
+        break;
+    }
+}
+
+void QoRDFXMLWriter::EmptyObject(QoRDFStatement statement, QoSymbol& info)
+{
+    QoXMLData* property = GetStatementPredicateNode(info);
+    QoXMLData* objectNode = GetStatementObjectNode(info);
+    const unsigned O = GetStatementObjectForm(info);
+    bool attributeDetached = false;
+    if (property && !IsDead(property))
+    {
+        std::vector<QoXMLData*> children;
+        for (QoXMLDataChildPos pos = property->BeginChildren(); !property->IsEnd(pos); pos = pos->next)
+        {
+            if (pos->node && !pos->node->IsAttribute())
+                children.push_back(pos->node);
+        }
+        for (QoXMLData* child : children)
+        {
+            Detach(child);
+            if (O != 13 && O != 14)
+                MarkDead(child);
+        }
+        if (O == 14 && objectNode && objectNode->IsAttribute() && objectNode->GetParent() == property)
+        {
+            Detach(objectNode);
+            attributeDetached = true;
+        }
+        if (!property->HasChildren())
+            property->SetText(u"");
+    }
+    if (attributeDetached || !objectNode || !objectNode->IsAttribute())
+        SetStatementObjectNode(info, nullptr, true);
+    SetStatementObjectForm(info, 1, true);
+    statement.SetSourceInfo(info);
+}
+
+// --- names ---
+
+QoString QoRDFXMLWriter::QName(const QoSymbol& uri, QoXMLData* at, bool forAttribute)
+{
+    // Where only the root declares namespaces, a name is the same everywhere in the document.
+    const bool cacheable = !innerDeclarations && uri.GetPointer();
+    auto& cache = forAttribute ? attributeNames : elementNames;
+    if (cacheable)
+    {
+        if (auto found = cache.find(uri.GetPointer()); found != cache.end())
+            return found->second;
+    }
+    QoString name = MakeQName(uri, at, forAttribute);
+    if (cacheable)
+        cache.emplace(uri.GetPointer(), name);
+    return name;
+}
+
+QoString QoRDFXMLWriter::MakeQName(const QoSymbol& uri, QoXMLData* at, bool forAttribute)
+{
+    const QoSymbol ns = repository->SplitNamespace(uri);
+    if (ns.IsNull())
+        return QoString(uri.c_str());
+    const std::u16string_view local = View(uri).substr(View(ns).size());
+    std::u16string prefix;
+    bool found = false;
+    if (const char16_t* declared = at ? FindPrefixOfNamespace(at, ns.c_str()) : nullptr;
+        declared && *declared)
+    {
+        prefix = declared;
+        found = true;
+    }
+    if (!found)
+    {
+        const QoRDFPrefixEntry* entry = repository->FindNamespaceEntry(ns);
+        if (entry && !(forAttribute && View(entry->prefix).empty()))
+        {
+            prefix = View(entry->prefix);
+            found = true;
+        }
+    }
+    if (!found)
+    {
+        context.status = QoRDFXMLWriteContext::STATUS_PREFIX_GENERATED;
+        const QoRDFPrefixEntry* entry = nullptr;
+        if (ns.EqualsText(QoRDFVocabularyRDF::psz_Namespace) &&
+            !repository->FindPrefixEntry(QoSymbol(u"rdf")))
+            entry = repository->AddPrefix(QoRDFPrefixEntry(QoSymbol(u"rdf"), ns));
+        if (!entry)
+            entry = repository->AddAutomaticPrefix(ns);
+        if (entry && !View(entry->prefix).empty())
+        {
+            prefix = View(entry->prefix);
+            const std::u16string name = u"xmlns:" + prefix;
+            AppendAttribute(root, new QoXMLDataAttr(name.c_str(), EscapedAttributeValue(ns.c_str()).c_str(),
+                                                    root->GetStore()));
+        }
+    }
+    std::u16string name = prefix.empty() ? std::u16string(local) : prefix + u":" + std::u16string(local);
+    return QoString(name.c_str());
+}
+
+QoString QoRDFXMLWriter::InScopeBase(const QoXMLData* node) const
+{
+    const QoXMLData* element = node && !node->IsElement() ? node->GetParent() : node;
+    for (const QoXMLData* up = element; up && up->IsElement(); up = up->GetParent())
+    {
+        auto found = scopes.find(up);
+        if (found != scopes.end() && found->second.base)
+        {
+            // A relative xml:base resolves against the base around it.
+            const QoString& value = *found->second.base;
+            QoSymbol resolved = ResolveAgainst(InScopeBase(up->GetParent()), value.c_str());
+            return resolved.IsNull() ? value : QoString(resolved.c_str());
+        }
+    }
+    return QoString(repository->GetMainDocument().c_str());
+}
+
+std::optional<QoString> QoRDFXMLWriter::InScopeLanguage(const QoXMLData* node) const
+{
+    const QoXMLData* element = node && !node->IsElement() ? node->GetParent() : node;
+    for (const QoXMLData* up = element; up && up->IsElement(); up = up->GetParent())
+    {
+        auto found = scopes.find(up);
+        if (found != scopes.end() && found->second.language)
+            return found->second.language;
+    }
+    return std::nullopt;
+}
+
+QoString QoRDFXMLWriter::RelativeReference(const QoRDFResource& resource, const QoXMLData* at) const
+{
+    const std::u16string_view uri = View(resource.GetURI());
+    const QoString baseText = scopes.empty() ? QoString() : InScopeBase(at);
+    const std::u16string_view base = scopes.empty() ? View(repository->GetMainDocument()) : baseText.View();
+    std::u16string reference;
+    if (uri == base)
+        reference.clear();
+    else if (const size_t b = !base.empty() && base.back() == u'#' ? base.size() - 1 : base.size();
+             uri.size() <= b || uri.substr(0, b) != base.substr(0, b))
+        reference = uri; // outside the base: no need to split the URI
+    else
+    {
+        const QoSymbol ns = repository->SplitNamespace(resource.GetURI());
+        const std::u16string_view nsText = View(ns);
+        const bool hash = !nsText.empty() && nsText.back() == u'#';
+        if (!ns.IsNull() && nsText.size() == (hash ? b + 1 : b) && uri.substr(0, b) == base.substr(0, b) &&
+            nsText.size() < uri.size())
+            reference =
+                (hash ? std::u16string(u"#") : std::u16string()) + std::u16string(uri.substr(nsText.size()));
+        else
+            reference = uri;
+    }
+    return EscapedAttributeValue(reference.c_str());
+}
+
+bool QoRDFXMLWriter::DiffersByName(const QoXMLData* node, const QoSymbol& uri) const
+{
+    if (!node)
+        return false;
+    const char16_t* ns = node->GetNamespaceURI();
+    const char16_t* local = node->GetLocalName();
+    if (!ns || !local)
+        return false;
+    const std::u16string name = std::u16string(View(ns)) + std::u16string(View(local));
+    return name != View(uri);
+}
+
+bool QoRDFXMLWriter::DiffersByValue(const QoXMLData* node, const QoSymbol& uri) const
+{
+    if (!node || !node->IsAttribute())
+        return false;
+    const char16_t* value = const_cast<QoXMLData*>(node)->GetValue();
+    std::u16string reference(View(value));
+    if (View(node->GetLocalName()) == u"ID")
+        reference = u"#" + reference;
+    const QoSymbol resolved = ResolveAgainst(InScopeBase(node), reference.c_str());
+    if (resolved.IsNull())
+        return false;
+    return resolved.Compare(uri) != 0;
+}
+
+// --- removed statements, scopes, reconciling ---
+
+void QoRDFXMLWriter::TakeOutRemovedStatements()
+{
+    const QoSymbol mainDocument = repository->GetMainDocument();
+    const std::vector<QoRDFStatement> removed(repository->GetRemovedStatements().begin(),
+                                              repository->GetRemovedStatements().end());
+    for (const QoRDFStatement& statement : removed)
+    {
+        if (statement.GetDocument().Compare(mainDocument) == 0 && !statement.GetSourceInfo().IsNull())
+            DetachStatement(statement);
+    }
+    repository->PruneRemovedStatements();
+    for (const QoRDFStatement& statement : repository->GetRemovedStatements())
+    {
+        if (statement.GetDocument().Compare(mainDocument) == 0)
+            QoRDFStatement(statement).SetDocument(outputLocation);
+    }
+}
+
+void QoRDFXMLWriter::FillScopeMap(QoXMLData* node)
+{
+    for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
+    {
+        QoXMLData* child = pos->node;
+        if (!child || !child->IsElement())
+            continue;
+        if (child != root && child->GetNamespaceDeclarations())
+            innerDeclarations = true;
+        Scope scope;
+        bool any = false;
+        if (QoXMLDataAttr* base = child->FindAttribute(u"xml:base"))
+        {
+            scope.base = QoString(base->GetValue());
+            any = true;
+        }
+        if (QoXMLDataAttr* language = child->FindAttribute(u"xml:lang"))
+        {
+            scope.language = QoString(language->GetValue());
+            any = true;
+        }
+        if (any)
+            scopes[child] = scope;
+        FillScopeMap(child);
+    }
+}
+
+void QoRDFXMLWriter::ReconcileStatements()
+{
+    const QoSymbol mainDocument = repository->GetMainDocument();
+    for (const QoRDFStatement& entry : statements)
+    {
+        QoRDFStatement statement = entry;
+        if (statement.GetDocument().Compare(mainDocument) == 0)
+            statement.SetDocument(outputLocation);
+        QoSymbol info = statement.GetSourceInfo();
+        if (info.IsNull() || !info.IsClass(QoRDFXMLStatementInfoImpl::GetClassRecord()))
+            continue;
+        const unsigned S = GetStatementSubjectForm(info);
+        const unsigned P = GetStatementPredicateForm(info);
+        const unsigned O = GetStatementObjectForm(info);
+        const QoRDFResource subject = statement.GetSubject();
+        const int32_t K = statement.GetObjectCategory();
+        const QoRDFResource object = statement.GetObjectIfResource();
+        const bool subjectChanged =
+            statement.IsSubjectChangedFlag() || statement.IsMovedByMerge() || subject.IsURIChanged();
+        if (subject.IsStatementsChanged() && (S == 6 || S == 7 || S == 9 || S == 11))
+        {
+            DetachStatement(statement);
+            continue;
+        }
+        if (subject.IsStatementsChanged() && statement.IsSubjectChangedFlag())
+        {
+            DetachStatement(statement);
+            continue;
+        }
+        if (subjectChanged && (S == 5 || S == 6 || S == 7 || S == 9 || S == 11 ||
+                               (S == 8 && (statement.IsSubjectChangedFlag() || IsAnonymous(subject)))))
+        {
+            DetachStatement(statement);
+            continue;
+        }
+        if (statement.IsPredicateSideChanged() && (P == 1 || P == 2 || P == 5 || P >= 9))
+        {
+            DetachStatement(statement);
+            continue;
+        }
+        if (!statement.IsObjectSideChanged())
+            continue;
+        const bool objectFlag = statement.IsObjectChangedFlag();
+        enum
+        {
+            Keep,
+            Detach,
+            Empty
+        } rule = Keep;
+        if (K == QoRDFStatement::OBJECT_NONE)
+            rule = Detach;
+        else if (O == 9)
+            rule = !objectFlag && K == 4 && !IsAnonymous(object) ? Keep : Detach;
+        else if (O == 10)
+            rule = P == 2 && K == 4 && object.GetKind() == QoRDFResource::KIND_URI ? Keep : Detach;
+        else if (O == 11 || O == 12)
+            rule = K != 4 || IsAnonymous(object) ? Detach : Keep;
+        else if (O == 13)
+            rule = P == 3 ? Detach : (K == 3 ? Keep : Empty);
+        else if (O == 14)
+            rule = Empty;
+        else if (O == 6 || O == 7 || O == 8 || O == 15)
+            rule = Detach;
+        else if (O < 6)
+            rule = K != 4 ? Empty : (objectFlag ? Detach : Keep);
+        if (rule == Detach)
+            DetachStatement(statement);
+        else if (rule == Empty)
+            EmptyObject(statement, info);
+    }
+    repository->ReplaceMainDocument(outputLocation);
+}
+
+void QoRDFXMLWriter::CollectFormsAndMarks()
+{
+    const QoSymbol& mainDocument = repository->GetMainDocument();
+    for (const QoRDFResource& resource : repository->GetResources())
+    {
+        QoSymbol info = resource.GetSourceInfo();
+        if (QoXMLData* node = GetResourceNode(info); node && IsDead(node))
+        {
+            ResetResourceInfo(info);
+            QoRDFResource(resource).SetSourceInfo(info);
+        }
+    }
+    for (const QoRDFStatement& entry : statements)
+    {
+        QoRDFStatement statement = entry;
+        const bool ofMain = statement.GetDocument().Compare(mainDocument) == 0;
+        const QoRDFResource object = statement.GetObjectIfResource();
+        if (ofMain)
+        {
+            SetMark(statement.GetSubject(), MARK_USED, true);
+            SetMark(statement.GetPredicate(), MARK_USED, true);
+            SetMark(object, MARK_USED, true);
+        }
+        QoSymbol info = statement.GetSourceInfo();
+        if (info.IsNull())
+        {
+            if (ofMain && statement.GetObjectKind() != QoRDFStatement::OBJECT_NONE)
+                AssignBlankNodeID(object);
+            continue;
+        }
+        QoXMLData* innermost = GetStatementInnermostNode(info);
+        if (IsDead(innermost))
+        {
+            QoRDFResource subject = statement.GetSubject();
+            QoSymbol subjectInfo = subject.GetSourceInfo();
+            if (IsDead(GetResourceNode(subjectInfo)) && !subjectInfo.IsNull())
+            {
+                ResetResourceInfo(subjectInfo);
+                subject.SetSourceInfo(subjectInfo);
+            }
+            if (!object.IsNull())
+            {
+                QoSymbol objectInfo = object.GetSourceInfo();
+                if (GetResourceNode(objectInfo))
+                {
+                    ResetResourceInfo(objectInfo);
+                    QoRDFResource(object).SetSourceInfo(objectInfo);
+                }
+            }
+            statement.SetSourceInfo(QoSymbol());
+            if (ofMain)
+                AssignBlankNodeID(object);
+            continue;
+        }
+        const unsigned S = GetStatementSubjectForm(info);
+        const unsigned P = GetStatementPredicateForm(info);
+        const unsigned O = GetStatementObjectForm(info);
+        if (S >= 1 && S <= 4)
+        {
+            QoRDFResource subject = statement.GetSubject();
+            QoSymbol subjectInfo = subject.GetSourceInfo();
+            RecordResourceNode(subjectInfo, GetStatementSubjectNode(info), S, false);
+            subject.SetSourceInfo(subjectInfo);
+        }
+        if (!object.IsNull() && O >= 2 && O <= 5)
+        {
+            QoSymbol objectInfo = object.GetSourceInfo();
+            RecordResourceNode(objectInfo, GetStatementObjectNode(info), O - 1, false);
+            QoRDFResource(object).SetSourceInfo(objectInfo);
+        }
+        else if (!object.IsNull() && O == 6)
+        {
+            QoSymbol objectInfo = object.GetSourceInfo();
+            RecordResourceNode(objectInfo, GetStatementPredicateNode(info), 5, false);
+            QoRDFResource(object).SetSourceInfo(objectInfo);
+        }
+        if (repository->ArePrefixesChanged())
+        {
+            if (!statement.IsSubjectSideChanged() && (S == 1 || S == 3) &&
+                DiffersByValue(GetStatementSubjectNode(info), statement.GetSubject().GetURI()))
+                statement.SetMovedByMerge(true);
+            if (!statement.IsPredicateSideChanged() && P >= 3 && P <= 8 &&
+                DiffersByName(GetStatementPredicateNode(info), statement.GetPredicate().GetURI()))
+                statement.SetPredicateChangedFlag(true);
+            if (!object.IsNull() && !statement.IsObjectSideChanged())
+            {
+                bool differs = false;
+                if (P == 2)
+                    differs = DiffersByName(GetStatementSubjectElement(info), object.GetURI());
+                if ((O == 2 || O == 4) && DiffersByValue(GetStatementObjectNode(info), object.GetURI()))
+                    differs = true;
+                if (differs)
+                    statement.SetObjectChangedFlag(true);
+            }
+        }
+    }
+}
+
+// --- in-place update ---
+
+void QoRDFXMLWriter::RewriteIdentification(const QoRDFResource& resource, QoXMLData* node, int presentKind)
+{
+    if (!node || identifications.count(node))
+        return;
+    QoXMLData* element = presentKind == 0 ? node : node->GetParent();
+    if (!element)
+        return;
+    const int kind = resource.GetKind();
+    if (kind == QoRDFResource::KIND_URI || kind == QoRDFResource::KIND_NODE_ID)
+    {
+        const bool uri = kind == QoRDFResource::KIND_URI;
+        const int wanted = uri ? 1 : 3;
+        QoXMLData* attribute = presentKind == 0 ? nullptr : node;
+        if (presentKind != wanted)
+        {
+            const QoString name =
+                QName(QoSymbol(uri ? QoRDFVocabularyRDF::psz_about : QoRDFVocabularyRDF::psz_nodeID), element,
+                      true);
+            if (!attribute)
+                attribute =
+                    InsertAttributeFirst(element, new QoXMLDataAttr(name.c_str(), u"", element->GetStore()));
+            else
+                attribute->SetName(name.c_str());
+            identifications[node] = Identification{element, attribute, wanted};
+        }
+        if (uri)
+            attribute->SetText(RelativeReference(resource, attribute).c_str());
+        else
+            attribute->SetText(EscapedAttributeValue(resource.GetNodeID().c_str()).c_str());
+        return;
+    }
+    if (presentKind == 0)
+        return;
+    identifications[node] = Identification{element, element, 0};
+    Detach(node);
+}
+
+void QoRDFXMLWriter::RewriteReference(const QoRDFResource& resource, QoXMLData* node)
+{
+    if (!node || rewrittenReferences.count(node))
+        return;
+    rewrittenReferences.insert(node);
+    QoXMLData* element = node->GetParent();
+    if (resource.GetKind() == QoRDFResource::KIND_NODE_ID)
+    {
+        node->SetName(QName(QoSymbol(QoRDFVocabularyRDF::psz_nodeID), element, true).c_str());
+        node->SetText(EscapedAttributeValue(resource.GetNodeID().c_str()).c_str());
+    }
+    else
+    {
+        node->SetName(QName(QoSymbol(QoRDFVocabularyRDF::psz_resource), element, true).c_str());
+        node->SetText(RelativeReference(resource, node).c_str());
+    }
+}
+
+void QoRDFXMLWriter::UpdateInPlace()
+{
+    for (const QoRDFStatement& entry : statements)
+    {
+        QoRDFStatement statement = entry;
+        QoSymbol info = statement.GetSourceInfo();
+        if (info.IsNull())
+        {
+            // Collection marks of the statements written as new.
+            const QoRDFResource subject = statement.GetSubject();
+            if (GetMark(subject, MARK_COLLECTION_VISITED))
+                continue;
+            const QoRDFResource predicate = statement.GetPredicate();
+            const QoRDFResource object = statement.GetObjectIfResource();
+            if (predicate.IsSame(rdfFirst) && !rdfFirst.IsNull())
+            {
+                if (object.IsNull() || GetMark(subject, MARK_PROPER_FIRST) ||
+                    subject.GetStatements().size() != 2)
+                    SetMark(subject, MARK_COLLECTION_VISITED, true);
+                else
+                    SetMark(subject, MARK_PROPER_FIRST, true);
+            }
+            else if (predicate.IsSame(rdfRest) && !rdfRest.IsNull())
+            {
+                if (IsProperRest(subject) || object.IsNull())
+                    SetMark(subject, MARK_COLLECTION_VISITED, true);
+                else if (IsAnonymous(object) || object.IsSame(rdfNil))
+                    SetProperRest(subject, true);
+                else
+                    SetMark(subject, MARK_COLLECTION_VISITED, true);
+            }
+            continue;
+        }
+        const unsigned S = GetStatementSubjectForm(info);
+        const unsigned P = GetStatementPredicateForm(info);
+        const unsigned O = GetStatementObjectForm(info);
+        const QoRDFResource subject = statement.GetSubject();
+        if (statement.IsSubjectSideChanged())
+        {
+            QoXMLData* node = GetStatementSubjectNode(info);
+            if (S == 1)
+                RewriteIdentification(subject, node, 2);
+            else if (S == 2)
+                RewriteIdentification(subject, node, 3);
+            else if (S == 3)
+                RewriteIdentification(subject, node, 1);
+            else if (S == 4)
+                RewriteIdentification(subject, node, 0);
+            else if (S == 8)
+                RewriteReference(subject, node);
+            statement.SetMovedByMerge(false);
+        }
+        if (statement.IsPredicateSideChanged())
+        {
+            if (QoXMLData* property = GetStatementPredicateNode(info))
+                property->SetName(
+                    QName(statement.GetPredicate().GetURI(), property, property->IsAttribute()).c_str());
+            statement.SetPredicateChangedFlag(false);
+        }
+        if (statement.IsObjectSideChanged() || O == 1)
+        {
+            QoXMLData* property = GetStatementPredicateNode(info);
+            const QoRDFResource object = statement.GetObjectIfResource();
+            const int32_t K = statement.GetObjectCategory();
+            bool nested = false;
+            if (O == 1 && property)
+            {
+                if (!object.IsNull())
+                {
+                    if (QoXMLData* old = GetStatementObjectNode(info))
+                        DeleteNode(old);
+                    WriteObject(statement, property, info, nested);
+                }
+                else if (K == 2)
+                {
+                    if (QoXMLData* old = GetStatementObjectNode(info))
+                        DeleteNode(old);
+                    WriteXMLLiteral(statement, property, info);
+                }
+                else
+                    WriteLiteral(statement, property, info);
+            }
+            else if (!object.IsNull())
+            {
+                QoXMLData* node = GetStatementObjectNode(info);
+                if (P == 2)
+                {
+                    if (QoXMLData* element = GetStatementSubjectElement(info))
+                        element->SetName(QName(object.GetURI(), element, false).c_str());
+                }
+                else if (O == 2)
+                    RewriteIdentification(object, node, 2);
+                else if (O == 4)
+                    RewriteIdentification(object, node, 1);
+                else if (O == 3)
+                    RewriteIdentification(object, node, 3);
+                else if (O == 5)
+                    RewriteIdentification(object, node, 0);
+                else if (O == 9)
+                    RewriteReference(object, node);
+                else if ((O == 11 || O == 12) && node)
+                {
+                    if (object.GetKind() == QoRDFResource::KIND_NODE_ID)
+                    {
+                        node->SetName(
+                            QName(QoSymbol(QoRDFVocabularyRDF::psz_nodeID), node->GetParent(), true).c_str());
+                        node->SetText(EscapedAttributeValue(object.GetNodeID().c_str()).c_str());
+                        SetStatementObjectForm(info, 12, true);
+                    }
+                    else
+                    {
+                        node->SetName(
+                            QName(QoSymbol(QoRDFVocabularyRDF::psz_resource), node->GetParent(), true)
+                                .c_str());
+                        node->SetText(RelativeReference(object, node).c_str());
+                        SetStatementObjectForm(info, 11, true);
+                    }
+                }
+            }
+            else if (property && K == 2)
+                WriteXMLLiteral(statement, property, info);
+            else if (property)
+                WriteLiteral(statement, property, info);
+            statement.SetObjectChangedFlag(false);
+        }
+        statement.SetSubjectChangedFlag(false);
+        statement.SetSourceInfo(info);
+    }
+    scratch->DeleteAllChildren();
+    rewrittenReferences.clear();
+}
+
+void QoRDFXMLWriter::FindCollections()
+{
+    for (const QoRDFStatement& statement : statements)
+    {
+        if (!statement.GetSourceInfo().IsNull() || rdfFirst.IsNull() ||
+            !statement.GetPredicate().IsSame(rdfFirst))
+            continue;
+        const QoRDFResource start = statement.GetSubject();
+        if (GetMark(start, MARK_COLLECTION_VISITED) || !GetMark(start, MARK_PROPER_FIRST) ||
+            !IsProperRest(start))
+            continue;
+        bool result = false;
+        QoRDFResource node = start;
+        std::vector<QoRDFResource> path;
+        for (;;)
+        {
+            // A list node's statements are ordered by predicate: rdf:first, then rdf:rest.
+            const QoRDFStatementSet& set = node.GetStatements();
+            if (set.size() != 2)
+            {
+                result = false;
+                break;
+            }
+            node = std::next(set.begin())->GetObjectIfResource();
+            if (node.IsNull())
+            {
+                result = false;
+                break;
+            }
+            if (GetMark(node, MARK_COLLECTION_VISITED))
+            {
+                result = GetMark(node, MARK_HEADS_COLLECTION);
+                break;
+            }
+            SetMark(node, MARK_COLLECTION_VISITED, true);
+            if (!GetMark(node, MARK_PROPER_FIRST) || !IsProperRest(node))
+            {
+                result = false;
+                break;
+            }
+            path.push_back(node);
+        }
+        // The nodes passed on the way head the rest of the same list.
+        for (const QoRDFResource& passed : path)
+            SetMark(passed, MARK_HEADS_COLLECTION, result);
+        SetMark(start, MARK_COLLECTION_VISITED, true);
+        SetMark(start, MARK_HEADS_COLLECTION, result);
+    }
+}
+
+void QoRDFXMLWriter::FollowIdentifications()
+{
+    if (identifications.empty())
+        return;
+    for (const QoRDFStatement& entry : statements)
+    {
+        QoRDFStatement statement = entry;
+        QoSymbol info = statement.GetSourceInfo();
+        if (info.IsNull())
+            continue;
+        bool changed = false;
+        if (auto found = identifications.find(GetStatementSubjectNode(info)); found != identifications.end())
+        {
+            SetStatementSubjectNode(info, found->second.node, true);
+            SetStatementSubjectForm(info,
+                                    found->second.kind == 0   ? 4
+                                    : found->second.kind == 1 ? 3
+                                                              : 2,
+                                    true);
+            changed = true;
+        }
+        if (auto found = identifications.find(GetStatementObjectNode(info)); found != identifications.end())
+        {
+            SetStatementObjectNode(info, found->second.node, true);
+            SetStatementObjectForm(info, found->second.kind == 0 ? 5 : found->second.kind == 1 ? 4 : 3, true);
+            changed = true;
+        }
+        if (changed)
+            statement.SetSourceInfo(info);
+    }
+    for (const QoRDFResource& resource : repository->GetResources())
+    {
+        QoSymbol info = resource.GetSourceInfo();
+        if (auto found = identifications.find(GetResourceNode(info)); found != identifications.end())
+        {
+            const unsigned form = found->second.kind == 0 ? 4 : found->second.kind == 1 ? 3 : 2;
+            ResetResourceInfo(info);
+            RecordResourceNode(info, found->second.node, form, false);
+            QoRDFResource(resource).SetSourceInfo(info);
+        }
+    }
+    identifications.clear();
+}
+
+// --- new XML ---
+
+QoXMLData* QoRDFXMLWriter::NewAttribute(QoXMLData* element, const QoSymbol& nameURI, const QoString& value,
+                                        bool first)
+{
+    const QoString name = QName(nameURI, element, true);
+    auto* attribute = new QoXMLDataAttr(name.c_str(), value.c_str(), element->GetStore());
+    return first ? InsertAttributeFirst(element, attribute) : AppendAttribute(element, attribute);
+}
+
+QoXMLData* QoRDFXMLWriter::NewNodeElement(const QoRDFResource& resource, QoXMLData* parent, QoSymbol& info,
+                                          bool asObject)
+{
+    const int kind = resource.GetKind();
+    if (kind == QoRDFResource::KIND_FRESH || resource.IsNull())
+        return nullptr;
+    const QoString name = QName(QoSymbol(QoRDFVocabularyRDF::psz_Description), parent, false);
+    auto* element = new QoXMLDataElement(name.c_str(), nullptr, parent->GetStore());
+    AppendLaidOut(parent, element);
+    QoXMLData* node = element;
+    unsigned form = 4;
+    if (kind == QoRDFResource::KIND_URI)
+    {
+        node = NewAttribute(element, QoSymbol(QoRDFVocabularyRDF::psz_about), QoString(), false);
+        node->SetText(RelativeReference(resource, node).c_str());
+        form = 3;
+    }
+    else if (kind == QoRDFResource::KIND_NODE_ID)
+    {
+        node = NewAttribute(element, QoSymbol(QoRDFVocabularyRDF::psz_nodeID),
+                            EscapedAttributeValue(resource.GetNodeID().c_str()), false);
+        form = 2;
+    }
+    if (asObject)
+    {
+        SetStatementObjectNode(info, node, true);
+        SetStatementObjectForm(info, form + 1, true);
+    }
+    else
+    {
+        SetStatementSubjectNode(info, node, true);
+        SetStatementSubjectForm(info, form, true);
+    }
+    QoSymbol resourceInfo = resource.GetSourceInfo();
+    RecordResourceNode(resourceInfo, node, form, false);
+    QoRDFResource(resource).SetSourceInfo(resourceInfo);
+    return element;
+}
+
+QoXMLData* QoRDFXMLWriter::LiveResourceElement(const QoRDFResource& resource) const
+{
+    const QoSymbol info = resource.GetSourceInfo();
+    QoXMLData* node = GetResourceNode(info);
+    if (!node || IsDead(node))
+        return nullptr;
+    return GetResourceElement(info);
+}
+
+bool QoRDFXMLWriter::IsPutOff(const QoRDFStatement& statement) const
+{
+    const QoRDFResource subject = statement.GetSubject();
+    return IsAnonymous(subject) && GetMark(subject, MARK_REFERENCED_ONCE) && !LiveResourceElement(subject);
+}
+
+void QoRDFXMLWriter::KeepSubjectElement(const QoSymbol& info)
+{
+    QoXMLData* element = GetStatementSubjectElement(info);
+    if (element && element->GetParent() == root)
+        keep.insert(element);
+}
+
+void QoRDFXMLWriter::WriteStatement(QoRDFStatement statement, bool& nestedAnonymous)
+{
+    const QoRDFResource subject = statement.GetSubject();
+    const QoRDFResource object = statement.GetObjectIfResource();
+    if (!rdfType.IsNull() && statement.GetPredicate().IsSame(rdfType) && !object.IsNull())
+    {
+        for (const QoRDFStatement& other : subject.GetStatements())
+        {
+            if (!other.IsSame(statement) && other.GetPredicate().IsSame(rdfType) &&
+                other.GetObjectIfResource().IsSame(object) && !other.GetSourceInfo().IsNull())
+            {
+                KeepSubjectElement(other.GetSourceInfo());
+                return;
+            }
+        }
+    }
+    QoSymbol info;
+    info._SetImpl(new QoRDFXMLStatementInfoImpl());
+    QoXMLData* subjectElement = nullptr;
+    const QoSymbol subjectInfo = subject.GetSourceInfo();
+    if (QoXMLData* node = GetResourceNode(subjectInfo); node && !IsDead(node))
+    {
+        SetStatementSubjectNode(info, node, true);
+        SetStatementSubjectForm(info, GetResourceForm(subjectInfo), true);
+        subjectElement = GetResourceElement(subjectInfo);
+    }
+    else
+        subjectElement = NewNodeElement(subject, root, info, false);
+    if (!subjectElement)
+        return;
+    auto* property =
+        new QoXMLDataElement(QName(statement.GetPredicate().GetURI(), subjectElement, false).c_str(), nullptr,
+                             subjectElement->GetStore());
+    AppendLaidOut(subjectElement, property);
+    SetStatementPredicateNode(info, property, true);
+    SetStatementPredicateForm(info, 4, true);
+    WriteObject(statement, property, info, nestedAnonymous);
+    statement.SetSubjectChangedFlag(false);
+    statement.SetPredicateChangedFlag(false);
+    statement.SetObjectChangedFlag(false);
+    statement.SetSourceInfo(info);
+    KeepSubjectElement(info);
+}
+
+void QoRDFXMLWriter::WriteObject(const QoRDFStatement& statement, QoXMLData* property, QoSymbol& info,
+                                 bool& nestedAnonymous)
+{
+    const int32_t K = statement.GetObjectCategory();
+    if (K == 2)
+    {
+        WriteXMLLiteral(statement, property, info);
+        return;
+    }
+    if (K == QoRDFStatement::OBJECT_LITERAL)
+    {
+        WriteLiteral(statement, property, info);
+        return;
+    }
+    const QoRDFResource object = statement.GetObjectIfResource();
+    if (object.IsNull())
+        return;
+    // Only an anonymous head: a list whose head has a name of its own, or is referred to twice,
+    // would be written once per reference and lose its identity.
+    if (GetMark(object, MARK_HEADS_COLLECTION) && IsAnonymous(object))
+    {
+        WriteCollection(object, property, info, nestedAnonymous);
+        return;
+    }
+    if (NewNodeElement(object, property, info, true) && IsAnonymous(object))
+        nestedAnonymous = true;
+}
+
+void QoRDFXMLWriter::WriteLiteral(const QoRDFStatement& statement, QoXMLData* property, QoSymbol& info)
+{
+    QoRDFLiteral literal = QoRDFLiteral::Of(statement.GetObject());
+    QoXMLData* recorded = GetStatementObjectNode(info);
+    if (recorded && (!recorded->IsAttribute() || recorded->GetParent() != property))
+        recorded = nullptr;
+    const bool recordedIsLanguage = recorded && View(recorded->GetName()) == u"xml:lang";
+    QoXMLData* objectNode = nullptr;
+    if (literal.GetKind() == QoRDFLiteral::KIND_TYPED)
+    {
+        const QoString value = EscapedAttributeValue(literal.GetDatatype().c_str());
+        if (recorded && !recordedIsLanguage)
+        {
+            recorded->SetText(value.c_str());
+            objectNode = recorded;
+        }
+        else
+            objectNode = NewAttribute(property, QoSymbol(QoRDFVocabularyRDF::psz_datatype), value, true);
+        if (recordedIsLanguage)
+            DeleteNode(recorded);
+    }
+    else
+    {
+        if (recorded && !recordedIsLanguage)
+        {
+            DeleteNode(recorded);
+            recorded = nullptr;
+        }
+        const QoSymbol language =
+            literal.GetKind() == QoRDFLiteral::KIND_LANGUAGE ? literal.GetLanguage() : QoSymbol();
+        const std::optional<QoString> inScope = InScopeLanguage(property->GetParent());
+        const std::u16string_view wanted = View(language);
+        const std::u16string_view present = inScope ? inScope->View() : std::u16string_view();
+        if (wanted != present)
+        {
+            QoXMLData* attribute = recorded ? recorded : property->FindAttribute(u"xml:lang");
+            const QoString value = EscapedAttributeValue(language.c_str());
+            if (attribute)
+                attribute->SetText(value.c_str());
+            else
+                attribute = InsertAttributeFirst(
+                    property, new QoXMLDataAttr(u"xml:lang", value.c_str(), property->GetStore()));
+            objectNode = attribute;
+        }
+        else if (recorded)
+            DeleteNode(recorded);
+    }
+    const QoString text = EscapedContent(literal.GetText().c_str());
+    if (property->HasChildren())
+    {
+        QoXMLData* textNode = nullptr;
+        for (QoXMLDataChildPos pos = property->BeginChildren(); !property->IsEnd(pos); pos = pos->next)
+        {
+            if (pos->node && pos->node->GetKind() == QoXMLDataKind::Text)
+            {
+                textNode = pos->node;
+                break;
+            }
+        }
+        if (textNode)
+            textNode->SetText(text.c_str());
+        else if (!text.IsEmpty())
+        {
+            textNode = new QoXMLDataText(text.c_str(), property->GetStore());
+            property->AppendChild(textNode);
+        }
+        if (!objectNode)
+            objectNode = textNode;
+    }
+    else
+        property->SetText(text.c_str());
+    SetStatementObjectNode(info, objectNode, true);
+    SetStatementObjectForm(info, 13, true);
+    literal.SetChanged(false);
+}
+
+void QoRDFXMLWriter::WriteXMLLiteral(const QoRDFStatement& statement, QoXMLData* property, QoSymbol& info)
+{
+    QoRDFLiteral literal = QoRDFLiteral::Of(statement.GetObject());
+    // Parsed apart first: a failed parse must not cost the property element its children.
+    QoXMLDataXMLDocStructFragment content(property->GetStore());
+    QoXMLScannerDriver driver(true);
+    const char16_t* text = literal.GetText().c_str();
+    if (!driver.ParseStringIntoXMLDataByKind(&content, text ? text : u"",
+                                             QoXMLScannerDriver::ModeExternalEntity, nullptr, false, false))
+    {
+        // Written as it stands, so that nothing of the literal is cut off.
+        AddProblem(context, statement, QoRDFProblemEntry::KIND_WARNING, IDS_RDF_WRITER_MALFORMED_XML_LITERAL,
+                   statement, nullptr);
+        WriteLiteral(statement, property, info);
+        return;
+    }
+    QoXMLData* attribute =
+        NewAttribute(property, QoSymbol(QoRDFVocabularyRDF::psz_parseType), QoString(u"Literal"), true);
+    if (content.HasChildren())
+    {
+        if (!View(property->GetText()).empty())
+        {
+            property->AppendChild(new QoXMLDataText(property->GetText(), property->GetStore()));
+            property->SetText(u"");
+        }
+        property->MoveChildrenFrom(nullptr, &content, content.BeginChildren(), nullptr, nullptr, false);
+    }
+    else if (!View(content.GetText()).empty())
+        property->SetText(content.GetText());
+    SetStatementObjectNode(info, attribute, true);
+    SetStatementObjectForm(info, 14, true);
+    literal.SetChanged(false);
+}
+
+void QoRDFXMLWriter::WriteCollection(const QoRDFResource& head, QoXMLData* property, QoSymbol& info,
+                                     bool& nestedAnonymous)
+{
+    QoRDFResource node = head;
+    bool first = true;
+    while (!node.IsNull() && !node.IsSame(rdfNil) && node.GetStatements().size() == 2)
+    {
+        QoRDFStatement firstStatement = *node.GetStatements().begin();
+        QoRDFStatement restStatement = *std::next(node.GetStatements().begin());
+        QoSymbol listInfo;
+        listInfo._SetImpl(new QoRDFXMLStatementInfoImpl());
+        SetStatementSubjectNode(listInfo, property, true);
+        SetStatementSubjectForm(listInfo, first ? 6 : 9, true);
+        SetStatementPredicateForm(listInfo, 9, true);
+        const QoRDFResource item = firstStatement.GetObjectIfResource();
+        if (NewNodeElement(item, property, listInfo, true) && IsAnonymous(item))
+            nestedAnonymous = true;
+        firstStatement.SetSourceInfo(listInfo);
+        QoSymbol restInfo;
+        restInfo._SetImpl(new QoRDFXMLStatementInfoImpl());
+        SetStatementSubjectNode(restInfo, property, true);
+        SetStatementSubjectForm(restInfo, first ? 6 : 9, true);
+        SetStatementPredicateForm(restInfo, 10, true);
+        SetStatementObjectForm(restInfo, 10, true);
+        restStatement.SetSourceInfo(restInfo);
+        node = restStatement.GetObjectIfResource();
+        first = false;
+    }
+    QoXMLData* attribute =
+        NewAttribute(property, QoSymbol(QoRDFVocabularyRDF::psz_parseType), QoString(u"Collection"), true);
+    SetStatementObjectNode(info, attribute, true);
+    SetStatementObjectForm(info, 7, true);
+    SetStatementPredicateForm(info, 8, true);
+}
+
+void QoRDFXMLWriter::WriteNewStatements()
+{
+    const QoSymbol& mainDocument = repository->GetMainDocument();
+    std::vector<size_t> candidates;
+    for (size_t i = 0; i < statements.size(); ++i)
+    {
+        const QoRDFStatement& statement = statements[i];
+        if (!statement.GetSourceInfo().IsNull())
+        {
+            KeepSubjectElement(statement.GetSourceInfo());
+            continue;
+        }
+        if (statement.GetObjectKind() == QoRDFStatement::OBJECT_NONE ||
+            statement.GetDocument().Compare(mainDocument) != 0)
+            continue;
+        candidates.push_back(i);
+    }
+    std::vector<size_t> pending = candidates;
+    while (!pending.empty())
+    {
+        bool nestedAnonymous = false;
+        std::vector<size_t> putOff;
+        for (size_t index : pending)
+        {
+            const QoRDFStatement& statement = statements[index];
+            // The lists of a collection were written with the statement that refers to them.
+            if (!statement.GetSourceInfo().IsNull())
+                continue;
+            if (IsPutOff(statement))
+            {
+                putOff.push_back(index);
+                continue;
+            }
+            WriteStatement(statement, nestedAnonymous);
+        }
+        if (putOff.empty())
+            break;
+        if (nestedAnonymous)
+        {
+            // Another pass over the range from the first to the last statement put off.
+            pending.clear();
+            for (size_t index : candidates)
+            {
+                if (index >= putOff.front() && index <= putOff.back())
+                    pending.push_back(index);
+            }
+            continue;
+        }
+        // What is still put off waits for a node element that no statement will nest (blank nodes
+        // that refer to each other in a cycle): the first such subject gets a node ID and an
+        // element of its own, so that nothing is left out.
+        QoRDFResource subject = statements[putOff.front()].GetSubject();
+        SetMark(subject, MARK_REFERENCED_ONCE, true);
+        AssignBlankNodeID(subject);
+        pending = putOff;
+    }
+}
+
+void QoRDFXMLWriter::FinishResources()
+{
+    QoRDFRepository::Hook* hook = repository->GetHook();
+    for (const QoRDFResource& resource : repository->GetResources())
+    {
+        if (GetMark(resource, MARK_USED))
+            continue;
+        if (resource.IsTopLevel())
+        {
+            QoXMLData* element = LiveResourceElement(resource);
+            if (!element)
+            {
+                QoSymbol info;
+                info._SetImpl(new QoRDFXMLStatementInfoImpl());
+                element = NewNodeElement(resource, root, info, false);
+            }
+            if (element && element->GetParent() == root)
+                keep.insert(element);
+        }
+        else if (!hook || !hook->IsBuiltInTerm(resource.GetURI()))
+            AddProblem(context, resource, QoRDFProblemEntry::KIND_WARNING, IDS_RDF_WRITER_UNUSED_RESOURCE,
+                       resource, nullptr);
+    }
+    for (const QoRDFResource& resource : repository->GetResources())
+    {
+        ClearScratchMarks(resource);
+        QoRDFResource(resource).SetStatementsChanged(false);
+        QoRDFResource(resource).SetURIChanged(false);
+    }
+    std::vector<QoXMLData*> removed;
+    for (QoXMLDataChildPos pos = root->BeginChildren(); !root->IsEnd(pos); pos = pos->next)
+    {
+        if (pos->node && pos->node->IsElement() && !keep.count(pos->node))
+            removed.push_back(pos->node);
+    }
+    for (QoXMLData* element : removed)
+    {
+        EraseIndentationBefore(element);
+        root->EraseChild(PositionOf(element));
+    }
+}

@@ -1,0 +1,280 @@
+// Edits of recorded RDF/XML documents: each changes only the XML it concerns. Every case writes the
+// document once without edits, edits the model, writes it again and compares the two texts.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "rdf/model/QoRDFRepository.h"
+#include "rdf/model/QoRDFUndo.h"
+#include "tests/rdf/writers/RDFXMLWriterTestSupport.h"
+#include "tests/support/TestPaths.h"
+
+#define XE_DC "http://purl.org/dc/elements/1.1/"
+#define XE_TERMS "http://purl.org/dc/terms/"
+#define XE_RDFS "http://www.w3.org/2000/01/rdf-schema#"
+
+class RDFXMLWriterEditTest : public RDFXMLWriterTestBase
+{
+public:
+    ~RDFXMLWriterEditTest() override { repository.Clear(); }
+
+    // Reads the document (a file of the shared test data, or a text) into the model and writes it
+    // back once; false when it is not there.
+    bool Load(const std::string& sharedFile, const std::string& text = "")
+    {
+        std::string content = text;
+        if (!sharedFile.empty() && !ReaderReadFile(std::string(QO_TESTDATA_DIR) + "/" + sharedFile, content))
+            return false;
+        path = WriteFile("edited.rdf", content);
+        EXPECT_TRUE(ReadRDFXML(repository, problems, path));
+        baseline = WriteRDFXMLText(repository, path).text;
+        return true;
+    }
+
+    // The hunk that the edit makes in the written text; the result must read back as the model.
+    std::string Hunk()
+    {
+        const RDFXMLWritten written = WriteRDFXMLText(repository, path);
+        EXPECT_NE(written.status, QoRDFXMLWriteContext::STATUS_CHECK_FAILED);
+        const std::string second = "edited" + std::to_string(++writes) + ".rdf";
+        const std::string copy = WriteFile(second, written.text);
+        QoRDFRepository again;
+        QoRDFProblemList ignored;
+        EXPECT_TRUE(ReadRDFXML(again, ignored, copy)) << written.text;
+        EXPECT_EQ(ReaderCanonicalLines(ReaderGraphLines(again)),
+                  ReaderCanonicalLines(ReaderGraphLines(repository)));
+        again.Clear();
+        const std::string hunk = RDFXMLHunk(baseline, written.text);
+        baseline = written.text;
+        return hunk;
+    }
+
+    QoRDFResource Resource(const char16_t* uri) { return repository.FindResourceByText(uri); }
+
+    // The statement of the subject with the predicate (the first one).
+    QoRDFStatement Statement(const char16_t* subject, const char16_t* predicate)
+    {
+        for (const QoRDFStatement& statement : Resource(subject).GetStatements())
+            if (statement.GetPredicate().GetURI().EqualsText(predicate))
+                return statement;
+        return QoRDFStatement();
+    }
+
+    // A statement added by the user to the main document.
+    void Add(const QoRDFResource& subject, const char16_t* predicate, const QoSymbol& object)
+    {
+        QoRDFStatement statement;
+        statement.SetSubject(subject);
+        statement.SetPredicate(repository.RegisterResource(QoRDFResource(predicate)));
+        if (QoRDFLiteral literal = QoRDFLiteral::Of(object); !literal.IsNull())
+            statement.SetObjectLiteral(literal);
+        else
+            statement.SetObjectResource(repository.RegisterResource(QoRDFResource::Of(object)));
+        statement.SetDocument(repository.GetMainDocument());
+        repository.AddStatement(statement);
+    }
+
+    static QoSymbol Plain(const char16_t* text, const char16_t* language = nullptr)
+    {
+        return QoRDFLiteral::Create(QoSymbol(text), QoSymbol(), language ? QoSymbol(language) : QoSymbol());
+    }
+
+    QoRDFRepository repository;
+    QoRDFProblemList problems;
+    std::string path;
+    std::string baseline;
+    int writes = 0;
+};
+
+struct EditCase
+{
+    const char* name;
+    std::function<void(RDFXMLWriterEditTest&)> edit;
+    const char* hunk;
+};
+
+#define XE_EX "http://a.example/ns#"
+#define XE_DOC "http://a.example/doc"
+
+// Edits of the fixture: identifications and references in their three forms, a blank node of a
+// parseType "Resource" element, a property attribute.
+TEST_F(RDFXMLWriterEditTest, FixtureEdits)
+{
+    const EditCase cases[] = {
+        {"rename a resource written with rdf:ID",
+         [](RDFXMLWriterEditTest& t) { t.Resource(u"" XE_DOC "#a").SetURIText(u"" XE_DOC "#a2"); },
+         "-  <ex:Thing rdf:ID=\"a\">\n"
+         "+  <ex:Thing rdf:about=\"#a2\">\n"
+         "-    <ex:next rdf:resource=\"#a\"/>\n"
+         "+    <ex:next rdf:resource=\"#a2\"/>\n"},
+        {"rename a resource written with rdf:about (in the same namespace)",
+         [](RDFXMLWriterEditTest& t) { t.Resource(u"" XE_DOC "#a2").SetURIText(u"" XE_DOC "#a3"); },
+         "-  <ex:Thing rdf:about=\"#a2\">\n"
+         "+  <ex:Thing rdf:about=\"#a3\">\n"
+         "-    <ex:next rdf:resource=\"#a2\"/>\n"
+         "+    <ex:next rdf:resource=\"#a3\"/>\n"},
+        {"rename a blank node written with rdf:nodeID",
+         [](RDFXMLWriterEditTest& t) { t.Resource(u"qordfnode:b").SetNodeID(QoSymbol(u"c")); },
+         "-    <ex:link rdf:nodeID=\"b\"/>\n"
+         "+    <ex:link rdf:nodeID=\"c\"/>\n"
+         "-  <rdf:Description rdf:nodeID=\"b\" ex:label=\"Beta\">\n"
+         "+  <rdf:Description rdf:nodeID=\"c\" ex:label=\"Beta\">\n"},
+        {"an rdf:nodeID object changed to a URI resource becomes rdf:resource",
+         [](RDFXMLWriterEditTest& t)
+         {
+             t.Statement(u"" XE_DOC "#a3", u"" XE_EX "link")
+                 .SetObjectResource(t.repository.RegisterResource(QoRDFResource(u"http://b.example/x")));
+         },
+         "-    <ex:link rdf:nodeID=\"c\"/>\n"
+         "+    <ex:link rdf:resource=\"http://b.example/x\"/>\n"},
+        {"add a statement to a parseType Resource node",
+         [](RDFXMLWriterEditTest& t)
+         {
+             QoRDFResource part = t.Statement(u"" XE_DOC "#a3", u"" XE_EX "part").GetObjectResource();
+             t.Add(part, u"" XE_EX "colour", Plain(u"red"));
+         },
+         "+      <ex:colour>red</ex:colour>\n"},
+        {"change the literal of a property attribute",
+         [](RDFXMLWriterEditTest& t)
+         { t.Statement(u"qordfnode:c", u"" XE_EX "label").SetObjectLiteral(Plain(u"Gamma")); },
+         "-  <rdf:Description rdf:nodeID=\"c\" ex:label=\"Beta\">\n"
+         "+  <rdf:Description rdf:nodeID=\"c\">\n"
+         "+    <ex:label>Gamma</ex:label>\n"},
+        {"a plain literal added in a language scope gets xml:lang=\"\"",
+         [](RDFXMLWriterEditTest& t)
+         { t.Add(t.Resource(u"" XE_DOC "#english"), u"" XE_EX "code", Plain(u"x1")); },
+         "+    <ex:code xml:lang=\"\">x1</ex:code>\n"},
+    };
+    if (!Load("", R"(<?xml version="1.0"?>
+<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#" xmlns:ex="http://a.example/ns#" xml:base="http://a.example/doc">
+  <ex:Thing rdf:ID="a">
+    <ex:name>Alpha</ex:name>
+    <ex:link rdf:nodeID="b"/>
+    <ex:part rdf:parseType="Resource">
+      <ex:size>3</ex:size>
+    </ex:part>
+  </ex:Thing>
+  <!-- the second node -->
+  <rdf:Description rdf:nodeID="b" ex:label="Beta">
+    <ex:next rdf:resource="#a"/>
+  </rdf:Description>
+  <rdf:Description rdf:about="#english" xml:lang="en">
+    <ex:name>English</ex:name>
+  </rdf:Description>
+</rdf:RDF>
+)"))
+        return;
+    for (const EditCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.edit(*this);
+        EXPECT_EQ(Hunk(), c.hunk);
+        // A second write without edits changes nothing.
+        EXPECT_EQ(Hunk(), "");
+    }
+}
+
+// Edits of a real vocabulary: each touches the lines of its statement only.
+TEST_F(RDFXMLWriterEditTest, VocabularyEdits)
+{
+    const EditCase cases[] = {
+        {"rename a resource written with rdf:about",
+         [](RDFXMLWriterEditTest& t)
+         { t.Resource(u"" XE_DC "contributor").SetURIText(u"" XE_DC "contributors"); },
+         "-  <rdf:Property rdf:about=\"http://purl.org/dc/elements/1.1/contributor\">\n"
+         "+  <rdf:Property rdf:about=\"http://purl.org/dc/elements/1.1/contributors\">\n"},
+        {"change a predicate",
+         [](RDFXMLWriterEditTest& t)
+         {
+             t.Statement(u"" XE_DC "coverage", u"" XE_TERMS "issued")
+                 .SetPredicate(t.repository.RegisterResource(QoRDFResource(u"" XE_TERMS "created")));
+         },
+         "-    <dcterms:issued "
+         "rdf:datatype=\"http://www.w3.org/2001/XMLSchema#date\">1999-07-02</dcterms:issued>\n"
+         "+    <dcterms:created "
+         "rdf:datatype=\"http://www.w3.org/2001/XMLSchema#date\">1999-07-02</dcterms:created>\n"},
+        {"change an object",
+         [](RDFXMLWriterEditTest& t)
+         {
+             t.Statement(u"" XE_DC "coverage", u"" XE_RDFS "isDefinedBy")
+                 .SetObjectResource(t.repository.RegisterResource(QoRDFResource(u"" XE_TERMS)));
+         },
+         "-    <rdfs:isDefinedBy rdf:resource=\"http://purl.org/dc/elements/1.1/\"/>\n"
+         "+    <rdfs:isDefinedBy rdf:resource=\"http://purl.org/dc/terms/\"/>\n"},
+        {"change a literal",
+         [](RDFXMLWriterEditTest& t) {
+             t.Statement(u"" XE_DC "coverage", u"" XE_RDFS "label")
+                 .SetObjectLiteral(Plain(u"Coverage area", u"en"));
+         },
+         "-    <rdfs:label xml:lang=\"en\">Coverage</rdfs:label>\n"
+         "+    <rdfs:label xml:lang=\"en\">Coverage area</rdfs:label>\n"},
+        {"change a literal's language",
+         [](RDFXMLWriterEditTest& t) {
+             t.Statement(u"" XE_DC "coverage", u"" XE_RDFS "label")
+                 .SetObjectLiteral(Plain(u"Couverture", u"fr"));
+         },
+         "-    <rdfs:label xml:lang=\"en\">Coverage area</rdfs:label>\n"
+         "+    <rdfs:label xml:lang=\"fr\">Couverture</rdfs:label>\n"},
+        {"add a statement",
+         [](RDFXMLWriterEditTest& t) {
+             t.Add(t.Resource(u"" XE_DC "coverage"), u"" XE_RDFS "seeAlso",
+                   QoRDFResource(u"" XE_TERMS "spatial"));
+         },
+         "+    <rdfs:seeAlso>\n"
+         "+      <rdf:Description rdf:about=\"http://purl.org/dc/terms/spatial\"/>\n"
+         "+    </rdfs:seeAlso>\n"},
+    };
+    if (!Load("ontologies/dc11.rdf"))
+        GTEST_SKIP() << "the shared ontologies are not there";
+    for (const EditCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.edit(*this);
+        EXPECT_EQ(Hunk(), c.hunk);
+        EXPECT_EQ(Hunk(), "");
+    }
+}
+
+// A statement removed by the user goes with its element; undone after that write it comes back
+// without recorded XML, as a new property element of its subject.
+TEST_F(RDFXMLWriterEditTest, RemoveThenUndoAfterAWrite)
+{
+    if (!Load("ontologies/dc11.rdf"))
+        GTEST_SKIP() << "the shared ontologies are not there";
+    QoRDFResource creator = Resource(u"" XE_DC "creator");
+    QoRDFStatement comment = Statement(u"" XE_DC "creator", u"" XE_RDFS "comment");
+    QoRDFStatementIterator at = creator.FindStatement(comment);
+    QoRDFUndoStep step;
+    ASSERT_TRUE(creator.RemoveStatement(at, &step));
+    EXPECT_EQ(Hunk(),
+              "-    <rdfs:comment xml:lang=\"en\">An entity primarily responsible for making the resource."
+              "</rdfs:comment>\n");
+    QoRDFUndoStep::PerformBackwards(&step, nullptr);
+    const std::string hunk = Hunk();
+    EXPECT_EQ(hunk,
+              "+    <rdfs:comment xml:lang=\"en\">An entity primarily responsible for making the resource."
+              "</rdfs:comment>\n");
+    // After the creator's last property element.
+    const size_t element =
+        baseline.find("<rdf:Property rdf:about=\"http://purl.org/dc/elements/1.1/creator\">");
+    const size_t end = baseline.find("</rdf:Property>", element);
+    EXPECT_EQ(baseline.rfind("<rdfs:comment", end) > baseline.rfind("<skos:note", end), true);
+    EXPECT_EQ(Hunk(), "");
+}
+
+// A prefix added while the document is open: declared on the root; names stay as they are. Bound
+// to a namespace that elements use, it changes no element either: they keep their own prefixes.
+TEST_F(RDFXMLWriterEditTest, AddPrefix)
+{
+    if (!Load("ontologies/dc11.rdf"))
+        GTEST_SKIP() << "the shared ontologies are not there";
+    repository.AddPrefix(QoRDFPrefixEntry(QoSymbol(u"ex"), QoSymbol(u"http://a.example/ns#")));
+    const std::string hunk = Hunk();
+    const std::vector<std::string> lines = RDFXMLSplitLines(hunk);
+    ASSERT_EQ(lines.size(), 2u) << hunk;
+    EXPECT_EQ(lines[0].rfind("-<rdf:RDF ", 0), 0u);
+    EXPECT_EQ(lines[1], lines[0].substr(0, lines[0].size() - 1).replace(0, 1, "+") +
+                            " xmlns:ex=\"http://a.example/ns#\">");
+}
