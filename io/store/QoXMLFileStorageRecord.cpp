@@ -1,6 +1,6 @@
 #include "io/store/QoXMLFileStorageRecord.h"
 
-#include <ctime>
+#include <chrono>
 
 #include "Libs/qocore/QoEncodingNames.h"
 #include "Libs/qocore/QoLocationText.h"
@@ -30,16 +30,6 @@ namespace
 {
 // Local files and archive members carry a file time; other locations do not.
 constexpr unsigned TimedKinds = QoURLKindFile | QoURLKindInArchive;
-
-// The text that the input layer opens for the record. A built-in resource keeps its whole location:
-// its bare name would be taken for a file beside the program.
-void RecordOpenLocation(const QoResourceIdentifier& identifier, QoString& out)
-{
-    if (identifier.GetKindFlags() & QoURLKindYStream)
-        identifier.ToString(out, false);
-    else
-        identifier.GetIOLocation(out);
-}
 
 // The last modification time of a local file in units of 100 ns since 1970, so that an edit within
 // the same second as the last read or write still counts as a change; false when it cannot be read.
@@ -153,10 +143,10 @@ void QoXMLFileStorageRecord::LoadText(QoTextFrameBuffer& out, bool keepInMemory,
 {
     if (handler)
         handler->EraseMessages(identifier);
+    // The identifier is opened as it stands: its text would name a built-in resource or an archive
+    // member as a local file.
     QoByteFrameBuffer bytes;
-    QoString location;
-    RecordOpenLocation(identifier, location);
-    OpenIOFileBuffer(bytes, location.c_str(), handler, params ? *params : accessOptions);
+    OpenIOFileBuffer(bytes, identifier, handler, params ? *params : accessOptions);
     DecodeToText(out, bytes, keepInMemory, decode);
 }
 
@@ -191,10 +181,8 @@ void QoXMLFileStorageRecord::LoadBytes(QoByteFrameBuffer& out)
     if (handler)
         handler->EraseMessages(identifier);
     textBuffer.Release();
-    QoString location;
-    RecordOpenLocation(identifier, location);
     QoByteFrameBuffer bytes;
-    OpenIOFileBuffer(bytes, location.c_str(), handler, accessOptions);
+    OpenIOFileBuffer(bytes, identifier, handler, accessOptions);
     byteBuffer = bytes;
     RefreshFileInfo(identifier, true);
     SetEnabled(true);
@@ -1025,7 +1013,9 @@ void QoXMLFileStorageRecord::SetStoredTime(const int64_t& time)
 
 void QoXMLFileStorageRecord::StampNow()
 {
-    storedTime = static_cast<int64_t>(std::time(nullptr));
+    // In the units of file times (100 ns since 1970): archive members take their time from here.
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    storedTime = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() / 100;
 }
 
 void QoXMLFileStorageRecord::ResetSuspend()
