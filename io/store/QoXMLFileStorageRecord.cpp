@@ -55,6 +55,18 @@ QoTextFrameBuffer SerialiseTree(QoXMLData* tree)
     return QoTextFrameBuffer(new QoXMLDataFrameBufferImpl(tree, QoXMLDataTextOptions()));
 }
 
+// The whole content of a buffer, read from its start, in a memory buffer.
+template <class T>
+QoRefHandle<QoFrameBufferImpl<T>> CopyToMemory(const QoRefHandle<QoFrameBufferImpl<T>>& source)
+{
+    QoRefHandle<QoFrameBufferMemoryImpl<T>> copy = new QoFrameBufferMemoryImpl<T>();
+    if (source)
+        for (const T* window = source->Restart(); window != nullptr; window = source->Next())
+            copy->Append(window, source->windowEnd - source->windowStart);
+    copy->First();
+    return QoRefHandle<QoFrameBufferImpl<T>>(copy.GetPointer());
+}
+
 // Prevents a rename notice from starting another one.
 bool renameNoticeAllowed = true;
 } // namespace
@@ -239,6 +251,9 @@ bool QoXMLFileStorageRecord::WriteContent(const QoResourceIdentifier& target, co
     if (byteBuffer)
     {
         // WriteBytesToLocation frames the copy with BeginWrite and EndWrite.
+        // Bytes still streaming from a location are taken whole first (see below).
+        if (byteBuffer->GetSourceKind() == QoFrameBufferImpl<unsigned char>::SourceLocation)
+            SetByteBuffer(CopyToMemory(byteBuffer));
         QoByteFrameBuffer bytes = byteBuffer;
         WriteBytesToLocation(bytes, target, handler, access);
         return true;
@@ -255,6 +270,11 @@ bool QoXMLFileStorageRecord::WriteContent(const QoResourceIdentifier& target, co
     QoIORecoder encoder;
     CreateIOEncoder(encoder, target, handler, encode);
 
+    // Text still streaming from a location is taken whole first, and the location let go: where
+    // the folder refuses a new file, the location is written in place and would be cut before it
+    // has been read.
+    if (textBuffer->GetSourceKind() == QoFrameBufferImpl<char16_t>::SourceLocation)
+        SetTextBuffer(CopyToMemory(textBuffer));
     QoTextFrameBuffer text = textBuffer;
     if (writeLineEnd != nullptr)
     {
@@ -1025,12 +1045,7 @@ void QoXMLFileStorageRecord::ResetSuspend()
 
 QoTextFrameBuffer CopyTextBufferToMemory(const QoTextFrameBuffer& source)
 {
-    QoRefHandle<QoFrameBufferMemoryImpl<char16_t>> copy = new QoFrameBufferMemoryImpl<char16_t>();
-    if (source)
-        for (const char16_t* window = source->Restart(); window != nullptr; window = source->Next())
-            copy->Append(window, source->windowEnd - source->windowStart);
-    copy->First();
-    return QoTextFrameBuffer(copy.GetPointer());
+    return CopyToMemory(source);
 }
 
 QoString& QoXMLFileStorageRecord::GetFilePathText()
