@@ -241,6 +241,10 @@ public:
     // Below a governing ancestor, its value is first pushed down the path to this node, so that the
     // change stays with this node's subtree.
     void SetViewFlag(bool value, bool subtree, uint8_t mask);
+    // Whether a writer asked for marked nodes only writes this node: always when the options do not
+    // ask for that, else when the node's marked-for-output flag is set, its own or from an ancestor's
+    // subtree bit. Grid tables answer for their rows.
+    virtual bool IsMarkedForOutput(const QoXMLDataWriteOptions& options) const;
     // Resets the two layout bytes of a node whose list became empty.
     void ResetLayoutBytes();
 
