@@ -175,18 +175,22 @@ bool QoIOOutputLocal::KeepOldContent(HANDLE handle)
     LARGE_INTEGER size{}, start{};
     if (!GetFileSizeEx(handle, &size) || !SetFilePointerEx(handle, start, nullptr, FILE_BEGIN))
         return false;
-    oldContent.clear();
-    oldContent.reserve(static_cast<size_t>(size.QuadPart));
-    char chunk[CompareChunkSize];
+    // Read to the end, which may lie past the size asked a moment ago.
+    oldContent.assign(static_cast<size_t>(size.QuadPart), '\0');
+    size_t have = 0;
     for (;;)
     {
+        if (have == oldContent.size())
+            oldContent.resize(have + CompareChunkSize);
+        const DWORD wanted = static_cast<DWORD>(std::min<size_t>(CompareChunkSize, oldContent.size() - have));
         DWORD read = 0;
-        if (!ReadFile(handle, chunk, sizeof chunk, &read, nullptr))
+        if (!ReadFile(handle, oldContent.data() + have, wanted, &read, nullptr))
             return false;
         if (read == 0)
             break;
-        oldContent.append(chunk, read);
+        have += read;
     }
+    oldContent.resize(have);
     keepsOldContent = true;
     return true;
 }
