@@ -44,6 +44,9 @@ struct TNullDataCheck
 };
 __attribute__((init_priority(101))) TNullDataCheck g_tnullDataCheck;
 
+// Allocations left before the test seam fails one; negative when switched off.
+thread_local long long allocationsBeforeFault = -1;
+
 long long CountUnits(const char16_t* p) noexcept
 {
     return static_cast<long long>(std::char_traits<char16_t>::length(p));
@@ -65,11 +68,18 @@ void QoString::_AllocateStorage(long long n)
     if (n < 0 || __builtin_add_overflow(static_cast<unsigned long long>(n), headerUnits + 1, &units) ||
         __builtin_mul_overflow(units, 2ULL, &units) || units > static_cast<unsigned long long>(PTRDIFF_MAX))
         throw std::runtime_error(kOutOfMemory);
+    if (allocationsBeforeFault >= 0 && allocationsBeforeFault-- == 0)
+        throw std::runtime_error(kOutOfMemory);
     void* block = std::malloc(static_cast<size_t>(units));
     if (block == nullptr)
         throw std::runtime_error(kOutOfMemory);
     chars = reinterpret_cast<char16_t*>(static_cast<unsigned char*>(block) + headerUnits * 2);
     H::Init(chars, n);
+}
+
+void QoSetStringAllocationFault(long long allocationsBeforeFailure)
+{
+    allocationsBeforeFault = allocationsBeforeFailure < 0 ? -1 : allocationsBeforeFailure;
 }
 
 void QoString::_FreeBlock() noexcept
@@ -312,7 +322,7 @@ QoString::QoString(const QoString& other) : QoString()
     }
 }
 
-QoString::QoString(QoString&& other) noexcept : QoString()
+QoString::QoString(QoString&& other) : QoString()
 {
     if (other.GetFlags() & FlagHasInlineBuffer)
     {
@@ -373,7 +383,7 @@ QoString& QoString::operator=(const char16_t* text)
     return *this;
 }
 
-QoString& QoString::operator=(QoString&& other) noexcept
+QoString& QoString::operator=(QoString&& other)
 {
     MoveAssign(other);
     return *this;
@@ -457,7 +467,8 @@ void QoString::AppendChar(char16_t ch)
 bool QoString::operator==(const QoString& other) const
 {
     const long long n = GetLength();
-    return n == other.GetLength() && std::memcmp(chars, other.chars, static_cast<size_t>(n) * sizeof(char16_t)) == 0;
+    return n == other.GetLength() &&
+           std::memcmp(chars, other.chars, static_cast<size_t>(n) * sizeof(char16_t)) == 0;
 }
 
 bool QoString::operator==(const char16_t* text) const

@@ -50,8 +50,8 @@ struct QoNumberParseOptions
     bool allowHex;
 };
 
-extern const QoNumberFormat DefaultNumberFormat;         // {0, 0}: never padded
-extern const QoHexNumberFormat URIEscapeFormat;          // {true, "%", {3, '0'}}
+extern const QoNumberFormat DefaultNumberFormat;             // {0, 0}: never padded
+extern const QoHexNumberFormat URIEscapeFormat;              // {true, "%", {3, '0'}}
 extern const QoNumberParseOptions DefaultNumberParseOptions; // {false, 0, 0, true}
 
 // Predicate of FindFirstOf: receives the result of looking a character up in the set.
@@ -155,7 +155,9 @@ public:
     QoString(const char16_t* text, const QoStringPos& count);
     QoString(const QoStringPos& capacity, bool zeroFill);
     QoString(const QoString& other);
-    QoString(QoString&& other) noexcept;
+    // Takes over a heap block; a string with an inline buffer is copied instead, which allocates and
+    // may throw the out-of-memory error.
+    QoString(QoString&& other);
     QoString(const QoStringConcat& e);
     ~QoString();
 
@@ -185,7 +187,7 @@ public:
     void Assign(const char16_t* text, const QoStringPos& count);
     QoString& operator=(const QoString& other);
     QoString& operator=(const char16_t* text);
-    QoString& operator=(QoString&& other) noexcept;
+    QoString& operator=(QoString&& other);
     QoString& operator=(const QoStringConcat& e);
     void MoveAssign(QoString& other);
     void AssignChar(char16_t ch);
@@ -220,7 +222,8 @@ public:
     const char16_t* Find(const char16_t* text, const QoStringPos& pos = 0) const;
     const char16_t* ReverseFind(const char16_t* text, long long count, const QoStringPos& pos) const;
     const char16_t* ReverseFindChar(char16_t ch, const QoStringPos& pos) const;
-    const char16_t* FindFirstOf(const char16_t* set, const QoStringPos& pos, QoStringFindPredicate predicate) const;
+    const char16_t* FindFirstOf(const char16_t* set, const QoStringPos& pos,
+                                QoStringFindPredicate predicate) const;
     long long FindWord(const char16_t* word, const QoStringPos& pos, bool backwards) const;
     long long CountChar(char16_t ch, const QoStringPos& pos = 0) const;
     bool EndsWith(const char16_t* text, long long count) const;
@@ -331,8 +334,7 @@ private:
 static_assert(sizeof(QoString) == sizeof(void*), "a QoString is exactly one pointer");
 
 // A string with an inline buffer of N characters that is used before any heap block.
-template <int N>
-class QoStringBuffer : public QoString
+template <int N> class QoStringBuffer : public QoString
 {
     static_assert(N > 0, "inline capacity must be positive");
 
@@ -340,7 +342,10 @@ public:
     QoStringBuffer() noexcept { chars = _Init(); }
     QoStringBuffer(const char16_t* text) : QoStringBuffer() { *this = text; }
     QoStringBuffer(const QoString& other) : QoStringBuffer() { Assign(other.c_str(), other.GetLength()); }
-    QoStringBuffer(const QoStringBuffer& other) : QoStringBuffer() { Assign(other.c_str(), other.GetLength()); }
+    QoStringBuffer(const QoStringBuffer& other) : QoStringBuffer()
+    {
+        Assign(other.c_str(), other.GetLength());
+    }
     QoStringBuffer& operator=(const QoStringBuffer& other)
     {
         QoString::operator=(other);
@@ -364,6 +369,11 @@ private:
     // Header (10 bytes) followed by N + 1 characters; it directly follows the pointer.
     alignas(2) unsigned char storage[10 + 2 * (N + 1)];
 };
+
+// Test seam: on the calling thread, the string classes' allocation fails (with their out-of-memory
+// error) once allocationsBeforeFailure more allocations have succeeded; a negative count switches
+// it off.
+void QoSetStringAllocationFault(long long allocationsBeforeFailure);
 
 // Writes the UTF-8 form of the text; used by test output and the std streams at the boundary.
 std::ostream& operator<<(std::ostream& os, const QoString& s);

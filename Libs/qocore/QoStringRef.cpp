@@ -10,7 +10,7 @@ QoStringRef QoStringRef::_Borrow(const char16_t* text, long long count) noexcept
     return r;
 }
 
-QoStringRef QoStringRef::_Own(QoString&& s) noexcept
+QoStringRef QoStringRef::_Own(QoString&& s)
 {
     QoStringRef r;
     r.own.MoveAssign(s);
@@ -19,7 +19,8 @@ QoStringRef QoStringRef::_Own(QoString&& s) noexcept
 
 QoStringRef::QoStringRef(const char16_t* text) noexcept : borrowed(text), length(-1) {}
 
-QoStringRef::QoStringRef(const QoStringRef& other) : own(other.own), borrowed(other.borrowed), length(other.length)
+QoStringRef::QoStringRef(const QoStringRef& other)
+    : own(other.own), borrowed(other.borrowed), length(other.length)
 {
 }
 
@@ -171,7 +172,8 @@ void QoStringRef::MakeLower(bool asciiOnly)
 
 void QoStringRef::UnescapeEntities(bool numeric, bool named)
 {
-    if (std::u16string_view(c_str(), static_cast<size_t>(GetLength())).find(u'&') == std::u16string_view::npos)
+    if (std::u16string_view(c_str(), static_cast<size_t>(GetLength())).find(u'&') ==
+        std::u16string_view::npos)
         return;
     MakeOwned();
     own.UnescapeEntities(numeric, named);

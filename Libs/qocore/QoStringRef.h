@@ -43,7 +43,7 @@ public:
 private:
     QoStringRef() noexcept = default;
     static QoStringRef _Borrow(const char16_t* text, long long count = -1) noexcept;
-    static QoStringRef _Own(QoString&& s) noexcept;
+    static QoStringRef _Own(QoString&& s);
 
     // Owned: the characters are own's block. Borrowed: they are someone else's, and length caches
     // their count (-1 until counted).

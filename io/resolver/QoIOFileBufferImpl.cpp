@@ -109,6 +109,12 @@ void OpenIOFileBuffer(QoByteFrameBuffer& out, const char16_t* locationText, QoIO
 {
     QoResourceIdentifier location;
     ParseIOLocation(location, locationText, handler, 1);
+    OpenIOFileBuffer(out, location, handler, options);
+}
+
+void OpenIOFileBuffer(QoByteFrameBuffer& out, const QoResourceIdentifier& location, QoIOEventHandler* handler,
+                      const QoIOAccessOptions& options)
+{
     QoRefHandle<QoIOFileBufferImpl> buffer = new QoIOFileBufferImpl(location, handler, options);
     buffer->Open();
     out = buffer.GetPointer();

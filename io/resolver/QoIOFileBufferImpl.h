@@ -56,3 +56,7 @@ private:
 // makes a file buffer over it and opens it. Every error is thrown.
 void OpenIOFileBuffer(QoByteFrameBuffer& out, const char16_t* locationText, QoIOEventHandler* handler,
                       const QoIOAccessOptions& options);
+// The same over a location already parsed: it is opened as it stands, so that a built-in resource or
+// an archive member is not taken for the local file its text would name.
+void OpenIOFileBuffer(QoByteFrameBuffer& out, const QoResourceIdentifier& location, QoIOEventHandler* handler,
+                      const QoIOAccessOptions& options);

@@ -136,10 +136,11 @@ bool QoIOOutputLocal::OpenForReplacing(const QoString& path)
         return true;
     if (!targetExists)
         return false;
-    // The folder takes no new file while the file itself may be written: written in place.
+    // The folder takes no new file while the file itself may be written: written in place, its old
+    // bytes kept until the new ones are complete.
     CloseHandle(target);
     target = INVALID_HANDLE_VALUE;
-    return OpenInPlace(path);
+    return OpenInPlaceKeepingOld(path);
 }
 
 bool QoIOOutputLocal::OpenInPlace(const QoString& path)
@@ -147,6 +148,67 @@ bool QoIOOutputLocal::OpenInPlace(const QoString& path)
     file = CreateFileW(path.c_str(), GENERIC_WRITE, options.outputShareMode, nullptr, CREATE_ALWAYS,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
     return file != INVALID_HANDLE_VALUE;
+}
+
+bool QoIOOutputLocal::OpenInPlaceKeepingOld(const QoString& path)
+{
+    HANDLE existing = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, options.outputShareMode,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (existing == INVALID_HANDLE_VALUE)
+        return false;
+    LARGE_INTEGER start{};
+    if (!KeepOldContent(existing) || !SetFilePointerEx(existing, start, nullptr, FILE_BEGIN))
+    {
+        const DWORD error = GetLastError();
+        CloseHandle(existing);
+        oldContent.clear();
+        keepsOldContent = false;
+        SetLastError(error);
+        return false;
+    }
+    file = existing;
+    return true;
+}
+
+bool QoIOOutputLocal::KeepOldContent(HANDLE handle)
+{
+    LARGE_INTEGER size{}, start{};
+    if (!GetFileSizeEx(handle, &size) || !SetFilePointerEx(handle, start, nullptr, FILE_BEGIN))
+        return false;
+    // Read to the end, which may lie past the size asked a moment ago.
+    oldContent.assign(static_cast<size_t>(size.QuadPart), '\0');
+    size_t have = 0;
+    for (;;)
+    {
+        if (have == oldContent.size())
+            oldContent.resize(have + CompareChunkSize);
+        const DWORD wanted = static_cast<DWORD>(std::min<size_t>(CompareChunkSize, oldContent.size() - have));
+        DWORD read = 0;
+        if (!ReadFile(handle, oldContent.data() + have, wanted, &read, nullptr))
+            return false;
+        if (read == 0)
+            break;
+        have += read;
+    }
+    oldContent.resize(have);
+    keepsOldContent = true;
+    return true;
+}
+
+bool QoIOOutputLocal::RestoreOldContent(HANDLE handle)
+{
+    LARGE_INTEGER start{};
+    if (!SetFilePointerEx(handle, start, nullptr, FILE_BEGIN))
+        return false;
+    for (size_t at = 0; at < oldContent.size();)
+    {
+        const DWORD count = static_cast<DWORD>(std::min<size_t>(CompareChunkSize, oldContent.size() - at));
+        DWORD written = 0;
+        if (!WriteFile(handle, oldContent.data() + at, count, &written, nullptr) || written == 0)
+            return false;
+        at += written;
+    }
+    return SetEndOfFile(handle);
 }
 
 HANDLE QoIOOutputLocal::CreateReplacement()
@@ -174,10 +236,11 @@ void QoIOOutputLocal::StopComparing()
     file = CreateReplacement();
     if (file == INVALID_HANDLE_VALUE)
     {
-        // No new file can be made beside it: the rest is written into the file itself.
+        // No new file can be made beside it: the rest is written into the file itself, its old
+        // bytes kept until the new ones are complete.
         LARGE_INTEGER position;
         position.QuadPart = static_cast<long long>(matched);
-        if (!SetFilePointerEx(target, position, nullptr, FILE_BEGIN))
+        if (!KeepOldContent(target) || !SetFilePointerEx(target, position, nullptr, FILE_BEGIN))
             ThrowWriteError();
         file = target;
         target = INVALID_HANDLE_VALUE;
@@ -293,6 +356,14 @@ void QoIOOutputLocal::Close()
             size.QuadPart != position.QuadPart)
             placed = SetEndOfFile(written);
     }
+    else if (keepsOldContent)
+    {
+        // A write in place that did not complete: the file gets its old bytes back.
+        placed = RestoreOldContent(file != INVALID_HANDLE_VALUE ? file : target);
+    }
+    oldContent.clear();
+    oldContent.shrink_to_fit();
+    keepsOldContent = false;
     QoString text;
     if (!placed)
         GetIOErrorText(text);

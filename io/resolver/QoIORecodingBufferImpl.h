@@ -28,6 +28,8 @@ public:
     const char16_t* Next() override;
     bool Load(uint64_t position) override;
     int32_t GetSourceKind() override { return source ? source->GetSourceKind() : 0; }
+    // The byte buffer decoded from: its window end is the number of bytes read so far.
+    void* GetSourceObject() override { return source.GetPointer(); }
     // An upper bound of the decoded size in bytes, -1 when the source cannot tell.
     int64_t GetByteSize() override;
     const char16_t* Restart() override { return First(); }

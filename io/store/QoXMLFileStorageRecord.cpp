@@ -1,6 +1,6 @@
 #include "io/store/QoXMLFileStorageRecord.h"
 
-#include <ctime>
+#include <chrono>
 
 #include "Libs/qocore/QoEncodingNames.h"
 #include "Libs/qocore/QoLocationText.h"
@@ -31,16 +31,6 @@ namespace
 // Local files and archive members carry a file time; other locations do not.
 constexpr unsigned TimedKinds = QoURLKindFile | QoURLKindInArchive;
 
-// The text that the input layer opens for the record. A built-in resource keeps its whole location:
-// its bare name would be taken for a file beside the program.
-void RecordOpenLocation(const QoResourceIdentifier& identifier, QoString& out)
-{
-    if (identifier.GetKindFlags() & QoURLKindYStream)
-        identifier.ToString(out, false);
-    else
-        identifier.GetIOLocation(out);
-}
-
 // The last modification time of a local file in units of 100 ns since 1970, so that an edit within
 // the same second as the last read or write still counts as a change; false when it cannot be read.
 bool QueryLocalFileTime(const QoString& path, int64_t& time)
@@ -63,6 +53,18 @@ bool QueryLocalFileTime(const QoString& path, int64_t& time)
 QoTextFrameBuffer SerialiseTree(QoXMLData* tree)
 {
     return QoTextFrameBuffer(new QoXMLDataFrameBufferImpl(tree, QoXMLDataTextOptions()));
+}
+
+// The whole content of a buffer, read from its start, in a memory buffer.
+template <class T>
+QoRefHandle<QoFrameBufferImpl<T>> CopyToMemory(const QoRefHandle<QoFrameBufferImpl<T>>& source)
+{
+    QoRefHandle<QoFrameBufferMemoryImpl<T>> copy = new QoFrameBufferMemoryImpl<T>();
+    if (source)
+        for (const T* window = source->Restart(); window != nullptr; window = source->Next())
+            copy->Append(window, source->windowEnd - source->windowStart);
+    copy->First();
+    return QoRefHandle<QoFrameBufferImpl<T>>(copy.GetPointer());
 }
 
 // Prevents a rename notice from starting another one.
@@ -153,10 +155,10 @@ void QoXMLFileStorageRecord::LoadText(QoTextFrameBuffer& out, bool keepInMemory,
 {
     if (handler)
         handler->EraseMessages(identifier);
+    // The identifier is opened as it stands: its text would name a built-in resource or an archive
+    // member as a local file.
     QoByteFrameBuffer bytes;
-    QoString location;
-    RecordOpenLocation(identifier, location);
-    OpenIOFileBuffer(bytes, location.c_str(), handler, params ? *params : accessOptions);
+    OpenIOFileBuffer(bytes, identifier, handler, params ? *params : accessOptions);
     DecodeToText(out, bytes, keepInMemory, decode);
 }
 
@@ -191,10 +193,8 @@ void QoXMLFileStorageRecord::LoadBytes(QoByteFrameBuffer& out)
     if (handler)
         handler->EraseMessages(identifier);
     textBuffer.Release();
-    QoString location;
-    RecordOpenLocation(identifier, location);
     QoByteFrameBuffer bytes;
-    OpenIOFileBuffer(bytes, location.c_str(), handler, accessOptions);
+    OpenIOFileBuffer(bytes, identifier, handler, accessOptions);
     byteBuffer = bytes;
     RefreshFileInfo(identifier, true);
     SetEnabled(true);
@@ -251,6 +251,9 @@ bool QoXMLFileStorageRecord::WriteContent(const QoResourceIdentifier& target, co
     if (byteBuffer)
     {
         // WriteBytesToLocation frames the copy with BeginWrite and EndWrite.
+        // Bytes still streaming from a location are taken whole first (see below).
+        if (byteBuffer->GetSourceKind() == QoFrameBufferImpl<unsigned char>::SourceLocation)
+            SetByteBuffer(CopyToMemory(byteBuffer));
         QoByteFrameBuffer bytes = byteBuffer;
         WriteBytesToLocation(bytes, target, handler, access);
         return true;
@@ -267,6 +270,11 @@ bool QoXMLFileStorageRecord::WriteContent(const QoResourceIdentifier& target, co
     QoIORecoder encoder;
     CreateIOEncoder(encoder, target, handler, encode);
 
+    // Text still streaming from a location is taken whole first, and the location let go: where
+    // the folder refuses a new file, the location is written in place and would be cut before it
+    // has been read.
+    if (textBuffer->GetSourceKind() == QoFrameBufferImpl<char16_t>::SourceLocation)
+        SetTextBuffer(CopyToMemory(textBuffer));
     QoTextFrameBuffer text = textBuffer;
     if (writeLineEnd != nullptr)
     {
@@ -1025,7 +1033,9 @@ void QoXMLFileStorageRecord::SetStoredTime(const int64_t& time)
 
 void QoXMLFileStorageRecord::StampNow()
 {
-    storedTime = static_cast<int64_t>(std::time(nullptr));
+    // In the units of file times (100 ns since 1970): archive members take their time from here.
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    storedTime = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() / 100;
 }
 
 void QoXMLFileStorageRecord::ResetSuspend()
@@ -1035,12 +1045,7 @@ void QoXMLFileStorageRecord::ResetSuspend()
 
 QoTextFrameBuffer CopyTextBufferToMemory(const QoTextFrameBuffer& source)
 {
-    QoRefHandle<QoFrameBufferMemoryImpl<char16_t>> copy = new QoFrameBufferMemoryImpl<char16_t>();
-    if (source)
-        for (const char16_t* window = source->Restart(); window != nullptr; window = source->Next())
-            copy->Append(window, source->windowEnd - source->windowStart);
-    copy->First();
-    return QoTextFrameBuffer(copy.GetPointer());
+    return CopyToMemory(source);
 }
 
 QoString& QoXMLFileStorageRecord::GetFilePathText()

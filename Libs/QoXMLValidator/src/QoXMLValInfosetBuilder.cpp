@@ -374,7 +374,19 @@ void QoXMLValInfosetBuilder::BuildEntityContent(const QoSymbol& entity, const st
         content = parsed;
     }
     else if (IsParsedEntity(entity))
-        content = GetEntityDocumentOf(entity);
+    {
+        try
+        {
+            content = GetEntityDocumentOf(entity);
+        }
+        catch (...)
+        {
+            // The entity cannot be read: the information set keeps the reference while the failure
+            // goes on, so that what was built so far still writes it.
+            AppendEntityReference(reference.substr(1, reference.size() - 2), node, parent);
+            throw;
+        }
+    }
     if (content == nullptr)
     {
         if (!IsInternalEntity(entity))

@@ -310,6 +310,9 @@ public:
     void CopyDisplayFlagToOutputFlag();
     // The grid-table record of a row, or null.
     QoXMLDataGridTable* GetGridTable() const;
+    // Whether a writer asked for marked nodes only writes this node: always when the options do not
+    // ask for that, else IsMarkedForOutput.
+    bool IsMarkedForOutput(const QoXMLDataWriteOptions& options) const;
     // Resets the two layout bytes of a node whose list became empty.
     void ResetLayoutBytes();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "Libs/xmldata/src/QoXMLDataChildList.h"
 #include "Libs/xmldata/src/QoXMLDataNodeLink.h"
 #include "Libs/xmldata/src/QoXMLDataScopeRecord.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
@@ -54,7 +55,14 @@ void QoXMLDataAttr::SetName(const char16_t* value)
 
 bool QoXMLDataAttr::IsListedInParent() const
 {
-    return parent != nullptr && GetPositionInParent() != nullptr;
+    if (parent == nullptr)
+        return false;
+    // A builder names each attribute right after appending it: the last entry answers at once, so
+    // that naming does not cost more as the element fills up.
+    if (const QoXMLDataChildList* children = parent->GetChildListConst())
+        if (!children->IsEmpty() && children->Last()->node == this)
+            return true;
+    return GetPositionInParent() != nullptr;
 }
 
 void QoXMLDataAttr::SetNamePointer(const char16_t* value)

@@ -5,6 +5,7 @@
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataDefAttlist.h"
 #include "Libs/xmldata/src/QoXMLDataDefElement.h"
+#include "Libs/xmldata/src/QoXMLDataDocumentContext.h"
 
 namespace
 {
@@ -18,6 +19,7 @@ enum : uint8_t
     BreakDue = 16,       // a line break goes before the next formatted child
     WasFormatted = 32,   // formatting was allowed when the frame was made
     Started = 64,        // the walk is set up and the start recorded
+    Unlisted = 128,      // information-set mode: a node that validation added, in no list of the tree
 };
 
 // Driver states; the writers' own states follow.
@@ -48,6 +50,28 @@ bool IsDocumentKind(int32_t kind)
         // containers, so that their children are kept and the walk always ends.
         return kind > QoXMLDataKind::DefNotation;
     }
+}
+
+// The kind of the information set's node for a reference to an entity it could not expand.
+constexpr int32_t FinderUnexpandedReferenceKind = 27;
+
+// In information-set mode, whether a node of the tree still holds its value as written: the
+// information set was not built for it (validation stopped, or never ran), so its references are
+// unexpanded and are written as they stand, not escaped into text.
+bool FinderValueIsAsWritten(QoXMLData* node, uint8_t frameBits)
+{
+    if ((frameBits & Unlisted) != 0)
+        return false;
+    const char16_t* value = node->GetValue();
+    const char16_t* text = node->GetText();
+    // An element's value comes from the text items the information set made of its own text; with
+    // none made, it is empty while the text is not.
+    if (node->IsElement() && value[0] == 0 && text[0] != 0)
+        return true;
+    if (value != text)
+        return false;
+    const QoXMLDataDocumentContext* context = node->GetDocumentContext();
+    return context == nullptr || !context->IsExpanded();
 }
 
 bool IsSpace(char16_t c)
@@ -258,6 +282,8 @@ QoXMLDataFinder::Result QoXMLDataFinder::PushNextChild(Frame& frame)
         QoXMLDataChildPos previous = frame.lastChild;
         frame.lastChild = entry;
         PushFrame(child, previous, entry != nullptr ? entry->next : nullptr);
+        if (entry == nullptr)
+            frames.back().bits |= Unlisted;
         return Pushed;
     }
     QoXMLDataChildPos entry = frame.child;
@@ -283,7 +309,8 @@ bool QoXMLDataFinder::IsUnformattedName(const char16_t* name) const
 bool QoXMLDataFinder::IsCharacterData(const Frame& frame, const QoXMLData* child) const
 {
     const int32_t kind = child->GetKind();
-    if (kind != QoXMLDataKind::Text && kind != QoXMLDataKind::CData)
+    // An unexpanded reference stands in the content like text: no line break goes around it.
+    if (kind != QoXMLDataKind::Text && kind != QoXMLDataKind::CData && kind != FinderUnexpandedReferenceKind)
         return false;
     return frame.kind != QoXMLDataKind::Doctype && frame.kind != QoXMLDataKind::DTDDocument &&
            frame.kind != QoXMLDataKind::DTDFragment;
@@ -484,9 +511,11 @@ QoXMLDataFinder::Result QoXMLDataFinder::Write(Frame& frame)
     case QoXMLDataKind::Attribute:
         return WriteAttribute(frame);
     case QoXMLDataKind::Text:
-        if (infoset)
+        if (infoset && !FinderValueIsAsWritten(node, frame.bits))
         {
-            if (!PutEscaped(frame, node->GetValue(), false, nullptr))
+            // A CR in a value came from a reference (line ends are LF there): as a raw CR the next
+            // read would take it for a line end.
+            if (!PutEscaped(frame, node->GetValue(), false, u"\r"))
                 return Full;
             frame.state = StateDone;
             return Continue;
@@ -511,6 +540,11 @@ QoXMLDataFinder::Result QoXMLDataFinder::Write(Frame& frame)
         return WriteLeaf(frame, u"<!ENTITY ", true, u" ", node->GetText(), u">");
     case QoXMLDataKind::DefNotation:
         return WriteLeaf(frame, u"<!NOTATION ", true, u" ", node->GetText(), u">");
+    case FinderUnexpandedReferenceKind:
+        // An entity the information set could not expand stays the reference it was.
+        if (infoset)
+            return WriteLeaf(frame, u"&", true, nullptr, nullptr, u";");
+        [[fallthrough]];
     default:
         // Documents and containers: their children only.
         frame.state = frame.state == StateNew ? StateBetween : StateDone;
@@ -557,7 +591,9 @@ QoXMLDataFinder::Result QoXMLDataFinder::WriteLeaf(Frame& frame, const char16_t*
 
 QoXMLDataFinder::Result QoXMLDataFinder::WriteAttribute(Frame& frame)
 {
-    const bool infoset = (flags & QoXMLDataTextOptions::InfosetMode) != 0;
+    // A value as written keeps its references and its quotes.
+    const bool infoset =
+        (flags & QoXMLDataTextOptions::InfosetMode) != 0 && !FinderValueIsAsWritten(frame.node, frame.bits);
     QoXMLData* node = frame.node;
     const char16_t* quote = infoset || !Contains(node->GetText(), u'"') ? u"\"" : u"'";
     switch (frame.state)
@@ -654,11 +690,13 @@ QoXMLDataFinder::Result QoXMLDataFinder::WriteElement(Frame& frame)
         // The own text is the content of an element without further children. Where an edit left
         // children beside it, it still goes out, before them, so that nothing is lost.
         const bool children = !ChildDone(frame);
-        if (infoset && !children)
+        if (infoset && !children && !FinderValueIsAsWritten(node, frame.bits))
         {
-            if (!PutEscaped(frame, node->GetValue(), false, nullptr))
+            if (!PutEscaped(frame, node->GetValue(), false, u"\r"))
                 return Full;
         }
+        else if (infoset && !children && !PutText(frame, node->GetText()))
+            return Full;
         else if (!infoset && !PutText(frame, node->GetText()))
             return Full;
         frame.state = AfterOwnText;

@@ -5,6 +5,7 @@
 #include "Libs/xmldata/src/QoXMLDataGridTable.h"
 #include "Libs/xmldata/src/QoXMLDataNodeLink.h"
 #include "Libs/xmldata/src/QoXMLDataViewState.h"
+#include "Libs/xmldata/src/QoXMLDataWriteOptions.h"
 
 namespace
 {
@@ -91,4 +92,12 @@ void QoXMLData::SetViewFlagBits(uint8_t bits, bool on)
         own->viewState->flags |= bits;
     else
         own->viewState->flags &= static_cast<uint8_t>(~bits);
+}
+
+bool QoXMLData::IsMarkedForOutput(const QoXMLDataWriteOptions& options) const
+{
+    // The option is tested as a byte.
+    if (static_cast<uint8_t>(options.markedOnly) == 0)
+        return true;
+    return IsMarkedForOutput();
 }

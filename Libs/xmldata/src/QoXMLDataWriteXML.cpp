@@ -8,8 +8,6 @@
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataDefAttlist.h"
 #include "Libs/xmldata/src/QoXMLDataDefElement.h"
-#include "Libs/xmldata/src/QoXMLDataNodeLink.h"
-#include "Libs/xmldata/src/QoXMLDataViewState.h"
 #include "Libs/xmldata/src/QoXMLDataWriteOptions.h"
 
 namespace
@@ -58,15 +56,8 @@ public:
             Append(options->indent);
     }
 
-    // A view flag of the node, or a grid table of the node, asks for it to be written.
-    bool Passes(const QoXMLData* node) const
-    {
-        if (static_cast<uint8_t>(options->markedOnly) == 0)
-            return true;
-        const QoXMLDataNodeLink* link = node->GetLink();
-        return link != nullptr && link->viewState != nullptr &&
-               (link->viewState->flags & QoXMLDataViewState::FlagMarkedForOutput) != 0;
-    }
+    // The node is written unless the options ask for marked nodes only and it is not marked.
+    bool Passes(const QoXMLData* node) const { return node->IsMarkedForOutput(*options); }
 
     QoString& out;
     long long& position;

@@ -88,6 +88,24 @@ TEST(QoRefHandle, ZeroCountIsLeftAlone)
     EXPECT_EQ(view.calls, 1); // the last release calls DestroySelf exactly once
 }
 
+// A block resized to nothing is empty for every holder, and grows again from nothing.
+TEST(QoMemoryRefCounted, ReallocateToZeroEmptiesTheBlock)
+{
+    QoMemoryRefCounted a;
+    ASSERT_TRUE(a.Allocate(10));
+    QoMemoryRefCounted b = a;
+    ASSERT_TRUE(b.Reallocate(0));
+    EXPECT_EQ(a->data, nullptr);
+    EXPECT_EQ(a->size, 0u);
+    ASSERT_TRUE(a.Reallocate(6));
+    ASSERT_NE(b->data, nullptr);
+    EXPECT_EQ(b->size, 6u);
+    std::memcpy(b->data, "abcdef", 6);
+    QoMemoryRefCounted none;
+    ASSERT_TRUE(none.Reallocate(0));
+    EXPECT_EQ(none->size, 0u);
+}
+
 TEST(QoMemoryRefCounted, SharedBlock)
 {
     QoMemoryRefCounted a;

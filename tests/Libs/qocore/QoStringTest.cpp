@@ -9,11 +9,13 @@
 
 namespace
 {
-const char16_t* Null() { return QoString::NullChars(); }
+const char16_t* Null()
+{
+    return QoString::NullChars();
+}
 
 // The exception text of a call, or "" when it does not throw.
-template <class F>
-std::string ThrownText(F f)
+template <class F> std::string ThrownText(F f)
 {
     try
     {
@@ -97,8 +99,12 @@ TEST(QoStringStorage, HeaderFormsReadBack)
         bool longForm;
     };
     const Case cases[] = {
-        {0x7FFFFFFFLL, 0, false},      {0x7FFFFFFFLL, 0x7FFFFFFFLL, false}, {0x80000000LL, 0, true},
-        {0x80000000LL, 5, true},       {0x80000000LL, 0x80000000LL, true},  {0x123456789ALL, 0x1234567LL, true},
+        {0x7FFFFFFFLL, 0, false},
+        {0x7FFFFFFFLL, 0x7FFFFFFFLL, false},
+        {0x80000000LL, 0, true},
+        {0x80000000LL, 5, true},
+        {0x80000000LL, 0x80000000LL, true},
+        {0x123456789ALL, 0x1234567LL, true},
         {0x123456789ALL, 0x12345678LL, true},
     };
     for (const Case& c : cases)
@@ -363,6 +369,43 @@ TEST(QoStringBuffer, MovesCopyAroundInlineBuffers)
 
     QoStringBuffer<2> copy(inl);
     EXPECT_EQ(copy, u"other text");
+}
+
+// A move that has to copy out of an inline buffer reports a failed allocation as the string
+// classes do, and leaves the target as it was; a move of a heap string allocates nothing.
+TEST(QoStringBuffer, AMoveThatCannotAllocateThrowsTheOutOfMemoryError)
+{
+    struct FaultOff
+    {
+        ~FaultOff() { QoSetStringAllocationFault(-1); }
+    } off;
+    QoStringBuffer<4> inl(u"inline");
+    QoString target(u"kept");
+    QoSetStringAllocationFault(0);
+    try
+    {
+        QoString moved(std::move(inl));
+        ADD_FAILURE() << "the move constructor allocated nothing";
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_STREQ(error.what(), "QoString::_AllocateStorage out of memory!");
+    }
+    QoSetStringAllocationFault(0);
+    EXPECT_THROW(target = std::move(inl), std::runtime_error);
+    EXPECT_EQ(target, u"kept");
+    EXPECT_EQ(inl, u"inline");
+
+    // Heap strings change hands.
+    QoString heap(u"a heap string");
+    const char16_t* block = heap.c_str();
+    QoSetStringAllocationFault(0);
+    QoString taken(std::move(heap));
+    EXPECT_EQ(taken.c_str(), block);
+    QoString assigned;
+    assigned = std::move(taken);
+    EXPECT_EQ(assigned.c_str(), block);
+    EXPECT_TRUE(taken.IsNullData());
 }
 
 TEST(QoStringStream, WritesUTF8)

@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/fsuid.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <deque>
+#include <exception>
+#include <thread>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -163,3 +168,28 @@ public:
     std::string bytes;
     bool failClose = false;
 };
+
+// Runs the call on a thread of its own whose file-system identity is an unprivileged user when the
+// tests run as root, so that the permissions of a folder hold for it. Failures of the call are
+// rethrown here.
+template <class Call> void RunUnprivileged(Call call)
+{
+    std::exception_ptr failure;
+    std::thread worker(
+        [&]
+        {
+            if (geteuid() == 0)
+                setfsuid(65534);
+            try
+            {
+                call();
+            }
+            catch (...)
+            {
+                failure = std::current_exception();
+            }
+        });
+    worker.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}

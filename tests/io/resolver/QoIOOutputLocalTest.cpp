@@ -154,6 +154,73 @@ TEST(QoIOOutputLocalTest, AWriteAbandonedByAnotherFailureLeavesTheOldFileIntact)
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"doc.xml"});
 }
 
+// A folder that takes no new file has its files written in place. A write that does not complete
+// puts the old bytes back, so the file is never left cut.
+TEST(QoIOOutputLocalTest, AFolderThatRefusesNewFilesGetsItsFilesBackWhenAWriteFails)
+{
+    TempFolder folder;
+    const std::string file = folder / "doc.xml";
+    const std::string old = Pattern(200000, 3);
+    TempFolder::Write(file, old);
+    chmod(file.c_str(), 0666);
+    chmod(folder.Path().c_str(), 0555);
+    const ino_t inode = StampOf(file).inode;
+    for (bool compare : {false, true})
+    {
+        SCOPED_TRACE(compare ? "comparing" : "plain");
+        QoIOAccessOptions options;
+        options.compareBeforeWrite = compare;
+        std::string content = old;
+        content[100] = '#';
+        RecordingHandler handler;
+        RunUnprivileged(
+            [&]
+            {
+                QoIOOutputLocal output(&handler, Location(file), options);
+                output.Open();
+                output.Write(content.data(), 100000);
+                {
+                    // The disk fills up; the old bytes still fit where they were.
+                    const WriteFault fault(0, ERROR_DISK_FULL);
+                    const QoIOError error =
+                        CatchIOError([&] { output.Write(content.data() + 100000, 100000); });
+                    EXPECT_EQ(error.GetKind(), QoIOError::KindWrite);
+                }
+                output.Close();
+            });
+        EXPECT_EQ(handler.ReportedTypes(), std::vector<std::string>{"QoIOMessageLine_LocalFileWriteError"});
+        EXPECT_TRUE(TempFolder::Read(file) == old) << "the file was left cut";
+
+        // Given up for another failure, the same.
+        RunUnprivileged(
+            [&]
+            {
+                std::unique_ptr<QoIOOutput> output(OpenIOOutput(Location(file), &handler, options));
+                try
+                {
+                    QoIORawWriter writer(output.get());
+                    writer.WriteBytes("new", 3);
+                    throw std::runtime_error("the encoder gave up");
+                }
+                catch (const std::runtime_error&)
+                {
+                }
+            });
+        EXPECT_TRUE(TempFolder::Read(file) == old) << "the file was left cut";
+    }
+    // A complete write replaces the content, shorter or longer, in the same file.
+    for (const std::string& content : {std::string("short"), Pattern(300000, 5)})
+    {
+        RecordingHandler handler;
+        RunUnprivileged([&] { WriteLocation(file, content, &handler); });
+        EXPECT_TRUE(TempFolder::Read(file) == content);
+        EXPECT_EQ(StampOf(file).inode, inode);
+        EXPECT_TRUE(handler.reported.empty());
+    }
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"doc.xml"});
+    chmod(folder.Path().c_str(), 0700);
+}
+
 TEST(QoIOOutputLocalTest, ComparingLeavesAnIdenticalFileUntouched)
 {
     TempFolder folder;

@@ -10,6 +10,8 @@
 #include "tests/io/store/StoreTestSupport.h"
 #include "tests/support/TestPaths.h"
 
+using namespace storetest;
+
 // A record of a built-in resource opens the resource under its whole location: its bare name would be
 // a file beside the program.
 TEST(StoreBuiltInRecords, LoadTheResourceTheirLocationNames)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -172,6 +174,38 @@ TEST_F(RecordTest, RefusedWriteLeavesTheFileAlone)
     EXPECT_NE(error.GetKind(), QoXMLFileError::KindNone);
     EXPECT_EQ(handler.continueQuestions, 1);
     EXPECT_EQ(StoreFolder::Read(folder.File("a.xml")), "<a/>");
+}
+
+// Where the folder takes no new file, a text still read from the file itself is saved in place,
+// and whole, whether the reading shares the file with writers or not.
+TEST_F(RecordTest, StreamedTextSavedInPlaceIsWrittenWhole)
+{
+    std::string bytes = "<a>";
+    for (int i = 0; i < 20000; ++i)
+        bytes += "<b>" + std::to_string(i) + "</b>"; // more than a window of the file buffer
+    bytes += "</a>";
+    for (const uint32_t shareMode : {1u, 3u})
+    {
+        SCOPED_TRACE("input share mode " + std::to_string(shareMode));
+        const std::string name = "a" + std::to_string(shareMode) + ".xml";
+        StoreFolder::Write(folder.File(name), bytes);
+        chmod(folder.File(name).c_str(), 0666);
+        chmod(folder.Path().c_str(), 0555);
+        QoXMLFileStorageRecord* record = Open(name);
+        QoIOAccessOptions access;
+        access.inputShareMode = shareMode;
+        record->SetDefaults(&access, nullptr);
+        QoTextFrameBuffer text;
+        record->LoadText(text, false, nullptr, nullptr);
+        ASSERT_EQ(record->GetTextBufferKind(), QoFrameBufferImpl<char16_t>::SourceLocation);
+        text.Release(); // only the record reads the file
+        QoXMLFileError error;
+        bool saved = false;
+        RunUnprivileged([&] { saved = record->Save(error, nullptr); });
+        chmod(folder.Path().c_str(), 0700);
+        EXPECT_TRUE(saved) << error.GetMessage().ToUTF8String();
+        EXPECT_TRUE(StoreFolder::Read(folder.File(name)) == bytes) << "the file lost its content";
+    }
 }
 
 TEST_F(RecordTest, UnknownDeclaredEncodingFailsTheSaveAndKeepsTheFile)

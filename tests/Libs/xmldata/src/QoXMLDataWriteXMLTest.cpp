@@ -149,6 +149,28 @@ TEST(QoXMLDataWriteXML, MarkedOnly)
     EXPECT_EQ(Shown(Write(a, options)), Shown(u"<a y=\"2\">\r\t<c/>\r</a>"));
 }
 
+// A flag set for a subtree marks everything below it: the marked element is written whole.
+TEST(QoXMLDataWriteXML, MarkedOnlyFollowsSubtreeFlags)
+{
+    NodeHolder doc = ParseDocument(u"<r><a x='1'><b y='2'>t</b><c/></a><d/></r>");
+    ASSERT_TRUE(doc);
+    QoXMLData* r = RootElement(doc);
+    QoXMLData* a = r->FindElementByName(u"a", false);
+    ASSERT_NE(a, nullptr);
+    a->SetViewFlag(true, true, QoXMLDataViewState::FlagMarkedForOutput);
+    QoXMLDataWriteOptions options = Options(u"", u"");
+    options.markedOnly = 1;
+    EXPECT_EQ(Shown(Write(r, options)), Shown(u"<r><a x=\"1\"><b y=\"2\">t</b><c/></a></r>"));
+    EXPECT_TRUE(a->FindElementByName(u"c", false)->IsMarkedForOutput(options));
+    EXPECT_FALSE(r->FindElementByName(u"d", false)->IsMarkedForOutput(options));
+
+    // Unmarking one child below the marked element leaves the rest marked.
+    a->FindElementByName(u"b", false)->SetViewFlag(false, true, QoXMLDataViewState::FlagMarkedForOutput);
+    EXPECT_EQ(Shown(Write(r, options)), Shown(u"<r><a x=\"1\"><c/></a></r>"));
+    options.markedOnly = 0;
+    EXPECT_TRUE(r->FindElementByName(u"d", false)->IsMarkedForOutput(options));
+}
+
 TEST(QoXMLDataWriteXML, DocumentWithDeclarationAndRanges)
 {
     const std::u16string source =
