@@ -21,6 +21,9 @@ bool QoXMLVal_XPathStep::Matches(const QoXMLData* node) const
 
 bool QoXMLVal_XPathLocationPath::Matches(const QoXMLData* context, const QoXMLData* node) const
 {
+    // "." and ".//." select elements: the self and descendant axes hold no attributes.
+    if (steps.empty() && !node->IsElement())
+        return false;
     const QoXMLData* current = node;
     for (auto step = steps.rbegin(); step != steps.rend(); ++step)
     {
