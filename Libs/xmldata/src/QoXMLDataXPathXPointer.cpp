@@ -14,7 +14,11 @@ constexpr int32_t IdentifierType = 29;
 
 struct TElementRecord
 {
+    // The qualified name as written; siblings are namesakes when their expanded names (namespace and
+    // local name) agree, as XPath compares them, whatever prefixes they were written with.
     std::u16string name;
+    std::u16string uri;
+    std::u16string localName;
     // Character data directly inside an element of type ID.
     QoString text;
     std::u16string identifier;
@@ -42,7 +46,7 @@ public:
     {
     }
 
-    void StartElement(const QoXMLSAX2Text& /*uri*/, const QoXMLSAX2Text& /*localName*/,
+    void StartElement(const QoXMLSAX2Text& uri, const QoXMLSAX2Text& localName,
                       const QoXMLSAX2Text& qualifiedName, const QoXMLSAX2Attributes& attributes) override
     {
         // The element's text is known by its '<': the name follows it.
@@ -53,6 +57,8 @@ public:
                                     QoXMLScannerError::KindStoppedByHandler, nullptr, nullptr);
         TElementRecord record;
         record.name = std::u16string(qualifiedName.View());
+        record.uri = std::u16string(uri.View());
+        record.localName = std::u16string(localName.View());
         const long long count = attributes.GetLength();
         for (long long i = 0; i < count && !record.hasIdentifier; ++i)
         {
@@ -127,10 +133,15 @@ private:
         // The parent's own record is no sibling, not even the root's, whose parent index is itself.
         for (size_t j = index; j-- > parent + 1;)
         {
-            if (records[j].parent == parent && (!sameNameOnly || records[j].name == records[index].name))
+            if (records[j].parent == parent && (!sameNameOnly || SameName(records[j], records[index])))
                 ++count;
         }
         return count;
+    }
+
+    static bool SameName(const TElementRecord& a, const TElementRecord& b)
+    {
+        return a.localName == b.localName && a.uri == b.uri;
     }
 
     bool HasLaterNamesake(size_t index) const
@@ -138,7 +149,7 @@ private:
         const size_t parent = records[index].parent;
         for (size_t j = index + 1; j < records.size() && records[j].parent >= parent; ++j)
         {
-            if (records[j].parent == parent && records[j].name == records[index].name)
+            if (records[j].parent == parent && SameName(records[j], records[index]))
                 return true;
         }
         return false;

@@ -36,6 +36,11 @@ const PositionCase positionCases[] = {
     // The root's own record is no sibling of its children, whatever their names.
     {"child named like the root", u"<a><b/><a/><a/></a>", u"a/><a/></", 0, u"/a/a[1]", u"element(/1/2)"},
     {"second child of the root", u"<r><x/><y/></r>", u"y", 0, u"/r/y", u"element(/1/2)"},
+    // Namesakes are judged by namespace and local name, as XPath selects them.
+    {"namesakes written with other prefixes", u"<r><p:a xmlns:p='urn:x'/><q:a xmlns:q='urn:x'/><a/></r>",
+     u"q:a", 0, u"/r/q:a[2]", u"element(/1/2)"},
+    {"same prefix, other namespaces", u"<r><p:a xmlns:p='urn:x'/><p:a xmlns:p='urn:y'/></r>",
+     u"p:a xmlns:p='urn:y'", 0, u"/r/p:a", u"element(/1/2)"},
     {"prefixed names", u"<p:r xmlns:p='urn:p'><p:a/><p:a/></p:r>", u"p:a/></", 0, u"/p:r/p:a[2]",
      u"element(/1/2)"},
 };
