@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/QoXMLVal_XPathExpression.h"
+#include "Libs/xmldata/src/QoXMLDataElement.h"
 #include "tests/Libs/QoXMLValidator/src/XPathSuiteSupport.h"
 
 namespace xpathsuitetest
@@ -87,11 +88,18 @@ std::vector<SuiteGroup> IdentityConstraintGroups()
     return groups;
 }
 
-// Why we reject an expression that the suite's second edition and libxml2 accept: the grammar here
-// has no axis names ("child::", "attribute::") and reads ".//" as one token, without white space
-// inside. Empty for any other expression.
+// Why we reject an expression that the suite's second edition or libxml2 accepts: the grammar here has
+// no axis names ("child::", "attribute::") and reads ".//" as one token, without white space inside;
+// libxml2 also lets a '|' without a path after it pass, and steps after a field's attribute step.
+// Empty for any other expression.
 std::string RejectionCause(const std::u16string& text)
 {
+    const size_t last = text.find_last_not_of(u" \t\r\n");
+    if (last != std::u16string::npos && text[last] == u'|')
+        return "no path after '|' (libxml2 lets it pass)";
+    const size_t at = text.find(u'@');
+    if (at != std::u16string::npos && text.find(u'/', at) < text.find(u'|', at))
+        return "a step after the attribute step (libxml2 lets it pass)";
     if (text.find(u"::") != std::u16string::npos)
         return "axis name, outside the grammar";
     for (size_t i = 0; i + 1 < text.size(); ++i)
@@ -356,5 +364,48 @@ TEST(QoXMLVal_XPathSuite, MatchesFromEveryElementAsLibxml2Evaluates)
                 skippedDocuments);
     EXPECT_GT(comparisons, 1000u);
     EXPECT_GT(matchedNodes, 100u);
+}
+// Every text of up to four characters over the grammar's alphabet, compiled both ways as selector and
+// as field: the verdicts agree but for the forms the grammar here leaves out.
+TEST(QoXMLVal_XPathSuite, ShortTextsAsLibxml2Judges)
+{
+    NodeHolder doc = NewDocument();
+    QoXMLScannerDriver driver(false);
+    ASSERT_TRUE(
+        driver.ParseStringIntoXMLData(doc.get(), u"<s xmlns:p='urn:p'/>", 89, false, nullptr, false, false));
+    const QoXMLData* scope = doc->GetFirstChildElement();
+    const std::u16string alphabet = u"ap:*./@| ";
+    std::vector<std::u16string> texts = {u""};
+    for (size_t from = 0, length = 1; length <= 4; ++length)
+    {
+        const size_t to = texts.size();
+        for (size_t i = from; i < to; ++i)
+            for (char16_t c : alphabet)
+                texts.push_back(texts[i] + c);
+        from = to;
+    }
+    size_t accepted = 0;
+    std::map<std::string, size_t> differences;
+    for (const std::u16string& text : texts)
+    {
+        for (bool isSelector : {true, false})
+        {
+            const SchemaXPath x{scope, isSelector, text};
+            const bool ours = Compiles(x);
+            const bool peer = PeerCompiles(x);
+            accepted += ours ? 1 : 0;
+            if (ours == peer)
+                continue;
+            const std::string cause = ours ? "" : RejectionCause(text);
+            if (cause.empty())
+                ADD_FAILURE() << (isSelector ? "selector '" : "field '") << Utf8(text.c_str()) << "': ours "
+                              << (ours ? "accepts" : "rejects") << ", libxml2 does not";
+            else
+                ++differences[cause];
+        }
+    }
+    std::printf("%zu texts, %zu accepted\n", texts.size() * 2, accepted);
+    for (const auto& [cause, count] : differences)
+        std::printf("  %zu by cause: %s\n", count, cause.c_str());
 }
 } // namespace xpathsuitetest
