@@ -136,9 +136,15 @@ TEST(QoXMLVal_XPathSuite, TheValuesOfXMLSchemaXsdCompile)
         EXPECT_TRUE(PeerCompiles(x));
         // Every path names elements of the schema namespace, or is "@name"/"@ref"-like in a field.
         for (const QoXMLVal_XPathLocationPath* path : expression.GetPaths())
+        {
             for (const QoXMLVal_XPathStep& step : path->GetSteps())
+            {
                 if (!step.IsAttribute() && !step.IsAnyName())
+                {
                     EXPECT_TRUE(step.namespaceURI.EqualsText(u"http://www.w3.org/2001/XMLSchema"));
+                }
+            }
+        }
     }
 }
 
@@ -186,9 +192,13 @@ TEST(QoXMLVal_XPathSuite, IdentityConstraintSetsCompileAsLibxml2AndTheSuiteJudge
                 const std::string what = schema.filename().string() + " '" + Utf8(x.text.c_str()) +
                                          "' ours " + (ours ? "accepts" : "rejects");
                 if (cause.empty())
+                {
                     ADD_FAILURE() << "libxml2 judges otherwise: " << what;
+                }
                 else
+                {
                     differences[cause].push_back(what);
+                }
             }
             if (xpaths.empty())
                 continue;
@@ -199,7 +209,9 @@ TEST(QoXMLVal_XPathSuite, IdentityConstraintSetsCompileAsLibxml2AndTheSuiteJudge
             // An expression we reject makes the schema invalid: the suite must say so, unless the
             // expression is one of the forms the grammar here leaves out.
             if (!allCompile && !rejectedWithCause)
+            {
                 EXPECT_EQ(group.schemaExpected, "invalid") << schema;
+            }
         }
     }
     std::ostringstream report;
@@ -398,10 +410,14 @@ TEST(QoXMLVal_XPathSuite, ShortTextsAsLibxml2Judges)
                 continue;
             const std::string cause = ours ? "" : RejectionCause(text);
             if (cause.empty())
+            {
                 ADD_FAILURE() << (isSelector ? "selector '" : "field '") << Utf8(text.c_str()) << "': ours "
                               << (ours ? "accepts" : "rejects") << ", libxml2 does not";
+            }
             else
+            {
                 ++differences[cause];
+            }
         }
     }
     std::printf("%zu texts, %zu accepted\n", texts.size() * 2, accepted);

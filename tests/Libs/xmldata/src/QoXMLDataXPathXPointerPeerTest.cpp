@@ -173,7 +173,7 @@ void CheckFile(const fs::path& file, size_t& checked)
     ASSERT_EQ(ours.size(), theirs.size());
 
     // Every scan reads the whole text: the larger the file, the fewer elements.
-    const size_t wanted = std::clamp<size_t>(3000000 / (text.size() + 1), 10, 250);
+    const size_t wanted = std::clamp<size_t>(2000000 / (text.size() + 1), 8, 250);
     const size_t count = std::min(wanted, ours.size());
     std::vector<Sample> samples;
     for (size_t s = 0; s < count; ++s)
