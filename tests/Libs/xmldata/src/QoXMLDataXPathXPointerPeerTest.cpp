@@ -276,7 +276,7 @@ TEST(QoXMLDataXPathXPointerLargePeer, OntologyElements)
     CheckFiles(Ontologies(true));
 }
 
-TEST(QoXMLDataXPathXPointerPeer, DocBookExampleElements)
+TEST(QoXMLDataXPathXPointerDocBookPeer, ExampleElements)
 {
     CheckFiles(FilesIn("/usr/share/doc/docbook-xml/examples", {".xml"}));
 }
