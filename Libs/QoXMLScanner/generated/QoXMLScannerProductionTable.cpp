@@ -52,6 +52,7 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_VersionInfo.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_VersionNum.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_XMLDecl.h"
+#include "Libs/QoXMLScanner/generated/QoXMLScanner_XPath.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_children.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_choice.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_content.h"
@@ -244,12 +245,12 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     nullptr,
     QoXMLScanner_PEDecl,                      // 1 PEDecl
     QoXMLScanner_children,                    // 2 children
-    nullptr,                                  // 3 XPath_Desc
+    QoXMLScanner_XPath_Desc,                  // 3 XPath_Desc
     QoXMLScanner_Digit,                       // 4 Digit
     QoXMLScanner_EntityDecl,                  // 5 EntityDecl
-    nullptr,                                  // 6 XPath_Step
+    QoXMLScanner_XPath_Step,                  // 6 XPath_Step
     QoXMLScanner_PITarget,                    // 7 PITarget
-    nullptr,                                  // 8 XPath_NameTest
+    QoXMLScanner_XPath_NameTest,              // 8 XPath_NameTest
     QoXMLScanner_elementdecl,                 // 9 elementdecl
     QoXMLScanner_CDEnd,                       // 10 CDEnd
     QoXMLScanner_PEDef,                       // 11 PEDef
@@ -272,8 +273,8 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     QoXMLScanner_Nmtokens,                    // 28 Nmtokens
     QoXMLScanner_StringType,                  // 29 StringType
     QoXMLScanner_SystemLiteral,               // 30 SystemLiteral
-    nullptr,                                  // 31 XPath_FieldPath
-    nullptr,                                  // 32 XPath_Path
+    QoXMLScanner_XPath_FieldPath,             // 31 XPath_FieldPath
+    QoXMLScanner_XPath_Path,                  // 32 XPath_Path
     QoXMLScanner_content,                     // 33 content
     QoXMLScanner_AttlistDecl,                 // 34 AttlistDecl
     QoXMLScanner_PI,                          // 35 PI
@@ -306,14 +307,14 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     QoXMLScanner_MatchNothing,                // 62 Extender
     QoXMLScanner_Letter,                      // 63 Letter
     QoXMLScanner_BaseChar,                    // 64 BaseChar
-    nullptr,                                  // 65 XPath_Attribute
+    QoXMLScanner_XPath_Attribute,             // 65 XPath_Attribute
     QoXMLScanner_PubidLiteral,                // 66 PubidLiteral
     QoXMLScanner_Ideographic,                 // 67 Ideographic
     QoXMLScanner_EncName,                     // 68 EncName
     QoXMLScanner_STag,                        // 69 STag
     QoXMLScanner_ignoreSectContents,          // 70 ignoreSectContents
     QoXMLScanner_AttValue,                    // 71 AttValue
-    nullptr,                                  // 72 XPath_NameTest_part2
+    QoXMLScanner_XPath_NameTest_part2,        // 72 XPath_NameTest_part2
     QoXMLScanner_conditionalSect,             // 73 conditionalSect
     QoXMLScanner_NotationType,                // 74 NotationType
     QoXMLScanner_Attribute,                   // 75 Attribute
@@ -325,14 +326,14 @@ const QoXMLScannerProductionFunction productionFunctions[QoXMLScannerProductionC
     QoXMLScanner_prolog,                      // 81 prolog
     QoXMLScanner_intSubset,                   // 82 intSubset
     QoXMLScanner_AttType,                     // 83 AttType
-    nullptr,                                  // 84 XPath_Wildcard
+    QoXMLScanner_XPath_Wildcard,              // 84 XPath_Wildcard
     QoXMLScanner_Char,                        // 85 Char
     QoXMLScanner_EntityValue,                 // 86 EntityValue
     QoXMLScanner_NCNameChar,                  // 87 NCNameChar
-    nullptr,                                  // 88 XPath_Selector
+    QoXMLScanner_XPath_Selector,              // 88 XPath_Selector
     QoXMLScanner_document,                    // 89 document
     QoXMLScanner_Name,                        // 90 Name
-    nullptr,                                  // 91 XPath_Field
+    QoXMLScanner_XPath_Field,                 // 91 XPath_Field
     QoXMLScanner_element,                     // 92 element
     QoXMLScanner_NameChar,                    // 93 NameChar
     QoXMLScanner_ETag,                        // 94 ETag
