@@ -4,7 +4,7 @@
 # UndefinedBehaviorSanitizer. The programs are built with clang in build/fuzz (the rest of the build
 # stays g++); the shared suites' files are the seed corpus.
 #
-# Usage: bench/fuzz.sh [MINUTES] [TARGET...]   (targets: xml_document dtd json)
+# Usage: bench/fuzz.sh [MINUTES] [TARGET...]   (targets: xml_document dtd json xpath)
 # Prints, per target, the inputs executed, the coverage reached and the findings. Findings (crashes,
 # leaks, time-outs, out-of-memory inputs) are copied to tests/data/fuzz/<target>/, whose files the
 # test suite replays on every run: fix the fault, then commit the input with the fix.
@@ -13,7 +13,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 minutes="${1:-30}"
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(xml_document dtd json)
+((${#targets[@]})) || targets=(xml_document dtd json xpath)
 testdata="${QO_TESTDATA_DIR:-$root/../shared/testdata}"
 build="$root/build/fuzz"
 mkdir -p "$build"
@@ -39,6 +39,18 @@ for target in "${targets[@]}"; do
     xml_document) seed xml_document -path '*xmlconf*' -name '*.xml' ;;
     dtd) seed dtd \( -name '*.dtd' -o -name '*.ent' -o -name '*.mod' \) ;;
     json) seed json -path '*jsontestsuite*' -name '*.json' ;;
+    xpath) # the selectors and fields of the suite's identity constraints, selector grammar first
+        mkdir -p "$build/seeds/xpath" "$build/corpus/xpath"
+        n=0
+        if [[ -d "$testdata/xsdtests" ]]; then
+            grep -rhoE '<[a-z]*:?(selector|field)[^>]*xpath="[^"]*"' "$testdata/xsdtests" 2>/dev/null |
+                sed -E 's/.*(selector|field)[^>]*xpath="([^"]*)".*/\1 \2/' | sort -u | head -2000 |
+                while read -r which path; do
+                    n=$((n + 1))
+                    if [[ "$which" == selector ]]; then printf '\x01%s' "$path"; else printf '\x00%s' "$path"; fi \
+                        >"$build/seeds/xpath/$n"
+                done
+        fi ;;
     *) echo "unknown target $target" >&2; exit 2 ;;
     esac
 done

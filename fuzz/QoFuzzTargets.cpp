@@ -1,6 +1,7 @@
 #include "fuzz/QoFuzzTargets.h"
 
 #include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
+#include "Libs/QoXMLValidator/src/QoXMLVal_XPathExpression.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataInitializer.h"
 #include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"
@@ -21,6 +22,29 @@ int FuzzParseEntity(const uint8_t* data, size_t size, int32_t kind)
             driver.ParseEntityDocument(FuzzBufferOver(text), kind, false, nullptr, false))
         document->DeleteSelf();
     return 0;
+}
+// A document parsed once for the process; null when the text does not parse.
+QoXMLData* FuzzFixedDocument(const char16_t* text)
+{
+    QoXMLScannerDriver driver(false);
+    return driver.ParseEntityDocument(FuzzBufferOver(text), QoXMLScannerDriver::ModeDocument, false, nullptr,
+                                      false);
+}
+
+QoXMLData* FuzzFirstElement(QoXMLData* node)
+{
+    for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
+        if (pos->node->IsElement())
+            return pos->node;
+    return nullptr;
+}
+
+void FuzzMatchEach(const QoXMLVal_XPathExpression& expression, const QoXMLData* context, QoXMLData* node)
+{
+    if (node->IsElement())
+        expression.Matches(context, node);
+    for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
+        FuzzMatchEach(expression, context, pos->node);
 }
 } // namespace
 
@@ -85,9 +109,30 @@ int QoFuzzJSON(const uint8_t* data, size_t size)
     return 0;
 }
 
+int QoFuzzXPath(const uint8_t* data, size_t size)
+{
+    static QoXMLData* scopeDocument = FuzzFixedDocument(
+        u"<xs:key xmlns:xs='http://www.w3.org/2001/XMLSchema' xmlns:a='urn:a' xmlns:b='urn:b'/>");
+    static QoXMLData* instance =
+        FuzzFixedDocument(u"<a:r xmlns:a='urn:a' x='1'><a:s a:y='2'><t>v</t><a:s/></a:s><b xmlns='urn:b' "
+                          u"z=''><a:t/></b></a:r>");
+    if (size == 0 || scopeDocument == nullptr || instance == nullptr)
+        return 0;
+    const std::u16string text = QoFuzzDecodeInput(data + 1, size - 1);
+    QoXMLVal_XPathExpression expression;
+    expression.Init((data[0] & 1) != 0);
+    if (expression.Compile(text.c_str(), FuzzFirstElement(scopeDocument)))
+    {
+        const QoXMLData* root = FuzzFirstElement(instance);
+        FuzzMatchEach(expression, root, FuzzFirstElement(instance));
+    }
+    return 0;
+}
+
 const QoFuzzTarget qoFuzzTargets[] = {
     {"xml_document", QoFuzzXMLDocument},
     {"dtd", QoFuzzDTD},
     {"json", QoFuzzJSON},
+    {"xpath", QoFuzzXPath},
 };
 const size_t qoFuzzTargetCount = sizeof(qoFuzzTargets) / sizeof(qoFuzzTargets[0]);

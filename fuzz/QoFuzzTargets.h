@@ -19,6 +19,11 @@ int QoFuzzDTD(const uint8_t* data, size_t size);
 // A JSON text into a data tree; the last byte's low bit chooses whether names and texts are converted.
 int QoFuzzJSON(const uint8_t* data, size_t size);
 
+// An identity-constraint path: the first byte's low bit chooses selector or field, the rest is the
+// expression, compiled against a scope that declares two prefixes and matched from the root of a
+// small document against each of its elements.
+int QoFuzzXPath(const uint8_t* data, size_t size);
+
 // The targets by name, for the corpus replay.
 struct QoFuzzTarget
 {
