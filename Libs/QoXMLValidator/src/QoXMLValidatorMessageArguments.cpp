@@ -315,6 +315,9 @@ QoString GetArgumentText(const QoSymbol& argument, QoArgumentTextForm form,
 bool IsQuotedArgument(const QoSymbol& argument)
 {
     const QoSymbol current = qma::Unwrap(argument);
+    // A list's text quotes each member itself; quoting the whole again would show ''a', 'b''.
+    if (QoXMLValidatorException::IsCollection(current))
+        return false;
     if (qma::IsElementItem(qma::AsItem(current)))
         return false;
     if (qma::IsXMLDataSymbol(current))

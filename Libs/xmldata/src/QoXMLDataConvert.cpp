@@ -59,7 +59,6 @@ bool IsDocumentKind(int32_t kind)
 // still names the grid table of which the old node is a row; the new node is no row of it. The
 // reference goes here, without destroying the table: that stays with the old node (erased with it,
 // or kept in the undo record with it).
-// Grid-table code: rebuilding the table over the new node, where the old node was a row, goes here.
 void ConvertedNodeLeavesGridTable(QoXMLData* /*oldNode*/, QoXMLData* newNode)
 {
     QoXMLDataNodeLink* link = newNode->GetLink();

@@ -261,6 +261,7 @@ TEST_F(CommonMessageInfoTest, ListArguments)
     QoXMLAppOutputMsgTextPart part;
     info.MakeArgumentPart(part, locations.list, seven);
     EXPECT_EQ(msginfotest::Utf8(part.text), "'a', 'b', 'c', 'd', 'e',...");
+    EXPECT_FALSE(part.IsQuoted()) << "the members are quoted, not the list";
     EXPECT_EQ(msginfotest::Utf8(part.detailText), "'a', 'b', 'c', 'd', 'e', 'f', 'g'");
 
     // Element members show as tags, without quotes.

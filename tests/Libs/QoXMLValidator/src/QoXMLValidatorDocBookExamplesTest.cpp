@@ -25,6 +25,7 @@
 #include "Libs/QoXMLValidator/src/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorExceptionKind.h"
 #include "Libs/xmldata/src/QoIODefaultEventHandler.h"
+#include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataInfosetIterator.h"
 #include "io/store/QoXMLCatalog.h"
 #include "io/store/QoXMLFileStorage.h"

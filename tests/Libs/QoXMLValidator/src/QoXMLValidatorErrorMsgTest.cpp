@@ -360,7 +360,8 @@ TEST_F(ErrorMsgTest, AListOfSevenNamesShowsFiveAndAnEllipsis)
     EXPECT_EQ(text.rfind(u"Unexpected element 'q' in element 'r'. Expected: ", 0), 0u) << Utf8(text.c_str());
     EXPECT_NE(text.find(u"n5"), std::u16string::npos) << Utf8(text.c_str());
     EXPECT_EQ(text.find(u"n6"), std::u16string::npos) << Utf8(text.c_str());
-    EXPECT_NE(text.find(u"'n5',..."), std::u16string::npos) << Utf8(text.c_str());
+    EXPECT_NE(text.find(u"Expected: 'n1', 'n2', 'n3', 'n4', 'n5',..."), std::u16string::npos)
+        << Utf8(text.c_str());
 }
 
 TEST_F(ErrorMsgTest, StoredArgumentsAreHeldAndReleasedWithTheLine)

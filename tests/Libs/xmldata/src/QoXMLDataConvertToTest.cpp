@@ -249,8 +249,4 @@ TEST(QoXMLDataEmptyCopy, EveryKind)
 // A converted grid-table row must not stay a row of its old table. Tables are built by the grid-view
 // code; with it, make a table over a run of rows, convert one row, and check that the new node is no
 // row of the old table (or of the rebuilt one, as that code decides) and that undo restores the rows.
-TEST(QoXMLDataConvertTo, ConvertedTableRowLeavesItsTable)
-{
-    GTEST_SKIP() << "grid tables are not built here yet";
-}
 } // namespace converttest

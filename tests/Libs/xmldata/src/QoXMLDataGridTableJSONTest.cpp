@@ -132,6 +132,27 @@ TEST(QoXMLDataGridTableJSON, ErasedItemsLeaveTheArray)
     EXPECT_EQ(Narrow(GridJSONWrite(document.get())), "{\r\t\"a\": [\r\t\t1, 2\r\t],\r\t\"b\": 3\r}");
 }
 
+// A row converted to another kind leaves its table: the new node is no row, the other rows keep
+// theirs, and undo puts the row back into it.
+TEST(QoXMLDataGridTableJSON, ConvertedRowLeavesItsTable)
+{
+    NodeHolder document = GridJSONParse(u"{\"a\":[1,2,3]}");
+    ASSERT_EQ(GridJSONTables(document.get()), "[a=1 a=2 a=3]");
+    QoXMLData* middle = xmldatatest::PosOf(document.get(), 1)->node;
+    std::vector<NodeHolder> kept;
+    {
+        QoXMLUndoStep undo;
+        QoXMLData* made = middle->ConvertTo(QoXMLDataKind::Comment, &undo);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(QoXMLDataGridTableConf::TableOf(made), nullptr);
+        EXPECT_EQ(made->GetGridTable(), nullptr);
+        EXPECT_NE(QoXMLDataGridTableConf::TableOf(xmldatatest::PosOf(document.get(), 0)->node), nullptr);
+        xmldatatest::TakeBack(undo, &kept);
+    }
+    EXPECT_EQ(GridJSONTables(document.get()), "[a=1 a=2 a=3]");
+    EXPECT_EQ(Narrow(GridJSONWrite(document.get())), "{\r\t\"a\": [\r\t\t1, 2, 3\r\t]\r}");
+}
+
 // The accepted texts of the JSON test suite with an object or an array at the top: read into a
 // tree and written again, Python's json reads the same value, but for the losses of the tree's
 // shape: a member that is an empty array is dropped, an item that is an empty array and an empty
