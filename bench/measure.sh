@@ -32,3 +32,23 @@ table_row() {
         printf '%-9s %9s %11s %13s %13s\n' "$1" "$2" "$(mb "$3")" "$(ratio "$4" "$2")" "$(ratio "$5" "$3")"
     fi
 }
+
+# Writes a class hierarchy as N-Triples (typed, labelled, below its parent: 3 triples a class, a blank
+# node parent every hundred classes): class_hierarchy_nt PATH TRIPLES [FIRST-CLASS] [COMMENTS]. With
+# COMMENTS 1 a comment line precedes every thousand classes.
+class_hierarchy_nt() {
+    /usr/bin/python3 - "$1" "$2" "${3:-0}" "${4:-0}" <<'PY'
+import sys
+path, triples, offset, comments = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4] == '1'
+with open(path, 'w', encoding='utf-8') as out:
+    for i in range(offset, offset + triples // 3):
+        if comments and i % 1000 == 0:
+            out.write(f'# block {i // 1000}\n')
+        c = f'<http://example.org/h#C{i}>'
+        out.write(f'{c} <http://www.w3.org/1999/02/22-rdf-syntax-ns#type> '
+                  f'<http://www.w3.org/2002/07/owl#Class> .\n')
+        out.write(f'{c} <http://www.w3.org/2000/01/rdf-schema#label> "class {i} \\u00E9"@en .\n')
+        parent = f'_:n{i // 100}' if i % 100 == 0 else f'<http://example.org/h#C{i // 10}>'
+        out.write(f'{c} <http://www.w3.org/2000/01/rdf-schema#subClassOf> {parent} .\n')
+PY
+}

@@ -19,22 +19,8 @@ trap 'rm -rf "$work"' EXIT
 
 # A class hierarchy (typed, labelled, below its parent: 3 triples a class), with a comment every
 # thousand classes and a blank node per hundred, so that the recorded lines and labels are exercised.
-/usr/bin/python3 - "$work/model.nt" "$triples" <<'PY'
-import sys
-path, triples = sys.argv[1], int(sys.argv[2])
-with open(path, 'w', encoding='utf-8') as out:
-    for i in range(triples // 3):
-        if i % 1000 == 0:
-            out.write(f'# block {i // 1000}\n')
-        c = f'<http://example.org/h#C{i}>'
-        out.write(f'{c} <http://www.w3.org/1999/02/22-rdf-syntax-ns#type> '
-                  f'<http://www.w3.org/2002/07/owl#Class> .\n')
-        out.write(f'{c} <http://www.w3.org/2000/01/rdf-schema#label> "class {i} \\u00E9"@en .\n')
-        parent = f'_:n{i // 100}' if i % 100 == 0 else f'<http://example.org/h#C{i // 10}>'
-        out.write(f'{c} <http://www.w3.org/2000/01/rdf-schema#subClassOf> {parent} .\n')
-PY
-
 source "$(dirname "${BASH_SOURCE[0]}")/measure.sh"
+class_hierarchy_nt "$work/model.nt" "$triples" 0 1
 
 # Our write: the best write time of the runs, as the program reports it.
 best_write=""

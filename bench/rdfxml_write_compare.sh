@@ -22,21 +22,6 @@ trap 'rm -rf "$work"' EXIT
 
 # The model of nt_write_compare.sh: a class hierarchy, typed, labelled, below its parent, a blank
 # node per hundred classes.
-generate() {
-    /usr/bin/python3 - "$1" "$2" "$3" <<'PY'
-import sys
-path, triples, offset = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-with open(path, 'w', encoding='utf-8') as out:
-    for i in range(offset, offset + triples // 3):
-        c = f'<http://example.org/h#C{i}>'
-        out.write(f'{c} <http://www.w3.org/1999/02/22-rdf-syntax-ns#type> '
-                  f'<http://www.w3.org/2002/07/owl#Class> .\n')
-        out.write(f'{c} <http://www.w3.org/2000/01/rdf-schema#label> "class {i} \\u00E9"@en .\n')
-        parent = f'_:n{i // 100}' if i % 100 == 0 else f'<http://example.org/h#C{i // 10}>'
-        out.write(f'{c} <http://www.w3.org/2000/01/rdf-schema#subClassOf> {parent} .\n')
-PY
-}
-
 source "$(dirname "${BASH_SOURCE[0]}")/measure.sh"
 
 # Our write: the best write time of the runs, as the program reports it.
@@ -52,7 +37,7 @@ our_write() {
     echo "$best"
 }
 
-generate "$work/model.nt" "$triples" 0
+class_hierarchy_nt "$work/model.nt" "$triples" 0
 echo "New document: $triples triples from N-Triples"
 table_head
 write="$(our_write --rdfxml "$work/model.nt" "$work/written.rdf")"
@@ -67,7 +52,7 @@ rapper -q -i ntriples -o rdfxml "$work/model.nt" >"$work/recorded.rdf"
 size=$(stat -c %s "$work/recorded.rdf")
 if ((size < megabytes * 1024 * 1024)); then
     more=$((triples * (megabytes * 1024 * 1024) / size - triples))
-    generate "$work/more.nt" "$more" "$((triples / 3))"
+    class_hierarchy_nt "$work/more.nt" "$more" "$((triples / 3))"
     cat "$work/model.nt" "$work/more.nt" >"$work/big.nt"
     rapper -q -i ntriples -o rdfxml "$work/big.nt" >"$work/recorded.rdf"
 fi
