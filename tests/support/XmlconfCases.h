@@ -7,6 +7,8 @@
 #include <libxml/tree.h>
 
 #include <filesystem>
+#include <iostream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -102,4 +104,15 @@ inline std::set<std::string> QoXmlconfSectionNumbers(const std::string& attribut
             numbers.insert(word);
     }
     return numbers;
+}
+
+// Prints the cases of a suite run that differ from a peer or the suite, grouped by their listed cause.
+inline void QoXmlconfPrintListedByCause(const std::map<std::string, std::vector<std::string>>& listed)
+{
+    for (const auto& [cause, names] : listed)
+    {
+        std::cout << "    " << cause << ": " << names.size() << "\n";
+        for (const std::string& name : names)
+            std::cout << "        " << name << "\n";
+    }
 }

@@ -295,12 +295,7 @@ void ValiditySuiteRun(const char* folder)
               << agree["suite"] << " as the suite says, " << agree["section"]
               << " invalid ones with a constraint of a named section, " << agree["xmllint"]
               << " as xmllint judges, " << agree["SAX2Count"] << " as SAX2Count judges\n";
-    for (const auto& [cause, names] : listed)
-    {
-        std::cout << "    " << cause << ": " << names.size() << "\n";
-        for (const std::string& name : names)
-            std::cout << "        " << name << "\n";
-    }
+    QoXmlconfPrintListedByCause(listed);
     RestartValidator();
     EXPECT_GT(cases.size(), 0u);
 }

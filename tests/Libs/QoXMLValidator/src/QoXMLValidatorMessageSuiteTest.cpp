@@ -394,12 +394,7 @@ void MessageSuiteRun(const char* folder, const char* type, size_t part = 0, size
               << "): " << cases.size() << " cases, " << rejected << " rejected by the validator; "
               << agree["own"] << " with a message of their own, " << agree["section"]
               << " citing a named section, " << agree["subject"] << " with the subject on xmllint's line\n";
-    for (const auto& [cause, names] : listed)
-    {
-        std::cout << "    " << cause << ": " << names.size() << "\n";
-        for (const std::string& name : names)
-            std::cout << "        " << name << "\n";
-    }
+    QoXmlconfPrintListedByCause(listed);
     RestartValidator();
     EXPECT_GT(cases.size(), 0u);
 }
