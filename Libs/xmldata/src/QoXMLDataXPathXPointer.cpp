@@ -167,7 +167,7 @@ private:
             const size_t earlier = EarlierSiblings(index, true);
             if (earlier != 0 || HasLaterNamesake(index))
                 step += u"[" + Decimal(earlier + 1) + u"]";
-            path = u"/" + step + path;
+            path.insert(0, step).insert(0, 1, u'/');
         }
         path = u"/" + records[0].name + path;
         xpath->Assign(path.c_str(), static_cast<long long>(path.size()));
@@ -206,7 +206,7 @@ private:
                 break;
             }
             const size_t number = index == 0 ? 1 : 1 + EarlierSiblings(index, false);
-            path = u"/" + Decimal(number) + path;
+            path.insert(0, Decimal(number)).insert(0, 1, u'/');
             if (index == 0)
                 break;
         }

@@ -136,7 +136,7 @@ public:
                std::vector<QoXMLScannerSAX2XMLBuilder::AttributeName>& names)
         : builder(builder), names(names)
     {
-        const std::vector<QoXMLScannerSAX2XMLBuilder::Attribute>& attributes = builder.GetAttributes();
+        const auto& attributes = builder.GetAttributes();
         names.resize(attributes.size());
         for (size_t i = 0; i < attributes.size(); ++i)
         {
@@ -217,7 +217,9 @@ void QoXMLScannerSAX2XMLBuilder::RangeItem(QoXMLScannerState* state, uint64_t fi
     if (buffer != nullptr && buffer->window != nullptr && first >= buffer->windowStart &&
         last < buffer->windowEnd)
     {
-        item.text.assign(buffer->window + (first - buffer->windowStart), length);
+        // clear and append: append has no overlap test to make, unlike assign.
+        item.text.clear();
+        item.text.append(buffer->window + (first - buffer->windowStart), length);
     }
     else
     {
@@ -254,8 +256,10 @@ QoXMLSAX2Text QoXMLScannerSAX2XMLBuilder::ReportedText(QoXMLScannerState* state,
 
 const std::u16string* QoXMLScannerSAX2XMLBuilder::LookUp(std::u16string_view prefix) const
 {
+    // Lengths first: most prefixes differ in length, and the empty one is the usual look-up.
     for (auto it = declarations.rbegin(); it != declarations.rend(); ++it)
-        if (it->prefix == prefix)
+        if (it->prefix.size() == prefix.size() &&
+            std::char_traits<char16_t>::compare(it->prefix.data(), prefix.data(), prefix.size()) == 0)
             return &it->uri;
     return nullptr;
 }
@@ -386,7 +390,7 @@ void QoXMLScannerSAX2XMLBuilder::OnEndTagEnd(QoXMLScannerState* state, uint64_t*
         const char16_t* written = buffer->window + (first - buffer->windowStart);
         const char16_t after = written[open.size()];
         if ((after == u'>' || QoXMLScannerSAX2Detail::IsBlank(after)) &&
-            std::u16string_view(written, open.size()) == std::u16string_view(open))
+            std::char_traits<char16_t>::compare(written, open.data(), open.size()) == 0)
             return;
     }
     uint64_t last = first;

@@ -24,6 +24,39 @@ struct QoXMLScannerSAX2Options
     bool keepDeclarations = false; // leave namespace declarations in the attribute list
 };
 
+// A list whose entries outlive their removal: an entry added again takes the storage of the one removed
+// before it, so that a stream of tags copies names and values without allocating for each.
+template <class T> class QoXMLScannerSAX2ReusedList
+{
+public:
+    // The new last entry, emptied (its texts keep their capacity).
+    T& emplace_back()
+    {
+        if (count == items.size())
+            items.emplace_back();
+        else
+            items[count].Empty();
+        return items[count++];
+    }
+    void push_back(T&& item) { emplace_back() = std::move(item); }
+    void pop_back() { --count; }
+    void clear() { count = 0; }
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    T& back() { return items[count - 1]; }
+    const T& back() const { return items[count - 1]; }
+    T& operator[](size_t index) { return items[index]; }
+    const T& operator[](size_t index) const { return items[index]; }
+    T* begin() { return items.data(); }
+    T* end() { return items.data() + count; }
+    const T* begin() const { return items.data(); }
+    const T* end() const { return items.data() + count; }
+
+private:
+    std::vector<T> items;
+    size_t count = 0;
+};
+
 class QoXMLScannerSAX2XMLBuilder : public QoXMLScannerXMLBuilder
 {
 public:
@@ -52,6 +85,13 @@ public:
         uint64_t start = 0;
         uint64_t end = 0; // one past the last character
         size_t local = 0; // of an element's name: where the local name starts
+
+        void Empty()
+        {
+            text.clear();
+            start = end = 0;
+            local = 0;
+        }
     };
     struct Declaration
     {
@@ -65,11 +105,17 @@ public:
     {
         Item name;
         Item value; // as written, with its quotes
+
+        void Empty()
+        {
+            name.Empty();
+            value.Empty();
+        }
     };
 
     // The namespace bound to a prefix at this point ("" for none).
     const std::u16string* LookUp(std::u16string_view prefix) const;
-    const std::vector<Attribute>& GetAttributes() const { return attributes; }
+    const QoXMLScannerSAX2ReusedList<Attribute>& GetAttributes() const { return attributes; }
     // The resolver's two codes of attribute i, when a resolving builder asked for them; else 0.
     int32_t GetAttributeCode(size_t index, bool second) const
     {
@@ -101,8 +147,9 @@ protected:
 
     QoXMLSAX2ContentHandler* handler;
     QoXMLScannerSAX2Options options;
-    std::vector<Item> elements; // names of the open elements, with the range of their start tags' '<'
-    std::vector<Attribute> attributes;
+    QoXMLScannerSAX2ReusedList<Item>
+        elements; // names of the open elements, with the range of their start tags' '<'
+    QoXMLScannerSAX2ReusedList<Attribute> attributes;
     std::vector<Declaration> declarations;
     size_t reported = 0;
     std::vector<AttributeName> attributeNames;
