@@ -145,6 +145,13 @@ const char16_t* QoStringPool::CopyRangeToScratch(const Buffer& buffer, long long
         return nullptr;
     if (end == start)
         return EmptyText;
+    // A range inside the buffer's current window is read in place: the callers copy it into the pool.
+    if constexpr (requires { buffer->window + (buffer->windowEnd - buffer->windowStart); })
+    {
+        const auto first = static_cast<unsigned long long>(start), last = static_cast<unsigned long long>(end);
+        if (buffer->window != nullptr && first >= buffer->windowStart && last <= buffer->windowEnd)
+            return buffer->window + (first - buffer->windowStart);
+    }
     QoString& scratch = pool->scratch;
     scratch.PrepareBuffer(end - start);
     char16_t* dest = scratch.GetBuffer();
