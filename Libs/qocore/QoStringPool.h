@@ -148,7 +148,8 @@ const char16_t* QoStringPool::CopyRangeToScratch(const Buffer& buffer, long long
     // A range inside the buffer's current window is read in place: the callers copy it into the pool.
     if constexpr (requires { buffer->window + (buffer->windowEnd - buffer->windowStart); })
     {
-        const auto first = static_cast<unsigned long long>(start), last = static_cast<unsigned long long>(end);
+        const auto first = static_cast<unsigned long long>(start),
+                   last = static_cast<unsigned long long>(end);
         if (buffer->window != nullptr && first >= buffer->windowStart && last <= buffer->windowEnd)
             return buffer->window + (first - buffer->windowStart);
     }

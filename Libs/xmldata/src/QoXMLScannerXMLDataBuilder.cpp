@@ -409,10 +409,23 @@ void QoXMLScannerXMLDataBuilder::OnEndTagEnd(QoXMLScannerState* state, uint64_t*
     const uint64_t length = MatchLength(first, state->literalStart);
     const char16_t* name = current->GetName();
     uint64_t i = 0;
-    for (; i < length; ++i)
+    // The usual case, the whole name in the window, is compared in place.
+    if (const QoFrameBufferImpl<char16_t>* buffer = state->buffer.GetPointer();
+        buffer != nullptr && buffer->window != nullptr && first >= buffer->windowStart &&
+        first + length <= buffer->windowEnd)
     {
-        if (name[i] == 0 || state->CharAt(first + i) != name[i])
-            break;
+        // A name holds no U+0000, so the loop stops at the start tag's end.
+        const char16_t* written = buffer->window + (first - buffer->windowStart);
+        while (i < length && written[i] == name[i])
+            ++i;
+    }
+    else
+    {
+        for (; i < length; ++i)
+        {
+            if (name[i] == 0 || state->CharAt(first + i) != name[i])
+                break;
+        }
     }
     if (i == length && name[length] == 0)
         return;
