@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Writes the parse benchmarks' documents: an RDF/XML ontology (ontology.rdf) and a data-oriented
-document (orders.xml) of the size given, and with --large a data-oriented one of ten times that size
-(orders-x10.xml). Usage: parse_files.py FOLDER SIZE_MB [--large]"""
+document (orders.xml) of the size given, with --owl an OWL class hierarchy of six tenths of that size
+(hierarchy.owl), and with --large a data-oriented one of ten times that size (orders-x10.xml).
+Usage: parse_files.py FOLDER SIZE_MB [--owl] [--large]"""
 import random
 import sys
 
 folder, size = sys.argv[1], int(sys.argv[2]) << 20
 large = '--large' in sys.argv[3:]
+owl = '--owl' in sys.argv[3:]
 rnd = random.Random(7)
 words = ('alpha beta gamma delta ontology class property label comment resource literal value '
          'caf\u00e9 na\u00efve \u00e6r\u00f8 stra\u00dfe \u03b1\u03b2\u03b3 \u65e5\u672c').split()
@@ -60,3 +62,20 @@ write('orders.xml', '<?xml version="1.0" encoding="UTF-8"?>\n<orders>\n', '</ord
 if large:
     write('orders-x10.xml', '<?xml version="1.0" encoding="UTF-8"?>\n<orders>\n', '</orders>\n', data_item,
           10 * size)
+
+# An OWL class hierarchy as ontology editors write it: typed node elements with a label and a parent.
+def owl_item(i):
+    return (f'  <owl:Class rdf:about="http://example.org/h#C{i}">\n'
+            f'    <rdfs:label xml:lang="en">class {i} {text(2)}</rdfs:label>\n'
+            f'    <rdfs:subClassOf rdf:resource="http://example.org/h#C{i // 10}"/>\n'
+            f'  </owl:Class>\n')
+
+
+if owl:
+    write('hierarchy.owl',
+          '<?xml version="1.0" encoding="UTF-8"?>\n'
+          '<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"\n'
+          '         xmlns:rdfs="http://www.w3.org/2000/01/rdf-schema#"\n'
+          '         xmlns:owl="http://www.w3.org/2002/07/owl#">\n'
+          '  <owl:Ontology rdf:about="http://example.org/h"/>\n',
+          '</rdf:RDF>\n', owl_item, size * 6 // 10)
