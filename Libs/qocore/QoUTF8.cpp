@@ -4,8 +4,14 @@ namespace
 {
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool IsHigh(char16_t c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsLow(char16_t c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 // Reads one code point from UTF-16; a lone surrogate reads as U+FFFD.
 char32_t NextCodePoint(const char16_t* text, size_t count, size_t& i)
@@ -22,7 +28,10 @@ char32_t NextCodePoint(const char16_t* text, size_t count, size_t& i)
     return c;
 }
 
-size_t Utf8Bytes(char32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }
+size_t Utf8Bytes(char32_t cp)
+{
+    return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+}
 
 // Reads one code point from UTF-8. Ill-formed input yields U+FFFD for its maximal subpart: the
 // longest prefix of a well-formed sequence, or a single byte when no such prefix starts here.
@@ -79,7 +88,15 @@ size_t EncodedLength(const char16_t* text, size_t count) noexcept
 {
     size_t n = 0;
     for (size_t i = 0; i < count;)
-        n += Utf8Bytes(NextCodePoint(text, count, i));
+    {
+        // Runs of ASCII, the bulk of markup, one byte a unit.
+        const size_t run = i;
+        while (i < count && text[i] < 0x80)
+            ++i;
+        n += i - run;
+        if (i < count)
+            n += Utf8Bytes(NextCodePoint(text, count, i));
+    }
     return n;
 }
 
@@ -88,6 +105,10 @@ size_t Encode(const char16_t* text, size_t count, char* out) noexcept
     unsigned char* o = reinterpret_cast<unsigned char*>(out);
     for (size_t i = 0; i < count;)
     {
+        while (i < count && text[i] < 0x80)
+            *o++ = static_cast<unsigned char>(text[i++]);
+        if (i == count)
+            break;
         char32_t cp = NextCodePoint(text, count, i);
         if (cp < 0x80)
             *o++ = static_cast<unsigned char>(cp);

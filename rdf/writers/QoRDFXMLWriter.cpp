@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "Libs/qocore/QoFormat.h"
 #include "Libs/qocore/QoResourceIdentifier.h"
@@ -377,6 +378,8 @@ void QoRDFXMLWriter::Check()
     }
     SetMark(rdfNil, MARK_COLLECTION_VISITED, true);
     SetMark(rdfNil, MARK_HEADS_COLLECTION, true);
+    // A document has few predicates and many statements: each predicate's URI is split once.
+    std::unordered_map<const char16_t*, bool> splittable;
     for (const QoRDFStatement& statement : statements)
     {
         if (statement.GetObjectKind() == QoRDFStatement::OBJECT_NONE)
@@ -386,7 +389,13 @@ void QoRDFXMLWriter::Check()
             continue;
         }
         const QoRDFResource predicate = statement.GetPredicate();
-        if (repository->SplitNamespace(predicate.GetURI()).IsNull())
+        const QoSymbol& predicateURI = predicate.GetURI();
+        auto known = splittable.find(predicateURI.c_str());
+        if (known == splittable.end())
+            known =
+                splittable.emplace(predicateURI.c_str(), !repository->SplitNamespace(predicateURI).IsNull())
+                    .first;
+        if (!known->second)
             AddProblem(context, statement, QoRDFProblemEntry::KIND_ERROR, IDS_RDF_WRITER_PREDICATE_NO_QNAME,
                        predicate, nullptr);
         if (IsReservedSyntaxTermURI(predicate.GetURI().c_str()))
