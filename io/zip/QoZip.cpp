@@ -416,6 +416,9 @@ struct QoZip::WriteTarget
     std::string tempPath;
     bool failed = false;
     FileHooks hooks;
+    // The archive comment of the archive copied from; a rewrite keeps it.
+    bool haveComment = false;
+    std::string comment;
 };
 
 bool QoZip::NoCaseLess::operator()(const QoString& a, const QoString& b) const
@@ -567,7 +570,8 @@ bool QoZip::Close()
         return m_error == 0;
     }
     std::unique_ptr<WriteTarget> target = std::move(m_target);
-    int result = handle != nullptr ? zipClose(handle, nullptr) : 0;
+    int result =
+        handle != nullptr ? zipClose(handle, target->haveComment ? target->comment.c_str() : nullptr) : 0;
     if (result == 0 && target->failed)
         result = m_error != 0 ? m_error : kErrorOpenWrite;
     if (result == 0)
@@ -679,10 +683,19 @@ bool QoZip::OpenEntry(const char16_t* name)
         return false;
     }
     const std::string utf8 = ToUtf8(name);
-    const zip_fileinfo info = NowFileInfo();
-    m_error = zipOpenNewFileInZip4_64(m_handle, utf8.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                      Z_DEFLATED, 9, 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, 0,
-                                      HasHighBytes(utf8) ? kFlagUtf8 : 0, 0);
+    zip_fileinfo info = NowFileInfo();
+    uLong madeBy = 0, flags = 0;
+    if (HasHighBytes(utf8))
+    {
+        // Unzip tools read the names of entries made on DOS in its code page whatever the UTF-8
+        // flag says; made on Unix, the entry needs its permissions.
+        flags = kFlagUtf8;
+        madeBy = (3u << 8) | 20u;
+        info.external_fa = utf8.back() == '/' ? (040755u << 16) | 0x10u : 0100644u << 16;
+    }
+    m_error =
+        zipOpenNewFileInZip4_64(m_handle, utf8.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9,
+                                0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, madeBy, flags, 0);
     return m_error == 0 || WriterFailed(m_error);
 }
 
@@ -931,6 +944,21 @@ int32_t QoZip::CopyCurrentEntryTo(QoZip& target, const char16_t* newName)
     return err;
 }
 
+void QoZip::TakeCommentOf(QoZip& source)
+{
+    if (!m_target || m_target->haveComment || source.m_handle == nullptr)
+        return;
+    unz_global_info64 global;
+    if (unzGetGlobalInfo64(source.m_handle, &global) != UNZ_OK || global.size_comment == 0)
+        return;
+    std::vector<char> bytes(global.size_comment + 1, 0);
+    const int got = unzGetGlobalComment(source.m_handle, bytes.data(), static_cast<uLong>(bytes.size()));
+    if (got <= 0)
+        return;
+    m_target->comment.assign(bytes.data(), static_cast<size_t>(got));
+    m_target->haveComment = m_target->comment.find('\0') == std::string::npos;
+}
+
 bool QoZip::CopyEntriesExcept(QoZip& source, const qovector<QoString>& excluded)
 {
     if (source.m_mode != 0)
@@ -939,6 +967,7 @@ bool QoZip::CopyEntriesExcept(QoZip& source, const qovector<QoString>& excluded)
         return true;
     if (source.m_handle == nullptr)
         return false;
+    TakeCommentOf(source);
     m_error = unzGoToFirstFile(source.m_handle);
     while (m_error == 0)
     {
@@ -973,6 +1002,7 @@ bool QoZip::CopySelectedEntries(QoZip& source, const NameSet& names)
         return true;
     if (source.m_handle == nullptr)
         return false;
+    TakeCommentOf(source);
     NameSet unseen = names;
     m_error = unzGoToFirstFile(source.m_handle);
     while (m_error == 0)

@@ -209,6 +209,7 @@ private:
     bool LocateEntry(const char16_t* name, bool utf8Name);
     bool CheckCurrentEntryReadable();
     bool WriterFailed(int32_t code);
+    void TakeCommentOf(QoZip& source);
 
     void* m_handle = nullptr;
     int32_t m_error = 0;
