@@ -1208,19 +1208,21 @@ private:
 class QoDataReceiverFile : public QoZip::TDataReceiver
 {
 public:
-    explicit QoDataReceiverFile(const char16_t* name) : m_name(name)
-    {
-        const std::string path = ToUtf8(name);
-        m_file = path.empty() ? nullptr : fopen(path.c_str(), "wb");
-        m_error = m_file == nullptr;
-    }
+    // The file is made once the entry is open, so that a refused entry leaves no file behind.
+    explicit QoDataReceiverFile(const char16_t* name) : m_name(name) {}
     ~QoDataReceiverFile() override
     {
         if (m_file != nullptr)
             fclose(m_file);
     }
 
-    void SetFileInfo(const QoZip::EntryInfo& info) override { m_info = info; }
+    void SetFileInfo(const QoZip::EntryInfo& info) override
+    {
+        m_info = info;
+        const std::string path = ToUtf8(m_name);
+        m_file = path.empty() ? nullptr : fopen(path.c_str(), "wb");
+        m_error = m_file == nullptr;
+    }
     unsigned GetBufferSize(unsigned uncompressedSize) override
     {
         m_size = uncompressedSize;
@@ -1275,7 +1277,7 @@ private:
     const char16_t* m_name;
     FILE* m_file = nullptr;
     unsigned char m_buffer[kChunk];
-    bool m_error = false;
+    bool m_error = true; // until the file is open
     unsigned m_size = 0;
     QoZip::EntryInfo m_info;
 };
