@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <unordered_map>
 
 #include "Libs/qocore/QoCharCase.h"
@@ -959,14 +960,16 @@ void QoZip::TakeCommentOf(QoZip& source)
     m_target->haveComment = m_target->comment.find('\0') == std::string::npos;
 }
 
-bool QoZip::CopyEntriesExcept(QoZip& source, const qovector<QoString>& excluded)
+bool QoZip::CopyWalk(QoZip& source, const std::function<bool(const QoString&)>& selected, bool& walked)
 {
+    walked = false;
     if (source.m_mode != 0)
         return false;
     if (source.m_emptyArchive)
         return true;
     if (source.m_handle == nullptr)
         return false;
+    walked = true;
     TakeCommentOf(source);
     m_error = unzGoToFirstFile(source.m_handle);
     while (m_error == 0)
@@ -975,46 +978,7 @@ bool QoZip::CopyEntriesExcept(QoZip& source, const qovector<QoString>& excluded)
         std::string name;
         if (!CurrentEntry(source.m_handle, info, name))
             return WriterFailed(UNZ_BADZIPFILE);
-        const QoString wide = QoString::FromUTF8(name);
-        const bool skip = std::any_of(excluded.begin(), excluded.end(),
-                                      [&](const QoString& x) { return NoCaseEqual(x, wide); });
-        if (!skip)
-        {
-            m_error = source.CopyCurrentEntryTo(*this, nullptr);
-            if (m_error != 0)
-                return WriterFailed(m_error);
-        }
-        m_error = unzGoToNextFile(source.m_handle);
-    }
-    if (m_error == UNZ_END_OF_LIST_OF_FILE)
-    {
-        m_error = 0;
-        return true;
-    }
-    return WriterFailed(m_error);
-}
-
-bool QoZip::CopySelectedEntries(QoZip& source, const NameSet& names)
-{
-    if (source.m_mode != 0)
-        return false;
-    if (source.m_emptyArchive)
-        return true;
-    if (source.m_handle == nullptr)
-        return false;
-    TakeCommentOf(source);
-    NameSet unseen = names;
-    m_error = unzGoToFirstFile(source.m_handle);
-    while (m_error == 0)
-    {
-        unz_file_info64 info;
-        std::string name;
-        if (!CurrentEntry(source.m_handle, info, name))
-            return WriterFailed(UNZ_BADZIPFILE);
-        const QoString wide = QoString::FromUTF8(name);
-        const bool selected = names.count(wide) != 0;
-        unseen.erase(wide);
-        if (selected)
+        if (selected(QoString::FromUTF8(name)))
         {
             m_error = source.CopyCurrentEntryTo(*this, nullptr);
             if (m_error != 0)
@@ -1024,10 +988,42 @@ bool QoZip::CopySelectedEntries(QoZip& source, const NameSet& names)
     }
     if (m_error != UNZ_END_OF_LIST_OF_FILE)
         return WriterFailed(m_error);
+    m_error = 0;
+    return true;
+}
+
+bool QoZip::CopyEntriesExcept(QoZip& source, const qovector<QoString>& excluded)
+{
+    bool walked = false;
+    return CopyWalk(
+        source,
+        [&](const QoString& name)
+        {
+            return std::none_of(excluded.begin(), excluded.end(),
+                                [&](const QoString& x) { return NoCaseEqual(x, name); });
+        },
+        walked);
+}
+
+bool QoZip::CopySelectedEntries(QoZip& source, const NameSet& names)
+{
+    NameSet unseen = names;
+    bool walked = false;
+    const bool copied = CopyWalk(
+        source,
+        [&](const QoString& name)
+        {
+            unseen.erase(name);
+            return names.count(name) != 0;
+        },
+        walked);
+    if (!copied || !walked)
+        return copied;
+    // Empty folders listed by name appear as empty entries.
     for (const QoString& name : unseen)
     {
         const auto view = name.View();
-        if (view.empty() || (view.back() != u'/'))
+        if (view.empty() || view.back() != u'/')
             continue;
         if (!OpenEntry(name.c_str()) || !CloseEntry())
             return false;

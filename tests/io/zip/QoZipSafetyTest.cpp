@@ -56,6 +56,15 @@ void WriteCrafted(const std::string& path, const std::vector<std::pair<std::stri
                     input);
 }
 
+// An archive of one member, kept.xml; returns its bytes.
+std::string WriteKeptArchive(const std::string& path)
+{
+    QoZip zip;
+    const bool written = zip.Open(U16(path).c_str(), 1) && zip.OpenEntry(u"kept.xml") &&
+                         zip.WriteEntry("<kept/>", 7) && zip.CloseEntry() && zip.Close();
+    return written ? TempFolder::Read(path) : std::string();
+}
+
 // Central header fields: 20 compressed size, 24 uncompressed size, 42 local header offset.
 // Local header fields: 18 compressed size, 22 uncompressed size.
 const std::string kSmall = "<small>" + std::string(300, 's') + "</small>";
@@ -178,15 +187,8 @@ TEST(QoZipSafetyTest, WriteThatFailsLeavesTheArchiveAsItWas)
 {
     TempFolder folder;
     const std::string path = folder / "full.zip";
-    {
-        QoZip zip;
-        ASSERT_TRUE(zip.Open(U16(path).c_str(), 1));
-        ASSERT_TRUE(zip.OpenEntry(u"kept.xml"));
-        ASSERT_TRUE(zip.WriteEntry("<kept/>", 7));
-        ASSERT_TRUE(zip.CloseEntry());
-        ASSERT_TRUE(zip.Close());
-    }
-    const std::string original = TempFolder::Read(path);
+    const std::string original = WriteKeptArchive(path);
+    ASSERT_FALSE(original.empty());
 
     // The child may write only a little beyond the archive's size: its writes fail as on a full disk.
     for (int mode : {1, 2})
@@ -228,15 +230,8 @@ TEST(QoZipSafetyTest, SaveKilledMidwayLeavesTheArchiveAsItWas)
 {
     TempFolder folder;
     const std::string path = folder / "killed.zip";
-    {
-        QoZip zip;
-        ASSERT_TRUE(zip.Open(U16(path).c_str(), 1));
-        ASSERT_TRUE(zip.OpenEntry(u"kept.xml"));
-        ASSERT_TRUE(zip.WriteEntry("<kept/>", 7));
-        ASSERT_TRUE(zip.CloseEntry());
-        ASSERT_TRUE(zip.Close());
-    }
-    const std::string original = TempFolder::Read(path);
+    const std::string original = WriteKeptArchive(path);
+    ASSERT_FALSE(original.empty());
 
     for (int mode : {1, 2})
     {
