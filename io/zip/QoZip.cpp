@@ -416,6 +416,7 @@ struct QoZip::WriteTarget
     std::string finalPath;
     std::string tempPath;
     bool failed = false;
+    bool entryOpen = false; // a member still being written when the archive closes was cut short
     FileHooks hooks;
     // The archive comment of the archive copied from; a rewrite keeps it.
     bool haveComment = false;
@@ -575,6 +576,8 @@ bool QoZip::Close()
         handle != nullptr ? zipClose(handle, target->haveComment ? target->comment.c_str() : nullptr) : 0;
     if (result == 0 && target->failed)
         result = m_error != 0 ? m_error : kErrorOpenWrite;
+    if (result == 0 && target->entryOpen)
+        result = ZIP_PARAMERROR;
     if (result == 0)
     {
         // Durable before it takes the target's place; the target's permissions carry over.
@@ -697,7 +700,10 @@ bool QoZip::OpenEntry(const char16_t* name)
     m_error =
         zipOpenNewFileInZip4_64(m_handle, utf8.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9,
                                 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, madeBy, flags, 0);
-    return m_error == 0 || WriterFailed(m_error);
+    if (m_error != 0)
+        return WriterFailed(m_error);
+    m_target->entryOpen = true;
+    return true;
 }
 
 int32_t QoZip::ReadEntry(void* buffer, unsigned size)
@@ -729,6 +735,7 @@ bool QoZip::CloseEntry()
         m_error = unzCloseCurrentFile(m_handle);
         return m_error == 0;
     }
+    m_target->entryOpen = false;
     m_error = zipCloseFileInZip(m_handle);
     return m_error == 0 || WriterFailed(m_error);
 }

@@ -374,6 +374,16 @@ TEST(QoZipTest, FailedMemberWriteFailsTheWholeArchive)
     EXPECT_EQ(TempFolder::Read(path), original);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"keep.zip"});
 
+    // A member still open when the archive closes was cut short: nothing is committed.
+    {
+        QoZip cut;
+        ASSERT_TRUE(cut.Open(U16(path).c_str(), 2));
+        ASSERT_TRUE(cut.OpenEntry(u"c.xml"));
+        ASSERT_TRUE(cut.WriteEntry("<c>", 3));
+    }
+    EXPECT_EQ(TempFolder::Read(path), original);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"keep.zip"});
+
     // Entry calls out of order fail instead of passing silently.
     QoZip reader;
     ASSERT_TRUE(reader.Open(U16(path).c_str(), 0));
