@@ -121,6 +121,31 @@ TEST(QoZipSafetyTest, BombsEndWithAReadErrorBeforeAnyByte)
     }
 }
 
+TEST(QoZipSafetyTest, RatioOfLargeDeclaredTotals)
+{
+    if (!PythonPeer::Available())
+        GTEST_SKIP() << "python3 is not installed";
+    TempFolder folder;
+    const std::string path = folder / "large.zip";
+    // Totals whose product with 100 leaves 32 bits; the entry tree reads only the directory.
+    WriteCrafted(path, {{"a.xml", kSmall}, {"b.xml", kSmall}},
+                 {"0 c 20 50000000", "0 c 24 50000000", "1 c 20 1", "1 c 24 150000000"});
+    QoZip zip;
+    ASSERT_TRUE(zip.Open(U16(path).c_str(), 0));
+    QoZip::ZipInfo info;
+    ASSERT_TRUE(zip.GetZipInfo(info));
+    EXPECT_EQ(info.compressedTotal, 50000001u);
+    EXPECT_EQ(info.uncompressedTotal, 200000000u);
+    EXPECT_EQ(info.ratio, 25u);
+    // Neither member is read: one runs past the archive, the other declares 150 MB from one byte.
+    bool ok = true;
+    ZipTest::ReadMember(zip, u"a.xml", ok);
+    EXPECT_FALSE(ok);
+    ZipTest::ReadMember(zip, u"b.xml", ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(zip.GetErrorCode(), QoZip::kErrorRefused);
+}
+
 TEST(QoZipSafetyTest, SizeLimits)
 {
     struct Case
