@@ -288,8 +288,6 @@ bool CopyFileBytes(const std::string& from, int toFd)
 }
 } // namespace QoZipDetail
 
-using namespace QoZipDetail;
-
 bool QoZipLimits::SizesAcceptable(uint64_t compressedSize, uint64_t uncompressedSize)
 {
     if (uncompressedSize > kMaxEntrySize)
@@ -354,9 +352,9 @@ bool QoZip::Index::Build(const std::string& path)
     }
     const unsigned char* end = tail.data() + at;
     const uint64_t endPos = static_cast<uint64_t>(tailStart) + at;
-    const uint32_t count = Le16(end + 10);
-    const uint32_t directorySize = Le32(end + 12);
-    directoryOffset = Le32(end + 16);
+    const uint32_t count = QoZipDetail::Le16(end + 10);
+    const uint32_t directorySize = QoZipDetail::Le32(end + 12);
+    directoryOffset = QoZipDetail::Le32(end + 16);
     if (directoryOffset + directorySize > endPos)
         return false;
     bytesBefore = endPos - (directoryOffset + directorySize);
@@ -368,20 +366,22 @@ bool QoZip::Index::Build(const std::string& path)
     size_t pos = 0;
     for (uint32_t i = 0; i < count; ++i)
     {
-        if (pos + 46 > directory.size() || Le32(&directory[pos]) != 0x02014b50)
+        if (pos + 46 > directory.size() || QoZipDetail::Le32(&directory[pos]) != 0x02014b50)
             return false;
         const unsigned char* record = &directory[pos];
-        const size_t nameLength = Le16(record + 28);
-        const size_t recordLength = 46 + nameLength + Le16(record + 30) + Le16(record + 32);
+        const size_t nameLength = QoZipDetail::Le16(record + 28);
+        const size_t recordLength =
+            46 + nameLength + QoZipDetail::Le16(record + 30) + QoZipDetail::Le16(record + 32);
         if (pos + recordLength > directory.size())
             return false;
         Entry entry;
-        entry.compressedSize = Le32(record + 20);
-        entry.uncompressedSize = Le32(record + 24);
-        entry.localOffset = Le32(record + 42);
+        entry.compressedSize = QoZipDetail::Le32(record + 20);
+        entry.uncompressedSize = QoZipDetail::Le32(record + 24);
+        entry.localOffset = QoZipDetail::Le32(record + 42);
         entry.directoryPos = directoryOffset + pos;
         entry.number = i;
-        byName.emplace(AsciiLower(std::string(reinterpret_cast<const char*>(record + 46), nameLength)), i);
+        byName.emplace(
+            QoZipDetail::AsciiLower(std::string(reinterpret_cast<const char*>(record + 46), nameLength)), i);
         entries.push_back(entry);
         sortedOffsets.push_back(entry.localOffset);
         pos += recordLength;
@@ -404,10 +404,10 @@ bool QoZip::Index::Separate(const std::string& path, const Entry& entry) const
     const bool read = fseeko(file, static_cast<off_t>(entry.localOffset + bytesBefore), SEEK_SET) == 0 &&
                       fread(header, 1, sizeof header, file) == sizeof header;
     fclose(file);
-    if (!read || Le32(header) != 0x04034b50)
+    if (!read || QoZipDetail::Le32(header) != 0x04034b50)
         return false;
-    const uint64_t dataEnd =
-        entry.localOffset + 30 + Le16(header + 26) + Le16(header + 28) + entry.compressedSize;
+    const uint64_t dataEnd = entry.localOffset + 30 + QoZipDetail::Le16(header + 26) +
+                             QoZipDetail::Le16(header + 28) + entry.compressedSize;
     return dataEnd <= next;
 }
 
@@ -417,7 +417,7 @@ struct QoZip::WriteTarget
     std::string tempPath;
     bool failed = false;
     bool entryOpen = false; // a member still being written when the archive closes was cut short
-    FileHooks hooks;
+    QoZipDetail::FileHooks hooks;
     // The archive comment of the archive copied from; a rewrite keeps it.
     bool haveComment = false;
     std::string comment;
@@ -487,11 +487,11 @@ bool QoZip::OpenHandle(const std::string& path, int32_t mode)
     zlib_filefunc64_def table;
     if (mode == 0)
     {
-        FillHooks(table, nullptr);
+        QoZipDetail::FillHooks(table, nullptr);
         m_handle = unzOpen2_64(path.c_str(), &table);
         return m_handle != nullptr;
     }
-    FillHooks(table, &m_target->hooks);
+    QoZipDetail::FillHooks(table, &m_target->hooks);
     m_handle = zipOpen2_64(m_target->tempPath.c_str(),
                            mode == 1 ? APPEND_STATUS_CREATE : APPEND_STATUS_ADDINZIP, nullptr, &table);
     return m_handle != nullptr;
@@ -504,10 +504,10 @@ bool QoZip::Open(const char16_t* path, int32_t mode)
         if (!Close())
             return false;
     m_index.reset();
-    m_path = ToUtf8(path);
+    m_path = QoZipDetail::ToUtf8(path);
     m_mode = mode;
 
-    const FileHead head = ReadHead(m_path);
+    const QoZipDetail::FileHead head = QoZipDetail::ReadHead(m_path);
     if (mode == 0)
     {
         if (OpenHandle(m_path, 0))
@@ -515,7 +515,7 @@ bool QoZip::Open(const char16_t* path, int32_t mode)
             m_error = 0;
             return true;
         }
-        if (head.opened && IsEmptyArchiveHead(head))
+        if (head.opened && QoZipDetail::IsEmptyArchiveHead(head))
         {
             m_emptyArchive = true;
             m_error = 0;
@@ -528,7 +528,7 @@ bool QoZip::Open(const char16_t* path, int32_t mode)
     }
 
     // Writers fill a temporary file beside the target, which replaces it on a successful close.
-    if (mode == 2 && (!head.opened || IsEmptyArchiveHead(head)))
+    if (mode == 2 && (!head.opened || QoZipDetail::IsEmptyArchiveHead(head)))
         mode = m_mode = 1;
     m_target = std::make_unique<WriteTarget>();
     m_target->finalPath = m_path;
@@ -543,7 +543,7 @@ bool QoZip::Open(const char16_t* path, int32_t mode)
     m_target->tempPath = pattern;
     bool ready = true;
     if (mode == 2)
-        ready = CopyFileBytes(m_path, fd);
+        ready = QoZipDetail::CopyFileBytes(m_path, fd);
     close(fd);
     if (ready && OpenHandle(m_path, mode))
     {
@@ -626,7 +626,8 @@ bool QoZip::LocateEntry(const char16_t* name, bool utf8Name)
         m_index = std::make_unique<Index>();
         m_index->Build(m_path);
     }
-    const std::string key = AsciiLower(utf8Name ? ToUtf8(name) : LowBytes(name));
+    const std::string key =
+        QoZipDetail::AsciiLower(utf8Name ? QoZipDetail::ToUtf8(name) : QoZipDetail::LowBytes(name));
     if (!m_index->valid)
     {
         // A directory the index cannot read is never trusted for data.
@@ -686,14 +687,14 @@ bool QoZip::OpenEntry(const char16_t* name)
         m_error = kErrorBadName;
         return false;
     }
-    const std::string utf8 = ToUtf8(name);
-    zip_fileinfo info = NowFileInfo();
+    const std::string utf8 = QoZipDetail::ToUtf8(name);
+    zip_fileinfo info = QoZipDetail::NowFileInfo();
     uLong madeBy = 0, flags = 0;
-    if (HasHighBytes(utf8))
+    if (QoZipDetail::HasHighBytes(utf8))
     {
         // Unzip tools read the names of entries made on DOS in its code page whatever the UTF-8
         // flag says; made on Unix, the entry needs its permissions.
-        flags = kFlagUtf8;
+        flags = QoZipDetail::kFlagUtf8;
         madeBy = (3u << 8) | 20u;
         info.external_fa = utf8.back() == '/' ? (040755u << 16) | 0x10u : 0100644u << 16;
     }
@@ -747,7 +748,7 @@ bool QoZip::IsCurrentEntryEncrypted()
     unz_file_info64 info;
     if (unzGetCurrentFileInfo64(m_handle, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
         return false;
-    return (info.flag & kFlagEncrypted) != 0;
+    return (info.flag & QoZipDetail::kFlagEncrypted) != 0;
 }
 
 bool QoZip::Extract(const char16_t* name, TDataReceiver& receiver)
@@ -782,7 +783,7 @@ bool QoZip::Extract(const char16_t* name, TDataReceiver& receiver)
     }
     else
     {
-        FillEntryInfo(info, raw);
+        QoZipDetail::FillEntryInfo(info, raw);
         receiver.SetFileInfo(info);
         const unsigned n = receiver.GetBufferSize(info.uncompressedSize);
         for (;;)
@@ -830,8 +831,9 @@ bool QoZip::Add(const char16_t* name, TDataProvider& provider, int level, int me
         return false;
     }
     const NewEntryInfo* given = provider.GetFileInfo();
-    const zip_fileinfo info = given != nullptr ? ToZipFileInfo(*given) : NowFileInfo();
-    const std::string bytes = LowBytes(name);
+    const zip_fileinfo info =
+        given != nullptr ? QoZipDetail::ToZipFileInfo(*given) : QoZipDetail::NowFileInfo();
+    const std::string bytes = QoZipDetail::LowBytes(name);
     m_error = zipOpenNewFileInZip4_64(m_handle, bytes.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
                                       method == 1 ? Z_DEFLATED : 0, level, 0, -MAX_WBITS, 8,
                                       Z_DEFAULT_STRATEGY, nullptr, 0, 0, 0, 0);
@@ -864,8 +866,9 @@ int32_t QoZip::CopyCurrentEntryTo(QoZip& target, const char16_t* newName)
     if (m_handle == nullptr || m_mode != 0 || target.m_handle == nullptr || target.m_mode == 0)
         return UNZ_PARAMERROR;
     unz_file_info64 info;
-    char nameBuffer[kMaxNameBytes + 1] = {};
-    int err = unzGetCurrentFileInfo64(m_handle, &info, nameBuffer, kMaxNameBytes, nullptr, 0, nullptr, 0);
+    char nameBuffer[QoZipDetail::kMaxNameBytes + 1] = {};
+    int err = unzGetCurrentFileInfo64(m_handle, &info, nameBuffer, QoZipDetail::kMaxNameBytes, nullptr, 0,
+                                      nullptr, 0);
     if (err != UNZ_OK)
         return err;
     std::vector<char> extra(info.size_file_extra + 1), comment(info.size_file_comment + 1, 0);
@@ -889,8 +892,8 @@ int32_t QoZip::CopyCurrentEntryTo(QoZip& target, const char16_t* newName)
         }
     }
     const std::string name = newName != nullptr && newName[0] != 0
-                                 ? LowBytes(newName)
-                                 : std::string(nameBuffer, strnlen(nameBuffer, kMaxNameBytes));
+                                 ? QoZipDetail::LowBytes(newName)
+                                 : std::string(nameBuffer, strnlen(nameBuffer, QoZipDetail::kMaxNameBytes));
     zip_fileinfo newInfo{};
     newInfo.tmz_date.tm_sec = info.tmu_date.tm_sec;
     newInfo.tmz_date.tm_min = info.tmu_date.tm_min;
@@ -915,10 +918,10 @@ int32_t QoZip::CopyCurrentEntryTo(QoZip& target, const char16_t* newName)
         target.WriterFailed(err);
         return err;
     }
-    std::vector<char> chunk(kChunk);
+    std::vector<char> chunk(QoZipDetail::kChunk);
     for (;;)
     {
-        const int count = unzReadCurrentFile(m_handle, chunk.data(), kChunk);
+        const int count = unzReadCurrentFile(m_handle, chunk.data(), QoZipDetail::kChunk);
         if (count <= 0)
         {
             err = count;
@@ -930,14 +933,14 @@ int32_t QoZip::CopyCurrentEntryTo(QoZip& target, const char16_t* newName)
     }
     if (err == 0)
         err = zipCloseFileInZipRaw64(target.m_handle, info.uncompressed_size, info.crc);
-    if (err == 0 && (flags & kFlagDataDescriptor) != 0)
+    if (err == 0 && (flags & QoZipDetail::kFlagDataDescriptor) != 0)
     {
         // The flag promises a descriptor behind the data; the library writes none.
         unsigned char descriptor[16];
-        PutLe32(descriptor, 0x08074b50);
-        PutLe32(descriptor + 4, static_cast<uint32_t>(info.crc));
-        PutLe32(descriptor + 8, static_cast<uint32_t>(info.compressed_size));
-        PutLe32(descriptor + 12, static_cast<uint32_t>(info.uncompressed_size));
+        QoZipDetail::PutLe32(descriptor, 0x08074b50);
+        QoZipDetail::PutLe32(descriptor + 4, static_cast<uint32_t>(info.crc));
+        QoZipDetail::PutLe32(descriptor + 8, static_cast<uint32_t>(info.compressed_size));
+        QoZipDetail::PutLe32(descriptor + 12, static_cast<uint32_t>(info.uncompressed_size));
         FILE* stream = target.m_target ? target.m_target->hooks.lastStream : nullptr;
         if (stream == nullptr || fwrite(descriptor, 1, sizeof descriptor, stream) != sizeof descriptor)
             err = ZIP_ERRNO;
@@ -983,7 +986,7 @@ bool QoZip::CopyWalk(QoZip& source, const std::function<bool(const QoString&)>& 
     {
         unz_file_info64 info;
         std::string name;
-        if (!CurrentEntry(source.m_handle, info, name))
+        if (!QoZipDetail::CurrentEntry(source.m_handle, info, name))
             return WriterFailed(UNZ_BADZIPFILE);
         if (selected(QoString::FromUTF8(name)))
         {
@@ -1007,7 +1010,7 @@ bool QoZip::CopyEntriesExcept(QoZip& source, const qovector<QoString>& excluded)
         [&](const QoString& name)
         {
             return std::none_of(excluded.begin(), excluded.end(),
-                                [&](const QoString& x) { return NoCaseEqual(x, name); });
+                                [&](const QoString& x) { return QoZipDetail::NoCaseEqual(x, name); });
         },
         walked);
 }
@@ -1081,7 +1084,7 @@ bool QoZip::GetZipInfo(ZipInfo& info)
     {
         unz_file_info64 raw;
         std::string bytes;
-        if (!CurrentEntry(m_handle, raw, bytes))
+        if (!QoZipDetail::CurrentEntry(m_handle, raw, bytes))
         {
             m_error = UNZ_BADZIPFILE;
             return false;
@@ -1122,7 +1125,7 @@ bool QoZip::GetZipInfo(ZipInfo& info)
             file.compressedSize = static_cast<uint32_t>(raw.compressed_size);
             file.uncompressedSize = static_cast<uint32_t>(raw.uncompressed_size);
             file.crc = static_cast<uint32_t>(raw.crc);
-            file.encrypted = (raw.flag & kFlagEncrypted) != 0;
+            file.encrypted = (raw.flag & QoZipDetail::kFlagEncrypted) != 0;
             ++fileCount;
             compressedTotal += file.compressedSize;
             uncompressedTotal += file.uncompressedSize;
@@ -1288,7 +1291,7 @@ private:
 
 bool QoZip::ExtractToFile(const char16_t* name, const char16_t* filePath)
 {
-    QoDataReceiverFile receiver(filePath);
+    QoZipDetail::QoDataReceiverFile receiver(filePath);
     const bool extracted = Extract(name, receiver);
     // A file that could not be completed on close is no extraction either.
     if (extracted && receiver.Failed())
@@ -1301,7 +1304,7 @@ bool QoZip::ExtractToFile(const char16_t* name, const char16_t* filePath)
 
 bool QoZip::AddFromFile(const char16_t* name, const char16_t* filePath, int level, int method)
 {
-    QoDataProviderFile provider(filePath);
+    QoZipDetail::QoDataProviderFile provider(filePath);
     if (!provider.IsValid())
     {
         // Nothing was written: a missing file is no failure of the archive.

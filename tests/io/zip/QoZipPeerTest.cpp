@@ -11,7 +11,7 @@
 #include "tests/io/zip/ZipTestSupport.h"
 #include "tests/support/TempFolder.h"
 
-namespace QoZipPeerTest
+namespace QoZipPeerCases
 {
 using ZipTest::Quote;
 using ZipTest::Shell;
@@ -150,9 +150,6 @@ std::vector<std::string> RecordsWithout(const std::string& archive, const std::v
     }
     return kept;
 }
-} // namespace QoZipPeerTest
-
-using namespace QoZipPeerTest;
 
 TEST_F(InfoZipArchive, MembersReadAsUnzipGivesThem)
 {
@@ -240,3 +237,4 @@ TEST(QoZipPeerTest, PythonArchiveReadAndRewritten)
               "<\xc3\xbc"
               "ber/>");
 }
+} // namespace QoZipPeerCases

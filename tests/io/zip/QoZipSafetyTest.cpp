@@ -14,7 +14,7 @@
 #include "tests/io/zip/ZipTestSupport.h"
 #include "tests/support/TempFolder.h"
 
-namespace QoZipSafetyTest
+namespace QoZipSafetyCases
 {
 // Writes an archive with Python's zipfile, then changes header fields of the entries as asked:
 // each patch names an entry by index, which header ('c' central, 'l' local), the field offset in
@@ -68,9 +68,6 @@ std::string WriteKeptArchive(const std::string& path)
 // Central header fields: 20 compressed size, 24 uncompressed size, 42 local header offset.
 // Local header fields: 18 compressed size, 22 uncompressed size.
 const std::string kSmall = "<small>" + std::string(300, 's') + "</small>";
-} // namespace QoZipSafetyTest
-
-using namespace QoZipSafetyTest;
 
 TEST(QoZipSafetyTest, BombsEndWithAReadErrorBeforeAnyByte)
 {
@@ -302,3 +299,4 @@ TEST(QoZipSafetyTest, SaveKilledMidwayLeavesTheArchiveAsItWas)
         EXPECT_TRUE(ok);
     }
 }
+} // namespace QoZipSafetyCases

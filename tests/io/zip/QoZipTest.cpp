@@ -10,7 +10,7 @@
 #include "tests/io/zip/ZipTestSupport.h"
 #include "tests/support/TempFolder.h"
 
-namespace QoZipUnitTest
+namespace QoZipUnitCases
 {
 // An archive written through QoZip: name and bytes of each entry, deflated.
 void WriteArchive(const std::string& path, const std::vector<std::pair<std::u16string, std::string>>& entries)
@@ -67,9 +67,6 @@ public:
 private:
     char m_buffer[100];
 };
-} // namespace QoZipUnitTest
-
-using namespace QoZipUnitTest;
 
 TEST(QoZipTest, EmptyFilesOpenAsEmptyArchives)
 {
@@ -390,3 +387,4 @@ TEST(QoZipTest, FailedMemberWriteFailsTheWholeArchive)
     EXPECT_FALSE(reader.WriteEntry("x", 1));
     EXPECT_FALSE(reader.CloseEntry());
 }
+} // namespace QoZipUnitCases
