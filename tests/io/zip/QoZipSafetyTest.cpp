@@ -212,10 +212,24 @@ TEST(QoZipSafetyTest, WriteThatFailsLeavesTheArchiveAsItWas)
     const std::string original = WriteKeptArchive(path);
     ASSERT_FALSE(original.empty());
 
+    // Incompressible data, so that the archive must grow.
+    TempFolder sourceFolder;
+    const std::string noisePath = sourceFolder / "noise.bin";
+    std::string noise(256 * 1024, '\0');
+    unsigned state = 1;
+    for (char& c : noise)
+        c = static_cast<char>((state = state * 1103515245u + 12345u) >> 16);
+    TempFolder::Write(noisePath, noise);
+
     // The child may write only a little beyond the archive's size: its writes fail as on a full disk.
-    for (int mode : {1, 2})
+    struct Case
     {
-        SCOPED_TRACE(mode);
+        int mode;
+        bool add;
+    } cases[] = {{1, false}, {2, false}, {2, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.mode) + (c.add ? " Add" : " WriteEntry"));
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0)
@@ -224,18 +238,18 @@ TEST(QoZipSafetyTest, WriteThatFailsLeavesTheArchiveAsItWas)
             const rlimit limit{original.size() + 20000, original.size() + 20000};
             setrlimit(RLIMIT_FSIZE, &limit);
             QoZip zip;
-            if (!zip.Open(U16(path).c_str(), mode))
+            if (!zip.Open(U16(path).c_str(), c.mode))
                 _exit(2);
-            std::string noise(4096, '\0');
-            unsigned state = 1;
-            bool failed = !zip.OpenEntry(u"big.bin");
-            for (int i = 0; i < 64 && !failed; ++i)
+            bool failed = false;
+            if (c.add)
+                failed = !zip.AddFromFile(u"big.bin", U16(noisePath).c_str(), 9, 1);
+            else
             {
-                for (char& c : noise)
-                    c = static_cast<char>((state = state * 1103515245u + 12345u) >> 16);
-                failed = !zip.WriteEntry(noise.data(), static_cast<unsigned>(noise.size()));
+                failed = !zip.OpenEntry(u"big.bin");
+                for (size_t at = 0; at < noise.size() && !failed; at += 4096)
+                    failed = !zip.WriteEntry(noise.data() + at, 4096);
+                failed = !zip.CloseEntry() || failed;
             }
-            failed = !zip.CloseEntry() || failed;
             const bool closed = zip.Close();
             _exit(failed && !closed ? 0 : 3);
         }
