@@ -2,6 +2,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "io/iteration/QoFileSystemElementImpl_ZipReader.h"
 #include "io/iteration/QoFileSystemIteratorFactory_WindowsCom.h"
 
 void QoFileSystemSearch::BuildFactory()
@@ -12,7 +13,11 @@ void QoFileSystemSearch::BuildFactory()
     if (m_useShellNamespace)
         sources.push_back(new QoFileSystemIteratorFactory_WindowsCom());
     if (m_searchArchives)
+    {
+        if (!m_archiveReader)
+            m_archiveReader = boost::make_shared<QoZipArchiveReaderLocal>();
         sources.push_back(new QoFileSystemIteratorFactory_Zip(m_archiveRecognizer, m_archiveReader));
+    }
     if (m_extraFactory)
         sources.push_back(m_extraFactory);
     m_extraFactory = nullptr;

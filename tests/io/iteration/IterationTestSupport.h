@@ -3,6 +3,7 @@
 // A source of elements held in memory for the iteration tests: folders, files, and files that are
 // containers (listed like folders when named by path, as archives are). Paths join names with '/'.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -156,5 +157,11 @@ template <class L> std::vector<std::string> PathsOf(L level)
         paths.push_back(Utf8(path));
         level.Next();
     }
+    return paths;
+}
+
+inline std::vector<std::string> Sorted(std::vector<std::string> paths)
+{
+    std::sort(paths.begin(), paths.end());
     return paths;
 }

@@ -14,6 +14,7 @@
 #include "io/iteration/QoFileSystemIteratorFactory_WindowsCom.h"
 #include "platform/win32/FindFiles.h"
 #include "platform/win32/SystemErrors.h"
+#include "tests/io/iteration/IterationTestSupport.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Utf8.h"
@@ -46,12 +47,6 @@ Paths Find(const std::string& root, const std::vector<std::string>& expression)
     std::string line;
     while (find.ReadLine(line))
         paths.push_back(line);
-    return paths;
-}
-
-Paths Sorted(Paths paths)
-{
-    std::sort(paths.begin(), paths.end());
     return paths;
 }
 
