@@ -158,8 +158,10 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data)
 
 BOOL FindNextFileW(HANDLE find, WIN32_FIND_DATAW* data)
 {
-    auto* object = dynamic_cast<QoFindObject*>(static_cast<QoKernelObject*>(find));
-    if (find == nullptr || find == INVALID_HANDLE_VALUE || object == nullptr || data == nullptr)
+    auto* object = find == nullptr || find == INVALID_HANDLE_VALUE
+                       ? nullptr
+                       : dynamic_cast<QoFindObject*>(static_cast<QoKernelObject*>(find));
+    if (object == nullptr || data == nullptr)
     {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
