@@ -18,7 +18,8 @@ void QoFilterSerializeAttribute(Serializer& s, const char16_t* key, QoFileSystem
     bool included = attributes.GetField(field) != QoFileSystemAttributes::Clear;
     s.SerializeBool(key, &included, false, s.GetOptions(), NoCheckers());
     if (s.IsReading())
-        attributes.SetField(field, included ? QoFileSystemAttributes::Unknown : QoFileSystemAttributes::Clear);
+        attributes.SetField(field,
+                            included ? QoFileSystemAttributes::Unknown : QoFileSystemAttributes::Clear);
 }
 
 void QoFilterSerializeDate(Serializer& s, const char16_t* valueKey, const char16_t* useKey,
@@ -74,8 +75,8 @@ int64_t QoFilterParseInt64(const char16_t* text)
     return negative ? static_cast<int64_t>(0 - value) : static_cast<int64_t>(value);
 }
 
-void QoFilterSerializeSize(Serializer& s, const char16_t* valueKey, const char16_t* unitKey, const char16_t* useKey,
-                           QoFileFilterConstraints::TSize& size)
+void QoFilterSerializeSize(Serializer& s, const char16_t* valueKey, const char16_t* unitKey,
+                           const char16_t* useKey, QoFileFilterConstraints::TSize& size)
 {
     QoString text;
     if (s.IsWriting() && !size.m_empty)
@@ -94,7 +95,8 @@ void QoFilterSerializeSize(Serializer& s, const char16_t* valueKey, const char16
             size.m_empty = false;
         }
     }
-    s.SerializeEnum(unitKey, &size.m_unit, QoFileSizeBytes, kQoFileSizeUnitNames, std::size(kQoFileSizeUnitNames));
+    s.SerializeEnum(unitKey, &size.m_unit, QoFileSizeBytes, kQoFileSizeUnitNames,
+                    std::size(kQoFileSizeUnitNames));
     bool use = size.m_use && !size.m_empty;
     s.SerializeBool(useKey, &use, false, s.GetOptions(), NoCheckers());
     if (s.IsReading())

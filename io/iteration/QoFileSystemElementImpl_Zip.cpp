@@ -39,7 +39,8 @@ void QoFileSystemElementImpl_Zip::GetModificationTime(QoDateTime& out) const
     if (m_position->OnFolder())
         return;
     const QoZip::ZipFile& file = *m_position->m_filePos;
-    out = QoDateTime(QoDate(file.year, file.month, file.day), QoTime(file.hour % 24, file.minute, file.second));
+    out =
+        QoDateTime(QoDate(file.year, file.month, file.day), QoTime(file.hour % 24, file.minute, file.second));
 }
 
 QoFileSystemElement QoFileSystemIteratorImpl_Zip::GetCurrent()
@@ -61,12 +62,14 @@ void QoFileSystemIteratorImpl_Zip::Next()
     m_valid = !position.AtEnd();
 }
 
-QoFileSystemIteratorInternal QoFileSystemIteratorFactory_Zip::CreateIterator(const QoString& path, bool throwOnFailure)
+QoFileSystemIteratorInternal QoFileSystemIteratorFactory_Zip::CreateIterator(const QoString& path,
+                                                                             bool throwOnFailure)
 {
     auto position = boost::make_shared<QoFileSystemElementImpl_Zip::Td>();
     if (path.IsEmpty() || !m_reader)
         return QoFileSystemIteratorInternal(
-            boost::make_shared<QoFileSystemIteratorImpl_Zip>(position, false, !path.IsEmpty()), throwOnFailure);
+            boost::make_shared<QoFileSystemIteratorImpl_Zip>(position, false, !path.IsEmpty()),
+            throwOnFailure);
     position->m_root = boost::make_shared<QoZip::ZipInfo>();
     bool loaded = false;
     try
@@ -78,16 +81,17 @@ QoFileSystemIteratorInternal QoFileSystemIteratorFactory_Zip::CreateIterator(con
         loaded = false;
     }
     if (!loaded)
-        return QoFileSystemIteratorInternal(boost::make_shared<QoFileSystemIteratorImpl_Zip>(position, false, true),
-                                            throwOnFailure);
+        return QoFileSystemIteratorInternal(
+            boost::make_shared<QoFileSystemIteratorImpl_Zip>(position, false, true), throwOnFailure);
     position->ListFolder(position->m_root.get());
     position->m_pathPrefix = position->m_basePath;
     return QoFileSystemIteratorInternal(
-        boost::make_shared<QoFileSystemIteratorImpl_Zip>(position, !position->AtEnd(), false), throwOnFailure);
+        boost::make_shared<QoFileSystemIteratorImpl_Zip>(position, !position->AtEnd(), false),
+        throwOnFailure);
 }
 
-QoFileSystemIteratorInternal QoFileSystemIteratorFactory_Zip::CreateChildIterator(const QoFileSystemElement& parent,
-                                                                                  bool throwOnFailure)
+QoFileSystemIteratorInternal
+QoFileSystemIteratorFactory_Zip::CreateChildIterator(const QoFileSystemElement& parent, bool throwOnFailure)
 {
     auto member = boost::dynamic_pointer_cast<QoFileSystemElementImpl_Zip>(parent.GetImpl());
     if (!member)
@@ -100,15 +104,16 @@ QoFileSystemIteratorInternal QoFileSystemIteratorFactory_Zip::CreateChildIterato
     const QoFileSystemElementImpl_Zip::Td& from = *member->GetPosition();
     auto position = boost::make_shared<QoFileSystemElementImpl_Zip::Td>();
     if (!from.OnFolder())
-        return QoFileSystemIteratorInternal(boost::make_shared<QoFileSystemIteratorImpl_Zip>(position, false, false),
-                                            throwOnFailure);
+        return QoFileSystemIteratorInternal(
+            boost::make_shared<QoFileSystemIteratorImpl_Zip>(position, false, false), throwOnFailure);
     position->m_root = from.m_root;
     position->m_basePath = from.m_basePath;
     position->ListFolder(from.m_folderPos->second.get());
     member->GetPath(position->m_pathPrefix);
     position->m_pathPrefix.AppendChar(u'\\');
     return QoFileSystemIteratorInternal(
-        boost::make_shared<QoFileSystemIteratorImpl_Zip>(position, !position->AtEnd(), false), throwOnFailure);
+        boost::make_shared<QoFileSystemIteratorImpl_Zip>(position, !position->AtEnd(), false),
+        throwOnFailure);
 }
 
 bool QoFileSystemIteratorFactory_Zip::CanIterate(const QoString& path)

@@ -36,7 +36,8 @@ public:
     // the file at m_filePos.
     struct Td
     {
-        using FolderPos = std::map<QoString, std::unique_ptr<QoZip::ZipFolder>, QoZip::ZipFolder::KeyLess>::const_iterator;
+        using FolderPos =
+            std::map<QoString, std::unique_ptr<QoZip::ZipFolder>, QoZip::ZipFolder::KeyLess>::const_iterator;
         using FilePos = std::multiset<QoZip::ZipFile, QoZip::ZipFileKeyLess>::const_iterator;
 
         // Lists folder from its beginning.
@@ -73,7 +74,8 @@ private:
 class QoFileSystemIteratorImpl_Zip : public QoAbstractFileSystemIteratorImpl
 {
 public:
-    QoFileSystemIteratorImpl_Zip(boost::shared_ptr<QoFileSystemElementImpl_Zip::Td> position, bool valid, bool failed)
+    QoFileSystemIteratorImpl_Zip(boost::shared_ptr<QoFileSystemElementImpl_Zip::Td> position, bool valid,
+                                 bool failed)
         : m_element(std::move(position)), m_valid(valid), m_failed(failed)
     {
     }
@@ -98,7 +100,8 @@ public:
     {
     }
 
-    QoFileSystemIteratorInternal CreateChildIterator(const QoFileSystemElement& parent, bool throwOnFailure) override;
+    QoFileSystemIteratorInternal CreateChildIterator(const QoFileSystemElement& parent,
+                                                     bool throwOnFailure) override;
     QoFileSystemIteratorInternal CreateIterator(const QoString& path, bool throwOnFailure) override;
     QoFileSystemIteratorInternal CreateEndIterator() override { return CreateIterator(QoString(), false); }
     bool CanIterate(const QoString& path) override;

@@ -23,8 +23,8 @@ bool QoZipArchiveReaderLocal::IsZipArchive(const char16_t* path)
     if (length < 4 || !QoStringBase::StringStartsWith(text.c_str() + length - 4, u".zip", true))
         return false;
     // Members of archives are no local files: the open fails for them.
-    HANDLE file = CreateFileW(text.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              0, nullptr);
+    HANDLE file = CreateFileW(text.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     unsigned char head[4] = {};
@@ -32,5 +32,6 @@ bool QoZipArchiveReaderLocal::IsZipArchive(const char16_t* path)
     const bool ok = ReadFile(file, head, sizeof head, &read, nullptr) && read == sizeof head;
     CloseHandle(file);
     // A local file header starts a filled archive, the end record an empty one.
-    return ok && head[0] == 'P' && head[1] == 'K' && ((head[2] == 3 && head[3] == 4) || (head[2] == 5 && head[3] == 6));
+    return ok && head[0] == 'P' && head[1] == 'K' &&
+           ((head[2] == 3 && head[3] == 4) || (head[2] == 5 && head[3] == 6));
 }

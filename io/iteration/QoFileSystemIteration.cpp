@@ -10,8 +10,8 @@
 namespace
 {
 // The file-attribute bits in the order of the fields.
-constexpr uint32_t kQoFileSystemAttributeBits[QoFileSystemAttributes::FieldCount] = {
-    0x20, 0x800, 0x10, 0x2, 0x1, 0x4, 0x100};
+constexpr uint32_t kQoFileSystemAttributeBits[QoFileSystemAttributes::FieldCount] = {0x20, 0x800, 0x10, 0x2,
+                                                                                     0x1,  0x4,   0x100};
 
 bool QoFileSystemElementIsDirectory(const QoFileSystemElement& element)
 {
@@ -48,8 +48,8 @@ bool QoFileSystemNamesEqualNoCase(const char16_t* a, const char16_t* b)
 
 // ---- one level ----
 
-QoFileSystemIteratorInternal::QoFileSystemIteratorInternal(boost::shared_ptr<QoAbstractFileSystemIteratorImpl> impl,
-                                                           bool throwOnFailure)
+QoFileSystemIteratorInternal::QoFileSystemIteratorInternal(
+    boost::shared_ptr<QoAbstractFileSystemIteratorImpl> impl, bool throwOnFailure)
     : m_impl(std::move(impl)), m_throwOnFailure(throwOnFailure)
 {
     if (m_throwOnFailure && m_impl && m_impl->HasFailed())
@@ -91,23 +91,26 @@ QoFileSystemIteratorImpl_Recursive::QoFileSystemIteratorImpl_Recursive(QoFileSys
                                                                        const QoString& path)
     : m_factory(std::move(factory)), m_stack(boost::make_shared<Stack>())
 {
-    Push(m_factory ? m_factory->CreateIterator(path, false)
-                   : QoFileSystemIteratorInternal(boost::make_shared<QoFileSystemIteratorImpl_Empty>(true), false));
+    Push(m_factory
+             ? m_factory->CreateIterator(path, false)
+             : QoFileSystemIteratorInternal(boost::make_shared<QoFileSystemIteratorImpl_Empty>(true), false));
 }
 
 QoFileSystemIteratorImpl_Recursive::QoFileSystemIteratorImpl_Recursive(QoFileSystemIteratorFactoryPtr factory,
                                                                        const QoFileSystemElement& element)
     : m_factory(std::move(factory)), m_stack(boost::make_shared<Stack>())
 {
-    Push(m_factory ? m_factory->CreateChildIterator(element, false)
-                   : QoFileSystemIteratorInternal(boost::make_shared<QoFileSystemIteratorImpl_Empty>(true), false));
+    Push(m_factory
+             ? m_factory->CreateChildIterator(element, false)
+             : QoFileSystemIteratorInternal(boost::make_shared<QoFileSystemIteratorImpl_Empty>(true), false));
 }
 
 QoFileSystemIteratorImpl_Recursive::QoFileSystemIteratorImpl_Recursive(QoFileSystemIteratorFactoryPtr factory)
     : m_factory(std::move(factory)), m_stack(boost::make_shared<Stack>())
 {
     Push(m_factory ? m_factory->CreateEndIterator()
-                   : QoFileSystemIteratorInternal(boost::make_shared<QoFileSystemIteratorImpl_Empty>(false), false));
+                   : QoFileSystemIteratorInternal(boost::make_shared<QoFileSystemIteratorImpl_Empty>(false),
+                                                  false));
 }
 
 QoFileSystemElement QoFileSystemIteratorImpl_Recursive::GetCurrent()
@@ -176,9 +179,9 @@ QoFileSystemIteratorInternal_Recursive::QoFileSystemIteratorInternal_Recursive(
 
 // ---- the recursive factory ----
 
-QoFileSystemIteratorInternal_Recursive
-QoFileSystemIteratorFactory_Recursive::FinishRoot(const boost::shared_ptr<QoFileSystemIteratorImpl_Recursive>& walk,
-                                                 const QoString& path, bool throwOnFailure)
+QoFileSystemIteratorInternal_Recursive QoFileSystemIteratorFactory_Recursive::FinishRoot(
+    const boost::shared_ptr<QoFileSystemIteratorImpl_Recursive>& walk, const QoString& path,
+    bool throwOnFailure)
 {
     if (walk->HasFailed())
     {
@@ -200,10 +203,11 @@ QoFileSystemIteratorFactory_Recursive::FinishRoot(const boost::shared_ptr<QoFile
     return QoFileSystemIteratorInternal_Recursive(walk, throwOnFailure);
 }
 
-QoFileSystemIteratorInternal_Recursive QoFileSystemIteratorFactory_Recursive::CreateIteratorRecursive(const QoString& path,
-                                                                                                     bool throwOnFailure)
+QoFileSystemIteratorInternal_Recursive
+QoFileSystemIteratorFactory_Recursive::CreateIteratorRecursive(const QoString& path, bool throwOnFailure)
 {
-    return FinishRoot(boost::make_shared<QoFileSystemIteratorImpl_Recursive>(m_factory, path), path, throwOnFailure);
+    return FinishRoot(boost::make_shared<QoFileSystemIteratorImpl_Recursive>(m_factory, path), path,
+                      throwOnFailure);
 }
 
 QoFileSystemIteratorInternal_Recursive
@@ -221,12 +225,12 @@ QoFileSystemIteratorFactory_Recursive::CreateChildIteratorRecursive(const QoFile
 
 QoFileSystemIteratorInternal_Recursive QoFileSystemIteratorFactory_Recursive::CreateEndIteratorRecursive()
 {
-    return QoFileSystemIteratorInternal_Recursive(boost::make_shared<QoFileSystemIteratorImpl_Recursive>(m_factory),
-                                                  false);
+    return QoFileSystemIteratorInternal_Recursive(
+        boost::make_shared<QoFileSystemIteratorImpl_Recursive>(m_factory), false);
 }
 
-QoFileSystemIteratorInternal_Recursive QoFileSystemIteratorFactory_Recursive::FindInContainer(const QoString& path,
-                                                                                             bool& found)
+QoFileSystemIteratorInternal_Recursive
+QoFileSystemIteratorFactory_Recursive::FindInContainer(const QoString& path, bool& found)
 {
     found = false;
     const size_t barAt = path.View().rfind(u'|');
@@ -304,8 +308,8 @@ QoFileSystemIteratorInternal QoFileSystemIteratorFactory_Pluggable::CreateIterat
     for (const auto& factory : m_factories)
         if (factory->CanIterate(path))
             return QoFileSystemIteratorInternal(
-                boost::make_shared<QoFileSystemIteratorImpl_Pluggable>(factory->CreateIterator(path, false), true,
-                                                                       false, factory),
+                boost::make_shared<QoFileSystemIteratorImpl_Pluggable>(factory->CreateIterator(path, false),
+                                                                       true, false, factory),
                 throwOnFailure);
     return QoFileSystemIteratorInternal(
         boost::make_shared<QoFileSystemIteratorImpl_Pluggable>(QoFileSystemIteratorInternal(), false, true,
@@ -313,8 +317,9 @@ QoFileSystemIteratorInternal QoFileSystemIteratorFactory_Pluggable::CreateIterat
         throwOnFailure);
 }
 
-QoFileSystemIteratorInternal QoFileSystemIteratorFactory_Pluggable::CreateChildIterator(const QoFileSystemElement& parent,
-                                                                                        bool throwOnFailure)
+QoFileSystemIteratorInternal
+QoFileSystemIteratorFactory_Pluggable::CreateChildIterator(const QoFileSystemElement& parent,
+                                                           bool throwOnFailure)
 {
     auto chained = boost::dynamic_pointer_cast<QoFileSystemElementImpl_Pluggable>(parent.GetImpl());
     if (chained && chained->GetFactory())
@@ -347,5 +352,6 @@ bool QoFileSystemIteratorFactory_Pluggable::CanIterate(const QoString& path)
 
 QoFileSystemElement QoFileSystemIteratorImpl_Pluggable::GetCurrent()
 {
-    return QoFileSystemElement(boost::make_shared<QoFileSystemElementImpl_Pluggable>(m_factory, m_current.GetCurrent()));
+    return QoFileSystemElement(
+        boost::make_shared<QoFileSystemElementImpl_Pluggable>(m_factory, m_current.GetCurrent()));
 }

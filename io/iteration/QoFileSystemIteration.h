@@ -79,7 +79,10 @@ class QoFileSystemElement
 {
 public:
     QoFileSystemElement() = default;
-    explicit QoFileSystemElement(boost::shared_ptr<QoAbstractFileSystemElementImpl> impl) : m_impl(std::move(impl)) {}
+    explicit QoFileSystemElement(boost::shared_ptr<QoAbstractFileSystemElementImpl> impl)
+        : m_impl(std::move(impl))
+    {
+    }
 
     void GetName(QoString& out) const { m_impl->GetName(out); }
     void GetDisplayName(QoString& out) const { m_impl->GetDisplayName(out); }
@@ -113,7 +116,8 @@ public:
     };
 
     QoFileSystemIteratorInternal() = default;
-    QoFileSystemIteratorInternal(boost::shared_ptr<QoAbstractFileSystemIteratorImpl> impl, bool throwOnFailure);
+    QoFileSystemIteratorInternal(boost::shared_ptr<QoAbstractFileSystemIteratorImpl> impl,
+                                 bool throwOnFailure);
 
     void Next();
     // Fetches the current element afresh on every call.
@@ -170,7 +174,8 @@ public:
     using Stack = std::stack<QoFileSystemIteratorInternal, std::deque<QoFileSystemIteratorInternal>>;
 
     QoFileSystemIteratorImpl_Recursive(QoFileSystemIteratorFactoryPtr factory, const QoString& path);
-    QoFileSystemIteratorImpl_Recursive(QoFileSystemIteratorFactoryPtr factory, const QoFileSystemElement& element);
+    QoFileSystemIteratorImpl_Recursive(QoFileSystemIteratorFactoryPtr factory,
+                                       const QoFileSystemElement& element);
     // The end of a walk.
     explicit QoFileSystemIteratorImpl_Recursive(QoFileSystemIteratorFactoryPtr factory);
 
@@ -231,7 +236,8 @@ public:
     // found true: it is empty).
     QoFileSystemIteratorInternal_Recursive FindInContainer(const QoString& path, bool& found);
 
-    QoFileSystemIteratorInternal CreateChildIterator(const QoFileSystemElement& parent, bool throwOnFailure) override
+    QoFileSystemIteratorInternal CreateChildIterator(const QoFileSystemElement& parent,
+                                                     bool throwOnFailure) override
     {
         return CreateChildIteratorRecursive(parent, throwOnFailure);
     }
@@ -243,8 +249,9 @@ public:
     bool CanIterate(const QoString& path) override;
 
 private:
-    QoFileSystemIteratorInternal_Recursive FinishRoot(const boost::shared_ptr<QoFileSystemIteratorImpl_Recursive>& walk,
-                                                      const QoString& path, bool throwOnFailure);
+    QoFileSystemIteratorInternal_Recursive
+    FinishRoot(const boost::shared_ptr<QoFileSystemIteratorImpl_Recursive>& walk, const QoString& path,
+               bool throwOnFailure);
 
     QoFileSystemIteratorFactoryPtr m_factory;
 };
@@ -258,7 +265,8 @@ public:
     void AddFactory(QoAbstractFileSystemIteratorFactory* factory) { m_factories.emplace_back(factory); }
     size_t GetFactoryCount() const { return m_factories.size(); }
 
-    QoFileSystemIteratorInternal CreateChildIterator(const QoFileSystemElement& parent, bool throwOnFailure) override;
+    QoFileSystemIteratorInternal CreateChildIterator(const QoFileSystemElement& parent,
+                                                     bool throwOnFailure) override;
     QoFileSystemIteratorInternal CreateIterator(const QoString& path, bool throwOnFailure) override;
     QoFileSystemIteratorInternal CreateEndIterator() override;
     bool CanIterate(const QoString& path) override;
@@ -300,9 +308,15 @@ public:
     void GetPath(QoString& out) const override { m_element.GetPath(out); }
     uint64_t GetSize() const override { return m_element.GetImpl()->GetSize(); }
     bool IsDirectory() const override { return m_element.GetImpl()->IsDirectory(); }
-    void GetModificationTime(QoDateTime& out) const override { m_element.GetImpl()->GetModificationTime(out); }
+    void GetModificationTime(QoDateTime& out) const override
+    {
+        m_element.GetImpl()->GetModificationTime(out);
+    }
     bool IsSkipped() const override { return m_element.GetImpl()->IsSkipped(); }
-    void GetAttributes(QoFileSystemAttributes& out) const override { m_element.GetImpl()->GetAttributes(out); }
+    void GetAttributes(QoFileSystemAttributes& out) const override
+    {
+        m_element.GetImpl()->GetAttributes(out);
+    }
 
     const QoFileSystemIteratorFactoryPtr& GetFactory() const { return m_factory; }
     const QoFileSystemElement& GetElement() const { return m_element; }

@@ -20,12 +20,13 @@ QoString QoFileSystemIteratorFactory_WindowsCom::FolderOfPath(const QoString& pa
 QoFileSystemIteratorInternal QoFileSystemIteratorFactory_WindowsCom::CreateIterator(const QoString& path,
                                                                                     bool throwOnFailure)
 {
-    return QoFileSystemIteratorInternal(boost::make_shared<QoFileSystemIteratorImpl_WindowsCom>(FolderOfPath(path)),
-                                        throwOnFailure);
+    return QoFileSystemIteratorInternal(
+        boost::make_shared<QoFileSystemIteratorImpl_WindowsCom>(FolderOfPath(path)), throwOnFailure);
 }
 
-QoFileSystemIteratorInternal QoFileSystemIteratorFactory_WindowsCom::CreateChildIterator(const QoFileSystemElement& parent,
-                                                                                         bool throwOnFailure)
+QoFileSystemIteratorInternal
+QoFileSystemIteratorFactory_WindowsCom::CreateChildIterator(const QoFileSystemElement& parent,
+                                                            bool throwOnFailure)
 {
     auto local = boost::dynamic_pointer_cast<QoFileSystemElementImpl_WindowsCom>(parent.GetImpl());
     if (!local)
@@ -90,13 +91,15 @@ void QoFileSystemElementImpl_WindowsCom::GetModificationTime(QoDateTime& out) co
     if (!FileTimeToSystemTime(&m_data->m_findData.ftLastWriteTime, &universal) ||
         !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local))
         return;
-    out = QoDateTime(QoDate(local.wYear, local.wMonth, local.wDay), QoTime(local.wHour % 24, local.wMinute, local.wSecond));
+    out = QoDateTime(QoDate(local.wYear, local.wMonth, local.wDay),
+                     QoTime(local.wHour % 24, local.wMinute, local.wSecond));
 }
 
 void QoFileSystemElementImpl_WindowsCom::GetAttributes(QoFileSystemAttributes& out) const
 {
-    out = m_data->m_hasFindData ? QoFileSystemAttributes::FromAttributeBits(m_data->m_findData.dwFileAttributes)
-                                : QoFileSystemAttributes();
+    out = m_data->m_hasFindData
+              ? QoFileSystemAttributes::FromAttributeBits(m_data->m_findData.dwFileAttributes)
+              : QoFileSystemAttributes();
 }
 
 bool QoFileSystemElementImpl_WindowsCom::IsLink() const
@@ -106,7 +109,8 @@ bool QoFileSystemElementImpl_WindowsCom::IsLink() const
 
 // ---- the level ----
 
-QoFileSystemIteratorImpl_WindowsCom::QoFileSystemIteratorImpl_WindowsCom(const QoString& folder) : m_folder(folder)
+QoFileSystemIteratorImpl_WindowsCom::QoFileSystemIteratorImpl_WindowsCom(const QoString& folder)
+    : m_folder(folder)
 {
     m_item = boost::make_shared<QoFileSystemElementImpl_WindowsCom::TWindowsComData>();
     m_item->m_folder = m_folder;

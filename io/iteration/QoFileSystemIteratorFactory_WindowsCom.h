@@ -12,7 +12,8 @@
 class QoFileSystemIteratorFactory_WindowsCom : public QoAbstractFileSystemIteratorFactory
 {
 public:
-    QoFileSystemIteratorInternal CreateChildIterator(const QoFileSystemElement& parent, bool throwOnFailure) override;
+    QoFileSystemIteratorInternal CreateChildIterator(const QoFileSystemElement& parent,
+                                                     bool throwOnFailure) override;
     QoFileSystemIteratorInternal CreateIterator(const QoString& path, bool throwOnFailure) override;
     QoFileSystemIteratorInternal CreateEndIterator() override;
     bool CanIterate(const QoString& path) override;
@@ -33,7 +34,10 @@ public:
         bool m_isFolder = false;
     };
 
-    explicit QoFileSystemElementImpl_WindowsCom(boost::shared_ptr<const TWindowsComData> data) : m_data(std::move(data)) {}
+    explicit QoFileSystemElementImpl_WindowsCom(boost::shared_ptr<const TWindowsComData> data)
+        : m_data(std::move(data))
+    {
+    }
 
     void GetName(QoString& out) const override;
     void GetDisplayName(QoString& out) const override { GetName(out); }

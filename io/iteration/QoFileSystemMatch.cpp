@@ -41,7 +41,8 @@ QoString QoMatchWildcard::Translate(const QoString& pattern, bool& matchPath)
     QoString out(u"^");
     bool open = false;
     bool previousStar = false;
-    const auto close = [&] {
+    const auto close = [&]
+    {
         if (open)
             out.Append(u"\\E");
         open = false;
@@ -132,19 +133,21 @@ bool QoMatchExtension::Match(const QoString& text) const
 
 // ---- attributes ----
 
-QoMatchWindowsFileSystemAttributes::QoMatchWindowsFileSystemAttributes(const QoFileSystemAttributes& attributes)
+QoMatchWindowsFileSystemAttributes::QoMatchWindowsFileSystemAttributes(
+    const QoFileSystemAttributes& attributes)
     : m_data(boost::make_shared<TWindowsFileSystemAttributesData>())
 {
     m_data->m_attributes = attributes;
 }
 
-QoMatchWindowsFileSystemAttributes::QoMatchWindowsFileSystemAttributes(const QoMatchWindowsFileSystemAttributes& other)
+QoMatchWindowsFileSystemAttributes::QoMatchWindowsFileSystemAttributes(
+    const QoMatchWindowsFileSystemAttributes& other)
     : m_data(boost::make_shared<TWindowsFileSystemAttributesData>(*other.m_data))
 {
 }
 
-QoMatchWindowsFileSystemAttributes& QoMatchWindowsFileSystemAttributes::operator=(
-    const QoMatchWindowsFileSystemAttributes& other)
+QoMatchWindowsFileSystemAttributes&
+QoMatchWindowsFileSystemAttributes::operator=(const QoMatchWindowsFileSystemAttributes& other)
 {
     if (this != &other)
         m_data = boost::make_shared<TWindowsFileSystemAttributesData>(*other.m_data);
@@ -174,7 +177,8 @@ bool QoMatchWindowsFileSystemAttributes::Match(const QoFileSystemElement& elemen
         const auto field = static_cast<QoFileSystemAttributes::Field>(i);
         const int32_t have = attributes.GetField(field);
         const int32_t want = data.m_attributes.GetField(field);
-        if (have != QoFileSystemAttributes::Unknown && want != QoFileSystemAttributes::Unknown && have != want)
+        if (have != QoFileSystemAttributes::Unknown && want != QoFileSystemAttributes::Unknown &&
+            have != want)
             return false;
     }
     const uint64_t size = impl.GetSize();

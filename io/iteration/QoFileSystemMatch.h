@@ -64,7 +64,10 @@ class QoMatchExtension
 public:
     using Argument = QoString;
 
-    explicit QoMatchExtension(const QoString& pattern, int32_t maxScan = 0) : m_maxScan(maxScan) { SetExtension(pattern); }
+    explicit QoMatchExtension(const QoString& pattern, int32_t maxScan = 0) : m_maxScan(maxScan)
+    {
+        SetExtension(pattern);
+    }
     void SetExtension(const QoString& pattern);
     bool Match(const QoString& text) const;
 
@@ -144,7 +147,8 @@ public:
         QoDateTime m_till;
     };
 
-    explicit QoMatchWindowsFileSystemAttributes(const QoFileSystemAttributes& attributes = QoFileSystemAttributes());
+    explicit QoMatchWindowsFileSystemAttributes(
+        const QoFileSystemAttributes& attributes = QoFileSystemAttributes());
     // A fresh copy of the data.
     QoMatchWindowsFileSystemAttributes(const QoMatchWindowsFileSystemAttributes& other);
     QoMatchWindowsFileSystemAttributes& operator=(const QoMatchWindowsFileSystemAttributes& other);
@@ -237,7 +241,10 @@ public:
         void GetPath(QoString& out) const override { m_element->GetPath(out); }
         uint64_t GetSize() const override { return m_element->GetImpl()->GetSize(); }
         bool IsDirectory() const override { return true; }
-        void GetModificationTime(QoDateTime& out) const override { m_element->GetImpl()->GetModificationTime(out); }
+        void GetModificationTime(QoDateTime& out) const override
+        {
+            m_element->GetImpl()->GetModificationTime(out);
+        }
         bool IsSkipped() const override { return m_element->GetImpl()->IsSkipped(); }
 
     private:
@@ -316,7 +323,8 @@ protected:
 
 // A rejected element is not entered by the walk.
 template <class L, class M>
-class QoMatchFileSystemIterator : public QoMatchIterator<L, M, const QoFileSystemElement, const QoFileSystemElement>
+class QoMatchFileSystemIterator
+    : public QoMatchIterator<L, M, const QoFileSystemElement, const QoFileSystemElement>
 {
 public:
     using QoMatchIterator<L, M, const QoFileSystemElement, const QoFileSystemElement>::QoMatchIterator;

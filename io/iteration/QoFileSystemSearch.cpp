@@ -33,17 +33,18 @@ void QoFileSystemSearch::BuildFactory()
     m_factoryBuilt = true;
 }
 
-QoMatchWindowsFileFilterConstraints QoFileSystemSearch::MakeConstraints(const QoFileFilterConstraints& constraints)
+QoMatchWindowsFileFilterConstraints
+QoFileSystemSearch::MakeConstraints(const QoFileFilterConstraints& constraints)
 {
     QoMatchWindowsFileFilterConstraints result;
     QoMatchWindowsFileFilterConstraints::TData& data = result.GetData();
 
     const QoString& includeFiles = constraints.m_includeFiles;
-    data.m_files.GetMatch().SetInclude(includeFiles.IsEmpty() || includeFiles == u"*.*" ? QoString(u"*") : includeFiles,
-                                       u';');
+    data.m_files.GetMatch().SetInclude(
+        includeFiles.IsEmpty() || includeFiles == u"*.*" ? QoString(u"*") : includeFiles, u';');
     data.m_files.GetMatch().SetIgnore(constraints.m_ignoreFiles, u';');
-    data.m_dirs.GetMatch().SetInclude(constraints.m_includeDirs.IsEmpty() ? QoString(u"*") : constraints.m_includeDirs,
-                                      u';');
+    data.m_dirs.GetMatch().SetInclude(
+        constraints.m_includeDirs.IsEmpty() ? QoString(u"*") : constraints.m_includeDirs, u';');
     data.m_dirs.GetMatch().SetIgnore(constraints.m_ignoreDirs, u';');
 
     QoMatchWindowsFileSystemAttributes files(constraints.m_fileAttributes);
@@ -72,7 +73,8 @@ QoFileSystemIterator QoFileSystemSearch::Find(const QoString& path, QoProgressCa
 
     QoFileSystemIteratorConditions conditions;
     if (m_useConstraints)
-        conditions.m_constraints = boost::make_shared<QoMatchWindowsFileFilterConstraints>(MakeConstraints(m_constraints));
+        conditions.m_constraints =
+            boost::make_shared<QoMatchWindowsFileFilterConstraints>(MakeConstraints(m_constraints));
     if (!m_includeExtensions.IsEmpty() || !m_ignoreExtensions.IsEmpty())
     {
         conditions.m_extensions = boost::make_shared<QoMatch_IncludeIgnore<QoMatchExtension>>();
@@ -84,7 +86,8 @@ QoFileSystemIterator QoFileSystemSearch::Find(const QoString& path, QoProgressCa
         conditions.m_progress = boost::make_shared<QoProgressCallBackWrapper<QoProgressCallBack>>(callback);
         conditions.m_progressStep = step;
     }
-    QoFileSystemIterator result(begin, end, QoMatch_TrueFalseCounter<QoFileSystemIteratorConditions>(conditions));
+    QoFileSystemIterator result(begin, end,
+                                QoMatch_TrueFalseCounter<QoFileSystemIteratorConditions>(conditions));
     try
     {
         result.SkipToMatch();

@@ -37,9 +37,9 @@ constexpr unsigned long long kSecondsFrom1601To1970 = 11644473600ULL;
 
 FILETIME QoFindFileTime(const struct timespec& t)
 {
-    const unsigned long long ticks = (static_cast<unsigned long long>(t.tv_sec) + kSecondsFrom1601To1970) *
-                                         10000000ULL +
-                                     static_cast<unsigned long long>(t.tv_nsec) / 100;
+    const unsigned long long ticks =
+        (static_cast<unsigned long long>(t.tv_sec) + kSecondsFrom1601To1970) * 10000000ULL +
+        static_cast<unsigned long long>(t.tv_nsec) / 100;
     return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
 }
 
@@ -188,7 +188,8 @@ BOOL FileTimeToSystemTime(const FILETIME* fileTime, SYSTEMTIME* systemTime)
     }
     const unsigned long long ticks =
         (static_cast<unsigned long long>(fileTime->dwHighDateTime) << 32) | fileTime->dwLowDateTime;
-    const long long seconds = static_cast<long long>(ticks / 10000000ULL) - static_cast<long long>(kSecondsFrom1601To1970);
+    const long long seconds =
+        static_cast<long long>(ticks / 10000000ULL) - static_cast<long long>(kSecondsFrom1601To1970);
     const time_t t = static_cast<time_t>(seconds);
     struct tm parts;
     if (::gmtime_r(&t, &parts) == nullptr)
@@ -215,7 +216,9 @@ BOOL SystemTimeToTzSpecificLocalTime(const TIME_ZONE_INFORMATION* zone, const SY
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    struct tm parts{};
+    struct tm parts
+    {
+    };
     parts.tm_year = universal->wYear - 1900;
     parts.tm_mon = universal->wMonth - 1;
     parts.tm_mday = universal->wDay;

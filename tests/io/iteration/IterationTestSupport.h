@@ -82,7 +82,10 @@ public:
         if (IsValid())
             ++position;
     }
-    bool IsValid() const override { return !failed && folder != nullptr && position < folder->children.size(); }
+    bool IsValid() const override
+    {
+        return !failed && folder != nullptr && position < folder->children.size();
+    }
     bool HasFailed() const override { return failed; }
 
 private:
@@ -104,7 +107,8 @@ public:
         while (start < path.size())
         {
             const size_t slash = path.find(u'/', start);
-            const std::u16string name = path.substr(start, slash == std::u16string::npos ? std::u16string::npos : slash - start);
+            const std::u16string name =
+                path.substr(start, slash == std::u16string::npos ? std::u16string::npos : slash - start);
             const FakeNode* next = nullptr;
             for (const FakeNode& child : node->children)
                 if (child.name == name)
@@ -116,7 +120,8 @@ public:
         }
         return node;
     }
-    QoFileSystemIteratorInternal CreateChildIterator(const QoFileSystemElement& parent, bool throwOnFailure) override
+    QoFileSystemIteratorInternal CreateChildIterator(const QoFileSystemElement& parent,
+                                                     bool throwOnFailure) override
     {
         QoString path;
         parent.GetPath(path);
@@ -128,9 +133,10 @@ public:
         const std::u16string text(path.View());
         const FakeNode* node = Find(text);
         const bool listable = node != nullptr && (node->folder || node->container) && !node->unreadable;
-        return QoFileSystemIteratorInternal(
-            boost::make_shared<FakeLevel>(listable ? node : nullptr, text.empty() ? text : text + u"/", !listable),
-            throwOnFailure);
+        return QoFileSystemIteratorInternal(boost::make_shared<FakeLevel>(listable ? node : nullptr,
+                                                                          text.empty() ? text : text + u"/",
+                                                                          !listable),
+                                            throwOnFailure);
     }
     QoFileSystemIteratorInternal CreateEndIterator() override
     {

@@ -41,7 +41,10 @@ public:
     void GetPath(QoString& out) const override { out = u"/d/f"; }
     uint64_t GetSize() const override { return size; }
     bool IsDirectory() const override { return folder; }
-    void GetModificationTime(QoDateTime& out) const override { out = QoDateTime(QoDate(2024, 1, 1), QoTime(0, 0, 0)); }
+    void GetModificationTime(QoDateTime& out) const override
+    {
+        out = QoDateTime(QoDate(2024, 1, 1), QoTime(0, 0, 0));
+    }
     void GetAttributes(QoFileSystemAttributes& out) const override
     {
         out = QoFileSystemAttributes::FromAttributeBits((hidden ? 0x2 : 0) | (folder ? 0x10 : 0));
@@ -111,27 +114,34 @@ TEST_F(FileFilterConstraintsTest, StoredValuesTurnIntoFilters)
         bool accepted;
     } cases[] = {
         {"constructed group", QoString(), 0, true, false, true},
-        {"two Kb from", FlatValues({{u"SizeFromValue", u"2"}, {u"SizeFromUnit", u"Kb"}, {u"SizeFromUse", u"1"}}), 1999,
+        {"two Kb from",
+         FlatValues({{u"SizeFromValue", u"2"}, {u"SizeFromUnit", u"Kb"}, {u"SizeFromUse", u"1"}}), 1999,
          false, false, false},
-        {"two Kb from, at the limit", FlatValues({{u"SizeFromValue", u"2"}, {u"SizeFromUnit", u"Kb"}, {u"SizeFromUse", u"1"}}),
-         2000, false, false, true},
+        {"two Kb from, at the limit",
+         FlatValues({{u"SizeFromValue", u"2"}, {u"SizeFromUnit", u"Kb"}, {u"SizeFromUse", u"1"}}), 2000,
+         false, false, true},
         {"an empty till value turns the limit off",
-         FlatValues({{u"SizeTillValue", u""}, {u"SizeTillUnit", u"Bytes"}, {u"SizeTillUse", u"1"}}), 5000, false, false,
-         true},
-        {"a till value", FlatValues({{u"SizeTillValue", u" 4999xyz"}, {u"SizeTillUse", u"true"}}), 5000, false, false,
-         false},
+         FlatValues({{u"SizeTillValue", u""}, {u"SizeTillUnit", u"Bytes"}, {u"SizeTillUse", u"1"}}), 5000,
+         false, false, true},
+        {"a till value", FlatValues({{u"SizeTillValue", u" 4999xyz"}, {u"SizeTillUse", u"true"}}), 5000,
+         false, false, false},
         {"hidden files refused", FlatValues({{u"AttrFileHidden", u"0"}}), 1, true, false, false},
-        {"hidden folders kept", FlatValues({{u"AttrFileHidden", u"0"}, {u"AttrDirHidden", u"1"}}), 1, true, true, true},
-        {"hidden files refused while folders are kept", FlatValues({{u"AttrFileHidden", u"0"}, {u"AttrDirHidden", u"1"}}),
-         1, true, false, false},
-        {"hidden folders refused", FlatValues({{u"AttrDirHidden", u"0"}}), 1, true, true, false},
-        {"sizes do not limit folders", FlatValues({{u"SizeFromValue", u"9"}, {u"SizeFromUse", u"1"}}), 1, false, true, true},
-        {"a date limit applies to files", FlatValues({{u"DateFromValue", u"2025-01-01T00:00:00"}, {u"DateFromUse", u"1"}}),
-         1, false, false, false},
-        {"and not to folders", FlatValues({{u"DateFromValue", u"2025-01-01T00:00:00"}, {u"DateFromUse", u"1"}}), 1, false,
+        {"hidden folders kept", FlatValues({{u"AttrFileHidden", u"0"}, {u"AttrDirHidden", u"1"}}), 1, true,
          true, true},
+        {"hidden files refused while folders are kept",
+         FlatValues({{u"AttrFileHidden", u"0"}, {u"AttrDirHidden", u"1"}}), 1, true, false, false},
+        {"hidden folders refused", FlatValues({{u"AttrDirHidden", u"0"}}), 1, true, true, false},
+        {"sizes do not limit folders", FlatValues({{u"SizeFromValue", u"9"}, {u"SizeFromUse", u"1"}}), 1,
+         false, true, true},
+        {"a date limit applies to files",
+         FlatValues({{u"DateFromValue", u"2025-01-01T00:00:00"}, {u"DateFromUse", u"1"}}), 1, false, false,
+         false},
+        {"and not to folders",
+         FlatValues({{u"DateFromValue", u"2025-01-01T00:00:00"}, {u"DateFromUse", u"1"}}), 1, false, true,
+         true},
         {"a date that is no date is not used",
-         FlatValues({{u"DateFromValue", u"2025-13-01T00:00:00"}, {u"DateFromUse", u"1"}}), 1, false, false, true},
+         FlatValues({{u"DateFromValue", u"2025-13-01T00:00:00"}, {u"DateFromUse", u"1"}}), 1, false, false,
+         true},
     };
     for (Case& c : cases)
     {
@@ -172,6 +182,9 @@ TEST_F(FileFilterConstraintsTest, WritingStoresOnlyUsableLimits)
     EXPECT_EQ(text.find("DateTillUse"), std::string::npos) << "an invalid date is not used";
     EXPECT_EQ(text.find("SizeFromUse"), std::string::npos) << "an empty size is not used";
     EXPECT_NE(text.find("SizeFromUnit\x02Gb"), std::string::npos);
-    EXPECT_NE(text.find("AttrFileHidden\x02" "1"), std::string::npos) << "an open attribute is stored as included";
+    EXPECT_NE(text.find("AttrFileHidden\x02"
+                        "1"),
+              std::string::npos)
+        << "an open attribute is stored as included";
 }
 } // namespace

@@ -47,16 +47,21 @@ protected:
         std::filesystem::create_directories(work + "/b");
         TempFolder::Write(work + "/z.txt", "zzz");
         TempFolder::Write(work + "/A/x.txt", "xxxxx");
-        struct tm parts{};
+        struct tm parts
+        {
+        };
         parts.tm_year = 121, parts.tm_mon = 2, parts.tm_mday = 4, parts.tm_hour = 5, parts.tm_min = 6,
         parts.tm_sec = 8, parts.tm_isdst = -1;
-        const struct utimbuf times{mktime(&parts), mktime(&parts)};
+        const struct utimbuf times
+        {
+            mktime(&parts), mktime(&parts)
+        };
         utime((work + "/A/x.txt").c_str(), &times);
         archive = folder / "t.zip";
         RunIn(work, {"/usr/bin/zip", "-q", "-r", archive, "z.txt", "A", "b"});
         ASSERT_TRUE(std::filesystem::exists(archive));
-        factory = boost::make_shared<QoFileSystemIteratorFactory_Zip>(boost::shared_ptr<QoZipArchiveRecognizer>(),
-                                                                      boost::make_shared<QoZipArchiveReaderLocal>());
+        factory = boost::make_shared<QoFileSystemIteratorFactory_Zip>(
+            boost::shared_ptr<QoZipArchiveRecognizer>(), boost::make_shared<QoZipArchiveReaderLocal>());
     }
 
     TempFolder folder;
@@ -127,7 +132,8 @@ TEST_F(ZipSource, TheEmptyPathAndUnreadableArchives)
     EXPECT_FALSE(factory->CanIterate(QoString::FromUTF8(folder / "work/z.txt")));
     auto failed = factory->CreateIterator(QoString::FromUTF8(notZip), false);
     EXPECT_TRUE(failed.HasFailed());
-    EXPECT_THROW(factory->CreateIterator(QoString::FromUTF8(notZip), true), QoFileSystemIteratorInternal::TException);
+    EXPECT_THROW(factory->CreateIterator(QoString::FromUTF8(notZip), true),
+                 QoFileSystemIteratorInternal::TException);
 }
 
 // A reader whose archives cannot be read: it throws the layer's error.
@@ -150,7 +156,8 @@ public:
 
 TEST(ZipSourceCollaboratorsTest, AReaderThatThrowsGivesAFailedLevelAndTheRecognizerDecides)
 {
-    QoFileSystemIteratorFactory_Zip throwing(boost::make_shared<NamedRecognizer>(), boost::make_shared<ThrowingReader>());
+    QoFileSystemIteratorFactory_Zip throwing(boost::make_shared<NamedRecognizer>(),
+                                             boost::make_shared<ThrowingReader>());
     auto level = throwing.CreateIterator(u"/x.zip", false);
     EXPECT_TRUE(level.HasFailed());
     EXPECT_FALSE(level.IsValid());

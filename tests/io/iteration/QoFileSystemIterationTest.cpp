@@ -13,9 +13,10 @@ using Paths = std::vector<std::string>;
 boost::shared_ptr<FakeFactory> SampleSource()
 {
     return boost::make_shared<FakeFactory>(std::vector<FakeNode>{FakeFolder(
-        u"x", {FakeFolder(u"a", {FakeFile(u"x"), FakeFolder(u"e")}), FakeFile(u"b"),
-               FakeContainer(u"z.zip", {FakeFolder(u"p", {FakeFolder(u"q", {FakeFile(u"deep")}), FakeFile(u"in")}),
-                                        FakeFile(u"r")})})});
+        u"x",
+        {FakeFolder(u"a", {FakeFile(u"x"), FakeFolder(u"e")}), FakeFile(u"b"),
+         FakeContainer(u"z.zip", {FakeFolder(u"p", {FakeFolder(u"q", {FakeFile(u"deep")}), FakeFile(u"in")}),
+                                  FakeFile(u"r")})})});
 }
 
 QoFileSystemIteratorFactory_Recursive WalkOver(const boost::shared_ptr<FakeFactory>& source)
@@ -29,8 +30,8 @@ TEST(FileSystemWalkTest, ReportsFoldersBeforeTheirContentsAndEntersContainers)
 {
     auto factory = WalkOver(SampleSource());
     EXPECT_EQ(PathsOf(factory.CreateIteratorRecursive(u"x", false)),
-              (Paths{"x/a", "x/a/x", "x/a/e", "x/b", "x/z.zip", "x/z.zip/p", "x/z.zip/p/q", "x/z.zip/p/q/deep",
-                     "x/z.zip/p/in", "x/z.zip/r"}));
+              (Paths{"x/a", "x/a/x", "x/a/e", "x/b", "x/z.zip", "x/z.zip/p", "x/z.zip/p/q",
+                     "x/z.zip/p/q/deep", "x/z.zip/p/in", "x/z.zip/r"}));
 }
 
 TEST(FileSystemWalkTest, SkipChildrenLastsForOneStepAndDepthFollowsTheLevels)
@@ -50,7 +51,8 @@ TEST(FileSystemWalkTest, SkipChildrenLastsForOneStepAndDepthFollowsTheLevels)
             walk.SkipChildren();
         walk.Next();
     }
-    EXPECT_EQ(seen, (Paths{"x/a", "x/b", "x/z.zip", "x/z.zip/p", "x/z.zip/p/q", "x/z.zip/p/in", "x/z.zip/r"}));
+    EXPECT_EQ(seen,
+              (Paths{"x/a", "x/b", "x/z.zip", "x/z.zip/p", "x/z.zip/p/q", "x/z.zip/p/in", "x/z.zip/r"}));
     EXPECT_EQ(depths, (std::vector<int>{0, 0, 0, 1, 2, 2, 1}));
     EXPECT_EQ(walk.GetDepth(), 0) << "the exhausted root stays";
     EXPECT_FALSE(walk.HasFailed());
@@ -68,7 +70,7 @@ TEST(FileSystemWalkTest, SkippedEntriesArePassedUnlessKept)
 {
     auto source = SampleSource();
     FakeNode* a = &source->root.children[0].children[0];
-    a->children[0].skipped = true; // x/a/x
+    a->children[0].skipped = true;                       // x/a/x
     source->root.children[0].children[1].skipped = true; // x/b
     auto factory = WalkOver(source);
     auto walk = factory.CreateIteratorRecursive(u"x", false);
@@ -126,7 +128,8 @@ TEST(FileSystemWalkTest, LevelsCompareByPositionOrExhaustion)
     levelA.GetCurrentRef().GetPath(path);
     EXPECT_EQ(Utf8(path), "x/b") << "copies share the position";
     auto exhausted = source->CreateIterator(u"x/a/e", false);
-    EXPECT_TRUE(exhausted == source->CreateEndIterator()) << "exhausted levels from unrelated sources are equal";
+    EXPECT_TRUE(exhausted == source->CreateEndIterator())
+        << "exhausted levels from unrelated sources are equal";
     EXPECT_FALSE(QoFileSystemIteratorInternal() == exhausted);
     EXPECT_TRUE(QoFileSystemIteratorInternal() == QoFileSystemIteratorInternal());
 }
@@ -164,7 +167,8 @@ TEST(FileSystemWalkTest, FindInContainerAddressesFoldersInsideArchives)
               (Paths{"x/z.zip/p/q", "x/z.zip/p/q/deep", "x/z.zip/p/in"}));
     EXPECT_TRUE(factory.CanIterate(u"x/z.zip|zip\\p\\q"));
     EXPECT_FALSE(factory.CanIterate(u"x/z.zip|zip\\r"));
-    EXPECT_THROW(factory.CreateIteratorRecursive(u"x/z.zip|zip\\r", true), QoFileSystemIteratorInternal::TException);
+    EXPECT_THROW(factory.CreateIteratorRecursive(u"x/z.zip|zip\\r", true),
+                 QoFileSystemIteratorInternal::TException);
 }
 
 TEST(FileSystemWalkTest, AnEmptyFolderInsideAContainerIsFoundAndEmpty)
@@ -202,7 +206,8 @@ TEST(FileSystemWalkTest, ThePluggableChainServesEachPathAndElementFromItsFactory
     EXPECT_EQ(second->childCalls, 1) << "the element's own factory lists its children";
     EXPECT_EQ(first->childCalls, 0);
     auto level = chain->CreateIterator(u"one", false);
-    EXPECT_TRUE(boost::dynamic_pointer_cast<QoFileSystemElementImpl_Pluggable>(level.GetCurrentRef().GetImpl()));
+    EXPECT_TRUE(
+        boost::dynamic_pointer_cast<QoFileSystemElementImpl_Pluggable>(level.GetCurrentRef().GetImpl()));
 }
 
 TEST(FileSystemWalkTest, AWalkWithoutASourceFails)

@@ -68,7 +68,8 @@ TEST(MatchWildcardTest, PatternsWithASeparatorMatchThePathOthersTheName)
     bool matchPath = true;
     EXPECT_EQ(Utf8(QoMatchWildcard::Translate(u"*.xml", matchPath)), "^[^\\\\/]*\\Q.xml\\E$");
     EXPECT_FALSE(matchPath);
-    EXPECT_EQ(Utf8(QoMatchWildcard::Translate(u"C:\\d\\**", matchPath)), "^\\QC:\\E\\\\\\Qd\\E\\\\[^\\\\/]*.*$");
+    EXPECT_EQ(Utf8(QoMatchWildcard::Translate(u"C:\\d\\**", matchPath)),
+              "^\\QC:\\E\\\\\\Qd\\E\\\\[^\\\\/]*.*$");
     EXPECT_TRUE(matchPath);
 }
 
@@ -97,13 +98,20 @@ TEST(MatchExtensionTest, ComparesTheEndOfTheText)
         const char16_t* text;
         bool accepted;
     } cases[] = {
-        {u".xml", 0, u"a.XML", true},       {u"xml", 0, u"a.XML", true},
-        {u"*.xml", 0, u"/d/a.xml", true},   {u".xml", 0, u"axml", false},
-        {u"xml", 0, u"axml", false},        {u".xml", 0, u"a.xml.bak", false},
-        {u"xml", 0, u"xml", false},         {u".xml", 0, u".xml", true},
-        {u".", 0, u"C:\\docs\\README", true}, {u".", 0, u"C:\\docs\\a.txt", false},
-        {u"", 0, u"C:\\my.docs\\README", false}, {u"*", 0, u"C:\\my.docs\\README", false},
-        {u".", 3, u"C:\\my.docs\\README", true}, {u".", 3, u"C:\\docs\\READ.E", false},
+        {u".xml", 0, u"a.XML", true},
+        {u"xml", 0, u"a.XML", true},
+        {u"*.xml", 0, u"/d/a.xml", true},
+        {u".xml", 0, u"axml", false},
+        {u"xml", 0, u"axml", false},
+        {u".xml", 0, u"a.xml.bak", false},
+        {u"xml", 0, u"xml", false},
+        {u".xml", 0, u".xml", true},
+        {u".", 0, u"C:\\docs\\README", true},
+        {u".", 0, u"C:\\docs\\a.txt", false},
+        {u"", 0, u"C:\\my.docs\\README", false},
+        {u"*", 0, u"C:\\my.docs\\README", false},
+        {u".", 3, u"C:\\my.docs\\README", true},
+        {u".", 3, u"C:\\docs\\READ.E", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(QoMatchExtension(c.extension, c.maxScan).Match(c.text), c.accepted)
@@ -178,7 +186,8 @@ TEST(MatchAttributesTest, AttributesSizesAndTimesWithInclusiveLimits)
     QoMatchWindowsFileSystemAttributes sized(A{});
     sized.SetMinSize(10);
     sized.SetMaxSize(20);
-    for (const auto& [size, accepted] : {std::pair<uint64_t, bool>{9, false}, {10, true}, {20, true}, {21, false}})
+    for (const auto& [size, accepted] :
+         {std::pair<uint64_t, bool>{9, false}, {10, true}, {20, true}, {21, false}})
         EXPECT_EQ(sized.Match(Stated(plain, size)), accepted) << size;
 
     QoMatchWindowsFileSystemAttributes dated(A{});
@@ -211,16 +220,19 @@ public:
 
 boost::shared_ptr<FakeFactory> Tree()
 {
-    return boost::make_shared<FakeFactory>(std::vector<FakeNode>{FakeFolder(
-        u"r", {FakeFolder(u"docs", {FakeFile(u"a.xml", 5), FakeFile(u"b.txt", 50)}), FakeFolder(u"skip", {FakeFile(u"c.xml")}),
-               FakeContainer(u"z.zip", {FakeFile(u"in.xml")}), FakeFile(u"d.XML", 500)})});
+    return boost::make_shared<FakeFactory>(std::vector<FakeNode>{
+        FakeFolder(u"r", {FakeFolder(u"docs", {FakeFile(u"a.xml", 5), FakeFile(u"b.txt", 50)}),
+                          FakeFolder(u"skip", {FakeFile(u"c.xml")}),
+                          FakeContainer(u"z.zip", {FakeFile(u"in.xml")}), FakeFile(u"d.XML", 500)})});
 }
 
-QoFileSystemIterator Filter(const boost::shared_ptr<FakeFactory>& source, QoFileSystemIteratorConditions conditions)
+QoFileSystemIterator Filter(const boost::shared_ptr<FakeFactory>& source,
+                            QoFileSystemIteratorConditions conditions)
 {
     QoFileSystemIteratorFactory_Recursive factory;
     factory.SetFactory(source);
-    QoFileSystemIterator it(factory.CreateIteratorRecursive(u"r", false), factory.CreateEndIteratorRecursive(),
+    QoFileSystemIterator it(factory.CreateIteratorRecursive(u"r", false),
+                            factory.CreateEndIteratorRecursive(),
                             QoMatch_TrueFalseCounter<QoFileSystemIteratorConditions>(conditions));
     it.SkipToMatch();
     return it;

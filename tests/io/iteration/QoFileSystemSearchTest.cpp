@@ -52,7 +52,9 @@ Paths Find(const std::string& root, const std::vector<std::string>& expression)
 
 time_t LocalSeconds(int year, int month, int day, int hour, int minute, int second)
 {
-    struct tm parts{};
+    struct tm parts
+    {
+    };
     parts.tm_year = year - 1900;
     parts.tm_mon = month - 1;
     parts.tm_mday = day;
@@ -135,8 +137,10 @@ TEST_F(SearchTree, AnUnreadableFolderIsListedButNotItsContents)
     EXPECT_TRUE(Collect(search, root + "/locked").empty());
     QoFileSystemSearch throwing;
     throwing.m_throwOnFailure = true;
-    EXPECT_THROW(throwing.Find(QoString::FromUTF8(root + "/locked")), QoFileSystemIteratorInternal::TException);
-    EXPECT_THROW(throwing.Find(QoString::FromUTF8(root + "/missing")), QoFileSystemIteratorInternal::TException);
+    EXPECT_THROW(throwing.Find(QoString::FromUTF8(root + "/locked")),
+                 QoFileSystemIteratorInternal::TException);
+    EXPECT_THROW(throwing.Find(QoString::FromUTF8(root + "/missing")),
+                 QoFileSystemIteratorInternal::TException);
     EXPECT_NO_THROW(throwing.Find(QoString::FromUTF8(root + "/empty")));
     EXPECT_TRUE(throwing.Find(QoString::FromUTF8(root + "/empty")) == throwing.End());
 }
@@ -205,7 +209,8 @@ TEST_F(SearchTree, ElementsDescribeTheirEntries)
         looped.Next();
     }
     ASSERT_TRUE(looped.IsValid());
-    EXPECT_FALSE(source.CreateChildIterator(looped.GetCurrentRef(), true).IsValid()) << "a link is never entered";
+    EXPECT_FALSE(source.CreateChildIterator(looped.GetCurrentRef(), true).IsValid())
+        << "a link is never entered";
 }
 
 // The filter settings of a case and the find expression that must give the same elements.
@@ -282,7 +287,13 @@ std::vector<FilterCase> FilterCases(time_t middle)
 {
     return {
         {"names", u"*.xml", u"", -1, -1, 0, 0, {"-iname", "*.xml"}},
-        {"names without case, two patterns and an ignore list", u"*.XML;*.rdf", u"*hidden*", -1, -1, 0, 0,
+        {"names without case, two patterns and an ignore list",
+         u"*.XML;*.rdf",
+         u"*hidden*",
+         -1,
+         -1,
+         0,
+         0,
          {"(", "-iname", "*.xml", "-o", "-iname", "*.rdf", ")", "!", "-iname", "*hidden*"}},
         {"all files", u"*.*", u"", -1, -1, 0, 0, {}},
         {"sizes", u"", u"", 1999, 2000, 0, 0, {}},
@@ -379,11 +390,13 @@ TEST_F(SearchTree, ConstraintGroupsDecideFilesAndFoldersApart)
     // Hidden files refused, hidden folders kept until they are refused as well.
     QoFileSystemSearch hidden;
     hidden.m_useConstraints = true;
-    hidden.m_constraints.m_fileAttributes.SetField(QoFileSystemAttributes::Hidden, QoFileSystemAttributes::Clear);
+    hidden.m_constraints.m_fileAttributes.SetField(QoFileSystemAttributes::Hidden,
+                                                   QoFileSystemAttributes::Clear);
     Paths found = Collect(hidden, root);
     EXPECT_TRUE(std::find(found.begin(), found.end(), root + "/.hidden.xml") == found.end());
     EXPECT_TRUE(std::find(found.begin(), found.end(), root + "/.hiddendir/inner.xml") != found.end());
-    hidden.m_constraints.m_dirAttributes.SetField(QoFileSystemAttributes::Hidden, QoFileSystemAttributes::Clear);
+    hidden.m_constraints.m_dirAttributes.SetField(QoFileSystemAttributes::Hidden,
+                                                  QoFileSystemAttributes::Clear);
     found = Collect(hidden, root);
     EXPECT_TRUE(std::find(found.begin(), found.end(), root + "/.hiddendir") == found.end());
     EXPECT_TRUE(std::find(found.begin(), found.end(), root + "/.hiddendir/inner.xml") == found.end());

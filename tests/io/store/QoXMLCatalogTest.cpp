@@ -198,10 +198,11 @@ TEST_F(CatalogTest, EntriesKeysAndBases)
 TEST_F(CatalogTest, RecursiveCatalogSearchesKeepToTheirDepth)
 {
     const char* head = R"(<catalog xmlns="urn:oasis:names:tc:entity:xmlns:xml:catalog">)";
-    const auto level = [&](const std::string& path, const char* id) {
+    const auto level = [&](const std::string& path, const char* id)
+    {
         std::filesystem::create_directories(std::filesystem::path(folder.File(path)).parent_path());
-        StoreFolder::Write(folder.File(path),
-                           std::string(head) + "<system systemId=\"" + id + "\" uri=\"" + id + ".dtd\"/></catalog>");
+        StoreFolder::Write(folder.File(path), std::string(head) + "<system systemId=\"" + id + "\" uri=\"" +
+                                                  id + ".dtd\"/></catalog>");
     };
     level("tree/found.xml", "urn:d0");
     level("tree/a/FOUND.XML", "urn:d1");
@@ -216,16 +217,21 @@ TEST_F(CatalogTest, RecursiveCatalogSearchesKeepToTheirDepth)
         std::vector<const char16_t*> found;
     } cases[] = {
         {"depth 0: the folder and the folders directly inside it",
-         R"(<nextCatalog catalog="found.xml" ext:recurseFrom="tree" ext:depth="0"/>)", {u"urn:d0", u"urn:d1"}},
-        {"depth 1", R"(<nextCatalog catalog="found.xml" ext:recurseFrom="tree" ext:depth="1"/>)",
+         R"(<nextCatalog catalog="found.xml" ext:recurseFrom="tree" ext:depth="0"/>)",
+         {u"urn:d0", u"urn:d1"}},
+        {"depth 1",
+         R"(<nextCatalog catalog="found.xml" ext:recurseFrom="tree" ext:depth="1"/>)",
          {u"urn:d0", u"urn:d1", u"urn:d2"}},
         {"no depth: unbounded", unbounded, {u"urn:d0", u"urn:d1", u"urn:d2", u"urn:d3"}},
         {"a depth that is no number is 0",
-         R"(<nextCatalog catalog="found.xml" ext:recurseFrom="tree" ext:depth="2x"/>)", {u"urn:d0", u"urn:d1"}},
-        {"unbounded by name", R"(<nextCatalog catalog="found.xml" ext:recurseFrom="tree" ext:depth="unbounded"/>)",
+         R"(<nextCatalog catalog="found.xml" ext:recurseFrom="tree" ext:depth="2x"/>)",
+         {u"urn:d0", u"urn:d1"}},
+        {"unbounded by name",
+         R"(<nextCatalog catalog="found.xml" ext:recurseFrom="tree" ext:depth="unbounded"/>)",
          {u"urn:d0", u"urn:d1", u"urn:d2", u"urn:d3"}},
         {"a folder that does not exist finds nothing",
-         R"(<nextCatalog catalog="found.xml" ext:recurseFrom="nowhere"/>)", {}},
+         R"(<nextCatalog catalog="found.xml" ext:recurseFrom="nowhere"/>)",
+         {}},
     };
     for (const auto& c : cases)
     {
@@ -235,15 +241,16 @@ TEST_F(CatalogTest, RecursiveCatalogSearchesKeepToTheirDepth)
         QoXMLCatalog fresh;
         QoXMLFileStorage freshStore{&fresh, nullptr, nullptr, &handler};
         QoXMLFileError error;
-        QoXMLData* document = freshStore.LoadDocument(folder.Location("catalog.xml").c_str(), 1, error, nullptr,
-                                                      nullptr, nullptr, nullptr, false);
+        QoXMLData* document = freshStore.LoadDocument(folder.Location("catalog.xml").c_str(), 1, error,
+                                                      nullptr, nullptr, nullptr, nullptr, false);
         ASSERT_NE(document, nullptr) << error.GetMessage().ToUTF8String();
         fresh.ReadCatalogs(document);
         for (const char16_t* id : {u"urn:d0", u"urn:d1", u"urn:d2", u"urn:d3", u"urn:other"})
         {
             QoString out;
             fresh.Resolve(out, id, nullptr, nullptr);
-            const bool expected = std::find(c.found.begin(), c.found.end(), std::u16string_view(id)) != c.found.end();
+            const bool expected =
+                std::find(c.found.begin(), c.found.end(), std::u16string_view(id)) != c.found.end();
             EXPECT_EQ(out != id, expected) << c.what << ": " << CatalogText(QoString(id));
         }
     }
