@@ -17,6 +17,19 @@
 
 namespace
 {
+// The fields of a broken-down time.
+void QoFindSystemTimeOf(const struct tm& parts, WORD milliseconds, SYSTEMTIME* out)
+{
+    out->wYear = static_cast<WORD>(parts.tm_year + 1900);
+    out->wMonth = static_cast<WORD>(parts.tm_mon + 1);
+    out->wDayOfWeek = static_cast<WORD>(parts.tm_wday);
+    out->wDay = static_cast<WORD>(parts.tm_mday);
+    out->wHour = static_cast<WORD>(parts.tm_hour);
+    out->wMinute = static_cast<WORD>(parts.tm_min);
+    out->wSecond = static_cast<WORD>(parts.tm_sec);
+    out->wMilliseconds = milliseconds;
+}
+
 // One open listing.
 class QoFindObject : public QoKernelObject
 {
@@ -34,14 +47,6 @@ struct QoFindFault
 thread_local QoFindFault findFault;
 
 constexpr unsigned long long kSecondsFrom1601To1970 = 11644473600ULL;
-
-FILETIME QoFindFileTime(const struct timespec& t)
-{
-    const unsigned long long ticks =
-        (static_cast<unsigned long long>(t.tv_sec) + kSecondsFrom1601To1970) * 10000000ULL +
-        static_cast<unsigned long long>(t.tv_nsec) / 100;
-    return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
-}
 
 // Whether the process may not write the file by its permission bits (ACLs and read-only mounts
 // are not consulted, to keep a listing at one status call per entry).
@@ -82,9 +87,9 @@ bool QoFindDescribe(DIR* dir, const char* name, WIN32_FIND_DATAW* data)
     if (!S_ISLNK(info.st_mode) && QoFindIsReadOnly(info))
         attributes |= FILE_ATTRIBUTE_READONLY;
     data->dwFileAttributes = attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
-    data->ftCreationTime = QoFindFileTime(info.st_ctim);
-    data->ftLastAccessTime = QoFindFileTime(info.st_atim);
-    data->ftLastWriteTime = QoFindFileTime(info.st_mtim);
+    data->ftCreationTime = QoFileTimeOfUnixTime(info.st_ctim);
+    data->ftLastAccessTime = QoFileTimeOfUnixTime(info.st_atim);
+    data->ftLastWriteTime = QoFileTimeOfUnixTime(info.st_mtim);
     const unsigned long long size = S_ISDIR(info.st_mode) ? 0 : static_cast<unsigned long long>(info.st_size);
     data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
     data->nFileSizeLow = static_cast<DWORD>(size);
@@ -197,14 +202,7 @@ BOOL FileTimeToSystemTime(const FILETIME* fileTime, SYSTEMTIME* systemTime)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    systemTime->wYear = static_cast<WORD>(parts.tm_year + 1900);
-    systemTime->wMonth = static_cast<WORD>(parts.tm_mon + 1);
-    systemTime->wDayOfWeek = static_cast<WORD>(parts.tm_wday);
-    systemTime->wDay = static_cast<WORD>(parts.tm_mday);
-    systemTime->wHour = static_cast<WORD>(parts.tm_hour);
-    systemTime->wMinute = static_cast<WORD>(parts.tm_min);
-    systemTime->wSecond = static_cast<WORD>(parts.tm_sec);
-    systemTime->wMilliseconds = static_cast<WORD>((ticks / 10000ULL) % 1000ULL);
+    QoFindSystemTimeOf(parts, static_cast<WORD>((ticks / 10000ULL) % 1000ULL), systemTime);
     return TRUE;
 }
 
@@ -231,14 +229,7 @@ BOOL SystemTimeToTzSpecificLocalTime(const TIME_ZONE_INFORMATION* zone, const SY
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    local->wYear = static_cast<WORD>(parts.tm_year + 1900);
-    local->wMonth = static_cast<WORD>(parts.tm_mon + 1);
-    local->wDayOfWeek = static_cast<WORD>(parts.tm_wday);
-    local->wDay = static_cast<WORD>(parts.tm_mday);
-    local->wHour = static_cast<WORD>(parts.tm_hour);
-    local->wMinute = static_cast<WORD>(parts.tm_min);
-    local->wSecond = static_cast<WORD>(parts.tm_sec);
-    local->wMilliseconds = universal->wMilliseconds;
+    QoFindSystemTimeOf(parts, universal->wMilliseconds, local);
     return TRUE;
 }
 

@@ -11,6 +11,7 @@
 #include <boost/pointer_cast.hpp>
 
 #include "io/iteration/QoFileSystemIteration.h"
+#include "io/iteration/QoFileSystemMatch.h"
 #include "tests/support/Utf8.h"
 
 struct FakeNode
@@ -169,5 +170,18 @@ template <class L> std::vector<std::string> PathsOf(L level)
 inline std::vector<std::string> Sorted(std::vector<std::string> paths)
 {
     std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+// The paths a search iterator reports until its end.
+inline std::vector<std::string> PathsFound(QoFileSystemIterator it)
+{
+    std::vector<std::string> paths;
+    for (; it != QoFileSystemIterator(); ++it)
+    {
+        QoString path;
+        (*it).GetPath(path);
+        paths.push_back(Utf8(path));
+    }
     return paths;
 }

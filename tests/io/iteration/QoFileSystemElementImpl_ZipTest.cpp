@@ -171,13 +171,7 @@ TEST_F(ZipSource, TheSearchEntersArchivesAndAddressesFoldersInsideThem)
     const std::string root = folder.Path().string();
     QoFileSystemSearch search;
     search.m_searchArchives = true;
-    Paths found;
-    for (auto it = search.Find(QoString::FromUTF8(root)); it != search.End(); ++it)
-    {
-        QoString path;
-        (*it).GetPath(path);
-        found.push_back(Utf8(path));
-    }
+    const Paths found = PathsFound(search.Find(QoString::FromUTF8(root)));
     // The members as unzip lists them, in the walk's form.
     Paths members;
     for (std::string name : RunIn(root, {"/usr/bin/unzip", "-Z1", archive}))
@@ -203,14 +197,8 @@ TEST_F(ZipSource, TheSearchEntersArchivesAndAddressesFoldersInsideThem)
     // A folder inside the archive as the root of a search.
     QoFileSystemSearch inner;
     inner.m_searchArchives = true;
-    Paths inA;
-    for (auto it = inner.Find(QoString::FromUTF8(archive + "|zip\\a")); it != inner.End(); ++it)
-    {
-        QoString path;
-        (*it).GetPath(path);
-        inA.push_back(Utf8(path));
-    }
-    EXPECT_EQ(inA, (Paths{archive + "|zip\\A\\x.txt"}));
+    EXPECT_EQ(PathsFound(inner.Find(QoString::FromUTF8(archive + "|zip\\a"))),
+              (Paths{archive + "|zip\\A\\x.txt"}));
 
     // Name filters reach the members.
     QoFileSystemSearch filtered;

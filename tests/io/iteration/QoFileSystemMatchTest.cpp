@@ -238,18 +238,6 @@ QoFileSystemIterator Filter(const boost::shared_ptr<FakeFactory>& source,
     return it;
 }
 
-Paths Collect(QoFileSystemIterator it)
-{
-    Paths paths;
-    for (; it != QoFileSystemIterator(); ++it)
-    {
-        QoString path;
-        (*it).GetPath(path);
-        paths.push_back(Utf8(path));
-    }
-    return paths;
-}
-
 TEST(MatchIteratorTest, RejectedFoldersAreNotEnteredAndContainersFollowTheFolderPatterns)
 {
     QoFileSystemIteratorConditions conditions;
@@ -258,11 +246,12 @@ TEST(MatchIteratorTest, RejectedFoldersAreNotEnteredAndContainersFollowTheFolder
     data.m_files.GetMatch().SetInclude(u"*.xml;*.zip", u';');
     data.m_dirs.GetMatch().SetInclude(u"*", u';');
     data.m_dirs.GetMatch().SetIgnore(u"skip", u';');
-    EXPECT_EQ(Collect(Filter(Tree(), conditions)),
+    EXPECT_EQ(PathsFound(Filter(Tree(), conditions)),
               (Paths{"r/docs", "r/docs/a.xml", "r/z.zip", "r/z.zip/in.xml", "r/d.XML"}));
     // Refused as a folder, the archive is still reported but not entered.
     data.m_dirs.GetMatch().SetIgnore(u"skip;*.zip", u';');
-    EXPECT_EQ(Collect(Filter(Tree(), conditions)), (Paths{"r/docs", "r/docs/a.xml", "r/z.zip", "r/d.XML"}));
+    EXPECT_EQ(PathsFound(Filter(Tree(), conditions)),
+              (Paths{"r/docs", "r/docs/a.xml", "r/z.zip", "r/d.XML"}));
     EXPECT_GT(data.m_files.GetTrue(), 0);
     EXPECT_GT(data.m_dirs.GetFalse(), 0);
 }
@@ -272,10 +261,10 @@ TEST(MatchIteratorTest, ExtensionListsTestThePathAndRefuseFoldersToo)
     QoFileSystemIteratorConditions conditions;
     conditions.m_extensions = boost::make_shared<QoMatch_IncludeIgnore<QoMatchExtension>>();
     conditions.m_extensions->SetInclude(u"xml", u';');
-    EXPECT_EQ(Collect(Filter(Tree(), conditions)), (Paths{"r/d.XML"})) << "folders have no extension";
+    EXPECT_EQ(PathsFound(Filter(Tree(), conditions)), (Paths{"r/d.XML"})) << "folders have no extension";
     conditions.m_extensions->SetInclude(u"", u';');
     conditions.m_extensions->SetIgnore(u"txt", u';');
-    EXPECT_TRUE(Collect(Filter(Tree(), conditions)).empty());
+    EXPECT_TRUE(PathsFound(Filter(Tree(), conditions)).empty());
 }
 
 TEST(MatchIteratorTest, ProgressIsAskedForEveryTestAndCancelEndsTheIteration)
@@ -284,7 +273,7 @@ TEST(MatchIteratorTest, ProgressIsAskedForEveryTestAndCancelEndsTheIteration)
     QoFileSystemIteratorConditions conditions;
     conditions.m_progress = boost::make_shared<QoProgressCallBackWrapper<QoProgressCallBack>>(&never);
     conditions.m_progressStep = 7;
-    EXPECT_EQ(Collect(Filter(Tree(), conditions)).size(), 8u);
+    EXPECT_EQ(PathsFound(Filter(Tree(), conditions)).size(), 8u);
     // Eight elements, and the six files are asked again as folder views.
     EXPECT_EQ(never.steps.size(), 14u);
     EXPECT_EQ(never.steps.front(), 7);

@@ -25,14 +25,7 @@ using Paths = std::vector<std::string>;
 
 Paths Collect(QoFileSystemSearch& search, const std::string& root)
 {
-    Paths paths;
-    for (QoFileSystemIterator it = search.Find(QoString::FromUTF8(root)); it != search.End(); ++it)
-    {
-        QoString path;
-        (*it).GetPath(path);
-        paths.push_back(Utf8(path));
-    }
-    return paths;
+    return PathsFound(search.Find(QoString::FromUTF8(root)));
 }
 
 // What find prints for the root and the arguments after it.
