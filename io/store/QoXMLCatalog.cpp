@@ -9,6 +9,7 @@
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
+#include "io/iteration/QoFileSystemSearch.h"
 #include "io/resolver/QoIOAccessOptions.h"
 #include "io/resolver/QoIORecoderOptions.h"
 #include "io/resolver/QoXMLDocumentPipelines.h"
@@ -30,6 +31,28 @@ std::u16string CatalogKey(const char16_t* text)
 bool IsEmptyText(const char16_t* text)
 {
     return text == nullptr || *text == 0;
+}
+
+// The depth of a recursive catalog search: -1 for "unbounded", else the decimal number of the whole
+// text, 0 when it is not one.
+long long CatalogDepth(const char16_t* text)
+{
+    const std::u16string_view value(text != nullptr ? text : u"");
+    if (value == u"unbounded")
+        return -1;
+    if (value.empty())
+        return 0;
+    long long depth = 0;
+    for (const char16_t c : value)
+    {
+        if (c < u'0' || c > u'9')
+            return 0;
+        // Deeper than any folder tree: no limit.
+        if (depth > 1000000)
+            return -1;
+        depth = depth * 10 + (c - u'0');
+    }
+    return depth;
 }
 
 // The first entry of a key stays.
@@ -222,6 +245,7 @@ void QoXMLCatalog::ReadNextCatalog(const QoXMLData* element, const QoString& bas
         return;
     // The extension attributes count in document order: a depth ends the visit.
     QoString folder;
+    long long depthLimit = -1; // unbounded
     for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
     {
         const QoXMLData* attribute = pos->node;
@@ -231,15 +255,37 @@ void QoXMLCatalog::ReadNextCatalog(const QoXMLData* element, const QoString& bas
         if (space == nullptr || std::u16string_view(space) != ExtensionNamespace)
             continue;
         if (HasLocalName(attribute, u"depth"))
+        {
+            depthLimit = CatalogDepth(attribute->GetText());
             break;
+        }
         if (HasLocalName(attribute, u"recurseFrom"))
             folder = attribute->GetText() ? attribute->GetText() : u"";
     }
-    // A folder to search for catalogs of that name needs the file search, which this program does not
-    // have yet: such an entry reads nothing.
-    if (!folder.IsEmpty() && (QoResourceIdentifier(base.c_str()).GetKindFlags() & QoURLKindFile) != 0)
+    if (folder.IsEmpty() || (QoResourceIdentifier(base.c_str()).GetKindFlags() & QoURLKindFile) == 0)
+    {
+        QueueCatalog(QoString(name), base, work);
         return;
-    QueueCatalog(QoString(name), base, work);
+    }
+    // Every file of that name below the folder, down to the depth limit.
+    QoFileSystemSearch search;
+    const QoString start = AgainstBase(folder.c_str(), base);
+    QoString found;
+    for (QoFileSystemIterator it = search.Find(start); it != search.End(); ++it)
+    {
+        const QoFileSystemElement entry = *it;
+        if (entry.GetImpl()->IsDirectory())
+        {
+            if (depthLimit >= 0 && depthLimit < it.GetLevel().GetDepth())
+                it.GetLevel().SkipChildren();
+            continue;
+        }
+        entry.GetName(found);
+        if (!QoFileSystemNamesEqualNoCase(found.c_str(), name))
+            continue;
+        entry.GetPath(found);
+        QueueCatalog(found, base, work);
+    }
 }
 
 void QoXMLCatalog::QueueCatalog(const QoString& location, const QoString& base, std::deque<QoXMLData*>& work)

@@ -29,14 +29,6 @@ DWORD AttributesOf(const std::string& path, const struct stat& info)
     return attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
 }
 
-// 100-nanosecond intervals since 1601-01-01.
-FILETIME FileTimeOf(const struct timespec& t)
-{
-    const unsigned long long ticks =
-        (static_cast<unsigned long long>(t.tv_sec) + 11644473600ULL) * 10000000ULL + t.tv_nsec / 100;
-    return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
-}
-
 // Brings the folder entry of a renamed file to the disk.
 void SyncFolderOf(const std::string& path)
 {
@@ -73,13 +65,20 @@ BOOL GetFileAttributesExW(LPCWSTR name, GET_FILEEX_INFO_LEVELS level, LPVOID inf
         return Fail(path.empty() ? ENOENT : errno);
     auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(information);
     data->dwFileAttributes = AttributesOf(path, info);
-    data->ftCreationTime = FileTimeOf(info.st_ctim);
-    data->ftLastAccessTime = FileTimeOf(info.st_atim);
-    data->ftLastWriteTime = FileTimeOf(info.st_mtim);
+    data->ftCreationTime = QoFileTimeOfUnixTime(info.st_ctim);
+    data->ftLastAccessTime = QoFileTimeOfUnixTime(info.st_atim);
+    data->ftLastWriteTime = QoFileTimeOfUnixTime(info.st_mtim);
     const unsigned long long size = S_ISDIR(info.st_mode) ? 0 : static_cast<unsigned long long>(info.st_size);
     data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
     data->nFileSizeLow = static_cast<DWORD>(size);
     return TRUE;
+}
+
+FILETIME QoFileTimeOfUnixTime(const struct timespec& t)
+{
+    const unsigned long long ticks =
+        (static_cast<unsigned long long>(t.tv_sec) + 11644473600ULL) * 10000000ULL + t.tv_nsec / 100;
+    return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
 }
 
 BOOL DeleteFileW(LPCWSTR name)

@@ -26,6 +26,9 @@ struct WIN32_FILE_ATTRIBUTE_DATA
     DWORD nFileSizeLow;
 };
 
+// A file-status time (100-nanosecond intervals since 1601-01-01).
+FILETIME QoFileTimeOfUnixTime(const struct timespec& time);
+
 enum GET_FILEEX_INFO_LEVELS
 {
     GetFileExInfoStandard,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -168,7 +169,7 @@ TEST_F(CatalogTest, EntriesKeysAndBases)
         {"nested elements are not entries", u"urn:nested", nullptr, nullptr, "urn:nested"},
         {"a next catalog", u"urn:next", nullptr, nullptr, at + "n.dtd"},
         {"depth before recurseFrom: the folder is not seen", u"urn:deep", nullptr, nullptr, at + "d.dtd"},
-        {"a folder to search reads nothing yet", u"urn:walked", nullptr, nullptr, "urn:walked"},
+        {"a catalog found in a folder search", u"urn:walked", nullptr, nullptr, at + "w.dtd"},
         {"a delegated catalog is read whole", nullptr, u"-//D//DTD D//EN", nullptr, at + "d/d.dtd"},
         {"a document that is no catalog adds nothing", u"urn:other", nullptr, nullptr, "urn:other"},
         {"no entry: the system identifier's location", u"file:///tmp/none/x.dtd", u"", u"",
@@ -191,6 +192,68 @@ TEST_F(CatalogTest, EntriesKeysAndBases)
     QoXMLData* dtd = store.LoadDocument(u"urn:next", 0, error, nullptr, nullptr, nullptr, nullptr, false);
     ASSERT_NE(dtd, nullptr) << error.GetMessage().ToUTF8String();
     EXPECT_EQ(store.FindResolved(u"urn:next", nullptr, nullptr, nullptr), store.FindRecordByTree(dtd));
+}
+
+// nextCatalog with recurseFrom: every file of the name below the folder, case ignored, down to the depth.
+TEST_F(CatalogTest, RecursiveCatalogSearchesKeepToTheirDepth)
+{
+    const char* head = R"(<catalog xmlns="urn:oasis:names:tc:entity:xmlns:xml:catalog">)";
+    const auto level = [&](const std::string& path, const char* id)
+    {
+        std::filesystem::create_directories(std::filesystem::path(folder.File(path)).parent_path());
+        StoreFolder::Write(folder.File(path), std::string(head) + "<system systemId=\"" + id + "\" uri=\"" +
+                                                  id + ".dtd\"/></catalog>");
+    };
+    level("tree/found.xml", "urn:d0");
+    level("tree/a/FOUND.XML", "urn:d1");
+    level("tree/a/b/found.xml", "urn:d2");
+    level("tree/a/b/c/found.xml", "urn:d3");
+    level("tree/a/b/other.xml", "urn:other");
+    const std::string unbounded = "<nextCatalog catalog=\"found.xml\" ext:recurseFrom=\"tree\"/>";
+    const struct
+    {
+        const char* what;
+        std::string entry;
+        std::vector<const char16_t*> found;
+    } cases[] = {
+        {"depth 0: the folder and the folders directly inside it",
+         R"(<nextCatalog catalog="found.xml" ext:recurseFrom="tree" ext:depth="0"/>)",
+         {u"urn:d0", u"urn:d1"}},
+        {"depth 1",
+         R"(<nextCatalog catalog="found.xml" ext:recurseFrom="tree" ext:depth="1"/>)",
+         {u"urn:d0", u"urn:d1", u"urn:d2"}},
+        {"no depth: unbounded", unbounded, {u"urn:d0", u"urn:d1", u"urn:d2", u"urn:d3"}},
+        {"a depth that is no number is 0",
+         R"(<nextCatalog catalog="found.xml" ext:recurseFrom="tree" ext:depth="2x"/>)",
+         {u"urn:d0", u"urn:d1"}},
+        {"unbounded by name",
+         R"(<nextCatalog catalog="found.xml" ext:recurseFrom="tree" ext:depth="unbounded"/>)",
+         {u"urn:d0", u"urn:d1", u"urn:d2", u"urn:d3"}},
+        {"a folder that does not exist finds nothing",
+         R"(<nextCatalog catalog="found.xml" ext:recurseFrom="nowhere"/>)",
+         {}},
+    };
+    for (const auto& c : cases)
+    {
+        StoreFolder::Write(folder.File("catalog.xml"),
+                           std::string(R"(<catalog xmlns="urn:oasis:names:tc:entity:xmlns:xml:catalog" )") +
+                               R"(xmlns:ext="http://www.morvane.com/catalog_ext">)" + c.entry + "</catalog>");
+        QoXMLCatalog fresh;
+        QoXMLFileStorage freshStore{&fresh, nullptr, nullptr, &handler};
+        QoXMLFileError error;
+        QoXMLData* document = freshStore.LoadDocument(folder.Location("catalog.xml").c_str(), 1, error,
+                                                      nullptr, nullptr, nullptr, nullptr, false);
+        ASSERT_NE(document, nullptr) << error.GetMessage().ToUTF8String();
+        fresh.ReadCatalogs(document);
+        for (const char16_t* id : {u"urn:d0", u"urn:d1", u"urn:d2", u"urn:d3", u"urn:other"})
+        {
+            QoString out;
+            fresh.Resolve(out, id, nullptr, nullptr);
+            const bool expected =
+                std::find(c.found.begin(), c.found.end(), std::u16string_view(id)) != c.found.end();
+            EXPECT_EQ(out != id, expected) << c.what << ": " << CatalogText(QoString(id));
+        }
+    }
 }
 
 // Reading the same catalog again adds nothing and loops nowhere.
