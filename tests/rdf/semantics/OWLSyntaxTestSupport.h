@@ -115,6 +115,12 @@ public:
     QoRDFProblemList loadProblems;
 };
 
+// The URI of a resource as narrow text.
+inline std::string RDFNarrowURI(const QoRDFResource& resource)
+{
+    return Utf8(resource.GetURI().c_str());
+}
+
 // The text of an entry as the output window shows it.
 inline std::string OWLProblemText(const QoRDFProblemEntry& entry)
 {
@@ -126,7 +132,12 @@ inline std::string OWLProblemText(const QoRDFProblemEntry& entry)
         else
             FormatProblemSymbol(text, part);
     }
-    return Utf8(text.c_str());
+    // The tables write the example namespace short.
+    std::string out = Utf8(text.c_str());
+    const std::string longForm = "<" OWLT_EX;
+    for (size_t at = out.find(longForm); at != std::string::npos; at = out.find(longForm, at))
+        out.replace(at, longForm.size(), "<ex:");
+    return out;
 }
 
 // Whether a text fits a string-table template, "$@$" and "%s" standing for any text.
