@@ -89,7 +89,8 @@ public:
     // builds at the first use serve every individual checked under it, and clearing the marks takes
     // back only what the checker marked since its first full clear. Opening a scope around a loop
     // over the individuals keeps the check linear in their number; every check of an individual
-    // opens one of its own when none is open. The model must not change while a scope is open.
+    // opens one of its own when none is open. The scope holds the partner index of the repository.
+    // The model must not change while a scope is open.
     class Scope
     {
     public:
@@ -100,6 +101,7 @@ public:
 
     private:
         bool owner = false;
+        std::unique_ptr<QoRDFPartnerIndex> partnerIndex;
     };
 
     // The check of one individual; false when it reported a problem for the resource or could not
@@ -109,7 +111,7 @@ public:
 
     // Pushes the membership, expands it, pops it.
     static bool TestMembership(const QoRDFResource& individual, const QoRDFMembership& membership,
-                               QoRDFConsistencyState& state, const QoRDFSemanticRepositoryHook& hook,
+                               QoRDFConsistencyState& state, const QoRDFSemanticRepositoryHook* hook,
                                QoRDFProblemReporter* reporter);
     // Into the named-class set when the class is a named class, else into the other set.
     static void PushMembership(QoRDFMembershipGuard& guard, const QoRDFMembership& membership);
@@ -117,60 +119,67 @@ public:
 
     // Class-membership rules.
     static bool CheckClass(const QoRDFResource& individual, const QoRDFResource& cls,
-                           QoRDFConsistencyState& state, const QoRDFSemanticRepositoryHook& hook,
+                           QoRDFConsistencyState& state, const QoRDFSemanticRepositoryHook* hook,
                            QoRDFProblemReporter* reporter);
     static bool CheckRestriction(const QoRDFResource& individual, const QoRDFResource& restriction,
-                                 QoRDFConsistencyState& state, const QoRDFSemanticRepositoryHook& hook,
+                                 QoRDFConsistencyState& state, const QoRDFSemanticRepositoryHook* hook,
                                  QoRDFProblemReporter* reporter);
     static bool CheckOneOf(const QoRDFResource& individual, const QoRDFResource& listHead,
-                           QoRDFConsistencyState& state, const QoRDFSemanticRepositoryHook& hook,
+                           QoRDFConsistencyState& state, const QoRDFSemanticRepositoryHook* hook,
                            QoRDFProblemReporter* reporter);
     static bool CheckIntersectionOf(const QoRDFResource& individual, const QoRDFResource& listHead,
-                                    QoRDFConsistencyState& state, const QoRDFSemanticRepositoryHook& hook,
+                                    QoRDFConsistencyState& state, const QoRDFSemanticRepositoryHook* hook,
                                     QoRDFProblemReporter* reporter);
     static bool CheckUnionOf(const QoRDFResource& individual, const QoRDFResource& listHead,
-                             QoRDFConsistencyState& state, const QoRDFSemanticRepositoryHook& hook,
+                             QoRDFConsistencyState& state, const QoRDFSemanticRepositoryHook* hook,
                              QoRDFProblemReporter* reporter);
     static bool CheckComplementOf(const QoRDFResource& individual, const QoRDFResource& complemented,
-                                  QoRDFConsistencyState& state, const QoRDFSemanticRepositoryHook& hook,
+                                  QoRDFConsistencyState& state, const QoRDFSemanticRepositoryHook* hook,
                                   QoRDFProblemReporter* reporter);
     // Restriction forms: the onProperty statement and the constraint statement.
     static bool CheckAllValuesFrom(const QoRDFResource& individual, const QoRDFStatement& onProperty,
                                    const QoRDFStatement& constraint, QoRDFConsistencyState& state,
-                                   const QoRDFSemanticRepositoryHook& hook, QoRDFProblemReporter* reporter);
+                                   const QoRDFSemanticRepositoryHook* hook, QoRDFProblemReporter* reporter);
     static bool CheckSomeValuesFrom(const QoRDFResource& individual, const QoRDFStatement& onProperty,
                                     const QoRDFStatement& constraint, QoRDFConsistencyState& state,
-                                    const QoRDFSemanticRepositoryHook& hook, QoRDFProblemReporter* reporter);
+                                    const QoRDFSemanticRepositoryHook* hook, QoRDFProblemReporter* reporter);
     static bool CheckHasValue(const QoRDFResource& individual, const QoRDFStatement& onProperty,
                               const QoRDFStatement& constraint, QoRDFConsistencyState& state,
-                              const QoRDFSemanticRepositoryHook& hook, QoRDFProblemReporter* reporter);
+                              const QoRDFSemanticRepositoryHook* hook, QoRDFProblemReporter* reporter);
     static bool CheckMinCardinality(const QoRDFResource& individual, const QoRDFStatement& onProperty,
                                     const QoRDFStatement& constraint, QoRDFConsistencyState& state,
-                                    const QoRDFSemanticRepositoryHook& hook, QoRDFProblemReporter* reporter);
+                                    const QoRDFSemanticRepositoryHook* hook, QoRDFProblemReporter* reporter);
     static bool CheckMaxCardinality(const QoRDFResource& individual, const QoRDFStatement& onProperty,
                                     const QoRDFStatement& constraint, QoRDFConsistencyState& state,
-                                    const QoRDFSemanticRepositoryHook& hook, QoRDFProblemReporter* reporter);
+                                    const QoRDFSemanticRepositoryHook* hook, QoRDFProblemReporter* reporter);
     static bool CheckCardinality(const QoRDFResource& individual, const QoRDFStatement& onProperty,
                                  const QoRDFStatement& constraint, QoRDFConsistencyState& state,
-                                 const QoRDFSemanticRepositoryHook& hook, QoRDFProblemReporter* reporter);
+                                 const QoRDFSemanticRepositoryHook* hook, QoRDFProblemReporter* reporter);
 
     // Property-value rules. The property part is a statement part that points at the property.
     static bool CheckPropertyValues(const QoRDFResource& individual, QoRDFConsistencyState& state,
-                                    const QoRDFSemanticRepositoryHook& hook, QoRDFProblemReporter* reporter);
+                                    const QoRDFSemanticRepositoryHook* hook, QoRDFProblemReporter* reporter);
     static bool CheckPropertyValue(const QoRDFResource& subject, const QoSymbol& propertyPart,
                                    const QoSymbol& value, QoRDFConsistencyState& subjectState,
-                                   QoRDFConsistencyState& valueState, const QoRDFSemanticRepositoryHook& hook,
+                                   QoRDFConsistencyState& valueState, const QoRDFSemanticRepositoryHook* hook,
                                    QoRDFProblemReporter* reporter);
     static bool CheckFunctional(const QoRDFResource& individual, const QoSymbol& propertyPart,
-                                const QoRDFSemanticRepositoryHook& hook, QoRDFProblemReporter* reporter);
+                                const QoRDFSemanticRepositoryHook* hook, QoRDFProblemReporter* reporter);
     static bool CheckInverseFunctional(const QoRDFResource& individual, const QoSymbol& propertyPart,
-                                       const QoRDFSemanticRepositoryHook& hook,
+                                       const QoRDFSemanticRepositoryHook* hook,
                                        QoRDFProblemReporter* reporter);
 
     // Runs a step of an expansion that may nest deeply: on a fresh stack segment when the present
     // one is nearly used up, so that long chains of classes or properties cannot overflow the
     // stack. Exceptions reach the caller as thrown.
-    static bool Nested(const std::function<bool()>& step);
+    template <class Step> static bool Nested(Step&& step)
+    {
+        if (HasStackRoom())
+            return step();
+        return RunOnNewStackSegment(std::function<bool()>(std::ref(step)));
+    }
+    static bool HasStackRoom();
+    static bool RunOnNewStackSegment(const std::function<bool()>& step);
 };
 
 // The class marks: mode 1 is mark 1 (status A bit 7), mode 2 mark 2 (status B bit 0); any other
@@ -184,10 +193,10 @@ bool HasClassMark(const QoRDFResource& resource, uint32_t mode);
 
 // Whether the literal (possibly null) lies in the data range, datatype or literal value.
 bool LiteralMatchesDataRange(const QoSymbol& literal, const QoSymbol& description,
-                             const QoRDFSemanticRepositoryHook& hook);
+                             const QoRDFSemanticRepositoryHook* hook);
 
-bool IsFunctionalProperty(const QoRDFResource& property, const QoRDFSemanticRepositoryHook& hook);
-bool IsInverseFunctionalProperty(const QoRDFResource& property, const QoRDFSemanticRepositoryHook& hook);
+bool IsFunctionalProperty(const QoRDFResource& property, const QoRDFSemanticRepositoryHook* hook);
+bool IsInverseFunctionalProperty(const QoRDFResource& property, const QoRDFSemanticRepositoryHook* hook);
 
 // Off; no setting turns it on. Before each type test of an individual the checker writes the
 // subclass tree and the marked classes to the standard output with it.
