@@ -21,6 +21,7 @@
 #include "tests/support/Utf8.h"
 
 #define PARTNER_EX "http://example.org/o#"
+#define PARTNER_EX_U u"http://example.org/o#"
 
 class PartnerOntology
 {
@@ -137,5 +138,9 @@ private:
         const bool ok = loader.Load(ReaderTextSource(text, u"/tmp/partner.nt"), false, false);
         EXPECT_TRUE(ok) << Utf8(loader.message) << " at line " << loader.line;
         ComputeAllTypeFlags(repository.get());
+        // Problem texts show the names as ex:name.
+        repository->AddPrefix(QoRDFPrefixEntry(QoSymbol(u"ex"), QoSymbol(PARTNER_EX_U)));
+        repository->AddPrefix(
+            QoRDFPrefixEntry(QoSymbol(u"xsd"), QoSymbol(u"http://www.w3.org/2001/XMLSchema#")));
     }
 };
