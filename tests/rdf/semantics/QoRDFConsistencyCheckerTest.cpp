@@ -1,0 +1,578 @@
+#include "rdf/semantics/QoRDFConsistencyChecker.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/rdf/semantics/ConsistencyCheckTestSupport.h"
+
+namespace
+{
+
+using Lines = std::vector<std::string>;
+
+// The membership state: an assumed membership answers at once, with the same mark true, with the
+// other mark false, and is not expanded again.
+TEST(RDFConsistencyCheckerTest, AssumedMembershipAnswersByItsMark)
+{
+    // C's expansion would fail: it is a subclass of owl:Nothing.
+    ConsistencyModel model(R"(
+ex:C rdf:type owl:Class .
+ex:C rdfs:subClassOf owl:Nothing .
+ex:x rdf:type ex:C .
+)");
+    const QoRDFResource x = model.Get("x");
+    const QoRDFResource c = model.Get("C");
+    // Any mark other than null stands for the complement here.
+    const QoRDFResource complement(u"" CC_OWL "complementOf");
+    QoRDFConsistencyState state;
+    EXPECT_FALSE(QoRDFConsistencyChecker::TestMembership(x, {c, {}}, state, model.hook, nullptr));
+    EXPECT_TRUE(state.namedClasses.empty());
+    EXPECT_EQ(state.depth, 0u);
+    {
+        QoRDFMembershipGuard guard(state);
+        QoRDFConsistencyChecker::PushMembership(guard, {c, {}});
+        EXPECT_TRUE(guard.inserted);
+        EXPECT_TRUE(QoRDFConsistencyChecker::TestMembership(x, {c, {}}, state, model.hook, nullptr));
+        EXPECT_FALSE(QoRDFConsistencyChecker::TestMembership(x, {c, complement}, state, model.hook, nullptr));
+        EXPECT_EQ(state.namedClasses.size(), 1u);
+    }
+    // The guard took its entry back on the way out.
+    EXPECT_TRUE(state.namedClasses.empty());
+}
+
+// Which resources the type closure marks, in each mode, and that mode 3 clears both marks.
+TEST(RDFConsistencyCheckerTest, TypeClosureMarksSuperSubAndEquivalentClasses)
+{
+    ConsistencyModel model(R"(
+ex:A rdf:type owl:Class .
+ex:B rdf:type owl:Class .
+ex:C rdf:type owl:Class .
+ex:D rdf:type owl:Class .
+ex:E rdf:type owl:Class .
+ex:F rdf:type owl:Class .
+ex:G rdf:type owl:Class .
+ex:H rdf:type owl:Class .
+ex:A rdfs:subClassOf ex:B .
+ex:B rdfs:subClassOf ex:C .
+ex:D rdfs:subClassOf ex:B .
+ex:F rdfs:subClassOf ex:D .
+ex:E owl:equivalentClass ex:B .
+ex:C owl:equivalentClass ex:H .
+ex:x rdf:type ex:A .
+)");
+    const QoRDFResource x = model.Get("x");
+    const std::vector<std::pair<std::string, bool>> expected = {{"A", true},  {"B", true}, {"C", true},
+                                                                {"D", true},  {"E", true}, {"F", false},
+                                                                {"G", false}, {"H", true}};
+    for (uint32_t mode : {1u, 2u})
+    {
+        ClearMarks(model.repository.get(), 3);
+        MarkTypeClosure(x, mode);
+        const uint32_t other = 3 - mode;
+        for (const auto& [name, marked] : expected)
+        {
+            EXPECT_EQ(HasClassMark(model.Get(name), mode), marked) << name << " mode " << mode;
+            EXPECT_FALSE(HasClassMark(model.Get(name), other)) << name << " mode " << mode;
+        }
+        EXPECT_FALSE(HasClassMark(x, mode));
+    }
+    MarkTypeClosure(x, 1);
+    ClearMarks(model.repository.get(), 3);
+    for (const QoRDFResource& resource : model.repository->GetResources())
+        EXPECT_FALSE(HasClassMark(resource, 1) || HasClassMark(resource, 2))
+            << Utf8(resource.GetURI().c_str());
+}
+
+// Under a scope the checker takes back only its own marks; a scope does not hide a mark that was set
+// before it opened.
+TEST(RDFConsistencyCheckerTest, ScopedClearTakesBackEveryMark)
+{
+    ConsistencyModel model(R"(
+ex:A rdf:type owl:Class .
+ex:B rdf:type owl:Class .
+ex:A rdfs:subClassOf ex:B .
+ex:x rdf:type ex:A .
+ex:y rdf:type ex:B .
+)");
+    QoRDFResource outsider = model.Get("y");
+    outsider.SetMarked(true);
+    outsider.SetWorkBit(0, true);
+    {
+        QoRDFConsistencyChecker::Scope scope(model.repository.get());
+        ClearMarks(model.repository.get(), 3);
+        EXPECT_FALSE(HasClassMark(outsider, 1));
+        EXPECT_FALSE(HasClassMark(outsider, 2));
+        MarkTypeClosure(model.Get("x"), 1);
+        EXPECT_TRUE(HasClassMark(model.Get("B"), 1));
+        ClearMarks(model.repository.get(), 1);
+        EXPECT_FALSE(HasClassMark(model.Get("A"), 1));
+        EXPECT_FALSE(HasClassMark(model.Get("B"), 1));
+        MarkTypeClosure(model.Get("y"), 2);
+        EXPECT_TRUE(HasClassMark(model.Get("B"), 2));
+        EXPECT_TRUE(HasClassMark(model.Get("A"), 2));
+        EXPECT_FALSE(HasClassMark(model.Get("A"), 1));
+        ClearMarks(model.repository.get(), 2);
+        EXPECT_FALSE(HasClassMark(model.Get("A"), 2));
+        EXPECT_FALSE(HasClassMark(model.Get("B"), 2));
+    }
+}
+
+struct RuleCase
+{
+    const char* name;
+    const char* triples;
+    // The individual checked, and the problems of the whole document in order.
+    const char* individual;
+    bool verdict;
+    Lines individualProblems;
+};
+
+// One small ontology per class-membership rule, with the problems of one individual in order
+// (problem 50 first, then the detailed problems of the failing type test, most recent first).
+const RuleCase g_ruleCases[] = {
+    {"plain member of its class",
+     R"(
+ex:C rdf:type owl:Class .
+ex:x rdf:type ex:C .
+)",
+     "x",
+     true,
+     {}},
+    {"disjoint with its own superclass",
+     R"(
+ex:C rdf:type owl:Class .
+ex:D rdf:type owl:Class .
+ex:C rdfs:subClassOf ex:D .
+ex:D owl:disjointWith ex:C .
+ex:x rdf:type ex:C .
+)",
+     "x",
+     false,
+     {"9: ex:x is not a member of class description ex:C.",
+      "2: The class description ex:C is disjointWith from another class description used by this "
+      "individual."}},
+    {"union holds though one member reported",
+     R"(
+ex:A rdf:type owl:Restriction .
+ex:A owl:onProperty ex:p .
+ex:A owl:hasValue ex:v .
+ex:p rdf:type owl:ObjectProperty .
+ex:B rdf:type owl:Class .
+ex:C rdf:type owl:Class .
+ex:C owl:unionOf _:l1 .
+_:l1 rdf:first ex:A .
+_:l1 rdf:rest _:l2 .
+_:l2 rdf:first ex:B .
+_:l2 rdf:rest rdf:nil .
+ex:x rdf:type ex:C .
+ex:x rdf:type ex:B .
+)",
+     "x",
+     false,
+     {"9: ex:x is not a member of class description ex:C.",
+      "9: The hasValue constraint for property ex:p does not hold because there is no such property with "
+      "value "
+      "ex:v."}},
+    {"member of a class and its complement",
+     R"(
+ex:C rdf:type owl:Class .
+ex:D rdf:type owl:Class .
+ex:C owl:complementOf ex:D .
+ex:x rdf:type ex:C .
+ex:x rdf:type ex:D .
+)",
+     "x",
+     false,
+     {"9: ex:x is not a member of class description ex:C.",
+      "2: ex:x cannot be a member of the class ex:C and it's complement at ex:D."}},
+    {"oneOf stops at a literal item, the first item holds",
+     R"(
+ex:C rdf:type owl:Class .
+ex:C owl:oneOf _:l1 .
+_:l1 rdf:first ex:x .
+_:l1 rdf:rest _:l2 .
+_:l2 rdf:first "lit" .
+_:l2 rdf:rest _:l3 .
+_:l3 rdf:first ex:y .
+_:l3 rdf:rest rdf:nil .
+ex:x rdf:type ex:C .
+ex:y rdf:type ex:C .
+)",
+     "x",
+     true,
+     {}},
+    {"oneOf does not reach past a literal item",
+     R"(
+ex:C rdf:type owl:Class .
+ex:C owl:oneOf _:l1 .
+_:l1 rdf:first ex:x .
+_:l1 rdf:rest _:l2 .
+_:l2 rdf:first "lit" .
+_:l2 rdf:rest _:l3 .
+_:l3 rdf:first ex:y .
+_:l3 rdf:rest rdf:nil .
+ex:x rdf:type ex:C .
+ex:y rdf:type ex:C .
+)",
+     "y",
+     false,
+     {"9: ex:y is not a member of class description ex:C.",
+      "2: ex:y must be oneOf the individuals in _:l1."}},
+    {"maxCardinality 1 with two values not declared different",
+     R"(
+ex:p rdf:type owl:ObjectProperty .
+ex:R rdf:type owl:Restriction .
+ex:R owl:onProperty ex:p .
+ex:R owl:maxCardinality "1"^^xsd:nonNegativeInteger .
+ex:x rdf:type ex:R .
+ex:x ex:p ex:a .
+ex:x ex:p ex:b .
+)",
+     "x",
+     true,
+     {}},
+    {"maxCardinality 1 with two values declared different",
+     R"(
+ex:p rdf:type owl:ObjectProperty .
+ex:R rdf:type owl:Restriction .
+ex:R owl:onProperty ex:p .
+ex:R owl:maxCardinality "1"^^xsd:nonNegativeInteger .
+ex:x rdf:type ex:R .
+ex:x ex:p ex:a .
+ex:x ex:p ex:b .
+ex:a owl:differentFrom ex:b .
+)",
+     "x",
+     false,
+     {"9: ex:x is not a member of class description ex:R.",
+      "9: The maxCardinality constraint ex:p does not hold beause individual ex:x has 2 occurrences of ex:p "
+      "instead of 1."}},
+    {"minCardinality 2 with two equal integer values",
+     R"(
+ex:d rdf:type owl:DatatypeProperty .
+ex:R rdf:type owl:Restriction .
+ex:R owl:onProperty ex:d .
+ex:R owl:minCardinality "2"^^xsd:nonNegativeInteger .
+ex:x rdf:type ex:R .
+ex:x ex:d "1"^^xsd:int .
+ex:x ex:d "01"^^xsd:int .
+)",
+     "x",
+     false,
+     {"9: ex:x is not a member of class description ex:R.",
+      "9: The minCardinality constraint ex:d does not hold beause individual ex:x has 1 occurrences of ex:d "
+      "instead of 2."}},
+    {"cardinality beyond 32 bits",
+     R"(
+ex:d rdf:type owl:DatatypeProperty .
+ex:R rdf:type owl:Restriction .
+ex:R owl:onProperty ex:d .
+ex:R owl:cardinality "99999999999"^^xsd:nonNegativeInteger .
+ex:x rdf:type ex:R .
+ex:x ex:d "1"^^xsd:int .
+)",
+     "x",
+     false,
+     {"9: ex:x is not a member of class description ex:R.",
+      "9: The cardinality constraint ex:d does not hold beause individual ex:x has 1 occurrences of ex:d "
+      "instead of 99999999999."}},
+    {"hasValue with a sameAs value does not hold",
+     R"(
+ex:p rdf:type owl:ObjectProperty .
+ex:R rdf:type owl:Restriction .
+ex:R owl:onProperty ex:p .
+ex:R owl:hasValue ex:v .
+ex:x rdf:type ex:R .
+ex:x ex:p ex:w .
+ex:w owl:sameAs ex:v .
+)",
+     "x",
+     false,
+     {"9: ex:x is not a member of class description ex:R.",
+      "9: The hasValue constraint for property ex:p does not hold because there is no such property with "
+      "value "
+      "ex:v."}},
+    {"hasValue through a sub-property",
+     R"(
+ex:p rdf:type owl:ObjectProperty .
+ex:q rdf:type owl:ObjectProperty .
+ex:q rdfs:subPropertyOf ex:p .
+ex:R rdf:type owl:Restriction .
+ex:R owl:onProperty ex:p .
+ex:R owl:hasValue ex:v .
+ex:x rdf:type ex:R .
+ex:x ex:q ex:v .
+)",
+     "x",
+     true,
+     {}},
+    {"allValuesFrom with a value outside the class",
+     R"(
+ex:p rdf:type owl:ObjectProperty .
+ex:B rdf:type owl:Class .
+ex:A rdf:type owl:Class .
+ex:R rdf:type owl:Restriction .
+ex:R owl:onProperty ex:p .
+ex:R owl:allValuesFrom ex:B .
+ex:x rdf:type ex:R .
+ex:x ex:p ex:y .
+ex:x ex:p ex:z .
+ex:y rdf:type ex:B .
+ex:z rdf:type ex:A .
+)",
+     "x",
+     false,
+     {"9: ex:x is not a member of class description ex:R.",
+      "9: The allValuesFrom restriction for ex:z does not hold for ex:p and value ex:B"}},
+    {"allValuesFrom over a datatype",
+     R"(
+ex:d rdf:type owl:DatatypeProperty .
+ex:R rdf:type owl:Restriction .
+ex:R owl:onProperty ex:d .
+ex:R owl:allValuesFrom xsd:integer .
+ex:x rdf:type ex:R .
+ex:x ex:d "12" .
+ex:x ex:d "abc" .
+)",
+     "x",
+     false,
+     {"9: ex:x is not a member of class description ex:R.",
+      "9: The allValuesFrom restriction for \"abc\" does not hold for ex:d and value "
+      "<http://www.w3.org/2001/XMLSchema#integer>"}},
+    {"someValuesFrom without a qualifying value",
+     R"(
+ex:p rdf:type owl:ObjectProperty .
+ex:p rdfs:range ex:A .
+ex:B rdf:type owl:Class .
+ex:A rdf:type owl:Class .
+ex:R rdf:type owl:Restriction .
+ex:R owl:onProperty ex:p .
+ex:R owl:someValuesFrom ex:B .
+ex:x rdf:type ex:R .
+ex:x ex:p ex:z .
+ex:z rdf:type ex:A .
+)",
+     "x",
+     false,
+     {"9: ex:x is not a member of class description ex:R.",
+      "9: The someValuesFrom restriction for ex:p does not hold because ex:x has no such property with at "
+      "least "
+      "one value that is an instance of ex:B."}},
+    {"someValuesFrom with one qualifying value",
+     R"(
+ex:p rdf:type owl:ObjectProperty .
+ex:p rdfs:range ex:A .
+ex:B rdf:type owl:Class .
+ex:A rdf:type owl:Class .
+ex:R rdf:type owl:Restriction .
+ex:R owl:onProperty ex:p .
+ex:R owl:someValuesFrom ex:B .
+ex:x rdf:type ex:R .
+ex:x ex:p ex:z .
+ex:x ex:p ex:y .
+ex:z rdf:type ex:A .
+ex:y rdf:type ex:B .
+)",
+     "x",
+     true,
+     {}},
+    {"superclass restriction fails",
+     R"(
+ex:p rdf:type owl:ObjectProperty .
+ex:C rdf:type owl:Class .
+ex:R rdf:type owl:Restriction .
+ex:R owl:onProperty ex:p .
+ex:R owl:hasValue ex:v .
+ex:C rdfs:subClassOf ex:R .
+ex:x rdf:type ex:C .
+)",
+     "x",
+     false,
+     {"9: ex:x is not a member of class description ex:C.",
+      "9: The individual ex:x is no instance of the class description ex:R. ex:C is declared to be an "
+      "rdfs:subClassOf of ex:R.",
+      "9: The hasValue constraint for property ex:p does not hold because there is no such property with "
+      "value "
+      "ex:v."}},
+    {"equivalent restriction fails",
+     R"(
+ex:p rdf:type owl:ObjectProperty .
+ex:C rdf:type owl:Class .
+ex:R rdf:type owl:Restriction .
+ex:R owl:onProperty ex:p .
+ex:R owl:hasValue ex:v .
+ex:C owl:equivalentClass ex:R .
+ex:x rdf:type ex:C .
+)",
+     "x",
+     false,
+     {"9: ex:x is not a member of class description ex:C.",
+      "9: The class decscription ex:C is declared to be an owl:equivalentClass of ex:R but the statement "
+      "does "
+      "not hold.",
+      "9: The hasValue constraint for property ex:p does not hold because there is no such property with "
+      "value "
+      "ex:v."}},
+    {"intersection of a class and a failing restriction",
+     R"(
+ex:p rdf:type owl:ObjectProperty .
+ex:A rdf:type owl:Class .
+ex:C rdf:type owl:Class .
+ex:R rdf:type owl:Restriction .
+ex:R owl:onProperty ex:p .
+ex:R owl:minCardinality "1"^^xsd:nonNegativeInteger .
+ex:C owl:intersectionOf _:l1 .
+_:l1 rdf:first ex:A .
+_:l1 rdf:rest _:l2 .
+_:l2 rdf:first ex:R .
+_:l2 rdf:rest rdf:nil .
+ex:x rdf:type ex:C .
+ex:x rdf:type ex:A .
+)",
+     "x",
+     false,
+     {"9: ex:x is not a member of class description ex:C.",
+      "9: The minCardinality constraint ex:p does not hold beause individual ex:x has 0 occurrences of ex:p "
+      "instead of 1."}},
+    {"sameAs and differentFrom",
+     R"(
+ex:C rdf:type owl:Class .
+ex:x rdf:type ex:C .
+ex:x owl:sameAs ex:y .
+ex:x owl:differentFrom ex:y .
+)",
+     "x",
+     false,
+     {"2: ex:y is the sameAs and differentFrom/AllDifferent to ex:x."}},
+    {"first failing type ends the test",
+     R"(
+ex:p rdf:type owl:ObjectProperty .
+ex:R rdf:type owl:Restriction .
+ex:R owl:onProperty ex:p .
+ex:R owl:hasValue ex:v .
+ex:S rdf:type owl:Restriction .
+ex:S owl:onProperty ex:p .
+ex:S owl:hasValue ex:w .
+ex:x rdf:type ex:R .
+ex:x rdf:type ex:S .
+)",
+     "x",
+     false,
+     {"9: ex:x is not a member of class description ex:R.",
+      "9: The hasValue constraint for property ex:p does not hold because there is no such property with "
+      "value "
+      "ex:v."}},
+};
+
+class RDFConsistencyRuleTest : public ::testing::TestWithParam<RuleCase>
+{
+};
+
+TEST_P(RDFConsistencyRuleTest, ProblemsOfOneIndividual)
+{
+    const RuleCase& c = GetParam();
+    ConsistencyModel model(c.triples);
+    ASSERT_TRUE(model.loaded) << c.name;
+    bool verdict = !c.verdict;
+    const Lines problems = model.Check(c.individual, &verdict);
+    EXPECT_EQ(verdict, c.verdict) << c.name;
+    EXPECT_EQ(ConsistencyJoin(problems), ConsistencyJoin(c.individualProblems)) << c.name;
+    // The same again, and within a scope over the document.
+    EXPECT_EQ(model.Check(c.individual), problems) << c.name;
+    QoRDFConsistencyChecker::Scope scope(model.repository.get());
+    EXPECT_EQ(model.Check(c.individual), problems) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, RDFConsistencyRuleTest, ::testing::ValuesIn(g_ruleCases),
+                         [](const ::testing::TestParamInfo<RuleCase>& info)
+                         {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
+
+// A vocabulary term used only as an object is never checked; without a problem list the answers
+// are the same.
+TEST(RDFConsistencyCheckerTest, VocabularyTermsAndNoReporter)
+{
+    ConsistencyModel model(R"(
+ex:C rdf:type owl:Class .
+ex:C rdfs:subClassOf owl:Thing .
+ex:D rdf:type owl:Class .
+ex:D owl:disjointWith ex:C .
+ex:x rdf:type ex:C .
+ex:x rdf:type ex:D .
+)");
+    EXPECT_TRUE(QoRDFConsistencyChecker::CheckIndividual(model.Term(u"" CC_OWL "Thing"), 3, nullptr));
+    EXPECT_FALSE(QoRDFConsistencyChecker::CheckIndividual(model.Get("x"), 3, nullptr));
+    EXPECT_TRUE(QoRDFConsistencyChecker::CheckIndividual(model.Get("C"), 3, nullptr));
+    const Lines problems = model.CheckAll();
+    EXPECT_EQ(ConsistencyJoin(problems),
+              "9: ex:x is not a member of class description ex:C.\n"
+              "2: The class description ex:C is disjointWith from another class description used by this "
+              "individual.\n");
+}
+
+// One document gives the same problems in the same order in every run, from separately loaded
+// copies (whose objects lie at other addresses) and with or without a scope over the check.
+TEST(RDFConsistencyCheckerTest, SameProblemsInEveryRun)
+{
+    std::string triples = "ex:p rdf:type owl:ObjectProperty .\n";
+    for (int i = 0; i < 40; ++i)
+    {
+        const std::string n = std::to_string(i);
+        triples += "ex:C" + n + " rdf:type owl:Class .\n";
+        triples += "ex:R" + n + " rdf:type owl:Restriction .\n";
+        triples += "ex:R" + n + " owl:onProperty ex:p .\n";
+        triples += "ex:R" + n + " owl:maxCardinality \"1\"^^xsd:nonNegativeInteger .\n";
+        triples += "ex:C" + n + " rdfs:subClassOf ex:R" + n + " .\n";
+        triples += "ex:C" + n + " rdfs:subClassOf ex:C" + std::to_string((i * 7 + 3) % 40) + " .\n";
+        triples += "ex:x" + n + " rdf:type ex:C" + n + " .\n";
+        triples += "ex:x" + n + " ex:p ex:a" + n + " .\n";
+        triples += "ex:x" + n + " ex:p ex:b" + n + " .\n";
+        if (i % 3 == 0)
+            triples += "ex:a" + n + " owl:differentFrom ex:b" + n + " .\n";
+    }
+    Lines first;
+    {
+        ConsistencyModel model(triples);
+        first = model.CheckAll();
+        EXPECT_EQ(model.CheckAll(), first);
+        EXPECT_EQ(model.CheckAll(false), first);
+    }
+    EXPECT_FALSE(first.empty());
+    std::vector<std::unique_ptr<ConsistencyModel>> others;
+    for (int run = 0; run < 3; ++run)
+    {
+        others.push_back(std::make_unique<ConsistencyModel>(triples));
+        EXPECT_EQ(others.back()->CheckAll(), first) << "run " << run;
+    }
+}
+
+// A subClassOf chain of 100,000 links read from a file is expanded without a stack overflow, and an
+// individual at its foot is a member of every class above it.
+TEST(RDFConsistencyCheckerTest, LongSubClassChainIsCheckedWithoutStackOverflow)
+{
+    const int links = 100000;
+    std::string triples;
+    triples.reserve(static_cast<size_t>(links) * 160);
+    for (int i = 0; i <= links; ++i)
+    {
+        const std::string c = "<" CC_EX "C" + std::to_string(i) + ">";
+        triples += c + " <" CC_RDF "type> <" CC_OWL "Class> .\n";
+        if (i < links)
+            triples += c + " <" CC_RDFS "subClassOf> <" CC_EX "C" + std::to_string(i + 1) + "> .\n";
+    }
+    triples += "<" CC_EX "x> <" CC_RDF "type> <" CC_EX "C0> .\n";
+    ConsistencyModel model(triples, false);
+    ASSERT_TRUE(model.loaded);
+    bool verdict = false;
+    EXPECT_TRUE(model.Check("x", &verdict).empty());
+    EXPECT_TRUE(verdict);
+    EXPECT_TRUE(HasClassMark(model.Get("C" + std::to_string(links)), 1));
+}
+
+} // namespace
