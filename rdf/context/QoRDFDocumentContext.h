@@ -77,8 +77,7 @@ public:
     void KeepFailedTree(std::shared_ptr<QoRDFSourceTree> tree) { failedTree = std::move(tree); }
 
 private:
-    // The syntax check of the repository over a list that is never null.
-    bool RunSyntaxCheck(QoRDFProblemList& list);
+    // Every individual, list nodes last, each with a reporter of its own on the list.
     void RunConsistencyCheck(QoRDFProblemList& list);
 
     // Declared in this order so that the repository goes before the hook it reports to.
