@@ -120,7 +120,9 @@ TEST_F(RDFDocumentLoadTest, OnOpenActionDecidesWhichImportsAndChecksRun)
         // The type flags are computed whatever the action, imports included.
         EXPECT_TRUE(Word("http://main.example/#A") & TF_OWL_CLASS);
         if (c.owlImport)
+        {
             EXPECT_TRUE(Word("http://imported.example/#B") & TF_OWL_CLASS);
+        }
         EXPECT_EQ(outcome.consistencyChecked, c.checked);
         // Below OWL DL the semantics check is the syntax summary alone.
         const std::vector<std::string> texts = RDFContextProblemTexts(context->GetProblems());
