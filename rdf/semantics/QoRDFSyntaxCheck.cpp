@@ -97,7 +97,10 @@ bool CheckBuiltInSubjectUse(const QoRDFResource& resource, QoRDFProblemReporter*
         SyntaxReport(reporter, problem, resource);
         return false;
     }
-    if (IsStructuralVocabularyTerm(resource) && resource.HasStatements())
+    // An XML Schema datatype declared as rdfs:Datatype has met its requirement above: that
+    // declaration is the one form in which it may be a subject.
+    const bool declaredDatatype = c == TF_RDFS_DATATYPE && (!hook || hook->GetTermCode(resource) == 0);
+    if (!declaredDatatype && IsStructuralVocabularyTerm(resource) && resource.HasStatements())
     {
         SyntaxReport(reporter, 19, resource);
         return false;
