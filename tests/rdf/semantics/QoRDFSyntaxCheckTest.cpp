@@ -284,6 +284,54 @@ TEST(RDFSyntaxCheckTest, SecondRunGivesTheSameProblems)
     EXPECT_EQ(OWLProblemListing(first), OWLProblemListing(second));
 }
 
+// Chains as long as a large ontology file can give, through the whole check: no recursion on
+// rdfs:subClassOf, and each transitive property of a long rdfs:subPropertyOf chain that ends in a
+// cycle is decided without walking the chain again for each one (that would take 10^10 steps).
+TEST(RDFSyntaxCheckLongChainTest, SubClassOfChain)
+{
+    constexpr int links = 100000;
+    OWLTestOntology ontology;
+    for (int i = 0; i <= links; ++i)
+    {
+        const std::string name = "ex:c" + std::to_string(i);
+        ontology.Add(name, "rdf:type", "owl:Class");
+        if (i < links)
+            ontology.Add(name, "rdfs:subClassOf", "ex:c" + std::to_string(i + 1));
+    }
+    ontology.hook->SetLanguageLevel(4);
+    ComputeAllTypeFlags(ontology.repository.get());
+    QoRDFProblemList problems;
+    EXPECT_TRUE(CheckSyntaxOfRepository(ontology.repository.get(), 4, &problems));
+    EXPECT_TRUE(problems.empty()) << OWLProblemListing(problems).substr(0, 2000);
+}
+
+TEST(RDFSyntaxCheckLongChainTest, TransitiveSubPropertyOfChainEndingInACycle)
+{
+    constexpr int links = 100000;
+    OWLTestOntology ontology;
+    for (int i = 0; i <= links; ++i)
+    {
+        const std::string name = "ex:p" + std::to_string(i);
+        ontology.Add(name, "rdf:type", "owl:TransitiveProperty");
+        ontology.Add(name, "rdfs:subPropertyOf", i < links ? "ex:p" + std::to_string(i + 1) : "ex:p0");
+    }
+    ComputeAllTypeFlags(ontology.repository.get());
+    QoRDFProblemList problems;
+    EXPECT_TRUE(CheckSyntaxOfRepository(ontology.repository.get(), 3, &problems));
+    EXPECT_TRUE(problems.empty()) << OWLProblemListing(problems).substr(0, 2000);
+
+    // A functional property off the middle of the cycle makes every property of it complex.
+    ontology.Add("ex:q", "rdf:type", "owl:FunctionalProperty");
+    ontology.Add("ex:q", "rdf:type", "owl:ObjectProperty");
+    ontology.Add("ex:p50000", "rdfs:subPropertyOf", "ex:q");
+    ResetAllTypeFlags(ontology.repository.get());
+    ComputeAllTypeFlags(ontology.repository.get());
+    QoRDFProblemList complex;
+    EXPECT_FALSE(CheckSyntaxOfRepository(ontology.repository.get(), 3, &complex));
+    // In a cycle every property reaches q.
+    EXPECT_EQ(complex.size(), static_cast<size_t>(links + 1));
+}
+
 #undef LITE_CLASS_NAME
 
 } // namespace
