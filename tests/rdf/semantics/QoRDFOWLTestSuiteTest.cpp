@@ -298,4 +298,89 @@ TEST_F(RDFOWLSuiteTest, DocumentLevelsAgainstTheVerdicts)
     }
 }
 
+// The RDF/XML test ontologies of the OWL 2 export (premises, conclusions, non-conclusions, inputs),
+// each once, in the order of the export.
+std::vector<std::string> OWL2Ontologies(QoXMLFileStorage& storage, const std::filesystem::path& file)
+{
+    std::vector<std::string> texts;
+    OWLTestOntology all;
+    QoRDFProblemList problems;
+    if (!OWLSuiteLoad(storage, all, file.string(), problems))
+        return texts;
+    const std::string prefix = "http://www.w3.org/2007/OWL/testOntology#rdfXml";
+    std::set<std::string> seen;
+    std::vector<std::pair<std::string, std::string>> found;
+    for (const QoRDFResource& resource : all.repository->GetResources())
+    {
+        for (const QoRDFStatement& statement : resource.GetStatements())
+        {
+            if (statement.GetObjectKind() != QoRDFStatement::OBJECT_LITERAL ||
+                RDFNarrowURI(statement.GetPredicate()).rfind(prefix, 0) != 0)
+                continue;
+            const std::string text = Utf8(statement.GetObjectText().c_str());
+            if (seen.insert(text).second)
+                texts.push_back(text);
+        }
+    }
+    return texts;
+}
+
+// Loads every second ontology, from the shard's one, and checks it at every level twice: no crash,
+// and the second check of a level gives the verdict and problems of the first.
+void OWL2CheckShard(QoXMLFileStorage& storage, int shard)
+{
+    const std::filesystem::path file =
+        std::filesystem::path(QO_TESTDATA_DIR) / "owl-tests" / "owl2" / "all.rdf";
+    if (!std::filesystem::exists(file))
+        GTEST_SKIP() << "the OWL 2 test export is not at " << file;
+    const std::vector<std::string> texts = OWL2Ontologies(storage, file);
+    ASSERT_GT(texts.size(), 500u);
+    TempFolder folder;
+    size_t loaded = 0;
+    size_t wellFormed[5] = {};
+    size_t checked = 0;
+    for (size_t i = static_cast<size_t>(shard); i < texts.size(); i += 2)
+    {
+        SCOPED_TRACE("ontology " + std::to_string(i));
+        const std::string path = folder / ("ontology" + std::to_string(i) + ".rdf");
+        std::ofstream(path, std::ios::binary) << texts[i];
+        OWLTestOntology ontology;
+        QoRDFProblemList loadProblems;
+        ++checked;
+        if (!OWLSuiteLoad(storage, ontology, path, loadProblems))
+            continue;
+        ++loaded;
+        for (QoRDFLanguageLevel level = 0; level <= 4; ++level)
+        {
+            QoRDFProblemList first;
+            QoRDFProblemList second;
+            const bool verdict = OWLSuiteCheckLoaded(ontology, level, first);
+            EXPECT_EQ(OWLSuiteCheckLoaded(ontology, level, second), verdict) << "level " << level;
+            EXPECT_EQ(OWLProblemListing(second), OWLProblemListing(first)) << "level " << level;
+            EXPECT_EQ(verdict, first.empty()) << "level " << level;
+            wellFormed[level] += verdict;
+        }
+    }
+    std::cout << "    ontologies of the shard: " << checked << ", loaded: " << loaded << "\n";
+    std::cout << "    well-formed at RDF, RDFS, OWL Full, OWL DL, OWL Lite: " << wellFormed[0] << " "
+              << wellFormed[1] << " " << wellFormed[2] << " " << wellFormed[3] << " " << wellFormed[4]
+              << "\n";
+    EXPECT_GT(loaded, checked / 2);
+}
+
+// Two suites, so that each stays short under the sanitizers.
+#define OWL2_SHARD_TEST(Suite, shard)                                                                        \
+    class Suite : public RDFOWLSuiteTest                                                                     \
+    {                                                                                                        \
+    };                                                                                                       \
+    TEST_F(Suite, EveryLevelTwice)                                                                           \
+    {                                                                                                        \
+        OWL2CheckShard(storage, shard);                                                                      \
+    }
+
+OWL2_SHARD_TEST(RDFOWL2OntologiesPart1Test, 0)
+OWL2_SHARD_TEST(RDFOWL2OntologiesPart2Test, 1)
+
+#undef OWL2_SHARD_TEST
+
 } // namespace
