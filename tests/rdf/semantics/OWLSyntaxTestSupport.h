@@ -242,6 +242,15 @@ struct OWLExpectedProblem
     std::string text;
 };
 
+// One small ontology of a table with the problems a check gives, in order.
+struct OWLCheckCase
+{
+    const char* name;
+    QoRDFLanguageLevel level;
+    const char* ntriples;
+    std::vector<OWLExpectedProblem> problems;
+};
+
 // "kind: text" of each entry, in order, for messages.
 inline std::string OWLProblemListing(const QoRDFProblemList& problems)
 {

@@ -11,19 +11,11 @@
 namespace
 {
 
-struct DriverCase
-{
-    const char* name;
-    QoRDFLanguageLevel level;
-    const char* ntriples;
-    std::vector<OWLExpectedProblem> problems;
-};
-
 // The syntax check command over the whole repository: the verdict is well-formed exactly when
 // nothing was reported.
-void RunDriverCases(const std::vector<DriverCase>& cases)
+void RunDriverCases(const std::vector<OWLCheckCase>& cases)
 {
-    for (const DriverCase& c : cases)
+    for (const OWLCheckCase& c : cases)
     {
         SCOPED_TRACE(c.name);
         OWLTestOntology ontology(c.ntriples, c.level);
