@@ -61,39 +61,65 @@ void ComplexAddInverses(ComplexWalk& walk, const QoRDFResource& property, const 
     }
 }
 
+// Whether a property is complex by its own flags or a cardinality restriction on it; its
+// neighbours (inverses Q of "Q owl:inverseOf P", super-properties) go to next. A vocabulary
+// property is neither complex nor walked through.
+bool ComplexOwnTest(const QoRDFResource& property, std::vector<QoRDFResource>& next)
+{
+    const uint32_t word = property.GetTypeFlags();
+    if (word & TF_PROPERTY_CODE)
+        return false;
+    if (word & (TF_OWL_FUNCTIONAL | TF_OWL_INVERSE_FUNCTIONAL))
+        return true;
+    QoRDFSemanticRepositoryHook* hook = GetSemanticHook(property);
+    QoRDFRepository* repository = property.GetRepository();
+    if (!hook || !repository)
+        return false;
+    const QoRDFStatementSet& index = repository->GetPredicateIndex();
+    for (uint32_t code : {TERM_OWL_CARDINALITY, TERM_OWL_MINCARDINALITY, TERM_OWL_MAXCARDINALITY})
+    {
+        if (HasCardinalityRestrictionOn(property, hook->GetTermResource(code), index))
+            return true;
+    }
+    const QoRDFResource inverseOf = hook->GetTermResource(TERM_OWL_INVERSEOF);
+    if (!inverseOf.IsNull())
+    {
+        auto [first, last] = ComplexRun(index, inverseOf);
+        for (auto it = first; it != last; ++it)
+        {
+            if (ComplexSame(it->GetPredicate(), inverseOf) &&
+                ComplexSame(it->GetObjectIfResource(), property))
+                next.push_back(it->GetSubject());
+        }
+    }
+    const QoRDFResource subPropertyOf = hook->GetTermResource(TERM_RDFS_SUBPROPERTYOF);
+    if (!subPropertyOf.IsNull())
+    {
+        auto [first, last] = ComplexRun(property.GetStatements(), subPropertyOf);
+        for (auto it = first; it != last; ++it)
+        {
+            const QoRDFResource object = it->GetObjectIfResource();
+            if (ComplexSame(it->GetPredicate(), subPropertyOf) && !object.IsNull())
+                next.push_back(object);
+        }
+    }
+    return false;
+}
+
 // Whether some queued property, or one reached from it through inverses and super-properties, is
 // complex by its own flags or a cardinality restriction on it.
 bool ComplexRunWalk(ComplexWalk& walk)
 {
+    std::vector<QoRDFResource> next;
     while (!walk.pending.empty())
     {
         const QoRDFResource property = walk.pending.back();
         walk.pending.pop_back();
-        const uint32_t word = property.GetTypeFlags();
-        if (word & TF_PROPERTY_CODE)
-            continue;
-        if (word & (TF_OWL_FUNCTIONAL | TF_OWL_INVERSE_FUNCTIONAL))
+        next.clear();
+        if (ComplexOwnTest(property, next))
             return true;
-        QoRDFSemanticRepositoryHook* hook = GetSemanticHook(property);
-        QoRDFRepository* repository = property.GetRepository();
-        if (!hook || !repository)
-            continue;
-        const QoRDFStatementSet& index = repository->GetPredicateIndex();
-        for (uint32_t code : {TERM_OWL_CARDINALITY, TERM_OWL_MINCARDINALITY, TERM_OWL_MAXCARDINALITY})
-        {
-            if (HasCardinalityRestrictionOn(property, hook->GetTermResource(code), index))
-                return true;
-        }
-        ComplexAddInverses(walk, property, hook->GetTermResource(TERM_OWL_INVERSEOF), index);
-        const QoRDFResource subPropertyOf = hook->GetTermResource(TERM_RDFS_SUBPROPERTYOF);
-        if (subPropertyOf.IsNull())
-            continue;
-        auto [first, last] = ComplexRun(property.GetStatements(), subPropertyOf);
-        for (auto it = first; it != last; ++it)
-        {
-            if (ComplexSame(it->GetPredicate(), subPropertyOf))
-                walk.Add(it->GetObjectIfResource());
-        }
+        for (const QoRDFResource& neighbour : next)
+            walk.Add(neighbour);
     }
     return false;
 }
@@ -205,6 +231,67 @@ bool IsComplexProperty(const QoRDFResource& property, QoRDFComplexPropertyVisite
     visited.insert(property.GetImpl());
     walk.pending.push_back(property);
     return ComplexRunWalk(walk);
+}
+
+bool IsComplexPropertyCached(const QoRDFResource& property, QoRDFComplexPropertyCache& cache)
+{
+    if (property.IsNull())
+        return false;
+    // The walk keeps for each property the one it was reached from, so that the path to a complex
+    // property can be marked complex too.
+    struct Step
+    {
+        QoRDFResource property;
+        size_t from;
+    };
+    constexpr size_t none = static_cast<size_t>(-1);
+    std::vector<Step> steps;
+    std::vector<size_t> pending;
+    QoRDFComplexPropertyVisited visited;
+    auto markPath = [&](size_t at)
+    {
+        for (; at != none; at = steps[at].from)
+            cache.complex.insert(steps[at].property.GetImpl());
+    };
+    auto reach = [&](const QoRDFResource& reached, size_t from)
+    {
+        const QoRDFResourceImpl* impl = reached.GetImpl();
+        if (cache.simple.count(impl) != 0 || !visited.insert(impl).second)
+            return false;
+        steps.push_back({reached, from});
+        if (cache.complex.count(impl) != 0)
+        {
+            markPath(steps.size() - 1);
+            return true;
+        }
+        pending.push_back(steps.size() - 1);
+        return false;
+    };
+    if (reach(property, none))
+        return true;
+    if (cache.simple.count(property.GetImpl()) != 0)
+        return false;
+    std::vector<QoRDFResource> next;
+    while (!pending.empty())
+    {
+        const size_t at = pending.back();
+        pending.pop_back();
+        next.clear();
+        const QoRDFResource current = steps[at].property;
+        if (ComplexOwnTest(current, next))
+        {
+            markPath(at);
+            return true;
+        }
+        for (const QoRDFResource& neighbour : next)
+        {
+            if (reach(neighbour, at))
+                return true;
+        }
+    }
+    // Nothing complex is reachable from any property this walk met.
+    cache.simple.insert(visited.begin(), visited.end());
+    return false;
 }
 
 bool HasCardinalityRestrictionOn(const QoRDFResource& property, const QoRDFResource& cardinalityTerm,

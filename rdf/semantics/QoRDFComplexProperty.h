@@ -47,6 +47,19 @@ bool CheckCardinalityValue(QoRDFCardinalityValueTest& record, const QoRDFStateme
 // chains take no stack.
 bool IsComplexProperty(const QoRDFResource& property, QoRDFComplexPropertyVisited& visited);
 
+// What one syntax check has learnt about properties: those known not to be complex (every property
+// reachable from them was walked without finding one) and those known to be (a complex property is
+// reachable). The model must not change while it is in use.
+struct QoRDFComplexPropertyCache
+{
+    QoRDFComplexPropertyVisited simple;
+    QoRDFComplexPropertyVisited complex;
+};
+
+// IsComplexProperty with the same answer, reusing what earlier tests of one check found, so that a
+// long chain of transitive properties is walked once rather than once per property.
+bool IsComplexPropertyCached(const QoRDFResource& property, QoRDFComplexPropertyCache& cache);
+
 // True when some restriction in the predicate index, with the cardinality term as predicate, has
 // the property as the object of its first owl:onProperty statement.
 bool HasCardinalityRestrictionOn(const QoRDFResource& property, const QoRDFResource& cardinalityTerm,

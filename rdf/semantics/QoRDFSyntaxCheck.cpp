@@ -97,7 +97,10 @@ bool CheckBuiltInSubjectUse(const QoRDFResource& resource, QoRDFProblemReporter*
         SyntaxReport(reporter, problem, resource);
         return false;
     }
-    if (IsStructuralVocabularyTerm(resource) && resource.HasStatements())
+    // An XML Schema datatype declared as rdfs:Datatype has met its requirement above: that
+    // declaration is the one form in which it may be a subject.
+    const bool declaredDatatype = c == TF_RDFS_DATATYPE && (!hook || hook->GetTermCode(resource) == 0);
+    if (!declaredDatatype && IsStructuralVocabularyTerm(resource) && resource.HasStatements())
     {
         SyntaxReport(reporter, 19, resource);
         return false;
@@ -191,8 +194,11 @@ bool CheckOWLLiteStatements(const QoRDFResource& resource, QoRDFProblemReporter*
     return false;
 }
 
-void CheckSyntaxOfResource(const QoRDFResource& resource, QoRDFLanguageLevel level,
-                           QoRDFProblemReporter* reporter)
+namespace
+{
+
+void SyntaxCheckResource(const QoRDFResource& resource, QoRDFLanguageLevel level,
+                         QoRDFProblemReporter* reporter, QoRDFComplexPropertyCache* cache)
 {
     if (resource.IsNull())
         return;
@@ -223,7 +229,7 @@ void CheckSyntaxOfResource(const QoRDFResource& resource, QoRDFLanguageLevel lev
     if (SyntaxHasClassFlags(resource, TF_OWL_TRANSITIVE))
     {
         QoRDFComplexPropertyVisited visited;
-        if (IsComplexProperty(resource, visited))
+        if (cache ? IsComplexPropertyCached(resource, *cache) : IsComplexProperty(resource, visited))
         {
             SyntaxReport(reporter, 34, resource);
             return;
@@ -231,6 +237,14 @@ void CheckSyntaxOfResource(const QoRDFResource& resource, QoRDFLanguageLevel lev
     }
     if (level == 4 && (!cardinalitiesChecked || record.species == 4))
         CheckOWLLiteStatements(resource, reporter);
+}
+
+} // namespace
+
+void CheckSyntaxOfResource(const QoRDFResource& resource, QoRDFLanguageLevel level,
+                           QoRDFProblemReporter* reporter)
+{
+    SyntaxCheckResource(resource, level, reporter, nullptr);
 }
 
 bool CheckSyntaxOfRepository(QoRDFRepository* repository, QoRDFLanguageLevel level,
@@ -243,6 +257,9 @@ bool CheckSyntaxOfRepository(QoRDFRepository* repository, QoRDFLanguageLevel lev
     const std::vector<QoRDFResource> resources(repository->GetResources().begin(),
                                                repository->GetResources().end());
     bool wellFormed = true;
+    // The check changes no type flag a transitive-property test reads, so what one test found
+    // holds for the rest of the run.
+    QoRDFComplexPropertyCache cache;
     for (int pass = 0; pass < 2; ++pass)
     {
         for (const QoRDFResource& resource : resources)
@@ -251,7 +268,7 @@ bool CheckSyntaxOfRepository(QoRDFRepository* repository, QoRDFLanguageLevel lev
             if (isList != (pass == 1))
                 continue;
             QoRDFProblemReporter reporter(list);
-            CheckSyntaxOfResource(resource, level, &reporter);
+            SyntaxCheckResource(resource, level, &reporter, &cache);
             if (reporter.count != 0)
                 wellFormed = false;
         }

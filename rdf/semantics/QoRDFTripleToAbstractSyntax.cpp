@@ -118,6 +118,34 @@ void AbsCheckLiterals(const std::vector<QoRDFStatement>& statements, const QoRDF
         CheckLiteralValue(statement, subject, reporter);
 }
 
+// Further rdf:first or rdf:rest statements of a list node must repeat the first one's object:
+// each that does is marked; the first that does not gives problem 18 and ends the walk (false).
+bool AbsMarkRepeats(const std::vector<QoRDFStatement>& statements, const QoRDFResource& head,
+                    QoRDFProblemReporter* reporter)
+{
+    for (size_t i = 1; i < statements.size(); ++i)
+    {
+        if (!(statements[i].GetObject() == statements[0].GetObject()))
+        {
+            AbsReport(reporter, 18, head, AbsPart(statements[i], 1), AbsPart(statements[0], 2));
+            return false;
+        }
+        AbsSetMark(statements[i], true);
+    }
+    return true;
+}
+
+// Map_SEQ on the object of each list statement, each walk with a fresh visited set.
+void AbsMapLists(QoRDFRepository* repository, const std::vector<QoRDFStatement>& statements,
+                 QoRDFProblemReporter* reporter)
+{
+    for (const QoRDFStatement& statement : statements)
+    {
+        QoRDFListVisited visited;
+        QoRDFTripleToAbstractSyntax::Map_SEQ(repository, statement.GetObjectIfResource(), visited, reporter);
+    }
+}
+
 } // namespace
 
 uint32_t GetObjectWord(const QoRDFStatement& statement)
@@ -452,11 +480,7 @@ void QoRDFTripleToAbstractSyntax::Map_DataRange(QoRDFRepository* repository, con
     table.Add(AbsType, TF_OWL_DATARANGE);
     table.Add(AbsOneOf, AbsList, &lists, &oneOfs);
     MapStatements(table.patterns, reporter, resource);
-    for (const QoRDFStatement& statement : oneOfs)
-    {
-        QoRDFListVisited visited;
-        Map_SEQ(repository, statement.GetObjectIfResource(), visited, reporter);
-    }
+    AbsMapLists(repository, oneOfs, reporter);
     for (const QoRDFStatement& statement : oneOfs)
     {
         WalkListMembers(statement,
@@ -496,11 +520,7 @@ void QoRDFTripleToAbstractSyntax::Map_Class(QoRDFRepository* repository, const Q
     table.Add(AbsOneOf, AbsList, &lists, &individualLists);
     MapStatements(table.patterns, reporter, resource);
 
-    for (const QoRDFStatement& statement : classLists)
-    {
-        QoRDFListVisited visited;
-        Map_SEQ(repository, statement.GetObjectIfResource(), visited, reporter);
-    }
+    AbsMapLists(repository, classLists, reporter);
     for (const QoRDFStatement& statement : classLists)
     {
         WalkListMembers(statement,
@@ -515,11 +535,7 @@ void QoRDFTripleToAbstractSyntax::Map_Class(QoRDFRepository* repository, const Q
                             AbsReport(reporter, 26, AbsPart(statement, 1), AbsPart(member, 2));
                         });
     }
-    for (const QoRDFStatement& statement : individualLists)
-    {
-        QoRDFListVisited visited;
-        Map_SEQ(repository, statement.GetObjectIfResource(), visited, reporter);
-    }
+    AbsMapLists(repository, individualLists, reporter);
     for (const QoRDFStatement& statement : individualLists)
     {
         WalkListMembers(statement,
@@ -550,11 +566,7 @@ void QoRDFTripleToAbstractSyntax::Map_DifferentIndividuals(QoRDFRepository* repo
     table.Add(AbsType, TF_OWL_ALLDIFFERENT);
     table.Add(AbsDistinctMembers, AbsList, nullptr, &memberLists);
     MapStatements(table.patterns, reporter, resource);
-    for (const QoRDFStatement& statement : memberLists)
-    {
-        QoRDFListVisited visited;
-        Map_SEQ(repository, statement.GetObjectIfResource(), visited, reporter);
-    }
+    AbsMapLists(repository, memberLists, reporter);
 }
 
 void QoRDFTripleToAbstractSyntax::Map_SEQ(QoRDFRepository* repository, const QoRDFResource& head,
@@ -600,15 +612,8 @@ void QoRDFTripleToAbstractSyntax::Map_SEQ(QoRDFRepository* repository, const QoR
             return;
         }
         AbsSetMark(h, true);
-        for (size_t i = 1; i < firsts.size(); ++i)
-        {
-            if (!(firsts[i].GetObject() == h.GetObject()))
-            {
-                AbsReport(reporter, 18, head, AbsPart(firsts[i], 1), AbsPart(h, 2));
-                return;
-            }
-            AbsSetMark(firsts[i], true);
-        }
+        if (!AbsMarkRepeats(firsts, head, reporter))
+            return;
         const std::vector<QoRDFStatement> rests = GetStatementsWithPredicate(cur, rest);
         if (rests.empty())
         {
@@ -645,15 +650,8 @@ void QoRDFTripleToAbstractSyntax::Map_SEQ(QoRDFRepository* repository, const QoR
             }
             AbsSetMark(u, true);
         }
-        for (size_t i = 1; i < rests.size(); ++i)
-        {
-            if (!(rests[i].GetObject() == u.GetObject()))
-            {
-                AbsReport(reporter, 18, head, AbsPart(rests[i], 1), AbsPart(u, 2));
-                return;
-            }
-            AbsSetMark(rests[i], true);
-        }
+        if (!AbsMarkRepeats(rests, head, reporter))
+            return;
         for (const QoRDFStatement& typing : GetStatementsWithPredicate(cur, type))
         {
             if (!AbsSame(typing.GetObjectIfResource(), listClass))

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Libs/qocore/QoString.h"
@@ -75,6 +76,7 @@ public:
     OWLTestOntology& operator=(const OWLTestOntology&) = delete;
     ~OWLTestOntology()
     {
+        registered.clear();
         repository.reset();
         delete hook;
     }
@@ -89,6 +91,17 @@ public:
             text.c_str(), static_cast<uint64_t>(text.GetLength()), true));
         QoRDFNTLoader loader(repository.get(), &loadProblems);
         return loader.Load(source, false, false);
+    }
+
+    // Adds one statement between URI resources (short names expanded) without a reader: for graphs
+    // too large to parse quickly under the sanitizers. Type flags are computed by the caller.
+    void Add(const std::string& subject, const std::string& predicate, const std::string& object)
+    {
+        QoRDFStatement statement;
+        statement.SetSubject(Registered(subject));
+        statement.SetPredicate(Registered(predicate));
+        statement.SetObjectResource(Registered(object));
+        repository->AddStatement(statement);
     }
 
     // A resource by short or full name ("ex:p", "_:b" for a blank node label).
@@ -110,9 +123,22 @@ public:
         return repository->FindResourceByText(uri.c_str());
     }
 
+    // The registered resource of a name, registered on first use.
+    QoRDFResource Registered(const std::string& name)
+    {
+        if (auto found = registered.find(name); found != registered.end())
+            return found->second;
+        const std::string full = OWLExpandNames("<" + name + ">");
+        const QoString uri = QoString::FromUTF8(full.substr(1, full.size() - 2));
+        QoRDFResource resource = repository->RegisterResource(QoRDFResource(uri.c_str()));
+        registered.emplace(name, resource);
+        return resource;
+    }
+
     QoRDFSemanticRepositoryHook* hook;
     std::unique_ptr<QoRDFRepository> repository;
     QoRDFProblemList loadProblems;
+    std::unordered_map<std::string, QoRDFResource> registered;
 };
 
 // The URI of a resource as narrow text.
@@ -214,6 +240,15 @@ struct OWLExpectedProblem
     int code;
     int32_t kind;
     std::string text;
+};
+
+// One small ontology of a table with the problems a check gives, in order.
+struct OWLCheckCase
+{
+    const char* name;
+    QoRDFLanguageLevel level;
+    const char* ntriples;
+    std::vector<OWLExpectedProblem> problems;
 };
 
 // "kind: text" of each entry, in order, for messages.

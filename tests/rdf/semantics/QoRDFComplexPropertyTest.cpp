@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,22 @@ TEST(RDFComplexPropertyTest, ComplexThroughFlagsRestrictionsInversesAndSuperProp
         // The same answer again with a fresh set.
         QoRDFComplexPropertyVisited again;
         EXPECT_EQ(IsComplexProperty(ontology.Get("ex:p"), again), c.complex);
+
+        // The cached test answers as the plain one for every resource, in either order, with one
+        // cache shared by all tests of the ontology.
+        std::vector<QoRDFResource> all(ontology.repository->GetResources().begin(),
+                                       ontology.repository->GetResources().end());
+        for (int order = 0; order < 2; ++order)
+        {
+            QoRDFComplexPropertyCache cache;
+            for (const QoRDFResource& resource : all)
+            {
+                QoRDFComplexPropertyVisited fresh;
+                EXPECT_EQ(IsComplexPropertyCached(resource, cache), IsComplexProperty(resource, fresh))
+                    << RDFNarrowURI(resource) << " order " << order;
+            }
+            std::reverse(all.begin(), all.end());
+        }
     }
 }
 

@@ -10,14 +10,6 @@
 namespace
 {
 
-struct MappingCase
-{
-    const char* name;
-    QoRDFLanguageLevel level;
-    const char* ntriples;
-    std::vector<OWLExpectedProblem> problems;
-};
-
 // The load-time mapping over every resource, with one reporter.
 QoRDFProblemList MapAll(OWLTestOntology& ontology)
 {
@@ -27,9 +19,9 @@ QoRDFProblemList MapAll(OWLTestOntology& ontology)
     return problems;
 }
 
-void RunMappingCases(const std::vector<MappingCase>& cases)
+void RunMappingCases(const std::vector<OWLCheckCase>& cases)
 {
-    for (const MappingCase& c : cases)
+    for (const OWLCheckCase& c : cases)
     {
         SCOPED_TRACE(c.name);
         OWLTestOntology ontology(c.ntriples, c.level);
