@@ -329,17 +329,17 @@ TEST(PropertyValueRules, LongSubPropertyChain)
     std::string text;
     const std::string type = "<http://www.w3.org/1999/02/22-rdf-syntax-ns#type>";
     const std::string objectProperty = "<http://www.w3.org/2002/07/owl#ObjectProperty>";
-    auto p = [](int i) { return "<" PARTNER_EX "p" + std::to_string(i) + ">"; };
+    auto p = [](int i) { return "<" CC_EX "p" + std::to_string(i) + ">"; };
     for (int i = 0; i <= links; ++i)
     {
         text += p(i) + " " + type + " " + objectProperty + " .\n";
         if (i > 0)
             text += p(i) + " <http://www.w3.org/2000/01/rdf-schema#subPropertyOf> " + p(i - 1) + " .\n";
     }
-    text += p(0) + " <http://www.w3.org/2000/01/rdf-schema#domain> <" PARTNER_EX "A> .\n";
-    text += "<" PARTNER_EX "A> " + type + " <http://www.w3.org/2002/07/owl#Class> .\n";
-    text += "<" PARTNER_EX "x> " + type + " <" PARTNER_EX "A> .\n";
-    text += "<" PARTNER_EX "x> " + p(links) + " <" PARTNER_EX "y> .\n";
+    text += p(0) + " <http://www.w3.org/2000/01/rdf-schema#domain> <" CC_EX "A> .\n";
+    text += "<" CC_EX "A> " + type + " <http://www.w3.org/2002/07/owl#Class> .\n";
+    text += "<" CC_EX "x> " + type + " <" CC_EX "A> .\n";
+    text += "<" CC_EX "x> " + p(links) + " <" CC_EX "y> .\n";
     auto ontology = PartnerOntology::FromText(text);
     const PropertyRun run = CheckValuesOf(*ontology, "ex:x");
     EXPECT_TRUE(run.result);

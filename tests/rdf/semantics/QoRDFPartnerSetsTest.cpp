@@ -413,7 +413,7 @@ TEST(PartnerChains, LongChainsAreWalkedWithoutRecursion)
     constexpr int links = 100000;
     std::string text;
     auto name = [](const char* stem, int i)
-    { return "<" PARTNER_EX + std::string(stem) + std::to_string(i) + ">"; };
+    { return "<" CC_EX + std::string(stem) + std::to_string(i) + ">"; };
     const std::string type = "<http://www.w3.org/1999/02/22-rdf-syntax-ns#type>";
     const std::string subPropertyOf = "<http://www.w3.org/2000/01/rdf-schema#subPropertyOf>";
     const std::string subClassOf = "<http://www.w3.org/2000/01/rdf-schema#subClassOf>";
