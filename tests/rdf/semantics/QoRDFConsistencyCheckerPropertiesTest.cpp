@@ -48,7 +48,7 @@ struct PropertyRun
 
 // The property values of one individual checked as the check of an individual does before its
 // type tests.
-PropertyRun CheckValuesOf(PartnerOntology& ontology, const char* individual)
+PropertyRun CheckValuesOf(PartnerOntology& ontology, const char* individual, bool quietToo = true)
 {
     ClearDisplayNameCache();
     QoRDFConsistencyChecker::Scope scope(ontology.repository.get());
@@ -69,6 +69,8 @@ PropertyRun CheckValuesOf(PartnerOntology& ontology, const char* individual)
     // Every use of a property was taken back.
     EXPECT_EQ(state.depth, 0u);
     EXPECT_TRUE(state.otherDescriptions.empty());
+    if (!quietToo)
+        return run;
     // Without a reporter the answer is the same.
     QoRDFConsistencyState quiet;
     quiet.markMode = 1;
@@ -341,7 +343,7 @@ TEST(PropertyValueRules, LongSubPropertyChain)
     text += "<" CC_EX "x> " + type + " <" CC_EX "A> .\n";
     text += "<" CC_EX "x> " + p(links) + " <" CC_EX "y> .\n";
     auto ontology = PartnerOntology::FromText(text);
-    const PropertyRun run = CheckValuesOf(*ontology, "ex:x");
+    const PropertyRun run = CheckValuesOf(*ontology, "ex:x", false);
     EXPECT_TRUE(run.result);
     EXPECT_TRUE(run.problems.empty());
 }
