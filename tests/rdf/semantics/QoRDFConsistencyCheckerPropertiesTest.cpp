@@ -349,3 +349,43 @@ TEST(PropertyValueRules, LongSubPropertyChain)
 }
 
 } // namespace
+
+namespace
+{
+
+// A document of persons with functional and inverse-functional values, every other one declared
+// different from the next; p3 and p4 share an identifier. Only those two fail, each naming the other,
+// the same in every run and with or without the indexes of a check scope.
+TEST(PropertyValueRules, DocumentCheckNamesOnlyTheIndividualsConcerned)
+{
+    std::string text =
+        "ex:Person rdf:type owl:Class .\n"
+        "ex:knows rdf:type owl:ObjectProperty .\nex:knows rdf:type owl:FunctionalProperty .\n"
+        "ex:knows rdfs:domain ex:Person .\n"
+        "ex:id rdf:type owl:ObjectProperty .\nex:id rdf:type owl:InverseFunctionalProperty .\n";
+    constexpr int persons = 20;
+    for (int i = 0; i < persons; ++i)
+    {
+        const std::string p = "ex:p" + std::to_string(i);
+        text += p + " rdf:type ex:Person .\n";
+        text += p + " ex:knows ex:p" + std::to_string((i + 1) % persons) + " .\n";
+        text += p + " ex:id ex:t" + std::to_string(i == 4 ? 3 : i) + " .\n";
+        if (i % 2 == 1)
+            text += p + " owl:differentFrom ex:p" + std::to_string(i + 1) + " .\n";
+    }
+    ConsistencyModel model(text);
+    ASSERT_TRUE(model.loaded);
+    const std::vector<std::string> expected = {
+        "2: ex:p3 must be the only individual for  inverseFunctional property ex:id but there is at least "
+        "one "
+        "other: ex:p4.",
+        "2: ex:p4 must be the only individual for  inverseFunctional property ex:id but there is at least "
+        "one "
+        "other: ex:p3.",
+    };
+    EXPECT_EQ(model.CheckAll(), expected);
+    EXPECT_EQ(model.CheckAll(), expected);
+    EXPECT_EQ(model.CheckAll(false), expected);
+}
+
+} // namespace
