@@ -341,6 +341,12 @@ const QoRDFPartnerIndex::Statements& QoRDFPartnerIndex::ListItems(const QoRDFRes
     return found->second;
 }
 
+const QoRDFPartnerIndex::Statements& StatementsWithObject(const QoRDFResource& p, const QoRDFResource& r,
+                                                          QoRDFPartnerIndex::Statements& scratch)
+{
+    return qordfpd::ObjectStatements(p, r, scratch);
+}
+
 QoRDFResource PartResource(const QoSymbol& part)
 {
     return QoRDFResource::Of(QoRDFStatementPart::GetSideValue(part));

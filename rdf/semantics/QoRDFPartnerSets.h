@@ -203,6 +203,11 @@ bool HasInheritedPropertyFlag(const QoRDFResource& p, uint32_t bit, const QoRDFS
 // The datatype value of an XML Schema datatype URI, or null.
 std::unique_ptr<QoXSDatatype> GetXSDDatatypeOfResource(const QoRDFResource& resource);
 
+// The statements with predicate p whose object is the resource r, in index order: from the index of
+// the repository when one stands, else found by a walk into `scratch`.
+const QoRDFPartnerIndex::Statements& StatementsWithObject(const QoRDFResource& p, const QoRDFResource& r,
+                                                          QoRDFPartnerIndex::Statements& scratch);
+
 // The resource an RDF statement part points at (null when it points at a literal).
 QoRDFResource PartResource(const QoSymbol& part);
 // The term of a code through the hook (null hook or unknown code: the null resource).
