@@ -344,7 +344,7 @@ ex:x ex:d "abc" .
     {"someValuesFrom without a qualifying value",
      R"(
 ex:p rdf:type owl:ObjectProperty .
-ex:p rdfs:range ex:A .
+ex:q rdfs:range ex:A .
 ex:B rdf:type owl:Class .
 ex:A rdf:type owl:Class .
 ex:R rdf:type owl:Restriction .
@@ -363,7 +363,7 @@ ex:z rdf:type ex:A .
     {"someValuesFrom with one qualifying value",
      R"(
 ex:p rdf:type owl:ObjectProperty .
-ex:p rdfs:range ex:A .
+ex:q rdfs:range ex:A .
 ex:B rdf:type owl:Class .
 ex:A rdf:type owl:Class .
 ex:R rdf:type owl:Restriction .
