@@ -127,7 +127,7 @@ struct SegmentCall
 
 } // namespace QoRDFConsistencyDetail
 
-using namespace QoRDFConsistencyDetail;
+namespace qocd = QoRDFConsistencyDetail;
 
 bool QoRDFMembershipLess::operator()(const QoRDFMembership& a, const QoRDFMembership& b) const
 {
@@ -147,10 +147,10 @@ QoRDFMembershipGuard::~QoRDFMembershipGuard()
 
 QoRDFConsistencyChecker::Scope::Scope(QoRDFRepository* repository)
 {
-    if (g_activeScope || !repository)
+    if (qocd::g_activeScope || !repository)
         return;
-    g_activeScope = new ScopeState;
-    g_activeScope->repository = repository;
+    qocd::g_activeScope = new qocd::ScopeState;
+    qocd::g_activeScope->repository = repository;
     owner = true;
     partnerIndex = std::make_unique<QoRDFPartnerIndex>(*repository);
 }
@@ -160,21 +160,21 @@ QoRDFConsistencyChecker::Scope::~Scope()
     if (!owner)
         return;
     partnerIndex.reset();
-    delete g_activeScope;
-    g_activeScope = nullptr;
+    delete qocd::g_activeScope;
+    qocd::g_activeScope = nullptr;
 }
 
 void QoRDFConsistencyChecker::PushMembership(QoRDFMembershipGuard& guard, const QoRDFMembership& membership)
 {
     QoRDFConsistencyState& state = guard.state;
-    guard.set = IsNamedClass(membership.classResource) ? &state.namedClasses : &state.otherDescriptions;
+    guard.set = qocd::IsNamedClass(membership.classResource) ? &state.namedClasses : &state.otherDescriptions;
     auto [position, inserted] = guard.set->insert(membership);
     guard.position = position;
     guard.inserted = inserted;
     guard.pushed = true;
     if (g_semanticTrace)
-        TraceLine("PUSH " + URIText(membership.classResource) +
-                  (membership.complementMark.IsNull() ? "" : " complement"));
+        qocd::TraceLine("PUSH " + qocd::URIText(membership.classResource) +
+                        (membership.complementMark.IsNull() ? "" : " complement"));
 }
 
 void QoRDFConsistencyChecker::PopMembership(QoRDFMembershipGuard& guard)
@@ -186,8 +186,8 @@ void QoRDFConsistencyChecker::PopMembership(QoRDFMembershipGuard& guard)
         return;
     if (g_semanticTrace)
     {
-        TraceLine("POP " + URIText(guard.position->classResource));
-        TraceLine(guard.position->complementMark.IsNull() ? "" : " complement");
+        qocd::TraceLine("POP " + qocd::URIText(guard.position->classResource));
+        qocd::TraceLine(guard.position->complementMark.IsNull() ? "" : " complement");
     }
     guard.set->erase(guard.position);
 }
@@ -214,18 +214,18 @@ bool QoRDFConsistencyChecker::TestMembership(const QoRDFResource& individual,
 bool QoRDFConsistencyChecker::HasStackRoom()
 {
     const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-    return here > StackLow() + StackReserve;
+    return here > qocd::StackLow() + qocd::StackReserve;
 }
 
 bool QoRDFConsistencyChecker::RunOnNewStackSegment(const std::function<bool()>& step)
 {
-    SegmentCall call;
+    qocd::SegmentCall call;
     call.step = &step;
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, SegmentBytes);
+    pthread_attr_setstacksize(&attributes, qocd::SegmentBytes);
     pthread_t thread;
-    const int started = pthread_create(&thread, &attributes, &SegmentCall::Run, &call);
+    const int started = pthread_create(&thread, &attributes, &qocd::SegmentCall::Run, &call);
     pthread_attr_destroy(&attributes);
     if (started != 0)
         throw std::bad_alloc();
@@ -249,7 +249,7 @@ void ClearMarks(QoRDFRepository* repository, uint32_t mode)
     if (!repository)
         return;
     const bool clear[2] = {mode != 2, mode != 1};
-    ScopeState* scope = ScopeOf(repository);
+    qocd::ScopeState* scope = qocd::ScopeOf(repository);
     bool walk[2] = {clear[0], clear[1]};
     if (scope)
     {
@@ -261,12 +261,12 @@ void ClearMarks(QoRDFRepository* repository, uint32_t mode)
             {
                 // Only the checker has marked since the last full clear: take back what it listed.
                 for (const QoRDFResource& resource : scope->marked[index])
-                    ClearMark(resource, index);
+                    qocd::ClearMark(resource, index);
                 walk[index] = false;
             }
             scope->marked[index].clear();
             scope->complete[index] = true;
-            scope->content[index] = ScopeState::NOTHING;
+            scope->content[index] = qocd::ScopeState::NOTHING;
         }
     }
     if (!walk[0] && !walk[1])
@@ -274,9 +274,9 @@ void ClearMarks(QoRDFRepository* repository, uint32_t mode)
     for (const QoRDFResource& resource : repository->GetResources())
     {
         if (walk[0] && resource.IsMarked())
-            ClearMark(resource, 0);
+            qocd::ClearMark(resource, 0);
         if (walk[1] && resource.GetWorkBit(0))
-            ClearMark(resource, 1);
+            qocd::ClearMark(resource, 1);
     }
 }
 
@@ -286,8 +286,8 @@ void MarkTypeClosure(const QoRDFResource& individual, uint32_t mode)
     const QoRDFResource typeTerm = PartnerTerm(hook, QoRDFPartnerTermCodes::rdfType);
     if (typeTerm.IsNull())
         return;
-    ScopeState* scope = mode == 1 || mode == 2 ? ScopeOf(individual.GetRepository()) : nullptr;
-    const bool fromNothing = scope && scope->content[mode - 1] == ScopeState::NOTHING;
+    qocd::ScopeState* scope = mode == 1 || mode == 2 ? qocd::ScopeOf(individual.GetRepository()) : nullptr;
+    const bool fromNothing = scope && scope->content[mode - 1] == qocd::ScopeState::NOTHING;
     const QoRDFResource subClassOf = PartnerTerm(hook, QoRDFPartnerTermCodes::rdfsSubClassOf);
     const QoRDFResource equivalentClass = PartnerTerm(hook, QoRDFPartnerTermCodes::owlEquivalentClass);
     const QoRDFStatementSet& statements = individual.GetStatements();
@@ -296,7 +296,7 @@ void MarkTypeClosure(const QoRDFResource& individual, uint32_t mode)
         const QoRDFResource type = at->GetObjectIfResource();
         if (type.IsNull() || !at->GetPredicate().IsSame(typeTerm))
             continue;
-        SetMark(type, mode);
+        qocd::SetMark(type, mode);
         QoRDFPartSet closure;
         if (!subClassOf.IsNull())
         {
@@ -309,12 +309,12 @@ void MarkTypeClosure(const QoRDFResource& individual, uint32_t mode)
             CollectPartners(type, equivalentClass, closure, visited);
         }
         for (const auto& entry : closure)
-            SetMark(PartResource(entry.second), mode);
+            qocd::SetMark(PartResource(entry.second), mode);
     }
     if (scope)
     {
         const int index = static_cast<int>(mode) - 1;
-        scope->content[index] = fromNothing ? ScopeState::CLOSURE : ScopeState::UNKNOWN;
+        scope->content[index] = fromNothing ? qocd::ScopeState::CLOSURE : qocd::ScopeState::UNKNOWN;
         scope->closureOf[index] = individual.GetPointer();
     }
 }

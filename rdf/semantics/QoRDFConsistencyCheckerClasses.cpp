@@ -161,14 +161,14 @@ bool DatatypeValuesMatch(const QoXSDatatype* value, const QoXSDatatype* other)
 
 } // namespace QoRDFConsistencyDetail
 
-using namespace QoRDFConsistencyDetail;
+namespace qocd = QoRDFConsistencyDetail;
 
 bool QoRDFConsistencyChecker::CheckClass(const QoRDFResource& individual, const QoRDFResource& cls,
                                          QoRDFConsistencyState& state,
                                          const QoRDFSemanticRepositoryHook* hook,
                                          QoRDFProblemReporter* reporter)
 {
-    if (!AllStatementsRecognized(cls))
+    if (!qocd::AllStatementsRecognized(cls))
         return false;
     if (cls.GetTypeFlags() == TF_OWL_DEPRECATED)
         return true;
@@ -178,10 +178,10 @@ bool QoRDFConsistencyChecker::CheckClass(const QoRDFResource& individual, const 
             reporter->Report(36, individual, QoSymbol(), cls, QoSymbol());
         return false;
     }
-    const uint32_t code = TermCodeOf(hook, cls);
-    if (IsThingOrClassTerm(code))
+    const uint32_t code = qocd::TermCodeOf(hook, cls);
+    if (qocd::IsThingOrClassTerm(code))
         return true;
-    if (IsNothingTerm(code))
+    if (qocd::IsNothingTerm(code))
         return false;
     if (HasClassFlags(cls, TF_OWL_RESTRICTION))
         return CheckRestriction(individual, cls, state, hook, reporter);
@@ -191,35 +191,35 @@ bool QoRDFConsistencyChecker::CheckClass(const QoRDFResource& individual, const 
         if (statement.GetObjectKind() == QoRDFStatement::OBJECT_LITERAL)
             continue;
         const QoRDFResource object = statement.GetObjectIfResource();
-        if (object.IsNull() || !AllStatementsRecognized(object))
+        if (object.IsNull() || !qocd::AllStatementsRecognized(object))
             return false;
-        const uint32_t objectCode = TermCodeOf(hook, object);
-        if (IsThingOrClassTerm(objectCode))
+        const uint32_t objectCode = qocd::TermCodeOf(hook, object);
+        if (qocd::IsThingOrClassTerm(objectCode))
             continue;
-        if (IsNothingTerm(objectCode))
+        if (qocd::IsNothingTerm(objectCode))
             return false;
         const QoRDFResource predicate = statement.GetPredicate();
-        if (IsPropertyTerm(predicate, TERM_RDF_TYPE))
+        if (qocd::IsPropertyTerm(predicate, TERM_RDF_TYPE))
         {
             if (!TestMembership(individual, QoRDFMembership{object, QoSymbol()}, state, hook, reporter))
                 return false;
         }
-        else if (IsPropertyTerm(predicate, CodeOneOf))
+        else if (qocd::IsPropertyTerm(predicate, qocd::CodeOneOf))
         {
             if (!CheckOneOf(individual, object, state, hook, reporter))
                 return false;
         }
-        else if (IsPropertyTerm(predicate, CodeIntersectionOf))
+        else if (qocd::IsPropertyTerm(predicate, qocd::CodeIntersectionOf))
         {
             if (!CheckIntersectionOf(individual, object, state, hook, reporter))
                 return false;
         }
-        else if (IsPropertyTerm(predicate, CodeUnionOf))
+        else if (qocd::IsPropertyTerm(predicate, qocd::CodeUnionOf))
         {
             if (!CheckUnionOf(individual, object, state, hook, reporter))
                 return false;
         }
-        else if (IsPropertyTerm(predicate, CodeComplementOf))
+        else if (qocd::IsPropertyTerm(predicate, qocd::CodeComplementOf))
         {
             if (CheckComplementOf(individual, object, state, hook, reporter))
                 continue;
@@ -227,10 +227,10 @@ bool QoRDFConsistencyChecker::CheckClass(const QoRDFResource& individual, const 
             {
                 // The conflict shows when the class itself is assumed already, whatever its mark.
                 QoRDFMembershipGuard guard(state);
-                PushMembership(guard, QoRDFMembership{cls, PartnerTerm(hook, CodeComplementOf)});
+                PushMembership(guard, QoRDFMembership{cls, PartnerTerm(hook, qocd::CodeComplementOf)});
                 ++state.depth;
                 if (!guard.inserted)
-                    reporter->Report(37, individual, ObjectPart(statement), cls, QoSymbol());
+                    reporter->Report(37, individual, qocd::ObjectPart(statement), cls, QoSymbol());
                 --state.depth;
                 PopMembership(guard);
             }
@@ -242,8 +242,8 @@ bool QoRDFConsistencyChecker::CheckClass(const QoRDFResource& individual, const 
     {
         const QoRDFResource object = statement.GetObjectIfResource();
         const QoRDFResource predicate = statement.GetPredicate();
-        const bool subClassOf = IsPropertyTerm(predicate, QoRDFPartnerTermCodes::rdfsSubClassOf);
-        if (!subClassOf && !IsPropertyTerm(predicate, CodeEquivalentClass))
+        const bool subClassOf = qocd::IsPropertyTerm(predicate, QoRDFPartnerTermCodes::rdfsSubClassOf);
+        if (!subClassOf && !qocd::IsPropertyTerm(predicate, qocd::CodeEquivalentClass))
             continue;
         if (TestMembership(individual, QoRDFMembership{object, QoSymbol()}, state, hook, reporter))
             continue;
@@ -251,9 +251,9 @@ bool QoRDFConsistencyChecker::CheckClass(const QoRDFResource& individual, const 
         {
             const QoSymbol predicatePart = QoRDFStatementPart::Create(statement, 1);
             if (subClassOf)
-                reporter->Report(51, individual, ObjectPart(statement), cls, predicatePart);
+                reporter->Report(51, individual, qocd::ObjectPart(statement), cls, predicatePart);
             else
-                reporter->Report(52, individual, predicatePart, cls, ObjectPart(statement));
+                reporter->Report(52, individual, predicatePart, cls, qocd::ObjectPart(statement));
         }
         return false;
     }
@@ -262,7 +262,7 @@ bool QoRDFConsistencyChecker::CheckClass(const QoRDFResource& individual, const 
     // individual: its types with their superclasses, subclasses and equivalent classes.
     if (state.markMode != 1 && state.markMode != 2)
         return true;
-    RemarkTypeClosure(individual.GetRepository(), individual, state.markMode);
+    qocd::RemarkTypeClosure(individual.GetRepository(), individual, state.markMode);
     return HasClassMark(cls, state.markMode);
 }
 
@@ -271,8 +271,9 @@ bool QoRDFConsistencyChecker::CheckRestriction(const QoRDFResource& individual,
                                                const QoRDFSemanticRepositoryHook* hook,
                                                QoRDFProblemReporter* reporter)
 {
-    static constexpr uint32_t kinds[] = {CodeAllValuesFrom, CodeSomeValuesFrom, CodeHasValue,
-                                         CodeCardinality,   CodeMaxCardinality, CodeMinCardinality};
+    static constexpr uint32_t kinds[] = {qocd::CodeAllValuesFrom,  qocd::CodeSomeValuesFrom,
+                                         qocd::CodeHasValue,       qocd::CodeCardinality,
+                                         qocd::CodeMaxCardinality, qocd::CodeMinCardinality};
     QoRDFStatement constraint;
     QoRDFStatement onProperty;
     uint32_t kind = 0;
@@ -280,27 +281,27 @@ bool QoRDFConsistencyChecker::CheckRestriction(const QoRDFResource& individual,
     {
         const QoRDFResource predicate = statement.GetPredicate();
         for (uint32_t candidate : kinds)
-            if (IsPropertyTerm(predicate, candidate))
+            if (qocd::IsPropertyTerm(predicate, candidate))
             {
                 constraint = statement;
                 kind = candidate;
             }
-        if (IsPropertyTerm(predicate, CodeOnProperty))
+        if (qocd::IsPropertyTerm(predicate, qocd::CodeOnProperty))
             onProperty = statement;
     }
     switch (kind)
     {
-    case CodeAllValuesFrom:
+    case qocd::CodeAllValuesFrom:
         return CheckAllValuesFrom(individual, onProperty, constraint, state, hook, reporter);
-    case CodeSomeValuesFrom:
+    case qocd::CodeSomeValuesFrom:
         return CheckSomeValuesFrom(individual, onProperty, constraint, state, hook, reporter);
-    case CodeHasValue:
+    case qocd::CodeHasValue:
         return CheckHasValue(individual, onProperty, constraint, state, hook, reporter);
-    case CodeMinCardinality:
+    case qocd::CodeMinCardinality:
         return CheckMinCardinality(individual, onProperty, constraint, state, hook, reporter);
-    case CodeMaxCardinality:
+    case qocd::CodeMaxCardinality:
         return CheckMaxCardinality(individual, onProperty, constraint, state, hook, reporter);
-    case CodeCardinality:
+    case qocd::CodeCardinality:
         return CheckCardinality(individual, onProperty, constraint, state, hook, reporter);
     default:
         return false;
@@ -336,7 +337,7 @@ bool QoRDFConsistencyChecker::CheckIntersectionOf(const QoRDFResource& individua
     for (QoSymbol item = cursor.Next(); !item.IsNull(); item = cursor.Next())
     {
         const QoRDFResource member = QoRDFResource::Of(item);
-        if (!HasClassFlags(member, ClassOrRestriction) ||
+        if (!HasClassFlags(member, qocd::ClassOrRestriction) ||
             !TestMembership(individual, QoRDFMembership{member, QoSymbol()}, state, hook, reporter))
             return false;
     }
@@ -354,7 +355,7 @@ bool QoRDFConsistencyChecker::CheckUnionOf(const QoRDFResource& individual, cons
     for (QoSymbol item = cursor.Next(); !item.IsNull(); item = cursor.Next())
     {
         const QoRDFResource member = QoRDFResource::Of(item);
-        if (!HasClassFlags(member, ClassOrRestriction))
+        if (!HasClassFlags(member, qocd::ClassOrRestriction))
             break;
         if (TestMembership(individual, QoRDFMembership{member, QoSymbol()}, state, hook, reporter))
             result = true;
@@ -368,7 +369,7 @@ bool QoRDFConsistencyChecker::CheckComplementOf(const QoRDFResource& individual,
                                                 const QoRDFSemanticRepositoryHook* hook,
                                                 QoRDFProblemReporter* reporter)
 {
-    const QoRDFResource complementTerm = PartnerTerm(hook, CodeComplementOf);
+    const QoRDFResource complementTerm = PartnerTerm(hook, qocd::CodeComplementOf);
     QoRDFMembershipGuard guard(state);
     PushMembership(guard, QoRDFMembership{complemented, complementTerm});
     ++state.depth;
@@ -386,7 +387,7 @@ bool QoRDFConsistencyChecker::CheckAllValuesFrom(
     const QoRDFResource& individual, const QoRDFStatement& onProperty, const QoRDFStatement& constraint,
     QoRDFConsistencyState& state, const QoRDFSemanticRepositoryHook* hook, QoRDFProblemReporter* reporter)
 {
-    const RestrictionValues values(onProperty, hook);
+    const qocd::RestrictionValues values(onProperty, hook);
     const QoRDFResource range = constraint.GetObjectIfResource();
     if (HasClassFlags(values.property, TF_OWL_OBJECT_PROPERTY))
     {
@@ -395,11 +396,12 @@ bool QoRDFConsistencyChecker::CheckAllValuesFrom(
             [&](const QoRDFStatement& value)
             {
                 const QoRDFResource object = value.GetObjectIfResource();
-                RemarkTypeClosure(range.GetRepository(), object, state.markMode);
+                qocd::RemarkTypeClosure(range.GetRepository(), object, state.markMode);
                 if (TestMembership(object, QoRDFMembership{range, QoSymbol()}, state, hook, reporter))
                     return false;
                 if (reporter)
-                    reporter->Report(55, individual, ObjectPart(value), ObjectPart(onProperty), range);
+                    reporter->Report(55, individual, qocd::ObjectPart(value), qocd::ObjectPart(onProperty),
+                                     range);
                 return true;
             });
     }
@@ -412,8 +414,8 @@ bool QoRDFConsistencyChecker::CheckAllValuesFrom(
                                                              constraint.GetObject(), hook))
                                      return false;
                                  if (reporter)
-                                     reporter->Report(55, individual, ObjectPart(value), values.property,
-                                                      ObjectPart(constraint));
+                                     reporter->Report(55, individual, qocd::ObjectPart(value),
+                                                      values.property, qocd::ObjectPart(constraint));
                                  return true;
                              });
     }
@@ -424,7 +426,7 @@ bool QoRDFConsistencyChecker::CheckSomeValuesFrom(
     const QoRDFResource& individual, const QoRDFStatement& onProperty, const QoRDFStatement& constraint,
     QoRDFConsistencyState& state, const QoRDFSemanticRepositoryHook* hook, QoRDFProblemReporter* reporter)
 {
-    const RestrictionValues values(onProperty, hook);
+    const qocd::RestrictionValues values(onProperty, hook);
     const QoRDFResource range = constraint.GetObjectIfResource();
     bool found = false;
     if (HasClassFlags(values.property, TF_OWL_OBJECT_PROPERTY))
@@ -441,7 +443,7 @@ bool QoRDFConsistencyChecker::CheckSomeValuesFrom(
             [&](const QoRDFStatement& value)
             {
                 const QoRDFResource object = value.GetObjectIfResource();
-                RemarkTypeClosure(range.GetRepository(), object, 2);
+                qocd::RemarkTypeClosure(range.GetRepository(), object, 2);
                 return TestMembership(object, QoRDFMembership{range, QoSymbol()}, trial, hook, reporter);
             });
     }
@@ -454,7 +456,8 @@ bool QoRDFConsistencyChecker::CheckSomeValuesFrom(
                              });
     }
     if (!found && reporter)
-        reporter->Report(56, individual, ObjectPart(onProperty), ObjectPart(constraint), QoSymbol());
+        reporter->Report(56, individual, qocd::ObjectPart(onProperty), qocd::ObjectPart(constraint),
+                         QoSymbol());
     return found;
 }
 
@@ -464,7 +467,7 @@ bool QoRDFConsistencyChecker::CheckHasValue(const QoRDFResource& individual, con
                                             const QoRDFSemanticRepositoryHook* hook,
                                             QoRDFProblemReporter* reporter)
 {
-    const RestrictionValues values(onProperty, hook);
+    const qocd::RestrictionValues values(onProperty, hook);
     const QoSymbol& wanted = constraint.GetObject();
     const bool found = values.AnyOf(individual,
                                     [&](const QoRDFStatement& value)
@@ -476,7 +479,8 @@ bool QoRDFConsistencyChecker::CheckHasValue(const QoRDFResource& individual, con
                                                !wanted.IsNull() && object == wanted;
                                     });
     if (!found && reporter)
-        reporter->Report(57, individual, ObjectPart(onProperty), ObjectPart(constraint), QoSymbol());
+        reporter->Report(57, individual, qocd::ObjectPart(onProperty), qocd::ObjectPart(constraint),
+                         QoSymbol());
     return found;
 }
 
@@ -484,21 +488,24 @@ bool QoRDFConsistencyChecker::CheckMinCardinality(
     const QoRDFResource& individual, const QoRDFStatement& onProperty, const QoRDFStatement& constraint,
     QoRDFConsistencyState& /*state*/, const QoRDFSemanticRepositoryHook* hook, QoRDFProblemReporter* reporter)
 {
-    return CheckCardinalityBound(individual, onProperty, constraint, hook, reporter, CardinalityKind::Min);
+    return qocd::CheckCardinalityBound(individual, onProperty, constraint, hook, reporter,
+                                       qocd::CardinalityKind::Min);
 }
 
 bool QoRDFConsistencyChecker::CheckMaxCardinality(
     const QoRDFResource& individual, const QoRDFStatement& onProperty, const QoRDFStatement& constraint,
     QoRDFConsistencyState& /*state*/, const QoRDFSemanticRepositoryHook* hook, QoRDFProblemReporter* reporter)
 {
-    return CheckCardinalityBound(individual, onProperty, constraint, hook, reporter, CardinalityKind::Max);
+    return qocd::CheckCardinalityBound(individual, onProperty, constraint, hook, reporter,
+                                       qocd::CardinalityKind::Max);
 }
 
 bool QoRDFConsistencyChecker::CheckCardinality(
     const QoRDFResource& individual, const QoRDFStatement& onProperty, const QoRDFStatement& constraint,
     QoRDFConsistencyState& /*state*/, const QoRDFSemanticRepositoryHook* hook, QoRDFProblemReporter* reporter)
 {
-    return CheckCardinalityBound(individual, onProperty, constraint, hook, reporter, CardinalityKind::Exact);
+    return qocd::CheckCardinalityBound(individual, onProperty, constraint, hook, reporter,
+                                       qocd::CardinalityKind::Exact);
 }
 
 bool LiteralMatchesDataRange(const QoSymbol& literalSymbol, const QoSymbol& description,
@@ -510,7 +517,7 @@ bool LiteralMatchesDataRange(const QoSymbol& literalSymbol, const QoSymbol& desc
     {
         if (HasClassFlags(range, TF_OWL_DATARANGE))
         {
-            const QoRDFResource oneOf = PartnerTerm(hook, CodeOneOf);
+            const QoRDFResource oneOf = PartnerTerm(hook, qocd::CodeOneOf);
             if (oneOf.IsNull())
                 return false;
             auto [at, end] = range.GetStatements().equal_range(QoRDFStatement(oneOf));
@@ -529,7 +536,7 @@ bool LiteralMatchesDataRange(const QoSymbol& literalSymbol, const QoSymbol& desc
                     if (literal.GetText() == member.GetText())
                         return true;
                 }
-                else if (DatatypeValuesMatch(value, memberValue))
+                else if (qocd::DatatypeValuesMatch(value, memberValue))
                     return true;
             }
             return false;
@@ -545,6 +552,6 @@ bool LiteralMatchesDataRange(const QoSymbol& literalSymbol, const QoSymbol& desc
     if (expected.IsNull())
         return false;
     if (value)
-        return DatatypeValuesMatch(value, expected.GetXSDDatatype());
+        return qocd::DatatypeValuesMatch(value, expected.GetXSDDatatype());
     return !expected.GetXSDDatatype() && literalSymbol == description;
 }
