@@ -389,3 +389,22 @@ TEST(PropertyValueRules, DocumentCheckNamesOnlyTheIndividualsConcerned)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(PropertyValueRules, MembershipAtAPositionOrTheEnd)
+{
+    PartnerOntology ontology({"ex:A rdf:type owl:Class", "ex:x rdf:type ex:A"});
+    QoRDFMembershipSet set;
+    const QoRDFMembership stored{ontology.R("ex:A"), ontology.R("ex:x")};
+    set.insert(stored);
+    const QoRDFMembership first = MembershipAt(set, set.begin());
+    EXPECT_TRUE(first.classResource.IsSame(stored.classResource));
+    EXPECT_TRUE(first.complementMark.IsSame(stored.complementMark));
+    const QoRDFMembership end = MembershipAt(set, set.end());
+    EXPECT_TRUE(end.classResource.IsNull());
+    EXPECT_TRUE(end.complementMark.IsNull());
+}
+
+} // namespace
