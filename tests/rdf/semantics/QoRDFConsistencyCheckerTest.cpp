@@ -344,7 +344,7 @@ ex:x ex:d "abc" .
     {"someValuesFrom without a qualifying value",
      R"(
 ex:p rdf:type owl:ObjectProperty .
-ex:p rdfs:range ex:A .
+ex:q rdfs:range ex:A .
 ex:B rdf:type owl:Class .
 ex:A rdf:type owl:Class .
 ex:R rdf:type owl:Restriction .
@@ -363,7 +363,7 @@ ex:z rdf:type ex:A .
     {"someValuesFrom with one qualifying value",
      R"(
 ex:p rdf:type owl:ObjectProperty .
-ex:p rdfs:range ex:A .
+ex:q rdfs:range ex:A .
 ex:B rdf:type owl:Class .
 ex:A rdf:type owl:Class .
 ex:R rdf:type owl:Restriction .
@@ -446,6 +446,45 @@ ex:x owl:differentFrom ex:y .
      "x",
      false,
      {"2: ex:y is the sameAs and differentFrom/AllDifferent to ex:x."}},
+    {"failing property values end the check before the types",
+     R"(
+ex:A rdf:type owl:Class .
+ex:B rdf:type owl:Class .
+ex:p rdf:type owl:ObjectProperty .
+ex:q rdf:type owl:ObjectProperty .
+ex:p rdfs:subPropertyOf ex:q .
+ex:q rdfs:domain ex:A .
+ex:x rdf:type ex:B .
+ex:x ex:p ex:y .
+)",
+     "x",
+     false,
+     {"9: The property ex:p is declared to be a subPropertyOf ex:q but the statement does not hold when "
+      "using "
+      "this individual.",
+      "9: The individual ex:x is no instance of the domain class description ex:A of property ex:q."}},
+    {"a failed alternative among the property values fails the first type",
+     R"(
+ex:A rdf:type owl:Class .
+ex:B rdf:type owl:Class .
+ex:U rdf:type owl:Class .
+ex:R rdf:type owl:Restriction .
+ex:R owl:onProperty ex:p .
+ex:R owl:hasValue ex:v .
+ex:U owl:unionOf _:l1 .
+_:l1 rdf:first ex:R .
+_:l1 rdf:rest _:l2 .
+_:l2 rdf:first ex:B .
+_:l2 rdf:rest rdf:nil .
+ex:p rdf:type owl:ObjectProperty .
+ex:p rdfs:domain ex:U .
+ex:x rdf:type ex:B .
+ex:x rdf:type ex:U .
+ex:x ex:p ex:y .
+)",
+     "x",
+     false,
+     {"9: ex:x is not a member of class description ex:B."}},
     {"first failing type ends the test",
      R"(
 ex:p rdf:type owl:ObjectProperty .
