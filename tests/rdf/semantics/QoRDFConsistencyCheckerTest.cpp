@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -612,6 +613,66 @@ TEST(RDFConsistencyCheckerTest, LongSubClassChainIsCheckedWithoutStackOverflow)
     EXPECT_TRUE(model.Check("x", &verdict).empty());
     EXPECT_TRUE(verdict);
     EXPECT_TRUE(HasClassMark(model.Get("C" + std::to_string(links)), 1));
+}
+
+} // namespace
+
+namespace
+{
+
+// A recursion through the stack segments: far deeper than one thread's stack would take, with its
+// answer and an exception from the deepest level both reaching the top.
+bool ConsistencyDeepStep(int level, int bottom, bool fail)
+{
+    if (level == bottom)
+    {
+        if (fail)
+            throw std::runtime_error("bottom");
+        return true;
+    }
+    char frame[256];
+    frame[level % sizeof(frame)] = static_cast<char>(level);
+    return QoRDFConsistencyChecker::Nested([&] { return ConsistencyDeepStep(level + 1, bottom, fail); }) &&
+           frame[level % sizeof(frame)] == static_cast<char>(level);
+}
+
+TEST(RDFConsistencyCheckerTest, StackSegmentsCarryResultsAndExceptions)
+{
+    EXPECT_TRUE(ConsistencyDeepStep(0, 50000, false));
+    EXPECT_THROW(ConsistencyDeepStep(0, 50000, true), std::runtime_error);
+}
+
+// The two diagnostic traces write their lines and leave the problems as they are.
+TEST(RDFConsistencyCheckerTest, TracesLeaveTheProblemsAlone)
+{
+    const char* triples = R"(
+ex:A rdf:type owl:Class .
+ex:B rdf:type owl:Class .
+ex:C rdf:type owl:Class .
+ex:A rdfs:subClassOf ex:B .
+ex:B rdfs:subClassOf ex:C .
+ex:C owl:complementOf ex:D .
+ex:D rdf:type owl:Class .
+ex:x rdf:type ex:A .
+ex:x rdf:type ex:D .
+)";
+    ConsistencyModel quiet(triples);
+    const Lines expected = quiet.Check("x");
+    ASSERT_FALSE(expected.empty());
+    ConsistencyModel traced(triples);
+    g_semanticTrace = true;
+    g_classExtensionTrace = true;
+    ::testing::internal::CaptureStdout();
+    const Lines problems = traced.Check("x");
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    g_semanticTrace = false;
+    g_classExtensionTrace = false;
+    EXPECT_EQ(problems, expected);
+    const std::string ex = CC_EX;
+    for (const std::string& line : {ex + "C\n{\n    " + ex + "B\n    {\n        " + ex + "A\n    }\n}\n",
+                                    "CEXTI " + ex + "x\n", "\tMARK " + ex + "A\n", "PUSH " + ex + "A\n",
+                                    "PUSH " + ex + "D complement\n", "POP " + ex + "A\n\n"})
+        EXPECT_NE(output.find(line), std::string::npos) << line << "\nin\n" << output;
 }
 
 } // namespace
