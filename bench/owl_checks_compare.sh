@@ -26,8 +26,22 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 class_hierarchy_nt "$work/hierarchy.nt" "$triples"
-/usr/bin/python3 bench/gen_individuals.py "$individuals" "$work/individuals-small"
-/usr/bin/python3 bench/gen_individuals.py "$((individuals * 10))" "$work/individuals-large"
+# Its untyped blank-node parents make it no OWL DL ontology, so the semantics check stops after the
+# syntax check; the same hierarchy with those parents typed as classes is checked all through.
+/usr/bin/python3 - "$work/hierarchy.nt" "$work/hierarchy-typed.nt" <<'PY'
+import sys
+typed = set()
+with open(sys.argv[1], encoding='utf-8') as source, open(sys.argv[2], 'w', encoding='utf-8') as out:
+    for line in source:
+        out.write(line)
+        parent = line.split()[2]
+        if parent.startswith('_:') and parent not in typed:
+            typed.add(parent)
+            out.write(f'{parent} <http://www.w3.org/1999/02/22-rdf-syntax-ns#type> '
+                      '<http://www.w3.org/2002/07/owl#Class> .\n')
+PY
+/usr/bin/python3 bench/gen_individuals.py "$individuals" "$work/individuals-small" >/dev/null
+/usr/bin/python3 bench/gen_individuals.py "$((individuals * 10))" "$work/individuals-large" >/dev/null
 
 java_cp="$(ls /usr/share/java/*.jar | tr '\n' ':')"
 javac -d "$work/java" -cp "$java_cp" bench/owl_profile/OwlProfileCheck.java
@@ -72,6 +86,7 @@ row() {
 }
 
 row hierarchy ntriples "$work/hierarchy.nt"
+row hierarchy-typed ntriples "$work/hierarchy-typed.nt"
 row schemaorg rdfxml "$testdata/ontologies/schemaorg-current-https.rdf"
 row individuals-small rdfxml "$work/individuals-small.rdf"
 row individuals-large rdfxml "$work/individuals-large.rdf"

@@ -113,6 +113,7 @@ TEST_F(RDFContextOwlSuiteTest, ConsistencyCasesAtOWLDLAndLite)
     std::vector<std::string> unlisted;
     std::set<std::string> seenListed;
     size_t inconsistent = 0, found = 0, illFormedInconsistent = 0;
+    std::vector<std::string> foundNames;
     for (const OwlSuiteCase& c : cases)
     {
         std::vector<QoRDFLanguageLevel> levels = {3};
@@ -139,6 +140,8 @@ TEST_F(RDFContextOwlSuiteTest, ConsistencyCasesAtOWLDLAndLite)
             if (!c.consistent)
             {
                 ++inconsistent;
+                if (!consistent && wellFormed)
+                    foundNames.push_back(name);
                 found += !consistent && wellFormed ? 1 : 0;
                 illFormedInconsistent += wellFormed ? 0 : 1;
                 continue;
@@ -176,6 +179,8 @@ TEST_F(RDFContextOwlSuiteTest, ConsistencyCasesAtOWLDLAndLite)
     std::cout << "  inconsistency cases: " << found << " of " << inconsistent << " found (recall "
               << (inconsistent ? 100.0 * static_cast<double>(found) / static_cast<double>(inconsistent) : 0.0)
               << " %), " << illFormedInconsistent << " not well-formed at the level\n";
+    for (const std::string& name : foundNames)
+        std::cout << "        found: " << name << "\n";
     for (const std::string& line : unlisted)
         ADD_FAILURE() << line;
 }
