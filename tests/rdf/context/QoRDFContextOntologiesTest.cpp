@@ -1,7 +1,7 @@
 // Real ontologies loaded through the document context at every language level and checked there: the
 // verdicts and problem counts are checked in (tests/data/rdf/context/ontology_checks.tsv), and at
-// the checked levels a second run must give the same problems in the same order. QO_UPDATE_EXPECTED=1 rewrites the file
-// from the run.
+// the checked levels a second run must give the same problems in the same order. QO_UPDATE_EXPECTED=1
+// rewrites the file from the run.
 
 #include <gtest/gtest.h>
 

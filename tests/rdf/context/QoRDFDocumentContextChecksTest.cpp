@@ -136,6 +136,30 @@ TEST_F(RDFDocumentChecksTest, SummariesAndVerdictsAtOWLDLAndLite)
     }
 }
 
+TEST_F(RDFDocumentChecksTest, FindingsAloneLeaveTheOntologyConsistent)
+{
+    // The value's class is not the range: a finding (kind 9), not an error.
+    const std::vector<std::string> ontology = {
+        "<ex:C> <rdf:type> <owl:Class>",
+        "<ex:D> <rdf:type> <owl:Class>",
+        "<ex:p> <rdf:type> <owl:ObjectProperty>",
+        "<ex:p> <rdfs:range> <ex:D>",
+        "<ex:i> <rdf:type> <ex:C>",
+        "<ex:j> <rdf:type> <ex:C>",
+        "<ex:i> <ex:p> <ex:j>",
+    };
+    LoadAt(ontology, 3);
+    QoRDFProblemList list;
+    const bool consistent = context->CheckConsistency(&list);
+    const std::vector<std::string> texts = RDFContextProblemTexts(list);
+    ASSERT_GT(texts.size(), 2u) << ::testing::PrintToString(texts);
+    for (size_t i = 1; i + 1 < list.size(); ++i)
+        EXPECT_EQ(list[i].kind, QoRDFProblemEntry::KIND_CONSISTENCY_WARNING) << texts[i];
+    EXPECT_TRUE(consistent);
+    EXPECT_EQ(texts.back(), RDFContextConsistent);
+    EXPECT_EQ(context->CheckConsistency(nullptr), consistent);
+}
+
 TEST_F(RDFDocumentChecksTest, VerdictWithoutAListIsTheVerdictWithOne)
 {
     for (const auto* ontology : {&ConsistentOntology, &InconsistentOntology, &IllFormedOntology})
