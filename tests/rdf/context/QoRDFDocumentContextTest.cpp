@@ -113,6 +113,11 @@ TEST_F(RDFDocumentLoadTest, OnOpenActionDecidesWhichImportsAndChecksRun)
         EXPECT_TRUE(outcome.loaded);
         EXPECT_EQ(context->GetLanguageLevel(), c.level);
         EXPECT_TRUE(Has("http://main.example/#A"));
+        if (xml)
+        {
+            // The record's location is the base of the tree the reader took over.
+            EXPECT_EQ(Utf8(context->GetMainBaseURI().c_str()), URL("main.rdf"));
+        }
         EXPECT_EQ(Has("http://imported.example/#B"), c.owlImport);
         EXPECT_EQ(Has("http://ns.example/vocab#N"), c.namespaceImport);
         EXPECT_EQ(context->GetRepository()->GetDocuments().size(),
