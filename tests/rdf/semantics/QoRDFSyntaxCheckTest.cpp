@@ -232,6 +232,59 @@ TEST(RDFSyntaxCheckTest, OWLLiteLimits)
     });
 }
 
+// What one OWL Lite statement test answers: false after a report, else the statement's mark; an
+// intersection of two or more members answers its mark even after a member was reported.
+TEST(RDFSyntaxCheckTest, OWLLiteStatementAnswers)
+{
+    OWLTestOntology ontology("<ex:C> <rdf:type> <owl:Class> .\n"
+                             "<ex:D> <rdf:type> <owl:Class> .\n"
+                             "_:x <rdf:type> <owl:Class> .\n"
+                             "<ex:C> <owl:intersectionOf> _:a .\n"
+                             "_:a <rdf:first> <ex:D> .\n"
+                             "_:a <rdf:rest> _:b .\n"
+                             "_:b <rdf:first> _:x .\n"
+                             "_:b <rdf:rest> <rdf:nil> .\n"
+                             "<ex:C> <owl:disjointWith> <ex:D> .\n"
+                             "<ex:D> <rdfs:subClassOf> <ex:C> .\n",
+                             4);
+    CheckAbstractSyntaxAll(ontology.repository.get(), nullptr);
+    auto statementOf = [&](const char* subject, const char* predicate)
+    {
+        const std::string uri = OWLExpandNames(std::string("<") + predicate + ">");
+        for (const QoRDFStatement& statement : ontology.Get(subject).GetStatements())
+        {
+            if ("<" + RDFNarrowURI(statement.GetPredicate()) + ">" == uri)
+                return statement;
+        }
+        return QoRDFStatement();
+    };
+    ClearDisplayNameCache();
+    QoRDFProblemList problems;
+    QoRDFProblemReporter reporter(problems);
+    const QoRDFStatement intersection = statementOf("ex:C", "owl:intersectionOf");
+    ASSERT_TRUE(intersection.GetSyntaxMark());
+    EXPECT_TRUE(CheckOWLLiteStatement(intersection, &reporter));
+    EXPECT_FALSE(CheckOWLLiteStatement(statementOf("ex:C", "owl:disjointWith"), &reporter));
+    // A statement with no limit answers its mark, whichever it is.
+    const QoRDFStatement subClass = statementOf("ex:D", "rdfs:subClassOf");
+    EXPECT_TRUE(CheckOWLLiteStatement(subClass, &reporter));
+    QoRDFStatement(subClass).SetSyntaxMark(false);
+    EXPECT_FALSE(CheckOWLLiteStatement(subClass, &reporter));
+    QoRDFStatement(subClass).SetSyntaxMark(true);
+    EXPECT_EQ(
+        OWLCompareProblems(
+            problems, {{21, 2, "In OWL Lite a class name is expected in rdf:first-statement instead of _:x."},
+                       {24, 2,
+                        "In OWL Lite the use of owl:disjointWith-statement is forbidden in <ex:C> "
+                        "owl:disjointWith <ex:D>."}}),
+        "");
+    // CheckOWLLiteStatements stops at the first failing statement of a resource and says so.
+    QoRDFProblemList again;
+    QoRDFProblemReporter second(again);
+    EXPECT_TRUE(CheckOWLLiteStatements(ontology.Get("ex:C"), &second));
+    EXPECT_FALSE(CheckOWLLiteStatements(ontology.Get("ex:D"), &second));
+}
+
 // Lists come last, after the class descriptions that refer to them marked them: a list node whose
 // walk failed is left alone, a well-formed one passes.
 TEST(RDFSyntaxCheckTest, ListsAreCheckedAfterTheResourcesThatUseThem)
