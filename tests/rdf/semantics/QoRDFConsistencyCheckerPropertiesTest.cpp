@@ -342,6 +342,9 @@ TEST(PropertyValueRules, LongSubPropertyChain)
     text += "<" CC_EX "A> " + type + " <http://www.w3.org/2002/07/owl#Class> .\n";
     text += "<" CC_EX "x> " + type + " <" CC_EX "A> .\n";
     text += "<" CC_EX "x> " + p(links) + " <" CC_EX "y> .\n";
+    // Inverses and equivalents elsewhere in the document: every property of the chain looks for its own.
+    text += "<" CC_EX "u> <http://www.w3.org/2002/07/owl#inverseOf> <" CC_EX "w> .\n";
+    text += "<" CC_EX "e1> <http://www.w3.org/2002/07/owl#equivalentProperty> <" CC_EX "e2> .\n";
     auto ontology = PartnerOntology::FromText(text);
     const PropertyRun run = CheckValuesOf(*ontology, "ex:x", false);
     EXPECT_TRUE(run.result);
