@@ -676,3 +676,28 @@ ex:x rdf:type ex:D .
 }
 
 } // namespace
+
+namespace
+{
+
+// A class with a statement the abstract-syntax check did not accept answers false without a report:
+// the membership cannot be shown, and that alone fails nothing.
+TEST(RDFConsistencyCheckerTest, UnrecognisedClassFailsNothing)
+{
+    ConsistencyModel model(R"(
+ex:C rdf:type owl:Class .
+ex:C rdfs:subClassOf ex:D .
+ex:D rdf:type owl:Class .
+ex:x rdf:type ex:C .
+)");
+    const QoRDFResource c = model.Get("C");
+    QoRDFStatement(*c.GetStatements().begin()).SetSyntaxMark(false);
+    QoRDFConsistencyState state;
+    EXPECT_FALSE(
+        QoRDFConsistencyChecker::TestMembership(model.Get("x"), {c, {}}, state, model.hook, nullptr));
+    bool verdict = false;
+    EXPECT_TRUE(model.Check("x", &verdict).empty());
+    EXPECT_TRUE(verdict);
+}
+
+} // namespace
