@@ -130,6 +130,20 @@ struct RuleCase
     Lines individualProblems;
 };
 
+// An enumeration whose second item is a literal.
+const char* const g_oneOfWithLiteral = R"(
+ex:C rdf:type owl:Class .
+ex:C owl:oneOf _:l1 .
+_:l1 rdf:first ex:x .
+_:l1 rdf:rest _:l2 .
+_:l2 rdf:first "lit" .
+_:l2 rdf:rest _:l3 .
+_:l3 rdf:first ex:y .
+_:l3 rdf:rest rdf:nil .
+ex:x rdf:type ex:C .
+ex:y rdf:type ex:C .
+)";
+
 // One small ontology per class-membership rule, with the problems of one individual in order
 // (problem 50 first, then the detailed problems of the failing type test, most recent first).
 const RuleCase g_ruleCases[] = {
@@ -188,35 +202,9 @@ ex:x rdf:type ex:D .
      false,
      {"9: ex:x is not a member of class description ex:C.",
       "2: ex:x cannot be a member of the class ex:C and it's complement at ex:D."}},
-    {"oneOf stops at a literal item, the first item holds",
-     R"(
-ex:C rdf:type owl:Class .
-ex:C owl:oneOf _:l1 .
-_:l1 rdf:first ex:x .
-_:l1 rdf:rest _:l2 .
-_:l2 rdf:first "lit" .
-_:l2 rdf:rest _:l3 .
-_:l3 rdf:first ex:y .
-_:l3 rdf:rest rdf:nil .
-ex:x rdf:type ex:C .
-ex:y rdf:type ex:C .
-)",
-     "x",
-     true,
-     {}},
+    {"oneOf stops at a literal item, the first item holds", g_oneOfWithLiteral, "x", true, {}},
     {"oneOf does not reach past a literal item",
-     R"(
-ex:C rdf:type owl:Class .
-ex:C owl:oneOf _:l1 .
-_:l1 rdf:first ex:x .
-_:l1 rdf:rest _:l2 .
-_:l2 rdf:first "lit" .
-_:l2 rdf:rest _:l3 .
-_:l3 rdf:first ex:y .
-_:l3 rdf:rest rdf:nil .
-ex:x rdf:type ex:C .
-ex:y rdf:type ex:C .
-)",
+     g_oneOfWithLiteral,
      "y",
      false,
      {"9: ex:y is not a member of class description ex:C.",
