@@ -689,3 +689,73 @@ ex:x rdf:type ex:C .
 }
 
 } // namespace
+
+namespace
+{
+
+// Literals against enumerated data ranges, datatypes and literal values: typed literals by value,
+// untyped ones by text, never a typed one equal to an untyped one.
+TEST(RDFConsistencyCheckerTest, LiteralsAgainstDataRanges)
+{
+    ConsistencyModel model(R"(
+ex:Words rdf:type owl:DataRange .
+ex:Words owl:oneOf _:w1 .
+_:w1 rdf:first "a" .
+_:w1 rdf:rest _:w2 .
+_:w2 rdf:first "b" .
+_:w2 rdf:rest rdf:nil .
+ex:Ints rdf:type owl:DataRange .
+ex:Ints owl:oneOf _:i1 .
+_:i1 rdf:first "1"^^xsd:int .
+_:i1 rdf:rest _:i2 .
+_:i2 rdf:first "2"^^xsd:int .
+_:i2 rdf:rest rdf:nil .
+xsd:integer rdf:type rdfs:Datatype .
+xsd:foo rdf:type rdfs:Datatype .
+ex:C rdf:type owl:Class .
+ex:v ex:b "b" .
+ex:v ex:c "c" .
+ex:v ex:int01 "01"^^xsd:int .
+ex:v ex:plain1 "1" .
+ex:v ex:int5 "5"^^xsd:int .
+ex:v ex:int05 "05"^^xsd:int .
+ex:v ex:text12 "12" .
+ex:v ex:textabc "abc" .
+)");
+    auto value = [&](const std::string& property) -> QoSymbol
+    {
+        const QoRDFResource predicate = model.Get(property);
+        for (const QoRDFStatement& statement : model.Get("v").GetStatements())
+            if (statement.GetPredicate().IsSame(predicate))
+                return statement.GetObject();
+        ADD_FAILURE() << property;
+        return {};
+    };
+    struct Case
+    {
+        const char* literal;
+        QoSymbol range;
+        bool matches;
+    };
+    const QoSymbol integer = model.Term(u"" CC_XSD "integer");
+    const Case cases[] = {
+        {"b", model.Get("Words"), true},
+        {"c", model.Get("Words"), false},
+        {"int01", model.Get("Ints"), true},
+        {"plain1", model.Get("Ints"), false},
+        {"text12", integer, true},
+        {"textabc", integer, false},
+        {"text12", model.Term(u"" CC_XSD "foo"), false},
+        {"text12", model.Get("C"), false},
+        {"int05", value("int5"), true},
+        {"int5", value("int01"), false},
+        {"plain1", value("int01"), false},
+        {"b", value("b"), true},
+        {"b", value("c"), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LiteralMatchesDataRange(value(c.literal), c.range, model.hook), c.matches)
+            << c.literal << " in " << Utf8(QoRDFResource::Of(c.range).GetURI().c_str());
+}
+
+} // namespace
