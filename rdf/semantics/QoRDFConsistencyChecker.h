@@ -188,6 +188,8 @@ void ClearMarks(QoRDFRepository* repository, uint32_t mode);
 // Marks the types of the individual with their superclasses, the direct subclasses of every class
 // walked, and the classes equivalent to any of them.
 void MarkTypeClosure(const QoRDFResource& individual, uint32_t mode);
+// The membership stored at a position of a membership set; {null, null} at its end.
+QoRDFMembership MembershipAt(const QoRDFMembershipSet& set, QoRDFMembershipSet::const_iterator position);
 // Whether the resource carries the mark of the mode.
 bool HasClassMark(const QoRDFResource& resource, uint32_t mode);
 

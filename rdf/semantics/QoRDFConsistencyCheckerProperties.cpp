@@ -29,6 +29,11 @@ OwnStatements(const QoRDFResource& r, const QoRDFResource& p)
 
 namespace qordfprop = qordfproperty_detail;
 
+QoRDFMembership MembershipAt(const QoRDFMembershipSet& set, QoRDFMembershipSet::const_iterator position)
+{
+    return position == set.end() ? QoRDFMembership{} : *position;
+}
+
 bool IsFunctionalProperty(const QoRDFResource& property, const QoRDFSemanticRepositoryHook* hook)
 {
     QoRDFVisitedSet visited;

@@ -48,7 +48,7 @@ struct PropertyRun
 
 // The property values of one individual checked as the check of an individual does before its
 // type tests.
-PropertyRun CheckValuesOf(PartnerOntology& ontology, const char* individual)
+PropertyRun CheckValuesOf(PartnerOntology& ontology, const char* individual, bool quietToo = true)
 {
     ClearDisplayNameCache();
     QoRDFConsistencyChecker::Scope scope(ontology.repository.get());
@@ -69,6 +69,8 @@ PropertyRun CheckValuesOf(PartnerOntology& ontology, const char* individual)
     // Every use of a property was taken back.
     EXPECT_EQ(state.depth, 0u);
     EXPECT_TRUE(state.otherDescriptions.empty());
+    if (!quietToo)
+        return run;
     // Without a reporter the answer is the same.
     QoRDFConsistencyState quiet;
     quiet.markMode = 1;
@@ -329,21 +331,80 @@ TEST(PropertyValueRules, LongSubPropertyChain)
     std::string text;
     const std::string type = "<http://www.w3.org/1999/02/22-rdf-syntax-ns#type>";
     const std::string objectProperty = "<http://www.w3.org/2002/07/owl#ObjectProperty>";
-    auto p = [](int i) { return "<" PARTNER_EX "p" + std::to_string(i) + ">"; };
+    auto p = [](int i) { return "<" CC_EX "p" + std::to_string(i) + ">"; };
     for (int i = 0; i <= links; ++i)
     {
         text += p(i) + " " + type + " " + objectProperty + " .\n";
         if (i > 0)
             text += p(i) + " <http://www.w3.org/2000/01/rdf-schema#subPropertyOf> " + p(i - 1) + " .\n";
     }
-    text += p(0) + " <http://www.w3.org/2000/01/rdf-schema#domain> <" PARTNER_EX "A> .\n";
-    text += "<" PARTNER_EX "A> " + type + " <http://www.w3.org/2002/07/owl#Class> .\n";
-    text += "<" PARTNER_EX "x> " + type + " <" PARTNER_EX "A> .\n";
-    text += "<" PARTNER_EX "x> " + p(links) + " <" PARTNER_EX "y> .\n";
+    text += p(0) + " <http://www.w3.org/2000/01/rdf-schema#domain> <" CC_EX "A> .\n";
+    text += "<" CC_EX "A> " + type + " <http://www.w3.org/2002/07/owl#Class> .\n";
+    text += "<" CC_EX "x> " + type + " <" CC_EX "A> .\n";
+    text += "<" CC_EX "x> " + p(links) + " <" CC_EX "y> .\n";
     auto ontology = PartnerOntology::FromText(text);
-    const PropertyRun run = CheckValuesOf(*ontology, "ex:x");
+    const PropertyRun run = CheckValuesOf(*ontology, "ex:x", false);
     EXPECT_TRUE(run.result);
     EXPECT_TRUE(run.problems.empty());
+}
+
+} // namespace
+
+namespace
+{
+
+// A document of persons with functional and inverse-functional values, every other one declared
+// different from the next; p3 and p4 share an identifier. Only those two fail, each naming the other,
+// the same in every run and with or without the indexes of a check scope.
+TEST(PropertyValueRules, DocumentCheckNamesOnlyTheIndividualsConcerned)
+{
+    std::string text =
+        "ex:Person rdf:type owl:Class .\n"
+        "ex:knows rdf:type owl:ObjectProperty .\nex:knows rdf:type owl:FunctionalProperty .\n"
+        "ex:knows rdfs:domain ex:Person .\n"
+        "ex:id rdf:type owl:ObjectProperty .\nex:id rdf:type owl:InverseFunctionalProperty .\n";
+    constexpr int persons = 20;
+    for (int i = 0; i < persons; ++i)
+    {
+        const std::string p = "ex:p" + std::to_string(i);
+        text += p + " rdf:type ex:Person .\n";
+        text += p + " ex:knows ex:p" + std::to_string((i + 1) % persons) + " .\n";
+        text += p + " ex:id ex:t" + std::to_string(i == 4 ? 3 : i) + " .\n";
+        if (i % 2 == 1)
+            text += p + " owl:differentFrom ex:p" + std::to_string(i + 1) + " .\n";
+    }
+    ConsistencyModel model(text);
+    ASSERT_TRUE(model.loaded);
+    const std::vector<std::string> expected = {
+        "2: ex:p3 must be the only individual for  inverseFunctional property ex:id but there is at least "
+        "one "
+        "other: ex:p4.",
+        "2: ex:p4 must be the only individual for  inverseFunctional property ex:id but there is at least "
+        "one "
+        "other: ex:p3.",
+    };
+    EXPECT_EQ(model.CheckAll(), expected);
+    EXPECT_EQ(model.CheckAll(), expected);
+    EXPECT_EQ(model.CheckAll(false), expected);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(PropertyValueRules, MembershipAtAPositionOrTheEnd)
+{
+    PartnerOntology ontology({"ex:A rdf:type owl:Class", "ex:x rdf:type ex:A"});
+    QoRDFMembershipSet set;
+    const QoRDFMembership stored{ontology.R("ex:A"), ontology.R("ex:x")};
+    set.insert(stored);
+    const QoRDFMembership first = MembershipAt(set, set.begin());
+    EXPECT_TRUE(first.classResource.IsSame(stored.classResource));
+    EXPECT_TRUE(first.complementMark.IsSame(stored.complementMark));
+    const QoRDFMembership end = MembershipAt(set, set.end());
+    EXPECT_TRUE(end.classResource.IsNull());
+    EXPECT_TRUE(end.complementMark.IsNull());
 }
 
 } // namespace

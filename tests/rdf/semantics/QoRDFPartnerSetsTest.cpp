@@ -13,8 +13,6 @@
 namespace
 {
 
-using PartnerQuery = std::function<void(const PartnerOntology&, const QoRDFResource&, QoRDFPartSet&)>;
-
 struct PartnerCase
 {
     const char* name;
@@ -24,41 +22,34 @@ struct PartnerCase
     const char* expected;
 };
 
-PartnerQuery PartnerQueryNamed(const std::string& name)
+using PartnerCollect = size_t (*)(const QoRDFResource&, QoRDFPartSet&, const QoRDFSemanticRepositoryHook*);
+
+size_t PartnerEquivalentClasses(const QoRDFResource& x, QoRDFPartSet& out,
+                                const QoRDFSemanticRepositoryHook* hook)
 {
-    if (name == "sameAs")
-        return [](const PartnerOntology& o, const QoRDFResource& x, QoRDFPartSet& out)
-        { CollectSameAs(x, out, o.hook); };
-    if (name == "differentFrom")
-        return [](const PartnerOntology& o, const QoRDFResource& x, QoRDFPartSet& out)
-        { CollectDifferentFrom(x, out, o.hook); };
-    if (name == "allDifferent")
-        return [](const PartnerOntology& o, const QoRDFResource& x, QoRDFPartSet& out)
-        { CollectAllDifferentPartners(x, out, o.hook); };
-    if (name == "declaredDifferent")
-        return [](const PartnerOntology& o, const QoRDFResource& x, QoRDFPartSet& out)
-        { CollectDeclaredDifferent(x, out, o.hook); };
-    if (name == "disjoint")
-        return [](const PartnerOntology& o, const QoRDFResource& x, QoRDFPartSet& out)
-        { CollectDisjointClasses(x, out, o.hook); };
-    if (name == "disjointOfTypes")
-        return [](const PartnerOntology& o, const QoRDFResource& x, QoRDFPartSet& out)
-        { CollectDisjointClassesOfTypes(x, out, o.hook); };
-    if (name == "subProperties")
-        return [](const PartnerOntology& o, const QoRDFResource& x, QoRDFPartSet& out)
-        { CollectSubPropertiesOf(x, out, o.hook); };
-    if (name == "valueProperties")
-        return [](const PartnerOntology& o, const QoRDFResource& x, QoRDFPartSet& out)
-        { CollectValueProperties(x, out, o.hook); };
-    if (name == "equivalentClass")
-        return [](const PartnerOntology& o, const QoRDFResource& x, QoRDFPartSet& out)
-        {
-            QoRDFVisitedSet visited;
-            CollectPartners(x, o.hook->GetTermResource(QoRDFPartnerTermCodes::owlEquivalentClass), out,
-                            visited);
-        };
+    QoRDFVisitedSet visited;
+    return CollectPartners(x, hook->GetTermResource(QoRDFPartnerTermCodes::owlEquivalentClass), out, visited);
+}
+
+PartnerCollect PartnerQueryNamed(const std::string& name)
+{
+    static const std::pair<const char*, PartnerCollect> queries[] = {
+        {"sameAs", CollectSameAs},
+        {"differentFrom", CollectDifferentFrom},
+        {"allDifferent", CollectAllDifferentPartners},
+        {"declaredDifferent", CollectDeclaredDifferent},
+        {"disjoint", CollectDisjointClasses},
+        {"disjointOfTypes", CollectDisjointClassesOfTypes},
+        {"subProperties", CollectSubPropertiesOf},
+        {"valueProperties", CollectValueProperties},
+        {"equivalentClass", PartnerEquivalentClasses},
+    };
+    for (const auto& [queryName, collect] : queries)
+        if (name == queryName)
+            return collect;
     ADD_FAILURE() << "no query " << name;
-    return {};
+    return [](const QoRDFResource&, QoRDFPartSet& out, const QoRDFSemanticRepositoryHook*)
+    { return out.Size(); };
 }
 
 const PartnerCase partnerCases[] = {
@@ -177,11 +168,11 @@ TEST_P(PartnerSetTable, AnswersInURIOrder)
         const QoRDFResource subject = ontology.R(c.subject);
         ASSERT_FALSE(subject.IsNull());
         QoRDFPartSet result;
-        PartnerQueryNamed(c.query)(ontology, subject, result);
+        PartnerQueryNamed(c.query)(subject, result, ontology.hook);
         EXPECT_EQ(PartnerOntology::Parts(result), c.expected);
         // Asked again (the index now built), the same answer.
         QoRDFPartSet again;
-        PartnerQueryNamed(c.query)(ontology, subject, again);
+        PartnerQueryNamed(c.query)(subject, again, ontology.hook);
         EXPECT_EQ(PartnerOntology::Parts(again), c.expected);
     }
 }
@@ -413,7 +404,7 @@ TEST(PartnerChains, LongChainsAreWalkedWithoutRecursion)
     constexpr int links = 100000;
     std::string text;
     auto name = [](const char* stem, int i)
-    { return "<" PARTNER_EX + std::string(stem) + std::to_string(i) + ">"; };
+    { return "<" CC_EX + std::string(stem) + std::to_string(i) + ">"; };
     const std::string type = "<http://www.w3.org/1999/02/22-rdf-syntax-ns#type>";
     const std::string subPropertyOf = "<http://www.w3.org/2000/01/rdf-schema#subPropertyOf>";
     const std::string subClassOf = "<http://www.w3.org/2000/01/rdf-schema#subClassOf>";
