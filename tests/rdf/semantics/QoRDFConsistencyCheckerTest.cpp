@@ -165,8 +165,8 @@ ex:x rdf:type ex:C .
 )",
      "x",
      false,
-     {"9: ex:x is not a member of class description ex:C.",
-      "2: The class description ex:C is disjointWith from another class description used by this "
+     {"50 9: ex:x is not a member of class description ex:C.",
+      "36 2: The class description ex:C is disjointWith from another class description used by this "
       "individual."}},
     {"union holds though one member reported",
      R"(
@@ -186,8 +186,8 @@ ex:x rdf:type ex:B .
 )",
      "x",
      false,
-     {"9: ex:x is not a member of class description ex:C.",
-      "9: The hasValue constraint for property ex:p does not hold because there is no such property with "
+     {"50 9: ex:x is not a member of class description ex:C.",
+      "57 9: The hasValue constraint for property ex:p does not hold because there is no such property with "
       "value "
       "ex:v."}},
     {"member of a class and its complement",
@@ -200,15 +200,15 @@ ex:x rdf:type ex:D .
 )",
      "x",
      false,
-     {"9: ex:x is not a member of class description ex:C.",
-      "2: ex:x cannot be a member of the class ex:C and it's complement at ex:D."}},
+     {"50 9: ex:x is not a member of class description ex:C.",
+      "37 2: ex:x cannot be a member of the class ex:C and it's complement at ex:D."}},
     {"oneOf stops at a literal item, the first item holds", g_oneOfWithLiteral, "x", true, {}},
     {"oneOf does not reach past a literal item",
      g_oneOfWithLiteral,
      "y",
      false,
-     {"9: ex:y is not a member of class description ex:C.",
-      "2: ex:y must be oneOf the individuals in _:l1."}},
+     {"50 9: ex:y is not a member of class description ex:C.",
+      "48 2: ex:y must be oneOf the individuals in _:l1."}},
     {"maxCardinality 1 with two values not declared different",
      R"(
 ex:p rdf:type owl:ObjectProperty .
@@ -235,9 +235,9 @@ ex:a owl:differentFrom ex:b .
 )",
      "x",
      false,
-     {"9: ex:x is not a member of class description ex:R.",
-      "9: The maxCardinality constraint ex:p does not hold beause individual ex:x has 2 occurrences of ex:p "
-      "instead of 1."}},
+     {"50 9: ex:x is not a member of class description ex:R.",
+      "38 9: The maxCardinality constraint ex:p does not hold beause individual ex:x has \"2\" occurrences "
+      "of ex:p instead of \"1\"."}},
     {"minCardinality 2 with two equal integer values",
      R"(
 ex:d rdf:type owl:DatatypeProperty .
@@ -250,9 +250,9 @@ ex:x ex:d "01"^^xsd:int .
 )",
      "x",
      false,
-     {"9: ex:x is not a member of class description ex:R.",
-      "9: The minCardinality constraint ex:d does not hold beause individual ex:x has 1 occurrences of ex:d "
-      "instead of 2."}},
+     {"50 9: ex:x is not a member of class description ex:R.",
+      "59 9: The minCardinality constraint ex:d does not hold beause individual ex:x has \"1\" occurrences "
+      "of ex:d instead of \"2\"."}},
     {"cardinality beyond 32 bits",
      R"(
 ex:d rdf:type owl:DatatypeProperty .
@@ -264,9 +264,9 @@ ex:x ex:d "1"^^xsd:int .
 )",
      "x",
      false,
-     {"9: ex:x is not a member of class description ex:R.",
-      "9: The cardinality constraint ex:d does not hold beause individual ex:x has 1 occurrences of ex:d "
-      "instead of 99999999999."}},
+     {"50 9: ex:x is not a member of class description ex:R.",
+      "58 9: The cardinality constraint ex:d does not hold beause individual ex:x has \"1\" occurrences of "
+      "ex:d instead of \"99999999999\"."}},
     {"hasValue with a sameAs value does not hold",
      R"(
 ex:p rdf:type owl:ObjectProperty .
@@ -279,8 +279,8 @@ ex:w owl:sameAs ex:v .
 )",
      "x",
      false,
-     {"9: ex:x is not a member of class description ex:R.",
-      "9: The hasValue constraint for property ex:p does not hold because there is no such property with "
+     {"50 9: ex:x is not a member of class description ex:R.",
+      "57 9: The hasValue constraint for property ex:p does not hold because there is no such property with "
       "value "
       "ex:v."}},
     {"hasValue through a sub-property",
@@ -313,8 +313,8 @@ ex:z rdf:type ex:A .
 )",
      "x",
      false,
-     {"9: ex:x is not a member of class description ex:R.",
-      "9: The allValuesFrom restriction for ex:z does not hold for ex:p and value ex:B"}},
+     {"50 9: ex:x is not a member of class description ex:R.",
+      "55 9: The allValuesFrom restriction for ex:z does not hold for ex:p and value ex:B"}},
     {"allValuesFrom over a datatype",
      R"(
 ex:d rdf:type owl:DatatypeProperty .
@@ -327,8 +327,8 @@ ex:x ex:d "abc" .
 )",
      "x",
      false,
-     {"9: ex:x is not a member of class description ex:R.",
-      "9: The allValuesFrom restriction for \"abc\" does not hold for ex:d and value "
+     {"50 9: ex:x is not a member of class description ex:R.",
+      "55 9: The allValuesFrom restriction for \"abc\" does not hold for ex:d and value "
       "<http://www.w3.org/2001/XMLSchema#integer>"}},
     {"someValuesFrom without a qualifying value",
      R"(
@@ -345,8 +345,8 @@ ex:z rdf:type ex:A .
 )",
      "x",
      false,
-     {"9: ex:x is not a member of class description ex:R.",
-      "9: The someValuesFrom restriction for ex:p does not hold because ex:x has no such property with at "
+     {"50 9: ex:x is not a member of class description ex:R.",
+      "56 9: The someValuesFrom restriction for ex:p does not hold because ex:x has no such property with at "
       "least "
       "one value that is an instance of ex:B."}},
     {"someValuesFrom with one qualifying value",
@@ -379,10 +379,10 @@ ex:x rdf:type ex:C .
 )",
      "x",
      false,
-     {"9: ex:x is not a member of class description ex:C.",
-      "9: The individual ex:x is no instance of the class description ex:R. ex:C is declared to be an "
+     {"50 9: ex:x is not a member of class description ex:C.",
+      "51 9: The individual ex:x is no instance of the class description ex:R. ex:C is declared to be an "
       "rdfs:subClassOf of ex:R.",
-      "9: The hasValue constraint for property ex:p does not hold because there is no such property with "
+      "57 9: The hasValue constraint for property ex:p does not hold because there is no such property with "
       "value "
       "ex:v."}},
     {"equivalent restriction fails",
@@ -397,11 +397,11 @@ ex:x rdf:type ex:C .
 )",
      "x",
      false,
-     {"9: ex:x is not a member of class description ex:C.",
-      "9: The class decscription ex:C is declared to be an owl:equivalentClass of ex:R but the statement "
+     {"50 9: ex:x is not a member of class description ex:C.",
+      "52 9: The class decscription ex:C is declared to be an owl:equivalentClass of ex:R but the statement "
       "does "
       "not hold.",
-      "9: The hasValue constraint for property ex:p does not hold because there is no such property with "
+      "57 9: The hasValue constraint for property ex:p does not hold because there is no such property with "
       "value "
       "ex:v."}},
     {"intersection of a class and a failing restriction",
@@ -422,9 +422,9 @@ ex:x rdf:type ex:A .
 )",
      "x",
      false,
-     {"9: ex:x is not a member of class description ex:C.",
-      "9: The minCardinality constraint ex:p does not hold beause individual ex:x has 0 occurrences of ex:p "
-      "instead of 1."}},
+     {"50 9: ex:x is not a member of class description ex:C.",
+      "59 9: The minCardinality constraint ex:p does not hold beause individual ex:x has \"0\" occurrences "
+      "of ex:p instead of \"1\"."}},
     {"sameAs and differentFrom",
      R"(
 ex:C rdf:type owl:Class .
@@ -434,7 +434,7 @@ ex:x owl:differentFrom ex:y .
 )",
      "x",
      false,
-     {"2: ex:y is the sameAs and differentFrom/AllDifferent to ex:x."}},
+     {"35 2: ex:y is the sameAs and differentFrom/AllDifferent to ex:x."}},
     {"failing property values end the check before the types",
      R"(
 ex:A rdf:type owl:Class .
@@ -448,10 +448,10 @@ ex:x ex:p ex:y .
 )",
      "x",
      false,
-     {"9: The property ex:p is declared to be a subPropertyOf ex:q but the statement does not hold when "
+     {"60 9: The property ex:p is declared to be a subPropertyOf ex:q but the statement does not hold when "
       "using "
       "this individual.",
-      "9: The individual ex:x is no instance of the domain class description ex:A of property ex:q."}},
+      "53 9: The individual ex:x is no instance of the domain class description ex:A of property ex:q."}},
     {"a failed alternative among the property values fails the first type",
      R"(
 ex:A rdf:type owl:Class .
@@ -473,7 +473,7 @@ ex:x ex:p ex:y .
 )",
      "x",
      false,
-     {"9: ex:x is not a member of class description ex:B."}},
+     {"50 9: ex:x is not a member of class description ex:B."}},
     {"first failing type ends the test",
      R"(
 ex:p rdf:type owl:ObjectProperty .
@@ -488,8 +488,8 @@ ex:x rdf:type ex:S .
 )",
      "x",
      false,
-     {"9: ex:x is not a member of class description ex:R.",
-      "9: The hasValue constraint for property ex:p does not hold because there is no such property with "
+     {"50 9: ex:x is not a member of class description ex:R.",
+      "57 9: The hasValue constraint for property ex:p does not hold because there is no such property with "
       "value "
       "ex:v."}},
 };
@@ -502,6 +502,7 @@ TEST_P(RDFConsistencyRuleTest, ProblemsOfOneIndividual)
 {
     const RuleCase& c = GetParam();
     ConsistencyModel model(c.triples);
+    model.withCodes = true;
     ASSERT_TRUE(model.loaded) << c.name;
     bool verdict = !c.verdict;
     const Lines problems = model.Check(c.individual, &verdict);
@@ -534,13 +535,14 @@ ex:D owl:disjointWith ex:C .
 ex:x rdf:type ex:C .
 ex:x rdf:type ex:D .
 )");
+    model.withCodes = true;
     EXPECT_TRUE(QoRDFConsistencyChecker::CheckIndividual(model.Term(u"" CC_OWL "Thing"), 3, nullptr));
     EXPECT_FALSE(QoRDFConsistencyChecker::CheckIndividual(model.Get("x"), 3, nullptr));
     EXPECT_TRUE(QoRDFConsistencyChecker::CheckIndividual(model.Get("C"), 3, nullptr));
     const Lines problems = model.CheckAll();
     EXPECT_EQ(ConsistencyJoin(problems),
-              "9: ex:x is not a member of class description ex:C.\n"
-              "2: The class description ex:C is disjointWith from another class description used by this "
+              "50 9: ex:x is not a member of class description ex:C.\n"
+              "36 2: The class description ex:C is disjointWith from another class description used by this "
               "individual.\n");
 }
 
