@@ -84,7 +84,8 @@ void ClearMark(const QoRDFResource& resource, int index)
 // the last test for the frames between two tests.
 thread_local uintptr_t t_stackLow = 0;
 constexpr uintptr_t StackReserve = 1u << 20;
-constexpr size_t SegmentBytes = size_t{256} << 20;
+// Small enough for the address sanitizer to take back a segment that an exception leaves.
+constexpr size_t SegmentBytes = size_t{32} << 20;
 
 uintptr_t StackLow()
 {
