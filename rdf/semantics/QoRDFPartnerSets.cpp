@@ -369,12 +369,20 @@ size_t CollectPartners(const QoRDFResource& x, const QoRDFResource& p, QoRDFPart
     // resources have no superclass: the stack stays unallocated for them.
     std::vector<QoRDFResource> pending;
     qordfpd::Statements scratch;
+    // Under an index, a fresh walk that met no statement of p is remembered for every resource it
+    // passed: the walks from the properties of a long chain then stay linear together.
+    QoRDFPartnerIndex* index = QoRDFPartnerIndex::Of(p.GetRepository());
+    std::unordered_set<const QoSymbolImpl*>* fruitless = index ? &index->FruitlessWalks(p) : nullptr;
+    const bool fresh = visited.empty();
+    bool met = false;
     for (QoRDFResource current = x;; current = std::move(pending.back()), pending.pop_back())
     {
-        if (!current.IsNull() && visited.insert(current.GetPointer()).second)
+        if (!current.IsNull() && !(fruitless && fruitless->count(current.GetPointer())) &&
+            visited.insert(current.GetPointer()).second)
         {
             for (const QoRDFStatement& statement : qordfpd::NamingStatements(p, current, scratch))
             {
+                met = true;
                 if (qordfpd::IsSubject(statement, current))
                     result.Insert(QoRDFStatementPart::Create(statement, 2));
                 else
@@ -394,6 +402,8 @@ size_t CollectPartners(const QoRDFResource& x, const QoRDFResource& p, QoRDFPart
         if (pending.empty())
             break;
     }
+    if (fruitless && fresh && !met)
+        fruitless->insert(visited.begin(), visited.end());
     return result.Size();
 }
 

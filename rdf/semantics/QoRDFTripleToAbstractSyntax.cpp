@@ -335,13 +335,11 @@ void QoRDFTripleToAbstractSyntax::Transform(QoRDFRepository* repository, const Q
     }
     if (!reporter)
         return;
+    if (g_semanticTrace)
+        std::printf("[QoRDFTripleToAbstractSyntax::Transform] IGNORED: %s\n",
+                    TypeFlagsTraceText(w).ToUTF8String().c_str());
     if (!GetStatementsWithPredicate(resource, AbsTerm(repository, resource, TERM_RDF_TYPE)).empty())
-    {
-        if (g_semanticTrace)
-            std::printf("[QoRDFTripleToAbstractSyntax::Transform] IGNORED: %s\n",
-                        TypeFlagsTraceText(w).ToUTF8String().c_str());
         reporter->Report(9, resource);
-    }
 }
 
 void QoRDFTripleToAbstractSyntax::Map_Ontology(QoRDFRepository*, const QoRDFResource& resource,

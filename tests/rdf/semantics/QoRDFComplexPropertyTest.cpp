@@ -256,22 +256,21 @@ TEST(RDFComplexPropertyTest, HasComplexInverseSkipsVisitedInverses)
 TEST(RDFComplexPropertyTest, LongSuperPropertyChainEndsWithoutStackOverflow)
 {
     constexpr int links = 100000;
-    std::string text = "<ex:p0> <rdf:type> <owl:TransitiveProperty> .\n";
+    OWLTestOntology ontology;
+    ontology.Add("ex:p0", "rdf:type", "owl:TransitiveProperty");
     for (int i = 0; i < links; ++i)
-        text +=
-            "<ex:p" + std::to_string(i) + "> <rdfs:subPropertyOf> <ex:p" + std::to_string(i + 1) + "> .\n";
-    OWLTestOntology plain(text, 3);
+        ontology.Add("ex:p" + std::to_string(i), "rdfs:subPropertyOf", "ex:p" + std::to_string(i + 1));
+    ComputeAllTypeFlags(ontology.repository.get());
     QoRDFComplexPropertyVisited visited;
-    EXPECT_FALSE(IsComplexProperty(plain.Get("ex:p0"), visited));
+    EXPECT_FALSE(IsComplexProperty(ontology.Get("ex:p0"), visited));
     EXPECT_EQ(visited.size(), static_cast<size_t>(links + 1));
 
     // The last link made functional.
-    ASSERT_TRUE(plain.Load("<ex:p" + std::to_string(links) + "> <rdf:type> <owl:FunctionalProperty> .\n",
-                           u"/tmp/owl-test-2.nt"));
-    ResetAllTypeFlags(plain.repository.get());
-    ComputeAllTypeFlags(plain.repository.get());
+    ontology.Add("ex:p" + std::to_string(links), "rdf:type", "owl:FunctionalProperty");
+    ResetAllTypeFlags(ontology.repository.get());
+    ComputeAllTypeFlags(ontology.repository.get());
     QoRDFComplexPropertyVisited second;
-    EXPECT_TRUE(IsComplexProperty(plain.Get("ex:p0"), second));
+    EXPECT_TRUE(IsComplexProperty(ontology.Get("ex:p0"), second));
 }
 
 } // namespace

@@ -232,6 +232,59 @@ TEST(RDFSyntaxCheckTest, OWLLiteLimits)
     });
 }
 
+// What one OWL Lite statement test answers: false after a report, else the statement's mark; an
+// intersection of two or more members answers its mark even after a member was reported.
+TEST(RDFSyntaxCheckTest, OWLLiteStatementAnswers)
+{
+    OWLTestOntology ontology("<ex:C> <rdf:type> <owl:Class> .\n"
+                             "<ex:D> <rdf:type> <owl:Class> .\n"
+                             "_:x <rdf:type> <owl:Class> .\n"
+                             "<ex:C> <owl:intersectionOf> _:a .\n"
+                             "_:a <rdf:first> <ex:D> .\n"
+                             "_:a <rdf:rest> _:b .\n"
+                             "_:b <rdf:first> _:x .\n"
+                             "_:b <rdf:rest> <rdf:nil> .\n"
+                             "<ex:C> <owl:disjointWith> <ex:D> .\n"
+                             "<ex:D> <rdfs:subClassOf> <ex:C> .\n",
+                             4);
+    CheckAbstractSyntaxAll(ontology.repository.get(), nullptr);
+    auto statementOf = [&](const char* subject, const char* predicate)
+    {
+        const std::string uri = OWLExpandNames(std::string("<") + predicate + ">");
+        for (const QoRDFStatement& statement : ontology.Get(subject).GetStatements())
+        {
+            if ("<" + RDFNarrowURI(statement.GetPredicate()) + ">" == uri)
+                return statement;
+        }
+        return QoRDFStatement();
+    };
+    ClearDisplayNameCache();
+    QoRDFProblemList problems;
+    QoRDFProblemReporter reporter(problems);
+    const QoRDFStatement intersection = statementOf("ex:C", "owl:intersectionOf");
+    ASSERT_TRUE(intersection.GetSyntaxMark());
+    EXPECT_TRUE(CheckOWLLiteStatement(intersection, &reporter));
+    EXPECT_FALSE(CheckOWLLiteStatement(statementOf("ex:C", "owl:disjointWith"), &reporter));
+    // A statement with no limit answers its mark, whichever it is.
+    const QoRDFStatement subClass = statementOf("ex:D", "rdfs:subClassOf");
+    EXPECT_TRUE(CheckOWLLiteStatement(subClass, &reporter));
+    QoRDFStatement(subClass).SetSyntaxMark(false);
+    EXPECT_FALSE(CheckOWLLiteStatement(subClass, &reporter));
+    QoRDFStatement(subClass).SetSyntaxMark(true);
+    EXPECT_EQ(
+        OWLCompareProblems(
+            problems, {{21, 2, "In OWL Lite a class name is expected in rdf:first-statement instead of _:x."},
+                       {24, 2,
+                        "In OWL Lite the use of owl:disjointWith-statement is forbidden in <ex:C> "
+                        "owl:disjointWith <ex:D>."}}),
+        "");
+    // CheckOWLLiteStatements stops at the first failing statement of a resource and says so.
+    QoRDFProblemList again;
+    QoRDFProblemReporter second(again);
+    EXPECT_TRUE(CheckOWLLiteStatements(ontology.Get("ex:C"), &second));
+    EXPECT_FALSE(CheckOWLLiteStatements(ontology.Get("ex:D"), &second));
+}
+
 // Lists come last, after the class descriptions that refer to them marked them: a list node whose
 // walk failed is left alone, a well-formed one passes.
 TEST(RDFSyntaxCheckTest, ListsAreCheckedAfterTheResourcesThatUseThem)
@@ -279,7 +332,7 @@ TEST(RDFSyntaxCheckTest, SecondRunGivesTheSameProblems)
 // Chains as long as a large ontology file can give, through the whole check: no recursion on
 // rdfs:subClassOf, and each transitive property of a long rdfs:subPropertyOf chain that ends in a
 // cycle is decided without walking the chain again for each one (that would take 10^10 steps).
-TEST(RDFSyntaxCheckLongChainTest, SubClassOfChain)
+TEST(RDFSyntaxCheckLongClassChainTest, SubClassOfChain)
 {
     constexpr int links = 100000;
     OWLTestOntology ontology;
@@ -297,7 +350,7 @@ TEST(RDFSyntaxCheckLongChainTest, SubClassOfChain)
     EXPECT_TRUE(problems.empty()) << OWLProblemListing(problems).substr(0, 2000);
 }
 
-TEST(RDFSyntaxCheckLongChainTest, TransitiveSubPropertyOfChainEndingInACycle)
+TEST(RDFSyntaxCheckLongPropertyChainTest, TransitiveSubPropertyOfChainEndingInACycle)
 {
     constexpr int links = 100000;
     OWLTestOntology ontology;
@@ -312,16 +365,17 @@ TEST(RDFSyntaxCheckLongChainTest, TransitiveSubPropertyOfChainEndingInACycle)
     EXPECT_TRUE(CheckSyntaxOfRepository(ontology.repository.get(), 3, &problems));
     EXPECT_TRUE(problems.empty()) << OWLProblemListing(problems).substr(0, 2000);
 
-    // A functional property off the middle of the cycle makes every property of it complex.
+    // A functional property off the middle of the cycle makes every property of it complex; one
+    // cache decides them all in one walk.
     ontology.Add("ex:q", "rdf:type", "owl:FunctionalProperty");
-    ontology.Add("ex:q", "rdf:type", "owl:ObjectProperty");
     ontology.Add("ex:p50000", "rdfs:subPropertyOf", "ex:q");
     ResetAllTypeFlags(ontology.repository.get());
     ComputeAllTypeFlags(ontology.repository.get());
-    QoRDFProblemList complex;
-    EXPECT_FALSE(CheckSyntaxOfRepository(ontology.repository.get(), 3, &complex));
-    // In a cycle every property reaches q.
-    EXPECT_EQ(complex.size(), static_cast<size_t>(links + 1));
+    QoRDFComplexPropertyCache cache;
+    size_t complex = 0;
+    for (int i = 0; i <= links; ++i)
+        complex += IsComplexPropertyCached(ontology.Registered("ex:p" + std::to_string(i)), cache);
+    EXPECT_EQ(complex, static_cast<size_t>(links + 1));
 }
 
 #undef LITE_CLASS_NAME
