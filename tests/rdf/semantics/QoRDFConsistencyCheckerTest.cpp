@@ -632,7 +632,8 @@ TEST(RDFConsistencyCheckerTest, StackSegmentsCarryResultsAndExceptions)
     EXPECT_THROW(ConsistencyDeepStep(0, 50000, true), std::runtime_error);
 }
 
-// The two diagnostic traces write their lines and leave the problems as they are.
+// The two diagnostic traces write their lines and leave the problems as they are; the subclass tree
+// ends a branch where a cycle of subClassOf comes back.
 TEST(RDFConsistencyCheckerTest, TracesLeaveTheProblemsAlone)
 {
     const char* triples = R"(
@@ -645,6 +646,10 @@ ex:C owl:complementOf ex:D .
 ex:D rdf:type owl:Class .
 ex:x rdf:type ex:A .
 ex:x rdf:type ex:D .
+ex:E rdf:type owl:Class .
+ex:F rdf:type owl:Class .
+ex:E rdfs:subClassOf ex:F .
+ex:F rdfs:subClassOf ex:E .
 )";
     ConsistencyModel quiet(triples);
     const Lines expected = quiet.Check("x");
@@ -659,9 +664,10 @@ ex:x rdf:type ex:D .
     g_classExtensionTrace = false;
     EXPECT_EQ(problems, expected);
     const std::string ex = CC_EX;
-    for (const std::string& line : {ex + "C\n{\n    " + ex + "B\n    {\n        " + ex + "A\n    }\n}\n",
-                                    "CEXTI " + ex + "x\n", "\tMARK " + ex + "A\n", "PUSH " + ex + "A\n",
-                                    "PUSH " + ex + "D complement\n", "POP " + ex + "A\n\n"})
+    for (const std::string& line :
+         {ex + "C\n{\n    " + ex + "B\n    {\n        " + ex + "A\n    }\n}\n", "CEXTI " + ex + "x\n",
+          "\tMARK " + ex + "A\n", "PUSH " + ex + "A\n", "PUSH " + ex + "D complement\n",
+          "POP " + ex + "A\n\n", ex + "E\n{\n    " + ex + "F\n    {\n        " + ex + "E\n    }\n}\n"})
         EXPECT_NE(output.find(line), std::string::npos) << line << "\nin\n" << output;
 }
 
