@@ -10,36 +10,6 @@
 namespace
 {
 
-// One problem as "code kind: text", the code found again from the entry's text pieces.
-std::string PropertyProblemLine(const QoRDFProblemEntry& entry)
-{
-    std::string pieces;
-    std::string text;
-    for (size_t i = 0; i < entry.parts.size(); ++i)
-    {
-        if (i % 2 == 0)
-        {
-            const std::string piece = Utf8(entry.parts[i].c_str());
-            pieces += piece;
-            text += piece;
-            continue;
-        }
-        pieces += "$@$";
-        QoString shown;
-        FormatProblemSymbol(shown, entry.parts[i]);
-        text += Utf8(shown);
-    }
-    int code = 0;
-    for (int candidate = 33; candidate <= 64 && code == 0; ++candidate)
-    {
-        const QoRDFProblemCodeInfo* info = GetProblemCodeInfo(candidate);
-        QoString pattern;
-        if (info && pattern.LoadString(info->stringId) && Utf8(pattern) == pieces)
-            code = candidate;
-    }
-    return std::to_string(code) + " " + std::to_string(entry.kind) + ": " + text;
-}
-
 struct PropertyRun
 {
     bool result = true;
@@ -65,7 +35,7 @@ PropertyRun PropertyCheckValuesOf(PartnerOntology& ontology, const char* individ
     run.result = QoRDFConsistencyChecker::CheckPropertyValues(x, state, ontology.hook, &reporter);
     EXPECT_EQ(reporter.count, problems.size());
     for (const QoRDFProblemEntry& entry : problems)
-        run.problems.push_back(PropertyProblemLine(entry));
+        run.problems.push_back(ConsistencyProblemLine(entry, true));
     // Every use of a property was taken back.
     EXPECT_EQ(state.depth, 0u);
     EXPECT_TRUE(state.otherDescriptions.empty());
