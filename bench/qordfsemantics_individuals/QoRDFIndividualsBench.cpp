@@ -1,6 +1,7 @@
 // The consistency check over generated individuals with functional and inverse-functional property
 // values (bench/gen_individuals.py): 10,000 against 100,000 individuals. The check of ten times the
-// individuals should take at most fifteen times as long; the load is timed beside it for scale.
+// individuals should take at most fifteen times as long; the load and the syntax check at OWL DL (which
+// runs first, as the document runs it) are timed beside it.
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +21,7 @@
 #include "rdf/model/QoRDFTypeFlags.h"
 #include "rdf/readers/QoRDFNTLoader.h"
 #include "rdf/semantics/QoRDFConsistencyChecker.h"
+#include "rdf/semantics/QoRDFSyntaxCheck.h"
 
 namespace
 {
@@ -67,10 +69,13 @@ struct IndividualsModel
         QoRDFNTLoader loader(repository.get(), &problems);
         loader.Load(source, false, true);
         ComputeAllTypeFlags(repository.get());
-        // The generated document is what the abstract-syntax check accepts.
-        for (const QoRDFResource& resource : repository->GetResources())
-            for (const QoRDFStatement& statement : resource.GetStatements())
-                QoRDFStatement(statement).SetSyntaxMark(true);
+    }
+    // The syntax check at OWL DL, which marks the statements the consistency check may read.
+    size_t CheckSyntax()
+    {
+        QoRDFProblemList problems;
+        CheckSyntaxOfRepository(repository.get(), 3, &problems);
+        return problems.size();
     }
     ~IndividualsModel()
     {
@@ -93,9 +98,23 @@ void BM_LoadIndividuals(benchmark::State& state)
     }
 }
 
+void BM_SyntaxCheckIndividuals(benchmark::State& state)
+{
+    IndividualsModel model(IndividualsText(state.range(0)));
+    size_t problemCount = 0;
+    for (auto _ : state)
+        problemCount = model.CheckSyntax();
+    state.counters["problems"] = static_cast<double>(problemCount);
+}
+
 void BM_CheckIndividuals(benchmark::State& state)
 {
     IndividualsModel model(IndividualsText(state.range(0)));
+    if (model.CheckSyntax() != 0)
+    {
+        state.SkipWithError("the generated document is not well-formed at OWL DL");
+        return;
+    }
     uint64_t problemCount = 0;
     for (auto _ : state)
     {
@@ -115,4 +134,5 @@ void BM_CheckIndividuals(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_LoadIndividuals)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SyntaxCheckIndividuals)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CheckIndividuals)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);

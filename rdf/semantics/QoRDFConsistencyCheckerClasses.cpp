@@ -1,7 +1,9 @@
+#include "rdf/semantics/QoRDFConsistencyChecker.h"
+
 #include <string>
 
 #include "Libs/QoXMLValidator/src/datatypes/QoXSDatatype.h"
-#include "rdf/semantics/QoRDFConsistencyChecker.h"
+#include "rdf/semantics/QoRDFTripleToAbstractSyntax.h"
 
 namespace QoRDFConsistencyDetail
 {
@@ -46,15 +48,6 @@ bool IsThingOrClassTerm(uint32_t code)
 bool IsNothingTerm(uint32_t code)
 {
     return (code & 1) == 0 && (code & TF_OWL_NOTHING) != 0;
-}
-
-// Every statement of the resource was accepted by the abstract-syntax check.
-bool AllStatementsRecognized(const QoRDFResource& resource)
-{
-    for (const QoRDFStatement& statement : resource.GetStatements())
-        if (!statement.GetSyntaxMark())
-            return false;
-    return true;
 }
 
 QoSymbol ObjectPart(const QoRDFStatement& statement)
@@ -168,7 +161,7 @@ bool QoRDFConsistencyChecker::CheckClass(const QoRDFResource& individual, const 
                                          const QoRDFSemanticRepositoryHook* hook,
                                          QoRDFProblemReporter* reporter)
 {
-    if (!qocd::AllStatementsRecognized(cls))
+    if (!AreAllStatementsRecognized(cls))
         return false;
     if (cls.GetTypeFlags() == TF_OWL_DEPRECATED)
         return true;
@@ -191,7 +184,7 @@ bool QoRDFConsistencyChecker::CheckClass(const QoRDFResource& individual, const 
         if (statement.GetObjectKind() == QoRDFStatement::OBJECT_LITERAL)
             continue;
         const QoRDFResource object = statement.GetObjectIfResource();
-        if (object.IsNull() || !qocd::AllStatementsRecognized(object))
+        if (object.IsNull() || !AreAllStatementsRecognized(object))
             return false;
         const uint32_t objectCode = qocd::TermCodeOf(hook, object);
         if (qocd::IsThingOrClassTerm(objectCode))

@@ -365,33 +365,45 @@ size_t CollectPartners(const QoRDFResource& x, const QoRDFResource& p, QoRDFPart
     const QoRDFSemanticRepositoryHook* hook = GetSemanticHook(x);
     const QoRDFResource subClassOf = PartnerTerm(hook, QoRDFPartnerTermCodes::rdfsSubClassOf);
     const QoRDFResource subPropertyOf = PartnerTerm(hook, QoRDFPartnerTermCodes::rdfsSubPropertyOf);
-    // Depth first from x, each resource's own links before those of its first superclass.
-    std::vector<QoRDFResource> pending{x};
-    std::vector<QoRDFResource> supers;
+    // Depth first from x, each resource's own links before those of its first superclass. Most
+    // resources have no superclass: the stack stays unallocated for them.
+    std::vector<QoRDFResource> pending;
     qordfpd::Statements scratch;
-    while (!pending.empty())
+    // Under an index, a fresh walk that met no statement of p is remembered for every resource it
+    // passed: the walks from the properties of a long chain then stay linear together.
+    QoRDFPartnerIndex* index = QoRDFPartnerIndex::Of(p.GetRepository());
+    std::unordered_set<const QoSymbolImpl*>* fruitless = index ? &index->FruitlessWalks(p) : nullptr;
+    const bool fresh = visited.empty();
+    bool met = false;
+    for (QoRDFResource current = x;; current = std::move(pending.back()), pending.pop_back())
     {
-        const QoRDFResource current = std::move(pending.back());
-        pending.pop_back();
-        if (current.IsNull() || !visited.insert(current.GetPointer()).second)
-            continue;
-        for (const QoRDFStatement& statement : qordfpd::NamingStatements(p, current, scratch))
+        if (!current.IsNull() && !(fruitless && fruitless->count(current.GetPointer())) &&
+            visited.insert(current.GetPointer()).second)
         {
-            if (qordfpd::IsSubject(statement, current))
-                result.Insert(QoRDFStatementPart::Create(statement, 2));
-            else
-                result.Insert(QoRDFStatementPart::Create(statement, 0));
+            for (const QoRDFStatement& statement : qordfpd::NamingStatements(p, current, scratch))
+            {
+                met = true;
+                if (qordfpd::IsSubject(statement, current))
+                    result.Insert(QoRDFStatementPart::Create(statement, 2));
+                else
+                    result.Insert(QoRDFStatementPart::Create(statement, 0));
+            }
+            QoRDFResource up;
+            if (HasClassFlags(current, TF_OWL_CLASS))
+                up = subClassOf;
+            else if (HasClassFlags(current, QO_OWL_PROPERTY_FLAGS))
+                up = subPropertyOf;
+            auto [first, end] = qordfpd::OwnRun(current, up);
+            const size_t below = pending.size();
+            for (auto at = first; at != end; ++at)
+                pending.push_back(at->GetObjectIfResource());
+            std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(below), pending.end());
         }
-        QoRDFResource up;
-        if (HasClassFlags(current, TF_OWL_CLASS))
-            up = subClassOf;
-        else if (HasClassFlags(current, QO_OWL_PROPERTY_FLAGS))
-            up = subPropertyOf;
-        supers.clear();
-        for (auto [at, end] = qordfpd::OwnRun(current, up); at != end; ++at)
-            supers.push_back(at->GetObjectIfResource());
-        pending.insert(pending.end(), supers.rbegin(), supers.rend());
+        if (pending.empty())
+            break;
     }
+    if (fruitless && fresh && !met)
+        fruitless->insert(visited.begin(), visited.end());
     return result.Size();
 }
 

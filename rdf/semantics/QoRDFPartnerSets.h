@@ -105,6 +105,12 @@ public:
     // The rdf:first statement of every cell of a list from its head, in list order (the last of
     // each cell's rdf:first statements; a cell without one adds nothing).
     const Statements& ListItems(const QoRDFResource& head);
+    // The resources from which a walk along superclasses or super-properties meets no statement
+    // with predicate p: a later walk need not pass them again.
+    std::unordered_set<const QoSymbolImpl*>& FruitlessWalks(const QoRDFResource& p)
+    {
+        return RunsOf(p).fruitless;
+    }
 
 private:
     struct Runs
@@ -115,6 +121,7 @@ private:
         std::unordered_map<const QoSymbolImpl*, Statements> namingOf;
         std::unordered_map<const QoSymbolImpl*, Statements> withObject;
         std::unordered_map<const QoSymbolImpl*, Statements> listsHolding;
+        std::unordered_set<const QoSymbolImpl*> fruitless;
     };
     Runs& RunsOf(const QoRDFResource& p);
 

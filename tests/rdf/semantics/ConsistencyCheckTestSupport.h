@@ -71,12 +71,59 @@ inline std::string ConsistencyExpand(const std::string& text)
     return out;
 }
 
+// "code kind: text" of a problem entry: its text pieces and symbols alternate, the symbols shown as
+// the output window shows them; the code is the one whose template the pieces form. Without the
+// code, "kind: text" with text symbols shown as they stand.
+inline std::string ConsistencyProblemLine(const QoRDFProblemEntry& entry, bool withCode)
+{
+    if (!withCode)
+    {
+        QoString text;
+        for (const QoSymbol& part : entry.parts)
+        {
+            if (QoRDFResource::Of(part).IsNull() && QoRDFLiteral::Of(part).IsNull() &&
+                part.IsKindOf(QoSymbolStringImpl::GetStringClass()))
+                text.Append(part.c_str());
+            else
+                FormatProblemSymbol(text, part);
+        }
+        return std::to_string(entry.kind) + ": " + Utf8(text);
+    }
+    std::string pieces;
+    std::string text;
+    for (size_t i = 0; i < entry.parts.size(); ++i)
+    {
+        if (i % 2 == 0)
+        {
+            const std::string piece = Utf8(entry.parts[i].c_str());
+            pieces += piece;
+            text += piece;
+            continue;
+        }
+        pieces += "$@$";
+        QoString shown;
+        FormatProblemSymbol(shown, entry.parts[i]);
+        text += Utf8(shown);
+    }
+    int code = 0;
+    for (int candidate = 33; candidate <= 64 && code == 0; ++candidate)
+    {
+        const QoRDFProblemCodeInfo* info = GetProblemCodeInfo(candidate);
+        QoString pattern;
+        if (info && pattern.LoadString(info->stringId) && Utf8(pattern) == pieces)
+            code = candidate;
+    }
+    return std::to_string(code) + " " + std::to_string(entry.kind) + ": " + text;
+}
+
 struct ConsistencyModel
 {
     QoRDFSemanticRepositoryHook* hook = new QoRDFSemanticRepositoryHook;
     std::unique_ptr<QoRDFRepository> repository = std::make_unique<QoRDFRepository>(hook);
     QoRDFProblemList loadProblems;
     bool loaded = false;
+    // Problem lines with their codes.
+    bool withCodes = false;
 
     // Lines of "subject predicate object ." with the short forms above; blank nodes as _:name.
     explicit ConsistencyModel(const std::string& triples, bool expand = true)
@@ -138,22 +185,11 @@ struct ConsistencyModel
         return Lines(problems);
     }
 
-    static std::vector<std::string> Lines(const QoRDFProblemList& problems)
+    std::vector<std::string> Lines(const QoRDFProblemList& problems) const
     {
         std::vector<std::string> lines;
         for (const QoRDFProblemEntry& entry : problems)
-        {
-            QoString text;
-            for (const QoSymbol& part : entry.parts)
-            {
-                if (QoRDFResource::Of(part).IsNull() && QoRDFLiteral::Of(part).IsNull() &&
-                    part.IsKindOf(QoSymbolStringImpl::GetStringClass()))
-                    text.Append(part.c_str());
-                else
-                    FormatProblemSymbol(text, part);
-            }
-            lines.push_back(std::to_string(entry.kind) + ": " + Utf8(text));
-        }
+            lines.push_back(ConsistencyProblemLine(entry, withCodes));
         return lines;
     }
 };

@@ -10,36 +10,6 @@
 namespace
 {
 
-// One problem as "code kind: text", the code found again from the entry's text pieces.
-std::string PropertyProblemLine(const QoRDFProblemEntry& entry)
-{
-    std::string pieces;
-    std::string text;
-    for (size_t i = 0; i < entry.parts.size(); ++i)
-    {
-        if (i % 2 == 0)
-        {
-            const std::string piece = Utf8(entry.parts[i].c_str());
-            pieces += piece;
-            text += piece;
-            continue;
-        }
-        pieces += "$@$";
-        QoString shown;
-        FormatProblemSymbol(shown, entry.parts[i]);
-        text += Utf8(shown);
-    }
-    int code = 0;
-    for (int candidate = 33; candidate <= 64 && code == 0; ++candidate)
-    {
-        const QoRDFProblemCodeInfo* info = GetProblemCodeInfo(candidate);
-        QoString pattern;
-        if (info && pattern.LoadString(info->stringId) && Utf8(pattern) == pieces)
-            code = candidate;
-    }
-    return std::to_string(code) + " " + std::to_string(entry.kind) + ": " + text;
-}
-
 struct PropertyRun
 {
     bool result = true;
@@ -48,7 +18,7 @@ struct PropertyRun
 
 // The property values of one individual checked as the check of an individual does before its
 // type tests.
-PropertyRun CheckValuesOf(PartnerOntology& ontology, const char* individual, bool quietToo = true)
+PropertyRun PropertyCheckValuesOf(PartnerOntology& ontology, const char* individual, bool quietToo = true)
 {
     ClearDisplayNameCache();
     QoRDFConsistencyChecker::Scope scope(ontology.repository.get());
@@ -65,7 +35,7 @@ PropertyRun CheckValuesOf(PartnerOntology& ontology, const char* individual, boo
     run.result = QoRDFConsistencyChecker::CheckPropertyValues(x, state, ontology.hook, &reporter);
     EXPECT_EQ(reporter.count, problems.size());
     for (const QoRDFProblemEntry& entry : problems)
-        run.problems.push_back(PropertyProblemLine(entry));
+        run.problems.push_back(ConsistencyProblemLine(entry, true));
     // Every use of a property was taken back.
     EXPECT_EQ(state.depth, 0u);
     EXPECT_TRUE(state.otherDescriptions.empty());
@@ -238,18 +208,18 @@ TEST(PropertyValueRules, EdgeCasesOfEachRule)
     {
         SCOPED_TRACE(c.name);
         PartnerOntology ontology(c.triples);
-        const PropertyRun first = CheckValuesOf(ontology, c.individual);
+        const PropertyRun first = PropertyCheckValuesOf(ontology, c.individual);
         EXPECT_EQ(first.result, c.result);
         EXPECT_EQ(first.problems, c.problems);
         // A second run gives the same problems in the same order.
-        const PropertyRun second = CheckValuesOf(ontology, c.individual);
+        const PropertyRun second = PropertyCheckValuesOf(ontology, c.individual);
         EXPECT_EQ(second.problems, first.problems);
     }
 }
 
 // Two individuals declared different that share a value of an inverse-functional property: the two
 // of them fail, each naming the other; an individual whose value nobody else has does not.
-struct InverseFunctionalCase
+struct PropertyInverseFunctionalCase
 {
     const char* name;
     const char* individual;
@@ -286,7 +256,7 @@ TEST(PropertyValueRules, InverseFunctionalNamesTheIndividualsConcerned)
         "ex:m ex:id ex:s",
         "ex:n ex:id ex:s",
     });
-    const InverseFunctionalCase cases[] = {
+    const PropertyInverseFunctionalCase cases[] = {
         {"a and b share v",
          "ex:a",
          false,
@@ -315,10 +285,10 @@ TEST(PropertyValueRules, InverseFunctionalNamesTheIndividualsConcerned)
         {"m and n are not declared different", "ex:m", true, {}},
     };
     PartnerOntology ontology(triples);
-    for (const InverseFunctionalCase& c : cases)
+    for (const PropertyInverseFunctionalCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const PropertyRun run = CheckValuesOf(ontology, c.individual);
+        const PropertyRun run = PropertyCheckValuesOf(ontology, c.individual);
         EXPECT_EQ(run.result, c.result);
         EXPECT_EQ(run.problems, c.problems);
     }
@@ -342,8 +312,11 @@ TEST(PropertyValueRules, LongSubPropertyChain)
     text += "<" CC_EX "A> " + type + " <http://www.w3.org/2002/07/owl#Class> .\n";
     text += "<" CC_EX "x> " + type + " <" CC_EX "A> .\n";
     text += "<" CC_EX "x> " + p(links) + " <" CC_EX "y> .\n";
+    // Inverses and equivalents elsewhere in the document: every property of the chain looks for its own.
+    text += "<" CC_EX "u> <http://www.w3.org/2002/07/owl#inverseOf> <" CC_EX "w> .\n";
+    text += "<" CC_EX "e1> <http://www.w3.org/2002/07/owl#equivalentProperty> <" CC_EX "e2> .\n";
     auto ontology = PartnerOntology::FromText(text);
-    const PropertyRun run = CheckValuesOf(*ontology, "ex:x", false);
+    const PropertyRun run = PropertyCheckValuesOf(*ontology, "ex:x", false);
     EXPECT_TRUE(run.result);
     EXPECT_TRUE(run.problems.empty());
 }

@@ -130,6 +130,20 @@ struct RuleCase
     Lines individualProblems;
 };
 
+// An enumeration whose second item is a literal.
+const char* const g_oneOfWithLiteral = R"(
+ex:C rdf:type owl:Class .
+ex:C owl:oneOf _:l1 .
+_:l1 rdf:first ex:x .
+_:l1 rdf:rest _:l2 .
+_:l2 rdf:first "lit" .
+_:l2 rdf:rest _:l3 .
+_:l3 rdf:first ex:y .
+_:l3 rdf:rest rdf:nil .
+ex:x rdf:type ex:C .
+ex:y rdf:type ex:C .
+)";
+
 // One small ontology per class-membership rule, with the problems of one individual in order
 // (problem 50 first, then the detailed problems of the failing type test, most recent first).
 const RuleCase g_ruleCases[] = {
@@ -151,8 +165,8 @@ ex:x rdf:type ex:C .
 )",
      "x",
      false,
-     {"9: ex:x is not a member of class description ex:C.",
-      "2: The class description ex:C is disjointWith from another class description used by this "
+     {"50 9: ex:x is not a member of class description ex:C.",
+      "36 2: The class description ex:C is disjointWith from another class description used by this "
       "individual."}},
     {"union holds though one member reported",
      R"(
@@ -172,8 +186,8 @@ ex:x rdf:type ex:B .
 )",
      "x",
      false,
-     {"9: ex:x is not a member of class description ex:C.",
-      "9: The hasValue constraint for property ex:p does not hold because there is no such property with "
+     {"50 9: ex:x is not a member of class description ex:C.",
+      "57 9: The hasValue constraint for property ex:p does not hold because there is no such property with "
       "value "
       "ex:v."}},
     {"member of a class and its complement",
@@ -186,41 +200,15 @@ ex:x rdf:type ex:D .
 )",
      "x",
      false,
-     {"9: ex:x is not a member of class description ex:C.",
-      "2: ex:x cannot be a member of the class ex:C and it's complement at ex:D."}},
-    {"oneOf stops at a literal item, the first item holds",
-     R"(
-ex:C rdf:type owl:Class .
-ex:C owl:oneOf _:l1 .
-_:l1 rdf:first ex:x .
-_:l1 rdf:rest _:l2 .
-_:l2 rdf:first "lit" .
-_:l2 rdf:rest _:l3 .
-_:l3 rdf:first ex:y .
-_:l3 rdf:rest rdf:nil .
-ex:x rdf:type ex:C .
-ex:y rdf:type ex:C .
-)",
-     "x",
-     true,
-     {}},
+     {"50 9: ex:x is not a member of class description ex:C.",
+      "37 2: ex:x cannot be a member of the class ex:C and it's complement at ex:D."}},
+    {"oneOf stops at a literal item, the first item holds", g_oneOfWithLiteral, "x", true, {}},
     {"oneOf does not reach past a literal item",
-     R"(
-ex:C rdf:type owl:Class .
-ex:C owl:oneOf _:l1 .
-_:l1 rdf:first ex:x .
-_:l1 rdf:rest _:l2 .
-_:l2 rdf:first "lit" .
-_:l2 rdf:rest _:l3 .
-_:l3 rdf:first ex:y .
-_:l3 rdf:rest rdf:nil .
-ex:x rdf:type ex:C .
-ex:y rdf:type ex:C .
-)",
+     g_oneOfWithLiteral,
      "y",
      false,
-     {"9: ex:y is not a member of class description ex:C.",
-      "2: ex:y must be oneOf the individuals in _:l1."}},
+     {"50 9: ex:y is not a member of class description ex:C.",
+      "48 2: ex:y must be oneOf the individuals in _:l1."}},
     {"maxCardinality 1 with two values not declared different",
      R"(
 ex:p rdf:type owl:ObjectProperty .
@@ -247,9 +235,9 @@ ex:a owl:differentFrom ex:b .
 )",
      "x",
      false,
-     {"9: ex:x is not a member of class description ex:R.",
-      "9: The maxCardinality constraint ex:p does not hold beause individual ex:x has 2 occurrences of ex:p "
-      "instead of 1."}},
+     {"50 9: ex:x is not a member of class description ex:R.",
+      "38 9: The maxCardinality constraint ex:p does not hold beause individual ex:x has \"2\" occurrences "
+      "of ex:p instead of \"1\"."}},
     {"minCardinality 2 with two equal integer values",
      R"(
 ex:d rdf:type owl:DatatypeProperty .
@@ -262,9 +250,9 @@ ex:x ex:d "01"^^xsd:int .
 )",
      "x",
      false,
-     {"9: ex:x is not a member of class description ex:R.",
-      "9: The minCardinality constraint ex:d does not hold beause individual ex:x has 1 occurrences of ex:d "
-      "instead of 2."}},
+     {"50 9: ex:x is not a member of class description ex:R.",
+      "59 9: The minCardinality constraint ex:d does not hold beause individual ex:x has \"1\" occurrences "
+      "of ex:d instead of \"2\"."}},
     {"cardinality beyond 32 bits",
      R"(
 ex:d rdf:type owl:DatatypeProperty .
@@ -276,9 +264,9 @@ ex:x ex:d "1"^^xsd:int .
 )",
      "x",
      false,
-     {"9: ex:x is not a member of class description ex:R.",
-      "9: The cardinality constraint ex:d does not hold beause individual ex:x has 1 occurrences of ex:d "
-      "instead of 99999999999."}},
+     {"50 9: ex:x is not a member of class description ex:R.",
+      "58 9: The cardinality constraint ex:d does not hold beause individual ex:x has \"1\" occurrences of "
+      "ex:d instead of \"99999999999\"."}},
     {"hasValue with a sameAs value does not hold",
      R"(
 ex:p rdf:type owl:ObjectProperty .
@@ -291,8 +279,8 @@ ex:w owl:sameAs ex:v .
 )",
      "x",
      false,
-     {"9: ex:x is not a member of class description ex:R.",
-      "9: The hasValue constraint for property ex:p does not hold because there is no such property with "
+     {"50 9: ex:x is not a member of class description ex:R.",
+      "57 9: The hasValue constraint for property ex:p does not hold because there is no such property with "
       "value "
       "ex:v."}},
     {"hasValue through a sub-property",
@@ -325,8 +313,8 @@ ex:z rdf:type ex:A .
 )",
      "x",
      false,
-     {"9: ex:x is not a member of class description ex:R.",
-      "9: The allValuesFrom restriction for ex:z does not hold for ex:p and value ex:B"}},
+     {"50 9: ex:x is not a member of class description ex:R.",
+      "55 9: The allValuesFrom restriction for ex:z does not hold for ex:p and value ex:B"}},
     {"allValuesFrom over a datatype",
      R"(
 ex:d rdf:type owl:DatatypeProperty .
@@ -339,8 +327,8 @@ ex:x ex:d "abc" .
 )",
      "x",
      false,
-     {"9: ex:x is not a member of class description ex:R.",
-      "9: The allValuesFrom restriction for \"abc\" does not hold for ex:d and value "
+     {"50 9: ex:x is not a member of class description ex:R.",
+      "55 9: The allValuesFrom restriction for \"abc\" does not hold for ex:d and value "
       "<http://www.w3.org/2001/XMLSchema#integer>"}},
     {"someValuesFrom without a qualifying value",
      R"(
@@ -357,8 +345,8 @@ ex:z rdf:type ex:A .
 )",
      "x",
      false,
-     {"9: ex:x is not a member of class description ex:R.",
-      "9: The someValuesFrom restriction for ex:p does not hold because ex:x has no such property with at "
+     {"50 9: ex:x is not a member of class description ex:R.",
+      "56 9: The someValuesFrom restriction for ex:p does not hold because ex:x has no such property with at "
       "least "
       "one value that is an instance of ex:B."}},
     {"someValuesFrom with one qualifying value",
@@ -391,10 +379,10 @@ ex:x rdf:type ex:C .
 )",
      "x",
      false,
-     {"9: ex:x is not a member of class description ex:C.",
-      "9: The individual ex:x is no instance of the class description ex:R. ex:C is declared to be an "
+     {"50 9: ex:x is not a member of class description ex:C.",
+      "51 9: The individual ex:x is no instance of the class description ex:R. ex:C is declared to be an "
       "rdfs:subClassOf of ex:R.",
-      "9: The hasValue constraint for property ex:p does not hold because there is no such property with "
+      "57 9: The hasValue constraint for property ex:p does not hold because there is no such property with "
       "value "
       "ex:v."}},
     {"equivalent restriction fails",
@@ -409,11 +397,11 @@ ex:x rdf:type ex:C .
 )",
      "x",
      false,
-     {"9: ex:x is not a member of class description ex:C.",
-      "9: The class decscription ex:C is declared to be an owl:equivalentClass of ex:R but the statement "
+     {"50 9: ex:x is not a member of class description ex:C.",
+      "52 9: The class decscription ex:C is declared to be an owl:equivalentClass of ex:R but the statement "
       "does "
       "not hold.",
-      "9: The hasValue constraint for property ex:p does not hold because there is no such property with "
+      "57 9: The hasValue constraint for property ex:p does not hold because there is no such property with "
       "value "
       "ex:v."}},
     {"intersection of a class and a failing restriction",
@@ -434,9 +422,9 @@ ex:x rdf:type ex:A .
 )",
      "x",
      false,
-     {"9: ex:x is not a member of class description ex:C.",
-      "9: The minCardinality constraint ex:p does not hold beause individual ex:x has 0 occurrences of ex:p "
-      "instead of 1."}},
+     {"50 9: ex:x is not a member of class description ex:C.",
+      "59 9: The minCardinality constraint ex:p does not hold beause individual ex:x has \"0\" occurrences "
+      "of ex:p instead of \"1\"."}},
     {"sameAs and differentFrom",
      R"(
 ex:C rdf:type owl:Class .
@@ -446,7 +434,7 @@ ex:x owl:differentFrom ex:y .
 )",
      "x",
      false,
-     {"2: ex:y is the sameAs and differentFrom/AllDifferent to ex:x."}},
+     {"35 2: ex:y is the sameAs and differentFrom/AllDifferent to ex:x."}},
     {"failing property values end the check before the types",
      R"(
 ex:A rdf:type owl:Class .
@@ -460,10 +448,10 @@ ex:x ex:p ex:y .
 )",
      "x",
      false,
-     {"9: The property ex:p is declared to be a subPropertyOf ex:q but the statement does not hold when "
+     {"60 9: The property ex:p is declared to be a subPropertyOf ex:q but the statement does not hold when "
       "using "
       "this individual.",
-      "9: The individual ex:x is no instance of the domain class description ex:A of property ex:q."}},
+      "53 9: The individual ex:x is no instance of the domain class description ex:A of property ex:q."}},
     {"a failed alternative among the property values fails the first type",
      R"(
 ex:A rdf:type owl:Class .
@@ -485,7 +473,7 @@ ex:x ex:p ex:y .
 )",
      "x",
      false,
-     {"9: ex:x is not a member of class description ex:B."}},
+     {"50 9: ex:x is not a member of class description ex:B."}},
     {"first failing type ends the test",
      R"(
 ex:p rdf:type owl:ObjectProperty .
@@ -500,8 +488,8 @@ ex:x rdf:type ex:S .
 )",
      "x",
      false,
-     {"9: ex:x is not a member of class description ex:R.",
-      "9: The hasValue constraint for property ex:p does not hold because there is no such property with "
+     {"50 9: ex:x is not a member of class description ex:R.",
+      "57 9: The hasValue constraint for property ex:p does not hold because there is no such property with "
       "value "
       "ex:v."}},
 };
@@ -514,6 +502,7 @@ TEST_P(RDFConsistencyRuleTest, ProblemsOfOneIndividual)
 {
     const RuleCase& c = GetParam();
     ConsistencyModel model(c.triples);
+    model.withCodes = true;
     ASSERT_TRUE(model.loaded) << c.name;
     bool verdict = !c.verdict;
     const Lines problems = model.Check(c.individual, &verdict);
@@ -546,13 +535,14 @@ ex:D owl:disjointWith ex:C .
 ex:x rdf:type ex:C .
 ex:x rdf:type ex:D .
 )");
+    model.withCodes = true;
     EXPECT_TRUE(QoRDFConsistencyChecker::CheckIndividual(model.Term(u"" CC_OWL "Thing"), 3, nullptr));
     EXPECT_FALSE(QoRDFConsistencyChecker::CheckIndividual(model.Get("x"), 3, nullptr));
     EXPECT_TRUE(QoRDFConsistencyChecker::CheckIndividual(model.Get("C"), 3, nullptr));
     const Lines problems = model.CheckAll();
     EXPECT_EQ(ConsistencyJoin(problems),
-              "9: ex:x is not a member of class description ex:C.\n"
-              "2: The class description ex:C is disjointWith from another class description used by this "
+              "50 9: ex:x is not a member of class description ex:C.\n"
+              "36 2: The class description ex:C is disjointWith from another class description used by this "
               "individual.\n");
 }
 
@@ -642,7 +632,8 @@ TEST(RDFConsistencyCheckerTest, StackSegmentsCarryResultsAndExceptions)
     EXPECT_THROW(ConsistencyDeepStep(0, 50000, true), std::runtime_error);
 }
 
-// The two diagnostic traces write their lines and leave the problems as they are.
+// The two diagnostic traces write their lines and leave the problems as they are; the subclass tree
+// ends a branch where a cycle of subClassOf comes back.
 TEST(RDFConsistencyCheckerTest, TracesLeaveTheProblemsAlone)
 {
     const char* triples = R"(
@@ -655,6 +646,10 @@ ex:C owl:complementOf ex:D .
 ex:D rdf:type owl:Class .
 ex:x rdf:type ex:A .
 ex:x rdf:type ex:D .
+ex:E rdf:type owl:Class .
+ex:F rdf:type owl:Class .
+ex:E rdfs:subClassOf ex:F .
+ex:F rdfs:subClassOf ex:E .
 )";
     ConsistencyModel quiet(triples);
     const Lines expected = quiet.Check("x");
@@ -669,10 +664,106 @@ ex:x rdf:type ex:D .
     g_classExtensionTrace = false;
     EXPECT_EQ(problems, expected);
     const std::string ex = CC_EX;
-    for (const std::string& line : {ex + "C\n{\n    " + ex + "B\n    {\n        " + ex + "A\n    }\n}\n",
-                                    "CEXTI " + ex + "x\n", "\tMARK " + ex + "A\n", "PUSH " + ex + "A\n",
-                                    "PUSH " + ex + "D complement\n", "POP " + ex + "A\n\n"})
+    for (const std::string& line :
+         {ex + "C\n{\n    " + ex + "B\n    {\n        " + ex + "A\n    }\n}\n", "CEXTI " + ex + "x\n",
+          "\tMARK " + ex + "A\n", "PUSH " + ex + "A\n", "PUSH " + ex + "D complement\n",
+          "POP " + ex + "A\n\n", ex + "E\n{\n    " + ex + "F\n    {\n        " + ex + "E\n    }\n}\n"})
         EXPECT_NE(output.find(line), std::string::npos) << line << "\nin\n" << output;
+}
+
+} // namespace
+
+namespace
+{
+
+// A class with a statement the abstract-syntax check did not accept answers false without a report:
+// the membership cannot be shown, and that alone fails nothing.
+TEST(RDFConsistencyCheckerTest, UnrecognisedClassFailsNothing)
+{
+    ConsistencyModel model(R"(
+ex:C rdf:type owl:Class .
+ex:C rdfs:subClassOf ex:D .
+ex:D rdf:type owl:Class .
+ex:x rdf:type ex:C .
+)");
+    const QoRDFResource c = model.Get("C");
+    QoRDFStatement(*c.GetStatements().begin()).SetSyntaxMark(false);
+    QoRDFConsistencyState state;
+    EXPECT_FALSE(
+        QoRDFConsistencyChecker::TestMembership(model.Get("x"), {c, {}}, state, model.hook, nullptr));
+    bool verdict = false;
+    EXPECT_TRUE(model.Check("x", &verdict).empty());
+    EXPECT_TRUE(verdict);
+}
+
+} // namespace
+
+namespace
+{
+
+// Literals against enumerated data ranges, datatypes and literal values: typed literals by value,
+// untyped ones by text, never a typed one equal to an untyped one.
+TEST(RDFConsistencyCheckerTest, LiteralsAgainstDataRanges)
+{
+    ConsistencyModel model(R"(
+ex:Words rdf:type owl:DataRange .
+ex:Words owl:oneOf _:w1 .
+_:w1 rdf:first "a" .
+_:w1 rdf:rest _:w2 .
+_:w2 rdf:first "b" .
+_:w2 rdf:rest rdf:nil .
+ex:Ints rdf:type owl:DataRange .
+ex:Ints owl:oneOf _:i1 .
+_:i1 rdf:first "1"^^xsd:int .
+_:i1 rdf:rest _:i2 .
+_:i2 rdf:first "2"^^xsd:int .
+_:i2 rdf:rest rdf:nil .
+xsd:integer rdf:type rdfs:Datatype .
+xsd:foo rdf:type rdfs:Datatype .
+ex:C rdf:type owl:Class .
+ex:v ex:b "b" .
+ex:v ex:c "c" .
+ex:v ex:int01 "01"^^xsd:int .
+ex:v ex:plain1 "1" .
+ex:v ex:int5 "5"^^xsd:int .
+ex:v ex:int05 "05"^^xsd:int .
+ex:v ex:text12 "12" .
+ex:v ex:textabc "abc" .
+)");
+    auto value = [&](const std::string& property) -> QoSymbol
+    {
+        const QoRDFResource predicate = model.Get(property);
+        for (const QoRDFStatement& statement : model.Get("v").GetStatements())
+            if (statement.GetPredicate().IsSame(predicate))
+                return statement.GetObject();
+        ADD_FAILURE() << property;
+        return {};
+    };
+    struct Case
+    {
+        const char* literal;
+        QoSymbol range;
+        bool matches;
+    };
+    const QoSymbol integer = model.Term(u"" CC_XSD "integer");
+    const Case cases[] = {
+        {"b", model.Get("Words"), true},
+        {"c", model.Get("Words"), false},
+        {"int01", model.Get("Ints"), true},
+        {"plain1", model.Get("Ints"), false},
+        {"text12", integer, true},
+        {"textabc", integer, false},
+        {"text12", model.Term(u"" CC_XSD "foo"), false},
+        {"text12", model.Get("C"), false},
+        {"int05", value("int5"), true},
+        {"int5", value("int01"), false},
+        {"plain1", value("int01"), false},
+        {"b", value("b"), true},
+        {"b", value("c"), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LiteralMatchesDataRange(value(c.literal), c.range, model.hook), c.matches)
+            << c.literal << " in " << Utf8(QoRDFResource::Of(c.range).GetURI().c_str());
 }
 
 } // namespace

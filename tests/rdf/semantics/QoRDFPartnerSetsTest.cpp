@@ -275,7 +275,7 @@ TEST(PartnerLists, CursorAndCellSearch)
     EXPECT_TRUE(FindListCell(ontology.R("_:n"), ontology.R("ex:c")).first.IsNull());
 }
 
-struct CountCase
+struct PartnerCountCase
 {
     const char* name;
     std::vector<std::string> triples;
@@ -283,7 +283,7 @@ struct CountCase
     uint64_t expected;
 };
 
-const CountCase countCases[] = {
+const PartnerCountCase partnerCountCases[] = {
     {"two values not declared different",
      {"ex:p rdf:type owl:ObjectProperty", "ex:x ex:p ex:A", "ex:x ex:p ex:B"},
      "ex:p",
@@ -330,7 +330,7 @@ const CountCase countCases[] = {
 TEST(PartnerCounting, DistinctValuesOfAnIndividual)
 {
     for (const bool indexed : {false, true})
-        for (const CountCase& c : countCases)
+        for (const PartnerCountCase& c : partnerCountCases)
         {
             SCOPED_TRACE(std::string(c.name) + (indexed ? " (indexed)" : ""));
             PartnerOntology ontology(c.triples);
