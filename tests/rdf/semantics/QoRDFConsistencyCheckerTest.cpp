@@ -449,8 +449,7 @@ ex:x ex:p ex:y .
      "x",
      false,
      {"60 9: The property ex:p is declared to be a subPropertyOf ex:q but the statement does not hold when "
-      "using "
-      "this individual.",
+      "using this individual.",
       "53 9: The individual ex:x is no instance of the domain class description ex:A of property ex:q."}},
     {"a failed alternative among the property values fails the first type",
      R"(
@@ -605,11 +604,6 @@ TEST(RDFConsistencyLongChainTest, SubClassChainIsCheckedWithoutStackOverflow)
     EXPECT_TRUE(HasClassMark(model.Get("C" + std::to_string(links)), 1));
 }
 
-} // namespace
-
-namespace
-{
-
 // A recursion through the stack segments: far deeper than one thread's stack would take, with its
 // answer and an exception from the deepest level both reaching the top.
 bool ConsistencyDeepStep(int level, int bottom, bool fail)
@@ -671,11 +665,6 @@ ex:F rdfs:subClassOf ex:E .
         EXPECT_NE(output.find(line), std::string::npos) << line << "\nin\n" << output;
 }
 
-} // namespace
-
-namespace
-{
-
 // A class with a statement the abstract-syntax check did not accept answers false without a report:
 // the membership cannot be shown, and that alone fails nothing.
 TEST(RDFConsistencyCheckerTest, UnrecognisedClassFailsNothing)
@@ -695,11 +684,6 @@ ex:x rdf:type ex:C .
     EXPECT_TRUE(model.Check("x", &verdict).empty());
     EXPECT_TRUE(verdict);
 }
-
-} // namespace
-
-namespace
-{
 
 // Literals against enumerated data ranges, datatypes and literal values: typed literals by value,
 // untyped ones by text, never a typed one equal to an untyped one.
