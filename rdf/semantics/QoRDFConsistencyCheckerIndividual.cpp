@@ -1,14 +1,15 @@
 #include "rdf/semantics/QoRDFConsistencyChecker.h"
 
+#include <tuple>
+
 #include "rdf/model/QoRDFProblem.h"
 
 namespace QoRDFConsistencyDetail
 {
-void RemarkTypeClosure(QoRDFRepository* repository, const QoRDFResource& individual, uint32_t mode);
 void TraceClassExtension(const QoRDFResource& individual, const QoRDFConsistencyState& state);
 
-// Hands the problems of a failed test on to the document's list, the most recent first; they were
-// counted where they were reported.
+// Hands the problems of a failed test on to the document's list, the most recent first, each
+// counted there as one more problem.
 void HandOnProblems(QoRDFProblemReporter& local, QoRDFProblemReporter* reporter)
 {
     if (!reporter)

@@ -11,7 +11,7 @@
 namespace
 {
 
-using Lines = std::vector<std::string>;
+using ConsistencyLines = std::vector<std::string>;
 
 // The membership state: an assumed membership answers at once, with the same mark true, with the
 // other mark false, and is not expanded again.
@@ -120,18 +120,18 @@ ex:y rdf:type ex:B .
     }
 }
 
-struct RuleCase
+struct ConsistencyRuleCase
 {
     const char* name;
     const char* triples;
     // The individual checked, and the problems of the whole document in order.
     const char* individual;
     bool verdict;
-    Lines individualProblems;
+    ConsistencyLines individualProblems;
 };
 
 // An enumeration whose second item is a literal.
-const char* const g_oneOfWithLiteral = R"(
+const char* const g_consistencyOneOfWithLiteral = R"(
 ex:C rdf:type owl:Class .
 ex:C owl:oneOf _:l1 .
 _:l1 rdf:first ex:x .
@@ -146,7 +146,7 @@ ex:y rdf:type ex:C .
 
 // One small ontology per class-membership rule, with the problems of one individual in order
 // (problem 50 first, then the detailed problems of the failing type test, most recent first).
-const RuleCase g_ruleCases[] = {
+const ConsistencyRuleCase g_consistencyRuleCases[] = {
     {"plain member of its class",
      R"(
 ex:C rdf:type owl:Class .
@@ -202,9 +202,9 @@ ex:x rdf:type ex:D .
      false,
      {"50 9: ex:x is not a member of class description ex:C.",
       "37 2: ex:x cannot be a member of the class ex:C and it's complement at ex:D."}},
-    {"oneOf stops at a literal item, the first item holds", g_oneOfWithLiteral, "x", true, {}},
+    {"oneOf stops at a literal item, the first item holds", g_consistencyOneOfWithLiteral, "x", true, {}},
     {"oneOf does not reach past a literal item",
-     g_oneOfWithLiteral,
+     g_consistencyOneOfWithLiteral,
      "y",
      false,
      {"50 9: ex:y is not a member of class description ex:C.",
@@ -449,8 +449,7 @@ ex:x ex:p ex:y .
      "x",
      false,
      {"60 9: The property ex:p is declared to be a subPropertyOf ex:q but the statement does not hold when "
-      "using "
-      "this individual.",
+      "using this individual.",
       "53 9: The individual ex:x is no instance of the domain class description ex:A of property ex:q."}},
     {"a failed alternative among the property values fails the first type",
      R"(
@@ -494,18 +493,18 @@ ex:x rdf:type ex:S .
       "ex:v."}},
 };
 
-class RDFConsistencyRuleTest : public ::testing::TestWithParam<RuleCase>
+class RDFConsistencyRuleTest : public ::testing::TestWithParam<ConsistencyRuleCase>
 {
 };
 
 TEST_P(RDFConsistencyRuleTest, ProblemsOfOneIndividual)
 {
-    const RuleCase& c = GetParam();
+    const ConsistencyRuleCase& c = GetParam();
     ConsistencyModel model(c.triples);
     model.withCodes = true;
     ASSERT_TRUE(model.loaded) << c.name;
     bool verdict = !c.verdict;
-    const Lines problems = model.Check(c.individual, &verdict);
+    const ConsistencyLines problems = model.Check(c.individual, &verdict);
     EXPECT_EQ(verdict, c.verdict) << c.name;
     EXPECT_EQ(ConsistencyJoin(problems), ConsistencyJoin(c.individualProblems)) << c.name;
     // The same again, and within a scope over the document.
@@ -514,8 +513,8 @@ TEST_P(RDFConsistencyRuleTest, ProblemsOfOneIndividual)
     EXPECT_EQ(model.Check(c.individual), problems) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, RDFConsistencyRuleTest, ::testing::ValuesIn(g_ruleCases),
-                         [](const ::testing::TestParamInfo<RuleCase>& info)
+INSTANTIATE_TEST_SUITE_P(Rules, RDFConsistencyRuleTest, ::testing::ValuesIn(g_consistencyRuleCases),
+                         [](const ::testing::TestParamInfo<ConsistencyRuleCase>& info)
                          {
                              std::string name;
                              for (const char* p = info.param.name; *p; ++p)
@@ -539,7 +538,7 @@ ex:x rdf:type ex:D .
     EXPECT_TRUE(QoRDFConsistencyChecker::CheckIndividual(model.Term(u"" CC_OWL "Thing"), 3, nullptr));
     EXPECT_FALSE(QoRDFConsistencyChecker::CheckIndividual(model.Get("x"), 3, nullptr));
     EXPECT_TRUE(QoRDFConsistencyChecker::CheckIndividual(model.Get("C"), 3, nullptr));
-    const Lines problems = model.CheckAll();
+    const ConsistencyLines problems = model.CheckAll();
     EXPECT_EQ(ConsistencyJoin(problems),
               "50 9: ex:x is not a member of class description ex:C.\n"
               "36 2: The class description ex:C is disjointWith from another class description used by this "
@@ -566,7 +565,7 @@ TEST(RDFConsistencyCheckerTest, SameProblemsInEveryRun)
         if (i % 3 == 0)
             triples += "ex:a" + n + " owl:differentFrom ex:b" + n + " .\n";
     }
-    Lines first;
+    ConsistencyLines first;
     {
         ConsistencyModel model(triples);
         first = model.CheckAll();
@@ -584,7 +583,7 @@ TEST(RDFConsistencyCheckerTest, SameProblemsInEveryRun)
 
 // A subClassOf chain of 100,000 links read from a file is expanded without a stack overflow, and an
 // individual at its foot is a member of every class above it.
-TEST(RDFConsistencyCheckerTest, LongSubClassChainIsCheckedWithoutStackOverflow)
+TEST(RDFConsistencyLongChainTest, SubClassChainIsCheckedWithoutStackOverflow)
 {
     const int links = 100000;
     std::string triples;
@@ -605,11 +604,6 @@ TEST(RDFConsistencyCheckerTest, LongSubClassChainIsCheckedWithoutStackOverflow)
     EXPECT_TRUE(HasClassMark(model.Get("C" + std::to_string(links)), 1));
 }
 
-} // namespace
-
-namespace
-{
-
 // A recursion through the stack segments: far deeper than one thread's stack would take, with its
 // answer and an exception from the deepest level both reaching the top.
 bool ConsistencyDeepStep(int level, int bottom, bool fail)
@@ -626,7 +620,7 @@ bool ConsistencyDeepStep(int level, int bottom, bool fail)
            frame[level % sizeof(frame)] == static_cast<char>(level);
 }
 
-TEST(RDFConsistencyCheckerTest, StackSegmentsCarryResultsAndExceptions)
+TEST(RDFConsistencyStackTest, SegmentsCarryResultsAndExceptions)
 {
     EXPECT_TRUE(ConsistencyDeepStep(0, 50000, false));
     EXPECT_THROW(ConsistencyDeepStep(0, 50000, true), std::runtime_error);
@@ -652,13 +646,13 @@ ex:E rdfs:subClassOf ex:F .
 ex:F rdfs:subClassOf ex:E .
 )";
     ConsistencyModel quiet(triples);
-    const Lines expected = quiet.Check("x");
+    const ConsistencyLines expected = quiet.Check("x");
     ASSERT_FALSE(expected.empty());
     ConsistencyModel traced(triples);
     g_semanticTrace = true;
     g_classExtensionTrace = true;
     ::testing::internal::CaptureStdout();
-    const Lines problems = traced.Check("x");
+    const ConsistencyLines problems = traced.Check("x");
     const std::string output = ::testing::internal::GetCapturedStdout();
     g_semanticTrace = false;
     g_classExtensionTrace = false;
@@ -670,11 +664,6 @@ ex:F rdfs:subClassOf ex:E .
           "POP " + ex + "A\n\n", ex + "E\n{\n    " + ex + "F\n    {\n        " + ex + "E\n    }\n}\n"})
         EXPECT_NE(output.find(line), std::string::npos) << line << "\nin\n" << output;
 }
-
-} // namespace
-
-namespace
-{
 
 // A class with a statement the abstract-syntax check did not accept answers false without a report:
 // the membership cannot be shown, and that alone fails nothing.
@@ -695,11 +684,6 @@ ex:x rdf:type ex:C .
     EXPECT_TRUE(model.Check("x", &verdict).empty());
     EXPECT_TRUE(verdict);
 }
-
-} // namespace
-
-namespace
-{
 
 // Literals against enumerated data ranges, datatypes and literal values: typed literals by value,
 // untyped ones by text, never a typed one equal to an untyped one.
