@@ -89,6 +89,8 @@ best() {
 
 URL="http://127.0.0.1:$PORT/big.xml"
 SMALL="http://127.0.0.1:$PORT/small.xml"
+got=$("$BUILD/bench/qoio_remote_read" "$URL")
+[ "$got" = "$(stat -c %s "$DIR/www/big.xml")" ] || { echo "read $got bytes, not the whole document" >&2; exit 1; }
 read -r ours_t ours_m < <(best "$BUILD/bench/qoio_remote_read" "$URL")
 read -r curl_t curl_m < <(best /usr/bin/curl -s -o /dev/null "$URL")
 read -r small_t small_m < <(best "$BUILD/bench/qoio_remote_read" "$SMALL")

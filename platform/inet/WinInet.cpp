@@ -116,6 +116,7 @@ struct Transfer : Object
     size_t uploadStart = 0;
     bool uploadFinished = false;
     bool uploadPaused = false;
+    bool receivePaused = false;
 };
 
 struct HttpRequest : Transfer
@@ -239,6 +240,9 @@ void FailWith(Transfer& transfer, CURLcode code)
     Fail(NumberOf(code, detail.c_str()), std::move(detail));
 }
 
+// What may wait unread before curl is paused: memory stays flat whatever the response's size.
+constexpr size_t maxPending = 512 * 1024;
+
 size_t ReceiveBody(char* data, size_t size, size_t count, void* user)
 {
     auto* transfer = static_cast<Transfer*>(user);
@@ -246,6 +250,11 @@ size_t ReceiveBody(char* data, size_t size, size_t count, void* user)
     {
         transfer->pending.clear();
         transfer->pendingStart = 0;
+    }
+    else if (transfer->pending.size() - transfer->pendingStart >= maxPending)
+    {
+        transfer->receivePaused = true;
+        return CURL_WRITEFUNC_PAUSE;
     }
     transfer->pending.append(data, size * count);
     transfer->bodyStarted = true;
@@ -348,6 +357,7 @@ bool Prepare(Transfer& transfer, Connection& connection, const std::string& url)
     transfer.statusText.clear();
     transfer.headers.clear();
     transfer.bodyStarted = false;
+    transfer.receivePaused = false;
     transfer.errorBuffer[0] = 0;
     CURL* easy = transfer.easy;
     const Session& session = *connection.session;
@@ -669,6 +679,12 @@ BOOL InternetReadFile(HINTERNET handle, LPVOID buffer, DWORD count, DWORD* read)
     *read = 0;
     if (!transfer.started)
         return TRUE;
+    if (transfer.receivePaused && transfer.pendingStart == transfer.pending.size())
+    {
+        // Delivers what curl held back into the now empty buffer.
+        transfer.receivePaused = false;
+        curl_easy_pause(transfer.easy, CURLPAUSE_CONT);
+    }
     if (!Drive(transfer, [&] { return transfer.pendingStart < transfer.pending.size(); }) &&
         transfer.pendingStart == transfer.pending.size())
         return FALSE;
