@@ -237,7 +237,8 @@ DWORD NumberOf(CURLcode code, const char* detail)
 void FailWith(Transfer& transfer, CURLcode code)
 {
     std::string detail = transfer.errorBuffer[0] != 0 ? transfer.errorBuffer : curl_easy_strerror(code);
-    Fail(NumberOf(code, detail.c_str()), std::move(detail));
+    const DWORD number = NumberOf(code, detail.c_str());
+    Fail(number, std::move(detail));
 }
 
 // What may wait unread before curl is paused: memory stays flat whatever the response's size.
