@@ -24,7 +24,8 @@ int main(int argc, char** argv)
     unsigned long long total = 0;
     try
     {
-        std::unique_ptr<QoIOInput> input(OpenIOInput(location, &QoIODefaultEventHandler::Instance(), options));
+        std::unique_ptr<QoIOInput> input(
+            OpenIOInput(location, &QoIODefaultEventHandler::Instance(), options));
         input->Open();
         std::vector<char> buffer(64 * 1024);
         while (const uint32_t n = input->Read(buffer.data(), static_cast<uint32_t>(buffer.size())))

@@ -233,11 +233,13 @@ void QoWinInetTransfer::Transfer(QoIOEventHandler* handler, QoResourceIdentifier
             else
             {
                 const char16_t* scheme = GetServerSchemeName(static_cast<unsigned>(kind));
-                proxyText.Format(u"%s=%s://%s:%u", scheme, scheme, proxyHost.c_str(), static_cast<unsigned>(proxyPort));
+                proxyText.Format(u"%s=%s://%s:%u", scheme, scheme, proxyHost.c_str(),
+                                 static_cast<unsigned>(proxyPort));
             }
         }
         const QoString& agent = QoSettings::GetApplicationName();
-        session = InternetOpenW(agent.c_str(), proxyText.IsEmpty() ? INTERNET_OPEN_TYPE_PRECONFIG : INTERNET_OPEN_TYPE_PROXY,
+        session = InternetOpenW(agent.c_str(),
+                                proxyText.IsEmpty() ? INTERNET_OPEN_TYPE_PRECONFIG : INTERNET_OPEN_TYPE_PROXY,
                                 OrNull(proxyText), nullptr, 0);
         if (session == nullptr)
             throw QoIOError(QoIOError::KindOpenInput, location, 1, nullptr);
@@ -249,8 +251,8 @@ void QoWinInetTransfer::Transfer(QoIOEventHandler* handler, QoResourceIdentifier
             InternetSetOptionW(session, INTERNET_OPTION_SEND_TIMEOUT, &ms, sizeof ms);
             InternetSetOptionW(session, INTERNET_OPTION_RECEIVE_TIMEOUT, &ms, sizeof ms);
             connection = InternetConnectW(session, host.c_str(), port, OrNull(user), OrNull(password),
-                                          kind == QoURLKindFtp ? INTERNET_SERVICE_FTP : INTERNET_SERVICE_HTTP, flags,
-                                          0);
+                                          kind == QoURLKindFtp ? INTERNET_SERVICE_FTP : INTERNET_SERVICE_HTTP,
+                                          flags, 0);
             if (connection != nullptr)
                 break;
             const DWORD number = GetLastError();
@@ -260,7 +262,8 @@ void QoWinInetTransfer::Transfer(QoIOEventHandler* handler, QoResourceIdentifier
                     continue;
                 fail(operation, 8, authorizationLine(), false);
             }
-            if (number == ERROR_INTERNET_NOT_PROXY_REQUEST || number == ERROR_INTERNET_PROXY_SERVER_UNREACHABLE)
+            if (number == ERROR_INTERNET_NOT_PROXY_REQUEST ||
+                number == ERROR_INTERNET_PROXY_SERVER_UNREACHABLE)
             {
                 if (askProxy(new QoIOMessageLine_RemoteProxyAuthorizationError(location)))
                 {
@@ -277,7 +280,8 @@ void QoWinInetTransfer::Transfer(QoIOEventHandler* handler, QoResourceIdentifier
                 const QoXMLAppOutputMsgLineHandle line(new QoIOMessageLine_RemoteConnectionFailed(location));
                 QoIOError error(operation, location, 6, line.GetPointer());
                 int32_t answer = 0;
-                if (handler->OnConnectionError(answer, error, proxyHost, proxyPort, proxyUser, proxyPassword) != 0)
+                if (handler->OnConnectionError(answer, error, proxyHost, proxyPort, proxyUser,
+                                               proxyPassword) != 0)
                 {
                     startOver = true;
                     break;
@@ -291,7 +295,8 @@ void QoWinInetTransfer::Transfer(QoIOEventHandler* handler, QoResourceIdentifier
 
         if (!proxyUser.IsEmpty())
         {
-            InternetSetOptionW(connection, INTERNET_OPTION_PROXY_USERNAME, const_cast<char16_t*>(proxyUser.c_str()),
+            InternetSetOptionW(connection, INTERNET_OPTION_PROXY_USERNAME,
+                               const_cast<char16_t*>(proxyUser.c_str()),
                                static_cast<DWORD>(proxyUser.GetLength() * 2));
             InternetSetOptionW(connection, INTERNET_OPTION_PROXY_PASSWORD,
                                const_cast<char16_t*>(proxyPassword.c_str()),
@@ -339,8 +344,8 @@ void QoWinInetTransfer::Transfer(QoIOEventHandler* handler, QoResourceIdentifier
         {
             QoString text;
             GetIOErrorText(text);
-            fail(QoIOError::KindOpenInput, 1, new QoIOMessageLine_RemoteOpenHTTPRequestFailed(location, text.c_str()),
-                 false);
+            fail(QoIOError::KindOpenInput, 1,
+                 new QoIOMessageLine_RemoteOpenHTTPRequestFailed(location, text.c_str()), false);
         }
         if (uploadSize > 0xFFFFFFFFull)
             fail(QoIOError::KindOpenOutput, 11, new QoIOMessageLine_RemoteWriteLimit4GB(location), false);
@@ -354,7 +359,8 @@ void QoWinInetTransfer::Transfer(QoIOEventHandler* handler, QoResourceIdentifier
                     continue;
                 fail(operation, 8, authorizationLine(), true);
             }
-            if (number == ERROR_INTERNET_NOT_PROXY_REQUEST || number == ERROR_INTERNET_PROXY_SERVER_UNREACHABLE)
+            if (number == ERROR_INTERNET_NOT_PROXY_REQUEST ||
+                number == ERROR_INTERNET_PROXY_SERVER_UNREACHABLE)
             {
                 if (askProxy(new QoIOMessageLine_RemoteProxyAuthorizationError(location)))
                     continue;
@@ -381,7 +387,8 @@ void QoWinInetTransfer::Transfer(QoIOEventHandler* handler, QoResourceIdentifier
                         else
                             flags &= ~INTERNET_FLAG_SECURE;
                         if (kind == QoURLKindFtp)
-                            fail(operation, 1, new QoIOMessageLine_RemoteSendHTTPRequestFailed(location, u""), true);
+                            fail(operation, 1, new QoIOMessageLine_RemoteSendHTTPRequestFailed(location, u""),
+                                 true);
                         continue;
                     }
                 }
@@ -445,8 +452,7 @@ uint32_t QoWinInetTransfer::ReceiveData(QoIOEventHandler* handler, const QoResou
         {
             QoString text;
             GetIOErrorText(text);
-            Raise(handler, location, QoIOError::KindRead, 1,
-                  new QoIOMessageLine_RemoteReadError(location));
+            Raise(handler, location, QoIOError::KindRead, 1, new QoIOMessageLine_RemoteReadError(location));
         }
         if (read == 0)
             break;

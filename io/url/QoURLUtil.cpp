@@ -113,8 +113,10 @@ uint64_t ContentLength(HINTERNET request)
 {
     DWORD value = 0;
     DWORD length = sizeof value;
-    return HttpQueryInfoW(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &value, &length, nullptr) ? value
-                                                                                                                 : 0;
+    return HttpQueryInfoW(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &value, &length,
+                          nullptr)
+               ? value
+               : 0;
 }
 } // namespace qo_url_detail
 
@@ -124,7 +126,8 @@ bool QoCrackURL(const char16_t* location, uint32_t& service, QoString& server, Q
                 INTERNET_PORT& port)
 {
     std::u16string_view text(location != nullptr ? location : u"");
-    while (!text.empty() && (text.front() == u' ' || text.front() == u'\t' || text.front() == u'\r' || text.front() == u'\n'))
+    while (!text.empty() &&
+           (text.front() == u' ' || text.front() == u'\t' || text.front() == u'\r' || text.front() == u'\n'))
         text.remove_prefix(1);
     const size_t colon = text.find(u':');
     if (colon == std::u16string_view::npos || colon == 0)
@@ -161,12 +164,14 @@ bool QoCrackURL(const char16_t* location, uint32_t& service, QoString& server, Q
     rest.remove_prefix(2);
     const size_t end = rest.find_first_of(u"/?#");
     std::u16string_view authority = rest.substr(0, end);
-    std::u16string_view path = end == std::u16string_view::npos ? std::u16string_view(u"/") : rest.substr(end);
+    std::u16string_view path =
+        end == std::u16string_view::npos ? std::u16string_view(u"/") : rest.substr(end);
     const size_t at = authority.rfind(u'@');
     if (at != std::u16string_view::npos)
         authority.remove_prefix(at + 1);
     size_t portColon = authority.rfind(u':');
-    if (portColon != std::u16string_view::npos && authority.find(u']', portColon) == std::u16string_view::npos)
+    if (portColon != std::u16string_view::npos &&
+        authority.find(u']', portColon) == std::u16string_view::npos)
     {
         unsigned value = 0;
         for (char16_t c : authority.substr(portColon + 1))
@@ -267,7 +272,8 @@ QoString QoURLUtil::ServerKey() const
     return key;
 }
 
-bool QoURLUtil::ParseTarget(const char16_t* location, QoString& proxyUser, QoString& proxyPassword, DWORD& flags)
+bool QoURLUtil::ParseTarget(const char16_t* location, QoString& proxyUser, QoString& proxyPassword,
+                            DWORD& flags)
 {
     flags = INTERNET_FLAG_KEEP_CONNECTION | INTERNET_FLAG_TRANSFER_BINARY;
     if (!useCache)
@@ -304,10 +310,12 @@ bool QoURLUtil::ParseTarget(const char16_t* location, QoString& proxyUser, QoStr
     if (service == QoURLServiceFtp)
     {
         std::u16string_view text(location);
-        while (!text.empty() && (text.front() == u' ' || text.front() == u'\t' || text.front() == u'\r' || text.front() == u'\n'))
+        while (!text.empty() && (text.front() == u' ' || text.front() == u'\t' || text.front() == u'\r' ||
+                                 text.front() == u'\n'))
             text.remove_prefix(1);
         const size_t slash = text.size() > 6 ? text.find(u'/', 6) : std::u16string_view::npos;
-        object = slash == std::u16string_view::npos ? QoString() : QoString(std::u16string(text.substr(slash)).c_str());
+        object = slash == std::u16string_view::npos ? QoString()
+                                                    : QoString(std::u16string(text.substr(slash)).c_str());
     }
     return true;
 }
@@ -317,7 +325,7 @@ void QoURLUtil::RememberCredentials(const QoString& proxyUser, const QoString& p
     if (connectUser.IsEmpty() || connectPassword.IsEmpty())
         return;
     CredentialsCache()[std::u16string(ServerKey().View())] = {server, connectUser, connectPassword, proxyUser,
-                                                               proxyPassword};
+                                                              proxyPassword};
     userName = connectUser;
     password = connectPassword;
 }
@@ -364,8 +372,9 @@ bool QoURLUtil::SendHttpRequest(QoString verb, QoString headers, DWORD flags, Qo
             if (text.IsEmpty())
                 ReportError(Message(IDS_URL_HTTP_OPERATION_FAILED, verb.c_str(), object.c_str()), 0, 0);
             else
-                ReportError(Message(IDS_URL_HTTP_OPERATION_FAILED_TEXT, verb.c_str(), object.c_str(), text.c_str()), 0,
-                            0);
+                ReportError(
+                    Message(IDS_URL_HTTP_OPERATION_FAILED_TEXT, verb.c_str(), object.c_str(), text.c_str()),
+                    0, 0);
             closeAll();
         };
         if (session == nullptr)
@@ -373,8 +382,8 @@ bool QoURLUtil::SendHttpRequest(QoString verb, QoString headers, DWORD flags, Qo
             platformFailure();
             continue;
         }
-        connection = InternetConnectW(session, server.c_str(), port, UrlOrNull(connectUser), UrlOrNull(connectPassword),
-                                      INTERNET_SERVICE_HTTP, 0, 1);
+        connection = InternetConnectW(session, server.c_str(), port, UrlOrNull(connectUser),
+                                      UrlOrNull(connectPassword), INTERNET_SERVICE_HTTP, 0, 1);
         if (connection == nullptr)
         {
             ReportError(Message(IDS_URL_HTTP_CONNECT_FAILED, server.c_str()), 0, 0);
@@ -395,19 +404,22 @@ bool QoURLUtil::SendHttpRequest(QoString verb, QoString headers, DWORD flags, Qo
             if (ignoreInvalidCertificateDate)
                 requestFlags |= INTERNET_FLAG_IGNORE_CERT_DATE_INVALID;
         }
-        request = HttpOpenRequestW(connection, verb.c_str(), object.c_str(), nullptr, nullptr, nullptr, requestFlags, 1);
+        request = HttpOpenRequestW(connection, verb.c_str(), object.c_str(), nullptr, nullptr, nullptr,
+                                   requestFlags, 1);
         if (request == nullptr)
         {
-            ReportError(Message(IDS_URL_HTTP_REQUEST_FAILED, verb.c_str(), object.c_str(), server.c_str()), 0, 0);
+            ReportError(Message(IDS_URL_HTTP_REQUEST_FAILED, verb.c_str(), object.c_str(), server.c_str()), 0,
+                        0);
             closeAll();
             continue;
         }
         HttpAddRequestHeadersW(request, headers.c_str(), static_cast<DWORD>(-1), HTTP_ADDREQ_FLAG_ADD_IF_NEW);
         auto setProxyLogin = [&]
         {
-            InternetSetOptionW(connection, INTERNET_OPTION_PROXY_USERNAME, const_cast<char16_t*>(proxyUser.c_str()), 0);
-            InternetSetOptionW(connection, INTERNET_OPTION_PROXY_PASSWORD, const_cast<char16_t*>(proxyPassword.c_str()),
-                               0);
+            InternetSetOptionW(connection, INTERNET_OPTION_PROXY_USERNAME,
+                               const_cast<char16_t*>(proxyUser.c_str()), 0);
+            InternetSetOptionW(connection, INTERNET_OPTION_PROXY_PASSWORD,
+                               const_cast<char16_t*>(proxyPassword.c_str()), 0);
         };
         if (!proxyUser.IsEmpty())
             setProxyLogin();
@@ -415,11 +427,13 @@ bool QoURLUtil::SendHttpRequest(QoString verb, QoString headers, DWORD flags, Qo
         DWORD status = 0;
         auto send = [&]
         {
-            if (!HttpSendRequestW(request, nullptr, 0, const_cast<uint8_t*>(body), body != nullptr ? bodyLength : 0))
+            if (!HttpSendRequestW(request, nullptr, 0, const_cast<uint8_t*>(body),
+                                  body != nullptr ? bodyLength : 0))
                 return false;
             DWORD length = sizeof status;
             status = 0;
-            HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &length, nullptr);
+            HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &length,
+                           nullptr);
             return true;
         };
         bool cancelled = false;
@@ -461,8 +475,10 @@ bool QoURLUtil::SendHttpRequest(QoString verb, QoString headers, DWORD flags, Qo
             connectUser = dialog.m_strUserName;
             connectPassword = dialog.m_strPassword;
             credentialsTarget = ServerKey();
-            InternetSetOptionW(connection, INTERNET_OPTION_USERNAME, const_cast<char16_t*>(connectUser.c_str()), 0);
-            InternetSetOptionW(connection, INTERNET_OPTION_PASSWORD, const_cast<char16_t*>(connectPassword.c_str()), 0);
+            InternetSetOptionW(connection, INTERNET_OPTION_USERNAME,
+                               const_cast<char16_t*>(connectUser.c_str()), 0);
+            InternetSetOptionW(connection, INTERNET_OPTION_PASSWORD,
+                               const_cast<char16_t*>(connectPassword.c_str()), 0);
             if (attempt == 1)
             {
                 retry = true;
@@ -500,7 +516,8 @@ bool QoURLUtil::SendHttpRequest(QoString verb, QoString headers, DWORD flags, Qo
                 ReportError(text, 0, 0);
             }
             else if (verb.View() == u"MKCOL")
-                ReportError(Message(IDS_URL_HTTP_MKCOL_STATUS, object.c_str(), server.c_str(), static_cast<long>(status)),
+                ReportError(Message(IDS_URL_HTTP_MKCOL_STATUS, object.c_str(), server.c_str(),
+                                    static_cast<long>(status)),
                             0, 0);
             else
                 ReportError(Message(IDS_URL_HTTP_STATUS, verb.c_str(), object.c_str(), server.c_str(),
@@ -512,7 +529,8 @@ bool QoURLUtil::SendHttpRequest(QoString verb, QoString headers, DWORD flags, Qo
     return result;
 }
 
-bool QoURLUtil::HttpCommand(const char16_t* location, const char16_t* verb, const QoString& extra, int progressKind)
+bool QoURLUtil::HttpCommand(const char16_t* location, const char16_t* verb, const QoString& extra,
+                            int progressKind)
 {
     QoString proxyUser, proxyPassword;
     DWORD flags = 0;
@@ -539,7 +557,8 @@ bool QoURLUtil::ReadURL(const char16_t* location)
         ok = FtpOperation(0, nullptr, 0);
     else if (service == QoURLServiceHttp || service == QoURLServiceHttps)
     {
-        const QoString headers = QoString(u"Accept: */*\r\nUser-Agent: ") + QoSettings::GetApplicationName() + u"\r\n";
+        const QoString headers =
+            QoString(u"Accept: */*\r\nUser-Agent: ") + QoSettings::GetApplicationName() + u"\r\n";
         ok = SendHttpRequest(u"GET", headers, flags, proxyUser, proxyPassword, 0, false, nullptr, 0);
     }
     else
@@ -578,8 +597,8 @@ bool QoURLUtil::WriteURL(const char16_t* location, const uint8_t* bytes, uint32_
             headers.Append(u"\r\n");
         }
         headers.Append(QoString(QoString(u"User-Agent: ") + QoSettings::GetApplicationName() + u"\r\n"));
-        ok = SendHttpRequest(verb != nullptr ? verb : u"PUT", headers, flags, proxyUser, proxyPassword, 1, true, bytes,
-                             count);
+        ok = SendHttpRequest(verb != nullptr ? verb : u"PUT", headers, flags, proxyUser, proxyPassword, 1,
+                             true, bytes, count);
     }
     if (ok)
         RememberCredentials(proxyUser, proxyPassword);
@@ -742,7 +761,8 @@ bool QoURLUtil::FtpOperation(int code, const uint8_t* bytes, uint32_t count)
         {
         case 0:
         {
-            HINTERNET file = FtpOpenFileW(connection, object.c_str(), GENERIC_READ, FTP_TRANSFER_TYPE_BINARY, 1);
+            HINTERNET file =
+                FtpOpenFileW(connection, object.c_str(), GENERIC_READ, FTP_TRANSFER_TYPE_BINARY, 1);
             bool failed = true;
             if (file != nullptr)
             {
@@ -769,7 +789,8 @@ bool QoURLUtil::FtpOperation(int code, const uint8_t* bytes, uint32_t count)
             QoString upload;
             upload.Format(u"%s.%s.%u.part", std::u16string(target.substr(0, folderLength)).c_str(),
                           target.c_str() + folderLength, static_cast<unsigned>(getpid()));
-            HINTERNET file = FtpOpenFileW(connection, upload.c_str(), GENERIC_WRITE, FTP_TRANSFER_TYPE_BINARY, 1);
+            HINTERNET file =
+                FtpOpenFileW(connection, upload.c_str(), GENERIC_WRITE, FTP_TRANSFER_TYPE_BINARY, 1);
             bool ok = file != nullptr;
             DWORD written = 0;
             if (ok && count != 0)
@@ -787,7 +808,8 @@ bool QoURLUtil::FtpOperation(int code, const uint8_t* bytes, uint32_t count)
         case 4:
         {
             const bool folder = !object.IsEmpty() && object.View().back() == u'/';
-            result = folder ? FtpRemoveDirectoryW(connection, object.c_str()) : FtpDeleteFileW(connection, object.c_str());
+            result = folder ? FtpRemoveDirectoryW(connection, object.c_str())
+                            : FtpDeleteFileW(connection, object.c_str());
             DWORD number = GetLastError();
             if (!result && number == ERROR_INTERNET_EXTENDED_ERROR)
             {
@@ -795,7 +817,8 @@ bool QoURLUtil::FtpOperation(int code, const uint8_t* bytes, uint32_t count)
                 number = GetLastError();
             }
             if (!result)
-                ReportError(Message(IDS_URL_FTP_REMOVE_FAILED, object.c_str(), server.c_str(), static_cast<long>(number)),
+                ReportError(Message(IDS_URL_FTP_REMOVE_FAILED, object.c_str(), server.c_str(),
+                                    static_cast<long>(number)),
                             0, 0);
             break;
         }
@@ -860,8 +883,8 @@ bool QoURLUtil::LocalWrite(const char16_t* location, const uint8_t* bytes, uint3
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD written = 0;
-    const bool ok = file != INVALID_HANDLE_VALUE && (count == 0 || WriteFile(file, bytes, count, &written, nullptr)) &&
-                    written == count;
+    const bool ok = file != INVALID_HANDLE_VALUE &&
+                    (count == 0 || WriteFile(file, bytes, count, &written, nullptr)) && written == count;
     const DWORD number = GetLastError();
     if (file != INVALID_HANDLE_VALUE)
         CloseHandle(file);
@@ -871,9 +894,9 @@ bool QoURLUtil::LocalWrite(const char16_t* location, const uint8_t* bytes, uint3
     if (number != 0)
     {
         LPWSTR message = nullptr;
-        const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                                FORMAT_MESSAGE_IGNORE_INSERTS,
-                                            nullptr, number, 0, reinterpret_cast<LPWSTR>(&message), 0, nullptr);
+        const DWORD length = FormatMessageW(
+            FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+            nullptr, number, 0, reinterpret_cast<LPWSTR>(&message), 0, nullptr);
         if (length != 0 && message != nullptr)
             text.Assign(message, static_cast<long long>(length));
         LocalFree(message);

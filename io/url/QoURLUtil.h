@@ -44,8 +44,8 @@ public:
 
     virtual bool ReadURL(const char16_t* location) = 0;
     virtual bool ListFolder(const char16_t* location) = 0;
-    virtual bool WriteURL(const char16_t* location, const uint8_t* bytes, uint32_t count, const char16_t* verb,
-                          const char16_t* contentType) = 0;
+    virtual bool WriteURL(const char16_t* location, const uint8_t* bytes, uint32_t count,
+                          const char16_t* verb, const char16_t* contentType) = 0;
     virtual bool DeleteURL(const char16_t* location) = 0;
     virtual bool CopyURL(const char16_t* source, const char16_t* destination) = 0;
     virtual bool MoveURL(const char16_t* source, const char16_t* destination) = 0;
@@ -105,8 +105,9 @@ public:
 
 protected:
     bool ParseTarget(const char16_t* location, QoString& proxyUser, QoString& proxyPassword, DWORD& flags);
-    bool SendHttpRequest(QoString verb, QoString headers, DWORD flags, QoString& proxyUser, QoString& proxyPassword,
-                         int progressKind, bool zeroByte, const uint8_t* body, uint32_t bodyLength);
+    bool SendHttpRequest(QoString verb, QoString headers, DWORD flags, QoString& proxyUser,
+                         QoString& proxyPassword, int progressKind, bool zeroByte, const uint8_t* body,
+                         uint32_t bodyLength);
     void ReadResponse(HINTERNET request, int progressKind, bool zeroByte);
     void RememberCredentials(const QoString& proxyUser, const QoString& proxyPassword);
     // The road of one verb without a body over HTTP: parse, send, remember.

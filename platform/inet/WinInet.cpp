@@ -158,8 +158,9 @@ std::string EscapeForURL(std::string_view text, bool escapePercent)
     std::string out;
     for (unsigned char c : text)
     {
-        const bool plain = c > 0x20 && c < 0x7F && c != '"' && c != '<' && c != '>' && c != '\\' && c != '^' &&
-                           c != '`' && c != '{' && c != '|' && c != '}' && (c != '%' || !escapePercent) &&
+        const bool plain = c > 0x20 && c < 0x7F && c != '"' && c != '<' && c != '>' && c != '\\' &&
+                           c != '^' && c != '`' && c != '{' && c != '|' && c != '}' &&
+                           (c != '%' || !escapePercent) &&
                            (!escapePercent || (c != '?' && c != '#' && c != ';'));
         if (plain)
             out.push_back(static_cast<char>(c));
@@ -211,9 +212,11 @@ DWORD NumberOf(CURLcode code, const char* detail)
     case CURLE_WEIRD_SERVER_REPLY:
         return ERROR_HTTP_INVALID_SERVER_RESPONSE;
     case CURLE_PEER_FAILED_VERIFICATION:
-        if (text.find("subject name") != std::string_view::npos || text.find("match") != std::string_view::npos)
+        if (text.find("subject name") != std::string_view::npos ||
+            text.find("match") != std::string_view::npos)
             return ERROR_INTERNET_SEC_CERT_CN_INVALID;
-        if (text.find("expired") != std::string_view::npos || text.find("not yet valid") != std::string_view::npos)
+        if (text.find("expired") != std::string_view::npos ||
+            text.find("not yet valid") != std::string_view::npos)
             return ERROR_INTERNET_SEC_CERT_DATE_INVALID;
         return ERROR_INTERNET_INVALID_CA;
     case CURLE_SSL_CONNECT_ERROR:
@@ -274,7 +277,8 @@ size_t ReceiveHeader(char* data, size_t size, size_t count, void* user)
         transfer->headers.clear();
         transfer->statusText.clear();
         const size_t space = line.find(' ');
-        transfer->status = space == std::string::npos ? 0 : std::strtol(line.c_str() + space + 1, nullptr, 10);
+        transfer->status =
+            space == std::string::npos ? 0 : std::strtol(line.c_str() + space + 1, nullptr, 10);
         const size_t second = space == std::string::npos ? std::string::npos : line.find(' ', space + 1);
         if (second != std::string::npos)
             transfer->statusText = line.substr(second + 1);
@@ -478,7 +482,8 @@ std::string OptionText(LPVOID buffer, DWORD length)
     const auto* text = static_cast<const char16_t*>(buffer);
     if (text == nullptr)
         return {};
-    std::u16string_view view = length == 0 ? std::u16string_view(text) : std::u16string_view(text, length / 2);
+    std::u16string_view view =
+        length == 0 ? std::u16string_view(text) : std::u16string_view(text, length / 2);
     while (!view.empty() && view.back() == 0)
         view.remove_suffix(1);
     return QoUTF16ToUTF8(view);
@@ -523,9 +528,9 @@ HINTERNET InternetConnectW(HINTERNET sessionHandle, LPCWSTR serverName, INTERNET
     connection->session = session;
     connection->host = Narrow(serverName);
     connection->service = service;
-    connection->port = port != 0 ? port
+    connection->port = port != 0                         ? port
                        : service == INTERNET_SERVICE_FTP ? INTERNET_DEFAULT_FTP_PORT
-                                                          : INTERNET_DEFAULT_HTTP_PORT;
+                                                         : INTERNET_DEFAULT_HTTP_PORT;
     connection->user = Narrow(userName);
     connection->password = Narrow(password);
     connection->connectTimeout = session->connectTimeout;
@@ -602,11 +607,10 @@ BOOL InternetSetOptionW(HINTERNET handle, DWORD option, LPVOID buffer, DWORD len
     case INTERNET_OPTION_SEND_TIMEOUT:
     case INTERNET_OPTION_RECEIVE_TIMEOUT:
     {
-        DWORD& target = option == INTERNET_OPTION_RECEIVE_TIMEOUT
-                            ? (connection ? connection->receiveTimeout
-                                          : static_cast<Session*>(object)->receiveTimeout)
-                            : (connection ? connection->connectTimeout
-                                          : static_cast<Session*>(object)->connectTimeout);
+        DWORD& target =
+            option == INTERNET_OPTION_RECEIVE_TIMEOUT
+                ? (connection ? connection->receiveTimeout : static_cast<Session*>(object)->receiveTimeout)
+                : (connection ? connection->connectTimeout : static_cast<Session*>(object)->connectTimeout);
         target = number();
         return TRUE;
     }
@@ -616,8 +620,8 @@ BOOL InternetSetOptionW(HINTERNET handle, DWORD option, LPVOID buffer, DWORD len
     case INTERNET_OPTION_PROXY_PASSWORD:
         if (connection == nullptr)
             break;
-        (option == INTERNET_OPTION_USERNAME       ? connection->user
-         : option == INTERNET_OPTION_PASSWORD     ? connection->password
+        (option == INTERNET_OPTION_USERNAME         ? connection->user
+         : option == INTERNET_OPTION_PASSWORD       ? connection->password
          : option == INTERNET_OPTION_PROXY_USERNAME ? connection->proxyUser
                                                     : connection->proxyPassword) = OptionText(buffer, length);
         return TRUE;
@@ -636,9 +640,10 @@ BOOL InternetQueryOptionW(HINTERNET handle, DWORD option, LPVOID buffer, DWORD* 
         Fail(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    Session* session = object->kind == ObjectKind::Session      ? static_cast<Session*>(object)
-                       : object->kind == ObjectKind::Connection ? static_cast<Connection*>(object)->session
-                                                                : static_cast<Transfer*>(object)->connection->session;
+    Session* session = object->kind == ObjectKind::Session ? static_cast<Session*>(object)
+                       : object->kind == ObjectKind::Connection
+                           ? static_cast<Connection*>(object)->session
+                           : static_cast<Transfer*>(object)->connection->session;
     std::string proxy = session->proxy;
     if (proxy.empty() && !session->direct)
         for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy"})
@@ -648,7 +653,8 @@ BOOL InternetQueryOptionW(HINTERNET handle, DWORD option, LPVOID buffer, DWORD* 
                 break;
             }
     const std::u16string text = QoUTF8ToUTF16(proxy);
-    const DWORD needed = static_cast<DWORD>(sizeof(INTERNET_PROXY_INFO) + (text.size() + 2) * sizeof(char16_t));
+    const DWORD needed =
+        static_cast<DWORD>(sizeof(INTERNET_PROXY_INFO) + (text.size() + 2) * sizeof(char16_t));
     if (buffer == nullptr || *length < needed)
     {
         *length = needed;
@@ -670,8 +676,8 @@ BOOL InternetQueryOptionW(HINTERNET handle, DWORD option, LPVOID buffer, DWORD* 
 BOOL InternetReadFile(HINTERNET handle, LPVOID buffer, DWORD count, DWORD* read)
 {
     auto* object = reinterpret_cast<Object*>(handle);
-    if (object == nullptr || (object->kind != ObjectKind::HttpRequest && object->kind != ObjectKind::FtpFile) ||
-        read == nullptr)
+    if (object == nullptr ||
+        (object->kind != ObjectKind::HttpRequest && object->kind != ObjectKind::FtpFile) || read == nullptr)
     {
         Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
         return FALSE;
@@ -759,8 +765,8 @@ BOOL HttpAddRequestHeadersW(HINTERNET handle, LPCWSTR headers, DWORD length, DWO
     HttpRequest* request = As<HttpRequest>(handle, ObjectKind::HttpRequest);
     if (request == nullptr || headers == nullptr)
         return FALSE;
-    const std::u16string_view text =
-        length == static_cast<DWORD>(-1) ? std::u16string_view(headers) : std::u16string_view(headers, length);
+    const std::u16string_view text = length == static_cast<DWORD>(-1) ? std::u16string_view(headers)
+                                                                      : std::u16string_view(headers, length);
     std::string all = QoUTF16ToUTF8(text);
     size_t start = 0;
     while (start < all.size())
@@ -776,7 +782,8 @@ BOOL HttpAddRequestHeadersW(HINTERNET handle, LPCWSTR headers, DWORD length, DWO
         line.erase(std::remove(line.begin(), line.end(), '\n'), line.end());
         const std::string name = line.substr(0, line.find(':') + 1);
         auto same = std::find_if(request->requestHeaders.begin(), request->requestHeaders.end(),
-                                 [&](const std::string& h) { return strncasecmp(h.c_str(), name.c_str(), name.size()) == 0; });
+                                 [&](const std::string& h)
+                                 { return strncasecmp(h.c_str(), name.c_str(), name.size()) == 0; });
         if (same != request->requestHeaders.end())
         {
             if (modifiers & HTTP_ADDREQ_FLAG_REPLACE)
@@ -839,7 +846,8 @@ BOOL HttpSendRequestW(HINTERNET handle, LPCWSTR headers, DWORD headersLength, LP
         return FALSE;
     if (request->status >= 300 && request->status < 400)
         for (const std::string& line : request->headers)
-            if (strncasecmp(line.c_str(), "Location:", 9) == 0 && !(request->flags & INTERNET_FLAG_NO_AUTO_REDIRECT))
+            if (strncasecmp(line.c_str(), "Location:", 9) == 0 &&
+                !(request->flags & INTERNET_FLAG_NO_AUTO_REDIRECT))
             {
                 Fail(ERROR_HTTP_REDIRECT_NEEDS_CONFIRMATION, "the server sent the request elsewhere");
                 return FALSE;
@@ -995,25 +1003,59 @@ bool GetInternetErrorText(DWORD number, LPWSTR buffer, DWORD size, DWORD* length
     const char* base = nullptr;
     switch (number)
     {
-    case ERROR_INTERNET_TIMEOUT: base = "The operation timed out"; break;
-    case ERROR_INTERNET_EXTENDED_ERROR: base = "The server returned extended information"; break;
-    case ERROR_INTERNET_INVALID_URL: base = "The URL is invalid"; break;
-    case ERROR_INTERNET_NAME_NOT_RESOLVED: base = "The server name or address could not be resolved"; break;
+    case ERROR_INTERNET_TIMEOUT:
+        base = "The operation timed out";
+        break;
+    case ERROR_INTERNET_EXTENDED_ERROR:
+        base = "The server returned extended information";
+        break;
+    case ERROR_INTERNET_INVALID_URL:
+        base = "The URL is invalid";
+        break;
+    case ERROR_INTERNET_NAME_NOT_RESOLVED:
+        base = "The server name or address could not be resolved";
+        break;
     case ERROR_INTERNET_INCORRECT_USER_NAME:
     case ERROR_INTERNET_INCORRECT_PASSWORD:
-    case ERROR_INTERNET_LOGIN_FAILURE: base = "The login request was denied"; break;
-    case ERROR_INTERNET_ITEM_NOT_FOUND: base = "The requested item could not be located"; break;
-    case ERROR_INTERNET_CANNOT_CONNECT: base = "A connection with the server could not be established"; break;
-    case ERROR_INTERNET_CONNECTION_ABORTED: base = "The connection with the server was terminated abnormally"; break;
-    case ERROR_INTERNET_CONNECTION_RESET: base = "The connection with the server was reset"; break;
-    case ERROR_INTERNET_SEC_CERT_DATE_INVALID: base = "The date in the certificate is invalid or has expired"; break;
-    case ERROR_INTERNET_SEC_CERT_CN_INVALID: base = "The host name in the certificate is invalid or does not match"; break;
-    case ERROR_INTERNET_INVALID_CA: base = "The certificate authority is invalid or incorrect"; break;
-    case ERROR_INTERNET_SECURITY_CHANNEL_ERROR: base = "A security channel error occurred"; break;
-    case ERROR_HTTP_HEADER_NOT_FOUND: base = "The requested header could not be located"; break;
-    case ERROR_HTTP_INVALID_SERVER_RESPONSE: base = "The server response could not be parsed"; break;
-    case ERROR_HTTP_REDIRECT_NEEDS_CONFIRMATION: base = "The redirection requires user confirmation"; break;
-    default: base = "An internet error occurred"; break;
+    case ERROR_INTERNET_LOGIN_FAILURE:
+        base = "The login request was denied";
+        break;
+    case ERROR_INTERNET_ITEM_NOT_FOUND:
+        base = "The requested item could not be located";
+        break;
+    case ERROR_INTERNET_CANNOT_CONNECT:
+        base = "A connection with the server could not be established";
+        break;
+    case ERROR_INTERNET_CONNECTION_ABORTED:
+        base = "The connection with the server was terminated abnormally";
+        break;
+    case ERROR_INTERNET_CONNECTION_RESET:
+        base = "The connection with the server was reset";
+        break;
+    case ERROR_INTERNET_SEC_CERT_DATE_INVALID:
+        base = "The date in the certificate is invalid or has expired";
+        break;
+    case ERROR_INTERNET_SEC_CERT_CN_INVALID:
+        base = "The host name in the certificate is invalid or does not match";
+        break;
+    case ERROR_INTERNET_INVALID_CA:
+        base = "The certificate authority is invalid or incorrect";
+        break;
+    case ERROR_INTERNET_SECURITY_CHANNEL_ERROR:
+        base = "A security channel error occurred";
+        break;
+    case ERROR_HTTP_HEADER_NOT_FOUND:
+        base = "The requested header could not be located";
+        break;
+    case ERROR_HTTP_INVALID_SERVER_RESPONSE:
+        base = "The server response could not be parsed";
+        break;
+    case ERROR_HTTP_REDIRECT_NEEDS_CONFIRMATION:
+        base = "The redirection requires user confirmation";
+        break;
+    default:
+        base = "An internet error occurred";
+        break;
     }
     std::string text = base;
     if (!lastFailureDetail.empty())

@@ -226,27 +226,29 @@ public:
         conf << "ServerRoot " << root << "\nDefaultRuntimeDir " << root << "/run\nPidFile " << root
              << "/run/httpd.pid\nMutex file:" << root << "/run\nServerName 127.0.0.1\n"
              << "Listen 127.0.0.1:" << httpPort << "\nListen 127.0.0.1:" << httpsPort << "\n";
-        for (const char* module : {"mpm_event", "authz_core", "authz_user", "authn_core", "authn_file",
-                                   "auth_basic", "auth_digest", "dav", "dav_fs", "alias", "ssl", "socache_shmcb"})
+        for (const char* module :
+             {"mpm_event", "authz_core", "authz_user", "authn_core", "authn_file", "auth_basic",
+              "auth_digest", "dav", "dav_fs", "alias", "ssl", "socache_shmcb"})
             conf << "LoadModule " << module << "_module " << m << "mod_" << module << ".so\n";
         conf << "User www-data\nGroup www-data\nErrorLog " << root << "/error.log\nLogLevel warn\n"
              << "DocumentRoot " << root << "/dav\nDavLockDB " << root << "/run/davlock\n"
              << "<Directory " << root << "/dav>\n  Dav On\n  Require all granted\n</Directory>\n"
-             << "<Directory " << root << "/dav/basic>\n  AuthType Basic\n  AuthName webdav\n  AuthUserFile " << root
-             << "/users.basic\n  Require valid-user\n</Directory>\n"
+             << "<Directory " << root << "/dav/basic>\n  AuthType Basic\n  AuthName webdav\n  AuthUserFile "
+             << root << "/users.basic\n  Require valid-user\n</Directory>\n"
              << "<Directory " << root
-             << "/dav/digest>\n  AuthType Digest\n  AuthName webdav\n  AuthDigestProvider file\n  AuthUserFile "
+             << "/dav/digest>\n  AuthType Digest\n  AuthName webdav\n  AuthDigestProvider file\n  "
+                "AuthUserFile "
              << root << "/users.digest\n  Require valid-user\n</Directory>\n"
              << "RedirectMatch 302 ^/basic/moved/(.*)$ http://127.0.0.1:" << redirectPort << "/$1\n"
              << "RedirectMatch 302 ^/open/moved/(.*)$ http://127.0.0.1:" << redirectPort << "/$1\n"
              << "RedirectMatch 302 ^/basic/here/(.*)$ /basic/$1\n"
              << "RedirectMatch 302 ^/open/loop$ /open/loop\n"
              << "SSLSessionCache none\n<VirtualHost 127.0.0.1:" << httpsPort
-             << ">\n  SSLEngine on\n  SSLCertificateFile " << root << "/cert.pem\n  SSLCertificateKeyFile " << root
-             << "/key.pem\n</VirtualHost>\n";
+             << ">\n  SSLEngine on\n  SSLCertificateFile " << root << "/cert.pem\n  SSLCertificateKeyFile "
+             << root << "/key.pem\n</VirtualHost>\n";
         WriteWhole(folder / "httpd.conf", conf.str());
-        return process.Start({"/usr/sbin/apache2", "-f", folder / "httpd.conf", "-DFOREGROUND"}, folder / "out.log",
-                             httpPort, reason) &&
+        return process.Start({"/usr/sbin/apache2", "-f", folder / "httpd.conf", "-DFOREGROUND"},
+                             folder / "out.log", httpPort, reason) &&
                WaitFor(httpsPort, reason);
     }
 
@@ -302,8 +304,9 @@ public:
             return false;
         }
         if (cutAfter <= 0)
-            return process.Start({"/usr/bin/python3", "-m", "pyftpdlib", "-i", "127.0.0.1", "-p", std::to_string(port),
-                                  "-w", "-d", folder / "home", "-u", markerUser, "-P", markerPassword},
+            return process.Start({"/usr/bin/python3", "-m", "pyftpdlib", "-i", "127.0.0.1", "-p",
+                                  std::to_string(port), "-w", "-d", folder / "home", "-u", markerUser, "-P",
+                                  markerPassword},
                                  folder / "out.log", port, reason);
         WriteWhole(folder / "cutftp.py", R"(import sys, logging
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -331,8 +334,8 @@ FTPHandler.dtp_handler = CutDTP
 FTPHandler.use_sendfile = False
 FTPServer(("127.0.0.1", port), FTPHandler).serve_forever()
 )");
-        return process.Start({"/usr/bin/python3", folder / "cutftp.py", std::to_string(port), folder / "home", markerUser,
-                              markerPassword, std::to_string(cutAfter)},
+        return process.Start({"/usr/bin/python3", folder / "cutftp.py", std::to_string(port), folder / "home",
+                              markerUser, markerPassword, std::to_string(cutAfter)},
                              folder / "out.log", port, reason);
     }
     std::string Root() const { return folder / "home"; }
@@ -405,8 +408,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler).serve_forever()
 )");
-        return process.Start({"/usr/bin/python3", folder / "record.py", std::to_string(port), folder / "requests.log"},
-                             folder / "out.log", port, reason);
+        return process.Start(
+            {"/usr/bin/python3", folder / "record.py", std::to_string(port), folder / "requests.log"},
+            folder / "out.log", port, reason);
     }
     std::string Requests() const { return ReadWhole(folder / "requests.log"); }
     int port = 0;
@@ -421,7 +425,10 @@ private:
 class CuttingRelay
 {
 public:
-    CuttingRelay(int targetPort, long cutAfter, bool cutResponses) : target(targetPort), limit(cutAfter), responses(cutResponses) {}
+    CuttingRelay(int targetPort, long cutAfter, bool cutResponses)
+        : target(targetPort), limit(cutAfter), responses(cutResponses)
+    {
+    }
     ~CuttingRelay()
     {
         stop = true;
@@ -441,7 +448,8 @@ public:
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
         if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(listener, 8) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            ::listen(listener, 8) != 0 ||
+            ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
             return false;
         port = ntohs(address.sin_port);
         worker = std::thread([this] { Run(); });

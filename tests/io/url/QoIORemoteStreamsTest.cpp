@@ -158,7 +158,8 @@ class RemoteStreamsTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy"})
+        for (const char* name :
+             {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy"})
             ::unsetenv(name);
         InstallIORemoteStreams();
         recorder = new RecordingServer;
@@ -185,7 +186,10 @@ protected:
     {
         return "http://127.0.0.1:" + std::to_string(apache->httpPort) + path;
     }
-    std::string Ftp(const std::string& path) const { return "ftp://127.0.0.1:" + std::to_string(ftp->port) + path; }
+    std::string Ftp(const std::string& path) const
+    {
+        return "ftp://127.0.0.1:" + std::to_string(ftp->port) + path;
+    }
 
     static inline ApacheServer* apache = nullptr;
     static inline FtpServer* ftp = nullptr;
@@ -195,8 +199,8 @@ protected:
     ScriptedHandler handler;
 };
 
-#define REQUIRE_SERVER(ready, reason)                                                                      \
-    if (!(ready))                                                                                          \
+#define REQUIRE_SERVER(ready, reason)                                                                        \
+    if (!(ready))                                                                                            \
     GTEST_SKIP() << "server not available: " << (reason)
 
 TEST_F(RemoteStreamsTest, SavesAndOpensThroughEveryLoginKind)
@@ -207,7 +211,8 @@ TEST_F(RemoteStreamsTest, SavesAndOpensThroughEveryLoginKind)
         const char* folder;
         bool optionsLogin; // else the handler is asked
     };
-    const Case cases[] = {{"/open/", false}, {"/basic/", true}, {"/basic/", false}, {"/digest/", true}, {"/digest/", false}};
+    const Case cases[] = {
+        {"/open/", false}, {"/basic/", true}, {"/basic/", false}, {"/digest/", true}, {"/digest/", false}};
     int n = 0;
     for (const Case& c : cases)
     {
@@ -219,10 +224,12 @@ TEST_F(RemoteStreamsTest, SavesAndOpensThroughEveryLoginKind)
         if (needsLogin && !c.optionsLogin)
             local.logins = {{markerUser, markerPassword}, {markerUser, markerPassword}};
         const QoIOAccessOptions options = c.optionsLogin ? WithLogin() : QoIOAccessOptions{};
-        const Outcome saved = Write(Http(c.folder + std::string("doc") + std::to_string(n) + "%20x.owl"), bytes, local, options);
+        const Outcome saved = Write(Http(c.folder + std::string("doc") + std::to_string(n) + "%20x.owl"),
+                                    bytes, local, options);
         ASSERT_TRUE(saved.ok) << saved.message;
         EXPECT_TRUE(ReadWhole(apache->DocumentRoot() + c.folder + name) == bytes);
-        const Outcome read = Read(Http(c.folder + std::string("doc") + std::to_string(n) + "%20x.owl"), local, options);
+        const Outcome read =
+            Read(Http(c.folder + std::string("doc") + std::to_string(n) + "%20x.owl"), local, options);
         ASSERT_TRUE(read.ok) << read.message;
         EXPECT_TRUE(read.bytes == bytes);
         EXPECT_EQ(local.loginQuestions, needsLogin && !c.optionsLogin ? 2 : 0);
@@ -260,8 +267,8 @@ TEST_F(RemoteStreamsTest, CredentialsStayWithTheirServer)
     Outcome outcome = Read(Http("/basic/moved/elsewhere.xml"), handler, WithLogin());
     EXPECT_TRUE(outcome.ok) << outcome.message;
     EXPECT_EQ(outcome.bytes, "recorded");
-    const std::string withUser = "http://" + std::string(markerUser) + ":" + markerPassword + "@127.0.0.1:" +
-                                 std::to_string(apache->httpPort) + "/basic/moved/second.xml";
+    const std::string withUser = "http://" + std::string(markerUser) + ":" + markerPassword +
+                                 "@127.0.0.1:" + std::to_string(apache->httpPort) + "/basic/moved/second.xml";
     outcome = Read(withUser, handler);
     EXPECT_TRUE(outcome.ok) << outcome.message;
     EXPECT_EQ(recorder->Requests(), "GET /elsewhere.xml -\nGET /second.xml -\n");
@@ -294,8 +301,8 @@ TEST_F(RemoteStreamsTest, CutConnectionsLeaveTheOldFileOrFail)
     {
         CuttingRelay relay(apache->httpPort, 20000, false);
         ASSERT_TRUE(relay.Start());
-        const Outcome outcome =
-            Write("http://127.0.0.1:" + std::to_string(relay.port) + "/open/cut.xml", Document(300000, 'n'), handler);
+        const Outcome outcome = Write("http://127.0.0.1:" + std::to_string(relay.port) + "/open/cut.xml",
+                                      Document(300000, 'n'), handler);
         EXPECT_FALSE(outcome.ok);
         EXPECT_EQ(outcome.kind, QoIOError::KindOpenOutput);
     }
@@ -321,7 +328,8 @@ TEST_F(RemoteStreamsTest, CertificatesAreChecked)
     EXPECT_FALSE(outcome.ok);
     EXPECT_NE(outcome.message.find("host name"), std::string::npos) << outcome.message;
     // Saving over TLS.
-    outcome = Write("https://localhost:" + std::to_string(apache->httpsPort) + "/open/tls-saved.xml", "<saved/>", handler);
+    outcome = Write("https://localhost:" + std::to_string(apache->httpsPort) + "/open/tls-saved.xml",
+                    "<saved/>", handler);
     EXPECT_TRUE(outcome.ok) << outcome.message;
     EXPECT_EQ(ReadWhole(apache->DocumentRoot() + "/open/tls-saved.xml"), "<saved/>");
 }
@@ -366,8 +374,8 @@ TEST_F(RemoteStreamsTest, FtpSavesOpensAndLogsIn)
     outcome = Read(Ftp("/dir/none.owl"), handler, WithLogin());
     EXPECT_EQ(outcome.code, 9);
     // A password written in the location wins over the options and is never shown.
-    const std::string inLocation = "ftp://" + std::string(markerUser) + ":" + markerPassword + "@127.0.0.1:" +
-                                   std::to_string(ftp->port) + "/dir/none.owl";
+    const std::string inLocation = "ftp://" + std::string(markerUser) + ":" + markerPassword +
+                                   "@127.0.0.1:" + std::to_string(ftp->port) + "/dir/none.owl";
     outcome = Read(inLocation, handler, WithLogin(markerUser, "wrong"));
     EXPECT_EQ(outcome.code, 9);
     EXPECT_NE(outcome.message.find("none.owl"), std::string::npos);
@@ -381,8 +389,8 @@ TEST_F(RemoteStreamsTest, FtpCutUploadLeavesTheTargetAsItWas)
     const std::string old = Document(2000, 'o');
     WriteWhole(cutting.Root() + "/t.owl", old);
     WriteWhole(cutting.Root() + "/big.owl", Document(200000, 'g'));
-    Outcome outcome = Write("ftp://127.0.0.1:" + std::to_string(cutting.port) + "/t.owl", Document(200000, 'n'), handler,
-                            WithLogin());
+    Outcome outcome = Write("ftp://127.0.0.1:" + std::to_string(cutting.port) + "/t.owl",
+                            Document(200000, 'n'), handler, WithLogin());
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.kind, QoIOError::KindWrite);
     EXPECT_TRUE(ReadWhole(cutting.Root() + "/t.owl") == old);
@@ -410,12 +418,13 @@ TEST_F(RemoteStreamsTest, PasswordsReachNoOutput)
     REQUIRE_SERVER(apacheReady && ftpReady, apacheReason + ftpReason);
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
-    const std::string secretHttp = "http://" + std::string(markerUser) + ":" + markerPassword + "@127.0.0.1:" +
-                                   std::to_string(apache->httpPort) + "/basic/nothing.xml";
+    const std::string secretHttp = "http://" + std::string(markerUser) + ":" + markerPassword +
+                                   "@127.0.0.1:" + std::to_string(apache->httpPort) + "/basic/nothing.xml";
     Read(secretHttp, handler);
     Write("http://127.0.0.1:1/nowhere.xml", "<x/>", handler, WithLogin());
     Read("ftp://" + std::string(markerUser) + ":" + markerPassword + "@127.0.0.1:1/x.owl", handler);
-    const std::string out = ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
+    const std::string out =
+        ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(out.find(markerPassword), std::string::npos) << out;
     EXPECT_GE(handler.texts.size(), 3u);
 }

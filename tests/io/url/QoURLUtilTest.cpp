@@ -43,7 +43,8 @@ public:
     int ShowPasswordDialog(CPasswordDialog& dialog) override
     {
         dialogs.push_back({dialog.m_strSite.ToUTF8String(), dialog.m_strObject.ToUTF8String(),
-                           dialog.m_strUserName.ToUTF8String(), dialog.m_strPassword.ToUTF8String(), dialog.m_bProxy});
+                           dialog.m_strUserName.ToUTF8String(), dialog.m_strPassword.ToUTF8String(),
+                           dialog.m_bProxy});
         if (answers.empty())
             return 2;
         dialog.m_strUserName = Text(answers.front().first);
@@ -79,7 +80,8 @@ class URLUtilTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy"})
+        for (const char* name :
+             {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy"})
             ::unsetenv(name);
         recorder = new RecordingServer;
         recorderReady = recorder->Start(recorderReason);
@@ -105,8 +107,14 @@ protected:
         for (const std::string& box : prompts.boxes)
             EXPECT_EQ(box.find(markerPassword), std::string::npos) << box;
     }
-    std::string Http(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(apache->httpPort) + path; }
-    std::string Ftp(const std::string& path) const { return "ftp://127.0.0.1:" + std::to_string(ftp->port) + path; }
+    std::string Http(const std::string& path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(apache->httpPort) + path;
+    }
+    std::string Ftp(const std::string& path) const
+    {
+        return "ftp://127.0.0.1:" + std::to_string(ftp->port) + path;
+    }
     std::string Dav(const std::string& path) const { return apache->DocumentRoot() + path; }
 
     static inline ApacheServer* apache = nullptr;
@@ -118,8 +126,8 @@ protected:
     QoURLPrompts* previous = nullptr;
 };
 
-#define REQUIRE_SERVER(ready, reason)                                                                      \
-    if (!(ready))                                                                                          \
+#define REQUIRE_SERVER(ready, reason)                                                                        \
+    if (!(ready))                                                                                            \
     GTEST_SKIP() << "server not available: " << (reason)
 
 TEST_F(URLUtilTest, WebDavOperationsWithEveryLogin)
@@ -175,7 +183,8 @@ TEST_F(URLUtilTest, LoginPromptAndRememberedLoginStayWithTheirServer)
         // Same host, another port: neither the cache nor the object's earlier login goes there.
         QoURLUtil util;
         ASSERT_TRUE(util.ReadURL(Text(Http("/basic/p.xml")).c_str()));
-        ASSERT_TRUE(util.ReadURL(Text("http://127.0.0.1:" + std::to_string(recorder->port) + "/other.xml").c_str()));
+        ASSERT_TRUE(
+            util.ReadURL(Text("http://127.0.0.1:" + std::to_string(recorder->port) + "/other.xml").c_str()));
         EXPECT_EQ(recorder->Requests(), "GET /other.xml -\n");
     }
 }
@@ -187,7 +196,8 @@ TEST_F(URLUtilTest, WrongLoginShowsTheRetryMessageAndCancelEndsQuietly)
     QoURLUtil util(Text(markerUser).c_str(), u"wrong");
     EXPECT_FALSE(util.ReadURL(Text(Http("/digest/w.xml")).c_str()));
     ASSERT_EQ(prompts.boxes.size(), 1u);
-    EXPECT_EQ(prompts.boxes[0], "Incorrect username or password. Please retype username and password and try again.");
+    EXPECT_EQ(prompts.boxes[0],
+              "Incorrect username or password. Please retype username and password and try again.");
     EXPECT_EQ(prompts.types[0], 16u);
     ASSERT_EQ(prompts.dialogs.size(), 1u);
     EXPECT_EQ(prompts.dialogs[0].user, markerUser);
@@ -220,7 +230,8 @@ TEST_F(URLUtilTest, FailuresNameTheirCase)
          "HTTP error: could not GET file '/open/none.xml' on server '127.0.0.1' (404)."},
         {[&] { return util.CreateFolder(Text(Http("/open")).c_str()); },
          "HTTP error: could not create directory '/open/' on server '127.0.0.1' (405)."},
-        {[&] { return util.CreateFolder(u""); }, "'' does not seem to specifiy a supported transfer protocol."},
+        {[&] { return util.CreateFolder(u""); },
+         "'' does not seem to specifiy a supported transfer protocol."},
         {[&] { return util.ReadURL(Text(secret).c_str()); },
          "'xyz://alice:****@host/a.xml' does not seem to specifiy a supported transfer protocol."},
         {[&] { return util.ReadURL(u"http://127.0.0.1:1/x.xml"); },
@@ -304,5 +315,6 @@ TEST_F(URLUtilTest, LocalLocationsAreDecoded)
     EXPECT_FALSE(std::filesystem::exists(folder / "new folder"));
     EXPECT_FALSE(Write(util, base + "/missing/x.xml", "<x/>"));
     ASSERT_EQ(prompts.boxes.size(), 1u);
-    EXPECT_EQ(prompts.boxes[0].rfind("'" + base + "/missing/x.xml' could not be saved", 0), 0u) << prompts.boxes[0];
+    EXPECT_EQ(prompts.boxes[0].rfind("'" + base + "/missing/x.xml' could not be saved", 0), 0u)
+        << prompts.boxes[0];
 }

@@ -25,15 +25,15 @@ std::u16string Wide(const std::string& text)
 // One HTTP request on a fresh session; the handles are closed by the destructor.
 struct Request
 {
-    Request(int port, const std::string& path, const char16_t* verb = u"GET", DWORD flags = 0, const char* user = nullptr,
-            const char* password = nullptr)
+    Request(int port, const std::string& path, const char16_t* verb = u"GET", DWORD flags = 0,
+            const char* user = nullptr, const char* password = nullptr)
     {
         session = InternetOpenW(u"Ontoforge", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
         const std::u16string wideUser = user ? Wide(user) : u"";
         const std::u16string widePassword = password ? Wide(password) : u"";
         connection = InternetConnectW(session, u"127.0.0.1", static_cast<INTERNET_PORT>(port),
-                                      user ? wideUser.c_str() : nullptr, password ? widePassword.c_str() : nullptr,
-                                      INTERNET_SERVICE_HTTP, 0, 0);
+                                      user ? wideUser.c_str() : nullptr,
+                                      password ? widePassword.c_str() : nullptr, INTERNET_SERVICE_HTTP, 0, 0);
         request = HttpOpenRequestW(connection, verb, Wide(path).c_str(), nullptr, nullptr, nullptr, flags, 0);
     }
     ~Request()
@@ -86,7 +86,8 @@ class WinInetTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy"})
+        for (const char* name :
+             {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy"})
             ::unsetenv(name);
         recorder = new RecordingServer;
         recorderReady = recorder->Start(recorderReason);
@@ -105,8 +106,8 @@ protected:
     static inline std::string apacheReason, recorderReason;
 };
 
-#define REQUIRE_SERVER(ready, reason)                                                                      \
-    if (!(ready))                                                                                          \
+#define REQUIRE_SERVER(ready, reason)                                                                        \
+    if (!(ready))                                                                                            \
     GTEST_SKIP() << "server not available: " << (reason)
 
 TEST_F(WinInetTest, StatusHeadersAndBody)
@@ -129,7 +130,8 @@ TEST_F(WinInetTest, StatusHeadersAndBody)
     ASSERT_TRUE(HttpSendRequestW(wrong.request, nullptr, 0, nullptr, 0));
     EXPECT_EQ(wrong.Status(), 401u);
     const std::u16string password = Wide(markerPassword);
-    InternetSetOptionW(wrong.connection, INTERNET_OPTION_PASSWORD, const_cast<char16_t*>(password.c_str()), 0);
+    InternetSetOptionW(wrong.connection, INTERNET_OPTION_PASSWORD, const_cast<char16_t*>(password.c_str()),
+                       0);
     ASSERT_TRUE(HttpSendRequestW(wrong.request, nullptr, 0, nullptr, 0)) << "the same request sent again";
     EXPECT_EQ(wrong.Status(), 404u);
 }
@@ -140,7 +142,8 @@ TEST_F(WinInetTest, RedirectsAreTheCallersAndErrorsKeepTheirNumbers)
     Request moved(apache->httpPort, "/open/moved/x.xml");
     EXPECT_FALSE(HttpSendRequestW(moved.request, nullptr, 0, nullptr, 0));
     EXPECT_EQ(GetLastError(), ERROR_HTTP_REDIRECT_NEEDS_CONFIRMATION);
-    EXPECT_EQ(moved.Header(HTTP_QUERY_LOCATION), "http://127.0.0.1:" + std::to_string(recorder->port) + "/x.xml");
+    EXPECT_EQ(moved.Header(HTTP_QUERY_LOCATION),
+              "http://127.0.0.1:" + std::to_string(recorder->port) + "/x.xml");
     Request kept(apache->httpPort, "/open/moved/x.xml", u"GET", INTERNET_FLAG_NO_AUTO_REDIRECT);
     ASSERT_TRUE(HttpSendRequestW(kept.request, nullptr, 0, nullptr, 0));
     EXPECT_EQ(kept.Status(), 302u);
@@ -156,7 +159,8 @@ TEST_F(WinInetTest, RedirectsAreTheCallersAndErrorsKeepTheirNumbers)
     const Case cases[] = {
         {"127.0.0.1", 1, 0, ERROR_INTERNET_CANNOT_CONNECT, "connect"},
         {"localhost", apache->httpsPort, INTERNET_FLAG_SECURE, ERROR_INTERNET_INVALID_CA, "self-signed"},
-        {"127.0.0.1", apache->httpsPort, INTERNET_FLAG_SECURE, ERROR_INTERNET_SEC_CERT_CN_INVALID, "host name"},
+        {"127.0.0.1", apache->httpsPort, INTERNET_FLAG_SECURE, ERROR_INTERNET_SEC_CERT_CN_INVALID,
+         "host name"},
     };
     SetInternetTrustedCAFile(nullptr);
     for (const Case& c : cases)
@@ -165,8 +169,9 @@ TEST_F(WinInetTest, RedirectsAreTheCallersAndErrorsKeepTheirNumbers)
         if (c.error == ERROR_INTERNET_SEC_CERT_CN_INVALID)
             SetInternetTrustedCAFile(apache->CAFile().c_str());
         HINTERNET session = InternetOpenW(u"Ontoforge", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
-        HINTERNET connection = InternetConnectW(session, Wide(c.host).c_str(), static_cast<INTERNET_PORT>(c.port), nullptr,
-                                                nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+        HINTERNET connection =
+            InternetConnectW(session, Wide(c.host).c_str(), static_cast<INTERNET_PORT>(c.port), nullptr,
+                             nullptr, INTERNET_SERVICE_HTTP, 0, 0);
         HINTERNET request = HttpOpenRequestW(connection, u"GET", u"/", nullptr, nullptr, nullptr, c.flags, 0);
         EXPECT_FALSE(HttpSendRequestW(request, nullptr, 0, nullptr, 0));
         const DWORD number = GetLastError();
@@ -208,12 +213,12 @@ TEST(WinInetFtpTest, LoginCommandsAndFiles)
         GTEST_SKIP() << "server not available: " << reason;
     HINTERNET session = InternetOpenW(u"Ontoforge", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
     const std::u16string user = Wide(markerUser), password = Wide(markerPassword);
-    EXPECT_EQ(InternetConnectW(session, u"127.0.0.1", static_cast<INTERNET_PORT>(ftp.port), user.c_str(), u"wrong",
-                               INTERNET_SERVICE_FTP, 0, 0),
+    EXPECT_EQ(InternetConnectW(session, u"127.0.0.1", static_cast<INTERNET_PORT>(ftp.port), user.c_str(),
+                               u"wrong", INTERNET_SERVICE_FTP, 0, 0),
               nullptr);
     EXPECT_EQ(GetLastError(), ERROR_INTERNET_INCORRECT_PASSWORD);
-    HINTERNET connection = InternetConnectW(session, u"127.0.0.1", static_cast<INTERNET_PORT>(ftp.port), user.c_str(),
-                                            password.c_str(), INTERNET_SERVICE_FTP, 0, 0);
+    HINTERNET connection = InternetConnectW(session, u"127.0.0.1", static_cast<INTERNET_PORT>(ftp.port),
+                                            user.c_str(), password.c_str(), INTERNET_SERVICE_FTP, 0, 0);
     ASSERT_NE(connection, nullptr);
     EXPECT_TRUE(FtpCreateDirectoryW(connection, u"/d"));
     HINTERNET file = FtpOpenFileW(connection, u"/d/f.txt", GENERIC_WRITE, FTP_TRANSFER_TYPE_BINARY, 0);
