@@ -9,6 +9,7 @@
 #include "io/resolver/QoIOErrorText.h"
 #include "io/resolver/QoIOMessageLines.h"
 #include "io/resolver/QoIOResolver.h"
+#include "io/url/QoURLUtil.h"
 #include "platform/win32/LastError.h"
 #include "settings/QoSettings.h"
 
@@ -20,23 +21,6 @@ constexpr int maxRedirects = 10;
 const char16_t* OrNull(const QoString& text)
 {
     return text.IsEmpty() ? nullptr : text.c_str();
-}
-
-bool SameHost(const QoString& a, const QoString& b)
-{
-    if (a.GetLength() != b.GetLength())
-        return false;
-    for (long long i = 0; i < a.GetLength(); ++i)
-    {
-        char16_t x = a.c_str()[i], y = b.c_str()[i];
-        if (x >= u'A' && x <= u'Z')
-            x = static_cast<char16_t>(x + 32);
-        if (y >= u'A' && y <= u'Z')
-            y = static_cast<char16_t>(y + 32);
-        if (x != y)
-            return false;
-    }
-    return true;
 }
 
 // Reports the line, then throws the error.
@@ -121,7 +105,8 @@ void QoWinInetTransfer::ResolveLocation(QoIOEventHandler* handler, const QoResou
 
 void QoWinInetTransfer::ForgetCredentialsElsewhere()
 {
-    if (kind == credentialsKind && port == credentialsPort && SameHost(host, credentialsHost))
+    if (kind == credentialsKind && port == credentialsPort &&
+        QoSameHostName(host.View(), credentialsHost.View()))
         return;
     user.Clear();
     password.Clear();

@@ -60,7 +60,9 @@ const char16_t* UrlOrNull(const QoString& text)
     return text.IsEmpty() ? nullptr : text.c_str();
 }
 
-bool EqualsNoCase(std::u16string_view a, std::u16string_view b)
+} // namespace qo_url_detail
+
+bool QoSameHostName(std::u16string_view a, std::u16string_view b)
 {
     if (a.size() != b.size())
         return false;
@@ -76,6 +78,9 @@ bool EqualsNoCase(std::u16string_view a, std::u16string_view b)
     }
     return true;
 }
+
+namespace qo_url_detail
+{
 
 // Reads an open transfer to its end into one malloc'd block (null when nothing came), 1024 bytes
 // at a time, reporting progress.
@@ -146,7 +151,7 @@ bool QoCrackURL(const char16_t* location, uint32_t& service, QoString& server, Q
                                   {u"file", QoURLServiceFile, 0}};
     const Known* match = nullptr;
     for (const Known& k : known)
-        if (EqualsNoCase(scheme, k.name))
+        if (QoSameHostName(scheme, k.name))
             match = &k;
     if (match == nullptr)
         return false;
@@ -836,7 +841,7 @@ bool QoURLUtil::FtpOperation(int code, const uint8_t* bytes, uint32_t count)
             // A rename stays on its server: a new location elsewhere is refused, not renamed here.
             const bool cracked = QoCrackURL(newLocation, newService, newServer, newObject, newPort);
             const bool sameServer = cracked && newService == service && newPort == port &&
-                                    EqualsNoCase(newServer.View(), server.View());
+                                    QoSameHostName(newServer.View(), server.View());
             if (sameServer)
                 newObject.UnescapeURI();
             result = sameServer && FtpRenameFileW(connection, object.c_str(), newObject.c_str());

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "Libs/qocore/QoDateTime.h"
@@ -30,6 +31,9 @@ enum : uint32_t
 // out. False for a text without a known scheme.
 bool QoCrackURL(const char16_t* location, uint32_t& service, QoString& server, QoString& object,
                 INTERNET_PORT& port);
+
+// Host names compare without regard to ASCII letter case.
+bool QoSameHostName(std::u16string_view a, std::u16string_view b);
 
 // The location with the password of its authority replaced by "****", for messages.
 QoString QoMaskLocationPassword(const char16_t* location);

@@ -190,6 +190,16 @@ public:
     std::string path;
 };
 
+// Writes a Python script into the folder and runs it with /usr/bin/python3 and the arguments.
+inline bool StartPythonScript(ServerProcess& process, const ServerFolder& folder, const std::string& name,
+                              const char* script, std::vector<std::string> arguments, int port,
+                              std::string& reason)
+{
+    WriteWhole(folder / name, script);
+    arguments.insert(arguments.begin(), {"/usr/bin/python3", folder / name});
+    return process.Start(arguments, folder / "out.log", port, reason);
+}
+
 // apache2 with WebDAV under /open (no login), /basic (basic login), /digest (digest login), TLS on a
 // second port, and /moved/x redirecting to x on redirectPort.
 class ApacheServer
@@ -308,7 +318,8 @@ public:
                                   std::to_string(port), "-w", "-d", folder / "home", "-u", markerUser, "-P",
                                   markerPassword},
                                  folder / "out.log", port, reason);
-        WriteWhole(folder / "cutftp.py", R"(import sys, logging
+        return StartPythonScript(
+            process, folder, "cutftp.py", R"(import sys, logging
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler, DTPHandler
 from pyftpdlib.servers import FTPServer
@@ -333,10 +344,9 @@ FTPHandler.authorizer = authorizer
 FTPHandler.dtp_handler = CutDTP
 FTPHandler.use_sendfile = False
 FTPServer(("127.0.0.1", port), FTPHandler).serve_forever()
-)");
-        return process.Start({"/usr/bin/python3", folder / "cutftp.py", std::to_string(port), folder / "home",
-                              markerUser, markerPassword, std::to_string(cutAfter)},
-                             folder / "out.log", port, reason);
+)",
+            {std::to_string(port), folder / "home", markerUser, markerPassword, std::to_string(cutAfter)},
+            port, reason);
     }
     std::string Root() const { return folder / "home"; }
     std::string Log() const { return ReadWhole(folder / "out.log"); }
@@ -357,7 +367,8 @@ public:
         std::filesystem::create_directories(folder / "www");
         if (!ApacheServer::MakeCertificate(folder.path, "localhost", reason))
             return false;
-        WriteWhole(folder / "https.py", R"(import sys, ssl, functools, http.server
+        return StartPythonScript(
+            process, folder, "https.py", R"(import sys, ssl, functools, http.server
 port, root, cert, key = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
 handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=root)
 server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
@@ -365,10 +376,8 @@ context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
 context.load_cert_chain(cert, key)
 server.socket = context.wrap_socket(server.socket, server_side=True)
 server.serve_forever()
-)");
-        return process.Start({"/usr/bin/python3", folder / "https.py", std::to_string(port), folder / "www",
-                              folder / "cert.pem", folder / "key.pem"},
-                             folder / "out.log", port, reason);
+)",
+            {std::to_string(port), folder / "www", folder / "cert.pem", folder / "key.pem"}, port, reason);
     }
     std::string Root() const { return folder / "www"; }
     std::string CAFile() const { return folder / "cert.pem"; }
@@ -386,7 +395,7 @@ public:
     bool Start(std::string& reason)
     {
         port = FreePort();
-        WriteWhole(folder / "record.py", R"(import sys, http.server
+        return StartPythonScript(process, folder, "record.py", R"(import sys, http.server
 port, log = int(sys.argv[1]), sys.argv[2]
 class Handler(http.server.BaseHTTPRequestHandler):
     def note(self):
@@ -407,10 +416,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
 http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler).serve_forever()
-)");
-        return process.Start(
-            {"/usr/bin/python3", folder / "record.py", std::to_string(port), folder / "requests.log"},
-            folder / "out.log", port, reason);
+)",
+                                 {std::to_string(port), folder / "requests.log"}, port, reason);
     }
     std::string Requests() const { return ReadWhole(folder / "requests.log"); }
     int port = 0;
@@ -520,4 +527,33 @@ private:
     std::atomic<bool> stop{false};
     std::thread worker;
 };
+// The loopback servers must be reached directly, whatever proxy the environment names.
+inline void ClearProxyEnvironment()
+{
+    for (const char* name :
+         {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy"})
+        ::unsetenv(name);
+}
+
+// The servers a test suite shares: the recorder, apache2 (redirecting to the recorder) and pyftpdlib.
+struct SharedServers
+{
+    SharedServers()
+    {
+        ClearProxyEnvironment();
+        recorderReady = recorder.Start(recorderReason);
+        apacheReady = apache.Start(recorder.port, apacheReason);
+        ftpReady = ftp.Start(ftpReason);
+    }
+    RecordingServer recorder;
+    ApacheServer apache;
+    FtpServer ftp;
+    bool recorderReady = false, apacheReady = false, ftpReady = false;
+    std::string recorderReason, apacheReason, ftpReason;
+};
+
+// Skips the test with the reason when its server did not start.
+#define QO_REQUIRE_SERVER(ready, reason)                                                                     \
+    if (!(ready))                                                                                            \
+    GTEST_SKIP() << "server not available: " << (reason)
 } // namespace qo_remote_test

@@ -80,17 +80,13 @@ QoResourceIdentifier Location(const std::string& text)
     return QoResourceIdentifier(QoString::FromUTF8(text).c_str());
 }
 
-Outcome Read(const std::string& location, ScriptedHandler& handler, const QoIOAccessOptions& options = {})
+// Runs a transfer; a QoIOError becomes the outcome (and one more text the handler saw).
+template <class Body> Outcome Attempt(ScriptedHandler& handler, Body body)
 {
     Outcome outcome;
     try
     {
-        std::unique_ptr<QoIOInput> input(OpenIOInput(Location(location), &handler, options));
-        input->Open();
-        char buffer[65536];
-        while (const uint32_t n = input->Read(buffer, sizeof buffer))
-            outcome.bytes.append(buffer, n);
-        input->Close();
+        body(outcome);
         outcome.ok = true;
     }
     catch (const QoIOError& error)
@@ -103,29 +99,35 @@ Outcome Read(const std::string& location, ScriptedHandler& handler, const QoIOAc
     return outcome;
 }
 
+Outcome Read(const std::string& location, ScriptedHandler& handler, const QoIOAccessOptions& options = {})
+{
+    return Attempt(handler,
+                   [&](Outcome& outcome)
+                   {
+                       std::unique_ptr<QoIOInput> input(OpenIOInput(Location(location), &handler, options));
+                       input->Open();
+                       char buffer[65536];
+                       while (const uint32_t n = input->Read(buffer, sizeof buffer))
+                           outcome.bytes.append(buffer, n);
+                       input->Close();
+                   });
+}
+
 Outcome Write(const std::string& location, const std::string& bytes, ScriptedHandler& handler,
               const QoIOAccessOptions& options = {})
 {
-    Outcome outcome;
-    try
-    {
-        std::unique_ptr<QoIOOutput> output(OpenIOOutput(Location(location), &handler, options));
-        output->Open();
-        // In pieces, as the writers deliver them.
-        for (size_t at = 0; at < bytes.size(); at += 7000)
-            output->WriteFully(bytes.data() + at, std::min<size_t>(7000, bytes.size() - at));
-        output->Flush();
-        output->Close();
-        outcome.ok = true;
-    }
-    catch (const QoIOError& error)
-    {
-        outcome.code = error.GetCode();
-        outcome.kind = error.GetKind();
-        outcome.message = Narrow(error.GetMessageText());
-        handler.texts.push_back(outcome.message);
-    }
-    return outcome;
+    return Attempt(handler,
+                   [&](Outcome&)
+                   {
+                       std::unique_ptr<QoIOOutput> output(
+                           OpenIOOutput(Location(location), &handler, options));
+                       output->Open();
+                       // In pieces, as the writers deliver them.
+                       for (size_t at = 0; at < bytes.size(); at += 7000)
+                           output->WriteFully(bytes.data() + at, std::min<size_t>(7000, bytes.size() - at));
+                       output->Flush();
+                       output->Close();
+                   });
 }
 
 std::string Document(size_t size, char seed)
@@ -158,22 +160,12 @@ class RemoteStreamsTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        for (const char* name :
-             {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy"})
-            ::unsetenv(name);
         InstallIORemoteStreams();
-        recorder = new RecordingServer;
-        recorderReady = recorder->Start(recorderReason);
-        apache = new ApacheServer;
-        apacheReady = apache->Start(recorder->port, apacheReason);
-        ftp = new FtpServer;
-        ftpReady = ftp->Start(ftpReason);
+        servers = new SharedServers;
     }
     static void TearDownTestSuite()
     {
-        delete apache;
-        delete ftp;
-        delete recorder;
+        delete servers;
         SetInternetTrustedCAFile(nullptr);
     }
     void TearDown() override
@@ -184,28 +176,20 @@ protected:
 
     std::string Http(const std::string& path) const
     {
-        return "http://127.0.0.1:" + std::to_string(apache->httpPort) + path;
+        return "http://127.0.0.1:" + std::to_string(servers->apache.httpPort) + path;
     }
     std::string Ftp(const std::string& path) const
     {
-        return "ftp://127.0.0.1:" + std::to_string(ftp->port) + path;
+        return "ftp://127.0.0.1:" + std::to_string(servers->ftp.port) + path;
     }
 
-    static inline ApacheServer* apache = nullptr;
-    static inline FtpServer* ftp = nullptr;
-    static inline RecordingServer* recorder = nullptr;
-    static inline bool apacheReady = false, ftpReady = false, recorderReady = false;
-    static inline std::string apacheReason, ftpReason, recorderReason;
+    static inline SharedServers* servers = nullptr;
     ScriptedHandler handler;
 };
 
-#define REQUIRE_SERVER(ready, reason)                                                                        \
-    if (!(ready))                                                                                            \
-    GTEST_SKIP() << "server not available: " << (reason)
-
 TEST_F(RemoteStreamsTest, SavesAndOpensThroughEveryLoginKind)
 {
-    REQUIRE_SERVER(apacheReady, apacheReason);
+    QO_REQUIRE_SERVER(servers->apacheReady, servers->apacheReason);
     struct Case
     {
         const char* folder;
@@ -227,7 +211,7 @@ TEST_F(RemoteStreamsTest, SavesAndOpensThroughEveryLoginKind)
         const Outcome saved = Write(Http(c.folder + std::string("doc") + std::to_string(n) + "%20x.owl"),
                                     bytes, local, options);
         ASSERT_TRUE(saved.ok) << saved.message;
-        EXPECT_TRUE(ReadWhole(apache->DocumentRoot() + c.folder + name) == bytes);
+        EXPECT_TRUE(ReadWhole(servers->apache.DocumentRoot() + c.folder + name) == bytes);
         const Outcome read =
             Read(Http(c.folder + std::string("doc") + std::to_string(n) + "%20x.owl"), local, options);
         ASSERT_TRUE(read.ok) << read.message;
@@ -239,8 +223,8 @@ TEST_F(RemoteStreamsTest, SavesAndOpensThroughEveryLoginKind)
 
 TEST_F(RemoteStreamsTest, RefusedLoginsAndMissingFilesFailWithTheirReasons)
 {
-    REQUIRE_SERVER(apacheReady, apacheReason);
-    WriteWhole(apache->DocumentRoot() + "/basic/there.xml", "<there/>");
+    QO_REQUIRE_SERVER(servers->apacheReady, servers->apacheReason);
+    WriteWhole(servers->apache.DocumentRoot() + "/basic/there.xml", "<there/>");
     // No login offered: asked once, refused, reported as a login failure.
     Outcome outcome = Read(Http("/basic/there.xml"), handler);
     EXPECT_FALSE(outcome.ok);
@@ -262,18 +246,20 @@ TEST_F(RemoteStreamsTest, RefusedLoginsAndMissingFilesFailWithTheirReasons)
 
 TEST_F(RemoteStreamsTest, CredentialsStayWithTheirServer)
 {
-    REQUIRE_SERVER(apacheReady && recorderReady, apacheReason + recorderReason);
+    QO_REQUIRE_SERVER(servers->apacheReady && servers->recorderReady,
+                      servers->apacheReason + servers->recorderReason);
     // A redirect to another port carries no login, neither from the options nor from the location.
     Outcome outcome = Read(Http("/basic/moved/elsewhere.xml"), handler, WithLogin());
     EXPECT_TRUE(outcome.ok) << outcome.message;
     EXPECT_EQ(outcome.bytes, "recorded");
     const std::string withUser = "http://" + std::string(markerUser) + ":" + markerPassword +
-                                 "@127.0.0.1:" + std::to_string(apache->httpPort) + "/basic/moved/second.xml";
+                                 "@127.0.0.1:" + std::to_string(servers->apache.httpPort) +
+                                 "/basic/moved/second.xml";
     outcome = Read(withUser, handler);
     EXPECT_TRUE(outcome.ok) << outcome.message;
-    EXPECT_EQ(recorder->Requests(), "GET /elsewhere.xml -\nGET /second.xml -\n");
+    EXPECT_EQ(servers->recorder.Requests(), "GET /elsewhere.xml -\nGET /second.xml -\n");
     // A redirect on the same server keeps it.
-    WriteWhole(apache->DocumentRoot() + "/basic/kept.xml", "<kept/>");
+    WriteWhole(servers->apache.DocumentRoot() + "/basic/kept.xml", "<kept/>");
     outcome = Read(Http("/basic/here/kept.xml"), handler, WithLogin());
     EXPECT_TRUE(outcome.ok) << outcome.message;
     EXPECT_EQ(outcome.bytes, "<kept/>");
@@ -286,12 +272,12 @@ TEST_F(RemoteStreamsTest, CredentialsStayWithTheirServer)
 
 TEST_F(RemoteStreamsTest, CutConnectionsLeaveTheOldFileOrFail)
 {
-    REQUIRE_SERVER(apacheReady, apacheReason);
+    QO_REQUIRE_SERVER(servers->apacheReady, servers->apacheReason);
     const std::string old = Document(3000, 'o');
-    WriteWhole(apache->DocumentRoot() + "/open/cut.xml", old);
-    WriteWhole(apache->DocumentRoot() + "/open/big.xml", Document(300000, 'b'));
+    WriteWhole(servers->apache.DocumentRoot() + "/open/cut.xml", old);
+    WriteWhole(servers->apache.DocumentRoot() + "/open/big.xml", Document(300000, 'b'));
     {
-        CuttingRelay relay(apache->httpPort, 20000, true);
+        CuttingRelay relay(servers->apache.httpPort, 20000, true);
         ASSERT_TRUE(relay.Start());
         const Outcome outcome =
             Read("http://127.0.0.1:" + std::to_string(relay.port) + "/open/big.xml", handler);
@@ -299,27 +285,29 @@ TEST_F(RemoteStreamsTest, CutConnectionsLeaveTheOldFileOrFail)
         EXPECT_NE(outcome.message, "");
     }
     {
-        CuttingRelay relay(apache->httpPort, 20000, false);
+        CuttingRelay relay(servers->apache.httpPort, 20000, false);
         ASSERT_TRUE(relay.Start());
         const Outcome outcome = Write("http://127.0.0.1:" + std::to_string(relay.port) + "/open/cut.xml",
                                       Document(300000, 'n'), handler);
         EXPECT_FALSE(outcome.ok);
         EXPECT_EQ(outcome.kind, QoIOError::KindOpenOutput);
     }
-    EXPECT_TRUE(ReadWhole(apache->DocumentRoot() + "/open/cut.xml") == old);
+    EXPECT_TRUE(ReadWhole(servers->apache.DocumentRoot() + "/open/cut.xml") == old);
 }
 
 TEST_F(RemoteStreamsTest, CertificatesAreChecked)
 {
-    REQUIRE_SERVER(apacheReady, apacheReason);
-    WriteWhole(apache->DocumentRoot() + "/open/tls.xml", "<tls/>");
-    const std::string byName = "https://localhost:" + std::to_string(apache->httpsPort) + "/open/tls.xml";
-    const std::string byAddress = "https://127.0.0.1:" + std::to_string(apache->httpsPort) + "/open/tls.xml";
+    QO_REQUIRE_SERVER(servers->apacheReady, servers->apacheReason);
+    WriteWhole(servers->apache.DocumentRoot() + "/open/tls.xml", "<tls/>");
+    const std::string byName =
+        "https://localhost:" + std::to_string(servers->apache.httpsPort) + "/open/tls.xml";
+    const std::string byAddress =
+        "https://127.0.0.1:" + std::to_string(servers->apache.httpsPort) + "/open/tls.xml";
     // Self-signed and not trusted: refused, the problem named.
     Outcome outcome = Read(byName, handler);
     EXPECT_FALSE(outcome.ok);
     EXPECT_NE(outcome.message.find("certificate"), std::string::npos) << outcome.message;
-    SetInternetTrustedCAFile(apache->CAFile().c_str());
+    SetInternetTrustedCAFile(servers->apache.CAFile().c_str());
     outcome = Read(byName, handler);
     EXPECT_TRUE(outcome.ok) << outcome.message;
     EXPECT_EQ(outcome.bytes, "<tls/>");
@@ -328,17 +316,17 @@ TEST_F(RemoteStreamsTest, CertificatesAreChecked)
     EXPECT_FALSE(outcome.ok);
     EXPECT_NE(outcome.message.find("host name"), std::string::npos) << outcome.message;
     // Saving over TLS.
-    outcome = Write("https://localhost:" + std::to_string(apache->httpsPort) + "/open/tls-saved.xml",
+    outcome = Write("https://localhost:" + std::to_string(servers->apache.httpsPort) + "/open/tls-saved.xml",
                     "<saved/>", handler);
     EXPECT_TRUE(outcome.ok) << outcome.message;
-    EXPECT_EQ(ReadWhole(apache->DocumentRoot() + "/open/tls-saved.xml"), "<saved/>");
+    EXPECT_EQ(ReadWhole(servers->apache.DocumentRoot() + "/open/tls-saved.xml"), "<saved/>");
 }
 
 TEST_F(RemoteStreamsTest, PythonTlsServerIsReadWithItsCAFileOnly)
 {
     HttpsPythonServer server;
     std::string reason;
-    REQUIRE_SERVER(server.Start(reason), reason);
+    QO_REQUIRE_SERVER(server.Start(reason), reason);
     WriteWhole(server.Root() + "/p.xml", "<python/>");
     const std::string location = "https://localhost:" + std::to_string(server.port) + "/p.xml";
     Outcome outcome = Read(location, handler);
@@ -352,14 +340,14 @@ TEST_F(RemoteStreamsTest, PythonTlsServerIsReadWithItsCAFileOnly)
 
 TEST_F(RemoteStreamsTest, FtpSavesOpensAndLogsIn)
 {
-    REQUIRE_SERVER(ftpReady, ftpReason);
-    std::filesystem::create_directories(ftp->Root() + "/dir");
+    QO_REQUIRE_SERVER(servers->ftpReady, servers->ftpReason);
+    std::filesystem::create_directories(servers->ftp.Root() + "/dir");
     const std::string bytes = Document(120000, 'f');
     // The path is decoded; the login comes from the options.
     Outcome outcome = Write(Ftp("/dir/a%20b.owl"), bytes, handler, WithLogin());
     ASSERT_TRUE(outcome.ok) << outcome.message;
-    EXPECT_TRUE(ReadWhole(ftp->Root() + "/dir/a b.owl") == bytes);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(ftp->Root() + "/dir"), {}), 1)
+    EXPECT_TRUE(ReadWhole(servers->ftp.Root() + "/dir/a b.owl") == bytes);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(servers->ftp.Root() + "/dir"), {}), 1)
         << "no upload file is left beside the target";
     outcome = Read(Ftp("/dir/a%20b.owl"), handler, WithLogin());
     ASSERT_TRUE(outcome.ok) << outcome.message;
@@ -375,7 +363,7 @@ TEST_F(RemoteStreamsTest, FtpSavesOpensAndLogsIn)
     EXPECT_EQ(outcome.code, 9);
     // A password written in the location wins over the options and is never shown.
     const std::string inLocation = "ftp://" + std::string(markerUser) + ":" + markerPassword +
-                                   "@127.0.0.1:" + std::to_string(ftp->port) + "/dir/none.owl";
+                                   "@127.0.0.1:" + std::to_string(servers->ftp.port) + "/dir/none.owl";
     outcome = Read(inLocation, handler, WithLogin(markerUser, "wrong"));
     EXPECT_EQ(outcome.code, 9);
     EXPECT_NE(outcome.message.find("none.owl"), std::string::npos);
@@ -385,7 +373,7 @@ TEST_F(RemoteStreamsTest, FtpCutUploadLeavesTheTargetAsItWas)
 {
     FtpServer cutting;
     std::string reason;
-    REQUIRE_SERVER(cutting.Start(reason, 30000), reason);
+    QO_REQUIRE_SERVER(cutting.Start(reason, 30000), reason);
     const std::string old = Document(2000, 'o');
     WriteWhole(cutting.Root() + "/t.owl", old);
     WriteWhole(cutting.Root() + "/big.owl", Document(200000, 'g'));
@@ -415,11 +403,12 @@ TEST_F(RemoteStreamsTest, FtpCutUploadLeavesTheTargetAsItWas)
 
 TEST_F(RemoteStreamsTest, PasswordsReachNoOutput)
 {
-    REQUIRE_SERVER(apacheReady && ftpReady, apacheReason + ftpReason);
+    QO_REQUIRE_SERVER(servers->apacheReady && servers->ftpReady, servers->apacheReason + servers->ftpReason);
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     const std::string secretHttp = "http://" + std::string(markerUser) + ":" + markerPassword +
-                                   "@127.0.0.1:" + std::to_string(apache->httpPort) + "/basic/nothing.xml";
+                                   "@127.0.0.1:" + std::to_string(servers->apache.httpPort) +
+                                   "/basic/nothing.xml";
     Read(secretHttp, handler);
     Write("http://127.0.0.1:1/nowhere.xml", "<x/>", handler, WithLogin());
     Read("ftp://" + std::string(markerUser) + ":" + markerPassword + "@127.0.0.1:1/x.owl", handler);

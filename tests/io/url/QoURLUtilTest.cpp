@@ -78,23 +78,11 @@ using namespace url_util_test;
 class URLUtilTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        for (const char* name :
-             {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy"})
-            ::unsetenv(name);
-        recorder = new RecordingServer;
-        recorderReady = recorder->Start(recorderReason);
-        apache = new ApacheServer;
-        apacheReady = apache->Start(recorder->port, apacheReason);
-        ftp = new FtpServer;
-        ftpReady = ftp->Start(ftpReason);
-    }
+    static void SetUpTestSuite() { servers = new SharedServers; }
     static void TearDownTestSuite()
     {
-        delete apache;
-        delete ftp;
-        delete recorder;
+        delete servers;
+        SetInternetTrustedCAFile(nullptr);
     }
     void SetUp() override
     {
@@ -109,30 +97,22 @@ protected:
     }
     std::string Http(const std::string& path) const
     {
-        return "http://127.0.0.1:" + std::to_string(apache->httpPort) + path;
+        return "http://127.0.0.1:" + std::to_string(servers->apache.httpPort) + path;
     }
     std::string Ftp(const std::string& path) const
     {
-        return "ftp://127.0.0.1:" + std::to_string(ftp->port) + path;
+        return "ftp://127.0.0.1:" + std::to_string(servers->ftp.port) + path;
     }
-    std::string Dav(const std::string& path) const { return apache->DocumentRoot() + path; }
+    std::string Dav(const std::string& path) const { return servers->apache.DocumentRoot() + path; }
 
-    static inline ApacheServer* apache = nullptr;
-    static inline FtpServer* ftp = nullptr;
-    static inline RecordingServer* recorder = nullptr;
-    static inline bool apacheReady = false, ftpReady = false, recorderReady = false;
-    static inline std::string apacheReason, ftpReason, recorderReason;
+    static inline SharedServers* servers = nullptr;
     ScriptedPrompts prompts;
     QoURLPrompts* previous = nullptr;
 };
 
-#define REQUIRE_SERVER(ready, reason)                                                                        \
-    if (!(ready))                                                                                            \
-    GTEST_SKIP() << "server not available: " << (reason)
-
 TEST_F(URLUtilTest, WebDavOperationsWithEveryLogin)
 {
-    REQUIRE_SERVER(apacheReady, apacheReason);
+    QO_REQUIRE_SERVER(servers->apacheReady, servers->apacheReason);
     for (const char* folder : {"/open", "/basic", "/digest"})
     {
         SCOPED_TRACE(folder);
@@ -158,7 +138,8 @@ TEST_F(URLUtilTest, WebDavOperationsWithEveryLogin)
 
 TEST_F(URLUtilTest, LoginPromptAndRememberedLoginStayWithTheirServer)
 {
-    REQUIRE_SERVER(apacheReady && recorderReady, apacheReason + recorderReason);
+    QO_REQUIRE_SERVER(servers->apacheReady && servers->recorderReady,
+                      servers->apacheReason + servers->recorderReason);
     WriteWhole(Dav("/basic/p.xml"), "<p/>");
     {
         QoURLUtil util;
@@ -183,15 +164,15 @@ TEST_F(URLUtilTest, LoginPromptAndRememberedLoginStayWithTheirServer)
         // Same host, another port: neither the cache nor the object's earlier login goes there.
         QoURLUtil util;
         ASSERT_TRUE(util.ReadURL(Text(Http("/basic/p.xml")).c_str()));
-        ASSERT_TRUE(
-            util.ReadURL(Text("http://127.0.0.1:" + std::to_string(recorder->port) + "/other.xml").c_str()));
-        EXPECT_EQ(recorder->Requests(), "GET /other.xml -\n");
+        ASSERT_TRUE(util.ReadURL(
+            Text("http://127.0.0.1:" + std::to_string(servers->recorder.port) + "/other.xml").c_str()));
+        EXPECT_EQ(servers->recorder.Requests(), "GET /other.xml -\n");
     }
 }
 
 TEST_F(URLUtilTest, WrongLoginShowsTheRetryMessageAndCancelEndsQuietly)
 {
-    REQUIRE_SERVER(apacheReady, apacheReason);
+    QO_REQUIRE_SERVER(servers->apacheReady, servers->apacheReason);
     WriteWhole(Dav("/digest/w.xml"), "<w/>");
     QoURLUtil util(Text(markerUser).c_str(), u"wrong");
     EXPECT_FALSE(util.ReadURL(Text(Http("/digest/w.xml")).c_str()));
@@ -217,7 +198,7 @@ TEST_F(URLUtilTest, WrongLoginShowsTheRetryMessageAndCancelEndsQuietly)
 
 TEST_F(URLUtilTest, FailuresNameTheirCase)
 {
-    REQUIRE_SERVER(apacheReady, apacheReason);
+    QO_REQUIRE_SERVER(servers->apacheReady, servers->apacheReason);
     QoURLUtil util;
     struct Case
     {
@@ -248,24 +229,24 @@ TEST_F(URLUtilTest, FailuresNameTheirCase)
 
 TEST_F(URLUtilTest, FtpOperationsAndLogin)
 {
-    REQUIRE_SERVER(ftpReady, ftpReason);
+    QO_REQUIRE_SERVER(servers->ftpReady, servers->ftpReason);
     QoURLUtil util(Text(markerUser).c_str(), Text(markerPassword).c_str());
     ASSERT_TRUE(util.CreateFolder(Text(Ftp("/box")).c_str()));
-    EXPECT_TRUE(std::filesystem::is_directory(ftp->Root() + "/box"));
+    EXPECT_TRUE(std::filesystem::is_directory(servers->ftp.Root() + "/box"));
     ASSERT_TRUE(Write(util, Ftp("/box/f.owl"), "<f/>"));
-    EXPECT_EQ(ReadWhole(ftp->Root() + "/box/f.owl"), "<f/>");
+    EXPECT_EQ(ReadWhole(servers->ftp.Root() + "/box/f.owl"), "<f/>");
     ASSERT_TRUE(util.ReadURL(Text(Ftp("/box/f.owl")).c_str()));
     EXPECT_EQ(Taken(util), "<f/>");
     ASSERT_TRUE(util.CopyURL(Text(Ftp("/box/f.owl")).c_str(), Text(Ftp("/box/g.owl")).c_str()));
     ASSERT_TRUE(util.MoveURL(Text(Ftp("/box/g.owl")).c_str(), Text(Ftp("/box/h.owl")).c_str()));
     ASSERT_TRUE(util.RenameURL(Text(Ftp("/box/h.owl")).c_str(), Text(Ftp("/box/i.owl")).c_str()));
-    EXPECT_EQ(ReadWhole(ftp->Root() + "/box/i.owl"), "<f/>");
-    EXPECT_FALSE(std::filesystem::exists(ftp->Root() + "/box/g.owl"));
-    EXPECT_FALSE(std::filesystem::exists(ftp->Root() + "/box/h.owl"));
+    EXPECT_EQ(ReadWhole(servers->ftp.Root() + "/box/i.owl"), "<f/>");
+    EXPECT_FALSE(std::filesystem::exists(servers->ftp.Root() + "/box/g.owl"));
+    EXPECT_FALSE(std::filesystem::exists(servers->ftp.Root() + "/box/h.owl"));
     ASSERT_TRUE(util.DeleteURL(Text(Ftp("/box/i.owl")).c_str()));
     ASSERT_TRUE(util.DeleteURL(Text(Ftp("/box/f.owl")).c_str()));
     ASSERT_TRUE(util.DeleteURL(Text(Ftp("/box")).c_str())); // a file delete first, then the folder
-    EXPECT_FALSE(std::filesystem::exists(ftp->Root() + "/box"));
+    EXPECT_FALSE(std::filesystem::exists(servers->ftp.Root() + "/box"));
     EXPECT_TRUE(prompts.boxes.empty()) << prompts.boxes.front();
 
     // A refused login asks until the user gets it right or cancels.
@@ -284,18 +265,18 @@ TEST_F(URLUtilTest, FtpOperationsAndLogin)
 
 TEST_F(URLUtilTest, FtpRefusesToCarryFilesElsewhere)
 {
-    REQUIRE_SERVER(ftpReady && apacheReady, ftpReason + apacheReason);
-    WriteWhole(ftp->Root() + "/stay.owl", "<stay/>");
+    QO_REQUIRE_SERVER(servers->ftpReady && servers->apacheReady, servers->ftpReason + servers->apacheReason);
+    WriteWhole(servers->ftp.Root() + "/stay.owl", "<stay/>");
     QoURLUtil util(Text(markerUser).c_str(), Text(markerPassword).c_str());
     // Copy and move write only to FTP locations.
     EXPECT_FALSE(util.CopyURL(Text(Ftp("/stay.owl")).c_str(), Text(Http("/open/copied.owl")).c_str()));
     EXPECT_FALSE(util.MoveURL(Text(Ftp("/stay.owl")).c_str(), u"file:///tmp/moved.owl"));
     EXPECT_FALSE(std::filesystem::exists(Dav("/open/copied.owl")));
-    EXPECT_FALSE(std::filesystem::exists(ftp->Root() + "/open/copied.owl"));
+    EXPECT_FALSE(std::filesystem::exists(servers->ftp.Root() + "/open/copied.owl"));
     // A rename to another server does not rename on this one.
     EXPECT_FALSE(util.RenameURL(Text(Ftp("/stay.owl")).c_str(), u"ftp://elsewhere.example/renamed.owl"));
-    EXPECT_EQ(ReadWhole(ftp->Root() + "/stay.owl"), "<stay/>");
-    EXPECT_FALSE(std::filesystem::exists(ftp->Root() + "/renamed.owl"));
+    EXPECT_EQ(ReadWhole(servers->ftp.Root() + "/stay.owl"), "<stay/>");
+    EXPECT_FALSE(std::filesystem::exists(servers->ftp.Root() + "/renamed.owl"));
     EXPECT_EQ(prompts.boxes.size(), 3u);
 }
 

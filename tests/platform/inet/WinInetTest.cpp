@@ -84,49 +84,32 @@ using namespace wininet_test;
 class WinInetTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        for (const char* name :
-             {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy"})
-            ::unsetenv(name);
-        recorder = new RecordingServer;
-        recorderReady = recorder->Start(recorderReason);
-        apache = new ApacheServer;
-        apacheReady = apache->Start(recorder->port, apacheReason);
-    }
+    static void SetUpTestSuite() { servers = new SharedServers; }
     static void TearDownTestSuite()
     {
-        delete apache;
-        delete recorder;
+        delete servers;
         SetInternetTrustedCAFile(nullptr);
     }
-    static inline ApacheServer* apache = nullptr;
-    static inline RecordingServer* recorder = nullptr;
-    static inline bool apacheReady = false, recorderReady = false;
-    static inline std::string apacheReason, recorderReason;
+    static inline SharedServers* servers = nullptr;
 };
-
-#define REQUIRE_SERVER(ready, reason)                                                                        \
-    if (!(ready))                                                                                            \
-    GTEST_SKIP() << "server not available: " << (reason)
 
 TEST_F(WinInetTest, StatusHeadersAndBody)
 {
-    REQUIRE_SERVER(apacheReady, apacheReason);
-    WriteWhole(apache->DocumentRoot() + "/open/h.xml", std::string(10000, 'h'));
-    Request get(apache->httpPort, "/open/h.xml");
+    QO_REQUIRE_SERVER(servers->apacheReady, servers->apacheReason);
+    WriteWhole(servers->apache.DocumentRoot() + "/open/h.xml", std::string(10000, 'h'));
+    Request get(servers->apache.httpPort, "/open/h.xml");
     ASSERT_TRUE(HttpSendRequestW(get.request, nullptr, 0, nullptr, 0));
     EXPECT_EQ(get.Status(), 200u);
     EXPECT_EQ(get.Header(HTTP_QUERY_STATUS_TEXT), "OK");
     EXPECT_EQ(get.Header(HTTP_QUERY_CONTENT_LENGTH), "10000");
     EXPECT_EQ(get.Body(), std::string(10000, 'h'));
 
-    Request missing(apache->httpPort, "/open/none.xml");
+    Request missing(servers->apache.httpPort, "/open/none.xml");
     ASSERT_TRUE(HttpSendRequestW(missing.request, nullptr, 0, nullptr, 0));
     EXPECT_EQ(missing.Status(), 404u);
 
     // A login is sent only when asked for, and a wrong one leaves the 401 to the caller.
-    Request wrong(apache->httpPort, "/digest/x.xml", u"GET", 0, markerUser, "wrong");
+    Request wrong(servers->apache.httpPort, "/digest/x.xml", u"GET", 0, markerUser, "wrong");
     ASSERT_TRUE(HttpSendRequestW(wrong.request, nullptr, 0, nullptr, 0));
     EXPECT_EQ(wrong.Status(), 401u);
     const std::u16string password = Wide(markerPassword);
@@ -138,13 +121,13 @@ TEST_F(WinInetTest, StatusHeadersAndBody)
 
 TEST_F(WinInetTest, RedirectsAreTheCallersAndErrorsKeepTheirNumbers)
 {
-    REQUIRE_SERVER(apacheReady, apacheReason);
-    Request moved(apache->httpPort, "/open/moved/x.xml");
+    QO_REQUIRE_SERVER(servers->apacheReady, servers->apacheReason);
+    Request moved(servers->apache.httpPort, "/open/moved/x.xml");
     EXPECT_FALSE(HttpSendRequestW(moved.request, nullptr, 0, nullptr, 0));
     EXPECT_EQ(GetLastError(), ERROR_HTTP_REDIRECT_NEEDS_CONFIRMATION);
     EXPECT_EQ(moved.Header(HTTP_QUERY_LOCATION),
-              "http://127.0.0.1:" + std::to_string(recorder->port) + "/x.xml");
-    Request kept(apache->httpPort, "/open/moved/x.xml", u"GET", INTERNET_FLAG_NO_AUTO_REDIRECT);
+              "http://127.0.0.1:" + std::to_string(servers->recorder.port) + "/x.xml");
+    Request kept(servers->apache.httpPort, "/open/moved/x.xml", u"GET", INTERNET_FLAG_NO_AUTO_REDIRECT);
     ASSERT_TRUE(HttpSendRequestW(kept.request, nullptr, 0, nullptr, 0));
     EXPECT_EQ(kept.Status(), 302u);
 
@@ -158,8 +141,9 @@ TEST_F(WinInetTest, RedirectsAreTheCallersAndErrorsKeepTheirNumbers)
     };
     const Case cases[] = {
         {"127.0.0.1", 1, 0, ERROR_INTERNET_CANNOT_CONNECT, "connect"},
-        {"localhost", apache->httpsPort, INTERNET_FLAG_SECURE, ERROR_INTERNET_INVALID_CA, "self-signed"},
-        {"127.0.0.1", apache->httpsPort, INTERNET_FLAG_SECURE, ERROR_INTERNET_SEC_CERT_CN_INVALID,
+        {"localhost", servers->apache.httpsPort, INTERNET_FLAG_SECURE, ERROR_INTERNET_INVALID_CA,
+         "self-signed"},
+        {"127.0.0.1", servers->apache.httpsPort, INTERNET_FLAG_SECURE, ERROR_INTERNET_SEC_CERT_CN_INVALID,
          "host name"},
     };
     SetInternetTrustedCAFile(nullptr);
@@ -167,7 +151,7 @@ TEST_F(WinInetTest, RedirectsAreTheCallersAndErrorsKeepTheirNumbers)
     {
         SCOPED_TRACE(c.host + ":" + std::to_string(c.port));
         if (c.error == ERROR_INTERNET_SEC_CERT_CN_INVALID)
-            SetInternetTrustedCAFile(apache->CAFile().c_str());
+            SetInternetTrustedCAFile(servers->apache.CAFile().c_str());
         HINTERNET session = InternetOpenW(u"Ontoforge", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
         HINTERNET connection =
             InternetConnectW(session, Wide(c.host).c_str(), static_cast<INTERNET_PORT>(c.port), nullptr,
@@ -189,8 +173,8 @@ TEST_F(WinInetTest, RedirectsAreTheCallersAndErrorsKeepTheirNumbers)
 
 TEST_F(WinInetTest, TheEnvironmentsProxyIsUsed)
 {
-    REQUIRE_SERVER(recorderReady, recorderReason);
-    const std::string proxy = "http://127.0.0.1:" + std::to_string(recorder->port);
+    QO_REQUIRE_SERVER(servers->recorderReady, servers->recorderReason);
+    const std::string proxy = "http://127.0.0.1:" + std::to_string(servers->recorder.port);
     ::setenv("http_proxy", proxy.c_str(), 1);
     {
         Request viaProxy(1, "/through.xml");
@@ -202,7 +186,7 @@ TEST_F(WinInetTest, TheEnvironmentsProxyIsUsed)
         EXPECT_EQ(QoUTF16ToUTF8(reinterpret_cast<INTERNET_PROXY_INFO*>(buffer)->lpszProxy), proxy);
     }
     ::unsetenv("http_proxy");
-    EXPECT_EQ(recorder->Requests(), "GET http://127.0.0.1:1/through.xml -\n");
+    EXPECT_EQ(servers->recorder.Requests(), "GET http://127.0.0.1:1/through.xml -\n");
 }
 
 TEST(WinInetFtpTest, LoginCommandsAndFiles)
