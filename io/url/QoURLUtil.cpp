@@ -289,7 +289,7 @@ bool QoURLUtil::ParseTarget(const char16_t* location, QoString& proxyUser, QoStr
         connectPassword = password;
     if (!QoCrackURL(location, service, server, object, port))
     {
-        ReportError(Message(IDS_URL_UNSUPPORTED_PROTOCOL, QoMaskLocationPassword(location).c_str()), 0, 0);
+        ReportUnsupported(location);
         return false;
     }
     // Credentials of an earlier operation of this object belong to its target only.
@@ -534,139 +534,129 @@ bool QoURLUtil::SendHttpRequest(QoString verb, QoString headers, DWORD flags, Qo
     return result;
 }
 
-bool QoURLUtil::HttpCommand(const char16_t* location, const char16_t* verb, const QoString& extra,
-                            int progressKind)
+bool QoURLUtil::Operate(const char16_t* location, const std::function<bool(Target&)>& road)
 {
-    QoString proxyUser, proxyPassword;
-    DWORD flags = 0;
-    if (!ParseTarget(location, proxyUser, proxyPassword, flags))
+    Target target;
+    if (!ParseTarget(location, target.proxyUser, target.proxyPassword, target.flags))
         return false;
-    if (service != QoURLServiceHttp && service != QoURLServiceHttps)
+    if (!road(target))
         return false;
+    if (target.remember)
+        RememberCredentials(target.proxyUser, target.proxyPassword);
+    return true;
+}
+
+bool QoURLUtil::IsHttp() const
+{
+    return service == QoURLServiceHttp || service == QoURLServiceHttps;
+}
+
+bool QoURLUtil::HttpCommand(Target& target, const char16_t* verb, const QoString& extra, int progressKind)
+{
     QoString headers = QoString(u"Accept: */*\r\nUser-Agent: ") + QoSettings::GetApplicationName() + u"\r\n";
     headers.Append(extra);
-    if (!SendHttpRequest(verb, headers, flags, proxyUser, proxyPassword, progressKind, false, nullptr, 0))
-        return false;
-    RememberCredentials(proxyUser, proxyPassword);
-    return true;
+    return SendHttpRequest(verb, headers, target.flags, target.proxyUser, target.proxyPassword, progressKind,
+                           false, nullptr, 0);
+}
+
+void QoURLUtil::ReportUnsupported(const char16_t* location)
+{
+    ReportError(Message(IDS_URL_UNSUPPORTED_PROTOCOL, QoMaskLocationPassword(location).c_str()), 0, 0);
 }
 
 bool QoURLUtil::ReadURL(const char16_t* location)
 {
-    QoString proxyUser, proxyPassword;
-    DWORD flags = 0;
-    if (!ParseTarget(location, proxyUser, proxyPassword, flags))
-        return false;
-    bool ok = false;
-    if (service == QoURLServiceFtp)
-        ok = FtpOperation(0, nullptr, 0);
-    else if (service == QoURLServiceHttp || service == QoURLServiceHttps)
-    {
-        const QoString headers =
-            QoString(u"Accept: */*\r\nUser-Agent: ") + QoSettings::GetApplicationName() + u"\r\n";
-        ok = SendHttpRequest(u"GET", headers, flags, proxyUser, proxyPassword, 0, false, nullptr, 0);
-    }
-    else
-        ok = GenericRead(location);
-    if (ok && response != nullptr)
-        RememberCredentials(proxyUser, proxyPassword);
-    return ok;
+    return Operate(location,
+                   [&](Target& target)
+                   {
+                       bool ok = service == QoURLServiceFtp ? FtpOperation(0, nullptr, 0)
+                                 : IsHttp()                 ? HttpCommand(target, u"GET", QoString(), 0)
+                                                            : GenericRead(location);
+                       target.remember = ok && response != nullptr;
+                       return ok;
+                   });
 }
 
 bool QoURLUtil::ListFolder(const char16_t* location)
 {
-    ReportError(Message(IDS_URL_UNSUPPORTED_PROTOCOL, QoMaskLocationPassword(location).c_str()), 0, 0);
+    ReportUnsupported(location);
     return false;
 }
 
 bool QoURLUtil::WriteURL(const char16_t* location, const uint8_t* bytes, uint32_t count, const char16_t* verb,
                          const char16_t* contentType)
 {
-    QoString proxyUser, proxyPassword;
-    DWORD flags = 0;
-    if (!ParseTarget(location, proxyUser, proxyPassword, flags))
-        return false;
-    bool ok = false;
-    if (service == QoURLServiceFtp)
-        ok = FtpOperation(3, bytes, count);
-    else if (service == QoURLServiceFile)
-        ok = LocalWrite(location, bytes, count);
-    else if (service == QoURLServiceHttp || service == QoURLServiceHttps)
-    {
-        QoString headers;
-        if (contentType != nullptr)
-        {
-            headers = QoString(u"Content-Type: ") + contentType;
-            if (!charset.IsEmpty())
-                headers.Append(QoString(QoString(u"; Charset=") + charset));
-            headers.Append(u"\r\n");
-        }
-        headers.Append(QoString(QoString(u"User-Agent: ") + QoSettings::GetApplicationName() + u"\r\n"));
-        ok = SendHttpRequest(verb != nullptr ? verb : u"PUT", headers, flags, proxyUser, proxyPassword, 1,
-                             true, bytes, count);
-    }
-    if (ok)
-        RememberCredentials(proxyUser, proxyPassword);
-    return ok;
+    return Operate(location,
+                   [&](Target& target)
+                   {
+                       if (service == QoURLServiceFtp)
+                           return FtpOperation(3, bytes, count);
+                       if (service == QoURLServiceFile)
+                           return LocalWrite(location, bytes, count);
+                       if (!IsHttp())
+                           return false;
+                       QoString headers;
+                       if (contentType != nullptr)
+                       {
+                           headers = QoString(u"Content-Type: ") + contentType;
+                           if (!charset.IsEmpty())
+                               headers.Append(QoString(QoString(u"; Charset=") + charset));
+                           headers.Append(u"\r\n");
+                       }
+                       headers.Append(
+                           QoString(QoString(u"User-Agent: ") + QoSettings::GetApplicationName() + u"\r\n"));
+                       return SendHttpRequest(verb != nullptr ? verb : u"PUT", headers, target.flags,
+                                              target.proxyUser, target.proxyPassword, 1, true, bytes, count);
+                   });
 }
 
 bool QoURLUtil::DeleteURL(const char16_t* location)
 {
-    QoString proxyUser, proxyPassword;
-    DWORD flags = 0;
-    if (!ParseTarget(location, proxyUser, proxyPassword, flags))
-        return false;
-    if (service == QoURLServiceHttp || service == QoURLServiceHttps)
-        return HttpCommand(location, u"DELETE", QoString(), 3);
-    bool ok = false;
-    if (service == QoURLServiceFtp)
-        ok = FtpOperation(4, nullptr, 0);
-    else if (service == QoURLServiceFile)
-        ok = LocalFileOperation(9);
-    if (ok)
-        RememberCredentials(proxyUser, proxyPassword);
-    return ok;
+    return Operate(location,
+                   [&](Target& target)
+                   {
+                       return IsHttp()                      ? HttpCommand(target, u"DELETE", QoString(), 3)
+                              : service == QoURLServiceFtp  ? FtpOperation(4, nullptr, 0)
+                              : service == QoURLServiceFile ? LocalFileOperation(9)
+                                                            : false;
+                   });
 }
 
 bool QoURLUtil::CopyOrMove(const char16_t* source, const char16_t* destination, bool move)
 {
-    QoString proxyUser, proxyPassword;
-    DWORD flags = 0;
-    if (!ParseTarget(source, proxyUser, proxyPassword, flags))
-        return false;
-    if (service == QoURLServiceHttp || service == QoURLServiceHttps)
-    {
-        const QoString extra = QoString(u"Destination: ") + destination + u"\r\n";
-        return HttpCommand(source, move ? u"MOVE" : u"COPY", extra, move ? 6 : 5);
-    }
-    if (service != QoURLServiceFtp)
-        return false;
-    // The bytes travel through this road only between FTP locations.
-    uint32_t destinationService = 0;
-    QoString destinationServer, destinationObject;
-    INTERNET_PORT destinationPort = 0;
-    if (!QoCrackURL(destination, destinationService, destinationServer, destinationObject, destinationPort) ||
-        destinationService != QoURLServiceFtp)
-    {
-        ReportError(Message(IDS_URL_UNSUPPORTED_PROTOCOL, QoMaskLocationPassword(destination).c_str()), 0, 0);
-        return false;
-    }
-    if (!FtpOperation(0, nullptr, 0))
-        return false;
-    RememberCredentials(proxyUser, proxyPassword);
+    bool ftp = false;
+    const bool first =
+        Operate(source,
+                [&](Target& target)
+                {
+                    if (IsHttp())
+                        return HttpCommand(target, move ? u"MOVE" : u"COPY",
+                                           QoString(u"Destination: ") + destination + u"\r\n", move ? 6 : 5);
+                    if (service != QoURLServiceFtp)
+                        return false;
+                    // The bytes travel through this road only between FTP locations.
+                    uint32_t destinationService = 0;
+                    QoString destinationServer, destinationObject;
+                    INTERNET_PORT destinationPort = 0;
+                    if (!QoCrackURL(destination, destinationService, destinationServer, destinationObject,
+                                    destinationPort) ||
+                        destinationService != QoURLServiceFtp)
+                    {
+                        ReportUnsupported(destination);
+                        return false;
+                    }
+                    ftp = true;
+                    return FtpOperation(0, nullptr, 0);
+                });
+    if (!first || !ftp)
+        return first;
     uint8_t* bytes = TakeData(true);
     const uint32_t count = received;
-    bool ok = ParseTarget(destination, proxyUser, proxyPassword, flags) && FtpOperation(3, bytes, count);
+    const bool written = Operate(destination, [&](Target&) { return FtpOperation(3, bytes, count); });
     std::free(bytes);
-    if (ok)
-        RememberCredentials(proxyUser, proxyPassword);
-    if (ok && move)
-    {
-        ok = ParseTarget(source, proxyUser, proxyPassword, flags) && FtpOperation(4, nullptr, 0);
-        if (ok)
-            RememberCredentials(proxyUser, proxyPassword);
-    }
-    return ok;
+    if (!written || !move)
+        return written;
+    return Operate(source, [&](Target&) { return FtpOperation(4, nullptr, 0); });
 }
 
 bool QoURLUtil::CopyURL(const char16_t* source, const char16_t* destination)
@@ -681,46 +671,37 @@ bool QoURLUtil::MoveURL(const char16_t* source, const char16_t* destination)
 
 bool QoURLUtil::RenameURL(const char16_t* source, const char16_t* newLocation)
 {
-    QoString proxyUser, proxyPassword;
-    DWORD flags = 0;
-    if (!ParseTarget(source, proxyUser, proxyPassword, flags))
-        return false;
-    if (service == QoURLServiceHttp || service == QoURLServiceHttps)
-        return HttpCommand(source, u"MOVE", QoString(u"Destination: ") + newLocation + u"\r\n", 6);
-    if (service != QoURLServiceFtp)
-        return false;
-    if (!FtpOperation(6, reinterpret_cast<const uint8_t*>(newLocation), 0))
-        return false;
-    RememberCredentials(proxyUser, proxyPassword);
-    return true;
+    return Operate(source,
+                   [&](Target& target)
+                   {
+                       if (IsHttp())
+                           return HttpCommand(target, u"MOVE",
+                                              QoString(u"Destination: ") + newLocation + u"\r\n", 6);
+                       return service == QoURLServiceFtp &&
+                              FtpOperation(6, reinterpret_cast<const uint8_t*>(newLocation), 0);
+                   });
 }
 
 bool QoURLUtil::CreateFolder(const char16_t* location)
 {
-    QoString proxyUser, proxyPassword;
-    DWORD flags = 0;
     if (location == nullptr || *location == 0)
     {
-        ReportError(Message(IDS_URL_UNSUPPORTED_PROTOCOL, u""), 0, 0);
+        ReportUnsupported(u"");
         return false;
     }
-    if (!ParseTarget(location, proxyUser, proxyPassword, flags))
-        return false;
-    if (service == QoURLServiceHttp || service == QoURLServiceHttps)
-    {
-        QoString collection(location);
-        if (collection.View().back() != u'/')
-            collection.Append(u"/");
-        return HttpCommand(collection.c_str(), u"MKCOL", QoString(), 4);
-    }
-    bool ok = false;
-    if (service == QoURLServiceFtp)
-        ok = FtpOperation(5, nullptr, 0);
-    else if (service == QoURLServiceFile)
-        ok = LocalFileOperation(8);
-    if (ok)
-        RememberCredentials(proxyUser, proxyPassword);
-    return ok;
+    // Over HTTP the request goes to the collection, whose location ends with a slash.
+    QoString target(location);
+    if (target.View().back() != u'/' &&
+        (target.StartsWithNoCase(u"http:") || target.StartsWithNoCase(u"https:")))
+        target.Append(u"/");
+    return Operate(target.c_str(),
+                   [&](Target& parsed)
+                   {
+                       return IsHttp()                      ? HttpCommand(parsed, u"MKCOL", QoString(), 4)
+                              : service == QoURLServiceFtp  ? FtpOperation(5, nullptr, 0)
+                              : service == QoURLServiceFile ? LocalFileOperation(8)
+                                                            : false;
+                   });
 }
 
 bool QoURLUtil::FtpOperation(int code, const uint8_t* bytes, uint32_t count)
@@ -918,7 +899,7 @@ bool QoURLUtil::GenericRead(const char16_t* location)
 {
     if (service != QoURLServiceFile)
     {
-        ReportError(Message(IDS_URL_UNSUPPORTED_PROTOCOL, QoMaskLocationPassword(location).c_str()), 0, 0);
+        ReportUnsupported(location);
         return false;
     }
     QoString path(object);

@@ -114,8 +114,20 @@ protected:
                          uint32_t bodyLength);
     void ReadResponse(HINTERNET request, int progressKind, bool zeroByte);
     void RememberCredentials(const QoString& proxyUser, const QoString& proxyPassword);
-    // The road of one verb without a body over HTTP: parse, send, remember.
-    bool HttpCommand(const char16_t* location, const char16_t* verb, const QoString& extra, int progressKind);
+    // What an operation carries from its parse to its end.
+    struct Target
+    {
+        QoString proxyUser;
+        QoString proxyPassword;
+        DWORD flags = 0;
+        bool remember = true; // the login is remembered after a success
+    };
+    // Parses the location, runs the road and, after its success, remembers the login.
+    bool Operate(const char16_t* location, const std::function<bool(Target&)>& road);
+    bool IsHttp() const;
+    // One request without a body: "Accept" and "User-Agent", then the extra header lines.
+    bool HttpCommand(Target& target, const char16_t* verb, const QoString& extra, int progressKind);
+    void ReportUnsupported(const char16_t* location);
 
     // FTP (codes 0 read, 3 write, 4 remove, 5 create folder, 6 rename) and the local roads (8 create
     // folder, 9 delete).
