@@ -388,7 +388,9 @@ private:
     ServerProcess process;
 };
 
-// Answers every GET and PUT with 200 and notes "<verb> <path> <Authorization or ->" a line.
+// Answers every GET and PUT with 200 and notes "<verb> <path> <Authorization or ->" a line (and
+// "proxy <Proxy-Authorization>" when one came); as a proxy it answers 407 to "/proxied/" paths without
+// a proxy login.
 class RecordingServer
 {
 public:
@@ -401,11 +403,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def note(self):
         with open(log, "a") as out:
             out.write("%s %s %s\n" % (self.command, self.path, self.headers.get("Authorization", "-")))
+            if "Proxy-Authorization" in self.headers:
+                out.write("proxy %s\n" % self.headers["Proxy-Authorization"])
     def answer(self):
         length = int(self.headers.get("Content-Length", "0"))
         if length:
             self.rfile.read(length)
         self.note()
+        # As a proxy for "/proxied/" locations it wants a login of its own.
+        if "/proxied/" in self.path and "Proxy-Authorization" not in self.headers:
+            self.send_response(407)
+            self.send_header("Proxy-Authenticate", 'Basic realm="proxy"')
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
         body = b"recorded"
         self.send_response(200)
         self.send_header("Content-Length", str(len(body)))

@@ -257,7 +257,13 @@ TEST_F(RemoteStreamsTest, CredentialsStayWithTheirServer)
                                  "/basic/moved/second.xml";
     outcome = Read(withUser, handler);
     EXPECT_TRUE(outcome.ok) << outcome.message;
-    EXPECT_EQ(servers->recorder.Requests(), "GET /elsewhere.xml -\nGET /second.xml -\n");
+    // Nor does one from HTTPS to plain HTTP.
+    SetInternetTrustedCAFile(servers->apache.CAFile().c_str());
+    outcome =
+        Read("https://localhost:" + std::to_string(servers->apache.httpsPort) + "/basic/moved/third.xml",
+             handler, WithLogin());
+    EXPECT_TRUE(outcome.ok) << outcome.message;
+    EXPECT_EQ(servers->recorder.Requests(), "GET /elsewhere.xml -\nGET /second.xml -\nGET /third.xml -\n");
     // A redirect on the same server keeps it.
     WriteWhole(servers->apache.DocumentRoot() + "/basic/kept.xml", "<kept/>");
     outcome = Read(Http("/basic/here/kept.xml"), handler, WithLogin());

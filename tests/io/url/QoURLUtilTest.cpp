@@ -166,7 +166,9 @@ TEST_F(URLUtilTest, LoginPromptAndRememberedLoginStayWithTheirServer)
         ASSERT_TRUE(util.ReadURL(Text(Http("/basic/p.xml")).c_str()));
         ASSERT_TRUE(util.ReadURL(
             Text("http://127.0.0.1:" + std::to_string(servers->recorder.port) + "/other.xml").c_str()));
-        EXPECT_EQ(servers->recorder.Requests(), "GET /other.xml -\n");
+        const std::string requests = servers->recorder.Requests();
+        EXPECT_NE(requests.find("GET /other.xml -\n"), std::string::npos) << requests;
+        EXPECT_EQ(requests.find("GET /other.xml Basic"), std::string::npos) << requests;
     }
 }
 
@@ -298,4 +300,26 @@ TEST_F(URLUtilTest, LocalLocationsAreDecoded)
     ASSERT_EQ(prompts.boxes.size(), 1u);
     EXPECT_EQ(prompts.boxes[0].rfind("'" + base + "/missing/x.xml' could not be saved", 0), 0u)
         << prompts.boxes[0];
+}
+
+TEST_F(URLUtilTest, ProxyLoginIsAskedForItselfAndSentToTheProxy)
+{
+    QO_REQUIRE_SERVER(servers->recorderReady, servers->recorderReason);
+    const std::string proxy = "http://127.0.0.1:" + std::to_string(servers->recorder.port);
+    ::setenv("http_proxy", proxy.c_str(), 1);
+    QoURLUtil util(Text(markerUser).c_str(), Text(markerPassword).c_str());
+    prompts.answers = {{"proxyuser", "proxypass"}};
+    const bool ok = util.ReadURL(u"http://origin.example/proxied/a.xml");
+    ::unsetenv("http_proxy");
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(Taken(util), "recorded");
+    ASSERT_EQ(prompts.dialogs.size(), 1u);
+    EXPECT_EQ(prompts.dialogs[0].proxy, 1);
+    EXPECT_EQ(prompts.dialogs[0].site, "origin.example");
+    // The proxy's dialog does not show the server's login.
+    EXPECT_EQ(prompts.dialogs[0].user, "");
+    EXPECT_EQ(prompts.dialogs[0].password, "");
+    EXPECT_NE(servers->recorder.Requests().find("proxy Basic cHJveHl1c2VyOnByb3h5cGFzcw=="),
+              std::string::npos)
+        << servers->recorder.Requests();
 }

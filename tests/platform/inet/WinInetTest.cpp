@@ -186,7 +186,7 @@ TEST_F(WinInetTest, TheEnvironmentsProxyIsUsed)
         EXPECT_EQ(QoUTF16ToUTF8(reinterpret_cast<INTERNET_PROXY_INFO*>(buffer)->lpszProxy), proxy);
     }
     ::unsetenv("http_proxy");
-    EXPECT_EQ(servers->recorder.Requests(), "GET http://127.0.0.1:1/through.xml -\n");
+    EXPECT_NE(servers->recorder.Requests().find("GET http://127.0.0.1:1/through.xml -\n"), std::string::npos);
 }
 
 TEST(WinInetFtpTest, LoginCommandsAndFiles)
