@@ -434,11 +434,7 @@ uint32_t QoWinInetTransfer::ReceiveData(QoIOEventHandler* handler, const QoResou
     {
         DWORD read = 0;
         if (!InternetReadFile(request, static_cast<unsigned char*>(buffer) + total, count - total, &read))
-        {
-            QoString text;
-            GetIOErrorText(text);
             Raise(handler, location, QoIOError::KindRead, 1, new QoIOMessageLine_RemoteReadError(location));
-        }
         if (read == 0)
             break;
         total += read;

@@ -277,6 +277,7 @@ public:
     }
 
     std::string DocumentRoot() const { return folder / "dav"; }
+    std::string ErrorLog() const { return ReadWhole(folder / "error.log"); }
     std::string CAFile() const { return folder / "cert.pem"; }
 
     int httpPort = 0;

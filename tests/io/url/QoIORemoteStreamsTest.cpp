@@ -423,3 +423,46 @@ TEST_F(RemoteStreamsTest, PasswordsReachNoOutput)
     EXPECT_EQ(out.find(markerPassword), std::string::npos) << out;
     EXPECT_GE(handler.texts.size(), 3u);
 }
+
+TEST_F(RemoteStreamsTest, HttpWritesWaitForFlushAndProxiesAreUsedAsGiven)
+{
+    QO_REQUIRE_SERVER(servers->recorderReady, servers->recorderReason);
+    const std::string base = "http://127.0.0.1:" + std::to_string(servers->recorder.port);
+    {
+        // Nothing reaches the server before Flush; Close without it drops the data.
+        std::unique_ptr<QoIOOutput> output(OpenIOOutput(Location(base + "/unsent.xml"), &handler, {}));
+        output->Open();
+        output->Write("<unsent/>", 9);
+        output->Close();
+    }
+    EXPECT_EQ(servers->recorder.Requests().find("unsent"), std::string::npos);
+    // A proxy of the options: host and port, the request naming the whole location.
+    QoIOAccessOptions options;
+    options.proxyHost = u"127.0.0.1";
+    options.proxyPort = static_cast<uint16_t>(servers->recorder.port);
+    const Outcome outcome = Read("http://origin.example/via-proxy.xml", handler, options);
+    EXPECT_TRUE(outcome.ok) << outcome.message;
+    EXPECT_EQ(outcome.bytes, "recorded");
+    EXPECT_NE(servers->recorder.Requests().find("GET http://origin.example/via-proxy.xml -"),
+              std::string::npos);
+}
+
+TEST_F(RemoteStreamsTest, ASilentServerTimesOut)
+{
+    // Accepts connections (the backlog does) but never answers.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    QoIOAccessOptions options;
+    options.timeoutMs = 1000;
+    const Outcome outcome =
+        Read("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/x.xml", handler, options);
+    ::close(listener);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_NE(outcome.message.find("timed out"), std::string::npos) << outcome.message;
+}
