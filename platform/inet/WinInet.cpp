@@ -117,6 +117,11 @@ struct Transfer : Object
     bool uploadFinished = false;
     bool uploadPaused = false;
     bool receivePaused = false;
+
+    // The buffer of a reader waiting in InternetReadFile.
+    char* target = nullptr;
+    size_t targetSize = 0;
+    size_t targetFilled = 0;
 };
 
 struct HttpRequest : Transfer
@@ -251,17 +256,28 @@ constexpr size_t maxPending = 512 * 1024;
 size_t ReceiveBody(char* data, size_t size, size_t count, void* user)
 {
     auto* transfer = static_cast<Transfer*>(user);
-    if (transfer->pendingStart == transfer->pending.size())
+    size_t n = size * count;
+    const bool pendingEmpty = transfer->pendingStart == transfer->pending.size();
+    if (pendingEmpty)
     {
         transfer->pending.clear();
         transfer->pendingStart = 0;
+        // Straight into the reader's buffer while one waits.
+        if (transfer->target != nullptr && transfer->targetFilled < transfer->targetSize)
+        {
+            const size_t k = std::min(n, transfer->targetSize - transfer->targetFilled);
+            std::memcpy(transfer->target + transfer->targetFilled, data, k);
+            transfer->targetFilled += k;
+            data += k;
+            n -= k;
+        }
     }
     else if (transfer->pending.size() - transfer->pendingStart >= maxPending)
     {
         transfer->receivePaused = true;
         return CURL_WRITEFUNC_PAUSE;
     }
-    transfer->pending.append(data, size * count);
+    transfer->pending.append(data, n);
     transfer->bodyStarted = true;
     return size * count;
 }
@@ -687,20 +703,37 @@ BOOL InternetReadFile(HINTERNET handle, LPVOID buffer, DWORD count, DWORD* read)
     *read = 0;
     if (!transfer.started)
         return TRUE;
-    if (transfer.receivePaused && transfer.pendingStart == transfer.pending.size())
+    auto fromPending = [&]
     {
-        // Delivers what curl held back into the now empty buffer.
+        const size_t n = std::min<size_t>(count, transfer.pending.size() - transfer.pendingStart);
+        std::memcpy(buffer, transfer.pending.data() + transfer.pendingStart, n);
+        transfer.pendingStart += n;
+        *read = static_cast<DWORD>(n);
+        return TRUE;
+    };
+    if (transfer.pendingStart < transfer.pending.size())
+        return fromPending();
+    transfer.target = static_cast<char*>(buffer);
+    transfer.targetSize = count;
+    transfer.targetFilled = 0;
+    if (transfer.receivePaused)
+    {
+        // What curl held back goes into the reader's buffer now.
         transfer.receivePaused = false;
         curl_easy_pause(transfer.easy, CURLPAUSE_CONT);
     }
-    if (!Drive(transfer, [&] { return transfer.pendingStart < transfer.pending.size(); }) &&
-        transfer.pendingStart == transfer.pending.size())
-        return FALSE;
-    const size_t n = std::min<size_t>(count, transfer.pending.size() - transfer.pendingStart);
-    std::memcpy(buffer, transfer.pending.data() + transfer.pendingStart, n);
-    transfer.pendingStart += n;
-    *read = static_cast<DWORD>(n);
-    return TRUE;
+    const bool ok =
+        Drive(transfer,
+              [&] { return transfer.targetFilled > 0 || transfer.pendingStart < transfer.pending.size(); });
+    transfer.target = nullptr;
+    if (transfer.targetFilled > 0)
+    {
+        *read = static_cast<DWORD>(transfer.targetFilled);
+        return TRUE;
+    }
+    if (transfer.pendingStart < transfer.pending.size())
+        return fromPending();
+    return ok ? TRUE : FALSE;
 }
 
 BOOL InternetWriteFile(HINTERNET handle, LPCVOID buffer, DWORD count, DWORD* written)
