@@ -330,10 +330,10 @@ void QoWinInetTransfer::Transfer(QoIOEventHandler* handler, QoResourceIdentifier
             QoString text;
             GetIOErrorText(text);
             fail(QoIOError::KindOpenInput, 1,
-                 new QoIOMessageLine_RemoteOpenHTTPRequestFailed(location, text.c_str()), false);
+                 new QoIOMessageLine_RemoteOpenHTTPRequestFailed(location, text.c_str()), true);
         }
         if (uploadSize > 0xFFFFFFFFull)
-            fail(QoIOError::KindOpenOutput, 11, new QoIOMessageLine_RemoteWriteLimit4GB(location), false);
+            fail(QoIOError::KindOpenOutput, 11, new QoIOMessageLine_RemoteWriteLimit4GB(location), true);
         if (!HttpSendRequestW(request, nullptr, 0, uploadData, static_cast<DWORD>(uploadSize)))
         {
             const DWORD number = GetLastError();

@@ -104,6 +104,15 @@ TEST_F(WinInetTest, StatusHeadersAndBody)
     EXPECT_EQ(get.Header(HTTP_QUERY_CONTENT_LENGTH), "10000");
     EXPECT_EQ(get.Body(), std::string(10000, 'h'));
 
+    // Larger than what the layer lets wait unread, read in small pieces: curl is paused and resumed.
+    std::string big(3 * 1024 * 1024 + 17, '\0');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>('a' + (i * 131 + i / 4093) % 26);
+    WriteWhole(servers->apache.DocumentRoot() + "/open/big.txt", big);
+    Request large(servers->apache.httpPort, "/open/big.txt");
+    ASSERT_TRUE(HttpSendRequestW(large.request, nullptr, 0, nullptr, 0));
+    EXPECT_TRUE(large.Body() == big);
+
     Request missing(servers->apache.httpPort, "/open/none.xml");
     ASSERT_TRUE(HttpSendRequestW(missing.request, nullptr, 0, nullptr, 0));
     EXPECT_EQ(missing.Status(), 404u);
