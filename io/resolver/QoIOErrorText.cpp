@@ -1,5 +1,6 @@
 #include "io/resolver/QoIOErrorText.h"
 
+#include "platform/inet/WinInet.h"
 #include "platform/win32/SystemErrors.h"
 
 uint32_t GetIOErrorText(QoString& text)
@@ -13,8 +14,11 @@ uint32_t GetIOErrorText(QoString& text)
     if (length != 0 && message != nullptr)
         text.Assign(message, static_cast<long long>(length));
     LocalFree(message);
-    // The last response of an FTP or HTTP server, when the system has no text, is the remote
-    // layer's to add here; it does not exist yet.
+    // The internet numbers have their texts in the internet layer, with the server's words.
+    char16_t internetText[1024];
+    DWORD internetLength = 0;
+    if (text.IsEmpty() && GetInternetErrorText(number, internetText, 1024, &internetLength))
+        text.Assign(internetText, static_cast<long long>(internetLength));
     SetLastError(number);
     return number;
 }

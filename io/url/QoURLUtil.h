@@ -1,0 +1,165 @@
+#pragma once
+
+// Remote files behind the URL and WebDAV dialogs: one object on the caller's stack for one user
+// action reads, writes, deletes, copies, moves and renames entries and makes folders at HTTP,
+// HTTPS, FTP and file: locations. Operations return true on success; their failures are shown in
+// message boxes (unless switched off) and end in false. After a success the user name and password
+// that worked can be read back and are remembered for the same server (scheme, host and port) for
+// the rest of the process.
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "Libs/qocore/QoDateTime.h"
+#include "Libs/qocore/QoString.h"
+#include "platform/inet/WinInet.h"
+
+// Service codes of a cracked location.
+enum : uint32_t
+{
+    QoURLServiceFtp = 1,
+    QoURLServiceGopher = 2,
+    QoURLServiceHttp = 3,
+    QoURLServiceFile = 4097,
+    QoURLServiceHttps = 4107,
+};
+
+// Splits a location into its service, server, object (path and query, as written) and port (the
+// scheme's default when none is written); the user name and password of the authority are left
+// out. False for a text without a known scheme.
+bool QoCrackURL(const char16_t* location, uint32_t& service, QoString& server, QoString& object,
+                INTERNET_PORT& port);
+
+// Host names compare without regard to ASCII letter case.
+bool QoSameHostName(std::u16string_view a, std::u16string_view b);
+
+// The location with the password of its authority replaced by "****", for messages.
+QoString QoMaskLocationPassword(const char16_t* location);
+
+class QoURLUtilBase
+{
+public:
+    QoURLUtilBase() = default;
+    QoURLUtilBase(const QoURLUtilBase&) = delete;
+    QoURLUtilBase& operator=(const QoURLUtilBase&) = delete;
+    ~QoURLUtilBase();
+
+    virtual bool ReadURL(const char16_t* location) = 0;
+    virtual bool ListFolder(const char16_t* location) = 0;
+    virtual bool WriteURL(const char16_t* location, const uint8_t* bytes, uint32_t count,
+                          const char16_t* verb, const char16_t* contentType) = 0;
+    virtual bool DeleteURL(const char16_t* location) = 0;
+    virtual bool CopyURL(const char16_t* source, const char16_t* destination) = 0;
+    virtual bool MoveURL(const char16_t* source, const char16_t* destination) = 0;
+    virtual bool RenameURL(const char16_t* source, const char16_t* newLocation) = 0;
+    virtual bool CreateFolder(const char16_t* location) = 0;
+    // Progress of a transfer (kind 0 read, 1 upload, 2 properties and versions, 3 DELETE, 4 MKCOL,
+    // 5 COPY, 6 MOVE); does nothing here.
+    virtual void OnTransferProgress(uint64_t total, uint64_t received, int kind);
+
+    void ResetOptions();
+    void SetUseCache(bool on) { useCache = on; }
+    void SetShowMessages(bool on) { showMessages = on; }
+    bool GetShowMessages() const { return showMessages; }
+    void SetAllowPrompt(bool on) { allowPrompt = on; }
+    // The body of the last successful read or request; with detach the caller owns it (free()).
+    uint8_t* TakeData(bool detach);
+    uint32_t GetReceivedSize() const { return received; }
+    // The message box of a failure (through the installed prompts) when messages are on, else 1.
+    int ReportError(const QoString& text, unsigned type, unsigned helpId);
+
+protected:
+    void StoreResponse(uint8_t* bytes);
+
+    std::vector<QoString> extraHeaders;
+    QoString charset;
+    bool useCache = true;
+    bool showMessages = true;
+    bool allowPrompt = true;
+    uint8_t* response = nullptr;
+    uint32_t received = 0;
+};
+
+class QoURLUtil : public QoURLUtilBase
+{
+public:
+    QoURLUtil() = default;
+    QoURLUtil(const char16_t* user, const char16_t* password) { SetCredentials(user, password); }
+
+    void SetCredentials(const char16_t* user, const char16_t* password);
+    QoString GetUserName() const { return userName; }
+    QoString GetPassword() const { return password; }
+
+    bool ReadURL(const char16_t* location) override;
+    // Folder listings come with the listing layer; here they fail with 7700.
+    bool ListFolder(const char16_t* location) override;
+    bool WriteURL(const char16_t* location, const uint8_t* bytes, uint32_t count, const char16_t* verb,
+                  const char16_t* contentType) override;
+    bool DeleteURL(const char16_t* location) override;
+    bool CopyURL(const char16_t* source, const char16_t* destination) override;
+    bool MoveURL(const char16_t* source, const char16_t* destination) override;
+    bool RenameURL(const char16_t* source, const char16_t* newLocation) override;
+    bool CreateFolder(const char16_t* location) override;
+    virtual QoString GetServerErrorDetails() { return QoString(); }
+
+    // Forgets every remembered login (tests).
+    static void ClearCredentialsCache();
+
+protected:
+    bool ParseTarget(const char16_t* location, QoString& proxyUser, QoString& proxyPassword, DWORD& flags);
+    bool SendHttpRequest(QoString verb, QoString headers, DWORD flags, QoString& proxyUser,
+                         QoString& proxyPassword, int progressKind, bool zeroByte, const uint8_t* body,
+                         uint32_t bodyLength);
+    void ReadResponse(HINTERNET request, int progressKind, bool zeroByte);
+    void RememberCredentials(const QoString& proxyUser, const QoString& proxyPassword);
+    // What an operation carries from its parse to its end.
+    struct Target
+    {
+        QoString proxyUser;
+        QoString proxyPassword;
+        DWORD flags = 0;
+        bool remember = true; // the login is remembered after a success
+    };
+    // Parses the location, runs the road and, after its success, remembers the login.
+    bool Operate(const char16_t* location, const std::function<bool(Target&)>& road);
+    bool IsHttp() const;
+    // One request without a body: "Accept" and "User-Agent", then the extra header lines.
+    bool HttpCommand(Target& target, const char16_t* verb, const QoString& extra, int progressKind);
+    void ReportUnsupported(const char16_t* location);
+
+    // FTP (codes 0 read, 3 write, 4 remove, 5 create folder, 6 rename) and the local roads (8 create
+    // folder, 9 delete).
+    bool FtpOperation(int code, const uint8_t* bytes, uint32_t count);
+    bool LocalFileOperation(int code);
+    bool LocalWrite(const char16_t* location, const uint8_t* bytes, uint32_t count);
+    bool GenericRead(const char16_t* location);
+    bool CopyOrMove(const char16_t* source, const char16_t* destination, bool move);
+    QoString ServerKey() const;
+
+    bool userGiven = false;
+    bool passwordGiven = false;
+    QoString userName;
+    QoString password;
+    bool ignoreInvalidCertificateName = false;
+    bool ignoreInvalidCertificateDate = false;
+    bool detailedServerErrors = false;
+    QoString connectUser;
+    QoString connectPassword;
+    uint32_t service = 0;
+    QoString server;
+    QoString object;
+    INTERNET_PORT port = 0;
+    std::function<void(const QoString&, bool, const QoDateTime&, uint64_t)> listingCallback;
+    // The target the connect credentials were used or typed for: they go to no other.
+    QoString credentialsTarget;
+};
+
+// The variant with the SharePoint web services; those come with the versioning layer.
+class QoXMLURLUtil : public QoURLUtil
+{
+public:
+    QoXMLURLUtil() = default;
+    QoXMLURLUtil(const char16_t* user, const char16_t* password) : QoURLUtil(user, password) {}
+};

@@ -1,0 +1,1111 @@
+#include "platform/inet/WinInet.h"
+
+#include <curl/curl.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/win32/PathText.h"
+#include "platform/win32/SystemErrors.h"
+
+namespace qo_inet_detail
+{
+// The detail of the calling thread's last failure, shown after the error's own text.
+thread_local std::string lastFailureDetail;
+std::string trustedCAFile;
+
+void Fail(DWORD number, std::string detail = {})
+{
+    lastFailureDetail = std::move(detail);
+    SetLastError(number);
+}
+
+enum class ObjectKind
+{
+    Session,
+    Connection,
+    HttpRequest,
+    FtpFile
+};
+
+struct Object
+{
+    explicit Object(ObjectKind kind) : kind(kind) {}
+    virtual ~Object() = default;
+    ObjectKind kind;
+};
+
+struct Session : Object
+{
+    Session() : Object(ObjectKind::Session) {}
+    std::string agent;
+    std::string proxy; // curl's proxy text; empty: the environment's
+    bool direct = false;
+    DWORD connectTimeout = 0;
+    DWORD receiveTimeout = 0;
+};
+
+struct Connection : Object
+{
+    Connection() : Object(ObjectKind::Connection) {}
+    Session* session = nullptr;
+    std::string host;
+    INTERNET_PORT port = 0;
+    std::string user;
+    std::string password;
+    std::string proxyUser;
+    std::string proxyPassword;
+    std::string proxy; // the session's proxy for this connection's scheme
+    DWORD service = 0;
+    DWORD connectTimeout = 0;
+    DWORD receiveTimeout = 0;
+};
+
+// One transfer driven through a multi handle by the caller's calls.
+struct Transfer : Object
+{
+    explicit Transfer(ObjectKind kind) : Object(kind) {}
+    ~Transfer() override { Release(); }
+
+    void Release()
+    {
+        if (multi != nullptr && easy != nullptr)
+            curl_multi_remove_handle(multi, easy);
+        if (easy != nullptr)
+            curl_easy_cleanup(easy);
+        if (multi != nullptr)
+            curl_multi_cleanup(multi);
+        if (headerList != nullptr)
+            curl_slist_free_all(headerList);
+        if (quoteList != nullptr)
+            curl_slist_free_all(quoteList);
+        easy = nullptr;
+        multi = nullptr;
+        headerList = nullptr;
+        quoteList = nullptr;
+    }
+
+    Connection* connection = nullptr;
+    CURL* easy = nullptr;
+    CURLM* multi = nullptr;
+    curl_slist* headerList = nullptr;
+    curl_slist* quoteList = nullptr;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    bool started = false;
+    bool done = false;
+    CURLcode result = CURLE_OK;
+
+    // What arrived and was not read yet.
+    std::string pending;
+    size_t pendingStart = 0;
+
+    // Headers of the latest response.
+    long status = 0;
+    std::string statusText;
+    std::vector<std::string> headers;
+    bool bodyStarted = false;
+
+    // An upload that streams from InternetWriteFile.
+    std::string upload;
+    size_t uploadStart = 0;
+    bool uploadFinished = false;
+    bool uploadPaused = false;
+    bool receivePaused = false;
+
+    // The buffer of a reader waiting in InternetReadFile.
+    char* target = nullptr;
+    size_t targetSize = 0;
+    size_t targetFilled = 0;
+};
+
+struct HttpRequest : Transfer
+{
+    HttpRequest() : Transfer(ObjectKind::HttpRequest) {}
+    std::string verb;
+    std::string path;
+    DWORD flags = 0;
+    std::vector<std::string> requestHeaders;
+    std::string body;
+};
+
+struct FtpFile : Transfer
+{
+    FtpFile() : Transfer(ObjectKind::FtpFile) {}
+    bool writing = false;
+};
+
+template <class T> T* As(HINTERNET handle, ObjectKind kind)
+{
+    auto* object = reinterpret_cast<Object*>(handle);
+    if (object == nullptr || object->kind != kind)
+    {
+        Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+        return nullptr;
+    }
+    return static_cast<T*>(object);
+}
+
+std::string Narrow(LPCWSTR text)
+{
+    return text == nullptr ? std::string() : QoUTF16ToUTF8(std::u16string_view(text));
+}
+
+// Bytes that may not stand in a URL as they are become %XX; '%' stays, the path is already escaped.
+std::string EscapeForURL(std::string_view text, bool escapePercent)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text)
+    {
+        const bool plain = c > 0x20 && c < 0x7F && c != '"' && c != '<' && c != '>' && c != '\\' &&
+                           c != '^' && c != '`' && c != '{' && c != '|' && c != '}' &&
+                           (c != '%' || !escapePercent) &&
+                           (!escapePercent || (c != '?' && c != '#' && c != ';'));
+        if (plain)
+            out.push_back(static_cast<char>(c));
+        else
+        {
+            out.push_back('%');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+        }
+    }
+    return out;
+}
+
+std::string HostForURL(const std::string& host)
+{
+    if (host.find(':') != std::string::npos && !host.starts_with("["))
+        return "[" + host + "]";
+    return host;
+}
+
+// The internet error number of a failed curl transfer, its detail kept for the error text.
+DWORD NumberOf(CURLcode code, const char* detail)
+{
+    const std::string_view text(detail);
+    switch (code)
+    {
+    case CURLE_OK:
+        return 0;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+        return ERROR_INTERNET_INVALID_URL;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return ERROR_INTERNET_PROXY_SERVER_UNREACHABLE;
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return ERROR_INTERNET_NAME_NOT_RESOLVED;
+    case CURLE_COULDNT_CONNECT:
+        return ERROR_INTERNET_CANNOT_CONNECT;
+    case CURLE_OPERATION_TIMEDOUT:
+        return ERROR_INTERNET_TIMEOUT;
+    case CURLE_LOGIN_DENIED:
+        return ERROR_INTERNET_INCORRECT_PASSWORD;
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+        return ERROR_INTERNET_ITEM_NOT_FOUND;
+    case CURLE_PARTIAL_FILE:
+    case CURLE_GOT_NOTHING:
+        return ERROR_INTERNET_CONNECTION_ABORTED;
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+        return ERROR_INTERNET_CONNECTION_RESET;
+    case CURLE_WEIRD_SERVER_REPLY:
+        return ERROR_HTTP_INVALID_SERVER_RESPONSE;
+    case CURLE_PEER_FAILED_VERIFICATION:
+        if (text.find("subject name") != std::string_view::npos ||
+            text.find("match") != std::string_view::npos)
+            return ERROR_INTERNET_SEC_CERT_CN_INVALID;
+        if (text.find("expired") != std::string_view::npos ||
+            text.find("not yet valid") != std::string_view::npos)
+            return ERROR_INTERNET_SEC_CERT_DATE_INVALID;
+        return ERROR_INTERNET_INVALID_CA;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+        return ERROR_INTERNET_SECURITY_CHANNEL_ERROR;
+    case CURLE_QUOTE_ERROR:
+    case CURLE_UPLOAD_FAILED:
+    case CURLE_FTP_COULDNT_RETR_FILE:
+    case CURLE_FTP_WEIRD_PASV_REPLY:
+    case CURLE_FTP_PORT_FAILED:
+    case CURLE_FTP_ACCEPT_FAILED:
+    case CURLE_FTP_COULDNT_SET_TYPE:
+        return ERROR_INTERNET_EXTENDED_ERROR;
+    default:
+        return ERROR_INTERNET_INTERNAL_ERROR;
+    }
+}
+
+void FailWith(Transfer& transfer, CURLcode code)
+{
+    std::string detail = transfer.errorBuffer[0] != 0 ? transfer.errorBuffer : curl_easy_strerror(code);
+    const DWORD number = NumberOf(code, detail.c_str());
+    Fail(number, std::move(detail));
+}
+
+// What may wait unread before curl is paused: memory stays flat whatever the response's size.
+constexpr size_t maxPending = 512 * 1024;
+
+size_t ReceiveBody(char* data, size_t size, size_t count, void* user)
+{
+    auto* transfer = static_cast<Transfer*>(user);
+    size_t n = size * count;
+    const bool pendingEmpty = transfer->pendingStart == transfer->pending.size();
+    if (pendingEmpty)
+    {
+        transfer->pending.clear();
+        transfer->pendingStart = 0;
+        // Straight into the reader's buffer while one waits.
+        if (transfer->target != nullptr && transfer->targetFilled < transfer->targetSize)
+        {
+            const size_t k = std::min(n, transfer->targetSize - transfer->targetFilled);
+            std::memcpy(transfer->target + transfer->targetFilled, data, k);
+            transfer->targetFilled += k;
+            data += k;
+            n -= k;
+        }
+    }
+    else if (transfer->pending.size() - transfer->pendingStart >= maxPending)
+    {
+        transfer->receivePaused = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
+    transfer->pending.append(data, n);
+    transfer->bodyStarted = true;
+    return size * count;
+}
+
+size_t ReceiveHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* transfer = static_cast<Transfer*>(user);
+    std::string line(data, size * count);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    if (line.starts_with("HTTP/"))
+    {
+        // A new response: an interim answer, or the one after a login round.
+        transfer->headers.clear();
+        transfer->statusText.clear();
+        const size_t space = line.find(' ');
+        transfer->status =
+            space == std::string::npos ? 0 : std::strtol(line.c_str() + space + 1, nullptr, 10);
+        const size_t second = space == std::string::npos ? std::string::npos : line.find(' ', space + 1);
+        if (second != std::string::npos)
+            transfer->statusText = line.substr(second + 1);
+    }
+    else if (!line.empty())
+        transfer->headers.push_back(line);
+    return size * count;
+}
+
+size_t SendUpload(char* buffer, size_t size, size_t count, void* user)
+{
+    auto* transfer = static_cast<Transfer*>(user);
+    const size_t available = transfer->upload.size() - transfer->uploadStart;
+    if (available == 0)
+    {
+        if (transfer->uploadFinished)
+            return 0;
+        transfer->uploadPaused = true;
+        return CURL_READFUNC_PAUSE;
+    }
+    const size_t n = std::min(available, size * count);
+    std::memcpy(buffer, transfer->upload.data() + transfer->uploadStart, n);
+    transfer->uploadStart += n;
+    return n;
+}
+
+// Runs the transfer until stop() holds or it ends; false when it ended in failure (reported).
+template <class Stop> bool Drive(Transfer& transfer, Stop stop)
+{
+    while (!transfer.done && !stop())
+    {
+        int running = 0;
+        const CURLMcode code = curl_multi_perform(transfer.multi, &running);
+        if (code != CURLM_OK)
+        {
+            transfer.done = true;
+            transfer.result = CURLE_RECV_ERROR;
+            break;
+        }
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(transfer.multi, &left))
+            if (message->msg == CURLMSG_DONE)
+            {
+                transfer.done = true;
+                transfer.result = message->data.result;
+            }
+        if (transfer.done || stop())
+            break;
+        if (curl_multi_poll(transfer.multi, nullptr, 0, 1000, nullptr) != CURLM_OK)
+        {
+            transfer.done = true;
+            transfer.result = CURLE_RECV_ERROR;
+        }
+    }
+    if (transfer.done && transfer.result != CURLE_OK)
+    {
+        FailWith(transfer, transfer.result);
+        return false;
+    }
+    return true;
+}
+
+// The settings every transfer of a connection shares.
+bool Prepare(Transfer& transfer, Connection& connection, const std::string& url)
+{
+    transfer.Release();
+    transfer.easy = curl_easy_init();
+    transfer.multi = curl_multi_init();
+    if (transfer.easy == nullptr || transfer.multi == nullptr)
+    {
+        Fail(ERROR_INTERNET_INTERNAL_ERROR, "curl could not be started");
+        return false;
+    }
+    transfer.connection = &connection;
+    transfer.started = false;
+    transfer.done = false;
+    transfer.result = CURLE_OK;
+    transfer.pending.clear();
+    transfer.pendingStart = 0;
+    transfer.status = 0;
+    transfer.statusText.clear();
+    transfer.headers.clear();
+    transfer.bodyStarted = false;
+    transfer.receivePaused = false;
+    transfer.errorBuffer[0] = 0;
+    CURL* easy = transfer.easy;
+    const Session& session = *connection.session;
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_VERBOSE, 0L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024L);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, ReceiveBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, ReceiveHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+    if (!session.agent.empty())
+        curl_easy_setopt(easy, CURLOPT_USERAGENT, session.agent.c_str());
+    if (session.direct)
+        curl_easy_setopt(easy, CURLOPT_PROXY, "");
+    else if (!connection.proxy.empty())
+        curl_easy_setopt(easy, CURLOPT_PROXY, connection.proxy.c_str());
+    if (!connection.proxyUser.empty())
+    {
+        curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, connection.proxyUser.c_str());
+        curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, connection.proxyPassword.c_str());
+        curl_easy_setopt(easy, CURLOPT_PROXYAUTH, CURLAUTH_BASIC | CURLAUTH_DIGEST);
+    }
+    if (connection.connectTimeout != 0)
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connection.connectTimeout));
+    if (connection.receiveTimeout != 0)
+    {
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
+                         static_cast<long>(std::max<DWORD>(1, connection.receiveTimeout / 1000)));
+    }
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!trustedCAFile.empty())
+        curl_easy_setopt(easy, CURLOPT_CAINFO, trustedCAFile.c_str());
+    return true;
+}
+
+bool Start(Transfer& transfer)
+{
+    if (curl_multi_add_handle(transfer.multi, transfer.easy) != CURLM_OK)
+    {
+        Fail(ERROR_INTERNET_INTERNAL_ERROR, "curl could not start the transfer");
+        return false;
+    }
+    transfer.started = true;
+    return true;
+}
+
+void SetCredentials(CURL* easy, const Connection& connection, bool http)
+{
+    if (connection.user.empty() && connection.password.empty())
+        return;
+    curl_easy_setopt(easy, CURLOPT_USERNAME, connection.user.c_str());
+    curl_easy_setopt(easy, CURLOPT_PASSWORD, connection.password.c_str());
+    if (http)
+        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, CURLAUTH_BASIC | CURLAUTH_DIGEST);
+}
+
+std::string FtpURL(const Connection& connection, std::string_view path)
+{
+    // "%2F" makes the path absolute on the server instead of relative to the login folder.
+    std::string url = "ftp://" + HostForURL(connection.host) + ":" + std::to_string(connection.port) + "/";
+    if (path.starts_with('/'))
+    {
+        url += "%2F";
+        path.remove_prefix(1);
+    }
+    return url + EscapeForURL(path, true);
+}
+
+// Runs FTP commands after the login, on the login folder; the commands' server replies fail it.
+bool RunFtpCommands(Connection& connection, const std::vector<std::string>& commands)
+{
+    Transfer transfer(ObjectKind::FtpFile);
+    if (!Prepare(transfer, connection, FtpURL(connection, "")))
+        return false;
+    SetCredentials(transfer.easy, connection, false);
+    for (const std::string& command : commands)
+        transfer.quoteList = curl_slist_append(transfer.quoteList, command.c_str());
+    curl_easy_setopt(transfer.easy, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(transfer.easy, CURLOPT_QUOTE, transfer.quoteList);
+    if (!Start(transfer))
+        return false;
+    return Drive(transfer, [] { return false; });
+}
+
+std::string FtpCommandPath(LPCWSTR path)
+{
+    std::string text = Narrow(path);
+    // A command is one line: a line end in a name would start a second command.
+    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }),
+               text.end());
+    return text;
+}
+
+bool CopyText(std::u16string_view text, LPVOID buffer, DWORD* length)
+{
+    const DWORD needed = static_cast<DWORD>((text.size() + 1) * sizeof(char16_t));
+    if (buffer == nullptr || *length < needed)
+    {
+        *length = needed;
+        Fail(ERROR_INSUFFICIENT_BUFFER);
+        return false;
+    }
+    std::memcpy(buffer, text.data(), text.size() * sizeof(char16_t));
+    static_cast<char16_t*>(buffer)[text.size()] = 0;
+    *length = static_cast<DWORD>(text.size() * sizeof(char16_t));
+    return true;
+}
+
+std::string OptionText(LPVOID buffer, DWORD length)
+{
+    const auto* text = static_cast<const char16_t*>(buffer);
+    if (text == nullptr)
+        return {};
+    std::u16string_view view =
+        length == 0 ? std::u16string_view(text) : std::u16string_view(text, length / 2);
+    while (!view.empty() && view.back() == 0)
+        view.remove_suffix(1);
+    return QoUTF16ToUTF8(view);
+}
+
+struct GlobalInit
+{
+    GlobalInit() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+};
+
+void EnsureGlobalInit()
+{
+    static GlobalInit init;
+}
+} // namespace qo_inet_detail
+
+using namespace qo_inet_detail;
+
+HINTERNET InternetOpenW(LPCWSTR agent, DWORD accessType, LPCWSTR proxy, LPCWSTR, DWORD)
+{
+    EnsureGlobalInit();
+    auto session = std::make_unique<Session>();
+    session->agent = Narrow(agent);
+    session->direct = accessType == INTERNET_OPEN_TYPE_DIRECT;
+    if (accessType == INTERNET_OPEN_TYPE_PROXY)
+        session->proxy = Narrow(proxy);
+    return reinterpret_cast<HINTERNET>(static_cast<Object*>(session.release()));
+}
+
+HINTERNET InternetConnectW(HINTERNET sessionHandle, LPCWSTR serverName, INTERNET_PORT port, LPCWSTR userName,
+                           LPCWSTR password, DWORD service, DWORD, DWORD_PTR)
+{
+    Session* session = As<Session>(sessionHandle, ObjectKind::Session);
+    if (session == nullptr)
+        return nullptr;
+    if (service != INTERNET_SERVICE_HTTP && service != INTERNET_SERVICE_FTP)
+    {
+        Fail(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto connection = std::make_unique<Connection>();
+    connection->session = session;
+    connection->host = Narrow(serverName);
+    connection->service = service;
+    connection->port = port != 0                         ? port
+                       : service == INTERNET_SERVICE_FTP ? INTERNET_DEFAULT_FTP_PORT
+                                                         : INTERNET_DEFAULT_HTTP_PORT;
+    connection->user = Narrow(userName);
+    connection->password = Narrow(password);
+    connection->connectTimeout = session->connectTimeout;
+    connection->receiveTimeout = session->receiveTimeout;
+    // A session's proxy text may name one proxy per scheme ("http=http://host:port ftp=...").
+    connection->proxy = session->proxy;
+    if (!session->proxy.empty() && session->proxy.find('=') != std::string::npos)
+    {
+        const std::string wanted = service == INTERNET_SERVICE_FTP ? "ftp=" : "http=";
+        std::string chosen;
+        size_t start = 0;
+        while (start < session->proxy.size())
+        {
+            size_t end = session->proxy.find_first_of(" ;", start);
+            if (end == std::string::npos)
+                end = session->proxy.size();
+            const std::string entry = session->proxy.substr(start, end - start);
+            if (entry.starts_with(wanted) || (chosen.empty() && entry.starts_with("https=")))
+                chosen = entry.substr(entry.find('=') + 1);
+            start = end + 1;
+        }
+        connection->proxy = chosen;
+    }
+    if (service == INTERNET_SERVICE_FTP && !RunFtpCommands(*connection, {}))
+        return nullptr;
+    return reinterpret_cast<HINTERNET>(static_cast<Object*>(connection.release()));
+}
+
+BOOL InternetCloseHandle(HINTERNET handle)
+{
+    auto* object = reinterpret_cast<Object*>(handle);
+    if (object == nullptr)
+    {
+        Fail(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    BOOL result = TRUE;
+    if (object->kind == ObjectKind::FtpFile)
+    {
+        auto* file = static_cast<FtpFile*>(object);
+        if (file->writing && file->started && !file->done)
+        {
+            // The end of the upload: let curl finish and see whether the server took it all.
+            file->uploadFinished = true;
+            if (file->uploadPaused)
+            {
+                file->uploadPaused = false;
+                curl_easy_pause(file->easy, CURLPAUSE_CONT);
+            }
+            if (!Drive(*file, [] { return false; }))
+                result = FALSE;
+        }
+    }
+    delete object;
+    return result;
+}
+
+BOOL InternetSetOptionW(HINTERNET handle, DWORD option, LPVOID buffer, DWORD length)
+{
+    auto* object = reinterpret_cast<Object*>(handle);
+    if (object == nullptr)
+    {
+        Fail(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    auto number = [&] { return buffer != nullptr ? *static_cast<const DWORD*>(buffer) : 0u; };
+    Connection* connection = object->kind == ObjectKind::Connection ? static_cast<Connection*>(object)
+                             : object->kind == ObjectKind::HttpRequest || object->kind == ObjectKind::FtpFile
+                                 ? static_cast<Transfer*>(object)->connection
+                                 : nullptr;
+    switch (option)
+    {
+    case INTERNET_OPTION_CONNECT_TIMEOUT:
+    case INTERNET_OPTION_SEND_TIMEOUT:
+    case INTERNET_OPTION_RECEIVE_TIMEOUT:
+    {
+        DWORD& target =
+            option == INTERNET_OPTION_RECEIVE_TIMEOUT
+                ? (connection ? connection->receiveTimeout : static_cast<Session*>(object)->receiveTimeout)
+                : (connection ? connection->connectTimeout : static_cast<Session*>(object)->connectTimeout);
+        target = number();
+        return TRUE;
+    }
+    case INTERNET_OPTION_USERNAME:
+    case INTERNET_OPTION_PASSWORD:
+    case INTERNET_OPTION_PROXY_USERNAME:
+    case INTERNET_OPTION_PROXY_PASSWORD:
+        if (connection == nullptr)
+            break;
+        (option == INTERNET_OPTION_USERNAME         ? connection->user
+         : option == INTERNET_OPTION_PASSWORD       ? connection->password
+         : option == INTERNET_OPTION_PROXY_USERNAME ? connection->proxyUser
+                                                    : connection->proxyPassword) = OptionText(buffer, length);
+        return TRUE;
+    default:
+        break;
+    }
+    Fail(ERROR_INVALID_PARAMETER);
+    return FALSE;
+}
+
+BOOL InternetQueryOptionW(HINTERNET handle, DWORD option, LPVOID buffer, DWORD* length)
+{
+    auto* object = reinterpret_cast<Object*>(handle);
+    if (object == nullptr || option != INTERNET_OPTION_PROXY || length == nullptr)
+    {
+        Fail(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    Session* session = object->kind == ObjectKind::Session ? static_cast<Session*>(object)
+                       : object->kind == ObjectKind::Connection
+                           ? static_cast<Connection*>(object)->session
+                           : static_cast<Transfer*>(object)->connection->session;
+    std::string proxy = session->proxy;
+    if (proxy.empty() && !session->direct)
+        for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy"})
+            if (const char* value = std::getenv(name); value != nullptr && *value != 0)
+            {
+                proxy = value;
+                break;
+            }
+    const std::u16string text = QoUTF8ToUTF16(proxy);
+    const DWORD needed =
+        static_cast<DWORD>(sizeof(INTERNET_PROXY_INFO) + (text.size() + 2) * sizeof(char16_t));
+    if (buffer == nullptr || *length < needed)
+    {
+        *length = needed;
+        Fail(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    auto* info = static_cast<INTERNET_PROXY_INFO*>(buffer);
+    auto* texts = reinterpret_cast<char16_t*>(info + 1);
+    std::memcpy(texts, text.data(), text.size() * sizeof(char16_t));
+    texts[text.size()] = 0;
+    texts[text.size() + 1] = 0;
+    info->dwAccessType = proxy.empty() ? INTERNET_OPEN_TYPE_DIRECT : INTERNET_OPEN_TYPE_PROXY;
+    info->lpszProxy = texts;
+    info->lpszProxyBypass = texts + text.size() + 1;
+    *length = needed;
+    return TRUE;
+}
+
+BOOL InternetReadFile(HINTERNET handle, LPVOID buffer, DWORD count, DWORD* read)
+{
+    auto* object = reinterpret_cast<Object*>(handle);
+    if (object == nullptr ||
+        (object->kind != ObjectKind::HttpRequest && object->kind != ObjectKind::FtpFile) || read == nullptr)
+    {
+        Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+        return FALSE;
+    }
+    auto& transfer = *static_cast<Transfer*>(object);
+    *read = 0;
+    if (!transfer.started)
+        return TRUE;
+    auto fromPending = [&]
+    {
+        const size_t n = std::min<size_t>(count, transfer.pending.size() - transfer.pendingStart);
+        std::memcpy(buffer, transfer.pending.data() + transfer.pendingStart, n);
+        transfer.pendingStart += n;
+        *read = static_cast<DWORD>(n);
+        return TRUE;
+    };
+    if (transfer.pendingStart < transfer.pending.size())
+        return fromPending();
+    transfer.target = static_cast<char*>(buffer);
+    transfer.targetSize = count;
+    transfer.targetFilled = 0;
+    if (transfer.receivePaused)
+    {
+        // What curl held back goes into the reader's buffer now.
+        transfer.receivePaused = false;
+        curl_easy_pause(transfer.easy, CURLPAUSE_CONT);
+    }
+    const bool ok =
+        Drive(transfer,
+              [&] { return transfer.targetFilled > 0 || transfer.pendingStart < transfer.pending.size(); });
+    transfer.target = nullptr;
+    if (transfer.targetFilled > 0)
+    {
+        *read = static_cast<DWORD>(transfer.targetFilled);
+        return TRUE;
+    }
+    if (transfer.pendingStart < transfer.pending.size())
+        return fromPending();
+    return ok ? TRUE : FALSE;
+}
+
+BOOL InternetWriteFile(HINTERNET handle, LPCVOID buffer, DWORD count, DWORD* written)
+{
+    FtpFile* file = As<FtpFile>(handle, ObjectKind::FtpFile);
+    if (file == nullptr || written == nullptr)
+        return FALSE;
+    *written = 0;
+    if (!file->writing || file->done)
+    {
+        if (file->done && file->result != CURLE_OK)
+            FailWith(*file, file->result);
+        else
+            Fail(ERROR_INTERNET_CONNECTION_ABORTED, "the upload has ended");
+        return FALSE;
+    }
+    if (file->uploadStart == file->upload.size())
+    {
+        file->upload.clear();
+        file->uploadStart = 0;
+    }
+    file->upload.append(static_cast<const char*>(buffer), count);
+    if (file->uploadPaused)
+    {
+        file->uploadPaused = false;
+        curl_easy_pause(file->easy, CURLPAUSE_CONT);
+    }
+    // Returns once curl has taken the bytes, so that memory stays flat whatever the file's size.
+    if (!Drive(*file, [&] { return file->uploadStart == file->upload.size() && file->uploadPaused; }))
+        return FALSE;
+    if (file->done)
+    {
+        Fail(ERROR_INTERNET_CONNECTION_ABORTED, "the server ended the upload");
+        return FALSE;
+    }
+    *written = count;
+    return TRUE;
+}
+
+HINTERNET HttpOpenRequestW(HINTERNET connectionHandle, LPCWSTR verb, LPCWSTR objectName, LPCWSTR, LPCWSTR,
+                           LPCWSTR*, DWORD flags, DWORD_PTR)
+{
+    Connection* connection = As<Connection>(connectionHandle, ObjectKind::Connection);
+    if (connection == nullptr)
+        return nullptr;
+    if (connection->service != INTERNET_SERVICE_HTTP)
+    {
+        Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+        return nullptr;
+    }
+    auto request = std::make_unique<HttpRequest>();
+    request->connection = connection;
+    request->verb = verb != nullptr && *verb != 0 ? Narrow(verb) : "GET";
+    request->path = EscapeForURL(Narrow(objectName), false);
+    if (!request->path.starts_with('/'))
+        request->path.insert(0, "/");
+    request->flags = flags;
+    return reinterpret_cast<HINTERNET>(static_cast<Object*>(request.release()));
+}
+
+BOOL HttpAddRequestHeadersW(HINTERNET handle, LPCWSTR headers, DWORD length, DWORD modifiers)
+{
+    HttpRequest* request = As<HttpRequest>(handle, ObjectKind::HttpRequest);
+    if (request == nullptr || headers == nullptr)
+        return FALSE;
+    const std::u16string_view text = length == static_cast<DWORD>(-1) ? std::u16string_view(headers)
+                                                                      : std::u16string_view(headers, length);
+    std::string all = QoUTF16ToUTF8(text);
+    size_t start = 0;
+    while (start < all.size())
+    {
+        size_t end = all.find("\r\n", start);
+        if (end == std::string::npos)
+            end = all.size();
+        std::string line = all.substr(start, end - start);
+        start = end + 2;
+        if (line.empty())
+            continue;
+        // A lone line feed would split one header into two.
+        line.erase(std::remove(line.begin(), line.end(), '\n'), line.end());
+        const std::string name = line.substr(0, line.find(':') + 1);
+        auto same = std::find_if(request->requestHeaders.begin(), request->requestHeaders.end(),
+                                 [&](const std::string& h)
+                                 { return strncasecmp(h.c_str(), name.c_str(), name.size()) == 0; });
+        if (same != request->requestHeaders.end())
+        {
+            if (modifiers & HTTP_ADDREQ_FLAG_REPLACE)
+                *same = line;
+            else if (!(modifiers & HTTP_ADDREQ_FLAG_ADD_IF_NEW))
+                request->requestHeaders.push_back(line);
+        }
+        else
+            request->requestHeaders.push_back(line);
+    }
+    return TRUE;
+}
+
+BOOL HttpSendRequestW(HINTERNET handle, LPCWSTR headers, DWORD headersLength, LPVOID optional,
+                      DWORD optionalLength)
+{
+    HttpRequest* request = As<HttpRequest>(handle, ObjectKind::HttpRequest);
+    if (request == nullptr)
+        return FALSE;
+    if (headers != nullptr && headersLength != 0 &&
+        !HttpAddRequestHeadersW(handle, headers, headersLength, HTTP_ADDREQ_FLAG_ADD))
+        return FALSE;
+    Connection& connection = *request->connection;
+    const bool secure = request->flags & INTERNET_FLAG_SECURE;
+    const std::string url = std::string(secure ? "https://" : "http://") + HostForURL(connection.host) + ":" +
+                            std::to_string(connection.port) + request->path;
+    if (!Prepare(*request, connection, url))
+        return FALSE;
+    CURL* easy = request->easy;
+    SetCredentials(easy, connection, true);
+    if (secure && (request->flags & INTERNET_FLAG_IGNORE_CERT_CN_INVALID))
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 0L);
+    if (request->flags & INTERNET_FLAG_RELOAD)
+        request->headerList = curl_slist_append(request->headerList, "Cache-Control: no-cache");
+    bool hasContentType = false;
+    for (const std::string& line : request->requestHeaders)
+    {
+        hasContentType |= strncasecmp(line.c_str(), "Content-Type:", 13) == 0;
+        request->headerList = curl_slist_append(request->headerList, line.c_str());
+    }
+    // No "Expect: 100-continue" round: small servers answer it badly and it costs a wait.
+    request->headerList = curl_slist_append(request->headerList, "Expect:");
+    request->body.assign(static_cast<const char*>(optional), optional != nullptr ? optionalLength : 0);
+    if (request->verb == "HEAD")
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    else if (optional != nullptr || request->verb == "PUT" || request->verb == "POST")
+    {
+        if (!hasContentType)
+            request->headerList = curl_slist_append(request->headerList, "Content-Type:");
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request->body.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request->body.data());
+    }
+    if (request->verb != "GET" && request->verb != "HEAD")
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request->verb.c_str());
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request->headerList);
+    if (!Start(*request))
+        return FALSE;
+    // The answer's headers are known once its body begins or the transfer ends.
+    if (!Drive(*request, [&] { return request->bodyStarted; }))
+        return FALSE;
+    if (request->status >= 300 && request->status < 400)
+        for (const std::string& line : request->headers)
+            if (strncasecmp(line.c_str(), "Location:", 9) == 0 &&
+                !(request->flags & INTERNET_FLAG_NO_AUTO_REDIRECT))
+            {
+                Fail(ERROR_HTTP_REDIRECT_NEEDS_CONFIRMATION, "the server sent the request elsewhere");
+                return FALSE;
+            }
+    return TRUE;
+}
+
+BOOL HttpQueryInfoW(HINTERNET handle, DWORD infoLevel, LPVOID buffer, DWORD* length, DWORD*)
+{
+    HttpRequest* request = As<HttpRequest>(handle, ObjectKind::HttpRequest);
+    if (request == nullptr || length == nullptr)
+        return FALSE;
+    if (request->status == 0)
+    {
+        Fail(ERROR_HTTP_HEADER_NOT_FOUND);
+        return FALSE;
+    }
+    const DWORD level = infoLevel & 0xFFFF;
+    std::string value;
+    auto header = [&](std::string_view name)
+    {
+        for (const std::string& line : request->headers)
+            if (line.size() > name.size() && line[name.size()] == ':' &&
+                strncasecmp(line.c_str(), name.data(), name.size()) == 0)
+            {
+                std::string_view rest = std::string_view(line).substr(name.size() + 1);
+                while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t'))
+                    rest.remove_prefix(1);
+                value = rest;
+                return true;
+            }
+        return false;
+    };
+    bool found = true;
+    switch (level)
+    {
+    case HTTP_QUERY_STATUS_CODE:
+        value = std::to_string(request->status);
+        break;
+    case HTTP_QUERY_STATUS_TEXT:
+        value = request->statusText;
+        break;
+    case HTTP_QUERY_LOCATION:
+        found = header("Location");
+        break;
+    case HTTP_QUERY_CONTENT_LENGTH:
+        found = header("Content-Length");
+        break;
+    case HTTP_QUERY_RAW_HEADERS_CRLF:
+        value = "HTTP/1.1 " + std::to_string(request->status) + " " + request->statusText + "\r\n";
+        for (const std::string& line : request->headers)
+            value += line + "\r\n";
+        value += "\r\n";
+        break;
+    case HTTP_QUERY_CUSTOM:
+        found = buffer != nullptr && header(Narrow(static_cast<LPCWSTR>(buffer)));
+        break;
+    default:
+        found = false;
+        break;
+    }
+    if (!found)
+    {
+        Fail(ERROR_HTTP_HEADER_NOT_FOUND);
+        return FALSE;
+    }
+    if (infoLevel & HTTP_QUERY_FLAG_NUMBER)
+    {
+        if (buffer == nullptr || *length < sizeof(DWORD))
+        {
+            *length = sizeof(DWORD);
+            Fail(ERROR_INSUFFICIENT_BUFFER);
+            return FALSE;
+        }
+        *static_cast<DWORD*>(buffer) = static_cast<DWORD>(std::strtoul(value.c_str(), nullptr, 10));
+        *length = sizeof(DWORD);
+        return TRUE;
+    }
+    return CopyText(QoUTF8ToUTF16(value), buffer, length) ? TRUE : FALSE;
+}
+
+HINTERNET FtpOpenFileW(HINTERNET connectionHandle, LPCWSTR fileName, DWORD access, DWORD, DWORD_PTR)
+{
+    Connection* connection = As<Connection>(connectionHandle, ObjectKind::Connection);
+    if (connection == nullptr)
+        return nullptr;
+    if (connection->service != INTERNET_SERVICE_FTP)
+    {
+        Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+        return nullptr;
+    }
+    auto file = std::make_unique<FtpFile>();
+    file->writing = access & GENERIC_WRITE;
+    if (!Prepare(*file, *connection, FtpURL(*connection, FtpCommandPath(fileName))))
+        return nullptr;
+    SetCredentials(file->easy, *connection, false);
+    curl_easy_setopt(file->easy, CURLOPT_TRANSFERTEXT, 0L);
+    if (file->writing)
+    {
+        curl_easy_setopt(file->easy, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(file->easy, CURLOPT_READFUNCTION, SendUpload);
+        curl_easy_setopt(file->easy, CURLOPT_READDATA, file.get());
+        if (!Start(*file))
+            return nullptr;
+        // Up to the data connection: the server has accepted the name when curl first asks for bytes.
+        if (!Drive(*file, [&] { return file->uploadPaused; }))
+            return nullptr;
+        if (file->done)
+        {
+            Fail(ERROR_INTERNET_EXTENDED_ERROR, "the server ended the upload");
+            return nullptr;
+        }
+    }
+    else
+    {
+        if (!Start(*file))
+            return nullptr;
+        if (!Drive(*file, [&] { return file->bodyStarted; }))
+            return nullptr;
+    }
+    return reinterpret_cast<HINTERNET>(static_cast<Object*>(file.release()));
+}
+
+BOOL FtpDeleteFileW(HINTERNET connectionHandle, LPCWSTR fileName)
+{
+    Connection* connection = As<Connection>(connectionHandle, ObjectKind::Connection);
+    return connection != nullptr && RunFtpCommands(*connection, {"DELE " + FtpCommandPath(fileName)});
+}
+
+BOOL FtpRenameFileW(HINTERNET connectionHandle, LPCWSTR existing, LPCWSTR newName)
+{
+    Connection* connection = As<Connection>(connectionHandle, ObjectKind::Connection);
+    return connection != nullptr && RunFtpCommands(*connection, {"RNFR " + FtpCommandPath(existing),
+                                                                 "RNTO " + FtpCommandPath(newName)});
+}
+
+BOOL FtpCreateDirectoryW(HINTERNET connectionHandle, LPCWSTR directory)
+{
+    Connection* connection = As<Connection>(connectionHandle, ObjectKind::Connection);
+    return connection != nullptr && RunFtpCommands(*connection, {"MKD " + FtpCommandPath(directory)});
+}
+
+BOOL FtpRemoveDirectoryW(HINTERNET connectionHandle, LPCWSTR directory)
+{
+    Connection* connection = As<Connection>(connectionHandle, ObjectKind::Connection);
+    return connection != nullptr && RunFtpCommands(*connection, {"RMD " + FtpCommandPath(directory)});
+}
+
+bool GetInternetErrorText(DWORD number, LPWSTR buffer, DWORD size, DWORD* length)
+{
+    if (number < 12000 || number > 12999)
+        return false;
+    const char* base = nullptr;
+    switch (number)
+    {
+    case ERROR_INTERNET_TIMEOUT:
+        base = "The operation timed out";
+        break;
+    case ERROR_INTERNET_EXTENDED_ERROR:
+        base = "The server returned extended information";
+        break;
+    case ERROR_INTERNET_INVALID_URL:
+        base = "The URL is invalid";
+        break;
+    case ERROR_INTERNET_NAME_NOT_RESOLVED:
+        base = "The server name or address could not be resolved";
+        break;
+    case ERROR_INTERNET_INCORRECT_USER_NAME:
+    case ERROR_INTERNET_INCORRECT_PASSWORD:
+    case ERROR_INTERNET_LOGIN_FAILURE:
+        base = "The login request was denied";
+        break;
+    case ERROR_INTERNET_ITEM_NOT_FOUND:
+        base = "The requested item could not be located";
+        break;
+    case ERROR_INTERNET_CANNOT_CONNECT:
+        base = "A connection with the server could not be established";
+        break;
+    case ERROR_INTERNET_CONNECTION_ABORTED:
+        base = "The connection with the server was terminated abnormally";
+        break;
+    case ERROR_INTERNET_CONNECTION_RESET:
+        base = "The connection with the server was reset";
+        break;
+    case ERROR_INTERNET_SEC_CERT_DATE_INVALID:
+        base = "The date in the certificate is invalid or has expired";
+        break;
+    case ERROR_INTERNET_SEC_CERT_CN_INVALID:
+        base = "The host name in the certificate is invalid or does not match";
+        break;
+    case ERROR_INTERNET_INVALID_CA:
+        base = "The certificate authority is invalid or incorrect";
+        break;
+    case ERROR_INTERNET_SECURITY_CHANNEL_ERROR:
+        base = "A security channel error occurred";
+        break;
+    case ERROR_HTTP_HEADER_NOT_FOUND:
+        base = "The requested header could not be located";
+        break;
+    case ERROR_HTTP_INVALID_SERVER_RESPONSE:
+        base = "The server response could not be parsed";
+        break;
+    case ERROR_HTTP_REDIRECT_NEEDS_CONFIRMATION:
+        base = "The redirection requires user confirmation";
+        break;
+    default:
+        base = "An internet error occurred";
+        break;
+    }
+    std::string text = base;
+    if (!lastFailureDetail.empty())
+        text += ": " + lastFailureDetail;
+    text += ".";
+    const std::u16string wide = QoUTF8ToUTF16(text);
+    if (length != nullptr)
+        *length = static_cast<DWORD>(wide.size());
+    if (buffer == nullptr || size <= wide.size())
+        return size == 0 && buffer == nullptr;
+    std::memcpy(buffer, wide.data(), wide.size() * sizeof(char16_t));
+    buffer[wide.size()] = 0;
+    return true;
+}
+
+void SetInternetTrustedCAFile(const char* path)
+{
+    trustedCAFile = path != nullptr ? path : "";
+}

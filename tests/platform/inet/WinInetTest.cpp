@@ -1,0 +1,235 @@
+// The internet functions on libcurl against servers on loopback: status and headers, the error
+// numbers callers rely on, redirects left to the caller, the proxy of the environment, FTP logins
+// and commands.
+
+#include "platform/inet/WinInet.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/win32/PathText.h"
+#include "platform/win32/LastError.h"
+#include "tests/support/RemoteServers.h"
+
+using namespace qo_remote_test;
+
+namespace wininet_test
+{
+std::u16string Wide(const std::string& text)
+{
+    return QoUTF8ToUTF16(text);
+}
+
+// One HTTP request on a fresh session; the handles are closed by the destructor.
+struct Request
+{
+    Request(int port, const std::string& path, const char16_t* verb = u"GET", DWORD flags = 0,
+            const char* user = nullptr, const char* password = nullptr)
+    {
+        session = InternetOpenW(u"Ontoforge", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+        const std::u16string wideUser = user ? Wide(user) : u"";
+        const std::u16string widePassword = password ? Wide(password) : u"";
+        connection = InternetConnectW(session, u"127.0.0.1", static_cast<INTERNET_PORT>(port),
+                                      user ? wideUser.c_str() : nullptr,
+                                      password ? widePassword.c_str() : nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+        request = HttpOpenRequestW(connection, verb, Wide(path).c_str(), nullptr, nullptr, nullptr, flags, 0);
+    }
+    ~Request()
+    {
+        if (request)
+            InternetCloseHandle(request);
+        if (connection)
+            InternetCloseHandle(connection);
+        if (session)
+            InternetCloseHandle(session);
+    }
+    DWORD Status() const
+    {
+        DWORD status = 0, length = sizeof status;
+        HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &length, nullptr);
+        return status;
+    }
+    std::string Header(DWORD level) const
+    {
+        char16_t text[1024] = {};
+        DWORD length = sizeof text;
+        if (!HttpQueryInfoW(request, level, text, &length, nullptr))
+            return "<none>";
+        return QoUTF16ToUTF8(text);
+    }
+    std::string Body() const
+    {
+        std::string bytes;
+        char buffer[3000];
+        DWORD n = 0;
+        while (InternetReadFile(request, buffer, sizeof buffer, &n) && n != 0)
+            bytes.append(buffer, n);
+        return bytes;
+    }
+    std::string ErrorText() const
+    {
+        char16_t text[1024] = {};
+        DWORD length = 0;
+        GetInternetErrorText(GetLastError(), text, 1024, &length);
+        return QoUTF16ToUTF8(text);
+    }
+    HINTERNET session = nullptr, connection = nullptr, request = nullptr;
+};
+} // namespace wininet_test
+
+using namespace wininet_test;
+
+class WinInetTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { servers = new SharedServers; }
+    static void TearDownTestSuite()
+    {
+        delete servers;
+        SetInternetTrustedCAFile(nullptr);
+    }
+    static inline SharedServers* servers = nullptr;
+};
+
+TEST_F(WinInetTest, StatusHeadersAndBody)
+{
+    QO_REQUIRE_SERVER(servers->apacheReady, servers->apacheReason);
+    WriteWhole(servers->apache.DocumentRoot() + "/open/h.xml", std::string(10000, 'h'));
+    Request get(servers->apache.httpPort, "/open/h.xml");
+    ASSERT_TRUE(HttpSendRequestW(get.request, nullptr, 0, nullptr, 0));
+    EXPECT_EQ(get.Status(), 200u);
+    EXPECT_EQ(get.Header(HTTP_QUERY_STATUS_TEXT), "OK");
+    EXPECT_EQ(get.Header(HTTP_QUERY_CONTENT_LENGTH), "10000");
+    EXPECT_EQ(get.Body(), std::string(10000, 'h'));
+
+    // Larger than what the layer lets wait unread, read in small pieces: curl is paused and resumed.
+    std::string big(3 * 1024 * 1024 + 17, '\0');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>('a' + (i * 131 + i / 4093) % 26);
+    WriteWhole(servers->apache.DocumentRoot() + "/open/big.txt", big);
+    Request large(servers->apache.httpPort, "/open/big.txt");
+    ASSERT_TRUE(HttpSendRequestW(large.request, nullptr, 0, nullptr, 0));
+    EXPECT_TRUE(large.Body() == big);
+
+    Request missing(servers->apache.httpPort, "/open/none.xml");
+    ASSERT_TRUE(HttpSendRequestW(missing.request, nullptr, 0, nullptr, 0));
+    EXPECT_EQ(missing.Status(), 404u);
+
+    // A login is sent only when asked for, and a wrong one leaves the 401 to the caller.
+    Request wrong(servers->apache.httpPort, "/digest/x.xml", u"GET", 0, markerUser, "wrong");
+    ASSERT_TRUE(HttpSendRequestW(wrong.request, nullptr, 0, nullptr, 0));
+    EXPECT_EQ(wrong.Status(), 401u);
+    const std::u16string password = Wide(markerPassword);
+    InternetSetOptionW(wrong.connection, INTERNET_OPTION_PASSWORD, const_cast<char16_t*>(password.c_str()),
+                       0);
+    ASSERT_TRUE(HttpSendRequestW(wrong.request, nullptr, 0, nullptr, 0)) << "the same request sent again";
+    EXPECT_EQ(wrong.Status(), 404u);
+}
+
+TEST_F(WinInetTest, RedirectsAreTheCallersAndErrorsKeepTheirNumbers)
+{
+    QO_REQUIRE_SERVER(servers->apacheReady, servers->apacheReason);
+    Request moved(servers->apache.httpPort, "/open/moved/x.xml");
+    EXPECT_FALSE(HttpSendRequestW(moved.request, nullptr, 0, nullptr, 0));
+    EXPECT_EQ(GetLastError(), ERROR_HTTP_REDIRECT_NEEDS_CONFIRMATION);
+    EXPECT_EQ(moved.Header(HTTP_QUERY_LOCATION),
+              "http://127.0.0.1:" + std::to_string(servers->recorder.port) + "/x.xml");
+    Request kept(servers->apache.httpPort, "/open/moved/x.xml", u"GET", INTERNET_FLAG_NO_AUTO_REDIRECT);
+    ASSERT_TRUE(HttpSendRequestW(kept.request, nullptr, 0, nullptr, 0));
+    EXPECT_EQ(kept.Status(), 302u);
+
+    struct Case
+    {
+        std::string host;
+        int port;
+        DWORD flags;
+        DWORD error;
+        const char* words; // in the error text
+    };
+    const Case cases[] = {
+        {"127.0.0.1", 1, 0, ERROR_INTERNET_CANNOT_CONNECT, "connect"},
+        {"localhost", servers->apache.httpsPort, INTERNET_FLAG_SECURE, ERROR_INTERNET_INVALID_CA,
+         "self-signed"},
+        {"127.0.0.1", servers->apache.httpsPort, INTERNET_FLAG_SECURE, ERROR_INTERNET_SEC_CERT_CN_INVALID,
+         "host name"},
+    };
+    SetInternetTrustedCAFile(nullptr);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.host + ":" + std::to_string(c.port));
+        if (c.error == ERROR_INTERNET_SEC_CERT_CN_INVALID)
+            SetInternetTrustedCAFile(servers->apache.CAFile().c_str());
+        HINTERNET session = InternetOpenW(u"Ontoforge", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+        HINTERNET connection =
+            InternetConnectW(session, Wide(c.host).c_str(), static_cast<INTERNET_PORT>(c.port), nullptr,
+                             nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+        HINTERNET request = HttpOpenRequestW(connection, u"GET", u"/", nullptr, nullptr, nullptr, c.flags, 0);
+        EXPECT_FALSE(HttpSendRequestW(request, nullptr, 0, nullptr, 0));
+        const DWORD number = GetLastError();
+        char16_t text[1024] = {};
+        DWORD length = 0;
+        ASSERT_TRUE(GetInternetErrorText(number, text, 1024, &length));
+        EXPECT_EQ(number, c.error) << QoUTF16ToUTF8(text);
+        EXPECT_NE(QoUTF16ToUTF8(text).find(c.words), std::string::npos) << QoUTF16ToUTF8(text);
+        InternetCloseHandle(request);
+        InternetCloseHandle(connection);
+        InternetCloseHandle(session);
+    }
+    SetInternetTrustedCAFile(nullptr);
+}
+
+TEST_F(WinInetTest, TheEnvironmentsProxyIsUsed)
+{
+    QO_REQUIRE_SERVER(servers->recorderReady, servers->recorderReason);
+    const std::string proxy = "http://127.0.0.1:" + std::to_string(servers->recorder.port);
+    ::setenv("http_proxy", proxy.c_str(), 1);
+    {
+        Request viaProxy(1, "/through.xml");
+        EXPECT_TRUE(HttpSendRequestW(viaProxy.request, nullptr, 0, nullptr, 0));
+        EXPECT_EQ(viaProxy.Body(), "recorded");
+        alignas(INTERNET_PROXY_INFO) unsigned char buffer[1024];
+        DWORD length = sizeof buffer;
+        ASSERT_TRUE(InternetQueryOptionW(viaProxy.session, INTERNET_OPTION_PROXY, buffer, &length));
+        EXPECT_EQ(QoUTF16ToUTF8(reinterpret_cast<INTERNET_PROXY_INFO*>(buffer)->lpszProxy), proxy);
+    }
+    ::unsetenv("http_proxy");
+    EXPECT_NE(servers->recorder.Requests().find("GET http://127.0.0.1:1/through.xml -\n"), std::string::npos);
+}
+
+TEST(WinInetFtpTest, LoginCommandsAndFiles)
+{
+    FtpServer ftp;
+    std::string reason;
+    if (!ftp.Start(reason))
+        GTEST_SKIP() << "server not available: " << reason;
+    HINTERNET session = InternetOpenW(u"Ontoforge", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    const std::u16string user = Wide(markerUser), password = Wide(markerPassword);
+    EXPECT_EQ(InternetConnectW(session, u"127.0.0.1", static_cast<INTERNET_PORT>(ftp.port), user.c_str(),
+                               u"wrong", INTERNET_SERVICE_FTP, 0, 0),
+              nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_INCORRECT_PASSWORD);
+    HINTERNET connection = InternetConnectW(session, u"127.0.0.1", static_cast<INTERNET_PORT>(ftp.port),
+                                            user.c_str(), password.c_str(), INTERNET_SERVICE_FTP, 0, 0);
+    ASSERT_NE(connection, nullptr);
+    EXPECT_TRUE(FtpCreateDirectoryW(connection, u"/d"));
+    HINTERNET file = FtpOpenFileW(connection, u"/d/f.txt", GENERIC_WRITE, FTP_TRANSFER_TYPE_BINARY, 0);
+    ASSERT_NE(file, nullptr);
+    DWORD written = 0;
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(InternetWriteFile(file, "0123456789", 10, &written));
+    EXPECT_TRUE(InternetCloseHandle(file));
+    EXPECT_EQ(ReadWhole(ftp.Root() + "/d/f.txt").size(), 500u);
+    EXPECT_TRUE(FtpRenameFileW(connection, u"/d/f.txt", u"/d/g.txt"));
+    EXPECT_EQ(FtpOpenFileW(connection, u"/d/f.txt", GENERIC_READ, FTP_TRANSFER_TYPE_BINARY, 0), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_ITEM_NOT_FOUND);
+    EXPECT_FALSE(FtpRemoveDirectoryW(connection, u"/d")) << "not empty";
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_EXTENDED_ERROR);
+    EXPECT_TRUE(FtpDeleteFileW(connection, u"/d/g.txt"));
+    EXPECT_TRUE(FtpRemoveDirectoryW(connection, u"/d"));
+    // A line end in a name cannot smuggle in a second command.
+    EXPECT_FALSE(FtpCreateDirectoryW(connection, u"/x\r\nDELE /y"));
+    InternetCloseHandle(connection);
+    InternetCloseHandle(session);
+}
