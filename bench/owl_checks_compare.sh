@@ -43,6 +43,8 @@ PY
 /usr/bin/python3 bench/gen_individuals.py "$individuals" "$work/individuals-small" >/dev/null
 /usr/bin/python3 bench/gen_individuals.py "$((individuals * 10))" "$work/individuals-large" >/dev/null
 
+source scripts/setup.sh
+qo_install_packages bench-packages.txt
 java_cp="$(ls /usr/share/java/*.jar | tr '\n' ':')"
 javac -d "$work/java" -cp "$java_cp" bench/owl_profile/OwlProfileCheck.java
 

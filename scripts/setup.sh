@@ -15,7 +15,7 @@ qo_missing_packages() {
 
 qo_install_packages() {
     local missing sudo=()
-    mapfile -t missing < <(qo_missing_packages)
+    mapfile -t missing < <(qo_missing_packages "${1:-packages.txt}")
     if ((${#missing[@]} == 0)); then
         return 0
     fi
