@@ -153,7 +153,7 @@ public:
     };
     using NameSet = std::set<QoString, NoCaseLess>;
 
-    QoZip() = default;
+    QoZip();
     QoZip(const QoZip&) = delete;
     QoZip& operator=(const QoZip&) = delete;
     virtual ~QoZip();
@@ -214,6 +214,8 @@ private:
     int32_t m_error = 0;
     int32_t m_mode = 0;
     bool m_emptyArchive = false;
+
+    std::string m_path; // UTF-8, as the library and the index open it
 
     std::unique_ptr<Index> m_index;        // reading: entry positions, names and refused entries
     std::unique_ptr<WriteTarget> m_target; // writing: the temporary file and the final path
