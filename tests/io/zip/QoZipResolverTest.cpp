@@ -140,8 +140,12 @@ TEST_F(ZipResolverTest, WritingAMemberKeepsEveryOtherEntryAsItWas)
     auto after = EntryRecordsByName(Path("set.zip"));
     ASSERT_EQ(after.size(), before.size());
     for (const auto& [name, record] : before)
+    {
         if (name != "a.owl")
+        {
             EXPECT_EQ(after[name], record) << name;
+        }
+    }
     EXPECT_EQ(PythonMember(Path("set.zip"), "a.owl"), "<rdf:RDF>new</rdf:RDF>");
     // The new member comes last.
     EXPECT_EQ(ZipTest::PythonNames(Path("set.zip")).back(), "a.owl");
@@ -299,7 +303,7 @@ TEST_F(ZipResolverTest, NamesThatClimbOutAreNeverOpenedOrWritten)
     const std::string before = FileBytes(Path("set.zip"));
     // In a file URL escapes are decoded; in a path a '%' is itself.
     const std::string url = "file://" + Path("set.zip") + "|zip/";
-    for (const std::string location :
+    for (const std::string& location :
          {url + "%2E%2E/evil.txt", url + "..%2Fevil.txt", url + "d/%2E%2E/%2E%2E/evil.txt",
           url + "%5C..%5Cevil.txt", Set("/evil.txt"), Set("\\evil.txt"), Set("C:/evil.txt")})
     {
