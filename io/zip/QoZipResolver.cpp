@@ -261,6 +261,7 @@ QoXMLFileIOZipInfoRecordHandle OpenRecord(const QoIOAccessOptions& options, bool
     }
 
     QoString previous = record->m_tempPath;
+    record->CopyChanging();
     record->m_zip.Close();
     record->DropListing();
     QoString fresh;
@@ -321,6 +322,7 @@ public:
                 DeleteFileQuietly(it->second);
                 continue;
             }
+            record.CopyChanging();
             record.m_zip.Close();
             record.DropListing();
             DeleteFileQuietly(record.m_tempPath);
@@ -333,6 +335,7 @@ public:
     void Replace(QoXMLFileIOZipInfo& record, QoXMLFileIOZipInfo& writer, const QoResourceIdentifier& location,
                  QoIOEventHandler* handler)
     {
+        record.CopyChanging();
         record.m_zip.Close();
         record.DropListing();
         replaced.emplace_back(QoRefHandle<QoXMLFileIOZipInfo>(&record), record.m_tempPath);
@@ -493,8 +496,31 @@ void QoXMLFileIOZipInfo::DropListing()
     m_listing = nullptr;
 }
 
+void QoXMLFileIOZipInfo::CopyChanging()
+{
+    ++m_generation;
+    m_idleReaders.clear();
+}
+
+std::unique_ptr<QoZip> QoXMLFileIOZipInfo::TakeIdleReader()
+{
+    if (m_idleReaders.empty())
+        return nullptr;
+    std::unique_ptr<QoZip> reader = std::move(m_idleReaders.back());
+    m_idleReaders.pop_back();
+    return reader;
+}
+
+void QoXMLFileIOZipInfo::ReturnIdleReader(std::unique_ptr<QoZip> reader, uint64_t generation)
+{
+    constexpr size_t kMaxIdleReaders = 4;
+    if (reader && reader->IsOpen() && generation == m_generation && m_idleReaders.size() < kMaxIdleReaders)
+        m_idleReaders.push_back(std::move(reader));
+}
+
 void QoXMLFileIOZipInfo::DropCopy()
 {
+    CopyChanging();
     DropListing();
     m_zip.Close();
     qozipresolver::DeleteFileQuietly(m_tempPath);
@@ -736,10 +762,16 @@ void QoXMLFileIOZipStream::Open(const QoResourceIdentifier& location, QoIOEventH
         }
         else
         {
-            if (!m_zip.Open(record.m_tempPath.c_str(), 0))
-                qozipresolver::RaiseInternalFileError(handler, location);
-            if (!m_zip.OpenEntry(member.c_str()))
-                qozipresolver::RaiseMemberError(handler, location, kind, &m_zip);
+            m_readerGeneration = record.m_generation;
+            m_reader = record.TakeIdleReader();
+            if (!m_reader)
+            {
+                m_reader = std::make_unique<QoZip>();
+                if (!m_reader->Open(record.m_tempPath.c_str(), 0))
+                    qozipresolver::RaiseInternalFileError(handler, location);
+            }
+            if (!m_reader->OpenEntry(member.c_str()))
+                qozipresolver::RaiseMemberError(handler, location, kind, m_reader.get());
         }
         m_entryOpen = true;
         return;
@@ -762,15 +794,15 @@ uint32_t QoXMLFileIOZipStream::Read(const QoResourceIdentifier& location, QoIOEv
         return 0;
     if (m_entryOpen)
     {
-        const int32_t read = m_zip.ReadEntry(buffer, count);
+        const int32_t read = m_reader->ReadEntry(buffer, count);
         if (read < 0)
-            qozipresolver::RaiseMemberError(handler, location, QoIOError::KindRead, &m_zip);
+            qozipresolver::RaiseMemberError(handler, location, QoIOError::KindRead, m_reader.get());
         if (read == 0)
         {
             // The end of the member: closing it checks its CRC.
             m_entryOpen = false;
-            if (!m_zip.CloseEntry())
-                qozipresolver::RaiseMemberError(handler, location, QoIOError::KindRead, &m_zip);
+            if (!m_reader->CloseEntry())
+                qozipresolver::RaiseMemberError(handler, location, QoIOError::KindRead, m_reader.get());
         }
         return static_cast<uint32_t>(read);
     }
@@ -861,9 +893,9 @@ void QoXMLFileIOZipStream::Close()
     if (m_archive)
     {
         if (m_entryOpen && !m_isOutput)
-            m_zip.CloseEntry();
-        if (m_zip.IsOpen())
-            m_zip.Close();
+            m_reader->CloseEntry();
+        m_archive->ReturnIdleReader(std::move(m_reader), m_readerGeneration);
+        m_reader.reset();
         // A member written without a commit: the new copy goes, the archive stays as it was.
         m_writer = nullptr;
         if (m_counted)

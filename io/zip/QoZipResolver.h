@@ -59,6 +59,12 @@ public:
     void DropListing();
     // Closes the archive, drops the listing and deletes the temporary copy.
     void DropCopy();
+    // The copy is about to change: readers kept for reuse go.
+    void CopyChanging();
+    // A reader of the copy that a closed stream left, or null.
+    std::unique_ptr<QoZip> TakeIdleReader();
+    // Keeps a stream's reader for the next stream, when it still reads the current copy.
+    void ReturnIdleReader(std::unique_ptr<QoZip> reader, uint64_t generation);
 
     // The enclosing archive's record, or for a copy being built the record it replaces.
     QoRefHandle<QoXMLFileIOZipInfo> m_parent;
@@ -67,6 +73,12 @@ public:
     QoXMLData* m_listing = nullptr; // owned
     uint64_t m_readers = 0;
     uint64_t m_writers = 0;
+    // Counts the changes of the copy, so that a reader opened on an older copy is not kept.
+    uint64_t m_generation = 0;
+
+private:
+    // Opening an archive reads its whole directory: members read one after another share readers.
+    std::vector<std::unique_ptr<QoZip>> m_idleReaders;
 };
 
 // A cached archive, kept in a process-wide list by its location.
@@ -163,7 +175,8 @@ private:
     const char16_t* m_listingWindow = nullptr; // unread characters of the current window
     uint64_t m_listingLeft = 0;
     std::vector<unsigned char> m_listingBuffer; // the bytes written to a listing location
-    QoZip m_zip;                                // this stream's reader of a member
+    std::unique_ptr<QoZip> m_reader;            // this stream's reader of a member
+    uint64_t m_readerGeneration = 0;            // the copy it reads
     bool m_isOutput;
     bool m_entryOpen = false;
     bool m_counted = false; // the record's reader or writer count includes this stream
