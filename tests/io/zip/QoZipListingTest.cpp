@@ -17,8 +17,8 @@
 // The listing of an archive as XML, read through the zip layer, and listings written back to delete
 // entries and add empty folders.
 
-using namespace zipresolvertest;
-
+namespace zipresolvertest
+{
 namespace
 {
 // The listing's bytes are UTF-16 code units, little-endian.
@@ -233,3 +233,4 @@ TEST_F(ZipListingTest, TheStoreReadsAListingAsADocument)
     EXPECT_EQ(QoString(root->GetName()).ToUTF8String(), "Entry");
 }
 } // namespace
+} // namespace zipresolvertest

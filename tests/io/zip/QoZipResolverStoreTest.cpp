@@ -17,8 +17,8 @@
 // opened as a member, edited through its record, saved and read back equal to the same edit made to
 // the plain file.
 
-using namespace zipresolvertest;
-
+namespace zipresolvertest
+{
 namespace
 {
 std::string StoreText(const QoTextFrameBuffer& buffer)
@@ -132,3 +132,4 @@ TEST_F(ZipResolverStoreTest, MemberRecordsPinTheirArchive)
     EXPECT_EQ(ReadLocation(Path("set.zip") + "|zip/a.owl"), "<changed/>");
 }
 } // namespace
+} // namespace zipresolvertest

@@ -17,8 +17,8 @@
 // it was, nested archives, the failures that must leave the archive alone, sharing, and the copies
 // that pins keep.
 
-using namespace zipresolvertest;
-
+namespace zipresolvertest
+{
 namespace
 {
 // A handler that keeps the lines reported to it and counts archive updates.
@@ -296,6 +296,35 @@ TEST_F(ZipResolverTest, NestedBombsEndWithTheMemberReadError)
     EXPECT_EQ(FileBytes(Path("o.zip")), before);
 }
 
+// Archives nested deeper than any real use are not unpacked level after level.
+TEST_F(ZipResolverTest, NestingHasADepthLimit)
+{
+    QO_REQUIRE_ZIP_PEERS();
+    PythonPeer::Run("import io, zipfile\n"
+                    "data, name = b'deep', 'x.txt'\n"
+                    "for level in range(int(lines[1]), -1, -1):\n"
+                    "    buffer = io.BytesIO()\n"
+                    "    with zipfile.ZipFile(buffer, 'w') as z:\n"
+                    "        z.writestr(name, data)\n"
+                    "    data, name = buffer.getvalue(), 'l%d.zip' % level\n"
+                    "open(bytes.fromhex(lines[0]).decode(), 'wb').write(data)\n"
+                    "print('ok')\n",
+                    {PythonPeer::HexBytes(Path("o.zip")), std::to_string(QoZipLimits::kMaxNestingDepth + 1)});
+    auto nested = [&](int levels)
+    {
+        std::string location = Path("o.zip") + "|zip/";
+        for (int level = 1; level <= levels; ++level)
+            location += "l" + std::to_string(level) + ".zip|zip/";
+        return location;
+    };
+    EXPECT_EQ(ReadLocation(nested(QoZipLimits::kMaxNestingDepth) + "l" +
+                           std::to_string(QoZipLimits::kMaxNestingDepth + 1) + ".zip")
+                  .substr(0, 2),
+              "PK");
+    EXPECT_EQ(ReasonOf([&] { ReadLocation(nested(QoZipLimits::kMaxNestingDepth + 1) + "x.txt"); }),
+              QoZipReasonMemberRead);
+}
+
 TEST_F(ZipResolverTest, NamesThatClimbOutAreNeverOpenedOrWritten)
 {
     QO_REQUIRE_ZIP_PEERS();
@@ -495,3 +524,4 @@ TEST_F(ZipResolverTest, ASaveKilledMidwayLeavesTheArchive)
     EXPECT_EQ(PythonMember(Path("set.zip"), "a.owl"), "<rdf:RDF/>\n");
 }
 } // namespace
+} // namespace zipresolvertest
