@@ -839,6 +839,7 @@ uint32_t QoXMLFileIOZipStream::Write(const QoResourceIdentifier& location, QoIOE
         return count;
     }
     const auto* bytes = static_cast<const unsigned char*>(data);
+    m_listingCommitted = false;
     m_listingBuffer.insert(m_listingBuffer.end(), bytes, bytes + count);
     return count;
 }
@@ -858,7 +859,7 @@ void QoXMLFileIOZipStream::Flush(const QoResourceIdentifier& location, QoIOEvent
         qozipresolver::CommitZipArchive(record, *writer, location, handler, m_options, nullptr);
         return;
     }
-    if (m_writer || location.IsInArchive())
+    if (m_writer || location.IsInArchive() || (m_listingCommitted && m_listingBuffer.empty()))
         return;
     // A listing that does not parse, or is no listing, would delete entries it never meant to:
     // the archive stays as it was and the write fails.
@@ -882,6 +883,7 @@ void QoXMLFileIOZipStream::Flush(const QoResourceIdentifier& location, QoIOEvent
     if (!writer->m_zip.CopySelectedEntries(record.m_zip, names) || !writer->m_zip.Close())
         qozipresolver::RaiseInternalFileError(handler, location);
     qozipresolver::CommitZipArchive(record, *writer, location, handler, m_options, owned.release());
+    m_listingCommitted = true;
 }
 
 void QoXMLFileIOZipStream::Close()

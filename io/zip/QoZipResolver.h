@@ -179,7 +179,8 @@ private:
     uint64_t m_readerGeneration = 0;            // the copy it reads
     bool m_isOutput;
     bool m_entryOpen = false;
-    bool m_counted = false; // the record's reader or writer count includes this stream
+    bool m_counted = false;          // the record's reader or writer count includes this stream
+    bool m_listingCommitted = false; // a later flush without new bytes has nothing to commit
 };
 
 class QoXMLFileIOInputZip : public QoIOInput

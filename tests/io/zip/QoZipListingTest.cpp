@@ -150,7 +150,16 @@ TEST_F(ZipListingTest, AWrittenListingKeepsExactlyTheEntriesItLists)
     cut("drop.txt");
     const size_t info = text.find("</Info>") + 7;
     text.insert(info, "<Entry type=\"Folder\"><Name>new</Name><Date/></Entry>");
-    WriteLocation(Path("set.zip") + "|zip", text);
+    // A second flush without new bytes commits nothing more.
+    {
+        std::unique_ptr<QoIOOutput> output(OpenIOOutput(
+            Location(Path("set.zip") + "|zip"), &QoIODefaultEventHandler::Instance(), QoIOAccessOptions()));
+        output->Open();
+        output->WriteFully(text.data(), text.size());
+        output->Flush();
+        output->Flush();
+        output->Close();
+    }
 
     EXPECT_TRUE(UnzipTestPasses(Path("set.zip")));
     auto after = EntryRecordsByName(Path("set.zip"));

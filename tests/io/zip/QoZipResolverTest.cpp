@@ -128,6 +128,24 @@ TEST_F(ZipResolverTest, ExistenceOfMembers)
     }
 }
 
+// A member is as read-only as the archive file that holds it.
+TEST_F(ZipResolverTest, AMemberIsReadOnlyWhenItsArchiveIs)
+{
+    MakeSet();
+    for (const bool readOnly : {false, true})
+    {
+        std::filesystem::permissions(
+            Path("set.zip"), readOnly
+                                 ? std::filesystem::perms::owner_read | std::filesystem::perms::group_read
+                                 : std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        std::unique_ptr<QoIOQueries> queries(OpenIOQueries(
+            Location(Set("doc/c.xml")), &QoIODefaultEventHandler::Instance(), QoIOAccessOptions()));
+        bool answer = !readOnly;
+        ASSERT_TRUE(queries->IsReadOnly(answer));
+        EXPECT_EQ(answer, readOnly);
+    }
+}
+
 TEST_F(ZipResolverTest, WritingAMemberKeepsEveryOtherEntryAsItWas)
 {
     QO_REQUIRE_ZIP_PEERS();
