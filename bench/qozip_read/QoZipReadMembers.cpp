@@ -2,7 +2,7 @@
 // editor opens documents inside an archive - the archive pinned as the file store pins the archive
 // of an open document, each member a location 'archive|zip/name' opened, read to its end and
 // closed - and writes the bytes to standard output. Timed as a whole process by
-// bench/zip_read_compare.sh against `unzip -p` on the same archive.
+// bench/zip_resolver_read_compare.sh against `unzip -p` on the same archive.
 //
 // Usage: qozip_read ARCHIVE
 // Exit status 1 when a member cannot be read, 2 on wrong use.

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <unordered_map>
 
 #include "Libs/qocore/QoCharCase.h"
@@ -287,8 +288,6 @@ bool CopyFileBytes(const std::string& from, int toFd)
 }
 } // namespace QoZipDetail
 
-using namespace QoZipDetail;
-
 bool QoZipLimits::SizesAcceptable(uint64_t compressedSize, uint64_t uncompressedSize)
 {
     if (uncompressedSize > kMaxEntrySize)
@@ -353,9 +352,9 @@ bool QoZip::Index::Build(const std::string& path)
     }
     const unsigned char* end = tail.data() + at;
     const uint64_t endPos = static_cast<uint64_t>(tailStart) + at;
-    const uint32_t count = Le16(end + 10);
-    const uint32_t directorySize = Le32(end + 12);
-    directoryOffset = Le32(end + 16);
+    const uint32_t count = QoZipDetail::Le16(end + 10);
+    const uint32_t directorySize = QoZipDetail::Le32(end + 12);
+    directoryOffset = QoZipDetail::Le32(end + 16);
     if (directoryOffset + directorySize > endPos)
         return false;
     bytesBefore = endPos - (directoryOffset + directorySize);
@@ -367,20 +366,22 @@ bool QoZip::Index::Build(const std::string& path)
     size_t pos = 0;
     for (uint32_t i = 0; i < count; ++i)
     {
-        if (pos + 46 > directory.size() || Le32(&directory[pos]) != 0x02014b50)
+        if (pos + 46 > directory.size() || QoZipDetail::Le32(&directory[pos]) != 0x02014b50)
             return false;
         const unsigned char* record = &directory[pos];
-        const size_t nameLength = Le16(record + 28);
-        const size_t recordLength = 46 + nameLength + Le16(record + 30) + Le16(record + 32);
+        const size_t nameLength = QoZipDetail::Le16(record + 28);
+        const size_t recordLength =
+            46 + nameLength + QoZipDetail::Le16(record + 30) + QoZipDetail::Le16(record + 32);
         if (pos + recordLength > directory.size())
             return false;
         Entry entry;
-        entry.compressedSize = Le32(record + 20);
-        entry.uncompressedSize = Le32(record + 24);
-        entry.localOffset = Le32(record + 42);
+        entry.compressedSize = QoZipDetail::Le32(record + 20);
+        entry.uncompressedSize = QoZipDetail::Le32(record + 24);
+        entry.localOffset = QoZipDetail::Le32(record + 42);
         entry.directoryPos = directoryOffset + pos;
         entry.number = i;
-        byName.emplace(AsciiLower(std::string(reinterpret_cast<const char*>(record + 46), nameLength)), i);
+        byName.emplace(
+            QoZipDetail::AsciiLower(std::string(reinterpret_cast<const char*>(record + 46), nameLength)), i);
         entries.push_back(entry);
         sortedOffsets.push_back(entry.localOffset);
         pos += recordLength;
@@ -403,10 +404,10 @@ bool QoZip::Index::Separate(const std::string& path, const Entry& entry) const
     const bool read = fseeko(file, static_cast<off_t>(entry.localOffset + bytesBefore), SEEK_SET) == 0 &&
                       fread(header, 1, sizeof header, file) == sizeof header;
     fclose(file);
-    if (!read || Le32(header) != 0x04034b50)
+    if (!read || QoZipDetail::Le32(header) != 0x04034b50)
         return false;
-    const uint64_t dataEnd =
-        entry.localOffset + 30 + Le16(header + 26) + Le16(header + 28) + entry.compressedSize;
+    const uint64_t dataEnd = entry.localOffset + 30 + QoZipDetail::Le16(header + 26) +
+                             QoZipDetail::Le16(header + 28) + entry.compressedSize;
     return dataEnd <= next;
 }
 
@@ -415,7 +416,11 @@ struct QoZip::WriteTarget
     std::string finalPath;
     std::string tempPath;
     bool failed = false;
-    FileHooks hooks;
+    bool entryOpen = false; // a member still being written when the archive closes was cut short
+    QoZipDetail::FileHooks hooks;
+    // The archive comment of the archive copied from; a rewrite keeps it.
+    bool haveComment = false;
+    std::string comment;
 };
 
 bool QoZip::NoCaseLess::operator()(const QoString& a, const QoString& b) const
@@ -482,11 +487,11 @@ bool QoZip::OpenHandle(const std::string& path, int32_t mode)
     zlib_filefunc64_def table;
     if (mode == 0)
     {
-        FillHooks(table, nullptr);
+        QoZipDetail::FillHooks(table, nullptr);
         m_handle = unzOpen2_64(path.c_str(), &table);
         return m_handle != nullptr;
     }
-    FillHooks(table, &m_target->hooks);
+    QoZipDetail::FillHooks(table, &m_target->hooks);
     m_handle = zipOpen2_64(m_target->tempPath.c_str(),
                            mode == 1 ? APPEND_STATUS_CREATE : APPEND_STATUS_ADDINZIP, nullptr, &table);
     return m_handle != nullptr;
@@ -499,10 +504,10 @@ bool QoZip::Open(const char16_t* path, int32_t mode)
         if (!Close())
             return false;
     m_index.reset();
-    m_path = ToUtf8(path);
+    m_path = QoZipDetail::ToUtf8(path);
     m_mode = mode;
 
-    const FileHead head = ReadHead(m_path);
+    const QoZipDetail::FileHead head = QoZipDetail::ReadHead(m_path);
     if (mode == 0)
     {
         if (OpenHandle(m_path, 0))
@@ -510,7 +515,7 @@ bool QoZip::Open(const char16_t* path, int32_t mode)
             m_error = 0;
             return true;
         }
-        if (head.opened && IsEmptyArchiveHead(head))
+        if (head.opened && QoZipDetail::IsEmptyArchiveHead(head))
         {
             m_emptyArchive = true;
             m_error = 0;
@@ -523,7 +528,7 @@ bool QoZip::Open(const char16_t* path, int32_t mode)
     }
 
     // Writers fill a temporary file beside the target, which replaces it on a successful close.
-    if (mode == 2 && (!head.opened || IsEmptyArchiveHead(head)))
+    if (mode == 2 && (!head.opened || QoZipDetail::IsEmptyArchiveHead(head)))
         mode = m_mode = 1;
     m_target = std::make_unique<WriteTarget>();
     m_target->finalPath = m_path;
@@ -538,7 +543,7 @@ bool QoZip::Open(const char16_t* path, int32_t mode)
     m_target->tempPath = pattern;
     bool ready = true;
     if (mode == 2)
-        ready = CopyFileBytes(m_path, fd);
+        ready = QoZipDetail::CopyFileBytes(m_path, fd);
     close(fd);
     if (ready && OpenHandle(m_path, mode))
     {
@@ -567,9 +572,12 @@ bool QoZip::Close()
         return m_error == 0;
     }
     std::unique_ptr<WriteTarget> target = std::move(m_target);
-    int result = handle != nullptr ? zipClose(handle, nullptr) : 0;
+    int result =
+        handle != nullptr ? zipClose(handle, target->haveComment ? target->comment.c_str() : nullptr) : 0;
     if (result == 0 && target->failed)
         result = m_error != 0 ? m_error : kErrorOpenWrite;
+    if (result == 0 && target->entryOpen)
+        result = ZIP_PARAMERROR;
     if (result == 0)
     {
         // Durable before it takes the target's place; the target's permissions carry over.
@@ -618,7 +626,8 @@ bool QoZip::LocateEntry(const char16_t* name, bool utf8Name)
         m_index = std::make_unique<Index>();
         m_index->Build(m_path);
     }
-    const std::string key = AsciiLower(utf8Name ? ToUtf8(name) : LowBytes(name));
+    const std::string key =
+        QoZipDetail::AsciiLower(utf8Name ? QoZipDetail::ToUtf8(name) : QoZipDetail::LowBytes(name));
     if (!m_index->valid)
     {
         // A directory the index cannot read is never trusted for data.
@@ -678,12 +687,24 @@ bool QoZip::OpenEntry(const char16_t* name)
         m_error = kErrorBadName;
         return false;
     }
-    const std::string utf8 = ToUtf8(name);
-    const zip_fileinfo info = NowFileInfo();
-    m_error = zipOpenNewFileInZip4_64(m_handle, utf8.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                      Z_DEFLATED, 9, 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, 0,
-                                      HasHighBytes(utf8) ? kFlagUtf8 : 0, 0);
-    return m_error == 0 || WriterFailed(m_error);
+    const std::string utf8 = QoZipDetail::ToUtf8(name);
+    zip_fileinfo info = QoZipDetail::NowFileInfo();
+    uLong madeBy = 0, flags = 0;
+    if (QoZipDetail::HasHighBytes(utf8))
+    {
+        // Unzip tools read the names of entries made on DOS in its code page whatever the UTF-8
+        // flag says; made on Unix, the entry needs its permissions.
+        flags = QoZipDetail::kFlagUtf8;
+        madeBy = (3u << 8) | 20u;
+        info.external_fa = utf8.back() == '/' ? (040755u << 16) | 0x10u : 0100644u << 16;
+    }
+    m_error =
+        zipOpenNewFileInZip4_64(m_handle, utf8.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9,
+                                0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, madeBy, flags, 0);
+    if (m_error != 0)
+        return WriterFailed(m_error);
+    m_target->entryOpen = true;
+    return true;
 }
 
 int32_t QoZip::ReadEntry(void* buffer, unsigned size)
@@ -715,6 +736,7 @@ bool QoZip::CloseEntry()
         m_error = unzCloseCurrentFile(m_handle);
         return m_error == 0;
     }
+    m_target->entryOpen = false;
     m_error = zipCloseFileInZip(m_handle);
     return m_error == 0 || WriterFailed(m_error);
 }
@@ -726,7 +748,7 @@ bool QoZip::IsCurrentEntryEncrypted()
     unz_file_info64 info;
     if (unzGetCurrentFileInfo64(m_handle, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
         return false;
-    return (info.flag & kFlagEncrypted) != 0;
+    return (info.flag & QoZipDetail::kFlagEncrypted) != 0;
 }
 
 bool QoZip::Extract(const char16_t* name, TDataReceiver& receiver)
@@ -761,7 +783,7 @@ bool QoZip::Extract(const char16_t* name, TDataReceiver& receiver)
     }
     else
     {
-        FillEntryInfo(info, raw);
+        QoZipDetail::FillEntryInfo(info, raw);
         receiver.SetFileInfo(info);
         const unsigned n = receiver.GetBufferSize(info.uncompressedSize);
         for (;;)
@@ -809,8 +831,9 @@ bool QoZip::Add(const char16_t* name, TDataProvider& provider, int level, int me
         return false;
     }
     const NewEntryInfo* given = provider.GetFileInfo();
-    const zip_fileinfo info = given != nullptr ? ToZipFileInfo(*given) : NowFileInfo();
-    const std::string bytes = LowBytes(name);
+    const zip_fileinfo info =
+        given != nullptr ? QoZipDetail::ToZipFileInfo(*given) : QoZipDetail::NowFileInfo();
+    const std::string bytes = QoZipDetail::LowBytes(name);
     m_error = zipOpenNewFileInZip4_64(m_handle, bytes.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
                                       method == 1 ? Z_DEFLATED : 0, level, 0, -MAX_WBITS, 8,
                                       Z_DEFAULT_STRATEGY, nullptr, 0, 0, 0, 0);
@@ -843,8 +866,9 @@ int32_t QoZip::CopyCurrentEntryTo(QoZip& target, const char16_t* newName)
     if (m_handle == nullptr || m_mode != 0 || target.m_handle == nullptr || target.m_mode == 0)
         return UNZ_PARAMERROR;
     unz_file_info64 info;
-    char nameBuffer[kMaxNameBytes + 1] = {};
-    int err = unzGetCurrentFileInfo64(m_handle, &info, nameBuffer, kMaxNameBytes, nullptr, 0, nullptr, 0);
+    char nameBuffer[QoZipDetail::kMaxNameBytes + 1] = {};
+    int err = unzGetCurrentFileInfo64(m_handle, &info, nameBuffer, QoZipDetail::kMaxNameBytes, nullptr, 0,
+                                      nullptr, 0);
     if (err != UNZ_OK)
         return err;
     std::vector<char> extra(info.size_file_extra + 1), comment(info.size_file_comment + 1, 0);
@@ -868,8 +892,8 @@ int32_t QoZip::CopyCurrentEntryTo(QoZip& target, const char16_t* newName)
         }
     }
     const std::string name = newName != nullptr && newName[0] != 0
-                                 ? LowBytes(newName)
-                                 : std::string(nameBuffer, strnlen(nameBuffer, kMaxNameBytes));
+                                 ? QoZipDetail::LowBytes(newName)
+                                 : std::string(nameBuffer, strnlen(nameBuffer, QoZipDetail::kMaxNameBytes));
     zip_fileinfo newInfo{};
     newInfo.tmz_date.tm_sec = info.tmu_date.tm_sec;
     newInfo.tmz_date.tm_min = info.tmu_date.tm_min;
@@ -894,10 +918,10 @@ int32_t QoZip::CopyCurrentEntryTo(QoZip& target, const char16_t* newName)
         target.WriterFailed(err);
         return err;
     }
-    std::vector<char> chunk(kChunk);
+    std::vector<char> chunk(QoZipDetail::kChunk);
     for (;;)
     {
-        const int count = unzReadCurrentFile(m_handle, chunk.data(), kChunk);
+        const int count = unzReadCurrentFile(m_handle, chunk.data(), QoZipDetail::kChunk);
         if (count <= 0)
         {
             err = count;
@@ -909,14 +933,14 @@ int32_t QoZip::CopyCurrentEntryTo(QoZip& target, const char16_t* newName)
     }
     if (err == 0)
         err = zipCloseFileInZipRaw64(target.m_handle, info.uncompressed_size, info.crc);
-    if (err == 0 && (flags & kFlagDataDescriptor) != 0)
+    if (err == 0 && (flags & QoZipDetail::kFlagDataDescriptor) != 0)
     {
         // The flag promises a descriptor behind the data; the library writes none.
         unsigned char descriptor[16];
-        PutLe32(descriptor, 0x08074b50);
-        PutLe32(descriptor + 4, static_cast<uint32_t>(info.crc));
-        PutLe32(descriptor + 8, static_cast<uint32_t>(info.compressed_size));
-        PutLe32(descriptor + 12, static_cast<uint32_t>(info.uncompressed_size));
+        QoZipDetail::PutLe32(descriptor, 0x08074b50);
+        QoZipDetail::PutLe32(descriptor + 4, static_cast<uint32_t>(info.crc));
+        QoZipDetail::PutLe32(descriptor + 8, static_cast<uint32_t>(info.compressed_size));
+        QoZipDetail::PutLe32(descriptor + 12, static_cast<uint32_t>(info.uncompressed_size));
         FILE* stream = target.m_target ? target.m_target->hooks.lastStream : nullptr;
         if (stream == nullptr || fwrite(descriptor, 1, sizeof descriptor, stream) != sizeof descriptor)
             err = ZIP_ERRNO;
@@ -931,60 +955,40 @@ int32_t QoZip::CopyCurrentEntryTo(QoZip& target, const char16_t* newName)
     return err;
 }
 
-bool QoZip::CopyEntriesExcept(QoZip& source, const qovector<QoString>& excluded)
+void QoZip::TakeCommentOf(QoZip& source)
 {
-    if (source.m_mode != 0)
-        return false;
-    if (source.m_emptyArchive)
-        return true;
-    if (source.m_handle == nullptr)
-        return false;
-    m_error = unzGoToFirstFile(source.m_handle);
-    while (m_error == 0)
-    {
-        unz_file_info64 info;
-        std::string name;
-        if (!CurrentEntry(source.m_handle, info, name))
-            return WriterFailed(UNZ_BADZIPFILE);
-        const QoString wide = QoString::FromUTF8(name);
-        const bool skip = std::any_of(excluded.begin(), excluded.end(),
-                                      [&](const QoString& x) { return NoCaseEqual(x, wide); });
-        if (!skip)
-        {
-            m_error = source.CopyCurrentEntryTo(*this, nullptr);
-            if (m_error != 0)
-                return WriterFailed(m_error);
-        }
-        m_error = unzGoToNextFile(source.m_handle);
-    }
-    if (m_error == UNZ_END_OF_LIST_OF_FILE)
-    {
-        m_error = 0;
-        return true;
-    }
-    return WriterFailed(m_error);
+    if (!m_target || m_target->haveComment || source.m_handle == nullptr)
+        return;
+    unz_global_info64 global;
+    if (unzGetGlobalInfo64(source.m_handle, &global) != UNZ_OK || global.size_comment == 0)
+        return;
+    std::vector<char> bytes(global.size_comment + 1, 0);
+    const int got = unzGetGlobalComment(source.m_handle, bytes.data(), static_cast<uLong>(bytes.size()));
+    if (got <= 0)
+        return;
+    m_target->comment.assign(bytes.data(), static_cast<size_t>(got));
+    m_target->haveComment = m_target->comment.find('\0') == std::string::npos;
 }
 
-bool QoZip::CopySelectedEntries(QoZip& source, const NameSet& names)
+bool QoZip::CopyWalk(QoZip& source, const std::function<bool(const QoString&)>& selected, bool& walked)
 {
+    walked = false;
     if (source.m_mode != 0)
         return false;
     if (source.m_emptyArchive)
         return true;
     if (source.m_handle == nullptr)
         return false;
-    NameSet unseen = names;
+    walked = true;
+    TakeCommentOf(source);
     m_error = unzGoToFirstFile(source.m_handle);
     while (m_error == 0)
     {
         unz_file_info64 info;
         std::string name;
-        if (!CurrentEntry(source.m_handle, info, name))
+        if (!QoZipDetail::CurrentEntry(source.m_handle, info, name))
             return WriterFailed(UNZ_BADZIPFILE);
-        const QoString wide = QoString::FromUTF8(name);
-        const bool selected = names.count(wide) != 0;
-        unseen.erase(wide);
-        if (selected)
+        if (selected(QoString::FromUTF8(name)))
         {
             m_error = source.CopyCurrentEntryTo(*this, nullptr);
             if (m_error != 0)
@@ -994,10 +998,42 @@ bool QoZip::CopySelectedEntries(QoZip& source, const NameSet& names)
     }
     if (m_error != UNZ_END_OF_LIST_OF_FILE)
         return WriterFailed(m_error);
+    m_error = 0;
+    return true;
+}
+
+bool QoZip::CopyEntriesExcept(QoZip& source, const qovector<QoString>& excluded)
+{
+    bool walked = false;
+    return CopyWalk(
+        source,
+        [&](const QoString& name)
+        {
+            return std::none_of(excluded.begin(), excluded.end(),
+                                [&](const QoString& x) { return QoZipDetail::NoCaseEqual(x, name); });
+        },
+        walked);
+}
+
+bool QoZip::CopySelectedEntries(QoZip& source, const NameSet& names)
+{
+    NameSet unseen = names;
+    bool walked = false;
+    const bool copied = CopyWalk(
+        source,
+        [&](const QoString& name)
+        {
+            unseen.erase(name);
+            return names.count(name) != 0;
+        },
+        walked);
+    if (!copied || !walked)
+        return copied;
+    // Empty folders listed by name appear as empty entries.
     for (const QoString& name : unseen)
     {
         const auto view = name.View();
-        if (view.empty() || (view.back() != u'/'))
+        if (view.empty() || view.back() != u'/')
             continue;
         if (!OpenEntry(name.c_str()) || !CloseEntry())
             return false;
@@ -1048,7 +1084,7 @@ bool QoZip::GetZipInfo(ZipInfo& info)
     {
         unz_file_info64 raw;
         std::string bytes;
-        if (!CurrentEntry(m_handle, raw, bytes))
+        if (!QoZipDetail::CurrentEntry(m_handle, raw, bytes))
         {
             m_error = UNZ_BADZIPFILE;
             return false;
@@ -1089,7 +1125,7 @@ bool QoZip::GetZipInfo(ZipInfo& info)
             file.compressedSize = static_cast<uint32_t>(raw.compressed_size);
             file.uncompressedSize = static_cast<uint32_t>(raw.uncompressed_size);
             file.crc = static_cast<uint32_t>(raw.crc);
-            file.encrypted = (raw.flag & kFlagEncrypted) != 0;
+            file.encrypted = (raw.flag & QoZipDetail::kFlagEncrypted) != 0;
             ++fileCount;
             compressedTotal += file.compressedSize;
             uncompressedTotal += file.uncompressedSize;
@@ -1178,19 +1214,21 @@ private:
 class QoDataReceiverFile : public QoZip::TDataReceiver
 {
 public:
-    explicit QoDataReceiverFile(const char16_t* name) : m_name(name)
-    {
-        const std::string path = ToUtf8(name);
-        m_file = path.empty() ? nullptr : fopen(path.c_str(), "wb");
-        m_error = m_file == nullptr;
-    }
+    // The file is made once the entry is open, so that a refused entry leaves no file behind.
+    explicit QoDataReceiverFile(const char16_t* name) : m_name(name) {}
     ~QoDataReceiverFile() override
     {
         if (m_file != nullptr)
             fclose(m_file);
     }
 
-    void SetFileInfo(const QoZip::EntryInfo& info) override { m_info = info; }
+    void SetFileInfo(const QoZip::EntryInfo& info) override
+    {
+        m_info = info;
+        const std::string path = ToUtf8(m_name);
+        m_file = path.empty() ? nullptr : fopen(path.c_str(), "wb");
+        m_error = m_file == nullptr;
+    }
     unsigned GetBufferSize(unsigned uncompressedSize) override
     {
         m_size = uncompressedSize;
@@ -1245,7 +1283,7 @@ private:
     const char16_t* m_name;
     FILE* m_file = nullptr;
     unsigned char m_buffer[kChunk];
-    bool m_error = false;
+    bool m_error = true; // until the file is open
     unsigned m_size = 0;
     QoZip::EntryInfo m_info;
 };
@@ -1253,7 +1291,7 @@ private:
 
 bool QoZip::ExtractToFile(const char16_t* name, const char16_t* filePath)
 {
-    QoDataReceiverFile receiver(filePath);
+    QoZipDetail::QoDataReceiverFile receiver(filePath);
     const bool extracted = Extract(name, receiver);
     // A file that could not be completed on close is no extraction either.
     if (extracted && receiver.Failed())
@@ -1266,7 +1304,7 @@ bool QoZip::ExtractToFile(const char16_t* name, const char16_t* filePath)
 
 bool QoZip::AddFromFile(const char16_t* name, const char16_t* filePath, int level, int method)
 {
-    QoDataProviderFile provider(filePath);
+    QoZipDetail::QoDataProviderFile provider(filePath);
     if (!provider.IsValid())
     {
         // Nothing was written: a missing file is no failure of the archive.

@@ -10,6 +10,7 @@
 // everything was written: a failed or interrupted write leaves the archive as it was.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -209,6 +210,8 @@ private:
     bool LocateEntry(const char16_t* name, bool utf8Name);
     bool CheckCurrentEntryReadable();
     bool WriterFailed(int32_t code);
+    void TakeCommentOf(QoZip& source);
+    bool CopyWalk(QoZip& source, const std::function<bool(const QoString&)>& selected, bool& walked);
 
     void* m_handle = nullptr;
     int32_t m_error = 0;

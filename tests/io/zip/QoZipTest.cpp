@@ -10,7 +10,7 @@
 #include "tests/io/zip/ZipTestSupport.h"
 #include "tests/support/TempFolder.h"
 
-namespace QoZipUnitTest
+namespace QoZipUnitCases
 {
 // An archive written through QoZip: name and bytes of each entry, deflated.
 void WriteArchive(const std::string& path, const std::vector<std::pair<std::u16string, std::string>>& entries)
@@ -67,9 +67,6 @@ public:
 private:
     char m_buffer[100];
 };
-} // namespace QoZipUnitTest
-
-using namespace QoZipUnitTest;
 
 TEST(QoZipTest, EmptyFilesOpenAsEmptyArchives)
 {
@@ -374,9 +371,20 @@ TEST(QoZipTest, FailedMemberWriteFailsTheWholeArchive)
     EXPECT_EQ(TempFolder::Read(path), original);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"keep.zip"});
 
+    // A member still open when the archive closes was cut short: nothing is committed.
+    {
+        QoZip cut;
+        ASSERT_TRUE(cut.Open(U16(path).c_str(), 2));
+        ASSERT_TRUE(cut.OpenEntry(u"c.xml"));
+        ASSERT_TRUE(cut.WriteEntry("<c>", 3));
+    }
+    EXPECT_EQ(TempFolder::Read(path), original);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"keep.zip"});
+
     // Entry calls out of order fail instead of passing silently.
     QoZip reader;
     ASSERT_TRUE(reader.Open(U16(path).c_str(), 0));
     EXPECT_FALSE(reader.WriteEntry("x", 1));
     EXPECT_FALSE(reader.CloseEntry());
 }
+} // namespace QoZipUnitCases

@@ -55,7 +55,7 @@ inline std::vector<std::string> PythonNames(const std::string& archive)
     const auto lines =
         PythonPeer::Run("import zipfile\n"
                         "for i in zipfile.ZipFile(bytes.fromhex(lines[0]).decode()).infolist():\n"
-                        "    print(i.filename.encode().hex())\n",
+                        "    print(i.filename.encode('utf-8' if i.flag_bits & 0x800 else 'cp437').hex())\n",
                         {PythonPeer::HexBytes(archive)});
     std::vector<std::string> names;
     for (const auto& line : lines)
@@ -64,15 +64,26 @@ inline std::vector<std::string> PythonNames(const std::string& archive)
 }
 
 // Everything Python's zipfile keeps of each entry besides the data's position: name, flags,
-// method, CRC, sizes, date, attributes, extra field and comment, one line per entry.
+// method, CRC, sizes, date, attributes, central and local extra fields, a hash of the stored (compressed)
+// bytes and comment, one line per entry.
 inline std::vector<std::string> PythonEntryRecords(const std::string& archive)
 {
-    return PythonPeer::Run("import zipfile\n"
-                           "for i in zipfile.ZipFile(bytes.fromhex(lines[0]).decode()).infolist():\n"
-                           "    print(i.filename.encode().hex(), i.flag_bits, i.compress_type, i.CRC,\n"
-                           "          i.compress_size, i.file_size, i.date_time, i.external_attr,\n"
-                           "          i.create_system, i.extra.hex(), i.comment.hex())\n",
-                           {PythonPeer::HexBytes(archive)});
+    return PythonPeer::Run(
+        "import hashlib, struct, zipfile\n"
+        "p = bytes.fromhex(lines[0]).decode()\n"
+        "f = open(p, 'rb')\n"
+        "def local_extra(i):\n"
+        "    f.seek(i.header_offset)\n"
+        "    h = f.read(30)\n"
+        "    n, e = struct.unpack('<HH', h[26:30])\n"
+        "    f.seek(n, 1)\n"
+        "    return f.read(e).hex() + ' ' + hashlib.sha1(f.read(i.compress_size)).hexdigest()\n"
+        "for i in zipfile.ZipFile(p).infolist():\n"
+        "    print(i.filename.encode('utf-8' if i.flag_bits & 0x800 else 'cp437').hex(), "
+        "i.flag_bits, i.compress_type, i.CRC,\n"
+        "          i.compress_size, i.file_size, i.date_time, i.external_attr,\n"
+        "          i.create_system, i.extra.hex(), local_extra(i), i.comment.hex())\n",
+        {PythonPeer::HexBytes(archive)});
 }
 
 // The bytes of one member read through OpenEntry / ReadEntry / CloseEntry; ok tells whether every
