@@ -165,8 +165,9 @@ TEST_F(ZipResolverTest, WritingAMemberKeepsEveryOtherEntryAsItWas)
         }
     }
     EXPECT_EQ(PythonMember(Path("set.zip"), "a.owl"), "<rdf:RDF>new</rdf:RDF>");
-    // The new member comes last.
+    // The new member comes last; the archive's comment stays.
     EXPECT_EQ(ZipTest::PythonNames(Path("set.zip")).back(), "a.owl");
+    EXPECT_NE(FileBytes(Path("set.zip")).find("global comment"), std::string::npos);
     EXPECT_EQ(ReadLocation(Set("a.owl")), "<rdf:RDF>new</rdf:RDF>");
     EXPECT_EQ(handler.updatesSucceeded, 1);
 }
