@@ -304,6 +304,10 @@ void QoXMLCatalog::Resolve(QoString& out, const char16_t* systemId, const char16
                            const char16_t* uri)
 {
     QoString text(systemId ? systemId : u"");
+    // An archive itself ("set.zip|zip") is looked up as its file and opened as an archive again.
+    const bool archive = !IsEmptyText(systemId) && (GetURLKind(systemId, true) & QoURLKindArchive) != 0;
+    if (archive)
+        text = text.Left(text.GetLength() - 4);
     QoString result;
     if (!IsEmptyText(uri))
         ResolveSystem(result, uri);
@@ -312,15 +316,17 @@ void QoXMLCatalog::Resolve(QoString& out, const char16_t* systemId, const char16
     if (!result.IsEmpty())
         text = result;
     int error = 0;
-    const QoResourceIdentifier identifier(text.c_str(), &error);
+    QoResourceIdentifier identifier(text.c_str(), &error);
     if (error != 0)
     {
         out = text;
         return;
     }
-    // A local path for a file, the location's own text for anything else.
+    if (archive)
+        identifier.OpenArchive();
+    // A local path for a file, the location's own text for anything else; archive paths kept.
     if (identifier.GetKindFlags() & QoURLKindFile)
-        identifier.GetFilePath(out);
+        identifier._GetFilePath(out, !archive);
     else
         identifier.ToString(out, false);
 }

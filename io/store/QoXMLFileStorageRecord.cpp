@@ -24,6 +24,7 @@
 #include "io/store/QoApplication.h"
 #include "io/store/QoXMLFileStorage.h"
 #include "io/store/QoXMLValidatorInfoImpl.h"
+#include "io/zip/QoZipResolver.h"
 #include "platform/win32/FileSystem.h"
 
 namespace
@@ -77,10 +78,13 @@ QoXMLFileStorageRecord::QoXMLFileStorageRecord(const QoResourceIdentifier& ident
       parsingMaintainer(this), neutralMaintainer(this), storage(storage)
 {
     maintainer = &parsingMaintainer;
+    // An archive member keeps its archive's copy alive while the record lives.
+    PinZipArchive(identifier);
 }
 
 QoXMLFileStorageRecord::~QoXMLFileStorageRecord()
 {
+    UnpinZipArchive(identifier);
     DeleteAttachments();
     delete documentNode;
     documentNode = nullptr;
@@ -105,9 +109,10 @@ void QoXMLFileStorageRecord::Release()
 
 void QoXMLFileStorageRecord::SetEnabled(bool on)
 {
-    // The zip layer would also drop its copies of an archive that goes inactive; there is no zip
-    // layer yet.
     QoDependenciesElement::SetEnabled(on);
+    // An archive that no document uses any more loses the copies that nothing else holds.
+    if (!on && (identifier.GetKindFlags() & (QoURLKindArchive | QoURLKindInArchive)))
+        CloseZipArchiveCopies(identifier, true);
 }
 
 const char16_t* QoXMLFileStorageRecord::GetName() const
@@ -434,7 +439,7 @@ void QoXMLFileStorageRecord::SetIdentifierText(const char16_t* text)
     if (!renameNoticeAllowed)
         return;
     renameNoticeAllowed = false;
-    // The zip layer would move its pin from the old identifier to the new one here.
+    MoveZipArchivePin(old, identifier);
     if (storage && old.IsArchive() && identifier.IsArchive())
         storage->MoveArchive(old, identifier);
     renameNoticeAllowed = true;
