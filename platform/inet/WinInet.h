@@ -18,6 +18,7 @@
 // - Nothing is ever logged: curl's verbose output stays off.
 
 #include <cstdint>
+#include <string>
 
 #include "platform/win32/Files.h"
 #include "platform/win32/WinTypes.h"
@@ -155,6 +156,8 @@ BOOL FtpRemoveDirectoryW(HINTERNET connection, LPCWSTR directory);
 // The text of an internet error number, with the detail of the calling thread's last failure
 // (curl's or the server's words, never a password); false for a number outside 12000 to 12999.
 bool GetInternetErrorText(DWORD number, LPWSTR buffer, DWORD size, DWORD* length);
+// Keeps the words that GetInternetErrorText adds to the calling thread's next error text.
+void SetInternetFailureDetail(std::string detail);
 
 // Trusts the certificates of a PEM file besides the system's store (empty: the store alone).
 void SetInternetTrustedCAFile(const char* path);
