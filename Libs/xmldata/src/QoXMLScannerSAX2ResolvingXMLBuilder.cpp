@@ -146,6 +146,8 @@ QoXMLScannerSAX2ResolvingXMLBuilder::QoXMLScannerSAX2ResolvingXMLBuilder(
       reportSchemaLocations(reportSchemaLocations),
       dtdDocument(QoXMLDataInitializer::Instance().CreateXMLDocStruct()), dtdBuilder(this, dtdDocument)
 {
+    // Defaulted attributes join the list before it is reported: its texts are copied as they come.
+    deferAttributeTexts = false;
     prepared = resolver->Prepare(context, dtdDocument);
 }
 

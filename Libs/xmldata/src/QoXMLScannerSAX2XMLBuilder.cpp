@@ -16,6 +16,8 @@ QoXMLSAX2Text TextOf(const std::u16string& text, uint64_t start = 0, uint64_t en
 
 QoXMLSAX2Text TextOf(const QoXMLScannerSAX2XMLBuilder::Item& item)
 {
+    if (item.deferred)
+        return QoXMLSAX2Text{item.view.data(), item.view.size(), item.start, item.end};
     return QoXMLSAX2Text{item.text.c_str(), item.text.size(), item.start, item.end};
 }
 
@@ -67,7 +69,7 @@ SplitName SplitElement(const QoXMLScannerSAX2XMLBuilder::Item& element)
     return {name.substr(0, element.local != 0 ? element.local - 1 : 0), name.substr(element.local)};
 }
 
-bool IsDeclarationName(const std::u16string& name)
+bool IsDeclarationName(std::u16string_view name)
 {
     return name.size() >= 5 && name[0] == u'x' && name[1] == u'm' && name[2] == u'l' && name[3] == u'n' &&
            name[4] == u's' && (name.size() == 5 || name[5] == u':');
@@ -140,7 +142,7 @@ public:
         names.resize(attributes.size());
         for (size_t i = 0; i < attributes.size(); ++i)
         {
-            const SplitName split = Split(attributes[i].name.text);
+            const SplitName split = Split(attributes[i].name.Text());
             names[i].local = split.local;
             names[i].uri = &noNamespace;
             // An unprefixed attribute has no namespace.
@@ -317,7 +319,15 @@ void QoXMLScannerSAX2XMLBuilder::OnStartTagStart(QoXMLScannerState* state, uint6
 
 void QoXMLScannerSAX2XMLBuilder::OnAttributeStart(QoXMLScannerState* state, uint64_t* /*position*/)
 {
-    RangeItem(state, state->lastMatch.start, state->lastMatch.end, attributes.emplace_back().name);
+    Item& name = attributes.emplace_back().name;
+    if (!deferAttributeTexts || replacedTexts != 0)
+    {
+        RangeItem(state, state->lastMatch.start, state->lastMatch.end, name);
+        return;
+    }
+    name.start = state->lastMatch.start;
+    name.end = state->lastMatch.end + 1;
+    name.deferred = true;
 }
 
 void QoXMLScannerSAX2XMLBuilder::OnAttValueEnd(QoXMLScannerState* state, uint64_t* /*position*/)
@@ -325,7 +335,27 @@ void QoXMLScannerSAX2XMLBuilder::OnAttValueEnd(QoXMLScannerState* state, uint64_
     if (attributes.empty() || elements.empty())
         return;
     Attribute& attribute = attributes.back();
-    ContentItem(state, state->lastMatch.start, state->lastMatch.end, attribute.value);
+    if (attribute.name.deferred)
+    {
+        attribute.value.start = state->lastMatch.start;
+        attribute.value.end = state->lastMatch.end + 1;
+        attribute.value.deferred = true;
+        if (!options.namespaces)
+            return;
+        // Only a namespace declaration is read now: its binding holds from this start tag on.
+        if (attribute.name.end - attribute.name.start < 5 || state->CharAt(attribute.name.start) != u'x' ||
+            state->CharAt(attribute.name.start + 1) != u'm' ||
+            state->CharAt(attribute.name.start + 2) != u'l' ||
+            state->CharAt(attribute.name.start + 3) != u'n' ||
+            state->CharAt(attribute.name.start + 4) != u's')
+            return;
+        RangeItem(state, attribute.name.start, attribute.name.end - 1, attribute.name);
+        attribute.name.deferred = false;
+        attribute.value.deferred = false;
+        ContentItem(state, state->lastMatch.start, state->lastMatch.end, attribute.value);
+    }
+    else
+        ContentItem(state, state->lastMatch.start, state->lastMatch.end, attribute.value);
     if (!options.namespaces)
         return;
     const std::u16string& name = attribute.name.text;
@@ -364,13 +394,51 @@ void QoXMLScannerSAX2XMLBuilder::ReportStartTag()
     attributeCodes.clear();
 }
 
-void QoXMLScannerSAX2XMLBuilder::OnStartTagEnd(QoXMLScannerState* /*state*/, uint64_t* /*position*/)
+void QoXMLScannerSAX2XMLBuilder::ResolveDeferredAttributes(QoXMLScannerState* state)
 {
+    const QoFrameBufferImpl<char16_t>* buffer = state->buffer.GetPointer();
+    const char16_t* window = buffer != nullptr ? buffer->window : nullptr;
+    const uint64_t windowStart = window != nullptr ? buffer->windowStart : 0;
+    const uint64_t windowEnd = window != nullptr ? buffer->windowEnd : 0;
+    // A view of the item's range in the window; false when the range is not all there or, for a
+    // value, holds a carriage return that must be read as a line feed.
+    const auto inWindow = [&](Item& item, bool value)
+    {
+        if (item.start < windowStart || item.end > windowEnd)
+            return false;
+        const char16_t* chars = window + (item.start - windowStart);
+        const size_t length = static_cast<size_t>(item.end - item.start);
+        if (value)
+            for (size_t i = 0; i < length; ++i)
+                if (chars[i] == u'\r')
+                    return false;
+        item.view = std::u16string_view(chars, length);
+        return true;
+    };
+    for (Attribute& attribute : attributes)
+    {
+        if (attribute.name.deferred && !inWindow(attribute.name, false))
+        {
+            attribute.name.deferred = false;
+            RangeItem(state, attribute.name.start, attribute.name.end - 1, attribute.name);
+        }
+        if (attribute.value.deferred && !inWindow(attribute.value, true))
+        {
+            attribute.value.deferred = false;
+            ContentItem(state, attribute.value.start, attribute.value.end - 1, attribute.value);
+        }
+    }
+}
+
+void QoXMLScannerSAX2XMLBuilder::OnStartTagEnd(QoXMLScannerState* state, uint64_t* /*position*/)
+{
+    ResolveDeferredAttributes(state);
     ReportStartTag();
 }
 
-void QoXMLScannerSAX2XMLBuilder::OnEmptyElementTagEnd(QoXMLScannerState* /*state*/, uint64_t* /*position*/)
+void QoXMLScannerSAX2XMLBuilder::OnEmptyElementTagEnd(QoXMLScannerState* state, uint64_t* /*position*/)
 {
+    ResolveDeferredAttributes(state);
     ReportStartTag();
 }
 

@@ -85,12 +85,19 @@ public:
         uint64_t start = 0;
         uint64_t end = 0; // one past the last character
         size_t local = 0; // of an element's name: where the local name starts
+        // An attribute's name or value is kept as its range until its start tag ends, and then read
+        // in place from the window (view) unless it must be copied.
+        bool deferred = false;
+        std::u16string_view view;
 
+        std::u16string_view Text() const { return deferred ? view : std::u16string_view(text); }
         void Empty()
         {
             text.clear();
             start = end = 0;
             local = 0;
+            deferred = false;
+            view = {};
         }
     };
     struct Declaration
@@ -142,6 +149,9 @@ protected:
     // A copied range whose line ends XML reads as line feeds (none of a replacement text's).
     void ContentItem(QoXMLScannerState* state, uint64_t first, uint64_t last, Item& item);
     void ReportStartTag();
+    // The names and values of the start tag that are still ranges become texts: views into the
+    // window where they lie in it and hold nothing to rewrite, else copies.
+    void ResolveDeferredAttributes(QoXMLScannerState* state);
     // What has been reported need not stay readable: a streamed input is read in bounded memory.
     void AdvanceKeepFromMark(QoXMLScannerState* state);
 
@@ -160,4 +170,7 @@ protected:
     QoFrameBufferImpl<char16_t>* seenBuffer = nullptr;
     QoFrameBufferCachedImpl<char16_t>* cachedBuffer = nullptr;
     int replacedTexts = 0; // how many replacement texts the scan is inside
+    // Attribute texts are read at the end of their start tag; a builder that edits the attribute list
+    // before it is reported wants copies at once.
+    bool deferAttributeTexts = true;
 };
