@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Reads every member of an archive of 10,000 XML documents (about 100 MB zipped, deflated by Info-ZIP's
-# zip) to standard output: qoio_zip_read (QoZip, each member looked up by name) against `unzip -p` of the
-# same archive, in the same run. Prints the best wall time of three runs (or runs), the peak memory and
-# the ratios ours / peer. Usage: bench/zip_read_compare.sh [documents] [runs]
+# Reads every member of a 100 MB archive of 10,000 documents through the zip layer of the resolver
+# chain (qozip_read), through QoZip alone with each member looked up by name (qoio_zip_read) and with
+# `unzip -p`, each in a process of its own writing the members to standard output, on the same archive
+# in the same run. Prints the best wall time of three runs (or runs) and the peak memory of each, and
+# the ratios ours / unzip (below 1 is faster). Usage: bench/zip_read_compare.sh [documents] [runs]
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/setup.sh
@@ -12,46 +13,38 @@ documents="${1:-10000}"
 runs="${2:-3}"
 build=build/bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQO_BUILD_BENCH=ON -DQO_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target qoio_zip_read >/dev/null
+cmake --build "$build" --target qozip_read qoio_zip_read >/dev/null
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# Documents of about 21 KB, mostly generated identifiers and encoded values, that deflate to about
-# 10 KB; the names in the order zip stores them.
-/usr/bin/python3 - "$work/docs" "$documents" <<'PY'
-import base64, os, random, sys
-root, count = sys.argv[1], int(sys.argv[2])
+# The archive: documents of about 20 KB of XML each, whose text (hexadecimal from a seeded
+# generator) deflates to about half, so that 10,000 of them make an archive of about 100 MB.
+/usr/bin/python3 - "$work/docs.zip" "$documents" <<'PY'
+import random, sys, zipfile
+path, count = sys.argv[1], int(sys.argv[2])
 rng = random.Random(29)
-words = ['class', 'property', 'label', 'comment', 'domain', 'range', 'subClassOf', 'individual', 'ontology']
-for i in range(count):
-    folder = os.path.join(root, f'part{i // 1000:02d}')
-    os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, f'doc{i:05d}.owl'), 'w') as out:
-        out.write('<?xml version="1.0"?>\n<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">\n')
-        size = 0
-        while size < 21000:
-            line = (f'  <rdf:Description rdf:about="#{rng.getrandbits(64):016x}">'
-                    f'<{rng.choice(words)}>{base64.b64encode(rng.randbytes(60)).decode()}</{rng.choice(words)}>'
-                    f'</rdf:Description>\n')
-            out.write(line)
-            size += len(line)
-        out.write('</rdf:RDF>\n')
+with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+    for i in range(count):
+        rows = "".join("<row n=\"%d\">%s</row>\n" % (j, rng.randbytes(64).hex()) for j in range(125))
+        # Folder by folder in name order, the order of the entry tree that qozip_read walks.
+        z.writestr("set%02d/doc%05d.xml" % (i * 50 // count, i), "<?xml version=\"1.0\"?>\n<doc>\n%s</doc>\n" % rows)
 PY
-(cd "$work/docs" && zip -q -r "$work/docs.zip" . -i '*.owl')
-unzip -Z1 "$work/docs.zip" > "$work/names.txt"
-rm -rf "$work/docs"
 
 source "$(dirname "${BASH_SOURCE[0]}")/measure.sh"
-ours=("$build/bench/qoio_zip_read" "$work/docs.zip" "$work/names.txt")
-peer=(unzip -p "$work/docs.zip")
-check "${ours[@]}"
-check "${peer[@]}"
-cmp <("${ours[@]}") <("${peer[@]}") || { echo "the members read differ from unzip -p" >&2; exit 1; }
-
-echo "archive: $(du -m "$work/docs.zip" | cut -f1) MB, $(wc -l < "$work/names.txt") members"
-read -r our_time our_mem < <(measure "${ours[@]}")
-read -r peer_time peer_mem < <(measure "${peer[@]}")
+archive="$work/docs.zip"
+check "$build/bench/qozip_read" "$archive"
+cmp <("$build/bench/qozip_read" "$archive" | md5sum) <(unzip -p "$archive" | md5sum) >/dev/null ||
+    { echo "qozip_read and unzip -p give different bytes" >&2; exit 1; }
+unzip -Z1 "$archive" >"$work/names.txt"
+cmp <("$build/bench/qoio_zip_read" "$archive" "$work/names.txt") <(unzip -p "$archive") >/dev/null ||
+    { echo "qoio_zip_read and unzip -p give different bytes" >&2; exit 1; }
+read -r our_time our_mem < <(measure "$build/bench/qozip_read" "$archive")
+read -r zip_time zip_mem < <(measure "$build/bench/qoio_zip_read" "$archive" "$work/names.txt")
+read -r unzip_time unzip_mem < <(measure unzip -p "$archive")
+echo "archive: $(du -m "$archive" | cut -f1) MB, $documents documents"
 table_head
-table_row qozip "$our_time" "$our_mem"
-table_row unzip "$peer_time" "$peer_mem" "$our_time" "$our_mem"
+table_row resolver "$our_time" "$our_mem"
+table_row "unzip -p" "$unzip_time" "$unzip_mem" "$our_time" "$our_mem"
+table_row QoZip "$zip_time" "$zip_mem"
+table_row "unzip -p" "$unzip_time" "$unzip_mem" "$zip_time" "$zip_mem"
