@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Parses documents into a tree, each run a process of its own: qoxml_parse (our data tree) against
-# xmllint --noout (libxml2's tree), and DOMCount (Xerces-C's DOM) for reference. Files: a 100 MB RDF/XML
+# xmllint --noout (libxml2's tree), and with QO_WITH_DOMCOUNT=1 also DOMCount (Xerces-C's DOM, a minute
+# and more a run on these files). Files: a 100 MB RDF/XML
 # ontology, a 60 MB OWL class hierarchy and a 100 MB data-oriented document (bench/parse_files.py).
 # The runs alternate ours and the peer's, so that both meet the same load; each pair gives a ratio and
 # the table shows the median of the pairs' ratios, the median times and the peak memory.
@@ -53,7 +54,7 @@ for file in ontology.rdf hierarchy.owl orders.xml; do
     check "$build/bench/qoxml_parse" "$path"
     check xmllint --noout "$path"
     peers=("xmllint --noout")
-    command -v DOMCount >/dev/null && peers+=("DOMCount")
+    [[ "${QO_WITH_DOMCOUNT:-0}" == 1 ]] && command -v DOMCount >/dev/null && peers+=("DOMCount")
     for peer in "${peers[@]}"; do
         # shellcheck disable=SC2086
         read -r ot om pt pm r < <(paired "${peer%% *}" "$path" $peer)
