@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -37,6 +38,38 @@ bool QoSameHostName(std::u16string_view a, std::u16string_view b);
 
 // The location with the password of its authority replaced by "****", for messages.
 QoString QoMaskLocationPassword(const char16_t* location);
+
+class QoXMLDataBaseStruct;
+
+// One entry of a folder listing (a full location; value 1 for a folder, 0 for a file) or of a
+// check-out state list (a document name; its version-state flags).
+struct QoURLFolderEntry
+{
+    QoString text;
+    int32_t value = 0;
+};
+
+// Version-state flags of a WebDAV or SharePoint document; several may be set.
+enum : int32_t
+{
+    VS_CHECKED_IN = 1,
+    VS_CHECKED_OUT = 2,
+    VS_UNDO_CHECKOUT = 4,
+    VS_DELTAV = 8,
+    VS_SHAREPOINT = 16,
+    VS_OTHER_USER = 64,
+};
+
+// Reads an HTTP date in the RFC 1123, RFC 850 or asctime form into out; a text of no form, or an
+// invalid date, leaves all six fields 0.
+void ParseHTTPDate(const char16_t* text, QoDateTime& out);
+// "Jan" 1 .. "Dec" 12 (exact case) from the first three characters; anything else 0.
+int MonthFromName(const char16_t* name);
+
+// Parses a server's reply text as a document of the parse mode (1: a document) under the
+// process-wide response-parse lock; null when it does not parse (or for mode 5). The caller deletes
+// the root.
+QoXMLDataBaseStruct* ParseXMLResponse(int parseMode, const char16_t* text);
 
 class QoURLUtilBase
 {
@@ -93,7 +126,6 @@ public:
     QoString GetPassword() const { return password; }
 
     bool ReadURL(const char16_t* location) override;
-    // Folder listings come with the listing layer; here they fail with 7700.
     bool ListFolder(const char16_t* location) override;
     bool WriteURL(const char16_t* location, const uint8_t* bytes, uint32_t count, const char16_t* verb,
                   const char16_t* contentType) override;
@@ -102,7 +134,33 @@ public:
     bool MoveURL(const char16_t* source, const char16_t* destination) override;
     bool RenameURL(const char16_t* source, const char16_t* newLocation) override;
     bool CreateFolder(const char16_t* location) override;
+    // Error details a 500 reply's body holds (message 7718 appends them); none here.
     virtual QoString GetServerErrorDetails() { return QoString(); }
+
+    // Folder listings.
+    std::vector<QoURLFolderEntry> ListEntries(const char16_t* location, int parseMode);
+    std::vector<QoURLFolderEntry> ListEntriesRecursive(const char16_t* location, int parseMode);
+    bool DeleteRecursive(const char16_t* location, int parseMode);
+
+    // WebDAV versioning.
+    bool SetComment(const char16_t* location, const char16_t* comment);
+    bool CheckOut(const char16_t* location);
+    bool CheckIn(const char16_t* location);
+    bool UndoCheckOut(const char16_t* location);
+    int32_t GetVersionState(const char16_t* location, int parseMode);
+
+    // SharePoint web services. The list name and folder of GetListCollection may be absent.
+    virtual bool GetListCollection(QoString siteBase, QoString* listName, QoString* folder);
+    bool GetListItems(QoString siteBase, const QoString& listName, const QoString& folder, int filter);
+    QoString FindSharePointSite(const char16_t* location, QoString* listName = nullptr,
+                                QoString* folder = nullptr);
+    bool GetListItemsForURL(const char16_t* location, int filter, bool useCached);
+    void ParseListItemsResponse(int kind, std::map<std::u16string, int32_t>& states);
+    bool GetCheckoutStates(const char16_t* folder, std::vector<QoURLFolderEntry>& entries);
+    int32_t GetCheckoutState(const char16_t* location);
+    bool SharePointCheckOut(const char16_t* location);
+    bool SharePointCheckIn(const char16_t* location, const char16_t* comment, int checkinType);
+    bool SharePointUndoCheckOut(const char16_t* location);
 
     // Forgets every remembered login (tests).
     static void ClearCredentialsCache();
@@ -137,6 +195,9 @@ protected:
     bool GenericRead(const char16_t* location);
     bool CopyOrMove(const char16_t* source, const char16_t* destination, bool move);
     QoString ServerKey() const;
+    // Detaches the response, decodes it as UTF-8 and parses it with ParseXMLResponse; null when there
+    // is no response or it does not parse. The caller deletes the root.
+    QoXMLDataBaseStruct* ParseDetachedResponse(int parseMode);
 
     bool userGiven = false;
     bool passwordGiven = false;
@@ -156,10 +217,14 @@ protected:
     QoString credentialsTarget;
 };
 
-// The variant with the SharePoint web services; those come with the versioning layer.
+// The variant the SharePoint commands use: it resolves a list's internal name from the list
+// collection and reads SOAP faults out of 500 replies.
 class QoXMLURLUtil : public QoURLUtil
 {
 public:
     QoXMLURLUtil() = default;
     QoXMLURLUtil(const char16_t* user, const char16_t* password) : QoURLUtil(user, password) {}
+
+    bool GetListCollection(QoString siteBase, QoString* listName, QoString* folder) override;
+    QoString GetServerErrorDetails() override;
 };
