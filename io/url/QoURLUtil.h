@@ -162,6 +162,12 @@ public:
     bool SharePointCheckIn(const char16_t* location, const char16_t* comment, int checkinType);
     bool SharePointUndoCheckOut(const char16_t* location);
 
+protected:
+    // One web-service request: a POST of the body, as UTF-8, to the service file below the site base.
+    bool PostSoapRequest(const QoString& siteBase, const char16_t* serviceFile, const QoString& headers,
+                         const QoString& body);
+
+public:
     // Forgets every remembered login (tests).
     static void ClearCredentialsCache();
 

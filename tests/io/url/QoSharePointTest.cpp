@@ -1,0 +1,554 @@
+// Document-library commands against a SOAP responder of the test's own: it answers the Lists and
+// SiteData services from a scenario file, parses every body as XML (a malformed one gets 400) and
+// records each request byte for byte, so the site discovery, the state queries and the commands are
+// checked request by request.
+
+#include <gtest/gtest.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "io/url/QoURLPrompts.h"
+#include "io/url/QoURLUtil.h"
+#include "tests/support/RemoteServers.h"
+
+using namespace qo_remote_test;
+
+namespace sharepoint_test
+{
+const char* const kResponderScript = R"(import sys, os, json, http.server
+import xml.etree.ElementTree as ET
+from xml.sax.saxutils import escape, quoteattr
+port, folder = int(sys.argv[1]), sys.argv[2]
+SOAP = "http://schemas.xmlsoap.org/soap/envelope/"
+SP = "http://schemas.microsoft.com/sharepoint/soap/"
+count = [0]
+def envelope(inner):
+    return ('<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:soap="%s" '
+            'xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" '
+            'xmlns:xsd="http://www.w3.org/2001/XMLSchema"><soap:Body>%s</soap:Body></soap:Envelope>'
+            % (SOAP, inner)).encode("utf-8")
+def fault(text, detail):
+    return envelope('<soap:Fault><faultcode>soap:Server</faultcode><faultstring>%s</faultstring>'
+                    '<detail><errorstring xmlns="%s">%s</errorstring></detail></soap:Fault>'
+                    % (escape(text), SP, escape(detail)))
+def local(tag):
+    return tag.rpartition("}")[2]
+class Handler(http.server.BaseHTTPRequestHandler):
+    def do_POST(self):
+        body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
+        count[0] += 1
+        name = os.path.join(folder, "req-%04d" % count[0])
+        lines = "".join("%s: %s\r\n" % (k, v) for k, v in self.headers.items())
+        with open(name + ".tmp", "wb") as out:
+            out.write((self.requestline + "\r\n" + lines + "\r\n").encode("latin-1") + body)
+        with open(os.path.join(folder, "scenario.json"), encoding="utf-8") as scenario_file:
+            scenario = json.load(scenario_file)
+        status, reply, fields = self.answer(scenario, body)
+        with open(name + ".fields", "w", encoding="utf-8") as out:
+            out.write("".join("%s=%s\n" % item for item in fields.items()))
+        os.rename(name + ".tmp", name + ".txt")
+        self.send_response(status)
+        self.send_header("Content-Type", "text/xml; charset=utf-8")
+        self.send_header("Content-Length", str(len(reply)))
+        self.end_headers()
+        self.wfile.write(reply)
+    def answer(self, scenario, body):
+        site, marker, service = self.path.partition("/_vti_bin/")
+        lists = scenario.get("sites", {}).get(site + "/")
+        if lists is None and scenario.get("anySite"):
+            lists = []
+        if not marker or lists is None:
+            return 404, b"<html>no site here</html>", {}
+        try:
+            root = ET.fromstring(body)
+        except ET.ParseError as error:
+            return 400, str(error).encode(), {}
+        action = self.headers.get("SOAPAction", "").strip('"')
+        operation = action[len(SP):] if action.startswith(SP) else action
+        call = root.find("{%s}Body/{%s}%s" % (SOAP, SP, operation))
+        if call is None:
+            return 400, b"no such operation in the body", {}
+        fields = {local(e.tag): e.text or "" for e in call}
+        for e in call.iter():
+            if local(e.tag) == "Folder":
+                fields["Folder"] = e.text or ""
+        if service == "sitedata.asmx" and operation == "GetListCollection":
+            items = "".join("<_sList><Title>%s</Title><InternalName>%s</InternalName>"
+                            "<DefaultViewUrl>%s</DefaultViewUrl></_sList>"
+                            % (escape(l["title"]), escape(l["internal"]), escape(l["view"])) for l in lists)
+            return 200, envelope('<GetListCollectionResponse xmlns="%s"><GetListCollectionResult>0'
+                                 '</GetListCollectionResult><vLists>%s</vLists></GetListCollectionResponse>'
+                                 % (SP, items)), fields
+        if service == "lists.asmx" and operation == "GetListItems":
+            items = scenario.get("items", {})
+            rows = items.get(fields.get("listName", ""), items.get("*"))
+            if rows is None:
+                return 500, fault("List does not exist.", "No list is named %s." % fields.get("listName")), fields
+            names = [local(e.tag) for e in call.iter()]
+            which = "Eq" if "Eq" in names else "Neq" if "Neq" in names else "IsNull"
+            chosen = rows.get(which, [])
+            text = "".join("<z:row %s />" % " ".join("%s=%s" % (k, quoteattr(v)) for k, v in row.items())
+                           for row in chosen)
+            return 200, envelope('<GetListItemsResponse xmlns="%s"><GetListItemsResult>'
+                                 '<listitems xmlns:rs="urn:test:rowset" xmlns:z="#RowsetSchema">'
+                                 '<rs:data ItemCount="%d">%s</rs:data></listitems></GetListItemsResult>'
+                                 '</GetListItemsResponse>' % (SP, len(chosen), text)), fields
+        if service == "lists.asmx" and operation in ("CheckOutFile", "CheckInFile", "UndoCheckOut"):
+            if "locked" in fields.get("pageUrl", ""):
+                return 500, fault("The file is locked & cannot change.",
+                                  "It is checked out to <another user>."), fields
+            return 200, envelope('<%sResponse xmlns="%s"><%sResult>true</%sResult></%sResponse>'
+                                 % (operation, SP, operation, operation, operation)), fields
+        return 400, b"unknown request", fields
+    def log_message(self, *args):
+        pass
+http.server.HTTPServer(("127.0.0.1", port), Handler).serve_forever()
+)";
+
+// One request as the responder saw it, and the fields it read from the body.
+struct Recorded
+{
+    std::string method, path;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    std::map<std::string, std::string> fields;
+
+    std::string Header(const std::string& name) const
+    {
+        for (const auto& [key, value] : headers)
+            if (strcasecmp(key.c_str(), name.c_str()) == 0)
+                return value;
+        return "(none)";
+    }
+    // The header lines of the given names as they arrived, joined with CRLF.
+    std::string HeaderLines(const std::vector<std::string>& names) const
+    {
+        std::string lines;
+        for (const auto& [key, value] : headers)
+            for (const std::string& name : names)
+                if (strcasecmp(key.c_str(), name.c_str()) == 0)
+                    lines += (lines.empty() ? "" : "\r\n") + key + ": " + value;
+        return lines;
+    }
+    std::string Action() const
+    {
+        const std::string action = Header("SOAPAction");
+        const size_t slash = action.rfind('/');
+        return slash == std::string::npos ? action : action.substr(slash + 1, action.size() - slash - 2);
+    }
+};
+
+class SoapResponder
+{
+public:
+    bool Start(std::string& reason)
+    {
+        port = FreePort();
+        SetScenario("{}");
+        return StartPythonScript(process, folder, "responder.py", kResponderScript,
+                                 {std::to_string(port), folder.path}, port, reason);
+    }
+    void SetScenario(const std::string& json) { WriteWhole(folder / "scenario.json", json); }
+    void Forget()
+    {
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path))
+            if (entry.path().filename().string().starts_with("req-"))
+                std::filesystem::remove(entry.path());
+    }
+    std::vector<Recorded> Requests() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path))
+            if (entry.path().extension() == ".txt" && entry.path().filename().string().starts_with("req-"))
+                names.push_back(entry.path().string());
+        std::sort(names.begin(), names.end());
+        std::vector<Recorded> requests;
+        for (const std::string& name : names)
+        {
+            const std::string raw = ReadWhole(name);
+            Recorded r;
+            const size_t headEnd = raw.find("\r\n\r\n");
+            r.body = raw.substr(headEnd + 4);
+            std::istringstream head(raw.substr(0, headEnd));
+            std::string line;
+            std::getline(head, line);
+            std::istringstream requestLine(line);
+            requestLine >> r.method >> r.path;
+            while (std::getline(head, line))
+            {
+                if (!line.empty() && line.back() == '\r')
+                    line.pop_back();
+                const size_t colon = line.find(": ");
+                r.headers.emplace_back(line.substr(0, colon), line.substr(colon + 2));
+            }
+            std::istringstream fields(ReadWhole(name.substr(0, name.size() - 4) + ".fields"));
+            while (std::getline(fields, line))
+                r.fields[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
+            requests.push_back(std::move(r));
+        }
+        return requests;
+    }
+    std::string Base() const { return "http://127.0.0.1:" + std::to_string(port); }
+    int port = 0;
+
+private:
+    ServerFolder folder;
+    ServerProcess process;
+};
+
+// Keeps every message box; cancels every login dialog.
+class RecordingPrompts : public QoURLPrompts
+{
+public:
+    int ShowMessageBox(const QoString& text, unsigned, unsigned) override
+    {
+        boxes.push_back(text.ToUTF8String());
+        return 1;
+    }
+    int ShowPasswordDialog(CPasswordDialog&) override { return 2; }
+    std::vector<std::string> boxes;
+};
+
+QoString Text(const std::string& utf8)
+{
+    return QoString::FromUTF8(utf8);
+}
+
+const std::string kEnvelopeApostrophes =
+    "<soap:Envelope xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' "
+    "xmlns:xsd='http://www.w3.org/2001/XMLSchema' xmlns:soap='http://schemas.xmlsoap.org/soap/envelope/'>";
+const std::string kService = "http://schemas.microsoft.com/sharepoint/soap/";
+const std::string kDeclaration = "<?xml version='1.0' encoding='utf-8'?>";
+const std::string kListHeaders =
+    "Accept: text/*\r\nUser-Agent: Ontoforge\r\nContent-Type: text/xml\r\nSOAPAction: \"";
+const std::vector<std::string> kOurHeaders = {"Accept", "User-Agent", "Content-Type", "SOAPAction"};
+
+std::string ListItemsBody(const std::string& list, const std::string& query, const std::string& folder)
+{
+    return kDeclaration + kEnvelopeApostrophes + "\n<soap:Body>\n<GetListItems xmlns='" + kService +
+           "'><listName>" + list + "</listName><query>" + query + "</query><queryOptions><QueryOptions>" +
+           (folder.empty() ? "" : "<Folder>" + folder + "</Folder>") +
+           "</QueryOptions></queryOptions></GetListItems></soap:Body></soap:Envelope>";
+}
+
+const std::string kMine = "<Query><Where><Eq><FieldRef Name='CheckoutUser' /><Value Type='Integer'><UserID "
+                          "Type='Integer' /></Value></Eq></Where></Query>";
+const std::string kOthers =
+    "<Query><Where><Neq><FieldRef Name='CheckoutUser' /><Value Type='Integer'><UserID "
+    "Type='Integer' /></Value></Neq></Where></Query>";
+const std::string kFree = "<Query><Where><IsNull><FieldRef Name='CheckoutUser' /></IsNull></Where></Query>";
+
+// A root site whose only library lies elsewhere, and a team site two levels down whose library
+// "Shared Documents" has the internal name {DOCS}; "Shared Documents Archive" is listed after it
+// and must not take its place.
+const std::string kTeamSites = R"({
+  "sites": {
+    "/": [{"title": "Root Pages", "internal": "{ROOT}", "view": "/Pages/Forms/AllItems.aspx"}],
+    "/sites/team/": [
+      {"title": "Shared Documents", "internal": "{DOCS}", "view": "/sites/team/Shared Documents/Forms/AllItems.aspx"},
+      {"title": "Archive", "internal": "{ARCHIVE}", "view": "/sites/team/Shared Documents Archive/Forms/AllItems.aspx"}]
+  },
+  "items": {
+    "{DOCS}": {
+      "Eq": [{"ows_FileRef": "11;#sites/team/Shared Documents/sub/mine.xml", "ows_CheckoutUser": "1;#Me"}],
+      "IsNull": [{"ows_FileRef": "12;#sites/team/Shared Documents/sub/free.xml"},
+                 {"ows_FileRef": "13;#sites/team/Shared Documents/sub/my report & notes.xml"},
+                 {"ows_FileRef": "11;#sites/team/Shared Documents/sub/mine.xml"}],
+      "Neq": [{"ows_FileRef": "14;#sites/team/Shared Documents/sub/theirs.xml", "ows_CheckoutUser": "7;#Bob"}]
+    }
+  }
+})";
+class SharePointTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ClearProxyEnvironment();
+        responder = new SoapResponder;
+        ready = responder->Start(reason);
+    }
+    static void TearDownTestSuite()
+    {
+        delete responder;
+        responder = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!ready)
+            GTEST_SKIP() << "SOAP responder not available: " << reason;
+        previous = SetURLPrompts(&prompts);
+        QoURLUtil::ClearCredentialsCache();
+        responder->SetScenario(kTeamSites);
+        responder->Forget();
+    }
+    void TearDown() override
+    {
+        if (ready)
+            SetURLPrompts(previous);
+    }
+    static std::string At(const std::string& path) { return responder->Base() + path; }
+
+    static inline SoapResponder* responder = nullptr;
+    static inline bool ready = false;
+    static inline std::string reason;
+    RecordingPrompts prompts;
+    QoURLPrompts* previous = nullptr;
+};
+
+TEST_F(SharePointTest, DiscoveryWalksDownToTheSiteAndResolvesTheLibrary)
+{
+    const std::string document = At("/sites/team/Shared%20Documents/report.xml");
+    QoXMLURLUtil util;
+    QoString list, folder;
+    const QoString site = util.FindSharePointSite(Text(document).c_str(), &list, &folder);
+    EXPECT_EQ(site.ToUTF8String(), At("/sites/team/_vti_bin/"));
+    EXPECT_EQ(list.ToUTF8String(), "{DOCS}");
+    EXPECT_EQ(folder.ToUTF8String(), "Shared Documents\\report.xml");
+    EXPECT_TRUE(prompts.boxes.empty()) << prompts.boxes.front();
+
+    // The root site first (whose lists hold no "sites"), then one segment (no site there), then two.
+    const std::vector<Recorded> requests = responder->Requests();
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"/_vti_bin/sitedata.asmx", "GetListCollection"},
+        {"/_vti_bin/lists.asmx", "GetListItems"},
+        {"/sites/_vti_bin/sitedata.asmx", "GetListCollection"},
+        {"/sites/team/_vti_bin/sitedata.asmx", "GetListCollection"},
+        {"/sites/team/_vti_bin/lists.asmx", "GetListItems"}};
+    ASSERT_EQ(requests.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(requests[i].method, "POST");
+        EXPECT_EQ(requests[i].path, expected[i].first);
+        EXPECT_EQ(requests[i].Action(), expected[i].second);
+    }
+    EXPECT_EQ(requests[1].fields.at("listName"), "sites");
+
+    // Every text of both requests, byte for byte.
+    const Recorded& collection = requests[3];
+    EXPECT_EQ(collection.HeaderLines(kOurHeaders), kListHeaders + kService + "GetListCollection\"");
+    EXPECT_EQ(collection.body, kDeclaration + kEnvelopeApostrophes + "<soap:Body><GetListCollection xmlns='" +
+                                   kService + "' /></soap:Body></soap:Envelope>");
+    EXPECT_EQ(collection.Header("Content-Length"), std::to_string(collection.body.size()));
+    const Recorded& items = requests[4];
+    EXPECT_EQ(items.HeaderLines(kOurHeaders), kListHeaders + kService + "GetListItems\"");
+    EXPECT_EQ(items.body, ListItemsBody("{DOCS}", kMine, "Shared Documents\\report.xml"));
+}
+
+TEST_F(SharePointTest, CheckoutStatesOfAFolderAndOfOneDocument)
+{
+    QoXMLURLUtil util;
+    std::vector<QoURLFolderEntry> entries;
+    ASSERT_TRUE(util.GetCheckoutStates(Text(At("/sites/team/Shared%20Documents/sub/")).c_str(), entries));
+    std::vector<std::pair<std::string, int32_t>> states;
+    for (const QoURLFolderEntry& entry : entries)
+        states.emplace_back(entry.text.ToUTF8String(), entry.value);
+    // Mine 22 OR-ed with the 17 of the "not checked out" answer that lists it too; names by code unit.
+    const std::vector<std::pair<std::string, int32_t>> expected = {
+        {"free.xml", 17}, {"mine.xml", 23}, {"my report & notes.xml", 17}, {"theirs.xml", 80}};
+    EXPECT_EQ(states, expected);
+    EXPECT_TRUE(prompts.boxes.empty());
+
+    // Discovery once, then the three queries against the site and list it found.
+    const std::vector<Recorded> requests = responder->Requests();
+    ASSERT_EQ(requests.size(), 8u);
+    const std::vector<std::string> queries = {kMine, kMine, kFree, kOthers};
+    for (size_t i = 0; i < queries.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const Recorded& r = requests[4 + i];
+        EXPECT_EQ(r.path, "/sites/team/_vti_bin/lists.asmx");
+        EXPECT_EQ(r.body, ListItemsBody("{DOCS}", queries[i], "Shared Documents\\sub"));
+    }
+
+    // A name written with %20 finds its row; a name no row has reads 0.
+    responder->Forget();
+    EXPECT_EQ(util.GetCheckoutState(
+                  Text(At("/sites/team/Shared%20Documents/sub/my%20report%20&%20notes.xml")).c_str()),
+              VS_SHAREPOINT | VS_CHECKED_IN);
+    EXPECT_EQ(util.GetCheckoutState(Text(At("/sites/team/Shared%20Documents/sub/theirs.xml")).c_str()),
+              VS_SHAREPOINT | VS_OTHER_USER);
+    EXPECT_EQ(util.GetCheckoutState(Text(At("/sites/team/Shared%20Documents/sub/none.xml")).c_str()), 0);
+    // The document's own folder is what was queried.
+    EXPECT_EQ(responder->Requests().back().fields.at("Folder"), "Shared Documents\\sub");
+
+    // No site answers: the states fail with an empty list and no message.
+    responder->SetScenario("{}");
+    entries.push_back({u"stale", 1});
+    EXPECT_FALSE(util.GetCheckoutStates(Text(At("/sites/team/Shared%20Documents/sub/")).c_str(), entries));
+    EXPECT_TRUE(entries.empty());
+    EXPECT_TRUE(prompts.boxes.empty());
+}
+
+TEST_F(SharePointTest, CommandsSendTheirRequestsToTheDiscoveredSite)
+{
+    const std::string document = At("/sites/team/Shared%20Documents/report.xml");
+    QoXMLURLUtil util;
+    ASSERT_TRUE(util.SharePointCheckOut(Text(document).c_str()));
+    ASSERT_TRUE(util.SharePointCheckIn(Text(document).c_str(), u"Reviewed", 1));
+    ASSERT_TRUE(util.SharePointCheckIn(Text(document).c_str(), nullptr, -5));
+    ASSERT_TRUE(util.SharePointUndoCheckOut(Text(document).c_str()));
+    EXPECT_TRUE(prompts.boxes.empty()) << prompts.boxes.front();
+
+    std::vector<Recorded> commands;
+    for (const Recorded& r : responder->Requests())
+        if (r.Action() != "GetListCollection" && r.Action() != "GetListItems")
+            commands.push_back(r);
+    ASSERT_EQ(commands.size(), 4u);
+    for (const Recorded& r : commands)
+        EXPECT_EQ(r.path, "/sites/team/_vti_bin/lists.asmx");
+
+    const Recorded& out = commands[0];
+    // No Accept line of its own: only what the session adds by itself.
+    EXPECT_EQ(out.Header("Accept"), "*/*");
+    EXPECT_EQ(out.HeaderLines({"User-Agent", "Content-Type", "SOAPAction"}),
+              "User-Agent: Ontoforge\r\nContent-Type: text/xml; charset=utf-8\r\nSOAPAction: \"" + kService +
+                  "CheckOutFile\"");
+    EXPECT_EQ(
+        out.body,
+        kDeclaration +
+            "<soap:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+            "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+            "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><CheckOutFile xmlns=\"" +
+            kService + "\"><pageUrl>" + document +
+            "</pageUrl><checkoutToLocal>true</checkoutToLocal></CheckOutFile></soap:Body></soap:Envelope>");
+
+    const std::string checkIn = kDeclaration + kEnvelopeApostrophes + "\n<soap:Body>\n<CheckInFile xmlns='" +
+                                kService + "'><pageUrl>" + document + "</pageUrl>\n<comment>";
+    EXPECT_EQ(commands[1].HeaderLines(kOurHeaders), kListHeaders + kService + "CheckInFile\"");
+    EXPECT_EQ(commands[1].body,
+              checkIn +
+                  "Reviewed</comment><CheckinType>1</CheckinType></CheckInFile></soap:Body></soap:Envelope>");
+    // No comment is an empty one; a negative type goes out as 0.
+    EXPECT_EQ(commands[2].body,
+              checkIn + "</comment><CheckinType>0</CheckinType></CheckInFile></soap:Body></soap:Envelope>");
+
+    EXPECT_EQ(commands[3].HeaderLines(kOurHeaders), kListHeaders + kService + "UndoCheckOut\"");
+    EXPECT_EQ(commands[3].body, kDeclaration + kEnvelopeApostrophes +
+                                    "\n<soap:Body>\n<UndoCheckOut  xmlns='" + kService + "'><pageUrl>" +
+                                    document + "</pageUrl>\n</UndoCheckOut></soap:Body></soap:Envelope>");
+    for (const Recorded& r : commands)
+        EXPECT_EQ(r.Header("Content-Length"), std::to_string(r.body.size()));
+}
+
+TEST_F(SharePointTest, AFaultShowsTheServerErrorWithItsCodeAndStrings)
+{
+    QoXMLURLUtil util;
+    EXPECT_FALSE(
+        util.SharePointCheckIn(Text(At("/sites/team/Shared%20Documents/locked.xml")).c_str(), u"c", 0));
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+    EXPECT_EQ(prompts.boxes[0], "HTTP error: Internal error in server '127.0.0.1'.\r\nFaultcode: soap:Server"
+                                "\r\nFaultstring: The file is locked & cannot change."
+                                "\r\nErrorstring: It is checked out to <another user>.");
+
+    // With messages off the fault is quiet.
+    prompts.boxes.clear();
+    util.SetShowMessages(false);
+    EXPECT_FALSE(util.SharePointCheckOut(Text(At("/sites/team/Shared%20Documents/locked.xml")).c_str()));
+    EXPECT_TRUE(prompts.boxes.empty());
+}
+
+TEST_F(SharePointTest, InsertedTextsAreEscapedAndSentAsUtf8)
+{
+    // A library and a comment holding markup characters, and a comment beyond ASCII.
+    responder->SetScenario(R"({
+      "sites": {"/sites/team/": [{"title": "R&D <new>", "internal": "{RND}", "view": "/sites/team/R&D <new>/Forms/AllItems.aspx"}]},
+      "items": {"{RND}": {"IsNull": [{"ows_FileRef": "3;#sites/team/R&D <new>/a&b.xml"}]}}
+    })");
+    const std::string document = At("/sites/team/R&D%20%3Cnew%3E/a&b.xml");
+    QoXMLURLUtil util;
+    EXPECT_EQ(util.GetCheckoutState(Text(document).c_str()), VS_SHAREPOINT | VS_CHECKED_IN);
+    const std::string comment = "Fixed </comment><CheckinType>2</CheckinType> & more";
+    ASSERT_TRUE(util.SharePointCheckIn(Text(document).c_str(), Text(comment).c_str(), 1));
+    const std::string accents = "\xC3\x9C"
+                                "berarbeitet \xE2\x80\x93 \xF0\x9F\x93\x84";
+    ASSERT_TRUE(util.SharePointCheckIn(Text(document).c_str(), Text(accents).c_str(), 0));
+    EXPECT_TRUE(prompts.boxes.empty()) << prompts.boxes.front();
+
+    std::vector<Recorded> checkIns;
+    for (const Recorded& r : responder->Requests())
+    {
+        // The folder view asks for the library folder, a command's discovery for the document.
+        if (r.Action() == "GetListItems")
+        {
+            EXPECT_TRUE(r.fields.at("Folder") == "R&D <new>" || r.fields.at("Folder") == "R&D <new>\\a&b.xml")
+                << r.fields.at("Folder");
+        }
+        if (r.Action() == "CheckInFile")
+            checkIns.push_back(r);
+    }
+    ASSERT_EQ(checkIns.size(), 2u);
+    // The server reads back exactly what was given, and the type stays the caller's.
+    EXPECT_EQ(checkIns[0].fields.at("comment"), comment);
+    EXPECT_EQ(checkIns[0].fields.at("CheckinType"), "1");
+    EXPECT_EQ(checkIns[0].fields.at("pageUrl"), document);
+    EXPECT_NE(checkIns[0].body.find("<comment>Fixed &lt;/comment&gt;&lt;CheckinType&gt;2&lt;/CheckinType&gt; "
+                                    "&amp; more</comment>"),
+              std::string::npos)
+        << checkIns[0].body;
+    EXPECT_NE(
+        checkIns[0].body.find("<pageUrl>" + At("/sites/team/R&amp;D%20%3Cnew%3E/a&amp;b.xml") + "</pageUrl>"),
+        std::string::npos);
+    EXPECT_EQ(checkIns[1].fields.at("comment"), accents);
+    EXPECT_NE(checkIns[1].body.find("<comment>" + accents + "</comment>"), std::string::npos);
+    EXPECT_EQ(checkIns[1].Header("Content-Length"), std::to_string(checkIns[1].body.size()));
+}
+
+TEST_F(SharePointTest, DiscoveryEndsAndStaysOnTheLocationsServer)
+{
+    // No site anywhere: every level from the root down to the document is asked once, then it ends.
+    responder->SetScenario("{}");
+    QoXMLURLUtil util;
+    EXPECT_EQ(util.FindSharePointSite(Text(At("/a/b/c/d.xml")).c_str()).ToUTF8String(),
+              At("/a/b/c/d.xml/_vti_bin/"));
+    std::vector<std::string> paths;
+    for (const Recorded& r : responder->Requests())
+        paths.push_back(r.path);
+    EXPECT_EQ(paths, (std::vector<std::string>{"/_vti_bin/sitedata.asmx", "/a/_vti_bin/sitedata.asmx",
+                                               "/a/b/_vti_bin/sitedata.asmx", "/a/b/c/_vti_bin/sitedata.asmx",
+                                               "/a/b/c/d.xml/_vti_bin/sitedata.asmx"}));
+    // A folder location ends at the folder.
+    responder->Forget();
+    util.FindSharePointSite(Text(At("/a/b/")).c_str());
+    EXPECT_EQ(responder->Requests().size(), 3u);
+
+    // A server that answers every level: the root site at once.
+    responder->SetScenario(R"({"anySite": true, "items": {"*": {}}})");
+    responder->Forget();
+    EXPECT_EQ(util.FindSharePointSite(Text(At("/a/b/c/d.xml")).c_str()).ToUTF8String(), At("/_vti_bin/"));
+    EXPECT_EQ(responder->Requests().size(), 2u);
+
+    // Without a server in the location there is nothing to ask; the command then names its target.
+    responder->Forget();
+    EXPECT_EQ(util.FindSharePointSite(u"report.xml").ToUTF8String(), "/_vti_bin/");
+    EXPECT_TRUE(prompts.boxes.empty());
+    EXPECT_FALSE(util.SharePointCheckOut(u"report.xml"));
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+    EXPECT_EQ(prompts.boxes[0].rfind("'/_vti_bin/lists.asmx' does not seem", 0), 0u) << prompts.boxes[0];
+    EXPECT_TRUE(responder->Requests().empty());
+}
+
+TEST_F(SharePointTest, CandidatesNeverLeaveTheLocationsServer)
+{
+    SoapResponder other;
+    std::string otherReason;
+    ASSERT_TRUE(other.Start(otherReason)) << otherReason;
+    other.SetScenario(R"({"anySite": true, "items": {"*": {}}})");
+    // A location that names another server after a "//" in its query, with a login given.
+    const std::string document =
+        At("/sites/team/Shared%20Documents/report.xml?from=") + other.Base() + "/sites/x";
+    QoXMLURLUtil util(Text(markerUser).c_str(), Text(markerPassword).c_str());
+    ASSERT_TRUE(util.SharePointCheckOut(Text(document).c_str()));
+    EXPECT_TRUE(other.Requests().empty());
+    const std::vector<Recorded> requests = responder->Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.front().path, "/_vti_bin/sitedata.asmx");
+    EXPECT_EQ(requests.back().path, "/sites/team/_vti_bin/lists.asmx");
+}
+} // namespace sharepoint_test
