@@ -3,8 +3,10 @@
 // check-in and undo commands.
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "io/url/QoURLUtil.h"
@@ -72,43 +74,30 @@ QoString Escaped(const QoString& text)
     return escaped;
 }
 
-bool HasUpperLocalName(const QoXMLData* node, std::u16string_view name)
+// The elements reached from node through element children of these local names, in document
+// order; upper compares the names upper-cased, else exactly.
+std::vector<const QoXMLData*> ElementsAt(const QoXMLData* node,
+                                         std::initializer_list<std::u16string_view> path, bool upper)
 {
-    const char16_t* local = node->GetLocalName();
-    if (local == nullptr)
-        return false;
-    QoString upper(local);
-    upper.MakeUpper(true);
-    return upper.View() == name;
-}
-
-bool HasLocalName(const QoXMLData* node, std::u16string_view name)
-{
-    const char16_t* local = node->GetLocalName();
-    return local != nullptr && name == local;
-}
-
-// Calls visit for every element child whose local name matches.
-template <class Match, class Visit> void ForEachElement(const QoXMLData* parent, Match match, Visit visit)
-{
-    if (parent == nullptr)
-        return;
-    for (QoXMLDataKindIterator it = parent->BeginChildrenOfKind(QoXMLDataKind::Element); !it.IsEnd();
-         it.Next())
-        if (match(it.Node()))
-            visit(it.Node());
-}
-
-template <class Visit> void ForEachUpper(const QoXMLData* parent, std::u16string_view name, Visit visit)
-{
-    ForEachElement(
-        parent, [&](const QoXMLData* node) { return HasUpperLocalName(node, name); }, visit);
-}
-
-template <class Visit> void ForEachNamed(const QoXMLData* parent, std::u16string_view name, Visit visit)
-{
-    ForEachElement(
-        parent, [&](const QoXMLData* node) { return HasLocalName(node, name); }, visit);
+    std::vector<const QoXMLData*> level;
+    if (node != nullptr)
+        level.push_back(node);
+    for (const std::u16string_view name : path)
+    {
+        std::vector<const QoXMLData*> next;
+        for (const QoXMLData* parent : level)
+            for (QoXMLDataKindIterator it = parent->BeginChildrenOfKind(QoXMLDataKind::Element); !it.IsEnd();
+                 it.Next())
+            {
+                QoString local(it.Node()->GetLocalName());
+                if (upper)
+                    local.MakeUpper(true);
+                if (local.View() == name)
+                    next.push_back(it.Node());
+            }
+        level.swap(next);
+    }
+    return level;
 }
 
 // The tree keeps texts as written: references are read here, so that names compare as the server
@@ -229,7 +218,7 @@ bool QoXMLURLUtil::GetListCollection(QoString siteBase, QoString* listName, QoSt
 {
     using namespace qo_soap_detail;
     const bool result = QoURLUtil::GetListCollection(siteBase, listName, folder);
-    if (folder == nullptr || listName == nullptr || listName->IsEmpty())
+    if (!result || folder == nullptr || listName == nullptr || listName->IsEmpty())
         return result;
 
     // A list belongs to the name when its default view lies below the site path and the name.
@@ -246,47 +235,20 @@ bool QoXMLURLUtil::GetListCollection(QoString siteBase, QoString* listName, QoSt
         sitePath.Clear();
     const QoString prefix = sitePath + *listName;
 
-    if (!result)
-        return result;
     const Document document(ParseDetachedResponse(1));
-    ForEachUpper(document.get(), u"ENVELOPE",
-                 [&](const QoXMLData* envelope)
-                 {
-                     ForEachUpper(envelope, u"BODY",
-                                  [&](const QoXMLData* soapBody)
-                                  {
-                                      ForEachUpper(
-                                          soapBody, u"GETLISTCOLLECTIONRESPONSE",
-                                          [&](const QoXMLData* response)
-                                          {
-                                              ForEachUpper(
-                                                  response, u"VLISTS",
-                                                  [&](const QoXMLData* lists)
-                                                  {
-                                                      ForEachUpper(
-                                                          lists, u"_SLIST",
-                                                          [&](const QoXMLData* list)
-                                                          {
-                                                              QoString viewURL, internalName;
-                                                              ForEachUpper(list, u"DEFAULTVIEWURL",
-                                                                           [&](const QoXMLData* e)
-                                                                           { viewURL = ElementText(e); });
-                                                              ForEachUpper(list, u"INTERNALNAME",
-                                                                           [&](const QoXMLData* e) {
-                                                                               internalName = ElementText(e);
-                                                                           });
-                                                              // "Documents" is not the list of "Documents
-                                                              // Archive/Forms/...".
-                                                              const std::u16string_view view = viewURL.View();
-                                                              if (view.starts_with(prefix.View()) &&
-                                                                  (view.size() == prefix.View().size() ||
-                                                                   view[prefix.View().size()] == u'/'))
-                                                                  *listName = internalName;
-                                                          });
-                                                  });
-                                          });
-                                  });
-                 });
+    for (const QoXMLData* list :
+         ElementsAt(document.get(),
+                    {u"ENVELOPE", u"BODY", u"GETLISTCOLLECTIONRESPONSE", u"VLISTS", u"_SLIST"}, true))
+    {
+        const std::vector<const QoXMLData*> views = ElementsAt(list, {u"DEFAULTVIEWURL"}, true);
+        const std::vector<const QoXMLData*> names = ElementsAt(list, {u"INTERNALNAME"}, true);
+        const QoString viewURL = views.empty() ? QoString() : ElementText(views.front());
+        // "Documents" is not the list of "Documents Archive/Forms/...".
+        const std::u16string_view view = viewURL.View();
+        if (view.starts_with(prefix.View()) &&
+            (view.size() == prefix.View().size() || view[prefix.View().size()] == u'/'))
+            *listName = names.empty() ? QoString() : ElementText(names.front());
+    }
     return result;
 }
 
@@ -300,35 +262,20 @@ QoString QoXMLURLUtil::GetServerErrorDetails()
         if (!text.IsEmpty())
             details += QoString(label) + text;
     };
-    ForEachUpper(document.get(), u"ENVELOPE",
-                 [&](const QoXMLData* envelope)
-                 {
-                     ForEachUpper(envelope, u"BODY",
-                                  [&](const QoXMLData* soapBody)
-                                  {
-                                      ForEachUpper(
-                                          soapBody, u"FAULT",
-                                          [&](const QoXMLData* fault)
-                                          {
-                                              ForEachElement(
-                                                  fault, [](const QoXMLData*) { return true; },
-                                                  [&](const QoXMLData* part)
-                                                  {
-                                                      if (HasUpperLocalName(part, u"FAULTCODE"))
-                                                          append(u"\r\nFaultcode: ", ElementText(part));
-                                                      else if (HasUpperLocalName(part, u"FAULTSTRING"))
-                                                          append(u"\r\nFaultstring: ", ElementText(part));
-                                                      else if (HasUpperLocalName(part, u"DETAIL"))
-                                                          ForEachUpper(
-                                                              part, u"ERRORSTRING",
-                                                              [&](const QoXMLData* e) {
-                                                                  details += QoString(u"\r\nErrorstring: ") +
-                                                                             ElementText(e);
-                                                              });
-                                                  });
-                                          });
-                                  });
-                 });
+    for (const QoXMLData* fault : ElementsAt(document.get(), {u"ENVELOPE", u"BODY", u"FAULT"}, true))
+        for (QoXMLDataKindIterator it = fault->BeginChildrenOfKind(QoXMLDataKind::Element); !it.IsEnd();
+             it.Next())
+        {
+            QoString part(it.Node()->GetLocalName());
+            part.MakeUpper(true);
+            if (part.View() == u"FAULTCODE")
+                append(u"\r\nFaultcode: ", ElementText(it.Node()));
+            else if (part.View() == u"FAULTSTRING")
+                append(u"\r\nFaultstring: ", ElementText(it.Node()));
+            else if (part.View() == u"DETAIL")
+                for (const QoXMLData* error : ElementsAt(it.Node(), {u"ERRORSTRING"}, true))
+                    details += QoString(u"\r\nErrorstring: ") + ElementText(error);
+        }
     return details;
 }
 
@@ -448,42 +395,20 @@ void QoURLUtil::ParseListItemsResponse(int kind, std::map<std::u16string, int32_
 {
     using namespace qo_soap_detail;
     const Document document(ParseDetachedResponse(1));
-    auto row = [&](const QoXMLData* item)
-    {
-        const QoString name = RowFileName(AttributeText(item, u"ows_FileRef"));
-        const bool otherUser = !AttributeText(item, u"ows_CheckoutUser").IsEmpty();
-        const int32_t value = kind == 0                ? VS_SHAREPOINT | VS_UNDO_CHECKOUT | VS_CHECKED_OUT
-                              : kind == 2              ? VS_SHAREPOINT | VS_CHECKED_IN
-                              : kind == 1 && otherUser ? VS_SHAREPOINT | VS_OTHER_USER
-                                                       : 0;
-        states[std::u16string(name.View())] |= value;
-    };
-    ForEachUpper(document.get(), u"ENVELOPE",
-                 [&](const QoXMLData* envelope)
-                 {
-                     ForEachUpper(envelope, u"BODY",
-                                  [&](const QoXMLData* soapBody)
-                                  {
-                                      ForEachUpper(
-                                          soapBody, u"GETLISTITEMSRESPONSE",
-                                          [&](const QoXMLData* response)
-                                          {
-                                              ForEachNamed(
-                                                  response, u"GetListItemsResult",
-                                                  [&](const QoXMLData* result)
-                                                  {
-                                                      ForEachNamed(
-                                                          result, u"listitems",
-                                                          [&](const QoXMLData* items) {
-                                                              ForEachNamed(
-                                                                  items, u"data",
-                                                                  [&](const QoXMLData* data)
-                                                                  { ForEachNamed(data, u"row", row); });
-                                                          });
-                                                  });
-                                          });
-                                  });
-                 });
+    for (const QoXMLData* response :
+         ElementsAt(document.get(), {u"ENVELOPE", u"BODY", u"GETLISTITEMSRESPONSE"}, true))
+        for (const QoXMLData* row :
+             ElementsAt(response, {u"GetListItemsResult", u"listitems", u"data", u"row"}, false))
+        {
+            const QoString name = RowFileName(AttributeText(row, u"ows_FileRef"));
+            const bool otherUser = !AttributeText(row, u"ows_CheckoutUser").IsEmpty();
+            const int32_t value = kind == 0                ? VS_SHAREPOINT | VS_UNDO_CHECKOUT | VS_CHECKED_OUT
+                                  : kind == 2              ? VS_SHAREPOINT | VS_CHECKED_IN
+                                  : kind == 1 && otherUser ? VS_SHAREPOINT | VS_OTHER_USER
+                                                           : 0;
+            // A name several queries list gets the flags of each.
+            states[std::u16string(name.View())] |= value;
+        }
 }
 
 bool QoURLUtil::GetCheckoutStates(const char16_t* folder, std::vector<QoURLFolderEntry>& entries)
@@ -527,7 +452,8 @@ int32_t QoURLUtil::GetCheckoutState(const char16_t* location)
 bool QoURLUtil::SharePointCheckOut(const char16_t* location)
 {
     using namespace qo_soap_detail;
-    const QoString siteBase = FindSharePointSite(location);
+    const QoString page(location != nullptr ? location : u"");
+    const QoString siteBase = FindSharePointSite(page.c_str());
     const QoString headers = QoString(u"User-Agent: ") + QoSettings::GetApplicationName() +
                              u"\r\nContent-Type: text/xml; charset=utf-8\r\n" +
                              SoapActionHeader(u"CheckOutFile");
@@ -535,7 +461,7 @@ bool QoURLUtil::SharePointCheckOut(const char16_t* location)
     body.Append(EnvelopeStart(u'"'));
     body.Append(u"<soap:Body>");
     body.Append(OperationStart(u"CheckOutFile", u" ", u'"'));
-    body += QoString(u"<pageUrl>") + Escaped(location) + u"</pageUrl>";
+    body += QoString(u"<pageUrl>") + Escaped(page) + u"</pageUrl>";
     body.Append(u"<checkoutToLocal>true</checkoutToLocal></CheckOutFile></soap:Body></soap:Envelope>");
     const ScopedFlag details(detailedServerErrors, true);
     return PostSoapRequest(siteBase, u"lists.asmx", headers, body);
@@ -544,12 +470,13 @@ bool QoURLUtil::SharePointCheckOut(const char16_t* location)
 bool QoURLUtil::SharePointCheckIn(const char16_t* location, const char16_t* comment, int checkinType)
 {
     using namespace qo_soap_detail;
-    const QoString siteBase = FindSharePointSite(location);
+    const QoString page(location != nullptr ? location : u"");
+    const QoString siteBase = FindSharePointSite(page.c_str());
     QoString body(kXmlDeclaration);
     body.Append(EnvelopeStart(u'\''));
     body.Append(u"\n<soap:Body>\n");
     body.Append(OperationStart(u"CheckInFile", u" ", u'\''));
-    body += QoString(u"<pageUrl>") + Escaped(location) + u"</pageUrl>\n";
+    body += QoString(u"<pageUrl>") + Escaped(page) + u"</pageUrl>\n";
     body += QoString(u"<comment>") + Escaped(comment != nullptr ? comment : u"") + u"</comment>";
     body.Append(u"<CheckinType>");
     body.AppendInt(checkinType > 0 ? checkinType : 0);
@@ -561,12 +488,13 @@ bool QoURLUtil::SharePointCheckIn(const char16_t* location, const char16_t* comm
 bool QoURLUtil::SharePointUndoCheckOut(const char16_t* location)
 {
     using namespace qo_soap_detail;
-    const QoString siteBase = FindSharePointSite(location);
+    const QoString page(location != nullptr ? location : u"");
+    const QoString siteBase = FindSharePointSite(page.c_str());
     QoString body(kXmlDeclaration);
     body.Append(EnvelopeStart(u'\''));
     body.Append(u"\n<soap:Body>\n");
     body.Append(OperationStart(u"UndoCheckOut", u"  ", u'\''));
-    body += QoString(u"<pageUrl>") + Escaped(location) + u"</pageUrl>\n";
+    body += QoString(u"<pageUrl>") + Escaped(page) + u"</pageUrl>\n";
     body.Append(u"</UndoCheckOut></soap:Body></soap:Envelope>");
     const ScopedFlag details(detailedServerErrors, true);
     return PostSoapRequest(siteBase, u"lists.asmx", ServiceHeaders(u"UndoCheckOut"), body);

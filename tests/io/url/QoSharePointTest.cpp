@@ -255,6 +255,7 @@ const std::string kTeamSites = R"({
       {"title": "Archive", "internal": "{ARCHIVE}", "view": "/sites/team/Shared Documents Archive/Forms/AllItems.aspx"}]
   },
   "items": {
+    "{ROOT}": {"IsNull": [{"ows_FileRef": "5;#Pages/home.xml"}]},
     "{DOCS}": {
       "Eq": [{"ows_FileRef": "11;#sites/team/Shared Documents/sub/mine.xml", "ows_CheckoutUser": "1;#Me"}],
       "IsNull": [{"ows_FileRef": "12;#sites/team/Shared Documents/sub/free.xml"},
@@ -377,6 +378,8 @@ TEST_F(SharePointTest, CheckoutStatesOfAFolderAndOfOneDocument)
     EXPECT_EQ(util.GetCheckoutState(Text(At("/sites/team/Shared%20Documents/sub/none.xml")).c_str()), 0);
     // The document's own folder is what was queried.
     EXPECT_EQ(responder->Requests().back().fields.at("Folder"), "Shared Documents\\sub");
+    // A library of the root site resolves as well.
+    EXPECT_EQ(util.GetCheckoutState(Text(At("/Pages/home.xml")).c_str()), VS_SHAREPOINT | VS_CHECKED_IN);
 
     // No site answers: the states fail with an empty list and no message.
     responder->SetScenario("{}");
