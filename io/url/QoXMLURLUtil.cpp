@@ -74,6 +74,17 @@ QoString Escaped(const QoString& text)
     return escaped;
 }
 
+// A check-in or undo body up to the end of its page element.
+QoString CommandBodyStart(const char16_t* operation, const char16_t* gap, const QoString& page)
+{
+    QoString body(kXmlDeclaration);
+    body.Append(EnvelopeStart(u'\''));
+    body.Append(u"\n<soap:Body>\n");
+    body.Append(OperationStart(operation, gap, u'\''));
+    body += QoString(u"<pageUrl>") + Escaped(page) + u"</pageUrl>\n";
+    return body;
+}
+
 // The elements reached from node through element children of these local names, in document
 // order; upper compares the names upper-cased, else exactly.
 std::vector<const QoXMLData*> ElementsAt(const QoXMLData* node,
@@ -472,11 +483,7 @@ bool QoURLUtil::SharePointCheckIn(const char16_t* location, const char16_t* comm
     using namespace qo_soap_detail;
     const QoString page(location != nullptr ? location : u"");
     const QoString siteBase = FindSharePointSite(page.c_str());
-    QoString body(kXmlDeclaration);
-    body.Append(EnvelopeStart(u'\''));
-    body.Append(u"\n<soap:Body>\n");
-    body.Append(OperationStart(u"CheckInFile", u" ", u'\''));
-    body += QoString(u"<pageUrl>") + Escaped(page) + u"</pageUrl>\n";
+    QoString body = CommandBodyStart(u"CheckInFile", u" ", page);
     body += QoString(u"<comment>") + Escaped(comment != nullptr ? comment : u"") + u"</comment>";
     body.Append(u"<CheckinType>");
     body.AppendInt(checkinType > 0 ? checkinType : 0);
@@ -490,11 +497,7 @@ bool QoURLUtil::SharePointUndoCheckOut(const char16_t* location)
     using namespace qo_soap_detail;
     const QoString page(location != nullptr ? location : u"");
     const QoString siteBase = FindSharePointSite(page.c_str());
-    QoString body(kXmlDeclaration);
-    body.Append(EnvelopeStart(u'\''));
-    body.Append(u"\n<soap:Body>\n");
-    body.Append(OperationStart(u"UndoCheckOut", u"  ", u'\''));
-    body += QoString(u"<pageUrl>") + Escaped(page) + u"</pageUrl>\n";
+    QoString body = CommandBodyStart(u"UndoCheckOut", u"  ", page);
     body.Append(u"</UndoCheckOut></soap:Body></soap:Envelope>");
     const ScopedFlag details(detailedServerErrors, true);
     return PostSoapRequest(siteBase, u"lists.asmx", ServiceHeaders(u"UndoCheckOut"), body);
