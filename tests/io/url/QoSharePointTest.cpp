@@ -292,6 +292,8 @@ protected:
     {
         if (ready)
             SetURLPrompts(previous);
+        for (const std::string& box : prompts.boxes)
+            EXPECT_EQ(box.find(markerPassword), std::string::npos) << box;
     }
     static std::string At(const std::string& path) { return responder->Base() + path; }
 
