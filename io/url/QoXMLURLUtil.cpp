@@ -254,7 +254,7 @@ bool QoXMLURLUtil::GetListCollection(QoString siteBase, QoString* listName, QoSt
         const std::vector<const QoXMLData*> views = ElementsAt(list, {u"DEFAULTVIEWURL"}, true);
         const std::vector<const QoXMLData*> names = ElementsAt(list, {u"INTERNALNAME"}, true);
         const QoString viewURL = views.empty() ? QoString() : ElementText(views.front());
-        // "Documents" is not the list of "Documents Archive/Forms/...".
+        // "Documents" is not the list of "Documents Archive/...".
         const std::u16string_view view = viewURL.View();
         if (view.starts_with(prefix.View()) &&
             (view.size() == prefix.View().size() || view[prefix.View().size()] == u'/'))

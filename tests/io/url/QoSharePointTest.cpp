@@ -249,10 +249,10 @@ const std::string kFree = "<Query><Where><IsNull><FieldRef Name='CheckoutUser' /
 // and must not take its place.
 const std::string kTeamSites = R"({
   "sites": {
-    "/": [{"title": "Root Pages", "internal": "{ROOT}", "view": "/Pages/Forms/AllItems.aspx"}],
+    "/": [{"title": "Root Pages", "internal": "{ROOT}", "view": "/Pages/Views/All"}],
     "/sites/team/": [
-      {"title": "Shared Documents", "internal": "{DOCS}", "view": "/sites/team/Shared Documents/Forms/AllItems.aspx"},
-      {"title": "Archive", "internal": "{ARCHIVE}", "view": "/sites/team/Shared Documents Archive/Forms/AllItems.aspx"}]
+      {"title": "Shared Documents", "internal": "{DOCS}", "view": "/sites/team/Shared Documents/Views/All"},
+      {"title": "Archive", "internal": "{ARCHIVE}", "view": "/sites/team/Shared Documents Archive/Views/All"}]
   },
   "items": {
     "{ROOT}": {"IsNull": [{"ows_FileRef": "5;#Pages/home.xml"}]},
@@ -265,6 +265,7 @@ const std::string kTeamSites = R"({
     }
   }
 })";
+
 class SharePointTest : public ::testing::Test
 {
 protected:
@@ -463,7 +464,7 @@ TEST_F(SharePointTest, InsertedTextsAreEscapedAndSentAsUtf8)
 {
     // A library and a comment holding markup characters, and a comment beyond ASCII.
     responder->SetScenario(R"({
-      "sites": {"/sites/team/": [{"title": "R&D <new>", "internal": "{RND}", "view": "/sites/team/R&D <new>/Forms/AllItems.aspx"}]},
+      "sites": {"/sites/team/": [{"title": "R&D <new>", "internal": "{RND}", "view": "/sites/team/R&D <new>/Views/All"}]},
       "items": {"{RND}": {"IsNull": [{"ows_FileRef": "3;#sites/team/R&D <new>/a&b.xml"}]}}
     })");
     const std::string document = At("/sites/team/R&D%20%3Cnew%3E/a&b.xml");
@@ -505,7 +506,7 @@ TEST_F(SharePointTest, InsertedTextsAreEscapedAndSentAsUtf8)
     EXPECT_EQ(checkIns[1].Header("Content-Length"), std::to_string(checkIns[1].body.size()));
 }
 
-TEST_F(SharePointTest, DiscoveryEndsAndStaysOnTheLocationsServer)
+TEST_F(SharePointTest, DiscoveryEndsAtTheDocumentOrWithoutAServer)
 {
     // No site anywhere: every level from the root down to the document is asked once, then it ends.
     responder->SetScenario("{}");
