@@ -12,7 +12,7 @@
 #include "io/url/QoURLUtil.h"
 #include "settings/QoSettings.h"
 
-namespace qo_soap_detail
+namespace qo_soap
 {
 // The published namespaces of the web services and of the envelope.
 constexpr const char16_t* kSchemaInstanceNamespace = u"http://www.w3.org/2001/XMLSchema-instance";
@@ -189,7 +189,7 @@ private:
     bool& target;
     bool saved;
 };
-} // namespace qo_soap_detail
+} // namespace qo_soap
 
 bool QoURLUtil::PostSoapRequest(const QoString& siteBase, const char16_t* serviceFile,
                                 const QoString& headers, const QoString& body)
@@ -216,18 +216,16 @@ bool QoURLUtil::PostSoapRequest(const QoString& siteBase, const char16_t* servic
 
 bool QoURLUtil::GetListCollection(QoString siteBase, QoString*, QoString*)
 {
-    using namespace qo_soap_detail;
-    QoString body(kXmlDeclaration);
-    body.Append(EnvelopeStart(u'\''));
+    QoString body(qo_soap::kXmlDeclaration);
+    body.Append(qo_soap::EnvelopeStart(u'\''));
     body.Append(u"<soap:Body>");
-    body += QoString(u"<GetListCollection xmlns='") + kServiceNamespace + u"' />";
+    body += QoString(u"<GetListCollection xmlns='") + qo_soap::kServiceNamespace + u"' />";
     body.Append(u"</soap:Body></soap:Envelope>");
-    return PostSoapRequest(siteBase, u"sitedata.asmx", ServiceHeaders(u"GetListCollection"), body);
+    return PostSoapRequest(siteBase, u"sitedata.asmx", qo_soap::ServiceHeaders(u"GetListCollection"), body);
 }
 
 bool QoXMLURLUtil::GetListCollection(QoString siteBase, QoString* listName, QoString* folder)
 {
-    using namespace qo_soap_detail;
     const bool result = QoURLUtil::GetListCollection(siteBase, listName, folder);
     if (!result || folder == nullptr || listName == nullptr || listName->IsEmpty())
         return result;
@@ -246,70 +244,68 @@ bool QoXMLURLUtil::GetListCollection(QoString siteBase, QoString* listName, QoSt
         sitePath.Clear();
     const QoString prefix = sitePath + *listName;
 
-    const Document document(ParseDetachedResponse(1));
-    for (const QoXMLData* list :
-         ElementsAt(document.get(),
-                    {u"ENVELOPE", u"BODY", u"GETLISTCOLLECTIONRESPONSE", u"VLISTS", u"_SLIST"}, true))
+    const qo_soap::Document document(ParseDetachedResponse(1));
+    for (const QoXMLData* list : qo_soap::ElementsAt(
+             document.get(), {u"ENVELOPE", u"BODY", u"GETLISTCOLLECTIONRESPONSE", u"VLISTS", u"_SLIST"},
+             true))
     {
-        const std::vector<const QoXMLData*> views = ElementsAt(list, {u"DEFAULTVIEWURL"}, true);
-        const std::vector<const QoXMLData*> names = ElementsAt(list, {u"INTERNALNAME"}, true);
-        const QoString viewURL = views.empty() ? QoString() : ElementText(views.front());
+        const std::vector<const QoXMLData*> views = qo_soap::ElementsAt(list, {u"DEFAULTVIEWURL"}, true);
+        const std::vector<const QoXMLData*> names = qo_soap::ElementsAt(list, {u"INTERNALNAME"}, true);
+        const QoString viewURL = views.empty() ? QoString() : qo_soap::ElementText(views.front());
         // "Documents" is not the list of "Documents Archive/...".
         const std::u16string_view view = viewURL.View();
         if (view.starts_with(prefix.View()) &&
             (view.size() == prefix.View().size() || view[prefix.View().size()] == u'/'))
-            *listName = names.empty() ? QoString() : ElementText(names.front());
+            *listName = names.empty() ? QoString() : qo_soap::ElementText(names.front());
     }
     return result;
 }
 
 QoString QoXMLURLUtil::GetServerErrorDetails()
 {
-    using namespace qo_soap_detail;
     QoString details;
-    const Document document(ParseDetachedResponse(1));
+    const qo_soap::Document document(ParseDetachedResponse(1));
     auto append = [&](const char16_t* label, const QoString& text)
     {
         if (!text.IsEmpty())
             details += QoString(label) + text;
     };
-    for (const QoXMLData* fault : ElementsAt(document.get(), {u"ENVELOPE", u"BODY", u"FAULT"}, true))
+    for (const QoXMLData* fault : qo_soap::ElementsAt(document.get(), {u"ENVELOPE", u"BODY", u"FAULT"}, true))
         for (QoXMLDataKindIterator it = fault->BeginChildrenOfKind(QoXMLDataKind::Element); !it.IsEnd();
              it.Next())
         {
             QoString part(it.Node()->GetLocalName());
             part.MakeUpper(true);
             if (part.View() == u"FAULTCODE")
-                append(u"\r\nFaultcode: ", ElementText(it.Node()));
+                append(u"\r\nFaultcode: ", qo_soap::ElementText(it.Node()));
             else if (part.View() == u"FAULTSTRING")
-                append(u"\r\nFaultstring: ", ElementText(it.Node()));
+                append(u"\r\nFaultstring: ", qo_soap::ElementText(it.Node()));
             else if (part.View() == u"DETAIL")
-                for (const QoXMLData* error : ElementsAt(it.Node(), {u"ERRORSTRING"}, true))
-                    details += QoString(u"\r\nErrorstring: ") + ElementText(error);
+                for (const QoXMLData* error : qo_soap::ElementsAt(it.Node(), {u"ERRORSTRING"}, true))
+                    details += QoString(u"\r\nErrorstring: ") + qo_soap::ElementText(error);
         }
     return details;
 }
 
 bool QoURLUtil::GetListItems(QoString siteBase, const QoString& listName, const QoString& folder, int filter)
 {
-    using namespace qo_soap_detail;
     const char16_t* query =
         filter == 0 ? u"<Query><Where><Eq><FieldRef Name='CheckoutUser' /><Value Type='Integer'><UserID "
                       u"Type='Integer' /></Value></Eq></Where></Query>"
         : filter == 1 ? u"<Query><Where><Neq><FieldRef Name='CheckoutUser' /><Value Type='Integer'><UserID "
                         u"Type='Integer' /></Value></Neq></Where></Query>"
                       : u"<Query><Where><IsNull><FieldRef Name='CheckoutUser' /></IsNull></Where></Query>";
-    QoString body(kXmlDeclaration);
-    body.Append(EnvelopeStart(u'\''));
+    QoString body(qo_soap::kXmlDeclaration);
+    body.Append(qo_soap::EnvelopeStart(u'\''));
     body.Append(u"\n<soap:Body>\n");
-    body.Append(OperationStart(u"GetListItems", u" ", u'\''));
-    body += QoString(u"<listName>") + Escaped(listName) + u"</listName>";
+    body.Append(qo_soap::OperationStart(u"GetListItems", u" ", u'\''));
+    body += QoString(u"<listName>") + qo_soap::Escaped(listName) + u"</listName>";
     body += QoString(u"<query>") + query + u"</query>";
     body.Append(u"<queryOptions><QueryOptions>");
     if (!folder.IsEmpty())
-        body += QoString(u"<Folder>") + Escaped(folder) + u"</Folder>";
+        body += QoString(u"<Folder>") + qo_soap::Escaped(folder) + u"</Folder>";
     body.Append(u"</QueryOptions></queryOptions></GetListItems></soap:Body></soap:Envelope>");
-    return PostSoapRequest(siteBase, u"lists.asmx", ServiceHeaders(u"GetListItems"), body);
+    return PostSoapRequest(siteBase, u"lists.asmx", qo_soap::ServiceHeaders(u"GetListItems"), body);
 }
 
 QoString QoURLUtil::FindSharePointSite(const char16_t* location, QoString* listName, QoString* folder)
@@ -396,7 +392,7 @@ QoString QoURLUtil::FindSharePointSite(const char16_t* location, QoString* listN
 
 bool QoURLUtil::GetListItemsForURL(const char16_t* location, int filter, bool useCached)
 {
-    qo_soap_detail::DiscoveredSite& site = qo_soap_detail::LastDiscovery();
+    qo_soap::DiscoveredSite& site = qo_soap::LastDiscovery();
     if (!useCached)
         site.siteBase = FindSharePointSite(location, &site.listName, &site.folder);
     return GetListItems(site.siteBase, site.listName, site.folder, filter);
@@ -404,15 +400,14 @@ bool QoURLUtil::GetListItemsForURL(const char16_t* location, int filter, bool us
 
 void QoURLUtil::ParseListItemsResponse(int kind, std::map<std::u16string, int32_t>& states)
 {
-    using namespace qo_soap_detail;
-    const Document document(ParseDetachedResponse(1));
+    const qo_soap::Document document(ParseDetachedResponse(1));
     for (const QoXMLData* response :
-         ElementsAt(document.get(), {u"ENVELOPE", u"BODY", u"GETLISTITEMSRESPONSE"}, true))
+         qo_soap::ElementsAt(document.get(), {u"ENVELOPE", u"BODY", u"GETLISTITEMSRESPONSE"}, true))
         for (const QoXMLData* row :
-             ElementsAt(response, {u"GetListItemsResult", u"listitems", u"data", u"row"}, false))
+             qo_soap::ElementsAt(response, {u"GetListItemsResult", u"listitems", u"data", u"row"}, false))
         {
-            const QoString name = RowFileName(AttributeText(row, u"ows_FileRef"));
-            const bool otherUser = !AttributeText(row, u"ows_CheckoutUser").IsEmpty();
+            const QoString name = qo_soap::RowFileName(qo_soap::AttributeText(row, u"ows_FileRef"));
+            const bool otherUser = !qo_soap::AttributeText(row, u"ows_CheckoutUser").IsEmpty();
             const int32_t value = kind == 0                ? VS_SHAREPOINT | VS_UNDO_CHECKOUT | VS_CHECKED_OUT
                                   : kind == 2              ? VS_SHAREPOINT | VS_CHECKED_IN
                                   : kind == 1 && otherUser ? VS_SHAREPOINT | VS_OTHER_USER
@@ -426,7 +421,7 @@ bool QoURLUtil::GetCheckoutStates(const char16_t* folder, std::vector<QoURLFolde
 {
     entries.clear();
     std::map<std::u16string, int32_t> states;
-    const qo_soap_detail::ScopedFlag quiet(showMessages, false);
+    const qo_soap::ScopedFlag quiet(showMessages, false);
     if (!GetListItemsForURL(folder, 0, false))
         return false;
     ParseListItemsResponse(0, states);
@@ -462,43 +457,40 @@ int32_t QoURLUtil::GetCheckoutState(const char16_t* location)
 
 bool QoURLUtil::SharePointCheckOut(const char16_t* location)
 {
-    using namespace qo_soap_detail;
     const QoString page(location != nullptr ? location : u"");
     const QoString siteBase = FindSharePointSite(page.c_str());
     const QoString headers = QoString(u"User-Agent: ") + QoSettings::GetApplicationName() +
                              u"\r\nContent-Type: text/xml; charset=utf-8\r\n" +
-                             SoapActionHeader(u"CheckOutFile");
-    QoString body(kXmlDeclaration);
-    body.Append(EnvelopeStart(u'"'));
+                             qo_soap::SoapActionHeader(u"CheckOutFile");
+    QoString body(qo_soap::kXmlDeclaration);
+    body.Append(qo_soap::EnvelopeStart(u'"'));
     body.Append(u"<soap:Body>");
-    body.Append(OperationStart(u"CheckOutFile", u" ", u'"'));
-    body += QoString(u"<pageUrl>") + Escaped(page) + u"</pageUrl>";
+    body.Append(qo_soap::OperationStart(u"CheckOutFile", u" ", u'"'));
+    body += QoString(u"<pageUrl>") + qo_soap::Escaped(page) + u"</pageUrl>";
     body.Append(u"<checkoutToLocal>true</checkoutToLocal></CheckOutFile></soap:Body></soap:Envelope>");
-    const ScopedFlag details(detailedServerErrors, true);
+    const qo_soap::ScopedFlag details(detailedServerErrors, true);
     return PostSoapRequest(siteBase, u"lists.asmx", headers, body);
 }
 
 bool QoURLUtil::SharePointCheckIn(const char16_t* location, const char16_t* comment, int checkinType)
 {
-    using namespace qo_soap_detail;
     const QoString page(location != nullptr ? location : u"");
     const QoString siteBase = FindSharePointSite(page.c_str());
-    QoString body = CommandBodyStart(u"CheckInFile", u" ", page);
-    body += QoString(u"<comment>") + Escaped(comment != nullptr ? comment : u"") + u"</comment>";
+    QoString body = qo_soap::CommandBodyStart(u"CheckInFile", u" ", page);
+    body += QoString(u"<comment>") + qo_soap::Escaped(comment != nullptr ? comment : u"") + u"</comment>";
     body.Append(u"<CheckinType>");
     body.AppendInt(checkinType > 0 ? checkinType : 0);
     body.Append(u"</CheckinType></CheckInFile></soap:Body></soap:Envelope>");
-    const ScopedFlag details(detailedServerErrors, true);
-    return PostSoapRequest(siteBase, u"lists.asmx", ServiceHeaders(u"CheckInFile"), body);
+    const qo_soap::ScopedFlag details(detailedServerErrors, true);
+    return PostSoapRequest(siteBase, u"lists.asmx", qo_soap::ServiceHeaders(u"CheckInFile"), body);
 }
 
 bool QoURLUtil::SharePointUndoCheckOut(const char16_t* location)
 {
-    using namespace qo_soap_detail;
     const QoString page(location != nullptr ? location : u"");
     const QoString siteBase = FindSharePointSite(page.c_str());
-    QoString body = CommandBodyStart(u"UndoCheckOut", u"  ", page);
+    QoString body = qo_soap::CommandBodyStart(u"UndoCheckOut", u"  ", page);
     body.Append(u"</UndoCheckOut></soap:Body></soap:Envelope>");
-    const ScopedFlag details(detailedServerErrors, true);
-    return PostSoapRequest(siteBase, u"lists.asmx", ServiceHeaders(u"UndoCheckOut"), body);
+    const qo_soap::ScopedFlag details(detailedServerErrors, true);
+    return PostSoapRequest(siteBase, u"lists.asmx", qo_soap::ServiceHeaders(u"UndoCheckOut"), body);
 }
