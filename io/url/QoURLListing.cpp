@@ -286,39 +286,19 @@ std::vector<QoURLFolderEntry> QoURLUtil::ListEntries(const char16_t* location, i
                 multistatus, u"response",
                 [&](const QoXMLData* response)
                 {
-                    QoString href;
-                    QoURLForEachElement(response, u"href",
-                                        [&](const QoXMLData* node)
-                                        {
-                                            if (href.IsEmpty())
-                                                href = QoURLNodeText(node);
-                                        });
                     bool folder = false;
                     QoDateTime modified;
                     uint64_t size = 0;
-                    QoURLForEachElement(
-                        response, u"propstat",
-                        [&](const QoXMLData* propstat)
+                    QoString href = QoURLReadResponse(
+                        response,
+                        [&](const QoXMLData* property)
                         {
-                            QoURLForEachElement(
-                                propstat, u"prop",
-                                [&](const QoXMLData* prop)
-                                {
-                                    QoURLForEachElement(
-                                        prop, nullptr,
-                                        [&](const QoXMLData* property)
-                                        {
-                                            if (QoURLHasLocalName(property, u"resourcetype"))
-                                                folder = QoURLHasLocalName(QoURLFirstElement(property),
-                                                                           u"collection");
-                                            else if (listingCallback &&
-                                                     QoURLHasLocalName(property, u"getlastmodified"))
-                                                ParseHTTPDate(QoURLNodeText(property).c_str(), modified);
-                                            else if (listingCallback &&
-                                                     QoURLHasLocalName(property, u"getcontentlength"))
-                                                size = LeadingNumber(QoURLNodeText(property));
-                                        });
-                                });
+                            if (QoURLHasLocalName(property, u"resourcetype"))
+                                folder = QoURLHasLocalName(QoURLFirstElement(property), u"collection");
+                            else if (listingCallback && QoURLHasLocalName(property, u"getlastmodified"))
+                                ParseHTTPDate(QoURLNodeText(property).c_str(), modified);
+                            else if (listingCallback && QoURLHasLocalName(property, u"getcontentlength"))
+                                size = LeadingNumber(QoURLNodeText(property));
                         });
                     if (href.IsEmpty())
                         return;

@@ -47,3 +47,24 @@ template <class Visit> void QoURLForEachElement(const QoXMLData* node, const cha
 
 // The first element child of the node, or null.
 const QoXMLData* QoURLFirstElement(const QoXMLData* node);
+
+// Walks one "response" of a multistatus: calls property for every element under its "propstat"
+// and "prop" children, and returns its href (the text of its "href" child).
+template <class Property> QoString QoURLReadResponse(const QoXMLData* response, Property property)
+{
+    QoString href;
+    QoURLForEachElement(response, u"href",
+                        [&](const QoXMLData* node)
+                        {
+                            if (href.IsEmpty())
+                                href = QoURLNodeText(node);
+                        });
+    QoURLForEachElement(response, u"propstat",
+                        [&](const QoXMLData* propstat)
+                        {
+                            QoURLForEachElement(propstat, u"prop",
+                                                [&](const QoXMLData* prop)
+                                                { QoURLForEachElement(prop, nullptr, property); });
+                        });
+    return href;
+}

@@ -120,46 +120,26 @@ int32_t QoURLUtil::GetVersionState(const char16_t* location, int parseMode)
                 [&](const QoXMLData* response)
                 {
                     bool checkedIn = false, checkedOut = false, undoable = false;
-                    QoString href, displayName;
-                    QoURLForEachElement(response, u"href",
-                                        [&](const QoXMLData* node)
-                                        {
-                                            if (href.IsEmpty())
-                                                href = QoURLNodeText(node);
-                                        });
-                    QoURLForEachElement(
-                        response, u"propstat",
-                        [&](const QoXMLData* propstat)
+                    QoString displayName;
+                    const QoString href = QoURLReadResponse(
+                        response,
+                        [&](const QoXMLData* property)
                         {
-                            QoURLForEachElement(
-                                propstat, u"prop",
-                                [&](const QoXMLData* prop)
-                                {
-                                    QoURLForEachElement(
-                                        prop, nullptr,
-                                        [&](const QoXMLData* property)
-                                        {
-                                            if (QoURLHasLocalName(property, u"displayname"))
-                                                displayName = QoURLNodeText(property);
-                                            else if (QoURLHasLocalName(property, u"checked-out"))
-                                                checkedOut |=
-                                                    QoURLHasLocalName(QoURLFirstElement(property), u"href");
-                                            else if (QoURLHasLocalName(property, u"checked-in"))
-                                                checkedIn |=
-                                                    QoURLHasLocalName(QoURLFirstElement(property), u"href");
-                                            else if (QoURLHasLocalName(property, u"supported-method-set"))
-                                                QoURLForEachElement(
-                                                    property, nullptr,
-                                                    [&](const QoXMLData* method)
-                                                    {
-                                                        const char16_t* name =
-                                                            method->GetAttributeValue(u"name", nullptr);
-                                                        if (name != nullptr &&
-                                                            std::u16string_view(name) == u"UNCHECKOUT")
-                                                            undoable = true;
-                                                    });
-                                        });
-                                });
+                            if (QoURLHasLocalName(property, u"displayname"))
+                                displayName = QoURLNodeText(property);
+                            else if (QoURLHasLocalName(property, u"checked-out"))
+                                checkedOut |= QoURLHasLocalName(QoURLFirstElement(property), u"href");
+                            else if (QoURLHasLocalName(property, u"checked-in"))
+                                checkedIn |= QoURLHasLocalName(QoURLFirstElement(property), u"href");
+                            else if (QoURLHasLocalName(property, u"supported-method-set"))
+                                QoURLForEachElement(
+                                    property, nullptr,
+                                    [&](const QoXMLData* method)
+                                    {
+                                        const char16_t* name = method->GetAttributeValue(u"name", nullptr);
+                                        if (name != nullptr && std::u16string_view(name) == u"UNCHECKOUT")
+                                            undoable = true;
+                                    });
                         });
                     if (displayName.IsEmpty() && href.IsEmpty())
                         return;

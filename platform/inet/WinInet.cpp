@@ -160,6 +160,18 @@ template <class T> T* As(HINTERNET handle, ObjectKind kind)
     return static_cast<T*>(object);
 }
 
+// The connection of a handle that must serve the service; null (and the error set) otherwise.
+Connection* ConnectionFor(HINTERNET handle, DWORD service)
+{
+    Connection* connection = As<Connection>(handle, ObjectKind::Connection);
+    if (connection != nullptr && connection->service != service)
+    {
+        Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+        return nullptr;
+    }
+    return connection;
+}
+
 std::string Narrow(LPCWSTR text)
 {
     return text == nullptr ? std::string() : QoUTF16ToUTF8(std::u16string_view(text));
@@ -991,14 +1003,9 @@ BOOL InternetWriteFile(HINTERNET handle, LPCVOID buffer, DWORD count, DWORD* wri
 HINTERNET HttpOpenRequestW(HINTERNET connectionHandle, LPCWSTR verb, LPCWSTR objectName, LPCWSTR, LPCWSTR,
                            LPCWSTR*, DWORD flags, DWORD_PTR)
 {
-    Connection* connection = As<Connection>(connectionHandle, ObjectKind::Connection);
+    Connection* connection = ConnectionFor(connectionHandle, INTERNET_SERVICE_HTTP);
     if (connection == nullptr)
         return nullptr;
-    if (connection->service != INTERNET_SERVICE_HTTP)
-    {
-        Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
-        return nullptr;
-    }
     auto request = std::make_unique<HttpRequest>();
     request->connection = connection;
     request->verb = verb != nullptr && *verb != 0 ? Narrow(verb) : "GET";
@@ -1179,14 +1186,9 @@ BOOL HttpQueryInfoW(HINTERNET handle, DWORD infoLevel, LPVOID buffer, DWORD* len
 
 HINTERNET FtpOpenFileW(HINTERNET connectionHandle, LPCWSTR fileName, DWORD access, DWORD, DWORD_PTR)
 {
-    Connection* connection = As<Connection>(connectionHandle, ObjectKind::Connection);
+    Connection* connection = ConnectionFor(connectionHandle, INTERNET_SERVICE_FTP);
     if (connection == nullptr)
         return nullptr;
-    if (connection->service != INTERNET_SERVICE_FTP)
-    {
-        Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
-        return nullptr;
-    }
     auto file = std::make_unique<FtpFile>();
     file->writing = access & GENERIC_WRITE;
     if (!Prepare(*file, *connection, FtpURL(*connection, FtpCommandPath(fileName))))
@@ -1252,14 +1254,9 @@ void SetInternetTrustedCAFile(const char* path)
 HINTERNET FtpFindFirstFileW(HINTERNET connectionHandle, LPCWSTR searchFile, WIN32_FIND_DATAW* data, DWORD,
                             DWORD_PTR)
 {
-    Connection* connection = As<Connection>(connectionHandle, ObjectKind::Connection);
+    Connection* connection = ConnectionFor(connectionHandle, INTERNET_SERVICE_FTP);
     if (connection == nullptr)
         return nullptr;
-    if (connection->service != INTERNET_SERVICE_FTP)
-    {
-        Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
-        return nullptr;
-    }
     const std::string pattern = FtpCommandPath(searchFile);
     const size_t slash = pattern.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : pattern.substr(0, slash + 1);
