@@ -275,6 +275,20 @@ TEST_F(URLListingTest, FtpFoldersAreListedMadeWalkedAndDeleted)
     EXPECT_TRUE(prompts.boxes.empty());
 }
 
+// Versioning is WebDAV's: on an FTP location the commands only list the folder.
+TEST_F(URLListingTest, VersionCommandsOnFtpOnlyList)
+{
+    QO_REQUIRE_SERVER(ftpReady, ftpReason);
+    std::filesystem::create_directories(ftp.Root() + "/ver/empty");
+    WriteWhole(ftp.Root() + "/ver/doc.owl", "x");
+    QoURLUtil util(Loc(markerUser).c_str(), Loc(markerPassword).c_str());
+    EXPECT_EQ(util.GetVersionState(Loc(Ftp("/ver")).c_str(), 1), 0);
+    EXPECT_TRUE(util.SetComment(Loc(Ftp("/ver")).c_str(), u"comment"));
+    EXPECT_FALSE(util.SetComment(Loc(Ftp("/ver/empty")).c_str(), u"comment"));
+    EXPECT_TRUE(prompts.boxes.empty());
+    EXPECT_EQ(ReadWhole(ftp.Root() + "/ver/doc.owl"), "x");
+}
+
 TEST_F(URLListingTest, LocalFoldersAreListedAndWalked)
 {
     TempFolder temp;
