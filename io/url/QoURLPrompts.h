@@ -17,6 +17,8 @@ public:
     // The login dialog, modal: 1 (OK) after the user confirmed, with the members changed; any other
     // result is a cancel.
     virtual int ShowPasswordDialog(CPasswordDialog& dialog) = 0;
+    // The wait cursor on or off around a command that waits for a server; nothing without windows.
+    virtual void ShowWaitCursor(bool /*on*/) {}
 };
 
 // Makes prompts the current prompts (null: the default) and returns the previous ones.

@@ -1,10 +1,11 @@
+#include "io/url/QoURLResponse.h"
+
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <mutex>
+#include <string_view>
 
 #include "Libs/qocore/QoCharsetConversion.h"
-#include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
 #include "io/url/QoURLUtil.h"
 
@@ -19,15 +20,62 @@ QoXMLDataBaseStruct* ParseXMLResponse(int parseMode, const char16_t* text)
     return driver.ParseStringToEntityDocument(text, parseMode, false, nullptr, false);
 }
 
+bool QoURLIsXMLResponse(const char* bytes, size_t length)
+{
+    const std::string_view text(bytes, length);
+    return text.starts_with("<?xml") ||
+           (text.starts_with('<') && text.find("multistatus") != std::string_view::npos);
+}
+
+QoXMLDataBaseStruct* QoURLParseResponseBytes(int parseMode, const char* bytes, size_t length)
+{
+    if (bytes == nullptr || length == 0)
+        return nullptr;
+    QoString text;
+    if (ConvertBytesToQoString(bytes, static_cast<int>(length), text, u"utf-8") <= 0 || text.IsEmpty())
+        return nullptr;
+    return ParseXMLResponse(parseMode, text.c_str());
+}
+
 QoXMLDataBaseStruct* QoURLUtil::ParseDetachedResponse(int parseMode)
 {
     const std::unique_ptr<uint8_t, decltype(&std::free)> bytes(TakeData(true), &std::free);
     if (bytes == nullptr)
         return nullptr;
     const char* start = reinterpret_cast<const char*>(bytes.get());
-    const auto length = static_cast<int>(strnlen(start, received));
-    QoString text;
-    if (ConvertBytesToQoString(start, length, text, u"utf-8") <= 0 || text.IsEmpty())
-        return nullptr;
-    return ParseXMLResponse(parseMode, text.c_str());
+    return QoURLParseResponseBytes(parseMode, start, strnlen(start, received));
+}
+
+bool QoURLHasLocalName(const QoXMLData* node, const char16_t* name)
+{
+    const char16_t* local = node != nullptr ? node->GetLocalName() : nullptr;
+    return local != nullptr && std::u16string_view(local) == name;
+}
+
+QoString QoURLNodeText(const QoXMLData* node)
+{
+    if (node == nullptr)
+        return QoString();
+    if (const char16_t* own = node->GetText(); own != nullptr && *own != 0)
+        return QoString(own);
+    for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
+    {
+        const QoXMLData* child = pos->node;
+        if (child != nullptr &&
+            (child->GetKind() == QoXMLDataKind::Text || child->GetKind() == QoXMLDataKind::CData))
+            return QoString(child->GetText() != nullptr ? child->GetText() : u"");
+    }
+    return QoString();
+}
+
+const QoXMLData* QoURLFirstElement(const QoXMLData* node)
+{
+    const QoXMLData* first = nullptr;
+    QoURLForEachElement(node, nullptr,
+                        [&](const QoXMLData* element)
+                        {
+                            if (first == nullptr)
+                                first = element;
+                        });
+    return first;
 }

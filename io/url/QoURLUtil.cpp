@@ -577,12 +577,6 @@ bool QoURLUtil::ReadURL(const char16_t* location)
                    });
 }
 
-bool QoURLUtil::ListFolder(const char16_t* location)
-{
-    ReportUnsupported(location);
-    return false;
-}
-
 bool QoURLUtil::WriteURL(const char16_t* location, const uint8_t* bytes, uint32_t count, const char16_t* verb,
                          const char16_t* contentType)
 {
@@ -766,6 +760,9 @@ bool QoURLUtil::FtpOperation(int code, const uint8_t* bytes, uint32_t count)
                 ReportError(Message(IDS_URL_FTP_READ_FAILED, object.c_str(), server.c_str()), 0, 0);
             break;
         }
+        case 1:
+            result = FtpList(connection);
+            break;
         case 3:
         {
             // Into a file beside the target, renamed over it once the server has every byte.
@@ -850,6 +847,8 @@ bool QoURLUtil::LocalFileOperation(int code)
     const std::filesystem::path target(QoPathToUTF8(path.c_str()));
     switch (code)
     {
+    case 7:
+        return LocalList();
     case 8:
         return std::filesystem::create_directory(target, error);
     case 9:

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -193,10 +194,19 @@ protected:
     bool HttpCommand(Target& target, const char16_t* verb, const QoString& extra, int progressKind);
     void ReportUnsupported(const char16_t* location);
 
-    // FTP (codes 0 read, 3 write, 4 remove, 5 create folder, 6 rename) and the local roads (8 create
-    // folder, 9 delete).
+    // FTP (codes 0 read, 1 list, 3 write, 4 remove, 5 create folder, 6 rename) and the local roads
+    // (7 list, 8 create folder, 9 delete).
     bool FtpOperation(int code, const uint8_t* bytes, uint32_t count);
     bool LocalFileOperation(int code);
+    // The listings of those roads: the text listing (or the listing callback's calls for FTP).
+    bool FtpList(HINTERNET connection);
+    bool LocalList();
+    // Keeps a text listing as the response: its UTF-8 bytes and a zero byte.
+    void StoreTextListing(const std::string& text);
+    // CHECKOUT, CHECKIN or UNCHECKOUT of an HTTP location.
+    bool VersionCommand(const char16_t* location, const char16_t* verb);
+    // The PROPFIND of a folder listing, with the callback's properties when asked.
+    bool PropfindRequest(Target& target, bool listingProperties);
     bool LocalWrite(const char16_t* location, const uint8_t* bytes, uint32_t count);
     bool GenericRead(const char16_t* location);
     bool CopyOrMove(const char16_t* source, const char16_t* destination, bool move);

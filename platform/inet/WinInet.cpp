@@ -1,9 +1,11 @@
 #include "platform/inet/WinInet.h"
 
 #include <curl/curl.h>
+#include <fnmatch.h>
 #include <strings.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -29,7 +31,8 @@ enum class ObjectKind
     Session,
     Connection,
     HttpRequest,
-    FtpFile
+    FtpFile,
+    FtpFind
 };
 
 struct Object
@@ -138,6 +141,14 @@ struct FtpFile : Transfer
     bool writing = false;
 };
 
+// The entries of one FTP folder listing, handed out one by one.
+struct FtpFind : Object
+{
+    FtpFind() : Object(ObjectKind::FtpFind) {}
+    std::vector<WIN32_FIND_DATAW> entries;
+    size_t next = 0;
+};
+
 template <class T> T* As(HINTERNET handle, ObjectKind kind)
 {
     auto* object = reinterpret_cast<Object*>(handle);
@@ -147,6 +158,18 @@ template <class T> T* As(HINTERNET handle, ObjectKind kind)
         return nullptr;
     }
     return static_cast<T*>(object);
+}
+
+// The connection of a handle that must serve the service; null (and the error set) otherwise.
+Connection* ConnectionFor(HINTERNET handle, DWORD service)
+{
+    Connection* connection = As<Connection>(handle, ObjectKind::Connection);
+    if (connection != nullptr && connection->service != service)
+    {
+        Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+        return nullptr;
+    }
+    return connection;
 }
 
 std::string Narrow(LPCWSTR text)
@@ -504,6 +527,205 @@ std::string OptionText(LPVOID buffer, DWORD length)
     return QoUTF16ToUTF8(view);
 }
 
+size_t CollectListing(char* data, size_t size, size_t count, void* user)
+{
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+
+// Reads a folder listing of the connection with the command ("MLSD" or "LIST") into text.
+bool ReadFtpListing(Connection& connection, const std::string& folder, const char* command, std::string& text,
+                    CURLcode& failure)
+{
+    Transfer transfer(ObjectKind::FtpFile);
+    std::string url = FtpURL(connection, folder);
+    // A listing is asked of a folder location, which ends with "/".
+    if (!url.ends_with('/'))
+        url += '/';
+    if (!Prepare(transfer, connection, url))
+        return false;
+    SetCredentials(transfer.easy, connection, false);
+    // The whole listing is kept: nothing reads it piecemeal.
+    curl_easy_setopt(transfer.easy, CURLOPT_WRITEFUNCTION, CollectListing);
+    curl_easy_setopt(transfer.easy, CURLOPT_WRITEDATA, &text);
+    curl_easy_setopt(transfer.easy, CURLOPT_CUSTOMREQUEST, command);
+    if (!Start(transfer))
+        return false;
+    failure = CURLE_OK;
+    if (!Drive(transfer, [] { return false; }))
+    {
+        failure = transfer.result;
+        return false;
+    }
+    return true;
+}
+
+// A UTC calendar time as a file time.
+FILETIME FtpFileTime(int year, int month, int day, int hour, int minute, int second)
+{
+    std::tm parts{};
+    parts.tm_year = year - 1900;
+    parts.tm_mon = month - 1;
+    parts.tm_mday = day;
+    parts.tm_hour = hour;
+    parts.tm_min = minute;
+    parts.tm_sec = second;
+    timespec time{};
+    time.tv_sec = timegm(&parts);
+    return QoFileTimeOfUnixTime(time);
+}
+
+int FtpNumber(std::string_view text)
+{
+    int value = 0;
+    for (char c : text)
+    {
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return text.empty() ? -1 : value;
+}
+
+int FtpMonth(std::string_view name)
+{
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    for (int i = 0; i < 12; ++i)
+        if (name.size() == 3 && strncasecmp(name.data(), months[i], 3) == 0)
+            return i + 1;
+    return 0;
+}
+
+// Fills the entry's name; false when the name cannot stand as one entry of the folder.
+bool SetFtpEntryName(WIN32_FIND_DATAW& entry, std::string_view name)
+{
+    if (name.empty() || name.find('/') != std::string_view::npos)
+        return false;
+    const std::u16string wide = QoUTF8ToUTF16(name);
+    // A name cut to fit would name another entry.
+    if (wide.empty() || wide.size() >= MAX_PATH)
+        return false;
+    std::memcpy(entry.cFileName, wide.data(), wide.size() * sizeof(char16_t));
+    entry.cFileName[wide.size()] = 0;
+    return true;
+}
+
+void SetFtpEntrySize(WIN32_FIND_DATAW& entry, unsigned long long size)
+{
+    entry.nFileSizeHigh = static_cast<DWORD>(size >> 32);
+    entry.nFileSizeLow = static_cast<DWORD>(size);
+}
+
+// One line of an MLSD listing: "fact=value;fact=value; name".
+bool ParseMlsdLine(std::string_view line, WIN32_FIND_DATAW& entry)
+{
+    const size_t space = line.find(' ');
+    if (space == std::string_view::npos)
+        return false;
+    std::string_view facts = line.substr(0, space);
+    entry = WIN32_FIND_DATAW{};
+    entry.dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
+    while (!facts.empty())
+    {
+        const size_t end = std::min(facts.find(';'), facts.size());
+        const std::string_view fact = facts.substr(0, end);
+        facts.remove_prefix(std::min(end + 1, facts.size()));
+        const size_t equals = fact.find('=');
+        if (equals == std::string_view::npos)
+            continue;
+        const std::string name(fact.substr(0, equals));
+        const std::string_view value = fact.substr(equals + 1);
+        if (strcasecmp(name.c_str(), "type") == 0)
+        {
+            if (strncasecmp(value.data(), "cdir", value.size()) == 0 && value.size() == 4)
+                return false;
+            if (strncasecmp(value.data(), "pdir", value.size()) == 0 && value.size() == 4)
+                return false;
+            if (value.size() == 3 && strncasecmp(value.data(), "dir", 3) == 0)
+                entry.dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
+        }
+        else if (strcasecmp(name.c_str(), "size") == 0)
+            SetFtpEntrySize(entry, std::strtoull(std::string(value).c_str(), nullptr, 10));
+        else if (strcasecmp(name.c_str(), "modify") == 0 && value.size() >= 14)
+        {
+            const int year = FtpNumber(value.substr(0, 4)), month = FtpNumber(value.substr(4, 2)),
+                      day = FtpNumber(value.substr(6, 2)), hour = FtpNumber(value.substr(8, 2)),
+                      minute = FtpNumber(value.substr(10, 2)), second = FtpNumber(value.substr(12, 2));
+            if (year > 0 && month > 0 && day > 0 && hour >= 0 && minute >= 0 && second >= 0)
+                entry.ftLastWriteTime = FtpFileTime(year, month, day, hour, minute, second);
+        }
+    }
+    return SetFtpEntryName(entry, line.substr(space + 1));
+}
+
+// One line of a Unix "ls -l" listing: mode, links, owner, group, size, month, day, time or year,
+// name ("name -> target" for a link).
+bool ParseUnixListLine(std::string_view line, WIN32_FIND_DATAW& entry)
+{
+    std::vector<std::string_view> fields;
+    size_t position = 0;
+    size_t nameStart = std::string_view::npos;
+    while (position < line.size())
+    {
+        while (position < line.size() && line[position] == ' ')
+            ++position;
+        if (position >= line.size())
+            break;
+        size_t end = line.find(' ', position);
+        if (end == std::string_view::npos)
+            end = line.size();
+        fields.push_back(line.substr(position, end - position));
+        position = end;
+        // The date is three fields: a month, a day and a time or year; the name follows it.
+        const size_t n = fields.size();
+        if (n >= 6 && FtpMonth(fields[n - 3]) != 0 && FtpNumber(fields[n - 2]) > 0)
+        {
+            nameStart = position + 1;
+            break;
+        }
+    }
+    const size_t n = fields.size();
+    if (nameStart == std::string_view::npos || nameStart > line.size() || fields[0].empty())
+        return false;
+    entry = WIN32_FIND_DATAW{};
+    entry.dwFileAttributes = fields[0][0] == 'd' ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    SetFtpEntrySize(entry, std::strtoull(std::string(fields[n - 4]).c_str(), nullptr, 10));
+    const int month = FtpMonth(fields[n - 3]), day = FtpNumber(fields[n - 2]);
+    const std::string_view last = fields[n - 1];
+    int year = 0, hour = 0, minute = 0;
+    if (last.size() == 5 && last[2] == ':')
+    {
+        // "HH:MM" stands for a time within the last half year.
+        const std::time_t now = std::time(nullptr);
+        std::tm today{};
+        gmtime_r(&now, &today);
+        year = today.tm_year + 1900;
+        if (month > today.tm_mon + 1)
+            --year;
+        hour = std::max(0, FtpNumber(last.substr(0, 2)));
+        minute = std::max(0, FtpNumber(last.substr(3, 2)));
+    }
+    else
+        year = std::max(0, FtpNumber(last));
+    if (year > 0)
+        entry.ftLastWriteTime = FtpFileTime(year, month, day, hour, minute, 0);
+    std::string_view name = line.substr(nameStart);
+    if (fields[0][0] == 'l')
+        name = name.substr(0, name.find(" -> "));
+    if (name == "." || name == "..")
+        return false;
+    return SetFtpEntryName(entry, name);
+}
+
+// Whether the name matches the last part of a find pattern; "*.*" matches every name.
+bool FtpNameMatches(const std::string& mask, const std::string& name)
+{
+    if (mask.empty() || mask == "*" || mask == "*.*")
+        return true;
+    return fnmatch(mask.c_str(), name.c_str(), 0) == 0;
+}
+
 struct GlobalInit
 {
     GlobalInit() { curl_global_init(CURL_GLOBAL_DEFAULT); }
@@ -611,6 +833,12 @@ BOOL InternetSetOptionW(HINTERNET handle, DWORD option, LPVOID buffer, DWORD len
         Fail(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    // A find handle has no options.
+    if (object->kind == ObjectKind::FtpFind)
+    {
+        Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+        return FALSE;
+    }
     auto number = [&] { return buffer != nullptr ? *static_cast<const DWORD*>(buffer) : 0u; };
     Connection* connection = object->kind == ObjectKind::Connection ? static_cast<Connection*>(object)
                              : object->kind == ObjectKind::HttpRequest || object->kind == ObjectKind::FtpFile
@@ -650,7 +878,8 @@ BOOL InternetSetOptionW(HINTERNET handle, DWORD option, LPVOID buffer, DWORD len
 BOOL InternetQueryOptionW(HINTERNET handle, DWORD option, LPVOID buffer, DWORD* length)
 {
     auto* object = reinterpret_cast<Object*>(handle);
-    if (object == nullptr || option != INTERNET_OPTION_PROXY || length == nullptr)
+    if (object == nullptr || option != INTERNET_OPTION_PROXY || length == nullptr ||
+        object->kind == ObjectKind::FtpFind)
     {
         Fail(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -774,14 +1003,9 @@ BOOL InternetWriteFile(HINTERNET handle, LPCVOID buffer, DWORD count, DWORD* wri
 HINTERNET HttpOpenRequestW(HINTERNET connectionHandle, LPCWSTR verb, LPCWSTR objectName, LPCWSTR, LPCWSTR,
                            LPCWSTR*, DWORD flags, DWORD_PTR)
 {
-    Connection* connection = As<Connection>(connectionHandle, ObjectKind::Connection);
+    Connection* connection = ConnectionFor(connectionHandle, INTERNET_SERVICE_HTTP);
     if (connection == nullptr)
         return nullptr;
-    if (connection->service != INTERNET_SERVICE_HTTP)
-    {
-        Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
-        return nullptr;
-    }
     auto request = std::make_unique<HttpRequest>();
     request->connection = connection;
     request->verb = verb != nullptr && *verb != 0 ? Narrow(verb) : "GET";
@@ -962,14 +1186,9 @@ BOOL HttpQueryInfoW(HINTERNET handle, DWORD infoLevel, LPVOID buffer, DWORD* len
 
 HINTERNET FtpOpenFileW(HINTERNET connectionHandle, LPCWSTR fileName, DWORD access, DWORD, DWORD_PTR)
 {
-    Connection* connection = As<Connection>(connectionHandle, ObjectKind::Connection);
+    Connection* connection = ConnectionFor(connectionHandle, INTERNET_SERVICE_FTP);
     if (connection == nullptr)
         return nullptr;
-    if (connection->service != INTERNET_SERVICE_FTP)
-    {
-        Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
-        return nullptr;
-    }
     auto file = std::make_unique<FtpFile>();
     file->writing = access & GENERIC_WRITE;
     if (!Prepare(*file, *connection, FtpURL(*connection, FtpCommandPath(fileName))))
@@ -1030,4 +1249,99 @@ BOOL FtpRemoveDirectoryW(HINTERNET connectionHandle, LPCWSTR directory)
 void SetInternetTrustedCAFile(const char* path)
 {
     trustedCAFile = path != nullptr ? path : "";
+}
+
+HINTERNET FtpFindFirstFileW(HINTERNET connectionHandle, LPCWSTR searchFile, WIN32_FIND_DATAW* data, DWORD,
+                            DWORD_PTR)
+{
+    Connection* connection = ConnectionFor(connectionHandle, INTERNET_SERVICE_FTP);
+    if (connection == nullptr)
+        return nullptr;
+    const std::string pattern = FtpCommandPath(searchFile);
+    const size_t slash = pattern.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : pattern.substr(0, slash + 1);
+    const std::string mask = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+    std::string text;
+    CURLcode failure = CURLE_OK;
+    bool machineForm = ReadFtpListing(*connection, folder, "MLSD", text, failure);
+    // A server without MLSD refuses the command itself; a folder it cannot enter fails before it.
+    if (!machineForm && failure != CURLE_OK && failure != CURLE_REMOTE_ACCESS_DENIED &&
+        failure != CURLE_LOGIN_DENIED && failure != CURLE_COULDNT_CONNECT &&
+        failure != CURLE_OPERATION_TIMEDOUT)
+    {
+        text.clear();
+        if (!ReadFtpListing(*connection, folder, "LIST", text, failure))
+            return nullptr;
+    }
+    else if (!machineForm)
+        return nullptr;
+    auto find = std::make_unique<FtpFind>();
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string_view line(text.data() + start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        WIN32_FIND_DATAW entry;
+        if (!(machineForm ? ParseMlsdLine(line, entry) : ParseUnixListLine(line, entry)))
+            continue;
+        if (FtpNameMatches(mask, QoUTF16ToUTF8(std::u16string_view(entry.cFileName))))
+            find->entries.push_back(entry);
+    }
+    if (find->entries.empty())
+    {
+        Fail(ERROR_NO_MORE_FILES);
+        return nullptr;
+    }
+    if (data != nullptr)
+        *data = find->entries[0];
+    find->next = 1;
+    return reinterpret_cast<HINTERNET>(static_cast<Object*>(find.release()));
+}
+
+BOOL InternetFindNextFileW(HINTERNET handle, LPVOID data)
+{
+    FtpFind* find = As<FtpFind>(handle, ObjectKind::FtpFind);
+    if (find == nullptr)
+        return FALSE;
+    if (find->next >= find->entries.size())
+    {
+        Fail(ERROR_NO_MORE_FILES);
+        return FALSE;
+    }
+    if (data != nullptr)
+        *static_cast<WIN32_FIND_DATAW*>(data) = find->entries[find->next];
+    ++find->next;
+    return TRUE;
+}
+
+BOOL FtpGetCurrentDirectoryW(HINTERNET connectionHandle, LPWSTR directory, DWORD* length)
+{
+    Connection* connection = As<Connection>(connectionHandle, ObjectKind::Connection);
+    if (connection == nullptr || length == nullptr)
+        return FALSE;
+    Transfer transfer(ObjectKind::FtpFile);
+    if (!Prepare(transfer, *connection, FtpURL(*connection, "")))
+        return FALSE;
+    SetCredentials(transfer.easy, *connection, false);
+    curl_easy_setopt(transfer.easy, CURLOPT_NOBODY, 1L);
+    if (!Start(transfer) || !Drive(transfer, [] { return false; }))
+        return FALSE;
+    const char* path = nullptr;
+    curl_easy_getinfo(transfer.easy, CURLINFO_FTP_ENTRY_PATH, &path);
+    const std::u16string text = QoUTF8ToUTF16(path != nullptr ? path : "/");
+    if (directory == nullptr || *length < text.size() + 1)
+    {
+        *length = static_cast<DWORD>(text.size() + 1);
+        Fail(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    std::memcpy(directory, text.data(), text.size() * sizeof(char16_t));
+    directory[text.size()] = 0;
+    *length = static_cast<DWORD>(text.size());
+    return TRUE;
 }

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "platform/win32/Files.h"
+#include "platform/win32/FindFiles.h"
 #include "platform/win32/WinTypes.h"
 
 struct HINTERNET__;
@@ -152,6 +153,21 @@ BOOL FtpDeleteFileW(HINTERNET connection, LPCWSTR fileName);
 BOOL FtpRenameFileW(HINTERNET connection, LPCWSTR existing, LPCWSTR newName);
 BOOL FtpCreateDirectoryW(HINTERNET connection, LPCWSTR directory);
 BOOL FtpRemoveDirectoryW(HINTERNET connection, LPCWSTR directory);
+// The entries of an FTP folder as a find handle. The folder is the pattern up to its last "/" (the
+// login folder when it has none), read with MLSD, or with LIST in the Unix "ls -l" form from a
+// server without MLSD; the names that match the pattern's last part ("*" and "?"; "*.*" matches
+// every name) are handed out, decoded from UTF-8. Entries that name the folder itself or its parent
+// in MLSD, names with a "/" and names longer than cFileName holds are passed over. Times are UTC
+// file times (0 when the listing gives none); the attribute is FILE_ATTRIBUTE_DIRECTORY or
+// FILE_ATTRIBUTE_NORMAL. No match: null with ERROR_NO_MORE_FILES; a folder the server refuses:
+// null with the transfer's error.
+HINTERNET FtpFindFirstFileW(HINTERNET connection, LPCWSTR searchFile, WIN32_FIND_DATAW* data, DWORD flags,
+                            DWORD_PTR context);
+// The next entry of a find handle; FALSE with ERROR_NO_MORE_FILES after the last.
+BOOL InternetFindNextFileW(HINTERNET find, LPVOID data);
+// The folder the login starts in (the server's answer to PWD); length in characters, terminator
+// included, in and out.
+BOOL FtpGetCurrentDirectoryW(HINTERNET connection, LPWSTR directory, DWORD* length);
 
 // The text of an internet error number, with the detail of the calling thread's last failure
 // (curl's or the server's words, never a password); false for a number outside 12000 to 12999.

@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <string>
 
 #include "platform/win32/PathText.h"
@@ -232,4 +237,134 @@ TEST(WinInetFtpTest, LoginCommandsAndFiles)
     EXPECT_FALSE(FtpCreateDirectoryW(connection, u"/x\r\nDELE /y"));
     InternetCloseHandle(connection);
     InternetCloseHandle(session);
+}
+
+namespace wininet_find_test
+{
+struct Found
+{
+    std::string name;
+    bool folder;
+    unsigned long long size;
+    long long unixTime;
+};
+
+long long UnixTimeOf(const FILETIME& time)
+{
+    const unsigned long long ticks =
+        (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    return ticks == 0 ? 0 : static_cast<long long>((ticks - 116444736000000000ULL) / 10000000ULL);
+}
+
+Found FoundOf(const WIN32_FIND_DATAW& data)
+{
+    return {QoUTF16ToUTF8(std::u16string_view(data.cFileName)),
+            (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+            (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow,
+            UnixTimeOf(data.ftLastWriteTime)};
+}
+
+// Every entry of the pattern, by name; error is the last error when nothing was found.
+std::map<std::string, Found> FindAll(HINTERNET connection, const char16_t* pattern, DWORD& error)
+{
+    std::map<std::string, Found> found;
+    WIN32_FIND_DATAW data{};
+    HINTERNET find = FtpFindFirstFileW(connection, pattern, &data, INTERNET_FLAG_RELOAD, 1);
+    error = find == nullptr ? GetLastError() : 0;
+    if (find == nullptr)
+        return found;
+    do
+        found[FoundOf(data).name] = FoundOf(data);
+    while (InternetFindNextFileW(find, &data));
+    EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+    EXPECT_TRUE(InternetCloseHandle(find));
+    return found;
+}
+
+// pyftpdlib without MLSD, as servers that list only with LIST.
+const char* listOnlyServer = R"(import sys
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+port, home, user, password = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
+authorizer = DummyAuthorizer()
+authorizer.add_user(user, password, home, perm="elradfmwMT")
+FTPHandler.authorizer = authorizer
+FTPHandler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k != "MLSD"}
+FTPServer(("127.0.0.1", port), FTPHandler).serve_forever()
+)";
+} // namespace wininet_find_test
+
+// The same folder through MLSD and through a server that only has LIST.
+TEST(WinInetFtpTest, FolderFinderReadsMachineAndUnixListings)
+{
+    using namespace wininet_find_test;
+    FtpServer ftp;
+    std::string reason;
+    if (!ftp.Start(reason))
+        GTEST_SKIP() << "server not available: " << reason;
+    ServerFolder listOnlyFolder;
+    std::filesystem::create_directories(listOnlyFolder / "home");
+    ServerProcess listOnly;
+    const int listOnlyPort = FreePort();
+    const bool listOnlyReady =
+        StartPythonScript(listOnly, listOnlyFolder, "listonly.py", listOnlyServer,
+                          {std::to_string(listOnlyPort), listOnlyFolder / "home", markerUser, markerPassword},
+                          listOnlyPort, reason);
+    ASSERT_TRUE(listOnlyReady) << reason;
+
+    // 2020-03-04 05:06:07 UTC.
+    const long long stamp = 1583298367;
+    for (const std::string& home : {ftp.Root(), listOnlyFolder / "home"})
+    {
+        std::filesystem::create_directories(home + "/d/sub");
+        std::filesystem::create_directories(home + "/d/empty");
+        WriteWhole(home + "/d/a.txt", "12345");
+        WriteWhole(home + "/d/with space.xml", "");
+        WriteWhole(home + "/d/\xC3\xA9t\xC3\xA9 \xE2\x82\xAC.owl", "xyz");
+        const timespec times[2] = {{stamp, 0}, {stamp, 0}};
+        ::utimensat(AT_FDCWD, (home + "/d/a.txt").c_str(), times, 0);
+    }
+
+    for (const int port : {ftp.port, listOnlyPort})
+    {
+        const bool machine = port == ftp.port;
+        SCOPED_TRACE(machine ? "MLSD" : "LIST");
+        HINTERNET session = InternetOpenW(u"Ontoforge", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+        const std::u16string user = Wide(markerUser), password = Wide(markerPassword);
+        HINTERNET connection = InternetConnectW(session, u"127.0.0.1", static_cast<INTERNET_PORT>(port),
+                                                user.c_str(), password.c_str(), INTERNET_SERVICE_FTP, 0, 0);
+        ASSERT_NE(connection, nullptr);
+
+        char16_t current[300] = {};
+        DWORD length = 300;
+        ASSERT_TRUE(FtpGetCurrentDirectoryW(connection, current, &length));
+        EXPECT_EQ(QoUTF16ToUTF8(current), "/");
+
+        DWORD error = 0;
+        const auto all = FindAll(connection, u"/d/*.*", error);
+        ASSERT_EQ(all.size(), 5u) << error;
+        EXPECT_TRUE(all.at("sub").folder);
+        EXPECT_TRUE(all.at("empty").folder);
+        EXPECT_FALSE(all.at("a.txt").folder);
+        EXPECT_EQ(all.at("a.txt").size, 5u);
+        EXPECT_EQ(all.at("\xC3\xA9t\xC3\xA9 \xE2\x82\xAC.owl").size, 3u);
+        EXPECT_EQ(all.count("with space.xml"), 1u);
+        // LIST gives only the day of an older file.
+        EXPECT_EQ(all.at("a.txt").unixTime, machine ? stamp : stamp - stamp % 86400);
+
+        // The login folder when the pattern names no folder; a mask of its own.
+        EXPECT_EQ(FindAll(connection, u"*", error).count("d"), 1u);
+        const auto texts = FindAll(connection, u"/d/*.txt", error);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts.begin()->first, "a.txt");
+
+        EXPECT_TRUE(FindAll(connection, u"/d/empty/*.*", error).empty());
+        EXPECT_EQ(error, ERROR_NO_MORE_FILES);
+        EXPECT_TRUE(FindAll(connection, u"/missing/*.*", error).empty());
+        EXPECT_NE(error, ERROR_NO_MORE_FILES);
+        EXPECT_NE(error, 0u);
+        InternetCloseHandle(connection);
+        InternetCloseHandle(session);
+    }
 }
