@@ -4,7 +4,6 @@
 // checked request by request.
 
 #include <gtest/gtest.h>
-#include <strings.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "io/url/QoURLPrompts.h"
 #include "io/url/QoURLUtil.h"
+#include "tests/support/DeltaVServer.h"
 #include "tests/support/RemoteServers.h"
+#include "tests/support/URLTestPrompts.h"
 
 using namespace qo_remote_test;
 
@@ -44,9 +44,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
         count[0] += 1
         name = os.path.join(folder, "req-%04d" % count[0])
-        lines = "".join("%s: %s\r\n" % (k, v) for k, v in self.headers.items())
+        head = "\n".join([self.requestline] + ["%s: %s" % item for item in self.headers.items()])
         with open(name + ".tmp", "wb") as out:
-            out.write((self.requestline + "\r\n" + lines + "\r\n").encode("latin-1") + body)
+            out.write((head + "\n\n").encode("latin-1") + body)
         with open(os.path.join(folder, "scenario.json"), encoding="utf-8") as scenario_file:
             scenario = json.load(scenario_file)
         status, reply, fields = self.answer(scenario, body)
@@ -112,28 +112,19 @@ http.server.HTTPServer(("127.0.0.1", port), Handler).serve_forever()
 )";
 
 // One request as the responder saw it, and the fields it read from the body.
-struct Recorded
+struct Recorded : RecordedRequest
 {
     std::string method, path;
-    std::vector<std::pair<std::string, std::string>> headers;
-    std::string body;
     std::map<std::string, std::string> fields;
 
-    std::string Header(const std::string& name) const
-    {
-        for (const auto& [key, value] : headers)
-            if (strcasecmp(key.c_str(), name.c_str()) == 0)
-                return value;
-        return "(none)";
-    }
     // The header lines of the given names as they arrived, joined with CRLF.
     std::string HeaderLines(const std::vector<std::string>& names) const
     {
         std::string lines;
-        for (const auto& [key, value] : headers)
+        for (const std::string& header : headers)
             for (const std::string& name : names)
-                if (strcasecmp(key.c_str(), name.c_str()) == 0)
-                    lines += (lines.empty() ? "" : "\r\n") + key + ": " + value;
+                if (header.starts_with(name + ": "))
+                    lines += (lines.empty() ? "" : "\r\n") + header;
         return lines;
     }
     std::string Action() const
@@ -171,24 +162,11 @@ public:
         std::vector<Recorded> requests;
         for (const std::string& name : names)
         {
-            const std::string raw = ReadWhole(name);
             Recorded r;
-            const size_t headEnd = raw.find("\r\n\r\n");
-            r.body = raw.substr(headEnd + 4);
-            std::istringstream head(raw.substr(0, headEnd));
-            std::string line;
-            std::getline(head, line);
-            std::istringstream requestLine(line);
-            requestLine >> r.method >> r.path;
-            while (std::getline(head, line))
-            {
-                if (!line.empty() && line.back() == '\r')
-                    line.pop_back();
-                const size_t colon = line.find(": ");
-                r.headers.emplace_back(line.substr(0, colon), line.substr(colon + 2));
-            }
+            static_cast<RecordedRequest&>(r) = RecordedRequest::Parse(ReadWhole(name));
+            std::istringstream(r.line) >> r.method >> r.path;
             std::istringstream fields(ReadWhole(name.substr(0, name.size() - 4) + ".fields"));
-            while (std::getline(fields, line))
+            for (std::string line; std::getline(fields, line);)
                 r.fields[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
             requests.push_back(std::move(r));
         }
@@ -200,19 +178,6 @@ public:
 private:
     ServerFolder folder;
     ServerProcess process;
-};
-
-// Keeps every message box; cancels every login dialog.
-class RecordingPrompts : public QoURLPrompts
-{
-public:
-    int ShowMessageBox(const QoString& text, unsigned, unsigned) override
-    {
-        boxes.push_back(text.ToUTF8String());
-        return 1;
-    }
-    int ShowPasswordDialog(CPasswordDialog&) override { return 2; }
-    std::vector<std::string> boxes;
 };
 
 QoString Text(const std::string& utf8)
@@ -301,7 +266,7 @@ protected:
     static inline SoapResponder* responder = nullptr;
     static inline bool ready = false;
     static inline std::string reason;
-    RecordingPrompts prompts;
+    RecordingURLPrompts prompts;
     QoURLPrompts* previous = nullptr;
 };
 

@@ -18,23 +18,14 @@
 #include "tests/support/DeltaVServer.h"
 #include "tests/support/RemoteServers.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/URLTestPrompts.h"
 
 namespace url_listing_test
 {
 using namespace qo_remote_test;
 using Listed = std::set<std::pair<std::string, int>>;
 
-class ListingPrompts : public QoURLPrompts
-{
-public:
-    int ShowMessageBox(const QoString& text, unsigned, unsigned) override
-    {
-        boxes.push_back(text.ToUTF8String());
-        return 1;
-    }
-    int ShowPasswordDialog(CPasswordDialog&) override { return 2; }
-    std::vector<std::string> boxes;
-};
+using ListingPrompts = RecordingURLPrompts;
 
 QoString Loc(const std::string& utf8)
 {

@@ -9,23 +9,17 @@
 #include "io/url/QoURLPrompts.h"
 #include "io/url/QoURLUtil.h"
 #include "tests/support/DeltaVServer.h"
+#include "tests/support/URLTestPrompts.h"
 
 namespace url_versioning_test
 {
 using namespace qo_remote_test;
 
 // Keeps every message box; logins are cancelled; counts the wait cursor's turns.
-class VersioningPrompts : public QoURLPrompts
+class VersioningPrompts : public RecordingURLPrompts
 {
 public:
-    int ShowMessageBox(const QoString& text, unsigned, unsigned) override
-    {
-        boxes.push_back(text.ToUTF8String());
-        return 1;
-    }
-    int ShowPasswordDialog(CPasswordDialog&) override { return 2; }
     void ShowWaitCursor(bool on) override { cursor += on ? 1 : -1; }
-    std::vector<std::string> boxes;
     int cursor = 0;
 };
 
