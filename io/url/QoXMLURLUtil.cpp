@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "Libs/xmldata/src/QoXMLData.h"
+#include "io/url/QoURLResponse.h"
 #include "io/url/QoURLUtil.h"
 #include "settings/QoSettings.h"
 
@@ -97,15 +97,15 @@ std::vector<const QoXMLData*> ElementsAt(const QoXMLData* node,
     {
         std::vector<const QoXMLData*> next;
         for (const QoXMLData* parent : level)
-            for (QoXMLDataKindIterator it = parent->BeginChildrenOfKind(QoXMLDataKind::Element); !it.IsEnd();
-                 it.Next())
-            {
-                QoString local(it.Node()->GetLocalName());
-                if (upper)
-                    local.MakeUpper(true);
-                if (local.View() == name)
-                    next.push_back(it.Node());
-            }
+            QoURLForEachElement(parent, nullptr,
+                                [&](const QoXMLData* child)
+                                {
+                                    QoString local(child->GetLocalName());
+                                    if (upper)
+                                        local.MakeUpper(true);
+                                    if (local.View() == name)
+                                        next.push_back(child);
+                                });
         level.swap(next);
     }
     return level;
@@ -120,34 +120,15 @@ QoString Unescaped(const char16_t* text)
     return value;
 }
 
-// An element's text, or that of its first character-data child when its own is empty.
 QoString ElementText(const QoXMLData* element)
 {
-    const char16_t* own = element->GetText();
-    if (own != nullptr && *own != 0)
-        return Unescaped(own);
-    for (QoXMLDataChildPos pos = element->BeginChildren(); pos != nullptr && !element->IsEnd(pos);
-         pos = pos->next)
-    {
-        const int32_t kind = pos->node->GetKind();
-        if (kind == QoXMLDataKind::Text)
-            return Unescaped(pos->node->GetText());
-        if (kind == QoXMLDataKind::CData)
-            return QoString(pos->node->GetText());
-    }
-    return QoString();
+    return Unescaped(QoURLNodeText(element).c_str());
 }
 
 QoString AttributeText(const QoXMLData* element, const char16_t* name)
 {
     return Unescaped(element->GetAttributeValue(name, u""));
 }
-
-struct DocumentDeleter
-{
-    void operator()(QoXMLDataBaseStruct* root) const { root->DeleteSelf(); }
-};
-using Document = std::unique_ptr<QoXMLDataBaseStruct, DocumentDeleter>;
 
 // The name of a list row's file: the reference after its "id;#" part, then after its last separator.
 QoString RowFileName(const QoString& reference)
@@ -244,7 +225,7 @@ bool QoXMLURLUtil::GetListCollection(QoString siteBase, QoString* listName, QoSt
         sitePath.Clear();
     const QoString prefix = sitePath + *listName;
 
-    const qo_soap::Document document(ParseDetachedResponse(1));
+    const QoURLDocument document(ParseDetachedResponse(1));
     for (const QoXMLData* list : qo_soap::ElementsAt(
              document.get(), {u"ENVELOPE", u"BODY", u"GETLISTCOLLECTIONRESPONSE", u"VLISTS", u"_SLIST"},
              true))
@@ -264,26 +245,27 @@ bool QoXMLURLUtil::GetListCollection(QoString siteBase, QoString* listName, QoSt
 QoString QoXMLURLUtil::GetServerErrorDetails()
 {
     QoString details;
-    const qo_soap::Document document(ParseDetachedResponse(1));
+    const QoURLDocument document(ParseDetachedResponse(1));
     auto append = [&](const char16_t* label, const QoString& text)
     {
         if (!text.IsEmpty())
             details += QoString(label) + text;
     };
     for (const QoXMLData* fault : qo_soap::ElementsAt(document.get(), {u"ENVELOPE", u"BODY", u"FAULT"}, true))
-        for (QoXMLDataKindIterator it = fault->BeginChildrenOfKind(QoXMLDataKind::Element); !it.IsEnd();
-             it.Next())
-        {
-            QoString part(it.Node()->GetLocalName());
-            part.MakeUpper(true);
-            if (part.View() == u"FAULTCODE")
-                append(u"\r\nFaultcode: ", qo_soap::ElementText(it.Node()));
-            else if (part.View() == u"FAULTSTRING")
-                append(u"\r\nFaultstring: ", qo_soap::ElementText(it.Node()));
-            else if (part.View() == u"DETAIL")
-                for (const QoXMLData* error : qo_soap::ElementsAt(it.Node(), {u"ERRORSTRING"}, true))
-                    details += QoString(u"\r\nErrorstring: ") + qo_soap::ElementText(error);
-        }
+        QoURLForEachElement(
+            fault, nullptr,
+            [&](const QoXMLData* part)
+            {
+                QoString name(part->GetLocalName());
+                name.MakeUpper(true);
+                if (name.View() == u"FAULTCODE")
+                    append(u"\r\nFaultcode: ", qo_soap::ElementText(part));
+                else if (name.View() == u"FAULTSTRING")
+                    append(u"\r\nFaultstring: ", qo_soap::ElementText(part));
+                else if (name.View() == u"DETAIL")
+                    for (const QoXMLData* error : qo_soap::ElementsAt(part, {u"ERRORSTRING"}, true))
+                        details += QoString(u"\r\nErrorstring: ") + qo_soap::ElementText(error);
+            });
     return details;
 }
 
@@ -400,7 +382,7 @@ bool QoURLUtil::GetListItemsForURL(const char16_t* location, int filter, bool us
 
 void QoURLUtil::ParseListItemsResponse(int kind, std::map<std::u16string, int32_t>& states)
 {
-    const qo_soap::Document document(ParseDetachedResponse(1));
+    const QoURLDocument document(ParseDetachedResponse(1));
     for (const QoXMLData* response :
          qo_soap::ElementsAt(document.get(), {u"ENVELOPE", u"BODY", u"GETLISTITEMSRESPONSE"}, true))
         for (const QoXMLData* row :
