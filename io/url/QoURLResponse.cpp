@@ -20,9 +20,21 @@ QoXMLDataBaseStruct* ParseXMLResponse(int parseMode, const char16_t* text)
     return driver.ParseStringToEntityDocument(text, parseMode, false, nullptr, false);
 }
 
+namespace
+{
+// A reply may start with the UTF-8 byte-order mark; the document starts after it.
+std::string_view QoURLWithoutBOM(const char* bytes, size_t length)
+{
+    std::string_view text(bytes, length);
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    return text;
+}
+} // namespace
+
 bool QoURLIsXMLResponse(const char* bytes, size_t length)
 {
-    const std::string_view text(bytes, length);
+    const std::string_view text = QoURLWithoutBOM(bytes, length);
     return text.starts_with("<?xml") ||
            (text.starts_with('<') && text.find("multistatus") != std::string_view::npos);
 }
@@ -31,8 +43,10 @@ QoXMLDataBaseStruct* QoURLParseResponseBytes(int parseMode, const char* bytes, s
 {
     if (bytes == nullptr || length == 0)
         return nullptr;
+    const std::string_view body = QoURLWithoutBOM(bytes, length);
     QoString text;
-    if (ConvertBytesToQoString(bytes, static_cast<int>(length), text, u"utf-8") <= 0 || text.IsEmpty())
+    if (ConvertBytesToQoString(body.data(), static_cast<int>(body.size()), text, u"utf-8") <= 0 ||
+        text.IsEmpty())
         return nullptr;
     return ParseXMLResponse(parseMode, text.c_str());
 }
@@ -52,17 +66,28 @@ bool QoURLHasLocalName(const QoXMLData* node, const char16_t* name)
     return local != nullptr && std::u16string_view(local) == name;
 }
 
+QoString QoURLUnescaped(const char16_t* text)
+{
+    QoString value(text != nullptr ? text : u"");
+    value.UnescapeEntities(true, true);
+    return value;
+}
+
 QoString QoURLNodeText(const QoXMLData* node)
 {
     if (node == nullptr)
         return QoString();
     if (const char16_t* own = node->GetText(); own != nullptr && *own != 0)
-        return QoString(own);
+        return QoURLUnescaped(own);
     for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
     {
         const QoXMLData* child = pos->node;
-        if (child != nullptr &&
-            (child->GetKind() == QoXMLDataKind::Text || child->GetKind() == QoXMLDataKind::CData))
+        if (child == nullptr)
+            continue;
+        // Character data keeps its references as written; a CDATA section holds none.
+        if (child->GetKind() == QoXMLDataKind::Text)
+            return QoURLUnescaped(child->GetText());
+        if (child->GetKind() == QoXMLDataKind::CData)
             return QoString(child->GetText() != nullptr ? child->GetText() : u"");
     }
     return QoString();

@@ -31,7 +31,12 @@ using QoURLDocument = std::unique_ptr<QoXMLData, QoURLDeleteNode>;
 // Whether the node's local name (the part after any prefix) is the name; exact case.
 bool QoURLHasLocalName(const QoXMLData* node, const char16_t* name);
 
-// The node's own text, or, when that is empty, the text of its first character-data child.
+// The tree keeps texts as written: this reads their references, so that names compare as the
+// server meant them.
+QoString QoURLUnescaped(const char16_t* text);
+
+// The node's own text, or, when that is empty, the text of its first character-data child, with
+// its references read.
 QoString QoURLNodeText(const QoXMLData* node);
 
 // Calls visit for every element child of the node whose local name is the name.

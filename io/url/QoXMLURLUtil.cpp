@@ -111,23 +111,14 @@ std::vector<const QoXMLData*> ElementsAt(const QoXMLData* node,
     return level;
 }
 
-// The tree keeps texts as written: references are read here, so that names compare as the server
-// meant them.
-QoString Unescaped(const char16_t* text)
-{
-    QoString value(text != nullptr ? text : u"");
-    value.UnescapeEntities(true, true);
-    return value;
-}
-
 QoString ElementText(const QoXMLData* element)
 {
-    return Unescaped(QoURLNodeText(element).c_str());
+    return QoURLNodeText(element);
 }
 
 QoString AttributeText(const QoXMLData* element, const char16_t* name)
 {
-    return Unescaped(element->GetAttributeValue(name, u""));
+    return QoURLUnescaped(element->GetAttributeValue(name, u""));
 }
 
 // The name of a list row's file: the reference after its "id;#" part, then after its last separator.

@@ -372,6 +372,20 @@ TEST_F(URLListingTest, FolderOwnAnswerWithOrWithoutFinalSlash)
     }
 }
 
+TEST_F(URLListingTest, RepliesWithByteOrderMarkAndReferencesAreRead)
+{
+    QO_REQUIRE_SERVER(davReady, davReason);
+    // A reply led by the UTF-8 byte-order mark is a document; hrefs with references name the file
+    // the server meant, CDATA sections are taken as written.
+    dav.SetPropfindReply("/refs/",
+                         "\xEF\xBB\xBF<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\"><D:response>"
+                         "<D:href>/refs/a&amp;b.owl</D:href></D:response><D:response><D:href><![CDATA[/refs/"
+                         "c&amp;d.owl]]></D:href></D:response></D:multistatus>");
+    QoURLUtil util;
+    EXPECT_EQ(AsSet(util.ListEntries(Loc(Dav("/refs")).c_str(), 1)),
+              (Listed{{Dav("/refs/a&b.owl"), 0}, {Dav("/refs/c&amp;d.owl"), 0}}));
+}
+
 TEST_F(URLListingTest, ListingCallbackReceivesDatesAndSizes)
 {
     QO_REQUIRE_SERVER(davReady, davReason);
