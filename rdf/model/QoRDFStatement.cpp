@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "Libs/qocore/QoSymbolStringImpl.h"
+#include "Libs/qocore/QoSymbolStringImpl_Copy.h"
 #include "rdf/model/QoRDFModel.h"
 #include "rdf/model/QoRDFRepository.h"
 #include "rdf/model/QoRDFUndo.h"
@@ -106,11 +108,14 @@ const QoSymbolImplClass* QoRDFStatement::GetClassRecord()
 
 QoRDFStatementImpl* QoRDFStatement::GetImpl() const
 {
-    return IsClass(GetClassRecord()) ? static_cast<QoRDFStatementImpl*>(ptr) : nullptr;
+    return qordf_detail::ExactImpl<QoRDFStatementImpl>(ptr);
 }
 
 QoRDFStatementImpl* QoRDFStatement::Writable()
 {
+    // A statement object is changed in place; only a null handle or another value takes the long way.
+    if (QoRDFStatementImpl* impl = GetImpl())
+        return impl;
     return static_cast<QoRDFStatementImpl*>(GetWritableImpl(*GetClassRecord(), false));
 }
 
@@ -361,15 +366,10 @@ namespace qordf_detail
 // sets call this for every step of every look-up.
 const QoRDFResourceImpl* PredicateOf(const QoRDFStatement& statement)
 {
-    const QoSymbolImpl* impl = statement.GetPointer();
-    if (!impl)
-        return nullptr;
-    const QoSymbolImplClass* cls = impl->GetClass();
-    if (cls == QoRDFStatement::GetClassRecord())
-        return static_cast<const QoRDFStatementImpl*>(impl)->predicate.GetImpl();
-    if (cls == QoRDFResource::GetClassRecord())
-        return static_cast<const QoRDFResourceImpl*>(impl);
-    return nullptr;
+    QoSymbolImpl* impl = statement.GetPointer();
+    if (const QoRDFStatementImpl* held = ExactImpl<QoRDFStatementImpl>(impl))
+        return held->predicate.GetImpl();
+    return ExactImpl<QoRDFResourceImpl>(impl);
 }
 } // namespace qordf_detail
 
@@ -391,7 +391,19 @@ void QoRDFURITextOf(const QoSymbol& uri, const char16_t*& text, size_t& length)
 {
     text = u"";
     length = 0;
-    if (uri.IsNull() || !uri.IsKindOf(QoSymbolStringImpl::GetStringClass()))
+    const QoSymbolImpl* impl = uri.GetPointer();
+    if (!impl)
+        return;
+    // Nearly every URI is a copy string (a final class): its units are read in place, without the
+    // class walk.
+    if (typeid(*impl) == typeid(QoSymbolStringImpl_Copy))
+    {
+        const auto* copy = static_cast<const QoSymbolStringImpl_Copy*>(impl);
+        text = copy->Chars();
+        length = static_cast<size_t>(copy->GetCount());
+        return;
+    }
+    if (!uri.IsKindOf(QoSymbolStringImpl::GetStringClass()))
         return;
     const auto* string = static_cast<const QoSymbolStringImpl*>(uri.GetPointer());
     if (const char16_t* chars = string->c_str())
@@ -413,8 +425,23 @@ int QoRDFCompareURIText(const QoSymbol& a, const QoSymbol& b)
     QoRDFURITextOf(b, second, secondLength);
     const size_t common = std::min(firstLength, secondLength);
     size_t i = 0;
-    while (i + 8 <= common && std::memcmp(first + i, second + i, 8 * sizeof(char16_t)) == 0)
-        i += 8;
+    if constexpr (std::endian::native == std::endian::little)
+    {
+        // Four units a word: the lowest differing bit of the two words lies in the first unit that
+        // differs.
+        for (; i + 4 <= common; i += 4)
+        {
+            uint64_t x = 0;
+            uint64_t y = 0;
+            std::memcpy(&x, first + i, sizeof x);
+            std::memcpy(&y, second + i, sizeof y);
+            if (x != y)
+            {
+                const size_t at = i + static_cast<size_t>(std::countr_zero(x ^ y)) / 16;
+                return first[at] < second[at] ? -1 : 1;
+            }
+        }
+    }
     for (; i < common; ++i)
     {
         if (first[i] != second[i])
