@@ -353,12 +353,12 @@ public:
     uint64_t GetCount() const override { return 1; }
 
     int32_t objectKind = QoRDFStatement::OBJECT_NONE;
+    uint8_t flags = 0;
     QoRDFResource subject;
     QoRDFResource predicate;
     QoSymbol object;
     QoSymbol sourceInfo;
     QoSymbol document;
-    uint8_t flags = 0;
     // Where the statement stands in a repository's predicate index, so that leaving it takes no
     // walk along the run of its predicate.
     QoRDFRepository* indexedIn = nullptr;
@@ -407,9 +407,9 @@ public:
     QoSymbol text;
     QoSymbol languageOrDatatype;
     int32_t kind = QoRDFLiteral::KIND_PLAIN;
+    uint8_t flags = 0;
     std::unique_ptr<QoXSDatatype> datatypeValue;
     QoRDFRepository* repository = nullptr;
-    uint8_t flags = 0;
 };
 
 class QoRDFStatementPartImpl : public QoSymbolImpl

@@ -326,6 +326,10 @@ void QoRDFRepository::AddToPredicateIndex(const QoRDFStatement& statement)
         impl->indexPosition = {};
     }
     pendingIndex.push_back(statement);
+    // Merged batch by batch: the waiting list and the merge's work arrays stay small beside the
+    // index, and each run is still found once per batch.
+    if (pendingIndex.size() >= kPendingIndexBatch)
+        MergePendingIndex();
 }
 
 void QoRDFRepository::MergePendingIndex() const

@@ -74,7 +74,7 @@ public:
     void RemoveFromPredicateIndex(const QoRDFStatement& statement);
     // Every statement of the registered resources, ordered by predicate URI and, within one
     // predicate, in the order they were added. Statements added since the last read wait in a list
-    // and are merged in here, so a load builds the index in one ordered pass.
+    // and are merged in here in batches, so a load builds the index run by run.
     const QoRDFStatementSet& GetPredicateIndex() const
     {
         if (!pendingIndex.empty())
@@ -156,6 +156,7 @@ private:
     // Added to the index but not yet merged into it, in the order they came. A statement listed
     // here has indexedIn set but no index position yet.
     mutable std::vector<QoRDFStatement> pendingIndex;
+    static constexpr size_t kPendingIndexBatch = 1 << 16;
     RemovedStatements removedStatements;
     UnregisteredResources unregisteredResources;
     bool clearing = false;
