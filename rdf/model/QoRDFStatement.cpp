@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Libs/qocore/QoSymbolStringImpl.h"
 #include "Libs/qocore/QoSymbolStringImpl_Copy.h"
@@ -387,22 +390,33 @@ bool std::less<QoRDFStatement>::operator()(const QoRDFStatement& a, const QoRDFS
     return QoRDFCompareURIText(firstURI, secondURI) < 0;
 }
 
+namespace qordf_detail
+{
+// The units of a null or copy-string URI, read in place (a copy string is a final class, so no
+// class walk); false for any other value.
+inline bool CopyURIText(const QoSymbolImpl* impl, const char16_t*& text, size_t& length)
+{
+    if (!impl)
+    {
+        text = u"";
+        length = 0;
+        return true;
+    }
+    if (typeid(*impl) != typeid(QoSymbolStringImpl_Copy))
+        return false;
+    const auto* copy = static_cast<const QoSymbolStringImpl_Copy*>(impl);
+    text = copy->Chars();
+    length = static_cast<size_t>(copy->GetCount());
+    return true;
+}
+} // namespace qordf_detail
+
 void QoRDFURITextOf(const QoSymbol& uri, const char16_t*& text, size_t& length)
 {
+    if (qordf_detail::CopyURIText(uri.GetPointer(), text, length))
+        return;
     text = u"";
     length = 0;
-    const QoSymbolImpl* impl = uri.GetPointer();
-    if (!impl)
-        return;
-    // Nearly every URI is a copy string (a final class): its units are read in place, without the
-    // class walk.
-    if (typeid(*impl) == typeid(QoSymbolStringImpl_Copy))
-    {
-        const auto* copy = static_cast<const QoSymbolStringImpl_Copy*>(impl);
-        text = copy->Chars();
-        length = static_cast<size_t>(copy->GetCount());
-        return;
-    }
     if (!uri.IsKindOf(QoSymbolStringImpl::GetStringClass()))
         return;
     const auto* string = static_cast<const QoSymbolStringImpl*>(uri.GetPointer());
@@ -421,10 +435,26 @@ int QoRDFCompareURIText(const QoSymbol& a, const QoSymbol& b)
     const char16_t* second = nullptr;
     size_t firstLength = 0;
     size_t secondLength = 0;
-    QoRDFURITextOf(a, first, firstLength);
-    QoRDFURITextOf(b, second, secondLength);
+    if (!qordf_detail::CopyURIText(a.GetPointer(), first, firstLength))
+        QoRDFURITextOf(a, first, firstLength);
+    if (!qordf_detail::CopyURIText(b.GetPointer(), second, secondLength))
+        QoRDFURITextOf(b, second, secondLength);
     const size_t common = std::min(firstLength, secondLength);
     size_t i = 0;
+#if defined(__SSE2__)
+    // Eight units a step: the mask of equal bytes gives the first unit that differs.
+    for (; i + 8 <= common; i += 8)
+    {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(second + i));
+        const auto equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(x, y)));
+        if (equal != 0xFFFFu)
+        {
+            const size_t at = i + static_cast<size_t>(std::countr_zero(~equal & 0xFFFFu)) / 2;
+            return first[at] < second[at] ? -1 : 1;
+        }
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little)
     {
         // Four units a word: the lowest differing bit of the two words lies in the first unit that
