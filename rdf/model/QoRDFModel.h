@@ -354,14 +354,15 @@ public:
 
     int32_t objectKind = QoRDFStatement::OBJECT_NONE;
     uint8_t flags = 0;
+    // In the predicate index of its subject's repository, at indexPosition once merged there.
+    bool indexed = false;
     QoRDFResource subject;
     QoRDFResource predicate;
     QoSymbol object;
     QoSymbol sourceInfo;
     QoSymbol document;
-    // Where the statement stands in a repository's predicate index, so that leaving it takes no
-    // walk along the run of its predicate.
-    QoRDFRepository* indexedIn = nullptr;
+    // Where the statement stands in the predicate index, so that leaving it takes no walk along
+    // the run of its predicate.
     QoRDFStatementSet::const_iterator indexPosition{};
 };
 

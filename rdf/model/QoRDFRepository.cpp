@@ -161,11 +161,11 @@ void QoRDFRepository::Clear()
 {
     clearing = true;
     for (const QoRDFStatement& indexed : predicateIndex)
-        indexed.GetImpl()->indexedIn = nullptr;
+        indexed.GetImpl()->indexed = false;
     for (const QoRDFStatement& waiting : pendingIndex)
     {
         if (QoRDFStatementImpl* impl = waiting.GetImpl())
-            impl->indexedIn = nullptr;
+            impl->indexed = false;
     }
     pendingIndex.clear();
     predicateIndex.clear();
@@ -322,7 +322,7 @@ void QoRDFRepository::AddToPredicateIndex(const QoRDFStatement& statement)
 {
     if (QoRDFStatementImpl* impl = statement.GetImpl())
     {
-        impl->indexedIn = this;
+        impl->indexed = true;
         impl->indexPosition = {};
     }
     pendingIndex.push_back(statement);
@@ -401,7 +401,7 @@ void QoRDFRepository::MergePendingIndex() const
         else
             at = predicateIndex.insert(pending[i]);
         previousRank = r;
-        if (QoRDFStatementImpl* impl = pending[i].GetImpl(); impl && impl->indexedIn == this)
+        if (QoRDFStatementImpl* impl = pending[i].GetImpl(); impl && impl->indexed)
             impl->indexPosition = at;
     }
 }
@@ -410,9 +410,11 @@ void QoRDFRepository::RemoveFromPredicateIndex(const QoRDFStatement& statement)
 {
     if (!pendingIndex.empty())
         MergePendingIndex();
-    if (QoRDFStatementImpl* impl = statement.GetImpl(); impl && impl->indexedIn == this)
+    // A statement is indexed where its subject is registered; one that is not is looked for.
+    if (QoRDFStatementImpl* impl = statement.GetImpl();
+        impl && impl->indexed && impl->subject.GetRepository() == this)
     {
-        impl->indexedIn = nullptr;
+        impl->indexed = false;
         predicateIndex.erase(impl->indexPosition);
         return;
     }
@@ -435,7 +437,7 @@ void QoRDFRepository::DetachStatementsWithPredicate(const QoRDFResource& predica
     std::vector<QoRDFStatement> run(first, last);
     predicateIndex.erase(first, last);
     for (const QoRDFStatement& statement : run)
-        statement.GetImpl()->indexedIn = nullptr;
+        statement.GetImpl()->indexed = false;
     for (QoRDFStatement& statement : run)
     {
         detached.push_back(statement);

@@ -154,7 +154,7 @@ private:
         registryByURI;
     mutable QoRDFStatementSet predicateIndex;
     // Added to the index but not yet merged into it, in the order they came. A statement listed
-    // here has indexedIn set but no index position yet.
+    // here is marked indexed but has no index position yet.
     mutable std::vector<QoRDFStatement> pendingIndex;
     static constexpr size_t kPendingIndexBatch = 1 << 16;
     RemovedStatements removedStatements;

@@ -280,12 +280,20 @@ void QoRDFStatement::MoveToSubject(const QoRDFResource& subject, QoRDFStatementI
     {
         // Only this statement leaves the old set; others with the same predicate stay.
         QoRDFResource old = impl->subject;
+        // The predicate index holds the statements of its registered subjects: one that moves to
+        // a subject of another repository, or to none, moves between the indexes too.
+        QoRDFRepository* fromRepository = old.GetRepository();
+        QoRDFRepository* toRepository = subject.GetRepository();
+        if (fromRepository && fromRepository != toRepository)
+            fromRepository->RemoveFromPredicateIndex(*this);
         if (QoRDFResourceImpl* from = old.GetImpl())
             qordf_detail::EraseExactly(*from, *this);
         QoRDFResource target = subject;
         QoRDFResourceImpl* to = target.Writable();
         impl->subject = target;
         auto at = to->insert(*this);
+        if (toRepository && toRepository != fromRepository)
+            toRepository->AddToPredicateIndex(*this);
         if (position)
             *position = QoRDFStatementIterator(target, at);
     }

@@ -418,6 +418,33 @@ TEST(RDFRepositoryTest, PredicateIndexTakesABatchBehindTheRunsItHolds)
     expectRuns();
 }
 
+TEST(RDFRepositoryTest, StatementMovedToASubjectOfAnotherRepositoryMovesBetweenTheIndexes)
+{
+    QoRDFRepository first;
+    QoRDFRepository second;
+    QoRDFStatement moving = NewStatement(REPO_NS u"a", REPO_NS u"p", REPO_NS u"o");
+    ASSERT_TRUE(first.AddStatement(moving));
+    ASSERT_TRUE(first.AddStatement(NewStatement(REPO_NS u"a", REPO_NS u"p", REPO_NS u"o2")));
+    ASSERT_TRUE(second.AddStatement(NewStatement(REPO_NS u"b", REPO_NS u"q", REPO_NS u"o")));
+    const QoRDFResource b = second.FindResourceByText(REPO_NS u"b");
+    QoRDFUndoStep step;
+    moving.MoveToSubject(b, nullptr, &step, true);
+    EXPECT_EQ(first.GetPredicateIndex().size(), 1u);
+    EXPECT_EQ(second.GetPredicateIndex().size(), 2u);
+    EXPECT_EQ(RepositorySnapshot(first).find("INDEX"), std::string::npos) << RepositorySnapshot(first);
+    EXPECT_EQ(RepositorySnapshot(second).find("INDEX"), std::string::npos) << RepositorySnapshot(second);
+    // Removed where it now stands, it leaves that index only.
+    QoRDFResource subject = b;
+    QoRDFStatementIterator at = subject.FindStatement(moving);
+    ASSERT_TRUE(subject.RemoveStatement(at));
+    EXPECT_EQ(second.GetPredicateIndex().size(), 1u);
+    EXPECT_EQ(first.GetPredicateIndex().size(), 1u);
+    // To a subject of no repository: it leaves the index it was in.
+    QoRDFStatement other = *first.FindResourceByText(REPO_NS u"a").StatementsBegin();
+    other.MoveToSubject(QoRDFResource(REPO_NS u"loose"), nullptr, nullptr, false);
+    EXPECT_TRUE(first.GetPredicateIndex().empty());
+}
+
 TEST(RDFRepositoryTest, MakeAnonymousSkipsTakenNames)
 {
     QoRDFRepository repository;
