@@ -441,8 +441,11 @@ TEST(RDFRepositoryTest, StatementMovedToASubjectOfAnotherRepositoryMovesBetweenT
     EXPECT_EQ(first.GetPredicateIndex().size(), 1u);
     // To a subject of no repository: it leaves the index it was in.
     QoRDFStatement other = *first.FindResourceByText(REPO_NS u"a").StatementsBegin();
-    other.MoveToSubject(QoRDFResource(REPO_NS u"loose"), nullptr, nullptr, false);
+    QoRDFResource loose(REPO_NS u"loose");
+    other.MoveToSubject(loose, nullptr, nullptr, false);
     EXPECT_TRUE(first.GetPredicateIndex().empty());
+    // No repository breaks the cycle of an unregistered subject and its statements.
+    loose.GetImpl()->clear();
 }
 
 TEST(RDFRepositoryTest, MakeAnonymousSkipsTakenNames)
