@@ -33,7 +33,7 @@ namespace qordf_detail
 // The implementation when it is exactly of class Impl, else null. The model's implementation
 // classes are final and alone in answering their class records, so the object's dynamic type
 // answers the class test without a call.
-template <class Impl> Impl* ExactImpl(QoSymbolImpl* impl)
+template <class Impl> [[gnu::always_inline]] inline Impl* ExactImpl(QoSymbolImpl* impl)
 {
     return impl && typeid(*impl) == typeid(Impl) ? static_cast<Impl*>(impl) : nullptr;
 }
