@@ -95,6 +95,8 @@ void BM_AddAndRemoveStatements(benchmark::State& state)
             repository.AddStatement(statement);
         }
         repository.EndDocument(QoSymbol());
+        // The predicate index is built on its first use; a document is not ready before it is.
+        benchmark::DoNotOptimize(repository.GetPredicateIndex().size());
         const double addSeconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (withHook)

@@ -103,11 +103,13 @@ QoRDFLiteral QoRDFLiteral::Create(const QoSymbol& text, const QoSymbol& datatype
 
 QoRDFLiteralImpl* QoRDFLiteral::GetImpl() const
 {
-    return IsClass(GetClassRecord()) ? static_cast<QoRDFLiteralImpl*>(ptr) : nullptr;
+    return qordf_detail::ExactImpl<QoRDFLiteralImpl>(ptr);
 }
 
 QoRDFLiteralImpl* QoRDFLiteral::Writable()
 {
+    if (QoRDFLiteralImpl* impl = GetImpl())
+        return impl;
     return static_cast<QoRDFLiteralImpl*>(GetWritableImpl(*GetClassRecord(), false));
 }
 

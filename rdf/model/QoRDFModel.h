@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <typeinfo>
 
 #include "Libs/qocore/QoSymbol.h"
 #include "Libs/qocore/QoSymbolImplClass.h"
@@ -26,6 +27,17 @@ class QoRDFStatementPartImpl;
 class QoRDFStatementIterator;
 
 class QoRDFResource;
+
+namespace qordf_detail
+{
+// The implementation when it is exactly of class Impl, else null. The model's implementation
+// classes are final and alone in answering their class records, so the object's dynamic type
+// answers the class test without a call.
+template <class Impl> [[gnu::always_inline]] inline Impl* ExactImpl(QoSymbolImpl* impl)
+{
+    return impl && typeid(*impl) == typeid(Impl) ? static_cast<Impl*>(impl) : nullptr;
+}
+} // namespace qordf_detail
 
 class QoRDFStatement : public QoSymbol
 {
@@ -328,7 +340,7 @@ public:
     static const QoSymbolImplClass* GetClassRecord();
 };
 
-class QoRDFStatementImpl : public QoSymbolImpl
+class QoRDFStatementImpl final : public QoSymbolImpl
 {
 public:
     void CopyFrom(const QoSymbolImpl&) override {}
@@ -341,21 +353,20 @@ public:
     uint64_t GetCount() const override { return 1; }
 
     int32_t objectKind = QoRDFStatement::OBJECT_NONE;
+    uint8_t flags = 0;
+    // In the predicate index of its subject's repository, at indexPosition once merged there.
+    bool indexed = false;
     QoRDFResource subject;
     QoRDFResource predicate;
     QoSymbol object;
     QoSymbol sourceInfo;
     QoSymbol document;
-    uint8_t flags = 0;
-    // The repository remembers this statement as the last of its predicate's run in the index.
-    bool lastOfRun = false;
-    // Where the statement stands in a repository's predicate index, so that leaving it takes no
-    // walk along the run of its predicate.
-    QoRDFRepository* indexedIn = nullptr;
+    // Where the statement stands in the predicate index, so that leaving it takes no walk along
+    // the run of its predicate.
     QoRDFStatementSet::const_iterator indexPosition{};
 };
 
-class QoRDFResourceImpl : public QoSymbolImpl, public QoRDFStatementSet
+class QoRDFResourceImpl final : public QoSymbolImpl, public QoRDFStatementSet
 {
 public:
     ~QoRDFResourceImpl() override;
@@ -377,7 +388,7 @@ public:
     uint8_t statusB = 0;
 };
 
-class QoRDFLiteralImpl : public QoSymbolImpl
+class QoRDFLiteralImpl final : public QoSymbolImpl
 {
 public:
     QoRDFLiteralImpl();
@@ -397,9 +408,9 @@ public:
     QoSymbol text;
     QoSymbol languageOrDatatype;
     int32_t kind = QoRDFLiteral::KIND_PLAIN;
+    uint8_t flags = 0;
     std::unique_ptr<QoXSDatatype> datatypeValue;
     QoRDFRepository* repository = nullptr;
-    uint8_t flags = 0;
 };
 
 class QoRDFStatementPartImpl : public QoSymbolImpl

@@ -4,6 +4,11 @@
 
 #include "rdf/model/QoRDFUndo.h"
 
+namespace qordf_detail
+{
+const QoRDFResourceImpl* PredicateOf(const QoRDFStatement& statement);
+} // namespace qordf_detail
+
 class QoRDFRepositoryUnregisterResource : public QoRDFUndoAction
 {
 public:
@@ -156,11 +161,13 @@ void QoRDFRepository::Clear()
 {
     clearing = true;
     for (const QoRDFStatement& indexed : predicateIndex)
+        indexed.GetImpl()->indexed = false;
+    for (const QoRDFStatement& waiting : pendingIndex)
     {
-        indexed.GetImpl()->indexedIn = nullptr;
-        indexed.GetImpl()->lastOfRun = false;
+        if (QoRDFStatementImpl* impl = waiting.GetImpl())
+            impl->indexed = false;
     }
-    runEnds.clear();
+    pendingIndex.clear();
     predicateIndex.clear();
     for (const QoRDFResource& registered : registry)
     {
@@ -313,64 +320,102 @@ bool QoRDFRepository::AddStatement(const QoRDFStatement& statement, QoRDFUndoSte
 
 void QoRDFRepository::AddToPredicateIndex(const QoRDFStatement& statement)
 {
-    QoRDFStatementImpl* impl = statement.GetImpl();
-    if (!impl)
+    if (QoRDFStatementImpl* impl = statement.GetImpl())
     {
-        predicateIndex.insert(statement);
-        return;
+        impl->indexed = true;
+        impl->indexPosition = {};
     }
-    const QoSymbolImpl* predicate = impl->predicate.GetPointer();
-    auto end = runEnds.find(predicate);
-    QoRDFStatementSet::const_iterator at;
-    if (end != runEnds.end())
-    {
-        // Behind the run's last statement, where a search from the root would put it too: the run
-        // ends there when the next statement sorts after this one.
-        const QoRDFStatementSet::const_iterator last = end->second;
-        const QoRDFStatementSet::const_iterator next = std::next(last);
-        if (last->GetImpl()->predicate.GetPointer() == predicate &&
-            (next == predicateIndex.end() || std::less<QoRDFStatement>()(statement, *next)))
-            at = predicateIndex.insert(next, statement);
-        else
-            at = predicateIndex.insert(statement);
-        last->GetImpl()->lastOfRun = false;
-        end->second = at;
-    }
-    else
-    {
-        at = predicateIndex.insert(statement);
-        runEnds.emplace(predicate, at);
-    }
-    impl->lastOfRun = true;
-    impl->indexedIn = this;
-    impl->indexPosition = at;
+    pendingIndex.push_back(statement);
+    // Merged batch by batch: the waiting list and the merge's work arrays stay small beside the
+    // index, and each run is still found once per batch.
+    if (pendingIndex.size() >= kPendingIndexBatch)
+        MergePendingIndex();
 }
 
-void QoRDFRepository::EraseFromPredicateIndex(QoRDFStatementSet::const_iterator position)
+void QoRDFRepository::MergePendingIndex() const
 {
-    QoRDFStatementImpl* impl = position->GetImpl();
-    if (impl && impl->lastOfRun)
+    std::vector<QoRDFStatement> pending;
+    pending.swap(pendingIndex);
+    // Each distinct predicate object once, in the order first met.
+    std::vector<const QoRDFResourceImpl*> predicates;
+    std::vector<uint32_t> predicateOf(pending.size());
     {
-        impl->lastOfRun = false;
-        auto end = runEnds.find(impl->predicate.GetPointer());
-        if (end == runEnds.end() || end->second != position)
+        std::unordered_map<const QoRDFResourceImpl*, uint32_t> numbers;
+        const QoRDFResourceImpl* last = nullptr;
+        uint32_t lastNumber = 0;
+        for (size_t i = 0; i < pending.size(); ++i)
         {
-            // Its predicate was swapped for another object of the same URI since it went in.
-            end = std::find_if(runEnds.begin(), runEnds.end(),
-                               [&](const auto& entry) { return entry.second == position; });
+            const QoRDFResourceImpl* predicate = qordf_detail::PredicateOf(pending[i]);
+            if (i == 0 || predicate != last)
+            {
+                auto [at, added] = numbers.try_emplace(predicate, static_cast<uint32_t>(predicates.size()));
+                if (added)
+                    predicates.push_back(predicate);
+                last = predicate;
+                lastNumber = at->second;
+            }
+            predicateOf[i] = lastNumber;
         }
-        if (end != runEnds.end())
-            runEnds.erase(end);
     }
-    predicateIndex.erase(position);
+    // The predicates in index order; objects of one URI share a rank.
+    std::vector<uint32_t> byURI(predicates.size());
+    for (uint32_t i = 0; i < byURI.size(); ++i)
+        byURI[i] = i;
+    const auto uriOf = [&](uint32_t number) -> const QoSymbol&
+    {
+        const QoRDFResourceImpl* predicate = predicates[number];
+        return predicate ? predicate->uri : QoSymbol::GetEmpty();
+    };
+    std::sort(byURI.begin(), byURI.end(),
+              [&](uint32_t a, uint32_t b) { return QoRDFCompareURIText(uriOf(a), uriOf(b)) < 0; });
+    std::vector<uint32_t> rank(predicates.size());
+    uint32_t ranks = 0;
+    for (size_t i = 0; i < byURI.size(); ++i)
+    {
+        if (i > 0 && QoRDFCompareURIText(uriOf(byURI[i - 1]), uriOf(byURI[i])) != 0)
+            ++ranks;
+        rank[byURI[i]] = ranks;
+    }
+    // A stable counting sort by rank keeps the order of arrival within each predicate.
+    std::vector<uint32_t> start(static_cast<size_t>(ranks) + 2, 0);
+    for (uint32_t number : predicateOf)
+        ++start[rank[number] + 1];
+    for (size_t r = 1; r < start.size(); ++r)
+        start[r] += start[r - 1];
+    std::vector<uint32_t> order(pending.size());
+    for (uint32_t i = 0; i < pending.size(); ++i)
+        order[start[rank[predicateOf[i]]]++] = i;
+    // Each statement goes behind the one before it of its run, where a search from the root would
+    // put it too: that one was placed behind every statement of the same predicate URI.
+    const bool wasEmpty = predicateIndex.empty();
+    QoRDFStatementSet::const_iterator at = predicateIndex.end();
+    uint32_t previousRank = 0;
+    for (size_t k = 0; k < order.size(); ++k)
+    {
+        const uint32_t i = order[k];
+        const uint32_t r = rank[predicateOf[i]];
+        if (wasEmpty)
+            at = predicateIndex.insert(predicateIndex.end(), pending[i]);
+        else if (k > 0 && r == previousRank)
+            at = predicateIndex.insert(std::next(at), pending[i]);
+        else
+            at = predicateIndex.insert(pending[i]);
+        previousRank = r;
+        if (QoRDFStatementImpl* impl = pending[i].GetImpl(); impl && impl->indexed)
+            impl->indexPosition = at;
+    }
 }
 
 void QoRDFRepository::RemoveFromPredicateIndex(const QoRDFStatement& statement)
 {
-    if (QoRDFStatementImpl* impl = statement.GetImpl(); impl && impl->indexedIn == this)
+    if (!pendingIndex.empty())
+        MergePendingIndex();
+    // A statement is indexed where its subject is registered; one that is not is looked for.
+    if (QoRDFStatementImpl* impl = statement.GetImpl();
+        impl && impl->indexed && impl->subject.GetRepository() == this)
     {
-        impl->indexedIn = nullptr;
-        EraseFromPredicateIndex(impl->indexPosition);
+        impl->indexed = false;
+        predicateIndex.erase(impl->indexPosition);
         return;
     }
     auto [first, last] = predicateIndex.equal_range(statement);
@@ -378,7 +423,7 @@ void QoRDFRepository::RemoveFromPredicateIndex(const QoRDFStatement& statement)
     {
         if (it->IsSame(statement))
         {
-            EraseFromPredicateIndex(it);
+            predicateIndex.erase(it);
             return;
         }
     }
@@ -388,12 +433,11 @@ void QoRDFRepository::DetachStatementsWithPredicate(const QoRDFResource& predica
                                                     std::vector<QoRDFStatement>& detached)
 {
     const QoRDFStatement key(predicate);
-    auto [first, last] = predicateIndex.equal_range(key);
+    auto [first, last] = GetPredicateIndex().equal_range(key);
     std::vector<QoRDFStatement> run(first, last);
-    for (auto it = first; it != last;)
-        EraseFromPredicateIndex(it++);
+    predicateIndex.erase(first, last);
     for (const QoRDFStatement& statement : run)
-        statement.GetImpl()->indexedIn = nullptr;
+        statement.GetImpl()->indexed = false;
     for (QoRDFStatement& statement : run)
     {
         detached.push_back(statement);
@@ -542,7 +586,7 @@ void QoRDFRepository::DropSourceInfo()
     PruneUnregisteredResources();
     for (const QoRDFResource& registered : registry)
         QoRDFResource(registered).SetSourceInfo(QoSymbol());
-    for (const QoRDFStatement& indexed : predicateIndex)
+    for (const QoRDFStatement& indexed : GetPredicateIndex())
         QoRDFStatement(indexed).SetSourceInfo(QoSymbol());
 }
 

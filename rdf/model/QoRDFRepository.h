@@ -5,6 +5,7 @@
 // with its base URI and encoding, and the prefix declarations (as an abbreviator).
 
 #include <cstdint>
+#include <cstring>
 #include <list>
 #include <memory>
 #include <set>
@@ -71,7 +72,15 @@ public:
     bool AddStatement(const QoRDFStatement& statement, QoRDFUndoStep* step = nullptr);
     void AddToPredicateIndex(const QoRDFStatement& statement);
     void RemoveFromPredicateIndex(const QoRDFStatement& statement);
-    const QoRDFStatementSet& GetPredicateIndex() const { return predicateIndex; }
+    // Every statement of the registered resources, ordered by predicate URI and, within one
+    // predicate, in the order they were added. Statements added since the last read wait in a list
+    // and are merged in here in batches, so a load builds the index run by run.
+    const QoRDFStatementSet& GetPredicateIndex() const
+    {
+        if (!pendingIndex.empty())
+            MergePendingIndex();
+        return predicateIndex;
+    }
     void DetachStatementsWithPredicate(const QoRDFResource& predicate, std::vector<QoRDFStatement>& detached);
     const RemovedStatements& GetRemovedStatements() const { return removedStatements; }
     RemovedStatements::iterator MoveToRemovedStatements(QoRDFStatementSet& set,
@@ -126,19 +135,28 @@ private:
     static std::u16string_view URIKey(const QoRDFResource& resource);
     Registry::iterator FindRegistered(const QoRDFResource& resource);
 
-    // Takes the statement out of the index, and out of the run ends if it is one.
-    void EraseFromPredicateIndex(QoRDFStatementSet::const_iterator position);
+    // Sorts the waiting statements by predicate, keeping their order within one predicate, and puts
+    // each run behind the statements of its predicate that the index holds already.
+    void MergePendingIndex() const;
 
     Registry registry;
     // The registry again, by URI text: a look-up is one hash, not a walk of text comparisons down the
     // tree. The keys stay valid while their resources are registered (a registered resource is
     // taken out before its URI changes).
-    std::unordered_map<std::u16string_view, Registry::iterator> registryByURI;
-    QoRDFStatementSet predicateIndex;
-    // The last statement of each predicate's run in the index, by predicate object: the next
-    // statement of a predicate goes in behind it without a walk from the root. A statement that
-    // leaves the index leaves this map first (it is marked lastOfRun while it is listed here).
-    std::unordered_map<const QoSymbolImpl*, QoRDFStatementSet::const_iterator> runEnds;
+    struct URIKeyEqual
+    {
+        bool operator()(std::u16string_view a, std::u16string_view b) const
+        {
+            return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+        }
+    };
+    std::unordered_map<std::u16string_view, Registry::iterator, std::hash<std::u16string_view>, URIKeyEqual>
+        registryByURI;
+    mutable QoRDFStatementSet predicateIndex;
+    // Added to the index but not yet merged into it, in the order they came. A statement listed
+    // here is marked indexed but has no index position yet.
+    mutable std::vector<QoRDFStatement> pendingIndex;
+    static constexpr size_t kPendingIndexBatch = 1 << 16;
     RemovedStatements removedStatements;
     UnregisteredResources unregisteredResources;
     bool clearing = false;

@@ -168,11 +168,14 @@ QoRDFResource QoRDFResource::Of(const QoSymbol& symbol)
 
 QoRDFResourceImpl* QoRDFResource::GetImpl() const
 {
-    return IsClass(GetClassRecord()) ? static_cast<QoRDFResourceImpl*>(ptr) : nullptr;
+    return qordf_detail::ExactImpl<QoRDFResourceImpl>(ptr);
 }
 
 QoRDFResourceImpl* QoRDFResource::Writable()
 {
+    // A resource object is changed in place; only a null handle or another value takes the long way.
+    if (QoRDFResourceImpl* impl = GetImpl())
+        return impl;
     return static_cast<QoRDFResourceImpl*>(GetWritableImpl(*GetClassRecord(), false));
 }
 

@@ -1,7 +1,12 @@
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Libs/qocore/QoSymbolStringImpl.h"
+#include "Libs/qocore/QoSymbolStringImpl_Copy.h"
 #include "rdf/model/QoRDFModel.h"
 #include "rdf/model/QoRDFRepository.h"
 #include "rdf/model/QoRDFUndo.h"
@@ -106,11 +111,14 @@ const QoSymbolImplClass* QoRDFStatement::GetClassRecord()
 
 QoRDFStatementImpl* QoRDFStatement::GetImpl() const
 {
-    return IsClass(GetClassRecord()) ? static_cast<QoRDFStatementImpl*>(ptr) : nullptr;
+    return qordf_detail::ExactImpl<QoRDFStatementImpl>(ptr);
 }
 
 QoRDFStatementImpl* QoRDFStatement::Writable()
 {
+    // A statement object is changed in place; only a null handle or another value takes the long way.
+    if (QoRDFStatementImpl* impl = GetImpl())
+        return impl;
     return static_cast<QoRDFStatementImpl*>(GetWritableImpl(*GetClassRecord(), false));
 }
 
@@ -272,12 +280,20 @@ void QoRDFStatement::MoveToSubject(const QoRDFResource& subject, QoRDFStatementI
     {
         // Only this statement leaves the old set; others with the same predicate stay.
         QoRDFResource old = impl->subject;
+        // The predicate index holds the statements of its registered subjects: one that moves to
+        // a subject of another repository, or to none, moves between the indexes too.
+        QoRDFRepository* fromRepository = old.GetRepository();
+        QoRDFRepository* toRepository = subject.GetRepository();
+        if (fromRepository && fromRepository != toRepository)
+            fromRepository->RemoveFromPredicateIndex(*this);
         if (QoRDFResourceImpl* from = old.GetImpl())
             qordf_detail::EraseExactly(*from, *this);
         QoRDFResource target = subject;
         QoRDFResourceImpl* to = target.Writable();
         impl->subject = target;
         auto at = to->insert(*this);
+        if (toRepository && toRepository != fromRepository)
+            toRepository->AddToPredicateIndex(*this);
         if (position)
             *position = QoRDFStatementIterator(target, at);
     }
@@ -361,15 +377,10 @@ namespace qordf_detail
 // sets call this for every step of every look-up.
 const QoRDFResourceImpl* PredicateOf(const QoRDFStatement& statement)
 {
-    const QoSymbolImpl* impl = statement.GetPointer();
-    if (!impl)
-        return nullptr;
-    const QoSymbolImplClass* cls = impl->GetClass();
-    if (cls == QoRDFStatement::GetClassRecord())
-        return static_cast<const QoRDFStatementImpl*>(impl)->predicate.GetImpl();
-    if (cls == QoRDFResource::GetClassRecord())
-        return static_cast<const QoRDFResourceImpl*>(impl);
-    return nullptr;
+    QoSymbolImpl* impl = statement.GetPointer();
+    if (const QoRDFStatementImpl* held = ExactImpl<QoRDFStatementImpl>(impl))
+        return held->predicate.GetImpl();
+    return ExactImpl<QoRDFResourceImpl>(impl);
 }
 } // namespace qordf_detail
 
@@ -387,11 +398,34 @@ bool std::less<QoRDFStatement>::operator()(const QoRDFStatement& a, const QoRDFS
     return QoRDFCompareURIText(firstURI, secondURI) < 0;
 }
 
+namespace qordf_detail
+{
+// The units of a null or copy-string URI, read in place (a copy string is a final class, so no
+// class walk); false for any other value.
+inline bool CopyURIText(const QoSymbolImpl* impl, const char16_t*& text, size_t& length)
+{
+    if (!impl)
+    {
+        text = u"";
+        length = 0;
+        return true;
+    }
+    if (typeid(*impl) != typeid(QoSymbolStringImpl_Copy))
+        return false;
+    const auto* copy = static_cast<const QoSymbolStringImpl_Copy*>(impl);
+    text = copy->Chars();
+    length = static_cast<size_t>(copy->GetCount());
+    return true;
+}
+} // namespace qordf_detail
+
 void QoRDFURITextOf(const QoSymbol& uri, const char16_t*& text, size_t& length)
 {
+    if (qordf_detail::CopyURIText(uri.GetPointer(), text, length))
+        return;
     text = u"";
     length = 0;
-    if (uri.IsNull() || !uri.IsKindOf(QoSymbolStringImpl::GetStringClass()))
+    if (!uri.IsKindOf(QoSymbolStringImpl::GetStringClass()))
         return;
     const auto* string = static_cast<const QoSymbolStringImpl*>(uri.GetPointer());
     if (const char16_t* chars = string->c_str())
@@ -409,12 +443,43 @@ int QoRDFCompareURIText(const QoSymbol& a, const QoSymbol& b)
     const char16_t* second = nullptr;
     size_t firstLength = 0;
     size_t secondLength = 0;
-    QoRDFURITextOf(a, first, firstLength);
-    QoRDFURITextOf(b, second, secondLength);
+    if (!qordf_detail::CopyURIText(a.GetPointer(), first, firstLength))
+        QoRDFURITextOf(a, first, firstLength);
+    if (!qordf_detail::CopyURIText(b.GetPointer(), second, secondLength))
+        QoRDFURITextOf(b, second, secondLength);
     const size_t common = std::min(firstLength, secondLength);
     size_t i = 0;
-    while (i + 8 <= common && std::memcmp(first + i, second + i, 8 * sizeof(char16_t)) == 0)
-        i += 8;
+#if defined(__SSE2__)
+    // Eight units a step: the mask of equal bytes gives the first unit that differs.
+    for (; i + 8 <= common; i += 8)
+    {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(second + i));
+        const auto equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(x, y)));
+        if (equal != 0xFFFFu)
+        {
+            const size_t at = i + static_cast<size_t>(std::countr_zero(~equal & 0xFFFFu)) / 2;
+            return first[at] < second[at] ? -1 : 1;
+        }
+    }
+#endif
+    if constexpr (std::endian::native == std::endian::little)
+    {
+        // Four units a word: the lowest differing bit of the two words lies in the first unit that
+        // differs.
+        for (; i + 4 <= common; i += 4)
+        {
+            uint64_t x = 0;
+            uint64_t y = 0;
+            std::memcpy(&x, first + i, sizeof x);
+            std::memcpy(&y, second + i, sizeof y);
+            if (x != y)
+            {
+                const size_t at = i + static_cast<size_t>(std::countr_zero(x ^ y)) / 16;
+                return first[at] < second[at] ? -1 : 1;
+            }
+        }
+    }
     for (; i < common; ++i)
     {
         if (first[i] != second[i])

@@ -81,6 +81,20 @@ TEST(RDFStatementSetTest, URITextOrderIsTheSymbolOrder)
         // An equal text in another symbol.
         EXPECT_EQ(QoRDFCompareURIText(a, QoSymbol(RDFText(a))), 0) << RDFNarrow(a);
     }
+    // One unit changed at every place of a text longer than the blocks compared at once, to a unit
+    // above and below it (units above 0x7FFF order as unsigned).
+    const std::u16string base = ns + u"abcdefghijklmnop\u8000q";
+    for (size_t at = 0; at < base.size(); ++at)
+    {
+        for (char16_t unit : {char16_t(0x0001), char16_t(0xFFFF), char16_t(base[at] + 1)})
+        {
+            std::u16string changed = base;
+            changed[at] = unit;
+            const QoSymbol a(base), b(changed);
+            EXPECT_EQ(sign(QoRDFCompareURIText(a, b)), sign(a.Compare(b))) << at;
+            EXPECT_EQ(sign(QoRDFCompareURIText(b, a)), sign(b.Compare(a))) << at;
+        }
+    }
 }
 
 TEST(RDFStatementSetTest, RemoveAndFindExactlyThatStatement)

@@ -357,6 +357,97 @@ TEST(RDFRepositoryTest, PredicateIndexKeepsInsertionOrderWithinARunThroughRemova
     expectRun(REPO_NS u"p");
 }
 
+TEST(RDFRepositoryTest, PredicateIndexTakesABatchBehindTheRunsItHolds)
+{
+    // Statements added between two reads of the index go in as one batch: each behind the
+    // statements of its predicate URI already there, in the order they came, whichever object
+    // stands for the predicate.
+    QoRDFRepository repository;
+    std::vector<QoRDFStatement> added;
+    const std::vector<const char16_t*> predicates = {REPO_NS u"q", REPO_NS u"p", REPO_NS u"z", REPO_NS u"pp"};
+    auto add = [&](int i)
+    {
+        const std::u16string subject = std::u16string(REPO_NS u"s") + char16_t(u'a' + i % 7);
+        QoRDFStatement statement =
+            NewStatement(subject.c_str(), predicates[i % predicates.size()], REPO_NS u"o");
+        EXPECT_TRUE(repository.AddStatement(statement));
+        added.push_back(statement);
+    };
+    auto expectRuns = [&]()
+    {
+        for (const char16_t* predicate : predicates)
+        {
+            std::vector<const void*> expected;
+            for (const QoRDFStatement& statement : added)
+            {
+                if (RDFText(statement.GetPredicate().GetURI()) == predicate)
+                    expected.push_back(statement.GetPointer());
+            }
+            const QoRDFStatementSet& index = repository.GetPredicateIndex();
+            auto [first, last] = index.equal_range(QoRDFStatement(repository.FindResourceByText(predicate)));
+            std::vector<const void*> run;
+            for (auto it = first; it != last; ++it)
+                run.push_back(it->GetPointer());
+            EXPECT_EQ(run, expected) << RDFNarrow(QoSymbol(predicate));
+        }
+        EXPECT_TRUE(std::is_sorted(repository.GetPredicateIndex().begin(),
+                                   repository.GetPredicateIndex().end(), std::less<QoRDFStatement>()));
+    };
+    for (int i = 0; i < 40; ++i)
+        add(i);
+    expectRuns();
+    for (int i = 40; i < 90; ++i)
+        add(i);
+    // A statement whose predicate is a second, unregistered object of a registered URI.
+    QoRDFResource subject = repository.FindResourceByText(REPO_NS u"sa");
+    QoRDFStatement second;
+    second.SetPredicate(QoRDFResource(REPO_NS u"p"));
+    second.SetObjectResource(QoRDFResource(REPO_NS u"o"));
+    ASSERT_TRUE(subject.InsertStatement(second));
+    ASSERT_FALSE(second.GetPredicate().IsSame(repository.FindResourceByText(REPO_NS u"p")));
+    added.push_back(second);
+    for (int i = 90; i < 98; ++i)
+        add(i);
+    expectRuns();
+    EXPECT_EQ(repository.GetPredicateIndex().size(), added.size());
+    // A removal while statements wait takes out exactly its own.
+    QoRDFStatementIterator at = subject.FindStatement(added[7]);
+    add(98);
+    ASSERT_TRUE(subject.RemoveStatement(at));
+    added.erase(added.begin() + 7);
+    expectRuns();
+}
+
+TEST(RDFRepositoryTest, StatementMovedToASubjectOfAnotherRepositoryMovesBetweenTheIndexes)
+{
+    QoRDFRepository first;
+    QoRDFRepository second;
+    QoRDFStatement moving = NewStatement(REPO_NS u"a", REPO_NS u"p", REPO_NS u"o");
+    ASSERT_TRUE(first.AddStatement(moving));
+    ASSERT_TRUE(first.AddStatement(NewStatement(REPO_NS u"a", REPO_NS u"p", REPO_NS u"o2")));
+    ASSERT_TRUE(second.AddStatement(NewStatement(REPO_NS u"b", REPO_NS u"q", REPO_NS u"o")));
+    const QoRDFResource b = second.FindResourceByText(REPO_NS u"b");
+    QoRDFUndoStep step;
+    moving.MoveToSubject(b, nullptr, &step, true);
+    EXPECT_EQ(first.GetPredicateIndex().size(), 1u);
+    EXPECT_EQ(second.GetPredicateIndex().size(), 2u);
+    EXPECT_EQ(RepositorySnapshot(first).find("INDEX"), std::string::npos) << RepositorySnapshot(first);
+    EXPECT_EQ(RepositorySnapshot(second).find("INDEX"), std::string::npos) << RepositorySnapshot(second);
+    // Removed where it now stands, it leaves that index only.
+    QoRDFResource subject = b;
+    QoRDFStatementIterator at = subject.FindStatement(moving);
+    ASSERT_TRUE(subject.RemoveStatement(at));
+    EXPECT_EQ(second.GetPredicateIndex().size(), 1u);
+    EXPECT_EQ(first.GetPredicateIndex().size(), 1u);
+    // To a subject of no repository: it leaves the index it was in.
+    QoRDFStatement other = *first.FindResourceByText(REPO_NS u"a").StatementsBegin();
+    QoRDFResource loose(REPO_NS u"loose");
+    other.MoveToSubject(loose, nullptr, nullptr, false);
+    EXPECT_TRUE(first.GetPredicateIndex().empty());
+    // No repository breaks the cycle of an unregistered subject and its statements.
+    loose.GetImpl()->clear();
+}
+
 TEST(RDFRepositoryTest, MakeAnonymousSkipsTakenNames)
 {
     QoRDFRepository repository;
