@@ -2,7 +2,10 @@
 
 #include <cstring>
 #include <set>
+#include <iterator>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/datatypes/QoXSDatatypeString.h"
@@ -22,14 +25,26 @@ namespace QoRDFXMLDetail
 {
 constexpr size_t RDFNamespaceLength = sizeof(QO_RDF_NAMESPACE) / sizeof(char16_t) - 1;
 
+// Texts compared in one pass that stops at the first difference: names and namespaces are asked
+// about at every node, and most differ from the RDF namespace within a few characters.
+bool SameText(const char16_t* a, const char16_t* b)
+{
+    while (*a != 0 && *a == *b)
+    {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
 bool IsRDFNamespace(const char16_t* ns)
 {
-    return ns && std::u16string_view(ns) == QoRDFVocabularyRDF::psz_Namespace;
+    return ns && (ns == QoRDFVocabularyRDF::psz_Namespace || SameText(ns, QoRDFVocabularyRDF::psz_Namespace));
 }
 
 bool Equals(const char16_t* a, const char16_t* b)
 {
-    return std::u16string_view(a ? a : u"") == std::u16string_view(b ? b : u"");
+    return SameText(a ? a : u"", b ? b : u"");
 }
 
 // The local name after the RDF namespace, or null for any other URI.
@@ -37,11 +52,13 @@ const char16_t* RDFLocalName(const char16_t* uri)
 {
     if (!uri)
         return nullptr;
-    const std::u16string_view text(uri);
-    if (text.size() < RDFNamespaceLength ||
-        text.substr(0, RDFNamespaceLength) != QoRDFVocabularyRDF::psz_Namespace)
-        return nullptr;
-    return uri + RDFNamespaceLength;
+    const char16_t* p = uri;
+    for (const char16_t* n = QoRDFVocabularyRDF::psz_Namespace; *n != 0; ++n, ++p)
+    {
+        if (*p != *n)
+            return nullptr;
+    }
+    return p;
 }
 
 bool InSet(const char16_t* name, std::initializer_list<const char16_t*> set)
@@ -50,7 +67,7 @@ bool InSet(const char16_t* name, std::initializer_list<const char16_t*> set)
         return false;
     for (const char16_t* member : set)
     {
-        if (std::u16string_view(name) == member)
+        if (SameText(name, member))
             return true;
     }
     return false;
@@ -253,8 +270,8 @@ private:
                                    const char16_t* local, unsigned* counter);
     QoSymbol ConcatenateName(const char16_t* ns, const char16_t* local,
                              const QoInfoset_InformationItem& item);
-    QoSymbol ResolveURI(const QoInfoset_InformationItem& element, const std::u16string& reference,
-                        const QoInfoset_InformationItem& messageItem);
+    QoSymbol ResolveURI(const QoInfoset_InformationItem& element, std::u16string_view reference,
+                        const QoInfoset_InformationItem& messageItem, bool mayRepeat = true);
     QoRDFResource ResolveResource(const QoInfoset_InformationItem& element,
                                   const QoInfoset_InformationItem& attribute);
     QoRDFResource ReadID(const QoInfoset_InformationItem& element,
@@ -286,6 +303,31 @@ private:
     QoXMLData* documentNode = nullptr;
     // Namespace names found rooted: element and attribute names repeat a handful of them.
     std::set<std::u16string, std::less<>> rootedNamespaces;
+    // The last namespaces that passed both tests of a name's namespace, by where their text lies
+    // (every name of one declaration points at its value); the text is kept to confirm a match.
+    struct CheckedNamespace
+    {
+        const char16_t* at = nullptr;
+        std::u16string text;
+    };
+    CheckedNamespace checkedNamespaces[8];
+    size_t nextCheckedNamespace = 0;
+    std::u16string nameScratch;
+    // Resolved references by their text (rooted ones) or by base and text (relative ones): one
+    // text gives one result, and documents repeat their references. Emptied when full, so that a
+    // large document of distinct references keeps only a bounded table.
+    struct TextHash
+    {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view text) const noexcept
+        {
+            return std::hash<std::u16string_view>()(text);
+        }
+    };
+    using ResolvedTable = std::unordered_map<std::u16string, QoSymbol, TextHash, std::equal_to<>>;
+    static constexpr size_t ResolvedTableLimit = 1 << 14;
+    ResolvedTable rootedReferences;
+    ResolvedTable relativeReferences;
 };
 
 // --- loading ---
@@ -1100,32 +1142,67 @@ QoRDFResource QoRDFXMLLoaderImpl::MakeNameResource(const QoInfoset_InformationIt
 QoSymbol QoRDFXMLLoaderImpl::ConcatenateName(const char16_t* ns, const char16_t* local,
                                              const QoInfoset_InformationItem& item)
 {
-    const std::u16string_view text(ns ? ns : u"");
-    if (rootedNamespaces.find(text) == rootedNamespaces.end())
+    const char16_t* nsText = ns ? ns : u"";
+    const std::u16string* checked = nullptr;
+    for (const CheckedNamespace& entry : checkedNamespaces)
     {
-        QoResourceIdentifier identifier;
-        if (!QoRDFParseRootedURI(QoSymbol(ns ? ns : u""), identifier))
-            Fail(item, IDS_RDF_XML_BASE_NOT_ABSOLUTE, ns ? ns : u"");
-        rootedNamespaces.emplace(text);
+        if (entry.at == nsText && SameText(nsText, entry.text.c_str()))
+        {
+            checked = &entry.text;
+            break;
+        }
     }
-    if (text.size() > RDFNamespaceLength &&
-        text.substr(0, RDFNamespaceLength) == QoRDFVocabularyRDF::psz_Namespace)
-        Fail(item, IDS_RDF_XML_BASE_IN_RDF_NAMESPACE, ns);
-    std::u16string uri(text);
-    uri += local ? local : u"";
-    return QoSymbol(uri);
+    if (!checked)
+    {
+        const std::u16string_view text(nsText);
+        if (rootedNamespaces.find(text) == rootedNamespaces.end())
+        {
+            QoResourceIdentifier identifier;
+            if (!QoRDFParseRootedURI(QoSymbol(nsText), identifier))
+                Fail(item, IDS_RDF_XML_BASE_NOT_ABSOLUTE, nsText);
+            rootedNamespaces.emplace(text);
+        }
+        if (text.size() > RDFNamespaceLength &&
+            text.substr(0, RDFNamespaceLength) == QoRDFVocabularyRDF::psz_Namespace)
+            Fail(item, IDS_RDF_XML_BASE_IN_RDF_NAMESPACE, nsText);
+        CheckedNamespace& entry = checkedNamespaces[nextCheckedNamespace];
+        nextCheckedNamespace = (nextCheckedNamespace + 1) % std::size(checkedNamespaces);
+        entry.at = nsText;
+        entry.text.assign(text);
+        checked = &entry.text;
+    }
+    nameScratch.assign(*checked);
+    nameScratch += local ? local : u"";
+    return QoSymbol(nameScratch);
 }
 
 QoSymbol QoRDFXMLLoaderImpl::ResolveURI(const QoInfoset_InformationItem& element,
-                                        const std::u16string& reference,
-                                        const QoInfoset_InformationItem& messageItem)
+                                        std::u16string_view reference,
+                                        const QoInfoset_InformationItem& messageItem, bool mayRepeat)
 {
-    const QoSymbol referenceSymbol(reference);
+    if (auto known = rootedReferences.find(reference); known != rootedReferences.end())
+        return known->second;
+    const QoSymbol referenceSymbol(reference.data(), reference.size());
     QoResourceIdentifier parsed;
     if (!reference.empty() && QoRDFParseRootedURI(referenceSymbol, parsed))
+    {
+        if (rootedReferences.size() >= ResolvedTableLimit)
+            rootedReferences.clear();
+        rootedReferences.emplace(reference, referenceSymbol);
         return referenceSymbol;
+    }
     QoString base;
     element.GetBaseURI(base, true);
+    // The key of a relative reference: the base, a character no URI text holds, the reference.
+    std::u16string key;
+    if (mayRepeat)
+    {
+        key = base.c_str() ? base.c_str() : u"";
+        key += u'\0';
+        key += reference;
+        if (auto known = relativeReferences.find(key); known != relativeReferences.end())
+            return known->second;
+    }
     QoResourceIdentifier resolved = MakeURIFromSymbol(QoSymbol(base.c_str()));
     // Resolved directly: a reference such as "/x" keeps its mark of a path reference, which a
     // round trip through its text would turn into a local file.
@@ -1133,10 +1210,17 @@ QoSymbol QoRDFXMLLoaderImpl::ResolveURI(const QoInfoset_InformationItem& element
     if (result == 6 || (result == 0 && resolved.IsNull()))
         Fail(messageItem, IDS_RDF_XML_BASE_NOT_ABSOLUTE, base.c_str() ? base.c_str() : u"");
     if (result == 7)
-        Fail(messageItem, IDS_RDF_XML_OPAQUE_BASE, reference.c_str());
+        Fail(messageItem, IDS_RDF_XML_OPAQUE_BASE, std::u16string(reference).c_str());
     if (result != 0)
-        Fail(messageItem, IDS_RDF_XML_UNRESOLVABLE, reference.c_str());
-    return URIToText(resolved);
+        Fail(messageItem, IDS_RDF_XML_UNRESOLVABLE, std::u16string(reference).c_str());
+    QoSymbol text = URIToText(resolved);
+    if (mayRepeat)
+    {
+        if (relativeReferences.size() >= ResolvedTableLimit)
+            relativeReferences.clear();
+        relativeReferences.emplace(std::move(key), text);
+    }
+    return text;
 }
 
 QoRDFResource QoRDFXMLLoaderImpl::ResolveResource(const QoInfoset_InformationItem& element,
@@ -1156,7 +1240,8 @@ QoRDFResource QoRDFXMLLoaderImpl::ReadID(const QoInfoset_InformationItem& elemen
         Fail(attribute, IDS_RDF_XML_ID_NOT_NCNAME, value ? value : u"");
     std::u16string reference(u"#");
     reference += value ? value : u"";
-    const QoSymbol uri = ResolveURI(element, reference, attribute);
+    // An ID names one resource of the document: its reference is not looked for again.
+    const QoSymbol uri = ResolveURI(element, reference, attribute, false);
     QoRDFResource resource = repository->FindResourceByURI(uri);
     if (!resource.IsNull())
     {
