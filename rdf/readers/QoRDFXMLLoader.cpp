@@ -96,9 +96,9 @@ struct ContentItem
     bool IsElementItem() const { return !IsText() && IsElement(item); }
 };
 
-std::vector<ContentItem> Children(const QoInfoset_InformationItem& item)
+void FillChildren(const QoInfoset_InformationItem& item, std::vector<ContentItem>& out)
 {
-    std::vector<ContentItem> out;
+    out.clear();
     QoInfoset_InformationItemIterator it = item.GetChildren();
     bool sawText = false;
     bool sawElement = false;
@@ -134,19 +134,65 @@ std::vector<ContentItem> Children(const QoInfoset_InformationItem& item)
             out.insert(out.begin(), c);
         }
     }
+}
+
+std::vector<ContentItem> Children(const QoInfoset_InformationItem& item)
+{
+    std::vector<ContentItem> out;
+    FillChildren(item, out);
     return out;
+}
+
+void FillAttributes(const QoInfoset_InformationItem& item, std::vector<QoInfoset_InformationItem>& out)
+{
+    out.clear();
+    QoInfoset_InformationItemIterator it = item.GetAttributes();
+    if (it.IsNull())
+        return;
+    for (it.First(); it.IsValid(); it.Next())
+        out.push_back(it.Current());
 }
 
 std::vector<QoInfoset_InformationItem> Attributes(const QoInfoset_InformationItem& item)
 {
     std::vector<QoInfoset_InformationItem> out;
-    QoInfoset_InformationItemIterator it = item.GetAttributes();
-    if (it.IsNull())
-        return out;
-    for (it.First(); it.IsValid(); it.Next())
-        out.push_back(it.Current());
+    FillAttributes(item, out);
     return out;
 }
+
+// A vector lent to one level of the walk and given back when the level ends: the walk allocates
+// its lists once per depth, not once per node.
+template <typename T> class LentVector
+{
+public:
+    explicit LentVector(std::vector<std::vector<T>>& spare_) : spare(spare_)
+    {
+        if (!spare.empty())
+        {
+            items = std::move(spare.back());
+            spare.pop_back();
+        }
+    }
+    ~LentVector()
+    {
+        items.clear();
+        try
+        {
+            spare.push_back(std::move(items));
+        }
+        catch (...)
+        {
+            // Kept by nobody: the next level allocates its own.
+        }
+    }
+    LentVector(const LentVector&) = delete;
+    LentVector& operator=(const LentVector&) = delete;
+
+    std::vector<T> items;
+
+private:
+    std::vector<std::vector<T>>& spare;
+};
 
 void AppendEscaped(std::u16string& out, const char16_t* text, bool inAttribute)
 {
@@ -270,6 +316,10 @@ private:
                                    const char16_t* local, unsigned* counter);
     QoSymbol ConcatenateName(const char16_t* ns, const char16_t* local,
                              const QoInfoset_InformationItem& item);
+    // The registered predicate of a property element's name read before, or null; the key of the
+    // name is left in nameKey for RememberPropertyName.
+    const QoRDFResource* FindPropertyName(const char16_t* ns, const char16_t* local);
+    void RememberPropertyName(const QoRDFResource& predicate);
     QoSymbol ResolveURI(const QoInfoset_InformationItem& element, std::u16string_view reference,
                         const QoInfoset_InformationItem& messageItem, bool mayRepeat = true);
     QoRDFResource ResolveResource(const QoInfoset_InformationItem& element,
@@ -324,10 +374,25 @@ private:
             return std::hash<std::u16string_view>()(text);
         }
     };
-    using ResolvedTable = std::unordered_map<std::u16string, QoSymbol, TextHash, std::equal_to<>>;
+    // Compared as bytes: the units' own compare goes one by one.
+    struct TextEqual
+    {
+        using is_transparent = void;
+        bool operator()(std::u16string_view a, std::u16string_view b) const noexcept
+        {
+            return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+        }
+    };
+    using ResolvedTable = std::unordered_map<std::u16string, QoSymbol, TextHash, TextEqual>;
     static constexpr size_t ResolvedTableLimit = 1 << 14;
     ResolvedTable rootedReferences;
     ResolvedTable relativeReferences;
+    // Property element names: namespace and local name apart (their checks differ even where
+    // the texts join to one URI), each with its registered predicate.
+    std::unordered_map<std::u16string, QoRDFResource, TextHash, TextEqual> propertyNames;
+    std::u16string nameKey;
+    std::vector<std::vector<ContentItem>> spareChildren;
+    std::vector<std::vector<QoInfoset_InformationItem>> spareAttributes;
 };
 
 // --- loading ---
@@ -557,7 +622,9 @@ QoRDFResource QoRDFXMLLoaderImpl::ReadNodeElement(const QoInfoset_InformationIte
     QoRDFResource subject;
     QoInfoset_InformationItem formItem = item;
     unsigned form = 4;
-    for (const QoInfoset_InformationItem& attributeItem : Attributes(item))
+    LentVector<QoInfoset_InformationItem> attributes(spareAttributes);
+    FillAttributes(item, attributes.items);
+    for (const QoInfoset_InformationItem& attributeItem : attributes.items)
     {
         if (attributeItem.IsReservedXmlName())
             continue;
@@ -636,7 +703,9 @@ void QoRDFXMLLoaderImpl::ReadNodeContent(const QoRDFResource& subject,
     }
     ReadPropertyAttributes(propertyAttributes, subject, element, statementTemplate);
     unsigned counter = 0;
-    for (const ContentItem& content : Children(element))
+    LentVector<ContentItem> children(spareChildren);
+    FillChildren(element, children.items);
+    for (const ContentItem& content : children.items)
     {
         if (content.IsText())
         {
@@ -649,12 +718,21 @@ void QoRDFXMLLoaderImpl::ReadNodeContent(const QoRDFResource& subject,
         const QoInfoset_InformationItem& child = content.item;
         const char16_t* childNs = child.GetNamespaceName();
         const char16_t* childLocal = child.GetLocalName();
-        QoRDFResource predicate = MakeNameResource(child, childNs, childLocal, &counter);
-        if (IsForbiddenPropertyElementURI(predicate.GetURI().c_str()))
+        // A name met before gives the resource it was registered as; rdf:li counts instead.
+        const bool listItem = IsRDFNamespace(childNs) && Equals(childLocal, u"li");
+        const QoRDFResource* known = listItem ? nullptr : FindPropertyName(childNs, childLocal);
+        QoRDFResource predicate = known ? *known : MakeNameResource(child, childNs, childLocal, &counter);
+        // A known name passed the test when it was met first; its warning is given every time.
+        if (!known && IsForbiddenPropertyElementURI(predicate.GetURI().c_str()))
             Fail(child, IDS_RDF_XML_FORBIDDEN_PROPERTY_ELEMENT, predicate.GetURI().c_str());
         if (IsRDFNamespace(childNs))
             WarnNonStandardRDFProperty(childLocal, child);
-        predicate = repository->RegisterResource(predicate);
+        if (!known)
+        {
+            predicate = repository->RegisterResource(predicate);
+            if (!listItem)
+                RememberPropertyName(predicate);
+        }
         RecordStatementPredicate(statementTemplate, child, 4, true);
         ReadPropertyElement(child, subject, predicate, statementTemplate);
     }
@@ -734,7 +812,9 @@ void QoRDFXMLLoaderImpl::ReadPropertyElement(const QoInfoset_InformationItem& el
     QoRDFResource reification;
     QoSymbol reificationTemplate;
     AttributeList propertyAttributes;
-    for (const QoInfoset_InformationItem& attributeItem : Attributes(element))
+    LentVector<QoInfoset_InformationItem> attributes(spareAttributes);
+    FillAttributes(element, attributes.items);
+    for (const QoInfoset_InformationItem& attributeItem : attributes.items)
     {
         if (attributeItem.IsXmlLang())
         {
@@ -842,7 +922,9 @@ void QoRDFXMLLoaderImpl::ReadPropertyElement(const QoInfoset_InformationItem& el
             AddStatement(*statement, statement == &main ? statementTemplate : reificationTemplate);
         }
     };
-    const std::vector<ContentItem> children = Children(element);
+    LentVector<ContentItem> lentChildren(spareChildren);
+    FillChildren(element, lentChildren.items);
+    const std::vector<ContentItem>& children = lentChildren.items;
 
     switch (state)
     {
@@ -1174,6 +1256,22 @@ QoSymbol QoRDFXMLLoaderImpl::ConcatenateName(const char16_t* ns, const char16_t*
     nameScratch.assign(*checked);
     nameScratch += local ? local : u"";
     return QoSymbol(nameScratch);
+}
+
+const QoRDFResource* QoRDFXMLLoaderImpl::FindPropertyName(const char16_t* ns, const char16_t* local)
+{
+    nameKey.assign(ns ? ns : u"");
+    nameKey += u'\0';
+    nameKey += local ? local : u"";
+    auto known = propertyNames.find(nameKey);
+    return known == propertyNames.end() ? nullptr : &known->second;
+}
+
+void QoRDFXMLLoaderImpl::RememberPropertyName(const QoRDFResource& predicate)
+{
+    if (propertyNames.size() >= ResolvedTableLimit)
+        propertyNames.clear();
+    propertyNames.emplace(nameKey, predicate);
 }
 
 QoSymbol QoRDFXMLLoaderImpl::ResolveURI(const QoInfoset_InformationItem& element,

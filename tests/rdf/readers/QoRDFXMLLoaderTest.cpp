@@ -242,6 +242,7 @@ TEST_F(RDFXMLLoaderTest, RepeatedTextsKeepTheirContext)
         std::string body;
         std::vector<std::string> lines;
         const char* message; // the error, when the read must fail
+        size_t warnings = 0;
     };
     const Case cases[] = {
         {"one relative reference under three bases, twice each",
@@ -277,6 +278,11 @@ TEST_F(RDFXMLLoaderTest, RepeatedTextsKeepTheirContext)
             "</rdf:Description>"),
          {},
          "Relative URI 'o' contains a path despite an opaque base URI."},
+        {"a name met again warns again",
+         RX("<rdf:Description rdf:about='s'><rdf:foo>1</rdf:foo><rdf:foo>2</rdf:foo></rdf:Description>"),
+         {"<http://a.example/s> <" RX_RDF "foo> \"1\"", "<http://a.example/s> <" RX_RDF "foo> \"2\""},
+         nullptr,
+         2},
     };
     for (const Case& c : cases)
     {
@@ -290,6 +296,7 @@ TEST_F(RDFXMLLoaderTest, RepeatedTextsKeepTheirContext)
         }
         ASSERT_TRUE(read.ok) << c.name << ": " << read.message;
         EXPECT_EQ(read.Lines(), c.lines) << c.name;
+        EXPECT_EQ(read.Count(QoRDFProblemEntry::KIND_WARNING), c.warnings) << c.name;
     }
 }
 
