@@ -1,8 +1,8 @@
 #include "rdf/readers/QoRDFXMLLoader.h"
 
 #include <cstring>
-#include <set>
 #include <iterator>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -1050,6 +1050,8 @@ void QoRDFXMLLoaderImpl::ReadPropertyElement(const QoInfoset_InformationItem& el
     QoInfoset_InformationItem firstText;
     QoSymbol nestedTemplate;
     AttributeList nestedAttributes;
+    // Most literals are one piece of character data: it is copied once, into the literal.
+    const char16_t* onePiece = nullptr;
     std::u16string text;
     bool nonWhiteText = false;
     for (const ContentItem& content : children)
@@ -1077,7 +1079,16 @@ void QoRDFXMLLoaderImpl::ReadPropertyElement(const QoInfoset_InformationItem& el
             nonWhiteText = true;
         }
         if (firstText.IsNull())
+        {
             firstText = child;
+            onePiece = content.text;
+            continue;
+        }
+        if (onePiece)
+        {
+            text = onePiece;
+            onePiece = nullptr;
+        }
         text += content.text;
     }
     if (!objectElement.IsNull())
@@ -1089,8 +1100,8 @@ void QoRDFXMLLoaderImpl::ReadPropertyElement(const QoInfoset_InformationItem& el
     const QoInfoset_InformationItem& formItem =
         !languageAttribute.IsNull() ? languageAttribute : (!firstText.IsNull() ? firstText : element);
     RecordStatementObject(statementTemplate, formItem, 13, true);
-    QoRDFLiteral literal =
-        QoRDFLiteral::Create(QoSymbol(text), datatype, datatype.IsNull() ? LanguageOf(element) : QoSymbol());
+    QoRDFLiteral literal = QoRDFLiteral::Create(onePiece ? QoSymbol(onePiece) : QoSymbol(text), datatype,
+                                                datatype.IsNull() ? LanguageOf(element) : QoSymbol());
     if (literal.IsNull())
         literal._SetImpl(new QoRDFLiteralImpl());
     literal.SetRepository(repository);
