@@ -1,8 +1,11 @@
 #include "rdf/readers/QoRDFXMLLoader.h"
 
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/datatypes/QoXSDatatypeString.h"
@@ -22,14 +25,26 @@ namespace QoRDFXMLDetail
 {
 constexpr size_t RDFNamespaceLength = sizeof(QO_RDF_NAMESPACE) / sizeof(char16_t) - 1;
 
+// Texts compared in one pass that stops at the first difference: names and namespaces are asked
+// about at every node, and most differ from the RDF namespace within a few characters.
+bool SameText(const char16_t* a, const char16_t* b)
+{
+    while (*a != 0 && *a == *b)
+    {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
 bool IsRDFNamespace(const char16_t* ns)
 {
-    return ns && std::u16string_view(ns) == QoRDFVocabularyRDF::psz_Namespace;
+    return ns && (ns == QoRDFVocabularyRDF::psz_Namespace || SameText(ns, QoRDFVocabularyRDF::psz_Namespace));
 }
 
 bool Equals(const char16_t* a, const char16_t* b)
 {
-    return std::u16string_view(a ? a : u"") == std::u16string_view(b ? b : u"");
+    return SameText(a ? a : u"", b ? b : u"");
 }
 
 // The local name after the RDF namespace, or null for any other URI.
@@ -37,11 +52,13 @@ const char16_t* RDFLocalName(const char16_t* uri)
 {
     if (!uri)
         return nullptr;
-    const std::u16string_view text(uri);
-    if (text.size() < RDFNamespaceLength ||
-        text.substr(0, RDFNamespaceLength) != QoRDFVocabularyRDF::psz_Namespace)
-        return nullptr;
-    return uri + RDFNamespaceLength;
+    const char16_t* p = uri;
+    for (const char16_t* n = QoRDFVocabularyRDF::psz_Namespace; *n != 0; ++n, ++p)
+    {
+        if (*p != *n)
+            return nullptr;
+    }
+    return p;
 }
 
 bool InSet(const char16_t* name, std::initializer_list<const char16_t*> set)
@@ -50,7 +67,7 @@ bool InSet(const char16_t* name, std::initializer_list<const char16_t*> set)
         return false;
     for (const char16_t* member : set)
     {
-        if (std::u16string_view(name) == member)
+        if (SameText(name, member))
             return true;
     }
     return false;
@@ -79,9 +96,9 @@ struct ContentItem
     bool IsElementItem() const { return !IsText() && IsElement(item); }
 };
 
-std::vector<ContentItem> Children(const QoInfoset_InformationItem& item)
+void FillChildren(const QoInfoset_InformationItem& item, std::vector<ContentItem>& out)
 {
-    std::vector<ContentItem> out;
+    out.clear();
     QoInfoset_InformationItemIterator it = item.GetChildren();
     bool sawText = false;
     bool sawElement = false;
@@ -117,19 +134,65 @@ std::vector<ContentItem> Children(const QoInfoset_InformationItem& item)
             out.insert(out.begin(), c);
         }
     }
+}
+
+std::vector<ContentItem> Children(const QoInfoset_InformationItem& item)
+{
+    std::vector<ContentItem> out;
+    FillChildren(item, out);
     return out;
+}
+
+void FillAttributes(const QoInfoset_InformationItem& item, std::vector<QoInfoset_InformationItem>& out)
+{
+    out.clear();
+    QoInfoset_InformationItemIterator it = item.GetAttributes();
+    if (it.IsNull())
+        return;
+    for (it.First(); it.IsValid(); it.Next())
+        out.push_back(it.Current());
 }
 
 std::vector<QoInfoset_InformationItem> Attributes(const QoInfoset_InformationItem& item)
 {
     std::vector<QoInfoset_InformationItem> out;
-    QoInfoset_InformationItemIterator it = item.GetAttributes();
-    if (it.IsNull())
-        return out;
-    for (it.First(); it.IsValid(); it.Next())
-        out.push_back(it.Current());
+    FillAttributes(item, out);
     return out;
 }
+
+// A vector lent to one level of the walk and given back when the level ends: the walk allocates
+// its lists once per depth, not once per node.
+template <typename T> class LentVector
+{
+public:
+    explicit LentVector(std::vector<std::vector<T>>& spare_) : spare(spare_)
+    {
+        if (!spare.empty())
+        {
+            items = std::move(spare.back());
+            spare.pop_back();
+        }
+    }
+    ~LentVector()
+    {
+        items.clear();
+        try
+        {
+            spare.push_back(std::move(items));
+        }
+        catch (...)
+        {
+            // Kept by nobody: the next level allocates its own.
+        }
+    }
+    LentVector(const LentVector&) = delete;
+    LentVector& operator=(const LentVector&) = delete;
+
+    std::vector<T> items;
+
+private:
+    std::vector<std::vector<T>>& spare;
+};
 
 void AppendEscaped(std::u16string& out, const char16_t* text, bool inAttribute)
 {
@@ -253,8 +316,12 @@ private:
                                    const char16_t* local, unsigned* counter);
     QoSymbol ConcatenateName(const char16_t* ns, const char16_t* local,
                              const QoInfoset_InformationItem& item);
-    QoSymbol ResolveURI(const QoInfoset_InformationItem& element, const std::u16string& reference,
-                        const QoInfoset_InformationItem& messageItem);
+    // The registered predicate of a property element's name read before, or null; the key of the
+    // name is left in nameKey for RememberPropertyName.
+    const QoRDFResource* FindPropertyName(const char16_t* ns, const char16_t* local);
+    void RememberPropertyName(const QoRDFResource& predicate);
+    QoSymbol ResolveURI(const QoInfoset_InformationItem& element, std::u16string_view reference,
+                        const QoInfoset_InformationItem& messageItem, bool mayRepeat = true);
     QoRDFResource ResolveResource(const QoInfoset_InformationItem& element,
                                   const QoInfoset_InformationItem& attribute);
     QoRDFResource ReadID(const QoInfoset_InformationItem& element,
@@ -286,6 +353,46 @@ private:
     QoXMLData* documentNode = nullptr;
     // Namespace names found rooted: element and attribute names repeat a handful of them.
     std::set<std::u16string, std::less<>> rootedNamespaces;
+    // The last namespaces that passed both tests of a name's namespace, by where their text lies
+    // (every name of one declaration points at its value); the text is kept to confirm a match.
+    struct CheckedNamespace
+    {
+        const char16_t* at = nullptr;
+        std::u16string text;
+    };
+    CheckedNamespace checkedNamespaces[8];
+    size_t nextCheckedNamespace = 0;
+    std::u16string nameScratch;
+    // Resolved references by their text (rooted ones) or by base and text (relative ones): one
+    // text gives one result, and documents repeat their references. Emptied when full, so that a
+    // large document of distinct references keeps only a bounded table.
+    struct TextHash
+    {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view text) const noexcept
+        {
+            return std::hash<std::u16string_view>()(text);
+        }
+    };
+    // Compared as bytes: the units' own compare goes one by one.
+    struct TextEqual
+    {
+        using is_transparent = void;
+        bool operator()(std::u16string_view a, std::u16string_view b) const noexcept
+        {
+            return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+        }
+    };
+    using ResolvedTable = std::unordered_map<std::u16string, QoSymbol, TextHash, TextEqual>;
+    static constexpr size_t ResolvedTableLimit = 1 << 14;
+    ResolvedTable rootedReferences;
+    ResolvedTable relativeReferences;
+    // Property element names: namespace and local name apart (their checks differ even where
+    // the texts join to one URI), each with its registered predicate.
+    std::unordered_map<std::u16string, QoRDFResource, TextHash, TextEqual> propertyNames;
+    std::u16string nameKey;
+    std::vector<std::vector<ContentItem>> spareChildren;
+    std::vector<std::vector<QoInfoset_InformationItem>> spareAttributes;
 };
 
 // --- loading ---
@@ -515,7 +622,9 @@ QoRDFResource QoRDFXMLLoaderImpl::ReadNodeElement(const QoInfoset_InformationIte
     QoRDFResource subject;
     QoInfoset_InformationItem formItem = item;
     unsigned form = 4;
-    for (const QoInfoset_InformationItem& attributeItem : Attributes(item))
+    LentVector<QoInfoset_InformationItem> attributes(spareAttributes);
+    FillAttributes(item, attributes.items);
+    for (const QoInfoset_InformationItem& attributeItem : attributes.items)
     {
         if (attributeItem.IsReservedXmlName())
             continue;
@@ -594,7 +703,9 @@ void QoRDFXMLLoaderImpl::ReadNodeContent(const QoRDFResource& subject,
     }
     ReadPropertyAttributes(propertyAttributes, subject, element, statementTemplate);
     unsigned counter = 0;
-    for (const ContentItem& content : Children(element))
+    LentVector<ContentItem> children(spareChildren);
+    FillChildren(element, children.items);
+    for (const ContentItem& content : children.items)
     {
         if (content.IsText())
         {
@@ -607,12 +718,21 @@ void QoRDFXMLLoaderImpl::ReadNodeContent(const QoRDFResource& subject,
         const QoInfoset_InformationItem& child = content.item;
         const char16_t* childNs = child.GetNamespaceName();
         const char16_t* childLocal = child.GetLocalName();
-        QoRDFResource predicate = MakeNameResource(child, childNs, childLocal, &counter);
-        if (IsForbiddenPropertyElementURI(predicate.GetURI().c_str()))
+        // A name met before gives the resource it was registered as; rdf:li counts instead.
+        const bool listItem = IsRDFNamespace(childNs) && Equals(childLocal, u"li");
+        const QoRDFResource* known = listItem ? nullptr : FindPropertyName(childNs, childLocal);
+        QoRDFResource predicate = known ? *known : MakeNameResource(child, childNs, childLocal, &counter);
+        // A known name passed the test when it was met first; its warning is given every time.
+        if (!known && IsForbiddenPropertyElementURI(predicate.GetURI().c_str()))
             Fail(child, IDS_RDF_XML_FORBIDDEN_PROPERTY_ELEMENT, predicate.GetURI().c_str());
         if (IsRDFNamespace(childNs))
             WarnNonStandardRDFProperty(childLocal, child);
-        predicate = repository->RegisterResource(predicate);
+        if (!known)
+        {
+            predicate = repository->RegisterResource(predicate);
+            if (!listItem)
+                RememberPropertyName(predicate);
+        }
         RecordStatementPredicate(statementTemplate, child, 4, true);
         ReadPropertyElement(child, subject, predicate, statementTemplate);
     }
@@ -692,7 +812,9 @@ void QoRDFXMLLoaderImpl::ReadPropertyElement(const QoInfoset_InformationItem& el
     QoRDFResource reification;
     QoSymbol reificationTemplate;
     AttributeList propertyAttributes;
-    for (const QoInfoset_InformationItem& attributeItem : Attributes(element))
+    LentVector<QoInfoset_InformationItem> attributes(spareAttributes);
+    FillAttributes(element, attributes.items);
+    for (const QoInfoset_InformationItem& attributeItem : attributes.items)
     {
         if (attributeItem.IsXmlLang())
         {
@@ -800,7 +922,9 @@ void QoRDFXMLLoaderImpl::ReadPropertyElement(const QoInfoset_InformationItem& el
             AddStatement(*statement, statement == &main ? statementTemplate : reificationTemplate);
         }
     };
-    const std::vector<ContentItem> children = Children(element);
+    LentVector<ContentItem> lentChildren(spareChildren);
+    FillChildren(element, lentChildren.items);
+    const std::vector<ContentItem>& children = lentChildren.items;
 
     switch (state)
     {
@@ -926,6 +1050,8 @@ void QoRDFXMLLoaderImpl::ReadPropertyElement(const QoInfoset_InformationItem& el
     QoInfoset_InformationItem firstText;
     QoSymbol nestedTemplate;
     AttributeList nestedAttributes;
+    // Most literals are one piece of character data: it is copied once, into the literal.
+    const char16_t* onePiece = nullptr;
     std::u16string text;
     bool nonWhiteText = false;
     for (const ContentItem& content : children)
@@ -953,7 +1079,16 @@ void QoRDFXMLLoaderImpl::ReadPropertyElement(const QoInfoset_InformationItem& el
             nonWhiteText = true;
         }
         if (firstText.IsNull())
+        {
             firstText = child;
+            onePiece = content.text;
+            continue;
+        }
+        if (onePiece)
+        {
+            text = onePiece;
+            onePiece = nullptr;
+        }
         text += content.text;
     }
     if (!objectElement.IsNull())
@@ -965,8 +1100,8 @@ void QoRDFXMLLoaderImpl::ReadPropertyElement(const QoInfoset_InformationItem& el
     const QoInfoset_InformationItem& formItem =
         !languageAttribute.IsNull() ? languageAttribute : (!firstText.IsNull() ? firstText : element);
     RecordStatementObject(statementTemplate, formItem, 13, true);
-    QoRDFLiteral literal =
-        QoRDFLiteral::Create(QoSymbol(text), datatype, datatype.IsNull() ? LanguageOf(element) : QoSymbol());
+    QoRDFLiteral literal = QoRDFLiteral::Create(onePiece ? QoSymbol(onePiece) : QoSymbol(text), datatype,
+                                                datatype.IsNull() ? LanguageOf(element) : QoSymbol());
     if (literal.IsNull())
         literal._SetImpl(new QoRDFLiteralImpl());
     literal.SetRepository(repository);
@@ -1100,32 +1235,83 @@ QoRDFResource QoRDFXMLLoaderImpl::MakeNameResource(const QoInfoset_InformationIt
 QoSymbol QoRDFXMLLoaderImpl::ConcatenateName(const char16_t* ns, const char16_t* local,
                                              const QoInfoset_InformationItem& item)
 {
-    const std::u16string_view text(ns ? ns : u"");
-    if (rootedNamespaces.find(text) == rootedNamespaces.end())
+    const char16_t* nsText = ns ? ns : u"";
+    const std::u16string* checked = nullptr;
+    for (const CheckedNamespace& entry : checkedNamespaces)
     {
-        QoResourceIdentifier identifier;
-        if (!QoRDFParseRootedURI(QoSymbol(ns ? ns : u""), identifier))
-            Fail(item, IDS_RDF_XML_BASE_NOT_ABSOLUTE, ns ? ns : u"");
-        rootedNamespaces.emplace(text);
+        if (entry.at == nsText && SameText(nsText, entry.text.c_str()))
+        {
+            checked = &entry.text;
+            break;
+        }
     }
-    if (text.size() > RDFNamespaceLength &&
-        text.substr(0, RDFNamespaceLength) == QoRDFVocabularyRDF::psz_Namespace)
-        Fail(item, IDS_RDF_XML_BASE_IN_RDF_NAMESPACE, ns);
-    std::u16string uri(text);
-    uri += local ? local : u"";
-    return QoSymbol(uri);
+    if (!checked)
+    {
+        const std::u16string_view text(nsText);
+        if (rootedNamespaces.find(text) == rootedNamespaces.end())
+        {
+            QoResourceIdentifier identifier;
+            if (!QoRDFParseRootedURI(QoSymbol(nsText), identifier))
+                Fail(item, IDS_RDF_XML_BASE_NOT_ABSOLUTE, nsText);
+            rootedNamespaces.emplace(text);
+        }
+        if (text.size() > RDFNamespaceLength &&
+            text.substr(0, RDFNamespaceLength) == QoRDFVocabularyRDF::psz_Namespace)
+            Fail(item, IDS_RDF_XML_BASE_IN_RDF_NAMESPACE, nsText);
+        CheckedNamespace& entry = checkedNamespaces[nextCheckedNamespace];
+        nextCheckedNamespace = (nextCheckedNamespace + 1) % std::size(checkedNamespaces);
+        entry.at = nsText;
+        entry.text.assign(text);
+        checked = &entry.text;
+    }
+    nameScratch.assign(*checked);
+    nameScratch += local ? local : u"";
+    return QoSymbol(nameScratch);
+}
+
+const QoRDFResource* QoRDFXMLLoaderImpl::FindPropertyName(const char16_t* ns, const char16_t* local)
+{
+    nameKey.assign(ns ? ns : u"");
+    nameKey += u'\0';
+    nameKey += local ? local : u"";
+    auto known = propertyNames.find(nameKey);
+    return known == propertyNames.end() ? nullptr : &known->second;
+}
+
+void QoRDFXMLLoaderImpl::RememberPropertyName(const QoRDFResource& predicate)
+{
+    if (propertyNames.size() >= ResolvedTableLimit)
+        propertyNames.clear();
+    propertyNames.emplace(nameKey, predicate);
 }
 
 QoSymbol QoRDFXMLLoaderImpl::ResolveURI(const QoInfoset_InformationItem& element,
-                                        const std::u16string& reference,
-                                        const QoInfoset_InformationItem& messageItem)
+                                        std::u16string_view reference,
+                                        const QoInfoset_InformationItem& messageItem, bool mayRepeat)
 {
-    const QoSymbol referenceSymbol(reference);
+    if (auto known = rootedReferences.find(reference); known != rootedReferences.end())
+        return known->second;
+    const QoSymbol referenceSymbol(reference.data(), reference.size());
     QoResourceIdentifier parsed;
     if (!reference.empty() && QoRDFParseRootedURI(referenceSymbol, parsed))
+    {
+        if (rootedReferences.size() >= ResolvedTableLimit)
+            rootedReferences.clear();
+        rootedReferences.emplace(reference, referenceSymbol);
         return referenceSymbol;
+    }
     QoString base;
     element.GetBaseURI(base, true);
+    // The key of a relative reference: the base, a character no URI text holds, the reference.
+    std::u16string key;
+    if (mayRepeat)
+    {
+        key = base.c_str() ? base.c_str() : u"";
+        key += u'\0';
+        key += reference;
+        if (auto known = relativeReferences.find(key); known != relativeReferences.end())
+            return known->second;
+    }
     QoResourceIdentifier resolved = MakeURIFromSymbol(QoSymbol(base.c_str()));
     // Resolved directly: a reference such as "/x" keeps its mark of a path reference, which a
     // round trip through its text would turn into a local file.
@@ -1133,10 +1319,17 @@ QoSymbol QoRDFXMLLoaderImpl::ResolveURI(const QoInfoset_InformationItem& element
     if (result == 6 || (result == 0 && resolved.IsNull()))
         Fail(messageItem, IDS_RDF_XML_BASE_NOT_ABSOLUTE, base.c_str() ? base.c_str() : u"");
     if (result == 7)
-        Fail(messageItem, IDS_RDF_XML_OPAQUE_BASE, reference.c_str());
+        Fail(messageItem, IDS_RDF_XML_OPAQUE_BASE, std::u16string(reference).c_str());
     if (result != 0)
-        Fail(messageItem, IDS_RDF_XML_UNRESOLVABLE, reference.c_str());
-    return URIToText(resolved);
+        Fail(messageItem, IDS_RDF_XML_UNRESOLVABLE, std::u16string(reference).c_str());
+    QoSymbol text = URIToText(resolved);
+    if (mayRepeat)
+    {
+        if (relativeReferences.size() >= ResolvedTableLimit)
+            relativeReferences.clear();
+        relativeReferences.emplace(std::move(key), text);
+    }
+    return text;
 }
 
 QoRDFResource QoRDFXMLLoaderImpl::ResolveResource(const QoInfoset_InformationItem& element,
@@ -1156,7 +1349,8 @@ QoRDFResource QoRDFXMLLoaderImpl::ReadID(const QoInfoset_InformationItem& elemen
         Fail(attribute, IDS_RDF_XML_ID_NOT_NCNAME, value ? value : u"");
     std::u16string reference(u"#");
     reference += value ? value : u"";
-    const QoSymbol uri = ResolveURI(element, reference, attribute);
+    // An ID names one resource of the document: its reference is not looked for again.
+    const QoSymbol uri = ResolveURI(element, reference, attribute, false);
     QoRDFResource resource = repository->FindResourceByURI(uri);
     if (!resource.IsNull())
     {

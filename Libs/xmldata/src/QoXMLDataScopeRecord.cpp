@@ -1,5 +1,7 @@
 #include "Libs/xmldata/src/QoXMLDataScopeRecord.h"
 
+#include <iterator>
+#include <string>
 #include <string_view>
 
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
@@ -18,7 +20,13 @@ bool Equals(const char16_t* a, const char16_t* b)
 
 bool QoXMLDataScopeRecord::PrefixLess::operator()(const char16_t* a, const char16_t* b) const noexcept
 {
-    return std::u16string_view(a) < std::u16string_view(b);
+    // Prefixes are short and mostly differ early: one pass, without measuring both first.
+    while (*a != 0 && *a == *b)
+    {
+        ++a;
+        ++b;
+    }
+    return *a < *b;
 }
 
 const char16_t* QoXMLDataScopeRecord::DeclaredPrefix(const char16_t* name) noexcept
@@ -142,10 +150,13 @@ QoXMLDataAttr* QoXMLData::FindNamespaceDeclaration(const QoXMLData* node, const 
         prefix = u"";
     if (prefix[0] == 0 && node->IsAttribute())
         return nullptr;
-    if (Equals(prefix, u"xml"))
-        return QoXMLDataStore::GetPredefinedXmlAttribute();
-    if (Equals(prefix, u"xmlns"))
-        return QoXMLDataStore::GetPredefinedXmlnsAttribute();
+    if (prefix[0] == u'x' && prefix[1] == u'm' && prefix[2] == u'l')
+    {
+        if (prefix[3] == 0)
+            return QoXMLDataStore::GetPredefinedXmlAttribute();
+        if (Equals(prefix + 3, u"ns"))
+            return QoXMLDataStore::GetPredefinedXmlnsAttribute();
+    }
     for (const QoXMLData* n = node; n != nullptr; n = n->GetParent())
     {
         if (!n->IsElement())
@@ -173,9 +184,34 @@ const char16_t* QoXMLData::LookupNamespaceURI(const char16_t* prefix) const
 
 const char16_t* QoXMLData::GetNamespaceURI() const
 {
-    QoString prefix;
-    GetPrefix(prefix);
-    if (prefix.IsEmpty() && IsAttribute())
+    // Asked for every element and attribute of a walk: the prefix goes through a buffer on the
+    // stack, and a string only when it is long.
+    const char16_t* name = GetName();
+    const char16_t* colon = name;
+    while (*colon != 0 && *colon != u':')
+        ++colon;
+    if (*colon == 0)
+    {
+        if (IsAttribute())
+            return EmptyText();
+        QoXMLDataAttr* attr = FindNamespaceDeclaration(this, u"");
+        return attr ? attr->GetValue() : EmptyText();
+    }
+    const size_t length = static_cast<size_t>(colon - name);
+    char16_t buffer[64];
+    QoString longPrefix;
+    const char16_t* prefix = buffer;
+    if (length < std::size(buffer))
+    {
+        std::char_traits<char16_t>::copy(buffer, name, length);
+        buffer[length] = 0;
+    }
+    else
+    {
+        longPrefix.Assign(name, static_cast<long long>(length));
+        prefix = longPrefix.c_str();
+    }
+    if (*prefix == 0 && IsAttribute())
         return EmptyText();
     QoXMLDataAttr* attr = FindNamespaceDeclaration(this, prefix);
     return attr ? attr->GetValue() : EmptyText();

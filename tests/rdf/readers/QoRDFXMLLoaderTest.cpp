@@ -232,6 +232,74 @@ TEST_F(RDFXMLLoaderTest, ReferencesAreExpanded)
     EXPECT_TRUE(holdsWritten(tree));
 }
 
+// The reader remembers what it worked out for a text (a resolved reference, a checked namespace):
+// what depends on more than the text must still come out per element.
+TEST_F(RDFXMLLoaderTest, RepeatedTextsKeepTheirContext)
+{
+    struct Case
+    {
+        const char* name;
+        std::string body;
+        std::vector<std::string> lines;
+        const char* message; // the error, when the read must fail
+        size_t warnings = 0;
+    };
+    const Case cases[] = {
+        {"one relative reference under three bases, twice each",
+         RX("<rdf:Description rdf:about='s'><ex:p rdf:resource='o'/><ex:p rdf:resource='http://b.example/o'/>"
+            "</rdf:Description>"
+            "<rdf:Description rdf:about='s' xml:base='http://c.example/dir/'><ex:q rdf:resource='o'/>"
+            "<ex:q rdf:resource='o'/></rdf:Description>"
+            "<rdf:Description rdf:about='s'><ex:r rdf:resource='o' xml:base='http://d.example/x'/>"
+            "<ex:r rdf:resource='o'/><ex:p rdf:resource='http://b.example/o'/></rdf:Description>"),
+         {"<http://a.example/s> <http://a.example/ns#p> <http://a.example/o>",
+          "<http://a.example/s> <http://a.example/ns#p> <http://b.example/o>",
+          "<http://a.example/s> <http://a.example/ns#r> <http://a.example/o>",
+          "<http://a.example/s> <http://a.example/ns#r> <http://d.example/o>",
+          "<http://c.example/dir/s> <http://a.example/ns#q> <http://c.example/dir/o>"},
+         nullptr},
+        {"one prefix bound to other namespaces in turn",
+         RX("<rdf:Description rdf:about='s'><ex:p>1</ex:p>"
+            "<ex:p xmlns:ex='http://b.example/ns#'>2</ex:p><ex:p>3</ex:p>"
+            "<ex:p xmlns:ex='http://b.example/ns#'>4</ex:p></rdf:Description>"),
+         {"<http://a.example/s> <http://a.example/ns#p> \"1\"",
+          "<http://a.example/s> <http://a.example/ns#p> \"3\"",
+          "<http://a.example/s> <http://b.example/ns#p> \"2\"",
+          "<http://a.example/s> <http://b.example/ns#p> \"4\""},
+         nullptr},
+        {"a namespace that is fine once is fine again, another one still fails",
+         RX("<rdf:Description rdf:about='s'><ex:p>1</ex:p><ex:p>2</ex:p>"
+            "<r:p xmlns:r='" RX_RDF "x'>3</r:p></rdf:Description>"),
+         {},
+         "Base URI '" RX_RDF "x' begins with the reserved RDF namespace URI."},
+        {"a reference resolved under one base fails under an opaque one",
+         RX("<rdf:Description rdf:about='s'><ex:p rdf:resource='o'/></rdf:Description>"
+            "<rdf:Description rdf:about='http://a.example/s' xml:base='urn:x'><ex:p rdf:resource='o'/>"
+            "</rdf:Description>"),
+         {},
+         "Relative URI 'o' contains a path despite an opaque base URI."},
+        {"a name met again warns again",
+         RX("<rdf:Description rdf:about='s'><rdf:foo>1</rdf:foo><rdf:foo>2</rdf:foo></rdf:Description>"),
+         {"<http://a.example/s> <" RX_RDF "foo> \"1\"", "<http://a.example/s> <" RX_RDF "foo> \"2\""},
+         nullptr,
+         2},
+    };
+    for (const Case& c : cases)
+    {
+        Read read;
+        ReadText(read, c.body, "repeat" + std::to_string(++fileNumber) + ".rdf");
+        if (c.message)
+        {
+            EXPECT_FALSE(read.ok) << c.name;
+            EXPECT_EQ(read.message, c.message) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(read.ok) << c.name << ": " << read.message;
+        EXPECT_EQ(read.Lines(), c.lines) << c.name;
+        EXPECT_EQ(read.Count(QoRDFProblemEntry::KIND_WARNING), c.warnings) << c.name;
+    }
+}
+
 TEST_F(RDFXMLLoaderTest, ErrorsEndTheReadAtTheirNode)
 {
     struct Case
