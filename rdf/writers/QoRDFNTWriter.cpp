@@ -68,8 +68,10 @@ void QoRDFNTWriter::Prepare()
     }
     hasNTInfo = repository->GetRepositoryInfo().IsClass(repositoryClass);
 
-    // Keyed once: the comparison must not look the information up again at every step.
-    std::vector<std::pair<unsigned, QoRDFStatement>> keyed;
+    // Keyed once: the comparison must not look the information up again at every step. The sort
+    // moves plain pairs of number and place; the handles are put in order afterwards.
+    std::vector<QoRDFStatement> recorded;
+    std::vector<std::pair<unsigned, uint32_t>> keyed;
     addedStatements.clear();
     const QoRDFStatementSet& index = repository->GetPredicateIndex();
     for (const QoRDFStatement& statement : index)
@@ -77,15 +79,19 @@ void QoRDFNTWriter::Prepare()
         if (!HasObject(statement))
             continue;
         if (HasNTInfo(statement))
-            keyed.emplace_back(GetNTStatementIndex(statement.GetSourceInfo()), statement);
+        {
+            keyed.emplace_back(GetNTStatementIndex(statement.GetSourceInfo()),
+                               static_cast<uint32_t>(recorded.size()));
+            recorded.push_back(statement);
+        }
         else if (!statement.IsFromOtherDocument())
             addedStatements.push_back(statement);
     }
     std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     orderedStatements.clear();
     orderedStatements.reserve(keyed.size());
-    for (auto& entry : keyed)
-        orderedStatements.push_back(std::move(entry.second));
+    for (const auto& entry : keyed)
+        orderedStatements.push_back(std::move(recorded[entry.second]));
     orderedPosition = 0;
     addedPosition = 0;
     phase = Phase::Header;
