@@ -930,20 +930,26 @@ void QoRDFXMLWriter::FillScopeMap(QoXMLData* node)
             continue;
         if (child != root && child->GetNamespaceDeclarations())
             innerDeclarations = true;
-        Scope scope;
-        bool any = false;
-        if (QoXMLDataAttr* base = child->FindAttribute(u"xml:base"))
+        // One walk over the attributes finds both (the first of each name, as a look-up would).
+        QoXMLDataAttr* base = nullptr;
+        QoXMLDataAttr* language = nullptr;
+        for (QoXMLDataKindIterator it = child->BeginChildrenOfKind(QoXMLDataKind::Attribute); !it.IsEnd();
+             it.Next())
         {
-            scope.base = QoString(base->GetValue());
-            any = true;
+            const std::u16string_view name = View(it.Node()->GetName());
+            if (!base && name == u"xml:base")
+                base = static_cast<QoXMLDataAttr*>(it.Node());
+            else if (!language && name == u"xml:lang")
+                language = static_cast<QoXMLDataAttr*>(it.Node());
         }
-        if (QoXMLDataAttr* language = child->FindAttribute(u"xml:lang"))
+        if (base || language)
         {
-            scope.language = QoString(language->GetValue());
-            any = true;
+            Scope& scope = scopes[child];
+            if (base)
+                scope.base = QoString(base->GetValue());
+            if (language)
+                scope.language = QoString(language->GetValue());
         }
-        if (any)
-            scopes[child] = scope;
         FillScopeMap(child);
     }
 }
