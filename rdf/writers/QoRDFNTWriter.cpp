@@ -74,6 +74,10 @@ void QoRDFNTWriter::Prepare()
     std::vector<std::pair<unsigned, uint32_t>> keyed;
     addedStatements.clear();
     const QoRDFStatementSet& index = repository->GetPredicateIndex();
+    // Mostly every statement has its recorded line: room for all, so that no list is copied as
+    // it grows.
+    recorded.reserve(index.size());
+    keyed.reserve(index.size());
     for (const QoRDFStatement& statement : index)
     {
         if (!HasObject(statement))
