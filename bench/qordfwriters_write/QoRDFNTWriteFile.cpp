@@ -11,11 +11,14 @@
 // Prints the number of statements (lines for N-Triples); on the error stream the time of the read and
 // of the write.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "Libs/qocore/QoResourceIdentifier.h"
+#include "Libs/qocore/QoUTF8.h"
 #include "Libs/xmldata/src/QoIODefaultEventHandler.h"
 #include "io/resolver/QoIODecoderICUImpl.h"
 #include "io/resolver/QoIORecodingBufferImpl.h"
@@ -34,6 +37,63 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
+// Text into a UTF-8 file through a fixed buffer, as a save streams it: the text is never held
+// twice. A surrogate pair split by the end of a piece waits for the next one.
+class UTF8FileSink
+{
+public:
+    explicit UTF8FileSink(const char* path) : out(std::fopen(path, "wb")) {}
+    ~UTF8FileSink() { Close(); }
+    bool IsOpen() const { return out != nullptr; }
+
+    void Append(const char16_t* text, size_t count)
+    {
+        while (count > 0)
+        {
+            const size_t take = std::min(count, Capacity - pending);
+            std::copy(text, text + take, units + pending);
+            pending += take;
+            text += take;
+            count -= take;
+            if (pending == Capacity)
+                Flush(false);
+        }
+    }
+
+    // Returns false when the file could not be written.
+    bool Close()
+    {
+        if (!out)
+            return false;
+        Flush(true);
+        const bool written = !failed && std::fclose(out) == 0;
+        out = nullptr;
+        return written;
+    }
+
+private:
+    static constexpr size_t Capacity = 1 << 16;
+
+    void Flush(bool last)
+    {
+        size_t whole = pending;
+        if (!last && whole > 0 && units[whole - 1] >= 0xD800 && units[whole - 1] <= 0xDBFF)
+            --whole;
+        // Every unit takes at most three bytes; a pair takes four for its two units.
+        const size_t bytes = QoUTF8::Encode(units, whole, utf8);
+        if (std::fwrite(utf8, 1, bytes, out) != bytes)
+            failed = true;
+        std::copy(units + whole, units + pending, units);
+        pending -= whole;
+    }
+
+    FILE* out = nullptr;
+    bool failed = false;
+    size_t pending = 0;
+    char16_t units[Capacity];
+    char utf8[Capacity * 3];
+};
+
 double Seconds(Clock::time_point from)
 {
     return std::chrono::duration<double>(Clock::now() - from).count();
@@ -50,12 +110,11 @@ bool WriteDocumentFile(QoRDFRepository& repository, const char* path, size_t& st
     QoXMLData* document = WriteRDFXML(context, location.c_str());
     if (!document || context.GetStatus() == QoRDFXMLWriteContext::STATUS_CHECK_FAILED)
         return false;
-    const std::string utf8 = SerializeRDFXMLDocument(document).ToUTF8String();
-    FILE* out = std::fopen(path, "wb");
-    if (!out)
+    const QoString text = SerializeRDFXMLDocument(document);
+    auto sink = std::make_unique<UTF8FileSink>(path);
+    sink->Append(text.c_str(), static_cast<size_t>(text.GetLength()));
+    if (!sink->Close())
         return false;
-    std::fwrite(utf8.data(), 1, utf8.size(), out);
-    std::fclose(out);
     statements = repository.GetPredicateIndex().size();
     return true;
 }
@@ -78,7 +137,8 @@ int WriteBack(const char* file, const char* outPath)
                                                 error, false, nullptr);
         if (!stored)
         {
-            std::fprintf(stderr, "%s\n", QoString(error.c_str() ? error.c_str() : u"").ToUTF8String().c_str());
+            std::fprintf(stderr, "%s\n",
+                         QoString(error.c_str() ? error.c_str() : u"").ToUTF8String().c_str());
             return 1;
         }
         QoRDFXMLLoader loader(&repository, &problems);
@@ -142,25 +202,21 @@ int main(int argc, char** argv)
         std::printf("%zu\n", statements);
         return 0;
     }
-    FILE* out = std::fopen(outPath, "wb");
-    if (!out)
+    auto sink = std::make_unique<UTF8FileSink>(outPath);
+    if (!sink->IsOpen())
         return 1;
     size_t lines = 0;
-    std::u16string text;
     QoRefHandle<QoFrameBufferImpl<char16_t>> buffer(new QoRDFSerializingToNTBufferImpl(&repository, 256));
     for (const char16_t* window = buffer->First(); window != nullptr; window = buffer->Next())
     {
-        text.append(window, static_cast<size_t>(buffer->windowEnd - buffer->windowStart));
-        // A URI is written as it stands, so a window may end between the two halves of a pair.
-        const bool split = text.back() >= 0xD800 && text.back() <= 0xDBFF;
-        const size_t whole = text.size() - (split ? 1 : 0);
-        const std::string utf8 = QoString(text.data(), static_cast<long long>(whole)).ToUTF8String();
-        std::fwrite(utf8.data(), 1, utf8.size(), out);
-        for (size_t i = 0; i < whole; ++i)
-            lines += text[i] == u'\n';
-        text.erase(0, whole);
+        // A URI is written as it stands, so a window may end between the two halves of a pair:
+        // the sink keeps such a half for the next window.
+        const size_t count = static_cast<size_t>(buffer->windowEnd - buffer->windowStart);
+        sink->Append(window, count);
+        lines += static_cast<size_t>(std::count(window, window + count, u'\n'));
     }
-    std::fclose(out);
+    if (!sink->Close())
+        return 1;
     std::fprintf(stderr, "read %.3f s, write %.3f s\n", read, Seconds(start));
     std::printf("%zu\n", lines);
     return 0;

@@ -68,24 +68,37 @@ void QoRDFNTWriter::Prepare()
     }
     hasNTInfo = repository->GetRepositoryInfo().IsClass(repositoryClass);
 
-    // Keyed once: the comparison must not look the information up again at every step.
-    std::vector<std::pair<unsigned, QoRDFStatement>> keyed;
+    // Keyed once: the comparison must not look the information up again at every step. The sort
+    // moves plain pairs of number and place; the handles are put in order afterwards.
+    std::vector<QoRDFStatement> recorded;
+    std::vector<std::pair<unsigned, uint32_t>> keyed;
     addedStatements.clear();
     const QoRDFStatementSet& index = repository->GetPredicateIndex();
+    // Mostly every statement has its recorded line: room for all, so that no list is copied as
+    // it grows.
+    recorded.reserve(index.size());
+    keyed.reserve(index.size());
     for (const QoRDFStatement& statement : index)
     {
         if (!HasObject(statement))
             continue;
         if (HasNTInfo(statement))
-            keyed.emplace_back(GetNTStatementIndex(statement.GetSourceInfo()), statement);
+        {
+            keyed.emplace_back(GetNTStatementIndex(statement.GetSourceInfo()),
+                               static_cast<uint32_t>(recorded.size()));
+            recorded.push_back(statement);
+        }
         else if (!statement.IsFromOtherDocument())
             addedStatements.push_back(statement);
     }
-    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     orderedStatements.clear();
     orderedStatements.reserve(keyed.size());
-    for (auto& entry : keyed)
-        orderedStatements.push_back(std::move(entry.second));
+    if (!PlaceByNumber(keyed, recorded, orderedStatements))
+    {
+        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& entry : keyed)
+            orderedStatements.push_back(std::move(recorded[entry.second]));
+    }
     orderedPosition = 0;
     addedPosition = 0;
     phase = Phase::Header;
@@ -94,6 +107,32 @@ void QoRDFNTWriter::Prepare()
     pendingPosition = 0;
     currentLine.clear();
     readPosition = 0;
+}
+
+bool QoRDFNTWriter::PlaceByNumber(const std::vector<std::pair<unsigned, uint32_t>>& keyed,
+                                  std::vector<QoRDFStatement>& recorded, std::vector<QoRDFStatement>& ordered)
+{
+    // The numbers are those of the last read or recording run: distinct and nearly dense, so each
+    // statement goes straight to its place. Numbers far apart, or one number twice, take the sort.
+    constexpr uint32_t Free = UINT32_MAX;
+    unsigned highest = 0;
+    for (const auto& entry : keyed)
+        highest = std::max(highest, entry.first);
+    if (highest / 4 > keyed.size() + 16)
+        return false;
+    std::vector<uint32_t> places(static_cast<size_t>(highest) + 1, Free);
+    for (const auto& entry : keyed)
+    {
+        if (places[entry.first] != Free)
+            return false;
+        places[entry.first] = entry.second;
+    }
+    for (uint32_t place : places)
+    {
+        if (place != Free)
+            ordered.push_back(std::move(recorded[place]));
+    }
+    return true;
 }
 
 void QoRDFNTWriter::SetPending(const QoSymbol& list)

@@ -51,6 +51,10 @@ private:
     // A statement line also names its statement.
     bool NextLine(QoRDFStatement* statement);
     void SetPending(const QoSymbol& list);
+    // Puts the recorded statements in the order of their numbers without sorting; false (nothing
+    // placed) when the numbers do not allow it.
+    static bool PlaceByNumber(const std::vector<std::pair<unsigned, uint32_t>>& keyed,
+                              std::vector<QoRDFStatement>& recorded, std::vector<QoRDFStatement>& ordered);
     uint32_t BlankNodeNumber(const QoRDFResource& node);
 
     std::unordered_map<const QoSymbolImpl*, uint32_t> blankNodeNumbers;

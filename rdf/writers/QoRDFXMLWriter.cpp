@@ -1,5 +1,8 @@
 #include "rdf/writers/QoRDFXMLWriter.h"
 
+#include <algorithm>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -87,16 +90,38 @@ bool IsWhiteSpaceText(std::u16string_view text)
     return true;
 }
 
+// Most names and texts hold no markup character and no control character: one scan tells, and
+// only the others go through the escaping.
+bool HoldsNothingToEscape(std::u16string_view text)
+{
+    for (char16_t c : text)
+    {
+        if (c < 0x20 || c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\'')
+            return false;
+    }
+    return true;
+}
+
+QoString EscapedAttributeValue(std::u16string_view value)
+{
+    if (HoldsNothingToEscape(value))
+        return QoString(value.data(), static_cast<long long>(value.size()));
+    const QoString text(value.data(), static_cast<long long>(value.size()));
+    QoString out;
+    if (!QoString::EscapeXMLText(text.c_str(), out, true, u"\t\n\r"))
+        return text;
+    return out;
+}
+
 QoString EscapedAttributeValue(const char16_t* value)
 {
-    QoString out;
-    if (!QoString::EscapeXMLText(value ? value : u"", out, true, u"\t\n\r"))
-        out = value ? value : u"";
-    return out;
+    return EscapedAttributeValue(View(value));
 }
 
 QoString EscapedContent(const char16_t* value)
 {
+    if (HoldsNothingToEscape(View(value)))
+        return QoString(value ? value : u"");
     QoString out;
     if (!QoString::EscapeXMLText(value ? value : u"", out, false, u"\r"))
         out = value ? value : u"";
@@ -134,26 +159,37 @@ bool IsBlankText(const QoXMLData* node)
     return node && node->GetKind() == QoXMLDataKind::Text && IsWhiteSpaceText(View(node->GetText()));
 }
 
-// The white space in front of an element in its parent, from its last line break on.
-QoString IndentationOf(const QoXMLData* element)
+// The white space in front of an element in its parent, from its last line break on; a view of
+// the text node before it.
+std::u16string_view IndentationOf(const QoXMLData* element)
 {
     const QoXMLData* parent = element ? element->GetParent() : nullptr;
     if (!parent || !parent->IsElement())
-        return QoString();
+        return {};
     const QoXMLDataChildPos at = PositionOf(element);
     const QoXMLData* before = at && at->prev != parent->GetChildListConst()->End() ? at->prev->node : nullptr;
     if (!IsBlankText(before))
-        return QoString();
+        return {};
     const std::u16string_view text = View(before->GetText());
     const size_t lineEnd = text.find_last_of(u'\n');
     if (lineEnd == std::u16string_view::npos)
-        return QoString();
-    return QoString(std::u16string(text.substr(lineEnd + 1)).c_str());
+        return {};
+    return text.substr(lineEnd + 1);
 }
 
-QoXMLData* NewText(QoXMLData* parent, const std::u16string& text)
+// A line break, then an indentation and the given number of blanks more.
+QoXMLData* NewLineText(QoXMLData* parent, std::u16string_view indentation, size_t more)
 {
-    return new QoXMLDataText(text.c_str(), parent->GetStore());
+    // Indentations are short: the text is put together without a heap string.
+    char16_t local[128];
+    const size_t length = 1 + indentation.size() + more;
+    std::unique_ptr<char16_t[]> heap(length < std::size(local) ? nullptr : new char16_t[length + 1]);
+    char16_t* text = heap ? heap.get() : local;
+    text[0] = u'\n';
+    std::copy(indentation.begin(), indentation.end(), text + 1);
+    std::fill(text + 1 + indentation.size(), text + length, u' ');
+    text[length] = 0;
+    return new QoXMLDataText(text, parent->GetStore());
 }
 
 // Appends an element child laid out as its siblings are: in an element that indents its children
@@ -161,7 +197,6 @@ QoXMLData* NewText(QoXMLData* parent, const std::u16string& text)
 // where text is mixed with elements nothing is added.
 void AppendLaidOut(QoXMLData* parent, QoXMLData* child)
 {
-    const std::u16string own = std::u16string(View(parent->GetText()));
     const QoXMLDataChildList* list = parent->GetChildListConst();
     const QoXMLDataChildPos lastPos = list ? list->Last() : nullptr;
     QoXMLData* last = lastPos && lastPos != list->End() ? lastPos->node : nullptr;
@@ -171,29 +206,35 @@ void AppendLaidOut(QoXMLData* parent, QoXMLData* child)
         QoXMLDataChildPos previous = lastPos->prev;
         while (previous != list->End() && !(previous->node && previous->node->IsElement()))
             previous = previous->prev;
-        std::u16string indent;
+        QoXMLData* indent = nullptr;
         if (previous != list->End())
         {
             const QoXMLData* before = previous->prev != list->End() ? previous->prev->node : nullptr;
             const std::u16string_view text =
                 IsBlankText(before) ? View(before->GetText()) : std::u16string_view();
             const size_t lineEnd = text.find_last_of(u'\n');
-            indent = u"\n" + std::u16string(lineEnd == std::u16string_view::npos ? std::u16string_view()
-                                                                                 : text.substr(lineEnd + 1));
+            indent = NewLineText(
+                parent,
+                lineEnd == std::u16string_view::npos ? std::u16string_view() : text.substr(lineEnd + 1), 0);
         }
         else
-            indent = std::u16string(View(last->GetText())) + u"  ";
-        parent->InsertChild(lastPos, NewText(parent, indent));
+        {
+            const std::u16string text = std::u16string(View(last->GetText())) + u"  ";
+            indent = new QoXMLDataText(text.c_str(), parent->GetStore());
+        }
+        parent->InsertChild(lastPos, indent);
         parent->InsertChild(lastPos, child);
         return;
     }
-    if (!FirstNonAttributeChild(parent) && (own.empty() || IsWhiteSpaceText(own)))
+    if (!FirstNonAttributeChild(parent) && IsWhiteSpaceText(View(parent->GetText())))
     {
-        const std::u16string outer = u"\n" + std::u16string(IndentationOf(parent).View());
+        const std::u16string_view outer = IndentationOf(parent);
+        QoXMLData* opening = NewLineText(parent, outer, 2);
+        QoXMLData* closing = NewLineText(parent, outer, 0);
         parent->SetText(u"");
-        parent->AppendChild(NewText(parent, outer + u"  "));
+        parent->AppendChild(opening);
         parent->AppendChild(child);
-        parent->AppendChild(NewText(parent, outer));
+        parent->AppendChild(closing);
         return;
     }
     parent->AppendChild(child);
@@ -319,7 +360,11 @@ QoString SerializeRDFXMLDocument(QoXMLData* document)
 // --- the run ---
 
 QoRDFXMLWriter::QoRDFXMLWriter(QoRDFXMLWriteContext& context_, const QoSymbol& location)
-    : context(context_), repository(context_.repository), outputLocation(location)
+    : context(context_), repository(context_.repository), outputLocation(location),
+      rdfRDFName(QoRDFVocabularyRDF::psz_RDF), rdfDescriptionName(QoRDFVocabularyRDF::psz_Description),
+      rdfAboutName(QoRDFVocabularyRDF::psz_about), rdfNodeIDName(QoRDFVocabularyRDF::psz_nodeID),
+      rdfResourceName(QoRDFVocabularyRDF::psz_resource), rdfDatatypeName(QoRDFVocabularyRDF::psz_datatype),
+      rdfParseTypeName(QoRDFVocabularyRDF::psz_parseType)
 {
 }
 
@@ -378,8 +423,14 @@ void QoRDFXMLWriter::Check()
     }
     SetMark(rdfNil, MARK_COLLECTION_VISITED, true);
     SetMark(rdfNil, MARK_HEADS_COLLECTION, true);
-    // A document has few predicates and many statements: each predicate's URI is split once.
-    std::unordered_map<const char16_t*, bool> splittable;
+    // A document has few predicates and many statements: each predicate's URI is split and
+    // tested once.
+    struct PredicateTests
+    {
+        bool splittable;
+        bool reserved;
+    };
+    std::unordered_map<const char16_t*, PredicateTests> predicates;
     for (const QoRDFStatement& statement : statements)
     {
         if (statement.GetObjectKind() == QoRDFStatement::OBJECT_NONE)
@@ -390,15 +441,17 @@ void QoRDFXMLWriter::Check()
         }
         const QoRDFResource predicate = statement.GetPredicate();
         const QoSymbol& predicateURI = predicate.GetURI();
-        auto known = splittable.find(predicateURI.c_str());
-        if (known == splittable.end())
-            known =
-                splittable.emplace(predicateURI.c_str(), !repository->SplitNamespace(predicateURI).IsNull())
-                    .first;
-        if (!known->second)
+        auto known = predicates.find(predicateURI.c_str());
+        if (known == predicates.end())
+            known = predicates
+                        .emplace(predicateURI.c_str(),
+                                 PredicateTests{!repository->SplitNamespace(predicateURI).IsNull(),
+                                                IsReservedSyntaxTermURI(predicateURI.c_str())})
+                        .first;
+        if (!known->second.splittable)
             AddProblem(context, statement, QoRDFProblemEntry::KIND_ERROR, IDS_RDF_WRITER_PREDICATE_NO_QNAME,
                        predicate, nullptr);
-        if (IsReservedSyntaxTermURI(predicate.GetURI().c_str()))
+        if (known->second.reserved)
             AddProblem(context, statement, QoRDFProblemEntry::KIND_ERROR, IDS_RDF_WRITER_RESERVED_PREDICATE,
                        QoSymbol(), predicate.GetURI().c_str());
         const QoRDFResource subject = statement.GetSubject();
@@ -456,7 +509,7 @@ void QoRDFXMLWriter::PrepareDocument()
     PrepareRootDeclarations();
     if (newRoot)
     {
-        root->SetName(QName(QoSymbol(QoRDFVocabularyRDF::psz_RDF), root, false).c_str());
+        root->SetName(QName(rdfRDFName, root, false).c_str());
         SetHadRDFElement(savedInfo, 1);
     }
 
@@ -631,8 +684,7 @@ void QoRDFXMLWriter::DetachStatement(QoRDFStatement statement)
         break;
     case 2:
         if (subjectElement)
-            subjectElement->SetName(
-                QName(QoSymbol(QoRDFVocabularyRDF::psz_Description), subjectElement, false).c_str());
+            subjectElement->SetName(QName(rdfDescriptionName, subjectElement, false).c_str());
         break;
     case 3:
     case 5:
@@ -709,7 +761,7 @@ void QoRDFXMLWriter::EmptyObject(QoRDFStatement statement, QoSymbol& info)
 
 // --- names ---
 
-QoString QoRDFXMLWriter::QName(const QoSymbol& uri, QoXMLData* at, bool forAttribute)
+const QoString& QoRDFXMLWriter::QName(const QoSymbol& uri, QoXMLData* at, bool forAttribute)
 {
     // Where only the root declares namespaces, a name is the same everywhere in the document.
     const bool cacheable = !innerDeclarations && uri.GetPointer();
@@ -721,8 +773,9 @@ QoString QoRDFXMLWriter::QName(const QoSymbol& uri, QoXMLData* at, bool forAttri
     }
     QoString name = MakeQName(uri, at, forAttribute);
     if (cacheable)
-        cache.emplace(uri.GetPointer(), name);
-    return name;
+        return cache.emplace(uri.GetPointer(), std::move(name)).first->second;
+    uncachedName = std::move(name);
+    return uncachedName;
 }
 
 QoString QoRDFXMLWriter::MakeQName(const QoSymbol& uri, QoXMLData* at, bool forAttribute)
@@ -788,6 +841,8 @@ QoString QoRDFXMLWriter::InScopeBase(const QoXMLData* node) const
 
 std::optional<QoString> QoRDFXMLWriter::InScopeLanguage(const QoXMLData* node) const
 {
+    if (scopes.empty())
+        return std::nullopt;
     const QoXMLData* element = node && !node->IsElement() ? node->GetParent() : node;
     for (const QoXMLData* up = element; up && up->IsElement(); up = up->GetParent())
     {
@@ -803,25 +858,21 @@ QoString QoRDFXMLWriter::RelativeReference(const QoRDFResource& resource, const 
     const std::u16string_view uri = View(resource.GetURI());
     const QoString baseText = scopes.empty() ? QoString() : InScopeBase(at);
     const std::u16string_view base = scopes.empty() ? View(repository->GetMainDocument()) : baseText.View();
-    std::u16string reference;
     if (uri == base)
-        reference.clear();
-    else if (const size_t b = !base.empty() && base.back() == u'#' ? base.size() - 1 : base.size();
-             uri.size() <= b || uri.substr(0, b) != base.substr(0, b))
-        reference = uri; // outside the base: no need to split the URI
-    else
+        return QoString();
+    const size_t b = !base.empty() && base.back() == u'#' ? base.size() - 1 : base.size();
+    if (uri.size() <= b || uri.substr(0, b) != base.substr(0, b))
+        return EscapedAttributeValue(uri); // outside the base: no need to split the URI
+    const QoSymbol ns = repository->SplitNamespace(resource.GetURI());
+    const std::u16string_view nsText = View(ns);
+    const bool hash = !nsText.empty() && nsText.back() == u'#';
+    if (!ns.IsNull() && nsText.size() == (hash ? b + 1 : b) && nsText.size() < uri.size())
     {
-        const QoSymbol ns = repository->SplitNamespace(resource.GetURI());
-        const std::u16string_view nsText = View(ns);
-        const bool hash = !nsText.empty() && nsText.back() == u'#';
-        if (!ns.IsNull() && nsText.size() == (hash ? b + 1 : b) && uri.substr(0, b) == base.substr(0, b) &&
-            nsText.size() < uri.size())
-            reference =
-                (hash ? std::u16string(u"#") : std::u16string()) + std::u16string(uri.substr(nsText.size()));
-        else
-            reference = uri;
+        const std::u16string reference =
+            (hash ? std::u16string(u"#") : std::u16string()) + std::u16string(uri.substr(nsText.size()));
+        return EscapedAttributeValue(std::u16string_view(reference));
     }
-    return EscapedAttributeValue(reference.c_str());
+    return EscapedAttributeValue(uri);
 }
 
 bool QoRDFXMLWriter::DiffersByName(const QoXMLData* node, const QoSymbol& uri) const
@@ -879,20 +930,26 @@ void QoRDFXMLWriter::FillScopeMap(QoXMLData* node)
             continue;
         if (child != root && child->GetNamespaceDeclarations())
             innerDeclarations = true;
-        Scope scope;
-        bool any = false;
-        if (QoXMLDataAttr* base = child->FindAttribute(u"xml:base"))
+        // One walk over the attributes finds both (the first of each name, as a look-up would).
+        QoXMLDataAttr* base = nullptr;
+        QoXMLDataAttr* language = nullptr;
+        for (QoXMLDataKindIterator it = child->BeginChildrenOfKind(QoXMLDataKind::Attribute); !it.IsEnd();
+             it.Next())
         {
-            scope.base = QoString(base->GetValue());
-            any = true;
+            const std::u16string_view name = View(it.Node()->GetName());
+            if (!base && name == u"xml:base")
+                base = static_cast<QoXMLDataAttr*>(it.Node());
+            else if (!language && name == u"xml:lang")
+                language = static_cast<QoXMLDataAttr*>(it.Node());
         }
-        if (QoXMLDataAttr* language = child->FindAttribute(u"xml:lang"))
+        if (base || language)
         {
-            scope.language = QoString(language->GetValue());
-            any = true;
+            Scope& scope = scopes[child];
+            if (base)
+                scope.base = QoString(base->GetValue());
+            if (language)
+                scope.language = QoString(language->GetValue());
         }
-        if (any)
-            scopes[child] = scope;
         FillScopeMap(child);
     }
 }
@@ -1085,9 +1142,7 @@ void QoRDFXMLWriter::RewriteIdentification(const QoRDFResource& resource, QoXMLD
         QoXMLData* attribute = presentKind == 0 ? nullptr : node;
         if (presentKind != wanted)
         {
-            const QoString name =
-                QName(QoSymbol(uri ? QoRDFVocabularyRDF::psz_about : QoRDFVocabularyRDF::psz_nodeID), element,
-                      true);
+            const QoString name = QName(uri ? rdfAboutName : rdfNodeIDName, element, true);
             if (!attribute)
                 attribute =
                     InsertAttributeFirst(element, new QoXMLDataAttr(name.c_str(), u"", element->GetStore()));
@@ -1115,12 +1170,12 @@ void QoRDFXMLWriter::RewriteReference(const QoRDFResource& resource, QoXMLData* 
     QoXMLData* element = node->GetParent();
     if (resource.GetKind() == QoRDFResource::KIND_NODE_ID)
     {
-        node->SetName(QName(QoSymbol(QoRDFVocabularyRDF::psz_nodeID), element, true).c_str());
+        node->SetName(QName(rdfNodeIDName, element, true).c_str());
         node->SetText(EscapedAttributeValue(resource.GetNodeID().c_str()).c_str());
     }
     else
     {
-        node->SetName(QName(QoSymbol(QoRDFVocabularyRDF::psz_resource), element, true).c_str());
+        node->SetName(QName(rdfResourceName, element, true).c_str());
         node->SetText(RelativeReference(resource, node).c_str());
     }
 }
@@ -1229,16 +1284,13 @@ void QoRDFXMLWriter::UpdateInPlace()
                 {
                     if (object.GetKind() == QoRDFResource::KIND_NODE_ID)
                     {
-                        node->SetName(
-                            QName(QoSymbol(QoRDFVocabularyRDF::psz_nodeID), node->GetParent(), true).c_str());
+                        node->SetName(QName(rdfNodeIDName, node->GetParent(), true).c_str());
                         node->SetText(EscapedAttributeValue(object.GetNodeID().c_str()).c_str());
                         SetStatementObjectForm(info, 12, true);
                     }
                     else
                     {
-                        node->SetName(
-                            QName(QoSymbol(QoRDFVocabularyRDF::psz_resource), node->GetParent(), true)
-                                .c_str());
+                        node->SetName(QName(rdfResourceName, node->GetParent(), true).c_str());
                         node->SetText(RelativeReference(object, node).c_str());
                         SetStatementObjectForm(info, 11, true);
                     }
@@ -1356,8 +1408,8 @@ void QoRDFXMLWriter::FollowIdentifications()
 QoXMLData* QoRDFXMLWriter::NewAttribute(QoXMLData* element, const QoSymbol& nameURI, const QoString& value,
                                         bool first)
 {
-    const QoString name = QName(nameURI, element, true);
-    auto* attribute = new QoXMLDataAttr(name.c_str(), value.c_str(), element->GetStore());
+    auto* attribute =
+        new QoXMLDataAttr(QName(nameURI, element, true).c_str(), value.c_str(), element->GetStore());
     return first ? InsertAttributeFirst(element, attribute) : AppendAttribute(element, attribute);
 }
 
@@ -1367,21 +1419,21 @@ QoXMLData* QoRDFXMLWriter::NewNodeElement(const QoRDFResource& resource, QoXMLDa
     const int kind = resource.GetKind();
     if (kind == QoRDFResource::KIND_FRESH || resource.IsNull())
         return nullptr;
-    const QoString name = QName(QoSymbol(QoRDFVocabularyRDF::psz_Description), parent, false);
-    auto* element = new QoXMLDataElement(name.c_str(), nullptr, parent->GetStore());
+    auto* element =
+        new QoXMLDataElement(QName(rdfDescriptionName, parent, false).c_str(), nullptr, parent->GetStore());
     AppendLaidOut(parent, element);
     QoXMLData* node = element;
     unsigned form = 4;
     if (kind == QoRDFResource::KIND_URI)
     {
-        node = NewAttribute(element, QoSymbol(QoRDFVocabularyRDF::psz_about), QoString(), false);
-        node->SetText(RelativeReference(resource, node).c_str());
+        // The reference of the attribute is the one at its element: both have the same scope.
+        node = NewAttribute(element, rdfAboutName, RelativeReference(resource, element), false);
         form = 3;
     }
     else if (kind == QoRDFResource::KIND_NODE_ID)
     {
-        node = NewAttribute(element, QoSymbol(QoRDFVocabularyRDF::psz_nodeID),
-                            EscapedAttributeValue(resource.GetNodeID().c_str()), false);
+        node =
+            NewAttribute(element, rdfNodeIDName, EscapedAttributeValue(resource.GetNodeID().c_str()), false);
         form = 2;
     }
     if (asObject)
@@ -1418,8 +1470,12 @@ bool QoRDFXMLWriter::IsPutOff(const QoRDFStatement& statement) const
 void QoRDFXMLWriter::KeepSubjectElement(const QoSymbol& info)
 {
     QoXMLData* element = GetStatementSubjectElement(info);
-    if (element && element->GetParent() == root)
+    // The statements of one subject mostly follow each other: the set is asked once for them.
+    if (element && element != lastKept && element->GetParent() == root)
+    {
         keep.insert(element);
+        lastKept = element;
+    }
 }
 
 void QoRDFXMLWriter::WriteStatement(QoRDFStatement statement, bool& nestedAnonymous)
@@ -1511,7 +1567,7 @@ void QoRDFXMLWriter::WriteLiteral(const QoRDFStatement& statement, QoXMLData* pr
             objectNode = recorded;
         }
         else
-            objectNode = NewAttribute(property, QoSymbol(QoRDFVocabularyRDF::psz_datatype), value, true);
+            objectNode = NewAttribute(property, rdfDatatypeName, value, true);
         if (recordedIsLanguage)
             DeleteNode(recorded);
     }
@@ -1586,8 +1642,7 @@ void QoRDFXMLWriter::WriteXMLLiteral(const QoRDFStatement& statement, QoXMLData*
         WriteLiteral(statement, property, info);
         return;
     }
-    QoXMLData* attribute =
-        NewAttribute(property, QoSymbol(QoRDFVocabularyRDF::psz_parseType), QoString(u"Literal"), true);
+    QoXMLData* attribute = NewAttribute(property, rdfParseTypeName, QoString(u"Literal"), true);
     if (content.HasChildren())
     {
         if (!View(property->GetText()).empty())
@@ -1632,8 +1687,7 @@ void QoRDFXMLWriter::WriteCollection(const QoRDFResource& head, QoXMLData* prope
         node = restStatement.GetObjectIfResource();
         first = false;
     }
-    QoXMLData* attribute =
-        NewAttribute(property, QoSymbol(QoRDFVocabularyRDF::psz_parseType), QoString(u"Collection"), true);
+    QoXMLData* attribute = NewAttribute(property, rdfParseTypeName, QoString(u"Collection"), true);
     SetStatementObjectNode(info, attribute, true);
     SetStatementObjectForm(info, 7, true);
     SetStatementPredicateForm(info, 8, true);

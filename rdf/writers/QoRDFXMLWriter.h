@@ -99,7 +99,8 @@ private:
     void EmptyObject(QoRDFStatement statement, QoSymbol& info);
 
     // Names, references and scopes.
-    QoString QName(const QoSymbol& uri, QoXMLData* at, bool forAttribute);
+    // The answer stays valid until the next call.
+    const QoString& QName(const QoSymbol& uri, QoXMLData* at, bool forAttribute);
     QoString MakeQName(const QoSymbol& uri, QoXMLData* at, bool forAttribute);
     QoString InScopeBase(const QoXMLData* node) const;
     std::optional<QoString> InScopeLanguage(const QoXMLData* node) const;
@@ -136,11 +137,16 @@ private:
     std::unordered_set<const QoXMLData*> rewrittenReferences;
     std::unordered_map<const QoXMLData*, Scope> scopes;
     std::unordered_set<const QoXMLData*> keep;
+    const QoXMLData* lastKept = nullptr;
     // The statement index as the run found it: writing changes the model's sets.
     std::vector<QoRDFStatement> statements;
     QoRDFResource rdfType, rdfFirst, rdfRest, rdfNil;
+    // The syntax names the writer makes elements and attributes of, made once a run.
+    QoSymbol rdfRDFName, rdfDescriptionName, rdfAboutName, rdfNodeIDName, rdfResourceName, rdfDatatypeName,
+        rdfParseTypeName;
     // Names by URI object, while no element below the root declares a namespace (until the scopes
     // are known, none is cached).
     bool innerDeclarations = true;
     std::unordered_map<const void*, QoString> elementNames, attributeNames;
+    QoString uncachedName;
 };
