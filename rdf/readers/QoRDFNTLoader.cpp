@@ -1,7 +1,13 @@
 #include "rdf/readers/QoRDFNTLoader.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Libs/qocore/QoStringText.h"
 
@@ -18,6 +24,56 @@ namespace QoRDFNTDetail
 // Work bits of a resource's status B while a read tracks blank-node objects.
 constexpr int UsedOnceBit = 0;
 constexpr int SeenAsObjectBit = 1;
+
+uint64_t HashUnits(const char16_t* text, size_t length) noexcept
+{
+    constexpr uint64_t k = 0x9E3779B97F4A7C15ULL;
+    uint64_t h = length * k;
+    size_t i = 0;
+    for (; i + 4 <= length; i += 4)
+    {
+        uint64_t word;
+        std::memcpy(&word, text + i, sizeof word);
+        h = std::rotl((h ^ word) * k, 27);
+    }
+    if (i < length)
+    {
+        uint64_t word = 0;
+        std::memcpy(&word, text + i, (length - i) * sizeof(char16_t));
+        h = std::rotl((h ^ word) * k, 27);
+    }
+    h ^= h >> 32;
+    h *= k;
+    return h ^ (h >> 29);
+}
+
+const char16_t* FindUnit(const char16_t* p, const char16_t* end, char16_t a, char16_t b, char16_t c) noexcept
+{
+#if defined(__SSE2__)
+    const __m128i wantA = _mm_set1_epi16(static_cast<short>(a));
+    const __m128i wantB = _mm_set1_epi16(static_cast<short>(b));
+    const __m128i wantC = _mm_set1_epi16(static_cast<short>(c));
+    while (end - p >= 8)
+    {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hits =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, wantA), _mm_cmpeq_epi16(units, wantB)),
+                         _mm_cmpeq_epi16(units, wantC));
+        if (const int mask = _mm_movemask_epi8(hits); mask != 0)
+            return p + (__builtin_ctz(static_cast<unsigned>(mask)) >> 1);
+        p += 8;
+    }
+#endif
+    while (p < end && *p != a && *p != b && *p != c)
+        ++p;
+    return p;
+}
+
+// Most characters lie between the space and the first Unicode space: answered without the full test.
+inline bool IsWhiteSpaceUnit(char16_t c)
+{
+    return !(c > 0x20 && c < 0x1680) && QoRDFNTIsWhiteSpace(c);
+}
 
 } // namespace QoRDFNTDetail
 
@@ -115,9 +171,7 @@ bool QoRDFNTLoaderImpl::ReadText(const QoRDFTextSource& source)
                 }
                 while (p < e)
                 {
-                    const char16_t* q = p;
-                    while (q < e && *q != u'\n' && *q != u'\r')
-                        ++q;
+                    const char16_t* q = QoRDFNTDetail::FindUnit(p, e, u'\n', u'\r', u'\r');
                     if (q == e)
                     {
                         current.append(p, static_cast<size_t>(e - p));
@@ -149,8 +203,10 @@ bool QoRDFNTLoaderImpl::ReadText(const QoRDFTextSource& source)
             ++line;
         }
         // The interned names hold views of the resources' names: gone before any is renamed.
-        uriResources.clear();
-        internedTexts.clear();
+        uriResources.Clear();
+        internedTexts.Clear();
+        lastSubject = LastURI();
+        lastPredicate = LastURI();
         if (renameSingleUseBlankNodes)
             RenameSingleUseBlankNodes();
         else
@@ -205,27 +261,37 @@ void QoRDFNTLoaderImpl::ReadLine(const char16_t* text, size_t length)
         return;
     }
 
+    // An import keeps no source form.
     QoSymbol info;
+    QoRDFNTStatementInfoImpl* infoImpl = nullptr;
+    if (!isImport)
+    {
+        infoImpl = new QoRDFNTStatementInfoImpl();
+        info._SetImpl(infoImpl);
+        infoImpl->index = statementIndex;
+        infoImpl->line = line;
+    }
+    ++statementIndex;
     if (inHeader)
     {
         headerComments = pendingComments;
         inHeader = false;
     }
-    else
-        SetNTStatementComments(info, pendingComments);
+    else if (infoImpl)
+        infoImpl->comments = pendingComments;
     pendingComments = QoSymbol();
-    SetNTStatementIndex(info, statementIndex++);
-    SetNTStatementLine(info, line);
 
     QoRDFStatement statement;
     QoRDFResource subject;
-    bool subjectNew = false;
-    bool predicateNew = false;
-    bool objectNew = false;
+    URIRead subjectRead;
+    URIRead predicateRead;
+    URIRead objectRead;
+    bool subjectIsURI = false;
     if (Peek() == u'<')
     {
         ++at;
-        subject = ReadURIRef(subjectNew);
+        subject = ReadURIRef(subjectRead, &lastSubject);
+        subjectIsURI = true;
     }
     else if (Peek() == u'_')
     {
@@ -239,7 +305,7 @@ void QoRDFNTLoaderImpl::ReadLine(const char16_t* text, size_t length)
     if (Peek() != u'<')
         Fail(IDS_RDF_NT_BAD_PREDICATE);
     ++at;
-    QoRDFResource predicate = ReadURIRef(predicateNew);
+    QoRDFResource predicate = ReadURIRef(predicateRead, &lastPredicate);
 
     SkipWhiteSpace();
     const char16_t first = Peek();
@@ -267,7 +333,7 @@ void QoRDFNTLoaderImpl::ReadLine(const char16_t* text, size_t length)
     else if (first == u'<')
     {
         ++at;
-        statement.SetObjectResource(ReadURIRef(objectNew));
+        statement.SetObjectResource(ReadURIRef(objectRead));
     }
     else if (first == u'_')
     {
@@ -295,23 +361,41 @@ void QoRDFNTLoaderImpl::ReadLine(const char16_t* text, size_t length)
         statement.SetSourceInfo(info);
     repository->AddStatement(statement);
     // The statement now holds the registered resources.
-    if (subjectNew)
-        InternResource(statement.GetSubject());
-    if (predicateNew)
-        InternResource(statement.GetPredicate());
-    if (objectNew)
-        InternResource(statement.GetObjectResource());
+    if (subjectIsURI)
+    {
+        const QoRDFResource registered = statement.GetSubject();
+        if (subjectRead.isNew)
+            InternResource(registered, subjectRead.hash);
+        Remember(lastSubject, registered);
+    }
+    const QoRDFResource registeredPredicate = statement.GetPredicate();
+    if (predicateRead.isNew)
+        InternResource(registeredPredicate, predicateRead.hash);
+    Remember(lastPredicate, registeredPredicate);
+    if (objectRead.isNew)
+        InternResource(statement.GetObjectResource(), objectRead.hash);
 }
 
-void QoRDFNTLoaderImpl::InternResource(const QoRDFResource& resource)
+void QoRDFNTLoaderImpl::InternResource(const QoRDFResource& resource, uint64_t hash)
 {
-    if (const char16_t* uri = resource.GetURI().c_str(); uri && *uri)
-        uriResources.try_emplace(std::u16string_view(uri), resource);
+    const QoSymbol& uri = resource.GetURI();
+    if (const char16_t* text = uri.c_str(); text && *text)
+        uriResources.Add(text, uri.GetCount(), hash, resource);
+}
+
+void QoRDFNTLoaderImpl::Remember(LastURI& last, const QoRDFResource& resource)
+{
+    if (last.resource.GetPointer() == resource.GetPointer())
+        return;
+    const QoSymbol& uri = resource.GetURI();
+    last.resource = resource;
+    last.text = uri.c_str();
+    last.length = last.text ? uri.GetCount() : 0;
 }
 
 void QoRDFNTLoaderImpl::SkipWhiteSpace()
 {
-    while (at < end && QoRDFNTIsWhiteSpace(*at))
+    while (at < end && QoRDFNTDetail::IsWhiteSpaceUnit(*at))
         ++at;
 }
 
@@ -330,41 +414,64 @@ void QoRDFNTLoaderImpl::FailText(const char16_t* text)
     throw Error();
 }
 
-QoSymbol QoRDFNTLoaderImpl::ReadURIText()
+const char16_t* QoRDFNTLoaderImpl::FindURIClose()
+{
+    const char16_t* close = QoRDFNTDetail::FindUnit(at, end, u'>', u'>', u'>');
+    if (close == end)
+        Fail(IDS_RDF_LOADER_ILLEGAL_URI);
+    return close;
+}
+
+QoSymbol QoRDFNTLoaderImpl::ReadURIText(const char16_t* close)
 {
     const char16_t* start = at;
-    while (at < end && *at != u'>')
-        ++at;
-    if (at == end)
-        Fail(IDS_RDF_LOADER_ILLEGAL_URI);
-    const QoSymbol text(start, static_cast<size_t>(at - start));
-    ++at;
+    const QoSymbol text(start, static_cast<size_t>(close - start));
+    at = close + 1;
     // The test parses leniently (characters a URI may not hold are encoded for it); the resource is
     // named by the document's own text, so an IRI keeps its characters.
     QoResourceIdentifier identifier;
     if (!QoRDFParseRootedURI(text, identifier))
     {
-        const QoString shown(start, static_cast<long long>(at - 1 - start));
+        const QoString shown(start, static_cast<long long>(close - start));
         Fail(IDS_RDF_LOADER_URI_NOT_ABSOLUTE, &shown);
     }
     return text;
 }
 
-QoRDFResource QoRDFNTLoaderImpl::ReadURIRef(bool& isNew)
+QoRDFResource QoRDFNTLoaderImpl::ReadURIRef(URIRead& read, const LastURI* last)
 {
-    if (const QoRDFResource* known = FindMetBefore(uriResources))
+    // The same text as the last one in this place: its '>' stands right behind it.
+    if (last && last->length != 0 && static_cast<size_t>(end - at) > last->length &&
+        at[last->length] == u'>' && std::memcmp(at, last->text, last->length * sizeof(char16_t)) == 0)
+    {
+        at += last->length + 1;
+        return last->resource;
+    }
+    const char16_t* close = FindURIClose();
+    const size_t length = static_cast<size_t>(close - at);
+    read.hash = QoRDFNTDetail::HashUnits(at, length);
+    if (const QoRDFResource* known = uriResources.Find(at, length, read.hash))
+    {
+        at = close + 1;
         return *known;
-    isNew = true;
-    return QoRDFResource::FromURI(ReadURIText());
+    }
+    read.isNew = true;
+    return QoRDFResource::FromURI(ReadURIText(close));
 }
 
 QoSymbol QoRDFNTLoaderImpl::ReadInternedURIText()
 {
-    if (const QoSymbol* known = FindMetBefore(internedTexts))
+    const char16_t* close = FindURIClose();
+    const size_t length = static_cast<size_t>(close - at);
+    const uint64_t hash = QoRDFNTDetail::HashUnits(at, length);
+    if (const QoSymbol* known = internedTexts.Find(at, length, hash))
+    {
+        at = close + 1;
         return *known;
-    QoSymbol text = ReadURIText();
+    }
+    QoSymbol text = ReadURIText(close);
     if (const char16_t* chars = text.c_str(); chars && *chars)
-        internedTexts.try_emplace(std::u16string_view(chars), text);
+        internedTexts.Add(chars, length, hash, text);
     return text;
 }
 
@@ -372,8 +479,7 @@ QoSymbol QoRDFNTLoaderImpl::ReadQuotedText()
 {
     // Most literals hold no escape: their text is taken as it stands.
     const char16_t* start = at;
-    while (at < end && *at != u'"' && *at != u'\\' && *at != 0)
-        ++at;
+    at = QoRDFNTDetail::FindUnit(at, end, u'"', u'\\', 0);
     // A raw U+0000 takes the slower way too: a symbol made from a pointer and a length ends there.
     if (at < end && *at == u'"')
         return QoSymbol(start, static_cast<size_t>(at++ - start));
@@ -387,7 +493,7 @@ QoRDFResource QoRDFNTLoaderImpl::ReadNodeID(bool asObject)
         FailText(u"Syntax error in node ID.");
     ++at;
     const char16_t* start = at;
-    while (at < end && !QoRDFNTIsWhiteSpace(*at) && !(asObject && *at == u'.'))
+    while (at < end && !QoRDFNTDetail::IsWhiteSpaceUnit(*at) && !(asObject && *at == u'.'))
         ++at;
     const QoSymbol label(start, static_cast<size_t>(at - start));
     QoXSDatatype_NCName name(label, 0);
@@ -476,18 +582,18 @@ void QoRDFNTLoaderImpl::ReadLiteralSuffix(QoSymbol& language, QoSymbol& datatype
     {
         ++at;
         const char16_t* start = at;
-        while (at < end && !QoRDFNTIsWhiteSpace(*at) && *at != u'.')
+        while (at < end && !QoRDFNTDetail::IsWhiteSpaceUnit(*at) && *at != u'.')
             ++at;
-        const std::u16string_view tag(start, static_cast<size_t>(at - start));
-        if (tag.empty())
+        const size_t length = static_cast<size_t>(at - start);
+        if (length == 0)
             return;
-        auto found = internedTexts.find(tag);
-        if (found != internedTexts.end())
-            language = found->second;
+        const uint64_t hash = QoRDFNTDetail::HashUnits(start, length);
+        if (const QoSymbol* known = internedTexts.Find(start, length, hash))
+            language = *known;
         else
         {
-            language = QoSymbol(start, tag.size());
-            internedTexts.try_emplace(std::u16string_view(language.c_str(), tag.size()), language);
+            language = QoSymbol(start, length);
+            internedTexts.Add(language.c_str(), length, hash, language);
         }
     }
 }

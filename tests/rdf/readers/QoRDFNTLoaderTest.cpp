@@ -305,6 +305,116 @@ TEST(RDFNTLoaderTest, NamesMetAgainAreOneObject)
     EXPECT_TRUE(tagged[0].GetLanguage().IsSame(tagged[1].GetLanguage())) << "one language tag for all";
 }
 
+// Names read in a row: the text of the last subject or predicate is compared in place, so a name that
+// only begins like it, or runs on past it, is another resource.
+TEST(RDFNTLoaderTest, NamesInARowAreComparedWhole)
+{
+    NTRead read("<http://a.example/s> <http://a.example/p> \"1\" .\n"
+                "<http://a.example/s> <http://a.example/p> \"2\" .\n"
+                "<http://a.example/s2> <http://a.example/p2> \"3\" .\n"
+                "<http://a.example/s> <http://a.example/p> \"4\" .\n"
+                "<http://a.example/> <http://a.example/p> \"5\" .\n"
+                "<http://a.example/s> <http://a.example/p> <http://a.example/s> .\n"
+                "_:b <http://a.example/p> \"6\" .\n"
+                "<http://a.example/s> <http://a.example/p> \"7\" .\n");
+    ASSERT_TRUE(read.ok) << read.Message();
+    const QoRDFResource s = read.repository.FindResourceByText(u"http://a.example/s");
+    ASSERT_FALSE(s.IsNull());
+    EXPECT_EQ(s.GetStatements().size(), 5u);
+    EXPECT_EQ(read.repository.FindResourceByText(u"http://a.example/s2").GetStatements().size(), 1u);
+    EXPECT_EQ(read.repository.FindResourceByText(u"http://a.example/").GetStatements().size(), 1u);
+    for (const QoRDFStatement& statement : s.GetStatements())
+    {
+        EXPECT_TRUE(statement.GetSubject().IsSame(s));
+        EXPECT_EQ(Utf8(statement.GetPredicate().GetURI().c_str()), "http://a.example/p");
+        if (statement.GetObjectKind() == QoRDFStatement::OBJECT_RESOURCE)
+        {
+            EXPECT_TRUE(statement.GetObjectResource().IsSame(s));
+        }
+    }
+
+    // The last subject's text with no '>' after it on its line.
+    NTRead cut("<http://a.example/s> <http://a.example/p> \"1\" .\n"
+               "<http://a.example/s\n");
+    EXPECT_FALSE(cut.ok);
+    EXPECT_EQ(cut.line, 1u);
+}
+
+// Enough names to make the table of names met grow several times, each met again afterwards.
+TEST(RDFNTLoaderTest, ManyNamesMetAgain)
+{
+    std::string text;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < 500; ++i)
+            text += "<http://a.example/s" + std::to_string(i) + "> <http://a.example/p" +
+                    std::to_string(i % 7) + "> <http://a.example/s" + std::to_string((i * 31) % 500) +
+                    "> .\n";
+    NTRead read(text);
+    ASSERT_TRUE(read.ok) << read.Message();
+    EXPECT_EQ(read.repository.GetResources().size(), 507u);
+    for (int i = 0; i < 500; ++i)
+    {
+        const std::string digits = std::to_string(i);
+        const std::u16string uri = u"http://a.example/s" + std::u16string(digits.begin(), digits.end());
+        const QoRDFResource s = read.repository.FindResourceByText(uri.c_str());
+        ASSERT_FALSE(s.IsNull()) << i;
+        EXPECT_EQ(s.GetStatements().size(), 2u) << i;
+    }
+}
+
+// The table on its own, with hashes chosen to collide, and the unit search at every offset.
+TEST(RDFNTLoaderTest, NameTableAndUnitSearch)
+{
+    std::vector<std::u16string> names;
+    for (int i = 0; i < 300; ++i)
+    {
+        const std::string digits = std::to_string(i);
+        names.push_back(u"name" + std::u16string(digits.begin(), digits.end()));
+    }
+    QoRDFNTDetail::NameTable<int> table;
+    // Three hash values for all names: long runs of slots that the look-ups walk through.
+    for (size_t i = 0; i < names.size(); ++i)
+        table.Add(names[i].data(), names[i].size(), i % 3, static_cast<int>(i));
+    table.Add(names[5].data(), names[5].size(), 5 % 3, 99);
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        const int* found = table.Find(names[i].data(), names[i].size(), i % 3);
+        ASSERT_NE(found, nullptr) << i;
+        EXPECT_EQ(*found, static_cast<int>(i)) << "the first value of a name is kept";
+    }
+    EXPECT_EQ(table.Find(u"name5x", 6, 5 % 3), nullptr);
+    EXPECT_EQ(table.Find(u"name", 4, 0), nullptr);
+    table.Clear();
+    EXPECT_EQ(table.Find(names[0].data(), names[0].size(), 0), nullptr);
+
+    // The hash of a text does not depend on where the text lies.
+    const std::u16string a = u"http://a.example/abcdefg";
+    const std::u16string b = u"x" + a;
+    for (size_t length = 0; length <= a.size(); ++length)
+        EXPECT_EQ(QoRDFNTDetail::HashUnits(a.data(), length), QoRDFNTDetail::HashUnits(b.data() + 1, length));
+
+    // The wanted unit at every offset of texts of every length up to three blocks; units whose low
+    // or high byte matches it are not taken for it.
+    for (size_t length = 0; length <= 24; ++length)
+    {
+        std::u16string text(length, u'\u3E00');
+        for (size_t i = 0; i < length; i += 2)
+            text[i] = u'\u013E';
+        EXPECT_EQ(QoRDFNTDetail::FindUnit(text.data(), text.data() + length, u'>', u'"', u'\n'),
+                  text.data() + length);
+        for (size_t at = 0; at < length; ++at)
+        {
+            std::u16string hit = text;
+            hit[at] = u'"';
+            if (at + 1 < length)
+                hit[at + 1] = u'>';
+            EXPECT_EQ(QoRDFNTDetail::FindUnit(hit.data(), hit.data() + length, u'>', u'"', u'\n'),
+                      hit.data() + at)
+                << length << " " << at;
+        }
+    }
+}
+
 TEST(RDFNTLoaderTest, BlankNodesImportsAndPrefixes)
 {
     const std::string text = "_:a <http://a.example/p> _:once .\n"
