@@ -75,6 +75,44 @@ inline bool IsWhiteSpaceUnit(char16_t c)
     return !(c > 0x20 && c < 0x1680) && QoRDFNTIsWhiteSpace(c);
 }
 
+inline bool IsLineEnd(char16_t c)
+{
+    return c == u'\n' || c == u'\r';
+}
+
+// White space within a line.
+inline bool IsBlankUnit(char16_t c)
+{
+    if (c == u' ')
+        return true;
+    return !(c > 0x20 && c < 0x1680) && !IsLineEnd(c) && QoRDFNTIsWhiteSpace(c);
+}
+
+// The first unit that ends a literal's plain run: a quote, a backslash or a control below 14 (the
+// line ends and U+0000 among them).
+const char16_t* FindLiteralStop(const char16_t* p, const char16_t* end) noexcept
+{
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi16(u'"');
+    const __m128i backslash = _mm_set1_epi16(u'\\');
+    const __m128i thirteens = _mm_set1_epi16(13);
+    const __m128i zero = _mm_setzero_si128();
+    while (end - p >= 8)
+    {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hits =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, quote), _mm_cmpeq_epi16(units, backslash)),
+                         _mm_cmpeq_epi16(_mm_subs_epu16(units, thirteens), zero));
+        if (const int mask = _mm_movemask_epi8(hits); mask != 0)
+            return p + (__builtin_ctz(static_cast<unsigned>(mask)) >> 1);
+        p += 8;
+    }
+#endif
+    while (p < end && *p != u'"' && *p != u'\\' && *p >= 14)
+        ++p;
+    return p;
+}
+
 } // namespace QoRDFNTDetail
 
 bool QoRDFNTIsWhiteSpace(char16_t c)
@@ -152,8 +190,8 @@ bool QoRDFNTLoaderImpl::ReadText(const QoRDFTextSource& source)
     inHeader = true;
     try
     {
-        // A line that lies inside one window is read where it stands; only a line that a window
-        // boundary cuts is gathered first.
+        // The lines that lie inside one window are read where they stand, up to its last line end;
+        // only a line that a window boundary cuts is gathered first, with a line end of its own.
         std::u16string current;
         bool afterCR = false;
         if (source.text)
@@ -169,38 +207,43 @@ bool QoRDFNTLoaderImpl::ReadText(const QoRDFTextSource& source)
                     if (*p == u'\n')
                         ++p;
                 }
-                while (p < e)
+                if (!current.empty())
                 {
                     const char16_t* q = QoRDFNTDetail::FindUnit(p, e, u'\n', u'\r', u'\r');
+                    current.append(p, static_cast<size_t>(q - p));
                     if (q == e)
-                    {
-                        current.append(p, static_cast<size_t>(e - p));
-                        break;
-                    }
-                    if (current.empty())
-                        ReadLine(p, static_cast<size_t>(q - p));
-                    else
-                    {
-                        current.append(p, static_cast<size_t>(q - p));
-                        ReadLine(current.data(), current.size());
-                        current.clear();
-                    }
-                    ++line;
+                        continue;
+                    current += u'\n';
+                    ReadLines(current.data(), current.data() + current.size());
+                    current.clear();
                     p = q + 1;
                     if (*q == u'\r')
                     {
                         if (p == e)
+                        {
                             afterCR = true;
-                        else if (*p == u'\n')
+                            continue;
+                        }
+                        if (*p == u'\n')
                             ++p;
                     }
                 }
+                const char16_t* last = e;
+                while (last > p && last[-1] != u'\n' && last[-1] != u'\r')
+                    --last;
+                if (last > p)
+                {
+                    ReadLines(p, last);
+                    // The LF of a CR LF may open the next window.
+                    afterCR = last == e && last[-1] == u'\r';
+                }
+                current.append(last, static_cast<size_t>(e - last));
             }
         }
         if (!current.empty())
         {
-            ReadLine(current.data(), current.size());
-            ++line;
+            current += u'\n';
+            ReadLines(current.data(), current.data() + current.size());
         }
         // The interned names hold views of the resources' names: gone before any is renamed.
         uriResources.Clear();
@@ -243,25 +286,48 @@ bool QoRDFNTLoaderImpl::ReadText(const QoRDFTextSource& source)
     }
 }
 
-void QoRDFNTLoaderImpl::ReadLine(const char16_t* text, size_t length)
+inline void QoRDFNTLoaderImpl::SkipWhiteSpace()
 {
-    at = text;
-    end = text + length;
-    SkipWhiteSpace();
-    if (at == end || *at == u'#')
+    while (at < end && QoRDFNTDetail::IsBlankUnit(*at))
+        ++at;
+}
+
+void QoRDFNTLoaderImpl::ReadLines(const char16_t* begin, const char16_t* stop)
+{
+    at = begin;
+    end = stop;
+    while (at < end)
     {
+        ReadLine();
+        ++line;
+    }
+}
+
+void QoRDFNTLoaderImpl::SkipLineEnd()
+{
+    if (*at++ == u'\r' && at < end && *at == u'\n')
+        ++at;
+}
+
+void QoRDFNTLoaderImpl::ReadLine()
+{
+    SkipWhiteSpace();
+    if (QoRDFNTDetail::IsLineEnd(*at) || *at == u'#')
+    {
+        const char16_t* lineEnd = *at == u'#' ? QoRDFNTDetail::FindUnit(at, end, u'\n', u'\r', u'\r') : at;
         // A blank line is a null entry, so the writer can put it back.
-        pendingComments.VectorAppend(QoSymbol(at, static_cast<size_t>(end - at)), false, false);
-        if (inHeader && at == end)
+        pendingComments.VectorAppend(QoSymbol(at, static_cast<size_t>(lineEnd - at)), false, false);
+        if (inHeader && lineEnd == at)
         {
             headerComments = pendingComments;
             pendingComments = QoSymbol();
             inHeader = false;
         }
+        at = lineEnd;
+        SkipLineEnd();
         return;
     }
 
-    // An import keeps no source form.
     QoSymbol info;
     QoRDFNTStatementInfoImpl* infoImpl = nullptr;
     if (!isImport)
@@ -351,7 +417,9 @@ void QoRDFNTLoaderImpl::ReadLine(const char16_t* text, size_t length)
     ++at;
     // Only white space or a comment may follow: a second statement on the line would be lost.
     SkipWhiteSpace();
-    if (at != end && *at != u'#')
+    if (*at == u'#')
+        at = QoRDFNTDetail::FindUnit(at, end, u'\n', u'\r', u'\r');
+    else if (!QoRDFNTDetail::IsLineEnd(*at))
         Fail(IDS_RDF_NT_NO_PERIOD);
 
     statement.SetSubject(subject);
@@ -360,43 +428,42 @@ void QoRDFNTLoaderImpl::ReadLine(const char16_t* text, size_t length)
     if (!isImport)
         statement.SetSourceInfo(info);
     repository->AddStatement(statement);
-    // The statement now holds the registered resources.
+    // The statement now holds the registered resources; a name met before was registered already.
     if (subjectIsURI)
     {
-        const QoRDFResource registered = statement.GetSubject();
         if (subjectRead.isNew)
-            InternResource(registered, subjectRead.hash);
-        Remember(lastSubject, registered);
+            InternResource(statement.GetSubject(), subjectRead.hash, &lastSubject);
+        else if (!subjectRead.asLast)
+            Remember(lastSubject, subject, subjectRead);
     }
-    const QoRDFResource registeredPredicate = statement.GetPredicate();
     if (predicateRead.isNew)
-        InternResource(registeredPredicate, predicateRead.hash);
-    Remember(lastPredicate, registeredPredicate);
+        InternResource(statement.GetPredicate(), predicateRead.hash, &lastPredicate);
+    else if (!predicateRead.asLast)
+        Remember(lastPredicate, predicate, predicateRead);
     if (objectRead.isNew)
         InternResource(statement.GetObjectResource(), objectRead.hash);
+    SkipLineEnd();
 }
 
-void QoRDFNTLoaderImpl::InternResource(const QoRDFResource& resource, uint64_t hash)
+void QoRDFNTLoaderImpl::InternResource(const QoRDFResource& resource, uint64_t hash, LastURI* last)
 {
     const QoSymbol& uri = resource.GetURI();
-    if (const char16_t* text = uri.c_str(); text && *text)
-        uriResources.Add(text, uri.GetCount(), hash, resource);
-}
-
-void QoRDFNTLoaderImpl::Remember(LastURI& last, const QoRDFResource& resource)
-{
-    if (last.resource.GetPointer() == resource.GetPointer())
+    const char16_t* text = uri.c_str();
+    if (!text || !*text)
         return;
-    const QoSymbol& uri = resource.GetURI();
-    last.resource = resource;
-    last.text = uri.c_str();
-    last.length = last.text ? uri.GetCount() : 0;
+    URIRead read;
+    read.held = text;
+    read.length = uri.GetCount();
+    uriResources.Add(text, read.length, hash, resource);
+    if (last)
+        Remember(*last, resource, read);
 }
 
-void QoRDFNTLoaderImpl::SkipWhiteSpace()
+void QoRDFNTLoaderImpl::Remember(LastURI& last, const QoRDFResource& resource, const URIRead& read)
 {
-    while (at < end && QoRDFNTDetail::IsWhiteSpaceUnit(*at))
-        ++at;
+    last.resource = resource;
+    last.text = read.held;
+    last.length = read.length;
 }
 
 void QoRDFNTLoaderImpl::Fail(unsigned id, const QoString* argument)
@@ -416,8 +483,8 @@ void QoRDFNTLoaderImpl::FailText(const char16_t* text)
 
 const char16_t* QoRDFNTLoaderImpl::FindURIClose()
 {
-    const char16_t* close = QoRDFNTDetail::FindUnit(at, end, u'>', u'>', u'>');
-    if (close == end)
+    const char16_t* close = QoRDFNTDetail::FindUnit(at, end, u'>', u'\n', u'\r');
+    if (close == end || *close != u'>')
         Fail(IDS_RDF_LOADER_ILLEGAL_URI);
     return close;
 }
@@ -445,15 +512,18 @@ QoRDFResource QoRDFNTLoaderImpl::ReadURIRef(URIRead& read, const LastURI* last)
         at[last->length] == u'>' && std::memcmp(at, last->text, last->length * sizeof(char16_t)) == 0)
     {
         at += last->length + 1;
+        read.asLast = true;
         return last->resource;
     }
     const char16_t* close = FindURIClose();
     const size_t length = static_cast<size_t>(close - at);
     read.hash = QoRDFNTDetail::HashUnits(at, length);
-    if (const QoRDFResource* known = uriResources.Find(at, length, read.hash))
+    if (const auto* known = uriResources.Find(at, length, read.hash))
     {
         at = close + 1;
-        return *known;
+        read.held = known->text;
+        read.length = known->length;
+        return known->value;
     }
     read.isNew = true;
     return QoRDFResource::FromURI(ReadURIText(close));
@@ -464,10 +534,10 @@ QoSymbol QoRDFNTLoaderImpl::ReadInternedURIText()
     const char16_t* close = FindURIClose();
     const size_t length = static_cast<size_t>(close - at);
     const uint64_t hash = QoRDFNTDetail::HashUnits(at, length);
-    if (const QoSymbol* known = internedTexts.Find(at, length, hash))
+    if (const auto* known = internedTexts.Find(at, length, hash))
     {
         at = close + 1;
-        return *known;
+        return known->value;
     }
     QoSymbol text = ReadURIText(close);
     if (const char16_t* chars = text.c_str(); chars && *chars)
@@ -479,7 +549,7 @@ QoSymbol QoRDFNTLoaderImpl::ReadQuotedText()
 {
     // Most literals hold no escape: their text is taken as it stands.
     const char16_t* start = at;
-    at = QoRDFNTDetail::FindUnit(at, end, u'"', u'\\', 0);
+    at = QoRDFNTDetail::FindLiteralStop(at, end);
     // A raw U+0000 takes the slower way too: a symbol made from a pointer and a length ends there.
     if (at < end && *at == u'"')
         return QoSymbol(start, static_cast<size_t>(at++ - start));
@@ -510,7 +580,8 @@ std::u16string QoRDFNTLoaderImpl::ReadQuotedString()
     std::u16string text;
     while (true)
     {
-        if (at == end)
+        // The line ends before the closing quote.
+        if (at == end || QoRDFNTDetail::IsLineEnd(*at))
             Fail(IDS_RDF_LOADER_MALFORMED_LITERAL);
         const char16_t c = *at++;
         if (c == u'"')
@@ -545,7 +616,9 @@ std::u16string QoRDFNTLoaderImpl::ReadQuotedString()
         {
             const size_t count = escape == u'u' ? 4 : 8;
             uint32_t value = 0;
-            if (static_cast<size_t>(end - at) < count || !QoRDFNTParseHex(at, count, value))
+            if (static_cast<size_t>(end - at) < count ||
+                QoRDFNTDetail::FindUnit(at, at + count, u'\n', u'\r', u'\r') != at + count ||
+                !QoRDFNTParseHex(at, count, value))
                 Fail(IDS_RDF_LOADER_MALFORMED_LITERAL);
             at += count;
             if (escape == u'u')
@@ -588,8 +661,8 @@ void QoRDFNTLoaderImpl::ReadLiteralSuffix(QoSymbol& language, QoSymbol& datatype
         if (length == 0)
             return;
         const uint64_t hash = QoRDFNTDetail::HashUnits(start, length);
-        if (const QoSymbol* known = internedTexts.Find(start, length, hash))
-            language = *known;
+        if (const auto* known = internedTexts.Find(start, length, hash))
+            language = known->value;
         else
         {
             language = QoSymbol(start, length);

@@ -33,19 +33,28 @@ const char16_t* FindUnit(const char16_t* p, const char16_t* end, char16_t a, cha
 template <class Value> class NameTable
 {
 public:
-    const Value* Find(const char16_t* text, size_t length, uint64_t hash) const
+    struct Entry
+    {
+        const char16_t* text = nullptr;
+        uint32_t length = 0;
+        // The low half of the hash, which also picks the slot.
+        uint32_t tag = 0;
+        Value value{};
+    };
+
+    const Entry* Find(const char16_t* text, size_t length, uint64_t hash) const
     {
         if (count == 0)
             return nullptr;
         const uint32_t tag = static_cast<uint32_t>(hash);
         for (size_t i = tag & mask;; i = (i + 1) & mask)
         {
-            const Slot& slot = slots[i];
+            const Entry& slot = slots[i];
             if (slot.text == nullptr)
                 return nullptr;
             if (slot.tag == tag && slot.length == length &&
                 std::memcmp(slot.text, text, length * sizeof(char16_t)) == 0)
-                return &slot.value;
+                return &slot;
         }
     }
     // Keeps the first value of a name.
@@ -55,7 +64,7 @@ public:
             return;
         if ((count + 1) * 4 > slots.size() * 3)
             Grow();
-        Place(Slot{text, static_cast<uint32_t>(length), static_cast<uint32_t>(hash), value});
+        Place(Entry{text, static_cast<uint32_t>(length), static_cast<uint32_t>(hash), value});
         ++count;
     }
     void Clear()
@@ -67,15 +76,7 @@ public:
     }
 
 private:
-    struct Slot
-    {
-        const char16_t* text = nullptr;
-        uint32_t length = 0;
-        // The low half of the hash, which also picks the slot.
-        uint32_t tag = 0;
-        Value value{};
-    };
-    void Place(Slot&& slot)
+    void Place(Entry&& slot)
     {
         size_t i = slot.tag & mask;
         while (slots[i].text != nullptr)
@@ -84,15 +85,15 @@ private:
     }
     void Grow()
     {
-        std::vector<Slot> old(slots.size() < 64 ? 64 : slots.size() * 2);
+        std::vector<Entry> old(slots.size() < 64 ? 64 : slots.size() * 2);
         old.swap(slots);
         mask = slots.size() - 1;
-        for (Slot& slot : old)
+        for (Entry& slot : old)
             if (slot.text != nullptr)
                 Place(std::move(slot));
     }
 
-    std::vector<Slot> slots;
+    std::vector<Entry> slots;
     size_t count = 0;
     size_t mask = 0;
 };
@@ -130,7 +131,8 @@ public:
     }
 
     bool ReadText(const QoRDFTextSource& source);
-    void ReadLine(const char16_t* text, size_t length);
+    // Reads the lines of [begin, stop), whose last unit ends a line.
+    void ReadLines(const char16_t* begin, const char16_t* stop);
     void RenameSingleUseBlankNodes();
     void ResetPrefixes();
 
@@ -143,7 +145,12 @@ private:
     struct URIRead
     {
         bool isNew = false;
+        // Answered by the last name of its place, which then stays.
+        bool asLast = false;
         uint64_t hash = 0;
+        // For a name met before: its text as the resource holds it.
+        const char16_t* held = nullptr;
+        size_t length = 0;
     };
     // The resource of the URI reference read last in one place of the statement, with the text it
     // was read from (its URI's, held by the resource): lines of one subject or one predicate in a
@@ -155,6 +162,8 @@ private:
         size_t length = 0;
     };
 
+    // One line from the position, which is then past its line end.
+    void ReadLine();
     // Each reader takes the position after the character that introduced the part.
     // Answers a resource read before in this document as it was registered; read.isNew tells which
     // resource is still to be remembered once its statement is in.
@@ -173,8 +182,10 @@ private:
     [[noreturn]] void Fail(unsigned id, const QoString* argument = nullptr);
     [[noreturn]] void FailText(const char16_t* text);
     void TrackObjectBlankNode(QoRDFResource& node);
-    void InternResource(const QoRDFResource& resource, uint64_t hash);
-    static void Remember(LastURI& last, const QoRDFResource& resource);
+    // Remembers a resource read for the first time and makes it the last of its place (if any).
+    void InternResource(const QoRDFResource& resource, uint64_t hash, LastURI* last = nullptr);
+    static void Remember(LastURI& last, const QoRDFResource& resource, const URIRead& read);
+    void SkipLineEnd();
 
     QoRDFRepository* repository = nullptr;
     QoSymbol pendingComments;

@@ -166,6 +166,12 @@ TEST(RDFNTLoaderTest, SyntaxErrors)
          "Statement lines must end with a period."},
         {"<http://a.example/s> <http://a.example/p> \"x\"^^ <http://a.example/d> .",
          "Datatype URI must begin with '<'."},
+        // Nothing runs on past the line end, though the next line holds what is missing.
+        {"<http://a.example/s> <http://a.example/p> \"x .", "Malformed or incomplete literal."},
+        {"<http://a.example/s> <http://a.example/p> \"x\\u00", "Malformed or incomplete literal."},
+        {"<http://a.example/s> <http://a.example/p> \"x\\", "Malformed or incomplete literal."},
+        {"<http://a.example/s> <http://a.example/p>", "Syntax error in specification of statement object!"},
+        {"<http://a.example/s> <http://a.example/p", "Illegal URI specification!"},
         // A second statement after the period is refused, not dropped.
         {"<http://a.example/s> <http://a.example/p> <http://a.example/o> . <http://a.example/s> "
          "<http://a.example/p> <http://a.example/o2> .",
@@ -263,6 +269,87 @@ TEST(RDFNTLoaderTest, PiecesOfTheFrameBufferJoin)
     ASSERT_TRUE(loader.Load(source, false, false)) << Utf8(loader.message);
     EXPECT_EQ(loader.line, 2u) << "CR LF across windows is one line end";
     EXPECT_EQ(ReaderGraphLines(repository).size(), 2u);
+}
+
+// Whatever the windows of the frame buffer, the read is the same: lines cut anywhere, CR LF split
+// between windows, and a failing line reported at the same line.
+TEST(RDFNTLoaderTest, EveryWindowSizeReadsTheSame)
+{
+    const std::u16string good = u"# header\r\n\r\n"
+                                u"<http://a.example/s> <http://a.example/p> <http://a.example/o> .\r\n"
+                                u"# before the second\r"
+                                u"<http://a.example/s> <http://a.example/q> \"t\\u0041b\tc\"@en . # after\n"
+                                u"\n"
+                                u"  _:b <http://a.example/p> \"\\\"q\"^^<http://a.example/d> .\r\n"
+                                u"<http://a.example/s> <http://a.example/p> _:b .\r"
+                                u"# trailing";
+    const std::u16string bad = u"<http://a.example/s> <http://a.example/p> <http://a.example/o> .\r\n"
+                               u"<http://a.example/s> <http://a.example/q> \"ok\" .\n"
+                               u"<http://a.example/s> <http://a.example/p> \"cut\r"
+                               u"\" .\n";
+    struct Result
+    {
+        bool ok = false;
+        unsigned line = 0;
+        std::string message;
+        std::vector<std::string> lines;
+        std::vector<unsigned> statementLines;
+        size_t header = 0;
+        size_t trailing = 0;
+    };
+    const auto read = [](const std::u16string& text, size_t chunk)
+    {
+        auto* buffer = new QoFrameBufferMemoryImpl<char16_t>();
+        // The first append fixes the chunk length.
+        for (size_t i = 0; i < text.size(); i += chunk)
+            buffer->Append(text.data() + i, std::min(chunk, text.size() - i));
+        QoRDFTextSource source;
+        source.location = u"/tmp/windows.nt";
+        source.text = QoTextFrameBuffer(buffer);
+        QoRDFRepository repository;
+        QoRDFProblemList problems;
+        QoRDFNTLoader loader(&repository, &problems);
+        Result result;
+        result.ok = loader.Load(source, false, false);
+        result.line = loader.line;
+        result.message = Utf8(loader.message);
+        result.lines = ReaderGraphLines(repository);
+        for (const QoRDFStatement& statement : repository.GetPredicateIndex())
+            result.statementLines.push_back(GetNTStatementLine(statement.GetSourceInfo()));
+        std::sort(result.statementLines.begin(), result.statementLines.end());
+        result.header = GetNTHeaderComments(repository.GetRepositoryInfo()).GetCount();
+        result.trailing = GetNTTrailingComments(repository.GetRepositoryInfo()).GetCount();
+        return result;
+    };
+    const Result whole = read(good, good.size());
+    ASSERT_TRUE(whole.ok) << whole.message;
+    EXPECT_EQ(whole.line, 9u);
+    EXPECT_EQ(whole.lines.size(), 4u);
+    EXPECT_EQ(whole.statementLines, (std::vector<unsigned>{2, 4, 6, 7}));
+    EXPECT_EQ(whole.header, 2u);
+    EXPECT_EQ(whole.trailing, 1u);
+    const Result wholeBad = read(bad, bad.size());
+    EXPECT_FALSE(wholeBad.ok);
+    EXPECT_EQ(wholeBad.line, 2u);
+    EXPECT_EQ(wholeBad.message, "Malformed or incomplete literal.");
+    for (size_t chunk = 1; chunk < good.size(); ++chunk)
+    {
+        const Result r = read(good, chunk);
+        EXPECT_TRUE(r.ok) << chunk;
+        EXPECT_EQ(r.line, whole.line) << chunk;
+        EXPECT_EQ(r.lines, whole.lines) << chunk;
+        EXPECT_EQ(r.statementLines, whole.statementLines) << chunk;
+        EXPECT_EQ(r.header, whole.header) << chunk;
+        EXPECT_EQ(r.trailing, whole.trailing) << chunk;
+    }
+    for (size_t chunk = 1; chunk < bad.size(); ++chunk)
+    {
+        const Result r = read(bad, chunk);
+        EXPECT_FALSE(r.ok) << chunk;
+        EXPECT_EQ(r.line, wholeBad.line) << chunk;
+        EXPECT_EQ(r.message, wholeBad.message) << chunk;
+        EXPECT_EQ(r.lines, wholeBad.lines) << chunk;
+    }
 }
 
 TEST(RDFNTLoaderTest, NamesMetAgainAreOneObject)
@@ -378,9 +465,10 @@ TEST(RDFNTLoaderTest, NameTableAndUnitSearch)
     table.Add(names[5].data(), names[5].size(), 5 % 3, 99);
     for (size_t i = 0; i < names.size(); ++i)
     {
-        const int* found = table.Find(names[i].data(), names[i].size(), i % 3);
+        const auto* found = table.Find(names[i].data(), names[i].size(), i % 3);
         ASSERT_NE(found, nullptr) << i;
-        EXPECT_EQ(*found, static_cast<int>(i)) << "the first value of a name is kept";
+        EXPECT_EQ(found->value, static_cast<int>(i)) << "the first value of a name is kept";
+        EXPECT_EQ(found->text, names[i].data());
     }
     EXPECT_EQ(table.Find(u"name5x", 6, 5 % 3), nullptr);
     EXPECT_EQ(table.Find(u"name", 4, 0), nullptr);
