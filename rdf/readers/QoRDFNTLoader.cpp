@@ -25,26 +25,75 @@ namespace QoRDFNTDetail
 constexpr int UsedOnceBit = 0;
 constexpr int SeenAsObjectBit = 1;
 
-uint64_t HashUnits(const char16_t* text, size_t length) noexcept
+constexpr uint64_t HashFactor = 0x9E3779B97F4A7C15ULL;
+
+inline uint64_t HashWord(uint64_t h, uint64_t word)
 {
-    constexpr uint64_t k = 0x9E3779B97F4A7C15ULL;
-    uint64_t h = length * k;
+    return std::rotl((h ^ word) * HashFactor, 27);
+}
+
+// Whole words of four units from text, then the rest, zero-padded, as one more word.
+inline uint64_t HashRun(uint64_t h, const char16_t* text, size_t length)
+{
     size_t i = 0;
     for (; i + 4 <= length; i += 4)
     {
         uint64_t word;
         std::memcpy(&word, text + i, sizeof word);
-        h = std::rotl((h ^ word) * k, 27);
+        h = HashWord(h, word);
     }
     if (i < length)
     {
         uint64_t word = 0;
         std::memcpy(&word, text + i, (length - i) * sizeof(char16_t));
-        h = std::rotl((h ^ word) * k, 27);
+        h = HashWord(h, word);
     }
+    return h;
+}
+
+inline uint64_t HashFinish(uint64_t h, size_t length)
+{
+    h ^= length * HashFactor;
     h ^= h >> 32;
-    h *= k;
+    h *= HashFactor;
     return h ^ (h >> 29);
+}
+
+uint64_t HashUnits(const char16_t* text, size_t length) noexcept
+{
+    return HashFinish(HashRun(0, text, length), length);
+}
+
+const char16_t* ScanURIText(const char16_t* p, const char16_t* end, uint64_t& hash) noexcept
+{
+    const char16_t* const start = p;
+    uint64_t h = 0;
+#if defined(__SSE2__)
+    const __m128i close = _mm_set1_epi16(u'>');
+    const __m128i lf = _mm_set1_epi16(u'\n');
+    const __m128i cr = _mm_set1_epi16(u'\r');
+    while (end - p >= 8)
+    {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hits =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, close), _mm_cmpeq_epi16(units, lf)),
+                         _mm_cmpeq_epi16(units, cr));
+        if (const int mask = _mm_movemask_epi8(hits); mask != 0)
+        {
+            // Eight units are two whole words: the words fall where HashUnits puts them.
+            const size_t n = static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) >> 1;
+            hash = HashFinish(HashRun(h, p, n), static_cast<size_t>(p + n - start));
+            return p + n;
+        }
+        h = HashRun(h, p, 8);
+        p += 8;
+    }
+#endif
+    const char16_t* q = p;
+    while (q < end && *q != u'>' && *q != u'\n' && *q != u'\r')
+        ++q;
+    hash = HashFinish(HashRun(h, p, static_cast<size_t>(q - p)), static_cast<size_t>(q - start));
+    return q;
 }
 
 const char16_t* FindUnit(const char16_t* p, const char16_t* end, char16_t a, char16_t b, char16_t c) noexcept
@@ -481,9 +530,9 @@ void QoRDFNTLoaderImpl::FailText(const char16_t* text)
     throw Error();
 }
 
-const char16_t* QoRDFNTLoaderImpl::FindURIClose()
+const char16_t* QoRDFNTLoaderImpl::ScanURIClose(uint64_t& hash)
 {
-    const char16_t* close = QoRDFNTDetail::FindUnit(at, end, u'>', u'\n', u'\r');
+    const char16_t* close = QoRDFNTDetail::ScanURIText(at, end, hash);
     if (close == end || *close != u'>')
         Fail(IDS_RDF_LOADER_ILLEGAL_URI);
     return close;
@@ -515,9 +564,8 @@ QoRDFResource QoRDFNTLoaderImpl::ReadURIRef(URIRead& read, const LastURI* last)
         read.asLast = true;
         return last->resource;
     }
-    const char16_t* close = FindURIClose();
+    const char16_t* close = ScanURIClose(read.hash);
     const size_t length = static_cast<size_t>(close - at);
-    read.hash = QoRDFNTDetail::HashUnits(at, length);
     if (const auto* known = uriResources.Find(at, length, read.hash))
     {
         at = close + 1;
@@ -531,9 +579,9 @@ QoRDFResource QoRDFNTLoaderImpl::ReadURIRef(URIRead& read, const LastURI* last)
 
 QoSymbol QoRDFNTLoaderImpl::ReadInternedURIText()
 {
-    const char16_t* close = FindURIClose();
+    uint64_t hash = 0;
+    const char16_t* close = ScanURIClose(hash);
     const size_t length = static_cast<size_t>(close - at);
-    const uint64_t hash = QoRDFNTDetail::HashUnits(at, length);
     if (const auto* known = internedTexts.Find(at, length, hash))
     {
         at = close + 1;

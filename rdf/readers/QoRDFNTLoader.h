@@ -24,6 +24,9 @@ namespace QoRDFNTDetail
 {
 // A hash of 16-bit units, read four at a time.
 uint64_t HashUnits(const char16_t* text, size_t length) noexcept;
+// The first '>' or line end in [p, end) (end when there is none), with the hash that HashUnits
+// gives the text before it: a URI reference scanned and hashed in one pass.
+const char16_t* ScanURIText(const char16_t* p, const char16_t* end, uint64_t& hash) noexcept;
 // The first unit in [p, end) equal to a, b or c; end when there is none.
 const char16_t* FindUnit(const char16_t* p, const char16_t* end, char16_t a, char16_t b, char16_t c) noexcept;
 
@@ -171,8 +174,9 @@ private:
     // The URI text up to close, the position of its '>', checked; the position then past the '>'.
     QoSymbol ReadURIText(const char16_t* close);
     QoSymbol ReadInternedURIText();
-    // The position of the '>' that ends the URI text at the position; fails when the line has none.
-    const char16_t* FindURIClose();
+    // The position of the '>' that ends the URI text at the position, and the hash of the text;
+    // fails when the line has none.
+    const char16_t* ScanURIClose(uint64_t& hash);
     QoSymbol ReadQuotedText();
     QoRDFResource ReadNodeID(bool asObject);
     std::u16string ReadQuotedString();

@@ -481,6 +481,25 @@ TEST(RDFNTLoaderTest, NameTableAndUnitSearch)
     for (size_t length = 0; length <= a.size(); ++length)
         EXPECT_EQ(QoRDFNTDetail::HashUnits(a.data(), length), QoRDFNTDetail::HashUnits(b.data() + 1, length));
 
+    // A URI text scanned and hashed in one pass: the same stop and hash as the search and the hash
+    // apart, for every length, start and stop.
+    const std::u16string units = u"http://a.example/0123456789abcdefghijklmnop";
+    for (const char16_t stop : {u'>', u'\n', u'\r', u'x'})
+        for (size_t start = 0; start < 4; ++start)
+            for (size_t length = 0; start + length <= units.size(); ++length)
+            {
+                // Without a stop the text ends right after the URI text.
+                std::u16string text = units.substr(0, start + length);
+                if (stop != u'x')
+                    text += std::u16string(1, stop) + u"> tail";
+                const char16_t* begin = text.data() + start;
+                const char16_t* finish = text.data() + text.size();
+                uint64_t hash = 0;
+                const char16_t* found = QoRDFNTDetail::ScanURIText(begin, finish, hash);
+                EXPECT_EQ(found, begin + length) << start << " " << length;
+                EXPECT_EQ(hash, QoRDFNTDetail::HashUnits(begin, length)) << start << " " << length;
+            }
+
     // The wanted unit at every offset of texts of every length up to three blocks; units whose low
     // or high byte matches it are not taken for it.
     for (size_t length = 0; length <= 24; ++length)
