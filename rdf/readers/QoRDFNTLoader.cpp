@@ -25,6 +25,16 @@ namespace QoRDFNTDetail
 constexpr int UsedOnceBit = 0;
 constexpr int SeenAsObjectBit = 1;
 
+#if defined(__SSE2__)
+// The byte mask of the units among the eight at p that equal one of three.
+inline int MatchOfThree(const char16_t* p, __m128i a, __m128i b, __m128i c)
+{
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, a), _mm_cmpeq_epi16(units, b)),
+                                          _mm_cmpeq_epi16(units, c)));
+}
+#endif
+
 constexpr uint64_t HashFactor = 0x9E3779B97F4A7C15ULL;
 
 inline uint64_t HashWord(uint64_t h, uint64_t word)
@@ -74,11 +84,7 @@ const char16_t* ScanURIText(const char16_t* p, const char16_t* end, uint64_t& ha
     const __m128i cr = _mm_set1_epi16(u'\r');
     while (end - p >= 8)
     {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i hits =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, close), _mm_cmpeq_epi16(units, lf)),
-                         _mm_cmpeq_epi16(units, cr));
-        if (const int mask = _mm_movemask_epi8(hits); mask != 0)
+        if (const int mask = MatchOfThree(p, close, lf, cr); mask != 0)
         {
             // Eight units are two whole words: the words fall where HashUnits puts them.
             const size_t n = static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) >> 1;
@@ -104,11 +110,7 @@ const char16_t* FindUnit(const char16_t* p, const char16_t* end, char16_t a, cha
     const __m128i wantC = _mm_set1_epi16(static_cast<short>(c));
     while (end - p >= 8)
     {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i hits =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, wantA), _mm_cmpeq_epi16(units, wantB)),
-                         _mm_cmpeq_epi16(units, wantC));
-        if (const int mask = _mm_movemask_epi8(hits); mask != 0)
+        if (const int mask = MatchOfThree(p, wantA, wantB, wantC); mask != 0)
             return p + (__builtin_ctz(static_cast<unsigned>(mask)) >> 1);
         p += 8;
     }

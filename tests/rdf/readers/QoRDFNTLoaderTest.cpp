@@ -9,6 +9,7 @@
 
 #include "rdf/model/QoRDFRepository.h"
 #include "rdf/model/QoRDFSourceInfo.h"
+#include "tests/Libs/QoXMLScanner/generated/ScannerTestSupport.h"
 #include "tests/rdf/readers/RDFReaderTestSupport.h"
 #include "tests/support/TestPaths.h"
 
@@ -34,6 +35,15 @@ struct NTRead
     std::vector<std::string> Lines() const { return ReaderGraphLines(repository); }
     std::string Message() const { return Utf8(message); }
 };
+
+// The text in windows of chunk units each.
+QoRDFTextSource ChunkedSource(const std::u16string& text, size_t chunk, const char16_t* location)
+{
+    QoRDFTextSource source;
+    source.location = location;
+    source.text = QoTextFrameBuffer(new scannertest::WindowedBuffer(text, chunk, true));
+    return source;
+}
 
 std::vector<std::string> NTLines(std::initializer_list<const char*> lines)
 {
@@ -255,14 +265,7 @@ TEST(RDFNTLoaderTest, PiecesOfTheFrameBufferJoin)
     // A line split over windows, and a CR LF split between two windows.
     const std::u16string text = u"<http://a.example/s> <http://a.example/p> <http://a.example/o> .\r\n"
                                 u"<http://a.example/s> <http://a.example/p> \"long literal\" .\r\n";
-    auto* buffer = new QoFrameBufferMemoryImpl<char16_t>();
-    const size_t split = text.find(u'\r') + 1;
-    // The first append fixes the chunk length: small pieces give many windows.
-    for (size_t i = 0; i < text.size(); i += split)
-        buffer->Append(text.data() + i, std::min(split, text.size() - i));
-    QoRDFTextSource source;
-    source.location = u"/tmp/pieces.nt";
-    source.text = QoTextFrameBuffer(buffer);
+    const QoRDFTextSource source = ChunkedSource(text, text.find(u'\r') + 1, u"/tmp/pieces.nt");
     QoRDFRepository repository;
     QoRDFProblemList problems;
     QoRDFNTLoader loader(&repository, &problems);
@@ -296,16 +299,11 @@ TEST(RDFNTLoaderTest, EveryWindowSizeReadsTheSame)
         std::vector<unsigned> statementLines;
         size_t header = 0;
         size_t trailing = 0;
+        bool operator==(const Result&) const = default;
     };
     const auto read = [](const std::u16string& text, size_t chunk)
     {
-        auto* buffer = new QoFrameBufferMemoryImpl<char16_t>();
-        // The first append fixes the chunk length.
-        for (size_t i = 0; i < text.size(); i += chunk)
-            buffer->Append(text.data() + i, std::min(chunk, text.size() - i));
-        QoRDFTextSource source;
-        source.location = u"/tmp/windows.nt";
-        source.text = QoTextFrameBuffer(buffer);
+        const QoRDFTextSource source = ChunkedSource(text, chunk, u"/tmp/windows.nt");
         QoRDFRepository repository;
         QoRDFProblemList problems;
         QoRDFNTLoader loader(&repository, &problems);
@@ -332,24 +330,10 @@ TEST(RDFNTLoaderTest, EveryWindowSizeReadsTheSame)
     EXPECT_FALSE(wholeBad.ok);
     EXPECT_EQ(wholeBad.line, 2u);
     EXPECT_EQ(wholeBad.message, "Malformed or incomplete literal.");
-    for (size_t chunk = 1; chunk < good.size(); ++chunk)
-    {
-        const Result r = read(good, chunk);
-        EXPECT_TRUE(r.ok) << chunk;
-        EXPECT_EQ(r.line, whole.line) << chunk;
-        EXPECT_EQ(r.lines, whole.lines) << chunk;
-        EXPECT_EQ(r.statementLines, whole.statementLines) << chunk;
-        EXPECT_EQ(r.header, whole.header) << chunk;
-        EXPECT_EQ(r.trailing, whole.trailing) << chunk;
-    }
-    for (size_t chunk = 1; chunk < bad.size(); ++chunk)
-    {
-        const Result r = read(bad, chunk);
-        EXPECT_FALSE(r.ok) << chunk;
-        EXPECT_EQ(r.line, wholeBad.line) << chunk;
-        EXPECT_EQ(r.message, wholeBad.message) << chunk;
-        EXPECT_EQ(r.lines, wholeBad.lines) << chunk;
-    }
+    for (const auto& [text, expected] : {std::pair{&good, &whole}, std::pair{&bad, &wholeBad}})
+        for (size_t chunk = 1; chunk < text->size(); ++chunk)
+            EXPECT_TRUE(read(*text, chunk) == *expected)
+                << Utf8(text->substr(0, 20).c_str()) << " in windows of " << chunk;
 }
 
 TEST(RDFNTLoaderTest, NamesMetAgainAreOneObject)
