@@ -255,6 +255,7 @@ int QoIODecoderICUImpl::DecodeWith(QoIORecodeCursor& cursor, QoIOEventHandler* w
     handler = with;
 
     uint8_t* const start = cursor.outputCurrent;
+    outputMayHoldNul = 0;
     const int result = ConvertToUnicode(cursor);
     if (result == RecodeFailed)
     {
@@ -287,7 +288,10 @@ char16_t* QoIODecoderICUImpl::PostProcess(char16_t* begin, char16_t* end)
     const bool normalise = (flags & FlagNormalise) != 0;
     if (!first && !normalise && r == begin)
     {
-        // Past the first chunk line ends are only counted, never changed: only U+0000 is left.
+        // Past the first chunk line ends are only counted, never changed: only U+0000 is left, and
+        // only when the converter may have produced one.
+        if (!outputMayHoldNul)
+            return end;
         for (char16_t* p = const_cast<char16_t*>(FindNul(r, end)); p < end;
              p = const_cast<char16_t*>(FindNul(p + 1, end)))
         {

@@ -99,27 +99,40 @@ bool IsUTF8Trail(uint8_t b)
     return (b & 0xC0) == 0x80;
 }
 
-// ASCII bytes widened into target while both sides last; the bytes taken.
-size_t WidenASCII(const uint8_t* s, const uint8_t* sEnd, char16_t* t, const char16_t* tEnd)
+// ASCII bytes widened into target while both sides last; the bytes taken. sawNul is set when a
+// zero byte was among them (or among the bytes looked at past them).
+size_t WidenASCII(const uint8_t* s, const uint8_t* sEnd, char16_t* t, const char16_t* tEnd, uint8_t& sawNul)
 {
     const uint8_t* const start = s;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
+    __m128i nuls = zero;
     while (sEnd - s >= 16 && tEnd - t >= 16)
     {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(t), _mm_unpacklo_epi8(bytes, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(t + 8), _mm_unpackhi_epi8(bytes, zero));
+        nuls = _mm_or_si128(nuls, _mm_cmpeq_epi8(bytes, zero));
         // Units past the first non-ASCII byte are written over by what follows.
         if (const int high = _mm_movemask_epi8(bytes); high != 0)
+        {
+            if (_mm_movemask_epi8(nuls) != 0)
+                sawNul = 1;
             return static_cast<size_t>(s - start) +
                    static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(high)));
+        }
         s += 16;
         t += 16;
     }
+    if (_mm_movemask_epi8(nuls) != 0)
+        sawNul = 1;
 #endif
     while (s < sEnd && t < tEnd && *s < 0x80)
+    {
+        if (*s == 0)
+            sawNul = 1;
         *t++ = *s++;
+    }
     return static_cast<size_t>(s - start);
 }
 } // namespace
@@ -221,6 +234,7 @@ int QoIORecoderICUImpl::ConvertToUnicode(QoIORecodeCursor& cursor)
         return RecodeFailed;
     if (utf8Converter)
         return ConvertUTF8ToUnicode(cursor);
+    outputMayHoldNul = 1;
     const char* const sourceEnd = reinterpret_cast<const char*>(cursor.inputBegin + cursor.inputLength);
     for (;;)
     {
@@ -249,6 +263,7 @@ int QoIORecoderICUImpl::ConvertSpanWithICU(const uint8_t*& source, const uint8_t
 {
     const char* from = reinterpret_cast<const char*>(source);
     UChar* to = reinterpret_cast<UChar*>(target);
+    outputMayHoldNul = 1;
     UErrorCode status = U_ZERO_ERROR;
     ucnv_toUnicode(converter, &to, reinterpret_cast<UChar*>(targetEnd), &from,
                    reinterpret_cast<const char*>(sourceEnd), nullptr, flush, &status);
@@ -283,7 +298,7 @@ int QoIORecoderICUImpl::ConvertUTF8ToUnicode(QoIORecodeCursor& cursor)
                 const uint8_t b = *s;
                 if (b < 0x80)
                 {
-                    const size_t n = WidenASCII(s, sEnd, t, tEnd);
+                    const size_t n = WidenASCII(s, sEnd, t, tEnd, outputMayHoldNul);
                     s += n;
                     t += n;
                     continue;

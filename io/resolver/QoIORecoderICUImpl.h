@@ -75,6 +75,9 @@ protected:
     QoRefHandle<QoIOMessageLineMain_DecodeInvalidCharSequence> decodeMainLine;
     QoRefHandle<QoIOMessageLineMain_EncodeInvalidCharSequence> encodeMainLine;
     uint8_t reporting = 1;
+    // Cleared by the caller before a conversion; set when the text produced may hold U+0000 (a NUL
+    // byte was widened, or ICU or a converter other than the UTF-8 one produced text).
+    uint8_t outputMayHoldNul = 1;
 
 private:
     friend struct QoIORecoderICUCallbacks;

@@ -1,7 +1,13 @@
 #include "rdf/readers/QoRDFNTLoader.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Libs/qocore/QoStringText.h"
 
@@ -18,6 +24,145 @@ namespace QoRDFNTDetail
 // Work bits of a resource's status B while a read tracks blank-node objects.
 constexpr int UsedOnceBit = 0;
 constexpr int SeenAsObjectBit = 1;
+
+#if defined(__SSE2__)
+// The byte mask of the units among the eight at p that equal one of three.
+inline int MatchOfThree(const char16_t* p, __m128i a, __m128i b, __m128i c)
+{
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, a), _mm_cmpeq_epi16(units, b)),
+                                          _mm_cmpeq_epi16(units, c)));
+}
+#endif
+
+constexpr uint64_t HashFactor = 0x9E3779B97F4A7C15ULL;
+
+inline uint64_t HashWord(uint64_t h, uint64_t word)
+{
+    return std::rotl((h ^ word) * HashFactor, 27);
+}
+
+// Whole words of four units from text, then the rest, zero-padded, as one more word.
+inline uint64_t HashRun(uint64_t h, const char16_t* text, size_t length)
+{
+    size_t i = 0;
+    for (; i + 4 <= length; i += 4)
+    {
+        uint64_t word;
+        std::memcpy(&word, text + i, sizeof word);
+        h = HashWord(h, word);
+    }
+    if (i < length)
+    {
+        uint64_t word = 0;
+        std::memcpy(&word, text + i, (length - i) * sizeof(char16_t));
+        h = HashWord(h, word);
+    }
+    return h;
+}
+
+inline uint64_t HashFinish(uint64_t h, size_t length)
+{
+    h ^= length * HashFactor;
+    h ^= h >> 32;
+    h *= HashFactor;
+    return h ^ (h >> 29);
+}
+
+uint64_t HashUnits(const char16_t* text, size_t length) noexcept
+{
+    return HashFinish(HashRun(0, text, length), length);
+}
+
+const char16_t* ScanURIText(const char16_t* p, const char16_t* end, uint64_t& hash) noexcept
+{
+    const char16_t* const start = p;
+    uint64_t h = 0;
+#if defined(__SSE2__)
+    const __m128i close = _mm_set1_epi16(u'>');
+    const __m128i lf = _mm_set1_epi16(u'\n');
+    const __m128i cr = _mm_set1_epi16(u'\r');
+    while (end - p >= 8)
+    {
+        if (const int mask = MatchOfThree(p, close, lf, cr); mask != 0)
+        {
+            // Eight units are two whole words: the words fall where HashUnits puts them.
+            const size_t n = static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) >> 1;
+            hash = HashFinish(HashRun(h, p, n), static_cast<size_t>(p + n - start));
+            return p + n;
+        }
+        h = HashRun(h, p, 8);
+        p += 8;
+    }
+#endif
+    const char16_t* q = p;
+    while (q < end && *q != u'>' && *q != u'\n' && *q != u'\r')
+        ++q;
+    hash = HashFinish(HashRun(h, p, static_cast<size_t>(q - p)), static_cast<size_t>(q - start));
+    return q;
+}
+
+const char16_t* FindUnit(const char16_t* p, const char16_t* end, char16_t a, char16_t b, char16_t c) noexcept
+{
+#if defined(__SSE2__)
+    const __m128i wantA = _mm_set1_epi16(static_cast<short>(a));
+    const __m128i wantB = _mm_set1_epi16(static_cast<short>(b));
+    const __m128i wantC = _mm_set1_epi16(static_cast<short>(c));
+    while (end - p >= 8)
+    {
+        if (const int mask = MatchOfThree(p, wantA, wantB, wantC); mask != 0)
+            return p + (__builtin_ctz(static_cast<unsigned>(mask)) >> 1);
+        p += 8;
+    }
+#endif
+    while (p < end && *p != a && *p != b && *p != c)
+        ++p;
+    return p;
+}
+
+// Most characters lie between the space and the first Unicode space: answered without the full test.
+inline bool IsWhiteSpaceUnit(char16_t c)
+{
+    return !(c > 0x20 && c < 0x1680) && QoRDFNTIsWhiteSpace(c);
+}
+
+inline bool IsLineEnd(char16_t c)
+{
+    return c == u'\n' || c == u'\r';
+}
+
+// White space within a line.
+inline bool IsBlankUnit(char16_t c)
+{
+    if (c == u' ')
+        return true;
+    return !(c > 0x20 && c < 0x1680) && !IsLineEnd(c) && QoRDFNTIsWhiteSpace(c);
+}
+
+// The first unit that ends a literal's plain run: a quote, a backslash or a control below 14 (the
+// line ends and U+0000 among them).
+const char16_t* FindLiteralStop(const char16_t* p, const char16_t* end) noexcept
+{
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi16(u'"');
+    const __m128i backslash = _mm_set1_epi16(u'\\');
+    const __m128i thirteens = _mm_set1_epi16(13);
+    const __m128i zero = _mm_setzero_si128();
+    while (end - p >= 8)
+    {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hits =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, quote), _mm_cmpeq_epi16(units, backslash)),
+                         _mm_cmpeq_epi16(_mm_subs_epu16(units, thirteens), zero));
+        if (const int mask = _mm_movemask_epi8(hits); mask != 0)
+            return p + (__builtin_ctz(static_cast<unsigned>(mask)) >> 1);
+        p += 8;
+    }
+#endif
+    while (p < end && *p != u'"' && *p != u'\\' && *p >= 14)
+        ++p;
+    return p;
+}
 
 } // namespace QoRDFNTDetail
 
@@ -96,8 +241,8 @@ bool QoRDFNTLoaderImpl::ReadText(const QoRDFTextSource& source)
     inHeader = true;
     try
     {
-        // A line that lies inside one window is read where it stands; only a line that a window
-        // boundary cuts is gathered first.
+        // The lines that lie inside one window are read where they stand, up to its last line end;
+        // only a line that a window boundary cuts is gathered first, with a line end of its own.
         std::u16string current;
         bool afterCR = false;
         if (source.text)
@@ -113,44 +258,49 @@ bool QoRDFNTLoaderImpl::ReadText(const QoRDFTextSource& source)
                     if (*p == u'\n')
                         ++p;
                 }
-                while (p < e)
+                if (!current.empty())
                 {
-                    const char16_t* q = p;
-                    while (q < e && *q != u'\n' && *q != u'\r')
-                        ++q;
+                    const char16_t* q = QoRDFNTDetail::FindUnit(p, e, u'\n', u'\r', u'\r');
+                    current.append(p, static_cast<size_t>(q - p));
                     if (q == e)
-                    {
-                        current.append(p, static_cast<size_t>(e - p));
-                        break;
-                    }
-                    if (current.empty())
-                        ReadLine(p, static_cast<size_t>(q - p));
-                    else
-                    {
-                        current.append(p, static_cast<size_t>(q - p));
-                        ReadLine(current.data(), current.size());
-                        current.clear();
-                    }
-                    ++line;
+                        continue;
+                    current += u'\n';
+                    ReadLines(current.data(), current.data() + current.size());
+                    current.clear();
                     p = q + 1;
                     if (*q == u'\r')
                     {
                         if (p == e)
+                        {
                             afterCR = true;
-                        else if (*p == u'\n')
+                            continue;
+                        }
+                        if (*p == u'\n')
                             ++p;
                     }
                 }
+                const char16_t* last = e;
+                while (last > p && last[-1] != u'\n' && last[-1] != u'\r')
+                    --last;
+                if (last > p)
+                {
+                    ReadLines(p, last);
+                    // The LF of a CR LF may open the next window.
+                    afterCR = last == e && last[-1] == u'\r';
+                }
+                current.append(last, static_cast<size_t>(e - last));
             }
         }
         if (!current.empty())
         {
-            ReadLine(current.data(), current.size());
-            ++line;
+            current += u'\n';
+            ReadLines(current.data(), current.data() + current.size());
         }
         // The interned names hold views of the resources' names: gone before any is renamed.
-        uriResources.clear();
-        internedTexts.clear();
+        uriResources.Clear();
+        internedTexts.Clear();
+        lastSubject = LastURI();
+        lastPredicate = LastURI();
         if (renameSingleUseBlankNodes)
             RenameSingleUseBlankNodes();
         else
@@ -187,45 +337,78 @@ bool QoRDFNTLoaderImpl::ReadText(const QoRDFTextSource& source)
     }
 }
 
-void QoRDFNTLoaderImpl::ReadLine(const char16_t* text, size_t length)
+inline void QoRDFNTLoaderImpl::SkipWhiteSpace()
 {
-    at = text;
-    end = text + length;
-    SkipWhiteSpace();
-    if (at == end || *at == u'#')
+    while (at < end && QoRDFNTDetail::IsBlankUnit(*at))
+        ++at;
+}
+
+void QoRDFNTLoaderImpl::ReadLines(const char16_t* begin, const char16_t* stop)
+{
+    at = begin;
+    end = stop;
+    while (at < end)
     {
+        ReadLine();
+        ++line;
+    }
+}
+
+void QoRDFNTLoaderImpl::SkipLineEnd()
+{
+    if (*at++ == u'\r' && at < end && *at == u'\n')
+        ++at;
+}
+
+void QoRDFNTLoaderImpl::ReadLine()
+{
+    SkipWhiteSpace();
+    if (QoRDFNTDetail::IsLineEnd(*at) || *at == u'#')
+    {
+        const char16_t* lineEnd = *at == u'#' ? QoRDFNTDetail::FindUnit(at, end, u'\n', u'\r', u'\r') : at;
         // A blank line is a null entry, so the writer can put it back.
-        pendingComments.VectorAppend(QoSymbol(at, static_cast<size_t>(end - at)), false, false);
-        if (inHeader && at == end)
+        pendingComments.VectorAppend(QoSymbol(at, static_cast<size_t>(lineEnd - at)), false, false);
+        if (inHeader && lineEnd == at)
         {
             headerComments = pendingComments;
             pendingComments = QoSymbol();
             inHeader = false;
         }
+        at = lineEnd;
+        SkipLineEnd();
         return;
     }
 
     QoSymbol info;
+    QoRDFNTStatementInfoImpl* infoImpl = nullptr;
+    if (!isImport)
+    {
+        infoImpl = new QoRDFNTStatementInfoImpl();
+        info._SetImpl(infoImpl);
+        infoImpl->index = statementIndex;
+        infoImpl->line = line;
+    }
+    ++statementIndex;
     if (inHeader)
     {
         headerComments = pendingComments;
         inHeader = false;
     }
-    else
-        SetNTStatementComments(info, pendingComments);
+    else if (infoImpl)
+        infoImpl->comments = pendingComments;
     pendingComments = QoSymbol();
-    SetNTStatementIndex(info, statementIndex++);
-    SetNTStatementLine(info, line);
 
     QoRDFStatement statement;
     QoRDFResource subject;
-    bool subjectNew = false;
-    bool predicateNew = false;
-    bool objectNew = false;
+    URIRead subjectRead;
+    URIRead predicateRead;
+    URIRead objectRead;
+    bool subjectIsURI = false;
     if (Peek() == u'<')
     {
         ++at;
-        subject = ReadURIRef(subjectNew);
+        subject = ReadURIRef(subjectRead, &lastSubject);
+        subjectIsURI = true;
     }
     else if (Peek() == u'_')
     {
@@ -239,7 +422,7 @@ void QoRDFNTLoaderImpl::ReadLine(const char16_t* text, size_t length)
     if (Peek() != u'<')
         Fail(IDS_RDF_NT_BAD_PREDICATE);
     ++at;
-    QoRDFResource predicate = ReadURIRef(predicateNew);
+    QoRDFResource predicate = ReadURIRef(predicateRead, &lastPredicate);
 
     SkipWhiteSpace();
     const char16_t first = Peek();
@@ -267,7 +450,7 @@ void QoRDFNTLoaderImpl::ReadLine(const char16_t* text, size_t length)
     else if (first == u'<')
     {
         ++at;
-        statement.SetObjectResource(ReadURIRef(objectNew));
+        statement.SetObjectResource(ReadURIRef(objectRead));
     }
     else if (first == u'_')
     {
@@ -285,7 +468,9 @@ void QoRDFNTLoaderImpl::ReadLine(const char16_t* text, size_t length)
     ++at;
     // Only white space or a comment may follow: a second statement on the line would be lost.
     SkipWhiteSpace();
-    if (at != end && *at != u'#')
+    if (*at == u'#')
+        at = QoRDFNTDetail::FindUnit(at, end, u'\n', u'\r', u'\r');
+    else if (!QoRDFNTDetail::IsLineEnd(*at))
         Fail(IDS_RDF_NT_NO_PERIOD);
 
     statement.SetSubject(subject);
@@ -294,25 +479,42 @@ void QoRDFNTLoaderImpl::ReadLine(const char16_t* text, size_t length)
     if (!isImport)
         statement.SetSourceInfo(info);
     repository->AddStatement(statement);
-    // The statement now holds the registered resources.
-    if (subjectNew)
-        InternResource(statement.GetSubject());
-    if (predicateNew)
-        InternResource(statement.GetPredicate());
-    if (objectNew)
-        InternResource(statement.GetObjectResource());
+    // The statement now holds the registered resources; a name met before was registered already.
+    if (subjectIsURI)
+    {
+        if (subjectRead.isNew)
+            InternResource(statement.GetSubject(), subjectRead.hash, &lastSubject);
+        else if (!subjectRead.asLast)
+            Remember(lastSubject, subject, subjectRead);
+    }
+    if (predicateRead.isNew)
+        InternResource(statement.GetPredicate(), predicateRead.hash, &lastPredicate);
+    else if (!predicateRead.asLast)
+        Remember(lastPredicate, predicate, predicateRead);
+    if (objectRead.isNew)
+        InternResource(statement.GetObjectResource(), objectRead.hash);
+    SkipLineEnd();
 }
 
-void QoRDFNTLoaderImpl::InternResource(const QoRDFResource& resource)
+void QoRDFNTLoaderImpl::InternResource(const QoRDFResource& resource, uint64_t hash, LastURI* last)
 {
-    if (const char16_t* uri = resource.GetURI().c_str(); uri && *uri)
-        uriResources.try_emplace(std::u16string_view(uri), resource);
+    const QoSymbol& uri = resource.GetURI();
+    const char16_t* text = uri.c_str();
+    if (!text || !*text)
+        return;
+    URIRead read;
+    read.held = text;
+    read.length = uri.GetCount();
+    uriResources.Add(text, read.length, hash, resource);
+    if (last)
+        Remember(*last, resource, read);
 }
 
-void QoRDFNTLoaderImpl::SkipWhiteSpace()
+void QoRDFNTLoaderImpl::Remember(LastURI& last, const QoRDFResource& resource, const URIRead& read)
 {
-    while (at < end && QoRDFNTIsWhiteSpace(*at))
-        ++at;
+    last.resource = resource;
+    last.text = read.held;
+    last.length = read.length;
 }
 
 void QoRDFNTLoaderImpl::Fail(unsigned id, const QoString* argument)
@@ -330,41 +532,66 @@ void QoRDFNTLoaderImpl::FailText(const char16_t* text)
     throw Error();
 }
 
-QoSymbol QoRDFNTLoaderImpl::ReadURIText()
+const char16_t* QoRDFNTLoaderImpl::ScanURIClose(uint64_t& hash)
+{
+    const char16_t* close = QoRDFNTDetail::ScanURIText(at, end, hash);
+    if (close == end || *close != u'>')
+        Fail(IDS_RDF_LOADER_ILLEGAL_URI);
+    return close;
+}
+
+QoSymbol QoRDFNTLoaderImpl::ReadURIText(const char16_t* close)
 {
     const char16_t* start = at;
-    while (at < end && *at != u'>')
-        ++at;
-    if (at == end)
-        Fail(IDS_RDF_LOADER_ILLEGAL_URI);
-    const QoSymbol text(start, static_cast<size_t>(at - start));
-    ++at;
+    const QoSymbol text(start, static_cast<size_t>(close - start));
+    at = close + 1;
     // The test parses leniently (characters a URI may not hold are encoded for it); the resource is
     // named by the document's own text, so an IRI keeps its characters.
     QoResourceIdentifier identifier;
     if (!QoRDFParseRootedURI(text, identifier))
     {
-        const QoString shown(start, static_cast<long long>(at - 1 - start));
+        const QoString shown(start, static_cast<long long>(close - start));
         Fail(IDS_RDF_LOADER_URI_NOT_ABSOLUTE, &shown);
     }
     return text;
 }
 
-QoRDFResource QoRDFNTLoaderImpl::ReadURIRef(bool& isNew)
+QoRDFResource QoRDFNTLoaderImpl::ReadURIRef(URIRead& read, const LastURI* last)
 {
-    if (const QoRDFResource* known = FindMetBefore(uriResources))
-        return *known;
-    isNew = true;
-    return QoRDFResource::FromURI(ReadURIText());
+    // The same text as the last one in this place: its '>' stands right behind it.
+    if (last && last->length != 0 && static_cast<size_t>(end - at) > last->length &&
+        at[last->length] == u'>' && std::memcmp(at, last->text, last->length * sizeof(char16_t)) == 0)
+    {
+        at += last->length + 1;
+        read.asLast = true;
+        return last->resource;
+    }
+    const char16_t* close = ScanURIClose(read.hash);
+    const size_t length = static_cast<size_t>(close - at);
+    if (const auto* known = uriResources.Find(at, length, read.hash))
+    {
+        at = close + 1;
+        read.held = known->text;
+        read.length = known->length;
+        return known->value;
+    }
+    read.isNew = true;
+    return QoRDFResource::FromURI(ReadURIText(close));
 }
 
 QoSymbol QoRDFNTLoaderImpl::ReadInternedURIText()
 {
-    if (const QoSymbol* known = FindMetBefore(internedTexts))
-        return *known;
-    QoSymbol text = ReadURIText();
+    uint64_t hash = 0;
+    const char16_t* close = ScanURIClose(hash);
+    const size_t length = static_cast<size_t>(close - at);
+    if (const auto* known = internedTexts.Find(at, length, hash))
+    {
+        at = close + 1;
+        return known->value;
+    }
+    QoSymbol text = ReadURIText(close);
     if (const char16_t* chars = text.c_str(); chars && *chars)
-        internedTexts.try_emplace(std::u16string_view(chars), text);
+        internedTexts.Add(chars, length, hash, text);
     return text;
 }
 
@@ -372,8 +599,7 @@ QoSymbol QoRDFNTLoaderImpl::ReadQuotedText()
 {
     // Most literals hold no escape: their text is taken as it stands.
     const char16_t* start = at;
-    while (at < end && *at != u'"' && *at != u'\\' && *at != 0)
-        ++at;
+    at = QoRDFNTDetail::FindLiteralStop(at, end);
     // A raw U+0000 takes the slower way too: a symbol made from a pointer and a length ends there.
     if (at < end && *at == u'"')
         return QoSymbol(start, static_cast<size_t>(at++ - start));
@@ -387,7 +613,7 @@ QoRDFResource QoRDFNTLoaderImpl::ReadNodeID(bool asObject)
         FailText(u"Syntax error in node ID.");
     ++at;
     const char16_t* start = at;
-    while (at < end && !QoRDFNTIsWhiteSpace(*at) && !(asObject && *at == u'.'))
+    while (at < end && !QoRDFNTDetail::IsWhiteSpaceUnit(*at) && !(asObject && *at == u'.'))
         ++at;
     const QoSymbol label(start, static_cast<size_t>(at - start));
     QoXSDatatype_NCName name(label, 0);
@@ -404,7 +630,8 @@ std::u16string QoRDFNTLoaderImpl::ReadQuotedString()
     std::u16string text;
     while (true)
     {
-        if (at == end)
+        // The line ends before the closing quote.
+        if (at == end || QoRDFNTDetail::IsLineEnd(*at))
             Fail(IDS_RDF_LOADER_MALFORMED_LITERAL);
         const char16_t c = *at++;
         if (c == u'"')
@@ -439,7 +666,9 @@ std::u16string QoRDFNTLoaderImpl::ReadQuotedString()
         {
             const size_t count = escape == u'u' ? 4 : 8;
             uint32_t value = 0;
-            if (static_cast<size_t>(end - at) < count || !QoRDFNTParseHex(at, count, value))
+            if (static_cast<size_t>(end - at) < count ||
+                QoRDFNTDetail::FindUnit(at, at + count, u'\n', u'\r', u'\r') != at + count ||
+                !QoRDFNTParseHex(at, count, value))
                 Fail(IDS_RDF_LOADER_MALFORMED_LITERAL);
             at += count;
             if (escape == u'u')
@@ -476,18 +705,18 @@ void QoRDFNTLoaderImpl::ReadLiteralSuffix(QoSymbol& language, QoSymbol& datatype
     {
         ++at;
         const char16_t* start = at;
-        while (at < end && !QoRDFNTIsWhiteSpace(*at) && *at != u'.')
+        while (at < end && !QoRDFNTDetail::IsWhiteSpaceUnit(*at) && *at != u'.')
             ++at;
-        const std::u16string_view tag(start, static_cast<size_t>(at - start));
-        if (tag.empty())
+        const size_t length = static_cast<size_t>(at - start);
+        if (length == 0)
             return;
-        auto found = internedTexts.find(tag);
-        if (found != internedTexts.end())
-            language = found->second;
+        const uint64_t hash = QoRDFNTDetail::HashUnits(start, length);
+        if (const auto* known = internedTexts.Find(start, length, hash))
+            language = known->value;
         else
         {
-            language = QoSymbol(start, tag.size());
-            internedTexts.try_emplace(std::u16string_view(language.c_str(), tag.size()), language);
+            language = QoSymbol(start, length);
+            internedTexts.Add(language.c_str(), length, hash, language);
         }
     }
 }

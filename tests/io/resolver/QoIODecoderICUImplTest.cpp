@@ -409,6 +409,39 @@ TEST(QoIODecoderICUImplTest, NulCharactersBecomeReplacementCharacters)
     EXPECT_EQ(mains[0]->GetCount(), 1u);
 }
 
+// Past the first chunk U+0000 is looked for only where the converter may have made one: in ASCII
+// runs of every alignment, right after a multi-byte character and behind a malformed byte.
+TEST(QoIODecoderICUImplTest, NulCharactersPastTheFirstChunkBecomeReplacementCharacters)
+{
+    struct Case
+    {
+        std::string bytes;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {std::string("\0", 1), u"\uFFFD"},
+        {std::string("x\0y\0", 4), u"x\uFFFDy\uFFFD"},
+        {std::string("\xC3\xA9\0", 3), u"\u00E9\uFFFD"},
+        {std::string("\xC3\xA9"
+                     "0123456789abcdef\0",
+                     19),
+         u"\u00E90123456789abcdef\uFFFD"},
+        {std::string("\xFF\0", 2), u"\uFFFD\uFFFD"},
+    };
+    for (const Case& c : cases)
+        for (size_t offset = 0; offset < 20; ++offset)
+        {
+            const std::string before(70000 + offset, 'a');
+            const std::string after(40, 'b');
+            RecordingHandler handler;
+            const Decoded d = DecodeBytes(before + c.bytes + after, 4096, &handler);
+            EXPECT_EQ(d.text, std::u16string(before.begin(), before.end()) + c.text +
+                                  std::u16string(after.begin(), after.end()))
+                << offset;
+            EXPECT_GT(d.windows, 2u);
+        }
+}
+
 TEST(QoIODecoderICUImplTest, ASequenceCutOffAtTheEndIsSubstitutedAndReported)
 {
     struct Case

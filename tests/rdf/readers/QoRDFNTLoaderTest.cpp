@@ -9,6 +9,7 @@
 
 #include "rdf/model/QoRDFRepository.h"
 #include "rdf/model/QoRDFSourceInfo.h"
+#include "tests/Libs/QoXMLScanner/generated/ScannerTestSupport.h"
 #include "tests/rdf/readers/RDFReaderTestSupport.h"
 #include "tests/support/TestPaths.h"
 
@@ -34,6 +35,15 @@ struct NTRead
     std::vector<std::string> Lines() const { return ReaderGraphLines(repository); }
     std::string Message() const { return Utf8(message); }
 };
+
+// The text in windows of chunk units each.
+QoRDFTextSource ChunkedSource(const std::u16string& text, size_t chunk, const char16_t* location)
+{
+    QoRDFTextSource source;
+    source.location = location;
+    source.text = QoTextFrameBuffer(new scannertest::WindowedBuffer(text, chunk, true));
+    return source;
+}
 
 std::vector<std::string> NTLines(std::initializer_list<const char*> lines)
 {
@@ -166,6 +176,12 @@ TEST(RDFNTLoaderTest, SyntaxErrors)
          "Statement lines must end with a period."},
         {"<http://a.example/s> <http://a.example/p> \"x\"^^ <http://a.example/d> .",
          "Datatype URI must begin with '<'."},
+        // Nothing runs on past the line end, though the next line holds what is missing.
+        {"<http://a.example/s> <http://a.example/p> \"x .", "Malformed or incomplete literal."},
+        {"<http://a.example/s> <http://a.example/p> \"x\\u00", "Malformed or incomplete literal."},
+        {"<http://a.example/s> <http://a.example/p> \"x\\", "Malformed or incomplete literal."},
+        {"<http://a.example/s> <http://a.example/p>", "Syntax error in specification of statement object!"},
+        {"<http://a.example/s> <http://a.example/p", "Illegal URI specification!"},
         // A second statement after the period is refused, not dropped.
         {"<http://a.example/s> <http://a.example/p> <http://a.example/o> . <http://a.example/s> "
          "<http://a.example/p> <http://a.example/o2> .",
@@ -249,20 +265,75 @@ TEST(RDFNTLoaderTest, PiecesOfTheFrameBufferJoin)
     // A line split over windows, and a CR LF split between two windows.
     const std::u16string text = u"<http://a.example/s> <http://a.example/p> <http://a.example/o> .\r\n"
                                 u"<http://a.example/s> <http://a.example/p> \"long literal\" .\r\n";
-    auto* buffer = new QoFrameBufferMemoryImpl<char16_t>();
-    const size_t split = text.find(u'\r') + 1;
-    // The first append fixes the chunk length: small pieces give many windows.
-    for (size_t i = 0; i < text.size(); i += split)
-        buffer->Append(text.data() + i, std::min(split, text.size() - i));
-    QoRDFTextSource source;
-    source.location = u"/tmp/pieces.nt";
-    source.text = QoTextFrameBuffer(buffer);
+    const QoRDFTextSource source = ChunkedSource(text, text.find(u'\r') + 1, u"/tmp/pieces.nt");
     QoRDFRepository repository;
     QoRDFProblemList problems;
     QoRDFNTLoader loader(&repository, &problems);
     ASSERT_TRUE(loader.Load(source, false, false)) << Utf8(loader.message);
     EXPECT_EQ(loader.line, 2u) << "CR LF across windows is one line end";
     EXPECT_EQ(ReaderGraphLines(repository).size(), 2u);
+}
+
+// Whatever the windows of the frame buffer, the read is the same: lines cut anywhere, CR LF split
+// between windows, and a failing line reported at the same line.
+TEST(RDFNTLoaderTest, EveryWindowSizeReadsTheSame)
+{
+    const std::u16string good = u"# header\r\n\r\n"
+                                u"<http://a.example/s> <http://a.example/p> <http://a.example/o> .\r\n"
+                                u"# before the second\r"
+                                u"<http://a.example/s> <http://a.example/q> \"t\\u0041b\tc\"@en . # after\n"
+                                u"\n"
+                                u"  _:b <http://a.example/p> \"\\\"q\"^^<http://a.example/d> .\r\n"
+                                u"<http://a.example/s> <http://a.example/p> _:b .\r"
+                                u"# trailing";
+    const std::u16string bad = u"<http://a.example/s> <http://a.example/p> <http://a.example/o> .\r\n"
+                               u"<http://a.example/s> <http://a.example/q> \"ok\" .\n"
+                               u"<http://a.example/s> <http://a.example/p> \"cut\r"
+                               u"\" .\n";
+    struct Result
+    {
+        bool ok = false;
+        unsigned line = 0;
+        std::string message;
+        std::vector<std::string> lines;
+        std::vector<unsigned> statementLines;
+        size_t header = 0;
+        size_t trailing = 0;
+        bool operator==(const Result&) const = default;
+    };
+    const auto read = [](const std::u16string& text, size_t chunk)
+    {
+        const QoRDFTextSource source = ChunkedSource(text, chunk, u"/tmp/windows.nt");
+        QoRDFRepository repository;
+        QoRDFProblemList problems;
+        QoRDFNTLoader loader(&repository, &problems);
+        Result result;
+        result.ok = loader.Load(source, false, false);
+        result.line = loader.line;
+        result.message = Utf8(loader.message);
+        result.lines = ReaderGraphLines(repository);
+        for (const QoRDFStatement& statement : repository.GetPredicateIndex())
+            result.statementLines.push_back(GetNTStatementLine(statement.GetSourceInfo()));
+        std::sort(result.statementLines.begin(), result.statementLines.end());
+        result.header = GetNTHeaderComments(repository.GetRepositoryInfo()).GetCount();
+        result.trailing = GetNTTrailingComments(repository.GetRepositoryInfo()).GetCount();
+        return result;
+    };
+    const Result whole = read(good, good.size());
+    ASSERT_TRUE(whole.ok) << whole.message;
+    EXPECT_EQ(whole.line, 9u);
+    EXPECT_EQ(whole.lines.size(), 4u);
+    EXPECT_EQ(whole.statementLines, (std::vector<unsigned>{2, 4, 6, 7}));
+    EXPECT_EQ(whole.header, 2u);
+    EXPECT_EQ(whole.trailing, 1u);
+    const Result wholeBad = read(bad, bad.size());
+    EXPECT_FALSE(wholeBad.ok);
+    EXPECT_EQ(wholeBad.line, 2u);
+    EXPECT_EQ(wholeBad.message, "Malformed or incomplete literal.");
+    for (const auto& [text, expected] : {std::pair{&good, &whole}, std::pair{&bad, &wholeBad}})
+        for (size_t chunk = 1; chunk < text->size(); ++chunk)
+            EXPECT_TRUE(read(*text, chunk) == *expected)
+                << Utf8(text->substr(0, 20).c_str()) << " in windows of " << chunk;
 }
 
 TEST(RDFNTLoaderTest, NamesMetAgainAreOneObject)
@@ -303,6 +374,136 @@ TEST(RDFNTLoaderTest, NamesMetAgainAreOneObject)
     EXPECT_EQ(Utf8(tagged[1].GetLanguage().c_str()), "en");
     EXPECT_TRUE(typed[0].GetDatatype().IsSame(typed[1].GetDatatype())) << "one datatype name for all";
     EXPECT_TRUE(tagged[0].GetLanguage().IsSame(tagged[1].GetLanguage())) << "one language tag for all";
+}
+
+// Names read in a row: the text of the last subject or predicate is compared in place, so a name that
+// only begins like it, or runs on past it, is another resource.
+TEST(RDFNTLoaderTest, NamesInARowAreComparedWhole)
+{
+    NTRead read("<http://a.example/s> <http://a.example/p> \"1\" .\n"
+                "<http://a.example/s> <http://a.example/p> \"2\" .\n"
+                "<http://a.example/s2> <http://a.example/p2> \"3\" .\n"
+                "<http://a.example/s> <http://a.example/p> \"4\" .\n"
+                "<http://a.example/> <http://a.example/p> \"5\" .\n"
+                "<http://a.example/s> <http://a.example/p> <http://a.example/s> .\n"
+                "_:b <http://a.example/p> \"6\" .\n"
+                "<http://a.example/s> <http://a.example/p> \"7\" .\n");
+    ASSERT_TRUE(read.ok) << read.Message();
+    const QoRDFResource s = read.repository.FindResourceByText(u"http://a.example/s");
+    ASSERT_FALSE(s.IsNull());
+    EXPECT_EQ(s.GetStatements().size(), 5u);
+    EXPECT_EQ(read.repository.FindResourceByText(u"http://a.example/s2").GetStatements().size(), 1u);
+    EXPECT_EQ(read.repository.FindResourceByText(u"http://a.example/").GetStatements().size(), 1u);
+    for (const QoRDFStatement& statement : s.GetStatements())
+    {
+        EXPECT_TRUE(statement.GetSubject().IsSame(s));
+        EXPECT_EQ(Utf8(statement.GetPredicate().GetURI().c_str()), "http://a.example/p");
+        if (statement.GetObjectKind() == QoRDFStatement::OBJECT_RESOURCE)
+        {
+            EXPECT_TRUE(statement.GetObjectResource().IsSame(s));
+        }
+    }
+
+    // The last subject's text with no '>' after it on its line.
+    NTRead cut("<http://a.example/s> <http://a.example/p> \"1\" .\n"
+               "<http://a.example/s\n");
+    EXPECT_FALSE(cut.ok);
+    EXPECT_EQ(cut.line, 1u);
+}
+
+// Enough names to make the table of names met grow several times, each met again afterwards.
+TEST(RDFNTLoaderTest, ManyNamesMetAgain)
+{
+    std::string text;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < 500; ++i)
+            text += "<http://a.example/s" + std::to_string(i) + "> <http://a.example/p" +
+                    std::to_string(i % 7) + "> <http://a.example/s" + std::to_string((i * 31) % 500) +
+                    "> .\n";
+    NTRead read(text);
+    ASSERT_TRUE(read.ok) << read.Message();
+    EXPECT_EQ(read.repository.GetResources().size(), 507u);
+    for (int i = 0; i < 500; ++i)
+    {
+        const std::string digits = std::to_string(i);
+        const std::u16string uri = u"http://a.example/s" + std::u16string(digits.begin(), digits.end());
+        const QoRDFResource s = read.repository.FindResourceByText(uri.c_str());
+        ASSERT_FALSE(s.IsNull()) << i;
+        EXPECT_EQ(s.GetStatements().size(), 2u) << i;
+    }
+}
+
+// The table on its own, with hashes chosen to collide, and the unit search at every offset.
+TEST(RDFNTLoaderTest, NameTableAndUnitSearch)
+{
+    std::vector<std::u16string> names;
+    for (int i = 0; i < 300; ++i)
+    {
+        const std::string digits = std::to_string(i);
+        names.push_back(u"name" + std::u16string(digits.begin(), digits.end()));
+    }
+    QoRDFNTDetail::NameTable<int> table;
+    // Three hash values for all names: long runs of slots that the look-ups walk through.
+    for (size_t i = 0; i < names.size(); ++i)
+        table.Add(names[i].data(), names[i].size(), i % 3, static_cast<int>(i));
+    table.Add(names[5].data(), names[5].size(), 5 % 3, 99);
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        const auto* found = table.Find(names[i].data(), names[i].size(), i % 3);
+        ASSERT_NE(found, nullptr) << i;
+        EXPECT_EQ(found->value, static_cast<int>(i)) << "the first value of a name is kept";
+        EXPECT_EQ(found->text, names[i].data());
+    }
+    EXPECT_EQ(table.Find(u"name5x", 6, 5 % 3), nullptr);
+    EXPECT_EQ(table.Find(u"name", 4, 0), nullptr);
+    table.Clear();
+    EXPECT_EQ(table.Find(names[0].data(), names[0].size(), 0), nullptr);
+
+    // The hash of a text does not depend on where the text lies.
+    const std::u16string a = u"http://a.example/abcdefg";
+    const std::u16string b = u"x" + a;
+    for (size_t length = 0; length <= a.size(); ++length)
+        EXPECT_EQ(QoRDFNTDetail::HashUnits(a.data(), length), QoRDFNTDetail::HashUnits(b.data() + 1, length));
+
+    // A URI text scanned and hashed in one pass: the same stop and hash as the search and the hash
+    // apart, for every length, start and stop.
+    const std::u16string units = u"http://a.example/0123456789abcdefghijklmnop";
+    for (const char16_t stop : {u'>', u'\n', u'\r', u'x'})
+        for (size_t start = 0; start < 4; ++start)
+            for (size_t length = 0; start + length <= units.size(); ++length)
+            {
+                // Without a stop the text ends right after the URI text.
+                std::u16string text = units.substr(0, start + length);
+                if (stop != u'x')
+                    text += std::u16string(1, stop) + u"> tail";
+                const char16_t* begin = text.data() + start;
+                const char16_t* finish = text.data() + text.size();
+                uint64_t hash = 0;
+                const char16_t* found = QoRDFNTDetail::ScanURIText(begin, finish, hash);
+                EXPECT_EQ(found, begin + length) << start << " " << length;
+                EXPECT_EQ(hash, QoRDFNTDetail::HashUnits(begin, length)) << start << " " << length;
+            }
+
+    // The wanted unit at every offset of texts of every length up to three blocks; units whose low
+    // or high byte matches it are not taken for it.
+    for (size_t length = 0; length <= 24; ++length)
+    {
+        std::u16string text(length, u'\u3E00');
+        for (size_t i = 0; i < length; i += 2)
+            text[i] = u'\u013E';
+        EXPECT_EQ(QoRDFNTDetail::FindUnit(text.data(), text.data() + length, u'>', u'"', u'\n'),
+                  text.data() + length);
+        for (size_t at = 0; at < length; ++at)
+        {
+            std::u16string hit = text;
+            hit[at] = u'"';
+            if (at + 1 < length)
+                hit[at + 1] = u'>';
+            EXPECT_EQ(QoRDFNTDetail::FindUnit(hit.data(), hit.data() + length, u'>', u'"', u'\n'),
+                      hit.data() + at)
+                << length << " " << at;
+        }
+    }
 }
 
 TEST(RDFNTLoaderTest, BlankNodesImportsAndPrefixes)
