@@ -153,7 +153,9 @@ void QoXMLValInfosetBuilder::BuildElement(QoXMLData* node, const QoInfoset_Infor
     }
     // An element of an entity's content is copied into the view; the copy is what gets built.
     QoXMLData* element = parent.AppendChildItem(item) != nullptr ? item.GetNode() : node;
-    currentElementName = QoSymbol(element->GetName());
+    // Only attribute-list declarations are looked up by the name.
+    if (!attlistsWithoutElement.IsNull())
+        currentElementName = QoSymbol(element->GetName());
 
     QoXMLDataChildPos pos = element->BeginChildren();
     for (; !element->IsEnd(pos) && pos->node->IsAttribute(); pos = pos->next)
@@ -163,11 +165,13 @@ void QoXMLValInfosetBuilder::BuildElement(QoXMLData* node, const QoInfoset_Infor
     bool include = insideInclude;
     if (!insideInclude)
     {
-        const char16_t* ns = item.GetNamespaceName();
+        // The local name first: finding the namespace climbs the scopes.
         const std::u16string_view local = qib::TextOf(item.GetLocalName());
-        if (ns != nullptr && std::u16string_view(ns) == XIncludeNamespace &&
-            (local == u"include" || local == u"fallback"))
-            include = true;
+        if (local == u"include" || local == u"fallback")
+        {
+            const char16_t* ns = item.GetNamespaceName();
+            include = ns != nullptr && std::u16string_view(ns) == XIncludeNamespace;
+        }
     }
     if (element->HasChildren())
     {
@@ -262,6 +266,13 @@ void QoXMLValInfosetBuilder::BuildAttribute(QoXMLDataAttr* node, const QoInfoset
         const QoSymbol definition = declarations.SetFindText(node->GetName());
         if (!definition.IsNull() && GetAttlistDeclType(definition) != 0)
             type = GetAttlistDeclType(definition);
+    }
+    // Most values are plain CDATA, their own normalised value: nothing to record or replace.
+    if (validator->IsOwnNormalizedValue(node->GetText(), type))
+    {
+        item.SetAttributeType(type);
+        element.AppendChildItem(item);
+        return;
     }
     // The normalised value first: IDs are entered as the document means them.
     QoSymbol normalised;

@@ -215,32 +215,62 @@ QoSymbol& QoXMLVal_XMLValidator_1_0::ResolveName(QoSymbol& out, const char16_t* 
 
 void QoXMLVal_XMLValidator_1_0::CheckName(const char16_t* text, long long length)
 {
-    const std::u16string name = text == nullptr ? std::u16string()
-                                : length < 0    ? std::u16string(text)
-                                                : std::u16string(text, static_cast<size_t>(length));
+    const QoXMLCharsAndTokens* table = GetCharsAndTokens();
+    const bool namespaces = (flags & FlagNamespaces) != 0;
+    CheckedName& checked = checkedNames[(reinterpret_cast<uintptr_t>(text) >> 4) % checkedNames.size()];
+    if (text != nullptr && checked.place == text && checked.table == table &&
+        checked.namespaces == namespaces)
+    {
+        // The same text once more: compared up to the first difference, the terminator included, so
+        // that a shorter text is never read past its end.
+        const size_t size = checked.text.size();
+        if (length < 0 || static_cast<size_t>(length) == size)
+        {
+            const size_t compared = length < 0 ? size + 1 : size;
+            size_t i = 0;
+            while (i < compared && text[i] == checked.text.c_str()[i])
+                ++i;
+            if (i == compared)
+                return;
+        }
+    }
+    // Read in place: names are checked for every element and attribute.
+    const std::u16string_view name = text == nullptr ? std::u16string_view()
+                                     : length < 0    ? std::u16string_view(text)
+                                                     : std::u16string_view(text, static_cast<size_t>(length));
     if (name.empty())
         qx10::RaiseName(this, k_XMLWFC_XMLProduction, __LINE__, u"Name", QoSymbol());
-    const QoXMLCharsAndTokens* table = GetCharsAndTokens();
+    CheckNameText(name, table, namespaces);
+    checked.place = text;
+    checked.table = table;
+    checked.namespaces = namespaces;
+    checked.text.assign(name);
+}
+
+void QoXMLVal_XMLValidator_1_0::CheckNameText(std::u16string_view name, const QoXMLCharsAndTokens* table,
+                                              bool namespaces)
+{
     const auto size = static_cast<long long>(name.size());
-    if ((flags & FlagNamespaces) != 0)
+    if (namespaces)
     {
         // Namespaces in XML: a QName is one NCName, or two joined by a single colon.
         const size_t colon = name.find(u':');
-        if (colon == std::u16string::npos)
+        if (colon == std::u16string_view::npos)
         {
-            if (!table->IsNCName(name.c_str(), size, nullptr))
-                qx10::RaiseName(this, k_XMLNC_NSProduction, __LINE__, u"NCName", QoSymbol(name));
+            if (!table->IsNCName(name.data(), size, nullptr))
+                qx10::RaiseName(this, k_XMLNC_NSProduction, __LINE__, u"NCName",
+                                QoSymbol(std::u16string(name)));
             return;
         }
         const auto prefixLength = static_cast<long long>(colon);
         const auto localLength = size - prefixLength - 1;
-        if (!table->IsNCName(name.c_str(), prefixLength, nullptr) ||
-            !table->IsNCName(name.c_str() + colon + 1, localLength, nullptr))
-            qx10::RaiseName(this, k_XMLNC_NSProduction, __LINE__, u"QName", QoSymbol(name));
+        if (!table->IsNCName(name.data(), prefixLength, nullptr) ||
+            !table->IsNCName(name.data() + colon + 1, localLength, nullptr))
+            qx10::RaiseName(this, k_XMLNC_NSProduction, __LINE__, u"QName", QoSymbol(std::u16string(name)));
         return;
     }
-    if (!table->IsName(name.c_str(), size, nullptr))
-        qx10::RaiseName(this, k_XMLWFC_XMLProduction, __LINE__, u"Name", QoSymbol(name));
+    if (!table->IsName(name.data(), size, nullptr))
+        qx10::RaiseName(this, k_XMLWFC_XMLProduction, __LINE__, u"Name", QoSymbol(std::u16string(name)));
 }
 
 QoSymbol& QoXMLVal_XMLValidator_1_0::NormalizeLineEnds(QoSymbol& out, const char16_t* text, long long length)

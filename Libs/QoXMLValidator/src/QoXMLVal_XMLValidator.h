@@ -8,10 +8,12 @@
 // data tree's floor and its amplification times the texts handed in as written, and may nest at
 // most its depth limit; beyond that the expansion ends with an error naming the entity.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/QoXMLValIDTable.h"
@@ -27,6 +29,46 @@ class QoXMLVal_EntityResolver_1_0;
 class QoXMLVal_ReparseHandler;
 
 using QoXMLValTextPieces = std::vector<std::u16string>;
+
+// The prefix of a qualified name as a terminated text, for the namespace look-ups. Short prefixes (nearly
+// all) stay in the object itself: the checks run for every element and attribute.
+class QoXMLValNamePrefix
+{
+public:
+    explicit QoXMLValNamePrefix(const char16_t* name)
+    {
+        size_t length = 0;
+        if (name != nullptr)
+            while (name[length] != 0 && name[length] != u':')
+                ++length;
+        if (name == nullptr || name[length] != u':')
+            length = 0;
+        if (length < sizeof(inlineText) / sizeof(inlineText[0]))
+        {
+            std::char_traits<char16_t>::copy(inlineText, name != nullptr ? name : u"", length);
+            inlineText[length] = 0;
+            text = inlineText;
+        }
+        else
+        {
+            longText.assign(name, length);
+            text = longText.c_str();
+        }
+        size = length;
+    }
+    QoXMLValNamePrefix(const QoXMLValNamePrefix&) = delete;
+    QoXMLValNamePrefix& operator=(const QoXMLValNamePrefix&) = delete;
+
+    const char16_t* c_str() const { return text; }
+    std::u16string_view View() const { return {text, size}; }
+    bool IsEmpty() const { return size == 0; }
+
+private:
+    char16_t inlineText[32];
+    std::u16string longText;
+    const char16_t* text;
+    size_t size;
+};
 
 // What the XML validators of every version share.
 class QoXMLVal_XMLValidator : public QoXMLVal_XMLValidatorBase
@@ -120,6 +162,8 @@ public:
     void ValidateElementWithoutDeclaration(QoXMLData* element);
     void CheckAttributesUnique(QoXMLData* element);
     void ValidateCharData(QoXMLData* node);
+    // The character and entity references of character data in content.
+    void ValidateReferencesInCharData(QoXMLData* node, std::u16string_view text);
     void Validate_doctypedecl(QoXMLData* node);
     void Validate_DTDDocument(QoXMLData* node);
     void Validate_ExternalSubset(QoXMLData* node);
@@ -138,6 +182,7 @@ public:
     // The text when it is a Name; else its parameter-entity references expanded, trimmed and checked.
     QoSymbol& ResolveName(QoSymbol& out, const char16_t* text, long long length);
     void CheckName(const char16_t* text, long long length);
+    void CheckNameText(std::u16string_view name, const QoXMLCharsAndTokens* table, bool namespaces);
     // Every CR LF pair and every lone CR become one LF; an empty text gives the empty symbol.
     static QoSymbol& NormalizeLineEnds(QoSymbol& out, const char16_t* text, long long length);
     bool ResetDeclarations();
@@ -192,6 +237,9 @@ public:
     void ResetExpansionBudget();
     // Counts a text handed in for expansion as written.
     void NoteWrittenUnits(uint64_t units) { writtenUnits += units; }
+    // True when the value is its own normalised value under the type (plain CDATA), whose units are
+    // then counted as NormalizeAttributeValue counts them; false when it must be normalised.
+    bool IsOwnNormalizedValue(const char16_t* value, int32_t type);
     // Counts units that references produced; past the limit raises naming the reference.
     void NoteProducedUnits(uint64_t units, const std::u16string& reference);
     // Counts the whole expansion of a general entity's replacement text (computed once per entity),
@@ -251,6 +299,16 @@ private:
     uint64_t writtenUnits = 0;
     uint64_t producedUnits = 0;
     uint32_t expansionDepth = 0;
+    // Names that passed CheckName, by where their text lies: a document repeats a few names many
+    // times. A hit needs the same text as well, so a place reused for another name does not pass.
+    struct CheckedName
+    {
+        const char16_t* place = nullptr;
+        const QoXMLCharsAndTokens* table = nullptr;
+        bool namespaces = false;
+        std::u16string text;
+    };
+    std::array<CheckedName, 64> checkedNames;
     // The whole expansion of each general entity parsed in content, in units.
     std::map<const void*, uint64_t> expandedLengths;
 };

@@ -76,12 +76,15 @@ long long FindIllegalCharacter(const QoXMLCharsAndTokens* table, const char16_t*
 {
     if (text == nullptr)
         return -1;
-    for (const char16_t* p = text; *p != 0; ++p)
+    for (const char16_t* p = text;; ++p)
     {
         uint32_t c = *p;
-        // The bulk of any text: characters of every XML version, no table needed.
-        if (c >= 0x20 && c < 0xD800)
+        // The bulk of any text: characters of every XML version, no table needed. One comparison
+        // also stops at the terminator.
+        if (c - 0x20u < 0xD800u - 0x20u)
             continue;
+        if (c == 0)
+            return -1;
         if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF)
         {
             c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
@@ -93,21 +96,60 @@ long long FindIllegalCharacter(const QoXMLCharsAndTokens* table, const char16_t*
             return static_cast<long long>(p - text);
         }
     }
-    return -1;
 }
 // True when a CDATA value is its own normalised value: no reference and no white space but spaces.
 // length receives the number of units read.
 bool IsPlainCDATA(const QoXMLCharsAndTokens* table, const char16_t* value, size_t& length)
 {
     const char16_t* p = value;
-    for (; *p != 0; ++p)
+    for (;; ++p)
     {
         const char16_t c = *p;
+        // ASCII after '&' needs no closer look; the terminator lies outside that range.
+        if (static_cast<uint32_t>(c) - 0x27u < 0x80u - 0x27u)
+            continue;
+        if (c == 0)
+            break;
         if (c == u'&' || c == u'\t' || c == u'\n' || c == u'\r' || (c >= 0x80 && table->IsWhitespace(c)))
             return false;
     }
     length = static_cast<size_t>(p - value);
     return true;
+}
+
+// Attributes Unique: true when an earlier attribute of the same element has the attribute's name. The
+// few attributes of an element are compared in place; a long list moves into the set of names seen,
+// which then holds every name checked so far.
+bool IsRepeatedAttribute(QoXMLDataAttr* attribute, QoSymbol& seen)
+{
+    constexpr size_t InPlaceLimit = 16;
+    const char16_t* name = attribute->GetName();
+    // An attribute outside an element has only the set to go by.
+    QoXMLData* element = attribute->GetParent();
+    if (seen.IsNull() && element != nullptr)
+    {
+        size_t earlier = 0;
+        bool repeated = false;
+        for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos) && pos->node != attribute;
+             pos = pos->next)
+        {
+            if (!pos->node->IsAttribute())
+                continue;
+            ++earlier;
+            const char16_t* other = pos->node->GetName();
+            repeated = repeated || other == name || ViewOf(other) == ViewOf(name);
+        }
+        if (earlier < InPlaceLimit)
+            return repeated;
+        seen = QoSymbol::MakeSet(QoSymbol(u"attributes"));
+        for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos) && pos->node != attribute;
+             pos = pos->next)
+            if (pos->node->IsAttribute())
+                seen.SetInsert(QoSymbol(pos->node->GetName()), false);
+    }
+    if (seen.IsNull())
+        seen = QoSymbol::MakeSet(QoSymbol(u"attributes"));
+    return seen.SetInsert(QoSymbol(name), false).IsNull();
 }
 } // namespace qovalchecks_detail
 
@@ -158,18 +200,22 @@ void QoXMLVal_XMLValidator_1_0::Validate_attribute(QoXMLDataAttr* attribute, QoS
     CheckName(name, -1);
     if ((flags & FlagNamespaces) != 0)
         CheckNamespaceAttribute(attribute);
-    if (seen.IsNull())
-        seen = QoSymbol::MakeSet(QoSymbol(u"attributes"));
-    if (seen.SetInsert(QoSymbol(name), false).IsNull())
+    if (qvc::IsRepeatedAttribute(attribute, seen))
         qvc::Raise(this, k_XMLWFC_UniqueAttSpec, __LINE__, nullptr, QoSymbol(name), attribute);
     // Expanded only for the errors of its references; the value itself is not kept.
     const char16_t* value = attribute->GetText();
-    if (value != nullptr && std::u16string_view(value).find(u'&') == std::u16string_view::npos)
+    if (value != nullptr)
     {
-        // Nothing to resolve: only the written units count.
-        if (expansionDepth == 0)
-            NoteWrittenUnits(std::u16string_view(value).size());
-        return;
+        const char16_t* end = value;
+        while (*end != 0 && *end != u'&')
+            ++end;
+        if (*end == 0)
+        {
+            // Nothing to resolve: only the written units count.
+            if (expansionDepth == 0)
+                NoteWrittenUnits(static_cast<uint64_t>(end - value));
+            return;
+        }
     }
     QoXMLValTextPieces pieces;
     resolver->ExpandFully(ModeAttributeValue, value, -1, true, pieces);
@@ -193,33 +239,35 @@ void QoXMLVal_XMLValidator_1_0::CheckIdRefs(QoXMLData* /*document*/)
 
 void QoXMLVal_XMLValidator_1_0::CheckNamespaceAttribute(QoXMLDataAttr* attribute)
 {
-    QoString prefixText;
-    attribute->GetPrefix(prefixText);
-    const std::u16string p(prefixText.View());
-    const std::u16string l(qvc::ViewOf(attribute->GetLocalName()));
-    const std::u16string v(qvc::ViewOf(attribute->GetText()));
+    // Views of the node's own texts: this runs for every attribute.
+    const QoXMLValNamePrefix prefix(attribute->GetName());
+    const std::u16string_view p = prefix.View();
+    const std::u16string_view l = qvc::ViewOf(attribute->GetLocalName());
+    const auto symbol = [](std::u16string_view text) { return QoSymbol(std::u16string(text)); };
     if (p != u"xmlns" && l != u"xmlns")
     {
-        if (!p.empty() && QoXMLData::FindNamespaceDeclaration(attribute->GetParent(), p.c_str()) == nullptr)
-            qvc::Raise(this, k_XMLNC_PrefixDeclared, __LINE__, u"attribute", QoSymbol(p), attribute);
+        if (!p.empty() &&
+            QoXMLData::FindNamespaceDeclaration(attribute->GetParent(), prefix.c_str()) == nullptr)
+            qvc::Raise(this, k_XMLNC_PrefixDeclared, __LINE__, u"attribute", symbol(p), attribute);
         return;
     }
+    const std::u16string_view v = qvc::ViewOf(attribute->GetText());
     if (p == l)
-        qvc::Raise(this, k_XMLNC_LeadingXML, __LINE__, u"xmlns_declared", QoSymbol(p), attribute);
+        qvc::Raise(this, k_XMLNC_LeadingXML, __LINE__, u"xmlns_declared", symbol(p), attribute);
     if (l == u"xml")
     {
         if (v != qvc::XMLNamespace)
-            qvc::Raise(this, k_XMLNC_LeadingXML, __LINE__, u"xml_wrong_namespace", QoSymbol(v), attribute);
+            qvc::Raise(this, k_XMLNC_LeadingXML, __LINE__, u"xml_wrong_namespace", symbol(v), attribute);
     }
     else
     {
         if (v == qvc::XMLNamespace && p != u"xml")
-            qvc::Raise(this, k_XMLNC_LeadingXML, __LINE__, u"xml_wrong_prefix", QoSymbol(l), attribute);
+            qvc::Raise(this, k_XMLNC_LeadingXML, __LINE__, u"xml_wrong_prefix", symbol(l), attribute);
         if (v == qvc::XMLNSNamespace && l != u"xmlns")
-            qvc::Raise(this, k_XMLNC_LeadingXML, __LINE__, u"xmlns_wrong_prefix", QoSymbol(l), attribute);
+            qvc::Raise(this, k_XMLNC_LeadingXML, __LINE__, u"xmlns_wrong_prefix", symbol(l), attribute);
     }
     if (v.empty() && l != u"xmlns" && GetVersion().EqualsText(u"1.0"))
-        qvc::Raise(this, k_XMLNC_NoEmptyURI, __LINE__, nullptr, QoSymbol(l), attribute);
+        qvc::Raise(this, k_XMLNC_NoEmptyURI, __LINE__, nullptr, symbol(l), attribute);
 }
 
 bool QoXMLVal_XMLValidator_1_0::ExpandAttributeValue(QoXMLValTextPieces& pieces, const char16_t* value,
@@ -315,18 +363,33 @@ bool QoXMLVal_XMLValidator_1_0::ExpandAttributeValue(QoXMLValTextPieces& pieces,
     return lastWasSpace;
 }
 
+bool QoXMLVal_XMLValidator_1_0::IsOwnNormalizedValue(const char16_t* value, int32_t type)
+{
+    size_t plainLength = 0;
+    if (type != TypeCDATA || value == nullptr || value[0] == 0 ||
+        !qvc::IsPlainCDATA(GetCharsAndTokens(), value, plainLength))
+        return false;
+    if (expansionDepth == 0)
+        NoteWrittenUnits(plainLength);
+    return true;
+}
+
 QoSymbol& QoXMLVal_XMLValidator_1_0::NormalizeAttributeValue(QoSymbol& out, const char16_t* value,
                                                              int32_t mode, int32_t type)
 {
+    if (value != nullptr && value[0] != 0)
+    {
+        size_t plainLength = 0;
+        if (type == TypeCDATA && qvc::IsPlainCDATA(GetCharsAndTokens(), value, plainLength))
+        {
+            if (expansionDepth == 0)
+                NoteWrittenUnits(plainLength);
+            out = QoSymbol(value, plainLength);
+            return out;
+        }
+    }
     if (expansionDepth == 0 && value != nullptr)
         NoteWrittenUnits(std::u16string_view(value).size());
-    size_t plainLength = 0;
-    if (type == TypeCDATA && value != nullptr && value[0] != 0 &&
-        qvc::IsPlainCDATA(GetCharsAndTokens(), value, plainLength))
-    {
-        out = QoSymbol(value, plainLength);
-        return out;
-    }
     // A written CR LF is one line end, so one space; a CR that a character reference writes stays.
     QoSymbol lineEnds;
     if (value != nullptr && std::u16string_view(value).find(u'\r') != std::u16string_view::npos)

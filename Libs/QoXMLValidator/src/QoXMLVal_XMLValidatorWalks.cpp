@@ -433,9 +433,8 @@ void QoXMLVal_XMLValidator_1_0::Validate_element(QoXMLData* element)
     const bool namespaces = (flags & FlagNamespaces) != 0;
     if (namespaces)
     {
-        QoString prefix;
-        element->GetPrefix(prefix);
-        if (prefix.GetLength() > 0 && QoXMLData::FindNamespaceDeclaration(element, prefix.c_str()) == nullptr)
+        const QoXMLValNamePrefix prefix(element->GetName());
+        if (!prefix.IsEmpty() && QoXMLData::FindNamespaceDeclaration(element, prefix.c_str()) == nullptr)
             qvw::Raise(this, k_XMLNC_PrefixDeclared, __LINE__, u"element", QoSymbol(prefix.c_str()), element);
     }
     if ((flags & FlagValidity) != 0)
@@ -496,9 +495,8 @@ void QoXMLVal_XMLValidator_1_0::CheckAttributesUnique(QoXMLData* element)
     {
         if (!pos->node->IsAttribute() || QoXMLData::IsNamespaceDeclarationName(pos->node->GetName()))
             continue;
-        QoString prefix;
-        pos->node->GetPrefix(prefix);
-        if (prefix.GetLength() == 0)
+        const QoXMLValNamePrefix prefix(pos->node->GetName());
+        if (prefix.IsEmpty())
             continue;
         QoXMLDataAttr* declaring = QoXMLData::FindNamespaceDeclaration(element, prefix.c_str());
         if (declaring == nullptr)
@@ -535,48 +533,62 @@ void QoXMLVal_XMLValidator_1_0::CheckAttributesUnique(QoXMLData* element)
 void QoXMLVal_XMLValidator_1_0::ValidateCharData(QoXMLData* node)
 {
     CheckCharacters(node);
-    const std::u16string text = qvw::TextOf(node->GetText());
-    const QoXMLCharsAndTokens* table = GetCharsAndTokens();
-    std::vector<std::u16string> tokens;
-    if (mode == ModeDTD)
+    if (mode != ModeDTD)
     {
-        if (text.size() > 7 && text.compare(0, 3, u"<![") == 0)
+        // Character data is read in place; most of it holds no reference.
+        const char16_t* data = node->GetText() != nullptr ? node->GetText() : u"";
+        bool reference = false;
+        const char16_t* p = data;
+        for (; *p != 0; ++p)
         {
-            QoXMLData* flattened = ReparseNode(node);
-            if (flattened != node)
-            {
-                ValidateNode(flattened, 0);
-                return;
-            }
+            if (*p == u'&')
+                reference = true;
+            else if (*p == u']' && p[1] == u']' && p[2] == u'>')
+                qvw::Raise(this, k_XMLWFC_XMLProduction, __LINE__, u"CharData", QoSymbol(data), node);
         }
-        QoXMLVal_EntityResolver_1_0::SplitReferences(tokens, text.c_str(),
-                                                     static_cast<long long>(text.size()));
-        for (const std::u16string& token : tokens)
-        {
-            if (!QoXMLCharsAndTokens_IsPEReference(table, token.c_str(), static_cast<int64_t>(token.size())))
-                continue;
-            const QoSymbol found = FindEntity(token.c_str(), node, true, true);
-            if (found.IsNull())
-                continue;
-            ExpansionLevel level(*this, std::u16string(token));
-            if (IsInternalEntity(found))
-            {
-                const QoSymbol value = GetEntityValue(found);
-                NoteProducedUnits(value.IsNull() ? 0 : std::u16string_view(value.c_str()).size(), token);
-                ValidateNode(ReparseText(value, node, false), flags);
-            }
-            else
-            {
-                ValidateNode(GetEntityDocumentOf(found), flags | FlagExternalMarkup);
-            }
-        }
+        if (reference)
+            ValidateReferencesInCharData(node, std::u16string_view(data, static_cast<size_t>(p - data)));
         return;
     }
-    if (text.find(u"]]>") != std::u16string::npos)
-        qvw::Raise(this, k_XMLWFC_XMLProduction, __LINE__, u"CharData", QoSymbol(text), node);
-    if (text.find(u'&') == std::u16string::npos)
-        return;
+    const std::u16string text = qvw::TextOf(node->GetText());
+    if (text.size() > 7 && text.compare(0, 3, u"<![") == 0)
+    {
+        QoXMLData* flattened = ReparseNode(node);
+        if (flattened != node)
+        {
+            ValidateNode(flattened, 0);
+            return;
+        }
+    }
+    const QoXMLCharsAndTokens* table = GetCharsAndTokens();
+    std::vector<std::u16string> tokens;
     QoXMLVal_EntityResolver_1_0::SplitReferences(tokens, text.c_str(), static_cast<long long>(text.size()));
+    for (const std::u16string& token : tokens)
+    {
+        if (!QoXMLCharsAndTokens_IsPEReference(table, token.c_str(), static_cast<int64_t>(token.size())))
+            continue;
+        const QoSymbol found = FindEntity(token.c_str(), node, true, true);
+        if (found.IsNull())
+            continue;
+        ExpansionLevel level(*this, std::u16string(token));
+        if (IsInternalEntity(found))
+        {
+            const QoSymbol value = GetEntityValue(found);
+            NoteProducedUnits(value.IsNull() ? 0 : std::u16string_view(value.c_str()).size(), token);
+            ValidateNode(ReparseText(value, node, false), flags);
+        }
+        else
+        {
+            ValidateNode(GetEntityDocumentOf(found), flags | FlagExternalMarkup);
+        }
+    }
+}
+
+void QoXMLVal_XMLValidator_1_0::ValidateReferencesInCharData(QoXMLData* node, std::u16string_view text)
+{
+    const QoXMLCharsAndTokens* table = GetCharsAndTokens();
+    std::vector<std::u16string> tokens;
+    QoXMLVal_EntityResolver_1_0::SplitReferences(tokens, text.data(), static_cast<long long>(text.size()));
     std::u16string resolved;
     for (const std::u16string& token : tokens)
     {

@@ -127,7 +127,8 @@ void QoXMLData::CompactLink()
 
 QoXMLDataDocumentContext* QoXMLData::GetDocumentContext() const
 {
-    if (link == nullptr || QoXMLDataNodeLink::IsPrimary(link))
+    // Most nodes have none: the field is read before the store is asked whether the link is shared.
+    if (link == nullptr || link->documentContext == nullptr || QoXMLDataNodeLink::IsPrimary(link))
         return nullptr;
     return link->documentContext;
 }
@@ -142,7 +143,7 @@ QoXMLDataDocumentContext* QoXMLData::GetOrCreateDocumentContext()
 
 QoXMLDataScopeRecord* QoXMLData::GetScopeRecord() const
 {
-    if (link == nullptr || QoXMLDataNodeLink::IsPrimary(link))
+    if (link == nullptr || link->scopeRecord == nullptr || QoXMLDataNodeLink::IsPrimary(link))
         return nullptr;
     return link->scopeRecord;
 }

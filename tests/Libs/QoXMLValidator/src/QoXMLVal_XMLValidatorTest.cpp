@@ -94,6 +94,13 @@ TEST_F(ValidatorFixture, AttributeValuesAreNormalisedByType)
         {u"a&b", CDATA, u"", k_XMLWFC_XMLProduction, u"AttValue_OpenRef"},
         {u"&#6a;", CDATA, u"", k_XMLWFC_LegalCharacter, u"charref_badnumber"},
         {u"&#1;", CDATA, u"", k_XMLWFC_LegalCharacter, u"charref"},
+        // Around the ASCII range that needs no closer look.
+        {u"a'b\"c~\x007F!", CDATA, u"a'b\"c~\x007F!", 0, u""},
+        {u"caf\x00E9 \x3000x", CDATA, u"caf\x00E9 \x3000x", 0, u""},
+        {u"x\ry", CDATA, u"x y", 0, u""},
+        {u"x\r\ny", CDATA, u"x y", 0, u""},
+        {u"tail\t", CDATA, u"tail ", 0, u""},
+        {u"tail&amp;", CDATA, u"tail&", 0, u""},
     };
     for (const Row& row : rows)
     {
@@ -130,6 +137,9 @@ TEST_F(ValidatorFixture, NamesAreCheckedWithAndWithoutNamespaces)
         {u"a:", true, k_XMLNC_NSProduction, u"QName"},
         {u"1a", true, k_XMLNC_NSProduction, u"NCName"},
         {u"\x00E9t\x00E9", true, 0, u""},
+        // A name checked before, then a longer and a shorter one beginning alike.
+        {u"a", true, 0, u""},
+        {u"a:b:c", true, k_XMLNC_NSProduction, u"QName"},
     };
     for (const Row& row : rows)
     {
@@ -143,6 +153,130 @@ TEST_F(ValidatorFixture, NamesAreCheckedWithAndWithoutNamespaces)
             });
         EXPECT_EQ(outcome.kind, row.kind);
         EXPECT_EQ(outcome.clause, row.clause);
+    }
+}
+
+TEST_F(ValidatorFixture, ANameIsCheckedAgainWhenItsPlaceHoldsAnotherText)
+{
+    // Names that passed are remembered by place: a text changed in place must be read again.
+    struct Row
+    {
+        const char16_t* text;
+        long long length;
+        int32_t kind;
+    };
+    const Row rows[] = {
+        {u"ab", -1, 0},
+        {u"ab", -1, 0},
+        {u"1b", -1, k_XMLNC_NSProduction},
+        {u"ab", -1, 0},
+        {u"a", -1, 0},
+        {u"ab1", 2, 0},
+        {u"ab", 1, 0},
+        {u"a:", -1, k_XMLNC_NSProduction},
+        {u"ab", -1, 0},
+        {u"ab-", -1, 0},
+        {u"ab", 2, 0},
+        {u"", -1, k_XMLWFC_XMLProduction},
+    };
+    char16_t place[8] = {};
+    validator.SetFlags(QoXMLVal_XMLValidator_1_0::FlagNamespaces);
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(QoString(row.text).ToUTF8String());
+        std::char_traits<char16_t>::copy(place, row.text, std::char_traits<char16_t>::length(row.text) + 1);
+        const QoDTDOutcome outcome = QoDTDRun([&] { validator.CheckName(place, row.length); });
+        EXPECT_EQ(outcome.kind, row.kind);
+    }
+    // Without namespaces the same text is another question.
+    std::char_traits<char16_t>::copy(place, u"a:b:c", 6);
+    EXPECT_NE(QoDTDRun([&] { validator.CheckName(place, -1); }).kind, 0);
+    validator.SetFlags(0);
+    EXPECT_EQ(QoDTDRun([&] { validator.CheckName(place, -1); }).kind, 0);
+}
+
+TEST_F(ValidatorFixture, RepeatedAttributesAreFoundInShortAndLongLists)
+{
+    // An element with count attributes a0 .. a(count-1); attribute "repeat" is renamed to "a<of>".
+    const auto run = [&](int count, int repeat, int of)
+    {
+        std::u16string text = u"<e";
+        for (int i = 0; i < count; ++i)
+        {
+            const std::u16string number = QoString::FromUTF8(std::to_string(i)).c_str();
+            text += u" a" + number + u"='" + number + u"'";
+        }
+        text += u"/>";
+        NodeHolder doc = QoDTDParseDocument(text);
+        if (repeat >= 0)
+        {
+            const std::u16string name =
+                u"a" + std::u16string(QoString::FromUTF8(std::to_string(repeat)).c_str());
+            const std::u16string other =
+                u"a" + std::u16string(QoString::FromUTF8(std::to_string(of)).c_str());
+            doc->GetFirstChildElement()->FindAttribute(name.c_str())->SetName(other.c_str());
+        }
+        return QoDTDRun([&] { validator.ValidateNode(doc.get(), QoXMLVal_XMLValidator_1_0::FlagInstance); });
+    };
+    struct Row
+    {
+        int count;
+        int repeat;
+        int of;
+        bool repeated;
+    };
+    const Row rows[] = {
+        {1, -1, 0, false}, {3, -1, 0, false},  {3, 2, 0, true},   {3, 1, 0, true},    {16, 15, 14, true},
+        {17, 16, 0, true}, {40, -1, 0, false}, {40, 39, 3, true}, {40, 20, 19, true}, {40, 5, 1, true},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << row.count << " attributes, a" << row.repeat << " named a" << row.of);
+        const QoDTDOutcome outcome = run(row.count, row.repeat, row.of);
+        EXPECT_EQ(outcome.kind, row.repeated ? k_XMLWFC_UniqueAttSpec : 0);
+        if (row.repeated)
+        {
+            EXPECT_EQ(outcome.value,
+                      u"a" + std::u16string(QoString::FromUTF8(std::to_string(row.of)).c_str()));
+        }
+    }
+}
+
+TEST_F(ValidatorFixture, CharacterDataEndsNoCDATASectionAndResolvesItsReferences)
+{
+    struct Row
+    {
+        const char16_t* text;
+        int32_t kind;
+        const char16_t* clause;
+    };
+    const Row rows[] = {
+        {u"plain text", 0, u""},
+        {u"a]]b ]] ]>", 0, u""},
+        {u"ends ]]", 0, u""},
+        {u"a]]>b", k_XMLWFC_XMLProduction, u"CharData"},
+        {u"x &amp; ]]]>", k_XMLWFC_XMLProduction, u"CharData"},
+        {u"&e; and &#65;", 0, u""},
+        {u"&#1;", k_XMLWFC_LegalCharacter, u"charref"},
+        // The document has external markup: an undeclared entity is no well-formedness error.
+        {u"a &undeclared; b", 0, u""},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(QoString(row.text).ToUTF8String());
+        NodeHolder doc = QoDTDParseDocument(u"<e>t</e>");
+        // The element holds its only text itself.
+        QoXMLData* element = doc->GetFirstChildElement();
+        ASSERT_NE(element, nullptr);
+        element->SetText(row.text);
+        const QoDTDOutcome outcome =
+            QoDTDRun([&] { validator.ValidateNode(doc.get(), QoXMLVal_XMLValidator_1_0::FlagInstance); });
+        EXPECT_EQ(outcome.kind, row.kind);
+        if (row.kind != 0 && row.clause[0] != 0)
+        {
+            EXPECT_EQ(outcome.clause, row.clause);
+        }
     }
 }
 
@@ -182,8 +316,16 @@ TEST_F(ValidatorFixture, IllegalCharactersAreFoundInNamesAndTexts)
         uint64_t code;
     };
     const Row rows[] = {
-        {u"fine \xD83D\xDE00", 0}, {u"a\xFFFE", 0xFFFE}, {u"lone \xD800 x", 0xD800},
-        {u"lone \xDC00", 0xDC00},  {u"\x0001", 1},       {u"\t\n\r ok", 0},
+        {u"fine \xD83D\xDE00", 0},
+        {u"a\xFFFE", 0xFFFE},
+        {u"lone \xD800 x", 0xD800},
+        {u"lone \xDC00", 0xDC00},
+        {u"\x0001", 1},
+        {u"\t\n\r ok", 0},
+        {u"\x001F", 0x1F},
+        {u"\xD7FF\xE000\xFFFD", 0},
+        {u"a long run of plain text before the fault \x0008", 8},
+        {u"pair at the end \xDBFF\xDFFF", 0},
     };
     for (const Row& row : rows)
     {
