@@ -24,29 +24,35 @@ bool QoRegexLexerIsOneOf(char16_t c, std::u16string_view chars)
     return chars.find(c) != std::u16string_view::npos;
 }
 
-const std::vector<uint32_t> qoRegexAtomStartWords =
-    QoRegexLexerSetWords(4096, [](char16_t c) { return !QoRegexLexerIsOneOf(c, u")*+?]{|}"); });
-const std::vector<uint32_t> qoRegexQuantifierStartWords =
-    QoRegexLexerSetWords(2050, [](char16_t c) { return QoRegexLexerIsOneOf(c, u"*+?{"); });
-const std::vector<uint32_t> qoRegexNormalCharWords =
-    QoRegexLexerSetWords(4096, [](char16_t c) { return !QoRegexLexerIsOneOf(c, u"()*+.?[\\]{|}"); });
-const std::vector<uint32_t> qoRegexSingleCharEscWords =
-    QoRegexLexerSetWords(2050, [](char16_t c) { return QoRegexLexerIsOneOf(c, u"()*+-.?[\\]^nrt{|}"); });
-const std::vector<uint32_t> qoRegexMultiCharEscWords =
-    QoRegexLexerSetWords(2050, [](char16_t c) { return QoRegexLexerIsOneOf(c, u"CDISWcdisw"); });
-const std::vector<uint32_t> qoRegexSingleCharNoEscWords =
-    QoRegexLexerSetWords(4096, [](char16_t c) { return !QoRegexLexerIsOneOf(c, u"[\\]"); });
+// The lexer's character sets, built on the first pattern read rather than at every program start.
+struct QoRegexLexerSets
+{
+    std::vector<uint32_t> atomStartWords =
+        QoRegexLexerSetWords(4096, [](char16_t c) { return !QoRegexLexerIsOneOf(c, u")*+?]{|}"); });
+    std::vector<uint32_t> quantifierStartWords =
+        QoRegexLexerSetWords(2050, [](char16_t c) { return QoRegexLexerIsOneOf(c, u"*+?{"); });
+    std::vector<uint32_t> normalCharWords =
+        QoRegexLexerSetWords(4096, [](char16_t c) { return !QoRegexLexerIsOneOf(c, u"()*+.?[\\]{|}"); });
+    std::vector<uint32_t> singleCharEscWords =
+        QoRegexLexerSetWords(2050, [](char16_t c) { return QoRegexLexerIsOneOf(c, u"()*+-.?[\\]^nrt{|}"); });
+    std::vector<uint32_t> multiCharEscWords =
+        QoRegexLexerSetWords(2050, [](char16_t c) { return QoRegexLexerIsOneOf(c, u"CDISWcdisw"); });
+    std::vector<uint32_t> singleCharNoEscWords =
+        QoRegexLexerSetWords(4096, [](char16_t c) { return !QoRegexLexerIsOneOf(c, u"[\\]"); });
 
-const antlr::ConstBitSet qoRegexAtomStart(qoRegexAtomStartWords.data(), qoRegexAtomStartWords.size());
-const antlr::ConstBitSet qoRegexQuantifierStart(qoRegexQuantifierStartWords.data(),
-                                                qoRegexQuantifierStartWords.size());
-const antlr::ConstBitSet qoRegexNormalChar(qoRegexNormalCharWords.data(), qoRegexNormalCharWords.size());
-const antlr::ConstBitSet qoRegexSingleCharEsc(qoRegexSingleCharEscWords.data(),
-                                              qoRegexSingleCharEscWords.size());
-const antlr::ConstBitSet qoRegexMultiCharEsc(qoRegexMultiCharEscWords.data(),
-                                             qoRegexMultiCharEscWords.size());
-const antlr::ConstBitSet qoRegexSingleCharNoEsc(qoRegexSingleCharNoEscWords.data(),
-                                                qoRegexSingleCharNoEscWords.size());
+    antlr::ConstBitSet atomStart{atomStartWords.data(), atomStartWords.size()};
+    antlr::ConstBitSet quantifierStart{quantifierStartWords.data(), quantifierStartWords.size()};
+    antlr::ConstBitSet normalChar{normalCharWords.data(), normalCharWords.size()};
+    antlr::ConstBitSet singleCharEsc{singleCharEscWords.data(), singleCharEscWords.size()};
+    antlr::ConstBitSet multiCharEsc{multiCharEscWords.data(), multiCharEscWords.size()};
+    antlr::ConstBitSet singleCharNoEsc{singleCharNoEscWords.data(), singleCharNoEscWords.size()};
+};
+
+const QoRegexLexerSets& QoRegexLexerTables()
+{
+    static const QoRegexLexerSets sets;
+    return sets;
+}
 
 bool QoRegexLexerIsDigit(int32_t c)
 {
@@ -164,7 +170,7 @@ int32_t QoXMLRegex_ANTLR_Lexer::mBranch(bool createToken)
 {
     const size_t start = text.size();
     int32_t result = tree.NewBinary(QoRegexLexerKind::Cat, -1, -1);
-    while (qoRegexAtomStart.Member(LookAhead(1)))
+    while (QoRegexLexerTables().atomStart.Member(LookAhead(1)))
     {
         const int32_t piece = mPiece(false);
         result = tree.AppendChild(result, piece);
@@ -177,7 +183,7 @@ int32_t QoXMLRegex_ANTLR_Lexer::mPiece(bool createToken)
 {
     const size_t start = text.size();
     int32_t result = mAtom(false);
-    if (qoRegexQuantifierStart.Member(LookAhead(1)))
+    if (QoRegexLexerTables().quantifierStart.Member(LookAhead(1)))
     {
         const QuantifierRecord q = mQuantifier(false);
         int32_t n = -1;
@@ -308,7 +314,7 @@ int32_t QoXMLRegex_ANTLR_Lexer::mAtom(bool createToken)
         cls.RemoveChar(0);
         n = NewLeaf(tree.NewClassLeaf(QoRegexLexerKind::Class, cls));
     }
-    else if (qoRegexNormalChar.Member(c1))
+    else if (QoRegexLexerTables().normalChar.Member(c1))
     {
         mNormalChar(true);
         const std::u16string t = returnedToken->GetText();
@@ -327,7 +333,7 @@ void QoXMLRegex_ANTLR_Lexer::mNormalChar(bool createToken)
 {
     const size_t start = text.size();
     const int32_t c1 = LookAhead(1);
-    Match(qoRegexNormalChar);
+    Match(QoRegexLexerTables().normalChar);
     // A surrogate pair is one character: a quantifier after it repeats the whole of it.
     if (QoRegexLexerIsHigh(c1) && QoRegexLexerIsLow(LookAhead(1)))
         Consume();
@@ -395,7 +401,7 @@ void QoXMLRegex_ANTLR_Lexer::mBracketBody(bool createToken)
         }
         else if (c1 == u'\\')
             mEscText(false);
-        else if (qoRegexSingleCharNoEsc.Member(c1))
+        else if (QoRegexLexerTables().singleCharNoEsc.Member(c1))
             mSingleCharNoEsc(false);
         else
             break;
@@ -408,7 +414,7 @@ void QoXMLRegex_ANTLR_Lexer::mBracketBody(bool createToken)
 void QoXMLRegex_ANTLR_Lexer::mSingleCharNoEsc(bool createToken)
 {
     const size_t start = text.size();
-    Match(qoRegexSingleCharNoEsc);
+    Match(QoRegexLexerTables().singleCharNoEsc);
     MakeToken(SingleCharNoEsc, start, createToken);
 }
 
@@ -416,12 +422,12 @@ void QoXMLRegex_ANTLR_Lexer::mCharClassEsc(bool createToken, QoXMLRegexCharClass
 {
     const size_t start = text.size();
     const int32_t c2 = LookAhead(1) == u'\\' ? LookAhead(2) : -1;
-    if (qoRegexSingleCharEsc.Member(c2))
+    if (QoRegexLexerTables().singleCharEsc.Member(c2))
     {
         mSingleCharEsc(true);
         cls.AddChar(GetSingleCharEscape(returnedToken->GetText()[1]));
     }
-    else if (qoRegexMultiCharEsc.Member(c2))
+    else if (QoRegexLexerTables().multiCharEsc.Member(c2))
     {
         mMultiCharEsc(true);
         GetMultiCharEscapeClass(returnedToken->GetText().c_str() + 1, cls);
@@ -439,9 +445,9 @@ void QoXMLRegex_ANTLR_Lexer::mEscText(bool createToken)
 {
     const size_t start = text.size();
     const int32_t c2 = LookAhead(1) == u'\\' ? LookAhead(2) : -1;
-    if (qoRegexSingleCharEsc.Member(c2))
+    if (QoRegexLexerTables().singleCharEsc.Member(c2))
         mSingleCharEsc(false);
-    else if (qoRegexMultiCharEsc.Member(c2))
+    else if (QoRegexLexerTables().multiCharEsc.Member(c2))
         mMultiCharEsc(false);
     else if (c2 == u'p' || c2 == u'P')
         mPropEscText(false, c2 == u'P');
@@ -454,7 +460,7 @@ void QoXMLRegex_ANTLR_Lexer::mSingleCharEsc(bool createToken)
 {
     const size_t start = text.size();
     Match(u'\\');
-    if (!qoRegexSingleCharEsc.Member(LookAhead(1)))
+    if (!QoRegexLexerTables().singleCharEsc.Member(LookAhead(1)))
         NoViableAlt();
     Consume();
     MakeToken(SingleCharEsc, start, createToken);
@@ -464,7 +470,7 @@ void QoXMLRegex_ANTLR_Lexer::mMultiCharEsc(bool createToken)
 {
     const size_t start = text.size();
     Match(u'\\');
-    if (!qoRegexMultiCharEsc.Member(LookAhead(1)))
+    if (!QoRegexLexerTables().multiCharEsc.Member(LookAhead(1)))
         NoViableAlt();
     Consume();
     MakeToken(MultiCharEsc, start, createToken);
