@@ -4,7 +4,8 @@
 # Debian's python3). Files: an ontology body of the shared test data repeated under renamed
 # namespaces up to the given size, and a generated class hierarchy of the given number of
 # triples, each as RDF/XML and as N-Triples. Prints the best wall time of the runs, the peak memory
-# (/usr/bin/time -v), our time split and bytes per triple, and the ratios ours / peer.
+# (/usr/bin/time -v), our time split (with the teardown, timed in a run of its own) and bytes per
+# triple, and the ratios ours / peer.
 # Usage: bench/rdf_load_compare.sh [size in MB] [hierarchy triples] [runs]
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -65,8 +66,8 @@ for name in repeated hierarchy; do
     for kind in rdfxml ntriples; do
         ext=$([[ $kind == rdfxml ]] && echo rdf || echo nt)
         path="$work/$name.$ext"
-        count="$("$build/bench/qordfreaders_load" "$kind" "$path" 2>"$work/split")"
-        split="$(cat "$work/split")"
+        count="$("$build/bench/qordfreaders_load" "$kind" "$path" --free 2>"$work/split")"
+        split="$(tr "\n" " " < "$work/split")"
         read -r our_time our_mem < <(measure "$build/bench/qordfreaders_load" "$kind" "$path")
         bytes=$(awk -v k="$our_mem" -v n="$count" 'BEGIN { printf "%.0f", k * 1024 / n }')
         printf '%-16s %-10s %9s %9s %11s   %s triples, %s B/triple; %s\n' "$name.$ext" ours "$our_time" \

@@ -1,7 +1,11 @@
 #include "Libs/qocore/QoHugePageChunks.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <sys/mman.h>
+#include <unistd.h>
 
 void* QoHugePageChunks::Map(size_t bytes) noexcept
 {
@@ -33,4 +37,24 @@ void QoHugePageChunks::Unmap(void* range, size_t bytes) noexcept
 {
     if (range != nullptr)
         munmap(range, RoundUp(bytes));
+}
+
+namespace
+{
+constexpr const char* qoHugePageTunable = "glibc.malloc.hugetlb=1";
+}
+
+void QoHugePageChunks::UseForHeap(char** argv) noexcept
+{
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    if (argv == nullptr || argv[0] == nullptr ||
+        (tunables != nullptr && std::strstr(tunables, "glibc.malloc.hugetlb") != nullptr))
+        return;
+    std::string value = tunables != nullptr && *tunables != 0 ? std::string(tunables) + ":" : std::string();
+    value += qoHugePageTunable;
+    if (setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0)
+        return;
+    // The C library reads its tunables only while a program starts: start this one again with it
+    // set. Where that fails, the program goes on with small pages.
+    execv("/proc/self/exe", argv);
 }

@@ -17,6 +17,12 @@ inline constexpr size_t PageBytes = size_t{2} << 20;
 void* Map(size_t bytes) noexcept;
 // Gives back a range from Map with the same byte count; null is ignored.
 void Unmap(void* range, size_t bytes) noexcept;
+// Has the C library's heap marked for transparent huge pages as well, for programs that hold a large
+// model (millions of small objects): glibc does so only when its malloc.hugetlb tunable is set at
+// start, so a program that calls this first thing in main starts itself again once with the tunable
+// added to GLIBC_TUNABLES (other tunables are kept). A set tunable, or a failed restart, leaves
+// the program as it is.
+void UseForHeap(char** argv) noexcept;
 // The byte count Map takes for a request: whole huge pages.
 constexpr size_t RoundUp(size_t bytes) noexcept
 {

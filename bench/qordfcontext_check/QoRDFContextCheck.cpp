@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 
+#include "Libs/qocore/QoHugePageChunks.h"
 #include "Libs/QoXMLValidator/src/QoXMLVal_XMLValidator.h"
 #include "Libs/QoXMLValidator/src/QoXMLValEntityPool.h"
 #include "Libs/QoXMLValidator/src/QoXMLValStartup.h"
@@ -33,6 +34,8 @@ double Seconds(Clock::time_point from)
 
 int main(int argc, char** argv)
 {
+    // A model of millions of small objects: its heap on huge pages.
+    QoHugePageChunks::UseForHeap(argv);
     if ((argc != 3 && argc != 4) ||
         (std::strcmp(argv[1], "rdfxml") != 0 && std::strcmp(argv[1], "ntriples") != 0))
     {

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "Libs/qocore/QoHugePageChunks.h"
 #include "Libs/qocore/QoResourceIdentifier.h"
 #include "Libs/qocore/QoUTF8.h"
 #include "Libs/xmldata/src/QoIODefaultEventHandler.h"
@@ -163,6 +164,8 @@ int WriteBack(const char* file, const char* outPath)
 
 int main(int argc, char** argv)
 {
+    // A model of millions of small objects: its heap on huge pages.
+    QoHugePageChunks::UseForHeap(argv);
     const std::string mode = argc == 4 ? argv[1] : "";
     if ((argc != 3 && argc != 4) || (argc == 4 && mode != "--rdfxml" && mode != "--rdfxml-back"))
     {

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <cstdlib>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -65,4 +68,49 @@ TEST(QoHugePageChunks, RangesAreAlignedZeroedAndMarkedBeforeFirstTouch)
     EXPECT_EQ(QoHugePageChunks::Map(0), nullptr);
     EXPECT_EQ(QoHugePageChunks::Map(SIZE_MAX), nullptr);
     QoHugePageChunks::Unmap(nullptr, Page); // ignored
+}
+
+// Run only by the restart below, in a child process.
+TEST(QoHugePageHeapChild, DISABLED_StartsWithTheTunableAdded)
+{
+    if (std::getenv("QO_HUGE_PAGE_HEAP_CHILD") == nullptr)
+        GTEST_SKIP() << "runs only as the restarted child";
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    ASSERT_NE(tunables, nullptr);
+    EXPECT_STREQ(tunables, "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1");
+}
+
+TEST(QoHugePageHeap, RestartsOnceWithTheTunableAndKeepsOthers)
+{
+    char filter[] = "--gtest_filter=QoHugePageHeapChild.DISABLED_StartsWithTheTunableAdded";
+    char disabled[] = "--gtest_also_run_disabled_tests";
+    char brief[] = "--gtest_brief=1";
+    char self[] = "qocore_tests";
+    char* argv[] = {self, filter, disabled, brief, nullptr};
+
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0)
+    {
+        setenv("QO_HUGE_PAGE_HEAP_CHILD", "1", 1);
+        setenv("GLIBC_TUNABLES", "glibc.malloc.arena_max=2", 1);
+        QoHugePageChunks::UseForHeap(argv);
+        _exit(99); // the restart did not happen
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "99: no restart; 1: the child saw other tunables";
+
+    // Set already (by the user or by the restart): nothing happens.
+    const char* before = std::getenv("GLIBC_TUNABLES");
+    const std::string saved = before != nullptr ? before : "";
+    setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=0", 1);
+    QoHugePageChunks::UseForHeap(argv);
+    EXPECT_STREQ(std::getenv("GLIBC_TUNABLES"), "glibc.malloc.hugetlb=0");
+    QoHugePageChunks::UseForHeap(nullptr);
+    if (before != nullptr)
+        setenv("GLIBC_TUNABLES", saved.c_str(), 1);
+    else
+        unsetenv("GLIBC_TUNABLES");
 }
