@@ -1,6 +1,7 @@
 #include "rdf/model/QoRDFRepository.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "rdf/model/QoRDFUndo.h"
 
@@ -178,7 +179,7 @@ void QoRDFRepository::Clear()
             impl->repository = nullptr;
         }
     }
-    registryByURI.clear();
+    registryByURI.Clear();
     registry.clear();
     loading = false;
     documents.clear();
@@ -194,12 +195,13 @@ QoRDFResource QoRDFRepository::RegisterResource(const QoRDFResource& resource, Q
 {
     if (resource.IsNull() || resource.GetRepository())
         return resource;
-    Registry::iterator at = FindRegistered(resource);
+    uint64_t hash = 0;
+    Registry::iterator at = FindRegistered(resource, hash);
     const bool inserted = at == registry.end();
     if (inserted)
     {
         at = registry.insert(resource).first;
-        registryByURI.emplace(URIKey(*at), at);
+        registryByURI.Insert(hash, at);
     }
     QoRDFResource r = resource;
     if (inserted)
@@ -244,7 +246,7 @@ void QoRDFRepository::UnregisterResource(Registry::iterator& position, QoRDFUndo
     if (unregistered)
         *unregistered = resource;
     auto listed = unregisteredResources.insert(unregisteredResources.end(), resource);
-    registryByURI.erase(URIKey(*position));
+    registryByURI.Erase(URIIndex::Hash(URIKey(*position)), position);
     position = registry.erase(position);
     if (step)
     {
@@ -279,10 +281,119 @@ std::u16string_view QoRDFRepository::URIKey(const QoRDFResource& resource)
     return std::u16string_view(text, length);
 }
 
-QoRDFRepository::Registry::iterator QoRDFRepository::FindRegistered(const QoRDFResource& resource)
+QoRDFRepository::Registry::iterator QoRDFRepository::FindRegistered(const QoRDFResource& resource,
+                                                                    uint64_t& hash)
 {
-    auto found = registryByURI.find(URIKey(resource));
-    return found == registryByURI.end() ? registry.end() : found->second;
+    const std::u16string_view key = URIKey(resource);
+    hash = URIIndex::Hash(key);
+    return registryByURI.Find(key, hash, registry.end());
+}
+
+uint64_t QoRDFRepository::URIIndex::Hash(std::u16string_view text) noexcept
+{
+    // Four units a step, each word folded in by a multiply; a last mix spreads every bit into the
+    // low bits that pick the slot.
+    const char16_t* p = text.data();
+    size_t n = text.size();
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ (static_cast<uint64_t>(n) * 0xFF51AFD7ED558CCDull);
+    for (; n >= 4; n -= 4, p += 4)
+    {
+        uint64_t word = 0;
+        std::memcpy(&word, p, sizeof word);
+        h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, p, n * sizeof(char16_t));
+    h = (h ^ tail) * 0x94D049BB133111EBull;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 32;
+    return h;
+}
+
+QoRDFRepository::Registry::iterator QoRDFRepository::URIIndex::Find(std::u16string_view text, uint64_t hash,
+                                                                    Registry::iterator none) const
+{
+    if (count == 0)
+        return none;
+    for (size_t i = hash & mask;; i = (i + 1) & mask)
+    {
+        const Slot& slot = slots[i];
+        if (slot.at == Registry::iterator())
+            return none;
+        if (slot.hash == hash)
+        {
+            const std::u16string_view held = URIKey(*slot.at);
+            if (held.size() == text.size() &&
+                std::memcmp(held.data(), text.data(), text.size() * sizeof(char16_t)) == 0)
+                return slot.at;
+        }
+    }
+}
+
+void QoRDFRepository::URIIndex::Insert(uint64_t hash, Registry::iterator at)
+{
+    // At most three quarters full: a URI not yet registered is told apart within a few neighbouring slots.
+    if (!slots || (count + 1) * 4 > (mask + 1) * 3)
+        Grow();
+    size_t i = hash & mask;
+    while (slots[i].at != Registry::iterator())
+        i = (i + 1) & mask;
+    slots[i] = Slot{hash, at};
+    ++count;
+}
+
+void QoRDFRepository::URIIndex::Erase(uint64_t hash, Registry::iterator at)
+{
+    if (count == 0)
+        return;
+    size_t i = hash & mask;
+    while (slots[i].at != at)
+    {
+        if (slots[i].at == Registry::iterator())
+            return;
+        i = (i + 1) & mask;
+    }
+    // Each later slot of the run moves into the gap unless its home lies between the gap and it: then
+    // a look-up from its home would no longer pass the gap.
+    for (size_t j = (i + 1) & mask; slots[j].at != Registry::iterator(); j = (j + 1) & mask)
+    {
+        const size_t home = slots[j].hash & mask;
+        const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+        if (!stays)
+        {
+            slots[i] = slots[j];
+            i = j;
+        }
+    }
+    slots[i] = Slot{0, Registry::iterator()};
+    --count;
+}
+
+void QoRDFRepository::URIIndex::Clear()
+{
+    slots.reset();
+    mask = 0;
+    count = 0;
+}
+
+void QoRDFRepository::URIIndex::Grow()
+{
+    const size_t capacity = slots ? (mask + 1) * 2 : 64;
+    std::unique_ptr<Slot[]> old = std::move(slots);
+    const size_t oldCapacity = old ? mask + 1 : 0;
+    slots = std::make_unique<Slot[]>(capacity);
+    mask = capacity - 1;
+    for (size_t k = 0; k < oldCapacity; ++k)
+    {
+        if (old[k].at == Registry::iterator())
+            continue;
+        size_t i = old[k].hash & mask;
+        while (slots[i].at != Registry::iterator())
+            i = (i + 1) & mask;
+        slots[i] = old[k];
+    }
 }
 
 QoRDFResource QoRDFRepository::FindResourceByURI(const QoSymbol& uri) const

@@ -10,7 +10,6 @@
 #include <memory>
 #include <set>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "rdf/model/QoRDFAbbreviator.h"
@@ -133,25 +132,50 @@ public:
 private:
     // The text of a registered resource's URI: a view of the characters the resource holds.
     static std::u16string_view URIKey(const QoRDFResource& resource);
-    Registry::iterator FindRegistered(const QoRDFResource& resource);
+    Registry::iterator FindRegistered(const QoRDFResource& resource)
+    {
+        uint64_t hash = 0;
+        return FindRegistered(resource, hash);
+    }
 
     // Sorts the waiting statements by predicate, keeping their order within one predicate, and puts
     // each run behind the statements of its predicate that the index holds already.
     void MergePendingIndex() const;
 
-    Registry registry;
-    // The registry again, by URI text: a look-up is one hash, not a walk of text comparisons down the
-    // tree. The keys stay valid while their resources are registered (a registered resource is
+    // The registry again, by the hash of the URI text: open addressing over one flat array of
+    // (hash, registry position) pairs, so that a look-up reads one run of neighbouring slots and
+    // follows a position only where the hashes agree. A URI met for the first time costs one slot
+    // read. The texts stay valid while their resources are registered (a registered resource is
     // taken out before its URI changes).
-    struct URIKeyEqual
+    class URIIndex
     {
-        bool operator()(std::u16string_view a, std::u16string_view b) const
+    public:
+        static uint64_t Hash(std::u16string_view text) noexcept;
+        // The registered resource with this text, or none.
+        Registry::iterator Find(std::u16string_view text, uint64_t hash, Registry::iterator none) const;
+        void Insert(uint64_t hash, Registry::iterator at);
+        // Takes out the slot of exactly this position; nothing when it is not held.
+        void Erase(uint64_t hash, Registry::iterator at);
+        void Clear();
+        size_t Size() const { return count; }
+
+    private:
+        struct Slot
         {
-            return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
-        }
+            uint64_t hash;
+            Registry::iterator at; // a value-initialised position marks a free slot
+        };
+        void Grow();
+
+        std::unique_ptr<Slot[]> slots;
+        size_t mask = 0;
+        size_t count = 0;
     };
-    std::unordered_map<std::u16string_view, Registry::iterator, std::hash<std::u16string_view>, URIKeyEqual>
-        registryByURI;
+
+    Registry::iterator FindRegistered(const QoRDFResource& resource, uint64_t& hash);
+
+    Registry registry;
+    URIIndex registryByURI;
     mutable QoRDFStatementSet predicateIndex;
     // Added to the index but not yet merged into it, in the order they came. A statement listed
     // here is marked indexed but has no index position yet.

@@ -287,6 +287,62 @@ TEST(RDFRepositoryTest, LookupByNameFollowsRenamesAndRemovals)
     EXPECT_FALSE(repository.FindResourceByText(REPO_NS u"o").IsNull());
 }
 
+TEST(RDFRepositoryTest, LookupByNameSurvivesManyRemovalsInAnyOrder)
+{
+    // Enough names that the look-up table grows several times and its runs of neighbouring entries
+    // are long; names leave in a scrambled order, some come back, and every look-up must still find
+    // exactly the names registered, also the empty one (a resource named by nothing).
+    QoRDFRepository repository;
+    constexpr int kNames = 3000;
+    std::vector<std::u16string> names;
+    for (int i = 0; i < kNames; ++i)
+    {
+        const std::string digits = std::to_string(i);
+        names.push_back(REPO_NS u"n" + std::u16string(digits.begin(), digits.end()));
+    }
+    // Names that differ only past the first units, and names that are prefixes of others.
+    names.push_back(REPO_NS);
+    names.push_back(REPO_NS u"n");
+    names.push_back(u"x");
+    std::vector<QoRDFResource> held;
+    for (const std::u16string& name : names)
+        held.push_back(repository.RegisterResource(QoRDFResource(name.c_str())));
+    std::vector<size_t> order(names.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::mt19937 random(21);
+    std::shuffle(order.begin(), order.end(), random);
+    std::vector<bool> registered(names.size(), true);
+    auto expectAll = [&](const char* when)
+    {
+        size_t missed = 0;
+        for (size_t i = 0; i < names.size(); ++i)
+        {
+            const QoRDFResource found = repository.FindResourceByText(names[i].c_str());
+            if (registered[i] ? !found.IsSame(held[i]) : !found.IsNull())
+                ++missed;
+        }
+        EXPECT_EQ(missed, 0u) << when;
+    };
+    for (size_t k = 0; k < order.size(); ++k)
+    {
+        ASSERT_TRUE(repository.UnregisterResourceByURI(held[order[k]]));
+        registered[order[k]] = false;
+        // Every third name removed comes back as a new object of the same name.
+        if (k % 3 == 0)
+        {
+            held[order[k]] = repository.RegisterResource(QoRDFResource(names[order[k]].c_str()));
+            registered[order[k]] = true;
+        }
+        if (k == order.size() / 2)
+            expectAll("half way");
+    }
+    expectAll("at the end");
+    EXPECT_EQ(repository.GetResources().size(),
+              static_cast<size_t>(std::count(registered.begin(), registered.end(), true)));
+    EXPECT_TRUE(repository.FindResource(QoRDFResource()).IsNull());
+}
+
 TEST(RDFRepositoryTest, PredicateIndexKeepsInsertionOrderWithinARunThroughRemovals)
 {
     // Each run of one predicate in the index holds its statements in the order they went in, the
