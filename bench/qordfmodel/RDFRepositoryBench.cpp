@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "rdf/model/QoRDFModelPool.h"
 #include "rdf/model/QoRDFRepository.h"
 #include "rdf/model/QoRDFTypeFlags.h"
 
@@ -18,25 +19,43 @@ namespace
 {
 std::atomic<long long> g_rdfBenchLive{0};
 std::atomic<long long> g_rdfBenchPeak{0};
+// The same in the bytes the C heap takes for each request: its size word, rounded up to 16, at
+// least 32.
+std::atomic<long long> g_rdfBenchHeapLive{0};
+std::atomic<long long> g_rdfBenchHeapPeak{0};
 
-void RDFBenchCount(long long bytes)
+void RDFBenchRaise(std::atomic<long long>& peakCounter, long long live)
 {
-    const long long live = g_rdfBenchLive += bytes;
-    long long peak = g_rdfBenchPeak.load();
-    while (live > peak && !g_rdfBenchPeak.compare_exchange_weak(peak, live))
+    long long peak = peakCounter.load();
+    while (live > peak && !peakCounter.compare_exchange_weak(peak, live))
     {
     }
 }
+
+long long RDFBenchHeapBytes(size_t size)
+{
+    const size_t chunk = (size + sizeof(size_t) + 15) & ~size_t{15};
+    return static_cast<long long>(chunk < 32 ? 32 : chunk);
+}
+
+void RDFBenchCount(size_t size, bool added)
+{
+    const long long bytes = static_cast<long long>(size);
+    RDFBenchRaise(g_rdfBenchPeak, g_rdfBenchLive += added ? bytes : -bytes);
+    const long long heapBytes = RDFBenchHeapBytes(size);
+    RDFBenchRaise(g_rdfBenchHeapPeak, g_rdfBenchHeapLive += added ? heapBytes : -heapBytes);
+}
 } // namespace
 
-// Every allocation carries its size in front, so that the live total is exact.
+// Every allocation carries its size in front, so that the live total is exact (blocks of the model's
+// pool are counted by the pool).
 void* operator new(size_t size)
 {
     auto* block = static_cast<size_t*>(std::malloc(size + sizeof(size_t) * 2));
     if (!block)
         throw std::bad_alloc();
     block[0] = size;
-    RDFBenchCount(static_cast<long long>(size));
+    RDFBenchCount(size, true);
     return block + 2;
 }
 
@@ -45,7 +64,7 @@ void operator delete(void* p) noexcept
     if (!p)
         return;
     auto* block = static_cast<size_t*>(p) - 2;
-    RDFBenchCount(-static_cast<long long>(block[0]));
+    RDFBenchCount(block[0], false);
     std::free(block);
 }
 
@@ -79,6 +98,10 @@ void BM_AddAndRemoveStatements(benchmark::State& state)
         QoRDFRepository repository(withHook ? &hook : nullptr);
         const long long before = g_rdfBenchLive.load();
         g_rdfBenchPeak = before;
+        const long long heapBefore = g_rdfBenchHeapLive.load();
+        g_rdfBenchHeapPeak = heapBefore;
+        // The model's many small objects come from its pool, not from operator new: counted apart.
+        const size_t pooledBefore = QoRDFModelPool::ThreadBytesInUse();
         auto start = std::chrono::steady_clock::now();
         repository.BeginDocument(QoSymbol());
         for (int i = 0; i < kStatements; ++i)
@@ -106,7 +129,9 @@ void BM_AddAndRemoveStatements(benchmark::State& state)
             state.counters["type_flags_s"] =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
-        const long long peak = g_rdfBenchPeak.load() - before;
+        const auto pooled = static_cast<long long>(QoRDFModelPool::ThreadBytesInUse() - pooledBefore);
+        const long long peak = g_rdfBenchPeak.load() - before + pooled;
+        const long long heapPeak = g_rdfBenchHeapPeak.load() - heapBefore + pooled;
         start = std::chrono::steady_clock::now();
         for (const QoRDFResource& registered : repository.GetResources())
         {
@@ -120,6 +145,7 @@ void BM_AddAndRemoveStatements(benchmark::State& state)
         state.counters["add_s"] = addSeconds;
         state.counters["remove_s"] = removeSeconds;
         state.counters["peak_bytes_per_statement"] = static_cast<double>(peak) / kStatements;
+        state.counters["peak_heap_bytes_per_statement"] = static_cast<double>(heapPeak) / kStatements;
         benchmark::DoNotOptimize(repository.GetPredicateIndex().size());
     }
 }

@@ -16,6 +16,7 @@
 
 #include "Libs/qocore/QoSymbol.h"
 #include "Libs/qocore/QoSymbolImplClass.h"
+#include "rdf/model/QoRDFModelPool.h"
 
 class QoRDFRepository;
 class QoRDFUndoStep;
@@ -141,7 +142,9 @@ template <> struct std::less<QoRDFStatement>
     bool operator()(const QoRDFStatement& a, const QoRDFStatement& b) const;
 };
 
-using QoRDFStatementSet = std::multiset<QoRDFStatement, std::less<QoRDFStatement>>;
+// Its nodes come from the model pool: a model holds two per statement.
+using QoRDFStatementSet =
+    std::multiset<QoRDFStatement, std::less<QoRDFStatement>, QoRDFPoolAllocator<QoRDFStatement>>;
 
 class QoRDFResource : public QoSymbol
 {
@@ -343,6 +346,7 @@ public:
 class QoRDFStatementImpl final : public QoSymbolImpl
 {
 public:
+    QO_RDF_POOLED_OBJECT
     void CopyFrom(const QoSymbolImpl&) override {}
     const QoSymbolImplClass* GetClass() const override { return QoRDFStatement::GetClassRecord(); }
     QoSymbol& GetName(QoSymbol& out) const override;
@@ -369,6 +373,7 @@ public:
 class QoRDFResourceImpl final : public QoSymbolImpl, public QoRDFStatementSet
 {
 public:
+    QO_RDF_POOLED_OBJECT
     ~QoRDFResourceImpl() override;
     void CopyFrom(const QoSymbolImpl&) override {}
     const QoSymbolImplClass* GetClass() const override { return QoRDFResource::GetClassRecord(); }
@@ -379,11 +384,12 @@ public:
     QoSymbol& GetValueText(QoSymbol& out) const override;
     uint64_t GetCount() const override { return 1; }
 
+    // Pointers first, then the small fields packed behind them: 96 bytes.
     QoSymbol uri;
     QoRDFRepository* repository = nullptr;
-    int32_t kind = QoRDFResource::KIND_FRESH;
     QoSymbol sourceInfo;
     uint32_t typeFlags = 0;
+    int16_t kind = QoRDFResource::KIND_FRESH;
     uint8_t statusA = 0;
     uint8_t statusB = 0;
 };
@@ -391,6 +397,7 @@ public:
 class QoRDFLiteralImpl final : public QoSymbolImpl
 {
 public:
+    QO_RDF_POOLED_OBJECT
     QoRDFLiteralImpl();
     ~QoRDFLiteralImpl() override;
     void CopyFrom(const QoSymbolImpl&) override {}

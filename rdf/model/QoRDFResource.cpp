@@ -6,6 +6,11 @@
 #include "rdf/model/QoRDFUndo.h"
 #include "rdf/model/QoRDFVocabulary.h"
 
+// Every byte of these is paid once per resource, statement or literal of a model.
+static_assert(sizeof(QoRDFResourceImpl) <= 96, "a resource fits a 96-byte block");
+static_assert(sizeof(QoRDFStatementImpl) <= 72, "a statement fits a 72-byte block");
+static_assert(sizeof(QoRDFLiteralImpl) <= 56, "a literal fits a 56-byte block");
+
 // Undo of an insertion: takes exactly that statement out again.
 class QoRDFResourceRemoveStatement : public QoRDFUndoAction
 {
@@ -478,7 +483,7 @@ bool QoRDFResource::SetURIFull(int32_t kind, const QoSymbol& uri, QoRDFUndoStep*
     {
         if (impl->uri == uri)
         {
-            impl->kind = kind;
+            impl->kind = static_cast<int16_t>(kind);
             return true;
         }
         if (!repository->FindResourceByURI(uri).IsNull())
@@ -488,7 +493,7 @@ bool QoRDFResource::SetURIFull(int32_t kind, const QoSymbol& uri, QoRDFUndoStep*
             repository->DetachStatementsWithPredicate(*this, detached);
         repository->UnregisterResourceByURI(*this);
     }
-    impl->kind = kind;
+    impl->kind = static_cast<int16_t>(kind);
     impl->uri = uri;
     const bool membership = kind == KIND_URI && qordf_detail::IsContainerMembershipURI(uri);
     impl->statusA = static_cast<uint8_t>(membership ? (impl->statusA | S_CONTAINER_MEMBERSHIP)
