@@ -515,6 +515,10 @@ void QoRDFRepository::MergePendingIndex() const
         if (QoRDFStatementImpl* impl = pending[i].GetImpl(); impl && impl->indexed)
             impl->indexPosition = at;
     }
+    // The waiting list keeps its buffer for the next batch instead of growing a new one.
+    pending.clear();
+    if (pendingIndex.empty())
+        pendingIndex.swap(pending);
 }
 
 void QoRDFRepository::RemoveFromPredicateIndex(const QoRDFStatement& statement)

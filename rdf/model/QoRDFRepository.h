@@ -43,7 +43,8 @@ public:
     {
         bool operator()(const QoSymbol& a, const QoSymbol& b) const { return a.Compare(b) < 0; }
     };
-    using Registry = std::set<QoRDFResource, URILess>;
+    // Its nodes come from the model pool, as the statement sets' do.
+    using Registry = std::set<QoRDFResource, URILess, QoRDFPoolAllocator<QoRDFResource>>;
     using RemovedStatements = std::list<QoRDFStatement>;
     using UnregisteredResources = std::list<QoRDFResource>;
     using DocumentSet = std::set<QoSymbol, SymbolLess>;
