@@ -11,6 +11,7 @@
 #include "Libs/QoXMLValidator/src/datatypes/QoXSDatatypeString.h"
 #include "Libs/qocore/QoXMLCharsAndTokens.h"
 #include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataInfosetIterator.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "io/store/QoXMLFileStorage.h"
 #include "io/store/QoXMLFileStorageRecord.h"
@@ -96,35 +97,45 @@ struct ContentItem
     bool IsElementItem() const { return !IsText() && IsElement(item); }
 };
 
+QoInfoset_InformationItem ItemOfNode(QoXMLData* node)
+{
+    QoInfoset_InformationItem item;
+    QoInfoset_InformationItem::AssignNodeOfKind(item, node, node->GetKind(), nullptr);
+    return item;
+}
+
+// The children and attributes are walked with the tree's own information-set walk, held on the
+// stack: the view's walk handles cost two pooled records and a virtual call per step, at every
+// element. The kinds that the view hides are passed over here as it passes them.
 void FillChildren(const QoInfoset_InformationItem& item, std::vector<ContentItem>& out)
 {
     out.clear();
-    QoInfoset_InformationItemIterator it = item.GetChildren();
+    QoXMLData* node = item.GetNode();
+    if (!node)
+        return;
     bool sawText = false;
     bool sawElement = false;
-    if (!it.IsNull())
+    QoXMLDataInfosetIteratorImpl walk(node);
+    for (walk.First(); walk.IsValid(); walk.Next())
     {
-        for (it.First(); it.IsValid(); it.Next())
+        QoXMLData* child = walk.Current();
+        const int32_t kind = child->GetKind();
+        if (kind == QoXMLDataKind::XMLDecl || kind == QoXMLDataKind::Attribute ||
+            kind == QoXMLDataKind::Doctype)
+            continue;
+        ContentItem c;
+        c.item = ItemOfNode(child);
+        if (kind == QoXMLDataKind::Text || kind == QoXMLDataKind::CData)
         {
-            ContentItem c;
-            c.item = it.Current();
-            if (QoXMLData* node = c.item.GetNode())
-            {
-                const int32_t kind = node->GetKind();
-                if (kind == QoXMLDataKind::Text || kind == QoXMLDataKind::CData)
-                {
-                    // The value of the information set: references expanded.
-                    const char16_t* text = c.item.GetRawText();
-                    c.text = text ? text : u"";
-                    sawText = true;
-                }
-                sawElement = sawElement || kind == QoXMLDataKind::Element;
-            }
-            out.push_back(c);
+            // The value of the information set: references expanded.
+            const char16_t* text = c.item.GetRawText();
+            c.text = text ? text : u"";
+            sawText = true;
         }
+        sawElement = sawElement || kind == QoXMLDataKind::Element;
+        out.push_back(c);
     }
-    QoXMLData* node = item.GetNode();
-    if (!sawText && !sawElement && node && node->IsElement())
+    if (!sawText && !sawElement && node->IsElement())
     {
         if (const char16_t* own = item.GetRawText(); own && *own)
         {
@@ -146,11 +157,17 @@ std::vector<ContentItem> Children(const QoInfoset_InformationItem& item)
 void FillAttributes(const QoInfoset_InformationItem& item, std::vector<QoInfoset_InformationItem>& out)
 {
     out.clear();
-    QoInfoset_InformationItemIterator it = item.GetAttributes();
-    if (it.IsNull())
+    QoXMLData* node = item.GetNode();
+    if (!node)
         return;
-    for (it.First(); it.IsValid(); it.Next())
-        out.push_back(it.Current());
+    // The attributes lead the walk; namespace declarations are no attributes of the information set.
+    QoXMLDataInfosetIteratorImpl walk(node);
+    for (walk.First(); walk.IsValid() && walk.Current()->IsAttribute(); walk.Next())
+    {
+        QoXMLData* attribute = walk.Current();
+        if (!QoXMLData::IsNamespaceDeclarationName(attribute->GetName()))
+            out.push_back(ItemOfNode(attribute));
+    }
 }
 
 std::vector<QoInfoset_InformationItem> Attributes(const QoInfoset_InformationItem& item)
