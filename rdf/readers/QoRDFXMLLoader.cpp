@@ -331,14 +331,21 @@ private:
                              const QoRDFResource& predicate, QoSymbol& statementTemplate);
     QoRDFResource MakeNameResource(const QoInfoset_InformationItem& item, const char16_t* ns,
                                    const char16_t* local, unsigned* counter);
+    // The registered class of a typed node's name.
+    QoRDFResource TypedNodeClass(const QoInfoset_InformationItem& element, const char16_t* ns,
+                                 const char16_t* local);
+    const QoRDFResource& RegisteredType();
     QoSymbol ConcatenateName(const char16_t* ns, const char16_t* local,
                              const QoInfoset_InformationItem& item);
     // The registered predicate of a property element's name read before, or null; the key of the
     // name is left in nameKey for RememberPropertyName.
     const QoRDFResource* FindPropertyName(const char16_t* ns, const char16_t* local);
     void RememberPropertyName(const QoRDFResource& predicate);
+    // kept, when given, receives the resource slot of the reference's table entry (null when the
+    // result is not kept), valid until the next call.
     QoSymbol ResolveURI(const QoInfoset_InformationItem& element, std::u16string_view reference,
-                        const QoInfoset_InformationItem& messageItem, bool mayRepeat = true);
+                        const QoInfoset_InformationItem& messageItem, bool mayRepeat = true,
+                        QoRDFResource** kept = nullptr);
     QoRDFResource ResolveResource(const QoInfoset_InformationItem& element,
                                   const QoInfoset_InformationItem& attribute);
     QoRDFResource ReadID(const QoInfoset_InformationItem& element,
@@ -355,7 +362,7 @@ private:
     void WriteLiteralItem(std::u16string& out, const ContentItem& content,
                           std::vector<std::pair<std::u16string, std::u16string>>& inScope);
     bool IsOfDocument(const QoInfoset_InformationItem& item) const;
-    QoSymbol LanguageOf(const QoInfoset_InformationItem& element) const;
+    QoSymbol LanguageOf(const QoInfoset_InformationItem& element);
     [[noreturn]] void Fail(const QoInfoset_InformationItem& item, unsigned id,
                            const char16_t* argument = nullptr);
 
@@ -400,7 +407,14 @@ private:
             return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
         }
     };
-    using ResolvedTable = std::unordered_map<std::u16string, QoSymbol, TextHash, TextEqual>;
+    // The resource of a reference is made once and handed out again: once a statement has
+    // registered it, the repository takes it back without looking its URI up.
+    struct Resolved
+    {
+        QoSymbol uri;
+        QoRDFResource resource;
+    };
+    using ResolvedTable = std::unordered_map<std::u16string, Resolved, TextHash, TextEqual>;
     static constexpr size_t ResolvedTableLimit = 1 << 14;
     ResolvedTable rootedReferences;
     ResolvedTable relativeReferences;
@@ -408,6 +422,33 @@ private:
     // the texts join to one URI), each with its registered predicate.
     std::unordered_map<std::u16string, QoRDFResource, TextHash, TextEqual> propertyNames;
     std::u16string nameKey;
+    // Names met before, by where their texts lie: the store keeps one copy of each name, and the
+    // names of one declaration share the text of its value, so that most names are found by two
+    // pointers. A slot is taken over by the next name that falls into it; a name whose texts lie
+    // elsewhere goes the way of the texts.
+    struct NameSlot
+    {
+        const char16_t* ns = nullptr;
+        const char16_t* local = nullptr;
+        QoRDFResource resource;
+        bool Holds(const char16_t* ns_, const char16_t* local_) const
+        {
+            return ns == ns_ && local == local_ && !resource.IsNull();
+        }
+    };
+    static constexpr size_t NameSlotCount = 64;
+    static size_t NameSlotOf(const char16_t* ns, const char16_t* local)
+    {
+        const uint64_t h = reinterpret_cast<uintptr_t>(ns) * 0x9E3779B97F4A7C15ull ^
+                           reinterpret_cast<uintptr_t>(local) * 0xC2B2AE3D27D4EB4Full;
+        return static_cast<size_t>(h >> 58) & (NameSlotCount - 1);
+    }
+    NameSlot propertySlots[NameSlotCount];
+    NameSlot typedNodeSlots[NameSlotCount];
+    QoRDFResource rdfType;
+    // The language of the last literal, by where its text lies: the literals of one scope share it.
+    const char16_t* lastLanguageText = nullptr;
+    QoSymbol lastLanguage;
     std::vector<std::vector<ContentItem>> spareChildren;
     std::vector<std::vector<QoInfoset_InformationItem>> spareAttributes;
 };
@@ -710,8 +751,9 @@ void QoRDFXMLLoaderImpl::ReadNodeContent(const QoRDFResource& subject,
             Fail(element, IDS_RDF_XML_ELEMENT_NOT_ALLOWED, element.GetNodeName());
         QoRDFStatement statement;
         statement.SetSubject(subject);
-        statement.SetPredicate(QoRDFResource(QoRDFVocabularyRDF::psz_type));
-        statement.SetObjectResource(MakeNameResource(element, ns, local, nullptr));
+        const QoRDFResource typedNodeClass = TypedNodeClass(element, ns, local);
+        statement.SetPredicate(RegisteredType());
+        statement.SetObjectResource(typedNodeClass);
         SetStatementPredicateForm(statementTemplate, 2, true);
         SetStatementPredicateNode(statementTemplate, nullptr, true);
         SetStatementObjectForm(statementTemplate, 10, true);
@@ -737,7 +779,12 @@ void QoRDFXMLLoaderImpl::ReadNodeContent(const QoRDFResource& subject,
         const char16_t* childLocal = child.GetLocalName();
         // A name met before gives the resource it was registered as; rdf:li counts instead.
         const bool listItem = IsRDFNamespace(childNs) && Equals(childLocal, u"li");
-        const QoRDFResource* known = listItem ? nullptr : FindPropertyName(childNs, childLocal);
+        NameSlot* slot = listItem ? nullptr : &propertySlots[NameSlotOf(childNs, childLocal)];
+        const QoRDFResource* known = nullptr;
+        if (slot && slot->Holds(childNs, childLocal))
+            known = &slot->resource;
+        else if (!listItem)
+            known = FindPropertyName(childNs, childLocal);
         QoRDFResource predicate = known ? *known : MakeNameResource(child, childNs, childLocal, &counter);
         // A known name passed the test when it was met first; its warning is given every time.
         if (!known && IsForbiddenPropertyElementURI(predicate.GetURI().c_str()))
@@ -749,6 +796,12 @@ void QoRDFXMLLoaderImpl::ReadNodeContent(const QoRDFResource& subject,
             predicate = repository->RegisterResource(predicate);
             if (!listItem)
                 RememberPropertyName(predicate);
+        }
+        if (slot && !slot->Holds(childNs, childLocal))
+        {
+            slot->ns = childNs;
+            slot->local = childLocal;
+            slot->resource = predicate;
         }
         RecordStatementPredicate(statementTemplate, child, 4, true);
         ReadPropertyElement(child, subject, predicate, statementTemplate);
@@ -1249,6 +1302,28 @@ QoRDFResource QoRDFXMLLoaderImpl::MakeNameResource(const QoInfoset_InformationIt
     return QoRDFResource::FromURI(ConcatenateName(ns, local, item));
 }
 
+QoRDFResource QoRDFXMLLoaderImpl::TypedNodeClass(const QoInfoset_InformationItem& element, const char16_t* ns,
+                                                 const char16_t* local)
+{
+    NameSlot& slot = typedNodeSlots[NameSlotOf(ns, local)];
+    if (slot.Holds(ns, local))
+        return slot.resource;
+    const QoRDFResource name = MakeNameResource(element, ns, local, nullptr);
+    // Registered in the order the statement would register them: its predicate, then its object.
+    RegisteredType();
+    slot.ns = ns;
+    slot.local = local;
+    slot.resource = repository->RegisterResource(name);
+    return slot.resource;
+}
+
+const QoRDFResource& QoRDFXMLLoaderImpl::RegisteredType()
+{
+    if (rdfType.IsNull())
+        rdfType = repository->RegisterResource(QoRDFResource(QoRDFVocabularyRDF::psz_type));
+    return rdfType;
+}
+
 QoSymbol QoRDFXMLLoaderImpl::ConcatenateName(const char16_t* ns, const char16_t* local,
                                              const QoInfoset_InformationItem& item)
 {
@@ -1304,17 +1379,26 @@ void QoRDFXMLLoaderImpl::RememberPropertyName(const QoRDFResource& predicate)
 
 QoSymbol QoRDFXMLLoaderImpl::ResolveURI(const QoInfoset_InformationItem& element,
                                         std::u16string_view reference,
-                                        const QoInfoset_InformationItem& messageItem, bool mayRepeat)
+                                        const QoInfoset_InformationItem& messageItem, bool mayRepeat,
+                                        QoRDFResource** kept)
 {
+    if (kept)
+        *kept = nullptr;
     if (auto known = rootedReferences.find(reference); known != rootedReferences.end())
-        return known->second;
+    {
+        if (kept)
+            *kept = &known->second.resource;
+        return known->second.uri;
+    }
     const QoSymbol referenceSymbol(reference.data(), reference.size());
     QoResourceIdentifier parsed;
     if (!reference.empty() && QoRDFParseRootedURI(referenceSymbol, parsed))
     {
         if (rootedReferences.size() >= ResolvedTableLimit)
             rootedReferences.clear();
-        rootedReferences.emplace(reference, referenceSymbol);
+        auto added = rootedReferences.emplace(reference, Resolved{referenceSymbol, QoRDFResource()}).first;
+        if (kept)
+            *kept = &added->second.resource;
         return referenceSymbol;
     }
     QoString base;
@@ -1327,7 +1411,11 @@ QoSymbol QoRDFXMLLoaderImpl::ResolveURI(const QoInfoset_InformationItem& element
         key += u'\0';
         key += reference;
         if (auto known = relativeReferences.find(key); known != relativeReferences.end())
-            return known->second;
+        {
+            if (kept)
+                *kept = &known->second.resource;
+            return known->second.uri;
+        }
     }
     QoResourceIdentifier resolved = MakeURIFromSymbol(QoSymbol(base.c_str()));
     // Resolved directly: a reference such as "/x" keeps its mark of a path reference, which a
@@ -1344,7 +1432,9 @@ QoSymbol QoRDFXMLLoaderImpl::ResolveURI(const QoInfoset_InformationItem& element
     {
         if (relativeReferences.size() >= ResolvedTableLimit)
             relativeReferences.clear();
-        relativeReferences.emplace(std::move(key), text);
+        auto added = relativeReferences.emplace(std::move(key), Resolved{text, QoRDFResource()}).first;
+        if (kept)
+            *kept = &added->second.resource;
     }
     return text;
 }
@@ -1353,7 +1443,13 @@ QoRDFResource QoRDFXMLLoaderImpl::ResolveResource(const QoInfoset_InformationIte
                                                   const QoInfoset_InformationItem& attribute)
 {
     const char16_t* value = attribute.GetRawText();
-    return QoRDFResource::FromURI(ResolveURI(element, value ? value : u"", attribute));
+    QoRDFResource* kept = nullptr;
+    const QoSymbol uri = ResolveURI(element, value ? value : u"", attribute, true, &kept);
+    if (!kept)
+        return QoRDFResource::FromURI(uri);
+    if (kept->IsNull())
+        *kept = QoRDFResource::FromURI(uri);
+    return *kept;
 }
 
 QoRDFResource QoRDFXMLLoaderImpl::ReadID(const QoInfoset_InformationItem& element,
@@ -1404,10 +1500,15 @@ void QoRDFXMLLoaderImpl::CheckNoSubjectYet(const QoRDFResource& subject,
         Fail(attribute, IDS_RDF_XML_DUPLICATE_SUBJECT, attribute.GetNodeName());
 }
 
-QoSymbol QoRDFXMLLoaderImpl::LanguageOf(const QoInfoset_InformationItem& element) const
+QoSymbol QoRDFXMLLoaderImpl::LanguageOf(const QoInfoset_InformationItem& element)
 {
     const char16_t* language = element.GetLanguage();
-    return QoSymbol(language ? language : u"");
+    if (!language || language != lastLanguageText)
+    {
+        lastLanguageText = language;
+        lastLanguage = QoSymbol(language ? language : u"");
+    }
+    return lastLanguage;
 }
 
 bool QoRDFXMLLoaderImpl::IsOfDocument(const QoInfoset_InformationItem& item) const
