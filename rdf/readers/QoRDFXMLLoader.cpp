@@ -1,4 +1,5 @@
 #include "rdf/readers/QoRDFXMLLoader.h"
+#include "rdf/readers/QoRDFXMLLoaderDetail.h"
 
 #include <cstring>
 #include <iterator>
@@ -72,6 +73,45 @@ bool InSet(const char16_t* name, std::initializer_list<const char16_t*> set)
             return true;
     }
     return false;
+}
+
+// A reference that is plainly a rooted URI: a scheme of two characters or more (one letter would be
+// a drive), "//" and an authority, then only characters that a URI holds as they stand (no escape,
+// no archive marker). The parser takes such a text unchanged and gives it a rooted path, so that
+// the full test can be spared for the references that most documents hold.
+bool IsPlainRootedURI(std::u16string_view text)
+{
+    auto letter = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+    if (text.size() < 5 || !letter(text[0]))
+        return false;
+    size_t at = 1;
+    while (at < text.size() && (letter(text[at]) || (text[at] >= u'0' && text[at] <= u'9') ||
+                                text[at] == u'+' || text[at] == u'-' || text[at] == u'.'))
+        ++at;
+    if (at < 2 || text.substr(at, 3) != u"://")
+        return false;
+    for (const char16_t c : text.substr(at + 3))
+    {
+        if (c < u'!' || c > u'~')
+            return false;
+        switch (c)
+        {
+        case u'"':
+        case u'<':
+        case u'>':
+        case u'\\':
+        case u'^':
+        case u'`':
+        case u'{':
+        case u'}':
+        case u'|':
+        case u'%':
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
 }
 
 bool IsWhiteSpaceText(const char16_t* text)
@@ -1392,7 +1432,7 @@ QoSymbol QoRDFXMLLoaderImpl::ResolveURI(const QoInfoset_InformationItem& element
     }
     const QoSymbol referenceSymbol(reference.data(), reference.size());
     QoResourceIdentifier parsed;
-    if (!reference.empty() && QoRDFParseRootedURI(referenceSymbol, parsed))
+    if (IsPlainRootedURI(reference) || (!reference.empty() && QoRDFParseRootedURI(referenceSymbol, parsed)))
     {
         if (rootedReferences.size() >= ResolvedTableLimit)
             rootedReferences.clear();
