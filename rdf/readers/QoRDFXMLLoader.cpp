@@ -147,21 +147,32 @@ QoInfoset_InformationItem ItemOfNode(QoXMLData* node)
 // The children and attributes are walked with the tree's own information-set walk, held on the
 // stack: the view's walk handles cost two pooled records and a virtual call per step, at every
 // element. The kinds that the view hides are passed over here as it passes them.
-void FillChildren(const QoInfoset_InformationItem& item, std::vector<ContentItem>& out)
+// With attributes, the attributes too (as FillAttributes gives them), in the same walk.
+void FillChildren(const QoInfoset_InformationItem& item, std::vector<ContentItem>& out,
+                  std::vector<QoInfoset_InformationItem>* attributes = nullptr)
 {
     out.clear();
+    if (attributes)
+        attributes->clear();
     QoXMLData* node = item.GetNode();
     if (!node)
         return;
     bool sawText = false;
     bool sawElement = false;
+    bool leadingAttributes = true;
     QoXMLDataInfosetIteratorImpl walk(node);
     for (walk.First(); walk.IsValid(); walk.Next())
     {
         QoXMLData* child = walk.Current();
         const int32_t kind = child->GetKind();
-        if (kind == QoXMLDataKind::XMLDecl || kind == QoXMLDataKind::Attribute ||
-            kind == QoXMLDataKind::Doctype)
+        if (kind == QoXMLDataKind::Attribute)
+        {
+            if (attributes && leadingAttributes && !QoXMLData::IsNamespaceDeclarationName(child->GetName()))
+                attributes->push_back(ItemOfNode(child));
+            continue;
+        }
+        leadingAttributes = false;
+        if (kind == QoXMLDataKind::XMLDecl || kind == QoXMLDataKind::Doctype)
             continue;
         ContentItem c;
         c.item = ItemOfNode(child);
@@ -427,9 +438,6 @@ private:
     CheckedNamespace checkedNamespaces[8];
     size_t nextCheckedNamespace = 0;
     std::u16string nameScratch;
-    // Resolved references by their text (rooted ones) or by base and text (relative ones): one
-    // text gives one result, and documents repeat their references. Emptied when full, so that a
-    // large document of distinct references keeps only a bounded table.
     struct TextHash
     {
         using is_transparent = void;
@@ -447,17 +455,39 @@ private:
             return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
         }
     };
+    static constexpr size_t ResolvedTableLimit = 1 << 14;
+    // Resolved references by their text (rooted ones) or by base and text (relative ones): one
+    // text gives one result, and documents repeat their references, mostly close together. A
+    // slot keeps the last reference that fell into it, in a string that keeps its room, so that
+    // a document of distinct references allocates nothing for them once the slots are warm.
     // The resource of a reference is made once and handed out again: once a statement has
     // registered it, the repository takes it back without looking its URI up.
     struct Resolved
     {
+        std::u16string key;
         QoSymbol uri;
         QoRDFResource resource;
     };
-    using ResolvedTable = std::unordered_map<std::u16string, Resolved, TextHash, TextEqual>;
-    static constexpr size_t ResolvedTableLimit = 1 << 14;
-    ResolvedTable rootedReferences;
-    ResolvedTable relativeReferences;
+    static constexpr size_t ResolvedSlotCount = 1 << 12;
+    std::vector<Resolved> rootedReferences;
+    std::vector<Resolved> relativeReferences;
+    // The slot of a key, the slots made on first use; it holds the key when its uri is set.
+    static Resolved& ResolvedSlot(std::vector<Resolved>& slots, std::u16string_view key)
+    {
+        if (slots.empty())
+            slots.resize(ResolvedSlotCount);
+        return slots[TextHash()(key) & (ResolvedSlotCount - 1)];
+    }
+    static bool Holds(const Resolved& slot, std::u16string_view key)
+    {
+        return !slot.uri.IsNull() && TextEqual()(slot.key, key);
+    }
+    static void Keep(Resolved& slot, std::u16string_view key, const QoSymbol& uri)
+    {
+        slot.key.assign(key);
+        slot.uri = uri;
+        slot.resource = QoRDFResource();
+    }
     // Property element names: namespace and local name apart (their checks differ even where
     // the texts join to one URI), each with its registered predicate.
     std::unordered_map<std::u16string, QoRDFResource, TextHash, TextEqual> propertyNames;
@@ -923,7 +953,8 @@ void QoRDFXMLLoaderImpl::ReadPropertyElement(const QoInfoset_InformationItem& el
     QoSymbol reificationTemplate;
     AttributeList propertyAttributes;
     LentVector<QoInfoset_InformationItem> attributes(spareAttributes);
-    FillAttributes(element, attributes.items);
+    LentVector<ContentItem> lentChildren(spareChildren);
+    FillChildren(element, lentChildren.items, &attributes.items);
     for (const QoInfoset_InformationItem& attributeItem : attributes.items)
     {
         if (attributeItem.IsXmlLang())
@@ -1032,8 +1063,6 @@ void QoRDFXMLLoaderImpl::ReadPropertyElement(const QoInfoset_InformationItem& el
             AddStatement(*statement, statement == &main ? statementTemplate : reificationTemplate);
         }
     };
-    LentVector<ContentItem> lentChildren(spareChildren);
-    FillChildren(element, lentChildren.items);
     const std::vector<ContentItem>& children = lentChildren.items;
 
     switch (state)
@@ -1424,37 +1453,38 @@ QoSymbol QoRDFXMLLoaderImpl::ResolveURI(const QoInfoset_InformationItem& element
 {
     if (kept)
         *kept = nullptr;
-    if (auto known = rootedReferences.find(reference); known != rootedReferences.end())
+    Resolved& rootedSlot = ResolvedSlot(rootedReferences, reference);
+    if (Holds(rootedSlot, reference))
     {
         if (kept)
-            *kept = &known->second.resource;
-        return known->second.uri;
+            *kept = &rootedSlot.resource;
+        return rootedSlot.uri;
     }
     const QoSymbol referenceSymbol(reference.data(), reference.size());
     QoResourceIdentifier parsed;
     if (IsPlainRootedURI(reference) || (!reference.empty() && QoRDFParseRootedURI(referenceSymbol, parsed)))
     {
-        if (rootedReferences.size() >= ResolvedTableLimit)
-            rootedReferences.clear();
-        auto added = rootedReferences.emplace(reference, Resolved{referenceSymbol, QoRDFResource()}).first;
+        Keep(rootedSlot, reference, referenceSymbol);
         if (kept)
-            *kept = &added->second.resource;
+            *kept = &rootedSlot.resource;
         return referenceSymbol;
     }
     QoString base;
     element.GetBaseURI(base, true);
     // The key of a relative reference: the base, a character no URI text holds, the reference.
     std::u16string key;
+    Resolved* relativeSlot = nullptr;
     if (mayRepeat)
     {
         key = base.c_str() ? base.c_str() : u"";
         key += u'\0';
         key += reference;
-        if (auto known = relativeReferences.find(key); known != relativeReferences.end())
+        relativeSlot = &ResolvedSlot(relativeReferences, key);
+        if (Holds(*relativeSlot, key))
         {
             if (kept)
-                *kept = &known->second.resource;
-            return known->second.uri;
+                *kept = &relativeSlot->resource;
+            return relativeSlot->uri;
         }
     }
     QoResourceIdentifier resolved = MakeURIFromSymbol(QoSymbol(base.c_str()));
@@ -1468,13 +1498,11 @@ QoSymbol QoRDFXMLLoaderImpl::ResolveURI(const QoInfoset_InformationItem& element
     if (result != 0)
         Fail(messageItem, IDS_RDF_XML_UNRESOLVABLE, std::u16string(reference).c_str());
     QoSymbol text = URIToText(resolved);
-    if (mayRepeat)
+    if (relativeSlot && !text.IsNull())
     {
-        if (relativeReferences.size() >= ResolvedTableLimit)
-            relativeReferences.clear();
-        auto added = relativeReferences.emplace(std::move(key), Resolved{text, QoRDFResource()}).first;
+        Keep(*relativeSlot, key, text);
         if (kept)
-            *kept = &added->second.resource;
+            *kept = &relativeSlot->resource;
     }
     return text;
 }
