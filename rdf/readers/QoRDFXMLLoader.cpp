@@ -413,6 +413,8 @@ private:
     void WriteLiteralItem(std::u16string& out, const ContentItem& content,
                           std::vector<std::pair<std::u16string, std::u16string>>& inScope);
     bool IsOfDocument(const QoInfoset_InformationItem& item) const;
+    // The namespace name of an element or attribute, as the item gives it.
+    const char16_t* NamespaceOf(const QoInfoset_InformationItem& item);
     QoSymbol LanguageOf(const QoInfoset_InformationItem& element);
     [[noreturn]] void Fail(const QoInfoset_InformationItem& item, unsigned id,
                            const char16_t* argument = nullptr);
@@ -514,6 +516,17 @@ private:
         return static_cast<size_t>(h >> 58) & (NameSlotCount - 1);
     }
     NameSlot propertySlots[NameSlotCount];
+    // Namespace names found before, by where the name lies, whether it names an attribute, and
+    // the nearest element that declares namespaces around it: the declarations in scope at a node
+    // are those of that element and the elements above it.
+    struct NamespaceSlot
+    {
+        const char16_t* name = nullptr;
+        const QoXMLData* scope = nullptr;
+        bool attribute = false;
+        const char16_t* ns = nullptr;
+    };
+    NamespaceSlot namespaceSlots[NameSlotCount];
     NameSlot typedNodeSlots[NameSlotCount];
     QoRDFResource rdfType;
     // The language of the last literal, by where its text lies: the literals of one scope share it.
@@ -726,7 +739,7 @@ QoRDFXMLLoaderImpl::Attribute QoRDFXMLLoaderImpl::Classify(const QoInfoset_Infor
 {
     Attribute a;
     a.item = attribute;
-    a.ns = attribute.GetNamespaceName();
+    a.ns = NamespaceOf(attribute);
     a.local = attribute.GetLocalName();
     if (!a.ns || !*a.ns)
     {
@@ -813,7 +826,7 @@ void QoRDFXMLLoaderImpl::ReadNodeContent(const QoRDFResource& subject,
                                          const AttributeList& propertyAttributes, QoSymbol& statementTemplate,
                                          bool typedNode)
 {
-    const char16_t* ns = element.GetNamespaceName();
+    const char16_t* ns = NamespaceOf(element);
     const char16_t* local = element.GetLocalName();
     if (typedNode && !(IsRDFNamespace(ns) && Equals(local, u"Description")))
     {
@@ -845,7 +858,7 @@ void QoRDFXMLLoaderImpl::ReadNodeContent(const QoRDFResource& subject,
         if (!content.IsElementItem())
             continue;
         const QoInfoset_InformationItem& child = content.item;
-        const char16_t* childNs = child.GetNamespaceName();
+        const char16_t* childNs = NamespaceOf(child);
         const char16_t* childLocal = child.GetLocalName();
         // A name met before gives the resource it was registered as; rdf:li counts instead.
         const bool listItem = IsRDFNamespace(childNs) && Equals(childLocal, u"li");
@@ -1577,6 +1590,29 @@ QoSymbol QoRDFXMLLoaderImpl::LanguageOf(const QoInfoset_InformationItem& element
         lastLanguage = QoSymbol(language ? language : u"");
     }
     return lastLanguage;
+}
+
+const char16_t* QoRDFXMLLoaderImpl::NamespaceOf(const QoInfoset_InformationItem& item)
+{
+    const QoXMLData* node = item.GetNode();
+    if (!node)
+        return item.GetNamespaceName();
+    const QoXMLData* scope = nullptr;
+    for (const QoXMLData* n = node; n && !scope; n = n->GetParent())
+    {
+        if (n->IsElement() && n->GetNamespaceDeclarations())
+            scope = n;
+    }
+    const char16_t* name = node->GetName();
+    const bool attribute = node->IsAttribute();
+    NamespaceSlot& slot = namespaceSlots[NameSlotOf(name, reinterpret_cast<const char16_t*>(scope))];
+    if (slot.ns && slot.name == name && slot.scope == scope && slot.attribute == attribute)
+        return slot.ns;
+    slot.name = name;
+    slot.scope = scope;
+    slot.attribute = attribute;
+    slot.ns = item.GetNamespaceName();
+    return slot.ns;
 }
 
 bool QoRDFXMLLoaderImpl::IsOfDocument(const QoInfoset_InformationItem& item) const

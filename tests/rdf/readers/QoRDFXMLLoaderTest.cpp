@@ -313,6 +313,22 @@ TEST_F(RDFXMLLoaderTest, RepeatedTextsKeepTheirContext)
             "<rdf:Description rdf:ID='i'/><rdf:Description rdf:ID='i'/>"),
          {},
          "Duplicate ID 'i'."},
+        {"one name as an unqualified attribute and an element of the default namespace",
+         RX("<rdf:Description xmlns='http://a.example/d#' about='http://a.example/s'><about>1</about>"
+            "</rdf:Description><rdf:Description xmlns='http://a.example/d#' about='http://a.example/t'>"
+            "<about>2</about></rdf:Description>"),
+         {"<http://a.example/s> <http://a.example/d#about> \"1\"",
+          "<http://a.example/t> <http://a.example/d#about> \"2\""},
+         nullptr,
+         2},
+        {"a scope with a language only, then a declaration below it",
+         RX("<rdf:Description rdf:about='s' xml:lang='en'><ex:p xmlns:ex='http://b.example/ns#'>1</ex:p>"
+            "<ex:p>2</ex:p></rdf:Description><rdf:Description "
+            "rdf:about='t'><ex:p>3</ex:p></rdf:Description>"),
+         {"<http://a.example/s> <http://a.example/ns#p> \"2\"@en",
+          "<http://a.example/s> <http://b.example/ns#p> \"1\"@en",
+          "<http://a.example/t> <http://a.example/ns#p> \"3\""},
+         nullptr},
         {"a name met again warns again",
          RX("<rdf:Description rdf:about='s'><rdf:foo>1</rdf:foo><rdf:foo>2</rdf:foo></rdf:Description>"),
          {"<http://a.example/s> <" RX_RDF "foo> \"1\"", "<http://a.example/s> <" RX_RDF "foo> \"2\""},
