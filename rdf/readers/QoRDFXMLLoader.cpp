@@ -413,6 +413,18 @@ private:
     void WriteLiteralItem(std::u16string& out, const ContentItem& content,
                           std::vector<std::pair<std::u16string, std::u16string>>& inScope);
     bool IsOfDocument(const QoInfoset_InformationItem& item) const;
+    // The RDF namespace test, the last text that passed it remembered by where it lies: the names
+    // of one declaration share its text.
+    bool IsRDF(const char16_t* ns)
+    {
+        if (ns && ns == knownRDFNamespace)
+            return true;
+        if (!IsRDFNamespace(ns))
+            return false;
+        knownRDFNamespace = ns;
+        return true;
+    }
+    const char16_t* knownRDFNamespace = nullptr;
     // The namespace name of an element or attribute, as the item gives it.
     const char16_t* NamespaceOf(const QoInfoset_InformationItem& item);
     QoSymbol LanguageOf(const QoInfoset_InformationItem& element);
@@ -645,7 +657,7 @@ bool QoRDFXMLLoaderImpl::MapDocument(QoXMLData* document)
             root.GetBaseURI(base, true);
             repository->SetMainDocumentBaseURI(QoSymbol(base.c_str()));
         }
-        const bool hadRDF = IsRDFNamespace(root.GetNamespaceName()) && Equals(root.GetLocalName(), u"RDF");
+        const bool hadRDF = IsRDF(root.GetNamespaceName()) && Equals(root.GetLocalName(), u"RDF");
         if (hadRDF)
         {
             for (const QoInfoset_InformationItem& attribute : Attributes(root))
@@ -770,7 +782,7 @@ QoRDFResource QoRDFXMLLoaderImpl::ReadNodeElement(const QoInfoset_InformationIte
         if (attributeItem.IsReservedXmlName())
             continue;
         const Attribute a = Classify(attributeItem);
-        if (!IsRDFNamespace(a.ns))
+        if (!IsRDF(a.ns))
         {
             propertyAttributes.push_back(a);
             continue;
@@ -828,9 +840,9 @@ void QoRDFXMLLoaderImpl::ReadNodeContent(const QoRDFResource& subject,
 {
     const char16_t* ns = NamespaceOf(element);
     const char16_t* local = element.GetLocalName();
-    if (typedNode && !(IsRDFNamespace(ns) && Equals(local, u"Description")))
+    if (typedNode && !(IsRDF(ns) && Equals(local, u"Description")))
     {
-        if (IsRDFNamespace(ns) && Equals(local, u"li"))
+        if (IsRDF(ns) && Equals(local, u"li"))
             Fail(element, IDS_RDF_XML_ELEMENT_NOT_ALLOWED, element.GetNodeName());
         QoRDFStatement statement;
         statement.SetSubject(subject);
@@ -861,7 +873,7 @@ void QoRDFXMLLoaderImpl::ReadNodeContent(const QoRDFResource& subject,
         const char16_t* childNs = NamespaceOf(child);
         const char16_t* childLocal = child.GetLocalName();
         // A name met before gives the resource it was registered as; rdf:li counts instead.
-        const bool listItem = IsRDFNamespace(childNs) && Equals(childLocal, u"li");
+        const bool listItem = IsRDF(childNs) && Equals(childLocal, u"li");
         NameSlot* slot = listItem ? nullptr : &propertySlots[NameSlotOf(childNs, childLocal)];
         const QoRDFResource* known = nullptr;
         if (slot && slot->Holds(childNs, childLocal))
@@ -872,7 +884,7 @@ void QoRDFXMLLoaderImpl::ReadNodeContent(const QoRDFResource& subject,
         // A known name passed the test when it was met first; its warning is given every time.
         if (!known && IsForbiddenPropertyElementURI(predicate.GetURI().c_str()))
             Fail(child, IDS_RDF_XML_FORBIDDEN_PROPERTY_ELEMENT, predicate.GetURI().c_str());
-        if (IsRDFNamespace(childNs))
+        if (IsRDF(childNs))
             WarnNonStandardRDFProperty(childLocal, child);
         if (!known)
         {
@@ -911,7 +923,7 @@ void QoRDFXMLLoaderImpl::ReadPropertyAttributes(const AttributeList& list, const
             const QoRDFResource predicate =
                 MakeNameResource(a.item, a.unqualified ? nullptr : a.ns, a.local, nullptr);
             statement.SetPredicate(predicate);
-            if (IsRDFNamespace(a.ns) && !a.unqualified)
+            if (IsRDF(a.ns) && !a.unqualified)
             {
                 if (Equals(a.local, u"type"))
                     typeAttribute = true;
@@ -979,7 +991,7 @@ void QoRDFXMLLoaderImpl::ReadPropertyElement(const QoInfoset_InformationItem& el
         if (attributeItem.IsReservedXmlName())
             continue;
         const Attribute a = Classify(attributeItem);
-        const bool rdf = IsRDFNamespace(a.ns);
+        const bool rdf = IsRDF(a.ns);
         if (rdf && (Equals(a.local, u"resource") || Equals(a.local, u"nodeID")))
         {
             if (state == StateNone)
@@ -1368,7 +1380,7 @@ void QoRDFXMLLoaderImpl::WriteLiteralItem(std::u16string& out, const ContentItem
 QoRDFResource QoRDFXMLLoaderImpl::MakeNameResource(const QoInfoset_InformationItem& item, const char16_t* ns,
                                                    const char16_t* local, unsigned* counter)
 {
-    if (IsRDFNamespace(ns) && Equals(local, u"li"))
+    if (IsRDF(ns) && Equals(local, u"li"))
     {
         if (!IsElement(item))
             Fail(item, IDS_RDF_XML_ATTRIBUTE_NOT_ALLOWED, item.GetNodeName());
