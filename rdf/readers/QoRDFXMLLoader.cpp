@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/datatypes/QoXSDatatypeString.h"
+#include "Libs/qocore/QoLocationText.h"
 #include "Libs/qocore/QoXMLCharsAndTokens.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataInfosetIterator.h"
@@ -76,8 +77,8 @@ bool InSet(const char16_t* name, std::initializer_list<const char16_t*> set)
 }
 
 // A reference that is plainly a rooted URI: a scheme of two characters or more (one letter would be
-// a drive), "//" and an authority, then only characters that a URI holds as they stand (no escape,
-// no archive marker). The parser takes such a text unchanged and gives it a rooted path, so that
+// a drive), "//" and an authority, then only characters that the parser's own check lets pass
+// (no archive marker). The parser takes such a text unchanged and gives it a rooted path, so that
 // the full test can be spared for the references that most documents hold.
 bool IsPlainRootedURI(std::u16string_view text)
 {
@@ -90,28 +91,11 @@ bool IsPlainRootedURI(std::u16string_view text)
         ++at;
     if (at < 2 || text.substr(at, 3) != u"://")
         return false;
-    for (const char16_t c : text.substr(at + 3))
-    {
-        if (c < u'!' || c > u'~')
-            return false;
-        switch (c)
-        {
-        case u'"':
-        case u'<':
-        case u'>':
-        case u'\\':
-        case u'^':
-        case u'`':
-        case u'{':
-        case u'}':
-        case u'|':
-        case u'%':
-            return false;
-        default:
-            break;
-        }
-    }
-    return true;
+    const std::u16string_view rest = text.substr(at + 3);
+    // The check stops at a zero unit: one inside the text is no plain URI.
+    if (rest.find(u'\0') != std::u16string_view::npos)
+        return false;
+    return rest.empty() || CheckURICharacters(rest.data(), rest.size(), false, nullptr) == 0;
 }
 
 bool IsWhiteSpaceText(const char16_t* text)

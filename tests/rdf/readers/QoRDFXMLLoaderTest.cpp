@@ -372,7 +372,8 @@ TEST(RDFXMLPlainRootedURITest, OnlyTextsThatTheFullTestTakesAsRooted)
         {u"http:/x", false}, // rooted, but no authority: the full test decides
         {u"1ab://x/y", false},
         {u"http://a b/", false},
-        {u"http://a/%20", false},
+        {u"http://a/%20", true},
+        {u"http://a/%zz", false},
         {u"http://a/b|zip/c", false},
         {u"http://a/\\b", false},
         {u"http://a/\u00fc", false},
