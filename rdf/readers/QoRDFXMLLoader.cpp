@@ -1,4 +1,5 @@
 #include "rdf/readers/QoRDFXMLLoader.h"
+#include "rdf/readers/QoRDFXMLLoaderDetail.h"
 
 #include <cstring>
 #include <iterator>
@@ -9,8 +10,10 @@
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/datatypes/QoXSDatatypeString.h"
+#include "Libs/qocore/QoLocationText.h"
 #include "Libs/qocore/QoXMLCharsAndTokens.h"
 #include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataInfosetIterator.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "io/store/QoXMLFileStorage.h"
 #include "io/store/QoXMLFileStorageRecord.h"
@@ -73,6 +76,28 @@ bool InSet(const char16_t* name, std::initializer_list<const char16_t*> set)
     return false;
 }
 
+// A reference that is plainly a rooted URI: a scheme of two characters or more (one letter would be
+// a drive), "//" and an authority, then only characters that the parser's own check lets pass
+// (no archive marker). The parser takes such a text unchanged and gives it a rooted path, so that
+// the full test can be spared for the references that most documents hold.
+bool IsPlainRootedURI(std::u16string_view text)
+{
+    auto letter = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+    if (text.size() < 5 || !letter(text[0]))
+        return false;
+    size_t at = 1;
+    while (at < text.size() && (letter(text[at]) || (text[at] >= u'0' && text[at] <= u'9') ||
+                                text[at] == u'+' || text[at] == u'-' || text[at] == u'.'))
+        ++at;
+    if (at < 2 || text.substr(at, 3) != u"://")
+        return false;
+    const std::u16string_view rest = text.substr(at + 3);
+    // The check stops at a zero unit: one inside the text is no plain URI.
+    if (rest.find(u'\0') != std::u16string_view::npos)
+        return false;
+    return rest.empty() || CheckURICharacters(rest.data(), rest.size(), false, nullptr) == 0;
+}
+
 bool IsWhiteSpaceText(const char16_t* text)
 {
     if (!text)
@@ -96,35 +121,56 @@ struct ContentItem
     bool IsElementItem() const { return !IsText() && IsElement(item); }
 };
 
-void FillChildren(const QoInfoset_InformationItem& item, std::vector<ContentItem>& out)
+QoInfoset_InformationItem ItemOfNode(QoXMLData* node)
+{
+    QoInfoset_InformationItem item;
+    QoInfoset_InformationItem::AssignNodeOfKind(item, node, node->GetKind(), nullptr);
+    return item;
+}
+
+// The children and attributes are walked with the tree's own information-set walk, held on the
+// stack: the view's walk handles cost two pooled records and a virtual call per step, at every
+// element. The kinds that the view hides are passed over here as it passes them.
+// With attributes, the attributes too (as FillAttributes gives them), in the same walk.
+void FillChildren(const QoInfoset_InformationItem& item, std::vector<ContentItem>& out,
+                  std::vector<QoInfoset_InformationItem>* attributes = nullptr)
 {
     out.clear();
-    QoInfoset_InformationItemIterator it = item.GetChildren();
+    if (attributes)
+        attributes->clear();
+    QoXMLData* node = item.GetNode();
+    if (!node)
+        return;
     bool sawText = false;
     bool sawElement = false;
-    if (!it.IsNull())
+    bool leadingAttributes = true;
+    QoXMLDataInfosetIteratorImpl walk(node);
+    for (walk.First(); walk.IsValid(); walk.Next())
     {
-        for (it.First(); it.IsValid(); it.Next())
+        QoXMLData* child = walk.Current();
+        const int32_t kind = child->GetKind();
+        if (kind == QoXMLDataKind::Attribute)
         {
-            ContentItem c;
-            c.item = it.Current();
-            if (QoXMLData* node = c.item.GetNode())
-            {
-                const int32_t kind = node->GetKind();
-                if (kind == QoXMLDataKind::Text || kind == QoXMLDataKind::CData)
-                {
-                    // The value of the information set: references expanded.
-                    const char16_t* text = c.item.GetRawText();
-                    c.text = text ? text : u"";
-                    sawText = true;
-                }
-                sawElement = sawElement || kind == QoXMLDataKind::Element;
-            }
-            out.push_back(c);
+            if (attributes && leadingAttributes && !QoXMLData::IsNamespaceDeclarationName(child->GetName()))
+                attributes->push_back(ItemOfNode(child));
+            continue;
         }
+        leadingAttributes = false;
+        if (kind == QoXMLDataKind::XMLDecl || kind == QoXMLDataKind::Doctype)
+            continue;
+        ContentItem c;
+        c.item = ItemOfNode(child);
+        if (kind == QoXMLDataKind::Text || kind == QoXMLDataKind::CData)
+        {
+            // The value of the information set: references expanded.
+            const char16_t* text = c.item.GetRawText();
+            c.text = text ? text : u"";
+            sawText = true;
+        }
+        sawElement = sawElement || kind == QoXMLDataKind::Element;
+        out.push_back(c);
     }
-    QoXMLData* node = item.GetNode();
-    if (!sawText && !sawElement && node && node->IsElement())
+    if (!sawText && !sawElement && node->IsElement())
     {
         if (const char16_t* own = item.GetRawText(); own && *own)
         {
@@ -146,11 +192,17 @@ std::vector<ContentItem> Children(const QoInfoset_InformationItem& item)
 void FillAttributes(const QoInfoset_InformationItem& item, std::vector<QoInfoset_InformationItem>& out)
 {
     out.clear();
-    QoInfoset_InformationItemIterator it = item.GetAttributes();
-    if (it.IsNull())
+    QoXMLData* node = item.GetNode();
+    if (!node)
         return;
-    for (it.First(); it.IsValid(); it.Next())
-        out.push_back(it.Current());
+    // The attributes lead the walk; namespace declarations are no attributes of the information set.
+    QoXMLDataInfosetIteratorImpl walk(node);
+    for (walk.First(); walk.IsValid() && walk.Current()->IsAttribute(); walk.Next())
+    {
+        QoXMLData* attribute = walk.Current();
+        if (!QoXMLData::IsNamespaceDeclarationName(attribute->GetName()))
+            out.push_back(ItemOfNode(attribute));
+    }
 }
 
 std::vector<QoInfoset_InformationItem> Attributes(const QoInfoset_InformationItem& item)
@@ -314,14 +366,21 @@ private:
                              const QoRDFResource& predicate, QoSymbol& statementTemplate);
     QoRDFResource MakeNameResource(const QoInfoset_InformationItem& item, const char16_t* ns,
                                    const char16_t* local, unsigned* counter);
+    // The registered class of a typed node's name.
+    QoRDFResource TypedNodeClass(const QoInfoset_InformationItem& element, const char16_t* ns,
+                                 const char16_t* local);
+    const QoRDFResource& RegisteredType();
     QoSymbol ConcatenateName(const char16_t* ns, const char16_t* local,
                              const QoInfoset_InformationItem& item);
     // The registered predicate of a property element's name read before, or null; the key of the
     // name is left in nameKey for RememberPropertyName.
     const QoRDFResource* FindPropertyName(const char16_t* ns, const char16_t* local);
     void RememberPropertyName(const QoRDFResource& predicate);
+    // kept, when given, receives the resource slot of the reference's table entry (null when the
+    // result is not kept), valid until the next call.
     QoSymbol ResolveURI(const QoInfoset_InformationItem& element, std::u16string_view reference,
-                        const QoInfoset_InformationItem& messageItem, bool mayRepeat = true);
+                        const QoInfoset_InformationItem& messageItem, bool mayRepeat = true,
+                        QoRDFResource** kept = nullptr);
     QoRDFResource ResolveResource(const QoInfoset_InformationItem& element,
                                   const QoInfoset_InformationItem& attribute);
     QoRDFResource ReadID(const QoInfoset_InformationItem& element,
@@ -338,7 +397,21 @@ private:
     void WriteLiteralItem(std::u16string& out, const ContentItem& content,
                           std::vector<std::pair<std::u16string, std::u16string>>& inScope);
     bool IsOfDocument(const QoInfoset_InformationItem& item) const;
-    QoSymbol LanguageOf(const QoInfoset_InformationItem& element) const;
+    // The RDF namespace test, the last text that passed it remembered by where it lies: the names
+    // of one declaration share its text.
+    bool IsRDF(const char16_t* ns)
+    {
+        if (ns && ns == knownRDFNamespace)
+            return true;
+        if (!IsRDFNamespace(ns))
+            return false;
+        knownRDFNamespace = ns;
+        return true;
+    }
+    const char16_t* knownRDFNamespace = nullptr;
+    // The namespace name of an element or attribute, as the item gives it.
+    const char16_t* NamespaceOf(const QoInfoset_InformationItem& item);
+    QoSymbol LanguageOf(const QoInfoset_InformationItem& element);
     [[noreturn]] void Fail(const QoInfoset_InformationItem& item, unsigned id,
                            const char16_t* argument = nullptr);
 
@@ -363,9 +436,6 @@ private:
     CheckedNamespace checkedNamespaces[8];
     size_t nextCheckedNamespace = 0;
     std::u16string nameScratch;
-    // Resolved references by their text (rooted ones) or by base and text (relative ones): one
-    // text gives one result, and documents repeat their references. Emptied when full, so that a
-    // large document of distinct references keeps only a bounded table.
     struct TextHash
     {
         using is_transparent = void;
@@ -383,14 +453,81 @@ private:
             return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
         }
     };
-    using ResolvedTable = std::unordered_map<std::u16string, QoSymbol, TextHash, TextEqual>;
     static constexpr size_t ResolvedTableLimit = 1 << 14;
-    ResolvedTable rootedReferences;
-    ResolvedTable relativeReferences;
+    // Resolved references by their text (rooted ones) or by base and text (relative ones): one
+    // text gives one result, and documents repeat their references, mostly close together. A
+    // slot keeps the last reference that fell into it, in a string that keeps its room, so that
+    // a document of distinct references allocates nothing for them once the slots are warm.
+    // The resource of a reference is made once and handed out again: once a statement has
+    // registered it, the repository takes it back without looking its URI up.
+    struct Resolved
+    {
+        std::u16string key;
+        QoSymbol uri;
+        QoRDFResource resource;
+    };
+    static constexpr size_t ResolvedSlotCount = 1 << 12;
+    std::vector<Resolved> rootedReferences;
+    std::vector<Resolved> relativeReferences;
+    // The slot of a key, the slots made on first use; it holds the key when its uri is set.
+    static Resolved& ResolvedSlot(std::vector<Resolved>& slots, std::u16string_view key)
+    {
+        if (slots.empty())
+            slots.resize(ResolvedSlotCount);
+        return slots[TextHash()(key) & (ResolvedSlotCount - 1)];
+    }
+    static bool Holds(const Resolved& slot, std::u16string_view key)
+    {
+        return !slot.uri.IsNull() && TextEqual()(slot.key, key);
+    }
+    static void Keep(Resolved& slot, std::u16string_view key, const QoSymbol& uri)
+    {
+        slot.key.assign(key);
+        slot.uri = uri;
+        slot.resource = QoRDFResource();
+    }
     // Property element names: namespace and local name apart (their checks differ even where
     // the texts join to one URI), each with its registered predicate.
     std::unordered_map<std::u16string, QoRDFResource, TextHash, TextEqual> propertyNames;
     std::u16string nameKey;
+    // Names met before, by where their texts lie: the store keeps one copy of each name, and the
+    // names of one declaration share the text of its value, so that most names are found by two
+    // pointers. A slot is taken over by the next name that falls into it; a name whose texts lie
+    // elsewhere goes the way of the texts.
+    struct NameSlot
+    {
+        const char16_t* ns = nullptr;
+        const char16_t* local = nullptr;
+        QoRDFResource resource;
+        bool Holds(const char16_t* ns_, const char16_t* local_) const
+        {
+            return ns == ns_ && local == local_ && !resource.IsNull();
+        }
+    };
+    static constexpr size_t NameSlotCount = 64;
+    static size_t NameSlotOf(const char16_t* ns, const char16_t* local)
+    {
+        const uint64_t h = reinterpret_cast<uintptr_t>(ns) * 0x9E3779B97F4A7C15ull ^
+                           reinterpret_cast<uintptr_t>(local) * 0xC2B2AE3D27D4EB4Full;
+        return static_cast<size_t>(h >> 58) & (NameSlotCount - 1);
+    }
+    NameSlot propertySlots[NameSlotCount];
+    // Namespace names found before, by where the name lies, whether it names an attribute, and
+    // the nearest element that declares namespaces around it: the declarations in scope at a node
+    // are those of that element and the elements above it.
+    struct NamespaceSlot
+    {
+        const char16_t* name = nullptr;
+        const QoXMLData* scope = nullptr;
+        bool attribute = false;
+        const char16_t* ns = nullptr;
+    };
+    NamespaceSlot namespaceSlots[NameSlotCount];
+    NameSlot typedNodeSlots[NameSlotCount];
+    QoRDFResource rdfType;
+    // The language of the last literal, by where its text lies: the literals of one scope share it.
+    const char16_t* lastLanguageText = nullptr;
+    QoSymbol lastLanguage;
     std::vector<std::vector<ContentItem>> spareChildren;
     std::vector<std::vector<QoInfoset_InformationItem>> spareAttributes;
 };
@@ -504,7 +641,7 @@ bool QoRDFXMLLoaderImpl::MapDocument(QoXMLData* document)
             root.GetBaseURI(base, true);
             repository->SetMainDocumentBaseURI(QoSymbol(base.c_str()));
         }
-        const bool hadRDF = IsRDFNamespace(root.GetNamespaceName()) && Equals(root.GetLocalName(), u"RDF");
+        const bool hadRDF = IsRDF(root.GetNamespaceName()) && Equals(root.GetLocalName(), u"RDF");
         if (hadRDF)
         {
             for (const QoInfoset_InformationItem& attribute : Attributes(root))
@@ -598,7 +735,7 @@ QoRDFXMLLoaderImpl::Attribute QoRDFXMLLoaderImpl::Classify(const QoInfoset_Infor
 {
     Attribute a;
     a.item = attribute;
-    a.ns = attribute.GetNamespaceName();
+    a.ns = NamespaceOf(attribute);
     a.local = attribute.GetLocalName();
     if (!a.ns || !*a.ns)
     {
@@ -629,7 +766,7 @@ QoRDFResource QoRDFXMLLoaderImpl::ReadNodeElement(const QoInfoset_InformationIte
         if (attributeItem.IsReservedXmlName())
             continue;
         const Attribute a = Classify(attributeItem);
-        if (!IsRDFNamespace(a.ns))
+        if (!IsRDF(a.ns))
         {
             propertyAttributes.push_back(a);
             continue;
@@ -685,16 +822,17 @@ void QoRDFXMLLoaderImpl::ReadNodeContent(const QoRDFResource& subject,
                                          const AttributeList& propertyAttributes, QoSymbol& statementTemplate,
                                          bool typedNode)
 {
-    const char16_t* ns = element.GetNamespaceName();
+    const char16_t* ns = NamespaceOf(element);
     const char16_t* local = element.GetLocalName();
-    if (typedNode && !(IsRDFNamespace(ns) && Equals(local, u"Description")))
+    if (typedNode && !(IsRDF(ns) && Equals(local, u"Description")))
     {
-        if (IsRDFNamespace(ns) && Equals(local, u"li"))
+        if (IsRDF(ns) && Equals(local, u"li"))
             Fail(element, IDS_RDF_XML_ELEMENT_NOT_ALLOWED, element.GetNodeName());
         QoRDFStatement statement;
         statement.SetSubject(subject);
-        statement.SetPredicate(QoRDFResource(QoRDFVocabularyRDF::psz_type));
-        statement.SetObjectResource(MakeNameResource(element, ns, local, nullptr));
+        const QoRDFResource typedNodeClass = TypedNodeClass(element, ns, local);
+        statement.SetPredicate(RegisteredType());
+        statement.SetObjectResource(typedNodeClass);
         SetStatementPredicateForm(statementTemplate, 2, true);
         SetStatementPredicateNode(statementTemplate, nullptr, true);
         SetStatementObjectForm(statementTemplate, 10, true);
@@ -716,22 +854,33 @@ void QoRDFXMLLoaderImpl::ReadNodeContent(const QoRDFResource& subject,
         if (!content.IsElementItem())
             continue;
         const QoInfoset_InformationItem& child = content.item;
-        const char16_t* childNs = child.GetNamespaceName();
+        const char16_t* childNs = NamespaceOf(child);
         const char16_t* childLocal = child.GetLocalName();
         // A name met before gives the resource it was registered as; rdf:li counts instead.
-        const bool listItem = IsRDFNamespace(childNs) && Equals(childLocal, u"li");
-        const QoRDFResource* known = listItem ? nullptr : FindPropertyName(childNs, childLocal);
+        const bool listItem = IsRDF(childNs) && Equals(childLocal, u"li");
+        NameSlot* slot = listItem ? nullptr : &propertySlots[NameSlotOf(childNs, childLocal)];
+        const QoRDFResource* known = nullptr;
+        if (slot && slot->Holds(childNs, childLocal))
+            known = &slot->resource;
+        else if (!listItem)
+            known = FindPropertyName(childNs, childLocal);
         QoRDFResource predicate = known ? *known : MakeNameResource(child, childNs, childLocal, &counter);
         // A known name passed the test when it was met first; its warning is given every time.
         if (!known && IsForbiddenPropertyElementURI(predicate.GetURI().c_str()))
             Fail(child, IDS_RDF_XML_FORBIDDEN_PROPERTY_ELEMENT, predicate.GetURI().c_str());
-        if (IsRDFNamespace(childNs))
+        if (IsRDF(childNs))
             WarnNonStandardRDFProperty(childLocal, child);
         if (!known)
         {
             predicate = repository->RegisterResource(predicate);
             if (!listItem)
                 RememberPropertyName(predicate);
+        }
+        if (slot && !slot->Holds(childNs, childLocal))
+        {
+            slot->ns = childNs;
+            slot->local = childLocal;
+            slot->resource = predicate;
         }
         RecordStatementPredicate(statementTemplate, child, 4, true);
         ReadPropertyElement(child, subject, predicate, statementTemplate);
@@ -758,7 +907,7 @@ void QoRDFXMLLoaderImpl::ReadPropertyAttributes(const AttributeList& list, const
             const QoRDFResource predicate =
                 MakeNameResource(a.item, a.unqualified ? nullptr : a.ns, a.local, nullptr);
             statement.SetPredicate(predicate);
-            if (IsRDFNamespace(a.ns) && !a.unqualified)
+            if (IsRDF(a.ns) && !a.unqualified)
             {
                 if (Equals(a.local, u"type"))
                     typeAttribute = true;
@@ -813,7 +962,8 @@ void QoRDFXMLLoaderImpl::ReadPropertyElement(const QoInfoset_InformationItem& el
     QoSymbol reificationTemplate;
     AttributeList propertyAttributes;
     LentVector<QoInfoset_InformationItem> attributes(spareAttributes);
-    FillAttributes(element, attributes.items);
+    LentVector<ContentItem> lentChildren(spareChildren);
+    FillChildren(element, lentChildren.items, &attributes.items);
     for (const QoInfoset_InformationItem& attributeItem : attributes.items)
     {
         if (attributeItem.IsXmlLang())
@@ -825,7 +975,7 @@ void QoRDFXMLLoaderImpl::ReadPropertyElement(const QoInfoset_InformationItem& el
         if (attributeItem.IsReservedXmlName())
             continue;
         const Attribute a = Classify(attributeItem);
-        const bool rdf = IsRDFNamespace(a.ns);
+        const bool rdf = IsRDF(a.ns);
         if (rdf && (Equals(a.local, u"resource") || Equals(a.local, u"nodeID")))
         {
             if (state == StateNone)
@@ -922,8 +1072,6 @@ void QoRDFXMLLoaderImpl::ReadPropertyElement(const QoInfoset_InformationItem& el
             AddStatement(*statement, statement == &main ? statementTemplate : reificationTemplate);
         }
     };
-    LentVector<ContentItem> lentChildren(spareChildren);
-    FillChildren(element, lentChildren.items);
     const std::vector<ContentItem>& children = lentChildren.items;
 
     switch (state)
@@ -1216,7 +1364,7 @@ void QoRDFXMLLoaderImpl::WriteLiteralItem(std::u16string& out, const ContentItem
 QoRDFResource QoRDFXMLLoaderImpl::MakeNameResource(const QoInfoset_InformationItem& item, const char16_t* ns,
                                                    const char16_t* local, unsigned* counter)
 {
-    if (IsRDFNamespace(ns) && Equals(local, u"li"))
+    if (IsRDF(ns) && Equals(local, u"li"))
     {
         if (!IsElement(item))
             Fail(item, IDS_RDF_XML_ATTRIBUTE_NOT_ALLOWED, item.GetNodeName());
@@ -1230,6 +1378,28 @@ QoRDFResource QoRDFXMLLoaderImpl::MakeNameResource(const QoInfoset_InformationIt
         return QoRDFResource(uri.c_str());
     }
     return QoRDFResource::FromURI(ConcatenateName(ns, local, item));
+}
+
+QoRDFResource QoRDFXMLLoaderImpl::TypedNodeClass(const QoInfoset_InformationItem& element, const char16_t* ns,
+                                                 const char16_t* local)
+{
+    NameSlot& slot = typedNodeSlots[NameSlotOf(ns, local)];
+    if (slot.Holds(ns, local))
+        return slot.resource;
+    const QoRDFResource name = MakeNameResource(element, ns, local, nullptr);
+    // Registered in the order the statement would register them: its predicate, then its object.
+    RegisteredType();
+    slot.ns = ns;
+    slot.local = local;
+    slot.resource = repository->RegisterResource(name);
+    return slot.resource;
+}
+
+const QoRDFResource& QoRDFXMLLoaderImpl::RegisteredType()
+{
+    if (rdfType.IsNull())
+        rdfType = repository->RegisterResource(QoRDFResource(QoRDFVocabularyRDF::psz_type));
+    return rdfType;
 }
 
 QoSymbol QoRDFXMLLoaderImpl::ConcatenateName(const char16_t* ns, const char16_t* local,
@@ -1287,30 +1457,44 @@ void QoRDFXMLLoaderImpl::RememberPropertyName(const QoRDFResource& predicate)
 
 QoSymbol QoRDFXMLLoaderImpl::ResolveURI(const QoInfoset_InformationItem& element,
                                         std::u16string_view reference,
-                                        const QoInfoset_InformationItem& messageItem, bool mayRepeat)
+                                        const QoInfoset_InformationItem& messageItem, bool mayRepeat,
+                                        QoRDFResource** kept)
 {
-    if (auto known = rootedReferences.find(reference); known != rootedReferences.end())
-        return known->second;
+    if (kept)
+        *kept = nullptr;
+    Resolved& rootedSlot = ResolvedSlot(rootedReferences, reference);
+    if (Holds(rootedSlot, reference))
+    {
+        if (kept)
+            *kept = &rootedSlot.resource;
+        return rootedSlot.uri;
+    }
     const QoSymbol referenceSymbol(reference.data(), reference.size());
     QoResourceIdentifier parsed;
-    if (!reference.empty() && QoRDFParseRootedURI(referenceSymbol, parsed))
+    if (IsPlainRootedURI(reference) || (!reference.empty() && QoRDFParseRootedURI(referenceSymbol, parsed)))
     {
-        if (rootedReferences.size() >= ResolvedTableLimit)
-            rootedReferences.clear();
-        rootedReferences.emplace(reference, referenceSymbol);
+        Keep(rootedSlot, reference, referenceSymbol);
+        if (kept)
+            *kept = &rootedSlot.resource;
         return referenceSymbol;
     }
     QoString base;
     element.GetBaseURI(base, true);
     // The key of a relative reference: the base, a character no URI text holds, the reference.
     std::u16string key;
+    Resolved* relativeSlot = nullptr;
     if (mayRepeat)
     {
         key = base.c_str() ? base.c_str() : u"";
         key += u'\0';
         key += reference;
-        if (auto known = relativeReferences.find(key); known != relativeReferences.end())
-            return known->second;
+        relativeSlot = &ResolvedSlot(relativeReferences, key);
+        if (Holds(*relativeSlot, key))
+        {
+            if (kept)
+                *kept = &relativeSlot->resource;
+            return relativeSlot->uri;
+        }
     }
     QoResourceIdentifier resolved = MakeURIFromSymbol(QoSymbol(base.c_str()));
     // Resolved directly: a reference such as "/x" keeps its mark of a path reference, which a
@@ -1323,11 +1507,11 @@ QoSymbol QoRDFXMLLoaderImpl::ResolveURI(const QoInfoset_InformationItem& element
     if (result != 0)
         Fail(messageItem, IDS_RDF_XML_UNRESOLVABLE, std::u16string(reference).c_str());
     QoSymbol text = URIToText(resolved);
-    if (mayRepeat)
+    if (relativeSlot && !text.IsNull())
     {
-        if (relativeReferences.size() >= ResolvedTableLimit)
-            relativeReferences.clear();
-        relativeReferences.emplace(std::move(key), text);
+        Keep(*relativeSlot, key, text);
+        if (kept)
+            *kept = &relativeSlot->resource;
     }
     return text;
 }
@@ -1336,7 +1520,13 @@ QoRDFResource QoRDFXMLLoaderImpl::ResolveResource(const QoInfoset_InformationIte
                                                   const QoInfoset_InformationItem& attribute)
 {
     const char16_t* value = attribute.GetRawText();
-    return QoRDFResource::FromURI(ResolveURI(element, value ? value : u"", attribute));
+    QoRDFResource* kept = nullptr;
+    const QoSymbol uri = ResolveURI(element, value ? value : u"", attribute, true, &kept);
+    if (!kept)
+        return QoRDFResource::FromURI(uri);
+    if (kept->IsNull())
+        *kept = QoRDFResource::FromURI(uri);
+    return *kept;
 }
 
 QoRDFResource QoRDFXMLLoaderImpl::ReadID(const QoInfoset_InformationItem& element,
@@ -1387,10 +1577,38 @@ void QoRDFXMLLoaderImpl::CheckNoSubjectYet(const QoRDFResource& subject,
         Fail(attribute, IDS_RDF_XML_DUPLICATE_SUBJECT, attribute.GetNodeName());
 }
 
-QoSymbol QoRDFXMLLoaderImpl::LanguageOf(const QoInfoset_InformationItem& element) const
+QoSymbol QoRDFXMLLoaderImpl::LanguageOf(const QoInfoset_InformationItem& element)
 {
     const char16_t* language = element.GetLanguage();
-    return QoSymbol(language ? language : u"");
+    if (!language || language != lastLanguageText)
+    {
+        lastLanguageText = language;
+        lastLanguage = QoSymbol(language ? language : u"");
+    }
+    return lastLanguage;
+}
+
+const char16_t* QoRDFXMLLoaderImpl::NamespaceOf(const QoInfoset_InformationItem& item)
+{
+    const QoXMLData* node = item.GetNode();
+    if (!node)
+        return item.GetNamespaceName();
+    const QoXMLData* scope = nullptr;
+    for (const QoXMLData* n = node; n && !scope; n = n->GetParent())
+    {
+        if (n->IsElement() && n->GetNamespaceDeclarations())
+            scope = n;
+    }
+    const char16_t* name = node->GetName();
+    const bool attribute = node->IsAttribute();
+    NamespaceSlot& slot = namespaceSlots[NameSlotOf(name, reinterpret_cast<const char16_t*>(scope))];
+    if (slot.ns && slot.name == name && slot.scope == scope && slot.attribute == attribute)
+        return slot.ns;
+    slot.name = name;
+    slot.scope = scope;
+    slot.attribute = attribute;
+    slot.ns = item.GetNamespaceName();
+    return slot.ns;
 }
 
 bool QoRDFXMLLoaderImpl::IsOfDocument(const QoInfoset_InformationItem& item) const

@@ -16,6 +16,8 @@
 #include "rdf/model/QoRDFRepository.h"
 #include "rdf/model/QoRDFSourceInfo.h"
 #include "rdf/readers/QoRDFNTLoader.h"
+#include "rdf/readers/QoRDFReaderCommon.h"
+#include "rdf/readers/QoRDFXMLLoaderDetail.h"
 #include "tests/rdf/readers/RDFReaderTestSupport.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/ValidatorStartup.h"
@@ -278,6 +280,55 @@ TEST_F(RDFXMLLoaderTest, RepeatedTextsKeepTheirContext)
             "</rdf:Description>"),
          {},
          "Relative URI 'o' contains a path despite an opaque base URI."},
+        {"a typed node's prefix bound to other namespaces in turn",
+         RX("<ex:C rdf:about='a'/><ex:C xmlns:ex='http://b.example/ns#' rdf:about='b'/><ex:C rdf:about='c'/>"
+            "<ex:D rdf:about='d'/>"),
+         {"<http://a.example/a> <" RX_RDF "type> <http://a.example/ns#C>",
+          "<http://a.example/b> <" RX_RDF "type> <http://b.example/ns#C>",
+          "<http://a.example/c> <" RX_RDF "type> <http://a.example/ns#C>",
+          "<http://a.example/d> <" RX_RDF "type> <http://a.example/ns#D>"},
+         nullptr},
+        {"languages of nested scopes, again after an inner one",
+         RX("<rdf:Description rdf:about='s' xml:lang='en' ex:a='0'><ex:p>1</ex:p><ex:p xml:lang='de'>2</ex:p>"
+            "<ex:p>3</ex:p><ex:p xml:lang=''>4</ex:p></rdf:Description>"
+            "<rdf:Description rdf:about='t' xml:lang='fr'><ex:p>5</ex:p></rdf:Description>"),
+         {"<http://a.example/s> <http://a.example/ns#a> \"0\"@en",
+          "<http://a.example/s> <http://a.example/ns#p> \"1\"@en",
+          "<http://a.example/s> <http://a.example/ns#p> \"2\"@de",
+          "<http://a.example/s> <http://a.example/ns#p> \"3\"@en",
+          "<http://a.example/s> <http://a.example/ns#p> \"4\"",
+          "<http://a.example/t> <http://a.example/ns#p> \"5\"@fr"},
+         nullptr},
+        {"a reference used as object and subject, then defined by rdf:ID",
+         RX("<rdf:Description rdf:about='s'><ex:p rdf:resource='#i'/><ex:p "
+            "rdf:resource='#i'/></rdf:Description>"
+            "<rdf:Description rdf:about='#i'><ex:q rdf:resource='s'/></rdf:Description>"
+            "<rdf:Description rdf:ID='i'><ex:r rdf:resource='#i'/></rdf:Description>"),
+         {"<http://a.example/doc#i> <http://a.example/ns#q> <http://a.example/s>",
+          "<http://a.example/doc#i> <http://a.example/ns#r> <http://a.example/doc#i>",
+          "<http://a.example/s> <http://a.example/ns#p> <http://a.example/doc#i>"},
+         nullptr},
+        {"an rdf:ID given twice fails though its reference was met before",
+         RX("<rdf:Description rdf:about='s'><ex:p rdf:resource='#i'/></rdf:Description>"
+            "<rdf:Description rdf:ID='i'/><rdf:Description rdf:ID='i'/>"),
+         {},
+         "Duplicate ID 'i'."},
+        {"one name as an unqualified attribute and an element of the default namespace",
+         RX("<rdf:Description xmlns='http://a.example/d#' about='http://a.example/s'><about>1</about>"
+            "</rdf:Description><rdf:Description xmlns='http://a.example/d#' about='http://a.example/t'>"
+            "<about>2</about></rdf:Description>"),
+         {"<http://a.example/s> <http://a.example/d#about> \"1\"",
+          "<http://a.example/t> <http://a.example/d#about> \"2\""},
+         nullptr,
+         2},
+        {"a scope with a language only, then a declaration below it",
+         RX("<rdf:Description rdf:about='s' xml:lang='en'><ex:p xmlns:ex='http://b.example/ns#'>1</ex:p>"
+            "<ex:p>2</ex:p></rdf:Description><rdf:Description "
+            "rdf:about='t'><ex:p>3</ex:p></rdf:Description>"),
+         {"<http://a.example/s> <http://a.example/ns#p> \"2\"@en",
+          "<http://a.example/s> <http://b.example/ns#p> \"1\"@en",
+          "<http://a.example/t> <http://a.example/ns#p> \"3\""},
+         nullptr},
         {"a name met again warns again",
          RX("<rdf:Description rdf:about='s'><rdf:foo>1</rdf:foo><rdf:foo>2</rdf:foo></rdf:Description>"),
          {"<http://a.example/s> <" RX_RDF "foo> \"1\"", "<http://a.example/s> <" RX_RDF "foo> \"2\""},
@@ -297,6 +348,47 @@ TEST_F(RDFXMLLoaderTest, RepeatedTextsKeepTheirContext)
         ASSERT_TRUE(read.ok) << c.name << ": " << read.message;
         EXPECT_EQ(read.Lines(), c.lines) << c.name;
         EXPECT_EQ(read.Count(QoRDFProblemEntry::KIND_WARNING), c.warnings) << c.name;
+    }
+}
+
+TEST(RDFXMLPlainRootedURITest, OnlyTextsThatTheFullTestTakesAsRooted)
+{
+    struct Case
+    {
+        const char16_t* text;
+        bool plain;
+    };
+    const Case cases[] = {
+        {u"http://a.example/x#y", true},
+        {u"HTTP://A.example", true},
+        {u"http://", true},
+        {u"http:///path", true},
+        {u"http://[::1]:80/a?b=c#d#e", true},
+        {u"ht-tp.1+x://h/../../p", true},
+        {u"file://host/dir/f.rdf", true},
+        {u"a://x/y", false}, // a drive letter
+        {u"C://x", false},
+        {u"urn:isbn:1", false},
+        {u"http:/x", false}, // rooted, but no authority: the full test decides
+        {u"1ab://x/y", false},
+        {u"http://a b/", false},
+        {u"http://a/%20", true},
+        {u"http://a/%zz", false},
+        {u"http://a/b|zip/c", false},
+        {u"http://a/\\b", false},
+        {u"http://a/\u00fc", false},
+        {u"//a/b", false},
+        {u"", false},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string name = Utf8(c.text);
+        EXPECT_EQ(QoRDFXMLDetail::IsPlainRootedURI(c.text), c.plain) << name;
+        if (c.plain)
+        {
+            QoResourceIdentifier identifier;
+            EXPECT_TRUE(QoRDFParseRootedURI(QoSymbol(c.text), identifier)) << name;
+        }
     }
 }
 
