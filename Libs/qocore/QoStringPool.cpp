@@ -193,6 +193,18 @@ void QoStringPoolImpl::Resize(size_t requested)
     std::free(old);
 }
 
+void QoStringPoolImpl::Reserve(size_t texts)
+{
+    if (texts <= table.threshold)
+        return;
+    // A hint too large for any table is not an error: the table then grows as it fills.
+    const double buckets = static_cast<double>(texts) / table.loadFactor;
+    if (!(buckets < static_cast<double>((SIZE_MAX / 2 + 1) / sizeof(char16_t*))))
+        return;
+    const auto whole = static_cast<size_t>(buckets);
+    Resize(static_cast<double>(whole) < buckets ? whole + 1 : whole);
+}
+
 void QoStringPoolImpl::ClearTable()
 {
     if (table.count == 0)
@@ -363,6 +375,12 @@ void QoStringPool::Trim(size_t keepBlocks)
 {
     if (pool)
         pool->Trim(keepBlocks);
+}
+
+void QoStringPool::ReserveTexts(size_t texts)
+{
+    if (pool)
+        pool->Reserve(texts);
 }
 
 void QoStringPool::Clear()

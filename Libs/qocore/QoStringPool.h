@@ -83,6 +83,9 @@ public:
 
     // Table operations.
     void Resize(size_t requested);
+    // Makes the table hold `texts` entries before it grows again; never makes it smaller. A large
+    // document sizes its table once from its length instead of rehashing it at every doubling.
+    void Reserve(size_t texts);
     void ClearTable();
     const char16_t* FindEntry(const char16_t* text, size_t length) const;
     uint32_t HashText(const char16_t* text, size_t length) const;
@@ -127,6 +130,8 @@ public:
 
     void Trim(size_t keepBlocks);
     void Clear();
+    // QoStringPoolImpl::Reserve when the record holds a pool.
+    void ReserveTexts(size_t texts);
 
     int32_t mode;
     QoRefHandle<QoStringPoolImpl> pool;

@@ -16,6 +16,7 @@
 #include "Libs/xmldata/src/QoXMLDataElement.h"
 #include "Libs/xmldata/src/QoXMLDataInitializer.h"
 #include "Libs/xmldata/src/QoXMLDataPI.h"
+#include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "Libs/xmldata/src/QoXMLDataText.h"
 #include "Libs/xmldata/src/QoXMLDataXML.h"
 #include "Libs/xmldata/src/QoXMLScannerAttlistTextSplitter.h"
@@ -146,6 +147,52 @@ void QoXMLScannerXMLDataBuilder::Close(QoXMLScannerState* state)
         return;
     SetRangeFromMatch(current, state, state->lastMatch);
     current = current->GetParent();
+    if (state->lastMatch.end >= tableCheckAt)
+        SizeTableNow(state);
+}
+
+namespace
+{
+// The store whose table a run fills, when it is one the root holds a reference on; the process-wide
+// default store keeps its small table.
+QoXMLDataStore* SizedTableStore(const QoXMLData* root)
+{
+    if (root == nullptr || root->GetLink() == nullptr)
+        return nullptr;
+    QoXMLDataStore* store = root->GetStore();
+    return store != nullptr && !QoXMLDataStore::IsDefaultStore(store) ? store : nullptr;
+}
+} // namespace
+
+void QoXMLScannerXMLDataBuilder::SizeTableFromSample(uint64_t totalUnits)
+{
+    // The first 32nd of the input, at least 64 K units, is the sample.
+    constexpr uint64_t MinimumSampleUnits = 64 * 1024;
+    tableCheckAt = UINT64_MAX;
+    QoXMLDataStore* store = SizedTableStore(result);
+    if (totalUnits < SizedTableUnits || store == nullptr || !store->GetNamePool().pool)
+        return;
+    tableTotalUnits = totalUnits;
+    tableCountAtStart = store->GetNamePool().pool->table.count;
+    tableCheckAt = totalUnits / 32 > MinimumSampleUnits ? totalUnits / 32 : MinimumSampleUnits;
+}
+
+void QoXMLScannerXMLDataBuilder::SizeTableNow(const QoXMLScannerState* state)
+{
+    tableCheckAt = UINT64_MAX;
+    QoXMLDataStore* store = SizedTableStore(result);
+    if (store == nullptr || !store->GetNamePool().pool)
+        return;
+    QoStringPool& pool = store->GetNamePool();
+    const size_t count = pool.pool->table.count;
+    const size_t seen = count > tableCountAtStart ? count - tableCountAtStart : 0;
+    const double read = static_cast<double>(state->lastMatch.end + 1);
+    // The rate of the sample over the whole input, with an eighth to spare; at most one text per
+    // 32 units, so that a sample dense with texts cannot make a table the input will never fill.
+    double expected = static_cast<double>(seen) * static_cast<double>(tableTotalUnits) / read;
+    expected += expected / 8;
+    const double densest = static_cast<double>(tableTotalUnits / 32);
+    pool.ReserveTexts(tableCountAtStart + static_cast<size_t>(expected < densest ? expected : densest));
 }
 
 void QoXMLScannerXMLDataBuilder::AdvanceKeepFromMark(QoXMLScannerState* state)

@@ -132,6 +132,13 @@ public:
     // The root with what was built into it; the builder forgets it. The driver calls it after every run.
     virtual QoXMLData* TakeResult();
 
+    // Inputs shorter than this leave the table of names and texts to grow as it fills.
+    static constexpr uint64_t SizedTableUnits = uint64_t{1} << 20;
+    // For an input of totalUnits: once a sample of it is read, the table of names and texts of the
+    // root's store is sized from the rate of new texts in the sample, so that it is not rehashed at
+    // every doubling while the rest of the input fills it.
+    void SizeTableFromSample(uint64_t totalUnits);
+
 protected:
     // Makes node a child of the current node and the current node.
     void Open(QoXMLData* node);
@@ -172,6 +179,12 @@ private:
     // The declaration text of an entity or notation from one of the kept matches.
     void SetDeclarationText(QoXMLScannerState* state, const QoXMLScannerMatch& kept);
 
+    void SizeTableNow(const QoXMLScannerState* state);
+
+    // Input position at which the table is sized; past every position when it is not to be.
+    uint64_t tableCheckAt = UINT64_MAX;
+    uint64_t tableTotalUnits = 0;
+    size_t tableCountAtStart = 0;
     // The buffer whose keep-from mark moves, found once per state buffer.
     QoFrameBufferImpl<char16_t>* seenBuffer = nullptr;
     QoFrameBufferCachedImpl<char16_t>* cachedBuffer = nullptr;

@@ -243,6 +243,47 @@ TEST(QoStringPool, AFullTableGrowsAlsoWhenTheTextIsPresent)
     EXPECT_EQ(pool.pool->table.count, 4u);
 }
 
+TEST(QoStringPool, ReserveSizesTheTableOnceAndNeverShrinksIt)
+{
+    struct Case
+    {
+        size_t before; // texts interned before the reserve
+        size_t reserve;
+        size_t buckets; // after the reserve
+    };
+    const Case cases[] = {
+        {0, 0, 4},       {0, 4, 4},       {3, 100, 128},    {20, 1000, 1024},     {20, 10, 32},
+        {0, 1024, 1024}, {0, 1025, 2048}, {0, SIZE_MAX, 4}, {5, SIZE_MAX / 2, 8},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.before << " texts, reserve " << c.reserve);
+        QoStringPool pool(1, 4096, false);
+        QoStringPoolImpl::TextTable& table = pool.pool->table;
+        std::vector<std::u16string> texts;
+        std::vector<const char16_t*> pooled;
+        auto add = [&](size_t i)
+        {
+            texts.push_back(u"r" + std::u16string(i % 5, u'x') +
+                            std::u16string(1, static_cast<char16_t>(u'A' + i)));
+            pooled.push_back(
+                pool.InternText(texts.back().c_str(), static_cast<long long>(texts.back().size())));
+        };
+        for (size_t i = 0; i < c.before; ++i)
+            add(i);
+        pool.ReserveTexts(c.reserve);
+        EXPECT_EQ(table.BucketCount(), c.buckets);
+        EXPECT_EQ(table.threshold, c.buckets);
+        EXPECT_EQ(table.count, c.before);
+        // Up to the threshold the table does not grow, and every text keeps its first address.
+        while (texts.size() < table.threshold && texts.size() < 200)
+            add(texts.size());
+        EXPECT_EQ(table.BucketCount(), c.buckets);
+        for (size_t j = 0; j < texts.size(); ++j)
+            ASSERT_EQ(pool.FindText(texts[j].c_str(), static_cast<long long>(texts[j].size())), pooled[j]);
+    }
+}
+
 TEST(QoStringPool, StoreTextCopiesLongTextsEveryTime)
 {
     struct Case

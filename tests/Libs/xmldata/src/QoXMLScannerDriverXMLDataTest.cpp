@@ -12,7 +12,10 @@
 #include "Libs/xmldata/src/QoXMLAppOutputMsgLineHelper.h"
 #include "Libs/xmldata/src/QoXMLDataDTDDocStruct.h"
 #include "Libs/xmldata/src/QoXMLDataInitializer.h"
+#include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"
+#include "Libs/xmldata/src/QoXMLScannerXMLDataBuilder.h"
+#include "Libs/xmldata/src/QoXMLDataElement.h"
 #include "tests/Libs/xmldata/src/WindowedTestBuffer.h"
 #include "tests/Libs/xmldata/src/XMLDataTestSupport.h"
 #include "tests/support/NodeHolder.h"
@@ -355,6 +358,64 @@ TEST(QoXMLScannerDriverXMLDataTest, TheBlankTextOptionAndTheInitializerReachTheB
     NodeHolder other = NewDocument();
     ASSERT_TRUE(driver.ParseStringIntoXMLDataByKind(other.get(), u"<a/>", 1, &initializer, false, false));
     EXPECT_EQ(initializer.elements, 4);
+}
+
+// An input of more than SizedTableUnits units whose first part has a new value in every element and
+// whose rest repeats one value.
+std::u16string FrontLoadedValues(size_t distinct)
+{
+    std::u16string text = u"<r>";
+    for (size_t i = 0; i < distinct; ++i)
+    {
+        const std::string digits = std::to_string(1000000 + i);
+        text += u"<e a='v" + std::u16string(digits.begin(), digits.end()) + u"'/>";
+    }
+    while (text.size() < QoXMLScannerXMLDataBuilder::SizedTableUnits + 1000)
+        text += u"<e a='v'/>";
+    return text + u"</r>";
+}
+
+TEST(QoXMLScannerDriverXMLDataTest, ALargeInputSizesItsStoreTableFromASample)
+{
+    // 4000 new values in the first 68000 units: the sample's rate over the whole input would ask for
+    // about 70000 texts, which the bound of one text per 32 units cuts to about 33000; filling the
+    // table leaves it at 4096 buckets.
+    const std::u16string text = FrontLoadedValues(4000);
+    auto tableOf = [](QoXMLData* node) -> const QoStringPoolImpl::TextTable&
+    { return node->GetStore()->GetNamePool().pool->table; };
+    QoXMLScannerDriver driver(false);
+
+    NodeHolder doc = NewDocument();
+    ASSERT_TRUE(driver.ParseBufferIntoXMLData(
+        doc.get(), QoTextFrameBuffer(new QoFrameBufferMemoryImpl<char16_t>(text.data(), text.size(), false)),
+        Document, false, false, false));
+    EXPECT_EQ(tableOf(doc.get()).BucketCount(), 65536u);
+    EXPECT_GE(tableOf(doc.get()).count, 4004u); // r, e, a, v and the 4000 values
+    EXPECT_EQ(doc->GetFirstChildElement()->CountChildrenOfKind(QoXMLDataKind::Element),
+              static_cast<long long>(4000 + (text.size() - 4000 * 17 - 7) / 10));
+
+    // A buffer that does not know its length, or a short input, leaves the table to grow as it fills.
+    NodeHolder streamed = NewDocument();
+    ASSERT_TRUE(driver.ParseBufferIntoXMLData(
+        streamed.get(), QoTextFrameBuffer(new WindowedTestBuffer<char16_t>(text, 4096, false)), Document,
+        false, false, false));
+    EXPECT_EQ(tableOf(streamed.get()).BucketCount(), 4096u);
+    const std::u16string shortText = text.substr(0, 4000 * 17 + 3) + u"</r>";
+    NodeHolder small = NewDocument();
+    ASSERT_TRUE(driver.ParseBufferIntoXMLData(
+        small.get(),
+        QoTextFrameBuffer(new QoFrameBufferMemoryImpl<char16_t>(shortText.data(), shortText.size(), false)),
+        Document, false, false, false));
+    EXPECT_EQ(tableOf(small.get()).BucketCount(), 4096u);
+
+    // A target on no store of its own borrows the process-wide default store, whose table is not sized.
+    NodeHolder loose(new QoXMLDataElement());
+    const size_t defaultBuckets = tableOf(loose.get()).BucketCount();
+    ASSERT_TRUE(driver.ParseBufferIntoXMLData(
+        loose.get(),
+        QoTextFrameBuffer(new QoFrameBufferMemoryImpl<char16_t>(text.data(), text.size(), false)), Element,
+        false, false, false));
+    EXPECT_LE(tableOf(loose.get()).BucketCount(), std::max<size_t>(defaultBuckets, 8192u));
 }
 
 // Elements nested levels deep below the root element.
