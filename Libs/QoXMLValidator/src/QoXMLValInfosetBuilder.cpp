@@ -427,14 +427,20 @@ void QoXMLValInfosetBuilder::BuildText(QoXMLData* node, const QoInfoset_Informat
         !isElement && context != nullptr && context->IsExpanded())
         return;
     QoXMLData* textNode = node;
+    const QoInfosetValidator* infoset = &validator->GetInfoset();
+    QoInfoset_InformationItem item;
     if (isElement)
     {
         // The text node belongs to the element's store, which keeps the text: it is shared, not copied.
         textNode = factory->CreateText(node->GetStore());
         textNode->SetTextPointer(node->GetText());
+        // Owned by the element it stands in, the node needs no record of its owner: most elements
+        // of a document hold just a text, and the record would be most of the information set.
+        if (infoset->GetCurrentNode() == node && text.find(u'&') == std::u16string_view::npos)
+            item = QoInfoset_InformationItem::FromCharDataNode(textNode);
     }
-    QoInfoset_InformationItem item =
-        QoInfoset_InformationItem::MakeCharacterItem(textNode, &validator->GetInfoset());
+    if (item.IsNull())
+        item = QoInfoset_InformationItem::MakeCharacterItem(textNode, infoset);
     if (parent.AppendChildItem(item) == nullptr)
     {
         if (isElement)

@@ -115,8 +115,12 @@ public:
 
     // ---- properties ----
     QoXMLData* GetNode() const noexcept { return node; }
-    // The owner recorded for the node, else the node itself.
+    // The owner recorded for the node, else the element of an own-text node, else the node itself.
     QoXMLData* GetOwnerNode() const;
+    // The element that a text node made for an element's own text stands in: a text node without
+    // a context record under an element without child nodes. Such a node records no owner, the
+    // element being its owner. Null for any other node.
+    static QoXMLData* GetOwnTextElement(const QoXMLData* node);
     // The infoset [attribute type] number of the node's type code: 1 ID ... 10 enumeration; 0 when
     // the node has no context record or its code has no number.
     int GetAttributeType() const;
