@@ -147,10 +147,7 @@ void QoXMLValInfosetBuilder::BuildElement(QoXMLData* node, const QoInfoset_Infor
     QoInfoset_InformationItem item =
         QoInfoset_InformationItem::MakeElementItem(node, &validator->GetInfoset());
     if ((validator->GetFlags() & QoXMLVal_XMLValidator_1_0::FlagNamespaces) != 0)
-    {
-        QoXMLQName name;
-        item.GetQNameChecked(name);
-    }
+        item.CheckQName();
     // An element of an entity's content is copied into the view; the copy is what gets built.
     QoXMLData* element = parent.AppendChildItem(item) != nullptr ? item.GetNode() : node;
     // Only attribute-list declarations are looked up by the name.
@@ -255,10 +252,7 @@ void QoXMLValInfosetBuilder::BuildAttribute(QoXMLDataAttr* node, const QoInfoset
 {
     QoInfoset_InformationItem item = QoInfoset_InformationItem::FromAttributeNode(node);
     if ((validator->GetFlags() & QoXMLVal_XMLValidator_1_0::FlagNamespaces) != 0)
-    {
-        QoXMLQName name;
-        item.GetQNameChecked(name);
-    }
+        item.CheckQName();
     int32_t type = QoXMLVal_XMLValidator_1_0::TypeCDATA;
     const QoSymbol declarations = CurrentDeclarations();
     if (!declarations.IsNull())

@@ -136,6 +136,8 @@ public:
     // The name split without and with the namespace checks (whose handler may throw).
     void GetQName(QoXMLQName& out) const;
     void GetQNameChecked(QoXMLQName& out) const;
+    // The checks of GetQNameChecked alone, the split not kept.
+    void CheckQName() const;
     // The prefix a namespace declaration declares ("" for xmlns); only asked of declarations.
     const char16_t* GetDeclaredPrefix() const;
     void GetDisplayName(QoString& out) const;

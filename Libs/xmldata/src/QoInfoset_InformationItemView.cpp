@@ -304,6 +304,39 @@ void QoInfoset_InformationItem::GetQNameChecked(QoXMLQName& out) const
     out = node ? QoXMLQName(node->GetName(), QoXMLCharsAndTokens_1_0::GetInstance(), true) : QoXMLQName();
 }
 
+void QoInfoset_InformationItem::CheckQName() const
+{
+    // Most names are ASCII: letters, digits, '_', '-' and '.', one colon between two parts that do
+    // not begin with a digit, '-' or '.'. They pass every check, so only others are split and tested.
+    const char16_t* name = node ? node->GetName() : nullptr;
+    if (name == nullptr)
+        return;
+    bool partStart = true;
+    bool colonSeen = false;
+    for (const char16_t* p = name;; ++p)
+    {
+        const char16_t c = *p;
+        if (c == 0)
+        {
+            if (!partStart)
+                return;
+            break;
+        }
+        const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+        const bool later = (c >= u'0' && c <= u'9') || c == u'-' || c == u'.';
+        if (letter || (later && !partStart))
+        {
+            partStart = false;
+            continue;
+        }
+        if (c != u':' || partStart || colonSeen)
+            break;
+        colonSeen = true;
+        partStart = true;
+    }
+    QoXMLQName checked(name, QoXMLCharsAndTokens_1_0::GetInstance(), true);
+}
+
 const char16_t* QoInfoset_InformationItem::GetDeclaredPrefix() const
 {
     if (node == nullptr)
