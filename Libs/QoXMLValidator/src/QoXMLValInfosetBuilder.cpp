@@ -147,10 +147,7 @@ void QoXMLValInfosetBuilder::BuildElement(QoXMLData* node, const QoInfoset_Infor
     QoInfoset_InformationItem item =
         QoInfoset_InformationItem::MakeElementItem(node, &validator->GetInfoset());
     if ((validator->GetFlags() & QoXMLVal_XMLValidator_1_0::FlagNamespaces) != 0)
-    {
-        QoXMLQName name;
-        item.GetQNameChecked(name);
-    }
+        item.CheckQName();
     // An element of an entity's content is copied into the view; the copy is what gets built.
     QoXMLData* element = parent.AppendChildItem(item) != nullptr ? item.GetNode() : node;
     // Only attribute-list declarations are looked up by the name.
@@ -255,10 +252,7 @@ void QoXMLValInfosetBuilder::BuildAttribute(QoXMLDataAttr* node, const QoInfoset
 {
     QoInfoset_InformationItem item = QoInfoset_InformationItem::FromAttributeNode(node);
     if ((validator->GetFlags() & QoXMLVal_XMLValidator_1_0::FlagNamespaces) != 0)
-    {
-        QoXMLQName name;
-        item.GetQNameChecked(name);
-    }
+        item.CheckQName();
     int32_t type = QoXMLVal_XMLValidator_1_0::TypeCDATA;
     const QoSymbol declarations = CurrentDeclarations();
     if (!declarations.IsNull())
@@ -427,14 +421,20 @@ void QoXMLValInfosetBuilder::BuildText(QoXMLData* node, const QoInfoset_Informat
         !isElement && context != nullptr && context->IsExpanded())
         return;
     QoXMLData* textNode = node;
+    const QoInfosetValidator* infoset = &validator->GetInfoset();
+    QoInfoset_InformationItem item;
     if (isElement)
     {
         // The text node belongs to the element's store, which keeps the text: it is shared, not copied.
         textNode = factory->CreateText(node->GetStore());
         textNode->SetTextPointer(node->GetText());
+        // Owned by the element it stands in, the node needs no record of its owner: most elements
+        // of a document hold just a text, and the record would be most of the information set.
+        if (infoset->GetCurrentNode() == node && text.find(u'&') == std::u16string_view::npos)
+            item = QoInfoset_InformationItem::FromCharDataNode(textNode);
     }
-    QoInfoset_InformationItem item =
-        QoInfoset_InformationItem::MakeCharacterItem(textNode, &validator->GetInfoset());
+    if (item.IsNull())
+        item = QoInfoset_InformationItem::MakeCharacterItem(textNode, infoset);
     if (parent.AppendChildItem(item) == nullptr)
     {
         if (isElement)

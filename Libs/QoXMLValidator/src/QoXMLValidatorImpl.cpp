@@ -6,6 +6,7 @@
 #include "Libs/QoXMLValidator/src/QoXMLValidator.h"
 #include "Libs/qocore/QoSymbolSetImpl.h"
 #include "Libs/qocore/QoSymbolSetPairImpl.h"
+#include "Libs/xmldata/src/QoInfoset_InformationItem.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataDocumentContext.h"
 
@@ -248,6 +249,9 @@ bool IsOutsideFragment(const QoXMLData* node)
         return true;
     if (const QoXMLDataDocumentContext* context = node->GetDocumentContext())
         return context->GetOwnerNode() == nullptr;
+    // An element's own text has the element as its owner, as a recorded owner would.
+    if (QoInfoset_InformationItem::GetOwnTextElement(node) != nullptr)
+        return false;
     for (const QoXMLData* n = node; n != nullptr; n = n->GetParent())
     {
         const int32_t kind = n->GetKind();

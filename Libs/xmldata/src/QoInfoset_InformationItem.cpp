@@ -171,9 +171,20 @@ QoXMLData* QoInfoset_InformationItem::GetOwnerNode() const
     if (node == nullptr)
         return nullptr;
     const QoXMLDataDocumentContext* context = node->GetDocumentContext();
-    if (context != nullptr && context->GetOwnerNode() != nullptr)
-        return context->GetOwnerNode();
-    return node;
+    if (context != nullptr)
+        return context->GetOwnerNode() != nullptr ? context->GetOwnerNode() : node;
+    QoXMLData* element = GetOwnTextElement(node);
+    return element != nullptr ? element : node;
+}
+
+QoXMLData* QoInfoset_InformationItem::GetOwnTextElement(const QoXMLData* node)
+{
+    if (node == nullptr || node->GetKind() != QoXMLDataKind::Text || node->GetDocumentContext() != nullptr)
+        return nullptr;
+    QoXMLData* parent = node->GetParent();
+    if (parent == nullptr || parent->GetKind() != QoXMLDataKind::Element || parent->HasChildren())
+        return nullptr;
+    return parent;
 }
 
 int QoInfoset_InformationItem::GetAttributeType() const

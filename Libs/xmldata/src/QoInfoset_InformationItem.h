@@ -115,8 +115,12 @@ public:
 
     // ---- properties ----
     QoXMLData* GetNode() const noexcept { return node; }
-    // The owner recorded for the node, else the node itself.
+    // The owner recorded for the node, else the element of an own-text node, else the node itself.
     QoXMLData* GetOwnerNode() const;
+    // The element that a text node made for an element's own text stands in: a text node without
+    // a context record under an element without child nodes. Such a node records no owner, the
+    // element being its owner. Null for any other node.
+    static QoXMLData* GetOwnTextElement(const QoXMLData* node);
     // The infoset [attribute type] number of the node's type code: 1 ID ... 10 enumeration; 0 when
     // the node has no context record or its code has no number.
     int GetAttributeType() const;
@@ -132,6 +136,8 @@ public:
     // The name split without and with the namespace checks (whose handler may throw).
     void GetQName(QoXMLQName& out) const;
     void GetQNameChecked(QoXMLQName& out) const;
+    // The checks of GetQNameChecked alone, the split not kept.
+    void CheckQName() const;
     // The prefix a namespace declaration declares ("" for xmlns); only asked of declarations.
     const char16_t* GetDeclaredPrefix() const;
     void GetDisplayName(QoString& out) const;

@@ -74,22 +74,16 @@ public:
         children.First();
         SkipHidden();
     }
-    bool IsValid() const override
-    {
-        if (property == PropertyAttributes)
-            return children.IsValid() && children.Current()->IsAttribute();
-        return property == PropertyChildren && children.IsValid();
-    }
+    bool IsValid() const override { return current != nullptr; }
     void Current(QoInfoset_InformationItem& out) const override
     {
         out = QoInfoset_InformationItem();
-        if (IsValid())
-            QoInfoset_InformationItem::AssignNodeOfKind(out, children.Current(),
-                                                        children.Current()->GetKind(), nullptr);
+        if (current != nullptr)
+            QoInfoset_InformationItem::AssignNodeOfKind(out, current, current->GetKind(), nullptr);
     }
     void Next() override
     {
-        if (!IsValid())
+        if (current == nullptr)
             return;
         children.Next();
         SkipHidden();
@@ -98,6 +92,7 @@ public:
     {
         ViewNodeIterator* copy = new ViewNodeIterator(property, node);
         copy->children = children;
+        copy->current = current;
         return copy;
     }
 
@@ -107,24 +102,40 @@ private:
         static QoFixedBlockPool* pool = new QoFixedBlockPool(sizeof(ViewNodeIterator), 64);
         return *pool;
     }
-    bool Hidden(const QoXMLData* current) const
-    {
-        const int32_t kind = current->GetKind();
-        if (property == PropertyAttributes)
-            return kind == QoXMLDataKind::Attribute &&
-                   QoXMLData::IsNamespaceDeclarationName(current->GetName());
-        return kind == QoXMLDataKind::XMLDecl || kind == QoXMLDataKind::Attribute ||
-               kind == QoXMLDataKind::Doctype;
-    }
+    // Passes over what the property leaves out and keeps the node reached, or null at the end (for
+    // attributes, the first node that is none).
     void SkipHidden()
     {
-        while (children.IsValid() && Hidden(children.Current()))
-            children.Next();
+        current = nullptr;
+        if (property != PropertyChildren && property != PropertyAttributes)
+            return;
+        for (; children.IsValid(); children.Next())
+        {
+            QoXMLData* reached = children.Current();
+            const int32_t kind = reached->GetKind();
+            if (property == PropertyAttributes)
+            {
+                if (kind != QoXMLDataKind::Attribute)
+                    return;
+                if (!QoXMLData::IsNamespaceDeclarationName(reached->GetName()))
+                {
+                    current = reached;
+                    return;
+                }
+            }
+            else if (kind != QoXMLDataKind::XMLDecl && kind != QoXMLDataKind::Attribute &&
+                     kind != QoXMLDataKind::Doctype)
+            {
+                current = reached;
+                return;
+            }
+        }
     }
 
     int32_t property;
     QoXMLData* node;
     QoXMLDataInfosetIterator children;
+    QoXMLData* current = nullptr;
 };
 
 // The namespaces in scope at a node, in prefix order.
@@ -291,6 +302,39 @@ void QoInfoset_InformationItem::GetQName(QoXMLQName& out) const
 void QoInfoset_InformationItem::GetQNameChecked(QoXMLQName& out) const
 {
     out = node ? QoXMLQName(node->GetName(), QoXMLCharsAndTokens_1_0::GetInstance(), true) : QoXMLQName();
+}
+
+void QoInfoset_InformationItem::CheckQName() const
+{
+    // Most names are ASCII: letters, digits, '_', '-' and '.', one colon between two parts that do
+    // not begin with a digit, '-' or '.'. They pass every check, so only others are split and tested.
+    const char16_t* name = node ? node->GetName() : nullptr;
+    if (name == nullptr)
+        return;
+    bool partStart = true;
+    bool colonSeen = false;
+    for (const char16_t* p = name;; ++p)
+    {
+        const char16_t c = *p;
+        if (c == 0)
+        {
+            if (!partStart)
+                return;
+            break;
+        }
+        const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+        const bool later = (c >= u'0' && c <= u'9') || c == u'-' || c == u'.';
+        if (letter || (later && !partStart))
+        {
+            partStart = false;
+            continue;
+        }
+        if (c != u':' || partStart || colonSeen)
+            break;
+        colonSeen = true;
+        partStart = true;
+    }
+    QoXMLQName checked(name, QoXMLCharsAndTokens_1_0::GetInstance(), true);
 }
 
 const char16_t* QoInfoset_InformationItem::GetDeclaredPrefix() const

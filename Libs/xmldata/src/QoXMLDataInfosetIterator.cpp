@@ -37,7 +37,7 @@ void QoXMLDataInfosetIteratorImpl::operator delete(void* p, size_t /*size*/) noe
 
 QoXMLDataInfosetIteratorImpl::QoXMLDataInfosetIteratorImpl(const QoXMLDataInfosetIteratorImpl& other)
     : QoReferenceCounted(), phase(other.phase), node(other.node), childPos(other.childPos),
-      memberPos(other.memberPos), nested(other.nested)
+      memberPos(other.memberPos), nested(other.nested), current(other.current), valid(other.valid)
 {
     if (nested != nullptr)
         nested->AddRef();
@@ -56,7 +56,7 @@ void QoXMLDataInfosetIteratorImpl::DropNested() noexcept
         old->ReleaseRef();
 }
 
-bool QoXMLDataInfosetIteratorImpl::OwnPositionValid() const
+bool QoXMLDataInfosetIteratorImpl::OwnPositionValid(const QoXMLDataDocumentContext* context) const
 {
     switch (phase)
     {
@@ -65,27 +65,10 @@ bool QoXMLDataInfosetIteratorImpl::OwnPositionValid() const
         return !node->IsEnd(childPos);
     case PhaseMemberAttributes:
     case PhaseMembers:
-    {
-        const QoXMLDataDocumentContext* context = node->GetDocumentContext();
         return context != nullptr && memberPos != context->GetMembers().End();
-    }
     default:
         return false;
     }
-}
-
-bool QoXMLDataInfosetIteratorImpl::IsValid() const
-{
-    return OwnPositionValid();
-}
-
-QoXMLData* QoXMLDataInfosetIteratorImpl::Current() const
-{
-    if (nested != nullptr && nested->IsValid())
-        return nested->Current();
-    if (!OwnPositionValid())
-        return nullptr;
-    return phase == PhaseOwnAttributes || phase == PhaseOwnChildren ? childPos->node : memberPos->node;
 }
 
 void QoXMLDataInfosetIteratorImpl::First()
@@ -109,7 +92,7 @@ void QoXMLDataInfosetIteratorImpl::First()
 
 void QoXMLDataInfosetIteratorImpl::Next()
 {
-    if (nested != nullptr && nested->IsValid())
+    if (nested != nullptr && nested->valid)
     {
         if (nested->refCount > 1)
         {
@@ -119,7 +102,7 @@ void QoXMLDataInfosetIteratorImpl::Next()
             nested = copy;
         }
         nested->Next();
-        if (nested->IsValid())
+        if (nested->valid)
             return;
     }
     MoveOwn();
@@ -138,7 +121,7 @@ void QoXMLDataInfosetIteratorImpl::MoveOwn()
         break;
     case PhaseMemberAttributes:
     case PhaseMembers:
-        if (OwnPositionValid())
+        if (OwnPositionValid(node->GetDocumentContext()))
             memberPos = memberPos->next;
         break;
     default:
@@ -148,15 +131,21 @@ void QoXMLDataInfosetIteratorImpl::MoveOwn()
 
 void QoXMLDataInfosetIteratorImpl::Settle()
 {
+    current = nullptr;
+    valid = false;
+    // Moving over the node's own positions leaves its context where it is.
+    const QoXMLDataDocumentContext* context = node->GetDocumentContext();
     for (;;)
     {
-        const QoXMLDataDocumentContext* context = node->GetDocumentContext();
         QoXMLData* candidate = nullptr;
         switch (phase)
         {
         case PhaseOwnAttributes:
             if (!node->IsEnd(childPos) && childPos->node->IsAttribute())
+            {
+                Report(childPos->node);
                 return;
+            }
             phase = PhaseMemberAttributes;
             continue;
         case PhaseMemberAttributes:
@@ -166,7 +155,10 @@ void QoXMLDataInfosetIteratorImpl::Settle()
                 continue;
             }
             if (memberPos != context->GetMembers().End() && memberPos->node->IsAttribute())
+            {
+                Report(memberPos->node);
                 return;
+            }
             phase = memberPos != context->GetMembers().End() ? PhaseMembers : PhaseOwnChildren;
             continue;
         case PhaseOwnChildren:
@@ -189,7 +181,10 @@ void QoXMLDataInfosetIteratorImpl::Settle()
             return;
         }
         if (candidate == nullptr || !InfosetIsExpanded(candidate))
+        {
+            Report(candidate);
             return;
+        }
         // An expanded node is replaced by its own information-set children; an empty one is passed over.
         QoXMLDataInfosetIterator inner;
         candidate->NewChildIterator(inner);
@@ -198,6 +193,7 @@ void QoXMLDataInfosetIteratorImpl::Settle()
         {
             nested = inner.GetImpl();
             nested->AddRef();
+            Report(candidate);
             return;
         }
         MoveOwn();

@@ -15,6 +15,7 @@
 #include "Libs/xmldata/src/QoXMLDataChildList.h"
 
 class QoXMLData;
+class QoXMLDataDocumentContext;
 class QoXMLDataInfosetIterator;
 
 class QoXMLDataInfosetIteratorImpl : public QoReferenceCounted
@@ -39,21 +40,34 @@ public:
 
     void First();
     void Next();
-    bool IsValid() const;
-    QoXMLData* Current() const;
+    bool IsValid() const noexcept { return valid; }
+    QoXMLData* Current() const
+    {
+        if (nested != nullptr && nested->valid)
+            return nested->Current();
+        return current;
+    }
 
     int32_t phase = PhaseFinished;
     QoXMLData* node;
     QoXMLDataChildPos childPos = nullptr;
     QoXMLDataChildPos memberPos = nullptr;
     QoXMLDataInfosetIteratorImpl* nested = nullptr; // one counted reference
+    // What the own position reports, kept by each move: a step reads no node twice.
+    QoXMLData* current = nullptr;
+    bool valid = false;
 
 private:
-    bool OwnPositionValid() const;
+    bool OwnPositionValid(const QoXMLDataDocumentContext* context) const;
     // Leaves the current own position (and what it expanded to).
     void MoveOwn();
     // Brings the walk onto the next node to report.
     void Settle();
+    void Report(QoXMLData* node) noexcept
+    {
+        current = node;
+        valid = true;
+    }
     void DropNested() noexcept;
 };
 

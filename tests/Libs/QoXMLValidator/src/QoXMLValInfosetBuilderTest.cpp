@@ -14,6 +14,7 @@
 #include "Libs/QoXMLValidator/src/QoXMLVal_EntityDecl.h"
 #include "Libs/QoXMLValidator/src/QoXMLVal_XMLValidator.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorExceptionKind.h"
+#include "Libs/QoXMLValidator/src/QoXMLValidatorImpl.h"
 #include "Libs/xmldata/src/QoInfoset_InformationItem.h"
 #include "Libs/xmldata/src/QoXMLDataDocumentContext.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
@@ -161,6 +162,69 @@ TEST(InfosetBuild, ReferencedTextIsExcludedAndDefaultsAreUnspecified)
     ASSERT_EQ(ids.size(), 2u);
     EXPECT_FALSE(ids.at(QoString(u"k")).IsNull());
     EXPECT_TRUE(ids.at(QoString(u"k2")).IsNull());
+}
+
+// An element holding just a text gets a text item that the element owns: a plain text records no
+// owner, a text with references does; both answer the element. A text child of the tree owns itself.
+TEST(InfosetBuild, OwnTextOfAnElementIsOwnedByTheElement)
+{
+    TempFolder folder;
+    const std::string file = folder / "doc.xml";
+    TempFolder::Write(file, "<!DOCTYPE r [<!ENTITY e 'E'>]><r><p>plain</p><q>x&e;y</q><s a='1'>t</s></r>");
+    QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
+    QoXMLValidator facade(&storage, 52);
+    std::string failure;
+    QoXMLData* node = QoInfosetLoadAndValidate(facade, file, failure);
+    ASSERT_NE(node, nullptr) << failure;
+    std::vector<QoXMLData*> elements;
+    QoInfoset_InformationItemIterator walk =
+        QoInfoset_InformationItem::FromElementNode(node->GetFirstChildElement()).GetChildren();
+    for (walk.First(); walk.IsValid(); walk.Next())
+        elements.push_back(walk.Current().GetNode());
+    ASSERT_EQ(elements.size(), 3u);
+
+    struct Expected
+    {
+        const char16_t* text;
+        bool ownText;      // the element holds the text itself, not a text child
+        bool recordsOwner; // the own text's node has a context record naming its owner
+    };
+    const Expected expected[] = {{u"plain", true, false}, {u"xEy", true, true}, {u"t", false, false}};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        QoXMLData* element = elements[i];
+        QoInfoset_InformationItemIterator children =
+            QoInfoset_InformationItem::FromElementNode(element).GetChildren();
+        std::u16string joined;
+        for (children.First(); children.IsValid(); children.Next())
+        {
+            const QoInfoset_InformationItem text = children.Current();
+            joined += text.GetRawText();
+            EXPECT_EQ(text.GetOwnerNode(), expected[i].ownText ? element : text.GetNode());
+            EXPECT_EQ(IsOutsideFragment(text.GetNode()), !expected[i].ownText);
+        }
+        EXPECT_EQ(joined, expected[i].text);
+        EXPECT_EQ(element->HasChildren(), !expected[i].ownText);
+        if (!expected[i].ownText)
+            continue;
+        // The text item of an element without child nodes stands in the element's member list.
+        ASSERT_NE(element->GetDocumentContext(), nullptr);
+        QoXMLData* own = element->GetDocumentContext()->GetMembers().Begin()->node;
+        EXPECT_EQ(own->GetDocumentContext() != nullptr, expected[i].recordsOwner);
+        EXPECT_EQ(QoInfoset_InformationItem::GetOwnTextElement(own),
+                  expected[i].recordsOwner ? nullptr : element);
+    }
+    // A text child of the tree, and an element, are no own text.
+    for (QoXMLDataChildPos pos = elements[2]->BeginChildren(); !elements[2]->IsEnd(pos); pos = pos->next)
+    {
+        if (pos->node->GetKind() == QoXMLDataKind::Text)
+        {
+            EXPECT_EQ(QoInfoset_InformationItem::GetOwnTextElement(pos->node), nullptr);
+        }
+    }
+    EXPECT_EQ(QoInfoset_InformationItem::GetOwnTextElement(elements[0]), nullptr);
+    EXPECT_TRUE(IsOutsideFragment(elements[0]));
 }
 
 TEST(InfosetBuild, ExpansionBombsEndWithAnError)

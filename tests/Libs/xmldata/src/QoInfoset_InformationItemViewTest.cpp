@@ -374,3 +374,44 @@ TEST_F(InfosetViewTest, CopiesOfAChildWalkMoveApart)
     EXPECT_EQ(Utf8(third.Current().GetNodeName()), "p:inner");
 }
 } // namespace
+
+namespace
+{
+// Keeps the reports of name checks as "line production text" while installed.
+class ViewQNameReports : public QoInfoset_InformationItem::TNamespaceConstraintExceptionHandler
+{
+public:
+    ViewQNameReports() { SetNamespaceConstraintHandler(this); }
+    ~ViewQNameReports() override { SetNamespaceConstraintHandler(nullptr); }
+    void Report(int32_t, const char16_t*, int32_t sourceLine, const char16_t* production,
+                const char16_t* text) override
+    {
+        reports.push_back(std::to_string(sourceLine) + " " + Utf8(production) + " " + Utf8(text));
+    }
+    std::vector<std::string> reports;
+};
+
+// The name check alone reports what the full split reports, whether the name takes the plain
+// ASCII way or not.
+TEST(QoInfosetCheckQName, ReportsAsTheCheckedSplit)
+{
+    const char* names[] = {"rdf:RDF",  "a",          "_x.y-z:B9", "p:a:b", "1q:c",    "p:1",
+                           "p:-",      ":l",         "p:",        ":",     "a.b:c-d", "x\xC3\xA9:l\xC3\xA9",
+                           "\xC3\xA9", "p:\xC2\xB7", "xmlns:p",   "A:_"};
+    for (const char* name : names)
+    {
+        SCOPED_TRACE(name);
+        QoXMLDataXMLDocStruct doc;
+        QoXMLData* element = doc.AppendNewElement(QoString::FromUTF8(name).c_str(), u"");
+        const Item item = Item::FromElementNode(element);
+        ViewQNameReports handler;
+        QoXMLQName split;
+        item.GetQNameChecked(split);
+        const std::vector<std::string> expected = handler.reports;
+        handler.reports.clear();
+        item.CheckQName();
+        EXPECT_EQ(handler.reports, expected);
+    }
+    Item().CheckQName();
+}
+} // namespace
