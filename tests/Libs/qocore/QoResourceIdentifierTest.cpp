@@ -211,8 +211,8 @@ TEST(QoResourceIdentifier, PlainRootedTextIsWhatTheParseTakesAsRooted)
         const QoString text = U(c.text);
         EXPECT_EQ(IsPlainRootedURIText(text.c_str(), static_cast<size_t>(text.GetLength())), c.plain)
             << c.text;
-        if (c.plain)
-            EXPECT_TRUE(parsedRooted(text)) << c.text;
+        // A text outside the shape may parse either way.
+        EXPECT_TRUE(!c.plain || parsedRooted(text)) << c.text;
     }
     // Only the given length counts: what follows it is not looked at.
     EXPECT_TRUE(IsPlainRootedURIText(u"http://a/b c", 10));
