@@ -344,56 +344,13 @@ int QoResourceIdentifierImpl::ParseRelative(bool escapeRelative, unsigned long l
     return ParseAbsolute(encoded.c_str(), parseFlags, static_cast<size_t>(encoded.GetLength()), true);
 }
 
-namespace QoURIPlainText
-{
-// The ASCII characters that the URI character check takes anywhere in a URI, '%' aside.
-constexpr bool IsPlainUnit(char16_t c)
-{
-    if (c < u'!' || c > u'~')
-        return false;
-    switch (c)
-    {
-    case u'"':
-    case u'%':
-    case u'<':
-    case u'>':
-    case u'\\':
-    case u'^':
-    case u'`':
-    case u'{':
-    case u'}':
-    case u'|':
-        return false;
-    default:
-        return true;
-    }
-}
-
-struct PlainUnits
-{
-    bool plain[128] = {};
-    constexpr PlainUnits()
-    {
-        for (char16_t c = 0; c < 128; ++c)
-            plain[c] = IsPlainUnit(c);
-    }
-};
-constexpr PlainUnits kPlainUnits;
-
-constexpr bool IsHexDigit(char16_t c)
-{
-    return (c >= u'0' && c <= u'9') || ((c | 0x20) >= u'a' && (c | 0x20) <= u'f');
-}
-} // namespace QoURIPlainText
-
 // With a scheme of two characters or more the text is neither a drive path nor a local path, and its
 // first ':' ends the scheme, so Parse takes it as an absolute URI. After "//" every character up to the
 // first '/', '?' or '#' is the authority; whatever follows it, the path is rooted ("/" is added when
-// the authority ends the text or is followed by a query or fragment). The characters pass the URI
-// character check, and with no '|' no archive path can start.
+// the authority ends the text or is followed by a query or fragment). What remains is the character
+// check that the parse makes first, here without archive markers.
 bool IsPlainRootedURIText(const char16_t* text, size_t length)
 {
-    using namespace QoURIPlainText;
     if (text == nullptr || length < 5 || !IsAsciiLetter(text[0]))
         return false;
     size_t i = 1;
@@ -405,16 +362,7 @@ bool IsPlainRootedURIText(const char16_t* text, size_t length)
     }
     if (i < 2 || length - i < 3 || text[i + 1] != u'/' || text[i + 2] != u'/')
         return false;
-    for (i += 3; i < length; ++i)
-    {
-        const char16_t c = text[i];
-        if (c < 128 && kPlainUnits.plain[c])
-            continue;
-        if (c != u'%' || length - i < 3 || !IsHexDigit(text[i + 1]) || !IsHexDigit(text[i + 2]))
-            return false;
-        i += 2;
-    }
-    return true;
+    return CheckURICharacters(text, length, false) == 0;
 }
 
 int QoResourceIdentifier::Parse(const char16_t* text, bool escapeRelative, unsigned long long* parseFlags)

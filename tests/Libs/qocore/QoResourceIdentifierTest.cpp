@@ -185,10 +185,11 @@ TEST(QoResourceIdentifier, PlainRootedTextIsWhatTheParseTakesAsRooted)
         {"http://a/b#c#d", true},
         {"http://u:p@[::1]:80/a/./../b?x=1&y=2", true},
         {"http://a/%41%2f", true},
-        {"http://a/%4", false}, // a broken escape fails the parse
-        {"http://a/%4g", false},
-        {"http://a/%", false},
-        {"http://a/b c", false}, // characters that need encoding take the full way
+        {"http://a/%4g", false}, // a broken escape fails the parse
+        {"http://a/%g1", false},
+        {"http://a/%4", true},     // the character check lets an escape cut off by the end pass
+        {"morvane://x/a b", true}, // nor does it look at the program's own locations
+        {"http://a/b c", false},   // characters that need encoding take the full way
         {"http://a/b\"c", false},
         {"http://a/{b}", false},
         {"http://a/b\\c", false},
@@ -216,7 +217,7 @@ TEST(QoResourceIdentifier, PlainRootedTextIsWhatTheParseTakesAsRooted)
     }
     // Only the given length counts: what follows it is not looked at.
     EXPECT_TRUE(IsPlainRootedURIText(u"http://a/b c", 10));
-    EXPECT_FALSE(IsPlainRootedURIText(u"http://a/%41", 11));
+    EXPECT_FALSE(IsPlainRootedURIText(u"http://a/b", 6));
     EXPECT_FALSE(IsPlainRootedURIText(nullptr, 0));
 
     // Every text of up to four pieces: wherever the shape says yes, so does the parse.
