@@ -527,6 +527,15 @@ TEST(RDFNTLoaderSuiteTest, PlainRootedShapeAgreesWithTheRootedTest)
             names.insert(QoString::FromUTF8(((*it)[1].matched ? (*it)[1] : (*it)[2]).str().c_str()).c_str());
     }
     ASSERT_GT(names.size(), 200u);
+    // Shapes the suites lack: a raw U+0000 (a symbol's text ends there), the program's own
+    // locations, archive markers, blanks, broken escapes and characters beyond ASCII.
+    for (const std::u16string& crafted :
+         {std::u16string(u"http://a/b\0c d", 14), std::u16string(u"ab://\0"), std::u16string(u"ab:\0//x"),
+          std::u16string(u"morvane://x/a b<>"), std::u16string(u"http://a/b|zip/c"),
+          std::u16string(u"http://a|zip/c"), std::u16string(u"http://a/b c"),
+          std::u16string(u"http://a/%4g%"), std::u16string(u"http://a/\u00e9#\u00e9"),
+          std::u16string(u"http:/a"), std::u16string(u"c://a/b")})
+        names.insert(crafted);
     size_t plain = 0, rooted = 0, tried = 0;
     for (const std::u16string& name : names)
         for (size_t length = 0; length <= name.size(); ++length)
