@@ -103,6 +103,18 @@ bool IsUnsafeByte(unsigned char b)
         return false;
     }
 }
+// The printable ASCII characters that the URI character check takes as they are, without a further
+// test: neither refused nor '|' nor '%'.
+struct OrdinaryURIUnits
+{
+    bool ordinary[128] = {};
+    constexpr OrdinaryURIUnits()
+    {
+        for (char16_t c = u'!'; c <= u'~'; ++c)
+            ordinary[c] = std::u16string_view(u"\"<>\\^`{}|%").find(c) == std::u16string_view::npos;
+    }
+};
+constexpr OrdinaryURIUnits kOrdinaryURIUnits;
 } // namespace
 
 unsigned GetURLKind(const char16_t* text, bool checkArchive)
@@ -180,6 +192,9 @@ int CheckURICharacters(const char16_t* text, size_t length, bool allowArchiveMar
     for (; p < end && *p != 0; ++p)
     {
         const char16_t c = *p;
+        // Most characters need none of the tests below.
+        if (c < 128 && kOrdinaryURIUnits.ordinary[c] && escapeDigits == 0)
+            continue;
         if (c < u'!' || c > u'~')
         {
             // Past an archive marker the member path may hold anything; the URI part ends here.

@@ -163,6 +163,12 @@ public:
     void MakeRelativeTo(const QoResourceIdentifier& base, bool omitSameName);
 };
 
+// True when the text is sure to parse, as it stands, into an identifier with a scheme and a rooted
+// path: a scheme of two or more characters, "://", and then only characters that pass the URI
+// character check without archive markers. Answers without building anything, for readers that test
+// many names; false says only that the text has another shape and must be parsed.
+bool IsPlainRootedURIText(const char16_t* text, size_t length);
+
 // "ftp", "http", "https" or "file" for a kind, tested in this order; else null.
 const char16_t* GetServerSchemeName(unsigned kindFlags);
 

@@ -344,6 +344,27 @@ int QoResourceIdentifierImpl::ParseRelative(bool escapeRelative, unsigned long l
     return ParseAbsolute(encoded.c_str(), parseFlags, static_cast<size_t>(encoded.GetLength()), true);
 }
 
+// With a scheme of two characters or more the text is neither a drive path nor a local path, and its
+// first ':' ends the scheme, so Parse takes it as an absolute URI. After "//" every character up to the
+// first '/', '?' or '#' is the authority; whatever follows it, the path is rooted ("/" is added when
+// the authority ends the text or is followed by a query or fragment). What remains is the character
+// check that the parse makes first, here without archive markers.
+bool IsPlainRootedURIText(const char16_t* text, size_t length)
+{
+    if (text == nullptr || length < 5 || !IsAsciiLetter(text[0]))
+        return false;
+    size_t i = 1;
+    for (; i < length && text[i] != u':'; ++i)
+    {
+        const char16_t c = text[i];
+        if (!IsAsciiLetter(c) && !(c >= u'0' && c <= u'9') && c != u'+' && c != u'-' && c != u'.')
+            return false;
+    }
+    if (i < 2 || length - i < 3 || text[i + 1] != u'/' || text[i + 2] != u'/')
+        return false;
+    return CheckURICharacters(text, length, false) == 0;
+}
+
 int QoResourceIdentifier::Parse(const char16_t* text, bool escapeRelative, unsigned long long* parseFlags)
 {
     QoString raw(text); // text may be this identifier's own storage

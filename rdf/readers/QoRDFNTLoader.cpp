@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "Libs/qocore/QoResourceIdentifier.h"
 #include "Libs/qocore/QoStringText.h"
 
 #include "Libs/QoXMLValidator/src/datatypes/QoXSDatatypeString.h"
@@ -546,7 +547,10 @@ QoSymbol QoRDFNTLoaderImpl::ReadURIText(const char16_t* close)
     const QoSymbol text(start, static_cast<size_t>(close - start));
     at = close + 1;
     // The test parses leniently (characters a URI may not hold are encoded for it); the resource is
-    // named by the document's own text, so an IRI keeps its characters.
+    // named by the document's own text, so an IRI keeps its characters. The common plain shape is
+    // known to pass without a parse.
+    if (IsPlainRootedURIText(start, static_cast<size_t>(close - start)))
+        return text;
     QoResourceIdentifier identifier;
     if (!QoRDFParseRootedURI(text, identifier))
     {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -156,6 +157,92 @@ TEST(QoResourceIdentifier, ConstructorAlwaysHoldsAnImplementationAndReportsThrou
     EXPECT_EQ(flags, 1u);
     QoResourceIdentifier quiet(u"http://h/x"); // both pointers may be null
     EXPECT_EQ(quiet.GetKindFlags(), 8u);
+}
+
+// The plain shape is answered without a parse: wherever it says yes, the parse must give no error, a
+// scheme and a rooted path.
+TEST(QoResourceIdentifier, PlainRootedTextIsWhatTheParseTakesAsRooted)
+{
+    auto parsedRooted = [](const QoString& text)
+    {
+        QoResourceIdentifier id;
+        return id.Parse(text.c_str()) == 0 && id.HasScheme() && id.HasRootedPath();
+    };
+    struct Case
+    {
+        const char* text;
+        bool plain;
+    };
+    const Case cases[] = {
+        {"http://a.example/s", true},
+        {"http://a.example/s#frag", true},
+        {"h+-.1://x/y", true},
+        {"ab://", true},      // the authority ends the text: the path becomes "/"
+        {"http://a?q", true}, // nor does a query before any path leave it unrooted
+        {"http://a#f", true},
+        {"http:///", true},   // an empty authority
+        {"http:////a", true}, // "//a" is the path
+        {"http://a/b#c#d", true},
+        {"http://u:p@[::1]:80/a/./../b?x=1&y=2", true},
+        {"http://a/%41%2f", true},
+        {"http://a/%4g", false}, // a broken escape fails the parse
+        {"http://a/%g1", false},
+        {"http://a/%4", true},     // the character check lets an escape cut off by the end pass
+        {"morvane://x/a b", true}, // nor does it look at the program's own locations
+        {"http://a/b c", false},   // characters that need encoding take the full way
+        {"http://a/b\"c", false},
+        {"http://a/{b}", false},
+        {"http://a/b\\c", false},
+        {"http://a/\xc3\xa9", false},
+        {"http://a/b|zip/c", false}, // an archive path
+        {"http://a/b|c", false},
+        {"c://h/p", false},   // one letter: a drive
+        {"http:/a/b", false}, // rooted, but not the plain shape
+        {"http:a", false},
+        {"urn:isbn:1", false},
+        {"1http://a/", false},
+        {"ht%74p://a/", false},
+        {"ht_p://a/", false},
+        {"://a/", false},
+        {"http", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+    {
+        const QoString text = U(c.text);
+        EXPECT_EQ(IsPlainRootedURIText(text.c_str(), static_cast<size_t>(text.GetLength())), c.plain)
+            << c.text;
+        // A text outside the shape may parse either way.
+        EXPECT_TRUE(!c.plain || parsedRooted(text)) << c.text;
+    }
+    // Only the given length counts: what follows it is not looked at.
+    EXPECT_TRUE(IsPlainRootedURIText(u"http://a/b c", 10));
+    EXPECT_FALSE(IsPlainRootedURIText(u"http://a/b", 6));
+    EXPECT_FALSE(IsPlainRootedURIText(nullptr, 0));
+
+    // Every text of up to four pieces: wherever the shape says yes, so does the parse.
+    const char* const pieces[] = {"a", "1", "+",  ":",    "/", "//", "://",      "?",
+                                  "#", "%", "%4", "|zip", "|", " ",  "\xc3\xa9", "\""};
+    const size_t n = std::size(pieces);
+    int plain = 0;
+    for (size_t count = 1; count <= 4; ++count)
+    {
+        size_t combinations = 1;
+        for (size_t i = 0; i < count; ++i)
+            combinations *= n;
+        for (size_t k = 0; k < combinations; ++k)
+        {
+            std::string text = "ab";
+            for (size_t i = 0, rest = k; i < count; ++i, rest /= n)
+                text += pieces[rest % n];
+            const QoString wide = U(text.c_str());
+            if (!IsPlainRootedURIText(wide.c_str(), static_cast<size_t>(wide.GetLength())))
+                continue;
+            ++plain;
+            EXPECT_TRUE(parsedRooted(wide)) << text;
+        }
+    }
+    EXPECT_GT(plain, 1000);
 }
 
 TEST(QoResourceIdentifier, NormalisedPathDropsDotSegmentsButKeepsLeadingClimbsOfRelativePaths)

@@ -506,6 +506,56 @@ TEST(RDFNTLoaderTest, NameTableAndUnitSearch)
     }
 }
 
+// Names of the plain shape skip the rooted test's parse: over every IRI of the W3C suites and every
+// beginning of one, wherever the shape says yes, the test says so too.
+TEST(RDFNTLoaderSuiteTest, PlainRootedShapeAgreesWithTheRootedTest)
+{
+    const std::string folder = std::string(QO_TESTDATA_DIR) + "/rdf-tests/rdf11";
+    if (!std::filesystem::is_directory(folder))
+        GTEST_SKIP() << "the W3C suites are not in " << folder;
+    const std::regex iri("<([^<>\\s\"]*)>|(?:about|resource|datatype)=\"([^\"]*)\"");
+    std::set<std::u16string> names;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(folder))
+    {
+        const std::string extension = item.path().extension().string();
+        if (extension != ".nt" && extension != ".ttl" && extension != ".rdf")
+            continue;
+        std::string text;
+        ASSERT_TRUE(ReaderReadFile(item.path().string(), text)) << item.path();
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), iri); it != std::sregex_iterator();
+             ++it)
+            names.insert(QoString::FromUTF8(((*it)[1].matched ? (*it)[1] : (*it)[2]).str().c_str()).c_str());
+    }
+    ASSERT_GT(names.size(), 200u);
+    // Shapes the suites lack: a raw U+0000 (a symbol's text ends there), the program's own
+    // locations, archive markers, blanks, broken escapes and characters beyond ASCII.
+    for (const std::u16string& crafted :
+         {std::u16string(u"http://a/b\0c d", 14), std::u16string(u"ab://\0"), std::u16string(u"ab:\0//x"),
+          std::u16string(u"morvane://x/a b<>"), std::u16string(u"http://a/b|zip/c"),
+          std::u16string(u"http://a|zip/c"), std::u16string(u"http://a/b c"),
+          std::u16string(u"http://a/%4g%"), std::u16string(u"http://a/\u00e9#\u00e9"),
+          std::u16string(u"http:/a"), std::u16string(u"c://a/b")})
+        names.insert(crafted);
+    size_t plain = 0, rooted = 0, tried = 0;
+    for (const std::u16string& name : names)
+        for (size_t length = 0; length <= name.size(); ++length)
+        {
+            const QoSymbol text(name.data(), length);
+            QoResourceIdentifier identifier;
+            const bool isRooted = QoRDFParseRootedURI(text, identifier);
+            const bool isPlain = IsPlainRootedURIText(name.data(), length);
+            ++tried;
+            rooted += isRooted;
+            plain += isPlain;
+            if (isPlain)
+            {
+                EXPECT_TRUE(isRooted) << Utf8(name.substr(0, length).c_str());
+            }
+        }
+    // Most of the rooted names take the short way.
+    EXPECT_GT(plain * 10, rooted * 8) << plain << " plain of " << rooted << " rooted, " << tried << " tried";
+}
+
 TEST(RDFNTLoaderTest, BlankNodesImportsAndPrefixes)
 {
     const std::string text = "_:a <http://a.example/p> _:once .\n"
