@@ -411,11 +411,20 @@ bool QoRDFRepository::AddStatement(const QoRDFStatement& statement, QoRDFUndoSte
     if (statement.IsInserted() || !statement.GetImpl())
         return false;
     QoRDFStatement s = statement;
-    QoRDFResource subject = RegisterResource(s.GetSubject(), step);
+    const QoRDFStatementImpl* impl = s.GetImpl();
+    QoRDFResource subject = RegisterResource(impl->subject, step);
     const bool statementsChanged = subject.IsStatementsChanged();
-    s.SetPredicate(RegisterResource(s.GetPredicate(), step));
-    if (s.GetObjectKind() == QoRDFStatement::OBJECT_RESOURCE)
-        s.SetObjectResource(RegisterResource(s.GetObjectResource(), step));
+    // While loading, the change flags that the setters raise are cleared below, so a part that is
+    // the registered resource already is left as it is.
+    QoRDFResource predicate = RegisterResource(impl->predicate, step);
+    if (!loading || !predicate.IsSame(impl->predicate))
+        s.SetPredicate(predicate);
+    if (impl->objectKind == QoRDFStatement::OBJECT_RESOURCE)
+    {
+        QoRDFResource object = RegisterResource(s.GetObjectResource(), step);
+        if (!loading || !object.IsSame(impl->object))
+            s.SetObjectResource(object);
+    }
     const bool result = subject.InsertStatement(s, nullptr, step);
     if (loading)
     {

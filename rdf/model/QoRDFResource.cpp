@@ -408,7 +408,9 @@ bool QoRDFResource::InsertStatement(const QoRDFStatement& statement, QoRDFStatem
     if (!impl)
         return false;
     const uint8_t saveBits = GetSaveBits();
-    auto at = impl->insert(statement);
+    // Behind the statements of the same predicate, as a search from the root puts it; a reader
+    // that meets a subject's predicates in order finds the place with one comparison.
+    auto at = impl->insert(impl->end(), statement);
     QoRDFStatement inserted = statement;
     inserted.SetSubject(*this);
     inserted.SetInserted(true);
