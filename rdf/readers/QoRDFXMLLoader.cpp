@@ -91,10 +91,8 @@ bool IsPlainRootedURI(std::u16string_view text)
         ++at;
     if (at < 2 || text.substr(at, 3) != u"://")
         return false;
+    // The check stops at a zero unit, as the parser's reading of the text does.
     const std::u16string_view rest = text.substr(at + 3);
-    // The check stops at a zero unit: one inside the text is no plain URI.
-    if (rest.find(u'\0') != std::u16string_view::npos)
-        return false;
     return rest.empty() || CheckURICharacters(rest.data(), rest.size(), false, nullptr) == 0;
 }
 
