@@ -103,6 +103,7 @@ bool IsUnsafeByte(unsigned char b)
         return false;
     }
 }
+
 // The printable ASCII characters that the URI character check takes as they are, without a further
 // test: neither refused nor '|' nor '%'.
 struct OrdinaryURIUnits
