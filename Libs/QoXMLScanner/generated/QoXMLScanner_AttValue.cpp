@@ -37,10 +37,7 @@ bool QoXMLScanner_AttValueInline(uint64_t* position, QoXMLScannerState* state, c
         {
             const char16_t* const from = buffer->window + (p - buffer->windowStart);
             const char16_t* const end = buffer->window + (buffer->windowEnd - buffer->windowStart);
-            const char16_t* at = from;
-            while (at < end && *at >= 0x20 && *at < 0x7F && *at != quote && *at != u'&' && *at != u'<')
-                ++at;
-            p += static_cast<uint64_t>(at - from);
+            p += static_cast<uint64_t>(QoXMLScanner_SkipPlainValueUnits(from, end, quote) - from);
         }
         const char16_t c = state->CharAt(p);
         if (c == quote)

@@ -14,6 +14,9 @@
 // a lone surrogate is never a Char.
 
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Libs/QoXMLScanner/generated/QoXMLScannerState.h"
 #include "Libs/qocore/QoString.h"
@@ -21,6 +24,41 @@
 
 // The source unit that failure records of this unit name.
 extern const char16_t QoXMLScannerAdditionalScannersUnit[];
+
+// The first unit in [at, end) that is not printable ASCII (#x20-#x7E) or that is the quote, '&' or
+// '<': the units an attribute value takes without a further look. Eight units at a time where the
+// processor has SSE2.
+inline const char16_t* QoXMLScanner_SkipPlainValueUnits(const char16_t* at, const char16_t* end,
+                                                        char16_t quote)
+{
+#if defined(__SSE2__)
+    // Unit - #x20 as a signed 16-bit number lies in [0, #x5F) exactly for printable ASCII.
+    const __m128i first = _mm_set1_epi16(0x20);
+    const __m128i span = _mm_set1_epi16(0x5F);
+    const __m128i minusOne = _mm_set1_epi16(-1);
+    const __m128i quotes = _mm_set1_epi16(static_cast<short>(quote));
+    const __m128i ampersands = _mm_set1_epi16(u'&');
+    const __m128i lessThans = _mm_set1_epi16(u'<');
+    while (end - at >= 8)
+    {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i offset = _mm_sub_epi16(units, first);
+        const __m128i printable =
+            _mm_and_si128(_mm_cmpgt_epi16(offset, minusOne), _mm_cmplt_epi16(offset, span));
+        const __m128i stops =
+            _mm_or_si128(_mm_cmpeq_epi16(units, quotes),
+                         _mm_or_si128(_mm_cmpeq_epi16(units, ampersands), _mm_cmpeq_epi16(units, lessThans)));
+        // Two mask bits per unit; a clear pair marks a unit the loop stops at.
+        const unsigned taken = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(stops, printable)));
+        if (taken != 0xFFFF)
+            return at + __builtin_ctz(~taken) / 2;
+        at += 8;
+    }
+#endif
+    while (at < end && *at >= 0x20 && *at < 0x7F && *at != quote && *at != u'&' && *at != u'<')
+        ++at;
+    return at;
+}
 
 // A surrogate unit that, with its neighbour, forms a valid pair.
 bool QoXMLScanner_IsSurrogatePairHalfAt(char16_t unit, uint64_t position, QoXMLScannerState* state);

@@ -67,6 +67,41 @@ TEST(QoXMLScanner_Attribute, MatchesAloneAsInsideATag)
     }
 }
 
+// A value read in runs of plain units stops at the same unit wherever in a run that unit stands.
+TEST(QoXMLScanner_Attribute, EveryUnitOfAValueIsLookedAtWhereverItStands)
+{
+    struct Unit
+    {
+        const char* what;
+        char16_t unit;
+        bool ends;    // the value ends there
+        bool matched; // else the value goes on to its closing quote
+    };
+    const Unit units[] = {
+        {"its own quote", u'"', true, true}, {"the other quote", u'\'', false, true},
+        {"'<'", u'<', false, false},         {"#x1F", 0x1F, false, false},
+        {"#x7F", 0x7F, false, true},         {"#xE9", 0xE9, false, true},
+        {"#x9", 0x9, false, true},           {"#xFFFE", 0xFFFE, false, false},
+        {"#x8020", 0x8020, false, true},     {"'~'", u'~', false, true},
+        {"' '", u' ', false, true},
+    };
+    for (const Unit& u : units)
+    {
+        for (size_t k = 0; k < 20; ++k)
+        {
+            SCOPED_TRACE(testing::Message() << u.what << " at " << k);
+            const std::u16string text =
+                u"\"" + std::u16string(k, u'a') + u.unit + std::u16string(19 - k, u'b') + u"\"";
+            const ProductionOutcome o = RunEverywhere(QoXMLScanner_AttValue, text);
+            EXPECT_EQ(o.matched, u.matched) << o;
+            if (u.matched)
+            {
+                EXPECT_EQ(o.position, u.ends ? k + 1 : 21u);
+            }
+        }
+    }
+}
+
 TEST(QoXMLScanner_Attribute, OpensItsOwnScopeAndTheValuesAndReferencesInside)
 {
     ScopeStackRecorder recorder;
