@@ -88,6 +88,21 @@ std::string InfosetBuildCanonical(const std::string& text, std::string& failure)
     QoXMLData* node = QoInfosetLoadAndValidate(facade, file, failure);
     return node != nullptr ? QoInfosetCanonicalDocument(facade, node) : std::string();
 }
+// A document of the given text, loaded and validated in mode 52 from a file of its own.
+struct ValidatedDocument
+{
+    explicit ValidatedDocument(const std::string& text)
+    {
+        TempFolder::Write(file, text);
+        node = QoInfosetLoadAndValidate(facade, file, failure);
+    }
+    TempFolder folder;
+    const std::string file = folder / "doc.xml";
+    QoXMLFileStorage storage{nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance()};
+    QoXMLValidator facade{&storage, 52};
+    std::string failure;
+    QoXMLData* node = nullptr;
+};
 } // namespace infosetbuildtest
 using namespace infosetbuildtest;
 
@@ -168,14 +183,10 @@ TEST(InfosetBuild, ReferencedTextIsExcludedAndDefaultsAreUnspecified)
 // owner, a text with references does; both answer the element. A text child of the tree owns itself.
 TEST(InfosetBuild, OwnTextOfAnElementIsOwnedByTheElement)
 {
-    TempFolder folder;
-    const std::string file = folder / "doc.xml";
-    TempFolder::Write(file, "<!DOCTYPE r [<!ENTITY e 'E'>]><r><p>plain</p><q>x&e;y</q><s a='1'>t</s></r>");
-    QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
-    QoXMLValidator facade(&storage, 52);
-    std::string failure;
-    QoXMLData* node = QoInfosetLoadAndValidate(facade, file, failure);
-    ASSERT_NE(node, nullptr) << failure;
+    const ValidatedDocument document(
+        "<!DOCTYPE r [<!ENTITY e 'E'>]><r><p>plain</p><q>x&e;y</q><s a='1'>t</s></r>");
+    ASSERT_NE(document.node, nullptr) << document.failure;
+    QoXMLData* node = document.node;
     std::vector<QoXMLData*> elements;
     QoInfoset_InformationItemIterator walk =
         QoInfoset_InformationItem::FromElementNode(node->GetFirstChildElement()).GetChildren();
@@ -496,14 +507,11 @@ TEST(InfosetValidatorCallbacks, SymbolSpaceOfAGrammarAndNoSchemas)
 
 TEST(InfosetValidatorCallbacks, SelectsTheDoctypeOfAValidatedDocument)
 {
-    TempFolder folder;
-    const std::string file = folder / "doc.xml";
-    TempFolder::Write(file, "<!DOCTYPE a [<!NOTATION n SYSTEM 'nv'><!ENTITY u SYSTEM 'u.bin' NDATA n>]><a/>");
-    QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
-    QoXMLValidator facade(&storage, 52);
-    std::string failure;
-    QoXMLData* node = QoInfosetLoadAndValidate(facade, file, failure);
-    ASSERT_NE(node, nullptr) << failure;
+    ValidatedDocument document(
+        "<!DOCTYPE a [<!NOTATION n SYSTEM 'nv'><!ENTITY u SYSTEM 'u.bin' NDATA n>]><a/>");
+    ASSERT_NE(document.node, nullptr) << document.failure;
+    QoXMLData* node = document.node;
+    QoXMLValidator& facade = document.facade;
     const QoSymbol location = facade.GetDocumentLocation(node);
 
     QoXMLVal_XMLValidator_1_0 validator(&facade, QoSymbol());
