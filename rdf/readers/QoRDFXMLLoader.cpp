@@ -1,5 +1,4 @@
 #include "rdf/readers/QoRDFXMLLoader.h"
-#include "rdf/readers/QoRDFXMLLoaderDetail.h"
 
 #include <cstring>
 #include <iterator>
@@ -10,7 +9,7 @@
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/datatypes/QoXSDatatypeString.h"
-#include "Libs/qocore/QoLocationText.h"
+#include "Libs/qocore/QoResourceIdentifier.h"
 #include "Libs/qocore/QoXMLCharsAndTokens.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataInfosetIterator.h"
@@ -74,26 +73,6 @@ bool InSet(const char16_t* name, std::initializer_list<const char16_t*> set)
             return true;
     }
     return false;
-}
-
-// A reference that is plainly a rooted URI: a scheme of two characters or more (one letter would be
-// a drive), "//" and an authority, then only characters that the parser's own check lets pass
-// (no archive marker). The parser takes such a text unchanged and gives it a rooted path, so that
-// the full test can be spared for the references that most documents hold.
-bool IsPlainRootedURI(std::u16string_view text)
-{
-    auto letter = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
-    if (text.size() < 5 || !letter(text[0]))
-        return false;
-    size_t at = 1;
-    while (at < text.size() && (letter(text[at]) || (text[at] >= u'0' && text[at] <= u'9') ||
-                                text[at] == u'+' || text[at] == u'-' || text[at] == u'.'))
-        ++at;
-    if (at < 2 || text.substr(at, 3) != u"://")
-        return false;
-    // The check stops at a zero unit, as the parser's reading of the text does.
-    const std::u16string_view rest = text.substr(at + 3);
-    return rest.empty() || CheckURICharacters(rest.data(), rest.size(), false, nullptr) == 0;
 }
 
 bool IsWhiteSpaceText(const char16_t* text)
@@ -1419,7 +1398,8 @@ QoSymbol QoRDFXMLLoaderImpl::ConcatenateName(const char16_t* ns, const char16_t*
         if (rootedNamespaces.find(text) == rootedNamespaces.end())
         {
             QoResourceIdentifier identifier;
-            if (!QoRDFParseRootedURI(QoSymbol(nsText), identifier))
+            if (!IsPlainRootedURIText(text.data(), text.size()) &&
+                !QoRDFParseRootedURI(QoSymbol(nsText), identifier))
                 Fail(item, IDS_RDF_XML_BASE_NOT_ABSOLUTE, nsText);
             rootedNamespaces.emplace(text);
         }
@@ -1469,7 +1449,9 @@ QoSymbol QoRDFXMLLoaderImpl::ResolveURI(const QoInfoset_InformationItem& element
     }
     const QoSymbol referenceSymbol(reference.data(), reference.size());
     QoResourceIdentifier parsed;
-    if (IsPlainRootedURI(reference) || (!reference.empty() && QoRDFParseRootedURI(referenceSymbol, parsed)))
+    // Most references are plainly rooted URIs: they pass without a parse.
+    if (IsPlainRootedURIText(reference.data(), reference.size()) ||
+        (!reference.empty() && QoRDFParseRootedURI(referenceSymbol, parsed)))
     {
         Keep(rootedSlot, reference, referenceSymbol);
         if (kept)

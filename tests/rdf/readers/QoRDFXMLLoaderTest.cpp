@@ -9,6 +9,7 @@
 #include <regex>
 #include <set>
 
+#include "Libs/qocore/QoResourceIdentifier.h"
 #include "Libs/xmldata/src/QoIODefaultEventHandler.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
@@ -17,7 +18,6 @@
 #include "rdf/model/QoRDFSourceInfo.h"
 #include "rdf/readers/QoRDFNTLoader.h"
 #include "rdf/readers/QoRDFReaderCommon.h"
-#include "rdf/readers/QoRDFXMLLoaderDetail.h"
 #include "tests/rdf/readers/RDFReaderTestSupport.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/ValidatorStartup.h"
@@ -383,7 +383,7 @@ TEST(RDFXMLPlainRootedURITest, OnlyTextsThatTheFullTestTakesAsRooted)
     for (const Case& c : cases)
     {
         const std::string name = Utf8(c.text);
-        EXPECT_EQ(QoRDFXMLDetail::IsPlainRootedURI(c.text), c.plain) << name;
+        EXPECT_EQ(IsPlainRootedURIText(c.text, std::char_traits<char16_t>::length(c.text)), c.plain) << name;
         if (c.plain)
         {
             QoResourceIdentifier identifier;
