@@ -107,7 +107,7 @@ QoInfoset_InformationItem ItemOfNode(QoXMLData* node)
 
 // The children and attributes are walked with the tree's own information-set walk, held on the
 // stack: the view's walk handles cost two pooled records and a virtual call per step, at every
-// element. The kinds that the view hides are passed over here as it passes them.
+// element. It shows what the view shows, by the information set's own rules.
 // With attributes, the attributes too (as FillAttributes gives them), in the same walk.
 void FillChildren(const QoInfoset_InformationItem& item, std::vector<ContentItem>& out,
                   std::vector<QoInfoset_InformationItem>* attributes = nullptr)
@@ -128,12 +128,12 @@ void FillChildren(const QoInfoset_InformationItem& item, std::vector<ContentItem
         const int32_t kind = child->GetKind();
         if (kind == QoXMLDataKind::Attribute)
         {
-            if (attributes && leadingAttributes && !QoXMLData::IsNamespaceDeclarationName(child->GetName()))
+            if (attributes && leadingAttributes && QoInfoset_InformationItem::IsShownAsAttribute(child))
                 attributes->push_back(ItemOfNode(child));
             continue;
         }
         leadingAttributes = false;
-        if (kind == QoXMLDataKind::XMLDecl || kind == QoXMLDataKind::Doctype)
+        if (!QoInfoset_InformationItem::IsShownAsChild(kind))
             continue;
         ContentItem c;
         c.item = ItemOfNode(child);
@@ -177,7 +177,7 @@ void FillAttributes(const QoInfoset_InformationItem& item, std::vector<QoInfoset
     for (walk.First(); walk.IsValid() && walk.Current()->IsAttribute(); walk.Next())
     {
         QoXMLData* attribute = walk.Current();
-        if (!QoXMLData::IsNamespaceDeclarationName(attribute->GetName()))
+        if (QoInfoset_InformationItem::IsShownAsAttribute(attribute))
             out.push_back(ItemOfNode(attribute));
     }
 }

@@ -187,6 +187,17 @@ QoXMLData* QoInfoset_InformationItem::GetOwnTextElement(const QoXMLData* node)
     return parent;
 }
 
+bool QoInfoset_InformationItem::IsShownAsChild(int32_t kind)
+{
+    return kind != QoXMLDataKind::XMLDecl && kind != QoXMLDataKind::Attribute &&
+           kind != QoXMLDataKind::Doctype;
+}
+
+bool QoInfoset_InformationItem::IsShownAsAttribute(const QoXMLData* attribute)
+{
+    return !QoXMLData::IsNamespaceDeclarationName(attribute->GetName());
+}
+
 int QoInfoset_InformationItem::GetAttributeType() const
 {
     const QoXMLDataDocumentContext* context = node ? node->GetDocumentContext() : nullptr;

@@ -121,6 +121,11 @@ public:
     // a context record under an element without child nodes. Such a node records no owner, the
     // element being its owner. Null for any other node.
     static QoXMLData* GetOwnTextElement(const QoXMLData* node);
+    // What the [children] property shows of a node's child of this kind: not the XML declaration,
+    // the document type declaration or an attribute (attributes are the [attributes] property).
+    static bool IsShownAsChild(int32_t kind);
+    // An attribute node that the [attributes] property shows: any but a namespace declaration.
+    static bool IsShownAsAttribute(const QoXMLData* attribute);
     // The infoset [attribute type] number of the node's type code: 1 ID ... 10 enumeration; 0 when
     // the node has no context record or its code has no number.
     int GetAttributeType() const;

@@ -117,14 +117,13 @@ private:
             {
                 if (kind != QoXMLDataKind::Attribute)
                     return;
-                if (!QoXMLData::IsNamespaceDeclarationName(reached->GetName()))
+                if (QoInfoset_InformationItem::IsShownAsAttribute(reached))
                 {
                     current = reached;
                     return;
                 }
             }
-            else if (kind != QoXMLDataKind::XMLDecl && kind != QoXMLDataKind::Attribute &&
-                     kind != QoXMLDataKind::Doctype)
+            else if (QoInfoset_InformationItem::IsShownAsChild(kind))
             {
                 current = reached;
                 return;
