@@ -20,7 +20,6 @@
 namespace QoZipDetail
 {
 constexpr unsigned kChunk = 16384;
-constexpr unsigned kMaxNameBytes = 256;
 constexpr uint32_t kFlagEncrypted = 1u << 0;
 constexpr uint32_t kFlagDataDescriptor = 1u << 3;
 constexpr uint32_t kFlagUtf8 = 1u << 11;
@@ -211,13 +210,17 @@ bool NoCaseEqual(const QoString& a, const QoString& b)
 }
 
 // What the copy operations and the directory read of the current entry: its information and
-// its name as UTF-8 bytes (cut at 256).
+// its whole name as UTF-8 bytes. The directory gives the name's length, so that a long name is never
+// cut (and so renamed) when an archive is rewritten.
 bool CurrentEntry(unzFile handle, unz_file_info64& info, std::string& name)
 {
-    char buffer[kMaxNameBytes + 1] = {};
-    if (unzGetCurrentFileInfo64(handle, &info, buffer, kMaxNameBytes, nullptr, 0, nullptr, 0) != UNZ_OK)
+    if (unzGetCurrentFileInfo64(handle, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
         return false;
-    name.assign(buffer, strnlen(buffer, kMaxNameBytes));
+    std::vector<char> buffer(static_cast<size_t>(info.size_filename) + 1, 0);
+    if (unzGetCurrentFileInfo64(handle, &info, buffer.data(), static_cast<uLong>(buffer.size()), nullptr, 0,
+                                nullptr, 0) != UNZ_OK)
+        return false;
+    name.assign(buffer.data(), strnlen(buffer.data(), static_cast<size_t>(info.size_filename)));
     return true;
 }
 
@@ -225,6 +228,7 @@ bool CurrentEntry(unzFile handle, unz_file_info64& info, std::string& name)
 struct FileHead
 {
     bool opened = false;
+    int openError = 0; // errno of a failed open
     long long length = -1;
     unsigned char bytes[22] = {};
     size_t count = 0;
@@ -235,7 +239,10 @@ FileHead ReadHead(const std::string& path)
     FileHead head;
     FILE* file = fopen(path.c_str(), "rb");
     if (file == nullptr)
+    {
+        head.openError = errno;
         return head;
+    }
     head.opened = true;
     struct stat st
     {
@@ -528,6 +535,13 @@ bool QoZip::Open(const char16_t* path, int32_t mode)
     }
 
     // Writers fill a temporary file beside the target, which replaces it on a successful close.
+    // Only a missing archive starts empty: one that exists but cannot be read (no permission, no
+    // file handle left) would be replaced by one that holds the new entries alone.
+    if (mode == 2 && !head.opened && head.openError != ENOENT)
+    {
+        m_error = kErrorOpenWrite;
+        return false;
+    }
     if (mode == 2 && (!head.opened || QoZipDetail::IsEmptyArchiveHead(head)))
         mode = m_mode = 1;
     m_target = std::make_unique<WriteTarget>();
@@ -866,14 +880,12 @@ int32_t QoZip::CopyCurrentEntryTo(QoZip& target, const char16_t* newName)
     if (m_handle == nullptr || m_mode != 0 || target.m_handle == nullptr || target.m_mode == 0)
         return UNZ_PARAMERROR;
     unz_file_info64 info;
-    char nameBuffer[QoZipDetail::kMaxNameBytes + 1] = {};
-    int err = unzGetCurrentFileInfo64(m_handle, &info, nameBuffer, QoZipDetail::kMaxNameBytes, nullptr, 0,
-                                      nullptr, 0);
-    if (err != UNZ_OK)
-        return err;
+    std::string storedName;
+    if (!QoZipDetail::CurrentEntry(m_handle, info, storedName))
+        return UNZ_BADZIPFILE;
     std::vector<char> extra(info.size_file_extra + 1), comment(info.size_file_comment + 1, 0);
-    err = unzGetCurrentFileInfo64(m_handle, &info, nullptr, 0, extra.data(), info.size_file_extra,
-                                  comment.data(), info.size_file_comment);
+    int err = unzGetCurrentFileInfo64(m_handle, &info, nullptr, 0, extra.data(), info.size_file_extra,
+                                      comment.data(), info.size_file_comment);
     if (err != UNZ_OK)
         return err;
     int method = 0, level = 0;
@@ -891,9 +903,8 @@ int32_t QoZip::CopyCurrentEntryTo(QoZip& target, const char16_t* newName)
             return UNZ_BADZIPFILE;
         }
     }
-    const std::string name = newName != nullptr && newName[0] != 0
-                                 ? QoZipDetail::LowBytes(newName)
-                                 : std::string(nameBuffer, strnlen(nameBuffer, QoZipDetail::kMaxNameBytes));
+    const std::string name =
+        newName != nullptr && newName[0] != 0 ? QoZipDetail::LowBytes(newName) : storedName;
     zip_fileinfo newInfo{};
     newInfo.tmz_date.tm_sec = info.tmu_date.tm_sec;
     newInfo.tmz_date.tm_min = info.tmu_date.tm_min;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -192,6 +193,56 @@ TEST_F(ZipListingTest, AListingThatIsNotOneLeavesTheArchive)
         EXPECT_EQ(FileBytes(Path("set.zip")), before) << text;
     }
     EXPECT_EQ(ReadLocation(Path("set.zip") + "|zip/b.txt"), "b");
+}
+
+// Entry names longer than 256 bytes, ASCII or not, stay whole when other entries are written: by a
+// member save and by a listing written back.
+TEST_F(ZipListingTest, LongNamesSurviveEveryRewrite)
+{
+    // The peers judge the archive; under CI they must be there.
+    if (!PythonPeer::Available() || !ZipTest::HaveInfoZip())
+    {
+        if (std::getenv("CI") != nullptr)
+            FAIL() << "python3, zip or unzip is missing under CI";
+        GTEST_SKIP() << "python3, zip or unzip is missing";
+    }
+    const std::string ascii = "deep/" + std::string(291, 'x') + ".owl"; // 300 bytes
+    std::string cyrillic = "\xd0\xbf\xd0\xb0\xd0\xbf\xd0\xba\xd0\xb0/"; // "папка/"
+    for (int i = 0; i < 16; ++i)
+        cyrillic +=
+            "\xd0\xbe\xd0\xbd\xd1\x82\xd0\xbe\xd0\xbb\xd0\xbe\xd0\xb3\xd0\xb8\xd1\x8f-"; // "онтология-"
+    cyrillic += ".owl";
+    ASSERT_GT(cyrillic.size(), 300u);
+    const struct
+    {
+        const char* save;
+        bool listing;
+    } saves[] = {{"a member", false}, {"the listing", true}};
+    for (const auto& save : saves)
+    {
+        SCOPED_TRACE(save.save);
+        MakeArchive(Path("long.zip"), {{ascii, "<a/>"}, {cyrillic, "<c/>", false}, {"a.owl", "<old/>"}});
+        const auto before = EntryRecordsByName(Path("long.zip"));
+        const std::string listing = Listing("long.zip");
+        // The listing names them whole.
+        EXPECT_NE(listing.find("<Name>" + ascii.substr(5) + "</Name>"), std::string::npos);
+        EXPECT_NE(listing.find("<Name>" + cyrillic.substr(cyrillic.find('/') + 1) + "</Name>"),
+                  std::string::npos);
+        if (save.listing)
+            WriteLocation(Path("long.zip") + "|zip", listing);
+        else
+            WriteLocation(Path("long.zip") + "|zip/a.owl", "<new/>");
+
+        EXPECT_TRUE(UnzipTestPasses(Path("long.zip")));
+        auto after = EntryRecordsByName(Path("long.zip"));
+        EXPECT_EQ(after.size(), 3u);
+        for (const std::string& name : {ascii, cyrillic})
+            EXPECT_EQ(after[name], before.at(name)) << name;
+        EXPECT_EQ(PythonMember(Path("long.zip"), cyrillic), "<c/>");
+        EXPECT_NE(ZipTest::Shell("unzip -l " + ZipTest::Quote(Path("long.zip"))).output.find(ascii),
+                  std::string::npos);
+        EXPECT_EQ(ReadLocation(Path("long.zip") + "|zip/" + ascii), "<a/>");
+    }
 }
 
 TEST_F(ZipListingTest, NamesReadBackFromAWrittenListing)

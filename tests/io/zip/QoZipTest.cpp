@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -133,6 +136,56 @@ TEST(QoZipTest, OpenFailuresTellWhatTheFileIs)
     // A failed writer leaves neither the file changed nor a temporary file behind.
     EXPECT_EQ(TempFolder::Read(folder / "text.zip"), "just some text, no archive");
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"broken.zip", "text.zip"}));
+}
+
+// Adding to an archive that exists but cannot be read fails the open: the archive is never replaced
+// by one that holds the new entries alone. The adding runs in a child without the right to read the
+// file (as nobody when the tests run as root, since root reads every file).
+TEST(QoZipTest, AnArchiveThatCannotBeReadIsNeverReplaced)
+{
+    TempFolder folder;
+    const std::string path = folder / "locked.zip";
+    WriteArchive(path, {{u"a.xml", "<a/>"}, {u"b.xml", "<b/>"}});
+    const std::string original = TempFolder::Read(path);
+    // The folder takes new files from anyone, as a shared folder would; the archive is readable by
+    // nobody but its owner (and, not being root, not even by the owner).
+    ASSERT_EQ(chmod(folder.Path().c_str(), 0777), 0);
+    ASSERT_EQ(chmod(path.c_str(), ::geteuid() == 0 ? 0600 : 0200), 0);
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_TRUE(::geteuid() != 0 || nobody != nullptr) << "no user to drop to";
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        if (::geteuid() == 0 && (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0))
+            ::_exit(3);
+        if (::access(path.c_str(), R_OK) == 0)
+            ::_exit(4); // the file is readable after all: nothing would be shown
+        QoZip zip;
+        if (zip.Open(U16(path).c_str(), 2))
+        {
+            // What the caller does next: the archive would hold n.xml alone.
+            zip.OpenEntry(u"n.xml");
+            zip.WriteEntry("n", 1);
+            zip.CloseEntry();
+            zip.Close();
+            ::_exit(1);
+        }
+        ::_exit(zip.GetErrorCode() == QoZip::kErrorOpenWrite && !zip.IsOpen() ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    EXPECT_EQ(TempFolder::Read(path), original);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"locked.zip"});
+    // A missing archive still starts empty.
+    QoZip fresh;
+    ASSERT_TRUE(fresh.Open(U16(folder / "new.zip").c_str(), 2));
+    EXPECT_EQ(fresh.GetMode(), 1);
+    EXPECT_TRUE(fresh.Close());
 }
 
 TEST(QoZipTest, NamesOfExtractAndOpenEntry)
