@@ -5,9 +5,13 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <random>
+#include <string_view>
 #include <unistd.h>
+#include <vector>
 
 #include "io/url/QoURLPrompts.h"
+#include "platform/win32/FileSystem.h"
 #include "platform/win32/Files.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/LastError.h"
@@ -122,6 +126,144 @@ uint64_t ContentLength(HINTERNET request)
                           nullptr)
                ? value
                : 0;
+}
+
+// A name in the folder of path that no file has yet.
+QoString NameBeside(const QoString& path)
+{
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    const std::u16string_view text = path.View();
+    const size_t slash = text.rfind(u'/');
+    std::u16string name =
+        slash == std::u16string_view::npos ? u"./" : std::u16string(text.substr(0, slash + 1));
+    name += u".qo-";
+    const uint64_t value = random();
+    for (int shift = 60; shift >= 0; shift -= 4)
+        name += u"0123456789abcdef"[(value >> shift) & 0xF];
+    name += u".tmp";
+    return QoString(name.c_str(), static_cast<long long>(name.size()));
+}
+
+// Writes every byte; false with the last error set.
+bool WriteAll(HANDLE file, const uint8_t* bytes, uint32_t count)
+{
+    DWORD written = 0;
+    if (count == 0)
+        return true;
+    if (!WriteFile(file, bytes, count, &written, nullptr))
+        return false;
+    if (written == count)
+        return true;
+    SetLastError(ERROR_DISK_FULL);
+    return false;
+}
+
+// Writes into the file itself, its old bytes kept in memory and put back when the new ones do not
+// all arrive: for a folder that takes no new file.
+bool WriteInPlaceKeepingOld(HANDLE file, const uint8_t* bytes, uint32_t count)
+{
+    std::vector<uint8_t> old;
+    uint8_t block[65536];
+    for (;;)
+    {
+        DWORD read = 0;
+        if (!ReadFile(file, block, sizeof block, &read, nullptr))
+            return false;
+        if (read == 0)
+            break;
+        old.insert(old.end(), block, block + read);
+    }
+    LARGE_INTEGER start{};
+    if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN))
+        return false;
+    if (WriteAll(file, bytes, count) && SetEndOfFile(file) && FlushFileBuffers(file))
+        return true;
+    const DWORD error = GetLastError();
+    if (SetFilePointerEx(file, start, nullptr, FILE_BEGIN) &&
+        WriteAll(file, old.data(), static_cast<uint32_t>(old.size())))
+        SetEndOfFile(file);
+    SetLastError(error);
+    return false;
+}
+
+QoString FinalPathOf(HANDLE file)
+{
+    const DWORD needed = GetFinalPathNameByHandleW(file, nullptr, 0, 0);
+    if (needed == 0)
+        return QoString();
+    std::u16string path(needed, u'\0');
+    const DWORD length = GetFinalPathNameByHandleW(file, path.data(), needed, 0);
+    return length < needed ? QoString(path.c_str(), static_cast<long long>(length)) : QoString();
+}
+
+// Gives the file the bytes as its whole content. They go to a new file beside it, which takes its
+// place only once every byte is on the disk, so that a write that fails (a full disk) leaves the old
+// file as it was. A link keeps pointing where it did: the file it names is replaced. Devices and
+// pipes are written directly. False with the last error set.
+bool ReplaceLocalFile(const QoString& path, const uint8_t* bytes, uint32_t count)
+{
+    // Held open without sharing its writes while the new content is made.
+    HANDLE existing = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (existing == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_NOT_FOUND)
+        return false;
+    auto finish = [&](bool ok)
+    {
+        const DWORD error = GetLastError();
+        if (existing != INVALID_HANDLE_VALUE)
+            CloseHandle(existing);
+        SetLastError(error);
+        return ok;
+    };
+    QoString target = path;
+    if (existing != INVALID_HANDLE_VALUE)
+    {
+        if (GetFileType(existing) != FILE_TYPE_DISK)
+            return finish(WriteAll(existing, bytes, count));
+        const QoString final = FinalPathOf(existing);
+        if (!final.IsEmpty())
+            target = final;
+    }
+    HANDLE replacement = INVALID_HANDLE_VALUE;
+    QoString replacementPath;
+    for (int attempt = 0; attempt < 100 && replacement == INVALID_HANDLE_VALUE; ++attempt)
+    {
+        replacementPath = NameBeside(target);
+        replacement = CreateFileW(replacementPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (replacement == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+            break;
+    }
+    if (replacement == INVALID_HANDLE_VALUE)
+    {
+        if (existing == INVALID_HANDLE_VALUE)
+            return false;
+        CloseHandle(existing);
+        existing = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (existing == INVALID_HANDLE_VALUE)
+            return false;
+        return finish(WriteInPlaceKeepingOld(existing, bytes, count));
+    }
+    bool ok = WriteAll(replacement, bytes, count) && FlushFileBuffers(replacement);
+    DWORD error = GetLastError();
+    if (!CloseHandle(replacement) && ok)
+    {
+        ok = false;
+        error = GetLastError();
+    }
+    if (ok)
+    {
+        ok = existing != INVALID_HANDLE_VALUE
+                 ? ReplaceFileW(target.c_str(), replacementPath.c_str(), nullptr, 0, nullptr, nullptr)
+                 : MoveFileExW(replacementPath.c_str(), target.c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        error = GetLastError();
+    }
+    if (!ok)
+        DeleteFileW(replacementPath.c_str());
+    SetLastError(error);
+    return finish(ok);
 }
 } // namespace qo_url_detail
 
@@ -865,16 +1007,9 @@ bool QoURLUtil::LocalWrite(const char16_t* location, const uint8_t* bytes, uint3
     // The path is decoded: "%20" in a file location names a space.
     QoString path(object);
     path.UnescapeURI();
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    const bool ok = file != INVALID_HANDLE_VALUE &&
-                    (count == 0 || WriteFile(file, bytes, count, &written, nullptr)) && written == count;
-    const DWORD number = GetLastError();
-    if (file != INVALID_HANDLE_VALUE)
-        CloseHandle(file);
-    if (ok)
+    if (ReplaceLocalFile(path, bytes, count))
         return true;
+    const DWORD number = GetLastError();
     QoString text;
     if (number != 0)
     {

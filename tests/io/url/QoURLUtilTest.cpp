@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -300,6 +306,62 @@ TEST_F(URLUtilTest, LocalLocationsAreDecoded)
     ASSERT_EQ(prompts.boxes.size(), 1u);
     EXPECT_EQ(prompts.boxes[0].rfind("'" + base + "/missing/x.xml' could not be saved", 0), 0u)
         << prompts.boxes[0];
+}
+
+// A file location written again gets the new bytes whole or keeps the old ones: a write cut short by
+// a full disk (here the file-size limit of a child process) fails with its message and leaves the
+// file as it was. A link keeps pointing at the file it named, and the file keeps its permissions.
+TEST_F(URLUtilTest, LocalWritesReplaceTheFileWholeOrNotAtAll)
+{
+    TempFolder folder;
+    const std::string base = "file://" + folder.Path().string();
+    const std::string old = "<old>" + std::string(3000, 'o') + "</old>";
+    TempFolder::Write(folder / "doc.owl", old);
+    ASSERT_EQ(::chmod((folder / "doc.owl").c_str(), 0640), 0);
+    std::filesystem::create_symlink(folder / "doc.owl", folder / "link.owl");
+    std::string big;
+    while (big.size() < 1024 * 1024)
+        big += "<s>" + std::to_string(big.size()) + "</s>";
+
+    for (const char* name : {"doc.owl", "new.owl"})
+    {
+        SCOPED_TRACE(name);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{64 * 1024, 64 * 1024};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            ScriptedPrompts seen;
+            SetURLPrompts(&seen);
+            QoURLUtil util;
+            const bool written = Write(util, base + "/" + name, big);
+            const bool told = seen.boxes.size() == 1 &&
+                              seen.boxes[0].find("could not be saved due to an error") != std::string::npos;
+            ::_exit(!written && told ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    EXPECT_EQ(ReadWhole(folder / "doc.owl"), old);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"doc.owl", "link.owl"}));
+
+    QoURLUtil util;
+    ASSERT_TRUE(Write(util, base + "/link.owl", big));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.owl"));
+    EXPECT_EQ(ReadWhole(folder / "doc.owl"), big);
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat((folder / "doc.owl").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    ASSERT_TRUE(Write(util, base + "/doc.owl", "<short/>"));
+    EXPECT_EQ(ReadWhole(folder / "doc.owl"), "<short/>");
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"doc.owl", "link.owl"}));
+    EXPECT_TRUE(prompts.boxes.empty());
 }
 
 TEST_F(URLUtilTest, ProxyLoginIsAskedForItselfAndSentToTheProxy)
