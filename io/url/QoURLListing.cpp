@@ -351,14 +351,46 @@ bool QoURLUtil::DeleteRecursive(const char16_t* location, int parseMode)
                            return HttpCommand(target, u"DELETE", QoString(), 3);
                        if (service != QoURLServiceFtp)
                            return false;
-                       // The contents first, the deepest last listed first; the folder itself in any case.
-                       const std::vector<QoURLFolderEntry> entries =
-                           ListEntriesRecursive(location, parseMode);
-                       for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry)
-                           if (!DeleteURL(entry->text.c_str()))
-                               break;
+                       // A location that is a link to a folder goes as a link.
+                       QoString asFile(location);
+                       while (asFile.GetLength() > 0 && asFile.View().back() == u'/')
+                           asFile.Truncate(asFile.GetLength() - 1);
+                       if (DeleteFtpEntryQuietly(asFile))
+                           return true;
+                       // The folder itself in any case, also when some of its contents stayed.
+                       DeleteFtpContents(location, parseMode);
                        return DeleteURL(location);
                    });
+}
+
+bool QoURLUtil::DeleteFtpEntryQuietly(const QoString& location)
+{
+    const bool shown = showMessages;
+    showMessages = false;
+    const bool deleted = DeleteURL(location.c_str());
+    showMessages = shown;
+    return deleted;
+}
+
+bool QoURLUtil::DeleteFtpContents(const char16_t* location, int parseMode)
+{
+    // The last listed first. An entry listed as a folder is deleted as a file first: a link to a
+    // folder (which listings show as the folder it names) goes that way, as does an empty folder,
+    // and only a folder that refuses is entered. So the walk never follows a link out of the tree.
+    const std::vector<QoURLFolderEntry> entries = ListEntries(location, parseMode);
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry)
+    {
+        if (entry->value == 1)
+        {
+            if (DeleteFtpEntryQuietly(entry->text))
+                continue;
+            if (!DeleteFtpContents(entry->text.c_str(), parseMode))
+                return false;
+        }
+        if (!DeleteURL(entry->text.c_str()))
+            return false;
+    }
+    return true;
 }
 
 int MonthFromName(const char16_t* name)

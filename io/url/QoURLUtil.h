@@ -203,6 +203,10 @@ protected:
     bool LocalList();
     // Keeps a text listing as the response: its UTF-8 bytes and a zero byte.
     void StoreTextListing(const std::string& text);
+    // The recursive FTP delete: an entry deleted without a message (false when it refuses), and
+    // the contents of a folder, stopping at the first entry that cannot be deleted.
+    bool DeleteFtpEntryQuietly(const QoString& location);
+    bool DeleteFtpContents(const char16_t* location, int parseMode);
     // CHECKOUT, CHECKIN or UNCHECKOUT of an HTTP location.
     bool VersionCommand(const char16_t* location, const char16_t* verb);
     // The PROPFIND of a folder listing, with the callback's properties when asked.

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <set>
@@ -133,6 +134,15 @@ std::time_t ModifiedSeconds(const std::string& path)
 }
 
 const std::string nonAscii = "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC.owl"; // "été €.owl"
+
+// A test whose server could not start is skipped, but fails where every server must be there (CI).
+#define QO_NEED_PEER(ready, reason)                                                                          \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (!(ready) && std::getenv("CI") != nullptr)                                                        \
+            FAIL() << "server not available under CI: " << (reason);                                         \
+        QO_REQUIRE_SERVER(ready, reason);                                                                    \
+    } while (false)
 
 class URLListingTest : public ::testing::Test
 {
@@ -264,6 +274,41 @@ TEST_F(URLListingTest, FtpFoldersAreListedMadeWalkedAndDeleted)
     ASSERT_TRUE(util.DeleteRecursive(Loc(base).c_str(), 1));
     EXPECT_FALSE(std::filesystem::exists(ftp.Root() + "/lst"));
     EXPECT_TRUE(prompts.boxes.empty());
+}
+
+// A recursive delete removes links, never what they point at: a link to a folder elsewhere on the
+// server (which the server lists as that folder) goes as a link, the folder keeps its files.
+TEST_F(URLListingTest, FtpRecursiveDeleteRemovesLinksNotWhatTheyName)
+{
+    QO_NEED_PEER(ftpReady, ftpReason);
+    const std::string root = ftp.Root();
+    std::filesystem::create_directories(root + "/outside/sub");
+    WriteWhole(root + "/outside/keep.txt", "keep");
+    WriteWhole(root + "/outside/sub/deep.txt", "deep");
+    std::filesystem::create_directories(root + "/tree/real/inner");
+    WriteWhole(root + "/tree/f.txt", "f");
+    WriteWhole(root + "/tree/real/inner/g.txt", "g");
+    std::filesystem::create_directory_symlink("../outside", root + "/tree/folderlink");
+    std::filesystem::create_directory_symlink("../../outside/sub", root + "/tree/real/sublink");
+    std::filesystem::create_symlink("../outside/keep.txt", root + "/tree/filelink");
+    std::filesystem::create_directory_symlink("outside", root + "/toplink");
+    std::filesystem::create_directory_symlink("outside", root + "/toplink2");
+    QoURLUtil util(Loc(markerUser).c_str(), Loc(markerPassword).c_str());
+    // The listing shows the link as a folder: a walk that trusted it would empty outside.
+    EXPECT_EQ(AsSet(util.ListEntries(Loc(Ftp("/tree")).c_str(), 1)).count({Ftp("/tree/folderlink"), 1}), 1u);
+
+    for (const char* location : {"/tree", "/toplink", "/toplink2/"})
+    {
+        SCOPED_TRACE(location);
+        EXPECT_TRUE(util.DeleteRecursive(Loc(Ftp(location)).c_str(), 1));
+        EXPECT_EQ(ReadWhole(root + "/outside/keep.txt"), "keep");
+        EXPECT_EQ(ReadWhole(root + "/outside/sub/deep.txt"), "deep");
+    }
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(root + "/tree")));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(root + "/toplink")));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(root + "/toplink2")));
+    EXPECT_TRUE(prompts.boxes.empty());
+    std::filesystem::remove_all(root + "/outside");
 }
 
 // Versioning is WebDAV's: on an FTP location the commands only list the folder.
