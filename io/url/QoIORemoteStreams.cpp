@@ -363,6 +363,22 @@ void QoWinInetTransfer::Transfer(QoIOEventHandler* handler, QoResourceIdentifier
                     QoResourceIdentifier next;
                     if (!resolved.IsEmpty() && next.Parse(resolved.c_str()) == 0)
                     {
+                        // What was asked for over TLS is never fetched in clear.
+                        QoString nextHost, nextPath, nextUser, nextPassword;
+                        INTERNET_PORT nextPort = 0;
+                        if (kind == QoURLKindHttps &&
+                            next.GetServerParts(nextHost, nextPort, nextPath, nextUser, nextPassword) !=
+                                QoURLKindHttps)
+                        {
+                            SetInternetFailureDetail("refused to go on to " +
+                                                     QoMaskLocationPassword(resolved.c_str()).ToUTF8String());
+                            SetLastError(ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR);
+                            QoString text;
+                            GetIOErrorText(text);
+                            fail(operation, 1,
+                                 new QoIOMessageLine_RemoteSendHTTPRequestFailed(location, text.c_str()),
+                                 true);
+                        }
                         ++redirects;
                         location = next;
                         ResolveLocation(handler, location, writing);

@@ -61,6 +61,9 @@ bool GetInternetErrorText(DWORD number, LPWSTR buffer, DWORD size, DWORD* length
     case ERROR_INTERNET_SEC_CERT_CN_INVALID:
         base = "The host name in the certificate is invalid or does not match";
         break;
+    case ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR:
+        base = "The redirection would leave a secure connection for one that is not secure";
+        break;
     case ERROR_INTERNET_INVALID_CA:
         base = "The certificate authority is invalid or incorrect";
         break;

@@ -21,6 +21,15 @@
 
 using namespace qo_remote_test;
 
+// A test whose server could not start is skipped, but fails where every server must be there (CI).
+#define QO_NEED_PEER(ready, reason)                                                                          \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (!(ready) && std::getenv("CI") != nullptr)                                                        \
+            FAIL() << "server not available under CI: " << (reason);                                         \
+        QO_REQUIRE_SERVER(ready, reason);                                                                    \
+    } while (false)
+
 namespace remote_streams_test
 {
 std::string Narrow(const QoString& text)
@@ -257,13 +266,7 @@ TEST_F(RemoteStreamsTest, CredentialsStayWithTheirServer)
                                  "/basic/moved/second.xml";
     outcome = Read(withUser, handler);
     EXPECT_TRUE(outcome.ok) << outcome.message;
-    // Nor does one from HTTPS to plain HTTP.
-    SetInternetTrustedCAFile(servers->apache.CAFile().c_str());
-    outcome =
-        Read("https://localhost:" + std::to_string(servers->apache.httpsPort) + "/basic/moved/third.xml",
-             handler, WithLogin());
-    EXPECT_TRUE(outcome.ok) << outcome.message;
-    EXPECT_EQ(servers->recorder.Requests(), "GET /elsewhere.xml -\nGET /second.xml -\nGET /third.xml -\n");
+    EXPECT_EQ(servers->recorder.Requests(), "GET /elsewhere.xml -\nGET /second.xml -\n");
     // A redirect on the same server keeps it.
     WriteWhole(servers->apache.DocumentRoot() + "/basic/kept.xml", "<kept/>");
     outcome = Read(Http("/basic/here/kept.xml"), handler, WithLogin());
@@ -274,6 +277,46 @@ TEST_F(RemoteStreamsTest, CredentialsStayWithTheirServer)
     outcome = Read(Http("/open/loop"), handler);
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.code, 1);
+}
+
+// What is asked for over TLS is never fetched in clear: a redirect from HTTPS to plain HTTP is
+// refused with its reason, and no request goes to the plain location. Redirects that stay on TLS are
+// followed.
+TEST_F(RemoteStreamsTest, HttpsIsNeverRedirectedToPlainHttp)
+{
+    QO_NEED_PEER(servers->apacheReady && servers->recorderReady,
+                 servers->apacheReason + servers->recorderReason);
+    SetInternetTrustedCAFile(servers->apache.CAFile().c_str());
+    const std::string tls = "https://localhost:" + std::to_string(servers->apache.httpsPort);
+    const std::string before = servers->recorder.Requests();
+    const struct
+    {
+        const char* path;
+        bool login;
+    } cases[] = {{"/open/moved/clear.xml", false}, {"/basic/moved/third.xml", true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        const Outcome outcome = Read(tls + c.path, handler, c.login ? WithLogin() : QoIOAccessOptions());
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.code, 1);
+        EXPECT_EQ(outcome.kind, QoIOError::KindOpenInput);
+        // The message names the location asked for and why it was not read.
+        EXPECT_NE(outcome.message.find(tls + c.path), std::string::npos) << outcome.message;
+        EXPECT_NE(outcome.message.find("would leave a secure connection for one that is not secure"),
+                  std::string::npos)
+            << outcome.message;
+        EXPECT_EQ(handler.loginQuestions, 0);
+    }
+    // Saving is refused the same way, before any byte goes out in clear.
+    const Outcome saved = Write(tls + "/open/moved/saved.xml", "<secret/>", handler);
+    EXPECT_FALSE(saved.ok);
+    EXPECT_EQ(servers->recorder.Requests(), before);
+
+    WriteWhole(servers->apache.DocumentRoot() + "/basic/tls-kept.xml", "<kept/>");
+    const Outcome kept = Read(tls + "/basic/here/tls-kept.xml", handler, WithLogin());
+    EXPECT_TRUE(kept.ok) << kept.message;
+    EXPECT_EQ(kept.bytes, "<kept/>");
 }
 
 TEST_F(RemoteStreamsTest, CutConnectionsLeaveTheOldFileOrFail)
