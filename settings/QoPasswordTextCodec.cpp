@@ -91,3 +91,32 @@ int DecodePasswordText(QoString& member, const char16_t* stored)
         member.AppendChar(static_cast<char16_t>(b));
     return 0;
 }
+
+QoString EncodeFlatPasswordText(const QoString& password)
+{
+    QoString encoded;
+    if (EncodePasswordText(password, encoded))
+        return encoded;
+    std::vector<uint8_t> bytes;
+    for (const char16_t* p = password.c_str(); *p; ++p)
+    {
+        bytes.push_back(static_cast<uint8_t>(*p & 0xFF));
+        bytes.push_back(static_cast<uint8_t>(*p >> 8));
+    }
+    encoded = u"*";
+    encoded += QoPasswordTextCodec().EncodeStoredPassword(bytes.data(), bytes.size());
+    return encoded;
+}
+
+int DecodeFlatPasswordText(QoString& member, const char16_t* stored)
+{
+    if (stored[0] != u'*')
+        return DecodePasswordText(member, stored);
+    std::vector<uint8_t> bytes;
+    if (!QoPasswordTextCodec().DecodeStoredPassword(stored + 1, bytes) || bytes.size() % 2 != 0)
+        return 12;
+    member.Clear();
+    for (size_t i = 0; i < bytes.size(); i += 2)
+        member.AppendChar(static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8));
+    return 0;
+}

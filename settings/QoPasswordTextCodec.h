@@ -21,3 +21,9 @@ public:
 bool EncodePasswordText(const QoString& password, QoString& encoded);
 // 0, or 12 with the member untouched when the text cannot be decoded.
 int DecodePasswordText(QoString& member, const char16_t* stored);
+
+// The flat-text form lives only in memory and must tell every two passwords apart: a password the
+// stored text cannot carry is encoded from its UTF-16 units, two bytes each, behind a '*'.
+QoString EncodeFlatPasswordText(const QoString& password);
+// As DecodePasswordText, for both texts EncodeFlatPasswordText makes.
+int DecodeFlatPasswordText(QoString& member, const char16_t* stored);

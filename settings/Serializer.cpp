@@ -346,7 +346,10 @@ bool Serializer::SerializePassword(const char16_t* name, QoString* member, const
             return !HasError();
         }
         QoString encoded;
-        if (!EncodePasswordText(*member, encoded))
+        // The flat text (kind 2) never leaves memory and must show every change of the password.
+        if (GetKind() == 2)
+            encoded = EncodeFlatPasswordText(*member);
+        else if (!EncodePasswordText(*member, encoded))
         {
             // A character the stored form cannot carry fails the write instead of being cut.
             ReportError(13, name, nullptr);
@@ -373,7 +376,9 @@ bool Serializer::SerializePassword(const char16_t* name, QoString* member, const
     }
     if (!RunCheckers(name, checkers))
         return false;
-    if (DecodePasswordText(*member, OrEmpty(currentText)) != 0)
+    const int decoded = GetKind() == 2 ? DecodeFlatPasswordText(*member, OrEmpty(currentText))
+                                       : DecodePasswordText(*member, OrEmpty(currentText));
+    if (decoded != 0)
         ReportError(12, name, currentText);
     return !HasError();
 }

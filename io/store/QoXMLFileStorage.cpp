@@ -1,6 +1,8 @@
 #include "io/store/QoXMLFileStorage.h"
 
+#include <filesystem>
 #include <string>
+#include <string_view>
 
 #include <unistd.h>
 
@@ -139,6 +141,24 @@ QoXMLFileStorageRecord* QoChangedRecords::GetRecord(size_t index) const
 
 // --- store ---
 
+QoString QoAbsoluteLocalLocation(const char16_t* location)
+{
+    if (!QoString::IsRelativePath(location, true))
+        return QoString(location ? location : u"");
+    std::error_code failed;
+    const std::filesystem::path folder = std::filesystem::current_path(failed);
+    if (failed || folder.empty())
+        return QoString(location);
+    // Behind the archive marker the member's path stays as written.
+    const std::u16string_view text(location);
+    const size_t marker = text.find(u'|');
+    const QoString local(location, static_cast<long long>(std::min(marker, text.size())));
+    QoString out = QoString::FromUTF8((folder / local.ToUTF8String()).lexically_normal().string());
+    if (marker != std::u16string_view::npos)
+        out += location + marker;
+    return out;
+}
+
 QoXMLFileStorage::QoXMLFileStorage(QoXMLCatalog* catalog, QoApplication* application,
                                    QoDependenciesElement* firstElement, QoIOEventHandler* handler)
     : application(application), catalog(catalog), handler(handler)
@@ -166,6 +186,8 @@ QoXMLFileStorageRecord* QoXMLFileStorage::OpenRecord(const char16_t* location,
                                                      const QoIOAccessOptions* params,
                                                      const QoIODecoderOptions* decode, bool* created)
 {
+    const QoString absolute = QoAbsoluteLocalLocation(location);
+    location = absolute.c_str();
     if (created)
         *created = false;
     QoXMLFileError error;
@@ -293,6 +315,8 @@ QoXMLFileStorage::SaveDocumentAs(QoXMLData* tree, const char16_t* location, QoXM
                                  const QoIOAccessOptions& access, const QoIOEncoderOptions& encode,
                                  const QoXMLDataTextOptions& settings, const char16_t* lineEnd, bool keepTree)
 {
+    const QoString absolute = QoAbsoluteLocalLocation(location);
+    location = absolute.c_str();
     if (!SaveXMLDataToLocation(tree, location, handler, error, access, encode, settings, lineEnd))
         return nullptr;
     record = TakeRecordForSave(location, record, owner);
@@ -318,6 +342,8 @@ QoXMLFileStorage::SaveTextAs(const QoTextFrameBuffer& buffer, const char16_t* lo
                              const QoIOAccessOptions& access, const QoIOEncoderOptions& encode,
                              const char16_t* lineEnd)
 {
+    const QoString absolute = QoAbsoluteLocalLocation(location);
+    location = absolute.c_str();
     if (!SaveBufferToLocation(buffer, location, handler, error, access, encode, lineEnd))
         return nullptr;
     record = TakeRecordForSave(location, record, owner);
@@ -369,6 +395,8 @@ void QoXMLFileStorage::OnHookA() {}
 QoXMLFileStorageRecord* QoXMLFileStorage::StoreNewTree(const char16_t* location, QoXMLData* tree,
                                                        QoString& errorText)
 {
+    const QoString absolute = QoAbsoluteLocalLocation(location);
+    location = absolute.c_str();
     QoXMLFileError ignored;
     QoXMLFileStorageRecord* record = FindRecord(location, nullptr, ignored, false);
     if (record && !MayReplaceRecord(record))
@@ -694,7 +722,10 @@ QoXMLFileStorageRecord* QoXMLFileStorage::FindRecord(const char16_t* location, Q
 {
     if (location == nullptr || *location == 0)
         return nullptr;
-    // A record of a local file is known by its path: a "file:" URL is looked up by the path it names.
+    // A record of a local file is known by its path: a "file:" URL is looked up by the path it names,
+    // a relative path by the path in the working folder.
+    const QoString absolute = QoAbsoluteLocalLocation(location);
+    location = absolute.c_str();
     QoString path;
     if (location[0] != u'/' && (GetURLKind(location, false) & QoURLKindFile))
     {
@@ -725,13 +756,15 @@ QoXMLFileStorageRecord* QoXMLFileStorage::FindRecord(const char16_t* location, Q
 
 void QoXMLFileStorage::ResolveLocation(QoString& out, const char16_t* location, const char16_t* publicId)
 {
+    // A relative path of the caller's names a file in the working folder.
+    const QoString absolute = QoAbsoluteLocalLocation(location);
     if (catalog == nullptr)
     {
-        out = location ? location : u"";
+        out = absolute;
         return;
     }
-    catalog->Resolve(out, location, publicId, nullptr);
-    // A relative answer lies in the program's folder.
+    catalog->Resolve(out, location ? absolute.c_str() : nullptr, publicId, nullptr);
+    // A relative answer of the catalog lies in the program's folder.
     if (QoString::IsRelativePath(out.c_str(), true))
         out = baseFolder + out;
 }

@@ -21,6 +21,10 @@
 #include "platform/win32/WindowMessages.h"
 #include "settings/QoDependencies.h"
 
+// A relative local path (no scheme, not rooted) made absolute against the working folder, its "."
+// and ".." segments resolved; URLs and rooted paths come back as they are.
+QoString QoAbsoluteLocalLocation(const char16_t* location);
+
 class QoApplication;
 class QoIOEventHandler;
 class QoXMLCatalog;

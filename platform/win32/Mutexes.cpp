@@ -66,14 +66,56 @@ private:
     int depth = 0;
 };
 
-std::string LockFolder()
+// The folder open when it is a folder (not a link) of this user that no one else may enter;
+// made when missing. -1 otherwise: a folder planted by someone else could hold the lock for ever.
+int OpenPrivateFolder(const std::string& folder)
+{
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return -1;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || status.st_uid != ::geteuid() || (status.st_mode & 0777) != 0700)
+    {
+        ::close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    return fd;
+}
+
+std::string ConfigLockFolder()
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::string folder;
+    if (config && config[0] == '/')
+        folder = config;
+    else
+    {
+        const char* home = std::getenv("HOME");
+        if (!home || home[0] != '/')
+            return {};
+        folder = std::string(home) + "/.config";
+    }
+    ::mkdir(folder.c_str(), 0700);
+    folder += "/morvane";
+    ::mkdir(folder.c_str(), 0700);
+    return folder + "/locks";
+}
+
+// The folder of the lock files: $XDG_RUNTIME_DIR/morvane-locks, else /tmp/morvane-locks-<uid>; when
+// that is not this user's private folder, the locks folder in the user's configuration folder.
+int OpenLockFolder()
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string folder = runtime && runtime[0] == '/' ? runtime : "/tmp";
-    folder += "/morvane-locks";
-    if (!runtime || runtime[0] != '/')
-        folder += "-" + std::to_string(::getuid());
-    return folder;
+    const bool hasRuntime = runtime && runtime[0] == '/';
+    const int fd = OpenPrivateFolder(hasRuntime ? std::string(runtime) + "/morvane-locks"
+                                                : "/tmp/morvane-locks-" + std::to_string(::getuid()));
+    if (fd >= 0)
+        return fd;
+    const std::string config = ConfigLockFolder();
+    return config.empty() ? -1 : OpenPrivateFolder(config);
 }
 
 // Mutex names may hold "/" and "\": they are written as %XX so that the name stays one file.
@@ -103,12 +145,19 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name)
         SetLastError(ERROR_NOT_SUPPORTED);
         return nullptr;
     }
-    const std::string folder = LockFolder();
-    ::mkdir(folder.c_str(), 0700);
-    const int fd = ::open((folder + "/" + LockFileName(name)).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
+    const int folder = OpenLockFolder();
+    if (folder < 0)
     {
         QoSetLastErrorFromErrno(errno);
+        return nullptr;
+    }
+    const int fd =
+        ::openat(folder, LockFileName(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int openError = errno;
+    ::close(folder);
+    if (fd < 0)
+    {
+        QoSetLastErrorFromErrno(openError);
         return nullptr;
     }
     auto* mutex = new QoNamedMutex(fd);

@@ -1,8 +1,9 @@
 #pragma once
 
 // Named mutexes between processes. A mutex is a lock file under $XDG_RUNTIME_DIR/morvane-locks
-// (the temporary folder when that variable is unset), named after the mutex name; waiting takes an
-// flock(2) on it, so that a lock of a process that died frees itself.
+// (/tmp/morvane-locks-<uid> when that variable is unset), named after the mutex name; waiting takes
+// an flock(2) on it, so that a lock of a process that died frees itself. The folder must belong to
+// this user with mode 0700, else the locks go to morvane/locks in the user's configuration folder.
 
 #include "platform/win32/Files.h"
 #include "platform/win32/Waits.h"

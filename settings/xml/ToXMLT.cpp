@@ -1,12 +1,82 @@
 #include "settings/xml/ToXMLT.h"
 
 #include <algorithm>
+#include <string>
 
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
 
 namespace morvane::serialize
 {
+namespace
+{
+// Whether the unit at i is no character of XML 1.0: a control other than tab, line feed and
+// carriage return, U+FFFE, U+FFFF, or half of a surrogate pair without its other half.
+bool IsNonXMLUnit(const char16_t* text, size_t i)
+{
+    const char16_t c = text[i];
+    if (c < 0x20)
+        return c != u'\t' && c != u'\n' && c != u'\r';
+    if (c == 0xFFFE || c == 0xFFFF)
+        return true;
+    if (c >= 0xD800 && c <= 0xDBFF)
+        return !(text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF);
+    if (c >= 0xDC00 && c <= 0xDFFF)
+        return i == 0 || !(text[i - 1] >= 0xD800 && text[i - 1] <= 0xDBFF);
+    return false;
+}
+
+// No character reference can carry what XML 1.0 does not allow ("&#1;" is not well-formed), so the
+// value itself carries such a unit as the text "&#N;" (N decimal), which the attribute escapes
+// again; a "&#" of the value's own becomes "&#38;#", so that every value reads back as it was.
+QoString EncodeNonXMLUnits(const char16_t* text)
+{
+    QoString out;
+    for (size_t i = 0; text[i]; ++i)
+    {
+        if (IsNonXMLUnit(text, i))
+        {
+            out += u"&#";
+            out.AppendInt(static_cast<int>(text[i]));
+            out.AppendChar(u';');
+        }
+        else if (text[i] == u'&' && text[i + 1] == u'#')
+            out += u"&#38;";
+        else
+            out.AppendChar(text[i]);
+    }
+    return out;
+}
+
+// Undoes EncodeNonXMLUnits; other references in the text stay as they are.
+void DecodeNonXMLUnits(QoString& value)
+{
+    const char16_t* text = value.c_str();
+    if (!text || !std::char_traits<char16_t>::find(text, static_cast<size_t>(value.GetLength()), u'&'))
+        return;
+    QoString out;
+    for (size_t i = 0; text[i];)
+    {
+        if (text[i] == u'&' && text[i + 1] == u'#')
+        {
+            size_t k = i + 2;
+            uint32_t code = 0;
+            while (text[k] >= u'0' && text[k] <= u'9' && code <= 0xFFFF)
+                code = code * 10 + static_cast<uint32_t>(text[k++] - u'0');
+            const char16_t unit[2] = {static_cast<char16_t>(code), 0};
+            if (k > i + 2 && text[k] == u';' && code <= 0xFFFF && (code == u'&' || IsNonXMLUnit(unit, 0)))
+            {
+                out.AppendChar(static_cast<char16_t>(code));
+                i = k + 1;
+                continue;
+            }
+        }
+        out.AppendChar(text[i++]);
+    }
+    value = out;
+}
+} // namespace
+
 template <class S> void ToXMLT<S>::MarkRead(QoXMLData* node)
 {
     auto it = node && node->GetParent() ? unread.find(node->GetParent()) : unread.end();
@@ -24,7 +94,7 @@ template <class S> void ToXMLT<S>::WriteValue(const char16_t* name, const char16
         return;
     }
     // The tree keeps an attribute as written between its quotes.
-    QoString written(text ? text : u"");
+    QoString written = EncodeNonXMLUnits(text ? text : u"");
     written.EscapeXML(true);
     current->AppendNewAttribute(name, written.c_str());
 }
@@ -49,6 +119,7 @@ template <class S> void ToXMLT<S>::ReadValue(const char16_t* name)
             textBuffer = attribute->GetText();
             textBuffer.UnescapeEntities(true, true);
         }
+        DecodeNonXMLUnits(textBuffer);
         this->currentText = textBuffer.c_str();
         this->missing = 0;
         MarkRead(attribute);

@@ -126,6 +126,27 @@ TEST_F(QoSettingsTest, AShrunkListStaysShortAfterARestart)
     EXPECT_EQ((qovector<QoString>{QoString(u"http://b/"), QoString(u"http://c/")}), read->urls);
 }
 
+// A saved password beyond Latin-1 changes, is saved and reads back changed after a restart (here
+// the secrets stay in the process's memory; the process tests use a real secret store).
+TEST_F(QoSettingsTest, AChangedPasswordBeyondLatin1IsSavedAcrossRestarts)
+{
+    const QoString passwords[] = {QoString(u"\u043f\u0430\u0440\u043e\u043b\u044c"),
+                                  QoString(u"\u043f\u0430\u0440\u043e\u043b\u0438"), QoString(u"plain"),
+                                  QoString(u"\u0434\u0430")};
+    auto* group = QoSettings::Instance().AddGroup(new QoURLParams);
+    group->savePassword = true;
+    for (const QoString& password : passwords)
+    {
+        SCOPED_TRACE(password.ToUTF8String());
+        group->password = password;
+        QoSettings::Instance().SaveSetting(group);
+        SettingsSandbox::Restart();
+        group = QoSettings::Instance().AddGroup(new QoURLParams);
+        EXPECT_TRUE(group->savePassword);
+        EXPECT_EQ(password.ToUTF8String(), group->password.ToUTF8String());
+    }
+}
+
 TEST_F(QoSettingsTest, AFailedSaveIsTriedAgainByTheNextSave)
 {
     auto* group = QoSettings::Instance().AddGroup(new QoUtilSettingFileAlert);

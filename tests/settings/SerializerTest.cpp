@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "settings/QoPasswordTextCodec.h"
 #include "settings/ToClearAllT.h"
 #include "settings/ToRegistryT.h"
@@ -251,7 +253,7 @@ TEST(PasswordCodecTest, LengthsAndFailures)
     }
 }
 
-TEST(PasswordCodecTest, RoundTripsEveryLengthAndRefusesWideCharacters)
+TEST(PasswordCodecTest, RoundTripsEveryLengthAndRefusesWideCharactersInTheStoredText)
 {
     for (size_t length : {0u, 1u, 3u, 4u, 179u, 180u, 255u, 256u, 300u, 1021u})
     {
@@ -267,13 +269,56 @@ TEST(PasswordCodecTest, RoundTripsEveryLengthAndRefusesWideCharacters)
     QoString encoded(u"before");
     EXPECT_FALSE(EncodePasswordText(QoString(u"\u20ac"), encoded));
     EXPECT_EQ(QoString(u"before"), encoded);
+}
 
-    Flat writer(1);
-    QoString text, wide(u"a\u0100");
-    writer.SetTarget(&text, 0);
-    EXPECT_FALSE(writer.SerializePassword(u"P", &wide, u"", NoCheckers()));
-    EXPECT_EQ(13, writer.GetError()->code);
-    EXPECT_TRUE(text.IsEmpty());
+// The flat text decides whether a group is saved: every password, also one the stored text cannot
+// carry, reads back from it, and two different passwords give two different texts.
+TEST(PasswordCodecTest, TheFlatTextCarriesEveryPassword)
+{
+    const QoString passwords[] = {
+        QoString(u""),
+        QoString(u"a"),
+        QoString(u"p\u00e4ss\u00ff"),
+        QoString(u"a\u0100"),
+        QoString(u"\u043f\u0430\u0440\u043e\u043b\u044c"),
+        QoString(u"\u043f\u0430\u0440\u043e\u043b\u0438"),
+        QoString(u"\u0100a"),
+        QoString(u"\U0001F511 \u20ac\u0001"),
+        QoString(u"*"),
+    };
+    std::set<std::u16string> texts;
+    for (const QoString& password : passwords)
+    {
+        SCOPED_TRACE(password.ToUTF8String());
+        QoString text, member(password);
+        {
+            Flat writer(1);
+            writer.GetOptions().omitDefaults = false;
+            writer.SetTarget(&text, 0);
+            EXPECT_TRUE(writer.SerializePassword(u"P", &member, u"", NoCheckers()));
+        }
+        texts.insert(text.c_str());
+        QoString read(u"old");
+        Flat reader(0);
+        reader.SetTarget(&text, 0);
+        EXPECT_TRUE(reader.SerializePassword(u"P", &read, u"", NoCheckers()));
+        EXPECT_EQ(password, read);
+    }
+    EXPECT_EQ(std::size(passwords), texts.size());
+
+    // A damaged wide text, also one of an odd number of bytes, is error 12 and leaves the member.
+    const QoString odd(QoString(u"*") + QoPasswordTextCodec().EncodeStoredPassword(
+                                            reinterpret_cast<const uint8_t*>("abc"), 3));
+    for (const QoString& damaged : {QoString(u"*"), QoString(u"*!"), odd})
+    {
+        QoString text(QoString(u"\x01P\x02") + damaged);
+        QoString member(u"kept");
+        Flat reader(0);
+        reader.SetTarget(&text, 0);
+        EXPECT_FALSE(reader.SerializePassword(u"P", &member, u"", NoCheckers()));
+        EXPECT_EQ(12, reader.GetError()->code);
+        EXPECT_EQ(QoString(u"kept"), member);
+    }
 }
 
 class RegistryFormTest : public ::testing::Test

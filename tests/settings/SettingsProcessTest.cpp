@@ -240,10 +240,32 @@ private:
     bool ready = false;
 };
 
+// Whether the keyring programs are missing: a test without them is skipped, and fails under CI,
+// whose set-up installs them.
+bool KeyringProgramsMissing()
+{
+    const bool missing = !std::filesystem::exists("/usr/bin/gnome-keyring-daemon") ||
+                         !std::filesystem::exists("/usr/bin/dbus-daemon");
+    if (missing && std::getenv("CI"))
+        ADD_FAILURE() << "gnome-keyring-daemon or dbus-daemon is not installed";
+    return missing;
+}
+
+// The password line that a new process prints.
+std::string PrintedPassword(const std::vector<std::string>& environment)
+{
+    ChildProcess reader({Helper, "print"}, environment);
+    std::vector<std::string> lines;
+    std::string line;
+    while (reader.ReadLine(line))
+        lines.push_back(line);
+    EXPECT_EQ(0, reader.Wait());
+    return lines.size() == 4 ? lines[3] : "(" + std::to_string(lines.size()) + " lines)";
+}
+
 TEST_F(SettingsProcessTest, ASavedPasswordGoesToTheSecretStoreAndNoFileHoldsIt)
 {
-    if (!std::filesystem::exists("/usr/bin/gnome-keyring-daemon") ||
-        !std::filesystem::exists("/usr/bin/dbus-daemon"))
+    if (KeyringProgramsMissing())
         GTEST_SKIP() << "gnome-keyring-daemon or dbus-daemon is not installed";
     TempFolder home;
     PrivateKeyring keyring(home);
@@ -268,12 +290,28 @@ TEST_F(SettingsProcessTest, ASavedPasswordGoesToTheSecretStoreAndNoFileHoldsIt)
     }
     EXPECT_NE(std::string::npos, TempFolder::Read(sandbox.UserFile()).find("\"UsrName\"=sz:\"someone\""));
 
-    ChildProcess reader({Helper, "print"}, environment);
-    std::vector<std::string> lines;
-    while (reader.ReadLine(line))
-        lines.push_back(line);
-    EXPECT_EQ(0, reader.Wait());
-    ASSERT_EQ(4u, lines.size());
-    EXPECT_EQ("password " + password + " user someone", lines[3]);
+    EXPECT_EQ("password " + password + " user someone", PrintedPassword(environment));
+}
+
+// Each process loads the password the one before saved, changes it and saves it.
+TEST_F(SettingsProcessTest, AChangedCyrillicPasswordIsSavedAndReadByTheNextProcess)
+{
+    if (KeyringProgramsMissing())
+        GTEST_SKIP() << "gnome-keyring-daemon or dbus-daemon is not installed";
+    TempFolder home;
+    PrivateKeyring keyring(home);
+    ASSERT_TRUE(keyring.IsReady()) << "the private keyring did not come up";
+    const std::vector<std::string> environment = {keyring.Environment(), "ASAN_OPTIONS=detect_leaks=0"};
+    for (const std::string password : {"\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C",
+                                       "\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD0\xB8"})
+    {
+        SCOPED_TRACE(password);
+        std::string line;
+        ChildProcess saver({Helper, "save-password", password}, environment);
+        ASSERT_TRUE(saver.ReadLine(line));
+        EXPECT_EQ("saved in the desktop store", line);
+        EXPECT_EQ(0, saver.Wait());
+        EXPECT_EQ("password " + password + " user someone", PrintedPassword(environment));
+    }
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "Libs/xmldata/src/QoXMLDataElement.h"
 #include "Libs/xmldata/src/QoXMLDataTextOptions.h"
 #include "io/resolver/QoIORecoderOptions.h"
+#include "io/store/QoXMLCatalog.h"
 #include "tests/io/store/StoreTestSupport.h"
 
 namespace
@@ -834,5 +836,98 @@ TEST_F(DocumentTest, SaveDocumentAs)
     EXPECT_NE(error.GetKind(), QoXMLFileError::KindNone);
     EXPECT_EQ(store.GetElementCount(), 1u);
     delete lost;
+}
+} // namespace
+
+// --- relative paths ---
+
+namespace
+{
+// The working folder of the process moved to a folder for the test, and back at its end.
+class WorkingFolder
+{
+public:
+    explicit WorkingFolder(const std::filesystem::path& folder) : previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~WorkingFolder() { std::filesystem::current_path(previous); }
+
+private:
+    std::filesystem::path previous;
+};
+
+TEST(StoreLocationText, RelativeLocalPathsBecomeAbsoluteInTheWorkingFolder)
+{
+    StoreFolder folder;
+    std::filesystem::create_directory(folder.Path() / "sub");
+    const WorkingFolder here(folder.Path() / "sub");
+    const std::string cwd = folder.File("sub");
+    const struct
+    {
+        const char16_t* location;
+        std::string expected;
+    } cases[] = {
+        {u"onto.owl", cwd + "/onto.owl"},
+        {u"./onto.owl", cwd + "/onto.owl"},
+        {u"a/./b/../c.xml", cwd + "/a/c.xml"},
+        {u"../up.xml", folder.File("up.xml")},
+        {u"set.zip|zip/a/../b.xml", cwd + "/set.zip|zip/a/../b.xml"},
+        {u"/abs/./x.xml", "/abs/./x.xml"},
+        {u"http://host/x.owl", "http://host/x.owl"},
+        {u"file:///tmp/x.owl", "file:///tmp/x.owl"},
+        {u"morvane://ystream/xml.xsd", "morvane://ystream/xml.xsd"},
+        {u"//server/share/x.xml", "//server/share/x.xml"},
+        {u"C:\\x.xml", "C:\\x.xml"},
+        {u"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QoAbsoluteLocalLocation(c.location).ToUTF8String(), c.expected)
+            << QoString(c.location).ToUTF8String();
+}
+
+// A caller's relative path names the file in the working folder, not one beside the program, in every
+// store operation and with or without a catalog; the record is known by the absolute path.
+TEST(StoreLocationText, RelativePathsReachTheFileInTheWorkingFolder)
+{
+    StoreFolder folder;
+    StoreFolder::Write(folder.File("onto.owl"), "<onto/>");
+    const WorkingFolder here(folder.Path());
+    KeepMarkHandler handler;
+    QoXMLCatalog catalog;
+    QoXMLFileStorage plain(nullptr, nullptr, nullptr, &handler);
+    QoXMLFileStorage catalogued(&catalog, nullptr, nullptr, &handler);
+    for (QoXMLFileStorage* store : {&plain, &catalogued})
+    {
+        SCOPED_TRACE(store == &plain ? "without a catalog" : "with a catalog");
+        QoString resolved;
+        store->ResolveLocation(resolved, u"onto.owl", nullptr);
+        EXPECT_EQ(resolved.ToUTF8String(), folder.File("onto.owl"));
+
+        QoXMLFileError error;
+        QoXMLFileStorageRecord* record = nullptr;
+        QoXMLData* tree =
+            store->LoadDocument(u"./onto.owl", 5, error, &record, nullptr, nullptr, nullptr, false);
+        ASSERT_NE(tree, nullptr) << error.GetMessage().ToUTF8String();
+        EXPECT_EQ(record->GetIdentifierText().ToUTF8String(), folder.File("onto.owl"));
+        EXPECT_EQ(store->FindRecordByURL(u"onto.owl", false, nullptr), record);
+        bool created = true;
+        EXPECT_EQ(store->OpenRecord(u"onto.owl", nullptr, nullptr, &created), record);
+        EXPECT_FALSE(created);
+
+        QoTextFrameBuffer text;
+        store->LoadTextBuffer(text, u"onto.owl", error, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_EQ(TextOf(text), "<onto/>");
+
+        QoIOEncoderOptions encode;
+        encode.spec.name = u"UTF-8";
+        const std::string name = store == &plain ? "saved1.xml" : "saved2.xml";
+        QoXMLFileStorageRecord* saved =
+            store->SaveTextAs(MemoryText(u"<saved/>"), storetest::U16(name).c_str(), error, nullptr, nullptr,
+                              QoIOAccessOptions(), encode, nullptr);
+        ASSERT_NE(saved, nullptr) << error.GetMessage().ToUTF8String();
+        EXPECT_EQ(saved->GetIdentifierText().ToUTF8String(), folder.File(name));
+        EXPECT_EQ(StoreFolder::Read(folder.File(name)), "<saved/>");
+    }
 }
 } // namespace

@@ -168,6 +168,98 @@ TEST(ToXMLTTest, TheNamespaceImportsFileIsWellFormedAndReadsBackEqual)
     EXPECT_EQ(written.entries, read.entries);
 }
 
+// The units of a text, as numbers.
+std::string Units(const QoString& text)
+{
+    std::string out;
+    for (const char16_t* p = text.c_str(); *p; ++p)
+        out += std::to_string(static_cast<int>(*p)) + " ";
+    return out;
+}
+
+// Texts with units XML 1.0 has no character for: the file is well-formed (xmllint judges) and every
+// text reads back as it was, through the file and through the tree as written.
+TEST(ToXMLTTest, TextsWithUnitsXMLCannotHoldAreWellFormedAndReadBackEqual)
+{
+    const std::u16string texts[] = {
+        u"a\x01"
+        u"b",
+        std::u16string(u"\x08\x0B\x0C\x1F"),
+        u"tab\tline\nend",
+        u"&#1; and &#38; as text",
+        u"&#",
+        u"&amp;#1;",
+        u"x\uFFFE\uFFFFy",
+        std::u16string(u"lone ") + char16_t(0xD800) + u" and " + char16_t(0xDC00) + u" halves",
+        std::u16string(1, char16_t(0xDBFF)),
+        u"\U0001F511 pair",
+        u"<&>\"'",
+        u"\x01&#\x02",
+    };
+    NamespaceImports written;
+    for (const std::u16string& text : texts)
+    {
+        written.entries.emplace_back();
+        written.entries.back().nameSpace = text.c_str();
+        written.entries.back().import = u"i";
+    }
+    Document doc = NewDocument(u"root");
+    XML writer(1);
+    writer.SetCurrentElement(doc->GetFirstChildElement());
+    written.Serialize(writer);
+    ASSERT_FALSE(writer.HasError());
+
+    auto readFrom = [&](QoXMLData* element)
+    {
+        NamespaceImports read;
+        XML reader(0);
+        reader.SetCurrentElement(element);
+        read.Serialize(reader);
+        EXPECT_FALSE(reader.HasError());
+        ASSERT_EQ(written.entries.size(), read.entries.size());
+        for (size_t i = 0; i < std::size(texts); ++i)
+            EXPECT_EQ(Units(written.entries[i].nameSpace), Units(read.entries[i].nameSpace)) << i;
+    };
+    readFrom(doc->GetFirstChildElement());
+
+    const QoString text = Text(doc->GetFirstChildElement());
+    TempFolder folder;
+    const std::string file = folder / "NSImports.xml";
+    // The lone halves have no UTF-8 form: the file must not need one.
+    for (const char16_t* p = text.c_str(); *p; ++p)
+        ASSERT_TRUE(*p < 0xD800 || *p > 0xDFFF || (p[0] <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) ||
+                    (p[0] >= 0xDC00 && p[-1] >= 0xD800 && p[-1] <= 0xDBFF))
+            << "a lone surrogate in the file";
+    TempFolder::Write(file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + text.ToUTF8String());
+    if (std::system("command -v xmllint >/dev/null 2>&1") == 0)
+    {
+        const std::string command = "xmllint --noout '" + file + "' 2>&1";
+        EXPECT_EQ(0, std::system(command.c_str())) << text.ToUTF8String();
+    }
+    else if (std::getenv("CI"))
+        ADD_FAILURE() << "xmllint is not installed";
+
+    Document parsed = Parse(QoString::FromUTF8(TempFolder::Read(file)));
+    ASSERT_TRUE(parsed);
+    readFrom(parsed->GetFirstChildElement());
+}
+
+// Files of earlier versions held such units as character references, which the scanner takes.
+TEST(ToXMLTTest, CharacterReferencesOfEarlierFilesReadAsTheirUnits)
+{
+    Document doc = Parse(u"<root><Namespaceimports namespace='a&#1;b&#31;' import='&amp;lt;'/></root>");
+    ASSERT_TRUE(doc);
+    NamespaceImports read;
+    XML reader(0);
+    reader.SetCurrentElement(doc->GetFirstChildElement());
+    read.Serialize(reader);
+    ASSERT_EQ(1u, read.entries.size());
+    EXPECT_EQ(Units(u"a\x01"
+                    u"b\x1F"),
+              Units(read.entries[0].nameSpace));
+    EXPECT_TRUE(read.entries[0].import == u"&lt;");
+}
+
 // Every settings group in every form: what is written reads back equal.
 class GroupFormsTest : public ::testing::Test
 {

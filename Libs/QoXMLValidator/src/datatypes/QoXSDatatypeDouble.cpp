@@ -59,6 +59,39 @@ int CompareDoubles(double a, double b)
 {
     return a == b ? QoXSEqual : a < b ? QoXSLess : QoXSGreater;
 }
+
+// The float type refuses from here on: what would round to infinity in single precision.
+constexpr double kFloatRefusedFrom = 3.4028235677973366e38;
+
+// One digit, the point, the given number of decimals (the fewest that read back as the number
+// when none is given) with trailing zeros dropped, 'E' and the exponent without '+' or leading zeros.
+std::string ScientificText(double number, std::optional<int> decimals)
+{
+    char buffer[50];
+    const auto r =
+        decimals
+            ? std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::scientific, *decimals)
+            : std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::scientific);
+    std::string text(buffer, r.ptr);
+    const size_t e = text.find('e');
+    std::string mantissa = text.substr(0, e), exponent = text.substr(e + 1);
+    if (mantissa.find('.') == std::string::npos)
+        mantissa += ".0";
+    while (mantissa.back() == '0')
+        mantissa.pop_back();
+    if (mantissa.back() == '.')
+        mantissa += '0';
+    std::string out = mantissa + "E";
+    size_t k = 0;
+    if (exponent[k] == '-')
+        out += '-';
+    if (exponent[k] == '-' || exponent[k] == '+')
+        ++k;
+    while (k + 1 < exponent.size() && exponent[k] == '0')
+        ++k;
+    out += exponent.substr(k);
+    return out;
+}
 } // namespace
 
 double QoXSStrtod(const char* text, char** end)
@@ -171,24 +204,12 @@ QoSymbol QoXSDatatype_double::GetValueText() const
         return zeroText;
     if (std::isinf(number))
         return number < 0 ? minusInfText : infText;
-    char buffer[50];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::scientific, 14);
-    std::string text(buffer, r.ptr);
-    const size_t e = text.find('e');
-    std::string mantissa = text.substr(0, e), exponent = text.substr(e + 1);
-    while (mantissa.back() == '0')
-        mantissa.pop_back();
-    if (mantissa.back() == '.')
-        mantissa += '0';
-    std::string out = mantissa + "E";
-    size_t k = 0;
-    if (exponent[k] == '-')
-        out += '-';
-    if (exponent[k] == '-' || exponent[k] == '+')
-        ++k;
-    while (k + 1 < exponent.size() && exponent[k] == '0')
-        ++k;
-    out += exponent.substr(k);
+    std::string out = ScientificText(number, 14);
+    // Next to the largest magnitudes fifteen digits round past the type's range, and the text would
+    // be refused; the shortest text that reads back as the number stays inside it.
+    const double readBack = QoXSStrtod(out.c_str(), nullptr);
+    if (!std::isfinite(readBack) || (GetTypeCode() == QoXSFloat && std::fabs(readBack) >= kFloatRefusedFrom))
+        out = ScientificText(number, std::nullopt);
     return QoXSDatatypeText::FromAscii(out.data(), out.size());
 }
 
@@ -247,7 +268,7 @@ bool QoXSDatatype_float::Parse(const char16_t** errorPosition)
         return FailAtIndex(errorPosition, position);
     // Beyond the largest single-precision number only what would round to infinity is refused, so
     // that the largest float's fourteen-digit canonical text reads back.
-    if (std::isfinite(value) && std::fabs(value) >= 3.4028235677973366e38)
+    if (std::isfinite(value) && std::fabs(value) >= kFloatRefusedFrom)
         return FailAtIndex(errorPosition, position);
     SetNumber(value, nan, false);
     return true;

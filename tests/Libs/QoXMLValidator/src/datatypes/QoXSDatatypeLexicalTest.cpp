@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+
+#include "Libs/QoXMLValidator/src/datatypes/QoXSDatatypeDouble.h"
 #include "tests/Libs/QoXMLValidator/src/datatypes/QoXSDatatypeTestSupport.h"
 
 using namespace QoXSDatatypeTestSupport;
@@ -377,6 +381,52 @@ TEST(QoXSDatatypeLexicalTest, EveryTypeReadsPrintsAndRefusesItsTexts)
         {
             EXPECT_EQ(at, c.errorIndex);
             EXPECT_TRUE(value->CachedValueText().IsNull());
+        }
+    }
+}
+
+// Numbers at the ends of the ranges: the canonical text is one the type takes, and where the
+// fifteen-digit form would round out of the range the longer text (Python's repr digits) reads back
+// as the very number.
+TEST(QoXSDatatypeLexicalTest, CanonicalTextsOfExtremeNumbersReadBack)
+{
+    const struct
+    {
+        const char* type;
+        double number;
+        const char* canonical;
+        bool exact; // the text reads back as the number itself
+    } cases[] = {
+        {"double", DBL_MAX, "1.7976931348623157E308", true},
+        {"double", -DBL_MAX, "-1.7976931348623157E308", true},
+        {"double", std::nextafter(DBL_MAX, 0.0), "1.7976931348623155E308", true},
+        {"double", 1.7976931348623151e308, "1.7976931348623151E308", true}, // the first that rounds out
+        {"double", 1.797693134862315e308, "1.79769313486231E308", false},   // the last that stays in
+        {"double", DBL_MIN, "2.2250738585072E-308", false},
+        {"double", DBL_TRUE_MIN, "4.94065645841247E-324", true},
+        {"double", -DBL_TRUE_MIN, "-4.94065645841247E-324", true},
+        {"double", -0.0, "0.0E0", true},
+        {"double", 1e308, "1.0E308", true},
+        {"float", FLT_MAX, "3.40282346638529E38", false},
+        {"float", std::nextafter(3.4028235677973366e38, 0.0), "3.4028235677973362E38", true},
+        {"float", -std::nextafter(3.4028235677973366e38, 0.0), "-3.4028235677973362E38", true},
+        {"float", 3.4028235677973e38, "3.4028235677973E38", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.type) + " " + c.canonical);
+        auto value = Make(c.type, u"");
+        auto* number = dynamic_cast<QoXSDatatype_double*>(value.get());
+        ASSERT_NE(number, nullptr);
+        number->SetNumber(c.number, false, true);
+        const QoSymbol text = number->CachedValueText();
+        EXPECT_EQ(Narrow(text), c.canonical);
+        auto again = Make(c.type, text.c_str());
+        ASSERT_TRUE(again->IsValid());
+        EXPECT_EQ(Narrow(again->CachedValueText()), Narrow(text));
+        if (c.exact)
+        {
+            EXPECT_EQ(dynamic_cast<QoXSDatatype_double&>(*again).GetNumber(), c.number);
         }
     }
 }
