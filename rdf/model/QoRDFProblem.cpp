@@ -169,7 +169,57 @@ bool ProblemSameValue(const QoSymbol& a, const QoSymbol& b)
 
 } // namespace
 
-std::pair<QoXMLData*, uint32_t> GetProblemSourcePosition(const QoSymbol& symbol)
+QoRDFProblemPositionIndex::QoRDFProblemPositionIndex(QoRDFRepository* repository_) : repository(repository_)
+{
+    if (!repository)
+        return;
+    for (const QoRDFStatement& statement : repository->GetPredicateIndex())
+    {
+        // A statement whose subject is the value answers with the subject's side, even without a
+        // position; its object counts only where it is not the subject's value.
+        const QoRDFResource subject = statement.GetSubject();
+        const ProblemPosition subjectPosition = StatementSidePosition(statement, 0);
+        if (subjectPosition.first || subjectPosition.second)
+            Add(subject, subjectPosition);
+        const QoSymbol& object = statement.GetObject();
+        if (ProblemSameValue(object, subject))
+            continue;
+        const ProblemPosition objectPosition = StatementSidePosition(statement, 2);
+        if (objectPosition.first || objectPosition.second)
+            Add(object, objectPosition);
+    }
+}
+
+void QoRDFProblemPositionIndex::Add(const QoSymbol& value, std::pair<QoXMLData*, uint32_t> position)
+{
+    if (value.IsNull())
+        return;
+    std::vector<Candidate>& bucket = candidates[value.GetHash()];
+    for (const Candidate& candidate : bucket)
+    {
+        if (ProblemSameValue(value, candidate.value))
+            return;
+    }
+    bucket.push_back({value, position});
+}
+
+std::pair<QoXMLData*, uint32_t> QoRDFProblemPositionIndex::Find(const QoSymbol& value) const
+{
+    if (value.IsNull())
+        return {nullptr, 0};
+    const auto found = candidates.find(value.GetHash());
+    if (found == candidates.end())
+        return {nullptr, 0};
+    for (const Candidate& candidate : found->second)
+    {
+        if (ProblemSameValue(value, candidate.value))
+            return candidate.position;
+    }
+    return {nullptr, 0};
+}
+
+std::pair<QoXMLData*, uint32_t> GetProblemSourcePosition(const QoSymbol& symbol,
+                                                         const QoRDFProblemPositionIndex* index)
 {
     if (const QoRDFMessageLoaderProblemImpl* position = ProblemPositionOf(symbol))
         return {position->node.Get(), position->line};
@@ -189,6 +239,8 @@ std::pair<QoXMLData*, uint32_t> GetProblemSourcePosition(const QoSymbol& symbol)
         repository = literal.GetRepository();
     if (!repository)
         return {nullptr, 0};
+    if (index && index->GetRepository() == repository)
+        return index->Find(symbol);
     for (const QoRDFStatement& statement : repository->GetPredicateIndex())
     {
         ProblemPosition found{nullptr, 0};
@@ -200,4 +252,15 @@ std::pair<QoXMLData*, uint32_t> GetProblemSourcePosition(const QoSymbol& symbol)
             return found;
     }
     return {nullptr, 0};
+}
+
+std::vector<std::pair<QoXMLData*, uint32_t>> GetProblemSourcePositions(const QoRDFProblemList& problems,
+                                                                       QoRDFRepository* repository)
+{
+    const QoRDFProblemPositionIndex index(repository);
+    std::vector<std::pair<QoXMLData*, uint32_t>> positions;
+    positions.reserve(problems.size());
+    for (const QoRDFProblemEntry& entry : problems)
+        positions.push_back(GetProblemSourcePosition(entry.subject, &index));
+    return positions;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <span>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "Libs/qocore/QoSymbol.h"
 #include "rdf/model/QoRDFSourceInfo.h"
 
+class QoRDFRepository;
 class QoXMLData;
 
 struct QoRDFProblemEntry
@@ -68,5 +70,37 @@ void FillMessageTemplate(QoRDFProblemEntry& entry, const QoString& text, const A
 // Appends the display text of a symbol inside a message.
 void FormatProblemSymbol(QoString& out, const QoSymbol& symbol);
 
+// Where a resource or literal without an element of its own was written: the first statement of
+// the predicate index that has it as subject, else as object, and whose side has a position. Built
+// in one walk for the many problems of one check; valid while the model and its trees are unchanged.
+class QoRDFProblemPositionIndex
+{
+public:
+    explicit QoRDFProblemPositionIndex(QoRDFRepository* repository);
+
+    QoRDFRepository* GetRepository() const { return repository; }
+    // (null, 0) when no statement gives the value a position.
+    std::pair<QoXMLData*, uint32_t> Find(const QoSymbol& value) const;
+
+private:
+    struct Candidate
+    {
+        QoSymbol value;
+        std::pair<QoXMLData*, uint32_t> position;
+    };
+    void Add(const QoSymbol& value, std::pair<QoXMLData*, uint32_t> position);
+
+    QoRDFRepository* repository;
+    // By the value's hash; values equal to an earlier candidate are left out, since it answers for them.
+    std::unordered_map<uint64_t, std::vector<Candidate>> candidates;
+};
+
 // Where the symbol was written: a node of the document tree or a line; (null, 0) for no position.
-std::pair<QoXMLData*, uint32_t> GetProblemSourcePosition(const QoSymbol& symbol);
+// With an index of the symbol's repository a resource or literal is looked up there instead of by
+// a walk over the statements.
+std::pair<QoXMLData*, uint32_t> GetProblemSourcePosition(const QoSymbol& symbol,
+                                                         const QoRDFProblemPositionIndex* index = nullptr);
+
+// The positions of the subjects of a list's entries, with one index for all of them.
+std::vector<std::pair<QoXMLData*, uint32_t>> GetProblemSourcePositions(const QoRDFProblemList& problems,
+                                                                       QoRDFRepository* repository);
