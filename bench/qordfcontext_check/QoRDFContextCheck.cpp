@@ -79,10 +79,24 @@ int main(int argc, char** argv)
             placed += position.first || position.second;
     }
     const double positions = Seconds(start);
+    // The worst case of a problem list: every resource of the model, each found through the index.
+    start = Clock::now();
+    size_t resourcesPlaced = 0;
+    {
+        const QoRDFProblemPositionIndex index(context->GetRepository());
+        for (const auto& resource : context->GetRepository()->GetResources())
+        {
+            const auto position = GetProblemSourcePosition(resource, &index);
+            resourcesPlaced += position.first || position.second;
+        }
+    }
+    const double resourcePositions = Seconds(start);
 
     std::printf("load %.3f syntax %.3f semantics %.3f\n", load, syntax, semantics);
-    std::fprintf(stderr, "positions %.3f s for %zu problems (%zu placed)\n", positions,
-                 syntaxProblems.size() + semanticProblems.size(), placed);
+    std::fprintf(stderr,
+                 "positions %.3f s for %zu problems (%zu placed), %.3f s for %zu resources (%zu placed)\n",
+                 positions, syntaxProblems.size() + semanticProblems.size(), placed, resourcePositions,
+                 context->GetRepository()->GetResources().size(), resourcesPlaced);
     std::fprintf(
         stderr, "loaded %d (%zu problems), well-formed %d (%zu), consistent %d (%zu), %zu resources\n",
         outcome.loaded ? 1 : 0, loadProblems, wellFormed ? 1 : 0, syntaxProblems.size(), consistent ? 1 : 0,

@@ -169,11 +169,14 @@ bool ProblemSameValue(const QoSymbol& a, const QoSymbol& b)
 
 } // namespace
 
-QoRDFProblemPositionIndex::QoRDFProblemPositionIndex(QoRDFRepository* repository_) : repository(repository_)
+void QoRDFProblemPositionIndex::Build() const
 {
+    built = true;
     if (!repository)
         return;
-    for (const QoRDFStatement& statement : repository->GetPredicateIndex())
+    const QoRDFStatementSet& statements = repository->GetPredicateIndex();
+    firstByHash.reserve(statements.size());
+    for (const QoRDFStatement& statement : statements)
     {
         // A statement whose subject is the value answers with the subject's side, even without a
         // position; its object counts only where it is not the subject's value.
@@ -190,30 +193,42 @@ QoRDFProblemPositionIndex::QoRDFProblemPositionIndex(QoRDFRepository* repository
     }
 }
 
-void QoRDFProblemPositionIndex::Add(const QoSymbol& value, std::pair<QoXMLData*, uint32_t> position)
+void QoRDFProblemPositionIndex::Add(const QoSymbol& value, std::pair<QoXMLData*, uint32_t> position) const
 {
     if (value.IsNull())
         return;
-    std::vector<Candidate>& bucket = candidates[value.GetHash()];
-    for (const Candidate& candidate : bucket)
+    const auto [first, inserted] =
+        firstByHash.try_emplace(value.GetHash(), static_cast<uint32_t>(candidates.size()));
+    if (!inserted)
     {
-        if (ProblemSameValue(value, candidate.value))
-            return;
+        uint32_t at = first->second;
+        for (;;)
+        {
+            Candidate& candidate = candidates[at];
+            if (ProblemSameValue(value, candidate.value))
+                return;
+            if (candidate.next == None)
+                break;
+            at = candidate.next;
+        }
+        candidates[at].next = static_cast<uint32_t>(candidates.size());
     }
-    bucket.push_back({value, position});
+    candidates.push_back({value, position, None});
 }
 
 std::pair<QoXMLData*, uint32_t> QoRDFProblemPositionIndex::Find(const QoSymbol& value) const
 {
     if (value.IsNull())
         return {nullptr, 0};
-    const auto found = candidates.find(value.GetHash());
-    if (found == candidates.end())
+    if (!built)
+        Build();
+    const auto found = firstByHash.find(value.GetHash());
+    if (found == firstByHash.end())
         return {nullptr, 0};
-    for (const Candidate& candidate : found->second)
+    for (uint32_t at = found->second; at != None; at = candidates[at].next)
     {
-        if (ProblemSameValue(value, candidate.value))
-            return candidate.position;
+        if (ProblemSameValue(value, candidates[at].value))
+            return candidates[at].position;
     }
     return {nullptr, 0};
 }

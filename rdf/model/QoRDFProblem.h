@@ -72,11 +72,12 @@ void FormatProblemSymbol(QoString& out, const QoSymbol& symbol);
 
 // Where a resource or literal without an element of its own was written: the first statement of
 // the predicate index that has it as subject, else as object, and whose side has a position. Built
-// in one walk for the many problems of one check; valid while the model and its trees are unchanged.
+// in one walk, on the first look-up, for the many problems of one check; valid while the model and
+// its trees are unchanged.
 class QoRDFProblemPositionIndex
 {
 public:
-    explicit QoRDFProblemPositionIndex(QoRDFRepository* repository);
+    explicit QoRDFProblemPositionIndex(QoRDFRepository* repository_) : repository(repository_) {}
 
     QoRDFRepository* GetRepository() const { return repository; }
     // (null, 0) when no statement gives the value a position.
@@ -87,12 +88,19 @@ private:
     {
         QoSymbol value;
         std::pair<QoXMLData*, uint32_t> position;
+        // The next candidate of the same hash, or None.
+        uint32_t next;
     };
-    void Add(const QoSymbol& value, std::pair<QoXMLData*, uint32_t> position);
+    static constexpr uint32_t None = UINT32_MAX;
+    void Build() const;
+    void Add(const QoSymbol& value, std::pair<QoXMLData*, uint32_t> position) const;
 
     QoRDFRepository* repository;
-    // By the value's hash; values equal to an earlier candidate are left out, since it answers for them.
-    std::unordered_map<uint64_t, std::vector<Candidate>> candidates;
+    mutable bool built = false;
+    // Chains by the value's hash; a value equal to an earlier candidate is left out, since that one
+    // answers for it.
+    mutable std::vector<Candidate> candidates;
+    mutable std::unordered_map<uint64_t, uint32_t> firstByHash;
 };
 
 // Where the symbol was written: a node of the document tree or a line; (null, 0) for no position.
