@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Reads the same RDF into a model, each tool in a process of its own: qordfreaders_load (tree,
-# validation and repository), rapper -c (streams and counts), serdi (N-Triples) and rdflib (under
-# Debian's python3). Files: an ontology body of the shared test data repeated under renamed
+# validation and repository), rapper -c (streams and counts), sordi (reads into an in-memory model,
+# then writes it; it reads no RDF/XML, so an RDF/XML file is set beside its N-Triples form), serdi (N-Triples) and rdflib (under Debian's python3). Files: an ontology body of the shared test data repeated under renamed
 # namespaces up to the given size, and a generated class hierarchy of the given number of
 # triples, each as RDF/XML and as N-Triples. Prints the best wall time of the runs, the peak memory
 # (/usr/bin/time -v), our time split (with the teardown, timed in a run of its own) and bytes per
@@ -74,11 +74,14 @@ for name in repeated hierarchy; do
             "$(mb "$our_mem")" "" "$count" "$bytes" "$split"
         if [[ $kind == rdfxml ]]; then
             peer_row rapper rapper -c -q -i rdfxml "$path"
+            # sordi reads no RDF/XML: the same graph from its N-Triples form.
+            peer_row "sordi (nt)" sordi -i ntriples "file://$work/$name.nt"
             peer_row rdflib /usr/bin/python3 -c \
                 "import sys, rdflib; rdflib.Graph().parse(sys.argv[1], format='xml')" "$path"
         else
             peer_row serdi serdi -q -i ntriples -o ntriples "$path"
+            peer_row sordi sordi -i ntriples "file://$path"
         fi
     done
 done
-echo "Targets: RDF/XML within 1.5x of rapper -c; N-Triples within 1.5x of serdi."
+echo "Targets: RDF/XML within 1.3x of rapper -c and ahead of sordi; N-Triples within 1.5x of serdi."

@@ -4,7 +4,8 @@
 # write alone is set beside rapper -i ntriples -o rdfxml (a whole process, so the peer's figure
 # includes its parsing). Then a recorded RDF/XML document (rapper's RDF/XML of the same model, grown to
 # the given size) is read as the editor reads the document it edits and written back unedited, beside
-# rapper -i rdfxml -o rdfxml on that document. Prints the best wall times of the runs, the peak memory
+# rapper -i rdfxml -o rdfxml on that document, and written back again with 1% of its literal statements
+# edited, beside the unedited write. Prints the best wall times of the runs, the peak memory
 # (/usr/bin/time) and the ratios of our write to the peer's run.
 # Usage: bench/rdfxml_write_compare.sh [triples] [runs] [document MB]
 set -euo pipefail
@@ -65,5 +66,14 @@ read -r t m < <(measure rapper -q -i rdfxml -o rdfxml "$work/recorded.rdf")
 table_row rapper "$t" "$m" "$write" "$our_mem"
 cmp -s "$work/recorded.rdf" "$work/back.rdf" && echo "written back byte-identical" ||
     echo "written back: $(diff "$work/recorded.rdf" "$work/back.rdf" | grep -c '^[<>]') lines differ"
+unedited="$write"
+echo "Write-back of the same document with 1% of its literal statements edited"
+table_head
+write="$(our_write --rdfxml-edited "$work/recorded.rdf" "$work/edited.rdf")"
+read -r _ our_mem < <(measure "$build/bench/qordfwriters_write" --rdfxml-edited "$work/recorded.rdf" "$work/edited.rdf")
+table_row "ours edited" "$write" "$our_mem"
+echo "edited / unedited write: $(ratio "$write" "$unedited")"
+echo "edited write: $(diff "$work/recorded.rdf" "$work/edited.rdf" | grep -c '^>') lines written anew;" \
+    "rapper reads back $(rapper -q -i rdfxml -o ntriples "$work/edited.rdf" "file://$work/edited.rdf" | wc -l) triples"
 echo "Our figures are the write alone (the peers' include their parsing); peak memory is the whole process."
 echo "Target: our write no slower than the peer's whole run (time ratio at most 1)."

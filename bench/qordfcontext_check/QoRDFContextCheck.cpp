@@ -5,7 +5,8 @@
 //
 // Usage: qordfcontext_check rdfxml|ntriples FILE [LEVEL]
 // Prints one line: "load S syntax S semantics S" (seconds; the load includes the load-time mapping),
-// and on the error stream the verdicts and the number of problems of each step.
+// and on the error stream the verdicts, the number of problems of each step and the time to find the
+// positions of all the problems.
 
 #include <chrono>
 #include <cstdio>
@@ -69,7 +70,33 @@ int main(int argc, char** argv)
     const bool consistent = context->CheckConsistency(&semanticProblems);
     const double semantics = Seconds(start);
 
+    // Every problem of both checks given its position, as the problem list shows them.
+    start = Clock::now();
+    size_t placed = 0;
+    for (const QoRDFProblemList* list : {&syntaxProblems, &semanticProblems})
+    {
+        for (const auto& position : GetProblemSourcePositions(*list, context->GetRepository()))
+            placed += position.first || position.second;
+    }
+    const double positions = Seconds(start);
+    // The worst case of a problem list: every resource of the model, each found through the index.
+    start = Clock::now();
+    size_t resourcesPlaced = 0;
+    {
+        const QoRDFProblemPositionIndex index(context->GetRepository());
+        for (const auto& resource : context->GetRepository()->GetResources())
+        {
+            const auto position = GetProblemSourcePosition(resource, &index);
+            resourcesPlaced += position.first || position.second;
+        }
+    }
+    const double resourcePositions = Seconds(start);
+
     std::printf("load %.3f syntax %.3f semantics %.3f\n", load, syntax, semantics);
+    std::fprintf(stderr,
+                 "positions %.3f s for %zu problems (%zu placed), %.3f s for %zu resources (%zu placed)\n",
+                 positions, syntaxProblems.size() + semanticProblems.size(), placed, resourcePositions,
+                 context->GetRepository()->GetResources().size(), resourcesPlaced);
     std::fprintf(
         stderr, "loaded %d (%zu problems), well-formed %d (%zu), consistent %d (%zu), %zu resources\n",
         outcome.loaded ? 1 : 0, loadProblems, wellFormed ? 1 : 0, syntaxProblems.size(), consistent ? 1 : 0,

@@ -5,9 +5,11 @@
 //
 // With --rdfxml the model read from N-Triples is written as a new RDF/XML document; with
 // --rdfxml-back an RDF/XML document is read as the editor reads the document it edits (its tree
-// recorded) and written back without edits.
+// recorded) and written back without edits; with --rdfxml-edited the same, after every hundredth
+// statement with a plain or typed literal object has been given a new text (1% of the literal
+// statements, each edit an undo step of its own as the editor records it).
 //
-// Usage: qordfwriters_write [--rdfxml | --rdfxml-back] FILE OUT
+// Usage: qordfwriters_write [--rdfxml | --rdfxml-back | --rdfxml-edited] FILE OUT
 // Prints the number of statements (lines for N-Triples); on the error stream the time of the read and
 // of the write.
 
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Libs/qocore/QoHugePageChunks.h"
 #include "Libs/qocore/QoResourceIdentifier.h"
@@ -24,6 +27,7 @@
 #include "io/resolver/QoIODecoderICUImpl.h"
 #include "io/resolver/QoIORecodingBufferImpl.h"
 #include "rdf/model/QoRDFRepository.h"
+#include "rdf/model/QoRDFUndo.h"
 #include "rdf/readers/QoRDFNTLoader.h"
 #include "rdf/writers/QoRDFNTWriter.h"
 #include "rdf/writers/QoRDFXMLWriter.h"
@@ -120,8 +124,33 @@ bool WriteDocumentFile(QoRDFRepository& repository, const char* path, size_t& st
     return true;
 }
 
-// An RDF/XML document read as the editor reads the document it edits, then written back.
-int WriteBack(const char* file, const char* outPath)
+// Every hundredth literal statement of the predicate index gets a new text; answers the edits made.
+size_t EditLiterals(QoRDFRepository& repository)
+{
+    std::vector<QoRDFStatement> chosen;
+    size_t literals = 0;
+    for (const QoRDFStatement& statement : repository.GetPredicateIndex())
+    {
+        if (QoRDFLiteral::Of(statement.GetObject()).IsNull())
+            continue;
+        if (literals++ % 100 == 0)
+            chosen.push_back(statement);
+    }
+    for (QoRDFStatement& statement : chosen)
+    {
+        const QoRDFLiteral literal = QoRDFLiteral::Of(statement.GetObject());
+        QoString text(literal.GetText().c_str() ? literal.GetText().c_str() : u"");
+        text.Append(u" (edited)");
+        QoRDFUndoStep step;
+        statement.SetObjectLiteral(
+            QoRDFLiteral::Create(QoSymbol(text.c_str()), literal.GetDatatype(), literal.GetLanguage()),
+            &step);
+    }
+    return chosen.size();
+}
+
+// An RDF/XML document read as the editor reads the document it edits, then written back, edited or not.
+int WriteBack(const char* file, const char* outPath, bool edit)
 {
     QoXMLValStartup::Start();
     QoXMLVal_EntityPool::Instance()->SetValidatorFactory(MakeXMLValidator);
@@ -150,11 +179,12 @@ int WriteBack(const char* file, const char* outPath)
         }
     }
     const double read = Seconds(start);
+    const size_t edits = edit ? EditLiterals(repository) : 0;
     start = Clock::now();
     size_t statements = 0;
     if (!WriteDocumentFile(repository, outPath, statements))
         return 1;
-    std::fprintf(stderr, "read %.3f s, write %.3f s\n", read, Seconds(start));
+    std::fprintf(stderr, "read %.3f s, write %.3f s, %zu edits\n", read, Seconds(start), edits);
     std::printf("%zu\n", statements);
     repository.Clear();
     QoXMLValStartup::Shutdown();
@@ -167,13 +197,15 @@ int main(int argc, char** argv)
     // A model of millions of small objects: its heap on huge pages.
     QoHugePageChunks::UseForHeap(argv);
     const std::string mode = argc == 4 ? argv[1] : "";
-    if ((argc != 3 && argc != 4) || (argc == 4 && mode != "--rdfxml" && mode != "--rdfxml-back"))
+    if ((argc != 3 && argc != 4) ||
+        (argc == 4 && mode != "--rdfxml" && mode != "--rdfxml-back" && mode != "--rdfxml-edited"))
     {
-        std::fprintf(stderr, "usage: qordfwriters_write [--rdfxml | --rdfxml-back] FILE OUT\n");
+        std::fprintf(stderr,
+                     "usage: qordfwriters_write [--rdfxml | --rdfxml-back | --rdfxml-edited] FILE OUT\n");
         return 2;
     }
-    if (mode == "--rdfxml-back")
-        return WriteBack(argv[2], argv[3]);
+    if (mode == "--rdfxml-back" || mode == "--rdfxml-edited")
+        return WriteBack(argv[2], argv[3], mode == "--rdfxml-edited");
     const char* file = argv[argc - 2];
     const char* outPath = argv[argc - 1];
     const QoString location = QoString::FromUTF8(file);

@@ -132,7 +132,12 @@ bool AddStoreFailure(QoRDFDocumentContext& context, const QoRDFLoadRequest& requ
     QoString text = error.GetMessage();
     if (text.IsEmpty())
         text = request.location;
-    QoRDFProblemEntry entry(QoSymbol(request.location.c_str()), QoRDFProblemEntry::KIND_ERROR);
+    // A document that is not well-formed points at the scanner's line, as an import's failure does.
+    const uint32_t line = request.notation == QoRDFNotation::RDFXML
+                              ? GetStoredScannerErrorLine(request.storage, request.location.c_str())
+                              : 0;
+    QoRDFProblemEntry entry(line ? MakeLoaderProblemPosition(line) : QoSymbol(request.location.c_str()),
+                            QoRDFProblemEntry::KIND_ERROR);
     FillMessageTemplate(entry, text.c_str(), {});
     context.GetProblems().push_back(entry);
     return false;

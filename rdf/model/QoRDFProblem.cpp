@@ -169,7 +169,72 @@ bool ProblemSameValue(const QoSymbol& a, const QoSymbol& b)
 
 } // namespace
 
-std::pair<QoXMLData*, uint32_t> GetProblemSourcePosition(const QoSymbol& symbol)
+void QoRDFProblemPositionIndex::Build() const
+{
+    built = true;
+    if (!repository)
+        return;
+    const QoRDFStatementSet& statements = repository->GetPredicateIndex();
+    firstByHash.reserve(statements.size());
+    for (const QoRDFStatement& statement : statements)
+    {
+        // A statement whose subject is the value answers with the subject's side, even without a
+        // position; its object counts only where it is not the subject's value.
+        const QoRDFResource subject = statement.GetSubject();
+        const ProblemPosition subjectPosition = StatementSidePosition(statement, 0);
+        if (subjectPosition.first || subjectPosition.second)
+            Add(subject, subjectPosition);
+        const QoSymbol& object = statement.GetObject();
+        if (ProblemSameValue(object, subject))
+            continue;
+        const ProblemPosition objectPosition = StatementSidePosition(statement, 2);
+        if (objectPosition.first || objectPosition.second)
+            Add(object, objectPosition);
+    }
+}
+
+void QoRDFProblemPositionIndex::Add(const QoSymbol& value, std::pair<QoXMLData*, uint32_t> position) const
+{
+    if (value.IsNull())
+        return;
+    const auto [first, inserted] =
+        firstByHash.try_emplace(value.GetHash(), static_cast<uint32_t>(candidates.size()));
+    if (!inserted)
+    {
+        uint32_t at = first->second;
+        for (;;)
+        {
+            Candidate& candidate = candidates[at];
+            if (ProblemSameValue(value, candidate.value))
+                return;
+            if (candidate.next == None)
+                break;
+            at = candidate.next;
+        }
+        candidates[at].next = static_cast<uint32_t>(candidates.size());
+    }
+    candidates.push_back({value, position, None});
+}
+
+std::pair<QoXMLData*, uint32_t> QoRDFProblemPositionIndex::Find(const QoSymbol& value) const
+{
+    if (value.IsNull())
+        return {nullptr, 0};
+    if (!built)
+        Build();
+    const auto found = firstByHash.find(value.GetHash());
+    if (found == firstByHash.end())
+        return {nullptr, 0};
+    for (uint32_t at = found->second; at != None; at = candidates[at].next)
+    {
+        if (ProblemSameValue(value, candidates[at].value))
+            return candidates[at].position;
+    }
+    return {nullptr, 0};
+}
+
+std::pair<QoXMLData*, uint32_t> GetProblemSourcePosition(const QoSymbol& symbol,
+                                                         const QoRDFProblemPositionIndex* index)
 {
     if (const QoRDFMessageLoaderProblemImpl* position = ProblemPositionOf(symbol))
         return {position->node.Get(), position->line};
@@ -189,6 +254,8 @@ std::pair<QoXMLData*, uint32_t> GetProblemSourcePosition(const QoSymbol& symbol)
         repository = literal.GetRepository();
     if (!repository)
         return {nullptr, 0};
+    if (index && index->GetRepository() == repository)
+        return index->Find(symbol);
     for (const QoRDFStatement& statement : repository->GetPredicateIndex())
     {
         ProblemPosition found{nullptr, 0};
@@ -200,4 +267,15 @@ std::pair<QoXMLData*, uint32_t> GetProblemSourcePosition(const QoSymbol& symbol)
             return found;
     }
     return {nullptr, 0};
+}
+
+std::vector<std::pair<QoXMLData*, uint32_t>> GetProblemSourcePositions(const QoRDFProblemList& problems,
+                                                                       QoRDFRepository* repository)
+{
+    const QoRDFProblemPositionIndex index(repository);
+    std::vector<std::pair<QoXMLData*, uint32_t>> positions;
+    positions.reserve(problems.size());
+    for (const QoRDFProblemEntry& entry : problems)
+        positions.push_back(GetProblemSourcePosition(entry.subject, &index));
+    return positions;
 }

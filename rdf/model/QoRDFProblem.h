@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <span>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "Libs/qocore/QoSymbol.h"
 #include "rdf/model/QoRDFSourceInfo.h"
 
+class QoRDFRepository;
 class QoXMLData;
 
 struct QoRDFProblemEntry
@@ -68,5 +70,45 @@ void FillMessageTemplate(QoRDFProblemEntry& entry, const QoString& text, const A
 // Appends the display text of a symbol inside a message.
 void FormatProblemSymbol(QoString& out, const QoSymbol& symbol);
 
+// Where a resource or literal without an element of its own was written: the first statement of
+// the predicate index that has it as subject, else as object, and whose side has a position. Built
+// in one walk, on the first look-up, for the many problems of one check; valid while the model and
+// its trees are unchanged.
+class QoRDFProblemPositionIndex
+{
+public:
+    explicit QoRDFProblemPositionIndex(QoRDFRepository* repository_) : repository(repository_) {}
+
+    QoRDFRepository* GetRepository() const { return repository; }
+    // (null, 0) when no statement gives the value a position.
+    std::pair<QoXMLData*, uint32_t> Find(const QoSymbol& value) const;
+
+private:
+    struct Candidate
+    {
+        QoSymbol value;
+        std::pair<QoXMLData*, uint32_t> position;
+        // The next candidate of the same hash, or None.
+        uint32_t next;
+    };
+    static constexpr uint32_t None = UINT32_MAX;
+    void Build() const;
+    void Add(const QoSymbol& value, std::pair<QoXMLData*, uint32_t> position) const;
+
+    QoRDFRepository* repository;
+    mutable bool built = false;
+    // Chains by the value's hash; a value equal to an earlier candidate is left out, since that one
+    // answers for it.
+    mutable std::vector<Candidate> candidates;
+    mutable std::unordered_map<uint64_t, uint32_t> firstByHash;
+};
+
 // Where the symbol was written: a node of the document tree or a line; (null, 0) for no position.
-std::pair<QoXMLData*, uint32_t> GetProblemSourcePosition(const QoSymbol& symbol);
+// With an index of the symbol's repository a resource or literal is looked up there instead of by
+// a walk over the statements.
+std::pair<QoXMLData*, uint32_t> GetProblemSourcePosition(const QoSymbol& symbol,
+                                                         const QoRDFProblemPositionIndex* index = nullptr);
+
+// The positions of the subjects of a list's entries, with one index for all of them.
+std::vector<std::pair<QoXMLData*, uint32_t>> GetProblemSourcePositions(const QoRDFProblemList& problems,
+                                                                       QoRDFRepository* repository);

@@ -78,7 +78,7 @@ void ResolveOwlImports(QoDependencies* dependencies, QoRDFRepository* repository
                 again = true;
             }
             else if (reporter)
-                reporter->Report(33, statement);
+                reporter->Report(33, QoRDFStatementPart::Create(statement, 2));
             QoRDFResource(object).SetTypeFlags(QoRDFImportsDetail::TriedMark);
         }
         again = again || restart;

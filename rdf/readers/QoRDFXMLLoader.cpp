@@ -513,19 +513,9 @@ private:
 
 bool QoRDFXMLLoaderImpl::LoadLocation(const char16_t* location)
 {
-    // There is no remote layer: a remote document is a failed load, and nothing of the local file
-    // system takes its place.
+    // Every location goes to the store: its catalogs may map a remote name to a local copy, and a
+    // remote one opens where the remote layer is installed; otherwise the open fails there.
     const std::u16string_view text(location ? location : u"");
-    const size_t colon = text.find(u':');
-    if (colon != std::u16string_view::npos && colon > 1 && text.substr(0, colon) != u"file")
-    {
-        bool scheme = true;
-        for (char16_t c : text.substr(0, colon))
-            scheme = scheme && ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
-                                (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.');
-        if (scheme)
-            return false;
-    }
     QoString path(location ? location : u"");
     if (text.substr(0, 5) == u"file:")
         path = QoString::FileURLToPath(location);
@@ -537,15 +527,7 @@ bool QoRDFXMLLoaderImpl::LoadLocation(const char16_t* location)
     {
         message = errorText.c_str() ? errorText.c_str() : u"";
         errorNode = nullptr;
-        // The scanner's failure stays with the file's record.
-        if (QoXMLFileStorageRecord* record =
-                storage ? storage->FindRecordByURL(path.c_str(), false, nullptr) : nullptr)
-        {
-            const QoXMLScannerError& failure = record->GetScannerError();
-            if (failure.kind != QoXMLScannerError::KindNone &&
-                failure.position != QoXMLScannerError::NoPosition)
-                errorLine = LineInText(record, failure.position);
-        }
+        errorLine = GetStoredScannerErrorLine(dependencies, path.c_str());
         return false;
     }
     const bool result = MapDocument(document);
@@ -555,6 +537,19 @@ bool QoRDFXMLLoaderImpl::LoadLocation(const char16_t* location)
             errorLine = LineInText(record, static_cast<uint64_t>(errorSourceNode->GetSourceStart()));
     }
     return result;
+}
+
+uint32_t GetStoredScannerErrorLine(QoDependencies* dependencies, const char16_t* location)
+{
+    // The scanner's failure stays with the file's record.
+    auto* storage = dynamic_cast<QoXMLFileStorage*>(dependencies);
+    QoXMLFileStorageRecord* record = storage ? storage->FindRecordByURL(location, false, nullptr) : nullptr;
+    if (!record)
+        return 0;
+    const QoXMLScannerError& failure = record->GetScannerError();
+    if (failure.kind == QoXMLScannerError::KindNone || failure.position == QoXMLScannerError::NoPosition)
+        return 0;
+    return QoRDFXMLLoaderImpl::LineInText(record, failure.position);
 }
 
 uint32_t QoRDFXMLLoaderImpl::LineInText(QoXMLFileStorageRecord* record, uint64_t offset)

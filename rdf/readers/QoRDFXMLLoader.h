@@ -33,8 +33,8 @@ public:
     // information keeps it after a read, the front after a failure (so that the problem's position
     // stays valid while the front lives). An imported tree stays the caller's.
     bool LoadFromTree(QoDependencies* dependencies, QoXMLData* document, bool isImport);
-    // Parses the document at a location (a path or a URL) and reads it; the tree stays the file
-    // store's. A document from a remote location reads no DTD or entity from the local file system.
+    // Parses the document at a location (a path or a URL, resolved through the store's catalogs) and
+    // reads it; the tree stays the file store's.
     bool LoadFromLocation(QoDependencies* dependencies, const char16_t* location, bool isImport);
 
     QoString message;
@@ -53,6 +53,10 @@ private:
     void AddFailure();
     bool Run(QoDependencies* dependencies, QoXMLData* document, const char16_t* location, bool isImport);
 };
+
+// The line (from 1) of the scanner's failure kept with a location's record in the store, 0 when the
+// record holds none or its text is gone.
+uint32_t GetStoredScannerErrorLine(QoDependencies* dependencies, const char16_t* location);
 
 // Syntax terms of RDF/XML, by URI (the first four) or by local name.
 bool IsForbiddenNodeElementURI(const char16_t* uri);

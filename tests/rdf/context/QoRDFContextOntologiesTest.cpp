@@ -126,3 +126,40 @@ TEST_F(RDFContextSchemaOrgTest, SchemaOrgAtEveryLevel)
 {
     CheckFiles({"schemaorg-current-https.rdf"});
 }
+
+// The positions of a check's problems from one index agree with the walk over the statements, for
+// the problems and for every resource and literal of the model.
+TEST_F(RDFContextOntologiesTest, ProblemPositionsFromTheIndexAgreeWithTheWalk)
+{
+    const std::string folder = std::string(QO_TESTDATA_DIR) + "/ontologies";
+    if (!std::filesystem::exists(folder))
+        GTEST_SKIP() << "the real ontologies are not in " << folder;
+    using Position = std::pair<QoXMLData*, uint32_t>;
+    for (const char* name : {"foaf.rdf", "owl.owl", "skos.nt"})
+    {
+        SCOPED_TRACE(name);
+        const OntologyRun run = Run(folder + "/" + name, 3);
+        QoRDFProblemList problems;
+        context->CheckConsistency(&problems);
+        ASSERT_FALSE(problems.empty());
+        QoRDFRepository* repository = context->GetRepository();
+        const std::vector<Position> positions = GetProblemSourcePositions(problems, repository);
+        ASSERT_EQ(positions.size(), problems.size());
+        size_t placed = 0;
+        for (size_t i = 0; i < problems.size(); ++i)
+        {
+            EXPECT_EQ(positions[i], GetProblemSourcePosition(problems[i].subject)) << "problem " << i;
+            placed += positions[i].first || positions[i].second;
+        }
+        EXPECT_GT(placed, 0u);
+        const QoRDFProblemPositionIndex index(repository);
+        std::vector<QoSymbol> values;
+        for (const QoRDFStatement& statement : repository->GetPredicateIndex())
+        {
+            values.push_back(statement.GetSubject());
+            values.push_back(statement.GetObject());
+        }
+        for (const QoSymbol& value : values)
+            EXPECT_EQ(GetProblemSourcePosition(value, &index), GetProblemSourcePosition(value));
+    }
+}

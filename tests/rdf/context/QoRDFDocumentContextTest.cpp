@@ -317,3 +317,24 @@ TEST_F(RDFDocumentWriteTest, BothNotationsComeBackInTheirSourceForm)
     EXPECT_EQ(Utf8(text), nt);
     EXPECT_TRUE(context->GetProblems().empty());
 }
+
+TEST_F(RDFDocumentLoadTest, NotWellFormedMainDocumentPointsAtTheScannersLine)
+{
+    // The same broken text as the main document and as an import: both entries carry the line.
+    Write("bad.rdf", "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
+                     "  <rdf:Description rdf:about='http://b.example/#x'/>\n"
+                     "  <rdf:Description rdf:about='http://b.example/#y'>\n"
+                     "</rdf:RDF>\n");
+    const QoRDFLoadOutcome outcome = Load("bad.rdf", QoRDFNotation::RDFXML, 0);
+    EXPECT_FALSE(outcome.loaded);
+    ASSERT_EQ(context->GetProblems().size(), 1u);
+    const QoRDFProblemEntry& entry = context->GetProblems()[0];
+    EXPECT_EQ(entry.kind, QoRDFProblemEntry::KIND_ERROR);
+    EXPECT_EQ(GetProblemSourcePosition(entry.subject), (std::pair<QoXMLData*, uint32_t>(nullptr, 4)));
+
+    QoRDFProblemList imported;
+    QoRDFXMLLoader loader(context->GetRepository(), &imported);
+    EXPECT_FALSE(loader.LoadFromLocation(&storage, QoString::FromUTF8(Path("bad.rdf")).c_str(), true));
+    ASSERT_EQ(imported.size(), 1u);
+    EXPECT_EQ(GetProblemSourcePosition(imported[0].subject), GetProblemSourcePosition(entry.subject));
+}
