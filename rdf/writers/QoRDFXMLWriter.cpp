@@ -277,6 +277,40 @@ std::u16string_view DeclaredPrefix(const QoXMLData* node)
     return name.size() > 6 ? name.substr(6) : std::u16string_view();
 }
 
+// The first UTF-16 unit of the text that is no XML 1.0 character (controls other than tab, line
+// feed and carriage return, U+FFFE, U+FFFF, a surrogate without its partner), or none. By length:
+// U+0000 must not end the text.
+std::optional<char16_t> FirstNonXMLUnit(const QoSymbol& symbol)
+{
+    const char16_t* text;
+    size_t length;
+    QoRDFURITextOf(symbol, text, length);
+    for (size_t i = 0; i < length; ++i)
+    {
+        const char16_t c = text[i];
+        if (c >= 0x20 && c < 0xD800)
+            continue;
+        if (c < 0x20)
+        {
+            if (c == u'\t' || c == u'\n' || c == u'\r')
+                continue;
+            return c;
+        }
+        if (c >= 0xD800 && c <= 0xDBFF)
+        {
+            if (i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+            {
+                ++i;
+                continue;
+            }
+            return c;
+        }
+        if ((c >= 0xDC00 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF)
+            return c;
+    }
+    return std::nullopt;
+}
+
 QoSymbol ResolveAgainst(const QoString& base, const char16_t* reference)
 {
     QoResourceIdentifier baseURI = MakeURIFromSymbol(QoSymbol(base.c_str()));
@@ -414,13 +448,25 @@ void QoRDFXMLWriter::Run()
 
 void QoRDFXMLWriter::Check()
 {
+    // Names that XML cannot hold are rare: each resource is tested once, the statements only look up
+    // the few found.
+    std::unordered_map<const void*, char16_t> nonXMLNames;
     for (const QoRDFResource& resource : repository->GetResources())
     {
         if (IsReservedSyntaxTermURI(resource.GetURI().c_str()))
             AddProblem(context, resource, QoRDFProblemEntry::KIND_ERROR, IDS_RDF_WRITER_RESERVED_URI,
                        QoSymbol(), resource.GetURI().c_str());
+        if (const std::optional<char16_t> unit = FirstNonXMLUnit(resource.GetURI()))
+            nonXMLNames.emplace(resource.GetPointer(), *unit);
         ClearScratchMarks(resource);
     }
+    const auto refuseNonXML = [&](const QoRDFStatement& statement, char16_t unit)
+    {
+        char16_t code[8];
+        QoSnwprintf(code, 8, u"%04X", static_cast<unsigned>(unit));
+        AddProblem(context, statement, QoRDFProblemEntry::KIND_ERROR, IDS_RDF_WRITER_CHARACTER_NOT_XML,
+                   statement, code);
+    };
     SetMark(rdfNil, MARK_COLLECTION_VISITED, true);
     SetMark(rdfNil, MARK_HEADS_COLLECTION, true);
     // A document has few predicates and many statements: each predicate's URI is split and
@@ -462,6 +508,28 @@ void QoRDFXMLWriter::Check()
         if (!object.IsNull() && IsReservedSyntaxTermURI(object.GetURI().c_str()))
             AddProblem(context, statement, QoRDFProblemEntry::KIND_ERROR, IDS_RDF_WRITER_RESERVED_OBJECT,
                        QoSymbol(), object.GetURI().c_str());
+        // Written as such, the text would make a document that no XML reader takes (U+0000 would
+        // even end it): N-Triples can hold it, RDF/XML cannot.
+        std::optional<char16_t> unit;
+        if (const QoRDFLiteral literal = QoRDFLiteral::Of(statement.GetObject()); !literal.IsNull())
+        {
+            unit = FirstNonXMLUnit(literal.GetText());
+            if (!unit)
+                unit = FirstNonXMLUnit(literal.GetLanguageOrDatatype());
+        }
+        if (!unit && !nonXMLNames.empty())
+        {
+            for (const void* key : {subject.GetPointer(), predicate.GetPointer(), object.GetPointer()})
+            {
+                if (auto found = nonXMLNames.find(key); key && found != nonXMLNames.end())
+                {
+                    unit = found->second;
+                    break;
+                }
+            }
+        }
+        if (unit)
+            refuseNonXML(statement, *unit);
     }
 }
 
