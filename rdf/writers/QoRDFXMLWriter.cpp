@@ -80,6 +80,12 @@ bool IsAnonymous(const QoRDFResource& resource)
     return !resource.IsNull() && resource.GetKind() == QoRDFResource::KIND_ANONYMOUS;
 }
 
+bool IsListItemElement(const QoXMLData* node)
+{
+    return node && node->IsElement() && View(node->GetLocalName()) == u"li" &&
+           View(node->GetNamespaceURI()) == QoRDFVocabularyRDF::psz_Namespace;
+}
+
 bool IsWhiteSpaceText(std::u16string_view text)
 {
     for (char16_t c : text)
@@ -436,6 +442,7 @@ void QoRDFXMLWriter::Run()
     dead.clear();
     scratch->DeleteAllChildren();
     UpdateInPlace();
+    NumberListItems();
     FindCollections();
     FollowIdentifications();
     WriteNewStatements();
@@ -945,7 +952,8 @@ QoString QoRDFXMLWriter::RelativeReference(const QoRDFResource& resource, const 
 
 bool QoRDFXMLWriter::DiffersByName(const QoXMLData* node, const QoSymbol& uri) const
 {
-    if (!node)
+    // Its number comes from its place, which NumberListItems judges.
+    if (!node || IsListItemElement(node))
         return false;
     const char16_t* ns = node->GetNamespaceURI();
     const char16_t* local = node->GetLocalName();
@@ -1375,6 +1383,59 @@ void QoRDFXMLWriter::UpdateInPlace()
     }
     scratch->DeleteAllChildren();
     rewrittenReferences.clear();
+}
+
+// An rdf:li element stands for the membership property of its place among the rdf:li elements of
+// its node element. Where the XML of removed statements or renamed elements went before it, that
+// place gives another number: such an element is named after its own predicate.
+void QoRDFXMLWriter::NumberListItems()
+{
+    std::unordered_map<const QoXMLData*, const QoSymbol*> items;
+    std::vector<QoXMLData*> parents;
+    for (const QoRDFStatement& statement : statements)
+    {
+        const QoSymbol& info = statement.GetSourceInfo();
+        if (info.IsNull())
+            continue;
+        // Property elements of every kind; not those recorded in an entity's content.
+        const unsigned P = GetStatementPredicateForm(info);
+        QoXMLData* property = GetStatementPredicateNode(info);
+        if (P < 4 || P > 8 || P == 5 || !IsListItemElement(property) || IsDead(property))
+            continue;
+        items.emplace(property, &statement.GetPredicate().GetURI());
+        parents.push_back(property->GetParent());
+    }
+    if (items.empty())
+        return;
+    std::sort(parents.begin(), parents.end());
+    parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+    const std::u16string_view rdf = QoRDFVocabularyRDF::psz_Namespace;
+    for (QoXMLData* parent : parents)
+    {
+        if (!parent)
+            continue;
+        unsigned number = 0;
+        for (QoXMLDataChildPos pos = parent->BeginChildren(); !parent->IsEnd(pos); pos = pos->next)
+        {
+            QoXMLData* child = pos->node;
+            if (!IsListItemElement(child))
+                continue;
+            ++number;
+            auto found = items.find(child);
+            if (found == items.end())
+                continue;
+            const std::u16string_view predicate = View(*found->second);
+            std::u16string expected(rdf);
+            expected += u'_';
+            for (const char digit : std::to_string(number))
+                expected += static_cast<char16_t>(digit);
+            if (predicate == expected)
+                continue;
+            child->SetName(QName(*found->second, child, false).c_str());
+            // No longer an rdf:li, it leaves the count.
+            --number;
+        }
+    }
 }
 
 void QoRDFXMLWriter::FindCollections()

@@ -85,6 +85,7 @@ private:
     void ReconcileStatements();
     void CollectFormsAndMarks();
     void UpdateInPlace();
+    void NumberListItems();
     void FindCollections();
     void FollowIdentifications();
     void WriteNewStatements();
