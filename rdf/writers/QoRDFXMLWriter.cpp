@@ -1049,25 +1049,39 @@ void QoRDFXMLWriter::ReconcileStatements()
         const QoRDFResource object = statement.GetObjectIfResource();
         const bool subjectChanged =
             statement.IsSubjectChangedFlag() || statement.IsMovedByMerge() || subject.IsURIChanged();
+        // A blank node written as the property attributes of its property element cannot take a
+        // statement written anew: it goes with its element, whose link and other statements are
+        // then written again together with it. A statement moved to another subject only leaves.
+        const auto detach = [&]
+        {
+            QoXMLData* element =
+                S == 7 && !statement.IsSubjectChangedFlag() ? GetStatementSubjectNode(info) : nullptr;
+            DetachStatement(statement);
+            if (element && !IsDead(element))
+            {
+                Detach(element);
+                MarkDead(element);
+            }
+        };
         if (subject.IsStatementsChanged() && (S == 6 || S == 7 || S == 9 || S == 11))
         {
-            DetachStatement(statement);
+            detach();
             continue;
         }
         if (subject.IsStatementsChanged() && statement.IsSubjectChangedFlag())
         {
-            DetachStatement(statement);
+            detach();
             continue;
         }
         if (subjectChanged && (S == 5 || S == 6 || S == 7 || S == 9 || S == 11 ||
                                (S == 8 && (statement.IsSubjectChangedFlag() || IsAnonymous(subject)))))
         {
-            DetachStatement(statement);
+            detach();
             continue;
         }
         if (statement.IsPredicateSideChanged() && (P == 1 || P == 2 || P == 5 || P >= 9))
         {
-            DetachStatement(statement);
+            detach();
             continue;
         }
         if (!statement.IsObjectSideChanged())
@@ -1096,7 +1110,7 @@ void QoRDFXMLWriter::ReconcileStatements()
         else if (O < 6)
             rule = K != 4 ? Empty : (objectFlag ? Detach : Keep);
         if (rule == Detach)
-            DetachStatement(statement);
+            detach();
         else if (rule == Empty)
             EmptyObject(statement, info);
     }
