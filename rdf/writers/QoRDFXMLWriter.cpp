@@ -438,6 +438,7 @@ void QoRDFXMLWriter::Run()
     innerDeclarations = false;
     FillScopeMap(document);
     ReconcileStatements();
+    CountBlankNodeReferences();
     CollectFormsAndMarks();
     dead.clear();
     scratch->DeleteAllChildren();
@@ -1117,6 +1118,67 @@ void QoRDFXMLWriter::ReconcileStatements()
     repository->ReplaceMainDocument(outputLocation);
 }
 
+// Every reference to an anonymous blank node that needs its element counts, the recorded ones as
+// well as those written anew, and so does an element of its own that no reference holds (a node
+// element at the top level): a node referred to more than once gets a node ID, so that no reference
+// gets an element of its own for it. Recorded forms that cannot carry the ID are written again.
+void QoRDFXMLWriter::CountBlankNodeReferences()
+{
+    const QoSymbol& mainDocument = repository->GetMainDocument();
+    std::vector<QoRDFResource> referenced;
+    std::unordered_set<const void*> heldByRecordedXML;
+    std::unordered_set<const void*> withElement;
+    for (const QoRDFStatement& statement : statements)
+    {
+        const QoSymbol& info = statement.GetSourceInfo();
+        const bool live = !info.IsNull() && !IsDead(GetStatementInnermostNode(info));
+        if (const QoRDFResource subject = statement.GetSubject(); live && IsAnonymous(subject))
+        {
+            const unsigned S = GetStatementSubjectForm(info);
+            if (S >= 1 && S <= 4 && !IsDead(GetStatementSubjectNode(info)))
+                withElement.insert(subject.GetPointer());
+        }
+        const QoRDFResource object = statement.GetObjectIfResource();
+        if (!IsAnonymous(object) || statement.GetDocument().Compare(mainDocument) != 0)
+            continue;
+        if (live)
+        {
+            // The rdf:ID of a property element stands for its reification's statements.
+            const unsigned P = GetStatementPredicateForm(info);
+            if (P >= 11 && P <= 13)
+                continue;
+            heldByRecordedXML.insert(object.GetPointer());
+        }
+        referenced.push_back(object);
+    }
+    for (const QoRDFResource& object : referenced)
+    {
+        if (withElement.erase(object.GetPointer()) && !heldByRecordedXML.count(object.GetPointer()))
+            AssignBlankNodeID(object);
+    }
+    bool named = false;
+    for (const QoRDFResource& object : referenced)
+    {
+        AssignBlankNodeID(object);
+        named = named || !IsAnonymous(object);
+    }
+    if (!named)
+        return;
+    for (const QoRDFStatement& statement : statements)
+    {
+        const QoSymbol& info = statement.GetSourceInfo();
+        if (info.IsNull() || IsDead(GetStatementInnermostNode(info)))
+            continue;
+        const QoRDFResource object = statement.GetObjectIfResource();
+        const unsigned O = GetStatementObjectForm(info);
+        if (object.IsNull() || !object.IsURIChanged() || object.GetKind() != QoRDFResource::KIND_NODE_ID)
+            continue;
+        // parseType "Resource", a list cell, property attributes: forms without a node ID.
+        if (O == 6 || O == 7 || O == 8 || O == 10 || O == 15)
+            DetachStatement(statement);
+    }
+}
+
 void QoRDFXMLWriter::CollectFormsAndMarks()
 {
     const QoSymbol& mainDocument = repository->GetMainDocument();
@@ -1142,11 +1204,7 @@ void QoRDFXMLWriter::CollectFormsAndMarks()
         }
         QoSymbol info = statement.GetSourceInfo();
         if (info.IsNull())
-        {
-            if (ofMain && statement.GetObjectKind() != QoRDFStatement::OBJECT_NONE)
-                AssignBlankNodeID(object);
             continue;
-        }
         QoXMLData* innermost = GetStatementInnermostNode(info);
         if (IsDead(innermost))
         {
@@ -1167,8 +1225,6 @@ void QoRDFXMLWriter::CollectFormsAndMarks()
                 }
             }
             statement.SetSourceInfo(QoSymbol());
-            if (ofMain)
-                AssignBlankNodeID(object);
             continue;
         }
         const unsigned S = GetStatementSubjectForm(info);

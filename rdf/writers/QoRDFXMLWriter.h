@@ -44,8 +44,9 @@ public:
 // one recorded before (null when there is none). The tree stays the repository's.
 QoXMLData* WriteRDFXML(QoRDFXMLWriteContext& context, const char16_t* location);
 
-// Counts a reference to an anonymous blank node from a statement without recorded XML; the second
-// reference gives it a generated node ID, so that it is written with rdf:nodeID wherever it occurs.
+// Counts a reference to an anonymous blank node that needs its element, recorded or to be written;
+// the second reference gives it a generated node ID, so that it is written with rdf:nodeID wherever
+// it occurs.
 void AssignBlankNodeID(const QoRDFResource& resource);
 
 // The text of a written document: the tree as it stands, without added layout (the writer lays out
@@ -83,6 +84,7 @@ private:
     void TakeOutRemovedStatements();
     void FillScopeMap(QoXMLData* node);
     void ReconcileStatements();
+    void CountBlankNodeReferences();
     void CollectFormsAndMarks();
     void UpdateInPlace();
     void NumberListItems();
