@@ -80,6 +80,26 @@ bool IsAnonymous(const QoRDFResource& resource)
     return !resource.IsNull() && resource.GetKind() == QoRDFResource::KIND_ANONYMOUS;
 }
 
+// Node elements are nested only as deep as XML parsers read documents by default (256 element
+// levels; this program's scanner reads 1,500): the object of a property element deeper down is
+// referred to by rdf:resource or rdf:nodeID and has an element of its own.
+constexpr size_t MaxElementDepth = 256;
+
+// The element levels from the root element down to the node, both counted.
+size_t ElementDepth(const QoXMLData* node)
+{
+    size_t depth = 0;
+    for (; node && node->IsElement(); node = node->GetParent())
+        ++depth;
+    return depth;
+}
+
+// A node element nested in the property element leaves room for its own property elements.
+bool NestingFits(const QoXMLData* property)
+{
+    return ElementDepth(property) + 2 <= MaxElementDepth;
+}
+
 bool IsListItemElement(const QoXMLData* node)
 {
     return node && node->IsElement() && View(node->GetLocalName()) == u"li" &&
@@ -1738,6 +1758,11 @@ void QoRDFXMLWriter::WriteObject(const QoRDFStatement& statement, QoXMLData* pro
     const QoRDFResource object = statement.GetObjectIfResource();
     if (object.IsNull())
         return;
+    if (!NestingFits(property))
+    {
+        WriteReference(object, property, info, nestedAnonymous);
+        return;
+    }
     // Only an anonymous head: a list whose head has a name of its own, or is referred to twice,
     // would be written once per reference and lose its identity.
     if (GetMark(object, MARK_HEADS_COLLECTION) && IsAnonymous(object))
@@ -1747,6 +1772,33 @@ void QoRDFXMLWriter::WriteObject(const QoRDFStatement& statement, QoXMLData* pro
     }
     if (NewNodeElement(object, property, info, true) && IsAnonymous(object))
         nestedAnonymous = true;
+}
+
+void QoRDFXMLWriter::WriteReference(const QoRDFResource& object, QoXMLData* property, QoSymbol& info,
+                                    bool& nestedAnonymous)
+{
+    if (object.GetKind() == QoRDFResource::KIND_FRESH)
+        return;
+    if (IsAnonymous(object))
+    {
+        // Named, it is written with an element of its own at the top level: its statements, put
+        // off until now, get another pass.
+        SetMark(object, MARK_REFERENCED_ONCE, true);
+        AssignBlankNodeID(object);
+        nestedAnonymous = true;
+    }
+    QoXMLData* attribute = nullptr;
+    unsigned form = 11;
+    if (object.GetKind() == QoRDFResource::KIND_NODE_ID)
+    {
+        attribute =
+            NewAttribute(property, rdfNodeIDName, EscapedAttributeValue(object.GetNodeID().c_str()), false);
+        form = 12;
+    }
+    else
+        attribute = NewAttribute(property, rdfResourceName, RelativeReference(object, property), false);
+    SetStatementObjectNode(info, attribute, true);
+    SetStatementObjectForm(info, form, true);
 }
 
 void QoRDFXMLWriter::WriteLiteral(const QoRDFStatement& statement, QoXMLData* property, QoSymbol& info)

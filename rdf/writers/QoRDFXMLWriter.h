@@ -118,6 +118,8 @@ private:
     void WriteStatement(QoRDFStatement statement, bool& nestedAnonymous);
     void WriteObject(const QoRDFStatement& statement, QoXMLData* property, QoSymbol& info,
                      bool& nestedAnonymous);
+    void WriteReference(const QoRDFResource& object, QoXMLData* property, QoSymbol& info,
+                        bool& nestedAnonymous);
     void WriteLiteral(const QoRDFStatement& statement, QoXMLData* property, QoSymbol& info);
     void WriteXMLLiteral(const QoRDFStatement& statement, QoXMLData* property, QoSymbol& info);
     void WriteCollection(const QoRDFResource& head, QoXMLData* property, QoSymbol& info,
