@@ -80,6 +80,32 @@ bool IsAnonymous(const QoRDFResource& resource)
     return !resource.IsNull() && resource.GetKind() == QoRDFResource::KIND_ANONYMOUS;
 }
 
+// Node elements are nested only as deep as XML parsers read documents by default (256 element
+// levels; this program's scanner reads 1,500): the object of a property element deeper down is
+// referred to by rdf:resource or rdf:nodeID and has an element of its own.
+constexpr size_t MaxElementDepth = 256;
+
+// The element levels from the root element down to the node, both counted.
+size_t ElementDepth(const QoXMLData* node)
+{
+    size_t depth = 0;
+    for (; node && node->IsElement(); node = node->GetParent())
+        ++depth;
+    return depth;
+}
+
+// A node element nested in the property element leaves room for its own property elements.
+bool NestingFits(const QoXMLData* property)
+{
+    return ElementDepth(property) + 2 <= MaxElementDepth;
+}
+
+bool IsListItemElement(const QoXMLData* node)
+{
+    return node && node->IsElement() && View(node->GetLocalName()) == u"li" &&
+           View(node->GetNamespaceURI()) == QoRDFVocabularyRDF::psz_Namespace;
+}
+
 bool IsWhiteSpaceText(std::u16string_view text)
 {
     for (char16_t c : text)
@@ -277,6 +303,40 @@ std::u16string_view DeclaredPrefix(const QoXMLData* node)
     return name.size() > 6 ? name.substr(6) : std::u16string_view();
 }
 
+// The first UTF-16 unit of the text that is no XML 1.0 character (controls other than tab, line
+// feed and carriage return, U+FFFE, U+FFFF, a surrogate without its partner), or none. By length:
+// U+0000 must not end the text.
+std::optional<char16_t> FirstNonXMLUnit(const QoSymbol& symbol)
+{
+    const char16_t* text;
+    size_t length;
+    QoRDFURITextOf(symbol, text, length);
+    for (size_t i = 0; i < length; ++i)
+    {
+        const char16_t c = text[i];
+        if (c >= 0x20 && c < 0xD800)
+            continue;
+        if (c < 0x20)
+        {
+            if (c == u'\t' || c == u'\n' || c == u'\r')
+                continue;
+            return c;
+        }
+        if (c >= 0xD800 && c <= 0xDBFF)
+        {
+            if (i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+            {
+                ++i;
+                continue;
+            }
+            return c;
+        }
+        if ((c >= 0xDC00 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF)
+            return c;
+    }
+    return std::nullopt;
+}
+
 QoSymbol ResolveAgainst(const QoString& base, const char16_t* reference)
 {
     QoResourceIdentifier baseURI = MakeURIFromSymbol(QoSymbol(base.c_str()));
@@ -398,10 +458,12 @@ void QoRDFXMLWriter::Run()
     innerDeclarations = false;
     FillScopeMap(document);
     ReconcileStatements();
+    CountBlankNodeReferences();
     CollectFormsAndMarks();
     dead.clear();
     scratch->DeleteAllChildren();
     UpdateInPlace();
+    NumberListItems();
     FindCollections();
     FollowIdentifications();
     WriteNewStatements();
@@ -414,13 +476,25 @@ void QoRDFXMLWriter::Run()
 
 void QoRDFXMLWriter::Check()
 {
+    // Names that XML cannot hold are rare: each resource is tested once, the statements only look up
+    // the few found.
+    std::unordered_map<const void*, char16_t> nonXMLNames;
     for (const QoRDFResource& resource : repository->GetResources())
     {
         if (IsReservedSyntaxTermURI(resource.GetURI().c_str()))
             AddProblem(context, resource, QoRDFProblemEntry::KIND_ERROR, IDS_RDF_WRITER_RESERVED_URI,
                        QoSymbol(), resource.GetURI().c_str());
+        if (const std::optional<char16_t> unit = FirstNonXMLUnit(resource.GetURI()))
+            nonXMLNames.emplace(resource.GetPointer(), *unit);
         ClearScratchMarks(resource);
     }
+    const auto refuseNonXML = [&](const QoRDFStatement& statement, char16_t unit)
+    {
+        char16_t code[8];
+        QoSnwprintf(code, 8, u"%04X", static_cast<unsigned>(unit));
+        AddProblem(context, statement, QoRDFProblemEntry::KIND_ERROR, IDS_RDF_WRITER_CHARACTER_NOT_XML,
+                   statement, code);
+    };
     SetMark(rdfNil, MARK_COLLECTION_VISITED, true);
     SetMark(rdfNil, MARK_HEADS_COLLECTION, true);
     // A document has few predicates and many statements: each predicate's URI is split and
@@ -462,6 +536,28 @@ void QoRDFXMLWriter::Check()
         if (!object.IsNull() && IsReservedSyntaxTermURI(object.GetURI().c_str()))
             AddProblem(context, statement, QoRDFProblemEntry::KIND_ERROR, IDS_RDF_WRITER_RESERVED_OBJECT,
                        QoSymbol(), object.GetURI().c_str());
+        // Written as such, the text would make a document that no XML reader takes (U+0000 would
+        // even end it): N-Triples can hold it, RDF/XML cannot.
+        std::optional<char16_t> unit;
+        if (const QoRDFLiteral literal = QoRDFLiteral::Of(statement.GetObject()); !literal.IsNull())
+        {
+            unit = FirstNonXMLUnit(literal.GetText());
+            if (!unit)
+                unit = FirstNonXMLUnit(literal.GetLanguageOrDatatype());
+        }
+        if (!unit && !nonXMLNames.empty())
+        {
+            for (const void* key : {subject.GetPointer(), predicate.GetPointer(), object.GetPointer()})
+            {
+                if (auto found = nonXMLNames.find(key); key && found != nonXMLNames.end())
+                {
+                    unit = found->second;
+                    break;
+                }
+            }
+        }
+        if (unit)
+            refuseNonXML(statement, *unit);
     }
 }
 
@@ -877,7 +973,8 @@ QoString QoRDFXMLWriter::RelativeReference(const QoRDFResource& resource, const 
 
 bool QoRDFXMLWriter::DiffersByName(const QoXMLData* node, const QoSymbol& uri) const
 {
-    if (!node)
+    // Its number comes from its place, which NumberListItems judges.
+    if (!node || IsListItemElement(node))
         return false;
     const char16_t* ns = node->GetNamespaceURI();
     const char16_t* local = node->GetLocalName();
@@ -973,25 +1070,39 @@ void QoRDFXMLWriter::ReconcileStatements()
         const QoRDFResource object = statement.GetObjectIfResource();
         const bool subjectChanged =
             statement.IsSubjectChangedFlag() || statement.IsMovedByMerge() || subject.IsURIChanged();
+        // A blank node written as the property attributes of its property element cannot take a
+        // statement written anew: it goes with its element, whose link and other statements are
+        // then written again together with it. A statement moved to another subject only leaves.
+        const auto detach = [&]
+        {
+            QoXMLData* element =
+                S == 7 && !statement.IsSubjectChangedFlag() ? GetStatementSubjectNode(info) : nullptr;
+            DetachStatement(statement);
+            if (element && !IsDead(element))
+            {
+                Detach(element);
+                MarkDead(element);
+            }
+        };
         if (subject.IsStatementsChanged() && (S == 6 || S == 7 || S == 9 || S == 11))
         {
-            DetachStatement(statement);
+            detach();
             continue;
         }
         if (subject.IsStatementsChanged() && statement.IsSubjectChangedFlag())
         {
-            DetachStatement(statement);
+            detach();
             continue;
         }
         if (subjectChanged && (S == 5 || S == 6 || S == 7 || S == 9 || S == 11 ||
                                (S == 8 && (statement.IsSubjectChangedFlag() || IsAnonymous(subject)))))
         {
-            DetachStatement(statement);
+            detach();
             continue;
         }
         if (statement.IsPredicateSideChanged() && (P == 1 || P == 2 || P == 5 || P >= 9))
         {
-            DetachStatement(statement);
+            detach();
             continue;
         }
         if (!statement.IsObjectSideChanged())
@@ -1020,11 +1131,72 @@ void QoRDFXMLWriter::ReconcileStatements()
         else if (O < 6)
             rule = K != 4 ? Empty : (objectFlag ? Detach : Keep);
         if (rule == Detach)
-            DetachStatement(statement);
+            detach();
         else if (rule == Empty)
             EmptyObject(statement, info);
     }
     repository->ReplaceMainDocument(outputLocation);
+}
+
+// Every reference to an anonymous blank node that needs its element counts, the recorded ones as
+// well as those written anew, and so does an element of its own that no reference holds (a node
+// element at the top level): a node referred to more than once gets a node ID, so that no reference
+// gets an element of its own for it. Recorded forms that cannot carry the ID are written again.
+void QoRDFXMLWriter::CountBlankNodeReferences()
+{
+    const QoSymbol& mainDocument = repository->GetMainDocument();
+    std::vector<QoRDFResource> referenced;
+    std::unordered_set<const void*> heldByRecordedXML;
+    std::unordered_set<const void*> withElement;
+    for (const QoRDFStatement& statement : statements)
+    {
+        const QoSymbol& info = statement.GetSourceInfo();
+        const bool live = !info.IsNull() && !IsDead(GetStatementInnermostNode(info));
+        if (const QoRDFResource subject = statement.GetSubject(); live && IsAnonymous(subject))
+        {
+            const unsigned S = GetStatementSubjectForm(info);
+            if (S >= 1 && S <= 4 && !IsDead(GetStatementSubjectNode(info)))
+                withElement.insert(subject.GetPointer());
+        }
+        const QoRDFResource object = statement.GetObjectIfResource();
+        if (!IsAnonymous(object) || statement.GetDocument().Compare(mainDocument) != 0)
+            continue;
+        if (live)
+        {
+            // The rdf:ID of a property element stands for its reification's statements.
+            const unsigned P = GetStatementPredicateForm(info);
+            if (P >= 11 && P <= 13)
+                continue;
+            heldByRecordedXML.insert(object.GetPointer());
+        }
+        referenced.push_back(object);
+    }
+    for (const QoRDFResource& object : referenced)
+    {
+        if (withElement.erase(object.GetPointer()) && !heldByRecordedXML.count(object.GetPointer()))
+            AssignBlankNodeID(object);
+    }
+    bool named = false;
+    for (const QoRDFResource& object : referenced)
+    {
+        AssignBlankNodeID(object);
+        named = named || !IsAnonymous(object);
+    }
+    if (!named)
+        return;
+    for (const QoRDFStatement& statement : statements)
+    {
+        const QoSymbol& info = statement.GetSourceInfo();
+        if (info.IsNull() || IsDead(GetStatementInnermostNode(info)))
+            continue;
+        const QoRDFResource object = statement.GetObjectIfResource();
+        const unsigned O = GetStatementObjectForm(info);
+        if (object.IsNull() || !object.IsURIChanged() || object.GetKind() != QoRDFResource::KIND_NODE_ID)
+            continue;
+        // parseType "Resource", a list cell, property attributes: forms without a node ID.
+        if (O == 6 || O == 7 || O == 8 || O == 10 || O == 15)
+            DetachStatement(statement);
+    }
 }
 
 void QoRDFXMLWriter::CollectFormsAndMarks()
@@ -1052,11 +1224,7 @@ void QoRDFXMLWriter::CollectFormsAndMarks()
         }
         QoSymbol info = statement.GetSourceInfo();
         if (info.IsNull())
-        {
-            if (ofMain && statement.GetObjectKind() != QoRDFStatement::OBJECT_NONE)
-                AssignBlankNodeID(object);
             continue;
-        }
         QoXMLData* innermost = GetStatementInnermostNode(info);
         if (IsDead(innermost))
         {
@@ -1077,8 +1245,6 @@ void QoRDFXMLWriter::CollectFormsAndMarks()
                 }
             }
             statement.SetSourceInfo(QoSymbol());
-            if (ofMain)
-                AssignBlankNodeID(object);
             continue;
         }
         const unsigned S = GetStatementSubjectForm(info);
@@ -1307,6 +1473,59 @@ void QoRDFXMLWriter::UpdateInPlace()
     }
     scratch->DeleteAllChildren();
     rewrittenReferences.clear();
+}
+
+// An rdf:li element stands for the membership property of its place among the rdf:li elements of
+// its node element. Where the XML of removed statements or renamed elements went before it, that
+// place gives another number: such an element is named after its own predicate.
+void QoRDFXMLWriter::NumberListItems()
+{
+    std::unordered_map<const QoXMLData*, const QoSymbol*> items;
+    std::vector<QoXMLData*> parents;
+    for (const QoRDFStatement& statement : statements)
+    {
+        const QoSymbol& info = statement.GetSourceInfo();
+        if (info.IsNull())
+            continue;
+        // Property elements of every kind; not those recorded in an entity's content.
+        const unsigned P = GetStatementPredicateForm(info);
+        QoXMLData* property = GetStatementPredicateNode(info);
+        if (P < 4 || P > 8 || P == 5 || !IsListItemElement(property) || IsDead(property))
+            continue;
+        items.emplace(property, &statement.GetPredicate().GetURI());
+        parents.push_back(property->GetParent());
+    }
+    if (items.empty())
+        return;
+    std::sort(parents.begin(), parents.end());
+    parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+    const std::u16string_view rdf = QoRDFVocabularyRDF::psz_Namespace;
+    for (QoXMLData* parent : parents)
+    {
+        if (!parent)
+            continue;
+        unsigned number = 0;
+        for (QoXMLDataChildPos pos = parent->BeginChildren(); !parent->IsEnd(pos); pos = pos->next)
+        {
+            QoXMLData* child = pos->node;
+            if (!IsListItemElement(child))
+                continue;
+            ++number;
+            auto found = items.find(child);
+            if (found == items.end())
+                continue;
+            const std::u16string_view predicate = View(*found->second);
+            std::u16string expected(rdf);
+            expected += u'_';
+            for (const char digit : std::to_string(number))
+                expected += static_cast<char16_t>(digit);
+            if (predicate == expected)
+                continue;
+            child->SetName(QName(*found->second, child, false).c_str());
+            // No longer an rdf:li, it leaves the count.
+            --number;
+        }
+    }
 }
 
 void QoRDFXMLWriter::FindCollections()
@@ -1539,6 +1758,11 @@ void QoRDFXMLWriter::WriteObject(const QoRDFStatement& statement, QoXMLData* pro
     const QoRDFResource object = statement.GetObjectIfResource();
     if (object.IsNull())
         return;
+    if (!NestingFits(property))
+    {
+        WriteReference(object, property, info, nestedAnonymous);
+        return;
+    }
     // Only an anonymous head: a list whose head has a name of its own, or is referred to twice,
     // would be written once per reference and lose its identity.
     if (GetMark(object, MARK_HEADS_COLLECTION) && IsAnonymous(object))
@@ -1548,6 +1772,33 @@ void QoRDFXMLWriter::WriteObject(const QoRDFStatement& statement, QoXMLData* pro
     }
     if (NewNodeElement(object, property, info, true) && IsAnonymous(object))
         nestedAnonymous = true;
+}
+
+void QoRDFXMLWriter::WriteReference(const QoRDFResource& object, QoXMLData* property, QoSymbol& info,
+                                    bool& nestedAnonymous)
+{
+    if (object.GetKind() == QoRDFResource::KIND_FRESH)
+        return;
+    if (IsAnonymous(object))
+    {
+        // Named, it is written with an element of its own at the top level: its statements, put
+        // off until now, get another pass.
+        SetMark(object, MARK_REFERENCED_ONCE, true);
+        AssignBlankNodeID(object);
+        nestedAnonymous = true;
+    }
+    QoXMLData* attribute = nullptr;
+    unsigned form = 11;
+    if (object.GetKind() == QoRDFResource::KIND_NODE_ID)
+    {
+        attribute =
+            NewAttribute(property, rdfNodeIDName, EscapedAttributeValue(object.GetNodeID().c_str()), false);
+        form = 12;
+    }
+    else
+        attribute = NewAttribute(property, rdfResourceName, RelativeReference(object, property), false);
+    SetStatementObjectNode(info, attribute, true);
+    SetStatementObjectForm(info, form, true);
 }
 
 void QoRDFXMLWriter::WriteLiteral(const QoRDFStatement& statement, QoXMLData* property, QoSymbol& info)

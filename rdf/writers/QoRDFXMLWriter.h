@@ -44,8 +44,9 @@ public:
 // one recorded before (null when there is none). The tree stays the repository's.
 QoXMLData* WriteRDFXML(QoRDFXMLWriteContext& context, const char16_t* location);
 
-// Counts a reference to an anonymous blank node from a statement without recorded XML; the second
-// reference gives it a generated node ID, so that it is written with rdf:nodeID wherever it occurs.
+// Counts a reference to an anonymous blank node that needs its element, recorded or to be written;
+// the second reference gives it a generated node ID, so that it is written with rdf:nodeID wherever
+// it occurs.
 void AssignBlankNodeID(const QoRDFResource& resource);
 
 // The text of a written document: the tree as it stands, without added layout (the writer lays out
@@ -83,8 +84,10 @@ private:
     void TakeOutRemovedStatements();
     void FillScopeMap(QoXMLData* node);
     void ReconcileStatements();
+    void CountBlankNodeReferences();
     void CollectFormsAndMarks();
     void UpdateInPlace();
+    void NumberListItems();
     void FindCollections();
     void FollowIdentifications();
     void WriteNewStatements();
@@ -115,6 +118,8 @@ private:
     void WriteStatement(QoRDFStatement statement, bool& nestedAnonymous);
     void WriteObject(const QoRDFStatement& statement, QoXMLData* property, QoSymbol& info,
                      bool& nestedAnonymous);
+    void WriteReference(const QoRDFResource& object, QoXMLData* property, QoSymbol& info,
+                        bool& nestedAnonymous);
     void WriteLiteral(const QoRDFStatement& statement, QoXMLData* property, QoSymbol& info);
     void WriteXMLLiteral(const QoRDFStatement& statement, QoXMLData* property, QoSymbol& info);
     void WriteCollection(const QoRDFResource& head, QoXMLData* property, QoSymbol& info,

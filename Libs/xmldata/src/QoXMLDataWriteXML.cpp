@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataDefAttlist.h"
@@ -155,81 +156,155 @@ void WriteDocumentText(QoXMLData* document, QoString& out, uint32_t level, QoXML
         out._SetStringEnd(0);
 }
 
+// One element being written: its start tag is out, its children are written from pos on.
+struct ElementFrame
+{
+    QoXMLData* node;
+    uint32_t level;
+    bool contentOnly;
+    bool savedPretty;
+    bool pretty;
+    bool hasContent;
+    bool lineBreak;
+    long long start;
+    QoXMLDataChildPos pos;
+};
+
+// Writes the start tag and the element's own text; answers whether the content and the end tag
+// follow (otherwise the element was written as an empty-element tag and is done).
+bool OpenElement(ElementFrame& frame, Writer& w)
+{
+    QoXMLDataWriteOptions* options = w.options;
+    QoXMLData* node = frame.node;
+    frame.savedPretty = options->prettyPrint;
+    if (frame.savedPretty && (InNameList(options->noIndentNames, node->GetName()) || HasMixedContent(node)))
+        options->prettyPrint = false;
+    frame.pretty = options->prettyPrint;
+    const char16_t* ownText = node->GetText();
+    frame.hasContent = ownText[0] != 0;
+    frame.lineBreak = frame.hasContent ? false : frame.pretty;
+    if (!frame.contentOnly)
+    {
+        w.Append(u"<");
+        w.Append(node->GetName());
+    }
+    for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
+    {
+        QoXMLData* child = pos->node;
+        if (!w.Passes(child))
+            continue;
+        if (child->IsAttribute())
+        {
+            w.Append(u" ");
+            child->WriteXML(w.out, w.position, frame.level + 1, options);
+        }
+        else
+            frame.hasContent = true;
+    }
+    if (frame.hasContent || !options->emptyElementTags)
+    {
+        if (!frame.contentOnly)
+            w.Append(u">");
+        w.Append(ownText);
+        frame.pos = node->BeginChildren();
+        return true;
+    }
+    if (!frame.contentOnly)
+        w.Append(options->spaceBeforeSlash ? u" />" : u"/>");
+    options->prettyPrint = frame.savedPretty;
+    return false;
+}
+
+void CloseElement(const ElementFrame& frame, Writer& w)
+{
+    QoXMLDataWriteOptions* options = w.options;
+    if (!frame.contentOnly)
+    {
+        if (frame.lineBreak && frame.hasContent)
+        {
+            w.Append(options->lineBreak);
+            w.Indent(frame.level);
+        }
+        w.Append(u"</");
+        w.Append(frame.node->GetName());
+        w.Append(u">");
+    }
+    options->prettyPrint = frame.savedPretty;
+}
+
+// Element children are written from a stack of their own, not by recursion: a tree may be far
+// deeper than a thread's stack allows levels of calls.
 void WriteElement(QoXMLData* node, Writer& w, uint32_t level)
 {
     QoXMLDataWriteOptions* options = w.options;
-    const bool contentOnly = (level & QoXMLDataWriteOptions::ContentOnly) != 0;
-    level &= ~QoXMLDataWriteOptions::ContentOnly;
-    const bool savedPretty = options->prettyPrint;
-    if (savedPretty && (InNameList(options->noIndentNames, node->GetName()) || HasMixedContent(node)))
-        options->prettyPrint = false;
-    const bool pretty = options->prettyPrint;
-    const char16_t* ownText = node->GetText();
-    bool hasContent = ownText[0] != 0;
-    bool lineBreak = hasContent ? false : pretty;
+    const bool entryPretty = options->prettyPrint;
+    std::vector<ElementFrame> stack;
     try
     {
-        if (!contentOnly)
+        ElementFrame top{};
+        top.node = node;
+        top.contentOnly = (level & QoXMLDataWriteOptions::ContentOnly) != 0;
+        top.level = level & ~QoXMLDataWriteOptions::ContentOnly;
+        if (!OpenElement(top, w))
+            return;
+        stack.push_back(top);
+        while (!stack.empty())
         {
-            w.Append(u"<");
-            w.Append(node->GetName());
-        }
-        for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
-        {
-            QoXMLData* child = pos->node;
-            if (!w.Passes(child))
-                continue;
-            if (child->IsAttribute())
+            ElementFrame* frame = &stack.back();
+            bool entered = false;
+            // The writing walk leaves every child by the walk protocol; the start tag only looked.
+            for (; !frame->node->IsEnd(frame->pos); QoXMLData::StepAfterVisit(frame->pos))
             {
-                w.Append(u" ");
-                child->WriteXML(w.out, w.position, level + 1, options);
-            }
-            else
-                hasContent = true;
-        }
-        if (hasContent || !options->emptyElementTags)
-        {
-            if (!contentOnly)
-                w.Append(u">");
-            w.Append(ownText);
-            // The writing walk leaves every child by the walk protocol; the pass above only looked.
-            for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos);
-                 QoXMLData::StepAfterVisit(pos))
-            {
-                QoXMLData* child = pos->node;
+                QoXMLData* child = frame->pos->node;
                 if (child == nullptr || child->IsAttribute() || !w.Passes(child))
                     continue;
                 const int32_t kind = child->GetKind();
                 const bool elementLike = kind != QoXMLDataKind::Text && kind != QoXMLDataKind::CData;
-                if (lineBreak && elementLike)
+                if (frame->lineBreak && elementLike)
                 {
                     w.Append(options->lineBreak);
-                    w.Indent(static_cast<uint64_t>(level) + 1);
+                    w.Indent(static_cast<uint64_t>(frame->level) + 1);
                 }
-                child->WriteXML(w.out, w.position, level + 1, options);
-                lineBreak = pretty && elementLike;
+                if (kind == QoXMLDataKind::Element && !child->IsGridTableConf())
+                {
+                    ElementFrame inner{};
+                    inner.node = child;
+                    inner.level = frame->level + 1;
+                    inner.start = w.position;
+                    if (options->recordRanges)
+                        child->SetSourceRange(inner.start, -1);
+                    if (OpenElement(inner, w))
+                    {
+                        stack.push_back(inner);
+                        entered = true;
+                        break;
+                    }
+                    if (options->recordRanges)
+                        child->SetSourceRange(inner.start, w.position);
+                }
+                else
+                    child->WriteXML(w.out, w.position, frame->level + 1, options);
+                frame->lineBreak = frame->pretty && elementLike;
             }
-            if (!contentOnly)
+            if (entered)
+                continue;
+            CloseElement(*frame, w);
+            if (stack.size() > 1 && options->recordRanges)
+                frame->node->SetSourceRange(frame->start, w.position);
+            stack.pop_back();
+            if (!stack.empty())
             {
-                if (lineBreak && hasContent)
-                {
-                    w.Append(options->lineBreak);
-                    w.Indent(level);
-                }
-                w.Append(u"</");
-                w.Append(node->GetName());
-                w.Append(u">");
+                ElementFrame& parent = stack.back();
+                parent.lineBreak = parent.pretty;
+                QoXMLData::StepAfterVisit(parent.pos);
             }
         }
-        else if (!contentOnly)
-            w.Append(options->spaceBeforeSlash ? u" />" : u"/>");
     }
     catch (...)
     {
-        options->prettyPrint = savedPretty;
+        options->prettyPrint = entryPretty;
         throw;
     }
-    options->prettyPrint = savedPretty;
 }
 
 void WriteDoctype(QoXMLData* node, Writer& w, uint32_t level)

@@ -12,6 +12,7 @@
 #include "Libs/xmldata/src/QoXMLDataNodeLink.h"
 #include "Libs/xmldata/src/QoXMLDataViewState.h"
 #include "Libs/xmldata/src/QoXMLDataWriteOptions.h"
+#include "tests/Libs/QoXMLScanner/generated/SmallStack.h"
 #include "tests/Libs/xmldata/src/DeclarationTreeFixture.h"
 #include "tests/Libs/xmldata/src/SerializerTestSupport.h"
 
@@ -284,6 +285,46 @@ TEST(QoXMLDataWriteXML, ContentModelCodes)
         // The generator writes the same models.
         EXPECT_EQ(Shown(Generate(m)), Shown(c.generated ? c.generated : c.expected));
     }
+}
+
+// A tree far deeper than a small stack holds levels of calls: written whole, measured and written
+// alike, each element's source range recorded.
+TEST(QoXMLDataWriteXML, DeepTreeOnASmallStack)
+{
+    NodeHolder doc = ParseDocument(u"<r/>");
+    ASSERT_TRUE(doc);
+    const size_t depth = 100000;
+    QoXMLData* at = RootElement(doc);
+    std::vector<QoXMLData*> chain;
+    for (size_t i = 0; i < depth; ++i)
+    {
+        auto* element = new QoXMLDataElement(i % 2 ? u"b" : u"a", nullptr, at->GetStore());
+        at->AppendChild(element);
+        if (i % 1000 == 0)
+            at->AppendChild(new QoXMLDataElement(u"e", nullptr, at->GetStore()));
+        chain.push_back(element);
+        at = element;
+    }
+    at->SetText(u"x");
+    std::u16string expected = u"<r>";
+    for (size_t i = 0; i < depth; ++i)
+        expected += i % 2 ? u"<b>" : u"<a>";
+    expected += u"x";
+    for (size_t i = depth; i-- > 0;)
+        expected += std::u16string(i % 2 ? u"</b>" : u"</a>") + (i % 1000 == 0 ? u"<e/>" : u"");
+    expected += u"</r>";
+    std::u16string written;
+    QoXMLDataWriteOptions options = Options(u"", u"");
+    options.recordRanges = true;
+    scannertest::RunWithStack(256 * 1024, [&] { written = Write(RootElement(doc), options); });
+    EXPECT_TRUE(written == expected) << "written " << written.size() << " units, expected "
+                                     << expected.size();
+    EXPECT_EQ(chain[0]->GetSourceStart(), 3);
+    EXPECT_EQ(chain[0]->GetSourceEnd(), static_cast<int32_t>(expected.size() - 8));
+    EXPECT_EQ(chain.back()->GetSourceEnd(), static_cast<int32_t>(expected.find(u'x') + 5));
+    // Taken down from the bottom: deleting a node deletes its subtree level by level.
+    for (size_t i = depth; i-- > 0;)
+        chain[i]->GetParent()->EraseChild(chain[i]->GetPositionInParent());
 }
 
 TEST(QoXMLDataWriteXML, WritesAtAPositionAndGrows)
