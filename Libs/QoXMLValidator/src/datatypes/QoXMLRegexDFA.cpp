@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <memory>
 #include <set>
 #include <unordered_map>
 #include <string>
@@ -83,7 +84,10 @@ bool QoXMLRegexDFA::Match(const char16_t* text, const char16_t** errorPos)
         // A text that has turned the whole table over is visiting states that do not come back
         // (each new, as in (a|b)*a(a|b){n}): building each costs more than stepping its positions.
         if (statesMade - madeBefore > stateLimit)
-            return MatchPositions(states[size_t(state)].positions, p, errorPos);
+        {
+            const PositionSteps& steps = GetPositionSteps();
+            return MatchPositions(steps, states[size_t(state)].positions, p, errorPos);
+        }
         const char16_t* at = p;
         char32_t c = *p;
         if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF)
@@ -131,19 +135,24 @@ void QoRegexOrShifted(std::vector<uint64_t>& out, const std::vector<uint64_t>& i
 // one of a few distances q - p: those are taken for all positions at once, by shifting the dense
 // set, and only positions with other links add their follow sets one by one (a follow set added
 // whole where distances cover part of it changes nothing).
-bool QoXMLRegexDFA::MatchPositions(const QoDFABits& from, const char16_t* p, const char16_t** errorPos) const
+const QoXMLRegexDFA::PositionSteps& QoXMLRegexDFA::GetPositionSteps()
 {
+    if (positionSteps)
+        return *positionSteps;
+    auto steps = std::make_shared<PositionSteps>();
     const size_t words = (size_t(positionCount) + 63) / 64;
+    steps->words = words;
     const auto setBit = [](std::vector<uint64_t>& set, uint32_t q)
     { set[q / 64] |= uint64_t(1) << (q % 64); };
 
-    // Distances shared by at least a word's worth of positions, at most 16; counted only where
+    // Distances shared by at least a word's worth of positions, at most 16; looked for only where
     // the follow sets are not much larger than the positions.
-    std::vector<int64_t> distances;
+    std::vector<int64_t>& distances = steps->distances;
     uint64_t links = 0;
     for (uint32_t q = 0; q < positionCount; ++q)
         for (const QoDFABits::Entry& e : FollowPositions(q).Entries())
             links += uint64_t(__builtin_popcountll(e.bits));
+    steps->others.assign(words, 0);
     if (links <= 16 * uint64_t(positionCount))
     {
         std::unordered_map<int64_t, uint32_t> uses;
@@ -156,31 +165,46 @@ bool QoXMLRegexDFA::MatchPositions(const QoDFABits& from, const char16_t* p, con
                   [&](int64_t x, int64_t y) { return uses[x] != uses[y] ? uses[x] > uses[y] : x < y; });
         if (distances.size() > 16)
             distances.resize(16);
+        steps->takes.assign(distances.size(), std::vector<uint64_t>(words, 0));
+        for (uint32_t q = 0; q < positionCount; ++q)
+            FollowPositions(q).ForEach(
+                [&](uint32_t r)
+                {
+                    const auto it = std::find(distances.begin(), distances.end(), int64_t(r) - int64_t(q));
+                    if (it != distances.end())
+                        setBit(steps->takes[size_t(it - distances.begin())], q);
+                    else
+                        setBit(steps->others, q);
+                });
     }
-    std::vector<std::vector<uint64_t>> takes(distances.size(), std::vector<uint64_t>(words, 0));
-    std::vector<uint64_t> others(words, 0);
-    for (uint32_t q = 0; q < positionCount; ++q)
-        FollowPositions(q).ForEach(
-            [&](uint32_t r)
-            {
-                const auto it = std::find(distances.begin(), distances.end(), int64_t(r) - int64_t(q));
-                if (it != distances.end())
-                    setBit(takes[size_t(it - distances.begin())], q);
-                else
-                    setBit(others, q);
-            });
+    else
+        for (uint32_t q = 0; q < positionCount; ++q)
+            if (!FollowPositions(q).IsEmpty())
+                setBit(steps->others, q);
 
     // Which positions a character can take: for few classes, the positions of each class in a
-    // dense set, combined per character and kept for the last few characters; for many, asked
-    // position by position, once per class and character.
-    const bool byMasks = classes.size() <= 64;
-    std::vector<std::vector<uint64_t>> classMasks;
-    if (byMasks)
+    // dense set, combined per character; for many, asked position by position.
+    steps->byMasks = classes.size() <= 64;
+    if (steps->byMasks)
     {
-        classMasks.assign(classes.size(), std::vector<uint64_t>(words, 0));
+        steps->classMasks.assign(classes.size(), std::vector<uint64_t>(words, 0));
         for (uint32_t q = 0; q < positionCount; ++q)
-            setBit(classMasks[positionClasses[q]], q);
+            setBit(steps->classMasks[positionClasses[q]], q);
     }
+    positionSteps = std::move(steps);
+    return *positionSteps;
+}
+
+bool QoXMLRegexDFA::MatchPositions(const PositionSteps& steps, const QoDFABits& from, const char16_t* p,
+                                   const char16_t** errorPos) const
+{
+    const size_t words = steps.words;
+    const std::vector<int64_t>& distances = steps.distances;
+    const std::vector<std::vector<uint64_t>>& takes = steps.takes;
+    const std::vector<uint64_t>& others = steps.others;
+    const std::vector<std::vector<uint64_t>>& classMasks = steps.classMasks;
+    const bool byMasks = steps.byMasks;
+    // The positions each of the last few characters can take; once per class and character.
     std::vector<std::pair<char32_t, std::vector<uint64_t>>> holding;
     std::vector<uint64_t> asked(byMasks ? 0 : classes.size(), 0);
     std::vector<bool> holds(asked.size(), false);
@@ -440,63 +464,57 @@ bool QoXMLRegexDFA::ComputeCounted(const QoXMLRegexTree& tree, const QoXMLRegexN
     out = Sets();
     if (n.max == 0)
         return true; // X{0}: the empty text only
-    std::vector<Sets> walked;
     const uint32_t before = positionCount;
-    walked.emplace_back();
-    if (!ComputePositions(tree, n.left, walked[0]))
+    Sets copy;
+    if (!ComputePositions(tree, n.left, copy))
         return false;
     if (positionCount == before)
         return true; // an operand without positions matches only the empty text, however often
-    const bool emptyToo = walked[0].nullable;
+    const bool emptyToo = copy.nullable;
     const uint32_t min = emptyToo ? 0 : uint32_t(n.min);
     const bool unbounded = n.max < 0;
     const uint32_t copies = unbounded ? std::max<uint32_t>(min, 1) : uint32_t(n.max);
-    walked.reserve(copies < 1024 ? copies : 1024);
-    for (uint32_t i = 1; i < copies; ++i)
-    {
-        Sets copy;
-        if (!ComputePositions(tree, n.left, copy) || overBudget)
-            return false;
-        walked.push_back(std::move(copy));
-    }
-    for (Sets& copy : walked)
-        copy.nullable = false;
     const uint32_t required = unbounded ? copies : min;
 
-    // The optional tail, from its innermost copy outwards: each copy's last positions are followed
-    // by the next copy's first. Its last set, all the copies' last sets, is gathered afterwards in
-    // ascending order, so that it grows at its end rather than being copied for every copy.
-    Sets tail; // empty and nullable: nothing left
-    for (uint32_t i = copies; i-- > required;)
+    // Copy by copy, in the order of their positions, keeping only what the next copy needs.
+    Sets tail; // the optional copies: first of the outermost, last of all
+    QoDFABits previousLast;
+    for (uint32_t i = 0; i < copies; ++i)
     {
-        Sets& x = walked[i];
-        x.last.ForEach([&](uint32_t p) { AddFollow(p, tail.first); });
-        tail.first = std::move(x.first);
-        tail.nullable = true;
+        if (i > 0 && (!ComputePositions(tree, n.left, copy) || overBudget))
+            return false;
+        copy.nullable = false;
+        if (i < required)
+        {
+            if (i + 1 == required && unbounded)
+            {
+                // The last required copy repeats.
+                const QoDFABits again = copy.first;
+                copy.last.ForEach([&](uint32_t p) { AddFollow(p, again); });
+            }
+            Concatenate(out, copy);
+            continue;
+        }
+        // An optional copy: its last positions are followed by the next copy's first, and the tail's
+        // last set, all the copies' last sets, grows at its end.
+        if (i == required)
+            tail.first = copy.first;
+        else
+            previousLast.ForEach([&](uint32_t p) { AddFollow(p, copy.first); });
+        tail.last.UnionWith(copy.last);
+        previousLast = std::move(copy.last);
     }
-    for (uint32_t i = required; i < copies; ++i)
-        tail.last.UnionWith(walked[i].last);
     if (overBudget)
         return false;
-
-    // The required copies in sequence, then the tail.
-    for (uint32_t i = 0; i <= required; ++i)
-    {
-        Sets& next = i < required ? walked[i] : tail;
-        if (i == required && unbounded)
-        {
-            // out.last now ends with the last required copy, which repeats.
-            const QoDFABits& again = walked[required - 1].first;
-            out.last.ForEach([&](uint32_t p) { AddFollow(p, again); });
-        }
-        Concatenate(out, next);
-    }
+    if (required < copies)
+        Concatenate(out, tail); // tail is nullable: every optional copy may be left out
     out.nullable = out.nullable || min == 0;
     return !overBudget;
 }
 
 void QoXMLRegexDFA::ResetStates()
 {
+    positionSteps.reset();
     evictUpward = true;
     evictCursor = 0;
     states.clear();

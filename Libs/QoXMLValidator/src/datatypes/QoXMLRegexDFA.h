@@ -5,6 +5,7 @@
 // under a moving cursor when it is full. Steps take whole characters (code points).
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -86,8 +87,6 @@ public:
     const QoXMLRegexCharClass& PositionClass(uint32_t p) const { return classes[positionClasses[p]]; }
     // The distinct classes the positions refer to.
     size_t ClassCount() const { return classes.size(); }
-    // The words of all follow sets together.
-    uint64_t FollowWordCount() const { return followWords; }
     const QoDFABits& FirstPositions() const { return firstPositions; }
     const QoDFABits& FinalPositions() const { return finalPositions; }
     const std::vector<QoXMLRegexState>& States() const { return states; }
@@ -118,9 +117,22 @@ private:
     bool IsLive(uint32_t state) const;
     // True for the first position of its class in the current pass over a state.
     bool FirstOfClass(uint32_t p);
+    // What stepping by positions needs besides the follow sets, made on first use and shared by
+    // copies of the automaton.
+    struct PositionSteps
+    {
+        size_t words = 0;
+        std::vector<int64_t> distances;           // follow distances many positions share
+        std::vector<std::vector<uint64_t>> takes; // per distance, the positions that have it
+        std::vector<uint64_t> others;             // positions with other follow positions
+        bool byMasks = false;
+        std::vector<std::vector<uint64_t>> classMasks; // per class, its positions
+    };
+    const PositionSteps& GetPositionSteps();
     // The rest of a text from the positions of a state, one set of positions per step and no
     // states built; the same verdict and error position as Match.
-    bool MatchPositions(const QoDFABits& from, const char16_t* p, const char16_t** errorPos) const;
+    bool MatchPositions(const PositionSteps& steps, const QoDFABits& from, const char16_t* p,
+                        const char16_t** errorPos) const;
     static uint64_t HashPositions(const QoDFABits& positions);
 
     std::vector<QoDFABits> followPositions;
@@ -141,6 +153,7 @@ private:
     bool evictUpward = true;
     uint32_t evictCursor = 0;
     uint64_t statesMade = 0;
+    std::shared_ptr<const PositionSteps> positionSteps;
     uint32_t stateLimit;
     QoDFABits firstPositions;
     QoDFABits finalPositions;

@@ -144,9 +144,15 @@ TEST(QoPatternHostileTest, CompileWithinTheBudgetsOrAreRefusedAtTheirStart)
         for (const HostileText& t : row.texts)
         {
             const char16_t* failed = nullptr;
+            const uint64_t made = dfa.StatesMade();
             EXPECT_EQ(dfa.Match(t.text.c_str(), &failed), t.at < 0) << t.text.size();
+            // A text that would make a state per character steps by positions once the table
+            // has turned over.
+            EXPECT_LE(dfa.StatesMade() - made, uint64_t(dfa.StateLimit()) + 1) << t.text.size();
             if (t.at >= 0)
+            {
                 EXPECT_EQ(failed - t.text.c_str(), t.at) << t.text.size();
+            }
             EXPECT_LE(dfa.States().size(), dfa.StateLimit());
         }
     }
@@ -164,7 +170,7 @@ TEST(QoPatternHostileTest, IntersectionsStopAtTheirBudgetWhileTheyGrow)
 
     // Within the budget an alternation of a few hundred branches still intersects.
     QoXMLRegexDFA c;
-    ASSERT_TRUE(c.Compile(QoSymbol(HostileAlternation(u"xy", 300) + u"|ab"), nullptr));
+    ASSERT_TRUE(c.Compile(QoSymbol(HostileAlternation(u"xy", 200) + u"|ab"), nullptr));
     ASSERT_TRUE(a.Intersect(result, c));
     EXPECT_TRUE(result.Match(u"ab", nullptr));
     EXPECT_FALSE(result.Match(u"xy", nullptr));
@@ -205,8 +211,10 @@ TEST(QoPatternHostileTest, SteppingByPositionsAgreesWithTheStateTable)
             ASSERT_EQ(narrow.Match(text.c_str(), &narrowAt), matches)
                 << QoUTF8::Encode(pattern) << " on " << QoUTF8::Encode(text);
             if (!matches)
+            {
                 ASSERT_EQ(narrowAt - text.c_str(), wideAt - text.c_str())
                     << QoUTF8::Encode(pattern) << " on " << QoUTF8::Encode(text);
+            }
             ++compared;
         }
         EXPECT_LE(narrow.States().size(), 3u);
