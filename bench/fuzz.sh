@@ -4,7 +4,7 @@
 # UndefinedBehaviorSanitizer. The programs are built with clang in build/fuzz (the rest of the build
 # stays g++); the shared suites' files are the seed corpus.
 #
-# Usage: bench/fuzz.sh [MINUTES] [TARGET...]   (targets: xml_document dtd json xpath)
+# Usage: bench/fuzz.sh [MINUTES] [TARGET...]   (targets: xml_document dtd json xpath pattern)
 # Prints, per target, the inputs executed, the coverage reached and the findings. Findings (crashes,
 # leaks, time-outs, out-of-memory inputs) are copied to tests/data/fuzz/<target>/, whose files the
 # test suite replays on every run: fix the fault, then commit the input with the fix.
@@ -13,7 +13,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 minutes="${1:-30}"
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(xml_document dtd json xpath)
+((${#targets[@]})) || targets=(xml_document dtd json xpath pattern)
 testdata="${QO_TESTDATA_DIR:-$root/../shared/testdata}"
 build="$root/build/fuzz"
 mkdir -p "$build"
@@ -50,6 +50,13 @@ for target in "${targets[@]}"; do
                     if [[ "$which" == selector ]]; then printf '\x01%s' "$path"; else printf '\x00%s' "$path"; fi \
                         >"$build/seeds/xpath/$n"
                 done
+        fi ;;
+    pattern) # the pattern facets of the schema suite, each with an empty text to match
+        mkdir -p "$build/seeds/pattern" "$build/corpus/pattern"
+        if [[ -d "$testdata/xsdtests" ]]; then
+            grep -rhoE '<[a-z]*:?pattern[^>]*value="[^"]*"' "$testdata/xsdtests" 2>/dev/null |
+                sed -E 's/.*value="([^"]*)".*/\1/' | sort -u | head -3000 | cat -n |
+                while read -r n value; do printf '%s\x00' "$value" >"$build/seeds/pattern/$n"; done
         fi ;;
     *) echo "unknown target $target" >&2; exit 2 ;;
     esac

@@ -134,5 +134,6 @@ const QoFuzzTarget qoFuzzTargets[] = {
     {"dtd", QoFuzzDTD},
     {"json", QoFuzzJSON},
     {"xpath", QoFuzzXPath},
+    {"pattern", QoFuzzPattern}, // fuzz/QoFuzzPattern.cpp
 };
 const size_t qoFuzzTargetCount = sizeof(qoFuzzTargets) / sizeof(qoFuzzTargets[0]);

@@ -24,6 +24,11 @@ int QoFuzzJSON(const uint8_t* data, size_t size);
 // small document against each of its elements.
 int QoFuzzXPath(const uint8_t* data, size_t size);
 
+// A pattern of a schema's pattern facet, up to the first zero byte, and the text after it, matched
+// with the usual state table and with one small enough to turn over (the verdicts must agree); a
+// shortest text the pattern accepts must match it.
+int QoFuzzPattern(const uint8_t* data, size_t size);
+
 // The targets by name, for the corpus replay.
 struct QoFuzzTarget
 {

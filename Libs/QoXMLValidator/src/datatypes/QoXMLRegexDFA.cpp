@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <memory>
 #include <set>
+#include <unordered_map>
 #include <string>
 #include <utility>
 
@@ -12,8 +14,31 @@
 
 using QoRegexDFAKind = QoXMLRegexNodeKind;
 
+namespace
+{
+// Whether two classes share a character, without building their intersection.
+bool QoRegexClassesMeet(const QoXMLRegexCharClass& a, const QoXMLRegexCharClass& b)
+{
+    const std::vector<QoXMLRegexRange>& x = a.Ranges();
+    const std::vector<QoXMLRegexRange>& y = b.Ranges();
+    size_t p = 0, q = 0;
+    while (p < x.size() && q < y.size())
+    {
+        if (x[p].last < y[q].first)
+            ++p;
+        else if (y[q].last < x[p].first)
+            ++q;
+        else
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 static_assert(QoXMLRegex_ANTLR_Lexer::maxLeaves == QoXMLRegexDFA::maxPositions,
               "the lexer refuses what the automaton could not hold, and nothing more");
+static_assert(QoXMLRegex_ANTLR_Lexer::maxClassRanges == QoXMLRegexDFA::maxClassRanges,
+              "the lexer's classes are those the automaton holds");
 
 bool QoXMLRegexDFA::Compile(const QoSymbol& pattern, const char16_t** errorPos)
 {
@@ -52,9 +77,17 @@ bool QoXMLRegexDFA::Match(const char16_t* text, const char16_t** errorPos)
         return false;
     }
     int32_t state = 0;
+    const uint64_t madeBefore = statesMade;
     const char16_t* p = text;
     for (; *p; ++p)
     {
+        // A text that has turned the whole table over is visiting states that do not come back
+        // (each new, as in (a|b)*a(a|b){n}): building each costs more than stepping its positions.
+        if (statesMade - madeBefore > stateLimit)
+        {
+            const PositionSteps& steps = GetPositionSteps();
+            return MatchPositions(steps, states[size_t(state)].positions, p, errorPos);
+        }
         const char16_t* at = p;
         char32_t c = *p;
         if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF)
@@ -74,21 +107,215 @@ bool QoXMLRegexDFA::Match(const char16_t* text, const char16_t** errorPos)
     return false;
 }
 
+namespace
+{
+// out |= the words lo..hi of in, shifted by d positions (towards higher positions when d > 0);
+// bits shifted past either end are dropped.
+void QoRegexOrShifted(std::vector<uint64_t>& out, const std::vector<uint64_t>& in, size_t lo, size_t hi,
+                      int64_t d)
+{
+    const int64_t n = int64_t(in.size());
+    const int64_t wordShift = d >= 0 ? d / 64 : -((-d + 63) / 64);
+    const unsigned bitShift = unsigned(d - wordShift * 64); // 0..63
+    for (int64_t w = int64_t(lo); w <= int64_t(hi); ++w)
+    {
+        const uint64_t bits = in[size_t(w)];
+        if (!bits)
+            continue;
+        const int64_t t = w + wordShift;
+        if (t >= 0 && t < n)
+            out[size_t(t)] |= bits << bitShift;
+        if (bitShift && t + 1 >= 0 && t + 1 < n)
+            out[size_t(t + 1)] |= bits >> (64 - bitShift);
+    }
+}
+} // namespace
+
+// Copies of a counted group follow each other at the same distances, so most follow links are
+// one of a few distances q - p: those are taken for all positions at once, by shifting the dense
+// set, and only positions with other links add their follow sets one by one (a follow set added
+// whole where distances cover part of it changes nothing).
+const QoXMLRegexDFA::PositionSteps& QoXMLRegexDFA::GetPositionSteps()
+{
+    if (positionSteps)
+        return *positionSteps;
+    auto steps = std::make_shared<PositionSteps>();
+    const size_t words = (size_t(positionCount) + 63) / 64;
+    steps->words = words;
+    const auto setBit = [](std::vector<uint64_t>& set, uint32_t q)
+    { set[q / 64] |= uint64_t(1) << (q % 64); };
+
+    // Distances shared by at least a word's worth of positions, at most 16; looked for only where
+    // the follow sets are not much larger than the positions.
+    std::vector<int64_t>& distances = steps->distances;
+    uint64_t links = 0;
+    for (uint32_t q = 0; q < positionCount; ++q)
+        for (const QoDFABits::Entry& e : FollowPositions(q).Entries())
+            links += uint64_t(__builtin_popcountll(e.bits));
+    steps->others.assign(words, 0);
+    if (links <= 16 * uint64_t(positionCount))
+    {
+        std::unordered_map<int64_t, uint32_t> uses;
+        for (uint32_t q = 0; q < positionCount; ++q)
+            FollowPositions(q).ForEach([&](uint32_t r) { ++uses[int64_t(r) - int64_t(q)]; });
+        for (const auto& [d, n] : uses)
+            if (n >= 64)
+                distances.push_back(d);
+        std::sort(distances.begin(), distances.end(),
+                  [&](int64_t x, int64_t y) { return uses[x] != uses[y] ? uses[x] > uses[y] : x < y; });
+        if (distances.size() > 16)
+            distances.resize(16);
+        steps->takes.assign(distances.size(), std::vector<uint64_t>(words, 0));
+        for (uint32_t q = 0; q < positionCount; ++q)
+            FollowPositions(q).ForEach(
+                [&](uint32_t r)
+                {
+                    const auto it = std::find(distances.begin(), distances.end(), int64_t(r) - int64_t(q));
+                    if (it != distances.end())
+                        setBit(steps->takes[size_t(it - distances.begin())], q);
+                    else
+                        setBit(steps->others, q);
+                });
+    }
+    else
+        for (uint32_t q = 0; q < positionCount; ++q)
+            if (!FollowPositions(q).IsEmpty())
+                setBit(steps->others, q);
+
+    // Which positions a character can take: for few classes, the positions of each class in a
+    // dense set, combined per character; for many, asked position by position.
+    steps->byMasks = classes.size() <= 64;
+    if (steps->byMasks)
+    {
+        steps->classMasks.assign(classes.size(), std::vector<uint64_t>(words, 0));
+        for (uint32_t q = 0; q < positionCount; ++q)
+            setBit(steps->classMasks[positionClasses[q]], q);
+    }
+    positionSteps = std::move(steps);
+    return *positionSteps;
+}
+
+bool QoXMLRegexDFA::MatchPositions(const PositionSteps& steps, const QoDFABits& from, const char16_t* p,
+                                   const char16_t** errorPos) const
+{
+    const size_t words = steps.words;
+    const std::vector<int64_t>& distances = steps.distances;
+    const std::vector<std::vector<uint64_t>>& takes = steps.takes;
+    const std::vector<uint64_t>& others = steps.others;
+    const std::vector<std::vector<uint64_t>>& classMasks = steps.classMasks;
+    const bool byMasks = steps.byMasks;
+    // The positions each of the last few characters can take; once per class and character.
+    std::vector<std::pair<char32_t, std::vector<uint64_t>>> holding;
+    std::vector<uint64_t> asked(byMasks ? 0 : classes.size(), 0);
+    std::vector<bool> holds(asked.size(), false);
+    uint64_t generation = 0;
+
+    std::vector<uint64_t> current(words, 0), next(words, 0), taken(words, 0), part(words, 0);
+    for (const QoDFABits::Entry& e : from.Entries())
+        current[e.base / 64] |= e.bits;
+    for (; *p; ++p)
+    {
+        const char16_t* at = p;
+        char32_t c = *p;
+        if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (*++p - 0xDC00);
+        if (byMasks)
+        {
+            auto known =
+                std::find_if(holding.begin(), holding.end(), [c](const auto& h) { return h.first == c; });
+            if (known == holding.end())
+            {
+                if (holding.size() >= 16)
+                    holding.erase(holding.begin());
+                holding.emplace_back(c, std::vector<uint64_t>(words, 0));
+                known = holding.end() - 1;
+                for (size_t k = 0; k < classes.size(); ++k)
+                    if (classes[k].Contains(c))
+                        for (size_t w = 0; w < words; ++w)
+                            known->second[w] |= classMasks[k][w];
+            }
+            for (size_t w = 0; w < words; ++w)
+                taken[w] = current[w] & known->second[w];
+        }
+        else
+        {
+            ++generation;
+            for (size_t w = 0; w < words; ++w)
+            {
+                taken[w] = 0;
+                for (uint64_t bits = current[w]; bits; bits &= bits - 1)
+                {
+                    const uint32_t q = uint32_t(w * 64) + uint32_t(__builtin_ctzll(bits));
+                    const uint32_t k = positionClasses[q];
+                    if (asked[k] != generation)
+                    {
+                        asked[k] = generation;
+                        holds[k] = classes[k].Contains(c);
+                    }
+                    if (holds[k])
+                        taken[w] |= bits & (~bits + 1);
+                }
+            }
+        }
+        // The taken positions of a long pattern are mostly few and close together.
+        size_t lo = 0, hi = words;
+        while (lo < words && !taken[lo])
+            ++lo;
+        while (hi > lo && !taken[hi - 1])
+            --hi;
+        std::fill(next.begin(), next.end(), 0);
+        for (size_t k = 0; lo < hi && k < distances.size(); ++k)
+        {
+            for (size_t w = lo; w < hi; ++w)
+                part[w] = taken[w] & takes[k][w];
+            QoRegexOrShifted(next, part, lo, hi - 1, distances[k]);
+        }
+        for (size_t w = lo; w < hi; ++w)
+            for (uint64_t bits = taken[w] & others[w]; bits; bits &= bits - 1)
+                for (const QoDFABits::Entry& e :
+                     FollowPositions(uint32_t(w * 64) + uint32_t(__builtin_ctzll(bits))).Entries())
+                    next[e.base / 64] |= e.bits;
+        if (std::none_of(next.begin(), next.end(), [](uint64_t b) { return b != 0; }))
+        {
+            if (errorPos)
+                *errorPos = at;
+            return false;
+        }
+        current.swap(next);
+    }
+    for (const QoDFABits::Entry& e : finalPositions.Entries())
+        if (e.base / 64 < words && (current[e.base / 64] & e.bits))
+            return true;
+    if (errorPos)
+        *errorPos = p;
+    return false;
+}
+
 bool QoXMLRegexDFA::BuildFromTree(const QoXMLRegexTree& tree)
 {
     positionCount = 0;
     followPositions.clear();
     positionClasses.clear();
+    classes.clear();
+    followWords = 0;
+    classRanges = 0;
+    overBudget = false;
+    leafClasses.assign(tree.NodeCount(), 0);
     evictUpward = true;
     evictCursor = 0;
     states.clear();
     stateIndex.clear();
     Sets root;
-    if (!ComputePositions(tree, tree.GetRoot(), root))
+    const bool built = ComputePositions(tree, tree.GetRoot(), root) && !overBudget;
+    std::vector<uint32_t>().swap(leafClasses);
+    if (!built)
     {
         positionCount = 0;
         followPositions.clear();
         positionClasses.clear();
+        classes.clear();
+        followWords = 0;
+        classRanges = 0;
         firstPositions.Clear();
         finalPositions.Clear();
         return false;
@@ -101,20 +328,42 @@ bool QoXMLRegexDFA::BuildFromTree(const QoXMLRegexTree& tree)
 
 void QoXMLRegexDFA::AddFollow(uint32_t position, const QoDFABits& set)
 {
+    if (overBudget)
+        return;
     if (followPositions.size() <= position)
         followPositions.resize(size_t(position) + 1);
-    followPositions[position].UnionWith(set);
+    QoDFABits& follow = followPositions[position];
+    const size_t before = follow.Entries().size();
+    follow.UnionWith(set);
+    followWords += follow.Entries().size() - before;
+    if (followWords > maxFollowWords)
+        overBudget = true;
 }
 
-bool QoXMLRegexDFA::NewPosition(const QoXMLRegexCharClass& cls, Sets& out)
+bool QoXMLRegexDFA::LeafClass(int32_t node, const QoXMLRegexCharClass& cls, uint32_t& classIndex)
 {
-    if (positionCount >= maxPositions)
+    uint32_t& known = leafClasses[size_t(node)];
+    if (known == 0)
+    {
+        classRanges += cls.Ranges().size();
+        if (classRanges > maxClassRanges)
+            return false;
+        classes.push_back(cls);
+        known = uint32_t(classes.size());
+    }
+    classIndex = known - 1;
+    return true;
+}
+
+bool QoXMLRegexDFA::NewPosition(uint32_t classIndex, Sets& out)
+{
+    if (positionCount >= maxPositions || overBudget)
         return false;
     const uint32_t p = positionCount++;
     out.first.Insert(p);
     out.last.Insert(p);
     out.nullable = false;
-    positionClasses.push_back(cls);
+    positionClasses.push_back(classIndex);
     return true;
 }
 
@@ -181,10 +430,15 @@ bool QoXMLRegexDFA::ComputePositions(const QoXMLRegexTree& tree, int32_t node, S
         return true;
     case QoRegexDFAKind::Char:
     case QoRegexDFAKind::Class:
-        return NewPosition(n.charClass, out);
+    {
+        uint32_t classIndex = 0;
+        return LeafClass(node, n.charClass, classIndex) && NewPosition(classIndex, out);
+    }
     case QoRegexDFAKind::End:
     {
-        if (!NewPosition(QoXMLRegexCharClass(), out))
+        // The end marker's class is empty, whatever character the tree shows for it.
+        uint32_t classIndex = 0;
+        if (!LeafClass(node, QoXMLRegexCharClass(), classIndex) || !NewPosition(classIndex, out))
             return false;
         // The end position follows itself but, with an empty class, never consumes anything.
         const uint32_t p = positionCount - 1;
@@ -201,64 +455,66 @@ bool QoXMLRegexDFA::ComputePositions(const QoXMLRegexTree& tree, int32_t node, S
 
 // X{min,max} as copies of X, exactly: the first min copies in sequence, then the optional ones
 // nested as (X(X(X)?)?)?, so that a state holds only the copies a text can be in; an unbounded
-// max makes the last required copy repeat. The position budget is the only limit.
+// max makes the last required copy repeat. An X that also matches the empty text is built as its
+// non-empty form X' with no lower bound: X{min,max} and X'{0,max} are the same language, and
+// otherwise every copy would follow every earlier one (a square of follow sets and of state sizes).
+// The budgets are the only limit.
 bool QoXMLRegexDFA::ComputeCounted(const QoXMLRegexTree& tree, const QoXMLRegexNode& n, Sets& out)
 {
-    const uint32_t min = uint32_t(n.min);
+    out = Sets();
+    if (n.max == 0)
+        return true; // X{0}: the empty text only
+    const uint32_t before = positionCount;
+    Sets copy;
+    if (!ComputePositions(tree, n.left, copy))
+        return false;
+    if (positionCount == before)
+        return true; // an operand without positions matches only the empty text, however often
+    const bool emptyToo = copy.nullable;
+    const uint32_t min = emptyToo ? 0 : uint32_t(n.min);
     const bool unbounded = n.max < 0;
     const uint32_t copies = unbounded ? std::max<uint32_t>(min, 1) : uint32_t(n.max);
-    std::vector<Sets> walked;
-    walked.reserve(copies < 1024 ? copies : 1024);
-    for (uint32_t i = 0; i < copies; ++i)
-    {
-        const uint32_t before = positionCount;
-        Sets copy;
-        if (!ComputePositions(tree, n.left, copy))
-            return false;
-        if (i == 0 && positionCount == before)
-        {
-            // An operand without positions matches only the empty text, however often.
-            out = Sets();
-            return true;
-        }
-        walked.push_back(std::move(copy));
-    }
-    const bool nullable = !walked.empty() && walked[0].nullable;
     const uint32_t required = unbounded ? copies : min;
 
-    // The optional tail, from its innermost copy outwards.
-    Sets tail; // empty and nullable: nothing left
-    for (uint32_t i = copies; i-- > required;)
+    // Copy by copy, in the order of their positions, keeping only what the next copy needs.
+    Sets tail; // the optional copies: first of the outermost, last of all
+    QoDFABits previousLast;
+    for (uint32_t i = 0; i < copies; ++i)
     {
-        Sets& x = walked[i];
-        x.last.ForEach([&](uint32_t p) { AddFollow(p, tail.first); });
-        if (nullable)
-            x.first.UnionWith(tail.first);
-        x.last.UnionWith(tail.last);
-        tail.first = std::move(x.first);
-        tail.last = std::move(x.last);
-        tail.nullable = true;
-    }
-
-    // The required copies in sequence, then the tail.
-    out = Sets();
-    for (uint32_t i = 0; i <= required; ++i)
-    {
-        Sets& next = i < required ? walked[i] : tail;
-        if (i == required && unbounded)
+        if (i > 0 && (!ComputePositions(tree, n.left, copy) || overBudget))
+            return false;
+        copy.nullable = false;
+        if (i < required)
         {
-            // out.last now ends with the last required copy, which repeats.
-            const QoDFABits& again = walked[required - 1].first;
-            out.last.ForEach([&](uint32_t p) { AddFollow(p, again); });
+            if (i + 1 == required && unbounded)
+            {
+                // The last required copy repeats.
+                const QoDFABits again = copy.first;
+                copy.last.ForEach([&](uint32_t p) { AddFollow(p, again); });
+            }
+            Concatenate(out, copy);
+            continue;
         }
-        Concatenate(out, next);
+        // An optional copy: its last positions are followed by the next copy's first, and the tail's
+        // last set, all the copies' last sets, grows at its end.
+        if (i == required)
+            tail.first = copy.first;
+        else
+            previousLast.ForEach([&](uint32_t p) { AddFollow(p, copy.first); });
+        tail.last.UnionWith(copy.last);
+        previousLast = std::move(copy.last);
     }
+    if (overBudget)
+        return false;
+    if (required < copies)
+        Concatenate(out, tail); // tail is nullable: every optional copy may be left out
     out.nullable = out.nullable || min == 0;
-    return true;
+    return !overBudget;
 }
 
 void QoXMLRegexDFA::ResetStates()
 {
+    positionSteps.reset();
     evictUpward = true;
     evictCursor = 0;
     states.clear();
@@ -290,6 +546,7 @@ uint32_t QoXMLRegexDFA::FindOrAddState(const QoDFABits& positions, uint32_t from
     for (auto [it, end] = stateIndex.equal_range(hash); it != end; ++it)
         if (IsLive(it->second) && states[it->second].positions.Equals(positions))
             return it->second;
+    ++statesMade;
     if (n < stateLimit)
     {
         states.push_back({positions, {}});
@@ -362,13 +619,29 @@ void QoXMLRegexDFA::AddTransition(uint32_t state, const QoXMLRegexCharClass& cls
         ts.push_back({cls, target});
 }
 
+bool QoXMLRegexDFA::FirstOfClass(uint32_t p)
+{
+    // Copies of a counted group share their classes: a class met before in the same pass adds
+    // nothing, and is looked at once.
+    if (classStamps.size() != classes.size())
+        classStamps.assign(classes.size(), 0);
+    uint64_t& stamp = classStamps[positionClasses[p]];
+    if (stamp == classPass)
+        return false;
+    stamp = classPass;
+    return true;
+}
+
 void QoXMLRegexDFA::InitTransitions(uint32_t state)
 {
     const QoDFABits positions = states[state].positions;
+    ++classPass;
     positions.ForEach(
         [&](uint32_t p)
         {
-            QoXMLRegexCharClass rest = positionClasses[p];
+            if (!FirstOfClass(p))
+                return;
+            QoXMLRegexCharClass rest = PositionClass(p);
             for (const QoXMLRegexTransition& t : states[state].transitions)
                 rest.Subtract(t.charClass);
             if (!rest.IsEmpty())
@@ -391,19 +664,35 @@ int32_t QoXMLRegexDFA::Step(uint32_t state, char32_t c)
         }
     if (!covered)
         return TargetNone;
+    // The classes first, each once: which hold c, and the characters that behave like c. Then the
+    // follow sets of the positions whose class holds c, gathered in a dense set.
     QoXMLRegexCharClass alike = QoXMLRegexCharClass::FromRange(0, QoXMLRegexCharClass::maxChar);
-    QoDFABits next;
+    std::vector<bool> holds(classes.size(), false);
+    ++classPass;
     states[state].positions.ForEach(
         [&](uint32_t p)
         {
-            if (positionClasses[p].Contains(c))
-            {
-                next.UnionWith(FollowPositions(p));
-                alike.Intersect(positionClasses[p]);
-            }
+            if (!FirstOfClass(p))
+                return;
+            const QoXMLRegexCharClass& cls = PositionClass(p);
+            holds[positionClasses[p]] = cls.Contains(c);
+            if (holds[positionClasses[p]])
+                alike.Intersect(cls);
             else
-                alike.Subtract(positionClasses[p]);
+                alike.Subtract(cls);
         });
+    std::vector<uint64_t> dense((size_t(positionCount) + 63) / 64, 0);
+    states[state].positions.ForEach(
+        [&](uint32_t p)
+        {
+            if (holds[positionClasses[p]])
+                for (const QoDFABits::Entry& e : FollowPositions(p).Entries())
+                    dense[e.base / 64] |= e.bits;
+        });
+    QoDFABits next;
+    for (size_t w = 0; w < dense.size(); ++w)
+        for (uint64_t bits = dense[w]; bits; bits &= bits - 1)
+            next.Insert(uint32_t(w * 64) + uint32_t(__builtin_ctzll(bits)));
     if (next.IsEmpty())
         return TargetNone;
     const uint32_t t = FindOrAddState(next, state);
@@ -426,29 +715,49 @@ bool QoXMLRegexDFA::Intersect(QoXMLRegexDFA& result, const QoXMLRegexDFA& other)
     result = QoXMLRegexDFA(intersectionStateLimit);
     const uint64_t nA = positionClasses.size();
     const auto pairOf = [nA](uint64_t a, uint64_t b) { return a + nA * b; };
+    // A pair whose classes share no character and that does not accept leads nowhere; it is left
+    // out rather than counted.
+    const auto live = [&](uint32_t a, uint32_t b)
+    {
+        return (finalPositions.Contains(a) && other.finalPositions.Contains(b)) ||
+               QoRegexClassesMeet(PositionClass(a), other.PositionClass(b));
+    };
     std::set<uint64_t> visited, finals;
     std::vector<uint64_t> worklist;
     std::map<uint64_t, std::vector<uint64_t>> successors, predecessors;
-    firstPositions.ForEach(
-        [&](uint32_t a)
-        {
-            other.firstPositions.ForEach(
-                [&](uint32_t b)
-                {
-                    if (visited.insert(pairOf(a, b)).second)
-                        worklist.push_back(pairOf(a, b));
-                });
-        });
-    while (!worklist.empty())
+    // Both budgets are checked as the pairs are looked at, not after a whole expansion: two large
+    // alternations give a square of first pairs at once. Every pair looked at counts as a link.
+    uint64_t links = 0;
+    bool tooLarge = false;
+    const auto visit = [&](uint32_t a, uint32_t b)
     {
-        if (visited.size() > maxPositions)
+        if (tooLarge)
             return false;
+        if (++links > maxFollowWords)
+        {
+            tooLarge = true;
+            return false;
+        }
+        if (!live(a, b))
+            return false;
+        const uint64_t w = pairOf(a, b);
+        if (visited.insert(w).second)
+        {
+            worklist.push_back(w);
+            tooLarge = visited.size() > maxPositions;
+        }
+        return !tooLarge;
+    };
+    firstPositions.ForEach([&](uint32_t a)
+                           { other.firstPositions.ForEach([&](uint32_t b) { visit(a, b); }); });
+    while (!worklist.empty() && !tooLarge)
+    {
         const uint64_t g = worklist.back();
         worklist.pop_back();
         const uint32_t a = uint32_t(g % nA), b = uint32_t(g / nA);
         if (finalPositions.Contains(a) && other.finalPositions.Contains(b))
             finals.insert(g);
-        if (QoXMLRegexCharClass::Intersection(positionClasses[a], other.positionClasses[b]).IsEmpty())
+        if (!QoRegexClassesMeet(PositionClass(a), other.PositionClass(b)))
             continue;
         FollowPositions(a).ForEach(
             [&](uint32_t a2)
@@ -456,18 +765,25 @@ bool QoXMLRegexDFA::Intersect(QoXMLRegexDFA& result, const QoXMLRegexDFA& other)
                 other.FollowPositions(b).ForEach(
                     [&](uint32_t b2)
                     {
+                        if (!visit(a2, b2))
+                            return;
                         const uint64_t w = pairOf(a2, b2);
-                        if (visited.insert(w).second)
-                            worklist.push_back(w);
                         successors[g].push_back(w);
                         predecessors[w].push_back(g);
                     });
             });
     }
+    if (tooLarge)
+    {
+        result = QoXMLRegexDFA(intersectionStateLimit);
+        return false;
+    }
 
     // Only pairs from which an accepting pair can be reached become positions, numbered in the
-    // order a backward walk from the accepting pairs first reaches them.
+    // order a backward walk from the accepting pairs first reaches them. Pairs of the same two
+    // classes share one class.
     std::map<uint64_t, uint32_t> numbering;
+    std::map<std::pair<uint32_t, uint32_t>, uint32_t> classPairs;
     std::vector<uint64_t> back(finals.begin(), finals.end());
     while (!back.empty())
     {
@@ -477,8 +793,11 @@ bool QoXMLRegexDFA::Intersect(QoXMLRegexDFA& result, const QoXMLRegexDFA& other)
             continue;
         numbering[t] = uint32_t(result.positionClasses.size());
         result.followPositions.emplace_back();
-        result.positionClasses.push_back(
-            QoXMLRegexCharClass::Intersection(positionClasses[t % nA], other.positionClasses[t / nA]));
+        const uint32_t ca = positionClasses[t % nA], cb = other.positionClasses[t / nA];
+        auto [known, added] = classPairs.try_emplace({ca, cb}, uint32_t(result.classes.size()));
+        if (added)
+            result.classes.push_back(QoXMLRegexCharClass::Intersection(classes[ca], other.classes[cb]));
+        result.positionClasses.push_back(known->second);
         if (auto it = predecessors.find(t); it != predecessors.end())
             for (uint64_t p : it->second)
                 if (!numbering.count(p))
@@ -518,7 +837,7 @@ bool QoXMLRegexDFA::GenerateSample(std::u16string& out) const
         {
             if (finalPositions.Contains(v))
                 emptyAccepted = true;
-            else if (!positionClasses[v].IsEmpty())
+            else if (!PositionClass(v).IsEmpty())
             {
                 nodes.push_back({v, -1});
                 queue.push_back(nodes.size() - 1);
@@ -537,7 +856,7 @@ bool QoXMLRegexDFA::GenerateSample(std::u16string& out) const
             // U+FFFF becomes its surrogate pair.
             std::vector<char32_t> chars;
             for (int32_t n = nodes[k].parent; n >= 0; n = nodes[size_t(n)].parent)
-                chars.push_back(GetSampleChar(positionClasses[nodes[size_t(n)].position]));
+                chars.push_back(GetSampleChar(PositionClass(nodes[size_t(n)].position)));
             for (auto it = chars.rbegin(); it != chars.rend(); ++it)
             {
                 if (*it > 0xFFFF)
@@ -553,7 +872,7 @@ bool QoXMLRegexDFA::GenerateSample(std::u16string& out) const
         FollowPositions(j).ForEach(
             [&](uint32_t m)
             {
-                if (!finalPositions.Contains(m) && (visited.Contains(m) || positionClasses[m].IsEmpty()))
+                if (!finalPositions.Contains(m) && (visited.Contains(m) || PositionClass(m).IsEmpty()))
                     return;
                 visited.Insert(m);
                 nodes.push_back({m, int32_t(k)});

@@ -129,7 +129,8 @@ void QoXMLRegex_ANTLR_Lexer::FailBack(int64_t back, const char16_t* message)
 
 int32_t QoXMLRegex_ANTLR_Lexer::NewLeaf(int32_t node)
 {
-    if (++leaves > maxLeaves)
+    classRanges += tree.GetNode(node).charClass.Ranges().size();
+    if (++leaves > maxLeaves || classRanges > maxClassRanges)
     {
         SetColumn(1);
         errorPosition = 0;
@@ -144,6 +145,7 @@ void QoXMLRegex_ANTLR_Lexer::mREGEXP(bool createToken)
     tree.Init();
     nesting = 0;
     leaves = 0;
+    classRanges = 0;
     errorPosition = -1;
     const int32_t expr = mRegExp(false);
     const int32_t end = tree.NewCharLeaf(QoRegexLexerKind::End, u'#');

@@ -72,6 +72,9 @@ public:
     // is repeated zero times, so more than its position budget fails at once, at the first
     // character, before the tree of a huge pattern is built.
     static constexpr uint32_t maxLeaves = 200000;
+    // The ranges of all the classes of those leaves together: a category or a complement has
+    // hundreds, and the tree holds one class per leaf.
+    static constexpr uint64_t maxClassRanges = 1000000;
 
     explicit QoXMLRegex_ANTLR_Lexer(antlr::CharInputStream& input);
 
@@ -128,5 +131,6 @@ private:
 
     int nesting = 0;
     uint32_t leaves = 0;
+    uint64_t classRanges = 0;
     int64_t errorPosition = -1;
 };
