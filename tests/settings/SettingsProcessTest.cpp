@@ -11,6 +11,7 @@
 #include "settings/QoSettingsGroups.h"
 #include "tests/settings/SettingsTestSupport.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/MissingPrerequisite.h"
 
 namespace
 {
@@ -243,8 +244,8 @@ private:
 TEST_F(SettingsProcessTest, ASavedPasswordGoesToTheSecretStoreAndNoFileHoldsIt)
 {
     if (!std::filesystem::exists("/usr/bin/gnome-keyring-daemon") ||
-        !std::filesystem::exists("/usr/bin/dbus-daemon"))
-        GTEST_SKIP() << "gnome-keyring-daemon or dbus-daemon is not installed";
+        !std::filesystem::exists("/usr/bin/dbus-daemon") || !std::filesystem::exists("/usr/bin/dbus-send"))
+        QO_SKIP_OR_FAIL_UNDER_CI() << "gnome-keyring-daemon, dbus-daemon or dbus-send is not installed";
     TempFolder home;
     PrivateKeyring keyring(home);
     ASSERT_TRUE(keyring.IsReady()) << "the private keyring did not come up";
