@@ -71,8 +71,8 @@ const DTDSuiteKnown kDTDSuiteKnown[] = {
     {"xmltest/valid/sa/012.xml", "rejected: 53 QName", "the name ':' is no qualified name"},
     {"oasis/p04pass1.xml", "rejected: 53 NCName", "names with colons in places that namespaces forbid"},
     {"oasis/p05pass1.xml", "rejected: 53 NCName", "names with colons in places that namespaces forbid"},
-    {"eduni/errata-4e/*", "rejected: 53 NCName", "names with colons in places that namespaces forbid"},
-    {"eduni/errata-4e/*", "rejected: 53 QName", "names with colons in places that namespaces forbid"},
+    {"eduni/errata-4e/*", "rejected: 53 NCName", "names that the namespace constraints refuse"},
+    {"eduni/errata-4e/*", "rejected: 53 QName", "names that the namespace constraints refuse"},
     {"eduni/errata-4e/ibm05v05.xml", "rejected: 50 entity", "an entity name with a colon"},
     // Names and versions of later editions.
     {"eduni/errata-4e/*", "rejected: 15 Name", "a fifth-edition name character"},
