@@ -11,6 +11,7 @@
 #include "settings/QoSettingsGroups.h"
 #include "tests/settings/SettingsTestSupport.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/MissingPrerequisite.h"
 
 namespace
 {
@@ -240,17 +241,6 @@ private:
     bool ready = false;
 };
 
-// Whether the keyring programs are missing: a test without them is skipped, and fails under CI,
-// whose set-up installs them.
-bool KeyringProgramsMissing()
-{
-    const bool missing = !std::filesystem::exists("/usr/bin/gnome-keyring-daemon") ||
-                         !std::filesystem::exists("/usr/bin/dbus-daemon");
-    if (missing && std::getenv("CI"))
-        ADD_FAILURE() << "gnome-keyring-daemon or dbus-daemon is not installed";
-    return missing;
-}
-
 // The password line that a new process prints.
 std::string PrintedPassword(const std::vector<std::string>& environment)
 {
@@ -265,8 +255,9 @@ std::string PrintedPassword(const std::vector<std::string>& environment)
 
 TEST_F(SettingsProcessTest, ASavedPasswordGoesToTheSecretStoreAndNoFileHoldsIt)
 {
-    if (KeyringProgramsMissing())
-        GTEST_SKIP() << "gnome-keyring-daemon or dbus-daemon is not installed";
+    if (!std::filesystem::exists("/usr/bin/gnome-keyring-daemon") ||
+        !std::filesystem::exists("/usr/bin/dbus-daemon") || !std::filesystem::exists("/usr/bin/dbus-send"))
+        QO_SKIP_OR_FAIL_UNDER_CI() << "gnome-keyring-daemon, dbus-daemon or dbus-send is not installed";
     TempFolder home;
     PrivateKeyring keyring(home);
     ASSERT_TRUE(keyring.IsReady()) << "the private keyring did not come up";
@@ -296,8 +287,9 @@ TEST_F(SettingsProcessTest, ASavedPasswordGoesToTheSecretStoreAndNoFileHoldsIt)
 // Each process loads the password the one before saved, changes it and saves it.
 TEST_F(SettingsProcessTest, AChangedCyrillicPasswordIsSavedAndReadByTheNextProcess)
 {
-    if (KeyringProgramsMissing())
-        GTEST_SKIP() << "gnome-keyring-daemon or dbus-daemon is not installed";
+    if (!std::filesystem::exists("/usr/bin/gnome-keyring-daemon") ||
+        !std::filesystem::exists("/usr/bin/dbus-daemon") || !std::filesystem::exists("/usr/bin/dbus-send"))
+        QO_SKIP_OR_FAIL_UNDER_CI() << "gnome-keyring-daemon, dbus-daemon or dbus-send is not installed";
     TempFolder home;
     PrivateKeyring keyring(home);
     ASSERT_TRUE(keyring.IsReady()) << "the private keyring did not come up";

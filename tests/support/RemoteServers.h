@@ -5,7 +5,7 @@
 // TLS, a redirect to another port), pyftpdlib (optionally cutting data connections), Python's
 // http.server behind TLS, a recorder that notes the Authorization header of every request, and a
 // loopback relay that cuts a connection after a number of bytes. Start returns false with the
-// reason when a server cannot run, so that the test can skip.
+// reason when a server cannot run, so that the test can skip (or, under CI, fail).
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -27,6 +27,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/MissingPrerequisite.h"
 
 namespace qo_remote_test
 {
@@ -564,8 +566,8 @@ struct SharedServers
     std::string recorderReason, apacheReason, ftpReason;
 };
 
-// Skips the test with the reason when its server did not start.
+// Skips the test with the reason when its server did not start; fails it under CI.
 #define QO_REQUIRE_SERVER(ready, reason)                                                                     \
     if (!(ready))                                                                                            \
-    GTEST_SKIP() << "server not available: " << (reason)
+    QO_SKIP_OR_FAIL_UNDER_CI() << "server not available: " << (reason)
 } // namespace qo_remote_test

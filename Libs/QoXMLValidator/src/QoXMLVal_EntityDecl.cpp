@@ -32,6 +32,14 @@ constexpr const char16_t* SourceUnit = u"libs\\qoxmlvalidator\\src\\xml1.0\\QoXM
                          validator, node != nullptr ? node : GetUnknownNodeMarker(), component);
 }
 
+// A handle of a declaration, for the records that name it.
+QoSymbol Handle(QoSymbolImpl* declaration)
+{
+    QoSymbol handle;
+    handle = declaration;
+    return handle;
+}
+
 // Literals, keywords and references of a declaration text; white space between them is dropped.
 std::vector<std::u16string> SplitDeclaration(const char16_t* text, long long length = -1)
 {
@@ -314,7 +322,8 @@ void QoXMLVal_EntityDeclImpl::LoadExternal(bool check)
     ResolveSystemId(location);
     QoXMLValidator* facade = dtd != nullptr ? dtd->GetOwner() : nullptr;
     if (facade != nullptr && facade->IsBaseLocationOnStack(location))
-        qve::Raise(dtd, k_XMLWFC_NoRecursion, __LINE__, u"external", systemLiteral, node);
+        qve::Raise(dtd, k_XMLWFC_NoRecursion, __LINE__, u"external", systemLiteral, node, QoSymbol(),
+                   qve::Handle(this));
     if (checkPending == 0)
         return;
     const QoSymbol shown = publicLiteral.IsNull() ? location : publicLiteral;
@@ -329,7 +338,8 @@ void QoXMLVal_EntityDeclImpl::LoadExternal(bool check)
     if (loaded == nullptr ||
         (inContent && loaded->GetKind() != QoXMLDataKind::XMLEntity &&
          !(loaded->GetKind() == QoXMLDataKind::XMLDocument && QoXMLData::LacksDoctypeAndStandalone(loaded))))
-        qve::Raise(dtd, k_XMLWFC_XMLProduction, __LINE__, u"external_entity_load", shown, node, errorText);
+        qve::Raise(dtd, k_XMLWFC_XMLProduction, __LINE__, u"external_entity_load", shown, node, errorText,
+                   qve::Handle(this));
     entityDocument = loaded;
     // The replacement text is the entity's text as written; only an entity that cannot be read again
     // (a built-in document) gets its tree written back.
@@ -373,7 +383,7 @@ void QoXMLVal_EntityDeclImpl::CheckRecursion(const Chain* chain)
     {
         if (entry->entity == this)
             qve::Raise(dtd, k_XMLWFC_NoRecursion, __LINE__, u"internal",
-                       QoSymbol(std::u16string(chain->reference)), node);
+                       QoSymbol(std::u16string(chain->reference)), node, QoSymbol(), qve::Handle(this));
         ++length;
     }
     // Nesting deeper than the expansion limit ends here, before the stack does.
@@ -383,7 +393,7 @@ void QoXMLVal_EntityDeclImpl::CheckRecursion(const Chain* chain)
         RaiseValidationError(k_Other_RecursionLimitReached, qve::SourceUnit, __LINE__,
                              u"entity_expansion_depth",
                              QoXMLValidatorExceptionValue::MakeWithNumber(maxDepth, name, QoSymbol()), dtd,
-                             node != nullptr ? node : GetUnknownNodeMarker());
+                             node != nullptr ? node : GetUnknownNodeMarker(), qve::Handle(this));
     if (dtd == nullptr)
         return;
     Chain head{chain, this, {}};

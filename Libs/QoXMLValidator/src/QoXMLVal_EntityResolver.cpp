@@ -36,11 +36,12 @@ std::u16string_view ViewOf(const char16_t* text, long long length)
 
 [[noreturn]] void Raise(QoXMLVal_XMLValidator_1_0* validator, int32_t kind, int32_t line,
                         const char16_t* clause, const QoSymbol& value, uint64_t number = 0,
-                        const QoSymbol& detail = QoSymbol(), QoXMLData* node = nullptr)
+                        const QoSymbol& detail = QoSymbol(), QoXMLData* node = nullptr,
+                        const QoSymbol& declaration = QoSymbol())
 {
     RaiseValidationError(kind, SourceUnit, line, clause,
                          QoXMLValidatorExceptionValue::MakeWithNumber(number, value, detail), validator,
-                         node != nullptr ? node : GetUnknownNodeMarker());
+                         node != nullptr ? node : GetUnknownNodeMarker(), declaration);
 }
 
 void AppendCodePoint(std::u16string& out, uint32_t c)
@@ -194,7 +195,8 @@ std::u16string& QoXMLVal_EntityResolver_1_0::ResolveGeneralEntityRef(std::u16str
             return out;
         const bool inAttribute = context == QoXMLVal_XMLValidator_1_0::ModeAttributeValue;
         if (inAttribute && report && !IsInternalEntity(declaration))
-            qre::Raise(validator, k_XMLWFC_NoExternalEnityReferences, __LINE__, nullptr, QoSymbol(reference));
+            qre::Raise(validator, k_XMLWFC_NoExternalEnityReferences, __LINE__, nullptr, QoSymbol(reference),
+                       0, QoSymbol(), nullptr, declaration);
         QoSymbol text;
         if (!qre::ReplacementOf(declaration, report, text))
         {
@@ -263,7 +265,8 @@ std::u16string& QoXMLVal_EntityResolver_1_0::ResolveParameterEntityRef(std::u16s
     }
     if ((validator->GetFlags() & QoXMLVal_XMLValidator_1_0::FlagValidity) != 0 &&
         (bits & QoXMLVal_XMLValidator_1_0::StateGroupNesting) != 0 && qre::ParenBalance(text) != 0)
-        qre::Raise(validator, k_XMLVC_ProperGroup_PENesting, __LINE__, nullptr, QoSymbol(reference));
+        qre::Raise(validator, k_XMLVC_ProperGroup_PENesting, __LINE__, nullptr, QoSymbol(reference), 0,
+                   QoSymbol(), nullptr, declaration);
     out = qre::TextOf(text);
     return out;
 }

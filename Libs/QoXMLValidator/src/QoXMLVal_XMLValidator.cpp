@@ -19,11 +19,11 @@ const char16_t* const DeclarationSpaceNames[] = {u"/PEDecl",      u"/elementdecl
                                                  u"/GEDecl"};
 
 [[noreturn]] void RaiseName(QoXMLValidatorImpl* validator, int32_t kind, int32_t line, const char16_t* clause,
-                            const QoSymbol& value)
+                            const QoSymbol& value, const QoSymbol& declaration = QoSymbol())
 {
     RaiseValidationError(kind, SourceUnit, line, clause,
                          QoXMLValidatorExceptionValue::Make(value, QoSymbol()), validator,
-                         GetUnknownNodeMarker());
+                         GetUnknownNodeMarker(), declaration);
 }
 
 bool HasDTDParent(const QoXMLData* node)
@@ -393,13 +393,13 @@ QoSymbol QoXMLVal_XMLValidator_1_0::FindEntity(const char16_t* reference, QoXMLD
     if ((flags & FlagValidity) != 0)
     {
         if (standalone)
-            qx10::RaiseName(this, k_XMLVC_StandaloneDocumentDeclaration, __LINE__, u"entity_extmarkup",
-                            value);
+            qx10::RaiseName(this, k_XMLVC_StandaloneDocumentDeclaration, __LINE__, u"entity_extmarkup", value,
+                            found);
     }
     else if ((flags & FlagNoStandaloneCheck) == 0)
     {
         if (standalone)
-            qx10::RaiseName(this, k_XMLWFC_EntityDeclared, __LINE__, u"extmarkup_standalone", value);
+            qx10::RaiseName(this, k_XMLWFC_EntityDeclared, __LINE__, u"extmarkup_standalone", value, found);
         if (onlyInternalMarkup)
             qx10::RaiseName(this, k_XMLWFC_EntityDeclared, __LINE__, u"extmarkup", value);
     }

@@ -27,6 +27,16 @@ constexpr std::u16string_view XMLNSNamespace = u"http://www.w3.org/2000/xmlns/";
                          node != nullptr ? node : GetUnknownNodeMarker());
 }
 
+// A record about an attribute that names the attribute's information item, which the namespace
+// messages show.
+[[noreturn]] void RaiseAboutAttribute(QoXMLValidatorImpl* validator, int32_t kind, int32_t line,
+                                      const char16_t* clause, const QoSymbol& value, QoXMLData* attribute)
+{
+    RaiseValidationError(kind, SourceUnit, line, clause,
+                         QoXMLValidatorExceptionValue::Make(value, QoSymbol()), validator,
+                         QoInfoset_InformationItem::FromAttributeNode(attribute), attribute);
+}
+
 std::u16string_view ViewOf(const char16_t* text)
 {
     return text != nullptr ? std::u16string_view(text) : std::u16string_view();
@@ -248,26 +258,30 @@ void QoXMLVal_XMLValidator_1_0::CheckNamespaceAttribute(QoXMLDataAttr* attribute
     {
         if (!p.empty() &&
             QoXMLData::FindNamespaceDeclaration(attribute->GetParent(), prefix.c_str()) == nullptr)
-            qvc::Raise(this, k_XMLNC_PrefixDeclared, __LINE__, u"attribute", symbol(p), attribute);
+            qvc::RaiseAboutAttribute(this, k_XMLNC_PrefixDeclared, __LINE__, u"attribute", symbol(p),
+                                     attribute);
         return;
     }
     const std::u16string_view v = qvc::ViewOf(attribute->GetText());
     if (p == l)
-        qvc::Raise(this, k_XMLNC_LeadingXML, __LINE__, u"xmlns_declared", symbol(p), attribute);
+        qvc::RaiseAboutAttribute(this, k_XMLNC_LeadingXML, __LINE__, u"xmlns_declared", symbol(p), attribute);
     if (l == u"xml")
     {
         if (v != qvc::XMLNamespace)
-            qvc::Raise(this, k_XMLNC_LeadingXML, __LINE__, u"xml_wrong_namespace", symbol(v), attribute);
+            qvc::RaiseAboutAttribute(this, k_XMLNC_LeadingXML, __LINE__, u"xml_wrong_namespace", symbol(v),
+                                     attribute);
     }
     else
     {
         if (v == qvc::XMLNamespace && p != u"xml")
-            qvc::Raise(this, k_XMLNC_LeadingXML, __LINE__, u"xml_wrong_prefix", symbol(l), attribute);
+            qvc::RaiseAboutAttribute(this, k_XMLNC_LeadingXML, __LINE__, u"xml_wrong_prefix", symbol(l),
+                                     attribute);
         if (v == qvc::XMLNSNamespace && l != u"xmlns")
-            qvc::Raise(this, k_XMLNC_LeadingXML, __LINE__, u"xmlns_wrong_prefix", symbol(l), attribute);
+            qvc::RaiseAboutAttribute(this, k_XMLNC_LeadingXML, __LINE__, u"xmlns_wrong_prefix", symbol(l),
+                                     attribute);
     }
     if (v.empty() && l != u"xmlns" && GetVersion().EqualsText(u"1.0"))
-        qvc::Raise(this, k_XMLNC_NoEmptyURI, __LINE__, nullptr, symbol(l), attribute);
+        qvc::RaiseAboutAttribute(this, k_XMLNC_NoEmptyURI, __LINE__, nullptr, symbol(l), attribute);
 }
 
 bool QoXMLVal_XMLValidator_1_0::ExpandAttributeValue(QoXMLValTextPieces& pieces, const char16_t* value,

@@ -435,7 +435,9 @@ void QoXMLVal_XMLValidator_1_0::Validate_element(QoXMLData* element)
     {
         const QoXMLValNamePrefix prefix(element->GetName());
         if (!prefix.IsEmpty() && QoXMLData::FindNamespaceDeclaration(element, prefix.c_str()) == nullptr)
-            qvw::Raise(this, k_XMLNC_PrefixDeclared, __LINE__, u"element", QoSymbol(prefix.c_str()), element);
+            RaiseValidationError(k_XMLNC_PrefixDeclared, qvw::SourceUnit, __LINE__, u"element",
+                                 QoXMLValidatorExceptionValue::Make(QoSymbol(prefix.c_str()), QoSymbol()),
+                                 this, QoInfoset_InformationItem::FromElementNode(element), element);
     }
     if ((flags & FlagValidity) != 0)
     {
@@ -712,18 +714,19 @@ void QoXMLVal_XMLValidator_1_0::Validate_ExternalSubset(QoXMLData* node)
     if (!identifier.HasScheme() && !base.IsNull())
         location =
             QoSymbol(ResolveURI(base.c_str(), systemId.c_str(), systemId.c_str(), nullptr, 0, false).c_str());
+    // The file is named by its public identifier, or by its location when it has none.
+    const QoSymbol shown = publicId.IsNull() ? location : publicId;
     if (!base.IsNull() && location == base)
-        qvw::Raise(this, k_XMLWFC_ExternalSubset, __LINE__, u"no_extSubset", publicId, node, location);
+        qvw::Raise(this, k_XMLWFC_ExternalSubset, __LINE__, u"no_extSubset", shown, node, location);
     QoSymbol errorText(u"no document loader");
     QoXMLData* loaded = owner != nullptr
                             ? owner->LoadDocument(publicId.c_str(), location.c_str(), QoXMLValidator::KindDTD,
                                                   errorText, false, qvw::RootOf(node))
                             : nullptr;
     if (loaded == nullptr)
-        qvw::Raise(this, k_XMLWFC_ExternalSubset, __LINE__, nullptr, publicId.IsNull() ? location : publicId,
-                   node, errorText);
+        qvw::Raise(this, k_XMLWFC_ExternalSubset, __LINE__, nullptr, shown, node, errorText);
     if (loaded->GetKind() != QoXMLDataKind::DTDDocument)
-        qvw::Raise(this, k_XMLWFC_ExternalSubset, __LINE__, u"no_extSubset", publicId, node, location);
+        qvw::Raise(this, k_XMLWFC_ExternalSubset, __LINE__, u"no_extSubset", shown, node, location);
     CheckCharacters(loaded);
     // With an external subset the document has external markup: an undeclared entity is a
     // well-formedness error from here on only in a standalone document.
@@ -748,8 +751,11 @@ void QoXMLVal_XMLValidator_1_0::Validate_elementdecl(QoXMLData* node)
             return;
     }
     EnsureDeclarationSpaces();
-    if (!declarationSpaces.SetFindPath(u"/elementdecl", name.c_str(), nullptr).IsNull())
-        qvw::Raise(this, k_XMLVC_UniqueElementTypeDeclaration, __LINE__, u"", name, node);
+    // The record names the earlier declaration, which the new one repeats.
+    const QoSymbol earlier = declarationSpaces.SetFindPath(u"/elementdecl", name.c_str(), nullptr);
+    if (!earlier.IsNull())
+        RaiseValidationError(k_XMLVC_UniqueElementTypeDeclaration, qvw::SourceUnit, __LINE__, u"",
+                             QoXMLValidatorExceptionValue::Make(name, QoSymbol()), this, node, earlier);
     declarationSpaces.SetInsertAtPath(declaration, u"/elementdecl", nullptr);
 }
 
@@ -959,7 +965,10 @@ void QoXMLVal_XMLValidator_1_0::CheckNotationAttributeValues()
         for (QoSymbol::Iterator name(definition->GetEnumeration().NewIteratorImpl()); name.IsValid();
              name.Next())
             if (notations.SetFindText(name.GetCurrent().c_str()).IsNull())
-                qvw::Raise(this, k_XMLVC_NotationAttributes, __LINE__, u"undeclared", name.GetCurrent(),
-                           definition->GetXMLData());
+                RaiseValidationError(k_XMLVC_NotationAttributes, qvw::SourceUnit, __LINE__, u"undeclared",
+                                     QoXMLValidatorExceptionValue::Make(name.GetCurrent(), QoSymbol()), this,
+                                     definition->GetXMLData() != nullptr ? definition->GetXMLData()
+                                                                         : GetUnknownNodeMarker(),
+                                     it.GetCurrent());
     }
 }

@@ -35,13 +35,14 @@ bool IsBlank(const std::u16string& text)
         text.c_str(), static_cast<long long>(text.size()), nullptr);
 }
 
+// The position names the declaration the record is about, so that its line can name it after the
+// run, when the validator's declarations are gone.
 [[noreturn]] void Raise(QoXMLVal_XMLValidator_1_0* validator, const char16_t* source, int32_t kind,
                         int32_t line, const char16_t* clause, const QoSymbol& value, QoXMLData* node,
-                        uint64_t number = 0)
+                        const QoSymbol& position, const QoSymbol& second = QoSymbol())
 {
-    RaiseValidationError(kind, source, line, clause,
-                         QoXMLValidatorExceptionValue::MakeWithNumber(number, value, QoSymbol()), validator,
-                         node != nullptr ? node : GetUnknownNodeMarker());
+    RaiseValidationError(kind, source, line, clause, QoXMLValidatorExceptionValue::Make(value, QoSymbol()),
+                         validator, node != nullptr ? node : GetUnknownNodeMarker(), position, second);
 }
 
 // One walk over the content of an element with mixed or element content: its children, and the
@@ -50,8 +51,9 @@ class ContentWalk
 {
 public:
     ContentWalk(QoXMLVal_XMLValidator_1_0* validator, QoXMLData* element, const QoXMLVal_Mixed* mixed,
-                QoDFACursor* cursor, QoXMLData** offending)
-        : validator(validator), element(element), mixed(mixed), cursor(cursor), offending(offending)
+                QoDFACursor* cursor, QoXMLData** offending, const QoSymbol& declaration)
+        : validator(validator), element(element), mixed(mixed), cursor(cursor), offending(offending),
+          declaration(declaration)
     {
     }
 
@@ -104,7 +106,7 @@ private:
         case QoXMLDataKind::CData:
             if (mixed == nullptr)
                 Raise(validator, ChildrenSource, k_XMLVC_ElementValid, __LINE__, u"element_cdata",
-                      QoSymbol(element->GetName()), child);
+                      QoSymbol(element->GetName()), child, declaration);
             validator->ValidateNode(child, 0);
             return;
         default:
@@ -124,13 +126,13 @@ private:
         const uint64_t number = (IsOutsideFragment(child) ? 0 : 1) + (IsOutsideFragment(element) ? 0 : 2);
         RaiseValidationError(k_XMLVC_ElementValid, source, line, clause,
                              QoXMLValidatorExceptionValue::MakeWithNumber(number, QoSymbol(name), detail),
-                             validator, child);
+                             validator, child, declaration);
     }
 
     [[noreturn]] void TextError(QoXMLData* node)
     {
         Raise(validator, ChildrenSource, k_XMLVC_ElementValid, __LINE__, u"element_text",
-              QoSymbol(element->GetName()), node);
+              QoSymbol(element->GetName()), node, declaration);
     }
 
     void TextOf(QoXMLData* node, int32_t depth)
@@ -141,7 +143,7 @@ private:
             validator->CheckCharacters(node);
             if (text.find(u"]]>") != std::u16string::npos)
                 Raise(validator, MixedSource, k_XMLWFC_XMLProduction, __LINE__, u"CharData", QoSymbol(text),
-                      node);
+                      node, declaration);
         }
         std::vector<std::u16string> tokens;
         QoXMLVal_EntityResolver_1_0::SplitReferences(tokens, text.c_str(),
@@ -196,6 +198,7 @@ private:
     const QoXMLVal_Mixed* mixed;
     QoDFACursor* cursor;
     QoXMLData** offending;
+    QoSymbol declaration;
 };
 } // namespace qoelementdecl_detail
 
@@ -213,7 +216,7 @@ bool QoXMLVal_EMPTY::Initialize(QoXMLData* node, QoXMLVal_XMLValidator_1_0* vali
 {
     if (node->HasChildren())
         qved::Raise(validator, qved::EmptySource, k_XMLWFC_XMLProduction, __LINE__, u"elementdecl",
-                    QoSymbol(node->GetName()), node);
+                    QoSymbol(node->GetName()), node, declaration->GetSelf());
     return true;
 }
 
@@ -226,7 +229,7 @@ void QoXMLVal_EMPTY::ValidateContent(QoXMLData* element, QoXMLVal_XMLValidator_1
             empty = false; // comments and processing instructions count too
     if (!empty)
         qved::Raise(validator, qved::EmptySource, k_XMLVC_ElementValid, __LINE__, u"empty_content",
-                    QoSymbol(element->GetName()), element);
+                    QoSymbol(element->GetName()), element, declaration->GetSelf());
 }
 
 const char16_t* QoXMLVal_ANY::GetKindId() const
@@ -287,7 +290,7 @@ bool QoXMLVal_Mixed::Initialize(QoXMLData* node, QoXMLVal_XMLValidator_1_0* vali
             const std::u16string name = qved::Text(resolved.c_str());
             if (!names.insert(name).second)
                 qved::Raise(validator, qved::MixedSource, k_XMLVC_NoDuplicateTypes, __LINE__, nullptr,
-                            QoSymbol(name), node);
+                            QoSymbol(name), node, declaration->GetSelf());
             nameList.push_back(name);
         }
     }
@@ -298,7 +301,8 @@ void QoXMLVal_Mixed::ValidateContent(QoXMLData* element, QoXMLVal_XMLValidator_1
                                      QoXMLData** offending, int32_t depth)
 {
     validator->SetCurrentNode(element);
-    qved::ContentWalk(validator, element, this, nullptr, offending).Node(element, depth);
+    qved::ContentWalk(validator, element, this, nullptr, offending, declaration->GetSelf())
+        .Node(element, depth);
 }
 
 const char16_t* QoXMLVal_children::GetKindId() const
@@ -387,10 +391,11 @@ void QoXMLVal_children::ValidateContent(QoXMLData* element, QoXMLVal_XMLValidato
 {
     validator->SetCurrentNode(element);
     QoDFACursor cursor = automaton->NewCursor();
-    qved::ContentWalk(validator, element, nullptr, &cursor, offending).Node(element, depth);
+    qved::ContentWalk(validator, element, nullptr, &cursor, offending, declaration->GetSelf())
+        .Node(element, depth);
     if (cursor.GetAutomata().empty() || cursor.IsIncomplete())
         qved::Raise(validator, qved::ChildrenSource, k_XMLVC_ElementValid, __LINE__, u"element_missing",
-                    QoSymbol(element->GetName()), element);
+                    QoSymbol(element->GetName()), element, declaration->GetSelf());
 }
 
 // ---- editor queries ----
@@ -575,12 +580,12 @@ int32_t QoXMLVal_children::ListAllowedElements(QoXMLDataChildEntry* first, QoXML
             const std::u16string name = qved::Text(child->GetName());
             if (!run.StepName(name, u""))
                 qved::Raise(nullptr, qved::ChildrenSource, k_XMLVC_ElementValid, __LINE__, u"element",
-                            QoSymbol(name), child);
+                            QoSymbol(name), child, declaration->GetSelf());
         }
         // White space between elements is what an editor's indentation leaves; it fits element content.
         else if (child->GetKind() == QoXMLDataKind::Text && !qved::IsBlank(qved::Text(child->GetText())))
             qved::Raise(nullptr, qved::ChildrenSource, k_XMLVC_ElementValid, __LINE__, u"element_text",
-                        QoSymbol(qved::Text(child->GetText())), child);
+                        QoSymbol(qved::Text(child->GetText())), child, declaration->GetSelf());
     }
     std::vector<std::pair<std::u16string, std::u16string>> following;
     for (pos = cursor; pos != last && pos != nullptr && pos->node != nullptr; pos = pos->next)
@@ -619,11 +624,22 @@ const QoSymbolImplClass* QoXMLVal_elementdeclImpl::GetElementDeclClass()
     return &record;
 }
 
+QoSymbol QoXMLVal_elementdeclImpl::GetSelf() const
+{
+    QoSymbol self;
+    self = static_cast<QoSymbolImpl*>(const_cast<QoXMLVal_elementdeclImpl*>(this));
+    return self;
+}
+
 void QoXMLVal_elementdeclImpl::Raise(QoXMLVal_XMLValidator_1_0* validator, int32_t kind, int32_t line,
                                      const char16_t* clause, const QoSymbol& value, QoXMLData* at,
-                                     uint64_t number) const
+                                     const QoSymbol& position) const
 {
-    qved::Raise(validator, qved::DeclSource, kind, line, clause, value, at, number);
+    // A record about one of the element's attribute definitions carries the element's declaration
+    // second.
+    if (position.IsNull())
+        qved::Raise(validator, qved::DeclSource, kind, line, clause, value, at, GetSelf());
+    qved::Raise(validator, qved::DeclSource, kind, line, clause, value, at, position, GetSelf());
 }
 
 void QoXMLVal_elementdeclImpl::BuildContentSpec(QoXMLData* declaration)
@@ -719,18 +735,18 @@ void QoXMLVal_elementdeclImpl::AddAttributeDecl(const QoSymbol& definition)
     {
         if ((declFlags & HasIDAttribute) != 0)
             Raise(validator, k_XMLVC_OneIDperElementType, __LINE__, nullptr, attributeName,
-                  attribute->GetXMLData());
+                  attribute->GetXMLData(), definition);
         declFlags |= HasIDAttribute;
     }
     if (attribute->GetType() == QoXMLVal_XMLValidator_1_0::TypeNOTATION && !known)
     {
         if ((declFlags & HasNotationAttribute) != 0)
             Raise(validator, k_XMLVC_OneNotationPerElementType, __LINE__, nullptr, attributeName,
-                  attribute->GetXMLData());
+                  attribute->GetXMLData(), definition);
         declFlags |= HasNotationAttribute;
         if (GetContentType() == QoXMLVal_contentspec::ContentEMPTY)
             Raise(validator, k_XMLVC_NoNotationOnEmptyElement, __LINE__, nullptr, attributeName,
-                  attribute->GetXMLData());
+                  attribute->GetXMLData(), definition);
     }
     if (attributeNames.insert(key).second)
         attributeList.push_back(definition);
@@ -785,14 +801,14 @@ void QoXMLVal_elementdeclImpl::ValidateAttributes(QoXMLData* element, QoXMLVal_X
             continue;
         const int32_t kind = GetAttlistDeclDefaultKind(definition);
         if (kind == QoXMLVal_AttlistDeclImpl::DefaultRequired)
-            Raise(validator, k_XMLVC_RequiredAttribute, __LINE__, nullptr, QoSymbol(), element);
+            Raise(validator, k_XMLVC_RequiredAttribute, __LINE__, nullptr, QoSymbol(), element, definition);
         if (!validity || kind == QoXMLVal_AttlistDeclImpl::DefaultImplied)
             continue;
         // A defaulted attribute: it must not come from external markup in a standalone document, and
         // its default takes part as if written (IDs and IDREFs included).
         if (validator->IsStandaloneDocument() && IsAttlistDeclExternal(definition))
-            qved::Raise(validator, qved::DeclSource, k_XMLVC_StandaloneDocumentDeclaration, __LINE__,
-                        u"missing_default_attribute", attributeName, element);
+            Raise(validator, k_XMLVC_StandaloneDocumentDeclaration, __LINE__, u"missing_default_attribute",
+                  attributeName, element, definition);
         ValidateAttlistValue(definition, GetAttlistDeclDefaultValue(definition), validator, element);
     }
 }

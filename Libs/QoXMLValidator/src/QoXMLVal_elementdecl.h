@@ -188,9 +188,13 @@ public:
     bool IsElementContent() const { return GetContentType() == QoXMLVal_contentspec::ContentChildren; }
 
     static const QoSymbolImplClass* GetElementDeclClass();
+    // Raises a record about one of the element's nodes; its position is the given definition, or
+    // this declaration when none is given.
     [[noreturn]] void Raise(QoXMLVal_XMLValidator_1_0* validator, int32_t kind, int32_t line,
                             const char16_t* clause, const QoSymbol& value, QoXMLData* at,
-                            uint64_t number = 0) const;
+                            const QoSymbol& position = QoSymbol()) const;
+    // A handle of this declaration.
+    QoSymbol GetSelf() const;
 
 private:
     void BuildContentSpec(QoXMLData* declaration);

@@ -1,6 +1,9 @@
 // The last analyser of the chain: the loading, content and internal kinds, and the line that says
 // that no analyser explained a record.
 
+#include <string_view>
+
+#include "Libs/QoXMLValidator/src/QoXMLVal_EntityDecl.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorAnalysisRows.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorErrorMsg.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorExceptionKind.h"
@@ -60,7 +63,16 @@ bool QoXMLValidatorException::AnalyzeOther(QoXMLValidatorAnalysisContext& contex
     }
     case k_Other_RecursionLimitReached:
         MakeLine<QoXMLValidatorErrorMsgOther_RecursionLimitReached>(context, *this);
-        AppendChildLine<QoXMLValidatorErrorMsgOther_Hint_RecursionLimitReached>(context, *this);
+        // A stop by the entity expansion limits says which entity it stopped, not that end tags may
+        // be missing.
+        if (std::u16string_view(clause != nullptr ? clause : u"").starts_with(u"entity_expansion"))
+        {
+            const QoSymbol entity = GetEntityDecl(ComponentOf(*this)) != nullptr ? ComponentOf(*this) : value;
+            AppendChildLine<QoXMLValidatorErrorMsgXMLWFC_XMLProduction_reparse>(context, *this)
+                ->SetMessageArgument(entity);
+        }
+        else
+            AppendChildLine<QoXMLValidatorErrorMsgOther_Hint_RecursionLimitReached>(context, *this);
         break;
     default:
     {

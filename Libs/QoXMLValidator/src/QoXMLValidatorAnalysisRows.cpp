@@ -118,6 +118,17 @@ const QoSymbol& ComponentOf(const QoXMLValidatorException& record)
     return !record.firstComponent.IsNull() ? record.firstComponent : record.component;
 }
 
+QoSymbol ElementDeclOf(const QoXMLValidatorException& record)
+{
+    // The validator's declarations may belong to another run by now: the declaration that the
+    // record carries comes first.
+    if (GetElementDecl(record.secondComponent) != nullptr)
+        return record.secondComponent;
+    if (GetElementDecl(record.firstComponent) != nullptr)
+        return record.firstComponent;
+    return GetDTDElementDeclOfNode(record.validator, record.node);
+}
+
 namespace
 {
 bool qoanalysisRowApplies(const Row& row, const QoXMLValidatorException& record)
@@ -254,9 +265,9 @@ QoSymbol qoanalysisArgument(Arg arg, const RowState& s)
     case Arg::GotoAttdefBefore:
         return Goto(GetDTDAttributeDeclOfNode(r.validator, r.node), s.before);
     case Arg::GotoElemdeclNode:
-        return Goto(GetDTDElementDeclOfNode(r.validator, r.node), NodeSymbol(r.node));
+        return Goto(ElementDeclOf(r), NodeSymbol(r.node));
     case Arg::GotoElemdeclSubject:
-        return Goto(GetDTDElementDeclOfNode(r.validator, r.node), s.info.Subject);
+        return Goto(ElementDeclOf(r), s.info.Subject);
     case Arg::ReferenceName:
         return qoanalysisReferenceName(r);
     case Arg::PredefinedReplacement:

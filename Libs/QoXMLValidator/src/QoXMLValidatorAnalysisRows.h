@@ -179,6 +179,9 @@ bool RunRows(const Row* rows, size_t count, QoXMLValidatorAnalysisContext& conte
 // The declaration or component a record is about: the first component of the raise, else the
 // component of a record raised about one.
 const QoSymbol& ComponentOf(const QoXMLValidatorException& record);
+// The element declaration a record is about: the one it carries, else the one the raising
+// validator finds for the record's node.
+QoSymbol ElementDeclOf(const QoXMLValidatorException& record);
 
 // The argument symbols.
 QoSymbol Val(const QoSymbol& symbol);

@@ -187,8 +187,15 @@ bool CountNamesakesBefore(const QoXMLData* parent, const QoXMLData* node, bool b
     return false;
 }
 
-// What a pair or a go-to-definition symbol stands for: its first member, its target, down to a symbol
-// that is neither.
+// What a go-to-definition symbol shows: its target, or, when the definition was not found, what
+// its link leads to, so that the argument still names something.
+const QoSymbol& ShownOf(const QoXMLValidatorExceptionGotoDefSymbolImpl& gotoDef)
+{
+    return gotoDef.target.IsNull() ? gotoDef.linkValue : gotoDef.target;
+}
+
+// What a pair or a go-to-definition symbol stands for: its first member, what it shows, down to a
+// symbol that is neither.
 QoSymbol Unwrap(const QoSymbol& argument)
 {
     QoSymbol current = argument;
@@ -197,7 +204,7 @@ QoSymbol Unwrap(const QoSymbol& argument)
         if (IsPair(current))
             current = current.GetPairFirst();
         else if (const auto* gotoDef = AsGotoDefSymbol(current))
-            current = gotoDef->target;
+            current = ShownOf(*gotoDef);
         else
             return current;
     }
@@ -250,7 +257,7 @@ QoString GetArgumentText(const QoSymbol& argument, QoArgumentTextForm form,
     if (qma::IsPair(argument))
         return GetArgumentText(argument.GetPairFirst(), form, context);
     if (const auto* gotoDef = AsGotoDefSymbol(argument))
-        return GetArgumentText(gotoDef->target, form, context);
+        return GetArgumentText(qma::ShownOf(*gotoDef), form, context);
     if (const auto* particle = AsParticleSymbol(argument))
     {
         // Particle markup is written for schema particles only; everything else shows its alternative.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Libs/qocore/QoString.h"
+#include "tests/support/MissingPrerequisite.h"
 
 namespace
 {
@@ -189,7 +190,8 @@ TEST(QoDateTest, GregorianDayNumbersMatchPython)
     const char* python = "/usr/bin/python3";
     struct stat st;
     if (stat(python, &st) != 0)
-        GTEST_SKIP() << python << " is not installed: Gregorian day numbers not compared with Python";
+        QO_SKIP_OR_FAIL_UNDER_CI() << python
+                                   << " is not installed: Gregorian day numbers not compared with Python";
 
     const char* script =
         "import calendar, datetime, random\n"

@@ -14,6 +14,7 @@
 
 #include "Libs/qocore/QoString.h"
 #include "Libs/qocore/QoUTF8.h"
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TestPaths.h"
 
 namespace
@@ -401,7 +402,7 @@ TEST(QoLocationText, PercentEncodingAndDecodingAgreeWithPython)
     const char* python = "/usr/bin/python3";
     const std::string script = std::string(QO_SOURCE_DIR) + "/tests/Libs/qocore/percent_peer.py";
     if (access(python, X_OK) != 0)
-        GTEST_SKIP() << "/usr/bin/python3 is not installed: no peer for percent encoding";
+        QO_SKIP_OR_FAIL_UNDER_CI() << "/usr/bin/python3 is not installed: no peer for percent encoding";
 
     struct Row
     {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/support/PythonPeer.h"
 #include "tests/support/StringText.h"
 
@@ -322,7 +323,8 @@ std::vector<std::u16string> URITexts(unsigned seed, bool loneSurrogates)
 TEST(QoStringURI, EscapeURIAgreesWithPythonQuote)
 {
     if (!PythonPeer::Available())
-        GTEST_SKIP() << "/usr/bin/python3 is missing: urllib.parse.quote cannot judge EscapeURI";
+        QO_SKIP_OR_FAIL_UNDER_CI()
+            << "/usr/bin/python3 is missing: urllib.parse.quote cannot judge EscapeURI";
     const std::vector<std::u16string> texts = URITexts(77, true);
     std::vector<std::string> input;
     for (const std::u16string& t : texts)
@@ -352,7 +354,8 @@ for h in lines:
 TEST(QoStringURI, UnescapeURIAgreesWithPythonUnquote)
 {
     if (!PythonPeer::Available())
-        GTEST_SKIP() << "/usr/bin/python3 is missing: urllib.parse.unquote cannot judge UnescapeURI";
+        QO_SKIP_OR_FAIL_UNDER_CI()
+            << "/usr/bin/python3 is missing: urllib.parse.unquote cannot judge UnescapeURI";
     static const char16_t* const pieces[] = {u"%C3",        u"%a4", u"%E2%82", u"%AC",    u"%F0%9F",
                                              u"%FF",        u"%2f", u"%41",    u"\u00E4", u"\u65E5",
                                              u"\U0001F600", u"x",   u" "};
@@ -430,7 +433,8 @@ TEST(QoStringURI, UnescapeURIDiffersFromPythonUnquote)
         input.push_back(PythonPeer::HexUnits(c.text));
     }
     if (!PythonPeer::Available())
-        GTEST_SKIP() << "/usr/bin/python3 is missing: unquote's side of the table is not checked";
+        QO_SKIP_OR_FAIL_UNDER_CI()
+            << "/usr/bin/python3 is missing: unquote's side of the table is not checked";
     const std::vector<std::string> python = PythonPeer::Run(R"PY(
 from urllib.parse import unquote
 for h in lines:

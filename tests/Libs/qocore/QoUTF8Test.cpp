@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/support/PythonPeer.h"
 
 namespace
@@ -121,7 +122,8 @@ TEST(QoUTF8, DecodesIllFormedInputPerMaximalSubpart)
 TEST(QoUTF8, EncodingAgreesWithPython)
 {
     if (!PythonPeer::Available())
-        GTEST_SKIP() << "/usr/bin/python3 is missing: the Python peer cannot judge UTF-8 encoding";
+        QO_SKIP_OR_FAIL_UNDER_CI()
+            << "/usr/bin/python3 is missing: the Python peer cannot judge UTF-8 encoding";
     const std::vector<std::u16string> texts = EdgeTexts();
     std::vector<std::string> input;
     for (const std::u16string& t : texts)
@@ -155,7 +157,8 @@ for h in lines:
 TEST(QoUTF8, DecodingAgreesWithPythonReplace)
 {
     if (!PythonPeer::Available())
-        GTEST_SKIP() << "/usr/bin/python3 is missing: the Python peer cannot judge UTF-8 decoding";
+        QO_SKIP_OR_FAIL_UNDER_CI()
+            << "/usr/bin/python3 is missing: the Python peer cannot judge UTF-8 decoding";
     const std::vector<std::string> texts = EdgeByteStrings();
     std::vector<std::string> input;
     for (const std::string& t : texts)

@@ -13,6 +13,7 @@
 #include "io/iteration/QoFileSystemSearch.h"
 #include "tests/io/iteration/IterationTestSupport.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TempFolder.h"
 
 namespace
@@ -41,7 +42,7 @@ protected:
     void SetUp() override
     {
         if (!std::filesystem::exists("/usr/bin/zip"))
-            GTEST_SKIP() << "zip is absent";
+            QO_SKIP_OR_FAIL_UNDER_CI() << "zip is absent";
         const std::string work = folder / "work";
         std::filesystem::create_directories(work + "/A");
         std::filesystem::create_directories(work + "/b");

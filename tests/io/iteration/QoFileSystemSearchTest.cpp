@@ -16,6 +16,7 @@
 #include "platform/win32/SystemErrors.h"
 #include "tests/io/iteration/IterationTestSupport.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Utf8.h"
 
@@ -321,7 +322,7 @@ TEST(SearchSystemFilesTest, FiltersOverTheSystemsXmlFilesGiveWhatFindGives)
 {
     const std::string root = "/usr/share/xml";
     if (!std::filesystem::is_directory(root))
-        GTEST_SKIP() << root << " is absent";
+        QO_SKIP_OR_FAIL_UNDER_CI() << root << " is absent";
     // The median modification time of the files splits them.
     std::vector<time_t> times;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root))

@@ -10,6 +10,7 @@
 #include "io/resolver/QoIODecoderICUImpl.h"
 #include "io/resolver/QoIOMessageLines.h"
 #include "tests/io/resolver/RecodingTestSupport.h"
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Utf8.h"
 
@@ -302,7 +303,7 @@ TEST(QoIOEncoderICUImplTest, MaxOutputSizeFollowsTheLargestCharacter)
 TEST(QoIOEncoderICUImplTest, AgreesWithIconvAndRoundTrips)
 {
     if (std::system("iconv --version > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "iconv is not installed";
+        QO_SKIP_OR_FAIL_UNDER_CI() << "iconv is not installed";
     struct Case
     {
         const char16_t* encoding;

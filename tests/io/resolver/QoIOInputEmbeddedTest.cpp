@@ -9,6 +9,7 @@
 
 #include "io/resolver/QoIOResolver.h"
 #include "tests/io/resolver/IOTestSupport.h"
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/support/PythonPeer.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPaths.h"
@@ -51,7 +52,7 @@ TEST(QoIOInputEmbeddedTest, EveryBuiltInDocumentReadsBackByteForByte)
 TEST(QoIOInputEmbeddedTest, TheBuiltInW3CDocumentsAreTheRecordedCopies)
 {
     if (!PythonPeer::Available())
-        GTEST_SKIP() << "no /usr/bin/python3 to compute the hashes";
+        QO_SKIP_OR_FAIL_UNDER_CI() << "no /usr/bin/python3 to compute the hashes";
     const std::vector<std::string> sums =
         PythonPeer::Run("import hashlib\n"
                         "for name in lines[1:]: print(hashlib.sha256(open(lines[0] + '/' + name, "
@@ -70,7 +71,7 @@ TEST(QoIOInputEmbeddedTest, TheBuiltInW3CDocumentsAreTheRecordedCopies)
 TEST(QoIOInputEmbeddedTest, TheValidatorCatalogMapsTheSchemaDocumentsToBuiltInOnes)
 {
     if (!PythonPeer::Available())
-        GTEST_SKIP() << "no /usr/bin/python3 to parse the catalog";
+        QO_SKIP_OR_FAIL_UNDER_CI() << "no /usr/bin/python3 to parse the catalog";
     RecordingHandler handler;
     const std::string bytes = ReadBuiltIn("morvane://ystream/ValidatorCatalog.xml", &handler);
     ASSERT_TRUE(bytes.starts_with("\xEF\xBB\xBF")) << "UTF-8 with a byte-order mark";

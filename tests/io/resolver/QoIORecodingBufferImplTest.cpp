@@ -12,6 +12,7 @@
 #include "io/resolver/QoIOFileBufferImpl.h"
 #include "io/resolver/QoIOMessageLines.h"
 #include "tests/io/resolver/RecodingTestSupport.h"
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/support/PythonPeer.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPaths.h"
@@ -93,7 +94,7 @@ std::string Document(const char* declared, const char* sample)
 TEST(QoIORecodingBufferImplTest, IconvEncodedDocumentsDecodeTheSameInWindowsOfAnySize)
 {
     if (!HaveIconv())
-        GTEST_SKIP() << "iconv is not installed";
+        QO_SKIP_OR_FAIL_UNDER_CI() << "iconv is not installed";
     TempFolder folder;
     for (const Generated& g : kGenerated)
     {
@@ -216,7 +217,7 @@ TEST(QoIORecodingBufferImplTest, ConformanceSuiteDocumentsAgreeWithPython)
     if (!std::filesystem::is_directory(root))
         GTEST_SKIP() << "the XML conformance suite is not in " << root;
     if (!PythonPeer::Available())
-        GTEST_SKIP() << "no /usr/bin/python3 to compare with";
+        QO_SKIP_OR_FAIL_UNDER_CI() << "no /usr/bin/python3 to compare with";
 
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root))

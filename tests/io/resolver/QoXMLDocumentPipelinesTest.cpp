@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "Libs/QoXMLScanner/generated/QoXMLScannerProductionTable.h"
 #include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
 #include "Libs/xmldata/src/QoIODefaultEventHandler.h"
 #include "Libs/xmldata/src/QoIOError.h"
 #include "Libs/xmldata/src/QoXMLData.h"
-#include "Libs/QoXMLScanner/generated/QoXMLScannerProductionTable.h"
 #include "Libs/xmldata/src/QoXMLDataFrameBufferImpl.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "Libs/xmldata/src/QoXMLDataTextOptions.h"
@@ -31,6 +31,7 @@
 #include "platform/win32/SystemErrors.h"
 #include "tests/io/resolver/IOTestSupport.h"
 #include "tests/io/resolver/RecodingTestSupport.h"
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/support/PythonPeer.h"
 #include "tests/support/TempFolder.h"
 
@@ -241,7 +242,7 @@ const std::u16string kDocument =
 TEST(QoXMLDocumentPipelinesTest, SaveAndReloadKeepEncodingMarkAndLineEnds)
 {
     if (!PythonPeer::Available())
-        GTEST_SKIP() << "python3 is not installed; it judges the saved bytes";
+        QO_SKIP_OR_FAIL_UNDER_CI() << "python3 is not installed; it judges the saved bytes";
     const RoundTripCase cases[] = {
         {"utf-8 lf", u"UTF-8", false, u"\n", "utf-8", "", u"UTF-8"},
         {"utf-8 mark crlf", u"UTF-8", true, u"\r\n", "utf-8", "\xEF\xBB\xBF", u"UTF-8"},
@@ -868,7 +869,7 @@ std::u16string TreeText(QoXMLData* tree, const QoXMLDataTextOptions& settings)
 TEST(QoXMLDocumentPipelinesTest, TreeSavedAndReloadedSerialisesTheSame)
 {
     if (!PythonPeer::Available())
-        GTEST_SKIP() << "python3 is not installed; it judges the saved bytes";
+        QO_SKIP_OR_FAIL_UNDER_CI() << "python3 is not installed; it judges the saved bytes";
     TempFolder folder;
     const std::string source = folder / "source.xml";
     TempFolder::Write(source, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- note -->\n<catalog id=\"c\">"

@@ -17,6 +17,7 @@
 #include "Libs/xmldata/src/QoXMLDataElement.h"
 #include "io/store/QoXMLCatalog.h"
 #include "tests/io/store/StoreTestSupport.h"
+#include "tests/support/MissingPrerequisite.h"
 
 // The system's catalogs beside xmlcatalog: every public and system identifier that the catalogs of
 // docbook-xml and w3c-sgml-lib list must lead, through /etc/xml/catalog, to the file that xmlcatalog
@@ -162,7 +163,8 @@ protected:
     void SetUp() override
     {
         if (!fs::exists(systemCatalog) || !fs::exists("/usr/bin/xmlcatalog") || PackageCatalogs().empty())
-            GTEST_SKIP() << "docbook-xml, w3c-sgml-lib and xmlcatalog (libxml2-utils) are not installed";
+            QO_SKIP_OR_FAIL_UNDER_CI()
+                << "docbook-xml, w3c-sgml-lib and xmlcatalog (libxml2-utils) are not installed";
         const char* before = std::getenv("XML_CATALOG_FILES");
         saved = before ? before : "";
         hadVariable = before != nullptr;

@@ -14,6 +14,7 @@
 
 #include "io/url/QoURLUtil.h"
 #include "tests/support/DeltaVServer.h"
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/support/RemoteServers.h"
 #include "tests/support/URLTestPrompts.h"
 
@@ -248,7 +249,7 @@ protected:
     void SetUp() override
     {
         if (!ready)
-            GTEST_SKIP() << "SOAP responder not available: " << reason;
+            QO_SKIP_OR_FAIL_UNDER_CI() << "SOAP responder not available: " << reason;
         previous = SetURLPrompts(&prompts);
         QoURLUtil::ClearCredentialsCache();
         responder->SetScenario(kTeamSites);

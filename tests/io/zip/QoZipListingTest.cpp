@@ -14,6 +14,7 @@
 #include "io/resolver/QoXMLFileError.h"
 #include "io/store/QoXMLFileStorage.h"
 #include "tests/io/zip/QoZipResolverTestSupport.h"
+#include "tests/support/MissingPrerequisite.h"
 
 // The listing of an archive as XML, read through the zip layer, and listings written back to delete
 // entries and add empty folders.
@@ -66,7 +67,7 @@ protected:
 TEST_F(ZipListingTest, TheListingHoldsFoldersThenFilesWithASummary)
 {
     if (!PythonPeer::Available())
-        GTEST_SKIP() << "python3 is missing";
+        QO_SKIP_OR_FAIL_UNDER_CI() << "python3 is missing";
     MakeArchive(Path("set.zip"),
                 {{"b.txt", "bbb"}, {"A/x.txt", "xx", false}, {"a/y.txt", "y"}, {"a&b.xml", "<e/>"}},
                 "the comment");
@@ -90,7 +91,7 @@ TEST_F(ZipListingTest, TheListingHoldsFoldersThenFilesWithASummary)
 TEST_F(ZipListingTest, EmptyArchivesAndImpossibleDates)
 {
     if (!PythonPeer::Available())
-        GTEST_SKIP() << "python3 is missing";
+        QO_SKIP_OR_FAIL_UNDER_CI() << "python3 is missing";
     MakeArchive(Path("empty.zip"), {});
     EXPECT_EQ(
         ListingOutline(Listing("empty.zip")),

@@ -9,6 +9,7 @@
 
 #include "io/zip/QoZip.h"
 #include "tests/io/zip/ZipTestSupport.h"
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TempFolder.h"
 
 namespace QoZipPeerCases
@@ -24,7 +25,7 @@ protected:
     void SetUp() override
     {
         if (!ZipTest::HaveInfoZip() || !PythonPeer::Available())
-            GTEST_SKIP() << "zip, unzip or python3 is not installed";
+            QO_SKIP_OR_FAIL_UNDER_CI() << "zip, unzip or python3 is not installed";
         const std::string src = folder / "src";
         std::filesystem::create_directories(src + "/docs/empty");
         std::filesystem::create_directories(src + "/docs/sub");
@@ -210,7 +211,7 @@ TEST_F(InfoZipArchive, RewrittenArchiveKeepsEveryOtherEntry)
 TEST(QoZipPeerTest, PythonArchiveReadAndRewritten)
 {
     if (!ZipTest::HaveInfoZip() || !PythonPeer::Available())
-        GTEST_SKIP() << "zip, unzip or python3 is not installed";
+        QO_SKIP_OR_FAIL_UNDER_CI() << "zip, unzip or python3 is not installed";
     TempFolder folder;
     const std::string archive = WritePythonArchive(folder / "py.zip");
     const auto names = ZipTest::PythonNames(archive);

@@ -26,6 +26,7 @@
 #include "io/zip/QoZipResolver.h"
 #include "resources/resource.h"
 #include "tests/io/zip/ZipTestSupport.h"
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/support/PythonPeer.h"
 #include "tests/support/TempFolder.h"
 
@@ -169,7 +170,7 @@ inline std::string PythonMember(const std::string& archive, const std::string& n
     do                                                                                                       \
     {                                                                                                        \
         if (!PythonPeer::Available() || !ZipTest::HaveInfoZip())                                             \
-            GTEST_SKIP() << "python3, zip or unzip is missing";                                              \
+            QO_SKIP_OR_FAIL_UNDER_CI() << "python3, zip or unzip is missing";                                \
     } while (false)
 
 // Every test of the zip layer runs with the layer installed.

@@ -12,6 +12,7 @@
 
 #include "io/zip/QoZip.h"
 #include "tests/io/zip/ZipTestSupport.h"
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TempFolder.h"
 
 namespace QoZipSafetyCases
@@ -72,7 +73,7 @@ const std::string kSmall = "<small>" + std::string(300, 's') + "</small>";
 TEST(QoZipSafetyTest, BombsEndWithAReadErrorBeforeAnyByte)
 {
     if (!PythonPeer::Available())
-        GTEST_SKIP() << "python3 is not installed";
+        QO_SKIP_OR_FAIL_UNDER_CI() << "python3 is not installed";
     TempFolder folder;
     const std::vector<std::pair<std::string, std::string>> entries{
         {"a.xml", kSmall}, {"b.xml", kSmall}, {"c.xml", kSmall}};
@@ -121,7 +122,7 @@ TEST(QoZipSafetyTest, BombsEndWithAReadErrorBeforeAnyByte)
 TEST(QoZipSafetyTest, RatioOfLargeDeclaredTotals)
 {
     if (!PythonPeer::Available())
-        GTEST_SKIP() << "python3 is not installed";
+        QO_SKIP_OR_FAIL_UNDER_CI() << "python3 is not installed";
     TempFolder folder;
     const std::string path = folder / "large.zip";
     // Totals whose product with 100 leaves 32 bits; the entry tree reads only the directory.
@@ -165,7 +166,7 @@ TEST(QoZipSafetyTest, SizeLimits)
 TEST(QoZipSafetyTest, ClimbingNamesAreNeverOpenedNorWritten)
 {
     if (!PythonPeer::Available())
-        GTEST_SKIP() << "python3 is not installed";
+        QO_SKIP_OR_FAIL_UNDER_CI() << "python3 is not installed";
     TempFolder folder;
     const std::string path = folder / "climb.zip";
     const std::vector<std::string> climbing{"../evil.xml", "/abs.xml", "C:/drive.xml", "a/../../up.xml",

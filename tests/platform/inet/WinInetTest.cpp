@@ -14,8 +14,9 @@
 #include <map>
 #include <string>
 
-#include "platform/win32/PathText.h"
 #include "platform/win32/LastError.h"
+#include "platform/win32/PathText.h"
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/support/RemoteServers.h"
 
 using namespace qo_remote_test;
@@ -208,7 +209,7 @@ TEST(WinInetFtpTest, LoginCommandsAndFiles)
     FtpServer ftp;
     std::string reason;
     if (!ftp.Start(reason))
-        GTEST_SKIP() << "server not available: " << reason;
+        QO_SKIP_OR_FAIL_UNDER_CI() << "server not available: " << reason;
     HINTERNET session = InternetOpenW(u"Ontoforge", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
     const std::u16string user = Wide(markerUser), password = Wide(markerPassword);
     EXPECT_EQ(InternetConnectW(session, u"127.0.0.1", static_cast<INTERNET_PORT>(ftp.port), user.c_str(),
@@ -302,7 +303,7 @@ TEST(WinInetFtpTest, FolderFinderReadsMachineAndUnixListings)
     FtpServer ftp;
     std::string reason;
     if (!ftp.Start(reason))
-        GTEST_SKIP() << "server not available: " << reason;
+        QO_SKIP_OR_FAIL_UNDER_CI() << "server not available: " << reason;
     ServerFolder listOnlyFolder;
     std::filesystem::create_directories(listOnlyFolder / "home");
     ServerProcess listOnly;

@@ -11,6 +11,7 @@
 #include "rdf/model/QoRDFSourceInfo.h"
 #include "tests/Libs/QoXMLScanner/generated/ScannerTestSupport.h"
 #include "tests/rdf/readers/RDFReaderTestSupport.h"
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TestPaths.h"
 
 namespace
@@ -697,6 +698,8 @@ TEST(RDFNTLoaderSuiteTest, W3CNTriplesSuite)
         }
     }
     EXPECT_EQ(cases, 70);
+    if (rdflib.empty() && qo_test::UnderCI())
+        ADD_FAILURE() << "rdflib (python3-rdflib) is not installed under CI: not compared";
     std::string acceptedList, refusedList;
     for (const std::string& n : accepted)
         acceptedList += n + " ";
@@ -722,7 +725,7 @@ TEST(RDFNTLoaderSuiteTest, OntologiesAgreeWithSerdi)
     if (!std::filesystem::is_directory(folder))
         GTEST_SKIP() << "no ontologies in " << folder;
     if (!std::filesystem::exists("/usr/bin/serdi"))
-        GTEST_SKIP() << "serdi is not installed";
+        QO_SKIP_OR_FAIL_UNDER_CI() << "serdi is not installed";
     int files = 0;
     for (const auto& item : std::filesystem::directory_iterator(folder))
     {

@@ -19,9 +19,10 @@
 #include "rdf/readers/QoRDFNTLoader.h"
 #include "rdf/readers/QoRDFReaderCommon.h"
 #include "tests/rdf/readers/RDFReaderTestSupport.h"
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TempFolder.h"
-#include "tests/support/ValidatorStartup.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/ValidatorStartup.h"
 
 #define RX_RDF "http://www.w3.org/1999/02/22-rdf-syntax-ns#"
 
@@ -760,6 +761,8 @@ TEST_F(RDFXMLSuiteTest, W3CRDFXMLSuite)
         }
         }
     }
+    if (rdflib.empty() && qo_test::UnderCI())
+        ADD_FAILURE() << "rdflib (python3-rdflib) is not installed under CI: not compared";
     std::printf("RDF/XML suite: %zu cases, %d as the manifest says; rapper agrees on %d, rdflib on %d%s\n",
                 cases.size(), asManifest, rapperAgrees, rdflibAgrees,
                 rdflib.empty() ? " (rdflib is not installed)" : "");
@@ -785,7 +788,7 @@ TEST_F(RDFXMLOntologiesTest, OntologiesAgreeWithThePeers)
     if (!std::filesystem::is_directory(folder))
         GTEST_SKIP() << "no ontologies in " << folder;
     if (!std::filesystem::exists("/usr/bin/rapper"))
-        GTEST_SKIP() << "rapper is not installed";
+        QO_SKIP_OR_FAIL_UNDER_CI() << "rapper is not installed";
     std::vector<ReaderPeerFile> files;
     for (const auto& item : std::filesystem::directory_iterator(folder))
     {

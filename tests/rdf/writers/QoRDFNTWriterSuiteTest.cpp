@@ -7,6 +7,7 @@
 #include <set>
 
 #include "tests/rdf/writers/RDFWriterTestSupport.h"
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TestPaths.h"
 
 namespace
@@ -393,5 +394,5 @@ TEST(RDFNTWriterSuiteTest, CharacterAboveTheBasicPlaneReadsBackInThePeers)
         ++peers;
     }
     if (peers == 0)
-        GTEST_SKIP() << "neither serdi nor rapper is installed";
+        QO_SKIP_OR_FAIL_UNDER_CI() << "neither serdi nor rapper is installed";
 }

@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "tests/rdf/writers/RDFXMLWriterTestSupport.h"
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TestPaths.h"
 
 namespace rdfxmlsuite_detail
@@ -235,7 +236,7 @@ class RDFXMLWriterW3CNewDocumentRapperTest : public RDFXMLWriterW3CNewDocumentTe
 TEST_F(RDFXMLWriterW3CNewDocumentRapperTest, ReadBackByRapper)
 {
     if (!std::filesystem::exists("/usr/bin/rapper"))
-        GTEST_SKIP() << "rapper is not installed";
+        QO_SKIP_OR_FAIL_UNDER_CI() << "rapper is not installed";
     std::vector<EvalCase> cases;
     std::vector<Written> written;
     WriteAll(cases, written);

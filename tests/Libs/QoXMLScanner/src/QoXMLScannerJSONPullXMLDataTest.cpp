@@ -19,6 +19,7 @@
 #include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
 #include "tests/Libs/xmldata/src/WindowedTestBuffer.h"
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/support/PythonPeer.h"
 #include "tests/support/TestPaths.h"
 
@@ -286,7 +287,7 @@ TEST(QoXMLScannerJSONPullXMLDataTest, JSONTestSuiteAgainstPythonsJSONModule)
     if (!fs::exists(root))
         GTEST_SKIP() << "the JSON test suite is not at " << root;
     if (!PythonPeer::Available())
-        GTEST_SKIP() << "no /usr/bin/python3 to compare with";
+        QO_SKIP_OR_FAIL_UNDER_CI() << "no /usr/bin/python3 to compare with";
     std::vector<fs::path> files;
     for (const fs::directory_entry& entry : fs::directory_iterator(root))
         files.push_back(entry.path());

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Libs/QoXMLScanner/src/QoXMLScannerAdditionalScanners.h"
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/support/PythonPeer.h"
 
 namespace
@@ -88,7 +89,7 @@ std::u16string Resolve(const std::u16string& xml)
 TEST(QoXMLScannerJSONStringToXMLText, AgreesWithPythonsJSONDecoder)
 {
     if (!PythonPeer::Available())
-        GTEST_SKIP() << "no /usr/bin/python3 to compare with";
+        QO_SKIP_OR_FAIL_UNDER_CI() << "no /usr/bin/python3 to compare with";
     const std::vector<std::u16string> pieces = {
         u"a",       u"&",    u"<",      u">",   u"\\\"",    u"\\\\",    u"\\/",     u"\\b",
         u"\\f",     u"\\n",  u"\\r",    u"\\t", u"\\u0041", u"\\u00e9", u"\\uFFFF", u"\\ud83d",

@@ -14,6 +14,7 @@
 #include "Libs/xmldata/src/QoXMLDataFrameBufferImpl.h"
 #include "Libs/xmldata/src/QoXMLDataTextOptions.h"
 #include "tests/Libs/QoXMLValidator/src/QoXMLValInfosetCanonical.h"
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TempFolder.h"
 
 namespace infosetserialisetest
@@ -109,7 +110,7 @@ TEST(InfosetSerialise, ExternalEntityOfARealStylesheet)
 {
     const std::filesystem::path xorg = "/usr/share/sgml/X11/xorg-xhtml.xsl";
     if (!std::filesystem::exists(xorg))
-        GTEST_SKIP() << xorg << " is not installed";
+        QO_SKIP_OR_FAIL_UNDER_CI() << xorg << " is not installed";
     QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
     storage.SetKeepBlankText(true);
     QoXMLValidator facade(&storage, 52);

@@ -1,6 +1,7 @@
 // The W3C XML conformance suite through the facade with DTD processing, validity off: valid and
-// invalid documents must be accepted, not-well-formed ones rejected. The cases that go the other way
-// are listed with the record that decided them.
+// invalid documents must be accepted, not-well-formed ones rejected. Every case that goes the other
+// way must be one of the known differences listed below with its cause; a new one, or a listed one
+// that no longer happens, fails.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,68 @@ namespace
 {
 namespace fs = std::filesystem;
 
+// A known difference: the case (relative to the suite; a final '*' stands for any ending), what
+// happened ("accepted <type>" or "rejected: <kind> <clause>", the record that decided) and why.
+struct DTDSuiteKnown
+{
+    const char* file;
+    const char* what;
+    const char* cause;
+};
+
+const DTDSuiteKnown kDTDSuiteKnown[] = {
+    // Well-formedness faults that go unnoticed.
+    {"xmltest/not-wf/sa/153.xml", "accepted not-wf",
+     "a text declaration inside an internal entity's replacement text is dropped"},
+    {"oasis/p02fail1.xml", "accepted not-wf", "a U+0000 unit inside the document is passed over"},
+    {"ibm/not-wf/P02/ibm02n01.xml", "accepted not-wf", "a U+0000 unit inside the document is passed over"},
+    {"xmltest/not-wf/sa/168.xml", "accepted not-wf",
+     "a UTF-8 sequence for a surrogate is decoded, not refused"},
+    {"xmltest/not-wf/sa/169.xml", "accepted not-wf",
+     "a UTF-8 sequence for a surrogate is decoded, not refused"},
+    {"xmltest/not-wf/sa/170.xml", "accepted not-wf",
+     "a UTF-8 sequence for a code point beyond U+10FFFF is decoded, not refused"},
+    {"ibm/not-wf/P02/ibm02n30.xml", "accepted not-wf",
+     "a UTF-8 sequence for a surrogate is decoded, not refused"},
+    {"ibm/not-wf/P02/ibm02n31.xml", "accepted not-wf",
+     "a UTF-8 sequence for a surrogate is decoded, not refused"},
+    {"eduni/errata-2e/E27.xml", "accepted not-wf",
+     "a UTF-8 sequence for a surrogate is decoded, not refused"},
+    {"eduni/errata-2e/E61.xml", "accepted not-wf",
+     "a document in UTF-8 that declares UTF-16 is read as UTF-8"},
+    {"eduni/misc/008.xml", "accepted not-wf",
+     "a document in UTF-16 that declares UTF-8 is read by its byte order mark"},
+    // Invalid documents that the run refuses as not well-formed.
+    {"xmltest/invalid/005.xml", "rejected: 5 ",
+     "a declaration split across parameter entities is a production error"},
+    {"xmltest/invalid/006.xml", "rejected: 5 ",
+     "a declaration split across parameter entities is a production error"},
+    {"xmltest/invalid/not-sa/022.xml", "rejected: 5 ",
+     "a conditional section split across parameter entities is a production error"},
+    {"eduni/errata-2e/E14.xml", "rejected: 5 ",
+     "a declaration split across parameter entities is a production error"},
+    // The run checks the namespace constraints, which these XML 1.0 cases (NAMESPACE="no") need not meet.
+    {"xmltest/valid/sa/012.xml", "rejected: 53 QName", "the name ':' is no qualified name"},
+    {"oasis/p04pass1.xml", "rejected: 53 NCName", "names with colons in places that namespaces forbid"},
+    {"oasis/p05pass1.xml", "rejected: 53 NCName", "names with colons in places that namespaces forbid"},
+    {"eduni/errata-4e/*", "rejected: 53 NCName", "names that the namespace constraints refuse"},
+    {"eduni/errata-4e/*", "rejected: 53 QName", "names that the namespace constraints refuse"},
+    {"eduni/errata-4e/ibm05v05.xml", "rejected: 50 entity", "an entity name with a colon"},
+    // Names and versions of later editions.
+    {"eduni/errata-4e/*", "rejected: 15 Name", "a fifth-edition name character"},
+    {"eduni/errata-4e/008.xml", "rejected: 15 VersionNum", "version 1.7: only version 1.0 is validated"},
+    {"eduni/errata-2e/E50.xml", "rejected: scanner", "an XML 1.1 document (NEL line ends)"},
+};
+
+bool DTDSuiteKnownMatches(const DTDSuiteKnown& entry, const std::string& name, const std::string& what)
+{
+    const std::string file = entry.file;
+    const bool fileMatches = !file.empty() && file.back() == '*'
+                                 ? name.compare(0, file.size() - 1, file, 0, file.size() - 1) == 0
+                                 : name == file;
+    return fileMatches && what == entry.what;
+}
+
 void DTDSuiteRun(const char* folder)
 {
     const fs::path root = fs::path(QO_TESTDATA_DIR) / "xmlconf";
@@ -36,7 +100,8 @@ void DTDSuiteRun(const char* folder)
             cases.push_back(std::move(test));
     size_t accepted = 0;
     size_t rejected = 0;
-    std::map<std::string, std::vector<std::string>> wrong; // by cause
+    std::set<const DTDSuiteKnown*> seen;
+    std::map<std::string, std::vector<std::string>> listed; // by cause
     for (const QoXmlconfCase& test : cases)
     {
         QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
@@ -60,19 +125,29 @@ void DTDSuiteRun(const char* folder)
         }
         (ok ? accepted : rejected)++;
         const bool expected = test.type != "not-wf";
-        if (ok != expected)
-            wrong[(expected ? "rejected: " + cause : "accepted " + test.type)].push_back(
-                fs::relative(test.file, root).string());
+        if (ok == expected)
+            continue;
+        const std::string name = fs::relative(test.file, root).string();
+        const std::string what = expected ? "rejected: " + cause : "accepted " + test.type;
+        const DTDSuiteKnown* known = nullptr;
+        for (const DTDSuiteKnown& entry : kDTDSuiteKnown)
+            if (known == nullptr && DTDSuiteKnownMatches(entry, name, what))
+                known = &entry;
+        if (known == nullptr)
+        {
+            ADD_FAILURE() << name << ": a new difference: " << what;
+            continue;
+        }
+        seen.insert(known);
+        listed[what + ": " + known->cause].push_back(name);
     }
+    for (const DTDSuiteKnown& entry : kDTDSuiteKnown)
+        if (std::string(entry.file).rfind(std::string(folder) + "/", 0) == 0 && seen.count(&entry) == 0)
+            ADD_FAILURE() << entry.file << ": the listed difference (" << entry.what << ": " << entry.cause
+                          << ") no longer happens";
     std::cout << "[ xmlconf  ] " << folder << ": " << cases.size() << " cases, " << accepted << " accepted, "
               << rejected << " rejected\n";
-    for (const auto& [cause, files] : wrong)
-    {
-        std::cout << "    " << cause << ": " << files.size();
-        for (size_t i = 0; i < files.size() && i < 6; ++i)
-            std::cout << " " << files[i];
-        std::cout << "\n";
-    }
+    QoXmlconfPrintListedByCause(listed);
     EXPECT_GT(cases.size(), 0u);
 }
 } // namespace

@@ -23,6 +23,7 @@
 #include "Libs/QoXMLValidator/src/QoXMLValidatorExceptionKind.h"
 #include "Libs/xmldata/src/QoIODefaultEventHandler.h"
 #include "io/store/QoXMLFileStorage.h"
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/ValidatorStartup.h"
@@ -222,6 +223,8 @@ void ValiditySuiteRun(const char* folder)
     {
         if (ValiditySuiteHasPeer(peer))
             running[peer] = std::make_unique<ValiditySuitePeer>(peer, files);
+        else if (qo_test::UnderCI())
+            ADD_FAILURE() << peer << " is not installed under CI: not compared";
         else
             std::cout << "[ validity ] " << peer << " is not installed: not compared\n";
     }

@@ -23,6 +23,7 @@
 #include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "io/store/QoXMLCatalog.h"
 #include "io/store/QoXMLFileStorage.h"
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TempFolder.h"
 
 namespace dtdlocationtest
@@ -317,7 +318,8 @@ namespace dtdlocationtest
 void CheckSystemDTD(const SystemDTD& file, int32_t mode)
 {
     if (!std::filesystem::exists(file.file))
-        GTEST_SKIP() << file.file << " is missing (Debian packages docbook-xml and w3c-sgml-lib)";
+        QO_SKIP_OR_FAIL_UNDER_CI() << file.file
+                                   << " is missing (Debian packages docbook-xml and w3c-sgml-lib)";
     const auto dtd = std::make_unique<LoadedDTD>(file.file, mode);
     ASSERT_TRUE(dtd->failure.empty()) << dtd->failure;
     ASSERT_FALSE(dtd->declarations.empty());

@@ -31,6 +31,7 @@
 #include "io/store/QoXMLFileStorage.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Libxml2Verdict.h"
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TempFolder.h"
 
 namespace docbookexamplestest
@@ -179,7 +180,7 @@ void CompareAttributes(const std::string& part)
 {
     const std::vector<fs::path> files = Examples(part);
     if (files.empty())
-        GTEST_SKIP() << "no examples in " << ExamplesFolder << " (Debian package docbook-xml)";
+        QO_SKIP_OR_FAIL_UNDER_CI() << "no examples in " << ExamplesFolder << " (Debian package docbook-xml)";
     xmlSetGenericErrorFunc(nullptr, Quiet);
     for (const fs::path& file : files)
     {
@@ -205,7 +206,7 @@ void CompareVerdicts(const std::string& part)
 {
     const std::vector<fs::path> files = Examples(part);
     if (files.empty())
-        GTEST_SKIP() << "no examples in " << ExamplesFolder << " (Debian package docbook-xml)";
+        QO_SKIP_OR_FAIL_UNDER_CI() << "no examples in " << ExamplesFolder << " (Debian package docbook-xml)";
     xmlSetGenericErrorFunc(nullptr, Quiet);
     for (const fs::path& file : files)
     {
@@ -304,9 +305,11 @@ void RunFaultCases(const std::vector<docbookexamplestest::FaultCase>& cases)
 {
     if (!std::filesystem::exists(docbookexamplestest::LocalDTD45) ||
         docbookexamplestest::Examples("test-4.5.xml").empty())
-        GTEST_SKIP() << "DocBook 4.5 or its examples are missing (Debian package docbook-xml)";
+        QO_SKIP_OR_FAIL_UNDER_CI() << "DocBook 4.5 or its examples are missing (Debian package docbook-xml)";
     const bool withXmllint = std::filesystem::exists("/usr/bin/xmllint");
     const bool withXerces = std::filesystem::exists("/usr/bin/SAX2Count");
+    if (qo_test::UnderCI() && !(withXmllint && withXerces))
+        ADD_FAILURE() << "xmllint or SAX2Count is not installed under CI: not compared";
     const std::string base = docbookexamplestest::LocalExample45();
     ASSERT_FALSE(base.empty());
     xmlSetGenericErrorFunc(nullptr, docbookexamplestest::Quiet);

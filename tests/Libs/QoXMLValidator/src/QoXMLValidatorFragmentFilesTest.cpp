@@ -13,6 +13,7 @@
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "io/store/QoXMLFileStorage.h"
+#include "tests/support/MissingPrerequisite.h"
 
 // Real DTDs of the system (DocBook, the XHTML modules, the SVG 1.1 modules): each file is loaded as a
 // DTD, and every markup declaration in it is parsed again apart, as the validator's re-parse does,
@@ -75,7 +76,8 @@ TEST(ValidatorFragmentFiles, EveryDeclarationParsesAlone)
     for (const char* folder : kDTDFolders)
     {
         if (!fs::is_directory(folder))
-            GTEST_SKIP() << folder << " is missing (Debian packages docbook-xml and w3c-sgml-lib)";
+            QO_SKIP_OR_FAIL_UNDER_CI()
+                << folder << " is missing (Debian packages docbook-xml and w3c-sgml-lib)";
         for (const auto& entry : fs::directory_iterator(folder))
         {
             const std::string extension = entry.path().extension().string();

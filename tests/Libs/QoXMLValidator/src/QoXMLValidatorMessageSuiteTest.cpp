@@ -29,6 +29,7 @@
 #include "Libs/xmldata/src/QoXMLSpecBaseURLs.h"
 #include "io/store/QoXMLFileStorage.h"
 #include "io/store/QoXMLFileStorageRecord.h"
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/ValidatorStartup.h"
@@ -172,7 +173,8 @@ private:
     FILE* pipe = nullptr;
 };
 
-// Renders a line as the report does and counts the placeholders it had no argument for.
+// Renders a line as the report does and counts the placeholders it had no argument for, and those
+// whose argument shows nothing: an argument that names nothing is no better than none.
 class MessageSuiteRenderer : public QoXMLAppOutputMsgLineHelper
 {
 public:
@@ -182,7 +184,14 @@ public:
         ++missing;
         QoXMLAppOutputMsgLineHelper::AppendMissingArgument(host);
     }
+    bool AppendArgument(void* host, const QoXMLAppOutputMsgTextPart& part, int style) override
+    {
+        if (part.text.IsEmpty())
+            ++empty;
+        return QoXMLAppOutputMsgLineHelper::AppendArgument(host, part, style);
+    }
     int missing = 0;
+    int empty = 0;
 };
 
 // The word of Validate with validity asked for and the DOCTYPE required, without the namespace
@@ -287,6 +296,8 @@ MessageSuiteOutcome MessageSuiteOurs(const QoXmlconfCase& test, bool notWellForm
         QoXMLDataLocationList::Destroy(list);
         if (renderer.missing != 0)
             outcome.problem = "unfilled placeholder: " + MessageSuiteUtf8(renderer.outputText);
+        else if (renderer.empty != 0)
+            outcome.problem = "empty argument: " + MessageSuiteUtf8(renderer.outputText);
     }
     const QoXMLSpecBaseURLs urls;
     const std::string address = MessageSuiteUtf8(main->GetSpecReference(urls).second);
@@ -332,7 +343,9 @@ void MessageSuiteRun(const char* folder, const char* type, size_t part = 0, size
     for (const QoXmlconfCase& test : cases)
         outcomes.push_back(MessageSuiteOurs(test, notWellFormed, test.recommendation == "NS1.0"));
     const std::map<std::string, std::string> places = peer.Places();
-    if (!havePeer)
+    if (!havePeer && qo_test::UnderCI())
+        ADD_FAILURE() << "xmllint is not installed under CI: subjects not compared";
+    else if (!havePeer)
         std::cout << "[ messages ] xmllint is not installed: subjects not compared\n";
 
     std::set<const MessageSuiteKnown*> seen;

@@ -20,6 +20,7 @@
 #include "Libs/xmldata/src/QoIODefaultEventHandler.h"
 #include "io/store/QoXMLCatalog.h"
 #include "io/store/QoXMLFileStorage.h"
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TempFolder.h"
 
 // The system's DTDs loaded as DTD documents (their modules found through the catalog, conditional
@@ -317,7 +318,8 @@ TEST_P(SystemDTDTable, DeclarationsEqualLibxml2)
 {
     const auto& testCase = GetParam();
     if (!std::filesystem::exists(testCase.file))
-        GTEST_SKIP() << testCase.file << " is missing (Debian packages docbook-xml and w3c-sgml-lib)";
+        QO_SKIP_OR_FAIL_UNDER_CI() << testCase.file
+                                   << " is missing (Debian packages docbook-xml and w3c-sgml-lib)";
     systemdtdtest::PeerTables peer;
     ASSERT_TRUE(systemdtdtest::PeerRead(testCase.file, peer)) << "libxml2 cannot read " << testCase.file;
     EXPECT_FALSE(peer.attributes.empty());

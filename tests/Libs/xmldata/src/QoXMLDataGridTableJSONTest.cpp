@@ -16,6 +16,7 @@
 #include "Libs/xmldata/src/QoXMLUndoStep.h"
 #include "tests/Libs/xmldata/src/JSONTestSupport.h"
 #include "tests/Libs/xmldata/src/XMLDataTestSupport.h"
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/support/PythonPeer.h"
 #include "tests/support/TestPaths.h"
 
@@ -161,7 +162,7 @@ TEST(QoXMLDataGridTableJSON, ConvertedRowLeavesItsTable)
 TEST(QoXMLDataGridTableJSON, SuiteTextsSaveToTheSameValue)
 {
     if (!PythonPeer::Available())
-        GTEST_SKIP() << "python3 is not available";
+        QO_SKIP_OR_FAIL_UNDER_CI() << "python3 is not available";
     const std::string folder = std::string(QO_TESTDATA_DIR) + "/jsontestsuite/test_parsing";
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr)

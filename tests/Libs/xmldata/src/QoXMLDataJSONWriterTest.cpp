@@ -7,6 +7,7 @@
 
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
 #include "tests/Libs/xmldata/src/JSONTestSupport.h"
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/support/PythonPeer.h"
 
 namespace
@@ -88,7 +89,7 @@ const char16_t* const roundTrips[] = {
 TEST(QoXMLDataJSONWriter, PythonReadsTheWrittenTextAsTheOriginalValue)
 {
     if (!PythonPeer::Available())
-        GTEST_SKIP() << "python3 is not available";
+        QO_SKIP_OR_FAIL_UNDER_CI() << "python3 is not available";
     std::vector<std::string> lines;
     for (const char16_t* json : roundTrips)
     {
@@ -176,7 +177,7 @@ TEST(QoXMLDataJSONWriter, PositionsOnlyStoresWhereEachNodeIsWritten)
 TEST(QoXMLDataJSONWriter, ConvertedTreesAreWrittenWithJSONEscapes)
 {
     if (!PythonPeer::Available())
-        GTEST_SKIP() << "python3 is not available";
+        QO_SKIP_OR_FAIL_UNDER_CI() << "python3 is not available";
     const std::u16string json = u"{\"a\":\"x\\\"y\\\\z\\n<&>\",\"b\":[\"p\",\"q\"],\"c\":1}";
     const std::vector<std::string> verdict =
         PythonPeer::Run(R"PY(

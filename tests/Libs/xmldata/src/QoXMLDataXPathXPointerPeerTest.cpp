@@ -20,6 +20,7 @@
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DecodedTestFile.h"
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/support/NodeHolder.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPaths.h"
@@ -258,8 +259,10 @@ std::vector<fs::path> Ontologies(bool large)
 
 void CheckFiles(const std::vector<fs::path>& files)
 {
-    if (files.empty() || !fs::exists("/usr/bin/xmllint"))
-        GTEST_SKIP() << "no files or no xmllint";
+    if (files.empty())
+        GTEST_SKIP() << "no files";
+    if (!fs::exists("/usr/bin/xmllint"))
+        QO_SKIP_OR_FAIL_UNDER_CI() << "no xmllint (package libxml2-utils)";
     size_t checked = 0;
     for (const fs::path& file : files)
         CheckFile(file, checked);

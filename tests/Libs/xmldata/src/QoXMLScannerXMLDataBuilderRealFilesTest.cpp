@@ -25,9 +25,9 @@
 #include "Libs/qocore/QoString.h"
 #include "Libs/xmldata/src/QoIODefaultEventHandler.h"
 #include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataDTDDocStruct.h"
 #include "Libs/xmldata/src/QoXMLDataEntityExpansion.h"
 #include "Libs/xmldata/src/QoXMLDataInitializer.h"
-#include "Libs/xmldata/src/QoXMLDataDTDDocStruct.h"
 #include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
 #include "io/resolver/QoIODecoderICUImpl.h"
@@ -37,8 +37,9 @@
 #include "tests/Libs/xmldata/src/SuiteDocuments.h"
 #include "tests/Libs/xmldata/src/WindowedTestBuffer.h"
 #include "tests/Libs/xmldata/src/XMLDataTestSupport.h"
-#include "tests/support/TestPaths.h"
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/support/NodeHolder.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/Utf8.h"
 
 namespace fs = std::filesystem;
@@ -263,7 +264,8 @@ TEST(QoXMLScannerXMLDataBuilderRealFiles, DebianPackageDocuments)
 {
     const std::vector<fs::path> documents = Collect(debianRoots, documentExtensions);
     if (documents.empty())
-        GTEST_SKIP() << "packages docbook-xml and w3c-sgml-lib are not installed (scripts/packages.txt)";
+        QO_SKIP_OR_FAIL_UNDER_CI()
+            << "packages docbook-xml and w3c-sgml-lib are not installed (scripts/packages.txt)";
     Tally tally;
     for (const fs::path& file : documents)
         CheckDocument(file, tally);
@@ -366,7 +368,7 @@ DTDTally CheckDTDFiles(const std::vector<fs::path>& roots, const char* what)
 TEST(QoXMLScannerXMLDataBuilderRealFiles, DocBookDTDFiles)
 {
     if (!fs::exists("/usr/share/xml/docbook/schema/dtd"))
-        GTEST_SKIP() << "package docbook-xml is not installed (scripts/packages.txt)";
+        QO_SKIP_OR_FAIL_UNDER_CI() << "package docbook-xml is not installed (scripts/packages.txt)";
     const DTDTally tally = CheckDTDFiles({"/usr/share/xml/docbook/schema/dtd"}, "docbook-xml");
     EXPECT_GE(tally.read, 50);
     EXPECT_TRUE(tally.rejected.empty());
@@ -376,7 +378,7 @@ TEST(QoXMLScannerXMLDataBuilderRealFiles, DocBookDTDFiles)
 TEST(QoXMLScannerXMLDataBuilderRealFiles, W3CSGMLLibraryDTDFiles)
 {
     if (!fs::exists("/usr/share/xml/w3c-sgml-lib"))
-        GTEST_SKIP() << "package w3c-sgml-lib is not installed (scripts/packages.txt)";
+        QO_SKIP_OR_FAIL_UNDER_CI() << "package w3c-sgml-lib is not installed (scripts/packages.txt)";
     const DTDTally tally = CheckDTDFiles({"/usr/share/xml/w3c-sgml-lib"}, "w3c-sgml-lib");
     EXPECT_GT(tally.read, 200);
     // The drivers that pull the modules in are among those read.

@@ -12,6 +12,7 @@
 
 #include "Libs/QoXMLValidator/src/datatypes/QoXMLRegexDFA.h"
 #include "Libs/qocore/QoUTF8.h"
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/support/PythonPeer.h"
 
 namespace
@@ -100,7 +101,7 @@ bool RegexDifferentialLibxml2(const std::u16string& pattern, const std::u16strin
 TEST(QoXMLRegexDifferentialTest, RandomPatternsAgreeWithPythonsTranslation)
 {
     if (!PythonPeer::Available())
-        GTEST_SKIP() << "no " << PythonPeer::Interpreter();
+        QO_SKIP_OR_FAIL_UNDER_CI() << "no " << PythonPeer::Interpreter();
     QoRegexPatternGrammar grammar(25);
     struct Case
     {
@@ -132,7 +133,7 @@ TEST(QoXMLRegexDifferentialTest, RandomPatternsAgreeWithPythonsTranslation)
     }
     catch (const std::exception& e)
     {
-        GTEST_SKIP() << "python3-xmlschema's translation is not at hand: " << e.what();
+        QO_SKIP_OR_FAIL_UNDER_CI() << "python3-xmlschema's translation is not at hand: " << e.what();
     }
     ASSERT_EQ(verdicts.size(), cases.size());
     int libxml2Differs = 0, libxml2Refused = 0, checked = 0;

@@ -12,6 +12,7 @@
 
 #include "tests/Libs/QoXMLValidator/src/datatypes/QoXSDatatypeTestSupport.h"
 #include "tests/Libs/QoXMLValidator/src/datatypes/QoXSSuiteDocument.h"
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/support/PythonPeer.h"
 #include "tests/support/TempFolder.h"
 
@@ -248,7 +249,7 @@ for line in lines:
 TEST(QoXSDatatypePeerTest, ValidityCanonicalTextsAndOrderAgreeWithXmlschema)
 {
     if (!PythonPeer::Available())
-        GTEST_SKIP() << "no /usr/bin/python3";
+        QO_SKIP_OR_FAIL_UNDER_CI() << "no /usr/bin/python3";
     std::vector<Question> questions;
     std::vector<std::string> input;
     for (const TypeTexts& t : PeerTexts())
@@ -362,7 +363,7 @@ bool XmlRepresentable(const std::u16string& text)
 TEST(QoXSDatatypePeerTest, ValidityAgreesWithXmllintSchema)
 {
     if (access("/usr/bin/xmllint", X_OK) != 0)
-        GTEST_SKIP() << "no xmllint";
+        QO_SKIP_OR_FAIL_UNDER_CI() << "no xmllint";
     TempFolder folder;
     std::string schema =
         "<?xml version='1.0'?>\n<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>\n"
