@@ -16,9 +16,11 @@
 
 #include "platform/win32/Mutexes.h"
 #include "settings/QoCrashReport.h"
+#include "settings/QoEnvironment.h"
 #include "settings/QoSecretStore.h"
 #include "settings/QoSettings.h"
 #include "settings/QoSettingsGroups.h"
+#include "settings/QoShellVariablesResolver.h"
 
 namespace
 {
@@ -145,6 +147,12 @@ void Crash(const std::string& kind)
     else if (kind == "path")
         Say(GetCrashReportPath());
 }
+// The shell variables of a fresh process: each argument expanded, one a line.
+void Expand(int count, char** texts)
+{
+    for (int i = 0; i < count; ++i)
+        Say(Utf8(QoShellVariablesResolver::Instance().Expand(QoString::FromUTF8(texts[i]))));
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -162,6 +170,14 @@ int main(int argc, char** argv)
         HoldMutex();
     else if (command == "save-when-told")
         SaveWhenTold();
+    else if (command == "expand")
+        Expand(argc - 2, argv + 2);
+    else if (command == "folders")
+    {
+        Say("[" + Utf8(GetModuleFolder()) + "]");
+        Say("[" + Utf8(GetSiblingExeFolder()) + "]");
+        Say("[" + Utf8(GetSiblingExeFolder()) + "]");
+    }
     else if (command == "crash" && argc == 3)
         Crash(argv[2]);
     else
