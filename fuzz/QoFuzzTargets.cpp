@@ -130,9 +130,7 @@ int QoFuzzXPath(const uint8_t* data, size_t size)
 }
 
 const QoFuzzTarget qoFuzzTargets[] = {
-    {"xml_document", QoFuzzXMLDocument},
-    {"dtd", QoFuzzDTD},
-    {"json", QoFuzzJSON},
-    {"xpath", QoFuzzXPath},
+    {"xml_document", QoFuzzXMLDocument},   {"dtd", QoFuzzDTD}, {"json", QoFuzzJSON}, {"xpath", QoFuzzXPath},
+    {"content_model", QoFuzzContentModel},
 };
 const size_t qoFuzzTargetCount = sizeof(qoFuzzTargets) / sizeof(qoFuzzTargets[0]);

@@ -24,6 +24,11 @@ int QoFuzzJSON(const uint8_t* data, size_t size);
 // small document against each of its elements.
 int QoFuzzXPath(const uint8_t* data, size_t size);
 
+// A content model and names to step through it: the text up to the first line break is the model of
+// <!ELEMENT r ...>, the rest the names of the children, separated by white space. The table and the
+// stepping by position sets that replaces it past its limits must agree on every step.
+int QoFuzzContentModel(const uint8_t* data, size_t size);
+
 // The targets by name, for the corpus replay.
 struct QoFuzzTarget
 {
