@@ -348,10 +348,6 @@ protected:
     {
         size_t operator()(const std::pair<std::u16string, std::u16string>& key) const;
     };
-    struct BitsLess
-    {
-        bool operator()(const QoDFABits& a, const QoDFABits& b) const { return a.Less(b); }
-    };
     const QoDFAToken* FindUnique(std::u16string_view localName, std::u16string_view ns) const;
     void AdoptColumns(std::vector<QoDFAToken>&& columns);
 
@@ -388,9 +384,10 @@ private:
     std::vector<std::unique_ptr<Cell[]>> rows;
 };
 
-// The table of a model whose subset construction passed the limits: no cells; each step unites
+// The table of a model whose subset construction went past its limits: no cells; each step unites
 // the follow sets of the state's positions that take the name, and the set found becomes a state
-// when it is new. Work per step is linear in the model, and states are only those content reached.
+// when it is new. A step costs what the model's size does, and the states kept are only those that
+// content has reached.
 class QoDFAPositionDtran : public QoDFADtran
 {
 public:

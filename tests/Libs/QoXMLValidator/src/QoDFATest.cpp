@@ -300,6 +300,60 @@ TEST(QoDFACursorInsertable, ModesDecideWhatMayGoBeforeTheFollowingNames)
     EXPECT_EQ(insertable({{u"q", u""}}, 1), "ab");
 }
 
+// A model that is not deterministic numbers its states beyond its positions: each such state keeps
+// its own verdict on the names that follow, on both roads.
+TEST(QoDFACursorInsertable, StatesBeyondThePositionsKeepTheirOwnVerdicts)
+{
+    std::vector<std::string> words{""};
+    for (size_t begin = 0; words.back().size() < 5;)
+    {
+        const size_t end = words.size();
+        for (size_t w = begin; w < end; ++w)
+            for (const char* letter : {"a", "b"})
+                words.push_back(words[w] + letter);
+        begin = end;
+    }
+    for (const bool byPositionSets : {false, true})
+    {
+        DFAModel model("(((a | b)*, a, (a | b), (a | b), (a | b)), c)");
+        model.Compile(byPositionSets);
+        for (const std::string& prefix : words)
+            for (const std::vector<std::string>& following :
+                 std::vector<std::vector<std::string>>{{"c"}, {"a", "c"}, {"b", "b", "c"}})
+            {
+                QoDFACursor cursor = model.automaton->NewCursor();
+                for (char letter : prefix)
+                    ASSERT_TRUE(cursor.StepName(std::u16string(1, char16_t(letter)), u""));
+                std::vector<std::pair<std::u16string, std::u16string>> names;
+                for (const std::string& name : following)
+                    names.emplace_back(DFAText(name), u"");
+                // What may go before the names: each expected name after which they all step.
+                std::set<std::string> wanted;
+                std::vector<QoDFAToken> expected;
+                cursor.GetExpectedTokens(expected);
+                for (const QoDFAToken& token : expected)
+                {
+                    QoDFACursor trial = cursor;
+                    bool ok = trial.StepName(token.GetLocalName(), u"");
+                    for (size_t i = 0; ok && i < names.size(); ++i)
+                        ok = trial.StepName(names[i].first, u"");
+                    if (ok)
+                        wanted.insert(DFANarrow(token.GetLocalName()));
+                }
+                std::vector<QoDFAToken> out;
+                cursor.GetInsertableTokens(names, 1, out);
+                std::set<std::string> got;
+                for (const QoDFAToken& token : out)
+                    got.insert(DFANarrow(token.GetLocalName()));
+                if (QoDFACursor first = cursor; !first.StepName(names[0].first, u""))
+                    continue; // the first name does not fit here: every expected name is offered
+                EXPECT_EQ(got, wanted) << "after \"" << prefix << "\" before " << following.size() << " names"
+                                       << (byPositionSets ? " by position sets" : "");
+            }
+        EXPECT_GT(model.automaton->GetTable()->GetStateCount(), model.automaton->GetEndPosition() + 1u);
+    }
+}
+
 TEST(QoDFACompletion, InsertedElementsAroundTheChildren)
 {
     DFAModel model("(a, b, c)");
