@@ -4,7 +4,7 @@
 # UndefinedBehaviorSanitizer. The programs are built with clang in build/fuzz (the rest of the build
 # stays g++); the shared suites' files are the seed corpus.
 #
-# Usage: bench/fuzz.sh [MINUTES] [TARGET...]   (targets: xml_document dtd json xpath pattern)
+# Usage: bench/fuzz.sh [MINUTES] [TARGET...]   (targets: xml_document dtd json xpath content_model pattern)
 # Prints, per target, the inputs executed, the coverage reached and the findings. Findings (crashes,
 # leaks, time-outs, out-of-memory inputs) are copied to tests/data/fuzz/<target>/, whose files the
 # test suite replays on every run: fix the fault, then commit the input with the fix.
@@ -13,7 +13,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 minutes="${1:-30}"
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(xml_document dtd json xpath pattern)
+((${#targets[@]})) || targets=(xml_document dtd json xpath content_model pattern)
 testdata="${QO_TESTDATA_DIR:-$root/../shared/testdata}"
 build="$root/build/fuzz"
 mkdir -p "$build"
@@ -51,6 +51,26 @@ for target in "${targets[@]}"; do
                         >"$build/seeds/xpath/$n"
                 done
         fi ;;
+    content_model) # the element-content models of the suites' DTDs, each with its names in order
+        mkdir -p "$build/seeds/content_model" "$build/corpus/content_model"
+        n=0
+        if [[ -d "$testdata" ]]; then
+            find "$testdata" -type f -size -256k \( -name '*.dtd' -o -name '*.ent' -o -name '*.mod' -o -name '*.xml' \) \
+                -exec grep -hoE '<!ELEMENT[[:space:]]+[^[:space:]%]+[[:space:]]+\([^>%#]*>' {} + 2>/dev/null |
+                sed -E 's/^<!ELEMENT[[:space:]]+[^[:space:]]+[[:space:]]+//; s/>$//' | tr -s ' \t\r' ' ' |
+                sort -u | head -2000 | while read -r model; do
+                    n=$((n + 1))
+                    printf '%s\n%s' "$model" "$(grep -oE '[A-Za-z_][-A-Za-z0-9._:]*' <<<"$model" | tr '\n' ' ')" \
+                        >"$build/seeds/content_model/$n"
+                done || true
+        fi
+        # Models that are not deterministic, up to past the limits of the table
+        for k in 1 7 8 16 30; do
+            model="((a | b)*, a"
+            names="b b a"
+            for ((i = 0; i < k; i++)); do model+=", (a | b)"; names+=" b"; done
+            printf '%s)\n%s' "$model" "$names" >"$build/seeds/content_model/last-but-$k"
+        done ;;
     pattern) # the pattern facets of the schema suite, each with an empty text to match
         mkdir -p "$build/seeds/pattern" "$build/corpus/pattern"
         if [[ -d "$testdata/xsdtests" ]]; then

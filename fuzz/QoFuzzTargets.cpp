@@ -134,6 +134,7 @@ const QoFuzzTarget qoFuzzTargets[] = {
     {"dtd", QoFuzzDTD},
     {"json", QoFuzzJSON},
     {"xpath", QoFuzzXPath},
-    {"pattern", QoFuzzPattern}, // fuzz/QoFuzzPattern.cpp
+    {"content_model", QoFuzzContentModel},
+    {"pattern", QoFuzzPattern},
 };
 const size_t qoFuzzTargetCount = sizeof(qoFuzzTargets) / sizeof(qoFuzzTargets[0]);

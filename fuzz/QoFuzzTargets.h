@@ -24,6 +24,11 @@ int QoFuzzJSON(const uint8_t* data, size_t size);
 // small document against each of its elements.
 int QoFuzzXPath(const uint8_t* data, size_t size);
 
+// A content model and names to step through it: the text up to the first line break is the model of
+// <!ELEMENT r ...>, the rest the names of the children, separated by white space. The table and the
+// stepping by position sets that replaces it past its limits must agree on every step.
+int QoFuzzContentModel(const uint8_t* data, size_t size);
+
 // A pattern of a schema's pattern facet, up to the first zero byte, and the text after it, matched
 // with the usual state table and with one small enough to turn over (the verdicts must agree); a
 // shortest text the pattern accepts must match it.

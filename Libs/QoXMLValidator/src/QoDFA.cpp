@@ -1,6 +1,8 @@
 #include "Libs/QoXMLValidator/src/QoDFA.h"
 
 #include <algorithm>
+#include <deque>
+#include <iterator>
 #include <set>
 
 #include "Libs/qocore/QoXMLCharsAndTokens.h"
@@ -207,15 +209,22 @@ void QoDFA::ComputeFollowPositions(QoDFANode* node)
 
 void QoDFA::CreateTable(const std::vector<QoDFABits>& followSets, const QoDFANode* tree)
 {
-    QoDFADtran* made;
-    if (endPosition <= 255)
-        made = new Dtran_T<unsigned char>(this);
-    else if (endPosition <= 65535)
-        made = new Dtran_T<unsigned short>(this);
+    QoDFASubsets found;
+    if (!found.Run(*this, followSets, tree, limits))
+    {
+        table = std::make_unique<QoDFAPositionDtran>(this, std::move(found), followSets);
+        return;
+    }
+    // A model that is not deterministic can have more states than positions: the cells are as wide
+    // as the larger of the two needs.
+    const size_t largest = std::max<size_t>(endPosition, found.states.size() - 1);
+    if (largest <= 255)
+        table = std::make_unique<Dtran_T<unsigned char>>(this);
+    else if (largest <= 65535)
+        table = std::make_unique<Dtran_T<unsigned short>>(this);
     else
-        made = new Dtran_T<unsigned int>(this);
-    table.reset(made);
-    made->Build(followSets, tree);
+        table = std::make_unique<Dtran_T<unsigned int>>(this);
+    table->Adopt(std::move(found));
 }
 
 void QoDFA::CompileTable(bool deleteTree)
@@ -273,58 +282,133 @@ const QoDFAToken* QoDFADtran::FindUnique(std::u16string_view localName, std::u16
     return found != uniqueIndex.end() ? &uniqueTokens[found->second] : nullptr;
 }
 
-bool QoDFADtran::Build(const std::vector<QoDFABits>& follow, const QoDFANode* root)
+size_t QoDFABitsHash::operator()(const QoDFABits& set) const
 {
-    const uint32_t end = owner->GetEndPosition();
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (const QoDFABits::Entry& entry : set.Entries())
+        if (entry.bits != 0)
+            hash = (hash ^ entry.base ^ (entry.bits * 0x9E3779B97F4A7C15ull)) * 0x100000001b3ull;
+    return static_cast<size_t>(hash);
+}
+
+bool QoDFASubsets::Run(const QoDFA& owner, const std::vector<QoDFABits>& follow, const QoDFANode* root,
+                       const QoDFATableLimits& limits)
+{
+    const uint32_t end = owner.GetEndPosition();
+    columnOf.assign(static_cast<size_t>(end) + 1, noColumn);
+    std::map<std::pair<std::u16string, std::u16string>, uint32_t> columnByKey;
     for (uint32_t p = 1; p < end; ++p)
     {
-        const QoDFAToken& token = owner->GetTokenAt(p);
+        const QoDFAToken& token = owner.GetTokenAt(p);
         if (token.IsNull())
             continue;
         // A wildcard's column is its own: its local name is its position.
-        std::pair<std::u16string, std::u16string> key{std::u16string(token.GetLocalName()),
-                                                      std::u16string(token.GetNamespace())};
-        if (!uniqueIndex.emplace(std::move(key), uniqueTokens.size()).second)
-            continue;
-        QoDFAToken column = token;
-        column.SetIndex(static_cast<int32_t>(uniqueTokens.size()));
-        uniqueTokens.push_back(column);
+        auto [where, added] = columnByKey.emplace(
+            std::pair<std::u16string, std::u16string>(token.GetLocalName(), token.GetNamespace()),
+            static_cast<uint32_t>(columns.size()));
+        if (added)
+        {
+            QoDFAToken column = token;
+            column.SetIndex(static_cast<int32_t>(where->second));
+            columns.push_back(column);
+        }
+        // A name token counts for the column of its own name when it takes that name; a wildcard
+        // token only for its own column.
+        if (token.GetKind() == 4 || token.Matches(token.GetLocalName(), token.GetNamespace()))
+            columnOf[p] = where->second;
+    }
+    // A deque keeps each set in place, so that the index of the states found holds pointers.
+    std::deque<QoDFABits> found(2);
+    found[1] = root->GetFirstPositions();
+    std::unordered_map<const QoDFABits*, uint32_t, QoDFABitsHash, QoDFABitsEqual> known;
+    known.emplace(&found[0], 0);
+    known.emplace(&found[1], 1);
+    std::vector<QoDFABits> next(columns.size());
+    std::vector<uint32_t> touched;
+    size_t work = 0;
+    for (size_t c = 1; c < found.size(); ++c)
+    {
+        touched.clear();
+        found[c].ForEach(
+            [&](uint32_t f)
+            {
+                const uint32_t column = f < columnOf.size() ? columnOf[f] : noColumn;
+                if (column == noColumn || f >= follow.size() || follow[f].IsEmpty())
+                    return;
+                if (next[column].IsEmpty())
+                    touched.push_back(column);
+                next[column].UnionWith(follow[f]);
+                work += follow[f].Entries().size();
+            });
+        std::sort(touched.begin(), touched.end());
+        for (const uint32_t column : touched)
+        {
+            work += next[column].Entries().size(); // and again for finding it among the states
+            auto where = known.find(&next[column]);
+            if (where == known.end())
+            {
+                found.push_back(std::move(next[column]));
+                where = known.emplace(&found.back(), static_cast<uint32_t>(found.size() - 1)).first;
+            }
+            next[column].Clear();
+            cells.push_back({static_cast<uint32_t>(c - 1), column, where->second});
+        }
+        if (found.size() > limits.states || found.size() * columns.size() > limits.cells ||
+            work > limits.work)
+        {
+            found.resize(2);
+            cells.clear();
+            states.assign(std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+            return false;
+        }
+    }
+    states.assign(std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+    return true;
+}
+
+void QoDFASubsets::Successor(const QoDFABits& state, uint32_t column, const std::vector<uint32_t>& columnOf,
+                             const std::vector<QoDFABits>& follow, QoDFABits& out)
+{
+    out.Clear();
+    state.ForEach(
+        [&](uint32_t f)
+        {
+            if (f < columnOf.size() && columnOf[f] == column && f < follow.size())
+                out.UnionWith(follow[f]);
+        });
+}
+
+void QoDFADtran::AdoptColumns(std::vector<QoDFAToken>&& columns)
+{
+    uniqueTokens = std::move(columns);
+    uniqueIndex.clear();
+    wildcards.clear();
+    for (size_t i = 0; i < uniqueTokens.size(); ++i)
+    {
+        const QoDFAToken& token = uniqueTokens[i];
+        uniqueIndex.emplace(
+            std::pair<std::u16string, std::u16string>(token.GetLocalName(), token.GetNamespace()), i);
         if (token.GetKind() == 4)
             wildcards.push_back(token);
     }
-    Dstates.clear();
-    Dstates.emplace_back();
-    Dstates.push_back(root->GetFirstPositions());
-    std::map<QoDFABits, uint32_t, BitsLess> known;
-    known.emplace(Dstates[0], 0);
-    known.emplace(Dstates[1], 1);
-    for (size_t c = 1; c < Dstates.size(); ++c)
-    {
-        for (const QoDFAToken& column : uniqueTokens)
-        {
-            QoDFABits next;
-            const QoDFABits state = Dstates[c]; // the list grows below
-            state.ForEach(
-                [&](uint32_t f)
-                {
-                    const QoDFAToken& at = owner->GetTokenAt(f);
-                    if (at.IsNull())
-                        return;
-                    const bool counts = at.GetKind() == 4
-                                            ? at.GetLocalName() == column.GetLocalName()
-                                            : at.Matches(column.GetLocalName(), column.GetNamespace());
-                    if (counts && f < follow.size())
-                        next.UnionWith(follow[f]);
-                });
-            if (next.IsEmpty())
-                continue;
-            auto [where, added] = known.emplace(next, static_cast<uint32_t>(Dstates.size()));
-            if (added)
-                Dstates.push_back(next);
-            SetCell(c - 1, static_cast<size_t>(column.GetIndex()), where->second);
-        }
-    }
+}
+
+bool QoDFADtran::Adopt(QoDFASubsets&& found)
+{
+    const size_t width = GetCellWidth();
+    if (width == 0 || (width < 4 && found.states.size() - 1 > (size_t(1) << (8 * width)) - 1))
+        return false;
+    AdoptColumns(std::move(found.columns));
+    Dstates = std::move(found.states);
+    for (const QoDFASubsets::Cell& cell : found.cells)
+        SetCell(cell.row, cell.column, cell.next);
     return true;
+}
+
+bool QoDFADtran::Build(const std::vector<QoDFABits>& follow, const QoDFANode* root)
+{
+    QoDFASubsets found;
+    return found.Run(*owner, follow, root, owner->GetTableLimits()) && Adopt(std::move(found));
 }
 
 int32_t QoDFADtran::Next(int32_t state, std::u16string_view localName, std::u16string_view ns,
@@ -399,6 +483,72 @@ bool QoDFADtran::IsIncomplete(int32_t state) const
     if (state == 0)
         return true;
     return !GetStateSet(state).Contains(owner->GetEndPosition());
+}
+
+// ---- stepping by position sets ----
+
+QoDFAPositionDtran::QoDFAPositionDtran(QoDFA* owner, QoDFASubsets&& found,
+                                       const std::vector<QoDFABits>& followSets)
+    : QoDFADtran(owner), columnOf(std::move(found.columnOf)), follow(followSets)
+{
+    AdoptColumns(std::move(found.columns));
+    states.emplace_back();
+    states.push_back(found.states.size() > 1 ? found.states[1] : QoDFABits());
+    known.emplace(&states[0], 0);
+    known.emplace(&states[1], 1);
+}
+
+int32_t QoDFAPositionDtran::Intern(QoDFABits&& set) const
+{
+    const auto found = known.find(&set);
+    if (found != known.end())
+        return found->second;
+    const auto state = static_cast<int32_t>(states.size());
+    states.push_back(std::move(set));
+    known.emplace(&states.back(), state);
+    return state;
+}
+
+int32_t QoDFAPositionDtran::Next(int32_t state, std::u16string_view localName, std::u16string_view ns,
+                                 QoDFAToken* tokenOut) const
+{
+    if (state == -1)
+        state = 1;
+    if (state <= 0 || static_cast<size_t>(state) >= states.size())
+        return 0;
+    const QoDFABits& from = states[static_cast<size_t>(state)];
+    QoDFABits next;
+    if (const QoDFAToken* own = FindUnique(localName, ns))
+    {
+        QoDFASubsets::Successor(from, static_cast<uint32_t>(own->GetIndex()), columnOf, follow, next);
+        if (!next.IsEmpty())
+        {
+            if (tokenOut)
+                *tokenOut = *own;
+            return Intern(std::move(next));
+        }
+    }
+    for (const QoDFAToken& wildcard : wildcards)
+    {
+        if (!wildcard.Matches(localName, ns))
+            continue;
+        QoDFASubsets::Successor(from, static_cast<uint32_t>(wildcard.GetIndex()), columnOf, follow, next);
+        if (!next.IsEmpty())
+        {
+            if (tokenOut)
+                *tokenOut = wildcard;
+            return Intern(std::move(next));
+        }
+    }
+    return 0;
+}
+
+const QoDFABits& QoDFAPositionDtran::GetStateSet(int32_t state) const
+{
+    if (state == -1)
+        state = 1;
+    return state >= 0 && static_cast<size_t>(state) < states.size() ? states[static_cast<size_t>(state)]
+                                                                    : QoDFABits::GetEmpty();
 }
 
 // ---- the cursor ----
@@ -532,8 +682,9 @@ bool QoDFACursor::GetInsertableTokens(const std::vector<std::pair<std::u16string
             const bool wildcard = token.GetKind() == 4;
             const bool stepped = wildcard || StepName(token.GetLocalName(), token.GetNamespace());
             QoDFABits key;
-            if (QoDFADtran* table = CurrentTable();
-                table && state > 0 && static_cast<uint32_t>(state) <= automata[index]->GetEndPosition())
+            // Every state of the table has its own key: a model that is not deterministic has
+            // states numbered beyond its positions.
+            if (QoDFADtran* table = CurrentTable(); table && state > 0 && table->HasState(state))
                 key = table->GetStateSet(state);
             auto found = cache.find(key);
             if (found == cache.end())
@@ -616,8 +767,8 @@ void QoDFACompletionSearch::PlaceCursor(const Step* from)
     }
     const std::vector<QoDFA*>& automata = cursor->GetAutomata();
     int32_t state = cursor->GetState();
-    if (from->index < automata.size() &&
-        (from->state < 0 || static_cast<uint32_t>(from->state) <= automata[from->index]->GetEndPosition()))
+    if (from->index < automata.size() && automata[from->index]->GetTable() &&
+        automata[from->index]->GetTable()->HasState(from->state))
         state = from->state;
     cursor->MoveTo(from->index, state);
 }

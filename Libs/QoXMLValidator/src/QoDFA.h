@@ -8,6 +8,7 @@
 // state that holds it may end the content. States: -1 before the first element, 0 dead.
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -255,6 +256,56 @@ struct QoDFACounter
 
 // ---- transition table ----
 
+// How far the subset construction may go before the automaton steps by position sets instead: a
+// model that is not deterministic can have exponentially many states.
+struct QoDFATableLimits
+{
+    size_t states = size_t(1) << 14;
+    // States times columns: the cells of a table whose every state has a transition.
+    size_t cells = size_t(1) << 22;
+    // Words of follow sets united, and of the sets found, while the states are found.
+    size_t work = size_t(1) << 24;
+};
+
+// Position sets as keys of hash tables: words without bits count as absent, as they do for Equals.
+struct QoDFABitsHash
+{
+    size_t operator()(const QoDFABits& set) const;
+    size_t operator()(const QoDFABits* set) const { return (*this)(*set); }
+};
+struct QoDFABitsEqual
+{
+    bool operator()(const QoDFABits& a, const QoDFABits& b) const { return a.Equals(b); }
+    bool operator()(const QoDFABits* a, const QoDFABits* b) const { return a->Equals(*b); }
+};
+
+// What the subset construction found: one column per distinct token, the states and every
+// non-zero cell. Found before the table is made, so that its cells hold every state number.
+struct QoDFASubsets
+{
+    static constexpr uint32_t noColumn = 0xFFFFFFFFu;
+    struct Cell
+    {
+        uint32_t row;
+        uint32_t column;
+        uint32_t next;
+    };
+
+    // The columns and the first two states, then the rest of the states within the limits; false
+    // when the limits stop it (the columns and the first two states stay).
+    bool Run(const QoDFA& owner, const std::vector<QoDFABits>& follow, const QoDFANode* root,
+             const QoDFATableLimits& limits);
+    // The follow sets of the positions of state whose token counts for the column, united.
+    static void Successor(const QoDFABits& state, uint32_t column, const std::vector<uint32_t>& columnOf,
+                          const std::vector<QoDFABits>& follow, QoDFABits& out);
+
+    std::vector<QoDFAToken> columns;
+    // By position: the column that the position's token counts for, noColumn for none.
+    std::vector<uint32_t> columnOf;
+    std::vector<QoDFABits> states;
+    std::vector<Cell> cells;
+};
+
 class QoDFADtran
 {
 public:
@@ -262,6 +313,7 @@ public:
     QoDFADtran(const QoDFADtran&) = delete;
     QoDFADtran& operator=(const QoDFADtran&) = delete;
     virtual ~QoDFADtran() = default;
+    // False when the owner's limits stop the construction or a state number does not fit the cells.
     virtual bool Build(const std::vector<QoDFABits>& follow, const QoDFANode* root);
     // The next state, 0 for none; on a transition the token taken is written to tokenOut when given.
     virtual int32_t Next(int32_t state, std::u16string_view localName, std::u16string_view ns,
@@ -279,8 +331,16 @@ public:
     virtual uint32_t GetCell(size_t, size_t) const { return 0; }
     // Bytes per cell.
     virtual size_t GetCellWidth() const { return 0; }
+    virtual size_t GetStateCount() const { return Dstates.size(); }
 
-    size_t GetStateCount() const { return Dstates.size(); }
+    // Takes over what a construction found and writes its cells; false when a state number does not
+    // fit the cells.
+    bool Adopt(QoDFASubsets&& found);
+    // -1 or a state of this table.
+    bool HasState(int32_t state) const
+    {
+        return state == -1 || (state >= 0 && static_cast<size_t>(state) < GetStateCount());
+    }
     const std::vector<QoDFAToken>& GetUniqueTokens() const { return uniqueTokens; }
 
 protected:
@@ -288,11 +348,8 @@ protected:
     {
         size_t operator()(const std::pair<std::u16string, std::u16string>& key) const;
     };
-    struct BitsLess
-    {
-        bool operator()(const QoDFABits& a, const QoDFABits& b) const { return a.Less(b); }
-    };
     const QoDFAToken* FindUnique(std::u16string_view localName, std::u16string_view ns) const;
+    void AdoptColumns(std::vector<QoDFAToken>&& columns);
 
     std::vector<QoDFABits> Dstates;
     // One token per distinct (local name, namespace), in column order.
@@ -325,6 +382,29 @@ public:
 
 private:
     std::vector<std::unique_ptr<Cell[]>> rows;
+};
+
+// The table of a model whose subset construction went past its limits: no cells; each step unites
+// the follow sets of the state's positions that take the name, and the set found becomes a state
+// when it is new. A step costs what the model's size does, and the states kept are only those that
+// content has reached.
+class QoDFAPositionDtran : public QoDFADtran
+{
+public:
+    QoDFAPositionDtran(QoDFA* owner, QoDFASubsets&& found, const std::vector<QoDFABits>& follow);
+    int32_t Next(int32_t state, std::u16string_view localName, std::u16string_view ns,
+                 QoDFAToken* tokenOut) const override;
+    const QoDFABits& GetStateSet(int32_t state) const override;
+    size_t GetStateCount() const override { return states.size(); }
+
+private:
+    int32_t Intern(QoDFABits&& set) const;
+
+    std::vector<uint32_t> columnOf;
+    std::vector<QoDFABits> follow;
+    // Found while stepping; a deque, so that a set handed out stays in place as more are found.
+    mutable std::deque<QoDFABits> states;
+    mutable std::unordered_map<const QoDFABits*, int32_t, QoDFABitsHash, QoDFABitsEqual> known;
 };
 
 // ---- the automaton ----
@@ -364,6 +444,9 @@ public:
             table->SetCounterMode(mode);
     }
     QoDFACursor NewCursor();
+    // How far CreateTable's subset construction may go.
+    const QoDFATableLimits& GetTableLimits() const { return limits; }
+    void SetTableLimits(const QoDFATableLimits& value) { limits = value; }
 
     QoDFADtran* GetTable() const { return table.get(); }
     uint32_t GetEndPosition() const { return endPosition; }
@@ -381,6 +464,7 @@ private:
     std::vector<QoDFAToken> tokens;
     std::vector<QoDFABits> follow;
     std::unique_ptr<QoDFANode> root;
+    QoDFATableLimits limits;
 };
 
 // ---- the cursor ----

@@ -1,6 +1,7 @@
 // Content-model automata: position sets through the tree, follow sets, the subset-construction
-// table, the DTD element-content automaton and its cursor, checked against tables of cases and
-// against std::regex over every short name sequence.
+// table, the stepping by position sets past its limits, the DTD element-content automaton and its
+// cursor, checked against tables of cases, against std::regex over every short name sequence, and
+// against models built to blow up the construction.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 #include "Libs/QoXMLValidator/src/QoDFA.h"
 #include "Libs/QoXMLValidator/src/QoXMLVal_childrenDFA.h"
+#include "Libs/QoXMLValidator/src/QoXMLVal_elementdecl.h"
 #include "Libs/qocore/QoString.h"
 #include "Libs/xmldata/src/QoXMLDataChildList.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
@@ -50,10 +52,29 @@ public:
         automaton->Build();
     }
 
+    // The table of the subset construction, or with byPositionSets stepping by position sets, as
+    // a model past the construction's limits is stepped.
+    void Compile(bool byPositionSets = false)
+    {
+        if (byPositionSets)
+            automaton->SetTableLimits({1, 1, 1});
+        automaton->CompileTable(true);
+    }
+
     NodeHolder document;
     QoXMLData* particle = nullptr;
     std::unique_ptr<QoXMLVal_childrenDFA> automaton;
 };
+
+// (a | b)*, a, then k times (a | b): the states remember the last k + 1 names, so there are
+// 2^(k+1) of them for 2k + 4 positions.
+std::string DFALastButK(int k)
+{
+    std::string model = "((a | b)*, a";
+    for (int i = 0; i < k; ++i)
+        model += ", (a | b)";
+    return model + ")";
+}
 
 enum class DFAVerdict
 {
@@ -165,6 +186,29 @@ TEST(QoDFATable, RepeatedNamesShareAColumnAndCellWidthFollowsTheEndPosition)
     EXPECT_TRUE(none.empty());
 }
 
+TEST(QoDFATable, CellsHoldEveryStateOfAModelThatIsNotDeterministic)
+{
+    // 18 positions but 256 states besides the dead one: one-byte cells would write state 256 as 0.
+    DFAModel model(DFALastButK(7));
+    model.Compile();
+    const QoDFADtran* table = model.automaton->GetTable();
+    EXPECT_EQ(model.automaton->GetEndPosition(), 18u);
+    EXPECT_EQ(table->GetStateCount(), 257u);
+    EXPECT_EQ(table->GetCellWidth(), 2u);
+    EXPECT_NE(table->GetRowCount(), 0u);
+
+    std::vector<std::string> names{"b", "b", "b", "a"};
+    names.insert(names.end(), 7, "b");
+    EXPECT_EQ(DFAWalk(*model.automaton, names), DFAVerdict::Accepted);
+    names.back() = "a";
+    EXPECT_EQ(DFAWalk(*model.automaton, names), DFAVerdict::Accepted);
+    names.erase(names.begin() + 3); // no a eight from the end
+    names.push_back("b");
+    EXPECT_EQ(DFAWalk(*model.automaton, names), DFAVerdict::NeedsMore);
+    names.push_back("c");
+    EXPECT_EQ(DFAWalk(*model.automaton, names), DFAVerdict::Rejected);
+}
+
 TEST(QoDFACursorTable, VerdictsAndExpectedTokens)
 {
     struct Case
@@ -254,6 +298,60 @@ TEST(QoDFACursorInsertable, ModesDecideWhatMayGoBeforeTheFollowingNames)
     EXPECT_EQ(insertable({{u"b", u""}}, 0), "ab");
     EXPECT_EQ(insertable({{u"b", u""}}, 2), "ab");
     EXPECT_EQ(insertable({{u"q", u""}}, 1), "ab");
+}
+
+// A model that is not deterministic numbers its states beyond its positions: each such state keeps
+// its own verdict on the names that follow, on both roads.
+TEST(QoDFACursorInsertable, StatesBeyondThePositionsKeepTheirOwnVerdicts)
+{
+    std::vector<std::string> words{""};
+    for (size_t begin = 0; words.back().size() < 5;)
+    {
+        const size_t end = words.size();
+        for (size_t w = begin; w < end; ++w)
+            for (const char* letter : {"a", "b"})
+                words.push_back(words[w] + letter);
+        begin = end;
+    }
+    for (const bool byPositionSets : {false, true})
+    {
+        DFAModel model("(((a | b)*, a, (a | b), (a | b), (a | b)), c)");
+        model.Compile(byPositionSets);
+        for (const std::string& prefix : words)
+            for (const std::vector<std::string>& following :
+                 std::vector<std::vector<std::string>>{{"c"}, {"a", "c"}, {"b", "b", "c"}})
+            {
+                QoDFACursor cursor = model.automaton->NewCursor();
+                for (char letter : prefix)
+                    ASSERT_TRUE(cursor.StepName(std::u16string(1, char16_t(letter)), u""));
+                std::vector<std::pair<std::u16string, std::u16string>> names;
+                for (const std::string& name : following)
+                    names.emplace_back(DFAText(name), u"");
+                // What may go before the names: each expected name after which they all step.
+                std::set<std::string> wanted;
+                std::vector<QoDFAToken> expected;
+                cursor.GetExpectedTokens(expected);
+                for (const QoDFAToken& token : expected)
+                {
+                    QoDFACursor trial = cursor;
+                    bool ok = trial.StepName(token.GetLocalName(), u"");
+                    for (size_t i = 0; ok && i < names.size(); ++i)
+                        ok = trial.StepName(names[i].first, u"");
+                    if (ok)
+                        wanted.insert(DFANarrow(token.GetLocalName()));
+                }
+                std::vector<QoDFAToken> out;
+                cursor.GetInsertableTokens(names, 1, out);
+                std::set<std::string> got;
+                for (const QoDFAToken& token : out)
+                    got.insert(DFANarrow(token.GetLocalName()));
+                if (QoDFACursor first = cursor; !first.StepName(names[0].first, u""))
+                    continue; // the first name does not fit here: every expected name is offered
+                EXPECT_EQ(got, wanted) << "after \"" << prefix << "\" before " << following.size() << " names"
+                                       << (byPositionSets ? " by position sets" : "");
+            }
+        EXPECT_GT(model.automaton->GetTable()->GetStateCount(), model.automaton->GetEndPosition() + 1u);
+    }
 }
 
 TEST(QoDFACompletion, InsertedElementsAroundTheChildren)
@@ -408,34 +506,50 @@ private:
     size_t at = 0;
 };
 
-void DFACheckAgainstOracle(const std::vector<DFAGenerated>& models, size_t step, bool useRegex)
+// Every model is checked on both roads: the table of the subset construction and the stepping by
+// position sets, which must agree on every verdict and every list of expected names.
+void DFACheckAgainstOracle(const std::vector<DFAGenerated>& models, size_t step, bool useRegex,
+                           const std::string& alphabet = "abc", size_t longest = 6)
 {
     std::vector<std::string> words{""};
-    for (size_t begin = 0, length = 1; length <= 6; ++length)
+    for (size_t begin = 0, length = 1; length <= longest; ++length)
     {
         const size_t end = words.size();
         for (size_t w = begin; w < end; ++w)
-            for (char letter : std::string("abc"))
+            for (char letter : alphabet)
                 words.push_back(words[w] + letter);
         begin = end;
+    }
+    std::vector<std::vector<std::string>> wordNames;
+    for (const std::string& word : words)
+    {
+        wordNames.emplace_back();
+        for (char letter : word)
+            wordNames.back().emplace_back(1, letter);
     }
     size_t checked = 0;
     for (size_t m = 0; m < models.size(); m += step)
     {
         const DFAGenerated& generated = models[m];
         const std::string dtd = generated.dtd[0] == '(' ? generated.dtd : "(" + generated.dtd + ")";
-        DFAModel model(dtd);
+        DFAModel model(dtd), stepped(dtd);
         ASSERT_NE(model.particle, nullptr) << dtd;
-        model.automaton->CompileTable(true);
+        model.Compile();
+        stepped.Compile(true);
+        ASSERT_EQ(stepped.automaton->GetTable()->GetRowCount(), 0u) << dtd;
         const std::regex oracle(useRegex ? generated.regex : std::string(), std::regex::optimize);
-        for (const std::string& word : words)
+        for (size_t w = 0; w < words.size(); ++w)
         {
-            std::vector<std::string> names;
-            for (char letter : word)
-                names.emplace_back(1, letter);
-            const bool accepted = DFAWalk(*model.automaton, names) == DFAVerdict::Accepted;
-            const bool expected = useRegex ? std::regex_match(word, oracle) : DFAEndSets(dtd, word).Matches();
-            ASSERT_EQ(accepted, expected) << dtd << " over \"" << word << "\"";
+            const std::string& word = words[w];
+            const std::vector<std::string>& names = wordNames[w];
+            std::string expected, steppedExpected;
+            const DFAVerdict verdict = DFAWalk(*model.automaton, names, &expected);
+            const bool accepted = verdict == DFAVerdict::Accepted;
+            const bool matches = useRegex ? std::regex_match(word, oracle) : DFAEndSets(dtd, word).Matches();
+            ASSERT_EQ(accepted, matches) << dtd << " over \"" << word << "\"";
+            ASSERT_EQ(DFAWalk(*stepped.automaton, names, &steppedExpected), verdict)
+                << dtd << " by position sets over \"" << word << "\"";
+            ASSERT_EQ(steppedExpected, expected) << dtd << " by position sets over \"" << word << "\"";
         }
         ++checked;
     }
@@ -463,4 +577,246 @@ TEST(QoDFARegexOracle, DepthThreeSampled)
     for (size_t i = 0; i < two.size(); i += 61)
         some.push_back(two[i]);
     DFACheckAgainstOracle(DFAModelsOfDepth(3, some), 29, false);
+}
+
+// Models with far more states than positions, the kind whose state numbers outgrew one-byte cells
+// and whose subset construction explodes, against std::regex over every word of a and b up to
+// twelve names.
+TEST(QoDFARegexOracle, ModelsWithMoreStatesThanPositions)
+{
+    std::vector<DFAGenerated> models;
+    for (int k = 0; k <= 9; ++k)
+        models.push_back({DFALastButK(k), "(?:a|b)*a(?:a|b){" + std::to_string(k) + "}"});
+    models.push_back({"((a | b)*, a, (a | b), (a | b)?, (a | b)?, b)", "(?:a|b)*a(?:a|b)(?:a|b)?(?:a|b)?b"});
+    models.push_back({"(((a | b)*, a, (a | b), (a | b), (a | b))+)", "(?:(?:a|b)*a(?:a|b)(?:a|b)(?:a|b))+"});
+    models.push_back({"((a, (a | b)*) | (b, (a | b)*, a, b, (a | b), (a | b), (a | b)))",
+                      "a(?:a|b)*|b(?:a|b)*ab(?:a|b)(?:a|b)(?:a|b)"});
+    DFACheckAgainstOracle(models, 1, true, "ab", 12);
+    DFAModel widest(DFALastButK(9));
+    widest.Compile();
+    EXPECT_GT(widest.automaton->GetTable()->GetStateCount(), 1024u);
+}
+
+// Content models built to blow up the subset construction: each must compile within the table's
+// limits (or step by position sets past them) and give the right verdict, stepped directly or
+// validated in a document.
+namespace
+{
+std::u16string HostileText(const std::string& text)
+{
+    return std::u16string(text.begin(), text.end());
+}
+
+std::string HostileLastButK(int k, const std::string& letters = "a | b")
+{
+    std::string model = "((" + letters + ")*, a";
+    for (int i = 0; i < k; ++i)
+        model += ", (" + letters + ")";
+    return model + ")";
+}
+
+std::string HostileSequence(int names, const char* separator)
+{
+    std::string model = "(e0";
+    for (int i = 1; i < names; ++i)
+        model += separator + std::string("e") + std::to_string(i);
+    return model + ")";
+}
+
+std::vector<std::string> HostileNames(const std::string& first, int repeat, const std::string& name)
+{
+    std::vector<std::string> names;
+    for (size_t at = 0; at < first.size(); ++at)
+        names.emplace_back(1, first[at]);
+    names.insert(names.end(), static_cast<size_t>(repeat), name);
+    return names;
+}
+
+std::vector<std::string> HostileNumbered(int count)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i)
+        names.push_back("e" + std::to_string(i));
+    return names;
+}
+
+// The automaton of <!ELEMENT r model>, compiled as the declaration compiles it.
+struct HostileModel
+{
+    explicit HostileModel(const std::string& model)
+        : document(QoDTDParseDocument(HostileText("<!DOCTYPE r [<!ELEMENT r " + model + ">]><r/>")))
+    {
+        QoXMLData* declaration = QoDTDFindNode(document.get(), QoXMLDataKind::DefElement);
+        if (declaration == nullptr)
+            return;
+        automaton = std::make_unique<QoXMLVal_childrenDFA>(declaration);
+        if (automaton->Build() != nullptr)
+            automaton->CompileTable(true);
+    }
+
+    NodeHolder document;
+    std::unique_ptr<QoXMLVal_childrenDFA> automaton;
+};
+
+enum class HostileVerdict
+{
+    Accepted,
+    NeedsMore,
+    Rejected,
+};
+
+HostileVerdict HostileWalk(QoDFA& automaton, const std::vector<std::string>& names)
+{
+    QoDFACursor cursor = automaton.NewCursor();
+    for (const std::string& name : names)
+        if (!cursor.StepName(HostileText(name), u""))
+            return HostileVerdict::Rejected;
+    return cursor.IsIncomplete() ? HostileVerdict::NeedsMore : HostileVerdict::Accepted;
+}
+
+struct HostileContent
+{
+    std::vector<std::string> names;
+    HostileVerdict verdict;
+};
+
+struct HostileCase
+{
+    const char* what;
+    std::string model;
+    bool byPositionSets; // past the limits of the subset construction
+    std::vector<HostileContent> contents;
+};
+
+std::vector<HostileCase> HostileCases()
+{
+    return {
+        {"k = 22, 42 s and 1.75 GB without a limit",
+         HostileLastButK(22),
+         true,
+         {{HostileNames("bba", 22, "b"), HostileVerdict::Accepted},
+          {HostileNames("ba", 21, "b"), HostileVerdict::NeedsMore}}},
+        {"k = 30",
+         HostileLastButK(30),
+         true,
+         {{HostileNames("bba", 30, "b"), HostileVerdict::Accepted},
+          {HostileNames("a", 30, "a"), HostileVerdict::Accepted},
+          {HostileNames("a", 29, "b"), HostileVerdict::NeedsMore},
+          {HostileNames("ab", 40, "c"), HostileVerdict::Rejected}}},
+        {"k = 60 over three names",
+         HostileLastButK(60, "a | b | c"),
+         true,
+         {{HostileNames("ccca", 60, "c"), HostileVerdict::Accepted},
+          {HostileNames("ccc", 61, "c"), HostileVerdict::NeedsMore},
+          {HostileNames("a", 60, "d"), HostileVerdict::Rejected}}},
+        {"repeated k = 20",
+         "(" + HostileLastButK(20) + "+)",
+         true,
+         {{HostileNames("a", 20, "b"), HostileVerdict::Accepted},
+          {HostileNames("aa", 20, "b"), HostileVerdict::Accepted},
+          {HostileNames("b", 20, "a"), HostileVerdict::NeedsMore}}},
+        // Deterministic, but a full row of cells for each of 5,001 states.
+        {"a sequence of 5,000 names",
+         HostileSequence(5000, ", "),
+         true,
+         {{HostileNumbered(5000), HostileVerdict::Accepted},
+          {HostileNumbered(4999), HostileVerdict::NeedsMore},
+          {{"e1"}, HostileVerdict::Rejected}}},
+        // Every state is nearly every position: the follow sets to unite pass the work limit.
+        {"2,000 optional names",
+         "(" + HostileSequence(2000, "?, ").substr(1) + "?",
+         true,
+         {{{"e0", "e1", "e1999"}, HostileVerdict::Accepted}, {{"e1", "e0"}, HostileVerdict::Rejected}}},
+        // A wide choice is small for the table: its states are few.
+        {"a repeated choice of 3,000 names",
+         "(" + HostileSequence(3000, " | ") + "+)",
+         false,
+         {{{"e2999", "e0", "e17"}, HostileVerdict::Accepted},
+          {{}, HostileVerdict::NeedsMore},
+          {{"e3000"}, HostileVerdict::Rejected}}},
+    };
+}
+} // namespace
+
+TEST(QoDFAHostileModels, CompileWithinTheLimitsAndGiveTheRightVerdicts)
+{
+    const QoDFATableLimits limits;
+    for (const HostileCase& c : HostileCases())
+    {
+        SCOPED_TRACE(c.what);
+        HostileModel model(c.model);
+        ASSERT_NE(model.automaton, nullptr);
+        const QoDFADtran* table = model.automaton->GetTable();
+        ASSERT_NE(table, nullptr);
+        const size_t columns = model.automaton->GetUniqueTokens().size();
+        if (c.byPositionSets)
+        {
+            EXPECT_EQ(table->GetRowCount(), 0u);
+            EXPECT_EQ(table->GetStateCount(), 2u); // nothing kept of the construction but the start
+        }
+        else
+        {
+            EXPECT_NE(table->GetRowCount(), 0u);
+            EXPECT_LE(table->GetStateCount(), limits.states + columns);
+            EXPECT_LE(table->GetStateCount() * columns, limits.cells);
+        }
+        size_t steps = 0;
+        for (const HostileContent& content : c.contents)
+        {
+            EXPECT_EQ(HostileWalk(*model.automaton, content.names), content.verdict)
+                << content.names.size() << " names";
+            steps += content.names.size();
+        }
+        // Stepping by position sets keeps a state only for a set that content reached.
+        if (c.byPositionSets)
+        {
+            EXPECT_LE(table->GetStateCount(), 2 + steps);
+        }
+    }
+}
+
+// The same models in documents, validated against their internal subset.
+TEST(QoDFAHostileModels, DocumentsValidateWithTheirVerdicts)
+{
+    struct Case
+    {
+        std::string model;
+        std::string content;
+        const char16_t* clause; // of the record raised, none when the content is valid
+    };
+    std::string thirtyB;
+    for (int i = 0; i < 30; ++i)
+        thirtyB += "<b/>";
+    const Case cases[] = {
+        {HostileLastButK(30), "<b/><b/><a/>" + thirtyB, nullptr},
+        {HostileLastButK(30), "<a/>" + thirtyB.substr(4), u"element_missing"},
+        {HostileLastButK(30), "<a/>" + thirtyB + "<a/>", u"element_missing"},
+        {HostileLastButK(30), "<a/><b/><c/>", u"element"},
+        // The fault of one-byte cells: state 256 was read as no transition.
+        {HostileLastButK(7), "<b/><b/><b/><a/>" + thirtyB.substr(0, 7 * 4), nullptr},
+        {HostileLastButK(7), "<b/><b/><b/><a/>" + thirtyB.substr(0, 6 * 4), u"element_missing"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.model + " over " + c.content);
+        const std::string text = "<!DOCTYPE r [<!ELEMENT r " + c.model +
+                                 "><!ELEMENT a EMPTY><!ELEMENT b EMPTY><!ELEMENT c EMPTY>]><r>" + c.content +
+                                 "</r>";
+        QoDTDCheckedDocument checked(HostileText(text));
+        if (c.clause == nullptr)
+        {
+            EXPECT_EQ(checked.outcome.kind, 0)
+                << std::string(checked.outcome.clause.begin(), checked.outcome.clause.end());
+        }
+        else
+        {
+            EXPECT_EQ(checked.outcome.kind, k_XMLVC_ElementValid);
+            EXPECT_EQ(checked.outcome.clause, c.clause);
+        }
+        const QoXMLVal_elementdeclImpl* declaration = GetElementDecl(checked.Find(u"/elementdecl", u"r"));
+        ASSERT_NE(declaration, nullptr);
+        const auto* children = dynamic_cast<const QoXMLVal_children*>(declaration->GetContentSpec());
+        ASSERT_NE(children, nullptr);
+        EXPECT_LE(children->GetAutomaton()->GetTable()->GetStateCount(), QoDFATableLimits().states);
+    }
 }

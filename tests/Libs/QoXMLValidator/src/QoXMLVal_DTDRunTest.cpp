@@ -121,3 +121,22 @@ TEST_F(DTDRunTest, DocumentsWithEntitiesAndDeclarations)
         EXPECT_EQ(clause, row.clause);
     }
 }
+
+// A content model whose subset construction would hold the run for hours ((a | b)*, a, then 30
+// times (a | b)): the run that the RDF/XML reader makes builds the declaration's automaton though it
+// reports no validity error, and must end.
+TEST_F(DTDRunTest, ContentModelThatExplodesTheTableEnds)
+{
+    std::string model = "((a | b)*, a";
+    std::string thirty;
+    for (int i = 0; i < 30; ++i)
+    {
+        model += ", (a | b)";
+        thirty += "<b/>";
+    }
+    const std::string dtd = "<!DOCTYPE r [<!ELEMENT r " + model + ")><!ELEMENT a EMPTY><!ELEMENT b EMPTY>]>";
+    Write("valid.xml", dtd + "<r><b/><a/>" + thirty + "</r>");
+    Write("short.xml", dtd + "<r><a/>" + thirty.substr(4) + "</r>");
+    EXPECT_EQ(Validate("valid.xml"), std::make_pair(0, std::u16string()));
+    EXPECT_EQ(Validate("short.xml"), std::make_pair(0, std::u16string()));
+}
