@@ -91,7 +91,8 @@ const char16_t* FindNul(const char16_t* p, const char16_t* end)
 QoIODecoderICUImpl::QoIODecoderICUImpl(const QoResourceIdentifier& location, QoIOEventHandler* handler,
                                        const QoIODecoderOptions& options)
     : QoIORecoderICUImpl(location, handler), configured(options.spec), detectFlags(options.detectFlags),
-      lineEnd(psz_LF), flags(FlagFirstChunk | (options.normaliseLineEnds ? FlagNormalise : 0))
+      lineEnd(psz_LF), flags(FlagFirstChunk | (options.normaliseLineEnds ? FlagNormalise : 0) |
+                             (options.keepZeroUnits ? FlagKeepZero : 0))
 {
 }
 
@@ -128,7 +129,7 @@ void QoIODecoderICUImpl::Begin(QoIORecodeCursor& cursor, QoMemoryRefCounted& out
         const char16_t* familyName = GetEncodingFamilyName(detected);
         detected.name = familyName ? familyName : u"";
 
-        flags = (flags & FlagNormalise) | FlagFirstChunk;
+        flags = (flags & (FlagNormalise | FlagKeepZero)) | FlagFirstChunk;
         if (OpenConverter(detected.name) == OpenFailed)
             ThrowReported(13, new QoIOMessageLine_DecodeUnknownEncoding(location, detected.name));
         AllocateOutput(cursor, output);
@@ -232,7 +233,7 @@ void QoIODecoderICUImpl::Begin(QoIORecodeCursor& cursor, QoMemoryRefCounted& out
         CloseConverter();
         if (OpenConverter(chosen) == OpenFailed)
             ThrowReported(13, new QoIOMessageLine_DecodeUnknownEncoding(location, chosen));
-        flags = (flags & FlagNormalise) | FlagFirstChunk;
+        flags = (flags & (FlagNormalise | FlagKeepZero)) | FlagFirstChunk;
         if (detectFlags == 0 || GetMaxOutputSize(cursor.inputLength) > cursor.outputLength)
             AllocateOutput(cursor, output);
         Recode(cursor);
@@ -290,7 +291,7 @@ char16_t* QoIODecoderICUImpl::PostProcess(char16_t* begin, char16_t* end)
     {
         // Past the first chunk line ends are only counted, never changed: only U+0000 is left, and
         // only when the converter may have produced one.
-        if (!outputMayHoldNul)
+        if (!outputMayHoldNul || (flags & FlagKeepZero) != 0)
             return end;
         for (char16_t* p = const_cast<char16_t*>(FindNul(r, end)); p < end;
              p = const_cast<char16_t*>(FindNul(p + 1, end)))
@@ -326,8 +327,13 @@ char16_t* QoIODecoderICUImpl::PostProcess(char16_t* begin, char16_t* end)
         switch (c)
         {
         case 0:
-            RecordInvalidBytes(kNulBytes, 2);
             crSeen = false;
+            if ((flags & FlagKeepZero) != 0)
+            {
+                *w++ = 0;
+                break;
+            }
+            RecordInvalidBytes(kNulBytes, 2);
             *w++ = kReplacement;
             break;
         case kLF:
@@ -385,7 +391,7 @@ void QoIODecoderICUImpl::Reset()
     if (converter)
         ResetConverter();
     invalidBytes.clear();
-    flags = static_cast<uint8_t>((flags & FlagNormalise) | FlagFirstChunk);
+    flags = static_cast<uint8_t>((flags & (FlagNormalise | FlagKeepZero)) | FlagFirstChunk);
     detected.Clear();
 }
 

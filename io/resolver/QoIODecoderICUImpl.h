@@ -20,6 +20,7 @@ public:
         FlagCRSeen = 1,     // the last character seen was a CR
         FlagFirstChunk = 2, // the next chunk is the first: a mark to drop, line ends to count
         FlagNormalise = 4,  // every line end becomes one CR
+        FlagKeepZero = 8,   // U+0000 stays as it is
     };
 
     QoIODecoderICUImpl(const QoResourceIdentifier& location, QoIOEventHandler* handler,

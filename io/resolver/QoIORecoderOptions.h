@@ -20,9 +20,11 @@ struct QoIODecoderOptions
     uint64_t detectFlags = DetectAll;
     // Used when detection leaves the choice open; an empty name asks the handler for its default.
     QoIOEncodingSpec spec;
-    // The flag byte: bit 0 is always set and not read; bit 2 turns every line end into one CR.
+    // The flag byte: bit 0 is always set and not read; bit 1 keeps U+0000 as it is, for readers that
+    // refuse it where it stands instead of reading a replacement character; bit 2 turns every line
+    // end into one CR.
     uint8_t flagBit0 : 1 = 1;
-    uint8_t : 1;
+    uint8_t keepZeroUnits : 1 = 0;
     uint8_t normaliseLineEnds : 1 = 0;
 };
 

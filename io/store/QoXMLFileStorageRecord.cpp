@@ -170,8 +170,13 @@ void QoXMLFileStorageRecord::LoadText(QoTextFrameBuffer& out, bool keepInMemory,
 void QoXMLFileStorageRecord::DecodeToText(QoTextFrameBuffer& out, QoByteFrameBuffer& bytes, bool keepInMemory,
                                           const QoIODecoderOptions* decode)
 {
+    QoIODecoderOptions options = decode ? *decode : decoderOptions;
+    // The text of a document, a DTD or an entity is scanned: a U+0000 stays in it, so that the
+    // scanner refuses the character where it stands instead of reading a replacement character.
+    if (documentKind == KindDTD || documentKind == KindXML || documentKind == KindEntity)
+        options.keepZeroUnits = 1;
     QoIORecoder decoder;
-    CreateIODecoder(decoder, identifier, handler, decode ? *decode : decoderOptions);
+    CreateIODecoder(decoder, identifier, handler, options);
     QoTextFrameBuffer decoding(new QoIORecodingBufferImpl(bytes, decoder));
     if (keepInMemory)
     {

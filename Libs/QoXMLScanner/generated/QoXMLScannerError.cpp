@@ -15,6 +15,7 @@ void QoXMLScannerError::Clear()
     line = 0;
     position = 0;
     character = 0;
+    zeroUnit = false;
     length = 0;
     kind = KindNone;
     if (!firstText.IsEmpty())
@@ -34,6 +35,9 @@ void QoXMLScannerError::ClearToNone()
 void QoXMLScannerError::SetCharacterFromBuffer(const QoTextFrameBuffer& buffer)
 {
     character = GetFrameBufferChar(buffer, position);
-    if (length == 0 && character != 0)
+    // A 0 read where the buffer holds a unit is a U+0000 of the text, a character like any other;
+    // only the end of the input reads as 0 with nothing there.
+    zeroUnit = character == 0 && buffer && position >= buffer->windowStart && position < buffer->windowEnd;
+    if (length == 0 && (character != 0 || zeroUnit))
         length = 1;
 }

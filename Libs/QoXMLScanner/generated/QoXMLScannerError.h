@@ -41,8 +41,8 @@ public:
     // No failure recorded at all (position NoPosition): what a failed parameter-entity attempt leaves.
     void ClearToNone();
 
-    // Stores the character at the record's position (0 at or past the end) and, for a length of 0,
-    // marks that one character when there is one.
+    // Stores the character at the record's position (0 at or past the end, and for a U+0000 of the
+    // text) and, for a length of 0, marks that one character when there is one.
     void SetCharacterFromBuffer(const QoTextFrameBuffer& buffer);
 
     // Appends at most one main line with its child lines; documentAddress may be null.
@@ -54,6 +54,8 @@ public:
     uint64_t line = 0;
     uint64_t position = 0;
     char16_t character = 0;
+    // The character is a U+0000 stored in the text, not the end of the input.
+    bool zeroUnit = false;
     uint64_t length = 0;
     int32_t kind = KindNone;
     QoString firstText;

@@ -214,12 +214,28 @@ void QoXMLValInfosetBuilder::AddDefaultAttributes(const QoInfoset_InformationIte
         if (present)
             continue;
         const int32_t type = GetAttlistDeclType(definition);
-        QoSymbol expanded;
-        validator->NormalizeAttributeValue(expanded, value.c_str(),
-                                           QoXMLVal_XMLValidator_1_0::ModeAttributeValue,
-                                           type != 0 ? type : QoXMLVal_XMLValidator_1_0::TypeCDATA);
-        QoXMLDataAttr* attribute = factory->CreateNamedAttr(
-            name.c_str(), expanded.IsNull() ? u"" : expanded.c_str(), node->GetStore());
+        // The declaration normalised its default once; normalising that value again would read a
+        // "&" that a character reference wrote as a reference. Every element that lacks the
+        // attribute shares the one value, and each copy spends the budget: it produces the value
+        // from the default as the declaration writes it.
+        const QoXMLVal_AttlistDeclImpl* declaration = GetAttlistDecl(definition);
+        const size_t length = std::u16string_view(value.c_str()).size();
+        if (validator->GetExpansionDepth() == 0 && declaration != nullptr)
+            validator->NoteWrittenUnits(declaration->GetDefaultWrittenUnits());
+        validator->NoteProducedUnits(length, qib::TextOf(name.c_str()));
+        QoXMLDataStore* store = node->GetStore();
+        const char16_t* shared = nullptr;
+        if (store != nullptr)
+        {
+            const char16_t*& interned = sharedDefaults[{definition.GetPointer(), store}];
+            if (interned == nullptr)
+                interned = store->InternName(value.c_str(), static_cast<long long>(length));
+            shared = interned;
+        }
+        QoXMLDataAttr* attribute =
+            factory->CreateNamedAttr(name.c_str(), shared != nullptr ? nullptr : value.c_str(), store);
+        if (shared != nullptr)
+            attribute->SetTextPointer(shared);
         QoInfoset_InformationItem added = QoInfoset_InformationItem::FromAttributeNode(attribute);
         if (element.AppendChildItem(added) == nullptr)
         {

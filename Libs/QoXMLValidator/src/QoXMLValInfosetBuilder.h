@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "Libs/qocore/QoSymbol.h"
 #include "Libs/xmldata/src/QoInfoset_InformationItem.h"
@@ -79,6 +80,8 @@ private:
     QoXMLDataIDTable idTable;
     // Replacement texts parsed once per entity; the facade owns the fragments.
     std::map<const void*, QoXMLData*> parsedEntities;
+    // Default values interned once per attribute definition and store, shared by every copy.
+    std::map<std::pair<const void*, const void*>, const char16_t*> sharedDefaults;
     QoXMLDataInitializer* factory; // not owned
     bool building = false;
     bool rethrow;

@@ -1,6 +1,7 @@
 #include "Libs/QoXMLValidator/src/QoXMLVal_AttlistDecl.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/QoXMLVal_EntityResolver.h"
@@ -175,6 +176,7 @@ bool QoXMLVal_AttlistDeclImpl::Load(QoXMLData* declaration)
             if (!hasDefault)
             {
                 rawDefault = QoSymbol(text != nullptr ? text : u"");
+                defaultWrittenUnits = text != nullptr ? std::u16string_view(text).size() : 0;
                 hasDefault = true;
             }
         }
@@ -358,6 +360,32 @@ bool QoXMLVal_AttlistDeclImpl::ValidateValue(const QoSymbol& value, QoXMLVal_XML
             Raise(dtd, k_XMLVC_StandaloneDocumentDeclaration, __LINE__, u"attribute_normalization",
                   normalized);
     }
+    return CheckNormalizedValue(normalized, dtd, at, enter);
+}
+
+bool QoXMLVal_AttlistDeclImpl::ValidateDefault(QoXMLVal_XMLValidator_1_0* given, QoXMLData* element)
+{
+    QoXMLVal_XMLValidator_1_0* dtd = given != nullptr ? given : GetDTDValidator();
+    if (dtd == nullptr)
+        return false;
+    dtd->SetCurrentNode(element);
+    // The value an element takes from its declaration, normalised when the declaration loaded;
+    // normalising it again would read a "&" that a character reference wrote as a reference. Each
+    // element that takes it spends the budget: it produces the value from the default as written.
+    if (dtd->GetExpansionDepth() == 0)
+        dtd->NoteWrittenUnits(defaultWrittenUnits);
+    QoSymbol attributeName;
+    GetName(attributeName);
+    dtd->NoteProducedUnits(defaultValue.IsNull() ? 0 : std::u16string_view(defaultValue.c_str()).size(),
+                           attributeName.IsNull() ? std::u16string_view() : attributeName.c_str());
+    return CheckNormalizedValue(defaultValue, dtd, element, true);
+}
+
+bool QoXMLVal_AttlistDeclImpl::CheckNormalizedValue(const QoSymbol& normalized,
+                                                    QoXMLVal_XMLValidator_1_0* dtd, QoXMLData* at, bool enter)
+{
+    const int32_t valueType = type != 0 ? type : QoXMLVal_XMLValidator_1_0::TypeCDATA;
+    const std::u16string text = qva::TextOf(normalized);
     if (text.empty())
     {
         switch (valueType)
@@ -508,4 +536,10 @@ bool ValidateAttlistValue(const QoSymbol& handle, const QoSymbol& value, QoXMLVa
 {
     QoXMLVal_AttlistDeclImpl* definition = GetAttlistDecl(handle);
     return definition != nullptr && definition->ValidateValue(value, validator, node, true);
+}
+
+bool ValidateAttlistDefault(const QoSymbol& handle, QoXMLVal_XMLValidator_1_0* validator, QoXMLData* element)
+{
+    QoXMLVal_AttlistDeclImpl* definition = GetAttlistDecl(handle);
+    return definition != nullptr && definition->ValidateDefault(validator, element);
 }

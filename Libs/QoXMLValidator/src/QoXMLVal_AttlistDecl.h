@@ -37,12 +37,17 @@ public:
     // A null validator means the component's own.
     bool ValidateValue(const QoSymbol& value, QoXMLVal_XMLValidator_1_0* validator, QoXMLData* node,
                        bool enter);
+    // The default as the value of an element that lacks the attribute, with registration of IDREFs.
+    bool ValidateDefault(QoXMLVal_XMLValidator_1_0* validator, QoXMLData* element);
     bool RegisterID(QoXMLVal_XMLValidator_1_0* validator, const QoSymbol& value, QoXMLData* node);
     void AddEnumerationValue(const QoSymbol& token, QoXMLData* node);
 
     int32_t GetType() const { return type; }
     int32_t GetDefaultKind() const { return defaultKind; }
+    // The default normalised once, as the value an instance would have.
     const QoSymbol& GetDefaultValue() const { return defaultValue; }
+    // The units of the default as the declaration writes it, references unexpanded.
+    uint64_t GetDefaultWrittenUnits() const { return defaultWrittenUnits; }
     const QoSymbol& GetEnumeration() const { return enumeration; }
     // The same tokens in the order of the declaration.
     const std::vector<QoSymbol>& GetEnumerationInOrder() const { return enumerationInOrder; }
@@ -63,12 +68,16 @@ private:
             defaultKind = kind;
     }
     void CheckDefaultValue(QoXMLVal_XMLValidator_1_0* validator);
+    // The checks of a value already normalised by the type.
+    bool CheckNormalizedValue(const QoSymbol& normalized, QoXMLVal_XMLValidator_1_0* dtd, QoXMLData* at,
+                              bool enter);
     [[noreturn]] void Raise(QoXMLVal_XMLValidator_1_0* validator, int32_t kind, int32_t line,
                             const char16_t* clause, const QoSymbol& value, uint64_t number = 0);
 
     int32_t type = 0;
     int32_t defaultKind = DefaultNone;
     QoSymbol defaultValue;
+    uint64_t defaultWrittenUnits = 0;
     QoSymbol enumeration;
     std::vector<QoSymbol> enumerationInOrder;
     int32_t sourceStart = -1;
@@ -88,3 +97,5 @@ bool CheckAttributeValue(const QoSymbol& handle, const QoSymbol& value, QoXMLDat
 // The value checked with registration; false for no handle.
 bool ValidateAttlistValue(const QoSymbol& handle, const QoSymbol& value, QoXMLVal_XMLValidator_1_0* validator,
                           QoXMLData* node);
+// The default checked for an element that lacks the attribute, with registration; false for no handle.
+bool ValidateAttlistDefault(const QoSymbol& handle, QoXMLVal_XMLValidator_1_0* validator, QoXMLData* element);

@@ -127,15 +127,16 @@ void QoXMLVal_XMLValidator_1_0::SetCurrentNode(QoXMLData* node)
         currentNode = node;
 }
 
-void QoXMLVal_XMLValidator_1_0::NoteProducedUnits(uint64_t units, const std::u16string& reference)
+void QoXMLVal_XMLValidator_1_0::NoteProducedUnits(uint64_t units, std::u16string_view reference)
 {
     producedUnits += units;
     const uint64_t limit = std::max(limits.floorUnits, limits.amplification * writtenUnits);
     if (producedUnits > limit)
-        RaiseValidationError(
-            k_Other_RecursionLimitReached, qx10::SourceUnit, __LINE__, u"entity_expansion_size",
-            QoXMLValidatorExceptionValue::MakeWithNumber(limit, QoSymbol(reference), QoSymbol()), this,
-            GetUnknownNodeMarker());
+        RaiseValidationError(k_Other_RecursionLimitReached, qx10::SourceUnit, __LINE__,
+                             u"entity_expansion_size",
+                             QoXMLValidatorExceptionValue::MakeWithNumber(
+                                 limit, QoSymbol(std::u16string(reference)), QoSymbol()),
+                             this, GetUnknownNodeMarker());
 }
 
 void QoXMLVal_XMLValidator_1_0::NoteEntityExpansion(const QoSymbol& entity, const std::u16string& reference)

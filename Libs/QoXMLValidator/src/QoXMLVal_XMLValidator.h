@@ -241,7 +241,7 @@ public:
     // then counted as NormalizeAttributeValue counts them; false when it must be normalised.
     bool IsOwnNormalizedValue(const char16_t* value, int32_t type);
     // Counts units that references produced; past the limit raises naming the reference.
-    void NoteProducedUnits(uint64_t units, const std::u16string& reference);
+    void NoteProducedUnits(uint64_t units, std::u16string_view reference);
     // Counts the whole expansion of a general entity's replacement text (computed once per entity),
     // for a reference whose content is parsed again; past the limit raises naming the reference.
     void NoteEntityExpansion(const QoSymbol& entity, const std::u16string& reference);

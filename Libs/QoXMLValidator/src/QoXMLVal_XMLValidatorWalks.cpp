@@ -588,6 +588,8 @@ void QoXMLVal_XMLValidator_1_0::ValidateCharData(QoXMLData* node)
 
 void QoXMLVal_XMLValidator_1_0::ValidateReferencesInCharData(QoXMLData* node, std::u16string_view text)
 {
+    if (expansionDepth == 0)
+        NoteWrittenUnits(text.size());
     const QoXMLCharsAndTokens* table = GetCharsAndTokens();
     std::vector<std::u16string> tokens;
     QoXMLVal_EntityResolver_1_0::SplitReferences(tokens, text.data(), static_cast<long long>(text.size()));

@@ -145,6 +145,16 @@ private:
                 Raise(validator, MixedSource, k_XMLWFC_XMLProduction, __LINE__, u"CharData", QoSymbol(text),
                       node, declaration);
         }
+        if (text.find(u'&') == std::u16string::npos)
+        {
+            if (mixed == nullptr && !IsBlank(text))
+                TextError(node);
+            return;
+        }
+        // The text counts as written once, where it stands in the document, as the other walks
+        // count theirs; what its references stand for spends the run's budget below.
+        if (validator->GetExpansionDepth() == 0)
+            validator->NoteWrittenUnits(text.size());
         std::vector<std::u16string> tokens;
         QoXMLVal_EntityResolver_1_0::SplitReferences(tokens, text.c_str(),
                                                      static_cast<long long>(text.size()));
@@ -177,6 +187,10 @@ private:
             }
             const bool internal = IsInternalEntity(found);
             const QoSymbol value = GetEntityValue(found);
+            // Every reference is read again with all it stands for: its whole expansion spends the
+            // budget before anything of it is parsed, so that nested references end at the first
+            // one past the limit.
+            validator->NoteEntityExpansion(found, token);
             const bool markup = value.FindChar(u'<') >= 0 || value.FindChar(u'&') >= 0;
             if (!markup)
             {
@@ -809,7 +823,7 @@ void QoXMLVal_elementdeclImpl::ValidateAttributes(QoXMLData* element, QoXMLVal_X
         if (validator->IsStandaloneDocument() && IsAttlistDeclExternal(definition))
             Raise(validator, k_XMLVC_StandaloneDocumentDeclaration, __LINE__, u"missing_default_attribute",
                   attributeName, element, definition);
-        ValidateAttlistValue(definition, GetAttlistDeclDefaultValue(definition), validator, element);
+        ValidateAttlistDefault(definition, validator, element);
     }
 }
 

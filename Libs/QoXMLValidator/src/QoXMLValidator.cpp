@@ -308,8 +308,15 @@ QoXMLData* QoXMLValidator::ParseFragment(const QoSymbol& text, int32_t kind, QoS
     const QoXMLFileStorage* storage = dynamic_cast<const QoXMLFileStorage*>(dependencies);
     const bool dropBlankText = storage == nullptr || !storage->KeepsBlankText();
     QoXMLScannerDriver driver(false);
-    if (!driver.ParseStringIntoXMLDataByKind(root, text.c_str(), kind, &QoXMLDataInitializer::Instance(),
-                                             false, dropBlankText))
+    // Entity text is the replacement text of an internal entity: content, which, unlike an external
+    // entity, may not begin with a text declaration.
+    const bool parsed =
+        kind == KindEntity
+            ? driver.ParseStringIntoXMLData(root, text.c_str(), QoXMLScannerDriver::ProductionContent, false,
+                                            &QoXMLDataInitializer::Instance(), false, dropBlankText)
+            : driver.ParseStringIntoXMLDataByKind(root, text.c_str(), kind, &QoXMLDataInitializer::Instance(),
+                                                  false, dropBlankText);
+    if (!parsed)
     {
         QoString message;
         driver.GetLastError().GetMessageText(message);

@@ -103,8 +103,9 @@ public:
     bool IsBaseLocationOnStack(const QoSymbol& location) const;
 
     // --- fragments ---
-    // The text parsed with the production of the kind (0 DTD declarations, 1 document, 2 entity
-    // text) into a new fragment root on the context node's store; null with the error text set when
+    // The text parsed with the production of the kind (0 DTD declarations, 1 document, 2 the
+    // replacement text of an internal entity: content without a text declaration) into a new
+    // fragment root on the context node's store; null with the error text set when
     // it does not parse, null for kind 5 and for no text. Unless keepOut, the facade owns the root.
     QoXMLData* ParseFragment(const QoSymbol& text, int32_t kind, QoSymbol& errorText, QoXMLData* context,
                              bool keepOut);

@@ -43,12 +43,13 @@ public:
         ModeExternalEntity = 2, // production 54, extParsedEnt
         ModeNone = 5,           // production 0: an entry point asked for production 0 fails at once
     };
-    // Start productions of the modes.
+    // Start productions of the modes, and of content alone (an internal entity's replacement text).
     enum : int32_t
     {
         ProductionExternalSubset = 57,
         ProductionExternalEntity = 54,
         ProductionDocument = 89,
+        ProductionContent = 33,
     };
 
     // With acceptBlankInput a failed run succeeds after all when the production read to the end of

@@ -48,7 +48,7 @@ void QoXMLScannerError::CreateMessageLines(QoXMLAppOutputMsgLineVector& out,
     case KindSyntax:
     {
         const int32_t reported = ReportedProduction(production);
-        if (character != 0)
+        if (character != 0 || zeroUnit)
             main = new QoXMLAppOutputScannerMsgMAIN_UnexpectedCharacter(character, documentAddress, position,
                                                                         length);
         else

@@ -442,6 +442,30 @@ TEST(QoIODecoderICUImplTest, NulCharactersPastTheFirstChunkBecomeReplacementChar
         }
 }
 
+// A reader that refuses U+0000 where it stands keeps it: in the first chunk and past it, with line
+// ends still counted and normalised around it, and nothing reported.
+TEST(QoIODecoderICUImplTest, NulCharactersStayWhenKept)
+{
+    QoIODecoderOptions options;
+    options.keepZeroUnits = 1;
+    const std::string after(40, 'b');
+    for (const size_t before : {size_t(0), size_t(70003)})
+    {
+        SCOPED_TRACE(before);
+        RecordingHandler handler;
+        const std::string bytes = std::string(before, 'a') + std::string("<ab>\0x\r\n\0</ab>", 14) + after;
+        const Decoded d = DecodeBytes(bytes, 4096, &handler, options);
+        EXPECT_EQ(d.text, std::u16string(before, u'a') + std::u16string(u"<ab>\0x\r\n\0</ab>", 14) +
+                              std::u16string(after.begin(), after.end()));
+        EXPECT_TRUE(handler.Lines<QoIOMessageLineMain_DecodeInvalidCharSequence>().empty());
+    }
+    // UTF-16: the converter makes the U+0000 itself.
+    RecordingHandler handler;
+    const Decoded d = DecodeBytes(std::string("\xFF\xFE<\0a\0>\0\0\0<\0", 12), 65536, &handler, options);
+    EXPECT_EQ(d.text, std::u16string(u"<a>\0<", 5));
+    EXPECT_TRUE(handler.Lines<QoIOMessageLineMain_DecodeInvalidCharSequence>().empty());
+}
+
 TEST(QoIODecoderICUImplTest, ASequenceCutOffAtTheEndIsSubstitutedAndReported)
 {
     struct Case

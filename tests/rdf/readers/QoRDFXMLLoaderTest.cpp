@@ -393,6 +393,37 @@ TEST(RDFXMLPlainRootedURITest, OnlyTextsThatTheFullTestTakesAsRooted)
     }
 }
 
+// An entity bomb in the text of a property element that the DTD declares: the content check reads
+// every reference again, and the run's expansion budget ends the read at once with its error; nothing
+// is recorded.
+TEST_F(RDFXMLLoaderTest, EntityBombInADeclaredPropertyEndsTheRead)
+{
+    std::string laughs = "<!ENTITY l0 'lol'>";
+    for (int i = 1; i <= 9; ++i)
+    {
+        laughs += "<!ENTITY l" + std::to_string(i) + " '";
+        for (int k = 0; k < 10; ++k)
+            laughs += "&l" + std::to_string(i - 1) + ";";
+        laughs += "'>";
+    }
+    const std::string document = "<!DOCTYPE rdf:RDF [<!ELEMENT ex:p (#PCDATA)>" + laughs + "]>" +
+                                 RX("<rdf:Description rdf:about='s'><ex:p>&l9;</ex:p></rdf:Description>");
+    Read read;
+    ReadText(read, document, "bomb.rdf");
+    EXPECT_FALSE(read.ok);
+    EXPECT_EQ(read.message, "Validator recursion limit reached.") << "the expansion budget stopped the read";
+    EXPECT_EQ(read.Count(QoRDFProblemEntry::KIND_ERROR), 1u);
+    EXPECT_TRUE(read.repository.GetDocuments().empty());
+    // Without the declaration the same bomb ends the same way.
+    Read undeclared;
+    ReadText(undeclared,
+             "<!DOCTYPE rdf:RDF [" + laughs + "]>" +
+                 RX("<rdf:Description rdf:about='s'><ex:p>&l9;</ex:p></rdf:Description>"),
+             "undeclared.rdf");
+    EXPECT_FALSE(undeclared.ok);
+    EXPECT_EQ(undeclared.message, read.message);
+}
+
 TEST_F(RDFXMLLoaderTest, ErrorsEndTheReadAtTheirNode)
 {
     struct Case

@@ -52,6 +52,14 @@ const InfosetBuildCase infosetBuildCases[] = {
     {"empty default never added", "<!DOCTYPE a [<!ATTLIST a d CDATA ''>]><a/>", "<a></a>"},
     {"default with reference expanded", "<!DOCTYPE a [<!ENTITY e 'E'><!ATTLIST a d CDATA 'x&e;&#65;'>]><a/>",
      "<a d=\"xEA\"></a>"},
+    // The declaration normalises its default once: an "&" that a character reference writes stays
+    // an ampersand in every element that takes the default (as libxml2 reads it).
+    {"default with a written ampersand taken as it is",
+     "<!DOCTYPE a [<!ATTLIST a d CDATA 'AT&#38;T' e CDATA '&#38;#60;'>]><a/>",
+     "<a d=\"AT&amp;T\" e=\"&amp;#60;\"></a>"},
+    {"default with a written ampersand taken as it is by a declared element",
+     "<!DOCTYPE a [<!ELEMENT a EMPTY><!ATTLIST a d CDATA 'AT&#38;T' e CDATA #FIXED '&#38;#60;'>]><a/>",
+     "<a d=\"AT&amp;T\" e=\"&amp;#60;\"></a>"},
     {"tokenized value normalised", "<!DOCTYPE a [<!ATTLIST a t NMTOKENS #IMPLIED>]><a t='  x   y  '/>",
      "<a t=\"x y\"></a>"},
     {"CDATA value keeps its spaces, white space becomes spaces", "<a t='  x&#9;y\n'/>",

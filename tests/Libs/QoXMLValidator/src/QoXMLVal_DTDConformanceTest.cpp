@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/QoXMLValidator.h"
+#include "Libs/QoXMLValidator/src/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/QoXMLValidatorExceptionKind.h"
 #include "Libs/xmldata/src/QoIODefaultEventHandler.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
@@ -171,4 +172,57 @@ TEST(XmlconfDTDIbm, ValidatedCases)
 TEST(XmlconfDTDEduni, ValidatedCases)
 {
     DTDSuiteRun("eduni");
+}
+
+// Cases refused where the text stands: a U+0000 in a document (UTF-16 and UTF-8) is a character no
+// document may hold, refused by the scanner at its position; a text declaration at the start of an
+// internal entity's replacement text is refused as an XML declaration there is. libxml2 refuses them
+// as well.
+TEST(XmlconfDTDCases, ZeroUnitsAndTextDeclarationsInReplacementTextsAreRefused)
+{
+    const fs::path root = fs::path(QO_TESTDATA_DIR) / "xmlconf";
+    if (!fs::exists(root / "xmlconf.xml"))
+        GTEST_SKIP() << "the W3C XML conformance suite is not in " << root;
+    struct Row
+    {
+        const char* file;
+        const char* loadError; // the start of the load's error; null when the validation refuses it
+    };
+    const Row rows[] = {
+        {"oasis/p02fail1.xml", "Well-formedness violation: Character #x0000 is grammatically unexpected"},
+        {"ibm/not-wf/P02/ibm02n01.xml",
+         "Well-formedness violation: Character #x0000 is grammatically unexpected"},
+        {"xmltest/not-wf/sa/153.xml", nullptr},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.file);
+        const fs::path file = root / row.file;
+        QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
+        QoXMLValidator facade(&storage, 52);
+        const QoString location = QoString::FromUTF8(file.string());
+        QoSymbol error;
+        QoXMLData* node = facade.LoadDocument(nullptr, location.c_str(), QoXMLValidator::KindXMLDocument,
+                                              error, false, nullptr);
+        const std::string errorText = error.c_str() ? QoString(error.c_str()).ToUTF8String() : std::string();
+        if (row.loadError != nullptr)
+        {
+            EXPECT_EQ(node, nullptr);
+            EXPECT_EQ(errorText.rfind(row.loadError, 0), 0u) << errorText;
+        }
+        else
+        {
+            ASSERT_NE(node, nullptr) << errorText;
+            facade.Validate(node, false, false, false);
+            const QoXMLValidatorException* record = facade.GetCurrentException();
+            ASSERT_NE(record, nullptr);
+            EXPECT_EQ(record->kind, k_XMLWFC_XMLProduction);
+            EXPECT_EQ(QoString(record->clause ? record->clause : u"").ToUTF8String(), "reparse");
+        }
+        xmlDocPtr peer =
+            xmlReadFile(file.string().c_str(), nullptr,
+                        XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        EXPECT_EQ(peer, nullptr) << "libxml2 reads it";
+        xmlFreeDoc(peer);
+    }
 }

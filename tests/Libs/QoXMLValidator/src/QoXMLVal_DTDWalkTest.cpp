@@ -81,6 +81,19 @@ TEST_F(WalkFixture, DeclarationsAndReferences)
         {u"<a>]]&gt;</a>", kDTDAndInstance, 0, u""},
         {u"<!DOCTYPE a [<!ENTITY t 'x]]>y'>]><a>&t;</a>", kDTDAndInstance, 0, u""},
         {u"<?my-xml-tool x?><a/>", kDTDAndInstance, 0, u""},
+        // Only an external entity may begin with a text declaration; in a replacement text it is
+        // refused as the XML declaration is, in content of any kind.
+        {u"<!DOCTYPE a [<!ENTITY e \"<?xml encoding='UTF-8'?>x\">]><a>&e;</a>", kDTDAndInstance,
+         k_XMLWFC_XMLProduction, u"reparse"},
+        {u"<!DOCTYPE a [<!ENTITY e \"<?xml version='1.0'?>x\">]><a>&e;</a>", kDTDAndInstance,
+         k_XMLWFC_XMLProduction, u"reparse"},
+        {u"<!DOCTYPE a [<!ELEMENT a (#PCDATA)><!ENTITY e \"<?xml encoding='UTF-8'?>\">]><a>&e;</a>",
+         kDTDAndInstance, k_XMLWFC_XMLProduction, u"reparse"},
+        {u"<!DOCTYPE a [<!ELEMENT a (b)><!ELEMENT b EMPTY><!ENTITY e \"<?xml encoding='UTF-8'?><b/>\">]>"
+         u"<a>&e;</a>",
+         kDTDAndInstance, k_XMLWFC_XMLProduction, u"reparse"},
+        {u"<!DOCTYPE a [<!ENTITY e \"<?xml-stylesheet href='s'?><b/>\">]><a>&e;</a>", kDTDAndInstance, 0,
+         u""},
     };
     for (const Row& row : rows)
     {

@@ -111,9 +111,9 @@ const std::vector<RunCase>& RunCases()
         // Text after a complete match fails the run at its first character.
         {Name, u"ab cd", false, 2, u' ', 1, 0, {}},
         {Name, u"ab\tcd", false, 2, u'\t', 1, 0, {}},
-        // A 0 stored in the text is not the end of the input.
-        {Name, std::u16string(u"ab\0cd", 5), false, 2, 0, 0, 0, {}},
-        {Name, std::u16string(u"ab\0", 3), false, 2, 0, 0, 0, {}},
+        // A 0 stored in the text is not the end of the input: the failure marks it as a character.
+        {Name, std::u16string(u"ab\0cd", 5), false, 2, 0, 1, 0, {}},
+        {Name, std::u16string(u"ab\0", 3), false, 2, 0, 1, 0, {}},
         {Nmtokens, u"ab cd", true},
         {Nmtokens, u"ab cd!", false, 5, u'!', 1, Nmtokens, {u"0x20"}},
         {Nmtokens, u"ab  cd", false, 3, u' ', 1, Nmtokens, {u"Nmtoken"}},
@@ -201,6 +201,12 @@ TEST(QoXMLScannerDriverTest, FailuresBecomeMessageLinesAndOneText)
          {u"Name"},
          u"Production 'Name' not satisfied"},
         {Name, u"ab\tc", u"Character #x0009 is grammatically unexpected", {}, u"Production '' not satisfied"},
+        // A U+0000 of the text is a character no production takes, not the end of the input.
+        {Name,
+         std::u16string(u"ab\0c", 4),
+         u"Character #x0000 is grammatically unexpected",
+         {},
+         u"Production '' not satisfied"},
         {Nmtokens,
          u"ab cd!",
          u"Character '!' is grammatically unexpected",
