@@ -39,10 +39,6 @@ struct DTDSuiteKnown
 
 const DTDSuiteKnown kDTDSuiteKnown[] = {
     // Well-formedness faults that go unnoticed.
-    {"xmltest/not-wf/sa/153.xml", "accepted not-wf",
-     "a text declaration inside an internal entity's replacement text is dropped"},
-    {"oasis/p02fail1.xml", "accepted not-wf", "a U+0000 unit inside the document is passed over"},
-    {"ibm/not-wf/P02/ibm02n01.xml", "accepted not-wf", "a U+0000 unit inside the document is passed over"},
     {"xmltest/not-wf/sa/168.xml", "accepted not-wf",
      "a UTF-8 sequence for a surrogate is decoded, not refused"},
     {"xmltest/not-wf/sa/169.xml", "accepted not-wf",
