@@ -9,6 +9,7 @@
 
 #include "Libs/qocore/QoFormat.h"
 #include "Libs/qocore/QoResourceIdentifier.h"
+#include "Libs/qocore/QoXMLCharsAndTokens.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
@@ -20,6 +21,7 @@
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
 #include "rdf/model/QoRDFRepository.h"
 #include "rdf/model/QoRDFSourceInfo.h"
+#include "rdf/model/QoRDFUndo.h"
 #include "rdf/model/QoRDFURI.h"
 #include "rdf/model/QoRDFVocabulary.h"
 #include "resources/resource.h"
@@ -392,6 +394,8 @@ void QoRDFXMLWriter::Run()
             ClearScratchMarks(resource);
         return;
     }
+    // The change flags are cleared from here on: undo entries made before restore none of theirs.
+    QoRDFWriteGeneration::Advance();
     PrepareDocument();
     scratch = new QoXMLDataXMLDocStructFragment(document->GetStore());
     TakeOutRemovedStatements();
@@ -753,7 +757,10 @@ void QoRDFXMLWriter::EmptyObject(QoRDFStatement statement, QoSymbol& info)
         if (!property->HasChildren())
             property->SetText(u"");
     }
-    if (attributeDetached || !objectNode || !objectNode->IsAttribute())
+    // The recorded object node stays only when it is an attribute of the property element itself
+    // (xml:lang, rdf:datatype), which the literal written next may reuse; the identifying attribute
+    // of a nested node element went with that element.
+    if (attributeDetached || !objectNode || !objectNode->IsAttribute() || objectNode->GetParent() != property)
         SetStatementObjectNode(info, nullptr, true);
     SetStatementObjectForm(info, 1, true);
     statement.SetSourceInfo(info);
@@ -875,6 +882,24 @@ QoString QoRDFXMLWriter::RelativeReference(const QoRDFResource& resource, const 
     return EscapedAttributeValue(uri);
 }
 
+QoSymbol QoRDFXMLWriter::ReificationID(const QoRDFResource& resource, const QoXMLData* at) const
+{
+    if (!at || resource.GetKind() != QoRDFResource::KIND_URI)
+        return QoSymbol();
+    // rdf:ID="x" names the in-scope base without its fragment, followed by "#x".
+    const QoString baseText = InScopeBase(at);
+    std::u16string_view base = baseText.View();
+    base = base.substr(0, std::min(base.size(), base.find(u'#')));
+    const std::u16string_view uri = View(resource.GetURI());
+    if (uri.size() <= base.size() + 1 || uri.substr(0, base.size()) != base || uri[base.size()] != u'#')
+        return QoSymbol();
+    const std::u16string id(uri.substr(base.size() + 1));
+    if (!QoXMLCharsAndTokens_1_0::GetInstance()->IsNCName(id.c_str(), static_cast<long long>(id.size()),
+                                                          nullptr))
+        return QoSymbol();
+    return QoSymbol(id.c_str());
+}
+
 bool QoRDFXMLWriter::DiffersByName(const QoXMLData* node, const QoSymbol& uri) const
 {
     if (!node)
@@ -979,6 +1004,16 @@ void QoRDFXMLWriter::ReconcileStatements()
             continue;
         }
         if (subject.IsStatementsChanged() && statement.IsSubjectChangedFlag())
+        {
+            DetachStatement(statement);
+            continue;
+        }
+        // The rdf:ID of a reification stands for the four statements at once: a renamed resource
+        // is written there when rdf:ID can still name it, else they are all written anew.
+        if (subjectChanged && S == 10 &&
+            (statement.IsSubjectChangedFlag() || statement.IsMovedByMerge() ||
+             IsDead(GetStatementSubjectNode(info)) ||
+             ReificationID(subject, GetStatementSubjectNode(info)).IsNull()))
         {
             DetachStatement(statement);
             continue;
@@ -1230,6 +1265,11 @@ void QoRDFXMLWriter::UpdateInPlace()
                 RewriteIdentification(subject, node, 0);
             else if (S == 8)
                 RewriteReference(subject, node);
+            else if (S == 10 && node && !rewrittenReferences.count(node))
+            {
+                rewrittenReferences.insert(node);
+                node->SetText(EscapedAttributeValue(ReificationID(subject, node).c_str()).c_str());
+            }
             statement.SetMovedByMerge(false);
         }
         if (statement.IsPredicateSideChanged())
@@ -1600,15 +1640,25 @@ void QoRDFXMLWriter::WriteLiteral(const QoRDFStatement& statement, QoXMLData* pr
     const QoString text = EscapedContent(literal.GetText().c_str());
     if (property->HasChildren())
     {
+        // The literal was read from all the character data of the element, joined: the first text
+        // takes the new text, the other texts and the CDATA sections go; comments stay.
         QoXMLData* textNode = nullptr;
+        std::vector<QoXMLData*> others;
         for (QoXMLDataChildPos pos = property->BeginChildren(); !property->IsEnd(pos); pos = pos->next)
         {
-            if (pos->node && pos->node->GetKind() == QoXMLDataKind::Text)
-            {
+            const int32_t kind = pos->node ? pos->node->GetKind() : 0;
+            if (kind == QoXMLDataKind::Text && !textNode)
                 textNode = pos->node;
-                break;
-            }
+            else if (kind == QoXMLDataKind::Text || kind == QoXMLDataKind::CData)
+                others.push_back(pos->node);
         }
+        if (!textNode && !others.empty() && !text.IsEmpty())
+        {
+            textNode = new QoXMLDataText(text.c_str(), property->GetStore());
+            property->InsertChild(PositionOf(others.front()), textNode);
+        }
+        for (QoXMLData* other : others)
+            property->EraseChild(PositionOf(other));
         if (textNode)
             textNode->SetText(text.c_str());
         else if (!text.IsEmpty())
@@ -1616,6 +1666,9 @@ void QoRDFXMLWriter::WriteLiteral(const QoRDFStatement& statement, QoXMLData* pr
             textNode = new QoXMLDataText(text.c_str(), property->GetStore());
             property->AppendChild(textNode);
         }
+        // An attribute added above leaves the text the element held itself, which the text node
+        // now holds.
+        property->SetText(u"");
         if (!objectNode)
             objectNode = textNode;
     }

@@ -105,6 +105,8 @@ private:
     QoString InScopeBase(const QoXMLData* node) const;
     std::optional<QoString> InScopeLanguage(const QoXMLData* node) const;
     QoString RelativeReference(const QoRDFResource& resource, const QoXMLData* at) const;
+    // The rdf:ID value that names the resource at the node; null when rdf:ID cannot name it.
+    QoSymbol ReificationID(const QoRDFResource& resource, const QoXMLData* at) const;
     bool DiffersByName(const QoXMLData* node, const QoSymbol& uri) const;
     bool DiffersByValue(const QoXMLData* node, const QoSymbol& uri) const;
 
