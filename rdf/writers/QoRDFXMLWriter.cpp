@@ -404,11 +404,18 @@ void QoRDFXMLWriter::Run()
     ReconcileStatements();
     CollectFormsAndMarks();
     dead.clear();
-    scratch->DeleteAllChildren();
+    ClearScratch();
     UpdateInPlace();
     FindCollections();
     FollowIdentifications();
     WriteNewStatements();
+    // A literal may be the object of several statements (a reified statement and its rdf:object):
+    // it counts as changed until every one of them has been written.
+    for (const QoRDFStatement& statement : statements)
+    {
+        if (statement.GetObjectKind() == QoRDFStatement::OBJECT_LITERAL)
+            QoRDFLiteral::Of(statement.GetObject()).SetChanged(false);
+    }
     FinishResources();
     repository->PruneUnregisteredResources();
     repository->SetPrefixesChanged(false);
@@ -632,6 +639,29 @@ void QoRDFXMLWriter::Detach(QoXMLData* node)
         return;
     EraseIndentationBefore(node);
     scratch->MoveChildFrom(nullptr, parent, PositionOf(node), nullptr, false);
+}
+
+void QoRDFXMLWriter::ClearScratch()
+{
+    // The scope map must not name destroyed elements: a new element may take the same place.
+    if (!scopes.empty())
+    {
+        std::vector<const QoXMLData*> pending{scratch};
+        while (!pending.empty())
+        {
+            const QoXMLData* node = pending.back();
+            pending.pop_back();
+            for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
+            {
+                if (pos->node && pos->node->IsElement())
+                {
+                    scopes.erase(pos->node);
+                    pending.push_back(pos->node);
+                }
+            }
+        }
+    }
+    scratch->DeleteAllChildren();
 }
 
 void QoRDFXMLWriter::DeleteNode(QoXMLData* node)
@@ -1003,7 +1033,9 @@ void QoRDFXMLWriter::ReconcileStatements()
             DetachStatement(statement);
             continue;
         }
-        if (subject.IsStatementsChanged() && statement.IsSubjectChangedFlag())
+        // A statement moved to another subject leaves the element of its old subject, whose
+        // identification still names the statements that stayed.
+        if (statement.IsSubjectChangedFlag())
         {
             DetachStatement(statement);
             continue;
@@ -1054,6 +1086,9 @@ void QoRDFXMLWriter::ReconcileStatements()
             rule = Detach;
         else if (O < 6)
             rule = K != 4 ? Empty : (objectFlag ? Detach : Keep);
+        // Emptying needs a property element: a list's rdf:first has none of its own.
+        if (rule == Empty && !GetStatementPredicateNode(info))
+            rule = Detach;
         if (rule == Detach)
             DetachStatement(statement);
         else if (rule == Empty)
@@ -1345,7 +1380,7 @@ void QoRDFXMLWriter::UpdateInPlace()
         statement.SetSubjectChangedFlag(false);
         statement.SetSourceInfo(info);
     }
-    scratch->DeleteAllChildren();
+    ClearScratch();
     rewrittenReferences.clear();
 }
 
@@ -1676,7 +1711,6 @@ void QoRDFXMLWriter::WriteLiteral(const QoRDFStatement& statement, QoXMLData* pr
         property->SetText(text.c_str());
     SetStatementObjectNode(info, objectNode, true);
     SetStatementObjectForm(info, 13, true);
-    literal.SetChanged(false);
 }
 
 void QoRDFXMLWriter::WriteXMLLiteral(const QoRDFStatement& statement, QoXMLData* property, QoSymbol& info)
@@ -1709,7 +1743,6 @@ void QoRDFXMLWriter::WriteXMLLiteral(const QoRDFStatement& statement, QoXMLData*
         property->SetText(content.GetText());
     SetStatementObjectNode(info, attribute, true);
     SetStatementObjectForm(info, 14, true);
-    literal.SetChanged(false);
 }
 
 void QoRDFXMLWriter::WriteCollection(const QoRDFResource& head, QoXMLData* property, QoSymbol& info,

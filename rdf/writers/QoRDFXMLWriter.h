@@ -95,6 +95,8 @@ private:
     void MarkDead(QoXMLData* node) { dead.insert(node); }
     void Detach(QoXMLData* node);
     void DeleteNode(QoXMLData* node);
+    // Destroys what was detached so far.
+    void ClearScratch();
     void DetachStatement(QoRDFStatement statement);
     void EmptyObject(QoRDFStatement statement, QoSymbol& info);
 
