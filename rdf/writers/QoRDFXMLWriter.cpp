@@ -407,6 +407,7 @@ void QoRDFXMLWriter::Run()
     ClearScratch();
     UpdateInPlace();
     FindCollections();
+    RenameResourceElements();
     FollowIdentifications();
     WriteNewStatements();
     // A literal may be the object of several statements (a reified statement and its rdf:object):
@@ -917,7 +918,10 @@ QoSymbol QoRDFXMLWriter::ReificationID(const QoRDFResource& resource, const QoXM
     if (!at || resource.GetKind() != QoRDFResource::KIND_URI)
         return QoSymbol();
     // rdf:ID="x" names the in-scope base without its fragment, followed by "#x".
-    const QoString baseText = InScopeBase(at);
+    // Without an xml:base the document is read back from where it is written.
+    QoString baseText = InScopeBase(at);
+    if (baseText.View() == std::u16string_view(View(repository->GetMainDocument())))
+        baseText = QoString(outputLocation.c_str());
     std::u16string_view base = baseText.View();
     base = base.substr(0, std::min(base.size(), base.find(u'#')));
     const std::u16string_view uri = View(resource.GetURI());
@@ -1012,6 +1016,22 @@ void QoRDFXMLWriter::FillScopeMap(QoXMLData* node)
 void QoRDFXMLWriter::ReconcileStatements()
 {
     const QoSymbol mainDocument = repository->GetMainDocument();
+    // The statements whose property element may carry the rdf:ID of a reification.
+    std::unordered_map<const QoXMLData*, QoRDFStatement> reified;
+    for (const QoRDFStatement& statement : statements)
+    {
+        const QoSymbol& info = statement.GetSourceInfo();
+        if (GetStatementSubjectForm(info) == 10)
+        {
+            for (const QoRDFStatement& other : statements)
+            {
+                const unsigned P = GetStatementPredicateForm(other.GetSourceInfo());
+                if (P >= 3 && P <= 8 && GetStatementPredicateNode(other.GetSourceInfo()))
+                    reified.emplace(GetStatementPredicateNode(other.GetSourceInfo()), other);
+            }
+            break;
+        }
+    }
     for (const QoRDFStatement& entry : statements)
     {
         QoRDFStatement statement = entry;
@@ -1040,6 +1060,20 @@ void QoRDFXMLWriter::ReconcileStatements()
             DetachStatement(statement);
             continue;
         }
+        // A reification written as rdf:ID describes the statement of its property element: once that
+        // statement has another subject, predicate or object, the four are written on their own (a
+        // renamed resource is still the same one).
+        if (S == 10 && !IsDead(GetStatementSubjectNode(info)))
+        {
+            auto found = reified.find(GetStatementSubjectNode(info)->GetParent());
+            if (found != reified.end() &&
+                (found->second.IsSubjectChangedFlag() || found->second.IsPredicateChangedFlag() ||
+                 found->second.IsObjectChangedFlag()))
+            {
+                DetachStatement(statement);
+                continue;
+            }
+        }
         // The rdf:ID of a reification stands for the four statements at once: a renamed resource
         // is written there when rdf:ID can still name it, else they are all written anew.
         if (subjectChanged && S == 10 &&
@@ -1056,7 +1090,10 @@ void QoRDFXMLWriter::ReconcileStatements()
             DetachStatement(statement);
             continue;
         }
-        if (statement.IsPredicateSideChanged() && (P == 1 || P == 2 || P == 5 || P >= 9))
+        // A property attribute named rdf:type would say that its value is a class.
+        if (statement.IsPredicateSideChanged() &&
+            (P == 1 || P == 2 || P == 5 || P >= 9 ||
+             (P == 3 && !rdfType.IsNull() && statement.GetPredicate().IsSame(rdfType))))
         {
             DetachStatement(statement);
             continue;
@@ -1074,6 +1111,10 @@ void QoRDFXMLWriter::ReconcileStatements()
             rule = Detach;
         else if (O == 9)
             rule = !objectFlag && K == 4 && !IsAnonymous(object) ? Keep : Detach;
+        else if (O == 10 && P >= 11 && P <= 13 && !objectFlag)
+            // The rdf:ID of a reification names the parts of its statement: a renamed resource or
+            // a literal edited there is still the part.
+            rule = Keep;
         else if (O == 10)
             rule = P == 2 && K == 4 && object.GetKind() == QoRDFResource::KIND_URI ? Keep : Detach;
         else if (O == 11 || O == 12)
@@ -1431,6 +1472,23 @@ void QoRDFXMLWriter::FindCollections()
             SetMark(passed, MARK_HEADS_COLLECTION, result);
         SetMark(start, MARK_COLLECTION_VISITED, true);
         SetMark(start, MARK_HEADS_COLLECTION, result);
+    }
+}
+
+void QoRDFXMLWriter::RenameResourceElements()
+{
+    // The statements that kept their XML renamed the elements they lie in; a renamed resource may
+    // have an element that none of them lies in (all its statements are new).
+    for (const QoRDFResource& resource : repository->GetResources())
+    {
+        if (!resource.IsURIChanged())
+            continue;
+        const QoSymbol info = resource.GetSourceInfo();
+        QoXMLData* node = GetResourceNode(info);
+        const unsigned form = GetResourceForm(info);
+        if (!node || IsDead(node) || form < 1 || form > 4)
+            continue;
+        RewriteIdentification(resource, node, form == 1 ? 2 : form == 2 ? 3 : form == 3 ? 1 : 0);
     }
 }
 
@@ -1871,6 +1929,23 @@ void QoRDFXMLWriter::FinishResources()
     {
         if (pos->node && pos->node->IsElement() && !keep.count(pos->node))
             removed.push_back(pos->node);
+    }
+    if (removed.empty())
+        return;
+    // Resources described in a removed element no longer have that description: a later write
+    // must not add to it.
+    const std::unordered_set<const QoXMLData*> gone(removed.begin(), removed.end());
+    for (const QoRDFResource& resource : repository->GetResources())
+    {
+        QoSymbol info = resource.GetSourceInfo();
+        const QoXMLData* top = GetResourceNode(info);
+        while (top && top->GetParent() && top->GetParent() != root)
+            top = top->GetParent();
+        if (top && gone.count(top))
+        {
+            ResetResourceInfo(info);
+            QoRDFResource(resource).SetSourceInfo(info);
+        }
     }
     for (QoXMLData* element : removed)
     {

@@ -86,6 +86,7 @@ private:
     void CollectFormsAndMarks();
     void UpdateInPlace();
     void FindCollections();
+    void RenameResourceElements();
     void FollowIdentifications();
     void WriteNewStatements();
     void FinishResources();
