@@ -480,3 +480,107 @@ TEST_F(RDFXMLWriterEditTest, RemovalSurvivesAnNTriplesWrite)
         EXPECT_EQ(hunk, withUndo ? "-    <ex:q>two</ex:q>\n" : "-    <ex:p>one</ex:p>\n");
     }
 }
+
+// Edits that the random edit sequences found: each write must read back as the model.
+TEST_F(RDFXMLWriterEditTest, EditsThatMoveXML)
+{
+    const auto find = [](RDFXMLWriterEditTest& t, const char16_t* subject, const char16_t* predicate)
+    { return t.Statement(subject, predicate); };
+    const EditCase cases[] = {
+        {"a statement moved to another subject leaves the element of the one it left",
+         [&](RDFXMLWriterEditTest& t)
+         {
+             QoRDFUndoStep step;
+             find(t, u"" XE_DOC "#a", u"" XE_EX "moved")
+                 .MoveToSubject(t.Resource(u"" XE_DOC "#b"), nullptr, &step, true);
+         },
+         "-    <ex:moved>m</ex:moved>\n"
+         "+    <ex:moved xml:lang=\"de\">m</ex:moved>\n"},
+        {"a literal shared by a reified statement and its rdf:object, once both are elements",
+         [&](RDFXMLWriterEditTest& t)
+         {
+             find(t, u"" XE_DOC "#r", u"http://www.w3.org/1999/02/22-rdf-syntax-ns#type")
+                 .SetPredicate(t.repository.RegisterResource(QoRDFResource(u"" XE_EX "kind")));
+             t.Hunk();
+             QoRDFLiteral::Of(find(t, u"" XE_DOC "#a", u"" XE_EX "said").GetObject())
+                 .SetLanguage(QoSymbol(u"fr"));
+         },
+         nullptr},
+        {"the object of a reified statement changed",
+         [&](RDFXMLWriterEditTest& t)
+         {
+             find(t, u"" XE_DOC "#a", u"" XE_EX "told")
+                 .SetObjectResource(t.repository.RegisterResource(QoRDFResource(u"" XE_DOC "#other")));
+         },
+         nullptr},
+        {"a property attribute becomes rdf:type",
+         [&](RDFXMLWriterEditTest& t)
+         {
+             find(t, u"" XE_DOC "#b", u"" XE_EX "label")
+                 .SetPredicate(t.repository.RegisterResource(
+                     QoRDFResource(u"http://www.w3.org/1999/02/22-rdf-syntax-ns#type")));
+         },
+         nullptr},
+        {"a list item becomes a literal",
+         [&](RDFXMLWriterEditTest& t)
+         {
+             const QoRDFResource head = find(t, u"" XE_DOC "#a", u"" XE_EX "list").GetObjectResource();
+             find(t, head.GetURI().c_str(), u"http://www.w3.org/1999/02/22-rdf-syntax-ns#first")
+                 .SetObjectLiteral(Plain(u"lit"));
+         },
+         nullptr},
+        {"a statement added to a resource whose element the last write removed",
+         [&](RDFXMLWriterEditTest& t)
+         {
+             QoRDFResource fresh = t.repository.RegisterResource(QoRDFResource(u"" XE_DOC "#fresh"));
+             t.Add(fresh, u"" XE_EX "q", Plain(u"one"));
+             t.Hunk();
+             QoRDFStatementIterator at = fresh.FindStatement(find(t, u"" XE_DOC "#fresh", u"" XE_EX "q"));
+             QoRDFUndoStep step;
+             fresh.RemoveStatement(at, &step);
+             t.Hunk();
+             t.Add(fresh, u"" XE_EX "q", Plain(u"two"));
+         },
+         nullptr},
+        {"a renamed resource whose statements are all new",
+         [&](RDFXMLWriterEditTest& t)
+         {
+             QoRDFResource kept = t.Resource(u"" XE_DOC "#kept");
+             QoRDFStatementIterator at = kept.FindStatement(find(t, u"" XE_DOC "#kept", u"" XE_EX "v"));
+             QoRDFUndoStep step;
+             kept.RemoveStatement(at, &step);
+             t.Hunk();
+             kept.SetURIText(u"" XE_DOC "#kept2");
+             t.Add(kept, u"" XE_EX "w", Plain(u"new"));
+         },
+         nullptr},
+    };
+    if (!Load("", R"(<?xml version="1.0"?>
+<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#" xmlns:ex="http://a.example/ns#" xml:base="http://a.example/doc">
+  <rdf:Description rdf:about="#a" xml:lang="de">
+    <ex:moved>m</ex:moved>
+    <ex:said rdf:ID="r">v</ex:said>
+    <ex:told rdf:ID="r2">w</ex:told>
+    <ex:list rdf:parseType="Collection"><rdf:Description rdf:about="#i1"/></ex:list>
+  </rdf:Description>
+  <rdf:Description rdf:about="#b" ex:label="L">
+    <ex:other>o</ex:other>
+  </rdf:Description>
+  <rdf:Description rdf:about="#kept">
+    <ex:v>1</ex:v>
+  </rdf:Description>
+</rdf:RDF>
+)"))
+        return;
+    for (const EditCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.edit(*this);
+        const std::string hunk = Hunk();
+        if (c.hunk)
+        {
+            EXPECT_EQ(hunk, c.hunk);
+        }
+        EXPECT_EQ(Hunk(), "");
+    }
+}
