@@ -1090,6 +1090,12 @@ void QoRDFXMLWriter::ReconcileStatements()
             DetachStatement(statement);
             continue;
         }
+        // An rdf:type attribute holds its class as a reference: another object is written anew.
+        if (P == 5 && statement.IsObjectSideChanged())
+        {
+            DetachStatement(statement);
+            continue;
+        }
         // A property attribute named rdf:type would say that its value is a class.
         if (statement.IsPredicateSideChanged() &&
             (P == 1 || P == 2 || P == 5 || P >= 9 ||
@@ -1275,6 +1281,21 @@ void QoRDFXMLWriter::RewriteIdentification(const QoRDFResource& resource, QoXMLD
 
 void QoRDFXMLWriter::RewriteReference(const QoRDFResource& resource, QoXMLData* node)
 {
+    // A property element with property attributes is recorded as a whole: its rdf:resource or
+    // rdf:nodeID attribute is the reference.
+    if (node && node->IsElement())
+    {
+        QoXMLData* reference = nullptr;
+        for (QoXMLDataKindIterator it = node->BeginChildrenOfKind(QoXMLDataKind::Attribute); !it.IsEnd();
+             it.Next())
+        {
+            const std::u16string_view local = View(it.Node()->GetLocalName());
+            if (View(it.Node()->GetNamespaceURI()) == QoRDFVocabularyRDF::psz_Namespace &&
+                (local == u"resource" || local == u"nodeID"))
+                reference = it.Node();
+        }
+        node = reference;
+    }
     if (!node || rewrittenReferences.count(node))
         return;
     rewrittenReferences.insert(node);

@@ -542,6 +542,17 @@ TEST_F(RDFXMLWriterEditTest, EditsThatMoveXML)
              t.Add(fresh, u"" XE_EX "q", Plain(u"two"));
          },
          nullptr},
+        {"the class of an rdf:type attribute changed",
+         [&](RDFXMLWriterEditTest& t)
+         {
+             find(t, u"" XE_DOC "#t", u"http://www.w3.org/1999/02/22-rdf-syntax-ns#type")
+                 .SetObjectResource(t.repository.RegisterResource(QoRDFResource(u"" XE_EX "D")));
+         },
+         nullptr},
+        {"rename the resource of a property element with property attributes",
+         [&](RDFXMLWriterEditTest& t) { t.Resource(u"" XE_DOC "#obj").SetURIText(u"" XE_DOC "#obj2"); },
+         "-    <ex:pa rdf:resource=\"#obj\" ex:z=\"val\"/>\n"
+         "+    <ex:pa rdf:resource=\"#obj2\" ex:z=\"val\"/>\n"},
         {"a renamed resource whose statements are all new",
          [&](RDFXMLWriterEditTest& t)
          {
@@ -565,7 +576,9 @@ TEST_F(RDFXMLWriterEditTest, EditsThatMoveXML)
   </rdf:Description>
   <rdf:Description rdf:about="#b" ex:label="L">
     <ex:other>o</ex:other>
+    <ex:pa rdf:resource="#obj" ex:z="val"/>
   </rdf:Description>
+  <rdf:Description rdf:about="#t" rdf:type="http://a.example/ns#C"/>
   <rdf:Description rdf:about="#kept">
     <ex:v>1</ex:v>
   </rdf:Description>
