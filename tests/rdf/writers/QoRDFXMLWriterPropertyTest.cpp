@@ -441,9 +441,10 @@ public:
         if (!read(repository, path))
             return "";
         original = ReaderGraphLines(repository);
-        // rapper judges the writes only of documents whose graph it reads as this program does (it
-        // gives property attributes no language, for one).
-        if (peer && !IsomorphismFailure(original, PeerGraph()).empty())
+        // rapper judges the writes only of documents that it reads without a warning and to the
+        // graph this program reads (it gives property attributes no language, for one).
+        int peerStatus = 0;
+        if (peer && (!IsomorphismFailure(original, PeerGraph(&peerStatus)).empty() || peerStatus != 0))
         {
             peer = false;
             log << "rapper reads the input otherwise\n";
