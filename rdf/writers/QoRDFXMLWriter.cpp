@@ -1066,9 +1066,16 @@ void QoRDFXMLWriter::ReconcileStatements()
         if (S == 10 && !IsDead(GetStatementSubjectNode(info)))
         {
             auto found = reified.find(GetStatementSubjectNode(info)->GetParent());
+            // Its rdf:object may hold a literal of its own (an XML literal does): an edit of either
+            // literal parts them.
+            const QoSymbol& object =
+                found != reified.end() ? found->second.GetObject() : QoSymbol::GetEmpty();
+            const bool literalsApart =
+                P == 13 && !object.IsSame(statement.GetObject()) &&
+                (QoRDFLiteral::Of(object).IsChanged() || QoRDFLiteral::Of(statement.GetObject()).IsChanged());
             if (found != reified.end() &&
                 (found->second.IsSubjectChangedFlag() || found->second.IsPredicateChangedFlag() ||
-                 found->second.IsObjectChangedFlag()))
+                 found->second.IsObjectChangedFlag() || literalsApart))
             {
                 DetachStatement(statement);
                 continue;

@@ -542,6 +542,12 @@ TEST_F(RDFXMLWriterEditTest, EditsThatMoveXML)
              t.Add(fresh, u"" XE_EX "q", Plain(u"two"));
          },
          nullptr},
+        {"an XML literal of a reified statement edited",
+         [&](RDFXMLWriterEditTest& t) {
+             QoRDFLiteral::Of(find(t, u"" XE_DOC "#a", u"" XE_EX "xml").GetObject())
+                 .SetText(QoSymbol(u"<i>new</i>"));
+         },
+         nullptr},
         {"the class of an rdf:type attribute changed",
          [&](RDFXMLWriterEditTest& t)
          {
@@ -572,6 +578,7 @@ TEST_F(RDFXMLWriterEditTest, EditsThatMoveXML)
     <ex:moved>m</ex:moved>
     <ex:said rdf:ID="r">v</ex:said>
     <ex:told rdf:ID="r2">w</ex:told>
+    <ex:xml rdf:ID="rx" rdf:parseType="Literal"><br/></ex:xml>
     <ex:list rdf:parseType="Collection"><rdf:Description rdf:about="#i1"/></ex:list>
   </rdf:Description>
   <rdf:Description rdf:about="#b" ex:label="L">
