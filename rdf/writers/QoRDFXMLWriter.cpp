@@ -1755,8 +1755,10 @@ void QoRDFXMLWriter::WriteLiteral(const QoRDFStatement& statement, QoXMLData* pr
                     property, new QoXMLDataAttr(u"xml:lang", value.c_str(), property->GetStore()));
             objectNode = attribute;
         }
-        else if (recorded)
-            DeleteNode(recorded);
+        else if (QoXMLData* own = recorded ? recorded : property->FindAttribute(u"xml:lang"))
+            // The language around the element is the literal's: an xml:lang of the element's own
+            // (left from an object of another kind) would give it another.
+            DeleteNode(own);
     }
     const QoString text = EscapedContent(literal.GetText().c_str());
     if (property->HasChildren())

@@ -548,6 +548,11 @@ TEST_F(RDFXMLWriterEditTest, EditsThatMoveXML)
                  .SetText(QoSymbol(u"<i>new</i>"));
          },
          nullptr},
+        {"an XML literal in an element with xml:lang becomes a plain literal",
+         [&](RDFXMLWriterEditTest& t)
+         { find(t, u"" XE_DOC "#b", u"" XE_EX "xl").SetObjectLiteral(Plain(u"plain")); },
+         "-    <ex:xl xml:lang=\"fr\" rdf:parseType=\"Literal\">chat</ex:xl>\n"
+         "+    <ex:xl>plain</ex:xl>\n"},
         {"the class of an rdf:type attribute changed",
          [&](RDFXMLWriterEditTest& t)
          {
@@ -584,6 +589,7 @@ TEST_F(RDFXMLWriterEditTest, EditsThatMoveXML)
   <rdf:Description rdf:about="#b" ex:label="L">
     <ex:other>o</ex:other>
     <ex:pa rdf:resource="#obj" ex:z="val"/>
+    <ex:xl xml:lang="fr" rdf:parseType="Literal">chat</ex:xl>
   </rdf:Description>
   <rdf:Description rdf:about="#t" rdf:type="http://a.example/ns#C"/>
   <rdf:Description rdf:about="#kept">
