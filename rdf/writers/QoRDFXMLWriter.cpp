@@ -1129,7 +1129,11 @@ void QoRDFXMLWriter::ReconcileStatements()
             // a literal edited there is still the part.
             rule = Keep;
         else if (O == 10)
-            rule = P == 2 && K == 4 && object.GetKind() == QoRDFResource::KIND_URI ? Keep : Detach;
+            // A typed node element takes the new class as its name, which needs a QName.
+            rule = P == 2 && K == 4 && object.GetKind() == QoRDFResource::KIND_URI &&
+                           !repository->SplitNamespace(object.GetURI()).IsNull()
+                       ? Keep
+                       : Detach;
         else if (O == 11 || O == 12)
             rule = K != 4 || IsAnonymous(object) ? Detach : Keep;
         else if (O == 13)

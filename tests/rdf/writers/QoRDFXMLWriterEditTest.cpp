@@ -553,6 +553,14 @@ TEST_F(RDFXMLWriterEditTest, EditsThatMoveXML)
          { find(t, u"" XE_DOC "#b", u"" XE_EX "xl").SetObjectLiteral(Plain(u"plain")); },
          "-    <ex:xl xml:lang=\"fr\" rdf:parseType=\"Literal\">chat</ex:xl>\n"
          "+    <ex:xl>plain</ex:xl>\n"},
+        {"the class of a typed node element changed to one without a QName",
+         [&](RDFXMLWriterEditTest& t)
+         {
+             find(t, u"" XE_DOC "#typed", u"http://www.w3.org/1999/02/22-rdf-syntax-ns#type")
+                 .SetObjectResource(
+                     t.repository.RegisterResource(QoRDFResource(u"http://b.example/classes/")));
+         },
+         nullptr},
         {"the class of an rdf:type attribute changed",
          [&](RDFXMLWriterEditTest& t)
          {
@@ -592,6 +600,7 @@ TEST_F(RDFXMLWriterEditTest, EditsThatMoveXML)
     <ex:xl xml:lang="fr" rdf:parseType="Literal">chat</ex:xl>
   </rdf:Description>
   <rdf:Description rdf:about="#t" rdf:type="http://a.example/ns#C"/>
+  <ex:C rdf:about="#typed"><ex:v>2</ex:v></ex:C>
   <rdf:Description rdf:about="#kept">
     <ex:v>1</ex:v>
   </rdf:Description>
