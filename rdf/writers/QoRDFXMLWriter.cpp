@@ -670,6 +670,12 @@ void QoRDFXMLWriter::DeleteNode(QoXMLData* node)
     QoXMLData* parent = node ? node->GetParent() : nullptr;
     if (!parent)
         return;
+    // An xml:lang that goes no longer scopes what is written into its element.
+    if (node->IsAttribute() && View(node->GetName()) == u"xml:lang")
+    {
+        if (auto found = scopes.find(parent); found != scopes.end())
+            found->second.language.reset();
+    }
     EraseIndentationBefore(node);
     parent->EraseChild(PositionOf(node));
 }
