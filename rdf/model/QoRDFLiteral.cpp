@@ -7,19 +7,22 @@ class QoRDFLiteralSetLiteral : public QoRDFUndoAction
 {
 public:
     explicit QoRDFLiteralSetLiteral(const QoRDFLiteral& literal_)
-        : literal(literal_), text(literal_.GetText()), changed(literal_.IsChanged())
+        : literal(literal_), text(literal_.GetText()), changed(literal_.IsChanged()),
+          generation(QoRDFWriteGeneration::Current())
     {
     }
     void Perform(QoRDFUndoStep* step) override
     {
         literal.SetText(text, step);
-        literal.SetChanged(changed);
+        if (generation == QoRDFWriteGeneration::Current())
+            literal.SetChanged(changed);
     }
 
 private:
     QoRDFLiteral literal;
     QoSymbol text;
     bool changed;
+    uint64_t generation;
 };
 
 // The language and the datatype share one member: the entry restores what it held, as the kind
@@ -30,19 +33,21 @@ public:
     using Setter = void (QoRDFLiteral::*)(const QoSymbol&, QoRDFUndoStep*);
     QoRDFLiteralSetLanguageOrDatatype(const QoRDFLiteral& literal_, Setter setter_)
         : literal(literal_), value(literal_.GetLanguageOrDatatype()), changed(literal_.IsChanged()),
-          setter(setter_)
+          generation(QoRDFWriteGeneration::Current()), setter(setter_)
     {
     }
     void Perform(QoRDFUndoStep* step) override
     {
         (literal.*setter)(value, step);
-        literal.SetChanged(changed);
+        if (generation == QoRDFWriteGeneration::Current())
+            literal.SetChanged(changed);
     }
 
 private:
     QoRDFLiteral literal;
     QoSymbol value;
     bool changed;
+    uint64_t generation;
     Setter setter;
 };
 

@@ -684,11 +684,16 @@ void QoRDFRepository::SetMainDocumentBaseURI(const QoSymbol& uri, QoRDFUndoStep*
     baseURI = uri;
 }
 
-void QoRDFRepository::PruneRemovedStatements()
+void QoRDFRepository::PruneRemovedStatements(const QoSymbolImplClass* keep)
 {
     for (auto at = removedStatements.begin(); at != removedStatements.end();)
     {
         QoRDFStatement statement = *at;
+        if (keep && statement.GetSourceInfo().IsClass(keep))
+        {
+            ++at;
+            continue;
+        }
         statement.SetSourceInfo(QoSymbol());
         at = statement.IsHeldForUndo() ? std::next(at) : removedStatements.erase(at);
     }

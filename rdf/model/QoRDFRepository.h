@@ -109,7 +109,9 @@ public:
     void SetRepositoryInfo(const QoSymbol& info) { repositoryInfo = info; }
     const QoSymbol& GetRepositoryInfo() const { return repositoryInfo; }
 
-    void PruneRemovedStatements();
+    // Statements whose source-form information is of class keep (when given) stay listed with it:
+    // another writer still has to take their recorded form out.
+    void PruneRemovedStatements(const QoSymbolImplClass* keep = nullptr);
     void PruneUnregisteredResources();
     void DropSourceInfo();
     bool DropSourceInfoUnlessOfClass(const QoSymbolImplClass* cls);

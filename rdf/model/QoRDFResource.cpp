@@ -17,7 +17,8 @@ class QoRDFResourceRemoveStatement : public QoRDFUndoAction
 public:
     QoRDFResourceRemoveStatement(const QoRDFStatement& statement_, const QoRDFResource& resource_,
                                  uint8_t saveBits_)
-        : statement(statement_), resource(resource_), saveBits(saveBits_)
+        : statement(statement_), resource(resource_), saveBits(saveBits_),
+          generation(QoRDFWriteGeneration::Current())
     {
     }
     void Perform(QoRDFUndoStep* step) override
@@ -25,13 +26,15 @@ public:
         QoRDFStatementIterator at = resource.FindStatement(statement);
         if (!at.IsEmpty() && !at.IsEnd())
             resource.RemoveStatement(at, step);
-        resource.SetSaveBits(saveBits);
+        if (generation == QoRDFWriteGeneration::Current())
+            resource.SetSaveBits(saveBits);
     }
 
 private:
     QoRDFStatement statement;
     QoRDFResource resource;
     uint8_t saveBits;
+    uint64_t generation;
 };
 
 // Undo of a removal: puts the statement back into the resource, registering what it names. A
@@ -43,6 +46,7 @@ public:
                                  uint8_t saveBits_, QoRDFRepository* repository,
                                  QoRDFRepository::RemovedStatements::iterator listed_)
         : statement(statement_), resource(resource_), saveBits(saveBits_),
+          generation(QoRDFWriteGeneration::Current()),
           alive(repository ? repository->GetLiveness() : QoRDFRepository::Liveness()), listed(listed_),
           parked(repository != nullptr)
     {
@@ -75,7 +79,8 @@ public:
                 statement.SetObjectResource(repository->RegisterResource(statement.GetObjectResource()));
             statement.SetChangeBits(changeBits);
         }
-        resource.SetSaveBits(saveBits);
+        if (generation == QoRDFWriteGeneration::Current())
+            resource.SetSaveBits(saveBits);
         performed = parked;
     }
 
@@ -83,6 +88,7 @@ private:
     QoRDFStatement statement;
     QoRDFResource resource;
     uint8_t saveBits;
+    uint64_t generation;
     std::weak_ptr<QoRDFRepository*> alive;
     QoRDFRepository::RemovedStatements::iterator listed;
     bool parked;
@@ -94,13 +100,14 @@ class QoRDFResourceSetURI : public QoRDFUndoAction
 public:
     QoRDFResourceSetURI(const QoRDFResource& resource_)
         : resource(resource_), uri(resource_.GetURI()), kind(resource_.GetKind()),
-          saveBits(resource_.GetSaveBits())
+          saveBits(resource_.GetSaveBits()), generation(QoRDFWriteGeneration::Current())
     {
     }
     void Perform(QoRDFUndoStep* step) override
     {
         resource.SetURI(kind, uri, step);
-        resource.SetSaveBits(saveBits);
+        if (generation == QoRDFWriteGeneration::Current())
+            resource.SetSaveBits(saveBits);
     }
 
 private:
@@ -108,6 +115,7 @@ private:
     QoSymbol uri;
     int32_t kind;
     uint8_t saveBits;
+    uint64_t generation;
 };
 
 namespace qordf_detail

@@ -144,7 +144,11 @@ void SourceInfoRecord(QoSymbol& info, const SourceInfoSide& side, const QoInfose
                       unsigned code, bool unshare, bool withNode)
 {
     QoXMLData* owner = item.GetOwnerNode();
-    SourceInfoSetForm(info, side, owner == item.GetNode() ? code : side.notOwn, unshare);
+    // An element's own text records no owner of its own: the element is its owner, and the text
+    // lies in the document as the element does.
+    const bool own = owner == item.GetNode() ||
+                     (owner && owner == QoInfoset_InformationItem::GetOwnTextElement(item.GetNode()));
+    SourceInfoSetForm(info, side, own ? code : side.notOwn, unshare);
     SourceInfoSetNode(info, side, QoRDFSourceNode(withNode ? owner : nullptr), false);
 }
 

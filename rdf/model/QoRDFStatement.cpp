@@ -17,45 +17,52 @@ class QoRDFStatementSetSubject : public QoRDFUndoAction
 {
 public:
     QoRDFStatementSetSubject(const QoRDFStatement& statement_, const QoRDFResource& subject_)
-        : statement(statement_), subject(subject_), changeBits(statement_.GetChangeBits())
+        : statement(statement_), subject(subject_), changeBits(statement_.GetChangeBits()),
+          generation(QoRDFWriteGeneration::Current())
     {
     }
     void Perform(QoRDFUndoStep* step) override
     {
         statement.MoveToSubject(subject, nullptr, step, true);
-        statement.SetChangeBits(changeBits);
+        if (generation == QoRDFWriteGeneration::Current())
+            statement.SetChangeBits(changeBits);
     }
 
 private:
     QoRDFStatement statement;
     QoRDFResource subject;
     uint8_t changeBits;
+    uint64_t generation;
 };
 
 class QoRDFStatementSetPredicate : public QoRDFUndoAction
 {
 public:
     QoRDFStatementSetPredicate(const QoRDFStatement& statement_, const QoRDFResource& predicate_)
-        : statement(statement_), predicate(predicate_), changeBits(statement_.GetChangeBits())
+        : statement(statement_), predicate(predicate_), changeBits(statement_.GetChangeBits()),
+          generation(QoRDFWriteGeneration::Current())
     {
     }
     void Perform(QoRDFUndoStep* step) override
     {
         statement.SetPredicate(predicate, step);
-        statement.SetChangeBits(changeBits);
+        if (generation == QoRDFWriteGeneration::Current())
+            statement.SetChangeBits(changeBits);
     }
 
 private:
     QoRDFStatement statement;
     QoRDFResource predicate;
     uint8_t changeBits;
+    uint64_t generation;
 };
 
 class QoRDFStatementSetObject : public QoRDFUndoAction
 {
 public:
     QoRDFStatementSetObject(const QoRDFStatement& statement_, const QoSymbol& object_, int32_t kind_)
-        : statement(statement_), object(object_), kind(kind_), changeBits(statement_.GetChangeBits())
+        : statement(statement_), object(object_), kind(kind_), changeBits(statement_.GetChangeBits()),
+          generation(QoRDFWriteGeneration::Current())
     {
     }
     void Perform(QoRDFUndoStep* step) override
@@ -66,7 +73,8 @@ public:
             statement.SetObjectResource(QoRDFResource::Of(object), step);
         else
             statement.ClearObject(step);
-        statement.SetChangeBits(changeBits);
+        if (generation == QoRDFWriteGeneration::Current())
+            statement.SetChangeBits(changeBits);
     }
 
 private:
@@ -74,6 +82,7 @@ private:
     QoSymbol object;
     int32_t kind;
     uint8_t changeBits;
+    uint64_t generation;
 };
 
 namespace qordf_detail

@@ -33,3 +33,20 @@ void QoRDFUndoStep::PerformBackwards(const QoRDFUndoStep* source, QoRDFUndoStep*
             part->action->Perform(target);
     }
 }
+
+namespace
+{
+// One counter for the process: the model objects do not all know their repository (a literal
+// may not), and a write elsewhere only makes an undone part be written again as it stands.
+uint64_t writeGeneration = 0;
+} // namespace
+
+uint64_t QoRDFWriteGeneration::Current()
+{
+    return writeGeneration;
+}
+
+void QoRDFWriteGeneration::Advance()
+{
+    ++writeGeneration;
+}

@@ -7,7 +7,21 @@
 
 #include "settings/undo/QoUndoManager.h"
 
+#include <cstdint>
+
 class QoRDFUndoStep;
+
+// A write that brings a recorded source form in line with the model clears the change flags. An
+// undo entry made before such a write must then not restore the flags it captured: the restored
+// value is not the one written, so the part stays marked as changed and is written again. Entries
+// note the generation they were made in and restore their flags only while it is current.
+class QoRDFWriteGeneration
+{
+public:
+    static uint64_t Current();
+    // Called by a write that clears change flags.
+    static void Advance();
+};
 
 class QoRDFUndoAction
 {

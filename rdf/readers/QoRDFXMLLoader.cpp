@@ -1588,7 +1588,9 @@ const char16_t* QoRDFXMLLoaderImpl::NamespaceOf(const QoInfoset_InformationItem&
 
 bool QoRDFXMLLoaderImpl::IsOfDocument(const QoInfoset_InformationItem& item) const
 {
-    return item.GetOwnerNode() == item.GetNode();
+    QoXMLData* owner = item.GetOwnerNode();
+    return owner == item.GetNode() ||
+           (owner && owner == QoInfoset_InformationItem::GetOwnTextElement(item.GetNode()));
 }
 
 void QoRDFXMLLoaderImpl::AddStatement(QoRDFStatement& statement, const QoSymbol& statementTemplate)

@@ -6,6 +6,7 @@
 
 #include "rdf/model/QoRDFRepository.h"
 #include "rdf/model/QoRDFSourceInfo.h"
+#include "rdf/model/QoRDFUndo.h"
 
 namespace qo_ntwriter_detail
 {
@@ -59,10 +60,12 @@ void QoRDFNTWriter::Prepare()
     const QoSymbolImplClass* repositoryClass = QoRDFNTRepositoryInfoImpl::GetClassRecord();
     if (recordingFlag == 0)
         repository->DropSourceInfoUnlessOfClass(repositoryClass);
-    repository->PruneRemovedStatements();
+    // The RDF/XML form recorded for removed statements stays: the next RDF/XML write takes it out.
+    repository->PruneRemovedStatements(QoRDFXMLStatementInfoImpl::GetClassRecord());
     repository->PruneUnregisteredResources();
     if (recordingFlag == 0)
     {
+        QoRDFWriteGeneration::Advance();
         for (const QoRDFResource& resource : repository->GetResources())
             QoRDFResource(resource).SetURIChanged(false);
     }

@@ -9,6 +9,7 @@
 
 #include "Libs/qocore/QoFormat.h"
 #include "Libs/qocore/QoResourceIdentifier.h"
+#include "Libs/qocore/QoXMLCharsAndTokens.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
@@ -20,6 +21,7 @@
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
 #include "rdf/model/QoRDFRepository.h"
 #include "rdf/model/QoRDFSourceInfo.h"
+#include "rdf/model/QoRDFUndo.h"
 #include "rdf/model/QoRDFURI.h"
 #include "rdf/model/QoRDFVocabulary.h"
 #include "resources/resource.h"
@@ -452,6 +454,8 @@ void QoRDFXMLWriter::Run()
             ClearScratchMarks(resource);
         return;
     }
+    // The change flags are cleared from here on: undo entries made before restore none of theirs.
+    QoRDFWriteGeneration::Advance();
     PrepareDocument();
     scratch = new QoXMLDataXMLDocStructFragment(document->GetStore());
     TakeOutRemovedStatements();
@@ -461,12 +465,20 @@ void QoRDFXMLWriter::Run()
     CountBlankNodeReferences();
     CollectFormsAndMarks();
     dead.clear();
-    scratch->DeleteAllChildren();
+    ClearScratch();
     UpdateInPlace();
     NumberListItems();
     FindCollections();
+    RenameResourceElements();
     FollowIdentifications();
     WriteNewStatements();
+    // A literal may be the object of several statements (a reified statement and its rdf:object):
+    // it counts as changed until every one of them has been written.
+    for (const QoRDFStatement& statement : statements)
+    {
+        if (statement.GetObjectKind() == QoRDFStatement::OBJECT_LITERAL)
+            QoRDFLiteral::Of(statement.GetObject()).SetChanged(false);
+    }
     FinishResources();
     repository->PruneUnregisteredResources();
     repository->SetPrefixesChanged(false);
@@ -726,11 +738,40 @@ void QoRDFXMLWriter::Detach(QoXMLData* node)
     scratch->MoveChildFrom(nullptr, parent, PositionOf(node), nullptr, false);
 }
 
+void QoRDFXMLWriter::ClearScratch()
+{
+    // The scope map must not name destroyed elements: a new element may take the same place.
+    if (!scopes.empty())
+    {
+        std::vector<const QoXMLData*> pending{scratch};
+        while (!pending.empty())
+        {
+            const QoXMLData* node = pending.back();
+            pending.pop_back();
+            for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
+            {
+                if (pos->node && pos->node->IsElement())
+                {
+                    scopes.erase(pos->node);
+                    pending.push_back(pos->node);
+                }
+            }
+        }
+    }
+    scratch->DeleteAllChildren();
+}
+
 void QoRDFXMLWriter::DeleteNode(QoXMLData* node)
 {
     QoXMLData* parent = node ? node->GetParent() : nullptr;
     if (!parent)
         return;
+    // An xml:lang that goes no longer scopes what is written into its element.
+    if (node->IsAttribute() && View(node->GetName()) == u"xml:lang")
+    {
+        if (auto found = scopes.find(parent); found != scopes.end())
+            found->second.language.reset();
+    }
     EraseIndentationBefore(node);
     parent->EraseChild(PositionOf(node));
 }
@@ -849,7 +890,10 @@ void QoRDFXMLWriter::EmptyObject(QoRDFStatement statement, QoSymbol& info)
         if (!property->HasChildren())
             property->SetText(u"");
     }
-    if (attributeDetached || !objectNode || !objectNode->IsAttribute())
+    // The recorded object node stays only when it is an attribute of the property element itself
+    // (xml:lang, rdf:datatype), which the literal written next may reuse; the identifying attribute
+    // of a nested node element went with that element.
+    if (attributeDetached || !objectNode || !objectNode->IsAttribute() || objectNode->GetParent() != property)
         SetStatementObjectNode(info, nullptr, true);
     SetStatementObjectForm(info, 1, true);
     statement.SetSourceInfo(info);
@@ -971,6 +1015,27 @@ QoString QoRDFXMLWriter::RelativeReference(const QoRDFResource& resource, const 
     return EscapedAttributeValue(uri);
 }
 
+QoSymbol QoRDFXMLWriter::ReificationID(const QoRDFResource& resource, const QoXMLData* at) const
+{
+    if (!at || resource.GetKind() != QoRDFResource::KIND_URI)
+        return QoSymbol();
+    // rdf:ID="x" names the in-scope base without its fragment, followed by "#x".
+    // Without an xml:base the document is read back from where it is written.
+    QoString baseText = InScopeBase(at);
+    if (baseText.View() == std::u16string_view(View(repository->GetMainDocument())))
+        baseText = QoString(outputLocation.c_str());
+    std::u16string_view base = baseText.View();
+    base = base.substr(0, std::min(base.size(), base.find(u'#')));
+    const std::u16string_view uri = View(resource.GetURI());
+    if (uri.size() <= base.size() + 1 || uri.substr(0, base.size()) != base || uri[base.size()] != u'#')
+        return QoSymbol();
+    const std::u16string id(uri.substr(base.size() + 1));
+    if (!QoXMLCharsAndTokens_1_0::GetInstance()->IsNCName(id.c_str(), static_cast<long long>(id.size()),
+                                                          nullptr))
+        return QoSymbol();
+    return QoSymbol(id.c_str());
+}
+
 bool QoRDFXMLWriter::DiffersByName(const QoXMLData* node, const QoSymbol& uri) const
 {
     // Its number comes from its place, which NumberListItems judges.
@@ -1054,6 +1119,22 @@ void QoRDFXMLWriter::FillScopeMap(QoXMLData* node)
 void QoRDFXMLWriter::ReconcileStatements()
 {
     const QoSymbol mainDocument = repository->GetMainDocument();
+    // The statements whose property element may carry the rdf:ID of a reification.
+    std::unordered_map<const QoXMLData*, QoRDFStatement> reified;
+    for (const QoRDFStatement& statement : statements)
+    {
+        const QoSymbol& info = statement.GetSourceInfo();
+        if (GetStatementSubjectForm(info) == 10)
+        {
+            for (const QoRDFStatement& other : statements)
+            {
+                const unsigned P = GetStatementPredicateForm(other.GetSourceInfo());
+                if (P >= 3 && P <= 8 && GetStatementPredicateNode(other.GetSourceInfo()))
+                    reified.emplace(GetStatementPredicateNode(other.GetSourceInfo()), other);
+            }
+            break;
+        }
+    }
     for (const QoRDFStatement& entry : statements)
     {
         QoRDFStatement statement = entry;
@@ -1089,7 +1170,40 @@ void QoRDFXMLWriter::ReconcileStatements()
             detach();
             continue;
         }
-        if (subject.IsStatementsChanged() && statement.IsSubjectChangedFlag())
+        // A statement moved to another subject leaves the element of its old subject, whose
+        // identification still names the statements that stayed.
+        if (statement.IsSubjectChangedFlag())
+        {
+            DetachStatement(statement);
+            continue;
+        }
+        // A reification written as rdf:ID describes the statement of its property element: once that
+        // statement has another subject, predicate or object, the four are written on their own (a
+        // renamed resource is still the same one).
+        if (S == 10 && !IsDead(GetStatementSubjectNode(info)))
+        {
+            auto found = reified.find(GetStatementSubjectNode(info)->GetParent());
+            // Its rdf:object may hold a literal of its own (an XML literal does): an edit of either
+            // literal parts them.
+            const QoSymbol& object =
+                found != reified.end() ? found->second.GetObject() : QoSymbol::GetEmpty();
+            const bool literalsApart =
+                P == 13 && !object.IsSame(statement.GetObject()) &&
+                (QoRDFLiteral::Of(object).IsChanged() || QoRDFLiteral::Of(statement.GetObject()).IsChanged());
+            if (found != reified.end() &&
+                (found->second.IsSubjectChangedFlag() || found->second.IsPredicateChangedFlag() ||
+                 found->second.IsObjectChangedFlag() || literalsApart))
+            {
+                DetachStatement(statement);
+                continue;
+            }
+        }
+        // The rdf:ID of a reification stands for the four statements at once: a renamed resource
+        // is written there when rdf:ID can still name it, else they are all written anew.
+        if (subjectChanged && S == 10 &&
+            (statement.IsSubjectChangedFlag() || statement.IsMovedByMerge() ||
+             IsDead(GetStatementSubjectNode(info)) ||
+             ReificationID(subject, GetStatementSubjectNode(info)).IsNull()))
         {
             detach();
             continue;
@@ -1100,7 +1214,16 @@ void QoRDFXMLWriter::ReconcileStatements()
             detach();
             continue;
         }
-        if (statement.IsPredicateSideChanged() && (P == 1 || P == 2 || P == 5 || P >= 9))
+        // An rdf:type attribute holds its class as a reference: another object is written anew.
+        if (P == 5 && statement.IsObjectSideChanged())
+        {
+            DetachStatement(statement);
+            continue;
+        }
+        // A property attribute named rdf:type would say that its value is a class.
+        if (statement.IsPredicateSideChanged() &&
+            (P == 1 || P == 2 || P == 5 || P >= 9 ||
+             (P == 3 && !rdfType.IsNull() && statement.GetPredicate().IsSame(rdfType))))
         {
             detach();
             continue;
@@ -1118,8 +1241,16 @@ void QoRDFXMLWriter::ReconcileStatements()
             rule = Detach;
         else if (O == 9)
             rule = !objectFlag && K == 4 && !IsAnonymous(object) ? Keep : Detach;
+        else if (O == 10 && P >= 11 && P <= 13 && !objectFlag)
+            // The rdf:ID of a reification names the parts of its statement: a renamed resource or
+            // a literal edited there is still the part.
+            rule = Keep;
         else if (O == 10)
-            rule = P == 2 && K == 4 && object.GetKind() == QoRDFResource::KIND_URI ? Keep : Detach;
+            // A typed node element takes the new class as its name, which needs a QName.
+            rule = P == 2 && K == 4 && object.GetKind() == QoRDFResource::KIND_URI &&
+                           !repository->SplitNamespace(object.GetURI()).IsNull()
+                       ? Keep
+                       : Detach;
         else if (O == 11 || O == 12)
             rule = K != 4 || IsAnonymous(object) ? Detach : Keep;
         else if (O == 13)
@@ -1130,6 +1261,9 @@ void QoRDFXMLWriter::ReconcileStatements()
             rule = Detach;
         else if (O < 6)
             rule = K != 4 ? Empty : (objectFlag ? Detach : Keep);
+        // Emptying needs a property element: a list's rdf:first has none of its own.
+        if (rule == Empty && !GetStatementPredicateNode(info))
+            rule = Detach;
         if (rule == Detach)
             detach();
         else if (rule == Empty)
@@ -1330,6 +1464,21 @@ void QoRDFXMLWriter::RewriteIdentification(const QoRDFResource& resource, QoXMLD
 
 void QoRDFXMLWriter::RewriteReference(const QoRDFResource& resource, QoXMLData* node)
 {
+    // A property element with property attributes is recorded as a whole: its rdf:resource or
+    // rdf:nodeID attribute is the reference.
+    if (node && node->IsElement())
+    {
+        QoXMLData* reference = nullptr;
+        for (QoXMLDataKindIterator it = node->BeginChildrenOfKind(QoXMLDataKind::Attribute); !it.IsEnd();
+             it.Next())
+        {
+            const std::u16string_view local = View(it.Node()->GetLocalName());
+            if (View(it.Node()->GetNamespaceURI()) == QoRDFVocabularyRDF::psz_Namespace &&
+                (local == u"resource" || local == u"nodeID"))
+                reference = it.Node();
+        }
+        node = reference;
+    }
     if (!node || rewrittenReferences.count(node))
         return;
     rewrittenReferences.insert(node);
@@ -1396,6 +1545,11 @@ void QoRDFXMLWriter::UpdateInPlace()
                 RewriteIdentification(subject, node, 0);
             else if (S == 8)
                 RewriteReference(subject, node);
+            else if (S == 10 && node && !rewrittenReferences.count(node))
+            {
+                rewrittenReferences.insert(node);
+                node->SetText(EscapedAttributeValue(ReificationID(subject, node).c_str()).c_str());
+            }
             statement.SetMovedByMerge(false);
         }
         if (statement.IsPredicateSideChanged())
@@ -1471,7 +1625,7 @@ void QoRDFXMLWriter::UpdateInPlace()
         statement.SetSubjectChangedFlag(false);
         statement.SetSourceInfo(info);
     }
-    scratch->DeleteAllChildren();
+    ClearScratch();
     rewrittenReferences.clear();
 }
 
@@ -1575,6 +1729,23 @@ void QoRDFXMLWriter::FindCollections()
             SetMark(passed, MARK_HEADS_COLLECTION, result);
         SetMark(start, MARK_COLLECTION_VISITED, true);
         SetMark(start, MARK_HEADS_COLLECTION, result);
+    }
+}
+
+void QoRDFXMLWriter::RenameResourceElements()
+{
+    // The statements that kept their XML renamed the elements they lie in; a renamed resource may
+    // have an element that none of them lies in (all its statements are new).
+    for (const QoRDFResource& resource : repository->GetResources())
+    {
+        if (!resource.IsURIChanged())
+            continue;
+        const QoSymbol info = resource.GetSourceInfo();
+        QoXMLData* node = GetResourceNode(info);
+        const unsigned form = GetResourceForm(info);
+        if (!node || IsDead(node) || form < 1 || form > 4)
+            continue;
+        RewriteIdentification(resource, node, form == 1 ? 2 : form == 2 ? 3 : form == 3 ? 1 : 0);
     }
 }
 
@@ -1845,21 +2016,33 @@ void QoRDFXMLWriter::WriteLiteral(const QoRDFStatement& statement, QoXMLData* pr
                     property, new QoXMLDataAttr(u"xml:lang", value.c_str(), property->GetStore()));
             objectNode = attribute;
         }
-        else if (recorded)
-            DeleteNode(recorded);
+        else if (QoXMLData* own = recorded ? recorded : property->FindAttribute(u"xml:lang"))
+            // The language around the element is the literal's: an xml:lang of the element's own
+            // (left from an object of another kind) would give it another.
+            DeleteNode(own);
     }
     const QoString text = EscapedContent(literal.GetText().c_str());
     if (property->HasChildren())
     {
+        // The literal was read from all the character data of the element, joined: the first text
+        // takes the new text, the other texts and the CDATA sections go; comments stay.
         QoXMLData* textNode = nullptr;
+        std::vector<QoXMLData*> others;
         for (QoXMLDataChildPos pos = property->BeginChildren(); !property->IsEnd(pos); pos = pos->next)
         {
-            if (pos->node && pos->node->GetKind() == QoXMLDataKind::Text)
-            {
+            const int32_t kind = pos->node ? pos->node->GetKind() : 0;
+            if (kind == QoXMLDataKind::Text && !textNode)
                 textNode = pos->node;
-                break;
-            }
+            else if (kind == QoXMLDataKind::Text || kind == QoXMLDataKind::CData)
+                others.push_back(pos->node);
         }
+        if (!textNode && !others.empty() && !text.IsEmpty())
+        {
+            textNode = new QoXMLDataText(text.c_str(), property->GetStore());
+            property->InsertChild(PositionOf(others.front()), textNode);
+        }
+        for (QoXMLData* other : others)
+            property->EraseChild(PositionOf(other));
         if (textNode)
             textNode->SetText(text.c_str());
         else if (!text.IsEmpty())
@@ -1867,6 +2050,9 @@ void QoRDFXMLWriter::WriteLiteral(const QoRDFStatement& statement, QoXMLData* pr
             textNode = new QoXMLDataText(text.c_str(), property->GetStore());
             property->AppendChild(textNode);
         }
+        // An attribute added above leaves the text the element held itself, which the text node
+        // now holds.
+        property->SetText(u"");
         if (!objectNode)
             objectNode = textNode;
     }
@@ -1874,7 +2060,6 @@ void QoRDFXMLWriter::WriteLiteral(const QoRDFStatement& statement, QoXMLData* pr
         property->SetText(text.c_str());
     SetStatementObjectNode(info, objectNode, true);
     SetStatementObjectForm(info, 13, true);
-    literal.SetChanged(false);
 }
 
 void QoRDFXMLWriter::WriteXMLLiteral(const QoRDFStatement& statement, QoXMLData* property, QoSymbol& info)
@@ -1907,7 +2092,6 @@ void QoRDFXMLWriter::WriteXMLLiteral(const QoRDFStatement& statement, QoXMLData*
         property->SetText(content.GetText());
     SetStatementObjectNode(info, attribute, true);
     SetStatementObjectForm(info, 14, true);
-    literal.SetChanged(false);
 }
 
 void QoRDFXMLWriter::WriteCollection(const QoRDFResource& head, QoXMLData* property, QoSymbol& info,
@@ -2036,6 +2220,23 @@ void QoRDFXMLWriter::FinishResources()
     {
         if (pos->node && pos->node->IsElement() && !keep.count(pos->node))
             removed.push_back(pos->node);
+    }
+    if (removed.empty())
+        return;
+    // Resources described in a removed element no longer have that description: a later write
+    // must not add to it.
+    const std::unordered_set<const QoXMLData*> gone(removed.begin(), removed.end());
+    for (const QoRDFResource& resource : repository->GetResources())
+    {
+        QoSymbol info = resource.GetSourceInfo();
+        const QoXMLData* top = GetResourceNode(info);
+        while (top && top->GetParent() && top->GetParent() != root)
+            top = top->GetParent();
+        if (top && gone.count(top))
+        {
+            ResetResourceInfo(info);
+            QoRDFResource(resource).SetSourceInfo(info);
+        }
     }
     for (QoXMLData* element : removed)
     {

@@ -89,6 +89,7 @@ private:
     void UpdateInPlace();
     void NumberListItems();
     void FindCollections();
+    void RenameResourceElements();
     void FollowIdentifications();
     void WriteNewStatements();
     void FinishResources();
@@ -98,6 +99,8 @@ private:
     void MarkDead(QoXMLData* node) { dead.insert(node); }
     void Detach(QoXMLData* node);
     void DeleteNode(QoXMLData* node);
+    // Destroys what was detached so far.
+    void ClearScratch();
     void DetachStatement(QoRDFStatement statement);
     void EmptyObject(QoRDFStatement statement, QoSymbol& info);
 
@@ -108,6 +111,8 @@ private:
     QoString InScopeBase(const QoXMLData* node) const;
     std::optional<QoString> InScopeLanguage(const QoXMLData* node) const;
     QoString RelativeReference(const QoRDFResource& resource, const QoXMLData* at) const;
+    // The rdf:ID value that names the resource at the node; null when rdf:ID cannot name it.
+    QoSymbol ReificationID(const QoRDFResource& resource, const QoXMLData* at) const;
     bool DiffersByName(const QoXMLData* node, const QoSymbol& uri) const;
     bool DiffersByValue(const QoXMLData* node, const QoSymbol& uri) const;
 

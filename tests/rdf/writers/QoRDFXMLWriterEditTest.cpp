@@ -278,3 +278,344 @@ TEST_F(RDFXMLWriterEditTest, AddPrefix)
     EXPECT_EQ(lines[1], lines[0].substr(0, lines[0].size() - 1).replace(0, 1, "+") +
                             " xmlns:ex=\"http://a.example/ns#\">");
 }
+
+#define XE_S "http://a.example/doc#s"
+
+// An edit undone after a write: the written element goes back to the restored values, and the redo
+// after the next write brings the edit back.
+TEST_F(RDFXMLWriterEditTest, UndoAndRedoAfterAWriteAreWritten)
+{
+    struct UndoCase
+    {
+        const char* name;
+        std::function<void(RDFXMLWriterEditTest&, QoRDFUndoStep*)> edit;
+        const char* hunk;
+    };
+    const UndoCase cases[] = {
+        {"the literal's text",
+         [](RDFXMLWriterEditTest& t, QoRDFUndoStep* step) {
+             QoRDFLiteral::Of(t.Statement(u"" XE_S, u"" XE_EX "p").GetObject())
+                 .SetText(QoSymbol(u"xyz"), step);
+         },
+         "-    <ex:p>abc</ex:p>\n"
+         "+    <ex:p>xyz</ex:p>\n"},
+        {"the predicate",
+         [](RDFXMLWriterEditTest& t, QoRDFUndoStep* step)
+         {
+             t.Statement(u"" XE_S, u"" XE_EX "p")
+                 .SetPredicate(t.repository.RegisterResource(QoRDFResource(u"" XE_EX "r")), step);
+         },
+         "-    <ex:p>abc</ex:p>\n"
+         "+    <ex:r>abc</ex:r>\n"},
+        {"the object resource",
+         [](RDFXMLWriterEditTest& t, QoRDFUndoStep* step)
+         {
+             t.Statement(u"" XE_S, u"" XE_EX "q")
+                 .SetObjectResource(t.repository.RegisterResource(QoRDFResource(u"" XE_DOC "#o2")), step);
+         },
+         "-    <ex:q rdf:resource=\"#o\"/>\n"
+         "+    <ex:q rdf:resource=\"#o2\"/>\n"},
+        {"the subject's URI",
+         [](RDFXMLWriterEditTest& t, QoRDFUndoStep* step)
+         { t.Resource(u"" XE_S).SetURISymbol(QoSymbol(u"" XE_DOC "#s2"), step); },
+         "-  <rdf:Description rdf:about=\"#s\">\n"
+         "+  <rdf:Description rdf:about=\"#s2\">\n"},
+        {"the literal's language",
+         [](RDFXMLWriterEditTest& t, QoRDFUndoStep* step) {
+             QoRDFLiteral::Of(t.Statement(u"" XE_S, u"" XE_EX "p").GetObject())
+                 .SetLanguage(QoSymbol(u"en"), step);
+         },
+         "-    <ex:p>abc</ex:p>\n"
+         "+    <ex:p xml:lang=\"en\">abc</ex:p>\n"},
+    };
+    const std::string original = R"(<?xml version="1.0"?>
+<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#" xmlns:ex="http://a.example/ns#" xml:base="http://a.example/doc">
+  <rdf:Description rdf:about="#s">
+    <ex:p>abc</ex:p>
+    <ex:q rdf:resource="#o"/>
+  </rdf:Description>
+</rdf:RDF>
+)";
+    if (!Load("", original))
+        return;
+    const std::string loaded = baseline;
+    for (const UndoCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QoRDFUndoStep step;
+        c.edit(*this, &step);
+        EXPECT_EQ(Hunk(), c.hunk);
+        QoRDFUndoStep redo;
+        QoRDFUndoStep::PerformBackwards(&step, &redo);
+        Hunk();
+        EXPECT_EQ(baseline, loaded);
+        QoRDFUndoStep again;
+        QoRDFUndoStep::PerformBackwards(&redo, &again);
+        EXPECT_EQ(Hunk(), c.hunk);
+        QoRDFUndoStep::PerformBackwards(&again, nullptr);
+        Hunk();
+        EXPECT_EQ(baseline, loaded);
+    }
+}
+
+// Objects whose XML the edit must replace whole: a nested node element that becomes a literal
+// leaves no empty property element behind; a literal split by a comment or a CDATA section is
+// replaced as one text. Renaming a reification resource rewrites its rdf:ID; a plain literal
+// touches its own line only.
+TEST_F(RDFXMLWriterEditTest, ReplacedObjectsAndNames)
+{
+    const EditCase cases[] = {
+        {"a nested node element with rdf:about becomes a literal",
+         [](RDFXMLWriterEditTest& t)
+         { t.Statement(u"" XE_S, u"" XE_EX "about").SetObjectLiteral(Plain(u"L1")); },
+         "-    <ex:about>\n"
+         "-      <rdf:Description rdf:about=\"#n1\"/>\n"
+         "-    </ex:about>\n"
+         "+    <ex:about>L1</ex:about>\n"},
+        {"a nested node element with rdf:ID becomes a literal",
+         [](RDFXMLWriterEditTest& t)
+         { t.Statement(u"" XE_S, u"" XE_EX "id").SetObjectLiteral(Plain(u"L2")); },
+         nullptr},
+        {"a nested node element with rdf:nodeID becomes a literal",
+         [](RDFXMLWriterEditTest& t)
+         { t.Statement(u"" XE_S, u"" XE_EX "node").SetObjectLiteral(Plain(u"L3")); },
+         nullptr},
+        {"a literal beside a comment",
+         [](RDFXMLWriterEditTest& t)
+         { t.Statement(u"" XE_S, u"" XE_EX "commented").SetObjectLiteral(Plain(u"NEW")); },
+         "-    <ex:commented>abc<!-- n -->def</ex:commented>\n"
+         "+    <ex:commented>NEW<!-- n --></ex:commented>\n"},
+        {"a literal with a CDATA section",
+         [](RDFXMLWriterEditTest& t)
+         { t.Statement(u"" XE_S, u"" XE_EX "cdata").SetObjectLiteral(Plain(u"a<b")); },
+         "-    <ex:cdata>x<![CDATA[<y>]]>z</ex:cdata>\n"
+         "+    <ex:cdata>a&lt;b</ex:cdata>\n"},
+        {"a literal that is a CDATA section alone",
+         [](RDFXMLWriterEditTest& t)
+         { t.Statement(u"" XE_S, u"" XE_EX "cdataOnly").SetObjectLiteral(Plain(u"plain")); },
+         "-    <ex:cdataOnly><![CDATA[<only>]]></ex:cdataOnly>\n"
+         "+    <ex:cdataOnly>plain</ex:cdataOnly>\n"},
+        {"a plain literal",
+         [](RDFXMLWriterEditTest& t)
+         { t.Statement(u"" XE_S, u"" XE_EX "plain").SetObjectLiteral(Plain(u"changed")); },
+         "-    <ex:plain>first</ex:plain>\n"
+         "+    <ex:plain>changed</ex:plain>\n"},
+        {"a plain literal's text",
+         [](RDFXMLWriterEditTest& t) {
+             QoRDFLiteral::Of(t.Statement(u"" XE_S, u"" XE_EX "plain").GetObject())
+                 .SetText(QoSymbol(u"again"));
+         },
+         "-    <ex:plain>changed</ex:plain>\n"
+         "+    <ex:plain>again</ex:plain>\n"},
+        {"a typed literal's text",
+         [](RDFXMLWriterEditTest& t)
+         { QoRDFLiteral::Of(t.Statement(u"" XE_S, u"" XE_EX "typed").GetObject()).SetText(QoSymbol(u"8")); },
+         "-    <ex:typed rdf:datatype=\"http://www.w3.org/2001/XMLSchema#int\">7</ex:typed>\n"
+         "+    <ex:typed rdf:datatype=\"http://www.w3.org/2001/XMLSchema#int\">8</ex:typed>\n"},
+        {"rename a reification resource",
+         [](RDFXMLWriterEditTest& t) { t.Resource(u"" XE_DOC "#r").SetURIText(u"" XE_DOC "#r2"); },
+         "-    <ex:reified rdf:ID=\"r\">v</ex:reified>\n"
+         "+    <ex:reified rdf:ID=\"r2\">v</ex:reified>\n"},
+        {"rename a reification resource into another namespace",
+         [](RDFXMLWriterEditTest& t) { t.Resource(u"" XE_DOC "#r2").SetURIText(u"http://b.example/r3"); },
+         nullptr},
+    };
+    if (!Load("", R"(<?xml version="1.0"?>
+<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#" xmlns:ex="http://a.example/ns#" xml:base="http://a.example/doc">
+  <rdf:Description rdf:about="#s">
+    <ex:about>
+      <rdf:Description rdf:about="#n1"/>
+    </ex:about>
+    <ex:id><ex:T rdf:ID="n2"/></ex:id>
+    <ex:node><rdf:Description rdf:nodeID="n3"><ex:v>1</ex:v></rdf:Description></ex:node>
+    <ex:commented>abc<!-- n -->def</ex:commented>
+    <ex:cdata>x<![CDATA[<y>]]>z</ex:cdata>
+    <ex:cdataOnly><![CDATA[<only>]]></ex:cdataOnly>
+    <ex:plain>first</ex:plain>
+    <ex:typed rdf:datatype="http://www.w3.org/2001/XMLSchema#int">7</ex:typed>
+    <ex:reified rdf:ID="r">v</ex:reified>
+  </rdf:Description>
+</rdf:RDF>
+)"))
+        return;
+    for (const EditCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.edit(*this);
+        const std::string hunk = Hunk();
+        if (c.hunk)
+        {
+            EXPECT_EQ(hunk, c.hunk);
+        }
+        EXPECT_EQ(Hunk(), "");
+    }
+}
+
+// Removals seen by the RDF/XML writer although the N-Triples text was written in between.
+TEST_F(RDFXMLWriterEditTest, RemovalSurvivesAnNTriplesWrite)
+{
+    if (!Load("", R"(<?xml version="1.0"?>
+<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#" xmlns:ex="http://a.example/ns#" xml:base="http://a.example/doc">
+  <rdf:Description rdf:about="#s">
+    <ex:p>one</ex:p>
+    <ex:q>two</ex:q>
+    <ex:r>three</ex:r>
+  </rdf:Description>
+</rdf:RDF>
+)"))
+        return;
+    for (const bool withUndo : {false, true})
+    {
+        SCOPED_TRACE(withUndo ? "with undo" : "without undo");
+        QoRDFResource subject = Resource(u"" XE_S);
+        QoRDFStatementIterator at =
+            subject.FindStatement(Statement(u"" XE_S, withUndo ? u"" XE_EX "q" : u"" XE_EX "p"));
+        QoRDFUndoStep step;
+        ASSERT_TRUE(subject.RemoveStatement(at, withUndo ? &step : nullptr));
+        QoRefHandle<QoFrameBufferImpl<char16_t>> buffer(new QoRDFSerializingToNTBufferImpl(&repository, 256));
+        for (const char16_t* data = buffer->First(); data != nullptr; data = buffer->Next())
+        {
+        }
+        const std::string hunk = Hunk();
+        EXPECT_EQ(hunk, withUndo ? "-    <ex:q>two</ex:q>\n" : "-    <ex:p>one</ex:p>\n");
+    }
+}
+
+// Edits that the random edit sequences found: each write must read back as the model.
+TEST_F(RDFXMLWriterEditTest, EditsThatMoveXML)
+{
+    const auto find = [](RDFXMLWriterEditTest& t, const char16_t* subject, const char16_t* predicate)
+    { return t.Statement(subject, predicate); };
+    const EditCase cases[] = {
+        {"a statement moved to another subject leaves the element of the one it left",
+         [&](RDFXMLWriterEditTest& t)
+         {
+             QoRDFUndoStep step;
+             find(t, u"" XE_DOC "#a", u"" XE_EX "moved")
+                 .MoveToSubject(t.Resource(u"" XE_DOC "#b"), nullptr, &step, true);
+         },
+         "-    <ex:moved>m</ex:moved>\n"
+         "+    <ex:moved xml:lang=\"de\">m</ex:moved>\n"},
+        {"a literal shared by a reified statement and its rdf:object, once both are elements",
+         [&](RDFXMLWriterEditTest& t)
+         {
+             find(t, u"" XE_DOC "#r", u"http://www.w3.org/1999/02/22-rdf-syntax-ns#type")
+                 .SetPredicate(t.repository.RegisterResource(QoRDFResource(u"" XE_EX "kind")));
+             t.Hunk();
+             QoRDFLiteral::Of(find(t, u"" XE_DOC "#a", u"" XE_EX "said").GetObject())
+                 .SetLanguage(QoSymbol(u"fr"));
+         },
+         nullptr},
+        {"the object of a reified statement changed",
+         [&](RDFXMLWriterEditTest& t)
+         {
+             find(t, u"" XE_DOC "#a", u"" XE_EX "told")
+                 .SetObjectResource(t.repository.RegisterResource(QoRDFResource(u"" XE_DOC "#other")));
+         },
+         nullptr},
+        {"a property attribute becomes rdf:type",
+         [&](RDFXMLWriterEditTest& t)
+         {
+             find(t, u"" XE_DOC "#b", u"" XE_EX "label")
+                 .SetPredicate(t.repository.RegisterResource(
+                     QoRDFResource(u"http://www.w3.org/1999/02/22-rdf-syntax-ns#type")));
+         },
+         nullptr},
+        {"a list item becomes a literal",
+         [&](RDFXMLWriterEditTest& t)
+         {
+             const QoRDFResource head = find(t, u"" XE_DOC "#a", u"" XE_EX "list").GetObjectResource();
+             find(t, head.GetURI().c_str(), u"http://www.w3.org/1999/02/22-rdf-syntax-ns#first")
+                 .SetObjectLiteral(Plain(u"lit"));
+         },
+         nullptr},
+        {"a statement added to a resource whose element the last write removed",
+         [&](RDFXMLWriterEditTest& t)
+         {
+             QoRDFResource fresh = t.repository.RegisterResource(QoRDFResource(u"" XE_DOC "#fresh"));
+             t.Add(fresh, u"" XE_EX "q", Plain(u"one"));
+             t.Hunk();
+             QoRDFStatementIterator at = fresh.FindStatement(find(t, u"" XE_DOC "#fresh", u"" XE_EX "q"));
+             QoRDFUndoStep step;
+             fresh.RemoveStatement(at, &step);
+             t.Hunk();
+             t.Add(fresh, u"" XE_EX "q", Plain(u"two"));
+         },
+         nullptr},
+        {"an XML literal of a reified statement edited",
+         [&](RDFXMLWriterEditTest& t) {
+             QoRDFLiteral::Of(find(t, u"" XE_DOC "#a", u"" XE_EX "xml").GetObject())
+                 .SetText(QoSymbol(u"<i>new</i>"));
+         },
+         nullptr},
+        {"an XML literal in an element with xml:lang becomes a plain literal",
+         [&](RDFXMLWriterEditTest& t)
+         { find(t, u"" XE_DOC "#b", u"" XE_EX "xl").SetObjectLiteral(Plain(u"plain")); },
+         "-    <ex:xl xml:lang=\"fr\" rdf:parseType=\"Literal\">chat</ex:xl>\n"
+         "+    <ex:xl>plain</ex:xl>\n"},
+        {"the class of a typed node element changed to one without a QName",
+         [&](RDFXMLWriterEditTest& t)
+         {
+             find(t, u"" XE_DOC "#typed", u"http://www.w3.org/1999/02/22-rdf-syntax-ns#type")
+                 .SetObjectResource(
+                     t.repository.RegisterResource(QoRDFResource(u"http://b.example/classes/")));
+         },
+         nullptr},
+        {"the class of an rdf:type attribute changed",
+         [&](RDFXMLWriterEditTest& t)
+         {
+             find(t, u"" XE_DOC "#t", u"http://www.w3.org/1999/02/22-rdf-syntax-ns#type")
+                 .SetObjectResource(t.repository.RegisterResource(QoRDFResource(u"" XE_EX "D")));
+         },
+         nullptr},
+        {"rename the resource of a property element with property attributes",
+         [&](RDFXMLWriterEditTest& t) { t.Resource(u"" XE_DOC "#obj").SetURIText(u"" XE_DOC "#obj2"); },
+         "-    <ex:pa rdf:resource=\"#obj\" ex:z=\"val\"/>\n"
+         "+    <ex:pa rdf:resource=\"#obj2\" ex:z=\"val\"/>\n"},
+        {"a renamed resource whose statements are all new",
+         [&](RDFXMLWriterEditTest& t)
+         {
+             QoRDFResource kept = t.Resource(u"" XE_DOC "#kept");
+             QoRDFStatementIterator at = kept.FindStatement(find(t, u"" XE_DOC "#kept", u"" XE_EX "v"));
+             QoRDFUndoStep step;
+             kept.RemoveStatement(at, &step);
+             t.Hunk();
+             kept.SetURIText(u"" XE_DOC "#kept2");
+             t.Add(kept, u"" XE_EX "w", Plain(u"new"));
+         },
+         nullptr},
+    };
+    if (!Load("", R"(<?xml version="1.0"?>
+<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#" xmlns:ex="http://a.example/ns#" xml:base="http://a.example/doc">
+  <rdf:Description rdf:about="#a" xml:lang="de">
+    <ex:moved>m</ex:moved>
+    <ex:said rdf:ID="r">v</ex:said>
+    <ex:told rdf:ID="r2">w</ex:told>
+    <ex:xml rdf:ID="rx" rdf:parseType="Literal"><br/></ex:xml>
+    <ex:list rdf:parseType="Collection"><rdf:Description rdf:about="#i1"/></ex:list>
+  </rdf:Description>
+  <rdf:Description rdf:about="#b" ex:label="L">
+    <ex:other>o</ex:other>
+    <ex:pa rdf:resource="#obj" ex:z="val"/>
+    <ex:xl xml:lang="fr" rdf:parseType="Literal">chat</ex:xl>
+  </rdf:Description>
+  <rdf:Description rdf:about="#t" rdf:type="http://a.example/ns#C"/>
+  <ex:C rdf:about="#typed"><ex:v>2</ex:v></ex:C>
+  <rdf:Description rdf:about="#kept">
+    <ex:v>1</ex:v>
+  </rdf:Description>
+</rdf:RDF>
+)"))
+        return;
+    for (const EditCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.edit(*this);
+        const std::string hunk = Hunk();
+        if (c.hunk)
+        {
+            EXPECT_EQ(hunk, c.hunk);
+        }
+        EXPECT_EQ(Hunk(), "");
+    }
+}
