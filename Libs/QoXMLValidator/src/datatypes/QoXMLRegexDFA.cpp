@@ -854,9 +854,17 @@ bool QoXMLRegexDFA::GenerateSample(std::u16string& out) const
         {
             // The path back from the accepting node, then spelled forwards; a character beyond
             // U+FFFF becomes its surrogate pair.
+            // A class stands for many positions of a repeated group: its sample is found once.
             std::vector<char32_t> chars;
+            std::unordered_map<const QoXMLRegexCharClass*, char32_t> samples;
             for (int32_t n = nodes[k].parent; n >= 0; n = nodes[size_t(n)].parent)
-                chars.push_back(GetSampleChar(PositionClass(nodes[size_t(n)].position)));
+            {
+                const QoXMLRegexCharClass& charClass = PositionClass(nodes[size_t(n)].position);
+                const auto [found, added] = samples.try_emplace(&charClass, 0);
+                if (added)
+                    found->second = GetSampleChar(charClass);
+                chars.push_back(found->second);
+            }
             for (auto it = chars.rbegin(); it != chars.rend(); ++it)
             {
                 if (*it > 0xFFFF)
