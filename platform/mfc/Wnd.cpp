@@ -465,6 +465,17 @@ void CWnd::ForgetWindow()
     qo_wnd_detail::LiveWindows().erase(this);
 }
 
+BOOL IsWindow(HWND window)
+{
+    if (window == nullptr)
+        return FALSE;
+    std::lock_guard<std::mutex> lock(qo_wnd_detail::liveLock);
+    for (const CWnd* live : qo_wnd_detail::LiveWindows())
+        if (live->m_hWnd == window)
+            return TRUE;
+    return FALSE;
+}
+
 CWnd* CWnd::FromHandle(HWND window)
 {
     return static_cast<CWnd*>(QoWindowFromHandle(window));
@@ -811,6 +822,63 @@ void CWnd::SetWindowText(LPCWSTR text)
     m_text = text != nullptr ? text : u"";
     if (m_host != nullptr && (m_style & WS_CHILD) == 0)
         m_host->GetParent()->SetLabel(QoWxString(m_text.c_str()));
+}
+
+CWnd* CWnd::GetDlgItem(int id) const
+{
+    if (m_host == nullptr)
+        return nullptr;
+    for (wxWindow* child : m_host->GetChildren())
+    {
+        auto* host = dynamic_cast<QoWxWindowHost*>(child);
+        if (host != nullptr && host->m_owner != nullptr && host->m_owner->m_parent == this &&
+            int(host->m_owner->m_id) == id)
+            return host->m_owner;
+    }
+    return nullptr;
+}
+
+CWnd* CWnd::SetParent(CWnd* newParent)
+{
+    CWnd* old = m_parent;
+    // Only child windows change parents here; a top-level window keeps its frame.
+    if (m_host == nullptr || (m_style & WS_CHILD) == 0 || newParent == nullptr ||
+        newParent->m_host == nullptr || newParent == this || IsChild(newParent))
+        return nullptr;
+    if (!m_host->Reparent(newParent->m_host))
+        return nullptr;
+    m_parent = newParent;
+    return old;
+}
+
+BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int width, int height, UINT flags)
+{
+    (void)insertAfter;
+    if (m_host == nullptr)
+        return FALSE;
+    if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE))
+    {
+        CRect now;
+        GetWindowRect(&now);
+        if (m_parent != nullptr)
+            m_parent->ScreenToClient(&now);
+        if ((flags & SWP_NOMOVE) != 0)
+        {
+            x = now.left;
+            y = now.top;
+        }
+        if ((flags & SWP_NOSIZE) != 0)
+        {
+            width = now.Width();
+            height = now.Height();
+        }
+        MoveWindow(x, y, width, height, (flags & SWP_NOREDRAW) == 0);
+    }
+    if ((flags & SWP_SHOWWINDOW) != 0)
+        ShowWindow(SW_SHOW);
+    else if ((flags & SWP_HIDEWINDOW) != 0)
+        ShowWindow(SW_HIDE);
+    return TRUE;
 }
 
 void CWnd::BringWindowToTop()

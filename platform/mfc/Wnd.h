@@ -158,6 +158,15 @@ constexpr int SW_HIDE = 0;
 constexpr int SW_SHOW = 5;
 constexpr int SW_SHOWNA = 8;
 
+constexpr UINT SWP_NOSIZE = 0x0001;
+constexpr UINT SWP_NOMOVE = 0x0002;
+constexpr UINT SWP_NOZORDER = 0x0004;
+constexpr UINT SWP_NOREDRAW = 0x0008;
+constexpr UINT SWP_NOACTIVATE = 0x0010;
+constexpr UINT SWP_FRAMECHANGED = 0x0020;
+constexpr UINT SWP_SHOWWINDOW = 0x0040;
+constexpr UINT SWP_HIDEWINDOW = 0x0080;
+
 constexpr UINT RDW_INVALIDATE = 0x0001;
 constexpr UINT RDW_ERASE = 0x0004;
 constexpr UINT RDW_VALIDATE = 0x0008;
@@ -249,6 +258,8 @@ BOOL GetCursorPos(POINT* out);
 BOOL MessageBeep(UINT type);
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL ReleaseCapture();
+// TRUE while the handle names a live window of the layer; a destroyed window's handle gives FALSE.
+BOOL IsWindow(HWND window);
 // Work area of the monitor nearest to the point.
 RECT QoGetMonitorWorkArea(POINT near);
 
@@ -553,6 +564,12 @@ public:
     BOOL EnableWindow(BOOL enable = TRUE);
     BOOL IsWindowEnabled() const;
     CWnd* GetParent() const { return m_parent; }
+    // The direct child with the control id, found among the wx window's children; null when none.
+    CWnd* GetDlgItem(int id) const;
+    // Moves a child window under another window (wx Reparent); the previous parent.
+    CWnd* SetParent(CWnd* newParent);
+    // Moves, sizes, shows or hides by the SWP_ flags; the z-order (insertAfter) is not kept on Linux.
+    BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int width, int height, UINT flags);
     CWnd* GetOwner() const { return m_owner != nullptr ? m_owner : m_parent; }
     void SetOwner(CWnd* owner) { m_owner = owner; }
     BOOL IsChild(const CWnd* window) const;
