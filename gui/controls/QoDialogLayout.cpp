@@ -912,3 +912,20 @@ QoDialogLayoutElem* QoDialogLayout::FindSeparatorAt(POINT point) const
     }
     return nullptr;
 }
+
+// --- declarations ---
+
+QoDialogLayoutItem* NewLayoutItem(int id)
+{
+    return new QoDialogLayoutItem(id, 0);
+}
+
+QoDialogLayoutItem* NewLayoutItem(int id, int weight)
+{
+    return new QoDialogLayoutItem(id, weight);
+}
+
+QoDialogLayoutItem* NewLayoutSpacer()
+{
+    return new QoDialogLayoutItem(0, 1);
+}

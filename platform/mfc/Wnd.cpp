@@ -586,6 +586,15 @@ BOOL CWnd::DestroyWindow()
     if (m_host == nullptr)
         return FALSE;
     SendMessage(WM_DESTROY);
+    // Child windows die with this one: their window objects are told first, or they would keep
+    // pointing at toolkit windows that are gone.
+    std::vector<CWnd*> children;
+    for (wxWindow* child : m_host->GetChildren())
+        if (auto* childHost = dynamic_cast<QoWxWindowHost*>(child);
+            childHost != nullptr && childHost->m_owner != nullptr)
+            children.push_back(childHost->m_owner);
+    for (CWnd* child : children)
+        child->DestroyWindow();
     if (qo_wnd_detail::CaptureWindow() == this)
         qo_wnd_detail::CaptureWindow() = nullptr;
     m_timers.reset();

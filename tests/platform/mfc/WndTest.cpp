@@ -1,6 +1,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -402,3 +403,61 @@ TEST(WndSystem, ColoursMetricsAndWheelLines)
     EXPECT_FALSE(IsRectEmpty(&work));
 }
 } // namespace
+
+TEST(WndDialogItemsTest, ControlsAreFoundMovedAndReparentedAndTheirHandlesDieWithThem)
+{
+    CWnd dialog;
+    ASSERT_TRUE(
+        dialog.CreateEx(0, nullptr, u"dialog", WS_POPUP | WS_VISIBLE, CRect(30, 30, 330, 230), nullptr, 0));
+    auto button = std::make_unique<CWnd>();
+    CWnd panel;
+    CWnd inner;
+    ASSERT_TRUE(button->Create(nullptr, u"", WS_VISIBLE, CRect(10, 20, 90, 45), &dialog, 1001));
+    ASSERT_TRUE(panel.Create(nullptr, u"", WS_VISIBLE, CRect(100, 50, 280, 180), &dialog, 1002));
+    ASSERT_TRUE(inner.Create(nullptr, u"", WS_VISIBLE, CRect(5, 5, 50, 30), &panel, 1003));
+
+    EXPECT_EQ(dialog.GetDlgItem(1001), button.get());
+    EXPECT_EQ(dialog.GetDlgItem(1002), &panel);
+    // Only direct children count, as with dialog controls.
+    EXPECT_EQ(dialog.GetDlgItem(1003), nullptr);
+    EXPECT_EQ(dialog.GetDlgItem(4711), nullptr);
+
+    auto inDialog = [&](CWnd& w)
+    {
+        CRect r;
+        w.GetWindowRect(&r);
+        dialog.ScreenToClient(&r);
+        return r;
+    };
+    EXPECT_EQ(inDialog(*button), CRect(10, 20, 90, 45));
+    button->SetWindowPos(nullptr, 15, 25, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_EQ(inDialog(*button), CRect(15, 25, 95, 50));
+    button->SetWindowPos(nullptr, 0, 0, 100, 40, SWP_NOMOVE | SWP_HIDEWINDOW);
+    EXPECT_EQ(inDialog(*button), CRect(15, 25, 115, 65));
+    EXPECT_EQ(button->GetStyle() & WS_VISIBLE, 0u);
+    button->SetWindowPos(&panel, 1, 2, 3, 4, SWP_SHOWWINDOW);
+    EXPECT_EQ(inDialog(*button), CRect(1, 2, 4, 6));
+    EXPECT_NE(button->GetStyle() & WS_VISIBLE, 0u);
+
+    EXPECT_EQ(button->SetParent(&panel), &dialog);
+    EXPECT_EQ(button->GetParent(), &panel);
+    EXPECT_EQ(panel.GetDlgItem(1001), button.get());
+    EXPECT_EQ(dialog.GetDlgItem(1001), nullptr);
+    // A window cannot go under itself or under one of its own children.
+    EXPECT_EQ(panel.SetParent(&inner), nullptr);
+    EXPECT_EQ(panel.GetParent(), &dialog);
+
+    HWND handle = button->m_hWnd;
+    EXPECT_TRUE(IsWindow(handle));
+    button.reset();
+    EXPECT_FALSE(IsWindow(handle));
+    EXPECT_FALSE(IsWindow(nullptr));
+    // Destroying a parent destroys its children's windows, and their objects know it.
+    HWND innerHandle = inner.m_hWnd;
+    panel.DestroyWindow();
+    EXPECT_EQ(inner.GetSafeHwnd(), nullptr);
+    EXPECT_FALSE(IsWindow(innerHandle));
+    EXPECT_FALSE(inner.DestroyWindow());
+    dialog.DestroyWindow();
+    QoPumpFor(10);
+}
