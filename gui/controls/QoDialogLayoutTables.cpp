@@ -5,65 +5,65 @@
 namespace
 {
 // Control ids of the dialog templates.
-constexpr int IDOK = 1;
-constexpr int IDCANCEL = 2;
+constexpr int kIdOk = 1;
+constexpr int kIdCancel = 2;
 
-constexpr int IDC_FILEALERT_COMMENT1 = 18126;
-constexpr int IDC_FILEALERT_LIST = 18123;
-constexpr int IDC_FILEALERT_LIST_CHECKED = 18122;
-constexpr int IDC_FILEALERT_COMMENT2 = 18127;
-constexpr int IDC_FILEALERT_COMMENT3 = 18128;
-constexpr int IDC_FILEALERT_RELOAD = 18119;
-constexpr int IDC_FILEALERT_CLOSE = 18120;
+constexpr int kFilealertComment1 = 18126;
+constexpr int kFilealertList = 18123;
+constexpr int kFilealertListChecked = 18122;
+constexpr int kFilealertComment2 = 18127;
+constexpr int kFilealertComment3 = 18128;
+constexpr int kFilealertReload = 18119;
+constexpr int kFilealertClose = 18120;
 
-constexpr int IDC_URL_LABEL = 18203;
-constexpr int IDC_URL_COMBO = 15503;
-constexpr int IDC_URL_OPENAS_GROUP = 15516;
-constexpr int IDC_URL_OPENAS_AUTO = 15506;
-constexpr int IDC_URL_OPENAS_XML = 15501;
-constexpr int IDC_URL_OPENAS_DTD = 15502;
-constexpr int IDC_URL_LOAD_GROUP = 15512;
-constexpr int IDC_URL_LOAD_CACHE = 15504;
-constexpr int IDC_URL_LOAD_RELOAD = 15505;
-constexpr int IDC_URL_ID_GROUP = 18204;
-constexpr int IDC_URL_USER_LABEL = 18212;
-constexpr int IDC_URL_USER = 15514;
-constexpr int IDC_URL_PASSWORD_LABEL = 18206;
-constexpr int IDC_URL_PASSWORD = 15511;
-constexpr int IDC_URL_SAVE_PASSWORD = 15515;
-constexpr int IDC_URL_FILES_GROUP = 18205;
-constexpr int IDC_URL_SERVER_LABEL = 18208;
-constexpr int IDC_URL_SERVER = 15507;
-constexpr int IDC_URL_BROWSE = 15517;
-constexpr int IDC_URL_FILES = 15513;
-constexpr int IDC_URL_NEW_FOLDER = 15500;
-constexpr int IDC_URL_DELETE = 15518;
-constexpr int IDC_URL_TO_FILE_DIALOG = 18215;
-constexpr int IDC_URL_TO_GLOBAL_RESOURCES = 18214;
-constexpr int IDC_URL_TO_FILE_DIALOG_ONLY = 18216;
+constexpr int kUrlLabel = 18203;
+constexpr int kUrlCombo = 15503;
+constexpr int kUrlOpenasGroup = 15516;
+constexpr int kUrlOpenasAuto = 15506;
+constexpr int kUrlOpenasXml = 15501;
+constexpr int kUrlOpenasDtd = 15502;
+constexpr int kUrlLoadGroup = 15512;
+constexpr int kUrlLoadCache = 15504;
+constexpr int kUrlLoadReload = 15505;
+constexpr int kUrlIdGroup = 18204;
+constexpr int kUrlUserLabel = 18212;
+constexpr int kUrlUser = 15514;
+constexpr int kUrlPasswordLabel = 18206;
+constexpr int kUrlPassword = 15511;
+constexpr int kUrlSavePassword = 15515;
+constexpr int kUrlFilesGroup = 18205;
+constexpr int kUrlServerLabel = 18208;
+constexpr int kUrlServer = 15507;
+constexpr int kUrlBrowse = 15517;
+constexpr int kUrlFiles = 15513;
+constexpr int kUrlNewFolder = 15500;
+constexpr int kUrlDelete = 15518;
+constexpr int kUrlToFileDialog = 18215;
+constexpr int kUrlToGlobalResources = 18214;
+constexpr int kUrlToFileDialogOnly = 18216;
 
-constexpr int IDC_TABLE_GRID_PLACEHOLDER = 15559;
-constexpr int IDC_NSCOLORS_ADD = 15582;
-constexpr int IDC_NSCOLORS_DELETE = 15583;
-constexpr int IDC_ABBREVIATION_ADD = 15527;
-constexpr int IDC_ABBREVIATION_DELETE = 15560;
+constexpr int kTableGridPlaceholder = 15559;
+constexpr int kNscolorsAdd = 15582;
+constexpr int kNscolorsDelete = 15583;
+constexpr int kAbbreviationAdd = 15527;
+constexpr int kAbbreviationDelete = 15560;
 
 // Every switch of these layouts has the id -1.
-constexpr int kSwitchId = -1;
+constexpr int kLayoutSwitchId = -1;
 
 QoDialogLayoutElem* FileAlertTree(QoDialogLayoutElem* buttonRow)
 {
     return WithWeight(
         NewLayoutHor(WithWeight(
             NewLayoutVer(
-                NewLayoutItem(IDC_FILEALERT_COMMENT1),
-                WithWeight(NewLayoutSwitch(
-                               kSwitchId, WithWeight(NewLayoutVer(NewLayoutItem(IDC_FILEALERT_LIST, 1)), 1),
-                               WithWeight(NewLayoutVer(NewLayoutItem(IDC_FILEALERT_LIST_CHECKED, 1),
-                                                       NewLayoutItem(IDC_FILEALERT_COMMENT2)),
-                                          1)),
+                NewLayoutItem(kFilealertComment1),
+                WithWeight(NewLayoutSwitch(kLayoutSwitchId,
+                                           WithWeight(NewLayoutVer(NewLayoutItem(kFilealertList, 1)), 1),
+                                           WithWeight(NewLayoutVer(NewLayoutItem(kFilealertListChecked, 1),
+                                                                   NewLayoutItem(kFilealertComment2)),
+                                                      1)),
                            1),
-                NewLayoutItem(IDC_FILEALERT_COMMENT3), buttonRow),
+                NewLayoutItem(kFilealertComment3), buttonRow),
             1)),
         1);
 }
@@ -72,8 +72,8 @@ QoDialogLayoutElem* FileAlertTree(QoDialogLayoutElem* buttonRow)
 // Cancel at the top, Add and Delete below a gap that opens as the dialog grows taller.
 QoDialogLayoutElem* TableDialogTree(int addId, int deleteId)
 {
-    return WithWeight(NewLayoutHor(NewLayoutItem(IDC_TABLE_GRID_PLACEHOLDER, 1),
-                                   WithWeight(NewLayoutVer(NewLayoutItem(IDOK), NewLayoutItem(IDCANCEL),
+    return WithWeight(NewLayoutHor(NewLayoutItem(kTableGridPlaceholder, 1),
+                                   WithWeight(NewLayoutVer(NewLayoutItem(kIdOk), NewLayoutItem(kIdCancel),
                                                            NewLayoutSpacer(), NewLayoutItem(addId),
                                                            NewLayoutItem(deleteId), NewLayoutSpacer()),
                                               0)),
@@ -85,58 +85,57 @@ QoDialogLayoutElem* URLTree()
     QoDialogLayoutElem* top = WithWeight(
         NewLayoutHor(WithWeight(
             NewLayoutVer(
-                WithWeight(NewLayoutHor(NewLayoutItem(IDC_URL_LABEL), NewLayoutItem(IDC_URL_COMBO, 1)), 0),
-                WithWeight(NewLayoutHor(NewLayoutOvr(NewLayoutItem(IDC_URL_OPENAS_GROUP, 1),
-                                                     NewLayoutItem(IDC_URL_OPENAS_AUTO, 1),
-                                                     NewLayoutItem(IDC_URL_OPENAS_XML, 1),
-                                                     NewLayoutItem(IDC_URL_OPENAS_DTD, 1)),
-                                        NewLayoutOvr(NewLayoutItem(IDC_URL_LOAD_GROUP, 1),
-                                                     NewLayoutItem(IDC_URL_LOAD_CACHE, 1),
-                                                     NewLayoutItem(IDC_URL_LOAD_RELOAD, 1))),
-                           0),
-                WithWeight(NewLayoutHor(NewLayoutOvr(
-                               NewLayoutItem(IDC_URL_ID_GROUP, 1), NewLayoutItem(IDC_URL_USER_LABEL),
-                               NewLayoutItem(IDC_URL_USER, 1), NewLayoutItem(IDC_URL_PASSWORD_LABEL),
-                               NewLayoutItem(IDC_URL_PASSWORD, 1), NewLayoutItem(IDC_URL_SAVE_PASSWORD))),
+                WithWeight(NewLayoutHor(NewLayoutItem(kUrlLabel), NewLayoutItem(kUrlCombo, 1)), 0),
+                WithWeight(
+                    NewLayoutHor(
+                        NewLayoutOvr(NewLayoutItem(kUrlOpenasGroup, 1), NewLayoutItem(kUrlOpenasAuto, 1),
+                                     NewLayoutItem(kUrlOpenasXml, 1), NewLayoutItem(kUrlOpenasDtd, 1)),
+                        NewLayoutOvr(NewLayoutItem(kUrlLoadGroup, 1), NewLayoutItem(kUrlLoadCache, 1),
+                                     NewLayoutItem(kUrlLoadReload, 1))),
+                    0),
+                WithWeight(NewLayoutHor(
+                               NewLayoutOvr(NewLayoutItem(kUrlIdGroup, 1), NewLayoutItem(kUrlUserLabel),
+                                            NewLayoutItem(kUrlUser, 1), NewLayoutItem(kUrlPasswordLabel),
+                                            NewLayoutItem(kUrlPassword, 1), NewLayoutItem(kUrlSavePassword))),
                            1)),
             1)),
         0);
     QoDialogLayoutElem* middle = WithWeight(
-        NewLayoutOvr(NewLayoutItem(IDC_URL_FILES_GROUP, 1),
-                     WithWeight(NewLayoutVer(WithWeight(NewLayoutHor(NewLayoutItem(IDC_URL_SERVER_LABEL),
-                                                                     NewLayoutItem(IDC_URL_SERVER, 1),
-                                                                     NewLayoutItem(IDC_URL_BROWSE)),
-                                                        0),
-                                             NewLayoutItem(IDC_URL_FILES, 1),
-                                             WithWeight(NewLayoutHor(NewLayoutSpacer(),
-                                                                     NewLayoutItem(IDC_URL_NEW_FOLDER),
-                                                                     NewLayoutItem(IDC_URL_DELETE)),
-                                                        0)),
-                                1)),
+        NewLayoutOvr(
+            NewLayoutItem(kUrlFilesGroup, 1),
+            WithWeight(
+                NewLayoutVer(WithWeight(NewLayoutHor(NewLayoutItem(kUrlServerLabel),
+                                                     NewLayoutItem(kUrlServer, 1), NewLayoutItem(kUrlBrowse)),
+                                        0),
+                             NewLayoutItem(kUrlFiles, 1),
+                             WithWeight(NewLayoutHor(NewLayoutSpacer(), NewLayoutItem(kUrlNewFolder),
+                                                     NewLayoutItem(kUrlDelete)),
+                                        0)),
+                1)),
         1);
     QoDialogLayoutElem* bottom = WithWeight(
         NewLayoutHor(
-            WithWeight(NewLayoutSwitch(kSwitchId,
-                                       WithWeight(NewLayoutHor(NewLayoutItem(IDC_URL_TO_FILE_DIALOG, 1),
-                                                               NewLayoutItem(IDC_URL_TO_GLOBAL_RESOURCES, 1)),
+            WithWeight(NewLayoutSwitch(kLayoutSwitchId,
+                                       WithWeight(NewLayoutHor(NewLayoutItem(kUrlToFileDialog, 1),
+                                                               NewLayoutItem(kUrlToGlobalResources, 1)),
                                                   1),
-                                       NewLayoutItem(IDC_URL_TO_FILE_DIALOG_ONLY, 1)),
+                                       NewLayoutItem(kUrlToFileDialogOnly, 1)),
                        1),
-            NewLayoutSpacer(), NewLayoutItem(IDOK), NewLayoutItem(IDCANCEL)),
+            NewLayoutSpacer(), NewLayoutItem(kIdOk), NewLayoutItem(kIdCancel)),
         0);
     return WithWeight(NewLayoutVer(top, middle, bottom), 1);
 }
 
 QoDialogLayout fileAlertLayout(
-    FileAlertTree(WithWeight(NewLayoutHor(NewLayoutSpacer(), NewLayoutItem(IDC_FILEALERT_RELOAD),
-                                          NewLayoutItem(IDC_FILEALERT_CLOSE), NewLayoutItem(IDCANCEL)),
+    FileAlertTree(WithWeight(NewLayoutHor(NewLayoutSpacer(), NewLayoutItem(kFilealertReload),
+                                          NewLayoutItem(kFilealertClose), NewLayoutItem(kIdCancel)),
                              0)));
 QoDialogLayout fileAlertWithoutCheckBoxLayout(FileAlertTree(WithWeight(
-    NewLayoutHor(NewLayoutSpacer(), NewLayoutItem(IDC_FILEALERT_RELOAD), NewLayoutItem(IDCANCEL)), 0)));
+    NewLayoutHor(NewLayoutSpacer(), NewLayoutItem(kFilealertReload), NewLayoutItem(kIdCancel)), 0)));
 QoDialogLayout urlLayout(URLTree());
-QoDialogLayout namespaceColorsLayout(TableDialogTree(IDC_NSCOLORS_ADD, IDC_NSCOLORS_DELETE));
-QoDialogLayout namespaceImportsLayout(TableDialogTree(IDC_NSCOLORS_ADD, IDC_NSCOLORS_DELETE));
-QoDialogLayout abbreviationLayout(TableDialogTree(IDC_ABBREVIATION_ADD, IDC_ABBREVIATION_DELETE));
+QoDialogLayout namespaceColorsLayout(TableDialogTree(kNscolorsAdd, kNscolorsDelete));
+QoDialogLayout namespaceImportsLayout(TableDialogTree(kNscolorsAdd, kNscolorsDelete));
+QoDialogLayout abbreviationLayout(TableDialogTree(kAbbreviationAdd, kAbbreviationDelete));
 } // namespace
 
 QoDialogLayout& QoFileAlertDlgLayout()
