@@ -4,6 +4,7 @@
 
 #include "Libs/qocore/QoEncodingNames.h"
 #include "Libs/qocore/QoResourceIdentifier.h"
+#include "app/QoSettingsGroupInstance.h"
 #include "resources/resource.h"
 #include "settings/QoSettings.h"
 #include "settings/QoSettingsGroups.h"
@@ -11,26 +12,6 @@
 
 namespace
 {
-template <class T> T*& GroupSlot()
-{
-    static T* group = nullptr;
-    return group;
-}
-
-template <class T> T* GetOrCreateGroup()
-{
-    T*& slot = GroupSlot<T>();
-    if (slot == nullptr)
-        slot = QoSettings::Instance().AddGroup(new T,
-                                               [](QoSettingBase* released)
-                                               {
-                                                   if (GroupSlot<T>() == released)
-                                                       GroupSlot<T>() = nullptr;
-                                                   return true;
-                                               });
-    return slot;
-}
-
 struct IconRow
 {
     const char16_t* extension;
@@ -70,17 +51,17 @@ void ViewKindOf(const QoXMLSettingsFileExtGroup& entry, int32_t& kind, bool& doc
 
 QoURLParams* GetURLParams()
 {
-    return GetOrCreateGroup<QoURLParams>();
+    return QoGetSettingsGroupInstance<QoURLParams>();
 }
 
 QoXMLSettingsFileExtensions* GetFileExtensions()
 {
-    return GetOrCreateGroup<QoXMLSettingsFileExtensions>();
+    return QoGetSettingsGroupInstance<QoXMLSettingsFileExtensions>();
 }
 
 QoUtilXMLEncodingSettings* GetEncodingSettings()
 {
-    return GetOrCreateGroup<QoUtilXMLEncodingSettings>();
+    return QoGetSettingsGroupInstance<QoUtilXMLEncodingSettings>();
 }
 
 QoXMLSettingsFileExtGroup* GetFileTypeGroup(const QoString& name)
