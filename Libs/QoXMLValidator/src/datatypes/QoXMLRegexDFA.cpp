@@ -111,12 +111,18 @@ namespace
 {
 // out |= the words lo..hi of in, shifted by d positions (towards higher positions when d > 0);
 // bits shifted past either end are dropped.
+// The words of out written widen [outLo, outHi).
 void QoRegexOrShifted(std::vector<uint64_t>& out, const std::vector<uint64_t>& in, size_t lo, size_t hi,
-                      int64_t d)
+                      int64_t d, size_t& outLo, size_t& outHi)
 {
     const int64_t n = int64_t(in.size());
     const int64_t wordShift = d >= 0 ? d / 64 : -((-d + 63) / 64);
     const unsigned bitShift = unsigned(d - wordShift * 64); // 0..63
+    const auto mark = [&](int64_t t)
+    {
+        outLo = std::min(outLo, size_t(t));
+        outHi = std::max(outHi, size_t(t) + 1);
+    };
     for (int64_t w = int64_t(lo); w <= int64_t(hi); ++w)
     {
         const uint64_t bits = in[size_t(w)];
@@ -124,9 +130,15 @@ void QoRegexOrShifted(std::vector<uint64_t>& out, const std::vector<uint64_t>& i
             continue;
         const int64_t t = w + wordShift;
         if (t >= 0 && t < n)
+        {
             out[size_t(t)] |= bits << bitShift;
+            mark(t);
+        }
         if (bitShift && t + 1 >= 0 && t + 1 < n)
+        {
             out[size_t(t + 1)] |= bits >> (64 - bitShift);
+            mark(t + 1);
+        }
     }
 }
 } // namespace
@@ -182,14 +194,29 @@ const QoXMLRegexDFA::PositionSteps& QoXMLRegexDFA::GetPositionSteps()
             if (!FollowPositions(q).IsEmpty())
                 setBit(steps->others, q);
 
-    // Which positions a character can take: for few classes, the positions of each class in a
-    // dense set, combined per character; for many, asked position by position.
+    // Which positions a character can take: for few classes, each word's positions by class,
+    // combined with the classes that hold the character; for many, asked position by position.
     steps->byMasks = classes.size() <= 64;
     if (steps->byMasks)
     {
-        steps->classMasks.assign(classes.size(), std::vector<uint64_t>(words, 0));
-        for (uint32_t q = 0; q < positionCount; ++q)
-            setBit(steps->classMasks[positionClasses[q]], q);
+        steps->wordStarts.assign(words + 1, 0);
+        for (size_t w = 0; w < words; ++w)
+        {
+            steps->wordStarts[w] = uint32_t(steps->wordClasses.size());
+            const size_t first = steps->wordClasses.size();
+            for (uint32_t q = uint32_t(w * 64); q < positionCount && q < uint32_t(w * 64 + 64); ++q)
+            {
+                const uint64_t bit = uint64_t(1) << (q % 64);
+                auto it =
+                    std::find_if(steps->wordClasses.begin() + std::ptrdiff_t(first), steps->wordClasses.end(),
+                                 [&](const auto& entry) { return entry.first == positionClasses[q]; });
+                if (it == steps->wordClasses.end())
+                    steps->wordClasses.emplace_back(positionClasses[q], bit);
+                else
+                    it->second |= bit;
+            }
+        }
+        steps->wordStarts[words] = uint32_t(steps->wordClasses.size());
     }
     positionSteps = std::move(steps);
     return *positionSteps;
@@ -202,17 +229,25 @@ bool QoXMLRegexDFA::MatchPositions(const PositionSteps& steps, const QoDFABits& 
     const std::vector<int64_t>& distances = steps.distances;
     const std::vector<std::vector<uint64_t>>& takes = steps.takes;
     const std::vector<uint64_t>& others = steps.others;
-    const std::vector<std::vector<uint64_t>>& classMasks = steps.classMasks;
     const bool byMasks = steps.byMasks;
-    // The positions each of the last few characters can take; once per class and character.
-    std::vector<std::pair<char32_t, std::vector<uint64_t>>> holding;
+    // The classes holding each of the last few characters, as bits by class; once per character.
+    std::vector<std::pair<char32_t, uint64_t>> holding;
     std::vector<uint64_t> asked(byMasks ? 0 : classes.size(), 0);
     std::vector<bool> holds(asked.size(), false);
     uint64_t generation = 0;
 
+    // Every set below is zero outside the words its range names, so that a step costs what the
+    // live positions span, not the whole pattern: a long text through a long pattern (\c{100000})
+    // would otherwise cost text times pattern.
     std::vector<uint64_t> current(words, 0), next(words, 0), taken(words, 0), part(words, 0);
+    size_t curLo = words, curHi = 0;
     for (const QoDFABits::Entry& e : from.Entries())
-        current[e.base / 64] |= e.bits;
+        if (e.base / 64 < words)
+        {
+            current[e.base / 64] |= e.bits;
+            curLo = std::min(curLo, size_t(e.base / 64));
+            curHi = std::max(curHi, size_t(e.base / 64) + 1);
+        }
     for (; *p; ++p)
     {
         const char16_t* at = p;
@@ -227,20 +262,27 @@ bool QoXMLRegexDFA::MatchPositions(const PositionSteps& steps, const QoDFABits& 
             {
                 if (holding.size() >= 16)
                     holding.erase(holding.begin());
-                holding.emplace_back(c, std::vector<uint64_t>(words, 0));
-                known = holding.end() - 1;
+                uint64_t holders = 0;
                 for (size_t k = 0; k < classes.size(); ++k)
                     if (classes[k].Contains(c))
-                        for (size_t w = 0; w < words; ++w)
-                            known->second[w] |= classMasks[k][w];
+                        holders |= uint64_t(1) << k;
+                holding.emplace_back(c, holders);
+                known = holding.end() - 1;
             }
-            for (size_t w = 0; w < words; ++w)
-                taken[w] = current[w] & known->second[w];
+            const uint64_t holders = known->second;
+            for (size_t w = curLo; w < curHi; ++w)
+            {
+                uint64_t can = 0;
+                for (uint32_t i = steps.wordStarts[w]; i < steps.wordStarts[w + 1]; ++i)
+                    if (holders >> steps.wordClasses[i].first & 1)
+                        can |= steps.wordClasses[i].second;
+                taken[w] = current[w] & can;
+            }
         }
         else
         {
             ++generation;
-            for (size_t w = 0; w < words; ++w)
+            for (size_t w = curLo; w < curHi; ++w)
             {
                 taken[w] = 0;
                 for (uint64_t bits = current[w]; bits; bits &= bits - 1)
@@ -258,30 +300,42 @@ bool QoXMLRegexDFA::MatchPositions(const PositionSteps& steps, const QoDFABits& 
             }
         }
         // The taken positions of a long pattern are mostly few and close together.
-        size_t lo = 0, hi = words;
-        while (lo < words && !taken[lo])
+        size_t lo = curLo, hi = std::max(curLo, curHi);
+        while (lo < hi && !taken[lo])
             ++lo;
         while (hi > lo && !taken[hi - 1])
             --hi;
-        std::fill(next.begin(), next.end(), 0);
+        size_t nextLo = words, nextHi = 0;
         for (size_t k = 0; lo < hi && k < distances.size(); ++k)
         {
             for (size_t w = lo; w < hi; ++w)
                 part[w] = taken[w] & takes[k][w];
-            QoRegexOrShifted(next, part, lo, hi - 1, distances[k]);
+            QoRegexOrShifted(next, part, lo, hi - 1, distances[k], nextLo, nextHi);
         }
         for (size_t w = lo; w < hi; ++w)
             for (uint64_t bits = taken[w] & others[w]; bits; bits &= bits - 1)
                 for (const QoDFABits::Entry& e :
                      FollowPositions(uint32_t(w * 64) + uint32_t(__builtin_ctzll(bits))).Entries())
-                    next[e.base / 64] |= e.bits;
-        if (std::none_of(next.begin(), next.end(), [](uint64_t b) { return b != 0; }))
+                    if (e.base / 64 < words)
+                    {
+                        next[e.base / 64] |= e.bits;
+                        nextLo = std::min(nextLo, size_t(e.base / 64));
+                        nextHi = std::max(nextHi, size_t(e.base / 64) + 1);
+                    }
+        // Back to zero for the next step: taken and part were written within the current range,
+        // current is about to become the next step's next.
+        for (size_t w = curLo; w < curHi; ++w)
+            taken[w] = part[w] = current[w] = 0;
+        if (!std::any_of(next.begin() + std::ptrdiff_t(std::min(nextLo, nextHi)),
+                         next.begin() + std::ptrdiff_t(nextHi), [](uint64_t b) { return b != 0; }))
         {
             if (errorPos)
                 *errorPos = at;
             return false;
         }
         current.swap(next);
+        curLo = nextLo;
+        curHi = nextHi;
     }
     for (const QoDFABits::Entry& e : finalPositions.Entries())
         if (e.base / 64 < words && (current[e.base / 64] & e.bits))

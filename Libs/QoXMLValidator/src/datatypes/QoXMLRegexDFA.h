@@ -126,7 +126,10 @@ private:
         std::vector<std::vector<uint64_t>> takes; // per distance, the positions that have it
         std::vector<uint64_t> others;             // positions with other follow positions
         bool byMasks = false;
-        std::vector<std::vector<uint64_t>> classMasks; // per class, its positions
+        // Per word of positions, the classes met in it with their positions there: wordStarts[w]
+        // to wordStarts[w + 1] in wordClasses.
+        std::vector<uint32_t> wordStarts;
+        std::vector<std::pair<uint32_t, uint64_t>> wordClasses;
     };
     const PositionSteps& GetPositionSteps();
     // The rest of a text from the positions of a state, one set of positions per step and no
