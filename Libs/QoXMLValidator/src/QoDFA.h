@@ -262,9 +262,11 @@ struct QoDFATableLimits
 {
     size_t states = size_t(1) << 14;
     // States times columns: the cells of a table whose every state has a transition.
-    size_t cells = size_t(1) << 22;
-    // Words of follow sets united, and of the sets found, while the states are found.
-    size_t work = size_t(1) << 24;
+    size_t cells = size_t(1) << 21;
+    // Words of follow sets united, and of the sets found, while the states are found. A model that
+    // needs more is stepped by position sets, at the same verdicts: a few kilobytes of model must
+    // not buy seconds of construction.
+    size_t work = size_t(1) << 22;
 };
 
 // Position sets as keys of hash tables: words without bits count as absent, as they do for Equals.
