@@ -386,7 +386,18 @@ QoXMLValidatorErrorReport& QoXMLValidator::GetErrorReport(QoXMLValidatorErrorRep
         if (lines.empty())
             cachedReport.message.LoadString(IDS_VALIDATOR_NO_ERROR);
         else
+        {
             cachedReport.message = RenderMessageLinesAsText(lines);
+            // A stop by the entity expansion limits is one line whose detail, the entity stopped,
+            // is its child: a report of one line would not say what the limit stopped.
+            if (currentException.kind == k_Other_RecursionLimitReached &&
+                !lines.front()->GetChildLines().empty())
+            {
+                const QoString detail = RenderMessageLinesAsText(lines.front()->GetChildLines());
+                if (!detail.IsEmpty())
+                    cachedReport.message += (u" " + std::u16string(detail.c_str())).c_str();
+            }
+        }
         cachedReport.node = currentException.node;
         if (subjectContext != nullptr && !lines.empty())
             cachedReport.subject = lines.front()->GetSubjectPart(subjectContext);

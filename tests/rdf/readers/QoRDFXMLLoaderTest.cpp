@@ -411,7 +411,8 @@ TEST_F(RDFXMLLoaderTest, EntityBombInADeclaredPropertyEndsTheRead)
     Read read;
     ReadText(read, document, "bomb.rdf");
     EXPECT_FALSE(read.ok);
-    EXPECT_EQ(read.message, "Validator recursion limit reached.") << "the expansion budget stopped the read";
+    EXPECT_EQ(read.message, "Validator recursion limit reached. Entity substitution failed - '&l9;'")
+        << "the expansion budget stopped the read, at the reference it names";
     EXPECT_EQ(read.Count(QoRDFProblemEntry::KIND_ERROR), 1u);
     EXPECT_TRUE(read.repository.GetDocuments().empty());
     // Without the declaration the same bomb ends the same way.
