@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "Libs/qocore/QoFormat.h"
 #include "Libs/qocore/QoResourceIdentifier.h"
@@ -298,6 +299,30 @@ bool IsNamespaceOrBaseAttribute(const QoXMLData* node)
     return name == u"xmlns" || name.starts_with(u"xmlns:") || name == u"xml:base";
 }
 
+// Whether an element still has an attribute that states a property: not a namespace declaration,
+// not xml:*, not one of RDF/XML's syntax attributes (rdf:type is a property).
+bool HoldsPropertyAttributes(const QoXMLData* element)
+{
+    static constexpr std::u16string_view syntax[] = {
+        u"about", u"ID",        u"nodeID",          u"resource", u"datatype", u"parseType",
+        u"bagID", u"aboutEach", u"aboutEachPrefix", u"li",       u"RDF"};
+    for (QoXMLDataKindIterator it =
+             const_cast<QoXMLData*>(element)->BeginChildrenOfKind(QoXMLDataKind::Attribute);
+         !it.IsEnd(); it.Next())
+    {
+        const QoXMLData* attribute = it.Node();
+        const std::u16string_view name = View(attribute->GetName());
+        if (name == u"xmlns" || name.starts_with(u"xmlns:") || name.starts_with(u"xml:"))
+            continue;
+        if (View(attribute->GetNamespaceURI()) == QoRDFVocabularyRDF::psz_Namespace &&
+            std::find(std::begin(syntax), std::end(syntax), View(attribute->GetLocalName())) !=
+                std::end(syntax))
+            continue;
+        return true;
+    }
+    return false;
+}
+
 // The text after "xmlns:" of a declaration; empty for the default namespace.
 std::u16string_view DeclaredPrefix(const QoXMLData* node)
 {
@@ -384,15 +409,11 @@ QoXMLData* WriteRDFXML(QoRDFXMLWriteContext& context, const char16_t* location)
     return GetRepositoryDocument(context.repository->GetRepositoryInfo());
 }
 
-void AssignBlankNodeID(const QoRDFResource& resource)
+// Names an anonymous blank node with the first node ID no resource has.
+static void GiveBlankNodeID(const QoRDFResource& resource)
 {
     if (!IsAnonymous(resource))
         return;
-    if (!GetMark(resource, MARK_REFERENCED_ONCE))
-    {
-        SetMark(resource, MARK_REFERENCED_ONCE, true);
-        return;
-    }
     SetMark(resource, MARK_REFERENCED_ONCE, false);
     QoRDFRepository* repository = resource.GetRepository();
     for (uint32_t i = 1; i != 0; ++i)
@@ -405,6 +426,19 @@ void AssignBlankNodeID(const QoRDFResource& resource)
         QoRDFResource(resource).SetNodeID(QoSymbol(id));
         return;
     }
+}
+
+// Counts one more reference to an anonymous blank node: the second names it.
+void AssignBlankNodeID(const QoRDFResource& resource)
+{
+    if (!IsAnonymous(resource))
+        return;
+    if (!GetMark(resource, MARK_REFERENCED_ONCE))
+    {
+        SetMark(resource, MARK_REFERENCED_ONCE, true);
+        return;
+    }
+    GiveBlankNodeID(resource);
 }
 
 QoString SerializeRDFXMLDocument(QoXMLData* document)
@@ -841,6 +875,14 @@ void QoRDFXMLWriter::DetachStatement(QoRDFStatement statement)
         {
             DeleteNode(predicateNode);
             MarkDead(predicateNode);
+            // The last property attribute of a blank node moved to another subject: the element
+            // left would read as an empty literal, so it goes and its link is written anew.
+            if (S == 7 && subjectElement && !IsDead(subjectElement) &&
+                !HoldsPropertyAttributes(subjectElement))
+            {
+                Detach(subjectElement);
+                MarkDead(subjectElement);
+            }
         }
         break;
     }
@@ -1121,6 +1163,12 @@ void QoRDFXMLWriter::ReconcileStatements()
     const QoSymbol mainDocument = repository->GetMainDocument();
     // The statements whose property element may carry the rdf:ID of a reification.
     std::unordered_map<const QoXMLData*, QoRDFStatement> reified;
+    // A statement moved to a subject leaves that subject's change flag as it was, yet its set of
+    // statements has changed as much as by an added one.
+    std::unordered_set<const void*> movedInto;
+    for (const QoRDFStatement& statement : statements)
+        if (statement.IsSubjectChangedFlag())
+            movedInto.insert(statement.GetSubject().GetPointer());
     for (const QoRDFStatement& statement : statements)
     {
         const QoSymbol& info = statement.GetSourceInfo();
@@ -1165,7 +1213,8 @@ void QoRDFXMLWriter::ReconcileStatements()
                 MarkDead(element);
             }
         };
-        if (subject.IsStatementsChanged() && (S == 6 || S == 7 || S == 9 || S == 11))
+        if ((subject.IsStatementsChanged() || movedInto.count(subject.GetPointer())) &&
+            (S == 6 || S == 7 || S == 9 || S == 11))
         {
             detach();
             continue;
@@ -1280,6 +1329,8 @@ void QoRDFXMLWriter::CountBlankNodeReferences()
 {
     const QoSymbol& mainDocument = repository->GetMainDocument();
     std::vector<QoRDFResource> referenced;
+    // Reification statements held by an rdf:ID, whose object is written anew should the ID go.
+    std::vector<QoRDFStatement> reifications;
     std::unordered_set<const void*> heldByRecordedXML;
     std::unordered_set<const void*> withElement;
     for (const QoRDFStatement& statement : statements)
@@ -1300,11 +1351,22 @@ void QoRDFXMLWriter::CountBlankNodeReferences()
             // The rdf:ID of a property element stands for its reification's statements.
             const unsigned P = GetStatementPredicateForm(info);
             if (P >= 11 && P <= 13)
+            {
+                reifications.push_back(statement);
                 continue;
-            heldByRecordedXML.insert(object.GetPointer());
+            }
+            // An object in the literal form (an edit since undone) is written into its property
+            // element anew: no recorded element holds the node there.
+            if (GetStatementObjectForm(info) != 1)
+                heldByRecordedXML.insert(object.GetPointer());
         }
         referenced.push_back(object);
     }
+    // A node whose own element stays (its new statements are written into it) is an element too,
+    // even when none of its recorded statements is left there.
+    for (const QoRDFResource& object : referenced)
+        if (!heldByRecordedXML.count(object.GetPointer()) && LiveResourceElement(object))
+            withElement.insert(object.GetPointer());
     for (const QoRDFResource& object : referenced)
     {
         if (withElement.erase(object.GetPointer()) && !heldByRecordedXML.count(object.GetPointer()))
@@ -1316,20 +1378,46 @@ void QoRDFXMLWriter::CountBlankNodeReferences()
         AssignBlankNodeID(object);
         named = named || !IsAnonymous(object);
     }
-    if (!named)
-        return;
-    for (const QoRDFStatement& statement : statements)
+    // A form that cannot carry a new node ID is written again. That may take an rdf:ID with it, whose
+    // reification then refers to its objects anew: one more reference each, which may name another
+    // node, and so on until nothing more is named.
+    // A node named in an earlier write may still stand in such a form: the first pass looks at all.
+    for (bool first = true; first || named; first = false)
     {
-        const QoSymbol& info = statement.GetSourceInfo();
-        if (info.IsNull() || IsDead(GetStatementInnermostNode(info)))
-            continue;
-        const QoRDFResource object = statement.GetObjectIfResource();
-        const unsigned O = GetStatementObjectForm(info);
-        if (object.IsNull() || !object.IsURIChanged() || object.GetKind() != QoRDFResource::KIND_NODE_ID)
-            continue;
-        // parseType "Resource", a list cell, property attributes: forms without a node ID.
-        if (O == 6 || O == 7 || O == 8 || O == 10 || O == 15)
-            DetachStatement(statement);
+        named = false;
+        for (const QoRDFStatement& statement : statements)
+        {
+            const QoSymbol& info = statement.GetSourceInfo();
+            if (info.IsNull() || IsDead(GetStatementInnermostNode(info)))
+                continue;
+            const QoRDFResource object = statement.GetObjectIfResource();
+            const unsigned O = GetStatementObjectForm(info);
+            if (object.IsNull() || object.GetKind() != QoRDFResource::KIND_NODE_ID)
+                continue;
+            // parseType "Resource", a list cell, property attributes: forms without a node ID. The
+            // statements of an rdf:ID reification share that form, yet their object is named where
+            // the property element names it: only a node named now takes them apart.
+            if (O == 6 || O == 7 || O == 8 || O == 15 || (O == 10 && object.IsURIChanged()))
+                DetachStatement(statement);
+        }
+        for (auto it = reifications.begin(); it != reifications.end();)
+        {
+            const QoSymbol& info = it->GetSourceInfo();
+            if (!info.IsNull() && !IsDead(GetStatementInnermostNode(info)))
+            {
+                ++it;
+                continue;
+            }
+            // A node with an element of its own (the subject of the reified statement) is named at
+            // once; another (its object) has one more reference.
+            const QoRDFResource object = it->GetObjectIfResource();
+            if (LiveResourceElement(object))
+                GiveBlankNodeID(object);
+            else
+                AssignBlankNodeID(object);
+            named = named || !IsAnonymous(object);
+            it = reifications.erase(it);
+        }
     }
 }
 

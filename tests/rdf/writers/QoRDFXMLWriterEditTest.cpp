@@ -619,3 +619,72 @@ TEST_F(RDFXMLWriterEditTest, EditsThatMoveXML)
         EXPECT_EQ(Hunk(), "");
     }
 }
+
+// Blank nodes written in forms that carry no node ID (property attributes, list cells, nested
+// elements, the subject of an rdf:ID reification): edits that take such a form away from its node,
+// or give the node a second reference, must still read back as the model's graph.
+TEST_F(RDFXMLWriterEditTest, BlankNodesInFormsWithoutAnID)
+{
+    const auto find = [](RDFXMLWriterEditTest& t, const char16_t* subject, const char16_t* predicate)
+    { return t.Statement(subject, predicate); };
+    const auto only = [](const QoRDFResource& resource)
+    { return resource.GetStatements().empty() ? QoRDFStatement() : *resource.GetStatements().begin(); };
+    const EditCase cases[] = {
+        {"the only property attribute of a blank node moved to another subject",
+         [&](RDFXMLWriterEditTest& t)
+         {
+             const QoRDFResource node = find(t, u"" XE_DOC "#a", u"" XE_EX "pa").GetObjectResource();
+             QoRDFUndoStep step;
+             only(node).MoveToSubject(t.Resource(u"" XE_DOC "#b"), nullptr, &step, true);
+         },
+         nullptr},
+        {"a statement moved onto the first cell of a list",
+         [&](RDFXMLWriterEditTest& t)
+         {
+             const QoRDFResource cell = find(t, u"" XE_DOC "#a", u"" XE_EX "list").GetObjectResource();
+             QoRDFUndoStep step;
+             find(t, u"" XE_DOC "#b", u"" XE_EX "q").MoveToSubject(cell, nullptr, &step, true);
+         },
+         nullptr},
+        {"the object of a nested blank node made a literal, written, then undone",
+         [&](RDFXMLWriterEditTest& t)
+         {
+             QoRDFUndoStep step;
+             find(t, u"" XE_DOC "#a", u"" XE_EX "nested").SetObjectLiteral(Plain(u"flat"), &step);
+             t.Hunk();
+             QoRDFUndoStep::PerformBackwards(&step, nullptr);
+         },
+         nullptr},
+        {"a reification by rdf:ID whose container needs a node ID for another reification",
+         [&](RDFXMLWriterEditTest& t)
+         {
+             find(t, u"" XE_DOC "#e1", u"http://www.w3.org/1999/02/22-rdf-syntax-ns#type")
+                 .SetObjectResource(t.repository.RegisterResource(QoRDFResource(u"" XE_EX "C")));
+         },
+         nullptr},
+    };
+    if (!Load("", R"(<?xml version="1.0"?>
+<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#" xmlns:ex="http://a.example/ns#" xml:base="http://a.example/doc">
+  <rdf:Description rdf:about="#a">
+    <ex:pa ex:z="val"/>
+    <ex:list rdf:parseType="Collection"><rdf:Description rdf:about="#i1"/><rdf:Description rdf:about="#i2"/></ex:list>
+    <ex:nested><rdf:Description><ex:r>in</ex:r></rdf:Description></ex:nested>
+  </rdf:Description>
+  <rdf:Description rdf:about="#b">
+    <ex:q>x</ex:q>
+  </rdf:Description>
+  <rdf:Bag>
+    <rdf:li rdf:ID="e1">1</rdf:li>
+    <rdf:li rdf:ID="e4" ex:bar="foobar"/>
+  </rdf:Bag>
+</rdf:RDF>
+)"))
+        return;
+    for (const EditCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.edit(*this);
+        Hunk();
+        EXPECT_EQ(Hunk(), "");
+    }
+}

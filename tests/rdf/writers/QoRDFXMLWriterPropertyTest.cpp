@@ -8,13 +8,18 @@
 //
 // QO_RDFXML_PROPERTY_SEQUENCES: the number of sequences (300 by default).
 // QO_RDFXML_PROPERTY_SEED: the seed of the first sequence; the others count up from it.
-// QO_RDFXML_PROPERTY_ALL=1: also the edits that a blank node shared by two elements, renumbered
-// rdf:li items and statements added to property-attribute blank nodes need.
+// QO_RDFXML_PROPERTY_ALL=0: without the edits of anonymous blank nodes, list cells, renumbered rdf:li
+// items and property-attribute blank nodes (all are made by default), to tell a failure of those
+// from one of the rest.
+// QO_RDFXML_PROPERTY_DUMP=PREFIX: a failed comparison leaves the model's graph and the graph read back
+// as PREFIX.model.nt and PREFIX.back.nt, for a second opinion (rdflib's isomorphism).
+// QO_RDFXML_PROPERTY_WRITES=1: the log of a failed sequence holds every text written.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -775,6 +780,8 @@ private:
         const RDFXMLWritten written = WriteRDFXMLText(repository, path);
         ++writes;
         log << "write " << writes << "\n";
+        if (std::getenv("QO_RDFXML_PROPERTY_WRITES"))
+            log << written.text;
         if (written.status == QoRDFXMLWriteContext::STATUS_CHECK_FAILED)
         {
             failure = "the write was refused";
@@ -793,6 +800,14 @@ private:
         }
         if (const std::string why = IsomorphismFailure(model, back); !why.empty())
         {
+            if (const char* dump = std::getenv("QO_RDFXML_PROPERTY_DUMP"))
+            {
+                std::ofstream m(std::string(dump) + ".model.nt"), b(std::string(dump) + ".back.nt");
+                for (const std::string& line : model)
+                    m << line << " .\n";
+                for (const std::string& line : back)
+                    b << line << " .\n";
+            }
             failure = "the text read back is not the model's graph: " + why + "\n" + Diff(model, back) +
                       written.text;
             return;
@@ -877,17 +892,23 @@ TEST_F(RDFXMLWriterPropertyTest, EditSequencesWriteTheModelsGraph)
 {
     const uint64_t sequences = EnvNumber("QO_RDFXML_PROPERTY_SEQUENCES", 300);
     const uint64_t firstSeed = EnvNumber("QO_RDFXML_PROPERTY_SEED", 20261214);
-    const bool all = EnvNumber("QO_RDFXML_PROPERTY_ALL", 0) != 0;
+    const bool all = EnvNumber("QO_RDFXML_PROPERTY_ALL", 1) != 0;
     std::string version;
     const bool rapper = ReaderRunPeer("rapper --version 2>/dev/null", version) == 0;
     if (!rapper && std::getenv("CI"))
         FAIL() << "rapper is not installed";
     const std::vector<std::string> inputs = SharedInputs();
+    // Sequences beyond the counted ones that once failed, run every time (unless a seed is given).
+    std::vector<uint64_t> seeds;
+    if (!std::getenv("QO_RDFXML_PROPERTY_SEED"))
+        seeds = {20270939, 20271397, 20280109};
+    for (uint64_t i = 0; i < sequences; ++i)
+        seeds.push_back(firstSeed + i);
     size_t failures = 0;
     uint64_t run = 0;
-    for (uint64_t i = 0; i < sequences; ++i, ++run)
+    for (uint64_t i = 0; i < seeds.size(); ++i, ++run)
     {
-        const uint64_t seed = firstSeed + i;
+        const uint64_t seed = seeds[i];
         std::mt19937_64 choice(seed ^ 0x9e3779b97f4a7c15ull);
         std::string name = "generated";
         std::string text;
@@ -914,7 +935,7 @@ TEST_F(RDFXMLWriterPropertyTest, EditSequencesWriteTheModelsGraph)
         {
             ++failures;
             ADD_FAILURE() << "sequence with seed " << seed << " (QO_RDFXML_PROPERTY_SEED=" << seed
-                          << " QO_RDFXML_PROPERTY_SEQUENCES=1" << (all ? " QO_RDFXML_PROPERTY_ALL=1" : "")
+                          << " QO_RDFXML_PROPERTY_SEQUENCES=1" << (all ? "" : " QO_RDFXML_PROPERTY_ALL=0")
                           << "): " << failure;
             if (failures >= 5)
             {
