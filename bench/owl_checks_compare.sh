@@ -18,7 +18,7 @@ runs="${3:-3}"
 build=build/bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQO_BUILD_BENCH=ON -DQO_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --target qordfcontext_check >/dev/null
-testdata="${QO_TESTDATA_DIR:-/work/shared/testdata}"
+testdata="${QO_TESTDATA_DIR:-$PWD/../shared/testdata}"
 
 source "$(dirname "${BASH_SOURCE[0]}")/measure.sh"
 

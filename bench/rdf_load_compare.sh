@@ -16,10 +16,11 @@ runs="${3:-1}"
 build=build/bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQO_BUILD_BENCH=ON -DQO_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --target qordfreaders_load >/dev/null
-testdata="${QO_TESTDATA_DIR:-/work/shared/testdata}"
+testdata="${QO_TESTDATA_DIR:-$PWD/../shared/testdata}"
 
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+# QO_BENCH_KEEP=1 keeps the generated files for timing them by other means.
+if [[ -n "${QO_BENCH_KEEP:-}" ]]; then trap 'echo "files kept in $work"' EXIT; else trap 'rm -rf "$work"' EXIT; fi
 
 /usr/bin/python3 - "$work" "$size_mb" "$triples" "$testdata/ontologies/foaf.rdf" <<'PY'
 import re, sys

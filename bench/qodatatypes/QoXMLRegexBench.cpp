@@ -258,6 +258,97 @@ void QoRegexBenchCompileHostile(benchmark::State& state)
                    (compiled ? " compiled" : " refused"));
 }
 
+// The hostile patterns of a few kilobytes that once held the compiler or the matcher for seconds to
+// minutes, each beside an ordinary pattern and text of the same sizes: the two figures of a row are
+// the comparison. Row: what is done, the hostile pattern, its text, a second pattern to intersect.
+struct QoRegexBenchHostileRow
+{
+    const char* name;
+    std::u16string pattern;
+    std::u16string text;
+    std::u16string other;
+};
+
+std::u16string QoRegexBenchAlternation(size_t branches)
+{
+    std::u16string out = u"(";
+    for (size_t i = 0; i < branches; ++i)
+    {
+        out += i ? u"|b" : u"b";
+        for (const char digit : std::to_string(i))
+            out += char16_t(digit);
+    }
+    return out + u")";
+}
+
+QoRegexBenchHostileRow QoRegexBenchHostileCase(int64_t which)
+{
+    switch (which)
+    {
+    case 0:
+        return {"compile (a?){0,100000}", u"(a?){0,100000}", u"", u""};
+    case 1:
+        return {"compile (a?){40000}", u"(a?){40000}", u"", u""};
+    case 2:
+        return {"compile 150,000 \\W", QoRegexBenchRepeat(u"\\W", 300000, u""), u"", u""};
+    case 3:
+        return {"compile 150,000 \\p{L}", QoRegexBenchRepeat(u"\\p{L}", 750000, u""), u"", u""};
+    case 4:
+        return {"match (a?){0,20000}b", u"(a?){0,20000}b", std::u16string(1000, u'a'), u""};
+    case 5:
+        return {"match (a|b)*a(a|b){20000}", u"(a|b)*a(a|b){20000}", QoRegexBenchRepeat(u"ab", 100000, u""),
+                u""};
+    default:
+        return {"intersect two 6,000-branch alternations", QoRegexBenchAlternation(6000), u"",
+                QoRegexBenchAlternation(6000)};
+    }
+}
+
+// The ordinary twin: a pattern of the same length made of a common shape, the same text.
+std::u16string QoRegexBenchOrdinaryPattern(size_t length)
+{
+    const std::u16string unit = u"[A-Z]{2}[0-9]+-";
+    std::u16string out = QoRegexBenchRepeat(unit, length, u"");
+    while (out.size() < length)
+        out += u'x';
+    return out;
+}
+
+void QoRegexBenchHostileRun(benchmark::State& state, const QoRegexBenchHostileRow& row)
+{
+    bool done = false;
+    for (auto _ : state)
+    {
+        QoXMLRegexDFA dfa;
+        done = dfa.Compile(QoSymbol(row.pattern), nullptr);
+        if (done && !row.text.empty())
+            done = dfa.Match(row.text.c_str(), nullptr);
+        if (done && !row.other.empty())
+        {
+            QoXMLRegexDFA other, both;
+            done = other.Compile(QoSymbol(row.other), nullptr) && dfa.Intersect(both, other);
+        }
+        benchmark::DoNotOptimize(done);
+    }
+    state.SetLabel(std::string(row.name) + " (" + std::to_string(row.pattern.size()) + " characters, " +
+                   std::to_string(row.text.size()) + " of text): " + (done ? "done" : "refused or no match"));
+}
+
+void QoRegexBenchHostilePatterns(benchmark::State& state)
+{
+    QoRegexBenchHostileRun(state, QoRegexBenchHostileCase(state.range(0)));
+}
+
+void QoRegexBenchHostileTwins(benchmark::State& state)
+{
+    QoRegexBenchHostileRow row = QoRegexBenchHostileCase(state.range(0));
+    row.name = "ordinary twin";
+    row.pattern = QoRegexBenchOrdinaryPattern(row.pattern.size());
+    if (!row.other.empty())
+        row.other = QoRegexBenchOrdinaryPattern(row.other.size());
+    QoRegexBenchHostileRun(state, row);
+}
+
 void QoRegexBenchArguments(benchmark::internal::Benchmark* b)
 {
     for (int64_t i = 0; i < int64_t(std::size(qoRegexBenchCases)); ++i)
@@ -281,3 +372,5 @@ BENCHMARK(QoRegexBenchCompile)
     ->DenseRange(0, int64_t(std::size(qoRegexBenchCases)) - 1)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(QoRegexBenchCompileHostile)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(QoRegexBenchHostilePatterns)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(QoRegexBenchHostileTwins)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
