@@ -194,30 +194,28 @@ const QoXMLRegexDFA::PositionSteps& QoXMLRegexDFA::GetPositionSteps()
             if (!FollowPositions(q).IsEmpty())
                 setBit(steps->others, q);
 
-    // Which positions a character can take: for few classes, each word's positions by class,
-    // combined with the classes that hold the character; for many, asked position by position.
+    // Which positions a character can take: each word's positions by class, combined with the
+    // classes that hold the character (for few classes, known at once as bits of one word; for
+    // many, asked class by class as the step meets them).
     steps->byMasks = classes.size() <= 64;
-    if (steps->byMasks)
+    steps->wordStarts.assign(words + 1, 0);
+    for (size_t w = 0; w < words; ++w)
     {
-        steps->wordStarts.assign(words + 1, 0);
-        for (size_t w = 0; w < words; ++w)
+        steps->wordStarts[w] = uint32_t(steps->wordClasses.size());
+        const size_t first = steps->wordClasses.size();
+        for (uint32_t q = uint32_t(w * 64); q < positionCount && q < uint32_t(w * 64 + 64); ++q)
         {
-            steps->wordStarts[w] = uint32_t(steps->wordClasses.size());
-            const size_t first = steps->wordClasses.size();
-            for (uint32_t q = uint32_t(w * 64); q < positionCount && q < uint32_t(w * 64 + 64); ++q)
-            {
-                const uint64_t bit = uint64_t(1) << (q % 64);
-                auto it =
-                    std::find_if(steps->wordClasses.begin() + std::ptrdiff_t(first), steps->wordClasses.end(),
-                                 [&](const auto& entry) { return entry.first == positionClasses[q]; });
-                if (it == steps->wordClasses.end())
-                    steps->wordClasses.emplace_back(positionClasses[q], bit);
-                else
-                    it->second |= bit;
-            }
+            const uint64_t bit = uint64_t(1) << (q % 64);
+            auto it =
+                std::find_if(steps->wordClasses.begin() + std::ptrdiff_t(first), steps->wordClasses.end(),
+                             [&](const auto& entry) { return entry.first == positionClasses[q]; });
+            if (it == steps->wordClasses.end())
+                steps->wordClasses.emplace_back(positionClasses[q], bit);
+            else
+                it->second |= bit;
         }
-        steps->wordStarts[words] = uint32_t(steps->wordClasses.size());
     }
+    steps->wordStarts[words] = uint32_t(steps->wordClasses.size());
     positionSteps = std::move(steps);
     return *positionSteps;
 }
@@ -233,7 +231,7 @@ bool QoXMLRegexDFA::MatchPositions(const PositionSteps& steps, const QoDFABits& 
     // The classes holding each of the last few characters, as bits by class; once per character.
     std::vector<std::pair<char32_t, uint64_t>> holding;
     std::vector<uint64_t> asked(byMasks ? 0 : classes.size(), 0);
-    std::vector<bool> holds(asked.size(), false);
+    std::vector<uint8_t> holds(asked.size(), 0);
     uint64_t generation = 0;
 
     // Every set below is zero outside the words its range names, so that a step costs what the
@@ -281,22 +279,27 @@ bool QoXMLRegexDFA::MatchPositions(const PositionSteps& steps, const QoDFABits& 
         }
         else
         {
+            // Each class of a word is asked once per step, whatever number of its positions are live:
+            // many live positions of one class (a long counted group) cost a word, not a bit each.
             ++generation;
             for (size_t w = curLo; w < curHi; ++w)
             {
-                taken[w] = 0;
-                for (uint64_t bits = current[w]; bits; bits &= bits - 1)
-                {
-                    const uint32_t q = uint32_t(w * 64) + uint32_t(__builtin_ctzll(bits));
-                    const uint32_t k = positionClasses[q];
-                    if (asked[k] != generation)
+                uint64_t can = 0;
+                if (current[w])
+                    for (uint32_t i = steps.wordStarts[w]; i < steps.wordStarts[w + 1]; ++i)
                     {
-                        asked[k] = generation;
-                        holds[k] = classes[k].Contains(c);
+                        const auto& [k, mask] = steps.wordClasses[i];
+                        if (!(current[w] & mask))
+                            continue;
+                        if (asked[k] != generation)
+                        {
+                            asked[k] = generation;
+                            holds[k] = classes[k].Contains(c);
+                        }
+                        if (holds[k])
+                            can |= mask;
                     }
-                    if (holds[k])
-                        taken[w] |= bits & (~bits + 1);
-                }
+                taken[w] = current[w] & can;
             }
         }
         // The taken positions of a long pattern are mostly few and close together.
