@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "platform/shell/ShellFolders.h"
@@ -78,14 +79,14 @@ bool ReadWholeFile(const std::string& file, std::string& text)
 
 // Replaces the file with the text: written beside it and renamed into place, so that a reader never
 // sees half of it.
-bool WriteFileAtomically(const std::string& file, const std::string& text)
+bool WriteFileAtomically(const std::string& file, const std::string& text, mode_t mode = 0644)
 {
     const std::filesystem::path target(file);
     std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
         return false;
-    bool written = ::fchmod(fd, 0644) == 0;
+    bool written = ::fchmod(fd, mode) == 0;
     for (size_t done = 0; written && done < text.size();)
     {
         const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
@@ -267,6 +268,98 @@ template <typename Visit> bool EditDefaults(std::string& text, Visit visit)
         text = result;
     return changed;
 }
+
+// The data folders in the order the desktop reads them: the user's, then the system's.
+std::vector<std::string> DataFolders()
+{
+    std::vector<std::string> folders;
+    if (!DataHome().empty())
+        folders.push_back(DataHome());
+    const char* dirs = std::getenv("XDG_DATA_DIRS");
+    for (const std::string& folder : SplitList(dirs && *dirs ? dirs : "/usr/local/share:/usr/share", ':'))
+        if (!folder.empty() && folder[0] == '/')
+            folders.push_back(folder);
+    return folders;
+}
+
+// What the files say about their last change; a cached answer holds while it stays the same.
+std::string Signature(const std::vector<std::string>& files)
+{
+    std::string signature;
+    for (const std::string& file : files)
+    {
+        struct stat info;
+        signature += file;
+        if (::stat(file.c_str(), &info) == 0)
+            signature += ":" + std::to_string(info.st_ino) + ":" + std::to_string(info.st_size) + ":" +
+                         std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+        signature += "\n";
+    }
+    if (const char* desktop = std::getenv("XDG_CURRENT_DESKTOP"))
+        signature += desktop;
+    return signature;
+}
+
+// The compiled MIME databases, which the tools read the types from.
+std::string MimeDatabaseSignature()
+{
+    std::vector<std::string> files;
+    for (const std::string& folder : DataFolders())
+        files.push_back(folder + "/mime/mime.cache");
+    return Signature(files);
+}
+
+// The folders and files that the default handlers are read from.
+std::string DefaultsSignature()
+{
+    std::vector<std::string> folders;
+    if (!ConfigHome().empty())
+        folders.push_back(ConfigHome());
+    const char* dirs = std::getenv("XDG_CONFIG_DIRS");
+    for (const std::string& folder : SplitList(dirs && *dirs ? dirs : "/etc/xdg", ':'))
+        if (!folder.empty() && folder[0] == '/')
+            folders.push_back(folder);
+    for (const std::string& folder : DataFolders())
+        folders.push_back(folder + "/applications");
+    std::vector<std::string> files;
+    for (const std::string& folder : folders)
+        for (const char* name : {"", "/mimeapps.list", "/defaults.list", "/mimeinfo.cache"})
+            files.push_back(folder + name);
+    for (const std::string& file : UserMimeAppsLists())
+        files.push_back(file);
+    return Signature(files);
+}
+
+// Answers of the tools, which take a noticeable time to start, kept while their sources stay
+// unchanged. GUI thread only.
+struct ToolAnswers
+{
+    std::string signature;
+    std::map<std::string, std::string> answers;
+
+    const std::string* Find(const std::string& currentSignature, const std::string& key)
+    {
+        if (currentSignature != signature)
+        {
+            answers.clear();
+            signature = currentSignature;
+        }
+        const auto found = answers.find(key);
+        return found == answers.end() ? nullptr : &found->second;
+    }
+};
+
+ToolAnswers& MimeTypeAnswers()
+{
+    static ToolAnswers answers;
+    return answers;
+}
+
+ToolAnswers& DefaultAnswers()
+{
+    static ToolAnswers answers;
+    return answers;
+}
 } // namespace
 
 std::string DesktopEntryExecValue(const std::string& executablePath)
@@ -341,14 +434,7 @@ bool ReadDesktopEntryValue(const std::string& file, const std::string& key, std:
 
 std::string FindDesktopEntry(const std::string& entryId)
 {
-    std::vector<std::string> folders;
-    if (!DataHome().empty())
-        folders.push_back(DataHome());
-    const char* dirs = std::getenv("XDG_DATA_DIRS");
-    for (const std::string& folder : SplitList(dirs && *dirs ? dirs : "/usr/local/share:/usr/share", ':'))
-        if (!folder.empty() && folder[0] == '/')
-            folders.push_back(folder);
-    for (const std::string& folder : folders)
+    for (const std::string& folder : DataFolders())
     {
         const std::string file = folder + "/applications/" + entryId;
         struct stat info;
@@ -377,6 +463,9 @@ std::string MimeTypeOfExtension(const QoString& extension)
     for (const char c : suffix)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
             return std::string();
+    ToolAnswers& answers = MimeTypeAnswers();
+    if (const std::string* known = answers.Find(MimeDatabaseSignature(), suffix))
+        return *known;
     // An empty file of that name in a folder of our own: the tools tell a type by a file, not a name.
     const char* tmp = std::getenv("TMPDIR");
     std::string folder = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/morvane-mime-XXXXXX";
@@ -394,17 +483,23 @@ std::string MimeTypeOfExtension(const QoString& extension)
         ::unlink(probe.c_str());
     }
     ::rmdir(folder.c_str());
-    return IsMimeTypeText(type) ? type : std::string();
+    if (!IsMimeTypeText(type))
+        return std::string();
+    answers.answers[suffix] = type;
+    return type;
 }
 
 std::string DefaultDesktopEntryOf(const std::string& mimeType)
 {
     if (!IsMimeTypeText(mimeType))
         return std::string();
+    ToolAnswers& answers = DefaultAnswers();
+    if (const std::string* known = answers.Find(DefaultsSignature(), mimeType))
+        return *known;
     const QoShellToolResult result = RunShellTool({"xdg-mime", "query", "default", mimeType});
     if (!result.Succeeded())
         return std::string();
-    return Trim(result.output.substr(0, result.output.find('\n')));
+    return answers.answers[mimeType] = Trim(result.output.substr(0, result.output.find('\n')));
 }
 
 bool DropDefaultDesktopEntry(const std::string& mimeType, const std::string& entryId)
@@ -424,7 +519,10 @@ bool DropDefaultDesktopEntry(const std::string& mimeType, const std::string& ent
                                               std::erase(entries, entryId);
                                               return entries.size() != before;
                                           });
-        if (changed && WriteFileAtomically(file, text))
+        // The user's file keeps its permissions.
+        struct stat info;
+        if (changed && ::stat(file.c_str(), &info) == 0 &&
+            WriteFileAtomically(file, text, info.st_mode & 07777))
             changedAny = true;
     }
     return changedAny;

@@ -65,6 +65,7 @@ TEST_F(DesktopEntryTest, InstallsAValidEntryAndTheNTriplesType)
     TempFolder::Write(xdg.folder / "x.rdf", "");
     TempFolder::Write(xdg.folder / "x.rdfs", "");
     EXPECT_NE("application/n-triples", FileTypeOf(xdg.folder / "x.nt")) << "the package adds it";
+    EXPECT_NE("application/n-triples", MimeTypeOfExtension(QoString(u".nt")));
 
     const std::string program = MakeExecutable("bin dir/$x \"q\" `y` back\\slash 100%");
     const QoDesktopEntryResult result = InstallDesktopEntry(Text(program));
@@ -94,6 +95,15 @@ TEST_F(DesktopEntryTest, InstallsAValidEntryAndTheNTriplesType)
     const std::string cache = TempFolder::Read(xdg.Data() + "/applications/mimeinfo.cache");
     EXPECT_NE(std::string::npos, cache.find("application/rdf+xml=morvane-ontoforge.desktop;")) << cache;
     EXPECT_NE(std::string::npos, cache.find("application/n-triples=morvane-ontoforge.desktop;")) << cache;
+
+    // Answers are kept while the databases stay the same: no tool is needed for them again.
+    const std::string defaultOfRdf = DefaultDesktopEntryOf("application/rdf+xml");
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", (xdg.folder / "home").c_str(), 1);
+    EXPECT_EQ("application/n-triples", MimeTypeOfExtension(QoString(u".nt")));
+    EXPECT_EQ(defaultOfRdf, DefaultDesktopEntryOf("application/rdf+xml"));
+    EXPECT_EQ("", DefaultDesktopEntryOf("text/plain")) << "not asked before";
+    setenv("PATH", path.c_str(), 1);
 
     // Never made the default: no mimeapps.list names it.
     EXPECT_FALSE(std::filesystem::exists(xdg.Config() + "/mimeapps.list"));

@@ -180,6 +180,7 @@ TEST_F(QoFileTypeAssociationTest, CleanUpDropsOnlyTheOwnDefaultWhenTheEntryIsGon
                                "application/n-triples=morvane-ontoforge.desktop;\n"
                                "text/plain=other-editor.desktop;\n";
     TempFolder::Write(list, before);
+    ::chmod(list.c_str(), 0600);
     const std::string entry = xdg.Data() + "/applications/morvane-ontoforge.desktop";
     QoFileTypeAssociation(QoString(u"Ontoforge"), QoString(u".rdf")).CleanUp();
     EXPECT_EQ(before, TempFolder::Read(list)) << "the entry is there";
@@ -202,6 +203,9 @@ TEST_F(QoFileTypeAssociationTest, CleanUpDropsOnlyTheOwnDefaultWhenTheEntryIsGon
               "text/plain=other-editor.desktop;\n",
               TempFolder::Read(list));
     EXPECT_FALSE(IsAnyDefaultDesktopEntry(QoDesktopEntryId));
+    struct stat info;
+    ASSERT_EQ(0, ::stat(list.c_str(), &info));
+    EXPECT_EQ(0600u, info.st_mode & 0777u) << "the user's file keeps its permissions";
 }
 
 TEST_F(QoFileTypeAssociationTest, HelpersPreferTheUserAndReadOddTexts)
