@@ -1,6 +1,10 @@
 #include "settings/QoFileTypeAssociation.h"
 
+#include <algorithm>
 #include <vector>
+
+#include "platform/win32/PathText.h"
+#include "settings/QoDesktopEntry.h"
 
 HKEY OpenRegistryKey(HKEY parent, const char16_t* name, bool readOnly, bool create, REGSAM extraAccess)
 {
@@ -141,6 +145,9 @@ QoFileTypeAssociation::QoFileTypeAssociation(const QoString& product, const QoSt
         extension = QoString(QoString(u".") + extension);
     ownProgId = QoString(productKey + extension);
     productMarker = productKey;
+    QoString lower(productKey);
+    lower.MakeLower(true);
+    desktopEntryId = "morvane-" + QoUTF16ToUTF8(lower.c_str()) + ".desktop";
     QoClassesKeyPair pair;
     pair.Open(extension, true);
     currentProgId = pair.ReadValue(u"");
@@ -173,38 +180,38 @@ QoString QoFileTypeAssociation::GetDefaultVerb() const
     return shell.ReadValue(u"");
 }
 
+const std::string& QoFileTypeAssociation::MimeType() const
+{
+    if (!mimeTypeKnown)
+    {
+        mimeType = MimeTypeOfExtension(extension);
+        mimeTypeKnown = true;
+    }
+    return mimeType;
+}
+
 bool QoFileTypeAssociation::IsOffered() const
 {
-    return !currentProgId.IsEmpty() && !FindOwnVerb().IsEmpty();
+    const std::string entry = FindDesktopEntry(desktopEntryId);
+    if (entry.empty() || MimeType().empty())
+        return false;
+    const std::vector<std::string> types = DesktopEntryMimeTypes(entry);
+    return std::find(types.begin(), types.end(), MimeType()) != types.end();
 }
 
 bool QoFileTypeAssociation::IsDefault() const
 {
-    if (currentProgId.IsEmpty())
+    // A default that names an entry which is gone opens nothing with this program.
+    if (FindDesktopEntry(desktopEntryId).empty() || MimeType().empty())
         return false;
-    const QoString verb = FindOwnVerb();
-    if (!verb.IsEmpty() && verb.GetLength() == 4 && verb.StartsWithNoCase(u"open"))
-        return true;
-    const QoString defaultVerb = GetDefaultVerb();
-    const QoString productVerb = GetProductVerb();
-    return defaultVerb.GetLength() >= productVerb.GetLength() &&
-           defaultVerb.Left(productVerb.GetLength()) == productVerb;
+    return DefaultDesktopEntryOf(MimeType()) == desktopEntryId;
 }
 
 void QoFileTypeAssociation::CleanUp()
 {
-    QoClassesKeyPair extensionPair, own;
-    extensionPair.Open(extension, true);
-    const QoString progId = extensionPair.ReadValue(u"");
-    extensionPair.Close();
-    if (!(progId == ownProgId))
+    // The type is asked of the desktop only when there is something to drop.
+    if (!FindDesktopEntry(desktopEntryId).empty() || !IsAnyDefaultDesktopEntry(desktopEntryId) ||
+        MimeType().empty())
         return;
-    own.Open(ownProgId, true);
-    if (own.Exists())
-        return;
-    own.Close();
-    QoClassesKeyPair roots;
-    roots.OpenRoots();
-    DeleteRegistryTree(roots.MachineKey(), extension.c_str());
-    DeleteRegistryTree(roots.UserKey(), extension.c_str());
+    DropDefaultDesktopEntry(MimeType(), desktopEntryId);
 }

@@ -1,9 +1,13 @@
 #pragma once
 
-// Registry helpers and the reading of one extension's file association for one product: whether
-// the product is offered for the extension and whether it is its default handler. Associations live
-// in the class roots Software\Classes under HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER; the user's
-// entries win. The program never writes associations; it only removes a stale extension key.
+// The reading of one extension's file association for one product: whether the product is offered
+// for the extension and whether it is its default handler. On the XDG desktop the product is offered
+// when its desktop entry lists the extension's MIME type, and it is the default when xdg-mime names
+// that entry for the type. The program never makes itself the default; it only drops its own
+// default when its entry is gone. The registry helpers and the verb look-ups read the class roots
+// Software\Classes under HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER, where the user's entries win.
+
+#include <string>
 
 #include "Libs/qocore/QoString.h"
 #include "platform/win32/Registry.h"
@@ -49,8 +53,12 @@ public:
     QoFileTypeAssociation(const QoString& product, const QoString& extension);
 
     void SetVersion(const QoString& text);
+    // The product's desktop entry lists the extension's MIME type.
     bool IsOffered() const;
+    // xdg-mime names the product's desktop entry as the default handler of that type.
     bool IsDefault() const;
+    // When the product's desktop entry is gone, takes it out of the type's defaults in the user's
+    // mimeapps.list; nothing else is touched.
     void CleanUp();
     QoString FindVerb(const QoString& marker) const;
     QoString FindOwnVerb() const { return FindVerb(productMarker); }
@@ -60,12 +68,20 @@ public:
     const QoString& GetOwnProgId() const { return ownProgId; }
     const QoString& GetProductMarker() const { return productMarker; }
     QoString GetProductVerb() const;
+    // The desktop entry of the product: "morvane-" and the product key in lower case.
+    const std::string& GetDesktopEntryId() const { return desktopEntryId; }
 
 private:
+    // The extension's MIME type, asked of the desktop once.
+    const std::string& MimeType() const;
+
     QoString productKey;
     QoString versionText;
     QoString extension;
     QoString ownProgId;
     QoString productMarker;
     QoString currentProgId;
+    std::string desktopEntryId;
+    mutable std::string mimeType;
+    mutable bool mimeTypeKnown = false;
 };

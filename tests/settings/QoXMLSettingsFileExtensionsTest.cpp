@@ -5,6 +5,7 @@
 #include "settings/ToClearAllT.h"
 #include "settings/ToRegistryT.h"
 #include "tests/settings/SettingsTestSupport.h"
+#include "tests/settings/XdgSandbox.h"
 
 using namespace morvane::serialize;
 
@@ -39,6 +40,7 @@ protected:
     }
 
     SettingsSandbox sandbox;
+    XdgSandbox desktop; // the associations are read from an empty desktop of its own
 };
 
 TEST_F(FileExtensionsTest, BuiltInEntries)
