@@ -430,6 +430,9 @@ QoInstanceStart QoClaimSingleInstance(QoInstanceServer& server, const char16_t* 
         case QoInstanceServer::Unavailable:
             return QoInstanceStart::Alone;
         case QoInstanceServer::OwnedElsewhere:
+            // A start without locations is a window of its own, as a plain start is on Windows.
+            if (absolute.empty())
+                return QoInstanceStart::Alone;
             if (QoSendToInstance(name, absolute))
                 return QoInstanceStart::Forwarded;
             break;

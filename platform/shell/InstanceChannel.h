@@ -86,6 +86,7 @@ enum class QoInstanceStart
     Alone,     // neither: this process runs without the channel
 };
 
-// What a start does: listens, or hands its locations (made absolute) to the running instance.
+// What a start does: listens, or hands its locations (made absolute) to the running instance. A
+// start without locations while another instance runs goes on alone.
 QoInstanceStart QoClaimSingleInstance(QoInstanceServer& server, const char16_t* name,
                                       const std::vector<std::u16string>& locations);

@@ -1,5 +1,7 @@
 #include "platform/shell/InstanceChannel.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -124,6 +126,51 @@ TEST_F(InstanceChannelTest, TheNextStartTakesOverFromAnOwnerThatDied)
     EXPECT_EQ(std::make_pair(std::string("forwarded"), 0), Forward({"/data/b.rdf"}));
     server.RunQueuedCommands();
     EXPECT_EQ(std::vector<std::u16string>{u"/data/b.rdf"}, received);
+}
+
+// An owner that holds the lock and listens only later is still reached: the later start waits for
+// it. The request is one "<bytes>:<text>\n" per location, UTF-8, newlines inside a path kept.
+TEST_F(InstanceChannelTest, ALateListenerOfTheLockHolderIsReached)
+{
+    fs::create_directory(home / "run/morvane-locks");
+    fs::permissions(home / "run/morvane-locks", fs::perms::owner_all, fs::perm_options::replace);
+    const int lockFd =
+        ::open((home / "run/morvane-locks/OntoforgeTest.instance").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_EQ(0, ::flock(lockFd, LOCK_EX));
+
+    ChildProcess later({Helper, "forward", "OntoforgeTest", "/a b/\xC3\xA9.rdf", "/x\ny.rdf"});
+    later.CloseInput();
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, SocketFile().c_str());
+    ASSERT_EQ(0, ::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address));
+    ASSERT_EQ(0, ::listen(listener, 1));
+    const int connection = ::accept(listener, nullptr, nullptr);
+    ASSERT_GE(connection, 0);
+    std::string request;
+    char chunk[256];
+    for (ssize_t got; (got = ::read(connection, chunk, sizeof chunk)) > 0;)
+        request.append(chunk, static_cast<size_t>(got));
+    EXPECT_EQ("11:/a b/\xC3\xA9.rdf\n8:/x\ny.rdf\n", request);
+    ASSERT_EQ(3, ::write(connection, "OK\n", 3));
+    ::close(connection);
+    EXPECT_EQ("forwarded", ReadLine(later));
+    EXPECT_EQ(0, later.Wait());
+    ::close(listener);
+    ::close(lockFd);
+}
+
+// A start without locations while an owner runs is a window of its own; it sends nothing.
+TEST_F(InstanceChannelTest, AStartWithoutLocationsGoesOnAlone)
+{
+    QoInstanceServer server;
+    ASSERT_EQ(QoInstanceServer::Listening, server.Listen(Name));
+    std::vector<std::u16string> received;
+    server.SetHandler([&](const std::u16string& location) { received.push_back(location); }, nullptr);
+    EXPECT_EQ(std::make_pair(std::string("alone"), 4), Forward({}));
+    server.RunQueuedCommands();
+    EXPECT_TRUE(received.empty());
 }
 
 // A socket file that nobody listens on and no lock: sending fails at once, listening replaces it.
