@@ -104,19 +104,29 @@ std::string ConfigLockFolder()
     return folder + "/locks";
 }
 
-// The folder of the lock files: $XDG_RUNTIME_DIR/morvane-locks, else /tmp/morvane-locks-<uid>; when
-// that is not this user's private folder, the locks folder in the user's configuration folder.
-int OpenLockFolder()
+} // namespace
+
+// $XDG_RUNTIME_DIR/morvane-locks, else /tmp/morvane-locks-<uid>; when that is not this user's
+// private folder, the locks folder in the user's configuration folder.
+int QoOpenLockFolder(std::string* path)
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     const bool hasRuntime = runtime && runtime[0] == '/';
-    const int fd = OpenPrivateFolder(hasRuntime ? std::string(runtime) + "/morvane-locks"
-                                                : "/tmp/morvane-locks-" + std::to_string(::getuid()));
-    if (fd >= 0)
-        return fd;
-    const std::string config = ConfigLockFolder();
-    return config.empty() ? -1 : OpenPrivateFolder(config);
+    std::string folder = hasRuntime ? std::string(runtime) + "/morvane-locks"
+                                    : "/tmp/morvane-locks-" + std::to_string(::getuid());
+    int fd = OpenPrivateFolder(folder);
+    if (fd < 0)
+    {
+        folder = ConfigLockFolder();
+        fd = folder.empty() ? -1 : OpenPrivateFolder(folder);
+    }
+    if (fd >= 0 && path)
+        *path = folder;
+    return fd;
 }
+
+namespace
+{
 
 // Mutex names may hold "/" and "\": they are written as %XX so that the name stays one file.
 std::string LockFileName(LPCWSTR name)
@@ -145,7 +155,7 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name)
         SetLastError(ERROR_NOT_SUPPORTED);
         return nullptr;
     }
-    const int folder = OpenLockFolder();
+    const int folder = QoOpenLockFolder(nullptr);
     if (folder < 0)
     {
         QoSetLastErrorFromErrno(errno);

@@ -28,6 +28,19 @@ QoRDFView_SettingsNSImports& QoRDFView_SettingsNSImports::Instance()
     return list;
 }
 
+void QoRDFView_SettingsNSImportsEntry::Serialize(morvane::serialize::Serializer& serializer)
+{
+    serializer.SerializeString(u"namespace", &namespaceText, u"", morvane::serialize::NoCheckers());
+    serializer.SerializeString(u"import", &importText, u"", morvane::serialize::NoCheckers());
+}
+
+void QoRDFView_SettingsNSImports::Serialize(morvane::serialize::Serializer& serializer)
+{
+    morvane::serialize::ClassToNameFix names(u"Namespaceimports");
+    morvane::serialize::ClassContainerArr<std::vector<QoRDFView_SettingsNSImportsEntry>> container(&entries);
+    serializer.SerializeObjects(names, container, nullptr);
+}
+
 void ResolveOwlImports(QoDependencies* dependencies, QoRDFRepository* repository,
                        QoRDFProblemReporter* reporter, const QoRDFView_SettingsNSImports* list)
 {

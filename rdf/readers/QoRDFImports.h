@@ -7,23 +7,34 @@
 #include <vector>
 
 #include "Libs/qocore/QoString.h"
+#include "settings/SerializeClasses.h"
 
 class QoDependencies;
 class QoRDFRepository;
 class QoRDFProblemReporter;
 
 // One entry of the namespace-import list: a namespace and the local file that holds it.
-struct QoRDFView_SettingsNSImportsEntry
+class QoRDFView_SettingsNSImportsEntry : public morvane::serialize::Class
 {
+public:
+    QoRDFView_SettingsNSImportsEntry() = default;
+    QoRDFView_SettingsNSImportsEntry(QoString namespaceText, QoString importText)
+        : namespaceText(std::move(namespaceText)), importText(std::move(importText))
+    {
+    }
+    void Serialize(morvane::serialize::Serializer& serializer) override;
+
     QoString namespaceText;
     QoString importText;
 };
 
 // The program's namespace-import list, in the user's order; the imports read it and never change it.
-class QoRDFView_SettingsNSImports
+// Stored as one "Namespaceimports" element per entry.
+class QoRDFView_SettingsNSImports : public morvane::serialize::Class
 {
 public:
     static QoRDFView_SettingsNSImports& Instance();
+    void Serialize(morvane::serialize::Serializer& serializer) override;
 
     std::vector<QoRDFView_SettingsNSImportsEntry> entries;
 };

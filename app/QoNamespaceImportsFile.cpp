@@ -1,0 +1,124 @@
+#include "app/QoNamespaceImportsFile.h"
+
+#include <memory>
+#include <string_view>
+
+#include "Libs/xmldata/src/QoIODefaultEventHandler.h"
+#include "Libs/xmldata/src/QoIOError.h"
+#include "Libs/xmldata/src/QoXMLDataElement.h"
+#include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"
+#include "Libs/xmldata/src/QoXMLDataInitializer.h"
+#include "Libs/xmldata/src/QoXMLDataTextOptions.h"
+#include "app/QoXMLDeclarationNode.h"
+#include "io/resolver/QoIOMessageLines.h"
+#include "io/resolver/QoXMLDocumentPipelines.h"
+#include "io/resolver/QoXMLFileError.h"
+#include "platform/shell/ShellFolders.h"
+#include "rdf/readers/QoRDFImports.h"
+#include "settings/QoEnvironment.h"
+#include "settings/QoSettings.h"
+#include "settings/QoShellVariablesResolver.h"
+#include "settings/xml/ToXMLT.h"
+
+namespace
+{
+constexpr char16_t FileName[] = u"NSImports.xml";
+
+struct DeleteTree
+{
+    void operator()(QoXMLData* node) const
+    {
+        if (node)
+            node->DeleteSelf();
+    }
+};
+using Tree = std::unique_ptr<QoXMLData, DeleteTree>;
+
+// False with the error filled when the file exists and cannot be read; notFound tells a missing one.
+bool LoadFrom(QoRDFView_SettingsNSImports& list, const QoString& path, QoXMLFileError& error, bool& notFound)
+{
+    notFound = false;
+    QoXMLFileError failure;
+    Tree tree(LoadXMLDocumentFromLocation(path.c_str(), QoXMLLoadModeDocument,
+                                          &QoIODefaultEventHandler::Instance(), failure, QoIOAccessOptions(),
+                                          QoIODecoderOptions()));
+    if (!tree)
+    {
+        notFound = failure.GetKind() == QoXMLFileError::KindNotFound;
+        if (!notFound)
+            error = failure;
+        return notFound;
+    }
+    // A file without a document element leaves the list alone.
+    if (QoXMLData* root = tree->GetFirstChildElement())
+    {
+        morvane::serialize::ToXMLT<morvane::serialize::Serializer> reader(0);
+        reader.SetCurrentElement(root);
+        list.Serialize(reader);
+    }
+    return true;
+}
+} // namespace
+
+QoString GetNSImportsProgramPath()
+{
+    return GetModuleFolder() + FileName;
+}
+
+QoString GetNSImportsUserPath()
+{
+    WCHAR folder[MAX_PATH] = {};
+    if (!SHGetSpecialFolderPathW(nullptr, folder, CSIDL_LOCAL_APPDATA, FALSE))
+        return QoString();
+    return QoString(folder) + u"/morvane/" + QoSettings::GetApplicationName() + u"/" + FileName;
+}
+
+bool LoadNSImports(QoRDFView_SettingsNSImports& list, const QoString& userPath, const QoString& programPath,
+                   QoXMLFileError& error)
+{
+    bool notFound = true;
+    if (!userPath.IsEmpty() && (!LoadFrom(list, userPath, error, notFound) || !notFound))
+        return !notFound && error.GetKind() == QoXMLFileError::KindNone;
+    if (programPath.IsEmpty())
+        return true;
+    return LoadFrom(list, programPath, error, notFound);
+}
+
+bool SaveNSImports(QoRDFView_SettingsNSImports& list, const QoString& path, QoXMLFileError& error)
+{
+    QoXMLDataInitializer& initializer = QoXMLDataInitializer::Instance();
+    Tree tree(initializer.CreateXMLDocStruct());
+    tree->InsertChild(nullptr, CreateXMLDeclaration(u"UTF-8"));
+    QoXMLData* root = tree->AppendNewElement(u"root", nullptr);
+    morvane::serialize::ToXMLT<morvane::serialize::Serializer> writer(1);
+    writer.SetCurrentElement(root);
+    list.Serialize(writer);
+
+    const size_t slash = path.View().rfind(u'/');
+    if (slash != std::u16string_view::npos && slash > 0)
+        QoShellVariablesResolver::CreateFolderPath(path.Left(static_cast<long long>(slash)));
+    QoIOEncoderOptions encode;
+    encode.spec.name = u"UTF-8";
+    QoXMLDataTextOptions text;
+    text.indentation = u"\t";
+    return SaveXMLDataToLocation(tree.get(), path.c_str(), &QoIODefaultEventHandler::Instance(), error,
+                                 QoIOAccessOptions(), encode, text, u"\r\n");
+}
+
+bool LoadSaveNSImports(bool save, QoXMLFileError& error)
+{
+    QoRDFView_SettingsNSImports& list = QoRDFView_SettingsNSImports::Instance();
+    if (!save)
+        return LoadNSImports(list, GetNSImportsUserPath(), GetNSImportsProgramPath(), error);
+    const QoString path = GetNSImportsUserPath();
+    if (path.IsEmpty())
+    {
+        // Nowhere of the user's own to write to: said as a failure, not skipped.
+        const QoXMLAppOutputMsgLineHandle line(new QoIOMessageLine_LocalFileWriteError(
+            QoResourceIdentifier(FileName), u"no data folder is set"));
+        error.SetFromIOError(
+            QoIOError(QoIOError::KindWrite, QoResourceIdentifier(FileName), 1, line.GetPointer()));
+        return false;
+    }
+    return SaveNSImports(list, path, error);
+}

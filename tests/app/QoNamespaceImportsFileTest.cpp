@@ -1,0 +1,238 @@
+#include "app/QoNamespaceImportsFile.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "io/resolver/QoXMLFileError.h"
+#include "rdf/readers/QoRDFImports.h"
+#include "tests/support/TempFolder.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+QoRDFView_SettingsNSImports List(std::vector<std::pair<QoString, QoString>> entries)
+{
+    QoRDFView_SettingsNSImports list;
+    for (auto& [name, file] : entries)
+        list.entries.emplace_back(name, file);
+    return list;
+}
+
+std::vector<std::pair<std::string, std::string>> Entries(const QoRDFView_SettingsNSImports& list)
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& entry : list.entries)
+        out.emplace_back(entry.namespaceText.ToUTF8String(), entry.importText.ToUTF8String());
+    return out;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::string& path, const std::string& text)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string Document(const std::string& entries)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<root>" + entries + "</root>\r\n";
+}
+
+class QoNamespaceImportsFileTest : public ::testing::Test
+{
+protected:
+    QoString User() const { return QoString::FromUTF8(UserPath()); }
+    QoString Program() const { return QoString::FromUTF8(ProgramPath()); }
+    std::string UserPath() const { return home / "data/morvane/Ontoforge/NSImports.xml"; }
+    std::string ProgramPath() const { return home / "program/NSImports.xml"; }
+
+    TempFolder home;
+};
+
+// What is written reads back as the same list, in order, duplicates and empty texts included; the
+// user's folder is made when missing; the file is the declaration and "root" with one element per
+// entry, empty texts left out.
+TEST_F(QoNamespaceImportsFileTest, SavedListReadsBackTheSame)
+{
+    QoRDFView_SettingsNSImports saved = List({
+        {u"http://www.w3.org/2004/02/skos/core#", u"/usr/share/onto/skos.rdf"},
+        {u"http://www.w3.org/2004/02/skos/core#", u"/home/me/skos extra.rdf"},
+        {u"http://example.org/a&b<c>\"d\"", u"/home/me/\u00fcber \u20ac.rdf"},
+        {u"", u""},
+    });
+    QoXMLFileError error;
+    ASSERT_TRUE(SaveNSImports(saved, User(), error)) << error.GetMessage().ToUTF8String();
+
+    const std::string text = ReadFile(UserPath());
+    EXPECT_EQ(0u, text.find("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<root>\r\n\t<Namespaceimports "
+                            "namespace=\"http://www.w3.org/2004/02/skos/core#\""))
+        << text;
+    EXPECT_NE(std::string::npos, text.find("\t<Namespaceimports/>\r\n")) << text;
+
+    QoRDFView_SettingsNSImports read = List({{u"http://stale.example/", u"/stale.rdf"}});
+    ASSERT_TRUE(LoadNSImports(read, User(), Program(), error)) << error.GetMessage().ToUTF8String();
+    EXPECT_EQ(Entries(saved), Entries(read));
+
+    // An empty list is an empty "root", and reads back empty.
+    QoRDFView_SettingsNSImports empty;
+    ASSERT_TRUE(SaveNSImports(empty, User(), error));
+    EXPECT_EQ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<root/>\r\n", ReadFile(UserPath()));
+    ASSERT_TRUE(LoadNSImports(read, User(), Program(), error));
+    EXPECT_TRUE(read.entries.empty());
+}
+
+// The user's copy wins; the program folder's copy is the default; with neither the list stays.
+TEST_F(QoNamespaceImportsFileTest, TheUsersCopyElseTheProgramsCopyIsRead)
+{
+    const std::string userText = Document("<Namespaceimports namespace=\"u\" import=\"/u.rdf\"/>");
+    const std::string programText = Document("<Namespaceimports namespace=\"p\" import=\"/p.rdf\"/>");
+    const struct
+    {
+        bool user, program;
+        std::vector<std::pair<std::string, std::string>> expected;
+    } cases[] = {
+        {true, true, {{"u", "/u.rdf"}}},
+        {true, false, {{"u", "/u.rdf"}}},
+        {false, true, {{"p", "/p.rdf"}}},
+        {false, false, {{"kept", "/kept.rdf"}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "user " << c.user << ", program " << c.program);
+        fs::remove_all(home / "data");
+        fs::remove_all(home / "program");
+        if (c.user)
+            WriteFile(UserPath(), userText);
+        if (c.program)
+            WriteFile(ProgramPath(), programText);
+        QoRDFView_SettingsNSImports list = List({{u"kept", u"/kept.rdf"}});
+        QoXMLFileError error;
+        EXPECT_TRUE(LoadNSImports(list, User(), Program(), error)) << error.GetMessage().ToUTF8String();
+        EXPECT_EQ(c.expected, Entries(list));
+    }
+}
+
+// A document element of another name is read all the same; a copy that is not well-formed is
+// reported and changes nothing, and the program's copy does not stand in for it.
+TEST_F(QoNamespaceImportsFileTest, WhatTheFileHoldsDecidesTheList)
+{
+    WriteFile(ProgramPath(), Document("<Namespaceimports namespace=\"p\" import=\"/p.rdf\"/>"));
+    const struct
+    {
+        const char* what;
+        std::string text;
+        bool read;
+        std::vector<std::pair<std::string, std::string>> expected;
+    } cases[] = {
+        {"another root name",
+         "<list><Namespaceimports namespace=\"a\"/><Other namespace=\"x\"/><Namespaceimports "
+         "import=\"/b\"/></list>",
+         true,
+         {{"a", ""}, {"", "/b"}}},
+        {"the declaration alone",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n",
+         false,
+         {{"kept", "/kept.rdf"}}},
+        {"cut short", "<root><Namespaceimports namespace=\"a\"", false, {{"kept", "/kept.rdf"}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WriteFile(UserPath(), c.text);
+        QoRDFView_SettingsNSImports list = List({{u"kept", u"/kept.rdf"}});
+        QoXMLFileError error;
+        EXPECT_EQ(c.read, LoadNSImports(list, User(), Program(), error));
+        EXPECT_EQ(c.read, error.GetKind() == QoXMLFileError::KindNone);
+        EXPECT_EQ(c.expected, Entries(list));
+    }
+}
+
+// A save that cannot complete is reported, and the file that was there stays as it was, with no
+// half-written file left beside it.
+TEST_F(QoNamespaceImportsFileTest, AFailedSaveIsReportedAndKeepsTheOldFile)
+{
+    const std::string old = Document("<Namespaceimports namespace=\"old\" import=\"/old.rdf\"/>");
+    std::vector<std::pair<QoString, QoString>> many;
+    for (int i = 0; i < 200; ++i)
+        many.emplace_back(u"http://example.org/namespace/number/", u"/a/rather/long/path/to/a/file.rdf");
+    QoRDFView_SettingsNSImports list = List(many);
+
+    // The disk fills up while the file is written (a file size limit stands in for it: it holds
+    // for every user, root included).
+    {
+        WriteFile(UserPath(), old);
+        struct rlimit saved;
+        ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &saved));
+        struct rlimit limited = saved;
+        limited.rlim_cur = 4096;
+        const auto previous = ::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &limited));
+        QoXMLFileError error;
+        const bool saved_ = SaveNSImports(list, User(), error);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        ::signal(SIGXFSZ, previous);
+        EXPECT_FALSE(saved_);
+        EXPECT_NE(QoXMLFileError::KindNone, error.GetKind());
+        EXPECT_FALSE(error.GetMessage().IsEmpty());
+        EXPECT_EQ(old, ReadFile(UserPath()));
+        size_t files = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(fs::path(UserPath()).parent_path()))
+            ++files;
+        EXPECT_EQ(1u, files);
+    }
+    // The data folder cannot be made: a file stands where it belongs.
+    {
+        fs::remove_all(home / "data");
+        WriteFile(home / "data/morvane/Ontoforge", "not a folder");
+        QoXMLFileError error;
+        EXPECT_FALSE(SaveNSImports(list, User(), error));
+        EXPECT_NE(QoXMLFileError::KindNone, error.GetKind());
+        EXPECT_FALSE(error.GetMessage().IsEmpty());
+    }
+    // A folder and a file that the user may not write (permissions bind every user but root).
+    if (::geteuid() != 0)
+    {
+        fs::remove_all(home / "data");
+        WriteFile(UserPath(), old);
+        fs::permissions(UserPath(), fs::perms::owner_read, fs::perm_options::replace);
+        fs::permissions(fs::path(UserPath()).parent_path(), fs::perms::owner_read | fs::perms::owner_exec,
+                        fs::perm_options::replace);
+        QoXMLFileError error;
+        EXPECT_FALSE(SaveNSImports(list, User(), error));
+        EXPECT_NE(QoXMLFileError::KindNone, error.GetKind());
+        EXPECT_EQ(old, ReadFile(UserPath()));
+    }
+}
+
+// Start-up and exit: the user's copy lives in the data home under morvane/<application>.
+TEST_F(QoNamespaceImportsFileTest, TheProgramsListGoesToTheUsersDataFolder)
+{
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    EXPECT_EQ(User(), GetNSImportsUserPath());
+    QoRDFView_SettingsNSImports& list = QoRDFView_SettingsNSImports::Instance();
+    const auto before = list.entries;
+    list.entries = {{u"http://example.org/ns#", u"/ns.rdf"}};
+    QoXMLFileError error;
+    EXPECT_TRUE(LoadSaveNSImports(true, error)) << error.GetMessage().ToUTF8String();
+    list.entries.clear();
+    EXPECT_TRUE(LoadSaveNSImports(false, error));
+    EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{{"http://example.org/ns#", "/ns.rdf"}}),
+              Entries(list));
+    list.entries = before;
+    unsetenv("XDG_DATA_HOME");
+}
+} // namespace
