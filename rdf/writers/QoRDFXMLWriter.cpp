@@ -1330,7 +1330,7 @@ void QoRDFXMLWriter::CountBlankNodeReferences()
     const QoSymbol& mainDocument = repository->GetMainDocument();
     std::vector<QoRDFResource> referenced;
     // Reification statements held by an rdf:ID, whose object is written anew should the ID go.
-    std::vector<QoRDFStatement> reifications;
+    std::vector<std::pair<QoRDFStatement, unsigned>> reifications; // with the predicate form
     std::unordered_set<const void*> heldByRecordedXML;
     std::unordered_set<const void*> withElement;
     for (const QoRDFStatement& statement : statements)
@@ -1352,7 +1352,7 @@ void QoRDFXMLWriter::CountBlankNodeReferences()
             const unsigned P = GetStatementPredicateForm(info);
             if (P >= 11 && P <= 13)
             {
-                reifications.push_back(statement);
+                reifications.emplace_back(statement, P);
                 continue;
             }
             // An object in the literal form (an edit since undone) is written into its property
@@ -1402,16 +1402,16 @@ void QoRDFXMLWriter::CountBlankNodeReferences()
         }
         for (auto it = reifications.begin(); it != reifications.end();)
         {
-            const QoSymbol& info = it->GetSourceInfo();
+            const QoSymbol& info = it->first.GetSourceInfo();
             if (!info.IsNull() && !IsDead(GetStatementInnermostNode(info)))
             {
                 ++it;
                 continue;
             }
-            // A node with an element of its own (the subject of the reified statement) is named at
-            // once; another (its object) has one more reference.
-            const QoRDFResource object = it->GetObjectIfResource();
-            if (LiveResourceElement(object))
+            // The subject of the reified statement has the element that held the rdf:ID: named at
+            // once; its object has one more reference.
+            const QoRDFResource object = it->first.GetObjectIfResource();
+            if (it->second == 11)
                 GiveBlankNodeID(object);
             else
                 AssignBlankNodeID(object);

@@ -901,7 +901,7 @@ TEST_F(RDFXMLWriterPropertyTest, EditSequencesWriteTheModelsGraph)
     // Sequences beyond the counted ones that once failed, run every time (unless a seed is given).
     std::vector<uint64_t> seeds;
     if (!std::getenv("QO_RDFXML_PROPERTY_SEED"))
-        seeds = {20270939, 20271397, 20280109};
+        seeds = {20270939, 20271397, 20280109, 20291194};
     for (uint64_t i = 0; i < sequences; ++i)
         seeds.push_back(firstSeed + i);
     size_t failures = 0;
