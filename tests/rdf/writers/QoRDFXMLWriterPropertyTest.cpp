@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -821,7 +822,68 @@ private:
             else if (const std::string why = IsomorphismFailure(model, peerGraph); !why.empty())
                 failure =
                     "rapper's graph of the written text is not the model's: " + why + "\n" + written.text;
+            else if (!RdflibAgrees())
+                failure = "rdflib's graph of the written text is not the model's\n" + written.text;
         }
+    }
+
+    // A second reader and a second isomorphism: rdflib reads the written file and compares it with
+    // the model written as N-Triples. XML literals are left out on both sides: rdflib keeps their
+    // text in a form of its own.
+    bool RdflibAgrees() const
+    {
+        const std::string modelPath = path + ".model.nt";
+        {
+            std::ofstream out(modelPath, std::ios::binary);
+            for (const QoRDFResource& resource : repository.GetResources())
+                for (const QoRDFStatement& statement : resource.GetStatements())
+                    out << NTTerm(statement.GetSubject()) << ' ' << NTTerm(statement.GetPredicate()) << ' '
+                        << NTTerm(statement.GetObject()) << " .\n";
+        }
+        static const char* const program =
+            "import sys, rdflib\n"
+            "from rdflib.compare import isomorphic\n"
+            "x = rdflib.URIRef('http://www.w3.org/1999/02/22-rdf-syntax-ns#XMLLiteral')\n"
+            "def g(src, fmt):\n"
+            "    r = rdflib.Graph().parse(src, format=fmt)\n"
+            "    for t in list(r):\n"
+            "        if isinstance(t[2], rdflib.Literal) and t[2].datatype == x: r.remove(t)\n"
+            "    return r\n"
+            "print(1 if isomorphic(g(sys.argv[1], 'nt'), g(sys.argv[2], 'xml')) else 0)\n";
+        std::string out;
+        const int status =
+            ReaderRunPeer("/usr/bin/python3 -c " + ReaderQuote(program) + " " + ReaderQuote(modelPath) + " " +
+                              ReaderQuote(path) + " 2>/dev/null",
+                          out);
+        std::remove(modelPath.c_str());
+        return status == 0 && out.rfind('1', 0) == 0;
+    }
+
+    static std::string NTTerm(const QoSymbol& symbol)
+    {
+        if (QoRDFLiteral literal = QoRDFLiteral::Of(symbol); !literal.IsNull())
+        {
+            std::string text = "\"";
+            for (const char c : Utf8(literal.GetText().c_str()))
+                text += c == '\\'   ? "\\\\"
+                        : c == '"'  ? "\\\""
+                        : c == '\n' ? "\\n"
+                        : c == '\r' ? "\\r"
+                                    : std::string(1, c);
+            text += "\"";
+            if (literal.GetKind() == QoRDFLiteral::KIND_LANGUAGE)
+                text += "@" + Utf8(literal.GetLanguage().c_str());
+            else if (literal.GetKind() == QoRDFLiteral::KIND_TYPED)
+                text += "^^<" + Utf8(literal.GetDatatype().c_str()) + ">";
+            return text;
+        }
+        std::string term = ReaderTermText(symbol);
+        // Blank node labels as N-Triples spells them.
+        if (term.rfind("_:", 0) == 0)
+            for (size_t i = 2; i < term.size(); ++i)
+                if (!std::isalnum(static_cast<unsigned char>(term[i])))
+                    term[i] = '_';
+        return term;
     }
 
     // rapper's graph of the document file.
