@@ -76,20 +76,6 @@ PY
 
 source "$(dirname "${BASH_SOURCE[0]}")/measure.sh"
 
-# Like measure, but the command may fail (a refused hostile input is the expected end).
-measure_any() {
-    local best="" peak=0 line elapsed rss
-    for _ in $(seq "$runs"); do
-        line="$( (/usr/bin/time -f '%e %M' "$@" || true) 2>&1 >/dev/null | tail -n 1)"
-        elapsed="${line% *}"
-        rss="${line#* }"
-        if [[ -z "$best" ]] || awk -v a="$elapsed" -v b="$best" 'BEGIN { exit !(a < b) }'; then
-            best="$elapsed"
-        fi
-        ((rss > peak)) && peak="$rss"
-    done
-    echo "$best $peak"
-}
 # Wall times of a few milliseconds round to 0.00: count them as the clock's step.
 floor() { awk -v t="$1" 'BEGIN { printf "%.2f", (t < 0.01 ? 0.01 : t) }'; }
 
@@ -106,7 +92,7 @@ for hostile in "$work"/*.hostile.*; do
     check "${cmd[@]}" "$plain"
     read -r h_time h_mem < <(measure_any "${cmd[@]}" "$hostile")
     read -r p_time p_mem < <(measure "${cmd[@]}" "$plain")
-    says="$("${cmd[@]}" "$hostile" 2>&1 >/dev/null | grep -v '^[a-z ]*: [0-9.]* s' | head -n 1 | cut -c1-90 || true)"
+    says="$("${cmd[@]}" "$hostile" 2>&1 >/dev/null | grep -v -E '^(tree|open|teardown) [0-9.]+ s' | head -n 1 | cut -c1-90 || true)"
     printf '%-18s %8s %8s %8s %10s %10s %7s  %s\n' "$name" "$(stat -c %s "$hostile")" "$h_time" "$p_time" \
         "$(mb "$h_mem")" "$(mb "$p_mem")" "$(ratio "$(floor "$h_time")" "$(floor "$p_time")")" "${says:-read}"
 done

@@ -1,9 +1,17 @@
 # Sourced by the comparison scripts. measure CMD...: runs the command $runs times and prints the best
 # wall time in seconds and the largest peak resident size in KB of those runs.
-measure() {
-    local best="" peak=0 line elapsed rss
+measure() { measure_with 0 "$@"; }
+# measure_any CMD...: the same for a command that may fail (a refused input is its expected end).
+measure_any() { measure_with 1 "$@"; }
+measure_with() {
+    local any="$1" best="" peak=0 line elapsed rss
+    shift
     for _ in $(seq "$runs"); do
-        line="$(/usr/bin/time -f '%e %M' "$@" 2>&1 >/dev/null | tail -n 1)"
+        if ((any)); then
+            line="$( (/usr/bin/time -f '%e %M' "$@" || true) 2>&1 >/dev/null | tail -n 1)"
+        else
+            line="$(/usr/bin/time -f '%e %M' "$@" 2>&1 >/dev/null | tail -n 1)"
+        fi
         elapsed="${line% *}"
         rss="${line#* }"
         if [[ -z "$best" ]] || awk -v a="$elapsed" -v b="$best" 'BEGIN { exit !(a < b) }'; then

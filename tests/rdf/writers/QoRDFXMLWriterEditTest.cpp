@@ -625,15 +625,13 @@ TEST_F(RDFXMLWriterEditTest, EditsThatMoveXML)
 // or give the node a second reference, must still read back as the model's graph.
 TEST_F(RDFXMLWriterEditTest, BlankNodesInFormsWithoutAnID)
 {
-    const auto find = [](RDFXMLWriterEditTest& t, const char16_t* subject, const char16_t* predicate)
-    { return t.Statement(subject, predicate); };
     const auto only = [](const QoRDFResource& resource)
     { return resource.GetStatements().empty() ? QoRDFStatement() : *resource.GetStatements().begin(); };
     const EditCase cases[] = {
         {"the only property attribute of a blank node moved to another subject",
          [&](RDFXMLWriterEditTest& t)
          {
-             const QoRDFResource node = find(t, u"" XE_DOC "#a", u"" XE_EX "pa").GetObjectResource();
+             const QoRDFResource node = t.Statement(u"" XE_DOC "#a", u"" XE_EX "pa").GetObjectResource();
              QoRDFUndoStep step;
              only(node).MoveToSubject(t.Resource(u"" XE_DOC "#b"), nullptr, &step, true);
          },
@@ -641,16 +639,16 @@ TEST_F(RDFXMLWriterEditTest, BlankNodesInFormsWithoutAnID)
         {"a statement moved onto the first cell of a list",
          [&](RDFXMLWriterEditTest& t)
          {
-             const QoRDFResource cell = find(t, u"" XE_DOC "#a", u"" XE_EX "list").GetObjectResource();
+             const QoRDFResource cell = t.Statement(u"" XE_DOC "#a", u"" XE_EX "list").GetObjectResource();
              QoRDFUndoStep step;
-             find(t, u"" XE_DOC "#b", u"" XE_EX "q").MoveToSubject(cell, nullptr, &step, true);
+             t.Statement(u"" XE_DOC "#b", u"" XE_EX "q").MoveToSubject(cell, nullptr, &step, true);
          },
          nullptr},
         {"the object of a nested blank node made a literal, written, then undone",
          [&](RDFXMLWriterEditTest& t)
          {
              QoRDFUndoStep step;
-             find(t, u"" XE_DOC "#a", u"" XE_EX "nested").SetObjectLiteral(Plain(u"flat"), &step);
+             t.Statement(u"" XE_DOC "#a", u"" XE_EX "nested").SetObjectLiteral(Plain(u"flat"), &step);
              t.Hunk();
              QoRDFUndoStep::PerformBackwards(&step, nullptr);
          },
@@ -658,7 +656,7 @@ TEST_F(RDFXMLWriterEditTest, BlankNodesInFormsWithoutAnID)
         {"a reification by rdf:ID whose container needs a node ID for another reification",
          [&](RDFXMLWriterEditTest& t)
          {
-             find(t, u"" XE_DOC "#e1", u"http://www.w3.org/1999/02/22-rdf-syntax-ns#type")
+             t.Statement(u"" XE_DOC "#e1", u"http://www.w3.org/1999/02/22-rdf-syntax-ns#type")
                  .SetObjectResource(t.repository.RegisterResource(QoRDFResource(u"" XE_EX "C")));
          },
          nullptr},
