@@ -2,6 +2,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "gui/controls/QoDialogLayout.h"
 #include "gui/controls/QoDialogLayoutTables.h"
 #include "tests/gui/controls/DialogLayoutTestSupport.h"
+#include "tests/gui/controls/GridTestSupport.h"
 
 // The start-up layouts over controls at hand-made design rectangles: every expected rectangle below
 // is the design rectangle moved and grown as the layout's tree says, worked out by hand.
@@ -260,6 +262,31 @@ class DialogLayoutTablesTest : public testing::TestWithParam<TableCase>
 {
 };
 
+namespace
+{
+// The shown controls' rectangles drawn where the layout put them, to look at: pictures/layout-<name>.png.
+void SaveLayoutPicture(const std::string& name, const QoTestDialog& dlg, int width, int height)
+{
+    wxBitmap bitmap(width, height);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        dc.SetPen(*wxBLACK_PEN);
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        for (const auto& [id, control] : dlg.controls)
+        {
+            if (!dlg.Shown(id))
+                continue;
+            const CRect r = dlg.RectOf(id);
+            dc.DrawRectangle(r.left, r.top, r.Width(), r.Height());
+            dc.DrawText(std::to_string(id), r.left + 2, r.top + 1);
+        }
+    }
+    bitmap.SaveFile(QoPictureFolder() + "/layout-" + name + ".png", wxBITMAP_TYPE_PNG);
+}
+} // namespace
+
 TEST_P(DialogLayoutTablesTest, ControlsMoveAndGrowAsTheTableSays)
 {
     const TableCase& table = GetParam();
@@ -311,6 +338,9 @@ TEST_P(DialogLayoutTablesTest, ControlsMoveAndGrowAsTheTableSays)
             EXPECT_EQ(dlg.RectOf(kGrid),
                       found != step.expected.end() ? found->second : table.design.at(15559));
         }
+        if (step.dx > 0 && step.dy > 0)
+            SaveLayoutPicture(std::string(table.name) + "-grown", dlg, table.client.cx + step.dx,
+                              table.client.cy + step.dy);
     }
 }
 
