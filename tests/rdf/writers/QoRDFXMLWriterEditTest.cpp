@@ -92,8 +92,24 @@ struct EditCase
 {
     const char* name;
     std::function<void(RDFXMLWriterEditTest&)> edit;
-    const char* hunk;
+    const char* hunk; // the written hunk the edit must make, or null for any that reads back right
 };
+
+// Each edit in turn on the loaded document: its hunk as given, then a write that changes nothing more.
+template <size_t N> void RunEditCases(RDFXMLWriterEditTest& t, const EditCase (&cases)[N])
+{
+    for (const EditCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.edit(t);
+        const std::string hunk = t.Hunk();
+        if (c.hunk)
+        {
+            EXPECT_EQ(hunk, c.hunk);
+        }
+        EXPECT_EQ(t.Hunk(), "");
+    }
+}
 
 #define XE_EX "http://a.example/ns#"
 #define XE_DOC "http://a.example/doc"
@@ -166,14 +182,7 @@ TEST_F(RDFXMLWriterEditTest, FixtureEdits)
 </rdf:RDF>
 )"))
         return;
-    for (const EditCase& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        c.edit(*this);
-        EXPECT_EQ(Hunk(), c.hunk);
-        // A second write without edits changes nothing.
-        EXPECT_EQ(Hunk(), "");
-    }
+    RunEditCases(*this, cases);
 }
 
 // Edits of a real vocabulary: each touches the lines of its statement only.
@@ -228,13 +237,7 @@ TEST_F(RDFXMLWriterEditTest, VocabularyEdits)
     };
     if (!Load("ontologies/dc11.rdf"))
         GTEST_SKIP() << "the shared ontologies are not there";
-    for (const EditCase& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        c.edit(*this);
-        EXPECT_EQ(Hunk(), c.hunk);
-        EXPECT_EQ(Hunk(), "");
-    }
+    RunEditCases(*this, cases);
 }
 
 // A statement removed by the user goes with its element; undone after that write it comes back
@@ -438,17 +441,7 @@ TEST_F(RDFXMLWriterEditTest, ReplacedObjectsAndNames)
 </rdf:RDF>
 )"))
         return;
-    for (const EditCase& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        c.edit(*this);
-        const std::string hunk = Hunk();
-        if (c.hunk)
-        {
-            EXPECT_EQ(hunk, c.hunk);
-        }
-        EXPECT_EQ(Hunk(), "");
-    }
+    RunEditCases(*this, cases);
 }
 
 // Removals seen by the RDF/XML writer although the N-Triples text was written in between.
@@ -607,17 +600,7 @@ TEST_F(RDFXMLWriterEditTest, EditsThatMoveXML)
 </rdf:RDF>
 )"))
         return;
-    for (const EditCase& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        c.edit(*this);
-        const std::string hunk = Hunk();
-        if (c.hunk)
-        {
-            EXPECT_EQ(hunk, c.hunk);
-        }
-        EXPECT_EQ(Hunk(), "");
-    }
+    RunEditCases(*this, cases);
 }
 
 // Blank nodes written in forms that carry no node ID (property attributes, list cells, nested
@@ -678,11 +661,5 @@ TEST_F(RDFXMLWriterEditTest, BlankNodesInFormsWithoutAnID)
 </rdf:RDF>
 )"))
         return;
-    for (const EditCase& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        c.edit(*this);
-        Hunk();
-        EXPECT_EQ(Hunk(), "");
-    }
+    RunEditCases(*this, cases);
 }
