@@ -26,7 +26,8 @@ QoString FinalPathOf(HANDLE file)
     return length < needed ? QoString(path.c_str(), static_cast<long long>(length)) : QoString();
 }
 
-// A name for the new file in the folder of path that no file has yet.
+} // namespace
+
 QoString ReplacementNameBeside(const QoString& path)
 {
     thread_local std::mt19937_64 random{std::random_device{}()};
@@ -41,7 +42,6 @@ QoString ReplacementNameBeside(const QoString& path)
     name += u".tmp";
     return QoString(name.c_str(), static_cast<long long>(name.size()));
 }
-} // namespace
 
 QoIOOutputLocal::QoIOOutputLocal(QoIOEventHandler* handler, const QoResourceIdentifier& location,
                                  const QoIOAccessOptions& options)

@@ -17,6 +17,10 @@
 #include "io/resolver/QoIOOutput.h"
 #include "platform/win32/Handles.h"
 
+// A name in the folder of path that no file has yet, for a new file that takes path's place once
+// it is complete.
+QoString ReplacementNameBeside(const QoString& path);
+
 class QoIOOutputLocal : public QoIOOutput
 {
 public:

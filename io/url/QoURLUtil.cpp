@@ -5,11 +5,11 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <random>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
 
+#include "io/resolver/QoIOOutputLocal.h"
 #include "io/url/QoURLPrompts.h"
 #include "platform/win32/FileSystem.h"
 #include "platform/win32/Files.h"
@@ -128,22 +128,6 @@ uint64_t ContentLength(HINTERNET request)
                : 0;
 }
 
-// A name in the folder of path that no file has yet.
-QoString NameBeside(const QoString& path)
-{
-    thread_local std::mt19937_64 random{std::random_device{}()};
-    const std::u16string_view text = path.View();
-    const size_t slash = text.rfind(u'/');
-    std::u16string name =
-        slash == std::u16string_view::npos ? u"./" : std::u16string(text.substr(0, slash + 1));
-    name += u".qo-";
-    const uint64_t value = random();
-    for (int shift = 60; shift >= 0; shift -= 4)
-        name += u"0123456789abcdef"[(value >> shift) & 0xF];
-    name += u".tmp";
-    return QoString(name.c_str(), static_cast<long long>(name.size()));
-}
-
 // Writes every byte; false with the last error set.
 bool WriteAll(HANDLE file, const uint8_t* bytes, uint32_t count)
 {
@@ -228,7 +212,7 @@ bool ReplaceLocalFile(const QoString& path, const uint8_t* bytes, uint32_t count
     QoString replacementPath;
     for (int attempt = 0; attempt < 100 && replacement == INVALID_HANDLE_VALUE; ++attempt)
     {
-        replacementPath = NameBeside(target);
+        replacementPath = ReplacementNameBeside(target);
         replacement = CreateFileW(replacementPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
         if (replacement == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
