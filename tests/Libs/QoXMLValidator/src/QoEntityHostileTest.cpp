@@ -23,46 +23,10 @@
 #include "io/store/QoXMLFileStorage.h"
 #include "tests/support/EntityBomb.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/Watchdog.h"
 
 namespace
 {
-// Aborts the program when a case runs far beyond any sensible time: a hang must not stall the run.
-class Watchdog
-{
-public:
-    explicit Watchdog(std::chrono::seconds limit)
-        : thread(
-              [this, limit]
-              {
-                  std::unique_lock<std::mutex> lock(mutex);
-                  if (!done.wait_for(lock, limit, [this] { return finished; }))
-                  {
-                      std::fprintf(stderr, "watchdog: a hostile document still runs after %lld s\n",
-                                   static_cast<long long>(limit.count()));
-                      std::abort();
-                  }
-              })
-    {
-    }
-    Watchdog(const Watchdog&) = delete;
-    Watchdog& operator=(const Watchdog&) = delete;
-    ~Watchdog()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            finished = true;
-        }
-        done.notify_all();
-        thread.join();
-    }
-
-private:
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    std::thread thread;
-};
-
 // libxml2's verdict with entities substituted (as "xmllint --noent" reads), quietly.
 bool Libxml2ReadsExpanded(const std::string& bytes)
 {
@@ -165,7 +129,7 @@ TEST(QoEntityHostile, EveryExpansionEndsOnTheBudgetNamingItsConstruct)
          u"a"},
     };
     TempFolder folder;
-    Watchdog watchdog(std::chrono::seconds(600));
+    QoTestWatchdog watchdog(std::chrono::seconds(600), "a hostile document");
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);

@@ -12,6 +12,7 @@
 
 #include "Libs/QoXMLValidator/src/datatypes/QoXMLRegexDFA.h"
 #include "Libs/qocore/QoUTF8.h"
+#include "tests/support/Watchdog.h"
 
 // Patterns of a few hundred bytes that once held the compiler for minutes and took gigabytes: each
 // now compiles within the budgets or is refused at its first character, and matches with a bounded
@@ -19,40 +20,6 @@
 
 namespace
 {
-// Aborts the test program when a test outlives a generous limit instead of hanging the run.
-class HostileWatchdog
-{
-public:
-    HostileWatchdog()
-        : thread(
-              [this]
-              {
-                  std::unique_lock<std::mutex> lock(mutex);
-                  if (!done.wait_for(lock, std::chrono::minutes(10), [this] { return finished; }))
-                  {
-                      std::fprintf(stderr, "a hostile pattern held the engine for ten minutes\n");
-                      std::abort();
-                  }
-              })
-    {
-    }
-    ~HostileWatchdog()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            finished = true;
-        }
-        done.notify_one();
-        thread.join();
-    }
-
-private:
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    std::thread thread;
-};
-
 std::u16string HostileRepeat(const std::u16string& s, size_t n)
 {
     std::u16string out;
@@ -94,7 +61,7 @@ struct HostileRow
 
 TEST(QoPatternHostileTest, CompileWithinTheBudgetsOrAreRefusedAtTheirStart)
 {
-    HostileWatchdog watchdog;
+    QoTestWatchdog watchdog(std::chrono::minutes(10), "a hostile pattern");
     const std::u16string a1000 = HostileRepeat(u"a", 1000);
     const std::vector<HostileRow> rows = {
         // Counted groups that also match the empty text.
@@ -160,7 +127,7 @@ TEST(QoPatternHostileTest, CompileWithinTheBudgetsOrAreRefusedAtTheirStart)
 
 TEST(QoPatternHostileTest, IntersectionsStopAtTheirBudgetWhileTheyGrow)
 {
-    HostileWatchdog watchdog;
+    QoTestWatchdog watchdog(std::chrono::minutes(10), "a hostile pattern");
     QoXMLRegexDFA a, b, result;
     ASSERT_TRUE(a.Compile(QoSymbol(HostileAlternation(u"ab", 6000)), nullptr));
     ASSERT_TRUE(b.Compile(QoSymbol(HostileAlternation(u"a[bc]", 6000)), nullptr));
@@ -183,7 +150,7 @@ TEST(QoPatternHostileTest, IntersectionsStopAtTheirBudgetWhileTheyGrow)
 // positions must be those of a table large enough never to replace a state.
 TEST(QoPatternHostileTest, SteppingByPositionsAgreesWithTheStateTable)
 {
-    HostileWatchdog watchdog;
+    QoTestWatchdog watchdog(std::chrono::minutes(10), "a hostile pattern");
     std::mt19937 random(40);
     const std::vector<std::u16string> atoms = {
         u"a",  u"b",       u"[ab]", u".",    u"(a|b)",      u"(ab)?",
