@@ -16,8 +16,5 @@ qo_install_packages
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQO_BUILD_TESTS=OFF
 cmake --build build/release -j"$(nproc)"
 
-echo "The build succeeded, but the editor program does not exist yet: there is nothing to run."
-if ((${#files[@]} > 0)); then
-    echo "Not opened: ${files[*]}"
-fi
-exit 0
+# The program's own folder is where it was started from: the files go on its command line as given.
+exec build/release/bin/ontoforge -- "${files[@]}"

@@ -19,7 +19,7 @@
 #include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"
 #include "io/resolver/QoXMLDocumentPipelines.h"
 #include "io/resolver/QoXMLFileError.h"
-#include "io/store/QoApplication.h"
+#include "io/store/QoApplicationInterface.h"
 #include "io/store/QoXMLCatalog.h"
 #include "io/store/QoXMLFileStorageRecord.h"
 
@@ -159,7 +159,7 @@ QoString QoAbsoluteLocalLocation(const char16_t* location)
     return out;
 }
 
-QoXMLFileStorage::QoXMLFileStorage(QoXMLCatalog* catalog, QoApplication* application,
+QoXMLFileStorage::QoXMLFileStorage(QoXMLCatalog* catalog, QoApplicationInterface* application,
                                    QoDependenciesElement* firstElement, QoIOEventHandler* handler)
     : application(application), catalog(catalog), handler(handler)
 {
@@ -801,7 +801,7 @@ void QoXMLFileStorage::RemoveListener(QoXMLFileStorageListener* listener)
 
 // --- the product's store ---
 
-OntoforgeXMLFileStorage::OntoforgeXMLFileStorage(QoXMLCatalog* catalog, QoApplication* application)
+OntoforgeXMLFileStorage::OntoforgeXMLFileStorage(QoXMLCatalog* catalog, QoApplicationInterface* application)
     : QoXMLFileStorage(catalog, application, GetValidatorEntityPool(), &QoIODefaultEventHandler::Instance())
 {
 }
@@ -813,7 +813,7 @@ void OntoforgeXMLFileStorage::AddRecord(QoXMLFileStorageRecord* record)
     QoXMLFileStorage::AddRecord(record);
     if (GetApplication() == nullptr || record->GetDocumentNode() == nullptr)
         return;
-    if (OntoforgeDoc* document = GetApplication()->GetCurrentDocument())
+    if (QoLoadedFilesDocument* document = GetApplication()->GetCurrentDocument())
         document->GetRecords().push_back(record);
 }
 

@@ -25,7 +25,7 @@
 // and ".." segments resolved; URLs and rooted paths come back as they are.
 QoString QoAbsoluteLocalLocation(const char16_t* location);
 
-class QoApplication;
+class QoApplicationInterface;
 class QoIOEventHandler;
 class QoXMLCatalog;
 class QoXMLData;
@@ -71,8 +71,8 @@ private:
 class QoXMLFileStorage : public QoDependencies
 {
 public:
-    QoXMLFileStorage(QoXMLCatalog* catalog, QoApplication* application, QoDependenciesElement* firstElement,
-                     QoIOEventHandler* handler);
+    QoXMLFileStorage(QoXMLCatalog* catalog, QoApplicationInterface* application,
+                     QoDependenciesElement* firstElement, QoIOEventHandler* handler);
     // Stops the watcher first; the graph then releases every record.
     ~QoXMLFileStorage() override;
 
@@ -173,7 +173,7 @@ public:
     HANDLE GetChangedEvent() const;
 
     QoIOEventHandler* GetEventHandler() const { return handler; }
-    QoApplication* GetApplication() const { return application; }
+    QoApplicationInterface* GetApplication() const { return application; }
     QoXMLCatalog* GetCatalog() const { return catalog; }
     const QoString& GetBaseFolder() const { return baseFolder; }
     void SetChangeChecksEnabled(bool on) { changeChecksEnabled = on; }
@@ -199,7 +199,7 @@ private:
                                               QoDependenciesElement* owner);
 
     qovector<QoXMLFileStorageListener*> listeners; // not owned
-    QoApplication* application;                    // not owned
+    QoApplicationInterface* application;           // not owned
     QoXMLCatalog* catalog;                         // not owned
     QoString baseFolder;
     bool changeChecksEnabled = true;
@@ -212,7 +212,7 @@ private:
 class OntoforgeXMLFileStorage : public QoXMLFileStorage
 {
 public:
-    OntoforgeXMLFileStorage(QoXMLCatalog* catalog, QoApplication* application);
+    OntoforgeXMLFileStorage(QoXMLCatalog* catalog, QoApplicationInterface* application);
     ~OntoforgeXMLFileStorage() override;
 
     void AddRecord(QoXMLFileStorageRecord* record) override;

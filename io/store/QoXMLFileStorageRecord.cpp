@@ -21,7 +21,7 @@
 #include "io/resolver/QoIORecodingBufferImpl.h"
 #include "io/resolver/QoXMLDocumentPipelines.h"
 #include "io/resolver/QoXMLFileError.h"
-#include "io/store/QoApplication.h"
+#include "io/store/QoApplicationInterface.h"
 #include "io/store/QoXMLFileStorage.h"
 #include "io/store/QoXMLValidatorInfoImpl.h"
 #include "io/zip/QoZipResolver.h"

@@ -1,5 +1,7 @@
 #include "platform/mfc/Wnd.h"
 
+#include <wx/toplevel.h>
+
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -263,7 +265,13 @@ private:
         MSG msg{m_owner->m_hWnd, message, WPARAM(ch), flags, 0, {0, 0}};
         if (qo_wnd_detail::PreTranslate(m_owner, msg))
             return;
-        m_owner->QoDispatch(message, WPARAM(ch), flags);
+        // A combination with Alt or Ctrl that the window has no handler for goes on to the
+        // toolkit: the menus' keys and accelerators are the frame's.
+        const bool unhandled = m_owner->FindMessageEntry(message, 0, 0) == nullptr;
+        CWnd* owner = m_owner;
+        owner->QoDispatch(message, WPARAM(ch), flags);
+        if (unhandled && (alt || event.ControlDown()))
+            event.Skip();
     }
 
     void OnMouse(wxMouseEvent& event)
@@ -418,6 +426,12 @@ BOOL CCmdTarget::OnCmdMsg(UINT id, int code, void* extra)
     const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(WM_COMMAND, UINT(code), id);
     if (entry == nullptr)
         return FALSE;
+    // A command with handler information only asks who would handle it.
+    if (code == int(CN_COMMAND) && extra != nullptr)
+    {
+        static_cast<AFX_CMDHANDLERINFO*>(extra)->pTarget = this;
+        return TRUE;
+    }
     entry->handler(this, id, reinterpret_cast<LPARAM>(extra));
     return TRUE;
 }
@@ -443,7 +457,10 @@ BOOL CCmdUI::DoUpdate(CCmdTarget* target, BOOL disableIfNoHandler)
     m_bEnableChanged = FALSE;
     BOOL handled = target != nullptr && target->OnCmdMsg(m_nID, int(CN_UPDATE_COMMAND_UI), this);
     if (!handled && disableIfNoHandler && !m_bEnableChanged)
-        Enable(target != nullptr && target->OnCmdMsg(m_nID, CN_COMMAND, nullptr) ? TRUE : FALSE);
+    {
+        AFX_CMDHANDLERINFO info;
+        Enable(target != nullptr && target->OnCmdMsg(m_nID, CN_COMMAND, &info) ? TRUE : FALSE);
+    }
     return handled;
 }
 
@@ -643,7 +660,9 @@ LRESULT CWnd::QoDispatch(UINT message, WPARAM wParam, LPARAM lParam)
     MSG saved = m_current;
     m_current = MSG{m_hWnd, message, wParam, lParam, 0, {0, 0}};
     LRESULT result = WindowProc(message, wParam, lParam);
-    m_current = saved;
+    // A window may delete itself while handling the message (frames and views do when destroyed).
+    if (qo_wnd_detail::IsLive(this))
+        m_current = saved;
     return result;
 }
 
@@ -790,6 +809,22 @@ BOOL CWnd::ShowWindow(int command)
     bool show = command != SW_HIDE;
     if ((m_style & WS_CHILD) != 0)
         m_host->Show(show);
+    else if (auto* top = dynamic_cast<wxTopLevelWindow*>(m_host->GetParent()))
+    {
+        // Maximised (3), minimised (2, 6, 7) or restored (1, 9) as the command says.
+        if (command == 3)
+            top->Maximize(true);
+        else if (command == 2 || command == 6 || command == 7)
+            top->Iconize(true);
+        else if (command == 1 || command == 9)
+        {
+            if (top->IsIconized())
+                top->Iconize(false);
+            if (top->IsMaximized())
+                top->Maximize(false);
+        }
+        top->Show(show);
+    }
     else
         m_host->GetParent()->Show(show);
     m_style = show ? (m_style | WS_VISIBLE) : (m_style & ~WS_VISIBLE);

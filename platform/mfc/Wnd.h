@@ -468,6 +468,13 @@ struct CREATESTRUCTW
 };
 using LPCREATESTRUCT = CREATESTRUCTW*;
 
+// Given as the extra argument of a CN_COMMAND, it asks which target would handle the command
+// without running the handler.
+struct AFX_CMDHANDLERINFO
+{
+    CCmdTarget* pTarget = nullptr;
+};
+
 class CCmdTarget
 {
 public:

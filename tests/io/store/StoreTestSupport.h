@@ -20,7 +20,7 @@
 #include "Libs/qocore/QoString.h"
 #include "Libs/xmldata/src/QoIODefaultEventHandler.h"
 #include "io/resolver/QoXMLFileError.h"
-#include "io/store/QoApplication.h"
+#include "io/store/QoApplicationInterface.h"
 #include "io/store/QoXMLFileStorage.h"
 #include "io/store/QoXMLFileStorageRecord.h"
 #include "io/store/QoXMLValidatorInfoImpl.h"
@@ -124,7 +124,7 @@ public:
 class ValidatorStore : public QoXMLFileStorage
 {
 public:
-    explicit ValidatorStore(QoIOEventHandler* handler, QoApplication* application = nullptr)
+    explicit ValidatorStore(QoIOEventHandler* handler, QoApplicationInterface* application = nullptr)
         : QoXMLFileStorage(nullptr, application, nullptr, handler)
     {
     }
@@ -139,7 +139,7 @@ public:
     bool owned = true;
 };
 
-class FakeApplication : public QoApplication
+class FakeApplication : public QoApplicationInterface
 {
 public:
     QoString GetProgramFolder() override { return QoString(u"/opt/ontoforge/"); }
@@ -148,9 +148,9 @@ public:
         ++reloadQuestions;
         return confirmReload;
     }
-    OntoforgeDoc* GetCurrentDocument() override { return &document; }
+    QoLoadedFilesDocument* GetCurrentDocument() override { return &document; }
 
-    OntoforgeDoc document;
+    QoLoadedFilesDocument document;
     bool confirmReload = false;
     int reloadQuestions = 0;
 };

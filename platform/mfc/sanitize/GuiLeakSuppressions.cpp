@@ -1,4 +1,4 @@
-// GUI test programs: the toolkit's libraries keep caches (fonts, themes, type registrations) for the
+// GUI programs: the toolkit's libraries keep caches (fonts, themes, type registrations) for the
 // life of the process and never free them; the leak checker is told to look past them.
 extern "C" const char* __lsan_default_suppressions()
 {

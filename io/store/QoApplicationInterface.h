@@ -7,15 +7,15 @@
 
 class QoXMLFileStorageRecord;
 
-// The application's current document, as far as the file store is concerned: the list of stored
+// The document that collects the stored files opened while it imports: the list of stored
 // files that belong to it.
-class OntoforgeDoc
+class QoLoadedFilesDocument
 {
 public:
-    OntoforgeDoc() = default;
-    OntoforgeDoc(const OntoforgeDoc&) = delete;
-    OntoforgeDoc& operator=(const OntoforgeDoc&) = delete;
-    virtual ~OntoforgeDoc() = default;
+    QoLoadedFilesDocument() = default;
+    QoLoadedFilesDocument(const QoLoadedFilesDocument&) = delete;
+    QoLoadedFilesDocument& operator=(const QoLoadedFilesDocument&) = delete;
+    virtual ~QoLoadedFilesDocument() = default;
 
     qovector<QoXMLFileStorageRecord*>& GetRecords() { return records; }
 
@@ -23,18 +23,18 @@ private:
     qovector<QoXMLFileStorageRecord*> records; // not owned
 };
 
-class QoApplication
+class QoApplicationInterface
 {
 public:
-    QoApplication() = default;
-    QoApplication(const QoApplication&) = delete;
-    QoApplication& operator=(const QoApplication&) = delete;
-    virtual ~QoApplication() = default;
+    QoApplicationInterface() = default;
+    QoApplicationInterface(const QoApplicationInterface&) = delete;
+    QoApplicationInterface& operator=(const QoApplicationInterface&) = delete;
+    virtual ~QoApplicationInterface() = default;
 
     // The folder of the program; the file store makes relative locations absolute against it.
     virtual QoString GetProgramFolder() = 0;
     // Asked when a stored file's validator information went stale; true reloads.
     virtual bool ConfirmReload(QoXMLFileStorageRecord* record, QoString& text) = 0;
     // The document that is current now, or null.
-    virtual OntoforgeDoc* GetCurrentDocument() = 0;
+    virtual QoLoadedFilesDocument* GetCurrentDocument() = 0;
 };

@@ -1,0 +1,91 @@
+#include "app/shell/MainFrame.h"
+
+#include "app/shell/OntoforgeApp.h"
+#include "platform/mfc/WinApp.h"
+
+IMPLEMENT_DYNCREATE(QoBCGPMDIFrameWnd, CMDIFrameWndEx)
+IMPLEMENT_DYNCREATE(CMainFrame, QoBCGPMDIFrameWnd)
+
+BOOL QoBCGPMDIFrameWnd::OnCmdMsg(UINT id, int code, void* extra)
+{
+    return CMDIFrameWndEx::OnCmdMsg(id, code, extra);
+}
+
+BEGIN_MESSAGE_MAP(CMainFrame, QoBCGPMDIFrameWnd)
+ON_WM_CREATE()
+QO_MSG_ENTRY(WM_CLOSE, self->OnClose(); return 0;)
+ON_COMMAND(ID_FILE_CHANGE_NOTIFICATION, OnFileChangeNotification)
+END_MESSAGE_MAP()
+
+CMainFrame::CMainFrame() : m_pApp(static_cast<OntoforgeApp*>(AfxGetApp()))
+{
+    m_nAppLook = m_pApp != nullptr ? m_pApp->GetProfileInt(u"", u"ApplicationLook", 32834) : 32834;
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCT create)
+{
+    if (QoBCGPMDIFrameWnd::OnCreate(create) == -1)
+        return -1;
+    // Tabs with icons at the bottom, no close button on them.
+    EnableMDITabs(TRUE, TRUE, TRUE, FALSE);
+    // Until the menu manager builds the menus from their descriptions, the frame's own menu holds
+    // the application's commands.
+    QoSetMenu({
+        {0,
+         u"&File",
+         {{ID_FILE_NEW, u"&New\tCtrl+N", {}},
+          {ID_FILE_OPEN, u"&Open...\tCtrl+O", {}},
+          {ID_FILE_CLOSE_ALL, u"Close A&ll", {}},
+          {0, u"", {}},
+          {ID_FILE_RELOAD, u"&Reload", {}},
+          {0, u"", {}},
+          {ID_APP_EXIT, u"E&xit", {}}}},
+        {0,
+         u"&Help",
+         {{ID_HELP_FINDER, u"&Table of Contents", {}},
+          {ID_HELP_INDEX, u"&Index...", {}},
+          {ID_HELP_SEARCH, u"&Search...", {}},
+          {0, u"", {}},
+          {ID_APP_ABOUT, u"&About Ontoforge...", {}}}},
+    });
+    return 0;
+}
+
+void CMainFrame::OnClose()
+{
+    if (m_pApp != nullptr)
+    {
+        m_pApp->closeAfterSave = false;
+        QoAppLastStates& states = m_pApp->GetLastStates();
+        BOOL childMaximized = FALSE;
+        MDIGetActive(&childMaximized);
+        states.childFrameMax = childMaximized != FALSE;
+        WINDOWPLACEMENT placement;
+        if (GetWindowPlacement(&placement))
+        {
+            states.mainFrameMax = placement.showCmd == SW_SHOWMAXIMIZED;
+            states.mainFrameLeft = placement.rcNormalPosition.left;
+            states.mainFrameTop = placement.rcNormalPosition.top;
+            states.mainFrameRight = placement.rcNormalPosition.right;
+            states.mainFrameBottom = placement.rcNormalPosition.bottom;
+        }
+        m_pApp->closing = true;
+    }
+    QoBCGPMDIFrameWnd::OnClose();
+}
+
+void CMainFrame::OnFileChangeNotification()
+{
+    if (m_pApp != nullptr)
+        m_pApp->fileChangePending = true;
+}
+
+void CMainFrame::GetMessageString(UINT id, std::u16string& text) const
+{
+    if (id == AFX_IDS_IDLEMESSAGE && m_pApp != nullptr)
+    {
+        text = m_pApp->GetIdleStatusText().c_str();
+        return;
+    }
+    QoBCGPMDIFrameWnd::GetMessageString(id, text);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+// The program's main window: the tabs of the open documents, its placement kept between runs, and
+// the files dropped on it opened.
+
+#include "platform/mfc/Frames.h"
+
+class OntoforgeApp;
+
+class QoBCGPMDIFrameWnd : public CMDIFrameWndEx
+{
+    DECLARE_DYNCREATE(QoBCGPMDIFrameWnd)
+public:
+    BOOL OnCmdMsg(UINT id, int code, void* extra) override;
+};
+
+class CMainFrame : public QoBCGPMDIFrameWnd
+{
+    DECLARE_DYNCREATE(CMainFrame)
+public:
+    CMainFrame();
+    void GetMessageString(UINT id, std::u16string& text) const override;
+
+protected:
+    DECLARE_MESSAGE_MAP()
+    int OnCreate(LPCREATESTRUCT create);
+    void OnClose();
+    void OnFileChangeNotification();
+
+    OntoforgeApp* m_pApp;
+    UINT m_nAppLook;
+};

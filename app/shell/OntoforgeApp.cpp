@@ -1,0 +1,582 @@
+#include "app/shell/OntoforgeApp.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <wx/app.h>
+#include <wx/display.h>
+#include <wx/html/helpctrl.h>
+
+#include "Libs/QoXMLValidator/src/QoXMLValEntityPool.h"
+#include "Libs/QoXMLValidator/src/QoXMLValStartup.h"
+#include "Libs/QoXMLValidator/src/QoXMLVal_XMLValidator.h"
+#include "Libs/qocore/QoResourceIdentifier.h"
+#include "app/QoNamespaceImportsFile.h"
+#include "app/QoProductVersion.h"
+#include "app/shell/MainFrame.h"
+#include "app/shell/OntoforgeChildFrame.h"
+#include "app/shell/OntoforgeDoc.h"
+#include "io/resolver/QoXMLFileError.h"
+#include "io/store/QoXMLFileStorage.h"
+#include "io/store/QoXMLFileStorageRecord.h"
+#include "io/url/QoIORemoteStreams.h"
+#include "io/zip/QoZipResolver.h"
+#include "platform/mfc/FileDialog.h"
+#include "platform/mfc/GdiObjects.h"
+#include "platform/mfc/MessageBox.h"
+#include "platform/shell/InstanceChannel.h"
+#include "platform/win32/Waits.h"
+#include "resources/resource.h"
+#include "settings/QoEnvironment.h"
+#include "settings/QoIniRegistry.h"
+#include "settings/QoSettings.h"
+
+namespace
+{
+// The work area of the screen that holds the rectangle's centre, else of the primary one.
+bool WorkAreaOfScreen(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom)
+{
+    if (wxTheApp == nullptr || wxDisplay::GetCount() == 0)
+        return false;
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    left = area.x;
+    top = area.y;
+    right = area.x + area.width;
+    bottom = area.y + area.height;
+    return true;
+}
+
+bool ExitWhenShown()
+{
+    const char* value = getenv("QO_EXIT_WHEN_SHOWN");
+    return value != nullptr && value[0] == '1';
+}
+
+QoString LowerExtension(const QoString& location)
+{
+    QoString name = location;
+    const char16_t* slash = name.ReverseFindChar(u'/', QoStringPos(-1));
+    const QoString file = slash != nullptr ? QoString(slash + 1) : name;
+    return file.GetExtension(true);
+}
+} // namespace
+
+// --- Command line ---
+
+void OntoforgeCommandLineInfo::ParseParam(const WCHAR* param, BOOL flag, BOOL last)
+{
+    CCommandLineInfo::ParseParam(param, flag, last);
+    if (!flag && param != nullptr)
+        files.push_back(param);
+}
+
+// --- Template ---
+
+OntoforgeDocTemplate::OntoforgeDocTemplate()
+    : CMultiDocTemplate(129, RUNTIME_CLASS(OntoforgeDoc), RUNTIME_CLASS(OntoforgeChildFrame),
+                        RUNTIME_CLASS(OntoforgeTextView), u"\nUntitled\nOntoforge\n\n\n\n")
+{
+}
+
+void OntoforgeDocTemplate::InitialUpdateFrame(CFrameWnd* frame, CDocument* doc, BOOL makeVisible)
+{
+    CMultiDocTemplate::InitialUpdateFrame(frame, doc, makeVisible);
+    if (frame != nullptr && frame->GetSafeHwnd() != nullptr && frame->IsWindowVisible())
+        frame->ActivateFrame(SW_SHOWNORMAL);
+}
+
+BOOL OntoforgeDocTemplate::SaveAllModified()
+{
+    // Documents save through their own save-if-modified; nothing here changes a file yet.
+    for (CDocument* doc : std::vector<CDocument*>(QoGetDocuments()))
+        if (doc->IsModified() && !doc->SaveModified())
+            return FALSE;
+    return TRUE;
+}
+
+CDocument* OntoforgeDocTemplate::OpenDocumentFile(LPCWSTR path, BOOL makeVisible)
+{
+    if (path == nullptr)
+        return CMultiDocTemplate::OpenDocumentFile(nullptr, makeVisible);
+    auto* app = static_cast<OntoforgeApp*>(AfxGetApp());
+    QoDocument* document = app->OpenLocation(QoString(path), -1, -1);
+    return dynamic_cast<OntoforgeDoc*>(document);
+}
+
+void OntoforgeDocTemplate::SetDefaultTitle(CDocument* doc)
+{
+    doc->SetTitle(GetNextUntitledName(false).c_str());
+}
+
+std::u16string OntoforgeDocTemplate::GetNextUntitledName(bool advance)
+{
+    std::u16string name;
+    GetDocString(name, docName);
+    if (name.empty())
+        return name;
+    name += QoFromWxString(wxString::Format("%u", m_nUntitledCount + 1));
+    if (advance)
+        ++m_nUntitledCount;
+    return name;
+}
+
+// --- Application: commands ---
+
+BEGIN_MESSAGE_MAP(OntoforgeApp_base, QoUIWorkspace)
+ON_COMMAND(ID_FILE_NEW, OnFileNew)
+ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
+ON_COMMAND(ID_FILE_CLOSE_ALL, OnCloseAll)
+ON_COMMAND(ID_FILE_RELOAD, OnReload)
+ON_UPDATE_COMMAND_UI(ID_FILE_RELOAD, OnUpdateReload)
+ON_COMMAND(ID_FILE_PRINT_SETUP, OnFilePrintSetup)
+ON_COMMAND(ID_HELP_FINDER, OnHelpContents)
+ON_COMMAND(ID_HELP_INDEX, OnHelpIndex)
+ON_COMMAND(ID_HELP_SEARCH, OnHelpSearch)
+ON_COMMAND(ID_HELP_FAQ, OnHelpFaq)
+ON_COMMAND(ID_HELP_COMPONENTS, OnHelpComponents)
+ON_COMMAND(ID_HELP_HOMEPAGE, OnHelpHomepage)
+ON_COMMAND(ID_HELP_TRAINING, OnHelpTraining)
+ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
+END_MESSAGE_MAP()
+
+void OntoforgeApp_base::OnHelpFaq()
+{
+    OpenWebPage(u"faq");
+}
+
+void OntoforgeApp_base::OnHelpComponents()
+{
+    OpenWebPage(u"components");
+}
+
+void OntoforgeApp_base::OnHelpHomepage()
+{
+    OpenWebPage(u"");
+}
+
+void OntoforgeApp_base::OnHelpTraining()
+{
+    OpenWebPage(u"training");
+}
+
+OntoforgeApp::OntoforgeApp()
+{
+    newDocumentExtension = u"";
+}
+
+OntoforgeApp::~OntoforgeApp() = default;
+
+BOOL OntoforgeApp::InitInstance()
+{
+    InitProductVersion();
+    // Every open request passes the zip layer, then the remote streams, then the default resolver.
+    InstallZipIOHook();
+    InstallIORemoteStreams();
+    // The channel of later starts: what they send waits until the main window shows.
+    if (instanceServer != nullptr)
+        instanceServer->SetHandler([this](const std::u16string& location) { OpenLocations({location}); },
+                                   []
+                                   {
+                                       if (wxTheApp != nullptr)
+                                           wxTheApp->CallAfter(
+                                               []
+                                               {
+                                                   if (auto* app = static_cast<OntoforgeApp*>(AfxGetApp()))
+                                                       app->OnInstanceLocations();
+                                               });
+                                   });
+    registryRoot = new QoIniRegistry(u"Morvane");
+    SetRegistryKey(u"Morvane");
+    SetRegistryBase(GetUIStateSectionName().c_str());
+    helpPath = GetProgramFolder() + u"/Ontoforge.htb";
+    helpAvailable = !helpPath.IsEmpty() && access(helpPath.ToUTF8String().c_str(), R_OK) == 0;
+    LoadStdProfileSettings(4);
+    InitContextMenuManager();
+    InitKeyboardManager();
+    docTemplate = new OntoforgeDocTemplate;
+    AddDocTemplate(docTemplate);
+
+    QoAppLastStates::SetWorkAreaQuery(WorkAreaOfScreen);
+    QoSettings::Instance().ResetSetting(&lastStates);
+    QoSettings::Instance().LoadSetting(&lastStates);
+    if (!lastStates.lastDirectory.IsEmpty())
+        if (chdir(lastStates.lastDirectory.ToUTF8String().c_str()) != 0)
+            lastStates.lastDirectory = u"";
+
+    QoXMLValStartup::Start();
+    QoXMLVal_EntityPool::Instance()->SetValidatorFactory(MakeXMLValidator);
+    g_fileStorage = new OntoforgeXMLFileStorage(nullptr, this);
+    {
+        QoXMLFileError error;
+        LoadSaveNSImports(false, error);
+    }
+
+    auto* frame = new CMainFrame;
+    if (!frame->LoadFrame(128, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr))
+        return FALSE;
+    m_pMainWnd = frame;
+
+    WINDOWPLACEMENT placement;
+    frame->GetWindowPlacement(&placement);
+    const bool haveRect = lastStates.mainFrameRight > lastStates.mainFrameLeft &&
+                          lastStates.mainFrameBottom > lastStates.mainFrameTop;
+    if (haveRect)
+        placement.rcNormalPosition = RECT{lastStates.mainFrameLeft, lastStates.mainFrameTop,
+                                          lastStates.mainFrameRight, lastStates.mainFrameBottom};
+    if (lastStates.mainFrameMax)
+        m_nCmdShow = SW_SHOWMAXIMIZED;
+    placement.showCmd = UINT(m_nCmdShow);
+    frame->SetWindowPlacement(&placement);
+    frame->DragAcceptFiles(TRUE);
+
+    OntoforgeCommandLineInfo info;
+    ParseCommandLine(info);
+    if (info.m_nShellCommand == CCommandLineInfo::FileOpen)
+        OpenLocations(info.files);
+    else if (info.m_nShellCommand != CCommandLineInfo::FileNew)
+    {
+        const int show = m_nCmdShow;
+        const BOOL done = ProcessShellCommand(info);
+        m_nCmdShow = show;
+        if (!done)
+            return FALSE;
+    }
+    if (!closing && g_fileStorage != nullptr)
+        g_fileStorage->StartWatcher();
+    frame->ShowWindow(m_nCmdShow);
+    frame->UpdateWindow();
+    if (instanceServer != nullptr)
+        instanceServer->RunQueuedCommands();
+    return TRUE;
+}
+
+void OntoforgeApp::OnInstanceLocations()
+{
+    if (instanceServer != nullptr)
+        instanceServer->RunQueuedCommands();
+    // A window brought to the front shows the user where the files went.
+    if (auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd))
+        if (wxFrame* top = frame->QoGetTopFrame())
+            top->Raise();
+}
+
+BOOL OntoforgeApp::OnIdle(LONG count)
+{
+    const BOOL more = OntoforgeApp_base::OnIdle(count);
+    if (g_fileStorage != nullptr && WaitForSingleObject(g_fileStorage->GetChangedEvent(), 0) == WAIT_OBJECT_0)
+    {
+        // The changed-files check decides what to reload; until it exists the files stay as read.
+        fileChangePending = false;
+    }
+    if (!shownOnce && m_pMainWnd != nullptr && m_pMainWnd->IsWindowVisible())
+    {
+        shownOnce = true;
+        if (ExitWhenShown())
+        {
+            m_pMainWnd->UpdateWindow();
+            m_pMainWnd->PostMessage(WM_CLOSE);
+        }
+    }
+    return more;
+}
+
+void OntoforgeApp::ReportNSImportsFailure(const QoString& path, const QoString& reason)
+{
+    QoString text;
+    text.FormatResource(IDS_NSIMPORTS_NOT_SAVED, path.c_str(), reason.c_str());
+    // The main window is gone by now: the message goes to the error stream as well.
+    std::fprintf(stderr, "%s\n", text.ToUTF8String().c_str());
+    MessageBox(text, MB_OK | MB_ICONEXCLAMATION, 0, nullptr);
+}
+
+int OntoforgeApp::ExitInstance()
+{
+    if (m_pMainWnd != nullptr && m_pMainWnd->GetSafeHwnd() != nullptr &&
+        dynamic_cast<CMainFrame*>(m_pMainWnd))
+        m_pMainWnd->SendMessage(WM_CLOSE);
+    lastStates.lastDirectory = GetCurrentFolder();
+    closing = true;
+    if (registryRoot != nullptr)
+    {
+        QoSettings::Instance().SaveSetting(&lastStates);
+        QoXMLFileError error;
+        if (!LoadSaveNSImports(true, error))
+            ReportNSImportsFailure(GetNSImportsUserPath(), error.GetMessage());
+    }
+    for (QoSettingBase* group : QoSettings::Instance().GetGroups())
+        QoSettings::Instance().SaveSetting(group);
+    const int result = OntoforgeApp_base::ExitInstance();
+    if (g_fileStorage != nullptr)
+    {
+        delete g_fileStorage;
+        g_fileStorage = nullptr;
+    }
+    return exitCodeSet ? exitCode : result;
+}
+
+void OntoforgeApp::AddToRecentFileList(LPCWSTR path)
+{
+    if (g_addToRecentList)
+        OntoforgeApp_base::AddToRecentFileList(path);
+}
+
+BOOL OntoforgeApp::SaveAllModified()
+{
+    return OntoforgeApp_base::SaveAllModified();
+}
+
+CDocument* OntoforgeApp::OpenDocumentFile(LPCWSTR path)
+{
+    if (path == nullptr)
+        return OntoforgeApp_base::OpenDocumentFile(path);
+    return dynamic_cast<OntoforgeDoc*>(OpenLocation(QoString(path), -1, -1));
+}
+
+void OntoforgeApp::OpenLocations(const std::vector<std::u16string>& locations)
+{
+    for (const std::u16string& location : locations)
+        OpenLocation(QoString(location.c_str()), -1, -1);
+}
+
+QoDocument* OntoforgeApp::OpenLocation(const QoString& url, int kind, int view)
+{
+    (void)kind;
+    QoXMLFileError error;
+    QoXMLFileStorageRecord* element = nullptr;
+    if (g_fileStorage != nullptr)
+        g_fileStorage->LoadDocument(url.c_str(), 5, error, &element, nullptr, nullptr, nullptr, false);
+    // N-Triples is no XML: its XML reading fails, and the file opens all the same. Only the
+    // extension "nt" counts.
+    QoString ntExtension;
+    ntExtension.LoadStringOrClear(IDS_NTRIPLES_EXTENSION);
+    const QoString dotted = QoString(u".") + LowerExtension(url);
+    const bool isNT = dotted == ntExtension;
+    const bool loaded = error.GetKind() == QoXMLFileError::KindNone ||
+                        (element != nullptr && isNT && error.GetKind() == QoXMLFileError::KindScanner);
+    if (loaded && element != nullptr)
+        if (QoDocument* document = ShowDocument(element, view))
+            return document;
+    QoString text;
+    text.FormatResource(IDS_OPEN_FAILED, url.c_str());
+    MessageBox(text, MB_OK, 0, nullptr);
+    return nullptr;
+}
+
+QoDocument* OntoforgeApp::ShowDocument(QoXMLFileStorageRecord* element, int view)
+{
+    if (element == nullptr || m_pMainWnd == nullptr)
+        return nullptr;
+    OntoforgeDoc* doc = dynamic_cast<OntoforgeDoc*>(element->GetDocumentLink());
+    if (doc != nullptr)
+    {
+        if (doc->GetChildFrame() == nullptr && !doc->EnsureFrame())
+            return nullptr;
+    }
+    else
+    {
+        doc = dynamic_cast<OntoforgeDoc*>(OpenElementAsDocument(element, QoString(), -1, view, true));
+        if (doc == nullptr)
+            return nullptr;
+    }
+    auto* main = dynamic_cast<CMDIFrameWnd*>(m_pMainWnd);
+    if (doc->GetChildFrame() != nullptr && main != nullptr &&
+        main->MDIGetActive() != static_cast<CMDIChildWnd*>(doc->GetChildFrame()))
+        main->MDIActivate(doc->GetChildFrame());
+    if (doc->GetChildFrame() != nullptr)
+        doc->GetChildFrame()->UpdateWindow();
+    lastDocument = doc;
+    return doc;
+}
+
+QoDocument* OntoforgeApp::ShowDocumentForElement(QoXMLFileStorageRecord* element, int kind, int view)
+{
+    if (element == nullptr)
+        return nullptr;
+    if (auto* doc = dynamic_cast<OntoforgeDoc*>(element->GetDocumentLink()))
+    {
+        if (doc->GetChildFrame() == nullptr)
+            doc->EnsureFrame();
+        return doc;
+    }
+    return CreateDocumentForElement(element, QoString(), kind, view, false, true);
+}
+
+QoDocument* OntoforgeApp::CreateDocumentObject(QoXMLFileStorageRecord* element, const QoString&, int,
+                                               bool withFrame)
+{
+    CDocument* made =
+        withFrame ? docTemplate->OpenDocumentFile(nullptr, FALSE) : docTemplate->CreateNewDocument();
+    auto* doc = dynamic_cast<OntoforgeDoc*>(made);
+    if (doc == nullptr)
+        return nullptr;
+    doc->SetFileRecord(element);
+    return doc;
+}
+
+QoDocument* OntoforgeApp::GetActiveDocument()
+{
+    auto* main = dynamic_cast<CMDIFrameWnd*>(m_pMainWnd);
+    if (main == nullptr)
+        return nullptr;
+    CMDIChildWnd* child = main->MDIGetActive();
+    return child != nullptr ? dynamic_cast<OntoforgeDoc*>(child->GetActiveDocument()) : nullptr;
+}
+
+void OntoforgeApp::SetStatusText(int, const QoString&)
+{
+    // The status bar comes with the bars; until then there is no pane to show it in.
+}
+
+OntoforgeDoc* OntoforgeApp::OpenDocumentView(QoXMLFileStorageRecord* element, int kind, int view, bool show)
+{
+    return dynamic_cast<OntoforgeDoc*>(
+        CreateDocumentForElement(element, QoString(), kind, view, false, show));
+}
+
+void OntoforgeApp::OnFileNew()
+{
+    newDocumentExtension = u".rdf";
+    g_addToRecentList = false;
+    // A file "newone" in the current folder opens as an untitled document first.
+    struct stat status;
+    if (stat("newone", &status) == 0 && S_ISREG(status.st_mode))
+    {
+        const QoString location = GetCurrentFolder() + u"/newone";
+        QoXMLFileError error;
+        if (QoXMLFileStorageRecord* record = LoadElement(location, nullptr, error))
+        {
+            newDocumentExtension = u"";
+            if (OntoforgeDoc* doc = OpenDocumentView(record, -1, -1, true))
+            {
+                // Detached from the file: saving it asks for a name.
+                doc->SetFileRecord(nullptr);
+                doc->CDocument::SetPathName(u"", FALSE);
+                doc->m_strPathName.clear();
+                doc->SetTitle(docTemplate->GetNextUntitledName(true).c_str());
+                doc->SetNewUntitled(true);
+            }
+        }
+    }
+    g_newDocumentMark = true;
+    if (CDocument* made = docTemplate->OpenDocumentFile(nullptr, FALSE))
+        if (auto* doc = dynamic_cast<OntoforgeDoc*>(made))
+        {
+            doc->SetViewKind(1);
+            doc->SetNewUntitled(true);
+            doc->EnsureFrame();
+            lastDocument = doc;
+        }
+    g_newDocumentMark = false;
+    g_addToRecentList = true;
+}
+
+void OntoforgeApp::OnFileOpen()
+{
+    QoString filter;
+    filter.LoadStringOrClear(IDS_OPEN_FILTER_ONTOFORGE);
+    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
+                       filter.c_str(), m_pMainWnd, 10240, TRUE);
+    dialog.m_initialFolder = GetCurrentFolder().c_str();
+    if (dialog.DoModal() != IDOK)
+        return;
+    OpenLocations(dialog.GetPaths());
+}
+
+void OntoforgeApp::OnCloseAll()
+{
+    closingAll = false;
+    if (!SaveAllModified())
+    {
+        closingAll = true;
+        return;
+    }
+    std::vector<CDocument*> closed;
+    for (bool found = true; found;)
+    {
+        found = false;
+        for (CDocument* doc : docTemplate->QoGetDocuments())
+            if (std::find(closed.begin(), closed.end(), doc) == closed.end())
+            {
+                closed.push_back(doc);
+                doc->OnCloseDocument();
+                found = true;
+                break;
+            }
+    }
+}
+
+void OntoforgeApp::OnHelpContents()
+{
+    OnHelpIndex();
+}
+
+void OntoforgeApp::OnHelpIndex()
+{
+    if (!helpAvailable)
+    {
+        QoString text;
+        text.FormatResource(IDS_HELP_NOT_AVAILABLE, helpPath.c_str());
+        MessageBox(text, MB_OK, 0, nullptr);
+        return;
+    }
+    static wxHtmlHelpController help;
+    help.AddBook(wxString::FromUTF8(helpPath.ToUTF8String().c_str()));
+    help.DisplayContents();
+}
+
+void OntoforgeApp::OnHelpSearch()
+{
+    OnHelpIndex();
+}
+
+void OntoforgeApp::OnReload()
+{
+    auto* doc = dynamic_cast<OntoforgeDoc*>(GetActiveDocument());
+    if (doc == nullptr)
+        return;
+    QoXMLFileError error;
+    doc->AskReload(doc->IsModified(), error);
+}
+
+void OntoforgeApp::OnUpdateReload(CCmdUI* ui)
+{
+    auto* doc = dynamic_cast<OntoforgeDoc*>(GetActiveDocument());
+    ui->Enable(doc != nullptr && !doc->m_strPathName.empty() && !doc->IsNewUntitled());
+}
+
+void OntoforgeApp::OnAppAbout()
+{
+    MessageBox(GetProductAndVersion() + u"\n" + GetVersionLine(), MB_OK | MB_ICONINFORMATION, 0, nullptr);
+}
+
+// --- Entry ---
+
+int OntoforgeMain(int argc, char** argv)
+{
+    std::vector<std::u16string> locations;
+    bool flagsEnded = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string argument = argv[i];
+        if (!flagsEnded && argument == "--")
+            flagsEnded = true;
+        else if (flagsEnded || argument.size() < 2 || argument[0] != '-')
+            locations.push_back(QoFromWxString(wxString::FromUTF8(argument.c_str())));
+    }
+    auto server = std::make_unique<QoInstanceServer>();
+    switch (QoClaimSingleInstance(*server, u"Ontoforge", locations))
+    {
+    case QoInstanceStart::Forwarded:
+        return 0;
+    case QoInstanceStart::Alone:
+        server.reset();
+        break;
+    case QoInstanceStart::Owner:
+        break;
+    }
+    OntoforgeApp app;
+    app.instanceServer = std::move(server);
+    return QoRunWinApp(app, argc, argv);
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+// The editor's application object: start-up, idle processing and shutdown, the command line, the
+// document template through which every document opens, and the application's commands.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/shell/QoApplication.h"
+#include "platform/mfc/DocView.h"
+#include "platform/mfc/Frames.h"
+#include "platform/mfc/WinApp.h"
+
+class OntoforgeDoc;
+class QoInstanceServer;
+int OntoforgeMain(int argc, char** argv);
+
+constexpr UINT ID_FILE_CLOSE_ALL = 32859;
+constexpr UINT ID_FILE_RELOAD = 32907;
+constexpr UINT ID_HELP_SEARCH = 32865;
+constexpr UINT ID_HELP_FAQ = 32869;
+constexpr UINT ID_HELP_COMPONENTS = 32995;
+constexpr UINT ID_HELP_HOMEPAGE = 32870;
+constexpr UINT ID_HELP_TRAINING = 32871;
+constexpr UINT ID_FILE_CHANGE_NOTIFICATION = 154;
+
+// The command line: MFC's flags, and every file argument in order.
+class OntoforgeCommandLineInfo : public CCommandLineInfo
+{
+public:
+    void ParseParam(const WCHAR* param, BOOL flag, BOOL last) override;
+    std::vector<std::u16string> files;
+};
+
+class OntoforgeDocTemplate : public CMultiDocTemplate
+{
+public:
+    OntoforgeDocTemplate();
+    void InitialUpdateFrame(CFrameWnd* frame, CDocument* doc, BOOL makeVisible = TRUE) override;
+    BOOL SaveAllModified() override;
+    CDocument* OpenDocumentFile(LPCWSTR path, BOOL makeVisible = TRUE) override;
+    void SetDefaultTitle(CDocument* doc) override;
+    // "Untitled" and the next number; the counter advances when asked.
+    std::u16string GetNextUntitledName(bool advance);
+};
+
+class QoUIWorkspace : public CWinAppEx
+{
+public:
+    explicit QoUIWorkspace(bool flag) : CWinAppEx(u"Ontoforge") { (void)flag; }
+};
+
+class OntoforgeApp_base : public QoUIWorkspace
+{
+public:
+    OntoforgeApp_base() : QoUIWorkspace(true) {}
+    virtual void OnFileNew() override {}
+    virtual void OnFileOpen() {}
+    virtual void OnCloseAll() {}
+    virtual void OnHelpContents() {}
+    virtual void OnHelpIndex() {}
+    virtual void OnHelpSearch() {}
+    virtual void OnReload() {}
+    virtual void OnUpdateReload(CCmdUI*) {}
+
+protected:
+    DECLARE_MESSAGE_MAP()
+    void OnHelpFaq();
+    void OnHelpComponents();
+    void OnHelpHomepage();
+    void OnHelpTraining();
+    virtual void OnAppAbout() {}
+    void OnFilePrintSetup() {}
+};
+
+class OntoforgeApp : public OntoforgeApp_base, public QoApplication
+{
+public:
+    OntoforgeApp();
+    ~OntoforgeApp() override;
+
+    BOOL InitInstance() override;
+    BOOL OnIdle(LONG count) override;
+    int ExitInstance() override;
+    void AddToRecentFileList(LPCWSTR path) override;
+    BOOL SaveAllModified() override;
+    CDocument* OpenDocumentFile(LPCWSTR path) override;
+
+    void OnFileNew() override;
+    void OnFileOpen() override;
+    void OnCloseAll() override;
+    void OnHelpContents() override;
+    void OnHelpIndex() override;
+    void OnHelpSearch() override;
+    void OnReload() override;
+    void OnUpdateReload(CCmdUI* ui) override;
+    void OnAppAbout() override;
+    OntoforgeDoc* OpenDocumentView(QoXMLFileStorageRecord* element, int kind, int view, bool show);
+
+    // Framework operations the program answers.
+    CWinApp* GetWinApp() override { return this; }
+    QoDocument* OpenLocation(const QoString& url, int kind, int view) override;
+    QoDocument* ShowDocument(QoXMLFileStorageRecord* element, int view) override;
+    QoDocument* ShowDocumentForElement(QoXMLFileStorageRecord* element, int kind, int view) override;
+    QoDocument* CreateDocumentObject(QoXMLFileStorageRecord* element, const QoString& extension, int kind,
+                                     bool withFrame) override;
+    QoDocument* GetActiveDocument() override;
+    QoXMLView* GetActiveDocumentView() override { return nullptr; }
+    QoString GetAppName() override { return u"Ontoforge"; }
+    void SetStatusText(int pane, const QoString& text) override;
+
+    OntoforgeDocTemplate* GetDocTemplate() const { return docTemplate; }
+    // Opens every location, in order; each that fails shows its own message.
+    void OpenLocations(const std::vector<std::u16string>& locations);
+
+    bool closing = false;
+    QoString newDocumentExtension;
+    QoString helpPath;
+
+private:
+    friend int OntoforgeMain(int argc, char** argv);
+    void OnInstanceLocations();
+    void ReportNSImportsFailure(const QoString& path, const QoString& reason);
+
+    OntoforgeDocTemplate* docTemplate = nullptr;
+    std::unique_ptr<QoInstanceServer> instanceServer;
+    bool shownOnce = false;
+};
+
+// The program's entry: the single-instance check, then the application's run; the exit code.
+int OntoforgeMain(int argc, char** argv);

@@ -1,0 +1,224 @@
+#include "app/shell/OntoforgeDoc.h"
+
+#include <wx/stc/stc.h>
+
+#include "app/shell/OntoforgeChildFrame.h"
+#include "app/shell/QoApplication.h"
+#include "Libs/xmldata/src/QoIOError.h"
+#include "io/resolver/QoXMLFileError.h"
+#include "io/store/QoXMLFileStorage.h"
+#include "io/store/QoXMLFileStorageRecord.h"
+#include "platform/mfc/Frames.h"
+#include "platform/mfc/GdiObjects.h"
+#include "platform/mfc/MessageBox.h"
+#include "resources/resource.h"
+
+namespace
+{
+// The whole text of a buffer, window by window.
+std::u16string ReadAllText(QoTextFrameBuffer& buffer)
+{
+    std::u16string all;
+    if (!buffer)
+        return all;
+    for (const char16_t* window = buffer->First(); window != nullptr; window = buffer->Next())
+        all.append(window, size_t(buffer->windowEnd - buffer->windowStart));
+    return all;
+}
+} // namespace
+
+bool QoXMLDocument::LoadData(QoString* failure)
+{
+    QoXMLFileStorageRecord* record = GetFileRecord();
+    if (record == nullptr)
+        return false;
+    try
+    {
+        QoTextFrameBuffer buffer;
+        record->GetTextBuffer(buffer);
+        text = ReadAllText(buffer);
+        return true;
+    }
+    catch (const QoIOError& error)
+    {
+        if (failure != nullptr)
+            *failure = error.GetMessageText();
+        return false;
+    }
+}
+
+// --- Document ---
+
+IMPLEMENT_DYNCREATE(OntoforgeDoc, CDocument)
+
+OntoforgeDoc::OntoforgeDoc() : QoXMLDocument(QoApplication::Instance())
+{
+    // Until its first view shows.
+    viewKind = 10;
+}
+
+OntoforgeDoc::~OntoforgeDoc()
+{
+    if (g_collectingDocument == this)
+        g_collectingDocument = nullptr;
+}
+
+QoString OntoforgeDoc::GetPathName() const
+{
+    return QoString(m_strPathName.c_str());
+}
+
+void OntoforgeDoc::SetPathName(const QoString& path)
+{
+    CDocument::SetPathName(path.c_str(), g_addToRecentList ? TRUE : FALSE);
+    QoXMLDocument::SetPathName(path);
+}
+
+void OntoforgeDoc::SetModified(bool modified)
+{
+    SetModifiedFlag(modified ? TRUE : FALSE);
+    QoXMLDocument::SetModified(modified);
+    if (childFrame != nullptr)
+        static_cast<CFrameWnd*>(childFrame)->OnUpdateFrameTitle(TRUE);
+}
+
+void OntoforgeDoc::SetTitle(const QoString& title)
+{
+    SetTitle(title.c_str());
+}
+
+void OntoforgeDoc::SetTitle(LPCWSTR title)
+{
+    CDocument::SetTitle(title);
+    QoXMLDocument::SetTitle(QoString(title != nullptr ? title : u""));
+}
+
+bool OntoforgeDoc::OpenDocument(const QoString& path)
+{
+    return OnOpenDocument(path.c_str()) != FALSE;
+}
+
+bool OntoforgeDoc::Reload(QoXMLFileError&)
+{
+    QoXMLFileStorageRecord* record = GetFileRecord();
+    if (record == nullptr)
+        return false;
+    // The file is read again from its location; when that fails the text shown stays.
+    try
+    {
+        QoTextFrameBuffer buffer;
+        record->LoadText(buffer, true, nullptr, nullptr);
+        text = ReadAllText(buffer);
+    }
+    catch (const QoIOError&)
+    {
+        QoString message;
+        message.FormatResource(IDS_DOCUMENT_VANISHED, record->GetIdentifierText().c_str());
+        if (application != nullptr)
+            application->MessageBox(message, MB_OK | MB_ICONEXCLAMATION, 0, nullptr);
+        return false;
+    }
+    SetModified(false);
+    UpdateAllViews(nullptr);
+    return true;
+}
+
+bool OntoforgeDoc::OnOpened(bool, bool show, int)
+{
+    QoString failure;
+    if (!LoadData(&failure))
+        return false;
+    if (QoXMLFileStorageRecord* record = GetFileRecord())
+    {
+        const QoString& location = record->GetIdentifierText();
+        if (!location.IsEmpty())
+            SetPathName(location);
+    }
+    viewKind = 1;
+    if (!show)
+        return true;
+    return EnsureFrame();
+}
+
+bool OntoforgeDoc::EnsureFrame()
+{
+    CDocTemplate* docTemplate = GetDocTemplate();
+    if (docTemplate == nullptr)
+        return false;
+    if (childFrame == nullptr)
+    {
+        CFrameWnd* frame = docTemplate->CreateNewFrame(this, nullptr);
+        if (frame == nullptr)
+            return false;
+    }
+    docTemplate->InitialUpdateFrame(static_cast<CFrameWnd*>(childFrame), this, TRUE);
+    return true;
+}
+
+void OntoforgeDoc::OnCloseDocument()
+{
+    SetFileRecord(nullptr);
+    CDocument::OnCloseDocument();
+}
+
+// --- Text view ---
+
+IMPLEMENT_DYNCREATE(OntoforgeTextView, CView)
+
+BEGIN_MESSAGE_MAP(OntoforgeTextView, CView)
+ON_WM_CREATE()
+ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+int OntoforgeTextView::OnCreate(LPCREATESTRUCT create)
+{
+    if (CView::OnCreate(create) == -1)
+        return -1;
+    wxWindow* host = QoGetWxWindow();
+    editor = new wxStyledTextCtrl(host, wxID_ANY, wxPoint(0, 0), host->GetClientSize(), wxBORDER_NONE);
+    editor->SetReadOnly(true);
+    editor->SetMarginWidth(1, 0);
+    editor->SetUseHorizontalScrollBar(true);
+    return 0;
+}
+
+void OntoforgeTextView::OnSize(UINT, int cx, int cy)
+{
+    if (editor != nullptr)
+        editor->SetSize(0, 0, cx, cy);
+}
+
+void OntoforgeTextView::OnInitialUpdate()
+{
+    ShowText();
+}
+
+void OntoforgeTextView::OnUpdate(CView*, LPARAM, CCmdTarget*)
+{
+    ShowText();
+}
+
+void OntoforgeTextView::OnActivateView(BOOL activate, CView*, CView*)
+{
+    if (activate && editor != nullptr)
+        editor->SetFocus();
+}
+
+void OntoforgeTextView::ShowText()
+{
+    OntoforgeDoc* doc = GetDocument();
+    if (editor == nullptr || doc == nullptr)
+        return;
+    const std::u16string& text = doc->GetText();
+    editor->SetReadOnly(false);
+    editor->SetText(QoWxString(text.c_str(), (long long)text.size()));
+    editor->SetReadOnly(true);
+    editor->EmptyUndoBuffer();
+    editor->SetSavePoint();
+    editor->GotoPos(0);
+}
+
+std::u16string OntoforgeTextView::GetShownText() const
+{
+    return editor != nullptr ? QoFromWxString(editor->GetText()) : std::u16string();
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+// The program's document: an RDF/XML or N-Triples file, its text kept by its file record and shown
+// in a read-only text view until the editing views exist. The XML document base below holds what
+// every XML document of the framework does when it opens and reloads.
+
+#include <string>
+
+#include "app/shell/QoDocument.h"
+#include "io/store/QoApplicationInterface.h"
+#include "platform/mfc/DocView.h"
+
+class OntoforgeChildFrame;
+class wxStyledTextCtrl;
+
+class QoXMLDocument : public QoDocument
+{
+public:
+    using QoDocument::QoDocument;
+
+    // Reads the record's text; false (the text as it was) when the location cannot be read.
+    virtual bool LoadData(QoString* failure);
+    // After the load: the document shows in its frame when asked.
+    virtual bool OnOpened(bool flag, bool show, int view) = 0;
+    virtual void RefreshFromFile() {}
+    virtual void ShowTextView() {}
+    const std::u16string& GetText() const { return text; }
+
+protected:
+    std::u16string text;
+};
+
+class OntoforgeDoc : public CDocument, public QoXMLDocument, public QoLoadedFilesDocument
+{
+    DECLARE_DYNCREATE(OntoforgeDoc)
+public:
+    OntoforgeDoc();
+    ~OntoforgeDoc() override;
+
+    // The graph element's and the framework document's part.
+    QoString GetPathName() const override;
+    void SetPathName(const QoString& path) override;
+    void SetModified(bool modified) override;
+    bool IsModified() const override { return m_bModified != FALSE; }
+    BOOL IsModified() override { return m_bModified; }
+    bool Reload(QoXMLFileError& error) override;
+    QoXMLView* GetActiveView() override { return nullptr; }
+    QoString GetTitle() const override { return QoString(m_strTitle.c_str()); }
+    void SetTitle(const QoString& title) override;
+    void SetTitle(LPCWSTR title) override;
+    bool OpenDocument(const QoString& path) override;
+    void CloseDocument() override { OnCloseDocument(); }
+    bool OnOpened(bool flag, bool show, int view) override;
+
+    // Shows the document's frame again when it has none (a document that lost it).
+    bool EnsureFrame();
+    OntoforgeChildFrame* GetChildFrame() const { return childFrame; }
+    void SetChildFrame(OntoforgeChildFrame* frame) { childFrame = frame; }
+    bool IsNewUntitled() const { return newUntitled; }
+    void SetNewUntitled(bool on) { newUntitled = on; }
+    // The view kind the document shows: 1 the text, 3 the RDF/OWL view, 10 before its first view.
+    void SetViewKind(int kind) { viewKind = kind; }
+
+    void OnCloseDocument() override;
+
+private:
+    OntoforgeChildFrame* childFrame = nullptr;
+    bool newUntitled = false;
+};
+
+// The read-only text of the document.
+class OntoforgeTextView : public CView
+{
+    DECLARE_DYNCREATE(OntoforgeTextView)
+public:
+    OntoforgeDoc* GetDocument() const { return static_cast<OntoforgeDoc*>(CView::GetDocument()); }
+    void OnInitialUpdate() override;
+    void OnUpdate(CView* sender, LPARAM hint, CCmdTarget* hintObject) override;
+    void OnActivateView(BOOL activate, CView* activated, CView* deactivated) override;
+    // The text shown, as the editing component holds it.
+    std::u16string GetShownText() const;
+
+protected:
+    DECLARE_MESSAGE_MAP()
+    int OnCreate(LPCREATESTRUCT create);
+    void OnSize(UINT type, int cx, int cy);
+
+private:
+    void ShowText();
+    wxStyledTextCtrl* editor = nullptr;
+};

@@ -1,0 +1,6 @@
+#include "app/shell/OntoforgeApp.h"
+
+int main(int argc, char** argv)
+{
+    return OntoforgeMain(argc, argv);
+}

@@ -1,0 +1,707 @@
+#include "platform/mfc/Frames.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+#include <gtk/gtk.h>
+#include <wx/aui/auibook.h>
+#include <wx/dnd.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+
+#include "platform/mfc/GdiObjects.h"
+#include "platform/mfc/WinApp.h"
+
+namespace
+{
+constexpr UINT firstPaneId = 0xE900;
+
+class QoFileDropTarget : public wxFileDropTarget
+{
+public:
+    explicit QoFileDropTarget(std::function<void(const std::vector<std::u16string>&)> receiver)
+        : m_receiver(std::move(receiver))
+    {
+    }
+    bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& names) override
+    {
+        std::vector<std::u16string> paths;
+        for (const wxString& name : names)
+            paths.push_back(QoFromWxString(name));
+        // Opening may show message boxes: not inside the drop's own event.
+        wxTheApp->CallAfter([receiver = m_receiver, paths] { receiver(paths); });
+        return true;
+    }
+
+private:
+    std::function<void(const std::vector<std::u16string>&)> m_receiver;
+};
+
+wxString MenuText(const std::u16string& text)
+{
+    return QoWxString(text.c_str());
+}
+
+// The toolkit's item ids stay below 0x7FFF; the commands' ids are mapped onto ids from 10000.
+void AppendItems(wxMenu* menu, const std::vector<QoMenuItem>& items, std::map<int, UINT>& commands)
+{
+    for (const QoMenuItem& item : items)
+    {
+        if (!item.items.empty())
+        {
+            auto* sub = new wxMenu;
+            AppendItems(sub, item.items, commands);
+            menu->AppendSubMenu(sub, MenuText(item.text));
+        }
+        else if (item.id == 0)
+            menu->AppendSeparator();
+        else
+        {
+            const int wxId = 10000 + int(commands.size());
+            commands[wxId] = item.id;
+            menu->Append(wxId, MenuText(item.text));
+        }
+    }
+}
+} // namespace
+
+// --- Frame ---
+
+IMPLEMENT_DYNAMIC(CFrameWnd, CWnd)
+
+BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
+ON_WM_CREATE()
+ON_WM_SIZE()
+QO_MSG_ENTRY(WM_CLOSE, self->OnClose(); return 0;)
+END_MESSAGE_MAP()
+
+CFrameWnd::~CFrameWnd() = default;
+
+BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateContext* context)
+{
+    m_pCreateContext = context;
+    const DWORD windowStyle = style & ~FWS_ADDTOTITLE;
+    const RECT rect{80, 60, 80 + 960, 60 + 680};
+    std::u16string title = AfxGetApp() != nullptr ? AfxGetApp()->m_pszAppName : u"";
+    const BOOL made = CreateEx(0, u"Frame", title.c_str(), windowStyle, rect, parent, resourceId, context);
+    m_pCreateContext = nullptr;
+    return made;
+}
+
+int CFrameWnd::OnCreate(LPCREATESTRUCT create)
+{
+    auto* context = static_cast<CCreateContext*>(create->lpCreateParams);
+    if ((GetStyle() & WS_CHILD) == 0)
+    {
+        wxFrame* top = QoGetTopFrame();
+        // The toolkit's close request becomes WM_CLOSE; the frame decides whether and how to close.
+        top->Bind(wxEVT_CLOSE_WINDOW,
+                  [this](wxCloseEvent& event)
+                  {
+                      if (event.CanVeto())
+                          event.Veto();
+                      SendMessage(WM_CLOSE);
+                  });
+        m_trackingPlacement = true;
+        top->Bind(wxEVT_SIZE,
+                  [this](wxSizeEvent& event)
+                  {
+                      TrackNormalRect();
+                      event.Skip();
+                  });
+        top->Bind(wxEVT_MOVE,
+                  [this](wxMoveEvent& event)
+                  {
+                      TrackNormalRect();
+                      event.Skip();
+                  });
+        top->Bind(wxEVT_MENU,
+                  [this](wxCommandEvent& event)
+                  {
+                      auto found = m_menuCommands.find(event.GetId());
+                      if (found == m_menuCommands.end() || !OnCmdMsg(found->second, CN_COMMAND, nullptr))
+                          event.Skip();
+                  });
+        top->Bind(wxEVT_MENU_OPEN,
+                  [this](wxMenuEvent& event)
+                  {
+                      if (wxMenu* menu = event.GetMenu())
+                          UpdateMenuStates(menu);
+                      event.Skip();
+                  });
+        TrackNormalRect();
+    }
+    if (context != nullptr && !OnCreateClient(create, context))
+        return -1;
+    return 0;
+}
+
+BOOL CFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext* context)
+{
+    if (context == nullptr || context->m_pNewViewClass == nullptr)
+        return TRUE;
+    return CreateView(context, firstPaneId) != nullptr;
+}
+
+CWnd* CFrameWnd::CreateView(CCreateContext* context, UINT id)
+{
+    CCmdTarget* made = context->m_pNewViewClass->CreateObject();
+    auto* view = dynamic_cast<CWnd*>(made);
+    if (view == nullptr)
+    {
+        delete made;
+        return nullptr;
+    }
+    CRect client;
+    GetClientRect(&client);
+    if (!view->CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, client, this, id, context))
+        return nullptr; // the view deleted itself with its window
+    return view;
+}
+
+void CFrameWnd::SetActiveView(CView* view, BOOL notify)
+{
+    CView* old = m_pViewActive;
+    if (view == old)
+        return;
+    m_pViewActive = view;
+    if (notify)
+    {
+        if (old != nullptr && old->GetSafeHwnd() != nullptr)
+            old->OnActivateView(FALSE, view, old);
+        if (view != nullptr && view->GetSafeHwnd() != nullptr)
+            view->OnActivateView(TRUE, view, old);
+    }
+}
+
+CDocument* CFrameWnd::GetActiveDocument()
+{
+    return m_pViewActive != nullptr ? m_pViewActive->GetDocument() : nullptr;
+}
+
+void CFrameWnd::RecalcLayout(BOOL)
+{
+    if (m_pViewActive == nullptr || m_pViewActive->GetSafeHwnd() == nullptr)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    m_pViewActive->MoveWindow(&client);
+}
+
+void CFrameWnd::OnSize(UINT, int, int)
+{
+    RecalcLayout();
+}
+
+void CFrameWnd::ActivateFrame(int showCommand)
+{
+    ShowWindow(showCommand == -1 ? SW_SHOW : showCommand);
+}
+
+void CFrameWnd::InitialUpdateFrame(CDocument* doc, BOOL makeVisible)
+{
+    // The first view of the frame becomes its active view; every view gets its first update.
+    CView* first = nullptr;
+    if (doc != nullptr)
+        for (CView* view : doc->QoGetViews())
+            if (view->GetParentFrame() == this)
+            {
+                if (first == nullptr)
+                    first = view;
+                view->OnInitialUpdate();
+            }
+    if (m_pViewActive == nullptr && first != nullptr)
+        SetActiveView(first, FALSE);
+    if (makeVisible)
+    {
+        ActivateFrame();
+        if (m_pViewActive != nullptr)
+            m_pViewActive->OnActivateView(TRUE, m_pViewActive, m_pViewActive);
+    }
+    OnUpdateFrameTitle(TRUE);
+}
+
+void CFrameWnd::OnUpdateFrameTitle(BOOL addToTitle)
+{
+    if (!addToTitle)
+        return;
+    std::u16string title = AfxGetApp() != nullptr ? AfxGetApp()->m_pszAppName : u"";
+    if (CDocument* doc = GetActiveDocument())
+        title = doc->GetTitle() + u" - " + title;
+    SetWindowText(title.c_str());
+}
+
+void CFrameWnd::GetMessageString(UINT, std::u16string& text) const
+{
+    text.clear();
+}
+
+void CFrameWnd::SetMessageText(LPCWSTR text)
+{
+    if (wxFrame* top = QoGetTopFrame(); top != nullptr && top->GetStatusBar() != nullptr)
+        top->SetStatusText(QoWxString(text != nullptr ? text : u""));
+}
+
+CFrameWnd* CFrameWnd::GetParentFrame() const
+{
+    for (CWnd* parent = GetParent(); parent != nullptr; parent = parent->GetParent())
+        if (parent->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
+            return static_cast<CFrameWnd*>(parent);
+    return nullptr;
+}
+
+BOOL CFrameWnd::OnCmdMsg(UINT id, int code, void* extra)
+{
+    // The active view (and through it its document) first, then the frame, then the application.
+    if (m_pViewActive != nullptr && m_pViewActive->OnCmdMsg(id, code, extra))
+        return TRUE;
+    if (CWnd::OnCmdMsg(id, code, extra))
+        return TRUE;
+    if ((GetStyle() & WS_CHILD) == 0 && AfxGetApp() != nullptr && AfxGetApp()->OnCmdMsg(id, code, extra))
+        return TRUE;
+    return FALSE;
+}
+
+void CFrameWnd::OnClose()
+{
+    CWinApp* app = AfxGetApp();
+    if (app != nullptr && app->m_pMainWnd == this)
+    {
+        if (!app->SaveAllModified())
+            return;
+        app->CloseAllDocuments(FALSE);
+        DestroyWindow();
+        app->m_pMainWnd = nullptr;
+        return;
+    }
+    CDocument* doc = GetActiveDocument();
+    if (doc != nullptr && !doc->CanCloseFrame(this))
+        return;
+    if (doc != nullptr)
+    {
+        bool other = false;
+        for (CView* view : doc->QoGetViews())
+            other = other || view->GetParentFrame() != this;
+        if (!other)
+        {
+            doc->OnCloseDocument();
+            return;
+        }
+    }
+    DestroyWindow();
+}
+
+void CFrameWnd::OnDropFiles(const std::vector<std::u16string>& paths)
+{
+    if (CWinApp* app = AfxGetApp())
+        for (const std::u16string& path : paths)
+            app->OpenDocumentFile(path.c_str());
+}
+
+wxFrame* CFrameWnd::QoGetTopFrame() const
+{
+    wxWindow* inner = QoGetWxWindow();
+    if (inner == nullptr || (GetStyle() & WS_CHILD) != 0)
+        return nullptr;
+    return dynamic_cast<wxFrame*>(inner->GetParent());
+}
+
+void CFrameWnd::DragAcceptFiles(BOOL accept)
+{
+    wxFrame* top = QoGetTopFrame();
+    if (top == nullptr)
+        return;
+    if (!accept)
+    {
+        top->SetDropTarget(nullptr);
+        return;
+    }
+    top->SetDropTarget(new QoFileDropTarget(
+        [this](const std::vector<std::u16string>& paths)
+        {
+            if (GetSafeHwnd() != nullptr)
+                OnDropFiles(paths);
+        }));
+}
+
+void CFrameWnd::TrackNormalRect()
+{
+    wxFrame* top = QoGetTopFrame();
+    if (top == nullptr || !m_trackingPlacement || top->IsMaximized() || top->IsIconized() ||
+        top->IsFullScreen())
+        return;
+    const wxRect rect = top->GetRect();
+    m_normal = RECT{rect.x, rect.y, rect.x + rect.width, rect.y + rect.height};
+}
+
+BOOL CFrameWnd::GetWindowPlacement(WINDOWPLACEMENT* placement) const
+{
+    wxFrame* top = QoGetTopFrame();
+    if (placement == nullptr || top == nullptr)
+        return FALSE;
+    *placement = WINDOWPLACEMENT{};
+    placement->showCmd = top->IsIconized()    ? SW_SHOWMINIMIZED
+                         : top->IsMaximized() ? SW_SHOWMAXIMIZED
+                         : top->IsShown()     ? SW_SHOWNORMAL
+                                              : SW_HIDE;
+    placement->rcNormalPosition = m_normal;
+    return TRUE;
+}
+
+BOOL CFrameWnd::SetWindowPlacement(const WINDOWPLACEMENT* placement)
+{
+    wxFrame* top = QoGetTopFrame();
+    if (placement == nullptr || top == nullptr)
+        return FALSE;
+    const RECT& r = placement->rcNormalPosition;
+    const bool valid = r.right > r.left && r.bottom > r.top;
+    if (valid)
+    {
+        if (top->IsMaximized())
+            top->Maximize(false);
+        top->SetSize(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        m_normal = r;
+    }
+    // The window takes the show command, as the placement's owner asked. A window manager may
+    // place a window that appears where it likes: the normal position is given again once shown.
+    const int show = int(placement->showCmd);
+    const bool normal = show != SW_SHOWMAXIMIZED && show != SW_SHOWMINIMIZED && show != SW_HIDE;
+    if (valid && normal && !top->IsShown())
+    {
+        const wxRect wanted(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        auto once = std::make_shared<bool>(false);
+        top->Bind(wxEVT_SHOW,
+                  [top, wanted, once](wxShowEvent& event)
+                  {
+                      event.Skip();
+                      if (*once || !event.IsShown())
+                          return;
+                      *once = true;
+                      top->CallAfter(
+                          [top, wanted]
+                          {
+                              // The toolkit believes the window is where it was asked to be: the move goes to
+                              // the window itself.
+                              if (!top->IsMaximized())
+                                  gtk_window_move(GTK_WINDOW(top->GetHandle()), wanted.x, wanted.y);
+                          });
+                  });
+    }
+    ShowWindow(show);
+    return TRUE;
+}
+
+BOOL CFrameWnd::IsZoomed() const
+{
+    wxFrame* top = QoGetTopFrame();
+    return top != nullptr && top->IsMaximized();
+}
+
+BOOL CFrameWnd::IsIconic() const
+{
+    wxFrame* top = QoGetTopFrame();
+    return top != nullptr && top->IsIconized();
+}
+
+void CFrameWnd::QoSetMenu(const std::vector<QoMenuItem>& menus)
+{
+    wxFrame* top = QoGetTopFrame();
+    if (top == nullptr)
+        return;
+    auto* bar = new wxMenuBar;
+    m_menuCommands.clear();
+    for (const QoMenuItem& menu : menus)
+    {
+        auto* sub = new wxMenu;
+        AppendItems(sub, menu.items, m_menuCommands);
+        bar->Append(sub, MenuText(menu.text));
+    }
+    delete top->GetMenuBar();
+    top->SetMenuBar(bar);
+}
+
+void CFrameWnd::UpdateMenuStates(wxMenu* menu)
+{
+    for (wxMenuItem* item : menu->GetMenuItems())
+    {
+        if (item->IsSubMenu())
+        {
+            UpdateMenuStates(item->GetSubMenu());
+            continue;
+        }
+        if (item->IsSeparator())
+            continue;
+        auto found = m_menuCommands.find(item->GetId());
+        if (found == m_menuCommands.end())
+            continue;
+        CCmdUI ui;
+        ui.m_nID = found->second;
+        // Commands without a handler are disabled.
+        ui.DoUpdate(this, m_bAutoMenuEnable);
+        item->Enable(ui.m_enabled != FALSE);
+        if (item->IsCheckable())
+            item->Check(ui.m_check != 0);
+    }
+}
+
+// --- MDI frame ---
+
+IMPLEMENT_DYNAMIC(CMDIFrameWnd, CFrameWnd)
+IMPLEMENT_DYNAMIC(CMDIFrameWndEx, CMDIFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMDIFrameWnd, CFrameWnd)
+ON_WM_CREATE()
+QO_MSG_ENTRY(WM_CLOSE, self->OnClose(); return 0;)
+END_MESSAGE_MAP()
+
+int CMDIFrameWnd::OnCreate(LPCREATESTRUCT create)
+{
+    if (CFrameWnd::OnCreate(create) == -1)
+        return -1;
+    wxWindow* client = QoGetWxWindow();
+    m_notebook = new wxAuiNotebook(client, wxID_ANY, wxPoint(0, 0), client->GetClientSize(),
+                                   wxAUI_NB_TOP | wxAUI_NB_TAB_MOVE | wxAUI_NB_SCROLL_BUTTONS);
+    m_notebook->Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED,
+                     [this](wxAuiNotebookEvent& event)
+                     {
+                         OnPageChanged();
+                         event.Skip();
+                     });
+    client->Bind(wxEVT_SIZE,
+                 [this, client](wxSizeEvent& event)
+                 {
+                     if (m_notebook != nullptr)
+                         m_notebook->SetSize(client->GetClientSize());
+                     event.Skip();
+                 });
+    return 0;
+}
+
+void CMDIFrameWnd::OnClose()
+{
+    CFrameWnd::OnClose();
+}
+
+void CMDIFrameWnd::RecalcLayout(BOOL)
+{
+    if (m_notebook != nullptr)
+        m_notebook->SetSize(QoGetWxWindow()->GetClientSize());
+}
+
+void CMDIFrameWnd::EnableMDITabs(BOOL enable, BOOL, BOOL bottom, BOOL closeButton)
+{
+    if (m_notebook == nullptr || !enable)
+        return;
+    long style = wxAUI_NB_TAB_MOVE | wxAUI_NB_SCROLL_BUTTONS | (bottom ? wxAUI_NB_BOTTOM : wxAUI_NB_TOP);
+    if (closeButton)
+        style |= wxAUI_NB_CLOSE_ON_ACTIVE_TAB;
+    m_notebook->SetWindowStyleFlag(style);
+    m_notebook->Refresh();
+}
+
+CMDIChildWnd* CMDIFrameWnd::MDIGetActive(BOOL* maximized) const
+{
+    if (maximized != nullptr)
+        *maximized = m_active != nullptr;
+    return m_active;
+}
+
+void CMDIFrameWnd::MDIActivate(CWnd* child)
+{
+    if (m_notebook == nullptr || child == nullptr)
+        return;
+    const int index = m_notebook->GetPageIndex(child->QoGetWxWindow());
+    if (index == wxNOT_FOUND)
+        return;
+    if (m_notebook->GetSelection() != index)
+        m_notebook->SetSelection(size_t(index));
+    OnPageChanged();
+}
+
+CFrameWnd* CMDIFrameWnd::GetActiveFrame()
+{
+    return m_active != nullptr ? static_cast<CFrameWnd*>(m_active) : this;
+}
+
+CDocument* CMDIFrameWnd::GetActiveDocument()
+{
+    return m_active != nullptr ? m_active->GetActiveDocument() : nullptr;
+}
+
+BOOL CMDIFrameWnd::OnCmdMsg(UINT id, int code, void* extra)
+{
+    // The active child frame routes through its view and document first.
+    if (m_active != nullptr && m_active->OnCmdMsg(id, code, extra))
+        return TRUE;
+    return CFrameWnd::OnCmdMsg(id, code, extra);
+}
+
+void CMDIFrameWnd::OnUpdateFrameTitle(BOOL addToTitle)
+{
+    if (!addToTitle)
+        return;
+    std::u16string title = AfxGetApp() != nullptr ? AfxGetApp()->m_pszAppName : u"";
+    if (m_active != nullptr)
+        if (CDocument* doc = m_active->GetActiveDocument())
+            title = doc->GetTitle() + u" - " + title;
+    SetWindowText(title.c_str());
+}
+
+CMDIChildWnd* CMDIFrameWnd::QoChildAtTab(POINT screenPoint) const
+{
+    if (m_notebook == nullptr)
+        return nullptr;
+    const wxPoint at(screenPoint.x, screenPoint.y);
+    for (CMDIChildWnd* child : QoGetChildren())
+    {
+        wxWindow* page = child->QoGetWxWindow();
+        wxAuiTabCtrl* tabs = nullptr;
+        int index = -1;
+        if (!m_notebook->FindTab(page, &tabs, &index) || tabs == nullptr)
+            continue;
+        wxWindow* hit = nullptr;
+        if (tabs->TabHitTest(tabs->ScreenToClient(at).x, tabs->ScreenToClient(at).y, &hit) && hit == page)
+            return child;
+    }
+    return nullptr;
+}
+
+void CMDIFrameWnd::QoAddChild(CMDIChildWnd* child)
+{
+    wxWindow* page = child->QoGetWxWindow();
+    page->Reparent(m_notebook);
+    m_children.push_back(child);
+    m_notebook->AddPage(page, QoWxString(child->GetFrameText().c_str()), false);
+}
+
+void CMDIFrameWnd::QoRemoveChild(CMDIChildWnd* child)
+{
+    if (m_notebook == nullptr)
+        return;
+    const int index = m_notebook->GetPageIndex(child->QoGetWxWindow());
+    if (m_active == child)
+        m_active = nullptr;
+    m_children.erase(std::remove(m_children.begin(), m_children.end(), child), m_children.end());
+    if (index != wxNOT_FOUND)
+        m_notebook->RemovePage(size_t(index));
+    OnPageChanged();
+}
+
+void CMDIFrameWnd::QoRefreshTab(CMDIChildWnd* child)
+{
+    if (m_notebook == nullptr)
+        return;
+    const int index = m_notebook->GetPageIndex(child->QoGetWxWindow());
+    if (index != wxNOT_FOUND)
+        m_notebook->SetPageText(size_t(index), QoWxString(child->GetFrameText().c_str()));
+}
+
+std::vector<CMDIChildWnd*> CMDIFrameWnd::QoGetChildren() const
+{
+    // In the order of their tabs.
+    std::vector<CMDIChildWnd*> children;
+    if (m_notebook == nullptr)
+        return children;
+    for (size_t i = 0; i < m_notebook->GetPageCount(); ++i)
+        for (CMDIChildWnd* child : m_children)
+            if (child->QoGetWxWindow() == m_notebook->GetPage(i))
+                children.push_back(child);
+    return children;
+}
+
+void CMDIFrameWnd::OnPageChanged()
+{
+    CMDIChildWnd* now = nullptr;
+    if (m_notebook != nullptr && m_notebook->GetSelection() != wxNOT_FOUND)
+    {
+        wxWindow* page = m_notebook->GetPage(size_t(m_notebook->GetSelection()));
+        for (CMDIChildWnd* child : m_children)
+            if (child->QoGetWxWindow() == page)
+                now = child;
+    }
+    CMDIChildWnd* old = m_active;
+    if (now == old)
+        return;
+    m_active = now;
+    if (old != nullptr)
+        old->OnMDIActivate(FALSE, now, old);
+    if (now != nullptr)
+        now->OnMDIActivate(TRUE, now, old);
+    OnUpdateFrameTitle(TRUE);
+}
+
+// --- Child frame ---
+
+IMPLEMENT_DYNAMIC(CMDIChildWnd, CFrameWnd)
+IMPLEMENT_DYNAMIC(CMDIChildWndEx, CMDIChildWnd)
+
+BEGIN_MESSAGE_MAP(CMDIChildWnd, CFrameWnd)
+QO_MSG_ENTRY(WM_CLOSE, self->OnClose(); return 0;)
+END_MESSAGE_MAP()
+
+BOOL CMDIChildWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateContext* context)
+{
+    m_mdiFrame = dynamic_cast<CMDIFrameWnd*>(parent != nullptr ? parent : AfxGetMainWnd());
+    if (m_mdiFrame == nullptr || m_mdiFrame->QoGetNotebook() == nullptr)
+        return FALSE;
+    m_pCreateContext = context;
+    CRect client;
+    m_mdiFrame->GetClientRect(&client);
+    const DWORD childStyle = (style & ~(FWS_ADDTOTITLE | WS_CAPTION | WS_VISIBLE)) | WS_CHILD;
+    const BOOL made = CreateEx(0, u"MDIChild", u"", childStyle, client, m_mdiFrame, resourceId, context);
+    m_pCreateContext = nullptr;
+    if (!made)
+        return FALSE;
+    m_mdiFrame->QoAddChild(this);
+    return TRUE;
+}
+
+BOOL CMDIChildWnd::DestroyWindow()
+{
+    if (GetSafeHwnd() == nullptr)
+        return FALSE;
+    if (m_mdiFrame != nullptr)
+        std::exchange(m_mdiFrame, nullptr)->QoRemoveChild(this);
+    return CFrameWnd::DestroyWindow();
+}
+
+void CMDIChildWnd::ActivateFrame(int showCommand)
+{
+    if (showCommand != SW_HIDE)
+        ShowWindow(SW_SHOW);
+    MDIActivate();
+}
+
+void CMDIChildWnd::MDIActivate()
+{
+    if (m_mdiFrame != nullptr)
+        m_mdiFrame->MDIActivate(this);
+}
+
+std::u16string CMDIChildWnd::GetFrameText() const
+{
+    CDocument* doc = const_cast<CMDIChildWnd*>(this)->GetActiveDocument();
+    return doc != nullptr ? doc->GetTitle() : QoGetWindowText();
+}
+
+void CMDIChildWnd::OnUpdateFrameTitle(BOOL addToTitle)
+{
+    if (m_mdiFrame == nullptr)
+        return;
+    m_mdiFrame->OnUpdateFrameTitle(addToTitle);
+    if (CDocument* doc = GetActiveDocument())
+        SetWindowText(doc->GetTitle().c_str());
+    m_mdiFrame->QoRefreshTab(this);
+}
+
+void CMDIChildWnd::OnMDIActivate(BOOL activate, CWnd*, CWnd*)
+{
+    if (activate && m_pViewActive != nullptr && m_pViewActive->GetSafeHwnd() != nullptr)
+        m_pViewActive->OnActivateView(TRUE, m_pViewActive, m_pViewActive);
+}
+
+void CMDIChildWnd::OnClose()
+{
+    CFrameWnd::OnClose();
+}

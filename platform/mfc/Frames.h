@@ -1,0 +1,188 @@
+#pragma once
+
+// Frame windows: the top-level frame with its menu bar and drops of files, the MDI frame whose
+// client area is a notebook of document frames (one page a child frame, its tab text the frame's),
+// and the child frames. Commands are routed from the frame to its active view, that view's document,
+// the frame itself and the application.
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/mfc/DocView.h"
+
+class wxAuiNotebook;
+class wxMenuBar;
+class wxFrame;
+
+constexpr UINT WM_CLOSE = 0x0010;
+constexpr UINT WM_SHOWWINDOW = 0x0018;
+constexpr UINT WM_GETMINMAXINFO = 0x0024;
+constexpr UINT WM_SETICON = 0x0080;
+constexpr UINT WM_DROPFILES = 0x0233;
+constexpr UINT WM_MDIACTIVATE = 0x0222;
+constexpr UINT WM_MDIREFRESHMENU = 0x0234;
+constexpr UINT WM_SETREDRAW = 0x000B;
+constexpr UINT WM_QUIT = 0x0012;
+
+constexpr DWORD FWS_ADDTOTITLE = 0x00008000;
+constexpr DWORD WS_MAXIMIZE = 0x01000000;
+constexpr UINT WPF_RESTORETOMAXIMIZED = 0x0002;
+constexpr UINT AFX_IDS_IDLEMESSAGE = 0xE001;
+
+struct WINDOWPLACEMENT
+{
+    UINT length = sizeof(WINDOWPLACEMENT);
+    UINT flags = 0;
+    UINT showCmd = 1;
+    POINT ptMinPosition{-1, -1};
+    POINT ptMaxPosition{-1, -1};
+    RECT rcNormalPosition{0, 0, 0, 0};
+};
+
+// One item of the frame's menu: a command (id, text with '&' before its key letter), a separator
+// (id 0, no text) or a submenu (its items).
+struct QoMenuItem
+{
+    UINT id = 0;
+    std::u16string text;
+    std::vector<QoMenuItem> items;
+};
+
+class CFrameWnd : public CWnd
+{
+    DECLARE_DYNAMIC(CFrameWnd)
+public:
+    ~CFrameWnd() override;
+
+    // Creates the frame (parent: the MDI frame for a child frame); the context's view is made when
+    // the frame's client is created.
+    virtual BOOL LoadFrame(UINT resourceId, DWORD style = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                           CWnd* parent = nullptr, CCreateContext* context = nullptr);
+    virtual BOOL OnCreateClient(LPCREATESTRUCT create, CCreateContext* context);
+    CWnd* CreateView(CCreateContext* context, UINT id);
+
+    CView* GetActiveView() const { return m_pViewActive; }
+    virtual void SetActiveView(CView* view, BOOL notify = TRUE);
+    virtual CDocument* GetActiveDocument();
+    virtual CFrameWnd* GetActiveFrame() { return this; }
+    virtual void RecalcLayout(BOOL notify = TRUE);
+    virtual void ActivateFrame(int showCommand = -1);
+    virtual void InitialUpdateFrame(CDocument* doc, BOOL makeVisible);
+    virtual void OnUpdateFrameTitle(BOOL addToTitle);
+    virtual void GetMessageString(UINT id, std::u16string& text) const;
+    void SetMessageText(LPCWSTR text);
+    CFrameWnd* GetParentFrame() const;
+
+    BOOL OnCmdMsg(UINT id, int code, void* extra) override;
+
+    // Top-level frames only.
+    void DragAcceptFiles(BOOL accept = TRUE);
+    BOOL GetWindowPlacement(WINDOWPLACEMENT* placement) const;
+    BOOL SetWindowPlacement(const WINDOWPLACEMENT* placement);
+    BOOL IsZoomed() const;
+    BOOL IsIconic() const;
+    // The menu bar, made from items; commands reach OnCmdMsg, and each item's state is asked for
+    // (CN_UPDATE_COMMAND_UI) when its menu opens.
+    void QoSetMenu(const std::vector<QoMenuItem>& menus);
+    wxFrame* QoGetTopFrame() const;
+
+    BOOL m_bAutoMenuEnable = TRUE;
+
+protected:
+    DECLARE_MESSAGE_MAP()
+    int OnCreate(LPCREATESTRUCT create);
+    void OnClose();
+    void OnSize(UINT type, int cx, int cy);
+    // The files dropped on the frame: each opened by the application, in order.
+    virtual void OnDropFiles(const std::vector<std::u16string>& paths);
+    void PostNcDestroy() override { delete this; }
+
+    CView* m_pViewActive = nullptr;
+    CCreateContext* m_pCreateContext = nullptr;
+
+private:
+    void TrackNormalRect();
+    void UpdateMenuStates(wxMenu* menu);
+
+    RECT m_normal{0, 0, 0, 0};
+    bool m_trackingPlacement = false;
+    std::map<int, UINT> m_menuCommands; // the toolkit's item id to the command's
+};
+
+class CMDIChildWnd;
+
+class CMDIFrameWnd : public CFrameWnd
+{
+    DECLARE_DYNAMIC(CMDIFrameWnd)
+public:
+    // The active child frame (null when none); maximized tells whether it fills the client area,
+    // which a notebook page always does.
+    CMDIChildWnd* MDIGetActive(BOOL* maximized = nullptr) const;
+    void MDIActivate(CWnd* child);
+    void MDIMaximize(CWnd* child) { MDIActivate(child); }
+    CFrameWnd* GetActiveFrame() override;
+    CDocument* GetActiveDocument() override;
+    BOOL OnCmdMsg(UINT id, int code, void* extra) override;
+    void OnUpdateFrameTitle(BOOL addToTitle) override;
+    void RecalcLayout(BOOL notify = TRUE) override;
+
+    // The feature pack's tab options; the notebook shows its tabs at the bottom or the top.
+    void EnableMDITabs(BOOL enable = TRUE, BOOL icons = TRUE, BOOL bottom = FALSE, BOOL closeButton = FALSE);
+    // The child frame under a point of the tab strip (screen coordinates), or null.
+    CMDIChildWnd* QoChildAtTab(POINT screenPoint) const;
+
+    // Layer: the notebook and its pages.
+    wxAuiNotebook* QoGetNotebook() const { return m_notebook; }
+    void QoAddChild(CMDIChildWnd* child);
+    void QoRemoveChild(CMDIChildWnd* child);
+    void QoRefreshTab(CMDIChildWnd* child);
+    std::vector<CMDIChildWnd*> QoGetChildren() const;
+
+protected:
+    DECLARE_MESSAGE_MAP()
+    int OnCreate(LPCREATESTRUCT create);
+    void OnClose();
+
+private:
+    void OnPageChanged();
+
+    wxAuiNotebook* m_notebook = nullptr;
+    CMDIChildWnd* m_active = nullptr;
+    std::vector<CMDIChildWnd*> m_children;
+};
+
+class CMDIFrameWndEx : public CMDIFrameWnd
+{
+    DECLARE_DYNAMIC(CMDIFrameWndEx)
+};
+
+class CMDIChildWnd : public CFrameWnd
+{
+    DECLARE_DYNAMIC(CMDIChildWnd)
+public:
+    BOOL LoadFrame(UINT resourceId, DWORD style = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                   CWnd* parent = nullptr, CCreateContext* context = nullptr) override;
+    BOOL DestroyWindow() override;
+    void ActivateFrame(int showCommand = -1) override;
+    void MDIActivate();
+    CMDIFrameWnd* GetMDIFrame() const { return m_mdiFrame; }
+    // The tab's text.
+    virtual std::u16string GetFrameText() const;
+    void OnUpdateFrameTitle(BOOL addToTitle) override;
+    // Called when the frame becomes (activate) or stops being the active child.
+    virtual void OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated);
+
+protected:
+    DECLARE_MESSAGE_MAP()
+    void OnClose();
+
+private:
+    CMDIFrameWnd* m_mdiFrame = nullptr;
+};
+
+class CMDIChildWndEx : public CMDIChildWnd
+{
+    DECLARE_DYNAMIC(CMDIChildWndEx)
+};

@@ -1,0 +1,152 @@
+#pragma once
+
+// The application object over wxApp: start-up (InitInstance), idle processing (OnIdle), shutdown
+// (ExitInstance), the command line, the profile in the registry, the recent-file list, the document
+// templates and the routing of commands that no window handled.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/mfc/Wnd.h"
+
+class CDocTemplate;
+class CDocument;
+
+constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_SHOWMINIMIZED = 2;
+constexpr int SW_SHOWMAXIMIZED = 3;
+constexpr int SW_MAXIMIZE = 3;
+constexpr int SW_RESTORE = 9;
+
+constexpr UINT ID_FILE_NEW = 57600;
+constexpr UINT ID_FILE_OPEN = 57601;
+constexpr UINT ID_FILE_CLOSE = 57602;
+constexpr UINT ID_FILE_SAVE = 57603;
+constexpr UINT ID_FILE_SAVE_AS = 57604;
+constexpr UINT ID_FILE_PRINT_SETUP = 57606;
+constexpr UINT ID_FILE_PRINT = 57607;
+constexpr UINT ID_APP_ABOUT = 57664;
+constexpr UINT ID_APP_EXIT = 57665;
+constexpr UINT ID_HELP_INDEX = 57666;
+constexpr UINT ID_HELP_FINDER = 57667;
+
+// The command line as the program's flags and files: flags start with '-' (a leading '/' is an
+// absolute path here); the rest are files.
+class CCommandLineInfo
+{
+public:
+    enum
+    {
+        FileNew,
+        FileOpen,
+        FilePrint,
+        FilePrintTo,
+        FileDDE,
+        AppRegister,
+        AppUnregister,
+        FileNothing = -1,
+    };
+
+    virtual ~CCommandLineInfo() = default;
+    // flag: the argument was a flag (given without its '-'); last: it is the last argument.
+    virtual void ParseParam(const WCHAR* param, BOOL flag, BOOL last);
+
+    BOOL m_bShowSplash = TRUE;
+    BOOL m_bRunEmbedded = FALSE;
+    BOOL m_bRunAutomated = FALSE;
+    int m_nShellCommand = FileNew;
+    std::u16string m_strFileName;
+    std::u16string m_strPrinterName;
+
+private:
+    int m_printToArguments = 0;
+};
+
+class CWinApp : public CCmdTarget
+{
+    DECLARE_DYNAMIC(CWinApp)
+public:
+    explicit CWinApp(const WCHAR* appName = nullptr);
+    ~CWinApp() override;
+
+    virtual BOOL InitInstance() { return TRUE; }
+    // The process's exit code.
+    virtual int ExitInstance();
+    // count: the calls since the last message; TRUE asks for more idle time.
+    virtual BOOL OnIdle(LONG count);
+
+    void ParseCommandLine(CCommandLineInfo& info);
+    // Open: every file through OpenDocumentFile; New: File New; others: FALSE.
+    BOOL ProcessShellCommand(CCommandLineInfo& info);
+
+    // The profile: "Software\<key>\<application>\<section>" under the current user.
+    void SetRegistryKey(LPCWSTR key);
+    UINT GetProfileInt(LPCWSTR section, LPCWSTR entry, int defaultValue);
+    BOOL WriteProfileInt(LPCWSTR section, LPCWSTR entry, int value);
+    std::u16string GetProfileString(LPCWSTR section, LPCWSTR entry, LPCWSTR defaultValue = nullptr);
+    BOOL WriteProfileString(LPCWSTR section, LPCWSTR entry, LPCWSTR value);
+    // The recent-file list, most recent first, kept in the profile's "Recent File List".
+    void LoadStdProfileSettings(UINT maxRecent = 4);
+    virtual void AddToRecentFileList(LPCWSTR path);
+    const std::vector<std::u16string>& QoGetRecentFiles() const { return m_recent; }
+
+    // Templates (owned).
+    void AddDocTemplate(CDocTemplate* docTemplate);
+    const std::vector<CDocTemplate*>& QoGetTemplates() const { return m_templates; }
+    virtual CDocument* OpenDocumentFile(LPCWSTR path);
+    virtual BOOL SaveAllModified();
+    void CloseAllDocuments(BOOL endSession);
+    virtual void OnFileNew();
+
+    // Commands that no window handled end here.
+    BOOL OnCmdMsg(UINT id, int code, void* extra) override;
+
+    // Layer: the program's arguments as given (UTF-8), argv[0] first.
+    const std::vector<std::string>& QoGetArguments() const { return m_arguments; }
+    void QoSetArguments(std::vector<std::string> arguments) { m_arguments = std::move(arguments); }
+
+    CWnd* m_pMainWnd = nullptr;
+    int m_nCmdShow = SW_SHOWNORMAL;
+    std::u16string m_pszAppName;
+    std::u16string m_pszRegistryKey;
+    std::u16string m_pszExeName;
+
+protected:
+    DECLARE_MESSAGE_MAP()
+    void OnAppExit();
+
+private:
+    std::u16string ProfileKey(LPCWSTR section) const;
+    void SaveRecentFiles();
+
+    std::vector<CDocTemplate*> m_templates;
+    std::vector<std::u16string> m_recent;
+    UINT m_maxRecent = 0;
+    std::vector<std::string> m_arguments;
+};
+
+// The extended application of the feature pack: the registry base of its window state and its
+// managers; the stand-in keeps the base and has no managers to start.
+class CWinAppEx : public CWinApp
+{
+    DECLARE_DYNAMIC(CWinAppEx)
+public:
+    using CWinApp::CWinApp;
+    BOOL SetRegistryBase(LPCWSTR section);
+    const std::u16string& GetRegistryBase() const { return m_registryBase; }
+    BOOL InitContextMenuManager() { return TRUE; }
+    BOOL InitKeyboardManager() { return TRUE; }
+    BOOL CleanState(LPCWSTR = nullptr) { return TRUE; }
+    virtual void PreLoadState() {}
+
+private:
+    std::u16string m_registryBase;
+};
+
+CWinApp* AfxGetApp();
+CWnd* AfxGetMainWnd();
+
+// Runs the application object through the toolkit: InitInstance, the message loop with OnIdle,
+// ExitInstance; the exit code. FALSE from InitInstance ends at once with ExitInstance's code.
+int QoRunWinApp(CWinApp& app, int argc, char** argv);
