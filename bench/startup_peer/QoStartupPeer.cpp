@@ -3,8 +3,7 @@
 // into a read-only multi-line text control on a page of its own, in command-line order. With
 // QO_EXIT_WHEN_SHOWN=1 it ends with 0 once the frame has painted for the first time with every page
 // in place. A file it cannot read, or that is not UTF-8, ends it with a failure and a line on the error
-// stream (a dialog would wait
-// for a user that a timed run does not have).
+// stream (a dialog would wait for a user that a timed run does not have).
 //
 // Usage: qo_startup_peer [file...]
 
