@@ -22,6 +22,19 @@ measure_with() {
     echo "$best $peak"
 }
 
+# measure_one CMD...: one run, its wall time in seconds in $run_time and its peak resident size in KB in
+# $run_kb; a failed run stops the script with its error output ($work holds the files).
+measure_one() {
+    local status=0
+    /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>"$work/err" || status=$?
+    if ((status)); then
+        echo "failed (status $status$( ((status == 124)) && echo ', timed out')): $*" >&2
+        head -20 "$work/err" >&2
+        exit 1
+    fi
+    read -r run_time run_kb <"$work/time"
+}
+
 # Runs the command once and stops the script with its error output when it fails ($work holds the file).
 check() {
     "$@" >/dev/null 2>"$work/err" || { echo "failed: $*" >&2; head -20 "$work/err" >&2; exit 1; }
