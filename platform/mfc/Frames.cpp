@@ -1,6 +1,8 @@
 #include "platform/mfc/Frames.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -447,6 +449,22 @@ void CFrameWnd::UpdateMenuStates(wxMenu* menu)
 
 // --- MDI frame ---
 
+void CMDIFrameWnd::QoLogTabs() const
+{
+    const char* path = getenv("QO_WINDOW_LOG");
+    if (path == nullptr || *path == 0 || m_notebook == nullptr)
+        return;
+    wxString line = m_active != nullptr ? QoWxString(m_active->GetFrameText().c_str()) : wxString();
+    line += "\t";
+    for (size_t i = 0; i < m_notebook->GetPageCount(); ++i)
+        line += (i > 0 ? "|" : "") + m_notebook->GetPageText(i);
+    if (FILE* log = fopen(path, "a"))
+    {
+        fprintf(log, "%s\n", line.utf8_str().data());
+        fclose(log);
+    }
+}
+
 IMPLEMENT_DYNAMIC(CMDIFrameWnd, CFrameWnd)
 IMPLEMENT_DYNAMIC(CMDIFrameWndEx, CMDIFrameWnd)
 
@@ -593,8 +611,11 @@ void CMDIFrameWnd::QoRefreshTab(CMDIChildWnd* child)
     if (m_notebook == nullptr)
         return;
     const int index = m_notebook->GetPageIndex(child->QoGetWxWindow());
-    if (index != wxNOT_FOUND)
+    if (index != wxNOT_FOUND && m_notebook->GetPageText(size_t(index)) != QoWxString(child->GetFrameText().c_str()))
+    {
         m_notebook->SetPageText(size_t(index), QoWxString(child->GetFrameText().c_str()));
+        QoLogTabs();
+    }
 }
 
 std::vector<CMDIChildWnd*> CMDIFrameWnd::QoGetChildren() const
@@ -622,13 +643,17 @@ void CMDIFrameWnd::OnPageChanged()
     }
     CMDIChildWnd* old = m_active;
     if (now == old)
+    {
+        QoLogTabs();
         return;
+    }
     m_active = now;
     if (old != nullptr)
         old->OnMDIActivate(FALSE, now, old);
     if (now != nullptr)
         now->OnMDIActivate(TRUE, now, old);
     OnUpdateFrameTitle(TRUE);
+    QoLogTabs();
 }
 
 // --- Child frame ---

@@ -139,6 +139,9 @@ public:
     void QoRemoveChild(CMDIChildWnd* child);
     void QoRefreshTab(CMDIChildWnd* child);
     std::vector<CMDIChildWnd*> QoGetChildren() const;
+    // Layer: with QO_WINDOW_LOG naming a file, every change of the tabs appends a line
+    // "<active tab>\t<tab>|<tab>|..." to it, so that a test driving the program can read them.
+    void QoLogTabs() const;
 
 protected:
     DECLARE_MESSAGE_MAP()
