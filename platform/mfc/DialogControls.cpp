@@ -228,9 +228,14 @@ wxWindow* CButton::MakeNative(wxWindow* host)
     case BS_RADIOBUTTON:
     case BS_AUTORADIOBUTTON:
     {
-        // Groups are the dialog's (WS_GROUP in template order), not the toolkit's.
-        auto* radio =
-            new wxRadioButton(host, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxRB_SINGLE);
+        // Groups are the dialog's (WS_GROUP in template order), not the toolkit's: each button has
+        // a toolkit group of its own with a hidden partner that is checked while it is not.
+        auto* off =
+            new wxRadioButton(host, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+        off->Hide();
+        m_offRadio = off;
+        auto* radio = new wxRadioButton(host, wxID_ANY, wxString());
+        off->SetValue(true);
         radio->Bind(wxEVT_RADIOBUTTON, clicked);
         return radio;
     }
@@ -267,7 +272,12 @@ void CButton::SetCheck(int check)
                             : m_check == BST_INDETERMINATE ? wxCHK_UNDETERMINED
                                                            : wxCHK_UNCHECKED);
     else if (auto* radio = dynamic_cast<wxRadioButton*>(m_native))
-        radio->SetValue(m_check == BST_CHECKED);
+    {
+        if (m_check == BST_CHECKED)
+            radio->SetValue(true);
+        else if (auto* off = dynamic_cast<wxRadioButton*>(m_offRadio))
+            off->SetValue(true);
+    }
 }
 
 void CButton::Clicked()

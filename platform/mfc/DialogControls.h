@@ -136,6 +136,7 @@ protected:
 private:
     void Clicked();
     int m_check = BST_UNCHECKED;
+    wxWindow* m_offRadio = nullptr;
 };
 
 class CStatic : public QoNativeControl

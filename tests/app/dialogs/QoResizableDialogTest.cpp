@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/filefn.h>
 #include <wx/toplevel.h>
 
@@ -164,16 +163,6 @@ void SavePicture(const std::string& name, CDialog& dialog)
         }
     }
     bitmap.SaveFile(PictureFolder() + "/resizable-" + name + ".png", wxBITMAP_TYPE_PNG);
-    // And the window as the screen shows it.
-    CRect client(0, 0, size.cx, size.cy);
-    dialog.ClientToScreen(&client);
-    wxBitmap shot(size.cx, size.cy);
-    {
-        wxScreenDC screen;
-        wxMemoryDC dc(shot);
-        dc.Blit(0, 0, size.cx, size.cy, &screen, client.left, client.top);
-    }
-    shot.SaveFile(PictureFolder() + "/resizable-" + name + "-screen.png", wxBITMAP_TYPE_PNG);
 }
 
 // What a control does when the dialog grows by (dx, dy): its design rectangle is moved by (x, y)
