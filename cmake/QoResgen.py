@@ -11,6 +11,21 @@ backslash is an error, and so is a text that is empty or holds U+0000.
 Embedded files keep their bytes exactly and are named after their file name; two names that
 differ only in ASCII case are an error, since lookups ignore that case.
 
+Dialog templates (UTF-8, '#' comments), in dialog units, as a resource script writes them:
+    NAME_OR_ID DIALOG x, y, cx, cy
+    STYLE DS_MODALFRAME | WS_POPUP | WS_CAPTION     (optional; names or numbers joined by |)
+    EXSTYLE WS_EX_CLIENTEDGE                        (optional)
+    CAPTION "text"                                  (optional)
+    FONT 8, "MS Shell Dlg"                          (optional)
+    BEGIN
+        CONTROL "text", id, "class", style, x, y, cx, cy [, exstyle]
+    END
+A named dialog is found by its name, a numbered one as "#id"; both under the dialog type "#5".
+Controls start with WS_CHILD and WS_VISIBLE, as a resource compiler gives them ("NOT WS_VISIBLE"
+takes a style away); an id is a number
+(-1 for controls nobody asks for) or IDOK, IDCANCEL, IDC_STATIC. Each dialog becomes a compact
+binary record (see DIALOG_FORMAT) that the platform layer reads back.
+
 Outputs are only rewritten when their content changes, so that an edited text does not rebuild
 every user of the ids header.
 """
@@ -18,6 +33,7 @@ every user of the ids header.
 import argparse
 import os
 import re
+import struct
 import sys
 
 MAX_ID = 0xFFFF
@@ -158,6 +174,281 @@ def cpp_byte_literal(data, indent="    ", chunk=64):
     return "\n".join(lines)
 
 
+DIALOG_TYPE = "#5"
+# The record a dialog compiles to, little-endian: "QDLG", u16 version 1, u32 style, u32 exstyle,
+# i16 x, y, cx, cy, u16 point size (0: no font), str caption, str face, u16 control count, then
+# per control: i32 id, u32 style, u32 exstyle, i16 x, y, cx, cy, str class, str text. A str is a
+# u16 count of UTF-16 units and the units.
+DIALOG_FORMAT = 1
+
+STYLE_NAMES = {
+    "WS_OVERLAPPED": 0x00000000, "WS_POPUP": 0x80000000, "WS_CHILD": 0x40000000,
+    "WS_MINIMIZE": 0x20000000, "WS_VISIBLE": 0x10000000, "WS_DISABLED": 0x08000000,
+    "WS_CLIPSIBLINGS": 0x04000000, "WS_CLIPCHILDREN": 0x02000000, "WS_MAXIMIZE": 0x01000000,
+    "WS_CAPTION": 0x00C00000, "WS_BORDER": 0x00800000, "WS_DLGFRAME": 0x00400000,
+    "WS_VSCROLL": 0x00200000, "WS_HSCROLL": 0x00100000, "WS_SYSMENU": 0x00080000,
+    "WS_THICKFRAME": 0x00040000, "WS_GROUP": 0x00020000, "WS_TABSTOP": 0x00010000,
+    "WS_MINIMIZEBOX": 0x00020000, "WS_MAXIMIZEBOX": 0x00010000,
+    "DS_ABSALIGN": 0x01, "DS_SYSMODAL": 0x02, "DS_3DLOOK": 0x04, "DS_FIXEDSYS": 0x08,
+    "DS_NOFAILCREATE": 0x10, "DS_LOCALEDIT": 0x20, "DS_SETFONT": 0x40, "DS_SHELLFONT": 0x48,
+    "DS_MODALFRAME": 0x80, "DS_NOIDLEMSG": 0x100, "DS_SETFOREGROUND": 0x200, "DS_CONTROL": 0x400,
+    "DS_CENTER": 0x800, "DS_CENTERMOUSE": 0x1000, "DS_CONTEXTHELP": 0x2000,
+    "BS_PUSHBUTTON": 0x0, "BS_DEFPUSHBUTTON": 0x1, "BS_CHECKBOX": 0x2, "BS_AUTOCHECKBOX": 0x3,
+    "BS_RADIOBUTTON": 0x4, "BS_3STATE": 0x5, "BS_AUTO3STATE": 0x6, "BS_GROUPBOX": 0x7,
+    "BS_AUTORADIOBUTTON": 0x9, "BS_LEFTTEXT": 0x20, "BS_LEFT": 0x100, "BS_RIGHT": 0x200,
+    "BS_CENTER": 0x300, "BS_MULTILINE": 0x2000,
+    "SS_LEFT": 0x0, "SS_CENTER": 0x1, "SS_RIGHT": 0x2, "SS_SIMPLE": 0xB, "SS_LEFTNOWORDWRAP": 0xC,
+    "SS_ETCHEDHORZ": 0x10, "SS_NOPREFIX": 0x80, "SS_NOTIFY": 0x100, "SS_CENTERIMAGE": 0x200,
+    "SS_SUNKEN": 0x1000, "SS_ENDELLIPSIS": 0x4000, "SS_PATHELLIPSIS": 0x8000,
+    "ES_LEFT": 0x0, "ES_CENTER": 0x1, "ES_RIGHT": 0x2, "ES_MULTILINE": 0x4, "ES_UPPERCASE": 0x8,
+    "ES_LOWERCASE": 0x10, "ES_PASSWORD": 0x20, "ES_AUTOVSCROLL": 0x40, "ES_AUTOHSCROLL": 0x80,
+    "ES_NOHIDESEL": 0x100, "ES_READONLY": 0x800, "ES_WANTRETURN": 0x1000, "ES_NUMBER": 0x2000,
+    "CBS_SIMPLE": 0x1, "CBS_DROPDOWN": 0x2, "CBS_DROPDOWNLIST": 0x3, "CBS_AUTOHSCROLL": 0x40,
+    "CBS_SORT": 0x100, "CBS_HASSTRINGS": 0x200, "CBS_NOINTEGRALHEIGHT": 0x400,
+    "LBS_NOTIFY": 0x1, "LBS_SORT": 0x2, "LBS_MULTIPLESEL": 0x8, "LBS_HASSTRINGS": 0x40,
+    "LBS_NOINTEGRALHEIGHT": 0x100, "LBS_EXTENDEDSEL": 0x800, "LBS_STANDARD": 0xA00003,
+    "UDS_WRAP": 0x1, "UDS_SETBUDDYINT": 0x2, "UDS_ALIGNRIGHT": 0x4, "UDS_ALIGNLEFT": 0x8,
+    "UDS_AUTOBUDDY": 0x10, "UDS_ARROWKEYS": 0x20, "UDS_HORZ": 0x40, "UDS_NOTHOUSANDS": 0x80,
+    "TCS_TABS": 0x0, "TCS_BUTTONS": 0x100, "TCS_MULTILINE": 0x200, "TCS_FOCUSNEVER": 0x8000,
+    "PBS_SMOOTH": 0x1, "PBS_VERTICAL": 0x4,
+    "HDS_HORZ": 0x0, "HDS_BUTTONS": 0x2, "HDS_HOTTRACK": 0x4, "HDS_FULLDRAG": 0x80,
+    "WS_EX_DLGMODALFRAME": 0x1, "WS_EX_NOPARENTNOTIFY": 0x4, "WS_EX_TRANSPARENT": 0x20,
+    "WS_EX_CLIENTEDGE": 0x200, "WS_EX_CONTROLPARENT": 0x10000, "WS_EX_STATICEDGE": 0x20000,
+    "WS_EX_APPWINDOW": 0x40000,
+}
+CONTROL_IDS = {"IDOK": 1, "IDCANCEL": 2, "IDABORT": 3, "IDRETRY": 4, "IDIGNORE": 5, "IDYES": 6,
+               "IDNO": 7, "IDCLOSE": 8, "IDHELP": 9, "IDC_STATIC": -1}
+# The classes the platform layer makes controls of, in the spelling it keeps.
+CONTROL_CLASSES = ["Button", "Static", "Edit", "ComboBox", "ListBox", "msctls_updown32",
+                   "SysTabControl32", "msctls_progress32", "SysHeader32"]
+WS_CHILD_VISIBLE = 0x50000000
+
+
+def tokenize(line, where):
+    """Splits a line into names, numbers, strings and the punctuation , and |."""
+    tokens = []
+    i = 0
+    while i < len(line):
+        c = line[i]
+        if c in " \t":
+            i += 1
+        elif c == "#":
+            break
+        elif c == '"':
+            text, i = parse_text(line, i + 1, where)
+            tokens.append(("str", text))
+        elif c in ",|":
+            tokens.append((c, c))
+            i += 1
+        else:
+            m = re.compile(r"-?[A-Za-z0-9_]+").match(line, i)
+            if not m:
+                raise ResourceError(f"{where}: unexpected character {c!r}")
+            tokens.append(("word", m.group(0)))
+            i = m.end()
+    return tokens
+
+
+def parse_number(word, where, what):
+    try:
+        return int(word, 0)
+    except ValueError:
+        raise ResourceError(f"{where}: {what} {word!r} is not a number")
+
+
+def parse_style(tokens, where, value=0):
+    """NAME | NOT NAME | 0x10 over a starting value; returns the value and the rest of the tokens."""
+    while True:
+        clear = False
+        if tokens and tokens[0] == ("word", "NOT"):
+            clear = True
+            tokens = tokens[1:]
+        if not tokens or tokens[0][0] != "word":
+            raise ResourceError(f"{where}: expected a style")
+        word = tokens[0][1]
+        if word in STYLE_NAMES:
+            bits = STYLE_NAMES[word]
+        elif re.fullmatch(r"[0-9].*", word):
+            bits = parse_number(word, where, "style")
+            if not 0 <= bits <= 0xFFFFFFFF:
+                raise ResourceError(f"{where}: style {word} is out of range")
+        else:
+            raise ResourceError(f"{where}: unknown style {word}")
+        value = value & ~bits if clear else value | bits
+        tokens = tokens[1:]
+        if not tokens or tokens[0][0] != "|":
+            return value, tokens
+        tokens = tokens[1:]
+
+
+def split_fields(tokens, where):
+    """Fields separated by commas; each field is a list of tokens."""
+    fields = [[]]
+    for token in tokens:
+        if token[0] == ",":
+            fields.append([])
+        else:
+            fields[-1].append(token)
+    if any(not f for f in fields):
+        raise ResourceError(f"{where}: empty field")
+    return fields
+
+
+def parse_int_field(field, where, what, low, high):
+    if len(field) != 1 or field[0][0] != "word":
+        raise ResourceError(f"{where}: expected a number for {what}")
+    number = parse_number(field[0][1], where, what)
+    if not low <= number <= high:
+        raise ResourceError(f"{where}: {what} {number} is out of range {low} to {high}")
+    return number
+
+
+def parse_rect(fields, where):
+    names = ("x", "y", "width", "height")
+    return [parse_int_field(f, where, n, -32768 if i < 2 else 0, 32767) for i, (f, n) in enumerate(zip(fields, names))]
+
+
+def parse_style_field(field, where, value=0):
+    value, rest = parse_style(field, where, value)
+    if rest:
+        raise ResourceError(f"{where}: unexpected {rest[0][1]!r} after the style")
+    return value
+
+
+def parse_control(tokens, where):
+    fields = split_fields(tokens, where)
+    if len(fields) not in (8, 9):
+        raise ResourceError(f'{where}: expected CONTROL "text", id, "class", style, x, y, cx, cy [, exstyle]')
+    if len(fields[0]) != 1 or fields[0][0][0] != "str":
+        raise ResourceError(f"{where}: the control text must be quoted")
+    text = fields[0][0][1]
+    if len(fields[1]) != 1 or fields[1][0][0] != "word":
+        raise ResourceError(f"{where}: expected a control id")
+    word = fields[1][0][1]
+    rid = CONTROL_IDS.get(word)
+    if rid is None:
+        rid = parse_number(word, where, "control id")
+    if not -1 <= rid <= MAX_ID:
+        raise ResourceError(f"{where}: control id {rid} is out of range -1 to {MAX_ID}")
+    if len(fields[2]) != 1 or fields[2][0][0] != "str":
+        raise ResourceError(f"{where}: the control class must be quoted")
+    klass = next((c for c in CONTROL_CLASSES if c.upper() == fields[2][0][1].upper()), None)
+    if klass is None:
+        raise ResourceError(f"{where}: unknown control class {fields[2][0][1]!r}")
+    style = parse_style_field(fields[3], where, WS_CHILD_VISIBLE)
+    rect = parse_rect(fields[4:8], where)
+    exstyle = parse_style_field(fields[8], where) if len(fields) == 9 else 0
+    if "\0" in text:
+        raise ResourceError(f"{where}: the control text holds U+0000")
+    return {"id": rid, "style": style, "exstyle": exstyle, "rect": rect, "class": klass, "text": text}
+
+
+def parse_dialogs(path):
+    """Reads the dialogs of one file; returns a list of (name, dialog) in file order."""
+    try:
+        with open(path, "rb") as f:
+            raw = f.read()
+    except OSError as e:
+        raise ResourceError(f"{path}: cannot read: {e.strerror}")
+    dialogs = []
+    current = None
+    state = "outside"  # outside, header, body
+    for number, data in enumerate(raw.split(b"\n"), start=1):
+        where = f"{path}:{number}"
+        try:
+            line = data.decode("utf-8").rstrip("\r")
+        except UnicodeDecodeError as e:
+            raise ResourceError(f"{where}: not UTF-8 (byte {e.start + 1} of the line)")
+        tokens = tokenize(line, where)
+        if not tokens:
+            continue
+        keyword = tokens[0][1].upper() if tokens[0][0] == "word" else None
+        if state == "outside":
+            if len(tokens) < 2 or tokens[0][0] != "word" or tokens[1] != ("word", "DIALOG"):
+                raise ResourceError(f"{where}: expected NAME DIALOG x, y, cx, cy")
+            name = tokens[0][1]
+            if re.fullmatch(r"[0-9]+", name):
+                rid = int(name)
+                if not 1 <= rid <= MAX_ID:
+                    raise ResourceError(f"{where}: dialog id {rid} is out of range 1 to {MAX_ID}")
+                name = f"#{rid}"
+            elif not re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*", name):
+                raise ResourceError(f"{where}: {name!r} is neither a name nor an id")
+            fields = split_fields(tokens[2:], where) if len(tokens) > 2 else []
+            if len(fields) != 4:
+                raise ResourceError(f"{where}: expected NAME DIALOG x, y, cx, cy")
+            current = {"name": name, "line": number, "rect": parse_rect(fields, where), "style": 0x80C80080,
+                       "exstyle": 0, "caption": "", "font": (0, ""), "controls": []}
+            state = "header"
+        elif state == "header":
+            rest = tokens[1:]
+            if keyword == "STYLE":
+                current["style"] = parse_style_field(rest, where)
+            elif keyword == "EXSTYLE":
+                current["exstyle"] = parse_style_field(rest, where)
+            elif keyword == "CAPTION":
+                if len(rest) != 1 or rest[0][0] != "str":
+                    raise ResourceError(f'{where}: expected CAPTION "text"')
+                current["caption"] = rest[0][1]
+            elif keyword == "FONT":
+                fields = split_fields(rest, where) if rest else []
+                if len(fields) != 2 or len(fields[1]) != 1 or fields[1][0][0] != "str" or not fields[1][0][1]:
+                    raise ResourceError(f'{where}: expected FONT size, "face"')
+                current["font"] = (parse_int_field(fields[0], where, "font size", 1, 72), fields[1][0][1])
+            elif keyword == "BEGIN" and len(tokens) == 1:
+                state = "body"
+            else:
+                raise ResourceError(f"{where}: expected STYLE, EXSTYLE, CAPTION, FONT or BEGIN")
+        else:
+            if keyword == "END" and len(tokens) == 1:
+                dialogs.append((current["name"], current))
+                current = None
+                state = "outside"
+            elif keyword == "CONTROL":
+                control = parse_control(tokens[1:], where)
+                if control["id"] != -1 and any(c["id"] == control["id"] for c in current["controls"]):
+                    raise ResourceError(f"{where}: control id {control['id']} is already used in {current['name']}")
+                current["controls"].append(control)
+            else:
+                raise ResourceError(f"{where}: expected CONTROL or END")
+    if state != "outside":
+        raise ResourceError(f"{path}: dialog {current['name']} (line {current['line']}) has no END")
+    return dialogs
+
+
+def pack_text(text):
+    data = text.encode("utf-16-le")
+    if len(data) // 2 > 0xFFFF:
+        raise ResourceError(f"text longer than {0xFFFF} units: {text[:20]}...")
+    return struct.pack("<H", len(data) // 2) + data
+
+
+def pack_dialog(dialog):
+    out = bytearray(b"QDLG")
+    out += struct.pack("<HII4hH", DIALOG_FORMAT, dialog["style"], dialog["exstyle"], *dialog["rect"],
+                       dialog["font"][0])
+    out += pack_text(dialog["caption"]) + pack_text(dialog["font"][1])
+    out += struct.pack("<H", len(dialog["controls"]))
+    for c in dialog["controls"]:
+        out += struct.pack("<iII4h", c["id"], c["style"], c["exstyle"], *c["rect"])
+        out += pack_text(c["class"]) + pack_text(c["text"])
+    return bytes(out)
+
+
+def read_dialogs(paths):
+    """The dialogs of all files as (type, name, bytes); a name may be given once."""
+    out = []
+    seen = {}
+    for path in paths:
+        for name, dialog in parse_dialogs(path):
+            key = name.upper()
+            if key in seen:
+                raise ResourceError(f"{path}:{dialog['line']}: dialog {name} is already defined in {seen[key]}")
+            seen[key] = path
+            out.append((DIALOG_TYPE, name, pack_dialog(dialog)))
+    return out
+
+
 def read_files(paths):
     files = []
     seen = {}
@@ -176,8 +467,7 @@ def read_files(paths):
             raise ResourceError(f"{path}: cannot read: {e.strerror}")
         if len(data) > 0xFFFFFFFF:
             raise ResourceError(f"{path}: larger than 4 GiB")
-        files.append((name, data))
-    files.sort(key=lambda f: f[0].upper())
+        files.append(("YSTREAM", name, data))
     return files
 
 
@@ -204,14 +494,14 @@ def generate(symbol, module_name, strings, files, header_include, sources):
         for name, rid, text in sorted(strings, key=lambda s: s[1]):
             src.append(f"    {{{rid}, {utf16_units(text)}, {cpp_u16_literal(text)}}}, // {name}")
         src.append("};")
-    for index, (name, data) in enumerate(files):
+    for index, (_, name, data) in enumerate(files):
         src.append(f"// {name}")
         src.append(f"alignas(16) const unsigned char file{index}[] =")
         src.append(cpp_byte_literal(data) + ";")
     if files:
         src.append("const QoEmbeddedResourceEntry files[] = {")
-        for index, (name, data) in enumerate(files):
-            src.append(f'    {{u"YSTREAM", {cpp_u16_literal(name)}, file{index}, {len(data)}}},')
+        for index, (rtype, name, data) in enumerate(files):
+            src.append(f'    {{{cpp_u16_literal(rtype)}, {cpp_u16_literal(name)}, file{index}, {len(data)}}},')
         src.append("};")
     src.append("} // namespace")
     src.append("")
@@ -244,6 +534,7 @@ def main(argv):
     parser.add_argument("--module-name", help="name of the module (default: the symbol)")
     parser.add_argument("--strings", help="the string table")
     parser.add_argument("--ystream", nargs="*", default=[], help="files embedded as YSTREAM resources")
+    parser.add_argument("--dialogs", nargs="*", default=[], help="files of dialog templates")
     parser.add_argument("--header", required=True, help="header to write")
     parser.add_argument("--header-include", required=True, help="how the source includes the header")
     parser.add_argument("--source", required=True, help="C++ source to write")
@@ -252,11 +543,12 @@ def main(argv):
         parser.error(f"--symbol {args.symbol} is not a C++ name")
     try:
         strings = parse_strings(args.strings) if args.strings else []
-        files = read_files(args.ystream)
+        files = read_files(args.ystream) + read_dialogs(args.dialogs)
     except ResourceError as e:
         print(f"error: {e}", file=sys.stderr)
         return 1
-    sources = ([os.path.basename(args.strings)] if args.strings else []) + [f[0] for f in files]
+    files.sort(key=lambda f: (f[0], f[1].upper()))
+    sources = ([os.path.basename(args.strings)] if args.strings else []) + sorted((os.path.basename(p) for p in args.ystream), key=str.upper) + [os.path.basename(p) for p in args.dialogs]
     header, source = generate(args.symbol, args.module_name or args.symbol, strings, files, args.header_include, sources)
     write_if_changed(args.header, header)
     write_if_changed(args.source, source)

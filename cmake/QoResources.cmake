@@ -6,10 +6,11 @@ set(QO_RESGEN ${CMAKE_CURRENT_LIST_DIR}/QoResgen.py)
 set(QO_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 
 # qo_add_resource_module(<target> SYMBOL <C++ name> HEADER <path under the generated tree>
-#                        [STRINGS <string table>] [YSTREAM_DIR <folder>])
-# Every file of YSTREAM_DIR except dot files is embedded under its file name.
+#                        [STRINGS <string table>] [YSTREAM_DIR <folder>] [DIALOGS_DIR <folder>])
+# Every file of YSTREAM_DIR except dot files is embedded under its file name; every *.dlg file of
+# DIALOGS_DIR holds dialog templates.
 function(qo_add_resource_module target)
-  cmake_parse_arguments(ARG "" "SYMBOL;HEADER;STRINGS;YSTREAM_DIR" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "SYMBOL;HEADER;STRINGS;YSTREAM_DIR;DIALOGS_DIR" "" ${ARGN})
   set(header ${QO_GENERATED_DIR}/${ARG_HEADER})
   set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}_table.cpp)
   set(args --symbol ${ARG_SYMBOL} --module-name ${target}
@@ -25,6 +26,12 @@ function(qo_add_resource_module target)
     list(SORT files)
     list(APPEND args --ystream ${files})
     list(APPEND inputs ${files})
+  endif()
+  if(ARG_DIALOGS_DIR)
+    file(GLOB dialogs LIST_DIRECTORIES false CONFIGURE_DEPENDS ${ARG_DIALOGS_DIR}/*.dlg)
+    list(SORT dialogs)
+    list(APPEND args --dialogs ${dialogs})
+    list(APPEND inputs ${dialogs})
   endif()
   add_custom_command(
     OUTPUT ${header} ${source}

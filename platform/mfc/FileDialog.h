@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/mfc/Wnd.h"
+#include "platform/mfc/WndMessages.h"
 
 constexpr DWORD OFN_READONLY = 0x00000001;
 constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
@@ -14,8 +15,6 @@ constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
 constexpr DWORD OFN_ALLOWMULTISELECT = 0x00000200;
 constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
 constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
-
-using INT_PTR = intptr_t;
 
 class CFileDialog
 {

@@ -11,19 +11,15 @@
 #include <vector>
 
 #include "platform/mfc/DocView.h"
+#include "platform/mfc/WndMessages.h"
 
 class wxAuiNotebook;
 class wxMenuBar;
 class wxFrame;
 
-constexpr UINT WM_CLOSE = 0x0010;
-constexpr UINT WM_SHOWWINDOW = 0x0018;
-constexpr UINT WM_GETMINMAXINFO = 0x0024;
-constexpr UINT WM_SETICON = 0x0080;
 constexpr UINT WM_DROPFILES = 0x0233;
 constexpr UINT WM_MDIACTIVATE = 0x0222;
 constexpr UINT WM_MDIREFRESHMENU = 0x0234;
-constexpr UINT WM_SETREDRAW = 0x000B;
 constexpr UINT WM_QUIT = 0x0012;
 
 constexpr DWORD FWS_ADDTOTITLE = 0x00008000;

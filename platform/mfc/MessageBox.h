@@ -5,6 +5,7 @@
 // Cancel button (when the group has one), and a button's underlined letter takes that button.
 
 #include "platform/mfc/Wnd.h"
+#include "platform/mfc/WndMessages.h"
 
 using DWORD_PTR = uintptr_t;
 
@@ -30,14 +31,6 @@ constexpr UINT MB_HELP = 0x00004000;
 constexpr UINT MB_TYPEMASK = 0x0000000F;
 constexpr UINT MB_ICONMASK = 0x000000F0;
 constexpr UINT MB_DEFMASK = 0x00000F00;
-
-constexpr int IDOK = 1;
-constexpr int IDCANCEL = 2;
-constexpr int IDABORT = 3;
-constexpr int IDRETRY = 4;
-constexpr int IDIGNORE = 5;
-constexpr int IDYES = 6;
-constexpr int IDNO = 7;
 
 struct HELPINFO
 {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/mfc/Wnd.h"
+#include "platform/mfc/WndMessages.h"
 
 class CDocTemplate;
 class CDocument;
@@ -17,7 +18,6 @@ constexpr int SW_SHOWNORMAL = 1;
 constexpr int SW_SHOWMINIMIZED = 2;
 constexpr int SW_SHOWMAXIMIZED = 3;
 constexpr int SW_MAXIMIZE = 3;
-constexpr int SW_RESTORE = 9;
 
 constexpr UINT ID_FILE_NEW = 57600;
 constexpr UINT ID_FILE_OPEN = 57601;

@@ -1,5 +1,7 @@
 #include "platform/mfc/Wnd.h"
 
+#include "platform/mfc/WndMessages.h"
+
 #include <wx/toplevel.h>
 
 #include <cstring>
@@ -533,9 +535,11 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
         wxStyle |= wxHSCROLL | wxALWAYS_SHOW_SB;
     if ((style & WS_VSCROLL) != 0)
         wxStyle |= wxVSCROLL | wxALWAYS_SHOW_SB;
-    wxStyle |= (exStyle & WS_EX_CLIENTEDGE) != 0 ? wxBORDER_SUNKEN
-               : (style & WS_BORDER) != 0        ? wxBORDER_SIMPLE
-                                                 : wxBORDER_NONE;
+    // A caption's frame is the frame's own (WS_CAPTION holds WS_BORDER): the client window has none.
+    bool framed = !child && (style & WS_CAPTION) == WS_CAPTION;
+    wxStyle |= (exStyle & WS_EX_CLIENTEDGE) != 0     ? wxBORDER_SUNKEN
+               : (style & WS_BORDER) != 0 && !framed ? wxBORDER_SIMPLE
+                                                     : wxBORDER_NONE;
     if ((style & WS_CLIPCHILDREN) != 0)
         wxStyle |= wxCLIP_CHILDREN;
     m_style = style;
@@ -744,6 +748,16 @@ void CWnd::GetWindowRect(LPRECT rect) const
         SetRectEmpty(rect);
         return;
     }
+    if ((m_style & WS_CHILD) != 0 && m_parent != nullptr && m_parent->m_host == m_host->GetParent())
+    {
+        // From the parent's client origin: the toolkit's screen position of a window with a
+        // border is that of its client area, and it is not known at all while the frame is hidden.
+        POINT origin{0, 0};
+        m_parent->ClientToScreen(&origin);
+        wxRect r = m_host->GetRect();
+        *rect = RECT{origin.x + r.x, origin.y + r.y, origin.x + r.x + r.width, origin.y + r.y + r.height};
+        return;
+    }
     wxWindow* outer = (m_style & WS_CHILD) != 0 ? static_cast<wxWindow*>(m_host) : m_host->GetParent();
     wxRect screen = outer->GetScreenRect();
     *rect = RECT{screen.x, screen.y, screen.x + screen.width, screen.y + screen.height};
@@ -866,6 +880,36 @@ void CWnd::SetWindowText(LPCWSTR text)
     m_text = text != nullptr ? text : u"";
     if (m_host != nullptr && (m_style & WS_CHILD) == 0)
         m_host->GetParent()->SetLabel(QoWxString(m_text.c_str()));
+    if (m_host != nullptr)
+        SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(m_text.c_str()));
+}
+
+BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT flags)
+{
+    DWORD old = m_style;
+    DWORD changed = (m_style & ~remove) | add;
+    if (changed == old)
+        return FALSE;
+    m_style = changed;
+    STYLESTRUCT styles{old, changed};
+    SendMessage(WM_STYLECHANGED, WPARAM(GWL_STYLE), reinterpret_cast<LPARAM>(&styles));
+    if (flags != 0)
+        SetWindowPos(nullptr, 0, 0, 0, 0, flags | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return TRUE;
+}
+
+BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT flags)
+{
+    DWORD old = m_exStyle;
+    DWORD changed = (m_exStyle & ~remove) | add;
+    if (changed == old)
+        return FALSE;
+    m_exStyle = changed;
+    STYLESTRUCT styles{old, changed};
+    SendMessage(WM_STYLECHANGED, WPARAM(GWL_EXSTYLE), reinterpret_cast<LPARAM>(&styles));
+    if (flags != 0)
+        SetWindowPos(nullptr, 0, 0, 0, 0, flags | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return TRUE;
 }
 
 CWnd* CWnd::GetDlgItem(int id) const

@@ -583,6 +583,11 @@ public:
     int GetDlgCtrlID() const { return int(m_id); }
     DWORD GetStyle() const { return m_style; }
     DWORD GetExStyle() const { return m_exStyle; }
+    // Changes the style bits and tells the window (WM_STYLECHANGED); with flags, SetWindowPos
+    // follows. FALSE when nothing changed.
+    BOOL ModifyStyle(DWORD remove, DWORD add, UINT flags = 0);
+    BOOL ModifyStyleEx(DWORD remove, DWORD add, UINT flags = 0);
+    // Keeps the text and tells the window (WM_SETTEXT), so that a control shows it.
     void SetWindowText(LPCWSTR text);
     int GetWindowTextLength() const { return int(m_text.size()); }
     // Copies at most size - 1 characters and a terminator; the count copied.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 // Defined by the generated source of the `resources` target.
@@ -85,11 +86,24 @@ const QoStringResourceEntry* QoFindStringResource(HINSTANCE module, UINT id)
     return found != end && found->id == id ? found : nullptr;
 }
 
+// A numbered name or type is kept as "#number", the text form the system accepts for it too.
+std::u16string QoResourceNameText(LPCWSTR name)
+{
+    if (!IS_INTRESOURCE(name))
+        return name;
+    std::string digits = "#" + std::to_string(reinterpret_cast<ULONG_PTR>(name));
+    return std::u16string(digits.begin(), digits.end());
+}
+
 const QoEmbeddedResourceEntry* QoFindEmbeddedResource(HINSTANCE module, LPCWSTR name, LPCWSTR type)
 {
-    // Numbered names and types exist only for kinds of resource that are not embedded files.
-    if (name == nullptr || type == nullptr || IS_INTRESOURCE(name) || IS_INTRESOURCE(type))
+    // Number 0 names nothing, as MAKEINTRESOURCE(0) is a null pointer.
+    if (name == nullptr || type == nullptr)
         return nullptr;
+    const std::u16string nameText = QoResourceNameText(name);
+    const std::u16string typeText = QoResourceNameText(type);
+    name = nameText.c_str();
+    type = typeText.c_str();
     const QoResourceTable& table = *(module ? module : &mainModule)->table;
     for (size_t i = 0; i < table.fileCount; ++i)
     {

@@ -5,6 +5,7 @@
 // program's own table is the main module, which always comes first; a test may register more.
 
 #include <cstddef>
+#include <string>
 
 #include "platform/win32/WinTypes.h"
 
@@ -19,8 +20,8 @@ struct QoStringResourceEntry
 // One embedded file: its bytes exactly as they were on disk.
 struct QoEmbeddedResourceEntry
 {
-    const char16_t* type; // "YSTREAM"
-    const char16_t* name; // the file name
+    const char16_t* type; // "YSTREAM", or "#5" for a dialog template
+    const char16_t* name; // the file name, a dialog's name, or "#id" for a numbered dialog
     const unsigned char* data;
     DWORD size;
 };
@@ -42,9 +43,13 @@ HINSTANCE QoRegisterResourceModule(const QoResourceTable& table);
 void QoUnregisterResourceModule(HINSTANCE module);
 
 // Lookups inside one module (null stands for the main module); null when absent. Names and types
-// compare without regard to ASCII case, as resource names are upper-cased on Windows.
+// compare without regard to ASCII case, as resource names are upper-cased on Windows; a numbered
+// name or type (IS_INTRESOURCE) is looked up as "#number".
 const QoStringResourceEntry* QoFindStringResource(HINSTANCE module, UINT id);
 const QoEmbeddedResourceEntry* QoFindEmbeddedResource(HINSTANCE module, LPCWSTR name, LPCWSTR type);
+
+// The text a name or type is stored under: itself, or "#number" for a numbered one.
+std::u16string QoResourceNameText(LPCWSTR name);
 
 // The first module in search order (main module, then registration order) that holds the resource.
 HINSTANCE QoFindStringResourceModule(UINT id);

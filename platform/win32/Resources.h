@@ -15,7 +15,11 @@ HINSTANCE AfxFindStringResourceHandle(UINT id);
 // The first registered module (main module first) that holds a resource of that name and type, or null.
 HINSTANCE AfxFindResourceHandle(LPCWSTR name, LPCWSTR type);
 
-// Finds an embedded file by name and type (ASCII case ignored); null when it is not there.
+// The type of dialog templates (resources/dialogs, compiled by cmake/QoResgen.py).
+inline const LPCWSTR RT_DIALOG = reinterpret_cast<LPCWSTR>(ULONG_PTR(5));
+
+// Finds an embedded file or dialog template by name and type (ASCII case ignored; a numbered name
+// or type as "#number"); null when it is not there.
 HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
 // The embedded bytes of a found resource; they are part of the program image and never freed.
 HGLOBAL LoadResource(HMODULE module, HRSRC resource);

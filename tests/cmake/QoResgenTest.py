@@ -33,9 +33,11 @@ class ResgenTest(unittest.TestCase):
             f.write(data if isinstance(data, bytes) else data.encode("utf-8"))
         return path
 
-    def run_resgen(self, strings=None, files=()):
+    def run_resgen(self, strings=None, files=(), dialogs=()):
         args = ["--symbol", "TestTable", "--header", self.path("out.h"), "--header-include", "out.h",
                 "--source", self.path("out.cpp")]
+        if dialogs:
+            args += ["--dialogs"] + list(dialogs)
         if strings is not None:
             args += ["--strings", self.write("strings.txt", strings)]
         if files:
@@ -143,6 +145,66 @@ class ResgenTest(unittest.TestCase):
         self.assertEqual(self.run_resgen(strings='A 1 "y"\n')[0], 0)
         self.assertEqual(os.path.getmtime(self.path("out.h")), 1000)
         self.assertNotEqual(os.path.getmtime(self.path("out.cpp")), 1000)
+
+    DIALOG = (
+        "# a dialog\n"
+        "DLG_A DIALOG 0, 0, 100, 50\n"
+        "STYLE WS_POPUP | WS_CAPTION | 0x4\n"
+        'CAPTION "T\\u00E9st"\n'
+        'FONT 8, "MS Shell Dlg"\n'
+        "BEGIN\n"
+        '    CONTROL "&OK", IDOK, "button", BS_DEFPUSHBUTTON | NOT WS_VISIBLE, 1, 2, 30, 14\n'
+        '    CONTROL "", -1, "Static", SS_LEFT, -3, 4, 5, 6, WS_EX_CLIENTEDGE\n'
+        "END\n"
+        "12 DIALOG 1, 2, 3, 4\n"
+        "BEGIN\n"
+        "END\n"
+    )
+
+    def test_dialogs_compile_to_records_under_the_dialog_type(self):
+        code, err = self.run_resgen(dialogs=[self.write("a.dlg", self.DIALOG)])
+        self.assertEqual((code, err), (0, ""))
+        source = self.read("out.cpp")
+        self.assertIn('{u"#5", u"#12", file0, ', source)
+        self.assertIn('{u"#5", u"DLG_A", file1, ', source)
+        dialogs = {name: data for _, name, data in resgen.read_dialogs([self.path("a.dlg")])}
+        data = dialogs["DLG_A"]
+        self.assertEqual(data[:4], b"QDLG")
+        version, style, exstyle, x, y, cx, cy, points = resgen.struct.unpack_from("<HII4hH", data, 4)
+        self.assertEqual((version, style, exstyle, x, y, cx, cy, points), (1, 0x80C00004, 0, 0, 0, 100, 50, 8))
+        caption = "Tést".encode("utf-16-le")
+        at = 4 + resgen.struct.calcsize("<HII4hH")
+        self.assertEqual(data[at:at + 2 + len(caption)], resgen.struct.pack("<H", 4) + caption)
+        # The controls: the class in its own spelling, WS_CHILD | WS_VISIBLE first, NOT taking away.
+        self.assertIn(resgen.struct.pack("<iII4h", 1, 0x40000001, 0, 1, 2, 30, 14) + resgen.pack_text("Button"), data)
+        self.assertIn(resgen.struct.pack("<iII4h", -1, 0x50000000, 0x200, -3, 4, 5, 6) + resgen.pack_text("Static"), data)
+        self.assertTrue(dialogs["#12"].endswith(resgen.struct.pack("<H", 0)))
+
+    def test_rejects_bad_dialogs_with_the_line_and_the_reason(self):
+        head = "D DIALOG 0, 0, 10, 10\nBEGIN\n"
+        cases = [
+            ("D DIALOG 0, 0, 10\nBEGIN\nEND\n", ":1: expected NAME DIALOG x, y, cx, cy"),
+            ("0 DIALOG 0, 0, 10, 10\nBEGIN\nEND\n", ":1: dialog id 0 is out of range 1 to 65535"),
+            ("D DIALOG 0, 0, 10, 10\nSTYLE WS_NOPE\nBEGIN\nEND\n", ":2: unknown style WS_NOPE"),
+            ("D DIALOG 0, 0, 10, 10\nFONT 8\nBEGIN\nEND\n", ':2: expected FONT size, "face"'),
+            ("D DIALOG 0, 0, 10, 10\nMENU 3\n", ":2: expected STYLE, EXSTYLE, CAPTION, FONT or BEGIN"),
+            (head + 'CONTROL "a", 1, "Tree", 0, 1, 1, 1, 1\nEND\n', ":3: unknown control class 'Tree'"),
+            (head + 'CONTROL "a", 1, "Edit", 0, 1, 1, 1\nEND\n', ':3: expected CONTROL "text", id, "class", style, x, y, cx, cy [, exstyle]'),
+            (head + 'CONTROL "a", 70000, "Edit", 0, 1, 1, 1, 1\nEND\n', ":3: control id 70000 is out of range -1 to 65535"),
+            (head + 'CONTROL "a", 1, "Edit", 0, 1, 1, -1, 1\nEND\n', ":3: width -1 is out of range 0 to 32767"),
+            (head + 'CONTROL "a", 5, "Edit", 0, 1, 1, 1, 1\nCONTROL "b", 5, "Edit", 0, 1, 1, 1, 1\nEND\n',
+             ":4: control id 5 is already used in D"),
+            (head + 'CONTROL "a, 1, "Edit", 0, 1, 1, 1, 1\nEND\n', ":3: the text has no closing quote"),
+            (head + 'CONTROL "a", 1, "Edit", 0 ; 1, 1, 1, 1\nEND\n', ":3: unexpected character ';'"),
+            (head + "PUSHBUTTON\nEND\n", ":3: expected CONTROL or END"),
+            (head + 'CONTROL "a", 1, "Edit", 0, 1, 1, 1, 1\n', "dialog D (line 1) has no END"),
+            (head + "END\nd DIALOG 0, 0, 1, 1\nBEGIN\nEND\n", ":4: dialog d is already defined in"),
+        ]
+        for text, message in cases:
+            with self.subTest(text=text):
+                code, err = self.run_resgen(dialogs=[self.write("d.dlg", text)])
+                self.assertEqual(code, 1)
+                self.assertIn(message, err)
 
 
 if __name__ == "__main__":

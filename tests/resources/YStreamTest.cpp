@@ -45,7 +45,30 @@ TEST(YStreamTest, EveryFileOfTheFolderIsEmbeddedByteForByte)
         ASSERT_NE(data, nullptr) << name;
         EXPECT_TRUE(std::string(data, size) == ReadFile(entry.path())) << name << " differs from the file";
     }
-    EXPECT_EQ(count, QoMainResourceTable.fileCount) << "the program carries files the folder does not have";
+    size_t embedded = 0;
+    for (size_t i = 0; i < QoMainResourceTable.fileCount; ++i)
+        embedded += std::u16string(QoMainResourceTable.files[i].type) == u"YSTREAM" ? 1 : 0;
+    EXPECT_EQ(count, embedded) << "the program carries files the folder does not have";
+}
+
+// The dialog templates of resources/dialogs, by name or by number.
+TEST(YStreamTest, TheDialogTemplatesAreBuiltIn)
+{
+    const LPCWSTR names[] = {u"IDD_FILEALERT_DLG",
+                             u"IDD_FILEALERT_DLG_WITHOUT_CHECKBOX",
+                             reinterpret_cast<LPCWSTR>(ULONG_PTR(15509)),
+                             reinterpret_cast<LPCWSTR>(ULONG_PTR(15574)),
+                             reinterpret_cast<LPCWSTR>(ULONG_PTR(15573)),
+                             reinterpret_cast<LPCWSTR>(ULONG_PTR(15553))};
+    for (LPCWSTR name : names)
+    {
+        HRSRC found = FindResourceW(nullptr, name, RT_DIALOG);
+        ASSERT_NE(found, nullptr) << QoResourceNameText(name).size();
+        EXPECT_GT(SizeofResource(nullptr, found), 4u);
+        EXPECT_EQ(FindResourceW(nullptr, name, u"YSTREAM"), nullptr);
+    }
+    EXPECT_NE(FindResourceW(nullptr, u"#15509", u"#5"), nullptr);
+    EXPECT_EQ(FindResourceW(nullptr, reinterpret_cast<LPCWSTR>(ULONG_PTR(15510)), RT_DIALOG), nullptr);
 }
 
 TEST(YStreamTest, TheSchemaInstanceDocumentIsBuiltIn)

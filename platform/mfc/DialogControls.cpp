@@ -1,0 +1,1055 @@
+#include "platform/mfc/DialogControls.h"
+
+#include <algorithm>
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/gauge.h>
+#include <wx/headerctrl.h>
+#include <wx/listbox.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/radiobut.h>
+#include <wx/spinbutt.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "platform/mfc/Dialog.h"
+#include "platform/mfc/GdiObjects.h"
+
+IMPLEMENT_DYNAMIC(QoNativeControl, CWnd)
+IMPLEMENT_DYNAMIC(CButton, QoNativeControl)
+IMPLEMENT_DYNAMIC(CStatic, QoNativeControl)
+IMPLEMENT_DYNAMIC(CEdit, QoNativeControl)
+IMPLEMENT_DYNAMIC(CComboBox, QoNativeControl)
+IMPLEMENT_DYNAMIC(CListBox, QoNativeControl)
+IMPLEMENT_DYNAMIC(CSpinButtonCtrl, QoNativeControl)
+IMPLEMENT_DYNAMIC(CTabCtrl, QoNativeControl)
+IMPLEMENT_DYNAMIC(CProgressCtrl, QoNativeControl)
+IMPLEMENT_DYNAMIC(CHeaderCtrl, QoNativeControl)
+
+namespace
+{
+char16_t Fold(char16_t c)
+{
+    return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c;
+}
+
+bool StartsWithNoCase(const std::u16string& text, const std::u16string& prefix, bool whole)
+{
+    if (text.size() < prefix.size() || (whole && text.size() != prefix.size()))
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (Fold(text[i]) != Fold(prefix[i]))
+            return false;
+    return true;
+}
+
+// Searches after the index and wraps around, as the system's list controls do.
+int FindItem(const std::vector<std::u16string>& items, int after, const char16_t* text, bool whole)
+{
+    if (text == nullptr || items.empty())
+        return -1;
+    const std::u16string wanted(text);
+    const int count = int(items.size());
+    int start = after < 0 || after >= count ? 0 : after + 1;
+    for (int k = 0; k < count; ++k)
+    {
+        int i = (start + k) % count;
+        if (StartsWithNoCase(items[size_t(i)], wanted, whole))
+            return i;
+    }
+    return -1;
+}
+
+// A sorted control inserts by the text; the index the item went to.
+int SortedIndex(const std::vector<std::u16string>& items, const std::u16string& text)
+{
+    auto less = [](const std::u16string& a, const std::u16string& b)
+    {
+        size_t n = std::min(a.size(), b.size());
+        for (size_t i = 0; i < n; ++i)
+            if (Fold(a[i]) != Fold(b[i]))
+                return Fold(a[i]) < Fold(b[i]);
+        return a.size() < b.size();
+    };
+    return int(std::upper_bound(items.begin(), items.end(), text, less) - items.begin());
+}
+
+wxString Wx(const std::u16string& text)
+{
+    return QoWxString(text.c_str(), (long long)text.size());
+}
+
+// The '&' of a mnemonic is shown by the toolkit as its own mnemonic mark.
+wxString WxLabel(const std::u16string& text)
+{
+    return Wx(text);
+}
+} // namespace
+
+// --- base ---
+
+QoNativeControl::QoNativeControl() : m_token(std::make_shared<QoNativeControl*>(this)) {}
+
+QoNativeControl::~QoNativeControl()
+{
+    *m_token = nullptr;
+}
+
+BOOL QoNativeControl::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style,
+                               const RECT& rect, CWnd* parent, UINT id, LPVOID param)
+{
+    // Controls are always children.
+    if (!CWnd::CreateEx(exStyle, className, windowName, style | WS_CHILD, rect, parent, id, param))
+        return FALSE;
+    wxWindow* host = QoGetWxWindow();
+    m_native = MakeNative(host);
+    if (m_native == nullptr)
+    {
+        DestroyWindow();
+        return FALSE;
+    }
+    if (parent->QoGetWxWindow() != nullptr)
+        m_native->SetFont(parent->QoGetWxWindow()->GetFont());
+    m_native->SetSize(host->GetClientSize());
+    if ((style & WS_DISABLED) != 0)
+        m_native->Enable(false);
+    // Focus given to the window goes on to the control inside it.
+    std::weak_ptr<QoNativeControl*> token = m_token;
+    host->Bind(wxEVT_SET_FOCUS,
+               [token](wxFocusEvent& event)
+               {
+                   event.Skip();
+                   if (auto self = token.lock(); self && *self && (*self)->m_native != nullptr)
+                       (*self)->m_native->SetFocus();
+               });
+    ShowText(QoGetWindowText());
+    return TRUE;
+}
+
+BOOL QoNativeControl::DestroyWindow()
+{
+    // The toolkit control goes first, so that nothing it does while dying reaches this object.
+    if (wxWindow* native = std::exchange(m_native, nullptr))
+        native->Destroy();
+    return CWnd::DestroyWindow();
+}
+
+int QoNativeControl::QoGetNativeHeight() const
+{
+    return m_native != nullptr ? m_native->GetBestSize().y : 0;
+}
+
+LRESULT QoNativeControl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_SIZE:
+        if (m_native != nullptr)
+            m_native->SetSize(0, 0, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return 0;
+    case WM_SETTEXT:
+        if (!m_takingText && m_native != nullptr)
+            ShowText(reinterpret_cast<const char16_t*>(lParam));
+        return TRUE;
+    case WM_ENABLE:
+        if (m_native != nullptr)
+            m_native->Enable(wParam != 0);
+        return 0;
+    case WM_ERASEBKGND:
+    {
+        CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam));
+        if (dc == nullptr)
+            return 0;
+        CRect client;
+        GetClientRect(&client);
+        dc->FillSolidRect(&client, GetSysColor(COLOR_BTNFACE));
+        return 1;
+    }
+    case WM_PAINT:
+    {
+        CPaintDC dc(this);
+        return 0;
+    }
+    case WM_COMMAND:
+        // Notifications travel from a control to its parent, not through it.
+        return 0;
+    default:
+        return CWnd::DefWindowProc(message, wParam, lParam);
+    }
+}
+
+void QoNativeControl::Notify(UINT code)
+{
+    if (CWnd* parent = GetParent())
+        parent->SendMessage(WM_COMMAND, MAKEWPARAM(UINT(GetDlgCtrlID()), code),
+                            reinterpret_cast<LPARAM>(GetSafeHwnd()));
+}
+
+void QoNativeControl::TakeText(const std::u16string& text)
+{
+    m_takingText = true;
+    SetWindowText(text.c_str());
+    m_takingText = false;
+}
+
+// --- button ---
+
+BOOL CButton::Create(LPCWSTR caption, DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    return CreateEx(0, u"Button", caption, style, rect, parent, id);
+}
+
+wxWindow* CButton::MakeNative(wxWindow* host)
+{
+    std::weak_ptr<QoNativeControl*> token = Token();
+    auto clicked = [token](wxCommandEvent&)
+    {
+        if (auto self = token.lock(); self && *self)
+            static_cast<CButton*>(*self)->Clicked();
+    };
+    switch (GetButtonStyle())
+    {
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+    case BS_3STATE:
+    case BS_AUTO3STATE:
+    {
+        bool three = GetButtonStyle() == BS_3STATE || GetButtonStyle() == BS_AUTO3STATE;
+        auto* box = new wxCheckBox(host, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                                   three ? wxCHK_3STATE | wxCHK_ALLOW_3RD_STATE_FOR_USER : wxCHK_2STATE);
+        box->Bind(wxEVT_CHECKBOX, clicked);
+        return box;
+    }
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON:
+    {
+        // Groups are the dialog's (WS_GROUP in template order), not the toolkit's: each button has
+        // a toolkit group of its own with a hidden partner that is checked while it is not.
+        auto* off =
+            new wxRadioButton(host, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+        off->Hide();
+        m_offRadio = off;
+        auto* radio = new wxRadioButton(host, wxID_ANY, wxString());
+        off->SetValue(true);
+        radio->Bind(wxEVT_RADIOBUTTON, clicked);
+        return radio;
+    }
+    case BS_GROUPBOX:
+        return new wxStaticBox(host, wxID_ANY, wxString());
+    default:
+    {
+        auto* button = new wxButton(host, wxID_ANY, wxString());
+        button->Bind(wxEVT_BUTTON, clicked);
+        return button;
+    }
+    }
+}
+
+void CButton::ShowText(const std::u16string& text)
+{
+    if (m_native != nullptr)
+        m_native->SetLabel(WxLabel(text));
+}
+
+int CButton::GetCheck() const
+{
+    return m_check;
+}
+
+void CButton::SetCheck(int check)
+{
+    UINT type = GetButtonStyle();
+    if (type != BS_3STATE && type != BS_AUTO3STATE && check == BST_INDETERMINATE)
+        check = BST_CHECKED;
+    m_check = std::clamp(check, BST_UNCHECKED, BST_INDETERMINATE);
+    if (auto* box = dynamic_cast<wxCheckBox*>(m_native))
+        box->Set3StateValue(m_check == BST_CHECKED         ? wxCHK_CHECKED
+                            : m_check == BST_INDETERMINATE ? wxCHK_UNDETERMINED
+                                                           : wxCHK_UNCHECKED);
+    else if (auto* radio = dynamic_cast<wxRadioButton*>(m_native))
+    {
+        if (m_check == BST_CHECKED)
+            radio->SetValue(true);
+        else if (auto* off = dynamic_cast<wxRadioButton*>(m_offRadio))
+            off->SetValue(true);
+    }
+}
+
+void CButton::Clicked()
+{
+    switch (GetButtonStyle())
+    {
+    case BS_AUTOCHECKBOX:
+        SetCheck(m_check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
+        break;
+    case BS_AUTO3STATE:
+        SetCheck((m_check + 1) % 3);
+        break;
+    case BS_AUTORADIOBUTTON:
+        SetCheck(BST_CHECKED);
+        if (auto* dialog = dynamic_cast<CDialog*>(GetParent()))
+            for (CWnd* other : dialog->QoGetGroup(this))
+                if (auto* button = dynamic_cast<CButton*>(other);
+                    button != nullptr && button != this && button->GetButtonStyle() == BS_AUTORADIOBUTTON)
+                    button->SetCheck(BST_UNCHECKED);
+        break;
+    default:
+        // The toolkit changed what it shows; the state is ours until the notification says otherwise.
+        SetCheck(m_check);
+        break;
+    }
+    Notify(BN_CLICKED);
+}
+
+void CButton::QoClick()
+{
+    if (IsWindowEnabled())
+        Clicked();
+}
+
+// --- static ---
+
+BOOL CStatic::Create(LPCWSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    return CreateEx(0, u"Static", text, style, rect, parent, id);
+}
+
+wxWindow* CStatic::MakeNative(wxWindow* host)
+{
+    DWORD type = GetStyle() & SS_TYPEMASK;
+    long align = type == SS_CENTER  ? wxALIGN_CENTER_HORIZONTAL
+                 : type == SS_RIGHT ? wxALIGN_RIGHT
+                                    : wxALIGN_LEFT;
+    return new wxStaticText(host, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                            align | wxST_NO_AUTORESIZE);
+}
+
+void CStatic::ShowText(const std::u16string& text)
+{
+    if (auto* label = dynamic_cast<wxStaticText*>(m_native))
+        label->SetLabel(WxLabel(text));
+}
+
+// --- edit ---
+
+BOOL CEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    return CreateEx(0, u"Edit", u"", style, rect, parent, id);
+}
+
+wxWindow* CEdit::MakeNative(wxWindow* host)
+{
+    DWORD style = GetStyle();
+    long wxStyle = 0;
+    if ((style & ES_MULTILINE) != 0)
+        wxStyle |= wxTE_MULTILINE;
+    if ((style & ES_PASSWORD) != 0)
+        wxStyle |= wxTE_PASSWORD;
+    if ((style & ES_READONLY) != 0)
+        wxStyle |= wxTE_READONLY;
+    if ((style & ES_CENTER) != 0)
+        wxStyle |= wxTE_CENTER;
+    else if ((style & ES_RIGHT) != 0)
+        wxStyle |= wxTE_RIGHT;
+    auto* text = new wxTextCtrl(host, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxStyle);
+    std::weak_ptr<QoNativeControl*> token = Token();
+    text->Bind(wxEVT_TEXT,
+               [token, text](wxCommandEvent&)
+               {
+                   if (auto self = token.lock(); self && *self)
+                   {
+                       auto* edit = static_cast<CEdit*>(*self);
+                       edit->TakeText(QoFromWxString(text->GetValue()));
+                       edit->Notify(EN_CHANGE);
+                   }
+               });
+    return text;
+}
+
+void CEdit::ShowText(const std::u16string& text)
+{
+    if (auto* field = dynamic_cast<wxTextCtrl*>(m_native))
+        field->ChangeValue(Wx(text));
+}
+
+void CEdit::SetSel(int start, int end)
+{
+    if (auto* field = dynamic_cast<wxTextCtrl*>(m_native))
+        field->SetSelection(start, end < 0 ? -1 : end);
+}
+
+void CEdit::ReplaceSel(LPCWSTR text)
+{
+    if (auto* field = dynamic_cast<wxTextCtrl*>(m_native))
+        field->WriteText(Wx(text != nullptr ? text : u""));
+}
+
+void CEdit::SetReadOnly(BOOL readOnly)
+{
+    if (auto* field = dynamic_cast<wxTextCtrl*>(m_native))
+        field->SetEditable(readOnly == FALSE);
+}
+
+void CEdit::QoType(const std::u16string& text)
+{
+    // SetValue raises the toolkit's text event, which keeps the text and notifies.
+    if (auto* field = dynamic_cast<wxTextCtrl*>(m_native))
+        field->SetValue(Wx(text));
+}
+
+// --- combo box ---
+
+BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    return CreateEx(0, u"ComboBox", u"", style, rect, parent, id);
+}
+
+wxWindow* CComboBox::MakeNative(wxWindow* host)
+{
+    std::weak_ptr<QoNativeControl*> token = Token();
+    auto chosen = [token](wxCommandEvent& event)
+    {
+        if (auto self = token.lock(); self && *self)
+            static_cast<CComboBox*>(*self)->QoChoose(event.GetSelection());
+    };
+    if (IsList())
+    {
+        auto* choice = new wxChoice(host, wxID_ANY);
+        choice->Bind(wxEVT_CHOICE, chosen);
+        return choice;
+    }
+    auto* combo = new wxComboBox(host, wxID_ANY);
+    combo->Bind(wxEVT_COMBOBOX, chosen);
+    combo->Bind(wxEVT_TEXT,
+                [token, combo](wxCommandEvent&)
+                {
+                    if (auto self = token.lock(); self && *self)
+                    {
+                        auto* box = static_cast<CComboBox*>(*self);
+                        box->TakeText(QoFromWxString(combo->GetValue()));
+                        box->m_selected = box->FindStringExact(-1, box->QoGetWindowText().c_str());
+                        box->Notify(CBN_EDITCHANGE);
+                    }
+                });
+    return combo;
+}
+
+void CComboBox::ShowText(const std::u16string& text)
+{
+    if (auto* combo = dynamic_cast<wxComboBox*>(m_native))
+        combo->ChangeValue(Wx(text));
+}
+
+int CComboBox::InsertString(int index, LPCWSTR text)
+{
+    if (text == nullptr || index > int(m_items.size()))
+        return CB_ERR;
+    if ((GetStyle() & CBS_SORT) != 0)
+        index = SortedIndex(m_items, text);
+    else if (index < 0)
+        index = int(m_items.size());
+    m_items.insert(m_items.begin() + index, text);
+    if (m_selected >= index)
+        ++m_selected;
+    if (auto* items = dynamic_cast<wxItemContainer*>(m_native))
+        items->Insert(Wx(text), unsigned(index));
+    return index;
+}
+
+int CComboBox::AddString(LPCWSTR text)
+{
+    return InsertString(-1, text);
+}
+
+int CComboBox::DeleteString(UINT index)
+{
+    if (index >= m_items.size())
+        return CB_ERR;
+    m_items.erase(m_items.begin() + std::ptrdiff_t(index));
+    if (auto* items = dynamic_cast<wxItemContainer*>(m_native))
+        items->Delete(index);
+    if (m_selected == int(index))
+        SetCurSel(CB_ERR);
+    else if (m_selected > int(index))
+        --m_selected;
+    return int(m_items.size());
+}
+
+void CComboBox::ResetContent()
+{
+    m_items.clear();
+    m_selected = CB_ERR;
+    if (auto* items = dynamic_cast<wxItemContainer*>(m_native))
+        items->Clear();
+    if (IsList())
+        TakeText(u"");
+}
+
+int CComboBox::GetCount() const
+{
+    return int(m_items.size());
+}
+
+int CComboBox::GetCurSel() const
+{
+    return m_selected;
+}
+
+int CComboBox::SetCurSel(int index)
+{
+    if (index < 0 || index >= int(m_items.size()))
+    {
+        // Out of range clears the selection, and the text of a list with it; the result says so.
+        m_selected = CB_ERR;
+        if (auto* choice = dynamic_cast<wxChoice*>(m_native))
+            choice->SetSelection(wxNOT_FOUND);
+        if (IsList())
+            TakeText(u"");
+        return CB_ERR;
+    }
+    m_selected = index;
+    if (auto* choice = dynamic_cast<wxChoice*>(m_native))
+        choice->SetSelection(index);
+    SetWindowText(m_items[size_t(index)].c_str());
+    m_selected = index;
+    return index;
+}
+
+int CComboBox::GetLBText(int index, std::u16string& text) const
+{
+    if (index < 0 || index >= int(m_items.size()))
+        return CB_ERR;
+    text = m_items[size_t(index)];
+    return int(text.size());
+}
+
+int CComboBox::GetLBTextLen(int index) const
+{
+    return index < 0 || index >= int(m_items.size()) ? CB_ERR : int(m_items[size_t(index)].size());
+}
+
+int CComboBox::FindStringExact(int after, LPCWSTR text) const
+{
+    return FindItem(m_items, after, text, true);
+}
+
+int CComboBox::FindString(int after, LPCWSTR text) const
+{
+    return FindItem(m_items, after, text, false);
+}
+
+int CComboBox::SelectString(int after, LPCWSTR text)
+{
+    int found = FindString(after, text);
+    if (found == CB_ERR)
+        return CB_ERR;
+    return SetCurSel(found);
+}
+
+void CComboBox::QoChoose(int index)
+{
+    if (index < 0 || index >= int(m_items.size()))
+        return;
+    SetCurSel(index);
+    Notify(CBN_SELCHANGE);
+}
+
+// --- list box ---
+
+BOOL CListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    return CreateEx(0, u"ListBox", u"", style, rect, parent, id);
+}
+
+wxWindow* CListBox::MakeNative(wxWindow* host)
+{
+    auto* list = new wxListBox(host, wxID_ANY);
+    std::weak_ptr<QoNativeControl*> token = Token();
+    list->Bind(wxEVT_LISTBOX,
+               [token](wxCommandEvent&)
+               {
+                   if (auto self = token.lock(); self && *self && ((*self)->GetStyle() & LBS_NOTIFY) != 0)
+                       static_cast<CListBox*>(*self)->Notify(LBN_SELCHANGE);
+               });
+    list->Bind(wxEVT_LISTBOX_DCLICK,
+               [token](wxCommandEvent&)
+               {
+                   if (auto self = token.lock(); self && *self && ((*self)->GetStyle() & LBS_NOTIFY) != 0)
+                       static_cast<CListBox*>(*self)->Notify(LBN_DBLCLK);
+               });
+    return list;
+}
+
+int CListBox::InsertString(int index, LPCWSTR text)
+{
+    if (text == nullptr || index > int(m_items.size()))
+        return LB_ERR;
+    if ((GetStyle() & LBS_SORT) != 0)
+        index = SortedIndex(m_items, text);
+    else if (index < 0)
+        index = int(m_items.size());
+    m_items.insert(m_items.begin() + index, text);
+    if (auto* list = dynamic_cast<wxListBox*>(m_native))
+        list->Insert(Wx(text), unsigned(index));
+    return index;
+}
+
+int CListBox::AddString(LPCWSTR text)
+{
+    return InsertString(-1, text);
+}
+
+int CListBox::DeleteString(UINT index)
+{
+    if (index >= m_items.size())
+        return LB_ERR;
+    m_items.erase(m_items.begin() + std::ptrdiff_t(index));
+    if (auto* list = dynamic_cast<wxListBox*>(m_native))
+        list->Delete(index);
+    return int(m_items.size());
+}
+
+void CListBox::ResetContent()
+{
+    m_items.clear();
+    if (auto* list = dynamic_cast<wxListBox*>(m_native))
+        list->Clear();
+}
+
+int CListBox::GetCount() const
+{
+    return int(m_items.size());
+}
+
+int CListBox::GetCurSel() const
+{
+    auto* list = dynamic_cast<wxListBox*>(m_native);
+    int selected = list != nullptr ? list->GetSelection() : wxNOT_FOUND;
+    return selected == wxNOT_FOUND ? LB_ERR : selected;
+}
+
+int CListBox::SetCurSel(int index)
+{
+    auto* list = dynamic_cast<wxListBox*>(m_native);
+    if (list == nullptr)
+        return LB_ERR;
+    if (index < 0 || index >= int(m_items.size()))
+    {
+        list->SetSelection(wxNOT_FOUND);
+        return index == -1 ? 0 : LB_ERR;
+    }
+    list->SetSelection(index);
+    return index;
+}
+
+int CListBox::GetText(int index, std::u16string& text) const
+{
+    if (index < 0 || index >= int(m_items.size()))
+        return LB_ERR;
+    text = m_items[size_t(index)];
+    return int(text.size());
+}
+
+int CListBox::FindStringExact(int after, LPCWSTR text) const
+{
+    return FindItem(m_items, after, text, true);
+}
+
+void CListBox::QoChoose(int index)
+{
+    if (SetCurSel(index) == LB_ERR || index < 0)
+        return;
+    if ((GetStyle() & LBS_NOTIFY) != 0)
+        Notify(LBN_SELCHANGE);
+}
+
+// --- spin ---
+
+BOOL CSpinButtonCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    return CreateEx(0, u"msctls_updown32", u"", style, rect, parent, id);
+}
+
+wxWindow* CSpinButtonCtrl::MakeNative(wxWindow* host)
+{
+    long style = (GetStyle() & UDS_HORZ) != 0 ? wxSP_HORIZONTAL : wxSP_VERTICAL;
+    auto* spin = new wxSpinButton(host, wxID_ANY, wxDefaultPosition, wxDefaultSize, style | wxSP_ARROW_KEYS);
+    // The toolkit's range is kept wide; the position and its limits are ours.
+    spin->SetRange(-1, 1);
+    spin->SetValue(0);
+    std::weak_ptr<QoNativeControl*> token = Token();
+    auto step = [token, spin](wxSpinEvent& event, int delta)
+    {
+        event.Veto();
+        spin->SetValue(0);
+        if (auto self = token.lock(); self && *self)
+            static_cast<CSpinButtonCtrl*>(*self)->QoStep(delta);
+    };
+    spin->Bind(wxEVT_SPIN_UP, [step](wxSpinEvent& event) { step(event, 1); });
+    spin->Bind(wxEVT_SPIN_DOWN, [step](wxSpinEvent& event) { step(event, -1); });
+    // The buddy is the control made just before this one in the same parent.
+    if ((GetStyle() & UDS_AUTOBUDDY) != 0)
+        if (auto* dialog = dynamic_cast<CDialog*>(GetParent()))
+            m_buddy = dialog->QoGetLastControlBefore(this);
+    return spin;
+}
+
+void CSpinButtonCtrl::SetRange32(int lower, int upper)
+{
+    m_lower = lower;
+    m_upper = upper;
+    SetPos32(m_pos);
+}
+
+void CSpinButtonCtrl::GetRange32(int& lower, int& upper) const
+{
+    lower = m_lower;
+    upper = m_upper;
+}
+
+int CSpinButtonCtrl::SetPos32(int pos)
+{
+    int old = m_pos;
+    m_pos = std::clamp(pos, std::min(m_lower, m_upper), std::max(m_lower, m_upper));
+    if (m_buddy != nullptr && (GetStyle() & UDS_SETBUDDYINT) != 0)
+        m_buddy->SetWindowText(std::u16string(QoFromWxString(wxString::Format("%d", m_pos))).c_str());
+    return old;
+}
+
+CWnd* CSpinButtonCtrl::SetBuddy(CWnd* buddy)
+{
+    CWnd* old = m_buddy;
+    m_buddy = buddy;
+    return old;
+}
+
+void CSpinButtonCtrl::QoStep(int delta)
+{
+    // The range may run either way; "up" moves toward the upper end.
+    int direction = m_upper >= m_lower ? delta : -delta;
+    int low = std::min(m_lower, m_upper);
+    int high = std::max(m_lower, m_upper);
+    int next = m_pos + direction;
+    if (next < low || next > high)
+    {
+        if ((GetStyle() & UDS_WRAP) == 0)
+            return;
+        next = next < low ? high : low;
+    }
+    Moved(next);
+}
+
+void CSpinButtonCtrl::Moved(int pos)
+{
+    SetPos32(pos);
+    if (CWnd* parent = GetParent())
+        parent->SendMessage((GetStyle() & UDS_HORZ) != 0 ? WM_HSCROLL : WM_VSCROLL,
+                            MAKEWPARAM(SB_THUMBPOSITION, unsigned(m_pos)),
+                            reinterpret_cast<LPARAM>(GetSafeHwnd()));
+}
+
+// --- tabs ---
+
+BOOL CTabCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    return CreateEx(0, u"SysTabControl32", u"", style, rect, parent, id);
+}
+
+wxWindow* CTabCtrl::MakeNative(wxWindow* host)
+{
+    auto* book = new wxNotebook(host, wxID_ANY);
+    std::weak_ptr<QoNativeControl*> token = Token();
+    book->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED,
+               [token](wxBookCtrlEvent& event)
+               {
+                   event.Skip();
+                   if (auto self = token.lock(); self && *self && !static_cast<CTabCtrl*>(*self)->m_quiet)
+                   {
+                       CWnd* tabs = *self;
+                       NMHDR header{tabs->GetSafeHwnd(), UINT_PTR(tabs->GetDlgCtrlID()), TCN_SELCHANGE};
+                       if (CWnd* parent = tabs->GetParent())
+                           parent->SendMessage(WM_NOTIFY, WPARAM(tabs->GetDlgCtrlID()),
+                                               reinterpret_cast<LPARAM>(&header));
+                   }
+               });
+    return book;
+}
+
+int CTabCtrl::InsertItem(int index, LPCWSTR text)
+{
+    TCITEMW item{TCIF_TEXT, 0, 0, const_cast<LPWSTR>(text), 0, -1, 0};
+    return InsertItem(index, &item);
+}
+
+int CTabCtrl::InsertItem(int index, const TCITEMW* item)
+{
+    auto* book = dynamic_cast<wxNotebook*>(m_native);
+    if (book == nullptr || item == nullptr || index < 0)
+        return -1;
+    index = std::min(index, int(m_data.size()));
+    std::u16string text = (item->mask & TCIF_TEXT) != 0 && item->pszText != nullptr ? item->pszText : u"";
+    m_quiet = true;
+    // The page is an empty stand-in: the dialog's controls are the real pages.
+    book->InsertPage(size_t(index), new wxPanel(book), Wx(text), false);
+    m_quiet = false;
+    m_data.insert(m_data.begin() + index, (item->mask & TCIF_PARAM) != 0 ? item->lParam : 0);
+    return index;
+}
+
+BOOL CTabCtrl::DeleteItem(int index)
+{
+    auto* book = dynamic_cast<wxNotebook*>(m_native);
+    if (book == nullptr || index < 0 || index >= int(m_data.size()))
+        return FALSE;
+    m_quiet = true;
+    book->DeletePage(size_t(index));
+    m_quiet = false;
+    m_data.erase(m_data.begin() + index);
+    return TRUE;
+}
+
+BOOL CTabCtrl::DeleteAllItems()
+{
+    auto* book = dynamic_cast<wxNotebook*>(m_native);
+    if (book == nullptr)
+        return FALSE;
+    m_quiet = true;
+    book->DeleteAllPages();
+    m_quiet = false;
+    m_data.clear();
+    return TRUE;
+}
+
+int CTabCtrl::GetItemCount() const
+{
+    return int(m_data.size());
+}
+
+int CTabCtrl::GetCurSel() const
+{
+    auto* book = dynamic_cast<wxNotebook*>(m_native);
+    int selected = book != nullptr ? book->GetSelection() : wxNOT_FOUND;
+    return selected == wxNOT_FOUND ? -1 : selected;
+}
+
+int CTabCtrl::SetCurSel(int index)
+{
+    auto* book = dynamic_cast<wxNotebook*>(m_native);
+    if (book == nullptr || index < 0 || index >= int(m_data.size()))
+        return -1;
+    int old = GetCurSel();
+    // Choosing in code does not notify, as with the system's tab control.
+    m_quiet = true;
+    book->ChangeSelection(size_t(index));
+    m_quiet = false;
+    return old;
+}
+
+LPARAM CTabCtrl::GetItemData(int index) const
+{
+    return index >= 0 && index < int(m_data.size()) ? m_data[size_t(index)] : 0;
+}
+
+std::u16string CTabCtrl::QoGetItemText(int index) const
+{
+    auto* book = dynamic_cast<wxNotebook*>(m_native);
+    if (book == nullptr || index < 0 || index >= int(m_data.size()))
+        return {};
+    return QoFromWxString(book->GetPageText(size_t(index)));
+}
+
+void CTabCtrl::QoChoose(int index)
+{
+    auto* book = dynamic_cast<wxNotebook*>(m_native);
+    if (book != nullptr && index >= 0 && index < int(m_data.size()) && index != GetCurSel())
+        book->SetSelection(size_t(index));
+}
+
+// --- progress ---
+
+BOOL CProgressCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    return CreateEx(0, u"msctls_progress32", u"", style, rect, parent, id);
+}
+
+wxWindow* CProgressCtrl::MakeNative(wxWindow* host)
+{
+    return new wxGauge(host, wxID_ANY, 100, wxDefaultPosition, wxDefaultSize,
+                       (GetStyle() & PBS_VERTICAL) != 0 ? wxGA_VERTICAL : wxGA_HORIZONTAL);
+}
+
+void CProgressCtrl::Show()
+{
+    auto* gauge = dynamic_cast<wxGauge*>(m_native);
+    if (gauge == nullptr)
+        return;
+    int span = std::max(1, m_upper - m_lower);
+    gauge->SetRange(span);
+    gauge->SetValue(std::clamp(m_pos - m_lower, 0, span));
+}
+
+void CProgressCtrl::SetRange32(int lower, int upper)
+{
+    m_lower = lower;
+    m_upper = std::max(lower, upper);
+    m_pos = std::clamp(m_pos, m_lower, m_upper);
+    Show();
+}
+
+void CProgressCtrl::GetRange(int& lower, int& upper) const
+{
+    lower = m_lower;
+    upper = m_upper;
+}
+
+int CProgressCtrl::SetPos(int pos)
+{
+    int old = m_pos;
+    m_pos = std::clamp(pos, m_lower, m_upper);
+    Show();
+    return old;
+}
+
+int CProgressCtrl::OffsetPos(int delta)
+{
+    return SetPos(m_pos + delta);
+}
+
+int CProgressCtrl::SetStep(int step)
+{
+    return std::exchange(m_step, step);
+}
+
+int CProgressCtrl::StepIt()
+{
+    // The bar starts again from the bottom when a step passes the top, as the system's does.
+    int old = m_pos;
+    int next = m_pos + m_step;
+    if (next > m_upper)
+        next = m_lower + (next - m_upper);
+    m_pos = std::clamp(next, m_lower, m_upper);
+    Show();
+    return old;
+}
+
+// --- header ---
+
+BOOL CHeaderCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    return CreateEx(0, u"SysHeader32", u"", style, rect, parent, id);
+}
+
+wxWindow* CHeaderCtrl::MakeNative(wxWindow* host)
+{
+    auto* header = new wxHeaderCtrlSimple(host, wxID_ANY);
+    std::weak_ptr<QoNativeControl*> token = Token();
+    header->Bind(wxEVT_HEADER_CLICK,
+                 [token](wxHeaderCtrlEvent& event)
+                 {
+                     if (auto self = token.lock(); self && *self)
+                         static_cast<CHeaderCtrl*>(*self)->QoClickItem(event.GetColumn());
+                 });
+    return header;
+}
+
+void CHeaderCtrl::ShowColumns()
+{
+    auto* header = dynamic_cast<wxHeaderCtrlSimple*>(m_native);
+    if (header == nullptr)
+        return;
+    header->DeleteAllColumns();
+    for (const Column& column : m_columns)
+        header->AppendColumn(wxHeaderColumnSimple(Wx(column.text), column.width));
+}
+
+int CHeaderCtrl::InsertItem(int index, const HDITEMW* item)
+{
+    if (item == nullptr || index < 0)
+        return -1;
+    index = std::min(index, int(m_columns.size()));
+    Column column{(item->mask & HDI_TEXT) != 0 && item->pszText != nullptr ? item->pszText : u"",
+                  (item->mask & HDI_WIDTH) != 0 ? std::max(0, item->cxy) : 0,
+                  (item->mask & HDI_LPARAM) != 0 ? item->lParam : 0};
+    m_columns.insert(m_columns.begin() + index, column);
+    ShowColumns();
+    return index;
+}
+
+BOOL CHeaderCtrl::DeleteItem(int index)
+{
+    if (index < 0 || index >= int(m_columns.size()))
+        return FALSE;
+    m_columns.erase(m_columns.begin() + index);
+    ShowColumns();
+    return TRUE;
+}
+
+int CHeaderCtrl::GetItemCount() const
+{
+    return int(m_columns.size());
+}
+
+BOOL CHeaderCtrl::GetItem(int index, HDITEMW* item) const
+{
+    if (item == nullptr || index < 0 || index >= int(m_columns.size()))
+        return FALSE;
+    const Column& column = m_columns[size_t(index)];
+    if ((item->mask & HDI_WIDTH) != 0)
+        item->cxy = column.width;
+    if ((item->mask & HDI_LPARAM) != 0)
+        item->lParam = column.data;
+    if ((item->mask & HDI_TEXT) != 0 && item->pszText != nullptr && item->cchTextMax > 0)
+    {
+        size_t count = std::min(column.text.size(), size_t(item->cchTextMax - 1));
+        std::copy_n(column.text.data(), count, item->pszText);
+        item->pszText[count] = 0;
+    }
+    return TRUE;
+}
+
+std::u16string CHeaderCtrl::QoGetItemText(int index) const
+{
+    return index >= 0 && index < int(m_columns.size()) ? m_columns[size_t(index)].text : std::u16string();
+}
+
+void CHeaderCtrl::QoClickItem(int index)
+{
+    if (index < 0 || index >= int(m_columns.size()))
+        return;
+    NMHEADERW notice{{GetSafeHwnd(), UINT_PTR(GetDlgCtrlID()), HDN_ITEMCLICKW}, index, 0, nullptr};
+    if (CWnd* parent = GetParent())
+        parent->SendMessage(WM_NOTIFY, WPARAM(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&notice));
+}
+
+// --- by class name ---
+
+std::unique_ptr<QoNativeControl> QoMakeControl(const std::u16string& className)
+{
+    std::u16string name;
+    for (char16_t c : className)
+        name += Fold(c);
+    if (name == u"BUTTON")
+        return std::make_unique<CButton>();
+    if (name == u"STATIC")
+        return std::make_unique<CStatic>();
+    if (name == u"EDIT")
+        return std::make_unique<CEdit>();
+    if (name == u"COMBOBOX")
+        return std::make_unique<CComboBox>();
+    if (name == u"LISTBOX")
+        return std::make_unique<CListBox>();
+    if (name == u"MSCTLS_UPDOWN32")
+        return std::make_unique<CSpinButtonCtrl>();
+    if (name == u"SYSTABCONTROL32")
+        return std::make_unique<CTabCtrl>();
+    if (name == u"MSCTLS_PROGRESS32")
+        return std::make_unique<CProgressCtrl>();
+    if (name == u"SYSHEADER32")
+        return std::make_unique<CHeaderCtrl>();
+    return nullptr;
+}

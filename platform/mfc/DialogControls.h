@@ -1,0 +1,373 @@
+#pragma once
+
+// The controls of dialog templates: each a CWnd (found by its id with GetDlgItem) whose window holds
+// one toolkit control that fills it. Texts set with SetWindowText reach the toolkit control; what
+// the user types or chooses is kept as the window text, and reaches the parent as WM_COMMAND with
+// the notification code in the high word and the control's handle in lParam.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/mfc/WndMessages.h"
+
+class wxWindow;
+
+// Button styles.
+constexpr DWORD BS_PUSHBUTTON = 0x0;
+constexpr DWORD BS_DEFPUSHBUTTON = 0x1;
+constexpr DWORD BS_CHECKBOX = 0x2;
+constexpr DWORD BS_AUTOCHECKBOX = 0x3;
+constexpr DWORD BS_RADIOBUTTON = 0x4;
+constexpr DWORD BS_3STATE = 0x5;
+constexpr DWORD BS_AUTO3STATE = 0x6;
+constexpr DWORD BS_GROUPBOX = 0x7;
+constexpr DWORD BS_AUTORADIOBUTTON = 0x9;
+constexpr DWORD BS_TYPEMASK = 0xF;
+constexpr DWORD SS_LEFT = 0x0;
+constexpr DWORD SS_CENTER = 0x1;
+constexpr DWORD SS_RIGHT = 0x2;
+constexpr DWORD SS_TYPEMASK = 0x1F;
+constexpr DWORD ES_CENTER = 0x1;
+constexpr DWORD ES_RIGHT = 0x2;
+constexpr DWORD ES_MULTILINE = 0x4;
+constexpr DWORD ES_PASSWORD = 0x20;
+constexpr DWORD ES_READONLY = 0x800;
+constexpr DWORD ES_WANTRETURN = 0x1000;
+constexpr DWORD ES_NUMBER = 0x2000;
+constexpr DWORD CBS_SIMPLE = 0x1;
+constexpr DWORD CBS_DROPDOWN = 0x2;
+constexpr DWORD CBS_DROPDOWNLIST = 0x3;
+constexpr DWORD CBS_SORT = 0x100;
+constexpr DWORD LBS_NOTIFY = 0x1;
+constexpr DWORD LBS_SORT = 0x2;
+constexpr DWORD UDS_WRAP = 0x1;
+constexpr DWORD UDS_SETBUDDYINT = 0x2;
+constexpr DWORD UDS_AUTOBUDDY = 0x10;
+constexpr DWORD UDS_HORZ = 0x40;
+constexpr DWORD PBS_VERTICAL = 0x4;
+
+// Notification codes (high word of WM_COMMAND's wParam, or NMHDR::code of WM_NOTIFY).
+constexpr UINT BN_CLICKED = 0;
+constexpr UINT EN_CHANGE = 0x0300;
+constexpr UINT CBN_SELCHANGE = 1;
+constexpr UINT CBN_EDITCHANGE = 5;
+constexpr UINT LBN_SELCHANGE = 1;
+constexpr UINT LBN_DBLCLK = 2;
+constexpr UINT TCN_SELCHANGE = UINT(-551);
+constexpr UINT HDN_ITEMCLICKW = UINT(-322);
+
+constexpr int BST_UNCHECKED = 0;
+constexpr int BST_CHECKED = 1;
+constexpr int BST_INDETERMINATE = 2;
+constexpr int CB_ERR = -1;
+constexpr int LB_ERR = -1;
+
+// Message-map entries for control notifications.
+#define ON_CONTROL(code, id, fn)                                                                             \
+    {WM_COMMAND, UINT(code), UINT(id), UINT(id),                                                             \
+     [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT                                                            \
+     {                                                                                                       \
+         static_cast<ThisClass*>(t)->fn();                                                                   \
+         return 1;                                                                                           \
+     }},
+#define ON_BN_CLICKED(id, fn) ON_CONTROL(BN_CLICKED, id, fn)
+#define ON_EN_CHANGE(id, fn) ON_CONTROL(EN_CHANGE, id, fn)
+#define ON_CBN_SELCHANGE(id, fn) ON_CONTROL(CBN_SELCHANGE, id, fn)
+#define ON_CBN_EDITCHANGE(id, fn) ON_CONTROL(CBN_EDITCHANGE, id, fn)
+#define ON_LBN_SELCHANGE(id, fn) ON_CONTROL(LBN_SELCHANGE, id, fn)
+#define ON_LBN_DBLCLK(id, fn) ON_CONTROL(LBN_DBLCLK, id, fn)
+
+// Layer: the base of the controls. The toolkit control fills the window and follows its size,
+// font and state; a control keeps its window text in step with what the toolkit control shows.
+class QoNativeControl : public CWnd
+{
+    DECLARE_DYNAMIC(QoNativeControl)
+public:
+    QoNativeControl();
+    ~QoNativeControl() override;
+    BOOL CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect,
+                  CWnd* parent, UINT id, LPVOID param = nullptr) override;
+    BOOL DestroyWindow() override;
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // Layer: the toolkit control, null before creation.
+    wxWindow* QoGetNative() const { return m_native; }
+    // Layer: the toolkit control's preferred height (combo boxes are as high as their edit field).
+    int QoGetNativeHeight() const;
+    // Layer: as if the user had clicked, typed or chosen (runs the notifications the user would).
+    virtual void QoClick() {}
+
+protected:
+    // Makes the toolkit control as a child of the window.
+    virtual wxWindow* MakeNative(wxWindow* host) = 0;
+    // Shows the text in the toolkit control.
+    virtual void ShowText(const std::u16string& text) { (void)text; }
+    // Sends WM_COMMAND with the code to the parent.
+    void Notify(UINT code);
+    // Keeps the text the toolkit control now shows as the window text, without showing it again.
+    void TakeText(const std::u16string& text);
+    // A guard for toolkit callbacks: false once the control object or its window is gone.
+    std::weak_ptr<QoNativeControl*> Token() const { return m_token; }
+
+    wxWindow* m_native = nullptr;
+
+private:
+    std::shared_ptr<QoNativeControl*> m_token;
+    bool m_takingText = false;
+};
+
+// Push buttons, check boxes, radio buttons and group boxes by the BS_ type of the style.
+class CButton : public QoNativeControl
+{
+    DECLARE_DYNAMIC(CButton)
+public:
+    BOOL Create(LPCWSTR caption, DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    int GetCheck() const;
+    void SetCheck(int check);
+    UINT GetButtonStyle() const { return GetStyle() & BS_TYPEMASK; }
+    // Check boxes and radio buttons toggle or check as a click would; buttons notify BN_CLICKED.
+    void QoClick() override;
+
+protected:
+    wxWindow* MakeNative(wxWindow* host) override;
+    void ShowText(const std::u16string& text) override;
+
+private:
+    void Clicked();
+    int m_check = BST_UNCHECKED;
+    wxWindow* m_offRadio = nullptr;
+};
+
+class CStatic : public QoNativeControl
+{
+    DECLARE_DYNAMIC(CStatic)
+public:
+    BOOL Create(LPCWSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0xFFFF);
+
+protected:
+    wxWindow* MakeNative(wxWindow* host) override;
+    void ShowText(const std::u16string& text) override;
+};
+
+class CEdit : public QoNativeControl
+{
+    DECLARE_DYNAMIC(CEdit)
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    void SetSel(int start, int end);
+    void ReplaceSel(LPCWSTR text);
+    void SetReadOnly(BOOL readOnly = TRUE);
+    // Layer: replaces the text as typing would (EN_CHANGE follows).
+    void QoType(const std::u16string& text);
+
+protected:
+    wxWindow* MakeNative(wxWindow* host) override;
+    void ShowText(const std::u16string& text) override;
+};
+
+// A drop-down combo box with an edit field (CBS_DROPDOWN, CBS_SIMPLE) or a drop-down list
+// (CBS_DROPDOWNLIST, whose text is always the selected item's).
+class CComboBox : public QoNativeControl
+{
+    DECLARE_DYNAMIC(CComboBox)
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    int AddString(LPCWSTR text);
+    int InsertString(int index, LPCWSTR text);
+    int DeleteString(UINT index);
+    void ResetContent();
+    int GetCount() const;
+    int GetCurSel() const;
+    int SetCurSel(int index);
+    int GetLBText(int index, std::u16string& text) const;
+    int GetLBTextLen(int index) const;
+    // The first item equal to the text (case ignored) after the index, or CB_ERR.
+    int FindStringExact(int after, LPCWSTR text) const;
+    // The first item that begins with the text (case ignored) after the index, or CB_ERR.
+    int FindString(int after, LPCWSTR text) const;
+    // Selects the first item that begins with the text; CB_ERR when none does.
+    int SelectString(int after, LPCWSTR text);
+    // Layer: chooses the item as the user would (CBN_SELCHANGE follows).
+    void QoChoose(int index);
+
+protected:
+    wxWindow* MakeNative(wxWindow* host) override;
+    void ShowText(const std::u16string& text) override;
+
+private:
+    bool IsList() const { return (GetStyle() & 0x3) == CBS_DROPDOWNLIST; }
+    std::vector<std::u16string> m_items;
+    int m_selected = CB_ERR;
+};
+
+class CListBox : public QoNativeControl
+{
+    DECLARE_DYNAMIC(CListBox)
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    int AddString(LPCWSTR text);
+    int InsertString(int index, LPCWSTR text);
+    int DeleteString(UINT index);
+    void ResetContent();
+    int GetCount() const;
+    int GetCurSel() const;
+    int SetCurSel(int index);
+    int GetText(int index, std::u16string& text) const;
+    int FindStringExact(int after, LPCWSTR text) const;
+    // Layer: chooses the item as the user would (LBN_SELCHANGE follows with LBS_NOTIFY).
+    void QoChoose(int index);
+
+protected:
+    wxWindow* MakeNative(wxWindow* host) override;
+
+private:
+    std::vector<std::u16string> m_items;
+};
+
+// Up-down arrows. With UDS_SETBUDDYINT the buddy (by UDS_AUTOBUDDY the control made just before
+// it) shows the position; the parent hears of changes as WM_VSCROLL (WM_HSCROLL with UDS_HORZ)
+// with SB_THUMBPOSITION.
+class CSpinButtonCtrl : public QoNativeControl
+{
+    DECLARE_DYNAMIC(CSpinButtonCtrl)
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    void SetRange32(int lower, int upper);
+    void GetRange32(int& lower, int& upper) const;
+    int SetPos32(int pos);
+    int GetPos32() const { return m_pos; }
+    CWnd* SetBuddy(CWnd* buddy);
+    CWnd* GetBuddy() const { return m_buddy; }
+    // Layer: one step up (delta 1) or down (-1) as the arrows do.
+    void QoStep(int delta);
+
+protected:
+    wxWindow* MakeNative(wxWindow* host) override;
+
+private:
+    void Moved(int pos);
+    int m_lower = 0;
+    int m_upper = 100;
+    int m_pos = 0;
+    CWnd* m_buddy = nullptr;
+};
+
+struct TCITEMW
+{
+    UINT mask;
+    DWORD dwState;
+    DWORD dwStateMask;
+    LPWSTR pszText;
+    int cchTextMax;
+    int iImage;
+    LPARAM lParam;
+};
+constexpr UINT TCIF_TEXT = 0x0001;
+constexpr UINT TCIF_PARAM = 0x0008;
+
+// The tabs only: the pages are the dialog's own controls, shown and hidden by the dialog when the
+// parent hears TCN_SELCHANGE (WM_NOTIFY).
+class CTabCtrl : public QoNativeControl
+{
+    DECLARE_DYNAMIC(CTabCtrl)
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    int InsertItem(int index, LPCWSTR text);
+    int InsertItem(int index, const TCITEMW* item);
+    BOOL DeleteItem(int index);
+    BOOL DeleteAllItems();
+    int GetItemCount() const;
+    int GetCurSel() const;
+    int SetCurSel(int index);
+    LPARAM GetItemData(int index) const;
+    std::u16string QoGetItemText(int index) const;
+    // Layer: chooses the tab as the user would (TCN_SELCHANGE follows).
+    void QoChoose(int index);
+
+protected:
+    wxWindow* MakeNative(wxWindow* host) override;
+
+private:
+    std::vector<LPARAM> m_data;
+    bool m_quiet = false;
+};
+
+class CProgressCtrl : public QoNativeControl
+{
+    DECLARE_DYNAMIC(CProgressCtrl)
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    void SetRange32(int lower, int upper);
+    void GetRange(int& lower, int& upper) const;
+    int SetPos(int pos);
+    int GetPos() const { return m_pos; }
+    int OffsetPos(int delta);
+    int SetStep(int step);
+    int StepIt();
+
+protected:
+    wxWindow* MakeNative(wxWindow* host) override;
+
+private:
+    void Show();
+    int m_lower = 0;
+    int m_upper = 100;
+    int m_pos = 0;
+    int m_step = 10;
+};
+
+struct HDITEMW
+{
+    UINT mask;
+    int cxy;
+    LPWSTR pszText;
+    void* hbm;
+    int cchTextMax;
+    int fmt;
+    LPARAM lParam;
+};
+constexpr UINT HDI_WIDTH = 0x0001;
+constexpr UINT HDI_TEXT = 0x0002;
+constexpr UINT HDI_LPARAM = 0x0008;
+
+struct NMHEADERW
+{
+    NMHDR hdr;
+    int iItem;
+    int iButton;
+    HDITEMW* pitem;
+};
+
+class CHeaderCtrl : public QoNativeControl
+{
+    DECLARE_DYNAMIC(CHeaderCtrl)
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    int InsertItem(int index, const HDITEMW* item);
+    BOOL DeleteItem(int index);
+    int GetItemCount() const;
+    // Text, width and data by the mask.
+    BOOL GetItem(int index, HDITEMW* item) const;
+    std::u16string QoGetItemText(int index) const;
+    // Layer: a click on the column as the user would (HDN_ITEMCLICK follows).
+    void QoClickItem(int index);
+
+protected:
+    wxWindow* MakeNative(wxWindow* host) override;
+
+private:
+    struct Column
+    {
+        std::u16string text;
+        int width;
+        LPARAM data;
+    };
+    void ShowColumns();
+    std::vector<Column> m_columns;
+};
+
+// Layer: a control object of the class a template names ("Button", "Static", "Edit", "ComboBox",
+// "ListBox", "msctls_updown32", "SysTabControl32", "msctls_progress32", "SysHeader32"; case
+// ignored); null for any other class.
+std::unique_ptr<QoNativeControl> QoMakeControl(const std::u16string& className);
