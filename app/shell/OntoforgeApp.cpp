@@ -1,6 +1,7 @@
 #include "app/shell/OntoforgeApp.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -340,9 +341,19 @@ void OntoforgeApp::OpenLocations(const std::vector<std::u16string>& locations)
         OpenLocation(QoString(location.c_str()), -1, -1);
 }
 
-QoDocument* OntoforgeApp::OpenLocation(const QoString& url, int kind, int view)
+QoDocument* OntoforgeApp::OpenLocation(const QoString& given, int kind, int view)
 {
     (void)kind;
+    // One file, one location text: a local path is taken relative to the current folder and
+    // without "." and ".." steps, so that a file named two ways opens once.
+    QoString url = given;
+    if (!given.IsEmpty() && (given.c_str()[0] == u'/' || given.FindChar(u':') == nullptr))
+    {
+        std::filesystem::path path(given.ToUTF8String());
+        if (path.is_relative())
+            path = std::filesystem::current_path() / path;
+        url = QoString(QoFromWxString(wxString::FromUTF8(path.lexically_normal().string())).c_str());
+    }
     QoXMLFileError error;
     QoXMLFileStorageRecord* element = nullptr;
     if (g_fileStorage != nullptr)
@@ -359,7 +370,7 @@ QoDocument* OntoforgeApp::OpenLocation(const QoString& url, int kind, int view)
         if (QoDocument* document = ShowDocument(element, view))
             return document;
     QoString text;
-    text.FormatResource(IDS_OPEN_FAILED, url.c_str());
+    text.FormatResource(IDS_OPEN_FAILED, given.c_str());
     MessageBox(text, MB_OK, 0, nullptr);
     return nullptr;
 }

@@ -108,6 +108,22 @@ public:
         }
         return status;
     }
+    // Waits at most the given time for the process to end; true when it has (its status then as
+    // Wait gives it).
+    bool WaitFor(int milliseconds)
+    {
+        for (int waitedFor = 0; !waited; waitedFor += 20)
+        {
+            const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+            if (ended == pid)
+                waited = true;
+            else if (waitedFor >= milliseconds)
+                return false;
+            else
+                ::usleep(20000);
+        }
+        return true;
+    }
     pid_t Pid() const { return pid; }
 
 private:

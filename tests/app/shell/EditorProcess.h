@@ -1,0 +1,168 @@
+#pragma once
+
+// The editor program as its users start it, driven from outside: each test gets a home of its own
+// (XDG folders, registry folder, runtime folder), starts the program with files, presses keys with
+// xdotool, and reads what the program shows from its logs: the tabs of the main window
+// (QO_WINDOW_LOG) and every message box with its answer (QO_MESSAGE_LOG).
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempFolder.h"
+
+namespace editor_test
+{
+inline const std::string& Program()
+{
+    static const std::string path = QO_EDITOR_PROGRAM;
+    return path;
+}
+
+// Polls until done answers true or the time is up; the last answer.
+inline bool WaitUntil(const std::function<bool()>& done, int milliseconds = 30000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+// Runs xdotool with the arguments; its output lines.
+inline std::vector<std::string> Xdotool(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> command{"/usr/bin/xdotool"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    ChildProcess tool(command);
+    std::vector<std::string> lines;
+    std::string line;
+    while (tool.ReadLine(line))
+        lines.push_back(line);
+    tool.Wait();
+    return lines;
+}
+
+// The visible windows whose title matches the regular expression.
+inline std::vector<std::string> WindowsNamed(const std::string& pattern)
+{
+    return Xdotool({"search", "--onlyvisible", "--name", pattern});
+}
+
+inline void Keys(const std::vector<std::string>& keys)
+{
+    for (const std::string& key : keys)
+    {
+        Xdotool({"key", "--clearmodifiers", key});
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+}
+
+inline std::vector<std::string> FileLines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// A home of the program's own.
+class Scratch
+{
+public:
+    Scratch()
+    {
+        for (const char* folder : {"home", "home/.config", "home/.local/share", "home/.cache", "registry"})
+            std::filesystem::create_directories(Path(folder));
+        std::filesystem::create_directories(Path("run"));
+        ::chmod(Path("run").c_str(), 0700);
+    }
+
+    std::string Path(const std::string& name) const { return (folder.Path() / name).string(); }
+    std::string DataHome() const { return Path("home/.local/share"); }
+
+    std::vector<std::string> Environment() const
+    {
+        return {"HOME=" + Path("home"),
+                "XDG_CONFIG_HOME=" + Path("home/.config"),
+                "XDG_DATA_HOME=" + DataHome(),
+                "XDG_CACHE_HOME=" + Path("home/.cache"),
+                "XDG_RUNTIME_DIR=" + Path("run"),
+                "MORVANE_REGISTRY_DIR=" + Path("registry"),
+                "QO_MESSAGE_LOG=" + Path("messages.log"),
+                "QO_WINDOW_LOG=" + Path("window.log"),
+                "NO_AT_BRIDGE=1"};
+    }
+
+    // The tabs as the main window last showed them: "<active>\t<tab>|<tab>...".
+    std::string Tabs() const
+    {
+        const std::vector<std::string> lines = FileLines(Path("window.log"));
+        return lines.empty() ? std::string() : lines.back();
+    }
+    std::vector<std::string> Messages() const { return FileLines(Path("messages.log")); }
+    std::string ErrorOutput() const
+    {
+        std::ifstream in(Path("stderr.log"));
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::string Registry() const
+    {
+        std::ifstream in(Path("registry/user.reg"));
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+private:
+    TempFolder folder;
+};
+
+// One start of the program; it is killed when the test ends with it still running.
+class Editor
+{
+public:
+    Editor(const Scratch& scratch, const std::vector<std::string>& arguments, const std::string& folder = "")
+    {
+        // The error stream goes to a file of the scratch home; the program starts in the folder.
+        std::vector<std::string> command{"/bin/sh", "-c",
+                                         "cd \"$1\" && shift && exec \"$@\" 2>>\"" + scratch.Path("stderr.log") +
+                                             "\"",
+                                         "sh", folder.empty() ? scratch.Path("home") : folder, Program()};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        process = std::make_unique<ChildProcess>(command, scratch.Environment());
+    }
+    ~Editor()
+    {
+        if (!process->WaitFor(0))
+        {
+            process->Kill(SIGKILL);
+            process->Wait();
+        }
+    }
+
+    // The exit code, or -1 when the program has not ended in time (or died of a signal).
+    int WaitForExit(int milliseconds = 30000)
+    {
+        if (!process->WaitFor(milliseconds))
+            return -1;
+        const int status = process->Wait();
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    bool Running() { return !process->WaitFor(0); }
+
+private:
+    std::unique_ptr<ChildProcess> process;
+};
+} // namespace editor_test

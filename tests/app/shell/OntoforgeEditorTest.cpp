@@ -1,0 +1,367 @@
+// The editor as its users meet it: started with files under an X server with a window manager,
+// driven by keys, started again.
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include <gtest/gtest.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+
+#include "tests/app/shell/EditorProcess.h"
+#include "tests/support/GuiTestSupport.h"
+#include "tests/support/MissingPrerequisite.h"
+#include "tests/support/TestPaths.h"
+
+using namespace editor_test;
+
+namespace
+{
+std::string Ontology(const std::string& name)
+{
+    return std::string(QO_TESTDATA_DIR) + "/ontologies/" + name;
+}
+
+// The main window's title ends with the program's name; message boxes carry it alone.
+std::string MainWindow()
+{
+    std::vector<std::string> windows = WindowsNamed(" - Ontoforge$");
+    if (windows.empty())
+        windows = WindowsNamed("^Ontoforge$");
+    return windows.empty() ? std::string() : windows.front();
+}
+
+struct Geometry
+{
+    int x = -1, y = -1, width = -1, height = -1;
+};
+
+Geometry GeometryOf(const std::string& window)
+{
+    Geometry geometry;
+    for (const std::string& line : Xdotool({"getwindowgeometry", window}))
+    {
+        std::smatch match;
+        if (std::regex_search(line, match, std::regex(R"(Position: (-?\d+),(-?\d+))")))
+        {
+            geometry.x = std::stoi(match[1]);
+            geometry.y = std::stoi(match[2]);
+        }
+        else if (std::regex_search(line, match, std::regex(R"(Geometry: (\d+)x(\d+))")))
+        {
+            geometry.width = std::stoi(match[1]);
+            geometry.height = std::stoi(match[2]);
+        }
+    }
+    return geometry;
+}
+
+// The whole screen as a picture in the tests' folder, to look at.
+void SaveScreen(const std::string& name)
+{
+    wxScreenDC screen;
+    const wxSize size = screen.GetSize();
+    wxBitmap bitmap(size);
+    {
+        wxMemoryDC memory(bitmap);
+        memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+    }
+    const std::string folder = std::string(QO_BINARY_DIR) + "/pictures";
+    std::filesystem::create_directories(folder);
+    bitmap.SaveFile(folder + "/" + name + ".png", wxBITMAP_TYPE_PNG);
+}
+
+// Ends the program by its menu: File, Exit.
+void ExitByKeys()
+{
+    const std::string window = MainWindow();
+    if (!window.empty())
+        Xdotool({"windowactivate", "--sync", window});
+    Keys({"alt+f", "x"});
+}
+
+std::string Tabs(const std::string& active, const std::vector<std::string>& tabs)
+{
+    std::string text = active + "\t";
+    for (size_t i = 0; i < tabs.size(); ++i)
+        text += (i > 0 ? "|" : "") + tabs[i];
+    return text;
+}
+
+void WriteFile(const std::string& path, const std::string& content)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << content;
+}
+} // namespace
+
+class EditorTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // A window manager: placement and the maximised state are its business.
+        if (std::filesystem::exists("/usr/bin/openbox"))
+        {
+            windowManager = new ChildProcess({"/usr/bin/openbox"});
+            WaitUntil([] { return !Xdotool({"search", "--class", "openbox"}).empty() || true; }, 1000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete windowManager;
+        windowManager = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (!std::filesystem::exists("/usr/bin/xdotool"))
+            QO_SKIP_OR_FAIL_UNDER_CI() << "xdotool is not installed";
+    }
+
+    bool HaveWindowManager() const { return windowManager != nullptr; }
+
+    bool WaitForTabs(const std::string& expected, int milliseconds = 60000)
+    {
+        return WaitUntil([&] { return scratch.Tabs() == expected; }, milliseconds);
+    }
+
+    static ChildProcess* windowManager;
+    Scratch scratch;
+};
+
+ChildProcess* EditorTest::windowManager = nullptr;
+
+TEST_F(EditorTest, CommandLineFilesOpenAsTabsInOrderAndLaterStartsAddTheirs)
+{
+    Editor first(scratch, {Ontology("dc11.rdf"), Ontology("foaf.nt"), Ontology("owl.owl")});
+    ASSERT_TRUE(WaitForTabs(Tabs("owl.owl", {"dc11.rdf", "foaf.nt", "owl.owl"}))) << scratch.Tabs();
+    ASSERT_TRUE(WaitUntil([] { return !WindowsNamed("^owl.owl - Ontoforge$").empty(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    SaveScreen("editor-three-tabs");
+
+    // A second start hands its file over and ends with 0.
+    Editor second(scratch, {Ontology("skos.rdf")});
+    EXPECT_EQ(second.WaitForExit(), 0);
+    EXPECT_TRUE(WaitForTabs(Tabs("skos.rdf", {"dc11.rdf", "foaf.nt", "owl.owl", "skos.rdf"}))) << scratch.Tabs();
+
+    // A file that is open already makes no second document: its tab comes to the front. The
+    // relative name is the starting folder's.
+    Editor third(scratch, {"dc11.rdf"}, Ontology(""));
+    EXPECT_EQ(third.WaitForExit(), 0);
+    EXPECT_TRUE(WaitForTabs(Tabs("dc11.rdf", {"dc11.rdf", "foaf.nt", "owl.owl", "skos.rdf"}))) << scratch.Tabs();
+
+    EXPECT_TRUE(scratch.Messages().empty());
+    ExitByKeys();
+    EXPECT_EQ(first.WaitForExit(), 0);
+}
+
+TEST_F(EditorTest, ASecondStartDuringStartUpIsServedOnceTheWindowShows)
+{
+    Editor first(scratch, {Ontology("dc11.rdf"), Ontology("foaf.nt"), Ontology("owl.owl")});
+    Editor second(scratch, {Ontology("skos.rdf")});
+    EXPECT_EQ(second.WaitForExit(), 0);
+    EXPECT_TRUE(WaitForTabs(Tabs("skos.rdf", {"dc11.rdf", "foaf.nt", "owl.owl", "skos.rdf"}))) << scratch.Tabs();
+    ExitByKeys();
+    EXPECT_EQ(first.WaitForExit(), 0);
+}
+
+TEST_F(EditorTest, FilesThatCannotBeOpenedAreNamedOneByOneAndTheOthersOpen)
+{
+    const std::string folder = scratch.Path("bad");
+    std::filesystem::create_directories(folder + "/folder.rdf");
+    {
+        std::ifstream in(Ontology("foaf.rdf"));
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        WriteFile(folder + "/truncated.rdf", text.substr(0, 700));
+    }
+    std::string binary;
+    for (int i = 0; i < 3000; ++i)
+        binary += char((i * 37 + 11) % 256);
+    WriteFile(folder + "/binary.owl", binary);
+    const std::string triples = "<http://example.org/a> <http://example.org/b> \"c\" .\n";
+    WriteFile(folder + "/triples.rdf", triples);
+    WriteFile(folder + "/triples.nt", triples);
+    auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+            names.push_back(entry.path().string() + ":" +
+                            (entry.is_regular_file() ? std::to_string(entry.file_size()) : std::string("dir")));
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = listing();
+
+    const std::vector<std::string> failing{folder + "/truncated.rdf", folder + "/binary.owl",
+                                           folder + "/missing.rdf", folder + "/folder.rdf",
+                                           folder + "/triples.rdf"};
+    std::vector<std::string> arguments = failing;
+    arguments.push_back(folder + "/triples.nt");
+    arguments.push_back(Ontology("dc11.rdf"));
+    Editor editor(scratch, arguments);
+    // Each message is answered by a key, as it comes.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            if (scratch.Messages().size() >= failing.size())
+                return true;
+            if (!WindowsNamed("^Ontoforge$").empty())
+                Keys({"Return"});
+            return false;
+        },
+        90000))
+        << scratch.Messages().size();
+    const std::vector<std::string> messages = scratch.Messages();
+    ASSERT_EQ(messages.size(), failing.size());
+    for (size_t i = 0; i < failing.size(); ++i)
+        EXPECT_EQ(messages[i], "Ontoforge\tSorry, but the file \"" + failing[i] + "\" could not be opened!\t1");
+    EXPECT_TRUE(WaitForTabs(Tabs("dc11.rdf", {"triples.nt", "dc11.rdf"}))) << scratch.Tabs();
+    ExitByKeys();
+    EXPECT_EQ(editor.WaitForExit(), 0);
+    EXPECT_EQ(listing(), before);
+}
+
+TEST_F(EditorTest, PlaceAndMaximisedStateComeBackAfterARestart)
+{
+    if (!HaveWindowManager())
+        QO_SKIP_OR_FAIL_UNDER_CI() << "openbox is not installed";
+    {
+        Editor editor(scratch, {});
+        ASSERT_TRUE(WaitUntil([] { return !MainWindow().empty(); }));
+        const std::string window = MainWindow();
+        Xdotool({"windowmove", "--sync", window, "210", "160"});
+        Xdotool({"windowsize", "--sync", window, "720", "510"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const Geometry placed = GeometryOf(window);
+        ExitByKeys();
+        ASSERT_EQ(editor.WaitForExit(), 0);
+
+        Editor again(scratch, {});
+        ASSERT_TRUE(WaitUntil([] { return !MainWindow().empty(); }));
+        const std::string restarted = MainWindow();
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                const Geometry now = GeometryOf(restarted);
+                return now.x == placed.x && now.y == placed.y && now.width == placed.width &&
+                       now.height == placed.height;
+            },
+            10000))
+            << GeometryOf(restarted).x << "," << GeometryOf(restarted).y;
+        ExitByKeys();
+        ASSERT_EQ(again.WaitForExit(), 0);
+    }
+    // Maximised when it was last closed maximised, with the normal place kept for later.
+    std::string registry = scratch.Registry();
+    const std::string normal = "\"MainFrameMax\"=dword:00000000";
+    ASSERT_NE(registry.find(normal), std::string::npos) << registry;
+    registry.replace(registry.find(normal), normal.size(), "\"MainFrameMax\"=dword:00000001");
+    WriteFile(scratch.Path("registry/user.reg"), registry);
+    Editor maximised(scratch, {});
+    ASSERT_TRUE(WaitUntil([] { return !MainWindow().empty(); }));
+    const wxSize screen = wxGetDisplaySize();
+    EXPECT_TRUE(WaitUntil([&] { return GeometryOf(MainWindow()).width == screen.x; }, 10000))
+        << GeometryOf(MainWindow()).width;
+    SaveScreen("editor-maximised");
+    ExitByKeys();
+    ASSERT_EQ(maximised.WaitForExit(), 0);
+    EXPECT_NE(scratch.Registry().find("\"MainFrameMax\"=dword:00000001"), std::string::npos);
+    EXPECT_NE(scratch.Registry().find("\"MainFrameLeft\"=dword:000000D2"), std::string::npos) << scratch.Registry();
+}
+
+TEST_F(EditorTest, AnOffScreenPlaceIsForgotten)
+{
+    WriteFile(scratch.Path("registry/user.reg"), "; Morvane registry 1\n"
+                                                 "[Software\\Morvane\\Ontoforge\\LastStates]\n"
+                                                 "\"MainFrameMax\"=dword:00000000\n"
+                                                 "\"MainFrameLeft\"=dword:00001388\n"
+                                                 "\"MainFrameTop\"=dword:00001388\n"
+                                                 "\"MainFrameRight\"=dword:000015E0\n"
+                                                 "\"MainFrameBottom\"=dword:00001520\n"
+                                                 "; end\n");
+    Editor editor(scratch, {});
+    ASSERT_TRUE(WaitUntil([] { return !MainWindow().empty(); }));
+    const wxSize screen = wxGetDisplaySize();
+    const Geometry geometry = GeometryOf(MainWindow());
+    EXPECT_LT(geometry.x, screen.x);
+    EXPECT_LT(geometry.y, screen.y);
+    ExitByKeys();
+    EXPECT_EQ(editor.WaitForExit(), 0);
+    EXPECT_EQ(scratch.Registry().find("dword:00001388"), std::string::npos) << scratch.Registry();
+}
+
+TEST_F(EditorTest, NewDocumentsCloseAllAndReloadByKeys)
+{
+    // A "newone" in the starting folder opens as an untitled document before the empty one.
+    const std::string folder = scratch.Path("work");
+    std::filesystem::create_directories(folder);
+    WriteFile(folder + "/newone", "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"/>\n");
+    std::filesystem::copy_file(Ontology("dc11.rdf"), folder + "/copy.rdf");
+    Editor editor(scratch, {}, folder);
+    ASSERT_TRUE(WaitUntil([] { return !MainWindow().empty(); }));
+    Xdotool({"windowactivate", "--sync", MainWindow()});
+    Keys({"ctrl+n"});
+    EXPECT_TRUE(WaitForTabs(Tabs("Untitled2", {"Untitled1", "Untitled2"}), 20000)) << scratch.Tabs();
+    Keys({"ctrl+n"});
+    EXPECT_TRUE(WaitForTabs(Tabs("Untitled3", {"Untitled1", "Untitled2", "Untitled3"}), 20000)) << scratch.Tabs();
+
+    // File, Close All.
+    Keys({"alt+f", "l"});
+    EXPECT_TRUE(WaitForTabs(Tabs("", {}), 20000)) << scratch.Tabs();
+
+    // Reload asks first (No keeps the document as it is).
+    Editor second(scratch, {folder + "/copy.rdf"});
+    EXPECT_EQ(second.WaitForExit(), 0);
+    ASSERT_TRUE(WaitForTabs(Tabs("copy.rdf", {"copy.rdf"}), 20000)) << scratch.Tabs();
+    Xdotool({"windowactivate", "--sync", MainWindow()});
+    Keys({"alt+f", "r"});
+    ASSERT_TRUE(WaitUntil([&] { return !scratch.Messages().empty() || (Keys({"n"}), false); }, 20000));
+    EXPECT_EQ(scratch.Messages().back(),
+              "Ontoforge\t" + folder + "/copy.rdf\\n\\nDo you really want to reload this file?\t7");
+
+    // A file gone from its place: the reload says so and the text stays.
+    std::filesystem::remove(folder + "/copy.rdf");
+    Keys({"alt+f", "r"});
+    ASSERT_TRUE(WaitUntil([&] { return scratch.Messages().size() >= 2 || (Keys({"y"}), false); }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return scratch.Messages().size() >= 3 || (Keys({"Return"}), false); }, 20000));
+    EXPECT_EQ(scratch.Messages()[2],
+              "Ontoforge\tThe file \"" + folder + "/copy.rdf\" could not be read again; the text shown is kept.\t1");
+    EXPECT_EQ(scratch.Tabs(), Tabs("copy.rdf", {"copy.rdf"}));
+    ExitByKeys();
+    EXPECT_EQ(editor.WaitForExit(), 0);
+}
+
+TEST_F(EditorTest, TenFilesChosenInTheOpenDialogOpenInItsOrder)
+{
+    const std::string folder = scratch.Path("ten");
+    std::filesystem::create_directories(folder);
+    std::vector<std::string> names;
+    for (int i = 0; i < 10; ++i)
+    {
+        names.push_back("part" + std::to_string(i) + ".rdf");
+        std::filesystem::copy_file(Ontology("dc11.rdf"), folder + "/" + names.back());
+    }
+    Editor editor(scratch, {}, folder);
+    ASSERT_TRUE(WaitUntil([] { return !MainWindow().empty(); }));
+    Xdotool({"windowactivate", "--sync", MainWindow()});
+    Keys({"ctrl+o"});
+    ASSERT_TRUE(WaitUntil([] { return !WindowsNamed("^Open$").empty(); }, 20000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    Keys({"ctrl+a", "Return"});
+    EXPECT_TRUE(WaitForTabs(Tabs("part9.rdf", names))) << scratch.Tabs();
+    SaveScreen("editor-ten-files");
+    ExitByKeys();
+    EXPECT_EQ(editor.WaitForExit(), 0);
+}
+
+TEST_F(EditorTest, AnUnwritableDataFolderIsReportedAndTheExitCompletes)
+{
+    // A file where the program's data folder would go: the namespace imports cannot be saved.
+    WriteFile(scratch.DataHome() + "/morvane", "in the way\n");
+    Editor editor(scratch, {Ontology("dc11.rdf")});
+    ASSERT_TRUE(WaitForTabs(Tabs("dc11.rdf", {"dc11.rdf"}))) << scratch.Tabs();
+    ExitByKeys();
+    EXPECT_EQ(editor.WaitForExit(), 0);
+    EXPECT_NE(scratch.ErrorOutput().find("The namespace imports could not be saved to"), std::string::npos)
+        << scratch.ErrorOutput();
+}
