@@ -18,7 +18,41 @@ std::u16string CFileDialog::ToWildcard(const std::u16string& filter)
     std::u16string text = filter;
     while (!text.empty() && text.back() == u'|')
         text.pop_back();
-    return text;
+    // Every second part is a list of patterns. The chooser takes each pattern as it stands: blanks
+    // around one would be part of it, and "*.*" would leave out names without a dot.
+    std::u16string out;
+    size_t start = 0;
+    for (size_t part = 0; start <= text.size(); ++part)
+    {
+        size_t end = text.find(u'|', start);
+        if (end == std::u16string::npos)
+            end = text.size();
+        std::u16string piece = text.substr(start, end - start);
+        if (part % 2 == 1)
+        {
+            std::u16string patterns;
+            size_t from = 0;
+            while (from <= piece.size())
+            {
+                size_t to = piece.find(u';', from);
+                if (to == std::u16string::npos)
+                    to = piece.size();
+                std::u16string pattern = piece.substr(from, to - from);
+                const size_t first = pattern.find_first_not_of(u' ');
+                pattern = first == std::u16string::npos
+                              ? std::u16string()
+                              : pattern.substr(first, pattern.find_last_not_of(u' ') - first + 1);
+                if (pattern == u"*.*")
+                    pattern = u"*";
+                patterns += (from > 0 ? u";" : u"") + pattern;
+                from = to + 1;
+            }
+            piece = patterns;
+        }
+        out += (part > 0 ? u"|" : u"") + piece;
+        start = end + 1;
+    }
+    return out;
 }
 
 INT_PTR CFileDialog::DoModal()

@@ -78,7 +78,10 @@ ON_WM_SIZE()
 QO_MSG_ENTRY(WM_CLOSE, self->OnClose(); return 0;)
 END_MESSAGE_MAP()
 
-CFrameWnd::~CFrameWnd() = default;
+CFrameWnd::~CFrameWnd()
+{
+    *m_alive = false;
+}
 
 BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateContext* context)
 {
@@ -99,37 +102,44 @@ int CFrameWnd::OnCreate(LPCREATESTRUCT create)
         wxFrame* top = QoGetTopFrame();
         // The toolkit's close request becomes WM_CLOSE; the frame decides whether and how to close.
         top->Bind(wxEVT_CLOSE_WINDOW,
-                  [this](wxCloseEvent& event)
+                  [this, alive = m_alive](wxCloseEvent& event)
                   {
+                      if (!*alive)
+                          return event.Skip();
                       if (event.CanVeto())
                           event.Veto();
                       SendMessage(WM_CLOSE);
                   });
         m_trackingPlacement = true;
         top->Bind(wxEVT_SIZE,
-                  [this](wxSizeEvent& event)
+                  [this, alive = m_alive](wxSizeEvent& event)
                   {
-                      TrackNormalRect();
+                      if (*alive)
+                          TrackNormalRect();
                       event.Skip();
                   });
         top->Bind(wxEVT_MOVE,
-                  [this](wxMoveEvent& event)
+                  [this, alive = m_alive](wxMoveEvent& event)
                   {
-                      TrackNormalRect();
+                      if (*alive)
+                          TrackNormalRect();
                       event.Skip();
                   });
         top->Bind(wxEVT_MENU,
-                  [this](wxCommandEvent& event)
+                  [this, alive = m_alive](wxCommandEvent& event)
                   {
+                      if (!*alive)
+                          return event.Skip();
                       auto found = m_menuCommands.find(event.GetId());
                       if (found == m_menuCommands.end() || !OnCmdMsg(found->second, CN_COMMAND, nullptr))
                           event.Skip();
                   });
         top->Bind(wxEVT_MENU_OPEN,
-                  [this](wxMenuEvent& event)
+                  [this, alive = m_alive](wxMenuEvent& event)
                   {
-                      if (wxMenu* menu = event.GetMenu())
-                          UpdateMenuStates(menu);
+                      if (*alive)
+                          if (wxMenu* menu = event.GetMenu())
+                              UpdateMenuStates(menu);
                       event.Skip();
                   });
         TrackNormalRect();
@@ -320,9 +330,9 @@ void CFrameWnd::DragAcceptFiles(BOOL accept)
         return;
     }
     top->SetDropTarget(new QoFileDropTarget(
-        [this](const std::vector<std::u16string>& paths)
+        [this, alive = m_alive](const std::vector<std::u16string>& paths)
         {
-            if (GetSafeHwnd() != nullptr)
+            if (*alive && GetSafeHwnd() != nullptr)
                 OnDropFiles(paths);
         }));
 }
@@ -371,22 +381,22 @@ BOOL CFrameWnd::SetWindowPlacement(const WINDOWPLACEMENT* placement)
     const bool normal = show != SW_SHOWMAXIMIZED && show != SW_SHOWMINIMIZED && show != SW_HIDE;
     if (valid && normal && !top->IsShown())
     {
-        const wxRect wanted(r.left, r.top, r.right - r.left, r.bottom - r.top);
         auto once = std::make_shared<bool>(false);
         top->Bind(wxEVT_SHOW,
-                  [top, wanted, once](wxShowEvent& event)
+                  [this, top, once, alive = m_alive](wxShowEvent& event)
                   {
                       event.Skip();
                       if (*once || !event.IsShown())
                           return;
                       *once = true;
                       top->CallAfter(
-                          [top, wanted]
+                          [this, top, alive]
                           {
                               // The toolkit believes the window is where it was asked to be: the move goes to
-                              // the window itself.
-                              if (!top->IsMaximized())
-                                  gtk_window_move(GTK_WINDOW(top->GetHandle()), wanted.x, wanted.y);
+                              // the window itself, to the latest normal position (a later placement may
+                              // have come before this).
+                              if (*alive && !top->IsMaximized())
+                                  gtk_window_move(GTK_WINDOW(top->GetHandle()), m_normal.left, m_normal.top);
                           });
                   });
     }
@@ -481,15 +491,16 @@ int CMDIFrameWnd::OnCreate(LPCREATESTRUCT create)
     m_notebook = new wxAuiNotebook(client, wxID_ANY, wxPoint(0, 0), client->GetClientSize(),
                                    wxAUI_NB_TOP | wxAUI_NB_TAB_MOVE | wxAUI_NB_SCROLL_BUTTONS);
     m_notebook->Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED,
-                     [this](wxAuiNotebookEvent& event)
+                     [this, alive = m_alive](wxAuiNotebookEvent& event)
                      {
-                         OnPageChanged();
+                         if (*alive)
+                             OnPageChanged();
                          event.Skip();
                      });
     client->Bind(wxEVT_SIZE,
-                 [this, client](wxSizeEvent& event)
+                 [this, client, alive = m_alive](wxSizeEvent& event)
                  {
-                     if (m_notebook != nullptr)
+                     if (*alive && m_notebook != nullptr)
                          m_notebook->SetSize(client->GetClientSize());
                      event.Skip();
                  });
@@ -598,12 +609,16 @@ void CMDIFrameWnd::QoRemoveChild(CMDIChildWnd* child)
     if (m_notebook == nullptr)
         return;
     const int index = m_notebook->GetPageIndex(child->QoGetWxWindow());
-    if (m_active == child)
+    const bool wasActive = m_active == child;
+    if (wasActive)
         m_active = nullptr;
     m_children.erase(std::remove(m_children.begin(), m_children.end(), child), m_children.end());
     if (index != wxNOT_FOUND)
         m_notebook->RemovePage(size_t(index));
     OnPageChanged();
+    // The last child gone: the title no longer names its document.
+    if (wasActive && m_active == nullptr)
+        OnUpdateFrameTitle(TRUE);
 }
 
 void CMDIFrameWnd::QoRefreshTab(CMDIChildWnd* child)
@@ -611,7 +626,8 @@ void CMDIFrameWnd::QoRefreshTab(CMDIChildWnd* child)
     if (m_notebook == nullptr)
         return;
     const int index = m_notebook->GetPageIndex(child->QoGetWxWindow());
-    if (index != wxNOT_FOUND && m_notebook->GetPageText(size_t(index)) != QoWxString(child->GetFrameText().c_str()))
+    if (index != wxNOT_FOUND &&
+        m_notebook->GetPageText(size_t(index)) != QoWxString(child->GetFrameText().c_str()))
     {
         m_notebook->SetPageText(size_t(index), QoWxString(child->GetFrameText().c_str()));
         QoLogTabs();

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,9 @@ protected:
 
     CView* m_pViewActive = nullptr;
     CCreateContext* m_pCreateContext = nullptr;
+    // False once the frame object is gone: the toolkit deletes its windows later and may still
+    // deliver their events (sizes, pages, drops) to the handlers bound here.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 
 private:
     void TrackNormalRect();

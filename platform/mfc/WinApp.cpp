@@ -123,11 +123,18 @@ BOOL CWinApp::OnIdle(LONG count)
 
 void CWinApp::ParseCommandLine(CCommandLineInfo& info)
 {
+    // An empty argument names no file: it is passed over.
+    size_t lastGiven = 0;
+    for (size_t i = 1; i < m_arguments.size(); ++i)
+        if (!m_arguments[i].empty())
+            lastGiven = i;
     bool flagsEnded = false;
     for (size_t i = 1; i < m_arguments.size(); ++i)
     {
         const std::string& argument = m_arguments[i];
-        const bool last = i + 1 == m_arguments.size();
+        if (argument.empty())
+            continue;
+        const bool last = i == lastGiven;
         if (!flagsEnded && argument == "--")
         {
             flagsEnded = true;
