@@ -459,13 +459,14 @@ void OntoforgeApp::OnFileNew()
         if (QoXMLFileStorageRecord* record = LoadElement(location, nullptr, error))
         {
             newDocumentExtension = u"";
+            // The untitled name the template gives the document it makes.
+            const std::u16string title = docTemplate->GetNextUntitledName(false);
             if (OntoforgeDoc* doc = OpenDocumentView(record, -1, -1, true))
             {
                 // Detached from the file: saving it asks for a name.
                 doc->SetFileRecord(nullptr);
-                doc->CDocument::SetPathName(u"", FALSE);
                 doc->m_strPathName.clear();
-                doc->SetTitle(docTemplate->GetNextUntitledName(true).c_str());
+                doc->SetTitle(title.c_str());
                 doc->SetNewUntitled(true);
             }
         }

@@ -21,13 +21,13 @@ QoDocument_EventNotifier::~QoDocument_EventNotifier()
     }
 }
 
-void QoDocument_EventNotifier::AddListener(QoDocumentListener* listener)
+void QoDocument_EventNotifier::AddDocumentListener(QoDocumentListener* listener)
 {
     if (listener != nullptr && std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
         listeners.push_back(listener);
 }
 
-void QoDocument_EventNotifier::RemoveListener(QoDocumentListener* listener)
+void QoDocument_EventNotifier::RemoveDocumentListener(QoDocumentListener* listener)
 {
     listeners.remove(listener);
 }
@@ -44,7 +44,7 @@ void QoDocument_EventNotifier::RaiseEvent(uint16_t event)
 
 QoDocument::QoDocument(QoApplication* app) : application(app)
 {
-    QoDependenciesElement::AddListener(static_cast<QoDependenciesAction*>(this));
+    AddListener(static_cast<QoDependenciesAction*>(this));
 }
 
 QoDocument::~QoDocument()

@@ -32,8 +32,8 @@ public:
     virtual ~QoDocument_EventNotifier();
 
     // Layer of the stand-in: how listeners join (the notifier itself only calls and removes them).
-    void AddListener(QoDocumentListener* listener);
-    void RemoveListener(QoDocumentListener* listener);
+    void AddDocumentListener(QoDocumentListener* listener);
+    void RemoveDocumentListener(QoDocumentListener* listener);
     // Every listener whose mask has the bit; a listener may remove itself meanwhile.
     void RaiseEvent(uint16_t event);
 

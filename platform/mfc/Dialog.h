@@ -18,7 +18,6 @@ constexpr int IDCLOSE = 8;
 constexpr int IDHELP = 9;
 constexpr int IDC_STATIC = -1;
 
-
 // One control of a template, in dialog units.
 struct QoDialogItemTemplate
 {

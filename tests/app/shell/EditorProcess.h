@@ -136,10 +136,13 @@ public:
     Editor(const Scratch& scratch, const std::vector<std::string>& arguments, const std::string& folder = "")
     {
         // The error stream goes to a file of the scratch home; the program starts in the folder.
-        std::vector<std::string> command{"/bin/sh", "-c",
-                                         "cd \"$1\" && shift && exec \"$@\" 2>>\"" + scratch.Path("stderr.log") +
-                                             "\"",
-                                         "sh", folder.empty() ? scratch.Path("home") : folder, Program()};
+        std::vector<std::string> command{"/bin/sh",
+                                         "-c",
+                                         "cd \"$1\" && shift && exec \"$@\" 2>>\"" +
+                                             scratch.Path("stderr.log") + "\"",
+                                         "sh",
+                                         folder.empty() ? scratch.Path("home") : folder,
+                                         Program()};
         command.insert(command.end(), arguments.begin(), arguments.end());
         process = std::make_unique<ChildProcess>(command, scratch.Environment());
     }

@@ -145,13 +145,15 @@ TEST_F(EditorTest, CommandLineFilesOpenAsTabsInOrderAndLaterStartsAddTheirs)
     // A second start hands its file over and ends with 0.
     Editor second(scratch, {Ontology("skos.rdf")});
     EXPECT_EQ(second.WaitForExit(), 0);
-    EXPECT_TRUE(WaitForTabs(Tabs("skos.rdf", {"dc11.rdf", "foaf.nt", "owl.owl", "skos.rdf"}))) << scratch.Tabs();
+    EXPECT_TRUE(WaitForTabs(Tabs("skos.rdf", {"dc11.rdf", "foaf.nt", "owl.owl", "skos.rdf"})))
+        << scratch.Tabs();
 
     // A file that is open already makes no second document: its tab comes to the front. The
     // relative name is the starting folder's.
     Editor third(scratch, {"dc11.rdf"}, Ontology(""));
     EXPECT_EQ(third.WaitForExit(), 0);
-    EXPECT_TRUE(WaitForTabs(Tabs("dc11.rdf", {"dc11.rdf", "foaf.nt", "owl.owl", "skos.rdf"}))) << scratch.Tabs();
+    EXPECT_TRUE(WaitForTabs(Tabs("dc11.rdf", {"dc11.rdf", "foaf.nt", "owl.owl", "skos.rdf"})))
+        << scratch.Tabs();
 
     EXPECT_TRUE(scratch.Messages().empty());
     ExitByKeys();
@@ -163,7 +165,8 @@ TEST_F(EditorTest, ASecondStartDuringStartUpIsServedOnceTheWindowShows)
     Editor first(scratch, {Ontology("dc11.rdf"), Ontology("foaf.nt"), Ontology("owl.owl")});
     Editor second(scratch, {Ontology("skos.rdf")});
     EXPECT_EQ(second.WaitForExit(), 0);
-    EXPECT_TRUE(WaitForTabs(Tabs("skos.rdf", {"dc11.rdf", "foaf.nt", "owl.owl", "skos.rdf"}))) << scratch.Tabs();
+    EXPECT_TRUE(WaitForTabs(Tabs("skos.rdf", {"dc11.rdf", "foaf.nt", "owl.owl", "skos.rdf"})))
+        << scratch.Tabs();
     ExitByKeys();
     EXPECT_EQ(first.WaitForExit(), 0);
 }
@@ -184,11 +187,13 @@ TEST_F(EditorTest, FilesThatCannotBeOpenedAreNamedOneByOneAndTheOthersOpen)
     const std::string triples = "<http://example.org/a> <http://example.org/b> \"c\" .\n";
     WriteFile(folder + "/triples.rdf", triples);
     WriteFile(folder + "/triples.nt", triples);
-    auto listing = [&] {
+    auto listing = [&]
+    {
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-            names.push_back(entry.path().string() + ":" +
-                            (entry.is_regular_file() ? std::to_string(entry.file_size()) : std::string("dir")));
+            names.push_back(
+                entry.path().string() + ":" +
+                (entry.is_regular_file() ? std::to_string(entry.file_size()) : std::string("dir")));
         std::sort(names.begin(), names.end());
         return names;
     };
@@ -203,7 +208,8 @@ TEST_F(EditorTest, FilesThatCannotBeOpenedAreNamedOneByOneAndTheOthersOpen)
     Editor editor(scratch, arguments);
     // Each message is answered by a key, as it comes.
     ASSERT_TRUE(WaitUntil(
-        [&] {
+        [&]
+        {
             if (scratch.Messages().size() >= failing.size())
                 return true;
             if (!WindowsNamed("^Ontoforge$").empty())
@@ -215,7 +221,8 @@ TEST_F(EditorTest, FilesThatCannotBeOpenedAreNamedOneByOneAndTheOthersOpen)
     const std::vector<std::string> messages = scratch.Messages();
     ASSERT_EQ(messages.size(), failing.size());
     for (size_t i = 0; i < failing.size(); ++i)
-        EXPECT_EQ(messages[i], "Ontoforge\tSorry, but the file \"" + failing[i] + "\" could not be opened!\t1");
+        EXPECT_EQ(messages[i],
+                  "Ontoforge\tSorry, but the file \"" + failing[i] + "\" could not be opened!\t1");
     EXPECT_TRUE(WaitForTabs(Tabs("dc11.rdf", {"triples.nt", "dc11.rdf"}))) << scratch.Tabs();
     ExitByKeys();
     EXPECT_EQ(editor.WaitForExit(), 0);
@@ -241,7 +248,8 @@ TEST_F(EditorTest, PlaceAndMaximisedStateComeBackAfterARestart)
         ASSERT_TRUE(WaitUntil([] { return !MainWindow().empty(); }));
         const std::string restarted = MainWindow();
         EXPECT_TRUE(WaitUntil(
-            [&] {
+            [&]
+            {
                 const Geometry now = GeometryOf(restarted);
                 return now.x == placed.x && now.y == placed.y && now.width == placed.width &&
                        now.height == placed.height;
@@ -266,7 +274,8 @@ TEST_F(EditorTest, PlaceAndMaximisedStateComeBackAfterARestart)
     ExitByKeys();
     ASSERT_EQ(maximised.WaitForExit(), 0);
     EXPECT_NE(scratch.Registry().find("\"MainFrameMax\"=dword:00000001"), std::string::npos);
-    EXPECT_NE(scratch.Registry().find("\"MainFrameLeft\"=dword:000000D2"), std::string::npos) << scratch.Registry();
+    EXPECT_NE(scratch.Registry().find("\"MainFrameLeft\"=dword:000000D2"), std::string::npos)
+        << scratch.Registry();
 }
 
 TEST_F(EditorTest, AnOffScreenPlaceIsForgotten)
@@ -302,8 +311,16 @@ TEST_F(EditorTest, NewDocumentsCloseAllAndReloadByKeys)
     Xdotool({"windowactivate", "--sync", MainWindow()});
     Keys({"ctrl+n"});
     EXPECT_TRUE(WaitForTabs(Tabs("Untitled2", {"Untitled1", "Untitled2"}), 20000)) << scratch.Tabs();
+    // Each New opens "newone" again.
     Keys({"ctrl+n"});
-    EXPECT_TRUE(WaitForTabs(Tabs("Untitled3", {"Untitled1", "Untitled2", "Untitled3"}), 20000)) << scratch.Tabs();
+    EXPECT_TRUE(WaitForTabs(Tabs("Untitled4", {"Untitled1", "Untitled2", "Untitled3", "Untitled4"}), 20000))
+        << scratch.Tabs();
+    // Without it, one empty document.
+    std::filesystem::remove(folder + "/newone");
+    Keys({"ctrl+n"});
+    EXPECT_TRUE(WaitForTabs(
+        Tabs("Untitled5", {"Untitled1", "Untitled2", "Untitled3", "Untitled4", "Untitled5"}), 20000))
+        << scratch.Tabs();
 
     // File, Close All.
     Keys({"alt+f", "l"});
@@ -323,9 +340,10 @@ TEST_F(EditorTest, NewDocumentsCloseAllAndReloadByKeys)
     std::filesystem::remove(folder + "/copy.rdf");
     Keys({"alt+f", "r"});
     ASSERT_TRUE(WaitUntil([&] { return scratch.Messages().size() >= 2 || (Keys({"y"}), false); }, 20000));
-    ASSERT_TRUE(WaitUntil([&] { return scratch.Messages().size() >= 3 || (Keys({"Return"}), false); }, 20000));
-    EXPECT_EQ(scratch.Messages()[2],
-              "Ontoforge\tThe file \"" + folder + "/copy.rdf\" could not be read again; the text shown is kept.\t1");
+    ASSERT_TRUE(
+        WaitUntil([&] { return scratch.Messages().size() >= 3 || (Keys({"Return"}), false); }, 20000));
+    EXPECT_EQ(scratch.Messages()[2], "Ontoforge\tThe file \"" + folder +
+                                         "/copy.rdf\" could not be read again; the text shown is kept.\t1");
     EXPECT_EQ(scratch.Tabs(), Tabs("copy.rdf", {"copy.rdf"}));
     ExitByKeys();
     EXPECT_EQ(editor.WaitForExit(), 0);
