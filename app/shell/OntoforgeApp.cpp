@@ -30,6 +30,8 @@
 #include "platform/shell/InstanceChannel.h"
 #include "platform/win32/Waits.h"
 #include "resources/resource.h"
+#include "settings/QoCrashReport.h"
+#include "settings/QoDesktopEntry.h"
 #include "settings/QoEnvironment.h"
 #include "settings/QoIniRegistry.h"
 #include "settings/QoSettings.h"
@@ -167,7 +169,11 @@ OntoforgeApp::OntoforgeApp()
     newDocumentExtension = u"";
 }
 
-OntoforgeApp::~OntoforgeApp() = default;
+OntoforgeApp::~OntoforgeApp()
+{
+    if (desktopEntry.joinable())
+        desktopEntry.join();
+}
 
 BOOL OntoforgeApp::InitInstance()
 {
@@ -188,10 +194,28 @@ BOOL OntoforgeApp::InitInstance()
                                                        app->OnInstanceLocations();
                                                });
                                    });
+#if !defined(__SANITIZE_ADDRESS__)
+    // Under the address sanitizer its own reports of a crash are the ones to keep.
+    InstallCrashHandler(GetShortVersionText());
+#endif
+    // The desktop learns the program and its file types once, beside the start-up: the databases'
+    // tools take their time.
+    desktopEntry = std::thread(
+        []
+        {
+            const QoDesktopEntryResult result = InstallDesktopEntry(GetProgramPath());
+            if (!result.succeeded)
+                std::fprintf(stderr, "The desktop entry could not be installed: %s\n",
+                             result.reason.ToUTF8String().c_str());
+        });
     registryRoot = new QoIniRegistry(u"Morvane");
     SetRegistryKey(u"Morvane");
     SetRegistryBase(GetUIStateSectionName().c_str());
-    helpPath = GetProgramFolder() + u"/Ontoforge.htb";
+    // The program folder ends with its separator.
+    helpPath = GetProgramFolder();
+    if (helpPath.IsEmpty() || helpPath.c_str()[helpPath.GetLength() - 1] != u'/')
+        helpPath += u"/";
+    helpPath += u"Ontoforge.htb";
     helpAvailable = !helpPath.IsEmpty() && access(helpPath.ToUTF8String().c_str(), R_OK) == 0;
     LoadStdProfileSettings(4);
     InitContextMenuManager();
@@ -308,6 +332,8 @@ int OntoforgeApp::ExitInstance()
     }
     for (QoSettingBase* group : QoSettings::Instance().GetGroups())
         QoSettings::Instance().SaveSetting(group);
+    if (desktopEntry.joinable())
+        desktopEntry.join();
     const int result = OntoforgeApp_base::ExitInstance();
     if (g_fileStorage != nullptr)
     {

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/shell/QoApplication.h"
@@ -125,6 +126,7 @@ private:
 
     OntoforgeDocTemplate* docTemplate = nullptr;
     std::unique_ptr<QoInstanceServer> instanceServer;
+    std::thread desktopEntry;
     bool shownOnce = false;
 };
 

@@ -383,3 +383,39 @@ TEST_F(EditorTest, AnUnwritableDataFolderIsReportedAndTheExitCompletes)
     EXPECT_NE(scratch.ErrorOutput().find("The namespace imports could not be saved to"), std::string::npos)
         << scratch.ErrorOutput();
 }
+
+TEST_F(EditorTest, TheFirstStartOffersTheProgramForItsFileTypes)
+{
+    Editor editor(scratch, {Ontology("dc11.rdf")});
+    ASSERT_TRUE(WaitForTabs(Tabs("dc11.rdf", {"dc11.rdf"}))) << scratch.Tabs();
+    ExitByKeys();
+    ASSERT_EQ(editor.WaitForExit(), 0);
+    const std::string entry = scratch.DataHome() + "/applications/morvane-ontoforge.desktop";
+    ASSERT_TRUE(std::filesystem::exists(entry)) << scratch.ErrorOutput();
+    if (!std::filesystem::exists("/usr/bin/desktop-file-validate"))
+        QO_SKIP_OR_FAIL_UNDER_CI() << "desktop-file-utils is not installed";
+    ChildProcess validate({"/usr/bin/desktop-file-validate", entry});
+    std::string line, output;
+    while (validate.ReadLine(line))
+        output += line + "\n";
+    const int status = validate.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    std::ifstream in(entry);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Exec=\"" + Program() + "\" %F"), std::string::npos) << text;
+    EXPECT_NE(text.find("application/n-triples"), std::string::npos) << text;
+}
+
+TEST_F(EditorTest, HelpWithoutItsBookSaysWhereItWasLookedFor)
+{
+    Editor editor(scratch, {});
+    ASSERT_TRUE(WaitUntil([] { return !MainWindow().empty(); }));
+    Xdotool({"windowactivate", "--sync", MainWindow()});
+    Keys({"alt+h", "t"});
+    ASSERT_TRUE(WaitUntil([&] { return !scratch.Messages().empty() || (Keys({"Return"}), false); }, 20000));
+    const std::string book = std::filesystem::path(Program()).parent_path().string() + "/Ontoforge.htb";
+    EXPECT_EQ(scratch.Messages().front(),
+              "Ontoforge\tOnline Help is not available. Please verify that the file " + book + " exists.\t1");
+    ExitByKeys();
+    EXPECT_EQ(editor.WaitForExit(), 0);
+}
