@@ -124,6 +124,9 @@ public:
     // Whether the document takes notice of changes made to its file outside the program.
     virtual bool AcceptsOutsideChanges() const = 0;
     virtual void OnOutsideChange() = 0;
+    // The store took the document's file out of its graph; an open document closes unless the
+    // application keeps it.
+    virtual void OnRecordRemoved() {}
 };
 
 class QoDependencies

@@ -51,6 +51,12 @@ public:
     bool OpenDocument(const QoString& path) override;
     void CloseDocument() override { OnCloseDocument(); }
     bool OnOpened(bool flag, bool show, int view) override;
+    // Only a document shown in its frame closes when its file leaves the store.
+    void OnRecordRemoved() override
+    {
+        if (childFrame != nullptr)
+            QoXMLDocument::OnRecordRemoved();
+    }
 
     // Shows the document's frame again when it has none (a document that lost it).
     bool EnsureFrame();

@@ -84,6 +84,7 @@ public:
     void OnEncodingChanged(const QoString&) override {}
     bool AcceptsOutsideChanges() const override { return true; }
     void OnOutsideChange() override {}
+    void OnRecordRemoved() override { NotifyRemoved(); }
 
     // The graph ran the document's action: a record whose file changed is reloaded.
     void OnDependenciesChanged(QoDependenciesElement* element, int code) override;

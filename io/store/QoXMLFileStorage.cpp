@@ -826,6 +826,14 @@ void OntoforgeXMLFileStorage::OnRecordChangedOnDisk(QoXMLFileStorageRecord* reco
         link->OnOutsideChange();
 }
 
+void OntoforgeXMLFileStorage::OnElementRemoved(QoDependenciesElement* element)
+{
+    QoXMLFileStorage::OnElementRemoved(element);
+    if (QoXMLFileStorageRecord* record = AsRecord(element))
+        if (QoDocumentDependenciesElement* link = record->GetDocumentLink())
+            link->OnRecordRemoved();
+}
+
 // --- process-wide functions ---
 
 void SetValidatorEntityPool(QoDependenciesElement* pool)

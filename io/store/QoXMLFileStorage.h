@@ -217,6 +217,8 @@ public:
 
     void AddRecord(QoXMLFileStorageRecord* record) override;
     void OnRecordChangedOnDisk(QoXMLFileStorageRecord* record) override;
+    // A record of the store leaving the graph tells its document.
+    void OnElementRemoved(QoDependenciesElement* element) override;
 };
 
 // The new, empty document node of a kind: a DTD document for 0, an external-entity document for 2,

@@ -208,7 +208,11 @@ TEST_F(DocumentTest, RemovalByTheStoreClosesTheDocumentUnlessTheApplicationKeeps
     application.keepRemoved = true;
     document.NotifyRemoved();
     EXPECT_EQ(document.closes, 1);
-    EXPECT_EQ(listener.events.size(), 2u);
+    // The store tells the document through its graph element.
+    application.keepRemoved = false;
+    static_cast<QoDocumentDependenciesElement&>(document).OnRecordRemoved();
+    EXPECT_EQ(document.closes, 2);
+    EXPECT_EQ(listener.events.size(), 3u);
     document.RemoveDocumentListener(&listener);
 }
 

@@ -361,6 +361,27 @@ TEST_F(StoreTest, ChangedDocumentsAreToldThroughTheProductStore)
     other->SetDocumentLink(nullptr);
 }
 
+TEST_F(StoreTest, ARecordLeavingTheProductStoresGraphTellsItsDocument)
+{
+    FakeApplication application;
+    OntoforgeXMLFileStorage product(nullptr, &application);
+    QoXMLFileStorageRecord* record =
+        product.OpenRecord(folder.Location("a.xml").c_str(), nullptr, nullptr, nullptr);
+    QoXMLFileStorageRecord* other =
+        product.OpenRecord(folder.Location("b.xml").c_str(), nullptr, nullptr, nullptr);
+    FakeDocument document;
+    FakeDocument bystander;
+    record->SetDocumentLink(&document);
+    other->SetDocumentLink(&bystander);
+    // Changed without its dependencies: taken out of the graph, not released.
+    EXPECT_EQ(product.MarkChangedAndNotify(record, false), 1);
+    EXPECT_EQ(document.removals, 1);
+    EXPECT_EQ(bystander.removals, 0);
+    record->SetDocumentLink(nullptr);
+    other->SetDocumentLink(nullptr);
+    delete record;
+}
+
 TEST_F(StoreTest, ProductStoreFilesRecordsWithDocumentsUnderTheCurrentDocument)
 {
     FakeApplication application;

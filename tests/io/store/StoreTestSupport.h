@@ -98,6 +98,8 @@ public:
     void OnEncodingChanged(const QoString& name) override { encodingChanges += name.ToUTF8String() + ";"; }
     bool AcceptsOutsideChanges() const override { return acceptsOutsideChanges; }
     void OnOutsideChange() override { ++outsideChanges; }
+    void OnRecordRemoved() override { ++removals; }
+    int removals = 0;
 
     bool modified = false;
     bool acceptsOutsideChanges = true;
