@@ -6,11 +6,6 @@
 IMPLEMENT_DYNCREATE(QoBCGPMDIFrameWnd, CMDIFrameWndEx)
 IMPLEMENT_DYNCREATE(CMainFrame, QoBCGPMDIFrameWnd)
 
-BOOL QoBCGPMDIFrameWnd::OnCmdMsg(UINT id, int code, void* extra)
-{
-    return CMDIFrameWndEx::OnCmdMsg(id, code, extra);
-}
-
 BEGIN_MESSAGE_MAP(CMainFrame, QoBCGPMDIFrameWnd)
 ON_WM_CREATE()
 QO_MSG_ENTRY(WM_CLOSE, self->OnClose(); return 0;)

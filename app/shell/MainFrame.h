@@ -10,8 +10,6 @@ class OntoforgeApp;
 class QoBCGPMDIFrameWnd : public CMDIFrameWndEx
 {
     DECLARE_DYNCREATE(QoBCGPMDIFrameWnd)
-public:
-    BOOL OnCmdMsg(UINT id, int code, void* extra) override;
 };
 
 class CMainFrame : public QoBCGPMDIFrameWnd

@@ -90,15 +90,6 @@ void OntoforgeDocTemplate::InitialUpdateFrame(CFrameWnd* frame, CDocument* doc, 
         frame->ActivateFrame(SW_SHOWNORMAL);
 }
 
-BOOL OntoforgeDocTemplate::SaveAllModified()
-{
-    // Documents save through their own save-if-modified; nothing here changes a file yet.
-    for (CDocument* doc : std::vector<CDocument*>(QoGetDocuments()))
-        if (doc->IsModified() && !doc->SaveModified())
-            return FALSE;
-    return TRUE;
-}
-
 CDocument* OntoforgeDocTemplate::OpenDocumentFile(LPCWSTR path, BOOL makeVisible)
 {
     if (path == nullptr)
@@ -133,7 +124,6 @@ ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
 ON_COMMAND(ID_FILE_CLOSE_ALL, OnCloseAll)
 ON_COMMAND(ID_FILE_RELOAD, OnReload)
 ON_UPDATE_COMMAND_UI(ID_FILE_RELOAD, OnUpdateReload)
-ON_COMMAND(ID_FILE_PRINT_SETUP, OnFilePrintSetup)
 ON_COMMAND(ID_HELP_FINDER, OnHelpContents)
 ON_COMMAND(ID_HELP_INDEX, OnHelpIndex)
 ON_COMMAND(ID_HELP_SEARCH, OnHelpSearch)
@@ -347,11 +337,6 @@ void OntoforgeApp::AddToRecentFileList(LPCWSTR path)
 {
     if (g_addToRecentList)
         OntoforgeApp_base::AddToRecentFileList(path);
-}
-
-BOOL OntoforgeApp::SaveAllModified()
-{
-    return OntoforgeApp_base::SaveAllModified();
 }
 
 CDocument* OntoforgeApp::OpenDocumentFile(LPCWSTR path)

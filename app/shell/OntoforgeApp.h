@@ -39,7 +39,6 @@ class OntoforgeDocTemplate : public CMultiDocTemplate
 public:
     OntoforgeDocTemplate();
     void InitialUpdateFrame(CFrameWnd* frame, CDocument* doc, BOOL makeVisible = TRUE) override;
-    BOOL SaveAllModified() override;
     CDocument* OpenDocumentFile(LPCWSTR path, BOOL makeVisible = TRUE) override;
     void SetDefaultTitle(CDocument* doc) override;
     // "Untitled" and the next number; the counter advances when asked.
@@ -72,7 +71,6 @@ protected:
     void OnHelpHomepage();
     void OnHelpTraining();
     virtual void OnAppAbout() {}
-    void OnFilePrintSetup() {}
 };
 
 class OntoforgeApp : public OntoforgeApp_base, public QoApplication
@@ -85,7 +83,6 @@ public:
     BOOL OnIdle(LONG count) override;
     int ExitInstance() override;
     void AddToRecentFileList(LPCWSTR path) override;
-    BOOL SaveAllModified() override;
     CDocument* OpenDocumentFile(LPCWSTR path) override;
 
     void OnFileNew() override;

@@ -263,6 +263,18 @@ CWnd* Exchanged(CDataExchange* dx, int id, bool edit)
         dx->Fail(u"The dialog has no control " + Number(id) + u".");
     return control;
 }
+
+// The control as the class an exchange needs; null, with the exchange failed, when it is another.
+template <class Control> Control* ExchangedAs(CDataExchange* dx, int id, const char16_t* kind)
+{
+    CWnd* control = Exchanged(dx, id, false);
+    if (control == nullptr)
+        return nullptr;
+    auto* typed = dynamic_cast<Control*>(control);
+    if (typed == nullptr)
+        dx->Fail(u"Control " + Number(id) + u" is not a " + kind + u".");
+    return typed;
+}
 } // namespace
 
 void DDX_Text(CDataExchange* dx, int id, std::u16string& value)
@@ -312,15 +324,9 @@ void DDX_Text(CDataExchange* dx, int id, UINT& value)
 
 void DDX_Check(CDataExchange* dx, int id, int& value)
 {
-    CWnd* control = Exchanged(dx, id, false);
-    auto* button = dynamic_cast<CButton*>(control);
-    if (control == nullptr)
-        return;
+    auto* button = ExchangedAs<CButton>(dx, id, u"check box");
     if (button == nullptr)
-    {
-        dx->Fail(u"Control " + Number(id) + u" is not a check box.");
         return;
-    }
     if (dx->m_bSaveAndValidate)
         value = button->GetCheck();
     else
@@ -360,15 +366,9 @@ namespace
 {
 void ComboString(CDataExchange* dx, int id, std::u16string& value, bool exact)
 {
-    CWnd* control = Exchanged(dx, id, false);
-    if (control == nullptr)
-        return;
-    auto* combo = dynamic_cast<CComboBox*>(control);
+    auto* combo = ExchangedAs<CComboBox>(dx, id, u"combo box");
     if (combo == nullptr)
-    {
-        dx->Fail(u"Control " + Number(id) + u" is not a combo box.");
         return;
-    }
     if (dx->m_bSaveAndValidate)
     {
         value = combo->QoGetWindowText();
@@ -404,15 +404,9 @@ void DDX_CBStringExact(CDataExchange* dx, int id, std::u16string& value)
 
 void DDX_CBIndex(CDataExchange* dx, int id, int& index)
 {
-    CWnd* control = Exchanged(dx, id, false);
-    if (control == nullptr)
-        return;
-    auto* combo = dynamic_cast<CComboBox*>(control);
+    auto* combo = ExchangedAs<CComboBox>(dx, id, u"combo box");
     if (combo == nullptr)
-    {
-        dx->Fail(u"Control " + Number(id) + u" is not a combo box.");
         return;
-    }
     if (dx->m_bSaveAndValidate)
         index = combo->GetCurSel();
     else
@@ -421,15 +415,9 @@ void DDX_CBIndex(CDataExchange* dx, int id, int& index)
 
 void DDX_LBIndex(CDataExchange* dx, int id, int& index)
 {
-    CWnd* control = Exchanged(dx, id, false);
-    if (control == nullptr)
-        return;
-    auto* list = dynamic_cast<CListBox*>(control);
+    auto* list = ExchangedAs<CListBox>(dx, id, u"list box");
     if (list == nullptr)
-    {
-        dx->Fail(u"Control " + Number(id) + u" is not a list box.");
         return;
-    }
     if (dx->m_bSaveAndValidate)
         index = list->GetCurSel();
     else
@@ -1032,24 +1020,37 @@ BOOL CDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* resu
     return CWnd::OnWndMsg(message, wParam, lParam, result);
 }
 
+bool QoPaintDialogFace(CWnd* window, UINT message, WPARAM wParam, LRESULT& result)
+{
+    if (message == WM_PAINT)
+    {
+        CPaintDC dc(window);
+        result = 0;
+        return true;
+    }
+    if (message != WM_ERASEBKGND)
+        return false;
+    result = 0;
+    CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam));
+    if (dc == nullptr)
+        return true;
+    CRect client;
+    window->GetClientRect(&client);
+    dc->FillSolidRect(&client, GetSysColor(COLOR_BTNFACE));
+    result = 1;
+    return true;
+}
+
 LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message)
     {
     case WM_ERASEBKGND:
-    {
-        CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam));
-        if (dc == nullptr)
-            return 0;
-        CRect client;
-        GetClientRect(&client);
-        dc->FillSolidRect(&client, GetSysColor(COLOR_BTNFACE));
-        return 1;
-    }
     case WM_PAINT:
     {
-        CPaintDC dc(this);
-        return 0;
+        LRESULT result = 0;
+        QoPaintDialogFace(this, message, wParam, result);
+        return result;
     }
     case WM_SETREDRAW:
         if (wxWindow* host = QoGetWxWindow())

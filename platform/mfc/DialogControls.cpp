@@ -161,19 +161,11 @@ LRESULT QoNativeControl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lPara
             m_native->Enable(wParam != 0);
         return 0;
     case WM_ERASEBKGND:
-    {
-        CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam));
-        if (dc == nullptr)
-            return 0;
-        CRect client;
-        GetClientRect(&client);
-        dc->FillSolidRect(&client, GetSysColor(COLOR_BTNFACE));
-        return 1;
-    }
     case WM_PAINT:
     {
-        CPaintDC dc(this);
-        return 0;
+        LRESULT result = 0;
+        QoPaintDialogFace(this, message, wParam, result);
+        return result;
     }
     case WM_COMMAND:
         // Notifications travel from a control to its parent, not through it.

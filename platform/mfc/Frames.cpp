@@ -480,7 +480,6 @@ IMPLEMENT_DYNAMIC(CMDIFrameWndEx, CMDIFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMDIFrameWnd, CFrameWnd)
 ON_WM_CREATE()
-QO_MSG_ENTRY(WM_CLOSE, self->OnClose(); return 0;)
 END_MESSAGE_MAP()
 
 int CMDIFrameWnd::OnCreate(LPCREATESTRUCT create)
@@ -505,11 +504,6 @@ int CMDIFrameWnd::OnCreate(LPCREATESTRUCT create)
                      event.Skip();
                  });
     return 0;
-}
-
-void CMDIFrameWnd::OnClose()
-{
-    CFrameWnd::OnClose();
 }
 
 void CMDIFrameWnd::RecalcLayout(BOOL)
@@ -677,10 +671,6 @@ void CMDIFrameWnd::OnPageChanged()
 IMPLEMENT_DYNAMIC(CMDIChildWnd, CFrameWnd)
 IMPLEMENT_DYNAMIC(CMDIChildWndEx, CMDIChildWnd)
 
-BEGIN_MESSAGE_MAP(CMDIChildWnd, CFrameWnd)
-QO_MSG_ENTRY(WM_CLOSE, self->OnClose(); return 0;)
-END_MESSAGE_MAP()
-
 BOOL CMDIChildWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateContext* context)
 {
     m_mdiFrame = dynamic_cast<CMDIFrameWnd*>(parent != nullptr ? parent : AfxGetMainWnd());
@@ -740,9 +730,4 @@ void CMDIChildWnd::OnMDIActivate(BOOL activate, CWnd*, CWnd*)
 {
     if (activate && m_pViewActive != nullptr && m_pViewActive->GetSafeHwnd() != nullptr)
         m_pViewActive->OnActivateView(TRUE, m_pViewActive, m_pViewActive);
-}
-
-void CMDIChildWnd::OnClose()
-{
-    CFrameWnd::OnClose();
 }

@@ -146,7 +146,6 @@ public:
 protected:
     DECLARE_MESSAGE_MAP()
     int OnCreate(LPCREATESTRUCT create);
-    void OnClose();
 
 private:
     void OnPageChanged();
@@ -176,10 +175,6 @@ public:
     void OnUpdateFrameTitle(BOOL addToTitle) override;
     // Called when the frame becomes (activate) or stops being the active child.
     virtual void OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated);
-
-protected:
-    DECLARE_MESSAGE_MAP()
-    void OnClose();
 
 private:
     CMDIFrameWnd* m_mdiFrame = nullptr;

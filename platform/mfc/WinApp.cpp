@@ -202,11 +202,6 @@ void CWinApp::AddDocTemplate(CDocTemplate* docTemplate)
         m_templates.push_back(docTemplate);
 }
 
-BOOL CWinApp::OnCmdMsg(UINT id, int code, void* extra)
-{
-    return CCmdTarget::OnCmdMsg(id, code, extra);
-}
-
 void CWinApp::SetRegistryKey(LPCWSTR key)
 {
     m_pszRegistryKey = key != nullptr ? key : u"";

@@ -99,9 +99,6 @@ public:
     void CloseAllDocuments(BOOL endSession);
     virtual void OnFileNew();
 
-    // Commands that no window handled end here.
-    BOOL OnCmdMsg(UINT id, int code, void* extra) override;
-
     // Layer: the program's arguments as given (UTF-8), argv[0] first.
     const std::vector<std::string>& QoGetArguments() const { return m_arguments; }
     void QoSetArguments(std::vector<std::string> arguments) { m_arguments = std::move(arguments); }

@@ -113,3 +113,7 @@ BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT type, UINT state);
     QO_MSG_ENTRY(WM_NCHITTEST,                                                                               \
                  return LRESULT(self->OnNcHitTest(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))));)
 #define ON_WM_CLOSE() QO_MSG_ENTRY(WM_CLOSE, self->OnClose(); return 0;)
+
+// Layer: the face of a dialog or control window (WM_ERASEBKGND fills it with the button face,
+// WM_PAINT validates it); true with the message's result when the message was one of those.
+bool QoPaintDialogFace(CWnd* window, UINT message, WPARAM wParam, LRESULT& result);
