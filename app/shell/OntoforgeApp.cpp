@@ -71,8 +71,13 @@ QoString LowerExtension(const QoString& location)
 void OntoforgeCommandLineInfo::ParseParam(const WCHAR* param, BOOL flag, BOOL last)
 {
     CCommandLineInfo::ParseParam(param, flag, last);
-    if (!flag && param != nullptr)
-        files.push_back(param);
+    if (flag || param == nullptr)
+        return;
+    std::u16string file = param;
+    const bool url = file.find(u"://") != std::u16string::npos;
+    if (!url && !file.empty() && file[0] != u'/' && !startFolder.empty())
+        file = startFolder + u"/" + file;
+    files.push_back(file);
 }
 
 // --- Template ---
@@ -156,7 +161,7 @@ void OntoforgeApp_base::OnHelpTraining()
 
 OntoforgeApp::OntoforgeApp()
 {
-    newDocumentExtension = u"";
+    startFolder = GetCurrentFolder().c_str();
 }
 
 OntoforgeApp::~OntoforgeApp()
@@ -247,6 +252,7 @@ BOOL OntoforgeApp::InitInstance()
     frame->DragAcceptFiles(TRUE);
 
     OntoforgeCommandLineInfo info;
+    info.startFolder = startFolder;
     ParseCommandLine(info);
     if (info.m_nShellCommand == CCommandLineInfo::FileOpen)
         OpenLocations(info.files);

@@ -31,6 +31,9 @@ class OntoforgeCommandLineInfo : public CCommandLineInfo
 {
 public:
     void ParseParam(const WCHAR* param, BOOL flag, BOOL last) override;
+    // Relative file names are the folder's the program was started in (start-up changes the
+    // current folder to the last run's before it reads the command line).
+    std::u16string startFolder;
     std::vector<std::u16string> files;
 };
 
@@ -113,6 +116,8 @@ public:
     void OpenLocations(const std::vector<std::u16string>& locations);
 
     bool closing = false;
+    // The current folder when the program started.
+    std::u16string startFolder;
     QoString newDocumentExtension;
     QoString helpPath;
 

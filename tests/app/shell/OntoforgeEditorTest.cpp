@@ -419,3 +419,19 @@ TEST_F(EditorTest, HelpWithoutItsBookSaysWhereItWasLookedFor)
     ExitByKeys();
     EXPECT_EQ(editor.WaitForExit(), 0);
 }
+
+TEST_F(EditorTest, ARelativeFileIsTheStartingFoldersWhateverFolderTheLastRunLeft)
+{
+    {
+        // The last run ends in the scratch home.
+        Editor last(scratch, {});
+        ASSERT_TRUE(WaitUntil([] { return !MainWindow().empty(); }));
+        ExitByKeys();
+        ASSERT_EQ(last.WaitForExit(), 0);
+    }
+    Editor editor(scratch, {"dc11.rdf"}, Ontology(""));
+    EXPECT_TRUE(WaitForTabs(Tabs("dc11.rdf", {"dc11.rdf"}))) << scratch.Tabs();
+    EXPECT_TRUE(scratch.Messages().empty());
+    ExitByKeys();
+    EXPECT_EQ(editor.WaitForExit(), 0);
+}

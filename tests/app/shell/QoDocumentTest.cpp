@@ -264,6 +264,15 @@ TEST(CommandLineTest, FilesAreKeptInOrderAndFlagsAreNot)
     EXPECT_EQ(info.files, (std::vector<std::u16string>{u"a.rdf", u"b.nt", u"c.owl"}));
     EXPECT_FALSE(info.m_bShowSplash);
 
+    // Relative names are the starting folder's; rooted paths and URLs stay as given.
+    OntoforgeCommandLineInfo started;
+    started.startFolder = u"/start";
+    started.ParseParam(u"a.rdf", FALSE, FALSE);
+    started.ParseParam(u"/abs/b.nt", FALSE, FALSE);
+    started.ParseParam(u"http://host/c.owl", FALSE, TRUE);
+    EXPECT_EQ(started.files,
+              (std::vector<std::u16string>{u"/start/a.rdf", u"/abs/b.nt", u"http://host/c.owl"}));
+
     OntoforgeCommandLineInfo none;
     EXPECT_EQ(none.m_nShellCommand, CCommandLineInfo::FileNew);
     EXPECT_TRUE(none.files.empty());
