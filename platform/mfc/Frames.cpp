@@ -194,11 +194,13 @@ CDocument* CFrameWnd::GetActiveDocument()
 
 void CFrameWnd::RecalcLayout(BOOL)
 {
-    if (m_pViewActive == nullptr || m_pViewActive->GetSafeHwnd() == nullptr)
+    // The view fills the client area; before one is active, the first pane does.
+    CWnd* pane = m_pViewActive != nullptr ? static_cast<CWnd*>(m_pViewActive) : GetDlgItem(int(firstPaneId));
+    if (pane == nullptr || pane->GetSafeHwnd() == nullptr)
         return;
     CRect client;
     GetClientRect(&client);
-    m_pViewActive->MoveWindow(&client);
+    pane->MoveWindow(&client);
 }
 
 void CFrameWnd::OnSize(UINT, int, int)
@@ -487,15 +489,7 @@ int CMDIFrameWnd::OnCreate(LPCREATESTRUCT create)
     if (CFrameWnd::OnCreate(create) == -1)
         return -1;
     wxWindow* client = QoGetWxWindow();
-    m_notebook = new wxAuiNotebook(client, wxID_ANY, wxPoint(0, 0), client->GetClientSize(),
-                                   wxAUI_NB_TOP | wxAUI_NB_TAB_MOVE | wxAUI_NB_SCROLL_BUTTONS);
-    m_notebook->Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED,
-                     [this, alive = m_alive](wxAuiNotebookEvent& event)
-                     {
-                         if (*alive)
-                             OnPageChanged();
-                         event.Skip();
-                     });
+    MakeNotebook(wxAUI_NB_TOP | wxAUI_NB_TAB_MOVE | wxAUI_NB_SCROLL_BUTTONS);
     client->Bind(wxEVT_SIZE,
                  [this, client, alive = m_alive](wxSizeEvent& event)
                  {
@@ -504,6 +498,19 @@ int CMDIFrameWnd::OnCreate(LPCREATESTRUCT create)
                      event.Skip();
                  });
     return 0;
+}
+
+void CMDIFrameWnd::MakeNotebook(long style)
+{
+    wxWindow* client = QoGetWxWindow();
+    m_notebook = new wxAuiNotebook(client, wxID_ANY, wxPoint(0, 0), client->GetClientSize(), style);
+    m_notebook->Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED,
+                     [this, alive = m_alive](wxAuiNotebookEvent& event)
+                     {
+                         if (*alive)
+                             OnPageChanged();
+                         event.Skip();
+                     });
 }
 
 void CMDIFrameWnd::RecalcLayout(BOOL)
@@ -519,6 +526,16 @@ void CMDIFrameWnd::EnableMDITabs(BOOL enable, BOOL, BOOL bottom, BOOL closeButto
     long style = wxAUI_NB_TAB_MOVE | wxAUI_NB_SCROLL_BUTTONS | (bottom ? wxAUI_NB_BOTTOM : wxAUI_NB_TOP);
     if (closeButton)
         style |= wxAUI_NB_CLOSE_ON_ACTIVE_TAB;
+    if (style == m_notebook->GetWindowStyleFlag())
+        return;
+    // The notebook lays its pages out for the tab position it was made with: before the first
+    // page it is made again, later the style changes in place.
+    if (m_notebook->GetPageCount() == 0)
+    {
+        m_notebook->Destroy();
+        MakeNotebook(style);
+        return;
+    }
     m_notebook->SetWindowStyleFlag(style);
     m_notebook->Refresh();
 }

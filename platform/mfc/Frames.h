@@ -148,6 +148,7 @@ protected:
     int OnCreate(LPCREATESTRUCT create);
 
 private:
+    void MakeNotebook(long style);
     void OnPageChanged();
 
     wxAuiNotebook* m_notebook = nullptr;
