@@ -383,6 +383,10 @@ BOOL CFrameWnd::SetWindowPlacement(const WINDOWPLACEMENT* placement)
     const bool normal = show != SW_SHOWMAXIMIZED && show != SW_SHOWMINIMIZED && show != SW_HIDE;
     if (valid && normal && !top->IsShown())
     {
+        // The position is the user's: a window manager that places new windows itself keeps one
+        // whose position the user gave.
+        GdkGeometry geometry{};
+        gtk_window_set_geometry_hints(GTK_WINDOW(top->GetHandle()), nullptr, &geometry, GDK_HINT_USER_POS);
         auto once = std::make_shared<bool>(false);
         top->Bind(wxEVT_SHOW,
                   [this, top, once, alive = m_alive](wxShowEvent& event)

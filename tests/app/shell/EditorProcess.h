@@ -29,7 +29,7 @@ inline const std::string& Program()
 }
 
 // Polls until done answers true or the time is up; the last answer.
-inline bool WaitUntil(const std::function<bool()>& done, int milliseconds = 30000)
+inline bool WaitUntil(const std::function<bool()>& done, int milliseconds = 90000)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (!done())
@@ -156,7 +156,7 @@ public:
     }
 
     // The exit code, or -1 when the program has not ended in time (or died of a signal).
-    int WaitForExit(int milliseconds = 30000)
+    int WaitForExit(int milliseconds = 120000)
     {
         if (!process->WaitFor(milliseconds))
             return -1;

@@ -72,13 +72,20 @@ void SaveScreen(const std::string& name)
     bitmap.SaveFile(folder + "/" + name + ".png", wxBITMAP_TYPE_PNG);
 }
 
-// Ends the program by its menu: File, Exit.
-void ExitByKeys()
+// Ends the program by its menu: File, Exit. A loaded machine may open the menu after the second
+// key went by: then the menu is closed and the keys go again.
+void ExitByKeys(Editor& editor)
 {
-    const std::string window = MainWindow();
-    if (!window.empty())
-        Xdotool({"windowactivate", "--sync", window});
-    Keys({"alt+f", "x"});
+    for (int attempt = 0; attempt < 5 && editor.Running(); ++attempt)
+    {
+        const std::string window = MainWindow();
+        if (!window.empty())
+            Xdotool({"windowactivate", "--sync", window});
+        Keys({"alt+f", "x"});
+        if (WaitUntil([&] { return !editor.Running(); }, 10000))
+            return;
+        Keys({"Escape", "Escape"});
+    }
 }
 
 std::string Tabs(const std::string& active, const std::vector<std::string>& tabs)
@@ -123,7 +130,8 @@ protected:
 
     bool HaveWindowManager() const { return windowManager != nullptr; }
 
-    bool WaitForTabs(const std::string& expected, int milliseconds = 60000)
+    // Generous: a loaded machine runs the sanitized program slowly.
+    bool WaitForTabs(const std::string& expected, int milliseconds = 120000)
     {
         return WaitUntil([&] { return scratch.Tabs() == expected; }, milliseconds);
     }
@@ -156,18 +164,31 @@ TEST_F(EditorTest, CommandLineFilesOpenAsTabsInOrderAndLaterStartsAddTheirs)
         << scratch.Tabs();
 
     EXPECT_TRUE(scratch.Messages().empty());
-    ExitByKeys();
+    ExitByKeys(first);
     EXPECT_EQ(first.WaitForExit(), 0);
 }
 
 TEST_F(EditorTest, ASecondStartDuringStartUpIsServedOnceTheWindowShows)
 {
     Editor first(scratch, {Ontology("dc11.rdf"), Ontology("foaf.nt"), Ontology("owl.owl")});
+    // The second starts once the first owns the instance channel (its socket is there), long before
+    // its window shows: otherwise either could be the owner.
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            std::error_code ignored;
+            for (const auto& entry :
+                 std::filesystem::recursive_directory_iterator(scratch.Path("run"), ignored))
+                if (entry.is_socket(ignored))
+                    return true;
+            return false;
+        }));
+    EXPECT_TRUE(MainWindow().empty());
     Editor second(scratch, {Ontology("skos.rdf")});
     EXPECT_EQ(second.WaitForExit(), 0);
     EXPECT_TRUE(WaitForTabs(Tabs("skos.rdf", {"dc11.rdf", "foaf.nt", "owl.owl", "skos.rdf"})))
         << scratch.Tabs();
-    ExitByKeys();
+    ExitByKeys(first);
     EXPECT_EQ(first.WaitForExit(), 0);
 }
 
@@ -224,7 +245,7 @@ TEST_F(EditorTest, FilesThatCannotBeOpenedAreNamedOneByOneAndTheOthersOpen)
         EXPECT_EQ(messages[i],
                   "Ontoforge\tSorry, but the file \"" + failing[i] + "\" could not be opened!\t1");
     EXPECT_TRUE(WaitForTabs(Tabs("dc11.rdf", {"triples.nt", "dc11.rdf"}))) << scratch.Tabs();
-    ExitByKeys();
+    ExitByKeys(editor);
     EXPECT_EQ(editor.WaitForExit(), 0);
     EXPECT_EQ(listing(), before);
 }
@@ -241,7 +262,7 @@ TEST_F(EditorTest, PlaceAndMaximisedStateComeBackAfterARestart)
         Xdotool({"windowsize", "--sync", window, "720", "510"});
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const Geometry placed = GeometryOf(window);
-        ExitByKeys();
+        ExitByKeys(editor);
         ASSERT_EQ(editor.WaitForExit(), 0);
 
         Editor again(scratch, {});
@@ -256,7 +277,7 @@ TEST_F(EditorTest, PlaceAndMaximisedStateComeBackAfterARestart)
             },
             10000))
             << GeometryOf(restarted).x << "," << GeometryOf(restarted).y;
-        ExitByKeys();
+        ExitByKeys(again);
         ASSERT_EQ(again.WaitForExit(), 0);
     }
     // Maximised when it was last closed maximised, with the normal place kept for later.
@@ -271,7 +292,7 @@ TEST_F(EditorTest, PlaceAndMaximisedStateComeBackAfterARestart)
     EXPECT_TRUE(WaitUntil([&] { return GeometryOf(MainWindow()).width == screen.x; }, 10000))
         << GeometryOf(MainWindow()).width;
     SaveScreen("editor-maximised");
-    ExitByKeys();
+    ExitByKeys(maximised);
     ASSERT_EQ(maximised.WaitForExit(), 0);
     EXPECT_NE(scratch.Registry().find("\"MainFrameMax\"=dword:00000001"), std::string::npos);
     EXPECT_NE(scratch.Registry().find("\"MainFrameLeft\"=dword:000000D2"), std::string::npos)
@@ -294,7 +315,7 @@ TEST_F(EditorTest, AnOffScreenPlaceIsForgotten)
     const Geometry geometry = GeometryOf(MainWindow());
     EXPECT_LT(geometry.x, screen.x);
     EXPECT_LT(geometry.y, screen.y);
-    ExitByKeys();
+    ExitByKeys(editor);
     EXPECT_EQ(editor.WaitForExit(), 0);
     EXPECT_EQ(scratch.Registry().find("dword:00001388"), std::string::npos) << scratch.Registry();
 }
@@ -310,42 +331,42 @@ TEST_F(EditorTest, NewDocumentsCloseAllAndReloadByKeys)
     ASSERT_TRUE(WaitUntil([] { return !MainWindow().empty(); }));
     Xdotool({"windowactivate", "--sync", MainWindow()});
     Keys({"ctrl+n"});
-    EXPECT_TRUE(WaitForTabs(Tabs("Untitled2", {"Untitled1", "Untitled2"}), 20000)) << scratch.Tabs();
+    EXPECT_TRUE(WaitForTabs(Tabs("Untitled2", {"Untitled1", "Untitled2"}))) << scratch.Tabs();
     // Each New opens "newone" again.
     Keys({"ctrl+n"});
-    EXPECT_TRUE(WaitForTabs(Tabs("Untitled4", {"Untitled1", "Untitled2", "Untitled3", "Untitled4"}), 20000))
+    EXPECT_TRUE(WaitForTabs(Tabs("Untitled4", {"Untitled1", "Untitled2", "Untitled3", "Untitled4"})))
         << scratch.Tabs();
     // Without it, one empty document.
     std::filesystem::remove(folder + "/newone");
     Keys({"ctrl+n"});
-    EXPECT_TRUE(WaitForTabs(
-        Tabs("Untitled5", {"Untitled1", "Untitled2", "Untitled3", "Untitled4", "Untitled5"}), 20000))
+    EXPECT_TRUE(
+        WaitForTabs(Tabs("Untitled5", {"Untitled1", "Untitled2", "Untitled3", "Untitled4", "Untitled5"})))
         << scratch.Tabs();
 
     // File, Close All.
     Keys({"alt+f", "l"});
-    EXPECT_TRUE(WaitForTabs(Tabs("", {}), 20000)) << scratch.Tabs();
+    EXPECT_TRUE(WaitForTabs(Tabs("", {}))) << scratch.Tabs();
 
     // Reload asks first (No keeps the document as it is).
     Editor second(scratch, {folder + "/copy.rdf"});
     EXPECT_EQ(second.WaitForExit(), 0);
-    ASSERT_TRUE(WaitForTabs(Tabs("copy.rdf", {"copy.rdf"}), 20000)) << scratch.Tabs();
+    ASSERT_TRUE(WaitForTabs(Tabs("copy.rdf", {"copy.rdf"}))) << scratch.Tabs();
     Xdotool({"windowactivate", "--sync", MainWindow()});
     Keys({"alt+f", "r"});
-    ASSERT_TRUE(WaitUntil([&] { return !scratch.Messages().empty() || (Keys({"n"}), false); }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return !scratch.Messages().empty() || (Keys({"n"}), false); }, 60000));
     EXPECT_EQ(scratch.Messages().back(),
               "Ontoforge\t" + folder + "/copy.rdf\\n\\nDo you really want to reload this file?\t7");
 
     // A file gone from its place: the reload says so and the text stays.
     std::filesystem::remove(folder + "/copy.rdf");
     Keys({"alt+f", "r"});
-    ASSERT_TRUE(WaitUntil([&] { return scratch.Messages().size() >= 2 || (Keys({"y"}), false); }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return scratch.Messages().size() >= 2 || (Keys({"y"}), false); }, 60000));
     ASSERT_TRUE(
-        WaitUntil([&] { return scratch.Messages().size() >= 3 || (Keys({"Return"}), false); }, 20000));
+        WaitUntil([&] { return scratch.Messages().size() >= 3 || (Keys({"Return"}), false); }, 60000));
     EXPECT_EQ(scratch.Messages()[2], "Ontoforge\tThe file \"" + folder +
                                          "/copy.rdf\" could not be read again; the text shown is kept.\t1");
     EXPECT_EQ(scratch.Tabs(), Tabs("copy.rdf", {"copy.rdf"}));
-    ExitByKeys();
+    ExitByKeys(editor);
     EXPECT_EQ(editor.WaitForExit(), 0);
 }
 
@@ -363,12 +384,12 @@ TEST_F(EditorTest, TenFilesChosenInTheOpenDialogOpenInItsOrder)
     ASSERT_TRUE(WaitUntil([] { return !MainWindow().empty(); }));
     Xdotool({"windowactivate", "--sync", MainWindow()});
     Keys({"ctrl+o"});
-    ASSERT_TRUE(WaitUntil([] { return !WindowsNamed("^Open$").empty(); }, 20000));
+    ASSERT_TRUE(WaitUntil([] { return !WindowsNamed("^Open$").empty(); }, 60000));
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     Keys({"ctrl+a", "Return"});
     EXPECT_TRUE(WaitForTabs(Tabs("part9.rdf", names))) << scratch.Tabs();
     SaveScreen("editor-ten-files");
-    ExitByKeys();
+    ExitByKeys(editor);
     EXPECT_EQ(editor.WaitForExit(), 0);
 }
 
@@ -378,7 +399,7 @@ TEST_F(EditorTest, AnUnwritableDataFolderIsReportedAndTheExitCompletes)
     WriteFile(scratch.DataHome() + "/morvane", "in the way\n");
     Editor editor(scratch, {Ontology("dc11.rdf")});
     ASSERT_TRUE(WaitForTabs(Tabs("dc11.rdf", {"dc11.rdf"}))) << scratch.Tabs();
-    ExitByKeys();
+    ExitByKeys(editor);
     EXPECT_EQ(editor.WaitForExit(), 0);
     EXPECT_NE(scratch.ErrorOutput().find("The namespace imports could not be saved to"), std::string::npos)
         << scratch.ErrorOutput();
@@ -388,7 +409,7 @@ TEST_F(EditorTest, TheFirstStartOffersTheProgramForItsFileTypes)
 {
     Editor editor(scratch, {Ontology("dc11.rdf")});
     ASSERT_TRUE(WaitForTabs(Tabs("dc11.rdf", {"dc11.rdf"}))) << scratch.Tabs();
-    ExitByKeys();
+    ExitByKeys(editor);
     ASSERT_EQ(editor.WaitForExit(), 0);
     const std::string entry = scratch.DataHome() + "/applications/morvane-ontoforge.desktop";
     ASSERT_TRUE(std::filesystem::exists(entry)) << scratch.ErrorOutput();
@@ -412,11 +433,11 @@ TEST_F(EditorTest, HelpWithoutItsBookSaysWhereItWasLookedFor)
     ASSERT_TRUE(WaitUntil([] { return !MainWindow().empty(); }));
     Xdotool({"windowactivate", "--sync", MainWindow()});
     Keys({"alt+h", "t"});
-    ASSERT_TRUE(WaitUntil([&] { return !scratch.Messages().empty() || (Keys({"Return"}), false); }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return !scratch.Messages().empty() || (Keys({"Return"}), false); }, 60000));
     const std::string book = std::filesystem::path(Program()).parent_path().string() + "/Ontoforge.htb";
     EXPECT_EQ(scratch.Messages().front(),
               "Ontoforge\tOnline Help is not available. Please verify that the file " + book + " exists.\t1");
-    ExitByKeys();
+    ExitByKeys(editor);
     EXPECT_EQ(editor.WaitForExit(), 0);
 }
 
@@ -426,12 +447,12 @@ TEST_F(EditorTest, ARelativeFileIsTheStartingFoldersWhateverFolderTheLastRunLeft
         // The last run ends in the scratch home.
         Editor last(scratch, {});
         ASSERT_TRUE(WaitUntil([] { return !MainWindow().empty(); }));
-        ExitByKeys();
+        ExitByKeys(last);
         ASSERT_EQ(last.WaitForExit(), 0);
     }
     Editor editor(scratch, {"dc11.rdf"}, Ontology(""));
     EXPECT_TRUE(WaitForTabs(Tabs("dc11.rdf", {"dc11.rdf"}))) << scratch.Tabs();
     EXPECT_TRUE(scratch.Messages().empty());
-    ExitByKeys();
+    ExitByKeys(editor);
     EXPECT_EQ(editor.WaitForExit(), 0);
 }
