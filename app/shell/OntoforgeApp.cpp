@@ -361,15 +361,21 @@ void OntoforgeApp::OpenLocations(const std::vector<std::u16string>& locations)
 QoDocument* OntoforgeApp::OpenLocation(const QoString& given, int kind, int view)
 {
     (void)kind;
-    // One file, one location text: a local path is taken relative to the current folder and
-    // without "." and ".." steps, so that a file named two ways opens once.
+    // One file, one location text: a local path is taken relative to the current folder, without
+    // "." and ".." steps and with its folder's symbolic links resolved, so that a file reached two
+    // ways opens once. The file's own name stays as given.
     QoString url = given;
     if (!given.IsEmpty() && (given.c_str()[0] == u'/' || given.FindChar(u':') == nullptr))
     {
         std::filesystem::path path(given.ToUTF8String());
         if (path.is_relative())
             path = std::filesystem::current_path() / path;
-        url = QoString(QoFromWxString(wxString::FromUTF8(path.lexically_normal().string())).c_str());
+        path = path.lexically_normal();
+        std::error_code failed;
+        const std::filesystem::path folder = std::filesystem::weakly_canonical(path.parent_path(), failed);
+        if (!failed && path.has_filename())
+            path = folder / path.filename();
+        url = QoString(QoFromWxString(wxString::FromUTF8(path.string())).c_str());
     }
     QoXMLFileError error;
     QoXMLFileStorageRecord* element = nullptr;

@@ -456,3 +456,17 @@ TEST_F(EditorTest, ARelativeFileIsTheStartingFoldersWhateverFolderTheLastRunLeft
     ExitByKeys(editor);
     EXPECT_EQ(editor.WaitForExit(), 0);
 }
+
+TEST_F(EditorTest, AFileReachedThroughALinkedFolderOpensOnce)
+{
+    const std::string linked = scratch.Path("linked");
+    std::filesystem::create_directory_symlink(Ontology(""), linked);
+    Editor first(scratch, {linked + "/dc11.rdf"});
+    ASSERT_TRUE(WaitForTabs(Tabs("dc11.rdf", {"dc11.rdf"}))) << scratch.Tabs();
+    // The second start names it relative to the linked folder, which the system reports resolved.
+    Editor second(scratch, {"dc11.rdf", "foaf.nt"}, linked);
+    EXPECT_EQ(second.WaitForExit(), 0);
+    EXPECT_TRUE(WaitForTabs(Tabs("foaf.nt", {"dc11.rdf", "foaf.nt"}))) << scratch.Tabs();
+    ExitByKeys(first);
+    EXPECT_EQ(first.WaitForExit(), 0);
+}
