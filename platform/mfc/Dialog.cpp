@@ -275,6 +275,18 @@ template <class Control> Control* ExchangedAs(CDataExchange* dx, int id, const c
         dx->Fail(u"Control " + Number(id) + u" is not a " + kind + u".");
     return typed;
 }
+// A number the control shows: read from it when saving, given to it otherwise.
+template <class Control, class Getter, class Setter>
+void ExchangeValue(CDataExchange* dx, int id, const char16_t* kind, int& value, Getter get, Setter set)
+{
+    Control* control = ExchangedAs<Control>(dx, id, kind);
+    if (control == nullptr)
+        return;
+    if (dx->m_bSaveAndValidate)
+        value = (control->*get)();
+    else
+        (control->*set)(value);
+}
 } // namespace
 
 void DDX_Text(CDataExchange* dx, int id, std::u16string& value)
@@ -324,13 +336,7 @@ void DDX_Text(CDataExchange* dx, int id, UINT& value)
 
 void DDX_Check(CDataExchange* dx, int id, int& value)
 {
-    auto* button = ExchangedAs<CButton>(dx, id, u"check box");
-    if (button == nullptr)
-        return;
-    if (dx->m_bSaveAndValidate)
-        value = button->GetCheck();
-    else
-        button->SetCheck(value);
+    ExchangeValue<CButton>(dx, id, u"check box", value, &CButton::GetCheck, &CButton::SetCheck);
 }
 
 void DDX_Radio(CDataExchange* dx, int id, int& value)
@@ -404,24 +410,12 @@ void DDX_CBStringExact(CDataExchange* dx, int id, std::u16string& value)
 
 void DDX_CBIndex(CDataExchange* dx, int id, int& index)
 {
-    auto* combo = ExchangedAs<CComboBox>(dx, id, u"combo box");
-    if (combo == nullptr)
-        return;
-    if (dx->m_bSaveAndValidate)
-        index = combo->GetCurSel();
-    else
-        combo->SetCurSel(index);
+    ExchangeValue<CComboBox>(dx, id, u"combo box", index, &CComboBox::GetCurSel, &CComboBox::SetCurSel);
 }
 
 void DDX_LBIndex(CDataExchange* dx, int id, int& index)
 {
-    auto* list = ExchangedAs<CListBox>(dx, id, u"list box");
-    if (list == nullptr)
-        return;
-    if (dx->m_bSaveAndValidate)
-        index = list->GetCurSel();
-    else
-        list->SetCurSel(index);
+    ExchangeValue<CListBox>(dx, id, u"list box", index, &CListBox::GetCurSel, &CListBox::SetCurSel);
 }
 
 void DDV_MaxChars(CDataExchange* dx, const std::u16string& value, int count)

@@ -886,27 +886,23 @@ void CWnd::SetWindowText(LPCWSTR text)
 
 BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT flags)
 {
-    DWORD old = m_style;
-    DWORD changed = (m_style & ~remove) | add;
-    if (changed == old)
-        return FALSE;
-    m_style = changed;
-    STYLESTRUCT styles{old, changed};
-    SendMessage(WM_STYLECHANGED, WPARAM(GWL_STYLE), reinterpret_cast<LPARAM>(&styles));
-    if (flags != 0)
-        SetWindowPos(nullptr, 0, 0, 0, 0, flags | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    return TRUE;
+    return ChangeStyle(m_style, GWL_STYLE, remove, add, flags);
 }
 
 BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT flags)
 {
-    DWORD old = m_exStyle;
-    DWORD changed = (m_exStyle & ~remove) | add;
+    return ChangeStyle(m_exStyle, GWL_EXSTYLE, remove, add, flags);
+}
+
+BOOL CWnd::ChangeStyle(DWORD& style, int which, DWORD remove, DWORD add, UINT flags)
+{
+    const DWORD old = style;
+    const DWORD changed = (style & ~remove) | add;
     if (changed == old)
         return FALSE;
-    m_exStyle = changed;
+    style = changed;
     STYLESTRUCT styles{old, changed};
-    SendMessage(WM_STYLECHANGED, WPARAM(GWL_EXSTYLE), reinterpret_cast<LPARAM>(&styles));
+    SendMessage(WM_STYLECHANGED, WPARAM(which), reinterpret_cast<LPARAM>(&styles));
     if (flags != 0)
         SetWindowPos(nullptr, 0, 0, 0, 0, flags | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     return TRUE;

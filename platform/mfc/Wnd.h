@@ -649,6 +649,8 @@ private:
         bool visible = true;
     };
     void ApplyScrollBar(int bar);
+    // The style or extended style (which: GWL_STYLE, GWL_EXSTYLE) changed, the window told.
+    BOOL ChangeStyle(DWORD& style, int which, DWORD remove, DWORD add, UINT flags);
     void ForgetWindow();
 
     QoWxWindowHost* m_host = nullptr;
