@@ -364,3 +364,133 @@ TEST(QoRelDispMapArrowKey, HorizontalLayoutsAndDirections)
     }
 }
 } // namespace
+
+namespace
+{
+// A created window of 200 x 100 with a wanted vertical bar over 50 rows of 20 pixels.
+class ScrollingTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(
+            frame.CreateEx(0, nullptr, u"reldisp", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
+        for (int i = 0; i < 50; ++i)
+            w.items.push_back({QoRelDispItem(i + 1), 0, Row(i)});
+        ASSERT_TRUE(w.Create(&frame, 0, 0, 200, 100, false, true, 1, false));
+        w.Relayout(nullptr, true);
+    }
+    void TearDown() override
+    {
+        w.DestroyWindow();
+        frame.DestroyWindow();
+    }
+    CWnd frame;
+    TableWindow w;
+};
+
+TEST_F(ScrollingTest, BarsFollowTheExtentAndScrollCodesMoveByTheirSteps)
+{
+    ASSERT_TRUE(w.IsScrollBarShown(SB_VERT));
+    EXPECT_FALSE(w.IsScrollBarVisible(SB_HORZ));
+    RECT area;
+    w.GetItemAreaRect(area);
+    EXPECT_EQ(area.right, 200 - w.GetScrollBarSize());
+    EXPECT_EQ(area.bottom, 100);
+    SCROLLINFO info;
+    w.GetScrollInfo(SB_VERT, info);
+    EXPECT_EQ(info.nMin, 0);
+    EXPECT_EQ(info.nMax, 1000);
+    EXPECT_EQ(info.nPage, 100u);
+    const struct
+    {
+        UINT code;
+        int count;
+        int from, to;
+    } cases[] = {
+        {SB_LINEDOWN, 3, 0, 51},
+        {SB_LINEDOWN, 0, 0, 17},
+        {SB_LINEUP, 1, 10, 0},
+        {SB_PAGEDOWN, 1, 0, 100},
+        {SB_PAGEUP, 1, 150, 50},
+        {SB_BOTTOM, 1, 0, 901},
+        {SB_TOP, 1, 500, 0},
+        // Near the end a page stops at max - page + 1.
+        {SB_PAGEDOWN, 1, 850, 901},
+    };
+    for (const auto& c : cases)
+    {
+        w.SetScrollPos(SB_VERT, c.from, false);
+        w.Scroll(SB_VERT, c.code, c.count);
+        EXPECT_EQ(w.GetScrollPos(SB_VERT), c.to) << c.code << " from " << c.from;
+    }
+    // The horizontal bar is not active: it rests at the display extent's start, one pixel left of
+    // the items, and does not move.
+    EXPECT_EQ(w.GetScrollPos(SB_HORZ), -1);
+    w.Scroll(SB_HORZ, SB_LINEDOWN, 1);
+    EXPECT_EQ(w.GetScrollPos(SB_HORZ), -1);
+}
+
+TEST_F(ScrollingTest, RectanglesAndItemsAreBroughtIntoView)
+{
+    const struct
+    {
+        int from;
+        RECT rect;
+        int to;
+    } cases[] = {
+        {0, {0, 200, 10, 220}, 120},   // below: its end meets the view's end
+        {300, {0, 200, 10, 220}, 200}, // above: its start
+        {150, {0, 200, 10, 220}, 150}, // inside: no change
+        {300, {0, 250, 10, 500}, 300}, // taller than the page and covering it
+        {300, {0, 350, 10, 500}, 350}, // taller, starting inside
+        {300, {0, 200, 10, 350}, 250}, // taller, ending inside: the ends meet
+    };
+    for (const auto& c : cases)
+    {
+        w.SetScrollPos(SB_VERT, c.from, false);
+        w.ScrollRectIntoView(c.rect);
+        EXPECT_EQ(w.GetScrollPos(SB_VERT), c.to) << c.from << " " << c.rect.top;
+    }
+    w.SetScrollPos(SB_VERT, 0, false);
+    EXPECT_TRUE(w.BringItemIntoView(30, nullptr));
+    EXPECT_EQ(w.GetScrollPos(SB_VERT), 500);
+    EXPECT_FALSE(w.BringItemIntoView(99, nullptr));
+    // Selecting an item scrolls it into view along the main axis.
+    w.SelectItem(2, true, false);
+    EXPECT_EQ(w.GetScrollPos(SB_VERT), 20);
+    EXPECT_EQ(w.GetRectVisibility(Row(2)), 2);
+    EXPECT_EQ(w.GetRectVisibility(RECT{0, 110, 10, 130}), 1);
+    EXPECT_EQ(w.GetRectVisibility(Row(30)), 0);
+}
+
+TEST_F(ScrollingTest, WheelScrollsLinesAndZoomsOnlyWithinItsBounds)
+{
+    QoOverrideKeyState(VK_CONTROL, 0);
+    w.SetScrollPos(SB_VERT, 200, false);
+    w.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(short(-120))), 0);
+    EXPECT_EQ(w.GetScrollPos(SB_VERT), 251);
+    // Ctrl+wheel with both bounds at 1.0 changes nothing.
+    w.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 120), 0);
+    EXPECT_FLOAT_EQ(w.GetZoom(), 1.0f);
+    w.maxZoom = 2.0f;
+    w.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 120), 0);
+    EXPECT_FLOAT_EQ(w.GetZoom(), 1.1f);
+    QoOverrideKeyState(VK_CONTROL, -1);
+}
+
+TEST_F(ScrollingTest, ZoomToRectFitsWithinTheBounds)
+{
+    RECT area;
+    w.GetItemAreaRect(area);
+    const LONG width = area.right - area.left;
+    const LONG height = area.bottom - area.top;
+    const RECT twiceAsWide{0, 0, 2 * width, height};
+    EXPECT_FALSE(w.ZoomToRect(twiceAsWide));
+    EXPECT_FLOAT_EQ(w.GetZoom(), 1.0f);
+    w.minZoom = 0.25f;
+    EXPECT_TRUE(w.ZoomToRect(twiceAsWide));
+    EXPECT_FLOAT_EQ(w.GetZoom(), 0.5f);
+    EXPECT_FALSE(w.ZoomToRect(RECT{5, 5, 5, 5}));
+}
+} // namespace
