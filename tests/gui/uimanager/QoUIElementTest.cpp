@@ -107,9 +107,10 @@ TEST(QoUIElementTest, ReadFromXMLTakesAttributesAndChildElementsByExactName)
     EXPECT_EQ(3, item.place);
     EXPECT_EQ(-1, item.imageId) << "reading starts from the reset values";
 
-    Description elements(u"<UIElement><ID>-12x</ID><ToolBarName>Main</ToolBarName><ToolBarID>59392</ToolBarID>"
-                         u"<MacroName>Run</MacroName><Info>i</Info><ImageID>4</ImageID><Place>abc</Place>"
-                         u"</UIElement>");
+    Description elements(
+        u"<UIElement><ID>-12x</ID><ToolBarName>Main</ToolBarName><ToolBarID>59392</ToolBarID>"
+        u"<MacroName>Run</MacroName><Info>i</Info><ImageID>4</ImageID><Place>abc</Place>"
+        u"</UIElement>");
     QoUIElementToolBarItem button;
     ASSERT_TRUE(button.ReadFromXML(elements.Root()));
     EXPECT_EQ(-12, button.id) << "the leading digits";
@@ -127,8 +128,8 @@ TEST(QoUIElementTest, TypeValuesOverwriteTheKindsCode)
     {
         const char16_t* text;
         int32_t expected;
-    } const rows[] = {{u"MenuBar", 0}, {u"MenuItem", 2},    {u"ToolBar", 3},        {u"ToolBarItem", 4},
-                      {u"DialogBar", 5}, {u"Menu", 7},      {u"ContextMenu", 7},    {u"Command", 7},
+    } const rows[] = {{u"MenuBar", 0},   {u"MenuItem", 2}, {u"ToolBar", 3},     {u"ToolBarItem", 4},
+                      {u"DialogBar", 5}, {u"Menu", 7},     {u"ContextMenu", 7}, {u"Command", 7},
                       {u"", 7},          {u"toolbar", 7}};
     for (const Row& row : rows)
     {

@@ -30,11 +30,14 @@ TEST(QoUIModificationTest, ActionWordsAreExactAndSeparatedByCommasOrSpaces)
     {
         const char16_t* text;
         uint32_t expected;
-    } const rows[] = {{u"Hide, Disable", 10}, {u"hide", 0},          {u"Add,,Remove", 5},
-                      {u"", 0},               {u" Add  Hide ", 3},   {u"Add,Hide,Remove,Disable", 15},
-                      {u"AddHide", 0},        {u"Add;Hide", 0},      {u"Add\tHide", 0}};
+    } const rows[] = {{u"Hide, Disable", 10}, {u"hide", 0},
+                      {u"Add,,Remove", 5},    {u"", 0},
+                      {u" Add  Hide ", 3},    {u"Add,Hide,Remove,Disable", 15},
+                      {u"AddHide", 0},        {u"Add;Hide", 0},
+                      {u"Add\tHide", 0}};
     for (const Row& row : rows)
-        EXPECT_EQ(row.expected, QoUIModification::ParseAction(QoString(row.text))) << Narrow(QoString(row.text));
+        EXPECT_EQ(row.expected, QoUIModification::ParseAction(QoString(row.text)))
+            << Narrow(QoString(row.text));
 }
 
 TEST(QoUIModificationTest, ReadsActionElementAndPosition)
@@ -74,9 +77,9 @@ TEST(QoUIModificationTest, TheFactoryKnowsOnlyTheKindsAModificationCanName)
         const char16_t* kind;
         bool made;
         int32_t type;
-    } const rows[] = {{u"Menu", true, 1},        {u"MenuItem", true, 2},    {u"ToolBar", true, 3},
-                      {u"ToolBarItem", true, 4}, {u"DialogBar", true, 5},  {u"ContextMenu", true, 8},
-                      {u"MenuBar", false, 0},    {u"Command", false, 0},   {u"menu", false, 0}};
+    } const rows[] = {{u"Menu", true, 1},        {u"MenuItem", true, 2},  {u"ToolBar", true, 3},
+                      {u"ToolBarItem", true, 4}, {u"DialogBar", true, 5}, {u"ContextMenu", true, 8},
+                      {u"MenuBar", false, 0},    {u"Command", false, 0},  {u"menu", false, 0}};
     for (const Row& row : rows)
     {
         const std::u16string text =
@@ -181,10 +184,11 @@ TEST(QoUIModificationTest, FindFirstFiltersByTypeOnly)
 
 TEST(QoUIModificationTest, SetReadsNameTemporaryAndModifications)
 {
-    Description description(u"<ModificationSet><Name>Plug</Name><Temporary>2</Temporary>"
-                            u"<Modification><Action>Add</Action><UIElement type='ToolBar' ID='7'/></Modification>"
-                            u"<Modification><Action>Hide</Action><UIElement type='Menu' Name='Tools'/></Modification>"
-                            u"<Unknown/></ModificationSet>");
+    Description description(
+        u"<ModificationSet><Name>Plug</Name><Temporary>2</Temporary>"
+        u"<Modification><Action>Add</Action><UIElement type='ToolBar' ID='7'/></Modification>"
+        u"<Modification><Action>Hide</Action><UIElement type='Menu' Name='Tools'/></Modification>"
+        u"<Unknown/></ModificationSet>");
     QoUIModificationSet set(QoString(u"old"));
     set.idToLocalCommand.Insert(23804, CLocalCommand{3, QoString(u"Run")});
     set.temporaryModifications.Add(Modification(1, nullptr));
@@ -205,7 +209,8 @@ TEST(QoUIModificationTest, MapTextsSkipWhatHasNoKeyAndKeepTheFirstValue)
 {
     CMapTypeIDToID ids;
     ids.Insert(1, 1);
-    const std::vector<QoString> texts = {QoString(u"5:7"), QoString(u":9"), QoString(u"5:8"), QoString(u"6:x")};
+    const std::vector<QoString> texts = {QoString(u"5:7"), QoString(u":9"), QoString(u"5:8"),
+                                         QoString(u"6:x")};
     EXPECT_EQ(4u, ids.FromStrings(texts));
     EXPECT_EQ((std::map<uint32_t, uint32_t>{{5, 7}, {6, 0}}), ids.entries);
     std::vector<QoString> written = {QoString(u"stale")};
