@@ -1,6 +1,7 @@
 #include "platform/mfc/Wnd.h"
 
 #include "platform/mfc/WndMessages.h"
+#include "platform/mfc/RasterOverlay.h"
 
 #include <wx/toplevel.h>
 
@@ -190,7 +191,11 @@ private:
         m_owner->QoDispatch(WM_PAINT, 0, 0);
         if (!m_paintDcMade)
             wxPaintDC dc(this);
-        m_owner->m_updateRegion.Clear();
+        if (m_owner != nullptr)
+        {
+            QoPaintWindowOverlay(m_owner, this);
+            m_owner->m_updateRegion.Clear();
+        }
     }
 
     void OnSize(wxSizeEvent& event)
@@ -480,6 +485,7 @@ CWnd::~CWnd()
 
 void CWnd::ForgetWindow()
 {
+    QoDropWindowOverlay(this);
     std::lock_guard<std::mutex> lock(qo_wnd_detail::liveLock);
     qo_wnd_detail::LiveWindows().erase(this);
 }
@@ -1406,6 +1412,7 @@ CPaintDC::~CPaintDC() = default;
 CClientDC::CClientDC(CWnd* window)
 {
     QoAttach(new wxClientDC(window->QoGetWxWindow()), true);
+    m_qoOverlayWindow = window;
 }
 
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
