@@ -1097,6 +1097,8 @@ LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_GETICON:
     {
+        if (LRESULT set = CWnd::DefWindowProc(message, wParam, lParam))
+            return set;
         wxTopLevelWindow* frame = FrameOf(this);
         return frame != nullptr && frame->GetIcons().GetIconCount() > 0 ? 1 : 0;
     }

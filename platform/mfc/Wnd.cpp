@@ -1,6 +1,7 @@
 #include "platform/mfc/Wnd.h"
 
 #include "platform/mfc/WndMessages.h"
+#include "platform/mfc/Icons.h"
 #include "platform/mfc/RasterOverlay.h"
 
 #include <wx/toplevel.h>
@@ -486,6 +487,7 @@ CWnd::~CWnd()
 void CWnd::ForgetWindow()
 {
     QoDropWindowOverlay(this);
+    QoWindowIconMessage(this, WM_DESTROY, 0, 0);
     std::lock_guard<std::mutex> lock(qo_wnd_detail::liveLock);
     qo_wnd_detail::LiveWindows().erase(this);
 }
@@ -725,6 +727,9 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (m_parent != nullptr)
             return m_parent->SendMessage(message, wParam, lParam);
         return 0;
+    case WM_SETICON:
+    case WM_GETICON:
+        return QoWindowIconMessage(this, message, wParam, lParam);
     default:
         return 0;
     }
