@@ -12,14 +12,15 @@
 #include "platform/mfc/Wnd.h"
 #include "platform/mfc/WndMessages.h"
 
+class CContextMenuManager;
 class CDocTemplate;
 class CDocument;
+class CKeyboardManager;
 
 constexpr int SW_SHOWNORMAL = 1;
 constexpr int SW_SHOWMINIMIZED = 2;
 constexpr int SW_SHOWMAXIMIZED = 3;
 constexpr int SW_MAXIMIZE = 3;
-
 
 // The command line as the program's flags and files: flags start with '-' (a leading '/' is an
 // absolute path here); the rest are files.
@@ -120,15 +121,21 @@ class CWinAppEx : public CWinApp
     DECLARE_DYNAMIC(CWinAppEx)
 public:
     using CWinApp::CWinApp;
+    ~CWinAppEx() override;
     BOOL SetRegistryBase(LPCWSTR section);
     const std::u16string& GetRegistryBase() const { return m_registryBase; }
-    BOOL InitContextMenuManager() { return TRUE; }
-    BOOL InitKeyboardManager() { return TRUE; }
+    // The managers exist from their Init call on; null before.
+    BOOL InitContextMenuManager();
+    BOOL InitKeyboardManager();
+    CContextMenuManager* GetContextMenuManager() const { return m_contextMenuManager.get(); }
+    CKeyboardManager* GetKeyboardManager() const { return m_keyboardManager.get(); }
     BOOL CleanState(LPCWSTR = nullptr) { return TRUE; }
     virtual void PreLoadState() {}
 
 private:
     std::u16string m_registryBase;
+    std::unique_ptr<CContextMenuManager> m_contextMenuManager;
+    std::unique_ptr<CKeyboardManager> m_keyboardManager;
 };
 
 CWinApp* AfxGetApp();
