@@ -319,6 +319,8 @@ void CWinApp::SaveRecentFiles()
     }
 }
 
+CWinAppEx::CWinAppEx(const WCHAR* appName) : CWinApp(appName) {}
+
 CWinAppEx::~CWinAppEx() = default;
 
 BOOL CWinAppEx::InitContextMenuManager()

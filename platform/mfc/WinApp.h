@@ -120,7 +120,7 @@ class CWinAppEx : public CWinApp
 {
     DECLARE_DYNAMIC(CWinAppEx)
 public:
-    using CWinApp::CWinApp;
+    explicit CWinAppEx(const WCHAR* appName = nullptr);
     ~CWinAppEx() override;
     BOOL SetRegistryBase(LPCWSTR section);
     const std::u16string& GetRegistryBase() const { return m_registryBase; }
