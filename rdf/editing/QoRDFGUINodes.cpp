@@ -1,0 +1,307 @@
+#include "rdf/editing/QoRDFGUINodes.h"
+
+#include "rdf/model/QoRDFRepository.h"
+#include "rdf/model/QoRDFTypeFlags.h"
+#include "rdf/model/QoRDFVocabulary.h"
+
+QoRDFGUINode QoRDFGUINode::Create(const QoSymbol& symbol, int32_t type, int32_t kind)
+{
+    if (const QoRDFResource resource = QoRDFResource::Of(symbol); !resource.IsNull())
+        return QoRDFGUINode(new QoRDFGUIResourceNodeImpl(resource, kind, type));
+    if (symbol.IsClass(QoRDFStatement::GetClassRecord()))
+        return QoRDFGUINode(new QoRDFGUIStatementNodeImpl(QoRDFStatement(symbol), kind, type));
+    return QoRDFGUINode();
+}
+
+namespace
+{
+
+bool HasVisibleMember(const QoRDFGUINodeList& group)
+{
+    for (const QoRDFGUINode& node : group)
+    {
+        if (!node.IsNull() && node->GetType() != QO_NODE_CARDINALITY_CONSTRAINT)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// Resource node.
+
+QoRDFGUIResourceNodeImpl::QoRDFGUIResourceNodeImpl(const QoRDFResource& resource_, int32_t kind_,
+                                                   int32_t type_)
+    : QoRDFGUINodeImpl(kind_, type_)
+{
+    QoRDFGUIResourceNodeImpl::AttachResource(resource_);
+}
+
+QoRDFGUIResourceNodeImpl::~QoRDFGUIResourceNodeImpl()
+{
+    groupB.clear();
+    groupA.clear();
+    resource = QoRDFResource();
+}
+
+bool QoRDFGUIResourceNodeImpl::AttachResource(const QoRDFResource& resource_)
+{
+    resource = resource_;
+    if (resource.IsNull() || !resource.GetRepository())
+        return false;
+    TakeClassification(Classify(resource));
+    return true;
+}
+
+bool QoRDFGUIResourceNodeImpl::IsStructuralPredicate() const
+{
+    const uint32_t word = resource.GetTypeFlags();
+    const uint32_t shared = word & GetLevelRelationMask(GetLanguageLevel());
+    return (word & 1) != 0 && (shared & ~1u) != 0;
+}
+
+bool QoRDFGUIResourceNodeImpl::IsReference() const
+{
+    if (!GetParentPointer())
+        return false;
+    const int32_t t = GetType();
+    return t == 1 || t == 2 || t == 3 || t == 13 || t == 14 || (t == 9 && GetKind() == 51);
+}
+
+bool QoRDFGUIResourceNodeImpl::CanEdit() const
+{
+    if (GetType() != QO_NODE_RESTRICTION_PROPERTY && resource.GetKind() != QoRDFResource::KIND_ANONYMOUS &&
+        IsReference())
+        return false;
+    if (QoRDFGUINodeImpl* up = GetParentPointer())
+        return up->CanEdit();
+    return true;
+}
+
+bool QoRDFGUIResourceNodeImpl::IsLink() const
+{
+    const int32_t t = GetType();
+    return t != 3 && t != 1 && GetParentPointer() != nullptr && IsStructuralPredicate();
+}
+
+bool QoRDFGUIResourceNodeImpl::IsDeprecated() const
+{
+    const char16_t* term = nullptr;
+    if (GetType() == QO_NODE_CLASS)
+        term = QoRDFVocabularyOWL::psz_DeprecatedClass;
+    else if (GetType() == QO_NODE_PROPERTY)
+        term = QoRDFVocabularyOWL::psz_DeprecatedProperty;
+    if (!term || !resource.HasStatements())
+        return false;
+    const QoRDFResource typePredicate(QoRDFVocabularyRDF::psz_type);
+    auto range = resource.GetStatements().equal_range(QoRDFStatement(typePredicate));
+    for (auto at = range.first; at != range.second; ++at)
+    {
+        if (at->GetObjectKind() == QoRDFStatement::OBJECT_RESOURCE &&
+            at->GetObjectResource().GetURI().EqualsText(term))
+            return true;
+    }
+    return false;
+}
+
+int32_t QoRDFGUIResourceNodeImpl::GetNameForm() const
+{
+    if (GetType() == QO_NODE_CONTAINER && resource.GetURI().EqualsText(QoRDFVocabularyRDF::psz_nil))
+        return 2;
+    switch (resource.GetKind())
+    {
+    case QoRDFResource::KIND_URI:
+        return 1;
+    case QoRDFResource::KIND_ANONYMOUS:
+        return 2;
+    case QoRDFResource::KIND_NODE_ID:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+bool QoRDFGUIResourceNodeImpl::HasChildGroupA()
+{
+    return HasVisibleMember(GetChildGroupA());
+}
+
+bool QoRDFGUIResourceNodeImpl::HasChildGroupB()
+{
+    return HasVisibleMember(GetChildGroupB());
+}
+
+bool QoRDFGUIResourceNodeImpl::HasChildGroupC()
+{
+    return HasVisibleMember(GetChildGroupC());
+}
+
+const QoRDFGUINodeList& QoRDFGUIResourceNodeImpl::GetChildGroupA()
+{
+    if (groupA.empty())
+        BuildChildGroupA(groupA);
+    return groupA;
+}
+
+const QoRDFGUINodeList& QoRDFGUIResourceNodeImpl::GetChildGroupB()
+{
+    if (groupB.empty())
+        BuildChildGroupB(groupB);
+    return groupB;
+}
+
+const QoRDFGUINodeList& QoRDFGUIResourceNodeImpl::GetChildGroupC()
+{
+    if (groupC.empty())
+        BuildChildGroupC(groupC);
+    return groupC;
+}
+
+const QoRDFGUINodeList& QoRDFGUIResourceNodeImpl::GetLabels(bool withTemplate)
+{
+    const bool mode = (listMode & L_LABEL_TEMPLATE) != 0;
+    if (mode != withTemplate)
+    {
+        labels.clear();
+        listMode = withTemplate ? (listMode | L_LABEL_TEMPLATE) : (listMode & ~L_LABEL_TEMPLATE);
+    }
+    return labels;
+}
+
+const QoRDFGUINodeList& QoRDFGUIResourceNodeImpl::GetComments(bool withTemplate)
+{
+    const bool mode = (listMode & L_COMMENT_TEMPLATE) != 0;
+    if (mode != withTemplate)
+    {
+        comments.clear();
+        listMode = withTemplate ? (listMode | L_COMMENT_TEMPLATE) : (listMode & ~L_COMMENT_TEMPLATE);
+    }
+    return comments;
+}
+
+void QoRDFGUIResourceNodeImpl::CollectRestrictionConstraints(const QoRDFResource&, QoRDFGUINodeImpl*,
+                                                             QoRDFGUINodeList&)
+{
+}
+
+QoRDFGUINode QoRDFGUIResourceNodeImpl::MakeClone()
+{
+    return QoRDFGUINode(new QoRDFGUIResourceNodeImpl(resource, kind, type));
+}
+
+QoRDFGUINode QoRDFGUIResourceNodeImpl::Clone()
+{
+    QoRDFGUINode fresh = MakeClone();
+    auto* node = static_cast<QoRDFGUIResourceNodeImpl*>(fresh.GetPointer());
+    node->SetParent(GetParentPointer());
+    if (!groupA.empty())
+        node->GetChildGroupA();
+    if (!groupC.empty())
+        node->GetChildGroupC();
+    if (!groupB.empty())
+        node->GetChildGroupB();
+    return fresh;
+}
+
+void QoRDFGUIResourceNodeImpl::ReuseChildren(QoRDFGUINodeImpl* old)
+{
+    QoRDFGUINodeImpl::ReuseChildren(old);
+    if (auto* other = dynamic_cast<QoRDFGUIResourceNodeImpl*>(old))
+    {
+        ReuseGroup(groupA, other->groupA);
+        ReuseGroup(groupB, other->groupB);
+    }
+}
+
+void QoRDFGUIResourceNodeImpl::TakeChildren(QoRDFGUINodeImpl* fresh)
+{
+    QoRDFGUINodeImpl::TakeChildren(fresh);
+    if (auto* other = dynamic_cast<QoRDFGUIResourceNodeImpl*>(fresh))
+    {
+        groupA.swap(other->groupA);
+        groupB.swap(other->groupB);
+    }
+}
+
+bool QoRDFGUIResourceNodeImpl::CollectChildren(QoRDFGUINodeList& nodes)
+{
+    const size_t before = nodes.size();
+    QoRDFGUINodeImpl::CollectChildren(nodes);
+    nodes.insert(nodes.end(), groupA.begin(), groupA.end());
+    nodes.insert(nodes.end(), groupB.begin(), groupB.end());
+    return nodes.size() != before;
+}
+
+void QoRDFGUIResourceNodeImpl::SetChildrenParent(QoRDFGUINodeImpl* newParent)
+{
+    QoRDFGUINodeImpl::SetChildrenParent(newParent);
+    SetGroupParent(groupA, newParent);
+    SetGroupParent(groupB, newParent);
+}
+
+// Statement node.
+
+QoRDFGUIStatementNodeImpl::QoRDFGUIStatementNodeImpl(const QoRDFStatement& statement_, int32_t kind_,
+                                                     int32_t type_)
+    : QoRDFGUINodeImpl(kind_, type_)
+{
+    QoRDFGUIStatementNodeImpl::AttachStatement(statement_);
+}
+
+QoRDFGUIStatementNodeImpl::~QoRDFGUIStatementNodeImpl()
+{
+    statement = QoRDFStatement();
+}
+
+bool QoRDFGUIStatementNodeImpl::AttachStatement(const QoRDFStatement& statement_)
+{
+    statement = statement_;
+    if (!statement.IsInserted())
+        return false;
+    TakeClassification(Classify(statement.GetPredicate()));
+    return true;
+}
+
+bool QoRDFGUIStatementNodeImpl::CanEdit() const
+{
+    if (QoRDFGUINodeImpl* up = GetParentPointer())
+        return up->CanEdit();
+    // Without a parent the statement itself decides: one read from an import is never edited.
+    return !IsImported();
+}
+
+bool QoRDFGUIStatementNodeImpl::IsImported() const
+{
+    return !statement.IsNull() && statement.IsFromOtherDocument();
+}
+
+int32_t QoRDFGUIStatementNodeImpl::GetNameForm() const
+{
+    return statement.GetPredicate().GetTypeFlags() == 0x2000001 ? 2 : 1;
+}
+
+bool QoRDFGUIStatementNodeImpl::HasChildGroupC()
+{
+    return HasVisibleMember(GetChildGroupC());
+}
+
+const QoRDFGUINodeList& QoRDFGUIStatementNodeImpl::GetChildGroupC()
+{
+    if (groupC.empty())
+        BuildChildGroupC(groupC);
+    return groupC;
+}
+
+QoRDFGUINode QoRDFGUIStatementNodeImpl::MakeClone()
+{
+    return QoRDFGUINode(new QoRDFGUIStatementNodeImpl(statement, kind, type));
+}
+
+QoRDFGUINode QoRDFGUIStatementNodeImpl::Clone()
+{
+    QoRDFGUINode fresh = MakeClone();
+    fresh->SetParent(GetParentPointer());
+    if (!groupC.empty())
+        fresh->GetChildGroupC();
+    return fresh;
+}
