@@ -384,7 +384,8 @@ bool QoRDFGUIActionImpl_change_statement_resource::ExecuteWithValue(const QoSymb
     }
     else
     {
-        SetResourceNameFromText(repository, target, value.c_str(), step, true, message);
+        // The name goes into a fresh object that is not in the model yet: nothing to record.
+        SetResourceNameFromText(repository, target, value.c_str(), nullptr, true, message);
         if (!message.IsEmpty())
             return false;
         const bool ontologyRow = level >= 2 && !parent.IsNull() && parent->GetType() == QO_NODE_PREDICATE &&

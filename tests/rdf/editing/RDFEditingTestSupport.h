@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -172,6 +173,67 @@ inline std::string RDFFreshFlagsSnapshot(QoRDFRepository* repository)
     return fresh;
 }
 
+// Every statement of the main document, those without object too, as short sorted lines: known
+// namespaces as prefixes, every blank node as _:b.
+inline std::vector<std::string> RDFShortTriples(QoRDFRepository* repository)
+{
+    static const std::pair<const char*, const char*> prefixes[] = {
+        {"http://example.org/people#", "ex:"},
+        {"http://www.w3.org/1999/02/22-rdf-syntax-ns#", "rdf:"},
+        {"http://www.w3.org/2000/01/rdf-schema#", "rdfs:"},
+        {"http://www.w3.org/2002/07/owl#", "owl:"},
+        {"http://www.w3.org/2001/XMLSchema#", "xsd:"},
+    };
+    std::vector<std::string> lines;
+    for (const QoRDFStatement& statement : repository->GetPredicateIndex())
+    {
+        if (statement.IsFromOtherDocument())
+            continue;
+        std::string line = RDFStatementText(statement);
+        for (size_t at = 0; (at = line.find('<', at)) != std::string::npos;)
+        {
+            const size_t end = line.find('>', at);
+            std::string uri = line.substr(at + 1, end - at - 1);
+            for (const auto& [ns, prefix] : prefixes)
+            {
+                if (uri.rfind(ns, 0) == 0)
+                {
+                    line.replace(at, end - at + 1, prefix + uri.substr(std::string(ns).size()));
+                    break;
+                }
+            }
+            ++at;
+        }
+        for (size_t at = 0; (at = line.find("_:b", at)) != std::string::npos; at += 3)
+        {
+            size_t end = at + 3;
+            while (end < line.size() && line[end] != ' ')
+                ++end;
+            line.erase(at + 3, end - at - 3);
+        }
+        if (line.size() >= 2)
+            line.erase(line.size() - 2); // " ."
+        lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// The lines of after that are not in before (+) and the reverse (-), each side sorted.
+inline std::vector<std::string> RDFDiff(const std::vector<std::string>& before,
+                                        const std::vector<std::string>& after)
+{
+    std::vector<std::string> added, removed, diff;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+    std::set_difference(before.begin(), before.end(), after.begin(), after.end(),
+                        std::back_inserter(removed));
+    for (const std::string& line : added)
+        diff.push_back("+ " + line);
+    for (const std::string& line : removed)
+        diff.push_back("- " + line);
+    return diff;
+}
+
 class RDFEditingTestBase : public RDFContextTestBase
 {
 protected:
@@ -223,6 +285,16 @@ protected:
         return QoRDFGUINode::Create(Ex(local), type, kind);
     }
     std::string Snapshot() const { return RDFSnapshot(Repository()); }
+    std::vector<std::string> Triples() const { return RDFShortTriples(Repository()); }
+    // A group node of the predicate under the node of a resource, as the views nest them.
+    std::pair<QoRDFGUINode, QoRDFGUINode> Group(const std::string& local, const char16_t* predicate) const
+    {
+        QoRDFGUINode owner = Node(local);
+        QoRDFResource resource = Repository()->RegisterResource(QoRDFResource(predicate));
+        QoRDFGUINode group = QoRDFGUINode::Create(resource, 0, 0);
+        group->SetParent(owner.GetPointer());
+        return {owner, group};
+    }
 
     // Runs the action on its path in a step of its own.
     QoRDFActionRun Run(const QoRDFGUIAction& action, QoRDFActionPath path = QoRDFActionPath::NodeMenu,
