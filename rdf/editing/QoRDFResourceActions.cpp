@@ -199,7 +199,17 @@ bool DeleteResourceDeep(const QoRDFResource& resource, bool deep, QoRDFUndoStep*
                 if (at->IsFromOtherDocument() || !node.RemoveStatement(at, step))
                     return false;
             }
-            // Every statement that names it is one of the deletion's and goes with its subject.
+            // Every statement that names it is the resource's or another deleted node's: they go
+            // before the node leaves the registry, so that undo brings the node back first.
+            for (const QoRDFStatement& statement : referrers[node.GetImpl()])
+            {
+                if (!statement.IsInserted())
+                    continue;
+                QoRDFResource subject = statement.GetSubject();
+                QoRDFStatementIterator at = subject.FindStatement(statement);
+                if (!subject.RemoveStatement(at, step))
+                    return false;
+            }
             if (!repository->UnregisterResourceByURI(node, step))
                 return false;
         }

@@ -196,7 +196,9 @@ TEST_F(RDFGUINodeTest, RefreshKeepsMatchingChildObjects)
     for (const QoRDFGUINode& child : before)
     {
         if (child->IsDetached())
+        {
             EXPECT_FALSE(child->Refresh(false));
+        }
     }
 }
 

@@ -355,8 +355,10 @@ TEST_F(RDFStatementActionsTest, WhatTheViewSelectsAfterAnAdd)
         ASSERT_EQ(add->created.size(), 2u);
         EXPECT_EQ(add->created[0].IsClass(QoRDFStatement::GetClassRecord()), !c.groupFirst);
         if (c.groupFirst)
+        {
             EXPECT_EQ(RDFUtf8(QoRDFResource::Of(add->created[0]).GetURI()),
                       "http://www.w3.org/2000/01/rdf-schema#subClassOf");
+        }
         EXPECT_TRUE(add->created[1].IsNull());
         undo.manager.ClearAll();
     }
