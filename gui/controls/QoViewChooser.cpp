@@ -7,6 +7,8 @@
 
 #include "gui/controls/QoGuiDrawing.h"
 #include "platform/mfc/Frames.h"
+#include "platform/mfc/GdiRaster.h"
+#include "platform/mfc/Icons.h"
 
 namespace qo_viewchooser_detail
 {
@@ -572,7 +574,8 @@ void QoViewChooser::Paint(CDC* dc)
         int textLeft = x;
         if (icon != nullptr && iconSize != 0)
         {
-            // Icons are drawn once the platform offers DrawIconEx; the place is kept either way.
+            DrawIconEx(dc->GetSafeHdc(), x + m, top + (bottom - top - iconSize) / 2, icon, iconSize, iconSize,
+                       0, nullptr, DI_NORMAL);
             textLeft = x + m + iconSize;
         }
         dc->SetTextColor(IsTabEnabled(tab) ? GetTabTextColour(tab) : kDisabledText);

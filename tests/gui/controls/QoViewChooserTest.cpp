@@ -10,6 +10,7 @@
 #include "gui/controls/QoGuiDrawing.h"
 #include "gui/controls/QoViewChooser.h"
 #include "platform/mfc/Frames.h"
+#include "platform/mfc/Icons.h"
 #include "platform/win32/ResourceModule.h"
 #include "tests/gui/controls/GridTestSupport.h"
 #include "tests/gui/controls/TestResources.h"
@@ -47,7 +48,8 @@ public:
     void PopulateTabs() override
     {
         for (const TabSpec& spec : specs)
-            AddTab(spec.id, spec.id + 100, spec.stringId, nullptr, spec.iconSize, -1);
+            AddTab(spec.id, spec.id + 100, spec.stringId,
+                   icons.count(spec.id) != 0 ? icons[spec.id] : nullptr, spec.iconSize, -1);
     }
     bool IsTabVisible(QoViewChooserItem* item) override
     {
@@ -105,6 +107,7 @@ public:
     std::map<int, int> redirect;
     std::set<int> disabled;
     std::map<int, std::u16string> tips;
+    std::map<int, HICON> icons;
     bool dropDownEverywhere = false;
 };
 
@@ -699,6 +702,76 @@ TEST_F(ChooserPaintTest, TheCurrentTabWithSubItemsShowsItsArrowInsideItsFrame)
     EXPECT_EQ(QoImagePixel(image, QoViewChooser::m + (w0 + 10 - 2 * QoViewChooser::m) - 1, 3), kWhite);
     EXPECT_EQ(QoImagePixel(image, w0 + 10, 3), kLightFrame);
     EXPECT_EQ(c.GetTotalWidth(), w0 + 10 + 2 + TabWidth(IDS_TEST_TAB_BETA, 0) + 2);
+}
+
+// A 16 x 16 icon: a red square with a transparent border of two pixels.
+HICON MakeSquareIcon()
+{
+    QoMemorySurface mask(16, 16);
+    mask.dc.FillSolidRect(2, 2, 12, 12, kBlack);
+    QoMemorySurface colour(16, 16);
+    colour.dc.FillSolidRect(0, 0, 16, 16, kBlack);
+    colour.dc.FillSolidRect(2, 2, 12, 12, RGB(255, 0, 0));
+    mask.dc.SelectObject(mask.old);
+    colour.dc.SelectObject(colour.old);
+    ICONINFO info{TRUE, 0, 0, static_cast<HBITMAP>(mask.bitmap.m_hObject),
+                  static_cast<HBITMAP>(colour.bitmap.m_hObject)};
+    HICON icon = CreateIconIndirect(&info);
+    mask.dc.SelectObject(&mask.bitmap);
+    colour.dc.SelectObject(&colour.bitmap);
+    return icon;
+}
+
+TEST_F(ChooserPaintTest, IconsStandBeforeTheTextAndAnIconSizeWithoutIconWidensTheTab)
+{
+    // The same caption three times: without icon room, with room and no icon, with an icon.
+    TestChooser& c = Make({{10, IDS_TEST_TAB_ALPHA},
+                           {11, IDS_TEST_TAB_GAMMA},
+                           {12, IDS_TEST_TAB_GAMMA, 16},
+                           {13, IDS_TEST_TAB_GAMMA, 16}});
+    HICON icon = MakeSquareIcon();
+    c.icons[13] = icon;
+    c.active = 10;
+    Show(400);
+    const wxImage image = Picture("chooser-icons");
+    const int H = c.GetHeight();
+    const int top = 1;
+    const int bottom = H - 1;
+    const int m = QoViewChooser::m;
+    const int w0 = TabWidth(IDS_TEST_TAB_ALPHA, 0);
+    const int plain = TabWidth(IDS_TEST_TAB_GAMMA, 0);
+    const int roomy = TabWidth(IDS_TEST_TAB_GAMMA, 16);
+    ASSERT_EQ(roomy, plain + 16);
+    // The first black column of a tab's text, from the tab's left edge.
+    auto firstInk = [&](int left, int width)
+    {
+        for (int x = left; x < left + width; ++x)
+            for (int y = top + 1; y < bottom - 1; ++y)
+                if (QoImagePixel(image, x, y) == kBlack)
+                    return x - left;
+        return -1;
+    };
+    const int x1 = w0 + 2;
+    const int x2 = x1 + plain + 2;
+    const int x3 = x2 + roomy + 2;
+    const int reference = firstInk(x1, plain);
+    ASSERT_GE(reference, 0);
+    // Room without an icon: the text is centred over the whole tab, 8 pixels further in.
+    EXPECT_EQ(firstInk(x2, roomy), reference + 8);
+    // With the icon the text is centred in what the margin and the icon leave.
+    EXPECT_EQ(firstInk(x3 + m + 16, roomy - m - 16), reference - m + m / 2);
+
+    // The icon at the margin, centred across the band, its transparent border showing the face.
+    const int iconTop = top + (bottom - top - 16) / 2;
+    const int iconLeft = x3 + m;
+    EXPECT_EQ(QoImagePixel(image, iconLeft + 8, iconTop + 8), RGB(255, 0, 0));
+    EXPECT_EQ(QoImagePixel(image, iconLeft + 2, iconTop + 8), RGB(255, 0, 0));
+    EXPECT_EQ(QoImagePixel(image, iconLeft + 1, iconTop + 8), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(QoImagePixel(image, iconLeft + 14, iconTop + 8), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(QoImagePixel(image, x2 + m + 2, iconTop + 8), GetSysColor(COLOR_BTNFACE))
+        << "no icon, no picture";
+    strip.reset();
+    DestroyIcon(icon);
 }
 
 TEST_F(ViewChooserTest, TipsShowForTabsThatHaveOneAndGoWhenThePointerLeavesTheRow)
