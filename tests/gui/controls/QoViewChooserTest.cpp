@@ -524,6 +524,8 @@ TEST_F(ViewChooserTest, ArrowsAppearAtTheRightEndOnlyWhileTheTabsDoNotFit)
     const int h = strip->GetHeight();
     EXPECT_EQ(ArrowsRect(), CRect(total - 1 - 2 * h, 0, total - 1, h))
         << "twice as wide as the strip is high";
+    QoPumpFor(60);
+    QoGrabClient(*strip).SaveFile(QoPictureFolder() + "/chooser-arrows.png", wxBITMAP_TYPE_PNG);
 
     Resize(total);
     EXPECT_FALSE(strip->AreArrowsShown());
@@ -574,6 +576,34 @@ TEST_F(ViewChooserTest, ArrowsScrollTheFirstShownTabPastInvisibleOnes)
     arrows.GetRange32(low, high);
     EXPECT_EQ(low, 0);
     EXPECT_EQ(high, 4);
+}
+
+TEST_F(ViewChooserTest, ClicksOnTheArrowsScrollTheTabs)
+{
+    TestChooser& c = Make({{10, IDS_TEST_TAB_ALPHA}, {11, IDS_TEST_TAB_BETA}, {12, IDS_TEST_TAB_LONG}});
+    c.active = 10;
+    Show(120);
+    ASSERT_TRUE(c.AreArrowsShown());
+    const CRect arrows = ArrowsRect();
+    wxUIActionSimulator input;
+    auto click = [&](int x)
+    {
+        POINT p{x, arrows.top + arrows.Height() / 2};
+        c.ClientToScreen(&p);
+        input.MouseMove(p.x, p.y);
+        QoPumpFor(30);
+        input.MouseClick();
+    };
+    click(arrows.right - 4);
+    ASSERT_TRUE(QoPumpUntil([&] { return c.GetFirstShown() == 1; })) << "the right arrow";
+    click(arrows.right - 4);
+    ASSERT_TRUE(QoPumpUntil([&] { return c.GetFirstShown() == 2; }));
+    click(arrows.right - 4);
+    QoPumpFor(100);
+    EXPECT_EQ(c.GetFirstShown(), 2) << "the last tab is the last to come first";
+    click(arrows.left + 4);
+    ASSERT_TRUE(QoPumpUntil([&] { return c.GetFirstShown() == 1; })) << "the left arrow";
+    EXPECT_TRUE(c.chosen.empty()) << "scrolling chooses nothing";
 }
 
 TEST_F(ViewChooserTest, TheActiveViewsTabIsScrolledIntoSight)
