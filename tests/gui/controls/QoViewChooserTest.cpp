@@ -5,6 +5,7 @@
 #include <set>
 
 #include <gtest/gtest.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include "gui/controls/QoGuiDrawing.h"
@@ -467,6 +468,31 @@ TEST_F(SubItemTest, AnActiveSubItemSelectsItsTabAndTheMenuShowsItsState)
     c.SendMessage(WM_COMMAND, 1100, 0);
     c.SendMessage(WM_COMMAND, 1045, 0);
     EXPECT_EQ(c.chosen.size(), before);
+    EXPECT_EQ(c.GetTabs()[1]->selectedSubItem, 20);
+}
+
+TEST_F(SubItemTest, TheToolkitsPopupMenuTakesTheChoiceByKeys)
+{
+    MakeWithSubItems();
+    TestChooser& c = *strip;
+    Click(x1 + 3);
+    ASSERT_EQ(c.GetCurrent(), 1);
+    QoViewChooser::SetMenuRunner(nullptr);
+    // Once the menu is up: the first entry, then the one after the separator's submenu is skipped.
+    bool sent = false;
+    wxTimer keys;
+    keys.Bind(wxEVT_TIMER,
+              [&](wxTimerEvent&)
+              {
+                  wxUIActionSimulator input;
+                  input.Char(WXK_DOWN);
+                  input.Char(WXK_RETURN);
+                  sent = true;
+              });
+    keys.StartOnce(400);
+    c.ShowDropDownMenu(1, CPoint(x1 + 3, c.GetHeight() / 2));
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(c.chosen.back(), 20) << "the first entry, \"Sub one\"";
     EXPECT_EQ(c.GetTabs()[1]->selectedSubItem, 20);
 }
 
