@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include <wx/dcclient.h>
 #include <wx/popupwin.h>
@@ -34,7 +35,17 @@ public:
                 window->Destroy();
             window = new wxPopupWindow(parent, wxBORDER_SIMPLE);
             window->SetBackgroundStyle(wxBG_STYLE_PAINT);
-            window->Bind(wxEVT_PAINT, [this](wxPaintEvent&) { Paint(); });
+            // The toolkit may paint the window after this object is gone: the paint asks first.
+            window->Bind(wxEVT_PAINT,
+                         [this, alive = std::weak_ptr<bool>(alive)](wxPaintEvent& event)
+                         {
+                             if (alive.expired())
+                             {
+                                 wxPaintDC dc(static_cast<wxWindow*>(event.GetEventObject()));
+                                 return;
+                             }
+                             Paint();
+                         });
         }
         this->title = title;
         this->text = text;
@@ -84,6 +95,7 @@ public:
 
     // The owner's window takes the tip with it when it goes.
     wxWeakRef<wxPopupWindow> window;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     wxTimer timer;
     std::function<void()> onTimer;
     wxString title;

@@ -163,8 +163,11 @@ bool QoViewChooser::Create()
     // system's message would, with the pointer's screen position.
     if (wxWindow* window = QoGetWxWindow())
         window->Bind(wxEVT_CONTEXT_MENU,
-                     [this](wxContextMenuEvent& event)
+                     [this, alive = std::weak_ptr<bool>(m_alive)](wxContextMenuEvent& event)
                      {
+                         // The toolkit may deliver it after the strip object is gone.
+                         if (alive.expired() || GetSafeHwnd() == nullptr)
+                             return;
                          wxPoint at = event.GetPosition();
                          if (at == wxDefaultPosition)
                              at = wxGetMousePosition();

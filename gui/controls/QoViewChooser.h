@@ -202,6 +202,8 @@ protected:
     HFONT m_font = nullptr;
 
 private:
+    // Gone with the strip object: the toolkit's callbacks ask it first.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     // x of the drop-down arrow of a tab drawn at x with width w.
     int ArrowX(int x, int w);
     bool HasArrow(int index);
