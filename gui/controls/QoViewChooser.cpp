@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include <wx/menu.h>
 #include <wx/window.h>
 
 #include "gui/controls/QoGuiDrawing.h"
-#include "platform/mfc/Frames.h"
+#include "platform/mfc/ContextMenus.h"
 #include "platform/mfc/GdiRaster.h"
 #include "platform/mfc/Icons.h"
+#include "platform/mfc/Menu.h"
 
 namespace qo_viewchooser_detail
 {
@@ -27,42 +27,12 @@ QoViewChooser::MenuRunner& Runner()
     return runner;
 }
 
-void AddToWxMenu(wxMenu* target, const std::vector<QoMenuItem>& items, QoViewChooser* strip)
+// The popup menu, sending its command to the strip; it answers 0 as the command comes posted.
+UINT RunPopupMenu(QoViewChooser* strip, HMENU menu, POINT screen)
 {
-    for (const QoMenuItem& item : items)
-    {
-        if (!item.items.empty())
-        {
-            auto* sub = new wxMenu;
-            AddToWxMenu(sub, item.items, strip);
-            target->AppendSubMenu(sub, QoWxString(item.text.c_str()));
-        }
-        else if (item.id == 0)
-            target->AppendSeparator();
-        else
-        {
-            // The item's state as the strip answers it, before the menu shows.
-            CCmdUI ui;
-            ui.m_nID = item.id;
-            ui.DoUpdate(strip, TRUE);
-            wxMenuItem* made = target->AppendCheckItem(int(item.id), QoWxString(item.text.c_str()));
-            made->Enable(ui.m_enabled != FALSE);
-            made->Check(ui.m_check != 0);
-        }
-    }
-}
-
-// The toolkit's popup menu, waited for; the command chosen or 0.
-UINT RunToolkitMenu(QoViewChooser* strip, const std::vector<QoMenuItem>& menu, POINT screen)
-{
-    wxWindow* window = strip->QoGetWxWindow();
-    if (window == nullptr)
-        return 0;
-    wxMenu popup;
-    AddToWxMenu(&popup, menu, strip);
-    const int chosen =
-        window->GetPopupMenuSelectionFromUser(popup, window->ScreenToClient(wxPoint(screen.x, screen.y)));
-    return chosen == wxID_NONE ? 0 : UINT(chosen);
+    CMFCPopupMenu popup;
+    popup.Create(strip, screen.x, screen.y, menu, FALSE, TRUE);
+    return 0;
 }
 } // namespace qo_viewchooser_detail
 
@@ -481,32 +451,34 @@ void QoViewChooser::ShowDropDownMenu(int index, CPoint point)
 {
     if (index < 0 || index >= int(m_tabs.size()) || m_tabs[size_t(index)]->children.empty())
         return;
-    std::vector<QoMenuItem> menu;
-    BuildMenu(menu, m_tabs[size_t(index)]);
+    CMenu menu;
+    if (!menu.CreatePopupMenu())
+        return;
+    BuildMenu(&menu, m_tabs[size_t(index)]);
     POINT screen = point;
     ClientToScreen(&screen);
-    const UINT command = Runner() ? Runner()(this, menu, screen) : RunToolkitMenu(this, menu, screen);
-    // The command goes to the strip, as the menu's own message would.
+    const UINT command = Runner() ? Runner()(this, menu, screen) : RunPopupMenu(this, menu, screen);
     if (command != 0 && GetSafeHwnd() != nullptr)
         SendMessage(WM_COMMAND, MAKEWPARAM(command, 0), 0);
 }
 
-void QoViewChooser::BuildMenu(std::vector<QoMenuItem>& menu, QoViewChooserItem* item)
+void QoViewChooser::BuildMenu(CMenu* menu, QoViewChooserItem* item)
 {
     for (QoViewChooserItem* child : item->children)
     {
-        QoMenuItem entry;
         if (!child->children.empty())
         {
-            entry.text = child->text.c_str();
-            BuildMenu(entry.items, child);
+            CMenu sub;
+            if (!sub.CreatePopupMenu())
+                continue;
+            BuildMenu(&sub, child);
+            // The menu owns the submenu from here on.
+            menu->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(sub.Detach()), child->text.c_str());
         }
-        else if (!child->separator)
-        {
-            entry.id = kFirstCommand + UINT(child->id);
-            entry.text = child->text.c_str();
-        }
-        menu.push_back(std::move(entry));
+        else if (child->separator)
+            menu->AppendMenu(MF_SEPARATOR);
+        else
+            menu->AppendMenu(MF_STRING, kFirstCommand + UINT(child->id), child->text.c_str());
     }
 }
 

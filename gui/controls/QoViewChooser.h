@@ -15,9 +15,9 @@
 #include "Libs/qocore/QoString.h"
 #include "gui/controls/QoDragOverToolTip.h"
 #include "platform/mfc/DialogControls.h"
+#include "platform/mfc/Menu.h"
 
 class QoViewChooser;
-struct QoMenuItem;
 
 // One tab or sub-item.
 class QoViewChooserItem
@@ -115,17 +115,17 @@ public:
     void SyncWithActiveView();
     // The drop-down menu of a tab with sub-items, at a point of the strip.
     void ShowDropDownMenu(int index, CPoint point);
-    void BuildMenu(std::vector<QoMenuItem>& menu, QoViewChooserItem* item);
+    void BuildMenu(CMenu* menu, QoViewChooserItem* item);
     // What a tab shows: the chosen sub-item's text and icon where the hooks ask for them.
     void GetDisplayed(int index, QoString* text, HICON* icon, int* iconSize);
     // The non-separator item with the id, or null.
     QoViewChooserItem* FindItem(int id) const;
     static QoViewChooserItem* TopLevel(QoViewChooserItem* item);
 
-    // The menu runner: shows the menu at a screen point for the strip and returns the command chosen,
-    // 0 for none. Tests put their own in place of the toolkit's popup menu.
-    using MenuRunner =
-        std::function<UINT(QoViewChooser* strip, const std::vector<QoMenuItem>& menu, POINT screen)>;
+    // The menu runner: shows the menu at a screen point for the strip; a command it returns (0 for
+    // none) is sent to the strip. The default shows the popup menu, which posts its command itself.
+    // Tests put their own in place of the popup.
+    using MenuRunner = std::function<UINT(QoViewChooser* strip, HMENU menu, POINT screen)>;
     static void SetMenuRunner(MenuRunner runner);
 
     // --- State ---

@@ -12,6 +12,7 @@
 #include "gui/controls/QoViewChooser.h"
 #include "platform/mfc/Frames.h"
 #include "platform/mfc/Icons.h"
+#include "platform/mfc/Menu.h"
 #include "platform/win32/ResourceModule.h"
 #include "tests/gui/controls/GridTestSupport.h"
 #include "tests/gui/controls/TestResources.h"
@@ -120,9 +121,9 @@ protected:
         ASSERT_TRUE(frame.CreateEx(0, nullptr, u"chooser", WS_POPUP | WS_VISIBLE, CRect(40, 40, 740, 120),
                                    nullptr, 0));
         QoViewChooser::SetMenuRunner(
-            [this](QoViewChooser*, const std::vector<QoMenuItem>& menu, POINT screen)
+            [this](QoViewChooser*, HMENU menu, POINT screen)
             {
-                menus.push_back(menu);
+                menus.push_back(QoMenuItemsFromMenu(menu));
                 menuPoints.push_back(screen);
                 return menuAnswer;
             });
@@ -394,8 +395,10 @@ TEST_F(SubItemTest, TheMenuHoldsTheSubItemsAndAChosenOneIsShownOnItsTab)
 {
     MakeWithSubItems();
     TestChooser& c = *strip;
-    std::vector<QoMenuItem> menu;
-    c.BuildMenu(menu, c.GetTabs()[1]);
+    CMenu built;
+    ASSERT_TRUE(built.CreatePopupMenu());
+    c.BuildMenu(&built, c.GetTabs()[1]);
+    const std::vector<QoMenuItem> menu = QoMenuItemsFromMenu(built);
     ASSERT_EQ(menu.size(), 3u);
     EXPECT_EQ(menu[0].id, 1044u);
     EXPECT_EQ(menu[0].text, u"Sub one");
@@ -490,8 +493,11 @@ TEST_F(SubItemTest, TheToolkitsPopupMenuTakesTheChoiceByKeys)
                   sent = true;
               });
     keys.StartOnce(400);
+    const size_t before = c.chosen.size();
     c.ShowDropDownMenu(1, CPoint(x1 + 3, c.GetHeight() / 2));
     EXPECT_TRUE(sent);
+    // The popup posts its command to the strip.
+    ASSERT_TRUE(QoPumpUntil([&] { return c.chosen.size() > before; }));
     EXPECT_EQ(c.chosen.back(), 20) << "the first entry, \"Sub one\"";
     EXPECT_EQ(c.GetTabs()[1]->selectedSubItem, 20);
 }
