@@ -262,6 +262,14 @@ TEST_F(ViewChooserTest, TabsAreMeasuredInTheBoldFontWithMarginsAndIconSize)
     EXPECT_EQ(size.bottom, std::max<LONG>(16, question.bottom - question.top));
 }
 
+TEST_F(ViewChooserTest, WithoutAParentWindowThereIsNoStrip)
+{
+    TestChooser orphan(nullptr, {{10, IDS_TEST_TAB_ALPHA}});
+    EXPECT_FALSE(orphan.Create());
+    EXPECT_EQ(orphan.GetSafeHwnd(), nullptr);
+    EXPECT_TRUE(orphan.GetTabs().empty()) << "no tabs without a window";
+}
+
 TEST_F(ViewChooserTest, HitTestsSkipInvisibleTabsSeparatorsAndOnRequestDisabledOnes)
 {
     Make({{10, IDS_TEST_TAB_ALPHA},
