@@ -1,7 +1,22 @@
 #include "app/shell/OntoforgeChildFrame.h"
 
+#include <algorithm>
+
 #include "app/shell/OntoforgeDoc.h"
+#include "app/shell/OntoforgeViewChooser.h"
 #include "app/shell/QoApplication.h"
+
+namespace
+{
+// The pane id the template's view is made with.
+constexpr int kFirstPaneId = 0xE900;
+
+OntoforgeChildFrame::ViewKindHook& Hook()
+{
+    static OntoforgeChildFrame::ViewKindHook hook;
+    return hook;
+}
+} // namespace
 
 IMPLEMENT_DYNCREATE(QoBCGPMDIChildWnd, CMDIChildWndEx)
 IMPLEMENT_DYNCREATE(OntoforgeChildFrame, QoBCGPMDIChildWnd)
@@ -15,6 +30,7 @@ OntoforgeChildFrame::~OntoforgeChildFrame()
 {
     if (m_pDoc != nullptr && m_pDoc->GetChildFrame() == this)
         m_pDoc->SetChildFrame(nullptr);
+    delete m_pViewChooser;
 }
 
 BOOL OntoforgeChildFrame::OnCreateClient(LPCREATESTRUCT create, CCreateContext* context)
@@ -25,12 +41,68 @@ BOOL OntoforgeChildFrame::OnCreateClient(LPCREATESTRUCT create, CCreateContext* 
         if (m_pDoc != nullptr)
             m_pDoc->SetChildFrame(this);
     }
-    // Until the view chooser exists the document's text view is the frame's one view.
-    return QoBCGPMDIChildWnd::OnCreateClient(create, context);
+    // The template's view is the document's text view until the document makes its views itself.
+    if (!QoBCGPMDIChildWnd::OnCreateClient(create, context))
+        return FALSE;
+    m_pViewChooser = new OntoforgeViewChooser(m_pDoc, this);
+    if (!m_pViewChooser->Create())
+    {
+        // The document stays readable without the strip.
+        delete m_pViewChooser;
+        m_pViewChooser = nullptr;
+    }
+    RecalcLayout();
+    return TRUE;
+}
+
+void OntoforgeChildFrame::RecalcLayout(BOOL)
+{
+    CRect client;
+    GetClientRect(&client);
+    CRect rest = client;
+    if (m_pViewChooser != nullptr && m_pViewChooser->GetSafeHwnd() != nullptr)
+    {
+        const int height = m_pViewChooser->GetHeight();
+        m_pViewChooser->MoveWindow(client.left, client.bottom - height, client.Width(), height);
+        // The view keeps at least one pixel.
+        rest.bottom = std::max(client.top + 1, client.bottom - height);
+    }
+    CWnd* view = GetActiveView() != nullptr ? static_cast<CWnd*>(GetActiveView()) : GetDlgItem(kFirstPaneId);
+    if (view != nullptr && view->GetSafeHwnd() != nullptr)
+        view->MoveWindow(&rest);
+}
+
+void OntoforgeChildFrame::RefreshViewChooser()
+{
+    if (m_pViewChooser != nullptr && m_pViewChooser->GetSafeHwnd() != nullptr)
+        m_pViewChooser->SyncWithActiveView();
+    ReportViewKind();
+}
+
+void OntoforgeChildFrame::SetViewKindHook(ViewKindHook hook)
+{
+    Hook() = std::move(hook);
+}
+
+void OntoforgeChildFrame::ReportViewKind()
+{
+    if (m_pDoc != nullptr && Hook())
+        Hook()(this, m_pDoc->GetViewKind());
+}
+
+void OntoforgeChildFrame::OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated)
+{
+    QoBCGPMDIChildWnd::OnMDIActivate(activate, activated, deactivated);
+    if (!activate || m_pDoc == nullptr)
+        return;
+    m_pDoc->RefreshDetailsBar();
+    ReportViewKind();
 }
 
 void OntoforgeChildFrame::ActivateFrame(int)
 {
+    if (m_pDoc != nullptr)
+        m_pDoc->RefreshDetailsBar();
     // Always maximised in the tabbed area.
     QoBCGPMDIChildWnd::ActivateFrame(3);
 }
@@ -81,4 +153,5 @@ void OntoforgeChildFrame::OnDestroy()
     if (m_pDoc != nullptr && m_pDoc->GetChildFrame() == this)
         m_pDoc->SetChildFrame(nullptr);
     m_pDoc = nullptr;
+    EnableWindow(FALSE);
 }

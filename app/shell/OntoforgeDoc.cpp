@@ -140,6 +140,22 @@ bool OntoforgeDoc::OnOpened(bool, bool show, int)
     return EnsureFrame();
 }
 
+bool OntoforgeDoc::ShowView(int kind, bool, bool force)
+{
+    if (kind == viewKind && !force)
+        return true;
+    // Only the text view exists: asking for another view changes nothing.
+    if (kind != 1)
+        return false;
+    viewKind = kind;
+    if (childFrame != nullptr)
+    {
+        static_cast<CFrameWnd*>(childFrame)->OnUpdateFrameTitle(TRUE);
+        childFrame->RefreshViewChooser();
+    }
+    return true;
+}
+
 bool OntoforgeDoc::EnsureFrame()
 {
     CDocTemplate* docTemplate = GetDocTemplate();
@@ -152,6 +168,7 @@ bool OntoforgeDoc::EnsureFrame()
             return false;
     }
     docTemplate->InitialUpdateFrame(static_cast<CFrameWnd*>(childFrame), this, TRUE);
+    childFrame->RefreshViewChooser();
     return true;
 }
 

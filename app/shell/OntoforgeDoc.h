@@ -66,6 +66,14 @@ public:
     void SetNewUntitled(bool on) { newUntitled = on; }
     // The view kind the document shows: 1 the text, 3 the RDF/OWL view, 10 before its first view.
     void SetViewKind(int kind) { viewKind = kind; }
+    // The switches of the view chooser's tabs: the text (kind 1) or the RDF/OWL view (kind 3).
+    virtual bool ShowTextOnly() { return ShowView(1, false, false); }
+    virtual bool ShowModelOnly() { return ShowView(3, false, false); }
+    // Shows the view of the kind; false when there is none of that kind (the RDF/OWL view does not
+    // exist yet), and the document stays with the view it shows.
+    bool ShowView(int kind, bool refresh, bool force);
+    // Brings the main frame's details bar in line with the view shown; there is no details bar yet.
+    void RefreshDetailsBar() {}
 
     void OnCloseDocument() override;
 
@@ -85,6 +93,8 @@ public:
     void OnActivateView(BOOL activate, CView* activated, CView* deactivated) override;
     // The text shown, as the editing component holds it.
     std::u16string GetShownText() const;
+    // The text view's kind.
+    int GetViewKind() const { return 1; }
 
 protected:
     DECLARE_MESSAGE_MAP()

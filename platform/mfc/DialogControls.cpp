@@ -1,17 +1,21 @@
 #include "platform/mfc/DialogControls.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/dcclient.h>
 #include <wx/gauge.h>
 #include <wx/headerctrl.h>
 #include <wx/listbox.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
+#include <wx/renderer.h>
+#include <wx/settings.h>
 #include <wx/spinbutt.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -667,8 +671,81 @@ BOOL CSpinButtonCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT i
     return CreateEx(0, u"msctls_updown32", u"", style, rect, parent, id);
 }
 
+namespace
+{
+// Horizontal arrows side by side, left and right, drawn by the control itself: the toolkit's own
+// spin button needs more room than the narrow strips that carry these arrows give it.
+class QoHorizontalArrows : public wxWindow
+{
+public:
+    QoHorizontalArrows(wxWindow* parent, std::function<void(int)> step)
+        : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE), m_step(std::move(step))
+    {
+        SetBackgroundStyle(wxBG_STYLE_PAINT);
+        Bind(wxEVT_PAINT, [this](wxPaintEvent&) { Paint(); });
+        Bind(wxEVT_SIZE, [this](wxSizeEvent&) { Refresh(); });
+        Bind(wxEVT_LEFT_DOWN, &QoHorizontalArrows::OnDown, this);
+        Bind(wxEVT_LEFT_DCLICK, &QoHorizontalArrows::OnDown, this);
+        Bind(wxEVT_LEFT_UP,
+             [this](wxMouseEvent&)
+             {
+                 m_pressed = -1;
+                 Refresh();
+             });
+    }
+
+private:
+    void OnDown(wxMouseEvent& event)
+    {
+        const int half = event.GetX() < GetClientSize().x / 2 ? 0 : 1;
+        m_pressed = half;
+        Refresh();
+        // Left moves toward the lower end, right toward the upper end.
+        m_step(half == 0 ? -1 : 1);
+    }
+
+    void Paint()
+    {
+        wxPaintDC dc(this);
+        const wxSize size = GetClientSize();
+        const int half = size.x / 2;
+        dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+        dc.Clear();
+        for (int i = 0; i < 2; ++i)
+        {
+            const wxRect button(i * half, 0, i == 0 ? half : size.x - half, size.y);
+            wxRendererNative::Get().DrawPushButton(this, dc, button,
+                                                   m_pressed == i ? int(wxCONTROL_PRESSED) : 0);
+            const int h = std::max(2, std::min(button.width, button.height) / 4);
+            const int cx = button.x + button.width / 2;
+            const int cy = button.y + button.height / 2;
+            const wxPoint left[] = {{cx + h / 2, cy - h}, {cx + h / 2, cy + h}, {cx - h / 2 - 1, cy}};
+            const wxPoint right[] = {{cx - h / 2, cy - h}, {cx - h / 2, cy + h}, {cx + h / 2 + 1, cy}};
+            const wxColour ink = IsEnabled() ? wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT)
+                                             : wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT);
+            dc.SetPen(wxPen(ink));
+            dc.SetBrush(wxBrush(ink));
+            dc.DrawPolygon(3, i == 0 ? left : right);
+        }
+    }
+
+    std::function<void(int)> m_step;
+    int m_pressed = -1;
+};
+} // namespace
+
 wxWindow* CSpinButtonCtrl::MakeNative(wxWindow* host)
 {
+    if ((GetStyle() & UDS_HORZ) != 0)
+    {
+        std::weak_ptr<QoNativeControl*> token = Token();
+        return new QoHorizontalArrows(host,
+                                      [token](int delta)
+                                      {
+                                          if (auto self = token.lock(); self && *self)
+                                              static_cast<CSpinButtonCtrl*>(*self)->QoStep(delta);
+                                      });
+    }
     long style = (GetStyle() & UDS_HORZ) != 0 ? wxSP_HORIZONTAL : wxSP_VERTICAL;
     auto* spin = new wxSpinButton(host, wxID_ANY, wxDefaultPosition, wxDefaultSize, style | wxSP_ARROW_KEYS);
     // The toolkit's range is kept wide; the position and its limits are ours.

@@ -3,7 +3,8 @@
 // The editor program as its users start it, driven from outside: each test gets a home of its own
 // (XDG folders, registry folder, runtime folder), starts the program with files, presses keys with
 // xdotool, and reads what the program shows from its logs: the tabs of the main window
-// (QO_WINDOW_LOG) and every message box with its answer (QO_MESSAGE_LOG).
+// (QO_WINDOW_LOG), the view choosers under the documents (QO_CHOOSER_LOG) and every message box
+// with its answer (QO_MESSAGE_LOG).
 
 #include <chrono>
 #include <filesystem>
@@ -104,6 +105,7 @@ public:
                 "MORVANE_REGISTRY_DIR=" + Path("registry"),
                 "QO_MESSAGE_LOG=" + Path("messages.log"),
                 "QO_WINDOW_LOG=" + Path("window.log"),
+                "QO_CHOOSER_LOG=" + Path("chooser.log"),
                 "NO_AT_BRIDGE=1"};
     }
 
@@ -114,6 +116,8 @@ public:
         return lines.empty() ? std::string() : lines.back();
     }
     std::vector<std::string> Messages() const { return FileLines(Path("messages.log")); }
+    // What the view choosers showed and were told, a line each (see OntoforgeViewChooser).
+    std::vector<std::string> ChooserLines() const { return FileLines(Path("chooser.log")); }
     std::string ErrorOutput() const
     {
         std::ifstream in(Path("stderr.log"));

@@ -3,7 +3,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <regex>
+#include <sstream>
 
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
@@ -469,4 +472,123 @@ TEST_F(EditorTest, AFileReachedThroughALinkedFolderOpensOnce)
     EXPECT_TRUE(WaitForTabs(Tabs("foaf.nt", {"dc11.rdf", "foaf.nt"}))) << scratch.Tabs();
     ExitByKeys(first);
     EXPECT_EQ(first.WaitForExit(), 0);
+}
+
+namespace
+{
+// One line of the view choosers' log: what a strip showed when it was painted.
+struct StripLine
+{
+    std::string title;
+    std::string current;
+    Geometry strip;
+    Geometry view;
+    std::map<std::string, std::pair<int, int>> tabs; // text -> client x from, to
+};
+
+Geometry ParseGeometry(const std::string& text)
+{
+    Geometry g;
+    std::sscanf(text.c_str(), "%d,%d,%d,%d", &g.x, &g.y, &g.width, &g.height);
+    return g;
+}
+
+std::vector<std::string> Fields(const std::string& line, char separator)
+{
+    std::vector<std::string> fields;
+    std::string field;
+    std::istringstream in(line);
+    while (std::getline(in, field, separator))
+        fields.push_back(field);
+    return fields;
+}
+
+// The last strip painted, if it belongs to the document with the title.
+std::optional<StripLine> LastStrip(const Scratch& scratch, const std::string& title)
+{
+    const std::vector<std::string> lines = scratch.ChooserLines();
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+    {
+        std::vector<std::string> fields = Fields(*it, '\t');
+        if (fields.size() != 6 || fields[0] != "strip")
+            continue;
+        if (fields[1] != title)
+            return std::nullopt;
+        StripLine strip{fields[1], fields[2], ParseGeometry(fields[3]), ParseGeometry(fields[4]), {}};
+        for (const std::string& tab : Fields(fields[5], '|'))
+        {
+            const size_t colon = tab.rfind(':');
+            int from = 0, to = 0;
+            std::sscanf(tab.c_str() + colon + 1, "%d-%d", &from, &to);
+            strip.tabs[tab.substr(0, colon)] = {from, to};
+        }
+        return strip;
+    }
+    return std::nullopt;
+}
+
+bool Told(const Scratch& scratch, const std::string& line)
+{
+    const std::vector<std::string> lines = scratch.ChooserLines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+void ClickTab(const StripLine& strip, const std::string& tab)
+{
+    const auto [from, to] = strip.tabs.at(tab);
+    const int x = strip.strip.x + (from + to) / 2;
+    const int y = strip.strip.y + strip.strip.height / 2;
+    Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Xdotool({"click", "1"});
+}
+} // namespace
+
+TEST_F(EditorTest, EachDocumentHasItsViewChooserWhoseModelTabSwitchesNothingYet)
+{
+    Editor editor(scratch, {Ontology("dc11.rdf"), Ontology("foaf.nt")});
+    ASSERT_TRUE(WaitForTabs(Tabs("foaf.nt", {"dc11.rdf", "foaf.nt"}))) << scratch.Tabs();
+    std::optional<StripLine> strip;
+    ASSERT_TRUE(WaitUntil([&] { return (strip = LastStrip(scratch, "foaf.nt")).has_value(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    strip = LastStrip(scratch, "foaf.nt");
+    ASSERT_TRUE(strip.has_value());
+    SaveScreen("editor-view-chooser");
+
+    // The text view shows: "Text" is lit. The strip spans the view's width right under it.
+    EXPECT_EQ(strip->current, "Text");
+    EXPECT_EQ(strip->strip.x, strip->view.x);
+    EXPECT_EQ(strip->strip.width, strip->view.width);
+    EXPECT_EQ(strip->strip.y, strip->view.y + strip->view.height);
+    EXPECT_GT(strip->strip.height, 10);
+    ASSERT_EQ(strip->tabs.size(), 2u);
+    EXPECT_LT(strip->tabs.at("Text").second, strip->tabs.at("RDF/OWL").first) << "Text first";
+
+    // The RDF/OWL tab is heard, and the strip stays on the text that is still shown.
+    ClickTab(*strip, "RDF/OWL");
+    ASSERT_TRUE(WaitUntil([&] { return Told(scratch, "chosen\tfoaf.nt\t2"); }, 30000));
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            std::optional<StripLine> now = LastStrip(scratch, "foaf.nt");
+            return now.has_value() && now->current == "Text";
+        },
+        30000));
+    ClickTab(*strip, "Text");
+    EXPECT_TRUE(WaitUntil([&] { return Told(scratch, "chosen\tfoaf.nt\t0"); }, 30000));
+
+    // The other document, brought to the front by a second start, has a strip of its own.
+    Editor second(scratch, {"dc11.rdf"}, Ontology(""));
+    EXPECT_EQ(second.WaitForExit(), 0);
+    ASSERT_TRUE(WaitForTabs(Tabs("dc11.rdf", {"dc11.rdf", "foaf.nt"}))) << scratch.Tabs();
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            std::optional<StripLine> now = LastStrip(scratch, "dc11.rdf");
+            return now.has_value() && now->current == "Text";
+        },
+        30000));
+    EXPECT_TRUE(scratch.Messages().empty());
+    ExitByKeys(editor);
+    EXPECT_EQ(editor.WaitForExit(), 0);
 }
