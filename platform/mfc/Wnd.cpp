@@ -14,6 +14,7 @@
 #include <wx/dcclient.h>
 #include <wx/display.h>
 #include <wx/frame.h>
+#include <wx/popupwin.h>
 #include <wx/scrolbar.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -558,6 +559,7 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
     m_className = className != nullptr ? className : u"";
     m_text = windowName != nullptr ? windowName : u"";
     m_hWnd = QoWindowHandle(this);
+    m_classProcedure = QoMakeClassProcedure(m_className);
     {
         std::lock_guard<std::mutex> lock(qo_wnd_detail::liveLock);
         qo_wnd_detail::LiveWindows().insert(this);
@@ -573,8 +575,16 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
         wxWindow* ownerWindow = parent != nullptr ? wxGetTopLevelParent(parent->m_host) : nullptr;
         if (ownerWindow != nullptr)
             frameStyle |= wxFRAME_FLOAT_ON_PARENT;
-        auto* frame = new wxFrame(ownerWindow, wxID_ANY, QoWxString(m_text.c_str()), r.GetPosition(),
-                                  wxDefaultSize, frameStyle);
+        wxNonOwnedWindow* frame = nullptr;
+        if (m_classProcedure != nullptr && m_classProcedure->IsPopup())
+        {
+            // Outside the window manager's care: never focused, never decorated.
+            frame = new wxPopupWindow(ownerWindow, wxBORDER_NONE | wxFRAME_SHAPED);
+            frame->Move(r.GetPosition());
+        }
+        else
+            frame = new wxFrame(ownerWindow, wxID_ANY, QoWxString(m_text.c_str()), r.GetPosition(),
+                                wxDefaultSize, frameStyle);
         frame->SetClientSize(r.GetSize());
         m_host = new QoWxWindowHost(this, frame, wxRect(wxPoint(0, 0), r.GetSize()), wxStyle);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -627,6 +637,7 @@ BOOL CWnd::DestroyWindow()
     if (qo_wnd_detail::CaptureWindow() == this)
         qo_wnd_detail::CaptureWindow() = nullptr;
     m_timers.reset();
+    m_classProcedure.reset();
     QoWxWindowHost* host = std::exchange(m_host, nullptr);
     // The toolkit may still deliver events to a window it destroys later: they no longer reach us.
     host->m_owner = nullptr;
@@ -706,6 +717,9 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (LRESULT result = 0;
+        m_classProcedure != nullptr && m_classProcedure->Handle(this, message, wParam, lParam, result))
+        return result;
     switch (message)
     {
     case WM_ERASEBKGND:
