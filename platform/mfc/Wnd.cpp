@@ -3,6 +3,7 @@
 #include "platform/mfc/WndMessages.h"
 #include "platform/mfc/Icons.h"
 #include "platform/mfc/RasterOverlay.h"
+#include "platform/mfc/WindowFunctions.h"
 
 #include <wx/toplevel.h>
 
@@ -169,6 +170,13 @@ public:
                                  wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MIDDLE_DOWN,
                                  wxEVT_MIDDLE_UP, wxEVT_MIDDLE_DCLICK, wxEVT_MOUSEWHEEL})
             Bind(type, &QoWxWindowHost::OnMouse, this);
+        Bind(wxEVT_LEAVE_WINDOW,
+             [this](wxMouseEvent& event)
+             {
+                 event.Skip();
+                 if (m_owner != nullptr)
+                     QoMouseTrackingEvent(m_owner, WM_MOUSELEAVE, POINT{0, 0});
+             });
         Bind(wxEVT_MOUSE_CAPTURE_LOST,
              [](wxMouseCaptureLostEvent&) { qo_wnd_detail::CaptureWindow() = nullptr; });
         for (const auto& type : {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP,
@@ -219,7 +227,10 @@ private:
             return;
         }
         auto* other = dynamic_cast<QoWxWindowHost*>(event.GetWindow());
-        WPARAM otherHandle = other != nullptr ? reinterpret_cast<WPARAM>(other->m_owner->m_hWnd) : 0;
+        // The other window may be one whose object is already gone.
+        WPARAM otherHandle = other != nullptr && other->m_owner != nullptr
+                                 ? reinterpret_cast<WPARAM>(other->m_owner->m_hWnd)
+                                 : 0;
         m_owner->QoDispatch(event.GetEventType() == wxEVT_SET_FOCUS ? WM_SETFOCUS : WM_KILLFOCUS, otherHandle,
                             0);
         event.Skip();
@@ -321,6 +332,8 @@ private:
         else if (type == wxEVT_MIDDLE_DCLICK)
             message = WM_MBUTTONDBLCLK;
         wxPoint p = event.GetPosition();
+        if (message == WM_MOUSEMOVE)
+            QoMouseTrackingEvent(m_owner, message, POINT{p.x, p.y});
         m_owner->QoDispatch(message, flags, MAKELPARAM(p.x, p.y));
         event.Skip();
     }
@@ -638,6 +651,7 @@ BOOL CWnd::DestroyWindow()
         qo_wnd_detail::CaptureWindow() = nullptr;
     m_timers.reset();
     m_classProcedure.reset();
+    QoMouseTrackingEvent(this, WM_DESTROY, POINT{0, 0});
     QoWxWindowHost* host = std::exchange(m_host, nullptr);
     // The toolkit may still deliver events to a window it destroys later: they no longer reach us.
     host->m_owner = nullptr;
@@ -744,6 +758,13 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETICON:
     case WM_GETICON:
         return QoWindowIconMessage(this, message, wParam, lParam);
+    case WM_SETREDRAW:
+        // Off: the window's pixels stay as they are until it is on again, which repaints it.
+        if (m_host != nullptr && wParam == FALSE && !m_host->IsFrozen())
+            m_host->Freeze();
+        else if (m_host != nullptr && wParam != FALSE && m_host->IsFrozen())
+            m_host->Thaw();
+        return 0;
     default:
         return 0;
     }
@@ -1591,4 +1612,12 @@ RECT QoGetMonitorWorkArea(POINT near)
     wxDisplay display(index == wxNOT_FOUND ? 0u : unsigned(index));
     wxRect area = display.GetClientArea();
     return RECT{area.x, area.y, area.x + area.width, area.y + area.height};
+}
+
+HWND WindowFromPoint(POINT screen)
+{
+    for (wxWindow* w = wxFindWindowAtPoint(wxPoint(screen.x, screen.y)); w != nullptr; w = w->GetParent())
+        if (auto* host = dynamic_cast<QoWxWindowHost*>(w); host != nullptr && host->m_owner != nullptr)
+            return host->m_owner->m_hWnd;
+    return nullptr;
 }
