@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <cairo.h>
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
 #include <wx/image.h>
@@ -329,7 +330,17 @@ void CDC::EnsureClip()
     {
         context->ResetClip();
         if (m_clip.has_value() && !m_clip->IsEmpty())
+        {
+            // Without anti-aliasing the surface rounds a clip to its own units, which on a print
+            // surface are points, not pixels: the region's edges are kept exact there.
+            auto* cr = m_printSurface ? static_cast<cairo_t*>(context->GetNativeContext()) : nullptr;
+            cairo_antialias_t saved = cr != nullptr ? cairo_get_antialias(cr) : CAIRO_ANTIALIAS_DEFAULT;
+            if (cr != nullptr)
+                cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
             context->Clip(*m_clip);
+            if (cr != nullptr)
+                cairo_set_antialias(cr, saved);
+        }
         return;
     }
     m_dc->DestroyClippingRegion();
@@ -1070,7 +1081,8 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int xSour
     source->LPtoDP(&s);
     bool sourceMono = source->m_bitmap != nullptr && source->m_memory && source->m_bitmap->bitsPerPixel == 1;
     bool targetMono = m_bitmap != nullptr && m_memory && m_bitmap->bitsPerPixel == 1;
-    if (rop3 == 0xCC && !sourceMono && !targetMono && width > 0 && height > 0)
+    // On a print surface even copies go through the pixels below: the toolkit would smooth them.
+    if (rop3 == 0xCC && !sourceMono && !targetMono && width > 0 && height > 0 && !m_printSurface)
     {
         EnsureClip();
         if (width == widthSource && height == heightSource)

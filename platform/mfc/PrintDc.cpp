@@ -23,6 +23,8 @@ QoPdfPrintDC::QoPdfPrintDC(const std::string& path, CSize pageSize) : m_pageSize
     wxGraphicsContext* context =
         wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromNativeContext(m_cairo);
     context->SetAntialiasMode(wxANTIALIAS_NONE);
+    // Pictures keep their pixels sharp when a page enlarges them.
+    context->SetInterpolationQuality(wxINTERPOLATION_NONE);
     QoSetPrintSurface(new wxGCDC(context), pageSize);
 }
 

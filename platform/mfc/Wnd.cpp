@@ -3,6 +3,7 @@
 #include "platform/mfc/WndMessages.h"
 #include "platform/mfc/Icons.h"
 #include "platform/mfc/RasterOverlay.h"
+#include "platform/mfc/WindowFunctions.h"
 
 #include <wx/toplevel.h>
 
@@ -14,6 +15,7 @@
 #include <wx/dcclient.h>
 #include <wx/display.h>
 #include <wx/frame.h>
+#include <wx/popupwin.h>
 #include <wx/scrolbar.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -168,6 +170,13 @@ public:
                                  wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MIDDLE_DOWN,
                                  wxEVT_MIDDLE_UP, wxEVT_MIDDLE_DCLICK, wxEVT_MOUSEWHEEL})
             Bind(type, &QoWxWindowHost::OnMouse, this);
+        Bind(wxEVT_LEAVE_WINDOW,
+             [this](wxMouseEvent& event)
+             {
+                 event.Skip();
+                 if (m_owner != nullptr)
+                     QoMouseTrackingEvent(m_owner, WM_MOUSELEAVE, POINT{0, 0});
+             });
         Bind(wxEVT_MOUSE_CAPTURE_LOST,
              [](wxMouseCaptureLostEvent&) { qo_wnd_detail::CaptureWindow() = nullptr; });
         for (const auto& type : {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP,
@@ -218,7 +227,10 @@ private:
             return;
         }
         auto* other = dynamic_cast<QoWxWindowHost*>(event.GetWindow());
-        WPARAM otherHandle = other != nullptr ? reinterpret_cast<WPARAM>(other->m_owner->m_hWnd) : 0;
+        // The other window may be one whose object is already gone.
+        WPARAM otherHandle = other != nullptr && other->m_owner != nullptr
+                                 ? reinterpret_cast<WPARAM>(other->m_owner->m_hWnd)
+                                 : 0;
         m_owner->QoDispatch(event.GetEventType() == wxEVT_SET_FOCUS ? WM_SETFOCUS : WM_KILLFOCUS, otherHandle,
                             0);
         event.Skip();
@@ -320,6 +332,8 @@ private:
         else if (type == wxEVT_MIDDLE_DCLICK)
             message = WM_MBUTTONDBLCLK;
         wxPoint p = event.GetPosition();
+        if (message == WM_MOUSEMOVE)
+            QoMouseTrackingEvent(m_owner, message, POINT{p.x, p.y});
         m_owner->QoDispatch(message, flags, MAKELPARAM(p.x, p.y));
         event.Skip();
     }
@@ -558,6 +572,7 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
     m_className = className != nullptr ? className : u"";
     m_text = windowName != nullptr ? windowName : u"";
     m_hWnd = QoWindowHandle(this);
+    m_classProcedure = QoMakeClassProcedure(m_className);
     {
         std::lock_guard<std::mutex> lock(qo_wnd_detail::liveLock);
         qo_wnd_detail::LiveWindows().insert(this);
@@ -573,8 +588,16 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
         wxWindow* ownerWindow = parent != nullptr ? wxGetTopLevelParent(parent->m_host) : nullptr;
         if (ownerWindow != nullptr)
             frameStyle |= wxFRAME_FLOAT_ON_PARENT;
-        auto* frame = new wxFrame(ownerWindow, wxID_ANY, QoWxString(m_text.c_str()), r.GetPosition(),
-                                  wxDefaultSize, frameStyle);
+        wxNonOwnedWindow* frame = nullptr;
+        if (m_classProcedure != nullptr && m_classProcedure->IsPopup())
+        {
+            // Outside the window manager's care: never focused, never decorated.
+            frame = new wxPopupWindow(ownerWindow, wxBORDER_NONE | wxFRAME_SHAPED);
+            frame->Move(r.GetPosition());
+        }
+        else
+            frame = new wxFrame(ownerWindow, wxID_ANY, QoWxString(m_text.c_str()), r.GetPosition(),
+                                wxDefaultSize, frameStyle);
         frame->SetClientSize(r.GetSize());
         m_host = new QoWxWindowHost(this, frame, wxRect(wxPoint(0, 0), r.GetSize()), wxStyle);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -627,6 +650,8 @@ BOOL CWnd::DestroyWindow()
     if (qo_wnd_detail::CaptureWindow() == this)
         qo_wnd_detail::CaptureWindow() = nullptr;
     m_timers.reset();
+    m_classProcedure.reset();
+    QoMouseTrackingEvent(this, WM_DESTROY, POINT{0, 0});
     QoWxWindowHost* host = std::exchange(m_host, nullptr);
     // The toolkit may still deliver events to a window it destroys later: they no longer reach us.
     host->m_owner = nullptr;
@@ -706,6 +731,9 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (LRESULT result = 0;
+        m_classProcedure != nullptr && m_classProcedure->Handle(this, message, wParam, lParam, result))
+        return result;
     switch (message)
     {
     case WM_ERASEBKGND:
@@ -730,6 +758,13 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETICON:
     case WM_GETICON:
         return QoWindowIconMessage(this, message, wParam, lParam);
+    case WM_SETREDRAW:
+        // Off: the window's pixels stay as they are until it is on again, which repaints it.
+        if (m_host != nullptr && wParam == FALSE && !m_host->IsFrozen())
+            m_host->Freeze();
+        else if (m_host != nullptr && wParam != FALSE && m_host->IsFrozen())
+            m_host->Thaw();
+        return 0;
     default:
         return 0;
     }
@@ -1577,4 +1612,12 @@ RECT QoGetMonitorWorkArea(POINT near)
     wxDisplay display(index == wxNOT_FOUND ? 0u : unsigned(index));
     wxRect area = display.GetClientArea();
     return RECT{area.x, area.y, area.x + area.width, area.y + area.height};
+}
+
+HWND WindowFromPoint(POINT screen)
+{
+    for (wxWindow* w = wxFindWindowAtPoint(wxPoint(screen.x, screen.y)); w != nullptr; w = w->GetParent())
+        if (auto* host = dynamic_cast<QoWxWindowHost*>(w); host != nullptr && host->m_owner != nullptr)
+            return host->m_owner->m_hWnd;
+    return nullptr;
 }

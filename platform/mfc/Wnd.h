@@ -522,6 +522,20 @@ public:
 class QoWxWindowHost;
 class QoTimerSet;
 
+// Layer: the procedure of a window class that the layer supplies by name (the common controls that
+// are made with CreateEx and a class name). It sees a window's messages before its default handling.
+class QoClassProcedure
+{
+public:
+    virtual ~QoClassProcedure() = default;
+    // True when the message was handled, with its result.
+    virtual bool Handle(CWnd* window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) = 0;
+    // A top-level window of the class is a pop-up that never takes the focus.
+    virtual bool IsPopup() const { return false; }
+};
+// The class's procedure, or null for the classes the layer has none for.
+std::unique_ptr<QoClassProcedure> QoMakeClassProcedure(const std::u16string& className);
+
 class CWnd : public CCmdTarget, public QoWindowObject
 {
     DECLARE_DYNAMIC(CWnd)
@@ -665,6 +679,7 @@ private:
     ScrollState m_scroll[2];
     std::unique_ptr<QoTimerSet> m_timers;
     wxRegion m_updateRegion;
+    std::unique_ptr<QoClassProcedure> m_classProcedure;
 
     friend class CPaintDC;
 };

@@ -113,3 +113,6 @@ BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT type, UINT state);
 // Layer: the face of a dialog or control window (WM_ERASEBKGND fills it with the button face,
 // WM_PAINT validates it); true with the message's result when the message was one of those.
 bool QoPaintDialogFace(CWnd* window, UINT message, WPARAM wParam, LRESULT& result);
+
+constexpr UINT WM_SETFONT = 0x0030;
+constexpr UINT WM_GETFONT = 0x0031;

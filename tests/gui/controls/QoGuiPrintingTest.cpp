@@ -41,20 +41,19 @@ HICON MakeRingIcon()
     return icon;
 }
 
-std::string Row(const wxImage& image, int y, int from, int to)
+std::string Row(const wxImage& image, int y, int from, int to, int scale = 1)
 {
     std::string row;
     for (int x = from; x < to; ++x)
     {
-        COLORREF c = QoImagePixel(image, x, y);
+        // The middle of the pixel when the page was rendered larger.
+        COLORREF c = QoImagePixel(image, x * scale + scale / 2, y * scale + scale / 2);
         row += c == kRed ? 'r' : c == kGreen ? 'g' : c == kWhite ? '.' : '?';
     }
     return row;
 }
 
-// Not yet right: on the PDF surface the clip region from the mask is not honoured and the blitted
-// pictures come out smoothed (see the branch report).
-TEST(QoGuiPrintingTest, DISABLED_IconsPrintedKeepTheirTransparentPartsBlank)
+TEST(QoGuiPrintingTest, IconsPrintedKeepTheirTransparentPartsBlank)
 {
     if (std::system("command -v pdftoppm > /dev/null 2>&1") != 0)
         QO_SKIP_OR_FAIL_UNDER_CI() << "pdftoppm (poppler-utils) is not installed";
@@ -76,22 +75,31 @@ TEST(QoGuiPrintingTest, DISABLED_IconsPrintedKeepTheirTransparentPartsBlank)
         DrawIconOnDC(&dc, POINT{16, 10}, SIZE{8, 8}, icon);
         // Twice the size, further down.
         DrawIconOnDC(&dc, POINT{8, 40}, SIZE{16, 16}, icon);
+        // A plain copy enlarged four times keeps its pixels sharp.
+        QoMemorySurface picture(2, 1);
+        picture.dc.SetPixel(0, 0, kRed);
+        ASSERT_TRUE(dc.StretchBlt(40, 10, 8, 4, &picture.dc, 0, 0, 2, 1, SRCCOPY));
         ASSERT_GT(dc.EndPage(), 0);
         ASSERT_GT(dc.EndDoc(), 0);
     }
     std::string prefix = (folder / "page").string();
+    // Read at four times the page's resolution: below that the reader smooths every enlarged picture,
+    // whatever the document asks for.
+    constexpr int kScale = 4;
     std::string command =
-        "pdftoppm -r 96 -png -aa no -aaVector no -singlefile '" + pdf + "' '" + prefix + "'";
+        "pdftoppm -r 384 -png -aa no -aaVector no -singlefile '" + pdf + "' '" + prefix + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     wxImage page;
     ASSERT_TRUE(page.LoadFile(prefix + ".png", wxBITMAP_TYPE_PNG));
-    ASSERT_EQ(page.GetWidth(), 96);
-    EXPECT_EQ(Row(page, 10, 16, 24), "gggg....");
-    EXPECT_EQ(Row(page, 12, 16, 24), "ggrrrr..");
-    EXPECT_EQ(Row(page, 13, 16, 24), "ggrg.r..");
-    EXPECT_EQ(Row(page, 16, 16, 24), "gggg....");
-    EXPECT_EQ(Row(page, 47, 8, 24), "ggggrrggggrr....");
-    EXPECT_EQ(Row(page, 45, 8, 24), "ggggrrrrrrrr....");
+    ASSERT_EQ(page.GetWidth(), 96 * kScale);
+    EXPECT_EQ(Row(page, 10, 16, 24, kScale), "gggg....");
+    EXPECT_EQ(Row(page, 12, 16, 24, kScale), "ggrrrr..");
+    EXPECT_EQ(Row(page, 13, 16, 24, kScale), "ggrg.r..");
+    EXPECT_EQ(Row(page, 16, 16, 24, kScale), "gggg....");
+    EXPECT_EQ(Row(page, 47, 8, 24, kScale), "ggggrrggggrr....");
+    EXPECT_EQ(Row(page, 45, 8, 24, kScale), "ggggrrrrrrrr....");
+    EXPECT_EQ(Row(page, 10, 38, 50, kScale), "..rrrr......");
+    EXPECT_EQ(Row(page, 13, 38, 50, kScale), "..rrrr......");
     DestroyIcon(icon);
     if (!HasFailure())
         std::filesystem::remove_all(folder);

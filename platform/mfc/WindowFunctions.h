@@ -1,0 +1,54 @@
+#pragma once
+
+// Window functions beyond the window object's own: pointer tracking (WM_MOUSELEAVE when the pointer
+// leaves, WM_MOUSEHOVER when it rests), the window under a point, moving the pointer, mapping points
+// between windows, the tick count and thread timers (SetTimer without a window calls its procedure).
+
+#include "platform/mfc/WndMessages.h"
+
+constexpr UINT WM_MOUSEHOVER = 0x02A1;
+constexpr UINT WM_MOUSELEAVE = 0x02A3;
+constexpr DWORD WS_EX_LEFTSCROLLBAR = 0x00004000;
+
+constexpr DWORD TME_HOVER = 0x00000001;
+constexpr DWORD TME_LEAVE = 0x00000002;
+constexpr DWORD TME_QUERY = 0x40000000;
+constexpr DWORD TME_CANCEL = 0x80000000;
+constexpr DWORD HOVER_DEFAULT = 0xFFFFFFFF;
+// The pointer rests while it stays within this many pixels; a hover needs this many milliseconds.
+constexpr int SM_CXMOUSEHOVER = 4;
+constexpr UINT QO_DEFAULT_HOVER_TIME = 400;
+
+struct TRACKMOUSEEVENT
+{
+    DWORD cbSize;
+    DWORD dwFlags;
+    HWND hwndTrack;
+    DWORD dwHoverTime;
+};
+using LPTRACKMOUSEEVENT = TRACKMOUSEEVENT*;
+
+// TME_LEAVE: one WM_MOUSELEAVE when the pointer leaves the window (at once when it is not inside);
+// TME_HOVER: one WM_MOUSEHOVER (client point) when it rests inside for the hover time. TME_CANCEL
+// ends what the flags name; TME_QUERY fills the structure with what is tracked.
+BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track);
+// Layer: the host reports the window's pointer moves and leaving.
+void QoMouseTrackingEvent(CWnd* window, UINT message, POINT client);
+
+// The deepest window of the layer under the screen point, or null.
+HWND WindowFromPoint(POINT screen);
+BOOL SetCursorPos(int x, int y);
+// Points from one window's client coordinates to another's (null: the screen); the offset added, x
+// in the low word and y in the high word.
+int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);
+BOOL GetUpdateRect(HWND window, LPRECT rect, BOOL erase);
+
+// Milliseconds since an arbitrary start, wrapping after 49.7 days.
+DWORD GetTickCount();
+
+using TIMERPROC = void (*)(HWND window, UINT message, UINT_PTR id, DWORD time);
+// With a window, its timer (WM_TIMER; a procedure is not called). Without one a thread timer of
+// the GUI thread: a new id (the id passed is ignored unless it names a running thread timer, which
+// is then restarted) and the procedure called with it.
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure);
+BOOL KillTimer(HWND window, UINT_PTR id);
