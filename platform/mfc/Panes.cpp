@@ -227,8 +227,9 @@ void CBasePane::RecalcLayout()
     if (wxAuiPaneInfo* info = m_manager->QoGetInfo(this))
     {
         const CSize size = CalcFixedLayout(FALSE, IsHorizontal());
+        // A fixed pane with a minimum size of its own would stretch with its row.
         if (QoIsToolBarPane())
-            info->BestSize(size.cx, size.cy).MinSize(size.cx, size.cy);
+            info->BestSize(size.cx, size.cy).MinSize(wxDefaultSize);
     }
     m_manager->RecalcLayout();
 }

@@ -692,7 +692,7 @@ int CMFCToolBar::OnCreate(LPCREATESTRUCT)
 {
     wxWindow* host = QoGetWxWindow();
     m_bar = new wxAuiToolBar(host, wxID_ANY, wxPoint(0, 0), wxDefaultSize,
-                             wxAUI_TB_HORZ_LAYOUT | wxAUI_TB_PLAIN_BACKGROUND);
+                             wxAUI_TB_HORZ_LAYOUT | wxAUI_TB_TEXT | wxAUI_TB_PLAIN_BACKGROUND);
     m_bar->SetToolBitmapSize(wxSize(16, 16));
     auto alive = m_alive;
     m_bar->Bind(wxEVT_TOOL,
@@ -998,6 +998,8 @@ void CMFCToolBar::Rebuild()
     else
         m_bar->SetOverflowVisible(false);
     m_bar->Realize();
+    // The toolkit keeps the size it measured before the tools changed.
+    m_bar->InvalidateBestSize();
     const wxSize best = m_bar->GetBestSize();
     m_bar->SetSize(best);
     if (QoGetWxWindow() != nullptr)

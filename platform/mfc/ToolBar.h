@@ -14,6 +14,7 @@
 #include "platform/mfc/Panes.h"
 
 class CComboBox;
+using DWORD_PTR = uintptr_t;
 class wxAuiToolBar;
 class wxImage;
 class wxBitmap;
