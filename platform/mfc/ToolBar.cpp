@@ -982,6 +982,10 @@ void CMFCToolBar::Rebuild()
                        (button.m_nStyle & TBBS_CHECKBOX) != 0 ? wxITEM_CHECK : wxITEM_NORMAL);
         if (dynamic_cast<CMFCToolBarMenuButton*>(&button) != nullptr)
             m_bar->SetToolDropDown(toolId, true);
+        // The state the last update gave the button.
+        m_bar->EnableTool(toolId, (button.m_nStyle & TBBS_DISABLED) == 0);
+        if ((button.m_nStyle & TBBS_CHECKBOX) != 0)
+            m_bar->ToggleTool(toolId, (button.m_nStyle & TBBS_CHECKED) != 0);
     }
     if (m_customizeCommand != 0)
     {
