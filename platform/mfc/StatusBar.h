@@ -40,6 +40,7 @@ public:
     virtual BOOL CreateEx(CWnd* parent, DWORD controlStyle = 0,
                           DWORD style = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, UINT id = AFX_IDW_STATUS_BAR);
     using CPane::CreateEx;
+    BOOL DestroyWindow() override;
 
     // One pane per id (ID_SEPARATOR: the message pane); a pane's text is its id's string, and a
     // fixed pane is as wide as that text. FALSE for a null list with a count.
@@ -69,7 +70,6 @@ protected:
     int OnCreate(LPCREATESTRUCT create);
     void OnSize(UINT type, int cx, int cy);
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    BOOL DestroyWindow() override;
     // Whether a lock key (VK_CAPITAL, VK_NUMLOCK, VK_SCROLL) is on.
     virtual bool QoIsKeyToggled(UINT virtualKey) const;
 
