@@ -535,10 +535,14 @@ void CMDIFrameWnd::RecalcLayout(BOOL)
         QoLayoutClient();
 }
 
-void CMDIFrameWnd::EnableMDITabs(BOOL enable, BOOL, BOOL bottom, BOOL closeButton)
+void CMDIFrameWnd::EnableMDITabs(BOOL enable, BOOL icons, BOOL bottom, BOOL closeButton)
 {
     if (m_notebook == nullptr || !enable)
         return;
+    m_tabIcons = icons != FALSE;
+    if (!m_tabIcons)
+        for (size_t i = 0; i < m_notebook->GetPageCount(); ++i)
+            m_notebook->SetPageBitmap(i, wxBitmapBundle());
     long style = wxAUI_NB_TAB_MOVE | wxAUI_NB_SCROLL_BUTTONS | (bottom ? wxAUI_NB_BOTTOM : wxAUI_NB_TOP);
     if (closeButton)
         style |= wxAUI_NB_CLOSE_ON_ACTIVE_TAB;
@@ -623,6 +627,15 @@ CMDIChildWnd* CMDIFrameWnd::QoChildAtTab(POINT screenPoint) const
             return child;
     }
     return nullptr;
+}
+
+void CMDIFrameWnd::QoSetTabIcon(CMDIChildWnd* child, const wxBitmap& icon)
+{
+    if (m_notebook == nullptr || child == nullptr || !m_tabIcons)
+        return;
+    const int index = m_notebook->GetPageIndex(child->QoGetWxWindow());
+    if (index != wxNOT_FOUND)
+        m_notebook->SetPageBitmap(size_t(index), icon);
 }
 
 void CMDIFrameWnd::QoAddChild(CMDIChildWnd* child)

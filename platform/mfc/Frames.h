@@ -15,6 +15,7 @@
 #include "platform/mfc/WndMessages.h"
 
 class wxAuiNotebook;
+class wxBitmap;
 class wxMenuBar;
 class wxFrame;
 
@@ -132,6 +133,8 @@ public:
     void EnableMDITabs(BOOL enable = TRUE, BOOL icons = TRUE, BOOL bottom = FALSE, BOOL closeButton = FALSE);
     // The child frame under a point of the tab strip (screen coordinates), or null.
     CMDIChildWnd* QoChildAtTab(POINT screenPoint) const;
+    // Layer: the icon of a child's tab, shown when the tabs were enabled with icons.
+    void QoSetTabIcon(CMDIChildWnd* child, const wxBitmap& icon);
 
     // Layer: the notebook and its pages.
     wxAuiNotebook* QoGetNotebook() const { return m_notebook; }
@@ -156,6 +159,7 @@ private:
     void OnPageChanged();
 
     wxAuiNotebook* m_notebook = nullptr;
+    bool m_tabIcons = true;
     CMDIChildWnd* m_active = nullptr;
     std::vector<CMDIChildWnd*> m_children;
 };

@@ -76,6 +76,8 @@ int CMFCStatusBar::OnCreate(LPCREATESTRUCT)
 {
     m_bar = new wxStatusBar(QoGetWxWindow(), wxID_ANY,
                             wxSTB_SHOW_TIPS | wxSTB_ELLIPSIZE_END | wxFULL_REPAINT_ON_RESIZE);
+    if (auto* font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)))
+        m_bar->SetFont(font->font);
     m_bar->SetSize(QoGetWxWindow()->GetClientSize());
     auto alive = m_alive;
     m_bar->Bind(wxEVT_IDLE,
@@ -270,6 +272,11 @@ void CMFCStatusBar::GetItemRect(int index, LPRECT rect) const
     }
     // The toolkit bar fills the window, so its coordinates are the window's.
     *rect = RECT{field.x, field.y, field.x + field.width, field.y + field.height};
+}
+
+CFont* CMFCStatusBar::GetFont() const
+{
+    return CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
 }
 
 bool CMFCStatusBar::QoIsKeyToggled(UINT virtualKey) const

@@ -10,6 +10,7 @@
 
 #include "platform/mfc/Panes.h"
 
+class CFont;
 class CFrameWnd;
 class wxStatusBar;
 
@@ -58,6 +59,8 @@ public:
     void SetPaneStyle(int index, UINT style);
     // The pane's rectangle in the bar's client coordinates.
     void GetItemRect(int index, LPRECT rect) const;
+    // The font the panes' texts are drawn with (the default GUI font), for measuring them.
+    CFont* GetFont() const;
 
     // The key indicators and the panes' command states, as idle time asks for them.
     virtual void OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler);

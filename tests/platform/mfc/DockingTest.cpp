@@ -415,5 +415,24 @@ TEST_F(DockingTest, DocumentTabsAreAtTheBottomAndTheMiddleOfTheLayout)
     const wxAuiPaneInfo& centre = frame.GetDockingManager()->QoGetManager().GetPane(notebook);
     ASSERT_TRUE(centre.IsOk()) << "the notebook made again for its tabs is the layout's centre";
     EXPECT_EQ(wxAUI_DOCK_CENTER, centre.dock_direction);
+
+    // Each document's tab with its own icon.
+    auto* child = new CMDIChildWndEx;
+    ASSERT_TRUE(child->LoadFrame(0, WS_CHILD | WS_OVERLAPPEDWINDOW, &frame));
+    child->SetWindowText(u"first.owl");
+    frame.QoRefreshTab(child);
+    ASSERT_EQ(1u, notebook->GetPageCount());
+    wxImage red(16, 16);
+    red.SetRGB(wxRect(0, 0, 16, 16), 220, 0, 0);
+    frame.QoSetTabIcon(child, wxBitmap(red));
+    const wxBitmap shown = notebook->GetPageBitmap(0);
+    ASSERT_TRUE(shown.IsOk());
+    EXPECT_EQ(220, shown.ConvertToImage().GetRed(8, 8));
+    // Tabs without icons drop them.
+    frame.EnableMDITabs(TRUE, FALSE, TRUE);
+    EXPECT_FALSE(notebook->GetPageBitmap(0).IsOk());
+    frame.QoSetTabIcon(child, wxBitmap(red));
+    EXPECT_FALSE(notebook->GetPageBitmap(0).IsOk());
+    child->DestroyWindow();
 }
 } // namespace

@@ -124,6 +124,14 @@ TEST_F(StatusBarTest, PanesAreAsWideAsTheirTextAndTheMessagePaneStretches)
     EXPECT_GT(scroll.Width(), caps.Width()) << "SCRL is the longer text";
     EXPECT_LE(scroll.right, client.right);
 
+    // Measured with the bar's own font, a pane's text fits its pane.
+    CClientDC dc(&bar);
+    CFont* old = dc.SelectObject(bar.GetFont());
+    const CSize text = dc.GetTextExtent(u"SCRL", 4);
+    dc.SelectObject(old);
+    EXPECT_GE(scroll.Width(), text.cx);
+    EXPECT_LE(scroll.Width(), text.cx + 16);
+
     bar.SetPaneWidth(1, 90);
     EXPECT_EQ(90, bar.GetPaneWidth(1));
     CRect wider;
