@@ -26,6 +26,33 @@ takes a style away); an id is a number
 (-1 for controls nobody asks for) or IDOK, IDCANCEL, IDC_STATIC. Each dialog becomes a compact
 binary record (see DIALOG_FORMAT) that the platform layer reads back.
 
+Resource scripts (UTF-8, '#' comments) hold menus, accelerator tables, toolbars and bitmaps, as a
+resource script writes them:
+    128 MENU
+    BEGIN
+        POPUP "&File"
+        BEGIN
+            MENUITEM "&Open...\tCtrl+O", ID_FILE_OPEN
+            MENUITEM SEPARATOR
+            MENUITEM "&Check", 32840, CHECKED GRAYED
+        END
+    END
+    128 ACCELERATORS
+    BEGIN
+        "O", ID_FILE_OPEN, VIRTKEY, CONTROL
+        VK_DELETE, ID_EDIT_CLEAR, VIRTKEY
+    END
+    128 TOOLBAR 16, 16
+    BEGIN
+        BUTTON ID_FILE_NEW
+        SEPARATOR
+    END
+    128 BITMAP "toolbars/main.png"
+An id is a number or a name that one of the --ids headers defines as "constexpr UINT NAME = 123;".
+A menu compiles to the standard menu template (type "#4"), an accelerator table to its 8-byte
+entries (type "#9"), a toolbar to version 1, width, height, count and the command ids, 0 for a
+separator (type "#241"); a bitmap is a PNG file (relative to its script) kept as it is (type "#2").
+
 Outputs are only rewritten when their content changes, so that an edited text does not rebuild
 every user of the ids header.
 """
@@ -449,6 +476,301 @@ def read_dialogs(paths):
     return out
 
 
+MENU_TYPE = "#4"
+ACCELERATOR_TYPE = "#9"
+TOOLBAR_TYPE = "#241"
+BITMAP_TYPE = "#2"
+SCRIPT_KINDS = {"MENU": MENU_TYPE, "ACCELERATORS": ACCELERATOR_TYPE, "TOOLBAR": TOOLBAR_TYPE,
+                "BITMAP": BITMAP_TYPE}
+
+# Menu item flags as the menu template stores them.
+MF_GRAYED, MF_DISABLED, MF_CHECKED, MF_POPUP = 0x1, 0x2, 0x8, 0x10
+MF_MENUBARBREAK, MF_MENUBREAK, MF_END, MF_HELP = 0x20, 0x40, 0x80, 0x4000
+MENU_OPTIONS = {"CHECKED": MF_CHECKED, "GRAYED": MF_GRAYED, "INACTIVE": MF_DISABLED,
+                "MENUBARBREAK": MF_MENUBARBREAK, "MENUBREAK": MF_MENUBREAK, "HELP": MF_HELP}
+
+# Accelerator flags; the last entry of a table carries 0x80.
+FVIRTKEY, FNOINVERT, FSHIFT, FCONTROL, FALT, ACCEL_LAST = 0x1, 0x2, 0x4, 0x8, 0x10, 0x80
+ACCEL_OPTIONS = {"VIRTKEY": FVIRTKEY, "ASCII": 0, "NOINVERT": FNOINVERT, "SHIFT": FSHIFT,
+                 "CONTROL": FCONTROL, "ALT": FALT}
+VIRTUAL_KEYS = {"VK_BACK": 0x08, "VK_TAB": 0x09, "VK_RETURN": 0x0D, "VK_ESCAPE": 0x1B, "VK_SPACE": 0x20,
+                "VK_PRIOR": 0x21, "VK_NEXT": 0x22, "VK_END": 0x23, "VK_HOME": 0x24, "VK_LEFT": 0x25,
+                "VK_UP": 0x26, "VK_RIGHT": 0x27, "VK_DOWN": 0x28, "VK_INSERT": 0x2D, "VK_DELETE": 0x2E,
+                **{f"VK_F{n}": 0x6F + n for n in range(1, 13)}}
+
+PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
+CONSTEXPR_ID = re.compile(r"^\s*constexpr\s+UINT\s+([A-Za-z_][A-Za-z0-9_]*)\s*=\s*(0x[0-9A-Fa-f]+|[0-9]+)\s*;")
+
+
+def read_ids(paths):
+    """The names of command ids that resource scripts may use, from "constexpr UINT NAME = 123;" lines."""
+    ids = {}
+    for path in paths:
+        try:
+            with open(path, encoding="utf-8") as f:
+                lines = f.read().split("\n")
+        except (OSError, UnicodeDecodeError) as e:
+            raise ResourceError(f"{path}: cannot read: {e}")
+        for number, line in enumerate(lines, start=1):
+            m = CONSTEXPR_ID.match(line)
+            if not m:
+                continue
+            name, value = m.group(1), int(m.group(2), 0)
+            if name in ids and ids[name] != value:
+                raise ResourceError(f"{path}:{number}: {name} is already {ids[name]}")
+            ids[name] = value
+    return ids
+
+
+class ScriptReader:
+    """Reads the statements of one resource script line by line."""
+
+    def __init__(self, path, ids):
+        self.path = path
+        self.ids = ids
+        try:
+            with open(path, "rb") as f:
+                raw = f.read()
+        except OSError as e:
+            raise ResourceError(f"{path}: cannot read: {e.strerror}")
+        self.lines = []
+        for number, data in enumerate(raw.split(b"\n"), start=1):
+            where = f"{path}:{number}"
+            try:
+                line = data.decode("utf-8").rstrip("\r")
+            except UnicodeDecodeError as e:
+                raise ResourceError(f"{where}: not UTF-8 (byte {e.start + 1} of the line)")
+            tokens = tokenize(line, where)
+            if tokens:
+                self.lines.append((where, tokens))
+        self.next = 0
+
+    def take(self, what):
+        if self.next >= len(self.lines):
+            raise ResourceError(f"{self.path}: the file ends inside {what}")
+        line = self.lines[self.next]
+        self.next += 1
+        return line
+
+    def id_of(self, token, where, low=0):
+        kind, word = token
+        if kind != "word":
+            raise ResourceError(f"{where}: expected an id, not {word!r}")
+        if re.fullmatch(r"-?[0-9].*", word):
+            value = parse_number(word, where, "id")
+        elif word in self.ids:
+            value = self.ids[word]
+        else:
+            raise ResourceError(f"{where}: unknown id {word}")
+        if not low <= value <= MAX_ID:
+            raise ResourceError(f"{where}: id {value} is out of range {low} to {MAX_ID}")
+        return value
+
+    def expect_begin(self, what):
+        where, tokens = self.take(what)
+        if tokens != [("word", "BEGIN")]:
+            raise ResourceError(f"{where}: expected BEGIN")
+
+
+def is_keyword(tokens, word):
+    return bool(tokens) and tokens[0][0] == "word" and tokens[0][1].upper() == word
+
+
+def menu_options(tokens, where):
+    flags = 0
+    for kind, word in tokens:
+        if kind == ",":
+            continue
+        if kind != "word" or word.upper() not in MENU_OPTIONS:
+            raise ResourceError(f"{where}: unknown menu option {word!r}")
+        flags |= MENU_OPTIONS[word.upper()]
+    return flags
+
+
+def read_menu_items(reader, what):
+    """The items up to the END of a block: (flags, id, text, children)."""
+    items = []
+    while True:
+        where, tokens = reader.take(what)
+        if tokens == [("word", "END")]:
+            break
+        if is_keyword(tokens, "MENUITEM"):
+            rest = tokens[1:]
+            if rest and rest[0][0] == "word" and rest[0][1].upper() == "SEPARATOR":
+                if len(rest) != 1:
+                    raise ResourceError(f"{where}: unexpected {rest[1][1]!r} after SEPARATOR")
+                items.append((0, 0, "", None))
+                continue
+            if len(rest) < 3 or rest[0][0] != "str" or rest[1][0] != ",":
+                raise ResourceError(f'{where}: expected MENUITEM "text", id [, options] or MENUITEM SEPARATOR')
+            if not rest[0][1] or "\0" in rest[0][1]:
+                raise ResourceError(f"{where}: a menu item needs a text without U+0000")
+            item_id = reader.id_of(rest[2], where, 1)
+            flags = menu_options(rest[3:], where) if len(rest) > 3 else 0
+            items.append((flags, item_id, rest[0][1], None))
+        elif is_keyword(tokens, "POPUP"):
+            rest = tokens[1:]
+            if not rest or rest[0][0] != "str" or not rest[0][1] or "\0" in rest[0][1]:
+                raise ResourceError(f'{where}: expected POPUP "text" [, options]')
+            flags = menu_options(rest[1:], where)
+            reader.expect_begin(f"the popup {rest[0][1]!r}")
+            children = read_menu_items(reader, f"the popup {rest[0][1]!r}")
+            if not children:
+                raise ResourceError(f"{where}: the popup {rest[0][1]!r} has no items")
+            items.append((flags | MF_POPUP, 0, rest[0][1], children))
+        else:
+            raise ResourceError(f"{where}: expected MENUITEM, POPUP or END")
+    return items
+
+
+def pack_menu_items(items):
+    out = bytearray()
+    for index, (flags, item_id, text, children) in enumerate(items):
+        if index == len(items) - 1:
+            flags |= MF_END
+        out += struct.pack("<H", flags)
+        if children is None:
+            out += struct.pack("<H", item_id)
+        out += text.encode("utf-16-le") + b"\0\0"
+        if children is not None:
+            out += pack_menu_items(children)
+    return bytes(out)
+
+
+def read_accelerators(reader, name):
+    entries = []
+    while True:
+        where, tokens = reader.take(f"the accelerators {name}")
+        if tokens == [("word", "END")]:
+            break
+        fields = split_fields(tokens, where)
+        if len(fields) < 2 or any(len(f) != 1 for f in fields):
+            raise ResourceError(f"{where}: expected event, id [, VIRTKEY | ASCII] [, NOINVERT, SHIFT, CONTROL, ALT]")
+        flags = 0
+        for (kind, word), in fields[2:]:
+            if kind != "word" or word.upper() not in ACCEL_OPTIONS:
+                raise ResourceError(f"{where}: unknown accelerator option {word!r}")
+            flags |= ACCEL_OPTIONS[word.upper()]
+        kind, event = fields[0][0]
+        if kind == "str":
+            if len(event) == 2 and event[0] == "^" and "A" <= event[1].upper() <= "Z":
+                if flags & FVIRTKEY:
+                    raise ResourceError(f"{where}: a control character {event!r} cannot be a virtual key")
+                key = ord(event[1].upper()) - 0x40
+            elif len(event) == 1 and 0x20 < ord(event) < 0x7F:
+                key = ord(event.upper()) if flags & FVIRTKEY else ord(event)
+            else:
+                raise ResourceError(f"{where}: the event {event!r} is not one printable character or ^letter")
+        elif event in VIRTUAL_KEYS:
+            if not flags & FVIRTKEY:
+                raise ResourceError(f"{where}: the key {event} needs VIRTKEY")
+            key = VIRTUAL_KEYS[event]
+        else:
+            key = parse_number(event, where, "key")
+            if not 0 < key <= 0xFFFF:
+                raise ResourceError(f"{where}: key {key} is out of range")
+        if flags & (FSHIFT | FCONTROL | FALT) and not flags & FVIRTKEY:
+            raise ResourceError(f"{where}: SHIFT, CONTROL and ALT need VIRTKEY")
+        command = reader.id_of(fields[1][0], where, 1)
+        for other in entries:
+            if other[0] == flags and other[1] == key:
+                raise ResourceError(f"{where}: the same key is already command {other[2]}")
+        entries.append((flags, key, command))
+    if not entries:
+        raise ResourceError(f"{reader.path}: the accelerators {name} have no entries")
+    out = bytearray()
+    for index, (flags, key, command) in enumerate(entries):
+        last = ACCEL_LAST if index == len(entries) - 1 else 0
+        out += struct.pack("<HHHH", flags | last, key, command, 0)
+    return bytes(out)
+
+
+def read_toolbar(reader, name, header, where):
+    fields = split_fields(header, where) if header else []
+    if len(fields) != 2:
+        raise ResourceError(f"{where}: expected {name} TOOLBAR width, height")
+    width = parse_int_field(fields[0], where, "width", 1, 256)
+    height = parse_int_field(fields[1], where, "height", 1, 256)
+    reader.expect_begin(f"the toolbar {name}")
+    buttons = []
+    while True:
+        line_where, tokens = reader.take(f"the toolbar {name}")
+        if tokens == [("word", "END")]:
+            break
+        if tokens == [("word", "SEPARATOR")]:
+            buttons.append(0)
+        elif len(tokens) == 2 and is_keyword(tokens, "BUTTON"):
+            buttons.append(reader.id_of(tokens[1], line_where, 1))
+        else:
+            raise ResourceError(f"{line_where}: expected BUTTON id, SEPARATOR or END")
+    return struct.pack(f"<4H{len(buttons)}H", 1, width, height, len(buttons), *buttons)
+
+
+def read_bitmap(reader, header, where):
+    if len(header) != 1 or header[0][0] != "str":
+        raise ResourceError(f'{where}: expected BITMAP "file.png"')
+    path = os.path.join(os.path.dirname(reader.path), header[0][1])
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except OSError as e:
+        raise ResourceError(f"{where}: cannot read {header[0][1]}: {e.strerror}")
+    if not data.startswith(PNG_SIGNATURE) or len(data) < 24 or data[12:16] != b"IHDR":
+        raise ResourceError(f"{where}: {header[0][1]} is not a PNG file")
+    return data
+
+
+def parse_script(path, ids):
+    """The resources of one script as (type, name, bytes, where) in file order."""
+    reader = ScriptReader(path, ids)
+    out = []
+    while reader.next < len(reader.lines):
+        where, tokens = reader.take("a resource")
+        if len(tokens) < 2 or tokens[0][0] != "word" or tokens[1][0] != "word" or tokens[1][1].upper() not in SCRIPT_KINDS:
+            raise ResourceError(f"{where}: expected NAME MENU, ACCELERATORS, TOOLBAR or BITMAP")
+        name, kind, header = tokens[0][1], tokens[1][1].upper(), tokens[2:]
+        if re.fullmatch(r"[0-9]+", name):
+            rid = int(name)
+            if not 1 <= rid <= MAX_ID:
+                raise ResourceError(f"{where}: resource id {rid} is out of range 1 to {MAX_ID}")
+            name = f"#{rid}"
+        elif not re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*", name):
+            raise ResourceError(f"{where}: {name!r} is neither a name nor an id")
+        if kind == "MENU":
+            if header:
+                raise ResourceError(f"{where}: unexpected {header[0][1]!r} after MENU")
+            reader.expect_begin(f"the menu {name}")
+            items = read_menu_items(reader, f"the menu {name}")
+            if not items:
+                raise ResourceError(f"{where}: the menu {name} has no items")
+            data = struct.pack("<HH", 0, 0) + pack_menu_items(items)
+        elif kind == "ACCELERATORS":
+            if header:
+                raise ResourceError(f"{where}: unexpected {header[0][1]!r} after ACCELERATORS")
+            reader.expect_begin(f"the accelerators {name}")
+            data = read_accelerators(reader, name)
+        elif kind == "TOOLBAR":
+            data = read_toolbar(reader, name, header, where)
+        else:
+            data = read_bitmap(reader, header, where)
+        out.append((SCRIPT_KINDS[kind], name, data, where))
+    return out
+
+
+def read_scripts(paths, ids):
+    """The resources of all scripts as (type, name, bytes); a name may be given once per type."""
+    out = []
+    seen = {}
+    for path in paths:
+        for rtype, name, data, where in parse_script(path, ids):
+            key = (rtype, name.upper())
+            if key in seen:
+                raise ResourceError(f"{where}: {name} of type {rtype} is already defined at {seen[key]}")
+            seen[key] = where
+            out.append((rtype, name, data))
+    return out
+
+
 def read_files(paths):
     files = []
     seen = {}
@@ -535,6 +857,8 @@ def main(argv):
     parser.add_argument("--strings", help="the string table")
     parser.add_argument("--ystream", nargs="*", default=[], help="files embedded as YSTREAM resources")
     parser.add_argument("--dialogs", nargs="*", default=[], help="files of dialog templates")
+    parser.add_argument("--scripts", nargs="*", default=[], help="resource scripts: menus, accelerators, toolbars, bitmaps")
+    parser.add_argument("--ids", nargs="*", default=[], help="headers whose constexpr UINT names the scripts may use")
     parser.add_argument("--header", required=True, help="header to write")
     parser.add_argument("--header-include", required=True, help="how the source includes the header")
     parser.add_argument("--source", required=True, help="C++ source to write")
@@ -544,11 +868,12 @@ def main(argv):
     try:
         strings = parse_strings(args.strings) if args.strings else []
         files = read_files(args.ystream) + read_dialogs(args.dialogs)
+        files += read_scripts(args.scripts, read_ids(args.ids))
     except ResourceError as e:
         print(f"error: {e}", file=sys.stderr)
         return 1
     files.sort(key=lambda f: (f[0], f[1].upper()))
-    sources = ([os.path.basename(args.strings)] if args.strings else []) + sorted((os.path.basename(p) for p in args.ystream), key=str.upper) + [os.path.basename(p) for p in args.dialogs]
+    sources = ([os.path.basename(args.strings)] if args.strings else []) + sorted((os.path.basename(p) for p in args.ystream), key=str.upper) + [os.path.basename(p) for p in args.dialogs + args.scripts]
     header, source = generate(args.symbol, args.module_name or args.symbol, strings, files, args.header_include, sources)
     write_if_changed(args.header, header)
     write_if_changed(args.source, source)

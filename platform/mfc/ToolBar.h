@@ -37,10 +37,6 @@ constexpr UINT AFX_WM_CUSTOMIZETOOLBAR = 0xC0A2;
 constexpr UINT AFX_WM_RESETMENU = 0xC0A3;
 #define ON_REGISTERED_MESSAGE(message, fn) ON_MESSAGE(message, fn)
 
-// Resource types of toolbars and their image strips.
-inline const LPCWSTR RT_BITMAP = reinterpret_cast<LPCWSTR>(ULONG_PTR(2));
-inline const LPCWSTR RT_TOOLBAR = reinterpret_cast<LPCWSTR>(ULONG_PTR(241));
-
 // Layer: the bytes a button's state is kept in. Reading past the end, or a length that does not
 // fit, fails the archive; what was read after a failure is not to be used.
 class QoButtonArchive

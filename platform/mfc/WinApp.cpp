@@ -5,6 +5,8 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include "platform/mfc/Accelerators.h"
+#include "platform/mfc/ContextMenus.h"
 #include "platform/mfc/DocView.h"
 #include "platform/mfc/Frames.h"
 #include "platform/mfc/SettingsStore.h"
@@ -317,6 +319,24 @@ void CWinApp::SaveRecentFiles()
         WriteProfileString(u"Recent File List", name.c_str(),
                            i <= m_recent.size() ? m_recent[i - 1].c_str() : nullptr);
     }
+}
+
+CWinAppEx::CWinAppEx(const WCHAR* appName) : CWinApp(appName) {}
+
+CWinAppEx::~CWinAppEx() = default;
+
+BOOL CWinAppEx::InitContextMenuManager()
+{
+    if (!m_contextMenuManager)
+        m_contextMenuManager = std::make_unique<CContextMenuManager>();
+    return TRUE;
+}
+
+BOOL CWinAppEx::InitKeyboardManager()
+{
+    if (!m_keyboardManager)
+        m_keyboardManager = std::make_unique<CKeyboardManager>();
+    return TRUE;
 }
 
 BOOL CWinAppEx::SetRegistryBase(LPCWSTR section)

@@ -8,28 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/mfc/CommandIds.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/mfc/WndMessages.h"
 
+class CContextMenuManager;
 class CDocTemplate;
 class CDocument;
+class CKeyboardManager;
 
 constexpr int SW_SHOWNORMAL = 1;
 constexpr int SW_SHOWMINIMIZED = 2;
 constexpr int SW_SHOWMAXIMIZED = 3;
 constexpr int SW_MAXIMIZE = 3;
-
-constexpr UINT ID_FILE_NEW = 57600;
-constexpr UINT ID_FILE_OPEN = 57601;
-constexpr UINT ID_FILE_CLOSE = 57602;
-constexpr UINT ID_FILE_SAVE = 57603;
-constexpr UINT ID_FILE_SAVE_AS = 57604;
-constexpr UINT ID_FILE_PRINT_SETUP = 57606;
-constexpr UINT ID_FILE_PRINT = 57607;
-constexpr UINT ID_APP_ABOUT = 57664;
-constexpr UINT ID_APP_EXIT = 57665;
-constexpr UINT ID_HELP_INDEX = 57666;
-constexpr UINT ID_HELP_FINDER = 57667;
 
 // The command line as the program's flags and files: flags start with '-' (a leading '/' is an
 // absolute path here); the rest are files.
@@ -132,14 +123,18 @@ class CWinAppEx : public CWinApp
 {
     DECLARE_DYNAMIC(CWinAppEx)
 public:
-    using CWinApp::CWinApp;
+    explicit CWinAppEx(const WCHAR* appName = nullptr);
+    ~CWinAppEx() override;
     BOOL SetRegistryBase(LPCWSTR section);
     const std::u16string& GetRegistryBase() const { return m_registryBase; }
     // "Software\<key>\<application>\<base>\<postfix>\": the full path below HKEY_CURRENT_USER,
     // ending with a backslash (empty parts left out).
     std::u16string GetRegSectionPath(LPCWSTR postfix = u"") const;
-    BOOL InitContextMenuManager() { return TRUE; }
-    BOOL InitKeyboardManager() { return TRUE; }
+    // The managers exist from their Init call on; null before.
+    BOOL InitContextMenuManager();
+    BOOL InitKeyboardManager();
+    CContextMenuManager* GetContextMenuManager() const { return m_contextMenuManager.get(); }
+    CKeyboardManager* GetKeyboardManager() const { return m_keyboardManager.get(); }
     // Deletes the stored state under the section (the registry base when null).
     BOOL CleanState(LPCWSTR section = nullptr);
     virtual void PreLoadState() {}
@@ -154,6 +149,8 @@ public:
 
 private:
     std::u16string m_registryBase;
+    std::unique_ptr<CContextMenuManager> m_contextMenuManager;
+    std::unique_ptr<CKeyboardManager> m_keyboardManager;
 };
 
 CWinApp* AfxGetApp();

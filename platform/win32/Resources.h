@@ -17,6 +17,11 @@ HINSTANCE AfxFindResourceHandle(LPCWSTR name, LPCWSTR type);
 
 // The type of dialog templates (resources/dialogs, compiled by cmake/QoResgen.py).
 inline const LPCWSTR RT_DIALOG = reinterpret_cast<LPCWSTR>(ULONG_PTR(5));
+// The types of the resource scripts' menus, accelerator tables, PNG bitmaps and toolbars.
+inline const LPCWSTR RT_BITMAP = reinterpret_cast<LPCWSTR>(ULONG_PTR(2));
+inline const LPCWSTR RT_MENU = reinterpret_cast<LPCWSTR>(ULONG_PTR(4));
+inline const LPCWSTR RT_ACCELERATOR = reinterpret_cast<LPCWSTR>(ULONG_PTR(9));
+inline const LPCWSTR RT_TOOLBAR = reinterpret_cast<LPCWSTR>(ULONG_PTR(241));
 
 // Finds an embedded file or dialog template by name and type (ASCII case ignored; a numbered name
 // or type as "#number"); null when it is not there.

@@ -161,6 +161,66 @@ class ResgenTest(unittest.TestCase):
         "END\n"
     )
 
+    def compile_script(self, text, ids="constexpr UINT ID_OPEN = 57601;\n"):
+        script = self.write("menus.rc", text)
+        header = self.write("ids.h", ids)
+        err = io.StringIO()
+        with contextlib.redirect_stderr(err):
+            ids_map = resgen.read_ids([header])
+            try:
+                return resgen.read_scripts([script], ids_map), ""
+            except resgen.ResourceError as e:
+                return None, str(e)
+
+    def test_scripts_compile_to_the_standard_records(self):
+        png = b"\x89PNG\r\n\x1a\n\0\0\0\rIHDR" + bytes(13)
+        self.write("strip.png", png)
+        out, err = self.compile_script(
+            '1 MENU\nBEGIN\n POPUP "&F"\n BEGIN\n  MENUITEM "&Open\\tCtrl+O", ID_OPEN, CHECKED GRAYED\n'
+            '  MENUITEM SEPARATOR\n END\n MENUITEM "X", 7\nEND\n'
+            '2 ACCELERATORS\nBEGIN\n "O", ID_OPEN, VIRTKEY, CONTROL\n "^C", 9\n VK_DELETE, 8, VIRTKEY\nEND\n'
+            '3 TOOLBAR 16, 15\nBEGIN\n BUTTON ID_OPEN\n SEPARATOR\n BUTTON 5\nEND\n'
+            'strip BITMAP "strip.png"\n')
+        self.assertEqual(err, "")
+        by_type = {(t, n): d for t, n, d in out}
+        def u16(text):
+            return text.encode("utf-16-le") + b"\0\0"
+        self.assertEqual(by_type[("#4", "#1")],
+                         b"\0\0\0\0" + b"\x10\x00" + u16("&F")
+                         + b"\x09\x00\x01\xe1" + u16("&Open\tCtrl+O")
+                         + b"\x80\x00\x00\x00" + u16("")
+                         + b"\x80\x00\x07\x00" + u16("X"))
+        self.assertEqual(by_type[("#9", "#2")],
+                         bytes([0x09, 0, ord("O"), 0, 0x01, 0xe1, 0, 0, 0, 0, 3, 0, 9, 0, 0, 0,
+                                0x81, 0, 0x2E, 0, 8, 0, 0, 0]))
+        self.assertEqual(by_type[("#241", "#3")], bytes([1, 0, 16, 0, 15, 0, 3, 0, 0x01, 0xe1, 0, 0, 5, 0]))
+        self.assertEqual(by_type[("#2", "strip")], png)
+
+    def test_rejects_bad_scripts_with_the_line_and_the_reason(self):
+        cases = [
+            ('1 MENU\nBEGIN\n MENUITEM "a", NOPE\nEND\n', ":3: unknown id NOPE"),
+            ('1 MENU\nBEGIN\n POPUP "a"\n BEGIN\n END\nEND\n', ':3: the popup \'a\' has no items'),
+            ('1 MENU\nBEGIN\n MENUITEM "a", 1, BOLD\nEND\n', ":3: unknown menu option 'BOLD'"),
+            ('1 MENU\nBEGIN\n MENUITEM "a", 1\n', ": the file ends inside the menu #1"),
+            ('1 MENU\nBEGIN\n MENUITEM "a", 70000\nEND\n', ":3: id 70000 is out of range 1 to 65535"),
+            ('1 ACCELERATORS\nBEGIN\n "O", 1, CONTROL\nEND\n', ":3: SHIFT, CONTROL and ALT need VIRTKEY"),
+            ('1 ACCELERATORS\nBEGIN\n VK_F1, 1\nEND\n', ":3: the key VK_F1 needs VIRTKEY"),
+            ('1 ACCELERATORS\nBEGIN\n "O", 1, VIRTKEY\n "o", 2, VIRTKEY\nEND\n',
+             ":4: the same key is already command 1"),
+            ('1 TOOLBAR 16\nBEGIN\nEND\n', ":1: expected #1 TOOLBAR width, height"),
+            ('1 TOOLBAR 16, 16\nBEGIN\n BUTTON\nEND\n', ":3: expected BUTTON id, SEPARATOR or END"),
+            ('1 BITMAP "missing.png"\n', ":1: cannot read missing.png"),
+            ('1 BITMAP "menus.rc"\n', ":1: menus.rc is not a PNG file"),
+            ('1 MENU\nBEGIN\n MENUITEM "a", 1\nEND\n1 MENU\nBEGIN\n MENUITEM "b", 2\nEND\n',
+             ":5: #1 of type #4 is already defined at"),
+            ('1 ICON "x"\n', ":1: expected NAME MENU, ACCELERATORS, TOOLBAR or BITMAP"),
+        ]
+        for text, message in cases:
+            with self.subTest(text=text):
+                out, err = self.compile_script(text)
+                self.assertIsNone(out)
+                self.assertIn(message, err)
+
     def test_dialogs_compile_to_records_under_the_dialog_type(self):
         code, err = self.run_resgen(dialogs=[self.write("a.dlg", self.DIALOG)])
         self.assertEqual((code, err), (0, ""))

@@ -1,0 +1,252 @@
+#pragma once
+// The item window: an owner-drawn child window that shows a model's items through a rendering strategy.
+
+#include "Libs/qocore/QoString.h"
+#include "gui/reldisp/QoRelDispItemDataSource.h"
+#include "platform/mfc/Wnd.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class QoRelDispRenderingBase;
+
+class QoRelDisp : public CWnd, public QoRelDispItemDataSource
+{
+    DECLARE_DYNAMIC(QoRelDisp)
+public:
+    // The rendering base stays the caller's; it must outlive the window.
+    explicit QoRelDisp(QoRelDispRenderingBase* renderingBase);
+    ~QoRelDisp() override;
+
+    bool Create(CWnd* parent, int x, int y, int cx, int cy, bool hScroll, bool vScroll, UINT id,
+                bool leftScrollBar, DWORD style = 0, DWORD exStyle = 0);
+
+    QoRelDispRenderingBase* GetRenderingBase() const { return renderingBase; }
+    QoRelDispItem GetFocusItem() const { return printing ? 0 : focusItem; }
+    void SetVertical(bool isVertical, bool relayout);
+    void SetAxisDirection(int axis, int direction);
+    float GetZoom() const { return zoom; }
+    CDC* GetPaintDC() const { return paintDC; }
+    void SetPaintDC(CDC* dc) { paintDC = dc; }
+    void EndEditForced(bool commit);
+    void EndEditCommit() { EndEditForced(true); }
+    bool EndEditValidated(bool commit);
+    RECT GetVisibleContentRect();
+    void UnzoomRect(RECT& rect) const;
+    int GetRectVisibility(const RECT& contentRect);
+    bool IsRectWhollyVisible(const RECT& contentRect) { return GetRectVisibility(contentRect) == 2; }
+    void SetEmptyText(const QoString& text) { emptyText = text; }
+    bool IsLayoutPending() const { return layoutPending; }
+    bool HasLaidOutOnce() const { return laidOutOnce; }
+    bool IsScrollBarShown(int axis) const { return axis == SB_HORZ ? hScrollShown : vScrollShown; }
+    bool IsScrollBarWanted(int axis) const { return axis == SB_HORZ ? hScrollWanted : vScrollWanted; }
+    bool IsScrollBarVisible(int axis) const { return IsScrollBarShown(axis) || IsScrollBarWanted(axis); }
+    CScrollBar* GetScrollBar(int axis) const;
+    int GetScrollBarSize() const { return scrollBarSize; }
+
+    // --- data source ---
+    CWnd* GetWindow() override { return this; }
+    CWnd* GetRootWindow() override;
+    bool IsEmbedded() const override { return embedded; }
+    int GetAxisDirection(int axis) const override { return axisDirection[axis == 0 ? 0 : 1]; }
+    void OnContentMouseMove(POINT contentPoint);
+    void GetItemAreaRect(RECT& out) override;
+    bool IsLastItem(QoRelDispItem item) override;
+    QoRelDispRenderItemDataBase* HitTest(POINT contentPoint) override;
+    QoRelDispRenderItemDataBase* FindRenderData(QoRelDispItem item, bool wantLink, bool skipHidden,
+                                                bool skipLocked) override;
+    bool ScrollRectIntoView(const RECT& rect) override;
+    bool IsItemSelected(QoRelDispItem item) override;
+    void EnsureItemVisible(QoRelDispItem item, bool expanded) override;
+    void OnItemExpansionChanged(QoRelDispItem item, bool expanded) override;
+    void OnItemExpanded(QoRelDispItem item) override;
+    void OnItemCollapsed(QoRelDispItem item) override;
+    void RelayoutAll(CDC* dc) override { Relayout(dc, false); }
+    void RefreshItem(QoRelDispItem item, CDC* dc, bool keepState) override;
+    void InvalidateAll() override;
+    void InvalidateContentRect(const RECT& rect) override;
+    void RedrawWindow(UINT flags) override;
+    int GetLeftScrollBarWidth() const override;
+    void GetItemOrigin(POINT& out, const QoRelDispRenderItemDataBase* data, bool lessLeftBar) override;
+    void GetScrollOffset(POINT& out, bool lessLeftBar) override;
+    void GetScrollOffsetNoPartial(POINT& out, bool lessLeftBar) override;
+    void GetPartialPaintOffset(POINT& out) override;
+    bool IsVertical() const override { return vertical; }
+    void GetPrintRect(RECT& out) override { out = printRect; }
+    bool IsPaintingOverview() const override { return paintWholeExtent; }
+    float GetOverviewScale() const override { return overviewScale; }
+
+    // --- the window's own operations ---
+    virtual bool IsActive();
+    virtual void OnMouseLeft();
+    virtual bool PreKeyDown(UINT, UINT, UINT) { return false; }
+    virtual bool PreKeyUp(UINT, UINT, UINT) { return false; }
+    virtual bool PreChar(UINT, UINT, UINT) { return false; }
+    virtual bool PostKeyDown(UINT, UINT, UINT) { return false; }
+    virtual bool PostKeyUp(UINT, UINT, UINT) { return false; }
+    virtual bool PostChar(UINT, UINT, UINT) { return false; }
+    virtual void CollectVisibleDescendants(QoRelDispItem item, std::vector<QoRelDispItem>& out);
+    virtual void Relayout(CDC* dc, bool full);
+    virtual void RequestLayout(bool full, bool redraw);
+    void RequestLayout() { layoutPending = true; }
+    void RequestLayout(bool full)
+    {
+        layoutPending = true;
+        layoutFull = full;
+    }
+    virtual bool EnsureLayout(CDC* dc);
+    virtual QoRelDispRenderItemDataBase* RecreateItemView(QoRelDispItem item, CDC* dc, bool keepState);
+    virtual void OnItemViewRecreated(QoRelDispItem) {}
+    virtual QoRelDispItem GetRootItem() = 0;
+    virtual bool HasChildren(QoRelDispItem item);
+    virtual void GetChildren(QoRelDispItem item, std::vector<QoRelDispItem>& children) = 0;
+    virtual int GetItemGapFactor() { return 1; }
+    virtual void OnSized(UINT&, int&, int&) {}
+    virtual void UpdateScrollBars();
+    virtual int GetLineScrollStep() { return 17; }
+    virtual void Scroll(int axis, UINT code, int count);
+    virtual bool BringItemIntoView(QoRelDispItem item, const RECT* margins);
+    virtual void BringItemIntoViewAfterLayout(QoRelDispItem item) { scrollItemAfterLayout = item; }
+    virtual void OnCreated() {}
+    virtual bool OnBackgroundButtonDown(bool, POINT) { return false; }
+    virtual bool OnBackgroundDoubleClick(bool, POINT) { return false; }
+    virtual void OnItemClicked(QoRelDispItem, bool) {}
+    virtual bool DefersSelectionOnPress(QoRelDispItem) { return false; }
+    virtual void OnScrolled() {}
+    virtual void OnEmbeddedScrolled() {}
+    virtual bool ZoomToRect(const RECT& rect);
+    virtual bool ZoomToFit();
+    virtual void OnZoomApplied(float) {}
+    virtual void ExpandAllBelow(QoRelDispItem item);
+    virtual void CollapseAllBelow(QoRelDispItem item);
+    virtual void ExpandRecursive(QoRelDispItem item, std::vector<QoRelDispItem> visited);
+    virtual void CollapseRecursive(QoRelDispItem item, std::vector<QoRelDispItem> visited);
+    virtual UINT MapArrowKey(UINT key);
+    virtual void Invalidate(bool erase = true);
+
+    // Scrolling.
+    int GetScrollPos(int axis) const;
+    void GetScrollPos(POINT& out) const;
+    void SetScrollPos(int axis, int pos, bool redraw);
+    void GetScrollInfo(int axis, SCROLLINFO& info, UINT mask = SIF_ALL) const;
+    void SetScrollInfo(int axis, SCROLLINFO& info, bool redraw);
+    void SetScrollBarWanted(int axis, bool wanted);
+    void SetAutoScroll(int axis, bool on) { (axis == SB_HORZ ? hAutoScroll : vAutoScroll) = on; }
+    void ShowScrollBar(int axis, bool show);
+    void EnableScrollBarArrows(int axis, UINT arrows);
+    void PlaceScrollBars();
+
+    // --- selection ---
+    virtual void ClearSelection() { DeselectAll(); }
+    virtual void SelectItem(QoRelDispItem item, bool clearOthers, bool shiftRange);
+    virtual void SetSelection(QoRelDispItem item, bool clearOthers, bool shiftRange, bool setFocus);
+    virtual void DeselectAll();
+    virtual void SetFocusItem(QoRelDispItem item);
+    virtual QoRelDispItem DeselectItem(QoRelDispItem item);
+    virtual void OnItemSelected(QoRelDispItem) {}
+    virtual void OnItemDeselected(QoRelDispItem item);
+    virtual void OnFocusItemChanged(QoRelDispItem) {}
+    virtual void OnFocusItemLeft(QoRelDispItem) {}
+    virtual void PurgeSelection();
+    QoRelDispItem GetAnchorItem() const { return anchorItem; }
+    void RemoveFromSelection(QoRelDispItem item);
+    bool ToggleItemSelection(QoRelDispItem item);
+    void SetAnchorItem(QoRelDispItem item);
+    size_t GetSelectedCount() const { return selection.size(); }
+    QoRelDispItem GetSelectedItem(size_t index) const
+    {
+        return index < selection.size() ? selection[index] : 0;
+    }
+    QoRelDispItem GetFirstSelectedItem() const { return selection.empty() ? 0 : selection.front(); }
+    bool IsMultiSelect() const { return multiSelect; }
+    void SetMultiSelect(bool on) { multiSelect = on; }
+    bool ClearsOnEmptyClick() const { return clearOnEmptyClick; }
+    void SetPendingSelect(QoRelDispItem item) { pendingSelect = item; }
+    QoRelDispItem GetPendingSelect() const { return pendingSelect; }
+    void SetPendingDeselect(QoRelDispItem item) { pendingDeselect = item; }
+    QoRelDispItem GetPendingDeselect() const { return pendingDeselect; }
+    QoRelDispItem GetLastVisibleDescendant(QoRelDispItem item);
+    const std::vector<QoRelDispItem>& GetSelection() const { return selection; }
+    std::vector<QoRelDispItem>& SelectionVector() { return selection; }
+    const std::vector<QoRelDispItem>& GetAnchorSnapshot() const { return anchorSnapshot; }
+    RECT GetSelectionBounds(bool skipKinds);
+
+    // Settings the rendering base reads.
+    bool ctrlClickToggles = true;
+    bool clearOnEmptyClick = false;
+    bool rectTouchSelects = true;
+    bool keyboardReachesRoot = false;
+    int dropTolerance = 4;
+    bool collapseAllKey = false;
+    bool keepCursorOverMain = false;
+    bool keepCursorOverSecondary = false;
+    bool rubberBandShown = false;
+    bool rubberBandFrame = false;
+    RECT rubberBandRect{};
+    bool findRoot = true;
+    bool multiSelect = false;
+    bool notifyFocusAlways = false;
+    bool scrollFocusAlways = true;
+    bool scrollFocusMain = true;
+    bool scrollFocusCross = true;
+    bool printSelectionOnly = false;
+    bool hotTrackingLeave = false;
+
+protected:
+    // Message handlers.
+    void OnSize(UINT type, int cx, int cy);
+    void OnPaint();
+    void OnKeyDownMessage(UINT key, UINT repeat, UINT flags);
+    void OnKeyUpMessage(UINT key, UINT repeat, UINT flags);
+    void OnCharMessage(UINT ch, UINT repeat, UINT flags);
+    void OnLButtonDownMessage(UINT flags, POINT point);
+    void OnLButtonUpMessage(UINT flags, POINT point);
+    void OnLButtonDblClkMessage(UINT flags, POINT point);
+    void OnRButtonDownMessage(UINT flags, POINT point);
+    void OnMouseMoveMessage(UINT flags, POINT point);
+    bool OnMouseWheelMessage(UINT flags, short delta, POINT screenPoint);
+    void OnMouseHWheelMessage(short delta);
+    POINT ToContent(POINT clientPoint) const;
+    DECLARE_MESSAGE_MAP()
+
+    QoRelDispRenderingBase* renderingBase;
+    bool embedded = false;
+    std::unique_ptr<CScrollBar> hScrollBar;
+    std::unique_ptr<CScrollBar> vScrollBar;
+    int scrollBarSize = 16;
+    bool leftScrollBar = false;
+    bool hScrollWanted = false;
+    bool vScrollWanted = false;
+    bool hScrollShown = false;
+    bool vScrollShown = false;
+    bool hScrollRepaint = false;
+    bool vScrollRepaint = false;
+    bool hAutoScroll = false;
+    bool vAutoScroll = false;
+    int axisDirection[2] = {1, 1};
+    bool vertical = true;
+    bool layoutPending = false;
+    bool layoutFull = false;
+    bool laidOutOnce = false;
+    bool suppressInvalidate = false;
+    bool contentChanged = false;
+    bool paintWholeExtent = false;
+    float overviewScale = 1.0f;
+    bool doubleBuffer = true;
+    RECT printRect{};
+    bool partialPaint = false;
+    POINT partialOffset{};
+    QoString emptyText;
+    QoRelDispItem scrollItemAfterLayout = 0;
+    bool hasFocus = false;
+    bool forwarded = false;
+    int lastButton = 3;
+
+    std::vector<QoRelDispItem> selection;
+    QoRelDispItem focusItem = 0;
+    QoRelDispItem anchorItem = 0;
+    std::vector<QoRelDispItem> anchorSnapshot;
+    QoRelDispItem pendingSelect = 0;
+    QoRelDispItem pendingDeselect = 0;
+};

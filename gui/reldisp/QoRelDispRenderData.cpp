@@ -1,0 +1,146 @@
+#include "gui/reldisp/QoRelDispRenderData.h"
+
+#include "gui/reldisp/QoRelDispItemDataSource.h"
+#include "gui/reldisp/QoRelDispItemView.h"
+#include "gui/reldisp/QoRelDispLayer.h"
+
+#include <new>
+
+void QoRelDispRenderItemDataBase::Init(QoRelDispItem newItem, QoRelDispItemViewBase_NoCellId* view,
+                                       QoRelDispItem parent, bool isSecondary)
+{
+    item = newItem;
+    itemView = view;
+    parentItem = parent;
+    secondary = isSecondary;
+    rect = RECT{};
+    hitRect = RECT{};
+    linked = nullptr;
+    hostsWindows = 0;
+    layer = view != nullptr ? view->GetItemLayer(newItem, view, parent) : nullptr;
+}
+
+void QoRelDispRenderItemDataBase::Reset()
+{
+    hostsWindows = 0;
+}
+
+void QoRelDispRenderItemDataBase::MoveTo(POINT position, POINT anchor)
+{
+    const LONG fromX = anchor.x == -1 ? rect.right : rect.left;
+    const LONG fromY = anchor.y == -1 ? rect.bottom : rect.top;
+    const LONG dx = position.x - fromX;
+    const LONG dy = position.y - fromY;
+    if (dx != 0 || dy != 0)
+        MoveBy(dx, dy);
+}
+
+void QoRelDispRenderItemDataBase::MoveBy(LONG dx, LONG dy)
+{
+    for (RECT* r : {&rect, &hitRect})
+    {
+        r->left += dx;
+        r->right += dx;
+        r->top += dy;
+        r->bottom += dy;
+    }
+}
+
+RECT QoRelDispRenderItemDataBase::GetHitRect() const
+{
+    const bool hasHitRect = hitRect.right - hitRect.left > 0 || hitRect.bottom - hitRect.top > 0;
+    return hasHitRect ? hitRect : rect;
+}
+
+bool QoRelDispRenderItemDataBase::IsOnVisibleLayer() const
+{
+    return layer == nullptr || layer->visible;
+}
+
+bool QoRelDispRenderItemDataBase::HasWaypointParent() const
+{
+    if (parentItem == 0 || itemView == nullptr || itemView->GetDataSource() == nullptr)
+        return false;
+    QoRelDispItemViewBase_NoCellId* parentView = itemView->GetDataSource()->GetItemView(parentItem);
+    return parentView != nullptr && parentView->GetKind() == 3;
+}
+
+void QoRelDispRenderItemDataBase_GridItem::InitGrid(QoRelDispItem newItem,
+                                                    QoRelDispItemViewBase_NoCellId* view, SIZE gridSize,
+                                                    QoRelDispItem parent, const RECT& margins, bool fill,
+                                                    bool isSecondary)
+{
+    Init(newItem, view, parent, isSecondary);
+    // A model that reports a negative size gets an empty grid, not a huge allocation.
+    columns = gridSize.cx > 0 ? gridSize.cx : 0;
+    rows = gridSize.cy > 0 ? gridSize.cy : 0;
+    itemMargins = margins;
+    fillBackgrounds = fill ? 1 : 0;
+    AllocateCells();
+}
+
+void QoRelDispRenderItemDataBase_GridItem::AllocateCells()
+{
+    cells.reset();
+    const long long count = (long long)columns * rows;
+    if (count <= 0 || count > (1LL << 28))
+        return;
+    cells.reset(new (std::nothrow) QoRelDispCellRecord[size_t(count)]);
+}
+
+void QoRelDispRenderItemDataBase_GridItem::Reset()
+{
+    QoRelDispRenderItemDataBase::Reset();
+    AllocateCells();
+}
+
+void QoRelDispRenderItemDataBase_GridItem::Draw(CDC* dc, POINT scrollOffset, const RECT* clip, bool visible)
+{
+    if (itemView != nullptr)
+        itemView->DrawItem(dc, this, scrollOffset, clip, visible);
+}
+
+QoRelDispCellRecord* QoRelDispRenderItemDataBase_GridItem::CellAtPoint(POINT point)
+{
+    for (int i = CellCount() - 1; i >= 0; --i)
+        if (QoRelDispPtInRect(cells[size_t(i)].hitRect, point))
+            return &cells[size_t(i)];
+    return nullptr;
+}
+
+QoRelDispCellRecord* QoRelDispRenderItemDataBase_GridItem::GetCellRecord(QoRelDispCell cell)
+{
+    if (!cells || cell.x < 0 || cell.y < 0 || cell.x >= columns || cell.y >= rows)
+        return nullptr;
+    return &cells[size_t(cell.x) + size_t(columns) * size_t(cell.y)];
+}
+
+const QoRelDispCellRecord* QoRelDispRenderItemDataBase_GridItem::GetCellRecord(QoRelDispCell cell) const
+{
+    return const_cast<QoRelDispRenderItemDataBase_GridItem*>(this)->GetCellRecord(cell);
+}
+
+void QoRelDispRenderItemDataBase_GridItem::SetCellRecord(const QoRelDispCellRecord& record)
+{
+    QoRelDispCellRecord* slot = GetCellRecord(record.id);
+    if (slot == nullptr)
+        return;
+    *slot = record;
+    if (record.kind == 6 || record.kind == 7)
+        hostsWindows = 1;
+    if (record.id.x == 0 && record.id.y == 0)
+        rect = QoRelDispNormalized(record.drawRect);
+}
+
+void QoRelDispRenderItemDataBase_GridItem::MoveBy(LONG dx, LONG dy)
+{
+    QoRelDispRenderItemDataBase::MoveBy(dx, dy);
+    for (int i = 0; i < CellCount(); ++i)
+        for (RECT* r : {&cells[size_t(i)].drawRect, &cells[size_t(i)].hitRect})
+        {
+            r->left += dx;
+            r->right += dx;
+            r->top += dy;
+            r->bottom += dy;
+        }
+}

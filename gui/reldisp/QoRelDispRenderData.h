@@ -1,0 +1,98 @@
+#pragma once
+// Render data: the laid-out geometry of one item (and of the cells of a grid item).
+
+#include "gui/reldisp/QoRelDispTypes.h"
+
+#include <memory>
+
+class CDC;
+class CPen;
+class QoRelDispItemViewBase_NoCellId;
+class QoRelDispBasisGuiElement;
+class QoRelDispLayer;
+
+class QoRelDispRenderItemDataBase
+{
+public:
+    QoRelDispRenderItemDataBase() = default;
+    QoRelDispRenderItemDataBase(const QoRelDispRenderItemDataBase&) = delete;
+    QoRelDispRenderItemDataBase& operator=(const QoRelDispRenderItemDataBase&) = delete;
+    virtual ~QoRelDispRenderItemDataBase() = default;
+
+    virtual void Init(QoRelDispItem item, QoRelDispItemViewBase_NoCellId* view, QoRelDispItem parent,
+                      bool secondary);
+    virtual void Reset();
+    // Moves the item so that one corner lands on the position: the right (bottom) edge when
+    // anchor.x (anchor.y) is -1, else the left (top) edge.
+    virtual void MoveTo(POINT position, POINT anchor);
+    virtual void Draw(CDC* dc, POINT scrollOffset, const RECT* clip, bool visible) = 0;
+    virtual RECT GetHitRect() const;
+    virtual bool IsPlaceholder() const { return false; }
+
+    bool IsOnVisibleLayer() const;
+    bool HasWaypointParent() const;
+
+    QoRelDispItem item = 0;
+    QoRelDispItemViewBase_NoCellId* itemView = nullptr;
+    QoRelDispItem parentItem = 0;
+    bool secondary = false;
+    QoRelDispRenderItemDataBase* linked = nullptr;
+    int hostsWindows = 0;
+    RECT rect{};
+    RECT hitRect{};
+    QoRelDispLayer* layer = nullptr;
+
+protected:
+    // Moves both rectangles (and, in grid items, the cells) by the offset.
+    virtual void MoveBy(LONG dx, LONG dy);
+};
+
+// One cell of a grid item's layout.
+struct QoRelDispCellRecord
+{
+    QoRelDispCell id{};
+    RECT drawRect{};
+    RECT hitRect{};
+    int kind = 0;
+    QoRelDispBasisGuiElement* element = nullptr;
+    QoRelDispCell spanOrigin{};
+    CPen* bottomLinePen = nullptr;
+    CPen* rightLinePen = nullptr;
+};
+
+class QoRelDispRenderItemDataBase_GridItem : public QoRelDispRenderItemDataBase
+{
+public:
+    void InitGrid(QoRelDispItem item, QoRelDispItemViewBase_NoCellId* view, SIZE gridSize,
+                  QoRelDispItem parent, const RECT& itemMargins, bool fillBackgrounds, bool secondary);
+    void Reset() override;
+    void Draw(CDC* dc, POINT scrollOffset, const RECT* clip, bool visible) override;
+    // The record with the highest index whose hit rectangle holds the point; none without cells.
+    virtual QoRelDispCellRecord* CellAtPoint(POINT point);
+
+    QoRelDispCellRecord* GetCellRecord(QoRelDispCell cell);
+    const QoRelDispCellRecord* GetCellRecord(QoRelDispCell cell) const;
+    void SetCellRecord(const QoRelDispCellRecord& record);
+    int CellCount() const { return cells ? columns * rows : 0; }
+    QoRelDispCellRecord* Cells() { return cells.get(); }
+
+    RECT itemMargins{};
+    int fillBackgrounds = 0;
+    int columns = 0;
+    int rows = 0;
+
+protected:
+    void MoveBy(LONG dx, LONG dy) override;
+
+private:
+    void AllocateCells();
+    std::unique_ptr<QoRelDispCellRecord[]> cells;
+};
+
+// Stands for an item whose full layout is postponed; draws nothing.
+class QoRelDispRenderItemDataBase_Placeholder : public QoRelDispRenderItemDataBase
+{
+public:
+    void Draw(CDC*, POINT, const RECT*, bool) override {}
+    bool IsPlaceholder() const override { return true; }
+};
