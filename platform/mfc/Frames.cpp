@@ -442,8 +442,10 @@ void CFrameWnd::QoSetMenu(const std::vector<QoMenuItem>& menus)
         AppendItems(sub, menu.items, m_menuCommands);
         bar->Append(sub, MenuText(menu.text));
     }
-    delete top->GetMenuBar();
+    // The frame lets go of its old menu bar before that is deleted.
+    wxMenuBar* old = top->GetMenuBar();
     top->SetMenuBar(bar);
+    delete old;
 }
 
 void CFrameWnd::UpdateMenuStates(wxMenu* menu)

@@ -399,7 +399,7 @@ BOOL CDockingManager::AddPane(CBasePane* pane, BOOL)
 {
     if (pane == nullptr || pane->QoGetWxWindow() == nullptr)
         return FALSE;
-    if (std::find(m_panes.begin(), m_panes.end(), pane) != m_panes.end())
+    if (!pane->QoTakesPlaceInLayout() || std::find(m_panes.begin(), m_panes.end(), pane) != m_panes.end())
         return TRUE;
     wxAuiPaneInfo info;
     pane->QoDescribe(info);

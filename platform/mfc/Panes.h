@@ -105,6 +105,8 @@ public:
     CDockingManager* QoGetDockingManager() const { return m_manager; }
     // Layer: toolbars are fixed-size rows of their own; docking panes have captions and sizes.
     virtual bool QoIsToolBarPane() const { return false; }
+    // Layer: whether the pane is laid out by the docking manager (the menu bar is the frame's own).
+    virtual bool QoTakesPlaceInLayout() const { return true; }
     // Layer: the toolkit's description of the pane in its docking manager.
     virtual void QoDescribe(wxAuiPaneInfo& info) const;
     // Layer: the frame's docking manager took or released the pane.

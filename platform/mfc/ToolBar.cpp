@@ -275,6 +275,38 @@ CMFCToolBarMenuButton::CMFCToolBarMenuButton(UINT id, std::vector<QoMenuItem> it
 {
 }
 
+CMFCToolBarMenuButton::CMFCToolBarMenuButton(UINT id, HMENU menu, int image, LPCWSTR text, BOOL userTool)
+    : CMFCToolBarButton(id, image, text, userTool), m_items(QoMenuItemsFromMenu(menu))
+{
+}
+
+namespace
+{
+void AppendItemsTo(HMENU menu, const std::vector<QoMenuItem>& items)
+{
+    for (const QoMenuItem& item : items)
+    {
+        if (!item.items.empty())
+        {
+            HMENU sub = CreatePopupMenu();
+            AppendItemsTo(sub, item.items);
+            AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), item.text.c_str());
+        }
+        else if (item.id == 0)
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        else
+            AppendMenuW(menu, MF_STRING, item.id, item.text.c_str());
+    }
+}
+} // namespace
+
+HMENU CMFCToolBarMenuButton::CreateMenu() const
+{
+    HMENU menu = CreatePopupMenu();
+    AppendItemsTo(menu, m_items);
+    return menu;
+}
+
 void CMFCToolBarMenuButton::CopyFrom(const CMFCToolBarButton& source)
 {
     CMFCToolBarButton::CopyFrom(source);
@@ -868,7 +900,7 @@ int CMFCToolBar::InsertButton(const CMFCToolBarButton& button, INT_PTR index)
         index = INT_PTR(m_buttons.size());
     copy->OnChangeParentWnd(this);
     m_buttons.insert(m_buttons.begin() + index, std::move(copy));
-    Rebuild();
+    QoRebuild();
     return int(index);
 }
 
@@ -885,7 +917,7 @@ BOOL CMFCToolBar::RemoveButton(int index)
         return FALSE;
     m_buttons[size_t(index)]->OnChangeParentWnd(nullptr);
     m_buttons.erase(m_buttons.begin() + index);
-    Rebuild();
+    QoRebuild();
     return TRUE;
 }
 
@@ -894,7 +926,7 @@ void CMFCToolBar::RemoveAllButtons()
     for (auto& button : m_buttons)
         button->OnChangeParentWnd(nullptr);
     m_buttons.clear();
-    Rebuild();
+    QoRebuild();
 }
 
 CMFCToolBarButton* CMFCToolBar::GetButton(int index) const
@@ -934,16 +966,16 @@ int CMFCToolBar::ReplaceButton(UINT id, const CMFCToolBarButton& button, BOOL al
             break;
     }
     if (replaced > 0)
-        Rebuild();
+        QoRebuild();
     return replaced;
 }
 
 void CMFCToolBar::AdjustLayout()
 {
-    Rebuild();
+    QoRebuild();
 }
 
-void CMFCToolBar::Rebuild()
+void CMFCToolBar::QoRebuild()
 {
     if (m_bar == nullptr)
         return;
@@ -1100,7 +1132,7 @@ void CMFCToolBar::EnableCustomizeButton(BOOL enable, int customizeCommand, LPCWS
 {
     m_customizeCommand = enable ? customizeCommand : 0;
     m_customizeText = text != nullptr ? text : u"";
-    Rebuild();
+    QoRebuild();
 }
 
 CMFCToolBarImages* CMFCToolBar::GetImages()
@@ -1176,7 +1208,7 @@ BOOL CMFCToolBar::LoadToolBar(UINT resourceId, UINT, UINT, BOOL locked, UINT, UI
         button->OnChangeParentWnd(this);
         m_buttons.push_back(std::move(button));
     }
-    Rebuild();
+    QoRebuild();
     if (CFrameWnd* frame = QoTargetFrame())
         frame->SendMessage(AFX_WM_RESETTOOLBAR, WPARAM(resourceId));
     return TRUE;
@@ -1252,6 +1284,6 @@ BOOL CMFCToolBar::LoadState(LPCWSTR profileName, int index, UINT id)
     m_buttons = std::move(loaded);
     for (auto& button : m_buttons)
         button->OnChangeParentWnd(this);
-    Rebuild();
+    QoRebuild();
     return TRUE;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/mfc/Frames.h"
+#include "platform/mfc/Menu.h"
 #include "platform/mfc/Panes.h"
 
 class CComboBox;
@@ -106,6 +107,10 @@ public:
     CMFCToolBarMenuButton() = default;
     CMFCToolBarMenuButton(UINT id, std::vector<QoMenuItem> items, int image, LPCWSTR text = nullptr,
                           BOOL userTool = FALSE);
+    // The items of the popup menu (which stays the caller's).
+    CMFCToolBarMenuButton(UINT id, HMENU menu, int image, LPCWSTR text = nullptr, BOOL userTool = FALSE);
+    // A new popup menu of the items; the caller destroys it.
+    HMENU CreateMenu() const;
     void CopyFrom(const CMFCToolBarButton& source) override;
     void QoSave(QoButtonArchive& archive) const override;
     BOOL QoLoad(QoButtonArchive& archive) override;
@@ -286,15 +291,18 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     CFrameWnd* QoTargetFrame() const;
 
+    // Shows the buttons as they are now.
+    virtual void QoRebuild();
+
+    std::vector<std::unique_ptr<CMFCToolBarButton>> m_buttons;
+    UINT m_resourceId = 0;
+
 private:
-    void Rebuild();
     std::u16string RegistryPath(LPCWSTR profileName, int index, UINT id) const;
     void OnToolbarRightClick(int screenX, int screenY);
     void ShowStatusFor(int index);
 
-    std::vector<std::unique_ptr<CMFCToolBarButton>> m_buttons;
     wxAuiToolBar* m_bar = nullptr;
-    UINT m_resourceId = 0;
     int m_customizeCommand = 0;
     std::u16string m_customizeText;
     int m_statusIndex = -1;

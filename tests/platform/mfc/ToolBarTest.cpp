@@ -84,6 +84,28 @@ TEST_F(ToolBarTest, AResourceGivesButtonsSeparatorsAndImagesAndTellsTheFrame)
     EXPECT_FALSE(frame->m_misc.LoadToolBar(60999)) << "no such resource";
 }
 
+// The program's own toolbar resource as the resource scripts compile it.
+TEST_F(ToolBarTest, TheProgramsMainToolbarHasItsButtonsAndImages)
+{
+    CMFCToolBar& bar = frame->m_properties;
+    ASSERT_TRUE(bar.LoadToolBar(128));
+    EXPECT_EQ((std::vector<UINT>{57600, 57601, 57603, 0, 57607, 0, 57643, 57644, 0, 57635, 57634, 57637, 0,
+                                 57636, 15540}),
+              Ids(bar));
+    EXPECT_EQ(128u, record.resets.back());
+    for (int i = 0; i < bar.GetCount(); ++i)
+        if (!bar.GetButton(i)->IsSeparator())
+        {
+            const int image = bar.GetButton(i)->GetImage();
+            EXPECT_GE(image, 0) << "button " << i;
+            EXPECT_LT(image, CMFCToolBar::GetImages()->GetCount());
+            EXPECT_TRUE(CMFCToolBar::GetImages()->QoGetBitmap(image).ConvertToImage().HasAlpha());
+        }
+    for (UINT resource : {156u, 166u, 168u, 170u, 172u, 512u})
+        EXPECT_TRUE(CMFCToolBar::AddToolBarForImageCollection(resource)) << resource;
+    EXPECT_GE(GetCmdMgr()->GetCmdImage(32841), 0) << "the level combo's image";
+}
+
 TEST_F(ToolBarTest, ImageCollectionKeepsEachCommandsFirstImage)
 {
     const int open = GetCmdMgr()->GetCmdImage(cmdOpen);
