@@ -619,10 +619,21 @@ BOOL CDockingManager::QoLoadLayout(const std::u16string& layout)
             return FALSE;
     if (!m_aui->LoadPerspective(text, false))
         return FALSE;
-    // Captions are the panes' own, not those of the run that stored the layout.
+    // The layout says where panes are and whether they show; what kind of pane each is (toolbar or
+    // docking pane, its caption, buttons and sizes) stays the pane's own.
+    const unsigned placeBits = wxAuiPaneInfo::optionHidden | wxAuiPaneInfo::optionFloating;
     for (const CBasePane* pane : m_panes)
         if (wxAuiPaneInfo* info = QoGetInfo(pane))
-            info->Caption(QoWxString(pane->QoGetWindowText().c_str()));
+        {
+            wxAuiPaneInfo own;
+            pane->QoDescribe(own);
+            info->state = (own.state & ~placeBits) | (info->state & placeBits);
+            info->caption = own.caption;
+            info->min_size = own.min_size;
+            info->max_size = own.max_size;
+            if (own.IsFixed())
+                info->best_size = own.best_size;
+        }
     m_aui->Update();
     return TRUE;
 }

@@ -352,6 +352,41 @@ TEST_F(DockingTest, GarbageStateGivesTheDefaults)
     }
 }
 
+// A layout that reads whole but makes a toolbar a docking pane, or a docking pane a toolbar, keeps
+// each pane's kind.
+TEST_F(DockingTest, AStoredLayoutDoesNotChangeWhatKindOfPaneEachIs)
+{
+    TestFrame& first = NewFrame();
+    ASSERT_TRUE(app.SaveState(&first));
+    CloseFrame(first);
+    const std::u16string summary = app.GetRegSectionPath() + u"ControlBars-Summary";
+    CSettingsStore store(FALSE, FALSE);
+    ASSERT_TRUE(store.Open(summary.c_str()));
+    std::u16string layout;
+    ASSERT_TRUE(store.Read(u"Layout", layout));
+    // Every pane's state bits: only "docked and shown" left.
+    for (size_t at = layout.find(u";state="); at != std::u16string::npos;
+         at = layout.find(u";state=", at + 1))
+    {
+        const size_t end = layout.find(u';', at + 1);
+        layout.replace(at, end - at, u";state=0");
+    }
+    ASSERT_TRUE(store.Write(u"Layout", layout.c_str()));
+    store.Close();
+
+    TestFrame& frame = NewFrame();
+    EXPECT_TRUE(app.LoadState(&frame));
+    CDockingManager& docking = *frame.GetDockingManager();
+    EXPECT_TRUE(docking.QoGetInfo(&frame.m_main)->IsToolbar());
+    EXPECT_TRUE(docking.QoGetInfo(&frame.m_main)->IsFixed());
+    EXPECT_FALSE(docking.QoGetInfo(&frame.m_main)->HasCaption());
+    EXPECT_TRUE(docking.QoGetInfo(&frame.m_errors)->HasCaption());
+    EXPECT_TRUE(docking.QoGetInfo(&frame.m_errors)->HasCloseButton());
+    EXPECT_FALSE(docking.QoGetInfo(&frame.m_status)->IsMovable());
+    EXPECT_NEAR(Rect(frame.m_main).height, frame.m_main.CalcFixedLayout(FALSE, TRUE).cy, 1)
+        << "a toolbar row";
+}
+
 TEST_F(DockingTest, GarbageButtonsKeepTheToolbarsDefaults)
 {
     TestFrame& first = NewFrame();
