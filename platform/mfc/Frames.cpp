@@ -13,6 +13,7 @@
 #include <wx/menu.h>
 
 #include "platform/mfc/GdiObjects.h"
+#include "platform/mfc/Panes.h"
 #include "platform/mfc/WinApp.h"
 
 namespace
@@ -253,6 +254,12 @@ void CFrameWnd::GetMessageString(UINT, std::u16string& text) const
 
 void CFrameWnd::SetMessageText(LPCWSTR text)
 {
+    // A status bar of the frame shows the text in its message pane.
+    if (CWnd* bar = GetDlgItem(int(AFX_IDW_STATUS_BAR)))
+    {
+        bar->SetWindowText(text != nullptr ? text : u"");
+        return;
+    }
     if (wxFrame* top = QoGetTopFrame(); top != nullptr && top->GetStatusBar() != nullptr)
         top->SetStatusText(QoWxString(text != nullptr ? text : u""));
 }
@@ -435,8 +442,10 @@ void CFrameWnd::QoSetMenu(const std::vector<QoMenuItem>& menus)
         AppendItems(sub, menu.items, m_menuCommands);
         bar->Append(sub, MenuText(menu.text));
     }
-    delete top->GetMenuBar();
+    // The frame lets go of its old menu bar before that is deleted.
+    wxMenuBar* old = top->GetMenuBar();
     top->SetMenuBar(bar);
+    delete old;
 }
 
 void CFrameWnd::UpdateMenuStates(wxMenu* menu)
@@ -482,7 +491,6 @@ void CMDIFrameWnd::QoLogTabs() const
 }
 
 IMPLEMENT_DYNAMIC(CMDIFrameWnd, CFrameWnd)
-IMPLEMENT_DYNAMIC(CMDIFrameWndEx, CMDIFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMDIFrameWnd, CFrameWnd)
 ON_WM_CREATE()
@@ -495,13 +503,19 @@ int CMDIFrameWnd::OnCreate(LPCREATESTRUCT create)
     wxWindow* client = QoGetWxWindow();
     MakeNotebook(wxAUI_NB_TOP | wxAUI_NB_TAB_MOVE | wxAUI_NB_SCROLL_BUTTONS);
     client->Bind(wxEVT_SIZE,
-                 [this, client, alive = m_alive](wxSizeEvent& event)
+                 [this, alive = m_alive](wxSizeEvent& event)
                  {
-                     if (*alive && m_notebook != nullptr)
-                         m_notebook->SetSize(client->GetClientSize());
+                     if (*alive)
+                         QoLayoutClient();
                      event.Skip();
                  });
     return 0;
+}
+
+void CMDIFrameWnd::QoLayoutClient()
+{
+    if (m_notebook != nullptr)
+        m_notebook->SetSize(QoGetWxWindow()->GetClientSize());
 }
 
 void CMDIFrameWnd::MakeNotebook(long style)
@@ -520,13 +534,17 @@ void CMDIFrameWnd::MakeNotebook(long style)
 void CMDIFrameWnd::RecalcLayout(BOOL)
 {
     if (m_notebook != nullptr)
-        m_notebook->SetSize(QoGetWxWindow()->GetClientSize());
+        QoLayoutClient();
 }
 
-void CMDIFrameWnd::EnableMDITabs(BOOL enable, BOOL, BOOL bottom, BOOL closeButton)
+void CMDIFrameWnd::EnableMDITabs(BOOL enable, BOOL icons, BOOL bottom, BOOL closeButton)
 {
     if (m_notebook == nullptr || !enable)
         return;
+    m_tabIcons = icons != FALSE;
+    if (!m_tabIcons)
+        for (size_t i = 0; i < m_notebook->GetPageCount(); ++i)
+            m_notebook->SetPageBitmap(i, wxBitmapBundle());
     long style = wxAUI_NB_TAB_MOVE | wxAUI_NB_SCROLL_BUTTONS | (bottom ? wxAUI_NB_BOTTOM : wxAUI_NB_TOP);
     if (closeButton)
         style |= wxAUI_NB_CLOSE_ON_ACTIVE_TAB;
@@ -536,8 +554,10 @@ void CMDIFrameWnd::EnableMDITabs(BOOL enable, BOOL, BOOL bottom, BOOL closeButto
     // page it is made again, later the style changes in place.
     if (m_notebook->GetPageCount() == 0)
     {
-        m_notebook->Destroy();
+        wxAuiNotebook* old = m_notebook;
         MakeNotebook(style);
+        QoNotebookReplaced(old);
+        old->Destroy();
         return;
     }
     m_notebook->SetWindowStyleFlag(style);
@@ -609,6 +629,15 @@ CMDIChildWnd* CMDIFrameWnd::QoChildAtTab(POINT screenPoint) const
             return child;
     }
     return nullptr;
+}
+
+void CMDIFrameWnd::QoSetTabIcon(CMDIChildWnd* child, const wxBitmap& icon)
+{
+    if (m_notebook == nullptr || child == nullptr || !m_tabIcons)
+        return;
+    const int index = m_notebook->GetPageIndex(child->QoGetWxWindow());
+    if (index != wxNOT_FOUND)
+        m_notebook->SetPageBitmap(size_t(index), icon);
 }
 
 void CMDIFrameWnd::QoAddChild(CMDIChildWnd* child)
@@ -685,6 +714,94 @@ void CMDIFrameWnd::OnPageChanged()
         now->OnMDIActivate(TRUE, now, old);
     OnUpdateFrameTitle(TRUE);
     QoLogTabs();
+}
+
+// --- MDI frame with docking ---
+
+IMPLEMENT_DYNAMIC(CMDIFrameWndEx, CMDIFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMDIFrameWndEx, CMDIFrameWnd)
+ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+CMDIFrameWndEx::CMDIFrameWndEx() = default;
+
+CMDIFrameWndEx::~CMDIFrameWndEx()
+{
+    if (m_docking != nullptr)
+        m_docking->QoRelease();
+}
+
+int CMDIFrameWndEx::OnCreate(LPCREATESTRUCT create)
+{
+    if (CMDIFrameWnd::OnCreate(create) == -1)
+        return -1;
+    // The notebook of documents is the middle of the layout, the panes go around it.
+    m_docking = std::make_unique<CDockingManager>(this);
+    m_docking->QoSetCentre(QoGetNotebook());
+    return 0;
+}
+
+BOOL CMDIFrameWndEx::DestroyWindow()
+{
+    if (m_docking != nullptr)
+        m_docking->QoRelease();
+    return CMDIFrameWnd::DestroyWindow();
+}
+
+void CMDIFrameWndEx::QoLayoutClient()
+{
+    // The docking manager lays the client area out on its own size events.
+    if (m_docking == nullptr)
+        CMDIFrameWnd::QoLayoutClient();
+}
+
+void CMDIFrameWndEx::QoNotebookReplaced(wxAuiNotebook*)
+{
+    if (m_docking != nullptr)
+        m_docking->QoSetCentre(QoGetNotebook());
+}
+
+void CMDIFrameWndEx::RecalcLayout(BOOL notify)
+{
+    if (m_docking == nullptr)
+        return CMDIFrameWnd::RecalcLayout(notify);
+    m_docking->RecalcLayout();
+}
+
+BOOL CMDIFrameWndEx::EnableDocking(DWORD alignment)
+{
+    if (m_docking == nullptr)
+        return FALSE;
+    m_docking->EnableDocking(alignment & CBRS_ALIGN_ANY);
+    return TRUE;
+}
+
+BOOL CMDIFrameWndEx::AddPane(CBasePane* pane, BOOL tail)
+{
+    return m_docking != nullptr && m_docking->AddPane(pane, tail);
+}
+
+void CMDIFrameWndEx::DockPane(CBasePane* pane, UINT dockBarId, LPCRECT rect)
+{
+    if (m_docking != nullptr && m_docking->AddPane(pane))
+        m_docking->DockPane(pane, dockBarId, rect);
+}
+
+BOOL CMDIFrameWndEx::DockPaneLeftOf(CBasePane* pane, CBasePane* neighbour)
+{
+    return m_docking != nullptr && m_docking->AddPane(pane) && m_docking->DockPaneLeftOf(pane, neighbour);
+}
+
+void CMDIFrameWndEx::ShowPane(CBasePane* pane, BOOL show, BOOL delay, BOOL)
+{
+    if (m_docking != nullptr)
+        m_docking->ShowPane(pane, show, delay);
+}
+
+CBasePane* CMDIFrameWndEx::GetPane(UINT id) const
+{
+    return m_docking != nullptr ? m_docking->FindPaneByID(id) : nullptr;
 }
 
 // --- Child frame ---

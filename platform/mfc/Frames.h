@@ -15,6 +15,7 @@
 #include "platform/mfc/WndMessages.h"
 
 class wxAuiNotebook;
+class wxBitmap;
 class wxMenuBar;
 class wxFrame;
 
@@ -132,6 +133,8 @@ public:
     void EnableMDITabs(BOOL enable = TRUE, BOOL icons = TRUE, BOOL bottom = FALSE, BOOL closeButton = FALSE);
     // The child frame under a point of the tab strip (screen coordinates), or null.
     CMDIChildWnd* QoChildAtTab(POINT screenPoint) const;
+    // Layer: the icon of a child's tab, shown when the tabs were enabled with icons.
+    void QoSetTabIcon(CMDIChildWnd* child, const wxBitmap& icon);
 
     // Layer: the notebook and its pages.
     wxAuiNotebook* QoGetNotebook() const { return m_notebook; }
@@ -146,19 +149,57 @@ public:
 protected:
     DECLARE_MESSAGE_MAP()
     int OnCreate(LPCREATESTRUCT create);
+    // Layer: the client area changed size; the notebook fills it unless docking lays it out.
+    virtual void QoLayoutClient();
+    // Layer: the notebook was made again (old is destroyed right after).
+    virtual void QoNotebookReplaced(wxAuiNotebook* old) { (void)old; }
 
 private:
     void MakeNotebook(long style);
     void OnPageChanged();
 
     wxAuiNotebook* m_notebook = nullptr;
+    bool m_tabIcons = true;
     CMDIChildWnd* m_active = nullptr;
     std::vector<CMDIChildWnd*> m_children;
 };
 
+class CBasePane;
+class CDockingManager;
+
+// The MDI frame of the feature pack: panes docked around the notebook of documents by a docking
+// manager over wxAUI. Documents are notebook pages, always maximised: there is no MDI on GTK.
 class CMDIFrameWndEx : public CMDIFrameWnd
 {
     DECLARE_DYNAMIC(CMDIFrameWndEx)
+public:
+    CMDIFrameWndEx();
+    ~CMDIFrameWndEx() override;
+
+    BOOL EnableDocking(DWORD alignment);
+    // AUI has no auto-hide: panes dock, float and close.
+    BOOL EnableAutoHidePanes(DWORD alignment)
+    {
+        (void)alignment;
+        return TRUE;
+    }
+    BOOL AddPane(CBasePane* pane, BOOL tail = TRUE);
+    void DockPane(CBasePane* pane, UINT dockBarId = 0, LPCRECT rect = nullptr);
+    BOOL DockPaneLeftOf(CBasePane* pane, CBasePane* neighbour);
+    void ShowPane(CBasePane* pane, BOOL show, BOOL delay, BOOL activate);
+    CBasePane* GetPane(UINT id) const;
+    CDockingManager* GetDockingManager() const { return m_docking.get(); }
+    void RecalcLayout(BOOL notify = TRUE) override;
+    BOOL DestroyWindow() override;
+
+protected:
+    DECLARE_MESSAGE_MAP()
+    int OnCreate(LPCREATESTRUCT create);
+    void QoLayoutClient() override;
+    void QoNotebookReplaced(wxAuiNotebook* old) override;
+
+private:
+    std::unique_ptr<CDockingManager> m_docking;
 };
 
 class CMDIChildWnd : public CFrameWnd

@@ -9,6 +9,8 @@
 #include "platform/mfc/ContextMenus.h"
 #include "platform/mfc/DocView.h"
 #include "platform/mfc/Frames.h"
+#include "platform/mfc/SettingsStore.h"
+#include "platform/mfc/ToolBar.h"
 #include "platform/win32/Registry.h"
 
 namespace
@@ -341,6 +343,82 @@ BOOL CWinAppEx::SetRegistryBase(LPCWSTR section)
 {
     m_registryBase = section != nullptr ? section : u"";
     return TRUE;
+}
+
+std::u16string CWinAppEx::GetRegSectionPath(LPCWSTR postfix) const
+{
+    std::u16string path = u"Software\\" + m_pszRegistryKey + u"\\" + m_pszAppName + u"\\";
+    for (const std::u16string& part : {m_registryBase, std::u16string(postfix != nullptr ? postfix : u"")})
+        if (!part.empty())
+        {
+            path += part;
+            if (path.back() != u'\\')
+                path += u'\\';
+        }
+    return path;
+}
+
+BOOL CWinAppEx::CleanState(LPCWSTR section)
+{
+    if (section != nullptr)
+        SetRegistryBase(section);
+    std::u16string path = GetRegSectionPath();
+    path.pop_back();
+    CSettingsStore store(FALSE, FALSE);
+    return store.DeleteKey(path.c_str(), TRUE);
+}
+
+namespace
+{
+const char16_t* const summaryKey = u"ControlBars-Summary";
+} // namespace
+
+BOOL CWinAppEx::SaveState(LPCWSTR section, CMDIFrameWndEx* frame)
+{
+    if (section != nullptr)
+        SetRegistryBase(section);
+    if (frame == nullptr || frame->GetDockingManager() == nullptr)
+        return FALSE;
+    PreSaveState();
+    const std::u16string path = GetRegSectionPath();
+    CSettingsStore store(FALSE, FALSE);
+    if (!store.CreateKey((path + summaryKey).c_str()) || !store.Write(u"Version", DWORD(1)) ||
+        !store.Write(u"Layout", frame->GetDockingManager()->QoSaveLayout().c_str()))
+        return FALSE;
+    store.Close();
+    BOOL saved = TRUE;
+    for (CBasePane* pane : frame->GetDockingManager()->QoGetPanes())
+        if (auto* toolBar = dynamic_cast<CMFCToolBar*>(pane))
+            saved = toolBar->SaveState(path.c_str()) && saved;
+    return saved;
+}
+
+BOOL CWinAppEx::LoadState(LPCWSTR section, CMDIFrameWndEx* frame)
+{
+    if (section != nullptr)
+        SetRegistryBase(section);
+    if (frame == nullptr || frame->GetDockingManager() == nullptr)
+        return FALSE;
+    PreLoadState();
+    const std::u16string path = GetRegSectionPath();
+    CSettingsStore store(FALSE, TRUE);
+    std::u16string layout;
+    DWORD version = 0;
+    if (!store.Open((path + summaryKey).c_str()))
+        return FALSE;
+    const bool readable = store.Read(u"Version", version) && version == 1 && store.Read(u"Layout", layout);
+    store.Close();
+    CDockingManager* docking = frame->GetDockingManager();
+    // Buttons first: the layout then sizes the toolbars as they are.
+    for (CBasePane* pane : docking->QoGetPanes())
+        if (auto* toolBar = dynamic_cast<CMFCToolBar*>(pane))
+            toolBar->LoadState(path.c_str());
+    const BOOL loaded = readable && docking->QoLoadLayout(layout);
+    for (CBasePane* pane : docking->QoGetPanes())
+        if (pane->QoIsToolBarPane())
+            pane->RecalcLayout();
+    docking->RecalcLayout();
+    return loaded;
 }
 
 // --- The toolkit's application ---

@@ -114,8 +114,11 @@ private:
     std::vector<std::string> m_arguments;
 };
 
-// The extended application of the feature pack: the registry base of its window state and its
-// managers; the stand-in keeps the base and has no managers to start.
+class CMDIFrameWndEx;
+
+// The extended application of the feature pack: the registry base of its window state, and that
+// state itself: the frame's docking layout (panes' sides, rows, sizes, floating places, visibility)
+// and each toolbar's buttons, kept under the section's key "ControlBars-Summary" and beside it.
 class CWinAppEx : public CWinApp
 {
     DECLARE_DYNAMIC(CWinAppEx)
@@ -124,13 +127,25 @@ public:
     ~CWinAppEx() override;
     BOOL SetRegistryBase(LPCWSTR section);
     const std::u16string& GetRegistryBase() const { return m_registryBase; }
+    // "Software\<key>\<application>\<base>\<postfix>\": the full path below HKEY_CURRENT_USER,
+    // ending with a backslash (empty parts left out).
+    std::u16string GetRegSectionPath(LPCWSTR postfix = u"") const;
     // The managers exist from their Init call on; null before.
     BOOL InitContextMenuManager();
     BOOL InitKeyboardManager();
     CContextMenuManager* GetContextMenuManager() const { return m_contextMenuManager.get(); }
     CKeyboardManager* GetKeyboardManager() const { return m_keyboardManager.get(); }
-    BOOL CleanState(LPCWSTR = nullptr) { return TRUE; }
+    // Deletes the stored state under the section (the registry base when null).
+    BOOL CleanState(LPCWSTR section = nullptr);
     virtual void PreLoadState() {}
+    virtual void PreSaveState() {}
+
+    // A section name makes it the registry base first. Loading reads what it can: a layout that
+    // does not read whole, or a toolbar's buttons that do not, keep what the frame has.
+    BOOL SaveState(CMDIFrameWndEx* frame, LPCWSTR section = nullptr) { return SaveState(section, frame); }
+    BOOL LoadState(CMDIFrameWndEx* frame, LPCWSTR section = nullptr) { return LoadState(section, frame); }
+    virtual BOOL SaveState(LPCWSTR section, CMDIFrameWndEx* frame);
+    virtual BOOL LoadState(LPCWSTR section, CMDIFrameWndEx* frame);
 
 private:
     std::u16string m_registryBase;
