@@ -19,8 +19,19 @@ class QoXMLDataStore;
 class QoXMLDataLocationList;
 class QoXMLValidatorImpl;
 class QoXMLValidatorSymbolSpaceImpl;
+class QoXMLVal_SchemaValidator;
 
 using QoXMLDataNodeVector = std::vector<QoXMLData*>;
+
+// A counted handle to an implementation that lives already (QoSymbol's own constructor from a
+// pointer adopts it without a reference); the empty symbol for null.
+inline QoSymbol HoldSymbol(QoSymbolImpl* impl)
+{
+    QoSymbol held;
+    if (impl)
+        held = impl;
+    return held;
+}
 
 class QoXMLVal_ValidationComponentImpl : public QoSymbolImpl
 {
@@ -91,13 +102,87 @@ public:
     QoXMLValidatorImpl* validator = nullptr;
 };
 
-// The base of the schema components as far as the entity needs it: a schema breaks its cycles when
-// the entity that holds it lets it go.
+// The base of every schema component: the defining element, the owning schema and validator, the
+// name with its NCName test, the parent relation and the phase flags of the construction protocol
+// (load, resolve, mark, check, complete), each phase run at most once. A schema breaks the cycles
+// between its components when the entity that holds it lets it go.
 class QoXMLVal_SchemaComponentImpl : public QoXMLVal_ValidationComponentImpl
 {
 public:
+    QoXMLVal_SchemaComponentImpl() = default;
+    QoXMLVal_SchemaComponentImpl(QoXMLData* element, QoXMLVal_SchemaComponentImpl* schema,
+                                 QoXMLVal_SchemaValidator* validator);
+    ~QoXMLVal_SchemaComponentImpl() override;
+
     const QoSymbolImplClass* GetClass() const override { return GetSchemaComponentClass(); }
+    QoSymbol& GetName(QoSymbol& out) const override;
+    QoXMLData* GetXMLData() const override { return node; }
+    uint64_t GetHash() const override;
+    bool Equals(const QoSymbol& other) const override;
+    QoSymbolIteratorImpl* NewIterator() override { return nullptr; }
+    QoSymbol& GetValueText(QoSymbol& out) const override { return GetName(out); }
+    QoXMLVal_ValidationComponentImpl* SetEntity(const QoSymbol& entity) override;
+    QoXMLVal_ValidationComponentImpl* GetEntity() const override;
+    bool GenerateDTD(QoXMLDataNodeVector&, QoXMLData*, uint32_t) override { return false; }
+    bool GenerateXMLSchema(QoXMLDataNodeVector& out, QoXMLData* target, QoXMLData* context) override;
+
+    // Each class first asks CanReleaseReferences, then sets PhaseReleased and lets go.
     virtual void ReleaseReferences(QoXMLVal_ValidationComponentImpl* requester) = 0;
+    virtual bool CanReleaseReferences(QoXMLVal_ValidationComponentImpl* requester) const;
+    // Fills target's base part; each class's own CopyTo calls it first.
+    virtual void CopyTo(QoXMLVal_SchemaComponentImpl& target, QoXMLVal_SchemaComponentImpl* newSchema);
+
+    // --- construction protocol ---
+    // Attributes, then children; re-arms resolution and marking.
+    void Load();
+    virtual void ReadAttributes() {}
+    virtual void ReadChildren();
+    virtual void ResolveReferences() {}
+    virtual void PropagateMark(bool) {}
+    virtual void CheckRepresentationConstraints() {}
+    virtual void CheckComponentConstraints() {}
+    virtual void CompleteDefinition() {}
+    virtual void FinishDefinition() {}
+    void AddChild(const QoSymbol& child);
+    virtual void OnAddChild(const QoSymbol&) {}
+
+    // --- relations ---
+    // The parent once resolution has started; the empty symbol before.
+    QoSymbol GetParent() const;
+    void ClearParent() { parent = nullptr; }
+    virtual void SetParent(const QoSymbol& parentComponent);
+    // The owning schema: the schema field while no parent is visible, else the parent's schema.
+    virtual QoXMLVal_SchemaComponentImpl* GetSchema() const;
+    virtual const QoSymbol& GetComponentName() const { return QoSymbol::GetEmpty(); }
+    virtual const QoSymbol& GetTargetNamespace() const;
+    virtual const QoSymbol& GetDocumentURI() const;
+    bool IsGlobal() const { return (phaseFlags & PhaseGlobal) != 0; }
+
+    // The NCName value of a name attribute's text (collapsed); the empty symbol for an empty text.
+    // Raises kind 53 with the clause "NCName" when the text is no NCName.
+    static QoSymbol CheckNCName(const QoXMLVal_SchemaComponentImpl* component, const char16_t* text,
+                                QoXMLData* attribute);
+
+    enum : uint8_t
+    {
+        StateResolved = 1,
+        PhaseChecked = 1,
+        PhaseMarked = 2,
+        PhaseCompletedBase = 4,
+        PhaseFinished = 8,
+        PhaseReleased = 0x10,
+        PhaseGlobal = 0x20,
+    };
+
+    QoXMLVal_SchemaValidator* validator = nullptr;
+    QoXMLData* node = nullptr;
+    QoXMLVal_SchemaComponentImpl* schema = nullptr;
+    QoXMLVal_SchemaComponentImpl* definingSchema = nullptr;
+    QoSymbol name;
+    QoXMLVal_SchemaComponentImpl* parent = nullptr;
+    QoXMLVal_SchemaComponentImpl* copySource = nullptr;
+    uint8_t stateFlags = 0;
+    uint8_t phaseFlags = 0;
 };
 
 class QoXMLVal_entityImpl final : public QoXMLVal_ValidationComponentImpl
