@@ -81,6 +81,97 @@ QoSymbol NormalizeWhiteSpace(const QoSymbol& value, int mode)
     return QoSymbol(out);
 }
 
+QoSymbol ReadAttributeValue(const QoXMLData* element, const char16_t* localName)
+{
+    QoXMLDataAttr* attribute = element ? element->FindAttribute(localName) : nullptr;
+    return attribute ? AttributeValueText(attribute) : QoSymbol();
+}
+
+QoSymbol AttributeValueText(QoXMLData* attribute)
+{
+    if (!attribute)
+        return QoSymbol();
+    if (const char16_t* expanded = static_cast<QoXMLDataAttr*>(attribute)->GetExpandedValue())
+        return QoSymbol(expanded);
+    const char16_t* text = attribute->GetText();
+    if (!text)
+        return QoSymbol();
+    // The value as the information set has it: character references and the predefined entities
+    // replaced, white space characters as spaces. Other references stay as written.
+    std::u16string out;
+    for (const char16_t* p = text; *p; ++p)
+    {
+        if (*p == u'\t' || *p == u'\n' || *p == u'\r')
+        {
+            out.push_back(u' ');
+            continue;
+        }
+        if (*p != u'&')
+        {
+            out.push_back(*p);
+            continue;
+        }
+        const char16_t* end = p + 1;
+        while (*end && *end != u';' && end - p < 16)
+            ++end;
+        if (*end != u';')
+        {
+            out.push_back(*p);
+            continue;
+        }
+        const std::u16string_view name(p + 1, static_cast<size_t>(end - p - 1));
+        char32_t code = 0;
+        bool known = true;
+        if (name == u"lt")
+            code = u'<';
+        else if (name == u"gt")
+            code = u'>';
+        else if (name == u"amp")
+            code = u'&';
+        else if (name == u"apos")
+            code = u'\'';
+        else if (name == u"quot")
+            code = u'"';
+        else if (name.size() > 1 && name[0] == u'#')
+        {
+            const bool hex = name[1] == u'x';
+            const std::u16string_view digits = name.substr(hex ? 2 : 1);
+            known = !digits.empty();
+            for (char16_t d : digits)
+            {
+                int v = d >= u'0' && d <= u'9'          ? d - u'0'
+                        : hex && d >= u'a' && d <= u'f' ? d - u'a' + 10
+                        : hex && d >= u'A' && d <= u'F' ? d - u'A' + 10
+                                                        : -1;
+                if (v < 0 || code > 0x10FFFF)
+                {
+                    known = false;
+                    break;
+                }
+                code = code * (hex ? 16 : 10) + static_cast<char32_t>(v);
+            }
+            known = known && code != 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
+        }
+        else
+            known = false;
+        if (!known)
+        {
+            out.push_back(*p);
+            continue;
+        }
+        if (code > 0xFFFF)
+        {
+            code -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+        }
+        else
+            out.push_back(static_cast<char16_t>(code));
+        p = end;
+    }
+    return QoSymbol(out);
+}
+
 // ---- the schema document ----
 
 const QoSymbolImplClass* QoXMLVal_SchemaImpl::GetSchemaClass()
@@ -139,8 +230,7 @@ void QoXMLVal_SchemaImpl::ReadAttributes()
 {
     if (!node)
         return;
-    if (const char16_t* ns = node->GetAttributeValue(u"targetNamespace", nullptr); ns && *ns)
-        targetNamespace = QoSymbol(ns);
+    targetNamespace = ReadAttributeValue(node, u"targetNamespace");
     if (const char16_t* text = node->GetAttributeValue(u"finalDefault", nullptr))
     {
         finalDefaultStated = true;
@@ -168,6 +258,12 @@ void QoXMLVal_SchemaImpl::OnAddChild(const QoSymbol& child)
         RaiseComponentError(k_Schema_sch_props_correct, sourceUnit, __LINE__, u"2",
                             QoXMLValidatorExceptionValue::Make(component->name, QoSymbol()), validator, child,
                             at->second);
+}
+
+void QoXMLVal_SchemaImpl::AddLocalComponent(const QoSymbol& component)
+{
+    if (component.GetPointer())
+        globals.push_back(component);
 }
 
 const QoSymbol& QoXMLVal_SchemaImpl::Find(int space, const char16_t* localName) const
@@ -250,6 +346,7 @@ void QoXMLVal_SchemaValidator_1_0::LoadSchemaDocument(QoSymbol& out, QoXMLData* 
     loadedSchemas.push_back(out);
     impl->ReadAttributes();
     impl->ReadChildren();
+    ReadNestedSimpleTypes(*impl);
     // The phases each visit every global; a phase that fails unwinds with the schema made so far.
     const std::vector<QoSymbol> globals = impl->GetGlobals();
     for (const QoSymbol& g : globals)
@@ -263,6 +360,36 @@ void QoXMLVal_SchemaValidator_1_0::LoadSchemaDocument(QoSymbol& out, QoXMLData* 
     if (runFlags & 0x4000)
         for (const QoSymbol& g : globals)
             static_cast<QoXMLVal_SchemaComponentImpl*>(g.GetPointer())->CompleteDefinition();
+}
+
+void QoXMLVal_SchemaValidator_1_0::ReadNestedSimpleTypes(QoXMLVal_SchemaImpl& schema)
+{
+    // Until element, attribute and complex-type components exist, the anonymous simple types inside
+    // their definitions are read, resolved and checked as local components of the schema, so that
+    // their facets are judged. The walk keeps its own stack: nesting depth costs no recursion.
+    QoXMLData* root = schema.node;
+    if (!root)
+        return;
+    std::vector<QoXMLData*> pending;
+    for (QoXMLDataChildPos pos = root->BeginChildren(); !root->IsEnd(pos); pos = pos->next)
+        if (pos->node && pos->node->IsElement() && !IsSchemaElement(pos->node, u"simpleType") &&
+            !IsSchemaElement(pos->node, u"annotation") && !IsSchemaElement(pos->node, u"notation"))
+            pending.push_back(pos->node);
+    while (!pending.empty())
+    {
+        QoXMLData* element = pending.back();
+        pending.pop_back();
+        for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
+        {
+            QoXMLData* child = pos->node;
+            if (!child || !child->IsElement())
+                continue;
+            if (IsSchemaElement(child, u"simpleType"))
+                schema.AddLocalComponent(CreateComponent(child, &schema));
+            else
+                pending.push_back(child);
+        }
+    }
 }
 
 bool QoXMLVal_SchemaValidator_1_0::LoadBuiltInSchemas(QoXMLData* schemaForSchemas)

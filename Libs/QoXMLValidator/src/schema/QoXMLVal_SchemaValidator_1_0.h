@@ -27,6 +27,11 @@ enum WhiteSpaceMode : int
 // one and leading and trailing ones go.
 QoSymbol NormalizeWhiteSpace(const QoSymbol& value, int mode);
 
+// An attribute's value as the information set has it (references replaced, white space characters as
+// spaces); the empty symbol when the element has no such attribute.
+QoSymbol ReadAttributeValue(const QoXMLData* element, const char16_t* localName);
+QoSymbol AttributeValueText(QoXMLData* attribute);
+
 // Symbol spaces of a schema's tables.
 enum SchemaSymbolSpace : int
 {
@@ -53,6 +58,9 @@ public:
 
     // The global component of the space by local name; the empty symbol when there is none.
     const QoSymbol& Find(int space, const char16_t* localName) const;
+    // A component read inside a definition of a kind not built yet; it is resolved and checked with
+    // the globals but found by no name.
+    void AddLocalComponent(const QoSymbol& component);
     // Every component the schema read, globals and their descendants' owners alike, in order.
     const std::vector<QoSymbol>& GetGlobals() const { return globals; }
 
@@ -112,6 +120,8 @@ public:
     QoSymbol circularReference;
 
 private:
+    void ReadNestedSimpleTypes(QoXMLVal_SchemaImpl& schema);
+
     QoSymbol builtInSchema;
     std::vector<QoSymbol> loadedSchemas; // by load order: a grammar's documents
     QoXMLData* currentNode = nullptr;

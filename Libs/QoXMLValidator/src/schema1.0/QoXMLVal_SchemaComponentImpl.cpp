@@ -24,7 +24,7 @@ QoXMLVal_SchemaComponentImpl::QoXMLVal_SchemaComponentImpl(QoXMLData* element,
     if (!element)
         return;
     if (QoXMLDataAttr* attribute = element->FindAttribute(u"name"))
-        name = CheckNCName(this, attribute->GetText(), attribute);
+        name = CheckNCName(this, AttributeValueText(attribute).c_str(), attribute);
 }
 
 QoXMLVal_SchemaComponentImpl::~QoXMLVal_SchemaComponentImpl()

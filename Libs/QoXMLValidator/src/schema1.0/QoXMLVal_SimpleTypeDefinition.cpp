@@ -332,7 +332,7 @@ void QoXMLVal_FacetImpl::ReadAttributes()
         const QoSymbol f = Collapsed(QoSymbol(text));
         fixed = SameText(f.c_str(), u"true") || SameText(f.c_str(), u"1");
     }
-    value = QoSymbol(node->GetAttributeValue(u"value", nullptr));
+    value = ReadAttributeValue(node, u"value");
     kind = GetFacetKind(node->GetLocalName());
 }
 
@@ -1093,7 +1093,7 @@ void QoXMLVal_SimpleTypeDefinitionImpl::ReadDerivation(QoXMLData* element, Simpl
         if (QoXMLDataAttr* base = element->FindAttribute(u"base"))
         {
             baseAttribute = base;
-            baseReference = QoSymbol(base->GetText());
+            baseReference = AttributeValueText(base);
         }
     }
     else
@@ -1286,7 +1286,7 @@ void QoXMLVal_SimpleTypeDefinitionImpl::ResolveReferences()
         }
         else
         {
-            const QoSymbol text(typeReferenceAttribute->GetText());
+            const QoSymbol text = AttributeValueText(typeReferenceAttribute);
             for (std::u16string_view token : SplitItems(text.c_str()))
             {
                 QoXMLVal_SimpleTypeDefinitionImpl* item =
@@ -1313,7 +1313,7 @@ void QoXMLVal_SimpleTypeDefinitionImpl::ResolveReferences()
             std::vector<std::pair<QoXMLVal_SimpleTypeDefinitionImpl*, bool>> candidates;
             if (typeReferenceAttribute)
             {
-                const QoSymbol text(typeReferenceAttribute->GetText());
+                const QoSymbol text = AttributeValueText(typeReferenceAttribute);
                 for (std::u16string_view token : SplitItems(text.c_str()))
                 {
                     QoXMLVal_SimpleTypeDefinitionImpl* member =

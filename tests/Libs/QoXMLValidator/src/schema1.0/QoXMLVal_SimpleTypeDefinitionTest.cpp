@@ -80,7 +80,7 @@ TEST_F(BuiltInTypes, ReadFromTheSchemaForSchemas)
     EXPECT_EQ(BuiltIn(u"anySimpleType")->GetBuiltinTypeCode(), 2);
 }
 
-// The facets a built-in admits are those its hasFacet annotations list (XML Schema Part 2, 4.1.5).
+// The facets a built-in admits are those its hasFacet annotations list (the datatypes recommendation, 4.1.5).
 TEST_F(BuiltInTypes, ApplicableFacetsFollowTheHasFacetAnnotations)
 {
     const std::set<std::u16string> ordered = {u"pattern",      u"enumeration",  u"whiteSpace",

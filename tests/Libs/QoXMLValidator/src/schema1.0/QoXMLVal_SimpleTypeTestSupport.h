@@ -87,6 +87,26 @@ protected:
         return schema;
     }
 
+    // Whether the schema document at the path loads; the raised record in *failure when not.
+    bool LoadSchemaFile(const std::string& path, QoXMLValidatorException* failure)
+    {
+        QoXMLData* document = Load(path);
+        if (!document)
+            return false;
+        QoSymbol schema;
+        try
+        {
+            validator->LoadSchemaDocument(schema, document, 0x800 | 0x2000 | 0x4000);
+        }
+        catch (const QoXMLValidatorException& e)
+        {
+            if (failure)
+                *failure = e;
+            return false;
+        }
+        return true;
+    }
+
     QoXMLVal_SimpleTypeDefinitionImpl* Type(const QoSymbol& schema, const char16_t* localName)
     {
         auto* s = static_cast<QoXMLVal_SchemaImpl*>(schema.GetPointer());
