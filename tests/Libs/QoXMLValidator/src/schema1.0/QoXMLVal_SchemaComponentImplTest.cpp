@@ -7,7 +7,8 @@ using SchemaComponentBase = SchemaFixture;
 // Names, parents and the schema through the construction protocol.
 TEST_F(SchemaComponentBase, NameParentAndSchemaFollowThePhases)
 {
-    const QoSymbol schema = LoadSchema("<xs:simpleType name=' a '><xs:restriction base='xs:int'/></xs:simpleType>");
+    const QoSymbol schema =
+        LoadSchema("<xs:simpleType name=' a '><xs:restriction base='xs:int'/></xs:simpleType>");
     auto* s = static_cast<QoXMLVal_SchemaImpl*>(schema.GetPointer());
     QoXMLVal_SimpleTypeDefinitionImpl* a = Type(schema, u"a");
     ASSERT_NE(a, nullptr);
@@ -27,12 +28,14 @@ TEST_F(SchemaComponentBase, NameParentAndSchemaFollowThePhases)
 // its class with the same name and namespace.
 TEST_F(SchemaComponentBase, Equality)
 {
-    const QoSymbol first = LoadSchema("<xs:simpleType name='a'><xs:restriction base='xs:int'/></xs:simpleType>");
+    const QoSymbol first =
+        LoadSchema("<xs:simpleType name='a'><xs:restriction base='xs:int'/></xs:simpleType>");
     const QoSymbol a1 = HoldSymbol(Type(first, u"a"));
     // Each schema on its own: the second is not to see the first's names.
     validator->Reset();
-    const QoSymbol second = LoadSchema("<xs:simpleType name='a'><xs:restriction base='xs:string'/></xs:simpleType>"
-                                       "<xs:simpleType name='b'><xs:restriction base='xs:string'/></xs:simpleType>");
+    const QoSymbol second =
+        LoadSchema("<xs:simpleType name='a'><xs:restriction base='xs:string'/></xs:simpleType>"
+                   "<xs:simpleType name='b'><xs:restriction base='xs:string'/></xs:simpleType>");
     ASSERT_NE(a1.GetPointer(), nullptr);
     const QoSymbol a2 = HoldSymbol(Type(second, u"a"));
     const QoSymbol b = HoldSymbol(Type(second, u"b"));
@@ -66,7 +69,8 @@ TEST_F(SchemaComponentBase, Equality)
 // once.
 TEST_F(SchemaComponentBase, CopiesAndRelease)
 {
-    const QoSymbol schema = LoadSchema("<xs:simpleType name='a'><xs:restriction base='xs:int'/></xs:simpleType>");
+    const QoSymbol schema =
+        LoadSchema("<xs:simpleType name='a'><xs:restriction base='xs:int'/></xs:simpleType>");
     QoXMLVal_SimpleTypeDefinitionImpl* a = Type(schema, u"a");
     auto* s = static_cast<QoXMLVal_SchemaImpl*>(schema.GetPointer());
     QoSymbol copy = CreateSimpleTypeDefinition(nullptr, s, validator);

@@ -32,15 +32,17 @@ void CollectFromRDFXML(xmlNodePtr node, const std::string& file, std::vector<Lit
     {
         if (node->type != XML_ELEMENT_NODE)
             continue;
-        xmlChar* datatype = xmlGetNsProp(node, reinterpret_cast<const xmlChar*>("datatype"),
-                                         reinterpret_cast<const xmlChar*>("http://www.w3.org/1999/02/22-rdf-syntax-ns#"));
+        xmlChar* datatype =
+            xmlGetNsProp(node, reinterpret_cast<const xmlChar*>("datatype"),
+                         reinterpret_cast<const xmlChar*>("http://www.w3.org/1999/02/22-rdf-syntax-ns#"));
         if (datatype)
         {
             const std::string type = reinterpret_cast<const char*>(datatype);
             if (type.rfind(xsd, 0) == 0)
             {
                 xmlChar* content = xmlNodeGetContent(node);
-                out.push_back({file, type.substr(xsd.size()), content ? reinterpret_cast<const char*>(content) : ""});
+                out.push_back(
+                    {file, type.substr(xsd.size()), content ? reinterpret_cast<const char*>(content) : ""});
                 xmlFree(content);
             }
             xmlFree(datatype);
@@ -53,7 +55,8 @@ void CollectFromNTriples(const std::string& path, const std::string& file, std::
 {
     std::ifstream in(path);
     std::string line;
-    static const std::regex literal(R"re("((?:[^"\\]|\\.)*)"\^\^<http://www\.w3\.org/2001/XMLSchema#(\w+)>)re");
+    static const std::regex literal(
+        R"re("((?:[^"\\]|\\.)*)"\^\^<http://www\.w3\.org/2001/XMLSchema#(\w+)>)re");
     while (std::getline(in, line))
         for (std::sregex_iterator it(line.begin(), line.end(), literal), end; it != end; ++it)
         {
@@ -116,8 +119,9 @@ TEST_F(OntologyLiterals, AreValidThroughTheBuiltInTypes)
             CollectFromNTriples(path, file, literals);
         else if (entry.path().extension() != ".md")
         {
-            xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr,
-                                        XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+            xmlDocPtr doc =
+                xmlReadFile(path.c_str(), nullptr,
+                            XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
             if (doc)
                 CollectFromRDFXML(xmlDocGetRootElement(doc), file, literals);
             xmlFreeDoc(doc);
