@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "Libs/QoXMLValidator/src/QoDFA.h"
-#include "Libs/QoXMLValidator/src/QoXMLVal_childrenDFA.h"
+#include "Libs/QoXMLValidator/src/contentmodel/QoDFA.h"
+#include "Libs/QoXMLValidator/src/contentmodel/QoXMLVal_childrenDFA.h"
 #include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"

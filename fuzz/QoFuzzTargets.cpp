@@ -1,7 +1,7 @@
 #include "fuzz/QoFuzzTargets.h"
 
 #include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
-#include "Libs/QoXMLValidator/src/QoXMLVal_XPathExpression.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_XPathExpression.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataInitializer.h"
 #include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"

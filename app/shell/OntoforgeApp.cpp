@@ -10,9 +10,9 @@
 #include <wx/display.h>
 #include <wx/html/helpctrl.h>
 
-#include "Libs/QoXMLValidator/src/QoXMLValEntityPool.h"
-#include "Libs/QoXMLValidator/src/QoXMLValStartup.h"
-#include "Libs/QoXMLValidator/src/QoXMLVal_XMLValidator.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValEntityPool.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValStartup.h"
+#include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_XMLValidator.h"
 #include "Libs/qocore/QoResourceIdentifier.h"
 #include "app/QoNamespaceImportsFile.h"
 #include "app/QoProductVersion.h"

@@ -15,9 +15,9 @@
 #include <memory>
 
 #include "Libs/qocore/QoHugePageChunks.h"
-#include "Libs/QoXMLValidator/src/QoXMLVal_XMLValidator.h"
-#include "Libs/QoXMLValidator/src/QoXMLValEntityPool.h"
-#include "Libs/QoXMLValidator/src/QoXMLValStartup.h"
+#include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_XMLValidator.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValEntityPool.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValStartup.h"
 #include "Libs/xmldata/src/QoIODefaultEventHandler.h"
 #include "io/store/QoXMLFileStorage.h"
 #include "rdf/context/QoRDFDocumentContext.h"

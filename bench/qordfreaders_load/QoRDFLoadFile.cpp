@@ -16,10 +16,10 @@
 #include <string>
 
 #include "Libs/qocore/QoHugePageChunks.h"
-#include "Libs/QoXMLValidator/src/QoXMLVal_XMLValidator.h"
-#include "Libs/QoXMLValidator/src/QoXMLValEntityPool.h"
-#include "Libs/QoXMLValidator/src/QoXMLValStartup.h"
-#include "Libs/QoXMLValidator/src/QoXMLValidator.h"
+#include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_XMLValidator.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValEntityPool.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValStartup.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
 #include "Libs/qocore/QoResourceIdentifier.h"
 #include "Libs/xmldata/src/QoIODefaultEventHandler.h"
 #include "io/resolver/QoIODecoderICUImpl.h"

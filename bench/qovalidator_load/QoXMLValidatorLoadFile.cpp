@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Libs/QoXMLValidator/src/QoXMLVal_XMLValidator.h"
-#include "Libs/QoXMLValidator/src/QoXMLValidator.h"
-#include "Libs/QoXMLValidator/src/QoXMLValidatorException.h"
+#include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_XMLValidator.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
 #include "Libs/qocore/QoString.h"
 #include "Libs/xmldata/src/QoIODefaultEventHandler.h"
 #include "io/store/QoXMLCatalog.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "Libs/QoXMLValidator/src/QoXMLValidator.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
 #include "Libs/qocore/QoString.h"
 #include "Libs/qocore/QoSymbol.h"
 #include "Libs/xmldata/src/QoInfoset_InformationItem.h"

@@ -3,9 +3,9 @@
 // Fresh validator start-up objects with the XML 1.0 validator as the entity pool's factory, as the
 // program sets them up: for tests that load and validate documents through the facade.
 
-#include "Libs/QoXMLValidator/src/QoXMLVal_XMLValidator.h"
-#include "Libs/QoXMLValidator/src/QoXMLValEntityPool.h"
-#include "Libs/QoXMLValidator/src/QoXMLValStartup.h"
+#include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_XMLValidator.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValEntityPool.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValStartup.h"
 
 inline void RestartValidatorWithXMLValidator()
 {

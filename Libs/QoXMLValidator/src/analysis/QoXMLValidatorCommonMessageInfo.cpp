@@ -1,0 +1,329 @@
+#include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorCommonMessageInfo.h"
+
+#include <string>
+#include <string_view>
+
+#include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorAnalysisContext.h"
+#include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorArgumentSymbols.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionXMLDataSymbol.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidatorImpl.h"
+#include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorMessageArguments.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
+#include "Libs/qocore/QoSymbolSetPairImpl.h"
+#include "Libs/xmldata/src/QoInfoset_InformationItem.h"
+#include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataLocationList.h"
+
+namespace qomsginfo_detail
+{
+QoSymbol AsciiSymbol(const std::string& text)
+{
+    return QoSymbol(std::u16string(text.begin(), text.end()));
+}
+
+// The node as the information item that chooses namespace prefixes.
+QoInfoset_InformationItem ContextItem(QoXMLData* node)
+{
+    if (node == nullptr)
+        return QoInfoset_InformationItem();
+    if (node->IsAttribute())
+        return QoInfoset_InformationItem::FromAttributeNode(node);
+    return QoInfoset_InformationItem::FromElementNode(node);
+}
+
+// The breadcrumb text of one step: a marker by its kind, then its name.
+QoString StepText(const QoXMLDataLocationStep& step)
+{
+    QoString text;
+    switch (step.kind)
+    {
+    case QoXMLDataLocationStep::KindAttributeName:
+    case QoXMLDataLocationStep::KindAttributeValue:
+        text = u"@";
+        break;
+    case QoXMLDataLocationStep::KindText:
+        text = u"Text";
+        break;
+    case QoXMLDataLocationStep::KindDefElement:
+        text = u"!ELEMENT ";
+        break;
+    case QoXMLDataLocationStep::KindDefAttlist:
+        text = u"!ATTLIST";
+        break;
+    case QoXMLDataLocationStep::KindDefEntity:
+        text = u"!ENTITY ";
+        break;
+    case QoXMLDataLocationStep::KindDefNotation:
+        text = u"!NOTATION ";
+        break;
+    default:
+        break;
+    }
+    if (step.name != nullptr)
+        text += step.name;
+    return text;
+}
+
+// A copy of the entry cut to its first count steps, as a new entry of the list; breadcrumb links never
+// count as links into the grammar.
+QoXMLAppOutputMsgLocationRef AddPrefixOf(QoXMLDataLocationList* list, const QoXMLDataLocation& entry,
+                                         size_t count)
+{
+    QoXMLDataLocation copy = entry;
+    copy.ResizeSteps(count);
+    QoXMLDataLocationPos pos;
+    QoXMLDataLocationList::Add(list, pos, copy);
+    return {&QoXMLDataLocationList::GetEntry(pos), false};
+}
+
+bool IsPair(const QoSymbol& symbol)
+{
+    return !symbol.IsNull() && symbol.GetClass() == QoSymbolSetPairImpl::GetClassRecord();
+}
+} // namespace qomsginfo_detail
+
+namespace qmi = qomsginfo_detail;
+
+void QoXMLValidatorSampleXMLGenMsgSource::Init(QoXMLValidator* sourceValidator,
+                                               const char16_t* /*sourceFile*/, int32_t /*sourceLine*/,
+                                               const QoSymbol& sourceSubject, QoXMLData* sourceContext)
+{
+    validator = sourceValidator;
+    subject = sourceSubject;
+    context = sourceContext;
+}
+
+QoXMLValidatorCommonMessageInfo::~QoXMLValidatorCommonMessageInfo()
+{
+    Subject.Release();
+    ContextNode = nullptr;
+}
+
+void QoXMLValidatorCommonMessageInfo::Init(const QoXMLValidatorAnalysisContext& holder,
+                                           const QoXMLValidatorException& record, bool takeSubject)
+{
+    ContextNode = holder.contextSymbol.IsNull() ? nullptr : holder.contextSymbol.GetXMLData();
+    Subject = QoSymbol();
+    Validator = holder.validator;
+    if (!takeSubject)
+        return;
+    QoSymbol recordSubject;
+    record.GetSubject(recordSubject);
+    if (!recordSubject.IsNull())
+        Subject = recordSubject;
+    else
+        QoXMLValidatorExceptionXMLDataSymbolImpl::Create(Subject, record.node);
+}
+
+void QoXMLValidatorCommonMessageInfo::InitFromSource(const QoXMLValidatorSampleXMLGenMsgSource& source)
+{
+    ContextNode = source.context;
+    Subject = source.subject;
+    Validator = source.validator;
+}
+
+void QoXMLValidatorCommonMessageInfo::SetSubjectNode(QoXMLData* node, bool /*flag*/)
+{
+    if (node == nullptr || !IsOutsideFragment(node))
+    {
+        Subject = QoSymbol();
+        return;
+    }
+    QoSymbol owner;
+    QoXMLValidatorExceptionXMLDataSymbolImpl::Create(owner, node);
+    Subject = MakeValueSymbol(owner, QoSymbol(), QoSymbol(), QoSymbol());
+}
+
+void QoXMLValidatorCommonMessageInfo::MarkSubjectAsValue()
+{
+    if (Subject.IsNull())
+        return;
+    Subject = MakeValueSymbol(Subject, QoSymbol(), QoSymbol(), QoSymbol());
+}
+
+// ---- locating ----
+
+QoXMLDataLocationPos QoXMLValidatorCommonMessageInfo::LocateSymbol(QoXMLDataLocationList* list,
+                                                                   const QoSymbol& symbol,
+                                                                   LocateMode mode) const
+{
+    if (symbol.IsNull() || list == nullptr)
+        return QoXMLDataLocationPos();
+    if (mode == LocateMode::Argument)
+    {
+        // A declaration argument is reached through its definition link alone.
+        if (symbol.IsKindOf(QoXMLVal_ValidationComponentImpl::GetXMLValidationComponentClass()))
+            return QoXMLDataLocationPos();
+        if (const auto* value = AsValueSymbol(symbol); value != nullptr && value->IsValueSchemaComponent())
+            return QoXMLDataLocationPos();
+        // The text of a go-to-definition argument leads where its link value is, and nowhere without one.
+        if (const auto* gotoDef = AsGotoDefSymbol(symbol))
+            return LocateSymbol(list, gotoDef->linkValue, mode);
+    }
+    if (const auto* particle = AsParticleSymbol(symbol))
+    {
+        QoXMLDataLocationPos pos =
+            LocateSymbolCore(Validator, list, particle->particle, PointsAtValue(symbol));
+        if (!pos.IsNull())
+            return pos;
+        const QoSymbol& alternative = particle->display.IsNull() ? particle->particle : particle->display;
+        return LocateSymbolCore(Validator, list, alternative, PointsAtValue(alternative));
+    }
+    if (const auto* usage = AsUsageLinkRefSymbol(symbol))
+    {
+        const QoXMLDataLocationPos base = LocateSymbolCore(Validator, list, usage->linkBase, false);
+        if (base.IsNull())
+            return base;
+        QoXMLDataLocation location = QoXMLDataLocationList::GetEntry(base);
+        for (const UsageLinkStep& step : usage->steps)
+        {
+            const char16_t* name = QoXMLDataLocationList::InternString(list, step.text.c_str());
+            location.AddStep({name, name, step.kind, 0});
+        }
+        QoXMLDataLocationPos pos;
+        QoXMLDataLocationList::Add(list, pos, location);
+        return pos;
+    }
+    return LocateSymbolCore(Validator, list, symbol, PointsAtValue(symbol));
+}
+
+QoXMLDataLocationPos QoXMLValidatorCommonMessageInfo::LocateDefinition(QoXMLDataLocationList* list,
+                                                                       const QoSymbol& symbol) const
+{
+    if (symbol.IsNull() || list == nullptr)
+        return QoXMLDataLocationPos();
+    const bool valueFlag = DefinitionPointsAtValue(symbol);
+    if (symbol.IsKindOf(QoXMLVal_ValidationComponentImpl::GetXMLValidationComponentClass()))
+        return LocateSymbolCore(Validator, list, symbol, valueFlag);
+    if (const auto* value = AsValueSymbol(symbol))
+        return value->IsValueSchemaComponent() ? LocateSymbolCore(Validator, list, symbol, valueFlag)
+                                               : QoXMLDataLocationPos();
+    if (const auto* gotoDef = AsGotoDefSymbol(symbol))
+        return LocateSymbolCore(Validator, list, gotoDef->target, valueFlag);
+    if (const auto* usage = AsUsageLinkRefSymbol(symbol))
+        return LocateSymbolCore(Validator, list, usage->shown, valueFlag);
+    if (const auto* particle = AsParticleSymbol(symbol))
+    {
+        const QoSymbol& alternative = particle->display.IsNull() ? particle->particle : particle->display;
+        QoXMLDataLocationPos definition = LocateSymbolCore(Validator, list, alternative, valueFlag);
+        const QoXMLDataLocationPos where = LocateSymbol(list, symbol, LocateMode::Argument);
+        return LocationsDiffer(definition, where) ? definition : QoXMLDataLocationPos();
+    }
+    if (qmi::IsPair(symbol))
+    {
+        QoXMLDataLocationPos second = LocateSymbolCore(Validator, list, symbol.GetPairSecond(), valueFlag);
+        const QoXMLDataLocationPos first =
+            LocateSymbolCore(Validator, list, symbol.GetPairFirst(), PointsAtValue(symbol.GetPairFirst()));
+        return LocationsDiffer(second, first) ? second : QoXMLDataLocationPos();
+    }
+    return QoXMLDataLocationPos();
+}
+
+QoXMLAppOutputMsgLocationRef QoXMLValidatorCommonMessageInfo::ToLink(QoXMLDataLocationList* list,
+                                                                     const QoXMLDataLocationPos& pos)
+{
+    if (list == nullptr || pos.IsNull() || pos.GetListEntry() == nullptr)
+        return {};
+    const QoXMLDataLocation& entry = QoXMLDataLocationList::GetEntry(pos);
+    bool inGrammar = false;
+    if (!entry.GetSteps().empty())
+    {
+        const QoXMLDataLocationStep& first = entry.GetSteps().front();
+        if (first.kind == QoXMLDataLocationStep::KindElement && first.name != nullptr)
+            inGrammar = std::u16string_view(first.name).find(u"schema") != std::u16string_view::npos;
+        else if (first.kind >= QoXMLDataLocationStep::KindDefElement &&
+                 first.kind <= QoXMLDataLocationStep::KindDoctype)
+            inGrammar = true;
+    }
+    return {&entry, inGrammar};
+}
+
+// ---- rendering ----
+
+QoXMLAppOutputMsgLocationRef QoXMLValidatorCommonMessageInfo::MakeLink(QoXMLDataLocationList* list,
+                                                                       const QoSymbol& symbol) const
+{
+    return ToLink(list, LocateSymbol(list, symbol, LocateMode::Subject));
+}
+
+void QoXMLValidatorCommonMessageInfo::AppendSubjectPath(QoXMLDataLocationList* list,
+                                                        QoXMLAppOutputMsgLocationParts& parts) const
+{
+    const QoXMLDataLocationPos pos = LocateSymbol(list, Subject, LocateMode::Subject);
+    if (pos.IsNull())
+        return;
+    const QoXMLDataLocation& entry = QoXMLDataLocationList::GetEntry(pos);
+    const auto& steps = entry.GetSteps();
+    for (size_t i = 0; i < steps.size(); ++i)
+        parts.emplace_back(qmi::StepText(steps[i]).c_str(), u"", qmi::AddPrefixOf(list, entry, i + 1));
+    // An element's content is reached through the element's own name.
+    if (steps.size() > 1 && steps.back().kind == QoXMLDataLocationStep::KindText)
+    {
+        parts.pop_back();
+        parts.back().location = qmi::AddPrefixOf(list, entry, steps.size());
+    }
+}
+
+QoXMLAppOutputMsgTextPart& QoXMLValidatorCommonMessageInfo::MakeArgumentPart(QoXMLAppOutputMsgTextPart& part,
+                                                                             QoXMLDataLocationList* list,
+                                                                             const QoSymbol& argument) const
+{
+    InitMsgLineTextPart(part, nullptr, true, true);
+    part.link = ToLink(list, LocateSymbol(list, argument, LocateMode::Argument));
+    part.definitionLink = ToLink(list, LocateDefinition(list, argument));
+    part.text = GetArgumentText(argument, QoArgumentTextForm::Short, qmi::ContextItem(ContextNode));
+    if (HasFullText(argument))
+        part.detailText = GetArgumentText(argument, QoArgumentTextForm::Full, QoInfoset_InformationItem());
+    if (IsQuotedArgument(argument))
+        part.flags = static_cast<uint8_t>(part.flags | QoXMLAppOutputMsgTextPart::FlagQuoted);
+    else
+        part.flags = static_cast<uint8_t>(part.flags & ~QoXMLAppOutputMsgTextPart::FlagQuoted);
+    part.errorPosition = GetValueErrorPosition(argument, part.text);
+    return part;
+}
+
+void QoXMLValidatorCommonMessageInfo::AppendListArgumentParts(QoXMLDataLocationList* list,
+                                                              const QoSymbol& listSymbol,
+                                                              QoXMLAppOutputMsgTextParts& parts) const
+{
+    parts.clear();
+    for (QoSymbol::Iterator it(listSymbol.NewIteratorImpl()); it.IsValid(); it.Next())
+    {
+        QoXMLAppOutputMsgTextPart part;
+        MakeArgumentPart(part, list, it.GetCurrent());
+        parts.push_back(part);
+    }
+}
+
+// ---- argument values ----
+
+QoSymbol QoXMLValidatorCommonMessageInfo::BooleanText(bool flag)
+{
+    return QoSymbol(flag ? u"true" : u"false");
+}
+
+QoSymbol QoXMLValidatorCommonMessageInfo::ProcessContentsText(uint32_t code)
+{
+    switch (code)
+    {
+    case 0x1000:
+        return QoSymbol(u"skip");
+    case 0x2000:
+        return QoSymbol(u"lax");
+    case 0x4000:
+        return QoSymbol(u"strict");
+    default:
+        return QoSymbol(u"???");
+    }
+}
+
+QoSymbol QoXMLValidatorCommonMessageInfo::SignedNumberText(int64_t number)
+{
+    return qmi::AsciiSymbol(std::to_string(number));
+}
+
+QoSymbol QoXMLValidatorCommonMessageInfo::UnsignedNumberText(uint64_t number)
+{
+    return qmi::AsciiSymbol(std::to_string(number));
+}

@@ -1,0 +1,504 @@
+#include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorMessageArguments.h"
+
+#include <string_view>
+#include <utility>
+
+#include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_AttlistDecl.h"
+#include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_EntityDecl.h"
+#include "Libs/QoXMLValidator/src/contentmodel/QoXMLVal_contentparticle.h"
+#include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_elementdecl.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
+#include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorArgumentSymbols.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionXMLDataSymbol.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidatorImpl.h"
+#include "Libs/qocore/QoSymbolSetPairImpl.h"
+#include "Libs/qocore/QoSymbolStringImpl.h"
+#include "Libs/xmldata/src/QoInfoset_WrapperSymbolImpl.h"
+#include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataLocationList.h"
+#include "Libs/xmldata/src/QoXMLDataStore.h"
+
+namespace qomsgargs_detail
+{
+// At most this many members of a collection show in the short form.
+constexpr size_t ShortListMembers = 5;
+
+std::u16string_view TextOf(const char16_t* text)
+{
+    return text != nullptr ? std::u16string_view(text) : std::u16string_view();
+}
+
+QoString SymbolText(const QoSymbol& symbol)
+{
+    QoString text;
+    text = symbol.c_str();
+    return text;
+}
+
+QoString NameText(const QoSymbol& symbol)
+{
+    QoSymbol name;
+    symbol.GetNameText(name);
+    return SymbolText(name);
+}
+
+const QoInfoset_WrapperSymbolImpl* AsItem(const QoSymbol& symbol)
+{
+    return symbol.IsNull() ? nullptr : dynamic_cast<const QoInfoset_WrapperSymbolImpl*>(symbol.GetPointer());
+}
+
+bool IsPair(const QoSymbol& symbol)
+{
+    return !symbol.IsNull() && symbol.GetClass() == QoSymbolSetPairImpl::GetClassRecord();
+}
+
+bool IsString(const QoSymbol& symbol)
+{
+    return !symbol.IsNull() && symbol.IsKindOf(QoSymbolStringImpl::GetStringClass());
+}
+
+bool IsXMLDataSymbol(const QoSymbol& symbol)
+{
+    return !symbol.IsNull() &&
+           symbol.IsClass(QoXMLValidatorExceptionXMLDataSymbolImpl::GetXMLDataSymbolClass());
+}
+
+bool IsDTDComponent(const QoSymbol& symbol)
+{
+    return !symbol.IsNull() &&
+           symbol.IsKindOf(QoXMLVal_ValidationComponentImpl::GetXMLValidationComponentClass());
+}
+
+bool IsContentParticle(const QoSymbol& symbol)
+{
+    return !symbol.IsNull() && symbol.IsClass(QoXMLVal_contentparticleImpl::GetContentParticleClass());
+}
+
+bool IsEntity(const QoSymbol& symbol)
+{
+    return !symbol.IsNull() && symbol.IsClass(QoXMLVal_entityImpl::GetEntityClass());
+}
+
+bool IsElementItem(const QoInfoset_WrapperSymbolImpl* item)
+{
+    return item != nullptr && item->item.IsOfType(QoInfoset_InformationItem::GetElementItemType());
+}
+
+bool IsAttributeItem(const QoInfoset_WrapperSymbolImpl* item)
+{
+    return item != nullptr && item->item.IsOfType(QoInfoset_InformationItem::GetAttributeItemType());
+}
+
+QoString QualifiedName(const QoInfoset_InformationItem& item)
+{
+    QoString name;
+    name = item.GetNodeName();
+    return name;
+}
+
+// The alternative a particle symbol shows and is located by when its particle gives nothing.
+const QoSymbol& ParticleAlternative(const QoXMLValidatorExceptionParticleSymbolImpl* particle)
+{
+    return particle->display.IsNull() ? particle->particle : particle->display;
+}
+
+QoString CollectionText(const QoSymbol& collection, QoArgumentTextForm form,
+                        const QoInfoset_InformationItem& context)
+{
+    QoString text;
+    size_t written = 0;
+    for (QoSymbol::Iterator it(collection.NewIteratorImpl()); it.IsValid(); it.Next())
+    {
+        if (form == QoArgumentTextForm::Short && written == ShortListMembers)
+        {
+            text += u",...";
+            break;
+        }
+        if (written != 0)
+            text += u", ";
+        const QoSymbol member = it.GetCurrent();
+        const bool quoted = IsQuotedArgument(member);
+        if (quoted)
+            text += u'\'';
+        text += GetArgumentText(member, form, context);
+        if (quoted)
+            text += u'\'';
+        ++written;
+    }
+    return text;
+}
+
+QoXMLData* RootOf(const QoXMLData* node)
+{
+    auto* n = const_cast<QoXMLData*>(node);
+    while (n != nullptr && n->GetParent() != nullptr)
+        n = n->GetParent();
+    return n;
+}
+
+QoXMLDataLocationPos None()
+{
+    return QoXMLDataLocationPos();
+}
+
+// The step kind of a declaration by its class; 0 for the DOCTYPE, the XML declaration and the rest.
+int32_t DeclarationStepKind(const QoSymbol& component)
+{
+    const QoSymbolImplClass* cls = component.GetClass();
+    if (cls == QoXMLVal_AttlistDeclImpl::GetAttlistDeclClass())
+        return QoXMLDataLocationStep::KindDefAttlist;
+    if (cls == QoXMLVal_elementdeclImpl::GetElementDeclClass())
+        return QoXMLDataLocationStep::KindDefElement;
+    if (cls == QoXMLVal_NotationDeclImpl::GetNotationDeclClass())
+        return QoXMLDataLocationStep::KindDefNotation;
+    if (component.IsKindOf(QoXMLVal_EntityDeclImpl::GetEntityDeclClass()))
+        return QoXMLDataLocationStep::KindDefEntity;
+    return 0;
+}
+
+bool IsDeclarationKind(int32_t kind)
+{
+    return kind == QoXMLDataKind::DefElement || kind == QoXMLDataKind::DefAttlist ||
+           kind == QoXMLDataKind::DefEntity || kind == QoXMLDataKind::DefNotation;
+}
+
+// Counts, in document order, the declarations of the node's kind (and name, unless nameless) before
+// node; the pieces inside a declaration are no declarations of their own. True once node is reached.
+bool CountNamesakesBefore(const QoXMLData* parent, const QoXMLData* node, bool byName, int32_t& count)
+{
+    for (QoXMLDataChildPos pos = parent->BeginChildren(); pos != nullptr && !parent->IsEnd(pos);
+         pos = pos->next)
+    {
+        const QoXMLData* child = pos->node;
+        if (child == node)
+            return true;
+        if (IsDeclarationKind(child->GetKind()))
+        {
+            if (child->GetKind() == node->GetKind() &&
+                (!byName || TextOf(child->GetName()) == TextOf(node->GetName())))
+                ++count;
+            continue;
+        }
+        if (CountNamesakesBefore(child, node, byName, count))
+            return true;
+    }
+    return false;
+}
+
+// What a go-to-definition symbol shows: its target, or, when the definition was not found, what
+// its link leads to, so that the argument still names something.
+const QoSymbol& ShownOf(const QoXMLValidatorExceptionGotoDefSymbolImpl& gotoDef)
+{
+    return gotoDef.target.IsNull() ? gotoDef.linkValue : gotoDef.target;
+}
+
+// What a pair or a go-to-definition symbol stands for: its first member, what it shows, down to a
+// symbol that is neither.
+QoSymbol Unwrap(const QoSymbol& argument)
+{
+    QoSymbol current = argument;
+    for (;;)
+    {
+        if (IsPair(current))
+            current = current.GetPairFirst();
+        else if (const auto* gotoDef = AsGotoDefSymbol(current))
+            current = ShownOf(*gotoDef);
+        else
+            return current;
+    }
+}
+
+bool SameText(const QoSymbol& a, const QoSymbol& b)
+{
+    return TextOf(a.c_str()) == TextOf(b.c_str());
+}
+
+// Whether the node lies in a document's own tree rather than in a fragment made from its text: only
+// such a node can be found again by a path or an index.
+bool InDocumentTree(const QoXMLData* node)
+{
+    if (node == nullptr)
+        return false;
+    for (const QoXMLData* n = node; n != nullptr; n = n->GetParent())
+        if (n->GetKind() == QoXMLDataKind::DTDFragment || n->GetKind() == QoXMLDataKind::XMLFragment)
+            return false;
+    return true;
+}
+
+} // namespace qomsgargs_detail
+
+namespace qma = qomsgargs_detail;
+
+// ---- texts ----
+
+QoString FormatExpandedName(const char16_t* namespaceName, const char16_t* localName)
+{
+    QoString text;
+    if (!qma::TextOf(namespaceName).empty())
+    {
+        text += u"{";
+        text += namespaceName;
+        text += u"}:";
+    }
+    text += localName;
+    return text;
+}
+
+QoString GetArgumentText(const QoSymbol& argument, QoArgumentTextForm form,
+                         const QoInfoset_InformationItem& context)
+{
+    const bool full = form == QoArgumentTextForm::Full;
+    if (argument.IsNull())
+        return QoString();
+    if (qma::IsString(argument))
+        return qma::SymbolText(argument);
+    if (qma::IsPair(argument))
+        return GetArgumentText(argument.GetPairFirst(), form, context);
+    if (const auto* gotoDef = AsGotoDefSymbol(argument))
+        return GetArgumentText(qma::ShownOf(*gotoDef), form, context);
+    if (const auto* particle = AsParticleSymbol(argument))
+    {
+        // Particle markup is written for schema particles only; everything else shows its alternative.
+        return GetArgumentText(qma::ParticleAlternative(particle), QoArgumentTextForm::Full,
+                               QoInfoset_InformationItem());
+    }
+    if (const auto* value = AsValueSymbol(argument))
+    {
+        if (!full)
+            return value->GetShownValueText();
+        if (value->name.IsNull())
+            return QoString();
+        return FormatExpandedName(value->namespaceName.c_str(), value->name.c_str());
+    }
+    if (const auto* file = AsFileURISymbol(argument))
+    {
+        // A reference without a display text shows the reference itself rather than nothing.
+        if (!full)
+            return qma::SymbolText(file->uriDetail.IsNull() ? file->uri : file->uriDetail);
+        return file->uriDetail.IsNull() ? QoString() : qma::SymbolText(file->uri);
+    }
+    if (const auto* usage = AsUsageLinkRefSymbol(argument))
+        return GetArgumentText(usage->shown, form, context);
+    if (qma::IsXMLDataSymbol(argument))
+    {
+        const QoXMLData* node = argument.GetXMLData();
+        if (full || node == nullptr)
+            return QoString();
+        QoString text;
+        if (node->IsElement())
+        {
+            text += u"<";
+            text += node->GetName();
+            text += u">";
+        }
+        else
+            text = node->GetName();
+        return text;
+    }
+    if (const QoInfoset_WrapperSymbolImpl* wrapper = qma::AsItem(argument))
+    {
+        const bool element = qma::IsElementItem(wrapper);
+        if (!element && !qma::IsAttributeItem(wrapper))
+            return QoString();
+        if (full)
+            return FormatExpandedName(wrapper->item.GetNamespaceName(), wrapper->item.GetLocalName());
+        if (!element)
+            return qma::QualifiedName(wrapper->item);
+        QoString text;
+        text += u"<";
+        text += qma::QualifiedName(wrapper->item);
+        text += u">";
+        return text;
+    }
+    if (qma::IsEntity(argument))
+        return qma::SymbolText(static_cast<const QoXMLVal_entityImpl*>(argument.GetPointer())->baseURI);
+    if (QoXMLValidatorException::IsCollection(argument))
+        return qma::CollectionText(argument, form, context);
+    return qma::NameText(argument);
+}
+
+bool IsQuotedArgument(const QoSymbol& argument)
+{
+    const QoSymbol current = qma::Unwrap(argument);
+    // A list's text quotes each member itself; quoting the whole again would show ''a', 'b''.
+    if (QoXMLValidatorException::IsCollection(current))
+        return false;
+    if (qma::IsElementItem(qma::AsItem(current)))
+        return false;
+    if (qma::IsXMLDataSymbol(current))
+    {
+        const QoXMLData* node = current.GetXMLData();
+        return node == nullptr || !node->IsElement();
+    }
+    return true;
+}
+
+bool HasFullText(const QoSymbol& argument)
+{
+    return !qma::IsString(argument);
+}
+
+int64_t GetValueErrorPosition(const QoSymbol& /*argument*/, const QoString& /*text*/)
+{
+    // Only a schema value (a pattern, a value of a simple type) knows where it stops being valid; the
+    // DTD's values and every other argument carry no such position.
+    return -1;
+}
+
+// ---- locations ----
+
+bool PointsAtValue(const QoSymbol& symbol)
+{
+    if (IsValueSymbol(symbol))
+        return true;
+    if (const auto* gotoDef = AsGotoDefSymbol(symbol))
+        return !gotoDef->target.IsNull() && PointsAtValue(gotoDef->target);
+    if (qma::IsPair(symbol))
+        return PointsAtValue(symbol.GetPairFirst());
+    return false;
+}
+
+bool DefinitionPointsAtValue(const QoSymbol& symbol)
+{
+    if (IsValueSymbol(symbol))
+        return true;
+    if (const auto* gotoDef = AsGotoDefSymbol(symbol))
+        return DefinitionPointsAtValue(gotoDef->target);
+    return false;
+}
+
+QoXMLDataLocationPos LocateNode(const QoXMLValidator* validator, QoXMLDataLocationList* list,
+                                const QoXMLData* node, bool valueFlag)
+{
+    QoXMLDataLocationPos pos;
+    if (node == nullptr || list == nullptr)
+        return pos;
+    QoSymbol url;
+    if (validator != nullptr)
+        url = validator->GetDocumentLocation(qma::RootOf(node));
+    if (url.IsNull())
+        if (const QoXMLDataStore* store = node->GetStore())
+            url = store->GetSourceURL();
+    QoXMLDataLocationList::AddNodeLocation(list, pos, node, url.c_str(), valueFlag);
+    return pos;
+}
+
+QoXMLDataLocationPos LocateValue(const QoXMLValidator* validator, QoXMLDataLocationList* list,
+                                 const QoSymbol& valueSymbol)
+{
+    const auto* value = AsValueSymbol(valueSymbol);
+    if (value == nullptr)
+        return qma::None();
+    const QoSymbol& owner = value->value;
+    if (qma::AsItem(owner) != nullptr || qma::IsXMLDataSymbol(owner) || GetAttlistDecl(owner) != nullptr)
+        return LocateSymbolCore(validator, list, owner, true);
+    // Strings have no place; the values of schema components are the schema's business.
+    return qma::None();
+}
+
+QoXMLDataLocationPos LocateSymbolCore(const QoXMLValidator* validator, QoXMLDataLocationList* list,
+                                      const QoSymbol& symbol, bool valueFlag)
+{
+    if (symbol.IsNull() || list == nullptr)
+        return qma::None();
+    if (IsValueSymbol(symbol))
+        return LocateValue(validator, list, symbol);
+    if (const auto* gotoDef = AsGotoDefSymbol(symbol))
+        return LocateSymbolCore(validator, list, gotoDef->target, valueFlag);
+    if (qma::IsPair(symbol))
+        return LocateSymbolCore(validator, list, symbol.GetPairFirst(), valueFlag);
+    if (qma::IsDTDComponent(symbol))
+        return LocateDTDComponent(list, symbol);
+    if (const QoInfoset_WrapperSymbolImpl* wrapper = qma::AsItem(symbol))
+    {
+        const QoXMLData* node = wrapper->item.GetNode();
+        if (node == nullptr)
+            return qma::None();
+        QoXMLDataLocationPos pos;
+        const char16_t* url = wrapper->item.GetDocumentURI();
+        if (qma::TextOf(url).empty())
+            return LocateNode(validator, list, node, valueFlag);
+        QoXMLDataLocationList::AddNodeLocation(list, pos, node, url, valueFlag);
+        return pos;
+    }
+    if (qma::IsXMLDataSymbol(symbol) || qma::IsContentParticle(symbol))
+        return LocateNode(validator, list, symbol.GetXMLData(), valueFlag);
+    return qma::None();
+}
+
+QoXMLDataLocationPos LocateDTDComponent(QoXMLDataLocationList* list, const QoSymbol& component)
+{
+    if (list == nullptr || !qma::IsDTDComponent(component))
+        return qma::None();
+    const auto* declaration = dynamic_cast<const QoXMLVal_DTDComponentImpl*>(component.GetPointer());
+    if (declaration == nullptr)
+        return qma::None();
+    const QoSymbol& baseURI = declaration->GetBaseURI();
+    const QoXMLData* declaringNode = declaration->GetXMLData();
+    const QoXMLData* locationNode = declaration->GetLocationNode();
+
+    // Read from its entity's own document by a facade in the ordinary mode: the node itself.
+    bool fromOwnDocument = false;
+    if (const QoXMLVal_ValidationComponentImpl* entity = declaration->GetEntity())
+    {
+        const auto* own = static_cast<const QoXMLVal_entityImpl*>(entity);
+        const QoXMLValidatorImpl* validator = declaration->validator;
+        const QoXMLValidator* facade = validator != nullptr ? validator->GetOwner() : nullptr;
+        fromOwnDocument = !baseURI.IsNull() && qma::SameText(baseURI, own->baseURI) && facade != nullptr &&
+                          facade->GetMode() == 1;
+    }
+    QoXMLDataLocationPos pos;
+    if (fromOwnDocument && locationNode != nullptr && qma::InDocumentTree(locationNode))
+    {
+        QoXMLDataLocation location;
+        QoXMLDataLocationList::MakeLocation(list, location, locationNode, baseURI.c_str(), false);
+        // A declaration in a fragment built during validation is shown by the range of the markup
+        // that the fragment was made from.
+        if (declaringNode != locationNode && locationNode->GetSourceStart() != -1)
+        {
+            QoXMLDataLocation ranged(location.GetName(), locationNode->GetSourceStart(),
+                                     locationNode->GetSourceEnd() - locationNode->GetSourceStart());
+            for (const QoXMLDataLocationStep& step : location.GetSteps())
+                ranged.AddStep(step);
+            location = std::move(ranged);
+        }
+        QoXMLDataLocationList::Add(list, pos, location);
+        return pos;
+    }
+
+    int64_t start = -1;
+    int64_t length = 0;
+    if (const QoXMLVal_AttlistDeclImpl* definition = GetAttlistDecl(component))
+        if (definition->GetSourceStart() != -1)
+        {
+            start = definition->GetSourceStart();
+            length = definition->GetSourceLength();
+        }
+    QoXMLDataLocation location(QoXMLDataLocationList::InternString(list, baseURI.c_str()), start, length);
+    // Declared by a node of the document itself: its index among the namesakes a reader of the
+    // document finds before it, named as the node is (a parameter entity's name reads "% name").
+    const int32_t kind = qma::DeclarationStepKind(component);
+    if (kind != 0 && declaringNode != nullptr && declaringNode == locationNode &&
+        qma::InDocumentTree(declaringNode))
+    {
+        const bool byName = kind != QoXMLDataLocationStep::KindDefAttlist;
+        int32_t count = 0;
+        if (qma::CountNamesakesBefore(qma::RootOf(declaringNode), declaringNode, byName, count))
+        {
+            const char16_t* name =
+                byName ? QoXMLDataLocationList::InternString(list, declaringNode->GetName()) : nullptr;
+            location.AddStep({name, name, kind, count});
+        }
+    }
+    QoXMLDataLocationList::Add(list, pos, location);
+    return pos;
+}
+
+bool LocationsDiffer(const QoXMLDataLocationPos& first, const QoXMLDataLocationPos& second)
+{
+    if (first.IsNull() || second.IsNull())
+        return first.IsNull() != second.IsNull();
+    return !QoXMLDataLocationList::GetEntry(first).Equals(QoXMLDataLocationList::GetEntry(second));
+}

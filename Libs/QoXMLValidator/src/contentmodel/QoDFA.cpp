@@ -1,0 +1,866 @@
+#include "Libs/QoXMLValidator/src/contentmodel/QoDFA.h"
+
+#include <algorithm>
+#include <deque>
+#include <iterator>
+#include <set>
+
+#include "Libs/qocore/QoXMLCharsAndTokens.h"
+#include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataChildList.h"
+
+// ---- tokens ----
+
+bool QoDFATokenImpl::Overlaps(const QoDFATokenImpl& other) const
+{
+    if (other.GetKind() == 4)
+        return other.Matches(GetLocalName(), GetNamespace());
+    if (GetKind() == 4)
+        return Matches(other.GetLocalName(), other.GetNamespace());
+    return GetLocalName() == other.GetLocalName() && GetNamespace() == other.GetNamespace();
+}
+
+QoDFAToken& QoDFAToken::operator=(const QoDFAToken& other)
+{
+    if (other.impl)
+        ++other.impl->references;
+    Release();
+    impl = other.impl;
+    return *this;
+}
+
+void QoDFAToken::Release()
+{
+    if (impl && --impl->references == 0)
+        delete impl;
+    impl = nullptr;
+}
+
+// ---- nodes ----
+
+void QoDFAGroupNode::AddChild(QoDFANode* node)
+{
+    if (node == nullptr)
+        return;
+    node->next = nullptr;
+    if (tail)
+        tail->next = node;
+    else
+        head = node;
+    tail = node;
+}
+
+void QoDFAGroupNode::DeleteChildren()
+{
+    for (QoDFANode* node = head; node;)
+    {
+        QoDFANode* following = node->next;
+        delete node;
+        node = following;
+    }
+    head = tail = nullptr;
+}
+
+bool QoDFAOrNode::IsNullable() const
+{
+    for (QoDFANode* node = GetFirstChild(); node; node = node->next)
+        if (node->IsNullable())
+            return true;
+    return false;
+}
+
+bool QoDFACatNode::IsNullable() const
+{
+    for (QoDFANode* node = GetFirstChild(); node; node = node->next)
+        if (!node->IsNullable())
+            return false;
+    return true;
+}
+
+QoDFALeafNode::QoDFALeafNode(int32_t position, QoDFAToken token) : token(std::move(token))
+{
+    positions.Insert(static_cast<uint32_t>(position));
+    if (QoDFATokenImpl* impl = this->token.Get())
+        impl->position = position;
+}
+
+// ---- the automaton ----
+
+QoDFA::~QoDFA() = default;
+
+QoDFANode* QoDFA::Build()
+{
+    std::unique_ptr<QoDFANode> built(BuildTree());
+    if (!built)
+        return nullptr;
+    endPosition = static_cast<uint32_t>(built->GetLastChild()->GetPosition());
+    tokens.assign(endPosition + 1, QoDFAToken());
+    ComputePositions(built.get());
+    follow.assign(endPosition + 1, QoDFABits());
+    ComputeFollowPositions(built.get());
+    // An exception from the check leaves with the tree destroyed by its owner here.
+    if (!Check(built.get(), follow))
+        return nullptr;
+    root = std::move(built);
+    return root.get();
+}
+
+void QoDFA::ComputePositions(QoDFANode* node)
+{
+    switch (node->GetKind())
+    {
+    case QoDFANode::KindChoice:
+    {
+        auto* group = static_cast<QoDFAGroupNode*>(node);
+        for (QoDFANode* child = group->GetFirstChild(); child; child = child->next)
+        {
+            ComputePositions(child);
+            group->first.UnionWith(child->GetFirstPositions());
+            group->last.UnionWith(child->GetLastPositions());
+        }
+        break;
+    }
+    case QoDFANode::KindSequence:
+    {
+        auto* group = static_cast<QoDFAGroupNode*>(node);
+        bool allNullable = true;
+        for (QoDFANode* child = group->GetFirstChild(); child; child = child->next)
+        {
+            const bool nullable = child->IsNullable();
+            ComputePositions(child);
+            if (allNullable)
+                group->first.UnionWith(child->GetFirstPositions());
+            if (nullable)
+                group->last.UnionWith(child->GetLastPositions());
+            else
+            {
+                group->last = child->GetLastPositions();
+                allNullable = false;
+            }
+        }
+        break;
+    }
+    case QoDFANode::KindName:
+    case QoDFANode::KindWildcard:
+        tokens[static_cast<size_t>(node->GetPosition())] = node->GetToken();
+        break;
+    case QoDFANode::KindOccurrence:
+    {
+        auto* counted = static_cast<QoDFACountedNode*>(node);
+        if (QoDFANode* child = counted->GetFirstChild())
+            ComputePositions(child);
+        QoDFACounter counter;
+        counter.minimum = static_cast<uint32_t>(counted->GetMin());
+        counter.maximum = static_cast<uint32_t>(counted->GetMax());
+        counter.effectiveMinimum = counted->GetEffectiveMin();
+        counter.effectiveMaximum = counted->GetEffectiveMax();
+        counter.first = counted->GetFirstPositions();
+        counter.last = counted->GetLastPositions();
+        counter.compositor = counted->GetFirstChild() ? counted->GetFirstChild()->GetCompositor() : 0;
+        counter.owner = this;
+        RegisterCounter(counter);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void QoDFA::ComputeFollowPositions(QoDFANode* node)
+{
+    switch (node->GetKind())
+    {
+    case QoDFANode::KindChoice:
+        for (QoDFANode* child = node->GetFirstChild(); child; child = child->next)
+            ComputeFollowPositions(child);
+        break;
+    case QoDFANode::KindSequence:
+    {
+        QoDFABits running;
+        for (QoDFANode* child = node->GetFirstChild(); child; child = child->next)
+        {
+            ComputeFollowPositions(child);
+            const QoDFABits& first = child->GetFirstPositions();
+            running.ForEach([&](uint32_t p) { follow[p].UnionWith(first); });
+            if (child->IsNullable())
+                running.UnionWith(child->GetLastPositions());
+            else
+                running = child->GetLastPositions();
+        }
+        break;
+    }
+    case QoDFANode::KindOccurrence:
+    {
+        auto* counted = static_cast<QoDFACountedNode*>(node);
+        if (QoDFANode* child = counted->GetFirstChild())
+            ComputeFollowPositions(child);
+        // Loops are never unrolled: the bounds live in the counter record.
+        if (static_cast<uint32_t>(counted->GetMax()) > 1)
+        {
+            const QoDFABits& first = counted->GetFirstPositions();
+            counted->GetLastPositions().ForEach([&](uint32_t p) { follow[p].UnionWith(first); });
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void QoDFA::CreateTable(const std::vector<QoDFABits>& followSets, const QoDFANode* tree)
+{
+    QoDFASubsets found;
+    if (!found.Run(*this, followSets, tree, limits))
+    {
+        table = std::make_unique<QoDFAPositionDtran>(this, std::move(found), followSets);
+        return;
+    }
+    // A model that is not deterministic can have more states than positions: the cells are as wide
+    // as the larger of the two needs.
+    const size_t largest = std::max<size_t>(endPosition, found.states.size() - 1);
+    if (largest <= 255)
+        table = std::make_unique<Dtran_T<unsigned char>>(this);
+    else if (largest <= 65535)
+        table = std::make_unique<Dtran_T<unsigned short>>(this);
+    else
+        table = std::make_unique<Dtran_T<unsigned int>>(this);
+    table->Adopt(std::move(found));
+}
+
+void QoDFA::CompileTable(bool deleteTree)
+{
+    if (!root)
+        return;
+    CreateTable(follow, root.get());
+    if (deleteTree)
+        root.reset();
+    follow.clear();
+}
+
+bool QoDFA::IsNullable() const
+{
+    return root && root->GetFirstPositions().Contains(endPosition);
+}
+
+void QoDFA::GetInitialPositions(QoDFABits& out) const
+{
+    out.Clear();
+    if (!root)
+        return;
+    out = root->GetFirstPositions();
+    out.Remove(endPosition);
+}
+
+const std::vector<QoDFAToken>& QoDFA::GetUniqueTokens() const
+{
+    static const std::vector<QoDFAToken> none;
+    return table ? table->GetUniqueTokens() : none;
+}
+
+const QoDFAToken& QoDFA::GetTokenAt(uint32_t position) const
+{
+    static const QoDFAToken none;
+    return position < tokens.size() ? tokens[position] : none;
+}
+
+QoDFACursor QoDFA::NewCursor()
+{
+    return table ? QoDFACursor(this) : QoDFACursor();
+}
+
+// ---- the table ----
+
+size_t QoDFADtran::KeyHash::operator()(const std::pair<std::u16string, std::u16string>& key) const
+{
+    const std::hash<std::u16string> hash;
+    return hash(key.first) * 31 + hash(key.second);
+}
+
+const QoDFAToken* QoDFADtran::FindUnique(std::u16string_view localName, std::u16string_view ns) const
+{
+    const auto found = uniqueIndex.find({std::u16string(localName), std::u16string(ns)});
+    return found != uniqueIndex.end() ? &uniqueTokens[found->second] : nullptr;
+}
+
+size_t QoDFABitsHash::operator()(const QoDFABits& set) const
+{
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (const QoDFABits::Entry& entry : set.Entries())
+        if (entry.bits != 0)
+            hash = (hash ^ entry.base ^ (entry.bits * 0x9E3779B97F4A7C15ull)) * 0x100000001b3ull;
+    return static_cast<size_t>(hash);
+}
+
+bool QoDFASubsets::Run(const QoDFA& owner, const std::vector<QoDFABits>& follow, const QoDFANode* root,
+                       const QoDFATableLimits& limits)
+{
+    const uint32_t end = owner.GetEndPosition();
+    columnOf.assign(static_cast<size_t>(end) + 1, noColumn);
+    std::map<std::pair<std::u16string, std::u16string>, uint32_t> columnByKey;
+    for (uint32_t p = 1; p < end; ++p)
+    {
+        const QoDFAToken& token = owner.GetTokenAt(p);
+        if (token.IsNull())
+            continue;
+        // A wildcard's column is its own: its local name is its position.
+        auto [where, added] = columnByKey.emplace(
+            std::pair<std::u16string, std::u16string>(token.GetLocalName(), token.GetNamespace()),
+            static_cast<uint32_t>(columns.size()));
+        if (added)
+        {
+            QoDFAToken column = token;
+            column.SetIndex(static_cast<int32_t>(where->second));
+            columns.push_back(column);
+        }
+        // A name token counts for the column of its own name when it takes that name; a wildcard
+        // token only for its own column.
+        if (token.GetKind() == 4 || token.Matches(token.GetLocalName(), token.GetNamespace()))
+            columnOf[p] = where->second;
+    }
+    // A deque keeps each set in place, so that the index of the states found holds pointers.
+    std::deque<QoDFABits> found(2);
+    found[1] = root->GetFirstPositions();
+    std::unordered_map<const QoDFABits*, uint32_t, QoDFABitsHash, QoDFABitsEqual> known;
+    known.emplace(&found[0], 0);
+    known.emplace(&found[1], 1);
+    std::vector<QoDFABits> next(columns.size());
+    std::vector<uint32_t> touched;
+    size_t work = 0;
+    for (size_t c = 1; c < found.size(); ++c)
+    {
+        touched.clear();
+        found[c].ForEach(
+            [&](uint32_t f)
+            {
+                const uint32_t column = f < columnOf.size() ? columnOf[f] : noColumn;
+                if (column == noColumn || f >= follow.size() || follow[f].IsEmpty())
+                    return;
+                if (next[column].IsEmpty())
+                    touched.push_back(column);
+                next[column].UnionWith(follow[f]);
+                work += follow[f].Entries().size();
+            });
+        std::sort(touched.begin(), touched.end());
+        for (const uint32_t column : touched)
+        {
+            work += next[column].Entries().size(); // and again for finding it among the states
+            auto where = known.find(&next[column]);
+            if (where == known.end())
+            {
+                found.push_back(std::move(next[column]));
+                where = known.emplace(&found.back(), static_cast<uint32_t>(found.size() - 1)).first;
+            }
+            next[column].Clear();
+            cells.push_back({static_cast<uint32_t>(c - 1), column, where->second});
+        }
+        if (found.size() > limits.states || found.size() * columns.size() > limits.cells ||
+            work > limits.work)
+        {
+            found.resize(2);
+            cells.clear();
+            states.assign(std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+            return false;
+        }
+    }
+    states.assign(std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+    return true;
+}
+
+void QoDFASubsets::Successor(const QoDFABits& state, uint32_t column, const std::vector<uint32_t>& columnOf,
+                             const std::vector<QoDFABits>& follow, QoDFABits& out)
+{
+    out.Clear();
+    state.ForEach(
+        [&](uint32_t f)
+        {
+            if (f < columnOf.size() && columnOf[f] == column && f < follow.size())
+                out.UnionWith(follow[f]);
+        });
+}
+
+void QoDFADtran::AdoptColumns(std::vector<QoDFAToken>&& columns)
+{
+    uniqueTokens = std::move(columns);
+    uniqueIndex.clear();
+    wildcards.clear();
+    for (size_t i = 0; i < uniqueTokens.size(); ++i)
+    {
+        const QoDFAToken& token = uniqueTokens[i];
+        uniqueIndex.emplace(
+            std::pair<std::u16string, std::u16string>(token.GetLocalName(), token.GetNamespace()), i);
+        if (token.GetKind() == 4)
+            wildcards.push_back(token);
+    }
+}
+
+bool QoDFADtran::Adopt(QoDFASubsets&& found)
+{
+    const size_t width = GetCellWidth();
+    if (width == 0 || (width < 4 && found.states.size() - 1 > (size_t(1) << (8 * width)) - 1))
+        return false;
+    AdoptColumns(std::move(found.columns));
+    Dstates = std::move(found.states);
+    for (const QoDFASubsets::Cell& cell : found.cells)
+        SetCell(cell.row, cell.column, cell.next);
+    return true;
+}
+
+bool QoDFADtran::Build(const std::vector<QoDFABits>& follow, const QoDFANode* root)
+{
+    QoDFASubsets found;
+    return found.Run(*owner, follow, root, owner->GetTableLimits()) && Adopt(std::move(found));
+}
+
+int32_t QoDFADtran::Next(int32_t state, std::u16string_view localName, std::u16string_view ns,
+                         QoDFAToken* tokenOut) const
+{
+    if (state == -1)
+        state = 1;
+    if (state <= 0 || static_cast<size_t>(state) >= Dstates.size())
+        return 0;
+    if (const QoDFAToken* own = FindUnique(localName, ns))
+    {
+        const auto result = static_cast<int32_t>(
+            GetCell(static_cast<size_t>(state - 1), static_cast<size_t>(own->GetIndex())));
+        if (result != 0)
+        {
+            if (tokenOut)
+                *tokenOut = *own;
+            return result;
+        }
+    }
+    for (const QoDFAToken& wildcard : wildcards)
+    {
+        if (!wildcard.Matches(localName, ns))
+            continue;
+        const auto result = static_cast<int32_t>(
+            GetCell(static_cast<size_t>(state - 1), static_cast<size_t>(wildcard.GetIndex())));
+        if (result != 0)
+        {
+            if (tokenOut)
+                *tokenOut = wildcard;
+            return result;
+        }
+    }
+    return 0;
+}
+
+const QoDFABits& QoDFADtran::GetStateSet(int32_t state) const
+{
+    if (state == -1)
+        state = 1;
+    return state >= 0 && static_cast<size_t>(state) < Dstates.size() ? Dstates[static_cast<size_t>(state)]
+                                                                     : QoDFABits::GetEmpty();
+}
+
+void QoDFADtran::GetTokensAt(std::vector<QoDFAToken>& out, int32_t state) const
+{
+    if (state == 0)
+        return;
+    GetStateSet(state).ForEach(
+        [&](uint32_t p)
+        {
+            const QoDFAToken& token = owner->GetTokenAt(p);
+            if (!token.IsNull() && !token.GetLocalName().empty())
+                out.push_back(token);
+        });
+}
+
+void QoDFADtran::GetAllTokensAt(std::vector<QoDFAToken>& out, int32_t state) const
+{
+    if (state == 0)
+        return;
+    GetStateSet(state).ForEach(
+        [&](uint32_t p)
+        {
+            if (p != 0)
+                out.push_back(owner->GetTokenAt(p));
+        });
+}
+
+bool QoDFADtran::IsIncomplete(int32_t state) const
+{
+    if (state == 0)
+        return true;
+    return !GetStateSet(state).Contains(owner->GetEndPosition());
+}
+
+// ---- stepping by position sets ----
+
+QoDFAPositionDtran::QoDFAPositionDtran(QoDFA* owner, QoDFASubsets&& found,
+                                       const std::vector<QoDFABits>& followSets)
+    : QoDFADtran(owner), columnOf(std::move(found.columnOf)), follow(followSets)
+{
+    AdoptColumns(std::move(found.columns));
+    states.emplace_back();
+    states.push_back(found.states.size() > 1 ? found.states[1] : QoDFABits());
+    known.emplace(&states[0], 0);
+    known.emplace(&states[1], 1);
+}
+
+int32_t QoDFAPositionDtran::Intern(QoDFABits&& set) const
+{
+    const auto found = known.find(&set);
+    if (found != known.end())
+        return found->second;
+    const auto state = static_cast<int32_t>(states.size());
+    states.push_back(std::move(set));
+    known.emplace(&states.back(), state);
+    return state;
+}
+
+int32_t QoDFAPositionDtran::Next(int32_t state, std::u16string_view localName, std::u16string_view ns,
+                                 QoDFAToken* tokenOut) const
+{
+    if (state == -1)
+        state = 1;
+    if (state <= 0 || static_cast<size_t>(state) >= states.size())
+        return 0;
+    const QoDFABits& from = states[static_cast<size_t>(state)];
+    QoDFABits next;
+    if (const QoDFAToken* own = FindUnique(localName, ns))
+    {
+        QoDFASubsets::Successor(from, static_cast<uint32_t>(own->GetIndex()), columnOf, follow, next);
+        if (!next.IsEmpty())
+        {
+            if (tokenOut)
+                *tokenOut = *own;
+            return Intern(std::move(next));
+        }
+    }
+    for (const QoDFAToken& wildcard : wildcards)
+    {
+        if (!wildcard.Matches(localName, ns))
+            continue;
+        QoDFASubsets::Successor(from, static_cast<uint32_t>(wildcard.GetIndex()), columnOf, follow, next);
+        if (!next.IsEmpty())
+        {
+            if (tokenOut)
+                *tokenOut = wildcard;
+            return Intern(std::move(next));
+        }
+    }
+    return 0;
+}
+
+const QoDFABits& QoDFAPositionDtran::GetStateSet(int32_t state) const
+{
+    if (state == -1)
+        state = 1;
+    return state >= 0 && static_cast<size_t>(state) < states.size() ? states[static_cast<size_t>(state)]
+                                                                    : QoDFABits::GetEmpty();
+}
+
+// ---- the cursor ----
+
+QoDFACursor::QoDFACursor(QoDFA* automaton)
+{
+    if (automaton)
+    {
+        automata.push_back(automaton);
+        Reset();
+    }
+}
+
+void QoDFACursor::Reset()
+{
+    index = 0;
+    savedIndex = 0;
+    state = -1;
+    failedState = -1;
+    savedState = -1;
+    if (!automata.empty())
+        automata.front()->ResetCounts();
+}
+
+QoDFADtran* QoDFACursor::CurrentTable() const
+{
+    return index < automata.size() ? automata[index]->GetTable() : nullptr;
+}
+
+bool QoDFACursor::Step(std::u16string_view localName, std::u16string_view ns, QoDFAToken* tokenOut)
+{
+    for (;;)
+    {
+        QoDFADtran* table = CurrentTable();
+        if (table == nullptr || state == 0)
+            return false;
+        const int32_t next = table->Next(state, localName, ns, tokenOut);
+        if (next != 0)
+        {
+            failedState = 0;
+            state = next;
+            return true;
+        }
+        failedState = state;
+        state = 0;
+        if (table->IsIncomplete(failedState) || index + 1 >= automata.size())
+            return false;
+        state = -1;
+        ++index;
+    }
+}
+
+bool QoDFACursor::IsIncomplete() const
+{
+    QoDFADtran* table = CurrentTable();
+    if (table == nullptr)
+        return false;
+    if (table->IsIncomplete(state != 0 ? state : failedState))
+        return true;
+    for (size_t i = index + 1; i < automata.size(); ++i)
+        if (automata[i]->GetTable() && automata[i]->GetTable()->IsIncomplete(-1))
+            return true;
+    return false;
+}
+
+void QoDFACursor::GetStateTokens(std::vector<QoDFAToken>& out) const
+{
+    QoDFADtran* table = CurrentTable();
+    if (table == nullptr)
+        return;
+    const int32_t at = state != 0 ? state : failedState;
+    if (at != 0)
+        table->GetAllTokensAt(out, at);
+}
+
+void QoDFACursor::GetExpectedTokens(std::vector<QoDFAToken>& out) const
+{
+    QoDFADtran* table = CurrentTable();
+    if (table == nullptr)
+        return;
+    if (state == 0)
+    {
+        if (failedState != 0)
+            table->GetTokensAt(out, failedState);
+        return;
+    }
+    table->GetTokensAt(out, state);
+    if (table->IsIncomplete(state))
+        return;
+    for (size_t i = index + 1; i < automata.size(); ++i)
+        if (QoDFADtran* later = automata[i]->GetTable())
+            later->GetTokensAt(out, -1);
+}
+
+void QoDFACursor::Restore()
+{
+    state = savedState;
+    index = savedIndex;
+    if (savedIndex < automata.size())
+        automata[savedIndex]->RestoreCounters();
+}
+
+bool QoDFACursor::GetInsertableTokens(const std::vector<std::pair<std::u16string, std::u16string>>& names,
+                                      int32_t mode, std::vector<QoDFAToken>& out)
+{
+    savedState = state;
+    savedIndex = index;
+    if (index < automata.size())
+        automata[index]->SaveCounters();
+    std::set<std::pair<std::u16string, std::u16string>> seen;
+    auto enters = [&](const QoDFAToken& token) {
+        return seen.emplace(std::u16string(token.GetLocalName()), std::u16string(token.GetNamespace()))
+            .second;
+    };
+    bool firstAcceptable = false;
+    if (mode != 0 && !names.empty())
+    {
+        firstAcceptable = StepName(names[0].first, names[0].second);
+        Restore();
+    }
+    if (firstAcceptable)
+    {
+        const size_t first = mode == 1 ? 0 : 1;
+        std::map<QoDFABits, bool, bool (*)(const QoDFABits&, const QoDFABits&)> cache(
+            [](const QoDFABits& a, const QoDFABits& b) { return a.Less(b); });
+        std::vector<QoDFAToken> expected;
+        GetExpectedTokens(expected);
+        for (const QoDFAToken& token : expected)
+        {
+            Restore();
+            const bool wildcard = token.GetKind() == 4;
+            const bool stepped = wildcard || StepName(token.GetLocalName(), token.GetNamespace());
+            QoDFABits key;
+            // Every state of the table has its own key: a model that is not deterministic has
+            // states numbered beyond its positions.
+            if (QoDFADtran* table = CurrentTable(); table && state > 0 && table->HasState(state))
+                key = table->GetStateSet(state);
+            auto found = cache.find(key);
+            if (found == cache.end())
+            {
+                bool verdict = stepped;
+                for (size_t i = first; i < names.size(); ++i)
+                {
+                    verdict = StepName(names[i].first, names[i].second);
+                    if (!verdict)
+                        break;
+                }
+                found = cache.emplace(key, verdict).first;
+            }
+            if (found->second && (wildcard || enters(token)))
+                out.push_back(token);
+        }
+        Restore();
+        return true;
+    }
+    std::vector<QoDFAToken> expected;
+    GetExpectedTokens(expected);
+    for (const QoDFAToken& token : expected)
+        if (!token.GetLocalName().empty() && enters(token))
+            out.push_back(token);
+    Restore();
+    return true;
+}
+
+// ---- completion search ----
+
+bool QoDFACompletionSearch::Run(QoXMLData* element, int32_t& count)
+{
+    count = 0;
+    for (QoDFA* automaton : cursor->GetAutomata())
+        automaton->SetCounterMode(0);
+    bool answer = false;
+    QoXMLDataChildEntry* child = element->BeginChildren();
+    if (SkipNonElements(element, child))
+    {
+        if (element->IsEnd(child))
+        {
+            // Text held by the element itself counts as its only child.
+            const char16_t* text = element->HasChildren() ? nullptr : element->GetText();
+            answer = textAllowed || text == nullptr ||
+                     QoXMLCharsAndTokens_1_0::GetInstance()->AllWhitespace(text, -1, nullptr);
+        }
+        else if (Expand(nullptr, element, child))
+        {
+            auto less = [](const Step* a, const Step* b) { return a->consumed < b->consumed; };
+            while (!heap.empty())
+            {
+                std::pop_heap(heap.begin(), heap.end(), less);
+                const Step* top = heap.back();
+                heap.pop_back();
+                if (!element->IsEnd(top->child))
+                {
+                    if (!Expand(top, element, top->child))
+                        break;
+                    continue;
+                }
+                if (!verify || Verify(top))
+                {
+                    count = top->depth;
+                    answer = true;
+                    break;
+                }
+            }
+        }
+    }
+    Clear();
+    return answer;
+}
+
+void QoDFACompletionSearch::PlaceCursor(const Step* from)
+{
+    if (from == nullptr)
+    {
+        cursor->Reset();
+        return;
+    }
+    const std::vector<QoDFA*>& automata = cursor->GetAutomata();
+    int32_t state = cursor->GetState();
+    if (from->index < automata.size() && automata[from->index]->GetTable() &&
+        automata[from->index]->GetTable()->HasState(from->state))
+        state = from->state;
+    cursor->MoveTo(from->index, state);
+}
+
+bool QoDFACompletionSearch::Expand(const Step* from, QoXMLData* element, QoXMLDataChildEntry* child)
+{
+    PlaceCursor(from);
+    const std::u16string_view childName = child->node->GetLocalName() ? child->node->GetLocalName() : u"";
+    const char16_t* childURI = child->node->GetNamespaceURI();
+    const std::u16string_view childNamespace = childURI ? childURI : u"";
+    std::vector<QoDFAToken> expected;
+    cursor->GetExpectedTokens(expected);
+    for (const QoDFAToken& token : expected)
+    {
+        if (token.GetLocalName().empty() && token.GetNamespace().empty())
+            continue;
+        PlaceCursor(from);
+        int32_t consumed = from ? from->consumed : 0;
+        QoXMLDataChildEntry* at = child;
+        cursor->StepName(token.GetLocalName(), token.GetNamespace());
+        if (token.Matches(childName, childNamespace))
+        {
+            at = at->next;
+            if (!SkipNonElements(element, at))
+                return false;
+            ++consumed;
+        }
+        if (MarkVisited(cursor->GetState(), cursor->GetIndex(), consumed))
+        {
+            steps.push_back(std::make_unique<Step>(
+                Step{cursor->GetState(), cursor->GetIndex(), std::u16string(token.GetLocalName()),
+                     std::u16string(token.GetNamespace()), at, consumed, from ? from->depth + 1 : 1, from}));
+            heap.push_back(steps.back().get());
+            std::push_heap(heap.begin(), heap.end(),
+                           [](const Step* a, const Step* b) { return a->consumed < b->consumed; });
+        }
+    }
+    return true;
+}
+
+bool QoDFACompletionSearch::MarkVisited(int32_t state, uint32_t index, int32_t consumed)
+{
+    std::vector<int32_t>& counts = visited[{state, index}];
+    if (std::find(counts.begin(), counts.end(), consumed) != counts.end())
+        return false;
+    counts.push_back(consumed);
+    return true;
+}
+
+bool QoDFACompletionSearch::Verify(const Step* last)
+{
+    for (QoDFA* automaton : cursor->GetAutomata())
+        automaton->SetCounterMode(1);
+    cursor->Reset();
+    std::vector<const Step*> path;
+    for (const Step* step = last; step; step = step->parent)
+        path.push_back(step);
+    for (auto it = path.rbegin(); it != path.rend(); ++it)
+        if (!cursor->StepName((*it)->localName, (*it)->ns))
+        {
+            for (QoDFA* automaton : cursor->GetAutomata())
+                automaton->SetCounterMode(0);
+            cursor->Reset();
+            return false;
+        }
+    return true;
+}
+
+bool QoDFACompletionSearch::SkipNonElements(QoXMLData* element, QoXMLDataChildEntry*& child) const
+{
+    for (; !element->IsEnd(child); child = child->next)
+    {
+        QoXMLData* node = child->node;
+        const int32_t kind = node->GetKind();
+        if (kind == QoXMLDataKind::Element)
+            return true;
+        if ((kind == QoXMLDataKind::Text || kind == QoXMLDataKind::CData) && !textAllowed)
+        {
+            const char16_t* text = node->GetText();
+            if (text != nullptr && !QoXMLCharsAndTokens_1_0::GetInstance()->AllWhitespace(text, -1, nullptr))
+                return false;
+        }
+    }
+    return true;
+}
+
+void QoDFACompletionSearch::Clear()
+{
+    visited.clear();
+    heap.clear();
+    while (!steps.empty())
+        steps.pop_back();
+    for (QoDFA* automaton : cursor->GetAutomata())
+        automaton->SetCounterMode(2);
+}

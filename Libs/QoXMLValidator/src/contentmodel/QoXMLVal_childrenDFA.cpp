@@ -1,0 +1,101 @@
+#include "Libs/QoXMLValidator/src/contentmodel/QoXMLVal_childrenDFA.h"
+
+#include <memory>
+
+#include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataDefElement.h"
+
+QoXMLVal_childrenDFA::QoXMLVal_childrenDFA(QoXMLData* particle) : particle(particle), counters(4)
+{
+    const uint32_t ranges[4][2] = {{0, 1}, {0, 0xFFFFFFFFu}, {1, 1}, {1, 0xFFFFFFFFu}};
+    for (size_t i = 0; i < counters.size(); ++i)
+    {
+        counters[i].minimum = ranges[i][0];
+        counters[i].maximum = ranges[i][1];
+        counters[i].owner = this;
+    }
+}
+
+QoDFANode* QoXMLVal_childrenDFA::BuildTree()
+{
+    if (particle == nullptr)
+        return nullptr;
+    int32_t counter = 0;
+    auto root = std::make_unique<QoDFACatNode>();
+    root->AddChild(CompileContentParticle(particle, counter));
+    root->AddChild(new QoXMLVal_childrenDFALeafNode(counter + 1, std::u16string()));
+    return root.release();
+}
+
+QoDFANode* QoXMLVal_childrenDFA::CompileContentParticle(QoXMLData* node, int32_t& counter)
+{
+    if (node->GetKind() != QoXMLDataKind::DefElement)
+        return nullptr;
+    const auto* definition = static_cast<const QoXMLDataDefElement*>(node);
+    const int32_t code = definition->GetEffectiveTypeCode(true);
+    std::unique_ptr<QoDFANode> result;
+    if (code == QoXMLDataDefElement::TypeSequence || code == QoXMLDataDefElement::TypeChoice)
+    {
+        const int32_t compositor = code == QoXMLDataDefElement::TypeSequence ? 1 : 2;
+        const int32_t groupKind =
+            code == QoXMLDataDefElement::TypeSequence ? QoDFANode::KindSequence : QoDFANode::KindChoice;
+        for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
+        {
+            std::unique_ptr<QoDFANode> member(CompileContentParticle(pos->node, counter));
+            if (!member)
+                continue;
+            member->SetCompositor(compositor);
+            if (!result)
+            {
+                result = std::move(member);
+                continue;
+            }
+            if (result->GetKind() != groupKind)
+            {
+                std::unique_ptr<QoDFANode> group;
+                if (compositor == 1)
+                    group = std::make_unique<QoDFACatNode>();
+                else
+                    group = std::make_unique<QoDFAOrNode>();
+                group->AddChild(result.release());
+                result = std::move(group);
+            }
+            result->AddChild(member.release());
+        }
+    }
+    else if (code == QoXMLDataDefElement::TypeName)
+    {
+        const char16_t* name = node->GetName();
+        result = std::make_unique<QoXMLVal_childrenDFALeafNode>(++counter, name ? name : u"");
+    }
+    if (!result)
+        return nullptr;
+    std::unique_ptr<QoDFANode> wrapper;
+    switch (definition->GetOccurrence())
+    {
+    case QoXMLDataDefElement::OccursOptional:
+        wrapper = std::make_unique<QoXMLVal_childrenDFAZeroOrOneNode>();
+        break;
+    case QoXMLDataDefElement::OccursOneOrMore:
+        wrapper = std::make_unique<QoXMLVal_childrenDFAOneOrMoreNode>();
+        break;
+    case QoXMLDataDefElement::OccursZeroOrMore:
+        wrapper = std::make_unique<QoXMLVal_childrenDFAZeroOrMoreNode>();
+        break;
+    default:
+        return result.release();
+    }
+    wrapper->AddChild(result.release());
+    return wrapper.release();
+}
+
+void QoXMLVal_childrenDFA::RegisterCounter(const QoDFACounter& counter)
+{
+    const int32_t code = (counter.maximum == 0xFFFFFFFFu ? 1 : 0) + (counter.minimum != 0 ? 2 : 0);
+    counter.first.ForEach(
+        [&](uint32_t p)
+        {
+            QoDFAToken token = GetTokenAt(p);
+            token.AddEnteredCounter(code);
+        });
+}

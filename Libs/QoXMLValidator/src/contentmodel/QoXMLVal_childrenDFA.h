@@ -1,0 +1,84 @@
+#pragma once
+
+// The automaton of an element type declared with element content: plain names, "?", "*" and "+",
+// so no occurrence counters, and the subset-construction table. Content models that are not
+// deterministic are built as they stand.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "Libs/QoXMLValidator/src/contentmodel/QoDFA.h"
+
+class QoXMLData;
+
+class QoXMLVal_childrenDFAToken : public QoDFATokenImpl
+{
+public:
+    // An empty name is the end token.
+    explicit QoXMLVal_childrenDFAToken(std::u16string name) : name(std::move(name)) {}
+    std::u16string_view GetLocalName() const override { return name; }
+    bool Matches(std::u16string_view localName, std::u16string_view) const override
+    {
+        return !name.empty() && name == localName;
+    }
+    void AddEnteredCounter(int32_t index) override { entered.push_back(index); }
+    const std::vector<int32_t>* GetEnteredCounters() const override
+    {
+        return entered.empty() ? nullptr : &entered;
+    }
+
+private:
+    std::u16string name;
+    std::vector<int32_t> entered;
+};
+
+template <int32_t Min, int32_t Max> class QoXMLVal_childrenDFAOccurrenceNode : public QoDFACountedNode
+{
+public:
+    int32_t GetMin() const override { return Min; }
+    int32_t GetMax() const override { return Max; }
+};
+using QoXMLVal_childrenDFAZeroOrOneNode = QoXMLVal_childrenDFAOccurrenceNode<0, 1>;
+using QoXMLVal_childrenDFAZeroOrMoreNode = QoXMLVal_childrenDFAOccurrenceNode<0, -1>;
+using QoXMLVal_childrenDFAOneOrMoreNode = QoXMLVal_childrenDFAOccurrenceNode<1, -1>;
+
+class QoXMLVal_childrenDFALeafNode : public QoDFALeafNode
+{
+public:
+    QoXMLVal_childrenDFALeafNode(int32_t position, std::u16string name)
+        : QoDFALeafNode(position, QoDFAToken(new QoXMLVal_childrenDFAToken(std::move(name))))
+    {
+    }
+};
+
+class QoXMLVal_childrenDFA : public QoDFA
+{
+public:
+    // The fixed occurrence records: "?", "*", 1..1 and "+".
+    enum : int32_t
+    {
+        CounterOptional = 0,
+        CounterZeroOrMore = 1,
+        CounterOnce = 2,
+        CounterOneOrMore = 3,
+    };
+
+    // The particle is the top group of a children content specification, already free of
+    // parameter-entity references; it must outlive Build.
+    explicit QoXMLVal_childrenDFA(QoXMLData* particle);
+
+    std::vector<QoDFACounter>* GetCounters() override { return &counters; }
+    void ResetCounts() override {}
+    void SaveCounters() override {}
+    void RestoreCounters() override {}
+    QoDFANode* BuildTree() override;
+    bool Check(QoDFANode*, const std::vector<QoDFABits>&) override { return true; }
+    void RegisterCounter(const QoDFACounter& counter) override;
+
+    QoDFANode* CompileContentParticle(QoXMLData* node, int32_t& counter);
+
+private:
+    QoXMLData* particle;
+    std::vector<QoDFACounter> counters;
+};

@@ -1,0 +1,321 @@
+#include "Libs/QoXMLValidator/src/infoset/QoXMLValInfoset_PSVI.h"
+
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
+#include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataDocumentContext.h"
+#include "Libs/xmldata/src/QoXMLDataStore.h"
+
+namespace qovalidator_detail
+{
+// The document a component comes from, as the store counts it: the component's entity.
+QoReferenceCounted* SchemaDocumentOf(const QoSymbol& component)
+{
+    return QoXMLVal_ValidationComponent(component).GetEntity();
+}
+
+QoXMLDataStore* StoreOfItem(const QoInfoset_InformationItem& item)
+{
+    QoXMLData* node = item.GetNode();
+    return node ? node->GetStore() : nullptr;
+}
+} // namespace qovalidator_detail
+
+// ---- the record base ----
+
+QoSymbol& QoXMLValInfoset_PSVIImpl::GetValueText(QoSymbol& out) const
+{
+    out = QoSymbol::GetEmpty();
+    return out;
+}
+
+const QoSymbolImplClass* QoXMLValInfoset_PSVIImpl::GetPSVIClass()
+{
+    static const QoSymbolImplClass record(QoSymbol::GetNullClass(), u"PSVI");
+    return &record;
+}
+
+void QoXMLValInfoset_PSVIImpl::AddSchemaReferences(QoXMLDataStore* store) const
+{
+    if (store == nullptr)
+        return;
+    for (const QoSymbol* component : {&declaration, &typeDefinition, &memberTypeDefinition})
+        store->RetainObject(qovalidator_detail::SchemaDocumentOf(*component));
+}
+
+void QoXMLValInfoset_PSVIImpl::ReleaseSchemaReferences(QoXMLDataStore* store) const
+{
+    if (store == nullptr)
+        return;
+    for (const QoSymbol* component : {&declaration, &typeDefinition, &memberTypeDefinition})
+    {
+        if (QoReferenceCounted* document = qovalidator_detail::SchemaDocumentOf(*component))
+            store->ReleaseObject(document);
+    }
+}
+
+const QoSymbol& QoXMLValInfoset_PSVIImpl::GetProperty(int32_t id) const
+{
+    bool isComponent = false;
+    const QoSymbol* field = const_cast<QoXMLValInfoset_PSVIImpl*>(this)->FindProperty(id, isComponent);
+    return field ? *field : QoSymbol::GetEmpty();
+}
+
+void QoXMLValInfoset_PSVIImpl::SetProperty(int32_t id, const QoSymbol& newValue,
+                                           const QoInfoset_InformationItem& item)
+{
+    bool isComponent = false;
+    QoSymbol* field = FindProperty(id, isComponent);
+    if (field == nullptr)
+        return;
+    // The old component stays alive until its document has been released.
+    const QoSymbol old = *field;
+    *field = newValue;
+    QoXMLDataStore* store = isComponent ? qovalidator_detail::StoreOfItem(item) : nullptr;
+    if (store == nullptr)
+        return;
+    store->RetainObject(qovalidator_detail::SchemaDocumentOf(newValue));
+    if (QoReferenceCounted* document = qovalidator_detail::SchemaDocumentOf(old))
+        store->ReleaseObject(document);
+}
+
+// ---- element records ----
+
+const QoSymbolImplClass* QoXMLValInfoset_ElementPSVIImpl::GetElementPSVIClass()
+{
+    static const QoSymbolImplClass_T<QoXMLValInfoset_ElementPSVIImpl, QoXMLValInfoset_PSVIImpl> record(
+        GetPSVIClass(), u"ElementPSVI");
+    return &record;
+}
+
+QoSymbol& QoXMLValInfoset_ElementPSVIImpl::GetName(QoSymbol& out) const
+{
+    out = u"ElementPSVI";
+    return out;
+}
+
+int32_t QoXMLValInfoset_ElementPSVIImpl::GetIntProperty(int32_t id) const
+{
+    return id == PropertyOrigin ? origin : NoIntProperty;
+}
+
+bool QoXMLValInfoset_ElementPSVIImpl::GetFlagProperty(int32_t id) const
+{
+    return id == PropertyNil && nil;
+}
+
+void QoXMLValInfoset_ElementPSVIImpl::SetIntProperty(int32_t id, int32_t newValue)
+{
+    if (id == PropertyOrigin)
+        origin = newValue;
+}
+
+void QoXMLValInfoset_ElementPSVIImpl::SetFlagProperty(int32_t id, bool newValue)
+{
+    if (id == PropertyNil)
+        nil = newValue;
+}
+
+QoSymbol* QoXMLValInfoset_ElementPSVIImpl::FindProperty(int32_t id, bool& isComponent)
+{
+    isComponent =
+        id == PropertyDeclaration || id == PropertyTypeDefinition || id == PropertyMemberTypeDefinition;
+    switch (id)
+    {
+    case PropertyDeclaration:
+        return &declaration;
+    case PropertyValue:
+        return &value;
+    case PropertyTypeDefinition:
+        return &typeDefinition;
+    case PropertyMemberTypeDefinition:
+        return &memberTypeDefinition;
+    case PropertyIdentityConstraintTable:
+        return &identityConstraintTable;
+    default:
+        return nullptr;
+    }
+}
+
+// ---- attribute records ----
+
+const QoSymbolImplClass* QoXMLValInfoset_AttributePSVIImpl::GetAttributePSVIClass()
+{
+    static const QoSymbolImplClass_T<QoXMLValInfoset_AttributePSVIImpl, QoXMLValInfoset_PSVIImpl> record(
+        GetPSVIClass(), u"AttributePSVI");
+    return &record;
+}
+
+QoSymbol& QoXMLValInfoset_AttributePSVIImpl::GetName(QoSymbol& out) const
+{
+    out = u"AttributePSVI";
+    return out;
+}
+
+int32_t QoXMLValInfoset_AttributePSVIImpl::GetIntProperty(int32_t id) const
+{
+    return id == PropertyOrigin ? origin : NoIntProperty;
+}
+
+void QoXMLValInfoset_AttributePSVIImpl::SetIntProperty(int32_t id, int32_t newValue)
+{
+    if (id == PropertyOrigin)
+        origin = newValue;
+}
+
+QoSymbol* QoXMLValInfoset_AttributePSVIImpl::FindProperty(int32_t id, bool& isComponent)
+{
+    // The attribute's ids are the element's, one lower, without the identity-constraint tables.
+    switch (id)
+    {
+    case PropertyDeclaration:
+        isComponent = true;
+        return &declaration;
+    case PropertyValue:
+        isComponent = false;
+        return &value;
+    case PropertyTypeDefinition:
+        isComponent = true;
+        return &typeDefinition;
+    case PropertyMemberTypeDefinition:
+        isComponent = true;
+        return &memberTypeDefinition;
+    default:
+        isComponent = false;
+        return nullptr;
+    }
+}
+
+QoXMLValIDTable& QoXMLValInfoset_AttributePSVIImpl::GetIdTable()
+{
+    static QoXMLValIDTable empty;
+    return empty;
+}
+
+// ---- records on nodes ----
+
+namespace qovalidator_detail
+{
+const QoSymbol& AttachedPSVI(const QoInfoset_InformationItem& item)
+{
+    QoXMLData* node = item.GetNode();
+    const QoXMLDataDocumentContext* context = node ? node->GetDocumentContext() : nullptr;
+    return context ? context->GetPostValidation() : QoSymbol::GetEmpty();
+}
+
+const QoXMLValInfoset_PSVIImpl* AsPSVI(const QoSymbol& record)
+{
+    if (record.IsNull() || !record.IsKindOf(QoXMLValInfoset_PSVIImpl::GetPSVIClass()))
+        return nullptr;
+    return static_cast<const QoXMLValInfoset_PSVIImpl*>(record.GetPointer());
+}
+
+// Detaches the node's record, keeping the store's counts right.
+void DetachPSVI(QoXMLData* node)
+{
+    QoXMLDataDocumentContext* context = node->GetDocumentContext();
+    if (context == nullptr || context->GetPostValidation().IsNull())
+        return;
+    const QoSymbol old = context->GetPostValidation();
+    context->SetPostValidation(QoSymbol());
+    if (const QoXMLValInfoset_PSVIImpl* record = AsPSVI(old))
+        record->ReleaseSchemaReferences(node->GetStore());
+}
+
+void DetachPSVIDeep(QoXMLData* node)
+{
+    DetachPSVI(node);
+    for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
+        DetachPSVIDeep(pos->node);
+    // Nodes that validation added (defaulted attributes, expansions) were validated as well.
+    if (const QoXMLDataDocumentContext* context = node->GetDocumentContext())
+    {
+        const QoXMLDataChildList& members = context->GetMembers();
+        for (QoXMLDataChildPos pos = members.Begin(); pos != members.End(); pos = pos->next)
+            DetachPSVIDeep(pos->node);
+    }
+}
+
+template <class Record> Record* WritablePSVI(QoSymbol& record)
+{
+    const QoSymbolImplClass* cls = Record::GetClassObject();
+    if (!record.IsNull() && record.GetClass() != cls)
+        return nullptr;
+    return static_cast<Record*>(record.GetWritableImpl(*cls, false));
+}
+} // namespace qovalidator_detail
+
+QoSymbol& GetElementPSVI(QoSymbol& out, const QoInfoset_InformationItem& item)
+{
+    out = qovalidator_detail::AttachedPSVI(item);
+    return out;
+}
+
+QoSymbol& GetAttributePSVI(QoSymbol& out, const QoInfoset_InformationItem& item)
+{
+    out = qovalidator_detail::AttachedPSVI(item);
+    return out;
+}
+
+void AttachPSVI(const QoInfoset_InformationItem& item, const QoSymbol& record)
+{
+    QoXMLData* node = item.GetNode();
+    if (node == nullptr)
+        return;
+    if (record.IsNull() && node->GetDocumentContext() == nullptr)
+        return;
+    QoXMLDataDocumentContext* context = node->GetOrCreateDocumentContext();
+    if (context->GetPostValidation().GetPointer() == record.GetPointer())
+        return;
+    const QoSymbol old = context->GetPostValidation();
+    context->SetPostValidation(record);
+    QoXMLDataStore* store = node->GetStore();
+    if (const QoXMLValInfoset_PSVIImpl* added = qovalidator_detail::AsPSVI(record))
+        added->AddSchemaReferences(store);
+    if (const QoXMLValInfoset_PSVIImpl* removed = qovalidator_detail::AsPSVI(old))
+        removed->ReleaseSchemaReferences(store);
+}
+
+void ResetPSVI(const QoInfoset_InformationItem& item, bool deep)
+{
+    QoXMLData* node = item.GetNode();
+    if (node == nullptr)
+        return;
+    if (deep)
+        qovalidator_detail::DetachPSVIDeep(node);
+    else
+        qovalidator_detail::DetachPSVI(node);
+}
+
+void SetElementPSVIFlag(QoSymbol& record, int32_t id, bool value)
+{
+    if (auto* element = qovalidator_detail::WritablePSVI<QoXMLValInfoset_ElementPSVIImpl>(record))
+        element->SetFlagProperty(id, value);
+}
+
+void SetElementPSVIProperty(QoSymbol& record, int32_t id, const QoSymbol& value,
+                            const QoInfoset_InformationItem& item)
+{
+    if (auto* element = qovalidator_detail::WritablePSVI<QoXMLValInfoset_ElementPSVIImpl>(record))
+        element->SetProperty(id, value, item);
+}
+
+QoXMLValIDTable& GetElementPSVIIdTable(QoSymbol& record)
+{
+    if (auto* element = qovalidator_detail::WritablePSVI<QoXMLValInfoset_ElementPSVIImpl>(record))
+        return element->GetIdTable();
+    static QoXMLValIDTable empty;
+    return empty;
+}
+
+void SetAttributePSVIInt(QoSymbol& record, int32_t id, int32_t value)
+{
+    if (auto* attribute = qovalidator_detail::WritablePSVI<QoXMLValInfoset_AttributePSVIImpl>(record))
+        attribute->SetIntProperty(id, value);
+}
+
+void SetAttributePSVIProperty(QoSymbol& record, int32_t id, const QoSymbol& value,
+                              const QoInfoset_InformationItem& item)
+{
+    if (auto* attribute = qovalidator_detail::WritablePSVI<QoXMLValInfoset_AttributePSVIImpl>(record))
+        attribute->SetProperty(id, value, item);
+}

@@ -1,0 +1,153 @@
+#pragma once
+
+// Post-validation records: what schema validation found for one element or attribute node (the
+// governing declaration, the type definition, the member type of a union, the validated value, the
+// nil flag, the identity-constraint tables and, on one element, the ID table of the validation). A
+// record is a symbol kept in the node's document context; writers change it in place.
+//
+// The component properties keep the schema documents they come from alive in the node's store: each
+// component set with a node item counts once more for its document there, each replaced one once less.
+
+#include <cstdint>
+
+#include "Libs/QoXMLValidator/src/facade/QoXMLValIDTable.h"
+#include "Libs/qocore/QoSymbol.h"
+#include "Libs/qocore/QoSymbolImplClass.h"
+#include "Libs/xmldata/src/QoInfoset_InformationItem.h"
+
+class QoXMLDataStore;
+
+class QoXMLValInfoset_PSVIImpl : public QoSymbolImpl
+{
+public:
+    // The origin of a node that was in the document and of an attribute that validation added.
+    static constexpr int32_t OriginSpecified = 10005;
+    static constexpr int32_t OriginDefaulted = 10006;
+    // What an integer property of an unknown id reads.
+    static constexpr int32_t NoIntProperty = 10000;
+
+    QoXMLValInfoset_PSVIImpl() = default;
+    QoXMLValInfoset_PSVIImpl(const QoXMLValInfoset_PSVIImpl&) = delete;
+    QoXMLValInfoset_PSVIImpl& operator=(const QoXMLValInfoset_PSVIImpl&) = delete;
+
+    // Records are written in place and never copied on write.
+    void CopyFrom(const QoSymbolImpl&) override {}
+    QoXMLData* GetXMLData() const override { return nullptr; }
+    uint64_t GetHash() const override { return 0; }
+    bool Equals(const QoSymbol& other) const override { return other.GetPointer() == this; }
+    QoSymbolIteratorImpl* NewIterator() override { return nullptr; }
+    QoSymbol& GetValueText(QoSymbol& out) const override;
+    uint64_t GetCount() const override { return 1; }
+
+    virtual int32_t GetIntProperty(int32_t id) const = 0;
+    virtual bool GetFlagProperty(int32_t id) const = 0;
+    // The shared empty symbol for an unknown id.
+    virtual const QoSymbol& GetProperty(int32_t id) const;
+    virtual void SetIntProperty(int32_t id, int32_t value) = 0;
+    virtual void SetFlagProperty(int32_t id, bool value) = 0;
+    // A component property set with a node item moves one reference in the item's store from the old
+    // component's schema document to the new one's. Unknown ids change nothing.
+    virtual void SetProperty(int32_t id, const QoSymbol& value, const QoInfoset_InformationItem& item);
+    virtual QoXMLValIDTable& GetIdTable() = 0;
+
+    // One reference in the store for the schema document of each component property that is set.
+    void AddSchemaReferences(QoXMLDataStore* store) const;
+    void ReleaseSchemaReferences(QoXMLDataStore* store) const;
+
+    static const QoSymbolImplClass* GetPSVIClass();
+
+protected:
+    // The field of a symbol property id, and whether it holds a component; null for an unknown id.
+    virtual QoSymbol* FindProperty(int32_t id, bool& isComponent) = 0;
+
+    QoSymbol declaration;
+    QoSymbol value;
+    QoSymbol typeDefinition;
+    QoSymbol memberTypeDefinition;
+};
+
+class QoXMLValInfoset_ElementPSVIImpl final : public QoXMLValInfoset_PSVIImpl
+{
+public:
+    enum : int32_t
+    {
+        PropertyNil = 0,
+        PropertyOrigin = 1,
+        PropertyDeclaration = 2,
+        PropertyValue = 3,
+        PropertyTypeDefinition = 4,
+        PropertyMemberTypeDefinition = 5,
+        PropertyIdentityConstraintTable = 6,
+    };
+
+    const QoSymbolImplClass* GetClass() const override { return GetElementPSVIClass(); }
+    QoSymbol& GetName(QoSymbol& out) const override;
+
+    int32_t GetIntProperty(int32_t id) const override;
+    bool GetFlagProperty(int32_t id) const override;
+    void SetIntProperty(int32_t id, int32_t value) override;
+    void SetFlagProperty(int32_t id, bool value) override;
+    QoXMLValIDTable& GetIdTable() override { return idTable; }
+
+    static const QoSymbolImplClass* GetElementPSVIClass();
+    static const QoSymbolImplClass* GetClassObject() { return GetElementPSVIClass(); }
+
+private:
+    QoSymbol* FindProperty(int32_t id, bool& isComponent) override;
+
+    bool nil = false;
+    int32_t origin = OriginSpecified;
+    QoSymbol identityConstraintTable;
+    QoXMLValIDTable idTable;
+};
+
+class QoXMLValInfoset_AttributePSVIImpl final : public QoXMLValInfoset_PSVIImpl
+{
+public:
+    enum : int32_t
+    {
+        PropertyOrigin = 0,
+        PropertyDeclaration = 1,
+        PropertyValue = 2,
+        PropertyTypeDefinition = 3,
+        PropertyMemberTypeDefinition = 4,
+    };
+
+    const QoSymbolImplClass* GetClass() const override { return GetAttributePSVIClass(); }
+    QoSymbol& GetName(QoSymbol& out) const override;
+
+    int32_t GetIntProperty(int32_t id) const override;
+    bool GetFlagProperty(int32_t) const override { return false; }
+    void SetIntProperty(int32_t id, int32_t value) override;
+    void SetFlagProperty(int32_t, bool) override {}
+    // Attributes have no ID table: one shared empty table.
+    QoXMLValIDTable& GetIdTable() override;
+
+    static const QoSymbolImplClass* GetAttributePSVIClass();
+    static const QoSymbolImplClass* GetClassObject() { return GetAttributePSVIClass(); }
+
+private:
+    QoSymbol* FindProperty(int32_t id, bool& isComponent) override;
+
+    int32_t origin = OriginSpecified;
+};
+
+// The record attached to the item's node; the null symbol for the null item or a node without one.
+QoSymbol& GetElementPSVI(QoSymbol& out, const QoInfoset_InformationItem& item);
+QoSymbol& GetAttributePSVI(QoSymbol& out, const QoInfoset_InformationItem& item);
+// Attaches the record to the item's node, replacing the one there: the new record's schema documents
+// gain a reference in the node's store, the old one's lose one. Nothing for the null item.
+void AttachPSVI(const QoInfoset_InformationItem& item, const QoSymbol& record);
+// Detaches the record of the item's node; deep also those of all its descendants.
+void ResetPSVI(const QoInfoset_InformationItem& item, bool deep);
+
+// These make the symbol hold a record of the class they write (a new one when it is null) and write
+// it; a symbol that holds something else is left alone.
+void SetElementPSVIFlag(QoSymbol& record, int32_t id, bool value);
+void SetElementPSVIProperty(QoSymbol& record, int32_t id, const QoSymbol& value,
+                            const QoInfoset_InformationItem& item);
+// The record's ID table; a shared empty table when the symbol holds something else.
+QoXMLValIDTable& GetElementPSVIIdTable(QoSymbol& record);
+void SetAttributePSVIInt(QoSymbol& record, int32_t id, int32_t value);
+void SetAttributePSVIProperty(QoSymbol& record, int32_t id, const QoSymbol& value,
+                              const QoInfoset_InformationItem& item);

@@ -1,0 +1,497 @@
+#include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
+
+#include <string>
+
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeDefinition.h"
+#include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataAttr.h"
+#include "Libs/xmldata/src/QoXMLDataElement.h"
+
+namespace
+{
+const char16_t* const sourceUnit = u"libs\\qoxmlvalidator\\src\\schema\\QoXMLVal_SchemaValidator_1_0";
+
+bool IsXMLSpace(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+bool IsSchemaElement(const QoXMLData* element, const char16_t* localName)
+{
+    const char16_t* ns = element->GetNamespaceURI();
+    const char16_t* local = element->GetLocalName();
+    return ns && local && std::u16string_view(ns) == XMLSchemaNamespace &&
+           std::u16string_view(local) == localName;
+}
+
+uint32_t ReadFinalDefault(const char16_t* text)
+{
+    uint32_t bits = 0;
+    const QoSymbol collapsed = NormalizeWhiteSpace(QoSymbol(text), WhiteSpaceCollapse);
+    std::u16string_view rest(collapsed.c_str() ? collapsed.c_str() : u"");
+    while (!rest.empty())
+    {
+        const size_t space = rest.find(u' ');
+        const std::u16string_view token = rest.substr(0, space);
+        if (token == u"#all")
+            bits |= DerivationList | DerivationUnion | DerivationExtension | DerivationRestriction;
+        else if (token == u"list")
+            bits |= DerivationList;
+        else if (token == u"union")
+            bits |= DerivationUnion;
+        else if (token == u"restriction")
+            bits |= DerivationRestriction;
+        else if (token == u"extension")
+            bits |= DerivationExtension;
+        rest = space == std::u16string_view::npos ? std::u16string_view() : rest.substr(space + 1);
+    }
+    return bits;
+}
+} // namespace
+
+QoSymbol NormalizeWhiteSpace(const QoSymbol& value, int mode)
+{
+    const char16_t* text = value.c_str();
+    if (!text || mode == WhiteSpacePreserve)
+        return value;
+    std::u16string out;
+    if (mode == WhiteSpaceReplace)
+    {
+        out = text;
+        for (char16_t& c : out)
+            if (IsXMLSpace(c))
+                c = u' ';
+        return QoSymbol(out);
+    }
+    bool pendingSpace = false;
+    for (const char16_t* p = text; *p; ++p)
+    {
+        if (IsXMLSpace(*p))
+        {
+            pendingSpace = !out.empty();
+            continue;
+        }
+        if (pendingSpace)
+            out.push_back(u' ');
+        pendingSpace = false;
+        out.push_back(*p);
+    }
+    return QoSymbol(out);
+}
+
+QoSymbol ReadAttributeValue(const QoXMLData* element, const char16_t* localName)
+{
+    QoXMLDataAttr* attribute = element ? element->FindAttribute(localName) : nullptr;
+    return attribute ? AttributeValueText(attribute) : QoSymbol();
+}
+
+QoSymbol AttributeValueText(QoXMLData* attribute)
+{
+    if (!attribute)
+        return QoSymbol();
+    if (const char16_t* expanded = static_cast<QoXMLDataAttr*>(attribute)->GetExpandedValue())
+        return QoSymbol(expanded);
+    const char16_t* text = attribute->GetText();
+    if (!text)
+        return QoSymbol();
+    // The value as the information set has it: character references and the predefined entities
+    // replaced, white space characters as spaces. Other references stay as written.
+    std::u16string out;
+    for (const char16_t* p = text; *p; ++p)
+    {
+        if (*p == u'\t' || *p == u'\n' || *p == u'\r')
+        {
+            out.push_back(u' ');
+            continue;
+        }
+        if (*p != u'&')
+        {
+            out.push_back(*p);
+            continue;
+        }
+        const char16_t* end = p + 1;
+        while (*end && *end != u';' && end - p < 16)
+            ++end;
+        if (*end != u';')
+        {
+            out.push_back(*p);
+            continue;
+        }
+        const std::u16string_view name(p + 1, static_cast<size_t>(end - p - 1));
+        char32_t code = 0;
+        bool known = true;
+        if (name == u"lt")
+            code = u'<';
+        else if (name == u"gt")
+            code = u'>';
+        else if (name == u"amp")
+            code = u'&';
+        else if (name == u"apos")
+            code = u'\'';
+        else if (name == u"quot")
+            code = u'"';
+        else if (name.size() > 1 && name[0] == u'#')
+        {
+            const bool hex = name[1] == u'x';
+            const std::u16string_view digits = name.substr(hex ? 2 : 1);
+            known = !digits.empty();
+            for (char16_t d : digits)
+            {
+                int v = d >= u'0' && d <= u'9'          ? d - u'0'
+                        : hex && d >= u'a' && d <= u'f' ? d - u'a' + 10
+                        : hex && d >= u'A' && d <= u'F' ? d - u'A' + 10
+                                                        : -1;
+                if (v < 0 || code > 0x10FFFF)
+                {
+                    known = false;
+                    break;
+                }
+                code = code * (hex ? 16 : 10) + static_cast<char32_t>(v);
+            }
+            known = known && code != 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
+        }
+        else
+            known = false;
+        if (!known)
+        {
+            out.push_back(*p);
+            continue;
+        }
+        if (code > 0xFFFF)
+        {
+            code -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+        }
+        else
+            out.push_back(static_cast<char16_t>(code));
+        p = end;
+    }
+    return QoSymbol(out);
+}
+
+// ---- the schema document ----
+
+const QoSymbolImplClass* QoXMLVal_SchemaImpl::GetSchemaClass()
+{
+    static const QoSymbolImplClass record(GetSchemaComponentClass(), u"schema");
+    return &record;
+}
+
+QoXMLVal_SchemaImpl::QoXMLVal_SchemaImpl(QoXMLData* element, QoXMLVal_SchemaValidator* schemaValidator)
+    : QoXMLVal_SchemaComponentImpl(nullptr, nullptr, schemaValidator)
+{
+    node = element;
+    schema = definingSchema = this;
+}
+
+QoXMLVal_SchemaImpl::~QoXMLVal_SchemaImpl() = default;
+
+QoSymbol& QoXMLVal_SchemaImpl::GetName(QoSymbol& out) const
+{
+    out = targetNamespace;
+    return out;
+}
+
+bool QoXMLVal_SchemaImpl::Equals(const QoSymbol& other) const
+{
+    if (other.IsKindOf(GetSchemaClass()))
+        return other.GetPointer() == this;
+    return QoXMLVal_SchemaComponentImpl::Equals(other);
+}
+
+bool QoXMLVal_SchemaImpl::CanReleaseReferences(QoXMLVal_ValidationComponentImpl* requester) const
+{
+    if (phaseFlags & PhaseReleased)
+        return false;
+    return !requester || requester == entity || (copySource && copySource != this);
+}
+
+void QoXMLVal_SchemaImpl::ReleaseReferences(QoXMLVal_ValidationComponentImpl* requester)
+{
+    if (!CanReleaseReferences(requester))
+        return;
+    phaseFlags |= PhaseReleased;
+    for (const QoSymbol& component : globals)
+        if (component.IsKindOf(GetSchemaComponentClass()))
+            static_cast<QoXMLVal_SchemaComponentImpl*>(component.GetPointer())->ReleaseReferences(this);
+    globals.clear();
+    tables.clear();
+}
+
+QoXMLVal_SchemaComponentImpl* QoXMLVal_SchemaImpl::GetSchema() const
+{
+    return const_cast<QoXMLVal_SchemaImpl*>(this);
+}
+
+void QoXMLVal_SchemaImpl::ReadAttributes()
+{
+    if (!node)
+        return;
+    targetNamespace = ReadAttributeValue(node, u"targetNamespace");
+    if (const char16_t* text = node->GetAttributeValue(u"finalDefault", nullptr))
+    {
+        finalDefaultStated = true;
+        finalDefaultText = QoSymbol(text);
+        finalDefault = ReadFinalDefault(text);
+    }
+}
+
+void QoXMLVal_SchemaImpl::OnAddChild(const QoSymbol& child)
+{
+    globals.push_back(child);
+    auto* component = static_cast<QoXMLVal_SchemaComponentImpl*>(child.GetPointer());
+    const char16_t* localName = component->name.c_str();
+    if (!localName)
+        return;
+    int space = 0;
+    if (child.IsKindOf(QoXMLVal_SimpleTypeDefinitionImpl::GetSimpleTypeClass()))
+        space = SymbolSpaceTypes;
+    else if (child.IsKindOf(QoXMLVal_NotationImpl::GetNotationClass()))
+        space = SymbolSpaceNotations;
+    if (!space)
+        return;
+    const auto [at, inserted] = tables.emplace(std::make_pair(space, std::u16string(localName)), child);
+    if (!inserted)
+        RaiseComponentError(k_Schema_sch_props_correct, sourceUnit, __LINE__, u"2",
+                            QoXMLValidatorExceptionValue::Make(component->name, QoSymbol()), validator, child,
+                            at->second);
+}
+
+void QoXMLVal_SchemaImpl::AddLocalComponent(const QoSymbol& component)
+{
+    if (component.GetPointer())
+        globals.push_back(component);
+}
+
+const QoSymbol& QoXMLVal_SchemaImpl::Find(int space, const char16_t* localName) const
+{
+    if (!localName)
+        return QoSymbol::GetEmpty();
+    const auto at = tables.find(std::make_pair(space, std::u16string(localName)));
+    return at == tables.end() ? QoSymbol::GetEmpty() : at->second;
+}
+
+// ---- the validator ----
+
+QoXMLVal_SchemaValidator_1_0::QoXMLVal_SchemaValidator_1_0(QoXMLValidator* facade,
+                                                           const QoSymbol& documentEntity)
+    : QoXMLVal_SchemaValidator(facade, documentEntity)
+{
+}
+
+QoXMLVal_SchemaValidator_1_0::~QoXMLVal_SchemaValidator_1_0()
+{
+    Reset();
+    for (QoSymbol* held : {&builtInSchema})
+        if (auto* impl = static_cast<QoXMLVal_SchemaImpl*>(held->GetPointer()))
+            impl->ReleaseReferences(nullptr);
+}
+
+void QoXMLVal_SchemaValidator_1_0::Reset()
+{
+    for (const QoSymbol& loaded : loadedSchemas)
+        static_cast<QoXMLVal_SchemaImpl*>(loaded.GetPointer())->ReleaseReferences(nullptr);
+    loadedSchemas.clear();
+    circularReference = QoSymbol();
+}
+
+const QoSymbol& QoXMLVal_SchemaValidator_1_0::GetVersion() const
+{
+    static const QoSymbol version(u"1.0");
+    return version;
+}
+
+QoSymbol QoXMLVal_SchemaValidator_1_0::CreateComponent(QoXMLData* element,
+                                                       QoXMLVal_SchemaComponentImpl* owner)
+{
+    if (!element || !element->IsElement())
+        return QoSymbol();
+    const char16_t* ns = element->GetNamespaceURI();
+    if (!ns || std::u16string_view(ns) != XMLSchemaNamespace)
+        return QoSymbol();
+    const std::u16string_view local(element->GetLocalName());
+    QoSymbol component;
+    if (local == u"simpleType")
+        component = CreateSimpleTypeDefinition(element, owner, this);
+    else if (GetFacetKind(local.data()) != FacetNone)
+        component._SetImpl(new QoXMLVal_FacetImpl(element, owner, this));
+    else if (local == u"annotation")
+        component._SetImpl(new QoXMLVal_AnnotationImpl(element, owner, this));
+    else if (local == u"notation")
+        component._SetImpl(new QoXMLVal_NotationImpl(element, owner, this));
+    else
+        return QoSymbol(); // components of kinds not built yet
+    currentNode = element;
+    static_cast<QoXMLVal_SchemaComponentImpl*>(component.GetPointer())->Load();
+    return component;
+}
+
+void QoXMLVal_SchemaValidator_1_0::LoadSchemaDocument(QoSymbol& out, QoXMLData* element, uint32_t runFlags)
+{
+    QoXMLData* root = element;
+    if (root && !root->IsElement())
+        root = root->GetFirstChildElement();
+    if (!root || !IsSchemaElement(root, u"schema"))
+    {
+        RaiseValidationError(
+            k_Schema_cvc_elt, sourceUnit, __LINE__, u"1",
+            QoXMLValidatorExceptionValue::Make(QoSymbol(root ? root->GetName() : nullptr), QoSymbol()), this,
+            root ? root : element);
+    }
+    auto* impl = new QoXMLVal_SchemaImpl(root, this);
+    out._SetImpl(impl);
+    loadedSchemas.push_back(out);
+    impl->ReadAttributes();
+    impl->ReadChildren();
+    ReadNestedSimpleTypes(*impl);
+    // The phases each visit every global; a phase that fails unwinds with the schema made so far.
+    const std::vector<QoSymbol> globals = impl->GetGlobals();
+    for (const QoSymbol& g : globals)
+        static_cast<QoXMLVal_SchemaComponentImpl*>(g.GetPointer())->ResolveReferences();
+    if (runFlags & 0x800)
+        for (const QoSymbol& g : globals)
+            static_cast<QoXMLVal_SchemaComponentImpl*>(g.GetPointer())->PropagateMark(true);
+    if (runFlags & 0x2000)
+        for (const QoSymbol& g : globals)
+            static_cast<QoXMLVal_SchemaComponentImpl*>(g.GetPointer())->CheckRepresentationConstraints();
+    if (runFlags & 0x4000)
+        for (const QoSymbol& g : globals)
+            static_cast<QoXMLVal_SchemaComponentImpl*>(g.GetPointer())->CompleteDefinition();
+}
+
+void QoXMLVal_SchemaValidator_1_0::ReadNestedSimpleTypes(QoXMLVal_SchemaImpl& schema)
+{
+    // Until element, attribute and complex-type components exist, the anonymous simple types inside
+    // their definitions are read, resolved and checked as local components of the schema, so that
+    // their facets are judged. The walk keeps its own stack: nesting depth costs no recursion.
+    QoXMLData* root = schema.node;
+    if (!root)
+        return;
+    std::vector<QoXMLData*> pending;
+    for (QoXMLDataChildPos pos = root->BeginChildren(); !root->IsEnd(pos); pos = pos->next)
+        if (pos->node && pos->node->IsElement() && !IsSchemaElement(pos->node, u"simpleType") &&
+            !IsSchemaElement(pos->node, u"annotation") && !IsSchemaElement(pos->node, u"notation"))
+            pending.push_back(pos->node);
+    while (!pending.empty())
+    {
+        QoXMLData* element = pending.back();
+        pending.pop_back();
+        for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
+        {
+            QoXMLData* child = pos->node;
+            if (!child || !child->IsElement())
+                continue;
+            if (IsSchemaElement(child, u"simpleType"))
+                schema.AddLocalComponent(CreateComponent(child, &schema));
+            else
+                pending.push_back(child);
+        }
+    }
+}
+
+bool QoXMLVal_SchemaValidator_1_0::LoadBuiltInSchemas(QoXMLData* schemaForSchemas)
+{
+    if (builtInSchema.GetPointer())
+        return true;
+    if (!schemaForSchemas)
+        return false;
+    QoSymbol loaded;
+    LoadSchemaDocument(loaded, schemaForSchemas, 0x800 | 0x2000 | 0x4000);
+    // The built-ins stay for the validator's life, apart from the documents a reset lets go.
+    loadedSchemas.pop_back();
+    builtInSchema = loaded;
+    return true;
+}
+
+QoSymbol QoXMLVal_SchemaValidator_1_0::FindRegisteredSchema(const QoSymbol& targetNamespace,
+                                                            QoXMLValidatorSymbolSpaceImpl*)
+{
+    for (const QoSymbol& loaded : loadedSchemas)
+        if (static_cast<QoXMLVal_SchemaImpl*>(loaded.GetPointer())->GetTargetNamespace() == targetNamespace)
+            return loaded;
+    return QoSymbol();
+}
+
+void QoXMLVal_SchemaValidator_1_0::RegisterSchema(const QoSymbol& schema, QoXMLValidatorSymbolSpaceImpl*,
+                                                  bool)
+{
+    if (schema.IsKindOf(QoXMLVal_SchemaImpl::GetSchemaClass()))
+        loadedSchemas.push_back(schema);
+}
+
+QoSymbol QoXMLVal_SchemaValidator_1_0::GetTargetNamespace(const QoSymbol& schema)
+{
+    if (!schema.IsKindOf(QoXMLVal_SchemaImpl::GetSchemaClass()) || !schema.GetPointer())
+        return QoSymbol();
+    return static_cast<QoXMLVal_SchemaImpl*>(schema.GetPointer())->GetTargetNamespace();
+}
+
+QoSymbol QoXMLVal_SchemaValidator_1_0::LookUpQName(QoXMLVal_SchemaComponentImpl* schema, QoXMLData* reference,
+                                                   const QoSymbol& localName, const QoSymbol& ns, int space,
+                                                   bool raise)
+{
+    const char16_t* local = localName.c_str();
+    const bool inSchemaNamespace = ns.c_str() && std::u16string_view(ns.c_str()) == XMLSchemaNamespace;
+    if (local && inSchemaNamespace && space == SymbolSpaceTypes &&
+        std::u16string_view(local) == u"anySimpleType")
+        return QoXMLVal_anySimpleTypeImpl::Get();
+    auto lookIn = [&](const QoSymbol& candidate) -> QoSymbol
+    {
+        auto* s = static_cast<QoXMLVal_SchemaImpl*>(candidate.GetPointer());
+        if (!s)
+            return QoSymbol();
+        // A schema without a target namespace takes on the namespace of the schema it is read for.
+        const bool chameleon = !s->GetTargetNamespace().GetPointer() && schema == s;
+        if (!(s->GetTargetNamespace() == ns) && !chameleon)
+            return QoSymbol();
+        return s->Find(space, local);
+    };
+    if (schema && schema->GetClass() == QoXMLVal_SchemaImpl::GetSchemaClass())
+        if (QoSymbol found = lookIn(HoldSymbol(schema)); found.GetPointer())
+            return found;
+    for (const QoSymbol& loaded : loadedSchemas)
+        if (loaded.GetPointer() != schema)
+            if (QoSymbol found = lookIn(loaded); found.GetPointer())
+                return found;
+    if (inSchemaNamespace)
+        if (QoSymbol found = lookIn(builtInSchema); found.GetPointer())
+            return found;
+    if (raise)
+    {
+        std::u16string text = ns.c_str() ? u"{" + std::u16string(ns.c_str()) + u"}" : std::u16string();
+        text += local ? local : u"";
+        RaiseValidationError(k_Schema_src_resolve, sourceUnit, __LINE__,
+                             space == SymbolSpaceTypes ? u"type definition" : u"notation",
+                             QoXMLValidatorExceptionValue::Make(QoSymbol(text), QoSymbol()), this, reference);
+    }
+    return QoSymbol();
+}
+
+bool QoXMLVal_SchemaValidator_1_0::ResolveQNameValue(const QoSymbol& text, QoXMLData* node,
+                                                     QoSymbol& localName, QoSymbol& ns)
+{
+    const QoSymbol collapsed = NormalizeWhiteSpace(text, WhiteSpaceCollapse);
+    std::u16string_view whole(collapsed.c_str() ? collapsed.c_str() : u"");
+    const size_t colon = whole.find(u':');
+    const std::u16string prefix(colon == std::u16string_view::npos ? std::u16string_view()
+                                                                   : whole.substr(0, colon));
+    localName =
+        QoSymbol(std::u16string(colon == std::u16string_view::npos ? whole : whole.substr(colon + 1)));
+    QoXMLData* element = node && !node->IsElement() ? node->GetParent() : node;
+    const char16_t* uri = element ? element->LookupNamespaceURI(prefix.c_str()) : nullptr;
+    if (!prefix.empty() && (!uri || !*uri))
+        return false;
+    ns = uri && *uri ? QoSymbol(uri) : QoSymbol();
+    return true;
+}
+
+const char16_t* QoXMLVal_SchemaValidator_1_0::LookUpInstancePrefix(const char16_t* prefix) const
+{
+    if (!instanceContext)
+        return nullptr;
+    const char16_t* uri = instanceContext->LookupNamespaceURI(prefix);
+    return uri && *uri ? uri : nullptr;
+}

@@ -1,0 +1,283 @@
+#pragma once
+
+// Simple type definitions and their constraining facets: one component per simpleType element of a
+// schema document (the built-in types of the XML Schema namespace are read from its own schema
+// document like any other), anySimpleType shared by all validators, and one facet component per
+// facet element. A type is read, resolved, completed (facets typed, patterns compiled) and checked
+// once; it then validates values any number of times, leaving the causes of a failure among the
+// validator's pending records.
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
+#include "Libs/qocore/QoSymbol.h"
+
+class QoXMLData;
+class QoXSDatatype;
+class QoXMLVal_SchemaValidator_1_0;
+class QoXMLVal_SimpleTypeDefinitionImpl;
+
+enum SimpleTypeVariety : int32_t
+{
+    VarietyNone = 0,
+    VarietyAtomic = 1,
+    VarietyList = 2,
+    VarietyUnion = 4,
+};
+
+enum DerivationFlags : uint32_t
+{
+    DerivationList = 2,
+    DerivationUnion = 4,
+    DerivationSubstitution = 8,
+    DerivationExtension = 16,
+    DerivationRestriction = 32,
+};
+
+enum FacetKind : uint32_t
+{
+    FacetNone = 1,
+    FacetLength = 2,
+    FacetMinLength = 4,
+    FacetMaxLength = 8,
+    FacetPattern = 16,
+    FacetEnumeration = 32,
+    FacetWhiteSpace = 64,
+    FacetMaxInclusive = 128,
+    FacetMaxExclusive = 256,
+    FacetMinExclusive = 512,
+    FacetMinInclusive = 1024,
+    FacetTotalDigits = 2048,
+    FacetFractionDigits = 4096,
+    SingleValuedFacetMask = 8142,
+    AllFacetsMask = 8190,
+};
+
+// The XML Schema namespace and the facet-and-property namespace of its hasFacet annotations.
+extern const char16_t* const XMLSchemaNamespace;
+extern const char16_t* const XMLSchemaHasFacetNamespace;
+
+// The kind of a facet element's local name; FacetNone for any other name.
+uint32_t GetFacetKind(const char16_t* localName);
+const char16_t* GetFacetName(uint32_t kind);
+
+// An annotation: kept for its appinfo, where the built-in types list the facets they admit.
+class QoXMLVal_AnnotationImpl final : public QoXMLVal_SchemaComponentImpl
+{
+public:
+    using QoXMLVal_SchemaComponentImpl::QoXMLVal_SchemaComponentImpl;
+    const QoSymbolImplClass* GetClass() const override { return GetAnnotationClass(); }
+    void ReleaseReferences(QoXMLVal_ValidationComponentImpl* requester) override;
+    // The names of the hasFacet elements of every appinfo, white space collapsed.
+    std::vector<QoSymbol> GetHasFacetNames() const;
+
+    static const QoSymbolImplClass* GetAnnotationClass();
+};
+
+// A notation declaration: a name with a public and a system identifier.
+class QoXMLVal_NotationImpl final : public QoXMLVal_SchemaComponentImpl
+{
+public:
+    using QoXMLVal_SchemaComponentImpl::QoXMLVal_SchemaComponentImpl;
+    const QoSymbolImplClass* GetClass() const override { return GetNotationClass(); }
+    void ReleaseReferences(QoXMLVal_ValidationComponentImpl* requester) override;
+    void ReadAttributes() override;
+
+    QoSymbol publicId;
+    QoSymbol systemId;
+
+    static const QoSymbolImplClass* GetNotationClass();
+};
+
+class QoXMLVal_FacetImpl final : public QoXMLVal_SchemaComponentImpl
+{
+public:
+    QoXMLVal_FacetImpl(QoXMLData* element, QoXMLVal_SchemaComponentImpl* schema,
+                       QoXMLVal_SchemaValidator_1_0* validator);
+    ~QoXMLVal_FacetImpl() override;
+
+    const QoSymbolImplClass* GetClass() const override { return GetFacetClass(); }
+    QoSymbol& GetName(QoSymbol& out) const override;
+    QoSymbol& GetValueText(QoSymbol& out) const override;
+    const QoSymbol& GetTargetNamespace() const override;
+    void ReleaseReferences(QoXMLVal_ValidationComponentImpl* requester) override;
+    void ReadAttributes() override;
+
+    // A facet without an element.
+    static QoSymbol CreateSyntheticFacet(QoXMLVal_SchemaComponentImpl* parent,
+                                         QoXMLVal_SchemaValidator_1_0* validator, uint32_t kind,
+                                         const QoSymbol& value, bool fixed);
+    static QoSymbol CreateCollapseWhiteSpaceFacet(QoXMLVal_SchemaComponentImpl* parent,
+                                                  QoXMLVal_SchemaValidator_1_0* validator);
+
+    const char16_t* GetFacetName() const;
+    void AttachToType(QoXMLVal_SimpleTypeDefinitionImpl* type);
+    // Reads the value in the datatype (owned by a simple type); throws when the value is invalid.
+    void SetValueDatatype(QoXSDatatype* datatype);
+    // Whether the instance value meets the facet; a rejection leaves its cause pending.
+    bool CheckValue(const QoSymbol& value);
+    // Whether the facet validly restricts the base's facet of its kind; throws when it does not.
+    bool IsValidRestrictionOf(QoXMLVal_FacetImpl* base);
+
+    static const QoSymbolImplClass* GetFacetClass();
+
+    bool fixed = false;
+    uint32_t kind = FacetNone;
+    QoSymbol value;
+    QoXSDatatype* valueDatatype = nullptr; // owned by a simple type
+    QoXMLVal_SimpleTypeDefinitionImpl* ownerType = nullptr;
+
+private:
+    QoXMLVal_FacetImpl() = default;
+    bool CheckLength(const QoSymbol& v);
+    bool CheckEnumeration(const QoSymbol& v);
+    bool CheckRange(const QoSymbol& v);
+    bool CheckDigits(const QoSymbol& v);
+    bool CheckEnumerationRestriction();
+    void KeepCause(int32_t kind, const char16_t* clause, const QoSymbol& v, int line);
+    // The facet value in a fresh copy of the datatype; null when it has none or rejects the value.
+    std::unique_ptr<QoXSDatatype> ReadIn(const QoXSDatatype* datatype, const QoSymbol& text) const;
+};
+
+class QoXMLVal_SimpleTypeDefinitionImpl : public QoXMLVal_SchemaComponentImpl
+{
+public:
+    QoXMLVal_SimpleTypeDefinitionImpl(QoXMLData* element, QoXMLVal_SchemaComponentImpl* schema,
+                                      QoXMLVal_SchemaValidator_1_0* validator);
+    ~QoXMLVal_SimpleTypeDefinitionImpl() override;
+
+    const QoSymbolImplClass* GetClass() const override { return GetSimpleTypeClass(); }
+    QoSymbol& GetName(QoSymbol& out) const override;
+    const QoSymbol& GetComponentName() const override { return name; }
+    void ReleaseReferences(QoXMLVal_ValidationComponentImpl* requester) override;
+    void ReadAttributes() override;
+    void ReadChildren() override;
+    void OnAddChild(const QoSymbol& child) override;
+    void ResolveReferences() override;
+    void PropagateMark(bool mark) override;
+    void CheckRepresentationConstraints() override;
+    void CheckComponentConstraints() override;
+    void CompleteDefinition() override { phaseFlags |= PhaseCompleted; }
+
+    // --- queries ---
+    virtual SimpleTypeVariety GetVariety() const { return variety; }
+    bool IsAnySimpleType() const;
+    bool IsPrimitive() const;
+    bool IsBuiltin() const;
+    QoXMLVal_SimpleTypeDefinitionImpl* GetBaseType() const;
+    QoXMLVal_SimpleTypeDefinitionImpl* GetBuiltinBaseType() const;
+    int GetBuiltinTypeCode() const;
+    uint32_t GetDerivationMethod() const;
+    uint32_t GetFinal() const { return final; }
+    QoXMLVal_SimpleTypeDefinitionImpl* GetPrimitiveTypeDefinition() const;
+    QoXMLVal_SimpleTypeDefinitionImpl* GetItemTypeDefinition() const;
+    const std::vector<QoXMLVal_SimpleTypeDefinitionImpl*>& GetMemberTypeDefinitions() const;
+    // The single-valued facet that governs the type: its own (unless skipOwn), else the nearest
+    // ancestor's.
+    QoXMLVal_FacetImpl* GetFacet(const char16_t* facetName, bool skipOwn) const;
+    QoXMLVal_FacetImpl* GetOwnFacet(const char16_t* facetName) const;
+    QoSymbol NormalizeValue(const QoSymbol& value, bool apply) const;
+    bool HasPatterns() const;
+    bool HasEnumerationFacets() const;
+    // Without out, whether there is one; else appended, answering out's size.
+    size_t CollectFacets(uint32_t kindMask, std::vector<QoXMLVal_FacetImpl*>* out) const;
+    QoXSDatatype* GetDatatype();
+    bool IsDerivedFrom(const QoSymbol& localName, const QoSymbol& ns) const;
+    bool IsValidlyDerivedFrom(QoXMLVal_SimpleTypeDefinitionImpl* base, uint32_t blocked, bool raise);
+    bool CheckRestricts(QoXMLVal_SimpleTypeDefinitionImpl* base);
+    const std::set<std::u16string>& GetApplicableFacets() const { return applicableFacets; }
+    QoXMLVal_SimpleTypeDefinitionImpl* GetLastMatchedMember() const { return lastMatchedMember; }
+
+    // --- validation; never throws ---
+    bool ValidateValue(const QoSymbol& value, bool normalize, QoSymbol* actual);
+    bool ValidateSimpleValue(const QoSymbol& value, bool normalize, QoSymbol* actual);
+    bool ValidatePatterns(const QoSymbol& value, bool normalize);
+    bool ValidateFacetsOfValue(const QoSymbol& value);
+
+    static bool IsPrimitiveTypeName(const char16_t* text);
+    static bool IsBuiltinTypeName(const char16_t* text);
+    static const QoSymbolImplClass* GetSimpleTypeClass();
+
+    // Resolution byte (stateFlags) and check byte (phaseFlags) bits of this class.
+    enum : uint8_t
+    {
+        ResolutionStarted = 1,
+        ResolutionInProgress = 2,
+        BeingResolved = 4,
+        PhaseRepresentationTested = 1,
+        PhaseFacetsCompleted = 2,
+        PhaseCompleted = 4,
+        PhaseDerivationChildRead = 0x40,
+    };
+
+    // The members the built-in and programmatic types fill directly.
+    QoSymbol baseReference; // the base attribute's QName text
+    QoXMLData* baseAttribute = nullptr;
+    QoSymbol baseType;
+    uint32_t final = 0;
+    SimpleTypeVariety variety = VarietyNone;
+    QoXMLData* typeReferenceAttribute = nullptr;
+    std::vector<QoSymbol> childTypes;
+    std::vector<QoXMLVal_SimpleTypeDefinitionImpl*> memberTypes;
+    QoSymbol itemOrPrimitiveType;
+    std::vector<QoXMLVal_FacetImpl*> facetsInEffect;
+    std::vector<QoSymbol> singleFacets; // own, one per name
+    std::vector<QoSymbol> enumerations;
+    std::vector<QoSymbol> patterns;
+    std::set<std::u16string> applicableFacets;
+    QoSymbol annotation;
+    bool derivedByRestriction = false;
+    bool fromRestrictionElement = false;
+
+protected:
+    QoXMLVal_SimpleTypeDefinitionImpl() = default;
+
+private:
+    friend class QoXMLVal_FacetImpl;
+    void ReadDerivation(QoXMLData* element, SimpleTypeVariety kind);
+    void ResolveGuarded(QoXMLVal_SimpleTypeDefinitionImpl* referenced);
+    QoXMLVal_SimpleTypeDefinitionImpl* ResolveTypeName(const QoSymbol& qname, QoXMLData* attribute);
+    void AssembleFacetsInEffect();
+    void CheckFacetConsistency();
+    void KeepCause(int32_t kind, const char16_t* clause, const QoSymbol& v, int line);
+    [[noreturn]] void Raise(int32_t kind, const char16_t* clause, const QoSymbol& value, int line,
+                            const QoSymbol& where = QoSymbol()) const;
+
+    std::vector<QoSymbol> compiledPatterns;
+    std::unique_ptr<QoXSDatatype> datatype;
+    std::unique_ptr<QoXSDatatype> enumerationDatatype;
+    std::set<std::u16string> enumerationValues;
+    QoXMLVal_SimpleTypeDefinitionImpl* lastMatchedMember = nullptr;
+    std::vector<QoSymbol> heldMembers; // counted copies of memberTypes
+    std::vector<std::unique_ptr<QoXSDatatype>> facetDatatypes;
+};
+
+class QoXMLVal_anySimpleTypeImpl final : public QoXMLVal_SimpleTypeDefinitionImpl
+{
+public:
+    QoXMLVal_anySimpleTypeImpl();
+    const QoSymbolImplClass* GetClass() const override { return GetAnySimpleTypeClass(); }
+    const QoSymbol& GetTargetNamespace() const override;
+    void ReadAttributes() override {}
+    void ReadChildren() override {}
+    void ResolveReferences() override {}
+    void PropagateMark(bool) override {}
+    void CheckRepresentationConstraints() override {}
+    void CheckComponentConstraints() override {}
+    void CompleteDefinition() override {}
+    void ReleaseReferences(QoXMLVal_ValidationComponentImpl*) override {}
+
+    static const QoSymbolImplClass* GetAnySimpleTypeClass();
+    // The one component of the process.
+    static const QoSymbol& Get();
+};
+
+// The component a handle holds, or null for a null handle or a value of another class.
+QoXMLVal_SimpleTypeDefinitionImpl* AsSimpleType(const QoSymbol& component);
+QoXMLVal_FacetImpl* AsFacet(const QoSymbol& component);
+
+QoSymbol CreateSimpleTypeDefinition(QoXMLData* element, QoXMLVal_SchemaComponentImpl* schema,
+                                    QoXMLVal_SchemaValidator_1_0* validator);

@@ -1,0 +1,263 @@
+#include "Libs/QoXMLValidator/src/infoset/QoXMLValInfoset_PSVI.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
+#include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataDocumentContext.h"
+#include "Libs/xmldata/src/QoXMLDataElement.h"
+#include "Libs/xmldata/src/QoXMLDataStore.h"
+#include "tests/support/NodeHolder.h"
+
+namespace psvitest
+{
+// A schema component of the schema document that the entity stands for.
+class ComponentOfDocument : public QoXMLVal_SchemaComponentImpl
+{
+public:
+    uint64_t GetHash() const override { return 11; }
+    bool Equals(const QoSymbol& other) const override { return other.GetPointer() == this; }
+    QoSymbolIteratorImpl* NewIterator() override { return nullptr; }
+    void ReleaseReferences(QoXMLVal_ValidationComponentImpl*) override {}
+    bool GenerateDTD(QoXMLDataNodeVector&, QoXMLData*, uint32_t) override { return false; }
+    bool GenerateXMLSchema(QoXMLDataNodeVector&, QoXMLData*, QoXMLData*) override { return false; }
+};
+
+QoSymbol MakeComponent(const QoSymbol& schemaDocument)
+{
+    QoSymbol component;
+    component._SetImpl(new ComponentOfDocument());
+    QoXMLVal_ValidationComponent(component).GetComponent()->SetEntity(schemaDocument);
+    return component;
+}
+
+QoSymbol MakeSchemaDocument(const char16_t* location)
+{
+    QoSymbol entity;
+    QoXMLVal_entity::Create(entity, nullptr, QoSymbol(location));
+    return entity;
+}
+
+uint64_t CountIn(const QoXMLDataStore* store, const QoSymbol& document)
+{
+    const auto& retained = store->GetRetainedObjects();
+    const auto found = retained.find(document.GetPointer());
+    return found == retained.end() ? 0 : found->second;
+}
+
+const QoXMLValInfoset_PSVIImpl* Record(const QoSymbol& symbol)
+{
+    return static_cast<const QoXMLValInfoset_PSVIImpl*>(symbol.GetPointer());
+}
+
+// The property table: what each id of a fresh record reads, and whether setting it is kept.
+TEST(PostValidationRecords, PropertyTable)
+{
+    const QoSymbol value(u"42");
+    struct Row
+    {
+        bool element;
+        int32_t id;
+        int32_t freshInt;
+        bool flagKept;
+        bool intKept;
+        bool symbolKept;
+    };
+    const Row rows[] = {
+        // element: 0 nil, 1 origin, 2 declaration, 3 value, 4 type, 5 member type, 6 identity tables
+        {true, 0, 10000, true, false, false},
+        {true, 1, 10005, false, true, false},
+        {true, 2, 10000, false, false, true},
+        {true, 3, 10000, false, false, true},
+        {true, 4, 10000, false, false, true},
+        {true, 5, 10000, false, false, true},
+        {true, 6, 10000, false, false, true},
+        {true, 7, 10000, false, false, false},
+        {true, -1, 10000, false, false, false},
+        // attribute: 0 origin, 1 declaration, 2 value, 3 type, 4 member type
+        {false, 0, 10005, false, true, false},
+        {false, 1, 10000, false, false, true},
+        {false, 2, 10000, false, false, true},
+        {false, 3, 10000, false, false, true},
+        {false, 4, 10000, false, false, true},
+        {false, 5, 10000, false, false, false},
+        {false, 6, 10000, false, false, false},
+    };
+    for (const Row& row : rows)
+    {
+        QoSymbol symbol;
+        if (row.element)
+        {
+            SetElementPSVIFlag(symbol, 99, true); // makes the record, changes nothing
+            ASSERT_EQ(symbol.GetClass(), QoXMLValInfoset_ElementPSVIImpl::GetElementPSVIClass());
+        }
+        else
+        {
+            SetAttributePSVIInt(symbol, 99, 1);
+            ASSERT_EQ(symbol.GetClass(), QoXMLValInfoset_AttributePSVIImpl::GetAttributePSVIClass());
+        }
+        QoXMLValInfoset_PSVIImpl* record = static_cast<QoXMLValInfoset_PSVIImpl*>(symbol.GetPointer());
+        const std::string what = (row.element ? "element id " : "attribute id ") + std::to_string(row.id);
+        EXPECT_EQ(record->GetIntProperty(row.id), row.freshInt) << what;
+        EXPECT_FALSE(record->GetFlagProperty(row.id)) << what;
+        EXPECT_TRUE(record->GetProperty(row.id).IsNull()) << what;
+
+        if (row.element)
+        {
+            SetElementPSVIFlag(symbol, row.id, true);
+            SetElementPSVIProperty(symbol, row.id, value, QoInfoset_InformationItem());
+        }
+        else
+        {
+            SetAttributePSVIProperty(symbol, row.id, value, QoInfoset_InformationItem());
+        }
+        record->SetIntProperty(row.id, 10006);
+        EXPECT_EQ(record->GetFlagProperty(row.id), row.flagKept) << what;
+        EXPECT_EQ(record->GetIntProperty(row.id), row.intKept ? 10006 : row.freshInt) << what;
+        EXPECT_EQ(record->GetProperty(row.id).IsSame(value), row.symbolKept) << what;
+        // Written in place: the handle still holds the same record.
+        EXPECT_EQ(symbol.GetPointer(), record) << what;
+    }
+}
+
+TEST(PostValidationRecords, ClassesNamesAndWritersOfTheOtherClass)
+{
+    QoSymbol element;
+    SetElementPSVIFlag(element, QoXMLValInfoset_ElementPSVIImpl::PropertyNil, true);
+    QoSymbol name;
+    EXPECT_TRUE(element.GetName(name).EqualsText(u"ElementPSVI"));
+    EXPECT_TRUE(element.IsKindOf(QoXMLValInfoset_PSVIImpl::GetPSVIClass()));
+    EXPECT_EQ(QoXMLValInfoset_PSVIImpl::GetPSVIClass()->parent, QoSymbol::GetNullClass());
+    EXPECT_EQ(QoXMLValInfoset_AttributePSVIImpl::GetAttributePSVIClass()->parent,
+              QoXMLValInfoset_PSVIImpl::GetPSVIClass());
+
+    // An attribute writer leaves an element record alone, and the reverse; so does a string.
+    SetAttributePSVIInt(element, 0, 10006);
+    EXPECT_EQ(Record(element)->GetIntProperty(1), 10005);
+    QoSymbol attribute;
+    SetAttributePSVIInt(attribute, QoXMLValInfoset_AttributePSVIImpl::PropertyOrigin, 10006);
+    EXPECT_TRUE(attribute.GetName(name).EqualsText(u"AttributePSVI"));
+    SetElementPSVIFlag(attribute, 0, true);
+    EXPECT_FALSE(Record(attribute)->GetFlagProperty(0));
+    EXPECT_EQ(Record(attribute)->GetIntProperty(0), 10006);
+    QoSymbol text(u"text");
+    SetElementPSVIFlag(text, 0, true);
+    EXPECT_TRUE(text.EqualsText(u"text"));
+
+    // Equal only to itself; the ID table is the element's own, attributes share an empty one.
+    QoSymbol other;
+    SetElementPSVIFlag(other, 0, true);
+    EXPECT_FALSE(element == other);
+    EXPECT_TRUE(element == element);
+    EXPECT_NE(&GetElementPSVIIdTable(element), &GetElementPSVIIdTable(other));
+    EXPECT_EQ(&GetElementPSVIIdTable(attribute), &GetElementPSVIIdTable(text));
+    EXPECT_EQ(GetElementPSVIIdTable(attribute).GetCount(), 0u);
+}
+
+TEST(PostValidationRecords, NodesWithoutRecordsReadEmpty)
+{
+    NodeHolder document = NewDocument();
+    QoXMLData* root = document->AppendNewElement(u"root", nullptr);
+    QoSymbol record(u"stale");
+    EXPECT_TRUE(GetElementPSVI(record, QoInfoset_InformationItem::MakeElementItem(root, nullptr)).IsNull());
+    record = QoSymbol(u"stale");
+    EXPECT_TRUE(GetAttributePSVI(record, QoInfoset_InformationItem()).IsNull());
+    AttachPSVI(QoInfoset_InformationItem(), QoSymbol());
+    ResetPSVI(QoInfoset_InformationItem(), true);
+    // Detaching from a node that never had a record gives it no side data.
+    ResetPSVI(QoInfoset_InformationItem::MakeElementItem(root, nullptr), false);
+    EXPECT_EQ(root->GetDocumentContext(), nullptr);
+}
+
+// The store counts the schema documents whose components the records of its nodes name.
+TEST(PostValidationRecords, SchemaDocumentsStayReferencedByTheStore)
+{
+    NodeHolder document = NewDocument();
+    QoXMLData* root = document->AppendNewElement(u"root", nullptr);
+    QoXMLData* child = root->AppendNewElement(u"child", nullptr);
+    QoXMLData* attribute = child->AppendNewAttribute(u"a", u"1");
+    QoXMLDataStore* store = document->GetStore();
+    const QoInfoset_InformationItem rootItem = QoInfoset_InformationItem::MakeElementItem(root, nullptr);
+    const QoInfoset_InformationItem childItem = QoInfoset_InformationItem::MakeElementItem(child, nullptr);
+    const QoInfoset_InformationItem attributeItem = QoInfoset_InformationItem::FromAttributeNode(attribute);
+    const QoSymbol first = MakeSchemaDocument(u"file:///first.xsd");
+    const QoSymbol second = MakeSchemaDocument(u"file:///second.xsd");
+
+    // Set twice with node items: the second document is referenced, the first no more.
+    QoSymbol record;
+    SetElementPSVIProperty(record, QoXMLValInfoset_ElementPSVIImpl::PropertyDeclaration, MakeComponent(first),
+                           rootItem);
+    EXPECT_EQ(CountIn(store, first), 1u);
+    SetElementPSVIProperty(record, QoXMLValInfoset_ElementPSVIImpl::PropertyDeclaration,
+                           MakeComponent(second), rootItem);
+    EXPECT_EQ(CountIn(store, first), 0u);
+    EXPECT_EQ(CountIn(store, second), 1u);
+    // Without an item, and for the value, nothing is counted.
+    SetElementPSVIProperty(record, QoXMLValInfoset_ElementPSVIImpl::PropertyTypeDefinition,
+                           MakeComponent(first), QoInfoset_InformationItem());
+    SetElementPSVIProperty(record, QoXMLValInfoset_ElementPSVIImpl::PropertyValue, MakeComponent(first),
+                           rootItem);
+    EXPECT_EQ(CountIn(store, first), 0u);
+
+    // Attached, the record counts once for each component it names; detached, it gives them back.
+    AttachPSVI(rootItem, record);
+    EXPECT_EQ(CountIn(store, first), 1u);
+    EXPECT_EQ(CountIn(store, second), 2u);
+    QoSymbol read;
+    EXPECT_TRUE(GetElementPSVI(read, rootItem).IsSame(record));
+    AttachPSVI(rootItem, record); // the same record again changes nothing
+    EXPECT_EQ(CountIn(store, second), 2u);
+
+    QoSymbol attributeRecord;
+    SetAttributePSVIInt(attributeRecord, QoXMLValInfoset_AttributePSVIImpl::PropertyOrigin,
+                        QoXMLValInfoset_PSVIImpl::OriginDefaulted);
+    SetAttributePSVIProperty(attributeRecord, QoXMLValInfoset_AttributePSVIImpl::PropertyTypeDefinition,
+                             MakeComponent(first), QoInfoset_InformationItem());
+    AttachPSVI(attributeItem, attributeRecord);
+    QoSymbol childRecord;
+    SetElementPSVIProperty(childRecord, QoXMLValInfoset_ElementPSVIImpl::PropertyMemberTypeDefinition,
+                           MakeComponent(first), QoInfoset_InformationItem());
+    AttachPSVI(childItem, childRecord);
+    EXPECT_EQ(CountIn(store, first), 3u);
+    EXPECT_TRUE(GetAttributePSVI(read, attributeItem).IsSame(attributeRecord));
+
+    // An attribute that validation added is a member of its element's context, not a child.
+    QoXMLData* defaulted = QoXMLData::CreateNodeOfKind(QoXMLDataKind::Attribute, store);
+    child->GetOrCreateDocumentContext()->AddMember(defaulted);
+    QoSymbol defaultedRecord;
+    SetAttributePSVIProperty(defaultedRecord, QoXMLValInfoset_AttributePSVIImpl::PropertyDeclaration,
+                             MakeComponent(first), QoInfoset_InformationItem());
+    AttachPSVI(QoInfoset_InformationItem::FromAttributeNode(defaulted), defaultedRecord);
+    EXPECT_EQ(CountIn(store, first), 4u);
+
+    // Shallow reset: the child alone; deep reset: everything below the root, the root too.
+    ResetPSVI(childItem, false);
+    EXPECT_TRUE(GetElementPSVI(read, childItem).IsNull());
+    EXPECT_FALSE(GetAttributePSVI(read, attributeItem).IsNull());
+    EXPECT_EQ(CountIn(store, first), 3u);
+    ResetPSVI(QoInfoset_InformationItem::FromDocumentNode(document.get()), true);
+    EXPECT_TRUE(GetElementPSVI(read, rootItem).IsNull());
+    EXPECT_TRUE(GetAttributePSVI(read, attributeItem).IsNull());
+    EXPECT_TRUE(GetAttributePSVI(read, QoInfoset_InformationItem::FromAttributeNode(defaulted)).IsNull());
+    EXPECT_EQ(CountIn(store, first), 0u);
+    EXPECT_EQ(CountIn(store, second), 1u); // still counted from the declaration set with an item
+    // The records themselves are intact for whoever still holds them.
+    EXPECT_EQ(Record(attributeRecord)->GetIntProperty(0), QoXMLValInfoset_PSVIImpl::OriginDefaulted);
+}
+
+// A copied node has not been validated: its copy carries no record.
+TEST(PostValidationRecords, CopiesOfNodesCarryNone)
+{
+    NodeHolder document = NewDocument();
+    QoXMLData* root = document->AppendNewElement(u"root", nullptr);
+    QoSymbol record;
+    SetElementPSVIFlag(record, QoXMLValInfoset_ElementPSVIImpl::PropertyNil, true);
+    AttachPSVI(QoInfoset_InformationItem::MakeElementItem(root, nullptr), record);
+    ASSERT_NE(root->GetDocumentContext(), nullptr);
+    const QoXMLDataDocumentContext copy(*root->GetDocumentContext());
+    EXPECT_TRUE(copy.GetPostValidation().IsNull());
+    EXPECT_EQ(record.GetRefCount(), 2u);
+}
+} // namespace psvitest

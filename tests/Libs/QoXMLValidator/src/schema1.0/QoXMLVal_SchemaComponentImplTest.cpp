@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
+
+using SchemaComponentBase = SchemaFixture;
+
+// Names, parents and the schema through the construction protocol.
+TEST_F(SchemaComponentBase, NameParentAndSchemaFollowThePhases)
+{
+    const QoSymbol schema =
+        LoadSchema("<xs:simpleType name=' a '><xs:restriction base='xs:int'/></xs:simpleType>");
+    auto* s = static_cast<QoXMLVal_SchemaImpl*>(schema.GetPointer());
+    QoXMLVal_SimpleTypeDefinitionImpl* a = Type(schema, u"a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(SchemaU8(a->name.c_str()), "a"); // collapsed
+    EXPECT_TRUE(a->IsGlobal());
+    EXPECT_EQ(a->GetParent().GetPointer(), s);
+    EXPECT_EQ(a->GetSchema(), s);
+    // Loading again re-arms resolution: the parent is hidden until the next one starts.
+    a->Load();
+    EXPECT_EQ(a->GetParent().GetPointer(), nullptr);
+    EXPECT_EQ(a->GetSchema(), s);
+    a->ClearParent();
+    EXPECT_TRUE(a->IsGlobal()); // clearing the parent does not unmark the component
+}
+
+// A component equals the string of its name, the (name, namespace) pair and a component of exactly
+// its class with the same name and namespace.
+TEST_F(SchemaComponentBase, Equality)
+{
+    const QoSymbol first =
+        LoadSchema("<xs:simpleType name='a'><xs:restriction base='xs:int'/></xs:simpleType>");
+    const QoSymbol a1 = HoldSymbol(Type(first, u"a"));
+    // Each schema on its own: the second is not to see the first's names.
+    validator->Reset();
+    const QoSymbol second =
+        LoadSchema("<xs:simpleType name='a'><xs:restriction base='xs:string'/></xs:simpleType>"
+                   "<xs:simpleType name='b'><xs:restriction base='xs:string'/></xs:simpleType>");
+    ASSERT_NE(a1.GetPointer(), nullptr);
+    const QoSymbol a2 = HoldSymbol(Type(second, u"a"));
+    const QoSymbol b = HoldSymbol(Type(second, u"b"));
+    const QoSymbol ns(u"urn:t");
+    const struct
+    {
+        QoSymbol other;
+        bool equal;
+    } rows[] = {
+        {QoSymbol(u"a"), true},
+        {QoSymbol(u"b"), false},
+        {QoSymbol::MakePair(QoSymbol(u"a"), ns), true},
+        {QoSymbol::MakePair(QoSymbol(u"a"), QoSymbol(u"urn:other")), false},
+        {a2, true},
+        {b, false},
+        {QoSymbol(), false},
+        {QoXMLVal_anySimpleTypeImpl::Get(), false},
+    };
+    for (size_t i = 0; i < std::size(rows); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(a1 == rows[i].other, rows[i].equal);
+    }
+    // A subclass is not equal even with the same name and namespace.
+    const QoSymbol anySimple = HoldSymbol(BuiltIn(u"anySimpleType"));
+    EXPECT_FALSE(anySimple == HoldSymbol(BuiltIn(u"string")));
+    validator->Reset();
+}
+
+// A copy names its source, which then names itself; a copy agrees to release for any requester,
+// once.
+TEST_F(SchemaComponentBase, CopiesAndRelease)
+{
+    const QoSymbol schema =
+        LoadSchema("<xs:simpleType name='a'><xs:restriction base='xs:int'/></xs:simpleType>");
+    QoXMLVal_SimpleTypeDefinitionImpl* a = Type(schema, u"a");
+    auto* s = static_cast<QoXMLVal_SchemaImpl*>(schema.GetPointer());
+    QoSymbol copy = CreateSimpleTypeDefinition(nullptr, s, validator);
+    QoXMLVal_SimpleTypeDefinitionImpl* c = AsSimpleType(copy);
+    a->CopyTo(*c, s);
+    EXPECT_EQ(a->copySource, a);
+    EXPECT_EQ(c->copySource, a);
+    EXPECT_EQ(c->schema, s);
+    EXPECT_EQ(c->definingSchema, s);
+    QoXMLVal_SchemaComponentImpl* stranger = BuiltIn(u"string");
+    EXPECT_TRUE(c->CanReleaseReferences(stranger));
+    EXPECT_FALSE(a->CanReleaseReferences(stranger)); // not a copy: only its schema may ask
+    EXPECT_TRUE(a->CanReleaseReferences(s));
+    EXPECT_TRUE(a->CanReleaseReferences(nullptr));
+    c->ReleaseReferences(stranger);
+    EXPECT_FALSE(c->CanReleaseReferences(nullptr));
+    EXPECT_FALSE(c->CanReleaseReferences(stranger));
+}

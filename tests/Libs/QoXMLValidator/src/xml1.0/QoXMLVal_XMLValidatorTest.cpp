@@ -1,0 +1,719 @@
+#include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_XMLValidator.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_EntityDecl.h"
+#include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_EntityResolver.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
+#include "Libs/QoXMLValidator/src/xml1.0/QoXMLValidatorWarning.h"
+#include "Libs/qocore/QoSymbolIterator.h"
+#include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
+#include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataAttr.h"
+#include "Libs/xmldata/src/QoXMLDataElement.h"
+#include "Libs/xmldata/src/QoXMLScannerDriver.h"
+#include "tests/Libs/QoXMLValidator/src/xml1.0/QoXMLValDTDTestSupport.h"
+#include "tests/support/NodeHolder.h"
+
+namespace
+{
+std::u16string TextOfSymbol(const QoSymbol& symbol)
+{
+    return symbol.c_str() != nullptr ? std::u16string(symbol.c_str()) : std::u16string();
+}
+
+class ValidatorFixture : public ::testing::Test
+{
+protected:
+    ValidatorFixture() : facade(nullptr, 52), validator(&facade, QoSymbol())
+    {
+        validator.SetOnlyInternalMarkup(false);
+        Declare(u"e", u"x");
+        Declare(u"sp", u"  a  ");
+        Declare(u"lf", u"&#10;");
+    }
+
+    void Declare(const char16_t* name, const char16_t* value)
+    {
+        QoSymbol entity;
+        CreateGEDecl(entity, QoSymbol(name), nullptr, &validator, QoSymbol(value), false);
+        validator.EnsureDeclarationSpaces().SetInsertAtPath(entity, u"/GEDecl", nullptr);
+    }
+
+    QoDTDOutcome Normalized(const char16_t* value, int32_t type, int32_t mode = 3)
+    {
+        return QoDTDRun(
+            [&]
+            {
+                QoSymbol out;
+                validator.NormalizeAttributeValue(out, value, mode, type);
+                return TextOfSymbol(out);
+            });
+    }
+
+    QoXMLValidator facade;
+    QoXMLVal_XMLValidator_1_0 validator;
+};
+
+TEST_F(ValidatorFixture, AttributeValuesAreNormalisedByType)
+{
+    constexpr int32_t CDATA = QoXMLVal_XMLValidator_1_0::TypeCDATA;
+    constexpr int32_t NMTOKENS = QoXMLVal_XMLValidator_1_0::TypeNMTOKENS;
+    constexpr int32_t NMTOKEN = QoXMLVal_XMLValidator_1_0::TypeNMTOKEN;
+    constexpr int32_t ENTITIES = QoXMLVal_XMLValidator_1_0::TypeENTITIES;
+    struct Row
+    {
+        const char16_t* value;
+        int32_t type;
+        std::u16string expected;
+        int32_t kind;
+        const char16_t* clause;
+    };
+    const Row rows[] = {
+        {u"plain", CDATA, u"plain", 0, u""},
+        {u"", CDATA, u"", 0, u""},
+        {u" a\t\tb\n", CDATA, u" a  b ", 0, u""},
+        {u"  a   b  ", NMTOKENS, u"a b", 0, u""},
+        {u"a&#10;b", CDATA, u"a\nb", 0, u""},
+        {u"a&#10;b", NMTOKENS, u"", k_XMLWFC_XMLProduction, u"single_space_only"},
+        {u"a&#9;b", ENTITIES, u"", k_XMLWFC_XMLProduction, u"single_space_only"},
+        {u"a&#32; &#32;b", NMTOKENS, u"a b", 0, u""},
+        {u"&#x1F600;", CDATA, u"\xD83D\xDE00", 0, u""},
+        {u"a &#x1F600; b", NMTOKENS, u"a \xD83D\xDE00 b", 0, u""},
+        {u"AT&amp;T", CDATA, u"AT&T", 0, u""},
+        {u"&sp;x", NMTOKEN, u"a x", 0, u""},
+        {u"&sp;x", CDATA, u"  a  x", 0, u""},
+        {u"&lf;", CDATA, u"\n", 0, u""},
+        {u"&e;&e;", CDATA, u"xx", 0, u""},
+        {u"a&b", CDATA, u"", k_XMLWFC_XMLProduction, u"AttValue_OpenRef"},
+        {u"&#6a;", CDATA, u"", k_XMLWFC_LegalCharacter, u"charref_badnumber"},
+        {u"&#1;", CDATA, u"", k_XMLWFC_LegalCharacter, u"charref"},
+        // Around the ASCII range that needs no closer look.
+        {u"a'b\"c~\x007F!", CDATA, u"a'b\"c~\x007F!", 0, u""},
+        {u"caf\x00E9 \x3000x", CDATA, u"caf\x00E9 \x3000x", 0, u""},
+        {u"x\ry", CDATA, u"x y", 0, u""},
+        {u"x\r\ny", CDATA, u"x y", 0, u""},
+        {u"tail\t", CDATA, u"tail ", 0, u""},
+        {u"tail&amp;", CDATA, u"tail&", 0, u""},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(QoString(row.value).ToUTF8String());
+        const QoDTDOutcome outcome = Normalized(row.value, row.type);
+        EXPECT_EQ(outcome.kind, row.kind);
+        EXPECT_EQ(outcome.clause, row.clause);
+        if (row.kind == 0)
+        {
+            EXPECT_EQ(outcome.text, row.expected);
+        }
+    }
+}
+
+TEST_F(ValidatorFixture, NamesAreCheckedWithAndWithoutNamespaces)
+{
+    struct Row
+    {
+        const char16_t* name;
+        bool namespaces;
+        int32_t kind;
+        const char16_t* clause;
+    };
+    const Row rows[] = {
+        {u"a", false, 0, u""},
+        {u"a:b:c", false, 0, u""},
+        {u":a", false, 0, u""},
+        {u"1a", false, k_XMLWFC_XMLProduction, u"Name"},
+        {u"", false, k_XMLWFC_XMLProduction, u"Name"},
+        {u"", true, k_XMLWFC_XMLProduction, u"Name"},
+        {u"a:b", true, 0, u""},
+        {u"a:b:c", true, k_XMLNC_NSProduction, u"QName"},
+        {u":a", true, k_XMLNC_NSProduction, u"QName"},
+        {u"a:", true, k_XMLNC_NSProduction, u"QName"},
+        {u"1a", true, k_XMLNC_NSProduction, u"NCName"},
+        {u"\x00E9t\x00E9", true, 0, u""},
+        // A name checked before, then a longer and a shorter one beginning alike.
+        {u"a", true, 0, u""},
+        {u"a:b:c", true, k_XMLNC_NSProduction, u"QName"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(QoString(row.name).ToUTF8String());
+        validator.SetFlags(row.namespaces ? uint32_t(QoXMLVal_XMLValidator_1_0::FlagNamespaces) : 0u);
+        const QoDTDOutcome outcome = QoDTDRun(
+            [&]
+            {
+                validator.CheckName(row.name, -1);
+                return std::u16string();
+            });
+        EXPECT_EQ(outcome.kind, row.kind);
+        EXPECT_EQ(outcome.clause, row.clause);
+    }
+}
+
+TEST_F(ValidatorFixture, ANameIsCheckedAgainWhenItsPlaceHoldsAnotherText)
+{
+    // Names that passed are remembered by place: a text changed in place must be read again.
+    struct Row
+    {
+        const char16_t* text;
+        long long length;
+        int32_t kind;
+    };
+    const Row rows[] = {
+        {u"ab", -1, 0},
+        {u"ab", -1, 0},
+        {u"1b", -1, k_XMLNC_NSProduction},
+        {u"ab", -1, 0},
+        {u"a", -1, 0},
+        {u"ab1", 2, 0},
+        {u"ab", 1, 0},
+        {u"a:", -1, k_XMLNC_NSProduction},
+        {u"ab", -1, 0},
+        {u"ab-", -1, 0},
+        {u"ab", 2, 0},
+        {u"", -1, k_XMLWFC_XMLProduction},
+    };
+    char16_t place[8] = {};
+    validator.SetFlags(QoXMLVal_XMLValidator_1_0::FlagNamespaces);
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(QoString(row.text).ToUTF8String());
+        std::char_traits<char16_t>::copy(place, row.text, std::char_traits<char16_t>::length(row.text) + 1);
+        const QoDTDOutcome outcome = QoDTDRun([&] { validator.CheckName(place, row.length); });
+        EXPECT_EQ(outcome.kind, row.kind);
+    }
+    // Without namespaces the same text is another question.
+    std::char_traits<char16_t>::copy(place, u"a:b:c", 6);
+    EXPECT_NE(QoDTDRun([&] { validator.CheckName(place, -1); }).kind, 0);
+    validator.SetFlags(0);
+    EXPECT_EQ(QoDTDRun([&] { validator.CheckName(place, -1); }).kind, 0);
+}
+
+TEST_F(ValidatorFixture, RepeatedAttributesAreFoundInShortAndLongLists)
+{
+    // An element with count attributes a0 .. a(count-1); attribute "repeat" is renamed to "a<of>".
+    const auto run = [&](int count, int repeat, int of)
+    {
+        std::u16string text = u"<e";
+        for (int i = 0; i < count; ++i)
+        {
+            const std::u16string number = QoString::FromUTF8(std::to_string(i)).c_str();
+            text += u" a" + number + u"='" + number + u"'";
+        }
+        text += u"/>";
+        NodeHolder doc = QoDTDParseDocument(text);
+        if (repeat >= 0)
+        {
+            const std::u16string name =
+                u"a" + std::u16string(QoString::FromUTF8(std::to_string(repeat)).c_str());
+            const std::u16string other =
+                u"a" + std::u16string(QoString::FromUTF8(std::to_string(of)).c_str());
+            doc->GetFirstChildElement()->FindAttribute(name.c_str())->SetName(other.c_str());
+        }
+        return QoDTDRun([&] { validator.ValidateNode(doc.get(), QoXMLVal_XMLValidator_1_0::FlagInstance); });
+    };
+    struct Row
+    {
+        int count;
+        int repeat;
+        int of;
+        bool repeated;
+    };
+    const Row rows[] = {
+        {1, -1, 0, false}, {3, -1, 0, false},  {3, 2, 0, true},   {3, 1, 0, true},    {16, 15, 14, true},
+        {17, 16, 0, true}, {40, -1, 0, false}, {40, 39, 3, true}, {40, 20, 19, true}, {40, 5, 1, true},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << row.count << " attributes, a" << row.repeat << " named a" << row.of);
+        const QoDTDOutcome outcome = run(row.count, row.repeat, row.of);
+        EXPECT_EQ(outcome.kind, row.repeated ? k_XMLWFC_UniqueAttSpec : 0);
+        if (row.repeated)
+        {
+            EXPECT_EQ(outcome.value,
+                      u"a" + std::u16string(QoString::FromUTF8(std::to_string(row.of)).c_str()));
+        }
+    }
+}
+
+TEST_F(ValidatorFixture, CharacterDataEndsNoCDATASectionAndResolvesItsReferences)
+{
+    struct Row
+    {
+        const char16_t* text;
+        int32_t kind;
+        const char16_t* clause;
+    };
+    const Row rows[] = {
+        {u"plain text", 0, u""},
+        {u"a]]b ]] ]>", 0, u""},
+        {u"ends ]]", 0, u""},
+        {u"a]]>b", k_XMLWFC_XMLProduction, u"CharData"},
+        {u"x &amp; ]]]>", k_XMLWFC_XMLProduction, u"CharData"},
+        {u"&e; and &#65;", 0, u""},
+        {u"&#1;", k_XMLWFC_LegalCharacter, u"charref"},
+        // The document has external markup: an undeclared entity is no well-formedness error.
+        {u"a &undeclared; b", 0, u""},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(QoString(row.text).ToUTF8String());
+        NodeHolder doc = QoDTDParseDocument(u"<e>t</e>");
+        // The element holds its only text itself.
+        QoXMLData* element = doc->GetFirstChildElement();
+        ASSERT_NE(element, nullptr);
+        element->SetText(row.text);
+        const QoDTDOutcome outcome =
+            QoDTDRun([&] { validator.ValidateNode(doc.get(), QoXMLVal_XMLValidator_1_0::FlagInstance); });
+        EXPECT_EQ(outcome.kind, row.kind);
+        if (row.kind != 0 && row.clause[0] != 0)
+        {
+            EXPECT_EQ(outcome.clause, row.clause);
+        }
+    }
+}
+
+TEST_F(ValidatorFixture, NameResolutionExpandsParameterEntities)
+{
+    QoSymbol entity;
+    CreatePEDecl(entity, QoSymbol(u"n"), nullptr, &validator, QoSymbol(u" book "));
+    validator.EnsureDeclarationSpaces().SetInsertAtPath(entity, u"/PEDecl", nullptr);
+    validator.SetMode(QoXMLVal_XMLValidator_1_0::ModeDTD);
+    QoSymbol out;
+    EXPECT_TRUE(validator.ResolveName(out, u"chapter", -1).EqualsText(u"chapter"));
+    EXPECT_TRUE(validator.ResolveName(out, u"%n;", -1).EqualsText(u"book"));
+}
+
+TEST(XMLValidatorLineEnds, CarriageReturnsBecomeLineFeeds)
+{
+    const std::pair<const char16_t*, const char16_t*> rows[] = {
+        {u"a\r\nb", u"a\nb"}, {u"a\rb", u"a\nb"}, {u"\r\r\n\n", u"\n\n\n"}, {u"none", u"none"}};
+    for (const auto& [text, expected] : rows)
+    {
+        QoSymbol out;
+        QoXMLVal_XMLValidator_1_0::NormalizeLineEnds(out, text, -1);
+        EXPECT_TRUE(out.EqualsText(expected));
+    }
+    QoSymbol out(u"x");
+    EXPECT_TRUE(QoXMLVal_XMLValidator_1_0::NormalizeLineEnds(out, u"", -1).IsNull());
+}
+
+TEST_F(ValidatorFixture, IllegalCharactersAreFoundInNamesAndTexts)
+{
+    NodeHolder doc = QoDTDParseDocument(u"<a b='v'>text<!--c--></a>");
+    QoXMLData* element = doc->GetFirstChildElement();
+    ASSERT_NE(element, nullptr);
+    struct Row
+    {
+        const char16_t* text;
+        uint64_t code;
+    };
+    const Row rows[] = {
+        {u"fine \xD83D\xDE00", 0},
+        {u"a\xFFFE", 0xFFFE},
+        {u"lone \xD800 x", 0xD800},
+        {u"lone \xDC00", 0xDC00},
+        {u"\x0001", 1},
+        {u"\t\n\r ok", 0},
+        {u"\x001F", 0x1F},
+        {u"\xD7FF\xE000\xFFFD", 0},
+        {u"a long run of plain text before the fault \x0008", 8},
+        {u"pair at the end \xDBFF\xDFFF", 0},
+    };
+    for (const Row& row : rows)
+    {
+        element->FindAttribute(u"b")->SetText(row.text);
+        const QoDTDOutcome outcome = QoDTDRun(
+            [&]
+            {
+                validator.CheckCharacters(doc.get());
+                return std::u16string();
+            });
+        EXPECT_EQ(outcome.kind, row.code == 0 ? 0 : k_XMLWFC_LegalCharacter);
+        EXPECT_EQ(outcome.number, row.code);
+    }
+}
+
+TEST_F(ValidatorFixture, ProcessingInstructionTargets)
+{
+    struct Row
+    {
+        const char16_t* document;
+        bool warned;
+        std::u16string value;
+    };
+    const Row rows[] = {
+        {u"<?xml-stylesheet href='a'?><a/>", false, u""},
+        {u"<?my-Xml-tool x?><a/>", true, u"MY-XML-TOOL"},
+        {u"<?xMLfoo?><a/>", true, u"XMLFOO"},
+        {u"<?tool?><a/>", false, u""},
+    };
+    for (const Row& row : rows)
+    {
+        NodeHolder doc = QoDTDParseDocument(row.document);
+        QoXMLData* pi = doc->BeginChildren()->node;
+        ASSERT_EQ(pi->GetKind(), QoXMLDataKind::PI);
+        facade.GetWarningList() = QoSymbol();
+        validator.Validate_PI(pi);
+        const QoSymbol& list = facade.GetWarningList();
+        ASSERT_EQ(list.IsNull(), !row.warned);
+        if (!row.warned)
+            continue;
+        const QoSymbol& warning = list.VectorGetAt(0);
+        ASSERT_TRUE(warning.IsClass(QoXMLValidatorWarningImpl::GetWarningClass()));
+        const auto* impl = static_cast<const QoXMLValidatorWarningImpl*>(warning.GetPointer());
+        EXPECT_TRUE(impl->text.EqualsText(u"violation of XML-Production"));
+        EXPECT_EQ(TextOfSymbol(impl->value), row.value);
+        EXPECT_EQ(impl->node, pi);
+    }
+    validator.SetFlags(QoXMLVal_XMLValidator_1_0::FlagNamespaces);
+    NodeHolder doc = QoDTDParseDocument(u"<?a:b?><a/>");
+    const QoDTDOutcome outcome = QoDTDRun(
+        [&]
+        {
+            validator.Validate_PI(doc->BeginChildren()->node);
+            return std::u16string();
+        });
+    EXPECT_EQ(outcome.kind, k_XMLNC_NoColonInName);
+    EXPECT_EQ(outcome.clause, u"PI");
+}
+
+TEST_F(ValidatorFixture, NamespaceDeclarationConstraints)
+{
+    struct Row
+    {
+        const char16_t* attributes;
+        int32_t kind;
+        const char16_t* clause;
+    };
+    const Row rows[] = {
+        {u"xmlns:p='urn:p' p:a='1'", 0, u""},
+        {u"q:a='1'", k_XMLNC_PrefixDeclared, u"attribute"},
+        {u"xml:lang='en'", 0, u""},
+        {u"xmlns:xmlns='urn:x'", k_XMLNC_LeadingXML, u"xmlns_declared"},
+        {u"xmlns:xml='http://www.w3.org/XML/1998/namespace'", 0, u""},
+        {u"xmlns:xml='urn:other'", k_XMLNC_LeadingXML, u"xml_wrong_namespace"},
+        {u"xmlns:p='http://www.w3.org/XML/1998/namespace'", k_XMLNC_LeadingXML, u"xml_wrong_prefix"},
+        {u"xmlns='http://www.w3.org/XML/1998/namespace'", k_XMLNC_LeadingXML, u"xml_wrong_prefix"},
+        {u"xmlns:p='http://www.w3.org/2000/xmlns/'", k_XMLNC_LeadingXML, u"xmlns_wrong_prefix"},
+        {u"xmlns:p=''", k_XMLNC_NoEmptyURI, u""},
+        {u"xmlns=''", 0, u""},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(QoString(row.attributes).ToUTF8String());
+        NodeHolder doc = QoDTDParseDocument(u"<a " + std::u16string(row.attributes) + u"/>");
+        QoXMLData* element = doc->GetFirstChildElement();
+        ASSERT_NE(element, nullptr);
+        QoDTDOutcome first;
+        for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
+        {
+            if (!pos->node->IsAttribute())
+                continue;
+            const QoDTDOutcome outcome = QoDTDRun(
+                [&]
+                {
+                    validator.CheckNamespaceAttribute(static_cast<QoXMLDataAttr*>(pos->node));
+                    return std::u16string();
+                });
+            if (first.kind == 0)
+                first = outcome;
+        }
+        EXPECT_EQ(first.kind, row.kind);
+        EXPECT_EQ(first.clause, row.clause);
+    }
+}
+
+// The standalone and internal-markup rules of the entity look-up.
+TEST(XMLValidatorFindEntity, StandaloneAndInternalMarkupRules)
+{
+    constexpr uint32_t VC = QoXMLVal_XMLValidator_1_0::FlagValidity;
+    constexpr uint32_t NoSA = QoXMLVal_XMLValidator_1_0::FlagNoStandaloneCheck;
+    struct Row
+    {
+        const char16_t* reference;
+        uint32_t flags;
+        bool onlyInternal;
+        bool standalone;
+        bool requireParsed;
+        int32_t kind;
+        const char16_t* clause;
+    };
+    const Row rows[] = {
+        // undeclared
+        {u"&none;", VC, true, false, false, k_XMLVC_EntityDeclared, u""},
+        {u"&none;", 0, true, false, false, k_XMLWFC_EntityDeclared, u"intmarkup_declared"},
+        {u"&none;", 0, false, true, false, k_XMLWFC_EntityDeclared, u"declared_standalone"},
+        {u"%none;", 0, false, false, false, k_XMLWFC_EntityDeclared, u"StopDTD"},
+        {u"&none;", 0, false, false, false, 0, u""},
+        // declared in external markup, referred to in content
+        {u"&ext;", VC, false, true, false, k_XMLVC_StandaloneDocumentDeclaration, u"entity_extmarkup"},
+        {u"&ext;", 0, false, true, false, k_XMLWFC_EntityDeclared, u"extmarkup_standalone"},
+        {u"&ext;", NoSA, false, true, false, 0, u""},
+        {u"&ext;", 0, true, false, false, k_XMLWFC_EntityDeclared, u"extmarkup"},
+        {u"&ext;", 0, false, false, false, 0, u""},
+        {u"&int;", VC, true, true, false, 0, u""},
+        // predefined and unparsed
+        {u"&amp;", VC, true, true, true, 0, u""},
+        {u"&pic;", 0, false, false, true, k_XMLWFC_ParsedEntity, u""},
+        {u"&pic;", 0, false, false, false, 0, u""},
+        {u"pic", 0, false, false, false, 0, u""},
+    };
+    NodeHolder dtd(QoXMLData::CreateNodeOfKind(QoXMLDataKind::DTDDocument, nullptr));
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(QoString(row.reference).ToUTF8String());
+        QoXMLValidator facade(nullptr, 52);
+        QoSymbol documentEntity;
+        QoXMLVal_entity::Create(documentEntity, nullptr, QoSymbol(u"file:///doc.xml"));
+        QoXMLVal_XMLValidator_1_0 validator(&facade, documentEntity);
+        QoSymbol xmlDecl;
+        CreateXMLDecl(xmlDecl, nullptr, &validator);
+        static_cast<QoXMLVal_XMLDeclImpl*>(xmlDecl.GetPointer())->standalone =
+            QoSymbol(row.standalone ? u"yes" : u"no");
+        QoXMLVal_entity(documentEntity).SetXMLDeclaration(xmlDecl);
+        validator.SetMode(QoXMLVal_XMLValidator_1_0::ModeContent);
+        validator.SetFlags(row.flags);
+        validator.SetOnlyInternalMarkup(row.onlyInternal);
+        // declared in the internal subset: no DTD document above it
+        QoSymbol internal;
+        CreateGEDecl(internal, QoSymbol(u"int"), nullptr, &validator, QoSymbol(u"internal"), false);
+        validator.EnsureDeclarationSpaces().SetInsertAtPath(internal, u"/GEDecl", nullptr);
+        for (const char16_t* text : {u"SYSTEM 'ext.xml'", u"SYSTEM 'pic.gif' NDATA gif"})
+        {
+            QoXMLData* node = QoXMLData::CreateNodeOfKind(QoXMLDataKind::DefEntity, nullptr);
+            dtd->AppendChild(node);
+            node->SetText(text);
+            const char16_t* name = text[8] == u'e' ? u"ext" : u"pic";
+            QoSymbol entity;
+            CreateGEDecl(entity, QoSymbol(name), node, &validator, QoSymbol(), false);
+            ASSERT_TRUE(GetEntityDecl(entity)->InitializeDeclaration());
+            validator.EnsureDeclarationSpaces().SetInsertAtPath(entity, u"/GEDecl", nullptr);
+        }
+        const QoDTDOutcome outcome = QoDTDRun(
+            [&]
+            {
+                const QoSymbol found = validator.FindEntity(row.reference, nullptr, true, row.requireParsed);
+                QoSymbol name;
+                return TextOfSymbol(found.GetNameText(name));
+            });
+        EXPECT_EQ(outcome.kind, row.kind);
+        EXPECT_EQ(outcome.clause, row.clause);
+        // without report nothing is raised
+        EXPECT_NO_THROW(validator.FindEntity(row.reference, nullptr, false, row.requireParsed));
+        dtd->DeleteAllChildren();
+    }
+}
+
+TEST_F(ValidatorFixture, DeclarationSpacesHoldThePredefinedEntities)
+{
+    QoSymbol spaces;
+    QoXMLVal_XMLValidator_1_0::MakeDeclarationSpaces(spaces);
+    for (const char16_t* name : {u"/PEDecl", u"/elementdecl", u"/NotationDecl", u"/AttlistDecl",
+                                 u"/AttlistDeclNoElement", u"/NDataDecl", u"/GEDecl"})
+        EXPECT_FALSE(spaces.SetFindText(name).IsNull()) << QoString(name).ToUTF8String();
+    for (const char16_t* name : {u"lt", u"gt", u"amp", u"apos", u"quot"})
+    {
+        const QoSymbol entity = spaces.SetFindPath(u"/GEDecl", name, nullptr);
+        EXPECT_TRUE(IsPredefinedEntity(entity));
+        EXPECT_TRUE(IsInternalEntity(entity));
+    }
+    // the first declaration of a name stays binding
+    QoSymbol again;
+    CreateGEDecl(again, QoSymbol(u"e"), nullptr, &validator, QoSymbol(u"other"), false);
+    EXPECT_TRUE(validator.EnsureDeclarationSpaces().SetInsertAtPath(again, u"/GEDecl", nullptr).IsNull());
+    EXPECT_TRUE(GetEntityValue(validator.FindEntity(u"&e;", nullptr, false, false)).EqualsText(u"x"));
+}
+
+TEST_F(ValidatorFixture, EntityDeclarationsLoadFromTheirText)
+{
+    QoSymbol pe;
+    CreatePEDecl(pe, QoSymbol(u"pe"), nullptr, &validator, QoSymbol(u"(a|b)"));
+    validator.EnsureDeclarationSpaces().SetInsertAtPath(pe, u"/PEDecl", nullptr);
+    struct Row
+    {
+        const char16_t* text;
+        bool general;
+        int32_t kind;
+        const char16_t* clause;
+        const char16_t* replacement;
+        const char16_t* publicId;
+        const char16_t* systemId;
+        bool parsed;
+    };
+    const Row rows[] = {
+        {u"\"abc\"", true, 0, u"", u"abc", nullptr, nullptr, true},
+        {u"'a\"b'", true, 0, u"", u"a\"b", nullptr, nullptr, true},
+        {u"\"\"", true, 0, u"", nullptr, nullptr, nullptr, true},
+        // a raise inside the entity value leaves the mode as it was
+        {u"\"a&#xD800;\"", true, k_XMLWFC_LegalCharacter, u"charref", nullptr, nullptr, nullptr, true},
+        {u"\"%pe;&e;&#65;&#x1F600;\"", true, 0, u"", u"(a|b)&e;A\xD83D\xDE00", nullptr, nullptr, true},
+        {u"PUBLIC \"p\" \"s.xml\"", true, 0, u"", nullptr, u"p", u"s.xml", true},
+        {u"PUBBLIC \"p\" \"s.xml\"", true, 0, u"", nullptr, u"p", u"s.xml", true},
+        {u"SYSTEM \"s.xml\"", false, 0, u"", nullptr, nullptr, u"s.xml", true},
+        {u"SYSTEM \"pic.gif\" NDATA gif", true, 0, u"", nullptr, nullptr, u"pic.gif", false},
+        {u"SYSTEM \"s.xml#frag\"", true, k_XMLWFC_XMLProduction, u"uri_fragment", nullptr, nullptr, nullptr,
+         true},
+        {u"FOO \"s.xml\"", true, k_XMLWFC_XMLProduction, u"ExternalID", nullptr, nullptr, nullptr, true},
+        {u"\"", true, k_XMLWFC_XMLProduction, u"ExternalID", nullptr, nullptr, nullptr, true},
+    };
+    NodeHolder dtd(QoXMLData::CreateNodeOfKind(QoXMLDataKind::DTDDocument, nullptr));
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(QoString(row.text).ToUTF8String());
+        QoXMLData* node = QoXMLData::CreateNodeOfKind(QoXMLDataKind::DefEntity, nullptr);
+        dtd->AppendChild(node);
+        node->SetText(row.text);
+        QoSymbol entity;
+        if (row.general)
+            CreateGEDecl(entity, QoSymbol(u"x"), node, &validator, QoSymbol(), false);
+        else
+            CreatePEDecl(entity, QoSymbol(u"x"), node, &validator, QoSymbol());
+        QoXMLVal_EntityDeclImpl* declaration = GetEntityDecl(entity);
+        const int32_t modeBefore = validator.GetMode();
+        const QoDTDOutcome outcome = QoDTDRun(
+            [&]
+            {
+                declaration->InitializeDeclaration();
+                return std::u16string();
+            });
+        EXPECT_EQ(validator.GetMode(), modeBefore);
+        EXPECT_EQ(outcome.kind, row.kind);
+        EXPECT_EQ(outcome.clause, row.clause);
+        if (row.kind != 0)
+            continue;
+        EXPECT_TRUE(declaration->IsExternal());
+        EXPECT_EQ(TextOfSymbol(declaration->GetReplacementText()), row.replacement ? row.replacement : u"");
+        EXPECT_EQ(TextOfSymbol(declaration->GetPublicLiteral()), row.publicId ? row.publicId : u"");
+        EXPECT_EQ(TextOfSymbol(declaration->GetSystemLiteral()), row.systemId ? row.systemId : u"");
+        EXPECT_EQ(declaration->IsParsed(), row.parsed);
+        EXPECT_EQ(IsInternalEntity(entity), row.systemId == nullptr && row.publicId == nullptr);
+    }
+    // a name with a colon, under namespace constraints
+    validator.SetFlags(QoXMLVal_XMLValidator_1_0::FlagNamespaces);
+    QoSymbol colon;
+    CreateGEDecl(colon, QoSymbol(u"a:b"), dtd->BeginChildren()->node, &validator, QoSymbol(), false);
+    const QoDTDOutcome outcome = QoDTDRun(
+        [&]
+        {
+            GetEntityDecl(colon)->InitializeDeclaration();
+            return std::u16string();
+        });
+    EXPECT_EQ(outcome.kind, k_XMLNC_NoColonInName);
+    EXPECT_EQ(outcome.clause, u"entity");
+}
+
+TEST_F(ValidatorFixture, ExternalEntityWithoutLoaderIsAnError)
+{
+    NodeHolder dtd(QoXMLData::CreateNodeOfKind(QoXMLDataKind::DTDDocument, nullptr));
+    QoXMLData* node = QoXMLData::CreateNodeOfKind(QoXMLDataKind::DefEntity, nullptr);
+    dtd->AppendChild(node);
+    node->SetText(u"SYSTEM 'missing.xml'");
+    QoSymbol entity;
+    CreateGEDecl(entity, QoSymbol(u"m"), node, &validator, QoSymbol(), false);
+    GetEntityDecl(entity)->InitializeDeclaration();
+    const QoDTDOutcome outcome = QoDTDRun([&] { return TextOfSymbol(GetEntityValue(entity)); });
+    EXPECT_EQ(outcome.kind, k_XMLWFC_XMLProduction);
+    EXPECT_EQ(outcome.clause, u"external_entity_load");
+    EXPECT_EQ(outcome.value, u"missing.xml");
+}
+
+TEST_F(ValidatorFixture, XMLDeclarationPseudoAttributesInAnyOrder)
+{
+    // The scanner insists on the order; a tree built otherwise may not.
+    NodeHolder holder(QoXMLData::CreateNodeOfKind(QoXMLDataKind::XMLDecl, nullptr));
+    QoXMLData* tag = holder.get();
+    tag->AppendNewAttribute(u"standalone", u"yes");
+    tag->AppendNewAttribute(u"encoding", u"UTF-8");
+    tag->AppendNewAttribute(u"version", u"1.0");
+    tag->AppendNewAttribute(u"other", u"x");
+    QoSymbol declaration;
+    CreateXMLDecl(declaration, tag, &validator);
+    auto* impl = static_cast<QoXMLVal_XMLDeclImpl*>(declaration.GetPointer());
+    EXPECT_TRUE(impl->Load(tag));
+    EXPECT_TRUE(impl->version.EqualsText(u"1.0"));
+    EXPECT_TRUE(impl->encoding.EqualsText(u"UTF-8"));
+    EXPECT_TRUE(impl->standalone.EqualsText(u"yes"));
+    EXPECT_TRUE(declaration.IsClass(QoXMLVal_XMLDeclImpl::GetXMLDeclClass()));
+}
+
+TEST_F(ValidatorFixture, NotationDeclarations)
+{
+    struct Row
+    {
+        const char16_t* name;
+        const char16_t* text;
+        bool namespaces;
+        int32_t kind;
+        const char16_t* clause;
+        const char16_t* publicId;
+        const char16_t* systemId;
+    };
+    const Row rows[] = {
+        {u"gif", u"PUBLIC 'image/gif'", false, 0, u"", u"image/gif", nullptr},
+        {u"gif", u"PUBLIC 'image/gif' 'viewer'", false, 0, u"", u"image/gif", u"viewer"},
+        {u"gif", u"SYSTEM 'viewer'", false, 0, u"", nullptr, u"viewer"},
+        {u"gif", u"SYSTEM 'pic.gif#x'", false, k_XMLWFC_XMLProduction, u"uri_fragment", nullptr, nullptr},
+        {u"gif", u"OTHER 'x'", false, k_XMLWFC_XMLProduction, u"ExternalID", nullptr, nullptr},
+        {u"a:b", u"SYSTEM 'v'", true, k_XMLNC_NoColonInName, u"notation", nullptr, nullptr},
+        {u"a:b", u"SYSTEM 'v'", false, 0, u"", nullptr, u"v"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(QoString(row.text).ToUTF8String());
+        NodeHolder node(QoXMLData::CreateNodeOfKind(QoXMLDataKind::DefNotation, nullptr));
+        node->SetText(row.text);
+        validator.SetFlags(row.namespaces ? uint32_t(QoXMLVal_XMLValidator_1_0::FlagNamespaces) : 0u);
+        QoSymbol notation;
+        CreateNotationDecl(notation, QoSymbol(row.name), node.get(), &validator);
+        auto* impl = static_cast<QoXMLVal_NotationDeclImpl*>(notation.GetPointer());
+        const QoDTDOutcome outcome = QoDTDRun(
+            [&]
+            {
+                impl->Load(node.get());
+                return std::u16string();
+            });
+        EXPECT_EQ(outcome.kind, row.kind);
+        EXPECT_EQ(outcome.clause, row.clause);
+        if (row.kind != 0)
+            continue;
+        EXPECT_EQ(TextOfSymbol(impl->publicId), row.publicId ? row.publicId : u"");
+        EXPECT_EQ(impl->systemId.IsNull(), row.systemId == nullptr);
+        EXPECT_EQ(TextOfSymbol(impl->systemId), row.systemId ? row.systemId : u"");
+    }
+}
+
+TEST(ValidatorWarning, EqualByTextAndCopiedWhole)
+{
+    NodeHolder doc = NewDocument();
+    QoSymbol first;
+    MakeValidatorWarning(first, QoSymbol(u"source"), QoSymbol(u"Entity already declared"), QoSymbol(u"why"),
+                         QoSymbol(u"e"), QoSymbol(u"file:///a.dtd"),
+                         QoSymbol(u"http://www.w3.org/TR/REC-xml"), doc.get());
+    QoSymbol second;
+    MakeValidatorWarning(second, QoSymbol(u"other"), QoSymbol(u"Entity already declared"), QoSymbol(),
+                         QoSymbol(), QoSymbol(), QoSymbol(), nullptr);
+    EXPECT_TRUE(first == second);
+    EXPECT_TRUE(first == QoSymbol(u"Entity already declared"));
+    EXPECT_EQ(first.GetHash(), QoSymbol(u"Entity already declared").GetHash());
+    EXPECT_EQ(first.GetXMLData(), doc.get());
+    QoSymbol name;
+    EXPECT_TRUE(first.GetName(name).EqualsText(u"Entity already declared"));
+    QoSymbol valueText;
+    EXPECT_TRUE(first.GetValueText(valueText).IsNull());
+
+    QoXMLValidatorWarningImpl copy;
+    copy.CopyFrom(*first.GetPointer());
+    EXPECT_TRUE(copy.source.EqualsText(u"source"));
+    EXPECT_TRUE(copy.location.EqualsText(u"file:///a.dtd"));
+    EXPECT_TRUE(copy.value.EqualsText(u"e"));
+    EXPECT_EQ(copy.node, doc.get());
+}
+} // namespace
