@@ -5,7 +5,10 @@
 #include "gui/uimanager/QoAppEdition.h"
 #include "gui/uimanager/QoUICommandNames.h"
 #include "gui/uimanager/QoUIWorkspace.h"
+#include "platform/mfc/ContextMenus.h"
 #include "platform/mfc/Frames.h"
+#include "platform/mfc/Menu.h"
+#include "platform/win32/Resources.h"
 #include "platform/mfc/WndMessages.h"
 
 QoUIManagerBCG::~QoUIManagerBCG()
@@ -43,12 +46,12 @@ BOOL QoUIManagerBCG::ShowContextMenuResourceAtCursor(UINT menuId, CWnd* owner, B
     return ShowContextMenuResource(menuId, point.x, point.y, owner, ownMessage);
 }
 
-// The themed popups come from the workspace's context-menu manager, which the menu classes bring;
-// until then no popup is shown.
 BOOL QoUIManagerBCG::ShowContextMenuResource(UINT menuId, int32_t x, int32_t y, CWnd* owner, BOOL ownMessage)
 {
-    (void)menuId, (void)x, (void)y, (void)owner, (void)ownMessage;
-    return FALSE;
+    CContextMenuManager* menus = workspace != nullptr ? workspace->GetContextMenuManager() : nullptr;
+    if (menus == nullptr)
+        return FALSE;
+    return menus->ShowPopupMenu(menuId, x, y, owner != nullptr ? owner : AfxGetMainWnd(), ownMessage, FALSE);
 }
 
 CMFCPopupMenu* QoUIManagerBCG::ShowPopupMenuAtCursor(HMENU menu, CWnd* owner, BOOL ownMessage,
@@ -62,8 +65,11 @@ CMFCPopupMenu* QoUIManagerBCG::ShowPopupMenuAtCursor(HMENU menu, CWnd* owner, BO
 CMFCPopupMenu* QoUIManagerBCG::ShowPopupMenu(HMENU menu, int32_t x, int32_t y, CWnd* owner, BOOL ownMessage,
                                              BOOL autoDestroy)
 {
-    (void)menu, (void)x, (void)y, (void)owner, (void)ownMessage, (void)autoDestroy;
-    return nullptr;
+    CContextMenuManager* menus = workspace != nullptr ? workspace->GetContextMenuManager() : nullptr;
+    if (menus == nullptr)
+        return nullptr;
+    return menus->ShowPopupMenu(menu, x, y, owner != nullptr ? owner : AfxGetMainWnd(), ownMessage,
+                                autoDestroy, FALSE);
 }
 
 bool QoUIManagerBCG::GetCommandName(uint32_t id, QoString& text)
@@ -174,8 +180,13 @@ void QoUIManagerBCG::ShowToolBar(QoUIToolBar* bar, bool show, bool delay, bool a
 
 bool QoUIManagerBCG::LoadMenuCommandNames(UINT menuId)
 {
-    (void)menuId;
-    return false;
+    const LPCWSTR name = reinterpret_cast<LPCWSTR>(ULONG_PTR(menuId));
+    HMENU menu = LoadMenuW(AfxFindResourceHandle(name, RT_MENU), name);
+    if (menu == nullptr)
+        return false;
+    QoUIAddMenuCommandNames(menu, QoUICommandNames());
+    DestroyMenu(menu);
+    return true;
 }
 
 void QoUIManagerBCG::Start(int32_t initialView, QoUIPlugInHost* plugInHost)

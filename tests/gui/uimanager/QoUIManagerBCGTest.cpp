@@ -11,6 +11,7 @@
 #include "gui/uimanager/QoAppEdition.h"
 #include "gui/uimanager/QoUICommandNames.h"
 #include "gui/uimanager/QoUIWorkspace.h"
+#include "platform/mfc/CommandIds.h"
 #include "platform/mfc/Frames.h"
 #include "tests/gui/uimanager/UIManagerTestSupport.h"
 
@@ -88,7 +89,9 @@ public:
     }
     bool LoadMenuCommandNames(UINT menuId) override
     {
-        if (menu == nullptr || menuId != kMainMenu)
+        if (menu == nullptr)
+            return OntoforgeUIManager::LoadMenuCommandNames(menuId);
+        if (menuId != kMainMenu)
             return false;
         QoUIAddMenuCommandNames(menu, QoUICommandNames());
         return true;
@@ -345,6 +348,48 @@ TEST_F(QoUIManagerBCGTest, MenuWalkNamesEachCommandOnceWithoutMarksAndShortcuts)
                                            {32902, QoString(u"Options...")},
                                            {57665, QoString(u"Exit")}};
     EXPECT_EQ(expected, QoUICommandNames());
+    QoUICommandNames().clear();
+}
+
+TEST_F(QoUIManagerBCGTest, CommandNamesComeFromTheMainMenuResource)
+{
+    QoUICommandNames()[1] = QoString(u"stale");
+    auto manager = StartManager(false);
+    const std::map<uint32_t, std::u16string> expected = {
+        {ID_FILE_NEW, u"New"},
+        {ID_FILE_OPEN, u"Open..."},
+        {ID_FILE_PRINT_SETUP, u"Print Setup..."},
+        {ID_FILE_MRU_FILE1, u"Recent File"},
+        {ID_APP_EXIT, u"Exit"},
+        {32771, u"Toolbars"},
+        {32804, u"Errors"},
+        {32894, u"Overview"},
+        {59411, u"Details"},
+        {23800, u"Show Possible Inconsistencies"},
+        {32833, u"Classic"},
+        {32834, u"Flat"},
+        {32835, u"Soft"},
+        {32836, u"System"},
+        {32837, u"Docked Tabs"},
+        {32897, u"Namespace Imports for RDF..."},
+        {23801, u"Namespace color assignments..."},
+        {32860, u"Options..."},
+        {32959, u"Customize..."},
+        {ID_HELP_FINDER, u"Table of Contents"},
+        {ID_HELP_INDEX, u"Index..."},
+        {32865, u"Search..."},
+        {32869, u"FAQ on the Web..."},
+        {32995, u"Download Components and Free Tools..."},
+        {32870, u"Ontoforge on the Internet..."},
+        {ID_APP_ABOUT, u"About Ontoforge..."},
+    };
+    std::map<uint32_t, std::u16string> names;
+    for (const auto& [id, name] : QoUICommandNames())
+        names.emplace(id, std::u16string(name.View()));
+    EXPECT_EQ(expected, names);
+    // Names of commands are the menu's, not the user's: the manager answers only for user commands.
+    QoString name;
+    EXPECT_FALSE(manager->GetCommandName(ID_FILE_OPEN, name));
     QoUICommandNames().clear();
 }
 
