@@ -115,6 +115,8 @@ public:
     UINT GetMenuBarId() const { return menuBarId; }
     CWnd* GetActiveChild() { return GetActiveChildFrame(nullptr); }
     CFrameWnd* GetMainFrame() const { return mainFrame; }
+    // The main frame hands itself over while it is created: Initialize runs before it exists.
+    void SetMainFrame(CFrameWnd* frame) { mainFrame = frame; }
 
     // The bar registry.
     void AddBar(QoUIElement* element);
