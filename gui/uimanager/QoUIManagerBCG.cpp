@@ -5,6 +5,7 @@
 #include "gui/uimanager/QoAppEdition.h"
 #include "gui/uimanager/QoUICommandNames.h"
 #include "gui/uimanager/QoUIWorkspace.h"
+#include "platform/mfc/Accelerators.h"
 #include "platform/mfc/ContextMenus.h"
 #include "platform/mfc/Frames.h"
 #include "platform/mfc/Menu.h"
@@ -112,7 +113,16 @@ void QoUIManagerBCG::SaveUIState()
 {
     ActivateView(-2);
     if (workspace != nullptr && workspace->IsSavingUIState())
+    {
         SaveCurrentSetState();
+        // The user's keys go into the workspace's section, named without its final separator.
+        if (CKeyboardManager* keys = workspace->GetKeyboardManager())
+        {
+            QoString section = workspace->GetRegSectionPath(u"");
+            section = section.Left(section.GetLength() - 1);
+            keys->SaveState(section.c_str());
+        }
+    }
     closed = true;
 }
 

@@ -11,6 +11,7 @@
 #include "gui/uimanager/QoAppEdition.h"
 #include "gui/uimanager/QoUICommandNames.h"
 #include "gui/uimanager/QoUIWorkspace.h"
+#include "platform/mfc/Accelerators.h"
 #include "platform/mfc/CommandIds.h"
 #include "platform/mfc/Frames.h"
 #include "tests/gui/uimanager/UIManagerTestSupport.h"
@@ -656,6 +657,34 @@ TEST_F(QoUIManagerBCGTest, ActivateViewSwitchesToolBarsPerView)
     manager->SaveUIState();
     manager->ActivateView(3);
     EXPECT_EQ(-2, manager->GetCurrentView()) << "no view after closing";
+}
+
+TEST_F(QoUIManagerBCGTest, ClosingSavesTheUsersKeysIntoTheWorkspaceSectionWhileSavingIsAllowed)
+{
+    ASSERT_TRUE(workspace.InitKeyboardManager());
+    const ACCEL keys[] = {{FVIRTKEY | FCONTROL, 'R', 32907}};
+    for (const bool saving : {true, false})
+    {
+        SCOPED_TRACE(saving ? "saving" : "a forced exit");
+        workspace.saving = saving;
+        workspace.GetKeyboardManager()->SetAccelerators(OntoforgeUIManager::kMainMenu, {keys[0]});
+        auto manager = StartManager(false);
+        manager->SaveUIState();
+        EXPECT_EQ(saving, KeyExists(kSection + u"Keyboard-128"));
+        CKeyboardManager restarted;
+        const QoString section = kSection.Left(kSection.GetLength() - 1);
+        EXPECT_EQ(saving, restarted.LoadState(section.c_str()) != FALSE);
+        ACCEL stored[2] = {};
+        const int count =
+            CopyAcceleratorTableW(restarted.GetAccelerators(OntoforgeUIManager::kMainMenu), stored, 2);
+        if (saving)
+            ASSERT_EQ(count, 1);
+        else
+            EXPECT_NE(count, 1) << "the resource's own table";
+        EXPECT_EQ(saving, stored[0].cmd == keys[0].cmd && stored[0].key == keys[0].key);
+        EndManager(manager);
+        QoUIDeleteKeyTree(kSection);
+    }
 }
 
 TEST_F(QoUIManagerBCGTest, FirstShowingHidesEveryToolBarThenShowsPerRecord)
