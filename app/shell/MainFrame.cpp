@@ -1,6 +1,7 @@
 #include "app/shell/MainFrame.h"
 
 #include "app/shell/OntoforgeApp.h"
+#include "gui/uimanager/QoUIManagerBCG.h"
 #include "platform/mfc/WinApp.h"
 
 IMPLEMENT_DYNCREATE(QoBCGPMDIFrameWnd, CMDIFrameWndEx)
@@ -21,6 +22,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT create)
 {
     if (QoBCGPMDIFrameWnd::OnCreate(create) == -1)
         return -1;
+    if (m_pApp != nullptr)
+        if (QoUIManagerBCG* manager = m_pApp->GetUIManager())
+            manager->SetMainFrame(this);
     // Tabs with icons at the bottom, no close button on them.
     EnableMDITabs(TRUE, TRUE, TRUE, FALSE);
     // Until the menu manager builds the menus from their descriptions, the frame's own menu holds
@@ -65,6 +69,7 @@ void CMainFrame::OnClose()
             states.mainFrameBottom = placement.rcNormalPosition.bottom;
         }
         m_pApp->closing = true;
+        m_pApp->OnClosingMainFrame();
     }
     QoBCGPMDIFrameWnd::OnClose();
 }

@@ -19,6 +19,7 @@
 #include "app/shell/MainFrame.h"
 #include "app/shell/OntoforgeChildFrame.h"
 #include "app/shell/OntoforgeDoc.h"
+#include "gui/uimanager/OntoforgeUIManager.h"
 #include "io/resolver/QoXMLFileError.h"
 #include "io/store/QoXMLFileStorage.h"
 #include "io/store/QoXMLFileStorageRecord.h"
@@ -166,6 +167,9 @@ OntoforgeApp::OntoforgeApp()
 
 OntoforgeApp::~OntoforgeApp()
 {
+    // While the application is whole: the manager saves what it keeps through it.
+    uiManager.reset();
+    g_uiManager = nullptr;
     if (desktopEntry.joinable())
         desktopEntry.join();
 }
@@ -215,6 +219,8 @@ BOOL OntoforgeApp::InitInstance()
     LoadStdProfileSettings(4);
     InitContextMenuManager();
     InitKeyboardManager();
+    if (QoUIManagerBCG* manager = CreateUIManager())
+        manager->Initialize(this);
     docTemplate = new OntoforgeDocTemplate;
     AddDocTemplate(docTemplate);
 
@@ -237,6 +243,8 @@ BOOL OntoforgeApp::InitInstance()
     if (!frame->LoadFrame(128, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr))
         return FALSE;
     m_pMainWnd = frame;
+    if (uiManager != nullptr)
+        uiManager->Start(OntoforgeUIManager::kRDFView, nullptr);
 
     WINDOWPLACEMENT placement;
     frame->GetWindowPlacement(&placement);
@@ -337,6 +345,29 @@ int OntoforgeApp::ExitInstance()
         g_fileStorage = nullptr;
     }
     return exitCodeSet ? exitCode : result;
+}
+
+QoUIManagerBCG* OntoforgeApp::CreateUIManager()
+{
+    uiManager = std::make_unique<OntoforgeUIManager>();
+    g_uiManager = uiManager.get();
+    return uiManager.get();
+}
+
+QoUIManagerBCG* OntoforgeApp::GetUIManager()
+{
+    return uiManager.get();
+}
+
+QoString OntoforgeApp::GetUISectionName()
+{
+    return GetUIStateSectionName();
+}
+
+void OntoforgeApp::OnClosingMainFrame()
+{
+    if (uiManager != nullptr)
+        uiManager->SaveUIState();
 }
 
 void OntoforgeApp::AddToRecentFileList(LPCWSTR path)

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "app/shell/QoApplication.h"
+#include "gui/uimanager/QoUIWorkspace.h"
 #include "platform/mfc/DocView.h"
 #include "platform/mfc/Frames.h"
 #include "platform/mfc/WinApp.h"
 
 class OntoforgeDoc;
+class OntoforgeUIManager;
 class QoInstanceServer;
 int OntoforgeMain(int argc, char** argv);
 
@@ -48,16 +50,10 @@ public:
     std::u16string GetNextUntitledName(bool advance);
 };
 
-class QoUIWorkspace : public CWinAppEx
-{
-public:
-    explicit QoUIWorkspace(bool flag) : CWinAppEx(u"Ontoforge") { (void)flag; }
-};
-
 class OntoforgeApp_base : public QoUIWorkspace
 {
 public:
-    OntoforgeApp_base() : QoUIWorkspace(true) {}
+    OntoforgeApp_base() : QoUIWorkspace(u"Ontoforge") {}
     virtual void OnFileNew() override {}
     virtual void OnFileOpen() {}
     virtual void OnCloseAll() {}
@@ -111,6 +107,17 @@ public:
     QoString GetAppName() override { return u"Ontoforge"; }
     void SetStatusText(int pane, const QoString& text) override;
 
+    // The UI manager: made and initialised before the document template, started once the main
+    // frame exists, told when the main frame closes, deleted with the application.
+    QoUIManagerBCG* CreateUIManager() override;
+    QoUIManagerBCG* GetUIManager() override;
+    // The UI state lives in the section of this version, which is also the registry base.
+    QoString GetUISectionName() override;
+    bool IsSavingUIState() override { return storeUIState; }
+    bool IsSilentMode() override { return IsSilent(); }
+    // The main frame is closing: the UI manager records and saves the UI state.
+    void OnClosingMainFrame();
+
     OntoforgeDocTemplate* GetDocTemplate() const { return docTemplate; }
     // Opens every location, in order; each that fails shows its own message.
     void OpenLocations(const std::vector<std::u16string>& locations);
@@ -128,6 +135,7 @@ private:
 
     OntoforgeDocTemplate* docTemplate = nullptr;
     std::unique_ptr<QoInstanceServer> instanceServer;
+    std::unique_ptr<OntoforgeUIManager> uiManager;
     std::thread desktopEntry;
     bool shownOnce = false;
 };

@@ -19,6 +19,7 @@
 #include "Libs/xmldata/src/QoIOEventHandler.h"
 
 QoXMLFileStorage* g_fileStorage = nullptr;
+QoUIManagerBCG* g_uiManager = nullptr;
 bool g_addToRecentList = true;
 bool g_newDocumentMark = false;
 CDocument* g_collectingDocument = nullptr;

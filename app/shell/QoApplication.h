@@ -22,6 +22,7 @@ class QoXMLFileError;
 class QoXMLFileStorage;
 class QoXMLFileStorageRecord;
 class QoXMLView;
+class QoUIManagerBCG;
 class CDocument;
 class CWinApp;
 
@@ -46,6 +47,10 @@ public:
     QoLoadedFilesDocument* GetCurrentDocument() override;
 
     virtual CWinApp* GetWinApp() { return nullptr; }
+    // The application's menu and toolbar manager; null before it is made.
+    virtual QoUIManagerBCG* GetUIManager() { return nullptr; }
+    // Makes the UI manager, keeps it and makes it the process-wide one.
+    virtual QoUIManagerBCG* CreateUIManager() { return nullptr; }
     // The user's documents folder followed by "/Morvane".
     virtual QoString GetMakerDocumentsFolder();
     // That folder, then the application key name and the year text.
@@ -155,6 +160,7 @@ int QoSilentMessageBoxAnswer(unsigned type);
 
 // Process-wide state of the framework.
 extern QoXMLFileStorage* g_fileStorage;
+extern QoUIManagerBCG* g_uiManager;
 extern bool g_addToRecentList;
 extern bool g_newDocumentMark;
 extern CDocument* g_collectingDocument;

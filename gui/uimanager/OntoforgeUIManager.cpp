@@ -1,6 +1,7 @@
 #include "gui/uimanager/OntoforgeUIManager.h"
 
 #include "gui/uimanager/QoUIWorkspace.h"
+#include "platform/mfc/ContextMenus.h"
 
 void OntoforgeUIManager::Initialize(QoUIWorkspace* workspace)
 {
@@ -13,8 +14,9 @@ void OntoforgeUIManager::Initialize(QoUIWorkspace* workspace)
 
 void OntoforgeUIManager::RegisterContextMenus()
 {
-    // The "File" context menu (resource 175) goes to the workspace's context-menu manager, which
-    // the menu classes bring.
+    if (QoUIWorkspace* workspace = GetWorkspace())
+        if (CContextMenuManager* menus = workspace->GetContextMenuManager())
+            menus->AddMenu(u"File", kFileContextMenu);
 }
 
 void OntoforgeUIManager::CreateBars()

@@ -19,10 +19,12 @@ public:
 
     // The cursor position at the moment of the call, then ShowContextMenu.
     virtual BOOL ShowContextMenuAtCursor(HMENU menu, CWnd* owner, BOOL ownMessage);
-    // The menu's first submenu as a popup at the screen position; the menu is the operation's
-    // and is destroyed when it ends. Nonzero when the menu was shown.
+    // The menu's first submenu as a popup at the screen position, its command sent to the owner's
+    // frame; the menu is the operation's and is destroyed when it ends. Nonzero when the menu was
+    // shown; zero for a menu without a first submenu.
     virtual BOOL ShowContextMenu(HMENU menu, int32_t x, int32_t y, CWnd* owner, BOOL ownMessage);
     virtual BOOL ShowContextMenuResourceAtCursor(UINT menuId, CWnd* owner, BOOL ownMessage);
+    // The menu resource of the module that holds it, then as ShowContextMenu.
     virtual BOOL ShowContextMenuResource(UINT menuId, int32_t x, int32_t y, CWnd* owner, BOOL ownMessage);
     // False, leaving the text, for every id.
     virtual bool GetCommandName(uint32_t id, QoString& text);

@@ -5,7 +5,11 @@
 #include "gui/uimanager/QoAppEdition.h"
 #include "gui/uimanager/QoUICommandNames.h"
 #include "gui/uimanager/QoUIWorkspace.h"
+#include "platform/mfc/Accelerators.h"
+#include "platform/mfc/ContextMenus.h"
 #include "platform/mfc/Frames.h"
+#include "platform/mfc/Menu.h"
+#include "platform/win32/Resources.h"
 #include "platform/mfc/WndMessages.h"
 
 QoUIManagerBCG::~QoUIManagerBCG()
@@ -43,12 +47,12 @@ BOOL QoUIManagerBCG::ShowContextMenuResourceAtCursor(UINT menuId, CWnd* owner, B
     return ShowContextMenuResource(menuId, point.x, point.y, owner, ownMessage);
 }
 
-// The themed popups come from the workspace's context-menu manager, which the menu classes bring;
-// until then no popup is shown.
 BOOL QoUIManagerBCG::ShowContextMenuResource(UINT menuId, int32_t x, int32_t y, CWnd* owner, BOOL ownMessage)
 {
-    (void)menuId, (void)x, (void)y, (void)owner, (void)ownMessage;
-    return FALSE;
+    CContextMenuManager* menus = workspace != nullptr ? workspace->GetContextMenuManager() : nullptr;
+    if (menus == nullptr)
+        return FALSE;
+    return menus->ShowPopupMenu(menuId, x, y, owner != nullptr ? owner : AfxGetMainWnd(), ownMessage, FALSE);
 }
 
 CMFCPopupMenu* QoUIManagerBCG::ShowPopupMenuAtCursor(HMENU menu, CWnd* owner, BOOL ownMessage,
@@ -62,8 +66,11 @@ CMFCPopupMenu* QoUIManagerBCG::ShowPopupMenuAtCursor(HMENU menu, CWnd* owner, BO
 CMFCPopupMenu* QoUIManagerBCG::ShowPopupMenu(HMENU menu, int32_t x, int32_t y, CWnd* owner, BOOL ownMessage,
                                              BOOL autoDestroy)
 {
-    (void)menu, (void)x, (void)y, (void)owner, (void)ownMessage, (void)autoDestroy;
-    return nullptr;
+    CContextMenuManager* menus = workspace != nullptr ? workspace->GetContextMenuManager() : nullptr;
+    if (menus == nullptr)
+        return nullptr;
+    return menus->ShowPopupMenu(menu, x, y, owner != nullptr ? owner : AfxGetMainWnd(), ownMessage,
+                                autoDestroy, FALSE);
 }
 
 bool QoUIManagerBCG::GetCommandName(uint32_t id, QoString& text)
@@ -106,7 +113,16 @@ void QoUIManagerBCG::SaveUIState()
 {
     ActivateView(-2);
     if (workspace != nullptr && workspace->IsSavingUIState())
+    {
         SaveCurrentSetState();
+        // The user's keys go into the workspace's section, named without its final separator.
+        if (CKeyboardManager* keys = workspace->GetKeyboardManager())
+        {
+            QoString section = workspace->GetRegSectionPath(u"");
+            section = section.Left(section.GetLength() - 1);
+            keys->SaveState(section.c_str());
+        }
+    }
     closed = true;
 }
 
@@ -174,8 +190,13 @@ void QoUIManagerBCG::ShowToolBar(QoUIToolBar* bar, bool show, bool delay, bool a
 
 bool QoUIManagerBCG::LoadMenuCommandNames(UINT menuId)
 {
-    (void)menuId;
-    return false;
+    const LPCWSTR name = reinterpret_cast<LPCWSTR>(ULONG_PTR(menuId));
+    HMENU menu = LoadMenuW(AfxFindResourceHandle(name, RT_MENU), name);
+    if (menu == nullptr)
+        return false;
+    QoUIAddMenuCommandNames(menu, QoUICommandNames());
+    DestroyMenu(menu);
+    return true;
 }
 
 void QoUIManagerBCG::Start(int32_t initialView, QoUIPlugInHost* plugInHost)

@@ -3,10 +3,11 @@
 // The application's menu and toolbar manager: the registry of the main window's bars, one set of
 // toolbar visibilities per kind of view switched when a view kind becomes active, the modification
 // sets with the current one, the names of commands and user commands, the command ranges handed
-// out at run time, the user-button categories and the UI state kept in the registry.
+// out at run time, the user-button categories, the UI state kept in the registry and the context
+// menus, shown through the application's context-menu manager.
 //
 // What needs the docking bars and the menu bar itself (creating toolbars and their buttons, docking,
-// the menu passes of a set, the themed popups) comes with those classes; the bookkeeping here runs
+// the menu passes of a set) comes with those classes; the bookkeeping here runs
 // without them, and reaches a toolbar's window only through IsToolBarVisible and ShowToolBar.
 
 #include <cstdint>
@@ -93,6 +94,8 @@ public:
     virtual UINT GetViewMenuResource(int32_t viewId) = 0;
     virtual CWnd* GetActiveChildFrame(bool* maximized);
     virtual void ActivateChildFrame(CWnd* child);
+    // Popups through the workspace's context-menu manager, owned by the main window when no owner is
+    // given; nothing (null, 0) without a workspace or its manager.
     virtual CMFCPopupMenu* ShowPopupMenuAtCursor(HMENU menu, CWnd* owner, BOOL ownMessage, BOOL autoDestroy);
     virtual CMFCPopupMenu* ShowPopupMenu(HMENU menu, int32_t x, int32_t y, CWnd* owner, BOOL ownMessage,
                                          BOOL autoDestroy);
@@ -112,6 +115,8 @@ public:
     UINT GetMenuBarId() const { return menuBarId; }
     CWnd* GetActiveChild() { return GetActiveChildFrame(nullptr); }
     CFrameWnd* GetMainFrame() const { return mainFrame; }
+    // The main frame hands itself over while it is created: Initialize runs before it exists.
+    void SetMainFrame(CFrameWnd* frame) { mainFrame = frame; }
 
     // The bar registry.
     void AddBar(QoUIElement* element);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <set>
 
+#include "platform/mfc/Frames.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/win32/LastError.h"
 #include "platform/win32/Registry.h"
@@ -162,10 +163,32 @@ int TranslateAcceleratorW(HWND window, HACCEL table, MSG* message)
         CWnd* target = CWnd::FromHandle(window);
         if (target == nullptr || !IsWindow(window))
             return 0;
+        CCmdUI state;
+        state.m_nID = entry.cmd;
+        auto* frame = dynamic_cast<CFrameWnd*>(target);
+        state.DoUpdate(target, frame != nullptr && frame->m_bAutoMenuEnable);
+        if (!state.m_enabled)
+            return 0;
         target->SendMessage(WM_COMMAND, MAKEWPARAM(entry.cmd, 1), 0);
         return 1;
     }
     return 0;
+}
+
+HACCEL QoFrameAccelerators(UINT resourceId)
+{
+    if (auto* app = dynamic_cast<CWinAppEx*>(AfxGetApp());
+        app != nullptr && app->GetKeyboardManager() != nullptr)
+        return app->GetKeyboardManager()->GetAccelerators(resourceId);
+    // Kept to the end of the process, as the resources they come from.
+    static auto* loaded = new std::map<UINT, HACCEL>;
+    auto [at, added] = loaded->try_emplace(resourceId, nullptr);
+    if (added)
+    {
+        const LPCWSTR name = reinterpret_cast<LPCWSTR>(ULONG_PTR(resourceId));
+        at->second = LoadAcceleratorsW(AfxFindResourceHandle(name, RT_ACCELERATOR), name);
+    }
+    return at->second;
 }
 
 // --- Keyboard manager ---

@@ -34,8 +34,13 @@ int CopyAcceleratorTableW(HACCEL table, ACCEL* entries, int count);
 BOOL DestroyAcceleratorTable(HACCEL table);
 // A key-down (FVIRTKEY entries: the virtual key with exactly the Shift, Ctrl and Alt states of the
 // entry) or a character (other entries) that the table holds is sent to the window as WM_COMMAND
-// with 1 in the high word; 1 when it was, 0 when the message is no key of the table.
+// with 1 in the high word; 1 when it was, 0 when the message is no key of the table. A command the
+// window's menus would show disabled (CCmdUI; for a frame without a handler when it enables
+// menus by their handlers) is not sent, and the key stays the focused window's: 0.
 int TranslateAcceleratorW(HWND window, HACCEL table, MSG* message);
+// Layer: the table of a frame loaded from the resource id: the keyboard manager's when the
+// application has one, else the resource's own, loaded once for the process; null when neither.
+HACCEL QoFrameAccelerators(UINT resourceId);
 
 // The tables in force for the frames' menu resources: the one the user set, else the resource's.
 class CKeyboardManager

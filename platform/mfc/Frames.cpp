@@ -12,6 +12,7 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 
+#include "platform/mfc/Accelerators.h"
 #include "platform/mfc/GdiObjects.h"
 #include "platform/mfc/Panes.h"
 #include "platform/mfc/WinApp.h"
@@ -87,6 +88,7 @@ CFrameWnd::~CFrameWnd()
 BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateContext* context)
 {
     m_pCreateContext = context;
+    m_nIDHelp = resourceId;
     const DWORD windowStyle = style & ~FWS_ADDTOTITLE;
     const RECT rect{80, 60, 80 + 960, 60 + 680};
     std::u16string title = AfxGetApp() != nullptr ? AfxGetApp()->m_pszAppName : u"";
@@ -270,6 +272,16 @@ CFrameWnd* CFrameWnd::GetParentFrame() const
         if (parent->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
             return static_cast<CFrameWnd*>(parent);
     return nullptr;
+}
+
+BOOL CFrameWnd::PreTranslateMessage(MSG* message)
+{
+    // Keys of the frame's own windows only: another top-level window (a dialog) keeps its keys.
+    CWnd* top = CWnd::FromHandle(message->hwnd);
+    while (top != nullptr && (top->GetStyle() & WS_CHILD) != 0)
+        top = top->GetParent();
+    HACCEL table = top == this ? QoFrameAccelerators(m_nIDHelp) : nullptr;
+    return table != nullptr && TranslateAcceleratorW(m_hWnd, table, message) != 0;
 }
 
 BOOL CFrameWnd::OnCmdMsg(UINT id, int code, void* extra)

@@ -74,6 +74,9 @@ public:
     CFrameWnd* GetParentFrame() const;
 
     BOOL OnCmdMsg(UINT id, int code, void* extra) override;
+    // A top-level frame turns the keys of its accelerator table into its commands before the focused
+    // window of the frame sees them.
+    BOOL PreTranslateMessage(MSG* message) override;
 
     // Top-level frames only.
     void DragAcceptFiles(BOOL accept = TRUE);
@@ -87,6 +90,8 @@ public:
     wxFrame* QoGetTopFrame() const;
 
     BOOL m_bAutoMenuEnable = TRUE;
+    // The resource the frame was loaded from: its menu and accelerator table.
+    UINT m_nIDHelp = 0;
 
 protected:
     DECLARE_MESSAGE_MAP()

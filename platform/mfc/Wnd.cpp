@@ -51,6 +51,36 @@ std::set<UINT>& KeysDown()
     return keys;
 }
 
+// Shift, Ctrl and Alt as they were when the key being handled was pressed: by the time its
+// messages run, the keys may be released already.
+struct KeyEventModifiers
+{
+    bool shift, control, alt;
+};
+
+const KeyEventModifiers*& CurrentKeyModifiers()
+{
+    static const KeyEventModifiers* current = nullptr;
+    return current;
+}
+
+class KeyEventScope
+{
+public:
+    KeyEventScope(const wxKeyEvent& event, UINT key, bool down)
+        : m_saved(CurrentKeyModifiers()), m_modifiers{key == VK_SHIFT ? down : event.ShiftDown(),
+                                                      key == VK_CONTROL ? down : event.ControlDown(),
+                                                      key == VK_MENU ? down : event.AltDown()}
+    {
+        CurrentKeyModifiers() = &m_modifiers;
+    }
+    ~KeyEventScope() { CurrentKeyModifiers() = m_saved; }
+
+private:
+    const KeyEventModifiers* m_saved;
+    KeyEventModifiers m_modifiers;
+};
+
 CWnd*& CaptureWindow()
 {
     static CWnd* capture = nullptr;
@@ -262,6 +292,7 @@ private:
         if (!down)
             flags |= LPARAM(1) << 31;
         UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+        qo_wnd_detail::KeyEventScope modifiers(event, key, down);
         MSG msg{m_owner->m_hWnd, message, key, flags, 0, {0, 0}};
         if (qo_wnd_detail::PreTranslate(m_owner, msg))
             return;
@@ -282,6 +313,7 @@ private:
         bool alt = event.AltDown();
         UINT message = alt ? WM_SYSCHAR : WM_CHAR;
         LPARAM flags = 1 | (alt ? LPARAM(1) << 29 : 0);
+        qo_wnd_detail::KeyEventScope modifiers(event, 0, false);
         MSG msg{m_owner->m_hWnd, message, WPARAM(ch), flags, 0, {0, 0}};
         if (qo_wnd_detail::PreTranslate(m_owner, msg))
             return;
@@ -1561,6 +1593,18 @@ short GetKeyState(int virtualKey)
     auto found = overrides.find(virtualKey);
     if (found != overrides.end())
         return found->second != 0 ? short(0x8000) : 0;
+    if (const qo_wnd_detail::KeyEventModifiers* modifiers = qo_wnd_detail::CurrentKeyModifiers())
+        switch (virtualKey)
+        {
+        case VK_SHIFT:
+            return modifiers->shift ? short(0x8000) : 0;
+        case VK_CONTROL:
+            return modifiers->control ? short(0x8000) : 0;
+        case VK_MENU:
+            return modifiers->alt ? short(0x8000) : 0;
+        default:
+            break;
+        }
     bool down = false;
     wxMouseState mouse = wxGetMouseState();
     switch (virtualKey)

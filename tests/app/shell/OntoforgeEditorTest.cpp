@@ -591,4 +591,60 @@ TEST_F(EditorTest, EachDocumentHasItsViewChooserWhoseModelTabSwitchesNothingYet)
     EXPECT_TRUE(scratch.Messages().empty());
     ExitByKeys(editor);
     EXPECT_EQ(editor.WaitForExit(), 0);
+
+TEST_F(EditorTest, ToolbarStatesAndUserCommandNamesOutliveARun)
+{
+    {
+        Editor editor(scratch, {});
+        ASSERT_TRUE(WaitUntil([] { return !MainWindow().empty(); }));
+        ExitByKeys(editor);
+        ASSERT_EQ(editor.WaitForExit(), 0);
+    }
+    // Both kinds of view with their five toolbars; the RDF/OWL view was shown at start-up.
+    std::string registry = scratch.Registry();
+    const std::smatch found = [&]
+    {
+        std::smatch match;
+        std::regex_search(registry, match,
+                          std::regex(R"(\[(Software\\Morvane\\Ontoforge\\UI_[^\]\\]+)\\RDF/OWL\])"));
+        return match;
+    }();
+    ASSERT_FALSE(found.empty()) << registry;
+    const std::string section = found[1];
+    const auto entry = [&](const std::string& key)
+    {
+        const size_t at = registry.find("[" + section + "\\" + key + "]\n");
+        return at == std::string::npos ? std::string()
+                                       : registry.substr(at, registry.find("\n[", at + 1) - at);
+    };
+    EXPECT_NE(entry("RDF/OWL").find("\"FirstShow\"=dword:00000000"), std::string::npos) << entry("RDF/OWL");
+    EXPECT_NE(entry("Text").find("\"FirstShow\"=dword:00000001"), std::string::npos) << entry("Text");
+    for (const char* view : {"Text", "RDF/OWL"})
+        for (const char* toolbar : {"59392", "59402", "59403", "59404", "59405"})
+            EXPECT_NE(
+                entry(std::string(view) + "\\ToolBarStates\\" + toolbar).find("\"Visible\"=dword:00000001"),
+                std::string::npos)
+                << view << " " << toolbar;
+
+    // A toolbar the user hid in one view and a user command's name come back from the next run.
+    const std::string hidden = entry("RDF/OWL\\ToolBarStates\\59403");
+    registry.replace(
+        registry.find(hidden), hidden.size(),
+        std::regex_replace(hidden, std::regex("\"Visible\"=dword:00000001"), "\"Visible\"=dword:00000000"));
+    const std::string macros = "[" + section + "\\IDMacroMap]\n";
+    ASSERT_NE(registry.find(macros), std::string::npos) << registry;
+    registry.insert(registry.find(macros) + macros.size(), "\"Value5\"=sz:\"24010:Check all\"\n");
+    WriteFile(scratch.Path("registry/user.reg"), registry);
+    {
+        Editor editor(scratch, {});
+        ASSERT_TRUE(WaitUntil([] { return !MainWindow().empty(); }));
+        ExitByKeys(editor);
+        ASSERT_EQ(editor.WaitForExit(), 0);
+    }
+    registry = scratch.Registry();
+    EXPECT_NE(entry("RDF/OWL\\ToolBarStates\\59403").find("\"Visible\"=dword:00000000"), std::string::npos)
+        << entry("RDF/OWL\\ToolBarStates\\59403");
+    EXPECT_NE(entry("Text\\ToolBarStates\\59403").find("\"Visible\"=dword:00000001"), std::string::npos);
+    EXPECT_NE(entry("IDMacroMap").find("\"Value0\"=sz:\"24010:Check all\""), std::string::npos)
+        << entry("IDMacroMap");
 }

@@ -11,6 +11,8 @@
 #include "gui/uimanager/QoAppEdition.h"
 #include "gui/uimanager/QoUICommandNames.h"
 #include "gui/uimanager/QoUIWorkspace.h"
+#include "platform/mfc/Accelerators.h"
+#include "platform/mfc/CommandIds.h"
 #include "platform/mfc/Frames.h"
 #include "tests/gui/uimanager/UIManagerTestSupport.h"
 
@@ -88,7 +90,9 @@ public:
     }
     bool LoadMenuCommandNames(UINT menuId) override
     {
-        if (menu == nullptr || menuId != kMainMenu)
+        if (menu == nullptr)
+            return OntoforgeUIManager::LoadMenuCommandNames(menuId);
+        if (menuId != kMainMenu)
             return false;
         QoUIAddMenuCommandNames(menu, QoUICommandNames());
         return true;
@@ -345,6 +349,48 @@ TEST_F(QoUIManagerBCGTest, MenuWalkNamesEachCommandOnceWithoutMarksAndShortcuts)
                                            {32902, QoString(u"Options...")},
                                            {57665, QoString(u"Exit")}};
     EXPECT_EQ(expected, QoUICommandNames());
+    QoUICommandNames().clear();
+}
+
+TEST_F(QoUIManagerBCGTest, CommandNamesComeFromTheMainMenuResource)
+{
+    QoUICommandNames()[1] = QoString(u"stale");
+    auto manager = StartManager(false);
+    const std::map<uint32_t, std::u16string> expected = {
+        {ID_FILE_NEW, u"New"},
+        {ID_FILE_OPEN, u"Open..."},
+        {ID_FILE_PRINT_SETUP, u"Print Setup..."},
+        {ID_FILE_MRU_FILE1, u"Recent File"},
+        {ID_APP_EXIT, u"Exit"},
+        {32771, u"Toolbars"},
+        {32804, u"Errors"},
+        {32894, u"Overview"},
+        {59411, u"Details"},
+        {23800, u"Show Possible Inconsistencies"},
+        {32833, u"Classic"},
+        {32834, u"Flat"},
+        {32835, u"Soft"},
+        {32836, u"System"},
+        {32837, u"Docked Tabs"},
+        {32897, u"Namespace Imports for RDF..."},
+        {23801, u"Namespace color assignments..."},
+        {32860, u"Options..."},
+        {32959, u"Customize..."},
+        {ID_HELP_FINDER, u"Table of Contents"},
+        {ID_HELP_INDEX, u"Index..."},
+        {32865, u"Search..."},
+        {32869, u"FAQ on the Web..."},
+        {32995, u"Download Components and Free Tools..."},
+        {32870, u"Ontoforge on the Internet..."},
+        {ID_APP_ABOUT, u"About Ontoforge..."},
+    };
+    std::map<uint32_t, std::u16string> names;
+    for (const auto& [id, name] : QoUICommandNames())
+        names.emplace(id, std::u16string(name.View()));
+    EXPECT_EQ(expected, names);
+    // Names of commands are the menu's, not the user's: the manager answers only for user commands.
+    QoString name;
+    EXPECT_FALSE(manager->GetCommandName(ID_FILE_OPEN, name));
     QoUICommandNames().clear();
 }
 
@@ -611,6 +657,34 @@ TEST_F(QoUIManagerBCGTest, ActivateViewSwitchesToolBarsPerView)
     manager->SaveUIState();
     manager->ActivateView(3);
     EXPECT_EQ(-2, manager->GetCurrentView()) << "no view after closing";
+}
+
+TEST_F(QoUIManagerBCGTest, ClosingSavesTheUsersKeysIntoTheWorkspaceSectionWhileSavingIsAllowed)
+{
+    ASSERT_TRUE(workspace.InitKeyboardManager());
+    const ACCEL keys[] = {{FVIRTKEY | FCONTROL, 'R', 32907}};
+    for (const bool saving : {true, false})
+    {
+        SCOPED_TRACE(saving ? "saving" : "a forced exit");
+        workspace.saving = saving;
+        workspace.GetKeyboardManager()->SetAccelerators(OntoforgeUIManager::kMainMenu, {keys[0]});
+        auto manager = StartManager(false);
+        manager->SaveUIState();
+        EXPECT_EQ(saving, KeyExists(kSection + u"Keyboard-128"));
+        CKeyboardManager restarted;
+        const QoString section = kSection.Left(kSection.GetLength() - 1);
+        EXPECT_EQ(saving, restarted.LoadState(section.c_str()) != FALSE);
+        ACCEL stored[2] = {};
+        const int count =
+            CopyAcceleratorTableW(restarted.GetAccelerators(OntoforgeUIManager::kMainMenu), stored, 2);
+        if (saving)
+            ASSERT_EQ(count, 1);
+        else
+            EXPECT_NE(count, 1) << "the resource's own table";
+        EXPECT_EQ(saving, stored[0].cmd == keys[0].cmd && stored[0].key == keys[0].key);
+        EndManager(manager);
+        QoUIDeleteKeyTree(kSection);
+    }
 }
 
 TEST_F(QoUIManagerBCGTest, FirstShowingHidesEveryToolBarThenShowsPerRecord)
