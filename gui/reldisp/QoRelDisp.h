@@ -10,6 +10,7 @@
 #include <vector>
 
 class QoRelDispRenderingBase;
+class QoRelDispScrollBar;
 
 class QoRelDisp : public CWnd, public QoRelDispItemDataSource
 {
@@ -136,6 +137,9 @@ public:
     void ShowScrollBar(int axis, bool show);
     void EnableScrollBarArrows(int axis, UINT arrows);
     void PlaceScrollBars();
+    // Hands a mouse message at a window point to the shown bar under it (the vertical bar first);
+    // false when no shown bar lies there. Without forward it only tells.
+    bool ForwardMouseToScrollBar(bool forward, UINT message, UINT flags, POINT point);
 
     // --- selection ---
     virtual void ClearSelection() { DeselectAll(); }
@@ -212,8 +216,8 @@ protected:
 
     QoRelDispRenderingBase* renderingBase;
     bool embedded = false;
-    std::unique_ptr<CScrollBar> hScrollBar;
-    std::unique_ptr<CScrollBar> vScrollBar;
+    std::unique_ptr<QoRelDispScrollBar> hScrollBar;
+    std::unique_ptr<QoRelDispScrollBar> vScrollBar;
     int scrollBarSize = 16;
     bool leftScrollBar = false;
     bool hScrollWanted = false;

@@ -1,10 +1,11 @@
 #include "gui/reldisp/QoRelDispItemView.h"
 
+#include "gui/reldisp/QoRelDispGdiObjects.h"
 #include "gui/reldisp/QoRelDispItemDataSource.h"
 
 void QoRelDispItemViewBase_NoCellId::ResetDrawCache()
 {
-    // The process-wide draw-state cache comes with the in-item elements; nothing is cached yet.
+    ::ResetDrawCache();
 }
 
 void QoRelDispItemViewBase_NoCellId::SetEditing(bool on, QoRelDispItem item)
