@@ -5,11 +5,7 @@
 #include <wx/cursor.h>
 #include <wx/utils.h>
 
-struct HICON__
-{
-    int stock;
-    wxCursor cursor;
-};
+#include "platform/mfc/IconHandle.h"
 
 namespace qo_cursors_detail
 {
@@ -24,7 +20,11 @@ HCURSOR ByStock(wxStockCursor stock)
 {
     HICON__*& entry = Table()[int(stock)];
     if (entry == nullptr)
-        entry = new HICON__{int(stock), wxCursor(stock)};
+    {
+        entry = new HICON__;
+        entry->stock = int(stock);
+        entry->cursor = wxCursor(stock);
+    }
     return entry;
 }
 
@@ -130,6 +130,8 @@ BOOL DestroyCursor(HCURSOR cursor)
 
 BOOL DestroyIcon(HICON icon)
 {
+    if (icon != nullptr && icon->made)
+        delete icon;
     return icon != nullptr;
 }
 

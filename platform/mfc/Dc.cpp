@@ -96,6 +96,7 @@ BOOL CDC::CreateCompatibleDC(CDC* reference)
     m_memory = true;
     m_initialBitmap = CreateBitmap(1, 1, 1, 24, nullptr);
     m_bitmap = m_initialBitmap;
+    m_bitmap->selectedIn = this;
     dc->SelectObject(m_bitmap->bitmap);
     dc->SetFont(m_font->font);
     QoUseScreenFontOptions(*dc);
@@ -104,10 +105,17 @@ BOOL CDC::CreateCompatibleDC(CDC* reference)
 
 BOOL CDC::DeleteDC()
 {
+    if (m_attachedTo != nullptr)
+    {
+        Detach();
+        return TRUE;
+    }
     if (m_dc == nullptr)
         return FALSE;
     if (m_memory)
         static_cast<wxMemoryDC*>(m_dc)->SelectObject(wxNullBitmap);
+    if (m_memory && m_bitmap != nullptr && m_bitmap->selectedIn == this)
+        m_bitmap->selectedIn = nullptr;
     m_ownedDc.reset();
     m_dc = nullptr;
     m_memory = false;
@@ -140,6 +148,9 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ object)
         if (!m_memory || !bitmap->bitmap.IsOk())
             return nullptr;
         HBITMAP old = std::exchange(m_bitmap, bitmap);
+        if (old != nullptr && old->selectedIn == this)
+            old->selectedIn = nullptr;
+        bitmap->selectedIn = this;
         auto* memory = static_cast<wxMemoryDC*>(m_dc);
         memory->SelectObject(wxNullBitmap);
         memory->SelectObject(bitmap->bitmap);
@@ -290,6 +301,8 @@ wxRect CDC::SurfaceRect() const
 {
     if (m_dc == nullptr)
         return wxRect();
+    if (m_printSurface)
+        return wxRect(wxPoint(0, 0), m_printSize);
     return wxRect(wxPoint(0, 0), m_dc->GetSize());
 }
 
@@ -544,7 +557,7 @@ void CDC::PlotLineDevice(POINT from, POINT to, int& phase)
             left -= thickBefore;
             right += width - 1 - thickBefore;
         }
-        FillDevice(left, top, right, bottom, run.color);
+        FillFigure(left, top, right, bottom, run.color);
     };
 
     int x = from.x;
@@ -597,7 +610,9 @@ BOOL CDC::LineTo(int x, int y)
     LPtoDP(&from);
     LPtoDP(&to);
     int phase = 0;
+    BeginFigure();
     PlotLineDevice(from, to, phase);
+    EndFigure();
     m_position = POINT{x, y};
     return TRUE;
 }
@@ -607,9 +622,11 @@ BOOL CDC::Polyline(const POINT* points, int count)
     if (count < 2)
         return FALSE;
     POINT saved = m_position;
+    BeginFigure();
     MoveTo(points[0].x, points[0].y);
     for (int i = 1; i < count; ++i)
         LineTo(points[i].x, points[i].y);
+    EndFigure();
     m_position = saved;
     return TRUE;
 }
@@ -622,26 +639,40 @@ BOOL CDC::Rectangle(int left, int top, int right, int bottom)
         std::swap(r.left, r.right);
     if (r.top > r.bottom)
         std::swap(r.top, r.bottom);
+    BeginFigure();
+    // The interior: a solid brush mixes as the pen does, a pattern is laid down as it is.
+    auto fill = [&](int l, int t, int rr, int b)
+    {
+        if (m_brush->hollow)
+            return;
+        if (m_brush->pattern.IsOk())
+            FillBrushDevice(l, t, rr, b, m_brush);
+        else
+            FillFigure(l, t, rr, b, m_brush->color);
+    };
     if (m_pen->style == PS_NULL)
     {
         // Without a pen GDI fills one pixel less on the right and at the bottom.
-        if (!m_brush->hollow)
-            FillDevice(r.left, r.top, r.right - 1, r.bottom - 1, m_brush->color);
+        fill(r.left, r.top, r.right - 1, r.bottom - 1);
+        EndFigure();
         return TRUE;
     }
     if (r.right - r.left < 1 || r.bottom - r.top < 1)
+    {
+        EndFigure();
         return TRUE;
+    }
     int inset = std::max(1, m_pen->width);
-    if (!m_brush->hollow)
-        FillDevice(r.left + inset, r.top + inset, r.right - inset, r.bottom - inset, m_brush->color);
+    fill(r.left + inset, r.top + inset, r.right - inset, r.bottom - inset);
     if (m_pen->width > 1)
     {
         COLORREF c = m_pen->color;
         int w = m_pen->width;
-        FillDevice(r.left, r.top, r.right, r.top + w, c);
-        FillDevice(r.left, r.bottom - w, r.right, r.bottom, c);
-        FillDevice(r.left, r.top, r.left + w, r.bottom, c);
-        FillDevice(r.right - w, r.top, r.right, r.bottom, c);
+        FillFigure(r.left, r.top, r.right, r.top + w, c);
+        FillFigure(r.left, r.bottom - w, r.right, r.bottom, c);
+        FillFigure(r.left, r.top + w, r.left + w, r.bottom - w, c);
+        FillFigure(r.right - w, r.top + w, r.right, r.bottom - w, c);
+        EndFigure();
         return TRUE;
     }
     // One closed figure, so that a dash pattern runs on around the corners.
@@ -649,12 +680,14 @@ BOOL CDC::Rectangle(int left, int top, int right, int bottom)
         {r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}};
     if (r.right - r.left == 1 || r.bottom - r.top == 1)
     {
-        FillDevice(r.left, r.top, r.right, r.bottom, m_pen->color);
+        FillFigure(r.left, r.top, r.right, r.bottom, m_pen->color);
+        EndFigure();
         return TRUE;
     }
     int phase = 0;
     for (int i = 0; i < 4; ++i)
         PlotLineDevice(corners[i], corners[(i + 1) % 4], phase);
+    EndFigure();
     return TRUE;
 }
 
@@ -667,7 +700,7 @@ void CDC::FillRect(LPCRECT rect, CBrush* brush)
         return;
     RECT r = *rect;
     LPtoDP(&r);
-    FillDevice(r.left, r.top, r.right, r.bottom, b->color);
+    FillBrushDevice(r.left, r.top, r.right, r.bottom, b);
 }
 
 void CDC::FillSolidRect(LPCRECT rect, COLORREF color)
@@ -725,8 +758,8 @@ BOOL CDC::FillRgn(CRgn* region, CBrush* brush)
     for (wxRegionIterator it(source); it; ++it)
     {
         wxRect r = it.GetRect();
-        FillDevice(r.x + m_viewportOrg.x, r.y + m_viewportOrg.y, r.x + r.width + m_viewportOrg.x,
-                   r.y + r.height + m_viewportOrg.y, b->color);
+        FillBrushDevice(r.x + m_viewportOrg.x, r.y + m_viewportOrg.y, r.x + r.width + m_viewportOrg.x,
+                        r.y + r.height + m_viewportOrg.y, b);
     }
     return TRUE;
 }
@@ -1017,32 +1050,82 @@ int CDC::DrawText(const WCHAR* text, int count, LPRECT rect, UINT format)
 
 BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* source, int xSource, int ySource, DWORD rop)
 {
-    (void)rop;
-    if (m_dc == nullptr || source == nullptr || source->m_dc == nullptr || ClipIsEmpty())
-        return FALSE;
-    POINT d{x, y};
-    LPtoDP(&d);
-    POINT s{xSource, ySource};
-    source->LPtoDP(&s);
-    EnsureClip();
-    return m_dc->Blit(d.x, d.y, width, height, source->m_dc, s.x, s.y, wxCOPY) ? TRUE : FALSE;
+    return StretchBlt(x, y, width, height, source, xSource, ySource, width, height, rop);
 }
 
 BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int xSource, int ySource,
                      int widthSource, int heightSource, DWORD rop)
 {
-    (void)rop;
-    if (m_dc == nullptr || source == nullptr || source->m_dc == nullptr || ClipIsEmpty())
+    unsigned rop3 = (rop >> 16) & 0xFF;
+    bool usesSource = (((rop3 >> 2) ^ rop3) & 0x33) != 0;
+    if (m_dc == nullptr || ClipIsEmpty())
+        return FALSE;
+    if (usesSource && (source == nullptr || source->m_dc == nullptr))
         return FALSE;
     POINT d{x, y};
     LPtoDP(&d);
+    if (!usesSource)
+        return RasterDevice(wxRect(d.x, d.y, width, height), nullptr, false, 0, rop3);
     POINT s{xSource, ySource};
     source->LPtoDP(&s);
-    EnsureClip();
-    return m_dc->StretchBlit(d.x, d.y, width, height, source->m_dc, s.x, s.y, widthSource, heightSource,
-                             wxCOPY)
-               ? TRUE
-               : FALSE;
+    bool sourceMono = source->m_bitmap != nullptr && source->m_memory && source->m_bitmap->bitsPerPixel == 1;
+    bool targetMono = m_bitmap != nullptr && m_memory && m_bitmap->bitsPerPixel == 1;
+    if (rop3 == 0xCC && !sourceMono && !targetMono && width > 0 && height > 0)
+    {
+        EnsureClip();
+        if (width == widthSource && height == heightSource)
+            return m_dc->Blit(d.x, d.y, width, height, source->m_dc, s.x, s.y, wxCOPY) ? TRUE : FALSE;
+        return m_dc->StretchBlit(d.x, d.y, width, height, source->m_dc, s.x, s.y, widthSource, heightSource,
+                                 wxCOPY)
+                   ? TRUE
+                   : FALSE;
+    }
+    // The source's pixels, stretched to the target's size by nearest neighbour (a negative extent
+    // mirrors).
+    int sw = std::abs(widthSource);
+    int sh = std::abs(heightSource);
+    int tw = std::abs(width);
+    int th = std::abs(height);
+    if (sw == 0 || sh == 0 || tw == 0 || th == 0)
+        return TRUE;
+    wxBitmap part(sw, sh, 24);
+    {
+        wxMemoryDC reader(part);
+        int sx = widthSource < 0 ? s.x + widthSource + 1 : s.x;
+        int sy = heightSource < 0 ? s.y + heightSource + 1 : s.y;
+        source->EnsureClip();
+        reader.Blit(0, 0, sw, sh, source->m_dc, sx, sy, wxCOPY);
+    }
+    wxImage read = part.ConvertToImage();
+    wxImage stretched(tw, th, false);
+    bool mirrorX = (width < 0) != (widthSource < 0);
+    bool mirrorY = (height < 0) != (heightSource < 0);
+    for (int ty = 0; ty < th; ++ty)
+        for (int tx = 0; tx < tw; ++tx)
+        {
+            int fx = int((long long)tx * sw / tw);
+            int fy = int((long long)ty * sh / th);
+            if (mirrorX)
+                fx = sw - 1 - fx;
+            if (mirrorY)
+                fy = sh - 1 - fy;
+            stretched.SetRGB(tx, ty, read.GetRed(fx, fy), read.GetGreen(fx, fy), read.GetBlue(fx, fy));
+        }
+    int left = width < 0 ? d.x + width + 1 : d.x;
+    int top = height < 0 ? d.y + height + 1 : d.y;
+    return RasterDevice(wxRect(left, top, tw, th), &stretched, sourceMono, source->m_bkColor, rop3);
+}
+
+wxImage QoBitmapPixels(HBITMAP bitmap)
+{
+    if (bitmap == nullptr || !bitmap->bitmap.IsOk())
+        return wxImage();
+    if (bitmap->selectedIn != nullptr)
+    {
+        CSize size = bitmap->selectedIn->QoGetSurfaceSize();
+        return bitmap->selectedIn->QoReadPixels(RECT{0, 0, size.cx, size.cy});
+    }
+    return bitmap->bitmap.ConvertToImage();
 }
 
 int DrawTextW(HDC dc, const WCHAR* text, int count, LPRECT rect, UINT format)

@@ -14,6 +14,7 @@
 #include <wx/graphics.h>
 
 #include "platform/mfc/GdiObjects.h"
+#include "platform/mfc/GdiRaster.h"
 
 struct HDC__;
 using HDC = HDC__*;
@@ -38,7 +39,12 @@ public:
     // A memory surface with GDI's initial 1 x 1 bitmap; select a bitmap into it to draw.
     BOOL CreateCompatibleDC(CDC* reference);
     BOOL DeleteDC();
-    BOOL IsPrinting() const { return FALSE; }
+    BOOL m_bPrinting = FALSE;
+    BOOL IsPrinting() const { return m_bPrinting; }
+
+    // Shares the drawing surface and state of another DC until Detach, which hands the state back.
+    BOOL Attach(HDC dc);
+    HDC Detach();
 
     // Layer: draws through the given wx device context (owned when asked) of the given size.
     void QoAttach(wxDC* dc, bool owned);
@@ -127,13 +133,54 @@ public:
     // the bottom of the text with DT_VCENTER and DT_BOTTOM.
     int DrawText(const WCHAR* text, int count, LPRECT rect, UINT format);
 
-    // Copies with SRCCOPY; other raster operations are treated as SRCCOPY.
+    // Raster operations: on memory surfaces pixel by pixel; on a window's client DC figures drawn with
+    // a mix mode other than R2_COPYPEN go to the window's overlay (drawn again, a figure goes); on
+    // surfaces that cannot be read back (paint, print) through the nearest blend mode of the surface.
+    int SetROP2(int mode);
+    int GetROP2() const { return m_rop2; }
+    CPoint SetBrushOrg(int x, int y);
+    CPoint SetBrushOrg(POINT p) { return SetBrushOrg(p.x, p.y); }
+    CPoint GetBrushOrg() const { return CPoint(m_brushOrg); }
+    BOOL PatBlt(int x, int y, int width, int height, DWORD rop);
+    BOOL RoundRect(int left, int top, int right, int bottom, int width, int height);
+    BOOL RoundRect(LPCRECT rect, POINT corner)
+    {
+        return RoundRect(rect->left, rect->top, rect->right, rect->bottom, corner.x, corner.y);
+    }
+    BOOL Ellipse(int left, int top, int right, int bottom);
+    BOOL DrawFrameControl(LPRECT rect, UINT type, UINT state);
+    BOOL GetCharABCWidths(UINT first, UINT last, LPABC widths) const;
+    int GetDeviceCaps(int index) const;
+    BOOL DrawIcon(int x, int y, HICON icon);
+    BOOL DrawState(CPoint position, CSize size, HICON icon, UINT flags, HBRUSH brush = nullptr);
+    BOOL DrawState(CPoint position, CSize size, CBitmap* bitmap, UINT flags, HBRUSH brush = nullptr);
+
+    // Printing: the document and its pages (a DC of the layer's print surface answers them).
+    int StartDoc(const DOCINFOW* info);
+    int StartPage();
+    int EndPage();
+    int EndDoc();
+    int AbortDoc();
+
     BOOL BitBlt(int x, int y, int width, int height, CDC* source, int xSource, int ySource, DWORD rop);
     BOOL StretchBlt(int x, int y, int width, int height, CDC* source, int xSource, int ySource,
                     int widthSource, int heightSource, DWORD rop);
 
     // Layer: the size of the drawing surface in device pixels.
     CSize QoGetSurfaceSize() const;
+    // Layer: the pixels of the drawing surface inside the rectangle (device pixels), for surfaces that
+    // can be read (memory DCs); an invalid image otherwise.
+    wxImage QoReadPixels(const RECT& device) const;
+    // Layer: writes the image's pixels at (x, y) (device pixels) inside the clip region.
+    void QoWritePixels(const wxImage& image, int x, int y);
+    // Layer: figures with a mix mode go into this window's overlay (set by CClientDC).
+    CWnd* m_qoOverlayWindow = nullptr;
+
+protected:
+    // Layer: the surface is a print surface of the given size in device pixels.
+    void QoSetPrintSurface(wxDC* dc, CSize size);
+    // Layer: page handling of a print surface; the base has none.
+    virtual int QoPageCommand(int command);
 
 private:
     struct State
@@ -154,6 +201,18 @@ private:
     void FillDevice(int left, int top, int right, int bottom, COLORREF color);
     void PlotLineDevice(POINT from, POINT to, int& phase);
     void DrawTextLine(const std::u16string& text, int x, int y, int prefixAt);
+    // Figures drawn with a mix mode: their pixel runs are gathered while a figure is drawn and
+    // applied together when it is done.
+    void FillFigure(int left, int top, int right, int bottom, COLORREF color);
+    void BeginFigure();
+    void EndFigure();
+    void FillBrushDevice(int left, int top, int right, int bottom, HBRUSH brush);
+    // Raster operation (the ternary code, 0..255) over a rectangle of device pixels.
+    BOOL RasterDevice(const wxRect& target, const wxImage* source, bool sourceMono, COLORREF sourceBk,
+                      DWORD rop3);
+    bool Readable() const { return m_memory && m_bitmap != nullptr; }
+    // Edits the pixels of a memory surface inside the rectangle and the clip: fn(x, y, rgb&).
+    template <class F> void EditPixels(const wxRect& area, F fn);
     // The clip region changed: the toolkit's DC takes it before the next drawing (EnsureClip), as
     // replacing a DC's clip costs more than most drawing does.
     void ApplyClip();
@@ -184,6 +243,19 @@ private:
     // The toolkit's DC has no clip of its own now.
     bool m_toolkitClipNone = true;
     std::vector<State> m_saved;
+    int m_rop2 = R2_COPYPEN;
+    POINT m_brushOrg{0, 0};
+    int m_figureDepth = 0;
+    struct FigureRun
+    {
+        wxRect rect;
+        COLORREF color;
+    };
+    std::vector<FigureRun> m_figure;
+    CDC* m_attachedTo = nullptr;
+    bool m_printSurface = false;
+    wxSize m_printSize;
+    friend struct QoDcAccess;
 };
 
 int DrawTextW(HDC dc, const WCHAR* text, int count, LPRECT rect, UINT format);

@@ -194,8 +194,10 @@ BOOL QoGiveMainWindowIcons(CWnd* window)
 BOOL DrawFrameControl(HDC hdc, LPRECT rect, UINT type, UINT state)
 {
     CDC* dc = CDC::FromHandle(hdc);
-    if (dc == nullptr || rect == nullptr || type != DFC_SCROLL || (state & DFCS_SCROLLSIZEGRIP) == 0)
+    if (dc == nullptr || rect == nullptr)
         return FALSE;
+    if (type != DFC_SCROLL || (state & DFCS_SCROLLSIZEGRIP) == 0)
+        return dc->DrawFrameControl(rect, type, state);
     // Three pairs of ridges parallel to the diagonal, light above dark, as the system's grip.
     const int size = std::min(rect->right - rect->left, rect->bottom - rect->top);
     CPen light;
@@ -1095,6 +1097,8 @@ LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_GETICON:
     {
+        if (LRESULT set = CWnd::DefWindowProc(message, wParam, lParam))
+            return set;
         wxTopLevelWindow* frame = FrameOf(this);
         return frame != nullptr && frame->GetIcons().GetIconCount() > 0 ? 1 : 0;
     }

@@ -280,6 +280,8 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
             }
         bitmap->bitmap = wxBitmap(image, 24);
     }
+    if (bitsPerPixel == 1)
+        bitmap->bitsPerPixel = 1;
     return bitmap;
 }
 
@@ -334,6 +336,9 @@ BOOL DeleteObject(HGDIOBJ object)
 {
     if (object == nullptr)
         return FALSE;
+    // A bitmap selected into a DC stays, as with GDI: the DC still draws on it.
+    if (auto* bitmap = dynamic_cast<HBITMAP__*>(object); bitmap != nullptr && bitmap->selectedIn != nullptr)
+        return FALSE;
     if (!object->stock)
         delete object;
     return TRUE;
@@ -360,7 +365,7 @@ int GetObjectW(HGDIOBJ object, int size, void* out)
         info.bmWidth = bitmap->bitmap.GetWidth();
         info.bmHeight = bitmap->bitmap.GetHeight();
         info.bmPlanes = 1;
-        info.bmBitsPixel = WORD(bitmap->bitmap.GetDepth());
+        info.bmBitsPixel = WORD(bitmap->bitsPerPixel == 1 ? 1 : bitmap->bitmap.GetDepth());
         info.bmWidthBytes = ((info.bmWidth * info.bmBitsPixel + 15) / 16) * 2;
         std::memcpy(out, &info, sizeof(BITMAP));
         return sizeof(BITMAP);
@@ -447,6 +452,46 @@ int OffsetRgn(HRGN region, int dx, int dy)
         return ERROR;
     region->region.Offset(dx, dy);
     return qo_gdi_detail::RegionKind(region->region);
+}
+
+HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount, const DWORD* styles)
+{
+    (void)styleCount;
+    (void)styles;
+    if (brush == nullptr)
+        return nullptr;
+    // A cosmetic pen is one pixel wide whatever width is asked.
+    bool geometric = (style & PS_TYPE_MASK) == DWORD(PS_GEOMETRIC);
+    HPEN pen = CreatePen(int(style & PS_STYLE_MASK), geometric ? int(width) : 1, brush->lbColor);
+    if (brush->lbStyle == BS_NULL)
+        pen->style = PS_NULL;
+    return pen;
+}
+
+HBRUSH CreatePatternBrush(HBITMAP bitmap)
+{
+    if (bitmap == nullptr || !bitmap->bitmap.IsOk())
+        return nullptr;
+    auto* brush = new HBRUSH__;
+    brush->pattern = bitmap->bitmap.ConvertToImage();
+    brush->monoPattern = bitmap->bitsPerPixel == 1;
+    return brush;
+}
+
+HBRUSH CreateBrushIndirect(const LOGBRUSH* brush)
+{
+    if (brush == nullptr)
+        return nullptr;
+    if (brush->lbStyle == BS_PATTERN)
+        return CreatePatternBrush(reinterpret_cast<HBITMAP>(brush->lbHatch));
+    HBRUSH made = CreateSolidBrush(brush->lbColor);
+    made->hollow = brush->lbStyle == BS_NULL;
+    return made;
+}
+
+BOOL CBrush::CreatePatternBrush(CBitmap* bitmap)
+{
+    return bitmap != nullptr && Attach(::CreatePatternBrush(static_cast<HBITMAP>(bitmap->m_hObject)));
 }
 
 BOOL CGdiObject::Attach(HGDIOBJ object)

@@ -29,6 +29,10 @@ struct HBRUSH__ : HGDIOBJ__
 {
     COLORREF color = 0;
     bool hollow = false;
+    // A pattern brush tiles its picture from the DC's brush origin; a monochrome one draws its black
+    // pixels in the text colour and its white ones in the background colour.
+    wxImage pattern;
+    bool monoPattern = false;
 };
 using HBRUSH = HBRUSH__*;
 
@@ -46,9 +50,15 @@ struct HFONT__ : HGDIOBJ__
 };
 using HFONT = HFONT__*;
 
+class CDC;
+
 struct HBITMAP__ : HGDIOBJ__
 {
     wxBitmap bitmap;
+    // 1 for a monochrome bitmap (its pixels are black or white), else the colour depth asked for.
+    int bitsPerPixel = 24;
+    // The memory DC that has it selected: its pixels are read through that DC.
+    CDC* selectedIn = nullptr;
 };
 using HBITMAP = HBITMAP__*;
 
@@ -82,6 +92,27 @@ HRGN CreateRectRgn(int left, int top, int right, int bottom);
 HRGN CreateRectRgnIndirect(const RECT* rect);
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
 HGDIOBJ GetStockObject(int index);
+// Layer: the pixels of a bitmap, also while it is selected into a memory DC.
+wxImage QoBitmapPixels(HBITMAP bitmap);
+
+struct LOGBRUSH
+{
+    UINT lbStyle;
+    COLORREF lbColor;
+    ULONG_PTR lbHatch;
+};
+constexpr UINT BS_SOLID = 0;
+constexpr UINT BS_NULL = 1;
+constexpr UINT BS_PATTERN = 3;
+constexpr int PS_GEOMETRIC = 0x00010000;
+constexpr int PS_ENDCAP_FLAT = 0x00000200;
+constexpr int PS_TYPE_MASK = 0x000F0000;
+constexpr int PS_STYLE_MASK = 0x0000000F;
+// Pens of the styles the layer draws (solid, dash, dot, alternate, null) in the brush's colour.
+HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount, const DWORD* styles);
+// The brush keeps a copy of the bitmap's pixels.
+HBRUSH CreatePatternBrush(HBITMAP bitmap);
+HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);
 BOOL DeleteObject(HGDIOBJ object);
 // LOGFONTW of a font, BITMAP of a bitmap; the size written, 0 for other objects or a short buffer.
 int GetObjectW(HGDIOBJ object, int size, void* out);
@@ -102,6 +133,7 @@ void QoUseScreenFontOptions(wxDC& dc);
 COLORREF QoColorRef(const wxColour& colour);
 
 class CDC;
+class CBitmap;
 
 class CGdiObject
 {
@@ -128,6 +160,11 @@ public:
     CPen() = default;
     CPen(int style, int width, COLORREF color) { CreatePen(style, width, color); }
     BOOL CreatePen(int style, int width, COLORREF color) { return Attach(::CreatePen(style, width, color)); }
+    BOOL CreatePen(int style, int width, const LOGBRUSH* brush, int styleCount = 0,
+                   const DWORD* styles = nullptr)
+    {
+        return Attach(::ExtCreatePen(DWORD(style), DWORD(width), brush, DWORD(styleCount), styles));
+    }
     operator HPEN() const { return static_cast<HPEN>(m_hObject); }
     static CPen* FromHandle(HPEN pen);
 };
@@ -138,6 +175,7 @@ public:
     CBrush() = default;
     explicit CBrush(COLORREF color) { CreateSolidBrush(color); }
     BOOL CreateSolidBrush(COLORREF color) { return Attach(::CreateSolidBrush(color)); }
+    BOOL CreatePatternBrush(CBitmap* bitmap);
     operator HBRUSH() const { return static_cast<HBRUSH>(m_hObject); }
     static CBrush* FromHandle(HBRUSH brush);
 };
@@ -185,5 +223,6 @@ public:
 class CPalette : public CGdiObject
 {
 public:
+    CPalette() = default;
     operator HPALETTE() const { return static_cast<HPALETTE>(m_hObject); }
 };

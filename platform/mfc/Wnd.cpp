@@ -1,6 +1,8 @@
 #include "platform/mfc/Wnd.h"
 
 #include "platform/mfc/WndMessages.h"
+#include "platform/mfc/Icons.h"
+#include "platform/mfc/RasterOverlay.h"
 
 #include <wx/toplevel.h>
 
@@ -190,7 +192,11 @@ private:
         m_owner->QoDispatch(WM_PAINT, 0, 0);
         if (!m_paintDcMade)
             wxPaintDC dc(this);
-        m_owner->m_updateRegion.Clear();
+        if (m_owner != nullptr)
+        {
+            QoPaintWindowOverlay(m_owner, this);
+            m_owner->m_updateRegion.Clear();
+        }
     }
 
     void OnSize(wxSizeEvent& event)
@@ -480,6 +486,8 @@ CWnd::~CWnd()
 
 void CWnd::ForgetWindow()
 {
+    QoDropWindowOverlay(this);
+    QoWindowIconMessage(this, WM_DESTROY, 0, 0);
     std::lock_guard<std::mutex> lock(qo_wnd_detail::liveLock);
     qo_wnd_detail::LiveWindows().erase(this);
 }
@@ -719,6 +727,9 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (m_parent != nullptr)
             return m_parent->SendMessage(message, wParam, lParam);
         return 0;
+    case WM_SETICON:
+    case WM_GETICON:
+        return QoWindowIconMessage(this, message, wParam, lParam);
     default:
         return 0;
     }
@@ -1406,6 +1417,7 @@ CPaintDC::~CPaintDC() = default;
 CClientDC::CClientDC(CWnd* window)
 {
     QoAttach(new wxClientDC(window->QoGetWxWindow()), true);
+    m_qoOverlayWindow = window;
 }
 
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -70,10 +70,6 @@ constexpr LRESULT HTBOTTOMRIGHT = 17;
 constexpr int SM_CXHSCROLL = 21;
 constexpr int SM_CYVSCROLL = 20;
 
-// DrawFrameControl: the size grip is the only part drawn here.
-constexpr UINT DFC_SCROLL = 3;
-constexpr UINT DFCS_SCROLLSIZEGRIP = 0x0008;
-
 struct MINMAXINFO
 {
     POINT ptReserved;
@@ -97,8 +93,8 @@ struct NMHDR
     UINT code;
 };
 
-// Draws a frame part into the rectangle: the size grip (DFC_SCROLL, DFCS_SCROLLSIZEGRIP), its
-// diagonal ridges in the lower right triangle of the square. FALSE for other parts.
+// Draws a frame part into the rectangle: the size grip (DFC_SCROLL, DFCS_SCROLLSIZEGRIP) has its
+// diagonal ridges in the lower right triangle of the square; other parts as CDC::DrawFrameControl.
 BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT type, UINT state);
 
 #define ON_WM_SHOWWINDOW()                                                                                   \

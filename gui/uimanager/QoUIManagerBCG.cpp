@@ -1,0 +1,585 @@
+#include "gui/uimanager/QoUIManagerBCG.h"
+
+#include <algorithm>
+
+#include "gui/uimanager/QoAppEdition.h"
+#include "gui/uimanager/QoUICommandNames.h"
+#include "gui/uimanager/QoUIWorkspace.h"
+#include "platform/mfc/Frames.h"
+#include "platform/mfc/WndMessages.h"
+
+QoUIManagerBCG::~QoUIManagerBCG()
+{
+    if (workspace != nullptr && workspace->IsSavingUIState())
+    {
+        // Only into a categories key that exists: it is made when the categories are loaded.
+        QoUIRegistryKey key;
+        const QoString path = GetCategoriesPath();
+        if (key.Open(path, false))
+            for (const auto& category : categories)
+                category->SaveToRegistry(path + u"\\");
+        SaveMacroNames(workspace->GetRegSectionPath(u""));
+        for (const auto& entry : views)
+            SaveViewEntry(*entry);
+    }
+    for (QoUIToolBar*& bar : setToolBars)
+        QoUIDeleteToolBar(bar);
+}
+
+BOOL QoUIManagerBCG::ShowContextMenuAtCursor(HMENU menu, CWnd* owner, BOOL ownMessage)
+{
+    return ShowPopupMenuAtCursor(menu, owner, ownMessage, FALSE) != nullptr;
+}
+
+BOOL QoUIManagerBCG::ShowContextMenu(HMENU menu, int32_t x, int32_t y, CWnd* owner, BOOL ownMessage)
+{
+    return ShowPopupMenu(menu, x, y, owner, ownMessage, FALSE) != nullptr;
+}
+
+BOOL QoUIManagerBCG::ShowContextMenuResourceAtCursor(UINT menuId, CWnd* owner, BOOL ownMessage)
+{
+    POINT point{};
+    GetCursorPos(&point);
+    return ShowContextMenuResource(menuId, point.x, point.y, owner, ownMessage);
+}
+
+// The themed popups come from the workspace's context-menu manager, which the menu classes bring;
+// until then no popup is shown.
+BOOL QoUIManagerBCG::ShowContextMenuResource(UINT menuId, int32_t x, int32_t y, CWnd* owner, BOOL ownMessage)
+{
+    (void)menuId, (void)x, (void)y, (void)owner, (void)ownMessage;
+    return FALSE;
+}
+
+CMFCPopupMenu* QoUIManagerBCG::ShowPopupMenuAtCursor(HMENU menu, CWnd* owner, BOOL ownMessage,
+                                                     BOOL autoDestroy)
+{
+    POINT point{};
+    GetCursorPos(&point);
+    return ShowPopupMenu(menu, point.x, point.y, owner, ownMessage, autoDestroy);
+}
+
+CMFCPopupMenu* QoUIManagerBCG::ShowPopupMenu(HMENU menu, int32_t x, int32_t y, CWnd* owner, BOOL ownMessage,
+                                             BOOL autoDestroy)
+{
+    (void)menu, (void)x, (void)y, (void)owner, (void)ownMessage, (void)autoDestroy;
+    return nullptr;
+}
+
+bool QoUIManagerBCG::GetCommandName(uint32_t id, QoString& text)
+{
+    const auto found = macroNames.find(id);
+    if (found != macroNames.end())
+    {
+        text = found->second;
+        return true;
+    }
+    CLocalCommand command;
+    if (currentSet != nullptr && currentSet->idToLocalCommand.Find(id, command))
+    {
+        text = command.name;
+        return true;
+    }
+    return false;
+}
+
+void QoUIManagerBCG::Initialize(QoUIWorkspace* workspaceArgument)
+{
+    application = AfxGetApp();
+    workspace = workspaceArgument;
+    if (application == nullptr || workspace == nullptr)
+        return;
+    mainFrame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+    // The visual manager and the toolbars' global parameters belong to the bar classes.
+    ReadStateHeader();
+    BuildCommandNames();
+    RegisterContextMenus();
+    LoadMacroNames(workspace->GetRegSectionPath(u""));
+}
+
+void QoUIManagerBCG::CreateBars()
+{
+    perViewMenus = workspace != nullptr && workspace->UsesPerViewMenus();
+}
+
+void QoUIManagerBCG::SaveUIState()
+{
+    ActivateView(-2);
+    if (workspace != nullptr && workspace->IsSavingUIState())
+        SaveCurrentSetState();
+    closed = true;
+}
+
+CWnd* QoUIManagerBCG::GetActiveChildFrame(bool* maximized)
+{
+    if (maximized != nullptr)
+        *maximized = false;
+    if (mainFrame == nullptr)
+        return nullptr;
+    if (auto* mdi = dynamic_cast<CMDIFrameWnd*>(mainFrame))
+    {
+        BOOL zoomed = FALSE;
+        CWnd* child = mdi->MDIGetActive(&zoomed);
+        if (maximized != nullptr)
+            *maximized = child != nullptr && zoomed;
+        return child;
+    }
+    CFrameWnd* active = mainFrame->GetActiveFrame();
+    if (maximized != nullptr && active != nullptr)
+        *maximized = active->IsZoomed() != FALSE;
+    return active;
+}
+
+void QoUIManagerBCG::ActivateChildFrame(CWnd* child)
+{
+    if (auto* mdi = dynamic_cast<CMDIFrameWnd*>(mainFrame))
+        mdi->MDIActivate(child);
+}
+
+void QoUIManagerBCG::BuildCommandNames()
+{
+    QoUICommandNames().clear();
+}
+
+void QoUIManagerBCG::CreateModificationSets()
+{
+    if (FindModificationSet(QoString(u"GlobalView")) == nullptr)
+        sets.push_back(std::make_unique<QoUIModificationSet>(QoString(u"GlobalView")));
+    for (const auto& set : sets)
+        if (HasStoredState(set->name))
+            MarkAllApplied(set.get());
+}
+
+void* QoUIManagerBCG::CreatePlugInDialogBar(CWnd* control, const QoString& name, UINT& barId)
+{
+    (void)control, (void)name, (void)barId;
+    return nullptr;
+}
+
+void QoUIManagerBCG::ApplyDefaultDocking(int32_t viewId)
+{
+    (void)viewId;
+}
+
+bool QoUIManagerBCG::IsToolBarVisible(QoUIToolBar* bar)
+{
+    (void)bar;
+    return false;
+}
+
+void QoUIManagerBCG::ShowToolBar(QoUIToolBar* bar, bool show, bool delay, bool activate)
+{
+    (void)bar, (void)show, (void)delay, (void)activate;
+}
+
+bool QoUIManagerBCG::LoadMenuCommandNames(UINT menuId)
+{
+    (void)menuId;
+    return false;
+}
+
+void QoUIManagerBCG::Start(int32_t initialView, QoUIPlugInHost* plugInHost)
+{
+    CreateModificationSets();
+    CreateBars();
+    viewsEnabled = true;
+    if (workspace != nullptr)
+    {
+        workspace->placement = 0;
+        workspace->MarkLoaded();
+    }
+    const QoString globalView(u"GlobalView");
+    const bool globalValid = IsStateValid(globalView);
+    const bool wasBusy = busy;
+    busy = true;
+    // Plug-ins are loaded only with a host; this program starts without one.
+    (void)plugInHost;
+    SelectModificationSet(&globalView, false, true);
+    LoadCategories();
+    OntoforgeEdition::Instance().ApplyToUI(!globalValid);
+    ActivateView(initialView);
+    busy = wasBusy;
+    if (workspace != nullptr && !workspace->IsStartupModeSet())
+        workspace->placement = !workspace->IsSilentMode() && workspace->GetStartMode() != 1 ? 1 : 0;
+}
+
+void QoUIManagerBCG::AddBar(QoUIElement* element)
+{
+    if (element != nullptr)
+        bars.emplace_back(element);
+}
+
+bool QoUIManagerBCG::RemoveBar(const QoUIElement& element)
+{
+    for (auto it = bars.begin(); it != bars.end(); ++it)
+        if ((*it)->Matches(&element))
+        {
+            bars.erase(it);
+            return true;
+        }
+    return false;
+}
+
+QoUIElement* QoUIManagerBCG::FindBarElement(const QoUIElement& element)
+{
+    for (const auto& bar : bars)
+        if (bar->Matches(&element))
+            return bar.get();
+    return nullptr;
+}
+
+QoUIMenuBar* QoUIManagerBCG::FindMenuBar(UINT id)
+{
+    const QoUIElementMenuBar pattern(static_cast<int32_t>(id), nullptr);
+    auto* element = dynamic_cast<QoUIElementMenuBar*>(FindBarElement(pattern));
+    return element != nullptr ? element->bar : nullptr;
+}
+
+QoUIToolBar* QoUIManagerBCG::FindToolBar(UINT id)
+{
+    const QoUIElementToolBar pattern(static_cast<int32_t>(id), nullptr, nullptr);
+    auto* element = dynamic_cast<QoUIElementToolBar*>(FindBarElement(pattern));
+    return element != nullptr ? element->bar : nullptr;
+}
+
+QoUIToolBar* QoUIManagerBCG::FindToolBarByName(const QoString& name)
+{
+    const QoUIElementToolBar pattern(0, nullptr, name.c_str());
+    auto* element = dynamic_cast<QoUIElementToolBar*>(FindBarElement(pattern));
+    return element != nullptr ? element->bar : nullptr;
+}
+
+void QoUIManagerBCG::SetMainWindowRedraw(bool on)
+{
+    if (mainFrame == nullptr || mainFrame->GetSafeHwnd() == nullptr)
+        return;
+    mainFrame->SendMessage(WM_SETREDRAW, on ? TRUE : FALSE, 0);
+    if (on)
+        mainFrame->RedrawWindow(nullptr, nullptr,
+                                RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE);
+}
+
+QoUIViewEntry* QoUIManagerBCG::AddViewEntry(int32_t viewId, const QoString& name, QoUIMenuBar* menuBar)
+{
+    auto entry = std::make_unique<QoUIViewEntry>();
+    entry->manager = this;
+    entry->menuBar = menuBar;
+    entry->viewId = viewId;
+    entry->section = workspace != nullptr ? workspace->GetRegSectionPath(u"") : QoString();
+    entry->name = name;
+    views.push_back(std::move(entry));
+    return views.back().get();
+}
+
+QoUIViewEntry* QoUIManagerBCG::FindViewEntry(int32_t viewId)
+{
+    for (const auto& entry : views)
+        if (entry->viewId == viewId)
+            return entry.get();
+    return nullptr;
+}
+
+void QoUIManagerBCG::ActivateView(int32_t viewId)
+{
+    if (!viewsEnabled || closed || viewId == currentView)
+        return;
+    // -2 (no view) switches as -1, which no entry has.
+    const int32_t switchId = viewId == -2 ? -1 : viewId;
+    QoUIViewEntry* entry = FindViewEntry(switchId);
+    if (!bars.empty() && !views.empty())
+    {
+        QoUIToolBarStateTable* table = entry != nullptr ? entry->toolBarStates.get() : nullptr;
+        if (QoUIViewEntry* old = FindViewEntry(currentView == -2 ? -1 : currentView))
+        {
+            if (old->toolBarStates == nullptr)
+                old->toolBarStates = std::make_unique<QoUIToolBarStateTable>(old->viewId);
+            QoUIToolBarStateTable& oldTable = *old->toolBarStates;
+            for (const auto& element : bars)
+            {
+                auto* toolBar = dynamic_cast<QoUIElementToolBar*>(element.get());
+                if (toolBar == nullptr || toolBar->id == 0)
+                    continue;
+                const uint32_t id = static_cast<uint32_t>(toolBar->id);
+                QoUIToolBarState record =
+                    oldTable.states.count(id) ? oldTable.states[id] : QoUIToolBarState();
+                if (record.exclude || toolBar->bar == nullptr)
+                    continue;
+                record.visible = IsToolBarVisible(toolBar->bar);
+                StoreToolBarState(&oldTable, id, record);
+            }
+        }
+        if (table != nullptr)
+        {
+            const bool first = entry->firstShow;
+            const bool frameVisible =
+                mainFrame != nullptr && mainFrame->GetSafeHwnd() != nullptr && mainFrame->IsWindowVisible();
+            if (frameVisible && first)
+                SetMainWindowRedraw(false);
+            auto excluded = [table](uint32_t id)
+            {
+                const auto found = table->states.find(id);
+                return found != table->states.end() && found->second.exclude;
+            };
+            std::vector<QoUIToolBar*> toShow;
+            if (first)
+                for (const auto& element : bars)
+                {
+                    auto* toolBar = dynamic_cast<QoUIElementToolBar*>(element.get());
+                    if (toolBar == nullptr || toolBar->bar == nullptr)
+                        continue;
+                    const bool wasVisible = IsToolBarVisible(toolBar->bar);
+                    ShowToolBar(toolBar->bar, false, false, true);
+                    if (excluded(static_cast<uint32_t>(toolBar->id)) && wasVisible)
+                        toShow.push_back(toolBar->bar);
+                }
+            for (const auto& element : bars)
+            {
+                auto* toolBar = dynamic_cast<QoUIElementToolBar*>(element.get());
+                if (toolBar == nullptr || toolBar->id == 0 || toolBar->bar == nullptr)
+                    continue;
+                const uint32_t id = static_cast<uint32_t>(toolBar->id);
+                if (excluded(id))
+                    continue;
+                QoUIToolBarState record = table->states.count(id) ? table->states[id] : QoUIToolBarState();
+                const bool visible = IsToolBarVisible(toolBar->bar);
+                if (!record.visible && visible)
+                {
+                    ShowToolBar(toolBar->bar, false, true, true);
+                    record.visible = false;
+                    record.firstShow = false;
+                }
+                else if (record.visible && !visible)
+                {
+                    toShow.push_back(toolBar->bar);
+                    record.firstShow = false;
+                }
+                StoreToolBarState(table, id, record);
+            }
+            for (QoUIToolBar* bar : toShow)
+                ShowToolBar(bar, true, false, true);
+            if (first)
+                ApplyDefaultDocking(viewId);
+            if (frameVisible)
+            {
+                if (first)
+                    SetMainWindowRedraw(true);
+                mainFrame->RedrawWindow(nullptr, nullptr,
+                                        RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+                mainFrame->RecalcLayout();
+            }
+        }
+    }
+    ViewMenuStep(entry);
+    if (entry != nullptr)
+        entry->firstShow = false;
+    currentView = viewId;
+}
+
+void QoUIManagerBCG::ViewMenuStep(QoUIViewEntry* entry)
+{
+    // One menu bar serves every view unless the application asks for menus per view; the menu bar
+    // of a view is restored by the menu classes.
+    (void)entry;
+}
+
+bool QoUIManagerBCG::IsUserCommandId(uint32_t id) const
+{
+    return (id >= firstCommandId && id - firstCommandId < kUserCommandCount) ||
+           (id >= firstTemporaryCommandId && id - firstTemporaryCommandId < kTemporaryCommandCount);
+}
+
+uint32_t QoUIManagerBCG::AllocateCommandId(bool temporary)
+{
+    uint32_t& next = temporary ? nextTemporaryCommandId : nextCommandId;
+    const uint32_t first = temporary ? firstTemporaryCommandId : firstCommandId;
+    const uint32_t count = temporary ? kTemporaryCommandCount : kUserCommandCount;
+    if (next < first || next - first >= count)
+        return 0;
+    return next++;
+}
+
+void QoUIManagerBCG::SetCommandRanges(uint32_t firstUser, uint32_t firstTemporary)
+{
+    firstCommandId = nextCommandId = firstUser;
+    firstTemporaryCommandId = nextTemporaryCommandId = firstTemporary;
+}
+
+QoUIModificationSet* QoUIManagerBCG::FindModificationSet(const QoString& name)
+{
+    for (const auto& set : sets)
+        if (set->name == name)
+            return set.get();
+    return nullptr;
+}
+
+bool QoUIManagerBCG::SelectModificationSet(const QoString* name, bool reapply, bool forceLoad)
+{
+    if (name == nullptr)
+        return false;
+    if (reapply)
+    {
+        if (currentSet == nullptr)
+            return false;
+    }
+    else
+    {
+        if (currentSet != nullptr && currentSet->name == *name)
+            return true;
+        // Leaving the current set: its temporary modifications are taken back from the bars by
+        // the bar classes, and its layout is saved.
+        if (currentSet != nullptr)
+            SaveCurrentSetState();
+    }
+    QoUIModificationSet* target = reapply ? currentSet : nullptr;
+    if (!reapply)
+    {
+        if (name->IsEmpty())
+        {
+            currentSet = nullptr;
+            LoadFrameState(nullptr);
+            return true;
+        }
+        target = FindModificationSet(*name);
+        currentSet = target;
+        if (target == nullptr)
+            return false;
+    }
+    ActivateModificationSet(target, forceLoad);
+    return true;
+}
+
+void QoUIManagerBCG::ActivateModificationSet(QoUIModificationSet* set, bool forceLoad)
+{
+    ApplyModificationSet(set, forceLoad);
+}
+
+void QoUIManagerBCG::ApplyModificationSet(QoUIModificationSet* set, bool forceLoad)
+{
+    if (set == nullptr)
+        return;
+    if ((forceLoad || HasStoredState(set->name)) && workspace != nullptr)
+    {
+        workspace->SetRegistryBase(u"");
+        const QoString section = GetStateSection(set->name);
+        workspace->LoadState(section.c_str());
+        const QoString base = GetStateSection(QoString());
+        workspace->SetRegistryBase(base.c_str());
+    }
+    // The bars, their buttons and the menu bar take the list through the bar classes.
+    MarkAllApplied(set);
+}
+
+void QoUIManagerBCG::MarkAllApplied(QoUIModificationSet* set)
+{
+    for (QoUIModification& modification : set->modifications)
+        modification.applied = 1;
+}
+
+bool QoUIManagerBCG::MergeModifications(const QoString& setName, const QoUIModificationVec& list,
+                                        bool applyNow, bool refreshMenuBar, bool saveFirst)
+{
+    (void)refreshMenuBar;
+    QoUIModificationSet* set = FindModificationSet(setName);
+    if (set == nullptr || mainFrame == nullptr)
+        return false;
+    if (currentSet != nullptr && currentSet != set)
+    {
+        // Rebuilt from its list when it is next selected.
+        DeleteSetState(set->name);
+        applyNow = false;
+    }
+    else if (applyNow && saveFirst)
+        SaveCurrentSetState();
+    for (const QoUIModification& modification : list)
+    {
+        if (set->modifications.FindEqual(modification) != nullptr)
+            continue;
+        QoUIModification copy(modification);
+        if (!applyingExternal)
+            copy.applied = applyNow ? 0 : 1;
+        set->modifications.Add(copy);
+    }
+    if (applyNow)
+        MarkAllApplied(set);
+    return true;
+}
+
+bool QoUIManagerBCG::MergeModificationsIntoSets(const std::vector<QoString>& names,
+                                                const QoUIModificationVec& list, bool allSets, bool applyNow,
+                                                bool refreshMenuBar)
+{
+    std::vector<QoString> targets;
+    if (allSets)
+        for (const auto& set : sets)
+            targets.push_back(set->name);
+    else
+        targets = names;
+    for (const QoString& name : targets)
+        if (!MergeModifications(name, list, applyNow, refreshMenuBar, false))
+            return false;
+    const bool touchesMenus =
+        std::any_of(list.begin(), list.end(),
+                    [](const QoUIModification& modification)
+                    {
+                        const QoUIElement* element = modification.element.get();
+                        return element != nullptr && (element->type == QoUIElementType::Menu ||
+                                                      element->type == QoUIElementType::MenuItem);
+                    });
+    if (applyNow && touchesMenus)
+    {
+        for (const auto& entry : views)
+            entry->validMenuBarState = false;
+        ViewMenuStep(FindViewEntry(currentView));
+    }
+    return true;
+}
+
+bool QoUIManagerBCG::MergeExternalModifications(const std::vector<QoString>& names,
+                                                const QoUIModificationVec& list, bool allSets, bool applyNow,
+                                                bool refreshMenuBar)
+{
+    QoUIModificationVec copy(list);
+    for (QoUIModification& modification : copy)
+        modification.applied = 0;
+    const bool was = applyingExternal;
+    applyingExternal = true;
+    const bool result = MergeModificationsIntoSets(names, copy, allSets, applyNow, refreshMenuBar);
+    applyingExternal = was;
+    return result;
+}
+
+QoString QoUIManagerBCG::GetCommandText(uint32_t id)
+{
+    const QoUIElement* element = FindCommandElement(id, false);
+    if (element != nullptr &&
+        (element->type == QoUIElementType::MenuItem || element->type == QoUIElementType::ToolBarItem))
+        return element->name;
+    return QoString();
+}
+
+QoUIElement* QoUIManagerBCG::FindCommandElement(uint32_t id, bool inAllSets)
+{
+    auto search = [id](QoUIModificationSet* set) -> QoUIElement*
+    {
+        for (QoUIModification& modification : set->modifications)
+            if (modification.element != nullptr && static_cast<uint32_t>(modification.element->id) == id)
+                return modification.element.get();
+        return nullptr;
+    };
+    if (inAllSets)
+    {
+        for (const auto& set : sets)
+            if (QoUIElement* found = search(set.get()))
+                return found;
+    }
+    else if (currentSet != nullptr)
+    {
+        if (QoUIElement* found = search(currentSet))
+            return found;
+    }
+    for (const auto& category : categories)
+        for (QoUIElementToolBarItem& item : *category)
+            if (static_cast<uint32_t>(item.id) == id)
+                return &item;
+    return nullptr;
+}

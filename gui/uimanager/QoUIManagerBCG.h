@@ -1,0 +1,219 @@
+#pragma once
+
+// The application's menu and toolbar manager: the registry of the main window's bars, one set of
+// toolbar visibilities per kind of view switched when a view kind becomes active, the modification
+// sets with the current one, the names of commands and user commands, the command ranges handed
+// out at run time, the user-button categories and the UI state kept in the registry.
+//
+// What needs the docking bars and the menu bar itself (creating toolbars and their buttons, docking,
+// the menu passes of a set, the themed popups) comes with those classes; the bookkeeping here runs
+// without them, and reaches a toolbar's window only through IsToolBarVisible and ShowToolBar.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "gui/uimanager/QoUICategory.h"
+#include "gui/uimanager/QoUIElement.h"
+#include "gui/uimanager/QoUIManager.h"
+#include "gui/uimanager/QoUIModificationSet.h"
+
+class CFrameWnd;
+class CMFCPopupMenu;
+class CWinApp;
+class QoUIManagerBCG;
+class QoUIPlugInHost;
+class QoUIWorkspace;
+
+struct QoUIToolBarState
+{
+    bool visible = true;
+    bool firstShow = true;
+    bool exclude = false;
+};
+
+// The toolbar states of one kind of view, by toolbar id. A toolbar without a record counts as
+// visible and not excluded.
+struct QoUIToolBarStateTable
+{
+    explicit QoUIToolBarStateTable(int32_t viewId) : viewId(viewId) {}
+    int32_t viewId;
+    std::map<uint32_t, QoUIToolBarState> states;
+};
+
+// One row of a view's default toolbar table.
+struct QoUIToolBarDefault
+{
+    uint32_t id;
+    bool visible;
+    bool excluded;
+};
+
+struct QoUIViewEntry
+{
+    QoUIManagerBCG* manager = nullptr;
+    QoUIMenuBar* menuBar = nullptr;
+    int32_t viewId = 0;
+    bool firstShow = true;
+    // The workspace's section path when the entry was made.
+    QoString section;
+    QoString name;
+    std::unique_ptr<QoUIToolBarStateTable> toolBarStates;
+    QoUIModificationVec modifications;
+    bool validMenuBarState = false;
+};
+
+class QoUIManagerBCG : public QoUIManager
+{
+public:
+    // Sizes of the two command ranges.
+    static constexpr uint32_t kUserCommandCount = 300;
+    static constexpr uint32_t kTemporaryCommandCount = 200;
+
+    QoUIManagerBCG() = default;
+    // While the application saves its UI state: the categories, the user-command names and the
+    // view entries are written first.
+    ~QoUIManagerBCG() override;
+    QoUIManagerBCG(const QoUIManagerBCG&) = delete;
+    QoUIManagerBCG& operator=(const QoUIManagerBCG&) = delete;
+
+    BOOL ShowContextMenuAtCursor(HMENU menu, CWnd* owner, BOOL ownMessage) override;
+    BOOL ShowContextMenu(HMENU menu, int32_t x, int32_t y, CWnd* owner, BOOL ownMessage) override;
+    BOOL ShowContextMenuResourceAtCursor(UINT menuId, CWnd* owner, BOOL ownMessage) override;
+    BOOL ShowContextMenuResource(UINT menuId, int32_t x, int32_t y, CWnd* owner, BOOL ownMessage) override;
+    // A user-command name first, then the current set's local commands.
+    bool GetCommandName(uint32_t id, QoString& text) override;
+    virtual void Initialize(QoUIWorkspace* workspace);
+    virtual void RegisterContextMenus() = 0;
+    virtual void CreateBars();
+    // The main frame is closing: the current view's toolbar visibility is recorded and the current
+    // set's state saved; no view is activated afterwards.
+    virtual void SaveUIState();
+    virtual UINT GetViewMenuResource(int32_t viewId) = 0;
+    virtual CWnd* GetActiveChildFrame(bool* maximized);
+    virtual void ActivateChildFrame(CWnd* child);
+    virtual CMFCPopupMenu* ShowPopupMenuAtCursor(HMENU menu, CWnd* owner, BOOL ownMessage, BOOL autoDestroy);
+    virtual CMFCPopupMenu* ShowPopupMenu(HMENU menu, int32_t x, int32_t y, CWnd* owner, BOOL ownMessage,
+                                         BOOL autoDestroy);
+    // Empties the command-name table.
+    virtual void BuildCommandNames();
+    // "GlobalView" unless it exists; the modifications of every set with a stored state count as
+    // applied.
+    virtual void CreateModificationSets();
+    virtual void* CreatePlugInDialogBar(CWnd* control, const QoString& name, UINT& barId);
+    virtual void ActivateView(int32_t viewId);
+    virtual void ApplyDefaultDocking(int32_t viewId);
+
+    // After the main frame exists: sets, bars, the set "GlobalView", the categories, the edition's
+    // modifications, the initial view.
+    void Start(int32_t initialView, QoUIPlugInHost* plugInHost);
+    QoUIWorkspace* GetWorkspace() const { return workspace; }
+    UINT GetMenuBarId() const { return menuBarId; }
+    CWnd* GetActiveChild() { return GetActiveChildFrame(nullptr); }
+    CFrameWnd* GetMainFrame() const { return mainFrame; }
+
+    // The bar registry.
+    void AddBar(QoUIElement* element);
+    bool RemoveBar(const QoUIElement& element);
+    QoUIElement* FindBarElement(const QoUIElement& element);
+    QoUIMenuBar* FindMenuBar(UINT id);
+    QoUIToolBar* FindToolBar(UINT id);
+    QoUIToolBar* FindToolBarByName(const QoString& name);
+    const std::vector<std::unique_ptr<QoUIElement>>& GetBars() const { return bars; }
+    void SetMainWindowRedraw(bool on);
+
+    // Views.
+    QoUIViewEntry* AddViewEntry(int32_t viewId, const QoString& name, QoUIMenuBar* menuBar);
+    QoUIViewEntry* FindViewEntry(int32_t viewId);
+    int32_t GetCurrentView() const { return currentView; }
+
+    // Command ids handed out at run time: the user range and the second range of sets with the
+    // temporary flag.
+    bool IsUserCommandId(uint32_t id) const;
+    // The next free id of the range, or 0 when it is used up.
+    uint32_t AllocateCommandId(bool temporary);
+    void SetCommandRanges(uint32_t firstUser, uint32_t firstTemporary);
+    uint32_t GetNextCommandId() const { return nextCommandId; }
+    uint32_t GetNextTemporaryCommandId() const { return nextTemporaryCommandId; }
+
+    // Sets.
+    QoUIModificationSet* FindModificationSet(const QoString& name);
+    QoUIModificationSet* GetCurrentSet() const { return currentSet; }
+    bool SelectModificationSet(const QoString* name, bool reapply, bool forceLoad);
+    void ActivateModificationSet(QoUIModificationSet* set, bool forceLoad);
+    void ApplyModificationSet(QoUIModificationSet* set, bool forceLoad);
+    bool MergeModifications(const QoString& setName, const QoUIModificationVec& list, bool applyNow,
+                            bool refreshMenuBar, bool saveFirst);
+    bool MergeModificationsIntoSets(const std::vector<QoString>& names, const QoUIModificationVec& list,
+                                    bool allSets, bool applyNow, bool refreshMenuBar);
+    bool MergeExternalModifications(const std::vector<QoString>& names, const QoUIModificationVec& list,
+                                    bool allSets, bool applyNow, bool refreshMenuBar);
+    QoString GetCommandText(uint32_t id);
+    QoUIElement* FindCommandElement(uint32_t id, bool inAllSets);
+    const std::vector<std::unique_ptr<QoUIModificationSet>>& GetSets() const { return sets; }
+
+    // Stored state.
+    void ReadStateHeader();
+    void MarkStateValid();
+    bool IsStateValid(const QoString& name);
+    bool HasStoredState(const QoString& name);
+    bool DeleteSetState(const QoString& name);
+    QoString GetStateSection(const QoString& name);
+    bool SaveFrameState(const QoString* section);
+    bool LoadFrameState(const QoString* section);
+    void SaveCurrentSetState();
+    void LoadViewEntry(QoUIViewEntry& entry);
+    bool SaveViewEntry(QoUIViewEntry& entry);
+    void SetViewToolBarDefaults(QoUIViewEntry& entry, const QoUIToolBarDefault* rows, size_t count);
+    bool LoadToolBarStates(QoUIToolBarStateTable& table, const QoString& path);
+    bool SaveToolBarStates(const QoUIToolBarStateTable& table, const QoString& path);
+    bool StoreToolBarState(QoUIToolBarStateTable* table, uint32_t id, const QoUIToolBarState& record);
+    void SaveMacroNames(const QoString& sectionPath);
+    void LoadMacroNames(const QoString& sectionPath);
+    void AddMacroName(uint32_t id, const QoString& name);
+    const std::map<uint32_t, QoString>& GetMacroNames() const { return macroNames; }
+    void LoadCategories();
+    void LoadCategoriesAndPrune();
+    QoUICategory* FindOrAddCategory(const QoString& name);
+    const std::vector<std::unique_ptr<QoUICategory>>& GetCategories() const { return categories; }
+    // The key of the categories: the state base and "\Categories", from the root of the hive.
+    QoString GetCategoriesPath();
+
+    bool busy = false;
+    bool viewsEnabled = true;
+    bool perViewMenus = false;
+    bool closed = false;
+    UINT menuBarId = 0;
+
+protected:
+    // A toolbar's window: whether it is shown, and showing or hiding it through the frame (which also
+    // keeps the toolbar's remembered visibility). The docking bars answer for them.
+    virtual bool IsToolBarVisible(QoUIToolBar* bar);
+    virtual void ShowToolBar(QoUIToolBar* bar, bool show, bool delay, bool activate);
+    // Adds the names of the commands of a menu resource to the command-name table; false when the
+    // resource is not there.
+    virtual bool LoadMenuCommandNames(UINT menuId);
+
+private:
+    // The per-view menu bar of a view, when menus differ per view.
+    void ViewMenuStep(QoUIViewEntry* entry);
+    void MarkAllApplied(QoUIModificationSet* set);
+
+    int32_t currentView = -2;
+    CWinApp* application = nullptr;
+    QoUIWorkspace* workspace = nullptr;
+    CFrameWnd* mainFrame = nullptr;
+    std::vector<std::unique_ptr<QoUIElement>> bars;
+    std::vector<std::unique_ptr<QoUIViewEntry>> views;
+    std::vector<std::unique_ptr<QoUIModificationSet>> sets;
+    QoUIModificationSet* currentSet = nullptr;
+    std::vector<QoUIToolBar*> setToolBars;
+    std::map<uint32_t, QoString> macroNames;
+    std::vector<std::unique_ptr<QoUICategory>> categories;
+    uint32_t firstCommandId = 0;
+    uint32_t firstTemporaryCommandId = 0;
+    uint32_t nextCommandId = 0;
+    uint32_t nextTemporaryCommandId = 0;
+    bool applyingExternal = false;
+};

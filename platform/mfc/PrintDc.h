@@ -1,0 +1,32 @@
+#pragma once
+
+// A printing DC whose pages go to a PDF file through cairo: IsPrinting is true, the device is 96
+// pixels to the inch, StartDoc/StartPage/EndPage/EndDoc make the document's pages.
+
+#include <string>
+
+#include "platform/mfc/Dc.h"
+
+struct _cairo_surface;
+struct _cairo;
+
+class QoPdfPrintDC : public CDC
+{
+public:
+    // A page of the given size in device pixels (96 to the inch), written to the file.
+    QoPdfPrintDC(const std::string& path, CSize pageSize);
+    ~QoPdfPrintDC() override;
+    bool IsOpen() const { return m_surface != nullptr; }
+    int PagesDone() const { return m_pages; }
+
+protected:
+    int QoPageCommand(int command) override;
+
+private:
+    void Close();
+    _cairo_surface* m_surface = nullptr;
+    _cairo* m_cairo = nullptr;
+    CSize m_pageSize;
+    int m_pages = 0;
+    bool m_inPage = false;
+};
