@@ -20,6 +20,7 @@ IMPLEMENT_DYNAMIC(QoRelDisp, CWnd)
 
 BEGIN_MESSAGE_MAP(QoRelDisp, CWnd)
 QO_MSG_ENTRY(WM_PAINT, self->OnPaint(); return 0;)
+QO_MSG_ENTRY(WM_PRINTCLIENT, return self->OnPrintClient(reinterpret_cast<HDC>(wParam));)
 QO_MSG_ENTRY(WM_ERASEBKGND, return 1;)
 QO_MSG_ENTRY(WM_SIZE, self->OnSize(UINT(wParam), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;)
 QO_MSG_ENTRY(WM_HSCROLL, self->Scroll(SB_HORZ, LOWORD(wParam), 1); return 0;)

@@ -1,4 +1,4 @@
-// Scrolling, zoom, input dispatch and painting of the item window.
+// Scrolling, zoom and input dispatch of the item window.
 #include "gui/reldisp/QoRelDisp.h"
 #include "gui/reldisp/QoRelDispItemView.h"
 #include "gui/reldisp/QoRelDispRenderingBase.h"
@@ -497,22 +497,4 @@ void QoRelDisp::OnRButtonDownMessage(UINT flags, POINT point)
 void QoRelDisp::OnMouseMoveMessage(UINT, POINT point)
 {
     OnContentMouseMove(ToContent(point));
-}
-
-void QoRelDisp::OnPaint()
-{
-    CPaintDC dc(this);
-    ResetItemViewCaches();
-    EnsureLayout(&dc);
-    RECT area;
-    GetItemAreaRect(area);
-    painting = true;
-    paintDC = &dc;
-    dc.FillSolidRect(&area, GetBackgroundColor());
-    const RECT visible = GetVisibleContentRect();
-    dc.IntersectClipRect(&area);
-    renderingBase->DrawItems(&dc, visible);
-    paintDC = nullptr;
-    painting = false;
-    ResetItemViewCaches();
 }

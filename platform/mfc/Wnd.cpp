@@ -1471,6 +1471,9 @@ COLORREF GetSysColor(int index)
     case COLOR_SCROLLBAR:
         colour = wxSYS_COLOUR_SCROLLBAR;
         break;
+    case COLOR_MENU:
+        colour = wxSYS_COLOUR_MENU;
+        break;
     default:
         break;
     }
