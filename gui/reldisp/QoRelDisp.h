@@ -274,7 +274,6 @@ protected:
     bool partialPaint = false;
     POINT partialOffset{};
     QoString emptyText;
-    RECT visibleRect{};
     CBitmap* backgroundBitmap = nullptr;
     bool backgroundStretch = false;
     RECT backgroundSource{};

@@ -2,9 +2,9 @@
 
 #include "platform/mfc/Wnd.h"
 
-const QoRelDispGdiObjects& QoRelDispGdiObjects::Get()
+QoRelDispGdiObjects& QoRelDispGdiObjects::Get()
 {
-    static const QoRelDispGdiObjects objects;
+    static QoRelDispGdiObjects objects;
     return objects;
 }
 

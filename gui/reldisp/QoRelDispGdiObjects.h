@@ -11,7 +11,7 @@ class QoRelDispGdiObjects
 public:
     // The one set of the process. It is made at first use: the button face is a toolkit colour,
     // known only once the toolkit runs.
-    static const QoRelDispGdiObjects& Get();
+    static QoRelDispGdiObjects& Get();
 
     QoRelDispGdiObjects();
     QoRelDispGdiObjects(const QoRelDispGdiObjects&) = delete;
