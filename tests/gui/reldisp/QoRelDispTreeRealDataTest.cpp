@@ -1,6 +1,10 @@
 // Real data in a tree window: schema.org's class hierarchy, read with the program's RDF/XML reader,
 // against the parent and child pairs that rapper reads from the same file.
 #include "Libs/xmldata/src/QoIODefaultEventHandler.h"
+#include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataInitializer.h"
+#include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"
+#include "Libs/xmldata/src/QoXMLScannerDriver.h"
 #include "io/store/QoXMLFileStorage.h"
 #include "rdf/model/QoRDFRepository.h"
 #include "rdf/readers/QoRDFXMLLoader.h"
@@ -10,10 +14,13 @@
 #include "tests/support/TestPaths.h"
 #include "tests/support/Utf8.h"
 #include "tests/support/ValidatorStartup.h"
+#include "tests/support/XmlconfCollections.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -199,6 +206,202 @@ TEST(QoRelDispTreeRealData, SchemaOrgClassHierarchyMatchesRapper)
         for (LONG x = onScreen.left + 1; x < std::min<LONG>(onScreen.right - 1, 464); ++x)
             ink += QoImagePixel(image, x, y) == RGB(0, 0, 0) ? 1 : 0;
     EXPECT_GT(ink, 10);
+    w.DestroyWindow();
+    frame.DestroyWindow();
+}
+
+// Element names with their own text, white space runs made one blank; entity contents in place.
+struct ElementRow
+{
+    std::u16string text;
+    std::vector<ElementRow> children;
+};
+
+void CollectElementRows(const QoXMLData* node, std::vector<ElementRow>& out)
+{
+    for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
+    {
+        const QoXMLData* child = pos->node;
+        if (child->GetKind() == QoXMLDataKind::XMLEntity)
+        {
+            CollectElementRows(child, out);
+            continue;
+        }
+        if (!child->IsElement())
+            continue;
+        ElementRow row;
+        std::u16string own;
+        for (QoXMLDataChildPos t = child->BeginChildren(); !child->IsEnd(t); t = t->next)
+            if (t->node->GetKind() == QoXMLDataKind::Text || t->node->GetKind() == QoXMLDataKind::CData)
+                own += t->node->GetText();
+        row.text = child->GetName();
+        bool blank = true;
+        for (char16_t c : own)
+        {
+            const bool space = c == u' ' || c == u'\n' || c == u'\r' || c == u'\t';
+            if (space && blank)
+                continue;
+            if (row.text.size() == std::u16string(child->GetName()).size())
+                row.text += u": ";
+            row.text += space ? u' ' : c;
+            blank = space;
+        }
+        CollectElementRows(child, row.children);
+        out.push_back(std::move(row));
+    }
+}
+
+// A tree whose items wrap their texts at 300 pixels.
+class WrappingItemView : public TreeItemView
+{
+public:
+    using TreeItemView::TreeItemView;
+    UINT GetCellTextFormat(QoRelDispItem, const QoRelDispCell&) override
+    {
+        return DT_WORDBREAK | DT_NOPREFIX;
+    }
+    UINT GetCellMeasureFormat(QoRelDispItem, const QoRelDispCell&) override
+    {
+        return DT_WORDBREAK | DT_NOPREFIX;
+    }
+    int GetCellMaxWidth(QoRelDispItem, const QoRelDispCell&) override { return 300; }
+};
+
+class WrappingTreeWindow : public TreeWindow
+{
+public:
+    WrappingTreeWindow() : wrapping(this) { wrapping.fixedSize = SIZE{0, 0}; }
+    ~WrappingTreeWindow() override { tree.GetRenderData().Clear(); }
+    QoRelDispItemViewBase_NoCellId* GetItemView(QoRelDispItem) override { return &wrapping; }
+    void ResetItemViewCaches() override
+    {
+        TreeWindow::ResetItemViewCaches();
+        wrapping.ResetDrawCache();
+    }
+    WrappingItemView wrapping;
+};
+
+// The rows of a text parsed with the program's scanner; false when it is not well-formed.
+bool ParseRows(const std::string& utf8, std::vector<ElementRow>& rows)
+{
+    const QoString text = QoString::FromUTF8(utf8);
+    QoXMLDataXMLDocStruct* document = QoXMLDataInitializer::Instance().CreateXMLDocStruct();
+    QoXMLScannerDriver driver(false);
+    const bool parsed =
+        driver.ParseStringIntoXMLData(document, text.c_str(), QoXMLScannerDriver::ProductionDocument, false,
+                                      &QoXMLDataInitializer::Instance(), false, true);
+    if (parsed)
+        CollectElementRows(document, rows);
+    document->DeleteSelf();
+    return parsed;
+}
+
+// The catalogue with its external entities in place: the collection files that each TESTCASES
+// element of the master file names, read as the suite's own helper gives them.
+bool CatalogueRows(const fs::path& root, ElementRow& suite)
+{
+    std::ifstream in(root / "xmlconf.xml");
+    std::stringstream body;
+    body << in.rdbuf();
+    const std::string all = body.str();
+    std::map<std::string, std::string> entityFiles;
+    const std::regex declaration("<!ENTITY\\s+(\\S+)\\s+SYSTEM\\s+\"([^\"]+)\"");
+    for (std::sregex_iterator it(all.begin(), all.end(), declaration), end; it != end; ++it)
+        entityFiles[(*it)[1].str()] = (root / (*it)[2].str()).lexically_normal().string();
+    std::map<std::string, std::string> wrapped;
+    for (const QoXmlconfCollection& collection : QoReadXmlconfCollections(root))
+        wrapped[collection.file.lexically_normal().string()] = collection.wrappedText;
+
+    // The master file without its references parses on its own.
+    const std::string plain = std::regex_replace(all, std::regex("&[A-Za-z0-9.-]+;"), "");
+    std::vector<ElementRow> top;
+    if (!ParseRows(plain, top) || top.size() != 1)
+        return false;
+    suite = std::move(top.front());
+    // The n-th TESTCASES block of the text is the n-th TESTCASES child of the suite.
+    const size_t bodyStart = all.find("]>");
+    size_t block = bodyStart;
+    for (ElementRow& cases : suite.children)
+    {
+        block = all.find("<TESTCASES", block + 1);
+        const size_t blockEnd = all.find("</TESTCASES>", block);
+        if (block == std::string::npos || blockEnd == std::string::npos)
+            return false;
+        const std::string inner = all.substr(block, blockEnd - block);
+        const std::regex reference("&([A-Za-z0-9.-]+);");
+        for (std::sregex_iterator it(inner.begin(), inner.end(), reference), end; it != end; ++it)
+        {
+            std::vector<ElementRow> collection;
+            if (!ParseRows(wrapped[entityFiles[(*it)[1].str()]], collection) || collection.size() != 1)
+                return false;
+            for (ElementRow& row : collection.front().children)
+                cases.children.push_back(std::move(row));
+        }
+    }
+    return true;
+}
+
+size_t CountRows(const ElementRow& row)
+{
+    size_t count = 1;
+    for (const ElementRow& child : row.children)
+        count += CountRows(child);
+    return count;
+}
+
+TEST(QoRelDispTreeRealData, TheTestCatalogueAsAnElementTreeWithWrappedTexts)
+{
+    const fs::path root = fs::path(QO_TESTDATA_DIR) / "xmlconf";
+    const fs::path file = root / "xmlconf.xml";
+    if (!fs::exists(file))
+        GTEST_SKIP() << "the XML test catalogue is not in " << file;
+    if (std::system("command -v xmllint >/dev/null 2>&1") != 0)
+        QO_SKIP_OR_FAIL_UNDER_CI() << "xmllint (libxml2-utils) is not installed";
+    const size_t expectedCount =
+        std::stoul("0" + RunPeer("xmllint --noent --xpath 'count(//*)' '" + file.string() + "' 2>/dev/null"));
+    ASSERT_GT(expectedCount, 2000u);
+    std::vector<ElementRow> rows(1);
+    ASSERT_TRUE(CatalogueRows(root, rows.front()));
+    EXPECT_EQ(CountRows(rows.front()), expectedCount);
+
+    WrappingTreeWindow w;
+    size_t longest = 0;
+    std::function<void(const ElementRow&, QoRelDispItem)> add =
+        [&](const ElementRow& row, QoRelDispItem parent)
+    {
+        const QoRelDispItem item = w.Add(parent, row.text, true);
+        longest = std::max(longest, row.text.size());
+        for (const ElementRow& child : row.children)
+            add(child, item);
+    };
+    add(rows.front(), 0);
+    EXPECT_EQ(w.texts.size(), expectedCount);
+    EXPECT_GT(longest, 200u);
+
+    CWnd frame;
+    ASSERT_TRUE(
+        frame.CreateEx(0, nullptr, u"xmlconf", WS_POPUP | WS_VISIBLE, CRect(0, 0, 500, 400), nullptr, 0));
+    ASSERT_TRUE(w.Create(&frame, 0, 0, 480, 380, true, true, 1, false));
+    w.SetAutoScroll(SB_HORZ, true);
+    w.SetAutoScroll(SB_VERT, true);
+    w.RelayoutAll(nullptr);
+    EXPECT_EQ(MainCount(w), expectedCount);
+    // Long texts wrap: no item is wider than its text limit and its margins, and some take several lines.
+    LONG tallest = 0;
+    LONG oneLine = 0;
+    for (QoRelDispRenderItemDataBase* data : w.tree.GetRenderData())
+    {
+        if (data->secondary)
+            continue;
+        EXPECT_LE(data->rect.right - data->rect.left, 300 + 2 * 5 + 2 + 2);
+        tallest = std::max(tallest, data->rect.bottom - data->rect.top);
+        if (oneLine == 0)
+            oneLine = data->rect.bottom - data->rect.top;
+    }
+    EXPECT_GT(tallest - 12, 3 * (oneLine - 12));
+    // Paged down to the end, the last element is in full view.
+    w.Scroll(SB_VERT, SB_BOTTOM, 1);
+    EXPECT_EQ(w.GetRectVisibility(w.tree.GetRenderData().back()->rect), 2);
     w.DestroyWindow();
     frame.DestroyWindow();
 }
