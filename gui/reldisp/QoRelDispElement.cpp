@@ -1,5 +1,6 @@
 #include "gui/reldisp/QoRelDispElement.h"
 
+#include "gui/controls/QoMemDC.h"
 #include "gui/reldisp/QoRelDispGdiObjects.h"
 #include "gui/reldisp/QoRelDispItemDataSource.h"
 #include "gui/reldisp/QoRelDispItemView.h"
@@ -476,5 +477,109 @@ bool QoRelDispBasisGuiElement_ExpandButton::OnLButtonDblClk(UINT, POINT)
     if (view == nullptr)
         return false;
     Toggle();
+    return true;
+}
+
+// --- bitmap button ---
+
+CBitmap* QoRelDispBasisGuiElement_BitmapButton::GetBitmap() const
+{
+    if (view == nullptr)
+        return nullptr;
+    const QoRelDispCellValue value = hasValueOverride ? valueOverride : view->GetCellValue(item, cell);
+    auto* bitmap = reinterpret_cast<CBitmap*>(value);
+    return bitmap != nullptr && bitmap->GetSafeHandle() != nullptr ? bitmap : nullptr;
+}
+
+SIZE QoRelDispBasisGuiElement_BitmapButton::Measure(CDC*)
+{
+    CBitmap* bitmap = GetBitmap();
+    BITMAP info{};
+    if (bitmap == nullptr || bitmap->GetBitmap(&info) == 0)
+        return SIZE{};
+    const float zoom = Zoom();
+    const int frame = view->HasButtonFrame(item, cell) ? 2 : 0;
+    return SIZE{LONG(zoom * float(info.bmWidth)) + frame, LONG(zoom * float(info.bmHeight)) + frame};
+}
+
+RECT QoRelDispBasisGuiElement_BitmapButton::CentredRect(const RECT& r)
+{
+    const SIZE size = Measure(nullptr);
+    const LONG left = r.left + (r.right - r.left - size.cx) / 2;
+    const LONG top = r.top + (r.bottom - r.top - size.cy) / 2;
+    return RECT{left, top, left + size.cx, top + size.cy};
+}
+
+bool QoRelDispBasisGuiElement_BitmapButton::HitTest(POINT point)
+{
+    if (view == nullptr)
+        return false;
+    RECT r = QoRelDispNormalized(view->GetCellRect(item, cell));
+    const RECT margins = view->GetCellMargins(item, cell);
+    r.left += margins.left;
+    r.top += margins.top;
+    r.right -= margins.right;
+    r.bottom -= margins.bottom;
+    RECT button = CentredRect(r);
+    if (view->HasButtonFrame(item, cell))
+        ::InflateRect(&button, -1, -1);
+    return QoRelDispPtInRect(button, point);
+}
+
+void QoRelDispBasisGuiElement_BitmapButton::Draw(RECT& rect, CDC* dc, bool paint)
+{
+    if (!paint || view == nullptr || dc == nullptr)
+        return;
+    QoRelDispItemDataSource* source = view->GetDataSource();
+    if (source != nullptr && source->IsPaintingOverview())
+        return;
+    RECT r = QoRelDispNormalized(rect);
+    const RECT margins = view->GetCellMargins(item, cell);
+    if (margins.top + margins.bottom < r.bottom - r.top && margins.left + margins.right < r.right - r.left)
+    {
+        r.left += margins.left;
+        r.top += margins.top;
+        r.right -= margins.right;
+        r.bottom -= margins.bottom;
+    }
+    CBitmap* bitmap = GetBitmap();
+    const bool frame = view->HasButtonFrame(item, cell);
+    const RECT outer = CentredRect(r);
+    RECT inner = outer;
+    if (frame)
+        ::InflateRect(&inner, -1, -1);
+    if (bitmap == nullptr || inner.right <= inner.left)
+        return;
+    if (dc->IsPrinting())
+        DrawBitmapDIB(dc, inner, bitmap, SRCCOPY);
+    else
+        DrawBitmapStretched(bitmap, dc, inner.left, inner.top, inner.right - inner.left,
+                            inner.bottom - inner.top, SRCCOPY);
+    if (frame)
+    {
+        const COLORREF oldBack = dc->GetBkColor();
+        const bool pressed = view->IsCellChecked(item, cell);
+        dc->Draw3dRect(&outer, pressed ? RGB(0, 0, 0) : RGB(255, 255, 255),
+                       pressed ? RGB(255, 255, 255) : RGB(0, 0, 0));
+        dc->SetBkColor(oldBack);
+    }
+}
+
+bool QoRelDispBasisGuiElement_BitmapButton::OnLButtonDown(UINT, POINT point)
+{
+    if (view == nullptr)
+        return false;
+    view->SetFocusCell(item, cell);
+    if (!view->IsCellClickable(item, cell) || !HitTest(point))
+        return false;
+    view->OnCellClicked(item, cell);
+    return true;
+}
+
+bool QoRelDispBasisGuiElement_BitmapButton::OnLButtonDblClk(UINT, POINT point)
+{
+    if (view == nullptr || !view->IsCellClickable(item, cell) || !HitTest(point))
+        return false;
+    view->OnCellClicked(item, cell);
     return true;
 }

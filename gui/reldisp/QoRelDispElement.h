@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class CBitmap;
 class CDC;
 class CFont;
 class CWnd;
@@ -133,4 +134,20 @@ public:
 
 private:
     void Toggle();
+};
+
+// Kind 8: a push button showing a bitmap (the cell's value is a CBitmap).
+class QoRelDispBasisGuiElement_BitmapButton : public QoRelDispBasisGuiElement
+{
+public:
+    SIZE Measure(CDC* dc) override;
+    void Draw(RECT& rect, CDC* dc, bool paint) override;
+    bool OnLButtonDown(UINT flags, POINT point) override;
+    bool OnLButtonDblClk(UINT flags, POINT point) override;
+    virtual bool HitTest(POINT point);
+
+private:
+    CBitmap* GetBitmap() const;
+    // The measured size centred in the rectangle.
+    RECT CentredRect(const RECT& rect);
 };

@@ -107,6 +107,11 @@ QoRelDispBasisGuiElement* QoRelDispItemViewBase::CreateExpandButton()
     return new QoRelDispBasisGuiElement_ExpandButton;
 }
 
+QoRelDispBasisGuiElement* QoRelDispItemViewBase::CreateBitmapButton()
+{
+    return new QoRelDispBasisGuiElement_BitmapButton;
+}
+
 QoRelDispBasisGuiElement* QoRelDispItemViewBase::CreateCheckBox()
 {
     return new QoRelDispBasisGuiElement_CheckBox;

@@ -212,7 +212,7 @@ public:
     virtual QoRelDispBasisGuiElement* CreateIcon() { return nullptr; }
     virtual QoRelDispBasisGuiElement* CreateCWnd() { return nullptr; }
     virtual QoRelDispBasisGuiElement* CreateRelDisp() { return nullptr; }
-    virtual QoRelDispBasisGuiElement* CreateBitmapButton() { return nullptr; }
+    virtual QoRelDispBasisGuiElement* CreateBitmapButton();
     virtual QoRelDispBasisGuiElement* CreateCheckBox();
     virtual QoRelDispBasisGuiElement* CreateAnimate() { return nullptr; }
 

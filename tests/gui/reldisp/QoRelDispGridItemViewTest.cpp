@@ -56,6 +56,8 @@ public:
     }
     QoRelDispCellValue GetCellValue(QoRelDispItem, const QoRelDispCell& cell) override
     {
+        if (auto value = values.find(Key(cell)); value != values.end())
+            return value->second;
         auto it = texts.find(Key(cell));
         return it != texts.end() ? QoRelDispTextValue(it->second.c_str()) : 0;
     }
@@ -76,6 +78,7 @@ public:
         return checked;
     }
     int GetCellVisibleLength(QoRelDispItem, const QoRelDispCell&) override { return visibleLength; }
+    bool IsCellChecked(QoRelDispItem, const QoRelDispCell&) override { return checked; }
 
     SIZE grid{3, 1};
     SIZE cellSize{20, 10};
@@ -91,6 +94,7 @@ public:
     std::set<CellKey> centred;
     std::map<CellKey, int> kinds;
     std::map<CellKey, std::u16string> texts;
+    std::map<CellKey, QoRelDispCellValue> values;
     std::set<CellKey> editable;
     bool wraps = false;
     std::vector<CellKey> clicked;
@@ -522,5 +526,50 @@ TEST_F(GridPictureTest, CheckBoxesCheckedGreyAndIndeterminate)
         // The mark's lowest point: (left + 4, top + 6 .. 8).
         EXPECT_EQ(QoImagePixel(image, 14, 13), c.check) << c.checked << c.indeterminate << c.clickable;
     }
+}
+
+TEST_F(GridPictureTest, BitmapButtonsCentreTheirPictureInARaisedOrPressedFrame)
+{
+    // An 8 x 6 red picture.
+    QoMemorySurface source(8, 6);
+    source.dc.FillSolidRect(0, 0, 8, 6, RGB(255, 0, 0));
+    source.Image();
+    source.dc.SelectObject(source.old);
+    view.grid = SIZE{1, 1};
+    view.cellSize = SIZE{30, 20};
+    view.kinds = {{{0, 0}, 8}};
+    view.values = {{{0, 0}, reinterpret_cast<QoRelDispCellValue>(&source.bitmap)}};
+    view.measure = true;
+    view.cellMargins = RECT{5, 5, 5, 5};
+    w.items = {{1, 0, RECT{}}};
+    auto* data = Build();
+    // The cell measures the picture and its frame: 10 x 8 plus the margins.
+    EXPECT_EQ(Edges(data->rect), (std::vector<LONG>{0, 0, 22, 20}));
+    w.rendering.GetRenderData().Clear();
+    view.measure = false;
+    Build();
+    // A content of 30 x 20: the cell (1, 1, 41, 31); inside the margins (6, 6, 36, 26); the frame
+    // (16, 12, 26, 20) around the picture (17, 13, 25, 19).
+    const COLORREF red = RGB(255, 0, 0);
+    for (bool pressed : {false, true})
+    {
+        view.checked = pressed;
+        const wxImage image = Draw(50, 40);
+        EXPECT_EQ(QoImageRow(image, 15, 14, 28, red), "...########...");
+        EXPECT_EQ(QoImageColumn(image, 20, 11, 22, red), "..######...");
+        EXPECT_EQ(QoImagePixel(image, 16, 12), pressed ? RGB(0, 0, 0) : RGB(255, 255, 255));
+        EXPECT_EQ(QoImagePixel(image, 25, 19), pressed ? RGB(255, 255, 255) : RGB(0, 0, 0));
+    }
+    // Clicks count on the picture only, and only while the cell is clickable.
+    EXPECT_TRUE(view.OnLButtonDown(1, MK_LBUTTON, POINT{20, 15}));
+    EXPECT_FALSE(view.OnLButtonDown(1, MK_LBUTTON, POINT{16, 15}));
+    EXPECT_TRUE(view.OnLButtonDblClk(1, MK_LBUTTON, POINT{24, 18}));
+    view.clickable = false;
+    EXPECT_FALSE(view.OnLButtonDown(1, MK_LBUTTON, POINT{20, 15}));
+    EXPECT_EQ(view.clicked, (std::vector<CellKey>{{0, 0}, {0, 0}}));
+    // A cell without a picture measures nothing and draws nothing.
+    view.values.clear();
+    const wxImage empty = Draw(50, 40);
+    EXPECT_EQ(QoImageRow(empty, 15, 0, 50, red), std::string(50, '.'));
 }
 } // namespace
