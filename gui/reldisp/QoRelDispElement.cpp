@@ -7,6 +7,8 @@
 #include "platform/mfc/Wnd.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 // --- base ---
 
@@ -112,6 +114,38 @@ CFont* QoRelDispBasisGuiElement::GetFont() const
 
 // --- text field ---
 
+namespace
+{
+// The ABC widths of a character in the DC's font, kept per font description: measuring them asks the
+// font engine each time, and a layout measures every item.
+bool CachedCharABCWidths(CDC* dc, char16_t ch, ABC& out)
+{
+    LOGFONTW log{};
+    CFont* font = dc->GetCurrentFont();
+    if (font == nullptr || font->GetSafeHandle() == nullptr || font->GetLogFont(&log) == 0)
+        return dc->GetCharABCWidths(ch, ch, &out) != FALSE;
+    std::u16string key(log.lfFaceName);
+    key += u'|';
+    for (LONG v : {log.lfHeight, log.lfWidth, log.lfWeight, LONG(log.lfItalic), LONG(log.lfCharSet)})
+    {
+        key += char16_t(uint32_t(v) & 0xFFFF);
+        key += char16_t(uint32_t(v) >> 16);
+    }
+    key += ch;
+    static std::map<std::u16string, std::pair<bool, ABC>> cache;
+    if (auto it = cache.find(key); it != cache.end())
+    {
+        out = it->second.second;
+        return it->second.first;
+    }
+    const bool read = dc->GetCharABCWidths(ch, ch, &out) != FALSE;
+    if (cache.size() > 100000)
+        cache.clear();
+    cache.emplace(std::move(key), std::make_pair(read, out));
+    return read;
+}
+} // namespace
+
 QoString QoRelDispBasisGuiElement_TextField::CellText() const
 {
     if (hasValueOverride)
@@ -166,8 +200,7 @@ SIZE QoRelDispBasisGuiElement_TextField::MeasureText(CDC* dc)
     }
     ABC first{};
     ABC last{};
-    if (dc->GetCharABCWidths(text[0], text[0], &first) &&
-        dc->GetCharABCWidths(text[size_t(n - 1)], text[size_t(n - 1)], &last))
+    if (CachedCharABCWidths(dc, text[0], first) && CachedCharABCWidths(dc, text[size_t(n - 1)], last))
     {
         // Overhanging first and last characters get their room.
         if (first.abcA < 0)
@@ -217,7 +250,7 @@ void QoRelDispBasisGuiElement_TextField::Draw(RECT& rect, CDC* dc, bool paint)
         RECT shadowRect{r.left + 1, r.top + 1, r.right + 1, r.bottom + 1};
         ABC first{};
         if ((format & (DT_CENTER | DT_RIGHT)) == 0 && n > 0 && r.right > r.left && r.bottom > r.top &&
-            dc->GetCharABCWidths(text[0], text[0], &first) && first.abcA < 0)
+            CachedCharABCWidths(dc, text[0], first) && first.abcA < 0)
         {
             // A first character that overhangs to the left is drawn alone, unclipped, so that it
             // is not cut at the cell's edge.

@@ -490,8 +490,18 @@ void QoRelDispRenderingBase_Tree::DrawItems(CDC* dc, const RECT& updateRect)
                            data->rect.bottom - origin.y};
             DrawHotRow(dc, hotRect, hotColor);
         }
-        const int saved = dc->SaveDC();
-        if (clipFirstColumn && data->secondary)
+        // Grid items out of sight draw nothing unless they host windows: a long list costs only the
+        // test.
+        if (!visible && data->hostsWindows == 0 && data->itemView != nullptr &&
+            (data->itemView->GetKind() == 1 || data->itemView->GetKind() == 2))
+        {
+            if (hot)
+                AfterHotRow(dc, hotRect, hotColor);
+            continue;
+        }
+        const bool clipped = clipFirstColumn && data->secondary;
+        const int saved = clipped ? dc->SaveDC() : 0;
+        if (clipped)
             dc->IntersectClipRect(&firstColumnClip);
         if (visible && data->IsPlaceholder())
         {
@@ -502,7 +512,12 @@ void QoRelDispRenderingBase_Tree::DrawItems(CDC* dc, const RECT& updateRect)
         }
         if (data != nullptr && data->itemView != nullptr)
             data->itemView->DrawItem(dc, data, origin, &updateRect, visible);
-        dc->RestoreDC(saved);
+        if (clipped)
+        {
+            dc->RestoreDC(saved);
+            // Restoring gave the DC its earlier font back: the cache must not claim another.
+            ResetDrawCache();
+        }
         if (hot)
             AfterHotRow(dc, hotRect, hotColor);
     }
@@ -536,8 +551,23 @@ void QoRelDispRenderingBase_Tree::DrawLines(CDC* dc, const RECT& updateRect, POI
             current = line.pen;
         }
         auto map = [&](LONG v, LONG o) { return overview ? LONG(float(v - o) / scale) : v - o; };
-        dc->MoveTo(map(line.box.left, origin.x), map(line.box.top, origin.y));
-        dc->LineTo(map(line.box.right, origin.x), map(line.box.bottom, origin.y));
+        RECT box = line.box;
+        if (!overview)
+        {
+            // A trunk may run through thousands of rows: only the part in the update rectangle is
+            // drawn, starting an even number of pixels in so that the dots keep their places.
+            auto clamp = [](LONG& from, LONG& to, LONG low, LONG high)
+            {
+                if (from < low - 1)
+                    from += ((low - 1 - from) / 2) * 2;
+                if (to > high + 1)
+                    to = high + 1;
+            };
+            clamp(box.left, box.right, updateRect.left, updateRect.right);
+            clamp(box.top, box.bottom, updateRect.top, updateRect.bottom);
+        }
+        dc->MoveTo(map(box.left, origin.x), map(box.top, origin.y));
+        dc->LineTo(map(box.right, origin.x), map(box.bottom, origin.y));
     }
     if (old != nullptr)
         dc->SelectObject(old);

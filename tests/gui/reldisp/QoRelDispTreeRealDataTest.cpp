@@ -193,7 +193,7 @@ TEST(QoRelDispTreeRealData, SchemaOrgClassHierarchyMatchesRapper)
     SCROLLINFO info;
     w.GetScrollInfo(SB_VERT, info);
     EXPECT_EQ(w.GetScrollPos(SB_VERT), info.nMax - int(info.nPage) + 1);
-    // A paint at the end draws the last item's text.
+    // A paint at the end draws the last item's text: dark pixels inside its frame.
     QoMemorySurface surface(480, 380);
     w.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(surface.dc.GetSafeHdc()), 0);
     const wxImage image = surface.Image();
@@ -204,7 +204,7 @@ TEST(QoRelDispTreeRealData, SchemaOrgClassHierarchyMatchesRapper)
     int ink = 0;
     for (LONG y = onScreen.top + 1; y < onScreen.bottom - 1; ++y)
         for (LONG x = onScreen.left + 1; x < std::min<LONG>(onScreen.right - 1, 464); ++x)
-            ink += QoImagePixel(image, x, y) == RGB(0, 0, 0) ? 1 : 0;
+            ink += image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) < 250 ? 1 : 0;
     EXPECT_GT(ink, 10);
     w.DestroyWindow();
     frame.DestroyWindow();

@@ -249,4 +249,26 @@ TEST_F(TreeTest, ACycleInTheModelIsNotFollowedRound)
         mains += data->secondary ? 0 : 1;
     EXPECT_EQ(mains, 5u);
 }
+
+TEST_F(TreeTest, ALongTrunkDrawnInPartKeepsItsDots)
+{
+    for (int i = 0; i < 40; ++i)
+        w.Add(b, u"leaf", false);
+    w.expandedItems.insert(b);
+    Layout();
+    const COLORREF grey = RGB(0x80, 0x80, 0x80);
+    const int height = 1300;
+    auto column = [&](const RECT& update, int x)
+    {
+        QoMemorySurface surface(120, height);
+        ResetDrawCache();
+        w.tree.DrawItems(&surface.dc, update);
+        return QoImageColumn(surface.Image(), x, 600, 700, grey);
+    };
+    // B's trunk runs at x 15 from its box down to its last leaf.
+    const std::string whole = column(RECT{0, 0, 120, height}, 15);
+    EXPECT_NE(whole.find("#.#.#"), std::string::npos) << whole;
+    EXPECT_EQ(column(RECT{0, 610, 120, 690}, 15).substr(10, 80), whole.substr(10, 80));
+    EXPECT_EQ(column(RECT{0, 611, 120, 690}, 15).substr(11, 79), whole.substr(11, 79));
+}
 } // namespace
