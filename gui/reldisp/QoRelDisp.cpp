@@ -3,6 +3,7 @@
 #include "gui/reldisp/QoRelDispItemView.h"
 #include "gui/reldisp/QoRelDispLayer.h"
 #include "gui/reldisp/QoRelDispRenderingBase.h"
+#include "gui/reldisp/QoRelDispScrollBar.h"
 #include "platform/mfc/Dc.h"
 
 #include <algorithm>
@@ -19,6 +20,7 @@ IMPLEMENT_DYNAMIC(QoRelDisp, CWnd)
 
 BEGIN_MESSAGE_MAP(QoRelDisp, CWnd)
 QO_MSG_ENTRY(WM_PAINT, self->OnPaint(); return 0;)
+QO_MSG_ENTRY(WM_PRINTCLIENT, return self->OnPrintClient(reinterpret_cast<HDC>(wParam));)
 QO_MSG_ENTRY(WM_ERASEBKGND, return 1;)
 QO_MSG_ENTRY(WM_SIZE, self->OnSize(UINT(wParam), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;)
 QO_MSG_ENTRY(WM_HSCROLL, self->Scroll(SB_HORZ, LOWORD(wParam), 1); return 0;)
@@ -82,9 +84,7 @@ void QoRelDispItemDataSource::RedrawWindow(UINT flags)
 
 QoRelDisp::QoRelDisp(QoRelDispRenderingBase* base) : renderingBase(base)
 {
-    scrollBarSize = GetSystemMetrics(SM_CXVSCROLL);
-    if (scrollBarSize <= 0)
-        scrollBarSize = 16;
+    scrollBarSize = QoRelDispScrollBar::kThickness;
     if (renderingBase != nullptr)
         renderingBase->SetWindow(this);
 }
@@ -111,8 +111,8 @@ bool QoRelDisp::Create(CWnd* parent, int x, int y, int cx, int cy, bool hScroll,
     const RECT rect{x, y, x + cx, y + cy};
     if (!CreateEx(exStyle, className, nullptr, style, rect, parent, id))
         return false;
-    hScrollBar = std::make_unique<CScrollBar>();
-    vScrollBar = std::make_unique<CScrollBar>();
+    hScrollBar = std::make_unique<QoRelDispScrollBar>(this);
+    vScrollBar = std::make_unique<QoRelDispScrollBar>(this);
     const RECT barRect{0, 0, cx, cy};
     hScrollBar->Create(WS_CHILD | WS_VISIBLE | SBS_HORZ, barRect, this, 0);
     vScrollBar->Create(WS_CHILD | WS_VISIBLE | SBS_VERT, barRect, this, 0);
