@@ -77,10 +77,14 @@ public:
     void GetPrintRect(RECT& out) override { out = printRect; }
     bool IsPaintingOverview() const override { return paintWholeExtent; }
     float GetOverviewScale() const override { return overviewScale; }
+    void RegisterAnimatedItem(QoRelDispItem item, QoRelDispItemViewBase_NoCellId* view) override;
 
     // --- the window's own operations ---
     virtual bool IsActive();
+    virtual void OnHover(POINT) {}
     virtual void OnMouseLeft();
+    virtual void OnFocusGained();
+    virtual void OnFocusLost();
     virtual bool PreKeyDown(UINT, UINT, UINT) { return false; }
     virtual bool PreKeyUp(UINT, UINT, UINT) { return false; }
     virtual bool PreChar(UINT, UINT, UINT) { return false; }
@@ -226,6 +230,26 @@ public:
     bool printSelectionOnly = false;
     bool hotTrackingLeave = false;
 
+    // Pointer tracking: WM_MOUSEHOVER after the hover time, WM_MOUSELEAVE when the pointer leaves.
+    void SetHoverTime(UINT ms)
+    {
+        hoverTracking = true;
+        hoverTime = ms;
+    }
+    void EnableLeaveTracking() { leaveTracking = true; }
+    bool IsHoverTracking() const { return hoverTracking; }
+    bool IsLeaveTracking() const { return leaveTracking; }
+
+    // The animation timer: each registered item's view moves its frames on; the timer waits for
+    // the nearest frame (40 ms at most) and stops when no animation runs. Answers the interval, 0
+    // when the timer stopped.
+    static constexpr UINT_PTR kAnimationTimer = 669;
+    unsigned RescheduleAnimation();
+    const std::map<QoRelDispItem, QoRelDispItemViewBase_NoCellId*>& GetAnimatedItems() const
+    {
+        return animatedItems;
+    }
+
 protected:
     // Message handlers.
     void OnSize(UINT type, int cx, int cy);
@@ -241,6 +265,10 @@ protected:
     void OnLButtonDblClkMessage(UINT flags, POINT point);
     void OnRButtonDownMessage(UINT flags, POINT point);
     void OnMouseMoveMessage(UINT flags, POINT point);
+    void OnMouseLeaveMessage();
+    void OnSetFocusMessage();
+    void OnKillFocusMessage(HWND newWindow);
+    void OnTimerMessage(UINT_PTR id);
     bool OnMouseWheelMessage(UINT flags, short delta, POINT screenPoint);
     void OnMouseHWheelMessage(short delta);
     POINT ToContent(POINT clientPoint) const;
@@ -285,6 +313,11 @@ protected:
     bool hasFocus = false;
     bool forwarded = false;
     int lastButton = 3;
+    bool hoverTracking = false;
+    bool leaveTracking = false;
+    UINT hoverTime = 0;
+    bool tipsEnabled = false;
+    std::map<QoRelDispItem, QoRelDispItemViewBase_NoCellId*> animatedItems;
 
     std::vector<QoRelDispItem> selection;
     QoRelDispItem focusItem = 0;

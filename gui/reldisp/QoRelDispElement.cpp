@@ -4,6 +4,7 @@
 #include "gui/reldisp/QoRelDispGdiObjects.h"
 #include "gui/reldisp/QoRelDispItemDataSource.h"
 #include "gui/reldisp/QoRelDispItemView.h"
+#include "platform/mfc/ImageList.h"
 #include "platform/mfc/Wnd.h"
 
 #include <algorithm>
@@ -615,4 +616,42 @@ bool QoRelDispBasisGuiElement_BitmapButton::OnLButtonDblClk(UINT, POINT point)
         return false;
     view->OnCellClicked(item, cell);
     return true;
+}
+
+// --- animation ---
+
+SIZE QoRelDispBasisGuiElement_Animate::Measure(CDC*)
+{
+    if (view == nullptr)
+        return SIZE{};
+    const SIZE size = view->GetImageSize(item, cell);
+    const float zoom = Zoom();
+    return SIZE{LONG(zoom * float(size.cx)), LONG(zoom * float(size.cy))};
+}
+
+void QoRelDispBasisGuiElement_Animate::Draw(RECT& rect, CDC* dc, bool paint)
+{
+    if (!paint || view == nullptr || dc == nullptr)
+        return;
+    QoRelDispItemDataSource* source = view->GetDataSource();
+    if (source != nullptr && source->IsPaintingOverview())
+        return;
+    RECT r = QoRelDispNormalized(rect);
+    const RECT margins = view->GetCellMargins(item, cell);
+    r.left += margins.left;
+    r.top += margins.top;
+    r.right -= margins.right;
+    r.bottom -= margins.bottom;
+    auto* list =
+        reinterpret_cast<CImageList*>(hasValueOverride ? valueOverride : view->GetCellValue(item, cell));
+    if (list == nullptr)
+        return;
+    view->StartAnimation(item, cell, list);
+    const SIZE size = Measure(dc);
+    const POINT centre = view->GetImageCenter(item, cell, r, size);
+    const uint64_t frame = view->GetAnimationFrame(item, cell);
+    if (list->GetSafeHandle() == nullptr || frame >= uint64_t(std::max(list->GetImageCount(), 0)))
+        return;
+    list->DrawIndirect(dc, int(frame), POINT{centre.x - size.cx / 2, centre.y - size.cy / 2}, size,
+                       POINT{0, 0}, ILD_NORMAL, SRCCOPY, CLR_DEFAULT, CLR_DEFAULT, ILS_NORMAL, 0);
 }

@@ -151,3 +151,11 @@ private:
     // The measured size centred in the rectangle.
     RECT CentredRect(const RECT& rect);
 };
+
+// Kind 11: a frame animation whose pictures are the cell's image list (a CImageList).
+class QoRelDispBasisGuiElement_Animate : public QoRelDispBasisGuiElement
+{
+public:
+    SIZE Measure(CDC* dc) override;
+    void Draw(RECT& rect, CDC* dc, bool paint) override;
+};

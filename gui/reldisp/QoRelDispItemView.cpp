@@ -3,7 +3,11 @@
 #include "gui/controls/QoGuiDrawing.h"
 #include "gui/reldisp/QoRelDispGdiObjects.h"
 #include "gui/reldisp/QoRelDispItemDataSource.h"
+#include "platform/mfc/ImageList.h"
+#include "platform/mfc/WindowFunctions.h"
 #include "platform/mfc/Wnd.h"
+
+#include <algorithm>
 
 void QoRelDispItemViewBase_NoCellId::ResetDrawCache()
 {
@@ -115,6 +119,94 @@ QoRelDispBasisGuiElement* QoRelDispItemViewBase::CreateBitmapButton()
 QoRelDispBasisGuiElement* QoRelDispItemViewBase::CreateCheckBox()
 {
     return new QoRelDispBasisGuiElement_CheckBox;
+}
+
+QoRelDispBasisGuiElement* QoRelDispItemViewBase::CreateAnimate()
+{
+    return new QoRelDispBasisGuiElement_Animate;
+}
+
+// --- frame animations ---
+
+void QoRelDispItemViewBase::StartAnimation(QoRelDispItem item, const QoRelDispCell& cell, CImageList* list)
+{
+    std::vector<AnimationEntry>& entries = animations[item];
+    if (std::any_of(entries.begin(), entries.end(), [&](const AnimationEntry& e) { return e.cell == cell; }))
+        return;
+    AnimationEntry entry;
+    entry.cell = cell;
+    entry.lastTick = GetTickCount();
+    const int count = list != nullptr && list->GetSafeHandle() != nullptr ? list->GetImageCount() : 0;
+    entry.frameCount = uint64_t(std::max(count, 0));
+    entry.period = GetAnimationPeriod(item, cell);
+    entries.push_back(entry);
+    if (dataSource != nullptr)
+        dataSource->RegisterAnimatedItem(item, this);
+}
+
+uint64_t QoRelDispItemViewBase::GetAnimationFrame(QoRelDispItem item, const QoRelDispCell& cell) const
+{
+    const auto it = animations.find(item);
+    if (it == animations.end())
+        return 0;
+    for (const AnimationEntry& entry : it->second)
+        if (entry.cell == cell)
+            return entry.frame;
+    return 0;
+}
+
+unsigned QoRelDispItemViewBase::AdvanceAnimations(QoRelDispItem item)
+{
+    const auto it = animations.find(item);
+    if (it == animations.end())
+        return 0;
+    const DWORD now = GetTickCount();
+    std::vector<AnimationEntry> kept;
+    uint64_t next = 0;
+    for (AnimationEntry entry : it->second)
+    {
+        RECT r{};
+        if (GetCellKind(item, entry.cell) == 11)
+            r = GetCellRect(item, entry.cell);
+        if (r.right - r.left <= 0 || r.bottom - r.top <= 0)
+            continue;
+        // Elapsed time as a difference, so that the tick count wrapping round does not stall the frames.
+        if (DWORD(now - entry.lastTick) > entry.period)
+        {
+            entry.lastTick = now;
+            ++entry.frame;
+            bool changed = true;
+            if (entry.frame >= entry.frameCount)
+            {
+                OnAnimationCycleEnd(item, entry.cell);
+                if (RepeatsAnimation(item, entry.cell))
+                    entry.frame = 0;
+                else
+                {
+                    // An empty list stays on frame 0 rather than on an index before it.
+                    entry.frame = entry.frameCount == 0 ? 0 : entry.frameCount - 1;
+                    changed = false;
+                }
+            }
+            if (changed)
+            {
+                if (dataSource != nullptr)
+                    dataSource->InvalidateContentRect(r);
+                if (entry.period != 0)
+                    next = next == 0 ? entry.period : std::min(next, entry.period);
+            }
+        }
+        else
+            next = next == 0 ? entry.period : std::min(next, entry.period);
+        kept.push_back(entry);
+    }
+    if (kept.empty())
+    {
+        animations.erase(it);
+        return 0;
+    }
+    it->second = std::move(kept);
+    return unsigned(std::min<uint64_t>(next, 0xFFFFFFFFu));
 }
 
 void QoRelDispItemViewBase::ResetElements()

@@ -58,6 +58,9 @@ public:
     // The text of a cell (-1 in a component: every column or row), rows separated by CR LF.
     virtual void AppendCellText(QoRelDispItem, QoString& text, QoRelDispCell) { text.Clear(); }
     virtual bool IsGridItemActive(QoRelDispItem) { return true; }
+    // Moves the item's due animations on; milliseconds to the next frame, 0 when none runs.
+    virtual unsigned AdvanceAnimations(QoRelDispItem) { return 0; }
+    virtual void StopAnimations(QoRelDispItem) {}
 
     QoRelDispItemDataSource* GetDataSource() const { return dataSource; }
     void SetEditing(bool on, QoRelDispItem item);
@@ -74,9 +77,12 @@ protected:
 #include "gui/reldisp/QoRelDispElement.h"
 #include "platform/mfc/GdiObjects.h"
 
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
+
+class CImageList;
 
 // An item view with cells: each cell has a kind whose element measures, draws and takes its input.
 // Subclasses describe their data through the per-cell queries.
@@ -132,6 +138,17 @@ public:
     virtual UINT GetCellTextFormat(QoRelDispItem, const QoRelDispCell&) { return 0x800; }
     virtual UINT GetCellMeasureFormat(QoRelDispItem, const QoRelDispCell&) { return 0x800; }
     virtual int GetImageExtent(QoRelDispItem, const QoRelDispCell&) { return 16; }
+    virtual SIZE GetImageSize(QoRelDispItem item, const QoRelDispCell& cell)
+    {
+        return SIZE{GetImageExtent(item, cell), GetImageExtent(item, cell)};
+    }
+    virtual POINT GetImageCenter(QoRelDispItem, const QoRelDispCell&, const RECT& rect, SIZE)
+    {
+        return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    }
+    virtual unsigned GetAnimationPeriod(QoRelDispItem, const QoRelDispCell&) { return 200; }
+    virtual bool RepeatsAnimation(QoRelDispItem, const QoRelDispCell&) { return true; }
+    virtual void OnAnimationCycleEnd(QoRelDispItem, const QoRelDispCell&) {}
     // The pen of a cell's right line (vertical) or bottom line; none draws no line and takes no pixel.
     virtual CPen* GetCellLinePen(QoRelDispItem item, const QoRelDispCell& cell, bool vertical);
     virtual void PrepareCellElement(QoRelDispItem, const QoRelDispCell&, QoRelDispBasisGuiElement*) {}
@@ -214,7 +231,14 @@ public:
     virtual QoRelDispBasisGuiElement* CreateRelDisp() { return nullptr; }
     virtual QoRelDispBasisGuiElement* CreateBitmapButton();
     virtual QoRelDispBasisGuiElement* CreateCheckBox();
-    virtual QoRelDispBasisGuiElement* CreateAnimate() { return nullptr; }
+    virtual QoRelDispBasisGuiElement* CreateAnimate();
+
+    // Frame animations of kind-11 cells.
+    unsigned AdvanceAnimations(QoRelDispItem item) override;
+    void StopAnimations(QoRelDispItem item) override { animations.erase(item); }
+    virtual void StartAnimation(QoRelDispItem item, const QoRelDispCell& cell, CImageList* list);
+    uint64_t GetAnimationFrame(QoRelDispItem item, const QoRelDispCell& cell) const;
+    bool IsAnimating(QoRelDispItem item) const { return animations.count(item) != 0; }
 
     // The element of one cache slot (kinds 1 to 8, 10 and 11), made through its factory at first use.
     QoRelDispBasisGuiElement* GetCachedElement(int kind);
@@ -239,4 +263,14 @@ protected:
     CFont font;
     int margin = 5;
     QoRelDispCell focusCell = kQoRelDispNoCell;
+
+    struct AnimationEntry
+    {
+        QoRelDispCell cell;
+        DWORD lastTick = 0;
+        uint64_t frame = 0;
+        uint64_t frameCount = 0;
+        uint64_t period = 0;
+    };
+    std::map<QoRelDispItem, std::vector<AnimationEntry>> animations;
 };

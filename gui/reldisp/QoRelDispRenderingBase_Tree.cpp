@@ -3,9 +3,8 @@
 #include "gui/reldisp/QoRelDisp.h"
 #include "gui/reldisp/QoRelDispGdiObjects.h"
 #include "gui/reldisp/QoRelDispGridItemView.h"
+#include "platform/mfc/WindowFunctions.h"
 #include "platform/mfc/Wnd.h"
-
-#include <wx/timer.h>
 
 #include <algorithm>
 
@@ -63,21 +62,24 @@ QoString& TypeAheadBuffer()
     return buffer;
 }
 
-// Stands in for the thread timer (id 1638) that forgets the typed characters after a second.
-class QoRelDispTypeAheadTimer : public wxTimer
+// The pending reset of the typed characters: a thread timer of the GUI thread, shared by every tree.
+UINT_PTR& TypeAheadTimerId()
 {
-public:
-    void Notify() override
-    {
-        Stop();
-        TypeAheadBuffer().Clear();
-    }
-};
+    static UINT_PTR id = 0;
+    return id;
+}
 
-QoRelDispTypeAheadTimer& TypeAheadTimer()
+void KillTypeAheadTimer()
 {
-    static QoRelDispTypeAheadTimer timer;
-    return timer;
+    if (TypeAheadTimerId() != 0)
+        KillTimer(nullptr, TypeAheadTimerId());
+    TypeAheadTimerId() = 0;
+}
+
+void OnTypeAheadTimer(HWND, UINT, UINT_PTR, DWORD)
+{
+    KillTypeAheadTimer();
+    TypeAheadBuffer().Clear();
 }
 
 // A rectangle touches the update rectangle when each axis overlaps; a box of zero width or height
@@ -109,7 +111,7 @@ QoRelDispRenderingBase_Tree::~QoRelDispRenderingBase_Tree()
 
 void QoRelDispRenderingBase_Tree::ResetTypeAhead()
 {
-    TypeAheadTimer().Stop();
+    KillTypeAheadTimer();
     TypeAheadBuffer().Clear();
 }
 
@@ -128,6 +130,8 @@ void QoRelDispRenderingBase_Tree::SetWindow(QoRelDisp* newWindow)
     }
     renderData.Clear();
     expanderView.reset(CreateDefaultItemView(newWindow));
+    if (newWindow != nullptr)
+        newWindow->EnableLeaveTracking();
 }
 
 QoRelDispItemViewBase_ExpandButtonGrid*
@@ -142,6 +146,9 @@ void QoRelDispRenderingBase_Tree::SetHotTracking(bool on, COLORREF color)
     hotColor = color;
     if (!on)
         hotItem = 0;
+    // The hot row goes when the pointer leaves the window.
+    if (window != nullptr)
+        window->EnableLeaveTracking();
 }
 
 void QoRelDispRenderingBase_Tree::SetColumnWidth(int width)
@@ -691,14 +698,16 @@ bool QoRelDispRenderingBase_Tree::OnChar(UINT ch, UINT repeat, UINT flags)
         return true;
     if (!typeAhead)
         return false;
-    TypeAheadTimer().Stop();
-    if (renderData.size() < 2)
-        return false;
+    // The pending reset is killed here, or restarted below under the same id (which frees no timer
+    // while it may still be running).
     QoRelDispItem start = window->GetFocusItem();
-    if (start == 0)
+    if (start == 0 && renderData.size() >= 2)
         start = GetVisibleItem(true);
-    if (start == 0)
+    if (renderData.size() < 2 || start == 0)
+    {
+        KillTypeAheadTimer();
         return false;
+    }
     // Upper case through the core library's UTF-16 mapping, whatever the process locale is.
     QoString typed;
     const char16_t unit[2] = {char16_t(ch), 0};
@@ -750,7 +759,8 @@ bool QoRelDispRenderingBase_Tree::OnChar(UINT ch, UINT repeat, UINT flags)
             break;
         candidate = next;
     }
-    TypeAheadTimer().StartOnce(1000);
+    TypeAheadTimerId() =
+        SetTimer(nullptr, TypeAheadTimerId() != 0 ? TypeAheadTimerId() : 1638, 1000, OnTypeAheadTimer);
     return true;
 }
 

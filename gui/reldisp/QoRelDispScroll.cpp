@@ -1,9 +1,11 @@
 // Scrolling, zoom and input dispatch of the item window.
 #include "gui/reldisp/QoRelDisp.h"
+
 #include "gui/reldisp/QoRelDispItemView.h"
 #include "gui/reldisp/QoRelDispRenderingBase.h"
 #include "gui/reldisp/QoRelDispScrollBar.h"
 #include "platform/mfc/Dc.h"
+#include "platform/mfc/WindowFunctions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -496,5 +498,50 @@ void QoRelDisp::OnRButtonDownMessage(UINT flags, POINT point)
 
 void QoRelDisp::OnMouseMoveMessage(UINT, POINT point)
 {
+    DWORD wanted = 0;
+    if (hoverTracking)
+        wanted |= TME_HOVER;
+    if (leaveTracking || tipsEnabled)
+        wanted |= TME_LEAVE;
+    if (wanted != 0)
+    {
+        TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), wanted, m_hWnd, hoverTime};
+        TrackMouseEvent(&track);
+    }
     OnContentMouseMove(ToContent(point));
+}
+
+void QoRelDisp::OnMouseLeaveMessage()
+{
+    OnMouseLeft();
+    if (!leaveTracking && tipsEnabled)
+    {
+        TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT),
+                              TME_CANCEL | TME_LEAVE | (hoverTracking ? TME_HOVER : 0), m_hWnd, hoverTime};
+        TrackMouseEvent(&track);
+    }
+}
+
+void QoRelDisp::OnSetFocusMessage()
+{
+    hasFocus = true;
+    OnFocusGained();
+    Invalidate(true);
+}
+
+void QoRelDisp::OnKillFocusMessage(HWND newWindow)
+{
+    if (newWindow != m_hWnd)
+    {
+        hasFocus = false;
+        OnFocusLost();
+    }
+    Invalidate(true);
+}
+
+void QoRelDisp::OnTimerMessage(UINT_PTR id)
+{
+    if (id == kAnimationTimer)
+        KillTimer(kAnimationTimer);
+    RescheduleAnimation();
 }

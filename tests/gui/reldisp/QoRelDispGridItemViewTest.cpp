@@ -1,5 +1,6 @@
 #include "gui/reldisp/QoRelDispGdiObjects.h"
 #include "gui/reldisp/QoRelDispGridItemView.h"
+#include "platform/mfc/ImageList.h"
 #include "tests/gui/reldisp/RelDispTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 
@@ -79,6 +80,20 @@ public:
     }
     int GetCellVisibleLength(QoRelDispItem, const QoRelDispCell&) override { return visibleLength; }
     bool IsCellChecked(QoRelDispItem, const QoRelDispCell&) override { return checked; }
+    unsigned GetAnimationPeriod(QoRelDispItem item, const QoRelDispCell&) override
+    {
+        auto it = periods.find(item);
+        return it != periods.end() ? it->second : 200;
+    }
+    bool RepeatsAnimation(QoRelDispItem, const QoRelDispCell&) override { return repeats; }
+    int GetImageExtent(QoRelDispItem, const QoRelDispCell&) override { return imageExtent; }
+    void OnAnimationCycleEnd(QoRelDispItem item, const QoRelDispCell&) override { cycleEnds.push_back(item); }
+    // Makes the item's frames due now, as if their period had passed.
+    void MakeDue(QoRelDispItem item)
+    {
+        for (AnimationEntry& entry : animations[item])
+            entry.lastTick -= DWORD(entry.period + 1);
+    }
 
     SIZE grid{3, 1};
     SIZE cellSize{20, 10};
@@ -102,6 +117,10 @@ public:
     bool checked = false;
     bool indeterminate = false;
     int visibleLength = -1;
+    std::map<QoRelDispItem, unsigned> periods;
+    bool repeats = true;
+    int imageExtent = 16;
+    std::vector<QoRelDispItem> cycleEnds;
 };
 
 // A window whose items are all drawn by one grid view, laid out one under the other.
@@ -119,7 +138,9 @@ public:
         rendering.GetRenderData().Add(data);
         return data;
     }
+    void InvalidateContentRect(const RECT& rect) override { invalidated.push_back(rect); }
     GridView grid;
+    std::vector<RECT> invalidated;
 };
 
 std::vector<LONG> Edges(const RECT& r)
@@ -571,5 +592,204 @@ TEST_F(GridPictureTest, BitmapButtonsCentreTheirPictureInARaisedOrPressedFrame)
     view.values.clear();
     const wxImage empty = Draw(50, 40);
     EXPECT_EQ(QoImageRow(empty, 15, 0, 50, red), std::string(50, '.'));
+}
+} // namespace
+
+namespace
+{
+// --- frame animations ---
+
+// An image list of 4 x 4 pictures in solid colours, one per colour given.
+void FillImageList(CImageList& list, const std::vector<COLORREF>& colours)
+{
+    ASSERT_TRUE(list.Create(4, 4, ILC_COLOR24, 4, 1));
+    if (colours.empty())
+        return;
+    QoMemorySurface strip(int(colours.size()) * 4, 4);
+    for (size_t i = 0; i < colours.size(); ++i)
+        strip.dc.FillSolidRect(int(i) * 4, 0, 4, 4, colours[i]);
+    strip.dc.SelectObject(strip.old);
+    ASSERT_EQ(list.Add(&strip.bitmap, static_cast<CBitmap*>(nullptr)), 0);
+    strip.dc.SelectObject(&strip.bitmap);
+}
+
+class AnimationTest : public GridItemTest
+{
+protected:
+    void SetUp() override
+    {
+        view.grid = SIZE{1, 1};
+        view.cellSize = SIZE{20, 20};
+        view.kinds = {{{0, 0}, 11}};
+        view.periods = {{1, 100000}, {2, 100000}};
+    }
+    // Items 1 and 2, each one animated cell showing the list.
+    void PlaceAnimated(CImageList& list, std::initializer_list<QoRelDispItem> items)
+    {
+        view.values = {{{0, 0}, reinterpret_cast<QoRelDispCellValue>(&list)}};
+        LONG y = 0;
+        for (QoRelDispItem item : items)
+        {
+            w.Place(item, POINT{0, y});
+            y += 30;
+        }
+    }
+    uint64_t Frame(QoRelDispItem item) { return view.GetAnimationFrame(item, QoRelDispCell{0, 0}); }
+    const QoRelDispCell cell{0, 0};
+};
+
+TEST_F(AnimationTest, TheTimerWaitsForTheNearestFrameAndAtMost40Milliseconds)
+{
+    CImageList list;
+    FillImageList(list, {RGB(255, 0, 0), RGB(0, 255, 0)});
+    PlaceAnimated(list, {1, 2});
+    const struct
+    {
+        const char* name;
+        unsigned period1, period2;
+        bool second;
+        unsigned interval;
+    } cases[] = {
+        {"one animation of 100 ms", 100, 0, false, 40},
+        {"100 ms and 30 ms", 100, 30, true, 30},
+        {"30 ms and 100 ms", 30, 100, true, 30},
+        {"one of 10 ms", 10, 0, false, 10},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        view.StopAnimations(1);
+        view.StopAnimations(2);
+        view.periods = {{1, c.period1}, {2, c.period2}};
+        view.StartAnimation(1, cell, &list);
+        if (c.second)
+            view.StartAnimation(2, cell, &list);
+        EXPECT_EQ(w.RescheduleAnimation(), c.interval);
+        EXPECT_EQ(w.GetAnimatedItems().size(), c.second ? 2u : 1u);
+    }
+}
+
+TEST_F(AnimationTest, AFinishedAnimationNeitherStopsNorHastensTheOthers)
+{
+    CImageList list;
+    FillImageList(list, {RGB(255, 0, 0), RGB(0, 255, 0)});
+    PlaceAnimated(list, {1, 2});
+    view.repeats = false;
+    view.periods = {{1, 100}, {2, 100}};
+    view.StartAnimation(1, cell, &list);
+    view.StartAnimation(2, cell, &list);
+    // Item 1 passes its last frame and stops there; item 2 is not due yet.
+    view.MakeDue(1);
+    EXPECT_EQ(w.RescheduleAnimation(), 40u);
+    EXPECT_EQ(Frame(1), 1u);
+    view.MakeDue(1);
+    EXPECT_EQ(w.RescheduleAnimation(), 40u);
+    EXPECT_EQ(Frame(1), 1u);
+    EXPECT_EQ(view.cycleEnds, std::vector<QoRelDispItem>{1});
+    EXPECT_EQ(w.GetAnimatedItems().count(1), 0u);
+    // Its entry stays, so drawing it again does not start it over.
+    EXPECT_TRUE(view.IsAnimating(1));
+    view.StartAnimation(1, cell, &list);
+    EXPECT_EQ(Frame(1), 1u);
+    EXPECT_EQ(w.GetAnimatedItems().count(2), 1u);
+}
+
+TEST_F(AnimationTest, FramesAdvanceOncePerDueTickAndWrapRound)
+{
+    CImageList list;
+    FillImageList(list, {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)});
+    PlaceAnimated(list, {1});
+    view.StartAnimation(1, cell, &list);
+    w.invalidated.clear();
+    // Not due: nothing moves, the period is the wait.
+    EXPECT_EQ(view.AdvanceAnimations(1), 100000u);
+    EXPECT_EQ(Frame(1), 0u);
+    EXPECT_TRUE(w.invalidated.empty());
+    std::vector<uint64_t> frames;
+    for (int i = 0; i < 4; ++i)
+    {
+        view.MakeDue(1);
+        EXPECT_EQ(view.AdvanceAnimations(1), 100000u);
+        frames.push_back(Frame(1));
+    }
+    EXPECT_EQ(frames, (std::vector<uint64_t>{1, 2, 0, 1}));
+    EXPECT_EQ(view.cycleEnds, std::vector<QoRelDispItem>{1});
+    // Each change repaints the cell.
+    ASSERT_EQ(w.invalidated.size(), 4u);
+    EXPECT_EQ(Edges(w.invalidated[0]), Edges(CellRect(0, 0)));
+}
+
+TEST_F(AnimationTest, EmptyImageListsStayOnTheFirstFrame)
+{
+    CImageList list;
+    FillImageList(list, {});
+    PlaceAnimated(list, {1});
+    for (const bool repeats : {true, false})
+    {
+        SCOPED_TRACE(repeats ? "repeating" : "once");
+        view.StopAnimations(1);
+        view.repeats = repeats;
+        view.StartAnimation(1, cell, &list);
+        view.MakeDue(1);
+        view.AdvanceAnimations(1);
+        EXPECT_EQ(Frame(1), 0u);
+        view.MakeDue(1);
+        view.AdvanceAnimations(1);
+        EXPECT_EQ(Frame(1), 0u);
+    }
+}
+
+TEST_F(AnimationTest, AnimationsEndWhenTheirCellOrItemIsGone)
+{
+    CImageList list;
+    FillImageList(list, {RGB(255, 0, 0), RGB(0, 255, 0)});
+    PlaceAnimated(list, {1, 2});
+    view.StartAnimation(1, cell, &list);
+    view.StartAnimation(2, cell, &list);
+    ASSERT_EQ(w.GetAnimatedItems().size(), 2u);
+    // Item 1's cell is no longer an animation; item 2 loses its render data (collapsed away).
+    view.kinds = {{{0, 0}, 1}};
+    EXPECT_EQ(view.AdvanceAnimations(1), 0u);
+    EXPECT_FALSE(view.IsAnimating(1));
+    view.kinds = {{{0, 0}, 11}};
+    w.rendering.GetRenderData().Clear();
+    EXPECT_EQ(w.RescheduleAnimation(), 0u);
+    EXPECT_TRUE(w.GetAnimatedItems().empty());
+    EXPECT_FALSE(view.IsAnimating(2));
+}
+
+TEST_F(AnimationTest, TheElementDrawsTheCurrentFrameCentred)
+{
+    CImageList list;
+    FillImageList(list, {RGB(255, 0, 0), RGB(0, 255, 0)});
+    view.imageExtent = 4;
+    PlaceAnimated(list, {1});
+    QoRelDispBasisGuiElement* element = view.GetElement(1, cell, 11);
+    ASSERT_NE(element, nullptr);
+    element->Attach(1, cell);
+    EXPECT_EQ(element->Measure(nullptr).cx, 4);
+    auto draw = [&]
+    {
+        QoMemorySurface surface(30, 30);
+        RECT r = CellRect(0, 0);
+        element->Attach(1, cell);
+        element->Draw(r, &surface.dc, true);
+        return surface.Image();
+    };
+    // The cell (1, 1, 21, 21) centres the picture at (11, 11): pixels 9..12.
+    wxImage image = draw();
+    EXPECT_TRUE(view.IsAnimating(1));
+    EXPECT_EQ(QoImageRow(image, 10, 7, 15, RGB(255, 0, 0)), "..####..");
+    view.MakeDue(1);
+    view.AdvanceAnimations(1);
+    image = draw();
+    EXPECT_EQ(QoImageRow(image, 10, 7, 15, RGB(0, 255, 0)), "..####..");
+    // With zoom 2 the measured box doubles; an image list draws its pictures unscaled, from the
+    // box's top left corner.
+    w.zoom = 2.0f;
+    element->Attach(1, cell);
+    EXPECT_EQ(element->Measure(nullptr).cx, 8);
+    image = draw();
+    EXPECT_EQ(QoImageRow(image, 10, 5, 17, RGB(0, 255, 0)), "..####......");
 }
 } // namespace

@@ -1,5 +1,7 @@
 // The item window on the screen: real paints and real input from the X server.
 #include "gui/reldisp/QoRelDispScrollBar.h"
+#include "platform/mfc/WindowFunctions.h"
+#include "tests/gui/reldisp/RelDispTestSupport.h"
 #include "tests/gui/reldisp/TreeTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
@@ -190,5 +192,106 @@ TEST_F(ScreenTest, WheelAndThumbScroll)
     const int released = w.GetScrollPos(SB_VERT);
     QoPumpFor(400);
     EXPECT_EQ(w.GetScrollPos(SB_VERT), released);
+}
+
+TEST_F(ScreenTest, ClicksAndArrowsCallTheSelectionHooksInOrder)
+{
+    w.SelectItem(root, true, false);
+    w.TakeHooks();
+    // A click on another item: the old one leaves the selection (and with it the focus), the new
+    // one joins and takes the focus.
+    MoveTo(ClientOf(root + 1));
+    input.MouseClick();
+    ASSERT_TRUE(QoPumpUntil([&] { return w.GetFocusItem() == root + 1; }));
+    EXPECT_EQ(w.TakeHooks(), "-1 +2 f2");
+    // A click on the selected focus item calls nothing.
+    input.MouseClick();
+    QoPumpFor(50);
+    EXPECT_EQ(w.TakeHooks(), "");
+    input.Char(WXK_DOWN);
+    ASSERT_TRUE(QoPumpUntil([&] { return w.GetFocusItem() == root + 2; }));
+    EXPECT_EQ(w.TakeHooks(), "-2 +3 f3");
+}
+
+TEST_F(ScreenTest, TypeAheadStartsAfreshASecondAfterTheLastCharacter)
+{
+    w.SelectItem(root, true, false);
+    w.tree.typeAhead = true;
+    input.Char('c');
+    input.Char('h');
+    ASSERT_TRUE(QoPumpUntil([&] { return w.GetFocusItem() == root + 1; }));
+    // At once "g" would make "CHG", which nothing starts with.
+    ASSERT_TRUE(
+        QoPumpUntil([] { return QoRelDispRenderingBase_Tree::GetTypeAheadBuffer().IsEmpty(); }, 3000));
+    input.Char('g');
+    ASSERT_TRUE(QoPumpUntil([&] { return w.GetFocusItem() == parent + 1; }));
+    EXPECT_EQ(w.texts[w.GetFocusItem()], u"grandchild");
+}
+
+TEST_F(ScreenTest, TheHotRowFollowsThePointerAndGoesWhenItLeaves)
+{
+    w.tree.SetHotTracking(true, RGB(1, 2, 3));
+    MoveTo(ClientOf(root + 1));
+    MoveTo(POINT{ClientOf(root + 2).x + 1, ClientOf(root + 2).y});
+    ASSERT_TRUE(QoPumpUntil([&] { return w.tree.GetHotItem() == root + 2; })) << w.tree.GetHotItem();
+    // Out of the window (onto its parent): the window hears WM_MOUSELEAVE and the row goes.
+    MoveTo(POINT{-5, -5});
+    ASSERT_TRUE(QoPumpUntil([&] { return w.tree.GetHotItem() == 0; }));
+}
+
+TEST_F(ScreenTest, APointerAtRestIsReportedInContentCoordinates)
+{
+    w.Scroll(SB_VERT, SB_LINEDOWN, 2);
+    ASSERT_EQ(w.GetScrollPos(SB_VERT), 34);
+    w.SetHoverTime(100);
+    MoveTo(POINT{61, 50});
+    ASSERT_TRUE(QoPumpUntil([&] { return !w.hovers.empty(); }));
+    // Content coordinates start where the scroll positions are (the tree's extent begins left of 0).
+    EXPECT_EQ(w.hovers[0].x, 61 + w.GetScrollPos(SB_HORZ));
+    EXPECT_EQ(w.hovers[0].y, 50 + 34);
+}
+
+TEST_F(ScreenTest, CtrlWheelZoomsAboutThePointUnderTheCursor)
+{
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        QO_SKIP_OR_FAIL_UNDER_CI() << "xdotool is not installed";
+    w.maxZoom = 2.0f;
+    w.Scroll(SB_VERT, SB_LINEDOWN, 3);
+    ASSERT_EQ(w.GetScrollPos(SB_VERT), 51);
+    const POINT cursor{100, 100};
+    MoveTo(cursor);
+    const float before = float(51 + cursor.y) / w.GetZoomFactor();
+    ASSERT_EQ(std::system("xdotool keydown ctrl click 4 keyup ctrl"), 0);
+    ASSERT_TRUE(QoPumpUntil([&] { return w.GetZoomFactor() > 1.0f; }));
+    EXPECT_FLOAT_EQ(w.GetZoomFactor(), 1.1f);
+    const float after = float(w.GetScrollPos(SB_VERT) + cursor.y) / w.GetZoomFactor();
+    EXPECT_NEAR(after, before, 1.0f);
+}
+
+TEST(TrackingTest, MovesTrackThePointerOnlyWhenAsked)
+{
+    CWnd frame;
+    ASSERT_TRUE(
+        frame.CreateEx(0, nullptr, u"tracking", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 200), nullptr, 0));
+    TableWindow w;
+    w.items = {{1, 0, Row(0)}};
+    w.root = 1;
+    ASSERT_TRUE(w.Create(&frame, 0, 0, 100, 100, false, false, 1, false));
+    TRACKMOUSEEVENT query{sizeof(TRACKMOUSEEVENT), TME_QUERY, nullptr, 0};
+    w.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+    ASSERT_TRUE(TrackMouseEvent(&query));
+    EXPECT_EQ(query.dwFlags, 0u);
+    w.SetHoverTime(5000);
+    w.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+    query = TRACKMOUSEEVENT{sizeof(TRACKMOUSEEVENT), TME_QUERY, nullptr, 0};
+    ASSERT_TRUE(TrackMouseEvent(&query));
+    EXPECT_EQ(query.hwndTrack, w.GetSafeHwnd());
+    EXPECT_EQ(query.dwFlags & TME_HOVER, TME_HOVER);
+    EXPECT_EQ(query.dwHoverTime, 5000u);
+    // A tree asks for WM_MOUSELEAVE for its hot row.
+    TreeWindow tree;
+    EXPECT_TRUE(tree.IsLeaveTracking());
+    w.DestroyWindow();
+    frame.DestroyWindow();
 }
 } // namespace

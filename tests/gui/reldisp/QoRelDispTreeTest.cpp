@@ -41,6 +41,8 @@ protected:
         QoOverrideKeyState(VK_CONTROL, -1);
         QoOverrideKeyState(VK_SHIFT, -1);
         QoRelDispRenderingBase_Tree::ResetTypeAhead();
+        // A killed timer is freed by the next turn of the event loop.
+        QoPumpFor(1);
     }
     // A full layout; the window's "full" relayout only moves the render data it has.
     void Layout() { w.RelayoutAll(nullptr); }

@@ -94,7 +94,33 @@ public:
         return it != children.end() && !it->second.empty();
     }
 
+    // The hooks called, in order: "+item" selected, "-item" deselected, "f item" focus changed,
+    // "l item" focus left, "h" hover (content point in hovers).
+    void OnItemSelected(QoRelDispItem item) override { hooks.push_back("+" + std::to_string(item)); }
+    void OnItemDeselected(QoRelDispItem item) override
+    {
+        QoRelDisp::OnItemDeselected(item);
+        hooks.push_back("-" + std::to_string(item));
+    }
+    void OnFocusItemChanged(QoRelDispItem item) override { hooks.push_back("f" + std::to_string(item)); }
+    void OnFocusItemLeft(QoRelDispItem item) override { hooks.push_back("l" + std::to_string(item)); }
+    void OnHover(POINT contentPoint) override
+    {
+        hooks.push_back("h");
+        hovers.push_back(contentPoint);
+    }
+    std::string TakeHooks()
+    {
+        std::string s;
+        for (const std::string& e : hooks)
+            s += (s.empty() ? "" : " ") + e;
+        hooks.clear();
+        return s;
+    }
+
     TreeItemView view;
+    std::vector<std::string> hooks;
+    std::vector<POINT> hovers;
     QoRelDispItem root = 0;
     std::map<QoRelDispItem, std::u16string> texts;
     std::map<QoRelDispItem, std::vector<QoRelDispItem>> children;
