@@ -445,6 +445,13 @@ TEST_F(GrammarTest, InstanceQNamesResolveThroughTheGrammarsOfTheRootSpace)
     {
         EXPECT_EQ(e.kind, k_Schema_cvc_resolve_instance);
     }
+    // The information-set callbacks find the grammar in the same space.
+    QoXMLValInfoset_validator callbacks;
+    callbacks.SetTarget(validator);
+    QoSymbol grammar(u"stale");
+    EXPECT_TRUE(Impl(callbacks.FindSchemaForNamespace(grammar, QoSymbol(u"urn:i")))->GetDocuments().size() ==
+                1);
+    EXPECT_TRUE(callbacks.FindSchemaForNamespace(grammar, QoSymbol(u"urn:none")).IsNull());
     QoXMLVal_SchemaValidator::ForgetDocuments(root, QoSymbol());
 }
 
