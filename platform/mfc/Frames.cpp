@@ -728,6 +728,7 @@ CMDIFrameWndEx::CMDIFrameWndEx() = default;
 
 CMDIFrameWndEx::~CMDIFrameWndEx()
 {
+    DestroyUserToolbars();
     if (m_docking != nullptr)
         m_docking->QoRelease();
 }
@@ -744,6 +745,7 @@ int CMDIFrameWndEx::OnCreate(LPCREATESTRUCT create)
 
 BOOL CMDIFrameWndEx::DestroyWindow()
 {
+    DestroyUserToolbars();
     if (m_docking != nullptr)
         m_docking->QoRelease();
     return CMDIFrameWnd::DestroyWindow();
