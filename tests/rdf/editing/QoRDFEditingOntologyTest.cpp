@@ -17,22 +17,6 @@ class RDFEditingOntologyTest : public RDFEditingTestBase
 {
 };
 
-// rapper leaves the in-scope xml:lang off a literal written as a property attribute (dc:title on the
-// ontology element of rdfs.rdfs), where RDF/XML gives it the language as to any other literal; its
-// reading is mended there, so that every other difference still shows.
-static std::string KnownPeerDifferences(const std::string& path, std::string rapper)
-{
-    if (path.ends_with("/rdfs.rdfs"))
-    {
-        const std::string plain = "\"The RDF Schema vocabulary (RDFS)\" .";
-        const size_t at = rapper.find(plain);
-        EXPECT_NE(at, std::string::npos) << "rapper reads the title with its language now";
-        if (at != std::string::npos)
-            rapper.insert(at + plain.size() - 2, "@en");
-    }
-    return rapper;
-}
-
 TEST_F(RDFEditingOntologyTest, TheModelIsRappersGraphAtEveryLevel)
 {
     if (!RDFPeer::RapperAvailable() || !PythonPeer::Available())
@@ -51,7 +35,7 @@ TEST_F(RDFEditingOntologyTest, TheModelIsRappersGraphAtEveryLevel)
             if (level == 0)
             {
                 first = graph;
-                batch.Add(path, KnownPeerDifferences(path, rapper), RDFPeer::NTriples(graph));
+                batch.Add(path, RDFPeer::KnownPeerDifferences(path, rapper), RDFPeer::NTriples(graph));
             }
             else
                 EXPECT_EQ(RDFPeer::CompareGround(first, graph), "") << "level " << level;

@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "tests/rdf/editing/RDFEditingTestSupport.h"
@@ -77,18 +78,28 @@ struct Triple
 };
 using Graph = std::set<Triple>;
 
-// The statements of the main document that have an object.
+// The statements of the main document that have an object; each distinct term written once.
 inline Graph ModelGraph(QoRDFRepository* repository)
 {
-    Graph graph;
+    std::unordered_map<const void*, std::string> texts;
+    auto term = [&](const QoSymbol& symbol) -> const std::string&
+    {
+        const auto [at, added] = texts.try_emplace(symbol.GetPointer());
+        if (added)
+            at->second = Term(symbol);
+        return at->second;
+    };
+    std::vector<Triple> triples;
     for (const QoRDFStatement& statement : repository->GetPredicateIndex())
     {
         if (statement.IsFromOtherDocument() || statement.GetObjectKind() == QoRDFStatement::OBJECT_NONE)
             continue;
-        graph.insert(
-            {Term(statement.GetSubject()), Term(statement.GetPredicate()), Term(statement.GetObject())});
+        triples.push_back(
+            {term(statement.GetSubject()), term(statement.GetPredicate()), term(statement.GetObject())});
     }
-    return graph;
+    std::sort(triples.begin(), triples.end());
+    // Sorted, the set takes each triple at its end.
+    return Graph(triples.begin(), triples.end());
 }
 
 inline std::string NTriples(const Graph& graph, bool blankOnly = false)
@@ -121,6 +132,22 @@ inline bool RapperGraph(const std::string& path, std::string& text)
     while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
         text.append(chunk, n);
     return pclose(pipe) == 0;
+}
+
+// rapper leaves the in-scope xml:lang off a literal written as a property attribute (dc:title on the
+// ontology element of rdfs.rdfs), where RDF/XML gives it the language as to any other literal; its
+// reading is mended there, so that every other difference still shows.
+inline std::string KnownPeerDifferences(const std::string& path, std::string rapper)
+{
+    if (path.ends_with("/rdfs.rdfs"))
+    {
+        const std::string plain = "\"The RDF Schema vocabulary (RDFS)\" .";
+        const size_t at = rapper.find(plain);
+        EXPECT_NE(at, std::string::npos) << "rapper reads the title with its language now";
+        if (at != std::string::npos)
+            rapper.insert(at + plain.size() - 2, "@en");
+    }
+    return rapper;
 }
 
 // Pairs of N-Triples texts that must be isomorphic graphs, judged by rdflib in one run.
