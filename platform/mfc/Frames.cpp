@@ -740,6 +740,7 @@ CMDIFrameWndEx::CMDIFrameWndEx() = default;
 
 CMDIFrameWndEx::~CMDIFrameWndEx()
 {
+    DestroyUserToolbars();
     if (m_docking != nullptr)
         m_docking->QoRelease();
 }
@@ -756,6 +757,7 @@ int CMDIFrameWndEx::OnCreate(LPCREATESTRUCT create)
 
 BOOL CMDIFrameWndEx::DestroyWindow()
 {
+    DestroyUserToolbars();
     if (m_docking != nullptr)
         m_docking->QoRelease();
     return CMDIFrameWnd::DestroyWindow();

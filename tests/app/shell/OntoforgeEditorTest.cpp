@@ -591,6 +591,7 @@ TEST_F(EditorTest, EachDocumentHasItsViewChooserWhoseModelTabSwitchesNothingYet)
     EXPECT_TRUE(scratch.Messages().empty());
     ExitByKeys(editor);
     EXPECT_EQ(editor.WaitForExit(), 0);
+}
 
 TEST_F(EditorTest, ToolbarStatesAndUserCommandNamesOutliveARun)
 {
