@@ -299,5 +299,7 @@ TEST(TrackingTest, MovesTrackThePointerOnlyWhenAsked)
     EXPECT_TRUE(tree.IsLeaveTracking());
     w.DestroyWindow();
     frame.DestroyWindow();
+    // The hover timer of a destroyed window is freed by the next turn of the event loop.
+    QoPumpFor(5);
 }
 } // namespace
