@@ -758,6 +758,35 @@ TEST_F(AnimationTest, AnimationsEndWhenTheirCellOrItemIsGone)
     EXPECT_FALSE(view.IsAnimating(2));
 }
 
+TEST_F(AnimationTest, TheWindowsTimerMovesTheFramesOnUntilTheCellGoes)
+{
+    CWnd frame;
+    ASSERT_TRUE(
+        frame.CreateEx(0, nullptr, u"animation", WS_POPUP | WS_VISIBLE, CRect(0, 0, 100, 100), nullptr, 0));
+    ASSERT_TRUE(w.Create(&frame, 0, 0, 80, 80, false, false, 1, false));
+    // The window's own first layout comes before the item is placed by hand.
+    w.UpdateWindow();
+    QoPumpFor(20);
+    ASSERT_FALSE(w.IsLayoutPending());
+    CImageList list;
+    FillImageList(list, {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)});
+    PlaceAnimated(list, {1});
+    view.periods = {{1, 20}};
+    view.StartAnimation(1, cell, &list);
+    // The timer runs by itself: the frames go round.
+    EXPECT_TRUE(QoPumpUntil([&] { return Frame(1) == 2; }));
+    EXPECT_TRUE(QoPumpUntil([&] { return Frame(1) == 0; }));
+    EXPECT_FALSE(w.invalidated.empty());
+    // Once the cell stops being an animation, the next tick ends it and the timer stops.
+    view.kinds = {{{0, 0}, 1}};
+    EXPECT_TRUE(QoPumpUntil([&] { return w.GetAnimatedItems().empty(); }));
+    EXPECT_FALSE(view.IsAnimating(1));
+    w.rendering.GetRenderData().Clear();
+    w.DestroyWindow();
+    frame.DestroyWindow();
+    QoPumpFor(5);
+}
+
 TEST_F(AnimationTest, TheElementDrawsTheCurrentFrameCentred)
 {
     CImageList list;

@@ -232,8 +232,14 @@ TEST_F(ScreenTest, TheHotRowFollowsThePointerAndGoesWhenItLeaves)
 {
     w.tree.SetHotTracking(true, RGB(1, 2, 3));
     MoveTo(ClientOf(root + 1));
-    MoveTo(POINT{ClientOf(root + 2).x + 1, ClientOf(root + 2).y});
-    ASSERT_TRUE(QoPumpUntil([&] { return w.tree.GetHotItem() == root + 2; })) << w.tree.GetHotItem();
+    // A loaded X server may drop a motion into a window it has just mapped: the pointer moves on by
+    // a pixel until the window hears of it.
+    for (int dx = 1; dx <= 3 && w.tree.GetHotItem() != root + 2; ++dx)
+    {
+        MoveTo(POINT{ClientOf(root + 2).x + dx, ClientOf(root + 2).y});
+        QoPumpUntil([&] { return w.tree.GetHotItem() == root + 2; });
+    }
+    ASSERT_EQ(w.tree.GetHotItem(), root + 2);
     // Out of the window (onto its parent): the window hears WM_MOUSELEAVE and the row goes.
     MoveTo(POINT{-5, -5});
     ASSERT_TRUE(QoPumpUntil([&] { return w.tree.GetHotItem() == 0; }));
@@ -293,5 +299,7 @@ TEST(TrackingTest, MovesTrackThePointerOnlyWhenAsked)
     EXPECT_TRUE(tree.IsLeaveTracking());
     w.DestroyWindow();
     frame.DestroyWindow();
+    // The hover timer of a destroyed window is freed by the next turn of the event loop.
+    QoPumpFor(5);
 }
 } // namespace
