@@ -108,7 +108,7 @@ TEST(QoRelDispTreeRealData, SchemaOrgClassHierarchyMatchesRapper)
 {
     const fs::path file = fs::path(QO_TESTDATA_DIR) / "ontologies" / "schemaorg-current-https.rdf";
     if (!fs::exists(file))
-        GTEST_SKIP() << "the schema.org vocabulary is not in " << file;
+        QO_SKIP_OR_FAIL_UNDER_CI() << "the schema.org vocabulary is not in " << file;
     if (std::system("command -v rapper >/dev/null 2>&1") != 0)
         QO_SKIP_OR_FAIL_UNDER_CI() << "rapper (raptor2-utils) is not installed";
     const std::set<Pair> expected = RapperPairs(file);
@@ -354,7 +354,7 @@ TEST(QoRelDispTreeRealData, TheTestCatalogueAsAnElementTreeWithWrappedTexts)
     const fs::path root = fs::path(QO_TESTDATA_DIR) / "xmlconf";
     const fs::path file = root / "xmlconf.xml";
     if (!fs::exists(file))
-        GTEST_SKIP() << "the XML test catalogue is not in " << file;
+        QO_SKIP_OR_FAIL_UNDER_CI() << "the XML test catalogue is not in " << file;
     if (std::system("command -v xmllint >/dev/null 2>&1") != 0)
         QO_SKIP_OR_FAIL_UNDER_CI() << "xmllint (libxml2-utils) is not installed";
     const size_t expectedCount =
