@@ -274,7 +274,10 @@ bool QoRDFGUIActionImpl_set_statement_resource::Execute(QoRDFUndoStep* step)
         if (add->Execute(step))
             statement = FindNodeStatement(node, predicate, QoSymbol());
     }
-    if (statement.IsNull())
+    // Only an object-less statement of this predicate is filled in: the statement a row stands for may
+    // be another one, and re-pointing it here would bypass the type-flag bracket its subject needs.
+    if (statement.IsNull() || statement.GetObjectKind() != QoRDFStatement::OBJECT_NONE ||
+        statement.GetPredicate().GetURI() != predicate.GetURI())
         return false;
     QoRDFResource subject = statement.GetSubject();
     QoRDFRepository* repository = subject.GetRepository();
