@@ -56,7 +56,15 @@ void TSemanticAnnotationExecutor::Perform(QoRDFUndoStep* step)
 {
     if (step)
         QoRDFUndoStep::AddAction(new TSemanticAnnotationProxy(resource), step);
-    RecomputeTypeFlags(resource);
+    // The statements are back as they were when the word was taken, so the word is theirs; marks that
+    // the document's checks added to it (a complete class) would not come back from a recomputation.
+    if (flags != 0)
+    {
+        QoRDFResource r = resource;
+        r.SetTypeFlags(flags);
+    }
+    else
+        RecomputeTypeFlags(resource);
 }
 
 void TSemanticAnnotationProxy::Perform(QoRDFUndoStep* step)

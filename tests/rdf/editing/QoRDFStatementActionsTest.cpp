@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "rdf/editing/QoRDFStatementActions.h"
+#include "rdf/model/QoRDFTypeFlags.h"
 #include "resources/resource.h"
 #include "tests/rdf/editing/RDFEditingTestSupport.h"
 
@@ -465,6 +466,31 @@ TEST_F(RDFStatementActionsTest, SetActionsFillInOnlyAnObjectlessStatementOfTheir
         RunAndRefuse(action, 0, QoRDFActionPath::NodeMenu);
     }
     EXPECT_EQ(Snapshot(), RDFFreshFlagsSnapshot(Repository()));
+}
+
+// The document's checks mark a class defined by one intersection as complete; an edit of its
+// statements recomputes its word without the mark, and undo gives the word back with it.
+TEST_F(RDFStatementActionsTest, UndoGivesBackTheMarksOfTheChecks)
+{
+    LoadFile(std::string(QO_TESTDATA_DIR) + "/owl-tests/owl1/miscellaneous/consistent001.rdf", 3);
+    const QoRDFResource redWine =
+        Resource("http://www.w3.org/2002/03owlt/miscellaneous/consistent001#RedWine");
+    ASSERT_NE(redWine.GetTypeFlags() & TF_COMPLETE, 0u);
+    const QoRDFGUINode node = QoRDFGUINode::Create(redWine, 0, 0);
+    for (const QoRDFGUIAction& action :
+         {QoRDFGUIAction(new AddDisjointWith(node)), QoRDFGUIAction(new ToggleDeprecatedClass(node))})
+    {
+        const std::string before = Snapshot();
+        ASSERT_TRUE(Run(action).succeeded);
+        const std::string after = Snapshot();
+        ASSERT_TRUE(undo.Undo());
+        EXPECT_NE(redWine.GetTypeFlags() & TF_COMPLETE, 0u);
+        EXPECT_EQ(Snapshot(), before);
+        ASSERT_TRUE(undo.Redo());
+        EXPECT_EQ(Snapshot(), after);
+        ASSERT_TRUE(undo.Undo());
+        EXPECT_EQ(Snapshot(), before);
+    }
 }
 
 TEST_F(RDFStatementActionsTest, ChangeReference)
