@@ -135,11 +135,28 @@ protected:
     size_t Below(size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<size_t>(0, n - 1)(random); }
     bool Chance(unsigned percent) { return Below(100) < percent; }
 
+    void LoadDocument(const std::string& path, QoRDFLanguageLevel level)
+    {
+        LoadFile(path, level);
+        // The predicate groups stand for resources the views have registered already.
+        for (const char16_t* predicate : groupPredicates)
+            Repository()->RegisterResource(QoRDFResource(predicate));
+    }
+
+    // A failure, reported with the steps of its sequence that led to it (once a sequence).
     void Fail(const std::string& what)
     {
         ++failures;
+        std::string steps;
+        if (!logged)
+        {
+            for (const std::string& step : log)
+                steps += "  " + step + "\n";
+            logged = true;
+        }
         if (failures <= 20)
-            ADD_FAILURE() << where << ": " << what;
+            ADD_FAILURE() << where << ": " << what
+                          << (steps.empty() ? "" : "steps of the sequence:\n" + steps);
     }
 
     QoRDFResource AnyResource(bool blank)
@@ -182,6 +199,9 @@ protected:
             else
                 predicate =
                     Repository()->FindResourceByText(groupPredicates[Below(std::size(groupPredicates))]);
+            // A group predicate renamed or deleted by an earlier step is no longer there.
+            if (predicate.IsNull())
+                return node;
             QoRDFGUINode group = QoRDFGUINode::Create(predicate, 0, 0);
             group->SetParent(node.GetPointer());
             return group;
@@ -273,6 +293,7 @@ protected:
             " (type " + std::to_string(node->GetType()) + ") value \"" + Utf8(std::u16string_view(value)) +
             "\"";
         ++figures.runs;
+        log.push_back(name);
         const QoRDFActionRun run = Run(action, path, value);
         const std::string after = Snapshot();
         if (!run.opened)
@@ -295,6 +316,7 @@ protected:
         const Step step = done.back();
         done.pop_back();
         ++figures.undos;
+        log.push_back("undo");
         if (!undo.Undo())
             return Fail("undo of " + step.name + ": no step");
         current = Snapshot();
@@ -308,6 +330,7 @@ protected:
         const Step step = undone.back();
         undone.pop_back();
         ++figures.redos;
+        log.push_back("redo");
         if (!undo.Redo())
             return Fail("redo of " + step.name + ": no step");
         current = Snapshot();
@@ -320,6 +343,8 @@ protected:
     void RunSequence(const std::string& original)
     {
         current = original;
+        log.clear();
+        logged = false;
         const size_t length = 1 + Below(8);
         for (size_t i = 0; i < length; ++i)
         {
@@ -374,6 +399,8 @@ protected:
     std::vector<Step> done, undone;
     std::string current;
     std::string where;
+    std::vector<std::string> log;
+    bool logged = false;
     size_t newNames = 0;
     size_t failures = 0;
     Figures figures;
@@ -408,15 +435,23 @@ TEST_F(RDFEditingRandomTest, SeededSequencesKeepTheContractAndUndoToTheLoadedGra
     for (const auto& [path, level] : documents)
     {
         where = path.substr(path.rfind('/') + 1) + " level " + std::to_string(level);
-        LoadFile(path, level);
-        // The predicate groups stand for resources the views have registered already.
-        for (const char16_t* predicate : groupPredicates)
-            Repository()->RegisterResource(QoRDFResource(predicate));
+        LoadDocument(path, level);
         const std::string original = Snapshot();
         if (RDFFreshFlagsSnapshot(Repository(), TF_COMPLETE) != original)
             Fail("the loaded type flags differ from a fresh computation");
         for (size_t i = 0; i < each && figures.sequences < count; ++i)
+        {
+            const size_t before = failures;
             RunSequence(original);
+            // A model that did not come back is loaded again, so that one fault is reported once.
+            if (failures != before && current != original)
+            {
+                LoadDocument(path, level);
+                current = Snapshot();
+                if (current != original)
+                    Fail("loaded again, the model differs from the first load\n" + Diff(original, current));
+            }
+        }
         // The model the sequences came back to is rapper's graph of the file.
         std::string rapper;
         if (!RDFPeer::RapperGraph(path, rapper))
