@@ -124,6 +124,13 @@ public:
     void ReplaceRangeAsOneStep(const QoString& text, Sci_Position start, Sci_Position end);
     // Appends 8-bit text (UTF-8) at the end; read-only lifted as for AppendText.
     void AppendText8(const char* text, Sci_Position length);
+    // Each unit of [start, end) with the style of its character (-1 as end: the text end).
+    struct Cell
+    {
+        char16_t ch;
+        unsigned char style;
+    };
+    std::vector<Cell> GetStyledCells(Sci_Position start = 0, Sci_Position end = -1);
     // The widest line on screen sets the horizontal scroll range.
     void UpdateScrollWidth();
 

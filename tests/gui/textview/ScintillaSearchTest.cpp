@@ -74,6 +74,29 @@ TEST(ScintillaSearch, TheStyleFilterSkipsMatchesInKindsSwitchedOff)
     }
 }
 
+TEST(ScintillaSearch, StyledCellsGiveEveryUnitItsCharactersStyle)
+{
+    StyledText styled(u"a\U0001F600\u00E9b");
+    // Bytes: a 1, the pair 4, e-acute 2, b 1.
+    styled.Style(0, 1, 3);
+    styled.Style(1, 4, 9);
+    styled.Style(5, 2, 4);
+    styled.Style(7, 1, 5);
+    std::vector<ScintillaAccessor::Cell> cells = styled.window.accessor.GetStyledCells();
+    ASSERT_EQ(cells.size(), 5u);
+    const char16_t units[] = {u'a', 0xD83D, 0xDE00, 0x00E9, u'b'};
+    const unsigned char styles[] = {3, 9, 9, 4, 5};
+    for (size_t i = 0; i < cells.size(); ++i)
+    {
+        EXPECT_EQ(cells[i].ch, units[i]) << i;
+        EXPECT_EQ(cells[i].style, styles[i]) << i;
+    }
+    EXPECT_EQ(styled.window.accessor.GetStyledCells(3, 5).size(), 2u);
+    // A start inside the pair is the pair's start.
+    EXPECT_EQ(styled.window.accessor.GetStyledCells(2, 4).size(), 3u);
+    EXPECT_EQ(styled.window.accessor.GetStyleAt(2), 9);
+}
+
 TEST(ScintillaSearch, ARegularExpressionMatchIsShortenedToItsSearchablePart)
 {
     StyledText styled(u"xx abc|def");
