@@ -205,3 +205,24 @@ TEST(ScintillaAccessorXslt, DetectXsltVersion)
         EXPECT_EQ(window.accessor.DetectXSLTVersion(nullptr), c.stylesheet);
     }
 }
+
+TEST(ScintillaAccessorDispatch, AWindowThatDoesNotAnswerMakesEveryMessageReadAsZero)
+{
+    CWnd frame;
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, u"f", WS_POPUP, CRect(0, 0, 200, 100), nullptr, 0));
+    CWnd plain;
+    ASSERT_TRUE(plain.CreateEx(0, u"Static", u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 100), &frame, 1));
+    ScintillaAccessor accessor;
+    EXPECT_EQ(accessor.Send(SCI_GETLENGTH), 0); // no window yet
+    accessor.SetWindow(&plain);
+    accessor.SetText(u"abc");
+    EXPECT_EQ(accessor.Send(SCI_GETLENGTH), 0);
+    EXPECT_EQ(accessor.GetTextLength(), 0);
+    EXPECT_TRUE(accessor.GetText().IsEmpty());
+    EXPECT_EQ(accessor.GetLineCount(), 0);
+    EXPECT_EQ(accessor.FindNext(QoString(u"a")), 0);
+    EXPECT_EQ(accessor.ReplaceAll(QoString(u"a"), QoString(u"b"), false), 0);
+    EXPECT_FALSE(accessor.DetectXSLTVersion(nullptr));
+    plain.DestroyWindow();
+    frame.DestroyWindow();
+}
