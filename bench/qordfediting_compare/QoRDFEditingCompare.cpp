@@ -114,6 +114,8 @@ int main(int argc, char** argv)
     {
         ours[name] = ms;
         order.push_back(name);
+        // Our side as it is measured: rdflib's runs take minutes on the large documents.
+        std::fprintf(stderr, "%-26s %12.3f\n", name.c_str(), ms);
     };
     {
         QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
