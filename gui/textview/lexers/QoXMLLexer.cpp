@@ -300,7 +300,8 @@ private:
             }
             return true;
         case Context::AfterEquals:
-            if (c == u' ' || c == u'\t')
+            // White space may stand between "=" and the value, line ends included.
+            if (IsTagSpace(c))
             {
                 EnsureState(XML_STYLE_ATTRIBUTE_OP);
             }
