@@ -674,12 +674,21 @@ void ScintillaAccessor::AfterTextSet()
 
 void ScintillaAccessor::SetText(const char16_t* text)
 {
+    SetTextUnits(text, Length16(text));
+}
+
+void ScintillaAccessor::SetText(const QoString& text)
+{
+    SetTextUnits(text.c_str(), size_t(text.GetLength()));
+}
+
+void ScintillaAccessor::SetTextUnits(const char16_t* text, size_t length)
+{
     const bool readOnly = GetReadOnly();
     if (readOnly)
         Send(SCI_SETREADONLY, 0);
     if (text != nullptr)
     {
-        const size_t length = Length16(text);
         // The loaded text keeps its line ends as they are.
         std::string bytes = qo_scintilla::ToBytes(std::u16string_view(text, length));
         Send(SCI_BEGINUNDOACTION);

@@ -144,7 +144,8 @@ public:
     void SetNormaliseLineEnds(bool on);
     void InsertText(Sci_Position pos, const QoString& text);
     void SetText(const char16_t* text);
-    void SetText(const QoString& text) { SetText(text.c_str()); }
+    // By the string's length: a 0 unit in it stays.
+    void SetText(const QoString& text);
     QoString GetText();
     QoString GetTextRange(Sci_Position start, Sci_Position end);
     // Fills buffer (end - start + 1 units, terminated) as GetTextRange reads.
@@ -246,6 +247,7 @@ private:
     void EnsureIndex();
     const std::u16string& UnitText();
     void AfterTextSet();
+    void SetTextUnits(const char16_t* text, size_t length);
     std::string NormalisedBytes(const char16_t* text, size_t length, int mode) const;
     // One search over [from, to) (to below from: backwards over [to, from)) with the search flags.
     bool FindText(const QoString& pattern, Sci_Position from, Sci_Position to, Match& match);

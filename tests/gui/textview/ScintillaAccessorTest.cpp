@@ -134,6 +134,13 @@ TEST(ScintillaAccessorText, ReplaceRangeAsOneStepIsOneUndoStepAndKeepsZeroUnits)
     accessor.ReplaceRangeAsOneStep(QoString(withZero, 3), 2, 5);
     EXPECT_EQ(std::u16string(accessor.GetText().View()), std::u16string(u"01x") + char16_t(0) + u"y56789");
     accessor.ReplaceRangeAsOneStep(QoString(u"!"), 4, 3);
+    // A whole string set by its length, its 0 unit and what follows it kept, read-only lifted and kept.
+    ScintillaTestWindow other;
+    other.accessor.SetReadOnly(true);
+    other.accessor.SetText(QoString(withZero, 3));
+    EXPECT_EQ(other.accessor.GetTextLength(), 3);
+    EXPECT_EQ(other.accessor.GetCharAt(2), u'y');
+    EXPECT_TRUE(other.accessor.GetReadOnly());
     EXPECT_EQ(accessor.GetTextLength(), 10);
     accessor.Undo();
     EXPECT_EQ(std::u16string(accessor.GetText().View()), u"0123456789");
