@@ -80,6 +80,38 @@ TEST_F(BuiltInTypes, ReadFromTheSchemaForSchemas)
     EXPECT_EQ(BuiltIn(u"anySimpleType")->GetBuiltinTypeCode(), 2);
 }
 
+// The names come from the datatypes' one table: its other entries and aliases name no XML Schema type.
+TEST_F(BuiltInTypes, OnlyTheSchemaTypeNamesAreBuiltInNames)
+{
+    struct Case
+    {
+        const char16_t* name;
+        bool builtIn;
+        bool primitive;
+    };
+    const Case cases[] = {
+        {u"string", true, true},
+        {u"NOTATION", true, true},
+        {u"token", true, false},
+        {u"positiveInteger", true, false},
+        {u"anySimpleType", false, false},
+        {u"anyType", false, false},
+        {u"CDATA", false, false},
+        {u"Enumeration", false, false},
+        {u"NotationType", false, false},
+        {u"String", false, false},
+        {u"", false, false},
+        {nullptr, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(QoXMLVal_SimpleTypeDefinitionImpl::IsBuiltinTypeName(c.name), c.builtIn)
+            << SchemaU8(c.name);
+        EXPECT_EQ(QoXMLVal_SimpleTypeDefinitionImpl::IsPrimitiveTypeName(c.name), c.primitive)
+            << SchemaU8(c.name);
+    }
+}
+
 // The facets a built-in admits are those its hasFacet annotations list (the datatypes recommendation, 4.1.5).
 TEST_F(BuiltInTypes, ApplicableFacetsFollowTheHasFacetAnnotations)
 {
