@@ -566,9 +566,15 @@ bool QoXMLVal_FacetImpl::CheckEnumeration(const QoSymbol& v)
 
 bool QoXMLVal_FacetImpl::CheckRange(const QoSymbol& v)
 {
-    std::unique_ptr<QoXSDatatype> limit = ReadIn(valueDatatype, value);
-    std::unique_ptr<QoXSDatatype> given = ReadIn(valueDatatype, v);
-    int order = limit && given ? given->Compare(limit.get()) : QoXSIncomparable;
+    if (rangeDatatype != valueDatatype || rangeText != value.GetPointer())
+    {
+        rangeLimit = ReadIn(valueDatatype, value);
+        rangeScratch.reset(valueDatatype ? valueDatatype->Clone() : nullptr);
+        rangeDatatype = valueDatatype;
+        rangeText = value.GetPointer();
+    }
+    const bool read = rangeScratch && rangeScratch->AssignLexical(v);
+    int order = rangeLimit && read ? rangeScratch->Compare(rangeLimit.get()) : QoXSIncomparable;
     bool ok = false;
     int32_t causeKind = 0;
     switch (kind)
