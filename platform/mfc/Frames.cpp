@@ -462,7 +462,9 @@ void CFrameWnd::QoSetMenu(const std::vector<QoMenuItem>& menus)
 
 void CFrameWnd::UpdateMenuStates(wxMenu* menu)
 {
-    for (wxMenuItem* item : menu->GetMenuItems())
+    // A copy of the list: an item may be replaced on the way.
+    const std::vector<wxMenuItem*> items(menu->GetMenuItems().begin(), menu->GetMenuItems().end());
+    for (wxMenuItem* item : items)
     {
         if (item->IsSubMenu())
         {
@@ -478,6 +480,16 @@ void CFrameWnd::UpdateMenuStates(wxMenu* menu)
         ui.m_nID = found->second;
         // Commands without a handler are disabled.
         ui.DoUpdate(this, m_bAutoMenuEnable);
+        if (!item->IsCheckable() && ui.m_check != 0)
+        {
+            // A command that shows a check mark becomes a check item in its place.
+            const int id = item->GetId();
+            const wxString text = item->GetItemLabel();
+            size_t position = 0;
+            menu->FindChildItem(id, &position);
+            menu->Destroy(item);
+            item = menu->Insert(position, id, text, wxEmptyString, wxITEM_CHECK);
+        }
         item->Enable(ui.m_enabled != FALSE);
         if (item->IsCheckable())
             item->Check(ui.m_check != 0);
