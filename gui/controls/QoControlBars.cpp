@@ -56,6 +56,7 @@ void FitPanesToText(CMFCStatusBar* bar)
         return;
     CClientDC dc(bar);
     CFont* old = dc.SelectObject(font);
+    bool changed = false;
     for (int index = 0; index < bar->GetCount(); ++index)
     {
         UINT id = 0, style = 0;
@@ -71,9 +72,16 @@ void FitPanesToText(CMFCStatusBar* bar)
                         DT_NOPREFIX | DT_CALCRECT | DT_SINGLELINE | DT_VCENTER);
         else
             rect.right = 0;
-        bar->SetPaneInfo(index, id, style, int(rect.right - rect.left) + 4);
+        const int fitted = int(rect.right - rect.left) + 4;
+        if (fitted != width)
+        {
+            bar->SetPaneInfo(index, id, style, fitted);
+            changed = true;
+        }
     }
     dc.SelectObject(old);
-    bar->RecalcLayout();
+    // The panes take their widths at once; the bar keeps its height, so the frame's layout (which
+    // may be what sized the bar just now) is not run again from here.
+    (void)changed;
     bar->Invalidate();
 }

@@ -87,7 +87,10 @@ void ExitByKeys(Editor& editor)
         Keys({"alt+f", "x"});
         if (WaitUntil([&] { return !editor.Running(); }, 10000))
             return;
-        Keys({"Escape", "Escape"});
+        // With documents the File menu has two items on "x": the window manager closes the window.
+        Keys({"Escape", "Escape", "Escape", "alt+F4"});
+        if (WaitUntil([&] { return !editor.Running(); }, 10000))
+            return;
     }
 }
 
@@ -591,6 +594,7 @@ TEST_F(EditorTest, EachDocumentHasItsViewChooserWhoseModelTabSwitchesNothingYet)
     EXPECT_TRUE(scratch.Messages().empty());
     ExitByKeys(editor);
     EXPECT_EQ(editor.WaitForExit(), 0);
+}
 
 TEST_F(EditorTest, ToolbarStatesAndUserCommandNamesOutliveARun)
 {
