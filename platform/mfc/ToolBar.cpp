@@ -9,6 +9,7 @@
 #include <wx/aui/aui.h>
 #include <wx/control.h>
 #include <wx/image.h>
+#include <wx/imagpng.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/mstream.h>
@@ -79,6 +80,9 @@ bool ReadToolBarResource(UINT id, std::vector<UINT>& commands, SIZE& imageSize)
 bool DecodeImage(const std::vector<BYTE>& bytes, wxImage& image)
 {
     wxLogNull quiet;
+    // The strips are PNG files; a program need not have installed the toolkit's PNG reader.
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+        wxImage::AddHandler(new wxPNGHandler);
     if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M')
     {
         wxMemoryInputStream stream(bytes.data(), bytes.size());
