@@ -414,7 +414,8 @@ TEST_F(MainFrameTest, TheLayoutLeftBehindComesBackAndAnotherFormatVersionResetsI
         ASSERT_FALSE(bars.At(59392).visible) << testing::PrintToString(bars.lines);
         // "Misc" dragged by its gripper into the middle of the window: it floats there.
         const Rect misc = bars.At(59405).rect;
-        Drag(misc.x + 4, misc.y + misc.height / 2, misc.x + 300, misc.y + 300);
+        // The gripper lies just left of the bar's window.
+        Drag(misc.x - 4, misc.y + misc.height / 2, misc.x + 300, misc.y + 300);
         bars = WaitForBars([](const Bars& b) { return b.At(59405).floating; }, 20000);
         ASSERT_TRUE(bars.At(59405).floating) << testing::PrintToString(bars.lines);
         // "Details" made wider by its sash.
