@@ -3,22 +3,18 @@
 #include "gui/reldisp/QoRelDispItemView.h"
 #include "gui/reldisp/QoRelDispLayer.h"
 #include "gui/reldisp/QoRelDispRenderingBase.h"
+#include "gui/reldisp/QoRelDispScrollBar.h"
 #include "platform/mfc/Dc.h"
+#include "platform/mfc/WindowFunctions.h"
 
 #include <algorithm>
 #include <cmath>
-
-namespace
-{
-// Window constants the platform layer does not name yet.
-constexpr UINT kWmMouseLeave = 0x02A3;
-constexpr DWORD kWsExLeftScrollBar = 0x00004000;
-} // namespace
 
 IMPLEMENT_DYNAMIC(QoRelDisp, CWnd)
 
 BEGIN_MESSAGE_MAP(QoRelDisp, CWnd)
 QO_MSG_ENTRY(WM_PAINT, self->OnPaint(); return 0;)
+QO_MSG_ENTRY(WM_PRINTCLIENT, return self->OnPrintClient(reinterpret_cast<HDC>(wParam));)
 QO_MSG_ENTRY(WM_ERASEBKGND, return 1;)
 QO_MSG_ENTRY(WM_SIZE, self->OnSize(UINT(wParam), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;)
 QO_MSG_ENTRY(WM_HSCROLL, self->Scroll(SB_HORZ, LOWORD(wParam), 1); return 0;)
@@ -46,10 +42,12 @@ QO_MSG_ENTRY(WM_MOUSEWHEEL, self->OnMouseWheelMessage(LOWORD(wParam), GET_WHEEL_
                                                       POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
              return 1;)
 QO_MSG_ENTRY(WM_MOUSEHWHEEL, self->OnMouseHWheelMessage(GET_WHEEL_DELTA_WPARAM(wParam)); return 1;)
-QO_MSG_ENTRY(WM_SETFOCUS, self->hasFocus = true; self->Invalidate(true); return 0;)
-QO_MSG_ENTRY(WM_KILLFOCUS, if (reinterpret_cast<HWND>(wParam) != self->m_hWnd) self->hasFocus = false;
-             self->Invalidate(true); return 0;)
-QO_MSG_ENTRY(kWmMouseLeave, self->OnMouseLeft(); return 0;)
+QO_MSG_ENTRY(WM_SETFOCUS, self->OnSetFocusMessage(); return 0;)
+QO_MSG_ENTRY(WM_KILLFOCUS, self->OnKillFocusMessage(reinterpret_cast<HWND>(wParam)); return 0;)
+QO_MSG_ENTRY(WM_MOUSELEAVE, self->OnMouseLeaveMessage(); return 0;)
+QO_MSG_ENTRY(WM_MOUSEHOVER, self->OnHover(self->ToContent(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}));
+             return 0;)
+QO_MSG_ENTRY(WM_TIMER, self->OnTimerMessage(UINT_PTR(wParam)); return 0;)
 END_MESSAGE_MAP()
 
 void QoRelDispItemDataSource::SetZoom(float newZoom, bool relayout)
@@ -82,9 +80,7 @@ void QoRelDispItemDataSource::RedrawWindow(UINT flags)
 
 QoRelDisp::QoRelDisp(QoRelDispRenderingBase* base) : renderingBase(base)
 {
-    scrollBarSize = GetSystemMetrics(SM_CXVSCROLL);
-    if (scrollBarSize <= 0)
-        scrollBarSize = 16;
+    scrollBarSize = QoRelDispScrollBar::kThickness;
     if (renderingBase != nullptr)
         renderingBase->SetWindow(this);
 }
@@ -107,12 +103,12 @@ bool QoRelDisp::Create(CWnd* parent, int x, int y, int cx, int cy, bool hScroll,
     leftScrollBar = left;
     style |= WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP;
     if (leftScrollBar)
-        exStyle |= kWsExLeftScrollBar;
+        exStyle |= WS_EX_LEFTSCROLLBAR;
     const RECT rect{x, y, x + cx, y + cy};
     if (!CreateEx(exStyle, className, nullptr, style, rect, parent, id))
         return false;
-    hScrollBar = std::make_unique<CScrollBar>();
-    vScrollBar = std::make_unique<CScrollBar>();
+    hScrollBar = std::make_unique<QoRelDispScrollBar>(this);
+    vScrollBar = std::make_unique<QoRelDispScrollBar>(this);
     const RECT barRect{0, 0, cx, cy};
     hScrollBar->Create(WS_CHILD | WS_VISIBLE | SBS_HORZ, barRect, this, 0);
     vScrollBar->Create(WS_CHILD | WS_VISIBLE | SBS_VERT, barRect, this, 0);
@@ -446,6 +442,20 @@ bool QoRelDisp::IsActive()
            IsEmbeddedChildFocused();
 }
 
+void QoRelDisp::OnFocusGained()
+{
+    if (embedded)
+        if (auto* parent = dynamic_cast<QoRelDisp*>(GetParent()))
+            parent->SetEmbeddedChildFocused(true);
+}
+
+void QoRelDisp::OnFocusLost()
+{
+    if (embedded)
+        if (auto* parent = dynamic_cast<QoRelDisp*>(GetParent()))
+            parent->SetEmbeddedChildFocused(false);
+}
+
 void QoRelDisp::OnMouseLeft()
 {
     renderingBase->OnMouseLeave();
@@ -504,6 +514,47 @@ void QoRelDisp::Relayout(CDC* dc, bool full)
         scrollItemAfterLayout = 0;
         BringItemIntoView(item, nullptr);
     }
+    RescheduleAnimation();
+}
+
+void QoRelDisp::RegisterAnimatedItem(QoRelDispItem item, QoRelDispItemViewBase_NoCellId* view)
+{
+    if (animatedItems.count(item) != 0)
+        return;
+    animatedItems.emplace(item, view);
+    RescheduleAnimation();
+}
+
+unsigned QoRelDisp::RescheduleAnimation()
+{
+    unsigned interval = 40;
+    bool any = false;
+    std::map<QoRelDispItem, QoRelDispItemViewBase_NoCellId*> running;
+    for (const auto& [item, view] : animatedItems)
+    {
+        QoRelDispRenderItemDataBase* data = FindRenderData(item, false, true, true);
+        if (data == nullptr)
+        {
+            if (view != nullptr)
+                view->StopAnimations(item);
+            continue;
+        }
+        const unsigned next = data->itemView != nullptr ? data->itemView->AdvanceAnimations(item) : 0;
+        // A finished item has no next frame: it must not bring the timer down to zero.
+        if (next == 0)
+            continue;
+        interval = std::min(interval, next);
+        any = true;
+        running.emplace(item, view);
+    }
+    animatedItems = std::move(running);
+    if (m_hWnd != nullptr)
+    {
+        KillTimer(kAnimationTimer);
+        if (any)
+            SetTimer(kAnimationTimer, interval, nullptr);
+    }
+    return any ? interval : 0;
 }
 
 void QoRelDisp::RequestLayout(bool full, bool redraw)

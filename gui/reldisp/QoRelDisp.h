@@ -10,6 +10,7 @@
 #include <vector>
 
 class QoRelDispRenderingBase;
+class QoRelDispScrollBar;
 
 class QoRelDisp : public CWnd, public QoRelDispItemDataSource
 {
@@ -76,10 +77,14 @@ public:
     void GetPrintRect(RECT& out) override { out = printRect; }
     bool IsPaintingOverview() const override { return paintWholeExtent; }
     float GetOverviewScale() const override { return overviewScale; }
+    void RegisterAnimatedItem(QoRelDispItem item, QoRelDispItemViewBase_NoCellId* view) override;
 
     // --- the window's own operations ---
     virtual bool IsActive();
+    virtual void OnHover(POINT) {}
     virtual void OnMouseLeft();
+    virtual void OnFocusGained();
+    virtual void OnFocusLost();
     virtual bool PreKeyDown(UINT, UINT, UINT) { return false; }
     virtual bool PreKeyUp(UINT, UINT, UINT) { return false; }
     virtual bool PreChar(UINT, UINT, UINT) { return false; }
@@ -125,6 +130,35 @@ public:
     virtual UINT MapArrowKey(UINT key);
     virtual void Invalidate(bool erase = true);
 
+    // Painting.
+    virtual void DrawItems(CDC* dc, const RECT* clip, int dx, int dy);
+    virtual void DrawAll(CDC* dc, int dx, int dy) { DrawItems(dc, nullptr, dx, dy); }
+    virtual void DrawEmptyText(CDC* dc);
+    virtual void DrawOverlay(CDC*, const RECT&) {}
+    virtual void DrawGrid(CDC* dc);
+    virtual COLORREF GetGridColor() { return RGB(0xC4, 0xC4, 0xC4); }
+    virtual void AfterPaint(CDC*) {}
+    virtual bool UsesUpdateRect() { return false; }
+    virtual void DrawTextBox(CDC* dc, const QoString& text);
+    virtual void DrawBackground(CDC* dc);
+    virtual void FillBackground(CDC* dc, int x, int y, int width, int height, COLORREF color);
+    virtual void PaintEmbedded() {}
+    virtual bool DefersOverviewRefresh() { return false; }
+    virtual void RefreshOverview() {}
+    void SnapRect(RECT& out, const RECT& rect, bool zoomed) const;
+    void SnapPoint(POINT& out, POINT point, bool zoomed) const;
+    void SetBackgroundBitmap(CBitmap* bitmap) { backgroundBitmap = bitmap; }
+    void SetBackgroundStretch(bool on) { backgroundStretch = on; }
+    void SetBackgroundSource(const RECT& rect) { backgroundSource = rect; }
+    void SetGridVisible(bool on) { gridVisible = on; }
+    void SetGridSnap(bool on) { gridSnap = on; }
+    void SetGridSpacing(int spacing) { gridSpacing = spacing; }
+    void SetPrintRect(const RECT& rect) { printRect = rect; }
+    void SetDoubleBuffer(bool on) { doubleBuffer = on; }
+    const RECT& GetVisibleRect() const { return visibleRect; }
+    void SetVisibleRect(const RECT& rect) { visibleRect = rect; }
+    bool IsContentChanged() const { return contentChanged; }
+
     // Scrolling.
     int GetScrollPos(int axis) const;
     void GetScrollPos(POINT& out) const;
@@ -136,6 +170,9 @@ public:
     void ShowScrollBar(int axis, bool show);
     void EnableScrollBarArrows(int axis, UINT arrows);
     void PlaceScrollBars();
+    // Hands a mouse message at a window point to the shown bar under it (the vertical bar first);
+    // false when no shown bar lies there. Without forward it only tells.
+    bool ForwardMouseToScrollBar(bool forward, UINT message, UINT flags, POINT point);
 
     // --- selection ---
     virtual void ClearSelection() { DeselectAll(); }
@@ -193,10 +230,33 @@ public:
     bool printSelectionOnly = false;
     bool hotTrackingLeave = false;
 
+    // Pointer tracking: WM_MOUSEHOVER after the hover time, WM_MOUSELEAVE when the pointer leaves.
+    void SetHoverTime(UINT ms)
+    {
+        hoverTracking = true;
+        hoverTime = ms;
+    }
+    void EnableLeaveTracking() { leaveTracking = true; }
+    bool IsHoverTracking() const { return hoverTracking; }
+    bool IsLeaveTracking() const { return leaveTracking; }
+
+    // The animation timer: each registered item's view moves its frames on; the timer waits for
+    // the nearest frame (40 ms at most) and stops when no animation runs. Answers the interval, 0
+    // when the timer stopped.
+    static constexpr UINT_PTR kAnimationTimer = 669;
+    unsigned RescheduleAnimation();
+    const std::map<QoRelDispItem, QoRelDispItemViewBase_NoCellId*>& GetAnimatedItems() const
+    {
+        return animatedItems;
+    }
+
 protected:
     // Message handlers.
     void OnSize(UINT type, int cx, int cy);
     void OnPaint();
+    LRESULT OnPrintClient(HDC dc);
+    // Step 9 of a paint: the square between the bars and the bars themselves.
+    void PaintScrollBars(CDC* dc, int dx, int dy);
     void OnKeyDownMessage(UINT key, UINT repeat, UINT flags);
     void OnKeyUpMessage(UINT key, UINT repeat, UINT flags);
     void OnCharMessage(UINT ch, UINT repeat, UINT flags);
@@ -205,6 +265,10 @@ protected:
     void OnLButtonDblClkMessage(UINT flags, POINT point);
     void OnRButtonDownMessage(UINT flags, POINT point);
     void OnMouseMoveMessage(UINT flags, POINT point);
+    void OnMouseLeaveMessage();
+    void OnSetFocusMessage();
+    void OnKillFocusMessage(HWND newWindow);
+    void OnTimerMessage(UINT_PTR id);
     bool OnMouseWheelMessage(UINT flags, short delta, POINT screenPoint);
     void OnMouseHWheelMessage(short delta);
     POINT ToContent(POINT clientPoint) const;
@@ -212,8 +276,8 @@ protected:
 
     QoRelDispRenderingBase* renderingBase;
     bool embedded = false;
-    std::unique_ptr<CScrollBar> hScrollBar;
-    std::unique_ptr<CScrollBar> vScrollBar;
+    std::unique_ptr<QoRelDispScrollBar> hScrollBar;
+    std::unique_ptr<QoRelDispScrollBar> vScrollBar;
     int scrollBarSize = 16;
     bool leftScrollBar = false;
     bool hScrollWanted = false;
@@ -238,10 +302,22 @@ protected:
     bool partialPaint = false;
     POINT partialOffset{};
     QoString emptyText;
+    CBitmap* backgroundBitmap = nullptr;
+    bool backgroundStretch = false;
+    RECT backgroundSource{};
+    bool gridSnap = false;
+    bool gridVisible = false;
+    int gridSpacing = 5;
+    int gridMinPixels = 5;
     QoRelDispItem scrollItemAfterLayout = 0;
     bool hasFocus = false;
     bool forwarded = false;
     int lastButton = 3;
+    bool hoverTracking = false;
+    bool leaveTracking = false;
+    UINT hoverTime = 0;
+    bool tipsEnabled = false;
+    std::map<QoRelDispItem, QoRelDispItemViewBase_NoCellId*> animatedItems;
 
     std::vector<QoRelDispItem> selection;
     QoRelDispItem focusItem = 0;

@@ -60,6 +60,8 @@ public:
     virtual void GetPrintRect(RECT& out) { out = RECT{}; }
     virtual bool IsPaintingOverview() const { return false; }
     virtual float GetOverviewScale() const { return 1.0f; }
+    // An item view animates the item: the window's animation timer asks the view for its frames.
+    virtual void RegisterAnimatedItem(QoRelDispItem, QoRelDispItemViewBase_NoCellId*) {}
 
     float GetZoomFactor() const { return zoom; }
     bool IsPrinting() const { return printing; }

@@ -58,6 +58,9 @@ public:
     // The text of a cell (-1 in a component: every column or row), rows separated by CR LF.
     virtual void AppendCellText(QoRelDispItem, QoString& text, QoRelDispCell) { text.Clear(); }
     virtual bool IsGridItemActive(QoRelDispItem) { return true; }
+    // Moves the item's due animations on; milliseconds to the next frame, 0 when none runs.
+    virtual unsigned AdvanceAnimations(QoRelDispItem) { return 0; }
+    virtual void StopAnimations(QoRelDispItem) {}
 
     QoRelDispItemDataSource* GetDataSource() const { return dataSource; }
     void SetEditing(bool on, QoRelDispItem item);
@@ -69,4 +72,205 @@ protected:
     int editingFlag = 0;
     QoRelDispItem editingItem = 0;
     QoRelDispItemDataSource* dataSource;
+};
+
+#include "gui/reldisp/QoRelDispElement.h"
+#include "platform/mfc/GdiObjects.h"
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class CImageList;
+
+// An item view with cells: each cell has a kind whose element measures, draws and takes its input.
+// Subclasses describe their data through the per-cell queries.
+class QoRelDispItemViewBase : public QoRelDispItemViewBase_NoCellId
+{
+public:
+    explicit QoRelDispItemViewBase(QoRelDispItemDataSource* source);
+    ~QoRelDispItemViewBase() override;
+
+    bool OnLButtonDown(QoRelDispItem item, UINT flags, POINT point) override;
+    bool OnLButtonUp(QoRelDispItem item, UINT flags, POINT point) override;
+    bool OnLButtonDblClk(QoRelDispItem item, UINT flags, POINT point) override;
+    bool OnRButtonDown(QoRelDispItem item, UINT flags, POINT point) override;
+    bool OnRButtonUp(QoRelDispItem item, UINT flags, POINT point) override;
+    bool OnRButtonDblClk(QoRelDispItem item, UINT flags, POINT point) override;
+    bool OnChar(QoRelDispItem item, UINT ch, UINT repeat, UINT flags) override;
+    bool OnKeyDown(QoRelDispItem item, UINT key, UINT repeat, UINT flags) override;
+    void EndCurrentEdit(bool commit) override;
+    void ApplyZoom() override;
+
+    // Cells.
+    virtual void ResetElements();
+    virtual QoRelDispCell GetNoCell() const { return kQoRelDispNoCell; }
+    virtual QoRelDispCell GetCellAt(QoRelDispItem item, QoRelDispRenderItemDataBase* data, POINT point) = 0;
+    virtual bool BeginEditCell(QoRelDispItem item, const QoRelDispCell& cell);
+    virtual bool BeginEditFirstCell(QoRelDispItem item);
+    virtual QoRelDispBasisGuiElement* GetElement(QoRelDispItem item, const QoRelDispCell& cell, int kind);
+    virtual int GetCellKind(QoRelDispItem item, const QoRelDispCell& cell) = 0;
+    virtual QoRelDispCellValue GetCellValue(QoRelDispItem item, const QoRelDispCell& cell) = 0;
+    virtual QoString GetCellText(QoRelDispItem item, const QoRelDispCell& cell);
+    virtual void SetCellValue(QoRelDispItem item, const QoRelDispCell& cell, const QoString& text) = 0;
+    virtual RECT GetCellRect(QoRelDispItem item, const QoRelDispCell& cell) = 0;
+    virtual int GetCellVisibleLength(QoRelDispItem, const QoRelDispCell&) { return -1; }
+    virtual bool HasPlaceholder(QoRelDispItem, const QoRelDispCell&) { return false; }
+    virtual CFont* GetPlaceholderFont(QoRelDispItem item, const QoRelDispCell& cell)
+    {
+        return GetCellFont(item, cell);
+    }
+    virtual COLORREF GetPlaceholderColor(QoRelDispItem, const QoRelDispCell&)
+    {
+        return RGB(0xC0, 0xC0, 0xC0);
+    }
+    virtual QoString GetPlaceholderText(QoRelDispItem, const QoRelDispCell&) { return QoString(); }
+    virtual RECT GetCellMargins(QoRelDispItem, const QoRelDispCell&)
+    {
+        return RECT{margin, margin, margin, margin};
+    }
+    virtual CFont* GetCellFont(QoRelDispItem, const QoRelDispCell&) { return &font; }
+    virtual CFont* GetCellDrawFont(QoRelDispItem item, const QoRelDispCell& cell)
+    {
+        return GetCellFont(item, cell);
+    }
+    virtual UINT GetCellTextFormat(QoRelDispItem, const QoRelDispCell&) { return 0x800; }
+    virtual UINT GetCellMeasureFormat(QoRelDispItem, const QoRelDispCell&) { return 0x800; }
+    virtual int GetImageExtent(QoRelDispItem, const QoRelDispCell&) { return 16; }
+    virtual SIZE GetImageSize(QoRelDispItem item, const QoRelDispCell& cell)
+    {
+        return SIZE{GetImageExtent(item, cell), GetImageExtent(item, cell)};
+    }
+    virtual POINT GetImageCenter(QoRelDispItem, const QoRelDispCell&, const RECT& rect, SIZE)
+    {
+        return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    }
+    virtual unsigned GetAnimationPeriod(QoRelDispItem, const QoRelDispCell&) { return 200; }
+    virtual bool RepeatsAnimation(QoRelDispItem, const QoRelDispCell&) { return true; }
+    virtual void OnAnimationCycleEnd(QoRelDispItem, const QoRelDispCell&) {}
+    // The pen of a cell's right line (vertical) or bottom line; none draws no line and takes no pixel.
+    virtual CPen* GetCellLinePen(QoRelDispItem item, const QoRelDispCell& cell, bool vertical);
+    virtual void PrepareCellElement(QoRelDispItem, const QoRelDispCell&, QoRelDispBasisGuiElement*) {}
+    virtual bool GetFixedCellSize(QoRelDispItem, const QoRelDispCell&, SIZE&) { return false; }
+    virtual void ScrollCellIntoView(QoRelDispItem item, const QoRelDispCell& cell);
+    virtual COLORREF GetCellTextColor(QoRelDispItem, const QoRelDispCell&) { return 0; }
+    virtual COLORREF GetSelectedCellTextColor(QoRelDispItem, const QoRelDispCell&) { return 0; }
+    virtual DWORD GetCellEditStyle(QoRelDispItem, const QoRelDispCell&) { return 0x50000184; }
+    virtual COLORREF GetBackColor(QoRelDispItem, const QoRelDispCell&) { return 0xFFFFFF; }
+    virtual COLORREF GetInactiveBackColor(QoRelDispItem, const QoRelDispCell&) { return 0xFFFFFF; }
+    virtual COLORREF GetInactiveSelectedBackColor(QoRelDispItem, const QoRelDispCell&) { return 0xDCDCDC; }
+    virtual COLORREF GetSelectedBackColor(QoRelDispItem, const QoRelDispCell&) { return 0xFFDCDC; }
+    virtual COLORREF GetCellBackColor(QoRelDispItem item, const QoRelDispCell& cell);
+    virtual void FillCellBackground(CDC* dc, const COLORREF& color, QoRelDispItem item,
+                                    const QoRelDispCell& cell, const RECT& rect);
+    virtual int GetCellMinWidth(QoRelDispItem, const QoRelDispCell&) { return 0; }
+    virtual int GetCellMaxWidth(QoRelDispItem, const QoRelDispCell&) { return 0xFFFF; }
+    virtual bool HasButtonFrame(QoRelDispItem, const QoRelDispCell&) { return true; }
+    virtual bool IsCellChecked(QoRelDispItem, const QoRelDispCell&) { return false; }
+    virtual bool GetCellCheckState(QoRelDispItem item, const QoRelDispCell& cell, bool& indeterminate)
+    {
+        indeterminate = false;
+        return IsCellChecked(item, cell);
+    }
+    virtual void OnCellClicked(QoRelDispItem, const QoRelDispCell&) {}
+    virtual bool IsCellClickable(QoRelDispItem, const QoRelDispCell&) { return true; }
+    virtual bool IsCellRadioButton(QoRelDispItem, const QoRelDispCell&) { return false; }
+    virtual void AdjustCheckBoxDraw(QoRelDispItem, const QoRelDispCell&, bool /*enabled*/,
+                                    bool /*indeterminate*/, COLORREF& /*frame*/, COLORREF& /*fill*/,
+                                    COLORREF& /*check*/)
+    {
+    }
+    virtual bool IsItemExpanded(QoRelDispItem item);
+    virtual void SetItemExpanded(QoRelDispItem item, bool expanded);
+    virtual void OnExpandedChanged(QoRelDispItem item, bool expanded);
+    virtual CBrush* GetExpandButtonBrush(QoRelDispItem, const QoRelDispCell&) { return nullptr; }
+    virtual bool FillsCellBackgrounds(QoRelDispItem) { return true; }
+    virtual bool IsCellOpaque(QoRelDispItem, const QoRelDispCell&) { return true; }
+    virtual void DrawCellBackground(QoRelDispItem, const QoRelDispCell&, CDC*, SIZE) {}
+    virtual bool IsCellEditable(QoRelDispItem, const QoRelDispCell&) { return false; }
+    virtual bool CanTypeToEdit(QoRelDispItem, UINT) { return false; }
+    virtual bool CanEndEdit(bool /*commit*/, bool /*forced*/) { return true; }
+    virtual bool CommitOnFocusLoss(QoRelDispItem, const QoRelDispCell&) { return false; }
+    virtual bool KeepEditOnRejectedFocusLoss(QoRelDispItem, const QoRelDispCell&) { return false; }
+    virtual bool OnBeforeCellEdit(QoRelDispItem, const QoRelDispCell&, bool /*byMouse*/) { return false; }
+    virtual void OnBeginEdit(QoRelDispItem, const QoRelDispCell&) {}
+    virtual void OnEditStarted(QoRelDispItem, const QoRelDispCell&) {}
+    virtual void OnBeforeEndEdit(QoRelDispItem, const QoRelDispCell&, bool /*commit*/) {}
+    virtual void OnEndEdit(QoRelDispItem, const QoRelDispCell&, bool /*commit*/) {}
+    virtual void OnEditTextChanging(QoRelDispItem, const QoRelDispCell&) {}
+    virtual void OnEditTextChanged(QoRelDispItem, const QoRelDispCell&, const QoString&) {}
+    virtual RECT GetEditInsets(QoRelDispItem, const QoRelDispCell&) { return RECT{}; }
+    virtual bool SelectsAllOnEdit(QoRelDispItem, const QoRelDispCell&) { return false; }
+    virtual bool FilterEditChar(QoRelDispItem, const QoRelDispCell&, UINT) { return false; }
+    virtual void MoveEdit(QoRelDispItem item, const QoRelDispCell& cell, bool forward);
+    virtual QoRelDispCell NextCell(QoRelDispItem, const QoRelDispCell&) { return GetNoCell(); }
+    virtual QoRelDispCell PreviousCell(QoRelDispItem, const QoRelDispCell&) { return GetNoCell(); }
+    virtual bool CanEditCellKind(QoRelDispItem, const QoRelDispCell&, int kind) { return kind != 10; }
+    virtual bool BeginEditCellOfKind(QoRelDispItem item, const QoRelDispCell& cell, int kind);
+    // The item's whole text and where each text cell starts in it.
+    virtual void GetItemText(QoRelDispItem item, QoString& text,
+                             std::vector<std::pair<long long, QoRelDispCell>>& cellStarts);
+    virtual bool ClipEditToVisibleWidth(QoRelDispItem, const QoRelDispCell&) { return true; }
+    virtual QoRelDispCell GetFocusCell() const { return focusCell; }
+    virtual void SetFocusCell(QoRelDispItem, const QoRelDispCell& cell) { focusCell = cell; }
+    virtual void AfterDrawText(CDC*, const QoString&, int, const RECT&, UINT, QoRelDispItem,
+                               const QoRelDispCell&)
+    {
+    }
+    virtual bool HasTextShadow(QoRelDispItem, const QoRelDispCell&) { return false; }
+    virtual COLORREF GetTextShadowColor(QoRelDispItem, const QoRelDispCell&) { return 0xFFFFFF; }
+
+    // Element factories; kinds not made here answer none, and their cells stay empty.
+    virtual QoRelDispBasisGuiElement* CreateTextField();
+    virtual QoRelDispBasisGuiElement* CreateScintillaTextField() { return nullptr; }
+    virtual QoRelDispBasisGuiElement* CreateExpandButton();
+    virtual QoRelDispBasisGuiElement* CreateComboBox() { return nullptr; }
+    virtual QoRelDispBasisGuiElement* CreateIcon() { return nullptr; }
+    virtual QoRelDispBasisGuiElement* CreateCWnd() { return nullptr; }
+    virtual QoRelDispBasisGuiElement* CreateRelDisp() { return nullptr; }
+    virtual QoRelDispBasisGuiElement* CreateBitmapButton();
+    virtual QoRelDispBasisGuiElement* CreateCheckBox();
+    virtual QoRelDispBasisGuiElement* CreateAnimate();
+
+    // Frame animations of kind-11 cells.
+    unsigned AdvanceAnimations(QoRelDispItem item) override;
+    void StopAnimations(QoRelDispItem item) override { animations.erase(item); }
+    virtual void StartAnimation(QoRelDispItem item, const QoRelDispCell& cell, CImageList* list);
+    uint64_t GetAnimationFrame(QoRelDispItem item, const QoRelDispCell& cell) const;
+    bool IsAnimating(QoRelDispItem item) const { return animations.count(item) != 0; }
+
+    // The element of one cache slot (kinds 1 to 8, 10 and 11), made through its factory at first use.
+    QoRelDispBasisGuiElement* GetCachedElement(int kind);
+    void SetCustomElement(QoRelDispBasisGuiElement* element) { customElement = element; }
+    QoRelDispBasisGuiElement* GetEditingElement() const { return editingElement; }
+    void SetEditingElement(QoRelDispBasisGuiElement* element) { editingElement = element; }
+    bool IsMovingEdit() const { return movingEdit; }
+    int GetMargin() const { return margin; }
+    CFont* GetViewFont() { return &font; }
+
+protected:
+    bool DispatchMouse(QoRelDispItem item, UINT message, UINT flags, POINT point);
+
+    bool movingEdit = false;
+    bool editByMouse = false;
+    POINT savedPoint{};
+    QoString secondText;
+    // Made at first use rather than in the constructor, so that a subclass's factories count.
+    std::unique_ptr<QoRelDispBasisGuiElement> elements[11];
+    QoRelDispBasisGuiElement* customElement = nullptr;
+    QoRelDispBasisGuiElement* editingElement = nullptr;
+    CFont font;
+    int margin = 5;
+    QoRelDispCell focusCell = kQoRelDispNoCell;
+
+    struct AnimationEntry
+    {
+        QoRelDispCell cell;
+        DWORD lastTick = 0;
+        uint64_t frame = 0;
+        uint64_t frameCount = 0;
+        uint64_t period = 0;
+    };
+    std::map<QoRelDispItem, std::vector<AnimationEntry>> animations;
 };

@@ -4,6 +4,7 @@
 #include "gui/reldisp/QoRelDispItemView.h"
 #include "gui/reldisp/QoRelDispLayer.h"
 #include "platform/mfc/Dc.h"
+#include "platform/mfc/WindowFunctions.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -598,7 +599,9 @@ void QoRelDispRenderingBase::KeepCursorOverContent(POINT before, bool secondary)
     window->GetScrollOffset(after, false);
     if (after.x == before.x && after.y == before.y)
         return;
-    // Moving the pointer needs the platform's SetCursorPos; until then the cursor stays put.
+    POINT cursor{};
+    if (GetCursorPos(&cursor))
+        SetCursorPos(cursor.x + (before.x - after.x), cursor.y + (before.y - after.y));
 }
 
 bool QoRelDispRenderingBase::OnLButtonDown(UINT flags, POINT point)

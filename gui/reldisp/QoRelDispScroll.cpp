@@ -1,8 +1,11 @@
-// Scrolling, zoom, input dispatch and painting of the item window.
+// Scrolling, zoom and input dispatch of the item window.
 #include "gui/reldisp/QoRelDisp.h"
+
 #include "gui/reldisp/QoRelDispItemView.h"
 #include "gui/reldisp/QoRelDispRenderingBase.h"
+#include "gui/reldisp/QoRelDispScrollBar.h"
 #include "platform/mfc/Dc.h"
+#include "platform/mfc/WindowFunctions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,6 +81,27 @@ void QoRelDisp::PlaceScrollBars()
     const int vLeft = leftScrollBar ? 0 : width - scrollBarSize;
     const int vHeight = height - (hVisible ? scrollBarSize : 0);
     vScrollBar->MoveWindow(vLeft, 0, scrollBarSize, std::max(vHeight, 0), FALSE);
+}
+
+bool QoRelDisp::ForwardMouseToScrollBar(bool forward, UINT message, UINT flags, POINT point)
+{
+    for (int axis : {SB_VERT, SB_HORZ})
+    {
+        QoRelDispScrollBar* bar = axis == SB_VERT ? vScrollBar.get() : hScrollBar.get();
+        if (!IsScrollBarShown(axis) || bar == nullptr || bar->GetSafeHwnd() == nullptr)
+            continue;
+        RECT barRect;
+        bar->GetWindowRect(&barRect);
+        ScreenToClient(&barRect);
+        if (!QoRelDispPtInRect(barRect, point))
+            continue;
+        if (!forward)
+            return true;
+        POINT inBar{point.x - barRect.left, point.y - barRect.top};
+        bar->SendMessage(message, flags, MAKELPARAM(inBar.x, inBar.y));
+        return true;
+    }
+    return false;
 }
 
 void QoRelDisp::OnSize(UINT type, int cx, int cy)
@@ -474,23 +498,50 @@ void QoRelDisp::OnRButtonDownMessage(UINT flags, POINT point)
 
 void QoRelDisp::OnMouseMoveMessage(UINT, POINT point)
 {
+    DWORD wanted = 0;
+    if (hoverTracking)
+        wanted |= TME_HOVER;
+    if (leaveTracking || tipsEnabled)
+        wanted |= TME_LEAVE;
+    if (wanted != 0)
+    {
+        TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), wanted, m_hWnd, hoverTime};
+        TrackMouseEvent(&track);
+    }
     OnContentMouseMove(ToContent(point));
 }
 
-void QoRelDisp::OnPaint()
+void QoRelDisp::OnMouseLeaveMessage()
 {
-    CPaintDC dc(this);
-    ResetItemViewCaches();
-    EnsureLayout(&dc);
-    RECT area;
-    GetItemAreaRect(area);
-    painting = true;
-    paintDC = &dc;
-    dc.FillSolidRect(&area, GetBackgroundColor());
-    const RECT visible = GetVisibleContentRect();
-    dc.IntersectClipRect(&area);
-    renderingBase->DrawItems(&dc, visible);
-    paintDC = nullptr;
-    painting = false;
-    ResetItemViewCaches();
+    OnMouseLeft();
+    if (!leaveTracking && tipsEnabled)
+    {
+        TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT),
+                              TME_CANCEL | TME_LEAVE | (hoverTracking ? TME_HOVER : 0), m_hWnd, hoverTime};
+        TrackMouseEvent(&track);
+    }
+}
+
+void QoRelDisp::OnSetFocusMessage()
+{
+    hasFocus = true;
+    OnFocusGained();
+    Invalidate(true);
+}
+
+void QoRelDisp::OnKillFocusMessage(HWND newWindow)
+{
+    if (newWindow != m_hWnd)
+    {
+        hasFocus = false;
+        OnFocusLost();
+    }
+    Invalidate(true);
+}
+
+void QoRelDisp::OnTimerMessage(UINT_PTR id)
+{
+    if (id == kAnimationTimer)
+        KillTimer(kAnimationTimer);
+    RescheduleAnimation();
 }

@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include <cairo.h>
+#include <pango/pangocairo.h>
+#include <wx/fontutil.h>
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
 #include <wx/image.h>
@@ -41,6 +43,48 @@ void UseFont(wxDC& dc, const wxFont& font)
         dc.SetFont(font);
 }
 
+// The width of one line of printable ASCII on a cairo-backed DC, taken from Pango's itemizer and
+// shaper on the DC's own cairo context: the items, glyphs and rounding of a layout, without building
+// the layout, its line breaks and its bidi levels (most of what measuring costs). False when the text
+// or the DC needs the full path.
+bool PlainWidth(wxDC& dc, HFONT font, std::u16string_view text, int& width)
+{
+    if (font == nullptr || !font->font.IsOk() || text.size() > 4096)
+        return false;
+    for (char16_t c : text)
+        if (c < 0x20 || c > 0x7E)
+            return false;
+    wxGraphicsContext* graphics = dc.GetGraphicsContext();
+    cairo_t* cr = graphics != nullptr ? static_cast<cairo_t*>(graphics->GetNativeContext()) : nullptr;
+    const wxNativeFontInfo* info = font->font.GetNativeFontInfo();
+    if (cr == nullptr || info == nullptr || info->description == nullptr)
+        return false;
+    std::string utf8(text.begin(), text.end());
+    PangoContext* context = pango_cairo_create_context(cr);
+    pango_context_set_font_description(context, info->description);
+    PangoAttrList* attributes = pango_attr_list_new();
+    GList* items = pango_itemize(context, utf8.data(), 0, int(utf8.size()), attributes, nullptr);
+    const PangoShapeFlags flags =
+        pango_context_get_round_glyph_positions(context) ? PANGO_SHAPE_ROUND_POSITIONS : PANGO_SHAPE_NONE;
+    PangoGlyphString* glyphs = pango_glyph_string_new();
+    long long total = 0;
+    for (GList* l = items; l != nullptr; l = l->next)
+    {
+        auto* item = static_cast<PangoItem*>(l->data);
+        pango_shape_with_flags(utf8.data() + item->offset, item->length, utf8.data(), int(utf8.size()),
+                               &item->analysis, glyphs, flags);
+        total += pango_glyph_string_get_width(glyphs);
+        pango_item_free(item);
+    }
+    g_list_free(items);
+    pango_glyph_string_free(glyphs);
+    pango_attr_list_unref(attributes);
+    g_object_unref(context);
+    // A layout's pixel size rounds its logical extent outwards.
+    width = int((total + PANGO_SCALE - 1) / PANGO_SCALE);
+    return true;
+}
+
 class WxMeasure : public QoDrawTextMeasure
 {
 public:
@@ -50,6 +94,9 @@ public:
     {
         if (text.empty() || !m_widths)
             return 0;
+        int width = 0;
+        if (PlainWidth(m_dc, m_font, text, width))
+            return width;
         return m_dc.GetTextExtent(QoWxString(text.data(), (long long)text.size())).GetWidth();
     }
     int LineHeight() const override { return m_font->ascent + m_font->descent; }

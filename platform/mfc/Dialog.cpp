@@ -570,7 +570,7 @@ BOOL CDialog::CreateFromTemplate(CWnd* parent, bool modal)
 
     for (const QoDialogItemTemplate& item : dialog->items)
     {
-        std::unique_ptr<QoNativeControl> control = QoMakeControl(item.className);
+        std::unique_ptr<QoNativeControl> control = QoMakeControl(item.className, item.style);
         if (!control)
         {
             DestroyWindow();
@@ -784,11 +784,11 @@ BOOL CDialog::DestroyWindow()
 {
     if (GetSafeHwnd() == nullptr)
         return FALSE;
-    // Toolkit events of the dying frame no longer reach this object.
-    BOOL destroyed = CWnd::DestroyWindow();
+    // Toolkit events of the dying frame no longer reach this object. A modeless dialog may delete
+    // itself once its window is gone (PostNcDestroy), so nothing of it is touched after that.
     *m_token = nullptr;
     m_token = std::make_shared<CDialog*>(this);
-    return destroyed;
+    return CWnd::DestroyWindow();
 }
 
 INT_PTR CDialog::DoModal()

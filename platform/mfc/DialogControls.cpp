@@ -5,6 +5,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/checklst.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/dcclient.h>
@@ -30,6 +31,7 @@ IMPLEMENT_DYNAMIC(CStatic, QoNativeControl)
 IMPLEMENT_DYNAMIC(CEdit, QoNativeControl)
 IMPLEMENT_DYNAMIC(CComboBox, QoNativeControl)
 IMPLEMENT_DYNAMIC(CListBox, QoNativeControl)
+IMPLEMENT_DYNAMIC(CCheckListBox, CListBox)
 IMPLEMENT_DYNAMIC(CSpinButtonCtrl, QoNativeControl)
 IMPLEMENT_DYNAMIC(CTabCtrl, QoNativeControl)
 IMPLEMENT_DYNAMIC(CProgressCtrl, QoNativeControl)
@@ -664,6 +666,74 @@ void CListBox::QoChoose(int index)
         Notify(LBN_SELCHANGE);
 }
 
+// --- check list box ---
+
+wxWindow* CCheckListBox::MakeNative(wxWindow* host)
+{
+    auto* list = new wxCheckListBox(host, wxID_ANY);
+    std::weak_ptr<QoNativeControl*> token = Token();
+    auto notifying = [token]() -> CCheckListBox*
+    {
+        auto self = token.lock();
+        return self && *self && ((*self)->GetStyle() & LBS_NOTIFY) != 0 ? static_cast<CCheckListBox*>(*self)
+                                                                        : nullptr;
+    };
+    list->Bind(wxEVT_LISTBOX,
+               [notifying](wxCommandEvent&)
+               {
+                   if (CCheckListBox* box = notifying())
+                       box->Notify(LBN_SELCHANGE);
+               });
+    list->Bind(wxEVT_LISTBOX_DCLICK,
+               [notifying](wxCommandEvent&)
+               {
+                   if (CCheckListBox* box = notifying())
+                       box->Notify(LBN_DBLCLK);
+               });
+    list->Bind(wxEVT_CHECKLISTBOX,
+               [notifying, list](wxCommandEvent& event)
+               {
+                   CCheckListBox* box = notifying();
+                   if (box == nullptr)
+                       return;
+                   // The item whose box was clicked becomes the selection, as a click on its text.
+                   if (list->GetSelection() != event.GetInt())
+                   {
+                       list->SetSelection(event.GetInt());
+                       box->Notify(LBN_SELCHANGE);
+                   }
+                   box->Notify(CLBN_CHKCHANGE);
+               });
+    return list;
+}
+
+void CCheckListBox::SetCheck(int index, int check)
+{
+    auto* list = dynamic_cast<wxCheckListBox*>(m_native);
+    if (list != nullptr && index >= 0 && index < GetCount())
+        list->Check(unsigned(index), check == BST_CHECKED);
+}
+
+int CCheckListBox::GetCheck(int index) const
+{
+    auto* list = dynamic_cast<wxCheckListBox*>(m_native);
+    if (list == nullptr || index < 0 || index >= GetCount())
+        return LB_ERR;
+    return list->IsChecked(unsigned(index)) ? BST_CHECKED : BST_UNCHECKED;
+}
+
+void CCheckListBox::QoToggle(int index)
+{
+    auto* list = dynamic_cast<wxCheckListBox*>(m_native);
+    if (list == nullptr || index < 0 || index >= GetCount())
+        return;
+    list->Check(unsigned(index), !list->IsChecked(unsigned(index)));
+    wxCommandEvent event(wxEVT_CHECKLISTBOX, list->GetId());
+    event.SetInt(index);
+    event.SetEventObject(list);
+    list->GetEventHandler()->ProcessEvent(event);
+}
+
 // --- spin ---
 
 BOOL CSpinButtonCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
@@ -1097,7 +1167,7 @@ void CHeaderCtrl::QoClickItem(int index)
 
 // --- by class name ---
 
-std::unique_ptr<QoNativeControl> QoMakeControl(const std::u16string& className)
+std::unique_ptr<QoNativeControl> QoMakeControl(const std::u16string& className, DWORD style)
 {
     std::u16string name;
     for (char16_t c : className)
@@ -1110,6 +1180,9 @@ std::unique_ptr<QoNativeControl> QoMakeControl(const std::u16string& className)
         return std::make_unique<CEdit>();
     if (name == u"COMBOBOX")
         return std::make_unique<CComboBox>();
+    if (name == u"LISTBOX" &&
+        (style & (LBS_OWNERDRAWFIXED | LBS_HASSTRINGS)) == (LBS_OWNERDRAWFIXED | LBS_HASSTRINGS))
+        return std::make_unique<CCheckListBox>();
     if (name == u"LISTBOX")
         return std::make_unique<CListBox>();
     if (name == u"MSCTLS_UPDOWN32")

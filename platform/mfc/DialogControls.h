@@ -41,6 +41,8 @@ constexpr DWORD CBS_DROPDOWNLIST = 0x3;
 constexpr DWORD CBS_SORT = 0x100;
 constexpr DWORD LBS_NOTIFY = 0x1;
 constexpr DWORD LBS_SORT = 0x2;
+constexpr DWORD LBS_OWNERDRAWFIXED = 0x10;
+constexpr DWORD LBS_HASSTRINGS = 0x40;
 constexpr DWORD UDS_WRAP = 0x1;
 constexpr DWORD UDS_SETBUDDYINT = 0x2;
 constexpr DWORD UDS_AUTOBUDDY = 0x10;
@@ -54,6 +56,7 @@ constexpr UINT CBN_SELCHANGE = 1;
 constexpr UINT CBN_EDITCHANGE = 5;
 constexpr UINT LBN_SELCHANGE = 1;
 constexpr UINT LBN_DBLCLK = 2;
+constexpr UINT CLBN_CHKCHANGE = 40;
 constexpr UINT TCN_SELCHANGE = UINT(-551);
 constexpr UINT HDN_ITEMCLICKW = UINT(-322);
 
@@ -77,6 +80,7 @@ constexpr int LB_ERR = -1;
 #define ON_CBN_EDITCHANGE(id, fn) ON_CONTROL(CBN_EDITCHANGE, id, fn)
 #define ON_LBN_SELCHANGE(id, fn) ON_CONTROL(LBN_SELCHANGE, id, fn)
 #define ON_LBN_DBLCLK(id, fn) ON_CONTROL(LBN_DBLCLK, id, fn)
+#define ON_CLBN_CHKCHANGE(id, fn) ON_CONTROL(CLBN_CHKCHANGE, id, fn)
 
 // Layer: the base of the controls. The toolkit control fills the window and follows its size,
 // font and state; a control keeps its window text in step with what the toolkit control shows.
@@ -225,6 +229,22 @@ private:
     std::vector<std::u16string> m_items;
 };
 
+// A list box with a check box before each item: the list box of a template that is owner-drawn
+// with strings. A click on a check box notifies CLBN_CHKCHANGE (with LBS_NOTIFY, as the others).
+class CCheckListBox : public CListBox
+{
+    DECLARE_DYNAMIC(CCheckListBox)
+public:
+    void SetCheck(int index, int check);
+    // BST_CHECKED or BST_UNCHECKED; LB_ERR for an index the list does not have.
+    int GetCheck(int index) const;
+    // Layer: the check box clicked as the user would (CLBN_CHKCHANGE follows).
+    void QoToggle(int index);
+
+protected:
+    wxWindow* MakeNative(wxWindow* host) override;
+};
+
 // Up-down arrows. With UDS_SETBUDDYINT the buddy (by UDS_AUTOBUDDY the control made just before
 // it) shows the position; the parent hears of changes as WM_VSCROLL (WM_HSCROLL with UDS_HORZ)
 // with SB_THUMBPOSITION.
@@ -369,5 +389,5 @@ private:
 
 // Layer: a control object of the class a template names ("Button", "Static", "Edit", "ComboBox",
 // "ListBox", "msctls_updown32", "SysTabControl32", "msctls_progress32", "SysHeader32"; case
-// ignored); null for any other class.
-std::unique_ptr<QoNativeControl> QoMakeControl(const std::u16string& className);
+// ignored); null for any other class. A list box owner-drawn with strings is a CCheckListBox.
+std::unique_ptr<QoNativeControl> QoMakeControl(const std::u16string& className, DWORD style = 0);

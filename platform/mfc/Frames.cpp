@@ -752,6 +752,7 @@ CMDIFrameWndEx::CMDIFrameWndEx() = default;
 
 CMDIFrameWndEx::~CMDIFrameWndEx()
 {
+    DestroyUserToolbars();
     if (m_docking != nullptr)
         m_docking->QoRelease();
 }
@@ -768,6 +769,7 @@ int CMDIFrameWndEx::OnCreate(LPCREATESTRUCT create)
 
 BOOL CMDIFrameWndEx::DestroyWindow()
 {
+    DestroyUserToolbars();
     if (m_docking != nullptr)
         m_docking->QoRelease();
     return CMDIFrameWnd::DestroyWindow();

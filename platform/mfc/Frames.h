@@ -171,6 +171,7 @@ private:
 
 class CBasePane;
 class CDockingManager;
+class CMFCToolBar;
 
 // The MDI frame of the feature pack: panes docked around the notebook of documents by a docking
 // manager over wxAUI. Documents are notebook pages, always maximised: there is no MDI on GTK.
@@ -196,6 +197,37 @@ public:
     CDockingManager* GetDockingManager() const { return m_docking.get(); }
     void RecalcLayout(BOOL notify = TRUE) override;
     BOOL DestroyWindow() override;
+    BOOL OnCmdMsg(UINT id, int code, void* extra) override;
+
+    // User toolbars: the ids first..last are free for toolbars the user makes in the customisation
+    // dialog. Their names and ids are kept with the workspace state under the section's key
+    // "UserToolBars" (regEntry, when given, names another key).
+    BOOL InitUserToolbars(LPCWSTR regEntry, UINT firstId, UINT lastId);
+    // The user toolbar of id first + index, or null.
+    CMFCToolBar* GetUserToolBarByIndex(int index) const;
+    BOOL IsUserDefinedToolbar(const CMFCToolBar* bar) const;
+    // Layer: a new user toolbar of the first free id, named, docked in a row of its own at the top
+    // and shown; null when user toolbars are not enabled or every id is taken.
+    CMFCToolBar* QoCreateUserToolBar(LPCWSTR name, UINT id = 0);
+    BOOL QoDeleteUserToolBar(CMFCToolBar* bar);
+    bool QoUserToolbarsEnabled() const { return m_firstUserToolBar != 0; }
+    int QoGetUserToolBarCapacity() const
+    {
+        return m_firstUserToolBar != 0 ? int(m_lastUserToolBar - m_firstUserToolBar + 1) : 0;
+    }
+    // Layer: the user toolbars' names under the section path (ending with a backslash), and back:
+    // loading makes the toolbars the state names and deletes those it does not.
+    BOOL QoSaveUserToolbars(const std::u16string& sectionPath);
+    BOOL QoLoadUserToolbars(const std::u16string& sectionPath);
+
+    // The windows dialog on the command: the open documents with Activate, Save and Close. The
+    // command is enabled while documents are open, always with showAlways.
+    void EnableWindowsDialog(UINT command, LPCWSTR menuText, BOOL showAlways = FALSE, BOOL showHelp = FALSE);
+    void EnableWindowsDialog(UINT command, UINT menuTextId, BOOL showAlways = FALSE, BOOL showHelp = FALSE);
+    UINT QoGetWindowsDialogCommand() const { return m_windowsCommand; }
+    const std::u16string& QoGetWindowsDialogText() const { return m_windowsText; }
+    // Layer: shows the windows dialog (modal).
+    void QoShowWindowsDialog();
 
 protected:
     DECLARE_MESSAGE_MAP()
@@ -204,7 +236,19 @@ protected:
     void QoNotebookReplaced(wxAuiNotebook* old) override;
 
 private:
+    std::u16string UserToolBarsKey(const std::u16string& sectionPath) const;
+    // The customisation dialog of this frame closes, and the user toolbars go.
+    void DestroyUserToolbars();
+
     std::unique_ptr<CDockingManager> m_docking;
+    UINT m_firstUserToolBar = 0;
+    UINT m_lastUserToolBar = 0;
+    std::u16string m_userToolBarsEntry;
+    std::vector<CMFCToolBar*> m_userToolBars; // owned, in id order
+    UINT m_windowsCommand = 0;
+    std::u16string m_windowsText;
+    BOOL m_windowsAlways = FALSE;
+    BOOL m_windowsHelp = FALSE;
 };
 
 class CMDIChildWnd : public CFrameWnd

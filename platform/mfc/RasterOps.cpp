@@ -607,6 +607,9 @@ BOOL CDC::DrawFrameControl(LPRECT rect, UINT type, UINT state)
             SelectObject(&dotBrush);
             int inset = std::max(2, size * 4 / 13);
             Ellipse(box.left + inset, box.top + inset, box.right - inset, box.bottom - inset);
+            // The dot's pen and brush go at the end of this block: they must not stay selected.
+            SelectObject(&outline);
+            SelectObject(&fill);
         }
         SelectObject(oldPen);
         SelectObject(oldBrush);

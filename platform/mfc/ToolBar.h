@@ -254,6 +254,10 @@ public:
     void AdjustLayout();
 
     void EnableCustomizeButton(BOOL enable, int customizeCommand, LPCWSTR text, BOOL quickCustomize = TRUE);
+    // TRUE while the customisation dialog is open.
+    static BOOL IsCustomizeMode();
+    // Layer: the customisation dialog opened (TRUE) or closed.
+    static void QoSetCustomizeMode(BOOL customizing);
     BOOL IsCustomizeButtonEnabled() const { return m_customizeCommand != 0; }
     int GetCustomizeCommand() const { return m_customizeCommand; }
 

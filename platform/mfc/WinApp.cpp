@@ -386,7 +386,7 @@ BOOL CWinAppEx::SaveState(LPCWSTR section, CMDIFrameWndEx* frame)
         !store.Write(u"Layout", frame->GetDockingManager()->QoSaveLayout().c_str()))
         return FALSE;
     store.Close();
-    BOOL saved = TRUE;
+    BOOL saved = !frame->QoUserToolbarsEnabled() || frame->QoSaveUserToolbars(path);
     for (CBasePane* pane : frame->GetDockingManager()->QoGetPanes())
         if (auto* toolBar = dynamic_cast<CMFCToolBar*>(pane))
             saved = toolBar->SaveState(path.c_str()) && saved;
@@ -409,6 +409,8 @@ BOOL CWinAppEx::LoadState(LPCWSTR section, CMDIFrameWndEx* frame)
     const bool readable = store.Read(u"Version", version) && version == 1 && store.Read(u"Layout", layout);
     store.Close();
     CDockingManager* docking = frame->GetDockingManager();
+    // The user toolbars the state names exist before their buttons and places are read.
+    frame->QoLoadUserToolbars(path);
     // Buttons first: the layout then sizes the toolbars as they are.
     for (CBasePane* pane : docking->QoGetPanes())
         if (auto* toolBar = dynamic_cast<CMFCToolBar*>(pane))

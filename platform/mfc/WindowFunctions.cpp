@@ -40,13 +40,17 @@ bool PointerInside(CWnd* window, POINT* client)
     return area.PtInRect(p) != FALSE;
 }
 
-// A hover timer may be the one whose handler runs now: it is freed later, never while it runs.
+// The hover timer whose handler runs now, if any.
+wxTimer* g_firingHoverTimer = nullptr;
+
+// A hover timer is freed at once, except the one whose handler runs now: that one is freed after
+// its handler has returned.
 void Erase(std::map<CWnd*, Tracking>::iterator found)
 {
     if (wxTimer* timer = found->second.hoverTimer.release())
     {
         timer->Stop();
-        if (wxTheApp != nullptr)
+        if (timer == g_firingHoverTimer && wxTheApp != nullptr)
             wxTheApp->CallAfter([timer] { delete timer; });
         else
             delete timer;
@@ -68,8 +72,14 @@ void StartHover(CWnd* window, Tracking& t)
     {
         t.hoverTimer = std::make_unique<wxTimer>();
         t.hoverTimer->Bind(wxEVT_TIMER,
-                           [window](wxTimerEvent&)
+                           [window](wxTimerEvent& event)
                            {
+                               struct Firing
+                               {
+                                   wxTimer* previous = g_firingHoverTimer;
+                                   explicit Firing(wxTimer* timer) { g_firingHoverTimer = timer; }
+                                   ~Firing() { g_firingHoverTimer = previous; }
+                               } firing(&event.GetTimer());
                                auto found = Tracked().find(window);
                                if (found == Tracked().end() || !found->second.hover ||
                                    !IsWindow(window->m_hWnd))

@@ -1538,6 +1538,9 @@ COLORREF GetSysColor(int index)
     case COLOR_SCROLLBAR:
         colour = wxSYS_COLOUR_SCROLLBAR;
         break;
+    case COLOR_MENU:
+        colour = wxSYS_COLOUR_MENU;
+        break;
     default:
         break;
     }

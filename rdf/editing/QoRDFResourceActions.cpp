@@ -21,8 +21,15 @@ bool QoRDFGUIActionImpl_rename_resource::ExecuteWithValue(const QoSymbol& value,
     QoRDFResource resource = QoRDFResource::Of(node.GetResource());
     if (resource.IsNull())
         return false;
+    // A vocabulary term keeps its name, and no resource takes one: the type flags of every resource
+    // that uses the term were computed from its name, and would no longer match its statements.
+    QoRDFSemanticRepositoryHook* hook = GetSemanticHook(resource);
+    if (hook && hook->IsBuiltInTerm(resource.GetURI()))
+        return false;
     SetResourceNameFromText(resource.GetRepository(), resource, value.c_str(), step, true, message);
     if (!message.IsEmpty())
+        return false;
+    if (hook && hook->IsBuiltInTerm(resource.GetURI()))
         return false;
     focus = resource;
     return true;

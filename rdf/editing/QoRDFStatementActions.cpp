@@ -56,7 +56,15 @@ void TSemanticAnnotationExecutor::Perform(QoRDFUndoStep* step)
 {
     if (step)
         QoRDFUndoStep::AddAction(new TSemanticAnnotationProxy(resource), step);
-    RecomputeTypeFlags(resource);
+    // The statements are back as they were when the word was taken, so the word is theirs; marks that
+    // the document's checks added to it (a complete class) would not come back from a recomputation.
+    if (flags != 0)
+    {
+        QoRDFResource r = resource;
+        r.SetTypeFlags(flags);
+    }
+    else
+        RecomputeTypeFlags(resource);
 }
 
 void TSemanticAnnotationProxy::Perform(QoRDFUndoStep* step)
@@ -274,7 +282,10 @@ bool QoRDFGUIActionImpl_set_statement_resource::Execute(QoRDFUndoStep* step)
         if (add->Execute(step))
             statement = FindNodeStatement(node, predicate, QoSymbol());
     }
-    if (statement.IsNull())
+    // Only an object-less statement of this predicate is filled in: the statement a row stands for may
+    // be another one, and re-pointing it here would bypass the type-flag bracket its subject needs.
+    if (statement.IsNull() || statement.GetObjectKind() != QoRDFStatement::OBJECT_NONE ||
+        statement.GetPredicate().GetURI() != predicate.GetURI())
         return false;
     QoRDFResource subject = statement.GetSubject();
     QoRDFRepository* repository = subject.GetRepository();

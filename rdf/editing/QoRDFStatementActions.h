@@ -12,15 +12,19 @@
 
 class QoRDFRepository;
 
-// Recorded before a change of a resource's statements: its undo recomputes the resource's type flags
-// from the restored statements.
+// Recorded before a change of a resource's statements, with the resource's type-flag word at that
+// time: its undo gives the restored statements that word back (recomputed when it was not known).
 class TSemanticAnnotationExecutor : public QoRDFUndoAction
 {
 public:
-    explicit TSemanticAnnotationExecutor(const QoRDFResource& resource_) : resource(resource_) {}
+    explicit TSemanticAnnotationExecutor(const QoRDFResource& resource_)
+        : resource(resource_), flags(resource_.GetTypeFlags())
+    {
+    }
     void Perform(QoRDFUndoStep* step) override;
 
     QoRDFResource resource;
+    uint32_t flags = 0;
 };
 
 // Recorded after the change: it plants the executor in the redo step.

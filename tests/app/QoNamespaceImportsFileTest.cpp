@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "io/resolver/QoXMLFileError.h"
 #include "rdf/readers/QoRDFImports.h"
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TempFolder.h"
 
 namespace
@@ -216,6 +218,108 @@ TEST_F(QoNamespaceImportsFileTest, AFailedSaveIsReportedAndKeepsTheOldFile)
         EXPECT_NE(QoXMLFileError::KindNone, error.GetKind());
         EXPECT_EQ(old, ReadFile(UserPath()));
     }
+}
+
+bool XmllintAvailable()
+{
+    return std::system("command -v xmllint >/dev/null 2>&1") == 0;
+}
+
+// What xmllint prints for an XPath expression over the file; false when it fails.
+bool XmllintXPath(const std::string& expression, const std::string& file, std::string& output)
+{
+    const std::string command = "xmllint --xpath '" + expression + "' '" + file + "' 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return false;
+    char chunk[4096];
+    size_t n;
+    output.clear();
+    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
+        output.append(chunk, n);
+    // xmllint ends what it prints with a line end of its own.
+    if (output.ends_with('\n'))
+        output.pop_back();
+    return ::pclose(pipe) == 0;
+}
+
+// Saves the list, runs xmllint --noout over the file, and compares xmllint's reading of the first
+// peerEntries entries and our own reading of all of them with the list.
+void SaveAndCompare(const std::vector<std::pair<QoString, QoString>>& entries, size_t peerEntries,
+                    const QoString& path, const QoString& programPath)
+{
+    const std::string file = path.ToUTF8String();
+    QoRDFView_SettingsNSImports saved = List(entries);
+    QoXMLFileError error;
+    ASSERT_TRUE(SaveNSImports(saved, path, error)) << error.GetMessage().ToUTF8String();
+
+    const std::string noout = "xmllint --noout '" + file + "' 2>&1";
+    EXPECT_EQ(0, std::system(noout.c_str())) << ReadFile(file);
+
+    std::string count;
+    ASSERT_TRUE(XmllintXPath("count(/root/Namespaceimports)", file, count));
+    EXPECT_EQ(std::to_string(entries.size()), count);
+    for (size_t i = 0; i < peerEntries; ++i)
+    {
+        const std::string entry = "/root/Namespaceimports[" + std::to_string(i + 1) + "]";
+        std::string nameSpace, import;
+        ASSERT_TRUE(XmllintXPath("string(" + entry + "/@namespace)", file, nameSpace));
+        ASSERT_TRUE(XmllintXPath("string(" + entry + "/@import)", file, import));
+        EXPECT_EQ(Entries(saved)[i], std::make_pair(nameSpace, import)) << "xmllint, entry " << i;
+    }
+
+    QoRDFView_SettingsNSImports read;
+    ASSERT_TRUE(LoadNSImports(read, path, programPath, error)) << error.GetMessage().ToUTF8String();
+    ASSERT_EQ(saved.entries.size(), read.entries.size());
+    for (size_t i = 0; i < saved.entries.size(); ++i)
+    {
+        EXPECT_EQ(std::u16string(saved.entries[i].namespaceText.View()),
+                  std::u16string(read.entries[i].namespaceText.View()))
+            << "entry " << i;
+        EXPECT_EQ(std::u16string(saved.entries[i].importText.View()),
+                  std::u16string(read.entries[i].importText.View()))
+            << "entry " << i;
+    }
+}
+
+// The written file is well-formed for xmllint, and xmllint reads from it the list that was saved,
+// each text as it was: markup characters, characters beyond ASCII and beyond the BMP, runs of
+// spaces; texts with units XML cannot hold, and texts with "&#" (which carries such units), still make
+// a well-formed file and read back the same here (another reader sees them encoded).
+TEST_F(QoNamespaceImportsFileTest, XmllintReadsTheWrittenFileAsTheSavedList)
+{
+    if (!XmllintAvailable())
+        QO_SKIP_OR_FAIL_UNDER_CI() << "xmllint is not installed";
+    const std::vector<std::pair<QoString, QoString>> holdable = {
+        {u"http://www.w3.org/2004/02/skos/core#", u"/usr/share/onto/skos.rdf"},
+        {u"http://example.org/a&b<c>\"d\"'e'", u"/home/me/\u00fcber \u20ac \U0001F511.rdf"},
+        {u"  two  spaces  ", u"]]> &amp; &lt;"},
+        {u"", u"/only/an/import.rdf"},
+        {u"urn:x", u""},
+    };
+    std::vector<std::pair<QoString, QoString>> entries = holdable;
+    const std::vector<std::pair<QoString, QoString>>& all = entries;
+    entries.insert(entries.end(), {{u"a\x01"
+                                    u"b",
+                                    u"\x1F"},
+                                   {u"x\uFFFEy", u"&#1;\x02"},
+                                   {u"&#38; as text", u"&#"}});
+    for (const std::vector<std::pair<QoString, QoString>>* list : {&holdable, &all})
+    {
+        SCOPED_TRACE(list == &holdable ? "texts XML holds" : "with units XML cannot hold");
+        SaveAndCompare(*list, holdable.size(), User(), Program());
+    }
+}
+
+// Known fault, kept here until the settings' XML form mends it: tabs, line feeds and carriage
+// returns go into the attribute values as they are, where every XML reader takes them for spaces,
+// and the file's CR LF line ends turn a line feed into CR LF, which our own reader keeps. A file
+// path may hold any of them.
+TEST_F(QoNamespaceImportsFileTest, DISABLED_TabsAndLineEndsInTheTextsReadBackAsTheyWere)
+{
+    if (!XmllintAvailable())
+        QO_SKIP_OR_FAIL_UNDER_CI() << "xmllint is not installed";
+    SaveAndCompare({{u"urn:x:tab\tline\nreturn\rend", u"/home/me/two\nlines.rdf"}}, 1, User(), Program());
 }
 
 // Start-up and exit: the user's copy lives in the data home under morvane/<application>.

@@ -53,9 +53,11 @@ struct TestItem
 class TableRendering : public QoRelDispRenderingBase
 {
 public:
-    void DrawItems(CDC*, const RECT&) override {}
+    // Each item's rectangle filled, at its place on the screen.
+    void DrawItems(CDC* dc, const RECT&) override;
     void LayoutItems(CDC*, const RECT&, bool) override;
     int layouts = 0;
+    COLORREF itemColor = RGB(0, 0, 255);
 };
 
 // The rendering is made before the window that it is handed to.
@@ -142,6 +144,18 @@ inline void TableRendering::LayoutItems(CDC*, const RECT&, bool)
         if (!t.secondary)
             lastMain = data;
         renderData.Add(data);
+    }
+}
+
+inline void TableRendering::DrawItems(CDC* dc, const RECT&)
+{
+    POINT origin;
+    GetWindow()->GetScrollOffset(origin, false);
+    for (QoRelDispRenderItemDataBase* data : renderData)
+    {
+        RECT r = data->rect;
+        ::OffsetRect(&r, -origin.x, -origin.y);
+        dc->FillSolidRect(&r, itemColor);
     }
 }
 

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibar.h>
+#include <wx/aui/auibook.h>
 #include <wx/uiaction.h>
 
 #include "platform/mfc/DialogControls.h"
+#include "platform/mfc/SettingsStore.h"
 #include "tests/platform/mfc/BarsTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/TempFolder.h"

@@ -211,6 +211,40 @@ TEST_F(RDFResourceActionsTest, Rename)
     EXPECT_EQ(Snapshot(), before);
 }
 
+// A vocabulary term keeps its name and no resource takes one, at every level: renaming rdf:type
+// would leave the type flags of every typed resource computed from a name it no longer has (an
+// edit and its undo then recompute them differently).
+TEST_F(RDFResourceActionsTest, VocabularyTermsKeepTheirNames)
+{
+    for (QoRDFLanguageLevel level : {0, 1, 3})
+    {
+        SCOPED_TRACE(level);
+        LoadPeople(level);
+        const std::string before = Snapshot();
+        const struct
+        {
+            QoRDFGUINode node;
+            const char16_t* name;
+        } cases[] = {
+            {QoRDFGUINode::Create(Resource("http://www.w3.org/1999/02/22-rdf-syntax-ns#type"), 0, 0),
+             u"http://example.org/people#kind"},
+            {QoRDFGUINode::Create(Resource("http://www.w3.org/2002/07/owl#Class"), 0, 0),
+             u"http://example.org/people#Sort"},
+            {Node("Person"), u"http://www.w3.org/1999/02/22-rdf-syntax-ns#Seq"},
+            {Node("Person"), u"http://www.w3.org/2000/01/rdf-schema#Datatype"},
+        };
+        for (const auto& c : cases)
+        {
+            ASSERT_FALSE(c.node.IsNull());
+            QoRDFGUIAction rename(new QoRDFGUIActionImpl_rename_resource(c.node));
+            EXPECT_FALSE(Run(rename, QoRDFActionPath::InPlaceEdit, c.name).succeeded)
+                << Utf8(std::u16string_view(c.name));
+            EXPECT_EQ(Snapshot(), before);
+        }
+        undo.manager.ClearAll();
+    }
+}
+
 TEST_F(RDFResourceActionsTest, AClimbOnACycleNoNamedResourceNamesEndsThere)
 {
     LoadText("<rdf:Description rdf:nodeID='x'><rdfs:seeAlso rdf:nodeID='y'/></rdf:Description>"

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "rdf/editing/QoRDFStatementActions.h"
+#include "rdf/model/QoRDFTypeFlags.h"
 #include "resources/resource.h"
 #include "tests/rdf/editing/RDFEditingTestSupport.h"
 
@@ -421,6 +422,75 @@ TEST_F(RDFStatementActionsTest, ImportedStatementsAreNeverChanged)
     object->SetParent(group.GetPointer());
     RunAndRefuse(QoRDFGUIAction(new QoRDFGUIActionImpl_change_statement_resource(object, false)),
                  IDS_RDF_EDIT_IMPORTED_STATEMENT, QoRDFActionPath::TypedValue, u"owl:SymmetricProperty");
+}
+
+// A set action fills in only an object-less statement of its own predicate: on the row of a
+// statement that has its object, or of another predicate (the rdf:type row of a property), it
+// refuses, and no type flags go stale.
+TEST_F(RDFStatementActionsTest, SetActionsFillInOnlyAnObjectlessStatementOfTheirPredicate)
+{
+    LoadPeople(3);
+    auto row = [&](const std::string& subject, const char16_t* predicate, const std::string& object)
+    {
+        const QoRDFResource owner = Ex(subject);
+        for (const QoRDFStatement& statement : owner.GetStatements())
+        {
+            if (statement.GetPredicate().GetURI().EqualsText(predicate) &&
+                RDFTermText(statement.GetObject()) == "<" + object + ">")
+            {
+                keep.push_back(Node(subject));
+                QoRDFGUINode node = QoRDFGUINode::Create(statement, 0, 0);
+                node->SetParent(keep.back().GetPointer());
+                return node;
+            }
+        }
+        ADD_FAILURE() << "no row " << subject << " " << object;
+        return QoRDFGUINode();
+    };
+    const std::string ex = "http://example.org/people#";
+    const std::string owl = "http://www.w3.org/2002/07/owl#";
+    const QoRDFGUINode typeRow = row("enrolledIn", QoRDFVocabularyRDF::psz_type, owl + "ObjectProperty");
+    const QoRDFGUINode subClassRow = row("Employee", QoRDFVocabularyRDFS::psz_subClassOf, ex + "Person");
+    const QoRDFGUINode domainRow = row("enrolledIn", QoRDFVocabularyRDFS::psz_domain, ex + "Student");
+    const std::pair<const char*, QoRDFGUIAction> cases[] = {
+        {"type row, subPropertyOf", QoRDFGUIAction(new SetSubPropertyOfOntology(typeRow))},
+        {"type row, range", QoRDFGUIAction(new SetRangeDatatype(typeRow))},
+        {"type row, blank", QoRDFGUIAction(new BlankSubClassOf(typeRow))},
+        {"subClassOf row with its object", QoRDFGUIAction(new SetSubClassOfClass(subClassRow))},
+        {"subClassOf row, restriction", QoRDFGUIAction(new RestrictionSubClassOf(subClassRow))},
+        {"domain row with its object", QoRDFGUIAction(new SetDomainClass(domainRow))},
+    };
+    for (const auto& [what, action] : cases)
+    {
+        SCOPED_TRACE(what);
+        RunAndRefuse(action, 0, QoRDFActionPath::NodeMenu);
+    }
+    EXPECT_EQ(Snapshot(), RDFFreshFlagsSnapshot(Repository()));
+}
+
+// The document's checks mark a class defined by one intersection as complete; an edit of its
+// statements recomputes its word without the mark, and undo gives the word back with it.
+TEST_F(RDFStatementActionsTest, UndoGivesBackTheMarksOfTheChecks)
+{
+    LoadFile(std::string(QO_TESTDATA_DIR) + "/owl-tests/owl1/miscellaneous/consistent001.rdf", 3);
+    const QoRDFResource redWine =
+        Resource("http://www.w3.org/2002/03owlt/miscellaneous/consistent001#RedWine");
+    ASSERT_NE(redWine.GetTypeFlags() & TF_COMPLETE, 0u);
+    const QoRDFGUINode node = QoRDFGUINode::Create(redWine, 0, 0);
+    for (const QoRDFGUIAction& action :
+         {QoRDFGUIAction(new AddDisjointWith(node)), QoRDFGUIAction(new ToggleDeprecatedClass(node))})
+    {
+        const std::string before = Snapshot();
+        ASSERT_TRUE(Run(action).succeeded);
+        const std::string after = Snapshot();
+        ASSERT_TRUE(undo.Undo());
+        EXPECT_NE(redWine.GetTypeFlags() & TF_COMPLETE, 0u);
+        EXPECT_EQ(Snapshot(), before);
+        ASSERT_TRUE(undo.Redo());
+        EXPECT_EQ(Snapshot(), after);
+        ASSERT_TRUE(undo.Undo());
+        EXPECT_EQ(Snapshot(), before);
+    }
 }
 
 TEST_F(RDFStatementActionsTest, ChangeReference)

@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "rdf/editing/QoRDFGUIAction.h"
@@ -128,42 +130,143 @@ inline std::vector<std::string> RDFMainTriples(QoRDFRepository* repository)
     return lines;
 }
 
+// The distinct terms of the model, each written once: its text, and its rank among the texts.
+class RDFTermTable
+{
+public:
+    // The term's number; its text is made the first time the term is met.
+    uint32_t Add(const QoSymbol& term)
+    {
+        const auto [at, added] = numbers.try_emplace(term.GetPointer(), static_cast<uint32_t>(texts.size()));
+        if (added)
+            texts.push_back(RDFTermText(term));
+        return at->second;
+    }
+    // Gives every number its rank, so that equal texts have equal ranks.
+    void Rank()
+    {
+        std::vector<uint32_t> order(texts.size());
+        for (uint32_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return texts[a] < texts[b]; });
+        ranks.assign(texts.size(), 0);
+        for (size_t i = 0; i < order.size(); ++i)
+            ranks[order[i]] = i > 0 && texts[order[i]] == texts[order[i - 1]] ? ranks[order[i - 1]]
+                                                                              : static_cast<uint32_t>(i);
+    }
+    uint32_t RankOf(uint32_t number) const { return ranks[number]; }
+    const std::string& Text(uint32_t number) const { return texts[number]; }
+
+private:
+    std::unordered_map<const void*, uint32_t> numbers;
+    std::vector<std::string> texts;
+    std::vector<uint32_t> ranks;
+};
+
 // Everything an undo must give back: each registered resource with its kind and type flags, each of
-// its statements with the document it came from, and the predicate index.
+// its statements with the document it came from, and the predicate index. Each distinct term is
+// written once and the lines are ordered by the ranks of their terms (plain integer keys, cheap in a
+// debug build too), so that a document of thousands of statements costs little; the index is written
+// out only where it differs from the statements of the resources.
 inline std::string RDFSnapshot(QoRDFRepository* repository)
 {
-    std::vector<std::string> lines;
+    RDFTermTable terms;
+    constexpr uint32_t none = UINT32_MAX;
+    // A line: its terms' numbers and, once ranked, a sort key.
+    struct Line
+    {
+        uint32_t a, b, c;
+        uint32_t extra;
+        uint64_t high = 0, low = 0;
+        bool operator<(const Line& other) const
+        {
+            return high != other.high ? high < other.high : low < other.low;
+        }
+    };
+    std::vector<Line> resources, statements, index;
+    auto statementLine = [&](const QoRDFStatement& statement, bool imported) -> Line
+    {
+        const bool hasObject = statement.GetObjectKind() != QoRDFStatement::OBJECT_NONE;
+        return {terms.Add(statement.GetSubject()), terms.Add(statement.GetPredicate()),
+                hasObject ? terms.Add(statement.GetObject()) : none, imported ? 1u : 0u};
+    };
     for (const QoRDFResource& resource : repository->GetResources())
     {
-        std::ostringstream line;
-        line << "R " << RDFTermText(resource) << " kind " << resource.GetKind() << " flags " << std::hex
-             << resource.GetTypeFlags();
-        lines.push_back(line.str());
+        resources.push_back(
+            {terms.Add(resource), static_cast<uint32_t>(resource.GetKind()), resource.GetTypeFlags(), 0});
         for (const QoRDFStatement& statement : resource.GetStatements())
-            lines.push_back("S " + RDFStatementText(statement) +
-                            (statement.IsFromOtherDocument() ? " imported" : ""));
+            statements.push_back(statementLine(statement, statement.IsFromOtherDocument()));
     }
-    std::vector<std::string> index;
     for (const QoRDFStatement& statement : repository->GetPredicateIndex())
-        index.push_back("I " + RDFStatementText(statement));
-    std::sort(lines.begin(), lines.end());
-    std::sort(index.begin(), index.end());
-    std::string text;
-    for (const auto* part : {&lines, &index})
+        index.push_back(statementLine(statement, false));
+    terms.Rank();
+    auto rank = [&](uint32_t number) -> uint64_t { return number == none ? none : terms.RankOf(number); };
+    for (Line& l : resources)
     {
-        for (const std::string& line : *part)
-            text += line + "\n";
+        l.high = rank(l.a) << 32 | l.b;
+        l.low = l.c;
+    }
+    for (auto* lines : {&statements, &index})
+    {
+        for (Line& l : *lines)
+        {
+            l.high = rank(l.a) << 32 | rank(l.b);
+            l.low = rank(l.c) << 1 | l.extra;
+        }
+        std::sort(lines->begin(), lines->end());
+    }
+    std::sort(resources.begin(), resources.end());
+
+    std::string text;
+    auto write = [&](const char* tag, const Line& l)
+    {
+        text += tag;
+        text += terms.Text(l.a);
+        text += ' ';
+        text += terms.Text(l.b);
+        text += ' ';
+        text += l.c == none ? std::string("(none)") : terms.Text(l.c);
+        text += l.extra ? " . imported\n" : " .\n";
+    };
+    char number[48];
+    for (const Line& l : resources)
+    {
+        text += "R ";
+        text += terms.Text(l.a);
+        std::snprintf(number, sizeof number, " kind %d flags %x\n", static_cast<int32_t>(l.b), l.c);
+        text += number;
+    }
+    for (const Line& l : statements)
+        write("S ", l);
+    // The index holds the statements of the resources, each once: only a difference is written.
+    bool same = statements.size() == index.size();
+    for (size_t i = 0; same && i < index.size(); ++i)
+        same = statements[i].high == index[i].high && statements[i].low >> 1 == index[i].low >> 1;
+    if (same)
+        text += "I as S\n";
+    else
+    {
+        for (const Line& l : index)
+            write("I ", l);
     }
     return text;
 }
 
-// The type flags as a fresh computation gives them, in the snapshot's form.
-inline std::string RDFFreshFlagsSnapshot(QoRDFRepository* repository)
+// The type flags as a fresh computation gives them, in the snapshot's form. The bits of checkBits are
+// marks that the document's checks add to the computed word (a class the OWL DL mapping finds
+// complete): they are taken over as the resources hold them.
+inline std::string RDFFreshFlagsSnapshot(QoRDFRepository* repository, uint32_t checkBits = 0)
 {
     std::vector<std::pair<QoRDFResource, uint32_t>> kept;
     for (const QoRDFResource& resource : repository->GetResources())
         kept.emplace_back(resource, resource.GetTypeFlags());
     ComputeAllTypeFlags(repository);
+    for (auto& [resource, flags] : kept)
+    {
+        QoRDFResource r = resource;
+        if (flags & checkBits)
+            r.SetTypeFlags(r.GetTypeFlags() | (flags & checkBits));
+    }
     const std::string fresh = RDFSnapshot(repository);
     for (auto& [resource, flags] : kept)
     {

@@ -64,7 +64,39 @@ public:
     uint32_t GetRunState() const noexcept { return runState; }
     void SetRunState(uint32_t state) noexcept { runState = state; }
 
+    // Flag bits of the schema validator's word.
+    static constexpr uint32_t FlagKeepListedDocuments = 0x20;  // a document added again stays
+    static constexpr uint32_t FlagRegisterMetadata = 0x80000;  // ids and annotations registered
+    static constexpr uint32_t FlagUnimportedVisible = 0x40000; // any namespace visible, loaded on demand
+
+    // --- namespace schemas in symbol spaces ---
+    // The grammar of the namespace (the no-namespace one for a null one) in the space, made when the
+    // space has none.
+    QoSymbol FindNamespaceSchema(const QoSymbol& ns, QoSymbol& space);
+    // Adds the document to the grammar of its target namespace in the space.
+    void AddSchemaDocument(const QoSymbol& document, QoSymbol& space, bool replace);
+    // Every grammar of the space, sub-spaces included, forgets the documents of the URIs.
+    static void ForgetDocuments(const QoSymbol& space, const QoSymbol& uris);
+    // Like FindNamespaceSchema, never making anything; the null symbol when there is none.
+    static QoSymbol FindSpaceSchema(const QoSymbol& ns, const QoSymbol& space);
+    // The document of the namespace's grammar in the space whose entity lies where the node's tree
+    // was loaded from; the null symbol when none.
+    QoSymbol FindDocumentSchema(const QoSymbol& ns, const QoSymbol& space, QoXMLData* node) const;
+    // Mode 1 marks the entities of the space as kept; mode 2 moves the unmarked ones into collected.
+    // "/unresolved" is never entered.
+    static void MarkSpace(QoSymbol& space, int mode, QoSymbol* collected);
+    // The XML Schema anyType of the owner's root space; the empty symbol when not loaded.
+    QoSymbol GetAnyType() const;
+
+    // The component a redefining definition replaces while it resolves its own references.
+    const QoSymbol& GetRedefinedComponent() const noexcept { return redefinedComponent; }
+    void SetRedefinedComponent(const QoSymbol& component) { redefinedComponent = component; }
+    const QoSymbol& GetCurrentComponent() const noexcept { return currentComponent; }
+    void SetCurrentComponent(const QoSymbol& component) { currentComponent = component; }
+
 protected:
     QoSymbol grammar;
     uint32_t runState = 0;
+    QoSymbol redefinedComponent;
+    QoSymbol currentComponent;
 };

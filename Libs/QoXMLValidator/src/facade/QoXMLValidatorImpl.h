@@ -90,8 +90,9 @@ public:
     bool PrepareValidation(QoXMLData* node, uint32_t runFlags) const;
     // The node of the owner's validated information set; null without owner.
     QoXMLData* GetDocumentNode() const;
-    // No schema is known to a DTD: always the empty symbol.
-    static QoSymbol& FindSchemaForNamespace(QoSymbol& out, const QoSymbol& namespaceName);
+    // The grammar of the namespace (the no-namespace one for an empty name) in the owner's root
+    // symbol space; the empty symbol without owner or grammar.
+    QoSymbol& FindSchemaForNamespace(QoSymbol& out, const QoSymbol& namespaceName) const;
     // The declaration spaces ("/DOCTYPE") of a DOCTYPE grammar; the empty symbol for anything else.
     static QoSymbol& GetSymbolSpace(QoSymbol& out, const QoSymbol& grammar);
 

@@ -9,6 +9,7 @@
 #include "Libs/QoXMLValidator/src/infoset/QoXMLValInfosetXMLData.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValRunValidators.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorImpl.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLValidatorSymbolSpace.h"
 #include "Libs/qocore/QoString.h"
@@ -215,9 +216,12 @@ QoXMLData* QoXMLValInfoset_validator::GetDocumentNode() const
     return facade != nullptr ? facade->GetValidatedNode() : nullptr;
 }
 
-QoSymbol& QoXMLValInfoset_validator::FindSchemaForNamespace(QoSymbol& out, const QoSymbol& /*namespaceName*/)
+QoSymbol& QoXMLValInfoset_validator::FindSchemaForNamespace(QoSymbol& out,
+                                                            const QoSymbol& namespaceName) const
 {
     out = QoSymbol();
+    if (QoXMLValidatorSymbolSpaceImpl* root = GetRootSymbolSpace())
+        out = QoXMLVal_SchemaValidator::FindSpaceSchema(namespaceName, root->GetSet());
     return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
+#include "Libs/QoXMLValidator/src/schema/QoXMLValidatorSymbolSpace.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeDefinition.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
@@ -218,7 +219,15 @@ void QoXMLVal_SchemaImpl::ReleaseReferences(QoXMLVal_ValidationComponentImpl* re
         if (component.IsKindOf(GetSchemaComponentClass()))
             static_cast<QoXMLVal_SchemaComponentImpl*>(component.GetPointer())->ReleaseReferences(this);
     globals.clear();
-    tables.clear();
+    for (QoSymbol& space : spaces)
+        space = QoSymbol();
+    documents.clear();
+    importedDocuments.clear();
+    includedDocuments.clear();
+    redefinedDocuments.clear();
+    identityConstraints = QoSymbol();
+    substitutionGroups.clear();
+    componentCache.clear();
 }
 
 QoXMLVal_SchemaComponentImpl* QoXMLVal_SchemaImpl::GetSchema() const
@@ -231,47 +240,15 @@ void QoXMLVal_SchemaImpl::ReadAttributes()
     if (!node)
         return;
     targetNamespace = ReadAttributeValue(node, u"targetNamespace");
+    attributeFormDefault = ReadAttributeValue(node, u"attributeFormDefault");
+    blockDefault = ReadAttributeValue(node, u"blockDefault");
+    elementFormDefault = ReadAttributeValue(node, u"elementFormDefault");
     if (const char16_t* text = node->GetAttributeValue(u"finalDefault", nullptr))
     {
         finalDefaultStated = true;
         finalDefaultText = QoSymbol(text);
         finalDefault = ReadFinalDefault(text);
     }
-}
-
-void QoXMLVal_SchemaImpl::OnAddChild(const QoSymbol& child)
-{
-    globals.push_back(child);
-    auto* component = static_cast<QoXMLVal_SchemaComponentImpl*>(child.GetPointer());
-    const char16_t* localName = component->name.c_str();
-    if (!localName)
-        return;
-    int space = 0;
-    if (child.IsKindOf(QoXMLVal_SimpleTypeDefinitionImpl::GetSimpleTypeClass()))
-        space = SymbolSpaceTypes;
-    else if (child.IsKindOf(QoXMLVal_NotationImpl::GetNotationClass()))
-        space = SymbolSpaceNotations;
-    if (!space)
-        return;
-    const auto [at, inserted] = tables.emplace(std::make_pair(space, std::u16string(localName)), child);
-    if (!inserted)
-        RaiseComponentError(k_Schema_sch_props_correct, sourceUnit, __LINE__, u"2",
-                            QoXMLValidatorExceptionValue::Make(component->name, QoSymbol()), validator, child,
-                            at->second);
-}
-
-void QoXMLVal_SchemaImpl::AddLocalComponent(const QoSymbol& component)
-{
-    if (component.GetPointer())
-        globals.push_back(component);
-}
-
-const QoSymbol& QoXMLVal_SchemaImpl::Find(int space, const char16_t* localName) const
-{
-    if (!localName)
-        return QoSymbol::GetEmpty();
-    const auto at = tables.find(std::make_pair(space, std::u16string(localName)));
-    return at == tables.end() ? QoSymbol::GetEmpty() : at->second;
 }
 
 // ---- the validator ----
@@ -407,19 +384,31 @@ bool QoXMLVal_SchemaValidator_1_0::LoadBuiltInSchemas(QoXMLData* schemaForSchema
 }
 
 QoSymbol QoXMLVal_SchemaValidator_1_0::FindRegisteredSchema(const QoSymbol& targetNamespace,
-                                                            QoXMLValidatorSymbolSpaceImpl*)
+                                                            QoXMLValidatorSymbolSpaceImpl* space)
 {
-    for (const QoSymbol& loaded : loadedSchemas)
-        if (static_cast<QoXMLVal_SchemaImpl*>(loaded.GetPointer())->GetTargetNamespace() == targetNamespace)
-            return loaded;
-    return QoSymbol();
+    if (!space)
+        return QoSymbol();
+    // An empty grammar is as good as none: the run registers the document into it.
+    const QoSymbol found = FindSpaceSchema(targetNamespace, space->GetSet());
+    auto* grammar = static_cast<QoXMLVal_SchemaImpl*>(found.GetPointer());
+    return grammar && !grammar->GetDocuments().empty() ? found : QoSymbol();
 }
 
-void QoXMLVal_SchemaValidator_1_0::RegisterSchema(const QoSymbol& schema, QoXMLValidatorSymbolSpaceImpl*,
-                                                  bool)
+void QoXMLVal_SchemaValidator_1_0::RegisterSchema(const QoSymbol& schema,
+                                                  QoXMLValidatorSymbolSpaceImpl* space, bool replace)
 {
-    if (schema.IsKindOf(QoXMLVal_SchemaImpl::GetSchemaClass()))
-        loadedSchemas.push_back(schema);
+    if (!space || !schema.GetPointer() || !schema.IsKindOf(QoXMLVal_SchemaImpl::GetSchemaClass()))
+        return;
+    QoSymbol set = space->GetSet();
+    AddSchemaDocument(schema, set, replace);
+}
+
+void QoXMLVal_SchemaValidator_1_0::MarkSymbolSpaceEntities(QoXMLValidatorSymbolSpaceImpl* space)
+{
+    if (!space)
+        return;
+    QoSymbol set = space->GetSet();
+    MarkSpace(set, 1, nullptr);
 }
 
 QoSymbol QoXMLVal_SchemaValidator_1_0::GetTargetNamespace(const QoSymbol& schema)
@@ -433,41 +422,16 @@ QoSymbol QoXMLVal_SchemaValidator_1_0::LookUpQName(QoXMLVal_SchemaComponentImpl*
                                                    const QoSymbol& localName, const QoSymbol& ns, int space,
                                                    bool raise)
 {
-    const char16_t* local = localName.c_str();
-    const bool inSchemaNamespace = ns.c_str() && std::u16string_view(ns.c_str()) == XMLSchemaNamespace;
-    if (local && inSchemaNamespace && space == SymbolSpaceTypes &&
-        std::u16string_view(local) == u"anySimpleType")
-        return QoXMLVal_anySimpleTypeImpl::Get();
-    auto lookIn = [&](const QoSymbol& candidate) -> QoSymbol
-    {
-        auto* s = static_cast<QoXMLVal_SchemaImpl*>(candidate.GetPointer());
-        if (!s)
-            return QoSymbol();
-        // A schema without a target namespace takes on the namespace of the schema it is read for.
-        const bool chameleon = !s->GetTargetNamespace().GetPointer() && schema == s;
-        if (!(s->GetTargetNamespace() == ns) && !chameleon)
-            return QoSymbol();
-        return s->Find(space, local);
-    };
-    if (schema && schema->GetClass() == QoXMLVal_SchemaImpl::GetSchemaClass())
-        if (QoSymbol found = lookIn(HoldSymbol(schema)); found.GetPointer())
-            return found;
-    for (const QoSymbol& loaded : loadedSchemas)
-        if (loaded.GetPointer() != schema)
-            if (QoSymbol found = lookIn(loaded); found.GetPointer())
-                return found;
-    if (inSchemaNamespace)
-        if (QoSymbol found = lookIn(builtInSchema); found.GetPointer())
-            return found;
-    if (raise)
-    {
-        std::u16string text = ns.c_str() ? u"{" + std::u16string(ns.c_str()) + u"}" : std::u16string();
-        text += local ? local : u"";
-        RaiseValidationError(k_Schema_src_resolve, sourceUnit, __LINE__,
-                             space == SymbolSpaceTypes ? u"type definition" : u"notation",
-                             QoXMLValidatorExceptionValue::Make(QoSymbol(text), QoSymbol()), this, reference);
-    }
-    return QoSymbol();
+    auto* referencing = dynamic_cast<QoXMLVal_SchemaImpl*>(schema);
+    // The grammar the run resolves through, else the referencing document itself.
+    auto* resolving = grammar.IsKindOf(QoXMLVal_SchemaImpl::GetSchemaClass())
+                          ? static_cast<QoXMLVal_SchemaImpl*>(grammar.GetPointer())
+                          : nullptr;
+    if (!resolving)
+        resolving = referencing;
+    if (!resolving)
+        return QoSymbol();
+    return resolving->LookUpQName(referencing, reference, localName, ns, space, raise, false);
 }
 
 bool QoXMLVal_SchemaValidator_1_0::ResolveQNameValue(const QoSymbol& text, QoXMLData* node,

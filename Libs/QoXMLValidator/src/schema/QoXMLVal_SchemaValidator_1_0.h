@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,13 +33,32 @@ QoSymbol NormalizeWhiteSpace(const QoSymbol& value, int mode);
 QoSymbol ReadAttributeValue(const QoXMLData* element, const char16_t* localName);
 QoSymbol AttributeValueText(QoXMLData* attribute);
 
-// Symbol spaces of a schema's tables.
+// Kinds of global components, each with its symbol space; annotations (7) are a list, never looked up
+// by name.
 enum SchemaSymbolSpace : int
 {
     SymbolSpaceTypes = 1,
+    SymbolSpaceAttributes = 2,
+    SymbolSpaceElements = 3,
+    SymbolSpaceAttributeGroups = 4,
+    SymbolSpaceModelGroups = 5,
     SymbolSpaceNotations = 6,
+    SymbolSpaceAnnotations = 7,
 };
 
+// Receives what CollectDocuments walks past: the namespace nodes of each document's entity and its
+// target namespace.
+class QoXMLVal_NamespacePrefixSink
+{
+public:
+    virtual ~QoXMLVal_NamespacePrefixSink() = default;
+    virtual void AddNamespaceNode(QoXMLData* node) = 0;
+    virtual void AddNamespace(const QoSymbol& targetNamespace) = 0;
+};
+
+// A schema document, or the grammar of one target namespace that gathers the documents of that
+// namespace in its document list. A grammar's symbol spaces are the unions of its documents' spaces,
+// made on demand and kept until a document is added.
 class QoXMLVal_SchemaImpl final : public QoXMLVal_SchemaComponentImpl
 {
 public:
@@ -56,13 +76,64 @@ public:
     const QoSymbol& GetTargetNamespace() const override { return targetNamespace; }
     const QoSymbol& GetDocumentURI() const override { return documentURI; }
 
-    // The global component of the space by local name; the empty symbol when there is none.
-    const QoSymbol& Find(int space, const char16_t* localName) const;
+    // --- symbol spaces ---
+    // The space of the kind (1 to 7): the own one when filled; else, for a grammar of one document,
+    // that document's; for more, their union, kept. The empty symbol for other kinds.
+    const QoSymbol& GetSpace(int kind);
+    // The global component of the space by local name, redefined ones included; the empty symbol when
+    // there is none.
+    const QoSymbol& Find(int space, const char16_t* localName);
     // A component read inside a definition of a kind not built yet; it is resolved and checked with
     // the globals but found by no name.
     void AddLocalComponent(const QoSymbol& component);
     // Every component the schema read, globals and their descendants' owners alike, in order.
     const std::vector<QoSymbol>& GetGlobals() const { return globals; }
+
+    // --- grammars ---
+    // Adds a document; raises sch-props-correct "2" when it defines a global name that another
+    // document of the grammar defines. With replace, a document of the same base URI is replaced in
+    // place instead (or kept, when the document's validator keeps listed documents).
+    void AddDocument(const QoSymbol& document, bool replace);
+    // Drops the documents whose document URI is in the set; the cached spaces stay.
+    void RemoveDocuments(const QoSymbol& uris);
+    const std::vector<QoSymbol>& GetDocuments() const { return documents; }
+    void RegisterIdentityConstraint(const QoSymbol& constraint);
+    size_t CollectIdentityConstraints(QoSymbol& out, std::set<const QoXMLVal_SchemaImpl*>& visited);
+    QoSymbol& CollectDocuments(QoSymbol& out, bool otherNamespaceImports, bool sameNamespaceImports,
+                               bool includes, bool redefines, QoXMLVal_NamespacePrefixSink* sink);
+    QoSymbol& CollectVisibleDocuments(QoSymbol& out, bool all, const QoXMLVal_SchemaImpl* reference);
+    size_t CollectElementDeclarations(QoSymbol& set);
+    QoSymbol FindDocumentByNode(QoXMLData* node) const;
+    const QoSymbol& FindSubstitutionGroup(const QoSymbol& head) const;
+    bool FindCached(const void* component, QoSymbol& out) const;
+    // Adds the schema, and every document it imports, to the grammar of its namespace in the owner's
+    // root symbol space, and registers their entities under their base URIs.
+    void RegisterWithValidator();
+    void SetTargetNamespace(const QoSymbol& ns);
+    // The documents that the document includes or redefines, with theirs in turn; and those that it
+    // and they import, with everything those reach. Neither holds the schema itself.
+    std::set<QoXMLVal_SchemaImpl*> GetIncludesClosure() const;
+    std::set<QoXMLVal_SchemaImpl*> GetImportsClosure() const;
+    void MarkKept() { kept = true; }
+    bool IsKept() const { return kept; }
+    // Marks (pass 1) the entities of the documents as kept.
+    void MarkDocuments(int pass);
+
+    // --- look-up ---
+    // The component of the kind called key; with skipRedefined, a redefined one answers empty.
+    const QoSymbol& FindComponent(const QoSymbol& key, int kind, bool skipRedefined);
+    // In this document, as seen from the referencing schema (null: from anywhere).
+    QoSymbol FindInDocument(QoXMLVal_SchemaImpl* referencing, const QoSymbol& localName, const QoSymbol& ns,
+                            int kind);
+    // The document, then its includes closure, then (unless noImports) its imports closure.
+    QoSymbol FindInDocumentAndReferences(QoXMLVal_SchemaImpl* referencing, const QoSymbol& localName,
+                                         const QoSymbol& ns, int kind, bool noImports);
+    // A QName of a schema document; raises src-resolve (kind 90) when asked to and nothing is found.
+    QoSymbol LookUpQName(QoXMLVal_SchemaImpl* referencing, QoXMLData* node, const QoSymbol& localName,
+                         const QoSymbol& ns, int kind, bool raise, bool noImports);
+    // A QName of an instance; raises cvc-resolve-instance (kind 70) when asked to.
+    QoSymbol LookUpInstanceQName(QoXMLData* node, const QoSymbol& localName, const QoSymbol& ns, int kind,
+                                 bool raise);
 
     static const QoSymbolImplClass* GetSchemaClass();
 
@@ -71,11 +142,63 @@ public:
     uint32_t finalDefault = 0;
     bool finalDefaultStated = false;
     QoSymbol finalDefaultText;
+    QoSymbol attributeFormDefault;
+    QoSymbol blockDefault;
+    QoSymbol elementFormDefault;
+
+    // The documents named by import, include and redefine elements, and the imported namespaces.
+    std::vector<QoSymbol> importedDocuments;
+    std::vector<QoSymbol> includedDocuments;
+    std::vector<QoSymbol> redefinedDocuments;
+    std::multiset<std::u16string> importedNamespaces;
+    // Per head element (namespace, local name): the declarations naming it as their group.
+    std::map<std::pair<std::u16string, std::u16string>, QoSymbol> substitutionGroups;
+    std::map<const void*, QoSymbol> componentCache;
+    uint32_t changeStamp = 0;
 
 private:
-    std::map<std::pair<int, std::u16string>, QoSymbol> tables;
+    QoSymbol spaces[7];
+    std::vector<QoSymbol> documents;
+    QoSymbol identityConstraints;
     std::vector<QoSymbol> globals;
+    bool kept = false;
 };
+
+// Handle of a schema; every operation answers the neutral result on a null handle.
+class QoXMLVal_Schema : public QoSymbol
+{
+public:
+    QoXMLVal_Schema() = default;
+    QoXMLVal_Schema(const QoSymbol& other) : QoSymbol(other) {}
+
+    QoXMLVal_SchemaImpl* GetImpl() const;
+    const QoSymbol& GetTypeDefinitions() const { return Space(SymbolSpaceTypes); }
+    const QoSymbol& GetAttributeDeclarations() const { return Space(SymbolSpaceAttributes); }
+    const QoSymbol& GetElementDeclarations() const { return Space(SymbolSpaceElements); }
+    const QoSymbol& GetAttributeGroups() const { return Space(SymbolSpaceAttributeGroups); }
+    const QoSymbol& GetModelGroups() const { return Space(SymbolSpaceModelGroups); }
+    const QoSymbol& GetNotations() const { return Space(SymbolSpaceNotations); }
+    const QoSymbol& GetAnnotations() const { return Space(SymbolSpaceAnnotations); }
+    const QoSymbol& GetTargetNamespace() const;
+    const QoSymbol& GetFinalDefault() const;
+    uint32_t GetChangeStamp() const;
+    // A null handle first gets a new schema.
+    QoXMLVal_SchemaImpl* MakeWritable(QoXMLVal_SchemaValidator* validator);
+    void AddDocument(const QoSymbol& document, bool replace, QoXMLVal_SchemaValidator* validator);
+    void SetTargetNamespace(const QoSymbol& ns, QoXMLVal_SchemaValidator* validator);
+    void RegisterIdentityConstraint(const QoSymbol& constraint) const;
+    void RegisterWithValidator() const;
+    void MarkKept() const;
+    const QoSymbol& FindComponent(const QoSymbol& key, int kind, bool skipRedefined) const;
+    QoSymbol LookUpQName(QoXMLVal_SchemaImpl* referencing, QoXMLData* node, const QoSymbol& localName,
+                         const QoSymbol& ns, int kind, bool raise, bool noImports) const;
+
+private:
+    const QoSymbol& Space(int kind) const;
+};
+
+// The 46 names of the built-in types, anyType and anySimpleType among them.
+void FillBuiltInTypeNames(QoSymbol& set);
 
 class QoXMLVal_SchemaValidator_1_0 : public QoXMLVal_SchemaValidator
 {
@@ -94,7 +217,7 @@ public:
                                   QoXMLValidatorSymbolSpaceImpl* space) override;
     void RegisterSchema(const QoSymbol& schema, QoXMLValidatorSymbolSpaceImpl* space, bool replace) override;
     QoSymbol GetTargetNamespace(const QoSymbol& schema) override;
-    void MarkSymbolSpaceEntities(QoXMLValidatorSymbolSpaceImpl*) override {}
+    void MarkSymbolSpaceEntities(QoXMLValidatorSymbolSpaceImpl* space) override;
 
     // The component of a schema-vocabulary element within the schema; kinds not built yet answer
     // the empty symbol.
@@ -102,9 +225,9 @@ public:
     // Reads the schema for schemas from its document (once per validator).
     bool LoadBuiltInSchemas(QoXMLData* schemaForSchemas);
     const QoSymbol& GetBuiltInSchema() const { return builtInSchema; }
-    // The global component called (localName, namespace) in the space: the schema's own tables, the
-    // grammar's other schemas, then the built-ins. Raises src-resolve when asked to and nothing is
-    // found; else answers the empty symbol.
+    // The global component called (localName, namespace) of the kind, through the run's grammar or
+    // else the referencing schema, then the built-ins. Raises src-resolve when asked to and nothing
+    // is found; else answers the empty symbol.
     QoSymbol LookUpQName(QoXMLVal_SchemaComponentImpl* schema, QoXMLData* reference,
                          const QoSymbol& localName, const QoSymbol& ns, int space, bool raise);
     // Splits a QName text read on the node's element into (local name, namespace); false when the

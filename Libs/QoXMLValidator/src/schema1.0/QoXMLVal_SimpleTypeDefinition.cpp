@@ -208,6 +208,113 @@ void QoXMLVal_AnnotationImpl::ReleaseReferences(QoXMLVal_ValidationComponentImpl
         phaseFlags |= PhaseReleased;
 }
 
+const char16_t* const ExampleValuesNamespace = u"urn:x-ontoforge:schema-extensions:example-values";
+
+namespace
+{
+void AppendAttributes(QoXMLData* element, std::vector<QoXMLData*>& out)
+{
+    for (QoXMLDataKindIterator it = element->BeginChildrenOfKind(QoXMLDataKind::Attribute); !it.IsEnd();
+         it.Next())
+        if (QoXMLData* attribute = it.Node();
+            attribute && !QoXMLData::IsNamespaceDeclarationName(attribute->GetName()))
+            out.push_back(attribute);
+}
+
+// The string value of the element as written: its text and CDATA descendants in document order. The
+// walk keeps its own stack: nesting costs no recursion.
+void AppendText(QoXMLData* element, std::u16string& out)
+{
+    if (element->IsEnd(element->BeginChildren()))
+    {
+        if (const char16_t* own = element->GetText())
+            out += own;
+        return;
+    }
+    std::vector<std::pair<QoXMLData*, QoXMLDataChildPos>> stack{{element, element->BeginChildren()}};
+    while (!stack.empty())
+    {
+        auto& [parent, pos] = stack.back();
+        if (parent->IsEnd(pos))
+        {
+            stack.pop_back();
+            continue;
+        }
+        QoXMLData* child = pos->node;
+        pos = pos->next;
+        if (!child)
+            continue;
+        if (child->IsElement())
+        {
+            // An element holding nothing but text keeps it as its own.
+            if (child->IsEnd(child->BeginChildren()))
+            {
+                if (const char16_t* own = child->GetText())
+                    out += own;
+            }
+            else
+                stack.emplace_back(child, child->BeginChildren());
+        }
+        else if (child->GetKind() == QoXMLDataKind::Text || child->GetKind() == QoXMLDataKind::CData)
+            if (const char16_t* text = child->GetText())
+                out += text;
+    }
+}
+} // namespace
+
+void QoXMLVal_AnnotationImpl::ReadChildren()
+{
+    if (!node)
+        return;
+    AppendAttributes(node, attributes);
+    for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
+    {
+        QoXMLData* child = pos->node;
+        if (!child || !child->IsElement())
+            continue;
+        AppendAttributes(child, attributes);
+        const char16_t* local = child->GetLocalName();
+        if (SameText(local, u"documentation"))
+        {
+            documentations.push_back(child);
+            AppendText(child, documentationText);
+        }
+        else if (SameText(local, u"appinfo"))
+        {
+            for (QoXMLDataChildPos at = child->BeginChildren(); !child->IsEnd(at); at = at->next)
+            {
+                QoXMLData* list = at->node;
+                if (!list || !list->IsElement() || !SameText(list->GetLocalName(), u"exampleValues") ||
+                    !SameText(list->GetNamespaceURI(), ExampleValuesNamespace))
+                    continue;
+                for (QoXMLDataChildPos e = list->BeginChildren(); !list->IsEnd(e); e = e->next)
+                {
+                    QoXMLData* example = e->node;
+                    if (example && example->IsElement() && SameText(example->GetLocalName(), u"example") &&
+                        SameText(example->GetNamespaceURI(), ExampleValuesNamespace))
+                    {
+                        QoXMLDataAttr* value = example->FindAttribute(u"value");
+                        exampleValues.push_back(QoSymbol(value ? value->GetText() : nullptr));
+                    }
+                }
+            }
+            appinfos.push_back(child);
+        }
+    }
+}
+
+void QoXMLVal_AnnotationImpl::CopyTo(QoXMLVal_SchemaComponentImpl& target,
+                                     QoXMLVal_SchemaComponentImpl* newSchema)
+{
+    QoXMLVal_SchemaComponentImpl::CopyTo(target, newSchema);
+    if (auto* copy = dynamic_cast<QoXMLVal_AnnotationImpl*>(&target))
+    {
+        copy->appinfos = appinfos;
+        copy->documentations = documentations;
+        copy->attributes = attributes;
+    }
+}
+
 std::vector<QoSymbol> QoXMLVal_AnnotationImpl::GetHasFacetNames() const
 {
     std::vector<QoSymbol> names;
@@ -711,9 +818,49 @@ bool QoXMLVal_FacetImpl::IsValidRestrictionOf(QoXMLVal_FacetImpl* base)
 
 // ---- simple type definitions ----
 
+const QoSymbolImplClass* QoXMLVal_RedefinableImpl::GetRedefinableClass()
+{
+    static const QoSymbolImplClass record(GetSchemaComponentClass(), u"redefineable");
+    return &record;
+}
+
+const QoSymbolImplClass* QoXMLVal_TypeDefinitionImpl::GetTypeDefinitionClass()
+{
+    static const QoSymbolImplClass record(GetRedefinableClass(), u"TypeDefinition");
+    return &record;
+}
+
+void QoXMLVal_RedefinableImpl::CopyTo(QoXMLVal_SchemaComponentImpl& target,
+                                      QoXMLVal_SchemaComponentImpl* newSchema)
+{
+    QoXMLVal_SchemaComponentImpl::CopyTo(target, newSchema);
+    if (auto* copy = dynamic_cast<QoXMLVal_RedefinableImpl*>(&target))
+    {
+        copy->redefined = redefined;
+        copy->isRedefined = isRedefined;
+    }
+}
+
+void QoXMLVal_RedefinableImpl::ReleaseRedefined()
+{
+    QoSymbol held;
+    std::swap(held, redefined);
+    if (!held.IsKindOf(GetSchemaComponentClass()) || held.IsClass(QoXMLVal_FacetImpl::GetFacetClass()))
+        return;
+    auto* component = static_cast<QoXMLVal_SchemaComponentImpl*>(held.GetPointer());
+    if (component && !component->IsGlobal())
+        component->ReleaseReferences(schema);
+}
+
+bool IsRedefinedComponent(const QoSymbol& component)
+{
+    return component.GetPointer() && component.IsKindOf(QoXMLVal_RedefinableImpl::GetRedefinableClass()) &&
+           static_cast<const QoXMLVal_RedefinableImpl*>(component.GetPointer())->isRedefined != 0;
+}
+
 const QoSymbolImplClass* QoXMLVal_SimpleTypeDefinitionImpl::GetSimpleTypeClass()
 {
-    static const QoSymbolImplClass record(GetSchemaComponentClass(), u"simpleType");
+    static const QoSymbolImplClass record(GetTypeDefinitionClass(), u"simpleType");
     return &record;
 }
 
@@ -758,7 +905,7 @@ QoSymbol CreateSimpleTypeDefinition(QoXMLData* element, QoXMLVal_SchemaComponent
 QoXMLVal_SimpleTypeDefinitionImpl::QoXMLVal_SimpleTypeDefinitionImpl(
     QoXMLData* element, QoXMLVal_SchemaComponentImpl* owningSchema,
     QoXMLVal_SchemaValidator_1_0* schemaValidator)
-    : QoXMLVal_SchemaComponentImpl(element, owningSchema, schemaValidator)
+    : QoXMLVal_TypeDefinitionImpl(element, owningSchema, schemaValidator)
 {
     derivedByRestriction = element == nullptr;
     fromRestrictionElement = element && SameText(element->GetLocalName(), u"restriction");
@@ -1135,6 +1282,7 @@ void QoXMLVal_SimpleTypeDefinitionImpl::ReleaseReferences(QoXMLVal_ValidationCom
     if (!CanReleaseReferences(requester))
         return;
     phaseFlags |= PhaseReleased;
+    ReleaseRedefined();
     baseType = QoSymbol();
     facetsInEffect.clear();
     for (auto* list : {&singleFacets, &enumerations, &patterns})

@@ -71,11 +71,27 @@ public:
     using QoXMLVal_SchemaComponentImpl::QoXMLVal_SchemaComponentImpl;
     const QoSymbolImplClass* GetClass() const override { return GetAnnotationClass(); }
     void ReleaseReferences(QoXMLVal_ValidationComponentImpl* requester) override;
+    void CopyTo(QoXMLVal_SchemaComponentImpl& target, QoXMLVal_SchemaComponentImpl* newSchema) override;
+    // The appinfo and documentation children, their attributes and the example values; the
+    // namespace of appinfo and documentation is not asked.
+    void ReadChildren() override;
     // The names of the hasFacet elements of every appinfo, white space collapsed.
     std::vector<QoSymbol> GetHasFacetNames() const;
 
     static const QoSymbolImplClass* GetAnnotationClass();
+
+    std::vector<QoXMLData*> appinfos;
+    std::vector<QoXMLData*> documentations;
+    // Of the annotation element, then of each appinfo and documentation; no namespace declarations.
+    std::vector<QoXMLData*> attributes;
+    // The values of exampleValues/example elements of the example-values namespace in the appinfos,
+    // as written: hints for the sample data of the type.
+    std::vector<QoSymbol> exampleValues;
+    std::u16string documentationText;
 };
+
+// The schema-extension namespace of the example values that users write into appinfo.
+extern const char16_t* const ExampleValuesNamespace;
 
 // A notation declaration: a name with a public and a system identifier.
 class QoXMLVal_NotationImpl final : public QoXMLVal_SchemaComponentImpl
@@ -83,6 +99,12 @@ class QoXMLVal_NotationImpl final : public QoXMLVal_SchemaComponentImpl
 public:
     using QoXMLVal_SchemaComponentImpl::QoXMLVal_SchemaComponentImpl;
     const QoSymbolImplClass* GetClass() const override { return GetNotationClass(); }
+    QoSymbol& GetName(QoSymbol& out) const override
+    {
+        out = name;
+        return out;
+    }
+    const QoSymbol& GetComponentName() const override { return name; }
     void ReleaseReferences(QoXMLVal_ValidationComponentImpl* requester) override;
     void ReadAttributes() override;
 
@@ -142,7 +164,44 @@ private:
     std::unique_ptr<QoXSDatatype> ReadIn(const QoXSDatatype* datatype, const QoSymbol& text) const;
 };
 
-class QoXMLVal_SimpleTypeDefinitionImpl : public QoXMLVal_SchemaComponentImpl
+// A component that a redefine element may replace. The replacing component holds the one it replaces
+// (`redefined`); the replaced one is marked (`isRedefined`) and look-ups that skip redefined
+// components pass over it.
+class QoXMLVal_RedefinableImpl : public QoXMLVal_SchemaComponentImpl
+{
+public:
+    using QoXMLVal_SchemaComponentImpl::QoXMLVal_SchemaComponentImpl;
+    const QoSymbolImplClass* GetClass() const override { return GetRedefinableClass(); }
+    void CopyTo(QoXMLVal_SchemaComponentImpl& target, QoXMLVal_SchemaComponentImpl* newSchema) override;
+    // Drops the redefined component, letting it release its own unless it is global or a facet.
+    void ReleaseRedefined();
+
+    static const QoSymbolImplClass* GetRedefinableClass();
+
+    QoSymbol redefined;
+    uint8_t isRedefined = 0;
+
+protected:
+    QoXMLVal_RedefinableImpl() = default;
+};
+
+// What simple and complex type definitions share: the class of every type definition.
+class QoXMLVal_TypeDefinitionImpl : public QoXMLVal_RedefinableImpl
+{
+public:
+    using QoXMLVal_RedefinableImpl::QoXMLVal_RedefinableImpl;
+    const QoSymbolImplClass* GetClass() const override { return GetTypeDefinitionClass(); }
+
+    static const QoSymbolImplClass* GetTypeDefinitionClass();
+
+protected:
+    QoXMLVal_TypeDefinitionImpl() = default;
+};
+
+// Whether the component is a redefinable one that a redefinition replaced.
+bool IsRedefinedComponent(const QoSymbol& component);
+
+class QoXMLVal_SimpleTypeDefinitionImpl : public QoXMLVal_TypeDefinitionImpl
 {
 public:
     QoXMLVal_SimpleTypeDefinitionImpl(QoXMLData* element, QoXMLVal_SchemaComponentImpl* schema,

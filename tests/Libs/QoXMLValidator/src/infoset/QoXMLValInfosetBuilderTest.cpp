@@ -508,8 +508,7 @@ TEST(InfosetValidatorCallbacks, SymbolSpaceOfAGrammarAndNoSchemas)
     for (const char16_t* namespaceName : {u"", u"http://www.w3.org/1999/xhtml", u"urn:x"})
     {
         QoSymbol schema(u"stale");
-        EXPECT_TRUE(
-            QoXMLValInfoset_validator::FindSchemaForNamespace(schema, QoSymbol(namespaceName)).IsNull());
+        EXPECT_TRUE(validator.GetInfoset().FindSchemaForNamespace(schema, QoSymbol(namespaceName)).IsNull());
     }
 }
 

@@ -1,0 +1,393 @@
+// Painting of the item window: one routine behind the screen, the printer and the overview, drawn
+// through an off-screen buffer; the background, grid dots, grid snapping and the empty-text box.
+#include "gui/reldisp/QoRelDisp.h"
+
+#include "gui/controls/QoGuiDrawing.h"
+#include "gui/reldisp/QoRelDispMemDC.h"
+#include "gui/reldisp/QoRelDispRenderingBase.h"
+#include "gui/reldisp/QoRelDispScrollBar.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace
+{
+constexpr LPARAM kPrintWholeBar = 0x0002 | 0x0004 | 0x0008; // PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND
+
+RECT MovedToOrigin(const RECT& r)
+{
+    return RECT{0, 0, r.right - r.left, r.bottom - r.top};
+}
+
+// The menu colour as the program found it at start: the square between the two bars.
+COLORREF CornerColor()
+{
+    static const COLORREF color = GetSysColor(COLOR_MENU);
+    return color;
+}
+
+// One coordinate onto the grid: integer division, a remainder above half goes up.
+LONG SnapValue(LONG v, int spacing)
+{
+    const LONG remainder = v % spacing;
+    return spacing * (v / spacing + (remainder > spacing / 2 ? 1 : 0));
+}
+} // namespace
+
+void QoRelDisp::OnPaint()
+{
+    CPaintDC dc(this);
+    RECT update{};
+    bool haveUpdate = false;
+    if (UsesUpdateRect())
+        haveUpdate = GetUpdateRect(&update, FALSE) != FALSE;
+    // A nested window is drawn by its parent's paint.
+    if (embedded)
+    {
+        PaintEmbedded();
+        return;
+    }
+    if (haveUpdate)
+        DrawItems(&dc, &update, 0, 0);
+    else
+        DrawAll(&dc, 0, 0);
+    if (contentChanged)
+    {
+        if (DefersOverviewRefresh() || paintWholeExtent)
+            Invalidate(true);
+        else
+        {
+            contentChanged = false;
+            RefreshOverview();
+        }
+    }
+}
+
+LRESULT QoRelDisp::OnPrintClient(HDC hdc)
+{
+    CDC dc;
+    if (!dc.Attach(hdc))
+        return 0;
+    DrawAll(&dc, 0, 0);
+    dc.Detach();
+    return 0;
+}
+
+void QoRelDisp::DrawItems(CDC* dc, const RECT* clip, int dx, int dy)
+{
+    if (dc == nullptr)
+        return;
+    partialPaint = false;
+    partialOffset = POINT{};
+    CFont* oldFont = dc->SelectObject(GetDefaultGuiFont());
+    if (!EnsureLayout(dc))
+    {
+        dc->SelectObject(oldFont);
+        return;
+    }
+    SetPainting(true);
+    const bool overview = paintWholeExtent;
+    const bool printerDC = dc->IsPrinting() != FALSE;
+    RECT target{};
+    if (overview)
+        target = MovedToOrigin(renderingBase->GetDisplayExtent());
+    else if (printerDC && !embedded)
+        target = MovedToOrigin(printRect);
+    else if (printerDC)
+    {
+        const bool saved = printing;
+        printing = true;
+        GetItemAreaRect(target);
+        printing = saved;
+        target = MovedToOrigin(target);
+    }
+    else
+    {
+        RECT area;
+        GetItemAreaRect(area);
+        target = area;
+        if (clip != nullptr && !printing && !embedded)
+        {
+            RECT part{};
+            if (!IntersectRects(part, *clip, area))
+                part = RECT{area.left, area.top, area.left, area.top};
+            target = part;
+            if (part.right - part.left < area.right - area.left ||
+                part.bottom - part.top < area.bottom - area.top)
+            {
+                // Offsets count from the item area, so that a bar on the left does not shift them.
+                POINT scroll;
+                GetScrollPos(scroll);
+                partialPaint = true;
+                partialOffset = POINT{scroll.x + part.left - area.left, scroll.y + part.top - area.top};
+            }
+        }
+        visibleRect = area;
+        if (m_hWnd != nullptr)
+            ClientToScreen(&visibleRect);
+    }
+    if (embedded)
+        ::OffsetRect(&target, dx, dy);
+    const int width = target.right - target.left;
+    const int height = target.bottom - target.top;
+
+    const bool buffered = doubleBuffer && !overview && !embedded && !printing;
+    std::unique_ptr<QoRelDispMemDC> buffer;
+    CDC* drawDC = dc;
+    if (buffered)
+    {
+        buffer = std::make_unique<QoRelDispMemDC>(dc, width, height);
+        buffer->m_bPrinting = dc->IsPrinting();
+        drawDC = buffer.get();
+    }
+    if (dc->GetSafeHdc() != nullptr && drawDC->GetSafeHdc() != nullptr)
+    {
+        CPoint oldOrigin;
+        if (!buffered)
+        {
+            POINT origin{target.left, target.top};
+            if (!embedded)
+                origin = POINT{origin.x + dx, origin.y + dy};
+            dc->LPtoDP(&origin);
+            oldOrigin = dc->SetViewportOrg(origin);
+            if (!embedded && !overview)
+                dc->IntersectClipRect(0, 0, width, height);
+        }
+        paintDC = dc;
+        ResetItemViewCaches();
+        if (!laidOutOnce || editing)
+        {
+            laidOutOnce = true;
+            const bool saved = suppressInvalidate;
+            suppressInvalidate = true;
+            RelayoutAll(drawDC);
+            suppressInvalidate = saved;
+        }
+        DrawBackground(drawDC);
+        DrawGrid(drawDC);
+        DrawEmptyText(drawDC);
+        const RECT visible = GetVisibleContentRect();
+        if (buffered)
+        {
+            renderingBase->DrawItems(drawDC, visible);
+            DrawOverlay(drawDC, visible);
+            buffer->Blit(dc, target.left, target.top, SRCCOPY);
+        }
+        else
+        {
+            renderingBase->DrawItems(dc, visible);
+            dc->SetViewportOrg(oldOrigin);
+            dc->SelectClipRgn(nullptr);
+            DrawOverlay(dc, visible);
+        }
+    }
+    buffer.reset();
+    if (!printerDC && !overview)
+        PaintScrollBars(dc, dx, dy);
+    AfterPaint(dc);
+    paintDC = nullptr;
+    ResetItemViewCaches();
+    if (overview)
+        paintWholeExtent = false;
+    SetPainting(false);
+    for (QoRelDispScrollBar* bar : {hScrollBar.get(), vScrollBar.get()})
+        if (bar != nullptr && bar->GetSafeHwnd() != nullptr)
+            bar->BringWindowToTop();
+    if (!overview)
+    {
+        SCROLLINFO info;
+        if (hScrollRepaint)
+            GetScrollInfo(SB_HORZ, info);
+        if (vScrollRepaint)
+            GetScrollInfo(SB_VERT, info);
+        hScrollRepaint = vScrollRepaint = false;
+    }
+    dc->SelectObject(oldFont);
+    // The partial offset holds for this paint only: later hit tests use the scroll position.
+    partialPaint = false;
+    partialOffset = POINT{};
+}
+
+void QoRelDisp::PaintScrollBars(CDC* dc, int dx, int dy)
+{
+    const bool horizontal = IsScrollBarVisible(SB_HORZ);
+    const bool vertical = IsScrollBarVisible(SB_VERT);
+    if ((!horizontal && !vertical) || m_hWnd == nullptr)
+        return;
+    RECT client;
+    GetClientRect(&client);
+    if (horizontal && vertical)
+    {
+        const int x = leftScrollBar ? client.left : client.right - scrollBarSize;
+        dc->FillSolidRect(x + dx, client.bottom - scrollBarSize + dy, scrollBarSize, scrollBarSize,
+                          CornerColor());
+    }
+    for (int axis : {SB_HORZ, SB_VERT})
+    {
+        QoRelDispScrollBar* bar = axis == SB_HORZ ? hScrollBar.get() : vScrollBar.get();
+        if (!IsScrollBarVisible(axis) || bar == nullptr || bar->GetSafeHwnd() == nullptr)
+            continue;
+        if (axis == SB_HORZ ? hScrollRepaint : vScrollRepaint)
+        {
+            SCROLLINFO info;
+            GetScrollInfo(axis, info);
+        }
+        RECT barRect;
+        bar->GetWindowRect(&barRect);
+        ScreenToClient(&barRect);
+        if (embedded || printing)
+        {
+            if (embedded && IsActive())
+            {
+                bar->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+                continue;
+            }
+            QoRelDispMemDC picture(dc, barRect.right - barRect.left, barRect.bottom - barRect.top);
+            if (picture.GetSafeHdc() == nullptr)
+                continue;
+            bar->SetPrintTarget(&picture);
+            // An embedded bar prints from its paint handler; a bar of a window that prints for an
+            // export is asked directly, as its paint handler would draw on the screen.
+            if (embedded)
+                bar->SendMessage(WM_PAINT, 0, 0);
+            else
+                bar->SendMessage(WM_PRINT, reinterpret_cast<WPARAM>(picture.GetSafeHdc()), kPrintWholeBar);
+            bar->SetPrintTarget(nullptr);
+            picture.Blit(dc, dx + barRect.left, dy + barRect.top, SRCCOPY);
+            continue;
+        }
+        dc->ExcludeClipRect(&barRect);
+        bar->RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+    }
+}
+
+void QoRelDisp::DrawEmptyText(CDC* dc)
+{
+    if (!emptyText.IsEmpty() && renderingBase->GetRenderDataCount() == 0)
+        DrawTextBox(dc, emptyText);
+}
+
+void QoRelDisp::DrawTextBox(CDC* dc, const QoString& text)
+{
+    const RECT visible = GetVisibleContentRect();
+    const LONG visibleWidth = visible.right - visible.left;
+    const LONG visibleHeight = visible.bottom - visible.top;
+    CFont* oldFont = dc->SelectObject(GetDefaultGuiFont());
+    const int length = int(text.GetLength());
+    RECT measured{0, 0, std::max<LONG>(visibleWidth - 30, 100), 0};
+    dc->DrawText(text, length, &measured, DT_CALCRECT | DT_WORDBREAK);
+    const LONG textWidth = measured.right - measured.left;
+    const LONG textHeight = measured.bottom - measured.top;
+    const LONG left = std::max<LONG>(5, (visibleWidth - textWidth) / 2);
+    const LONG top = std::max<LONG>(5, (visibleHeight - textHeight) / 2);
+    RECT textRect{left, top, left + textWidth, top + textHeight};
+    RECT box = textRect;
+    ::InflateRect(&box, 10, 10);
+    const COLORREF back = GetSysColor(COLOR_INFOBK);
+    CPen pen(PS_SOLID, 1, RGB(0, 0, 0));
+    CBrush brush(back);
+    CPen* oldPen = dc->SelectObject(&pen);
+    CBrush* oldBrush = dc->SelectObject(&brush);
+    dc->RoundRect(&box, POINT{10, 10});
+    const COLORREF oldText = dc->SetTextColor(GetSysColor(COLOR_INFOTEXT));
+    const COLORREF oldBack = dc->SetBkColor(back);
+    dc->DrawText(text, length, &textRect, DT_WORDBREAK);
+    dc->SetBkColor(oldBack);
+    dc->SetTextColor(oldText);
+    dc->SelectObject(oldBrush);
+    dc->SelectObject(oldPen);
+    dc->SelectObject(oldFont);
+}
+
+void QoRelDisp::DrawBackground(CDC* dc)
+{
+    RECT rect{};
+    if (paintWholeExtent)
+        rect = MovedToOrigin(renderingBase->GetDisplayExtent());
+    else if (dc->IsPrinting())
+    {
+        if (embedded)
+        {
+            GetItemAreaRect(rect);
+            rect = MovedToOrigin(rect);
+        }
+        else
+            rect = printRect;
+    }
+    else
+        GetItemAreaRect(rect);
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    // The colour goes first also under a picture: a picture smaller than the area leaves no pixel
+    // of the buffer undrawn.
+    FillBackground(dc, 0, 0, width, height, GetBackgroundColor());
+    if (backgroundBitmap == nullptr || backgroundBitmap->GetSafeHandle() == nullptr || dc->IsPrinting() ||
+        paintWholeExtent)
+        return;
+    CDC pictureDC;
+    if (!pictureDC.CreateCompatibleDC(dc))
+        return;
+    CBitmap* old = pictureDC.SelectObject(backgroundBitmap);
+    if (backgroundStretch)
+    {
+        const int sourceWidth = backgroundSource.right - backgroundSource.left;
+        const int sourceHeight = backgroundSource.bottom - backgroundSource.top;
+        dc->StretchBlt(0, 0, width, std::max(height, sourceHeight), &pictureDC, backgroundSource.left,
+                       backgroundSource.top, sourceWidth, sourceHeight, SRCCOPY);
+    }
+    else
+    {
+        BITMAP info{};
+        backgroundBitmap->GetBitmap(&info);
+        dc->BitBlt(0, 0, info.bmWidth, info.bmHeight, &pictureDC, 0, 0, SRCCOPY);
+    }
+    pictureDC.SelectObject(old);
+}
+
+void QoRelDisp::FillBackground(CDC* dc, int x, int y, int width, int height, COLORREF color)
+{
+    dc->FillSolidRect(x, y, width, height, color);
+}
+
+void QoRelDisp::DrawGrid(CDC* dc)
+{
+    if (!gridVisible || dc->IsPrinting() || paintWholeExtent || gridSpacing <= 0 || zoom <= 0.0f)
+        return;
+    if (int(float(gridSpacing) * zoom) < gridMinPixels)
+        return;
+    RECT area;
+    GetItemAreaRect(area);
+    POINT scroll;
+    GetScrollOffset(scroll, false);
+    const LONG left = LONG(float(scroll.x) / zoom);
+    const LONG top = LONG(float(scroll.y) / zoom);
+    const LONG right = LONG(float(scroll.x + area.right - area.left) / zoom);
+    const LONG bottom = LONG(float(scroll.y + area.bottom - area.top) / zoom);
+    const COLORREF color = GetGridColor();
+    for (LONG i = left / gridSpacing; i <= right / gridSpacing; ++i)
+        for (LONG j = top / gridSpacing; j <= bottom / gridSpacing; ++j)
+            dc->SetPixel(int(float(i * gridSpacing) * zoom) - scroll.x,
+                         int(float(j * gridSpacing) * zoom) - scroll.y, color);
+}
+
+void QoRelDisp::SnapPoint(POINT& out, POINT point, bool zoomed) const
+{
+    out = point;
+    if (!gridSnap || gridSpacing <= 0)
+        return;
+    if (zoomed && zoom > 0.0f)
+    {
+        out.x = LONG(float(SnapValue(LONG(float(point.x) / zoom), gridSpacing)) * zoom);
+        out.y = LONG(float(SnapValue(LONG(float(point.y) / zoom), gridSpacing)) * zoom);
+        return;
+    }
+    out.x = SnapValue(point.x, gridSpacing);
+    out.y = SnapValue(point.y, gridSpacing);
+}
+
+void QoRelDisp::SnapRect(RECT& out, const RECT& rect, bool zoomed) const
+{
+    POINT corner;
+    SnapPoint(corner, POINT{rect.left, rect.top}, zoomed);
+    out = RECT{corner.x, corner.y, corner.x + (rect.right - rect.left), corner.y + (rect.bottom - rect.top)};
+}
