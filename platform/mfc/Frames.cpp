@@ -395,6 +395,7 @@ BOOL CFrameWnd::SetWindowPlacement(const WINDOWPLACEMENT* placement)
             top->Maximize(false);
         top->SetSize(r.left, r.top, r.right - r.left, r.bottom - r.top);
         m_normal = r;
+        m_placed = r;
     }
     // The window takes the show command, as the placement's owner asked. A window manager may
     // place a window that appears where it likes: the normal position is given again once shown.
@@ -418,10 +419,12 @@ BOOL CFrameWnd::SetWindowPlacement(const WINDOWPLACEMENT* placement)
                           [this, top, alive]
                           {
                               // The toolkit believes the window is where it was asked to be: the move goes to
-                              // the window itself, to the latest normal position (a later placement may
-                              // have come before this).
-                              if (*alive && !top->IsMaximized())
-                                  gtk_window_move(GTK_WINDOW(top->GetHandle()), m_normal.left, m_normal.top);
+                              // the window itself, to the latest placement given (a later one may have come
+                              // before this; the window manager's own placement may have been tracked).
+                              if (!*alive || top->IsMaximized())
+                                  return;
+                              m_normal = m_placed;
+                              gtk_window_move(GTK_WINDOW(top->GetHandle()), m_placed.left, m_placed.top);
                           });
                   });
     }

@@ -232,6 +232,8 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
         return Bars(scratch.Bars());
     }
+    // The report of an earlier run would answer for the next one before it has a window.
+    void ForgetBars() { std::filesystem::remove(scratch.Path("bars.log")); }
 
     static ChildProcess* windowManager;
     Scratch scratch;
@@ -430,6 +432,7 @@ TEST_F(MainFrameTest, TheLayoutLeftBehindComesBackAndAnotherFormatVersionResetsI
         ASSERT_EQ(0, editor.WaitForExit());
     }
     {
+        ForgetBars();
         Editor editor(scratch, {Ontology("foaf.rdf")});
         const Bars again = Settled(129, 1);
         SaveScreen("main-frame-layout-again");
@@ -449,6 +452,7 @@ TEST_F(MainFrameTest, TheLayoutLeftBehindComesBackAndAnotherFormatVersionResetsI
     WriteFile(scratch.Path("registry/user.reg"),
               std::regex_replace(registry, version, "\"ModificationSetsVersion\"=dword:00000002"));
     {
+        ForgetBars();
         Editor editor(scratch, {Ontology("foaf.rdf")});
         const Bars reset = Settled(129, 1);
         for (int id : {59392, 59402, 59403, 59404, 59405})
@@ -483,6 +487,7 @@ TEST_F(MainFrameTest, GarbageUnderTheUISectionStillBringsTheWindowUp)
     registry =
         std::regex_replace(registry, std::regex("\"FirstShow\"=dword:00000000"), "\"FirstShow\"=sz:\"no\"");
     WriteFile(scratch.Path("registry/user.reg"), registry);
+    ForgetBars();
     Editor editor(scratch, {Ontology("foaf.rdf")});
     const Bars bars = Settled(129, 1);
     SaveScreen("main-frame-after-garbage");
