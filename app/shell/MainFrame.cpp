@@ -15,12 +15,23 @@
 #include "gui/uimanager/QoUIManagerBCG.h"
 #include "gui/uimanager/QoUIVisualManager.h"
 #include "platform/mfc/ContextMenus.h"
+#include "platform/mfc/Customize.h"
 #include "platform/mfc/Menu.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/win32/Resources.h"
 
 IMPLEMENT_DYNCREATE(QoBCGPMDIFrameWnd, CMDIFrameWndEx)
 IMPLEMENT_DYNCREATE(CMainFrame, QoBCGPMDIFrameWnd)
+
+BEGIN_MESSAGE_MAP(QoBCGPMDIFrameWnd, CMDIFrameWndEx)
+ON_COMMAND(QoBCGPMDIFrameWnd::kRestoreCommand, OnRestoreToolbarsAndWindows)
+END_MESSAGE_MAP()
+
+void QoBCGPMDIFrameWnd::OnRestoreToolbarsAndWindows()
+{
+    if (QoApplication* application = QoApplication::Instance())
+        application->RestoreToolbarsAndWindows();
+}
 
 namespace
 {
@@ -99,7 +110,6 @@ std::vector<QoMenuItem> ToolBarList()
             list = items.front().items;
         DestroyMenu(menu);
     }
-    // The user toolbars join the list once they can be made.
     return list;
 }
 } // namespace
@@ -126,13 +136,15 @@ ON_COMMAND(23800, OnShowInconsistencies)
 ON_UPDATE_COMMAND_UI(23800, OnUpdateShowInconsistencies)
 ON_COMMAND_RANGE(32833, 32837, OnApplicationLook)
 ON_UPDATE_COMMAND_UI_RANGE(32833, 32837, OnUpdateApplicationLook)
-// Options, the namespace dialogs, customising and the user toolbars come with their own windows.
+// Options and the namespace dialogs come with their own windows.
 ON_UPDATE_COMMAND_UI(32860, OnUpdateDisabled)
 ON_UPDATE_COMMAND_UI(32897, OnUpdateDisabled)
 ON_UPDATE_COMMAND_UI(23801, OnUpdateDisabled)
-ON_UPDATE_COMMAND_UI(32959, OnUpdateDisabled)
-ON_UPDATE_COMMAND_UI(32823, OnUpdateDisabled)
-ON_UPDATE_COMMAND_UI_RANGE(32793, 32802, OnUpdateDisabled)
+ON_COMMAND(32959, OnCustomize)
+ON_COMMAND_RANGE(CMainFrame::kFirstUserToolBarCommand, CMainFrame::kLastUserToolBarCommand,
+                 OnToggleUserToolbar)
+ON_UPDATE_COMMAND_UI_RANGE(CMainFrame::kFirstUserToolBarCommand, CMainFrame::kLastUserToolBarCommand,
+                           OnUpdateToggleUserToolbar)
 ON_REGISTERED_MESSAGE(AFX_WM_RESETTOOLBAR, OnToolbarReset)
 ON_REGISTERED_MESSAGE(AFX_WM_TOOLBARMENU, OnToolbarContextMenu)
 QO_MSG_ENTRY(WM_CONTEXTMENU_, self->OnContextMenu(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
@@ -162,6 +174,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT create)
     // Tabs with icons at the bottom, no close button on them.
     EnableMDITabs(TRUE, TRUE, TRUE, FALSE);
     BindTabEvents();
+    EnableWindowsDialog(32823, 23830u, TRUE, FALSE);
     QoUIVisualManager::Apply(this);
 
     QoUIManagerBCG* manager = m_pApp != nullptr ? m_pApp->GetUIManager() : nullptr;
@@ -209,6 +222,25 @@ int CMainFrame::OnCreate(LPCREATESTRUCT create)
     DockPaneLeftOf(&m_wndOverviewBar, &m_wndErrorBar);
     DockPane(&m_wndDetailsBar);
     ShowPane(&m_wndStatusBar, TRUE, FALSE, TRUE);
+    InitUserToolbars(nullptr, kFirstUserToolBar, kLastUserToolBar);
+
+    if (wxWindow* top = QoGetTopFrame())
+    {
+        // The menu bar's toolbar list follows the user toolbars made, renamed and deleted.
+        auto alive = m_alive;
+        top->Bind(wxEVT_IDLE,
+                  [this, alive](wxIdleEvent& event)
+                  {
+                      event.Skip();
+                      if (!*alive)
+                          return;
+                      std::vector<std::pair<UINT, std::u16string>> listed;
+                      for (const QoMenuItem& item : UserToolBarItems())
+                          listed.emplace_back(item.id, item.text);
+                      if (listed != m_listedUserToolBars)
+                          RefreshMenus(true);
+                  });
+    }
 
     if (std::getenv("QO_BARS_LOG") != nullptr)
         if (wxWindow* top = QoGetTopFrame())
@@ -329,7 +361,12 @@ void CMainFrame::RefreshMenus(bool force)
     m_menuResource = wanted;
     m_wndMenuBar.CreateFromMenu(menu, wanted == 128);
     DestroyMenu(menu);
-    const std::vector<QoMenuItem> list = ToolBarList();
+    std::vector<QoMenuItem> list = ToolBarList();
+    const std::vector<QoMenuItem> users = UserToolBarItems();
+    list.insert(list.end(), users.begin(), users.end());
+    m_listedUserToolBars.clear();
+    for (const QoMenuItem& item : users)
+        m_listedUserToolBars.emplace_back(item.id, item.text);
     for (int index = 0; index < m_wndMenuBar.GetCount(); ++index)
         if (auto* popup = dynamic_cast<CMFCToolBarMenuButton*>(m_wndMenuBar.GetButton(index)))
             ReplaceToolBarsPopup(popup->m_items, list);
@@ -401,6 +438,52 @@ void CMainFrame::OnUpdateDisabled(CCmdUI* update)
     update->Enable(FALSE);
 }
 
+std::vector<QoMenuItem> CMainFrame::UserToolBarItems() const
+{
+    std::vector<QoMenuItem> items;
+    for (UINT command = kFirstUserToolBarCommand; command <= kLastUserToolBarCommand; ++command)
+        if (CMFCToolBar* bar = GetUserToolBarByIndex(int(command - kFirstUserToolBarCommand)))
+            items.push_back(QoMenuItem{command, bar->QoGetWindowText(), {}});
+    return items;
+}
+
+void CMainFrame::OnCustomize()
+{
+    if (CMFCToolBarsCustomizeDialog::QoGetOpen() != nullptr)
+        return;
+    // The command lists are filled from the menu bar here rather than by the dialog, so that the
+    // level combo can take its place in them before the dialog shows them.
+    auto* dialog = new CMFCToolBarsCustomizeDialog(
+        this, FALSE, AFX_CUSTOMIZE_MENU_SHADOWS | AFX_CUSTOMIZE_TEXT_LABELS | AFX_CUSTOMIZE_NOHELP);
+    if (HMENU menu = m_wndMenuBar.QoBuildMenu())
+    {
+        dialog->AddMenu(menu);
+        DestroyMenu(menu);
+    }
+    dialog->EnableUserDefinedToolbars();
+    // A level combo taken from the lists offers the levels like the one on the toolbar. The combo
+    // is in no menu: it joins the level commands' category.
+    const OntoforgeToolbarRDFOWLLevelComboButton combo;
+    if (dialog->ReplaceButton(combo.m_nID, combo) == 0)
+        dialog->AddButton(u"RDF/OWL", combo);
+    // Deletes itself when it closes; not shown while another one is open.
+    if (!dialog->Create())
+        delete dialog;
+}
+
+void CMainFrame::OnToggleUserToolbar(UINT id)
+{
+    if (CMFCToolBar* bar = GetUserToolBarByIndex(int(id - kFirstUserToolBarCommand)))
+        TogglePane(bar);
+}
+
+void CMainFrame::OnUpdateToggleUserToolbar(CCmdUI* update)
+{
+    CMFCToolBar* bar = GetUserToolBarByIndex(int(update->m_nID - kFirstUserToolBarCommand));
+    update->Enable(bar != nullptr);
+    update->SetCheck(bar != nullptr && bar->IsVisible() ? 1 : 0);
+}
+
 void CMainFrame::OnApplicationLook(UINT id)
 {
     m_nAppLook = id;
@@ -469,7 +552,8 @@ LRESULT CMainFrame::OnToolbarContextMenu(WPARAM, LPARAM point)
     if (menu == nullptr)
         return 0;
     HMENU popup = GetSubMenu(menu, 0);
-    // The user toolbars are added here once they can be made.
+    for (const QoMenuItem& item : UserToolBarItems())
+        AppendMenuW(popup, MF_STRING, item.id, item.text.c_str());
     std::ostringstream ids;
     DescribeItems(ids, QoMenuItemsFromMenu(popup));
     LogFrameEvent("toolbarmenu\t" + ids.str());
@@ -553,8 +637,8 @@ std::string CMainFrame::DescribeBars()
                 << at.x << "," << at.y << "," << page.rect.width << "," << page.rect.height << "\n";
         }
     }
-    for (UINT id :
-         {32804u, 32894u, 59411u, UINT(ID_VIEW_TOOLBAR), 23800u, 32833u, 32834u, 32835u, 32836u, 32837u})
+    for (UINT id : {32804u, 32894u, 59411u, UINT(ID_VIEW_TOOLBAR), 23800u, 32833u, 32834u, 32835u, 32836u,
+                    32837u, 32793u, 32959u, 32823u, 32956u})
     {
         CCmdUI ui;
         ui.m_nID = id;

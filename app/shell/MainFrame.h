@@ -14,6 +14,12 @@ class OntoforgeApp;
 class QoBCGPMDIFrameWnd : public CMDIFrameWndEx
 {
     DECLARE_DYNCREATE(QoBCGPMDIFrameWnd)
+public:
+    static constexpr UINT kRestoreCommand = 32956;
+
+protected:
+    DECLARE_MESSAGE_MAP()
+    void OnRestoreToolbarsAndWindows();
 };
 
 class CMainFrame : public QoBCGPMDIFrameWnd
@@ -27,6 +33,10 @@ public:
     static constexpr UINT kDetailsBarId = 59411;
     static constexpr UINT kLevelToolBar = 59402;
     static constexpr UINT kLevelToolBarResource = 156;
+    static constexpr UINT kFirstUserToolBar = 59432;
+    static constexpr UINT kLastUserToolBar = 59441;
+    static constexpr UINT kFirstUserToolBarCommand = 32793;
+    static constexpr UINT kLastUserToolBarCommand = 32802;
 
     CMainFrame();
     ~CMainFrame() override;
@@ -61,6 +71,9 @@ protected:
     void OnApplicationLook(UINT id);
     void OnUpdateApplicationLook(CCmdUI* update);
     void OnUpdateDisabled(CCmdUI* update);
+    void OnCustomize();
+    void OnToggleUserToolbar(UINT id);
+    void OnUpdateToggleUserToolbar(CCmdUI* update);
     LRESULT OnToolbarReset(WPARAM toolbarId, LPARAM);
     LRESULT OnToolbarContextMenu(WPARAM, LPARAM point);
     // A point on a document tab (screen coordinates): that document becomes active and the File
@@ -75,6 +88,8 @@ private:
     void BindTabEvents();
     void LogFrameEvent(const std::string& line);
     void WriteBarsLog();
+    // The user toolbars as the toolbar lists show them: command and name.
+    std::vector<QoMenuItem> UserToolBarItems() const;
 
     QoGUIBCGPStatusBar m_wndStatusBar;
     OntoforgeErrorBar m_wndErrorBar;
@@ -82,6 +97,8 @@ private:
     OntoforgeDetailsBar m_wndDetailsBar;
     QoUIMenuBar m_wndMenuBar;
     UINT m_menuResource = 0;
+    // The user toolbars the menu bar's toolbar list was made with.
+    std::vector<std::pair<UINT, std::u16string>> m_listedUserToolBars;
     std::string m_lastBars;
 };
 

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 
@@ -189,6 +190,49 @@ void WriteFile(const std::string& path, const std::string& content)
     out << content;
 }
 
+// A process the program started itself: not a child of the test, so it is watched through /proc.
+class StartedProcess
+{
+public:
+    explicit StartedProcess(int pid) : pid(pid) {}
+    ~StartedProcess()
+    {
+        if (Running())
+            ::kill(pid, SIGKILL);
+    }
+    bool Running() const
+    {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            return false;
+        // The state follows the command's closing parenthesis; a zombie has ended.
+        const size_t close = line.rfind(')');
+        return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+    }
+    bool ExitByKeys() const
+    {
+        for (int attempt = 0; attempt < 5 && Running(); ++attempt)
+        {
+            const std::string window = MainWindow();
+            if (!window.empty())
+                Xdotool({"windowactivate", "--sync", window});
+            Keys({"Escape", "alt+F4"});
+            if (WaitUntil([&] { return !Running(); }, 10000))
+                return true;
+        }
+        return !Running();
+    }
+
+    const int pid;
+};
+
+int WindowProcess(const std::string& window)
+{
+    const std::vector<std::string> lines = Xdotool({"getwindowpid", window});
+    return lines.empty() ? 0 : std::atoi(lines.front().c_str());
+}
+
 class MainFrameTest : public testing::Test
 {
 protected:
@@ -253,6 +297,11 @@ TEST_F(MainFrameTest, TheWindowComesUpWithItsMenusToolbarsPanesAndTabsInPlace)
     // The "&Toolbars" popup holds the toolbar list; the looks are a popup of their own.
     EXPECT_EQ("[59392],32804,32894,59411,0,32840,23803,23800,0,[32833,32834,32835,32836,32837]",
               bars.popups.at("&View"));
+    // Customising, the windows dialog and restoring the layout can be chosen.
+    EXPECT_EQ("32851,32897,23801,0,32860,32959,32956", bars.popups.at("&Tools"));
+    EXPECT_EQ("32823", bars.popups.at("&Window"));
+    for (int id : {32959, 32823, 32956})
+        EXPECT_EQ(1, bars.checks.count(id) != 0 ? bars.checks.at(id).second : -1) << id;
     EXPECT_EQ("57643,57644,0,57635,57634,57637,57632,57642,0,57636,15540,57640,57641",
               bars.popups.at("&Edit"));
 
@@ -493,6 +542,118 @@ TEST_F(MainFrameTest, GarbageUnderTheUISectionStillBringsTheWindowUp)
     SaveScreen("main-frame-after-garbage");
     for (int id : {59392, 59402, 59403, 59404, 59405, 32804, 32894, 59411})
         EXPECT_TRUE(bars.At(id).visible) << id;
+    ExitByKeys(editor);
+    EXPECT_EQ(0, editor.WaitForExit());
+}
+} // namespace main_frame_test
+
+namespace main_frame_test
+{
+TEST_F(MainFrameTest, RestoreAsksThenStartsTheProgramAgainInTheDefaultLayout)
+{
+    Editor editor(scratch, {Ontology("foaf.rdf")});
+    Settled(129, 1);
+    const std::string first = MainWindow();
+    const int firstProcess = WindowProcess(first);
+    Xdotool({"windowactivate", "--sync", first});
+    Keys({"alt+v", "t", "Return"});
+    ASSERT_FALSE(WaitForBars([](const Bars& b) { return !b.At(59392).visible; }, 20000).At(59392).visible);
+
+    // Cancel keeps everything as it is.
+    Keys({"alt+t", "r"});
+    ASSERT_TRUE(WaitUntil([&] { return !scratch.Messages().empty() || (Keys({"Escape"}), false); }, 30000));
+    EXPECT_EQ(
+        "Ontoforge\tYou are about to restore all toolbars, docking windows, entry helpers, etc. to their "
+        "default state.\\n\\nTo do this, Ontoforge needs to be restarted.\t2",
+        scratch.Messages().back());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(editor.Running());
+
+    // OK: the program ends and a new one comes up.
+    ForgetBars();
+    Xdotool({"windowactivate", "--sync", first});
+    Keys({"alt+t", "r"});
+    ASSERT_TRUE(
+        WaitUntil([&] { return scratch.Messages().size() >= 2 || (Keys({"Return"}), false); }, 30000));
+    EXPECT_EQ('1', scratch.Messages().back().back());
+    EXPECT_EQ(0, editor.WaitForExit());
+    ASSERT_TRUE(WaitUntil([] { return !MainWindow().empty(); }));
+    const StartedProcess again(WindowProcess(MainWindow()));
+    EXPECT_NE(firstProcess, again.pid);
+    EXPECT_TRUE(again.Running());
+
+    const Bars reset = Settled(128, 0);
+    SaveScreen("main-frame-restored");
+    for (int id : {59392, 59402, 59403, 59404, 59405, 32804, 32894, 59411})
+    {
+        EXPECT_TRUE(reset.At(id).visible) << id;
+        EXPECT_FALSE(reset.At(id).floating) << id;
+    }
+    EXPECT_EQ(reset.At(59392).row, reset.At(59402).row);
+    EXPECT_EQ(reset.At(59403).row, reset.At(59405).row);
+    EXPECT_EQ(reset.At(59403).row, reset.At(59404).row);
+    EXPECT_NE(reset.At(59392).row, reset.At(59403).row);
+    EXPECT_TRUE(again.ExitByKeys());
+    // Closed normally, it keeps its layout again.
+    EXPECT_NE(std::string::npos, scratch.Registry().find("ControlBars-Summary"));
+}
+
+TEST_F(MainFrameTest, AUserToolbarMadeInTheCustomizeDialogComesBackAfterARestart)
+{
+    {
+        Editor editor(scratch, {Ontology("foaf.rdf")});
+        Settled(129, 1);
+        Xdotool({"windowactivate", "--sync", MainWindow()});
+        Keys({"alt+t", "c"});
+        ASSERT_TRUE(WaitUntil([] { return !WindowsNamed("^Customize$").empty(); }, 20000));
+        Xdotool({"windowactivate", "--sync", WindowsNamed("^Customize$").front()});
+        Keys({"alt+n"});
+        ASSERT_TRUE(WaitUntil([] { return !WindowsNamed("^New Toolbar$").empty(); }, 20000));
+        Keys({"Return"});
+        const Bars made = WaitForBars(
+            [](const Bars& b)
+            {
+                return b.At(59432).visible && b.popups.count("&View") != 0 &&
+                       b.popups.at("&View").find("32793") != std::string::npos;
+            },
+            20000);
+        ASSERT_TRUE(made.At(59432).visible) << testing::PrintToString(made.lines);
+        // The View menu's toolbar list names it.
+        EXPECT_EQ("[59392,32793]", made.popups.at("&View").substr(0, 13));
+        SaveScreen("main-frame-user-toolbar");
+        Xdotool({"windowactivate", "--sync", WindowsNamed("^Customize$").front()});
+        Keys({"Escape"});
+        ASSERT_TRUE(WaitUntil([] { return WindowsNamed("^Customize$").empty(); }, 20000))
+            << testing::PrintToString(scratch.Bars());
+        ExitByKeys(editor);
+        ASSERT_EQ(0, editor.WaitForExit());
+    }
+    ForgetBars();
+    Editor editor(scratch, {Ontology("foaf.rdf")});
+    const Bars again = Settled(129, 1);
+    EXPECT_TRUE(again.At(59432).toolBar);
+    EXPECT_TRUE(again.At(59432).visible);
+    EXPECT_EQ("[59392,32793]", again.popups.at("&View").substr(0, 13));
+    EXPECT_EQ(1, again.checks.count(32793) != 0 ? again.checks.at(32793).first : -1);
+    // Its command hides it.
+    Xdotool({"windowactivate", "--sync", MainWindow()});
+    Keys({"alt+v", "t", "Down", "Return"});
+    const Bars hidden = WaitForBars([](const Bars& b) { return !b.At(59432).visible; }, 20000);
+    EXPECT_FALSE(hidden.At(59432).visible);
+    EXPECT_EQ(0, hidden.checks.count(32793) != 0 ? hidden.checks.at(32793).first : -1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    // The toolbar list of the toolbars' context menu names it too.
+    const Rect classes = Bars(scratch.Bars()).At(59403).rect;
+    ClickAt(classes.x + classes.width - 4, classes.y + classes.height / 2, "3");
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            const auto events = scratch.FrameEvents();
+            return !events.empty() && events.back() == "toolbarmenu\t59392,32793";
+        },
+        20000))
+        << testing::PrintToString(scratch.FrameEvents());
+    Keys({"Escape"});
     ExitByKeys(editor);
     EXPECT_EQ(0, editor.WaitForExit());
 }
