@@ -499,7 +499,12 @@ void CMFCToolBarComboBoxButton::QoSelectionChanged()
 // --- Images ---
 
 CMFCToolBarImages::CMFCToolBarImages() = default;
-CMFCToolBarImages::~CMFCToolBarImages() = default;
+CMFCToolBarImages::~CMFCToolBarImages()
+{
+    // The toolbars draw user buttons from the registered list: it must not outlive its object.
+    if (CMFCToolBar::GetUserImages() == this)
+        CMFCToolBar::SetUserImages(nullptr);
+}
 
 int CMFCToolBarImages::GetCount() const
 {
@@ -1161,7 +1166,13 @@ CMFCToolBarImages* CMFCToolBar::GetUserImages()
 
 BOOL CMFCToolBar::SetUserImages(CMFCToolBarImages* images)
 {
-    if (images == nullptr || images->GetCount() == 0)
+    // Null lets go of the list (its owner is going); an empty list is refused.
+    if (images == nullptr)
+    {
+        UserImages() = nullptr;
+        return TRUE;
+    }
+    if (images->GetCount() == 0)
         return FALSE;
     UserImages() = images;
     return TRUE;

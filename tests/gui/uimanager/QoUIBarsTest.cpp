@@ -184,6 +184,43 @@ TEST_F(QoUIBarsTest, ViewsShowAndHideTheRealToolBars)
     EXPECT_FALSE(text.at(59403).visible);
 }
 
+TEST_F(QoUIBarsTest, UserButtonsOutliveTheImagesOfAManagerThatIsGone)
+{
+    ASSERT_EQ(&manager->GetUserImages(), CMFCToolBar::GetUserImages());
+    ASSERT_GT(manager->GetUserImages().GetCount(), 0);
+    // A toolbar of the frame's own, not the manager's, with a button drawn from the user images.
+    auto* bar = new CMFCToolBar;
+    ASSERT_TRUE(
+        bar->CreateEx(frame, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP, CRect(1, 1, 1, 1), 59550));
+    bar->InsertButton(CMFCToolBarButton(60998, 0, u"User", TRUE));
+    bar->AdjustLayout();
+    frame->DockPane(bar);
+    QoPumpFor(20);
+
+    // The manager goes first: its images are no longer the toolbars'.
+    workspace.manager = nullptr;
+    manager.reset();
+    EXPECT_EQ(nullptr, CMFCToolBar::GetUserImages());
+    // Laid out again (under the address sanitizer a freed list would be read here).
+    bar->AdjustLayout();
+    QoPumpFor(20);
+    EXPECT_EQ(1, bar->GetCount());
+    delete bar;
+
+    // A list that goes while registered unregisters itself.
+    {
+        CMFCToolBarImages images;
+        ASSERT_TRUE(images.Load(10200));
+        ASSERT_TRUE(CMFCToolBar::SetUserImages(&images));
+        EXPECT_EQ(&images, CMFCToolBar::GetUserImages());
+    }
+    EXPECT_EQ(nullptr, CMFCToolBar::GetUserImages());
+    // An empty list is refused.
+    CMFCToolBarImages empty;
+    EXPECT_FALSE(CMFCToolBar::SetUserImages(&empty));
+    EXPECT_EQ(nullptr, CMFCToolBar::GetUserImages());
+}
+
 TEST(QoUIMenuButtonText, DoubledAmpersandsStayOneAndTheAccessKeyIsDrawnUnderlined)
 {
     struct Row
