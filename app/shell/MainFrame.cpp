@@ -223,6 +223,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCT create)
     DockPane(&m_wndDetailsBar);
     ShowPane(&m_wndStatusBar, TRUE, FALSE, TRUE);
     InitUserToolbars(nullptr, kFirstUserToolBar, kLastUserToolBar);
+    // The message pane shows the idle text until a command's prompt takes its place.
+    std::u16string idle;
+    GetMessageString(AFX_IDS_IDLEMESSAGE, idle);
+    SetMessageText(idle.c_str());
 
     if (wxWindow* top = QoGetTopFrame())
     {
@@ -621,6 +625,7 @@ std::string CMainFrame::DescribeBars()
     for (int index = 0; index < m_wndStatusBar.GetCount(); ++index)
         out << "\t" << m_wndStatusBar.GetItemID(index);
     out << "\n";
+    out << "message\t" << Utf8(m_wndStatusBar.GetPaneText(0)) << "\n";
     if (wxAuiNotebook* notebook = QoGetNotebook())
     {
         out << "tabs\t" << ((notebook->GetWindowStyleFlag() & wxAUI_NB_BOTTOM) != 0 ? "bottom" : "top")

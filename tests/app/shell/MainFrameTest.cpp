@@ -69,6 +69,7 @@ struct Bars
     std::map<std::string, std::string> popups;
     std::map<int, Bar> bars;
     std::string status;
+    std::string message; // the status bar's message pane
     std::string tabsAt;
     std::map<std::string, std::pair<bool, Rect>> tabs;
     std::map<int, std::pair<int, int>> checks; // command: check, enabled
@@ -104,6 +105,8 @@ struct Bars
                     bar.combo.assign(f.begin() + 10, f.end());
                 bars[bar.id] = bar;
             }
+            else if (f[0] == "message")
+                message = f.size() > 1 ? f[1] : std::string();
             else if (f[0] == "status")
                 status = line.substr(7);
             else if (f[0] == "tabs" && f.size() == 2)
@@ -347,6 +350,8 @@ TEST_F(MainFrameTest, TheWindowComesUpWithItsMenusToolbarsPanesAndTabsInPlace)
     EXPECT_GT(errors.rect.y, details.rect.y);
 
     EXPECT_EQ("0\t59137\t59138\t59139", bars.status) << "the message pane, CAP, NUM, SCRL";
+    // Before any prompt the message pane shows the product and its version.
+    EXPECT_EQ(0u, bars.message.rfind("Ontoforge ", 0)) << bars.message;
     EXPECT_EQ("bottom", bars.tabsAt);
     ASSERT_EQ(2u, bars.tabs.size());
     for (const auto& [caption, tab] : bars.tabs)
