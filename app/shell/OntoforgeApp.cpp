@@ -245,6 +245,8 @@ BOOL OntoforgeApp::InitInstance()
     m_pMainWnd = frame;
     if (uiManager != nullptr)
         uiManager->Start(OntoforgeUIManager::kRDFView, nullptr);
+    // A stored menu bar may be that of documents that are no longer open.
+    frame->RefreshMenus(true);
 
     WINDOWPLACEMENT placement;
     frame->GetWindowPlacement(&placement);

@@ -87,7 +87,10 @@ void ExitByKeys(Editor& editor)
         Keys({"alt+f", "x"});
         if (WaitUntil([&] { return !editor.Running(); }, 10000))
             return;
-        Keys({"Escape", "Escape"});
+        // With documents the File menu has two items on "x": the window manager closes the window.
+        Keys({"Escape", "Escape", "Escape", "alt+F4"});
+        if (WaitUntil([&] { return !editor.Running(); }, 10000))
+            return;
     }
 }
 
