@@ -224,7 +224,7 @@ TEST(QoXMLTextViewNamespacesTest, AddedDeclarationWithAwkwardUriPassesXmllint)
         const QoString changed = WithDeclaration(text, QoString(u"zz"), uri);
         ASSERT_NE(changed, text) << file;
         std::ofstream(out, std::ios::binary) << Utf8(changed);
-        EXPECT_EQ(0, std::system(("xmllint --noout " + out.string()).c_str())) << file;
+        EXPECT_EQ(0, std::system(("xmllint --noout " + out.string() + " 2>/dev/null").c_str())) << file;
         QoString prefix;
         EXPECT_TRUE(FindNamespacePrefixOnRootElement(changed, prefix, uri)) << file;
         EXPECT_EQ(QoString(u"zz"), prefix) << file;
