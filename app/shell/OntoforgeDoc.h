@@ -9,6 +9,7 @@
 #include "app/shell/QoDocument.h"
 #include "io/store/QoApplicationInterface.h"
 #include "platform/mfc/DocView.h"
+#include "settings/undo/QoUndoManager.h"
 
 class OntoforgeChildFrame;
 class wxStyledTextCtrl;
@@ -25,9 +26,14 @@ public:
     virtual void RefreshFromFile() {}
     virtual void ShowTextView() {}
     const std::u16string& GetText() const { return text; }
+    // The text a view commits to the document.
+    void SetText(const std::u16string& committed) { text = committed; }
+    // The history that the document's views share.
+    QoUndoManager* GetUndoManager() { return &undoManager; }
 
 protected:
     std::u16string text;
+    QoUndoManager undoManager;
 };
 
 class OntoforgeDoc : public CDocument, public QoXMLDocument, public QoLoadedFilesDocument
