@@ -10,25 +10,17 @@
 #include "gui/textview/QoXMLFontSettings.h"
 #include "gui/textview/QoXMLTextViewSettings.h"
 #include "gui/textview/ScintillaConfigBuilder.h"
+#include "platform/mfc/ScintillaWnd.h"
 #include "tests/settings/SettingsTestSupport.h"
 
 namespace
 {
 enum : uint32_t
 {
-    SCI_SETVIEWWS = 2021,
-    SCI_SETEOLMODE = 2031,
     SCI_SETTABWIDTH = 2036,
-    SCI_SETCODEPAGE = 2037,
     SCI_STYLESETFORE = 2051,
-    SCI_STYLESETBACK = 2052,
-    SCI_SETCARETFORE = 2069,
     SCI_SETUSETABS = 2124,
-    SCI_SETMARGINWIDTHN = 2242,
     SCI_SETFOLDMARGINCOLOUR = 2290,
-    SCI_SETLEXER = 4001,
-    SCI_SETPROPERTY = 4004,
-    SCI_SETKEYWORDS = 4005,
 };
 
 // An editor that keeps what it was told: every message, the styles' colours, properties and
