@@ -279,9 +279,16 @@ Sci_Position ScintillaAccessor::GetColumnNumber(Sci_Position pos)
     Sci_Position line = Send(SCI_LINEFROMPOSITION, uintptr_t(bytes));
     Sci_Position start = Send(SCI_POSITIONFROMLINE, uintptr_t(line));
     Sci_Position column = Send(SCI_GETCOLUMN, uintptr_t(bytes));
-    Sci_Position byteSpan = bytes - start;
-    Sci_Position unitSpan = FromComponent(bytes) - FromComponent(start);
-    return column - (byteSpan - unitSpan) + 1;
+    // The component counts a character above the basic plane as one column, the program as two units.
+    Sci_Position astral = 0;
+    if (source != nullptr)
+    {
+        const char* text = source->Bytes();
+        for (Sci_Position i = start; i < bytes; ++i)
+            if (static_cast<unsigned char>(text[i]) >= 0xF0)
+                ++astral;
+    }
+    return column + astral + 1;
 }
 Sci_Position ScintillaAccessor::LineLength(Sci_Position line)
 {
@@ -1143,7 +1150,15 @@ bool ScintillaAccessor::DetectXSLTVersion(int* version)
         char16_t next = GetCharAt(p + 1);
         if (next != u'!' && next != u'?')
             break;
-        p = FindFrom(p, end, lt, length);
+        // A comment or an instruction may hold a "<" of its own: the search goes on after its end.
+        Sci_Position after = p;
+        if (next == u'?')
+            after = FindFrom(p, end, QoString(u"?>"), length);
+        else if (GetCharAt(p + 2) == u'-' && GetCharAt(p + 3) == u'-')
+            after = FindFrom(p + 3, end, QoString(u"-->"), length);
+        if (after < 0)
+            return false;
+        p = FindFrom(after, end, lt, length);
     }
     if (p != s)
         return false;
