@@ -1,7 +1,11 @@
 #include "app/shell/MainFrame.h"
 
+#include <wx/frame.h>
+#include <wx/statusbr.h>
+
 #include "app/shell/OntoforgeApp.h"
 #include "gui/uimanager/QoUIManagerBCG.h"
+#include "platform/mfc/GdiObjects.h"
 #include "platform/mfc/WinApp.h"
 
 IMPLEMENT_DYNCREATE(QoBCGPMDIFrameWnd, CMDIFrameWndEx)
@@ -27,6 +31,12 @@ int CMainFrame::OnCreate(LPCREATESTRUCT create)
             manager->SetMainFrame(this);
     // Tabs with icons at the bottom, no close button on them.
     EnableMDITabs(TRUE, TRUE, TRUE, FALSE);
+    // The message and the caret's line and column, in the frame's own status line.
+    if (auto* frame = dynamic_cast<wxFrame*>(QoGetWxWindow()))
+    {
+        const int widths[] = {-1, 140};
+        frame->CreateStatusBar(2)->SetStatusWidths(2, widths);
+    }
     // Until the menu manager builds the menus from their descriptions, the frame's own menu holds
     // the application's commands.
     QoSetMenu({
@@ -78,6 +88,24 @@ void CMainFrame::OnFileChangeNotification()
 {
     if (m_pApp != nullptr)
         m_pApp->fileChangePending = true;
+}
+
+void CMainFrame::SetStatusText(int pane, const QoString& text)
+{
+    auto* frame = dynamic_cast<wxFrame*>(QoGetWxWindow());
+    wxStatusBar* bar = frame != nullptr ? frame->GetStatusBar() : nullptr;
+    if (bar != nullptr && pane >= 0 && pane < bar->GetFieldsCount())
+        bar->SetStatusText(QoWxString(text.c_str(), text.GetLength()), pane);
+}
+
+QoString CMainFrame::GetStatusText(int pane)
+{
+    auto* frame = dynamic_cast<wxFrame*>(QoGetWxWindow());
+    wxStatusBar* bar = frame != nullptr ? frame->GetStatusBar() : nullptr;
+    if (bar == nullptr || pane < 0 || pane >= bar->GetFieldsCount())
+        return QoString();
+    const std::u16string text = QoFromWxString(bar->GetStatusText(pane));
+    return QoString(text.c_str(), static_cast<long long>(text.size()));
 }
 
 void CMainFrame::GetMessageString(UINT id, std::u16string& text) const

@@ -4,6 +4,7 @@
 // the files dropped on it opened.
 
 #include "platform/mfc/Frames.h"
+#include "Libs/qocore/QoString.h"
 
 class OntoforgeApp;
 
@@ -18,6 +19,9 @@ class CMainFrame : public QoBCGPMDIFrameWnd
 public:
     CMainFrame();
     void GetMessageString(UINT id, std::u16string& text) const override;
+    // The status line: pane 0 the message, pane 1 the caret's line and column.
+    void SetStatusText(int pane, const QoString& text);
+    QoString GetStatusText(int pane);
 
 protected:
     DECLARE_MESSAGE_MAP()

@@ -97,7 +97,7 @@ public:
     bool AnyPaneVisible() const;
     void OnActivate(bool activate, bool otherViewInvolved);
 
-    QoDocument* GetDocument() const { return document; }
+    QoDocument* GetViewDocument() const { return document; }
     void SetDocument(QoDocument* shown) { document = shown; }
     int GetUpdateDepth() const { return updateDepth; }
 

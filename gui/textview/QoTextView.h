@@ -5,6 +5,8 @@
 // the fixed XML colouring) and gives the reverse: a frame buffer that reads the editor's text in
 // windows, so that the scanner parses what the user typed without a copy of the whole text.
 
+#include <functional>
+
 #include "Libs/xmldata/src/QoFrameBufferImpl.h"
 #include "gui/textview/QoXMLTextViewSettings.h"
 #include "gui/textview/ScintillaAccessor.h"
@@ -26,6 +28,8 @@ public:
     explicit QoScintillaConfigTarget(ScintillaAccessor& accessor) : accessor(accessor) {}
     int64_t Send(uint32_t message, uint64_t wParam, int64_t lParam) override
     {
+        if (message == SCI_SETPROPERTY && propertySet)
+            propertySet(reinterpret_cast<const char*>(wParam), reinterpret_cast<const char*>(lParam));
         return accessor.Send(message, static_cast<uintptr_t>(wParam), static_cast<intptr_t>(lParam));
     }
     const QoXMLTextViewSettings& GetViewSettings() const override { return viewSettings; }
@@ -34,11 +38,21 @@ public:
     void ShowFoldMargin() override { accessor.ShowFoldMargin(); }
     void ExpandAll() override { accessor.ExpandAll(); }
     int32_t GetLineEndMode() override { return accessor.GetLineEndMode(); }
+    void SetProgramLexer(int identifier) override
+    {
+        if (programLexer)
+            programLexer(identifier);
+        else
+            ScintillaConfigTarget::SetProgramLexer(identifier);
+    }
 
     // Copies the settings into the view's own and the accessor's margin switches.
     void SetViewSettings(const QoXMLTextViewSettings& settings);
 
     QoXMLTextViewSettings viewSettings;
+    // Installs the program's lexer of an identifier; properties reach it too.
+    std::function<void(int identifier)> programLexer;
+    std::function<void(const char* name, const char* value)> propertySet;
 
 private:
     ScintillaAccessor& accessor;
@@ -62,7 +76,7 @@ public:
     int OnCreate(LPCREATESTRUCT create);
     // The fold margin's clicks (with Shift: collapse what lies inside; with Ctrl: expand all of
     // it) and zoom (margins sized again).
-    void OnNotify(SCNotification* notification, LRESULT* result);
+    virtual void OnNotify(SCNotification* notification, LRESULT* result);
 
 protected:
     DECLARE_MESSAGE_MAP()

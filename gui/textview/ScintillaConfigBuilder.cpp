@@ -4,6 +4,7 @@
 #include <string>
 
 #include "gui/controls/QoGuiDrawing.h"
+#include "gui/textview/LexerCatalogue.h"
 #include "gui/textview/QoTextViewColorSettings.h"
 #include "gui/textview/QoXMLFontSettings.h"
 #include "gui/textview/QoXMLTextViewSettings.h"
@@ -104,7 +105,11 @@ void ScintillaConfigBuilder::OnSettingsChanged()
 
 void ScintillaConfigBuilder::SetLexer()
 {
-    Send(SCI_SETLEXER, static_cast<uint64_t>(lexerId));
+    const LexerCatalogue::Entry* entry = LexerCatalogue::Instance().Find(lexerId);
+    if (entry != nullptr && !entry->standard && target != nullptr)
+        target->SetProgramLexer(lexerId);
+    else
+        Send(SCI_SETLEXER, static_cast<uint64_t>(lexerId));
 }
 
 void ScintillaConfigBuilder::ApplyColours()

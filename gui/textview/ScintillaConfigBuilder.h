@@ -28,6 +28,13 @@ public:
     virtual void ExpandAll() = 0;
     // The line end that Enter makes: the one the text already uses (0 CR LF, 1 CR, 2 LF).
     virtual int32_t GetLineEndMode() { return 2; }
+    // One of the program's own lexers: the component leaves styling to its container, which runs
+    // the lexer of that identifier (none for the catalogued ones without a body).
+    virtual void SetProgramLexer(int identifier)
+    {
+        (void)identifier;
+        Send(4001, 0, 0); // the container lexer
+    }
 };
 
 class ScintillaConfigBuilder : public QoSettingsUpdateReceiver

@@ -55,6 +55,11 @@ public:
     void ShowFoldMargin() override { shown.push_back("folds"); }
     void ExpandAll() override { shown.push_back("expand all"); }
     int32_t GetLineEndMode() override { return lineEndMode; }
+    void SetProgramLexer(int identifier) override
+    {
+        lexer = identifier;
+        programLexer = true;
+    }
 
     size_t Count(uint32_t message) const
     {
@@ -87,6 +92,7 @@ public:
     std::vector<std::string> shown;
     uint32_t caret = 0x123456;
     int lexer = -1;
+    bool programLexer = false;
     int32_t lineEndMode = 2;
     QoXMLTextViewSettings settings;
 };
@@ -156,6 +162,8 @@ TEST(ScintillaConfigBuilderTest, LexerPropertiesAndKeywordCountsByKind)
         auto builder = Make(c.kind);
         Configure(*builder, editor, false);
         EXPECT_EQ(c.lexer, editor.lexer) << c.kind;
+        // The component's own lexers are selected by number, the program's run in its container.
+        EXPECT_EQ(c.lexer != 1 && c.lexer != 3, editor.programLexer) << c.kind;
         EXPECT_EQ(c.lexer, builder->GetLexerId()) << c.kind;
         std::string properties;
         for (const std::string& p : editor.properties)
