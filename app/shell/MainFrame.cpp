@@ -1,5 +1,8 @@
 #include "app/shell/MainFrame.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <wx/frame.h>
 #include <wx/statusbr.h>
 
@@ -31,12 +34,6 @@ int CMainFrame::OnCreate(LPCREATESTRUCT create)
             manager->SetMainFrame(this);
     // Tabs with icons at the bottom, no close button on them.
     EnableMDITabs(TRUE, TRUE, TRUE, FALSE);
-    // The message and the caret's line and column, in the frame's own status line.
-    if (auto* frame = dynamic_cast<wxFrame*>(QoGetWxWindow()))
-    {
-        const int widths[] = {-1, 140};
-        frame->CreateStatusBar(2)->SetStatusWidths(2, widths);
-    }
     // Until the menu manager builds the menus from their descriptions, the frame's own menu holds
     // the application's commands.
     QoSetMenu({
@@ -92,15 +89,34 @@ void CMainFrame::OnFileChangeNotification()
 
 void CMainFrame::SetStatusText(int pane, const QoString& text)
 {
-    auto* frame = dynamic_cast<wxFrame*>(QoGetWxWindow());
-    wxStatusBar* bar = frame != nullptr ? frame->GetStatusBar() : nullptr;
-    if (bar != nullptr && pane >= 0 && pane < bar->GetFieldsCount())
-        bar->SetStatusText(QoWxString(text.c_str(), text.GetLength()), pane);
+    auto* frame = QoGetTopFrame();
+    if (frame == nullptr || pane < 0 || pane > 1)
+        return;
+    // The status line comes with the first text to show: made with the frame, it would change the
+    // frame's size before its placement from the last run is applied.
+    wxStatusBar* bar = frame->GetStatusBar();
+    if (bar == nullptr)
+    {
+        const int widths[] = {-1, 140};
+        bar = frame->CreateStatusBar(2);
+        bar->SetStatusWidths(2, widths);
+    }
+    const wxString shown = QoWxString(text.c_str(), text.GetLength());
+    if (bar->GetStatusText(pane) == shown)
+        return;
+    bar->SetStatusText(shown, pane);
+    // Layer: with QO_STATUS_LOG naming a file, every change of a pane appends "<pane>\t<text>".
+    if (const char* path = getenv("QO_STATUS_LOG"))
+        if (FILE* log = fopen(path, "a"))
+        {
+            fprintf(log, "%d\t%s\n", pane, text.ToUTF8String().c_str());
+            fclose(log);
+        }
 }
 
 QoString CMainFrame::GetStatusText(int pane)
 {
-    auto* frame = dynamic_cast<wxFrame*>(QoGetWxWindow());
+    auto* frame = QoGetTopFrame();
     wxStatusBar* bar = frame != nullptr ? frame->GetStatusBar() : nullptr;
     if (bar == nullptr || pane < 0 || pane >= bar->GetFieldsCount())
         return QoString();

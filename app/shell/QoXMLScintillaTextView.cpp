@@ -203,8 +203,9 @@ void QoXMLScintillaTextView::SettingsUpdated()
 void QoXMLScintillaTextView::OnActivateView(BOOL activate, CView* activated, CView* deactivated)
 {
     OnActivate(activate != FALSE, activated != deactivated);
-    if (activate)
-        SetFocus();
+    // The keys go to the component inside the view's window.
+    if (activate && Control() != nullptr)
+        Control()->SetFocus();
 }
 
 void QoXMLScintillaTextView::OnSetFocus(CWnd*)

@@ -106,6 +106,7 @@ public:
                 "QO_MESSAGE_LOG=" + Path("messages.log"),
                 "QO_WINDOW_LOG=" + Path("window.log"),
                 "QO_CHOOSER_LOG=" + Path("chooser.log"),
+                "QO_STATUS_LOG=" + Path("status.log"),
                 "NO_AT_BRIDGE=1"};
     }
 
@@ -118,6 +119,8 @@ public:
     std::vector<std::string> Messages() const { return FileLines(Path("messages.log")); }
     // What the view choosers showed and were told, a line each (see OntoforgeViewChooser).
     std::vector<std::string> ChooserLines() const { return FileLines(Path("chooser.log")); }
+    // The changes of the main frame's status panes, "<pane>\t<text>" each.
+    std::vector<std::string> StatusLines() const { return FileLines(Path("status.log")); }
     std::string ErrorOutput() const
     {
         std::ifstream in(Path("stderr.log"));
