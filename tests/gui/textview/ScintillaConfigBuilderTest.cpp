@@ -25,7 +25,7 @@ enum : uint32_t
 
 // An editor that keeps what it was told: every message, the styles' colours, properties and
 // keyword lists.
-class RecordingEditor : public ScintillaConfigTarget
+class ConfigRecorder : public ScintillaConfigTarget
 {
 public:
     int64_t Send(uint32_t message, uint64_t wParam, int64_t lParam) override
@@ -119,7 +119,7 @@ std::unique_ptr<ScintillaConfigBuilder> Make(const std::string& kind, bool useBa
 }
 
 // Runs the calling order of the text view on a fresh editor.
-void Configure(ScintillaConfigBuilder& builder, RecordingEditor& editor, bool colours = true)
+void Configure(ScintillaConfigBuilder& builder, ConfigRecorder& editor, bool colours = true)
 {
     builder.Attach(&editor);
     builder.ApplyViewSettings();
@@ -158,7 +158,7 @@ TEST(ScintillaConfigBuilderTest, LexerPropertiesAndKeywordCountsByKind)
     SettingsSandbox sandbox;
     for (const Case& c : cases)
     {
-        RecordingEditor editor;
+        ConfigRecorder editor;
         auto builder = Make(c.kind);
         Configure(*builder, editor, false);
         EXPECT_EQ(c.lexer, editor.lexer) << c.kind;
@@ -191,7 +191,7 @@ TEST(ScintillaConfigBuilderTest, LexerPropertiesAndKeywordCountsByKind)
 TEST(ScintillaConfigBuilderTest, KeywordWordsAreSplitAtSpacesSkippingEmptyOnes)
 {
     SettingsSandbox sandbox;
-    RecordingEditor editor;
+    ConfigRecorder editor;
     ScintillaConfigBuilderCSS3 css3(false);
     Configure(css3, editor);
     const QoString text = css3.GetKeywordText(0);
@@ -217,7 +217,7 @@ TEST(ScintillaConfigBuilderTest, KeywordWordsAreSplitAtSpacesSkippingEmptyOnes)
 TEST(ScintillaConfigBuilderTest, XmlColoursFollowTheColourGroup)
 {
     SettingsSandbox sandbox;
-    RecordingEditor editor;
+    ConfigRecorder editor;
     ScintillaConfigBuilderXML xml(false);
     Configure(xml, editor);
     // Style: element, attribute, contents, punctuation, comment, CDATA, PI, doctype, script.
@@ -254,7 +254,7 @@ TEST(ScintillaConfigBuilderTest, TextViewBackColourRule)
         SettingsSandbox sandbox;
         GetXMLTextFontSettings()->textViewBackColor = c.colour;
         GetXMLTextFontSettings()->useTextViewBackColorForAll = c.forAll;
-        RecordingEditor editor;
+        ConfigRecorder editor;
         auto builder = Make(c.kind, c.useBack);
         Configure(*builder, editor);
         const std::string what = c.kind + (c.forAll ? " for all" : "");
@@ -287,10 +287,10 @@ TEST(ScintillaConfigBuilderTest, TextViewBackColourRule)
 TEST(ScintillaConfigBuilderTest, PlainXmlStaysPlainWhenItsColoursChange)
 {
     SettingsSandbox sandbox;
-    RecordingEditor editor;
+    ConfigRecorder editor;
     ScintillaConfigBuilderXML xml(false);
     ScintillaConfigBuilderXQuery xquery(false);
-    RecordingEditor queryEditor;
+    ConfigRecorder queryEditor;
     Configure(xml, editor, false);
     Configure(xquery, queryEditor, false);
     EXPECT_FALSE(xml.AreColoursOn());
@@ -317,7 +317,7 @@ TEST(ScintillaConfigBuilderTest, PlainXmlStaysPlainWhenItsColoursChange)
 TEST(ScintillaConfigBuilderTest, OnlyRegisteredKindsHearTheirGroup)
 {
     SettingsSandbox sandbox;
-    RecordingEditor jsEditor, cppEditor;
+    ConfigRecorder jsEditor, cppEditor;
     ScintillaConfigBuilderJS js(false);
     ScintillaConfigBuilderCPP cpp(false);
     Configure(js, jsEditor);
@@ -351,7 +351,7 @@ TEST(ScintillaConfigBuilderTest, ViewSettingsAndLineEnds)
     };
     for (const Case& c : cases)
     {
-        RecordingEditor editor;
+        ConfigRecorder editor;
         editor.settings.lineNumberMargin = c.numbers;
         editor.settings.bookmarksMargin = c.bookmarks;
         editor.settings.foldingMargin = c.folds;
@@ -385,7 +385,7 @@ TEST(ScintillaConfigBuilderTest, ViewSettingsAndLineEnds)
         EXPECT_EQ(1, ws);
     }
     // Enter makes the line end of the text: CR LF here.
-    RecordingEditor editor;
+    ConfigRecorder editor;
     editor.lineEndMode = 0;
     ScintillaConfigBuilder plain(false);
     plain.Attach(&editor);
