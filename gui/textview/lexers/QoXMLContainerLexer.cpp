@@ -102,16 +102,26 @@ void QoXMLContainerLexer::GetStyles(long long start, long long count, unsigned c
         return;
     const char* bytes = control->GetCharacterPointer();
     const size_t length = size_t(control->GetLength());
-    size_t at = size_t(accessor.ToComponent(start));
+    const size_t first = size_t(accessor.ToComponent(start));
+    // The styles of the byte range in one request (text and style bytes alternate); a character
+    // at the end may need a few bytes more.
+    const size_t last = std::min(length, size_t(accessor.ToComponent(start + count)) + 4);
+    const wxMemoryBuffer cells = control->GetStyledText(int(first), int(last));
+    const auto* styled = static_cast<const unsigned char*>(cells.GetData());
+    const size_t cellCount = cells.GetDataLen() / 2;
+    size_t at = first;
     long long n = 0;
     while (n < count && at < length)
     {
         uint32_t cp = 0;
-        const int size = qo_scintilla::DecodeAt(bytes, length, at, cp);
-        const unsigned char style = static_cast<unsigned char>(control->GetStyleAt(int(at)));
+        const int size = std::max(qo_scintilla::DecodeAt(bytes, length, at, cp), 1);
+        const size_t cell = at - first;
+        const unsigned char style = cell < cellCount
+                                        ? styled[2 * cell + 1]
+                                        : static_cast<unsigned char>(control->GetStyleAt(int(at)));
         for (int u = qo_scintilla::UnitsOf(cp); u > 0 && n < count; --u)
             out[n++] = style;
-        at += size_t(std::max(size, 1));
+        at += size_t(size);
     }
     std::fill(out + n, out + count, 0);
 }

@@ -21,7 +21,9 @@
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
 #include "gui/textview/QoDocumentLists.h"
 #include "gui/textview/lexers/QoXMLLexer.h"
+#include "gui/textview/lexers/QoXMLContainerLexer.h"
 #include "tests/gui/textview/MemoryLexerTarget.h"
+#include "tests/gui/textview/ScintillaTestSupport.h"
 #include "tests/support/DecodedTestFile.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/NodeHolder.h"
@@ -541,4 +543,47 @@ TEST(QoXMLLexerRealFilesTest, TagRecordsAndFoldHeadersFollowTheScannersElements)
     EXPECT_GT(strayGt, 0u);
     std::cout << checked << " well-formed files, " << headers << " fold headers, " << strayGt
               << " '>' of character data\n";
+}
+
+// The same files in the real component: the container lexer leaves per unit the styles, and in
+// the document's lists the tags, that the runs and records above were judged on.
+TEST(QoXMLLexerRealFilesTest, TheComponentIsStyledAsTheTextIs)
+{
+    if (!HaveRealFiles())
+        GTEST_SKIP() << "the shared test data is absent";
+    const RealFiles& real = LoadRealFiles();
+    ScintillaTestWindow window;
+    size_t compared = 0, withNul = 0;
+    for (const RealFile& f : real.files)
+    {
+        // The text goes in as a terminated string.
+        if (f.text.find(u'\0') != std::u16string::npos)
+        {
+            ++withNul;
+            continue;
+        }
+        QoDocumentLists lists;
+        window.accessor.SetText(f.text.c_str());
+        QoXMLContainerLexer lexer(window.accessor, QoXMLLexerFolding, &lists);
+        window.accessor.Colourise(0, -1);
+        ASSERT_EQ(lexer.GetLength(), static_cast<long long>(f.text.size())) << f.name;
+        std::vector<unsigned char> styles(f.text.size());
+        lexer.GetStyles(0, lexer.GetLength(), styles.data());
+
+        MemoryLexerTarget memory(f.text);
+        memory.LexAll(QoXMLLexerFolding);
+        const auto diverge = std::mismatch(styles.begin(), styles.end(), memory.styles.begin());
+        EXPECT_TRUE(diverge.first == styles.end())
+            << f.name << ": the component's style differs at unit " << (diverge.first - styles.begin());
+        EXPECT_TRUE(lists.Tags() == memory.lists.Tags()) << f.name;
+        for (size_t line = 0; line < memory.folds.size(); ++line)
+            if (window.Control()->GetFoldLevel(int(line)) != memory.folds[line])
+            {
+                ADD_FAILURE() << f.name << ": fold word of line " << line + 1;
+                break;
+            }
+        ++compared;
+    }
+    EXPECT_GT(compared, 3000u);
+    std::cout << compared << " files in the component, " << withNul << " with a 0 unit left out\n";
 }

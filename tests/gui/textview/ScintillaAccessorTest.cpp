@@ -134,6 +134,13 @@ TEST(ScintillaAccessorText, ReplaceRangeAsOneStepIsOneUndoStepAndKeepsZeroUnits)
     accessor.ReplaceRangeAsOneStep(QoString(withZero, 3), 2, 5);
     EXPECT_EQ(std::u16string(accessor.GetText().View()), std::u16string(u"01x") + char16_t(0) + u"y56789");
     accessor.ReplaceRangeAsOneStep(QoString(u"!"), 4, 3);
+    // A whole string set by its length, its 0 unit and what follows it kept, read-only lifted and kept.
+    ScintillaTestWindow other;
+    other.accessor.SetReadOnly(true);
+    other.accessor.SetText(QoString(withZero, 3));
+    EXPECT_EQ(other.accessor.GetTextLength(), 3);
+    EXPECT_EQ(other.accessor.GetCharAt(2), u'y');
+    EXPECT_TRUE(other.accessor.GetReadOnly());
     EXPECT_EQ(accessor.GetTextLength(), 10);
     accessor.Undo();
     EXPECT_EQ(std::u16string(accessor.GetText().View()), u"0123456789");
@@ -204,4 +211,25 @@ TEST(ScintillaAccessorXslt, DetectXsltVersion)
         EXPECT_EQ(version, c.version) << std::u16string(c.text).size();
         EXPECT_EQ(window.accessor.DetectXSLTVersion(nullptr), c.stylesheet);
     }
+}
+
+TEST(ScintillaAccessorDispatch, AWindowThatDoesNotAnswerMakesEveryMessageReadAsZero)
+{
+    CWnd frame;
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, u"f", WS_POPUP, CRect(0, 0, 200, 100), nullptr, 0));
+    CWnd plain;
+    ASSERT_TRUE(plain.CreateEx(0, u"Static", u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 100), &frame, 1));
+    ScintillaAccessor accessor;
+    EXPECT_EQ(accessor.Send(SCI_GETLENGTH), 0); // no window yet
+    accessor.SetWindow(&plain);
+    accessor.SetText(u"abc");
+    EXPECT_EQ(accessor.Send(SCI_GETLENGTH), 0);
+    EXPECT_EQ(accessor.GetTextLength(), 0);
+    EXPECT_TRUE(accessor.GetText().IsEmpty());
+    EXPECT_EQ(accessor.GetLineCount(), 0);
+    EXPECT_EQ(accessor.FindNext(QoString(u"a")), 0);
+    EXPECT_EQ(accessor.ReplaceAll(QoString(u"a"), QoString(u"b"), false), 0);
+    EXPECT_FALSE(accessor.DetectXSLTVersion(nullptr));
+    plain.DestroyWindow();
+    frame.DestroyWindow();
 }
