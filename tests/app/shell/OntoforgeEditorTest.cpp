@@ -684,8 +684,10 @@ TEST_F(EditorTest, TextTabEditsColouredTextWithUndo)
     std::filesystem::copy_file(Ontology("foaf.rdf"), folder + "/foaf.rdf");
     Editor editor(scratch, {folder + "/foaf.rdf"});
     ASSERT_TRUE(WaitForTabs(Tabs("foaf.rdf", {"foaf.rdf"}))) << scratch.Tabs();
-    ASSERT_TRUE(WaitUntil([] { return !MainWindow().empty(); }));
-    Xdotool({"windowactivate", "--sync", MainWindow()});
+    // The window of this start, showing the file (an editor of an earlier test may still be closing).
+    ASSERT_TRUE(WaitUntil([] { return !WindowsNamed("^foaf\\.rdf - Ontoforge$").empty(); }));
+    const std::string window = WindowsNamed("^foaf\\.rdf - Ontoforge$").front();
+    Xdotool({"windowactivate", "--sync", window});
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     SaveScreen("editor-text-view");
     const wxImage shown = Screen();
@@ -694,7 +696,7 @@ TEST_F(EditorTest, TextTabEditsColouredTextWithUndo)
     EXPECT_GT(CountInk(shown, 0, 0, 0xFF), 20) << "punctuation and quotes";
 
     // A click into the text, as a user starts.
-    Xdotool({"mousemove", "--window", MainWindow(), "400", "300", "click", "1"});
+    Xdotool({"mousemove", "--window", window, "400", "300", "click", "1"});
     Keys({"ctrl+Home", "Down", "Down"});
     EXPECT_TRUE(WaitUntil(
         [&]
