@@ -324,6 +324,33 @@ void CMainFrame::OnFileChangeNotification()
         m_pApp->fileChangePending = true;
 }
 
+void CMainFrame::SetStatusText(int pane, const QoString& text)
+{
+    // Pane 0 is the message; pane 1, the caret's line and column, has no pane of its own among the
+    // four of the status bar and shows in the message pane too.
+    if (pane < 0 || pane > 1 || m_wndStatusBar.GetSafeHwnd() == nullptr)
+        return;
+    const std::u16string shown(text.c_str(), static_cast<size_t>(text.GetLength()));
+    if (m_wndStatusBar.GetPaneText(0) == shown)
+        return;
+    m_wndStatusBar.SetPaneText(0, shown.c_str());
+    // Layer: with QO_STATUS_LOG naming a file, every change of a pane appends "<pane>\t<text>".
+    if (const char* path = getenv("QO_STATUS_LOG"))
+        if (FILE* log = fopen(path, "a"))
+        {
+            fprintf(log, "%d\t%s\n", pane, text.ToUTF8String().c_str());
+            fclose(log);
+        }
+}
+
+QoString CMainFrame::GetStatusText(int pane)
+{
+    if (pane < 0 || pane > 1 || m_wndStatusBar.GetSafeHwnd() == nullptr)
+        return QoString();
+    const std::u16string text = m_wndStatusBar.GetPaneText(0);
+    return QoString(text.c_str(), static_cast<long long>(text.size()));
+}
+
 void CMainFrame::GetMessageString(UINT id, std::u16string& text) const
 {
     if (id == AFX_IDS_IDLEMESSAGE && m_pApp != nullptr)

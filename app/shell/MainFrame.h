@@ -8,6 +8,7 @@
 #include "app/shell/OntoforgeBars.h"
 #include "gui/uimanager/QoUIBars.h"
 #include "platform/mfc/Frames.h"
+#include "Libs/qocore/QoString.h"
 
 class OntoforgeApp;
 
@@ -52,6 +53,9 @@ public:
     // changes (one line a bar, menu, pane and status pane), and with QO_FRAME_LOG naming a file it
     // appends a line for every context menu it opens, so that a test driving the program can read them.
     std::string DescribeBars();
+    // The status line: pane 0 the message, pane 1 the caret's line and column.
+    void SetStatusText(int pane, const QoString& text);
+    QoString GetStatusText(int pane);
 
 protected:
     DECLARE_MESSAGE_MAP()

@@ -108,6 +108,7 @@ public:
                 "QO_CHOOSER_LOG=" + Path("chooser.log"),
                 "QO_BARS_LOG=" + Path("bars.log"),
                 "QO_FRAME_LOG=" + Path("frame.log"),
+                "QO_STATUS_LOG=" + Path("status.log"),
                 "NO_AT_BRIDGE=1"};
     }
 
@@ -124,6 +125,8 @@ public:
     std::vector<std::string> FrameEvents() const { return FileLines(Path("frame.log")); }
     // What the view choosers showed and were told, a line each (see OntoforgeViewChooser).
     std::vector<std::string> ChooserLines() const { return FileLines(Path("chooser.log")); }
+    // The changes of the main frame's status panes, "<pane>\t<text>" each.
+    std::vector<std::string> StatusLines() const { return FileLines(Path("status.log")); }
     std::string ErrorOutput() const
     {
         std::ifstream in(Path("stderr.log"));
