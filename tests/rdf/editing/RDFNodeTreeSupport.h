@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -104,4 +105,49 @@ inline void RDFWalkTree(const QoRDFGUINode& node, const std::function<void(const
             RDFWalkTree(child, visit, depth + 1, path);
     }
     path->pop_back();
+}
+
+// Short triples, one a line, "s p o" with the prefixes ex: rdf: rdfs: owl: xsd:, "a" for rdf:type
+// and literals without blanks; written out as N-Triples.
+inline std::string RDFCompactNTriples(const std::string& text)
+{
+    static const std::pair<const char*, const char*> prefixes[] = {
+        {"ex:", "http://example.org/g#"},
+        {"rdf:", "http://www.w3.org/1999/02/22-rdf-syntax-ns#"},
+        {"rdfs:", "http://www.w3.org/2000/01/rdf-schema#"},
+        {"owl:", "http://www.w3.org/2002/07/owl#"},
+        {"xsd:", "http://www.w3.org/2001/XMLSchema#"},
+    };
+    auto term = [&](const std::string& token) -> std::string
+    {
+        if (token == "a")
+            return "<http://www.w3.org/1999/02/22-rdf-syntax-ns#type>";
+        if (token.rfind("_:", 0) == 0)
+            return token;
+        if (token[0] == '"')
+        {
+            const size_t typed = token.find("^^");
+            if (typed == std::string::npos)
+                return token;
+            return token.substr(0, typed + 2) + "<http://www.w3.org/2001/XMLSchema#" +
+                   token.substr(typed + 6) + ">";
+        }
+        for (const auto& [prefix, ns] : prefixes)
+        {
+            if (token.rfind(prefix, 0) == 0)
+                return "<" + std::string(ns) + token.substr(std::string(prefix).size()) + ">";
+        }
+        return token;
+    };
+    std::istringstream lines(text);
+    std::string line, out;
+    while (std::getline(lines, line))
+    {
+        std::istringstream words(line);
+        std::string s, p, o;
+        if (!(words >> s >> p >> o))
+            continue;
+        out += term(s) + " " + term(p) + " " + term(o) + " .\n";
+    }
+    return out;
 }
