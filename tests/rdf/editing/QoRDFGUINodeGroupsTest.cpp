@@ -7,6 +7,7 @@
 
 #include "rdf/editing/QoRDFGUINodes.h"
 #include "rdf/editing/QoRDFResourceListing.h"
+#include "rdf/editing/QoRDFStatementActions.h"
 #include "tests/rdf/editing/RDFNodeTreeSupport.h"
 
 namespace
@@ -98,6 +99,7 @@ protected:
         Write("g.nt", RDFCompactNTriples(triples));
         LoadFile(Path("g.nt"), level);
     }
+    QoRDFResource L(const std::string& local) const { return Resource("http://example.org/g#" + local); }
     QoRDFGUINode G(const std::string& local) const
     {
         return QoRDFGUINode::Create(Resource("http://example.org/g#" + local), 0, 0);
@@ -355,4 +357,58 @@ TEST_F(RDFGUINodeGroupsTest, ProblemLinksDescendThroughTheGroups)
                 QoSymbol(Ex("Person")));
     ASSERT_FALSE(path.empty());
     EXPECT_TRUE(path.back() == QoSymbol(label));
+}
+
+TEST_F(RDFGUINodeGroupsTest, AStatementWhoseObjectIsASimpleRestrictionShowsItsProperty)
+{
+    const char* const fixture = R"(
+ex:x ex:rel _:r
+_:r a owl:Restriction
+_:r owl:onProperty ex:p
+_:r owl:allValuesFrom ex:B
+ex:p a owl:ObjectProperty
+ex:B a owl:Class
+ex:O a owl:Class
+ex:O owl:oneOf _:l
+_:l rdf:first ex:i
+_:l rdf:rest rdf:nil
+)";
+    LoadTriples(fixture, 3);
+    QoRDFGUINode x = G("x");
+    QoRDFGUINode rel = Find(x->GetChildGroupC(), "10/0 [ex:rel");
+    EXPECT_EQ(rel->GetNameForm(), 1);
+    EXPECT_EQ(Lines(rel->GetChildGroupC()), std::vector<std::string>{"13/60 ex:p"});
+    EXPECT_EQ(Lines(rel->GetChildGroupC()[0]->GetChildGroupB()),
+              std::vector<std::string>{"8/35 [owl:allValuesFrom ex:B]"});
+    // owl:oneOf: an anonymous statement row with the members.
+    QoRDFGUINode one = Find(G("O")->GetChildGroupC(), "5/28");
+    EXPECT_EQ(one->GetNameForm(), 2);
+    EXPECT_EQ(Lines(one->GetChildGroupC()), std::vector<std::string>{"3/0 ex:i"});
+    EXPECT_TRUE(one.IsPropertyNode());
+    EXPECT_FALSE(x.IsPropertyNode());
+}
+
+TEST_F(RDFGUINodeGroupsTest, RefreshAfterAnEditKeepsTheShownNodes)
+{
+    LoadTriples(OntologyFixture, 3);
+    QoRDFGUINode a = G("A");
+    QoRDFGUINode sub = a->GetChildGroupA().at(0);
+    const QoRDFGUINodeList before = sub->GetChildGroupC();
+    ASSERT_EQ(before.size(), 3u);
+    sub->SetFlag(QoRDFGUINodeImpl::F_GROUP_C_EXPANDED, true);
+    // A new superclass: the group node and the objects it showed stay, the new one joins.
+    ASSERT_FALSE(CreateStatement(Repository(), L("A"),
+                                 Resource("http://www.w3.org/2000/01/rdf-schema#subClassOf"), L("C"), nullptr)
+                     .IsNull());
+    ASSERT_TRUE(a->Refresh(true));
+    ASSERT_EQ(a->GetChildGroupA().size(), 1u);
+    EXPECT_EQ(a->GetChildGroupA()[0].GetPointer(), sub.GetPointer());
+    EXPECT_TRUE(sub->GetFlags() & QoRDFGUINodeImpl::F_GROUP_C_EXPANDED);
+    const QoRDFGUINodeList& after = sub->GetChildGroupC();
+    EXPECT_EQ(after.size(), 4u);
+    for (const QoRDFGUINode& old : before)
+        EXPECT_NE(std::find_if(after.begin(), after.end(),
+                               [&](const QoRDFGUINode& n) { return n.GetPointer() == old.GetPointer(); }),
+                  after.end())
+            << RDFNodeLine(old);
 }
