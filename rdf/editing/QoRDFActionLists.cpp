@@ -1,6 +1,7 @@
 #include "rdf/editing/QoRDFActionLists.h"
 
 #include "rdf/editing/QoRDFGUINodes.h"
+#include "rdf/editing/QoRDFObjectActions.h"
 #include "rdf/editing/QoRDFStatementActions.h"
 #include "rdf/model/QoRDFTypeFlags.h"
 
@@ -113,10 +114,13 @@ bool OffersAddPropertyStatement(const QoRDFResource& property, uint32_t predicat
     return OffersAddStatement(property, predicateCode, predicateURI, level);
 }
 
-int64_t CollectOntologyActions(QoRDFGUIResourceNodeImpl* node, std::vector<QoRDFGUIAction>& actions, int32_t)
+int64_t CollectOntologyActions(QoRDFGUIResourceNodeImpl* node, std::vector<QoRDFGUIAction>& actions,
+                               int32_t level)
 {
     if (node->IsReference())
         return Size(actions);
+    if (level == 2)
+        Offer<QoRDFGUIActionImpl_Add_Predicate>(actions, node);
     return Size(actions);
 }
 
@@ -145,6 +149,7 @@ int64_t CollectClassActions(QoRDFGUIResourceNodeImpl* node, std::vector<QoRDFGUI
     {
         OfferIfAddable<AddSameAs>(actions, node, level);
         OfferIfAddable<AddDifferentFrom>(actions, node, level);
+        Offer<QoRDFGUIActionImpl_Add_Predicate>(actions, node);
     }
     return Size(actions);
 }
@@ -165,6 +170,7 @@ int64_t CollectPropertyActions(QoRDFGUIResourceNodeImpl* node, std::vector<QoRDF
     {
         OfferIfPropertyAddable<AddSameAs>(actions, node, level);
         OfferIfPropertyAddable<AddDifferentFrom>(actions, node, level);
+        Offer<QoRDFGUIActionImpl_Add_Predicate>(actions, node);
     }
     return Size(actions);
 }
@@ -174,6 +180,7 @@ int64_t CollectIndividualActions(QoRDFGUIResourceNodeImpl* node, std::vector<QoR
 {
     if (!node->CanEdit())
         return Size(actions);
+    Offer<QoRDFGUIActionImpl_Add_Predicate>(actions, node);
     // An exact search for rdf:type, at the RDFS level too.
     if (level >= 1 && level <= 4 && !HasStatementWith(node->GetResourceHandle(), RDF::psz_type))
         Offer<AddTypeThing>(actions, node);
@@ -185,8 +192,10 @@ int64_t CollectIndividualActions(QoRDFGUIResourceNodeImpl* node, std::vector<QoR
     return Size(actions);
 }
 
-int64_t CollectContainerActions(QoRDFGUIResourceNodeImpl*, std::vector<QoRDFGUIAction>& actions, int32_t)
+int64_t CollectContainerActions(QoRDFGUIResourceNodeImpl* node, std::vector<QoRDFGUIAction>& actions, int32_t)
 {
+    if (node->GetKind() != 26)
+        Offer<QoRDFGUIActionImpl_Add_Predicate>(actions, node);
     return Size(actions);
 }
 
@@ -316,6 +325,9 @@ int64_t CollectRelationActions(QoRDFGUIResourceNodeImpl* node, std::vector<QoRDF
         else if (object)
             Offer<SetInverseOfObject>(actions, node);
     }
+    if (IsGroupOf(node, 0x8000001) || IsGroupOf(node, 0x40001))
+        actions.push_back(QoRDFGUIAction(
+            new QoRDFGUIActionImpl_AddObjectResource(QoRDFGUINode(node), OWL::psz_Thing, 15592)));
     return Size(actions);
 }
 
@@ -324,11 +336,26 @@ int64_t CollectPredicateActions(QoRDFGUIResourceNodeImpl* node, std::vector<QoRD
 {
     if (!node->CanEdit())
         return Size(actions);
+    const QoRDFGUINode self(node);
+    const bool owl = level >= 2 && level <= 4;
     if (level >= 1 && IsGroupOf(node, 0x3))
     {
-        const char16_t* type = level >= 2 ? OWL::psz_Class : RDFS::psz_Class;
-        actions.push_back(QoRDFGUIAction(new QoRDFGUIActionImpl_set_statement_resource(
-            QoRDFGUINode(node), 15585, 0x3, RDF::psz_type, type, true)));
+        const char16_t* type = owl ? OWL::psz_Class : RDFS::psz_Class;
+        actions.push_back(QoRDFGUIAction(new QoRDFGUIActionImpl_AddObjectResource(self, type, 15567)));
+        actions.push_back(QoRDFGUIAction(
+            new QoRDFGUIActionImpl_set_statement_resource(self, 15585, 0x3, RDF::psz_type, type, true)));
+    }
+    else
+    {
+        // The default instance type is rdfs:Resource below the OWL levels.
+        const char16_t* instance = owl ? OWL::psz_Thing : RDFS::psz_Resource;
+        actions.push_back(QoRDFGUIAction(new QoRDFGUIActionImpl_AddObjectResource(self, instance, 15592)));
+        actions.push_back(QoRDFGUIAction(new QoRDFGUIActionImpl_AddObjectResource(self, nullptr, 15588)));
+    }
+    if (level == 0)
+    {
+        Offer<QoRDFGUIActionImpl_AddObjectLiteral>(actions, node);
+        Offer<QoRDFGUIActionImpl_AddObjectList>(actions, node);
     }
     return Size(actions);
 }

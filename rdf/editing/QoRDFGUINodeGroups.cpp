@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "rdf/editing/QoRDFGUINodes.h"
+#include "rdf/editing/QoRDFObjectActions.h"
 #include "rdf/editing/QoRDFResourceListing.h"
 #include "rdf/model/QoRDFRepository.h"
 #include "rdf/model/QoRDFTypeFlags.h"
@@ -65,39 +66,7 @@ QoRDFGUINode Adopt(QoRDFGUINode node, QoRDFGUINodeImpl* parent)
 // container) is not shown again under it.
 bool KeepsKindDefiningType(const QoRDFResource& type, int32_t kind, int32_t nodeType, int32_t level)
 {
-    const uint32_t code = GetBuiltInCode(type);
-    if (code == 0 || (code & 1) != 0)
-        return false;
-    const bool rdfs = level == 1 || level == 2;
-    const bool owl = level >= 2;
-    switch (nodeType)
-    {
-    case QO_NODE_CLASS:
-        if ((rdfs && (code & 0x400)) || (owl && (code & 0x240000)))
-            return true;
-        break;
-    case QO_NODE_PROPERTY:
-        if ((rdfs && (code & 0x2)) || (owl && (code & 0x35F20000)))
-            return true;
-        break;
-    case QO_NODE_INDIVIDUAL:
-        if (rdfs && (code & 0x100))
-            return true;
-        break;
-    case QO_NODE_RELATION:
-        if (owl && ((kind == 51 && (code & 0x10000)) || (kind == 37 && (code & 0x80000))))
-            return true;
-        break;
-    case QO_NODE_ONTOLOGY:
-        if (owl && (code & 0x2000000))
-            return true;
-        break;
-    default:
-        break;
-    }
-    if (level < 1 || level > 4)
-        return false;
-    return (kind == 23 && (code & 0x20)) || (kind == 24 && (code & 0x80)) || (kind == 25 && (code & 0x40));
+    return IsKindDefiningType(GetBuiltInCode(type), nodeType, kind, level);
 }
 
 QoRDFStatementSet::const_iterator EqualRangeEnd(const QoRDFStatementSet& set,

@@ -55,6 +55,7 @@ const std::string Range = "add_resource_statement_T 15559 c0 rdfs:range -";
 const std::string EquivalentProperty = "add_resource_statement_T 15560 c0 owl:equivalentProperty -";
 const std::string InverseOf = "add_resource_statement_T 15561 c0 owl:inverseOf -";
 const std::string TypeThing = "add_resource_statement_T 15597 c0 rdf:type owl:Thing";
+const std::string AddPredicate = "Add_Predicate 15587 c1";
 
 } // namespace
 
@@ -65,6 +66,13 @@ protected:
     {
         Write("l.nt", RDFCompactNTriples(ListFixture));
         LoadFile(Path("l.nt"), level);
+    }
+    void LoadTriples(const char* triples, QoRDFLanguageLevel level)
+    {
+        // A name of its own for each text: the file store keeps what it read under a path.
+        const std::string name = "t" + std::to_string(++loads) + ".nt";
+        Write(name, RDFCompactNTriples(triples));
+        LoadFile(Path(name), level);
     }
     QoRDFResource L(const std::string& local) const { return Resource("http://example.org/g#" + local); }
     QoRDFGUINode N(const std::string& local) const { return QoRDFGUINode::Create(L(local), 0, 0); }
@@ -86,6 +94,7 @@ protected:
         return RDFActionLines(actions);
     }
     QoRDFGUINodeList owners;
+    int loads = 0;
 };
 
 TEST_F(RDFActionListsTest, ResourceListsByTypeLevelAndStatements)
@@ -105,7 +114,7 @@ TEST_F(RDFActionListsTest, ResourceListsByTypeLevelAndStatements)
         {2,
          "K",
          {SubClassOf, IntersectionOf, EquivalentClass, UnionOf, ComplementOf, OneOf, DisjointWith,
-          DeprecatedClass, SameAs, DifferentFrom}},
+          DeprecatedClass, SameAs, DifferentFrom, AddPredicate}},
         {3,
          "K",
          {SubClassOf, IntersectionOf, EquivalentClass, UnionOf, ComplementOf, OneOf, DisjointWith,
@@ -124,17 +133,18 @@ TEST_F(RDFActionListsTest, ResourceListsByTypeLevelAndStatements)
         {2,
          "ap",
          {SubPropertyOf, Domain, Range, EquivalentProperty, InverseOf, DeprecatedProperty, SameAs,
-          DifferentFrom}},
+          DifferentFrom, AddPredicate}},
         {1, "rp", {SubPropertyOf, Domain, Range}},
         // Individuals: owl:Thing only while there is no rdf:type, at RDFS too.
-        {3, "i", {SameAs, DifferentFrom}},
-        {3, "u", {TypeThing, SameAs, DifferentFrom}},
-        {1, "u", {TypeThing}},
-        {0, "u", {}},
+        {3, "i", {AddPredicate, SameAs, DifferentFrom}},
+        {3, "u", {AddPredicate, TypeThing, SameAs, DifferentFrom}},
+        {1, "u", {AddPredicate, TypeThing}},
+        {0, "u", {AddPredicate}},
         // All-different sets and data ranges.
         {3, "AD", {"add_resource_statement_T 15492 c0 owl:distinctMembers rdf:nil"}},
         {3, "DR", {OneOf}},
-        {1, "DR", {}},
+        // Below the OWL levels a data range is an individual.
+        {1, "DR", {AddPredicate}},
     };
     for (QoRDFLanguageLevel level = 0; level <= 4; ++level)
     {
@@ -194,8 +204,20 @@ TEST_F(RDFActionListsTest, GroupListsByPredicateOwnerAndLevel)
         {3, "op", RDFS::psz_range, {"set_statement_resource_T 15567 c1 rdfs:range owl:Class"}},
         {3, "op", RDFS::psz_domain, {"set_statement_resource_T 15567 c1 rdfs:domain owl:Class"}},
         // The rdf:type group: an anonymous class, at the RDFS level too.
-        {3, "i", RDF::psz_type, {"set_statement_resource 15585 c0 rdf:type owl:Class"}},
-        {1, "u", RDF::psz_type, {"set_statement_resource 15585 c0 rdf:type rdfs:Class"}},
+        {3,
+         "i",
+         RDF::psz_type,
+         {"AddObjectResource 15567 c1 owl:Class", "set_statement_resource 15585 c0 rdf:type owl:Class"}},
+        {1,
+         "u",
+         RDF::psz_type,
+         {"AddObjectResource 15567 c1 rdfs:Class", "set_statement_resource 15585 c0 rdf:type rdfs:Class"}},
+        // Other predicate groups: a resource, a blank node, and at the RDF level a literal and a list.
+        {0,
+         "u",
+         RDF::psz_type,
+         {"AddObjectResource 15592 c1 rdfs:Resource", "AddObjectResource 15588 c0 -",
+          "AddObjectLiteral 15593 c1", "AddObjectList 15348 c0"}},
     };
     for (const Case& c : cases)
     {
@@ -217,9 +239,10 @@ TEST_F(RDFActionListsTest, NestedAndReadOnlyNodesOfferNoList)
     EXPECT_FALSE(k->CanEdit());
     EXPECT_TRUE(Actions(k).empty());
     QoRDFGUIAction roles[15];
-    // Nested under an editable parent: the reference can be changed.
-    EXPECT_EQ(k->CollectItemActions(roles), 1);
-    EXPECT_EQ(RDFRoleLines(roles), std::vector<std::string>{"2: change_statement_resource 0 c3 v"});
+    // Nested under an editable parent: the reference can be changed or removed.
+    EXPECT_EQ(k->CollectItemActions(roles), 2);
+    EXPECT_EQ(RDFRoleLines(roles),
+              (std::vector<std::string>{"0: remove_object 0 c5", "2: change_statement_resource 0 c3 v"}));
     // Types without a list.
     for (int32_t type : {4, 8, 11, 12, 15, 16})
     {
@@ -369,4 +392,140 @@ ex:s ex:x "<a/>"^^rdf:XMLLiteral
     // The datatype by the document's own prefixes only: this one declares none for XML Schema.
     // A kind given by the creator stays.
     EXPECT_EQ(CreateLiteralNode(*L("s").GetStatements().begin(), 46)->GetKind(), 46);
+}
+
+TEST_F(RDFActionListsTest, StatementRowListsByPredicateLevelAndObject)
+{
+    const char* const fixture = R"(
+ex:U a owl:Class
+ex:U owl:unionOf _:u
+_:u rdf:first ex:K
+_:u rdf:rest rdf:nil
+ex:I a owl:Class
+ex:I owl:intersectionOf _:i
+_:i rdf:first ex:K
+_:i rdf:rest rdf:nil
+ex:O a owl:Class
+ex:O owl:oneOf _:o
+_:o rdf:first ex:x
+_:o rdf:rest rdf:nil
+ex:K a owl:Class
+ex:op a owl:ObjectProperty
+ex:dp a owl:DatatypeProperty
+ex:x ex:dp "v"
+ex:onto a owl:Ontology
+ex:onto owl:versionInfo "1"
+ex:R a owl:Restriction
+ex:R owl:onProperty ex:op
+ex:R owl:cardinality "1"^^xsd:nonNegativeInteger
+)";
+    using V = std::vector<std::string>;
+    const std::string listClass = "list_append_T 15567 c1";
+    const std::string listAnonymous = "list_append_blanknode_T 15585 c0";
+    const std::string listRestriction = "ListAdd_Restriction_T 15586 c1";
+    const std::string resourceObject = "AddObjectResource 15592 c1 owl:Thing";
+    const std::string blankObject = "AddObjectResource 15588 c0 -";
+    const std::string listObject = "AddObjectList 15348 c0";
+    const std::string literalObject = "AddObjectLiteral 15593 c1";
+    struct Case
+    {
+        QoRDFLanguageLevel level;
+        const char* subject;
+        const char* predicate; // the row of the subject's statement with this predicate
+        bool objectless;       // a statement of the predicate without object, added for the case
+        V expected;
+    };
+    const std::string owl = "http://www.w3.org/2002/07/owl#";
+    const std::string g = "http://example.org/g#";
+    const Case cases[] = {
+        {3, "U", "unionOf", false, {listClass, listAnonymous, listRestriction}},
+        {4, "U", "unionOf", false, {}},
+        {3, "I", "intersectionOf", false, {listClass, listAnonymous, listRestriction}},
+        {4, "I", "intersectionOf", false, {listClass, listRestriction}},
+        {3, "O", "oneOf", false, {"list_append_T 15570 c1"}},
+        {4, "O", "oneOf", false, {}},
+        // Object-less rows of user properties.
+        {3, "x", "op", true, {resourceObject, blankObject, listObject}},
+        {3, "x", "dp", true, {literalObject}},
+        {1,
+         "x",
+         "dp",
+         true,
+         {"AddObjectResource 15592 c1 rdfs:Resource", blankObject, listObject, literalObject}},
+        // A row with an object offers nothing more; owl:versionInfo at OWL DL a literal only.
+        {3, "x", "dp", false, {}},
+        {3, "onto", "versionInfo", false, {literalObject}},
+        // Ontology properties without object: an ontology.
+        {3, "onto", "imports", true, {"AddObjectResource 15393 c1 owl:Ontology"}},
+    };
+    for (const Case& c : cases)
+    {
+        LoadTriples(fixture, c.level);
+        const std::string predicateURI =
+            (std::string(c.predicate) == "op" || std::string(c.predicate) == "dp" ? g : owl) + c.predicate;
+        const QoRDFResource predicate =
+            GetOrRegisterResource(Repository(), QoString::FromUTF8(predicateURI).c_str());
+        const QoRDFResource subject = L(c.subject);
+        if (c.objectless)
+        {
+            ASSERT_FALSE(
+                CreateStatement(Repository(), subject, predicate, QoRDFResource(), nullptr).IsNull());
+        }
+        QoRDFStatement statement;
+        for (const QoRDFStatement& s : subject.GetStatements())
+        {
+            if (s.GetPredicate().IsSame(predicate) &&
+                (s.GetObjectKind() == QoRDFStatement::OBJECT_NONE) == c.objectless)
+                statement = s;
+        }
+        ASSERT_FALSE(statement.IsNull()) << c.subject << " " << c.predicate;
+        QoRDFGUINode owner = N(c.subject);
+        QoRDFGUINode row = QoRDFGUINode::Create(statement, 0, 0);
+        row->SetParent(owner.GetPointer());
+        EXPECT_EQ(Actions(row), c.expected) << "level " << c.level << " " << c.subject << " " << c.predicate
+                                            << (c.objectless ? " (no object)" : "");
+    }
+    // owl:oneOf of a data range: a literal member.
+    LoadTriples("ex:D a owl:DataRange\nex:D owl:oneOf _:d\n_:d rdf:first \"a\"\n_:d rdf:rest rdf:nil\n", 3);
+    QoRDFGUINode range = N("D");
+    ASSERT_FALSE(range.IsNull()) << ::testing::PrintToString(RDFMainTriples(Repository()));
+    EXPECT_EQ(range->GetKindAndType(), std::make_pair(37, int32_t(QO_NODE_RELATION)));
+    QoRDFGUINode one;
+    for (const QoRDFGUINode& child : range->GetChildGroupC())
+    {
+        if (child->GetKind() == 28)
+            one = child;
+    }
+    ASSERT_FALSE(one.IsNull());
+    EXPECT_EQ(Actions(one), V{"list_append_literal 15593 c1"});
+}
+
+TEST_F(RDFActionListsTest, StatementRowItemActions)
+{
+    LoadAt(3);
+    // A cardinality constraint row deletes through the predicate-row deletion.
+    const char* const fixture = R"(
+ex:C a owl:Class
+ex:C rdfs:subClassOf _:r
+_:r a owl:Restriction
+_:r owl:onProperty ex:p
+_:r owl:cardinality "1"^^xsd:nonNegativeInteger
+ex:p a owl:ObjectProperty
+ex:x ex:p ex:y
+)";
+    LoadTriples(fixture, 3);
+    QoRDFGUINode c = N("C");
+    QoRDFGUINode property = c->GetChildGroupA().at(0)->GetChildGroupC().at(0);
+    ASSERT_EQ(RDFNodeLine(property), "13/60 ex:p");
+    QoRDFGUINode cardinality = property->GetChildGroupB().at(0);
+    QoRDFGUIAction roles[15];
+    EXPECT_EQ(cardinality->CollectItemActions(roles), 1);
+    EXPECT_EQ(RDFRoleLines(roles), std::vector<std::string>{"0: delete_predicate_reference 0 c5"});
+    // A user property row: delete and rename the predicate.
+    QoRDFGUINode x = N("x");
+    QoRDFGUINode row = x->GetChildGroupC().at(0);
+    QoRDFGUIAction rowRoles[15];
+    EXPECT_EQ(row->CollectItemActions(rowRoles), 2);
+    EXPECT_EQ(RDFRoleLines(rowRoles),
+              (std::vector<std::string>{"0: delete_predicate_reference 0 c5", "2: Rename_Predicate 0 c3 v"}));
 }

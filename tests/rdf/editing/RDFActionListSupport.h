@@ -10,6 +10,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "rdf/editing/QoRDFObjectActions.h"
 #include "rdf/editing/QoRDFStatementActions.h"
 #include "tests/rdf/editing/RDFNodeTreeSupport.h"
 
@@ -53,6 +54,9 @@ inline std::string RDFActionLine(const QoRDFGUIAction& action)
     }
     if (!predicate.IsNull() || !object.IsNull())
         line += " " + RDFShortTerm(predicate) + " " + RDFShortTerm(object);
+    if (auto* add = dynamic_cast<const QoRDFGUIActionImpl_AddObjectResource*>(action.GetPointer()))
+        line += " " + (add->defaultName.IsNull() ? std::string("-")
+                                                 : RDFShortTerm(QoRDFResource::FromURI(add->defaultName)));
     return line;
 }
 
