@@ -1,7 +1,10 @@
 #include "rdf/editing/QoRDFActionLists.h"
 
 #include "rdf/editing/QoRDFGUINodes.h"
+#include "rdf/editing/QoRDFAnnotationActions.h"
+#include "rdf/editing/QoRDFMemberActions.h"
 #include "rdf/editing/QoRDFObjectActions.h"
+#include "rdf/editing/QoRDFRestrictionActions.h"
 #include "rdf/editing/QoRDFStatementActions.h"
 #include "rdf/model/QoRDFTypeFlags.h"
 
@@ -119,8 +122,19 @@ int64_t CollectOntologyActions(QoRDFGUIResourceNodeImpl* node, std::vector<QoRDF
 {
     if (node->IsReference())
         return Size(actions);
+    const QoRDFGUINode self(node);
+    // owl:backwardCompatibleWith is not offered.
+    actions.push_back(QoRDFGUIAction(new QoRDFGUIActionImpl_add_ontology_property(self, 15395, OWL::psz_imports)));
+    actions.push_back(
+        QoRDFGUIAction(new QoRDFGUIActionImpl_add_ontology_property(self, 15396, OWL::psz_priorVersion)));
+    actions.push_back(
+        QoRDFGUIAction(new QoRDFGUIActionImpl_add_ontology_property(self, 15397, OWL::psz_versionInfo)));
+    actions.push_back(
+        QoRDFGUIAction(new QoRDFGUIActionImpl_add_ontology_property(self, 15399, OWL::psz_incompatibleWith)));
     if (level == 2)
         Offer<QoRDFGUIActionImpl_Add_Predicate>(actions, node);
+    else
+        Offer<QoRDFGUIActionImpl_Add_OntologyProperty>(actions, node);
     return Size(actions);
 }
 
@@ -151,6 +165,10 @@ int64_t CollectClassActions(QoRDFGUIResourceNodeImpl* node, std::vector<QoRDFGUI
         OfferIfAddable<AddDifferentFrom>(actions, node, level);
         Offer<QoRDFGUIActionImpl_Add_Predicate>(actions, node);
     }
+    else
+        Offer<QoRDFGUIActionImpl_Add_AnnotationProperty>(actions, node);
+    if (owl)
+        actions.push_back(MakeAddClassMemberAction(QoRDFGUINode(node)));
     return Size(actions);
 }
 
@@ -172,6 +190,8 @@ int64_t CollectPropertyActions(QoRDFGUIResourceNodeImpl* node, std::vector<QoRDF
         OfferIfPropertyAddable<AddDifferentFrom>(actions, node, level);
         Offer<QoRDFGUIActionImpl_Add_Predicate>(actions, node);
     }
+    else
+        Offer<QoRDFGUIActionImpl_Add_AnnotationProperty>(actions, node);
     return Size(actions);
 }
 
@@ -189,12 +209,17 @@ int64_t CollectIndividualActions(QoRDFGUIResourceNodeImpl* node, std::vector<QoR
         OfferIfAddable<AddSameAs>(actions, node, level);
         OfferIfAddable<AddDifferentFrom>(actions, node, level);
     }
+    if (level == 3 || level == 4)
+        Offer<QoRDFGUIActionImpl_Add_AnnotationProperty>(actions, node);
     return Size(actions);
 }
 
 int64_t CollectContainerActions(QoRDFGUIResourceNodeImpl* node, std::vector<QoRDFGUIAction>& actions, int32_t)
 {
-    if (node->GetKind() != 26)
+    if (node->GetKind() == 26)
+        actions.push_back(
+            QoRDFGUIAction(new QoRDFGUIActionImpl_Add_list_member(15592, QoRDFGUINode(node), OWL::psz_Thing)));
+    else
         Offer<QoRDFGUIActionImpl_Add_Predicate>(actions, node);
     return Size(actions);
 }
@@ -212,6 +237,7 @@ int64_t CollectConnectiveActions(QoRDFGUIResourceNodeImpl* node, std::vector<QoR
         {
             Offer<SetSubClassOfClass>(actions, node);
             Offer<BlankSubClassOf>(actions, node);
+            Offer<QoRDFGUIActionImpl_add_restriction>(actions, node);
         }
         else if (level == 4)
         {
@@ -242,6 +268,7 @@ int64_t CollectConnectiveActions(QoRDFGUIResourceNodeImpl* node, std::vector<QoR
     {
         Offer<SetComplementOfClass>(actions, node);
         Offer<BlankComplementOf>(actions, node);
+        Offer<QoRDFGUIActionImpl_add_restriction>(actions, node);
     }
     return Size(actions);
 }
@@ -256,7 +283,11 @@ int64_t CollectScopeActions(QoRDFGUIResourceNodeImpl* node, std::vector<QoRDFGUI
         if (level == 1)
             Offer<SetDomainRDFSClass>(actions, node);
         else
+        {
             Offer<SetDomainClass>(actions, node);
+            if (level < 4)
+                Offer<QoRDFGUIActionImpl_add_restriction>(actions, node);
+        }
     }
     if (IsGroupOf(node, 0x81))
     {
@@ -271,7 +302,11 @@ int64_t CollectScopeActions(QoRDFGUIResourceNodeImpl* node, std::vector<QoRDFGUI
                     QoRDFGUINode(node), 15569, 0x81, RDFS::psz_range, OWL::psz_DataRange, true)));
         }
         else if (ListHasClassBit(owner, OBJECT_PROPERTY_BITS))
+        {
             Offer<SetRangeClass>(actions, node);
+            if (level < 4)
+                Offer<QoRDFGUIActionImpl_add_restriction>(actions, node);
+        }
     }
     return Size(actions);
 }
@@ -303,6 +338,7 @@ int64_t CollectRelationActions(QoRDFGUIResourceNodeImpl* node, std::vector<QoRDF
         else
         {
             Offer<BlankEquivalentClass>(actions, node);
+            Offer<QoRDFGUIActionImpl_add_restriction>(actions, node);
             Offer<SetEquivalentClassClass>(actions, node);
         }
     }
@@ -344,6 +380,7 @@ int64_t CollectPredicateActions(QoRDFGUIResourceNodeImpl* node, std::vector<QoRD
         actions.push_back(QoRDFGUIAction(new QoRDFGUIActionImpl_AddObjectResource(self, type, 15567)));
         actions.push_back(QoRDFGUIAction(
             new QoRDFGUIActionImpl_set_statement_resource(self, 15585, 0x3, RDF::psz_type, type, true)));
+        Offer<QoRDFGUIActionImpl_add_restriction>(actions, node);
     }
     else
     {
@@ -360,8 +397,20 @@ int64_t CollectPredicateActions(QoRDFGUIResourceNodeImpl* node, std::vector<QoRD
     return Size(actions);
 }
 
-int64_t CollectRestrictionPropertyActions(QoRDFGUIResourceNodeImpl*, std::vector<QoRDFGUIAction>& actions,
-                                          int32_t)
+int64_t CollectRestrictionPropertyActions(QoRDFGUIResourceNodeImpl* node, std::vector<QoRDFGUIAction>& actions,
+                                          int32_t level)
 {
+    if (level < 2 || level > 4)
+        return Size(actions);
+    QoRDFGUINodeImpl* up = node->GetParentPointer();
+    const bool underGroup = up && IsInRelationSet(up->GetPredicate().GetTypeFlags(), GetLevelRelationMask(level));
+    // A restriction on the property that already carries a constraint takes no second one.
+    if (!underGroup && RestrictionContext(QoRDFGUINode(node), nullptr).hasConstraint)
+        return Size(actions);
+    const QoRDFGUINode self(node);
+    actions.push_back(QoRDFGUIAction(new QoRDFGUIActionImpl_add_restriction_constraint(self, 35)));
+    actions.push_back(QoRDFGUIAction(new QoRDFGUIActionImpl_add_restriction_constraint(self, 36)));
+    if (level < 4)
+        actions.push_back(QoRDFGUIAction(new QoRDFGUIActionImpl_add_restriction_constraint(self, 34)));
     return Size(actions);
 }

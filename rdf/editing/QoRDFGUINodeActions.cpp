@@ -2,7 +2,10 @@
 
 #include "rdf/editing/QoRDFActionLists.h"
 #include "rdf/editing/QoRDFGUINodes.h"
+#include "rdf/editing/QoRDFAnnotationActions.h"
 #include "rdf/editing/QoRDFListActions.h"
+#include "rdf/editing/QoRDFLiteralActions.h"
+#include "rdf/editing/QoRDFRestrictionActions.h"
 #include "rdf/editing/QoRDFObjectActions.h"
 #include "rdf/editing/QoRDFResourceActions.h"
 #include "rdf/editing/QoRDFStatementActions.h"
@@ -89,7 +92,14 @@ int32_t QoRDFGUIResourceNodeImpl::CollectItemActions(QoRDFGUIAction (&roles)[15]
         // A property shown under a class is one of the class's domain properties.
         if (GetType() == QO_NODE_PROPERTY && up->GetType() == QO_NODE_CLASS)
             return 0;
-        if (GetType() != QO_NODE_RESTRICTION_PROPERTY)
+        if (GetType() == QO_NODE_RESTRICTION_PROPERTY)
+        {
+            set(2, new QoRDFGUIActionImpl_change_restriction_property(self));
+            set(0, new QoRDFGUIActionImpl_delete_restriction(self));
+            set(11, new QoRDFGUIActionImpl_set_restriction_SetCardinality(self, true));
+            set(12, new QoRDFGUIActionImpl_set_restriction_SetCardinality(self, false));
+        }
+        else
         {
             set(2, new QoRDFGUIActionImpl_change_statement_resource(self, false));
             set(0, new QoRDFGUIActionImpl_remove_object(self));
@@ -99,6 +109,11 @@ int32_t QoRDFGUIResourceNodeImpl::CollectItemActions(QoRDFGUIAction (&roles)[15]
     }
     if (!CanEdit())
         return 0;
+    if (!IsLink())
+    {
+        set(13, new QoRDFGUIActionImpl_Add_comment(self, QoSymbol(), QoSymbol()));
+        set(14, new QoRDFGUIActionImpl_Add_label(self, QoSymbol(), QoSymbol()));
+    }
     if (!IsReference())
     {
         set(1, new QoRDFGUIActionImpl_rename_resource(self));
@@ -202,6 +217,7 @@ int64_t QoRDFGUIStatementNodeImpl::CollectActions(std::vector<QoRDFGUIAction>& a
                 offer(new QoRDFGUIActionImpl_set_statement_resource(
                     self, 15585, 3, k == 35 ? OWL::psz_allValuesFrom : OWL::psz_someValuesFrom,
                     owl ? OWL::psz_Class : RDFS::psz_Class, true));
+            offer(new QoRDFGUIActionImpl_add_restriction(self));
         }
         return static_cast<int64_t>(actions.size());
     }
@@ -239,7 +255,10 @@ int32_t QoRDFGUIStatementNodeImpl::CollectItemActions(QoRDFGUIAction (&roles)[15
         return 0;
     const QoRDFGUINode self(this);
     if (GetType() == QO_NODE_RESTRICTION)
-        return 0;
+    {
+        roles[0] = QoRDFGUIAction(new QoRDFGUIActionImpl_delete_restriction_constraint(self));
+        return 1;
+    }
     roles[0] = QoRDFGUIAction(new QoRDFGUIActionImpl_delete_predicate_reference(self));
     if (GetType() == QO_NODE_PREDICATE || GetType() == QO_NODE_PROPERTY)
     {
@@ -249,7 +268,7 @@ int32_t QoRDFGUIStatementNodeImpl::CollectItemActions(QoRDFGUIAction (&roles)[15
     return 1;
 }
 
-int32_t QoRDFGUILiteralNodeImpl::CollectItemActions(QoRDFGUIAction (&)[15])
+int32_t QoRDFGUILiteralNodeImpl::CollectItemActions(QoRDFGUIAction (&roles)[15])
 {
-    return 0;
+    return CollectLiteralItemActions(QoRDFGUINode(this), roles);
 }

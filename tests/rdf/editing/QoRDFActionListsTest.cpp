@@ -56,6 +56,9 @@ const std::string EquivalentProperty = "add_resource_statement_T 15560 c0 owl:eq
 const std::string InverseOf = "add_resource_statement_T 15561 c0 owl:inverseOf -";
 const std::string TypeThing = "add_resource_statement_T 15597 c0 rdf:type owl:Thing";
 const std::string AddPredicate = "Add_Predicate 15587 c1";
+const std::string AddAnnotation = "Add_AnnotationProperty 15494 c1";
+const std::string NewInstance = "Add_Class_Member 15389 c1";
+const std::string AddRestriction = "add_restriction 15586 c1";
 
 } // namespace
 
@@ -109,35 +112,38 @@ TEST_F(RDFActionListsTest, ResourceListsByTypeLevelAndStatements)
     const Case cases[] = {
         // Classes: the level decides the terms, a relation-set predicate the resource already has
         // goes to its group, owl:intersectionOf (outside every set) stays.
-        {1, "R", {}},
-        {1, "R2", {SubClassOf}},
+        {1, "R", {AddAnnotation}},
+        {1, "R2", {SubClassOf, AddAnnotation}},
         {2,
          "K",
          {SubClassOf, IntersectionOf, EquivalentClass, UnionOf, ComplementOf, OneOf, DisjointWith,
-          DeprecatedClass, SameAs, DifferentFrom, AddPredicate}},
+          DeprecatedClass, SameAs, DifferentFrom, AddPredicate, NewInstance}},
         {3,
          "K",
          {SubClassOf, IntersectionOf, EquivalentClass, UnionOf, ComplementOf, OneOf, DisjointWith,
-          DeprecatedClass}},
+          DeprecatedClass, AddAnnotation, NewInstance}},
         {3,
          "S",
-         {IntersectionOf, EquivalentClass, UnionOf, ComplementOf, OneOf, DisjointWith, DeprecatedClass}},
-        {4, "K", {SubClassOf, IntersectionOf, EquivalentClass, DeprecatedClass}},
+         {IntersectionOf, EquivalentClass, UnionOf, ComplementOf, OneOf, DisjointWith, DeprecatedClass,
+          AddAnnotation, NewInstance}},
+        {4, "K", {SubClassOf, IntersectionOf, EquivalentClass, DeprecatedClass, AddAnnotation, NewInstance}},
         // Properties: a datatype property never offers owl:inverseOf; an annotation property has no
         // list of its own below OWL Full.
-        {3, "op2", {SubPropertyOf, Domain, Range, EquivalentProperty, InverseOf, DeprecatedProperty}},
-        {3, "op", {EquivalentProperty, InverseOf, DeprecatedProperty}},
-        {3, "dp2", {SubPropertyOf, Domain, Range, EquivalentProperty, DeprecatedProperty}},
-        {4, "dp2", {SubPropertyOf, Domain, Range, EquivalentProperty, DeprecatedProperty}},
-        {3, "ap", {}},
+        {3,
+         "op2",
+         {SubPropertyOf, Domain, Range, EquivalentProperty, InverseOf, DeprecatedProperty, AddAnnotation}},
+        {3, "op", {EquivalentProperty, InverseOf, DeprecatedProperty, AddAnnotation}},
+        {3, "dp2", {SubPropertyOf, Domain, Range, EquivalentProperty, DeprecatedProperty, AddAnnotation}},
+        {4, "dp2", {SubPropertyOf, Domain, Range, EquivalentProperty, DeprecatedProperty, AddAnnotation}},
+        {3, "ap", {AddAnnotation}},
         {2,
          "ap",
          {SubPropertyOf, Domain, Range, EquivalentProperty, InverseOf, DeprecatedProperty, SameAs,
           DifferentFrom, AddPredicate}},
-        {1, "rp", {SubPropertyOf, Domain, Range}},
+        {1, "rp", {SubPropertyOf, Domain, Range, AddAnnotation}},
         // Individuals: owl:Thing only while there is no rdf:type, at RDFS too.
-        {3, "i", {AddPredicate, SameAs, DifferentFrom}},
-        {3, "u", {AddPredicate, TypeThing, SameAs, DifferentFrom}},
+        {3, "i", {AddPredicate, SameAs, DifferentFrom, AddAnnotation}},
+        {3, "u", {AddPredicate, TypeThing, SameAs, DifferentFrom, AddAnnotation}},
         {1, "u", {AddPredicate, TypeThing}},
         {0, "u", {AddPredicate}},
         // All-different sets and data ranges.
@@ -179,7 +185,7 @@ TEST_F(RDFActionListsTest, GroupListsByPredicateOwnerAndLevel)
          "S",
          RDFS::psz_subClassOf,
          {"set_statement_resource_T 15567 c1 rdfs:subClassOf owl:Class",
-          "set_statement_blanknode_T 15585 c0 rdfs:subClassOf owl:Class"}},
+          "set_statement_blanknode_T 15585 c0 rdfs:subClassOf owl:Class", AddRestriction}},
         {4,
          "S",
          RDFS::psz_subClassOf,
@@ -201,17 +207,25 @@ TEST_F(RDFActionListsTest, GroupListsByPredicateOwnerAndLevel)
          {"set_statement_resource_T 15497 c1 rdfs:range rdfs:Datatype",
           "set_statement_resource 15569 c0 rdfs:range owl:DataRange"}},
         {4, "dp", RDFS::psz_range, {"set_statement_resource_T 15497 c1 rdfs:range rdfs:Datatype"}},
-        {3, "op", RDFS::psz_range, {"set_statement_resource_T 15567 c1 rdfs:range owl:Class"}},
-        {3, "op", RDFS::psz_domain, {"set_statement_resource_T 15567 c1 rdfs:domain owl:Class"}},
+        {3,
+         "op",
+         RDFS::psz_range,
+         {"set_statement_resource_T 15567 c1 rdfs:range owl:Class", AddRestriction}},
+        {3,
+         "op",
+         RDFS::psz_domain,
+         {"set_statement_resource_T 15567 c1 rdfs:domain owl:Class", AddRestriction}},
         // The rdf:type group: an anonymous class, at the RDFS level too.
         {3,
          "i",
          RDF::psz_type,
-         {"AddObjectResource 15567 c1 owl:Class", "set_statement_resource 15585 c0 rdf:type owl:Class"}},
+         {"AddObjectResource 15567 c1 owl:Class", "set_statement_resource 15585 c0 rdf:type owl:Class",
+          AddRestriction}},
         {1,
          "u",
          RDF::psz_type,
-         {"AddObjectResource 15567 c1 rdfs:Class", "set_statement_resource 15585 c0 rdf:type rdfs:Class"}},
+         {"AddObjectResource 15567 c1 rdfs:Class", "set_statement_resource 15585 c0 rdf:type rdfs:Class",
+          AddRestriction}},
         // Other predicate groups: a resource, a blank node, and at the RDF level a literal and a list.
         {0,
          "u",
@@ -257,9 +271,11 @@ TEST_F(RDFActionListsTest, ItemActionsOfTopLevelNodes)
     LoadAt(3);
     QoRDFGUIAction roles[15];
     QoRDFGUINode k = N("K");
-    EXPECT_EQ(k->CollectItemActions(roles), 2);
+    // A top-level named class: delete, rename, add comment, add label.
+    EXPECT_EQ(k->CollectItemActions(roles), 4);
     EXPECT_EQ(RDFRoleLines(roles),
-              (std::vector<std::string>{"0: delete_resource 0 c5", "1: rename_resource 0 c4 v"}));
+              (std::vector<std::string>{"0: delete_resource 0 c5", "1: rename_resource 0 c4 v",
+                                        "13: Add_comment 15590 c2", "14: Add_label 15591 c2"}));
     // An object property gets the four toggles, a datatype property only the functional one.
     QoRDFGUIAction objectRoles[15];
     N("op")->CollectItemActions(objectRoles);
@@ -269,10 +285,11 @@ TEST_F(RDFActionListsTest, ItemActionsOfTopLevelNodes)
                   "4: toggle_resource_statement_T 0 c0 rdf:type owl:FunctionalProperty",
                   "5: toggle_resource_statement_T 0 c0 rdf:type owl:InverseFunctionalProperty",
                   "6: toggle_resource_statement_T 0 c0 rdf:type owl:TransitiveProperty",
-                  "7: toggle_resource_statement_T 0 c0 rdf:type owl:SymmetricProperty"}));
+                  "7: toggle_resource_statement_T 0 c0 rdf:type owl:SymmetricProperty",
+                  "13: Add_comment 15590 c2", "14: Add_label 15591 c2"}));
     QoRDFGUIAction datatypeRoles[15];
     N("dp")->CollectItemActions(datatypeRoles);
-    EXPECT_EQ(RDFRoleLines(datatypeRoles).size(), 3u);
+    EXPECT_EQ(RDFRoleLines(datatypeRoles).size(), 5u);
     EXPECT_FALSE(datatypeRoles[4].IsNull());
 }
 
@@ -528,4 +545,58 @@ ex:x ex:p ex:y
     EXPECT_EQ(row->CollectItemActions(rowRoles), 2);
     EXPECT_EQ(RDFRoleLines(rowRoles),
               (std::vector<std::string>{"0: delete_predicate_reference 0 c5", "2: Rename_Predicate 0 c3 v"}));
+}
+
+TEST_F(RDFActionListsTest, RestrictionPropertyRows)
+{
+    const char* const fixture = R"(
+ex:C a owl:Class
+ex:C rdfs:subClassOf _:r
+ex:C owl:equivalentClass _:e
+_:r a owl:Restriction
+_:r owl:onProperty ex:p
+_:r owl:allValuesFrom ex:C
+_:e a owl:Restriction
+_:e owl:onProperty ex:q
+_:e owl:someValuesFrom ex:C
+ex:p a owl:ObjectProperty
+ex:q a owl:ObjectProperty
+)";
+    for (QoRDFLanguageLevel level : {3, 4})
+    {
+        LoadTriples(fixture, level);
+        QoRDFGUINode c = N("C");
+        // Under the rdfs:subClassOf group every constraint kind is offered (below OWL Lite hasValue too).
+        QoRDFGUINode p = c->GetChildGroupA().at(0)->GetChildGroupC().at(0);
+        ASSERT_EQ(RDFNodeLine(p), "13/60 ex:p");
+        std::vector<std::string> expected = {"add_restriction_constraint 15596 c0",
+                                             "add_restriction_constraint 15595 c0"};
+        if (level == 3)
+            expected.push_back("add_restriction_constraint 15594 c0");
+        EXPECT_EQ(Actions(p), expected) << level;
+        QoRDFGUIAction roles[15];
+        EXPECT_EQ(p->CollectItemActions(roles), 4);
+        EXPECT_EQ(
+            RDFRoleLines(roles),
+            (std::vector<std::string>{"0: delete_restriction 0 c5", "2: change_restriction_property 0 c3 v",
+                                      "11: set_restriction_SetCardinality 0 c6 v",
+                                      "12: set_restriction_SetCardinality 0 c6 v"}));
+        // Inside a restriction node whose restriction already has its constraint: nothing more.
+        QoRDFGUINode equivalent;
+        for (const QoRDFGUINode& child : c->GetChildGroupC())
+        {
+            if (child->GetKind() == 49)
+                equivalent = child;
+        }
+        ASSERT_FALSE(equivalent.IsNull());
+        QoRDFGUINode restriction = equivalent->GetChildGroupC().at(0);
+        QoRDFGUINode q = restriction->GetChildGroupC().at(0);
+        ASSERT_EQ(RDFNodeLine(q), "13/60 ex:q");
+        EXPECT_TRUE(Actions(q).empty());
+        // The constraint row deletes itself.
+        QoRDFGUIAction constraintRoles[15];
+        EXPECT_EQ(q->GetChildGroupB().at(0)->CollectItemActions(constraintRoles), 1);
+        EXPECT_EQ(RDFRoleLines(constraintRoles),
+                  std::vector<std::string>{"0: delete_restriction_constraint 0 c5"});
+    }
 }
