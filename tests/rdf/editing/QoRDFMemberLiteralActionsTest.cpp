@@ -306,3 +306,193 @@ TEST_F(RDFMemberActionsTest, SelectionActions)
     LoadTriples(Members, 1);
     EXPECT_EQ(GetSelectionActions(*context, {Top("x"), Top("y")}, out), 0);
 }
+
+class RDFLiteralActionsTest : public RDFEditActionTestBase
+{
+protected:
+    // The first node under the people resource whose line starts with the text.
+    QoRDFGUINode Under(const std::string& local, const std::string& start)
+    {
+        QoRDFGUINode top = Node(local);
+        roots.push_back(top);
+        QoRDFGUINode found;
+        RDFWalkTree(top,
+                    [&](const QoRDFGUINode& node, int)
+                    {
+                        if (found.IsNull() && RDFNodeLine(node).rfind(start, 0) == 0)
+                            found = node;
+                    });
+        EXPECT_FALSE(found.IsNull()) << start;
+        return found;
+    }
+    // The value cell of the individual's empty row for the property.
+    QoRDFGUINode EmptyRow(const std::string& local, const std::string& property)
+    {
+        QoRDFGUINode top = Node(local);
+        roots.push_back(top);
+        std::vector<QoRDFGUINodeRow> rows;
+        top->CollectPropertyRows(rows, true);
+        for (const QoRDFGUINodeRow& row : rows)
+        {
+            if (row.predicate->IsPlaceholder() && RDFShortTerm(row.predicate.GetPredicate()) == "ex:" + property)
+            {
+                roots.push_back(row.predicate);
+                return row.value;
+            }
+        }
+        std::string lines;
+        for (const QoRDFGUINodeRow& row : rows)
+            lines += RDFNodeLine(row.predicate) + " | " + RDFNodeLine(row.value) + "\n";
+        ADD_FAILURE() << "no empty row for " << property << "\n" << lines;
+        return QoRDFGUINode();
+    }
+    void RunValue(const QoRDFGUIAction& action, const std::u16string& value, const std::vector<std::string>& diff)
+    {
+        SCOPED_TRACE(Utf8(std::u16string_view(value)));
+        const std::string before = Snapshot();
+        const std::vector<std::string> triples = Triples();
+        const QoRDFActionRun run = Run(action, QoRDFActionPath::InPlaceEdit, value);
+        ASSERT_TRUE(run.succeeded) << Utf8(action->message.View());
+        EXPECT_EQ(RDFDiff(triples, Triples()), diff);
+        const std::string after = Snapshot();
+        ASSERT_TRUE(undo.Undo());
+        EXPECT_EQ(Snapshot(), before);
+        ASSERT_TRUE(undo.Redo());
+        EXPECT_EQ(Snapshot(), after);
+        ASSERT_TRUE(undo.Undo());
+    }
+};
+
+TEST_F(RDFLiteralActionsTest, SetValueTypeAndLanguage)
+{
+    LoadPeople(3);
+    const QoRDFGUINode alice = Under("alice", "4/43 [ex:name \"Alice\"]");
+    const QoRDFGUINode bob = Under("bob", "4/43 [ex:name \"Bob\"@de]");
+    using V = QoRDFGUIActionImpl_set_literal_value;
+    using T = QoRDFGUIActionImpl_set_literal_type;
+    using L = QoRDFGUIActionImpl_set_literal_language;
+    EXPECT_EQ(QoRDFGUIAction(new V(alice))->GetCategory(), QO_ACTION_SET_VALUE);
+    EXPECT_EQ(QoRDFGUIAction(new T(alice))->GetCategory(), QO_ACTION_SET_DATATYPE);
+    EXPECT_EQ(QoRDFGUIAction(new L(alice))->GetCategory(), QO_ACTION_SET_LANGUAGE);
+    RunValue(QoRDFGUIAction(new V(alice)), u"Alicia", {"+ ex:alice ex:name \"Alicia\"", "- ex:alice ex:name \"Alice\""});
+    // A datatype replaces a language tag; undo gives the tag back.
+    RunValue(QoRDFGUIAction(new T(bob)), u"xsd:integer",
+             {"+ ex:bob ex:name \"Bob\"^^xsd:integer", "- ex:bob ex:name \"Bob\"@de"});
+    RunValue(QoRDFGUIAction(new T(bob)), u"http://www.w3.org/2001/XMLSchema#string",
+             {"+ ex:bob ex:name \"Bob\"^^xsd:string", "- ex:bob ex:name \"Bob\"@de"});
+    RunValue(QoRDFGUIAction(new L(bob)), u"", {"+ ex:bob ex:name \"Bob\"", "- ex:bob ex:name \"Bob\"@de"});
+    RunValue(QoRDFGUIAction(new L(alice)), u"en", {"+ ex:alice ex:name \"Alice\"@en", "- ex:alice ex:name \"Alice\""});
+    // An empty datatype makes a typed literal plain.
+    ASSERT_TRUE(Run(QoRDFGUIAction(new T(alice)), QoRDFActionPath::InPlaceEdit, u"xsd:string").succeeded);
+    RunValue(QoRDFGUIAction(new T(alice)), u"",
+             {"+ ex:alice ex:name \"Alice\"", "- ex:alice ex:name \"Alice\"^^xsd:string"});
+}
+
+TEST_F(RDFLiteralActionsTest, EmptyRowsBecomeStatements)
+{
+    // ex:w is a P, whose restriction asks for two names: two empty rows.
+    LoadTriples(std::string(Members) + "ex:w a ex:P\n", 3);
+    Repository()->AddPrefix(QoRDFPrefixEntry(QoSymbol(u"xsd"), QoSymbol(u"http://www.w3.org/2001/XMLSchema#")));
+    auto emptyName = [&]
+    {
+        QoRDFGUINode top = Top("w");
+        std::vector<QoRDFGUINodeRow> rows;
+        top->CollectPropertyRows(rows, true);
+        for (const QoRDFGUINodeRow& row : rows)
+        {
+            if (row.value->IsPlaceholder() && RDFShortTerm(row.predicate.GetPredicate()) == "ex:name")
+            {
+                roots.push_back(row.predicate);
+                return row.value;
+            }
+        }
+        ADD_FAILURE() << "no empty row";
+        return QoRDFGUINode();
+    };
+    RunAndCheck(QoRDFGUIAction(new QoRDFGUIActionImpl_set_literal_value(emptyName())), {"+ ex:w ex:name \"Al\""},
+                QoRDFActionPath::InPlaceEdit, u"Al");
+    // The typed name is resolved as for an existing literal: "xsd:integer" names the XML Schema type.
+    RunAndCheck(QoRDFGUIAction(new QoRDFGUIActionImpl_set_literal_type(emptyName())),
+                {"+ ex:w ex:name \"\"^^xsd:integer"}, QoRDFActionPath::InPlaceEdit, u"xsd:integer");
+    RunAndCheck(QoRDFGUIAction(new QoRDFGUIActionImpl_set_literal_language(emptyName())), {"+ ex:w ex:name \"\"@fr"},
+                QoRDFActionPath::InPlaceEdit, u"fr");
+}
+
+TEST_F(RDFLiteralActionsTest, TheTemplateLabelRowBecomesALabel)
+{
+    LoadPeople(3);
+    // The template label row.
+    QoRDFGUINode person = Node("Person");
+    roots.push_back(person);
+    const QoRDFGUINodeList labels = person->GetLabels(true);
+    ASSERT_FALSE(labels.empty());
+    ASSERT_TRUE(labels.back()->IsPlaceholder());
+    RunValue(QoRDFGUIAction(new QoRDFGUIActionImpl_set_literal_value(labels.back())), u"Human",
+             {"+ ex:Person rdfs:label \"Human\""});
+}
+
+TEST_F(RDFLiteralActionsTest, RemoveLabelsAndComments)
+{
+    LoadPeople(3);
+    QoRDFGUINode person = Node("Person");
+    roots.push_back(person);
+    const QoRDFGUINodeList labels = person->GetLabels(false);
+    const QoRDFGUINodeList comments = person->GetComments(false);
+    ASSERT_EQ(labels.size(), 1u);
+    ASSERT_EQ(comments.size(), 1u);
+    QoRDFGUIAction roles[15];
+    ASSERT_EQ(CollectLiteralItemActions(labels[0], roles), 4);
+    EXPECT_EQ(Utf8(roles[0]->caption.View()), "Remove &label");
+    EXPECT_EQ(roles[0]->commandId, 0);
+    EXPECT_FALSE(roles[8].IsNull());
+    EXPECT_FALSE(roles[9].IsNull());
+    EXPECT_FALSE(roles[10].IsNull());
+    RunAndCheck(roles[0], {"- ex:Person rdfs:label \"Person\"@en"});
+    QoRDFGUIAction commentRoles[15];
+    ASSERT_EQ(CollectLiteralItemActions(comments[0], commentRoles), 4);
+    EXPECT_EQ(Utf8(commentRoles[0]->caption.View()), "Remove &comment");
+    RunAndCheck(commentRoles[0], {"- ex:Person rdfs:comment \"Someone.\""});
+    // Any other literal row deletes its object.
+    QoRDFGUIAction valueRoles[15];
+    ASSERT_EQ(CollectLiteralItemActions(Under("alice", "4/43 [ex:name"), valueRoles), 4);
+    EXPECT_NE(dynamic_cast<QoRDFGUIActionImpl_remove_object*>(valueRoles[0].GetPointer()), nullptr);
+    RunAndCheck(valueRoles[0], {"+ ex:alice ex:name (none)", "- ex:alice ex:name \"Alice\""});
+    // Under a restriction's property row: nothing.
+    QoRDFGUINode property = QoRDFGUINode::Create(Ex("enrolledIn"), QO_NODE_RESTRICTION_PROPERTY, 60);
+    QoRDFGUINode literal = CreateLiteralNode(QoRDFStatement(labels[0]->GetResource()), 0);
+    literal->SetParent(property.GetPointer());
+    QoRDFGUIAction none[15];
+    EXPECT_EQ(CollectLiteralItemActions(literal, none), 0);
+}
+
+TEST_F(RDFLiteralActionsTest, ImportedLiteralsAreNeverChanged)
+{
+    Write("imported.rdf", R"(<?xml version="1.0"?>
+<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"
+         xmlns:rdfs="http://www.w3.org/2000/01/rdf-schema#">
+  <rdf:Description rdf:about="http://example.org/g#Shared"><rdfs:label>Shared</rdfs:label></rdf:Description>
+</rdf:RDF>
+)");
+    Write("main.rdf", std::string(R"(<?xml version="1.0"?>
+<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"
+         xmlns:owl="http://www.w3.org/2002/07/owl#">
+  <owl:Ontology rdf:about="http://example.org/g">
+    <owl:imports rdf:resource=")") + URL("imported.rdf") + R"("/>
+  </owl:Ontology>
+</rdf:RDF>
+)");
+    StartAtLevel(3);
+    ASSERT_TRUE(Load("main.rdf", QoRDFNotation::RDFXML, 1).loaded);
+    const QoRDFStatement label = *G("Shared").GetStatements().begin();
+    ASSERT_TRUE(label.IsFromOtherDocument());
+    QoRDFGUINode row = CreateLiteralNode(label, 46);
+    roots.push_back(row);
+    RunAndRefuse(QoRDFGUIAction(new QoRDFGUIActionImpl_set_literal_value(row)), IDS_RDF_EDIT_IMPORTED_STATEMENT,
+                 QoRDFActionPath::InPlaceEdit, u"x", QoRDFGUINode(), QoSymbol(), u"");
+    RunAndRefuse(QoRDFGUIAction(new QoRDFGUIActionImpl_set_literal_type(row)), IDS_RDF_EDIT_IMPORTED_STATEMENT,
+                 QoRDFActionPath::InPlaceEdit, u"xsd:string", QoRDFGUINode(), QoSymbol(), u"");
+    RunAndRefuse(QoRDFGUIAction(new QoRDFGUIActionImpl_set_literal_language(row)), IDS_RDF_EDIT_IMPORTED_STATEMENT,
+                 QoRDFActionPath::InPlaceEdit, u"en", QoRDFGUINode(), QoSymbol(), u"");
+    RunAndRefuse(QoRDFGUIAction(new QoRDFGUIActionImpl_remove_text(row, IDS_RDF_ACTION_REMOVE_LABEL)),
+                 IDS_RDF_EDIT_IMPORTED_STATEMENT);
+}
