@@ -9,13 +9,41 @@ namespace
 {
 
 constexpr const char16_t* const DatatypeNames[] = {
-    u"string",        u"normalizedString", u"token",           u"language",         u"NMTOKEN",
-    u"Name",          u"NCName",           u"boolean",         u"decimal",          u"float",
-    u"double",        u"integer",          u"positiveInteger", u"nonPositiveInteger", u"negativeInteger",
-    u"nonNegativeInteger", u"long",        u"int",             u"short",            u"byte",
-    u"unsignedLong",  u"unsignedInt",      u"unsignedShort",   u"unsignedByte",     u"dateTime",
-    u"time",          u"date",             u"gYearMonth",      u"gYear",            u"gMonthDay",
-    u"gDay",          u"gMonth",           u"hexBinary",       u"base64Binary",     u"anyURI",
+    u"string",
+    u"normalizedString",
+    u"token",
+    u"language",
+    u"NMTOKEN",
+    u"Name",
+    u"NCName",
+    u"boolean",
+    u"decimal",
+    u"float",
+    u"double",
+    u"integer",
+    u"positiveInteger",
+    u"nonPositiveInteger",
+    u"negativeInteger",
+    u"nonNegativeInteger",
+    u"long",
+    u"int",
+    u"short",
+    u"byte",
+    u"unsignedLong",
+    u"unsignedInt",
+    u"unsignedShort",
+    u"unsignedByte",
+    u"dateTime",
+    u"time",
+    u"date",
+    u"gYearMonth",
+    u"gYear",
+    u"gMonthDay",
+    u"gDay",
+    u"gMonth",
+    u"hexBinary",
+    u"base64Binary",
+    u"anyURI",
 };
 
 QoRDFRepository* ChoiceRepositoryOf(const QoRDFGUINode& node)
@@ -203,7 +231,8 @@ int64_t GetResourceChoices(const QoRDFGUINode& node, QoRDFNameSet* set)
                 propertyMask = 0x20000;
             else if (kind == 16)
                 propertyMask = 0x4000000;
-            else if (propertyMask == 0 && !parent.IsNull() && (parent->GetKind() == 3 || parent->GetKind() == 6))
+            else if (propertyMask == 0 && !parent.IsNull() &&
+                     (parent->GetKind() == 3 || parent->GetKind() == 6))
                 propertyMask = 0x1100000;
         }
         return listing.AddProperties(repository, level, false, propertyMask);

@@ -36,8 +36,9 @@ std::vector<Attempt> AttemptsFor(const QoRDFGUINode& node)
     using namespace qordf_actions;
     std::vector<Attempt> attempts;
     auto add = [&](QoRDFGUIActionImpl* action, QoRDFActionPath path = QoRDFActionPath::NodeMenu,
-                   std::u16string value = u"", QoRDFGUINode target = QoRDFGUINode())
-    { attempts.push_back({QoRDFGUIAction(action), path, std::move(value), std::move(target)}); };
+                   std::u16string value = u"", QoRDFGUINode target = QoRDFGUINode()) {
+        attempts.push_back({QoRDFGUIAction(action), path, std::move(value), std::move(target)});
+    };
     const int32_t type = node->GetType();
     const QoSymbol own = node->GetResource();
     const bool statement = own.IsClass(QoRDFStatement::GetClassRecord());
@@ -46,9 +47,12 @@ std::vector<Attempt> AttemptsFor(const QoRDFGUINode& node)
     {
         add(new QoRDFGUIActionImpl_delete_restriction(node));
         add(new QoRDFGUIActionImpl_add_restriction_constraint(node, 35));
-        add(new QoRDFGUIActionImpl_set_restriction_SetCardinality(node, true), QoRDFActionPath::InPlaceEdit, u"2");
-        add(new QoRDFGUIActionImpl_set_restriction_SetCardinality(node, false), QoRDFActionPath::InPlaceEdit, u"1");
-        add(new QoRDFGUIActionImpl_set_restriction_SetCardinality(node, false), QoRDFActionPath::InPlaceEdit, u"-1");
+        add(new QoRDFGUIActionImpl_set_restriction_SetCardinality(node, true), QoRDFActionPath::InPlaceEdit,
+            u"2");
+        add(new QoRDFGUIActionImpl_set_restriction_SetCardinality(node, false), QoRDFActionPath::InPlaceEdit,
+            u"1");
+        add(new QoRDFGUIActionImpl_set_restriction_SetCardinality(node, false), QoRDFActionPath::InPlaceEdit,
+            u"-1");
         add(new QoRDFGUIActionImpl_change_restriction_property(node), QoRDFActionPath::InPlaceEdit,
             u"http://www.w3.org/2002/07/owl#Thing");
     }
@@ -114,7 +118,8 @@ TEST_F(RDFEditActionsOwlTest, EveryActionOnEveryNodeKeepsTheContract)
     {
         for (const auto& entry : std::filesystem::directory_iterator(owl1 / folder))
         {
-            if (entry.path().extension() == ".rdf" && entry.path().filename().string().rfind("Manifest", 0) != 0)
+            if (entry.path().extension() == ".rdf" &&
+                entry.path().filename().string().rfind("Manifest", 0) != 0)
                 files.push_back(entry.path());
         }
     }
@@ -159,7 +164,8 @@ TEST_F(RDFEditActionsOwlTest, EveryActionOnEveryNodeKeepsTheContract)
                             });
                 if (attempt.action.IsNull())
                     break;
-                SCOPED_TRACE(::testing::Message() << typeid(*attempt.action.GetPointer()).name() << " #" << k);
+                SCOPED_TRACE(::testing::Message()
+                             << typeid(*attempt.action.GetPointer()).name() << " #" << k);
                 const std::string before = Snapshot();
                 const QoRDFActionRun run =
                     RunRDFGUIAction(attempt.action, &undo, 0, attempt.path, QoSymbol(attempt.value.c_str()),
