@@ -604,3 +604,24 @@ TEST_F(RDFObjectActionsTest, RemoveObjects)
                     new QoRDFGUIActionImpl_remove_object(Find("x", "2/9 [ex:p ex:y]")->GetChildGroupC()[0])),
                 {"+ ex:x ex:p (none)", "- ex:x ex:p ex:y"});
 }
+
+TEST_F(RDFObjectActionsTest, AnAnonymousObjectThatCannotGoWholeIsRefused)
+{
+    LoadTriples(Lists, 3);
+    QoRDFGUINode row;
+    for (const QoRDFGUINode& child : Top("x")->GetChildGroupC())
+    {
+        const QoSymbol own = child->GetResource();
+        if (own.IsClass(QoRDFStatement::GetClassRecord()) &&
+            QoRDFStatement(own).GetObjectIfResource().GetKind() == QoRDFResource::KIND_ANONYMOUS)
+            row = child;
+    }
+    ASSERT_FALSE(row.IsNull()) << Tree("x");
+    ASSERT_FALSE(row->GetChildGroupC().empty());
+    const QoRDFGUINode object = row->GetChildGroupC()[0];
+    // Another resource names the blank node too.
+    ASSERT_FALSE(
+        CreateStatement(Repository(), G("w"), G("p"), QoRDFResource::Of(object.GetResource()), nullptr)
+            .IsNull());
+    RunAndRefuse(QoRDFGUIAction(new QoRDFGUIActionImpl_remove_object(object)), IDS_RDF_EDIT_CANNOT_DELETE);
+}
