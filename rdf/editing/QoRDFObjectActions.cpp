@@ -169,6 +169,21 @@ bool RemoveListMember(QoRDFResource& head, const std::pair<QoRDFStatement, QoRDF
     return true;
 }
 
+namespace
+{
+
+// The resource whose statement an object action fills in: its type-flag bracket opens before that
+// statement may be made, so that undo recomputes the word without it.
+QoRDFResource ObjectTargetSubject(const QoRDFGUINode& node)
+{
+    const QoSymbol own = node.GetResource();
+    if (IsStatementObj(own))
+        return QoRDFStatement(own).GetSubject();
+    return QoRDFResource::Of(node.GetParent().GetResource());
+}
+
+} // namespace
+
 QoRDFStatement GetObjectTargetStatement(const QoRDFGUINode& node, QoRDFUndoStep* step)
 {
     const QoSymbol own = node.GetResource();
@@ -297,6 +312,10 @@ bool QoRDFGUIActionImpl_AddObjectResource::Execute(QoRDFUndoStep* step)
     QoRDFRepository* repository = ObjRepositoryOf(node.GetResource());
     if (!repository)
         return false;
+    const QoRDFResource owner = ObjectTargetSubject(node);
+    if (owner.IsNull())
+        return false;
+    BeginTypeFlagBracket(owner, step);
     QoRDFStatement statement = GetObjectTargetStatement(node, step);
     if (statement.IsNull() || statement.IsFromOtherDocument())
         return false;
@@ -306,7 +325,6 @@ bool QoRDFGUIActionImpl_AddObjectResource::Execute(QoRDFUndoStep* step)
     else
         object = QoRDFResource(defaultName.c_str());
     const QoRDFResource subject = statement.GetSubject();
-    BeginTypeFlagBracket(subject, step);
     object = repository->RegisterResource(object, step);
     statement.SetObjectResource(object, step);
     focus = QoSymbol();
@@ -327,12 +345,14 @@ bool QoRDFGUIActionImpl_AddObjectLiteral::Execute(QoRDFUndoStep* step)
     QoRDFRepository* repository = ObjRepositoryOf(node.GetResource());
     if (!repository)
         return false;
+    const QoRDFResource owner = ObjectTargetSubject(node);
+    if (owner.IsNull())
+        return false;
+    BeginTypeFlagBracket(owner, step);
     QoRDFStatement statement = GetObjectTargetStatement(node, step);
     if (statement.IsNull() || statement.IsFromOtherDocument())
         return false;
     const QoRDFResource subject = statement.GetSubject();
-    // Bracketed on both sides, so that undo too gives the subject its word back.
-    BeginTypeFlagBracket(subject, step);
     QoRDFLiteral literal;
     literal.SetRepository(repository);
     literal.SetText(QoSymbol(u""), step);
@@ -355,11 +375,14 @@ bool QoRDFGUIActionImpl_AddObjectList::Execute(QoRDFUndoStep* step)
     QoRDFRepository* repository = ObjRepositoryOf(node.GetResource());
     if (!repository)
         return false;
+    const QoRDFResource owner = ObjectTargetSubject(node);
+    if (owner.IsNull())
+        return false;
+    BeginTypeFlagBracket(owner, step);
     QoRDFStatement statement = GetObjectTargetStatement(node, step);
     if (statement.IsNull() || statement.IsFromOtherDocument())
         return false;
     const QoRDFResource subject = statement.GetSubject();
-    BeginTypeFlagBracket(subject, step);
     const QoRDFResource nil = repository->RegisterResource(QoRDFResource(RDF::psz_nil), step);
     statement.SetObjectResource(nil, step);
     focus = QoSymbol();
