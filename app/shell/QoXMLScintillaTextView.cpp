@@ -205,7 +205,7 @@ void QoXMLScintillaTextView::OnActivateView(BOOL activate, CView* activated, CVi
     OnActivate(activate != FALSE, activated != deactivated);
     // The keys go to the component inside the view's window.
     if (activate && Control() != nullptr)
-        Control()->SetFocus();
+        QoSetFocusWhenMade(Control());
 }
 
 void QoXMLScintillaTextView::OnSetFocus(CWnd*)

@@ -21,6 +21,9 @@
 #include <wx/sizer.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
+
+#include <gtk/gtk.h>
 
 namespace qo_wnd_detail
 {
@@ -1156,11 +1159,58 @@ int CWnd::ScrollWindowEx(int dx, int dy, LPCRECT scroll, LPCRECT clip, CRgn* upd
     return SIMPLEREGION;
 }
 
+namespace
+{
+wxWeakRef<wxWindow>& PendingFocus()
+{
+    static wxWeakRef<wxWindow> pending;
+    return pending;
+}
+
+bool Made(wxWindow* window)
+{
+    GtkWidget* widget = window->GetHandle();
+    return widget != nullptr && gtk_widget_get_realized(widget);
+}
+
+// The notice of a made window rises through its parents: it may be a child's.
+void FocusWhenMade(wxWindowCreateEvent& event)
+{
+    event.Skip();
+    wxWindow* pending = PendingFocus();
+    if (pending == nullptr || !Made(pending))
+        return;
+    pending->Unbind(wxEVT_CREATE, &FocusWhenMade);
+    PendingFocus() = nullptr;
+    pending->SetFocus();
+}
+} // namespace
+
+void QoSetFocusWhenMade(wxWindow* window)
+{
+    if (window == nullptr)
+        return;
+    if (wxWindow* pending = PendingFocus(); pending != nullptr && pending != window)
+        pending->Unbind(wxEVT_CREATE, &FocusWhenMade);
+    if (Made(window))
+    {
+        PendingFocus() = nullptr;
+        window->SetFocus();
+        return;
+    }
+    // Meanwhile the keys go where the focus is.
+    if (PendingFocus() != window)
+    {
+        PendingFocus() = window;
+        window->Bind(wxEVT_CREATE, &FocusWhenMade);
+    }
+}
+
 CWnd* CWnd::SetFocus()
 {
     CWnd* old = GetFocus();
     if (m_host != nullptr)
-        m_host->SetFocus();
+        QoSetFocusWhenMade(m_host);
     return old;
 }
 

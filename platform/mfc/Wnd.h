@@ -255,6 +255,10 @@ int GetSystemMetrics(int index);
 BOOL SystemParametersInfoW(UINT action, UINT param, void* out, UINT winIni);
 // Key state of the last input event: the high bit set while the key is down.
 short GetKeyState(int virtualKey);
+// Layer: gives the toolkit window the keyboard focus, or, while the toolkit has not made it yet (a
+// window just created in a frame not shown yet), once it has: keys sent to a focus not made yet
+// are lost.
+void QoSetFocusWhenMade(wxWindow* window);
 BOOL GetCursorPos(POINT* out);
 BOOL MessageBeep(UINT type);
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

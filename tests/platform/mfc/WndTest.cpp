@@ -461,3 +461,36 @@ TEST(WndDialogItemsTest, ControlsAreFoundMovedAndReparentedAndTheirHandlesDieWit
     dialog.DestroyWindow();
     QoPumpFor(10);
 }
+
+namespace
+{
+TEST_F(WndTest, FocusGivenToAWindowNotMadeYetComesWhenItIsAndNoKeyIsLostMeanwhile)
+{
+    child.SetFocus();
+    ASSERT_TRUE(QoPumpUntil([&] { return CWnd::GetFocus() == &child; }));
+
+    // A frame not shown yet: the toolkit has made none of its windows.
+    RecordingWnd later;
+    RecordingWnd inside;
+    ASSERT_TRUE(later.CreateEx(0, nullptr, u"later", WS_POPUP, CRect(40, 40, 340, 240), nullptr, 0));
+    ASSERT_TRUE(inside.CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), nullptr,
+                                WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(10, 10, 210, 110), &later, 78));
+    inside.SetFocus();
+
+    // Keys typed meanwhile still reach the window that has the focus.
+    child.received.clear();
+    wxUIActionSimulator input;
+    input.Char('a');
+    EXPECT_TRUE(QoPumpUntil([&] { return child.Of(WM_CHAR).size() >= 1; }));
+    EXPECT_TRUE(inside.Of(WM_CHAR).empty());
+
+    // Shown, the frame's window takes the focus it was given, and the keys.
+    later.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(QoPumpUntil([&] { return CWnd::GetFocus() == &inside; }));
+    input.Char('b');
+    EXPECT_TRUE(QoPumpUntil([&] { return inside.Of(WM_CHAR).size() >= 1; }));
+    inside.DestroyWindow();
+    later.DestroyWindow();
+    QoPumpFor(10);
+}
+} // namespace
