@@ -279,9 +279,16 @@ Sci_Position ScintillaAccessor::GetColumnNumber(Sci_Position pos)
     Sci_Position line = Send(SCI_LINEFROMPOSITION, uintptr_t(bytes));
     Sci_Position start = Send(SCI_POSITIONFROMLINE, uintptr_t(line));
     Sci_Position column = Send(SCI_GETCOLUMN, uintptr_t(bytes));
-    Sci_Position byteSpan = bytes - start;
-    Sci_Position unitSpan = FromComponent(bytes) - FromComponent(start);
-    return column - (byteSpan - unitSpan) + 1;
+    // The component counts a character above the basic plane as one column, the program as two units.
+    Sci_Position astral = 0;
+    if (source != nullptr)
+    {
+        const char* text = source->Bytes();
+        for (Sci_Position i = start; i < bytes; ++i)
+            if (static_cast<unsigned char>(text[i]) >= 0xF0)
+                ++astral;
+    }
+    return column + astral + 1;
 }
 Sci_Position ScintillaAccessor::LineLength(Sci_Position line)
 {
@@ -528,6 +535,34 @@ void ScintillaAccessor::AppendText8(const char* text, Sci_Position length)
     AppendText(converted.c_str(), Sci_Position(converted.size()));
 }
 
+std::vector<ScintillaAccessor::Cell> ScintillaAccessor::GetStyledCells(Sci_Position start, Sci_Position end)
+{
+    std::vector<Cell> cells;
+    wxStyledTextCtrl* control = Control();
+    if (control == nullptr || source == nullptr)
+        return cells;
+    const Sci_Position from = ToComponent(std::max<Sci_Position>(start, 0));
+    const Sci_Position to = end < 0 ? control->GetLength() : ToComponent(end);
+    const char* bytes = source->Bytes();
+    const size_t length = size_t(source->Length());
+    size_t i = size_t(from);
+    while (i < size_t(to))
+    {
+        uint32_t cp = 0;
+        const int n = qo_scintilla::DecodeAt(bytes, length, i, cp);
+        const auto style = static_cast<unsigned char>(control->GetStyleAt(int(i)));
+        if (cp >= 0x10000)
+        {
+            cells.push_back({char16_t(0xD800 + ((cp - 0x10000) >> 10)), style});
+            cells.push_back({char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF)), style});
+        }
+        else
+            cells.push_back({char16_t(cp), style});
+        i += size_t(n);
+    }
+    return cells;
+}
+
 void ScintillaAccessor::UpdateScrollWidth()
 {
     wxStyledTextCtrl* control = Control();
@@ -639,12 +674,21 @@ void ScintillaAccessor::AfterTextSet()
 
 void ScintillaAccessor::SetText(const char16_t* text)
 {
+    SetTextUnits(text, Length16(text));
+}
+
+void ScintillaAccessor::SetText(const QoString& text)
+{
+    SetTextUnits(text.c_str(), size_t(text.GetLength()));
+}
+
+void ScintillaAccessor::SetTextUnits(const char16_t* text, size_t length)
+{
     const bool readOnly = GetReadOnly();
     if (readOnly)
         Send(SCI_SETREADONLY, 0);
     if (text != nullptr)
     {
-        const size_t length = Length16(text);
         // The loaded text keeps its line ends as they are.
         std::string bytes = qo_scintilla::ToBytes(std::u16string_view(text, length));
         Send(SCI_BEGINUNDOACTION);
@@ -1143,7 +1187,15 @@ bool ScintillaAccessor::DetectXSLTVersion(int* version)
         char16_t next = GetCharAt(p + 1);
         if (next != u'!' && next != u'?')
             break;
-        p = FindFrom(p, end, lt, length);
+        // A comment or an instruction may hold a "<" of its own: the search goes on after its end.
+        Sci_Position after = p;
+        if (next == u'?')
+            after = FindFrom(p, end, QoString(u"?>"), length);
+        else if (GetCharAt(p + 2) == u'-' && GetCharAt(p + 3) == u'-')
+            after = FindFrom(p + 3, end, QoString(u"-->"), length);
+        if (after < 0)
+            return false;
+        p = FindFrom(after, end, lt, length);
     }
     if (p != s)
         return false;

@@ -124,6 +124,13 @@ public:
     void ReplaceRangeAsOneStep(const QoString& text, Sci_Position start, Sci_Position end);
     // Appends 8-bit text (UTF-8) at the end; read-only lifted as for AppendText.
     void AppendText8(const char* text, Sci_Position length);
+    // Each unit of [start, end) with the style of its character (-1 as end: the text end).
+    struct Cell
+    {
+        char16_t ch;
+        unsigned char style;
+    };
+    std::vector<Cell> GetStyledCells(Sci_Position start = 0, Sci_Position end = -1);
     // The widest line on screen sets the horizontal scroll range.
     void UpdateScrollWidth();
 
@@ -137,7 +144,8 @@ public:
     void SetNormaliseLineEnds(bool on);
     void InsertText(Sci_Position pos, const QoString& text);
     void SetText(const char16_t* text);
-    void SetText(const QoString& text) { SetText(text.c_str()); }
+    // By the string's length: a 0 unit in it stays.
+    void SetText(const QoString& text);
     QoString GetText();
     QoString GetTextRange(Sci_Position start, Sci_Position end);
     // Fills buffer (end - start + 1 units, terminated) as GetTextRange reads.
@@ -239,6 +247,7 @@ private:
     void EnsureIndex();
     const std::u16string& UnitText();
     void AfterTextSet();
+    void SetTextUnits(const char16_t* text, size_t length);
     std::string NormalisedBytes(const char16_t* text, size_t length, int mode) const;
     // One search over [from, to) (to below from: backwards over [to, from)) with the search flags.
     bool FindText(const QoString& pattern, Sci_Position from, Sci_Position to, Match& match);

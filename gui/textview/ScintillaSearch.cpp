@@ -132,6 +132,9 @@ std::u16string ScintillaTranslatePattern(std::u16string_view pattern, bool regul
                 if (pattern[k] == u'\\' && k + 1 < j)
                     out.push_back(pattern[++k]);
             }
+            // Matches stay within a line: a negated set never takes a line end.
+            if (pattern[i + 1] == u'^')
+                out += u"\\r\\n";
             out.push_back(u']');
             i = j;
         }
@@ -530,13 +533,23 @@ int ScintillaAccessor::ReplaceAll(const QoString& pattern, const QoString& repla
     Send(SCI_BEGINUNDOACTION);
     Match match;
     bool found = FindText(pattern, start, end, match);
-    while (found && match.start < end)
+    // An empty match at the end (a "$" on the last line) counts too: it inserts there.
+    while (found && (match.start < end || (match.start == end && match.end == match.start)))
     {
         Sci_Position next = match.end;
+        // An empty match at the end is the last one: what is inserted there would end at the end again.
+        const bool atEnd = match.start == end;
         if (IsSearchableAt(match.start))
         {
             std::u16string text =
                 regex ? ExpandReplacement(replacement, match) : std::u16string(replacement.View());
+            // The end of the word the match starts in, in the text before the replacement.
+            Sci_Position wordEnd = match.start;
+            {
+                const std::u16string& before = UnitText();
+                while (wordEnd < Sci_Position(before.size()) && ScintillaIsWordChar(before[size_t(wordEnd)]))
+                    ++wordEnd;
+            }
             // The replaced range, in the unit text as in the component; the text kept in step.
             UnitText();
             std::u16string cache = std::move(unitText);
@@ -549,6 +562,7 @@ int ScintillaAccessor::ReplaceAll(const QoString& pattern, const QoString& repla
             cache.replace(size_t(match.start), size_t(match.end - match.start), text);
             unitText = std::move(cache);
             unitTextValid = true;
+            const Sci_Position shift = Sci_Position(text.size()) - (match.end - match.start);
             next = match.start + Sci_Position(text.size());
             if (dollar)
             {
@@ -560,25 +574,23 @@ int ScintillaAccessor::ReplaceAll(const QoString& pattern, const QoString& repla
                 if (next < Sci_Position(now.size()) && now[size_t(next)] == u'\n')
                     ++next;
             }
+            // A word start stays found once: the rest of its word is not searched again.
+            if (regex && patternText.substr(0, 2) == u"\\<")
+                next = std::max(next, wordEnd + shift);
             end = inSelection ? GetSelectionEnd() : GetTextLength();
             ++count;
         }
-        if (regex && patternText.substr(0, 2) == u"\\<")
+        else if (regex && patternText.substr(0, 2) == u"\\<")
         {
-            // Past the end of the next word: the start of the same word would match again.
             const std::u16string& now = UnitText();
-            Sci_Position p = next;
-            while (p < Sci_Position(now.size()) && !ScintillaIsWordChar(now[size_t(p)]))
-                ++p;
-            while (p < Sci_Position(now.size()) && ScintillaIsWordChar(now[size_t(p)]))
-                ++p;
-            next = p + 1;
+            while (next < Sci_Position(now.size()) && ScintillaIsWordChar(now[size_t(next)]))
+                ++next;
         }
-        else if (regex && patternText.substr(0, 2) == u"\\>")
-            ++next;
-        else if (match.end == match.start && next <= match.start)
+        if (regex && patternText.substr(0, 2) == u"\\>")
+            next = std::max(next, match.start + 1);
+        if (match.end == match.start && next <= match.start)
             next = match.start + 1;
-        if (next > end)
+        if (atEnd || next > end)
             break;
         found = FindText(pattern, next, end, match);
     }

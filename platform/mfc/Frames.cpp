@@ -395,6 +395,7 @@ BOOL CFrameWnd::SetWindowPlacement(const WINDOWPLACEMENT* placement)
             top->Maximize(false);
         top->SetSize(r.left, r.top, r.right - r.left, r.bottom - r.top);
         m_normal = r;
+        m_placed = r;
     }
     // The window takes the show command, as the placement's owner asked. A window manager may
     // place a window that appears where it likes: the normal position is given again once shown.
@@ -418,10 +419,12 @@ BOOL CFrameWnd::SetWindowPlacement(const WINDOWPLACEMENT* placement)
                           [this, top, alive]
                           {
                               // The toolkit believes the window is where it was asked to be: the move goes to
-                              // the window itself, to the latest normal position (a later placement may
-                              // have come before this).
-                              if (*alive && !top->IsMaximized())
-                                  gtk_window_move(GTK_WINDOW(top->GetHandle()), m_normal.left, m_normal.top);
+                              // the window itself, to the latest placement given (a later one may have come
+                              // before this; the window manager's own placement may have been tracked).
+                              if (!*alive || top->IsMaximized())
+                                  return;
+                              m_normal = m_placed;
+                              gtk_window_move(GTK_WINDOW(top->GetHandle()), m_placed.left, m_placed.top);
                           });
                   });
     }
@@ -462,7 +465,9 @@ void CFrameWnd::QoSetMenu(const std::vector<QoMenuItem>& menus)
 
 void CFrameWnd::UpdateMenuStates(wxMenu* menu)
 {
-    for (wxMenuItem* item : menu->GetMenuItems())
+    // A copy of the list: an item may be replaced on the way.
+    const std::vector<wxMenuItem*> items(menu->GetMenuItems().begin(), menu->GetMenuItems().end());
+    for (wxMenuItem* item : items)
     {
         if (item->IsSubMenu())
         {
@@ -478,6 +483,16 @@ void CFrameWnd::UpdateMenuStates(wxMenu* menu)
         ui.m_nID = found->second;
         // Commands without a handler are disabled.
         ui.DoUpdate(this, m_bAutoMenuEnable);
+        if (!item->IsCheckable() && ui.m_check != 0)
+        {
+            // A command that shows a check mark becomes a check item in its place.
+            const int id = item->GetId();
+            const wxString text = item->GetItemLabel();
+            size_t position = 0;
+            menu->FindChildItem(id, &position);
+            menu->Destroy(item);
+            item = menu->Insert(position, id, text, wxEmptyString, wxITEM_CHECK);
+        }
         item->Enable(ui.m_enabled != FALSE);
         if (item->IsCheckable())
             item->Check(ui.m_check != 0);

@@ -113,6 +113,9 @@ private:
     void UpdateMenuStates(wxMenu* menu);
 
     RECT m_normal{0, 0, 0, 0};
+    // The normal position last given by SetWindowPlacement: the window manager's own placement of
+    // the new window arrives as a move before the window can be moved there.
+    RECT m_placed{0, 0, 0, 0};
     bool m_trackingPlacement = false;
     std::map<int, UINT> m_menuCommands; // the toolkit's item id to the command's
 };

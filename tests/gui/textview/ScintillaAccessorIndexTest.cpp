@@ -69,7 +69,7 @@ TEST(ScintillaPositionIndex, RandomEditsKeepEveryConversionEqualToANaiveCount)
 {
     ScintillaTestWindow window;
     ScintillaAccessor& accessor = window.accessor;
-    const std::u16string pieces[] = {
+    const std::u16string fragments[] = {
         u"a",  u"xml", u"\u00E9", u"\u00FC\u00DF", u"\u4E2D\u6587", u"\U0001F600",         u"\U00010348z",
         u"\r", u"\n",  u"\r\n",   u"\r\r\n",       u"\n\r",         u"<a b='\u00E9'/>\r\n"};
     std::mt19937 random(20261215);
@@ -80,15 +80,15 @@ TEST(ScintillaPositionIndex, RandomEditsKeepEveryConversionEqualToANaiveCount)
         if (action < 5 || model.empty())
         {
             // Insert at a random unit (inside a pair, the pair's start takes it).
-            std::u16string piece = pieces[random() % std::size(pieces)];
+            std::u16string fragment = fragments[random() % std::size(fragments)];
             if (random() % 3 == 0)
-                piece += pieces[random() % std::size(pieces)];
+                fragment += fragments[random() % std::size(fragments)];
             Sci_Position at = Sci_Position(random() % (model.size() + 1));
             if (at > 0 && at < Sci_Position(model.size()) && model[size_t(at)] >= 0xDC00 &&
                 model[size_t(at)] < 0xE000)
                 --at;
-            accessor.InsertText(at, QoString(piece.c_str(), (long long)piece.size()));
-            model.insert(size_t(at), piece);
+            accessor.InsertText(at, QoString(fragment.c_str(), (long long)fragment.size()));
+            model.insert(size_t(at), fragment);
         }
         else if (action < 8)
         {
