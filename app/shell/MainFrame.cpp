@@ -326,14 +326,21 @@ void CMainFrame::OnFileChangeNotification()
 
 void CMainFrame::SetStatusText(int pane, const QoString& text)
 {
-    // Pane 0 is the message; pane 1, the caret's line and column, has no pane of its own among the
-    // four of the status bar and shows in the message pane too.
+    // Pane 0 is the message pane. Pane 1, the caret's line and column, has no pane among the four of
+    // the status bar: it is only recorded below.
     if (pane < 0 || pane > 1 || m_wndStatusBar.GetSafeHwnd() == nullptr)
         return;
     const std::u16string shown(text.c_str(), static_cast<size_t>(text.GetLength()));
-    if (m_wndStatusBar.GetPaneText(0) == shown)
+    if (pane == 0)
+    {
+        if (m_wndStatusBar.GetPaneText(0) == shown)
+            return;
+        m_wndStatusBar.SetPaneText(0, shown.c_str());
+    }
+    else if (m_caretText == shown)
         return;
-    m_wndStatusBar.SetPaneText(0, shown.c_str());
+    else
+        m_caretText = shown;
     // Layer: with QO_STATUS_LOG naming a file, every change of a pane appends "<pane>\t<text>".
     if (const char* path = getenv("QO_STATUS_LOG"))
         if (FILE* log = fopen(path, "a"))
@@ -347,7 +354,7 @@ QoString CMainFrame::GetStatusText(int pane)
 {
     if (pane < 0 || pane > 1 || m_wndStatusBar.GetSafeHwnd() == nullptr)
         return QoString();
-    const std::u16string text = m_wndStatusBar.GetPaneText(0);
+    const std::u16string text = pane == 0 ? m_wndStatusBar.GetPaneText(0) : m_caretText;
     return QoString(text.c_str(), static_cast<long long>(text.size()));
 }
 

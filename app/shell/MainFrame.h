@@ -57,6 +57,10 @@ public:
     void SetStatusText(int pane, const QoString& text);
     QoString GetStatusText(int pane);
 
+private:
+    std::u16string m_caretText; // the last caret position told (pane 1)
+
+public:
 protected:
     DECLARE_MESSAGE_MAP()
     int OnCreate(LPCREATESTRUCT create);

@@ -823,8 +823,17 @@ INT_PTR CDialog::DoModal()
     INT_PTR result = m_modalResult;
     DestroyWindow();
     m_inDoModal = false;
-    if (focus != nullptr && focus->IsEnabled() && focus->IsShownOnScreen())
-        focus->SetFocus();
+    // Once the caller has done what follows the dialog, and only where the focus went nowhere: taking
+    // it from a window that has it by then (a dialog the caller opens next) would raise the owner
+    // over that window.
+    if (focus != nullptr && wxTheApp != nullptr)
+        wxTheApp->CallAfter(
+            [focus]
+            {
+                if (focus != nullptr && focus->IsEnabled() && focus->IsShownOnScreen() &&
+                    wxWindow::FindFocus() == nullptr)
+                    focus->SetFocus();
+            });
     return result;
 }
 

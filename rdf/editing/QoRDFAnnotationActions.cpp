@@ -29,9 +29,8 @@ QoRDFStatement CreateLiteralStatement(const QoRDFResource& subject, const QoRDFR
     return statement;
 }
 
-QoRDFGUIActionImpl_add_ontology_property::QoRDFGUIActionImpl_add_ontology_property(const QoRDFGUINode& node_,
-                                                                                   unsigned captionId,
-                                                                                   const char16_t* predicateURI)
+QoRDFGUIActionImpl_add_ontology_property::QoRDFGUIActionImpl_add_ontology_property(
+    const QoRDFGUINode& node_, unsigned captionId, const char16_t* predicateURI)
     : predicate(predicateURI && predicateURI[0] ? QoRDFResource(predicateURI) : QoRDFResource())
 {
     node = node_;
@@ -66,7 +65,8 @@ bool AnnotationAddPlaceholder(QoRDFGUIActionImpl& action, const char16_t* placeh
     {
         // Bracketed, so that undo gives the subject the word it had.
         BeginTypeFlagBracket(subject, step);
-        statement = CreateStatement(subject.GetRepository(), subject, QoRDFResource(placeholder), QoRDFResource(), step);
+        statement = CreateStatement(subject.GetRepository(), subject, QoRDFResource(placeholder),
+                                    QoRDFResource(), step);
         if (!statement.IsNull())
             EndTypeFlagBracket(subject, step);
     }
@@ -76,8 +76,8 @@ bool AnnotationAddPlaceholder(QoRDFGUIActionImpl& action, const char16_t* placeh
 }
 
 // Adds (subject, predicate, text) with the text's language.
-bool AnnotationAddText(QoRDFGUIActionImpl& action, const char16_t* predicate, const QoSymbol& text, const QoSymbol& language,
-             QoRDFUndoStep* step)
+bool AnnotationAddText(QoRDFGUIActionImpl& action, const char16_t* predicate, const QoSymbol& text,
+                       const QoSymbol& language, QoRDFUndoStep* step)
 {
     const QoRDFResource subject = QoRDFResource::Of(action.node.GetResource());
     QoRDFStatement statement;
@@ -129,7 +129,8 @@ bool QoRDFGUIActionImpl_Add_OntologyProperty::Execute(QoRDFUndoStep* step)
     return AnnotationAddPlaceholder(*this, OWL::psz_OntologyProperty, step);
 }
 
-QoRDFGUIActionImpl_Add_AnnotationProperty::QoRDFGUIActionImpl_Add_AnnotationProperty(const QoRDFGUINode& node_)
+QoRDFGUIActionImpl_Add_AnnotationProperty::QoRDFGUIActionImpl_Add_AnnotationProperty(
+    const QoRDFGUINode& node_)
 {
     node = node_;
     LoadCaption(IDS_RDF_ACTION_ADD_ANNOTATION_PROPERTY);
@@ -141,7 +142,8 @@ bool QoRDFGUIActionImpl_Add_AnnotationProperty::Execute(QoRDFUndoStep* step)
     return AnnotationAddPlaceholder(*this, OWL::psz_AnnotationProperty, step);
 }
 
-QoRDFGUIActionImpl_Add_comment::QoRDFGUIActionImpl_Add_comment(const QoRDFGUINode& node_, const QoSymbol& text_,
+QoRDFGUIActionImpl_Add_comment::QoRDFGUIActionImpl_Add_comment(const QoRDFGUINode& node_,
+                                                               const QoSymbol& text_,
                                                                const QoSymbol& language_)
     : text(text_), language(language_)
 {

@@ -69,8 +69,8 @@ bool QoRDFGUIActionImpl_create_unnamed_resource::Execute(QoRDFUndoStep* step)
 }
 
 QoRDFGUIActionImpl_create_AllDifferent::QoRDFGUIActionImpl_create_AllDifferent(QoRDFRepository* repository_)
-    : QoRDFGUIActionImpl_create_named_type(IDS_RDF_ACTION_CREATE_ALLDIFFERENT, repository_, OWL::psz_AllDifferent,
-                                           QO_ACTION_ADD, true)
+    : QoRDFGUIActionImpl_create_named_type(IDS_RDF_ACTION_CREATE_ALLDIFFERENT, repository_,
+                                           OWL::psz_AllDifferent, QO_ACTION_ADD, true)
 {
 }
 
@@ -79,14 +79,16 @@ bool QoRDFGUIActionImpl_create_AllDifferent::Execute(QoRDFUndoStep* step)
     if (!QoRDFGUIActionImpl_create_named_type::Execute(step) || created.empty())
         return false;
     const QoRDFResource set = QoRDFResource::Of(created.front());
-    if (CreateStatement(repository, set, QoRDFResource(OWL::psz_distinctMembers), QoRDFResource(RDF::psz_nil), step)
+    if (CreateStatement(repository, set, QoRDFResource(OWL::psz_distinctMembers), QoRDFResource(RDF::psz_nil),
+                        step)
             .IsNull())
         return false;
     ComputeTypeFlags(set);
     return true;
 }
 
-QoRDFGUIActionImpl_Make_AllDifferent::QoRDFGUIActionImpl_Make_AllDifferent(const std::vector<QoRDFGUINode>& selection)
+QoRDFGUIActionImpl_Make_AllDifferent::QoRDFGUIActionImpl_Make_AllDifferent(
+    const std::vector<QoRDFGUINode>& selection)
     : QoRDFGUIMultiActionImpl(selection)
 {
     commandId = IDS_RDF_ACTION_MAKE_ALLDIFFERENT;
@@ -103,7 +105,8 @@ bool QoRDFGUIActionImpl_Make_AllDifferent::Execute(QoRDFUndoStep* step)
     QoRDFResource set;
     set.MakeAnonymous(repository, step);
     set = repository->RegisterResource(set, step);
-    if (CreateStatement(repository, set, QoRDFResource(RDF::psz_type), QoRDFResource(OWL::psz_AllDifferent), step)
+    if (CreateStatement(repository, set, QoRDFResource(RDF::psz_type), QoRDFResource(OWL::psz_AllDifferent),
+                        step)
             .IsNull())
         return false;
     QoRDFStatement link =
@@ -136,14 +139,17 @@ bool QoRDFGUIActionImpl_Make_AllDifferent::Execute(QoRDFUndoStep* step)
     return true;
 }
 
-int64_t GetCreateActions(const QoRDFDocumentContext& context, int32_t itemKind, std::vector<QoRDFGUIAction>& out)
+int64_t GetCreateActions(const QoRDFDocumentContext& context, int32_t itemKind,
+                         std::vector<QoRDFGUIAction>& out)
 {
     QoRDFRepository* repository = context.GetRepository();
     const int32_t level = context.GetLanguageLevel();
     const bool owl = level >= 2 && level <= 4;
     const bool full = level == 2;
-    auto named = [&](unsigned id, const char16_t* type)
-    { out.push_back(QoRDFGUIAction(new QoRDFGUIActionImpl_create_named_type(id, repository, type, 1, false))); };
+    auto named = [&](unsigned id, const char16_t* type) {
+        out.push_back(
+            QoRDFGUIAction(new QoRDFGUIActionImpl_create_named_type(id, repository, type, 1, false)));
+    };
     switch (itemKind)
     {
     case QO_NODE_CLASS:
@@ -165,11 +171,11 @@ int64_t GetCreateActions(const QoRDFDocumentContext& context, int32_t itemKind, 
         break;
     case QO_NODE_INDIVIDUAL:
         if (owl)
-            out.push_back(QoRDFGUIAction(
-                new QoRDFGUIActionImpl_create_unnamed_resource(IDS_RDF_ACTION_CREATE_INSTANCE, repository, OWL::psz_Thing, 1)));
+            out.push_back(QoRDFGUIAction(new QoRDFGUIActionImpl_create_unnamed_resource(
+                IDS_RDF_ACTION_CREATE_INSTANCE, repository, OWL::psz_Thing, 1)));
         else
-            out.push_back(QoRDFGUIAction(
-                new QoRDFGUIActionImpl_create_unnamed_resource(IDS_RDF_ACTION_ADD_RESOURCE, repository, nullptr, 1)));
+            out.push_back(QoRDFGUIAction(new QoRDFGUIActionImpl_create_unnamed_resource(
+                IDS_RDF_ACTION_ADD_RESOURCE, repository, nullptr, 1)));
         break;
     case QO_NODE_ONTOLOGY:
         if (owl)
@@ -193,7 +199,8 @@ int64_t GetSelectionActions(const QoRDFDocumentContext& context, const std::vect
     if (selection.front().IsNull())
         return 0;
     const int32_t level = context.GetLanguageLevel();
-    if (level >= 2 && level <= 4 && selection.front()->GetType() == QO_NODE_INDIVIDUAL && selection.size() > 1)
+    if (level >= 2 && level <= 4 && selection.front()->GetType() == QO_NODE_INDIVIDUAL &&
+        selection.size() > 1)
         out.push_back(QoRDFGUIAction(new QoRDFGUIActionImpl_Make_AllDifferent(selection)));
     return static_cast<int64_t>(out.size());
 }

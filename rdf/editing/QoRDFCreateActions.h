@@ -17,8 +17,8 @@ class QoRDFRepository;
 class QoRDFGUIActionImpl_create_named_type : public QoRDFGUIActionImpl
 {
 public:
-    QoRDFGUIActionImpl_create_named_type(unsigned captionId, QoRDFRepository* repository, const char16_t* typeURI,
-                                         int32_t category, bool blankNode);
+    QoRDFGUIActionImpl_create_named_type(unsigned captionId, QoRDFRepository* repository,
+                                         const char16_t* typeURI, int32_t category, bool blankNode);
     int32_t GetCategory() const override { return category; }
     bool Execute(QoRDFUndoStep* step) override;
 
@@ -66,7 +66,8 @@ enum : int32_t
 };
 
 // Appends the create actions of the item kind at the document's level; answers the vector's size.
-int64_t GetCreateActions(const QoRDFDocumentContext& context, int32_t itemKind, std::vector<QoRDFGUIAction>& out);
+int64_t GetCreateActions(const QoRDFDocumentContext& context, int32_t itemKind,
+                         std::vector<QoRDFGUIAction>& out);
 // Appends the actions over the selection; 0 when the first selected handle is null.
 int64_t GetSelectionActions(const QoRDFDocumentContext& context, const std::vector<QoRDFGUINode>& selection,
                             std::vector<QoRDFGUIAction>& out);

@@ -45,8 +45,8 @@ std::pair<QoRDFStatement, QoRDFStatement> NewListCell(QoRDFRepository* repositor
         CreateStatement(repository, cell, QoRDFResource(RDF::psz_first), QoRDFResource(), step);
     if (first.IsNull())
         return {};
-    const QoRDFStatement rest =
-        CreateStatement(repository, first.GetSubject(), QoRDFResource(RDF::psz_rest), QoRDFResource(RDF::psz_nil), step);
+    const QoRDFStatement rest = CreateStatement(repository, first.GetSubject(), QoRDFResource(RDF::psz_rest),
+                                                QoRDFResource(RDF::psz_nil), step);
     if (rest.IsNull())
         return {};
     ComputeTypeFlags(first.GetSubject());
@@ -206,8 +206,8 @@ QoSymbol ListMemberOfRow(const QoRDFGUINode& row)
 
 } // namespace
 
-bool QoRDFGUIActionImpl_move_list_item::ExecuteMove(const QoRDFGUINode& target, const QoSymbol& targetResource,
-                                                    QoRDFUndoStep* step)
+bool QoRDFGUIActionImpl_move_list_item::ExecuteMove(const QoRDFGUINode& target,
+                                                    const QoSymbol& targetResource, QoRDFUndoStep* step)
 {
     if (node.IsNull())
         return false;

@@ -29,8 +29,8 @@ bool AppendListCell(const QoRDFResource& head, const QoRDFStatement& first, QoRD
 class QoRDFGUIActionImpl_list_append : public QoRDFGUIActionImpl
 {
 public:
-    QoRDFGUIActionImpl_list_append(const QoRDFGUINode& node, unsigned captionId, const char16_t* memberTypeURI,
-                                   bool blankNode);
+    QoRDFGUIActionImpl_list_append(const QoRDFGUINode& node, unsigned captionId,
+                                   const char16_t* memberTypeURI, bool blankNode);
     int32_t GetCategory() const override { return blankNode ? QO_ACTION_ADD : QO_ACTION_ADD_AND_RENAME; }
     bool Execute(QoRDFUndoStep* step) override;
 
@@ -95,7 +95,8 @@ class QoRDFGUIActionImpl_move_list_item : public QoRDFGUIActionImpl_OfKind_T<QO_
 public:
     explicit QoRDFGUIActionImpl_move_list_item(const QoRDFGUINode& node);
     bool NeedsValue() const override { return true; }
-    bool ExecuteMove(const QoRDFGUINode& target, const QoSymbol& targetResource, QoRDFUndoStep* step) override;
+    bool ExecuteMove(const QoRDFGUINode& target, const QoSymbol& targetResource,
+                     QoRDFUndoStep* step) override;
 };
 
 namespace qordf_actions
@@ -103,6 +104,7 @@ namespace qordf_actions
 using ListAppendClass = QoRDFGUIActionImpl_list_append_T<15567, QoRDFVocabularyOWL::psz_Class>;
 using ListAppendProperty = QoRDFGUIActionImpl_list_append_T<15568, QoRDFVocabularyOWL::psz_ObjectProperty>;
 using ListAppendInstance = QoRDFGUIActionImpl_list_append_T<15570, QoRDFVocabularyOWL::psz_Thing>;
-using ListAppendAnonymousClass = QoRDFGUIActionImpl_list_append_blanknode_T<15585, QoRDFVocabularyOWL::psz_Class>;
+using ListAppendAnonymousClass =
+    QoRDFGUIActionImpl_list_append_blanknode_T<15585, QoRDFVocabularyOWL::psz_Class>;
 using ListAppendRestriction = QoRDFGUIActionImpl_ListAdd_Restriction_T<15586>;
 } // namespace qordf_actions

@@ -36,7 +36,8 @@ QoRDFResource MakeNewResourceName(QoRDFRepository* repository, bool capitalised)
     }
 }
 
-QoRDFGUIActionImpl_Add_list_member::QoRDFGUIActionImpl_Add_list_member(unsigned captionId, const QoRDFGUINode& node_,
+QoRDFGUIActionImpl_Add_list_member::QoRDFGUIActionImpl_Add_list_member(unsigned captionId,
+                                                                       const QoRDFGUINode& node_,
                                                                        const char16_t* memberTypeURI)
     : memberType(memberTypeURI)
 {
@@ -121,7 +122,8 @@ bool QoRDFGUIActionImpl_Add_Class_Member::Execute(QoRDFUndoStep* step)
     if (!repository)
         return false;
     const QoRDFResource instance = MakeNewResourceName(repository, false);
-    const QoRDFStatement typed = CreateStatement(repository, instance, QoRDFResource(RDF::psz_type), cls, step);
+    const QoRDFStatement typed =
+        CreateStatement(repository, instance, QoRDFResource(RDF::psz_type), cls, step);
     if (typed.IsNull())
         return false;
     const QoRDFResource created_ = typed.GetSubject();

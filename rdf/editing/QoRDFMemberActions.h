@@ -20,7 +20,8 @@ class QoRDFGUIActionImpl_Add_list_member : public QoRDFGUIActionImpl_OfKind_T<QO
 {
 public:
     // A null member type appends a new blank node.
-    QoRDFGUIActionImpl_Add_list_member(unsigned captionId, const QoRDFGUINode& node, const char16_t* memberTypeURI);
+    QoRDFGUIActionImpl_Add_list_member(unsigned captionId, const QoRDFGUINode& node,
+                                       const char16_t* memberTypeURI);
     bool Execute(QoRDFUndoStep* step) override;
 
     const char16_t* memberType = nullptr;

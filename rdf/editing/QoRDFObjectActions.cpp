@@ -163,11 +163,26 @@ bool RemoveListMember(QoRDFResource& head, const std::pair<QoRDFStatement, QoRDF
         return false;
     // An anonymous member goes with what hangs below it only, as any deleted anonymous object does.
     const QoRDFResource anonymous = QoRDFResource::Of(member);
-    if (!anonymous.IsNull() && anonymous.GetKind() == QoRDFResource::KIND_ANONYMOUS && anonymous.GetRepository() &&
-        !DeleteResourceDeep(anonymous, true, step, 0))
+    if (!anonymous.IsNull() && anonymous.GetKind() == QoRDFResource::KIND_ANONYMOUS &&
+        anonymous.GetRepository() && !DeleteResourceDeep(anonymous, true, step, 0))
         return false;
     return true;
 }
+
+namespace
+{
+
+// The resource whose statement an object action fills in: its type-flag bracket opens before that
+// statement may be made, so that undo recomputes the word without it.
+QoRDFResource ObjectTargetSubject(const QoRDFGUINode& node)
+{
+    const QoSymbol own = node.GetResource();
+    if (IsStatementObj(own))
+        return QoRDFStatement(own).GetSubject();
+    return QoRDFResource::Of(node.GetParent().GetResource());
+}
+
+} // namespace
 
 QoRDFStatement GetObjectTargetStatement(const QoRDFGUINode& node, QoRDFUndoStep* step)
 {
@@ -201,9 +216,11 @@ bool QoRDFGUIActionImpl_Add_Predicate::Execute(QoRDFUndoStep* step)
     const QoRDFResource subject = QoRDFResource::Of(node.GetResource());
     if (subject.IsNull() || !subject.GetRepository())
         return false;
-    const QoRDFResource placeholder(node->GetLanguageLevel() > 1 ? OWL::psz_ObjectProperty : RDF::psz_Property);
+    const QoRDFResource placeholder(node->GetLanguageLevel() > 1 ? OWL::psz_ObjectProperty
+                                                                 : RDF::psz_Property);
     BeginTypeFlagBracket(subject, step);
-    const QoRDFStatement statement = CreateStatement(subject.GetRepository(), subject, placeholder, QoRDFResource(), step);
+    const QoRDFStatement statement =
+        CreateStatement(subject.GetRepository(), subject, placeholder, QoRDFResource(), step);
     if (!statement.IsNull())
         EndTypeFlagBracket(subject, step);
     focus = QoSymbol();
@@ -230,7 +247,8 @@ bool QoRDFGUIActionImpl_Rename_Predicate::ExecuteWithValue(const QoSymbol& value
     SetResourceNameFromText(repository, renamed, text, nullptr, true, message);
     if (!message.IsEmpty())
         return false;
-    if (renamed.GetKind() == QoRDFResource::KIND_ANONYMOUS || renamed.GetKind() == QoRDFResource::KIND_NODE_ID)
+    if (renamed.GetKind() == QoRDFResource::KIND_ANONYMOUS ||
+        renamed.GetKind() == QoRDFResource::KIND_NODE_ID)
     {
         message.FormatResource(IDS_RDF_EDIT_BLANK_PREDICATE, text);
         return false;
@@ -294,6 +312,10 @@ bool QoRDFGUIActionImpl_AddObjectResource::Execute(QoRDFUndoStep* step)
     QoRDFRepository* repository = ObjRepositoryOf(node.GetResource());
     if (!repository)
         return false;
+    const QoRDFResource owner = ObjectTargetSubject(node);
+    if (owner.IsNull())
+        return false;
+    BeginTypeFlagBracket(owner, step);
     QoRDFStatement statement = GetObjectTargetStatement(node, step);
     if (statement.IsNull() || statement.IsFromOtherDocument())
         return false;
@@ -303,7 +325,6 @@ bool QoRDFGUIActionImpl_AddObjectResource::Execute(QoRDFUndoStep* step)
     else
         object = QoRDFResource(defaultName.c_str());
     const QoRDFResource subject = statement.GetSubject();
-    BeginTypeFlagBracket(subject, step);
     object = repository->RegisterResource(object, step);
     statement.SetObjectResource(object, step);
     focus = QoSymbol();
@@ -324,12 +345,14 @@ bool QoRDFGUIActionImpl_AddObjectLiteral::Execute(QoRDFUndoStep* step)
     QoRDFRepository* repository = ObjRepositoryOf(node.GetResource());
     if (!repository)
         return false;
+    const QoRDFResource owner = ObjectTargetSubject(node);
+    if (owner.IsNull())
+        return false;
+    BeginTypeFlagBracket(owner, step);
     QoRDFStatement statement = GetObjectTargetStatement(node, step);
     if (statement.IsNull() || statement.IsFromOtherDocument())
         return false;
     const QoRDFResource subject = statement.GetSubject();
-    // Bracketed on both sides, so that undo too gives the subject its word back.
-    BeginTypeFlagBracket(subject, step);
     QoRDFLiteral literal;
     literal.SetRepository(repository);
     literal.SetText(QoSymbol(u""), step);
@@ -352,11 +375,14 @@ bool QoRDFGUIActionImpl_AddObjectList::Execute(QoRDFUndoStep* step)
     QoRDFRepository* repository = ObjRepositoryOf(node.GetResource());
     if (!repository)
         return false;
+    const QoRDFResource owner = ObjectTargetSubject(node);
+    if (owner.IsNull())
+        return false;
+    BeginTypeFlagBracket(owner, step);
     QoRDFStatement statement = GetObjectTargetStatement(node, step);
     if (statement.IsNull() || statement.IsFromOtherDocument())
         return false;
     const QoRDFResource subject = statement.GetSubject();
-    BeginTypeFlagBracket(subject, step);
     const QoRDFResource nil = repository->RegisterResource(QoRDFResource(RDF::psz_nil), step);
     statement.SetObjectResource(nil, step);
     focus = QoSymbol();
@@ -410,7 +436,8 @@ bool QoRDFGUIActionImpl_delete_predicate_reference::Execute(QoRDFUndoStep* step)
             if (typeGroup && hook && IsKindDefiningType(hook->GetTermCode(object), type, kind, level))
                 continue;
             statement.ClearObject(step);
-            if (object.GetKind() == QoRDFResource::KIND_ANONYMOUS && !DeleteResourceDeep(object, true, step, 0))
+            if (object.GetKind() == QoRDFResource::KIND_ANONYMOUS &&
+                !DeleteResourceDeep(object, true, step, 0))
                 return false;
         }
         bool blocked = false;
@@ -473,7 +500,8 @@ bool QoRDFGUIActionImpl_remove_object::Execute(QoRDFUndoStep* step)
 
     auto removeMember = [&](QoRDFResource head, const QoRDFStatement& referring) -> bool
     {
-        const auto cell = literalRow ? GetListCell(QoRDFStatement(own).GetSubject()) : ObjFindCellOf(head, object);
+        const auto cell =
+            literalRow ? GetListCell(QoRDFStatement(own).GetSubject()) : ObjFindCellOf(head, object);
         if (cell.first.IsNull())
             return false;
         if (referring.IsNull() && cell.first.GetSubject().IsSame(head))
@@ -523,7 +551,8 @@ bool QoRDFGUIActionImpl_remove_object::Execute(QoRDFUndoStep* step)
     {
         QoRDFStatement holder(parentSymbol);
         const uint32_t code = holder.GetPredicate().GetTypeFlags();
-        if (level > 1 && IsPredicateCode(code, 0x12900001) && holder.GetObjectKind() == QoRDFStatement::OBJECT_RESOURCE)
+        if (level > 1 && IsPredicateCode(code, 0x12900001) &&
+            holder.GetObjectKind() == QoRDFStatement::OBJECT_RESOURCE)
         {
             if (!removeMember(holder.GetObjectResource(), holder))
                 return false;
@@ -545,8 +574,8 @@ bool QoRDFGUIActionImpl_remove_object::Execute(QoRDFUndoStep* step)
         return false;
 
     const QoRDFResource anonymous = QoRDFResource::Of(object);
-    if (!anonymous.IsNull() && anonymous.GetRepository() && anonymous.GetKind() == QoRDFResource::KIND_ANONYMOUS &&
-        !DeleteResourceDeep(anonymous, true, step, 0))
+    if (!anonymous.IsNull() && anonymous.GetRepository() &&
+        anonymous.GetKind() == QoRDFResource::KIND_ANONYMOUS && !DeleteResourceDeep(anonymous, true, step, 0))
     {
         message.LoadString(IDS_RDF_EDIT_CANNOT_DELETE);
         return false;

@@ -44,7 +44,8 @@ class QoRDFGUIActionImpl_AddObjectResource : public QoRDFGUIActionImpl
 {
 public:
     // A null default name makes a new blank node the object ("Add &blank node object").
-    QoRDFGUIActionImpl_AddObjectResource(const QoRDFGUINode& node, const char16_t* defaultName, unsigned captionId);
+    QoRDFGUIActionImpl_AddObjectResource(const QoRDFGUINode& node, const char16_t* defaultName,
+                                         unsigned captionId);
     int32_t GetCategory() const override
     {
         return defaultName.IsNull() ? QO_ACTION_ADD : QO_ACTION_ADD_AND_RENAME;

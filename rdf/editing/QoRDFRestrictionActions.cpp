@@ -32,7 +32,8 @@ bool IsCardinalityCode(uint32_t code)
     return code == TERM_OWL_CARDINALITY || code == TERM_OWL_MAXCARDINALITY || code == TERM_OWL_MINCARDINALITY;
 }
 
-QoRDFStatement FirstStatementTo(const QoRDFResource& owner, const QoRDFResource& predicate, const QoSymbol& object)
+QoRDFStatement FirstStatementTo(const QoRDFResource& owner, const QoRDFResource& predicate,
+                                const QoSymbol& object)
 {
     if (owner.IsNull() || predicate.IsNull())
         return QoRDFStatement();
@@ -46,7 +47,8 @@ QoRDFStatement FirstStatementTo(const QoRDFResource& owner, const QoRDFResource&
 }
 
 // Inserts (subject, predicate, no object) as a statement of the main document on the step.
-QoRDFStatement AddObjectless(const QoRDFResource& subject, const QoRDFResource& predicate, QoRDFUndoStep* step)
+QoRDFStatement AddObjectless(const QoRDFResource& subject, const QoRDFResource& predicate,
+                             QoRDFUndoStep* step)
 {
     return CreateStatement(subject.GetRepository(), subject, predicate, QoRDFResource(), step);
 }
@@ -62,7 +64,8 @@ bool RemoveStatementOf(const QoRDFStatement& statement, QoRDFUndoStep* step)
 
 bool IsAnonymousRestrictionPart(const QoRDFResource& resource)
 {
-    return !resource.IsNull() && resource.GetKind() == QoRDFResource::KIND_ANONYMOUS && resource.GetRepository();
+    return !resource.IsNull() && resource.GetKind() == QoRDFResource::KIND_ANONYMOUS &&
+           resource.GetRepository();
 }
 
 // An unsigned decimal number to its end, within 64 bits; the empty text passes.
@@ -85,8 +88,9 @@ bool IsCardinalityText(const char16_t* text)
 
 } // namespace
 
-bool CheckRestriction(const QoRDFResource& restriction, const QoRDFResource& property, RestrictionEntry& entry,
-                      QoRDFRestrictionContext& context, std::vector<RestrictionEntry>* entries)
+bool CheckRestriction(const QoRDFResource& restriction, const QoRDFResource& property,
+                      RestrictionEntry& entry, QoRDFRestrictionContext& context,
+                      std::vector<RestrictionEntry>* entries)
 {
     entry.onProperty = QoRDFStatement();
     entry.constraint = QoRDFStatement();
@@ -179,7 +183,8 @@ QoRDFRestrictionContext RestrictionContext(const QoRDFGUINode& row, std::vector<
         context.referring = statement;
         context.relation = statement.GetPredicate();
         entry.referring = statement;
-        context.matched = CheckRestriction(statement.GetObjectIfResource(), property, entry, context, entries);
+        context.matched =
+            CheckRestriction(statement.GetObjectIfResource(), property, entry, context, entries);
         context.single = true;
         return context;
     }
@@ -273,10 +278,11 @@ bool QoRDFGUIActionImpl_add_restriction::Execute(QoRDFUndoStep* step)
         return false;
     const QoRDFResource placeholder =
         repository->RegisterResource(QoRDFResource(OWL::psz_ObjectProperty), step);
-    if (CreateStatement(repository, restriction, QoRDFResource(RDF::psz_type), QoRDFResource(OWL::psz_Restriction),
-                        step)
+    if (CreateStatement(repository, restriction, QoRDFResource(RDF::psz_type),
+                        QoRDFResource(OWL::psz_Restriction), step)
             .IsNull() ||
-        CreateStatement(repository, restriction, QoRDFResource(OWL::psz_onProperty), placeholder, step).IsNull())
+        CreateStatement(repository, restriction, QoRDFResource(OWL::psz_onProperty), placeholder, step)
+            .IsNull())
         return false;
     ComputeTypeFlags(restriction);
     EndTypeFlagBracket(owner, step);
@@ -446,8 +452,8 @@ bool QoRDFGUIActionImpl_set_restriction_SetCardinality::ExecuteWithValue(const Q
             return false;
         }
         QoRDFStatement constraint(add->created.front());
-        QoRDFLiteral literal = QoRDFLiteral::Create(text, QoSymbol(u"http://www.w3.org/2001/XMLSchema#nonNegativeInteger"),
-                                                    QoSymbol());
+        QoRDFLiteral literal = QoRDFLiteral::Create(
+            text, QoSymbol(u"http://www.w3.org/2001/XMLSchema#nonNegativeInteger"), QoSymbol());
         literal.SetRepository(repository);
         constraint.SetObjectLiteral(literal, step);
         return true;
@@ -472,14 +478,16 @@ QoRDFGUIActionImpl_change_restriction_property::QoRDFGUIActionImpl_change_restri
     LoadCaption(IDS_RDF_ACTION_CHANGE_REFERENCE);
 }
 
-bool QoRDFGUIActionImpl_change_restriction_property::ExecuteWithValue(const QoSymbol& value, QoRDFUndoStep* step)
+bool QoRDFGUIActionImpl_change_restriction_property::ExecuteWithValue(const QoSymbol& value,
+                                                                      QoRDFUndoStep* step)
 {
     const QoRDFResource current = node.GetPredicate();
     QoRDFRepository* repository = current.GetRepository();
     if (!repository)
         return false;
     QoRDFResource property;
-    SetResourceNameFromText(repository, property, value.c_str() ? value.c_str() : u"", nullptr, true, message);
+    SetResourceNameFromText(repository, property, value.c_str() ? value.c_str() : u"", nullptr, true,
+                            message);
     if (!message.IsEmpty())
         return false;
     QoRDFRepository::Hook* hook = repository->GetHook();
@@ -538,7 +546,8 @@ bool QoRDFGUIActionImpl_delete_restriction_constraint::Execute(QoRDFUndoStep* st
     }
     if (!found)
         return false;
-    if (constraint.IsFromOtherDocument() || (!found->referring.IsNull() && found->referring.IsFromOtherDocument()))
+    if (constraint.IsFromOtherDocument() ||
+        (!found->referring.IsNull() && found->referring.IsFromOtherDocument()))
     {
         message.LoadString(IDS_RDF_EDIT_IMPORTED_STATEMENT);
         return false;
@@ -553,7 +562,8 @@ bool QoRDFGUIActionImpl_delete_restriction_constraint::Execute(QoRDFUndoStep* st
     {
         if (!found->referring.IsNull() && !RemoveStatementOf(found->referring, step))
             return false;
-        if (IsAnonymousRestrictionPart(found->restriction) && !DeleteResourceDeep(found->restriction, true, step, TF_OWL_RESTRICTION))
+        if (IsAnonymousRestrictionPart(found->restriction) &&
+            !DeleteResourceDeep(found->restriction, true, step, TF_OWL_RESTRICTION))
         {
             message.LoadString(IDS_RDF_EDIT_CANNOT_DELETE);
             return false;
@@ -622,7 +632,8 @@ bool QoRDFGUIActionImpl_delete_restriction::Execute(QoRDFUndoStep* step)
             else if (!RemoveStatementOf(entry.referring, step))
                 return false;
         }
-        if (IsAnonymousRestrictionPart(entry.restriction) && !DeleteResourceDeep(entry.restriction, true, step, 0))
+        if (IsAnonymousRestrictionPart(entry.restriction) &&
+            !DeleteResourceDeep(entry.restriction, true, step, 0))
         {
             message.LoadString(IDS_RDF_EDIT_CANNOT_DELETE);
             return false;

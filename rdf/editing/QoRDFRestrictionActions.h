@@ -36,8 +36,9 @@ struct QoRDFRestrictionContext
 
 // Whether R is a well-formed restriction on P (one owl:onProperty P, at most one constraint,
 // rdf:type only owl:Restriction or owl:Class); on success the entry is filled and appended.
-bool CheckRestriction(const QoRDFResource& restriction, const QoRDFResource& property, RestrictionEntry& entry,
-                      QoRDFRestrictionContext& context, std::vector<RestrictionEntry>* entries);
+bool CheckRestriction(const QoRDFResource& restriction, const QoRDFResource& property,
+                      RestrictionEntry& entry, QoRDFRestrictionContext& context,
+                      std::vector<RestrictionEntry>* entries);
 // The context of a restriction property row for a property (null: the row's own).
 QoRDFRestrictionContext RestrictionContext(const QoRDFGUINode& row, std::vector<RestrictionEntry>* entries,
                                            const QoRDFResource& property = QoRDFResource());
@@ -60,7 +61,8 @@ public:
     QoRDFResource constraintPredicate;
 };
 
-class QoRDFGUIActionImpl_set_restriction_SetCardinality : public QoRDFGUIActionImpl_OfKind_T<QO_ACTION_SET_VALUE>
+class QoRDFGUIActionImpl_set_restriction_SetCardinality
+    : public QoRDFGUIActionImpl_OfKind_T<QO_ACTION_SET_VALUE>
 {
 public:
     QoRDFGUIActionImpl_set_restriction_SetCardinality(const QoRDFGUINode& node, bool minimum);

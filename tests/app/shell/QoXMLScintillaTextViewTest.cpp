@@ -15,6 +15,7 @@
 #include "tests/settings/SettingsTestSupport.h"
 #include "tests/support/DecodedTestFile.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/Utf8.h"
 
@@ -89,7 +90,7 @@ TEST_F(XMLTextViewTest, RealOntologyLoadsWholeAndColouredByTheXMLLexer)
     std::u16string text;
     const std::filesystem::path file = std::filesystem::path(QO_TESTDATA_DIR) / "ontologies" / "foaf.rdf";
     if (!QoDecodeTestFile(file, text))
-        GTEST_SKIP() << "no " << file;
+        QO_SKIP_OR_FAIL_UNDER_CI() << "no " << file;
     QoXMLScintillaTextView* view = Open(text);
     ASSERT_NE(nullptr, view);
     EXPECT_TRUE(Text(view) == text);

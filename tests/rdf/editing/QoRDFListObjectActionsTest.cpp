@@ -98,7 +98,8 @@ protected:
 <rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"
          xmlns:owl="http://www.w3.org/2002/07/owl#">
   <owl:Ontology rdf:about="http://example.org/g">
-    <owl:imports rdf:resource=")") + URL("imported.rdf") + R"("/>
+    <owl:imports rdf:resource=")") +
+                              URL("imported.rdf") + R"("/>
   </owl:Ontology>
   <owl:Class rdf:about="http://example.org/g#A"/>
   <owl:Class rdf:about="http://example.org/g#B"/>
@@ -131,39 +132,74 @@ TEST_F(RDFListActionsTest, AppendToEmptyAndFilledLists)
         const char16_t* predicate;
     };
     const Case cases[] = {
-        {"class into rdf:nil", "E", "6/41",
-         [](const QoRDFGUINode& n) { return new ListAppendClass(n); }, 1, 15567,
+        {"class into rdf:nil",
+         "E",
+         "6/41",
+         [](const QoRDFGUINode& n) { return new ListAppendClass(n); },
+         1,
+         15567,
          {"+ _:b rdf:first owl:Class", "+ _:b rdf:rest rdf:nil", "+ ex:E owl:intersectionOf _:b",
           "- ex:E owl:intersectionOf rdf:nil"},
-         {"owl:Class"}, OWL::psz_intersectionOf},
-        {"class behind three", "U", "6/40",
-         [](const QoRDFGUINode& n) { return new ListAppendClass(n); }, 1, 15567,
+         {"owl:Class"},
+         OWL::psz_intersectionOf},
+        {"class behind three",
+         "U",
+         "6/40",
+         [](const QoRDFGUINode& n) { return new ListAppendClass(n); },
+         1,
+         15567,
          {"+ _:b rdf:first owl:Class", "+ _:b rdf:rest _:b"},
-         {"ex:A", "ex:B", "ex:C", "owl:Class"}, OWL::psz_unionOf},
-        {"property", "U", "6/40",
-         [](const QoRDFGUINode& n) { return new ListAppendProperty(n); }, 1, 15568,
+         {"ex:A", "ex:B", "ex:C", "owl:Class"},
+         OWL::psz_unionOf},
+        {"property",
+         "U",
+         "6/40",
+         [](const QoRDFGUINode& n) { return new ListAppendProperty(n); },
+         1,
+         15568,
          {"+ _:b rdf:first owl:ObjectProperty", "+ _:b rdf:rest _:b"},
-         {"ex:A", "ex:B", "ex:C", "owl:ObjectProperty"}, OWL::psz_unionOf},
-        {"instance", "E", "6/41",
-         [](const QoRDFGUINode& n) { return new ListAppendInstance(n); }, 1, 15570,
+         {"ex:A", "ex:B", "ex:C", "owl:ObjectProperty"},
+         OWL::psz_unionOf},
+        {"instance",
+         "E",
+         "6/41",
+         [](const QoRDFGUINode& n) { return new ListAppendInstance(n); },
+         1,
+         15570,
          {"+ _:b rdf:first owl:Thing", "+ _:b rdf:rest rdf:nil", "+ ex:E owl:intersectionOf _:b",
           "- ex:E owl:intersectionOf rdf:nil"},
-         {"owl:Thing"}, OWL::psz_intersectionOf},
-        {"anonymous class", "E", "6/41",
-         [](const QoRDFGUINode& n) { return new ListAppendAnonymousClass(n); }, 0, 15585,
+         {"owl:Thing"},
+         OWL::psz_intersectionOf},
+        {"anonymous class",
+         "E",
+         "6/41",
+         [](const QoRDFGUINode& n) { return new ListAppendAnonymousClass(n); },
+         0,
+         15585,
          {"+ _:b rdf:first _:b", "+ _:b rdf:rest rdf:nil", "+ _:b rdf:type owl:Class",
           "+ ex:E owl:intersectionOf _:b", "- ex:E owl:intersectionOf rdf:nil"},
-         {"_:b"}, OWL::psz_intersectionOf},
-        {"restriction", "U", "6/40",
-         [](const QoRDFGUINode& n) { return new ListAppendRestriction(n); }, 1, 15586,
+         {"_:b"},
+         OWL::psz_intersectionOf},
+        {"restriction",
+         "U",
+         "6/40",
+         [](const QoRDFGUINode& n) { return new ListAppendRestriction(n); },
+         1,
+         15586,
          {"+ _:b owl:onProperty owl:ObjectProperty", "+ _:b rdf:first _:b", "+ _:b rdf:rest _:b",
           "+ _:b rdf:type owl:Restriction"},
-         {"ex:A", "ex:B", "ex:C", "_:b"}, OWL::psz_unionOf},
-        {"literal", "E", "6/41",
-         [](const QoRDFGUINode& n) { return new QoRDFGUIActionImpl_list_append_literal(n); }, 1, 15593,
+         {"ex:A", "ex:B", "ex:C", "_:b"},
+         OWL::psz_unionOf},
+        {"literal",
+         "E",
+         "6/41",
+         [](const QoRDFGUINode& n) { return new QoRDFGUIActionImpl_list_append_literal(n); },
+         1,
+         15593,
          {"+ _:b rdf:first \"\"", "+ _:b rdf:rest rdf:nil", "+ ex:E owl:intersectionOf _:b",
           "- ex:E owl:intersectionOf rdf:nil"},
-         {"\"\""}, OWL::psz_intersectionOf},
+         {"\"\""},
+         OWL::psz_intersectionOf},
     };
     for (const Case& c : cases)
     {
@@ -216,7 +252,8 @@ TEST_F(RDFListActionsTest, AppendRefusesMalformedAndImportedLists)
 TEST_F(RDFListActionsTest, AppendToAnImportedListIsRefused)
 {
     LoadWithImport(3);
-    RunAndRefuse(QoRDFGUIAction(new ListAppendClass(Find("Shared", "6/40"))), IDS_RDF_EDIT_IMPORTED_STATEMENT);
+    RunAndRefuse(QoRDFGUIAction(new ListAppendClass(Find("Shared", "6/40"))),
+                 IDS_RDF_EDIT_IMPORTED_STATEMENT);
     RunAndRefuse(QoRDFGUIAction(new QoRDFGUIActionImpl_list_append_literal(Find("Shared", "6/40"))),
                  IDS_RDF_EDIT_IMPORTED_STATEMENT);
 }
@@ -270,15 +307,15 @@ TEST_F(RDFListActionsTest, MoveRefusesDropsOutsideTheListAndBrokenLists)
     const QoRDFGUINodeList rows = Find("U", "6/40")->GetChildGroupC();
     const QoRDFGUINodeList other = Find("W", "6/40")->GetChildGroupC();
     // A row of another list, even one showing the same class, is no position in this one.
-    RunAndRefuse(QoRDFGUIAction(new QoRDFGUIActionImpl_move_list_item(rows[0])), 0, QoRDFActionPath::Drop, u"",
-                 other[1], other[1].GetResource());
+    RunAndRefuse(QoRDFGUIAction(new QoRDFGUIActionImpl_move_list_item(rows[0])), 0, QoRDFActionPath::Drop,
+                 u"", other[1], other[1].GetResource());
     EXPECT_EQ(Members("U", OWL::psz_unionOf), UnionABC);
     // A cycle: nothing moves.
     const QoRDFGUINode bad = Find("Bad", "6/40");
     const QoRDFGUINodeList badRows = bad->GetChildGroupC();
     if (!badRows.empty())
-        RunAndRefuse(QoRDFGUIAction(new QoRDFGUIActionImpl_move_list_item(badRows[0])), 0, QoRDFActionPath::Drop,
-                     u"", QoRDFGUINode(), QoSymbol());
+        RunAndRefuse(QoRDFGUIAction(new QoRDFGUIActionImpl_move_list_item(badRows[0])), 0,
+                     QoRDFActionPath::Drop, u"", QoRDFGUINode(), QoSymbol());
 }
 
 TEST_F(RDFListActionsTest, MoveInAnImportedListIsRefused)
@@ -286,8 +323,8 @@ TEST_F(RDFListActionsTest, MoveInAnImportedListIsRefused)
     LoadWithImport(3);
     const QoRDFGUINodeList rows = Find("Shared", "6/40")->GetChildGroupC();
     ASSERT_EQ(rows.size(), 2u);
-    RunAndRefuse(QoRDFGUIAction(new QoRDFGUIActionImpl_move_list_item(rows[1])), IDS_RDF_EDIT_IMPORTED_STATEMENT,
-                 QoRDFActionPath::Drop, u"", rows[0], rows[0].GetResource());
+    RunAndRefuse(QoRDFGUIAction(new QoRDFGUIActionImpl_move_list_item(rows[1])),
+                 IDS_RDF_EDIT_IMPORTED_STATEMENT, QoRDFActionPath::Drop, u"", rows[0], rows[0].GetResource());
 }
 
 TEST_F(RDFListActionsTest, RemoveListMembers)
@@ -337,7 +374,8 @@ TEST_F(RDFListActionsTest, FirstMemberOfAListWithoutItsStatementIsRefused)
 {
     LoadTriples(Lists, 3);
     // The list shown on its own: no statement holds it, so its first cell cannot go.
-    const QoRDFResource head = G("U").GetStatements().find(QoRDFStatement(QoRDFResource(OWL::psz_unionOf)))->GetObjectResource();
+    const QoRDFResource head =
+        G("U").GetStatements().find(QoRDFStatement(QoRDFResource(OWL::psz_unionOf)))->GetObjectResource();
     QoRDFGUINode list = QoRDFGUINode::Create(head, 0, 0);
     roots.push_back(list);
     ASSERT_EQ(list->GetKind(), 26);
@@ -354,7 +392,8 @@ TEST_F(RDFListActionsTest, RemovingFromAnImportedListIsRefused)
     LoadWithImport(3);
     const QoRDFGUINodeList rows = Find("Shared", "6/40")->GetChildGroupC();
     ASSERT_EQ(rows.size(), 2u);
-    RunAndRefuse(QoRDFGUIAction(new QoRDFGUIActionImpl_remove_object(rows[1])), IDS_RDF_EDIT_IMPORTED_STATEMENT);
+    RunAndRefuse(QoRDFGUIAction(new QoRDFGUIActionImpl_remove_object(rows[1])),
+                 IDS_RDF_EDIT_IMPORTED_STATEMENT);
 }
 
 class RDFObjectActionsTest : public RDFListActionsTest
@@ -363,8 +402,10 @@ class RDFObjectActionsTest : public RDFListActionsTest
 
 TEST_F(RDFObjectActionsTest, AddPredicateByLevel)
 {
-    for (const auto& [level, line] : std::vector<std::pair<int, std::string>>{
-             {1, "+ ex:x rdf:Property (none)"}, {2, "+ ex:x owl:ObjectProperty (none)"}, {3, "+ ex:x owl:ObjectProperty (none)"}})
+    for (const auto& [level, line] :
+         std::vector<std::pair<int, std::string>>{{1, "+ ex:x rdf:Property (none)"},
+                                                  {2, "+ ex:x owl:ObjectProperty (none)"},
+                                                  {3, "+ ex:x owl:ObjectProperty (none)"}})
     {
         SCOPED_TRACE(level);
         LoadTriples(Lists, level);
@@ -391,8 +432,8 @@ TEST_F(RDFObjectActionsTest, RenamePredicate)
     EXPECT_TRUE(rename->focus == G("x"));
     // A group row: every statement of the predicate.
     QoRDFGUIAction group(new QoRDFGUIActionImpl_Rename_Predicate(Find("S", "6/38")));
-    RunAndCheck(group, {"+ ex:S owl:equivalentClass ex:A", "- ex:S rdfs:subClassOf ex:A"}, QoRDFActionPath::InPlaceEdit,
-                u"http://www.w3.org/2002/07/owl#equivalentClass");
+    RunAndCheck(group, {"+ ex:S owl:equivalentClass ex:A", "- ex:S rdfs:subClassOf ex:A"},
+                QoRDFActionPath::InPlaceEdit, u"http://www.w3.org/2002/07/owl#equivalentClass");
 }
 
 TEST_F(RDFObjectActionsTest, RenamePredicateRefusals)
@@ -426,18 +467,38 @@ TEST_F(RDFObjectActionsTest, ObjectsOfAGroupRow)
         std::string created;
     };
     const Case cases[] = {
-        {"blank node object", [](const QoRDFGUINode& n) { return new QoRDFGUIActionImpl_AddObjectResource(n, nullptr, 0); },
-         0, 15588, {"+ ex:S rdfs:subClassOf _:b"}, "_:b"},
-        {"owl:Class", [](const QoRDFGUINode& n)
+        {"blank node object",
+         [](const QoRDFGUINode& n) { return new QoRDFGUIActionImpl_AddObjectResource(n, nullptr, 0); },
+         0,
+         15588,
+         {"+ ex:S rdfs:subClassOf _:b"},
+         "_:b"},
+        {"owl:Class",
+         [](const QoRDFGUINode& n)
          { return new QoRDFGUIActionImpl_AddObjectResource(n, OWL::psz_Class, 15567); },
-         1, 15567, {"+ ex:S rdfs:subClassOf owl:Class"}, "owl:Class"},
-        {"owl:Thing", [](const QoRDFGUINode& n)
+         1,
+         15567,
+         {"+ ex:S rdfs:subClassOf owl:Class"},
+         "owl:Class"},
+        {"owl:Thing",
+         [](const QoRDFGUINode& n)
          { return new QoRDFGUIActionImpl_AddObjectResource(n, OWL::psz_Thing, 15592); },
-         1, 15592, {"+ ex:S rdfs:subClassOf owl:Thing"}, "owl:Thing"},
-        {"literal", [](const QoRDFGUINode& n) { return new QoRDFGUIActionImpl_AddObjectLiteral(n); }, 1, 15593,
-         {"+ ex:S rdfs:subClassOf \"\""}, "[rdfs:subClassOf]"},
-        {"list", [](const QoRDFGUINode& n) { return new QoRDFGUIActionImpl_AddObjectList(n); }, 0, 15348,
-         {"+ ex:S rdfs:subClassOf rdf:nil"}, "rdf:nil"},
+         1,
+         15592,
+         {"+ ex:S rdfs:subClassOf owl:Thing"},
+         "owl:Thing"},
+        {"literal",
+         [](const QoRDFGUINode& n) { return new QoRDFGUIActionImpl_AddObjectLiteral(n); },
+         1,
+         15593,
+         {"+ ex:S rdfs:subClassOf \"\""},
+         "[rdfs:subClassOf]"},
+        {"list",
+         [](const QoRDFGUINode& n) { return new QoRDFGUIActionImpl_AddObjectList(n); },
+         0,
+         15348,
+         {"+ ex:S rdfs:subClassOf rdf:nil"},
+         "rdf:nil"},
     };
     for (const Case& c : cases)
     {
@@ -457,8 +518,9 @@ TEST_F(RDFObjectActionsTest, ObjectsOfAGroupRow)
 
 TEST_F(RDFObjectActionsTest, DeletePredicateRows)
 {
-    LoadTriples(Lists + std::string("ex:S rdfs:subClassOf _:r\n_:r a owl:Restriction\n_:r owl:onProperty ex:p\n"
-                                    "_:r owl:someValuesFrom ex:B\n"),
+    LoadTriples(Lists +
+                    std::string("ex:S rdfs:subClassOf _:r\n_:r a owl:Restriction\n_:r owl:onProperty ex:p\n"
+                                "_:r owl:someValuesFrom ex:B\n"),
                 3);
     struct Case
     {
@@ -472,7 +534,9 @@ TEST_F(RDFObjectActionsTest, DeletePredicateRows)
         {"type group of a class", "T", "10/1", {"- ex:T rdf:type ex:A"}},
         {"type group of an individual", "x", "10/1", {"- ex:x rdf:type ex:A"}},
         // A named superclass and an anonymous restriction with its own statements.
-        {"superclass group", "S", "6/38",
+        {"superclass group",
+         "S",
+         "6/38",
          {"- _:b owl:onProperty ex:p", "- _:b owl:someValuesFrom ex:B", "- _:b rdf:type owl:Restriction",
           "- ex:S rdfs:subClassOf _:b", "- ex:S rdfs:subClassOf ex:A"}},
         {"statement row", "x", "2/9 [ex:p ex:y]", {"- ex:x ex:p ex:y"}},
@@ -507,7 +571,8 @@ TEST_F(RDFObjectActionsTest, DeletePredicateRowRefusals)
 {
     LoadTriples(Lists, 3);
     // Every type of a plain class makes it a class: nothing to delete, no message.
-    RunAndRefuse(QoRDFGUIAction(new QoRDFGUIActionImpl_delete_predicate_reference(GroupUnder("A", RDF::psz_type))), 0);
+    RunAndRefuse(
+        QoRDFGUIAction(new QoRDFGUIActionImpl_delete_predicate_reference(GroupUnder("A", RDF::psz_type))), 0);
     // An anonymous object that another resource names too (as an RDF-level reference change can
     // make it) cannot go whole: the row stays as it was instead of losing its statement and leaving
     // the blank node half deleted.
@@ -535,6 +600,28 @@ TEST_F(RDFObjectActionsTest, RemoveObjects)
     RunAndCheck(QoRDFGUIAction(new QoRDFGUIActionImpl_remove_object(Find("S", "6/38")->GetChildGroupC()[0])),
                 {"+ ex:S rdfs:subClassOf (none)", "- ex:S rdfs:subClassOf ex:A"});
     // The object of a statement row: the statement keeps its predicate.
-    RunAndCheck(QoRDFGUIAction(new QoRDFGUIActionImpl_remove_object(Find("x", "2/9 [ex:p ex:y]")->GetChildGroupC()[0])),
+    RunAndCheck(QoRDFGUIAction(
+                    new QoRDFGUIActionImpl_remove_object(Find("x", "2/9 [ex:p ex:y]")->GetChildGroupC()[0])),
                 {"+ ex:x ex:p (none)", "- ex:x ex:p ex:y"});
+}
+
+TEST_F(RDFObjectActionsTest, AnAnonymousObjectThatCannotGoWholeIsRefused)
+{
+    LoadTriples(Lists, 3);
+    QoRDFGUINode row;
+    for (const QoRDFGUINode& child : Top("x")->GetChildGroupC())
+    {
+        const QoSymbol own = child->GetResource();
+        if (own.IsClass(QoRDFStatement::GetClassRecord()) &&
+            QoRDFStatement(own).GetObjectIfResource().GetKind() == QoRDFResource::KIND_ANONYMOUS)
+            row = child;
+    }
+    ASSERT_FALSE(row.IsNull()) << Tree("x");
+    ASSERT_FALSE(row->GetChildGroupC().empty());
+    const QoRDFGUINode object = row->GetChildGroupC()[0];
+    // Another resource names the blank node too.
+    ASSERT_FALSE(
+        CreateStatement(Repository(), G("w"), G("p"), QoRDFResource::Of(object.GetResource()), nullptr)
+            .IsNull());
+    RunAndRefuse(QoRDFGUIAction(new QoRDFGUIActionImpl_remove_object(object)), IDS_RDF_EDIT_CANNOT_DELETE);
 }

@@ -168,6 +168,28 @@ std::string ReadCompressed(const std::filesystem::path& path)
     return text;
 }
 
+// Names of resources in the shared files carry the folder they were read from: the kept text names it
+// "<testdata>", so that the files compare wherever the checkout and its test data lie.
+std::string WithoutTestDataFolder(std::string text)
+{
+    namespace fs = std::filesystem;
+    const fs::path data(QO_TESTDATA_DIR);
+    std::vector<std::string> forms = {data.lexically_normal().string()};
+    std::error_code error;
+    const fs::path canonical = fs::weakly_canonical(data, error);
+    if (!error)
+        forms.push_back(canonical.string());
+    for (std::string form : forms)
+    {
+        while (form.size() > 1 && form.back() == '/')
+            form.pop_back();
+        const std::string from = "file://" + form + "/", to = "file:///<testdata>/";
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
 struct GoldenSet
 {
     std::string name;
@@ -248,6 +270,7 @@ TEST_F(RDFNodeGoldensTest, EveryReachableNodeWithItsCommandsAtEveryLevel)
                 text += Tree(file, level);
             }
         }
+        text = WithoutTestDataFolder(std::move(text));
         nodes += static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
         const fs::path golden = folder / (set.name + ".txt.gz");
         if (recording)

@@ -111,17 +111,22 @@ TEST_F(RDFRestrictionActionsTest, AddConstraint)
     QoRDFGUIAction all(new QoRDFGUIActionImpl_add_restriction_constraint(Find("S", "13/60 ex:p"), 35));
     EXPECT_EQ(all->commandId, 15596);
     EXPECT_EQ(all->GetCategory(), QO_ACTION_ADD);
-    RunAndCheck(all, {"+ _:b owl:allValuesFrom (none)", "+ _:b owl:onProperty ex:p", "+ _:b rdf:type owl:Restriction",
-                      "+ ex:S rdfs:subClassOf _:b"});
+    RunAndCheck(all, {"+ _:b owl:allValuesFrom (none)", "+ _:b owl:onProperty ex:p",
+                      "+ _:b rdf:type owl:Restriction", "+ ex:S rdfs:subClassOf _:b"});
     // A restriction that is not shown by property holds one constraint.
-    RunAndRefuse(QoRDFGUIAction(new QoRDFGUIActionImpl_add_restriction_constraint(Find("I", "13/60 ex:p"), 36)),
-                 IDS_RDF_EDIT_ONE_CONSTRAINT);
-    RunAndRefuse(QoRDFGUIAction(new QoRDFGUIActionImpl_add_restriction_constraint(Find("Q", "13/60 ex:q"), 34)),
-                 IDS_RDF_EDIT_ONE_CONSTRAINT);
+    RunAndRefuse(
+        QoRDFGUIAction(new QoRDFGUIActionImpl_add_restriction_constraint(Find("I", "13/60 ex:p"), 36)),
+        IDS_RDF_EDIT_ONE_CONSTRAINT);
+    RunAndRefuse(
+        QoRDFGUIAction(new QoRDFGUIActionImpl_add_restriction_constraint(Find("Q", "13/60 ex:q"), 34)),
+        IDS_RDF_EDIT_ONE_CONSTRAINT);
     // Captions and command ids by kind; the cardinality kinds have none.
-    const std::pair<int32_t, int32_t> kinds[] = {{34, 15594}, {35, 15596}, {36, 15595}, {56, 0}, {57, 0}, {58, 0}, {7, 0}};
+    const std::pair<int32_t, int32_t> kinds[] = {{34, 15594}, {35, 15596}, {36, 15595}, {56, 0},
+                                                 {57, 0},     {58, 0},     {7, 0}};
     for (const auto& [kind, id] : kinds)
-        EXPECT_EQ(QoRDFGUIAction(new QoRDFGUIActionImpl_add_restriction_constraint(QoRDFGUINode(), kind))->commandId, id)
+        EXPECT_EQ(QoRDFGUIAction(new QoRDFGUIActionImpl_add_restriction_constraint(QoRDFGUINode(), kind))
+                      ->commandId,
+                  id)
             << kind;
 }
 
@@ -150,10 +155,12 @@ TEST_F(RDFRestrictionActionsTest, CardinalityBoundsAreTheEffectiveOnes)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(::testing::Message() << c.top << (c.minimum ? " min " : " max ") << Utf8(std::u16string_view(c.value)));
+        SCOPED_TRACE(::testing::Message()
+                     << c.top << (c.minimum ? " min " : " max ") << Utf8(std::u16string_view(c.value)));
         const std::string before = Snapshot();
         const std::string bounds = Bounds(c.top, c.row);
-        QoRDFGUIAction set(new QoRDFGUIActionImpl_set_restriction_SetCardinality(Find(c.top, c.row), c.minimum));
+        QoRDFGUIAction set(
+            new QoRDFGUIActionImpl_set_restriction_SetCardinality(Find(c.top, c.row), c.minimum));
         EXPECT_EQ(set->GetCategory(), QO_ACTION_SET_VALUE);
         EXPECT_TRUE(set->NeedsValue());
         const QoRDFActionRun run = Run(set, QoRDFActionPath::InPlaceEdit, c.value);
@@ -169,7 +176,8 @@ TEST_F(RDFRestrictionActionsTest, CardinalityBoundsAreTheEffectiveOnes)
         ASSERT_TRUE(undo.Undo());
     }
     // Equal bounds make one owl:cardinality constraint typed xsd:nonNegativeInteger.
-    ASSERT_TRUE(Run(QoRDFGUIAction(new QoRDFGUIActionImpl_set_restriction_SetCardinality(Find("S", "13/60 ex:q"), false)),
+    ASSERT_TRUE(Run(QoRDFGUIAction(new QoRDFGUIActionImpl_set_restriction_SetCardinality(
+                        Find("S", "13/60 ex:q"), false)),
                     QoRDFActionPath::InPlaceEdit, u"1")
                     .succeeded);
     roots.clear();
@@ -183,12 +191,14 @@ TEST_F(RDFRestrictionActionsTest, CardinalityRefusals)
     for (const char16_t* text : {u"-1", u"2a", u"+3", u" 1", u"1.0", u"18446744073709551616"})
     {
         SCOPED_TRACE(Utf8(std::u16string_view(text)));
-        RunAndRefuse(QoRDFGUIAction(new QoRDFGUIActionImpl_set_restriction_SetCardinality(Find("S", "13/60 ex:q"), false)),
+        RunAndRefuse(QoRDFGUIAction(new QoRDFGUIActionImpl_set_restriction_SetCardinality(
+                         Find("S", "13/60 ex:q"), false)),
                      IDS_RDF_EDIT_BAD_CARDINALITY, QoRDFActionPath::InPlaceEdit, text);
     }
     // A single restriction that already has a value constraint takes no cardinality.
-    RunAndRefuse(QoRDFGUIAction(new QoRDFGUIActionImpl_set_restriction_SetCardinality(Find("I", "13/60 ex:p"), true)),
-                 IDS_RDF_EDIT_ONE_CONSTRAINT, QoRDFActionPath::InPlaceEdit, u"1");
+    RunAndRefuse(
+        QoRDFGUIAction(new QoRDFGUIActionImpl_set_restriction_SetCardinality(Find("I", "13/60 ex:p"), true)),
+        IDS_RDF_EDIT_ONE_CONSTRAINT, QoRDFActionPath::InPlaceEdit, u"1");
 }
 
 TEST_F(RDFRestrictionActionsTest, ChangeProperty)
@@ -196,8 +206,8 @@ TEST_F(RDFRestrictionActionsTest, ChangeProperty)
     LoadTriples(Restrictions, 3);
     QoRDFGUIAction change(new QoRDFGUIActionImpl_change_restriction_property(Find("S", "13/60 ex:p")));
     EXPECT_EQ(change->GetCategory(), QO_ACTION_CHANGE_REFERENCE);
-    RunAndCheck(change, {"+ _:b owl:onProperty ex:o", "- _:b owl:onProperty ex:p"}, QoRDFActionPath::InPlaceEdit,
-                u"http://example.org/g#o");
+    RunAndCheck(change, {"+ _:b owl:onProperty ex:o", "- _:b owl:onProperty ex:p"},
+                QoRDFActionPath::InPlaceEdit, u"http://example.org/g#o");
     // Both restrictions on ex:q under ex:S follow.
     RunAndCheck(QoRDFGUIAction(new QoRDFGUIActionImpl_change_restriction_property(Find("S", "13/60 ex:q"))),
                 {"+ _:b owl:onProperty ex:o", "+ _:b owl:onProperty ex:o", "- _:b owl:onProperty ex:q",
@@ -205,8 +215,8 @@ TEST_F(RDFRestrictionActionsTest, ChangeProperty)
                 QoRDFActionPath::InPlaceEdit, u"http://example.org/g#o");
     RunAndRefuse(QoRDFGUIAction(new QoRDFGUIActionImpl_change_restriction_property(Find("S", "13/60 ex:p"))),
                  IDS_RDF_EDIT_RESTRICTION_EXISTS, QoRDFActionPath::InPlaceEdit, u"http://example.org/g#q");
-    RunAndRefuse(QoRDFGUIAction(new QoRDFGUIActionImpl_change_restriction_property(Find("S", "13/60 ex:p"))), 0,
-                 QoRDFActionPath::InPlaceEdit, u"http://example.org/g#missing");
+    RunAndRefuse(QoRDFGUIAction(new QoRDFGUIActionImpl_change_restriction_property(Find("S", "13/60 ex:p"))),
+                 0, QoRDFActionPath::InPlaceEdit, u"http://example.org/g#missing");
     // The same property: nothing to do, nothing recorded.
     const std::string before = Snapshot();
     QoRDFGUIAction same(new QoRDFGUIActionImpl_change_restriction_property(Find("S", "13/60 ex:p")));
@@ -222,8 +232,8 @@ TEST_F(RDFRestrictionActionsTest, DeleteConstraints)
                 {"- _:b owl:someValuesFrom ex:B"});
     // One of two restrictions shown on one row: that restriction goes with its superclass statement.
     RunAndCheck(QoRDFGUIAction(new QoRDFGUIActionImpl_delete_restriction_constraint(Find("S", "16/58"))),
-                {"- _:b owl:minCardinality \"1\"^^xsd:nonNegativeInteger",
-                 "- _:b owl:onProperty ex:q", "- _:b rdf:type owl:Restriction", "- ex:S rdfs:subClassOf _:b"});
+                {"- _:b owl:minCardinality \"1\"^^xsd:nonNegativeInteger", "- _:b owl:onProperty ex:q",
+                 "- _:b rdf:type owl:Restriction", "- ex:S rdfs:subClassOf _:b"});
 }
 
 TEST_F(RDFRestrictionActionsTest, DeleteRestrictions)
@@ -237,22 +247,25 @@ TEST_F(RDFRestrictionActionsTest, DeleteRestrictions)
     };
     const Case cases[] = {
         // Two restrictions on ex:q, among other superclasses: their statements go.
-        {"S", "13/60 ex:q",
+        {"S",
+         "13/60 ex:q",
          {"- _:b owl:maxCardinality \"3\"^^xsd:nonNegativeInteger",
-          "- _:b owl:minCardinality \"1\"^^xsd:nonNegativeInteger",
-          "- _:b owl:onProperty ex:q", "- _:b owl:onProperty ex:q", "- _:b rdf:type owl:Restriction",
-          "- _:b rdf:type owl:Restriction", "- ex:S rdfs:subClassOf _:b", "- ex:S rdfs:subClassOf _:b"}},
+          "- _:b owl:minCardinality \"1\"^^xsd:nonNegativeInteger", "- _:b owl:onProperty ex:q",
+          "- _:b owl:onProperty ex:q", "- _:b rdf:type owl:Restriction", "- _:b rdf:type owl:Restriction",
+          "- ex:S rdfs:subClassOf _:b", "- ex:S rdfs:subClassOf _:b"}},
         // The only superclass statement keeps its row without object.
-        {"N", "13/60 ex:p",
-         {"+ ex:N rdfs:subClassOf (none)",
-          "- _:b owl:cardinality \"2\"^^xsd:nonNegativeInteger",
+        {"N",
+         "13/60 ex:p",
+         {"+ ex:N rdfs:subClassOf (none)", "- _:b owl:cardinality \"2\"^^xsd:nonNegativeInteger",
           "- _:b owl:onProperty ex:p", "- _:b rdf:type owl:Restriction", "- ex:N rdfs:subClassOf _:b"}},
         // A list member leaves the list.
-        {"I", "13/60 ex:p",
-         {"- _:b owl:allValuesFrom ex:B", "- _:b owl:onProperty ex:p", "- _:b rdf:first _:b", "- _:b rdf:rest _:b",
-          "- _:b rdf:type owl:Restriction"}},
+        {"I",
+         "13/60 ex:p",
+         {"- _:b owl:allValuesFrom ex:B", "- _:b owl:onProperty ex:p", "- _:b rdf:first _:b",
+          "- _:b rdf:rest _:b", "- _:b rdf:type owl:Restriction"}},
         // The object of a statement: the statement keeps its row.
-        {"Q", "13/60 ex:q",
+        {"Q",
+         "13/60 ex:q",
          {"+ ex:Q owl:equivalentClass (none)", "- _:b owl:hasValue ex:i", "- _:b owl:onProperty ex:q",
           "- _:b rdf:type owl:Restriction", "- ex:Q owl:equivalentClass _:b"}},
     };

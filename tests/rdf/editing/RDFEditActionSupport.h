@@ -55,7 +55,8 @@ protected:
     QoRDFGUINode Child(const std::string& top, const std::string& start)
     {
         const QoRDFGUINode node = Top(top);
-        for (const QoRDFGUINodeList* group : {&node->GetChildGroupA(), &node->GetChildGroupB(), &node->GetChildGroupC()})
+        for (const QoRDFGUINodeList* group :
+             {&node->GetChildGroupA(), &node->GetChildGroupB(), &node->GetChildGroupC()})
         {
             for (const QoRDFGUINode& child : *group)
             {
@@ -109,8 +110,9 @@ protected:
     }
 
     // An action that must fail: its message (0: none), and the model as before once the step ran back.
-    void RunAndRefuse(const QoRDFGUIAction& action, unsigned messageId, QoRDFActionPath path = QoRDFActionPath::NodeMenu,
-                      const std::u16string& value = u"", const QoRDFGUINode& target = QoRDFGUINode(),
+    void RunAndRefuse(const QoRDFGUIAction& action, unsigned messageId,
+                      QoRDFActionPath path = QoRDFActionPath::NodeMenu, const std::u16string& value = u"",
+                      const QoRDFGUINode& target = QoRDFGUINode(),
                       const QoSymbol& targetResource = QoSymbol(), const char16_t* argument = nullptr)
     {
         const std::string before = Snapshot();
