@@ -116,6 +116,9 @@ struct QoRDFGUINodeRow
 class QoRDFGUINodeImpl : public QoReferenceCounted
 {
 public:
+    // A listing makes one node per listed resource: they come from the model's pool, not the C heap.
+    QO_RDF_POOLED_OBJECT
+
     // Flag bits.
     enum : uint8_t
     {

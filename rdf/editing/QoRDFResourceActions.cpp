@@ -136,6 +136,43 @@ std::vector<QoRDFResource> CollectAnonymousDescendants(const QoRDFResource& reso
     return collected;
 }
 
+using ReferrerMap = std::unordered_map<const QoRDFResourceImpl*, std::vector<QoRDFStatement>>;
+
+// The statements that name the collected nodes, when the resource's and the nodes' own statements
+// are all of them: each node's object-use count says how many there are in all. False when some
+// are elsewhere (or the count is too large to tell), and the whole index must be read.
+bool ReadReferrersWithin(const QoRDFResource& resource, const std::vector<QoRDFResource>& collected,
+                         const ImplSet& deletable, ReferrerMap& referrers)
+{
+    QoRDFRepository* repository = resource.GetRepository();
+    auto readOwn = [&](const QoRDFResource& subject)
+    {
+        // Only the statements of registered resources are in the index that the full read walks.
+        if (subject.GetRepository() != repository)
+            return;
+        for (const QoRDFStatement& statement : subject.GetStatements())
+        {
+            if (statement.GetObjectKind() != QoRDFStatement::OBJECT_RESOURCE)
+                continue;
+            const QoRDFResourceImpl* object = statement.GetObjectResource().GetImpl();
+            if (deletable.count(object))
+                referrers[object].push_back(statement);
+        }
+    };
+    readOwn(resource);
+    for (const QoRDFResource& node : collected)
+        readOwn(node);
+    for (const QoRDFResource& node : collected)
+    {
+        const uint32_t uses = node.GetObjectUses();
+        auto found = referrers.find(node.GetImpl());
+        const size_t within = found == referrers.end() ? 0 : found->second.size();
+        if (uses >= QO_RDF_MANY_OBJECT_USES || uses != within)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool DeleteResourceDeep(const QoRDFResource& resource, bool deep, QoRDFUndoStep* step, uint32_t mask)
@@ -162,13 +199,17 @@ bool DeleteResourceDeep(const QoRDFResource& resource, bool deep, QoRDFUndoStep*
         for (const QoRDFResource& node : collected)
             deletable.insert(node.GetImpl());
         std::unordered_map<const QoRDFResourceImpl*, std::vector<QoRDFStatement>> referrers;
-        for (const QoRDFStatement& statement : repository->GetPredicateIndex())
+        if (!ReadReferrersWithin(resource, collected, deletable, referrers))
         {
-            if (statement.GetObjectKind() != QoRDFStatement::OBJECT_RESOURCE)
-                continue;
-            const QoRDFResourceImpl* object = statement.GetObjectResource().GetImpl();
-            if (deletable.count(object))
-                referrers[object].push_back(statement);
+            referrers.clear();
+            for (const QoRDFStatement& statement : repository->GetPredicateIndex())
+            {
+                if (statement.GetObjectKind() != QoRDFStatement::OBJECT_RESOURCE)
+                    continue;
+                const QoRDFResourceImpl* object = statement.GetObjectResource().GetImpl();
+                if (deletable.count(object))
+                    referrers[object].push_back(statement);
+            }
         }
         // A node that a resource outside the deletion names stays, and with it what hangs below it
         // only; an imported reference keeps it registered, which fails the deletion.

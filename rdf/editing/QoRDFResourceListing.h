@@ -38,6 +38,10 @@ struct QoRDFResourceListing
 
 private:
     int64_t Size() const;
+    void Reserve(QoRDFRepository* repository);
+
+    // The most nodes the running listing can hold when done.
+    size_t capacityHint = 0;
 };
 
 // The overview grid's lists of a document; each answers the vector's size afterwards.

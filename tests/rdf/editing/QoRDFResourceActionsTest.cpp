@@ -122,6 +122,31 @@ TEST_F(RDFResourceActionsTest, DeepDeleteKeepsAnAnonymousNodeAnotherResourceName
     EXPECT_EQ(restriction.GetStatements().size(), 2u);
 }
 
+// Only the graph's statements keep a blank node: one held outside it (as an undo history holds a
+// removed statement) makes the deletion read the whole graph for the references, and the
+// restriction still goes with the class.
+TEST_F(RDFResourceActionsTest, DeepDeleteCountsOnlyTheGraphsReferences)
+{
+    LoadText("<owl:Class rdf:about='http://example.org/people#A'>"
+             "  <rdfs:subClassOf><owl:Restriction><owl:onProperty rdf:resource="
+             "'http://example.org/people#p'/></owl:Restriction></rdfs:subClassOf></owl:Class>"
+             "<owl:ObjectProperty rdf:about='http://example.org/people#p'/>");
+    QoRDFResource restriction;
+    for (const QoRDFStatement& statement : Ex("A").GetStatements())
+    {
+        if (!statement.GetObjectIfResource().IsNull() &&
+            statement.GetObjectResource().GetKind() == QoRDFResource::KIND_ANONYMOUS)
+            restriction = statement.GetObjectResource();
+    }
+    ASSERT_FALSE(restriction.IsNull());
+    QoRDFStatement holder;
+    holder.SetObjectResource(restriction);
+    EXPECT_EQ(RunDelete(Node("A", QO_NODE_CLASS), true),
+              (std::vector<std::string>{"- _:b owl:onProperty ex:p", "- _:b rdf:type owl:Restriction",
+                                        "- ex:A rdf:type owl:Class", "- ex:A rdfs:subClassOf _:b"}));
+    EXPECT_EQ(restriction.GetRepository(), nullptr);
+}
+
 TEST_F(RDFResourceActionsTest, CyclesAndLongChainsEnd)
 {
     // A 3-cycle of blank nodes below a class, closed through node IDs and then made anonymous, and a
