@@ -180,9 +180,16 @@ public:
         m_aui->LoadPerspective(layout, true);
 
         // As the editor does it: on the first idle time with the window on the screen, the window is
-        // drawn at once and then closed.
+        // drawn at once and then closed; the switches wait for the window's first paint (the "Main"
+        // toolbar drew itself: before that the toolkit's immediate updates draw nothing).
         if (m_exitWhenShown)
             Bind(wxEVT_IDLE, [this](wxIdleEvent& event) { OnIdleTime(event); });
+        m_aui->GetPane("59392").window->Bind(wxEVT_PAINT,
+                                             [this](wxPaintEvent& event)
+                                             {
+                                                 event.Skip();
+                                                 m_painted = true;
+                                             });
         frame->Show();
         return true;
     }
@@ -191,7 +198,7 @@ private:
     void OnIdleTime(wxIdleEvent& event)
     {
         event.Skip();
-        if (m_closing || !m_frame->IsShownOnScreen())
+        if (m_closing || !m_frame->IsShownOnScreen() || (m_switches > 0 && !m_painted))
             return;
         m_closing = true;
         m_frame->Update();
@@ -221,6 +228,7 @@ private:
     int m_switches = 0;
     bool m_exitWhenShown = false;
     bool m_closing = false;
+    bool m_painted = false;
 };
 } // namespace
 

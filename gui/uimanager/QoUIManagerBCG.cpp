@@ -1,6 +1,7 @@
 #include "gui/uimanager/QoUIManagerBCG.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "gui/uimanager/QoAppEdition.h"
 #include "gui/uimanager/QoUICommandNames.h"
@@ -10,6 +11,7 @@
 #include "platform/mfc/ContextMenus.h"
 #include "platform/mfc/Frames.h"
 #include "platform/mfc/Menu.h"
+#include "platform/mfc/Panes.h"
 #include "platform/mfc/WndMessages.h"
 #include "platform/win32/Resources.h"
 
@@ -286,6 +288,8 @@ bool QoUIManagerBCG::DockBarNextTo(CFrameWnd* frame, CBasePane* bar, CBasePane* 
     CDockingManager* docking = mdi != nullptr ? mdi->GetDockingManager() : nullptr;
     if (docking == nullptr || bar == nullptr || neighbour == nullptr || !docking->IsPaneDocked(neighbour))
         return false;
+    // The neighbour's place must be the one shown.
+    docking->QoFlushLayout();
     // The neighbour's rectangle in the frame's client coordinates, where the docking manager
     // places panes by rectangles.
     CRect at;
@@ -523,6 +527,9 @@ void QoUIManagerBCG::ActivateView(int32_t viewId)
                 mainFrame != nullptr && mainFrame->GetSafeHwnd() != nullptr && mainFrame->IsWindowVisible();
             if (frameVisible && first)
                 SetMainWindowRedraw(false);
+            // The bars shown and hidden below take one layout together, and the frame paints once
+            // after it.
+            std::optional<QoDeferredLayout> batch(std::in_place, mainFrame);
             auto excluded = [table](uint32_t id)
             {
                 const auto found = table->states.find(id);
@@ -567,13 +574,17 @@ void QoUIManagerBCG::ActivateView(int32_t viewId)
                 ShowToolBar(bar, true, false, true);
             if (first)
                 ApplyDefaultDocking(viewId);
+            // The layout comes before the redraw, so that the frame paints the new arrangement only.
+            if (frameVisible)
+                mainFrame->RecalcLayout();
+            batch.reset();
             if (frameVisible)
             {
                 if (first)
                     SetMainWindowRedraw(true);
-                mainFrame->RedrawWindow(nullptr, nullptr,
-                                        RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-                mainFrame->RecalcLayout();
+                else
+                    mainFrame->RedrawWindow(nullptr, nullptr,
+                                            RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
             }
         }
     }

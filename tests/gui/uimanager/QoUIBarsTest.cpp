@@ -184,6 +184,43 @@ TEST_F(QoUIBarsTest, ViewsShowAndHideTheRealToolBars)
     EXPECT_FALSE(text.at(59403).visible);
 }
 
+// A switch shows and hides several toolbars: the frame is laid out once for all of them, and the
+// toolbars end as the view wants them; the first show docks them anew in its two rows.
+TEST_F(QoUIBarsTest, AViewSwitchLaysTheFrameOutOnce)
+{
+    for (UINT id : OntoforgeUIManager::kToolBars)
+        ASSERT_NE(nullptr, MakeBar(id, 128));
+    manager->CreateModificationSets();
+    manager->CreateBars();
+    manager->viewsEnabled = true;
+    ASSERT_TRUE(frame->IsWindowVisible());
+    CDockingManager* docking = frame->GetDockingManager();
+    manager->ActivateView(OntoforgeUIManager::kRDFView);
+    auto row = [&](UINT id) { return docking->QoGetInfo(manager->FindToolBar(id))->dock_row; };
+    EXPECT_EQ(row(59392), row(59402)) << "placed by where the neighbour is shown";
+    EXPECT_EQ(row(59403), row(59405));
+    EXPECT_NE(row(59392), row(59403));
+    manager->ActivateView(OntoforgeUIManager::kTextView);
+    for (UINT id : {59403u, 59404u})
+        frame->ShowPane(manager->FindToolBar(id), FALSE, FALSE, TRUE);
+
+    for (int i = 0; i < 4; ++i)
+    {
+        const int32_t view = i % 2 == 0 ? OntoforgeUIManager::kRDFView : OntoforgeUIManager::kTextView;
+        const int before = docking->QoGetLayoutCount();
+        manager->ActivateView(view);
+        EXPECT_EQ(before + 1, docking->QoGetLayoutCount()) << "view " << view;
+        for (UINT id : {59403u, 59404u})
+            EXPECT_EQ(view == OntoforgeUIManager::kRDFView, manager->FindToolBar(id)->IsVisible())
+                << id << " in view " << view;
+        EXPECT_TRUE(manager->FindToolBar(59392)->IsVisible());
+    }
+    // No layout is left waiting afterwards.
+    const int before = docking->QoGetLayoutCount();
+    docking->QoFlushLayout();
+    EXPECT_EQ(before, docking->QoGetLayoutCount());
+}
+
 TEST_F(QoUIBarsTest, UserButtonsOutliveTheImagesOfAManagerThatIsGone)
 {
     ASSERT_EQ(&manager->GetUserImages(), CMFCToolBar::GetUserImages());
