@@ -4,7 +4,9 @@
 #include "gui/reldisp/QoRelDispGdiObjects.h"
 #include "gui/reldisp/QoRelDispItemDataSource.h"
 #include "gui/reldisp/QoRelDispItemView.h"
+#include "gui/reldisp/QoRelDispTextEditor.h"
 #include "platform/mfc/ImageList.h"
+#include "platform/mfc/WindowFunctions.h"
 #include "platform/mfc/Wnd.h"
 
 #include <algorithm>
@@ -227,6 +229,27 @@ void QoRelDispBasisGuiElement_TextField::Draw(RECT& rect, CDC* dc, bool paint)
     const bool transparent = !view->IsCellOpaque(item, cell);
     if (transparent)
         dc->SetBkMode(TRANSPARENT);
+    if (IsEditing() && editor != nullptr)
+    {
+        // The open editor stands over the cell instead of its text.
+        RECT r = rect;
+        const int bar = source != nullptr ? source->GetLeftScrollBarWidth() : 0;
+        r.left += bar;
+        r.right += bar;
+        if (editor->edit && editor->edit->transparent)
+            editor->RebuildBackground(dc, SIZE{r.right - r.left, r.bottom - r.top});
+        if (source != nullptr)
+        {
+            POINT offset{};
+            POINT whole{};
+            source->GetScrollOffset(offset, true);
+            source->GetScrollOffsetNoPartial(whole, true);
+            ::OffsetRect(&r, offset.x - whole.x, offset.y - whole.y);
+        }
+        editor->Place(r);
+        editor->RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+        return;
+    }
     COLORREF back = 0;
     COLORREF ink = 0;
     GetTextColors(back, ink);
@@ -294,6 +317,127 @@ bool QoRelDispBasisGuiElement_TextField::OnLButtonDblClk(UINT, POINT)
         return false;
     BeginEdit(item, cell, true);
     return true;
+}
+
+QoRelDispBasisGuiElement_TextField::~QoRelDispBasisGuiElement_TextField()
+{
+    if (editor != nullptr)
+    {
+        QoRelDispBasisGuiElement_TextField_EditParent* old = std::exchange(editor, nullptr);
+        delete old;
+    }
+}
+
+CWnd* QoRelDispBasisGuiElement_TextField::GetEditWindow()
+{
+    return editor != nullptr ? editor->edit.get() : nullptr;
+}
+
+void QoRelDispBasisGuiElement_TextField::BeginEdit(QoRelDispItem editedItem,
+                                                   const QoRelDispCell& cellArgument, bool byMouse)
+{
+    // A copy: the argument may be this element's own cell, which drawing re-attaches meanwhile.
+    const QoRelDispCell editedCell = cellArgument;
+    if (view == nullptr)
+        return;
+    view->SetEditStartedByMouse(byMouse);
+    if (editor != nullptr || view->OnBeforeCellEdit(editedItem, editedCell, byMouse))
+        return;
+    QoRelDispItemDataSource* source = view->GetDataSource();
+    CWnd* window = source != nullptr ? source->GetWindow() : nullptr;
+    if (window != nullptr && window->GetSafeHwnd() != nullptr && CWnd::GetFocus() != window)
+        window->SetFocus();
+    view->OnBeginEdit(editedItem, editedCell);
+    item = editedItem;
+    cell = editedCell;
+    editItem = editedItem;
+    editCell = editedCell;
+    POINT scroll{};
+    if (source != nullptr)
+        source->GetScrollOffset(scroll, false);
+    editor = new QoRelDispBasisGuiElement_TextField_EditParent(view, this, editedItem, editedCell, scroll);
+    if (!editor->edit)
+    {
+        // No room for a field: the half-made editor goes and nothing is edited.
+        QoRelDispBasisGuiElement_TextField_EditParent* old = std::exchange(editor, nullptr);
+        delete old;
+        return;
+    }
+    view->SetEditing(true, editedItem);
+    view->SetEditingElement(this);
+    if (source != nullptr)
+    {
+        source->editingView = view;
+        source->editWindow = editor->edit.get();
+    }
+    QoRelDispBasisGuiElement_TextField_Edit* field = editor->edit.get();
+    field->transparent = !view->IsCellOpaque(editedItem, editedCell);
+    const bool selectsAll = view->SelectsAllOnEdit(editedItem, editedCell);
+    if (!byMouse && !selectsAll)
+    {
+        field->SendMessage(EM_SETSEL, 0, LPARAM(-1));
+        field->SendMessage(EM_SCROLLCARET);
+    }
+    if (!selectsAll)
+    {
+        POINT point{};
+        GetCursorPos(&point);
+        field->ScreenToClient(&point);
+        view->SetSavedEditPoint(point);
+    }
+    view->OnEditStarted(editedItem, editedCell);
+    // The press that opened the editor lands in it, so that the caret stands where the user clicked.
+    if (byMouse && !selectsAll && editor != nullptr && editor->edit)
+    {
+        const POINT point = view->GetSavedEditPoint();
+        editor->edit->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(point.x, point.y));
+        if (editor != nullptr && editor->edit)
+            editor->edit->SendMessage(WM_LBUTTONUP, MK_LBUTTON, MAKELPARAM(point.x, point.y));
+    }
+}
+
+void QoRelDispBasisGuiElement_TextField::EndEdit(QoRelDispItem editedItem, const QoRelDispCell& cellArgument,
+                                                 bool commit)
+{
+    // A copy: the argument may belong to the editor that is deleted here.
+    const QoRelDispCell editedCell = cellArgument;
+    if (view == nullptr)
+        return;
+    QoRelDispItemDataSource* source = view->GetDataSource();
+    if (source != nullptr)
+        source->SetEndingEdit(true);
+    view->OnBeforeEndEdit(editedItem, editedCell, commit);
+    view->SetEditing(false, 0);
+    if (view->GetEditingElement() == this)
+        view->SetEditingElement(nullptr);
+    if (source != nullptr)
+        source->editingView = nullptr;
+    if (editor != nullptr)
+    {
+        QoRelDispBasisGuiElement_TextField_EditParent* old = std::exchange(editor, nullptr);
+        QoRelDispBasisGuiElement_TextField_Edit* field = old->edit.get();
+        bool hadFocus = false;
+        if (field != nullptr)
+        {
+            field->closing = true;
+            hadFocus = CWnd::GetFocus() == field;
+            if (source != nullptr && source->editWindow == field)
+                source->editWindow = nullptr;
+            if (commit && field->GetSafeHwnd() != nullptr)
+                view->SetCellValue(editedItem, editedCell, QoString(field->QoGetWindowText().c_str()));
+        }
+        old->DestroyWindow();
+        if (editor != nullptr && editor->edit)
+            editor->edit->closing = false;
+        delete old;
+        // Closing the editor that had the keyboard gives it back to the item window.
+        CWnd* window = source != nullptr ? source->GetWindow() : nullptr;
+        if (hadFocus && editor == nullptr && window != nullptr && window->GetSafeHwnd() != nullptr)
+            window->SetFocus();
+    }
+    view->OnEndEdit(editedItem, editedCell, commit);
+    if (source != nullptr)
+        source->SetEndingEdit(false);
 }
 
 // --- check box ---

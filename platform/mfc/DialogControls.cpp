@@ -420,7 +420,7 @@ wxWindow* CEdit::MakeNative(wxWindow* host)
     text->Bind(wxEVT_TEXT,
                [token, text](wxCommandEvent&)
                {
-                   if (auto self = token.lock(); self && *self)
+                   if (auto self = token.lock(); self && *self && !static_cast<CEdit*>(*self)->m_showingText)
                    {
                        auto* edit = static_cast<CEdit*>(*self);
                        edit->TakeText(QoFromWxString(text->GetValue()));
@@ -524,10 +524,26 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (!m_forwarding)
         {
             // A press sent by the program puts the caret at the character under the point.
-            long position = 0;
-            if (field != nullptr && field->HitTest(wxPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)),
-                                                   &position) != wxTE_HT_UNKNOWN)
-                field->SetInsertionPoint(position);
+            const wxPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+            auto place = [point](wxTextCtrl* text)
+            {
+                long position = 0;
+                if (text->HitTest(point, &position) != wxTE_HT_UNKNOWN)
+                    text->SetInsertionPoint(position);
+            };
+            if (field != nullptr)
+            {
+                place(field);
+                // A field made a moment ago has no layout yet: the caret is placed again once it has.
+                wxWeakRef<wxTextCtrl> later(field);
+                if (wxTheApp != nullptr)
+                    wxTheApp->CallAfter(
+                        [later, place]
+                        {
+                            if (later)
+                                place(later.get());
+                        });
+            }
             return 0;
         }
         m_defaultReached = true;
@@ -549,7 +565,10 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (const auto* font = reinterpret_cast<const HFONT__*>(wParam);
             font != nullptr && m_native != nullptr)
         {
+            // The toolkit sets a multi-line field's text again for a new font: no change to report.
+            const bool saved = std::exchange(m_showingText, true);
             m_native->SetFont(font->font);
+            m_showingText = saved;
             if (LOWORD(lParam) != 0)
                 m_native->Refresh();
         }
@@ -717,8 +736,13 @@ LRESULT DispatchMessage(const MSG* message)
 
 void CEdit::ShowText(const std::u16string& text)
 {
+    // Text set by the program notifies nothing (the toolkit reports a multi-line field's change).
     if (auto* field = dynamic_cast<wxTextCtrl*>(m_native))
+    {
+        const bool saved = std::exchange(m_showingText, true);
         field->ChangeValue(Wx(text));
+        m_showingText = saved;
+    }
 }
 
 void CEdit::SetSel(int start, int end)

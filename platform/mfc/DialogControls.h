@@ -219,6 +219,7 @@ private:
     bool m_forwarding = false;
     bool m_defaultReached = false;
     bool m_focusReported = false;
+    bool m_showingText = false;
     COLORREF m_shownText = CLR_INVALID;
     COLORREF m_shownBack = CLR_INVALID;
 };
