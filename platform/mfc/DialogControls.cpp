@@ -374,6 +374,107 @@ GtkWidget* EditTextWidget(wxWindow* native)
     return widget;
 }
 
+// The same for a text view not yet on the screen: it has scrolled to its caret in a window of no size
+// and its lines have no heights yet. The press counts from the text's beginning, where the field
+// shows a new text, and each line's own layout gives its height and its characters' places.
+long CharFromPointUnshown(GtkTextView* view, int x, int y)
+{
+    GdkRectangle visible;
+    gtk_text_view_get_visible_rect(view, &visible);
+    x -= visible.x;
+    y -= visible.y;
+    GtkTextIter line;
+    gtk_text_buffer_get_start_iter(gtk_text_view_get_buffer(view), &line);
+    for (int top = 0;;)
+    {
+        GdkRectangle box;
+        gtk_text_view_get_iter_location(view, &line, &box);
+        top += std::max(box.height, 1);
+        GtkTextIter next = line;
+        if (y < top || !gtk_text_iter_forward_line(&next))
+            break;
+        line = next;
+    }
+    // The first character whose middle lies right of the point; none: the line's end.
+    GtkTextIter end = line;
+    if (!gtk_text_iter_ends_line(&end))
+        gtk_text_iter_forward_to_line_end(&end);
+    int low = gtk_text_iter_get_offset(&line);
+    int high = gtk_text_iter_get_offset(&end);
+    while (low < high)
+    {
+        const int middle = low + (high - low) / 2;
+        GtkTextIter at = line;
+        gtk_text_iter_set_offset(&at, middle);
+        GdkRectangle box;
+        gtk_text_view_get_iter_location(view, &at, &box);
+        if (2 * x < 2 * box.x + box.width)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
+}
+
+// The character boundary nearest a point of the control's client area, where a press there puts the
+// caret: a point above or below the text counts as on its first or last line, one beside a line as at
+// its start or end. The text's layout answers at once, also in a control not yet shown.
+long CharFromPoint(wxTextCtrl* field, int x, int y)
+{
+    GtkWidget* outer = field->GetHandle();
+    GtkWidget* widget = EditTextWidget(field);
+    if (outer == nullptr || widget == nullptr)
+        return -1;
+    // A widget not yet on the screen stands at (-1, -1) with no size: it is taken as at the origin.
+    const bool shown = gtk_widget_get_allocated_height(widget) > 1;
+    int wx = x;
+    int wy = y;
+    if (shown && widget != outer && !gtk_widget_translate_coordinates(outer, widget, x, y, &wx, &wy))
+    {
+        wx = x;
+        wy = y;
+    }
+    if (GTK_IS_TEXT_VIEW(widget))
+    {
+        GtkTextView* view = GTK_TEXT_VIEW(widget);
+        int bx = 0;
+        int by = 0;
+        gtk_text_view_window_to_buffer_coords(view, GTK_TEXT_WINDOW_WIDGET, wx, wy, &bx, &by);
+        if (!shown)
+            return CharFromPointUnshown(view, bx, by);
+        GtkTextIter line;
+        int lineTop = 0;
+        gtk_text_view_get_line_at_y(view, &line, by, &lineTop);
+        int height = 0;
+        gtk_text_view_get_line_yrange(view, &line, &lineTop, &height);
+        by = std::clamp(by, lineTop, lineTop + std::max(height, 1) - 1);
+        GtkTextIter iter;
+        int trailing = 0;
+        gtk_text_view_get_iter_at_position(view, &iter, &trailing, bx, by);
+        if (trailing > 0 && !gtk_text_iter_ends_line(&iter))
+            gtk_text_iter_forward_chars(&iter, trailing);
+        return gtk_text_iter_get_offset(&iter);
+    }
+    if (GTK_IS_ENTRY(widget))
+    {
+        GtkEntry* entry = GTK_ENTRY(widget);
+        int left = 0;
+        int top = 0;
+        gtk_entry_get_layout_offsets(entry, &left, &top);
+        PangoLayout* layout = gtk_entry_get_layout(entry);
+        int index = 0;
+        int trailing = 0;
+        // Outside the layout the nearest position counts (the layout clamps both ways).
+        pango_layout_xy_to_index(layout, (wx - left) * PANGO_SCALE, (wy - top) * PANGO_SCALE, &index,
+                                 &trailing);
+        const char* text = gtk_entry_get_text(entry);
+        const int textIndex = gtk_entry_layout_index_to_text_index(entry, index);
+        const long length = long(g_utf8_strlen(text, -1));
+        return std::min(length, long(g_utf8_pointer_to_offset(text, text + textIndex)) + trailing);
+    }
+    return -1;
+}
+
 gboolean EditBeforeDraw(GtkWidget*, cairo_t*, gpointer data)
 {
     auto* token = static_cast<std::weak_ptr<QoNativeControl*>*>(data);
@@ -523,27 +624,11 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDOWN:
         if (!m_forwarding)
         {
-            // A press sent by the program puts the caret at the character under the point.
-            const wxPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-            auto place = [point](wxTextCtrl* text)
-            {
-                long position = 0;
-                if (text->HitTest(point, &position) != wxTE_HT_UNKNOWN)
-                    text->SetInsertionPoint(position);
-            };
+            // A press sent by the program puts the caret at the character boundary nearest the point.
             if (field != nullptr)
-            {
-                place(field);
-                // A field made a moment ago has no layout yet: the caret is placed again once it has.
-                wxWeakRef<wxTextCtrl> later(field);
-                if (wxTheApp != nullptr)
-                    wxTheApp->CallAfter(
-                        [later, place]
-                        {
-                            if (later)
-                                place(later.get());
-                        });
-            }
+                if (const long position = CharFromPoint(field, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+                    position >= 0)
+                    field->SetSelection(position, position);
             return 0;
         }
         m_defaultReached = true;

@@ -209,9 +209,9 @@ protected:
     wxUIActionSimulator input;
 };
 
-// Not yet passing on this platform: the caret ends at the end of the text (the toolkit sets the
-// field's text again when it takes the font, after the replayed press).
-TEST_F(TextEditorTest, DISABLED_ADoubleClickOpensTheEditorWithTheCaretAtTheClickedCharacter)
+// The point lies below the line of text (the cell is higher than the line): the caret still goes
+// to the clicked character of that line.
+TEST_F(TextEditorTest, ADoubleClickOpensTheEditorWithTheCaretAtTheClickedCharacter)
 {
     const RECT cell = ClientCell(3, 0);
     // Just right of the left edge of the third character's box.

@@ -9,6 +9,7 @@
 #include <wx/dcclient.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -219,6 +220,59 @@ TEST_F(EditTest, ACharacterSentByTheProgramIsInserted)
     QoPumpFor(10);
     EXPECT_EQ(edit->QoGetWindowText(), u"q");
     EXPECT_EQ(Log(), "char 113, update, change");
+}
+
+TEST_F(EditTest, APressSentByTheProgramPutsTheCaretAtTheNearestCharacterBoundary)
+{
+    // Where each character stands, as the toolkit shows it in a field on the screen.
+    const std::u16string text = u"abcdefgh\nwxyz";
+    Make(ES_MULTILINE | ES_AUTOHSCROLL);
+    edit->SetWindowText(text.c_str());
+    auto* shown = dynamic_cast<wxTextCtrl*>(edit->QoGetNative());
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(QoPumpUntil([&] { return shown->GetSize().y > 1 && shown->PositionToCoords(9).y > 0; }));
+    QoPumpFor(30);
+    std::vector<wxPoint> at;
+    for (size_t k = 0; k <= text.size(); ++k)
+        at.push_back(shown->PositionToCoords(long(k)));
+    const int third = at[3].x - at[2].x;
+    const int line = at[9].y - at[0].y;
+    ASSERT_GT(third, 2);
+    struct Case
+    {
+        int x, y, want;
+    };
+    const Case cases[] = {
+        {at[2].x + 1, at[0].y + 2, 2},          // just inside the third character: before it
+        {at[2].x + third - 1, at[0].y + 2, 3},  // at its right edge: after it
+        {at[11].x + 1, at[9].y + 2, 11},        // on the second line
+        {190, at[0].y + 2, 8},                  // right of a line: its end
+        {at[4].x + 1, 0, 4},                    // above the text: on the first line
+        {at[11].x + 1, at[9].y + line + 5, 11}, // below the text: on the last line
+        {190, 39, 13},
+    };
+    // The field on the screen, and a field made a moment ago that was never shown: the same answers.
+    for (const bool fresh : {false, true})
+    {
+        SCOPED_TRACE(fresh ? "fresh" : "shown");
+        if (fresh)
+        {
+            edit->DestroyWindow();
+            ASSERT_TRUE(edit->Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOHSCROLL,
+                                     CRect(10, 10, 210, 40), &parent, 128));
+            edit->SetWindowText(text.c_str());
+        }
+        for (const Case& c : cases)
+        {
+            edit->SendMessage(EM_SETSEL, 0, -1);
+            edit->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.x, c.y));
+            int start = -1;
+            int end = -1;
+            edit->GetSel(start, end);
+            EXPECT_EQ(start, c.want) << c.x << "," << c.y;
+            EXPECT_EQ(end, c.want) << c.x << "," << c.y;
+        }
+    }
 }
 
 TEST_F(EditTest, TheFieldShowsTheColoursItsParentAnswers)
