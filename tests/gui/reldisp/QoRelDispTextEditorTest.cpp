@@ -336,16 +336,21 @@ TEST_F(TextEditorTest, TakingTheFocusAwayEndsTheEditAsTheViewSays)
     }
 }
 
-// Not yet passing on this platform: the toolkit moves the focus to the item window on the press,
-// before its handler keeps it in the field, so the edit ends by focus loss (not committed).
-TEST_F(TextEditorTest, DISABLED_AClickElsewhereInTheWindowCommitsTheEdit)
+// A press on another item of the same window ends the edit by the press (committed), not by the
+// focus leaving the field; the item window has the keys after it.
+TEST_F(TextEditorTest, AClickElsewhereInTheWindowCommitsTheEdit)
 {
     OpenByKeys(3);
     input.Char('k');
     ASSERT_TRUE(QoPumpUntil([&] { return Field()->QoGetWindowText() == u"k"; }));
     w.view.log.clear();
-    const RECT target = ClientCell(8, 2);
-    MoveTo(POINT{(target.left + target.right) / 2, (target.top + target.bottom) / 2});
+    // Another item's second text, inside the visible area.
+    const RECT target = ClientCell(5, 2);
+    RECT area;
+    w.GetItemAreaRect(area);
+    const POINT middle{(target.left + target.right) / 2, (target.top + target.bottom) / 2};
+    ASSERT_TRUE(QoRelDispPtInRect(area, middle));
+    MoveTo(middle);
     input.MouseClick();
     ASSERT_TRUE(QoPumpUntil([&] { return Field() == nullptr; }));
     QoPumpFor(50);
