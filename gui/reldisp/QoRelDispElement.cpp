@@ -147,6 +147,48 @@ bool CachedCharABCWidths(CDC* dc, char16_t ch, ABC& out)
     cache.emplace(std::move(key), std::make_pair(read, out));
     return read;
 }
+
+// Of a line only what fits the cell can show. A long line is cut a little past the cell's right
+// edge before it is drawn, so that a text of a million characters costs what its visible part does;
+// centred, right-aligned and wrapped texts are drawn whole.
+QoString VisiblePart(CDC* dc, const QoString& text, long long n, LONG width, UINT format)
+{
+    constexpr long long kShortLine = 512;
+    if (n <= kShortLine || (format & (DT_CENTER | DT_RIGHT | DT_WORDBREAK | DT_PATH_ELLIPSIS |
+                                      DT_WORD_ELLIPSIS | DT_CALCRECT)) != 0)
+        return QoString(text.c_str(), n);
+    const char16_t* units = text.c_str();
+    std::u16string shown;
+    for (long long start = 0; start < n;)
+    {
+        long long end = start;
+        while (end < n && units[end] != u'\r' && units[end] != u'\n')
+            ++end;
+        long long keep = end - start;
+        // Doubling prefixes until one is wider than the cell: the last one covers what shows.
+        for (long long k = kShortLine; k < end - start; k = std::min(end - start, k * 2))
+        {
+            if (dc->GetTextExtent(units + start, int(k)).cx > width)
+            {
+                keep = k;
+                // A pair of surrogates stays whole.
+                if (units[start + k - 1] >= 0xD800 && units[start + k - 1] <= 0xDBFF)
+                    ++keep;
+                break;
+            }
+        }
+        shown.append(units + start, size_t(keep));
+        // The line break, as it stands.
+        long long next = end;
+        if (next < n && units[next] == u'\r')
+            ++next;
+        if (next < n && units[next] == u'\n')
+            ++next;
+        shown.append(units + end, size_t(next - end));
+        start = next;
+    }
+    return QoString(shown.c_str(), static_cast<long long>(shown.size()));
+}
 } // namespace
 
 QoString QoRelDispBasisGuiElement_TextField::CellText() const
@@ -246,8 +288,10 @@ void QoRelDispBasisGuiElement_TextField::Draw(RECT& rect, CDC* dc, bool paint)
             source->GetScrollOffsetNoPartial(whole, true);
             ::OffsetRect(&r, offset.x - whole.x, offset.y - whole.y);
         }
-        editor->Place(r);
-        editor->RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+        // A redraw of the editor draws the item window beneath it again, and so this cell: the
+        // editor is redrawn when it moved (a paint of the item window repaints it anyway).
+        if (editor->Place(r))
+            editor->RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
         return;
     }
     COLORREF back = 0;
@@ -288,13 +332,14 @@ void QoRelDispBasisGuiElement_TextField::Draw(RECT& rect, CDC* dc, bool paint)
             }
             dc->DrawText(text, 1, &r, format | DT_NOCLIP);
         }
+        const QoString shown = VisiblePart(dc, text, n, r.right - r.left, format);
         if (shadow)
         {
             dc->SetTextColor(view->GetTextShadowColor(item, cell));
-            dc->DrawText(text, int(n), &shadowRect, format);
+            dc->DrawText(shown, int(shown.GetLength()), &shadowRect, format);
             dc->SetTextColor(ink);
         }
-        dc->DrawText(text, int(n), &r, format);
+        dc->DrawText(shown, int(shown.GetLength()), &r, format);
         if (n < 1 && view->HasPlaceholder(item, cell))
         {
             const QoString placeholder = view->GetPlaceholderText(item, cell);

@@ -268,14 +268,14 @@ void QoRelDispBasisGuiElement_TextField_EditParent::RebuildBackground(CDC* refer
     edit->patternBrush.CreatePatternBrush(&edit->backgroundBitmap);
 }
 
-void QoRelDispBasisGuiElement_TextField_EditParent::Place(RECT r)
+bool QoRelDispBasisGuiElement_TextField_EditParent::Place(RECT r)
 {
     if (m_hWnd == nullptr || !edit)
-        return;
+        return false;
     QoRelDispItemDataSource* source = view->GetDataSource();
     CWnd* window = source != nullptr ? source->GetWindow() : nullptr;
     if (window == nullptr || window->GetSafeHwnd() == nullptr)
-        return;
+        return false;
     const DWORD style = view->GetCellEditStyle(item, cell);
     r = QoRelDispNormalized(r);
     r = Enlarged(Reduced(r, view->GetCellMargins(item, cell)), view->GetEditInsets(item, cell));
@@ -293,7 +293,6 @@ void QoRelDispBasisGuiElement_TextField_EditParent::Place(RECT r)
     clipped.bottom = std::max(clipped.bottom, clipped.top);
     const LONG clippedAway = clipped.left - screen.left;
     window->ScreenToClient(&clipped);
-    MoveWindow(&clipped, TRUE);
     const LONG minWidth = LONG(source->GetZoomFactor() * 7.0f);
     r.right = std::max(r.right, r.left + minWidth);
     const LONG width = r.right - r.left;
@@ -306,11 +305,21 @@ void QoRelDispBasisGuiElement_TextField_EditParent::Place(RECT r)
     }
     else
         field = RECT{-clippedAway, 0, -clippedAway + width, height};
+    const LONG w = field.right - field.left;
+    const RECT format = (style & WS_BORDER) != 0 ? RECT{1, 0, w - 2, height} : RECT{0, 0, w, height};
+    // Moving a child window here draws the item window beneath it again, which places the editor
+    // again: only a change moves it.
+    const auto same = [](const RECT& a, const RECT& b)
+    { return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom; };
+    if (isPlaced && same(clipped, placed) && same(field, placedField) && same(format, placedFormat))
+        return false;
+    isPlaced = true;
+    placed = clipped;
+    placedField = field;
+    placedFormat = format;
+    MoveWindow(&clipped, TRUE);
     edit->MoveWindow(&field, TRUE);
     if ((style & ES_MULTILINE) != 0)
-    {
-        const LONG w = field.right - field.left;
-        const RECT format = (style & WS_BORDER) != 0 ? RECT{1, 0, w - 2, height} : RECT{0, 0, w, height};
         edit->SendMessage(EM_SETRECT, 0, reinterpret_cast<LPARAM>(&format));
-    }
+    return true;
 }

@@ -45,8 +45,9 @@ public:
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT type);
-    // Moves the editor to the cell rectangle (window client coordinates), clipped to the visible area.
-    void Place(RECT rect);
+    // Moves the editor to the cell rectangle (window client coordinates), clipped to the visible area;
+    // true when it moved or changed its size.
+    bool Place(RECT rect);
     void SetFixedBackground(COLORREF color);
     // The transparent field's background: the cell's background painted at the given size.
     void RebuildBackground(CDC* reference, SIZE size);
@@ -59,6 +60,11 @@ public:
     CBrush backgroundBrush;
     bool useFixedBackground = false;
     COLORREF fixedBackground = 0;
+    // Where the editor, its field and the field's text were last placed.
+    RECT placed{};
+    RECT placedField{};
+    RECT placedFormat{};
+    bool isPlaced = false;
 
     static constexpr UINT kEditId = 128;
 

@@ -650,10 +650,10 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (const auto* font = reinterpret_cast<const HFONT__*>(wParam);
             font != nullptr && m_native != nullptr)
         {
-            // The toolkit sets a multi-line field's text again for a new font: no change to report.
-            const bool saved = std::exchange(m_showingText, true);
-            m_native->SetFont(font->font);
-            m_showingText = saved;
+            // The font goes to the toolkit control's style, which all its text takes. (The text
+            // control's own way would insert a multi-line field's whole text again, which for a long
+            // text costs as much as setting it, and moves the caret to the end.)
+            m_native->wxWindow::SetFont(font->font);
             if (LOWORD(lParam) != 0)
                 m_native->Refresh();
         }

@@ -320,7 +320,9 @@ TEST_F(TextEditorTest, TakingTheFocusAwayEndsTheEditAsTheViewSays)
         w.view.log.clear();
         CRect r;
         other.GetWindowRect(&r);
-        input.MouseMove(r.CenterPoint().x, r.CenterPoint().y);
+        // Each case presses a point of its own, so that two presses never make a double click.
+        const int x = r.left + 10 + 20 * int(&c - cases);
+        input.MouseMove(x, r.CenterPoint().y);
         QoPumpFor(30);
         input.MouseClick();
         QoPumpUntil([&] { return CWnd::GetFocus() == &other; });
@@ -411,14 +413,15 @@ TEST_F(TextEditorTest, ATransparentCellsEditorShowsTheCellsBackground)
     ASSERT_TRUE(QoPumpUntil([&] { return Field()->QoGetShownBackColor() == RGB(10, 20, 30); }));
 }
 
-// Not yet passing on this platform: the toolkit's text view lays out a line of a million characters
-// for minutes.
+// Not yet passing on this platform: with a million characters in one cell the item window's
+// repeated paints (it paints about 40 times a second even when idle) starve the key that opens the
+// editor, and the toolkit's text view draws every glyph of the line on each of its own draws.
 TEST_F(TextEditorTest, DISABLED_AMegabyteWithoutBlanksIsEditedAndCommittedWhole)
 {
     const std::u16string big(1 << 20, u'm');
     w.view.texts[{9, 0}] = big;
     OpenByKeys(9);
-    ASSERT_EQ(Field()->QoGetWindowText().size(), big.size());
+    ASSERT_EQ(Field()->QoGetWindowText(), big);
     input.Char(WXK_END);
     input.Char('!');
     ASSERT_TRUE(QoPumpUntil([&] { return Field()->QoGetWindowText().size() == big.size() + 1; }, 60000));
