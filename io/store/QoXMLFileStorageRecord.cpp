@@ -396,6 +396,7 @@ bool QoXMLFileStorageRecord::ReparseDocument(bool* changed, int kind)
         return false;
     if (changed)
         *changed = true;
+    ++changeStamp;
     documentNode->DeleteAllChildren();
     QoXMLScannerDriver driver(true);
     bool result = true;
@@ -772,6 +773,7 @@ void QoXMLFileStorageRecord::SetDocument(QoXMLData* node)
     {
         delete documentNode;
         DeleteAttachments();
+        ++changeStamp;
     }
     documentNode = node;
 }

@@ -101,6 +101,9 @@ public:
     // Parses the text again into the existing document node; false without a node or when the
     // parse fails.
     virtual bool ReparseDocument(bool* changed, int kind);
+    // Counts the times the document tree was parsed again or replaced: what was built from the tree
+    // (a schema read from it) is stale once the count moved.
+    uint32_t GetChangeStamp() const noexcept { return changeStamp; }
     virtual QoString& GetIdentifierText();
     virtual void SetIdentifierText(const char16_t* text);
     virtual void SetDocumentLink(QoDocumentDependenciesElement* link);
@@ -246,6 +249,7 @@ private:
     bool watched = true;
     QoXMLFileStorageChangeState changeState;
     QoXMLData* documentNode = nullptr; // owned
+    uint32_t changeStamp = 0;
     QoXMLDataMaintainer* maintainer;
     QoXMLDataMaintainerParsing parsingMaintainer;
     QoXMLDataMaintainerNeutral neutralMaintainer;

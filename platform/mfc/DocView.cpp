@@ -368,3 +368,28 @@ CDocument* CDocTemplate::GetNextDoc(POSITION& position) const
     position = index + 1 < m_docList.size() ? reinterpret_cast<POSITION>(uintptr_t(index + 2)) : nullptr;
     return m_docList[index];
 }
+
+// --- Control views ---
+
+IMPLEMENT_DYNAMIC(CCtrlView, CView)
+
+BEGIN_MESSAGE_MAP(CCtrlView, CView)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+CCtrlView::CCtrlView(LPCWSTR className, DWORD style)
+    : m_strClass(className != nullptr ? className : u""), m_dwDefaultStyle(style)
+{
+}
+
+BOOL CCtrlView::CreateEx(DWORD exStyle, LPCWSTR, LPCWSTR windowName, DWORD style, const RECT& rect,
+                         CWnd* parent, UINT id, LPVOID param)
+{
+    return CView::CreateEx(exStyle, m_strClass.c_str(), windowName, style | m_dwDefaultStyle, rect, parent,
+                           id, param);
+}
+
+void CCtrlView::OnPaint()
+{
+    Default();
+}

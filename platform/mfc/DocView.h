@@ -147,3 +147,21 @@ class CMultiDocTemplate : public CDocTemplate
 public:
     using CDocTemplate::CDocTemplate;
 };
+
+// A view whose window is a control of a window class (the editing component's "scintilla"): the class
+// name and default style replace those the frame gives, and the control paints itself.
+class CCtrlView : public CView
+{
+    DECLARE_DYNAMIC(CCtrlView)
+public:
+    CCtrlView(LPCWSTR className, DWORD style);
+    BOOL CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect,
+                  CWnd* parent, UINT id, LPVOID param = nullptr) override;
+
+protected:
+    DECLARE_MESSAGE_MAP()
+    void OnPaint();
+
+    std::u16string m_strClass;
+    DWORD m_dwDefaultStyle;
+};

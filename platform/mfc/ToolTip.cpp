@@ -1,4 +1,5 @@
 #include "platform/mfc/ToolTip.h"
+#include "platform/mfc/ScintillaWnd.h"
 
 #include <algorithm>
 #include <cmath>
@@ -486,5 +487,5 @@ std::unique_ptr<QoClassProcedure> QoMakeClassProcedure(const std::u16string& cla
 {
     if (className == TOOLTIPS_CLASSW)
         return std::make_unique<qo_tooltip_detail::ToolTipProcedure>();
-    return nullptr;
+    return QoMakeScintillaProcedure(className);
 }

@@ -646,6 +646,8 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
         sizer->Add(m_host, 1, wxEXPAND);
         frame->SetSizer(sizer);
     }
+    if (m_classProcedure != nullptr)
+        m_classProcedure->Attach(this);
     ApplyScrollBar(SB_HORZ);
     ApplyScrollBar(SB_VERT);
     CREATESTRUCTW create{param,       nullptr,    nullptr,   parent != nullptr ? parent->m_hWnd : nullptr,
@@ -1175,6 +1177,9 @@ CWnd* CWnd::SetFocus()
 CWnd* CWnd::GetFocus()
 {
     wxWindow* focus = wxWindow::FindFocus();
+    // The editing component inside a window of its class stands for its window.
+    if (focus != nullptr && focus->GetName() == wxS("QoScintillaControl"))
+        focus = focus->GetParent();
     auto* host = dynamic_cast<QoWxWindowHost*>(focus);
     // A toolkit control that fills a control window stands for that window.
     if (host == nullptr && focus != nullptr)

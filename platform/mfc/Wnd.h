@@ -533,6 +533,8 @@ public:
     virtual bool Handle(CWnd* window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) = 0;
     // A top-level window of the class is a pop-up that never takes the focus.
     virtual bool IsPopup() const { return false; }
+    // The window's toolkit window exists (before WM_CREATE): the class may add its own parts to it.
+    virtual void Attach(CWnd* window) { (void)window; }
 };
 // The class's procedure, or null for the classes the layer has none for.
 std::unique_ptr<QoClassProcedure> QoMakeClassProcedure(const std::u16string& className);

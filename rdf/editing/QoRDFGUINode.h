@@ -19,7 +19,25 @@
 
 class QoRDFGUINodeImpl;
 class QoRDFGUIActionImpl;
-using QoRDFGUIAction = QoRefHandle<QoRDFGUIActionImpl>;
+class QoRDFUndoStep;
+
+// The handle of an action; the execute operations of a null handle answer false.
+class QoRDFGUIAction : public QoRefHandle<QoRDFGUIActionImpl>
+{
+public:
+    using QoRefHandle<QoRDFGUIActionImpl>::QoRefHandle;
+    QoRDFGUIAction() = default;
+    QoRDFGUIAction(const QoRefHandle<QoRDFGUIActionImpl>& other) : QoRefHandle<QoRDFGUIActionImpl>(other) {}
+
+    const QoString& GetErrorText() const;
+    bool NeedsValue() const;
+    int32_t GetCommandId() const;
+    int32_t GetTargetTab() const;
+    // The items the action created; a null handle answers one shared empty vector.
+    const std::vector<QoSymbol>& GetResultItems() const;
+    bool Execute(QoRDFUndoStep* step) const;
+    bool ExecuteWithValue(const QoSymbol& value, QoRDFUndoStep* step) const;
+};
 
 // Node types (the item view and the action list follow them).
 enum : int32_t
@@ -41,10 +59,24 @@ enum : int32_t
     QO_NODE_CARDINALITY_CONSTRAINT = 16,
 };
 
+// The display name of a node type; the empty text for types without one.
+const char16_t* GetNodeTypeName(int32_t type);
+
 // The level relation sets: predicate codes the views show as relation groups, by language level.
 uint32_t GetLevelRelationMask(int32_t level);
 // A predicate code is in the set when it has bit 0 and shares another bit with the mask.
 bool IsInRelationSet(uint32_t code, uint32_t mask);
+
+class QoRDFGUINode;
+using QoRDFGUINodeList = std::vector<QoRDFGUINode>;
+
+// The effective cardinality bounds of a restriction property row: the largest minimum and the
+// smallest maximum, owl:cardinality counting as both; a null text where there is none.
+struct QoRDFCardinalityBounds
+{
+    QoSymbol minimum;
+    QoSymbol maximum;
+};
 
 class QoRDFGUINode : public QoRefHandle<QoRDFGUINodeImpl>
 {
@@ -55,13 +87,24 @@ public:
     // A resource node for a resource, a statement node for a statement, else the null handle.
     static QoRDFGUINode Create(const QoSymbol& symbol, int32_t type, int32_t kind);
 
+    // Forwarders to the node (the handle must hold one, except where said).
+    int32_t GetType() const;
+    int32_t GetKind() const;
+    std::pair<int32_t, int32_t> GetKindAndType() const;
+    int64_t CollectActions(std::vector<QoRDFGUIAction>& actions) const;
+    bool HasChildGroupA() const;
+    bool HasChildGroupB() const;
+    bool HasChildGroupC() const;
+    const QoRDFGUINodeList& GetChildGroupA() const;
+    const QoRDFGUINodeList& GetChildGroupB() const;
+    const QoRDFGUINodeList& GetChildGroupC() const;
+    bool IsPropertyNode() const;
     QoSymbol GetResource() const;
     QoRDFResource GetPredicate() const;
     bool IsDetached() const;
     QoRDFGUINode GetParent() const;
+    QoRDFCardinalityBounds GetCardinalityBounds() const;
 };
-
-using QoRDFGUINodeList = std::vector<QoRDFGUINode>;
 
 // The predicate cell and the value cell of one property row or the type row.
 struct QoRDFGUINodeRow
@@ -107,6 +150,8 @@ public:
     virtual std::pair<int32_t, int32_t> GetKindAndType() const { return {kind, type}; }
     virtual int32_t GetDisplayType() const { return GetType(); }
     virtual bool IsStructuralPredicate() const = 0;
+    // Statement and literal nodes always; a resource node when it shows a structural predicate.
+    virtual bool IsPropertyNode() const { return IsStructuralPredicate(); }
     virtual bool CanEdit() const = 0;
     virtual bool HasChildGroupA() = 0;
     virtual bool HasChildGroupB() = 0;
@@ -156,12 +201,16 @@ public:
 
     // The shared list that the classes without a group answer.
     static const QoRDFGUINodeList& EmptyList();
+    // Group C as the group builders of other nodes fill it (restriction and list members).
+    QoRDFGUINodeList& GroupCStorage() { return groupC; }
 
 protected:
     // Fills zero kind and type fields from a classification.
     void TakeClassification(std::pair<int32_t, int32_t> classified);
     static void ReuseGroup(QoRDFGUINodeList& fresh, QoRDFGUINodeList& old);
     static void SetGroupParent(QoRDFGUINodeList& group, QoRDFGUINodeImpl* parent);
+    // Empties a group without recursing into the destruction of its subtree.
+    static void ReleaseGroup(QoRDFGUINodeList& group);
 
     QoSymbol displayName;
     QoSymbol namespaceText;
@@ -180,6 +229,50 @@ private:
     std::shared_ptr<char> lifeToken;
 };
 
+inline int32_t QoRDFGUINode::GetType() const
+{
+    return ptr->GetType();
+}
+inline int32_t QoRDFGUINode::GetKind() const
+{
+    return ptr->GetKind();
+}
+inline std::pair<int32_t, int32_t> QoRDFGUINode::GetKindAndType() const
+{
+    return ptr->GetKindAndType();
+}
+inline int64_t QoRDFGUINode::CollectActions(std::vector<QoRDFGUIAction>& actions) const
+{
+    return ptr->CollectActions(actions);
+}
+inline bool QoRDFGUINode::HasChildGroupA() const
+{
+    return ptr->HasChildGroupA();
+}
+inline bool QoRDFGUINode::HasChildGroupB() const
+{
+    return ptr->HasChildGroupB();
+}
+inline bool QoRDFGUINode::HasChildGroupC() const
+{
+    return ptr->HasChildGroupC();
+}
+inline const QoRDFGUINodeList& QoRDFGUINode::GetChildGroupA() const
+{
+    return ptr->GetChildGroupA();
+}
+inline const QoRDFGUINodeList& QoRDFGUINode::GetChildGroupB() const
+{
+    return ptr->GetChildGroupB();
+}
+inline const QoRDFGUINodeList& QoRDFGUINode::GetChildGroupC() const
+{
+    return ptr->GetChildGroupC();
+}
+inline bool QoRDFGUINode::IsPropertyNode() const
+{
+    return ptr->IsPropertyNode();
+}
 inline QoSymbol QoRDFGUINode::GetResource() const
 {
     return ptr ? ptr->GetResource() : QoSymbol();

@@ -69,6 +69,12 @@ Key KeyOf(const QoSymbol& element, int32_t level)
 QoRDFProblemTarget CollectProblemTargets(const QoRDFDocumentContext& context, const QoSymbol& target,
                                          std::vector<QoSymbol>& path)
 {
+    return CollectProblemTargets(context.GetRepository(), context.GetLanguageLevel(), target, path);
+}
+
+QoRDFProblemTarget CollectProblemTargets(QoRDFRepository* repository, int32_t level, const QoSymbol& target,
+                                         std::vector<QoSymbol>& path)
+{
     path.clear();
     QoRDFProblemTarget result;
     if (target.IsClass(QoRDFMessageLoaderProblemImpl::GetClassRecord()))
@@ -128,7 +134,6 @@ QoRDFProblemTarget CollectProblemTargets(const QoRDFDocumentContext& context, co
     // Climb through the first statement that names the blank node. The referring statements are read
     // once; a blank node met before ends the climb (a cycle that no named resource refers to), and
     // it is the root then, as one that nothing refers to.
-    QoRDFRepository* repository = context.GetRepository();
     if (!IsNamedResource(current) && repository)
     {
         std::unordered_map<const QoSymbolImpl*, QoRDFStatement> firstReferrer;
@@ -157,7 +162,6 @@ QoRDFProblemTarget CollectProblemTargets(const QoRDFDocumentContext& context, co
         return result;
     }
 
-    const int32_t level = context.GetLanguageLevel();
     QoRDFGUINode descent = node;
     // The cursor stays once on a restriction, so that the next pass can go on to its property.
     size_t stayedAt = 0;

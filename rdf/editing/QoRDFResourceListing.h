@@ -100,3 +100,6 @@ struct QoRDFProblemTarget
 };
 QoRDFProblemTarget CollectProblemTargets(const QoRDFDocumentContext& context, const QoSymbol& target,
                                          std::vector<QoSymbol>& path);
+// The same for a repository at a language level (an action knows its node, not the context).
+QoRDFProblemTarget CollectProblemTargets(QoRDFRepository* repository, int32_t level, const QoSymbol& target,
+                                         std::vector<QoSymbol>& path);

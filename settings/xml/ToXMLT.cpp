@@ -93,9 +93,10 @@ template <class S> void ToXMLT<S>::WriteValue(const char16_t* name, const char16
         S::ReportError(0, name, nullptr);
         return;
     }
-    // The tree keeps an attribute as written between its quotes.
+    // The tree keeps an attribute as written between its quotes. Tab, line feed and carriage return
+    // go in as character references: a reader normalises them to spaces when they stand as they are.
     QoString written = EncodeNonXMLUnits(text ? text : u"");
-    written.EscapeXML(true);
+    written.EscapeXML(true, u"\t\n\r");
     current->AppendNewAttribute(name, written.c_str());
 }
 

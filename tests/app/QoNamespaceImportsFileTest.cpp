@@ -311,11 +311,10 @@ TEST_F(QoNamespaceImportsFileTest, XmllintReadsTheWrittenFileAsTheSavedList)
     }
 }
 
-// Known fault, kept here until the settings' XML form mends it: tabs, line feeds and carriage
-// returns go into the attribute values as they are, where every XML reader takes them for spaces,
-// and the file's CR LF line ends turn a line feed into CR LF, which our own reader keeps. A file
-// path may hold any of them.
-TEST_F(QoNamespaceImportsFileTest, DISABLED_TabsAndLineEndsInTheTextsReadBackAsTheyWere)
+// Tabs, line feeds and carriage returns as they stand in an attribute value would be read as spaces
+// by every XML reader, and the file's CR LF line ends would turn a line feed into CR LF; they are
+// written as character references. A file path may hold any of them.
+TEST_F(QoNamespaceImportsFileTest, TabsAndLineEndsInTheTextsReadBackAsTheyWere)
 {
     if (!XmllintAvailable())
         QO_SKIP_OR_FAIL_UNDER_CI() << "xmllint is not installed";

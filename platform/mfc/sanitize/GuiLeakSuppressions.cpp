@@ -15,5 +15,7 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:libdbus\n"
            "leak:libatk\n"
            "leak:libX11.so\n"
-           "leak:libgdk_pixbuf\n";
+           "leak:libgdk_pixbuf\n"
+           // The editing component keeps one object of its own for the process once text is deleted.
+           "leak:libwx_gtk3u_stc\n";
 }

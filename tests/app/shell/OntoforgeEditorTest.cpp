@@ -87,7 +87,10 @@ void ExitByKeys(Editor& editor)
         Keys({"alt+f", "x"});
         if (WaitUntil([&] { return !editor.Running(); }, 10000))
             return;
-        Keys({"Escape", "Escape"});
+        // With documents the File menu has two items on "x": the window manager closes the window.
+        Keys({"Escape", "Escape", "Escape", "alt+F4"});
+        if (WaitUntil([&] { return !editor.Running(); }, 10000))
+            return;
     }
 }
 
@@ -648,4 +651,71 @@ TEST_F(EditorTest, ToolbarStatesAndUserCommandNamesOutliveARun)
     EXPECT_NE(entry("Text\\ToolBarStates\\59403").find("\"Visible\"=dword:00000001"), std::string::npos);
     EXPECT_NE(entry("IDMacroMap").find("\"Value0\"=sz:\"24010:Check all\""), std::string::npos)
         << entry("IDMacroMap");
+}
+
+namespace
+{
+// Pixels of exactly the colour on the screen.
+int CountInk(const wxImage& image, unsigned char r, unsigned char g, unsigned char b)
+{
+    int count = 0;
+    const unsigned char* data = image.GetData();
+    for (int i = 0, n = image.GetWidth() * image.GetHeight(); i < n; ++i)
+        count += data[3 * i] == r && data[3 * i + 1] == g && data[3 * i + 2] == b;
+    return count;
+}
+
+wxImage Screen()
+{
+    wxScreenDC screen;
+    const wxSize size = screen.GetSize();
+    wxBitmap bitmap(size);
+    {
+        wxMemoryDC memory(bitmap);
+        memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+    }
+    return bitmap.ConvertToImage();
+}
+} // namespace
+
+// The Text tab is the editing view: coloured by the XML lexer, the caret's line and column in the
+// status line, typing marks the document modified and Ctrl+Z takes it back.
+TEST_F(EditorTest, TextTabEditsColouredTextWithUndo)
+{
+    const std::string folder = scratch.Path("work");
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(Ontology("foaf.rdf"), folder + "/foaf.rdf");
+    Editor editor(scratch, {folder + "/foaf.rdf"});
+    ASSERT_TRUE(WaitForTabs(Tabs("foaf.rdf", {"foaf.rdf"}))) << scratch.Tabs();
+    // The window of this start, showing the file (an editor of an earlier test may still be closing).
+    ASSERT_TRUE(WaitUntil([] { return !WindowsNamed("^foaf\\.rdf - Ontoforge$").empty(); }));
+    const std::string window = WindowsNamed("^foaf\\.rdf - Ontoforge$").front();
+    Xdotool({"windowactivate", "--sync", window});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    SaveScreen("editor-text-view");
+    const wxImage shown = Screen();
+    EXPECT_GT(CountInk(shown, 0x80, 0, 0), 20) << "element names";
+    EXPECT_GT(CountInk(shown, 0xFF, 0, 0), 20) << "attribute names";
+    EXPECT_GT(CountInk(shown, 0, 0, 0xFF), 20) << "punctuation and quotes";
+
+    // A click into the text, as a user starts.
+    Xdotool({"mousemove", "--window", window, "400", "300", "click", "1"});
+    Keys({"ctrl+Home", "Down", "Down"});
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            const auto lines = scratch.StatusLines();
+            return !lines.empty() && lines.back() == "1\tLn 3, Col 1";
+        },
+        30000))
+        << (scratch.StatusLines().empty() ? std::string() : scratch.StatusLines().back());
+
+    Keys({"x"});
+    EXPECT_TRUE(WaitUntil([&] { return scratch.Tabs().find(" *") != std::string::npos; }, 30000))
+        << scratch.Tabs();
+    Keys({"ctrl+z"});
+    EXPECT_TRUE(WaitUntil([&] { return scratch.Tabs() == Tabs("foaf.rdf", {"foaf.rdf"}); }, 30000))
+        << scratch.Tabs();
+    ExitByKeys(editor);
+    EXPECT_EQ(editor.WaitForExit(), 0);
 }

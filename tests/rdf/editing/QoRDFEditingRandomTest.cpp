@@ -14,7 +14,12 @@
 #include <cstdlib>
 #include <random>
 
+#include "rdf/editing/QoRDFAnnotationActions.h"
+#include "rdf/editing/QoRDFListActions.h"
+#include "rdf/editing/QoRDFMemberActions.h"
+#include "rdf/editing/QoRDFObjectActions.h"
 #include "rdf/editing/QoRDFResourceActions.h"
+#include "rdf/editing/QoRDFRestrictionActions.h"
 #include "rdf/editing/QoRDFStatementActions.h"
 #include "rdf/model/QoRDFDisplayName.h"
 #include "rdf/model/QoRDFTypeFlags.h"
@@ -80,6 +85,46 @@ const Maker statementActions[] = {
     &Make<qordf_actions::RestrictionSubClassOf>,
 };
 static_assert(std::size(statementActions) == 46);
+
+// The list, object, restriction, annotation and member actions that run without a value.
+const Maker moreActions[] = {
+    &Make<QoRDFGUIActionImpl_Add_Predicate>,
+    [](const QoRDFGUINode& n)
+    { return QoRDFGUIAction(new QoRDFGUIActionImpl_AddObjectResource(n, nullptr, 0)); },
+    [](const QoRDFGUINode& n) {
+        return QoRDFGUIAction(
+            new QoRDFGUIActionImpl_AddObjectResource(n, QoRDFVocabularyOWL::psz_Thing, 15592));
+    },
+    &Make<QoRDFGUIActionImpl_AddObjectLiteral>,
+    &Make<QoRDFGUIActionImpl_AddObjectList>,
+    &Make<QoRDFGUIActionImpl_delete_predicate_reference>,
+    &Make<QoRDFGUIActionImpl_remove_object>,
+    &Make<qordf_actions::ListAppendClass>,
+    &Make<qordf_actions::ListAppendAnonymousClass>,
+    &Make<qordf_actions::ListAppendRestriction>,
+    &Make<QoRDFGUIActionImpl_list_append_literal>,
+    &Make<QoRDFGUIActionImpl_add_restriction>,
+    [](const QoRDFGUINode& n)
+    { return QoRDFGUIAction(new QoRDFGUIActionImpl_add_restriction_constraint(n, 36)); },
+    &Make<QoRDFGUIActionImpl_delete_restriction>,
+    &Make<QoRDFGUIActionImpl_delete_restriction_constraint>,
+    [](const QoRDFGUINode& n)
+    { return QoRDFGUIAction(new QoRDFGUIActionImpl_Add_label(n, QoSymbol(), QoSymbol())); },
+    [](const QoRDFGUINode& n)
+    { return QoRDFGUIAction(new QoRDFGUIActionImpl_Add_comment(n, QoSymbol(), QoSymbol(u"en"))); },
+    [](const QoRDFGUINode& n)
+    {
+        return QoRDFGUIAction(
+            new QoRDFGUIActionImpl_add_ontology_property(n, 15395, QoRDFVocabularyOWL::psz_imports));
+    },
+    &Make<QoRDFGUIActionImpl_Add_OntologyProperty>,
+    &Make<QoRDFGUIActionImpl_Add_AnnotationProperty>,
+    [](const QoRDFGUINode& n) {
+        return QoRDFGUIAction(
+            new QoRDFGUIActionImpl_Add_list_member(15592, n, QoRDFVocabularyOWL::psz_Thing));
+    },
+    &MakeAddClassMemberAction,
+};
 
 // The predicates the views show as relation groups.
 const char16_t* const groupPredicates[] = {
@@ -263,9 +308,30 @@ protected:
         QoRDFGUIAction action;
         QoRDFActionPath path = QoRDFActionPath::NodeMenu;
         std::u16string value;
-        const size_t pick = Below(std::size(statementActions) + 6);
+        const size_t pick = Below(std::size(statementActions) + 6 + std::size(moreActions) + 3);
+        const size_t more = std::size(statementActions) + 6;
         if (pick < std::size(statementActions))
             action = statementActions[pick](node);
+        else if (pick >= more && pick < more + std::size(moreActions))
+            action = moreActions[pick - more](node);
+        else if (pick >= more)
+        {
+            // The value-taking ones: a predicate's new name, a cardinality, a restriction's property.
+            path = QoRDFActionPath::InPlaceEdit;
+            value = AnyValue();
+            if (pick == more + std::size(moreActions))
+                action = QoRDFGUIAction(new QoRDFGUIActionImpl_Rename_Predicate(node));
+            else if (pick == more + std::size(moreActions) + 1)
+            {
+                action =
+                    QoRDFGUIAction(new QoRDFGUIActionImpl_set_restriction_SetCardinality(node, Chance(50)));
+                if (Chance(70))
+                    value = Chance(10) ? u"18446744073709551615"
+                                       : std::u16string(1, static_cast<char16_t>(u'0' + Below(4)));
+            }
+            else
+                action = QoRDFGUIAction(new QoRDFGUIActionImpl_change_restriction_property(node));
+        }
         else if (pick < std::size(statementActions) + 2)
         {
             action = QoRDFGUIAction(new QoRDFGUIActionImpl_rename_resource(node));

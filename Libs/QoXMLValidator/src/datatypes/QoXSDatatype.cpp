@@ -1,6 +1,8 @@
 #include "Libs/QoXMLValidator/src/datatypes/QoXSDatatype.h"
 
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 namespace
 {
@@ -187,6 +189,21 @@ int GetBuiltinTypeCode(const QoString& name)
     if (SameText(name.c_str(), u"NotationType"))
         return QoXSNOTATION;
     return 0;
+}
+
+int FindBuiltInTypeCode(const char16_t* name)
+{
+    static const std::unordered_map<std::u16string_view, int> codes = []
+    {
+        std::unordered_map<std::u16string_view, int> made;
+        for (int code = 1; code <= kLastDerivedCode; ++code)
+            made.emplace(kBuiltinTypes[code].name, code);
+        return made;
+    }();
+    if (name == nullptr)
+        return 0;
+    const auto found = codes.find(name);
+    return found == codes.end() ? 0 : found->second;
 }
 
 QoString GetBuiltinTypeName(int code)

@@ -155,6 +155,9 @@ int CommonBuiltinBaseType(int a, int b);
 bool IsTokenizedBuiltinType(int code);
 int GetBuiltinTypeCode(const QoString& name);
 QoString GetBuiltinTypeName(int code);
+// The code (1 to 46) of one of the 46 built-in type names of XML Schema, anyType and anySimpleType
+// among them; 0 for any other text (no alias is taken).
+int FindBuiltInTypeCode(const char16_t* name);
 // Both factories return an object that the caller owns, or null for no built-in type.
 QoXSDatatype* CreateDatatypeByCode(int code);
 QoXSDatatype* CreateDatatypeByName(const QoSymbol& name, const QoSymbol& text, int xmlVersion);

@@ -5,6 +5,8 @@
 // they exist the pool has none to lend and a run goes on without them.
 
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorImpl.h"
 #include "Libs/qocore/QoSymbol.h"
@@ -88,6 +90,37 @@ public:
     // The XML Schema anyType of the owner's root space; the empty symbol when not loaded.
     QoSymbol GetAnyType() const;
 
+    // --- schema documents by location ---
+    // The document a schemaLocation names: a relative location is mapped through the store's
+    // catalog and resolved against base; the loaded document's base URI becomes the location as
+    // written, resolved against documentBase. Null when nothing loads or the document is empty;
+    // loadedLocation receives the facade's location of the document.
+    static QoXMLData* LoadSchemaDocument(const QoSymbol& ns, const QoSymbol& location, const QoSymbol& base,
+                                         const QoSymbol& documentBase, QoSymbol& loadedLocation,
+                                         QoXMLValidator* facade, bool registerDocument,
+                                         QoXMLData* referencingNode);
+    // The schema read from the document: the one being read ("/unresolved") unless the document was
+    // parsed again since, else the grammar a nested run loads for it. Null when none; an error that
+    // the nested run recorded ends the step with an abort record.
+    QoSymbol GetSchemaForDocument(QoXMLValidator* facade, QoXMLData* document, const QoSymbol& ns,
+                                  uint32_t runFlags);
+    // Assesses the attributes and children of an element that no declaration governs: those with a
+    // top-level declaration are validated against it, elements of a namespace with a grammar but no
+    // declaration are walked in turn, the rest are passed by.
+    void AssessLax(QoXMLData* element);
+
+    // --- schema metadata (only with FlagRegisterMetadata) ---
+    using MetadataPair = std::pair<const void*, const void*>;
+    // The raw text of the item's unqualified id attribute, when it has one.
+    static void RegisterIdMetadata(QoXMLValidatorImpl* validator, QoXMLData* item, const MetadataPair& pair,
+                                   std::initializer_list<uint32_t> codes);
+    static void RegisterAnnotationMetadata(QoXMLValidatorImpl* validator, const QoSymbol& component,
+                                           const MetadataPair& pair, std::initializer_list<uint32_t> codes);
+    // Context codes of the metadata.
+    static constexpr uint32_t MetadataInInclude = 0x800000;
+    static constexpr uint32_t MetadataInImport = 0x1000000;
+    static constexpr uint32_t MetadataInRedefine = 0x2000000;
+
     // The component a redefining definition replaces while it resolves its own references.
     const QoSymbol& GetRedefinedComponent() const noexcept { return redefinedComponent; }
     void SetRedefinedComponent(const QoSymbol& component) { redefinedComponent = component; }
@@ -95,6 +128,16 @@ public:
     void SetCurrentComponent(const QoSymbol& component) { currentComponent = component; }
 
 protected:
+    // What lax assessment does with an item that a top-level declaration governs; the declaration
+    // kinds come with their components, so by default there is nothing to check against.
+    virtual void ValidateAttributeWithDeclaration(QoXMLData* /*attribute*/, const QoSymbol& /*declaration*/)
+    {
+    }
+    virtual void ValidateElementWithDeclaration(QoXMLData* /*element*/, const QoSymbol& /*declaration*/,
+                                                int /*mode*/)
+    {
+    }
+
     QoSymbol grammar;
     uint32_t runState = 0;
     QoSymbol redefinedComponent;

@@ -308,6 +308,8 @@ bool QoXMLValidator::PrepareValidation(QoXMLData* node, uint32_t runFlags)
         ClearExceptions();
         baseLocationStack.Release();
         validatedInfoset = QoInfoset_InformationItem();
+        idRegistry.clear();
+        annotationRegistry.clear();
         QoSymbol unresolved = GetRootSymbolSpace()->GetSet().SetFindText(u"/unresolved");
         if (!unresolved.IsNull())
             unresolved.SetClear(false);

@@ -7,7 +7,9 @@
 
 #include <climits>
 #include <cstdint>
+#include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValEntityPool.h"
@@ -33,6 +35,28 @@ struct QoXMLValidatorErrorReport
     int32_t firstPosition = 0;
     int32_t lastPosition = INT32_MAX;
     int32_t thirdNumber = 0;
+};
+
+// What reading schema documents records for the tools that show a schema: the raw id texts of schema
+// elements and the annotation components, keyed by the (schema, referenced schema or none) pair they
+// were read in, compared by object identity. The codes say where the item lay (inside an include,
+// an import or a redefine).
+struct QoXMLValMetadataEntry
+{
+    std::vector<uint32_t> codes;
+    QoSymbol value;
+};
+using QoXMLValMetadataKey = std::pair<const void*, const void*>;
+using QoXMLValMetadataRegistry = std::multimap<QoXMLValMetadataKey, QoXMLValMetadataEntry>;
+
+// Told about the items that validation walks past without a governing declaration.
+class QoXMLValPostValidationHook
+{
+public:
+    virtual ~QoXMLValPostValidationHook() = default;
+    virtual void OnElementStart(const QoInfoset_InformationItem& element, const QoSymbol& declaration) = 0;
+    virtual void OnElementEnd(const QoInfoset_InformationItem& element, const QoSymbol& declaration) = 0;
+    virtual void OnOtherNode(const QoInfoset_InformationItem& item) = 0;
 };
 
 // What callers outside the validator need of a facade.
@@ -168,6 +192,13 @@ public:
     QoInfoset_InformationItem GetValidatedInfoset() const { return validatedInfoset; }
     QoXMLData* GetValidatedNode() const noexcept { return validatedNode; }
 
+    // --- schema metadata: emptied when a run that is not nested starts ---
+    QoXMLValMetadataRegistry& GetIdRegistry() noexcept { return idRegistry; }
+    QoXMLValMetadataRegistry& GetAnnotationRegistry() noexcept { return annotationRegistry; }
+    // Not owned; null when none.
+    QoXMLValPostValidationHook* GetPostValidationHook() const noexcept { return postValidationHook; }
+    void SetPostValidationHook(QoXMLValPostValidationHook* hook) noexcept { postValidationHook = hook; }
+
     // --- grammar information ---
     // The installed information object, owned by this facade while it is handed out.
     QoRefHandle<QoXMLValidatorInfoInterface>& GetInfo() override;
@@ -213,6 +244,9 @@ private:
     uint8_t flags = 0;
     std::vector<QoXMLValidatorImpl*> ownedValidators; // not owned: they belong to the entity pool
     QoInfoset_InformationItem validatedInfoset;
+    QoXMLValMetadataRegistry idRegistry;
+    QoXMLValMetadataRegistry annotationRegistry;
+    QoXMLValPostValidationHook* postValidationHook = nullptr;
     QoRefHandle<QoXMLValidatorInfoInterface> info = DefaultInfo();
 
     // The process-wide default information object; starts the validator's objects when needed.

@@ -97,6 +97,21 @@ void QoXMLValidatorException::ResolveNode()
             return;
         }
     }
+    // A record about a schema component lies at the schema element that defined it.
+    for (const QoSymbol* part : {&firstComponent, &secondComponent, &value, &detail})
+    {
+        if (!part->GetPointer() || !part->IsKindOf(QoXMLVal_SchemaComponentImpl::GetSchemaComponentClass()))
+            continue;
+        const QoInfoset_InformationItem candidate = QoInfoset_InformationItem::FromElementNode(
+            static_cast<QoXMLVal_SchemaComponentImpl*>(part->GetPointer())->GetXMLData());
+        if (QoXMLData* owner = candidate.GetOwnerNode())
+        {
+            item = candidate;
+            node = owner;
+            return;
+        }
+        break;
+    }
     if (validator != nullptr)
     {
         if (QoXMLData* current = validator->GetCurrentNode())

@@ -143,6 +143,13 @@ void QoXMLValidatorImpl::KeepComponentError(int32_t kind, const char16_t* clause
     if (QoXMLVal_ValidationComponentImpl* componentEntity =
             QoXMLVal_ValidationComponent(component).GetEntity())
         location = static_cast<QoXMLVal_entityImpl*>(componentEntity)->baseURI;
+    // A schema component read without an entity still lies in its schema's document.
+    if (location.IsNull() || !*location.c_str())
+        if (component.GetPointer() &&
+            component.IsKindOf(QoXMLVal_SchemaComponentImpl::GetSchemaComponentClass()))
+            if (const QoXMLVal_SchemaComponentImpl* owner =
+                    static_cast<QoXMLVal_SchemaComponentImpl*>(component.GetPointer())->GetSchema())
+                location = owner->GetDocumentURI();
     KeepException(QoXMLValidatorException(component, kind, sourceFile, sourceLine, clause, value, this,
                                           QoSymbol(), QoSymbol(), location),
                   true);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "Libs/QoXMLValidator/src/datatypes/QoXSDatatype.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValEntityPool.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
@@ -108,56 +109,8 @@ const QoSymbol& BuiltInTypeNames()
 
 void FillBuiltInTypeNames(QoSymbol& set)
 {
-    static const char16_t* const names[] = {
-        u"anyType",
-        u"anySimpleType",
-        u"string",
-        u"boolean",
-        u"decimal",
-        u"float",
-        u"double",
-        u"duration",
-        u"dateTime",
-        u"time",
-        u"date",
-        u"gYearMonth",
-        u"gYear",
-        u"gMonthDay",
-        u"gDay",
-        u"gMonth",
-        u"hexBinary",
-        u"base64Binary",
-        u"anyURI",
-        u"QName",
-        u"NOTATION",
-        u"normalizedString",
-        u"token",
-        u"language",
-        u"NMTOKEN",
-        u"NMTOKENS",
-        u"Name",
-        u"NCName",
-        u"ID",
-        u"IDREF",
-        u"IDREFS",
-        u"ENTITY",
-        u"ENTITIES",
-        u"integer",
-        u"nonPositiveInteger",
-        u"negativeInteger",
-        u"long",
-        u"int",
-        u"short",
-        u"byte",
-        u"nonNegativeInteger",
-        u"unsignedLong",
-        u"unsignedInt",
-        u"unsignedShort",
-        u"unsignedByte",
-        u"positiveInteger",
-    };
-    for (const char16_t* name : names)
-        set.SetInsert(QoSymbol(name), true);
+    for (int code = QoXSAnyType; code <= QoXSPositiveInteger; ++code)
+        set.SetInsert(QoSymbol(GetBuiltinTypeName(code).c_str()), true);
 }
 
 // ---- symbol spaces ----
@@ -168,6 +121,7 @@ void QoXMLVal_SchemaImpl::OnAddChild(const QoSymbol& child)
     const int kind = KindOfComponent(child);
     if (kind == SymbolSpaceAnnotations)
     {
+        QoXMLVal_SchemaValidator::RegisterAnnotationMetadata(validator, child, {this, nullptr}, {});
         spaces[kind - 1].VectorAppend(child, true, true);
         return;
     }

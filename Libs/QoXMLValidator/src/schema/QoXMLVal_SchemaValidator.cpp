@@ -7,9 +7,16 @@
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLValidatorSymbolSpace.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeDefinition.h"
+#include "Libs/qocore/QoResourceIdentifier.h"
+#include "Libs/qocore/QoString.h"
 #include "Libs/qocore/QoSymbolSetImpl.h"
 #include "Libs/qocore/QoSymbolSetPairImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataAttr.h"
+#include "Libs/xmldata/src/QoXMLDataStore.h"
+#include "io/store/QoXMLCatalog.h"
+#include "io/store/QoXMLFileStorage.h"
+#include "io/store/QoXMLFileStorageRecord.h"
 
 namespace qovalidator_detail
 {
@@ -171,4 +178,252 @@ QoSymbol QoXMLVal_SchemaValidator::GetAnyType() const
     const QoSymbol grammar = FindSpaceSchema(QoSymbol(XMLSchemaNamespace), root->GetSet());
     auto* g = static_cast<QoXMLVal_SchemaImpl*>(grammar.GetPointer());
     return g ? g->Find(SymbolSpaceTypes, u"anyType") : QoSymbol();
+}
+
+// ---- schema documents by location ----
+
+QoXMLData* QoXMLVal_SchemaValidator::LoadSchemaDocument(const QoSymbol& ns, const QoSymbol& location,
+                                                        const QoSymbol& base, const QoSymbol& documentBase,
+                                                        QoSymbol& loadedLocation, QoXMLValidator* facade,
+                                                        bool registerDocument, QoXMLData* referencingNode)
+{
+    if (!facade)
+        return nullptr;
+    const char16_t* written = location.c_str() ? location.c_str() : u"";
+    QoString resolved(written);
+    if (base.c_str() && *base.c_str() && QoString::IsRelativePath(written, false))
+    {
+        // A relative location may be one the catalog knows as it is written.
+        auto* storage = dynamic_cast<QoXMLFileStorage*>(facade->GetDependencies());
+        if (QoXMLCatalog* catalog = storage ? storage->GetCatalog() : nullptr)
+        {
+            QoString mapped;
+            catalog->ResolveSystem(mapped, written);
+            if (!mapped.IsEmpty())
+                resolved = mapped;
+        }
+        resolved = ResolveURI(base.c_str(), resolved.c_str(), resolved.c_str(), nullptr, 0, false);
+    }
+    QoSymbol errorText;
+    QoXMLData* document = facade->LoadDocument(ns.c_str(), resolved.c_str(), QoXMLValidator::KindXMLDocument,
+                                               errorText, registerDocument, referencingNode);
+    if (!document || !document->HasChildren())
+        return nullptr;
+    if (*written)
+        if (QoXMLDataStore* store = document->GetStore())
+        {
+            // References inside the document resolve against the location as the referencing
+            // document wrote it.
+            const QoString documentBaseURI = ResolveURI(documentBase.c_str() ? documentBase.c_str() : u"",
+                                                        written, resolved.c_str(), base.c_str(), 0, false);
+            store->SetBaseURI(documentBaseURI.c_str());
+        }
+    loadedLocation = facade->GetDocumentLocation(document);
+    return document;
+}
+
+namespace
+{
+QoXMLData* DocumentElementOf(QoXMLData* document)
+{
+    for (QoXMLDataChildPos pos = document->BeginChildren(); !document->IsEnd(pos); pos = pos->next)
+        if (pos->node && pos->node->IsElement())
+            return pos->node;
+    return nullptr;
+}
+
+// The item of a child that is neither element nor attribute.
+QoInfoset_InformationItem OtherItemOf(QoXMLData* node)
+{
+    switch (node->GetKind())
+    {
+    case QoXMLDataKind::Comment:
+        return QoInfoset_InformationItem::FromCommentNode(node);
+    case QoXMLDataKind::PI:
+        return QoInfoset_InformationItem::FromPINode(node);
+    default:
+        return QoInfoset_InformationItem::FromCharDataNode(node);
+    }
+}
+
+// The change count of the file record that holds the tree; false when the graph has no record of it.
+bool FindChangeStamp(QoXMLValidator* facade, QoXMLData* tree, uint32_t& stamp)
+{
+    auto* storage = facade ? dynamic_cast<QoXMLFileStorage*>(facade->GetDependencies()) : nullptr;
+    QoXMLFileStorageRecord* record = storage ? storage->FindRecordByTree(tree) : nullptr;
+    if (!record || !record->IsRegistered())
+        return false;
+    stamp = record->GetChangeStamp();
+    return true;
+}
+} // namespace
+
+namespace qovalidator_detail
+{
+uint32_t ChangeStampOfTree(QoXMLValidator* facade, QoXMLData* node)
+{
+    if (!node)
+        return 0;
+    QoXMLData* root = node;
+    while (root->GetParent())
+        root = root->GetParent();
+    uint32_t stamp = 0;
+    return FindChangeStamp(facade, root, stamp) ? stamp : 0;
+}
+} // namespace qovalidator_detail
+
+QoSymbol QoXMLVal_SchemaValidator::GetSchemaForDocument(QoXMLValidator* facade, QoXMLData* document,
+                                                        const QoSymbol& ns, uint32_t runFlags)
+{
+    if (!facade || !document ||
+        (document->GetKind() != QoXMLDataKind::XMLDocument &&
+         document->GetKind() != QoXMLDataKind::XMLEntity))
+        return QoSymbol();
+    QoXMLValidatorSymbolSpaceImpl* root = facade->GetRootSymbolSpace().GetPointer();
+    if (!root)
+        return QoSymbol();
+    QoSymbol schema;
+    if (QoXMLData* element = DocumentElementOf(document))
+    {
+        const QoSymbol unresolved = root->GetSet().SetFindText(kUnresolvedSetName);
+        schema = FindDocumentSchema(ns, unresolved, element);
+    }
+    uint32_t stamp = 0;
+    if (schema.GetPointer() && FindChangeStamp(facade, document, stamp) &&
+        static_cast<QoXMLVal_SchemaImpl*>(schema.GetPointer())->changeStamp != stamp)
+        schema = QoSymbol(); // the document was parsed again since the schema was read from it
+    if (schema.GetPointer())
+        return schema;
+
+    if (!facade->PrepareValidation(document, QoXMLValidator::NestedReferencedSchemaFlags(runFlags)))
+    {
+        if (facade->HasError())
+            RaiseAbort();
+        return QoSymbol();
+    }
+    const QoSymbol location = facade->GetDocumentLocation(document);
+    if (const QoXMLVal_entityImpl* entity = QoXMLVal_entity(root->FindEntity(location)).GetImpl())
+        return entity->grammar;
+    if (QoXMLVal_EntityPool* pool = QoXMLVal_EntityPool::Instance())
+        if (const QoXMLVal_entityImpl* entity =
+                QoXMLVal_entity(pool->FindByLocation(location.c_str()).entity).GetImpl())
+            return entity->schema;
+    return QoSymbol();
+}
+
+// ---- lax assessment ----
+
+void QoXMLVal_SchemaValidator::AssessLax(QoXMLData* element)
+{
+    QoXMLValidator* facade = GetOwner();
+    QoXMLValidatorSymbolSpaceImpl* root = facade ? facade->GetRootSymbolSpace().GetPointer() : nullptr;
+    if (!element || !root)
+        return;
+    const QoSymbol space = root->GetSet();
+    // The top-level declaration of the kind for a node's name; the grammar found tells whether the
+    // node's namespace has one at all.
+    const auto declarationOf = [&](QoXMLData* node, int kind, bool& hasGrammar) -> QoSymbol
+    {
+        const char16_t* uri = node->GetNamespaceURI();
+        const QoSymbol grammar = FindSpaceSchema(uri && *uri ? QoSymbol(uri) : QoSymbol(), space);
+        auto* g = static_cast<QoXMLVal_SchemaImpl*>(grammar.GetPointer());
+        hasGrammar = g != nullptr;
+        return g ? g->Find(kind, node->GetLocalName()) : QoSymbol();
+    };
+
+    // The walk keeps its own stack: a deep instance costs no recursion. Steps come off in document
+    // order: an element's start, its attributes and children, then its end.
+    enum StepKind
+    {
+        Child,
+        Start,
+        End,
+    };
+    struct Step
+    {
+        QoXMLData* node;
+        StepKind kind;
+    };
+    std::vector<Step> work;
+    const auto pushChildren = [&work](QoXMLData* e)
+    {
+        std::vector<QoXMLData*> children;
+        for (QoXMLDataChildPos pos = e->BeginChildren(); !e->IsEnd(pos); pos = pos->next)
+            if (pos->node)
+                children.push_back(pos->node);
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            work.push_back({*it, Child});
+    };
+    pushChildren(element);
+    while (!work.empty())
+    {
+        const Step step = work.back();
+        work.pop_back();
+        QoXMLData* node = step.node;
+        QoXMLValPostValidationHook* hook = facade->GetPostValidationHook();
+        if (step.kind == End)
+        {
+            if (hook)
+                hook->OnElementEnd(QoInfoset_InformationItem::FromElementNode(node), QoSymbol());
+            continue;
+        }
+        if (step.kind == Start)
+        {
+            if (hook)
+                hook->OnElementStart(QoInfoset_InformationItem::FromElementNode(node), QoSymbol());
+            work.push_back({node, End});
+            pushChildren(node);
+            continue;
+        }
+        bool hasGrammar = false;
+        if (node->IsAttribute())
+        {
+            if (QoXMLData::IsNamespaceDeclarationName(node->GetName()))
+                continue;
+            if (const QoSymbol declaration = declarationOf(node, SymbolSpaceAttributes, hasGrammar);
+                declaration.GetPointer())
+                ValidateAttributeWithDeclaration(node, declaration);
+            continue;
+        }
+        if (!node->IsElement())
+        {
+            if (hook)
+                hook->OnOtherNode(OtherItemOf(node));
+            continue;
+        }
+        const QoSymbol declaration = declarationOf(node, SymbolSpaceElements, hasGrammar);
+        if (!hasGrammar)
+            continue;
+        if (declaration.GetPointer())
+            ValidateElementWithDeclaration(node, declaration, 2);
+        else
+            work.push_back({node, Start});
+    }
+}
+
+// ---- schema metadata ----
+
+void QoXMLVal_SchemaValidator::RegisterIdMetadata(QoXMLValidatorImpl* validator, QoXMLData* item,
+                                                  const MetadataPair& pair,
+                                                  std::initializer_list<uint32_t> codes)
+{
+    if (!validator || !validator->GetOwner() || !(validator->GetFlags() & FlagRegisterMetadata) || !item)
+        return;
+    QoXMLData* id = item->FindAttribute(u"id");
+    if (!id || (id->GetNamespaceURI() && *id->GetNamespaceURI()))
+        return;
+    validator->GetOwner()->GetIdRegistry().emplace(
+        pair,
+        QoXMLValMetadataEntry{std::vector<uint32_t>(codes), QoSymbol(id->GetText() ? id->GetText() : u"")});
+}
+
+void QoXMLVal_SchemaValidator::RegisterAnnotationMetadata(QoXMLValidatorImpl* validator,
+                                                          const QoSymbol& component, const MetadataPair& pair,
+                                                          std::initializer_list<uint32_t> codes)
+{
+    if (!validator || !validator->GetOwner() || !(validator->GetFlags() & FlagRegisterMetadata) ||
+        !component.GetPointer())
+        return;
+    validator->GetOwner()->GetAnnotationRegistry().emplace(
+        pair, QoXMLValMetadataEntry{std::vector<uint32_t>(codes), component});
 }

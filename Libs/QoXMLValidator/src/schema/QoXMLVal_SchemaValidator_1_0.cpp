@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLValidatorSymbolSpace.h"
@@ -186,6 +187,18 @@ QoXMLVal_SchemaImpl::QoXMLVal_SchemaImpl(QoXMLData* element, QoXMLVal_SchemaVali
 {
     node = element;
     schema = definingSchema = this;
+    QoXMLValidator* facade = schemaValidator ? schemaValidator->GetOwner() : nullptr;
+    if (!element || !facade)
+        return;
+    // A schema document is found again by the entity of its document and made stale by the
+    // document's change count.
+    QoXMLData* root = element;
+    while (root->GetParent())
+        root = root->GetParent();
+    documentURI = facade->GetDocumentLocation(root);
+    if (schemaValidator->GetEntityPointer())
+        QoXMLVal_ValidationComponentImpl::SetEntity(schemaValidator->GetEntity());
+    changeStamp = qovalidator_detail::ChangeStampOfTree(facade, root);
 }
 
 QoXMLVal_SchemaImpl::~QoXMLVal_SchemaImpl() = default;
@@ -322,6 +335,7 @@ void QoXMLVal_SchemaValidator_1_0::LoadSchemaDocument(QoSymbol& out, QoXMLData* 
     out._SetImpl(impl);
     loadedSchemas.push_back(out);
     impl->ReadAttributes();
+    RegisterIdMetadata(this, root, {impl, nullptr}, {});
     impl->ReadChildren();
     ReadNestedSimpleTypes(*impl);
     // The phases each visit every global; a phase that fails unwinds with the schema made so far.

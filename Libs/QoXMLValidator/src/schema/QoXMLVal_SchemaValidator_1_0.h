@@ -197,6 +197,12 @@ private:
     const QoSymbol& Space(int kind) const;
 };
 
+namespace qovalidator_detail
+{
+// The change count of the file record that holds the node's tree; 0 when the facade's graph has none.
+uint32_t ChangeStampOfTree(QoXMLValidator* facade, QoXMLData* node);
+} // namespace qovalidator_detail
+
 // The 46 names of the built-in types, anyType and anySimpleType among them.
 void FillBuiltInTypeNames(QoSymbol& set);
 

@@ -459,11 +459,10 @@ bool QoXMLVal_SimpleTypeDefinitionImpl::ValidateFacetsOfValue(const QoSymbol& v)
                 }
                 else
                     matched = t->enumerationValues.count(v.c_str() ? v.c_str() : u"") != 0;
+                // A miss of the set leaves only the summary below: a cause per value would make
+                // refusing a value cost as much as the enumeration is long.
                 if (matched && validator)
                     validator->ClearExceptionList();
-                if (!matched)
-                    for (const QoSymbol& e : t->enumerations)
-                        t->KeepCause(k_Schema_cvc_enumeration_valid, nullptr, v, __LINE__), (void)e;
             }
             else
                 for (const QoSymbol& e : t->enumerations)

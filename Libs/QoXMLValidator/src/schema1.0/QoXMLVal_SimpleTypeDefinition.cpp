@@ -99,45 +99,6 @@ QoSymbol Collapsed(const QoSymbol& value)
     return NormalizeWhiteSpace(value, WhiteSpaceCollapse);
 }
 
-const std::unordered_set<std::u16string_view>& PrimitiveNames()
-{
-    static const std::unordered_set<std::u16string_view> names = {
-        u"string",    u"boolean",      u"decimal",    u"float", u"double",    u"duration", u"dateTime",
-        u"time",      u"date",         u"gYearMonth", u"gYear", u"gMonthDay", u"gDay",     u"gMonth",
-        u"hexBinary", u"base64Binary", u"anyURI",     u"QName", u"NOTATION"};
-    return names;
-}
-
-const std::unordered_set<std::u16string_view>& DerivedBuiltinNames()
-{
-    static const std::unordered_set<std::u16string_view> names = {u"normalizedString",
-                                                                  u"token",
-                                                                  u"language",
-                                                                  u"NMTOKEN",
-                                                                  u"NMTOKENS",
-                                                                  u"Name",
-                                                                  u"NCName",
-                                                                  u"ID",
-                                                                  u"IDREF",
-                                                                  u"IDREFS",
-                                                                  u"ENTITY",
-                                                                  u"ENTITIES",
-                                                                  u"integer",
-                                                                  u"nonPositiveInteger",
-                                                                  u"negativeInteger",
-                                                                  u"long",
-                                                                  u"int",
-                                                                  u"short",
-                                                                  u"byte",
-                                                                  u"nonNegativeInteger",
-                                                                  u"unsignedLong",
-                                                                  u"unsignedInt",
-                                                                  u"unsignedShort",
-                                                                  u"unsignedByte",
-                                                                  u"positiveInteger"};
-    return names;
-}
-
 // The datatype a facet's own value is read in, by the facet's declaration in the schema for schemas.
 QoXSDatatype* MakeFacetValueDatatype(uint32_t kind)
 {
@@ -605,9 +566,15 @@ bool QoXMLVal_FacetImpl::CheckEnumeration(const QoSymbol& v)
 
 bool QoXMLVal_FacetImpl::CheckRange(const QoSymbol& v)
 {
-    std::unique_ptr<QoXSDatatype> limit = ReadIn(valueDatatype, value);
-    std::unique_ptr<QoXSDatatype> given = ReadIn(valueDatatype, v);
-    int order = limit && given ? given->Compare(limit.get()) : QoXSIncomparable;
+    if (rangeDatatype != valueDatatype || rangeText != value.GetPointer())
+    {
+        rangeLimit = ReadIn(valueDatatype, value);
+        rangeScratch.reset(valueDatatype ? valueDatatype->Clone() : nullptr);
+        rangeDatatype = valueDatatype;
+        rangeText = value.GetPointer();
+    }
+    const bool read = rangeScratch && rangeScratch->AssignLexical(v);
+    int order = rangeLimit && read ? rangeScratch->Compare(rangeLimit.get()) : QoXSIncomparable;
     bool ok = false;
     int32_t causeKind = 0;
     switch (kind)
@@ -921,12 +888,13 @@ QoSymbol& QoXMLVal_SimpleTypeDefinitionImpl::GetName(QoSymbol& out) const
 
 bool QoXMLVal_SimpleTypeDefinitionImpl::IsPrimitiveTypeName(const char16_t* text)
 {
-    return text && PrimitiveNames().count(text) != 0;
+    const int code = FindBuiltInTypeCode(text);
+    return code >= QoXSString && GetPrimitiveBuiltinType(code) == code;
 }
 
 bool QoXMLVal_SimpleTypeDefinitionImpl::IsBuiltinTypeName(const char16_t* text)
 {
-    return text && *text && (PrimitiveNames().count(text) != 0 || DerivedBuiltinNames().count(text) != 0);
+    return FindBuiltInTypeCode(text) >= QoXSString;
 }
 
 bool QoXMLVal_SimpleTypeDefinitionImpl::IsAnySimpleType() const

@@ -162,6 +162,13 @@ private:
     void KeepCause(int32_t kind, const char16_t* clause, const QoSymbol& v, int line);
     // The facet value in a fresh copy of the datatype; null when it has none or rejects the value.
     std::unique_ptr<QoXSDatatype> ReadIn(const QoXSDatatype* datatype, const QoSymbol& text) const;
+
+    // A range facet's own value read once, and the copy of the datatype each instance value is read
+    // into; both follow the datatype and value they were made from.
+    std::unique_ptr<QoXSDatatype> rangeLimit;
+    std::unique_ptr<QoXSDatatype> rangeScratch;
+    const QoXSDatatype* rangeDatatype = nullptr;
+    const QoSymbolImpl* rangeText = nullptr;
 };
 
 // A component that a redefine element may replace. The replacing component holds the one it replaces

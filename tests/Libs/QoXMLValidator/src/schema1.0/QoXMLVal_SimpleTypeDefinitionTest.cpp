@@ -80,6 +80,38 @@ TEST_F(BuiltInTypes, ReadFromTheSchemaForSchemas)
     EXPECT_EQ(BuiltIn(u"anySimpleType")->GetBuiltinTypeCode(), 2);
 }
 
+// The names come from the datatypes' one table: its other entries and aliases name no XML Schema type.
+TEST_F(BuiltInTypes, OnlyTheSchemaTypeNamesAreBuiltInNames)
+{
+    struct Case
+    {
+        const char16_t* name;
+        bool builtIn;
+        bool primitive;
+    };
+    const Case cases[] = {
+        {u"string", true, true},
+        {u"NOTATION", true, true},
+        {u"token", true, false},
+        {u"positiveInteger", true, false},
+        {u"anySimpleType", false, false},
+        {u"anyType", false, false},
+        {u"CDATA", false, false},
+        {u"Enumeration", false, false},
+        {u"NotationType", false, false},
+        {u"String", false, false},
+        {u"", false, false},
+        {nullptr, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(QoXMLVal_SimpleTypeDefinitionImpl::IsBuiltinTypeName(c.name), c.builtIn)
+            << SchemaU8(c.name);
+        EXPECT_EQ(QoXMLVal_SimpleTypeDefinitionImpl::IsPrimitiveTypeName(c.name), c.primitive)
+            << SchemaU8(c.name);
+    }
+}
+
 // The facets a built-in admits are those its hasFacet annotations list (the datatypes recommendation, 4.1.5).
 TEST_F(BuiltInTypes, ApplicableFacetsFollowTheHasFacetAnnotations)
 {
@@ -193,11 +225,37 @@ TEST_F(SimpleTypeValues, CausesOfAFailureStayPending)
     facade.GetPendingRecords().clear();
     EXPECT_FALSE(Type(schema, u"dec")->ValidateSimpleValue(QoSymbol(u"3"), true, nullptr));
     const std::vector<std::pair<int32_t, std::string>> expected = {
+        {k_Schema_cvc_datatype_valid, "2.enumerations"},
+        {k_Schema_cvc_simple_type, "1"},
+    };
+    EXPECT_EQ(Pending(), expected);
+    // Refusing a value leaves the same two entries however long the enumeration is.
+    std::string values;
+    for (int i = 0; i < 5000; ++i)
+        values += "<xs:enumeration value='v" + std::to_string(i) + "'/>";
+    const QoSymbol many = LoadSchema("<xs:simpleType name='many'><xs:restriction base='xs:token'>" + values +
+                                     "</xs:restriction></xs:simpleType>");
+    facade.GetPendingRecords().clear();
+    EXPECT_FALSE(Type(many, u"many")->ValidateSimpleValue(QoSymbol(u"w"), true, nullptr));
+    EXPECT_EQ(Pending(), expected);
+    facade.GetPendingRecords().clear();
+    EXPECT_TRUE(Type(many, u"many")->ValidateSimpleValue(QoSymbol(u" v4999 "), true, nullptr));
+    EXPECT_TRUE(facade.GetPendingRecords().empty());
+    // QName enumerations are tested value by value, each miss a grouped cause.
+    const QoSymbol names = LoadSchema("<xs:simpleType name='qn'><xs:restriction base='xs:QName'>"
+                                      "<xs:enumeration value='t:a'/><xs:enumeration value='t:b'/>"
+                                      "</xs:restriction></xs:simpleType>");
+    validator->SetInstanceNamespaceContext(static_cast<QoXMLVal_SchemaImpl*>(names.GetPointer())->node);
+    facade.GetPendingRecords().clear();
+    EXPECT_FALSE(Type(names, u"qn")->ValidateSimpleValue(QoSymbol(u"t:c"), true, nullptr));
+    validator->SetInstanceNamespaceContext(nullptr);
+    const std::vector<std::pair<int32_t, std::string>> byValue = {
         {k_Schema_cvc_enumeration_valid, ""}, {k_Schema_cvc_enumeration_valid, ""},
         {k_Schema_cvc_enumeration_valid, ""}, {k_Schema_cvc_datatype_valid, "2.enumerations"},
         {k_Schema_cvc_simple_type, "1"},
     };
-    EXPECT_EQ(Pending(), expected);
+    EXPECT_EQ(Pending(), byValue);
+    facade.GetPendingRecords().clear();
     facade.GetPendingRecords().clear();
     EXPECT_TRUE(Type(schema, u"ib")->ValidateSimpleValue(QoSymbol(u"true"), true, nullptr));
     EXPECT_TRUE(facade.GetPendingRecords().empty());

@@ -11,12 +11,16 @@
 #include <vector>
 
 #include "Libs/xmldata/src/QoXMLDataElement.h"
+#include "tests/Libs/QoXMLValidator/src/datatypes/QoXSSuitePeers.h"
+#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaPeers.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
 
 // The NIST datatype schemas: each defines one simple type and one element of that type; its
 // instances are that element with a value, valid or invalid as their file names say (SV-IV, SV-II).
-// Every schema is read by the loader and every instance value validated with ValidateSimpleValue.
+// Every schema is read by the loader and every instance value validated with ValidateSimpleValue;
+// Xerces-C (DOMCount) and python3-xmlschema validate the same instances, each once per folder, and
+// libxml2 in this process, for the table's columns.
 namespace
 {
 struct NISTDifference
@@ -118,6 +122,8 @@ TEST_P(NISTSimpleTypes, SchemasLoadAndInstanceValuesValidate)
     size_t loaded = 0, instances = 0, agreeing = 0;
     std::map<std::string, size_t> byCause;
     std::set<std::string> differing;
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> judged;
+    std::vector<bool> expectations;
     for (const std::filesystem::path& schemaPath : schemas)
     {
         SCOPED_TRACE(schemaPath.filename().string());
@@ -151,6 +157,8 @@ TEST_P(NISTSimpleTypes, SchemasLoadAndInstanceValuesValidate)
                 continue; // another schema's instance whose name starts alike
             ++instances;
             const bool expected = stem.rfind("SV-IV", 0) == 0;
+            judged.emplace_back(schemaPath, entry.path());
+            expectations.push_back(expected);
             // Only a QName's prefixes need the instance's own namespace context.
             const int code = type->GetBuiltinTypeCode();
             QoXMLData* instance = code == 20 || code == 21 ? Load(entry.path().string()) : nullptr;
@@ -184,6 +192,45 @@ TEST_P(NISTSimpleTypes, SchemasLoadAndInstanceValuesValidate)
               << " instances, " << agreeing << " as expected\n";
     for (const auto& [cause, count] : byCause)
         std::cout << "  " << cause << ": " << count << "\n";
+
+    // The peers' columns.
+    size_t libxml2Right = 0;
+    {
+        QoXSSuitePeers::QuietLibxml2 quiet;
+        for (size_t i = 0; i < judged.size(); ++i)
+            libxml2Right += QoXSSuitePeers::Libxml2Validates(judged[i].first, judged[i].second) ==
+                            (expectations[i] ? 1 : 0);
+    }
+    std::vector<std::string> xmlschema;
+    try
+    {
+        xmlschema = QoXSSuitePeers::XmlschemaVerdicts(judged);
+    }
+    catch (const std::runtime_error& e)
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << "python3-xmlschema: " << e.what();
+    }
+    if (!QoSchemaPeers::DOMCountAvailable())
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << "DOMCount (libxerces-c-samples) is not installed";
+    }
+    std::vector<std::string> instancePaths;
+    for (const auto& [xsd, xml] : judged)
+        instancePaths.push_back(xml.string());
+    const std::vector<int> xerces =
+        QoSchemaPeers::XercesValidates(instancePaths, folder / "domcount-list.txt");
+    size_t xercesRight = 0, xmlschemaRight = 0;
+    for (size_t i = 0; i < judged.size(); ++i)
+    {
+        const bool expected = expectations[i];
+        EXPECT_GE(xerces[i], 0) << judged[i].second << ": Xerces gave no verdict";
+        xercesRight += xerces[i] == (expected ? 1 : 0);
+        xmlschemaRight += i < xmlschema.size() && xmlschema[i] == (expected ? "1" : "0");
+    }
+    std::cout << "  | instances | expected valid | project | libxml2 | Xerces | xmlschema |\n"
+              << "  | " << judged.size() << " | "
+              << std::count(expectations.begin(), expectations.end(), true) << " | " << agreeing << " | "
+              << libxml2Right << " | " << xercesRight << " | " << xmlschemaRight << " |\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(

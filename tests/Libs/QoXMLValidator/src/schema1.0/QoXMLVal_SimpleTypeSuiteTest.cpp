@@ -4,6 +4,7 @@
 #include <libxml/xmlIO.h>
 #include <libxml/xmlschemas.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -12,12 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaPeers.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
 
 // The schema tests of the W3C sets on simple types, each decided by what the simple-type components
-// check, beside libxml2's schema compiler (what xmllint --schema runs). Every case where the project
-// and the expected answer differ is listed with its cause; an unlisted or vanished one fails.
+// check, beside libxml2's schema compiler (what xmllint --schema runs), Xerces-C (DOMCount) and
+// python3-xmlschema. Every case where the project and the expected answer differ is listed with its
+// cause; an unlisted or vanished one fails. The peers' columns count their agreement with the
+// expected answers; they judge the first document of a case, as libxml2 does.
 namespace
 {
 struct SchemaCase
@@ -170,6 +174,44 @@ TEST_P(SimpleTypeSuites, SchemaTestsAgainstTheExpectedAnswers)
               << ", libxml2 with " << libxml2Right << "\n";
     for (const auto& [cause, count] : byCause)
         std::cout << "  " << cause << ": " << count << "\n";
+
+    // The peers' columns, each peer run once over the whole set.
+    std::vector<std::string> firstDocuments;
+    for (const SchemaCase& c : cases)
+        firstDocuments.push_back(c.documents.front());
+    std::vector<int> xmlschema, xerces;
+    try
+    {
+        xmlschema = QoSchemaPeers::XmlschemaLoads(firstDocuments);
+    }
+    catch (const std::runtime_error& e)
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << "python3-xmlschema: " << e.what();
+    }
+    if (!QoSchemaPeers::DOMCountAvailable())
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << "DOMCount (libxerces-c-samples) is not installed";
+    }
+    xerces = QoSchemaPeers::XercesLoads(firstDocuments, folder / "xerces");
+    size_t xmlschemaRight = 0, xercesRight = 0, silent = 0, againstAll = 0;
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const int expected = cases[i].expectedValid ? 1 : 0;
+        xmlschemaRight += xmlschema[i] == expected;
+        xercesRight += xerces[i] == expected;
+        silent += (xmlschema[i] < 0) + (xerces[i] < 0);
+        // The listed cases where both peers give the expected answer.
+        againstAll += differing.count(cases[i].name) && xmlschema[i] == expected && xerces[i] == expected;
+    }
+    EXPECT_EQ(silent, 0u) << "a peer gave no verdict on some cases";
+    std::cout << "  | cases | expected valid | project | libxml2 | Xerces | xmlschema |\n"
+              << "  | " << cases.size() << " | "
+              << std::count_if(cases.begin(), cases.end(),
+                               [](const SchemaCase& c) { return c.expectedValid; })
+              << " | " << projectRight << " | " << libxml2Right << " | " << xercesRight << " | "
+              << xmlschemaRight << " |\n"
+              << "  listed differences where both Xerces and xmlschema give the expected answer: "
+              << againstAll << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(W3C, SimpleTypeSuites,

@@ -1,0 +1,182 @@
+#include "gui/textview/lexers/QoXMLContainerLexer.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <wx/stc/stc.h>
+
+#include "gui/textview/ScintillaAccessor.h"
+#include "gui/textview/ScintillaAccessorIndex.h"
+#include "gui/textview/lexers/QoXMLLexer.h"
+#include "platform/mfc/ScintillaWnd.h"
+
+QoXMLContainerLexer::QoXMLContainerLexer(ScintillaAccessor& accessor, int identifier, QoDocumentLists* lists)
+    : accessor(accessor), identifier(identifier), lists(lists)
+{
+    if (wxStyledTextCtrl* control = Control())
+        control->SetLexer(wxSTC_LEX_CONTAINER);
+    filterKey = QoScintillaAddNotifyFilter(accessor.GetWindow(),
+                                           [this](SCNotification& n)
+                                           {
+                                               if (n.nmhdr.code == SCN_STYLENEEDED)
+                                                   StyleTo(n.position);
+                                           });
+}
+
+QoXMLContainerLexer::~QoXMLContainerLexer()
+{
+    if (accessor.GetWindow() != nullptr)
+        QoScintillaRemoveNotifyFilter(accessor.GetWindow(), filterKey);
+}
+
+wxStyledTextCtrl* QoXMLContainerLexer::Control() const
+{
+    return accessor.GetWindow() != nullptr ? QoScintillaControl(accessor.GetWindow()) : nullptr;
+}
+
+void QoXMLContainerLexer::SetProperty(const std::string& name, int value)
+{
+    properties[name] = value;
+}
+
+void QoXMLContainerLexer::StyleTo(long long end)
+{
+    wxStyledTextCtrl* control = Control();
+    // A pass does not start another one.
+    if (control == nullptr || styling)
+        return;
+    styling = true;
+    const long long length = GetLength();
+    end = std::clamp(end, 0LL, length);
+    // From the start of the line the styled part ends in, as the component starts its own lexers.
+    const long long endStyled = accessor.FromComponent(control->GetEndStyled());
+    const long long start = GetLineStart(GetLineOfPosition(std::min(endStyled, length)));
+    QoLexedRange styled{start, start};
+    if (end > start || length == 0)
+    {
+        const int initStyle = start > 0 ? control->GetStyleAt(int(accessor.ToComponent(start - 1))) : 0;
+        styled = QoXMLLexer::Lex(*this, identifier, start, end - start, initStyle);
+    }
+    styling = false;
+    if (onPassEnded)
+        onPassEnded(styled.start, styled.end);
+}
+
+long long QoXMLContainerLexer::GetLength() const
+{
+    return accessor.GetTextLength();
+}
+
+void QoXMLContainerLexer::GetUnits(long long start, long long count, char16_t* out) const
+{
+    const wxStyledTextCtrl* control = Control();
+    if (control == nullptr || count <= 0)
+        return;
+    const char* bytes = control->GetCharacterPointer();
+    const size_t length = size_t(control->GetLength());
+    size_t at = size_t(accessor.ToComponent(start));
+    long long n = 0;
+    while (n < count && at < length)
+    {
+        uint32_t cp = 0;
+        const int size = qo_scintilla::DecodeAt(bytes, length, at, cp);
+        if (cp >= 0x10000)
+        {
+            out[n++] = char16_t(0xD800 + ((cp - 0x10000) >> 10));
+            if (n < count)
+                out[n++] = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        }
+        else
+        {
+            out[n++] = char16_t(cp);
+        }
+        at += size_t(std::max(size, 1));
+    }
+    std::fill(out + n, out + count, u'\0');
+}
+
+void QoXMLContainerLexer::GetStyles(long long start, long long count, unsigned char* out) const
+{
+    wxStyledTextCtrl* control = Control();
+    if (control == nullptr || count <= 0)
+        return;
+    const char* bytes = control->GetCharacterPointer();
+    const size_t length = size_t(control->GetLength());
+    const size_t first = size_t(accessor.ToComponent(start));
+    // The styles of the byte range in one request (text and style bytes alternate); a character
+    // at the end may need a few bytes more.
+    const size_t last = std::min(length, size_t(accessor.ToComponent(start + count)) + 4);
+    const wxMemoryBuffer cells = control->GetStyledText(int(first), int(last));
+    const auto* styled = static_cast<const unsigned char*>(cells.GetData());
+    const size_t cellCount = cells.GetDataLen() / 2;
+    size_t at = first;
+    long long n = 0;
+    while (n < count && at < length)
+    {
+        uint32_t cp = 0;
+        const int size = std::max(qo_scintilla::DecodeAt(bytes, length, at, cp), 1);
+        const size_t cell = at - first;
+        const unsigned char style = cell < cellCount
+                                        ? styled[2 * cell + 1]
+                                        : static_cast<unsigned char>(control->GetStyleAt(int(at)));
+        for (int u = qo_scintilla::UnitsOf(cp); u > 0 && n < count; --u)
+            out[n++] = style;
+        at += size_t(size);
+    }
+    std::fill(out + n, out + count, 0);
+}
+
+void QoXMLContainerLexer::SetStyles(long long start, long long count, const unsigned char* styles)
+{
+    wxStyledTextCtrl* control = Control();
+    if (control == nullptr || count <= 0)
+        return;
+    const char* bytes = control->GetCharacterPointer();
+    const size_t length = size_t(control->GetLength());
+    const size_t first = size_t(accessor.ToComponent(start));
+    // Every byte of a character takes the style of its (first) unit.
+    std::vector<char> byteStyles;
+    byteStyles.reserve(size_t(count));
+    size_t at = first;
+    long long n = 0;
+    while (n < count && at < length)
+    {
+        uint32_t cp = 0;
+        const int size = std::max(qo_scintilla::DecodeAt(bytes, length, at, cp), 1);
+        byteStyles.insert(byteStyles.end(), size_t(size), char(styles[n]));
+        n += qo_scintilla::UnitsOf(cp);
+        at += size_t(size);
+    }
+    if (byteStyles.empty())
+        return;
+    control->StartStyling(int(first));
+    control->SetStyleBytes(int(byteStyles.size()), byteStyles.data());
+}
+
+long long QoXMLContainerLexer::GetLineOfPosition(long long position) const
+{
+    return accessor.LineFromPosition(position);
+}
+
+long long QoXMLContainerLexer::GetLineStart(long long line) const
+{
+    return accessor.PositionFromLine(line);
+}
+
+int32_t QoXMLContainerLexer::GetFoldLevel(long long line) const
+{
+    const wxStyledTextCtrl* control = Control();
+    return control != nullptr ? control->GetFoldLevel(int(line)) : 0;
+}
+
+void QoXMLContainerLexer::SetFoldLevel(long long line, int32_t level)
+{
+    if (wxStyledTextCtrl* control = Control())
+        control->SetFoldLevel(int(line), level);
+}
+
+int QoXMLContainerLexer::GetProperty(const char* name, int defaultValue) const
+{
+    auto it = properties.find(name);
+    return it != properties.end() ? it->second : defaultValue;
+}

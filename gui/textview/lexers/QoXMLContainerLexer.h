@@ -1,0 +1,58 @@
+#pragma once
+
+// The XML lexers inside the editing component. The component is told to leave styling to its
+// container; when it needs a range styled, this lexer runs over the component's text (its UTF-8
+// bytes read as UTF-16 units), gives every byte of a character its unit's style, writes the fold
+// words, reports the tags to the document's lists and then runs the caller's end-of-pass work.
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "gui/textview/lexers/QoLexerTarget.h"
+
+class ScintillaAccessor;
+class wxStyledTextCtrl;
+
+class QoXMLContainerLexer : public QoLexerTarget
+{
+public:
+    // The accessor's window must exist, and the accessor must have been given it first, so that
+    // the notifications reach this lexer in units. lists may be null (no tag report).
+    QoXMLContainerLexer(ScintillaAccessor& accessor, int identifier, QoDocumentLists* lists);
+    ~QoXMLContainerLexer() override;
+    QoXMLContainerLexer(const QoXMLContainerLexer&) = delete;
+    QoXMLContainerLexer& operator=(const QoXMLContainerLexer&) = delete;
+
+    int Identifier() const { return identifier; }
+    // A lexer property ("fold.compact", "fold.comment").
+    void SetProperty(const std::string& name, int value);
+    // Runs after each pass, with the styled range (units): the work of the "colouring ended" notice.
+    std::function<void(long long start, long long end)> onPassEnded;
+
+    // Styles from the line of the component's end-styled position up to end (units), as the
+    // component asks when it needs the range.
+    void StyleTo(long long end);
+
+    // ---- the lexer target over the component ----
+    long long GetLength() const override;
+    void GetUnits(long long start, long long count, char16_t* out) const override;
+    void GetStyles(long long start, long long count, unsigned char* out) const override;
+    void SetStyles(long long start, long long count, const unsigned char* styles) override;
+    long long GetLineOfPosition(long long position) const override;
+    long long GetLineStart(long long line) const override;
+    int32_t GetFoldLevel(long long line) const override;
+    void SetFoldLevel(long long line, int32_t level) override;
+    int GetProperty(const char* name, int defaultValue) const override;
+    QoDocumentLists* GetDocumentLists() override { return lists; }
+
+private:
+    wxStyledTextCtrl* Control() const;
+
+    ScintillaAccessor& accessor;
+    int identifier;
+    QoDocumentLists* lists;
+    std::map<std::string, int> properties;
+    int filterKey = 0;
+    bool styling = false;
+};

@@ -1,0 +1,488 @@
+#include "platform/mfc/ScintillaWnd.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/stc/stc.h>
+
+namespace
+{
+// Numbers that a changed component used for messages of its own; the stock component means other
+// things by several of them, so none of them reaches it.
+constexpr UINT refusedMessages[] = {2120, 2196, 2208, 2213, 2214, 2215, 2252, 2253, 2254, 2255, 2256,
+                                    2258, 2259, 2292, 2293, 2294, 2446, 2449, 2459, 2460, 2462, 2463,
+                                    2466, 2467, 2468, 2469, 2471, 2472, 2500, 2501, 2554, 2555, 2556,
+                                    2557, 2558, 2800, 2801, 2802, 3003, 4008, 4009, 4010, 4011, 4012,
+                                    4013, 4014, 4015, 4016, 4017, 4020, 4021, 4022, 4023};
+
+std::u16string Utf8ToUtf16(const char* bytes, size_t length)
+{
+    std::u16string out;
+    out.reserve(length);
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    size_t i = 0;
+    while (i < length)
+    {
+        unsigned c = p[i];
+        if (c < 0x80)
+        {
+            out.push_back(char16_t(c));
+            ++i;
+            continue;
+        }
+        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+        unsigned cp = extra > 0 ? c & (0x3Fu >> extra) : 0;
+        bool bad = extra < 0 || i + size_t(extra) >= length;
+        for (int k = 1; !bad && k <= extra; ++k)
+        {
+            unsigned t = p[i + size_t(k)];
+            bad = (t & 0xC0) != 0x80;
+            cp = (cp << 6) | (t & 0x3F);
+        }
+        if (bad)
+        {
+            out.push_back(u'\uFFFD');
+            ++i;
+            continue;
+        }
+        if (cp >= 0x10000)
+        {
+            cp -= 0x10000;
+            out.push_back(char16_t(0xD800 + (cp >> 10)));
+            out.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
+        }
+        else
+            out.push_back(char16_t(cp));
+        i += size_t(extra) + 1;
+    }
+    return out;
+}
+
+struct NotificationCode
+{
+    wxEventTypeTag<wxStyledTextEvent> type;
+    UINT code;
+};
+
+const std::vector<NotificationCode>& NotificationCodes()
+{
+    static const std::vector<NotificationCode> codes = {
+        {wxEVT_STC_STYLENEEDED, SCN_STYLENEEDED},
+        {wxEVT_STC_CHARADDED, SCN_CHARADDED},
+        {wxEVT_STC_SAVEPOINTREACHED, SCN_SAVEPOINTREACHED},
+        {wxEVT_STC_SAVEPOINTLEFT, SCN_SAVEPOINTLEFT},
+        {wxEVT_STC_ROMODIFYATTEMPT, SCN_MODIFYATTEMPTRO},
+        {wxEVT_STC_DOUBLECLICK, SCN_DOUBLECLICK},
+        {wxEVT_STC_UPDATEUI, SCN_UPDATEUI},
+        {wxEVT_STC_MODIFIED, SCN_MODIFIED},
+        {wxEVT_STC_MACRORECORD, SCN_MACRORECORD},
+        {wxEVT_STC_MARGINCLICK, SCN_MARGINCLICK},
+        {wxEVT_STC_NEEDSHOWN, SCN_NEEDSHOWN},
+        {wxEVT_STC_PAINTED, SCN_PAINTED},
+        {wxEVT_STC_USERLISTSELECTION, SCN_USERLISTSELECTION},
+        {wxEVT_STC_DWELLSTART, SCN_DWELLSTART},
+        {wxEVT_STC_DWELLEND, SCN_DWELLEND},
+        {wxEVT_STC_ZOOM, SCN_ZOOM},
+        {wxEVT_STC_HOTSPOT_CLICK, SCN_HOTSPOTCLICK},
+        {wxEVT_STC_HOTSPOT_DCLICK, SCN_HOTSPOTDOUBLECLICK},
+        {wxEVT_STC_HOTSPOT_RELEASE_CLICK, SCN_HOTSPOTRELEASECLICK},
+        {wxEVT_STC_CALLTIP_CLICK, SCN_CALLTIPCLICK},
+        {wxEVT_STC_AUTOCOMP_SELECTION, SCN_AUTOCSELECTION},
+        {wxEVT_STC_AUTOCOMP_CANCELLED, SCN_AUTOCCANCELLED},
+        {wxEVT_STC_AUTOCOMP_CHAR_DELETED, SCN_AUTOCCHARDELETED},
+    };
+    return codes;
+}
+
+// What the window's handlers share with the procedure; the handlers outlive the procedure when the
+// toolkit destroys the control later, so they hold this and find the window gone.
+struct ScintillaState
+{
+    CWnd* window = nullptr;
+    wxStyledTextCtrl* control = nullptr;
+    std::map<int, QoScintillaNotifyFilter> filters;
+    bool defaultReached = false;
+    bool settingFocus = false;
+    // The bytes of the last text about to be deleted, for the notification after the deletion.
+    std::string removed;
+    Sci_Position removedAt = -1;
+};
+
+std::map<const CWnd*, std::weak_ptr<ScintillaState>>& States()
+{
+    static std::map<const CWnd*, std::weak_ptr<ScintillaState>> states;
+    return states;
+}
+
+std::shared_ptr<ScintillaState> StateOf(const CWnd* window)
+{
+    auto it = States().find(window);
+    return it != States().end() ? it->second.lock() : nullptr;
+}
+
+intptr_t DirectCall(void* pointer, unsigned message, uintptr_t wParam, intptr_t lParam);
+
+std::string ToLf(const char* bytes, size_t length)
+{
+    std::string out;
+    out.reserve(length);
+    for (size_t i = 0; i < length; ++i)
+    {
+        if (bytes[i] == '\r')
+        {
+            out.push_back('\n');
+            if (i + 1 < length && bytes[i + 1] == '\n')
+                ++i;
+        }
+        else
+            out.push_back(bytes[i]);
+    }
+    return out;
+}
+
+void CopyRange(wxStyledTextCtrl* control, Sci_Position start, Sci_Position end)
+{
+    if (end <= start)
+        return;
+    wxCharBuffer bytes = control->GetTextRangeRaw(int(start), int(end));
+    QoScintillaCopyToClipboard(bytes.data(), bytes.length());
+}
+
+// The component's handling of a message, with the clipboard kept to LF line ends and the messages
+// of a changed component refused.
+intptr_t ComponentMessage(wxStyledTextCtrl* control, unsigned message, uintptr_t wParam, intptr_t lParam)
+{
+    if (control == nullptr || QoScintillaIsRefusedMessage(message))
+        return 0;
+    switch (message)
+    {
+    case SCI_GETDIRECTFUNCTION:
+        return reinterpret_cast<intptr_t>(&DirectCall);
+    case SCI_GETDIRECTPOINTER:
+        return reinterpret_cast<intptr_t>(control);
+    case SCI_SETCODEPAGE:
+        // The document stays UTF-8: other code pages would cut characters into bytes.
+        return 0;
+    case SCI_COPY:
+    case SCI_CUT:
+    {
+        Sci_Position start = control->GetSelectionStart();
+        Sci_Position end = control->GetSelectionEnd();
+        if (end <= start)
+            return 0;
+        CopyRange(control, start, end);
+        if (message == SCI_CUT && !control->GetReadOnly())
+            control->ReplaceSelection(wxString());
+        return 0;
+    }
+    case SCI_COPYRANGE:
+        CopyRange(control, Sci_Position(wParam), Sci_Position(lParam));
+        return 0;
+    case SCI_COPYTEXT:
+        if (lParam != 0)
+            QoScintillaCopyToClipboard(reinterpret_cast<const char*>(lParam), size_t(wParam));
+        return 0;
+    default:
+        return control->SendMsg(int(message), wxUIntPtr(wParam), wxIntPtr(lParam));
+    }
+}
+
+intptr_t DirectCall(void* pointer, unsigned message, uintptr_t wParam, intptr_t lParam)
+{
+    return ComponentMessage(static_cast<wxStyledTextCtrl*>(pointer), message, wParam, lParam);
+}
+
+bool IsCopyKey(const wxKeyEvent& event, bool& cut)
+{
+    const int key = event.GetKeyCode();
+    const bool ctrl = event.RawControlDown() || event.ControlDown();
+    const bool shift = event.ShiftDown();
+    const bool alt = event.AltDown();
+    if (alt)
+        return false;
+    if (ctrl && !shift && (key == 'C' || key == WXK_INSERT))
+    {
+        cut = false;
+        return true;
+    }
+    if ((ctrl && !shift && key == 'X') || (shift && !ctrl && key == WXK_DELETE))
+    {
+        cut = true;
+        return true;
+    }
+    return false;
+}
+
+class ScintillaProcedure : public QoClassProcedure
+{
+public:
+    ScintillaProcedure() : m_state(std::make_shared<ScintillaState>()) {}
+
+    ~ScintillaProcedure() override
+    {
+        States().erase(m_state->window);
+        m_state->window = nullptr;
+        m_state->filters.clear();
+    }
+
+    void Attach(CWnd* window) override
+    {
+        wxWindow* host = window->QoGetWxWindow();
+        if (host == nullptr)
+            return;
+        m_state->window = window;
+        auto* control = new wxStyledTextCtrl(host, wxID_ANY, wxPoint(0, 0), host->GetClientSize(),
+                                             wxBORDER_NONE, wxS("QoScintillaControl"));
+        m_state->control = control;
+        States()[window] = m_state;
+        // Every modification, the before-events included: the position index of the accessor needs them.
+        control->SetModEventMask(SC_MODEVENTMASKALL);
+        control->SetEOLMode(wxSTC_EOL_LF);
+        control->SetPasteConvertEndings(true);
+        std::weak_ptr<ScintillaState> weak = m_state;
+        host->Bind(wxEVT_SIZE,
+                   [weak, host](wxSizeEvent& event)
+                   {
+                       if (auto state = weak.lock(); state != nullptr && state->control != nullptr)
+                           state->control->SetSize(host->GetClientSize());
+                       event.Skip();
+                   });
+        for (const NotificationCode& entry : NotificationCodes())
+        {
+            UINT code = entry.code;
+            control->Bind(entry.type, [weak, code](wxStyledTextEvent& event) { Notify(weak, code, event); });
+        }
+        control->Bind(wxEVT_KEY_DOWN, [weak, host](wxKeyEvent& event) { RouteKey(weak, host, event, true); });
+        control->Bind(wxEVT_KEY_UP, [weak, host](wxKeyEvent& event) { RouteKey(weak, host, event, false); });
+        control->Bind(wxEVT_CHAR, [weak, host](wxKeyEvent& event) { RouteKey(weak, host, event, false); });
+        control->Bind(wxEVT_SET_FOCUS,
+                      [weak](wxFocusEvent& event)
+                      {
+                          event.Skip();
+                          auto state = weak.lock();
+                          if (state == nullptr || state->window == nullptr || state->settingFocus)
+                              return;
+                          state->window->QoDispatch(WM_SETFOCUS, 0, 0);
+                      });
+        control->Bind(wxEVT_KILL_FOCUS,
+                      [weak](wxFocusEvent& event)
+                      {
+                          event.Skip();
+                          auto state = weak.lock();
+                          if (state == nullptr || state->window == nullptr)
+                              return;
+                          state->window->QoDispatch(WM_KILLFOCUS, 0, 0);
+                      });
+    }
+
+    bool Handle(CWnd* window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override
+    {
+        (void)window;
+        wxStyledTextCtrl* control = m_state->control;
+        if (control == nullptr)
+            return false;
+        if (message >= 2000 && message < 5000)
+        {
+            result = LRESULT(ComponentMessage(control, message, wParam, lParam));
+            return true;
+        }
+        switch (message)
+        {
+        case WM_KEYDOWN:
+        case WM_KEYUP:
+        case WM_CHAR:
+        case WM_SYSKEYDOWN:
+        case WM_SYSKEYUP:
+        case WM_SYSCHAR:
+            // The key reached the default handling: the component is to see it.
+            m_state->defaultReached = true;
+            result = 0;
+            return true;
+        case WM_SETFOCUS:
+            if (!control->HasFocus())
+            {
+                m_state->settingFocus = true;
+                control->SetFocus();
+                m_state->settingFocus = false;
+            }
+            result = 0;
+            return true;
+        case WM_REFLECT_BASE + WM_NOTIFY:
+            // Nobody on the window took the notification: its parent hears it.
+            if (CWnd* parent = window->GetParent(); parent != nullptr)
+            {
+                auto* header = reinterpret_cast<NMHDR*>(lParam);
+                result = parent->SendMessage(WM_NOTIFY, WPARAM(header->idFrom), lParam);
+            }
+            return true;
+        case WM_ERASEBKGND:
+            result = 1;
+            return true;
+        case WM_PAINT:
+            result = 0;
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    static void RouteKey(const std::weak_ptr<ScintillaState>& weak, wxWindow* host, wxKeyEvent& event,
+                         bool down)
+    {
+        auto state = weak.lock();
+        if (state == nullptr || state->window == nullptr)
+        {
+            event.Skip();
+            return;
+        }
+        if (event.GetEventType() == wxEVT_CHAR && event.GetUnicodeKey() > 0xFFFF)
+        {
+            // A character outside the window messages' 16 bits goes to the component as it is.
+            event.Skip();
+            return;
+        }
+        state->defaultReached = false;
+        wxKeyEvent copy(event);
+        copy.SetEventObject(host);
+        host->GetEventHandler()->ProcessEvent(copy);
+        if (state->window == nullptr || !state->defaultReached)
+            return;
+        bool cut = false;
+        if (down && IsCopyKey(event, cut))
+        {
+            ComponentMessage(state->control, cut ? SCI_CUT : SCI_COPY, 0, 0);
+            return;
+        }
+        event.Skip();
+    }
+
+    static void Notify(const std::weak_ptr<ScintillaState>& weak, UINT code, wxStyledTextEvent& event)
+    {
+        auto state = weak.lock();
+        if (state == nullptr || state->window == nullptr)
+            return;
+        CWnd* window = state->window;
+        wxStyledTextCtrl* control = state->control;
+        SCNotification n{};
+        n.nmhdr.hwndFrom = window->GetSafeHwnd();
+        n.nmhdr.idFrom = UINT_PTR(window->GetDlgCtrlID());
+        n.nmhdr.code = code;
+        n.position = event.GetPosition();
+        n.ch = event.GetKey();
+        n.modifiers = event.GetModifiers();
+        n.modificationType = event.GetModificationType();
+        n.length = event.GetLength();
+        n.linesAdded = event.GetLinesAdded();
+        n.message = event.GetMessage();
+        n.wParam = uintptr_t(event.GetWParam());
+        n.lParam = intptr_t(event.GetLParam());
+        n.line = event.GetLine();
+        n.foldLevelNow = event.GetFoldLevelNow();
+        n.foldLevelPrev = event.GetFoldLevelPrev();
+        n.margin = event.GetMargin();
+        n.listType = event.GetListType();
+        n.x = event.GetX();
+        n.y = event.GetY();
+        n.token = event.GetToken();
+        n.annotationLinesAdded = event.GetAnnotationsLinesAdded();
+        n.updated = event.GetUpdated();
+        std::string bytes;
+        if (code == SCN_MODIFIED)
+        {
+            const int type = n.modificationType;
+            if ((type & (SC_MOD_INSERTTEXT | SC_MOD_BEFOREDELETE)) != 0 && n.length > 0)
+            {
+                wxCharBuffer range = control->GetTextRangeRaw(int(n.position), int(n.position + n.length));
+                bytes.assign(range.data(), range.length());
+                if ((type & SC_MOD_BEFOREDELETE) != 0)
+                {
+                    state->removed = bytes;
+                    state->removedAt = n.position;
+                }
+            }
+            else if ((type & SC_MOD_DELETETEXT) != 0 && state->removedAt == n.position &&
+                     Sci_Position(state->removed.size()) == n.length)
+                bytes = state->removed;
+            else if ((type & SC_MOD_BEFOREINSERT) != 0)
+                bytes = event.GetString().ToStdString(wxConvUTF8);
+        }
+        else if (!event.GetString().empty())
+            bytes = event.GetString().ToStdString(wxConvUTF8);
+        std::u16string text = Utf8ToUtf16(bytes.data(), bytes.size());
+        n.rawText = bytes.empty() ? nullptr : bytes.data();
+        n.rawLength = Sci_Position(bytes.size());
+        n.text = bytes.empty() ? nullptr : text.c_str();
+        // The filters may remove themselves while they run.
+        std::vector<QoScintillaNotifyFilter> filters;
+        for (auto& [key, filter] : state->filters)
+            filters.push_back(filter);
+        for (auto& filter : filters)
+            filter(n);
+        if (state->window == nullptr)
+            return;
+        window->SendMessage(WM_REFLECT_BASE + WM_NOTIFY, WPARAM(n.nmhdr.idFrom),
+                            reinterpret_cast<LPARAM>(&n));
+    }
+
+    std::shared_ptr<ScintillaState> m_state;
+};
+} // namespace
+
+bool QoScintillaIsRefusedMessage(UINT message)
+{
+    return std::find(std::begin(refusedMessages), std::end(refusedMessages), message) !=
+           std::end(refusedMessages);
+}
+
+wxStyledTextCtrl* QoScintillaControl(const CWnd* window)
+{
+    auto state = StateOf(window);
+    return state != nullptr ? state->control : nullptr;
+}
+
+int QoScintillaAddNotifyFilter(const CWnd* window, QoScintillaNotifyFilter filter)
+{
+    auto state = StateOf(window);
+    if (state == nullptr)
+        return 0;
+    // Keys are unique across windows: a stale key removes nothing of another window.
+    static int nextKey = 0;
+    int key = ++nextKey;
+    state->filters.emplace(key, std::move(filter));
+    return key;
+}
+
+void QoScintillaRemoveNotifyFilter(const CWnd* window, int key)
+{
+    if (auto state = StateOf(window); state != nullptr)
+        state->filters.erase(key);
+}
+
+void QoScintillaCopyToClipboard(const char* bytes, size_t length)
+{
+    std::string text = ToLf(bytes, length);
+    if (!wxTheClipboard->Open())
+        return;
+    wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text.data(), text.size())));
+    wxTheClipboard->Close();
+}
+
+std::unique_ptr<QoClassProcedure> QoMakeScintillaProcedure(const std::u16string& className)
+{
+    if (className.size() != 9)
+        return nullptr;
+    static constexpr char16_t lower[] = u"scintilla";
+    for (size_t i = 0; i < className.size(); ++i)
+    {
+        char16_t c = className[i];
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c - u'A' + u'a');
+        if (c != lower[i])
+            return nullptr;
+    }
+    return std::make_unique<ScintillaProcedure>();
+}
