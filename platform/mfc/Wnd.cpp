@@ -227,6 +227,15 @@ private:
             wxPaintDC dc(this);
             return;
         }
+        // The toolkit draws a parent again wherever one of its children is drawn (a caret blinks, a
+        // bar is raised). A window is asked to paint only where it shows itself: a paint of its
+        // children alone would otherwise start its own, and a paint that moves or raises a child
+        // would start the next one, without end.
+        if (CoveredByChildren(GetUpdateRegion()))
+        {
+            wxPaintDC dc(this);
+            return;
+        }
         m_paintDcMade = false;
         m_owner->m_updateRegion = GetUpdateRegion();
         m_owner->QoDispatch(WM_PAINT, 0, 0);
@@ -237,6 +246,17 @@ private:
             QoPaintWindowOverlay(m_owner, this);
             m_owner->m_updateRegion.Clear();
         }
+    }
+
+    bool CoveredByChildren(const wxRegion& update) const
+    {
+        if (update.IsEmpty())
+            return false;
+        wxRegion rest = update;
+        for (const wxWindow* child : GetChildren())
+            if (child != nullptr && !child->IsTopLevel() && child->IsShown())
+                rest.Subtract(child->GetRect());
+        return rest.IsEmpty();
     }
 
     void OnSize(wxSizeEvent& event)

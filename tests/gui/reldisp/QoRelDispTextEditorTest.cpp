@@ -47,6 +47,8 @@ public:
     CPen* GetCellLinePen(QoRelDispItem, const QoRelDispCell&, bool) override { return nullptr; }
     bool GetFixedCellSize(QoRelDispItem, const QoRelDispCell& cell, SIZE& size) override
     {
+        if (measured && cell.x == 0)
+            return false;
         size = SIZE{cell.x == 1 ? 24 : (cell.x == 0 ? firstWidth : 90), 24};
         return true;
     }
@@ -107,6 +109,8 @@ public:
     bool keepOnRejected = false;
     bool opaque = true;
     LONG firstWidth = 90;
+    // The first text is measured instead of given a fixed size.
+    bool measured = false;
 };
 
 struct EditRenderingHolder
@@ -137,8 +141,10 @@ public:
                 out.push_back(child);
     }
     bool HasChildren(QoRelDispItem item) override { return item == 1; }
+    void AfterPaint(CDC*) override { ++paints; }
 
     EditView view;
+    int paints = 0;
 };
 
 class TextEditorTest : public testing::Test
@@ -413,21 +419,57 @@ TEST_F(TextEditorTest, ATransparentCellsEditorShowsTheCellsBackground)
     ASSERT_TRUE(QoPumpUntil([&] { return Field()->QoGetShownBackColor() == RGB(10, 20, 30); }));
 }
 
-// Not yet passing on this platform: with a million characters in one cell the item window's
-// repeated paints (it paints about 40 times a second even when idle) starve the key that opens the
-// editor, and the toolkit's text view draws every glyph of the line on each of its own draws.
-TEST_F(TextEditorTest, DISABLED_AMegabyteWithoutBlanksIsEditedAndCommittedWhole)
+// A million characters in one line of one cell, of a fixed size and measured: the editor opens
+// over the visible part of the cell, takes a key at the end and commits every character.
+TEST_F(TextEditorTest, AMegabyteWithoutBlanksIsEditedAndCommittedWhole)
 {
     const std::u16string big(1 << 20, u'm');
-    w.view.texts[{9, 0}] = big;
-    OpenByKeys(9);
-    ASSERT_EQ(Field()->QoGetWindowText(), big);
-    input.Char(WXK_END);
-    input.Char('!');
-    ASSERT_TRUE(QoPumpUntil([&] { return Field()->QoGetWindowText().size() == big.size() + 1; }, 60000));
-    input.Char(WXK_RETURN);
-    ASSERT_TRUE(QoPumpUntil([&] { return Field() == nullptr; }, 60000));
-    EXPECT_EQ(w.view.texts[std::make_pair(QoRelDispItem(9), 0L)], big + u"!");
+    for (bool measured : {false, true})
+    {
+        SCOPED_TRACE(measured ? "measured" : "fixed size");
+        w.view.texts[{9, 0}] = big;
+        w.view.measured = measured;
+        w.RelayoutAll(nullptr);
+        OpenByKeys(9);
+        ASSERT_EQ(Field()->QoGetWindowText(), big);
+        auto* editor =
+            static_cast<QoRelDispBasisGuiElement_TextField*>(w.view.GetEditingElement())->GetEditor();
+        ASSERT_TRUE(QoPumpUntil([&] { return editor->isPlaced; }));
+        RECT area;
+        w.GetItemAreaRect(area);
+        CRect placed;
+        editor->GetWindowRect(&placed);
+        w.ScreenToClient(&placed);
+        const RECT cell = ClientCell(9, 0);
+        const RECT margins = w.view.GetCellMargins(9, QoRelDispCell{0, 0});
+        EXPECT_EQ(placed.right, std::min(cell.right - margins.right, area.right));
+        EXPECT_GT(placed.Width(), 50);
+        input.Char(WXK_END);
+        input.Char('q');
+        ASSERT_TRUE(QoPumpUntil([&] { return Field()->QoGetWindowText().size() == big.size() + 1; }, 60000));
+        input.Char(WXK_RETURN);
+        ASSERT_TRUE(QoPumpUntil([&] { return Field() == nullptr; }, 60000));
+        EXPECT_EQ(w.view.texts[std::make_pair(QoRelDispItem(9), 0L)], big + u"q");
+    }
+}
+
+// Nothing changes: nothing is painted, neither with its bars alone nor with an editor whose caret
+// blinks (a paint there lays out the edited item again, which for a long text costs the keys).
+TEST_F(TextEditorTest, AnIdleItemWindowDoesNotPaint)
+{
+    ASSERT_TRUE(w.IsScrollBarVisible(SB_VERT));
+    QoPumpFor(200);
+    w.paints = 0;
+    QoPumpFor(500);
+    EXPECT_EQ(w.paints, 0);
+
+    OpenByKeys(4);
+    QoPumpFor(200);
+    w.paints = 0;
+    // Longer than a blink of the caret.
+    QoPumpFor(1500);
+    EXPECT_EQ(w.paints, 0);
+    ASSERT_TRUE(Editing());
 }
 
 TEST_F(TextEditorTest, AZeroHeightCellOpensNoEditor)
