@@ -263,7 +263,11 @@ SIZE QoRelDispBasisGuiElement_TextField::Measure(CDC* dc)
 
 void QoRelDispBasisGuiElement_TextField::Draw(RECT& rect, CDC* dc, bool paint)
 {
-    if (!paint || view == nullptr || dc == nullptr)
+    if (view == nullptr || dc == nullptr)
+        return;
+    // An item out of sight is not painted, but its open editor still follows the cell: clipped to
+    // the visible area, it goes out of sight with it instead of staying over other items.
+    if (!paint && !(IsEditing() && editor != nullptr))
         return;
     QoRelDispItemDataSource* source = view->GetDataSource();
     if (source != nullptr && source->IsPaintingOverview())

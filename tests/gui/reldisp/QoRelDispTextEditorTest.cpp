@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -401,6 +402,71 @@ TEST_F(TextEditorTest, TheEditorFollowsScrollingAndIsClippedToTheVisibleArea)
     w.ScreenToClient(&placed);
     EXPECT_EQ(placed.top, cell.top + margins.top);
     EXPECT_TRUE(Editing());
+}
+
+// Scrolled wholly out of sight (above or below), the item takes its editor along: nothing of it
+// stays over the items that took its place; the edit goes on, and scrolled back the editor stands
+// over its cell again and commits what was typed.
+TEST_F(TextEditorTest, TheEditorGoesOutOfSightWithItsItem)
+{
+    struct Case
+    {
+        int linesBefore;
+        QoRelDispItem item;
+        int linesAfter;
+    };
+    const Case cases[] = {{0, 7, 12}, {12, 18, -12}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.item);
+        w.SetScrollPos(SB_VERT, 0, true);
+        if (c.linesBefore > 0)
+            w.Scroll(SB_VERT, SB_LINEDOWN, c.linesBefore);
+        w.RedrawWindow(RDW_INVALIDATE | RDW_UPDATENOW);
+        QoPumpFor(30);
+        OpenByKeys(c.item);
+        input.Char(WXK_END);
+        input.Char('v');
+        ASSERT_TRUE(QoPumpUntil([&] { return Field()->QoGetWindowText().size() == 8; }));
+        auto* editor =
+            static_cast<QoRelDispBasisGuiElement_TextField*>(w.view.GetEditingElement())->GetEditor();
+        RECT area;
+        w.GetItemAreaRect(area);
+        const auto shown = [&]
+        {
+            CRect placed;
+            editor->GetWindowRect(&placed);
+            w.ScreenToClient(&placed);
+            RECT common;
+            return ::IntersectRect(&common, &placed, &area) != FALSE;
+        };
+        ASSERT_TRUE(shown());
+
+        w.Scroll(SB_VERT, c.linesAfter > 0 ? SB_LINEDOWN : SB_LINEUP, std::abs(c.linesAfter));
+        w.RedrawWindow(RDW_INVALIDATE | RDW_UPDATENOW);
+        QoPumpFor(50);
+        const RECT cell = ClientCell(c.item, 0);
+        RECT common;
+        ASSERT_FALSE(::IntersectRect(&common, &cell, &area)) << "the item is still in sight";
+        EXPECT_FALSE(shown());
+        EXPECT_TRUE(Editing());
+        input.Char('w');
+        ASSERT_TRUE(QoPumpUntil([&] { return Field()->QoGetWindowText().size() == 9; }));
+
+        w.Scroll(SB_VERT, c.linesAfter > 0 ? SB_LINEUP : SB_LINEDOWN, std::abs(c.linesAfter));
+        w.RedrawWindow(RDW_INVALIDATE | RDW_UPDATENOW);
+        QoPumpFor(50);
+        EXPECT_TRUE(shown());
+        CRect placed;
+        editor->GetWindowRect(&placed);
+        w.ScreenToClient(&placed);
+        EXPECT_EQ(placed.top,
+                  ClientCell(c.item, 0).top + w.view.GetCellMargins(c.item, QoRelDispCell{0, 0}).top);
+        input.Char(WXK_RETURN);
+        ASSERT_TRUE(QoPumpUntil([&] { return Field() == nullptr; }));
+        const std::u16string expected = u"first " + std::u16string(1, char16_t(u'a' + c.item % 26)) + u"vw";
+        EXPECT_EQ(w.view.texts[std::make_pair(c.item, 0L)], expected);
+    }
 }
 
 TEST_F(TextEditorTest, ATransparentCellsEditorShowsTheCellsBackground)
