@@ -655,6 +655,10 @@ public:
 
     // Layer: hands a wx event to the window as its message (used by the wx host).
     LRESULT QoDispatch(UINT message, WPARAM wParam, LPARAM lParam);
+    // Layer: a key, character, mouse-button or focus event of a toolkit control inside the window, as
+    // the window's message (keys and characters through PreTranslateMessage first). The window may be
+    // gone when it returns. False when the event is of none of these kinds.
+    static bool QoDispatchControlEvent(CWnd* window, wxEvent& event);
 
 protected:
     DECLARE_MESSAGE_MAP()
