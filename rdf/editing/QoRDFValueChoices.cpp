@@ -8,44 +8,6 @@
 namespace
 {
 
-constexpr const char16_t* const DatatypeNames[] = {
-    u"string",
-    u"normalizedString",
-    u"token",
-    u"language",
-    u"NMTOKEN",
-    u"Name",
-    u"NCName",
-    u"boolean",
-    u"decimal",
-    u"float",
-    u"double",
-    u"integer",
-    u"positiveInteger",
-    u"nonPositiveInteger",
-    u"negativeInteger",
-    u"nonNegativeInteger",
-    u"long",
-    u"int",
-    u"short",
-    u"byte",
-    u"unsignedLong",
-    u"unsignedInt",
-    u"unsignedShort",
-    u"unsignedByte",
-    u"dateTime",
-    u"time",
-    u"date",
-    u"gYearMonth",
-    u"gYear",
-    u"gMonthDay",
-    u"gDay",
-    u"gMonth",
-    u"hexBinary",
-    u"base64Binary",
-    u"anyURI",
-};
-
 QoRDFRepository* ChoiceRepositoryOf(const QoRDFGUINode& node)
 {
     const QoSymbol own = node.GetResource();
@@ -93,9 +55,9 @@ int64_t GetDatatypeChoices(const QoRDFGUINode& node, QoRDFNameSet* set)
     if (!set || node.IsNull())
         return 0;
     QoRDFRepository* repository = ChoiceRepositoryOf(node);
-    for (const char16_t* name : DatatypeNames)
+    for (const char16_t* name : QoRDFXSDDatatypes::localNames)
     {
-        const std::u16string uri = std::u16string(u"http://www.w3.org/2001/XMLSchema#") + name;
+        const std::u16string uri = std::u16string(QO_XSD_DATATYPE_NAMESPACE) + name;
         AddURI(set, repository, uri.c_str());
     }
     AddURI(set, repository, QoRDFVocabularyRDF::psz_XMLLiteral);

@@ -438,7 +438,7 @@ TEST_F(MainFrameTest, ContextMenusOfTabsAndToolbars)
     const size_t before = scratch.FrameEvents().size();
     ClickAt(std::max(tab.x, last.x) + std::max(tab.width, last.width) + 150, last.y + last.height / 2, "3");
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    EXPECT_EQ(before, scratch.FrameEvents().size());
+    EXPECT_EQ(before, scratch.FrameEvents().size()) << testing::PrintToString(scratch.FrameEvents());
 
     // Right on a toolbar: the toolbar list.
     const Rect classes = bars.At(59403).rect;
