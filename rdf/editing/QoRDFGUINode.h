@@ -92,6 +92,7 @@ public:
     int32_t GetKind() const;
     std::pair<int32_t, int32_t> GetKindAndType() const;
     int64_t CollectActions(std::vector<QoRDFGUIAction>& actions) const;
+    int32_t CollectItemActions(QoRDFGUIAction (&roles)[15]) const;
     bool HasChildGroupA() const;
     bool HasChildGroupB() const;
     bool HasChildGroupC() const;
@@ -104,6 +105,13 @@ public:
     bool IsDetached() const;
     QoRDFGUINode GetParent() const;
     QoRDFCardinalityBounds GetCardinalityBounds() const;
+
+    // The views keep an item's expansion state in its node: group C, and groups A and B together.
+    // The setters take the low bit of the value.
+    bool IsGroupCExpanded() const;
+    void SetGroupCExpanded(uint32_t value) const;
+    void SetGroupsABExpanded(uint32_t value) const;
+    bool AreGroupsABExpanded() const;
 };
 
 // The predicate cell and the value cell of one property row or the type row.
@@ -245,6 +253,10 @@ inline int64_t QoRDFGUINode::CollectActions(std::vector<QoRDFGUIAction>& actions
 {
     return ptr->CollectActions(actions);
 }
+inline int32_t QoRDFGUINode::CollectItemActions(QoRDFGUIAction (&roles)[15]) const
+{
+    return ptr->CollectItemActions(roles);
+}
 inline bool QoRDFGUINode::HasChildGroupA() const
 {
     return ptr->HasChildGroupA();
@@ -288,4 +300,20 @@ inline bool QoRDFGUINode::IsDetached() const
 inline QoRDFGUINode QoRDFGUINode::GetParent() const
 {
     return ptr ? ptr->GetParent() : QoRDFGUINode();
+}
+inline bool QoRDFGUINode::IsGroupCExpanded() const
+{
+    return (ptr->GetFlags() & QoRDFGUINodeImpl::F_GROUP_C_EXPANDED) != 0;
+}
+inline void QoRDFGUINode::SetGroupCExpanded(uint32_t value) const
+{
+    ptr->SetFlag(QoRDFGUINodeImpl::F_GROUP_C_EXPANDED, (value & 1) != 0);
+}
+inline void QoRDFGUINode::SetGroupsABExpanded(uint32_t value) const
+{
+    ptr->SetFlag(QoRDFGUINodeImpl::F_GROUPS_AB_EXPANDED, (value & 1) != 0);
+}
+inline bool QoRDFGUINode::AreGroupsABExpanded() const
+{
+    return (ptr->GetFlags() & QoRDFGUINodeImpl::F_GROUPS_AB_EXPANDED) != 0;
 }
