@@ -10,6 +10,32 @@
 #include "rdf/model/QoRDFVocabulary.h"
 #include "resources/resource.h"
 
+namespace
+{
+
+// Whether a statement read from an import names the resource as subject, predicate or object. The
+// import is never written, so it would keep the old name: the next load would split the resource.
+bool IsNamedByImport(const QoRDFResource& resource)
+{
+    QoRDFRepository* repository = resource.GetRepository();
+    if (!repository)
+        return false;
+    const void* own = resource.GetPointer();
+    for (const QoRDFResource& subject : repository->GetResources())
+    {
+        for (const QoRDFStatement& statement : subject.GetStatements())
+        {
+            if (statement.IsFromOtherDocument() &&
+                (subject.GetPointer() == own || statement.GetPredicate().GetPointer() == own ||
+                 statement.GetObjectIfResource().GetPointer() == own))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 QoRDFGUIActionImpl_rename_resource::QoRDFGUIActionImpl_rename_resource(const QoRDFGUINode& node_)
 {
     node = node_;
@@ -26,6 +52,11 @@ bool QoRDFGUIActionImpl_rename_resource::ExecuteWithValue(const QoSymbol& value,
     QoRDFSemanticRepositoryHook* hook = GetSemanticHook(resource);
     if (hook && hook->IsBuiltInTerm(resource.GetURI()))
         return false;
+    if (IsNamedByImport(resource))
+    {
+        message.LoadString(IDS_RDF_EDIT_IMPORTED_STATEMENT);
+        return false;
+    }
     SetResourceNameFromText(resource.GetRepository(), resource, value.c_str(), step, true, message);
     if (!message.IsEmpty())
         return false;
