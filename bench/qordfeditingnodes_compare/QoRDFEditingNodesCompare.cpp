@@ -141,11 +141,13 @@ int main(int argc, char** argv)
         request.notation = path.ends_with(".nt") ? QoRDFNotation::NTriples : QoRDFNotation::RDFXML;
         request.namespaceImports = &imports;
         auto start = std::chrono::steady_clock::now();
-        if (!LoadRDFDocument(context, request).loaded || !ChangeRDFLanguageLevel(*context, level))
+        if (!LoadRDFDocument(context, request).loaded)
         {
-            std::fprintf(stderr, "cannot load %s at level %d\n", path.c_str(), static_cast<int>(level));
+            std::fprintf(stderr, "cannot load %s\n", path.c_str());
             return 1;
         }
+        // The level's syntax verdict does not matter here.
+        ChangeRDFLanguageLevel(*context, level);
         loadMs = Since(start);
         QoRDFRepository* repository = context->GetRepository();
 

@@ -8,7 +8,6 @@
 // The parent link is weak: a node that outlives its parent answers as a node without parent.
 
 #include <cstdint>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -222,19 +221,27 @@ protected:
 
     QoSymbol displayName;
     QoSymbol namespaceText;
-    uint8_t listMode = 0;
-    QoRDFGUINodeList labels;
-    QoRDFGUINodeList comments;
     QoRDFGUINodeList groupC;
     int32_t kind = 0;
     int32_t type = 0;
     uint8_t flags = 0;
+    uint8_t listMode = 0;
 
 private:
+    // A node's liveness as its children see it: made when the node first becomes a parent, held by
+    // the node and each child that names it, marked dead when the node goes. Plain counts: the nodes
+    // live on the views' thread, and a tree holds millions of them.
+    struct LifeToken
+    {
+        uint32_t references = 1;
+        bool alive = true;
+    };
+    static void Release(LifeToken* token);
+
     // The parent is not owned: the link is a pointer with a token that goes when the parent goes.
     QoRDFGUINodeImpl* parent = nullptr;
-    std::weak_ptr<char> parentToken;
-    std::shared_ptr<char> lifeToken;
+    LifeToken* parentToken = nullptr;
+    LifeToken* lifeToken = nullptr;
 };
 
 inline int32_t QoRDFGUINode::GetType() const
