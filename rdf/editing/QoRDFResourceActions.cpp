@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "rdf/editing/QoRDFStatementActions.h"
 #include "rdf/model/QoRDFDisplayName.h"
 #include "rdf/model/QoRDFRepository.h"
 #include "rdf/model/QoRDFTypeFlags.h"
@@ -57,6 +58,10 @@ bool QoRDFGUIActionImpl_rename_resource::ExecuteWithValue(const QoSymbol& value,
         message.LoadString(IDS_RDF_EDIT_IMPORTED_STATEMENT);
         return false;
     }
+    // Registered under a vocabulary term's name, the resource gets that term's type flags, and the
+    // rename's own undo entry gives back the name only: the bracket gives back the word too when the
+    // step runs backwards.
+    BeginTypeFlagBracket(resource, step);
     SetResourceNameFromText(resource.GetRepository(), resource, value.c_str(), step, true, message);
     if (!message.IsEmpty())
         return false;

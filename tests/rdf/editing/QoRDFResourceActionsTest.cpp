@@ -259,6 +259,9 @@ TEST_F(RDFResourceActionsTest, VocabularyTermsKeepTheirNames)
     {
         SCOPED_TRACE(level);
         LoadPeople(level);
+        // A resource without statements has the type word 0, which the name of a datatype would change.
+        const QoRDFResource loose =
+            Repository()->RegisterResource(QoRDFResource(u"http://example.org/people#Loose"));
         const std::string before = Snapshot();
         const struct
         {
@@ -281,6 +284,20 @@ TEST_F(RDFResourceActionsTest, VocabularyTermsKeepTheirNames)
             EXPECT_EQ(Snapshot(), before);
         }
         undo.manager.ClearAll();
+    }
+    // A resource without statements has the type word 0; the refused name of a datatype or of
+    // owl:Thing gave it the term's word, which running the step back did not take away.
+    LoadPeople(3);
+    const QoRDFResource loose =
+        Repository()->RegisterResource(QoRDFResource(u"http://example.org/people#Loose"));
+    const std::string before = Snapshot();
+    for (const char16_t* name :
+         {u"http://www.w3.org/2001/XMLSchema#string", u"http://www.w3.org/2002/07/owl#Thing"})
+    {
+        QoRDFGUIAction rename(new QoRDFGUIActionImpl_rename_resource(QoRDFGUINode::Create(loose, 0, 0)));
+        EXPECT_FALSE(Run(rename, QoRDFActionPath::InPlaceEdit, name).succeeded)
+            << Utf8(std::u16string_view(name));
+        EXPECT_EQ(Snapshot(), before);
     }
 }
 
