@@ -58,10 +58,20 @@ void QoRDFGUINodeImpl::ReleaseGroup(QoRDFGUINodeList& group)
 QoRDFGUINodeImpl::~QoRDFGUINodeImpl()
 {
     ReleaseGroup(groupC);
-    ReleaseGroup(comments);
-    ReleaseGroup(labels);
     namespaceText = QoSymbol();
     displayName = QoSymbol();
+    if (lifeToken)
+    {
+        lifeToken->alive = false;
+        Release(lifeToken);
+    }
+    Release(parentToken);
+}
+
+void QoRDFGUINodeImpl::Release(LifeToken* token)
+{
+    if (token && --token->references == 0)
+        delete token;
 }
 
 const QoRDFGUINodeList& QoRDFGUINodeImpl::EmptyList()
@@ -72,7 +82,7 @@ const QoRDFGUINodeList& QoRDFGUINodeImpl::EmptyList()
 
 QoRDFGUINodeImpl* QoRDFGUINodeImpl::GetParentPointer() const
 {
-    return parentToken.expired() ? nullptr : parent;
+    return parentToken && parentToken->alive ? parent : nullptr;
 }
 
 QoRDFGUINode QoRDFGUINodeImpl::GetParent() const
@@ -82,15 +92,14 @@ QoRDFGUINode QoRDFGUINodeImpl::GetParent() const
 
 void QoRDFGUINodeImpl::SetParent(QoRDFGUINodeImpl* newParent)
 {
+    if (newParent && !newParent->lifeToken)
+        newParent->lifeToken = new LifeToken();
+    LifeToken* token = newParent ? newParent->lifeToken : nullptr;
+    if (token)
+        ++token->references;
+    Release(parentToken);
+    parentToken = token;
     parent = newParent;
-    if (!newParent)
-    {
-        parentToken.reset();
-        return;
-    }
-    if (!newParent->lifeToken)
-        newParent->lifeToken = std::make_shared<char>(0);
-    parentToken = newParent->lifeToken;
 }
 
 void QoRDFGUINodeImpl::TakeClassification(std::pair<int32_t, int32_t> classified)
@@ -328,8 +337,6 @@ void QoRDFGUINodeImpl::ReuseChildren(QoRDFGUINodeImpl* old)
 void QoRDFGUINodeImpl::TakeChildren(QoRDFGUINodeImpl* fresh)
 {
     groupC.swap(fresh->groupC);
-    labels.clear();
-    comments.clear();
     displayName = QoSymbol();
     namespaceText = QoSymbol();
 }
@@ -343,8 +350,6 @@ bool QoRDFGUINodeImpl::CollectChildren(QoRDFGUINodeList& nodes)
 void QoRDFGUINodeImpl::SetChildrenParent(QoRDFGUINodeImpl* newParent)
 {
     SetGroupParent(groupC, newParent);
-    SetGroupParent(comments, newParent);
-    SetGroupParent(labels, newParent);
 }
 
 bool QoRDFGUINodeImpl::Refresh(bool recursive)

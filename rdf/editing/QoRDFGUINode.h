@@ -8,7 +8,6 @@
 // The parent link is weak: a node that outlives its parent answers as a node without parent.
 
 #include <cstdint>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -92,6 +91,7 @@ public:
     int32_t GetKind() const;
     std::pair<int32_t, int32_t> GetKindAndType() const;
     int64_t CollectActions(std::vector<QoRDFGUIAction>& actions) const;
+    int32_t CollectItemActions(QoRDFGUIAction (&roles)[15]) const;
     bool HasChildGroupA() const;
     bool HasChildGroupB() const;
     bool HasChildGroupC() const;
@@ -104,6 +104,13 @@ public:
     bool IsDetached() const;
     QoRDFGUINode GetParent() const;
     QoRDFCardinalityBounds GetCardinalityBounds() const;
+
+    // The views keep an item's expansion state in its node: group C, and groups A and B together.
+    // The setters take the low bit of the value.
+    bool IsGroupCExpanded() const;
+    void SetGroupCExpanded(uint32_t value) const;
+    void SetGroupsABExpanded(uint32_t value) const;
+    bool AreGroupsABExpanded() const;
 };
 
 // The predicate cell and the value cell of one property row or the type row.
@@ -217,19 +224,27 @@ protected:
 
     QoSymbol displayName;
     QoSymbol namespaceText;
-    uint8_t listMode = 0;
-    QoRDFGUINodeList labels;
-    QoRDFGUINodeList comments;
     QoRDFGUINodeList groupC;
     int32_t kind = 0;
     int32_t type = 0;
     uint8_t flags = 0;
+    uint8_t listMode = 0;
 
 private:
+    // A node's liveness as its children see it: made when the node first becomes a parent, held by
+    // the node and each child that names it, marked dead when the node goes. Plain counts: the nodes
+    // live on the views' thread, and a tree holds millions of them.
+    struct LifeToken
+    {
+        uint32_t references = 1;
+        bool alive = true;
+    };
+    static void Release(LifeToken* token);
+
     // The parent is not owned: the link is a pointer with a token that goes when the parent goes.
     QoRDFGUINodeImpl* parent = nullptr;
-    std::weak_ptr<char> parentToken;
-    std::shared_ptr<char> lifeToken;
+    LifeToken* parentToken = nullptr;
+    LifeToken* lifeToken = nullptr;
 };
 
 inline int32_t QoRDFGUINode::GetType() const
@@ -247,6 +262,10 @@ inline std::pair<int32_t, int32_t> QoRDFGUINode::GetKindAndType() const
 inline int64_t QoRDFGUINode::CollectActions(std::vector<QoRDFGUIAction>& actions) const
 {
     return ptr->CollectActions(actions);
+}
+inline int32_t QoRDFGUINode::CollectItemActions(QoRDFGUIAction (&roles)[15]) const
+{
+    return ptr->CollectItemActions(roles);
 }
 inline bool QoRDFGUINode::HasChildGroupA() const
 {
@@ -291,4 +310,20 @@ inline bool QoRDFGUINode::IsDetached() const
 inline QoRDFGUINode QoRDFGUINode::GetParent() const
 {
     return ptr ? ptr->GetParent() : QoRDFGUINode();
+}
+inline bool QoRDFGUINode::IsGroupCExpanded() const
+{
+    return (ptr->GetFlags() & QoRDFGUINodeImpl::F_GROUP_C_EXPANDED) != 0;
+}
+inline void QoRDFGUINode::SetGroupCExpanded(uint32_t value) const
+{
+    ptr->SetFlag(QoRDFGUINodeImpl::F_GROUP_C_EXPANDED, (value & 1) != 0);
+}
+inline void QoRDFGUINode::SetGroupsABExpanded(uint32_t value) const
+{
+    ptr->SetFlag(QoRDFGUINodeImpl::F_GROUPS_AB_EXPANDED, (value & 1) != 0);
+}
+inline bool QoRDFGUINode::AreGroupsABExpanded() const
+{
+    return (ptr->GetFlags() & QoRDFGUINodeImpl::F_GROUPS_AB_EXPANDED) != 0;
 }

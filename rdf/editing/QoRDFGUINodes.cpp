@@ -41,6 +41,8 @@ QoRDFGUIResourceNodeImpl::~QoRDFGUIResourceNodeImpl()
 {
     ReleaseGroup(groupB);
     ReleaseGroup(groupA);
+    ReleaseGroup(comments);
+    ReleaseGroup(labels);
     resource = QoRDFResource();
 }
 
@@ -189,6 +191,8 @@ void QoRDFGUIResourceNodeImpl::ReuseChildren(QoRDFGUINodeImpl* old)
 void QoRDFGUIResourceNodeImpl::TakeChildren(QoRDFGUINodeImpl* fresh)
 {
     QoRDFGUINodeImpl::TakeChildren(fresh);
+    labels.clear();
+    comments.clear();
     if (auto* other = dynamic_cast<QoRDFGUIResourceNodeImpl*>(fresh))
     {
         groupA.swap(other->groupA);
@@ -208,6 +212,8 @@ bool QoRDFGUIResourceNodeImpl::CollectChildren(QoRDFGUINodeList& nodes)
 void QoRDFGUIResourceNodeImpl::SetChildrenParent(QoRDFGUINodeImpl* newParent)
 {
     QoRDFGUINodeImpl::SetChildrenParent(newParent);
+    SetGroupParent(comments, newParent);
+    SetGroupParent(labels, newParent);
     SetGroupParent(groupA, newParent);
     SetGroupParent(groupB, newParent);
 }

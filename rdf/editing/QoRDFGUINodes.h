@@ -64,6 +64,8 @@ protected:
     QoRDFResource resource;
     QoRDFGUINodeList groupA;
     QoRDFGUINodeList groupB;
+    QoRDFGUINodeList labels;
+    QoRDFGUINodeList comments;
 
 private:
     // The objects of the parent resource's statements with this node's predicate.
@@ -90,8 +92,9 @@ public:
     const QoRDFGUINodeList& GetChildGroupA() override { return EmptyList(); }
     const QoRDFGUINodeList& GetChildGroupB() override { return EmptyList(); }
     const QoRDFGUINodeList& GetChildGroupC() override;
-    const QoRDFGUINodeList& GetLabels(bool) override { return labels; }
-    const QoRDFGUINodeList& GetComments(bool) override { return comments; }
+    // A statement has no labels or comments of its own.
+    const QoRDFGUINodeList& GetLabels(bool) override { return EmptyList(); }
+    const QoRDFGUINodeList& GetComments(bool) override { return EmptyList(); }
     int32_t GetNameForm() const override;
     QoSymbol GetResource() const override { return statement; }
     QoRDFResource GetPredicate() const override { return statement.GetPredicate(); }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
+#include <vector>
 
 #include "rdf/editing/QoRDFAnnotationActions.h"
 #include "rdf/editing/QoRDFListActions.h"
@@ -26,14 +28,43 @@ QoRDFResource MakeNewResourceName(QoRDFRepository* repository, bool capitalised)
             base = entry->namespaceURI.c_str();
     }
     base += capitalised ? u"Unnamed-" : u"unnamed-";
-    for (uint64_t n = 1;; ++n)
+    // The names in use are read off the registry's run of URIs that begin with the base (it is
+    // ordered by URI): one pass over them instead of a lookup per candidate, which made adding many
+    // instances quadratic in lookups. With k names in use, the first free number is at most k + 1.
+    const QoRDFRepository::Registry& registry = repository->GetResources();
+    std::vector<bool> taken;
+    for (auto at = registry.lower_bound(QoRDFResource(base.c_str())); at != registry.end(); ++at)
     {
-        std::u16string candidate = base;
-        for (char c : std::to_string(n))
-            candidate += static_cast<char16_t>(c);
-        if (repository->FindResourceByText(candidate.c_str()).IsNull())
-            return QoRDFResource(candidate.c_str());
+        const char16_t* text = nullptr;
+        size_t length = 0;
+        QoRDFURITextOf(at->GetURI(), text, length);
+        const std::u16string_view uri(text, length);
+        if (!uri.starts_with(base))
+            break;
+        const std::u16string_view digits = uri.substr(base.size());
+        // Only the names this routine makes count: decimal, no leading zero.
+        if (digits.empty() || digits.size() > 19 || digits[0] == u'0')
+            continue;
+        uint64_t n = 0;
+        bool decimal = true;
+        for (char16_t c : digits)
+        {
+            decimal = decimal && c >= u'0' && c <= u'9';
+            n = n * 10 + static_cast<uint64_t>(c - u'0');
+        }
+        if (!decimal || n > registry.size() + 1)
+            continue;
+        if (taken.size() <= n)
+            taken.resize(n + 1, false);
+        taken[n] = true;
     }
+    uint64_t n = 1;
+    while (n < taken.size() && taken[n])
+        ++n;
+    std::u16string name = base;
+    for (char c : std::to_string(n))
+        name += static_cast<char16_t>(c);
+    return QoRDFResource(name.c_str());
 }
 
 QoRDFGUIActionImpl_Add_list_member::QoRDFGUIActionImpl_Add_list_member(unsigned captionId,

@@ -4,11 +4,38 @@
 #include <unordered_set>
 #include <vector>
 
+#include "rdf/editing/QoRDFStatementActions.h"
 #include "rdf/model/QoRDFDisplayName.h"
 #include "rdf/model/QoRDFRepository.h"
 #include "rdf/model/QoRDFTypeFlags.h"
 #include "rdf/model/QoRDFVocabulary.h"
 #include "resources/resource.h"
+
+namespace
+{
+
+// Whether a statement read from an import names the resource as subject, predicate or object. The
+// import is never written, so it would keep the old name: the next load would split the resource.
+bool IsNamedByImport(const QoRDFResource& resource)
+{
+    QoRDFRepository* repository = resource.GetRepository();
+    if (!repository)
+        return false;
+    const void* own = resource.GetPointer();
+    for (const QoRDFResource& subject : repository->GetResources())
+    {
+        for (const QoRDFStatement& statement : subject.GetStatements())
+        {
+            if (statement.IsFromOtherDocument() &&
+                (subject.GetPointer() == own || statement.GetPredicate().GetPointer() == own ||
+                 statement.GetObjectIfResource().GetPointer() == own))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 QoRDFGUIActionImpl_rename_resource::QoRDFGUIActionImpl_rename_resource(const QoRDFGUINode& node_)
 {
@@ -26,6 +53,15 @@ bool QoRDFGUIActionImpl_rename_resource::ExecuteWithValue(const QoSymbol& value,
     QoRDFSemanticRepositoryHook* hook = GetSemanticHook(resource);
     if (hook && hook->IsBuiltInTerm(resource.GetURI()))
         return false;
+    if (IsNamedByImport(resource))
+    {
+        message.LoadString(IDS_RDF_EDIT_IMPORTED_STATEMENT);
+        return false;
+    }
+    // Registered under a vocabulary term's name, the resource gets that term's type flags, and the
+    // rename's own undo entry gives back the name only: the bracket gives back the word too when the
+    // step runs backwards.
+    BeginTypeFlagBracket(resource, step);
     SetResourceNameFromText(resource.GetRepository(), resource, value.c_str(), step, true, message);
     if (!message.IsEmpty())
         return false;

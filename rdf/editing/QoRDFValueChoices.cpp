@@ -206,3 +206,18 @@ int64_t GetResourceChoices(const QoRDFGUINode& node, QoRDFNameSet* set)
         return 0;
     }
 }
+
+int64_t GetDatatypeChoices(const QoRDFGUIAction& editor, QoRDFNameSet* set)
+{
+    return editor.IsNull() ? 0 : GetDatatypeChoices(editor->node, set);
+}
+
+int64_t GetLanguageChoices(const QoRDFGUIAction& editor, QoRDFNameSet* set)
+{
+    return editor.IsNull() ? 0 : GetLanguageChoices(editor->node, set);
+}
+
+int64_t GetResourceChoices(const QoRDFGUIAction& editor, QoRDFNameSet* set)
+{
+    return editor.IsNull() ? 0 : GetResourceChoices(editor->node, set);
+}

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "rdf/editing/QoRDFGUIAction.h"
 #include "rdf/editing/QoRDFResourceListing.h"
 
 // The 35 XML Schema datatypes and rdf:XMLLiteral, as the document shows them.
@@ -16,3 +17,9 @@ int64_t GetLanguageChoices(const QoRDFGUINode& node, QoRDFNameSet* set);
 // The resources a reference at the node's place may name: classes, properties (of a kind), individuals,
 // ontologies or all named resources, by the node's type, its parent's predicate and the level.
 int64_t GetResourceChoices(const QoRDFGUINode& node, QoRDFNameSet* set);
+
+// The same for a value editor (an item action of the selected item): the lists of the node it edits;
+// an empty handle offers nothing.
+int64_t GetDatatypeChoices(const QoRDFGUIAction& editor, QoRDFNameSet* set);
+int64_t GetLanguageChoices(const QoRDFGUIAction& editor, QoRDFNameSet* set);
+int64_t GetResourceChoices(const QoRDFGUIAction& editor, QoRDFNameSet* set);

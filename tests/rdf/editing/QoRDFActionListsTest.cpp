@@ -411,6 +411,49 @@ ex:s ex:x "<a/>"^^rdf:XMLLiteral
     EXPECT_EQ(CreateLiteralNode(*L("s").GetStatements().begin(), 46)->GetKind(), 46);
 }
 
+TEST_F(RDFActionListsTest, HandleForwardsItemActionsAndKeepsExpansionBits)
+{
+    Write("e.nt", RDFCompactNTriples("ex:s ex:p \"v\"\n"));
+    LoadFile(Path("e.nt"), 3);
+    const QoRDFGUINode node = CreateLiteralNode(*L("s").GetStatements().begin(), 0);
+    QoRDFGUIAction byHandle[15];
+    QoRDFGUIAction byNode[15];
+    EXPECT_EQ(node.CollectItemActions(byHandle), node->CollectItemActions(byNode));
+    for (int role = 0; role < 15; ++role)
+    {
+        EXPECT_EQ(byHandle[role].IsNull(), byNode[role].IsNull()) << role;
+        if (!byHandle[role].IsNull())
+        {
+            EXPECT_EQ(byHandle[role].GetCommandId(), byNode[role].GetCommandId()) << role;
+        }
+    }
+
+    // Each setter takes the low bit of its value and leaves the other bit and the node's own flags.
+    node->SetPlaceholder(true);
+    struct Case
+    {
+        bool groupC;
+        uint32_t value;
+        bool expectC;
+        bool expectAB;
+    };
+    node.SetGroupCExpanded(1);
+    for (const Case& c :
+         {Case{false, 3, true, true}, Case{false, 2, true, false}, Case{true, 2, false, false},
+          Case{true, 5, true, false}, Case{false, 1, true, true}})
+    {
+        if (c.groupC)
+            node.SetGroupCExpanded(c.value);
+        else
+            node.SetGroupsABExpanded(c.value);
+        EXPECT_EQ(node.IsGroupCExpanded(), c.expectC) << c.value;
+        EXPECT_EQ(node.AreGroupsABExpanded(), c.expectAB) << c.value;
+        EXPECT_TRUE(node->IsPlaceholder());
+    }
+    EXPECT_EQ(node->GetFlags(), QoRDFGUINodeImpl::F_GROUP_C_EXPANDED |
+                                    QoRDFGUINodeImpl::F_GROUPS_AB_EXPANDED | QoRDFGUINodeImpl::F_PLACEHOLDER);
+}
+
 TEST_F(RDFActionListsTest, StatementRowListsByPredicateLevelAndObject)
 {
     const char* const fixture = R"(

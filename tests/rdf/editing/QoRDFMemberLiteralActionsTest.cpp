@@ -163,6 +163,19 @@ TEST_F(RDFMemberActionsTest, NewResourceNames)
     take(u"urn:unnamed-1");
     EXPECT_EQ(name(false), "urn:unnamed-3");
     EXPECT_EQ(name(true), "urn:Unnamed-1");
+    // Names that only look like ours take no number; the numbers sort as text (1, 10, 11, 12, 2, ...),
+    // so a gap lies between names of other lengths.
+    for (const char16_t* uri : {u"urn:unnamed-03", u"urn:unnamed-3x", u"urn:unnamed-", u"urn:unnamed-30",
+                                u"urn:unnamed-18446744073709551615", u"urn:unnamed-99999999999999999999"})
+        take(uri);
+    EXPECT_EQ(name(false), "urn:unnamed-3");
+    for (const char16_t* uri :
+         {u"urn:unnamed-3", u"urn:unnamed-4", u"urn:unnamed-5", u"urn:unnamed-6", u"urn:unnamed-7",
+          u"urn:unnamed-8", u"urn:unnamed-9", u"urn:unnamed-10", u"urn:unnamed-12"})
+        take(uri);
+    EXPECT_EQ(name(false), "urn:unnamed-11");
+    take(u"urn:unnamed-11");
+    EXPECT_EQ(name(false), "urn:unnamed-13");
     // A document that binds the prefix "urn" names them in its namespace.
     Write("urn.rdf", R"(<?xml version="1.0"?>
 <rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#" xmlns:urn="http://example.org/new#">

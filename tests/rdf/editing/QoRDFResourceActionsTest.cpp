@@ -236,6 +236,45 @@ TEST_F(RDFResourceActionsTest, Rename)
     EXPECT_EQ(Snapshot(), before);
 }
 
+// A resource that an imported statement names keeps its name: the import is not written, so the next
+// load would give the old name back to its statements and split the resource in two.
+TEST_F(RDFResourceActionsTest, RenameRefusesAResourceAnImportNames)
+{
+    LoadPeople(3);
+    const std::string before = Snapshot();
+    QoString imported;
+    imported.LoadString(IDS_RDF_EDIT_IMPORTED_STATEMENT);
+    const struct
+    {
+        const char* uri;
+        bool renames;
+    } cases[] = {
+        // Declared in the main document and made transitive by the import.
+        {"http://example.org/people#knows", false},
+        // Known from the import only.
+        {"http://example.org/imported#Shared", false},
+        {"http://example.org/people#Person", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.uri);
+        const QoRDFGUINode node = QoRDFGUINode::Create(Resource(c.uri), 0, 0);
+        ASSERT_FALSE(node.IsNull());
+        QoRDFGUIAction rename(new QoRDFGUIActionImpl_rename_resource(node));
+        EXPECT_EQ(Run(rename, QoRDFActionPath::InPlaceEdit, u"http://example.org/people#Renamed").succeeded,
+                  c.renames);
+        if (c.renames)
+        {
+            ASSERT_TRUE(undo.Undo());
+        }
+        else
+        {
+            EXPECT_EQ(Utf8(rename->message.View()), Utf8(imported.View()));
+        }
+        EXPECT_EQ(Snapshot(), before);
+    }
+}
+
 // A vocabulary term keeps its name and no resource takes one, at every level: renaming rdf:type
 // would leave the type flags of every typed resource computed from a name it no longer has (an
 // edit and its undo then recompute them differently).
@@ -245,6 +284,9 @@ TEST_F(RDFResourceActionsTest, VocabularyTermsKeepTheirNames)
     {
         SCOPED_TRACE(level);
         LoadPeople(level);
+        // A resource without statements has the type word 0, which the name of a datatype would change.
+        const QoRDFResource loose =
+            Repository()->RegisterResource(QoRDFResource(u"http://example.org/people#Loose"));
         const std::string before = Snapshot();
         const struct
         {
@@ -267,6 +309,20 @@ TEST_F(RDFResourceActionsTest, VocabularyTermsKeepTheirNames)
             EXPECT_EQ(Snapshot(), before);
         }
         undo.manager.ClearAll();
+    }
+    // A resource without statements has the type word 0; the refused name of a datatype or of
+    // owl:Thing gave it the term's word, which running the step back did not take away.
+    LoadPeople(3);
+    const QoRDFResource loose =
+        Repository()->RegisterResource(QoRDFResource(u"http://example.org/people#Loose"));
+    const std::string before = Snapshot();
+    for (const char16_t* name :
+         {u"http://www.w3.org/2001/XMLSchema#string", u"http://www.w3.org/2002/07/owl#Thing"})
+    {
+        QoRDFGUIAction rename(new QoRDFGUIActionImpl_rename_resource(QoRDFGUINode::Create(loose, 0, 0)));
+        EXPECT_FALSE(Run(rename, QoRDFActionPath::InPlaceEdit, name).succeeded)
+            << Utf8(std::u16string_view(name));
+        EXPECT_EQ(Snapshot(), before);
     }
 }
 

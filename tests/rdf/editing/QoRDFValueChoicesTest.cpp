@@ -261,3 +261,62 @@ TEST_F(RDFValueChoicesTest, OWLFullAndRDFListAllNamedResources)
     EXPECT_EQ(AllNamed().count("owl:Thing"), 0u);
     EXPECT_EQ(GetResourceChoices(QoRDFGUINode(), nullptr), 0);
 }
+
+TEST_F(RDFValueChoicesTest, ValueEditorsOfferTheListsOfTheirNode)
+{
+    LoadPeople(3);
+    // The view takes the first editor of the category it needs among the item's roles.
+    auto editor = [](const QoRDFGUINode& node, int32_t category)
+    {
+        QoRDFGUIAction roles[15];
+        node.CollectItemActions(roles);
+        for (const QoRDFGUIAction& role : roles)
+        {
+            if (!role.IsNull() && role->GetCategory() == category)
+                return role;
+        }
+        return QoRDFGUIAction();
+    };
+    QoRDFGUINode literal;
+    QoRDFGUINode object;
+    QoRDFGUIAction datatype, language, reference;
+    RDFWalkTree(Kept(Node("bob")),
+                [&](const QoRDFGUINode& node, int)
+                {
+                    if (literal.IsNull() && node->GetType() == QO_NODE_LITERAL &&
+                        !editor(node, QO_ACTION_SET_DATATYPE).IsNull())
+                    {
+                        literal = node;
+                        datatype = editor(node, QO_ACTION_SET_DATATYPE);
+                        language = editor(node, QO_ACTION_SET_LANGUAGE);
+                    }
+                    if (object.IsNull() && node->GetType() == QO_NODE_INDIVIDUAL &&
+                        !editor(node, QO_ACTION_CHANGE_REFERENCE).IsNull())
+                    {
+                        object = node;
+                        reference = editor(node, QO_ACTION_CHANGE_REFERENCE);
+                    }
+                });
+    ASSERT_FALSE(datatype.IsNull());
+    ASSERT_FALSE(language.IsNull());
+    ASSERT_FALSE(reference.IsNull());
+    QoRDFNameSet byEditor, byNode;
+    EXPECT_EQ(GetDatatypeChoices(datatype, &byEditor), GetDatatypeChoices(literal, &byNode));
+    EXPECT_EQ(byEditor, byNode);
+    byEditor.clear();
+    byNode.clear();
+    EXPECT_GT(GetLanguageChoices(language, &byEditor), 500);
+    GetLanguageChoices(literal, &byNode);
+    EXPECT_EQ(byEditor, byNode);
+    byEditor.clear();
+    EXPECT_EQ(GetResourceChoices(reference, &byEditor), static_cast<int64_t>(Choices(object).size()));
+    EXPECT_EQ(Texts(byEditor), Choices(object));
+    EXPECT_EQ(Texts(byEditor), Listing(3, 3));
+    // An empty handle or no set: nothing.
+    QoRDFNameSet none;
+    EXPECT_EQ(GetDatatypeChoices(QoRDFGUIAction(), &none), 0);
+    EXPECT_EQ(GetLanguageChoices(QoRDFGUIAction(), &none), 0);
+    EXPECT_EQ(GetResourceChoices(QoRDFGUIAction(), &none), 0);
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(GetResourceChoices(reference, nullptr), 0);
+}
