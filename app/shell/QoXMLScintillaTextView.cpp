@@ -11,6 +11,7 @@
 #include "app/shell/QoApplication.h"
 #include "gui/textview/QoDocumentLists.h"
 #include "gui/textview/QoXMLFontSettings.h"
+#include "gui/textview/ScintillaBreakpoint.h"
 #include "gui/textview/lexers/QoXMLContainerLexer.h"
 #include "resources/resource.h"
 
@@ -48,6 +49,7 @@ QoXMLScintillaTextView::QoXMLScintillaTextView() : documentLists(std::make_uniqu
 
 QoXMLScintillaTextView::~QoXMLScintillaTextView()
 {
+    *alive = false;
     configBuilder.reset();
     lexer.reset();
 }
@@ -75,6 +77,34 @@ void QoXMLScintillaTextView::InstallLexer(int identifier)
 
 void QoXMLScintillaTextView::OnInitialUpdate()
 {
+    if (wxStyledTextCtrl* control = Control(); control != nullptr)
+    {
+        std::weak_ptr<bool> weak = alive;
+        control->Bind(wxEVT_PAINT,
+                      [this, weak](wxPaintEvent& event)
+                      {
+                          event.Skip();
+                          if (weak.expired())
+                              return;
+                          if (!changeUnderway)
+                          {
+                              PaintBreakpoints();
+                              return;
+                          }
+                          // Once the change is heard: the breakpoints' text is read then.
+                          if (paintPending)
+                              return;
+                          paintPending = true;
+                          Control()->CallAfter(
+                              [this, weak]
+                              {
+                                  if (weak.expired())
+                                      return;
+                                  paintPending = false;
+                                  PaintBreakpoints();
+                              });
+                      });
+    }
     QoXMLTextView::SetDocument(dynamic_cast<QoDocument*>(CView::GetDocument()));
     if (auto* xml = dynamic_cast<QoXMLDocument*>(Document()))
     {
@@ -296,6 +326,44 @@ QoString QoXMLScintillaTextView::GetPositionText(long long position)
     return text;
 }
 
+void QoXMLScintillaTextView::GetLineAndColumn(long long position, long& line, long& column)
+{
+    const Sci_Position at = static_cast<Sci_Position>(position);
+    const Sci_Position lineIndex = LineFromPosition(at);
+    line = static_cast<long>(lineIndex + 1);
+    column = static_cast<long>(at - ScintillaAccessor::PositionFromLine(lineIndex) + 1);
+}
+
+void QoXMLScintillaTextView::PaintBreakpoints()
+{
+    if (languageKind == 1 || languageKind == 3)
+    {
+        DropChangedBreakpoints();
+        // Nothing to register or draw while no breakpoint is or was marked.
+        if (breakpoints.GetCount() > 0 || !GetSelectionMarks().empty())
+        {
+            std::vector<ScintillaBreakpoint> styles;
+            for (const auto& colours : QoBreakpointColours)
+                styles.emplace_back(this, colours[0], colours[1]);
+            for (ScintillaBreakpoint& style : styles)
+                style.Register();
+            for (size_t i = 0; i < breakpoints.GetCount(); ++i)
+            {
+                MarkwrightXMLBreakpoint* record = breakpoints.GetAt(i);
+                const QoBreakpointStyle chosen =
+                    QoChooseBreakpointStyle(record->setFlags, record->enabledFlags);
+                if (record->GetKind() != 1 || chosen == QoBreakpointStyle::None)
+                    continue;
+                const auto* text = static_cast<MarkwrightXMLBreakpointText*>(record);
+                styles[static_cast<size_t>(chosen)].DrawRange(static_cast<Sci_Position>(text->markStart),
+                                                              static_cast<Sci_Position>(text->markEnd),
+                                                              false);
+            }
+        }
+    }
+    readOnlyAttemptSeen = false;
+}
+
 void QoXMLScintillaTextView::ReportCaretPosition()
 {
     QoApplication* application = QoApplication::Instance();
@@ -345,9 +413,14 @@ void QoXMLScintillaTextView::OnNotify(SCNotification* notification, LRESULT* res
 void QoXMLScintillaTextView::OnModified(const SCNotification& notification)
 {
     const int type = notification.modificationType;
+    if ((type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)) != 0)
+        changeUnderway = true;
     if ((type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) != 0)
     {
+        changeUnderway = false;
         NoteTextChanged();
+        if (breakpoints.GetCount() > 0)
+            ShiftBreakpoints((type & SC_MOD_INSERTTEXT) != 0, notification.position, notification.length);
         if ((type & SC_MOD_DELETETEXT) != 0 && languageKind != 3 && !internalChange)
         {
             if (notification.text != nullptr && notification.length == 1 && notification.text[0] == u'/')

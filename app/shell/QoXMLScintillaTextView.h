@@ -64,6 +64,19 @@ public:
     void MoveCaret(long long delta) override;
     long long PositionFromLine(long long line) override { return PositionFromLineNumber(line); }
 
+    // ---- breakpoints ----
+    QoString GetRangeText(long long start, long long end) override
+    {
+        return GetTextRange(static_cast<Sci_Position>(start), static_cast<Sci_Position>(end));
+    }
+    void GetLineAndColumn(long long position, long& line, long& column) override;
+    // The drawn part ends at the range's last unit.
+    void AdjustBreakpointMark(long long&, long long& markEnd) override { --markEnd; }
+    // Before each paint: drops the breakpoints whose text changed, registers the six mark styles and
+    // marks each breakpoint with the style of its state (XML and JSON texts only).
+    void PaintBreakpoints();
+    bool WasReadOnlyAttemptSeen() const { return readOnlyAttemptSeen; }
+
     // "Ln %ld, Col %ld" of a position (the selection start when negative).
     QoString GetPositionText(long long position);
     // 1 element name of a start tag, 2 its attributes, 3 content, 4 end tag, 0 elsewhere.
@@ -98,4 +111,10 @@ private:
     bool internalChange = false;
     bool slashDeleted = false;
     bool endTagPending = false;
+    // Between a change's announcement and its notification: the component may paint in between
+    // (its scroll range follows the new lines), before the text's positions are known again.
+    bool changeUnderway = false;
+    bool paintPending = false;
+    // Lets the component's paint handler know that the view is gone.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };

@@ -20,6 +20,21 @@ class CWnd;
 class CFont;
 class wxStyledTextCtrl;
 
+// One mark over a piece of a line: what a selection marker asks the component to draw there.
+// Columns are units from the line's start; -1 as the start column means the line start, -1 as the
+// end column the line end (the end column's unit is marked too).
+struct ScintillaMarkRecord
+{
+    int32_t colour1 = 0; // COLORREF 0x00BBGGRR: the fill
+    int32_t colour2 = 0; // COLORREF: the frame
+    int64_t startColumn = -1;
+    int64_t endColumn = -1;
+    int32_t markerKind = 0;
+    uint8_t drawFlag = 0;
+    uint8_t flag = 0;
+    bool operator==(const ScintillaMarkRecord&) const = default;
+};
+
 // The view settings the accessor reads: the three margin switches.
 struct ScintillaAccessorViewSettings
 {
@@ -133,6 +148,22 @@ public:
     std::vector<Cell> GetStyledCells(Sci_Position start = 0, Sci_Position end = -1);
     // The widest line on screen sets the horizontal scroll range.
     void UpdateScrollWidth();
+
+    // Selection marks, kept per line. Removes the records of a key (a marker's first colour) and
+    // kind on every line; a key of 0 removes every record of the kind.
+    void RemoveSelectionMarks(int32_t key, int32_t kind);
+    void AddSelectionMark(Sci_Position line, const ScintillaMarkRecord& record);
+    // The records, line by line in order of addition.
+    const std::map<Sci_Position, std::vector<ScintillaMarkRecord>>& GetSelectionMarks() const
+    {
+        return lineMarks;
+    }
+    // Brings the component's drawing in line with the records; runs by itself after the current
+    // event, and touches the component only when the marked ranges changed, so that a marker
+    // registered and drawn again at every paint causes no further paint.
+    void SyncSelectionMarks();
+    // The component's indicator that shows a mark colour (fill or frame); -1 when it shows none.
+    int GetMarkIndicator(int32_t colour, bool frame) const;
 
     // Operations with logic of their own.
     void SetMatchCase(bool on);
@@ -278,4 +309,21 @@ private:
     Sci_Position removedUnits = 0;
     std::u16string unitText;
     bool unitTextValid = false;
+
+    struct DrawnMark
+    {
+        Sci_Position start;
+        Sci_Position end;
+        int indicator;
+        bool operator==(const DrawnMark&) const = default;
+    };
+    int MarkIndicator(int32_t colour, bool frame);
+    void ScheduleMarkSync();
+    std::map<Sci_Position, std::vector<ScintillaMarkRecord>> lineMarks;
+    std::vector<DrawnMark> drawnMarks;
+    // The colours given indicators, fill and frame each.
+    std::vector<int32_t> fillColours;
+    std::vector<int32_t> frameColours;
+    bool markSyncPending = false;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };

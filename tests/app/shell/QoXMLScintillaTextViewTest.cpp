@@ -215,4 +215,60 @@ TEST_F(XMLTextViewTest, TextsAboveTheSizeLimitStayUncoloured)
     above->Colourise(0, -1);
     EXPECT_EQ(0, above->GetStyleAt(1));
 }
+
+// Breakpoints on the editing component: moved by typed edits, marked at each paint in the colours
+// of their state over the range less its last unit, and the empty list paints nothing.
+TEST_F(XMLTextViewTest, BreakpointsFollowEditsAndAreMarkedByState)
+{
+    QoXMLScintillaTextView* view = Open(u"<r>\n  <item a='1'/>\n</r>\n");
+    ASSERT_NE(nullptr, view);
+    QoPumpFor(50);
+    EXPECT_TRUE(view->GetSelectionMarks().empty()) << "no breakpoints, no marks";
+
+    // Breakpoint set and enabled, trace point set and disabled: red with a grey frame.
+    MarkwrightXMLBreakpointText source(view, 6, 12);
+    source.setFlags = 3;
+    source.enabledFlags = 1;
+    ASSERT_EQ(u"<item ", std::u16string(source.GetText().View()));
+    EXPECT_EQ(1u, view->SetBreakpoints({&source}));
+    // A real paint marks it.
+    view->Invalidate(true);
+    ASSERT_TRUE(QoPumpUntil([&] { return !view->GetSelectionMarks().empty(); }));
+    auto marks = view->GetSelectionMarks();
+    ASSERT_EQ(1u, marks.size());
+    ASSERT_EQ(1u, marks.at(1).size());
+    EXPECT_EQ(0x0000FF, marks.at(1)[0].colour1);
+    EXPECT_EQ(0x808080, marks.at(1)[0].colour2);
+    EXPECT_EQ(2, marks.at(1)[0].startColumn);
+    EXPECT_EQ(7, marks.at(1)[0].endColumn) << "the mark ends with the range's last unit";
+
+    // Typing before it moves it; the next paint marks it where it went.
+    view->SetCaret(0);
+    view->ReplaceSelectionEx(QoString(u"<!-- c -->\n"), true, false);
+    auto* moved = static_cast<MarkwrightXMLBreakpointText*>(view->GetBreakpoints().GetAt(0));
+    ASSERT_NE(nullptr, moved);
+    EXPECT_EQ(17, moved->GetStart());
+    EXPECT_EQ(u"<item ", std::u16string(moved->GetText().View()));
+    moved->enabledFlags = 0;
+    view->PaintBreakpoints();
+    marks = view->GetSelectionMarks();
+    ASSERT_EQ(1u, marks.size());
+    ASSERT_EQ(1u, marks.count(2));
+    EXPECT_EQ(0x808080, marks.at(2)[0].colour1) << "nothing enabled: grey";
+
+    // A read-only attempt is forgotten at the paint.
+    view->SetReadOnly(true);
+    view->Send(SCI_REPLACESEL, 0, reinterpret_cast<intptr_t>("x"));
+    EXPECT_TRUE(view->WasReadOnlyAttemptSeen());
+    view->PaintBreakpoints();
+    EXPECT_FALSE(view->WasReadOnlyAttemptSeen());
+    view->SetReadOnly(false);
+
+    // An edit inside its name removes it, and its mark goes with the next paint.
+    view->SetSel(19, 19);
+    view->ReplaceSelectionEx(QoString(u"x"), true, false);
+    EXPECT_EQ(0u, view->GetBreakpoints().GetCount());
+    view->PaintBreakpoints();
+    EXPECT_TRUE(view->GetSelectionMarks().empty());
+}
 } // namespace
