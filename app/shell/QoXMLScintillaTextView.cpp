@@ -1,5 +1,6 @@
 #include "app/shell/QoXMLScintillaTextView.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 
@@ -13,6 +14,7 @@
 #include "gui/textview/QoXMLFontSettings.h"
 #include "gui/textview/ScintillaBreakpoint.h"
 #include "gui/textview/lexers/QoXMLContainerLexer.h"
+#include "platform/mfc/GdiObjects.h"
 #include "resources/resource.h"
 
 namespace
@@ -364,6 +366,49 @@ void QoXMLScintillaTextView::PaintBreakpoints()
     readOnlyAttemptSeen = false;
 }
 
+void QoXMLScintillaTextView::QoLogState()
+{
+    const char* path = getenv("QO_TEXTVIEW_LOG");
+    wxStyledTextCtrl* control = Control();
+    if (path == nullptr || *path == 0 || control == nullptr)
+        return;
+    const wxPoint origin = control->GetScreenPosition();
+    const int foldFrom = control->GetMarginWidth(0) + control->GetMarginWidth(1);
+    const int foldTo = foldFrom + control->GetMarginWidth(2);
+    const int lineHeight = control->TextHeight(0);
+    const int lines = control->GetLineCount();
+    int hidden = 0;
+    for (int line = 0; line < lines; ++line)
+        if (!control->GetLineVisible(line))
+            ++hidden;
+    wxString shown;
+    const int height = control->GetClientSize().y;
+    for (int display = control->GetFirstVisibleLine(); display < control->GetFirstVisibleLine() + lines;
+         ++display)
+    {
+        const int line = control->DocLineFromVisible(display);
+        if (line >= lines || control->VisibleFromDocLine(line) != display)
+            continue;
+        const int y = control->PointFromPosition(control->PositionFromLine(line)).y;
+        if (y < 0 || y + lineHeight > height)
+            break;
+        const int level = control->GetFoldLevel(line);
+        shown += wxString::Format("%s%d:%d:%s:%s", shown.empty() ? "" : "|", line, y,
+                                  (level & wxSTC_FOLDLEVELHEADERFLAG) != 0 ? "h" : "-",
+                                  control->GetFoldExpanded(line) ? "e" : "c");
+    }
+    QoDocument* document = Document();
+    const wxString line =
+        wxString::Format("text\t%s\t%d,%d\t%d-%d\t%d\t%d\t%s",
+                         document != nullptr ? QoWxString(document->GetTitle().c_str()) : wxString(),
+                         origin.x, origin.y, foldFrom, foldTo, lineHeight, hidden, shown);
+    if (FILE* log = fopen(path, "a"))
+    {
+        fprintf(log, "%s\n", line.utf8_str().data());
+        fclose(log);
+    }
+}
+
 void QoXMLScintillaTextView::ReportCaretPosition()
 {
     QoApplication* application = QoApplication::Instance();
@@ -400,8 +445,12 @@ void QoXMLScintillaTextView::OnNotify(SCNotification* notification, LRESULT* res
     {
         QoViewUpdateCmdUIBegin scope(this, true);
         ReportCaretPosition();
+        QoLogState();
         break;
     }
+    case SCN_MARGINCLICK:
+        QoLogState();
+        break;
     case SCN_MODIFIED:
         OnModified(*notification);
         break;

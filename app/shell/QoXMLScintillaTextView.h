@@ -85,6 +85,11 @@ public:
     // The XPath of the element at the position into out ([0] the path, [1] the XPointer).
     bool GetElementPath(long long position, QoString* xpath, QoString* xpointer);
     void ReportCaretPosition();
+    // Layer: with QO_TEXTVIEW_LOG naming a file, every caret or margin event appends one line
+    // "text\t<title>\t<component x,y on the screen>\t<fold margin from-to>\t<line height>\t<hidden
+    // lines>\t<lines>", where lines lists each line shown whole as "<line>:<top y>:<h (header) or ->:<e
+    // (expanded) or c>".
+    void QoLogState();
     bool IsSavePointHeld() const { return holdSavePoint; }
     void HoldSavePoint(bool hold);
 

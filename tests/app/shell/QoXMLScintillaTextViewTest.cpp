@@ -10,7 +10,13 @@
 #include "app/shell/OntoforgeChildFrame.h"
 #include "app/shell/OntoforgeDoc.h"
 #include "app/shell/QoXMLScintillaTextView.h"
+#include "Libs/qocore/QoResourceIdentifier.h"
+#include "gui/textview/QoXMLFontSettings.h"
 #include "gui/textview/QoXMLTextViewSettings.h"
+#include "io/resolver/QoXMLFileError.h"
+#include "io/store/QoXMLFileStorageRecord.h"
+#include "settings/QoSettings.h"
+#include "tests/support/TempFolder.h"
 #include "platform/mfc/WinApp.h"
 #include "tests/settings/SettingsTestSupport.h"
 #include "tests/support/DecodedTestFile.h"
@@ -270,5 +276,130 @@ TEST_F(XMLTextViewTest, BreakpointsFollowEditsAndAreMarkedByState)
     EXPECT_EQ(0u, view->GetBreakpoints().GetCount());
     view->PaintBreakpoints();
     EXPECT_TRUE(view->GetSelectionMarks().empty());
+}
+
+// A change of the view settings or of "TextFonts" reaches a shown view at once: margins, wrapping and
+// the font, without reopening the document.
+TEST_F(XMLTextViewTest, SettingsChangesApplyAtOnce)
+{
+    QoXMLScintillaTextView* view = Open(u"<r>\n  <a x='1'/>\n</r>\n");
+    ASSERT_NE(nullptr, view);
+    wxStyledTextCtrl* control = QoScintillaControl(view);
+    ASSERT_NE(nullptr, control);
+    ASSERT_GT(control->GetMarginWidth(0), 0);
+    ASSERT_GT(control->GetMarginWidth(2), 0);
+    ASSERT_NE(wxSTC_WRAP_NONE, control->GetWrapMode());
+
+    QoXMLTextViewSettings* settings = GetXMLTextViewSettings();
+    settings->lineNumberMargin = false;
+    settings->foldingMargin = false;
+    settings->textWordWrap = false;
+    QoSettings::Instance().NotifyDependents(settings);
+    EXPECT_EQ(0, control->GetMarginWidth(0)) << "line numbers";
+    EXPECT_EQ(0, control->GetMarginWidth(2)) << "fold margin";
+    EXPECT_GT(control->GetMarginWidth(1), 0) << "bookmarks stay";
+    EXPECT_EQ(wxSTC_WRAP_NONE, control->GetWrapMode());
+
+    settings->lineNumberMargin = true;
+    settings->textWordWrap = true;
+    QoSettings::Instance().NotifyDependents(settings);
+    EXPECT_GT(control->GetMarginWidth(0), 0);
+    EXPECT_NE(wxSTC_WRAP_NONE, control->GetWrapMode());
+
+    QoXMLTextFontSettings* fonts = GetXMLTextFontSettings();
+    LOGFONTW font = fonts->GetFontSetting(0).logFont;
+    const std::u16string face = u"DejaVu Serif";
+    std::fill(std::begin(font.lfFaceName), std::end(font.lfFaceName), char16_t(0));
+    std::copy(face.begin(), face.end(), font.lfFaceName);
+    font.lfHeight = -24;
+    fonts->GetFontSetting(0).logFont = font;
+    QoSettings::Instance().NotifyDependents(fonts);
+    EXPECT_EQ(wxString("DejaVu Serif"), control->StyleGetFaceName(1));
+    EXPECT_EQ(wxString("DejaVu Serif"), control->StyleGetFaceName(wxSTC_STYLE_DEFAULT));
+    EXPECT_GT(control->StyleGetSize(1), 12) << "24 pixels high";
+}
+
+namespace
+{
+std::string ReadBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+// Enter, as the keyboard gives it to the component.
+void PressEnter(QoXMLScintillaTextView* view)
+{
+    wxStyledTextCtrl* control = QoScintillaControl(view);
+    wxKeyEvent down(wxEVT_KEY_DOWN);
+    down.m_keyCode = WXK_RETURN;
+    down.SetEventObject(control);
+    control->GetEventHandler()->ProcessEvent(down);
+}
+} // namespace
+
+// Files with CR, LF or CR LF line ends, and one with a single line of a megabyte: read through their
+// file record, Enter typed in the view, the view's text saved by the record to its file. Each file is
+// the input byte for byte but for the line end that Enter inserted, of the file's own kind.
+TEST_F(XMLTextViewTest, EnterKeepsTheFilesLineEndsAndTheSaveChangesNothingElse)
+{
+    TempFolder folder;
+    std::string megabyteLine = "<r a=\"";
+    while (megabyteLine.size() < 1048576)
+        megabyteLine += "0123456789\u00E9abcdef \xC3\xA9 ";
+    megabyteLine += "\"/>";
+    struct Case
+    {
+        const char* name;
+        std::string lineEnd;
+        std::string body;
+    };
+    const std::vector<Case> cases = {
+        {"lf.rdf", "\n", "<r>\n  <a x='1'/>\n  <b>\xC3\xA9t\xC3\xA9</b>\n</r>\n"},
+        {"cr.rdf", "\r", "<r>\r  <a x='1'/>\r  <b>\xC3\xA9t\xC3\xA9</b>\r</r>\r"},
+        {"crlf.rdf", "\r\n", "<r>\r\n  <a x='1'/>\r\n  <b>\xC3\xA9t\xC3\xA9</b>\r\n</r>\r\n"},
+        {"long.rdf", "\n", megabyteLine},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path path = folder.Path() / c.name;
+        WriteBytes(path, c.body);
+        QoXMLFileStorageRecord record(QoResourceIdentifier(QoString::FromUTF8(path.string()).c_str()),
+                                      nullptr, nullptr);
+        QoTextFrameBuffer loaded;
+        record.LoadText(loaded, true, nullptr, nullptr);
+        std::u16string text;
+        for (const char16_t* window = loaded->First(); window != nullptr; window = loaded->Next())
+            text.append(window, size_t(loaded->windowEnd - loaded->windowStart));
+        QoXMLScintillaTextView* view = Open(text);
+        ASSERT_NE(nullptr, view);
+        ASSERT_TRUE(Text(view) == text);
+        // Enter inside the first element's text or attribute value.
+        const size_t at = c.body.find('a') + 1;
+        view->SetCaret(static_cast<Sci_Position>(at));
+        PressEnter(view);
+        QoPumpFor(30);
+
+        record.SetTextBuffer(view->GetTextBuffer());
+        QoXMLFileError error;
+        ASSERT_TRUE(record.Save(error, nullptr));
+        std::string expected = c.body;
+        // Every unit before the caret is ASCII, so the byte position is the unit position.
+        expected.insert(at, c.lineEnd);
+        const std::string saved = ReadBytes(path);
+        ASSERT_EQ(expected.size(), saved.size());
+        EXPECT_TRUE(expected == saved)
+            << "first difference at byte "
+            << std::mismatch(expected.begin(), expected.end(), saved.begin()).first - expected.begin();
+        app->CloseAllDocuments(FALSE);
+        QoPumpFor(20);
+    }
 }
 } // namespace
