@@ -155,6 +155,7 @@ void QoTextView::LoadText(const QoTextFrameBuffer& buffer, bool keepUndo, bool c
     else
         BeginUndoAction(); // the replacement is one step of the history
     ClearText();
+    BeginQuietLoad();
     QoTextFrameBuffer source = buffer;
     const int64_t bytes = source ? source->GetByteSize() : 0;
     uint64_t windowSize = UnknownSizeWindow;
@@ -200,6 +201,7 @@ void QoTextView::LoadText(const QoTextFrameBuffer& buffer, bool keepUndo, bool c
             AppendPiece(carried.data(), carried.size(), colourise ? styles.data() : nullptr);
         }
     }
+    EndQuietLoad();
     UpdateMargins();
     UpdateScrollWidth();
     if (!keepUndo)

@@ -483,9 +483,35 @@ void ScintillaAccessor::SetWordChars(const QoString& chars)
 
 void ScintillaAccessor::ReserveCapacity(Sci_Position units)
 {
-    // Three bytes a unit covers every character of the basic plane.
+    // The component keeps a style byte beside every text byte, and both grow by this: three bytes a
+    // unit would hold six times the file's size before a byte is read.
     if (units > 0)
-        Send(SCI_ALLOCATE, uintptr_t(std::min<Sci_Position>(units * 3, INT_MAX - 1)));
+        Send(SCI_ALLOCATE, uintptr_t(std::min<Sci_Position>(units + 1, INT_MAX - 1)));
+}
+
+void ScintillaAccessor::BeginQuietLoad()
+{
+    constexpr unsigned SCI_GETMODEVENTMASK = 2378;
+    // An event is sent when any of its bits is in the mask: the bits that say who performed a text
+    // change go too.
+    constexpr intptr_t performed = 0x10 | 0x20 | 0x40 | 0x80 | 0x100 | 0x1000 | 0x2000;
+    constexpr intptr_t textEvents =
+        SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT | SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE | performed;
+    if (loudEventMask >= 0)
+        return;
+    loudEventMask = Send(SCI_GETMODEVENTMASK);
+    Send(SCI_SETMODEVENTMASK, uintptr_t(loudEventMask & ~textEvents));
+}
+
+void ScintillaAccessor::EndQuietLoad()
+{
+    if (loudEventMask < 0)
+        return;
+    Send(SCI_SETMODEVENTMASK, uintptr_t(loudEventMask));
+    loudEventMask = -1;
+    // Nobody heard the pieces: the index is read from the text when next asked.
+    index.Invalidate();
+    unitTextValid = false;
 }
 
 void ScintillaAccessor::RestyleRange(Sci_Position start, Sci_Position end)
@@ -1335,10 +1361,13 @@ void ScintillaAccessor::SyncSelectionMarks()
     }
     if (wanted == drawnMarks)
         return;
-    for (const DrawnMark& mark : drawnMarks)
+    // Whole-text clears: a drawn mark has moved with the edits since, wherever they put it.
+    for (size_t i = 0; i < fillColours.size() + frameColours.size(); ++i)
     {
-        control->SetIndicatorCurrent(mark.indicator);
-        control->IndicatorClearRange(int(mark.start), int(mark.end - mark.start));
+        control->SetIndicatorCurrent(i < fillColours.size()
+                                         ? FirstFillIndicator + int(i)
+                                         : FirstFrameIndicator + int(i - fillColours.size()));
+        control->IndicatorClearRange(0, control->GetLength());
     }
     for (const DrawnMark& mark : wanted)
     {

@@ -129,8 +129,13 @@ public:
     void SetWordChars(const QoString& chars);
 
     // Operations that a changed component answered with messages of its own.
-    // Grows the document's storage for that many units.
+    // Grows the document's storage for that many units (a byte each: the text of an ASCII file; the
+    // component grows it further where characters take more).
     void ReserveCapacity(Sci_Position units);
+    // Around a load of many pieces: the component tells nobody of the pieces' insertions (no copy of
+    // each piece for its notification), and the position index is read again at the end.
+    void BeginQuietLoad();
+    void EndQuietLoad();
     // Styles the range, leaves the end-styled position one before its end, and redraws.
     void RestyleRange(Sci_Position start, Sci_Position end);
     // Styles from start to end (-1: the text end) when the styled part ends before end.
@@ -325,5 +330,6 @@ private:
     std::vector<int32_t> fillColours;
     std::vector<int32_t> frameColours;
     bool markSyncPending = false;
+    intptr_t loudEventMask = -1;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };

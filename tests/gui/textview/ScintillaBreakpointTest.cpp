@@ -163,7 +163,10 @@ TEST(ScintillaBreakpoint, TheComponentShowsTheMarkedUnitsAndRedrawsOnlyOnChange)
     paint();
     EXPECT_EQ(before, indicatorChanges);
 
-    // Registration alone takes the marks away once the component catches up.
+    // Registration alone takes the marks away once the component catches up, also where an edit has
+    // moved them since.
+    accessor.InsertText(0, QoString(u"<!-- moved -->"));
+    ASSERT_FALSE(Shown(window, fill).empty());
     redGrey.Register();
     EXPECT_TRUE(QoPumpUntil([&] { return Shown(window, fill).empty(); }));
     EXPECT_TRUE(Shown(window, frame).empty());
