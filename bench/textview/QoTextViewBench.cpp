@@ -4,7 +4,8 @@
 // colouring to the end of the text, and page-downs each painted. One line "first colour pages" in
 // milliseconds goes to standard output.
 //
-// Usage: qo_textview_bench FILE PAGES [SIZE-LIMIT-MIB]
+// Usage: qo_textview_bench FILE PAGES [SIZE-LIMIT-MIB [nowrap]]
+// ("nowrap": the view setting of word wrap off, to see what wrapping costs the page-downs).
 
 #include <chrono>
 #include <cstdio>
@@ -36,8 +37,8 @@ double Milliseconds(Clock::time_point from)
 class BenchApp : public CWinApp
 {
 public:
-    BenchApp(std::string file, int pages, int limit)
-        : CWinApp(u"TextViewBench"), m_file(std::move(file)), m_pages(pages), m_limit(limit)
+    BenchApp(std::string file, int pages, int limit, bool noWrap)
+        : CWinApp(u"TextViewBench"), m_file(std::move(file)), m_pages(pages), m_limit(limit), m_noWrap(noWrap)
     {
     }
 
@@ -45,6 +46,8 @@ public:
     {
         if (m_limit > 0)
             GetXMLTextViewSettings()->entryHelperFileSizeLimit = static_cast<uint32_t>(m_limit);
+        if (m_noWrap)
+            GetXMLTextViewSettings()->textWordWrap = false;
         auto* docTemplate =
             new CMultiDocTemplate(1, RUNTIME_CLASS(OntoforgeDoc), RUNTIME_CLASS(OntoforgeChildFrame),
                                   RUNTIME_CLASS(QoXMLScintillaTextView), u"\nOntology\nOntology\n");
@@ -119,6 +122,7 @@ private:
     std::string m_file;
     int m_pages;
     int m_limit;
+    bool m_noWrap;
     int m_paints = 0;
 };
 } // namespace
@@ -127,10 +131,11 @@ int main(int argc, char** argv)
 {
     if (argc < 3)
     {
-        std::fprintf(stderr, "usage: qo_textview_bench FILE PAGES [SIZE-LIMIT-MIB]\n");
+        std::fprintf(stderr, "usage: qo_textview_bench FILE PAGES [SIZE-LIMIT-MIB [nowrap]]\n");
         return 2;
     }
-    BenchApp app(argv[1], std::atoi(argv[2]), argc > 3 ? std::atoi(argv[3]) : 0);
+    BenchApp app(argv[1], std::atoi(argv[2]), argc > 3 ? std::atoi(argv[3]) : 0,
+                 argc > 4 && std::string(argv[4]) == "nowrap");
     char* programOnly[] = {argv[0], nullptr};
     return QoRunWinApp(app, 1, programOnly);
 }

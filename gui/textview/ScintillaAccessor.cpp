@@ -495,8 +495,10 @@ void ScintillaAccessor::BeginQuietLoad()
     // An event is sent when any of its bits is in the mask: the bits that say who performed a text
     // change go too.
     constexpr intptr_t performed = 0x10 | 0x20 | 0x40 | 0x80 | 0x100 | 0x1000 | 0x2000;
-    constexpr intptr_t textEvents =
-        SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT | SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE | performed;
+    // The check before an insertion carries the inserted text too.
+    constexpr intptr_t insertCheck = 0x100000;
+    constexpr intptr_t textEvents = SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT | SC_MOD_BEFOREINSERT |
+                                    SC_MOD_BEFOREDELETE | performed | insertCheck;
     if (loudEventMask >= 0)
         return;
     loudEventMask = Send(SCI_GETMODEVENTMASK);
