@@ -2,8 +2,10 @@
 
 #include "app/shell/OntoforgeDoc.h"
 #include "app/shell/QoDocument.h"
+#include "Libs/qocore/QoEncodingNames.h"
 #include "io/store/QoXMLDataMaintainer.h"
 #include "io/store/QoXMLDataMaintainerBufferImpl.h"
+#include "io/store/QoXMLFileStorageRecord.h"
 #include "platform/mfc/Wnd.h"
 
 namespace
@@ -107,6 +109,43 @@ QoXMLView::~QoXMLView()
     if (inspector != nullptr)
         inspector->Unregister(this);
     dataMaintainer.reset();
+}
+
+bool QoXMLView::RemoveBreakpointFor(void* object)
+{
+    for (size_t i = 0; i < breakpoints.GetCount(); ++i)
+    {
+        MarkwrightXMLBreakpoint* record = breakpoints.GetAt(i);
+        if (record->GetKind() != 0 ||
+            static_cast<MarkwrightXMLBreakpointData*>(record)->GetBinding() != object)
+            continue;
+        breakpoints.RemoveAt(i);
+        return true;
+    }
+    return false;
+}
+
+size_t QoXMLView::SetBreakpoints(const std::vector<const MarkwrightXMLBreakpoint*>& source)
+{
+    breakpoints.Clear();
+    for (const MarkwrightXMLBreakpoint* record : source)
+    {
+        const auto* data = dynamic_cast<const MarkwrightXMLBreakpointData*>(record);
+        auto copy = std::make_unique<MarkwrightXMLBreakpointData>(
+            data != nullptr ? data->GetNode() : nullptr, data != nullptr ? data->GetBinding() : nullptr);
+        copy->setFlags = record->setFlags;
+        copy->enabledFlags = record->enabledFlags;
+        copy->name = record->name;
+        breakpoints.Append(std::move(copy));
+    }
+    return source.size();
+}
+
+void QoXMLView::SetEncoding(const QoString& encodingName)
+{
+    QoXMLFileStorageRecord* record = document != nullptr ? document->GetFileRecord() : nullptr;
+    if (record != nullptr)
+        record->SetEncodingId(GetEncodingIdFromName(encodingName.c_str()));
 }
 
 QoUndoManager* QoXMLView::GetUndoManager()

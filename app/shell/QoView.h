@@ -9,6 +9,7 @@
 
 #include "Libs/qocore/QoString.h"
 #include "Libs/xmldata/src/QoFrameBufferImpl.h"
+#include "app/shell/QoXMLViewBreakpoints.h"
 #include "settings/undo/QoUndoManager.h"
 
 class QoDocument;
@@ -134,6 +135,14 @@ public:
     QoXMLView() = default;
     ~QoXMLView() override;
 
+    // The first data breakpoint bound to the object leaves the list (and is deleted).
+    bool RemoveBreakpointFor(void* object) override;
+    // Replaces the list with breakpoints made from the source's; answers their number.
+    virtual size_t SetBreakpoints(const std::vector<const MarkwrightXMLBreakpoint*>& source);
+    // The document's file record takes the encoding of the name (none when it names no encoding).
+    virtual void SetEncoding(const QoString& encodingName);
+    QoXMLViewBreakpoints& GetBreakpoints() { return breakpoints; }
+
     QoUndoManager* GetUndoManager() override;
     void UpdatePanes(bool clear) override;
     QoString GetText() override;
@@ -157,6 +166,7 @@ public:
     const std::vector<QoString>& GetInspectorValues() const { return inspectorValues; }
 
 protected:
+    QoXMLViewBreakpoints breakpoints{this};
     QoXSLInspector* inspector = nullptr;
     std::vector<QoString> inspectorValues;
     std::vector<QoString> inspectorResults;

@@ -1,5 +1,6 @@
 #include "app/shell/QoXMLScintillaTextView.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 
@@ -11,7 +12,9 @@
 #include "app/shell/QoApplication.h"
 #include "gui/textview/QoDocumentLists.h"
 #include "gui/textview/QoXMLFontSettings.h"
+#include "gui/textview/ScintillaBreakpoint.h"
 #include "gui/textview/lexers/QoXMLContainerLexer.h"
+#include "platform/mfc/GdiObjects.h"
 #include "resources/resource.h"
 
 namespace
@@ -48,6 +51,7 @@ QoXMLScintillaTextView::QoXMLScintillaTextView() : documentLists(std::make_uniqu
 
 QoXMLScintillaTextView::~QoXMLScintillaTextView()
 {
+    *alive = false;
     configBuilder.reset();
     lexer.reset();
 }
@@ -75,6 +79,34 @@ void QoXMLScintillaTextView::InstallLexer(int identifier)
 
 void QoXMLScintillaTextView::OnInitialUpdate()
 {
+    if (wxStyledTextCtrl* control = Control(); control != nullptr)
+    {
+        std::weak_ptr<bool> weak = alive;
+        control->Bind(wxEVT_PAINT,
+                      [this, weak](wxPaintEvent& event)
+                      {
+                          event.Skip();
+                          if (weak.expired())
+                              return;
+                          if (!changeUnderway)
+                          {
+                              PaintBreakpoints();
+                              return;
+                          }
+                          // Once the change is heard: the breakpoints' text is read then.
+                          if (paintPending)
+                              return;
+                          paintPending = true;
+                          Control()->CallAfter(
+                              [this, weak]
+                              {
+                                  if (weak.expired())
+                                      return;
+                                  paintPending = false;
+                                  PaintBreakpoints();
+                              });
+                      });
+    }
     QoXMLTextView::SetDocument(dynamic_cast<QoDocument*>(CView::GetDocument()));
     if (auto* xml = dynamic_cast<QoXMLDocument*>(Document()))
     {
@@ -296,6 +328,87 @@ QoString QoXMLScintillaTextView::GetPositionText(long long position)
     return text;
 }
 
+void QoXMLScintillaTextView::GetLineAndColumn(long long position, long& line, long& column)
+{
+    const Sci_Position at = static_cast<Sci_Position>(position);
+    const Sci_Position lineIndex = LineFromPosition(at);
+    line = static_cast<long>(lineIndex + 1);
+    column = static_cast<long>(at - ScintillaAccessor::PositionFromLine(lineIndex) + 1);
+}
+
+void QoXMLScintillaTextView::PaintBreakpoints()
+{
+    if (languageKind == 1 || languageKind == 3)
+    {
+        DropChangedBreakpoints();
+        // Nothing to register or draw while no breakpoint is or was marked.
+        if (breakpoints.GetCount() > 0 || !GetSelectionMarks().empty())
+        {
+            std::vector<ScintillaBreakpoint> styles;
+            for (const auto& colours : QoBreakpointColours)
+                styles.emplace_back(this, colours[0], colours[1]);
+            for (ScintillaBreakpoint& style : styles)
+                style.Register();
+            for (size_t i = 0; i < breakpoints.GetCount(); ++i)
+            {
+                MarkwrightXMLBreakpoint* record = breakpoints.GetAt(i);
+                const QoBreakpointStyle chosen =
+                    QoChooseBreakpointStyle(record->setFlags, record->enabledFlags);
+                if (record->GetKind() != 1 || chosen == QoBreakpointStyle::None)
+                    continue;
+                const auto* text = static_cast<MarkwrightXMLBreakpointText*>(record);
+                styles[static_cast<size_t>(chosen)].DrawRange(static_cast<Sci_Position>(text->markStart),
+                                                              static_cast<Sci_Position>(text->markEnd),
+                                                              false);
+            }
+        }
+    }
+    readOnlyAttemptSeen = false;
+}
+
+void QoXMLScintillaTextView::QoLogState()
+{
+    const char* path = getenv("QO_TEXTVIEW_LOG");
+    wxStyledTextCtrl* control = Control();
+    if (path == nullptr || *path == 0 || control == nullptr)
+        return;
+    const wxPoint origin = control->GetScreenPosition();
+    const int foldFrom = control->GetMarginWidth(0) + control->GetMarginWidth(1);
+    const int foldTo = foldFrom + control->GetMarginWidth(2);
+    const int lineHeight = control->TextHeight(0);
+    const int lines = control->GetLineCount();
+    int hidden = 0;
+    for (int line = 0; line < lines; ++line)
+        if (!control->GetLineVisible(line))
+            ++hidden;
+    wxString shown;
+    const int height = control->GetClientSize().y;
+    for (int display = control->GetFirstVisibleLine(); display < control->GetFirstVisibleLine() + lines;
+         ++display)
+    {
+        const int line = control->DocLineFromVisible(display);
+        if (line >= lines || control->VisibleFromDocLine(line) != display)
+            continue;
+        const int y = control->PointFromPosition(control->PositionFromLine(line)).y;
+        if (y < 0 || y + lineHeight > height)
+            break;
+        const int level = control->GetFoldLevel(line);
+        shown += wxString::Format("%s%d:%d:%s:%s", shown.empty() ? "" : "|", line, y,
+                                  (level & wxSTC_FOLDLEVELHEADERFLAG) != 0 ? "h" : "-",
+                                  control->GetFoldExpanded(line) ? "e" : "c");
+    }
+    QoDocument* document = Document();
+    const wxString line =
+        wxString::Format("text\t%s\t%d,%d\t%d-%d\t%d\t%d\t%s",
+                         document != nullptr ? QoWxString(document->GetTitle().c_str()) : wxString(),
+                         origin.x, origin.y, foldFrom, foldTo, lineHeight, hidden, shown);
+    if (FILE* log = fopen(path, "a"))
+    {
+        fprintf(log, "%s\n", line.utf8_str().data());
+        fclose(log);
+    }
+}
+
 void QoXMLScintillaTextView::ReportCaretPosition()
 {
     QoApplication* application = QoApplication::Instance();
@@ -332,8 +445,12 @@ void QoXMLScintillaTextView::OnNotify(SCNotification* notification, LRESULT* res
     {
         QoViewUpdateCmdUIBegin scope(this, true);
         ReportCaretPosition();
+        QoLogState();
         break;
     }
+    case SCN_MARGINCLICK:
+        QoLogState();
+        break;
     case SCN_MODIFIED:
         OnModified(*notification);
         break;
@@ -345,9 +462,14 @@ void QoXMLScintillaTextView::OnNotify(SCNotification* notification, LRESULT* res
 void QoXMLScintillaTextView::OnModified(const SCNotification& notification)
 {
     const int type = notification.modificationType;
+    if ((type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)) != 0)
+        changeUnderway = true;
     if ((type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) != 0)
     {
+        changeUnderway = false;
         NoteTextChanged();
+        if (breakpoints.GetCount() > 0)
+            ShiftBreakpoints((type & SC_MOD_INSERTTEXT) != 0, notification.position, notification.length);
         if ((type & SC_MOD_DELETETEXT) != 0 && languageKind != 3 && !internalChange)
         {
             if (notification.text != nullptr && notification.length == 1 && notification.text[0] == u'/')

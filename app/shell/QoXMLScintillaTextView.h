@@ -64,6 +64,19 @@ public:
     void MoveCaret(long long delta) override;
     long long PositionFromLine(long long line) override { return PositionFromLineNumber(line); }
 
+    // ---- breakpoints ----
+    QoString GetRangeText(long long start, long long end) override
+    {
+        return GetTextRange(static_cast<Sci_Position>(start), static_cast<Sci_Position>(end));
+    }
+    void GetLineAndColumn(long long position, long& line, long& column) override;
+    // The drawn part ends at the range's last unit.
+    void AdjustBreakpointMark(long long&, long long& markEnd) override { --markEnd; }
+    // Before each paint: drops the breakpoints whose text changed, registers the six mark styles and
+    // marks each breakpoint with the style of its state (XML and JSON texts only).
+    void PaintBreakpoints();
+    bool WasReadOnlyAttemptSeen() const { return readOnlyAttemptSeen; }
+
     // "Ln %ld, Col %ld" of a position (the selection start when negative).
     QoString GetPositionText(long long position);
     // 1 element name of a start tag, 2 its attributes, 3 content, 4 end tag, 0 elsewhere.
@@ -72,6 +85,11 @@ public:
     // The XPath of the element at the position into out ([0] the path, [1] the XPointer).
     bool GetElementPath(long long position, QoString* xpath, QoString* xpointer);
     void ReportCaretPosition();
+    // Layer: with QO_TEXTVIEW_LOG naming a file, every caret or margin event appends one line
+    // "text\t<title>\t<component x,y on the screen>\t<fold margin from-to>\t<line height>\t<hidden
+    // lines>\t<lines>", where lines lists each line shown whole as "<line>:<top y>:<h (header) or ->:<e
+    // (expanded) or c>".
+    void QoLogState();
     bool IsSavePointHeld() const { return holdSavePoint; }
     void HoldSavePoint(bool hold);
 
@@ -98,4 +116,10 @@ private:
     bool internalChange = false;
     bool slashDeleted = false;
     bool endTagPending = false;
+    // Between a change's announcement and its notification: the component may paint in between
+    // (its scroll range follows the new lines), before the text's positions are known again.
+    bool changeUnderway = false;
+    bool paintPending = false;
+    // Lets the component's paint handler know that the view is gone.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };

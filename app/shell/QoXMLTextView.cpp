@@ -1,5 +1,6 @@
 #include "app/shell/QoXMLTextView.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "Libs/xmldata/src/QoXMLData.h"
@@ -134,4 +135,83 @@ void QoXMLTextView::SetXQueryEncoding(const QoString& encoding)
     GetAllText(text);
     const QoTextEdit edit = ComputeXQueryEncodingEdit(text, encoding);
     ReplaceRange(edit.start, edit.end, edit.text, false);
+}
+
+// --- breakpoints ---
+
+QoString QoXMLTextView::GetRangeText(long long start, long long end)
+{
+    QoString all;
+    GetAllText(all);
+    const std::u16string_view text = all.View();
+    start = std::clamp<long long>(start, 0, static_cast<long long>(text.size()));
+    end = std::clamp<long long>(end, start, static_cast<long long>(text.size()));
+    return QoString(text.data() + start, end - start);
+}
+
+void QoXMLTextView::GetLineAndColumn(long long position, long& line, long& column)
+{
+    QoString all;
+    GetAllText(all);
+    const std::u16string_view text = all.View().substr(
+        0,
+        static_cast<size_t>(std::clamp<long long>(position, 0, static_cast<long long>(all.View().size()))));
+    line = 1;
+    size_t lineStart = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        // CR LF is one line end.
+        if (text[i] == u'\n' ||
+            (text[i] == u'\r' && (i + 1 >= all.View().size() || all.View()[i + 1] != u'\n')))
+        {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    column = static_cast<long>(text.size() - lineStart) + 1;
+}
+
+size_t QoXMLTextView::SetBreakpoints(const std::vector<const MarkwrightXMLBreakpoint*>& source)
+{
+    breakpoints.Clear();
+    for (const MarkwrightXMLBreakpoint* record : source)
+        breakpoints.Append(std::make_unique<MarkwrightXMLBreakpointText>(this, *record));
+    return source.size();
+}
+
+void QoXMLTextView::ShiftBreakpoints(bool insertion, long long position, long long length)
+{
+    for (size_t i = breakpoints.GetCount(); i-- > 0;)
+    {
+        MarkwrightXMLBreakpoint* record = breakpoints.GetAt(i);
+        if (record->GetKind() != 1)
+            continue;
+        auto* text = static_cast<MarkwrightXMLBreakpointText*>(record);
+        const long long s = text->GetStart();
+        const long long e = text->GetEnd();
+        if (insertion)
+        {
+            if (s >= position)
+                text->SetRange(s + length, e + length);
+            else if (position < e)
+                breakpoints.RemoveAt(i);
+        }
+        else
+        {
+            if (s >= position + length)
+                text->SetRange(s - length, e - length);
+            else if (position < e)
+                breakpoints.RemoveAt(i);
+        }
+    }
+}
+
+void QoXMLTextView::DropChangedBreakpoints()
+{
+    for (size_t i = breakpoints.GetCount(); i-- > 0;)
+    {
+        MarkwrightXMLBreakpoint* record = breakpoints.GetAt(i);
+        if (record->GetKind() == 1 && !static_cast<MarkwrightXMLBreakpointText*>(record)->IsTextUnchanged())
+            breakpoints.RemoveAt(i);
+    }
 }

@@ -61,6 +61,22 @@ public:
     // The 1-based line's first position.
     virtual long long PositionFromLine(long long line) = 0;
 
+    // The text of [start, end); the whole text read once here, the editor view reads the range.
+    virtual QoString GetRangeText(long long start, long long end);
+    // The 1-based line and column of a position.
+    virtual void GetLineAndColumn(long long position, long& line, long& column);
+    // Hooks on a breakpoint's range and on the part of it that is drawn.
+    virtual void AdjustBreakpointRange(long long& /*start*/, long long& /*end*/) {}
+    virtual void AdjustBreakpointMark(long long& /*markStart*/, long long& /*markEnd*/) {}
+
+    // Text breakpoints in place of the source's.
+    size_t SetBreakpoints(const std::vector<const MarkwrightXMLBreakpoint*>& source) override;
+    // Moves the breakpoints after an insertion or deletion of length units at position; one that the
+    // change cuts into is deleted.
+    void ShiftBreakpoints(bool insertion, long long position, long long length);
+    // Deletes the text breakpoints whose text is no longer what they were set on.
+    void DropChangedBreakpoints();
+
     void ReplaceSelection(const QoString& text, bool flag) { ReplaceSelectionEx(text, flag, flag); }
     void SelectInLine(long long line, long long offset, long long length);
     // Adds a namespace declaration to the root element's start tag; false when the text has none.

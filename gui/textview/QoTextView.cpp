@@ -155,6 +155,7 @@ void QoTextView::LoadText(const QoTextFrameBuffer& buffer, bool keepUndo, bool c
     else
         BeginUndoAction(); // the replacement is one step of the history
     ClearText();
+    BeginQuietLoad();
     QoTextFrameBuffer source = buffer;
     const int64_t bytes = source ? source->GetByteSize() : 0;
     uint64_t windowSize = UnknownSizeWindow;
@@ -200,6 +201,7 @@ void QoTextView::LoadText(const QoTextFrameBuffer& buffer, bool keepUndo, bool c
             AppendPiece(carried.data(), carried.size(), colourise ? styles.data() : nullptr);
         }
     }
+    EndQuietLoad();
     UpdateMargins();
     UpdateScrollWidth();
     if (!keepUndo)
@@ -273,6 +275,8 @@ bool QoTextViewBufferImpl::Load(uint64_t position)
 
 // --- QoTextCtrl ---
 
+IMPLEMENT_DYNAMIC(QoTextCtrl, CWnd)
+
 BEGIN_MESSAGE_MAP(QoTextCtrl, CWnd)
 ON_SCINTILLA_NOTIFY_REFLECT(OnNotify)
 END_MESSAGE_MAP()
@@ -300,4 +304,61 @@ bool QoTextCtrl::Create(DWORD exStyle, LPCWSTR windowName, DWORD style, const RE
 void QoTextCtrl::OnNotify(SCNotification* notification, LRESULT*)
 {
     HandleNotification(*this, notification);
+}
+
+// --- commands of the focused text field ---
+
+namespace
+{
+QoTextCtrl* FocusedField()
+{
+    CWnd* focus = CWnd::GetFocus();
+    return focus != nullptr && focus->IsKindOf(RUNTIME_CLASS(QoTextCtrl)) ? static_cast<QoTextCtrl*>(focus)
+                                                                          : nullptr;
+}
+} // namespace
+
+bool CopyInFocusedField()
+{
+    QoTextCtrl* field = FocusedField();
+    if (field == nullptr)
+        return false;
+    field->Copy();
+    return true;
+}
+
+bool CutInFocusedField()
+{
+    QoTextCtrl* field = FocusedField();
+    if (field == nullptr)
+        return false;
+    field->Cut();
+    return true;
+}
+
+bool PasteInFocusedField()
+{
+    QoTextCtrl* field = FocusedField();
+    if (field == nullptr)
+        return false;
+    field->Paste();
+    return true;
+}
+
+bool UpdateCopyCutForFocusedField(CCmdUI* commandUI)
+{
+    QoTextCtrl* field = FocusedField();
+    if (field == nullptr)
+        return false;
+    commandUI->Enable(field->GetSelectionStart() < field->GetSelectionEnd() ? TRUE : FALSE);
+    return true;
+}
+
+bool UpdatePasteForFocusedField(CCmdUI* commandUI)
+{
+    QoTextCtrl* field = FocusedField();
+    if (field == nullptr)
+        return false;
+    commandUI->Enable(field->CanPaste() ? TRUE : FALSE);
+    return true;
 }

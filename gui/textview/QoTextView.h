@@ -126,6 +126,7 @@ private:
 // The editing component as a plain child window (no view, no document).
 class QoTextCtrl : public CWnd, public ScintillaAccessor
 {
+    DECLARE_DYNAMIC(QoTextCtrl)
 public:
     QoTextCtrl();
     ~QoTextCtrl() override;
@@ -135,6 +136,16 @@ public:
 protected:
     DECLARE_MESSAGE_MAP()
 };
+
+// Copy, Cut and Paste of the text field with the keyboard focus, for views whose own editing target
+// did not take the command. Each answers false, doing nothing, when the focus is not in a QoTextCtrl.
+class CCmdUI;
+bool CopyInFocusedField();
+bool CutInFocusedField();
+bool PasteInFocusedField();
+// Copy and Cut are enabled with a selection in the field, Paste when the field can paste.
+bool UpdateCopyCutForFocusedField(CCmdUI* commandUI);
+bool UpdatePasteForFocusedField(CCmdUI* commandUI);
 
 // The fold margin's click on a line, with the keys held.
 void QoHandleFoldMarginClick(ScintillaAccessor& accessor, Sci_Position line, int modifiers);

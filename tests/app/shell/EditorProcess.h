@@ -109,6 +109,7 @@ public:
                 "QO_BARS_LOG=" + Path("bars.log"),
                 "QO_FRAME_LOG=" + Path("frame.log"),
                 "QO_STATUS_LOG=" + Path("status.log"),
+                "QO_TEXTVIEW_LOG=" + Path("textview.log"),
                 "NO_AT_BRIDGE=1"};
     }
 
@@ -127,6 +128,8 @@ public:
     std::vector<std::string> ChooserLines() const { return FileLines(Path("chooser.log")); }
     // The changes of the main frame's status panes, "<pane>\t<text>" each.
     std::vector<std::string> StatusLines() const { return FileLines(Path("status.log")); }
+    // What the text views showed, a line each (see QoXMLScintillaTextView::QoLogState).
+    std::vector<std::string> TextViewLines() const { return FileLines(Path("textview.log")); }
     std::string ErrorOutput() const
     {
         std::ifstream in(Path("stderr.log"));

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Libs/qocore/QoEncodingNames.h"
+#include "Libs/qocore/QoResourceIdentifier.h"
 #include "app/shell/OntoforgeDoc.h"
 #include "app/shell/QoView.h"
+#include "io/store/QoXMLFileStorageRecord.h"
 
 namespace view_test
 {
@@ -162,5 +165,54 @@ TEST(QoViewTest, InspectorAndKinds)
         view.kind = kind;
         EXPECT_EQ(supported, view.IsKindSupported()) << kind;
     }
+}
+
+TEST(QoViewTest, SetEncodingGivesTheRecordTheNamesNumber)
+{
+    TextDocument document;
+    TestView view;
+    view.SetDocument(&document);
+    // Without a file record nothing happens.
+    view.SetEncoding(QoString(u"UTF-8"));
+    QoXMLFileStorageRecord record(QoResourceIdentifier(u"/data/x.rdf"), nullptr, nullptr);
+    document.SetFileRecord(&record);
+    for (const char16_t* name : {u"ISO-8859-1", u"utf-16le", u"windows-1252", u"no such encoding"})
+    {
+        view.SetEncoding(QoString(name));
+        EXPECT_EQ(GetEncodingIdFromName(name), record.GetEncodingId()) << QoString(name).ToUTF8String();
+    }
+    EXPECT_EQ(0, record.GetEncodingId());
+    view.SetEncoding(QoString(u"ISO-8859-1"));
+    EXPECT_NE(0, record.GetEncodingId());
+    document.SetFileRecord(nullptr);
+}
+
+TEST(QoViewTest, DataBreakpointsAreCopiedAndRemovedByTheirBinding)
+{
+    TestView view;
+    int first = 0, second = 0, unbound = 0;
+    MarkwrightXMLBreakpointData a(nullptr, &first), b(nullptr, &second), c(nullptr, &second);
+    a.setFlags = 3;
+    a.enabledFlags = 1;
+    b.name = QoString(u"b");
+    view.GetBreakpoints().Append(std::make_unique<MarkwrightXMLBreakpointData>(nullptr, &unbound));
+    EXPECT_EQ(3u, view.SetBreakpoints({&a, &b, &c}));
+    QoXMLViewBreakpoints& list = view.GetBreakpoints();
+    ASSERT_EQ(3u, list.GetCount()) << "the old records went";
+    EXPECT_EQ(3, list.GetAt(0)->setFlags);
+    EXPECT_EQ(1, list.GetAt(0)->enabledFlags);
+    EXPECT_EQ(QoString(u"b"), list.GetAt(1)->name);
+    EXPECT_EQ(-1, list.GetAt(0)->GetNodeKind()) << "no node";
+    EXPECT_EQ(nullptr, list.GetAt(3));
+
+    EXPECT_FALSE(view.RemoveBreakpointFor(&unbound));
+    EXPECT_EQ(3u, list.GetCount());
+    // The first bound to the object goes; the entries behind it move up.
+    EXPECT_TRUE(view.RemoveBreakpointFor(&second));
+    ASSERT_EQ(2u, list.GetCount());
+    EXPECT_EQ(&first, static_cast<MarkwrightXMLBreakpointData*>(list.GetAt(0))->GetBinding());
+    EXPECT_TRUE(list.GetAt(1)->name.IsEmpty());
+    list.RemoveAt(5);
+    EXPECT_EQ(2u, list.GetCount()) << "an index outside the list does nothing";
 }
 } // namespace view_test

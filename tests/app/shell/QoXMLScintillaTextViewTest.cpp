@@ -10,7 +10,13 @@
 #include "app/shell/OntoforgeChildFrame.h"
 #include "app/shell/OntoforgeDoc.h"
 #include "app/shell/QoXMLScintillaTextView.h"
+#include "Libs/qocore/QoResourceIdentifier.h"
+#include "gui/textview/QoXMLFontSettings.h"
 #include "gui/textview/QoXMLTextViewSettings.h"
+#include "io/resolver/QoXMLFileError.h"
+#include "io/store/QoXMLFileStorageRecord.h"
+#include "settings/QoSettings.h"
+#include "tests/support/TempFolder.h"
 #include "platform/mfc/WinApp.h"
 #include "tests/settings/SettingsTestSupport.h"
 #include "tests/support/DecodedTestFile.h"
@@ -214,5 +220,186 @@ TEST_F(XMLTextViewTest, TextsAboveTheSizeLimitStayUncoloured)
     EXPECT_TRUE(Text(above) == text);
     above->Colourise(0, -1);
     EXPECT_EQ(0, above->GetStyleAt(1));
+}
+
+// Breakpoints on the editing component: moved by typed edits, marked at each paint in the colours
+// of their state over the range less its last unit, and the empty list paints nothing.
+TEST_F(XMLTextViewTest, BreakpointsFollowEditsAndAreMarkedByState)
+{
+    QoXMLScintillaTextView* view = Open(u"<r>\n  <item a='1'/>\n</r>\n");
+    ASSERT_NE(nullptr, view);
+    QoPumpFor(50);
+    EXPECT_TRUE(view->GetSelectionMarks().empty()) << "no breakpoints, no marks";
+
+    // Breakpoint set and enabled, trace point set and disabled: red with a grey frame.
+    MarkwrightXMLBreakpointText source(view, 6, 12);
+    source.setFlags = 3;
+    source.enabledFlags = 1;
+    ASSERT_EQ(u"<item ", std::u16string(source.GetText().View()));
+    EXPECT_EQ(1u, view->SetBreakpoints({&source}));
+    // A real paint marks it.
+    view->Invalidate(true);
+    ASSERT_TRUE(QoPumpUntil([&] { return !view->GetSelectionMarks().empty(); }));
+    auto marks = view->GetSelectionMarks();
+    ASSERT_EQ(1u, marks.size());
+    ASSERT_EQ(1u, marks.at(1).size());
+    EXPECT_EQ(0x0000FF, marks.at(1)[0].colour1);
+    EXPECT_EQ(0x808080, marks.at(1)[0].colour2);
+    EXPECT_EQ(2, marks.at(1)[0].startColumn);
+    EXPECT_EQ(7, marks.at(1)[0].endColumn) << "the mark ends with the range's last unit";
+
+    // Typing before it moves it; the next paint marks it where it went.
+    view->SetCaret(0);
+    view->ReplaceSelectionEx(QoString(u"<!-- c -->\n"), true, false);
+    auto* moved = static_cast<MarkwrightXMLBreakpointText*>(view->GetBreakpoints().GetAt(0));
+    ASSERT_NE(nullptr, moved);
+    EXPECT_EQ(17, moved->GetStart());
+    EXPECT_EQ(u"<item ", std::u16string(moved->GetText().View()));
+    moved->enabledFlags = 0;
+    view->PaintBreakpoints();
+    marks = view->GetSelectionMarks();
+    ASSERT_EQ(1u, marks.size());
+    ASSERT_EQ(1u, marks.count(2));
+    EXPECT_EQ(0x808080, marks.at(2)[0].colour1) << "nothing enabled: grey";
+
+    // A read-only attempt is forgotten at the paint.
+    view->SetReadOnly(true);
+    view->Send(SCI_REPLACESEL, 0, reinterpret_cast<intptr_t>("x"));
+    EXPECT_TRUE(view->WasReadOnlyAttemptSeen());
+    view->PaintBreakpoints();
+    EXPECT_FALSE(view->WasReadOnlyAttemptSeen());
+    view->SetReadOnly(false);
+
+    // An edit inside its name removes it, and its mark goes with the next paint.
+    view->SetSel(19, 19);
+    view->ReplaceSelectionEx(QoString(u"x"), true, false);
+    EXPECT_EQ(0u, view->GetBreakpoints().GetCount());
+    view->PaintBreakpoints();
+    EXPECT_TRUE(view->GetSelectionMarks().empty());
+}
+
+// A change of the view settings or of "TextFonts" reaches a shown view at once: margins, wrapping and
+// the font, without reopening the document.
+TEST_F(XMLTextViewTest, SettingsChangesApplyAtOnce)
+{
+    QoXMLScintillaTextView* view = Open(u"<r>\n  <a x='1'/>\n</r>\n");
+    ASSERT_NE(nullptr, view);
+    wxStyledTextCtrl* control = QoScintillaControl(view);
+    ASSERT_NE(nullptr, control);
+    ASSERT_GT(control->GetMarginWidth(0), 0);
+    ASSERT_GT(control->GetMarginWidth(2), 0);
+    ASSERT_NE(wxSTC_WRAP_NONE, control->GetWrapMode());
+
+    QoXMLTextViewSettings* settings = GetXMLTextViewSettings();
+    settings->lineNumberMargin = false;
+    settings->foldingMargin = false;
+    settings->textWordWrap = false;
+    QoSettings::Instance().NotifyDependents(settings);
+    EXPECT_EQ(0, control->GetMarginWidth(0)) << "line numbers";
+    EXPECT_EQ(0, control->GetMarginWidth(2)) << "fold margin";
+    EXPECT_GT(control->GetMarginWidth(1), 0) << "bookmarks stay";
+    EXPECT_EQ(wxSTC_WRAP_NONE, control->GetWrapMode());
+
+    settings->lineNumberMargin = true;
+    settings->textWordWrap = true;
+    QoSettings::Instance().NotifyDependents(settings);
+    EXPECT_GT(control->GetMarginWidth(0), 0);
+    EXPECT_NE(wxSTC_WRAP_NONE, control->GetWrapMode());
+
+    QoXMLTextFontSettings* fonts = GetXMLTextFontSettings();
+    LOGFONTW font = fonts->GetFontSetting(0).logFont;
+    const std::u16string face = u"DejaVu Serif";
+    std::fill(std::begin(font.lfFaceName), std::end(font.lfFaceName), char16_t(0));
+    std::copy(face.begin(), face.end(), font.lfFaceName);
+    font.lfHeight = -24;
+    fonts->GetFontSetting(0).logFont = font;
+    QoSettings::Instance().NotifyDependents(fonts);
+    EXPECT_EQ(wxString("DejaVu Serif"), control->StyleGetFaceName(1));
+    EXPECT_EQ(wxString("DejaVu Serif"), control->StyleGetFaceName(wxSTC_STYLE_DEFAULT));
+    EXPECT_GT(control->StyleGetSize(1), 12) << "24 pixels high";
+}
+
+namespace
+{
+std::string ReadBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+// Enter, as the keyboard gives it to the component.
+void PressEnter(QoXMLScintillaTextView* view)
+{
+    wxStyledTextCtrl* control = QoScintillaControl(view);
+    wxKeyEvent down(wxEVT_KEY_DOWN);
+    down.m_keyCode = WXK_RETURN;
+    down.SetEventObject(control);
+    control->GetEventHandler()->ProcessEvent(down);
+}
+} // namespace
+
+// Files with CR, LF or CR LF line ends, and one with a single line of a megabyte: read through their
+// file record, Enter typed in the view, the view's text saved by the record to its file. Each file is
+// the input byte for byte but for the line end that Enter inserted, of the file's own kind.
+TEST_F(XMLTextViewTest, EnterKeepsTheFilesLineEndsAndTheSaveChangesNothingElse)
+{
+    TempFolder folder;
+    std::string megabyteLine = "<r a=\"";
+    while (megabyteLine.size() < 1048576)
+        megabyteLine += "0123456789\u00E9abcdef \xC3\xA9 ";
+    megabyteLine += "\"/>";
+    struct Case
+    {
+        const char* name;
+        std::string lineEnd;
+        std::string body;
+    };
+    const std::vector<Case> cases = {
+        {"lf.rdf", "\n", "<r>\n  <a x='1'/>\n  <b>\xC3\xA9t\xC3\xA9</b>\n</r>\n"},
+        {"cr.rdf", "\r", "<r>\r  <a x='1'/>\r  <b>\xC3\xA9t\xC3\xA9</b>\r</r>\r"},
+        {"crlf.rdf", "\r\n", "<r>\r\n  <a x='1'/>\r\n  <b>\xC3\xA9t\xC3\xA9</b>\r\n</r>\r\n"},
+        {"long.rdf", "\n", megabyteLine},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path path = folder.Path() / c.name;
+        WriteBytes(path, c.body);
+        QoXMLFileStorageRecord record(QoResourceIdentifier(QoString::FromUTF8(path.string()).c_str()),
+                                      nullptr, nullptr);
+        QoTextFrameBuffer loaded;
+        record.LoadText(loaded, true, nullptr, nullptr);
+        std::u16string text;
+        for (const char16_t* window = loaded->First(); window != nullptr; window = loaded->Next())
+            text.append(window, size_t(loaded->windowEnd - loaded->windowStart));
+        QoXMLScintillaTextView* view = Open(text);
+        ASSERT_NE(nullptr, view);
+        ASSERT_TRUE(Text(view) == text);
+        // Enter inside the first element's text or attribute value.
+        const size_t at = c.body.find('a') + 1;
+        view->SetCaret(static_cast<Sci_Position>(at));
+        PressEnter(view);
+        QoPumpFor(30);
+
+        record.SetTextBuffer(view->GetTextBuffer());
+        QoXMLFileError error;
+        ASSERT_TRUE(record.Save(error, nullptr));
+        std::string expected = c.body;
+        // Every unit before the caret is ASCII, so the byte position is the unit position.
+        expected.insert(at, c.lineEnd);
+        const std::string saved = ReadBytes(path);
+        ASSERT_EQ(expected.size(), saved.size());
+        EXPECT_TRUE(expected == saved)
+            << "first difference at byte "
+            << std::mismatch(expected.begin(), expected.end(), saved.begin()).first - expected.begin();
+        app->CloseAllDocuments(FALSE);
+        QoPumpFor(20);
+    }
 }
 } // namespace
