@@ -691,6 +691,8 @@ TEST_F(EditorTest, TextTabEditsColouredTextWithUndo)
     ASSERT_TRUE(WaitForTabs(Tabs("foaf.rdf", {"foaf.rdf"}))) << scratch.Tabs();
     // The window of this start, showing the file (an editor of an earlier test may still be closing).
     ASSERT_TRUE(WaitUntil([] { return !WindowsNamed("^foaf\\.rdf - Ontoforge$").empty(); }));
+    // The picture is of this window alone: an earlier start still closing would cover it.
+    EXPECT_TRUE(WaitUntil([] { return WindowsNamed(" - Ontoforge$").size() == 1; }, 60000));
     const std::string window = WindowsNamed("^foaf\\.rdf - Ontoforge$").front();
     Xdotool({"windowactivate", "--sync", window});
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
