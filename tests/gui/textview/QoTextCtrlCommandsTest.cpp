@@ -100,8 +100,7 @@ protected:
 
 TEST_F(FocusedFieldTest, StatesFollowTheFieldsSelectionAndPasteTest)
 {
-    if (!Focus(field))
-        GTEST_SKIP() << "the X server gives no keyboard focus";
+    ASSERT_TRUE(Focus(field)) << "the X server gives no keyboard focus";
     SetClipboard(wxS("pasted"));
     field.SetSel(3, 3);
     EXPECT_FALSE(Enabled(ID_EDIT_COPY)) << "empty selection";
@@ -123,8 +122,7 @@ TEST_F(FocusedFieldTest, StatesFollowTheFieldsSelectionAndPasteTest)
 
 TEST_F(FocusedFieldTest, CommandsActOnTheFocusedFieldOnly)
 {
-    if (!Focus(field))
-        GTEST_SKIP() << "the X server gives no keyboard focus";
+    ASSERT_TRUE(Focus(field)) << "the X server gives no keyboard focus";
     field.SetSel(0, 5);
     frame.SendMessage(WM_COMMAND, ID_EDIT_CUT);
     EXPECT_TRUE(frame.taken);
