@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 
+#include <wx/app.h>
 #include <wx/artprov.h>
 #include <wx/aui/auibar.h>
 #include <wx/aui/auibook.h>
@@ -267,13 +269,21 @@ void CMainFrame::BindTabEvents()
     if (notebook == nullptr)
         return;
     auto alive = m_alive;
-    auto rightClick = [this, alive](wxEvent& event)
+    // A release over a tab reaches both handlers, the second once the first's menu has closed: one
+    // menu a click.
+    auto handling = std::make_shared<bool>(false);
+    auto rightClick = [this, alive, handling](wxEvent& event)
     {
         event.Skip();
-        if (!*alive)
+        if (!*alive || *handling)
             return;
+        *handling = true;
         const wxPoint at = wxGetMousePosition();
         SendMessage(WM_CONTEXTMENU_, reinterpret_cast<WPARAM>(GetSafeHwnd()), MAKELPARAM(at.x, at.y));
+        if (wxTheApp != nullptr)
+            wxTheApp->CallAfter([handling] { *handling = false; });
+        else
+            *handling = false;
     };
     notebook->Bind(wxEVT_AUINOTEBOOK_TAB_RIGHT_UP, rightClick);
     notebook->Bind(wxEVT_RIGHT_UP, rightClick);

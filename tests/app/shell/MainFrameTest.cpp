@@ -1,6 +1,7 @@
 // The main window as the editor shows it: its menus, toolbars, panes, status bar and tabs, their
 // context menus, and the layout the user leaves behind, read back from what the window reports.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -431,6 +432,12 @@ TEST_F(MainFrameTest, ContextMenusOfTabsAndToolbars)
         20000))
         << testing::PrintToString(scratch.FrameEvents());
     SaveScreen("main-frame-tab-menu");
+    Keys({"Escape"});
+    // Closed, the menu does not come again for the same click.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const std::vector<std::string> afterMenu = scratch.FrameEvents();
+    EXPECT_EQ(1, std::count(afterMenu.begin(), afterMenu.end(), std::string("contextmenu\t175\tfoaf.rdf")))
+        << testing::PrintToString(afterMenu);
     Keys({"Escape"});
 
     // Right of the last tab: nothing.
