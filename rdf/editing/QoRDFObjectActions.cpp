@@ -202,6 +202,23 @@ QoRDFStatement GetObjectTargetStatement(const QoRDFGUINode& node, QoRDFUndoStep*
     return CreateStatement(owner.GetRepository(), owner, predicate, QoRDFResource(), step);
 }
 
+// The statement an "add object" action fills, the type-flag bracket of its subject opened; null
+// when there is none this document may change.
+QoRDFStatement OpenObjectTarget(const QoRDFGUINode& node, QoRDFUndoStep* step, QoRDFRepository*& repository)
+{
+    repository = ObjRepositoryOf(node.GetResource());
+    if (!repository)
+        return QoRDFStatement();
+    const QoRDFResource owner = ObjectTargetSubject(node);
+    if (owner.IsNull())
+        return QoRDFStatement();
+    BeginTypeFlagBracket(owner, step);
+    QoRDFStatement statement = GetObjectTargetStatement(node, step);
+    if (statement.IsNull() || statement.IsFromOtherDocument())
+        return QoRDFStatement();
+    return statement;
+}
+
 // Add_Predicate.
 
 QoRDFGUIActionImpl_Add_Predicate::QoRDFGUIActionImpl_Add_Predicate(const QoRDFGUINode& node_)
@@ -309,15 +326,9 @@ QoRDFGUIActionImpl_AddObjectResource::QoRDFGUIActionImpl_AddObjectResource(const
 
 bool QoRDFGUIActionImpl_AddObjectResource::Execute(QoRDFUndoStep* step)
 {
-    QoRDFRepository* repository = ObjRepositoryOf(node.GetResource());
-    if (!repository)
-        return false;
-    const QoRDFResource owner = ObjectTargetSubject(node);
-    if (owner.IsNull())
-        return false;
-    BeginTypeFlagBracket(owner, step);
-    QoRDFStatement statement = GetObjectTargetStatement(node, step);
-    if (statement.IsNull() || statement.IsFromOtherDocument())
+    QoRDFRepository* repository = nullptr;
+    QoRDFStatement statement = OpenObjectTarget(node, step, repository);
+    if (statement.IsNull())
         return false;
     QoRDFResource object;
     if (defaultName.IsNull())
@@ -342,15 +353,9 @@ QoRDFGUIActionImpl_AddObjectLiteral::QoRDFGUIActionImpl_AddObjectLiteral(const Q
 
 bool QoRDFGUIActionImpl_AddObjectLiteral::Execute(QoRDFUndoStep* step)
 {
-    QoRDFRepository* repository = ObjRepositoryOf(node.GetResource());
-    if (!repository)
-        return false;
-    const QoRDFResource owner = ObjectTargetSubject(node);
-    if (owner.IsNull())
-        return false;
-    BeginTypeFlagBracket(owner, step);
-    QoRDFStatement statement = GetObjectTargetStatement(node, step);
-    if (statement.IsNull() || statement.IsFromOtherDocument())
+    QoRDFRepository* repository = nullptr;
+    QoRDFStatement statement = OpenObjectTarget(node, step, repository);
+    if (statement.IsNull())
         return false;
     const QoRDFResource subject = statement.GetSubject();
     QoRDFLiteral literal;
@@ -372,15 +377,9 @@ QoRDFGUIActionImpl_AddObjectList::QoRDFGUIActionImpl_AddObjectList(const QoRDFGU
 
 bool QoRDFGUIActionImpl_AddObjectList::Execute(QoRDFUndoStep* step)
 {
-    QoRDFRepository* repository = ObjRepositoryOf(node.GetResource());
-    if (!repository)
-        return false;
-    const QoRDFResource owner = ObjectTargetSubject(node);
-    if (owner.IsNull())
-        return false;
-    BeginTypeFlagBracket(owner, step);
-    QoRDFStatement statement = GetObjectTargetStatement(node, step);
-    if (statement.IsNull() || statement.IsFromOtherDocument())
+    QoRDFRepository* repository = nullptr;
+    QoRDFStatement statement = OpenObjectTarget(node, step, repository);
+    if (statement.IsNull())
         return false;
     const QoRDFResource subject = statement.GetSubject();
     const QoRDFResource nil = repository->RegisterResource(QoRDFResource(RDF::psz_nil), step);
