@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempFolder.h"
@@ -184,4 +186,46 @@ public:
 private:
     std::unique_ptr<ChildProcess> process;
 };
+// The main window's title ends with the program's name; message boxes carry it alone.
+inline std::string MainWindow()
+{
+    std::vector<std::string> windows = WindowsNamed(" - Ontoforge$");
+    if (windows.empty())
+        windows = WindowsNamed("^Ontoforge$");
+    return windows.empty() ? std::string() : windows.front();
+}
+
+// The whole screen as a picture in the tests' folder, to look at.
+inline void SaveScreen(const std::string& name)
+{
+    wxScreenDC screen;
+    const wxSize size = screen.GetSize();
+    wxBitmap bitmap(size);
+    {
+        wxMemoryDC memory(bitmap);
+        memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+    }
+    const std::string folder = std::string(QO_BINARY_DIR) + "/pictures";
+    std::filesystem::create_directories(folder);
+    bitmap.SaveFile(folder + "/" + name + ".png", wxBITMAP_TYPE_PNG);
+}
+
+// Ends the program by its menu: File, Exit. A loaded machine may open the menu after the second
+// key went by: then the menu is closed and the keys go again.
+inline void ExitByKeys(Editor& editor)
+{
+    for (int attempt = 0; attempt < 5 && editor.Running(); ++attempt)
+    {
+        const std::string window = MainWindow();
+        if (!window.empty())
+            Xdotool({"windowactivate", "--sync", window});
+        Keys({"alt+f", "x"});
+        if (WaitUntil([&] { return !editor.Running(); }, 10000))
+            return;
+        // With documents the File menu has two items on "x": the window manager closes the window.
+        Keys({"Escape", "Escape", "Escape", "alt+F4"});
+        if (WaitUntil([&] { return !editor.Running(); }, 10000))
+            return;
+    }
+}
 } // namespace editor_test

@@ -126,45 +126,6 @@ struct Bars
     }
 };
 
-std::string MainWindow()
-{
-    std::vector<std::string> windows = WindowsNamed(" - Ontoforge$");
-    if (windows.empty())
-        windows = WindowsNamed("^Ontoforge$");
-    return windows.empty() ? std::string() : windows.front();
-}
-
-void SaveScreen(const std::string& name)
-{
-    wxScreenDC screen;
-    const wxSize size = screen.GetSize();
-    wxBitmap bitmap(size);
-    {
-        wxMemoryDC memory(bitmap);
-        memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-    }
-    const std::string folder = std::string(QO_BINARY_DIR) + "/pictures";
-    std::filesystem::create_directories(folder);
-    bitmap.SaveFile(folder + "/" + name + ".png", wxBITMAP_TYPE_PNG);
-}
-
-void ExitByKeys(Editor& editor)
-{
-    for (int attempt = 0; attempt < 5 && editor.Running(); ++attempt)
-    {
-        const std::string window = MainWindow();
-        if (!window.empty())
-            Xdotool({"windowactivate", "--sync", window});
-        Keys({"alt+f", "x"});
-        if (WaitUntil([&] { return !editor.Running(); }, 10000))
-            return;
-        // With documents the File menu has two items on "x": the window manager closes the window.
-        Keys({"Escape", "Escape", "Escape", "alt+F4"});
-        if (WaitUntil([&] { return !editor.Running(); }, 10000))
-            return;
-    }
-}
-
 void ClickAt(int x, int y, const std::string& button)
 {
     Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)});

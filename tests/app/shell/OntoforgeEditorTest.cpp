@@ -28,15 +28,6 @@ std::string Ontology(const std::string& name)
     return std::string(QO_TESTDATA_DIR) + "/ontologies/" + name;
 }
 
-// The main window's title ends with the program's name; message boxes carry it alone.
-std::string MainWindow()
-{
-    std::vector<std::string> windows = WindowsNamed(" - Ontoforge$");
-    if (windows.empty())
-        windows = WindowsNamed("^Ontoforge$");
-    return windows.empty() ? std::string() : windows.front();
-}
-
 struct Geometry
 {
     int x = -1, y = -1, width = -1, height = -1;
@@ -60,40 +51,6 @@ Geometry GeometryOf(const std::string& window)
         }
     }
     return geometry;
-}
-
-// The whole screen as a picture in the tests' folder, to look at.
-void SaveScreen(const std::string& name)
-{
-    wxScreenDC screen;
-    const wxSize size = screen.GetSize();
-    wxBitmap bitmap(size);
-    {
-        wxMemoryDC memory(bitmap);
-        memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-    }
-    const std::string folder = std::string(QO_BINARY_DIR) + "/pictures";
-    std::filesystem::create_directories(folder);
-    bitmap.SaveFile(folder + "/" + name + ".png", wxBITMAP_TYPE_PNG);
-}
-
-// Ends the program by its menu: File, Exit. A loaded machine may open the menu after the second
-// key went by: then the menu is closed and the keys go again.
-void ExitByKeys(Editor& editor)
-{
-    for (int attempt = 0; attempt < 5 && editor.Running(); ++attempt)
-    {
-        const std::string window = MainWindow();
-        if (!window.empty())
-            Xdotool({"windowactivate", "--sync", window});
-        Keys({"alt+f", "x"});
-        if (WaitUntil([&] { return !editor.Running(); }, 10000))
-            return;
-        // With documents the File menu has two items on "x": the window manager closes the window.
-        Keys({"Escape", "Escape", "Escape", "alt+F4"});
-        if (WaitUntil([&] { return !editor.Running(); }, 10000))
-            return;
-    }
 }
 
 std::string Tabs(const std::string& active, const std::vector<std::string>& tabs)
@@ -692,12 +649,19 @@ TEST_F(EditorTest, TextTabEditsColouredTextWithUndo)
     // The window of this start, showing the file (an editor of an earlier test may still be closing).
     ASSERT_TRUE(WaitUntil([] { return !WindowsNamed("^foaf\\.rdf - Ontoforge$").empty(); }));
     // The picture is of this window alone: an earlier start still closing would cover it.
-    EXPECT_TRUE(WaitUntil([] { return WindowsNamed(" - Ontoforge$").size() == 1; }, 60000));
+    EXPECT_TRUE(WaitUntil([] { return WindowsNamed("Ontoforge$").size() == 1; }, 60000));
     const std::string window = WindowsNamed("^foaf\\.rdf - Ontoforge$").front();
     Xdotool({"windowactivate", "--sync", window});
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The screen is read again until the window has painted over what was there before.
+    wxImage shown;
+    WaitUntil(
+        [&]
+        {
+            shown = Screen();
+            return CountInk(shown, 0x80, 0, 0) > 20;
+        },
+        30000);
     SaveScreen("editor-text-view");
-    const wxImage shown = Screen();
     EXPECT_GT(CountInk(shown, 0x80, 0, 0), 20) << "element names";
     EXPECT_GT(CountInk(shown, 0xFF, 0, 0), 20) << "attribute names";
     EXPECT_GT(CountInk(shown, 0, 0, 0xFF), 20) << "punctuation and quotes";
