@@ -1,4 +1,3 @@
-#include <unordered_map>
 #include <unordered_set>
 
 #include "Libs/qocore/QoSymbolStringImpl.h"
@@ -131,38 +130,19 @@ QoRDFProblemTarget CollectProblemTargets(QoRDFRepository* repository, int32_t le
         work.insert(work.begin(), current);
     }
 
-    // Climb through the first statement that names the blank node. The referring statements are read
-    // once; a blank node met before ends the climb (a cycle that no named resource refers to), and
-    // it is the root then, as one that nothing refers to. Past the first step the climb only asks
-    // for anonymous blank nodes, so only the statements naming those, or the first object, are kept.
-    if (!IsNamedResource(current) && repository)
+    // Climb through the first statement, in the order of the statement set, that names the blank
+    // node. A blank node met before ends the climb (a cycle that no named resource refers to), and
+    // it is the root then, as one that nothing refers to.
+    if (repository)
     {
-        std::unordered_map<const QoSymbolImpl*, QoRDFStatement> firstReferrer;
-        const QoSymbolImpl* start = current.GetPointer();
-        for (const QoRDFStatement& statement : repository->GetPredicateIndex())
-        {
-            const QoRDFStatementImpl* impl = statement.GetImpl();
-            if (!impl || impl->objectKind == QoRDFStatement::OBJECT_NONE)
-                continue;
-            QoSymbolImpl* object = impl->object.GetPointer();
-            if (object != start)
-            {
-                if (impl->objectKind != QoRDFStatement::OBJECT_RESOURCE)
-                    continue;
-                const QoRDFResourceImpl* resource = qordf_detail::ExactImpl<QoRDFResourceImpl>(object);
-                if (!resource || resource->kind != QoRDFResource::KIND_ANONYMOUS)
-                    continue;
-            }
-            firstReferrer.emplace(object, statement);
-        }
         std::unordered_set<const QoSymbolImpl*> met;
         while (!IsNamedResource(current) && met.insert(current.GetPointer()).second)
         {
-            auto found = firstReferrer.find(current.GetPointer());
-            if (found == firstReferrer.end())
+            const QoRDFStatement naming = repository->FindFirstStatementWithObject(current);
+            if (naming.IsNull())
                 break;
-            work.insert(work.begin(), found->second);
-            current = found->second.GetSubject();
+            work.insert(work.begin(), naming);
+            current = naming.GetSubject();
             work.insert(work.begin(), current);
         }
     }

@@ -205,6 +205,9 @@ public:
     // How many statements, inserted or not, hold the resource as object: exact below
     // QO_RDF_MANY_OBJECT_USES, at least that many otherwise.
     uint32_t GetObjectUses() const;
+    // The first of the statements, inserted or not, that hold the resource as object; the others
+    // follow through their nextUse. In no particular order.
+    const QoRDFStatementImpl* GetFirstObjectUse() const;
     const QoRDFStatementSet& GetStatements() const;
     QoRDFStatementIterator StatementsBegin() const;
     QoRDFStatementIterator StatementsEnd() const;
@@ -378,6 +381,10 @@ public:
     // Where the statement stands in the predicate index, so that leaving it takes no walk along
     // the run of its predicate.
     QoRDFStatementSet::const_iterator indexPosition{};
+    // The other statements whose object is the same resource, so that the statements naming a
+    // resource are found without a walk over the graph (see QoRDFResourceImpl::firstUse).
+    QoRDFStatementImpl* previousUse = nullptr;
+    QoRDFStatementImpl* nextUse = nullptr;
 };
 
 class QoRDFResourceImpl final : public QoSymbolImpl, public QoRDFStatementSet
@@ -394,7 +401,7 @@ public:
     QoSymbol& GetValueText(QoSymbol& out) const override;
     uint64_t GetCount() const override { return 1; }
 
-    // Pointers first, then the small fields packed behind them: 96 bytes.
+    // Pointers first, then the small fields packed behind them: 104 bytes.
     QoSymbol uri;
     QoRDFRepository* repository = nullptr;
     QoSymbol sourceInfo;
@@ -405,6 +412,9 @@ public:
     uint8_t objectUses = 0;
     uint8_t statusA = 0;
     uint8_t statusB = 0;
+    // The statements, inserted or not, that hold the resource as object, linked through their
+    // previousUse and nextUse; the most recent first.
+    QoRDFStatementImpl* firstUse = nullptr;
 };
 
 class QoRDFLiteralImpl final : public QoSymbolImpl

@@ -569,6 +569,75 @@ void QoRDFRepository::RemoveFromPredicateIndex(const QoRDFStatement& statement)
     }
 }
 
+namespace
+{
+// A handle that takes a reference of its own (the symbol's pointer constructor adopts one).
+QoRDFStatement HandleOf(const QoRDFStatementImpl* impl)
+{
+    QoSymbol symbol;
+    symbol = const_cast<QoRDFStatementImpl*>(impl);
+    return QoRDFStatement(symbol);
+}
+} // namespace
+
+QoRDFStatement QoRDFRepository::FindFirstStatementWithObject(const QoSymbol& object) const
+{
+    if (object.IsNull())
+        return QoRDFStatement();
+    const QoRDFStatementSet& index = GetPredicateIndex();
+    const QoRDFResourceImpl* resource = qordf_detail::ExactImpl<QoRDFResourceImpl>(object.GetPointer());
+    if (!resource)
+    {
+        // Literals and texts keep no list of the statements holding them.
+        for (const QoRDFStatement& statement : index)
+        {
+            const QoRDFStatementImpl* impl = statement.GetImpl();
+            if (impl && impl->objectKind != QoRDFStatement::OBJECT_NONE &&
+                impl->object.GetPointer() == object.GetPointer())
+                return statement;
+        }
+        return QoRDFStatement();
+    }
+    // Of the statements naming the resource, those in this index: inserted with a subject
+    // registered here.
+    const QoRDFStatementImpl* first = nullptr;
+    for (const QoRDFStatementImpl* use = resource->firstUse; use; use = use->nextUse)
+    {
+        if (!use->indexed || use->subject.GetRepository() != this)
+            continue;
+        if (!first || IsBeforeInIndex(use, first))
+            first = use;
+    }
+    return first ? HandleOf(first) : QoRDFStatement();
+}
+
+bool QoRDFRepository::IsBeforeInIndex(const QoRDFStatementImpl* a, const QoRDFStatementImpl* b) const
+{
+    const std::less<QoRDFStatement> less;
+    const QoRDFStatement first = HandleOf(a);
+    const QoRDFStatement second = HandleOf(b);
+    if (less(first, second))
+        return true;
+    if (less(second, first))
+        return false;
+    // One predicate run, ordered by arrival: step from both places at once, so that the walk is
+    // as long as the distance between them, not as the run.
+    auto fromFirst = a->indexPosition;
+    auto fromSecond = b->indexPosition;
+    const auto end = predicateIndex.end();
+    for (;;)
+    {
+        if (++fromFirst == b->indexPosition)
+            return true;
+        if (fromFirst == end || less(first, *fromFirst))
+            return false;
+        if (++fromSecond == a->indexPosition)
+            return false;
+        if (fromSecond == end || less(second, *fromSecond))
+            return true;
+    }
+}
+
 void QoRDFRepository::DetachStatementsWithPredicate(const QoRDFResource& predicate,
                                                     std::vector<QoRDFStatement>& detached)
 {

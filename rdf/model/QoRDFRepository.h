@@ -85,6 +85,9 @@ public:
             MergePendingIndex();
         return predicateIndex;
     }
+    // The first statement of the predicate index whose object is this very object (the same
+    // symbol); null when none is. For a resource only the statements naming it are looked at.
+    QoRDFStatement FindFirstStatementWithObject(const QoSymbol& object) const;
     void DetachStatementsWithPredicate(const QoRDFResource& predicate, std::vector<QoRDFStatement>& detached);
     const RemovedStatements& GetRemovedStatements() const { return removedStatements; }
     RemovedStatements::iterator MoveToRemovedStatements(QoRDFStatementSet& set,
@@ -148,6 +151,8 @@ private:
     // Sorts the waiting statements by predicate, keeping their order within one predicate, and puts
     // each run behind the statements of its predicate that the index holds already.
     void MergePendingIndex() const;
+    // Whether a stands before b in the merged predicate index; both must be in it.
+    bool IsBeforeInIndex(const QoRDFStatementImpl* a, const QoRDFStatementImpl* b) const;
 
     // The registry again, by the hash of the URI text: open addressing over one flat array of
     // (hash, registry position) pairs, so that a look-up reads one run of neighbouring slots and

@@ -8,8 +8,8 @@
 #include "rdf/model/QoRDFVocabulary.h"
 
 // Every byte of these is paid once per resource, statement or literal of a model.
-static_assert(sizeof(QoRDFResourceImpl) <= 96, "a resource fits a 96-byte block");
-static_assert(sizeof(QoRDFStatementImpl) <= 72, "a statement fits a 72-byte block");
+static_assert(sizeof(QoRDFResourceImpl) <= 104, "a resource fits a 104-byte block");
+static_assert(sizeof(QoRDFStatementImpl) <= 88, "a statement fits an 88-byte block");
 static_assert(sizeof(QoRDFLiteralImpl) <= 56, "a literal fits a 56-byte block");
 
 // Undo of an insertion: takes exactly that statement out again.
@@ -232,6 +232,12 @@ uint32_t QoRDFResource::GetObjectUses() const
 {
     const QoRDFResourceImpl* impl = GetImpl();
     return impl ? impl->objectUses : 0;
+}
+
+const QoRDFStatementImpl* QoRDFResource::GetFirstObjectUse() const
+{
+    const QoRDFResourceImpl* impl = GetImpl();
+    return impl ? impl->firstUse : nullptr;
 }
 
 uint8_t QoRDFResource::GetStatusB() const

@@ -347,12 +347,32 @@ void QoRDFStatement::SetPredicate(const QoRDFResource& predicate, QoRDFUndoStep*
 
 namespace
 {
-// The object-use count of the resource a statement's object may be; a count that reached the
-// most stays there.
-void CountObjectUse(const QoSymbol& object, int delta)
+// Enters the statement among the uses of the resource its object may be, or takes it out: the
+// count (a count that reached the most stays there) and the list of the statements.
+void CountObjectUse(QoRDFStatementImpl* statement, const QoSymbol& object, int delta)
 {
     QoRDFResourceImpl* resource = qordf_detail::ExactImpl<QoRDFResourceImpl>(object.GetPointer());
-    if (!resource || resource->objectUses == QO_RDF_MANY_OBJECT_USES)
+    if (!resource)
+        return;
+    if (delta > 0)
+    {
+        statement->previousUse = nullptr;
+        statement->nextUse = resource->firstUse;
+        if (resource->firstUse)
+            resource->firstUse->previousUse = statement;
+        resource->firstUse = statement;
+    }
+    else
+    {
+        if (statement->previousUse)
+            statement->previousUse->nextUse = statement->nextUse;
+        else if (resource->firstUse == statement)
+            resource->firstUse = statement->nextUse;
+        if (statement->nextUse)
+            statement->nextUse->previousUse = statement->previousUse;
+        statement->previousUse = statement->nextUse = nullptr;
+    }
+    if (resource->objectUses == QO_RDF_MANY_OBJECT_USES)
         return;
     resource->objectUses = static_cast<uint8_t>(resource->objectUses + delta);
 }
@@ -367,8 +387,8 @@ void QoRDFStatement::SetObject(int32_t kind, const QoSymbol& object, QoRDFUndoSt
         QoRDFUndoStep::AddAction(new QoRDFStatementSetObject(*this, impl->object, impl->objectKind), step);
     if (impl->object.GetPointer() != object.GetPointer())
     {
-        CountObjectUse(impl->object, -1);
-        CountObjectUse(object, +1);
+        CountObjectUse(impl, impl->object, -1);
+        CountObjectUse(impl, object, +1);
     }
     impl->objectKind = kind;
     impl->object = object;
@@ -377,7 +397,7 @@ void QoRDFStatement::SetObject(int32_t kind, const QoSymbol& object, QoRDFUndoSt
 
 QoRDFStatementImpl::~QoRDFStatementImpl()
 {
-    CountObjectUse(object, -1);
+    CountObjectUse(this, object, -1);
 }
 
 void QoRDFStatement::SetObjectLiteral(const QoSymbol& literal, QoRDFUndoStep* step)

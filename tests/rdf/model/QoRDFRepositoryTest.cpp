@@ -658,6 +658,227 @@ TEST(RDFRepositoryTest, ObjectUsesCountEveryStatementHoldingTheResource)
     EXPECT_EQ(o.GetObjectUses(), QO_RDF_MANY_OBJECT_USES);
 }
 
+// The first statement of the index whose object is the given one, by a walk over the whole index.
+QoRDFStatement FirstWithObjectByWalk(const QoRDFRepository& repository, const QoSymbol& object)
+{
+    for (const QoRDFStatement& statement : repository.GetPredicateIndex())
+    {
+        if (statement.GetObjectKind() != QoRDFStatement::OBJECT_NONE &&
+            statement.GetObject().GetPointer() == object.GetPointer())
+            return statement;
+    }
+    return QoRDFStatement();
+}
+
+// The statements listed as holding a resource as object: each exactly once, and their number the
+// exact object-use count while that is exact.
+void ExpectObjectUseList(const QoRDFResource& resource)
+{
+    std::vector<const void*> listed;
+    for (const QoRDFStatementImpl* use = resource.GetFirstObjectUse(); use; use = use->nextUse)
+    {
+        EXPECT_EQ(use->object.GetPointer(), resource.GetPointer());
+        listed.push_back(use);
+    }
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(std::adjacent_find(listed.begin(), listed.end()), listed.end());
+    if (resource.GetObjectUses() < QO_RDF_MANY_OBJECT_USES)
+    {
+        EXPECT_EQ(listed.size(), resource.GetObjectUses());
+    }
+}
+
+TEST(RDFRepositoryTest, FirstStatementWithObjectIsTheFirstInIndexOrder)
+{
+    // Several statements name the same blank node; the first in the index wins: the predicate
+    // URI first, then the order in which they went into the run of their predicate.
+    QoRDFRepository repository;
+    QoRDFResource blank;
+    blank.MakeAnonymous(&repository);
+    blank = repository.RegisterResource(blank);
+    const QoRDFResource p = repository.RegisterResource(QoRDFResource(REPO_NS u"p"));
+    const QoRDFResource q = repository.RegisterResource(QoRDFResource(REPO_NS u"q"));
+    auto name = [&](const char16_t* subject, const QoRDFResource& predicate)
+    { return MakeRDFStatement(repository.RegisterResource(QoRDFResource(subject)), predicate, blank); };
+    const QoRDFStatement underQ = name(REPO_NS u"a", q);
+    const QoRDFStatement firstP = name(REPO_NS u"z", p);
+    const QoRDFStatement secondP = name(REPO_NS u"b", p);
+    const QoRDFStatement thirdP = name(REPO_NS u"c", p);
+    auto expectFirst = [&](const QoRDFStatement& expected, const char* when)
+    {
+        const QoRDFStatement found = repository.FindFirstStatementWithObject(blank);
+        EXPECT_TRUE(found.IsSame(expected)) << when;
+        EXPECT_TRUE(found.IsSame(FirstWithObjectByWalk(repository, blank))) << when;
+        ExpectObjectUseList(blank);
+    };
+    expectFirst(firstP, "p before q, the first of p's run");
+
+    auto remove = [&](const QoRDFStatement& statement, QoRDFUndoStep* step)
+    {
+        QoRDFResource subject = statement.GetSubject();
+        QoRDFStatementIterator at = subject.FindStatement(statement);
+        ASSERT_TRUE(subject.RemoveStatement(at, step));
+    };
+    QoRDFUndoStep removal;
+    remove(firstP, &removal);
+    expectFirst(secondP, "the first removed");
+    // Undone, it goes in behind the run: it is no longer the first.
+    QoRDFUndoStep redo;
+    QoRDFUndoStep::PerformBackwards(&removal, &redo);
+    expectFirst(secondP, "the first back, at the run's end");
+    remove(secondP, nullptr);
+    expectFirst(thirdP, "the second gone for good");
+    QoRDFUndoStep::PerformBackwards(&redo, nullptr);
+    expectFirst(thirdP, "the first removed again");
+    remove(thirdP, nullptr);
+    expectFirst(underQ, "p's run holds none");
+    // Re-inserted into its subject: behind the run again, yet the only one of p.
+    QoRDFResource c = repository.FindResourceByText(REPO_NS u"c");
+    ASSERT_TRUE(c.InsertStatement(thirdP));
+    expectFirst(thirdP, "re-inserted");
+    // The object changed away and back.
+    QoRDFUndoStep change;
+    QoRDFStatement(thirdP).SetObjectResource(q, &change);
+    expectFirst(underQ, "the object changed");
+    QoRDFUndoStep::PerformBackwards(&change, nullptr);
+    expectFirst(thirdP, "the change undone");
+    // Moved under another predicate: it leaves p's run for the end of q's.
+    QoRDFStatement(thirdP).SetPredicate(q);
+    expectFirst(underQ, "moved to q behind the one there");
+
+    // Not in this index: a statement of an unregistered subject, and one of another repository.
+    QoRDFResource loose(REPO_NS u"loose");
+    MakeRDFStatement(loose, p, blank);
+    QoRDFRepository other;
+    MakeRDFStatement(other.RegisterResource(QoRDFResource(REPO_NS u"d")),
+                     other.RegisterResource(QoRDFResource(REPO_NS u"a")), blank);
+    expectFirst(underQ, "statements outside the index");
+    loose.GetImpl()->clear();
+
+    // A literal keeps no list: it is looked for over the index, and found.
+    QoRDFResource d = repository.RegisterResource(QoRDFResource(REPO_NS u"d"));
+    const QoSymbol literal = QoRDFLiteral::Create(QoSymbol(u"t"), {}, {});
+    const QoRDFStatement withLiteral = MakeRDFStatement(d, q, literal);
+    EXPECT_TRUE(repository.FindFirstStatementWithObject(literal).IsSame(withLiteral));
+    EXPECT_TRUE(
+        repository.FindFirstStatementWithObject(QoRDFLiteral::Create(QoSymbol(u"t"), {}, {})).IsNull())
+        << "the same object, not an equal one";
+    EXPECT_TRUE(repository.FindFirstStatementWithObject(QoSymbol()).IsNull());
+    EXPECT_TRUE(repository.FindFirstStatementWithObject(d).IsNull());
+}
+
+TEST(RDFRepositoryTest, FirstStatementWithObjectAnswersAsTheWalkThroughRandomEdits)
+{
+    // Random statements naming a few shared objects, removed, re-inserted, re-pointed, moved
+    // between predicates and subjects, renamed predicates, undone and redone at random: after each
+    // edit the first statement naming each object is the one a walk over the index finds.
+    for (uint32_t seed = 1; seed <= 20; ++seed)
+    {
+        std::mt19937 random(seed);
+        auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+        QoRDFRepository repository;
+        std::vector<QoRDFResource> objects;
+        for (int i = 0; i < 3; ++i)
+        {
+            QoRDFResource blank;
+            blank.MakeAnonymous(&repository);
+            objects.push_back(repository.RegisterResource(blank));
+        }
+        objects.push_back(repository.RegisterResource(QoRDFResource(REPO_NS u"o")));
+        std::vector<QoRDFResource> predicates;
+        for (const char16_t* uri : {REPO_NS u"p", REPO_NS u"q", REPO_NS u"r"})
+            predicates.push_back(repository.RegisterResource(QoRDFResource(uri)));
+        std::vector<QoRDFResource> subjects;
+        for (const char16_t* uri : {REPO_NS u"a", REPO_NS u"b", REPO_NS u"c", REPO_NS u"d"})
+            subjects.push_back(repository.RegisterResource(QoRDFResource(uri)));
+        subjects.push_back(objects[0]); // a blank node that names others
+        std::vector<QoRDFStatement> statements;
+        std::vector<std::unique_ptr<QoRDFUndoStep>> undo;
+        std::vector<std::unique_ptr<QoRDFUndoStep>> redo;
+        int renames = 0;
+        for (int round = 0; round < 300; ++round)
+        {
+            auto step = std::make_unique<QoRDFUndoStep>();
+            const size_t what = pick(8);
+            if (what <= 1 || statements.empty())
+            {
+                QoRDFStatement statement;
+                statement.SetPredicate(predicates[pick(predicates.size())]);
+                statement.SetObjectResource(objects[pick(objects.size())]);
+                subjects[pick(subjects.size())].InsertStatement(statement, nullptr, step.get());
+                statements.push_back(statement);
+            }
+            else
+            {
+                QoRDFStatement statement = statements[pick(statements.size())];
+                QoRDFResource subject = statement.GetSubject();
+                if (what == 2 && statement.IsInserted())
+                {
+                    QoRDFStatementIterator at = subject.FindStatement(statement);
+                    subject.RemoveStatement(at, step.get());
+                }
+                else if (what == 3 && !statement.IsInserted() && !statement.IsHeldForUndo() &&
+                         !subject.IsNull())
+                    subject.InsertStatement(statement, nullptr, step.get());
+                else if (what == 4)
+                    statement.SetObjectResource(objects[pick(objects.size())], step.get());
+                else if (what == 5 && statement.IsInserted())
+                {
+                    QoRDFStatementIterator at = subject.FindStatement(statement);
+                    statement.SetPredicate(predicates[pick(predicates.size())], step.get(), &at);
+                }
+                else if (what == 6 && statement.IsInserted())
+                    statement.MoveToSubject(subjects[pick(subjects.size())], nullptr, step.get(), false);
+                else if (what == 7 && !undo.empty())
+                {
+                    if (pick(3) == 0 && !redo.empty())
+                    {
+                        QoRDFUndoStep::PerformBackwards(redo.back().get(), step.get());
+                        redo.pop_back();
+                    }
+                    else
+                    {
+                        auto back = std::make_unique<QoRDFUndoStep>();
+                        QoRDFUndoStep::PerformBackwards(undo.back().get(), back.get());
+                        undo.pop_back();
+                        redo.push_back(std::move(back));
+                        step.reset();
+                    }
+                }
+                else if (what == 7 && renames < 3)
+                {
+                    // A predicate renamed: its statements re-enter the index as one run.
+                    const std::u16string uri =
+                        std::u16string(REPO_NS u"renamed") + char16_t(u'0' + renames++);
+                    predicates[pick(predicates.size())].SetURISymbol(QoSymbol(uri), step.get());
+                }
+            }
+            if (step)
+                undo.push_back(std::move(step));
+            for (const QoRDFResource& object : objects)
+            {
+                const QoRDFStatement expected = FirstWithObjectByWalk(repository, object);
+                const QoRDFStatement found = repository.FindFirstStatementWithObject(object);
+                ASSERT_TRUE(found.IsSame(expected))
+                    << "seed " << seed << " round " << round << " op " << what;
+                ExpectObjectUseList(object);
+            }
+        }
+        // Undone to the start, no statement names any of them.
+        redo.clear();
+        while (!undo.empty())
+        {
+            QoRDFUndoStep::PerformBackwards(undo.back().get(), nullptr);
+            undo.pop_back();
+        }
+        for (const QoRDFResource& object : objects)
+            EXPECT_TRUE(repository.FindFirstStatementWithObject(object).IsNull()) << "seed " << seed;
+        for (QoRDFStatement& statement : statements)
+            if (QoRDFResourceImpl* impl = statement.GetSubject().GetImpl(); impl && !impl->repository)
+                impl->clear();
+    }
+}
+
 // The array of the registry follows every registration, removal, rename and clearing, in
 // registry order.
 TEST(RDFRepositoryTest, ResourceArrayFollowsTheRegistry)
