@@ -475,6 +475,22 @@ long CharFromPoint(wxTextCtrl* field, int x, int y)
     return -1;
 }
 
+// A multi-line field's text carries the font the field had when it was inserted, as a tag over
+// the text, which wins over the style: the tags go, and later text is inserted without them. (A
+// plain edit field shows one font and no styles of its own.)
+void DropTextTags(wxTextCtrl* field)
+{
+    field->SetDefaultStyle(wxTextAttr());
+    GtkWidget* widget = EditTextWidget(field);
+    if (widget == nullptr || !GTK_IS_TEXT_VIEW(widget))
+        return;
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(widget));
+    GtkTextIter start;
+    GtkTextIter end;
+    gtk_text_buffer_get_bounds(buffer, &start, &end);
+    gtk_text_buffer_remove_all_tags(buffer, &start, &end);
+}
+
 gboolean EditBeforeDraw(GtkWidget*, cairo_t*, gpointer data)
 {
     auto* token = static_cast<std::weak_ptr<QoNativeControl*>*>(data);
@@ -654,6 +670,8 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             // control's own way would insert a multi-line field's whole text again, which for a long
             // text costs as much as setting it, and moves the caret to the end.)
             m_native->wxWindow::SetFont(font->font);
+            if (field != nullptr && field->IsMultiLine())
+                DropTextTags(field);
             if (LOWORD(lParam) != 0)
                 m_native->Refresh();
         }
