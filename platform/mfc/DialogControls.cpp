@@ -10,7 +10,9 @@
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/dcclient.h>
+#include <wx/dcgraph.h>
 #include <wx/gauge.h>
+#include <wx/graphics.h>
 #include <wx/headerctrl.h>
 #include <wx/listbox.h>
 #include <wx/notebook.h>
@@ -499,6 +501,20 @@ gboolean EditBeforeDraw(GtkWidget*, cairo_t*, gpointer data)
     return FALSE;
 }
 
+gboolean EditAfterDraw(GtkWidget* widget, cairo_t* cr, gpointer data)
+{
+    // The text view draws each of its windows in turn: over its text window, the last, alone.
+    GdkWindow* shows = GTK_IS_TEXT_VIEW(widget)
+                           ? gtk_text_view_get_window(GTK_TEXT_VIEW(widget), GTK_TEXT_WINDOW_TEXT)
+                           : gtk_widget_get_window(widget);
+    if (shows == nullptr || !gtk_cairo_should_draw_window(cr, shows))
+        return FALSE;
+    auto* token = static_cast<std::weak_ptr<QoNativeControl*>*>(data);
+    if (auto self = token->lock(); self && *self)
+        static_cast<CEdit*>(*self)->QoPaintOver(cr);
+    return FALSE;
+}
+
 void FreeEditToken(gpointer data, GClosure*)
 {
     delete static_cast<std::weak_ptr<QoNativeControl*>*>(data);
@@ -572,8 +588,12 @@ wxWindow* CEdit::MakeNative(wxWindow* host)
             gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(widget), GTK_SHADOW_NONE);
     }
     if (GtkWidget* widget = EditTextWidget(text))
+    {
         g_signal_connect_data(widget, "draw", G_CALLBACK(EditBeforeDraw),
                               new std::weak_ptr<QoNativeControl*>(token), FreeEditToken, GConnectFlags(0));
+        g_signal_connect_data(widget, "draw", G_CALLBACK(EditAfterDraw),
+                              new std::weak_ptr<QoNativeControl*>(token), FreeEditToken, G_CONNECT_AFTER);
+    }
     return text;
 }
 
@@ -662,7 +682,14 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_KILLFOCUS:
         m_defaultReached = true;
         return 0;
+    case WM_PAINT:
+        // A paint with a device context comes after the toolkit drew the control: nothing is left
+        // to draw.
+        if (wParam != 0)
+            return 0;
+        return QoNativeControl::DefWindowProc(message, wParam, lParam);
     case WM_SETFONT:
+        m_font = reinterpret_cast<HFONT__*>(wParam);
         if (const auto* font = reinterpret_cast<const HFONT__*>(wParam);
             font != nullptr && m_native != nullptr)
         {
@@ -808,6 +835,30 @@ void CEdit::QoUpdateColors()
         m_shownBack = back;
         m_native->SetBackgroundColour(WxColour(back));
     }
+}
+
+void CEdit::QoPaintOver(void* cairo)
+{
+    auto* cr = static_cast<cairo_t*>(cairo);
+    if (cr == nullptr || m_native == nullptr)
+        return;
+    std::weak_ptr<QoNativeControl*> alive = Token();
+    // The toolkit goes on drawing with this context: its state is handed back as it was.
+    cairo_save(cr);
+    {
+        CDC dc;
+        dc.QoAttach(new wxGCDC(wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromNativeContext(cr)),
+                    true);
+        if (m_font != nullptr)
+            dc.SelectObject(static_cast<HGDIOBJ>(m_font));
+        dc.SetTextColor(m_shownText != CLR_INVALID ? m_shownText : GetSysColor(COLOR_WINDOWTEXT));
+        dc.SetBkMode(TRANSPARENT);
+        ++m_nativeBusy;
+        SendMessage(WM_PAINT, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+        if (auto self = alive.lock(); self && *self)
+            --m_nativeBusy;
+    }
+    cairo_restore(cr);
 }
 
 DWORD CEdit::GetSel() const

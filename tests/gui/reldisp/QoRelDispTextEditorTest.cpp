@@ -119,6 +119,12 @@ public:
         Log("changed " + Ascii(text));
     }
     bool IsCellOpaque(QoRelDispItem, const QoRelDispCell&) override { return opaque; }
+    bool HasPlaceholder(QoRelDispItem, const QoRelDispCell&) override { return !placeholder.empty(); }
+    QoString GetPlaceholderText(QoRelDispItem, const QoRelDispCell&) override
+    {
+        return QoString(placeholder.c_str());
+    }
+    COLORREF GetPlaceholderColor(QoRelDispItem, const QoRelDispCell&) override { return RGB(0, 160, 0); }
     void DrawCellBackground(QoRelDispItem, const QoRelDispCell&, CDC* dc, SIZE size) override
     {
         dc->FillSolidRect(0, 0, size.cx, size.cy, RGB(255, 255, 180));
@@ -140,6 +146,7 @@ public:
     bool commitOnFocusLoss = false;
     bool keepOnRejected = false;
     bool opaque = true;
+    std::u16string placeholder;
     LONG firstWidth = 90;
     // The first text is measured instead of given a fixed size.
     bool measured = false;
@@ -374,6 +381,87 @@ TEST_F(TextEditorTest, TheEditorsTextIsAsLargeAsTheCellsText)
             << "the editor's text is " << shown << " px wide, the cell's " << drawn;
         w.EndEditForced(false);
     }
+}
+
+// Pixels of the placeholder's green inside an area of the picture (its smoothed edges count too).
+int GreenInk(const wxImage& image, const RECT& area)
+{
+    int n = 0;
+    for (int y = std::max<int>(area.top, 0); y < std::min<int>(area.bottom, image.GetHeight()); ++y)
+        for (int x = std::max<int>(area.left, 0); x < std::min<int>(area.right, image.GetWidth()); ++x)
+            n += image.GetGreen(x, y) > image.GetRed(x, y) + 60 &&
+                         image.GetGreen(x, y) > image.GetBlue(x, y) + 60
+                     ? 1
+                     : 0;
+    return n;
+}
+
+// An empty editor shows the placeholder; a character typed takes it away, and it comes back when the
+// text is empty again. An editor opened on a text shows none.
+TEST_F(TextEditorTest, AnEmptyEditorShowsThePlaceholder)
+{
+    w.view.placeholder = u"type a name";
+    w.view.texts[{8, 0}] = u"";
+    w.RelayoutAll(nullptr);
+    OpenByKeys(8);
+    auto* editor = static_cast<QoRelDispBasisGuiElement_TextField*>(w.view.GetEditingElement())->GetEditor();
+    ASSERT_TRUE(QoPumpUntil([&] { return editor->isPlaced; }));
+    CRect placed;
+    editor->GetWindowRect(&placed);
+    w.ScreenToClient(&placed);
+    int green = 0;
+    EXPECT_TRUE(QoPumpUntil(
+        [&]
+        {
+            green = GreenInk(GrabItemWindow(w), placed);
+            return green > 20;
+        }))
+        << green;
+    // Drawn in the editor, from its left edge, within its first line.
+    const CRect box = [&]
+    {
+        const wxImage image = GrabItemWindow(w);
+        CRect b(placed.right, placed.bottom, placed.left, placed.top);
+        for (int y = placed.top; y < placed.bottom; ++y)
+            for (int x = placed.left; x < placed.right; ++x)
+                if (GreenInk(image, RECT{x, y, x + 1, y + 1}) != 0)
+                    b = CRect(std::min<LONG>(b.left, x), std::min<LONG>(b.top, y),
+                              std::max<LONG>(b.right, x + 1), std::max<LONG>(b.bottom, y + 1));
+        return b;
+    }();
+    EXPECT_LT(box.left - placed.left, 4);
+    EXPECT_GT(box.Width(), 30);
+
+    input.Char('x');
+    ASSERT_TRUE(QoPumpUntil([&] { return Field()->QoGetWindowText() == u"x"; }));
+    EXPECT_TRUE(QoPumpUntil(
+        [&]
+        {
+            green = GreenInk(GrabItemWindow(w), placed);
+            return green == 0;
+        }))
+        << green;
+    input.Char(WXK_BACK);
+    ASSERT_TRUE(QoPumpUntil([&] { return Field()->QoGetWindowText().empty(); }));
+    EXPECT_TRUE(QoPumpUntil(
+        [&]
+        {
+            green = GreenInk(GrabItemWindow(w), placed);
+            return green > 20;
+        }))
+        << green;
+    input.Char(WXK_ESCAPE);
+    ASSERT_TRUE(QoPumpUntil([&] { return Field() == nullptr; }));
+
+    OpenByKeys(9);
+    Field()->SendMessage(EM_SETSEL, 0, 0);
+    editor = static_cast<QoRelDispBasisGuiElement_TextField*>(w.view.GetEditingElement())->GetEditor();
+    ASSERT_TRUE(QoPumpUntil([&] { return editor->isPlaced; }));
+    editor->GetWindowRect(&placed);
+    w.ScreenToClient(&placed);
+    QoPumpFor(100);
+    EXPECT_EQ(GreenInk(GrabItemWindow(w), placed), 0);
+    EXPECT_FALSE(DarkBox(GrabItemWindow(w), placed).IsRectEmpty());
 }
 
 TEST_F(TextEditorTest, TakingTheFocusAwayEndsTheEditAsTheViewSays)
