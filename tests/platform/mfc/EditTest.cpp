@@ -75,6 +75,14 @@ public:
             log->push_back("killfocus");
         else if (message == WM_LBUTTONDOWN)
             log->push_back("lbuttondown");
+        if (message == WM_PAINT && paintOver && wParam != 0)
+        {
+            // Over what the field drew: a red box at its top left.
+            const LRESULT result = CEdit::WindowProc(message, wParam, lParam);
+            CDC::FromHandle(reinterpret_cast<HDC>(wParam))->FillSolidRect(2, 2, 6, 5, RGB(255, 0, 0));
+            ++paintsOver;
+            return result;
+        }
         // A handler that swallows 'x' (no default handling: the field never shows it).
         if (message == WM_CHAR && wParam == 'x')
             return 0;
@@ -88,6 +96,8 @@ public:
     }
     std::vector<std::string>* log = nullptr;
     bool destroyOnF2 = false;
+    bool paintOver = false;
+    int paintsOver = 0;
 };
 
 class EditTest : public testing::Test
@@ -423,6 +433,33 @@ TEST_F(EditTest, TheFieldsTextTakesTheFontItWasGiven)
                        shown.Width() < 2 * single.Width() + single.Height();
             }))
             << shown.Width() << " against " << single.Width();
+    }
+}
+
+// After the toolkit drew the field, its window procedure gets WM_PAINT with a device context over
+// the field in wParam: what a handler draws there shows over the text, in both kinds of field.
+TEST_F(EditTest, APaintWithAContextFollowsTheToolkitsDrawing)
+{
+    for (const DWORD style : {DWORD(ES_MULTILINE | ES_AUTOHSCROLL), DWORD(ES_AUTOHSCROLL)})
+    {
+        SCOPED_TRACE(style);
+        edit = std::make_unique<RecordingEdit>();
+        edit->log = &parent.log;
+        edit->paintOver = true;
+        other.DestroyWindow();
+        Make(style);
+        edit->SetWindowText(u"WWWW");
+        edit->Invalidate();
+        ASSERT_TRUE(QoPumpUntil(
+            [&]
+            {
+                const wxImage image = GrabClient(*edit);
+                return QoImageRow(image, 4, 0, 10, RGB(255, 0, 0)) == "..######.." &&
+                       QoImageColumn(image, 4, 0, 9, RGB(255, 0, 0)) == "..#####..";
+            }));
+        EXPECT_GT(edit->paintsOver, 0);
+        // The text is still there, reaching beyond the box.
+        EXPECT_GT(DarkBox(GrabClient(*edit)).right, 20);
     }
 }
 
