@@ -689,7 +689,8 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         return QoNativeControl::DefWindowProc(message, wParam, lParam);
     case WM_SETFONT:
-        m_font = reinterpret_cast<HFONT__*>(wParam);
+        m_font.reset(wParam != 0 ? CreateFontIndirectW(&reinterpret_cast<const HFONT__*>(wParam)->log)
+                                 : nullptr);
         if (const auto* font = reinterpret_cast<const HFONT__*>(wParam);
             font != nullptr && m_native != nullptr)
         {
@@ -837,6 +838,11 @@ void CEdit::QoUpdateColors()
     }
 }
 
+void CEdit::FontDeleter::operator()(HFONT__* font) const
+{
+    DeleteObject(font);
+}
+
 void CEdit::QoPaintOver(void* cairo)
 {
     auto* cr = static_cast<cairo_t*>(cairo);
@@ -850,7 +856,7 @@ void CEdit::QoPaintOver(void* cairo)
         dc.QoAttach(new wxGCDC(wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromNativeContext(cr)),
                     true);
         if (m_font != nullptr)
-            dc.SelectObject(static_cast<HGDIOBJ>(m_font));
+            dc.SelectObject(static_cast<HGDIOBJ>(m_font.get()));
         dc.SetTextColor(m_shownText != CLR_INVALID ? m_shownText : GetSysColor(COLOR_WINDOWTEXT));
         dc.SetBkMode(TRANSPARENT);
         ++m_nativeBusy;

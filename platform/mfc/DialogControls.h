@@ -226,7 +226,12 @@ private:
     bool m_showingText = false;
     COLORREF m_shownText = CLR_INVALID;
     COLORREF m_shownBack = CLR_INVALID;
-    HFONT__* m_font = nullptr;
+    struct FontDeleter
+    {
+        void operator()(HFONT__* font) const;
+    };
+    // The font last given, as a font of the field's own: the giver may delete its handle first.
+    std::unique_ptr<HFONT__, FontDeleter> m_font;
 };
 
 // Translating a key message makes no character here: the toolkit delivers characters by itself.

@@ -79,7 +79,11 @@ public:
         {
             // Over what the field drew: a red box at its top left.
             const LRESULT result = CEdit::WindowProc(message, wParam, lParam);
-            CDC::FromHandle(reinterpret_cast<HDC>(wParam))->FillSolidRect(2, 2, 6, 5, RGB(255, 0, 0));
+            CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam));
+            dc->FillSolidRect(2, 2, 6, 5, RGB(255, 0, 0));
+            LOGFONTW font{};
+            dc->GetCurrentFont()->GetLogFont(&font);
+            paintFontHeight = font.lfHeight;
             ++paintsOver;
             return result;
         }
@@ -98,6 +102,7 @@ public:
     bool destroyOnF2 = false;
     bool paintOver = false;
     int paintsOver = 0;
+    LONG paintFontHeight = 0;
 };
 
 class EditTest : public testing::Test
@@ -460,6 +465,20 @@ TEST_F(EditTest, APaintWithAContextFollowsTheToolkitsDrawing)
         EXPECT_GT(edit->paintsOver, 0);
         // The text is still there, reaching beyond the box.
         EXPECT_GT(DarkBox(GrabClient(*edit)).right, 20);
+
+        // The context has the field's font, also once the handle given is deleted.
+        {
+            LOGFONTW log{};
+            log.lfHeight = -15;
+            std::copy_n(u"Liberation Sans", 16, log.lfFaceName);
+            CFont font;
+            ASSERT_TRUE(font.CreateFontIndirect(&log));
+            edit->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font.m_hObject), TRUE);
+        }
+        edit->paintsOver = 0;
+        edit->Invalidate();
+        ASSERT_TRUE(QoPumpUntil([&] { return edit->paintsOver > 0; }));
+        EXPECT_EQ(edit->paintFontHeight, -15);
     }
 }
 
