@@ -40,6 +40,7 @@ ON_WM_CHAR()
 ON_WM_KILLFOCUS()
 QO_MSG_ENTRY(WM_LBUTTONDOWN, self->OnButtonDown(); return 0;)
 QO_MSG_ENTRY(WM_RBUTTONDOWN, self->OnButtonDown(); return 0;)
+ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 BOOL QoRelDispBasisGuiElement_TextField_Edit::PreTranslateMessage(MSG* msg)
@@ -129,6 +130,23 @@ void QoRelDispBasisGuiElement_TextField_Edit::OnButtonDown()
     if (CWnd::GetFocus() != this)
         SetFocus();
     Default();
+}
+
+void QoRelDispBasisGuiElement_TextField_Edit::OnPaint()
+{
+    Default();
+    // The field hands its device context over in wParam once it has drawn itself.
+    CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(GetCurrentMessage()->wParam));
+    if (dc == nullptr || view == nullptr || GetWindowTextLength() != 0 || !view->HasPlaceholder(item, cell))
+        return;
+    const QoString text = view->GetPlaceholderText(item, cell);
+    RECT client;
+    GetClientRect(&client);
+    CFont* oldFont = dc->SelectObject(view->GetPlaceholderFont(item, cell));
+    const COLORREF oldColor = dc->SetTextColor(view->GetPlaceholderColor(item, cell));
+    dc->DrawText(text, int(text.GetLength()), &client, DT_SINGLELINE | DT_EDITCONTROL);
+    dc->SetTextColor(oldColor);
+    dc->SelectObject(oldFont);
 }
 
 // --- the editor ---

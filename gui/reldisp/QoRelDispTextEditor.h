@@ -30,6 +30,8 @@ protected:
     void OnChar(UINT ch, UINT repeat, UINT flags);
     void OnKillFocus(CWnd* newWindow);
     void OnButtonDown();
+    // Draws the placeholder over an empty field, after the field painted itself.
+    void OnPaint();
     DECLARE_MESSAGE_MAP()
 };
 

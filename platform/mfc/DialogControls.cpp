@@ -10,7 +10,9 @@
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/dcclient.h>
+#include <wx/dcgraph.h>
 #include <wx/gauge.h>
+#include <wx/graphics.h>
 #include <wx/headerctrl.h>
 #include <wx/listbox.h>
 #include <wx/notebook.h>
@@ -475,11 +477,41 @@ long CharFromPoint(wxTextCtrl* field, int x, int y)
     return -1;
 }
 
+// A multi-line field's text carries the font the field had when it was inserted, as a tag over
+// the text, which wins over the style: the tags go, and later text is inserted without them. (A
+// plain edit field shows one font and no styles of its own.)
+void DropTextTags(wxTextCtrl* field)
+{
+    field->SetDefaultStyle(wxTextAttr());
+    GtkWidget* widget = EditTextWidget(field);
+    if (widget == nullptr || !GTK_IS_TEXT_VIEW(widget))
+        return;
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(widget));
+    GtkTextIter start;
+    GtkTextIter end;
+    gtk_text_buffer_get_bounds(buffer, &start, &end);
+    gtk_text_buffer_remove_all_tags(buffer, &start, &end);
+}
+
 gboolean EditBeforeDraw(GtkWidget*, cairo_t*, gpointer data)
 {
     auto* token = static_cast<std::weak_ptr<QoNativeControl*>*>(data);
     if (auto self = token->lock(); self && *self)
         static_cast<CEdit*>(*self)->QoUpdateColors();
+    return FALSE;
+}
+
+gboolean EditAfterDraw(GtkWidget* widget, cairo_t* cr, gpointer data)
+{
+    // The text view draws each of its windows in turn: over its text window, the last, alone.
+    GdkWindow* shows = GTK_IS_TEXT_VIEW(widget)
+                           ? gtk_text_view_get_window(GTK_TEXT_VIEW(widget), GTK_TEXT_WINDOW_TEXT)
+                           : gtk_widget_get_window(widget);
+    if (shows == nullptr || !gtk_cairo_should_draw_window(cr, shows))
+        return FALSE;
+    auto* token = static_cast<std::weak_ptr<QoNativeControl*>*>(data);
+    if (auto self = token->lock(); self && *self)
+        static_cast<CEdit*>(*self)->QoPaintOver(cr);
     return FALSE;
 }
 
@@ -556,8 +588,12 @@ wxWindow* CEdit::MakeNative(wxWindow* host)
             gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(widget), GTK_SHADOW_NONE);
     }
     if (GtkWidget* widget = EditTextWidget(text))
+    {
         g_signal_connect_data(widget, "draw", G_CALLBACK(EditBeforeDraw),
                               new std::weak_ptr<QoNativeControl*>(token), FreeEditToken, GConnectFlags(0));
+        g_signal_connect_data(widget, "draw", G_CALLBACK(EditAfterDraw),
+                              new std::weak_ptr<QoNativeControl*>(token), FreeEditToken, G_CONNECT_AFTER);
+    }
     return text;
 }
 
@@ -646,7 +682,15 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_KILLFOCUS:
         m_defaultReached = true;
         return 0;
+    case WM_PAINT:
+        // A paint with a device context comes after the toolkit drew the control: nothing is left
+        // to draw.
+        if (wParam != 0)
+            return 0;
+        return QoNativeControl::DefWindowProc(message, wParam, lParam);
     case WM_SETFONT:
+        m_font.reset(wParam != 0 ? CreateFontIndirectW(&reinterpret_cast<const HFONT__*>(wParam)->log)
+                                 : nullptr);
         if (const auto* font = reinterpret_cast<const HFONT__*>(wParam);
             font != nullptr && m_native != nullptr)
         {
@@ -654,6 +698,8 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             // control's own way would insert a multi-line field's whole text again, which for a long
             // text costs as much as setting it, and moves the caret to the end.)
             m_native->wxWindow::SetFont(font->font);
+            if (field != nullptr && field->IsMultiLine())
+                DropTextTags(field);
             if (LOWORD(lParam) != 0)
                 m_native->Refresh();
         }
@@ -790,6 +836,35 @@ void CEdit::QoUpdateColors()
         m_shownBack = back;
         m_native->SetBackgroundColour(WxColour(back));
     }
+}
+
+void CEdit::FontDeleter::operator()(HFONT__* font) const
+{
+    DeleteObject(font);
+}
+
+void CEdit::QoPaintOver(void* cairo)
+{
+    auto* cr = static_cast<cairo_t*>(cairo);
+    if (cr == nullptr || m_native == nullptr)
+        return;
+    std::weak_ptr<QoNativeControl*> alive = Token();
+    // The toolkit goes on drawing with this context: its state is handed back as it was.
+    cairo_save(cr);
+    {
+        CDC dc;
+        dc.QoAttach(new wxGCDC(wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromNativeContext(cr)),
+                    true);
+        if (m_font != nullptr)
+            dc.SelectObject(static_cast<HGDIOBJ>(m_font.get()));
+        dc.SetTextColor(m_shownText != CLR_INVALID ? m_shownText : GetSysColor(COLOR_WINDOWTEXT));
+        dc.SetBkMode(TRANSPARENT);
+        ++m_nativeBusy;
+        SendMessage(WM_PAINT, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+        if (auto self = alive.lock(); self && *self)
+            --m_nativeBusy;
+    }
+    cairo_restore(cr);
 }
 
 DWORD CEdit::GetSel() const

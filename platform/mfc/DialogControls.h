@@ -203,6 +203,10 @@ public:
     COLORREF QoGetShownBackColor() const { return m_shownBack; }
     // Layer: asks the parent for the colours now and shows them (as before a paint).
     void QoUpdateColors();
+    // Layer: once the toolkit has drawn the control, WM_PAINT with a device context over what it drew
+    // in wParam (with the control's font and text colour, background mode transparent), so that a
+    // handler can draw over it.
+    void QoPaintOver(void* cairo);
 
 protected:
     wxWindow* MakeNative(wxWindow* host) override;
@@ -222,6 +226,12 @@ private:
     bool m_showingText = false;
     COLORREF m_shownText = CLR_INVALID;
     COLORREF m_shownBack = CLR_INVALID;
+    struct FontDeleter
+    {
+        void operator()(HFONT__* font) const;
+    };
+    // The font last given, as a font of the field's own: the giver may delete its handle first.
+    std::unique_ptr<HFONT__, FontDeleter> m_font;
 };
 
 // Translating a key message makes no character here: the toolkit delivers characters by itself.

@@ -9,6 +9,8 @@
 #include "tests/support/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/uiaction.h>
 
 #include <cstdlib>
@@ -24,6 +26,35 @@ std::string Ascii(const QoString& text)
     for (char16_t c : std::u16string(text.c_str()))
         s += c < 0x80 ? char(c) : '?';
     return s;
+}
+
+wxImage GrabItemWindow(CWnd& window)
+{
+    CRect client;
+    window.GetClientRect(&client);
+    wxBitmap shot(client.Width(), client.Height(), 24);
+    {
+        wxClientDC source(window.QoGetWxWindow());
+        wxMemoryDC memory(shot);
+        memory.Blit(0, 0, client.Width(), client.Height(), &source, 0, 0);
+    }
+    return shot.ConvertToImage();
+}
+
+// The box of the dark pixels (black text on a light ground) inside an area of the picture.
+CRect DarkBox(const wxImage& image, const RECT& area)
+{
+    CRect box(area.right, area.bottom, area.left, area.top);
+    for (int y = std::max<int>(area.top, 0); y < std::min<int>(area.bottom, image.GetHeight()); ++y)
+        for (int x = std::max<int>(area.left, 0); x < std::min<int>(area.right, image.GetWidth()); ++x)
+            if (image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) < 3 * 128)
+            {
+                box.left = std::min<LONG>(box.left, x);
+                box.top = std::min<LONG>(box.top, y);
+                box.right = std::max<LONG>(box.right, x + 1);
+                box.bottom = std::max<LONG>(box.bottom, y + 1);
+            }
+    return box.left < box.right ? box : CRect();
 }
 
 // Items of three cells: a text, a check box and a second text. Every hook of the editing protocol
@@ -88,6 +119,12 @@ public:
         Log("changed " + Ascii(text));
     }
     bool IsCellOpaque(QoRelDispItem, const QoRelDispCell&) override { return opaque; }
+    bool HasPlaceholder(QoRelDispItem, const QoRelDispCell&) override { return !placeholder.empty(); }
+    QoString GetPlaceholderText(QoRelDispItem, const QoRelDispCell&) override
+    {
+        return QoString(placeholder.c_str());
+    }
+    COLORREF GetPlaceholderColor(QoRelDispItem, const QoRelDispCell&) override { return RGB(0, 160, 0); }
     void DrawCellBackground(QoRelDispItem, const QoRelDispCell&, CDC* dc, SIZE size) override
     {
         dc->FillSolidRect(0, 0, size.cx, size.cy, RGB(255, 255, 180));
@@ -109,6 +146,7 @@ public:
     bool commitOnFocusLoss = false;
     bool keepOnRejected = false;
     bool opaque = true;
+    std::u16string placeholder;
     LONG firstWidth = 90;
     // The first text is measured instead of given a fixed size.
     bool measured = false;
@@ -295,6 +333,135 @@ TEST_F(TextEditorTest, TabMovesPastTheCheckBoxAndStaysOnTheLastField)
     EXPECT_EQ(
         w.view.TakeLog(),
         "can-end commit, before-end 2 commit, set 2 second, end 2 commit, before 0 keys, begin 0, started 0");
+}
+
+// The open editor shows its text as large as the cells show the same text in the same font, also
+// zoomed. (Only widths count: the editor's caret makes its ink as high as the line.)
+TEST_F(TextEditorTest, TheEditorsTextIsAsLargeAsTheCellsText)
+{
+    w.view.texts[{5, 0}] = u"Country";
+    w.view.texts[{4, 0}] = u"Country";
+    for (const float zoom : {1.0f, 2.0f})
+    {
+        SCOPED_TRACE(zoom);
+        w.SetZoom(zoom, false);
+        // The view's font follows the zoom.
+        w.view.ApplyZoom();
+        w.RelayoutAll(nullptr);
+        w.RedrawWindow(RDW_INVALIDATE | RDW_UPDATENOW);
+        QoPumpFor(30);
+        OpenByKeys(5);
+        // The caret at the start: no selection colours.
+        Field()->SendMessage(EM_SETSEL, 0, 0);
+        auto* editor =
+            static_cast<QoRelDispBasisGuiElement_TextField*>(w.view.GetEditingElement())->GetEditor();
+        ASSERT_TRUE(QoPumpUntil([&] { return editor->isPlaced; }));
+        CRect placed;
+        editor->GetWindowRect(&placed);
+        w.ScreenToClient(&placed);
+        // The item above, wholly in sight.
+        const RECT cell = ClientCell(4, 0);
+        RECT area;
+        w.GetItemAreaRect(area);
+        RECT common;
+        ASSERT_TRUE(::IntersectRect(&common, &cell, &area) && ::EqualRect(&common, &cell));
+        ASSERT_EQ(Field()->QoGetWindowText(), u"Country");
+        LONG shown = 0;
+        LONG drawn = 0;
+        // The caret may add a pixel or two beside the text; the fault was half the width again.
+        EXPECT_TRUE(QoPumpUntil(
+            [&]
+            {
+                const wxImage image = GrabItemWindow(w);
+                shown = DarkBox(image, placed).Width();
+                drawn = DarkBox(image, cell).Width();
+
+                return drawn > 0 && std::abs(shown - drawn) <= 3;
+            }))
+            << "the editor's text is " << shown << " px wide, the cell's " << drawn;
+        w.EndEditForced(false);
+    }
+}
+
+// Pixels of the placeholder's green inside an area of the picture (its smoothed edges count too).
+int GreenInk(const wxImage& image, const RECT& area)
+{
+    int n = 0;
+    for (int y = std::max<int>(area.top, 0); y < std::min<int>(area.bottom, image.GetHeight()); ++y)
+        for (int x = std::max<int>(area.left, 0); x < std::min<int>(area.right, image.GetWidth()); ++x)
+            n += image.GetGreen(x, y) > image.GetRed(x, y) + 60 &&
+                         image.GetGreen(x, y) > image.GetBlue(x, y) + 60
+                     ? 1
+                     : 0;
+    return n;
+}
+
+// An empty editor shows the placeholder; a character typed takes it away, and it comes back when the
+// text is empty again. An editor opened on a text shows none.
+TEST_F(TextEditorTest, AnEmptyEditorShowsThePlaceholder)
+{
+    w.view.placeholder = u"type a name";
+    w.view.texts[{8, 0}] = u"";
+    w.RelayoutAll(nullptr);
+    OpenByKeys(8);
+    auto* editor = static_cast<QoRelDispBasisGuiElement_TextField*>(w.view.GetEditingElement())->GetEditor();
+    ASSERT_TRUE(QoPumpUntil([&] { return editor->isPlaced; }));
+    CRect placed;
+    editor->GetWindowRect(&placed);
+    w.ScreenToClient(&placed);
+    int green = 0;
+    EXPECT_TRUE(QoPumpUntil(
+        [&]
+        {
+            green = GreenInk(GrabItemWindow(w), placed);
+            return green > 20;
+        }))
+        << green;
+    // Drawn in the editor, from its left edge, within its first line.
+    const CRect box = [&]
+    {
+        const wxImage image = GrabItemWindow(w);
+        CRect b(placed.right, placed.bottom, placed.left, placed.top);
+        for (int y = placed.top; y < placed.bottom; ++y)
+            for (int x = placed.left; x < placed.right; ++x)
+                if (GreenInk(image, RECT{x, y, x + 1, y + 1}) != 0)
+                    b = CRect(std::min<LONG>(b.left, x), std::min<LONG>(b.top, y),
+                              std::max<LONG>(b.right, x + 1), std::max<LONG>(b.bottom, y + 1));
+        return b;
+    }();
+    EXPECT_LT(box.left - placed.left, 4);
+    EXPECT_GT(box.Width(), 30);
+
+    input.Char('x');
+    ASSERT_TRUE(QoPumpUntil([&] { return Field()->QoGetWindowText() == u"x"; }));
+    EXPECT_TRUE(QoPumpUntil(
+        [&]
+        {
+            green = GreenInk(GrabItemWindow(w), placed);
+            return green == 0;
+        }))
+        << green;
+    input.Char(WXK_BACK);
+    ASSERT_TRUE(QoPumpUntil([&] { return Field()->QoGetWindowText().empty(); }));
+    EXPECT_TRUE(QoPumpUntil(
+        [&]
+        {
+            green = GreenInk(GrabItemWindow(w), placed);
+            return green > 20;
+        }))
+        << green;
+    input.Char(WXK_ESCAPE);
+    ASSERT_TRUE(QoPumpUntil([&] { return Field() == nullptr; }));
+
+    OpenByKeys(9);
+    Field()->SendMessage(EM_SETSEL, 0, 0);
+    editor = static_cast<QoRelDispBasisGuiElement_TextField*>(w.view.GetEditingElement())->GetEditor();
+    ASSERT_TRUE(QoPumpUntil([&] { return editor->isPlaced; }));
+    editor->GetWindowRect(&placed);
+    w.ScreenToClient(&placed);
+    QoPumpFor(100);
+    EXPECT_EQ(GreenInk(GrabItemWindow(w), placed), 0);
+    EXPECT_FALSE(DarkBox(GrabItemWindow(w), placed).IsRectEmpty());
 }
 
 TEST_F(TextEditorTest, TakingTheFocusAwayEndsTheEditAsTheViewSays)

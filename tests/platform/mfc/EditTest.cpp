@@ -75,6 +75,18 @@ public:
             log->push_back("killfocus");
         else if (message == WM_LBUTTONDOWN)
             log->push_back("lbuttondown");
+        if (message == WM_PAINT && paintOver && wParam != 0)
+        {
+            // Over what the field drew: a red box at its top left.
+            const LRESULT result = CEdit::WindowProc(message, wParam, lParam);
+            CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam));
+            dc->FillSolidRect(2, 2, 6, 5, RGB(255, 0, 0));
+            LOGFONTW font{};
+            dc->GetCurrentFont()->GetLogFont(&font);
+            paintFontHeight = font.lfHeight;
+            ++paintsOver;
+            return result;
+        }
         // A handler that swallows 'x' (no default handling: the field never shows it).
         if (message == WM_CHAR && wParam == 'x')
             return 0;
@@ -88,6 +100,9 @@ public:
     }
     std::vector<std::string>* log = nullptr;
     bool destroyOnF2 = false;
+    bool paintOver = false;
+    int paintsOver = 0;
+    LONG paintFontHeight = 0;
 };
 
 class EditTest : public testing::Test
@@ -319,6 +334,152 @@ TEST_F(EditTest, TheFieldShowsTheColoursItsParentAnswers)
     parent.brush = &pattern;
     edit->Invalidate();
     ASSERT_TRUE(QoPumpUntil([&] { return edit->QoGetShownBackColor() == RGB(0, 128, 0); }));
+}
+
+// The box of a picture's dark pixels (text in black on a light ground); empty when there are none.
+CRect DarkBox(const wxImage& image)
+{
+    CRect box(image.GetWidth(), image.GetHeight(), 0, 0);
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) < 3 * 128)
+            {
+                box.left = std::min<LONG>(box.left, x);
+                box.top = std::min<LONG>(box.top, y);
+                box.right = std::max<LONG>(box.right, x + 1);
+                box.bottom = std::max<LONG>(box.bottom, y + 1);
+            }
+    return box.left < box.right ? box : CRect();
+}
+
+wxImage GrabClient(CWnd& window)
+{
+    CRect client;
+    window.GetClientRect(&client);
+    wxBitmap shot(client.Width(), client.Height(), 24);
+    {
+        wxClientDC source(window.QoGetWxWindow());
+        wxMemoryDC memory(shot);
+        memory.Blit(0, 0, client.Width(), client.Height(), &source, 0, 0);
+    }
+    return shot.ConvertToImage();
+}
+
+// The field shows its text in the font it was given, as large as a device context draws the same
+// text in that font, whether the font comes before or after the text, and for text typed later.
+TEST_F(EditTest, TheFieldsTextTakesTheFontItWasGiven)
+{
+    struct Case
+    {
+        DWORD style;
+        LONG height;
+        bool fontFirst;
+    };
+    const Case cases[] = {{ES_MULTILINE | ES_AUTOHSCROLL, -11, false},
+                          {ES_MULTILINE | ES_AUTOHSCROLL, -11, true},
+                          {ES_MULTILINE | ES_AUTOHSCROLL, -20, false},
+                          {ES_AUTOHSCROLL, -11, false},
+                          {ES_AUTOHSCROLL, -20, true}};
+    const std::u16string text = u"Country";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("style " + std::to_string(c.style) + " height " + std::to_string(c.height) +
+                     (c.fontFirst ? " font first" : " text first"));
+        edit = std::make_unique<RecordingEdit>();
+        edit->log = &parent.log;
+        other.DestroyWindow();
+        Make(c.style);
+        LOGFONTW log{};
+        log.lfHeight = c.height;
+        std::copy_n(u"Liberation Sans", 16, log.lfFaceName);
+        CFont font;
+        ASSERT_TRUE(font.CreateFontIndirect(&log));
+        if (c.fontFirst)
+            edit->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font.m_hObject), TRUE);
+        edit->SetWindowText(text.c_str());
+        if (!c.fontFirst)
+            edit->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font.m_hObject), TRUE);
+
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        CBitmap picture;
+        picture.CreateBitmap(200, 40, 1, 32, nullptr);
+        CBitmap* old = dc.SelectObject(&picture);
+        dc.FillSolidRect(0, 0, 200, 40, RGB(255, 255, 255));
+        CFont* oldFont = dc.SelectObject(&font);
+        dc.SetTextColor(RGB(0, 0, 0));
+        dc.TextOut(2, 2, text.c_str(), int(text.size()));
+        dc.SelectObject(oldFont);
+        dc.SelectObject(old);
+        const CRect drawn = DarkBox(QoBitmapPixels(static_cast<HBITMAP>(picture.m_hObject)));
+        ASSERT_FALSE(drawn.IsRectEmpty());
+
+        CRect shown;
+        ASSERT_TRUE(QoPumpUntil(
+            [&]
+            {
+                shown = DarkBox(GrabClient(*edit));
+                return std::abs(shown.Width() - drawn.Width()) <= 1;
+            }))
+            << "the field's text is " << shown.Width() << " x " << shown.Height() << " px, drawn "
+            << drawn.Width() << " x " << drawn.Height();
+        EXPECT_NEAR(shown.Height(), drawn.Height(), 1);
+
+        // Text typed after the font takes it too: twice the text, twice as wide and a space more.
+        const CRect single = shown;
+        edit->SendMessage(EM_SETSEL, WPARAM(text.size()), LPARAM(text.size()));
+        edit->ReplaceSel((u" " + text).c_str());
+        ASSERT_EQ(edit->QoGetWindowText(), text + u" " + text);
+        EXPECT_TRUE(QoPumpUntil(
+            [&]
+            {
+                shown = DarkBox(GrabClient(*edit));
+                return shown.Width() > 2 * single.Width() &&
+                       shown.Width() < 2 * single.Width() + single.Height();
+            }))
+            << shown.Width() << " against " << single.Width();
+    }
+}
+
+// After the toolkit drew the field, its window procedure gets WM_PAINT with a device context over
+// the field in wParam: what a handler draws there shows over the text, in both kinds of field.
+TEST_F(EditTest, APaintWithAContextFollowsTheToolkitsDrawing)
+{
+    for (const DWORD style : {DWORD(ES_MULTILINE | ES_AUTOHSCROLL), DWORD(ES_AUTOHSCROLL)})
+    {
+        SCOPED_TRACE(style);
+        edit = std::make_unique<RecordingEdit>();
+        edit->log = &parent.log;
+        edit->paintOver = true;
+        other.DestroyWindow();
+        Make(style);
+        edit->SetWindowText(u"WWWW");
+        edit->Invalidate();
+        ASSERT_TRUE(QoPumpUntil(
+            [&]
+            {
+                const wxImage image = GrabClient(*edit);
+                return QoImageRow(image, 4, 0, 10, RGB(255, 0, 0)) == "..######.." &&
+                       QoImageColumn(image, 4, 0, 9, RGB(255, 0, 0)) == "..#####..";
+            }));
+        EXPECT_GT(edit->paintsOver, 0);
+        // The text is still there, reaching beyond the box.
+        EXPECT_GT(DarkBox(GrabClient(*edit)).right, 20);
+
+        // The context has the field's font, also once the handle given is deleted.
+        {
+            LOGFONTW log{};
+            log.lfHeight = -15;
+            std::copy_n(u"Liberation Sans", 16, log.lfFaceName);
+            CFont font;
+            ASSERT_TRUE(font.CreateFontIndirect(&log));
+            edit->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font.m_hObject), TRUE);
+        }
+        edit->paintsOver = 0;
+        edit->Invalidate();
+        ASSERT_TRUE(QoPumpUntil([&] { return edit->paintsOver > 0; }));
+        EXPECT_EQ(edit->paintFontHeight, -15);
+    }
 }
 
 TEST_F(EditTest, FocusIsTheFieldsAndItHearsOfEachChangeOnce)
