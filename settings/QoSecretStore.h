@@ -1,8 +1,8 @@
 #pragma once
 
 // Secrets of the settings (saved passwords), kept out of the settings file: in the desktop's secret
-// store (the Secret Service, through libsecret) when the session offers one, otherwise only in
-// memory for the life of the process. A secret is found by the key path of its group and its name.
+// store (the Secret Service, through libsecret, opened on first use) when the session offers one, otherwise
+// only in memory for the life of the process. A secret is found by the key path of its group and its name.
 
 #include <map>
 #include <string>
@@ -22,6 +22,9 @@ public:
     bool UsesDesktopStore() const { return desktopAnswered; }
     // Forgets what is kept in memory and asks the session again (tests).
     void Reset();
+    // The file name libsecret is opened by when the store is next asked (null: "libsecret-1.so.0"); a
+    // library that cannot be opened counts as a session without a store (tests name a missing one).
+    static void SetLibraryName(const char* name);
 
 private:
     bool DesktopAvailable() const;

@@ -1,6 +1,7 @@
 #include "platform/inet/WinInet.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <fnmatch.h>
 #include <strings.h>
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +21,115 @@
 namespace qo_inet_detail
 {
 std::string trustedCAFile;
+
+// libcurl is opened on the first transfer rather than linked: with the libraries it needs (TLS,
+// Kerberos, LDAP, SSH ...) it would be loaded and relocated at every start of the editor, which
+// reads a remote file rarely. Its headers give the types and constants; these are the functions.
+struct CurlFunctions
+{
+    decltype(&curl_global_init) global_init = nullptr;
+    decltype(&curl_easy_init) easy_init = nullptr;
+    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&curl_easy_pause) easy_pause = nullptr;
+    decltype(&curl_multi_init) multi_init = nullptr;
+    decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
+    decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&curl_multi_perform) multi_perform = nullptr;
+    decltype(&curl_multi_info_read) multi_info_read = nullptr;
+    decltype(&curl_multi_poll) multi_poll = nullptr;
+    decltype(&curl_slist_append) slist_append = nullptr;
+    decltype(&curl_slist_free_all) slist_free_all = nullptr;
+};
+
+// Filled by the first load that succeeds and kept for the life of the process (the library is never
+// closed): every handle made since calls through it. Only read once Prepare has seen the load succeed.
+CurlFunctions curl;
+
+constexpr const char* standardCurlLibrary = "libcurl.so.4";
+
+struct CurlLoader
+{
+    std::mutex mutex;
+    std::string name = standardCurlLibrary;
+    bool tried = false;    // the current name was tried
+    std::string failure;   // why it could not be loaded; empty when it was
+    bool resolved = false; // `curl` is filled
+};
+
+CurlLoader& Loader()
+{
+    static CurlLoader loader;
+    return loader;
+}
+
+template <class F> bool Resolve(void* library, const char* symbol, F& function, std::string& failure)
+{
+    function = reinterpret_cast<F>(dlsym(library, symbol));
+    if (function == nullptr && failure.empty())
+        failure = std::string("it lacks the function ") + symbol;
+    return function != nullptr;
+}
+
+// Opens the library on first use; false with the reason when it cannot be loaded.
+bool LoadCurl(std::string& failure)
+{
+    CurlLoader& loader = Loader();
+    const std::lock_guard lock(loader.mutex);
+    if (!loader.tried)
+    {
+        loader.tried = true;
+        loader.failure.clear();
+        dlerror();
+        void* library = dlopen(loader.name.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+        {
+            const char* reason = dlerror();
+            loader.failure = reason != nullptr ? reason : loader.name + ": cannot be opened";
+        }
+        else if (loader.resolved)
+            dlclose(library); // the functions of an earlier load stay in use
+        else
+        {
+            CurlFunctions found;
+            std::string missing;
+            Resolve(library, "curl_global_init", found.global_init, missing);
+            Resolve(library, "curl_easy_init", found.easy_init, missing);
+            Resolve(library, "curl_easy_cleanup", found.easy_cleanup, missing);
+            Resolve(library, "curl_easy_setopt", found.easy_setopt, missing);
+            Resolve(library, "curl_easy_getinfo", found.easy_getinfo, missing);
+            Resolve(library, "curl_easy_strerror", found.easy_strerror, missing);
+            Resolve(library, "curl_easy_pause", found.easy_pause, missing);
+            Resolve(library, "curl_multi_init", found.multi_init, missing);
+            Resolve(library, "curl_multi_cleanup", found.multi_cleanup, missing);
+            Resolve(library, "curl_multi_add_handle", found.multi_add_handle, missing);
+            Resolve(library, "curl_multi_remove_handle", found.multi_remove_handle, missing);
+            Resolve(library, "curl_multi_perform", found.multi_perform, missing);
+            Resolve(library, "curl_multi_info_read", found.multi_info_read, missing);
+            Resolve(library, "curl_multi_poll", found.multi_poll, missing);
+            Resolve(library, "curl_slist_append", found.slist_append, missing);
+            Resolve(library, "curl_slist_free_all", found.slist_free_all, missing);
+            if (!missing.empty())
+            {
+                // An older libcurl (curl_multi_poll came with 7.66).
+                loader.failure = loader.name + ": " + missing;
+                dlclose(library);
+            }
+            else if (found.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+                loader.failure = loader.name + ": it could not be initialised";
+            else
+            {
+                curl = found;
+                loader.resolved = true;
+            }
+        }
+    }
+    failure = loader.failure;
+    return failure.empty();
+}
 
 void Fail(DWORD number, std::string detail = {})
 {
@@ -77,15 +188,15 @@ struct Transfer : Object
     void Release()
     {
         if (multi != nullptr && easy != nullptr)
-            curl_multi_remove_handle(multi, easy);
+            curl.multi_remove_handle(multi, easy);
         if (easy != nullptr)
-            curl_easy_cleanup(easy);
+            curl.easy_cleanup(easy);
         if (multi != nullptr)
-            curl_multi_cleanup(multi);
+            curl.multi_cleanup(multi);
         if (headerList != nullptr)
-            curl_slist_free_all(headerList);
+            curl.slist_free_all(headerList);
         if (quoteList != nullptr)
-            curl_slist_free_all(quoteList);
+            curl.slist_free_all(quoteList);
         easy = nullptr;
         multi = nullptr;
         headerList = nullptr;
@@ -266,7 +377,7 @@ DWORD NumberOf(CURLcode code, const char* detail)
 
 void FailWith(Transfer& transfer, CURLcode code)
 {
-    std::string detail = transfer.errorBuffer[0] != 0 ? transfer.errorBuffer : curl_easy_strerror(code);
+    std::string detail = transfer.errorBuffer[0] != 0 ? transfer.errorBuffer : curl.easy_strerror(code);
     const DWORD number = NumberOf(code, detail.c_str());
     Fail(number, std::move(detail));
 }
@@ -349,7 +460,7 @@ template <class Stop> bool Drive(Transfer& transfer, Stop stop)
     while (!transfer.done && !stop())
     {
         int running = 0;
-        const CURLMcode code = curl_multi_perform(transfer.multi, &running);
+        const CURLMcode code = curl.multi_perform(transfer.multi, &running);
         if (code != CURLM_OK)
         {
             transfer.done = true;
@@ -357,7 +468,7 @@ template <class Stop> bool Drive(Transfer& transfer, Stop stop)
             break;
         }
         int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(transfer.multi, &left))
+        while (CURLMsg* message = curl.multi_info_read(transfer.multi, &left))
             if (message->msg == CURLMSG_DONE)
             {
                 transfer.done = true;
@@ -365,7 +476,7 @@ template <class Stop> bool Drive(Transfer& transfer, Stop stop)
             }
         if (transfer.done || stop())
             break;
-        if (curl_multi_poll(transfer.multi, nullptr, 0, 1000, nullptr) != CURLM_OK)
+        if (curl.multi_poll(transfer.multi, nullptr, 0, 1000, nullptr) != CURLM_OK)
         {
             transfer.done = true;
             transfer.result = CURLE_RECV_ERROR;
@@ -383,8 +494,14 @@ template <class Stop> bool Drive(Transfer& transfer, Stop stop)
 bool Prepare(Transfer& transfer, Connection& connection, const std::string& url)
 {
     transfer.Release();
-    transfer.easy = curl_easy_init();
-    transfer.multi = curl_multi_init();
+    std::string loadFailure;
+    if (!LoadCurl(loadFailure))
+    {
+        Fail(ERROR_INTERNET_INTERNAL_ERROR, "the network library could not be loaded (" + loadFailure + ")");
+        return false;
+    }
+    transfer.easy = curl.easy_init();
+    transfer.multi = curl.multi_init();
     if (transfer.easy == nullptr || transfer.multi == nullptr)
     {
         Fail(ERROR_INTERNET_INTERNAL_ERROR, "curl could not be started");
@@ -404,47 +521,47 @@ bool Prepare(Transfer& transfer, Connection& connection, const std::string& url)
     transfer.errorBuffer[0] = 0;
     CURL* easy = transfer.easy;
     const Session& session = *connection.session;
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorBuffer);
-    curl_easy_setopt(easy, CURLOPT_VERBOSE, 0L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
-    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024L);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, ReceiveBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, ReceiveHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+    curl.easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl.easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorBuffer);
+    curl.easy_setopt(easy, CURLOPT_VERBOSE, 0L);
+    curl.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
+    curl.easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024L);
+    curl.easy_setopt(easy, CURLOPT_WRITEFUNCTION, ReceiveBody);
+    curl.easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    curl.easy_setopt(easy, CURLOPT_HEADERFUNCTION, ReceiveHeader);
+    curl.easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
     if (!session.agent.empty())
-        curl_easy_setopt(easy, CURLOPT_USERAGENT, session.agent.c_str());
+        curl.easy_setopt(easy, CURLOPT_USERAGENT, session.agent.c_str());
     if (session.direct)
-        curl_easy_setopt(easy, CURLOPT_PROXY, "");
+        curl.easy_setopt(easy, CURLOPT_PROXY, "");
     else if (!connection.proxy.empty())
-        curl_easy_setopt(easy, CURLOPT_PROXY, connection.proxy.c_str());
+        curl.easy_setopt(easy, CURLOPT_PROXY, connection.proxy.c_str());
     if (!connection.proxyUser.empty())
     {
-        curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, connection.proxyUser.c_str());
-        curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, connection.proxyPassword.c_str());
-        curl_easy_setopt(easy, CURLOPT_PROXYAUTH, CURLAUTH_BASIC | CURLAUTH_DIGEST);
+        curl.easy_setopt(easy, CURLOPT_PROXYUSERNAME, connection.proxyUser.c_str());
+        curl.easy_setopt(easy, CURLOPT_PROXYPASSWORD, connection.proxyPassword.c_str());
+        curl.easy_setopt(easy, CURLOPT_PROXYAUTH, CURLAUTH_BASIC | CURLAUTH_DIGEST);
     }
     if (connection.connectTimeout != 0)
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connection.connectTimeout));
+        curl.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connection.connectTimeout));
     if (connection.receiveTimeout != 0)
     {
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
+        curl.easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl.easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
                          static_cast<long>(std::max<DWORD>(1, connection.receiveTimeout / 1000)));
     }
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl.easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl.easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!trustedCAFile.empty())
-        curl_easy_setopt(easy, CURLOPT_CAINFO, trustedCAFile.c_str());
+        curl.easy_setopt(easy, CURLOPT_CAINFO, trustedCAFile.c_str());
     return true;
 }
 
 bool Start(Transfer& transfer)
 {
-    if (curl_multi_add_handle(transfer.multi, transfer.easy) != CURLM_OK)
+    if (curl.multi_add_handle(transfer.multi, transfer.easy) != CURLM_OK)
     {
         Fail(ERROR_INTERNET_INTERNAL_ERROR, "curl could not start the transfer");
         return false;
@@ -457,10 +574,10 @@ void SetCredentials(CURL* easy, const Connection& connection, bool http)
 {
     if (connection.user.empty() && connection.password.empty())
         return;
-    curl_easy_setopt(easy, CURLOPT_USERNAME, connection.user.c_str());
-    curl_easy_setopt(easy, CURLOPT_PASSWORD, connection.password.c_str());
+    curl.easy_setopt(easy, CURLOPT_USERNAME, connection.user.c_str());
+    curl.easy_setopt(easy, CURLOPT_PASSWORD, connection.password.c_str());
     if (http)
-        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, CURLAUTH_BASIC | CURLAUTH_DIGEST);
+        curl.easy_setopt(easy, CURLOPT_HTTPAUTH, CURLAUTH_BASIC | CURLAUTH_DIGEST);
 }
 
 std::string FtpURL(const Connection& connection, std::string_view path)
@@ -483,9 +600,9 @@ bool RunFtpCommands(Connection& connection, const std::vector<std::string>& comm
         return false;
     SetCredentials(transfer.easy, connection, false);
     for (const std::string& command : commands)
-        transfer.quoteList = curl_slist_append(transfer.quoteList, command.c_str());
-    curl_easy_setopt(transfer.easy, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(transfer.easy, CURLOPT_QUOTE, transfer.quoteList);
+        transfer.quoteList = curl.slist_append(transfer.quoteList, command.c_str());
+    curl.easy_setopt(transfer.easy, CURLOPT_NOBODY, 1L);
+    curl.easy_setopt(transfer.easy, CURLOPT_QUOTE, transfer.quoteList);
     if (!Start(transfer))
         return false;
     return Drive(transfer, [] { return false; });
@@ -546,9 +663,9 @@ bool ReadFtpListing(Connection& connection, const std::string& folder, const cha
         return false;
     SetCredentials(transfer.easy, connection, false);
     // The whole listing is kept: nothing reads it piecemeal.
-    curl_easy_setopt(transfer.easy, CURLOPT_WRITEFUNCTION, CollectListing);
-    curl_easy_setopt(transfer.easy, CURLOPT_WRITEDATA, &text);
-    curl_easy_setopt(transfer.easy, CURLOPT_CUSTOMREQUEST, command);
+    curl.easy_setopt(transfer.easy, CURLOPT_WRITEFUNCTION, CollectListing);
+    curl.easy_setopt(transfer.easy, CURLOPT_WRITEDATA, &text);
+    curl.easy_setopt(transfer.easy, CURLOPT_CUSTOMREQUEST, command);
     if (!Start(transfer))
         return false;
     failure = CURLE_OK;
@@ -726,22 +843,12 @@ bool FtpNameMatches(const std::string& mask, const std::string& name)
     return fnmatch(mask.c_str(), name.c_str(), 0) == 0;
 }
 
-struct GlobalInit
-{
-    GlobalInit() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-};
-
-void EnsureGlobalInit()
-{
-    static GlobalInit init;
-}
 } // namespace qo_inet_detail
 
 using namespace qo_inet_detail;
 
 HINTERNET InternetOpenW(LPCWSTR agent, DWORD accessType, LPCWSTR proxy, LPCWSTR, DWORD)
 {
-    EnsureGlobalInit();
     auto session = std::make_unique<Session>();
     session->agent = Narrow(agent);
     session->direct = accessType == INTERNET_OPEN_TYPE_DIRECT;
@@ -815,7 +922,7 @@ BOOL InternetCloseHandle(HINTERNET handle)
             if (file->uploadPaused)
             {
                 file->uploadPaused = false;
-                curl_easy_pause(file->easy, CURLPAUSE_CONT);
+                curl.easy_pause(file->easy, CURLPAUSE_CONT);
             }
             if (!Drive(*file, [] { return false; }))
                 result = FALSE;
@@ -947,7 +1054,7 @@ BOOL InternetReadFile(HINTERNET handle, LPVOID buffer, DWORD count, DWORD* read)
     {
         // What curl held back goes into the reader's buffer now.
         transfer.receivePaused = false;
-        curl_easy_pause(transfer.easy, CURLPAUSE_CONT);
+        curl.easy_pause(transfer.easy, CURLPAUSE_CONT);
     }
     const bool ok =
         Drive(transfer,
@@ -986,7 +1093,7 @@ BOOL InternetWriteFile(HINTERNET handle, LPCVOID buffer, DWORD count, DWORD* wri
     if (file->uploadPaused)
     {
         file->uploadPaused = false;
-        curl_easy_pause(file->easy, CURLPAUSE_CONT);
+        curl.easy_pause(file->easy, CURLPAUSE_CONT);
     }
     // Returns once curl has taken the bytes, so that memory stays flat whatever the file's size.
     if (!Drive(*file, [&] { return file->uploadStart == file->upload.size() && file->uploadPaused; }))
@@ -1070,30 +1177,30 @@ BOOL HttpSendRequestW(HINTERNET handle, LPCWSTR headers, DWORD headersLength, LP
     CURL* easy = request->easy;
     SetCredentials(easy, connection, true);
     if (secure && (request->flags & INTERNET_FLAG_IGNORE_CERT_CN_INVALID))
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 0L);
+        curl.easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 0L);
     if (request->flags & INTERNET_FLAG_RELOAD)
-        request->headerList = curl_slist_append(request->headerList, "Cache-Control: no-cache");
+        request->headerList = curl.slist_append(request->headerList, "Cache-Control: no-cache");
     bool hasContentType = false;
     for (const std::string& line : request->requestHeaders)
     {
         hasContentType |= strncasecmp(line.c_str(), "Content-Type:", 13) == 0;
-        request->headerList = curl_slist_append(request->headerList, line.c_str());
+        request->headerList = curl.slist_append(request->headerList, line.c_str());
     }
     // No "Expect: 100-continue" round: small servers answer it badly and it costs a wait.
-    request->headerList = curl_slist_append(request->headerList, "Expect:");
+    request->headerList = curl.slist_append(request->headerList, "Expect:");
     request->body.assign(static_cast<const char*>(optional), optional != nullptr ? optionalLength : 0);
     if (request->verb == "HEAD")
-        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        curl.easy_setopt(easy, CURLOPT_NOBODY, 1L);
     else if (optional != nullptr || request->verb == "PUT" || request->verb == "POST")
     {
         if (!hasContentType)
-            request->headerList = curl_slist_append(request->headerList, "Content-Type:");
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request->body.size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request->body.data());
+            request->headerList = curl.slist_append(request->headerList, "Content-Type:");
+        curl.easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request->body.size()));
+        curl.easy_setopt(easy, CURLOPT_POSTFIELDS, request->body.data());
     }
     if (request->verb != "GET" && request->verb != "HEAD")
-        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request->verb.c_str());
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request->headerList);
+        curl.easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request->verb.c_str());
+    curl.easy_setopt(easy, CURLOPT_HTTPHEADER, request->headerList);
     if (!Start(*request))
         return FALSE;
     // The answer's headers are known once its body begins or the transfer ends.
@@ -1194,12 +1301,12 @@ HINTERNET FtpOpenFileW(HINTERNET connectionHandle, LPCWSTR fileName, DWORD acces
     if (!Prepare(*file, *connection, FtpURL(*connection, FtpCommandPath(fileName))))
         return nullptr;
     SetCredentials(file->easy, *connection, false);
-    curl_easy_setopt(file->easy, CURLOPT_TRANSFERTEXT, 0L);
+    curl.easy_setopt(file->easy, CURLOPT_TRANSFERTEXT, 0L);
     if (file->writing)
     {
-        curl_easy_setopt(file->easy, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(file->easy, CURLOPT_READFUNCTION, SendUpload);
-        curl_easy_setopt(file->easy, CURLOPT_READDATA, file.get());
+        curl.easy_setopt(file->easy, CURLOPT_UPLOAD, 1L);
+        curl.easy_setopt(file->easy, CURLOPT_READFUNCTION, SendUpload);
+        curl.easy_setopt(file->easy, CURLOPT_READDATA, file.get());
         if (!Start(*file))
             return nullptr;
         // Up to the data connection: the server has accepted the name when curl first asks for bytes.
@@ -1249,6 +1356,14 @@ BOOL FtpRemoveDirectoryW(HINTERNET connectionHandle, LPCWSTR directory)
 void SetInternetTrustedCAFile(const char* path)
 {
     trustedCAFile = path != nullptr ? path : "";
+}
+
+void SetInternetLibraryName(const char* name)
+{
+    CurlLoader& loader = Loader();
+    const std::lock_guard lock(loader.mutex);
+    loader.name = name != nullptr ? name : standardCurlLibrary;
+    loader.tried = false;
 }
 
 HINTERNET FtpFindFirstFileW(HINTERNET connectionHandle, LPCWSTR searchFile, WIN32_FIND_DATAW* data, DWORD,
@@ -1328,11 +1443,11 @@ BOOL FtpGetCurrentDirectoryW(HINTERNET connectionHandle, LPWSTR directory, DWORD
     if (!Prepare(transfer, *connection, FtpURL(*connection, "")))
         return FALSE;
     SetCredentials(transfer.easy, *connection, false);
-    curl_easy_setopt(transfer.easy, CURLOPT_NOBODY, 1L);
+    curl.easy_setopt(transfer.easy, CURLOPT_NOBODY, 1L);
     if (!Start(transfer) || !Drive(transfer, [] { return false; }))
         return FALSE;
     const char* path = nullptr;
-    curl_easy_getinfo(transfer.easy, CURLINFO_FTP_ENTRY_PATH, &path);
+    curl.easy_getinfo(transfer.easy, CURLINFO_FTP_ENTRY_PATH, &path);
     const std::u16string text = QoUTF8ToUTF16(path != nullptr ? path : "/");
     if (directory == nullptr || *length < text.size() + 1)
     {

@@ -16,6 +16,8 @@
 // - An FTP connection is a logged-in check of the server; each file or command afterwards logs in
 //   again with the same credentials.
 // - Nothing is ever logged: curl's verbose output stays off.
+// - libcurl is opened (dlopen) on the first transfer, so that a program that never reads a remote
+//   file does not load it and the many libraries it needs.
 
 #include <cstdint>
 #include <string>
@@ -178,3 +180,7 @@ void SetInternetFailureDetail(std::string detail);
 
 // Trusts the certificates of a PEM file besides the system's store (empty: the store alone).
 void SetInternetTrustedCAFile(const char* path);
+// The file name libcurl is opened by at the next transfer (null: "libcurl.so.4"). The library is
+// opened on the first transfer, not at start; when it cannot be, every transfer fails with
+// ERROR_INTERNET_INTERNAL_ERROR and the loader's reason in the error text. Tests name a missing one.
+void SetInternetLibraryName(const char* name);

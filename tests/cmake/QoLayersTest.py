@@ -17,7 +17,7 @@ EXTERNAL = {
     "libxml/": ("LibXml2::LibXml2",),
     "zlib.h": ("ZLIB::ZLIB",),
     "minizip/": ("minizip",),
-    "curl/": ("CURL::libcurl",),
+    "curl/": ("CURL::libcurl", "qo_curl_headers"),
     "png.h": ("PNG::PNG",),
     "wx/": ("wxWidgets", "qo_wx"),
     "gtest/": ("GTest::gtest",),

@@ -306,4 +306,39 @@ TEST_F(SettingsProcessTest, AChangedCyrillicPasswordIsSavedAndReadByTheNextProce
         EXPECT_EQ("password " + password + " user someone", PrintedPassword(environment));
     }
 }
+
+// libsecret is opened when the store is first asked: one that cannot be opened is a session without a
+// store even with a keyring on the bus, and the secret is kept in memory. In this process the library
+// itself is never loaded (glib keeps allocations the leak check would report).
+TEST_F(SettingsProcessTest, WithoutTheSecretLibraryAPasswordStaysInMemory)
+{
+    if (!std::filesystem::exists("/usr/bin/gnome-keyring-daemon") ||
+        !std::filesystem::exists("/usr/bin/dbus-daemon") || !std::filesystem::exists("/usr/bin/dbus-send"))
+        QO_SKIP_OR_FAIL_UNDER_CI() << "gnome-keyring-daemon, dbus-daemon or dbus-send is not installed";
+    TempFolder home;
+    PrivateKeyring keyring(home);
+    ASSERT_TRUE(keyring.IsReady()) << "the private keyring did not come up";
+    struct Restore
+    {
+        ~Restore()
+        {
+            QoSecretStore::SetLibraryName(nullptr);
+            unsetenv("DBUS_SESSION_BUS_ADDRESS");
+            QoSecretStore::Instance().Reset();
+        }
+    } restore;
+    const std::string bus = keyring.Environment();
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus.substr(bus.find('=') + 1).c_str(), 1);
+    QoSecretStore::SetLibraryName("libsecret-missing.so.0");
+    QoSecretStore& store = QoSecretStore::Instance();
+    store.Reset();
+    const QoString key = u"Software\\Morvane\\Test";
+    EXPECT_TRUE(store.Store(key, u"Password", u"kept"));
+    EXPECT_FALSE(store.UsesDesktopStore());
+    QoString found;
+    EXPECT_TRUE(store.Lookup(key, u"Password", found));
+    EXPECT_EQ(found, QoString(u"kept"));
+    store.Remove(key, u"Password");
+    EXPECT_FALSE(store.Lookup(key, u"Password", found));
+}
 } // namespace

@@ -253,6 +253,32 @@ TEST_F(RemoteStreamsTest, RefusedLoginsAndMissingFilesFailWithTheirReasons)
     EXPECT_FALSE(outcome.ok);
 }
 
+// The network library is opened on the first transfer; without it a document is not read, and the
+// message says which location and why.
+TEST_F(RemoteStreamsTest, AMissingNetworkLibraryIsReportedWithTheLocation)
+{
+    struct Restore
+    {
+        ~Restore() { SetInternetLibraryName(nullptr); }
+    } restore;
+    SetInternetLibraryName("libcurl-missing.so.4");
+    const char* const locations[] = {"http://127.0.0.1:1/doc.owl", "ftp://127.0.0.1:1/doc.owl"};
+    for (const char* location : locations)
+    {
+        SCOPED_TRACE(location);
+        const Outcome read = Read(location, handler);
+        EXPECT_FALSE(read.ok);
+        EXPECT_EQ(read.code, 1);
+        EXPECT_NE(read.message.find(location), std::string::npos) << read.message;
+        EXPECT_NE(read.message.find("the network library could not be loaded (libcurl-missing.so.4"),
+                  std::string::npos)
+            << read.message;
+        const Outcome saved = Write(location, "<doc/>", handler);
+        EXPECT_FALSE(saved.ok);
+        EXPECT_NE(saved.message.find("libcurl-missing.so.4"), std::string::npos) << saved.message;
+    }
+}
+
 TEST_F(RemoteStreamsTest, CredentialsStayWithTheirServer)
 {
     QO_REQUIRE_SERVER(servers->apacheReady && servers->recorderReady,

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "platform/win32/LastError.h"
 #include "platform/win32/PathText.h"
@@ -86,6 +87,59 @@ struct Request
 } // namespace wininet_test
 
 using namespace wininet_test;
+
+// libcurl is opened on the first transfer. Defined first, so that in a run of the whole program the
+// missing library is met before anything has loaded the real one, and again after.
+TEST(WinInetLibraryTest, AMissingNetworkLibraryFailsEveryTransferWithItsName)
+{
+    struct Restore
+    {
+        ~Restore() { SetInternetLibraryName(nullptr); }
+    } restore;
+    // Nothing listens on port 1: with the library, a transfer fails at the connection.
+    auto transfer = [](DWORD service)
+    {
+        HINTERNET session = InternetOpenW(u"Ontoforge", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+        EXPECT_NE(session, nullptr) << "a session needs no library";
+        HINTERNET connection = InternetConnectW(session, u"127.0.0.1", 1, nullptr, nullptr, service, 0, 0);
+        HINTERNET request = nullptr;
+        if (service == INTERNET_SERVICE_HTTP && connection != nullptr)
+        {
+            request = HttpOpenRequestW(connection, u"GET", u"/x.xml", nullptr, nullptr, nullptr, 0, 0);
+            EXPECT_FALSE(HttpSendRequestW(request, nullptr, 0, nullptr, 0));
+        }
+        else
+            EXPECT_EQ(connection, nullptr) << "an FTP connection logs in at once";
+        const DWORD number = GetLastError();
+        char16_t text[1024] = {};
+        DWORD length = 0;
+        GetInternetErrorText(number, text, 1024, &length);
+        for (HINTERNET handle : {request, connection, session})
+            if (handle != nullptr)
+                InternetCloseHandle(handle);
+        return std::make_pair(number, QoUTF16ToUTF8(text));
+    };
+    const char* const missing = "libcurl-missing.so.4";
+    for (const char* step : {"before any load", "after a load"})
+    {
+        SCOPED_TRACE(step);
+        SetInternetLibraryName(missing);
+        for (DWORD service : {INTERNET_SERVICE_HTTP, INTERNET_SERVICE_FTP})
+        {
+            const auto [number, text] = transfer(service);
+            EXPECT_EQ(number, ERROR_INTERNET_INTERNAL_ERROR);
+            EXPECT_NE(text.find("the network library could not be loaded"), std::string::npos) << text;
+            EXPECT_NE(text.find(missing), std::string::npos) << text;
+        }
+        // The standard name again: the next transfer loads it and fails only at the connection.
+        SetInternetLibraryName(nullptr);
+        for (DWORD service : {INTERNET_SERVICE_HTTP, INTERNET_SERVICE_FTP})
+        {
+            const auto [number, text] = transfer(service);
+            EXPECT_EQ(number, ERROR_INTERNET_CANNOT_CONNECT) << text;
+        }
+    }
+}
 
 class WinInetTest : public ::testing::Test
 {
