@@ -6,6 +6,11 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLValidatorSymbolSpace.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeDeclaration.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeGroupDefinition.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeUse.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComplexTypeDefinition.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeDefinition.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
@@ -312,9 +317,20 @@ QoSymbol QoXMLVal_SchemaValidator_1_0::CreateComponent(QoXMLData* element,
         component._SetImpl(new QoXMLVal_AnnotationImpl(element, owner, this));
     else if (local == u"notation")
         component._SetImpl(new QoXMLVal_NotationImpl(element, owner, this));
+    else if (local == u"element" && IsSchemaElement(element->GetParent(), u"schema"))
+        component = CreateElementDeclaration(element, owner, this);
+    else if (local == u"attribute")
+        component = IsSchemaElement(element->GetParent(), u"schema")
+                        ? CreateAttributeDeclaration(element, owner, this)
+                        : CreateAttributeUse(element, owner, this);
+    else if (local == u"attributeGroup")
+        component = CreateAttributeGroupDefinition(element, owner, this);
+    else if (local == u"complexType")
+        component = CreateComplexTypeDefinition(element, owner, this);
     else
         return QoSymbol(); // components of kinds not built yet
     currentNode = element;
+    madeNodes.insert(element);
     static_cast<QoXMLVal_SchemaComponentImpl*>(component.GetPointer())->Load();
     return component;
 }
@@ -336,8 +352,10 @@ void QoXMLVal_SchemaValidator_1_0::LoadSchemaDocument(QoSymbol& out, QoXMLData* 
     loadedSchemas.push_back(out);
     impl->ReadAttributes();
     RegisterIdMetadata(this, root, {impl, nullptr}, {});
+    madeNodes.clear();
     impl->ReadChildren();
     ReadNestedSimpleTypes(*impl);
+    madeNodes.clear();
     // The phases each visit every global; a phase that fails unwinds with the schema made so far.
     const std::vector<QoSymbol> globals = impl->GetGlobals();
     for (const QoSymbol& g : globals)
@@ -355,16 +373,15 @@ void QoXMLVal_SchemaValidator_1_0::LoadSchemaDocument(QoSymbol& out, QoXMLData* 
 
 void QoXMLVal_SchemaValidator_1_0::ReadNestedSimpleTypes(QoXMLVal_SchemaImpl& schema)
 {
-    // Until element, attribute and complex-type components exist, the anonymous simple types inside
-    // their definitions are read, resolved and checked as local components of the schema, so that
-    // their facets are judged. The walk keeps its own stack: nesting depth costs no recursion.
+    // The anonymous simple types that no component has read (those inside definitions of kinds not
+    // built yet) are read, resolved and checked as local components of the schema, so that their
+    // facets are judged. The walk keeps its own stack: nesting depth costs no recursion.
     QoXMLData* root = schema.node;
     if (!root)
         return;
     std::vector<QoXMLData*> pending;
     for (QoXMLDataChildPos pos = root->BeginChildren(); !root->IsEnd(pos); pos = pos->next)
-        if (pos->node && pos->node->IsElement() && !IsSchemaElement(pos->node, u"simpleType") &&
-            !IsSchemaElement(pos->node, u"annotation") && !IsSchemaElement(pos->node, u"notation"))
+        if (pos->node && pos->node->IsElement() && !IsSchemaElement(pos->node, u"simpleType"))
             pending.push_back(pos->node);
     while (!pending.empty())
     {
@@ -375,8 +392,12 @@ void QoXMLVal_SchemaValidator_1_0::ReadNestedSimpleTypes(QoXMLVal_SchemaImpl& sc
             QoXMLData* child = pos->node;
             if (!child || !child->IsElement())
                 continue;
+            // A simple type that a component has read reads its own nested ones.
             if (IsSchemaElement(child, u"simpleType"))
-                schema.AddLocalComponent(CreateComponent(child, &schema));
+            {
+                if (!madeNodes.count(child))
+                    schema.AddLocalComponent(CreateComponent(child, &schema));
+            }
             else
                 pending.push_back(child);
         }
@@ -394,6 +415,7 @@ bool QoXMLVal_SchemaValidator_1_0::LoadBuiltInSchemas(QoXMLData* schemaForSchema
     // The built-ins stay for the validator's life, apart from the documents a reset lets go.
     loadedSchemas.pop_back();
     builtInSchema = loaded;
+    ResolveXSITypes(loaded);
     return true;
 }
 

@@ -255,4 +255,6 @@ private:
     std::vector<QoSymbol> loadedSchemas; // by load order: a grammar's documents
     QoXMLData* currentNode = nullptr;
     QoXMLData* instanceContext = nullptr;
+    // The elements the factory made a component of during the current load.
+    std::set<const QoXMLData*> madeNodes;
 };
