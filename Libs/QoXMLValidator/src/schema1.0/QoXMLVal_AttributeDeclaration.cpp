@@ -378,11 +378,14 @@ void ResolveXSITypes(const QoSymbol& schemaForSchemas)
             : nullptr;
     if (!s)
         return;
+    // Each validator reads its own schema for schemas and releases it with itself: the newest one's
+    // types stand, so that no handle outlives the schema its type hangs in.
     XSITypes& types = TheXSITypes();
-    if (!types.qname.GetPointer())
-        types.qname = s->Find(SymbolSpaceTypes, u"QName");
-    if (!types.boolean.GetPointer())
-        types.boolean = s->Find(SymbolSpaceTypes, u"boolean");
+    const QoSymbol& boolean = s->Find(SymbolSpaceTypes, u"boolean");
+    types.qname = s->Find(SymbolSpaceTypes, u"QName");
+    if (boolean.GetPointer() != types.boolean.GetPointer())
+        types.nilDeclaration = QoSymbol();
+    types.boolean = boolean;
 }
 
 QoSymbol GetXSINilDeclaration()

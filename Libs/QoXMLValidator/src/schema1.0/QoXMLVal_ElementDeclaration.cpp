@@ -433,10 +433,11 @@ void QoXMLVal_ElementDeclarationImpl::ResolveReferences()
             chain.push_back(next);
             at = next;
         }
+        // Started first: a chain that comes back here stops at this declaration.
+        stateFlags |= StateResolved;
         for (size_t i = chain.size(); i-- > 1;)
             chain[i]->ResolveReferences();
     }
-    stateFlags |= StateResolved;
 
     auto lookUp = [&](QoXMLData* attribute, int space)
     {
@@ -540,7 +541,7 @@ void QoXMLVal_ElementDeclarationImpl::CheckComponentConstraints()
               node ? node->FindAttribute(u"type") : nullptr);
     // A chain of heads that comes back to this declaration's name is circular; one that runs into a
     // cycle elsewhere stops there, and the declarations on that cycle report it themselves.
-    std::unordered_set<const void*> seen{this};
+    std::unordered_set<const void*> seen;
     for (QoXMLVal_ElementDeclarationImpl* r = head; r && seen.insert(r).second && seen.size() < chainLimit;
          r = AsElementDeclaration(r->substitutionGroupAffiliation))
         if (r->name == name && r->GetTargetNamespace() == GetTargetNamespace())
