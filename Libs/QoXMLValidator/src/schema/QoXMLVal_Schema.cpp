@@ -10,6 +10,7 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLValidatorSymbolSpace.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ModelGroupDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeDefinition.h"
 #include "Libs/qocore/QoSymbolSetImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
@@ -59,6 +60,8 @@ const QoSymbolImplClass* KindClass(int kind)
         return QoXMLVal_TypeDefinitionImpl::GetTypeDefinitionClass();
     case SymbolSpaceNotations:
         return QoXMLVal_NotationImpl::GetNotationClass();
+    case SymbolSpaceModelGroups:
+        return QoXMLVal_ModelGroupDefinitionImpl::GetModelGroupDefinitionClass();
     default:
         return nullptr;
     }
@@ -70,6 +73,8 @@ int KindOfComponent(const QoSymbol& component)
         return SymbolSpaceTypes;
     if (component.IsKindOf(QoXMLVal_NotationImpl::GetNotationClass()))
         return SymbolSpaceNotations;
+    if (component.IsKindOf(QoXMLVal_ModelGroupDefinitionImpl::GetModelGroupDefinitionClass()))
+        return SymbolSpaceModelGroups;
     if (component.IsKindOf(QoXMLVal_AnnotationImpl::GetAnnotationClass()))
         return SymbolSpaceAnnotations;
     return 0;
