@@ -215,7 +215,9 @@ TEST_F(ModelGroups, ConstraintsOfParticlesGroupsAndDefinitions)
         const auto [kind, clause] = Outcome(c.body);
         EXPECT_EQ(kind, c.kind) << c.body;
         if (c.kind && c.kind != k_Schema_src_resolve)
+        {
             EXPECT_EQ(clause, c.clause) << c.body;
+        }
     }
 }
 
