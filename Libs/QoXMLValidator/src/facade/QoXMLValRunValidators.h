@@ -125,6 +125,10 @@ public:
     const QoSymbol& GetRedefinedComponent() const noexcept { return redefinedComponent; }
     void SetRedefinedComponent(const QoSymbol& component) { redefinedComponent = component; }
     const QoSymbol& GetCurrentComponent() const noexcept { return currentComponent; }
+    // The particle under test as the whole content model of a complex type or group definition (the
+    // only place an "all" group may stand); null when none.
+    const QoSymbol& GetOutermostParticle() const noexcept { return outermostParticle; }
+    void SetOutermostParticle(const QoSymbol& particle) { outermostParticle = particle; }
     void SetCurrentComponent(const QoSymbol& component) { currentComponent = component; }
 
 protected:
@@ -142,4 +146,5 @@ protected:
     uint32_t runState = 0;
     QoSymbol redefinedComponent;
     QoSymbol currentComponent;
+    QoSymbol outermostParticle;
 };

@@ -13,6 +13,7 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeDeclaration.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeGroupDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ModelGroupDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeDefinition.h"
 #include "Libs/qocore/QoSymbolSetImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
@@ -64,6 +65,8 @@ const QoSymbolImplClass* KindClass(int kind)
         return QoXMLVal_NotationImpl::GetNotationClass();
     case SymbolSpaceAttributeGroups:
         return QoXMLVal_AttributeGroupDefinitionImpl::GetAttributeGroupClass();
+    case SymbolSpaceModelGroups:
+        return QoXMLVal_ModelGroupDefinitionImpl::GetModelGroupDefinitionClass();
     default:
         return nullptr;
     }
@@ -81,6 +84,8 @@ int KindOfComponent(const QoSymbol& component)
         return SymbolSpaceAttributes;
     if (component.IsKindOf(QoXMLVal_AttributeGroupDefinitionImpl::GetAttributeGroupClass()))
         return SymbolSpaceAttributeGroups;
+    if (component.IsKindOf(QoXMLVal_ModelGroupDefinitionImpl::GetModelGroupDefinitionClass()))
+        return SymbolSpaceModelGroups;
     if (component.IsKindOf(QoXMLVal_AnnotationImpl::GetAnnotationClass()))
         return SymbolSpaceAnnotations;
     return 0;

@@ -11,7 +11,10 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeUse.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComplexTypeDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ModelGroupDefinition.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeDefinition.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Wildcard.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
@@ -327,6 +330,31 @@ QoSymbol QoXMLVal_SchemaValidator_1_0::CreateComponent(QoXMLData* element,
         component = CreateAttributeGroupDefinition(element, owner, this);
     else if (local == u"complexType")
         component = CreateComplexTypeDefinition(element, owner, this);
+    else if (local == u"any" || local == u"all" || local == u"choice" || local == u"sequence" ||
+             (local == u"group" && element->FindAttribute(u"ref") &&
+              !IsSchemaElement(element->GetParent(), u"schema") &&
+              !IsSchemaElement(element->GetParent(), u"redefine")))
+    {
+        // A particle that may occur zero times at most stands for nothing.
+        const char16_t* minText = element->GetAttributeValue(u"minOccurs", nullptr);
+        const char16_t* maxText = element->GetAttributeValue(u"maxOccurs", nullptr);
+        if (minText && maxText && std::u16string_view(minText) == u"0" &&
+            std::u16string_view(maxText) == u"0")
+            return QoSymbol();
+        component = QoXMLVal_ParticleImpl::CreateForItem(element, owner, this);
+    }
+    else if (local == u"group")
+    {
+        QoXMLData* parent = element->GetParent();
+        const bool top = IsSchemaElement(parent, u"schema") || IsSchemaElement(parent, u"redefine");
+        if (!top || !element->FindAttribute(u"name"))
+            RaiseValidationError(k_Schema_mgd_props_correct, sourceUnit, __LINE__, u"",
+                                 QoXMLValidatorExceptionValue::Make(QoSymbol(element->GetName()), QoSymbol()),
+                                 this, element);
+        component = QoXMLVal_ModelGroupDefinitionImpl::CreateForItem(element, owner, this);
+    }
+    else if (local == u"anyAttribute")
+        component = QoXMLVal_WildcardImpl::CreateForItem(element, owner, this);
     else
         return QoSymbol(); // components of kinds not built yet
     currentNode = element;

@@ -22,7 +22,9 @@ struct Verdict
     int32_t kind; // 0: the schema loads
     const char* clause;
 };
+} // namespace
 
+// Outside the unnamed namespace: the tests derive from it in a batch of sources.
 class Declarations : public SchemaFixture
 {
 protected:
@@ -74,7 +76,6 @@ protected:
         return out;
     }
 };
-} // namespace
 
 TEST_F(Declarations, ElementRepresentationAndComponentRules)
 {
@@ -166,7 +167,9 @@ TEST_F(Declarations, AttributeDeclarationRules)
         QoXMLValidatorException failure;
         EXPECT_EQ(LoadSchemaFile(path, &failure), loads) << name;
         if (!loads)
+        {
             EXPECT_EQ(failure.kind, k_Schema_no_xsi);
+        }
         validator->Reset();
     }
 }
