@@ -9,6 +9,7 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComplexTypeDefinition.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeDefinition.h"
 #include "Libs/qocore/QoSymbolSetImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
@@ -126,18 +127,11 @@ bool IsAnyTypeSymbol(const QoSymbol& type)
     return c && c->IsAnyType();
 }
 
-// Whether the particle of a content type may be empty: none at all, or minOccurs 0 as written. A
-// model group's own range comes with the model-group components.
+// Particle Emptiable: no particle at all, or one whose effective total range starts at 0 (anyType's
+// sequence around an optional wildcard is emptiable though the sequence itself is required).
 bool ParticleIsEmptiable(const QoSymbol& particle)
 {
-    auto* p =
-        particle.GetPointer() && particle.IsKindOf(QoXMLVal_SchemaComponentImpl::GetSchemaComponentClass())
-            ? static_cast<QoXMLVal_SchemaComponentImpl*>(particle.GetPointer())
-            : nullptr;
-    if (!p)
-        return true;
-    const QoSymbol min = NormalizeWhiteSpace(ReadAttributeValue(p->node, u"minOccurs"), WhiteSpaceCollapse);
-    return SameText(min, u"0");
+    return !AsParticle(particle) || QoXMLVal_ParticleImpl::IsEmptiableByRange(particle);
 }
 } // namespace
 

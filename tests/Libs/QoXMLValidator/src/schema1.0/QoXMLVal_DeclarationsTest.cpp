@@ -96,6 +96,15 @@ TEST_F(Declarations, ElementRepresentationAndComponentRules)
          "</xs:element>",
          k_Schema_cos_valid_default, "2.1"},
         {"<xs:element name='e' default='abc'><xs:complexType mixed='true'/></xs:element>", 0, ""},
+        // anyType's content is a required sequence around an optional wildcard: emptiable.
+        {"<xs:element name='e' default='alpha'/>", 0, ""},
+        {"<xs:element name='e' nillable='true' fixed=''/>", 0, ""},
+        {"<xs:element name='e' default='a'><xs:complexType mixed='true'><xs:sequence><xs:any minOccurs='0'/>"
+         "</xs:sequence></xs:complexType></xs:element>",
+         0, ""},
+        {"<xs:element name='e' default='a'><xs:complexType mixed='true'><xs:sequence><xs:any/>"
+         "</xs:sequence></xs:complexType></xs:element>",
+         k_Schema_cos_valid_default, "2.2.2"},
         {"<xs:element name='e' type='xs:ID' fixed='a'/>", k_Schema_e_props_correct, "5"},
         {"<xs:element name='e' type='xs:NOTATION'/>", k_Schema_enumeration_required_notation, "use"},
         {"<xs:element name='h' type='xs:int'/><xs:element name='m' type='xs:string' "
