@@ -260,7 +260,8 @@ void QoXMLVal_SchemaImpl::ReadAttributes()
 {
     if (!node)
         return;
-    targetNamespace = ReadAttributeValue(node, u"targetNamespace");
+    // An anyURI: "foo\t" names the namespace "foo".
+    targetNamespace = NormalizeWhiteSpace(ReadAttributeValue(node, u"targetNamespace"), WhiteSpaceCollapse);
     attributeFormDefault = ReadAttributeValue(node, u"attributeFormDefault");
     blockDefault = ReadAttributeValue(node, u"blockDefault");
     elementFormDefault = ReadAttributeValue(node, u"elementFormDefault");
