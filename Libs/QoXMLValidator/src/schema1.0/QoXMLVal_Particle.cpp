@@ -719,28 +719,45 @@ QoSymbol TextItem(QoXMLData* node)
     return out;
 }
 
-// A summary of a checked group is kept only while it is small: it saves walks, not memory.
-constexpr size_t summaryLimit = 64;
+// Summaries are layered on the largest summary of a member group; past this many layers one is
+// flattened, so that look-ups stay short and copies stay rare.
+constexpr size_t summaryLayers = 256;
 } // namespace
+
+struct QoXMLVal_ModelGroupImpl::ConsistencySummary
+{
+    std::shared_ptr<const ConsistencySummary> base;
+    std::unordered_map<std::u16string, QoSymbol> own;
+    size_t layers = 0;
+    size_t total = 0;
+
+    const QoSymbol* Find(const std::u16string& key) const
+    {
+        for (const ConsistencySummary* s = this; s; s = s->base.get())
+            if (const auto at = s->own.find(key); at != s->own.end())
+                return &at->second;
+        return nullptr;
+    }
+    template <class Visit> void ForEach(Visit&& visit) const
+    {
+        for (const ConsistencySummary* s = this; s; s = s->base.get())
+            for (const auto& [key, declaration] : s->own)
+                visit(key, declaration);
+    }
+};
 
 void QoXMLVal_ModelGroupImpl::CheckElementsConsistent()
 {
-    // One table by expanded name serves the whole walk, nested and referenced groups included. A
-    // group met twice adds nothing new; one that passed its own check and admits few declarations
-    // gives its summary instead of being walked again, so a long chain of references costs little.
-    std::unordered_map<std::u16string, QoSymbol> byName;
-    std::vector<QoSymbol> distinct;
-    auto admit = [&](const QoSymbol& declaration)
+    // The groups within this one have passed their own checks before it (they are tested first), so
+    // their summaries stand for their content; only a group still under test is walked. The largest
+    // summary becomes the base of this group's own, so that a long chain of references costs about
+    // its length.
+    struct Part
     {
-        QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(declaration);
-        if (!d)
-            return;
-        auto [at, inserted] = byName.try_emplace(ExpandedNameKey(d), declaration);
-        if (inserted)
-            distinct.push_back(declaration);
-        else
-            CheckElementPair(this, declaration, at->second);
+        QoSymbol declaration;                              // an element declaration met directly, or
+        std::shared_ptr<const ConsistencySummary> summary; // the summary of a group within
     };
+    std::vector<Part> parts;
     std::vector<std::pair<const QoXMLVal_ModelGroupImpl*, size_t>> stack{{this, 0}};
     std::unordered_set<const void*> seen{this};
     while (!stack.empty())
@@ -756,19 +773,56 @@ void QoXMLVal_ModelGroupImpl::CheckElementsConsistent()
         if (!p)
             continue;
         if (QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(p->term))
-            ForEachSubstitute(d, admit);
+            ForEachSubstitute(d, [&](const QoSymbol& m) { parts.push_back({m, nullptr}); });
         else if (const QoXMLVal_ModelGroupImpl* inner = AsModelGroup(p->term);
                  inner && seen.insert(inner).second)
         {
-            if (inner->consistentDeclarations)
-                for (const QoSymbol& declaration : *inner->consistentDeclarations)
-                    admit(declaration);
+            if (inner->consistency)
+                parts.push_back({QoSymbol(), inner->consistency});
             else
                 stack.emplace_back(inner, 0);
         }
     }
-    if (distinct.size() <= summaryLimit)
-        consistentDeclarations = std::make_unique<std::vector<QoSymbol>>(std::move(distinct));
+    std::shared_ptr<const ConsistencySummary> largest;
+    for (const Part& part : parts)
+        if (part.summary && (!largest || part.summary->total > largest->total))
+            largest = part.summary;
+    auto summary = std::make_shared<ConsistencySummary>();
+    auto admit = [&](const std::u16string& key, const QoSymbol& declaration)
+    {
+        if (const QoSymbol* there = largest ? largest->Find(key) : nullptr)
+            CheckElementPair(this, declaration, *there);
+        else if (auto [at, inserted] = summary->own.try_emplace(key, declaration); !inserted)
+            CheckElementPair(this, declaration, at->second);
+    };
+    for (const Part& part : parts)
+    {
+        if (part.summary == largest && largest)
+            continue;
+        if (part.summary)
+            part.summary->ForEach(admit);
+        else if (const QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(part.declaration))
+            admit(ExpandedNameKey(d), part.declaration);
+    }
+    if (largest && summary->own.empty())
+    {
+        consistency = largest;
+        return;
+    }
+    summary->total = summary->own.size();
+    if (largest)
+    {
+        summary->total += largest->total;
+        if (largest->layers + 1 < summaryLayers)
+        {
+            summary->base = largest;
+            summary->layers = largest->layers + 1;
+        }
+        else
+            largest->ForEach([&](const std::u16string& key, const QoSymbol& declaration)
+                             { summary->own.try_emplace(key, declaration); });
+    }
+    consistency = std::move(summary);
 }
 
 void QoXMLVal_ModelGroupImpl::CheckElementPair(QoXMLVal_ModelGroupImpl* group, const QoSymbol& a,

@@ -148,10 +148,12 @@ public:
     std::vector<QoSymbol> particles;
     QoSymbol annotation;
 
+    // The declarations (one per expanded name) that a group admits once its consistency check
+    // passed; a group holding it consults this instead of walking into it again.
+    struct ConsistencySummary;
+
 private:
-    // The distinct declarations (one per expanded name) that the group admits, kept once its check
-    // passed while they are few, so that groups holding it need not walk into it again.
-    std::unique_ptr<std::vector<QoSymbol>> consistentDeclarations;
+    std::shared_ptr<const ConsistencySummary> consistency;
 };
 
 // An "all" group: its element table admits each declared element (or substitute) once.
