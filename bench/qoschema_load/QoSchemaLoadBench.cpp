@@ -3,7 +3,7 @@
 // memory is its own; bench/schema_load_compare.sh runs both beside python3-xmlschema.
 //
 // The generated schema: a head with 10,000 members, 20,000 global elements in all, 20,000 attribute
-// groups in chains of ten and 20,000 named groups in chains of a hundred, each group holding local
+// groups in chains of ten and 20,000 named groups in chains of ten, each group holding local
 // declarations, a member and, every thousandth one, the head.
 //
 // Usage: qoschema_load gen FILE | ours FILE | libxml2 FILE
@@ -60,7 +60,7 @@ void Generate(const std::string& path)
                "type='xs:string'/>";
         if (i % 1000 == 0)
             out << "<xs:element ref='t:h'/>";
-        if (i % 100 != 99)
+        if (i % 10 != 9)
             out << "<xs:group ref='t:g" << i + 1 << "'/>";
         out << "</xs:choice></xs:sequence></xs:group>\n";
     }
