@@ -4,7 +4,7 @@
 //
 // The generated schema: a head with 10,000 members, 20,000 global elements in all, 20,000 attribute
 // groups in chains of ten and 20,000 named groups in chains of ten, each group holding local
-// declarations, a member and, every thousandth one, the head.
+// declarations and a member, or, at the end of every hundredth chain, the head.
 //
 // Usage: qoschema_load gen FILE | ours FILE | libxml2 FILE
 // Prints load_ms and peak_kb.
@@ -54,11 +54,15 @@ void Generate(const std::string& path)
         if (i % 10 != 9)
             out << "<xs:attributeGroup ref='t:a" << i + 1 << "'/>";
         out << "</xs:attributeGroup>\n";
+        // Names differ along a chain, and the head stands only at a chain's end, where no member of
+        // it does: the content models stay deterministic for every peer.
+        const bool head = i % 1000 == 999;
         out << "<xs:group name='g" << i << "'><xs:sequence><xs:element name='x" << i % 50
-            << "' type='xs:int' minOccurs='0'/><xs:element ref='t:m" << i % kMembers
-            << "' minOccurs='0' maxOccurs='3'/><xs:choice minOccurs='0'><xs:element name='y' "
-               "type='xs:string'/>";
-        if (i % 1000 == 0)
+            << "' type='xs:int' minOccurs='0'/>";
+        if (!head)
+            out << "<xs:element ref='t:m" << i % kMembers << "' minOccurs='0' maxOccurs='3'/>";
+        out << "<xs:choice minOccurs='0'><xs:element name='y" << i % 10 << "' type='xs:string'/>";
+        if (head)
             out << "<xs:element ref='t:h'/>";
         if (i % 10 != 9)
             out << "<xs:group ref='t:g" << i + 1 << "'/>";
