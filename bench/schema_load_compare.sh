@@ -18,7 +18,8 @@ program="$build/bench/qoschema_load"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 "$program" gen "$work/generated.xsd"
-schemas=("$work/generated.xsd")
+"$program" gen "$work/generated-plain.xsd" plain
+schemas=("$work/generated.xsd" "$work/generated-plain.xsd")
 docbook=/usr/share/xml/docbook/schema/xsd/5.0/docbook.xsd
 [[ -f "$docbook" ]] && schemas+=("$docbook")
 

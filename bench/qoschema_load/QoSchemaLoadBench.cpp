@@ -4,9 +4,10 @@
 //
 // The generated schema: a head with 10,000 members, 20,000 global elements in all, 20,000 attribute
 // groups in chains of ten and 20,000 named groups in chains of ten, each group holding local
-// declarations and a member, or, at the end of every hundredth chain, the head.
+// declarations and a member, or, at the end of every hundredth chain, the head; "plain" leaves the
+// head out of the groups (libxml2 expands a head where it stands, which takes it past any limit).
 //
-// Usage: qoschema_load gen FILE | ours FILE | libxml2 FILE
+// Usage: qoschema_load gen FILE [plain] | ours FILE | libxml2 FILE
 // Prints load_ms and peak_kb.
 
 #include <libxml/parser.h>
@@ -32,7 +33,7 @@ constexpr int kMembers = 10000;
 constexpr int kElements = 20000;
 constexpr int kGroups = 20000;
 
-void Generate(const std::string& path)
+void Generate(const std::string& path, bool headInGroups)
 {
     std::ofstream out(path);
     out << "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' xmlns:t='urn:bench' "
@@ -56,7 +57,7 @@ void Generate(const std::string& path)
         out << "</xs:attributeGroup>\n";
         // Names differ along a chain, and the head stands only at a chain's end, where no member of
         // it does: the content models stay deterministic for every peer.
-        const bool head = i % 1000 == 999;
+        const bool head = headInGroups && i % 1000 == 999;
         out << "<xs:group name='g" << i << "'><xs:sequence><xs:element name='x" << i % 50
             << "' type='xs:int' minOccurs='0'/>";
         if (!head)
@@ -137,15 +138,15 @@ int RunLibxml2(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 3 && !(argc == 4 && std::strcmp(argv[1], "gen") == 0 && std::strcmp(argv[3], "plain") == 0))
     {
-        std::fprintf(stderr, "usage: %s gen FILE | ours FILE | libxml2 FILE\n", argv[0]);
+        std::fprintf(stderr, "usage: %s gen FILE [plain] | ours FILE | libxml2 FILE\n", argv[0]);
         return 2;
     }
     const std::string mode = argv[1];
     if (mode == "gen")
     {
-        Generate(argv[2]);
+        Generate(argv[2], argc == 3);
         return 0;
     }
     if (mode == "ours")
