@@ -108,6 +108,9 @@ public:
     // top-level declaration are validated against it, elements of a namespace with a grammar but no
     // declaration are walked in turn, the rest are passed by.
     void AssessLax(QoXMLData* element);
+    // Hands one child item of validated content on: mode 2 validates an element against the
+    // declaration, mode 1 passes the item by.
+    void AssessItem(QoXMLData* item, const QoSymbol& declaration, int mode);
 
     // --- schema metadata (only with FlagRegisterMetadata) ---
     using MetadataPair = std::pair<const void*, const void*>;

@@ -332,6 +332,7 @@ QoSymbol QoXMLVal_SchemaValidator_1_0::CreateComponent(QoXMLData* element,
     else if (local == u"complexType")
         component = CreateComplexTypeDefinition(element, owner, this);
     else if (local == u"any" || local == u"all" || local == u"choice" || local == u"sequence" ||
+             local == u"element" ||
              (local == u"group" && element->FindAttribute(u"ref") &&
               !IsSchemaElement(element->GetParent(), u"schema") &&
               !IsSchemaElement(element->GetParent(), u"redefine")))

@@ -9,6 +9,7 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeGroupDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeUse.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
 #include "Libs/qocore/QoSymbolSetImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
@@ -492,9 +493,53 @@ void QoXMLVal_ComplexTypeDefinitionImpl::CheckRepresentationConstraints()
         for (const QoSymbol& u : *list)
             if (QoXMLVal_SchemaComponentImpl* c = AsComponent(u))
                 c->CheckRepresentationConstraints();
-    for (const QoSymbol* held : {&localWildcard, &explicitParticle, &simpleTypeChild, &simpleContentType})
+    {
+        // The content particle is the one place where an "all" group may stand; an inconsistent
+        // pair of element declarations is reported at the type.
+        const QoSymbol saved = validator ? validator->GetOutermostParticle() : QoSymbol();
+        try
+        {
+            for (const QoSymbol* held : {&contentType, &explicitParticle})
+            {
+                QoXMLVal_SchemaComponentImpl* c = AsComponent(*held);
+                if (!c || (AsSimpleType(*held) && held == &contentType))
+                    continue;
+                if (validator)
+                    validator->SetOutermostParticle(*held);
+                c->CheckRepresentationConstraints();
+            }
+        }
+        catch (const QoXMLValidatorException& e)
+        {
+            if (validator)
+                validator->SetOutermostParticle(saved);
+            const char16_t* local = e.node ? e.node->GetLocalName() : nullptr;
+            if (e.kind == k_Schema_cos_element_consistent && node &&
+                !(local && std::u16string_view(local) == u"complexType"))
+                RethrowForNode(e, validator, node);
+            throw;
+        }
+        if (validator)
+            validator->SetOutermostParticle(saved);
+    }
+    for (const QoSymbol* held : {&localWildcard, &simpleTypeChild, &simpleContentType})
         if (QoXMLVal_SchemaComponentImpl* c = AsComponent(*held))
             c->CheckRepresentationConstraints();
+}
+
+void QoXMLVal_ComplexTypeDefinitionImpl::CompleteDefinition()
+{
+    if (!(stateFlags & StateResolved) || (phaseFlags & PhaseCompletedBase))
+        return;
+    phaseFlags |= PhaseCompletedBase;
+    if (QoXMLVal_ComplexTypeDefinitionImpl* old = AsComplexType(redefined); old && old != this)
+        old->CompleteDefinition();
+    if (!HasComplexContent())
+        return;
+    // "all" groups are validated through their element table, without an automaton.
+    if (QoXMLVal_ModelGroupImpl* g = AsModelGroup(QoXMLVal_Particle(explicitParticle).GetTerm());
+        g && g->GetCompositor() == CompositorAll)
+        g->CompleteDefinition();
 }
 
 bool QoXMLVal_ComplexTypeDefinitionImpl::IsValidlyDerivedFrom(const QoSymbol& base, uint32_t blocking) const

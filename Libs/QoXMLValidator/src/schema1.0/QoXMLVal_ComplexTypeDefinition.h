@@ -27,7 +27,8 @@ public:
     void ResolveReferences() override;
     void PropagateMark(bool mark) override;
     void CheckRepresentationConstraints() override;
-    void CompleteDefinition() override { phaseFlags |= PhaseCompletedBase; }
+    // Content automata come later; an "all" group of the content fills its element table here.
+    void CompleteDefinition() override;
 
     bool IsAnyType() const;
     bool IsMixed() const { return (flags & FlagMixed) != 0; }

@@ -422,8 +422,22 @@ void QoXMLVal_ElementDeclarationImpl::ResolveReferences()
                 break;
             QoXMLVal_ElementDeclarationImpl* next = AsElementDeclaration(schemaValidator->LookUpQName(
                 at->GetSchema(), attribute, local, ns, SymbolSpaceElements, false));
-            if (!next || (next->stateFlags & StateResolved) || !seen.insert(next).second)
+            if (!next)
                 break;
+            // A chain that runs into a circle, through this declaration or beside it, fails on the
+            // circle's own declarations; nothing on it joins a substitution group, which keeps
+            // registration from growing with the square of the chain.
+            const bool circle = !seen.insert(next).second;
+            if (circle || (next->stateFlags & StateResolved))
+            {
+                if (circle || next->reachesHeadCircle)
+                {
+                    reachesHeadCircle = true;
+                    for (QoXMLVal_ElementDeclarationImpl* d : chain)
+                        d->reachesHeadCircle = true;
+                }
+                break;
+            }
             chain.push_back(next);
             at = next;
         }
@@ -461,7 +475,7 @@ void QoXMLVal_ElementDeclarationImpl::ResolveReferences()
     for (const QoSymbol* held : {&annotation, &typeDefinition})
         if (held->GetPointer() && held->IsKindOf(GetSchemaComponentClass()))
             static_cast<QoXMLVal_SchemaComponentImpl*>(held->GetPointer())->ResolveReferences();
-    if (head)
+    if (head && !reachesHeadCircle)
         head->RegisterSubstitutionMember(this);
 }
 

@@ -87,6 +87,8 @@ public:
     QoSymbol annotation;
     QoSymbol form;
     uint32_t referenceCount = 0;
+    // The chain of heads runs into a circle: the schema fails, and the declaration joins no group.
+    bool reachesHeadCircle = false;
 
     // The empty declaration copies are made into.
     QoXMLVal_ElementDeclarationImpl() = default;

@@ -89,8 +89,10 @@ const QoSymbol& QoXMLVal_ModelGroupDefinitionImpl::GetModelGroup() const
 {
     if (modelGroup.GetPointer())
         return modelGroup;
+    // Only a compositor makes a group: an element or wildcard standing alone in the definition
+    // leaves it without one.
     const QoXMLVal_ParticleImpl* p = AsParticle(particle);
-    return p ? p->term : QoSymbol::GetEmpty();
+    return p && AsModelGroup(p->term) ? p->term : QoSymbol::GetEmpty();
 }
 
 void QoXMLVal_ModelGroupDefinitionImpl::OnAddChild(const QoSymbol& child)

@@ -3,17 +3,23 @@
 #include <algorithm>
 #include <mutex>
 #include <new>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValRunValidators.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionXMLDataSymbol.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ModelGroupDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Wildcard.h"
 #include "Libs/qocore/QoFixedBlockPool.h"
+#include "Libs/qocore/QoSymbolSetImpl.h"
+#include "Libs/qocore/QoXMLCharsAndTokens.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
 
@@ -295,6 +301,8 @@ void QoXMLVal_ParticleImpl::ReadChildren()
         term = QoXMLVal_ModelGroupImpl::CreateForItem(node, owner, validator);
     else if (IsLocalName(node, u"any"))
         term = QoXMLVal_WildcardImpl::CreateForItem(node, owner, validator);
+    else if (IsLocalName(node, u"element") && !hasRef)
+        term = CreateElementDeclaration(node, owner, validator);
     else if (hasRef)
     {
         // The reference's own annotations belong to the particle's metadata only.
@@ -347,7 +355,11 @@ void QoXMLVal_ParticleImpl::ResolveReferencesWith(std::vector<QoSymbol>* deferre
                 term = definition->GetModelGroup();
         }
         else
+        {
             term = v->LookUpQName(GetSchema(), ref, local, ns, SymbolSpaceElements, true);
+            if (QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(term))
+                d->AddReference();
+        }
         return;
     }
     if (QoXMLVal_ModelGroupImpl* g = AsModelGroup(term))
@@ -488,7 +500,9 @@ QoSymbol QoXMLVal_ModelGroupImpl::CreateForItem(QoXMLData* item, QoXMLVal_Schema
     else if (IsLocalName(item, u"sequence"))
         kind = CompositorSequence;
     QoSymbol out;
-    if (kind)
+    if (kind == CompositorAll)
+        out._SetImpl(new QoXMLVal_allImpl(item, owningSchema, schemaValidator));
+    else if (kind)
         out._SetImpl(new QoXMLVal_ModelGroupImpl(item, owningSchema, schemaValidator, kind));
     return out;
 }
@@ -496,7 +510,9 @@ QoSymbol QoXMLVal_ModelGroupImpl::CreateForItem(QoXMLData* item, QoXMLVal_Schema
 QoSymbol QoXMLVal_ModelGroupImpl::Create(uint32_t kind, QoXMLVal_SchemaValidator* schemaValidator)
 {
     QoSymbol out;
-    auto* impl = new QoXMLVal_ModelGroupImpl(nullptr, nullptr, schemaValidator, kind);
+    QoXMLVal_ModelGroupImpl* impl =
+        kind == CompositorAll ? new QoXMLVal_allImpl(nullptr, nullptr, schemaValidator)
+                              : new QoXMLVal_ModelGroupImpl(nullptr, nullptr, schemaValidator, kind);
     impl->stateFlags |= uint8_t(ResolutionDone) | uint8_t(StateResolved);
     out._SetImpl(impl);
     return out;
@@ -531,7 +547,6 @@ void QoXMLVal_ModelGroupImpl::ReleaseReferences(QoXMLVal_ValidationComponentImpl
     if (!CanReleaseReferences(requester) && !(!schema && !(phaseFlags & PhaseReleased)))
         return;
     phaseFlags |= PhaseReleased;
-    elementTable = QoSymbol();
     if (QoXMLVal_SchemaComponentImpl* a = AsSchemaComponent(annotation); a && !a->IsGlobal())
         a->ReleaseReferences(schema ? schema : requester);
     annotation = QoSymbol();
@@ -671,14 +686,343 @@ void QoXMLVal_ModelGroupImpl::CheckNoSelfNesting()
     phaseFlags |= SelfNestingChecked;
 }
 
+namespace
+{
+// The expanded name of a declaration as one key.
+std::u16string ExpandedNameKey(const QoSymbol& ns, const QoSymbol& localName)
+{
+    std::u16string key = ns.c_str() ? ns.c_str() : u"";
+    key += u'\x01';
+    key += localName.c_str() ? localName.c_str() : u"";
+    return key;
+}
+
+std::u16string ExpandedNameKey(const QoXMLVal_ElementDeclarationImpl* d)
+{
+    return ExpandedNameKey(d->GetTargetNamespace(), d->name);
+}
+
+// Calls visit for every member of the declaration's substitution group, itself included unless
+// abstract.
+template <class Visit> void ForEachSubstitute(QoXMLVal_ElementDeclarationImpl* d, Visit&& visit)
+{
+    const QoSymbol group = d->GetSubstitutionGroup(true);
+    if (group.GetPointer() && group.IsKindOf(QoSymbolSetImpl::GetClassRecord()))
+        for (const QoSymbol& m : *static_cast<const QoSymbolSetImpl*>(group.GetPointer()))
+            visit(m);
+}
+
+QoSymbol TextItem(QoXMLData* node)
+{
+    QoSymbol out;
+    QoXMLValidatorExceptionXMLDataSymbolImpl::Create(out, node);
+    return out;
+}
+
+// Summaries are layered on the largest summary of a member group; past this many layers one is
+// flattened, so that look-ups stay short and copies stay rare.
+constexpr size_t summaryLayers = 256;
+} // namespace
+
+struct QoXMLVal_ModelGroupImpl::ConsistencySummary
+{
+    std::shared_ptr<const ConsistencySummary> base;
+    std::unordered_map<std::u16string, QoSymbol> own;
+    size_t layers = 0;
+    size_t total = 0;
+
+    const QoSymbol* Find(const std::u16string& key) const
+    {
+        for (const ConsistencySummary* s = this; s; s = s->base.get())
+            if (const auto at = s->own.find(key); at != s->own.end())
+                return &at->second;
+        return nullptr;
+    }
+    template <class Visit> void ForEach(Visit&& visit) const
+    {
+        for (const ConsistencySummary* s = this; s; s = s->base.get())
+            for (const auto& [key, declaration] : s->own)
+                visit(key, declaration);
+    }
+};
+
 void QoXMLVal_ModelGroupImpl::CheckElementsConsistent()
 {
-    // Element declarations take part once their components exist.
+    // The groups within this one have passed their own checks before it (they are tested first), so
+    // their summaries stand for their content; only a group still under test is walked. The largest
+    // summary becomes the base of this group's own, so that a long chain of references costs about
+    // its length.
+    struct Part
+    {
+        QoSymbol declaration;                              // an element declaration met directly, or
+        std::shared_ptr<const ConsistencySummary> summary; // the summary of a group within
+    };
+    std::vector<Part> parts;
+    std::vector<std::pair<const QoXMLVal_ModelGroupImpl*, size_t>> stack{{this, 0}};
+    std::unordered_set<const void*> seen{this};
+    while (!stack.empty())
+    {
+        const QoXMLVal_ModelGroupImpl* g = stack.back().first;
+        const size_t index = stack.back().second++;
+        if (index == g->particles.size())
+        {
+            stack.pop_back();
+            continue;
+        }
+        const QoXMLVal_ParticleImpl* p = AsParticle(g->particles[index]);
+        if (!p)
+            continue;
+        if (QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(p->term))
+            ForEachSubstitute(d, [&](const QoSymbol& m) { parts.push_back({m, nullptr}); });
+        else if (const QoXMLVal_ModelGroupImpl* inner = AsModelGroup(p->term);
+                 inner && seen.insert(inner).second)
+        {
+            if (inner->consistency)
+                parts.push_back({QoSymbol(), inner->consistency});
+            else
+                stack.emplace_back(inner, 0);
+        }
+    }
+    std::shared_ptr<const ConsistencySummary> largest;
+    for (const Part& part : parts)
+        if (part.summary && (!largest || part.summary->total > largest->total))
+            largest = part.summary;
+    auto summary = std::make_shared<ConsistencySummary>();
+    auto admit = [&](const std::u16string& key, const QoSymbol& declaration)
+    {
+        if (const QoSymbol* there = largest ? largest->Find(key) : nullptr)
+            CheckElementPair(this, declaration, *there);
+        else if (auto [at, inserted] = summary->own.try_emplace(key, declaration); !inserted)
+            CheckElementPair(this, declaration, at->second);
+    };
+    for (const Part& part : parts)
+    {
+        if (part.summary == largest && largest)
+            continue;
+        if (part.summary)
+            part.summary->ForEach(admit);
+        else if (const QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(part.declaration))
+            admit(ExpandedNameKey(d), part.declaration);
+    }
+    if (largest && summary->own.empty())
+    {
+        consistency = largest;
+        return;
+    }
+    summary->total = summary->own.size();
+    if (largest)
+    {
+        summary->total += largest->total;
+        if (largest->layers + 1 < summaryLayers)
+        {
+            summary->base = largest;
+            summary->layers = largest->layers + 1;
+        }
+        else
+            largest->ForEach([&](const std::u16string& key, const QoSymbol& declaration)
+                             { summary->own.try_emplace(key, declaration); });
+    }
+    consistency = std::move(summary);
+}
+
+void QoXMLVal_ModelGroupImpl::CheckElementPair(QoXMLVal_ModelGroupImpl* group, const QoSymbol& a,
+                                               const QoSymbol& b)
+{
+    if (a.GetPointer() == b.GetPointer())
+        return;
+    const QoXMLVal_ElementDeclarationImpl* da = AsElementDeclaration(a);
+    const QoXMLVal_ElementDeclarationImpl* db = AsElementDeclaration(b);
+    if (!da || !db)
+        return;
+    const QoXMLVal_SchemaComponentImpl* ta = AsSchemaComponent(da->typeDefinition);
+    const QoXMLVal_SchemaComponentImpl* tb = AsSchemaComponent(db->typeDefinition);
+    const char16_t* clause = nullptr;
+    if (!ta || !ta->GetComponentName().GetPointer() || !*ta->GetComponentName().c_str())
+        clause = u"1";
+    else if (!tb || !(ta->GetComponentName() == tb->GetComponentName()))
+        clause = u"2";
+    else if (!(ta->GetTargetNamespace() == tb->GetTargetNamespace()))
+        clause = u"3";
+    if (!clause)
+        return;
+    const QoSymbol context = HoldSymbol(group);
+    RaiseValidationError(k_Schema_cos_element_consistent, particleUnit, __LINE__, clause,
+                         QoXMLValidatorExceptionValue::Make(a, b), group ? group->validator : nullptr,
+                         group ? group->node : nullptr, context);
 }
 
 void QoXMLVal_ModelGroupImpl::CompleteDefinition()
 {
     phaseFlags |= PhaseCompletedBase;
+}
+
+// ---- "all" groups ----
+
+struct QoXMLVal_allImpl::ElementTable
+{
+    struct Entry
+    {
+        QoSymbol declaration;
+        QoSymbol particle;
+    };
+    std::unordered_map<std::u16string, Entry> byName;
+};
+
+QoXMLVal_allImpl::QoXMLVal_allImpl(QoXMLData* element, QoXMLVal_SchemaComponentImpl* owningSchema,
+                                   QoXMLVal_SchemaValidator* schemaValidator)
+    : QoXMLVal_ModelGroupImpl(element, owningSchema, schemaValidator, CompositorAll)
+{
+}
+
+QoXMLVal_allImpl::~QoXMLVal_allImpl() = default;
+
+void QoXMLVal_allImpl::ReleaseReferences(QoXMLVal_ValidationComponentImpl* requester)
+{
+    if (!CanReleaseReferences(requester) && !(!schema && !(phaseFlags & PhaseReleased)))
+        return;
+    elementTable.reset();
+    QoXMLVal_ModelGroupImpl::ReleaseReferences(requester);
+}
+
+void QoXMLVal_allImpl::CompleteDefinition()
+{
+    if (phaseFlags & PhaseCompletedBase)
+        return;
+    phaseFlags |= PhaseCompletedBase;
+    auto table = std::make_unique<ElementTable>();
+    const QoSymbol self = HoldSymbol(this);
+    for (const QoSymbol& member : particles)
+    {
+        const QoXMLVal_ParticleImpl* p = AsParticle(member);
+        QoXMLVal_ElementDeclarationImpl* d = p ? AsElementDeclaration(p->term) : nullptr;
+        if (!d)
+            continue;
+        ForEachSubstitute(
+            d,
+            [&](const QoSymbol& declaration)
+            {
+                const auto* m = AsElementDeclaration(declaration);
+                if (!m)
+                    return;
+                auto [at, inserted] = table->byName.try_emplace(ExpandedNameKey(m), ElementTable::Entry{});
+                if (inserted)
+                {
+                    at->second = {declaration, member};
+                    return;
+                }
+                RaiseComponentError(k_Schema_cos_nonambig, particleUnit, __LINE__, u"",
+                                    QoXMLValidatorExceptionValue::Make(member, at->second.particle),
+                                    validator, self, self);
+            });
+    }
+    elementTable = std::move(table);
+}
+
+bool QoXMLVal_allImpl::FindElement(const char16_t* ns, const char16_t* localName, QoSymbol& declaration,
+                                   QoSymbol& particle) const
+{
+    if (!elementTable)
+        return false;
+    const auto at = elementTable->byName.find(ExpandedNameKey(QoSymbol(ns), QoSymbol(localName)));
+    if (at == elementTable->byName.end())
+        return false;
+    declaration = at->second.declaration;
+    particle = at->second.particle;
+    return true;
+}
+
+size_t QoXMLVal_allImpl::GetElementTableSize() const
+{
+    return elementTable ? elementTable->byName.size() : 0;
+}
+
+QoSymbol QoXMLVal_allImpl::GetUnmatchedDeclarations(const std::unordered_set<const void*>& matched) const
+{
+    QoSymbol out = QoSymbol::MakeSet(QoSymbol());
+    if (!elementTable)
+        return out;
+    for (const auto& [key, entry] : elementTable->byName)
+        if (!matched.count(entry.particle.GetPointer()))
+            out.SetInsert(entry.declaration, false);
+    return out;
+}
+
+void QoXMLVal_allImpl::ValidateContent(QoXMLData* element, QoXMLVal_SchemaValidator* context, bool mixed,
+                                       bool emptyAllowed, ChildSummary& summary)
+{
+    if (!element)
+        return;
+    // Content may meet the group before its schema completed it.
+    CompleteDefinition();
+    const QoSymbol self = HoldSymbol(this);
+    QoSymbol parentItem;
+    QoXMLValidatorExceptionXMLDataSymbolImpl::Create(parentItem, element);
+    std::unordered_set<const void*> matched;
+    bool sawElement = false;
+    for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
+    {
+        QoXMLData* child = pos->node;
+        if (!child || child->IsAttribute())
+            continue;
+        const int32_t kind = child->GetKind();
+        if (kind == QoXMLDataKind::Element)
+        {
+            sawElement = true;
+            ++summary.elementCount;
+            QoSymbol declaration, particle;
+            if (!FindElement(child->GetNamespaceURI(), child->GetLocalName(), declaration, particle))
+                RaiseValidationError(
+                    k_Schema_cvc_model_group, particleUnit, __LINE__, u"3.unexpected",
+                    QoXMLValidatorExceptionValue::Make(parentItem, GetUnmatchedDeclarations(matched)),
+                    validator, child, self);
+            if (!matched.insert(particle.GetPointer()).second)
+                RaiseValidationError(
+                    k_Schema_cvc_model_group, particleUnit, __LINE__, u"3.duplicate",
+                    QoXMLValidatorExceptionValue::Make(parentItem, GetUnmatchedDeclarations(matched)),
+                    validator, child, self, declaration);
+            if (context)
+                context->AssessItem(child, declaration, 2);
+        }
+        else if (kind == QoXMLDataKind::Text || kind == QoXMLDataKind::CData)
+        {
+            summary.hasCharacterData = true;
+            const char16_t* text = child->GetText();
+            const std::u16string_view view(text ? text : u"");
+            if (!mixed && !QoXMLCharsAndTokens_1_0::GetInstance()->AllWhitespace(
+                              view.data(), static_cast<long long>(view.size()), nullptr))
+                RaiseValidationError(k_Schema_cvc_complex_type, particleUnit, __LINE__, u"2.3",
+                                     QoXMLValidatorExceptionValue::Make(TextItem(child), QoSymbol()),
+                                     validator, element, self);
+            if (context)
+                context->AssessItem(child, QoSymbol(), 1);
+        }
+        else if (kind == QoXMLDataKind::XMLEntity)
+            RaiseValidationError(k_XMLVC_EntityDeclared, particleUnit, __LINE__, nullptr,
+                                 QoXMLValidatorExceptionValue::Make(QoSymbol(child->GetName()), QoSymbol()),
+                                 validator, child, self);
+        else if (context)
+            context->AssessItem(child, QoSymbol(), 1);
+    }
+    if (!sawElement && emptyAllowed)
+        return;
+    for (const QoSymbol& member : particles)
+    {
+        const QoXMLVal_ParticleImpl* p = AsParticle(member);
+        if (!p || p->minOccurs != 1 || matched.count(p))
+            continue;
+        RaiseValidationError(k_Schema_cvc_model_group, particleUnit, __LINE__, u"3.missing",
+                             QoXMLValidatorExceptionValue::Make(p->term, GetUnmatchedDeclarations(matched)),
+                             validator, element, self);
+    }
+}
+
+void QoXMLVal_ModelGroupImpl::ValidateAllContent(const QoSymbol& group, QoXMLData* element,
+                                                 QoXMLVal_SchemaValidator* context, bool mixed,
+                                                 bool emptyAllowed, ChildSummary& summary)
+{
+    if (group.GetPointer() && group.GetClass() == GetAllClass())
+        static_cast<QoXMLVal_allImpl*>(group.GetPointer())
+            ->ValidateContent(element, context, mixed, emptyAllowed, summary);
 }
 
 void QoXMLVal_ModelGroupImpl::GetEffectiveTotalRange(uint32_t range[2], uint32_t m, uint32_t M) const

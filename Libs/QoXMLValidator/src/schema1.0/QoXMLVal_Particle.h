@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <cstddef>
+#include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
@@ -19,6 +21,13 @@ enum ModelGroupCompositor : uint32_t
     CompositorAll = 512,
     CompositorChoice = 1024,
     CompositorSequence = 2048,
+};
+
+// What content validation notes about an element's children for the element's own checks.
+struct ChildSummary
+{
+    uint32_t elementCount = 0;
+    bool hasCharacterData = false;
 };
 
 // Occurrence arithmetic that never wraps: a finite result too large for 32 bits becomes the largest
@@ -111,7 +120,14 @@ public:
     // {min, max} of a particle with the range m..M whose term is this group.
     void GetEffectiveTotalRange(uint32_t range[2], uint32_t m, uint32_t M) const;
     void CheckNoSelfNesting();
+    // cos-element-consistent over the group and every group within it, substitution groups included.
     void CheckElementsConsistent();
+    // Two declarations of one expanded name must share one named type.
+    static void CheckElementPair(QoXMLVal_ModelGroupImpl* group, const QoSymbol& a, const QoSymbol& b);
+    // Hands the element's children to the "all" group's validation; nothing for other groups.
+    static void ValidateAllContent(const QoSymbol& group, QoXMLData* element,
+                                   QoXMLVal_SchemaValidator* context, bool mixed, bool emptyAllowed,
+                                   ChildSummary& summary);
 
     uint32_t GetCompositor() const { return compositor; }
     const std::vector<QoSymbol>& GetParticles() const { return particles; }
@@ -131,8 +147,41 @@ public:
     uint32_t compositor = 0;
     std::vector<QoSymbol> particles;
     QoSymbol annotation;
-    // "all": (declaration, particle) pairs keyed by expanded name, once completed.
-    QoSymbol elementTable;
+
+    // The declarations (one per expanded name) that a group admits once its consistency check
+    // passed; a group holding it consults this instead of walking into it again.
+    struct ConsistencySummary;
+
+private:
+    std::shared_ptr<const ConsistencySummary> consistency;
+};
+
+// An "all" group: its element table admits each declared element (or substitute) once.
+class QoXMLVal_allImpl final : public QoXMLVal_ModelGroupImpl
+{
+public:
+    QoXMLVal_allImpl(QoXMLData* element, QoXMLVal_SchemaComponentImpl* schema,
+                     QoXMLVal_SchemaValidator* validator);
+    ~QoXMLVal_allImpl() override;
+
+    void ReleaseReferences(QoXMLVal_ValidationComponentImpl* requester) override;
+    // Fills the element table; two particles admitting one expanded name raise cos-nonambig.
+    void CompleteDefinition() override;
+    // Validates the element's children against the group; each matched child element goes on to
+    // the context's assessment with its declaration.
+    void ValidateContent(QoXMLData* element, QoXMLVal_SchemaValidator* context, bool mixed, bool emptyAllowed,
+                         ChildSummary& summary);
+    // The declarations whose particles have not been matched, as a set.
+    QoSymbol GetUnmatchedDeclarations(const std::unordered_set<const void*>& matched) const;
+    // The (declaration, particle) that the expanded name meets; false when none.
+    bool FindElement(const char16_t* ns, const char16_t* localName, QoSymbol& declaration,
+                     QoSymbol& particle) const;
+    size_t GetElementTableSize() const;
+
+private:
+    struct ElementTable;
+    // (declaration, particle) by expanded name, once completed.
+    std::unique_ptr<ElementTable> elementTable;
 };
 
 // Null for a null handle or another kind of symbol.
