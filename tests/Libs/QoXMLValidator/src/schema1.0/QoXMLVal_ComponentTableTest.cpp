@@ -20,15 +20,17 @@
 namespace componenttable
 {
 // The causes: "structures" (the complex-type rules that compute a derived type's attribute uses are
-// not built yet), "local elements" (element particles inside model groups are not read yet, so a
-// named group's range counts without them), "composition" (include, import, redefine: members,
+// not built yet), "composition" (include, import, redefine: members,
 // groups and the xml:lang declaration from other documents), "blocked level" (a head whose block
 // holds "substitution" stops xmlschema's walk up the chain; the program skips that level and goes
 // on to the next head). Where xmlschema departs from XML Schema 1.0: "peer: type of a member" (a
 // member without a type takes its head's type; xmlschema answers anyType), "peer: blocked head" (a
 // member of a head that blocks substitution keeps its affiliation; xmlschema drops it), "peer:
 // meta-schema block default" (xmlschema's own schema for schemas ignores its blockDefault "#all"),
-// "peer: particle of no occurrence" (minOccurs and maxOccurs 0 make no component at all).
+// "peer: particle of no occurrence" (minOccurs and maxOccurs 0 make no component at all), "peer:
+// effective occurs" (xmlschema's effective_min_occurs/effective_max_occurs are not the effective
+// total range: a sequence of two required elements is 2..2, xmlschema answers 1..1; the range itself
+// is checked against the group's structure by the effective-total-range test).
 const KnownComponentDifference knownDifferences[] = {
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComponentTableKnown.inc"
 };

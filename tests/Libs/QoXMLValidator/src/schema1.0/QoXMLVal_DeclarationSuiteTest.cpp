@@ -29,8 +29,8 @@ struct KnownDifference
 };
 
 // The causes: "structures" (complex types and their rules, with the unique-particle-attribution
-// test, are read by components not built yet), "local elements" (element declarations inside
-// content models, with the attribute uses of their anonymous types, are not read yet),
+// test, are read by components not built yet), "occurrence limit" (an occurrence value above
+// 4294967295 is read as unbounded; the set expects the schema refused at an implementation limit),
 // "composition" (include, import, redefine), "schema for schemas" (what validating the schema
 // document against XMLSchema.xsd finds: misplaced children, bad attribute values), "first edition"
 // (the set's answer follows the first edition's schema for schemas, which requires a notation's

@@ -8,6 +8,10 @@
 #include <libxml/xmlIO.h>
 #include <libxml/xmlschemas.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -90,6 +94,10 @@ inline bool Libxml2Compiles(const std::string& path)
     // Nothing from the network, nothing on the error stream.
     xmlSetExternalEntityLoader(xmlNoNetExternalEntityLoader);
     xmlSetGenericErrorFunc(nullptr, Quiet);
+    // libxml2 loses a few bytes on some of the suite's schemas; that is the peer's leak, not ours.
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler peerLeaksIgnored;
+#endif
     xmlSchemaParserCtxtPtr context = xmlSchemaNewParserCtxt(path.c_str());
     xmlSchemaSetParserErrors(context, Quiet, Quiet, nullptr);
     xmlSchemaPtr schema = xmlSchemaParse(context);
