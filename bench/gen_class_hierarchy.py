@@ -6,7 +6,8 @@
 Class C<i> (i > 0) has a label, a comment, the superclass C<(i-1)//10> and a restriction of its own
 (owl:minCardinality 1 on one of 100 object properties), so the classes above 10% of N are leaves.
 ex:Deep is a class whose restriction nests ten more through owl:someValuesFrom: a blank node ten links
-below a named resource.
+below a named resource. ex:Order has three cardinality restrictions (owl:minCardinality 1 on ex:p1,
+owl:cardinality 2 on ex:p2, owl:minCardinality 3 on ex:p3): a new instance of it gets six values.
 """
 
 import sys
@@ -47,6 +48,14 @@ def main():
             w("_:d%d" % d, u(OWL + "onProperty"), u(EX + "p%d" % d))
             if d < 10:
                 w("_:d%d" % d, u(OWL + "someValuesFrom"), "_:d%d" % (d + 1))
+        order = u(EX + "Order")
+        w(order, u(RDF + "type"), u(OWL + "Class"))
+        for k, (constraint, n) in enumerate((("minCardinality", 1), ("cardinality", 2), ("minCardinality", 3))):
+            r = "_:o%d" % k
+            w(order, u(RDFS + "subClassOf"), r)
+            w(r, u(RDF + "type"), u(OWL + "Restriction"))
+            w(r, u(OWL + "onProperty"), u(EX + "p%d" % (k + 1)))
+            w(r, u(OWL + constraint), '"%d"^^<%snonNegativeInteger>' % (n, XSD))
 
 
 if __name__ == "__main__":

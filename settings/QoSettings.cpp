@@ -281,6 +281,23 @@ void QoSettings::RemoveDependent(QoSettingsUpdateReceiver* receiver)
     }
 }
 
+void QoSettings::NotifyDependents(QoSettingBase* group)
+{
+    if (!dependencies)
+        return;
+    auto found = dependencies->receivers.find(group);
+    if (found == dependencies->receivers.end())
+        return;
+    // A receiver may leave (or join) while it is told: walk a copy.
+    const qovector<QoSettingsUpdateReceiver*> list = found->second;
+    for (QoSettingsUpdateReceiver* receiver : list)
+    {
+        auto& current = dependencies->receivers[group];
+        if (std::find(current.begin(), current.end(), receiver) != current.end())
+            receiver->SettingsUpdated();
+    }
+}
+
 QoSettingsUpdateReceiver::~QoSettingsUpdateReceiver()
 {
     if (registered && QoSettings::Exists())

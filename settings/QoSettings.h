@@ -61,6 +61,8 @@ public:
     void MarkUnsavedGroups();
     void AddDependency(QoSettingBase* group, QoSettingsUpdateReceiver* receiver);
     void RemoveDependent(QoSettingsUpdateReceiver* receiver);
+    // Tells every receiver that depends on the group that it changed.
+    void NotifyDependents(QoSettingBase* group);
 
     // The key path of a group under HKEY_CURRENT_USER.
     static QoString RegistryPathFor(QoSettingBase* group);

@@ -19,6 +19,7 @@
 #include "app/shell/MainFrame.h"
 #include "app/shell/OntoforgeChildFrame.h"
 #include "app/shell/OntoforgeDoc.h"
+#include "app/shell/QoXMLScintillaTextView.h"
 #include "gui/uimanager/OntoforgeUIManager.h"
 #include "io/resolver/QoXMLFileError.h"
 #include "io/store/QoXMLFileStorage.h"
@@ -85,7 +86,7 @@ void OntoforgeCommandLineInfo::ParseParam(const WCHAR* param, BOOL flag, BOOL la
 
 OntoforgeDocTemplate::OntoforgeDocTemplate()
     : CMultiDocTemplate(129, RUNTIME_CLASS(OntoforgeDoc), RUNTIME_CLASS(OntoforgeChildFrame),
-                        RUNTIME_CLASS(OntoforgeTextView), u"\nUntitled\nOntoforge\n\n\n\n")
+                        RUNTIME_CLASS(QoXMLScintillaTextView), u"\nUntitled\nOntoforge\n\n\n\n")
 {
 }
 
@@ -245,6 +246,8 @@ BOOL OntoforgeApp::InitInstance()
     m_pMainWnd = frame;
     if (uiManager != nullptr)
         uiManager->Start(OntoforgeUIManager::kRDFView, nullptr);
+    // A stored menu bar may be that of documents that are no longer open.
+    frame->RefreshMenus(true);
 
     WINDOWPLACEMENT placement;
     frame->GetWindowPlacement(&placement);
@@ -489,9 +492,10 @@ QoDocument* OntoforgeApp::GetActiveDocument()
     return child != nullptr ? dynamic_cast<OntoforgeDoc*>(child->GetActiveDocument()) : nullptr;
 }
 
-void OntoforgeApp::SetStatusText(int, const QoString&)
+void OntoforgeApp::SetStatusText(int pane, const QoString& text)
 {
-    // The status bar comes with the bars; until then there is no pane to show it in.
+    if (auto* main = dynamic_cast<CMainFrame*>(m_pMainWnd))
+        main->SetStatusText(pane, text);
 }
 
 OntoforgeDoc* OntoforgeApp::OpenDocumentView(QoXMLFileStorageRecord* element, int kind, int view, bool show)

@@ -127,7 +127,11 @@ std::u16string OntoforgeChildFrame::GetFrameText() const
 {
     if (m_pDoc == nullptr)
         return QoBCGPMDIChildWnd::GetFrameText();
-    return m_pDoc->GetTitle().c_str();
+    // The tab says " *" while the document is modified, as the caption does.
+    std::u16string text = m_pDoc->GetTitle().c_str();
+    if (m_pDoc->IsModified())
+        text += u" *";
+    return text;
 }
 
 void OntoforgeChildFrame::GetMessageString(UINT id, std::u16string& text) const

@@ -1,7 +1,5 @@
 #include "app/shell/OntoforgeDoc.h"
 
-#include <wx/stc/stc.h>
-
 #include "app/shell/OntoforgeChildFrame.h"
 #include "app/shell/QoApplication.h"
 #include "Libs/xmldata/src/QoIOError.h"
@@ -176,66 +174,4 @@ void OntoforgeDoc::OnCloseDocument()
 {
     SetFileRecord(nullptr);
     CDocument::OnCloseDocument();
-}
-
-// --- Text view ---
-
-IMPLEMENT_DYNCREATE(OntoforgeTextView, CView)
-
-BEGIN_MESSAGE_MAP(OntoforgeTextView, CView)
-ON_WM_CREATE()
-ON_WM_SIZE()
-END_MESSAGE_MAP()
-
-int OntoforgeTextView::OnCreate(LPCREATESTRUCT create)
-{
-    if (CView::OnCreate(create) == -1)
-        return -1;
-    wxWindow* host = QoGetWxWindow();
-    editor = new wxStyledTextCtrl(host, wxID_ANY, wxPoint(0, 0), host->GetClientSize(), wxBORDER_NONE);
-    editor->SetReadOnly(true);
-    editor->SetMarginWidth(1, 0);
-    editor->SetUseHorizontalScrollBar(true);
-    return 0;
-}
-
-void OntoforgeTextView::OnSize(UINT, int cx, int cy)
-{
-    if (editor != nullptr)
-        editor->SetSize(0, 0, cx, cy);
-}
-
-void OntoforgeTextView::OnInitialUpdate()
-{
-    ShowText();
-}
-
-void OntoforgeTextView::OnUpdate(CView*, LPARAM, CCmdTarget*)
-{
-    ShowText();
-}
-
-void OntoforgeTextView::OnActivateView(BOOL activate, CView*, CView*)
-{
-    if (activate && editor != nullptr)
-        editor->SetFocus();
-}
-
-void OntoforgeTextView::ShowText()
-{
-    OntoforgeDoc* doc = GetDocument();
-    if (editor == nullptr || doc == nullptr)
-        return;
-    const std::u16string& text = doc->GetText();
-    editor->SetReadOnly(false);
-    editor->SetText(QoWxString(text.c_str(), (long long)text.size()));
-    editor->SetReadOnly(true);
-    editor->EmptyUndoBuffer();
-    editor->SetSavePoint();
-    editor->GotoPos(0);
-}
-
-std::u16string OntoforgeTextView::GetShownText() const
-{
-    return editor != nullptr ? QoFromWxString(editor->GetText()) : std::u16string();
 }

@@ -1,17 +1,17 @@
 #pragma once
 
 // The program's document: an RDF/XML or N-Triples file, its text kept by its file record and shown
-// in a read-only text view until the editing views exist. The XML document base below holds what
-// every XML document of the framework does when it opens and reloads.
+// in the text view. The XML document base below holds what every XML document of the framework does
+// when it opens and reloads.
 
 #include <string>
 
 #include "app/shell/QoDocument.h"
 #include "io/store/QoApplicationInterface.h"
 #include "platform/mfc/DocView.h"
+#include "settings/undo/QoUndoManager.h"
 
 class OntoforgeChildFrame;
-class wxStyledTextCtrl;
 
 class QoXMLDocument : public QoDocument
 {
@@ -25,9 +25,14 @@ public:
     virtual void RefreshFromFile() {}
     virtual void ShowTextView() {}
     const std::u16string& GetText() const { return text; }
+    // The text a view commits to the document.
+    void SetText(const std::u16string& committed) { text = committed; }
+    // The history that the document's views share.
+    QoUndoManager* GetUndoManager() { return &undoManager; }
 
 protected:
     std::u16string text;
+    QoUndoManager undoManager;
 };
 
 class OntoforgeDoc : public CDocument, public QoXMLDocument, public QoLoadedFilesDocument
@@ -80,28 +85,4 @@ public:
 private:
     OntoforgeChildFrame* childFrame = nullptr;
     bool newUntitled = false;
-};
-
-// The read-only text of the document.
-class OntoforgeTextView : public CView
-{
-    DECLARE_DYNCREATE(OntoforgeTextView)
-public:
-    OntoforgeDoc* GetDocument() const { return static_cast<OntoforgeDoc*>(CView::GetDocument()); }
-    void OnInitialUpdate() override;
-    void OnUpdate(CView* sender, LPARAM hint, CCmdTarget* hintObject) override;
-    void OnActivateView(BOOL activate, CView* activated, CView* deactivated) override;
-    // The text shown, as the editing component holds it.
-    std::u16string GetShownText() const;
-    // The text view's kind.
-    int GetViewKind() const { return 1; }
-
-protected:
-    DECLARE_MESSAGE_MAP()
-    int OnCreate(LPCREATESTRUCT create);
-    void OnSize(UINT type, int cx, int cy);
-
-private:
-    void ShowText();
-    wxStyledTextCtrl* editor = nullptr;
 };

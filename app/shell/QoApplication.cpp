@@ -1,7 +1,12 @@
 #include "app/shell/QoApplication.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <thread>
+
+#include <spawn.h>
+#include <unistd.h>
+#include <wx/app.h>
 
 #include "Libs/qocore/QoResourceIdentifier.h"
 #include "app/QoProductVersion.h"
@@ -14,8 +19,10 @@
 #include "platform/mfc/WinApp.h"
 #include "platform/shell/ShellFolders.h"
 #include "resources/resource.h"
+#include "settings/QoCrashReport.h"
 #include "settings/QoEnvironment.h"
 #include "settings/QoIniRegistry.h"
+#include "settings/QoSettings.h"
 #include "Libs/xmldata/src/QoIOEventHandler.h"
 
 QoXMLFileStorage* g_fileStorage = nullptr;
@@ -68,6 +75,41 @@ QoApplication::~QoApplication()
     delete registryRoot;
     if (CurrentApplication() == this)
         CurrentApplication() = nullptr;
+    if (restartAfterExit)
+        StartProgramAgain();
+}
+
+void QoApplication::StartProgramAgain()
+{
+    // The program itself, without arguments, in this process's environment; the new process lives on
+    // after this one ends.
+    const std::string program = GetProgramPath().ToUTF8String();
+    if (program.empty())
+        return;
+    char* const arguments[] = {const_cast<char*>(program.c_str()), nullptr};
+    pid_t child = 0;
+    if (posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments, environ) != 0)
+        std::fprintf(stderr, "The program could not be started again: %s\n", program.c_str());
+}
+
+void QoApplication::RestoreToolbarsAndWindows()
+{
+    QoString text;
+    text.FormatResource(IDS_RESTORE_TOOLBARS, GetAppName().c_str());
+    if (MessageBox(text, MB_OKCANCEL, 0, nullptr) != IDOK)
+        return;
+    auto* app = dynamic_cast<CWinAppEx*>(GetWinApp());
+    if (app == nullptr || !app->SaveAllModified())
+        return;
+    app->CleanState();
+    QoSettings::Instance().MarkUnsavedGroups();
+    storeUIState = false;
+    if (app->m_pMainWnd != nullptr && app->m_pMainWnd->GetSafeHwnd() != nullptr)
+        app->m_pMainWnd->SendMessage(WM_CLOSE);
+    restartAfterExit = true;
+    // The loop ends also when the window stayed.
+    if (wxTheApp != nullptr)
+        wxTheApp->ExitMainLoop();
 }
 
 QoApplication* QoApplication::Instance()

@@ -130,6 +130,10 @@ public:
     // A document going away is no longer the last one.
     void ForgetDocument(QoDocument* document);
 
+    // Asks, then closes the program without keeping its toolbars, panes and resettable settings, and
+    // starts it again once this application object is gone: it comes up in the default layout.
+    void RestoreToolbarsAndWindows();
+
     QoIniRegistry* GetRegistryRoot() const { return registryRoot; }
     QoAppLastStates& GetLastStates() { return lastStates; }
 
@@ -148,6 +152,8 @@ protected:
     QoDocument* lastDocument = nullptr;
 
 private:
+    void StartProgramAgain();
+
     QoIOEventHandler* ioEventHandler = nullptr;
     std::vector<QoString> busyTexts;
     std::set<QoApplicationDocumentListener*> documentListeners;

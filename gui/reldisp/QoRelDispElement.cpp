@@ -4,7 +4,9 @@
 #include "gui/reldisp/QoRelDispGdiObjects.h"
 #include "gui/reldisp/QoRelDispItemDataSource.h"
 #include "gui/reldisp/QoRelDispItemView.h"
+#include "gui/reldisp/QoRelDispTextEditor.h"
 #include "platform/mfc/ImageList.h"
+#include "platform/mfc/WindowFunctions.h"
 #include "platform/mfc/Wnd.h"
 
 #include <algorithm>
@@ -145,6 +147,48 @@ bool CachedCharABCWidths(CDC* dc, char16_t ch, ABC& out)
     cache.emplace(std::move(key), std::make_pair(read, out));
     return read;
 }
+
+// Of a line only what fits the cell can show. A long line is cut a little past the cell's right
+// edge before it is drawn, so that a text of a million characters costs what its visible part does;
+// centred, right-aligned and wrapped texts are drawn whole.
+QoString VisiblePart(CDC* dc, const QoString& text, long long n, LONG width, UINT format)
+{
+    constexpr long long kShortLine = 512;
+    if (n <= kShortLine || (format & (DT_CENTER | DT_RIGHT | DT_WORDBREAK | DT_PATH_ELLIPSIS |
+                                      DT_WORD_ELLIPSIS | DT_CALCRECT)) != 0)
+        return QoString(text.c_str(), n);
+    const char16_t* units = text.c_str();
+    std::u16string shown;
+    for (long long start = 0; start < n;)
+    {
+        long long end = start;
+        while (end < n && units[end] != u'\r' && units[end] != u'\n')
+            ++end;
+        long long keep = end - start;
+        // Doubling prefixes until one is wider than the cell: the last one covers what shows.
+        for (long long k = kShortLine; k < end - start; k = std::min(end - start, k * 2))
+        {
+            if (dc->GetTextExtent(units + start, int(k)).cx > width)
+            {
+                keep = k;
+                // A pair of surrogates stays whole.
+                if (units[start + k - 1] >= 0xD800 && units[start + k - 1] <= 0xDBFF)
+                    ++keep;
+                break;
+            }
+        }
+        shown.append(units + start, size_t(keep));
+        // The line break, as it stands.
+        long long next = end;
+        if (next < n && units[next] == u'\r')
+            ++next;
+        if (next < n && units[next] == u'\n')
+            ++next;
+        shown.append(units + end, size_t(next - end));
+        start = next;
+    }
+    return QoString(shown.c_str(), static_cast<long long>(shown.size()));
+}
 } // namespace
 
 QoString QoRelDispBasisGuiElement_TextField::CellText() const
@@ -219,7 +263,11 @@ SIZE QoRelDispBasisGuiElement_TextField::Measure(CDC* dc)
 
 void QoRelDispBasisGuiElement_TextField::Draw(RECT& rect, CDC* dc, bool paint)
 {
-    if (!paint || view == nullptr || dc == nullptr)
+    if (view == nullptr || dc == nullptr)
+        return;
+    // An item out of sight is not painted, but its open editor still follows the cell: clipped to
+    // the visible area, it goes out of sight with it instead of staying over other items.
+    if (!paint && !(IsEditing() && editor != nullptr))
         return;
     QoRelDispItemDataSource* source = view->GetDataSource();
     if (source != nullptr && source->IsPaintingOverview())
@@ -227,6 +275,29 @@ void QoRelDispBasisGuiElement_TextField::Draw(RECT& rect, CDC* dc, bool paint)
     const bool transparent = !view->IsCellOpaque(item, cell);
     if (transparent)
         dc->SetBkMode(TRANSPARENT);
+    if (IsEditing() && editor != nullptr)
+    {
+        // The open editor stands over the cell instead of its text.
+        RECT r = rect;
+        const int bar = source != nullptr ? source->GetLeftScrollBarWidth() : 0;
+        r.left += bar;
+        r.right += bar;
+        if (editor->edit && editor->edit->transparent)
+            editor->RebuildBackground(dc, SIZE{r.right - r.left, r.bottom - r.top});
+        if (source != nullptr)
+        {
+            POINT offset{};
+            POINT whole{};
+            source->GetScrollOffset(offset, true);
+            source->GetScrollOffsetNoPartial(whole, true);
+            ::OffsetRect(&r, offset.x - whole.x, offset.y - whole.y);
+        }
+        // A redraw of the editor draws the item window beneath it again, and so this cell: the
+        // editor is redrawn when it moved (a paint of the item window repaints it anyway).
+        if (editor->Place(r))
+            editor->RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+        return;
+    }
     COLORREF back = 0;
     COLORREF ink = 0;
     GetTextColors(back, ink);
@@ -265,13 +336,14 @@ void QoRelDispBasisGuiElement_TextField::Draw(RECT& rect, CDC* dc, bool paint)
             }
             dc->DrawText(text, 1, &r, format | DT_NOCLIP);
         }
+        const QoString shown = VisiblePart(dc, text, n, r.right - r.left, format);
         if (shadow)
         {
             dc->SetTextColor(view->GetTextShadowColor(item, cell));
-            dc->DrawText(text, int(n), &shadowRect, format);
+            dc->DrawText(shown, int(shown.GetLength()), &shadowRect, format);
             dc->SetTextColor(ink);
         }
-        dc->DrawText(text, int(n), &r, format);
+        dc->DrawText(shown, int(shown.GetLength()), &r, format);
         if (n < 1 && view->HasPlaceholder(item, cell))
         {
             const QoString placeholder = view->GetPlaceholderText(item, cell);
@@ -294,6 +366,127 @@ bool QoRelDispBasisGuiElement_TextField::OnLButtonDblClk(UINT, POINT)
         return false;
     BeginEdit(item, cell, true);
     return true;
+}
+
+QoRelDispBasisGuiElement_TextField::~QoRelDispBasisGuiElement_TextField()
+{
+    if (editor != nullptr)
+    {
+        QoRelDispBasisGuiElement_TextField_EditParent* old = std::exchange(editor, nullptr);
+        delete old;
+    }
+}
+
+CWnd* QoRelDispBasisGuiElement_TextField::GetEditWindow()
+{
+    return editor != nullptr ? editor->edit.get() : nullptr;
+}
+
+void QoRelDispBasisGuiElement_TextField::BeginEdit(QoRelDispItem editedItem,
+                                                   const QoRelDispCell& cellArgument, bool byMouse)
+{
+    // A copy: the argument may be this element's own cell, which drawing re-attaches meanwhile.
+    const QoRelDispCell editedCell = cellArgument;
+    if (view == nullptr)
+        return;
+    view->SetEditStartedByMouse(byMouse);
+    if (editor != nullptr || view->OnBeforeCellEdit(editedItem, editedCell, byMouse))
+        return;
+    QoRelDispItemDataSource* source = view->GetDataSource();
+    CWnd* window = source != nullptr ? source->GetWindow() : nullptr;
+    if (window != nullptr && window->GetSafeHwnd() != nullptr && CWnd::GetFocus() != window)
+        window->SetFocus();
+    view->OnBeginEdit(editedItem, editedCell);
+    item = editedItem;
+    cell = editedCell;
+    editItem = editedItem;
+    editCell = editedCell;
+    POINT scroll{};
+    if (source != nullptr)
+        source->GetScrollOffset(scroll, false);
+    editor = new QoRelDispBasisGuiElement_TextField_EditParent(view, this, editedItem, editedCell, scroll);
+    if (!editor->edit)
+    {
+        // No room for a field: the half-made editor goes and nothing is edited.
+        QoRelDispBasisGuiElement_TextField_EditParent* old = std::exchange(editor, nullptr);
+        delete old;
+        return;
+    }
+    view->SetEditing(true, editedItem);
+    view->SetEditingElement(this);
+    if (source != nullptr)
+    {
+        source->editingView = view;
+        source->editWindow = editor->edit.get();
+    }
+    QoRelDispBasisGuiElement_TextField_Edit* field = editor->edit.get();
+    field->transparent = !view->IsCellOpaque(editedItem, editedCell);
+    const bool selectsAll = view->SelectsAllOnEdit(editedItem, editedCell);
+    if (!byMouse && !selectsAll)
+    {
+        field->SendMessage(EM_SETSEL, 0, LPARAM(-1));
+        field->SendMessage(EM_SCROLLCARET);
+    }
+    if (!selectsAll)
+    {
+        POINT point{};
+        GetCursorPos(&point);
+        field->ScreenToClient(&point);
+        view->SetSavedEditPoint(point);
+    }
+    view->OnEditStarted(editedItem, editedCell);
+    // The press that opened the editor lands in it, so that the caret stands where the user clicked.
+    if (byMouse && !selectsAll && editor != nullptr && editor->edit)
+    {
+        const POINT point = view->GetSavedEditPoint();
+        editor->edit->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(point.x, point.y));
+        if (editor != nullptr && editor->edit)
+            editor->edit->SendMessage(WM_LBUTTONUP, MK_LBUTTON, MAKELPARAM(point.x, point.y));
+    }
+}
+
+void QoRelDispBasisGuiElement_TextField::EndEdit(QoRelDispItem editedItem, const QoRelDispCell& cellArgument,
+                                                 bool commit)
+{
+    // A copy: the argument may belong to the editor that is deleted here.
+    const QoRelDispCell editedCell = cellArgument;
+    if (view == nullptr)
+        return;
+    QoRelDispItemDataSource* source = view->GetDataSource();
+    if (source != nullptr)
+        source->SetEndingEdit(true);
+    view->OnBeforeEndEdit(editedItem, editedCell, commit);
+    view->SetEditing(false, 0);
+    if (view->GetEditingElement() == this)
+        view->SetEditingElement(nullptr);
+    if (source != nullptr)
+        source->editingView = nullptr;
+    if (editor != nullptr)
+    {
+        QoRelDispBasisGuiElement_TextField_EditParent* old = std::exchange(editor, nullptr);
+        QoRelDispBasisGuiElement_TextField_Edit* field = old->edit.get();
+        bool hadFocus = false;
+        if (field != nullptr)
+        {
+            field->closing = true;
+            hadFocus = CWnd::GetFocus() == field;
+            if (source != nullptr && source->editWindow == field)
+                source->editWindow = nullptr;
+            if (commit && field->GetSafeHwnd() != nullptr)
+                view->SetCellValue(editedItem, editedCell, QoString(field->QoGetWindowText().c_str()));
+        }
+        old->DestroyWindow();
+        if (editor != nullptr && editor->edit)
+            editor->edit->closing = false;
+        delete old;
+        // Closing the editor that had the keyboard gives it back to the item window.
+        CWnd* window = source != nullptr ? source->GetWindow() : nullptr;
+        if (hadFocus && editor == nullptr && window != nullptr && window->GetSafeHwnd() != nullptr)
+            window->SetFocus();
+    }
+    view->OnEndEdit(editedItem, editedCell, commit);
+    if (source != nullptr)
+        source->SetEndingEdit(false);
 }
 
 // --- check box ---

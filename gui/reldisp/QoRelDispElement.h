@@ -92,15 +92,26 @@ protected:
     bool hasTextColorOverride = false;
 };
 
-// Kind 1: a cell's text.
+class QoRelDispBasisGuiElement_TextField_EditParent;
+
+// Kind 1: a cell's text, edited in place in a multi-line edit field.
 class QoRelDispBasisGuiElement_TextField : public QoRelDispBasisGuiElement
 {
 public:
+    ~QoRelDispBasisGuiElement_TextField() override;
     SIZE Measure(CDC* dc) override;
     void Draw(RECT& rect, CDC* dc, bool paint) override;
     bool OnLButtonDblClk(UINT flags, POINT point) override;
+    CWnd* GetEditWindow() override;
+    void BeginEdit(QoRelDispItem item, const QoRelDispCell& cell, bool byMouse) override;
+    void EndEdit(QoRelDispItem item, const QoRelDispCell& cell, bool commit) override;
+
+    QoRelDispBasisGuiElement_TextField_EditParent* GetEditor() const { return editor; }
+    void SetEditText(const QoString& text) { editText = text; }
+    const QoString& GetEditText() const { return editText; }
 
 protected:
+    QoRelDispBasisGuiElement_TextField_EditParent* editor = nullptr;
     // The text measure of the attached cell with its font selected (shared by the kinds with text).
     SIZE MeasureText(CDC* dc);
     QoString CellText() const;

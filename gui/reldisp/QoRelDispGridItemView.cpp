@@ -252,8 +252,8 @@ void QoRelDispItemViewBase_GridItem::DrawItem(CDC* dc, QoRelDispRenderItemDataBa
     const RECT rect = ScreenRect(data->rect, offset);
     if (!visible)
     {
-        // Hosted windows follow their cells even when the item is not drawn.
-        if (data->hostsWindows != 0)
+        // Hosted windows and an open editor follow their cells even when the item is not drawn.
+        if (data->hostsWindows != 0 || (IsEditing() && GetEditingItem() == item))
             DrawCells(dc, data, offset, clip, false);
         return;
     }

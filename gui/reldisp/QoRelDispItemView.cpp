@@ -3,6 +3,7 @@
 #include "gui/controls/QoGuiDrawing.h"
 #include "gui/reldisp/QoRelDispGdiObjects.h"
 #include "gui/reldisp/QoRelDispItemDataSource.h"
+#include "gui/reldisp/QoRelDispTextEditor.h"
 #include "platform/mfc/ImageList.h"
 #include "platform/mfc/WindowFunctions.h"
 #include "platform/mfc/Wnd.h"
@@ -334,8 +335,10 @@ void QoRelDispItemViewBase::EndCurrentEdit(bool commit)
     editingItem = 0;
 }
 
-void QoRelDispItemViewBase::MoveEdit(QoRelDispItem item, const QoRelDispCell& cell, bool forward)
+void QoRelDispItemViewBase::MoveEdit(QoRelDispItem item, const QoRelDispCell& cellArgument, bool forward)
 {
+    // A copy: the argument may belong to the editor that ending the edit deletes.
+    const QoRelDispCell cell = cellArgument;
     QoRelDispCell next = cell;
     do
         next = forward ? NextCell(item, next) : PreviousCell(item, next);
@@ -429,4 +432,49 @@ void QoRelDispItemViewBase::GetItemText(QoRelDispItem, QoString& text,
 {
     text.Clear();
     cellStarts.clear();
+}
+
+CWnd* QoRelDispItemViewBase::GetTextEditWindow()
+{
+    if (editingElement == nullptr || editingElement != elements[0].get())
+        return nullptr;
+    return editingElement->GetEditWindow();
+}
+
+void QoRelDispItemViewBase::SetEditBackgroundColor(COLORREF color)
+{
+    if (editingElement == nullptr || editingElement != elements[0].get())
+        return;
+    if (auto* editor = static_cast<QoRelDispBasisGuiElement_TextField*>(editingElement)->GetEditor())
+        editor->SetFixedBackground(color);
+}
+
+RECT QoRelDispItemViewBase::GetEditRect(POINT offset)
+{
+    if (editingElement == nullptr)
+        return RECT{};
+    const QoRelDispItem item = editingElement->GetEditItem();
+    const QoRelDispCell cell = editingElement->GetEditCell();
+    RECT r = GetCellRect(item, cell);
+    ::OffsetRect(&r, -offset.x, -offset.y);
+    if (r.right <= r.left || r.bottom <= r.top)
+        return r;
+    const RECT margins = GetCellMargins(item, cell);
+    r.left += margins.left;
+    r.top += margins.top;
+    r.right -= margins.right;
+    r.bottom -= margins.bottom;
+    if ((GetCellEditStyle(item, cell) & WS_BORDER) != 0)
+    {
+        r.left -= 3;
+        r.top -= 3;
+        r.right += 4;
+        r.bottom += 3;
+    }
+    const RECT insets = GetEditInsets(item, cell);
+    r.left -= insets.left;
+    r.top -= insets.top;
+    r.right += insets.right;
+    r.bottom += insets.bottom;
+    return r;
 }

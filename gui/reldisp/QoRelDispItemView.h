@@ -44,6 +44,8 @@ public:
     virtual bool OnKeyUp(QoRelDispItem, UINT, UINT, UINT) { return false; }
     virtual bool RebuildsLayoutAfterEdit(QoRelDispItem) { return false; }
     virtual void EndCurrentEdit(bool /*commit*/) {}
+    // The edit field of a running text edit, or null.
+    virtual CWnd* GetTextEditWindow() { return nullptr; }
     virtual bool ValidateEdit(bool /*commit*/) { return true; }
     virtual bool RequiresValidInput() { return false; }
     virtual void ResetDrawCache();
@@ -246,6 +248,15 @@ public:
     QoRelDispBasisGuiElement* GetEditingElement() const { return editingElement; }
     void SetEditingElement(QoRelDispBasisGuiElement* element) { editingElement = element; }
     bool IsMovingEdit() const { return movingEdit; }
+    CWnd* GetTextEditWindow() override;
+    // A fixed background for the running text editor; nothing without one.
+    virtual void SetEditBackgroundColor(COLORREF color);
+    // The running editor's rectangle in window coordinates (cell rectangle moved by -offset), or empty.
+    virtual RECT GetEditRect(POINT offset);
+    void SetEditStartedByMouse(bool byMouse) { editByMouse = byMouse; }
+    bool IsEditStartedByMouse() const { return editByMouse; }
+    void SetSavedEditPoint(POINT point) { savedPoint = point; }
+    POINT GetSavedEditPoint() const { return savedPoint; }
     int GetMargin() const { return margin; }
     CFont* GetViewFont() { return &font; }
 

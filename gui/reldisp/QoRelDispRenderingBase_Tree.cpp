@@ -497,9 +497,11 @@ void QoRelDispRenderingBase_Tree::DrawItems(CDC* dc, const RECT& updateRect)
                            data->rect.bottom - origin.y};
             DrawHotRow(dc, hotRect, hotColor);
         }
-        // Grid items out of sight draw nothing unless they host windows: a long list costs only the
-        // test.
-        if (!visible && data->hostsWindows == 0 && data->itemView != nullptr &&
+        // Grid items out of sight draw nothing unless they host windows or an open editor (which
+        // follows its cell out of sight): a long list costs only the test.
+        const bool edited = data->itemView != nullptr && data->itemView->IsEditing() &&
+                            data->itemView->GetEditingItem() == data->item;
+        if (!visible && data->hostsWindows == 0 && !edited && data->itemView != nullptr &&
             (data->itemView->GetKind() == 1 || data->itemView->GetKind() == 2))
         {
             if (hot)

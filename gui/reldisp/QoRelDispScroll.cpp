@@ -437,7 +437,18 @@ void QoRelDisp::OnCharMessage(UINT ch, UINT repeat, UINT flags)
 void QoRelDisp::OnLButtonDownMessage(UINT flags, POINT point)
 {
     if (!hasFocus)
-        SetFocus();
+    {
+        // While a text is edited the field keeps the keyboard, so that the edit ends by the click
+        // below (committed), not by the focus leaving it.
+        CWnd* field = editing && editingView != nullptr ? editingView->GetTextEditWindow() : nullptr;
+        if (field != nullptr && field->GetSafeHwnd() != nullptr)
+        {
+            if (CWnd::GetFocus() != field)
+                field->SetFocus();
+        }
+        else
+            SetFocus();
+    }
     if (editing && editingView != nullptr)
     {
         const bool valid = editingView->ValidateEdit(true);

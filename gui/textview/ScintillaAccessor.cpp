@@ -56,6 +56,7 @@ ScintillaAccessor::ScintillaAccessor() = default;
 
 ScintillaAccessor::~ScintillaAccessor()
 {
+    *alive = false;
     // The window object may be gone already (a view ends after its window): its pointer is a key only.
     if (filterKey != 0)
         QoScintillaRemoveNotifyFilter(window, filterKey);
@@ -482,9 +483,37 @@ void ScintillaAccessor::SetWordChars(const QoString& chars)
 
 void ScintillaAccessor::ReserveCapacity(Sci_Position units)
 {
-    // Three bytes a unit covers every character of the basic plane.
+    // The component keeps a style byte beside every text byte, and both grow by this: three bytes a
+    // unit would hold six times the file's size before a byte is read.
     if (units > 0)
-        Send(SCI_ALLOCATE, uintptr_t(std::min<Sci_Position>(units * 3, INT_MAX - 1)));
+        Send(SCI_ALLOCATE, uintptr_t(std::min<Sci_Position>(units + 1, INT_MAX - 1)));
+}
+
+void ScintillaAccessor::BeginQuietLoad()
+{
+    constexpr unsigned SCI_GETMODEVENTMASK = 2378;
+    // An event is sent when any of its bits is in the mask: the bits that say who performed a text
+    // change go too.
+    constexpr intptr_t performed = 0x10 | 0x20 | 0x40 | 0x80 | 0x100 | 0x1000 | 0x2000;
+    // The check before an insertion carries the inserted text too.
+    constexpr intptr_t insertCheck = 0x100000;
+    constexpr intptr_t textEvents = SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT | SC_MOD_BEFOREINSERT |
+                                    SC_MOD_BEFOREDELETE | performed | insertCheck;
+    if (loudEventMask >= 0)
+        return;
+    loudEventMask = Send(SCI_GETMODEVENTMASK);
+    Send(SCI_SETMODEVENTMASK, uintptr_t(loudEventMask & ~textEvents));
+}
+
+void ScintillaAccessor::EndQuietLoad()
+{
+    if (loudEventMask < 0)
+        return;
+    Send(SCI_SETMODEVENTMASK, uintptr_t(loudEventMask));
+    loudEventMask = -1;
+    // Nobody heard the pieces: the index is read from the text when next asked.
+    index.Invalidate();
+    unitTextValid = false;
 }
 
 void ScintillaAccessor::RestyleRange(Sci_Position start, Sci_Position end)
@@ -1214,4 +1243,138 @@ bool ScintillaAccessor::DetectXSLTVersion(int* version)
     if (at < tag.size() && (tag[at] == u'"' || tag[at] == u'\'') && tag.substr(at + 1, 3) == u"2.0")
         *version = 2;
     return true;
+}
+
+// --- selection marks ---
+
+namespace
+{
+constexpr int FirstFillIndicator = 20;
+constexpr int FirstFrameIndicator = 26;
+constexpr size_t MarkColours = 6;
+
+wxColour FromColorRef(int32_t colour)
+{
+    const auto value = static_cast<uint32_t>(colour);
+    return wxColour(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+} // namespace
+
+void ScintillaAccessor::RemoveSelectionMarks(int32_t key, int32_t kind)
+{
+    for (auto line = lineMarks.begin(); line != lineMarks.end();)
+    {
+        std::erase_if(line->second, [&](const ScintillaMarkRecord& record)
+                      { return record.markerKind == kind && (key == 0 || record.colour1 == key); });
+        line = line->second.empty() ? lineMarks.erase(line) : std::next(line);
+    }
+    ScheduleMarkSync();
+}
+
+void ScintillaAccessor::AddSelectionMark(Sci_Position line, const ScintillaMarkRecord& record)
+{
+    if (line < 0)
+        return;
+    lineMarks[line].push_back(record);
+    ScheduleMarkSync();
+}
+
+void ScintillaAccessor::ScheduleMarkSync()
+{
+    wxStyledTextCtrl* control = Control();
+    if (control == nullptr || markSyncPending)
+        return;
+    markSyncPending = true;
+    std::weak_ptr<bool> weak = alive;
+    control->CallAfter(
+        [this, weak]
+        {
+            if (weak.expired())
+                return;
+            SyncSelectionMarks();
+        });
+}
+
+int ScintillaAccessor::GetMarkIndicator(int32_t colour, bool frame) const
+{
+    const std::vector<int32_t>& colours = frame ? frameColours : fillColours;
+    const auto found = std::find(colours.begin(), colours.end(), colour);
+    if (found == colours.end())
+        return -1;
+    return (frame ? FirstFrameIndicator : FirstFillIndicator) + int(found - colours.begin());
+}
+
+int ScintillaAccessor::MarkIndicator(int32_t colour, bool frame)
+{
+    if (const int known = GetMarkIndicator(colour, frame); known >= 0)
+        return known;
+    std::vector<int32_t>& colours = frame ? frameColours : fillColours;
+    wxStyledTextCtrl* control = Control();
+    if (colours.size() >= MarkColours || control == nullptr)
+        return -1;
+    colours.push_back(colour);
+    const int indicator = (frame ? FirstFrameIndicator : FirstFillIndicator) + int(colours.size()) - 1;
+    control->IndicatorSetStyle(indicator, frame ? wxSTC_INDIC_BOX : wxSTC_INDIC_STRAIGHTBOX);
+    control->IndicatorSetForeground(indicator, FromColorRef(colour));
+    if (!frame)
+    {
+        control->IndicatorSetAlpha(indicator, 90);
+        control->IndicatorSetOutlineAlpha(indicator, 0);
+    }
+    control->IndicatorSetUnder(indicator, true);
+    return indicator;
+}
+
+void ScintillaAccessor::SyncSelectionMarks()
+{
+    markSyncPending = false;
+    wxStyledTextCtrl* control = Control();
+    if (control == nullptr)
+        return;
+    // The component's ranges (bytes) of every record: the fill in the first colour, a frame in the
+    // second where it differs.
+    std::vector<DrawnMark> wanted;
+    const Sci_Position lines = GetLineCount();
+    for (const auto& [line, records] : lineMarks)
+    {
+        if (line >= lines)
+            continue;
+        // The line without its line end.
+        const Sci_Position lineStart = FromComponent(control->PositionFromLine(int(line)));
+        const Sci_Position lineEnd = FromComponent(control->GetLineEndPosition(int(line)));
+        for (const ScintillaMarkRecord& record : records)
+        {
+            const Sci_Position from = record.startColumn < 0
+                                          ? lineStart
+                                          : std::min(lineEnd, lineStart + Sci_Position(record.startColumn));
+            const Sci_Position to = record.endColumn < 0
+                                        ? lineEnd
+                                        : std::min(lineEnd, lineStart + Sci_Position(record.endColumn) + 1);
+            if (to <= from)
+                continue;
+            const Sci_Position start = ToComponent(from);
+            const Sci_Position end = ToComponent(to);
+            if (const int fill = MarkIndicator(record.colour1, false); fill >= 0)
+                wanted.push_back({start, end, fill});
+            if (record.colour2 != record.colour1)
+                if (const int frame = MarkIndicator(record.colour2, true); frame >= 0)
+                    wanted.push_back({start, end, frame});
+        }
+    }
+    if (wanted == drawnMarks)
+        return;
+    // Whole-text clears: a drawn mark has moved with the edits since, wherever they put it.
+    for (size_t i = 0; i < fillColours.size() + frameColours.size(); ++i)
+    {
+        control->SetIndicatorCurrent(i < fillColours.size()
+                                         ? FirstFillIndicator + int(i)
+                                         : FirstFrameIndicator + int(i - fillColours.size()));
+        control->IndicatorClearRange(0, control->GetLength());
+    }
+    for (const DrawnMark& mark : wanted)
+    {
+        control->SetIndicatorCurrent(mark.indicator);
+        control->IndicatorFillRange(int(mark.start), int(mark.end - mark.start));
+    }
+    drawnMarks = std::move(wanted);
 }

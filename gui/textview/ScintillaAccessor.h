@@ -20,6 +20,21 @@ class CWnd;
 class CFont;
 class wxStyledTextCtrl;
 
+// One mark over a piece of a line: what a selection marker asks the component to draw there.
+// Columns are units from the line's start; -1 as the start column means the line start, -1 as the
+// end column the line end (the end column's unit is marked too).
+struct ScintillaMarkRecord
+{
+    int32_t colour1 = 0; // COLORREF 0x00BBGGRR: the fill
+    int32_t colour2 = 0; // COLORREF: the frame
+    int64_t startColumn = -1;
+    int64_t endColumn = -1;
+    int32_t markerKind = 0;
+    uint8_t drawFlag = 0;
+    uint8_t flag = 0;
+    bool operator==(const ScintillaMarkRecord&) const = default;
+};
+
 // The view settings the accessor reads: the three margin switches.
 struct ScintillaAccessorViewSettings
 {
@@ -114,8 +129,13 @@ public:
     void SetWordChars(const QoString& chars);
 
     // Operations that a changed component answered with messages of its own.
-    // Grows the document's storage for that many units.
+    // Grows the document's storage for that many units (a byte each: the text of an ASCII file; the
+    // component grows it further where characters take more).
     void ReserveCapacity(Sci_Position units);
+    // Around a load of many pieces: the component tells nobody of the pieces' insertions (no copy of
+    // each piece for its notification), and the position index is read again at the end.
+    void BeginQuietLoad();
+    void EndQuietLoad();
     // Styles the range, leaves the end-styled position one before its end, and redraws.
     void RestyleRange(Sci_Position start, Sci_Position end);
     // Styles from start to end (-1: the text end) when the styled part ends before end.
@@ -133,6 +153,22 @@ public:
     std::vector<Cell> GetStyledCells(Sci_Position start = 0, Sci_Position end = -1);
     // The widest line on screen sets the horizontal scroll range.
     void UpdateScrollWidth();
+
+    // Selection marks, kept per line. Removes the records of a key (a marker's first colour) and
+    // kind on every line; a key of 0 removes every record of the kind.
+    void RemoveSelectionMarks(int32_t key, int32_t kind);
+    void AddSelectionMark(Sci_Position line, const ScintillaMarkRecord& record);
+    // The records, line by line in order of addition.
+    const std::map<Sci_Position, std::vector<ScintillaMarkRecord>>& GetSelectionMarks() const
+    {
+        return lineMarks;
+    }
+    // Brings the component's drawing in line with the records; runs by itself after the current
+    // event, and touches the component only when the marked ranges changed, so that a marker
+    // registered and drawn again at every paint causes no further paint.
+    void SyncSelectionMarks();
+    // The component's indicator that shows a mark colour (fill or frame); -1 when it shows none.
+    int GetMarkIndicator(int32_t colour, bool frame) const;
 
     // Operations with logic of their own.
     void SetMatchCase(bool on);
@@ -278,4 +314,22 @@ private:
     Sci_Position removedUnits = 0;
     std::u16string unitText;
     bool unitTextValid = false;
+
+    struct DrawnMark
+    {
+        Sci_Position start;
+        Sci_Position end;
+        int indicator;
+        bool operator==(const DrawnMark&) const = default;
+    };
+    int MarkIndicator(int32_t colour, bool frame);
+    void ScheduleMarkSync();
+    std::map<Sci_Position, std::vector<ScintillaMarkRecord>> lineMarks;
+    std::vector<DrawnMark> drawnMarks;
+    // The colours given indicators, fill and frame each.
+    std::vector<int32_t> fillColours;
+    std::vector<int32_t> frameColours;
+    bool markSyncPending = false;
+    intptr_t loudEventMask = -1;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };

@@ -9,7 +9,11 @@ void OntoforgeUIManager::Initialize(QoUIWorkspace* workspace)
     // The counter read from "NextCommandID" does not carry over: every run starts the ranges anew.
     SetCommandRanges(kFirstUserCommand, kFirstTemporaryCommand);
     menuBarId = kMainMenu;
-    // The toolbar image collection and the user images belong to the bar classes.
+    if (GetWorkspace() == nullptr)
+        return;
+    for (UINT resource : {128u, 156u, 166u, 168u, 170u, 172u, 512u})
+        CMFCToolBar::AddToolBarForImageCollection(resource);
+    LoadUserImages();
 }
 
 void OntoforgeUIManager::RegisterContextMenus()
@@ -46,11 +50,23 @@ void OntoforgeUIManager::BuildCommandNames()
 void OntoforgeUIManager::ApplyDefaultDocking(int32_t viewId)
 {
     (void)viewId;
-    if (GetMainFrame() == nullptr)
+    CFrameWnd* frame = GetMainFrame();
+    if (frame == nullptr)
         return;
     for (UINT id : {59402u, 59392u, 59403u, 59404u, 59405u})
         if (QoUIToolBar* bar = FindToolBar(id))
             ShowToolBar(bar, true, false, true);
-    // Docking: "Main" and "View options" in one row, "Classes", "Misc" and "Properties" in the
-    // next; the docking itself is the frame's, which comes with the bar classes.
+    // Two rows: "Main", "View options"; then "Classes", "Misc", "Properties".
+    QoUIToolBar* main = FindToolBar(59392);
+    QoUIToolBar* viewOptions = FindToolBar(59402);
+    QoUIToolBar* classes = FindToolBar(59403);
+    QoUIToolBar* misc = FindToolBar(59405);
+    QoUIToolBar* properties = FindToolBar(59404);
+    if (main != nullptr)
+        DockBar(frame, main);
+    DockBarNextTo(frame, viewOptions, main);
+    if (classes != nullptr)
+        DockBar(frame, classes);
+    DockBarNextTo(frame, misc, classes);
+    DockBarNextTo(frame, properties, misc);
 }

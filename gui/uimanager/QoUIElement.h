@@ -16,6 +16,7 @@ class CBasePane;
 class CMFCToolBarButton;
 class CMFCToolBarMenuButton;
 class CCmdUI;
+class CFrameWnd;
 class QoUIElementCommand;
 
 // Type codes of the kinds.
@@ -90,6 +91,9 @@ public:
     // The bar belongs to the frame: only Reset deletes it.
     QoUIElement* Clone() const override { return new QoUIElementToolBar(*this); }
     void Reset() override;
+    // Makes the bar as a hidden child of the frame, docked there, with its defaults saved and,
+    // unless customizeCommand is -1, the customise button; nothing without a frame or with a bar.
+    void CreateToolBar(CFrameWnd* frame, int32_t customizeCommand);
 
     QoUIToolBar* bar = nullptr;
 };
@@ -153,6 +157,8 @@ public:
     ~QoUIElementMenuItem() override;
     QoUIElement* Clone() const override { return new QoUIElementMenuItem(*this); }
     void Reset() override;
+    // A menu button of the item, unless it has one.
+    void CreateButton(bool userButton);
     bool ReadProperty(const QoXMLData* child) override;
 
     int32_t menuId = 0;
@@ -176,6 +182,8 @@ public:
     ~QoUIElementToolBarItem() override;
     QoUIElement* Clone() const override { return new QoUIElementToolBarItem(*this); }
     void Reset() override;
+    // A button of the item (a separator for id 0) for the toolbar, unless it has one.
+    void CreateButton(int32_t toolBarId, bool userButton, bool locked);
     bool ReadProperty(const QoXMLData* child) override;
 
     int32_t place = -1;

@@ -1,16 +1,32 @@
 #include "gui/uimanager/QoUIManagerBCG.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "gui/uimanager/QoAppEdition.h"
 #include "gui/uimanager/QoUICommandNames.h"
+#include "gui/uimanager/QoUIRegistry.h"
 #include "gui/uimanager/QoUIWorkspace.h"
 #include "platform/mfc/Accelerators.h"
 #include "platform/mfc/ContextMenus.h"
 #include "platform/mfc/Frames.h"
 #include "platform/mfc/Menu.h"
-#include "platform/win32/Resources.h"
+#include "platform/mfc/Panes.h"
 #include "platform/mfc/WndMessages.h"
+#include "platform/win32/Resources.h"
+
+#include <wx/aui/framemanager.h>
+
+namespace
+{
+std::u16string QoUILoadString(UINT id)
+{
+    char16_t text[512] = {};
+    if (HINSTANCE module = AfxFindStringResourceHandle(id))
+        LoadStringW(module, id, text, 512);
+    return text;
+}
+} // namespace
 
 QoUIManagerBCG::~QoUIManagerBCG()
 {
@@ -25,9 +41,16 @@ QoUIManagerBCG::~QoUIManagerBCG()
         SaveMacroNames(workspace->GetRegSectionPath(u""));
         for (const auto& entry : views)
             SaveViewEntry(*entry);
+        if (userImages.IsModified() && !userImages.IsReadOnly())
+            userImages.Save(UserImagesPath().c_str());
     }
+    if (CMFCToolBar::GetUserImages() == &userImages)
+        CMFCToolBar::SetUserImages(nullptr);
     for (QoUIToolBar*& bar : setToolBars)
         QoUIDeleteToolBar(bar);
+    // The registry's elements only point at the bars; the frame's bars are the frame's.
+    bars.clear();
+    ownedToolBars.clear();
 }
 
 BOOL QoUIManagerBCG::ShowContextMenuAtCursor(HMENU menu, CWnd* owner, BOOL ownMessage)
@@ -179,13 +202,181 @@ void QoUIManagerBCG::ApplyDefaultDocking(int32_t viewId)
 
 bool QoUIManagerBCG::IsToolBarVisible(QoUIToolBar* bar)
 {
-    (void)bar;
-    return false;
+    return bar != nullptr && bar->GetSafeHwnd() != nullptr && bar->IsVisible();
 }
 
 void QoUIManagerBCG::ShowToolBar(QoUIToolBar* bar, bool show, bool delay, bool activate)
 {
-    (void)bar, (void)show, (void)delay, (void)activate;
+    ShowBar(mainFrame, bar, show, delay, activate);
+}
+
+bool QoUIManagerBCG::CreateToolBar(CFrameWnd* frame, const std::vector<QoString>* hiddenNames,
+                                   const QoString& name, UINT barId, UINT resourceId, const UINT* buttons,
+                                   size_t count, DWORD style, CBasePane* dockLeftOf, bool dock,
+                                   QoUIToolBar* toolBar)
+{
+    if (hiddenNames != nullptr)
+        for (const QoString& hidden : *hiddenNames)
+            if (QoUIEqualNoCase(hidden.c_str(), name.c_str()))
+                return false;
+    if (OntoforgeEdition::Instance().IsToolBarHidden(name))
+        return false;
+    std::unique_ptr<QoUIToolBar> made;
+    if (toolBar == nullptr)
+    {
+        made = std::make_unique<QoUIToolBar>();
+        toolBar = made.get();
+    }
+    auto* element = new QoUIElementToolBar(static_cast<int32_t>(barId), toolBar, name.c_str());
+    AddBar(element);
+    if (style == 0)
+        style = 0x50402834;
+    if (frame == nullptr || !toolBar->CreateEx(frame, TBSTYLE_FLAT, style, CRect(1, 1, 1, 1), barId))
+    {
+        element->bar = nullptr;
+        RemoveBar(*element);
+        return false;
+    }
+    if (buttons != nullptr)
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            if (buttons[i] == 0)
+                toolBar->InsertSeparator();
+            else
+                toolBar->InsertButton(CMFCToolBarButton(buttons[i], GetCmdMgr()->GetCmdImage(buttons[i])));
+        }
+        frame->SendMessage(AFX_WM_RESETTOOLBAR, WPARAM(barId));
+    }
+    else
+        toolBar->LoadToolBar(resourceId);
+    toolBar->SaveDefaultButtons();
+    toolBar->EnableCustomizeButton(TRUE, 32959, QoUILoadString(10201).c_str(), TRUE);
+    toolBar->EnableDocking(CBRS_ALIGN_ANY);
+    toolBar->SetWindowText(name.c_str());
+    if (dock)
+    {
+        if (auto* mdi = dynamic_cast<CMDIFrameWndEx*>(frame); mdi != nullptr && dockLeftOf != nullptr)
+            mdi->DockPaneLeftOf(toolBar, dockLeftOf);
+        else
+            DockBar(frame, toolBar);
+    }
+    if (made != nullptr)
+        ownedToolBars.push_back(std::move(made));
+    return true;
+}
+
+void QoUIManagerBCG::ShowBar(CFrameWnd* frame, CBasePane* bar, bool show, bool delay, bool activate)
+{
+    if (bar == nullptr)
+        return;
+    if (auto* mdi = dynamic_cast<CMDIFrameWndEx*>(frame))
+        mdi->ShowPane(bar, show, delay, activate);
+    else
+        bar->ShowPane(show, delay, activate);
+}
+
+void QoUIManagerBCG::DockBar(CFrameWnd* frame, CBasePane* bar, UINT dockBarId, LPCRECT rect)
+{
+    if (auto* mdi = dynamic_cast<CMDIFrameWndEx*>(frame); mdi != nullptr && bar != nullptr)
+        mdi->DockPane(bar, dockBarId, rect);
+}
+
+bool QoUIManagerBCG::DockBarNextTo(CFrameWnd* frame, CBasePane* bar, CBasePane* neighbour)
+{
+    auto* mdi = dynamic_cast<CMDIFrameWndEx*>(frame);
+    CDockingManager* docking = mdi != nullptr ? mdi->GetDockingManager() : nullptr;
+    if (docking == nullptr || bar == nullptr || neighbour == nullptr || !docking->IsPaneDocked(neighbour))
+        return false;
+    // The neighbour's place must be the one shown.
+    docking->QoFlushLayout();
+    // The neighbour's rectangle in the frame's client coordinates, where the docking manager
+    // places panes by rectangles.
+    CRect at;
+    neighbour->GetWindowRect(&at);
+    frame->ScreenToClient(&at);
+    const bool horizontal = (docking->QoGetDockSide(neighbour) & CBRS_ORIENT_HORZ) != 0;
+    const CSize size = bar->CalcFixedLayout(FALSE, horizontal);
+    CRect target = horizontal ? CRect(at.right - 1, at.top + 1, at.right + size.cx - 1, at.bottom - 1)
+                              : CRect(at.left + 1, at.bottom - 1, at.right - 1, at.bottom + size.cy - 1);
+    bar->RecalcLayout();
+    docking->DockPane(bar, 0, &target);
+    wxAuiPaneInfo* mine = docking->QoGetInfo(bar);
+    wxAuiPaneInfo* theirs = docking->QoGetInfo(neighbour);
+    if (mine != nullptr && theirs != nullptr &&
+        (mine->dock_direction != theirs->dock_direction || mine->dock_row != theirs->dock_row))
+    {
+        // Not laid out yet (a frame without a size): by order instead of place.
+        docking->DockPaneLeftOf(bar, neighbour);
+        docking->DockPaneLeftOf(neighbour, bar);
+    }
+    return docking->IsPaneDocked(bar) != FALSE;
+}
+
+CMFCToolBarButton* QoUIManagerBCG::FindButtonByCommand(CMFCToolBar* toolBar, UINT id, int* index)
+{
+    for (int i = 0; toolBar != nullptr && i < toolBar->GetCount(); ++i)
+        if (CMFCToolBarButton* button = toolBar->GetButton(i); button->m_nID == id)
+        {
+            if (index != nullptr)
+                *index = static_cast<int16_t>(i);
+            return button;
+        }
+    return nullptr;
+}
+
+CMFCToolBarButton* QoUIManagerBCG::FindButtonByName(CMFCToolBar* toolBar, const QoString& name, int* index)
+{
+    for (int i = 0; toolBar != nullptr && i < toolBar->GetCount(); ++i)
+    {
+        CMFCToolBarButton* button = toolBar->GetButton(i);
+        QoString text;
+        if (!button->m_strText.empty())
+        {
+            for (char16_t c : button->m_strText)
+                if (c != u'&')
+                    text += c;
+        }
+        else
+        {
+            const auto found = QoUICommandNames().find(button->m_nID);
+            if (found == QoUICommandNames().end())
+                continue;
+            text = found->second;
+        }
+        if (QoUIEqualNoCase(text.c_str(), name.c_str()))
+        {
+            if (index != nullptr)
+                *index = static_cast<int16_t>(i);
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+std::u16string QoUIManagerBCG::UserImagesPath()
+{
+    if (workspace == nullptr)
+        return {};
+    const QoString folder = workspace->GetUserDataFolder();
+    if (folder.IsEmpty())
+        return {};
+    return std::u16string(folder.c_str()) + u"/UserCommandImages.bmp";
+}
+
+void QoUIManagerBCG::LoadUserImages()
+{
+    const std::u16string path = UserImagesPath();
+    userImages.Clear();
+    if (path.empty() || !userImages.Load(path.c_str(), 819200))
+    {
+        // The built-in images are not written back.
+        userImages.Clear();
+        userImages.SetReadOnly(TRUE);
+        userImages.Load(10200);
+    }
+    userImages.SetImageSize(SIZE{16, 16});
+    CMFCToolBar::SetUserImages(&userImages);
 }
 
 bool QoUIManagerBCG::LoadMenuCommandNames(UINT menuId)
@@ -336,6 +527,9 @@ void QoUIManagerBCG::ActivateView(int32_t viewId)
                 mainFrame != nullptr && mainFrame->GetSafeHwnd() != nullptr && mainFrame->IsWindowVisible();
             if (frameVisible && first)
                 SetMainWindowRedraw(false);
+            // The bars shown and hidden below take one layout together, and the frame paints once
+            // after it.
+            std::optional<QoDeferredLayout> batch(std::in_place, mainFrame);
             auto excluded = [table](uint32_t id)
             {
                 const auto found = table->states.find(id);
@@ -380,13 +574,17 @@ void QoUIManagerBCG::ActivateView(int32_t viewId)
                 ShowToolBar(bar, true, false, true);
             if (first)
                 ApplyDefaultDocking(viewId);
+            // The layout comes before the redraw, so that the frame paints the new arrangement only.
+            if (frameVisible)
+                mainFrame->RecalcLayout();
+            batch.reset();
             if (frameVisible)
             {
                 if (first)
                     SetMainWindowRedraw(true);
-                mainFrame->RedrawWindow(nullptr, nullptr,
-                                        RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-                mainFrame->RecalcLayout();
+                else
+                    mainFrame->RedrawWindow(nullptr, nullptr,
+                                            RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
             }
         }
     }

@@ -19,7 +19,9 @@
 #include "gui/uimanager/QoUIElement.h"
 #include "gui/uimanager/QoUIManager.h"
 #include "gui/uimanager/QoUIModificationSet.h"
+#include "gui/uimanager/QoUIBars.h"
 
+class CBasePane;
 class CFrameWnd;
 class CMFCPopupMenu;
 class CWinApp;
@@ -128,6 +130,28 @@ public:
     const std::vector<std::unique_ptr<QoUIElement>>& GetBars() const { return bars; }
     void SetMainWindowRedraw(bool on);
 
+    // A toolbar of the main window, registered under barId: its buttons from the list (0 a
+    // separator) or else from the toolbar resource, its defaults saved, the customise button on,
+    // docked when asked. A toolbar made here (toolBar null) belongs to the manager. False, with
+    // nothing registered, for a hidden name or a window that cannot be made.
+    bool CreateToolBar(CFrameWnd* frame, const std::vector<QoString>* hiddenNames, const QoString& name,
+                       UINT barId, UINT resourceId, const UINT* buttons, size_t count, DWORD style,
+                       CBasePane* dockLeftOf, bool dock, QoUIToolBar* toolBar);
+    void ShowBar(CFrameWnd* frame, CBasePane* bar, bool show, bool delay, bool activate);
+    void DockBar(CFrameWnd* frame, CBasePane* bar, UINT dockBarId = 0, LPCRECT rect = nullptr);
+    // Into the neighbour's row, right after it (below it in a side row); false when the neighbour
+    // is not docked.
+    bool DockBarNextTo(CFrameWnd* frame, CBasePane* bar, CBasePane* neighbour);
+    // The first button with the command, its index; null when none.
+    static CMFCToolBarButton* FindButtonByCommand(CMFCToolBar* toolBar, UINT id, int* index);
+    // The first button whose text without "&" is the name (case ignored); a button without text by
+    // the command's name.
+    static CMFCToolBarButton* FindButtonByName(CMFCToolBar* toolBar, const QoString& name, int* index);
+    // The images of user commands: "UserCommandImages.bmp" in the user-data folder, else the
+    // program's bitmap 10200.
+    void LoadUserImages();
+    CMFCToolBarImages& GetUserImages() { return userImages; }
+
     // Views.
     QoUIViewEntry* AddViewEntry(int32_t viewId, const QoString& name, QoUIMenuBar* menuBar);
     QoUIViewEntry* FindViewEntry(int32_t viewId);
@@ -192,8 +216,7 @@ public:
     UINT menuBarId = 0;
 
 protected:
-    // A toolbar's window: whether it is shown, and showing or hiding it through the frame (which also
-    // keeps the toolbar's remembered visibility). The docking bars answer for them.
+    // A toolbar's window: whether it is shown, and showing or hiding it through the frame.
     virtual bool IsToolBarVisible(QoUIToolBar* bar);
     virtual void ShowToolBar(QoUIToolBar* bar, bool show, bool delay, bool activate);
     // Adds the names of the commands of a menu resource to the command-name table; false when the
@@ -201,6 +224,7 @@ protected:
     virtual bool LoadMenuCommandNames(UINT menuId);
 
 private:
+    std::u16string UserImagesPath();
     // The per-view menu bar of a view, when menus differ per view.
     void ViewMenuStep(QoUIViewEntry* entry);
     void MarkAllApplied(QoUIModificationSet* set);
@@ -214,6 +238,9 @@ private:
     std::vector<std::unique_ptr<QoUIModificationSet>> sets;
     QoUIModificationSet* currentSet = nullptr;
     std::vector<QoUIToolBar*> setToolBars;
+    // Toolbars that CreateToolBar made; their windows die with the frame.
+    std::vector<std::unique_ptr<QoUIToolBar>> ownedToolBars;
+    CMFCToolBarImages userImages;
     std::map<uint32_t, QoString> macroNames;
     std::vector<std::unique_ptr<QoUICategory>> categories;
     uint32_t firstCommandId = 0;

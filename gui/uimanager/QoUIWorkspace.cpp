@@ -2,6 +2,7 @@
 
 #include "gui/uimanager/QoUIManagerBCG.h"
 #include "gui/uimanager/QoUIRegistry.h"
+#include "platform/mfc/Frames.h"
 
 QoString QoUIWorkspace::GetRegSectionPath(const char16_t* add) const
 {
@@ -40,6 +41,16 @@ BOOL QoUIWorkspace::SaveState(LPCWSTR section)
         return FALSE;
     PreSaveState();
     return BaseSaveState(section);
+}
+
+BOOL QoUIWorkspace::BaseLoadState(LPCWSTR section)
+{
+    return CWinAppEx::LoadState(section, dynamic_cast<CMDIFrameWndEx*>(m_pMainWnd));
+}
+
+BOOL QoUIWorkspace::BaseSaveState(LPCWSTR section)
+{
+    return CWinAppEx::SaveState(section, dynamic_cast<CMDIFrameWndEx*>(m_pMainWnd));
 }
 
 void QoUIWorkspace::PreSaveState()

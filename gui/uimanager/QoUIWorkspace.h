@@ -46,6 +46,17 @@ public:
     BOOL LoadState(LPCWSTR section);
     // Saves only once the interface is built and while the application saves its UI state.
     BOOL SaveState(LPCWSTR section);
+    // The platform's entries keep the same rules (for the main frame).
+    BOOL LoadState(LPCWSTR section, CMDIFrameWndEx* frame) override
+    {
+        (void)frame;
+        return LoadState(section);
+    }
+    BOOL SaveState(LPCWSTR section, CMDIFrameWndEx* frame) override
+    {
+        (void)frame;
+        return SaveState(section);
+    }
     // Closing the main frame saves nothing by itself unless saveOnClose is set.
     bool MaySaveOnClose() const { return saveOnClose; }
     // Writes "ModificationSetsVersion" = 1 and "NextCommandID" into the UI settings section, when
@@ -60,15 +71,7 @@ public:
     int32_t placement = 0;
 
 protected:
-    // The platform's own load and save of the state.
-    virtual BOOL BaseLoadState(LPCWSTR section)
-    {
-        (void)section;
-        return FALSE;
-    }
-    virtual BOOL BaseSaveState(LPCWSTR section)
-    {
-        (void)section;
-        return FALSE;
-    }
+    // The platform's own load and save of the state, for the main frame.
+    virtual BOOL BaseLoadState(LPCWSTR section);
+    virtual BOOL BaseSaveState(LPCWSTR section);
 };

@@ -1,6 +1,7 @@
 #include "platform/mfc/Dc.h"
 
 #include <algorithm>
+#include <limits>
 #include <cstdlib>
 
 #include <cairo.h>
@@ -85,6 +86,26 @@ bool PlainWidth(wxDC& dc, HFONT font, std::u16string_view text, int& width)
     return true;
 }
 
+// The toolkit counts widths in 1/1024 pixel in 32-bit integers, so that a line wider than about
+// two million pixels comes back wrong. A long text is measured in pieces whose widths are added; a
+// pair of surrogates stays in one piece.
+template <class Measure> int PiecewiseWidth(std::u16string_view text, Measure&& measure)
+{
+    constexpr size_t kPiece = 4096;
+    if (text.size() <= kPiece)
+        return measure(text);
+    long long total = 0;
+    while (!text.empty())
+    {
+        size_t n = std::min(kPiece, text.size());
+        if (n < text.size() && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF)
+            --n;
+        total += measure(text.substr(0, n));
+        text.remove_prefix(n);
+    }
+    return int(std::min<long long>(total, std::numeric_limits<int>::max()));
+}
+
 class WxMeasure : public QoDrawTextMeasure
 {
 public:
@@ -94,10 +115,15 @@ public:
     {
         if (text.empty() || !m_widths)
             return 0;
-        int width = 0;
-        if (PlainWidth(m_dc, m_font, text, width))
-            return width;
-        return m_dc.GetTextExtent(QoWxString(text.data(), (long long)text.size())).GetWidth();
+        return PiecewiseWidth(
+            text,
+            [this](std::u16string_view piece)
+            {
+                int width = 0;
+                if (PlainWidth(m_dc, m_font, piece, width))
+                    return width;
+                return m_dc.GetTextExtent(QoWxString(piece.data(), (long long)piece.size())).GetWidth();
+            });
     }
     int LineHeight() const override { return m_font->ascent + m_font->descent; }
     int AverageCharWidth() const override { return m_font->averageWidth; }
@@ -1010,8 +1036,10 @@ CSize CDC::GetTextExtent(const WCHAR* text, int count) const
     if (m_dc == nullptr || text == nullptr || count <= 0)
         return CSize(0, height);
     qo_dc_detail::UseFont(*m_dc, m_font->font);
-    wxSize extent = m_dc->GetTextExtent(QoWxString(text, count));
-    return CSize(extent.GetWidth(), height);
+    const int width = qo_dc_detail::PiecewiseWidth(
+        std::u16string_view(text, size_t(count)), [this](std::u16string_view piece)
+        { return m_dc->GetTextExtent(QoWxString(piece.data(), (long long)piece.size())).GetWidth(); });
+    return CSize(width, height);
 }
 
 BOOL CDC::GetTextMetrics(TEXTMETRICW* out) const

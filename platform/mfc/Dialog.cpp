@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <gtk/gtk.h>
+#include <wx/weakref.h>
 #include <wx/dcmemory.h>
 #include <wx/app.h>
 #include <wx/button.h>
@@ -797,6 +798,9 @@ INT_PTR CDialog::DoModal()
         return -1;
     m_inDoModal = true;
     m_modalResult = -1;
+    // The window that had the focus gets it back, as the owner's does when it is activated again:
+    // disabled while the dialog ran, it lost it.
+    wxWeakRef<wxWindow> focus(wxWindow::FindFocus());
     if (!CreateFromTemplate(m_pParentWnd, true))
     {
         m_inDoModal = false;
@@ -819,6 +823,17 @@ INT_PTR CDialog::DoModal()
     INT_PTR result = m_modalResult;
     DestroyWindow();
     m_inDoModal = false;
+    // Once the caller has done what follows the dialog, and only where the focus went nowhere: taking
+    // it from a window that has it by then (a dialog the caller opens next) would raise the owner
+    // over that window.
+    if (focus != nullptr && wxTheApp != nullptr)
+        wxTheApp->CallAfter(
+            [focus]
+            {
+                if (focus != nullptr && focus->IsEnabled() && focus->IsShownOnScreen() &&
+                    wxWindow::FindFocus() == nullptr)
+                    focus->SetFocus();
+            });
     return result;
 }
 

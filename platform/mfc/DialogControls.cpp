@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/checklst.h>
@@ -21,6 +22,9 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/weakref.h>
+
+#include <gtk/gtk.h>
 
 #include "platform/mfc/Dialog.h"
 #include "platform/mfc/GdiObjects.h"
@@ -141,7 +145,26 @@ BOOL QoNativeControl::DestroyWindow()
 {
     // The toolkit control goes first, so that nothing it does while dying reaches this object.
     if (wxWindow* native = std::exchange(m_native, nullptr))
-        native->Destroy();
+    {
+        if (m_nativeBusy > 0)
+        {
+            // The toolkit is still inside one of the control's events: deleting it now would pull
+            // the control from under that event. It waits, hidden, under its top-level window.
+            native->Hide();
+            if (wxWindow* top = wxGetTopLevelParent(native); top != nullptr && top != native)
+                native->Reparent(top);
+            wxWeakRef<wxWindow> parked(native);
+            if (wxTheApp != nullptr)
+                wxTheApp->CallAfter(
+                    [parked]
+                    {
+                        if (parked)
+                            parked->Destroy();
+                    });
+        }
+        else
+            native->Destroy();
+    }
     return CWnd::DestroyWindow();
 }
 
@@ -340,12 +363,151 @@ BOOL CEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
     return CreateEx(0, u"Edit", u"", style, rect, parent, id);
 }
 
+namespace
+{
+// The widget that shows an edit field's text: the text view of a multi-line field, else the entry.
+GtkWidget* EditTextWidget(wxWindow* native)
+{
+    GtkWidget* widget = native != nullptr ? native->GetHandle() : nullptr;
+    if (widget != nullptr && GTK_IS_SCROLLED_WINDOW(widget))
+        widget = gtk_bin_get_child(GTK_BIN(widget));
+    return widget;
+}
+
+// The same for a text view not yet on the screen: it has scrolled to its caret in a window of no size
+// and its lines have no heights yet. The press counts from the text's beginning, where the field
+// shows a new text, and each line's own layout gives its height and its characters' places.
+long CharFromPointUnshown(GtkTextView* view, int x, int y)
+{
+    GdkRectangle visible;
+    gtk_text_view_get_visible_rect(view, &visible);
+    x -= visible.x;
+    y -= visible.y;
+    GtkTextIter line;
+    gtk_text_buffer_get_start_iter(gtk_text_view_get_buffer(view), &line);
+    for (int top = 0;;)
+    {
+        GdkRectangle box;
+        gtk_text_view_get_iter_location(view, &line, &box);
+        top += std::max(box.height, 1);
+        GtkTextIter next = line;
+        if (y < top || !gtk_text_iter_forward_line(&next))
+            break;
+        line = next;
+    }
+    // The first character whose middle lies right of the point; none: the line's end.
+    GtkTextIter end = line;
+    if (!gtk_text_iter_ends_line(&end))
+        gtk_text_iter_forward_to_line_end(&end);
+    int low = gtk_text_iter_get_offset(&line);
+    int high = gtk_text_iter_get_offset(&end);
+    while (low < high)
+    {
+        const int middle = low + (high - low) / 2;
+        GtkTextIter at = line;
+        gtk_text_iter_set_offset(&at, middle);
+        GdkRectangle box;
+        gtk_text_view_get_iter_location(view, &at, &box);
+        if (2 * x < 2 * box.x + box.width)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
+}
+
+// The character boundary nearest a point of the control's client area, where a press there puts the
+// caret: a point above or below the text counts as on its first or last line, one beside a line as at
+// its start or end. The text's layout answers at once, also in a control not yet shown.
+long CharFromPoint(wxTextCtrl* field, int x, int y)
+{
+    GtkWidget* outer = field->GetHandle();
+    GtkWidget* widget = EditTextWidget(field);
+    if (outer == nullptr || widget == nullptr)
+        return -1;
+    // A widget not yet on the screen stands at (-1, -1) with no size: it is taken as at the origin.
+    const bool shown = gtk_widget_get_allocated_height(widget) > 1;
+    int wx = x;
+    int wy = y;
+    if (shown && widget != outer && !gtk_widget_translate_coordinates(outer, widget, x, y, &wx, &wy))
+    {
+        wx = x;
+        wy = y;
+    }
+    if (GTK_IS_TEXT_VIEW(widget))
+    {
+        GtkTextView* view = GTK_TEXT_VIEW(widget);
+        int bx = 0;
+        int by = 0;
+        gtk_text_view_window_to_buffer_coords(view, GTK_TEXT_WINDOW_WIDGET, wx, wy, &bx, &by);
+        if (!shown)
+            return CharFromPointUnshown(view, bx, by);
+        GtkTextIter line;
+        int lineTop = 0;
+        gtk_text_view_get_line_at_y(view, &line, by, &lineTop);
+        int height = 0;
+        gtk_text_view_get_line_yrange(view, &line, &lineTop, &height);
+        by = std::clamp(by, lineTop, lineTop + std::max(height, 1) - 1);
+        GtkTextIter iter;
+        int trailing = 0;
+        gtk_text_view_get_iter_at_position(view, &iter, &trailing, bx, by);
+        if (trailing > 0 && !gtk_text_iter_ends_line(&iter))
+            gtk_text_iter_forward_chars(&iter, trailing);
+        return gtk_text_iter_get_offset(&iter);
+    }
+    if (GTK_IS_ENTRY(widget))
+    {
+        GtkEntry* entry = GTK_ENTRY(widget);
+        int left = 0;
+        int top = 0;
+        gtk_entry_get_layout_offsets(entry, &left, &top);
+        PangoLayout* layout = gtk_entry_get_layout(entry);
+        int index = 0;
+        int trailing = 0;
+        // Outside the layout the nearest position counts (the layout clamps both ways).
+        pango_layout_xy_to_index(layout, (wx - left) * PANGO_SCALE, (wy - top) * PANGO_SCALE, &index,
+                                 &trailing);
+        const char* text = gtk_entry_get_text(entry);
+        const int textIndex = gtk_entry_layout_index_to_text_index(entry, index);
+        const long length = long(g_utf8_strlen(text, -1));
+        return std::min(length, long(g_utf8_pointer_to_offset(text, text + textIndex)) + trailing);
+    }
+    return -1;
+}
+
+gboolean EditBeforeDraw(GtkWidget*, cairo_t*, gpointer data)
+{
+    auto* token = static_cast<std::weak_ptr<QoNativeControl*>*>(data);
+    if (auto self = token->lock(); self && *self)
+        static_cast<CEdit*>(*self)->QoUpdateColors();
+    return FALSE;
+}
+
+void FreeEditToken(gpointer data, GClosure*)
+{
+    delete static_cast<std::weak_ptr<QoNativeControl*>*>(data);
+}
+
+wxColour WxColour(COLORREF color)
+{
+    return wxColour(GetRValue(color), GetGValue(color), GetBValue(color));
+}
+} // namespace
+
 wxWindow* CEdit::MakeNative(wxWindow* host)
 {
     DWORD style = GetStyle();
-    long wxStyle = 0;
-    if ((style & ES_MULTILINE) != 0)
+    long wxStyle = wxTE_PROCESS_TAB | wxTE_PROCESS_ENTER;
+    const bool multiline = (style & ES_MULTILINE) != 0;
+    if (multiline)
+    {
         wxStyle |= wxTE_MULTILINE;
+        // Without ES_AUTOHSCROLL a multi-line field wraps its lines, with it it scrolls.
+        if ((style & ES_AUTOHSCROLL) != 0 && (style & WS_HSCROLL) == 0)
+            wxStyle |= wxTE_DONTWRAP;
+        if ((style & WS_BORDER) == 0 && (GetExStyle() & WS_EX_CLIENTEDGE) == 0)
+            wxStyle |= wxBORDER_NONE;
+    }
     if ((style & ES_PASSWORD) != 0)
         wxStyle |= wxTE_PASSWORD;
     if ((style & ES_READONLY) != 0)
@@ -359,20 +521,313 @@ wxWindow* CEdit::MakeNative(wxWindow* host)
     text->Bind(wxEVT_TEXT,
                [token, text](wxCommandEvent&)
                {
-                   if (auto self = token.lock(); self && *self)
+                   if (auto self = token.lock(); self && *self && !static_cast<CEdit*>(*self)->m_showingText)
                    {
                        auto* edit = static_cast<CEdit*>(*self);
                        edit->TakeText(QoFromWxString(text->GetValue()));
-                       edit->Notify(EN_CHANGE);
+                       edit->Notify(EN_UPDATE);
+                       if (*self)
+                           edit->Notify(EN_CHANGE);
                    }
                });
+    auto forward = [token](wxEvent& event)
+    {
+        if (auto self = token.lock(); self && *self)
+            static_cast<CEdit*>(*self)->ForwardNative(event);
+        else
+            event.Skip();
+    };
+    for (const auto& type : {wxEVT_KEY_DOWN, wxEVT_KEY_UP, wxEVT_CHAR})
+        text->Bind(type, [forward](wxKeyEvent& event) { forward(event); });
+    for (const auto& type :
+         {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP})
+        text->Bind(type, [forward](wxMouseEvent& event) { forward(event); });
+    for (const auto& type : {wxEVT_SET_FOCUS, wxEVT_KILL_FOCUS})
+        text->Bind(type, [forward](wxFocusEvent& event) { forward(event); });
+    if (GtkWidget* widget = text->GetHandle();
+        multiline && widget != nullptr && GTK_IS_SCROLLED_WINDOW(widget))
+    {
+        // Bars only when the style asks for them; the field still scrolls to its caret.
+        gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(widget),
+                                       (style & WS_HSCROLL) != 0 ? GTK_POLICY_AUTOMATIC : GTK_POLICY_EXTERNAL,
+                                       (style & WS_VSCROLL) != 0 ? GTK_POLICY_AUTOMATIC
+                                                                 : GTK_POLICY_EXTERNAL);
+        if ((wxStyle & wxBORDER_NONE) != 0)
+            gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(widget), GTK_SHADOW_NONE);
+    }
+    if (GtkWidget* widget = EditTextWidget(text))
+        g_signal_connect_data(widget, "draw", G_CALLBACK(EditBeforeDraw),
+                              new std::weak_ptr<QoNativeControl*>(token), FreeEditToken, GConnectFlags(0));
     return text;
+}
+
+void CEdit::ForwardNative(wxEvent& event)
+{
+    // Focus moving between the window and its own control is no change of focus: the window
+    // hears of the control's first gain and of a loss to any other window.
+    if (event.GetEventType() == wxEVT_SET_FOCUS || event.GetEventType() == wxEVT_KILL_FOCUS)
+    {
+        const bool gained = event.GetEventType() == wxEVT_SET_FOCUS;
+        if (gained == m_focusReported ||
+            (!gained && static_cast<wxFocusEvent&>(event).GetWindow() == QoGetWxWindow()))
+        {
+            event.Skip();
+            return;
+        }
+        m_focusReported = gained;
+    }
+    std::shared_ptr<QoNativeControl*> alive = Token().lock();
+    const bool savedForwarding = m_forwarding;
+    const bool savedDefault = m_defaultReached;
+    m_forwarding = true;
+    m_defaultReached = false;
+    ++m_nativeBusy;
+    const bool known = QoDispatchControlEvent(this, event);
+    if (!alive || *alive == nullptr)
+        return; // the control is gone; its toolkit control is parked and does nothing more
+    --m_nativeBusy;
+    const bool defaultReached = m_defaultReached;
+    m_forwarding = savedForwarding;
+    m_defaultReached = savedDefault;
+    if (!known || defaultReached || event.GetEventType() == wxEVT_SET_FOCUS ||
+        event.GetEventType() == wxEVT_KILL_FOCUS)
+        event.Skip();
+}
+
+LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* field = dynamic_cast<wxTextCtrl*>(m_native);
+    switch (message)
+    {
+    case WM_CHAR:
+        if (field != nullptr && (wParam == u'\t' || wParam == u'\r') && (GetStyle() & ES_MULTILINE) != 0 &&
+            GetKeyState(VK_CONTROL) < 0)
+        {
+            // Ctrl+Tab and Ctrl+Enter put a tab and a line break into a multi-line field.
+            field->WriteText(wParam == u'\t' ? wxString("\t") : wxString("\n"));
+            return 0;
+        }
+        if (!m_forwarding)
+        {
+            // A character sent by the program, not typed: it replaces the selection.
+            if (field != nullptr && wParam >= 0x20 && wParam != 0x7F)
+            {
+                long from = 0;
+                long to = 0;
+                field->GetSelection(&from, &to);
+                field->Replace(from, to, wxString(wxUniChar(unsigned(wParam))));
+            }
+            return 0;
+        }
+        m_defaultReached = true;
+        return 0;
+    case WM_LBUTTONDOWN:
+        if (!m_forwarding)
+        {
+            // A press sent by the program puts the caret at the character boundary nearest the point.
+            if (field != nullptr)
+                if (const long position = CharFromPoint(field, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+                    position >= 0)
+                    field->SetSelection(position, position);
+            return 0;
+        }
+        m_defaultReached = true;
+        return 0;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        m_defaultReached = true;
+        return 0;
+    case WM_SETFONT:
+        if (const auto* font = reinterpret_cast<const HFONT__*>(wParam);
+            font != nullptr && m_native != nullptr)
+        {
+            // The font goes to the toolkit control's style, which all its text takes. (The text
+            // control's own way would insert a multi-line field's whole text again, which for a long
+            // text costs as much as setting it, and moves the caret to the end.)
+            m_native->wxWindow::SetFont(font->font);
+            if (LOWORD(lParam) != 0)
+                m_native->Refresh();
+        }
+        return 0;
+    case EM_GETSEL:
+    {
+        int start = 0;
+        int end = 0;
+        GetSel(start, end);
+        if (wParam != 0)
+            *reinterpret_cast<DWORD*>(wParam) = DWORD(start);
+        if (lParam != 0)
+            *reinterpret_cast<DWORD*>(lParam) = DWORD(end);
+        return LRESULT(MAKELPARAM(std::min(start, 0xFFFF), std::min(end, 0xFFFF)) & 0xFFFFFFFF);
+    }
+    case EM_SETSEL:
+        if (field != nullptr)
+        {
+            const long last = field->GetLastPosition();
+            long start = long(int(wParam));
+            long end = long(int(lParam));
+            if (start < 0)
+            {
+                // -1 takes the selection away and leaves the caret where it was.
+                const long caret = field->GetInsertionPoint();
+                field->SetSelection(caret, caret);
+                return 0;
+            }
+            if (end < 0 || end > last)
+                end = last;
+            start = std::min(start, last);
+            if (start > end)
+                std::swap(start, end);
+            field->SetSelection(start, end);
+        }
+        return 0;
+    case EM_SCROLLCARET:
+        if (field != nullptr)
+            field->ShowPosition(field->GetInsertionPoint());
+        return 0;
+    case EM_GETRECT:
+        if (lParam != 0)
+            GetRect(reinterpret_cast<RECT*>(lParam));
+        return 0;
+    case EM_SETRECT:
+    case EM_SETRECTNP:
+        if (lParam == 0)
+        {
+            m_hasFormatRect = false;
+        }
+        else
+        {
+            m_hasFormatRect = true;
+            m_formatRect = *reinterpret_cast<const RECT*>(lParam);
+        }
+        ApplyFormatRect();
+        if (message == EM_SETRECT && m_native != nullptr)
+            m_native->Refresh();
+        return 0;
+    case WM_SIZE:
+    {
+        const LRESULT result = QoNativeControl::DefWindowProc(message, wParam, lParam);
+        ApplyFormatRect();
+        return result;
+    }
+    default:
+        return QoNativeControl::DefWindowProc(message, wParam, lParam);
+    }
+}
+
+void CEdit::GetRect(LPRECT rect) const
+{
+    // Without a rectangle of its own the text uses the whole client area.
+    if (m_hasFormatRect)
+        *rect = m_formatRect;
+    else
+        GetClientRect(rect);
+}
+
+void CEdit::ApplyFormatRect()
+{
+    GtkWidget* widget = EditTextWidget(m_native);
+    if (widget == nullptr || !GTK_IS_TEXT_VIEW(widget))
+        return;
+    // The text's rectangle inside the field becomes the text view's margins.
+    RECT client;
+    GetClientRect(&client);
+    const RECT r = m_hasFormatRect ? m_formatRect : client;
+    GtkTextView* view = GTK_TEXT_VIEW(widget);
+    gtk_text_view_set_left_margin(view, std::max<LONG>(0, r.left));
+    gtk_text_view_set_top_margin(view, std::max<LONG>(0, r.top));
+    gtk_text_view_set_right_margin(view, std::max<LONG>(0, client.right - r.right));
+    gtk_text_view_set_bottom_margin(view, std::max<LONG>(0, client.bottom - r.bottom));
+}
+
+void CEdit::QoUpdateColors()
+{
+    CWnd* parent = GetParent();
+    if (parent == nullptr || m_native == nullptr)
+        return;
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    const COLORREF defaultText = GetSysColor(COLOR_WINDOWTEXT);
+    const COLORREF defaultBack = GetSysColor(COLOR_WINDOW);
+    dc.SetTextColor(defaultText);
+    dc.SetBkColor(defaultBack);
+    const auto* brush = reinterpret_cast<const HBRUSH__*>(parent->SendMessage(
+        WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), reinterpret_cast<LPARAM>(GetSafeHwnd())));
+    if (m_native == nullptr)
+        return;
+    COLORREF text = dc.GetTextColor();
+    COLORREF back = defaultBack;
+    if (brush != nullptr && !brush->hollow)
+    {
+        back = brush->color;
+        // A pattern brush shows the colour at the middle of its picture.
+        if (brush->pattern.IsOk() && brush->pattern.GetWidth() > 0 && brush->pattern.GetHeight() > 0)
+        {
+            const int x = brush->pattern.GetWidth() / 2;
+            const int y = brush->pattern.GetHeight() / 2;
+            back =
+                RGB(brush->pattern.GetRed(x, y), brush->pattern.GetGreen(x, y), brush->pattern.GetBlue(x, y));
+        }
+    }
+    else if (brush == nullptr)
+        back = dc.GetBkMode() == OPAQUE ? dc.GetBkColor() : defaultBack;
+    if (text != m_shownText)
+    {
+        m_shownText = text;
+        m_native->SetForegroundColour(WxColour(text));
+    }
+    if (back != m_shownBack)
+    {
+        m_shownBack = back;
+        m_native->SetBackgroundColour(WxColour(back));
+    }
+}
+
+DWORD CEdit::GetSel() const
+{
+    int start = 0;
+    int end = 0;
+    GetSel(start, end);
+    return DWORD(std::min(start, 0xFFFF)) | (DWORD(std::min(end, 0xFFFF)) << 16);
+}
+
+void CEdit::GetSel(int& start, int& end) const
+{
+    start = end = 0;
+    if (auto* field = dynamic_cast<wxTextCtrl*>(m_native))
+    {
+        long from = 0;
+        long to = 0;
+        field->GetSelection(&from, &to);
+        start = int(from);
+        end = int(to);
+    }
+}
+
+LRESULT DispatchMessage(const MSG* message)
+{
+    CWnd* window = message != nullptr ? CWnd::FromHandle(message->hwnd) : nullptr;
+    return window != nullptr ? window->SendMessage(message->message, message->wParam, message->lParam) : 0;
 }
 
 void CEdit::ShowText(const std::u16string& text)
 {
+    // Text set by the program notifies nothing (the toolkit reports a multi-line field's change).
     if (auto* field = dynamic_cast<wxTextCtrl*>(m_native))
+    {
+        const bool saved = std::exchange(m_showingText, true);
         field->ChangeValue(Wx(text));
+        m_showingText = saved;
+    }
 }
 
 void CEdit::SetSel(int start, int end)

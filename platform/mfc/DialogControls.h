@@ -115,6 +115,9 @@ protected:
     std::weak_ptr<QoNativeControl*> Token() const { return m_token; }
 
     wxWindow* m_native = nullptr;
+    // Layer: above zero while an event of the toolkit control runs; a control destroyed then parks
+    // its toolkit control hidden until the event is over.
+    int m_nativeBusy = 0;
 
 private:
     std::shared_ptr<QoNativeControl*> m_token;
@@ -154,6 +157,31 @@ protected:
     void ShowText(const std::u16string& text) override;
 };
 
+// Edit control messages and notifications.
+constexpr DWORD ES_AUTOVSCROLL = 0x40;
+constexpr DWORD ES_AUTOHSCROLL = 0x80;
+constexpr DWORD ES_NOHIDESEL = 0x100;
+constexpr UINT EM_GETSEL = 0x00B0;
+constexpr UINT EM_SETSEL = 0x00B1;
+constexpr UINT EM_GETRECT = 0x00B2;
+constexpr UINT EM_SETRECT = 0x00B3;
+constexpr UINT EM_SETRECTNP = 0x00B4;
+constexpr UINT EM_SCROLLCARET = 0x00B7;
+constexpr UINT EN_UPDATE = 0x0400;
+constexpr UINT WM_CTLCOLOREDIT = 0x0133;
+constexpr UINT CTLCOLOR_EDIT = 1;
+
+// WM_CTLCOLOREDIT: the parent sets the colours on the DC and answers the background brush.
+#define ON_WM_CTLCOLOR()                                                                                     \
+    QO_MSG_ENTRY(WM_CTLCOLOREDIT, return reinterpret_cast<LRESULT>(static_cast<HBRUSH>(self->OnCtlColor(     \
+                                      CDC::FromHandle(reinterpret_cast<HDC>(wParam)),                        \
+                                      CWnd::FromHandle(reinterpret_cast<HWND>(lParam)), CTLCOLOR_EDIT)));)
+
+// A multi-line or single-line edit field. Keys, characters, presses and focus changes of the toolkit
+// control reach the window as its messages (keys and characters through PreTranslateMessage of the
+// window and its parents first); what the message's default handling would do, the toolkit does.
+// Before the control paints, its parent is asked for the colours (WM_CTLCOLOREDIT). A change of the
+// text notifies EN_UPDATE and then EN_CHANGE.
 class CEdit : public QoNativeControl
 {
     DECLARE_DYNAMIC(CEdit)
@@ -164,11 +192,45 @@ public:
     void SetReadOnly(BOOL readOnly = TRUE);
     // Layer: replaces the text as typing would (EN_CHANGE follows).
     void QoType(const std::u16string& text);
+    DWORD GetSel() const;
+    void GetSel(int& start, int& end) const;
+    void SetRect(LPCRECT rect) { SendMessage(EM_SETRECT, 0, reinterpret_cast<LPARAM>(rect)); }
+    void SetRectNP(LPCRECT rect) { SendMessage(EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(rect)); }
+    void GetRect(LPRECT rect) const;
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Layer: the colours the control shows, from the parent's last answer (CLR_INVALID before one).
+    COLORREF QoGetShownTextColor() const { return m_shownText; }
+    COLORREF QoGetShownBackColor() const { return m_shownBack; }
+    // Layer: asks the parent for the colours now and shows them (as before a paint).
+    void QoUpdateColors();
 
 protected:
     wxWindow* MakeNative(wxWindow* host) override;
     void ShowText(const std::u16string& text) override;
+
+private:
+    // Hands a toolkit event to the window as its message; the toolkit goes on with it only when
+    // the message reached the default handling.
+    void ForwardNative(wxEvent& event);
+    void ApplyFormatRect();
+
+    RECT m_formatRect{};
+    bool m_hasFormatRect = false;
+    bool m_forwarding = false;
+    bool m_defaultReached = false;
+    bool m_focusReported = false;
+    bool m_showingText = false;
+    COLORREF m_shownText = CLR_INVALID;
+    COLORREF m_shownBack = CLR_INVALID;
 };
+
+// Translating a key message makes no character here: the toolkit delivers characters by itself.
+inline BOOL TranslateMessage(const MSG*)
+{
+    return FALSE;
+}
+// Runs the message's window procedure at once.
+LRESULT DispatchMessage(const MSG* message);
 
 // A drop-down combo box with an edit field (CBS_DROPDOWN, CBS_SIMPLE) or a drop-down list
 // (CBS_DROPDOWNLIST, whose text is always the selected item's).

@@ -1,6 +1,7 @@
 #include "platform/mfc/Frames.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -358,12 +359,80 @@ void CFrameWnd::DragAcceptFiles(BOOL accept)
         }));
 }
 
+namespace
+{
+// The window manager's frame around a top-level window (left, right, top, bottom) as it stands on
+// the server now; zeros without one.
+std::array<long, 4> FrameExtents(GtkWidget* window)
+{
+    std::array<long, 4> extents{};
+    GdkWindow* gdkWindow = gtk_widget_get_window(window);
+    if (gdkWindow == nullptr)
+        return extents;
+    GdkAtom type = GDK_NONE;
+    gint format = 0;
+    gint length = 0;
+    guchar* data = nullptr;
+    if (gdk_property_get(gdkWindow, gdk_atom_intern_static_string("_NET_FRAME_EXTENTS"),
+                         gdk_atom_intern_static_string("CARDINAL"), 0, 4 * 4, FALSE, &type, &format, &length,
+                         &data) &&
+        data != nullptr)
+    {
+        // 32-bit items come as longs.
+        if (format == 32 && length >= int(4 * sizeof(long)))
+            std::copy_n(reinterpret_cast<const long*>(data), 4, extents.begin());
+        g_free(data);
+    }
+    return extents;
+}
+} // namespace
+
 void CFrameWnd::TrackNormalRect()
 {
     wxFrame* top = QoGetTopFrame();
-    if (top == nullptr || !m_trackingPlacement || top->IsMaximized() || top->IsIconized() ||
-        top->IsFullScreen())
+    if (top == nullptr || !m_trackingPlacement)
         return;
+    if (top->IsMaximized())
+    {
+        m_zoomPending = false;
+        m_zoomed = true;
+        return;
+    }
+    // While the window manager maximises a window it reports passing sizes (the decorations
+    // around an empty client) before the window's state says maximised; a window being restored
+    // to its normal rectangle passes through the window manager's idea of it.
+    if (m_zoomPending || m_restoring || top->IsIconized() || top->IsFullScreen())
+        return;
+    if (m_zoomed)
+    {
+        m_zoomed = false;
+        if (m_restoreToNormal)
+        {
+            // A window maximised as it first appeared has no normal size the window manager
+            // knows of: restored, it would shrink to its decorations. It goes to its normal
+            // rectangle instead. The toolkit's own sizing would count the decorations of the
+            // maximised window until the news of the restored one reach it: the window is sized
+            // by the frame the window manager has drawn by now.
+            m_restoreToNormal = false;
+            m_restoring = true;
+            top->CallAfter(
+                [this, top, alive = m_alive]
+                {
+                    if (!*alive)
+                        return;
+                    m_restoring = false;
+                    if (top->IsMaximized() || top->IsIconized())
+                        return;
+                    const RECT normal = m_normal;
+                    const std::array<long, 4> frame = FrameExtents(top->GetHandle());
+                    const int width = std::max(1, int(normal.right - normal.left - frame[0] - frame[1]));
+                    const int height = std::max(1, int(normal.bottom - normal.top - frame[2] - frame[3]));
+                    gtk_window_move(GTK_WINDOW(top->GetHandle()), normal.left, normal.top);
+                    gtk_window_resize(GTK_WINDOW(top->GetHandle()), width, height);
+                });
+            return;
+        }
+    }
     const wxRect rect = top->GetRect();
     m_normal = RECT{rect.x, rect.y, rect.x + rect.width, rect.y + rect.height};
 }
@@ -395,11 +464,15 @@ BOOL CFrameWnd::SetWindowPlacement(const WINDOWPLACEMENT* placement)
             top->Maximize(false);
         top->SetSize(r.left, r.top, r.right - r.left, r.bottom - r.top);
         m_normal = r;
+        m_placed = r;
     }
     // The window takes the show command, as the placement's owner asked. A window manager may
     // place a window that appears where it likes: the normal position is given again once shown.
     const int show = int(placement->showCmd);
     const bool normal = show != SW_SHOWMAXIMIZED && show != SW_SHOWMINIMIZED && show != SW_HIDE;
+    m_zoomPending = show == SW_SHOWMAXIMIZED && !top->IsMaximized();
+    if (m_zoomPending && !top->IsShown() && valid)
+        m_restoreToNormal = true;
     if (valid && normal && !top->IsShown())
     {
         // The position is the user's: a window manager that places new windows itself keeps one
@@ -418,10 +491,12 @@ BOOL CFrameWnd::SetWindowPlacement(const WINDOWPLACEMENT* placement)
                           [this, top, alive]
                           {
                               // The toolkit believes the window is where it was asked to be: the move goes to
-                              // the window itself, to the latest normal position (a later placement may
-                              // have come before this).
-                              if (*alive && !top->IsMaximized())
-                                  gtk_window_move(GTK_WINDOW(top->GetHandle()), m_normal.left, m_normal.top);
+                              // the window itself, to the latest placement given (a later one may have come
+                              // before this; the window manager's own placement may have been tracked).
+                              if (!*alive || top->IsMaximized())
+                                  return;
+                              m_normal = m_placed;
+                              gtk_window_move(GTK_WINDOW(top->GetHandle()), m_placed.left, m_placed.top);
                           });
                   });
     }
@@ -462,7 +537,9 @@ void CFrameWnd::QoSetMenu(const std::vector<QoMenuItem>& menus)
 
 void CFrameWnd::UpdateMenuStates(wxMenu* menu)
 {
-    for (wxMenuItem* item : menu->GetMenuItems())
+    // A copy of the list: an item may be replaced on the way.
+    const std::vector<wxMenuItem*> items(menu->GetMenuItems().begin(), menu->GetMenuItems().end());
+    for (wxMenuItem* item : items)
     {
         if (item->IsSubMenu())
         {
@@ -478,6 +555,16 @@ void CFrameWnd::UpdateMenuStates(wxMenu* menu)
         ui.m_nID = found->second;
         // Commands without a handler are disabled.
         ui.DoUpdate(this, m_bAutoMenuEnable);
+        if (!item->IsCheckable() && ui.m_check != 0)
+        {
+            // A command that shows a check mark becomes a check item in its place.
+            const int id = item->GetId();
+            const wxString text = item->GetItemLabel();
+            size_t position = 0;
+            menu->FindChildItem(id, &position);
+            menu->Destroy(item);
+            item = menu->Insert(position, id, text, wxEmptyString, wxITEM_CHECK);
+        }
         item->Enable(ui.m_enabled != FALSE);
         if (item->IsCheckable())
             item->Check(ui.m_check != 0);

@@ -113,7 +113,16 @@ private:
     void UpdateMenuStates(wxMenu* menu);
 
     RECT m_normal{0, 0, 0, 0};
+    // The normal position last given by SetWindowPlacement: the window manager's own placement of
+    // the new window arrives as a move before the window can be moved there.
+    RECT m_placed{0, 0, 0, 0};
     bool m_trackingPlacement = false;
+    // A maximised placement given and not yet reached; the window was maximised when last seen;
+    // it was maximised before it first appeared, so that restoring it is ours to do.
+    bool m_zoomPending = false;
+    bool m_zoomed = false;
+    bool m_restoreToNormal = false;
+    bool m_restoring = false;
     std::map<int, UINT> m_menuCommands; // the toolkit's item id to the command's
 };
 

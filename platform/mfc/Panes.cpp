@@ -383,7 +383,7 @@ void CDockingManager::QoSetCentre(wxWindow* centre)
     m_centre = centre;
     if (centre != nullptr)
         m_aui->AddPane(centre, wxAuiPaneInfo().Name(centreName).CenterPane().PaneBorder(false));
-    m_aui->Update();
+    Layout();
 }
 
 wxAuiPaneInfo* CDockingManager::QoGetInfo(const CBasePane* pane) const
@@ -421,7 +421,7 @@ void CDockingManager::RemovePane(CBasePane* pane)
     pane->QoSetDockingManager(nullptr);
     if (pane->QoGetWxWindow() != nullptr)
         m_aui->DetachPane(pane->QoGetWxWindow());
-    m_aui->Update();
+    Layout();
 }
 
 int CDockingManager::NextRow(int direction, int layer) const
@@ -440,6 +440,9 @@ void CDockingManager::DockPane(CBasePane* pane, UINT, LPCRECT rect)
     wxAuiPaneInfo* info = QoGetInfo(pane);
     if (info == nullptr)
         return;
+    // A rectangle means the panes where they are shown.
+    if (rect != nullptr)
+        QoFlushLayout();
     // The side of the pane's style where that is allowed, else the first allowed side.
     DWORD allowed = pane->GetEnabledAlignment() & (m_alignment != 0 ? m_alignment : CBRS_ALIGN_ANY);
     DWORD preferred = pane->GetPaneStyle() & CBRS_ALIGN_ANY & (allowed != 0 ? allowed : CBRS_ALIGN_ANY);
@@ -484,12 +487,12 @@ void CDockingManager::DockPane(CBasePane* pane, UINT, LPCRECT rect)
             for (auto& [edge, member] : row)
                 if (edge >= start)
                     member->Position(position++);
-            m_aui->Update();
+            Layout();
             return;
         }
     }
     info->Row(NextRow(direction, layer)).Position(0);
-    m_aui->Update();
+    Layout();
 }
 
 BOOL CDockingManager::DockPaneLeftOf(CBasePane* pane, CBasePane* neighbour)
@@ -515,7 +518,7 @@ BOOL CDockingManager::DockPaneLeftOf(CBasePane* pane, CBasePane* neighbour)
             info->Position(position++);
         member->Position(position++);
     }
-    m_aui->Update();
+    Layout();
     return TRUE;
 }
 
@@ -527,7 +530,7 @@ void CDockingManager::FloatPane(CBasePane* pane, const RECT& rect)
     info->Float()
         .FloatingPosition(rect.left, rect.top)
         .FloatingSize(rect.right - rect.left, rect.bottom - rect.top);
-    m_aui->Update();
+    Layout();
 }
 
 void CDockingManager::ShowPane(CBasePane* pane, BOOL show, BOOL delay)
@@ -537,13 +540,62 @@ void CDockingManager::ShowPane(CBasePane* pane, BOOL show, BOOL delay)
         return;
     info->Show(show != FALSE);
     if (!delay)
-        m_aui->Update();
+        Layout();
 }
 
 void CDockingManager::RecalcLayout()
 {
     if (m_aui->GetManagedWindow() != nullptr)
-        m_aui->Update();
+        Layout();
+}
+
+void CDockingManager::Layout()
+{
+    if (m_deferred > 0)
+    {
+        m_layoutPending = true;
+        return;
+    }
+    m_layoutPending = false;
+    ++m_layouts;
+    m_aui->Update();
+}
+
+void CDockingManager::QoFlushLayout()
+{
+    if (!m_layoutPending || m_aui->GetManagedWindow() == nullptr)
+        return;
+    m_layoutPending = false;
+    ++m_layouts;
+    m_aui->Update();
+}
+
+void CDockingManager::QoResumeLayout()
+{
+    if (m_deferred > 0 && --m_deferred == 0 && m_layoutPending && m_aui->GetManagedWindow() != nullptr)
+        Layout();
+}
+
+QoDeferredLayout::QoDeferredLayout(CFrameWnd* frame)
+{
+    auto* mdi = dynamic_cast<CMDIFrameWndEx*>(frame);
+    m_docking = mdi != nullptr ? mdi->GetDockingManager() : nullptr;
+    if (m_docking == nullptr)
+        return;
+    m_docking->QoDeferLayout();
+    // Frozen, the toolkit's layout only invalidates: the paint comes once, after the thaw.
+    m_frozen = frame->QoGetWxWindow();
+    if (m_frozen != nullptr)
+        m_frozen->Freeze();
+}
+
+QoDeferredLayout::~QoDeferredLayout()
+{
+    if (m_docking == nullptr)
+        return;
+    m_docking->QoResumeLayout();
+    if (m_frozen != nullptr)
+        m_frozen->Thaw();
 }
 
 CBasePane* CDockingManager::FindPaneByID(UINT id) const
@@ -634,6 +686,6 @@ BOOL CDockingManager::QoLoadLayout(const std::u16string& layout)
             if (own.IsFixed())
                 info->best_size = own.best_size;
         }
-    m_aui->Update();
+    Layout();
     return TRUE;
 }

@@ -191,6 +191,15 @@ public:
     void ShowPane(CBasePane* pane, BOOL show, BOOL delay);
     void RecalcLayout();
 
+    // Layer: between QoDeferLayout and its QoResumeLayout (nested pairs count) every change of the
+    // panes waits, and the last resume lays them out once: several bars shown and hidden together
+    // cost one layout instead of one each. QoGetLayoutCount counts the layouts done.
+    void QoDeferLayout() { ++m_deferred; }
+    void QoResumeLayout();
+    // Layer: a waiting layout now, for those who read the panes' places while deferred.
+    void QoFlushLayout();
+    int QoGetLayoutCount() const { return m_layouts; }
+
     CBasePane* FindPaneByID(UINT id) const;
     const std::vector<CBasePane*>& QoGetPanes() const { return m_panes; }
     BOOL IsPaneVisible(const CBasePane* pane) const;
@@ -213,10 +222,31 @@ public:
 
 private:
     int NextRow(int direction, int layer) const;
+    // The toolkit's layout now, or at the last resume while deferred.
+    void Layout();
 
     CFrameWnd* m_frame;
     std::unique_ptr<wxAuiManager> m_aui;
     std::vector<CBasePane*> m_panes;
     wxWindow* m_centre = nullptr;
     DWORD m_alignment = 0;
+    int m_deferred = 0;
+    bool m_layoutPending = false;
+    int m_layouts = 0;
+};
+
+// Layer: the panes of the frame changed within the object's lifetime take one layout at its end,
+// and the frame's docked windows paint nothing in between (the toolkit's layout otherwise paints
+// the whole frame at once each time). Nothing for a frame without docking.
+class QoDeferredLayout
+{
+public:
+    explicit QoDeferredLayout(CFrameWnd* frame);
+    ~QoDeferredLayout();
+    QoDeferredLayout(const QoDeferredLayout&) = delete;
+    QoDeferredLayout& operator=(const QoDeferredLayout&) = delete;
+
+private:
+    CDockingManager* m_docking = nullptr;
+    wxWindow* m_frozen = nullptr;
 };

@@ -305,7 +305,7 @@ public:
             if (!control->HasFocus())
             {
                 m_state->settingFocus = true;
-                control->SetFocus();
+                QoSetFocusWhenMade(control);
                 m_state->settingFocus = false;
             }
             result = 0;

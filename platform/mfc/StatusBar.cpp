@@ -207,6 +207,14 @@ std::u16string CMFCStatusBar::GetPaneText(int index) const
     return index >= 0 && index < GetCount() ? m_panes[size_t(index)].text : std::u16string();
 }
 
+std::u16string CMFCStatusBar::QoGetPaneFullText(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        return {};
+    const Pane& pane = m_panes[size_t(index)];
+    return pane.text.empty() ? pane.indicator : pane.text;
+}
+
 void CMFCStatusBar::SetPaneWidth(int index, int width)
 {
     if (index < 0 || index >= GetCount() || width < 0)

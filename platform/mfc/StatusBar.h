@@ -51,6 +51,8 @@ public:
     int CommandToIndex(UINT id) const;
     BOOL SetPaneText(int index, LPCWSTR text, BOOL update = TRUE);
     std::u16string GetPaneText(int index) const;
+    // Layer: the text a pane shows at most: a key indicator's text also while its key is off.
+    std::u16string QoGetPaneFullText(int index) const;
     void SetPaneWidth(int index, int width);
     int GetPaneWidth(int index) const;
     void GetPaneInfo(int index, UINT& id, UINT& style, int& width) const;

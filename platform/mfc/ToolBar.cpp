@@ -9,6 +9,7 @@
 #include <wx/aui/aui.h>
 #include <wx/control.h>
 #include <wx/image.h>
+#include <wx/imagpng.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/mstream.h>
@@ -79,6 +80,9 @@ bool ReadToolBarResource(UINT id, std::vector<UINT>& commands, SIZE& imageSize)
 bool DecodeImage(const std::vector<BYTE>& bytes, wxImage& image)
 {
     wxLogNull quiet;
+    // The strips are PNG files; a program need not have installed the toolkit's PNG reader.
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+        wxImage::AddHandler(new wxPNGHandler);
     if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M')
     {
         wxMemoryInputStream stream(bytes.data(), bytes.size());
@@ -495,7 +499,12 @@ void CMFCToolBarComboBoxButton::QoSelectionChanged()
 // --- Images ---
 
 CMFCToolBarImages::CMFCToolBarImages() = default;
-CMFCToolBarImages::~CMFCToolBarImages() = default;
+CMFCToolBarImages::~CMFCToolBarImages()
+{
+    // The toolbars draw user buttons from the registered list: it must not outlive its object.
+    if (CMFCToolBar::GetUserImages() == this)
+        CMFCToolBar::SetUserImages(nullptr);
+}
 
 int CMFCToolBarImages::GetCount() const
 {
@@ -1157,7 +1166,13 @@ CMFCToolBarImages* CMFCToolBar::GetUserImages()
 
 BOOL CMFCToolBar::SetUserImages(CMFCToolBarImages* images)
 {
-    if (images == nullptr || images->GetCount() == 0)
+    // Null lets go of the list (its owner is going); an empty list is refused.
+    if (images == nullptr)
+    {
+        UserImages() = nullptr;
+        return TRUE;
+    }
+    if (images->GetCount() == 0)
         return FALSE;
     UserImages() = images;
     return TRUE;

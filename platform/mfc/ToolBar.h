@@ -275,6 +275,7 @@ public:
     // The collection's images, the user images, and adding a toolbar resource to the collection.
     static CMFCToolBarImages* GetImages();
     static CMFCToolBarImages* GetUserImages();
+    // The list user buttons draw from; null unregisters it (a list unregisters itself as it goes).
     static BOOL SetUserImages(CMFCToolBarImages* images);
     static BOOL AddToolBarForImageCollection(UINT resourceId, UINT bitmapId = 0, UINT coldId = 0,
                                              UINT menuId = 0, UINT disabledId = 0, UINT menuDisabledId = 0);

@@ -1,6 +1,7 @@
 #include "platform/mfc/Wnd.h"
 
 #include "platform/mfc/WndMessages.h"
+#include "platform/mfc/DialogControls.h"
 #include "platform/mfc/Icons.h"
 #include "platform/mfc/RasterOverlay.h"
 #include "platform/mfc/WindowFunctions.h"
@@ -21,6 +22,9 @@
 #include <wx/sizer.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
+
+#include <gtk/gtk.h>
 
 namespace qo_wnd_detail
 {
@@ -226,6 +230,15 @@ private:
             wxPaintDC dc(this);
             return;
         }
+        // The toolkit draws a parent again wherever one of its children is drawn (a caret blinks, a
+        // bar is raised). A window is asked to paint only where it shows itself: a paint of its
+        // children alone would otherwise start its own, and a paint that moves or raises a child
+        // would start the next one, without end.
+        if (CoveredByChildren(GetUpdateRegion()))
+        {
+            wxPaintDC dc(this);
+            return;
+        }
         m_paintDcMade = false;
         m_owner->m_updateRegion = GetUpdateRegion();
         m_owner->QoDispatch(WM_PAINT, 0, 0);
@@ -236,6 +249,17 @@ private:
             QoPaintWindowOverlay(m_owner, this);
             m_owner->m_updateRegion.Clear();
         }
+    }
+
+    bool CoveredByChildren(const wxRegion& update) const
+    {
+        if (update.IsEmpty())
+            return false;
+        wxRegion rest = update;
+        for (const wxWindow* child : GetChildren())
+            if (child != nullptr && !child->IsTopLevel() && child->IsShown())
+                rest.Subtract(child->GetRect());
+        return rest.IsEmpty();
     }
 
     void OnSize(wxSizeEvent& event)
@@ -256,7 +280,16 @@ private:
             event.Skip();
             return;
         }
+        // An edit field hears of the focus of the toolkit control inside it, not of its own.
+        if (m_owner->IsKindOf(RUNTIME_CLASS(CEdit)))
+        {
+            event.Skip();
+            return;
+        }
         auto* other = dynamic_cast<QoWxWindowHost*>(event.GetWindow());
+        // A toolkit control inside a window stands for that window.
+        if (other == nullptr && event.GetWindow() != nullptr)
+            other = dynamic_cast<QoWxWindowHost*>(event.GetWindow()->GetParent());
         // The other window may be one whose object is already gone.
         WPARAM otherHandle = other != nullptr && other->m_owner != nullptr
                                  ? reinterpret_cast<WPARAM>(other->m_owner->m_hWnd)
@@ -1156,11 +1189,58 @@ int CWnd::ScrollWindowEx(int dx, int dy, LPCRECT scroll, LPCRECT clip, CRgn* upd
     return SIMPLEREGION;
 }
 
+namespace
+{
+wxWeakRef<wxWindow>& PendingFocus()
+{
+    static wxWeakRef<wxWindow> pending;
+    return pending;
+}
+
+bool Made(wxWindow* window)
+{
+    GtkWidget* widget = window->GetHandle();
+    return widget != nullptr && gtk_widget_get_realized(widget);
+}
+
+// The notice of a made window rises through its parents: it may be a child's.
+void FocusWhenMade(wxWindowCreateEvent& event)
+{
+    event.Skip();
+    wxWindow* pending = PendingFocus();
+    if (pending == nullptr || !Made(pending))
+        return;
+    pending->Unbind(wxEVT_CREATE, &FocusWhenMade);
+    PendingFocus() = nullptr;
+    pending->SetFocus();
+}
+} // namespace
+
+void QoSetFocusWhenMade(wxWindow* window)
+{
+    if (window == nullptr)
+        return;
+    if (wxWindow* pending = PendingFocus(); pending != nullptr && pending != window)
+        pending->Unbind(wxEVT_CREATE, &FocusWhenMade);
+    if (Made(window))
+    {
+        PendingFocus() = nullptr;
+        window->SetFocus();
+        return;
+    }
+    // Meanwhile the keys go where the focus is.
+    if (PendingFocus() != window)
+    {
+        PendingFocus() = window;
+        window->Bind(wxEVT_CREATE, &FocusWhenMade);
+    }
+}
+
 CWnd* CWnd::SetFocus()
 {
     CWnd* old = GetFocus();
     if (m_host != nullptr)
-        m_host->SetFocus();
+        QoSetFocusWhenMade(m_host);
     return old;
 }
 
@@ -1171,6 +1251,12 @@ CWnd* CWnd::GetFocus()
     if (focus != nullptr && focus->GetName() == wxS("QoScintillaControl"))
         focus = focus->GetParent();
     auto* host = dynamic_cast<QoWxWindowHost*>(focus);
+    // A toolkit control that fills a control window stands for that window.
+    if (host == nullptr && focus != nullptr)
+        if (auto* parent = dynamic_cast<QoWxWindowHost*>(focus->GetParent());
+            parent != nullptr && parent->m_owner != nullptr &&
+            parent->m_owner->IsKindOf(RUNTIME_CLASS(QoNativeControl)))
+            host = parent;
     return host != nullptr ? host->m_owner : nullptr;
 }
 
@@ -1673,4 +1759,81 @@ HWND WindowFromPoint(POINT screen)
         if (auto* host = dynamic_cast<QoWxWindowHost*>(w); host != nullptr && host->m_owner != nullptr)
             return host->m_owner->m_hWnd;
     return nullptr;
+}
+
+bool CWnd::QoDispatchControlEvent(CWnd* window, wxEvent& event)
+{
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_KEY_DOWN || type == wxEVT_KEY_UP)
+    {
+        auto& key = static_cast<wxKeyEvent&>(event);
+        const bool down = type == wxEVT_KEY_DOWN;
+        const UINT vk = qo_wnd_detail::VirtualKey(key);
+        if (vk == 0)
+            return false;
+        const bool alt = key.AltDown();
+        const bool repeat = down && !qo_wnd_detail::KeysDown().insert(vk).second;
+        if (!down)
+            qo_wnd_detail::KeysDown().erase(vk);
+        LPARAM flags = 1;
+        if (alt)
+            flags |= LPARAM(1) << 29;
+        if (!down || repeat)
+            flags |= LPARAM(1) << 30;
+        if (!down)
+            flags |= LPARAM(1) << 31;
+        const UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+        qo_wnd_detail::KeyEventScope modifiers(key, vk, down);
+        MSG msg{window->m_hWnd, message, vk, flags, 0, {0, 0}};
+        if (!qo_wnd_detail::PreTranslate(window, msg))
+            window->QoDispatch(message, vk, flags);
+        return true;
+    }
+    if (type == wxEVT_CHAR)
+    {
+        auto& key = static_cast<wxKeyEvent&>(event);
+        const wxChar ch = key.GetUnicodeKey();
+        if (ch == WXK_NONE || ch > 0xFFFF)
+            return false;
+        const bool alt = key.AltDown();
+        const UINT message = alt ? WM_SYSCHAR : WM_CHAR;
+        const LPARAM flags = 1 | (alt ? LPARAM(1) << 29 : 0);
+        qo_wnd_detail::KeyEventScope modifiers(key, 0, false);
+        MSG msg{window->m_hWnd, message, WPARAM(ch), flags, 0, {0, 0}};
+        if (!qo_wnd_detail::PreTranslate(window, msg))
+            window->QoDispatch(message, WPARAM(ch), flags);
+        return true;
+    }
+    if (type == wxEVT_SET_FOCUS || type == wxEVT_KILL_FOCUS)
+    {
+        wxWindow* other = static_cast<wxFocusEvent&>(event).GetWindow();
+        auto* host = dynamic_cast<QoWxWindowHost*>(other);
+        if (host == nullptr && other != nullptr)
+            host = dynamic_cast<QoWxWindowHost*>(other->GetParent());
+        const WPARAM otherHandle =
+            host != nullptr && host->m_owner != nullptr ? reinterpret_cast<WPARAM>(host->m_owner->m_hWnd) : 0;
+        window->QoDispatch(type == wxEVT_SET_FOCUS ? WM_SETFOCUS : WM_KILLFOCUS, otherHandle, 0);
+        return true;
+    }
+    UINT message = 0;
+    if (type == wxEVT_LEFT_DOWN)
+        message = WM_LBUTTONDOWN;
+    else if (type == wxEVT_LEFT_UP)
+        message = WM_LBUTTONUP;
+    else if (type == wxEVT_LEFT_DCLICK)
+        message = WM_LBUTTONDBLCLK;
+    else if (type == wxEVT_RIGHT_DOWN)
+        message = WM_RBUTTONDOWN;
+    else if (type == wxEVT_RIGHT_UP)
+        message = WM_RBUTTONUP;
+    else
+        return false;
+    auto& mouse = static_cast<wxMouseEvent&>(event);
+    wxPoint p = mouse.GetPosition();
+    // The control's own origin may lie inside the window.
+    if (auto* control = dynamic_cast<wxWindow*>(event.GetEventObject());
+        control != nullptr && window->m_host != nullptr)
+        p = window->m_host->ScreenToClient(control->ClientToScreen(p));
+    window->QoDispatch(message, qo_wnd_detail::MouseFlags(mouse), MAKELPARAM(p.x, p.y));
+    return true;
 }

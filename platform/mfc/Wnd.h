@@ -255,6 +255,10 @@ int GetSystemMetrics(int index);
 BOOL SystemParametersInfoW(UINT action, UINT param, void* out, UINT winIni);
 // Key state of the last input event: the high bit set while the key is down.
 short GetKeyState(int virtualKey);
+// Layer: gives the toolkit window the keyboard focus, or, while the toolkit has not made it yet (a
+// window just created in a frame not shown yet), once it has: keys sent to a focus not made yet
+// are lost.
+void QoSetFocusWhenMade(wxWindow* window);
 BOOL GetCursorPos(POINT* out);
 BOOL MessageBeep(UINT type);
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -651,6 +655,10 @@ public:
 
     // Layer: hands a wx event to the window as its message (used by the wx host).
     LRESULT QoDispatch(UINT message, WPARAM wParam, LPARAM lParam);
+    // Layer: a key, character, mouse-button or focus event of a toolkit control inside the window, as
+    // the window's message (keys and characters through PreTranslateMessage first). The window may be
+    // gone when it returns. False when the event is of none of these kinds.
+    static bool QoDispatchControlEvent(CWnd* window, wxEvent& event);
 
 protected:
     DECLARE_MESSAGE_MAP()

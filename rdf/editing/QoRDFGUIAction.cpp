@@ -86,3 +86,39 @@ QoRDFActionRun RunRDFGUIAction(const QoRDFGUIAction& action, QoUndoProvider* pro
     auto* step = dynamic_cast<QoRDFUndoStep*>(begin.GetStep());
     return RunRDFGUIActionOnStep(action, step, path, value, target, targetResource);
 }
+
+const QoString& QoRDFGUIAction::GetErrorText() const
+{
+    return ptr->message;
+}
+
+bool QoRDFGUIAction::NeedsValue() const
+{
+    return ptr->NeedsValue();
+}
+
+int32_t QoRDFGUIAction::GetCommandId() const
+{
+    return ptr->commandId;
+}
+
+int32_t QoRDFGUIAction::GetTargetTab() const
+{
+    return ptr->overviewTab;
+}
+
+const std::vector<QoSymbol>& QoRDFGUIAction::GetResultItems() const
+{
+    static const std::vector<QoSymbol> none;
+    return ptr ? ptr->created : none;
+}
+
+bool QoRDFGUIAction::Execute(QoRDFUndoStep* step) const
+{
+    return ptr && ptr->Execute(step);
+}
+
+bool QoRDFGUIAction::ExecuteWithValue(const QoSymbol& value, QoRDFUndoStep* step) const
+{
+    return ptr && ptr->ExecuteWithValue(value, step);
+}

@@ -1,11 +1,22 @@
 #include "rdf/editing/QoRDFGUINode.h"
 
+#include <iterator>
 #include <map>
 
 #include "rdf/model/QoRDFDisplayName.h"
 #include "rdf/model/QoRDFRepository.h"
 #include "rdf/model/QoRDFTypeFlags.h"
 #include "rdf/model/QoRDFVocabulary.h"
+
+const char16_t* GetNodeTypeName(int32_t type)
+{
+    static const char16_t* const names[] = {
+        u"UnknownKind", u"Class",       u"Property", u"Individual",           u"Literal",
+        u"Container",   u"Connective",  u"Scope",    u"Restriction",          u"Relation",
+        u"Predicate",   u"Cardinality", u"Syntax",   u"Restriction property", u"Ontology",
+    };
+    return type >= 0 && type < static_cast<int32_t>(std::size(names)) ? names[type] : u"";
+}
 
 uint32_t GetLevelRelationMask(int32_t level)
 {
@@ -24,13 +35,43 @@ bool IsInRelationSet(uint32_t code, uint32_t mask)
 
 QoRDFGUINodeImpl::QoRDFGUINodeImpl(int32_t kind_, int32_t type_) : kind(kind_), type(type_) {}
 
+void QoRDFGUINodeImpl::ReleaseGroup(QoRDFGUINodeList& group)
+{
+    // A tree as deep as a long list would release itself recursively and overflow the stack: the
+    // children of a node being destroyed wait in one list that the outermost release empties.
+    static thread_local std::vector<QoRDFGUINode> pending;
+    static thread_local bool draining = false;
+    for (QoRDFGUINode& node : group)
+        pending.push_back(std::move(node));
+    group.clear();
+    if (draining)
+        return;
+    draining = true;
+    while (!pending.empty())
+    {
+        QoRDFGUINode last = std::move(pending.back());
+        pending.pop_back();
+    }
+    draining = false;
+}
+
 QoRDFGUINodeImpl::~QoRDFGUINodeImpl()
 {
-    groupC.clear();
-    comments.clear();
-    labels.clear();
+    ReleaseGroup(groupC);
     namespaceText = QoSymbol();
     displayName = QoSymbol();
+    if (lifeToken)
+    {
+        lifeToken->alive = false;
+        Release(lifeToken);
+    }
+    Release(parentToken);
+}
+
+void QoRDFGUINodeImpl::Release(LifeToken* token)
+{
+    if (token && --token->references == 0)
+        delete token;
 }
 
 const QoRDFGUINodeList& QoRDFGUINodeImpl::EmptyList()
@@ -41,7 +82,7 @@ const QoRDFGUINodeList& QoRDFGUINodeImpl::EmptyList()
 
 QoRDFGUINodeImpl* QoRDFGUINodeImpl::GetParentPointer() const
 {
-    return parentToken.expired() ? nullptr : parent;
+    return parentToken && parentToken->alive ? parent : nullptr;
 }
 
 QoRDFGUINode QoRDFGUINodeImpl::GetParent() const
@@ -51,15 +92,14 @@ QoRDFGUINode QoRDFGUINodeImpl::GetParent() const
 
 void QoRDFGUINodeImpl::SetParent(QoRDFGUINodeImpl* newParent)
 {
+    if (newParent && !newParent->lifeToken)
+        newParent->lifeToken = new LifeToken();
+    LifeToken* token = newParent ? newParent->lifeToken : nullptr;
+    if (token)
+        ++token->references;
+    Release(parentToken);
+    parentToken = token;
     parent = newParent;
-    if (!newParent)
-    {
-        parentToken.reset();
-        return;
-    }
-    if (!newParent->lifeToken)
-        newParent->lifeToken = std::make_shared<char>(0);
-    parentToken = newParent->lifeToken;
 }
 
 void QoRDFGUINodeImpl::TakeClassification(std::pair<int32_t, int32_t> classified)
@@ -297,8 +337,6 @@ void QoRDFGUINodeImpl::ReuseChildren(QoRDFGUINodeImpl* old)
 void QoRDFGUINodeImpl::TakeChildren(QoRDFGUINodeImpl* fresh)
 {
     groupC.swap(fresh->groupC);
-    labels.clear();
-    comments.clear();
     displayName = QoSymbol();
     namespaceText = QoSymbol();
 }
@@ -312,8 +350,6 @@ bool QoRDFGUINodeImpl::CollectChildren(QoRDFGUINodeList& nodes)
 void QoRDFGUINodeImpl::SetChildrenParent(QoRDFGUINodeImpl* newParent)
 {
     SetGroupParent(groupC, newParent);
-    SetGroupParent(comments, newParent);
-    SetGroupParent(labels, newParent);
 }
 
 bool QoRDFGUINodeImpl::Refresh(bool recursive)

@@ -8,7 +8,6 @@
 // The parent link is weak: a node that outlives its parent answers as a node without parent.
 
 #include <cstdint>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -19,7 +18,25 @@
 
 class QoRDFGUINodeImpl;
 class QoRDFGUIActionImpl;
-using QoRDFGUIAction = QoRefHandle<QoRDFGUIActionImpl>;
+class QoRDFUndoStep;
+
+// The handle of an action; the execute operations of a null handle answer false.
+class QoRDFGUIAction : public QoRefHandle<QoRDFGUIActionImpl>
+{
+public:
+    using QoRefHandle<QoRDFGUIActionImpl>::QoRefHandle;
+    QoRDFGUIAction() = default;
+    QoRDFGUIAction(const QoRefHandle<QoRDFGUIActionImpl>& other) : QoRefHandle<QoRDFGUIActionImpl>(other) {}
+
+    const QoString& GetErrorText() const;
+    bool NeedsValue() const;
+    int32_t GetCommandId() const;
+    int32_t GetTargetTab() const;
+    // The items the action created; a null handle answers one shared empty vector.
+    const std::vector<QoSymbol>& GetResultItems() const;
+    bool Execute(QoRDFUndoStep* step) const;
+    bool ExecuteWithValue(const QoSymbol& value, QoRDFUndoStep* step) const;
+};
 
 // Node types (the item view and the action list follow them).
 enum : int32_t
@@ -41,10 +58,24 @@ enum : int32_t
     QO_NODE_CARDINALITY_CONSTRAINT = 16,
 };
 
+// The display name of a node type; the empty text for types without one.
+const char16_t* GetNodeTypeName(int32_t type);
+
 // The level relation sets: predicate codes the views show as relation groups, by language level.
 uint32_t GetLevelRelationMask(int32_t level);
 // A predicate code is in the set when it has bit 0 and shares another bit with the mask.
 bool IsInRelationSet(uint32_t code, uint32_t mask);
+
+class QoRDFGUINode;
+using QoRDFGUINodeList = std::vector<QoRDFGUINode>;
+
+// The effective cardinality bounds of a restriction property row: the largest minimum and the
+// smallest maximum, owl:cardinality counting as both; a null text where there is none.
+struct QoRDFCardinalityBounds
+{
+    QoSymbol minimum;
+    QoSymbol maximum;
+};
 
 class QoRDFGUINode : public QoRefHandle<QoRDFGUINodeImpl>
 {
@@ -55,13 +86,32 @@ public:
     // A resource node for a resource, a statement node for a statement, else the null handle.
     static QoRDFGUINode Create(const QoSymbol& symbol, int32_t type, int32_t kind);
 
+    // Forwarders to the node (the handle must hold one, except where said).
+    int32_t GetType() const;
+    int32_t GetKind() const;
+    std::pair<int32_t, int32_t> GetKindAndType() const;
+    int64_t CollectActions(std::vector<QoRDFGUIAction>& actions) const;
+    int32_t CollectItemActions(QoRDFGUIAction (&roles)[15]) const;
+    bool HasChildGroupA() const;
+    bool HasChildGroupB() const;
+    bool HasChildGroupC() const;
+    const QoRDFGUINodeList& GetChildGroupA() const;
+    const QoRDFGUINodeList& GetChildGroupB() const;
+    const QoRDFGUINodeList& GetChildGroupC() const;
+    bool IsPropertyNode() const;
     QoSymbol GetResource() const;
     QoRDFResource GetPredicate() const;
     bool IsDetached() const;
     QoRDFGUINode GetParent() const;
-};
+    QoRDFCardinalityBounds GetCardinalityBounds() const;
 
-using QoRDFGUINodeList = std::vector<QoRDFGUINode>;
+    // The views keep an item's expansion state in its node: group C, and groups A and B together.
+    // The setters take the low bit of the value.
+    bool IsGroupCExpanded() const;
+    void SetGroupCExpanded(uint32_t value) const;
+    void SetGroupsABExpanded(uint32_t value) const;
+    bool AreGroupsABExpanded() const;
+};
 
 // The predicate cell and the value cell of one property row or the type row.
 struct QoRDFGUINodeRow
@@ -73,6 +123,9 @@ struct QoRDFGUINodeRow
 class QoRDFGUINodeImpl : public QoReferenceCounted
 {
 public:
+    // A listing makes one node per listed resource: they come from the model's pool, not the C heap.
+    QO_RDF_POOLED_OBJECT
+
     // Flag bits.
     enum : uint8_t
     {
@@ -107,6 +160,8 @@ public:
     virtual std::pair<int32_t, int32_t> GetKindAndType() const { return {kind, type}; }
     virtual int32_t GetDisplayType() const { return GetType(); }
     virtual bool IsStructuralPredicate() const = 0;
+    // Statement and literal nodes always; a resource node when it shows a structural predicate.
+    virtual bool IsPropertyNode() const { return IsStructuralPredicate(); }
     virtual bool CanEdit() const = 0;
     virtual bool HasChildGroupA() = 0;
     virtual bool HasChildGroupB() = 0;
@@ -156,30 +211,90 @@ public:
 
     // The shared list that the classes without a group answer.
     static const QoRDFGUINodeList& EmptyList();
+    // Group C as the group builders of other nodes fill it (restriction and list members).
+    QoRDFGUINodeList& GroupCStorage() { return groupC; }
 
 protected:
     // Fills zero kind and type fields from a classification.
     void TakeClassification(std::pair<int32_t, int32_t> classified);
     static void ReuseGroup(QoRDFGUINodeList& fresh, QoRDFGUINodeList& old);
     static void SetGroupParent(QoRDFGUINodeList& group, QoRDFGUINodeImpl* parent);
+    // Empties a group without recursing into the destruction of its subtree.
+    static void ReleaseGroup(QoRDFGUINodeList& group);
 
     QoSymbol displayName;
     QoSymbol namespaceText;
-    uint8_t listMode = 0;
-    QoRDFGUINodeList labels;
-    QoRDFGUINodeList comments;
     QoRDFGUINodeList groupC;
     int32_t kind = 0;
     int32_t type = 0;
     uint8_t flags = 0;
+    uint8_t listMode = 0;
 
 private:
+    // A node's liveness as its children see it: made when the node first becomes a parent, held by
+    // the node and each child that names it, marked dead when the node goes. Plain counts: the nodes
+    // live on the views' thread, and a tree holds millions of them.
+    struct LifeToken
+    {
+        uint32_t references = 1;
+        bool alive = true;
+    };
+    static void Release(LifeToken* token);
+
     // The parent is not owned: the link is a pointer with a token that goes when the parent goes.
     QoRDFGUINodeImpl* parent = nullptr;
-    std::weak_ptr<char> parentToken;
-    std::shared_ptr<char> lifeToken;
+    LifeToken* parentToken = nullptr;
+    LifeToken* lifeToken = nullptr;
 };
 
+inline int32_t QoRDFGUINode::GetType() const
+{
+    return ptr->GetType();
+}
+inline int32_t QoRDFGUINode::GetKind() const
+{
+    return ptr->GetKind();
+}
+inline std::pair<int32_t, int32_t> QoRDFGUINode::GetKindAndType() const
+{
+    return ptr->GetKindAndType();
+}
+inline int64_t QoRDFGUINode::CollectActions(std::vector<QoRDFGUIAction>& actions) const
+{
+    return ptr->CollectActions(actions);
+}
+inline int32_t QoRDFGUINode::CollectItemActions(QoRDFGUIAction (&roles)[15]) const
+{
+    return ptr->CollectItemActions(roles);
+}
+inline bool QoRDFGUINode::HasChildGroupA() const
+{
+    return ptr->HasChildGroupA();
+}
+inline bool QoRDFGUINode::HasChildGroupB() const
+{
+    return ptr->HasChildGroupB();
+}
+inline bool QoRDFGUINode::HasChildGroupC() const
+{
+    return ptr->HasChildGroupC();
+}
+inline const QoRDFGUINodeList& QoRDFGUINode::GetChildGroupA() const
+{
+    return ptr->GetChildGroupA();
+}
+inline const QoRDFGUINodeList& QoRDFGUINode::GetChildGroupB() const
+{
+    return ptr->GetChildGroupB();
+}
+inline const QoRDFGUINodeList& QoRDFGUINode::GetChildGroupC() const
+{
+    return ptr->GetChildGroupC();
+}
+inline bool QoRDFGUINode::IsPropertyNode() const
+{
+    return ptr->IsPropertyNode();
+}
 inline QoSymbol QoRDFGUINode::GetResource() const
 {
     return ptr ? ptr->GetResource() : QoSymbol();
@@ -195,4 +310,20 @@ inline bool QoRDFGUINode::IsDetached() const
 inline QoRDFGUINode QoRDFGUINode::GetParent() const
 {
     return ptr ? ptr->GetParent() : QoRDFGUINode();
+}
+inline bool QoRDFGUINode::IsGroupCExpanded() const
+{
+    return (ptr->GetFlags() & QoRDFGUINodeImpl::F_GROUP_C_EXPANDED) != 0;
+}
+inline void QoRDFGUINode::SetGroupCExpanded(uint32_t value) const
+{
+    ptr->SetFlag(QoRDFGUINodeImpl::F_GROUP_C_EXPANDED, (value & 1) != 0);
+}
+inline void QoRDFGUINode::SetGroupsABExpanded(uint32_t value) const
+{
+    ptr->SetFlag(QoRDFGUINodeImpl::F_GROUPS_AB_EXPANDED, (value & 1) != 0);
+}
+inline bool QoRDFGUINode::AreGroupsABExpanded() const
+{
+    return (ptr->GetFlags() & QoRDFGUINodeImpl::F_GROUPS_AB_EXPANDED) != 0;
 }

@@ -39,8 +39,10 @@ QoRDFGUIResourceNodeImpl::QoRDFGUIResourceNodeImpl(const QoRDFResource& resource
 
 QoRDFGUIResourceNodeImpl::~QoRDFGUIResourceNodeImpl()
 {
-    groupB.clear();
-    groupA.clear();
+    ReleaseGroup(groupB);
+    ReleaseGroup(groupA);
+    ReleaseGroup(comments);
+    ReleaseGroup(labels);
     resource = QoRDFResource();
 }
 
@@ -157,33 +159,6 @@ const QoRDFGUINodeList& QoRDFGUIResourceNodeImpl::GetChildGroupC()
     return groupC;
 }
 
-const QoRDFGUINodeList& QoRDFGUIResourceNodeImpl::GetLabels(bool withTemplate)
-{
-    const bool mode = (listMode & L_LABEL_TEMPLATE) != 0;
-    if (mode != withTemplate)
-    {
-        labels.clear();
-        listMode = withTemplate ? (listMode | L_LABEL_TEMPLATE) : (listMode & ~L_LABEL_TEMPLATE);
-    }
-    return labels;
-}
-
-const QoRDFGUINodeList& QoRDFGUIResourceNodeImpl::GetComments(bool withTemplate)
-{
-    const bool mode = (listMode & L_COMMENT_TEMPLATE) != 0;
-    if (mode != withTemplate)
-    {
-        comments.clear();
-        listMode = withTemplate ? (listMode | L_COMMENT_TEMPLATE) : (listMode & ~L_COMMENT_TEMPLATE);
-    }
-    return comments;
-}
-
-void QoRDFGUIResourceNodeImpl::CollectRestrictionConstraints(const QoRDFResource&, QoRDFGUINodeImpl*,
-                                                             QoRDFGUINodeList&)
-{
-}
-
 QoRDFGUINode QoRDFGUIResourceNodeImpl::MakeClone()
 {
     return QoRDFGUINode(new QoRDFGUIResourceNodeImpl(resource, kind, type));
@@ -216,6 +191,8 @@ void QoRDFGUIResourceNodeImpl::ReuseChildren(QoRDFGUINodeImpl* old)
 void QoRDFGUIResourceNodeImpl::TakeChildren(QoRDFGUINodeImpl* fresh)
 {
     QoRDFGUINodeImpl::TakeChildren(fresh);
+    labels.clear();
+    comments.clear();
     if (auto* other = dynamic_cast<QoRDFGUIResourceNodeImpl*>(fresh))
     {
         groupA.swap(other->groupA);
@@ -235,6 +212,8 @@ bool QoRDFGUIResourceNodeImpl::CollectChildren(QoRDFGUINodeList& nodes)
 void QoRDFGUIResourceNodeImpl::SetChildrenParent(QoRDFGUINodeImpl* newParent)
 {
     QoRDFGUINodeImpl::SetChildrenParent(newParent);
+    SetGroupParent(comments, newParent);
+    SetGroupParent(labels, newParent);
     SetGroupParent(groupA, newParent);
     SetGroupParent(groupB, newParent);
 }
@@ -304,4 +283,35 @@ QoRDFGUINode QoRDFGUIStatementNodeImpl::Clone()
     if (!groupC.empty())
         fresh->GetChildGroupC();
     return fresh;
+}
+
+// Literal node.
+
+QoRDFGUILiteralNodeImpl::QoRDFGUILiteralNodeImpl(const QoRDFStatement& statement_, int32_t kind_)
+    : QoRDFGUIStatementNodeImpl(statement_, 0, 0)
+{
+    type = QO_NODE_LITERAL;
+    if (kind_ != 0)
+        kind = kind_;
+    else if (statement.GetObjectCategory() == 2)
+        kind = 45;
+    else if (QoRDFLiteral::Of(statement.GetObject()).GetKind() == QoRDFLiteral::KIND_TYPED)
+        kind = 44;
+    else
+        kind = 43;
+}
+
+QoRDFGUINode QoRDFGUILiteralNodeImpl::MakeClone()
+{
+    return QoRDFGUINode(new QoRDFGUILiteralNodeImpl(statement, kind));
+}
+
+QoRDFGUINode CreateLiteralNode(const QoRDFStatement& statement, int32_t kind)
+{
+    return QoRDFGUINode(new QoRDFGUILiteralNodeImpl(statement, kind));
+}
+
+QoRDFGUINode CreateEmptyLiteralNode()
+{
+    return QoRDFGUINode(new QoRDFGUILiteralNodeImpl(QoRDFStatement(), 0));
 }

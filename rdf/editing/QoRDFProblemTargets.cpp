@@ -69,6 +69,12 @@ Key KeyOf(const QoSymbol& element, int32_t level)
 QoRDFProblemTarget CollectProblemTargets(const QoRDFDocumentContext& context, const QoSymbol& target,
                                          std::vector<QoSymbol>& path)
 {
+    return CollectProblemTargets(context.GetRepository(), context.GetLanguageLevel(), target, path);
+}
+
+QoRDFProblemTarget CollectProblemTargets(QoRDFRepository* repository, int32_t level, const QoSymbol& target,
+                                         std::vector<QoSymbol>& path)
+{
     path.clear();
     QoRDFProblemTarget result;
     if (target.IsClass(QoRDFMessageLoaderProblemImpl::GetClassRecord()))
@@ -127,16 +133,27 @@ QoRDFProblemTarget CollectProblemTargets(const QoRDFDocumentContext& context, co
 
     // Climb through the first statement that names the blank node. The referring statements are read
     // once; a blank node met before ends the climb (a cycle that no named resource refers to), and
-    // it is the root then, as one that nothing refers to.
-    QoRDFRepository* repository = context.GetRepository();
+    // it is the root then, as one that nothing refers to. Past the first step the climb only asks
+    // for anonymous blank nodes, so only the statements naming those, or the first object, are kept.
     if (!IsNamedResource(current) && repository)
     {
         std::unordered_map<const QoSymbolImpl*, QoRDFStatement> firstReferrer;
+        const QoSymbolImpl* start = current.GetPointer();
         for (const QoRDFStatement& statement : repository->GetPredicateIndex())
         {
-            if (statement.GetObjectKind() == QoRDFStatement::OBJECT_NONE)
+            const QoRDFStatementImpl* impl = statement.GetImpl();
+            if (!impl || impl->objectKind == QoRDFStatement::OBJECT_NONE)
                 continue;
-            firstReferrer.emplace(statement.GetObject().GetPointer(), statement);
+            QoSymbolImpl* object = impl->object.GetPointer();
+            if (object != start)
+            {
+                if (impl->objectKind != QoRDFStatement::OBJECT_RESOURCE)
+                    continue;
+                const QoRDFResourceImpl* resource = qordf_detail::ExactImpl<QoRDFResourceImpl>(object);
+                if (!resource || resource->kind != QoRDFResource::KIND_ANONYMOUS)
+                    continue;
+            }
+            firstReferrer.emplace(object, statement);
         }
         std::unordered_set<const QoSymbolImpl*> met;
         while (!IsNamedResource(current) && met.insert(current.GetPointer()).second)
@@ -157,7 +174,6 @@ QoRDFProblemTarget CollectProblemTargets(const QoRDFDocumentContext& context, co
         return result;
     }
 
-    const int32_t level = context.GetLanguageLevel();
     QoRDFGUINode descent = node;
     // The cursor stays once on a restriction, so that the next pass can go on to its property.
     size_t stayedAt = 0;

@@ -4,11 +4,38 @@
 #include <unordered_set>
 #include <vector>
 
+#include "rdf/editing/QoRDFStatementActions.h"
 #include "rdf/model/QoRDFDisplayName.h"
 #include "rdf/model/QoRDFRepository.h"
 #include "rdf/model/QoRDFTypeFlags.h"
 #include "rdf/model/QoRDFVocabulary.h"
 #include "resources/resource.h"
+
+namespace
+{
+
+// Whether a statement read from an import names the resource as subject, predicate or object. The
+// import is never written, so it would keep the old name: the next load would split the resource.
+bool IsNamedByImport(const QoRDFResource& resource)
+{
+    QoRDFRepository* repository = resource.GetRepository();
+    if (!repository)
+        return false;
+    const void* own = resource.GetPointer();
+    for (const QoRDFResource& subject : repository->GetResources())
+    {
+        for (const QoRDFStatement& statement : subject.GetStatements())
+        {
+            if (statement.IsFromOtherDocument() &&
+                (subject.GetPointer() == own || statement.GetPredicate().GetPointer() == own ||
+                 statement.GetObjectIfResource().GetPointer() == own))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 QoRDFGUIActionImpl_rename_resource::QoRDFGUIActionImpl_rename_resource(const QoRDFGUINode& node_)
 {
@@ -26,6 +53,15 @@ bool QoRDFGUIActionImpl_rename_resource::ExecuteWithValue(const QoSymbol& value,
     QoRDFSemanticRepositoryHook* hook = GetSemanticHook(resource);
     if (hook && hook->IsBuiltInTerm(resource.GetURI()))
         return false;
+    if (IsNamedByImport(resource))
+    {
+        message.LoadString(IDS_RDF_EDIT_IMPORTED_STATEMENT);
+        return false;
+    }
+    // Registered under a vocabulary term's name, the resource gets that term's type flags, and the
+    // rename's own undo entry gives back the name only: the bracket gives back the word too when the
+    // step runs backwards.
+    BeginTypeFlagBracket(resource, step);
     SetResourceNameFromText(resource.GetRepository(), resource, value.c_str(), step, true, message);
     if (!message.IsEmpty())
         return false;
@@ -136,6 +172,43 @@ std::vector<QoRDFResource> CollectAnonymousDescendants(const QoRDFResource& reso
     return collected;
 }
 
+using ReferrerMap = std::unordered_map<const QoRDFResourceImpl*, std::vector<QoRDFStatement>>;
+
+// The statements that name the collected nodes, when the resource's and the nodes' own statements
+// are all of them: each node's object-use count says how many there are in all. False when some
+// are elsewhere (or the count is too large to tell), and the whole index must be read.
+bool ReadReferrersWithin(const QoRDFResource& resource, const std::vector<QoRDFResource>& collected,
+                         const ImplSet& deletable, ReferrerMap& referrers)
+{
+    QoRDFRepository* repository = resource.GetRepository();
+    auto readOwn = [&](const QoRDFResource& subject)
+    {
+        // Only the statements of registered resources are in the index that the full read walks.
+        if (subject.GetRepository() != repository)
+            return;
+        for (const QoRDFStatement& statement : subject.GetStatements())
+        {
+            if (statement.GetObjectKind() != QoRDFStatement::OBJECT_RESOURCE)
+                continue;
+            const QoRDFResourceImpl* object = statement.GetObjectResource().GetImpl();
+            if (deletable.count(object))
+                referrers[object].push_back(statement);
+        }
+    };
+    readOwn(resource);
+    for (const QoRDFResource& node : collected)
+        readOwn(node);
+    for (const QoRDFResource& node : collected)
+    {
+        const uint32_t uses = node.GetObjectUses();
+        auto found = referrers.find(node.GetImpl());
+        const size_t within = found == referrers.end() ? 0 : found->second.size();
+        if (uses >= QO_RDF_MANY_OBJECT_USES || uses != within)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool DeleteResourceDeep(const QoRDFResource& resource, bool deep, QoRDFUndoStep* step, uint32_t mask)
@@ -162,13 +235,17 @@ bool DeleteResourceDeep(const QoRDFResource& resource, bool deep, QoRDFUndoStep*
         for (const QoRDFResource& node : collected)
             deletable.insert(node.GetImpl());
         std::unordered_map<const QoRDFResourceImpl*, std::vector<QoRDFStatement>> referrers;
-        for (const QoRDFStatement& statement : repository->GetPredicateIndex())
+        if (!ReadReferrersWithin(resource, collected, deletable, referrers))
         {
-            if (statement.GetObjectKind() != QoRDFStatement::OBJECT_RESOURCE)
-                continue;
-            const QoRDFResourceImpl* object = statement.GetObjectResource().GetImpl();
-            if (deletable.count(object))
-                referrers[object].push_back(statement);
+            referrers.clear();
+            for (const QoRDFStatement& statement : repository->GetPredicateIndex())
+            {
+                if (statement.GetObjectKind() != QoRDFStatement::OBJECT_RESOURCE)
+                    continue;
+                const QoRDFResourceImpl* object = statement.GetObjectResource().GetImpl();
+                if (deletable.count(object))
+                    referrers[object].push_back(statement);
+            }
         }
         // A node that a resource outside the deletion names stays, and with it what hangs below it
         // only; an imported reference keeps it registered, which fails the deletion.

@@ -62,6 +62,16 @@ QoRDFResource TermResource(QoRDFRepository* repository, uint32_t code)
     return hook ? hook->GetTermResource(code) : QoRDFResource();
 }
 
+// The resources of a listing lie all over memory: the registry's entry and then the resource of
+// those a few steps ahead are asked for early, so that their reads overlap instead of queueing.
+inline void PrefetchAhead(const std::vector<const QoRDFResource*>& array, size_t i)
+{
+    if (i + 16 < array.size())
+        __builtin_prefetch(array[i + 16]);
+    if (i + 8 < array.size())
+        __builtin_prefetch(array[i + 8]->GetPointer());
+}
+
 bool IsTerm(const QoRDFResource& resource, const QoRDFResource& term)
 {
     return !term.IsNull() && resource.IsSame(term);
@@ -83,19 +93,35 @@ int64_t QoRDFResourceListing::Size() const
 void QoRDFResourceListing::Add(const QoRDFResource& resource)
 {
     if (nodes)
+    {
+        // A long listing takes room for every resource left at once: a vector that grows by
+        // doubling copies its handles, and each copy touches its node.
+        if (nodes->size() == nodes->capacity() && nodes->size() >= 4096 && capacityHint > nodes->size())
+            nodes->reserve(capacityHint);
         nodes->push_back(QoRDFGUINode::Create(resource, nodeType, 0));
+    }
     else if (names)
         names->insert(QoSymbol(GetResourceDisplayName(resource).c_str()));
+}
+
+void QoRDFResourceListing::Reserve(QoRDFRepository* repository)
+{
+    if (nodes)
+        capacityHint = nodes->size() + repository->GetResources().size();
 }
 
 int64_t QoRDFResourceListing::AddClasses(QoRDFRepository* repository, int32_t level, bool showBlankNodes)
 {
     if ((!nodes && !names) || !repository || level == LEVEL_RDF)
         return Size();
+    Reserve(repository);
     QoRDFSemanticRepositoryHook* hook = HookOf(repository);
     const uint32_t mask = ClassMask(level);
-    for (const QoRDFResource& resource : repository->GetResources())
+    const std::vector<const QoRDFResource*>& array = repository->GetResourceArray();
+    for (size_t i = 0; i < array.size(); ++i)
     {
+        PrefetchAhead(array, i);
+        const QoRDFResource& resource = *array[i];
         if (!HasTypeBit(resource.GetTypeFlags(), mask) || (IsAnonymous(resource) && !showBlankNodes))
             continue;
         if (!includeVocabulary && IsVocabularyResource(hook, resource))
@@ -110,10 +136,14 @@ int64_t QoRDFResourceListing::AddProperties(QoRDFRepository* repository, int32_t
 {
     if ((!nodes && !names) || !repository || level == LEVEL_RDF)
         return Size();
+    Reserve(repository);
     QoRDFSemanticRepositoryHook* hook = HookOf(repository);
     const uint32_t mask = PropertyMask(level);
-    for (const QoRDFResource& resource : repository->GetResources())
+    const std::vector<const QoRDFResource*>& array = repository->GetResourceArray();
+    for (size_t i = 0; i < array.size(); ++i)
     {
+        PrefetchAhead(array, i);
+        const QoRDFResource& resource = *array[i];
         const uint32_t word = resource.GetTypeFlags();
         if (!HasTypeBit(word, mask) || (kindMask != 0 && !HasTypeBit(word, kindMask)))
             continue;
@@ -129,10 +159,14 @@ int64_t QoRDFResourceListing::AddInstances(QoRDFRepository* repository, int32_t 
 {
     if ((!nodes && !names) || !repository)
         return Size();
+    Reserve(repository);
     QoRDFSemanticRepositoryHook* hook = HookOf(repository);
     const uint32_t mask = level == LEVEL_RDFS ? 0x602 : 0xF1F0602;
-    for (const QoRDFResource& resource : repository->GetResources())
+    const std::vector<const QoRDFResource*>& array = repository->GetResourceArray();
+    for (size_t i = 0; i < array.size(); ++i)
     {
+        PrefetchAhead(array, i);
+        const QoRDFResource& resource = *array[i];
         const uint32_t word = resource.GetTypeFlags();
         if (level != LEVEL_RDF && (word & 1) == 0 && (word & mask) != 0)
             continue;
@@ -147,9 +181,13 @@ int64_t QoRDFResourceListing::AddOntologies(QoRDFRepository* repository, int32_t
 {
     if ((!nodes && !names) || !repository || level < LEVEL_OWL_FULL)
         return Size();
+    Reserve(repository);
     QoRDFSemanticRepositoryHook* hook = HookOf(repository);
-    for (const QoRDFResource& resource : repository->GetResources())
+    const std::vector<const QoRDFResource*>& array = repository->GetResourceArray();
+    for (size_t i = 0; i < array.size(); ++i)
     {
+        PrefetchAhead(array, i);
+        const QoRDFResource& resource = *array[i];
         if (!HasTypeBit(resource.GetTypeFlags(), TF_OWL_ONTOLOGY) ||
             (IsAnonymous(resource) && !showBlankNodes))
             continue;
@@ -212,8 +250,11 @@ int64_t ListAllDifferent(const QoRDFDocumentContext& context, QoRDFGUINodeList* 
     if (!nodes || !repository || context.GetLanguageLevel() < LEVEL_OWL_FULL)
         return 0;
     QoRDFSemanticRepositoryHook* hook = HookOf(repository);
-    for (const QoRDFResource& resource : repository->GetResources())
+    const std::vector<const QoRDFResource*>& array = repository->GetResourceArray();
+    for (size_t i = 0; i < array.size(); ++i)
     {
+        PrefetchAhead(array, i);
+        const QoRDFResource& resource = *array[i];
         if (!HasTypeBit(resource.GetTypeFlags(), TF_OWL_ALLDIFFERENT) ||
             (IsAnonymous(resource) && !showBlankNodes))
             continue;

@@ -38,6 +38,10 @@ struct QoRDFResourceListing
 
 private:
     int64_t Size() const;
+    void Reserve(QoRDFRepository* repository);
+
+    // The most nodes the running listing can hold when done.
+    size_t capacityHint = 0;
 };
 
 // The overview grid's lists of a document; each answers the vector's size afterwards.
@@ -99,4 +103,7 @@ struct QoRDFProblemTarget
     bool detached = false;
 };
 QoRDFProblemTarget CollectProblemTargets(const QoRDFDocumentContext& context, const QoSymbol& target,
+                                         std::vector<QoSymbol>& path);
+// The same for a repository at a language level (an action knows its node, not the context).
+QoRDFProblemTarget CollectProblemTargets(QoRDFRepository* repository, int32_t level, const QoSymbol& target,
                                          std::vector<QoSymbol>& path);

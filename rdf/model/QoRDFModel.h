@@ -146,6 +146,8 @@ template <> struct std::less<QoRDFStatement>
 using QoRDFStatementSet =
     std::multiset<QoRDFStatement, std::less<QoRDFStatement>, QoRDFPoolAllocator<QoRDFStatement>>;
 
+constexpr uint32_t QO_RDF_MANY_OBJECT_USES = 255;
+
 class QoRDFResource : public QoSymbol
 {
 public:
@@ -200,6 +202,9 @@ public:
     uint8_t GetSaveBits() const;
 
     bool HasStatements() const;
+    // How many statements, inserted or not, hold the resource as object: exact below
+    // QO_RDF_MANY_OBJECT_USES, at least that many otherwise.
+    uint32_t GetObjectUses() const;
     const QoRDFStatementSet& GetStatements() const;
     QoRDFStatementIterator StatementsBegin() const;
     QoRDFStatementIterator StatementsEnd() const;
@@ -347,6 +352,11 @@ class QoRDFStatementImpl final : public QoSymbolImpl
 {
 public:
     QO_RDF_POOLED_OBJECT
+    QoRDFStatementImpl() = default;
+    // Never copied: the object-use count of its object counts each statement once.
+    QoRDFStatementImpl(const QoRDFStatementImpl&) = delete;
+    QoRDFStatementImpl& operator=(const QoRDFStatementImpl&) = delete;
+    ~QoRDFStatementImpl() override;
     void CopyFrom(const QoSymbolImpl&) override {}
     const QoSymbolImplClass* GetClass() const override { return QoRDFStatement::GetClassRecord(); }
     QoSymbol& GetName(QoSymbol& out) const override;
@@ -389,7 +399,10 @@ public:
     QoRDFRepository* repository = nullptr;
     QoSymbol sourceInfo;
     uint32_t typeFlags = 0;
-    int16_t kind = QoRDFResource::KIND_FRESH;
+    int8_t kind = QoRDFResource::KIND_FRESH;
+    // The statements that hold the resource as object, counted up to QO_RDF_MANY_OBJECT_USES, where
+    // the count stays: a count below it is exact, so 0 answers "nothing names it" without a walk.
+    uint8_t objectUses = 0;
     uint8_t statusA = 0;
     uint8_t statusB = 0;
 };

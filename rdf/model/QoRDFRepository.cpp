@@ -181,6 +181,7 @@ void QoRDFRepository::Clear()
     }
     registryByURI.Clear();
     registry.clear();
+    ++registryGeneration;
     loading = false;
     documents.clear();
     temporaryNameCounter = 0;
@@ -201,6 +202,7 @@ QoRDFResource QoRDFRepository::RegisterResource(const QoRDFResource& resource, Q
     if (inserted)
     {
         at = registry.insert(resource).first;
+        ++registryGeneration;
         registryByURI.Insert(hash, at);
     }
     QoRDFResource r = resource;
@@ -248,6 +250,7 @@ void QoRDFRepository::UnregisterResource(Registry::iterator& position, QoRDFUndo
     auto listed = unregisteredResources.insert(unregisteredResources.end(), resource);
     registryByURI.Erase(URIIndex::Hash(URIKey(*position)), position);
     position = registry.erase(position);
+    ++registryGeneration;
     if (step)
     {
         resource.SetHeldForUndo(true);
@@ -436,6 +439,19 @@ bool QoRDFRepository::AddStatement(const QoRDFStatement& statement, QoRDFUndoSte
         subject.SetStatementsChanged(statementsChanged);
     }
     return result;
+}
+
+const std::vector<const QoRDFResource*>& QoRDFRepository::GetResourceArray() const
+{
+    if (resourceArrayGeneration != registryGeneration || resourceArray.size() != registry.size())
+    {
+        resourceArray.clear();
+        resourceArray.reserve(registry.size());
+        for (const QoRDFResource& resource : registry)
+            resourceArray.push_back(&resource);
+        resourceArrayGeneration = registryGeneration;
+    }
+    return resourceArray;
 }
 
 void QoRDFRepository::AddToPredicateIndex(const QoRDFStatement& statement)

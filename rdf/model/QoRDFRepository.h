@@ -68,6 +68,10 @@ public:
     QoRDFResource FindResourceByURI(const QoSymbol& uri) const;
     QoRDFResource FindResourceByText(const char16_t* uri) const;
     const Registry& GetResources() const { return registry; }
+    // The registered resources in registry order, as one array: a walk over all of them reads it
+    // front to back instead of stepping through the tree. Made again after the registry changed;
+    // valid until it changes.
+    const std::vector<const QoRDFResource*>& GetResourceArray() const;
 
     bool AddStatement(const QoRDFStatement& statement, QoRDFUndoStep* step = nullptr);
     void AddToPredicateIndex(const QoRDFStatement& statement);
@@ -178,6 +182,10 @@ private:
     Registry::iterator FindRegistered(const QoRDFResource& resource, uint64_t& hash);
 
     Registry registry;
+    // Counts the registry's changes; the resource array is of the generation it was made at.
+    uint64_t registryGeneration = 0;
+    mutable uint64_t resourceArrayGeneration = ~uint64_t(0);
+    mutable std::vector<const QoRDFResource*> resourceArray;
     URIIndex registryByURI;
     mutable QoRDFStatementSet predicateIndex;
     // Added to the index but not yet merged into it, in the order they came. A statement listed

@@ -3,6 +3,7 @@
 #include "Libs/qocore/QoFormat.h"
 #include "rdf/model/QoRDFModel.h"
 #include "rdf/model/QoRDFRepository.h"
+#include "rdf/model/QoRDFURI.h"
 #include "rdf/model/QoRDFUndo.h"
 #include "rdf/model/QoRDFVocabulary.h"
 
@@ -120,7 +121,6 @@ private:
 
 namespace qordf_detail
 {
-// rdf:_n with n a decimal number without leading zero.
 bool IsContainerMembershipURI(const QoSymbol& uri)
 {
     const char16_t* text = uri.c_str();
@@ -226,6 +226,12 @@ uint8_t QoRDFResource::GetStatusA() const
 {
     const QoRDFResourceImpl* impl = GetImpl();
     return impl ? impl->statusA : 0;
+}
+
+uint32_t QoRDFResource::GetObjectUses() const
+{
+    const QoRDFResourceImpl* impl = GetImpl();
+    return impl ? impl->objectUses : 0;
 }
 
 uint8_t QoRDFResource::GetStatusB() const
@@ -493,7 +499,7 @@ bool QoRDFResource::SetURIFull(int32_t kind, const QoSymbol& uri, QoRDFUndoStep*
     {
         if (impl->uri == uri)
         {
-            impl->kind = static_cast<int16_t>(kind);
+            impl->kind = static_cast<int8_t>(kind);
             return true;
         }
         if (!repository->FindResourceByURI(uri).IsNull())
@@ -503,7 +509,7 @@ bool QoRDFResource::SetURIFull(int32_t kind, const QoSymbol& uri, QoRDFUndoStep*
             repository->DetachStatementsWithPredicate(*this, detached);
         repository->UnregisterResourceByURI(*this);
     }
-    impl->kind = static_cast<int16_t>(kind);
+    impl->kind = static_cast<int8_t>(kind);
     impl->uri = uri;
     const bool membership = kind == KIND_URI && qordf_detail::IsContainerMembershipURI(uri);
     impl->statusA = static_cast<uint8_t>(membership ? (impl->statusA | S_CONTAINER_MEMBERSHIP)
@@ -611,42 +617,71 @@ uint32_t QoRDFResource::Delete(uint32_t options, QoRDFUndoStep* step)
     QoRDFRepository* repository = GetRepository();
     if (!repository)
         return report;
-    const std::vector<QoRDFResource> resources(repository->GetResources().begin(),
-                                               repository->GetResources().end());
-    for (QoRDFResource resource : resources)
+    // The statements of the registered resources that name this one, in the order of the predicate
+    // index (which holds them all), read before any is removed.
+    const QoRDFResourceImpl* self = GetImpl();
+    std::vector<QoRDFStatement> naming;
+    auto names = [self](const QoRDFStatement& statement)
     {
-        const std::vector<QoRDFStatement> statements(resource.GetStatements().begin(),
-                                                     resource.GetStatements().end());
-        for (const QoRDFStatement& statement : statements)
+        const QoRDFStatementImpl* impl = statement.GetImpl();
+        return impl &&
+               (impl->predicate.GetPointer() == self ||
+                (impl->objectKind == QoRDFStatement::OBJECT_RESOURCE && impl->object.GetPointer() == self) ||
+                (impl->subject.GetPointer() == self && statement.IsFromOtherDocument()));
+    };
+    const QoRDFStatementSet& index = repository->GetPredicateIndex();
+    if (GetObjectUses() == 0)
+    {
+        // No statement holds it as object: those naming it are the run of its URI in the index and
+        // its own imported ones, which stay where they are.
+        auto [first, last] = index.equal_range(QoRDFStatement(*this));
+        for (auto at = first; at != last; ++at)
         {
-            const bool asPredicate = statement.GetPredicate().IsSame(*this);
-            const bool asObject = statement.GetObjectKind() == QoRDFStatement::OBJECT_RESOURCE &&
-                                  statement.GetObjectResource().IsSame(*this);
-            // An imported statement is never removed here; while it names the resource in any place,
-            // the resource stays registered, so that no statement is left with an unregistered part.
-            if (statement.IsFromOtherDocument())
-            {
-                if (statement.GetSubject().IsSame(*this) || asPredicate || asObject)
-                    mayUnregister = false;
-                continue;
-            }
-            if (!asPredicate && !asObject)
-                continue;
-            if (asPredicate && !(options & DELETE_AS_PREDICATE))
-            {
-                report |= 2;
+            if (names(*at))
+                naming.push_back(*at);
+        }
+        for (const QoRDFStatement& statement : GetStatements())
+        {
+            if (statement.IsFromOtherDocument() && !statement.GetPredicate().IsSame(*this))
+                naming.push_back(statement);
+        }
+    }
+    else
+    {
+        for (const QoRDFStatement& statement : index)
+        {
+            if (names(statement))
+                naming.push_back(statement);
+        }
+    }
+    for (const QoRDFStatement& statement : naming)
+    {
+        const bool asPredicate = statement.GetPredicate().IsSame(*this);
+        const bool asObject = statement.GetObjectKind() == QoRDFStatement::OBJECT_RESOURCE &&
+                              statement.GetObjectResource().IsSame(*this);
+        // An imported statement is never removed here; while it names the resource in any place,
+        // the resource stays registered, so that no statement is left with an unregistered part.
+        if (statement.IsFromOtherDocument())
+        {
+            if (statement.GetSubject().IsSame(*this) || asPredicate || asObject)
                 mayUnregister = false;
-            }
-            else if (asObject && !(options & DELETE_AS_OBJECT))
-            {
-                report |= 4;
-                mayUnregister = false;
-            }
-            else
-            {
-                QoRDFStatementIterator at = resource.FindStatement(statement);
-                resource.RemoveStatement(at, step);
-            }
+            continue;
+        }
+        if (asPredicate && !(options & DELETE_AS_PREDICATE))
+        {
+            report |= 2;
+            mayUnregister = false;
+        }
+        else if (asObject && !(options & DELETE_AS_OBJECT))
+        {
+            report |= 4;
+            mayUnregister = false;
+        }
+        else if (statement.IsInserted())
+        {
+            QoRDFResource subject = statement.GetSubject();
+            QoRDFStatementIterator at = subject.FindStatement(statement);
+            subject.RemoveStatement(at, step);
         }
     }
     if (mayUnregister)

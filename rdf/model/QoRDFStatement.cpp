@@ -345,6 +345,19 @@ void QoRDFStatement::SetPredicate(const QoRDFResource& predicate, QoRDFUndoStep*
     impl->flags |= F_PREDICATE_CHANGED;
 }
 
+namespace
+{
+// The object-use count of the resource a statement's object may be; a count that reached the
+// most stays there.
+void CountObjectUse(const QoSymbol& object, int delta)
+{
+    QoRDFResourceImpl* resource = qordf_detail::ExactImpl<QoRDFResourceImpl>(object.GetPointer());
+    if (!resource || resource->objectUses == QO_RDF_MANY_OBJECT_USES)
+        return;
+    resource->objectUses = static_cast<uint8_t>(resource->objectUses + delta);
+}
+} // namespace
+
 void QoRDFStatement::SetObject(int32_t kind, const QoSymbol& object, QoRDFUndoStep* step)
 {
     QoRDFStatementImpl* impl = Writable();
@@ -352,9 +365,19 @@ void QoRDFStatement::SetObject(int32_t kind, const QoSymbol& object, QoRDFUndoSt
         return;
     if (step)
         QoRDFUndoStep::AddAction(new QoRDFStatementSetObject(*this, impl->object, impl->objectKind), step);
+    if (impl->object.GetPointer() != object.GetPointer())
+    {
+        CountObjectUse(impl->object, -1);
+        CountObjectUse(object, +1);
+    }
     impl->objectKind = kind;
     impl->object = object;
     impl->flags |= F_OBJECT_CHANGED;
+}
+
+QoRDFStatementImpl::~QoRDFStatementImpl()
+{
+    CountObjectUse(object, -1);
 }
 
 void QoRDFStatement::SetObjectLiteral(const QoSymbol& literal, QoRDFUndoStep* step)

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "rdf/model/QoRDFURI.h"
 #include "rdf/model/QoRDFVocabulary.h"
 
 #define QO_RDF QO_RDF_NAMESPACE
@@ -145,8 +146,7 @@ bool QoRDFSemanticRepositoryHook::IsBuiltInTerm(const QoSymbol& uri)
         return true;
     if (languageLevel != 0 && IsXSDNamespaceURI(uri.c_str()))
         return true;
-    const QoRDFResource probe = QoRDFResource::FromURI(uri);
-    return !probe.IsNull() && probe.IsContainerMembershipProperty();
+    return qordf_detail::IsContainerMembershipURI(uri);
 }
 
 QoRDFResource QoRDFSemanticRepositoryHook::GetTermResource(uint32_t code) const

@@ -15,3 +15,9 @@ QoSymbol URIToText(const QoResourceIdentifier& identifier);
 // Resolves the reference against the base, which receives the result: 0, or the resolver's code
 // (6 the base has no scheme, 7 an opaque base with a reference that has a path).
 int ResolveURIText(QoResourceIdentifier& base, const QoResourceIdentifier& reference);
+
+namespace qordf_detail
+{
+// rdf:_n with n a decimal number without leading zero: a container membership property's name.
+bool IsContainerMembershipURI(const QoSymbol& uri);
+} // namespace qordf_detail

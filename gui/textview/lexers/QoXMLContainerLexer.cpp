@@ -78,6 +78,12 @@ void QoXMLContainerLexer::GetUnits(long long start, long long count, char16_t* o
     long long n = 0;
     while (n < count && at < length)
     {
+        // ASCII, most of a markup text, is its own unit.
+        if (static_cast<unsigned char>(bytes[at]) < 0x80)
+        {
+            out[n++] = char16_t(static_cast<unsigned char>(bytes[at++]));
+            continue;
+        }
         uint32_t cp = 0;
         const int size = qo_scintilla::DecodeAt(bytes, length, at, cp);
         if (cp >= 0x10000)
@@ -113,9 +119,15 @@ void QoXMLContainerLexer::GetStyles(long long start, long long count, unsigned c
     long long n = 0;
     while (n < count && at < length)
     {
+        const size_t cell = at - first;
+        if (static_cast<unsigned char>(bytes[at]) < 0x80 && cell < cellCount)
+        {
+            out[n++] = styled[2 * cell + 1];
+            ++at;
+            continue;
+        }
         uint32_t cp = 0;
         const int size = std::max(qo_scintilla::DecodeAt(bytes, length, at, cp), 1);
-        const size_t cell = at - first;
         const unsigned char style = cell < cellCount
                                         ? styled[2 * cell + 1]
                                         : static_cast<unsigned char>(control->GetStyleAt(int(at)));
@@ -141,6 +153,12 @@ void QoXMLContainerLexer::SetStyles(long long start, long long count, const unsi
     long long n = 0;
     while (n < count && at < length)
     {
+        if (static_cast<unsigned char>(bytes[at]) < 0x80)
+        {
+            byteStyles.push_back(char(styles[n++]));
+            ++at;
+            continue;
+        }
         uint32_t cp = 0;
         const int size = std::max(qo_scintilla::DecodeAt(bytes, length, at, cp), 1);
         byteStyles.insert(byteStyles.end(), size_t(size), char(styles[n]));

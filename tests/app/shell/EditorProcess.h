@@ -106,6 +106,10 @@ public:
                 "QO_MESSAGE_LOG=" + Path("messages.log"),
                 "QO_WINDOW_LOG=" + Path("window.log"),
                 "QO_CHOOSER_LOG=" + Path("chooser.log"),
+                "QO_BARS_LOG=" + Path("bars.log"),
+                "QO_FRAME_LOG=" + Path("frame.log"),
+                "QO_STATUS_LOG=" + Path("status.log"),
+                "QO_TEXTVIEW_LOG=" + Path("textview.log"),
                 "NO_AT_BRIDGE=1"};
     }
 
@@ -116,8 +120,16 @@ public:
         return lines.empty() ? std::string() : lines.back();
     }
     std::vector<std::string> Messages() const { return FileLines(Path("messages.log")); }
+    // What the main window's bars show, a line each (see CMainFrame::DescribeBars), and the context
+    // menus it opened.
+    std::vector<std::string> Bars() const { return FileLines(Path("bars.log")); }
+    std::vector<std::string> FrameEvents() const { return FileLines(Path("frame.log")); }
     // What the view choosers showed and were told, a line each (see OntoforgeViewChooser).
     std::vector<std::string> ChooserLines() const { return FileLines(Path("chooser.log")); }
+    // The changes of the main frame's status panes, "<pane>\t<text>" each.
+    std::vector<std::string> StatusLines() const { return FileLines(Path("status.log")); }
+    // What the text views showed, a line each (see QoXMLScintillaTextView::QoLogState).
+    std::vector<std::string> TextViewLines() const { return FileLines(Path("textview.log")); }
     std::string ErrorOutput() const
     {
         std::ifstream in(Path("stderr.log"));

@@ -7,6 +7,7 @@
 #include "app/shell/OntoforgeChildFrame.h"
 #include "app/shell/OntoforgeDoc.h"
 #include "app/shell/OntoforgeViewChooser.h"
+#include "app/shell/QoXMLScintillaTextView.h"
 #include "platform/mfc/WinApp.h"
 #include "tests/support/GuiTestSupport.h"
 
@@ -26,7 +27,7 @@ protected:
         app = std::make_unique<FrameTestApp>();
         docTemplate =
             new CMultiDocTemplate(1, RUNTIME_CLASS(OntoforgeDoc), RUNTIME_CLASS(OntoforgeChildFrame),
-                                  RUNTIME_CLASS(OntoforgeTextView), u"\nOntology\nOntology\n");
+                                  RUNTIME_CLASS(QoXMLScintillaTextView), u"\nOntology\nOntology\n");
         app->AddDocTemplate(docTemplate);
         main = new CMDIFrameWnd;
         ASSERT_TRUE(main->LoadFrame(0, WS_OVERLAPPEDWINDOW));

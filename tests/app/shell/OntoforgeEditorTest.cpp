@@ -9,9 +9,11 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <wx/clipbrd.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 
+#include "platform/mfc/GdiObjects.h"
 #include "tests/app/shell/EditorProcess.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
@@ -87,7 +89,10 @@ void ExitByKeys(Editor& editor)
         Keys({"alt+f", "x"});
         if (WaitUntil([&] { return !editor.Running(); }, 10000))
             return;
-        Keys({"Escape", "Escape"});
+        // With documents the File menu has two items on "x": the window manager closes the window.
+        Keys({"Escape", "Escape", "Escape", "alt+F4"});
+        if (WaitUntil([&] { return !editor.Running(); }, 10000))
+            return;
     }
 }
 
@@ -648,4 +653,229 @@ TEST_F(EditorTest, ToolbarStatesAndUserCommandNamesOutliveARun)
     EXPECT_NE(entry("Text\\ToolBarStates\\59403").find("\"Visible\"=dword:00000001"), std::string::npos);
     EXPECT_NE(entry("IDMacroMap").find("\"Value0\"=sz:\"24010:Check all\""), std::string::npos)
         << entry("IDMacroMap");
+}
+
+namespace
+{
+// Pixels of exactly the colour on the screen.
+int CountInk(const wxImage& image, unsigned char r, unsigned char g, unsigned char b)
+{
+    int count = 0;
+    const unsigned char* data = image.GetData();
+    for (int i = 0, n = image.GetWidth() * image.GetHeight(); i < n; ++i)
+        count += data[3 * i] == r && data[3 * i + 1] == g && data[3 * i + 2] == b;
+    return count;
+}
+
+wxImage Screen()
+{
+    wxScreenDC screen;
+    const wxSize size = screen.GetSize();
+    wxBitmap bitmap(size);
+    {
+        wxMemoryDC memory(bitmap);
+        memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+    }
+    return bitmap.ConvertToImage();
+}
+} // namespace
+
+// The Text tab is the editing view: coloured by the XML lexer, the caret's line and column in the
+// status line, typing marks the document modified and Ctrl+Z takes it back.
+TEST_F(EditorTest, TextTabEditsColouredTextWithUndo)
+{
+    const std::string folder = scratch.Path("work");
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(Ontology("foaf.rdf"), folder + "/foaf.rdf");
+    Editor editor(scratch, {folder + "/foaf.rdf"});
+    ASSERT_TRUE(WaitForTabs(Tabs("foaf.rdf", {"foaf.rdf"}))) << scratch.Tabs();
+    // The window of this start, showing the file (an editor of an earlier test may still be closing).
+    ASSERT_TRUE(WaitUntil([] { return !WindowsNamed("^foaf\\.rdf - Ontoforge$").empty(); }));
+    // The picture is of this window alone: an earlier start still closing would cover it.
+    EXPECT_TRUE(WaitUntil([] { return WindowsNamed(" - Ontoforge$").size() == 1; }, 60000));
+    const std::string window = WindowsNamed("^foaf\\.rdf - Ontoforge$").front();
+    Xdotool({"windowactivate", "--sync", window});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    SaveScreen("editor-text-view");
+    const wxImage shown = Screen();
+    EXPECT_GT(CountInk(shown, 0x80, 0, 0), 20) << "element names";
+    EXPECT_GT(CountInk(shown, 0xFF, 0, 0), 20) << "attribute names";
+    EXPECT_GT(CountInk(shown, 0, 0, 0xFF), 20) << "punctuation and quotes";
+
+    // A click into the text, as a user starts.
+    Xdotool({"mousemove", "--window", window, "400", "300", "click", "1"});
+    Keys({"ctrl+Home", "Down", "Down"});
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            const auto lines = scratch.StatusLines();
+            return !lines.empty() && lines.back() == "1\tLn 3, Col 1";
+        },
+        30000))
+        << (scratch.StatusLines().empty() ? std::string() : scratch.StatusLines().back());
+
+    Keys({"x"});
+    EXPECT_TRUE(WaitUntil([&] { return scratch.Tabs().find(" *") != std::string::npos; }, 30000))
+        << scratch.Tabs();
+    Keys({"ctrl+z"});
+    EXPECT_TRUE(WaitUntil([&] { return scratch.Tabs() == Tabs("foaf.rdf", {"foaf.rdf"}); }, 30000))
+        << scratch.Tabs();
+    ExitByKeys(editor);
+    EXPECT_EQ(editor.WaitForExit(), 0);
+}
+
+namespace
+{
+struct ShownLine
+{
+    int y = 0;
+    bool header = false;
+    bool expanded = true;
+};
+
+struct TextViewState
+{
+    int x = 0, y = 0;
+    int foldFrom = 0, foldTo = 0;
+    int lineHeight = 0;
+    int hidden = 0;
+    std::map<int, ShownLine> lines;
+};
+
+// The last state a text view logged, if it belongs to the document with the title.
+std::optional<TextViewState> LastTextView(const Scratch& scratch, const std::string& title)
+{
+    const std::vector<std::string> lines = scratch.TextViewLines();
+    if (lines.empty())
+        return std::nullopt;
+    const std::vector<std::string> fields = Fields(lines.back(), '\t');
+    if (fields.size() < 7 || fields[0] != "text" || fields[1] != title)
+        return std::nullopt;
+    TextViewState state;
+    std::sscanf(fields[2].c_str(), "%d,%d", &state.x, &state.y);
+    std::sscanf(fields[3].c_str(), "%d-%d", &state.foldFrom, &state.foldTo);
+    state.lineHeight = std::stoi(fields[4]);
+    state.hidden = std::stoi(fields[5]);
+    if (fields.size() > 6)
+        for (const std::string& entry : Fields(fields[6], '|'))
+        {
+            const std::vector<std::string> parts = Fields(entry, ':');
+            if (parts.size() == 4)
+                state.lines[std::stoi(parts[0])] = {std::stoi(parts[1]), parts[2] == "h", parts[3] == "e"};
+        }
+    return state;
+}
+
+std::u16string ClipboardText()
+{
+    std::u16string out;
+    if (!wxTheClipboard->Open())
+        return out;
+    wxTextDataObject data;
+    if (wxTheClipboard->GetData(data))
+        out = QoFromWxString(data.GetText());
+    wxTheClipboard->Close();
+    return out;
+}
+
+std::u16string ReadLatin(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::u16string(bytes.begin(), bytes.end());
+}
+} // namespace
+
+// The text view of a running editor on foaf.rdf, by mouse and keys: the fold margin's clicks (plain
+// toggles one element, Shift folds everything inside an element, Ctrl unfolds it all), and the "/"
+// of an empty-element tag deleted, which gives the element its end tag with the caret between.
+TEST_F(EditorTest, TextViewFoldsByMarginClicksAndCompletesTheEndTagOfADeletedSlash)
+{
+    const std::string folder = scratch.Path("work");
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(Ontology("foaf.rdf"), folder + "/foaf.rdf");
+    Editor editor(scratch, {folder + "/foaf.rdf"});
+    ASSERT_TRUE(WaitForTabs(Tabs("foaf.rdf", {"foaf.rdf"}))) << scratch.Tabs();
+    ASSERT_TRUE(WaitUntil([] { return !WindowsNamed("^foaf\\.rdf - Ontoforge$").empty(); }));
+    const std::string window = WindowsNamed("^foaf\\.rdf - Ontoforge$").front();
+    Xdotool({"windowactivate", "--sync", window});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Xdotool({"mousemove", "--window", window, "400", "300", "click", "1"});
+    Keys({"ctrl+Home"});
+    std::optional<TextViewState> state;
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            state = LastTextView(scratch, "foaf.rdf");
+            return state.has_value() && state->lines.count(14) == 1 && state->lines.count(1) == 1;
+        },
+        30000));
+    ASSERT_GT(state->foldTo, state->foldFrom);
+    // Line 14 holds <rdfs:Class ...Agent> whose element ends on line 21; line 1 is the root.
+    ASSERT_TRUE(state->lines.at(14).header);
+    ASSERT_TRUE(state->lines.at(1).header);
+    EXPECT_EQ(0, state->hidden);
+    const TextViewState top = *state;
+    auto clickFold = [&](int line, const std::string& key)
+    {
+        const int x = top.x + (top.foldFrom + top.foldTo) / 2;
+        const int y = top.y + top.lines.at(line).y + top.lineHeight / 2;
+        const size_t before = scratch.TextViewLines().size();
+        Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
+        if (!key.empty())
+            Xdotool({"keydown", key});
+        Xdotool({"click", "1"});
+        if (!key.empty())
+            Xdotool({"keyup", key});
+        EXPECT_TRUE(WaitUntil([&] { return scratch.TextViewLines().size() > before; }, 30000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return LastTextView(scratch, "foaf.rdf").value_or(TextViewState{});
+    };
+
+    TextViewState now = clickFold(14, "");
+    EXPECT_FALSE(now.lines[14].expanded);
+    EXPECT_EQ(7, now.hidden) << "lines 15 to 21 fold into line 14";
+    SaveScreen("editor-fold-one");
+    now = clickFold(14, "");
+    EXPECT_TRUE(now.lines[14].expanded);
+    EXPECT_EQ(0, now.hidden);
+
+    // Shift: the root stays open, every element inside it folds.
+    now = clickFold(1, "shift");
+    EXPECT_TRUE(now.lines[1].expanded);
+    EXPECT_FALSE(now.lines[10].expanded) << "owl:Ontology";
+    EXPECT_FALSE(now.lines.count(14) == 1 && now.lines[14].expanded);
+    EXPECT_GT(now.hidden, 500);
+    // Ctrl: everything inside unfolds.
+    now = clickFold(1, "ctrl");
+    EXPECT_TRUE(now.lines[14].expanded);
+    EXPECT_EQ(0, now.hidden);
+
+    // The caret to the end of line 15 ("    <rdf:type .../>"), before its ">", and the "/" deleted.
+    ASSERT_EQ(1u, now.lines.count(15));
+    Xdotool({"mousemove", "--sync", std::to_string(now.x + now.foldTo + 60),
+             std::to_string(now.y + now.lines[15].y + now.lineHeight / 2)});
+    Xdotool({"click", "1"});
+    Keys({"End", "Left", "BackSpace"});
+    // 65 units stay before the caret: the start tag ends with ">" and the end tag follows the caret.
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            const auto lines = scratch.StatusLines();
+            return !lines.empty() && lines.back() == "1\tLn 16, Col 66";
+        },
+        30000))
+        << (scratch.StatusLines().empty() ? std::string() : scratch.StatusLines().back());
+    Keys({"ctrl+a", "ctrl+c"});
+    std::u16string expected = ReadLatin(folder + "/foaf.rdf");
+    const std::u16string slash = u"    <rdf:type rdf:resource=\"http://www.w3.org/2002/07/owl#Class\"/>";
+    const size_t at = expected.find(slash);
+    ASSERT_NE(std::u16string::npos, at);
+    expected.replace(at, slash.size(),
+                     u"    <rdf:type rdf:resource=\"http://www.w3.org/2002/07/owl#Class\"></rdf:type>");
+    std::u16string copied;
+    EXPECT_TRUE(WaitUntil([&] { return (copied = ClipboardText()) == expected; }, 30000))
+        << "copied " << copied.size() << " units, expected " << expected.size();
+    ExitByKeys(editor);
+    EXPECT_EQ(editor.WaitForExit(), 0);
 }

@@ -4,6 +4,7 @@
 // picture, the reference and their difference in the build folder's "pictures". QO_UPDATE_PICTURES=1
 // writes the references instead.
 #include "gui/reldisp/QoRelDispRenderData.h"
+#include "platform/mfc/DialogControls.h"
 #include "tests/gui/reldisp/TreeTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/TestPaths.h"
@@ -207,6 +208,7 @@ class GoldenTest : public testing::TestWithParam<Scene>
 protected:
     void TearDown() override
     {
+        w.EndEditForced(false);
         w.DestroyWindow();
         frame.DestroyWindow();
         QoPumpFor(5);
@@ -302,6 +304,21 @@ const Scene kScenes[] = {
          w.SetGridSpacing(10);
      }},
     {"check-boxes", SIZE{200, 160}, false, [](CheckTreeWindow& w) { w.useChecks = true; }},
+    // An editor over a cell wider than the window: cut at the vertical bar; the caret at the end of
+    // the text, in the editor that has the keys.
+    {"editor-clipped", SIZE{200, 160}, false,
+     [](CheckTreeWindow& w)
+     {
+         w.view.fixedSize = SIZE{250, 14};
+         w.view.editable = true;
+         w.RelayoutAll(nullptr);
+         ASSERT_TRUE(w.view.BeginEditCell(w.Find(u"Country"), QoRelDispCell{0, 0}));
+         CWnd* field = w.view.GetTextEditWindow();
+         ASSERT_NE(field, nullptr);
+         field->SendMessage(EM_SETSEL, 7, 7);
+         ASSERT_TRUE(QoPumpUntil([&] { return CWnd::GetFocus() == field; }));
+     },
+     false},
 };
 
 // The comparison itself: a pixel of a shape fails, a little ink moved inside a text cell does not,

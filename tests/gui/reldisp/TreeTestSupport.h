@@ -27,8 +27,10 @@ public:
         size = fixedSize;
         return true;
     }
+    bool IsCellEditable(QoRelDispItem, const QoRelDispCell&) override { return editable; }
     // A fixed size keeps layouts independent of the fonts; zero measures the texts.
     SIZE fixedSize{50, 14};
+    bool editable = false;
 };
 
 struct TreeRenderingHolder

@@ -252,7 +252,7 @@ struct Cause
 TEST(QoXMLLexerRealFilesTest, RunsAgainstPygments)
 {
     if (!HaveRealFiles())
-        GTEST_SKIP() << "the shared test data is absent";
+        QO_SKIP_OR_FAIL_UNDER_CI() << "the shared test data is absent";
     if (!PythonPeer::Available())
         QO_SKIP_OR_FAIL_UNDER_CI() << "python3 is missing";
     const RealFiles& real = LoadRealFiles();
@@ -473,7 +473,7 @@ std::string Show(const TagEntry& t)
 TEST(QoXMLLexerRealFilesTest, TagRecordsAndFoldHeadersFollowTheScannersElements)
 {
     if (!HaveRealFiles())
-        GTEST_SKIP() << "the shared test data is absent";
+        QO_SKIP_OR_FAIL_UNDER_CI() << "the shared test data is absent";
     const RealFiles& real = LoadRealFiles();
     size_t checked = 0, strayGt = 0, headers = 0;
     for (const RealFile& f : real.files)
@@ -550,7 +550,7 @@ TEST(QoXMLLexerRealFilesTest, TagRecordsAndFoldHeadersFollowTheScannersElements)
 TEST(QoXMLLexerRealFilesTest, TheComponentIsStyledAsTheTextIs)
 {
     if (!HaveRealFiles())
-        GTEST_SKIP() << "the shared test data is absent";
+        QO_SKIP_OR_FAIL_UNDER_CI() << "the shared test data is absent";
     const RealFiles& real = LoadRealFiles();
     ScintillaTestWindow window;
     size_t compared = 0, withNul = 0;

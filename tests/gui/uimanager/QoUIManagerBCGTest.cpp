@@ -375,6 +375,7 @@ TEST_F(QoUIManagerBCGTest, CommandNamesComeFromTheMainMenuResource)
         {32897, u"Namespace Imports for RDF..."},
         {23801, u"Namespace color assignments..."},
         {32860, u"Options..."},
+        {32956, u"Restore Toolbars and Windows"},
         {32959, u"Customize..."},
         {ID_HELP_FINDER, u"Table of Contents"},
         {ID_HELP_INDEX, u"Index..."},

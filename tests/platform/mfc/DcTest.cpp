@@ -414,6 +414,25 @@ TEST_F(DcText, CalcRectMeasuresWhatGetTextExtentMeasures)
     }
 }
 
+// A line of a million characters is millions of pixels wide: measured whole, not wrapped round
+// by the toolkit's fixed-point widths.
+TEST_F(DcText, AMillionCharacterLineMeasuresItsFullWidth)
+{
+    for (char16_t c : {u'W', u'\u00e4'})
+    {
+        SCOPED_TRACE(int(c));
+        const std::u16string sample(1000, c);
+        const double perCharacter = surface.dc.GetTextExtent(sample.c_str(), int(sample.size())).cx / 1000.0;
+        ASSERT_GT(perCharacter, 2.0);
+        const std::u16string line(1 << 20, c);
+        const double expected = perCharacter * double(line.size());
+        EXPECT_NEAR(surface.dc.GetTextExtent(line.c_str(), int(line.size())).cx, expected, expected / 200);
+        CRect rect(0, 0, 1, 1);
+        surface.dc.DrawText(line.c_str(), int(line.size()), &rect, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        EXPECT_NEAR(rect.Width(), expected, expected / 200);
+    }
+}
+
 TEST_F(DcText, InkLiesInsideTheMeasuredRectangle)
 {
     CRect rect(20, 30, 20, 30);

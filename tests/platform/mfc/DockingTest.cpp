@@ -206,6 +206,67 @@ TEST_F(DockingTest, ShowPaneTogglesAndTheLayoutFollows)
     EXPECT_EQ(nullptr, frame.GetPane(12345));
 }
 
+// Changes made while the layout is deferred wait for the last resume and then end where the same
+// changes made one by one end; a rectangle given meanwhile means the panes as shown.
+TEST_F(DockingTest, DeferredChangesTakeOneLayoutAndEndWhereImmediateOnesEnd)
+{
+    auto change = [](TestFrame& frame)
+    {
+        frame.ShowPane(&frame.m_classes, FALSE, FALSE, TRUE);
+        frame.ShowPane(&frame.m_properties, FALSE, FALSE, TRUE);
+        frame.ShowPane(&frame.m_errors, FALSE, FALSE, TRUE);
+        frame.ShowPane(&frame.m_classes, TRUE, FALSE, TRUE);
+        // Into the row of "Main", right of it.
+        CRect at;
+        frame.m_main.GetWindowRect(&at);
+        frame.ScreenToClient(&at);
+        const CRect target(at.right - 1, at.top + 1, at.right + 40, at.bottom - 1);
+        frame.DockPane(&frame.m_misc, 0, &target);
+    };
+    TestFrame& immediate = NewFrame();
+    change(immediate);
+    QoPumpFor(20);
+
+    TestFrame& deferred = NewFrame();
+    CDockingManager* docking = deferred.GetDockingManager();
+    const wxRect notebook = deferred.QoGetNotebook()->GetRect();
+    const int layouts = docking->QoGetLayoutCount();
+    {
+        QoDeferredLayout outer(&deferred);
+        {
+            QoDeferredLayout inner(&deferred);
+            deferred.ShowPane(&deferred.m_classes, FALSE, FALSE, TRUE);
+            deferred.ShowPane(&deferred.m_properties, FALSE, FALSE, TRUE);
+            deferred.ShowPane(&deferred.m_errors, FALSE, FALSE, TRUE);
+            deferred.RecalcLayout();
+        }
+        EXPECT_EQ(layouts, docking->QoGetLayoutCount()) << "the inner resume lays nothing out";
+        EXPECT_EQ(notebook, deferred.QoGetNotebook()->GetRect());
+        EXPECT_TRUE(deferred.m_errors.QoGetWxWindow()->IsShown()) << "its window waits";
+        EXPECT_FALSE(deferred.m_errors.IsVisible()) << "the pane's state does not";
+        deferred.ShowPane(&deferred.m_classes, TRUE, FALSE, TRUE);
+        CRect at;
+        deferred.m_main.GetWindowRect(&at);
+        deferred.ScreenToClient(&at);
+        const CRect target(at.right - 1, at.top + 1, at.right + 40, at.bottom - 1);
+        deferred.DockPane(&deferred.m_misc, 0, &target);
+        EXPECT_EQ(layouts + 1, docking->QoGetLayoutCount()) << "the rectangle needs the panes as shown";
+        deferred.ShowPane(&deferred.m_overview, FALSE, FALSE, TRUE);
+        deferred.ShowPane(&deferred.m_overview, TRUE, FALSE, TRUE);
+    }
+    EXPECT_EQ(layouts + 2, docking->QoGetLayoutCount());
+    EXPECT_FALSE(deferred.QoGetWxWindow()->IsFrozen()) << "the frame paints again";
+    QoPumpFor(20);
+    ExpectSamePlaces(Places(immediate), Places(deferred));
+    EXPECT_EQ(Place(deferred, idMain).row, Place(deferred, idMisc).row);
+
+    // Nothing changed: the resume lays nothing out.
+    {
+        QoDeferredLayout idle(&deferred);
+    }
+    EXPECT_EQ(layouts + 2, docking->QoGetLayoutCount());
+}
+
 TEST_F(DockingTest, FloatingAPaneTakesItOutOfItsRowAndBack)
 {
     TestFrame& frame = NewFrame();

@@ -245,16 +245,28 @@ TEST(FrameWindow, MaximisedPlacementKeepsTheNormalRectangle)
     EXPECT_EQ(UINT(SW_SHOWMAXIMIZED), back.showCmd);
     EXPECT_TRUE(SameRect(placement.rcNormalPosition, back.rcNormalPosition)) << Text(back.rcNormalPosition);
 
+    // Restored, the window is back at its normal rectangle, not at the size the window manager
+    // first saw (nothing but its decorations when the window was maximised from the start).
     frame->ShowWindow(SW_RESTORE);
     ASSERT_TRUE(QoPumpUntil([&] { return frame->IsZoomed() == FALSE; }, 5000)) << "never restored";
-    // The restored size is the toolkit's, decorations included as the window manager drew them;
-    // the placement tells where the window now is.
+    const wxRect normal(120, 100, 500, 320);
+    EXPECT_TRUE(QoPumpUntil([&] { return frame->QoGetTopFrame()->GetRect() == normal; }, 5000))
+        << frame->QoGetTopFrame()->GetRect().x << "," << frame->QoGetTopFrame()->GetRect().y << " "
+        << frame->QoGetTopFrame()->GetSize().x << "x" << frame->QoGetTopFrame()->GetSize().y;
     QoPumpFor(200);
     EXPECT_TRUE(frame->GetWindowPlacement(&back));
     EXPECT_EQ(UINT(SW_SHOWNORMAL), back.showCmd);
-    const wxRect now = frame->QoGetTopFrame()->GetRect();
-    EXPECT_TRUE(SameRect(RECT{now.x, now.y, now.GetRight() + 1, now.GetBottom() + 1}, back.rcNormalPosition))
-        << Text(back.rcNormalPosition);
+    EXPECT_TRUE(SameRect(placement.rcNormalPosition, back.rcNormalPosition)) << Text(back.rcNormalPosition);
+
+    // Maximised and restored again by the window's own state, as the title bar does it.
+    frame->QoGetTopFrame()->Maximize(true);
+    ASSERT_TRUE(QoPumpUntil([&] { return frame->IsZoomed() != FALSE; }, 5000)) << "never maximised again";
+    frame->QoGetTopFrame()->Maximize(false);
+    ASSERT_TRUE(QoPumpUntil([&] { return frame->IsZoomed() == FALSE; }, 5000)) << "never restored again";
+    EXPECT_TRUE(QoPumpUntil([&] { return frame->QoGetTopFrame()->GetRect() == normal; }, 5000));
+    QoPumpFor(200);
+    EXPECT_TRUE(frame->GetWindowPlacement(&back));
+    EXPECT_TRUE(SameRect(placement.rcNormalPosition, back.rcNormalPosition)) << Text(back.rcNormalPosition);
     frame->DestroyWindow();
 }
 } // namespace

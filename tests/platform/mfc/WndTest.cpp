@@ -34,6 +34,8 @@ public:
     bool enableCommand = true;
     int paints = 0;
     int erases = 0;
+    // Called inside the paint handler.
+    std::function<void()> whilePainting;
 
     std::vector<Received> Of(UINT message) const
     {
@@ -91,6 +93,8 @@ protected:
         CRect client;
         GetClientRect(&client);
         dc.FillSolidRect(&client, RGB(10, 200, 30));
+        if (whilePainting)
+            whilePainting();
     }
     DECLARE_MESSAGE_MAP()
 };
@@ -311,6 +315,45 @@ TEST_F(WndTest, PaintEraseAndSizeArriveFromTheToolkit)
     EXPECT_GE(child.erases, child.paints) << "BeginPaint erases before the paint handler draws";
 }
 
+// The toolkit draws a parent again wherever a child of it is drawn; the parent is asked to paint
+// only where it shows itself, so that a child's own paints, or a paint that raises or redraws a
+// child, cannot keep the parent painting.
+TEST_F(WndTest, AWindowPaintsOnlyWhereItShowsItself)
+{
+    RecordingWnd inner;
+    ASSERT_TRUE(inner.Create(nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(100, 50, 160, 90), &child, 5));
+    ASSERT_TRUE(QoPumpUntil([&] { return inner.paints > 0; }));
+    QoPumpFor(100);
+
+    int outer = child.paints;
+    int own = inner.paints;
+    inner.Invalidate();
+    ASSERT_TRUE(QoPumpUntil([&] { return inner.paints > own; }));
+    QoPumpFor(100);
+    EXPECT_EQ(child.paints, outer) << "a child's paint alone paints its parent";
+
+    // A parent that raises and redraws its child in every paint paints once for one change.
+    child.whilePainting = [&]
+    {
+        inner.BringWindowToTop();
+        inner.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    };
+    outer = child.paints;
+    child.InvalidateRect(CRect(0, 0, 20, 20));
+    ASSERT_TRUE(QoPumpUntil([&] { return child.paints > outer; }));
+    QoPumpFor(100);
+    const int settled = child.paints;
+    QoPumpFor(300);
+    EXPECT_EQ(child.paints, settled);
+    EXPECT_LE(settled - outer, 2);
+
+    // A change that reaches past the child paints the parent as before.
+    child.whilePainting = nullptr;
+    child.InvalidateRect(CRect(90, 40, 170, 100));
+    EXPECT_TRUE(QoPumpUntil([&] { return child.paints > settled; }));
+    inner.DestroyWindow();
+}
+
 TEST_F(WndTest, MessagesFromSendMessageAndRealInputMatch)
 {
     child.SetFocus();
@@ -461,3 +504,36 @@ TEST(WndDialogItemsTest, ControlsAreFoundMovedAndReparentedAndTheirHandlesDieWit
     dialog.DestroyWindow();
     QoPumpFor(10);
 }
+
+namespace
+{
+TEST_F(WndTest, FocusGivenToAWindowNotMadeYetComesWhenItIsAndNoKeyIsLostMeanwhile)
+{
+    child.SetFocus();
+    ASSERT_TRUE(QoPumpUntil([&] { return CWnd::GetFocus() == &child; }));
+
+    // A frame not shown yet: the toolkit has made none of its windows.
+    RecordingWnd later;
+    RecordingWnd inside;
+    ASSERT_TRUE(later.CreateEx(0, nullptr, u"later", WS_POPUP, CRect(40, 40, 340, 240), nullptr, 0));
+    ASSERT_TRUE(inside.CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), nullptr,
+                                WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(10, 10, 210, 110), &later, 78));
+    inside.SetFocus();
+
+    // Keys typed meanwhile still reach the window that has the focus.
+    child.received.clear();
+    wxUIActionSimulator input;
+    input.Char('a');
+    EXPECT_TRUE(QoPumpUntil([&] { return child.Of(WM_CHAR).size() >= 1; }));
+    EXPECT_TRUE(inside.Of(WM_CHAR).empty());
+
+    // Shown, the frame's window takes the focus it was given, and the keys.
+    later.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(QoPumpUntil([&] { return CWnd::GetFocus() == &inside; }));
+    input.Char('b');
+    EXPECT_TRUE(QoPumpUntil([&] { return inside.Of(WM_CHAR).size() >= 1; }));
+    inside.DestroyWindow();
+    later.DestroyWindow();
+    QoPumpFor(10);
+}
+} // namespace

@@ -239,6 +239,25 @@ TEST_F(RDFGUINodeTest, AChildThatOutlivesItsParentAnswersAsParentless)
     EXPECT_EQ(child->GetLanguageLevel(), 3);
     EXPECT_TRUE(child->Refresh(true));
 
+    // Children share their parent's liveness; one moved to another parent follows that one only, and
+    // one let go has none (the sanitizer run finds a token freed twice or never).
+    QoRDFGUINode first = Node("Person"), second = Node("Person"), moved = Node("Person");
+    {
+        QoRDFGUINode old = Node("Student");
+        QoRDFGUINode next = Node("Employee");
+        for (const QoRDFGUINode& node : {first, second, moved})
+            node->SetParent(old.GetPointer());
+        moved->SetParent(next.GetPointer());
+        second->SetParent(nullptr);
+        old = QoRDFGUINode();
+        EXPECT_TRUE(first.GetParent().IsNull());
+        EXPECT_TRUE(second.GetParent().IsNull());
+        EXPECT_EQ(moved.GetParent().GetPointer(), next.GetPointer());
+        // A node that is its own parent still goes.
+        next->SetParent(next.GetPointer());
+    }
+    EXPECT_TRUE(moved.GetParent().IsNull());
+
     // A statement node without parent and without repository stands at level 0.
     QoRDFStatement loose;
     loose.SetSubject(QoRDFResource(u"http://loose.example/s"));

@@ -122,6 +122,31 @@ TEST_F(RDFResourceActionsTest, DeepDeleteKeepsAnAnonymousNodeAnotherResourceName
     EXPECT_EQ(restriction.GetStatements().size(), 2u);
 }
 
+// Only the graph's statements keep a blank node: one held outside it (as an undo history holds a
+// removed statement) makes the deletion read the whole graph for the references, and the
+// restriction still goes with the class.
+TEST_F(RDFResourceActionsTest, DeepDeleteCountsOnlyTheGraphsReferences)
+{
+    LoadText("<owl:Class rdf:about='http://example.org/people#A'>"
+             "  <rdfs:subClassOf><owl:Restriction><owl:onProperty rdf:resource="
+             "'http://example.org/people#p'/></owl:Restriction></rdfs:subClassOf></owl:Class>"
+             "<owl:ObjectProperty rdf:about='http://example.org/people#p'/>");
+    QoRDFResource restriction;
+    for (const QoRDFStatement& statement : Ex("A").GetStatements())
+    {
+        if (!statement.GetObjectIfResource().IsNull() &&
+            statement.GetObjectResource().GetKind() == QoRDFResource::KIND_ANONYMOUS)
+            restriction = statement.GetObjectResource();
+    }
+    ASSERT_FALSE(restriction.IsNull());
+    QoRDFStatement holder;
+    holder.SetObjectResource(restriction);
+    EXPECT_EQ(RunDelete(Node("A", QO_NODE_CLASS), true),
+              (std::vector<std::string>{"- _:b owl:onProperty ex:p", "- _:b rdf:type owl:Restriction",
+                                        "- ex:A rdf:type owl:Class", "- ex:A rdfs:subClassOf _:b"}));
+    EXPECT_EQ(restriction.GetRepository(), nullptr);
+}
+
 TEST_F(RDFResourceActionsTest, CyclesAndLongChainsEnd)
 {
     // A 3-cycle of blank nodes below a class, closed through node IDs and then made anonymous, and a
@@ -211,6 +236,45 @@ TEST_F(RDFResourceActionsTest, Rename)
     EXPECT_EQ(Snapshot(), before);
 }
 
+// A resource that an imported statement names keeps its name: the import is not written, so the next
+// load would give the old name back to its statements and split the resource in two.
+TEST_F(RDFResourceActionsTest, RenameRefusesAResourceAnImportNames)
+{
+    LoadPeople(3);
+    const std::string before = Snapshot();
+    QoString imported;
+    imported.LoadString(IDS_RDF_EDIT_IMPORTED_STATEMENT);
+    const struct
+    {
+        const char* uri;
+        bool renames;
+    } cases[] = {
+        // Declared in the main document and made transitive by the import.
+        {"http://example.org/people#knows", false},
+        // Known from the import only.
+        {"http://example.org/imported#Shared", false},
+        {"http://example.org/people#Person", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.uri);
+        const QoRDFGUINode node = QoRDFGUINode::Create(Resource(c.uri), 0, 0);
+        ASSERT_FALSE(node.IsNull());
+        QoRDFGUIAction rename(new QoRDFGUIActionImpl_rename_resource(node));
+        EXPECT_EQ(Run(rename, QoRDFActionPath::InPlaceEdit, u"http://example.org/people#Renamed").succeeded,
+                  c.renames);
+        if (c.renames)
+        {
+            ASSERT_TRUE(undo.Undo());
+        }
+        else
+        {
+            EXPECT_EQ(Utf8(rename->message.View()), Utf8(imported.View()));
+        }
+        EXPECT_EQ(Snapshot(), before);
+    }
+}
+
 // A vocabulary term keeps its name and no resource takes one, at every level: renaming rdf:type
 // would leave the type flags of every typed resource computed from a name it no longer has (an
 // edit and its undo then recompute them differently).
@@ -220,6 +284,9 @@ TEST_F(RDFResourceActionsTest, VocabularyTermsKeepTheirNames)
     {
         SCOPED_TRACE(level);
         LoadPeople(level);
+        // A resource without statements has the type word 0, which the name of a datatype would change.
+        const QoRDFResource loose =
+            Repository()->RegisterResource(QoRDFResource(u"http://example.org/people#Loose"));
         const std::string before = Snapshot();
         const struct
         {
@@ -242,6 +309,20 @@ TEST_F(RDFResourceActionsTest, VocabularyTermsKeepTheirNames)
             EXPECT_EQ(Snapshot(), before);
         }
         undo.manager.ClearAll();
+    }
+    // A resource without statements has the type word 0; the refused name of a datatype or of
+    // owl:Thing gave it the term's word, which running the step back did not take away.
+    LoadPeople(3);
+    const QoRDFResource loose =
+        Repository()->RegisterResource(QoRDFResource(u"http://example.org/people#Loose"));
+    const std::string before = Snapshot();
+    for (const char16_t* name :
+         {u"http://www.w3.org/2001/XMLSchema#string", u"http://www.w3.org/2002/07/owl#Thing"})
+    {
+        QoRDFGUIAction rename(new QoRDFGUIActionImpl_rename_resource(QoRDFGUINode::Create(loose, 0, 0)));
+        EXPECT_FALSE(Run(rename, QoRDFActionPath::InPlaceEdit, name).succeeded)
+            << Utf8(std::u16string_view(name));
+        EXPECT_EQ(Snapshot(), before);
     }
 }
 

@@ -41,7 +41,7 @@ TEST(RDFModelPoolTest, BlocksOfMixedSizesNeverOverlapThroughFreesAndReuse)
     std::mt19937 random(8);
     unsigned char fill = 0;
     // The sizes of the model's objects and of odd requests, up to past the largest pooled size.
-    const size_t sizes[] = {1, 7, 8, 40, 56, 72, 96, 127, 128, 129, 400};
+    const size_t sizes[] = {1, 7, 8, 40, 56, 72, 96, 127, 128, 129, 224, 256, 257, 400};
     // Far more than one chunk holds, so that blocks come from several chunks.
     for (int round = 0; round < 120000; ++round)
     {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <random>
 #include <string>
@@ -553,6 +554,141 @@ TEST(RDFRepositoryTest, DeleteReports)
         EXPECT_EQ(RepositorySnapshot(repository), before);
     }
     EXPECT_EQ(QoRDFResource().Delete(7), 0u);
+}
+
+// Delete reads the statements that name the resource from its predicate run and its own set when
+// no statement holds it as object, and from the whole index otherwise. A statement outside the
+// repository that holds the resource as object sends the same delete down the full walk: both ways
+// must answer alike and leave the same graph, on graphs with every kind of use, imported ones too.
+TEST(RDFRepositoryTest, DeleteWithoutObjectUsesAnswersAsTheFullWalk)
+{
+    const QoSymbol main(u"file:///m"), other(u"file:///o");
+    struct Shape
+    {
+        const char* name;
+        // Statements of the main document, then of the other (imported) one: s p o, "" for none.
+        std::vector<std::array<const char16_t*, 3>> own, imported;
+    };
+    const Shape shapes[] = {
+        {"own statements only", {{REPO_NS u"C", REPO_NS u"label", REPO_NS u"x"}}, {}},
+        {"used as predicate",
+         {{REPO_NS u"C", REPO_NS u"label", REPO_NS u"x"}, {REPO_NS u"i", REPO_NS u"C", REPO_NS u"z"}},
+         {}},
+        {"its own predicate", {{REPO_NS u"C", REPO_NS u"C", REPO_NS u"x"}}, {}},
+        {"an imported own statement",
+         {{REPO_NS u"C", REPO_NS u"label", REPO_NS u"x"}},
+         {{REPO_NS u"C", REPO_NS u"seeAlso", REPO_NS u"y"}}},
+        {"imported use as predicate",
+         {{REPO_NS u"C", REPO_NS u"label", REPO_NS u"x"}},
+         {{REPO_NS u"i", REPO_NS u"C", REPO_NS u"z"}}},
+        {"no statements", {{REPO_NS u"i", REPO_NS u"C", REPO_NS u"z"}}, {}},
+    };
+    for (const Shape& shape : shapes)
+    {
+        for (uint32_t options = 0; options < 16; ++options)
+        {
+            SCOPED_TRACE(std::string(shape.name) + ", options " + std::to_string(options));
+            std::string outcome[2];
+            for (const bool heldElsewhere : {false, true})
+            {
+                QoRDFRepository repository;
+                repository.SetMainDocument(main);
+                using Part = std::pair<QoSymbol, const std::vector<std::array<const char16_t*, 3>>*>;
+                for (const Part& part : {Part(main, &shape.own), Part(other, &shape.imported)})
+                {
+                    repository.BeginDocument(part.first);
+                    for (const auto& t : *part.second)
+                        repository.AddStatement(NewStatement(t[0], t[1], t[2], part.first));
+                    repository.EndDocument(part.first);
+                }
+                QoRDFResource cls = repository.FindResourceByText(REPO_NS u"C");
+                ASSERT_FALSE(cls.IsNull());
+                QoRDFStatement holder;
+                if (heldElsewhere)
+                    holder.SetObjectResource(cls);
+                EXPECT_EQ(cls.GetObjectUses(), heldElsewhere ? 1u : 0u);
+                const std::string before = RepositorySnapshot(repository);
+                QoRDFUndoStep step;
+                const uint32_t report = cls.Delete(options, &step);
+                outcome[heldElsewhere] = std::to_string(report) + " registered " +
+                                         std::to_string(!repository.FindResource(cls).IsNull()) + "\n" +
+                                         RepositorySnapshot(repository);
+                QoRDFUndoStep::PerformBackwards(&step, nullptr);
+                EXPECT_EQ(RepositorySnapshot(repository), before);
+            }
+            EXPECT_EQ(outcome[0], outcome[1]);
+        }
+    }
+}
+
+// The object-use count follows every statement that takes, changes or drops the resource as its
+// object, inserted or not; past its largest value it stays there, so that it never reads as fewer.
+TEST(RDFRepositoryTest, ObjectUsesCountEveryStatementHoldingTheResource)
+{
+    QoRDFRepository repository;
+    repository.AddStatement(NewStatement(REPO_NS u"a", REPO_NS u"p", REPO_NS u"o"));
+    repository.AddStatement(NewStatement(REPO_NS u"b", REPO_NS u"p", REPO_NS u"o"));
+    QoRDFResource o = repository.FindResourceByText(REPO_NS u"o");
+    QoRDFResource a = repository.FindResourceByText(REPO_NS u"a");
+    EXPECT_EQ(o.GetObjectUses(), 2u);
+    EXPECT_EQ(a.GetObjectUses(), 0u);
+    QoRDFStatement first = *a.GetStatements().begin();
+    first.SetObjectResource(o); // the same object again
+    EXPECT_EQ(o.GetObjectUses(), 2u);
+    first.SetObjectResource(a);
+    EXPECT_EQ(o.GetObjectUses(), 1u);
+    EXPECT_EQ(a.GetObjectUses(), 1u);
+    first.SetObjectLiteral(QoRDFLiteral::Create(QoSymbol(u"t"), {}, {}));
+    EXPECT_EQ(a.GetObjectUses(), 0u);
+    {
+        // Removed and held for undo, the statement still holds it; gone, it no longer does.
+        QoRDFUndoStep step;
+        QoRDFResource b = repository.FindResourceByText(REPO_NS u"b");
+        QoRDFStatementIterator at = b.StatementsBegin();
+        ASSERT_TRUE(b.RemoveStatement(at, &step));
+        EXPECT_EQ(o.GetObjectUses(), 1u);
+    }
+    EXPECT_EQ(o.GetObjectUses(), 0u);
+
+    std::vector<QoRDFStatement> many(QO_RDF_MANY_OBJECT_USES + 5);
+    for (QoRDFStatement& statement : many)
+        statement.SetObjectResource(o);
+    EXPECT_EQ(o.GetObjectUses(), QO_RDF_MANY_OBJECT_USES);
+    many.resize(1);
+    EXPECT_EQ(o.GetObjectUses(), QO_RDF_MANY_OBJECT_USES);
+}
+
+// The array of the registry follows every registration, removal, rename and clearing, in
+// registry order.
+TEST(RDFRepositoryTest, ResourceArrayFollowsTheRegistry)
+{
+    QoRDFRepository repository;
+    auto same = [&]
+    {
+        std::vector<const void*> expected, array;
+        for (const QoRDFResource& resource : repository.GetResources())
+            expected.push_back(resource.GetPointer());
+        for (const QoRDFResource* resource : repository.GetResourceArray())
+            array.push_back(resource->GetPointer());
+        return expected == array;
+    };
+    EXPECT_TRUE(same());
+    repository.AddStatement(NewStatement(REPO_NS u"m", REPO_NS u"p", REPO_NS u"o"));
+    EXPECT_TRUE(same());
+    repository.AddStatement(NewStatement(REPO_NS u"a", REPO_NS u"p", REPO_NS u"z"));
+    EXPECT_TRUE(same());
+    QoRDFUndoStep step;
+    QoRDFResource a = repository.FindResourceByText(REPO_NS u"a");
+    ASSERT_TRUE(a.SetURISymbol(QoSymbol(REPO_NS u"zz"), &step));
+    EXPECT_TRUE(same());
+    EXPECT_EQ(a.Delete(7, &step), 0u);
+    EXPECT_TRUE(same());
+    QoRDFUndoStep::PerformBackwards(&step, nullptr);
+    EXPECT_TRUE(same());
+    EXPECT_EQ(repository.GetResourceArray().size(), 5u);
+    repository.Clear();
+    EXPECT_TRUE(same());
+    EXPECT_TRUE(repository.GetResourceArray().empty());
 }
 
 TEST(RDFRepositoryTest, RemoveDocumentKeepsWhatTheMainDocumentHolds)

@@ -1,0 +1,125 @@
+#pragma once
+
+// The window in which a document is read and edited as text: the text view on the editing
+// component, the XML logic over it and the settings that shape it. It picks the configuration by
+// the text's size, keeps the document's modified flag with the component's save point, reports the
+// caret's line and column, and adds the end tag that a deleted "/" of an empty-element tag leaves
+// missing.
+
+#include <memory>
+
+#include "app/shell/QoXMLTextView.h"
+#include "gui/textview/QoTextView.h"
+#include "gui/textview/ScintillaConfigBuilder.h"
+#include "settings/QoSettings.h"
+
+class QoXMLContainerLexer;
+class QoDocumentLists;
+
+class QoXMLScintillaTextView : public QoTextView, public QoXMLTextView, public QoSettingsUpdateReceiver
+{
+    DECLARE_DYNCREATE(QoXMLScintillaTextView)
+public:
+    QoXMLScintillaTextView();
+    ~QoXMLScintillaTextView() override;
+
+    // ---- MFC view ----
+    void OnInitialUpdate() override;
+    void OnUpdate(CView* sender, LPARAM hint, CCmdTarget* hintObject) override;
+    void OnActivateView(BOOL activate, CView* activated, CView* deactivated) override;
+    void OnNotify(SCNotification* notification, LRESULT* result) override;
+    void SettingsUpdated() override;
+
+    // ---- the text view's own operations ----
+    void SetTextAndReset(const QoString& text, bool resetUndo);
+    void LoadFromBuffer(const QoTextFrameBuffer& buffer, bool keep);
+    void ConfigureForLanguage(bool keep);
+    int GetLanguageKind() const { return languageKind; }
+    void SetLanguageKind(int kind) { languageKind = kind; }
+    ScintillaConfigBuilder* GetConfigBuilder() const { return configBuilder.get(); }
+
+    // ---- the view bases ----
+    int GetViewKind() override { return 1; }
+    void Invalidate(bool erase) override;
+    void SuspendRedraw() override;
+    void ResumeRedraw(bool redrawNow) override;
+    bool SetText(const QoString& text) override;
+    QoString GetText() override { return ScintillaAccessor::GetText(); }
+    void GetTextInto(QoString& out) override { out = ScintillaAccessor::GetText(); }
+    QoTextFrameBuffer GetTextBuffer() override { return CreateTextBuffer(); }
+    void* ActivateDataMaintainer() override;
+    void SelectRange(long long start, long long end) override { SetSelection(start, end); }
+    long long PositionFromLineNumber(long long line) override
+    {
+        return ScintillaAccessor::PositionFromLineNumber(static_cast<Sci_Position>(line));
+    }
+    bool IsFullEditor() override { return fullEditor != 0; }
+
+    // ---- the XML text interface ----
+    void GetAllText(QoString& out) override { out = ScintillaAccessor::GetText(); }
+    void SetSelection(long long start, long long end) override;
+    void GetSelection(long long& start, long long& end) override;
+    void ReplaceSelectionEx(const QoString& text, bool select, bool selectInserted) override;
+    void ReplaceRange(long long start, long long end, const QoString& text, bool asOneStep) override;
+    void MoveCaret(long long delta) override;
+    long long PositionFromLine(long long line) override { return PositionFromLineNumber(line); }
+
+    // ---- breakpoints ----
+    QoString GetRangeText(long long start, long long end) override
+    {
+        return GetTextRange(static_cast<Sci_Position>(start), static_cast<Sci_Position>(end));
+    }
+    void GetLineAndColumn(long long position, long& line, long& column) override;
+    // The drawn part ends at the range's last unit.
+    void AdjustBreakpointMark(long long&, long long& markEnd) override { --markEnd; }
+    // Before each paint: drops the breakpoints whose text changed, registers the six mark styles and
+    // marks each breakpoint with the style of its state (XML and JSON texts only).
+    void PaintBreakpoints();
+    bool WasReadOnlyAttemptSeen() const { return readOnlyAttemptSeen; }
+
+    // "Ln %ld, Col %ld" of a position (the selection start when negative).
+    QoString GetPositionText(long long position);
+    // 1 element name of a start tag, 2 its attributes, 3 content, 4 end tag, 0 elsewhere.
+    int ClassifyCaretPosition();
+    void CompleteEndTag();
+    // The XPath of the element at the position into out ([0] the path, [1] the XPointer).
+    bool GetElementPath(long long position, QoString* xpath, QoString* xpointer);
+    void ReportCaretPosition();
+    // Layer: with QO_TEXTVIEW_LOG naming a file, every caret or margin event appends one line
+    // "text\t<title>\t<component x,y on the screen>\t<fold margin from-to>\t<line height>\t<hidden
+    // lines>\t<lines>", where lines lists each line shown whole as "<line>:<top y>:<h (header) or ->:<e
+    // (expanded) or c>".
+    void QoLogState();
+    bool IsSavePointHeld() const { return holdSavePoint; }
+    void HoldSavePoint(bool hold);
+
+protected:
+    DECLARE_MESSAGE_MAP()
+    void OnSetFocus(CWnd* old);
+
+private:
+    void OnModified(const SCNotification& notification);
+    void AfterStyling();
+    // Makes the component's lexer for the builder's identifier (the program's XML lexers).
+    void InstallLexer(int identifier);
+    QoDocument* Document() const { return QoXMLTextView::GetViewDocument(); }
+    void CopyViewSettings();
+
+    std::unique_ptr<ScintillaConfigBuilder> configBuilder;
+    std::unique_ptr<QoXMLContainerLexer> lexer;
+    std::unique_ptr<QoDocumentLists> documentLists;
+    int languageKind = 1;
+    int fullEditor = 1;
+    bool holdSavePoint = false;
+    bool readOnlyAttemptSeen = false;
+    bool foldingEnabled = false;
+    bool internalChange = false;
+    bool slashDeleted = false;
+    bool endTagPending = false;
+    // Between a change's announcement and its notification: the component may paint in between
+    // (its scroll range follows the new lines), before the text's positions are known again.
+    bool changeUnderway = false;
+    bool paintPending = false;
+    // Lets the component's paint handler know that the view is gone.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+};

@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# The XML text view against a plain wxStyledTextCtrl program (qo_textview_peer: SetText, the control's
+# own XML lexer) on a 100 MB RDF/XML file made from schema.org's descriptions under renamed URIs
+# (bench/gen_textview_rdf.py; rapper must accept it). Each run is a process of its own on an X server of
+# the script's own with openbox: the file read and shown until the first paint, coloured to its end,
+# then 1,000 page-downs each painted (each program times its own steps), and the peak resident size
+# (/usr/bin/time). Ours runs twice a pair: at the default size limit (the text stays uncoloured) and
+# with "EntryHelperFileSizeLimit" 200 (coloured by the program's lexer). Runs alternate in pairs, the
+# order swapped every other pair; prints the medians and the medians of the pairs' ratios with the
+# targets: first paint and colouring 1.5, scrolling 1.2, memory 2.
+# Usage: bench/textview_compare.sh [pairs] [size-MB]
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+pairs="${1:-5}"
+size="${2:-100}"
+pages=1000
+build=build/release
+source_rdf="$PWD/../shared/testdata/ontologies/schemaorg-current-https.rdf"
+[[ -f "$source_rdf" ]] || source_rdf=/work/shared/testdata/ontologies/schemaorg-current-https.rdf
+
+work="$(mktemp -d)"
+xvfb_pid="" wm_pid=""
+cleanup() {
+    for pid in "$wm_pid" "$xvfb_pid"; do
+        if [[ -n "$pid" ]]; then
+            kill "$pid" 2>/dev/null || true
+            wait "$pid" 2>/dev/null || true
+        fi
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+source bench/measure.sh
+run_time=0 run_kb=0
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQO_BUILD_BENCH=ON >/dev/null
+cmake --build "$build" -j 2 --target qo_textview_bench qo_textview_peer >"$work/build.log" 2>&1 ||
+    { tail -30 "$work/build.log" >&2; exit 1; }
+ours="$build/bench/qo_textview_bench"
+peer="$build/bench/qo_textview_peer"
+command -v openbox >/dev/null || { echo "openbox is needed" >&2; exit 1; }
+
+file="$work/schema-$size.rdf"
+python3 bench/gen_textview_rdf.py "$source_rdf" "$file" "$size"
+triples="$(rapper -i rdfxml -c "$file" "file://$file" 2>&1 | sed -n 's/.*returned \([0-9]*\) triples.*/\1/p')"
+[[ -n "$triples" ]] || { echo "rapper refused $file" >&2; exit 1; }
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [[ -s "$work/display" ]] && break
+    sleep 0.1
+done
+[[ -s "$work/display" ]] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+display=":$(head -n 1 "$work/display")"
+DISPLAY="$display" openbox >/dev/null 2>&1 &
+wm_pid=$!
+for _ in $(seq 100); do
+    DISPLAY="$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+
+# run CMD...: one process on our display in a scratch home; sets run_kb and values (first colour pages).
+values=""
+run() {
+    local home="$work/home" status=0
+    rm -rf "$home"
+    mkdir -p "$home/.config" "$home/.local/share" "$home/.cache" "$home/registry"
+    mkdir -m 0700 "$home/runtime"
+    env -u DBUS_SESSION_BUS_ADDRESS -u WAYLAND_DISPLAY -u XAUTHORITY DISPLAY="$display" GDK_BACKEND=x11 \
+        NO_AT_BRIDGE=1 HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+        XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/runtime" MORVANE_REGISTRY_DIR="$home/registry" \
+        /usr/bin/time -f '%e %M' -o "$work/time" timeout 600 "$@" >"$work/out" 2>"$work/err" || status=$?
+    if ((status)); then
+        echo "failed (status $status): $*" >&2
+        head -20 "$work/err" >&2
+        exit 1
+    fi
+    read -r run_time run_kb <"$work/time"
+    values="$(tail -n 1 "$work/out")"
+}
+
+median() {
+    sort -g | awk '{ v[NR] = $1 } END { printf "%.3f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t ? "within" : "over") }'; }
+
+# Per pair and program: the three times and the peak, one line "first colour pages kb" a file each.
+: >"$work/default" >"$work/coloured" >"$work/peer"
+ours_default() { run "$ours" "$file" "$pages"; echo "$values $run_kb" >>"$work/default"; }
+ours_coloured() { run "$ours" "$file" "$pages" 200; echo "$values $run_kb" >>"$work/coloured"; }
+peer_run() { run "$peer" "$file" "$pages"; echo "$values $run_kb" >>"$work/peer"; }
+for i in $(seq "$pairs"); do
+    if ((i % 2)); then
+        ours_default; ours_coloured; peer_run
+    else
+        peer_run; ours_coloured; ours_default
+    fi
+done
+
+# column FILE N: the Nth field of every line.
+column() { awk -v n="$2" '{ print $n }' "$1"; }
+# ratios OURS N: the pairs' ratios ours / peer of field N.
+ratios() { paste -d ' ' <(column "$1" "$2") <(column "$work/peer" "$2") | awk '{ printf "%.4f\n", $1 / $2 }'; }
+
+echo "file: $file, $(awk -v b="$(stat -c %s "$file")" 'BEGIN { printf "%.1f MB", b / 1e6 }'), $triples triples (rapper)"
+echo "ours: $ours (default size limit: uncoloured; limit 200: coloured); peer: $peer"
+echo "display $display with openbox; $pairs pairs; $pages page-downs each painted"
+printf '%-22s %12s %12s %12s %8s %-7s\n' case ours peer "" ratio ""
+for kind in default coloured; do
+    label=$([[ $kind == default ]] && echo "default limit" || echo "limit 200")
+    for field in 1 2 3; do
+        name=$(case $field in 1) echo "first paint" ;; 2) echo "colouring" ;; 3) echo "page-downs" ;; esac)
+        target=$( ((field == 3)) && echo 1.2 || echo 1.5)
+        r="$(ratios "$work/$kind" "$field" | median)"
+        printf '%-22s %10s ms %9s ms %12s %8s %-7s\n' "$label, $name" "$(column "$work/$kind" "$field" | median)" \
+            "$(column "$work/peer" "$field" | median)" "" "$r" "$(verdict "$r" "$target")"
+    done
+    r="$(ratios "$work/$kind" 4 | median)"
+    printf '%-22s %10s MB %9s MB %12s %8s %-7s\n' "$label, peak memory" "$(mb "$(column "$work/$kind" 4 | median)")" \
+        "$(mb "$(column "$work/peer" 4 | median)")" "" "$r" "$(verdict "$r" 2)"
+done
+echo "Times: each program's own, first paint from the start of the read to the end of the first paint."
+echo "Ratios: medians of the pairs' ratios ours / peer; targets 1.5 (first paint, colouring), 1.2"
+echo "(page-downs), 2 (peak resident size)."

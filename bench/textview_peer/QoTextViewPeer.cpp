@@ -1,0 +1,109 @@
+// qo_textview_peer: the yardstick of bench/textview_compare.sh, a plain wxStyledTextCtrl program: the
+// file read whole and given to the control with SetText, the control's own XML lexer, then the same
+// steps as qo_textview_bench: the first paint (from the start of the read to the end of the control's
+// first paint), colouring to the end of the text, and page-downs each painted. One line
+// "first colour pages" in milliseconds goes to standard output.
+//
+// Usage: qo_textview_peer FILE PAGES
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/stc/stc.h>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::time_point from)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+}
+
+class PeerApp : public wxApp
+{
+public:
+    bool OnInit() override
+    {
+        if (argc < 3)
+        {
+            std::fprintf(stderr, "usage: qo_textview_peer FILE PAGES\n");
+            return false;
+        }
+        const std::string file = argv[1].ToStdString();
+        const int pageCount = std::atoi(argv[2].c_str());
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "peer", wxPoint(0, 0), wxSize(1000, 800));
+        frame->Show();
+        frame->Update();
+
+        const Clock::time_point start = Clock::now();
+        std::string bytes;
+        {
+            std::ifstream in(file, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        auto* control = new wxStyledTextCtrl(frame, wxID_ANY);
+        control->SetLexer(wxSTC_LEX_XML);
+        control->StyleSetForeground(wxSTC_H_TAG, wxColour(0x80, 0, 0));
+        control->StyleSetForeground(wxSTC_H_ATTRIBUTE, wxColour(0xFF, 0, 0));
+        control->StyleSetForeground(wxSTC_H_DOUBLESTRING, wxColour(0, 0, 0xFF));
+        control->StyleSetForeground(wxSTC_H_COMMENT, wxColour(0x80, 0x80, 0x80));
+        control->SetText(wxString::FromUTF8(bytes.data(), bytes.size()));
+        bytes = std::string();
+        control->EmptyUndoBuffer();
+        frame->SendSizeEvent();
+        control->Bind(wxEVT_PAINT,
+                      [this](wxPaintEvent& event)
+                      {
+                          ++paints;
+                          event.Skip();
+                      });
+        PaintNow(control);
+        const double first = Milliseconds(start);
+
+        Clock::time_point step = Clock::now();
+        control->Colourise(0, -1);
+        const double colour = Milliseconds(step);
+
+        step = Clock::now();
+        for (int i = 0; i < pageCount; ++i)
+        {
+            control->PageDown();
+            PaintNow(control);
+        }
+        const double pages = Milliseconds(step);
+        std::printf("%.3f %.3f %.3f\n", first, colour, pages);
+        std::fflush(stdout);
+        frame->Close(true);
+        return true;
+    }
+
+private:
+    void PaintNow(wxStyledTextCtrl* control)
+    {
+        const int before = paints;
+        control->Refresh(false);
+        control->Update();
+        while (paints == before)
+        {
+            Yield(true);
+            control->Update();
+        }
+    }
+
+    int paints = 0;
+};
+} // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(PeerApp);
+
+int main(int argc, char** argv)
+{
+    return wxEntry(argc, argv);
+}

@@ -1,0 +1,405 @@
+// The XML text view in a document frame of the program's own process: the document's text loaded
+// whole and coloured by the XML lexer, the modified flag following the component's save point, the
+// end tag that a deleted "/" leaves missing, the caret's position text, the caret classes, and the
+// size limit above which a text stays uncoloured.
+
+#include <gtest/gtest.h>
+
+#include <wx/stc/stc.h>
+
+#include "app/shell/OntoforgeChildFrame.h"
+#include "app/shell/OntoforgeDoc.h"
+#include "app/shell/QoXMLScintillaTextView.h"
+#include "Libs/qocore/QoResourceIdentifier.h"
+#include "gui/textview/QoXMLFontSettings.h"
+#include "gui/textview/QoXMLTextViewSettings.h"
+#include "io/resolver/QoXMLFileError.h"
+#include "io/store/QoXMLFileStorageRecord.h"
+#include "settings/QoSettings.h"
+#include "tests/support/TempFolder.h"
+#include "platform/mfc/WinApp.h"
+#include "tests/settings/SettingsTestSupport.h"
+#include "tests/support/DecodedTestFile.h"
+#include "tests/support/GuiTestSupport.h"
+#include "tests/support/MissingPrerequisite.h"
+#include "tests/support/TestPaths.h"
+#include "tests/support/Utf8.h"
+
+namespace
+{
+class ViewTestApp : public CWinApp
+{
+public:
+    ViewTestApp() : CWinApp(u"ViewTest") {}
+};
+
+class XMLTextViewTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        app = std::make_unique<ViewTestApp>();
+        docTemplate =
+            new CMultiDocTemplate(1, RUNTIME_CLASS(OntoforgeDoc), RUNTIME_CLASS(OntoforgeChildFrame),
+                                  RUNTIME_CLASS(QoXMLScintillaTextView), u"\nOntology\nOntology\n");
+        app->AddDocTemplate(docTemplate);
+        main = new CMDIFrameWnd;
+        ASSERT_TRUE(main->LoadFrame(0, WS_OVERLAPPEDWINDOW));
+        mainHandle = main->GetSafeHwnd();
+        app->m_pMainWnd = main;
+        main->MoveWindow(20, 20, 800, 600);
+        main->ShowWindow(SW_SHOW);
+    }
+    void TearDown() override
+    {
+        if (IsWindow(mainHandle))
+        {
+            app->CloseAllDocuments(FALSE);
+            main->DestroyWindow();
+        }
+        app.reset();
+        QoPumpFor(20);
+    }
+
+    QoXMLScintillaTextView* Open(const std::u16string& text)
+    {
+        doc = dynamic_cast<OntoforgeDoc*>(docTemplate->CreateNewDocument());
+        if (doc == nullptr)
+            return nullptr;
+        doc->SetTitle(u"sample.rdf");
+        doc->SetViewKind(1);
+        doc->SetText(text);
+        CFrameWnd* frame = docTemplate->CreateNewFrame(doc, nullptr);
+        if (frame == nullptr)
+            return nullptr;
+        docTemplate->InitialUpdateFrame(frame, doc, TRUE);
+        QoPumpFor(40);
+        childFrame = dynamic_cast<OntoforgeChildFrame*>(frame);
+        return dynamic_cast<QoXMLScintillaTextView*>(frame->GetActiveView());
+    }
+    static std::u16string Text(QoXMLScintillaTextView* view)
+    {
+        return std::u16string(view->GetText().View());
+    }
+
+    SettingsSandbox sandbox;
+    std::unique_ptr<ViewTestApp> app;
+    CMultiDocTemplate* docTemplate = nullptr;
+    CMDIFrameWnd* main = nullptr;
+    HWND mainHandle = nullptr;
+    OntoforgeDoc* doc = nullptr;
+    OntoforgeChildFrame* childFrame = nullptr;
+};
+
+TEST_F(XMLTextViewTest, RealOntologyLoadsWholeAndColouredByTheXMLLexer)
+{
+    std::u16string text;
+    const std::filesystem::path file = std::filesystem::path(QO_TESTDATA_DIR) / "ontologies" / "foaf.rdf";
+    if (!QoDecodeTestFile(file, text))
+        QO_SKIP_OR_FAIL_UNDER_CI() << "no " << file;
+    QoXMLScintillaTextView* view = Open(text);
+    ASSERT_NE(nullptr, view);
+    EXPECT_TRUE(Text(view) == text);
+    EXPECT_EQ(1, view->GetLanguageKind());
+    ASSERT_NE(nullptr, view->GetConfigBuilder());
+    EXPECT_FALSE(view->CanUndo());
+    EXPECT_FALSE(doc->IsModified());
+
+    view->Colourise(0, -1);
+    wxStyledTextCtrl* control = QoScintillaControl(view);
+    ASSERT_NE(nullptr, control);
+    // The colours of the defaults: element names #800000, attribute names #FF0000, punctuation #0000FF,
+    // comments #808080.
+    const size_t element = text.find(u"<rdf:RDF") + 1;
+    EXPECT_EQ(1, view->GetStyleAt(static_cast<Sci_Position>(element)));
+    EXPECT_EQ(wxColour(0x80, 0, 0), control->StyleGetForeground(1));
+    EXPECT_EQ(wxColour(0xFF, 0, 0), control->StyleGetForeground(3));
+    EXPECT_EQ(wxColour(0, 0, 0xFF), control->StyleGetForeground(6));
+    EXPECT_EQ(wxColour(0x80, 0x80, 0x80), control->StyleGetForeground(10));
+    EXPECT_GT(control->GetMarginWidth(0), 0) << "line numbers";
+    EXPECT_NE(0, control->GetFoldLevel(1) & wxSTC_FOLDLEVELHEADERFLAG) << "the root element folds";
+}
+
+TEST_F(XMLTextViewTest, TypingMarksTheDocumentModifiedAndUndoClearsIt)
+{
+    QoXMLScintillaTextView* view = Open(u"<r>\n  <a/>\n</r>\n");
+    ASSERT_NE(nullptr, view);
+    view->GotoPos(3);
+    view->ScintillaAccessor::InsertText(3, QoString(u"x"));
+    QoPumpFor(20);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_NE(std::u16string::npos, childFrame->QoGetWindowText().find(u" *"));
+    view->Undo();
+    QoPumpFor(20);
+    EXPECT_EQ(u"<r>\n  <a/>\n</r>\n", Text(view));
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(std::u16string::npos, childFrame->QoGetWindowText().find(u" *"));
+}
+
+TEST_F(XMLTextViewTest, DeletedSlashOfAnEmptyElementTagAddsItsEndTag)
+{
+    struct Case
+    {
+        const char16_t* text;
+        const char16_t* deleteFrom; // the "/" (or more) to delete starts here
+        int count;
+        const char16_t* result;
+        int caretAfterOpen; // caret: just after the ">" of the changed tag, or -1 (unchanged rule)
+    };
+    const Case cases[] = {
+        {u"<r>\n  <rdf:type rdf:resource=\"#x\"/>\n</r>\n", u"/>", 1,
+         u"<r>\n  <rdf:type rdf:resource=\"#x\"></rdf:type>\n</r>\n", 1},
+        {u"<r><a/></r>", u"/>", 1, u"<r><a></a></r>", 1},
+        // The next end tag on the line already names the element.
+        {u"<r><a/></a></r>", u"/>", 1, u"<r><a></a></r>", -1},
+        // More than the "/" deleted: no end tag.
+        {u"<r><a x='1'/></r>", u"'/", 2, u"<r><a x='1></r>", -1},
+    };
+    for (const Case& c : cases)
+    {
+        QoXMLScintillaTextView* view = Open(c.text);
+        ASSERT_NE(nullptr, view);
+        view->Colourise(0, -1);
+        const std::u16string text(c.text);
+        const Sci_Position at = static_cast<Sci_Position>(text.find(c.deleteFrom));
+        view->SetSel(at, at + c.count);
+        view->Clear();
+        QoPumpFor(60);
+        EXPECT_EQ(Utf8(c.result), Utf8(Text(view))) << Utf8(c.text);
+        if (c.caretAfterOpen > 0)
+        {
+            EXPECT_EQ(at + 1, view->GetCurrentPos()) << "caret between the tags: " << Utf8(c.text);
+        }
+        app->CloseAllDocuments(FALSE);
+        QoPumpFor(20);
+    }
+}
+
+TEST_F(XMLTextViewTest, PositionTextAndCaretClasses)
+{
+    QoXMLScintillaTextView* view = Open(u"<a x=\"1\">t</a>\nsecond\n\nfourth");
+    ASSERT_NE(nullptr, view);
+    view->Colourise(0, -1);
+    view->SetCaret(view->PositionFromLineNumber(3));
+    EXPECT_EQ(QoString(u"Ln 3, Col 1"), view->GetPositionText(-1));
+    EXPECT_EQ(QoString(u"Ln 2, Col 4"), view->GetPositionText(view->PositionFromLineNumber(2) + 3));
+    // Caret before each unit of the first line: name, attributes, value, content, end tag.
+    struct Case
+    {
+        Sci_Position at;
+        int kind;
+    };
+    const Case cases[] = {{1, 1}, {3, 2}, {6, 2}, {9, 3}, {11, 4}, {12, 4}};
+    for (const Case& c : cases)
+    {
+        view->SetCaret(c.at);
+        EXPECT_EQ(c.kind, view->ClassifyCaretPosition()) << c.at;
+    }
+}
+
+TEST_F(XMLTextViewTest, TextsAboveTheSizeLimitStayUncoloured)
+{
+    GetXMLTextViewSettings()->entryHelperFileSizeLimit = 1;
+    const std::u16string unit = u"<a>x</a>\n";
+    std::u16string text;
+    while (text.size() + unit.size() <= 1048576)
+        text += unit;
+    text += std::u16string(1048576 - text.size(), u' ');
+    QoXMLScintillaTextView* atLimit = Open(text);
+    ASSERT_NE(nullptr, atLimit);
+    EXPECT_NE(nullptr, atLimit->GetConfigBuilder()) << "exactly the limit is configured";
+    EXPECT_EQ(1, atLimit->GetLanguageKind());
+    app->CloseAllDocuments(FALSE);
+    QoPumpFor(20);
+
+    text += u" ";
+    QoXMLScintillaTextView* above = Open(text);
+    ASSERT_NE(nullptr, above);
+    EXPECT_EQ(nullptr, above->GetConfigBuilder());
+    EXPECT_EQ(2, above->GetLanguageKind());
+    EXPECT_TRUE(Text(above) == text);
+    above->Colourise(0, -1);
+    EXPECT_EQ(0, above->GetStyleAt(1));
+}
+
+// Breakpoints on the editing component: moved by typed edits, marked at each paint in the colours
+// of their state over the range less its last unit, and the empty list paints nothing.
+TEST_F(XMLTextViewTest, BreakpointsFollowEditsAndAreMarkedByState)
+{
+    QoXMLScintillaTextView* view = Open(u"<r>\n  <item a='1'/>\n</r>\n");
+    ASSERT_NE(nullptr, view);
+    QoPumpFor(50);
+    EXPECT_TRUE(view->GetSelectionMarks().empty()) << "no breakpoints, no marks";
+
+    // Breakpoint set and enabled, trace point set and disabled: red with a grey frame.
+    MarkwrightXMLBreakpointText source(view, 6, 12);
+    source.setFlags = 3;
+    source.enabledFlags = 1;
+    ASSERT_EQ(u"<item ", std::u16string(source.GetText().View()));
+    EXPECT_EQ(1u, view->SetBreakpoints({&source}));
+    // A real paint marks it.
+    view->Invalidate(true);
+    ASSERT_TRUE(QoPumpUntil([&] { return !view->GetSelectionMarks().empty(); }));
+    auto marks = view->GetSelectionMarks();
+    ASSERT_EQ(1u, marks.size());
+    ASSERT_EQ(1u, marks.at(1).size());
+    EXPECT_EQ(0x0000FF, marks.at(1)[0].colour1);
+    EXPECT_EQ(0x808080, marks.at(1)[0].colour2);
+    EXPECT_EQ(2, marks.at(1)[0].startColumn);
+    EXPECT_EQ(7, marks.at(1)[0].endColumn) << "the mark ends with the range's last unit";
+
+    // Typing before it moves it; the next paint marks it where it went.
+    view->SetCaret(0);
+    view->ReplaceSelectionEx(QoString(u"<!-- c -->\n"), true, false);
+    auto* moved = static_cast<MarkwrightXMLBreakpointText*>(view->GetBreakpoints().GetAt(0));
+    ASSERT_NE(nullptr, moved);
+    EXPECT_EQ(17, moved->GetStart());
+    EXPECT_EQ(u"<item ", std::u16string(moved->GetText().View()));
+    moved->enabledFlags = 0;
+    view->PaintBreakpoints();
+    marks = view->GetSelectionMarks();
+    ASSERT_EQ(1u, marks.size());
+    ASSERT_EQ(1u, marks.count(2));
+    EXPECT_EQ(0x808080, marks.at(2)[0].colour1) << "nothing enabled: grey";
+
+    // A read-only attempt is forgotten at the paint.
+    view->SetReadOnly(true);
+    view->Send(SCI_REPLACESEL, 0, reinterpret_cast<intptr_t>("x"));
+    EXPECT_TRUE(view->WasReadOnlyAttemptSeen());
+    view->PaintBreakpoints();
+    EXPECT_FALSE(view->WasReadOnlyAttemptSeen());
+    view->SetReadOnly(false);
+
+    // An edit inside its name removes it, and its mark goes with the next paint.
+    view->SetSel(19, 19);
+    view->ReplaceSelectionEx(QoString(u"x"), true, false);
+    EXPECT_EQ(0u, view->GetBreakpoints().GetCount());
+    view->PaintBreakpoints();
+    EXPECT_TRUE(view->GetSelectionMarks().empty());
+}
+
+// A change of the view settings or of "TextFonts" reaches a shown view at once: margins, wrapping and
+// the font, without reopening the document.
+TEST_F(XMLTextViewTest, SettingsChangesApplyAtOnce)
+{
+    QoXMLScintillaTextView* view = Open(u"<r>\n  <a x='1'/>\n</r>\n");
+    ASSERT_NE(nullptr, view);
+    wxStyledTextCtrl* control = QoScintillaControl(view);
+    ASSERT_NE(nullptr, control);
+    ASSERT_GT(control->GetMarginWidth(0), 0);
+    ASSERT_GT(control->GetMarginWidth(2), 0);
+    ASSERT_NE(wxSTC_WRAP_NONE, control->GetWrapMode());
+
+    QoXMLTextViewSettings* settings = GetXMLTextViewSettings();
+    settings->lineNumberMargin = false;
+    settings->foldingMargin = false;
+    settings->textWordWrap = false;
+    QoSettings::Instance().NotifyDependents(settings);
+    EXPECT_EQ(0, control->GetMarginWidth(0)) << "line numbers";
+    EXPECT_EQ(0, control->GetMarginWidth(2)) << "fold margin";
+    EXPECT_GT(control->GetMarginWidth(1), 0) << "bookmarks stay";
+    EXPECT_EQ(wxSTC_WRAP_NONE, control->GetWrapMode());
+
+    settings->lineNumberMargin = true;
+    settings->textWordWrap = true;
+    QoSettings::Instance().NotifyDependents(settings);
+    EXPECT_GT(control->GetMarginWidth(0), 0);
+    EXPECT_NE(wxSTC_WRAP_NONE, control->GetWrapMode());
+
+    QoXMLTextFontSettings* fonts = GetXMLTextFontSettings();
+    LOGFONTW font = fonts->GetFontSetting(0).logFont;
+    const std::u16string face = u"DejaVu Serif";
+    std::fill(std::begin(font.lfFaceName), std::end(font.lfFaceName), char16_t(0));
+    std::copy(face.begin(), face.end(), font.lfFaceName);
+    font.lfHeight = -24;
+    fonts->GetFontSetting(0).logFont = font;
+    QoSettings::Instance().NotifyDependents(fonts);
+    EXPECT_EQ(wxString("DejaVu Serif"), control->StyleGetFaceName(1));
+    EXPECT_EQ(wxString("DejaVu Serif"), control->StyleGetFaceName(wxSTC_STYLE_DEFAULT));
+    EXPECT_GT(control->StyleGetSize(1), 12) << "24 pixels high";
+}
+
+namespace
+{
+std::string ReadBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+// Enter, as the keyboard gives it to the component.
+void PressEnter(QoXMLScintillaTextView* view)
+{
+    wxStyledTextCtrl* control = QoScintillaControl(view);
+    wxKeyEvent down(wxEVT_KEY_DOWN);
+    down.m_keyCode = WXK_RETURN;
+    down.SetEventObject(control);
+    control->GetEventHandler()->ProcessEvent(down);
+}
+} // namespace
+
+// Files with CR, LF or CR LF line ends, and one with a single line of a megabyte: read through their
+// file record, Enter typed in the view, the view's text saved by the record to its file. Each file is
+// the input byte for byte but for the line end that Enter inserted, of the file's own kind.
+TEST_F(XMLTextViewTest, EnterKeepsTheFilesLineEndsAndTheSaveChangesNothingElse)
+{
+    TempFolder folder;
+    std::string megabyteLine = "<r a=\"";
+    while (megabyteLine.size() < 1048576)
+        megabyteLine += "0123456789\u00E9abcdef \xC3\xA9 ";
+    megabyteLine += "\"/>";
+    struct Case
+    {
+        const char* name;
+        std::string lineEnd;
+        std::string body;
+    };
+    const std::vector<Case> cases = {
+        {"lf.rdf", "\n", "<r>\n  <a x='1'/>\n  <b>\xC3\xA9t\xC3\xA9</b>\n</r>\n"},
+        {"cr.rdf", "\r", "<r>\r  <a x='1'/>\r  <b>\xC3\xA9t\xC3\xA9</b>\r</r>\r"},
+        {"crlf.rdf", "\r\n", "<r>\r\n  <a x='1'/>\r\n  <b>\xC3\xA9t\xC3\xA9</b>\r\n</r>\r\n"},
+        {"long.rdf", "\n", megabyteLine},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path path = folder.Path() / c.name;
+        WriteBytes(path, c.body);
+        QoXMLFileStorageRecord record(QoResourceIdentifier(QoString::FromUTF8(path.string()).c_str()),
+                                      nullptr, nullptr);
+        QoTextFrameBuffer loaded;
+        record.LoadText(loaded, true, nullptr, nullptr);
+        std::u16string text;
+        for (const char16_t* window = loaded->First(); window != nullptr; window = loaded->Next())
+            text.append(window, size_t(loaded->windowEnd - loaded->windowStart));
+        QoXMLScintillaTextView* view = Open(text);
+        ASSERT_NE(nullptr, view);
+        ASSERT_TRUE(Text(view) == text);
+        // Enter inside the first element's text or attribute value.
+        const size_t at = c.body.find('a') + 1;
+        view->SetCaret(static_cast<Sci_Position>(at));
+        PressEnter(view);
+        QoPumpFor(30);
+
+        record.SetTextBuffer(view->GetTextBuffer());
+        QoXMLFileError error;
+        ASSERT_TRUE(record.Save(error, nullptr));
+        std::string expected = c.body;
+        // Every unit before the caret is ASCII, so the byte position is the unit position.
+        expected.insert(at, c.lineEnd);
+        const std::string saved = ReadBytes(path);
+        ASSERT_EQ(expected.size(), saved.size());
+        EXPECT_TRUE(expected == saved)
+            << "first difference at byte "
+            << std::mismatch(expected.begin(), expected.end(), saved.begin()).first - expected.begin();
+        app->CloseAllDocuments(FALSE);
+        QoPumpFor(20);
+    }
+}
+} // namespace

@@ -1,0 +1,364 @@
+// The edit field on the screen: its selection and formatting rectangle, the notifications and
+// messages real typing produces, the parent's colours, and focus.
+#include "platform/mfc/DialogControls.h"
+#include "platform/mfc/GdiObjects.h"
+#include "platform/mfc/Wnd.h"
+#include "tests/support/GuiTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/dcclient.h>
+#include <wx/uiaction.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A parent that records the notifications of its children and answers their colour requests.
+class RecordingParent : public CWnd
+{
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_COMMAND && lParam != 0)
+        {
+            const UINT code = HIWORD(wParam);
+            log.push_back(code == EN_UPDATE ? "update" : code == EN_CHANGE ? "change" : "other");
+            if (code == EN_UPDATE)
+                textsAtUpdate.push_back(CWnd::FromHandle(reinterpret_cast<HWND>(lParam))->QoGetWindowText());
+            return 0;
+        }
+        if (message == WM_CTLCOLOREDIT)
+        {
+            ++colorRequests;
+            if (!answerColors)
+                return 0;
+            CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam));
+            dc->SetTextColor(textColor);
+            return reinterpret_cast<LRESULT>(static_cast<HBRUSH>(*brush));
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    BOOL PreTranslateMessage(MSG* msg) override
+    {
+        if (msg->message == WM_KEYDOWN || msg->message == WM_CHAR)
+            log.push_back((msg->message == WM_KEYDOWN ? "pre-key " : "pre-char ") +
+                          std::to_string(msg->wParam));
+        // Escape is taken here, before the field sees it.
+        return msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE && eatEscape;
+    }
+
+    std::vector<std::string> log;
+    std::vector<std::u16string> textsAtUpdate;
+    int colorRequests = 0;
+    bool answerColors = false;
+    bool eatEscape = false;
+    COLORREF textColor = RGB(200, 0, 0);
+    CBrush* brush = nullptr;
+};
+
+// An edit field that records the messages its handlers see.
+class RecordingEdit : public CEdit
+{
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_CHAR)
+            log->push_back("char " + std::to_string(wParam));
+        else if (message == WM_KEYDOWN)
+            log->push_back("key " + std::to_string(wParam));
+        else if (message == WM_SETFOCUS)
+            log->push_back("setfocus");
+        else if (message == WM_KILLFOCUS)
+            log->push_back("killfocus");
+        else if (message == WM_LBUTTONDOWN)
+            log->push_back("lbuttondown");
+        // A handler that swallows 'x' (no default handling: the field never shows it).
+        if (message == WM_CHAR && wParam == 'x')
+            return 0;
+        // A handler that destroys the field from inside its own key event.
+        if (message == WM_KEYDOWN && wParam == VK_F2 && destroyOnF2)
+        {
+            DestroyWindow();
+            return 0;
+        }
+        return CEdit::WindowProc(message, wParam, lParam);
+    }
+    std::vector<std::string>* log = nullptr;
+    bool destroyOnF2 = false;
+};
+
+class EditTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(
+            parent.CreateEx(0, nullptr, u"edit", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 120), nullptr, 0));
+        edit = std::make_unique<RecordingEdit>();
+        edit->log = &parent.log;
+    }
+    void TearDown() override
+    {
+        edit.reset();
+        other.DestroyWindow();
+        parent.DestroyWindow();
+        QoPumpFor(5);
+    }
+    void Make(DWORD style)
+    {
+        ASSERT_TRUE(edit->Create(WS_CHILD | WS_VISIBLE | style, CRect(10, 10, 210, 40), &parent, 128));
+        ASSERT_TRUE(other.Create(nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(220, 10, 280, 40), &parent, 2));
+    }
+    void FocusEdit()
+    {
+        edit->SetFocus();
+        ASSERT_TRUE(QoPumpUntil([&] { return CWnd::GetFocus() == edit.get(); }));
+        QoPumpFor(30);
+        parent.log.clear();
+    }
+    std::string Log()
+    {
+        std::string s;
+        for (const std::string& e : parent.log)
+            s += (s.empty() ? "" : ", ") + e;
+        parent.log.clear();
+        return s;
+    }
+    RecordingParent parent;
+    std::unique_ptr<RecordingEdit> edit;
+    CWnd other;
+    wxUIActionSimulator input;
+};
+
+TEST_F(EditTest, SelectionMessagesFollowTheSystemRules)
+{
+    Make(ES_MULTILINE | ES_AUTOHSCROLL);
+    edit->SetWindowText(u"abcdefgh");
+    struct Case
+    {
+        int start, end;
+        int wantStart, wantEnd;
+    };
+    const Case cases[] = {
+        {0, -1, 0, 8},               // all
+        {2, 5, 2, 5},  {5, 2, 2, 5}, // reversed
+        {3, 99, 3, 8},               // beyond the end
+        {-1, 0, 3, 3},               // no selection, the caret stays at the start of the last one
+    };
+    for (const Case& c : cases)
+    {
+        edit->SendMessage(EM_SETSEL, WPARAM(c.start), LPARAM(c.end));
+        DWORD start = 77;
+        DWORD end = 77;
+        const LRESULT packed =
+            edit->SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(int(start), c.wantStart) << c.start << ".." << c.end;
+        EXPECT_EQ(int(end), c.wantEnd) << c.start << ".." << c.end;
+        EXPECT_EQ(LOWORD(packed), c.wantStart);
+        EXPECT_EQ(HIWORD(packed), c.wantEnd);
+    }
+    // Setting the text of a multi-line field notifies nothing.
+    EXPECT_EQ(Log(), "");
+}
+
+TEST_F(EditTest, TheFormattingRectangleIsKeptAndDefaultsToTheClientArea)
+{
+    Make(ES_MULTILINE | ES_AUTOHSCROLL);
+    RECT r{};
+    edit->SendMessage(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+    EXPECT_EQ(CRect(r), CRect(0, 0, 200, 30));
+    const RECT inner{1, 0, 198, 30};
+    edit->SetRect(&inner);
+    edit->GetRect(&r);
+    EXPECT_EQ(CRect(r), CRect(inner));
+    edit->SendMessage(EM_SETRECTNP, 0, 0);
+    edit->GetRect(&r);
+    EXPECT_EQ(CRect(r), CRect(0, 0, 200, 30));
+    // Scrolling the caret into view of a long line without blanks is harmless.
+    edit->SetWindowText(std::u16string(100000, u'w').c_str());
+    edit->SendMessage(EM_SETSEL, 100000, 100000);
+    edit->SendMessage(EM_SCROLLCARET);
+    QoPumpFor(30);
+    EXPECT_EQ(edit->GetWindowTextLength(), 100000);
+}
+
+TEST_F(EditTest, TypedKeysReachPreTranslationThenTheFieldThenTheParentsNotifications)
+{
+    Make(ES_MULTILINE | ES_AUTOHSCROLL);
+    FocusEdit();
+    input.Char('a');
+    ASSERT_TRUE(QoPumpUntil([&] { return edit->QoGetWindowText() == u"a"; }));
+    QoPumpFor(30);
+    // Key-up messages are not recorded; the parent's pre-translation sees key and character first.
+    EXPECT_EQ(Log(), "pre-key 65, key 65, pre-char 97, char 97, update, change");
+    EXPECT_EQ(parent.textsAtUpdate.back(), u"a");
+
+    // A character its handler swallows never reaches the field.
+    input.Char('x');
+    input.Char('b');
+    ASSERT_TRUE(QoPumpUntil([&] { return edit->QoGetWindowText() == u"ab"; }));
+    parent.log.clear();
+
+    // Ctrl+Enter puts a line break into a multi-line field; a key its parent takes never arrives.
+    input.Char(WXK_RETURN, wxMOD_CONTROL);
+    ASSERT_TRUE(QoPumpUntil([&] { return edit->QoGetWindowText() == u"ab\n"; }));
+    parent.log.clear();
+    parent.eatEscape = true;
+    input.Char(WXK_ESCAPE);
+    QoPumpFor(50);
+    EXPECT_EQ(Log(), "pre-key 27");
+    EXPECT_EQ(edit->QoGetWindowText(), u"ab\n");
+}
+
+TEST_F(EditTest, ACharacterSentByTheProgramIsInserted)
+{
+    Make(ES_MULTILINE);
+    edit->SendMessage(WM_CHAR, 'q', 1);
+    QoPumpFor(10);
+    EXPECT_EQ(edit->QoGetWindowText(), u"q");
+    EXPECT_EQ(Log(), "char 113, update, change");
+}
+
+TEST_F(EditTest, APressSentByTheProgramPutsTheCaretAtTheNearestCharacterBoundary)
+{
+    // Where each character stands, as the toolkit shows it in a field on the screen.
+    const std::u16string text = u"abcdefgh\nwxyz";
+    Make(ES_MULTILINE | ES_AUTOHSCROLL);
+    edit->SetWindowText(text.c_str());
+    auto* shown = dynamic_cast<wxTextCtrl*>(edit->QoGetNative());
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(QoPumpUntil([&] { return shown->GetSize().y > 1 && shown->PositionToCoords(9).y > 0; }));
+    QoPumpFor(30);
+    std::vector<wxPoint> at;
+    for (size_t k = 0; k <= text.size(); ++k)
+        at.push_back(shown->PositionToCoords(long(k)));
+    const int third = at[3].x - at[2].x;
+    const int line = at[9].y - at[0].y;
+    ASSERT_GT(third, 2);
+    struct Case
+    {
+        int x, y, want;
+    };
+    const Case cases[] = {
+        {at[2].x + 1, at[0].y + 2, 2},          // just inside the third character: before it
+        {at[2].x + third - 1, at[0].y + 2, 3},  // at its right edge: after it
+        {at[11].x + 1, at[9].y + 2, 11},        // on the second line
+        {190, at[0].y + 2, 8},                  // right of a line: its end
+        {at[4].x + 1, 0, 4},                    // above the text: on the first line
+        {at[11].x + 1, at[9].y + line + 5, 11}, // below the text: on the last line
+        {190, 39, 13},
+    };
+    // The field on the screen, and a field made a moment ago that was never shown: the same answers.
+    for (const bool fresh : {false, true})
+    {
+        SCOPED_TRACE(fresh ? "fresh" : "shown");
+        if (fresh)
+        {
+            edit->DestroyWindow();
+            ASSERT_TRUE(edit->Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOHSCROLL,
+                                     CRect(10, 10, 210, 40), &parent, 128));
+            edit->SetWindowText(text.c_str());
+        }
+        for (const Case& c : cases)
+        {
+            edit->SendMessage(EM_SETSEL, 0, -1);
+            edit->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.x, c.y));
+            int start = -1;
+            int end = -1;
+            edit->GetSel(start, end);
+            EXPECT_EQ(start, c.want) << c.x << "," << c.y;
+            EXPECT_EQ(end, c.want) << c.x << "," << c.y;
+        }
+    }
+}
+
+TEST_F(EditTest, TheFieldShowsTheColoursItsParentAnswers)
+{
+    Make(ES_MULTILINE);
+    edit->SetWindowText(u"colours");
+    CBrush blue(RGB(0, 0, 255));
+    parent.brush = &blue;
+    parent.answerColors = true;
+    edit->Invalidate();
+    ASSERT_TRUE(QoPumpUntil([&] { return edit->QoGetShownBackColor() == RGB(0, 0, 255); }));
+    EXPECT_EQ(edit->QoGetShownTextColor(), RGB(200, 0, 0));
+    EXPECT_GT(parent.colorRequests, 0);
+    // The screen shows it: most of the field is the brush's colour.
+    QoPumpFor(100);
+    CRect client;
+    edit->GetClientRect(&client);
+    wxBitmap shot(client.Width(), client.Height(), 24);
+    {
+        wxClientDC source(edit->QoGetWxWindow());
+        wxMemoryDC memory(shot);
+        memory.Blit(0, 0, client.Width(), client.Height(), &source, 0, 0);
+    }
+    const wxImage image = shot.ConvertToImage();
+    int blueCount = 0;
+    for (int y = 0; y < client.Height(); ++y)
+        for (int x = 0; x < client.Width(); ++x)
+            blueCount += QoImagePixel(image, x, y) == RGB(0, 0, 255) ? 1 : 0;
+    EXPECT_GT(blueCount, client.Width() * client.Height() / 2);
+
+    // A pattern brush gives the colour in the middle of its picture.
+    CBitmap picture;
+    picture.CreateBitmap(8, 8, 1, 32, nullptr);
+    {
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        CBitmap* old = dc.SelectObject(&picture);
+        dc.FillSolidRect(0, 0, 8, 8, RGB(255, 255, 255));
+        dc.FillSolidRect(2, 2, 4, 4, RGB(0, 128, 0));
+        dc.SelectObject(old);
+    }
+    CBrush pattern;
+    pattern.CreatePatternBrush(&picture);
+    parent.brush = &pattern;
+    edit->Invalidate();
+    ASSERT_TRUE(QoPumpUntil([&] { return edit->QoGetShownBackColor() == RGB(0, 128, 0); }));
+}
+
+TEST_F(EditTest, FocusIsTheFieldsAndItHearsOfEachChangeOnce)
+{
+    Make(ES_MULTILINE);
+    edit->SetFocus();
+    ASSERT_TRUE(QoPumpUntil([&] { return CWnd::GetFocus() == edit.get(); }));
+    QoPumpFor(30);
+    // Focus given again while it has it is no change.
+    edit->SetFocus();
+    QoPumpFor(30);
+    other.SetFocus();
+    ASSERT_TRUE(QoPumpUntil([&] { return CWnd::GetFocus() == &other; }));
+    QoPumpFor(30);
+    EXPECT_EQ(Log(), "setfocus, killfocus");
+
+    // A press on the field reaches it as its message, and the field takes the focus.
+    CRect r;
+    edit->GetWindowRect(&r);
+    input.MouseMove(r.left + 20, r.top + 10);
+    QoPumpFor(30);
+    input.MouseClick();
+    ASSERT_TRUE(QoPumpUntil([&] { return CWnd::GetFocus() == edit.get(); }));
+    QoPumpFor(30);
+    const std::string log = Log();
+    EXPECT_NE(log.find("lbuttondown"), std::string::npos) << log;
+    EXPECT_NE(log.find("setfocus"), std::string::npos) << log;
+}
+
+TEST_F(EditTest, DestroyingTheFieldInsideItsOwnKeyEventIsSafe)
+{
+    Make(ES_MULTILINE);
+    edit->destroyOnF2 = true;
+    FocusEdit();
+    input.Char(WXK_F2);
+    ASSERT_TRUE(QoPumpUntil([&] { return edit->GetSafeHwnd() == nullptr; }));
+    QoPumpFor(50);
+    // Typing goes nowhere now and nothing breaks.
+    input.Char('z');
+    QoPumpFor(30);
+    EXPECT_EQ(edit->QoGetWindowText(), u"");
+}
+} // namespace
