@@ -108,6 +108,9 @@ public:
     // top-level declaration are validated against it, elements of a namespace with a grammar but no
     // declaration are walked in turn, the rest are passed by.
     void AssessLax(QoXMLData* element);
+    // Hands one child item of validated content on: mode 2 validates an element against the
+    // declaration, mode 1 passes the item by.
+    void AssessItem(QoXMLData* item, const QoSymbol& declaration, int mode);
 
     // --- schema metadata (only with FlagRegisterMetadata) ---
     using MetadataPair = std::pair<const void*, const void*>;
@@ -125,6 +128,10 @@ public:
     const QoSymbol& GetRedefinedComponent() const noexcept { return redefinedComponent; }
     void SetRedefinedComponent(const QoSymbol& component) { redefinedComponent = component; }
     const QoSymbol& GetCurrentComponent() const noexcept { return currentComponent; }
+    // The particle under test as the whole content model of a complex type or group definition (the
+    // only place an "all" group may stand); null when none.
+    const QoSymbol& GetOutermostParticle() const noexcept { return outermostParticle; }
+    void SetOutermostParticle(const QoSymbol& particle) { outermostParticle = particle; }
     void SetCurrentComponent(const QoSymbol& component) { currentComponent = component; }
 
 protected:
@@ -142,4 +149,5 @@ protected:
     uint32_t runState = 0;
     QoSymbol redefinedComponent;
     QoSymbol currentComponent;
+    QoSymbol outermostParticle;
 };

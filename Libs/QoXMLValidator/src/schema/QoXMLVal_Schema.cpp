@@ -10,6 +10,10 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLValidatorSymbolSpace.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeDeclaration.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeGroupDefinition.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ModelGroupDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeDefinition.h"
 #include "Libs/qocore/QoSymbolSetImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
@@ -59,6 +63,10 @@ const QoSymbolImplClass* KindClass(int kind)
         return QoXMLVal_TypeDefinitionImpl::GetTypeDefinitionClass();
     case SymbolSpaceNotations:
         return QoXMLVal_NotationImpl::GetNotationClass();
+    case SymbolSpaceAttributeGroups:
+        return QoXMLVal_AttributeGroupDefinitionImpl::GetAttributeGroupClass();
+    case SymbolSpaceModelGroups:
+        return QoXMLVal_ModelGroupDefinitionImpl::GetModelGroupDefinitionClass();
     default:
         return nullptr;
     }
@@ -70,6 +78,14 @@ int KindOfComponent(const QoSymbol& component)
         return SymbolSpaceTypes;
     if (component.IsKindOf(QoXMLVal_NotationImpl::GetNotationClass()))
         return SymbolSpaceNotations;
+    if (component.IsKindOf(QoXMLVal_ElementDeclarationImpl::GetElementClass()))
+        return SymbolSpaceElements;
+    if (component.IsKindOf(QoXMLVal_AttributeDeclarationImpl::GetAttributeClass()))
+        return SymbolSpaceAttributes;
+    if (component.IsKindOf(QoXMLVal_AttributeGroupDefinitionImpl::GetAttributeGroupClass()))
+        return SymbolSpaceAttributeGroups;
+    if (component.IsKindOf(QoXMLVal_ModelGroupDefinitionImpl::GetModelGroupDefinitionClass()))
+        return SymbolSpaceModelGroups;
     if (component.IsKindOf(QoXMLVal_AnnotationImpl::GetAnnotationClass()))
         return SymbolSpaceAnnotations;
     return 0;

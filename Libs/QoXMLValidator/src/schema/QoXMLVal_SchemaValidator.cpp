@@ -401,6 +401,12 @@ void QoXMLVal_SchemaValidator::AssessLax(QoXMLData* element)
     }
 }
 
+void QoXMLVal_SchemaValidator::AssessItem(QoXMLData* item, const QoSymbol& declaration, int mode)
+{
+    if (item && item->IsElement() && mode == 2 && declaration.GetPointer())
+        ValidateElementWithDeclaration(item, declaration, mode);
+}
+
 // ---- schema metadata ----
 
 void QoXMLVal_SchemaValidator::RegisterIdMetadata(QoXMLValidatorImpl* validator, QoXMLData* item,

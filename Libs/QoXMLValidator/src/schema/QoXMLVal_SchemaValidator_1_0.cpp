@@ -6,7 +6,15 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLValidatorSymbolSpace.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeDeclaration.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeGroupDefinition.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeUse.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComplexTypeDefinition.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ModelGroupDefinition.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeDefinition.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Wildcard.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
@@ -252,7 +260,8 @@ void QoXMLVal_SchemaImpl::ReadAttributes()
 {
     if (!node)
         return;
-    targetNamespace = ReadAttributeValue(node, u"targetNamespace");
+    // An anyURI: "foo\t" names the namespace "foo".
+    targetNamespace = NormalizeWhiteSpace(ReadAttributeValue(node, u"targetNamespace"), WhiteSpaceCollapse);
     attributeFormDefault = ReadAttributeValue(node, u"attributeFormDefault");
     blockDefault = ReadAttributeValue(node, u"blockDefault");
     elementFormDefault = ReadAttributeValue(node, u"elementFormDefault");
@@ -312,9 +321,46 @@ QoSymbol QoXMLVal_SchemaValidator_1_0::CreateComponent(QoXMLData* element,
         component._SetImpl(new QoXMLVal_AnnotationImpl(element, owner, this));
     else if (local == u"notation")
         component._SetImpl(new QoXMLVal_NotationImpl(element, owner, this));
+    else if (local == u"element" && IsSchemaElement(element->GetParent(), u"schema"))
+        component = CreateElementDeclaration(element, owner, this);
+    else if (local == u"attribute")
+        component = IsSchemaElement(element->GetParent(), u"schema")
+                        ? CreateAttributeDeclaration(element, owner, this)
+                        : CreateAttributeUse(element, owner, this);
+    else if (local == u"attributeGroup")
+        component = CreateAttributeGroupDefinition(element, owner, this);
+    else if (local == u"complexType")
+        component = CreateComplexTypeDefinition(element, owner, this);
+    else if (local == u"any" || local == u"all" || local == u"choice" || local == u"sequence" ||
+             local == u"element" ||
+             (local == u"group" && element->FindAttribute(u"ref") &&
+              !IsSchemaElement(element->GetParent(), u"schema") &&
+              !IsSchemaElement(element->GetParent(), u"redefine")))
+    {
+        // A particle that may occur zero times at most stands for nothing.
+        const char16_t* minText = element->GetAttributeValue(u"minOccurs", nullptr);
+        const char16_t* maxText = element->GetAttributeValue(u"maxOccurs", nullptr);
+        if (minText && maxText && std::u16string_view(minText) == u"0" &&
+            std::u16string_view(maxText) == u"0")
+            return QoSymbol();
+        component = QoXMLVal_ParticleImpl::CreateForItem(element, owner, this);
+    }
+    else if (local == u"group")
+    {
+        QoXMLData* parent = element->GetParent();
+        const bool top = IsSchemaElement(parent, u"schema") || IsSchemaElement(parent, u"redefine");
+        if (!top || !element->FindAttribute(u"name"))
+            RaiseValidationError(k_Schema_mgd_props_correct, sourceUnit, __LINE__, u"",
+                                 QoXMLValidatorExceptionValue::Make(QoSymbol(element->GetName()), QoSymbol()),
+                                 this, element);
+        component = QoXMLVal_ModelGroupDefinitionImpl::CreateForItem(element, owner, this);
+    }
+    else if (local == u"anyAttribute")
+        component = QoXMLVal_WildcardImpl::CreateForItem(element, owner, this);
     else
         return QoSymbol(); // components of kinds not built yet
     currentNode = element;
+    madeNodes.insert(element);
     static_cast<QoXMLVal_SchemaComponentImpl*>(component.GetPointer())->Load();
     return component;
 }
@@ -336,8 +382,10 @@ void QoXMLVal_SchemaValidator_1_0::LoadSchemaDocument(QoSymbol& out, QoXMLData* 
     loadedSchemas.push_back(out);
     impl->ReadAttributes();
     RegisterIdMetadata(this, root, {impl, nullptr}, {});
+    madeNodes.clear();
     impl->ReadChildren();
     ReadNestedSimpleTypes(*impl);
+    madeNodes.clear();
     // The phases each visit every global; a phase that fails unwinds with the schema made so far.
     const std::vector<QoSymbol> globals = impl->GetGlobals();
     for (const QoSymbol& g : globals)
@@ -355,16 +403,15 @@ void QoXMLVal_SchemaValidator_1_0::LoadSchemaDocument(QoSymbol& out, QoXMLData* 
 
 void QoXMLVal_SchemaValidator_1_0::ReadNestedSimpleTypes(QoXMLVal_SchemaImpl& schema)
 {
-    // Until element, attribute and complex-type components exist, the anonymous simple types inside
-    // their definitions are read, resolved and checked as local components of the schema, so that
-    // their facets are judged. The walk keeps its own stack: nesting depth costs no recursion.
+    // The anonymous simple types that no component has read (those inside definitions of kinds not
+    // built yet) are read, resolved and checked as local components of the schema, so that their
+    // facets are judged. The walk keeps its own stack: nesting depth costs no recursion.
     QoXMLData* root = schema.node;
     if (!root)
         return;
     std::vector<QoXMLData*> pending;
     for (QoXMLDataChildPos pos = root->BeginChildren(); !root->IsEnd(pos); pos = pos->next)
-        if (pos->node && pos->node->IsElement() && !IsSchemaElement(pos->node, u"simpleType") &&
-            !IsSchemaElement(pos->node, u"annotation") && !IsSchemaElement(pos->node, u"notation"))
+        if (pos->node && pos->node->IsElement() && !IsSchemaElement(pos->node, u"simpleType"))
             pending.push_back(pos->node);
     while (!pending.empty())
     {
@@ -375,8 +422,12 @@ void QoXMLVal_SchemaValidator_1_0::ReadNestedSimpleTypes(QoXMLVal_SchemaImpl& sc
             QoXMLData* child = pos->node;
             if (!child || !child->IsElement())
                 continue;
+            // A simple type that a component has read reads its own nested ones.
             if (IsSchemaElement(child, u"simpleType"))
-                schema.AddLocalComponent(CreateComponent(child, &schema));
+            {
+                if (!madeNodes.count(child))
+                    schema.AddLocalComponent(CreateComponent(child, &schema));
+            }
             else
                 pending.push_back(child);
         }
@@ -394,6 +445,7 @@ bool QoXMLVal_SchemaValidator_1_0::LoadBuiltInSchemas(QoXMLData* schemaForSchema
     // The built-ins stay for the validator's life, apart from the documents a reset lets go.
     loadedSchemas.pop_back();
     builtInSchema = loaded;
+    ResolveXSITypes(loaded);
     return true;
 }
 

@@ -231,6 +231,8 @@ public:
     // Reads the schema for schemas from its document (once per validator).
     bool LoadBuiltInSchemas(QoXMLData* schemaForSchemas);
     const QoSymbol& GetBuiltInSchema() const { return builtInSchema; }
+    // The schema documents loaded since the last reset, in load order.
+    const std::vector<QoSymbol>& GetLoadedSchemas() const { return loadedSchemas; }
     // The global component called (localName, namespace) of the kind, through the run's grammar or
     // else the referencing schema, then the built-ins. Raises src-resolve when asked to and nothing
     // is found; else answers the empty symbol.
@@ -255,4 +257,6 @@ private:
     std::vector<QoSymbol> loadedSchemas; // by load order: a grammar's documents
     QoXMLData* currentNode = nullptr;
     QoXMLData* instanceContext = nullptr;
+    // The elements the factory made a component of during the current load.
+    std::set<const QoXMLData*> madeNodes;
 };

@@ -1,0 +1,753 @@
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "Libs/QoXMLValidator/src/datatypes/QoXSDatatypeString.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
+#include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComplexTypeDefinition.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeDefinition.h"
+#include "Libs/qocore/QoSymbolSetImpl.h"
+#include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataAttr.h"
+
+namespace
+{
+const char16_t* const sourceUnit = u"libs\\qoxmlvalidator\\src\\schema1.0\\QoXMLVal_ElementDeclaration";
+const char16_t* const XBRLInstanceNamespace = u"http://www.xbrl.org/2003/instance";
+// Walks along chains of heads or bases stop here at the latest, cycles or not.
+constexpr size_t chainLimit = 1u << 22;
+
+bool SameText(const QoSymbol& s, const char16_t* text)
+{
+    return std::u16string_view(s.c_str() ? s.c_str() : u"") == std::u16string_view(text ? text : u"");
+}
+
+bool IsSchemaNamespaceElement(QoXMLData* element, const char16_t* localName)
+{
+    if (!element || !element->IsElement())
+        return false;
+    const char16_t* ns = element->GetNamespaceURI();
+    const char16_t* local = element->GetLocalName();
+    return ns && local && std::u16string_view(ns) == XMLSchemaNamespace &&
+           std::u16string_view(local) == localName;
+}
+
+QoXMLVal_SchemaValidator_1_0* Validator10(QoXMLVal_SchemaValidator* v)
+{
+    return dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(v);
+}
+
+QoXMLVal_SchemaImpl* AsSchemaImpl(QoXMLVal_SchemaComponentImpl* c)
+{
+    return dynamic_cast<QoXMLVal_SchemaImpl*>(c);
+}
+
+// Parses a block or final set. Returns false (bits untouched) when a token is not allowed.
+bool ParseDerivationSet(const QoSymbol& text, bool allowSubstitution, uint32_t& bits)
+{
+    bits = 0;
+    std::u16string_view whole(text.c_str() ? text.c_str() : u"");
+    if (whole.empty())
+        return true;
+    if (whole == u"#all")
+    {
+        bits = DerivationSubstitution | DerivationExtension | DerivationRestriction;
+        return true;
+    }
+    uint32_t out = 0;
+    size_t at = 0;
+    while (at < whole.size())
+    {
+        const size_t end = whole.find_first_of(u" \n\r\t", at);
+        const std::u16string_view token = whole.substr(at, end == std::u16string_view::npos ? end : end - at);
+        at = end == std::u16string_view::npos ? whole.size() : end + 1;
+        if (token.empty())
+            continue;
+        if (token == u"extension")
+            out |= DerivationExtension;
+        else if (token == u"restriction")
+            out |= DerivationRestriction;
+        else if (token == u"substitution" && allowSubstitution)
+            out |= DerivationSubstitution;
+        else
+            return false;
+    }
+    bits = out;
+    return true;
+}
+
+QoSymbol SchemaText(QoXMLVal_SchemaComponentImpl* owner, QoSymbol QoXMLVal_SchemaImpl::*field)
+{
+    QoXMLVal_SchemaImpl* s = AsSchemaImpl(owner);
+    return s ? s->*field : QoSymbol();
+}
+
+const QoSymbol& XSDNamespaceSymbol()
+{
+    static const QoSymbol ns(XMLSchemaNamespace);
+    return ns;
+}
+
+QoXMLVal_SchemaImpl* ResolvingSchema(QoXMLVal_SchemaValidator* validator,
+                                     QoXMLVal_SchemaComponentImpl* fallback)
+{
+    if (validator && validator->GetGrammar().GetPointer() &&
+        validator->GetGrammar().IsKindOf(QoXMLVal_SchemaImpl::GetSchemaClass()))
+        return static_cast<QoXMLVal_SchemaImpl*>(validator->GetGrammar().GetPointer());
+    return AsSchemaImpl(fallback);
+}
+
+// The base type and derivation method of a type definition of either kind.
+QoSymbol BaseTypeOf(const QoSymbol& type)
+{
+    if (QoXMLVal_ComplexTypeDefinitionImpl* c = AsComplexType(type))
+        return c->GetBaseType();
+    if (QoXMLVal_SimpleTypeDefinitionImpl* s = AsSimpleType(type))
+        return s->baseType;
+    return QoSymbol();
+}
+
+uint32_t DerivationMethodOf(const QoSymbol& type)
+{
+    if (QoXMLVal_ComplexTypeDefinitionImpl* c = AsComplexType(type))
+        return c->GetDerivationMethod();
+    if (QoXMLVal_SimpleTypeDefinitionImpl* s = AsSimpleType(type))
+        return s->GetDerivationMethod();
+    return 0;
+}
+
+bool IsAnyTypeSymbol(const QoSymbol& type)
+{
+    const QoXMLVal_ComplexTypeDefinitionImpl* c = AsComplexType(type);
+    return c && c->IsAnyType();
+}
+
+// Particle Emptiable: no particle at all, or one whose effective total range starts at 0 (anyType's
+// sequence around an optional wildcard is emptiable though the sequence itself is required).
+bool ParticleIsEmptiable(const QoSymbol& particle)
+{
+    return !AsParticle(particle) || QoXMLVal_ParticleImpl::IsEmptiableByRange(particle);
+}
+} // namespace
+
+// ---- reading helpers ----
+
+QoXSQNameParts ReadQNameAttribute(const QoXMLVal_SchemaComponentImpl* component, QoXMLData* attribute)
+{
+    QoXSQNameParts parts;
+    QoXMLVal_SchemaValidator* validator = component ? component->validator : nullptr;
+    const QoSymbol text = NormalizeWhiteSpace(AttributeValueText(attribute), WhiteSpaceCollapse);
+    std::u16string_view whole(text.c_str() ? text.c_str() : u"");
+    const size_t colon = whole.find(u':');
+    const std::u16string_view prefix =
+        colon == std::u16string_view::npos ? std::u16string_view() : whole.substr(0, colon);
+    const std::u16string_view local = colon == std::u16string_view::npos ? whole : whole.substr(colon + 1);
+    QoXSDatatype_NCName check;
+    const bool wellFormed =
+        (colon == std::u16string_view::npos || check.AssignLexical(QoSymbol(std::u16string(prefix)))) &&
+        check.AssignLexical(QoSymbol(std::u16string(local)));
+    if (!wellFormed)
+        RaiseValidationError(k_XMLNC_NSProduction, sourceUnit, __LINE__, u"QName",
+                             QoXMLValidatorExceptionValue::Make(text, QoSymbol()), validator, attribute);
+    QoSymbol localName, ns;
+    if (!QoXMLVal_SchemaValidator_1_0::ResolveQNameValue(text, attribute, localName, ns))
+        RaiseValidationError(k_Schema_src_qname, sourceUnit, __LINE__, u"1.1",
+                             QoXMLValidatorExceptionValue::Make(text, QoSymbol()), validator, attribute);
+    parts.prefix = QoSymbol(std::u16string(prefix));
+    parts.localName = localName;
+    parts.namespaceName = ns;
+    return parts;
+}
+
+QoSymbol ReadAttributeText(const QoXMLVal_SchemaComponentImpl*, QoXMLData* element, const char16_t* localName,
+                           bool collapse)
+{
+    const QoSymbol text = ReadAttributeValue(element, localName);
+    return collapse ? NormalizeWhiteSpace(text, WhiteSpaceCollapse) : text;
+}
+
+bool ReadBooleanAttribute(QoXMLData* element, const char16_t* localName, bool absent)
+{
+    if (!element || !element->FindAttribute(localName))
+        return absent;
+    const QoSymbol text = NormalizeWhiteSpace(ReadAttributeValue(element, localName), WhiteSpaceCollapse);
+    return SameText(text, u"true") || SameText(text, u"1");
+}
+
+QoSymbol ValueConstraintValue(const QoSymbol& pair)
+{
+    return pair.GetPointer() ? pair.GetPairFirst() : QoSymbol();
+}
+
+QoSymbol ValueConstraintVariety(const QoSymbol& pair)
+{
+    return pair.GetPointer() ? pair.GetPairSecond() : QoSymbol();
+}
+
+bool IsFixedConstraint(const QoSymbol& pair)
+{
+    return SameText(ValueConstraintVariety(pair), u"fixed");
+}
+
+// ---- type derivation ----
+
+bool TypeIsValidlyDerivedFrom(const QoSymbol& derived, const QoSymbol& base, uint32_t blocking)
+{
+    if (!derived.GetPointer() || !base.GetPointer())
+        return false;
+    if (derived.GetPointer() == base.GetPointer())
+        return true;
+    if (QoXMLVal_ComplexTypeDefinitionImpl* c = AsComplexType(derived))
+        return c->IsValidlyDerivedFrom(base, blocking);
+    QoXMLVal_SimpleTypeDefinitionImpl* s = AsSimpleType(derived);
+    if (!s)
+        return false;
+    // A simple type derives from the ur-type through anySimpleType.
+    if (IsAnyTypeSymbol(base))
+        return true;
+    QoXMLVal_SimpleTypeDefinitionImpl* b = AsSimpleType(base);
+    return b && s->IsValidlyDerivedFrom(b, blocking, false);
+}
+
+bool TypeIsDerivedFrom(const QoSymbol& type, const char16_t* localName)
+{
+    const QoSymbol wanted(localName);
+    QoSymbol at = type;
+    for (size_t steps = 0; at.GetPointer() && steps < chainLimit; ++steps)
+    {
+        if (QoXMLVal_SimpleTypeDefinitionImpl* s = AsSimpleType(at))
+            return s->IsDerivedFrom(wanted, XSDNamespaceSymbol());
+        const QoXMLVal_ComplexTypeDefinitionImpl* c = AsComplexType(at);
+        if (!c)
+            return false;
+        if (c->name == wanted && c->GetTargetNamespace() == XSDNamespaceSymbol())
+            return true;
+        if (c->GetBaseType().GetPointer() == at.GetPointer())
+            return false;
+        at = c->GetBaseType();
+    }
+    return false;
+}
+
+// ---- the declaration ----
+
+const QoSymbolImplClass* QoXMLVal_ElementDeclarationImpl::GetElementClass()
+{
+    static const QoSymbolImplClass_T<QoXMLVal_ElementDeclarationImpl, QoXMLVal_ElementDeclarationImpl> record(
+        GetSchemaComponentClass(), u"element");
+    return &record;
+}
+
+QoXMLVal_ElementDeclarationImpl* AsElementDeclaration(const QoSymbol& component)
+{
+    return component.GetPointer() && component.IsKindOf(QoXMLVal_ElementDeclarationImpl::GetElementClass())
+               ? static_cast<QoXMLVal_ElementDeclarationImpl*>(component.GetPointer())
+               : nullptr;
+}
+
+QoSymbol CreateElementDeclaration(QoXMLData* element, QoXMLVal_SchemaComponentImpl* schema,
+                                  QoXMLVal_SchemaValidator* validator)
+{
+    QoSymbol handle;
+    handle._SetImpl(new QoXMLVal_ElementDeclarationImpl(element, schema, validator));
+    return handle;
+}
+
+QoXMLVal_ElementDeclarationImpl::QoXMLVal_ElementDeclarationImpl(QoXMLData* element,
+                                                                 QoXMLVal_SchemaComponentImpl* owningSchema,
+                                                                 QoXMLVal_SchemaValidator* schemaValidator)
+    : QoXMLVal_SchemaComponentImpl(element, owningSchema, schemaValidator)
+{
+}
+
+QoXMLVal_ElementDeclarationImpl::~QoXMLVal_ElementDeclarationImpl()
+{
+    ReleaseReferences(nullptr);
+}
+
+QoSymbol& QoXMLVal_ElementDeclarationImpl::GetName(QoSymbol& out) const
+{
+    out = name;
+    return out;
+}
+
+const QoSymbol& QoXMLVal_ElementDeclarationImpl::GetTargetNamespace() const
+{
+    if (SameText(form, u"qualified"))
+        return QoXMLVal_SchemaComponentImpl::GetTargetNamespace();
+    return QoSymbol::GetEmpty();
+}
+
+bool QoXMLVal_ElementDeclarationImpl::Equals(const QoSymbol& other) const
+{
+    if (QoXMLData* item =
+            other.GetPointer() && !other.IsKindOf(GetSchemaComponentClass()) ? other.GetXMLData() : nullptr;
+        item && item->IsElement())
+    {
+        const char16_t* ns = item->GetNamespaceURI();
+        return SameText(name, item->GetLocalName()) && SameText(GetTargetNamespace(), ns);
+    }
+    return QoXMLVal_SchemaComponentImpl::Equals(other);
+}
+
+void QoXMLVal_ElementDeclarationImpl::ReleaseReferences(QoXMLVal_ValidationComponentImpl* requester)
+{
+    if (!CanReleaseReferences(requester))
+        return;
+    phaseFlags |= PhaseReleased;
+    auto release = [this](QoSymbol& held)
+    {
+        QoSymbol h;
+        std::swap(h, held);
+        if (!h.GetPointer() || !h.IsKindOf(GetSchemaComponentClass()) ||
+            h.IsClass(QoXMLVal_FacetImpl::GetFacetClass()))
+            return;
+        auto* c = static_cast<QoXMLVal_SchemaComponentImpl*>(h.GetPointer());
+        if (c && c != this && !c->IsGlobal())
+            c->ReleaseReferences(parent ? parent : schema);
+    };
+    release(typeDefinition);
+    release(localType);
+    release(annotation);
+    substitutionGroupAffiliation = QoSymbol();
+    identityConstraints = QoSymbol();
+}
+
+void QoXMLVal_ElementDeclarationImpl::CopyTo(QoXMLVal_SchemaComponentImpl& target,
+                                             QoXMLVal_SchemaComponentImpl* newSchema)
+{
+    QoXMLVal_SchemaComponentImpl::CopyTo(target, newSchema);
+    auto* copy = dynamic_cast<QoXMLVal_ElementDeclarationImpl*>(&target);
+    if (!copy)
+        return;
+    copy->valueConstraint = valueConstraint;
+    copy->nillable = nillable;
+    copy->substitutionGroupExclusions = substitutionGroupExclusions;
+    copy->disallowedSubstitutions = disallowedSubstitutions;
+    copy->abstract = abstract;
+    copy->form = form;
+    // The copy resolves its type and head again.
+    copy->stateFlags &= static_cast<uint8_t>(~StateResolved);
+    copy->localType = localType;
+    copy->annotation = annotation;
+}
+
+void QoXMLVal_ElementDeclarationImpl::Raise(int32_t kind, const char16_t* clause, const QoSymbol& value,
+                                            int line, QoXMLData* at, const QoSymbol& other) const
+{
+    RaiseValidationError(kind, sourceUnit, line, clause,
+                         QoXMLValidatorExceptionValue::Make(value, QoSymbol()), validator, at ? at : node,
+                         HoldSymbol(const_cast<QoXMLVal_ElementDeclarationImpl*>(this)), other);
+}
+
+void QoXMLVal_ElementDeclarationImpl::ReadAttributes()
+{
+    if (!node)
+        return;
+    QoXMLData* parentElement = node->GetParent();
+    const bool topLevel = IsSchemaNamespaceElement(parentElement, u"schema");
+    if (topLevel)
+        form = QoSymbol(u"qualified");
+    else if (!node->FindAttribute(u"ref"))
+        form = node->FindAttribute(u"form") ? ReadAttributeText(this, node, u"form", true)
+                                            : SchemaText(schema, &QoXMLVal_SchemaImpl::elementFormDefault);
+    nillable = ReadBooleanAttribute(node, u"nillable", false);
+
+    auto readSet =
+        [this](const char16_t* attribute, QoSymbol QoXMLVal_SchemaImpl::*fallback, bool substitution)
+    {
+        uint32_t bits = 0;
+        if (QoXMLData* stated = node->FindAttribute(attribute))
+        {
+            if (!ParseDerivationSet(AttributeValueText(stated), substitution, bits))
+                Raise(k_Schema_e_props_correct, u"1.attribute-value", AttributeValueText(stated), __LINE__);
+        }
+        else if (!ParseDerivationSet(SchemaText(schema, fallback), substitution, bits))
+            bits = 0; // a bad token of the schema's default is passed over
+        return bits;
+    };
+    disallowedSubstitutions = readSet(u"block", &QoXMLVal_SchemaImpl::blockDefault, true);
+    substitutionGroupExclusions = readSet(u"final", &QoXMLVal_SchemaImpl::finalDefaultText, false);
+    abstract = ReadBooleanAttribute(node, u"abstract", false);
+    if (node->FindAttribute(u"default"))
+        valueConstraint = QoSymbol::MakePair(ReadAttributeValue(node, u"default"), QoSymbol(u"default"));
+    else if (node->FindAttribute(u"fixed"))
+        valueConstraint = QoSymbol::MakePair(ReadAttributeValue(node, u"fixed"), QoSymbol(u"fixed"));
+}
+
+void QoXMLVal_ElementDeclarationImpl::ReadChildren()
+{
+    QoXMLVal_SchemaValidator::RegisterIdMetadata(validator, node, {this, nullptr}, {});
+    QoXMLVal_SchemaComponentImpl::ReadChildren();
+}
+
+void QoXMLVal_ElementDeclarationImpl::OnAddChild(const QoSymbol& child)
+{
+    if (child.IsKindOf(QoXMLVal_TypeDefinitionImpl::GetTypeDefinitionClass()))
+        localType = child;
+    else if (child.IsClass(QoXMLVal_AnnotationImpl::GetAnnotationClass()))
+    {
+        QoXMLVal_SchemaValidator::RegisterAnnotationMetadata(validator, child, {this, nullptr}, {});
+        annotation = child;
+    }
+}
+
+void QoXMLVal_ElementDeclarationImpl::ResolveReferences()
+{
+    if (stateFlags & StateResolved)
+        return;
+    auto* schemaValidator = Validator10(validator);
+    if (!schemaValidator || !node)
+    {
+        stateFlags |= StateResolved;
+        return;
+    }
+    // A long chain of heads is resolved from its far end, so that no resolution nests deeper than
+    // one step whatever the chain's length; the walk ends where it meets a declaration again.
+    {
+        std::vector<QoXMLVal_ElementDeclarationImpl*> chain;
+        std::unordered_set<const void*> seen{this};
+        QoXMLVal_ElementDeclarationImpl* at = this;
+        while (chain.size() < chainLimit)
+        {
+            QoXMLData* attribute = at->node ? at->node->FindAttribute(u"substitutionGroup") : nullptr;
+            QoSymbol local, ns;
+            if (!attribute || !QoXMLVal_SchemaValidator_1_0::ResolveQNameValue(AttributeValueText(attribute),
+                                                                               attribute, local, ns))
+                break;
+            QoXMLVal_ElementDeclarationImpl* next = AsElementDeclaration(schemaValidator->LookUpQName(
+                at->GetSchema(), attribute, local, ns, SymbolSpaceElements, false));
+            if (!next)
+                break;
+            // A chain that runs into a circle, through this declaration or beside it, fails on the
+            // circle's own declarations; nothing on it joins a substitution group, which keeps
+            // registration from growing with the square of the chain.
+            const bool circle = !seen.insert(next).second;
+            if (circle || (next->stateFlags & StateResolved))
+            {
+                if (circle || next->reachesHeadCircle)
+                {
+                    reachesHeadCircle = true;
+                    for (QoXMLVal_ElementDeclarationImpl* d : chain)
+                        d->reachesHeadCircle = true;
+                }
+                break;
+            }
+            chain.push_back(next);
+            at = next;
+        }
+        // Started first: a chain that comes back here stops at this declaration.
+        stateFlags |= StateResolved;
+        for (size_t i = chain.size(); i-- > 1;)
+            chain[i]->ResolveReferences();
+    }
+
+    auto lookUp = [&](QoXMLData* attribute, int space)
+    {
+        const QoXSQNameParts q = ReadQNameAttribute(this, attribute);
+        return schemaValidator->LookUpQName(GetSchema(), attribute, q.localName, q.namespaceName, space,
+                                            true);
+    };
+    if (localType.GetPointer())
+        typeDefinition = localType;
+    else if (QoXMLData* typeAttribute = node->FindAttribute(u"type"))
+        typeDefinition = lookUp(typeAttribute, SymbolSpaceTypes);
+    QoXMLVal_ElementDeclarationImpl* head = nullptr;
+    if (QoXMLData* headAttribute = node->FindAttribute(u"substitutionGroup"))
+    {
+        substitutionGroupAffiliation = lookUp(headAttribute, SymbolSpaceElements);
+        head = AsElementDeclaration(substitutionGroupAffiliation);
+        if (head)
+        {
+            head->ResolveReferences();
+            if (!typeDefinition.GetPointer())
+                typeDefinition = head->typeDefinition;
+        }
+    }
+    if (!typeDefinition.GetPointer())
+        typeDefinition = schemaValidator->LookUpQName(GetSchema(), node, QoSymbol(u"anyType"),
+                                                      XSDNamespaceSymbol(), SymbolSpaceTypes, true);
+    for (const QoSymbol* held : {&annotation, &typeDefinition})
+        if (held->GetPointer() && held->IsKindOf(GetSchemaComponentClass()))
+            static_cast<QoXMLVal_SchemaComponentImpl*>(held->GetPointer())->ResolveReferences();
+    if (head && !reachesHeadCircle)
+        head->RegisterSubstitutionMember(this);
+}
+
+void QoXMLVal_ElementDeclarationImpl::PropagateMark(bool mark)
+{
+    if (phaseFlags & PhaseMarked)
+        return;
+    phaseFlags |= PhaseMarked;
+    for (const QoSymbol* held : {&annotation, &localType, &typeDefinition})
+        if (held->GetPointer() && held->IsKindOf(GetSchemaComponentClass()))
+            static_cast<QoXMLVal_SchemaComponentImpl*>(held->GetPointer())->PropagateMark(mark);
+}
+
+void QoXMLVal_ElementDeclarationImpl::CheckRepresentationConstraints()
+{
+    if (phaseFlags & PhaseChecked)
+        return;
+    phaseFlags |= PhaseChecked;
+    if (!node)
+        return;
+    if (node->FindAttribute(u"default") && node->FindAttribute(u"fixed"))
+        Raise(k_Schema_src_element, u"1", QoSymbol(), __LINE__);
+    if (!node->FindAttribute(u"ref"))
+    {
+        if (!node->FindAttribute(u"name"))
+            Raise(k_Schema_src_element, u"2.1", QoSymbol(), __LINE__);
+    }
+    else
+    {
+        if (typeDefinition.GetPointer())
+            Raise(k_Schema_src_element, u"2.2", QoSymbol(u"ref"), __LINE__);
+        for (const char16_t* attribute : {u"nillable", u"default", u"fixed", u"form", u"block", u"type"})
+            if (node->FindAttribute(attribute))
+                Raise(k_Schema_src_element, u"2.2", QoSymbol(attribute), __LINE__);
+    }
+    if (localType.GetPointer() && node->FindAttribute(u"type"))
+        Raise(k_Schema_src_element, u"3", QoSymbol(), __LINE__);
+    CheckComponentConstraints();
+    for (const QoSymbol* held : {&typeDefinition, &annotation})
+        if (held->GetPointer() && held->IsKindOf(GetSchemaComponentClass()))
+            static_cast<QoXMLVal_SchemaComponentImpl*>(held->GetPointer())->CheckRepresentationConstraints();
+}
+
+void QoXMLVal_ElementDeclarationImpl::CheckComponentConstraints()
+{
+    if (valueConstraint.GetPointer())
+        CheckValidDefault(this, typeDefinition, ValueConstraintValue(valueConstraint), nullptr);
+    QoXMLVal_ElementDeclarationImpl* head = AsElementDeclaration(substitutionGroupAffiliation);
+    if (head)
+    {
+        if (!IsGlobal())
+            Raise(k_Schema_e_props_correct, u"3", QoSymbol(), __LINE__);
+        if (!TypeIsValidlyDerivedFrom(typeDefinition, head->typeDefinition,
+                                      head->substitutionGroupExclusions))
+            Raise(k_Schema_e_props_correct, u"4", HoldSymbol(head), __LINE__);
+    }
+    if (valueConstraint.GetPointer() && TypeIsDerivedFrom(typeDefinition, u"ID"))
+    {
+        QoXMLData* at = node ? node->FindAttribute(u"default") : nullptr;
+        if (!at && node)
+            at = node->FindAttribute(u"fixed");
+        Raise(k_Schema_e_props_correct, u"5", ValueConstraintValue(valueConstraint), __LINE__, at);
+    }
+    if (const auto* type = static_cast<const QoXMLVal_SchemaComponentImpl*>(
+            typeDefinition.GetPointer() && typeDefinition.IsKindOf(GetSchemaComponentClass())
+                ? typeDefinition.GetPointer()
+                : nullptr);
+        type && SameText(type->GetComponentName(), u"NOTATION") &&
+        type->GetTargetNamespace() == XSDNamespaceSymbol())
+        Raise(k_Schema_enumeration_required_notation, u"use", QoSymbol(), __LINE__,
+              node ? node->FindAttribute(u"type") : nullptr);
+    // A chain of heads that comes back to this declaration's name is circular; one that runs into a
+    // cycle elsewhere stops there, and the declarations on that cycle report it themselves.
+    std::unordered_set<const void*> seen;
+    for (QoXMLVal_ElementDeclarationImpl* r = head; r && seen.insert(r).second && seen.size() < chainLimit;
+         r = AsElementDeclaration(r->substitutionGroupAffiliation))
+        if (r->name == name && r->GetTargetNamespace() == GetTargetNamespace())
+            Raise(k_Schema_e_props_correct, u"6", name, __LINE__);
+}
+
+void QoXMLVal_ElementDeclarationImpl::CompleteDefinition()
+{
+    if (phaseFlags & PhaseCompletedBase)
+        return;
+    phaseFlags |= PhaseCompletedBase;
+    if (node && !node->FindAttribute(u"type") && !node->FindAttribute(u"substitutionGroup"))
+        if (QoXMLVal_ComplexTypeDefinitionImpl* c = AsComplexType(typeDefinition))
+            c->CompleteDefinition();
+}
+
+bool CheckValidDefault(QoXMLVal_ElementDeclarationImpl* declaration, const QoSymbol& type,
+                       const QoSymbol& value, QoXMLData* reportAt)
+{
+    QoXMLVal_SchemaValidator* validator = declaration ? declaration->validator : nullptr;
+    QoXMLData* at = reportAt ? reportAt : (declaration ? declaration->node : nullptr);
+    const QoSymbol context = HoldSymbol(declaration);
+    auto fail = [&](const char16_t* clause, int line)
+    {
+        RaiseValidationError(k_Schema_cos_valid_default, sourceUnit, line, clause,
+                             QoXMLValidatorExceptionValue::Make(value, QoSymbol()), validator, at, context,
+                             type);
+    };
+    auto validates = [&](QoXMLVal_SimpleTypeDefinitionImpl* simple)
+    {
+        auto* v = Validator10(validator);
+        QoXMLData* saved = v ? v->GetInstanceNamespaceContext() : nullptr;
+        if (v)
+            v->SetInstanceNamespaceContext(declaration ? declaration->node : nullptr);
+        const bool ok = simple->ValidateSimpleValue(value, true, nullptr);
+        if (v)
+            v->SetInstanceNamespaceContext(saved);
+        return ok;
+    };
+    if (QoXMLVal_SimpleTypeDefinitionImpl* simple = AsSimpleType(type))
+    {
+        if (!validates(simple))
+            fail(u"1", __LINE__);
+        return true;
+    }
+    if (QoXMLVal_ComplexTypeDefinitionImpl* complex = AsComplexType(type))
+    {
+        if (QoXMLVal_SimpleTypeDefinitionImpl* content = AsSimpleType(complex->contentType))
+        {
+            if (!validates(content))
+                fail(u"2.2.1", __LINE__);
+        }
+        else if (!complex->IsMixed())
+            fail(u"2.1", __LINE__);
+        else if (!ParticleIsEmptiable(complex->contentType))
+            fail(u"2.2.2", __LINE__);
+    }
+    return true;
+}
+
+// ---- substitution groups ----
+
+bool QoXMLVal_ElementDeclarationImpl::HasHead(const QoXMLVal_ElementDeclarationImpl* wanted) const
+{
+    std::unordered_set<const void*> seen;
+    for (const QoXMLVal_ElementDeclarationImpl* r = AsElementDeclaration(substitutionGroupAffiliation);
+         r && seen.insert(r).second && seen.size() < chainLimit;
+         r = AsElementDeclaration(r->substitutionGroupAffiliation))
+        if (r == wanted)
+            return true;
+    return false;
+}
+
+QoSymbol QoXMLVal_ElementDeclarationImpl::GetSubstitutionGroup(bool includeSelf) const
+{
+    QoSymbol result;
+    if (includeSelf && !abstract)
+        result.SetInsert(HoldSymbol(const_cast<QoXMLVal_ElementDeclarationImpl*>(this)), true);
+    if (!IsGlobal())
+        return result;
+    QoXMLVal_SchemaImpl* resolving = ResolvingSchema(validator, GetSchema());
+    if (!resolving)
+        return result;
+    const QoSymbol& members =
+        resolving->FindSubstitutionGroup(HoldSymbol(const_cast<QoXMLVal_ElementDeclarationImpl*>(this)));
+    if (!members.GetPointer())
+        return result;
+    if (!result.GetPointer() || result.GetCount() == 0)
+        return members;
+    if (members.GetPointer() && members.IsKindOf(QoSymbolSetImpl::GetClassRecord()))
+        for (const QoSymbol& m : *static_cast<const QoSymbolSetImpl*>(members.GetPointer()))
+            result.SetInsert(m, true);
+    return result;
+}
+
+void QoXMLVal_ElementDeclarationImpl::RegisterSubstitutionMember(QoXMLVal_ElementDeclarationImpl* member)
+{
+    if (!member || member->abstract)
+        return;
+    const QoSymbol held = HoldSymbol(member);
+    auto registerUnder = [&](QoXMLVal_ElementDeclarationImpl* r)
+    {
+        const std::pair<std::u16string, std::u16string> key{
+            r->GetTargetNamespace().c_str() ? r->GetTargetNamespace().c_str() : u"",
+            r->name.c_str() ? r->name.c_str() : u""};
+        QoXMLVal_SchemaImpl* own = AsSchemaImpl(member->GetSchema());
+        QoXMLVal_SchemaImpl* resolving = ResolvingSchema(member->validator, member->GetSchema());
+        if (own)
+            own->substitutionGroups[key].SetInsert(held, true);
+        if (resolving && resolving != own)
+            resolving->substitutionGroups[key].SetInsert(held, true);
+    };
+    // The walk follows the member's own chain of heads, so every r is one of its heads; it ends at
+    // the member itself, at a declaration without a head, or where it meets a declaration again.
+    std::unordered_set<const void*> seen;
+    for (QoXMLVal_ElementDeclarationImpl* r = this; r && seen.insert(r).second && seen.size() < chainLimit;
+         r = AsElementDeclaration(r->substitutionGroupAffiliation))
+    {
+        if (r == member)
+        {
+            registerUnder(r);
+            break;
+        }
+        if (!(r->disallowedSubstitutions & DerivationSubstitution) &&
+            IsDerivationAllowed(member->typeDefinition, r->typeDefinition, r->disallowedSubstitutions, 0))
+            registerUnder(r);
+    }
+}
+
+bool QoXMLVal_ElementDeclarationImpl::CheckSubstitutable(QoXMLVal_ElementDeclarationImpl* member, bool raise)
+{
+    auto no = [&](const char16_t* clause, int line)
+    {
+        if (raise)
+            RaiseComponentError(
+                k_Schema_cos_equiv_derived_ok_rec, sourceUnit, line, clause,
+                QoXMLValidatorExceptionValue::Make(member ? member->name : QoSymbol(), QoSymbol()), validator,
+                HoldSymbol(this), HoldSymbol(this), HoldSymbol(member));
+        return false;
+    };
+    if (member == this)
+        return true;
+    if (!member)
+        return no(u"2.2", __LINE__);
+    if (disallowedSubstitutions & DerivationSubstitution)
+        return no(u"2.1", __LINE__);
+    if (!member->HasHead(this))
+        return no(u"2.2", __LINE__);
+    if (!IsDerivationAllowed(member->typeDefinition, typeDefinition, disallowedSubstitutions, 0))
+        return no(u"2.3", __LINE__);
+    return true;
+}
+
+bool QoXMLVal_ElementDeclarationImpl::IsDerivationAllowed(const QoSymbol& derived, const QoSymbol& base,
+                                                          uint32_t blocking, uint32_t methods)
+{
+    QoSymbol t = derived;
+    std::unordered_set<const void*> seen;
+    for (size_t steps = 0; steps < chainLimit; ++steps)
+    {
+        if (!t.GetPointer() || !base.GetPointer())
+            return false;
+        if (t.GetPointer() == base.GetPointer())
+            return true;
+        if (t.GetPointer() == QoXMLVal_anySimpleTypeImpl::Get().GetPointer() && IsAnyTypeSymbol(base))
+            return true;
+        // A base chain that comes back on itself never reaches base.
+        if (!seen.insert(t.GetPointer()).second)
+            return false;
+        methods |= DerivationMethodOf(t);
+        if (blocking & methods)
+            return false;
+        const QoSymbol p = BaseTypeOf(t);
+        if (const QoXMLVal_ComplexTypeDefinitionImpl* c = AsComplexType(p); c && (methods & c->GetBlock()))
+            return false;
+        // anySimpleType stands below anyType.
+        t = p.GetPointer() || !AsSimpleType(t) ? p : QoXMLVal_anySimpleTypeImpl::Get();
+    }
+    return false;
+}
+
+bool QoXMLVal_ElementDeclarationImpl::HasHeadNamed(const char16_t* localName) const
+{
+    std::unordered_set<const void*> seen;
+    for (const QoXMLVal_ElementDeclarationImpl* r = AsElementDeclaration(substitutionGroupAffiliation);
+         r && seen.insert(r).second && seen.size() < chainLimit;
+         r = AsElementDeclaration(r->substitutionGroupAffiliation))
+        if (SameText(r->name, localName) && SameText(r->GetTargetNamespace(), XBRLInstanceNamespace))
+            return true;
+    return false;
+}
+
+bool QoXMLVal_ElementDeclarationImpl::HasItemHead() const
+{
+    return HasHeadNamed(u"item");
+}
+
+bool QoXMLVal_ElementDeclarationImpl::HasTupleHead() const
+{
+    return HasHeadNamed(u"tuple");
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+// Element declarations: one component per xs:element that declares an element, top-level or local.
+// A declaration resolves its type and its head, registers itself in the substitution groups of its
+// heads, and checks src-element, e-props-correct and its value constraint. The reading helpers for
+// QName-valued and plain attributes that every component uses live here too.
+
+#include <cstdint>
+
+#include "Libs/QoXMLValidator/src/datatypes/QoXSDatatypeQName.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
+#include "Libs/qocore/QoSymbol.h"
+
+class QoXMLData;
+class QoXMLVal_SchemaValidator_1_0;
+
+// The QName of the attribute's text in the namespace context of its element: collapsed, split, an
+// unprefixed name in the default namespace. Raises k_XMLNC_NSProduction for a malformed name and
+// src-qname "1.1" for an undeclared prefix.
+QoXSQNameParts ReadQNameAttribute(const QoXMLVal_SchemaComponentImpl* component, QoXMLData* attribute);
+// The text of the element's unqualified attribute, collapsed on request; empty when absent.
+QoSymbol ReadAttributeText(const QoXMLVal_SchemaComponentImpl* component, QoXMLData* element,
+                           const char16_t* localName, bool collapse);
+// "true" or "1" after collapsing; the default when the attribute is absent.
+bool ReadBooleanAttribute(QoXMLData* element, const char16_t* localName, bool absent);
+
+// The value and the variety ("default" or "fixed") of a value-constraint pair; empty for none.
+QoSymbol ValueConstraintValue(const QoSymbol& pair);
+QoSymbol ValueConstraintVariety(const QoSymbol& pair);
+bool IsFixedConstraint(const QoSymbol& pair);
+
+class QoXMLVal_ElementDeclarationImpl final : public QoXMLVal_SchemaComponentImpl
+{
+public:
+    QoXMLVal_ElementDeclarationImpl(QoXMLData* element, QoXMLVal_SchemaComponentImpl* schema,
+                                    QoXMLVal_SchemaValidator* validator);
+    ~QoXMLVal_ElementDeclarationImpl() override;
+
+    const QoSymbolImplClass* GetClass() const override { return GetElementClass(); }
+    QoSymbol& GetName(QoSymbol& out) const override;
+    const QoSymbol& GetComponentName() const override { return name; }
+    const QoSymbol& GetTargetNamespace() const override;
+    bool Equals(const QoSymbol& other) const override;
+    void ReleaseReferences(QoXMLVal_ValidationComponentImpl* requester) override;
+    void CopyTo(QoXMLVal_SchemaComponentImpl& target, QoXMLVal_SchemaComponentImpl* newSchema) override;
+    void ReadAttributes() override;
+    void ReadChildren() override;
+    void OnAddChild(const QoSymbol& child) override;
+    void ResolveReferences() override;
+    void PropagateMark(bool mark) override;
+    void CheckRepresentationConstraints() override;
+    void CheckComponentConstraints() override;
+    void CompleteDefinition() override;
+
+    // --- substitution groups ---
+    // The declarations that may stand for this one: its registered members, and itself when asked
+    // and not abstract. A local declaration has no members.
+    QoSymbol GetSubstitutionGroup(bool includeSelf) const;
+    void RegisterSubstitutionMember(QoXMLVal_ElementDeclarationImpl* member);
+    // Whether member may stand for this declaration (cos-equiv-derived-ok-rec); raises when asked.
+    bool CheckSubstitutable(QoXMLVal_ElementDeclarationImpl* member, bool raise);
+    // Type derivation OK under a blocking set: no method on the way from derived up to base is blocked
+    // by the set, nor by a complex intermediate's own block set.
+    static bool IsDerivationAllowed(const QoSymbol& derived, const QoSymbol& base, uint32_t blocking,
+                                    uint32_t methods);
+    bool HasItemHead() const;
+    bool HasTupleHead() const;
+    // Whether head lies on this declaration's chain of heads (itself not included).
+    bool HasHead(const QoXMLVal_ElementDeclarationImpl* head) const;
+
+    bool IsAbstract() const { return abstract; }
+    bool IsNillable() const { return nillable; }
+    void AddReference() { ++referenceCount; }
+    uint32_t GetReferenceCount() const { return referenceCount; }
+
+    static const QoSymbolImplClass* GetElementClass();
+
+    QoSymbol typeDefinition;
+    QoSymbol localType;
+    QoSymbol valueConstraint;
+    bool nillable = false;
+    QoSymbol identityConstraints;
+    QoSymbol substitutionGroupAffiliation;
+    uint32_t substitutionGroupExclusions = 0;
+    uint32_t disallowedSubstitutions = 0;
+    bool abstract = false;
+    QoSymbol annotation;
+    QoSymbol form;
+    uint32_t referenceCount = 0;
+    // The chain of heads runs into a circle: the schema fails, and the declaration joins no group.
+    bool reachesHeadCircle = false;
+
+    // The empty declaration copies are made into.
+    QoXMLVal_ElementDeclarationImpl() = default;
+
+private:
+    bool HasHeadNamed(const char16_t* localName) const;
+    [[noreturn]] void Raise(int32_t kind, const char16_t* clause, const QoSymbol& value, int line,
+                            QoXMLData* at = nullptr, const QoSymbol& other = QoSymbol()) const;
+};
+
+QoXMLVal_ElementDeclarationImpl* AsElementDeclaration(const QoSymbol& component);
+
+QoSymbol CreateElementDeclaration(QoXMLData* element, QoXMLVal_SchemaComponentImpl* schema,
+                                  QoXMLVal_SchemaValidator* validator);
+
+// Element Default Valid (Immediate) of the value against the type; raises cos-valid-default at the
+// report item, or at the declaration's element when there is none.
+bool CheckValidDefault(QoXMLVal_ElementDeclarationImpl* declaration, const QoSymbol& type,
+                       const QoSymbol& value, QoXMLData* reportAt);
+
+// Type derivation OK of either kind of type definition, without raising.
+bool TypeIsValidlyDerivedFrom(const QoSymbol& derived, const QoSymbol& base, uint32_t blocking);
+// Whether the type is, or derives by name from, the built-in of that local name.
+bool TypeIsDerivedFrom(const QoSymbol& type, const char16_t* localName);

@@ -1,0 +1,389 @@
+#pragma once
+
+// Component tables: the effective properties of a loaded schema's declarations, attribute uses,
+// attribute groups, named groups and wildcards as lines of text, in the form that the peer program
+// of python3-xmlschema prints, and their comparison line by line.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeDeclaration.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeGroupDefinition.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeUse.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComplexTypeDefinition.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ModelGroupDefinition.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Wildcard.h"
+#include "Libs/qocore/QoSymbolSetImpl.h"
+#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
+#include "tests/support/MissingPrerequisite.h"
+#include "tests/support/PythonPeer.h"
+
+struct KnownComponentDifference
+{
+    const char* schema; // the document (DocumentId)
+    const char* key;    // the line's kind and component
+    const char* cause;
+};
+
+class ComponentTableFixture : public SchemaFixture
+{
+protected:
+    // UTF-8, as the peer prints; a lone surrogate becomes U+FFFD.
+    static std::string Text(const QoSymbol& s)
+    {
+        std::string out;
+        const char16_t* p = s.c_str();
+        for (; p && *p; ++p)
+        {
+            uint32_t c = *p;
+            if (c >= 0xD800 && c < 0xDC00 && p[1] >= 0xDC00 && p[1] < 0xE000)
+                c = 0x10000 + ((c - 0xD800) << 10) + (*++p - 0xDC00);
+            else if (c >= 0xD800 && c < 0xE000)
+                c = 0xFFFD;
+            if (c < 0x80)
+                out += char(c);
+            else if (c < 0x800)
+                out += {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
+            else if (c < 0x10000)
+                out += {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+            else
+                out += {char(0xF0 | (c >> 18)), char(0x80 | ((c >> 12) & 0x3F)),
+                        char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+        }
+        return out;
+    }
+
+    static std::string QName(const QoXMLVal_SchemaComponentImpl* c)
+    {
+        if (!c || !c->GetComponentName().c_str() || !*c->GetComponentName().c_str())
+            return "anonymous";
+        const std::string ns = Text(c->GetTargetNamespace());
+        return (ns.empty() ? "" : "{" + ns + "}") + Text(c->GetComponentName());
+    }
+
+    static QoXMLVal_SchemaComponentImpl* Component(const QoSymbol& s)
+    {
+        return s.GetPointer() && s.IsKindOf(QoXMLVal_SchemaComponentImpl::GetSchemaComponentClass())
+                   ? static_cast<QoXMLVal_SchemaComponentImpl*>(s.GetPointer())
+                   : nullptr;
+    }
+
+    // The members of a set or a vector.
+    static std::vector<QoSymbol> Members(const QoSymbol& s)
+    {
+        std::vector<QoSymbol> out;
+        if (!s.GetPointer())
+            return out;
+        if (s.IsKindOf(QoSymbolSetImpl::GetClassRecord()))
+            for (const QoSymbol& m : *static_cast<const QoSymbolSetImpl*>(s.GetPointer()))
+                out.push_back(m);
+        else
+            for (uint64_t i = 0, n = s.GetCount(); i < n; ++i)
+                out.push_back(s.VectorGetAt(i));
+        return out;
+    }
+
+    static std::string Derivations(uint32_t bits)
+    {
+        std::vector<std::string> names;
+        if (bits & DerivationExtension)
+            names.push_back("extension");
+        if (bits & DerivationRestriction)
+            names.push_back("restriction");
+        if (bits & DerivationSubstitution)
+            names.push_back("substitution");
+        std::string out;
+        for (const std::string& n : names)
+            out += (out.empty() ? "" : " ") + n;
+        return out.empty() ? "-" : out;
+    }
+
+    static std::string Constraint(const QoSymbol& pair, QoXMLVal_SimpleTypeDefinitionImpl* normaliseBy)
+    {
+        if (!pair.GetPointer())
+            return "-";
+        QoSymbol value = ValueConstraintValue(pair);
+        if (normaliseBy)
+            value = normaliseBy->NormalizeValue(value, true);
+        return (IsFixedConstraint(pair) ? "fixed:" : "default:") + Text(value);
+    }
+
+    static std::string Wildcard(const QoXMLVal_WildcardImpl* w)
+    {
+        if (!w)
+            return "-";
+        std::string ns;
+        std::vector<std::string> names;
+        for (const QoSymbol& n : Members(w->namespaces))
+            names.push_back(Text(n).empty() ? "##local" : Text(n));
+        std::sort(names.begin(), names.end());
+        if (w->namespaceKind == WILDCARD_ANY)
+            ns = "any";
+        else if (w->namespaceKind == WILDCARD_NOT)
+            ns = "not(" + (names.empty() ? std::string("##local") : names.front()) + ")";
+        else
+        {
+            for (const std::string& n : names)
+                ns += (ns.empty() ? "" : " ") + n;
+            ns = "{" + ns + "}";
+        }
+        const uint32_t pc = w->processContents;
+        return ns + " " + (pc == PROCESS_SKIP ? "skip" : pc == PROCESS_LAX ? "lax" : "strict");
+    }
+
+    // The element wildcards under a particle, not entering references to global components.
+    static void CollectWildcards(const QoSymbol& particle, std::vector<std::string>& out, int depth = 0)
+    {
+        const QoXMLVal_ParticleImpl* p = AsParticle(particle);
+        if (!p || depth > 200)
+            return;
+        if (const QoXMLVal_WildcardImpl* w = AsWildcard(p->term))
+            out.push_back(Wildcard(w));
+        else if (const QoXMLVal_ModelGroupImpl* g = AsModelGroup(p->term); g && !p->IsReference())
+        {
+            for (const QoSymbol& member : g->particles)
+                CollectWildcards(member, out, depth + 1);
+        }
+        else if (const QoXMLVal_ElementDeclarationImpl* e = AsElementDeclaration(p->term);
+                 e && !p->IsReference())
+        {
+            if (const QoXMLVal_ComplexTypeDefinitionImpl* t = AsComplexType(e->localType))
+                CollectWildcards(t->explicitParticle, out, depth + 1);
+        }
+    }
+
+    static std::string WildcardLine(const std::string& owner, const QoSymbol& particle)
+    {
+        std::vector<std::string> found;
+        CollectWildcards(particle, found);
+        std::sort(found.begin(), found.end());
+        std::string joined;
+        for (const std::string& w : found)
+            joined += (joined.empty() ? "" : " | ") + w;
+        return "W " + owner + " " + (joined.empty() ? "-" : joined);
+    }
+
+    static std::string UseName(const QoXMLVal_AttributeUseImpl* u)
+    {
+        return u && u->GetDeclaration() ? QName(u->GetDeclaration()) : "?";
+    }
+
+    static const char* UseText(uint32_t use)
+    {
+        return use == UseRequired ? "required" : use == UseProhibited ? "prohibited" : "optional";
+    }
+
+    static void UseLines(const std::string& owner, const QoSymbol& uses, std::set<std::string>& out)
+    {
+        for (const QoSymbol& m : Members(uses))
+            if (const QoXMLVal_AttributeUseImpl* u = AsAttributeUse(m))
+            {
+                QoXMLVal_AttributeDeclarationImpl* d = u->GetDeclaration();
+                const QoSymbol& vc =
+                    u->valueConstraint.GetPointer() || !d ? u->valueConstraint : d->valueConstraint;
+                out.insert("U " + owner + " " + UseName(u) + " use=" + UseText(u->use) +
+                           " vc=" + Constraint(vc, d ? d->GetType() : nullptr));
+            }
+    }
+
+    // The lines of one schema document, as the peer program prints them.
+    std::set<std::string> Describe(QoXMLVal_SchemaImpl* schema)
+    {
+        std::set<std::string> out;
+        for (const QoSymbol& m : Members(schema->GetSpace(SymbolSpaceElements)))
+        {
+            QoXMLVal_ElementDeclarationImpl* e = AsElementDeclaration(m);
+            if (!e)
+                continue;
+            std::vector<std::string> members;
+            for (const QoSymbol& s : Members(e->GetSubstitutionGroup(false)))
+                members.push_back(QName(Component(s)));
+            std::sort(members.begin(), members.end());
+            std::string joined;
+            for (const std::string& s : members)
+                joined += (joined.empty() ? "" : " ") + s;
+            const QoXMLVal_SchemaComponentImpl* head = Component(e->substitutionGroupAffiliation);
+            out.insert("E " + QName(e) + " type=" + QName(Component(e->typeDefinition)) +
+                       " nillable=" + (e->nillable ? "1" : "0") + " abstract=" + (e->abstract ? "1" : "0") +
+                       " vc=" + Constraint(e->valueConstraint, nullptr) +
+                       " block=" + Derivations(e->disallowedSubstitutions) +
+                       " final=" + Derivations(e->substitutionGroupExclusions & ~DerivationSubstitution) +
+                       " head=" + (head ? QName(head) : "-") + " members=" + (joined.empty() ? "-" : joined));
+            if (QoXMLVal_ComplexTypeDefinitionImpl* t = AsComplexType(e->localType))
+            {
+                UseLines(QName(e), t->attributeUses, out);
+                out.insert(WildcardLine(QName(e), t->explicitParticle));
+            }
+        }
+        for (const QoSymbol& m : Members(schema->GetSpace(SymbolSpaceAttributes)))
+            if (QoXMLVal_AttributeDeclarationImpl* a = AsAttributeDeclaration(m))
+                out.insert("A " + QName(a) + " type=" + QName(Component(a->typeDefinition)) +
+                           " vc=" + Constraint(a->valueConstraint, a->GetType()));
+        for (const QoSymbol& m : Members(schema->GetSpace(SymbolSpaceTypes)))
+            if (QoXMLVal_ComplexTypeDefinitionImpl* t = AsComplexType(m))
+            {
+                UseLines(QName(t), t->attributeUses, out);
+                out.insert(WildcardLine(QName(t), t->explicitParticle));
+            }
+        for (const QoSymbol& m : Members(schema->GetSpace(SymbolSpaceAttributeGroups)))
+            if (QoXMLVal_AttributeGroupDefinitionImpl* g = AsAttributeGroup(m))
+            {
+                UseLines(QName(g), g->attributeUses, out);
+                std::vector<std::string> uses;
+                for (const QoSymbol& u : Members(g->attributeUses))
+                    if (const QoXMLVal_AttributeUseImpl* use = AsAttributeUse(u))
+                        uses.push_back(UseName(use) + ":" + UseText(use->use));
+                std::sort(uses.begin(), uses.end());
+                std::string joined;
+                for (const std::string& s : uses)
+                    joined += (joined.empty() ? "" : " ") + s;
+                out.insert("G " + QName(g) + " uses=" + (joined.empty() ? "-" : joined) +
+                           " wildcard=" + Wildcard(AsWildcard(g->attributeWildcard)));
+            }
+        for (const QoSymbol& m : Members(schema->GetSpace(SymbolSpaceModelGroups)))
+            if (QoXMLVal_ModelGroupDefinitionImpl* g = AsModelGroupDefinition(m))
+            {
+                uint32_t range[2];
+                QoXMLVal_ModelGroup(g->GetModelGroup()).GetEffectiveTotalRange(range, 1, 1);
+                out.insert(
+                    "M " + QName(g) + " range=" + std::to_string(range[0]) + ".." +
+                    (range[1] == OCCURS_UNBOUNDED ? std::string("unbounded") : std::to_string(range[1])));
+                out.insert(WildcardLine(QName(g), g->particle.GetPointer() ? g->particle
+                                                                           : QoXMLVal_ParticleImpl::Create(
+                                                                                 g->GetModelGroup(), 1, 1)));
+            }
+        return out;
+    }
+
+    // A suite document by its path under the suite's folder (the sets reuse file names), another by
+    // its file name.
+    static std::string DocumentId(const std::string& path)
+    {
+        const size_t at = path.find("/xsdtests/");
+        return at == std::string::npos ? std::filesystem::path(path).filename().string()
+                                       : path.substr(at + 10);
+    }
+
+    // A line's key: kind and component, and for an attribute use the attribute too.
+    static std::string Key(const std::string& line)
+    {
+        size_t end = line.find(' ');
+        for (int fields = line.rfind("U ", 0) == 0 ? 2 : 1; fields > 0 && end != std::string::npos; --fields)
+            end = line.find(' ', end + 1);
+        return line.substr(0, end);
+    }
+
+    // Loads each schema (the schema for schemas is the built-in one; preload, when given, loads a
+    // document's imports first and answers false when they do not load), runs the peer program over
+    // all of them, and compares the lines of every schema both load. Differences must be listed.
+    void CompareWithXmlschema(const std::vector<std::string>& paths, const KnownComponentDifference* known,
+                              size_t knownCount, const char* program,
+                              const std::function<bool(const std::string&)>& preload = nullptr)
+    {
+        if (!PythonPeer::Available())
+        {
+            QO_SKIP_OR_FAIL_UNDER_CI() << "python3 is not installed";
+        }
+        std::vector<std::string> peerLines;
+        try
+        {
+            peerLines = PythonPeer::Run(program, paths);
+        }
+        catch (const std::runtime_error& e)
+        {
+            QO_SKIP_OR_FAIL_UNDER_CI() << "python3-xmlschema: " << e.what();
+        }
+        std::map<std::string, std::map<std::string, std::string>> peer; // path -> key -> line
+        std::set<std::string> peerRefused;
+        std::string current;
+        for (const std::string& line : peerLines)
+        {
+            if (line.rfind("S ", 0) == 0 || line.rfind("X ", 0) == 0)
+            {
+                current = line.substr(2);
+                if (line[0] == 'X')
+                    peerRefused.insert(current);
+                else
+                    peer[current];
+            }
+            else if (!current.empty())
+                peer[current][Key(line)] = line;
+        }
+        std::map<std::pair<std::string, std::string>, std::string> listed;
+        for (size_t i = 0; i < knownCount; ++i)
+            listed[{known[i].schema, known[i].key}] = known[i].cause;
+        std::set<std::pair<std::string, std::string>> differing;
+        size_t compared = 0, lines = 0, agreeing = 0;
+        for (const std::string& path : paths)
+        {
+            const std::string file = DocumentId(path);
+            if (!peer.count(path))
+                continue;
+            QoXMLVal_SchemaImpl* schema = nullptr;
+            QoXMLValidatorException failure;
+            if (std::filesystem::path(path).filename() == "XMLSchema.xsd")
+                schema = static_cast<QoXMLVal_SchemaImpl*>(validator->GetBuiltInSchema().GetPointer());
+            else if ((!preload || preload(path)) && LoadSchemaFile(path, &failure))
+                schema = static_cast<QoXMLVal_SchemaImpl*>(validator->GetLoadedSchemas().back().GetPointer());
+            if (!schema)
+            {
+                validator->Reset();
+                facade.GetPendingRecords().clear();
+                continue;
+            }
+            ++compared;
+            std::map<std::string, std::string> ours;
+            for (const std::string& line : Describe(schema))
+                ours[Key(line)] = line;
+            const std::map<std::string, std::string>& theirs = peer[path];
+            std::set<std::string> keys;
+            for (const auto& [k, line] : ours)
+                keys.insert(k);
+            for (const auto& [k, line] : theirs)
+                keys.insert(k);
+            for (const std::string& k : keys)
+            {
+                ++lines;
+                const auto o = ours.find(k);
+                const auto t = theirs.find(k);
+                const std::string a = o == ours.end() ? "(none)" : o->second;
+                const std::string b = t == theirs.end() ? "(none)" : t->second;
+                if (a == b)
+                {
+                    ++agreeing;
+                    continue;
+                }
+                differing.insert({file, k});
+                EXPECT_TRUE(listed.count({file, k}))
+                    << file << ": " << k << " not listed\n  project:   " << a << "\n  xmlschema: " << b;
+            }
+            validator->Reset();
+            facade.GetPendingRecords().clear();
+        }
+        for (const auto& [which, cause] : listed)
+        {
+            const bool inRun =
+                std::any_of(paths.begin(), paths.end(),
+                            [&](const std::string& p) { return DocumentId(p) == which.first; });
+            if (inRun)
+            {
+                EXPECT_TRUE(differing.count(which)) << which.first << ": " << which.second << " (" << cause
+                                                    << ") now agrees: take it off the list";
+            }
+        }
+        std::cout << "  schemas: " << paths.size() << ", refused by xmlschema: " << peerRefused.size()
+                  << ", compared: " << compared << "; lines: " << lines << ", agreeing: " << agreeing
+                  << ", listed differences: " << differing.size() << "\n";
+    }
+};

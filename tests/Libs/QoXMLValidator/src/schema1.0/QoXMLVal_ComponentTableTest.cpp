@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComponentTableSupport.h"
+#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaSuiteCases.h"
+#include "tests/support/MissingPrerequisite.h"
+
+// The effective properties of the declarations, attribute uses, attribute groups, named model
+// groups and wildcards of every W3C suite schema that both the project and python3-xmlschema load,
+// and of the schema for schemas, as lines of text beside xmlschema's: per global element its type,
+// nillable, abstract, value constraint, block, final, head and registered substitution members; per
+// attribute declaration and use its use and normalised value constraint; per attribute group its
+// uses and wildcard; per named group its effective total range; per global component the element
+// wildcards inside it. Every differing line is listed with its cause; an unlisted or vanished one
+// fails.
+namespace componenttable
+{
+// The causes: "structures" (the complex-type rules that compute a derived type's attribute uses are
+// not built yet), "composition" (include, import, redefine: members,
+// groups and the xml:lang declaration from other documents), "blocked level" (a head whose block
+// holds "substitution" stops xmlschema's walk up the chain; the program skips that level and goes
+// on to the next head). Where xmlschema departs from XML Schema 1.0: "peer: type of a member" (a
+// member without a type takes its head's type; xmlschema answers anyType), "peer: blocked head" (a
+// member of a head that blocks substitution keeps its affiliation; xmlschema drops it), "peer:
+// meta-schema block default" (xmlschema's own schema for schemas ignores its blockDefault "#all"),
+// "peer: particle of no occurrence" (minOccurs and maxOccurs 0 make no component at all), "peer:
+// effective occurs" (xmlschema's effective_min_occurs/effective_max_occurs are not the effective
+// total range: a sequence of two required elements is 2..2, xmlschema answers 1..1; the range itself
+// is checked against the group's structure by the effective-total-range test).
+const KnownComponentDifference knownDifferences[] = {
+#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComponentTableKnown.inc"
+};
+
+const char* const peerProgram =
+#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComponentTablePeer.inc"
+    ;
+
+class ComponentTables : public ComponentTableFixture, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(ComponentTables, SuiteSchemasAgainstXmlschema)
+{
+    const std::string metadata = std::string(QO_TESTDATA_DIR) + "/xsdtests/" + GetParam();
+    if (!std::filesystem::exists(metadata))
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << "the W3C sets are not here: " << metadata;
+    }
+    std::set<std::string> schemas;
+    for (const QoSchemaSuite::SchemaCase& c : QoSchemaSuite::ReadSchemaCases(metadata))
+        if (c.expectedValid && c.documents.size() == 1)
+            schemas.insert(c.documents.front());
+    CompareWithXmlschema(std::vector<std::string>(schemas.begin(), schemas.end()), knownDifferences,
+                         std::size(knownDifferences), peerProgram);
+}
+
+INSTANTIATE_TEST_SUITE_P(W3C, ComponentTables,
+                         ::testing::Values("msMeta/Element_w3c.xml", "msMeta/Attribute_w3c.xml",
+                                           "msMeta/AttributeGroup_w3c.xml", "msMeta/Group_w3c.xml",
+                                           "msMeta/Wildcards_w3c.xml", "sunMeta/ElemDecl.testSet",
+                                           "sunMeta/AttrDecl.testSet", "sunMeta/AttrUse.testSet",
+                                           "sunMeta/AGroupDef.testSet", "sunMeta/MGroupDef.testSet",
+                                           "sunMeta/MGroup.testSet", "sunMeta/Wildcard.testSet"));
+
+TEST_F(ComponentTableFixture, SchemaForSchemasAgainstXmlschema)
+{
+    CompareWithXmlschema({std::string(QO_SOURCE_DIR) + "/resources/ystream/XMLSchema.xsd"}, knownDifferences,
+                         std::size(knownDifferences), peerProgram);
+}
+} // namespace componenttable

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComplexTypeDefinition.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ModelGroupDefinition.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
+#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
+
+// Schemas built to hurt: long circles and chains of references, huge substitution groups and
+// occurrence products past 32 bits. Each loads or fails with its kind, without deep nesting (the
+// sanitizer build would overflow its stack) and without walks that grow with the square of the input
+// beyond what the result itself needs.
+class HostileSchemas : public SchemaFixture
+{
+protected:
+    static constexpr int n = 10000;
+
+    std::pair<int32_t, std::string> Outcome(const std::string& body)
+    {
+        QoXMLValidatorException failure;
+        failure.kind = 0;
+        failure.clause = nullptr;
+        const QoSymbol schema = LoadSchema(body, &failure);
+        validator->Reset();
+        if (schema.GetPointer())
+            return {0, ""};
+        return {failure.kind, SchemaU8(failure.clause)};
+    }
+    static std::string Name(const char* prefix, int i) { return prefix + std::to_string(i); }
+    QoXMLVal_SchemaImpl* Schema(const QoSymbol& schema)
+    {
+        return static_cast<QoXMLVal_SchemaImpl*>(schema.GetPointer());
+    }
+    QoXMLVal_ModelGroupImpl* ContentGroup(const QoSymbol& schema, const char16_t* type)
+    {
+        const auto* c = AsComplexType(Schema(schema)->Find(SymbolSpaceTypes, type));
+        return c ? AsModelGroup(QoXMLVal_Particle(c->explicitParticle).GetTerm()) : nullptr;
+    }
+};
+
+TEST_F(HostileSchemas, SubstitutionCircleThroughTheStart)
+{
+    std::string body;
+    for (int i = 0; i < n; ++i)
+        body +=
+            "<xs:element name='" + Name("e", i) + "' substitutionGroup='t:" + Name("e", (i + 1) % n) + "'/>";
+    // A particle on the circle as well: its walks over the group must end too.
+    body += "<xs:complexType name='c'><xs:sequence><xs:element ref='t:e0'/></xs:sequence></xs:complexType>";
+    EXPECT_EQ(Outcome(body), std::make_pair(int32_t{k_Schema_e_props_correct}, std::string("6")));
+}
+
+TEST_F(HostileSchemas, SubstitutionCycleBesideTheStart)
+{
+    // A long tail runs into a circle of two that does not contain it.
+    std::string body = "<xs:element name='c' substitutionGroup='t:d'/><xs:element name='d' "
+                       "substitutionGroup='t:c'/>";
+    for (int i = 0; i < n; ++i)
+        body += "<xs:element name='" + Name("b", i) +
+                "' substitutionGroup='t:" + (i + 1 < n ? Name("b", i + 1) : std::string("c")) + "'/>";
+    EXPECT_EQ(Outcome(body), std::make_pair(int32_t{k_Schema_e_props_correct}, std::string("6")));
+}
+
+TEST_F(HostileSchemas, NamedGroupsInACircle)
+{
+    std::string body;
+    for (int i = 0; i < n; ++i)
+        body += "<xs:group name='" + Name("g", i) + "'><xs:sequence><xs:element name='" + Name("x", i) +
+                "'/><xs:group ref='t:" + Name("g", (i + 1) % n) + "'/></xs:sequence></xs:group>";
+    EXPECT_EQ(Outcome(body), std::make_pair(int32_t{k_Schema_mg_props_correct}, std::string("2")));
+}
+
+TEST_F(HostileSchemas, AttributeGroupsInACircle)
+{
+    std::string body;
+    for (int i = 0; i < n; ++i)
+        body += "<xs:attributeGroup name='" + Name("g", i) + "'><xs:attribute name='" + Name("a", i) +
+                "'/><xs:attributeGroup ref='t:" + Name("g", (i + 1) % n) + "'/></xs:attributeGroup>";
+    EXPECT_EQ(Outcome(body), std::make_pair(int32_t{k_Schema_src_attribute_group}, std::string("3")));
+}
+
+TEST_F(HostileSchemas, GroupsNestedThroughReferences)
+{
+    // Each level holds an element of its own and one of a shared name, then the next level.
+    std::string body = "<xs:complexType name='c'><xs:group ref='t:g0'/></xs:complexType>";
+    for (int i = 0; i < n; ++i)
+    {
+        body += "<xs:group name='" + Name("g", i) + "'><xs:sequence><xs:element name='" + Name("x", i) +
+                "' type='xs:int'/><xs:element name='shared' type='xs:string' minOccurs='0'/>";
+        if (i + 1 < n)
+            body += "<xs:group ref='t:" + Name("g", i + 1) + "'/>";
+        body += "</xs:sequence></xs:group>";
+    }
+    const QoSymbol schema = LoadSchema(body);
+    ASSERT_TRUE(schema.GetPointer());
+    uint32_t range[2] = {0, 0};
+    const QoXMLVal_ModelGroupImpl* top = ContentGroup(schema, u"c");
+    ASSERT_NE(top, nullptr);
+    top->GetEffectiveTotalRange(range, 1, 1);
+    EXPECT_EQ(range[0], uint32_t(n));
+    EXPECT_EQ(range[1], uint32_t(2 * n));
+    validator->Reset();
+    // The same chain with a clash at its far end fails on the first group that holds both.
+    const std::string clash = body +
+                              "<xs:group name='tail'><xs:sequence><xs:group ref='t:g0'/><xs:element "
+                              "name='" +
+                              Name("x", n - 1) + "' type='xs:string'/></xs:sequence></xs:group>";
+    EXPECT_EQ(Outcome(clash), std::make_pair(int32_t{k_Schema_cos_element_consistent}, std::string("2")));
+}
+
+TEST_F(HostileSchemas, HeadWithAHundredThousandMembers)
+{
+    const int members = 100000;
+    std::string body = "<xs:element name='h' type='xs:string'/>";
+    for (int i = 0; i < members; ++i)
+        body += "<xs:element name='" + Name("m", i) + "' substitutionGroup='t:h'/>";
+    body += "<xs:complexType name='seq'><xs:sequence><xs:element ref='t:h' maxOccurs='unbounded'/>"
+            "<xs:element name='local' type='xs:int'/></xs:sequence></xs:complexType>"
+            "<xs:complexType name='all'><xs:all><xs:element ref='t:h'/><xs:element name='local'/></xs:all>"
+            "</xs:complexType>";
+    const QoSymbol schema = LoadSchema(body);
+    ASSERT_TRUE(schema.GetPointer());
+    const auto* all = dynamic_cast<QoXMLVal_allImpl*>(ContentGroup(schema, u"all"));
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(all->GetElementTableSize(), size_t(members) + 2);
+    validator->Reset();
+    // One member met again under its own name with another type breaks consistency.
+    EXPECT_EQ(Outcome(body + "<xs:complexType name='clash'><xs:choice><xs:element ref='t:h'/>"
+                             "<xs:element name='m99999' form='qualified' type='xs:int'/></xs:choice>"
+                             "</xs:complexType>"),
+              std::make_pair(int32_t{k_Schema_cos_element_consistent}, std::string("2")));
+}
+
+TEST_F(HostileSchemas, OccurrenceProductsBeyond32Bits)
+{
+    const QoSymbol schema =
+        LoadSchema("<xs:complexType name='c'><xs:sequence minOccurs='70000' maxOccurs='70000'>"
+                   "<xs:element name='a' minOccurs='70000' maxOccurs='70000'/></xs:sequence></xs:complexType>"
+                   "<xs:complexType name='d'><xs:choice minOccurs='65536' maxOccurs='65536'><xs:sequence "
+                   "minOccurs='65536' maxOccurs='65536'><xs:element name='a' minOccurs='0' maxOccurs='2'/>"
+                   "</xs:sequence></xs:choice></xs:complexType>");
+    ASSERT_TRUE(schema.GetPointer());
+    auto range = [&](const char16_t* type)
+    {
+        const auto* c = AsComplexType(Schema(schema)->Find(SymbolSpaceTypes, type));
+        const QoXMLVal_Particle p(c->explicitParticle);
+        uint32_t r[2] = {0, 0};
+        QoXMLVal_ModelGroup(p.GetTerm()).GetEffectiveTotalRange(r, p.GetMinOccurs(), p.GetMaxOccurs());
+        return std::make_pair(r[0], r[1]);
+    };
+    // 70000 * 70000 passes 2^32: in 32 bits the minimum would have been 605032704.
+    EXPECT_EQ(range(u"c"), std::make_pair(OCCURS_UNBOUNDED, OCCURS_UNBOUNDED));
+    // 65536 * 65536 * 2 saturates likewise; the minimum stays 0.
+    EXPECT_EQ(range(u"d"), std::make_pair(0u, OCCURS_UNBOUNDED));
+}

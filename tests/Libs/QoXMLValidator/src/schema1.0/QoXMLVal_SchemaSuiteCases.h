@@ -1,0 +1,109 @@
+#pragma once
+
+// The schema tests of a W3C metadata file, and libxml2's schema compiler (what xmllint --schema
+// runs) as a judge of one schema document.
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlIO.h>
+#include <libxml/xmlschemas.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace QoSchemaSuite
+{
+struct SchemaCase
+{
+    std::string name;
+    std::vector<std::string> documents;
+    bool expectedValid;
+};
+
+inline std::string Attribute(xmlNodePtr node, const char* name)
+{
+    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+    std::string out = value ? reinterpret_cast<const char*>(value) : "";
+    xmlFree(value);
+    return out;
+}
+
+inline bool Named(xmlNodePtr node, const char* name)
+{
+    return node->type == XML_ELEMENT_NODE && std::string(reinterpret_cast<const char*>(node->name)) == name;
+}
+
+// The XML Schema 1.0 schema tests of a metadata file: 1.1-only groups and tests left out, the 1.0
+// answer taken where there are two.
+inline std::vector<SchemaCase> ReadSchemaCases(const std::string& metadata)
+{
+    std::vector<SchemaCase> cases;
+    xmlDocPtr doc =
+        xmlReadFile(metadata.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!doc)
+        return cases;
+    const std::filesystem::path folder = std::filesystem::path(metadata).parent_path();
+    for (xmlNodePtr group = xmlDocGetRootElement(doc)->children; group; group = group->next)
+    {
+        if (!Named(group, "testGroup") || Attribute(group, "version") == "1.1")
+            continue;
+        for (xmlNodePtr test = group->children; test; test = test->next)
+        {
+            if (!Named(test, "schemaTest") || Attribute(test, "version") == "1.1")
+                continue;
+            SchemaCase c{Attribute(test, "name"), {}, false};
+            bool answered = false;
+            for (xmlNodePtr part = test->children; part; part = part->next)
+            {
+                if (Named(part, "schemaDocument"))
+                {
+                    xmlChar* href =
+                        xmlGetNsProp(part, reinterpret_cast<const xmlChar*>("href"),
+                                     reinterpret_cast<const xmlChar*>("http://www.w3.org/1999/xlink"));
+                    if (href)
+                        c.documents.push_back(
+                            (folder / reinterpret_cast<const char*>(href)).lexically_normal().string());
+                    xmlFree(href);
+                }
+                else if (Named(part, "expected"))
+                {
+                    const std::string version = Attribute(part, "version");
+                    if (!version.empty() && version != "1.0")
+                        continue;
+                    c.expectedValid = Attribute(part, "validity") == "valid";
+                    answered = true;
+                }
+            }
+            if (answered && !c.documents.empty())
+                cases.push_back(c);
+        }
+    }
+    xmlFreeDoc(doc);
+    return cases;
+}
+
+inline void Quiet(void*, const char*, ...) {}
+
+inline bool Libxml2Compiles(const std::string& path)
+{
+    // Nothing from the network, nothing on the error stream.
+    xmlSetExternalEntityLoader(xmlNoNetExternalEntityLoader);
+    xmlSetGenericErrorFunc(nullptr, Quiet);
+    // libxml2 loses a few bytes on some of the suite's schemas; that is the peer's leak, not ours.
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler peerLeaksIgnored;
+#endif
+    xmlSchemaParserCtxtPtr context = xmlSchemaNewParserCtxt(path.c_str());
+    xmlSchemaSetParserErrors(context, Quiet, Quiet, nullptr);
+    xmlSchemaPtr schema = xmlSchemaParse(context);
+    const bool ok = schema != nullptr;
+    xmlSchemaFree(schema);
+    xmlSchemaFreeParserCtxt(context);
+    return ok;
+}
+} // namespace QoSchemaSuite
