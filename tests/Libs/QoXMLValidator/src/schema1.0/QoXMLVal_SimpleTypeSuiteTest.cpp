@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Libs/QoXMLValidator/src/datatypes/QoXSDatatype.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaPeers.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
