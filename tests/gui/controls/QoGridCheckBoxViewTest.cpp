@@ -9,7 +9,7 @@
 #include "gui/controls/QoGridImageView.h"
 #include "tests/gui/controls/CellViewTestSupport.h"
 
-namespace
+namespace checkbox_view_test
 {
 constexpr COLORREF kFrame = RGB(127, 127, 127);
 constexpr COLORREF kLight = RGB(192, 192, 192);
@@ -466,4 +466,4 @@ TEST_F(ImageViewTest, NeitherBitmapNorIconDrawsNothing)
     for (int y = 0; y < 20; ++y)
         EXPECT_EQ(QoImageRow(image, y, 0, 20, RGB(255, 255, 255)), std::string(20, '#'));
 }
-} // namespace
+} // namespace checkbox_view_test
