@@ -1,5 +1,6 @@
 #include "gui/controls/QoCheckList.h"
 
+#include <algorithm>
 #include <string>
 
 namespace qo_checklist_detail
@@ -76,14 +77,11 @@ int QoGridTextViewCheckList::GetSize(int index, bool vertical)
     bool icons = model->GetList()->HasIcons();
     if (index == model->m_textColumn)
     {
+        // Every column before the text column is a 16-pixel box or icon column: the text takes the
+        // rest of the client width, so that the end of a shortened path stays in view.
         CRect client;
         grid->GetClientRect(&client);
-        int taken = 0;
-        if (index == 1)
-            taken = icons ? 32 : 16;
-        else if (icons)
-            taken = 16;
-        return client.Width() - taken;
+        return client.Width() - qo_checklist_detail::kLine * std::max(index, 0);
     }
     if (icons && index == model->m_iconColumn)
         return qo_checklist_detail::kLine;

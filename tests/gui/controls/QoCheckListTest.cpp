@@ -110,7 +110,9 @@ TEST_F(CheckListScreenTest, ColumnsHoldBoxesIconsAndTexts)
     grid.GetClientRect(&client);
     EXPECT_EQ(grid.GetCellRect({0, 0}, false).Width(), 16);
     EXPECT_EQ(grid.GetCellRect({1, 0}, false).Width(), 16);
-    EXPECT_EQ(grid.GetCellRect({2, 0}, false).Width(), client.Width() - 16);
+    EXPECT_EQ(grid.GetCellRect({2, 0}, false).Width(), client.Width() - 32);
+    // Only the text column's own grid line may fall outside: its text ends inside the window.
+    EXPECT_LE(model.GetCellView({2, 0})->GetContentRect({2, 0}).right, client.right);
     EXPECT_EQ(grid.GetCellRect({2, 3}, false).Height(), 16);
     // The icon column has no vertical line: the text starts right after it.
     EXPECT_EQ(grid.GetCellRect({2, 0}, false).left, grid.GetCellRect({1, 0}, false).right);
@@ -280,7 +282,7 @@ TEST(CheckListModel, ViewsAndWidthsWithoutIcons)
 }
 
 // The text column's width by its place and whether there are icons: the client width less what
-// the box and icon columns take.
+// the box and icon columns before it take.
 TEST(CheckListModel, TextColumnWidthByPlaceAndIcons)
 {
     struct Case
@@ -290,7 +292,7 @@ TEST(CheckListModel, TextColumnWidthByPlaceAndIcons)
         bool icons;
         int taken;
     };
-    const Case cases[] = {{1, -1, false, 16}, {2, 1, true, 16}, {1, 0, true, 32}, {0, -1, false, 0}};
+    const Case cases[] = {{1, -1, false, 16}, {2, 1, true, 32}, {1, 0, true, 16}, {0, -1, false, 0}};
     for (const Case& c : cases)
     {
         CWnd frame;
