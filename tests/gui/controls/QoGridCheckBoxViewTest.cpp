@@ -37,8 +37,14 @@ public:
     {
         return cell.row == colourRow ? RGB(200, 0, 0) : QoGridCheckBoxView::GetCheckColor(cell);
     }
+    std::pair<bool, bool> GetFeatureSwitch(int code) override
+    {
+        return code == switched ? std::pair<bool, bool>{true, true}
+                                : QoGridCheckBoxView::GetFeatureSwitch(code);
+    }
     bool editable = true;
     bool boxOnly = false;
+    int switched = -1;
     int radioRow = -100;
     int colourRow = -100;
 };
@@ -281,6 +287,46 @@ TEST_F(CheckBoxScreenTest, OnlyAFreshSpaceKeyDownToggles)
         grid.SendMessage(c.message, c.key, c.flags);
         EXPECT_EQ(cells.At(current), c.expected) << c.message << " " << c.key << " " << c.flags;
     }
+}
+
+// Each built-in behaviour gives way to the base's when a derived view switches its feature on.
+TEST_F(CheckBoxScreenTest, FeatureSwitchesTurnTheBoxBehavioursOff)
+{
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    cells.At({1, 1}) = 1;
+    cells.view.switched = 3;
+    grid.Invalidate();
+    wxImage screen = Screen();
+    CRect box = Box({1, 1});
+    for (int y = box.top; y < box.bottom; ++y)
+        EXPECT_EQ(QoImageRow(screen, y, box.left, box.right, window), std::string(11, '#')) << y;
+
+    cells.view.switched = 26;
+    ClickAt(Centre({2, 2}));
+    EXPECT_EQ(cells.At({2, 2}), 0);
+    EXPECT_EQ(grid.GetCurrentCell().row, 2);
+    cells.view.switched = 25;
+    Key(WXK_SPACE);
+    EXPECT_EQ(cells.At(grid.GetCurrentCell()), 0);
+    cells.view.switched = -1;
+    Key(WXK_SPACE);
+    EXPECT_EQ(cells.At(grid.GetCurrentCell()), 1);
+}
+
+// A view chained to a next check-box view: the next one answers, asking back through the outer.
+class BigBoxView : public QoGridCheckBoxView
+{
+public:
+    int GetBoxSize() override { return 15; }
+};
+
+TEST(CheckBoxPlacement, AChainedViewAnswersThroughItsNextView)
+{
+    BigBoxView next;
+    QoGridCheckBoxView outer;
+    outer.SetNextCheckBoxView(&next);
+    EXPECT_EQ(outer.GetBoxRect({0, 0}, CRect(0, 0, 41, 21)), CRect(13, 3, 28, 18));
+    EXPECT_EQ(outer.GetBoxSize(), 15);
 }
 
 // Placement of the box in a rectangle by alignment.
