@@ -308,6 +308,28 @@ HBITMAP LoadDIBResource(HINSTANCE module, LPCWSTR name, HPALETTE* palette, CDC* 
     const auto* data = static_cast<const BYTE*>(LockResource(LoadResource(module, found)));
     const size_t size = SizeofResource(module, found);
     static const BYTE png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (data != nullptr && size >= 2 && data[0] == 'B' && data[1] == 'M')
+    {
+        // A whole BMP file embedded as it is.
+        class ResourceStream : public QoBitmapStream
+        {
+        public:
+            ResourceStream(const BYTE* data, size_t size) : m_data(data), m_size(size) {}
+            size_t Read(void* buffer, size_t count) override
+            {
+                const size_t n = std::min(count, m_size - m_at);
+                std::memcpy(buffer, m_data + m_at, n);
+                m_at += n;
+                return n;
+            }
+
+        private:
+            const BYTE* m_data;
+            size_t m_size;
+            size_t m_at = 0;
+        } stream(data, size);
+        return LoadDIBFromStream(stream, palette, dc);
+    }
     if (data == nullptr || size < sizeof png || std::memcmp(data, png, sizeof png) != 0)
         return CreateDDBFromPackedDIB(data, size, palette, dc);
     // The resource scripts embed bitmaps as PNG pictures.

@@ -38,8 +38,8 @@ HBITMAP CreateDDBFromPackedDIB(const void* dib, size_t size, HPALETTE* palette, 
 // A BMP file from the stream: its 14-byte file header, then the file size it states, read whole
 // (never more than kQoDIBMaxBytes) and checked; its bits where the file header's offset puts them.
 HBITMAP LoadDIBFromStream(QoBitmapStream& stream, HPALETTE* palette, CDC* dc);
-// A bitmap resource of the module (null: the first module holding it): a packed DIB, or the PNG
-// picture the resource scripts embed.
+// A bitmap resource of the module (null: the first module holding it): a packed DIB, a whole BMP
+// file, or the PNG picture the resource scripts embed.
 HBITMAP LoadDIBResource(HINSTANCE module, LPCWSTR name, HPALETTE* palette, CDC* dc);
 
 // Draws the part of the bitmap leaving the destination's pixels where the bitmap has the

@@ -5,6 +5,7 @@
 #include "gui/controls/QoDIB.h"
 #include "gui/controls/QoGuiDrawing.h"
 #include "platform/mfc/Dib.h"
+#include "platform/mfc/SystemBitmaps.h"
 
 QoBitmap::~QoBitmap()
 {
@@ -82,6 +83,15 @@ BOOL QoBitmap::LoadResourceBitmap(LPCWSTR name, CDC* dc)
     if (bitmap == nullptr)
         return FALSE;
     return AttachHandles(bitmap, palette);
+}
+
+int QoBitmap::LoadSystemBitmap(UINT id)
+{
+    DeleteObjects();
+    HBITMAP bitmap = LoadBitmapW(nullptr, reinterpret_cast<LPCWSTR>(ULONG_PTR(id)));
+    if (bitmap == nullptr)
+        return 0;
+    return AttachHandles(bitmap, nullptr) ? 1 : 0;
 }
 
 QoMemDC::QoMemDC(CDC* reference, int width, int height)

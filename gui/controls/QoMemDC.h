@@ -20,6 +20,8 @@ public:
     BOOL CreateGradient(int width, int height, COLORREF first, COLORREF second, int direction);
     // A bitmap resource of the program's modules with its palette.
     BOOL LoadResourceBitmap(LPCWSTR name, CDC* dc);
+    // A predefined system bitmap (OBM_SIZE ...); 1 when it was loaded, else 0.
+    int LoadSystemBitmap(UINT id);
 
     CPalette m_palette;
     int m_width = 0;

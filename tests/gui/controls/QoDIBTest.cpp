@@ -18,6 +18,9 @@
 #include "gui/controls/QoDIB.h"
 #include "gui/controls/QoMemDC.h"
 #include "platform/inet/WinInet.h"
+#include "platform/mfc/SystemBitmaps.h"
+#include "platform/mfc/Wnd.h"
+#include "platform/win32/ResourceModule.h"
 #include "platform/win32/LastError.h"
 #include "platform/win32/PathText.h"
 #include "tests/support/GuiTestSupport.h"
@@ -406,6 +409,48 @@ TEST(QoDIBTest, ResourceBitmapsAndGradients)
     EXPECT_FALSE(strip.LoadResourceBitmap(u"#59999", nullptr));
     EXPECT_EQ(strip.m_hObject, nullptr);
     EXPECT_EQ(strip.m_width, 0);
+
+    // A BMP file and its packed DIB embedded as bitmap resources: two pixels, blue and red.
+    static const Bytes file = []
+    {
+        Bytes b(14 + 40 + 8, 0);
+        b[0] = 'B';
+        b[1] = 'M';
+        Put32(b, 2, DWORD(b.size()));
+        Put32(b, 10, 54);
+        Put32(b, 14, 40);
+        Put32(b, 18, 2);
+        Put32(b, 22, 1);
+        Put16(b, 26, 1);
+        Put16(b, 28, 24);
+        b[54] = 255;     // blue
+        b[57 + 2] = 255; // red
+        return b;
+    }();
+    static const QoEmbeddedResourceEntry files[] = {
+        {u"#2", u"#60700", file.data(), DWORD(file.size())},
+        {u"#2", u"#60701", file.data() + 14, DWORD(file.size() - 14)},
+        {u"#2", u"#60702", file.data() + 14, DWORD(file.size() - 15)},
+    };
+    static const QoResourceTable table{"dib-tests", nullptr, 0, files, std::size(files)};
+    static const bool registered = (QoRegisterResourceModule(table), true);
+    (void)registered;
+    for (const char16_t* name : {u"#60700", u"#60701"})
+    {
+        QoBitmap embedded;
+        ASSERT_TRUE(embedded.LoadResourceBitmap(name, nullptr));
+        wxImage image = QoBitmapPixels(static_cast<HBITMAP>(embedded.m_hObject));
+        EXPECT_EQ(QoImagePixel(image, 0, 0), RGB(0, 0, 255));
+        EXPECT_EQ(QoImagePixel(image, 1, 0), RGB(255, 0, 0));
+    }
+    QoBitmap cut;
+    EXPECT_FALSE(cut.LoadResourceBitmap(u"#60702", nullptr)) << "a byte short";
+
+    QoBitmap grip;
+    EXPECT_EQ(grip.LoadSystemBitmap(OBM_SIZE), 1);
+    EXPECT_EQ(grip.m_width, GetSystemMetrics(SM_CXVSCROLL));
+    EXPECT_EQ(grip.LoadSystemBitmap(32000), 0);
+    EXPECT_EQ(grip.m_hObject, nullptr);
 
     QoBitmap gradient;
     ASSERT_TRUE(gradient.CreateGradient(40, 3, RGB(255, 0, 0), RGB(0, 0, 255), 0));
