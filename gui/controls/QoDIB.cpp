@@ -271,12 +271,13 @@ HBITMAP LoadDIBFromStream(QoBitmapStream& stream, HPALETTE* palette, CDC* dc)
         return nullptr;
     const DWORD fileSize = U32(fileHeader + 2);
     const DWORD bitsOffset = U32(fileHeader + 10);
-    // The stated size is believed only as far as the stream delivers it: the buffer grows with what
-    // arrives, so a huge size in a short file allocates nothing much.
+    // The stated size is believed only as far as the stream delivers it: beyond 64 MiB the buffer grows
+    // with what arrives, so that a huge size in a short file allocates little.
     if (fileSize < sizeof fileHeader + 12 || fileSize - sizeof fileHeader > kQoDIBMaxBytes)
         return nullptr;
     const size_t wanted = fileSize - sizeof fileHeader;
     std::vector<BYTE> data;
+    data.reserve(std::min<size_t>(wanted, 64u << 20));
     while (data.size() < wanted)
     {
         const size_t chunk = std::min<size_t>(wanted - data.size(), 1u << 20);

@@ -400,6 +400,21 @@ TEST_F(QoDIBFilesTest, DamagedFilesAreRefused)
     }
 }
 
+// A header longer than 40 bytes holds its masks from its byte 40 on; here blue in the low byte.
+TEST(QoDIBTest, BitFieldMasksOfLongHeadersAreReadInsideThem)
+{
+    std::vector<BYTE> info(124, 0);
+    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
+    *header = BITMAPINFOHEADER{124, 2, 1, 1, 32, BI_BITFIELDS, 8, 0, 0, 0, 0};
+    const DWORD masks[3] = {0x000000FF, 0x0000FF00, 0x00FF0000};
+    std::memcpy(info.data() + 40, masks, sizeof masks);
+    const BYTE bits[8] = {200, 0, 0, 0, 0, 0, 100, 0};
+    wxImage image = QoImageFromDib(reinterpret_cast<const BITMAPINFO*>(info.data()), bits);
+    ASSERT_TRUE(image.IsOk());
+    EXPECT_EQ(QoImagePixel(image, 0, 0), RGB(200, 0, 0));
+    EXPECT_EQ(QoImagePixel(image, 1, 0), RGB(0, 0, 100));
+}
+
 TEST(QoDIBTest, ResourceBitmapsAndGradients)
 {
     QoBitmap strip;
