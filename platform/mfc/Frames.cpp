@@ -198,6 +198,8 @@ CDocument* CFrameWnd::GetActiveDocument()
 
 void CFrameWnd::RecalcLayout(BOOL)
 {
+    if (m_qoPreviewMode)
+        return QoLayoutPreview();
     // The view fills the client area; before one is active, the first pane does.
     CWnd* pane = m_pViewActive != nullptr ? static_cast<CWnd*>(m_pViewActive) : GetDlgItem(int(firstPaneId));
     if (pane == nullptr || pane->GetSafeHwnd() == nullptr)
@@ -632,6 +634,8 @@ void CMDIFrameWnd::MakeNotebook(long style)
 
 void CMDIFrameWnd::RecalcLayout(BOOL)
 {
+    if (m_qoPreviewMode)
+        return QoLayoutPreview();
     if (m_notebook != nullptr)
         QoLayoutClient();
 }
@@ -865,6 +869,8 @@ void CMDIFrameWndEx::QoNotebookReplaced(wxAuiNotebook*)
 
 void CMDIFrameWndEx::RecalcLayout(BOOL notify)
 {
+    if (m_qoPreviewMode)
+        return QoLayoutPreview();
     if (m_docking == nullptr)
         return CMDIFrameWnd::RecalcLayout(notify);
     m_docking->RecalcLayout();

@@ -602,6 +602,12 @@ public:
     void SetOwner(CWnd* owner) { m_owner = owner; }
     BOOL IsChild(const CWnd* window) const;
     int GetDlgCtrlID() const { return int(m_id); }
+    int SetDlgCtrlID(int id)
+    {
+        const int old = int(m_id);
+        m_id = UINT(id);
+        return old;
+    }
     DWORD GetStyle() const { return m_style; }
     DWORD GetExStyle() const { return m_exStyle; }
     // Changes the style bits and tells the window (WM_STYLECHANGED); with flags, SetWindowPos
