@@ -291,6 +291,79 @@ QoDFANode* QoXMLVal_SchemaDFA::BuildTree()
     return root.release();
 }
 
+namespace
+{
+// What a compiled component tells the group or particle above it: for a group, what its effective
+// total range is made of; for a particle, its range as a member of its group; and whether it is
+// emptiable by structure. Found bottom-up, so that no range or emptiness is asked of a nested group
+// again (each such question walks the whole nesting).
+struct Summary
+{
+    bool group = false;
+    bool noParticles = false;
+    uint32_t compositor = 0;
+    // Sequence: sum of the members' minima and maxima; choice: least minimum, largest maximum.
+    uint32_t low = 0;
+    uint32_t high = 0;
+    bool emptiable = false;
+    // As a member: its range, and its own maxOccurs.
+    uint32_t min = 0;
+    uint32_t max = 0;
+    uint32_t maxOccurs = 0;
+};
+
+// The effective total range of a particle m..M around the group summarised.
+void GroupRange(const Summary& g, uint32_t m, uint32_t M, uint32_t range[2])
+{
+    range[0] = range[1] = 0;
+    if (g.noParticles)
+        return;
+    if (m == 0 && M == OCCURS_UNBOUNDED)
+    {
+        range[1] = OCCURS_UNBOUNDED;
+        return;
+    }
+    range[0] = OccursProduct(g.low, m);
+    if (g.compositor == CompositorChoice)
+        range[1] = g.high == OCCURS_UNBOUNDED || (M == OCCURS_UNBOUNDED && g.high != 0)
+                       ? OCCURS_UNBOUNDED
+                       : OccursProduct(g.high, M);
+    else
+        range[1] =
+            g.high == OCCURS_UNBOUNDED || M == OCCURS_UNBOUNDED ? OCCURS_UNBOUNDED : OccursProduct(g.high, M);
+}
+
+void StartGroupSummary(Summary& g, uint32_t compositor, bool noParticles)
+{
+    g = Summary();
+    g.group = true;
+    g.compositor = compositor;
+    g.noParticles = noParticles;
+    const bool choice = compositor == CompositorChoice;
+    g.low = choice ? OCCURS_UNBOUNDED : 0;
+    g.high = 0;
+    g.emptiable = !choice;
+}
+
+void AddMemberSummary(Summary& g, const Summary& member)
+{
+    if (g.compositor == CompositorChoice)
+    {
+        g.low = std::min(g.low, member.min);
+        if (g.high != OCCURS_UNBOUNDED && (member.maxOccurs == OCCURS_UNBOUNDED || member.max > g.high))
+            g.high = member.maxOccurs == OCCURS_UNBOUNDED ? OCCURS_UNBOUNDED : member.max;
+        g.emptiable = g.emptiable || member.emptiable;
+        return;
+    }
+    g.low = OccursSum(g.low, member.min);
+    if (g.high != OCCURS_UNBOUNDED)
+        g.high = member.maxOccurs == OCCURS_UNBOUNDED || member.max == OCCURS_UNBOUNDED
+                     ? OCCURS_UNBOUNDED
+                     : OccursSum(g.high, member.max);
+    g.emptiable = g.emptiable && member.emptiable;
+}
+} // namespace
+
 QoDFANode* QoXMLVal_SchemaDFA::CompileParticle(const QoSymbol& component, int32_t& counter,
                                                const QoSymbol& context)
 {
@@ -305,9 +378,12 @@ QoDFANode* QoXMLVal_SchemaDFA::CompileParticle(const QoSymbol& component, int32_
         bool started = false;
         bool sawNone = false;
         std::unique_ptr<QoDFANode> node;
+        Summary summary;
     };
     std::vector<Frame> stack;
+    // What the frame or leaf finished last gives the one above it.
     std::unique_ptr<QoDFANode> result;
+    Summary summary;
 
     auto nextPosition = [&]() -> int32_t
     {
@@ -315,33 +391,32 @@ QoDFANode* QoXMLVal_SchemaDFA::CompileParticle(const QoSymbol& component, int32_
             RaiseLimit(u"content_model_positions", limits.positions);
         return ++counter;
     };
-    // Pushes a frame, or leaves the leaf (or none) in result.
+    auto push =
+        [&](const QoSymbol& c, const QoSymbol& ctx, QoXMLVal_ParticleImpl* p, QoXMLVal_ModelGroupImpl* g)
+    {
+        if (stack.size() >= limits.particleNesting)
+            RaiseLimit(u"content_model_nesting", limits.particleNesting);
+        Frame frame;
+        frame.component = c;
+        frame.context = ctx;
+        frame.particle = p;
+        frame.group = g;
+        if (g)
+            StartGroupSummary(frame.summary, g->GetCompositor(), g->particles.empty());
+        stack.push_back(std::move(frame));
+    };
+    // Pushes a frame, or leaves the leaf (or none) and its summary in result and summary.
     auto start = [&](const QoSymbol& c, const QoSymbol& given)
     {
         result.reset();
+        summary = Summary();
         if (!c.GetPointer())
             return;
         const QoSymbol ctx = given.GetPointer() ? given : c;
         if (QoXMLVal_ParticleImpl* p = AsParticle(c))
-        {
-            if (stack.size() >= limits.particleNesting)
-                RaiseLimit(u"content_model_nesting", limits.particleNesting);
-            Frame frame;
-            frame.component = c;
-            frame.context = ctx;
-            frame.particle = p;
-            stack.push_back(std::move(frame));
-        }
+            push(c, ctx, p, nullptr);
         else if (QoXMLVal_ModelGroupImpl* g = AsModelGroup(c))
-        {
-            if (stack.size() >= limits.particleNesting)
-                RaiseLimit(u"content_model_nesting", limits.particleNesting);
-            Frame frame;
-            frame.component = c;
-            frame.context = ctx;
-            frame.group = g;
-            stack.push_back(std::move(frame));
-        }
+            push(c, ctx, nullptr, g);
         else if (AsElementDeclaration(c))
         {
             const int32_t position = nextPosition();
@@ -354,21 +429,13 @@ QoDFANode* QoXMLVal_SchemaDFA::CompileParticle(const QoSymbol& component, int32_
                 position, QoDFAToken(new QoXMLVal_SchemaDFAanyToken(c, position, ctx)));
         }
     };
-    auto setEffectiveRange = [](QoDFACountedNode* node, const QoXMLVal_ParticleImpl* p)
-    {
-        if (const QoXMLVal_ModelGroupImpl* g = AsModelGroup(p->term))
-        {
-            uint32_t range[2] = {0, 0};
-            g->GetEffectiveTotalRange(range, p->minOccurs, p->maxOccurs);
-            node->SetEffectiveMin(static_cast<int32_t>(range[0]));
-            node->SetEffectiveMax(static_cast<int32_t>(range[1]));
-        }
-    };
-    // The occurrence node of the particle's range around the term's node.
-    auto wrap = [&](std::unique_ptr<QoDFANode> node, const Frame& f) -> std::unique_ptr<QoDFANode>
+    // The occurrence node of the particle's range around the term's node; term is the term's
+    // summary.
+    auto wrap = [&](std::unique_ptr<QoDFANode> node, const Frame& f,
+                    const Summary& term) -> std::unique_ptr<QoDFANode>
     {
         const QoXMLVal_ParticleImpl* p = f.particle;
-        if (!p->term.GetPointer() || !AsModelGroup(p->term))
+        if (!term.group)
             node->SetParticle(f.component);
         const uint32_t min = p->minOccurs;
         const uint32_t max = p->maxOccurs;
@@ -394,17 +461,24 @@ QoDFANode* QoXMLVal_SchemaDFA::CompileParticle(const QoSymbol& component, int32_
                                                                       static_cast<int32_t>(max));
             needsCounters = true;
         }
-        else if (min == 0 || QoXMLVal_ParticleImpl::IsEmptiable(f.component))
+        else if (min == 0 || (term.group && term.emptiable))
             counted = std::make_unique<QoXMLVal_SchemaDFAZeroOrOneNode>();
         else
             return node;
         counted->AddChild(node.release());
-        setEffectiveRange(counted.get(), p);
+        if (term.group)
+        {
+            uint32_t range[2];
+            GroupRange(term, min, max, range);
+            counted->SetEffectiveMin(static_cast<int32_t>(range[0]));
+            counted->SetEffectiveMax(static_cast<int32_t>(range[1]));
+        }
         return counted;
     };
-    // A member's node joins its group's node.
-    auto join = [](Frame& f, std::unique_ptr<QoDFANode> node)
+    // A member's node and summary join its group's.
+    auto join = [](Frame& f, std::unique_ptr<QoDFANode> node, const Summary& member)
     {
+        AddMemberSummary(f.summary, member);
         if (!node)
         {
             f.sawNone = true;
@@ -447,33 +521,67 @@ QoDFANode* QoXMLVal_SchemaDFA::CompileParticle(const QoSymbol& component, int32_
                     continue;
             }
             Frame& done = stack.back();
+            const Summary term = summary;
             std::unique_ptr<QoDFANode> node = std::move(result);
-            result = node ? wrap(std::move(node), done) : nullptr;
+            result = node ? wrap(std::move(node), done, term) : nullptr;
+            // The particle as a member of its group.
+            const QoXMLVal_ParticleImpl* p = done.particle;
+            summary = Summary();
+            summary.maxOccurs = p->maxOccurs;
+            if (term.group || !p->term.GetPointer())
+            {
+                uint32_t range[2] = {0, 0};
+                if (term.group)
+                    GroupRange(term, p->minOccurs, p->maxOccurs, range);
+                summary.min = range[0];
+                summary.max = range[1];
+            }
+            else
+            {
+                summary.min = p->minOccurs;
+                summary.max = p->maxOccurs;
+            }
+            summary.emptiable = p->minOccurs == 0 || (term.group && term.emptiable);
             stack.pop_back();
             continue;
         }
         const uint32_t compositor = f.group->GetCompositor();
         if (compositor != CompositorChoice && compositor != CompositorSequence)
         {
-            // An all group is validated without an automaton.
+            // An all group is validated without an automaton; its members are particles of
+            // elements, so its range is read off them at once.
+            Summary all = f.summary;
+            for (const QoSymbol& member : f.group->particles)
+                if (const QoXMLVal_ParticleImpl* p = AsParticle(member))
+                {
+                    Summary m;
+                    m.min = p->minOccurs;
+                    m.max = p->maxOccurs;
+                    m.maxOccurs = p->maxOccurs;
+                    m.emptiable = p->minOccurs == 0;
+                    AddMemberSummary(all, m);
+                }
             result.reset();
+            summary = all;
             stack.pop_back();
             continue;
         }
         if (f.started)
-            join(f, std::move(result));
+            join(f, std::move(result), summary);
         f.started = true;
         bool pushed = false;
         while (!pushed && stack.back().next < stack.back().group->particles.size())
         {
             Frame& g = stack.back();
             const QoSymbol member = g.group->particles[g.next++];
+            if (!AsParticle(member))
+                continue;
             const size_t depth = stack.size();
             start(member, QoSymbol());
             if (stack.size() != depth)
                 pushed = true;
             else
-                join(stack.back(), std::move(result));
+                join(stack.back(), std::move(result), summary);
         }
         if (pushed)
             continue;
@@ -489,14 +597,15 @@ QoDFANode* QoXMLVal_SchemaDFA::CompileParticle(const QoSymbol& component, int32_
         {
             auto optional = std::make_unique<QoXMLVal_SchemaDFAZeroOrOneNode>();
             optional->AddChild(g.node.release());
-            uint32_t range[2] = {0, 0};
-            g.group->GetEffectiveTotalRange(range, 0, 1);
+            uint32_t range[2];
+            GroupRange(g.summary, 0, 1, range);
             optional->SetEffectiveMin(static_cast<int32_t>(range[0]));
             optional->SetEffectiveMax(static_cast<int32_t>(range[1]));
             result = std::move(optional);
         }
         else
             result = std::move(g.node);
+        summary = g.summary;
         stack.pop_back();
     }
     return result.release();

@@ -245,9 +245,14 @@ bool QoXMLVal_SchemaDFADtran::CheckCounters(int32_t from, int32_t to, const QoDF
             continue;
         }
         const bool fresh = IsNewIteration(from, to, i, q.compositor);
+        // An inner range that would pass its maximum may start over only as part of a new
+        // iteration of a range around it; a move inside that range's current iteration cannot
+        // account for it.
+        if (overflow && !fresh)
+            return false;
         if (q.count < q.maximum)
         {
-            if (!fresh && !overflow)
+            if (!fresh)
                 return true;
             // An unbounded range stops counting short of the all-ones word, which means unbounded.
             if (q.count < 0xFFFFFFFEu)
@@ -262,7 +267,7 @@ bool QoXMLVal_SchemaDFADtran::CheckCounters(int32_t from, int32_t to, const QoDF
             overflow = true;
             continue;
         }
-        if (q.compositor == 1 && !overflow)
+        if (q.compositor == 1)
             return true;
     }
     return !overflow;
