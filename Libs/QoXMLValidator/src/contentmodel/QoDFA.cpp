@@ -99,13 +99,22 @@ QoDFANode* QoDFA::Build()
     follow.assign(endPosition + 1, QoDFABits());
     followEntries = 0;
     followOverflow = false;
-    ComputeFollowPositions(built.get());
-    if (followOverflow)
+    if (followEntryLimit != SIZE_MAX)
     {
-        follow.clear();
-        FollowLimitReached(followEntryLimit);
-        return nullptr;
+        // Counted first without uniting: a model past the limit is refused before its sets take
+        // the memory.
+        followCounting = true;
+        ComputeFollowPositions(built.get());
+        followCounting = false;
+        if (followOverflow)
+        {
+            follow.clear();
+            FollowLimitReached(followEntryLimit);
+            return nullptr;
+        }
+        followEntries = 0;
     }
+    ComputeFollowPositions(built.get());
     // An exception from the check leaves with the tree destroyed by its owner here.
     if (!Check(built.get(), follow))
         return nullptr;
@@ -176,12 +185,11 @@ void QoDFA::ComputePositions(QoDFANode* node)
 
 void QoDFA::AddFollow(uint32_t position, const QoDFABits& set)
 {
-    // Counted before uniting, as an upper bound of what the union adds: a model past the limit
-    // stops before its sets take the memory.
+    // Counted as an upper bound of what the union adds.
     followEntries += set.Entries().size();
     if (followEntries > followEntryLimit)
         followOverflow = true;
-    if (!followOverflow)
+    if (!followOverflow && !followCounting)
         follow[position].UnionWith(set);
 }
 

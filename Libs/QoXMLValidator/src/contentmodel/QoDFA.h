@@ -480,6 +480,7 @@ private:
     size_t followEntryLimit = SIZE_MAX;
     size_t followEntries = 0;
     bool followOverflow = false;
+    bool followCounting = false;
 };
 
 // ---- the cursor ----

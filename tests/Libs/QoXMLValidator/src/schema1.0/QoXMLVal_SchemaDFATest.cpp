@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -962,7 +963,12 @@ protected:
                 std::unique_ptr<QoXMLVal_SchemaDFA>* kept = nullptr, bool reset = true)
     {
         auto dfa = std::make_unique<QoXMLVal_SchemaDFA>(validator, Content(content, extra));
+        // Reported, not judged: the loading of the schema around the model is not timed.
+        const auto begin = std::chrono::steady_clock::now();
         const Outcome o = Build(*dfa, reset);
+        std::printf("[ build ] %.3f s, kind %d %s\n",
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(), o.kind,
+                    o.clause.c_str());
         if (kept)
             *kept = std::move(dfa);
         return o;
