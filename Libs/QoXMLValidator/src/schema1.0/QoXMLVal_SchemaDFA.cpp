@@ -841,7 +841,16 @@ void QoXMLVal_SchemaDFA::CheckFirstSet(const QoDFABits& set, uint32_t skip)
 void QoXMLVal_SchemaDFA::CheckTokenGroups(const NameSet& aNames, const std::vector<QoDFAToken>& aWildcards,
                                           const NameSet& bNames, const std::vector<QoDFAToken>& bWildcards)
 {
-    if (!aNames.empty() && (!bNames.empty() || !bWildcards.empty()))
+    if (!aNames.empty() && bWildcards.empty() && bNames.size() < aNames.size())
+    {
+        // Only names against names: the smaller side is walked, which is what a long chain of
+        // optional bases needs, whose boundary grows with every step.
+        ChargeCheckWork(bNames.size());
+        for (const auto& [key, r] : bNames)
+            if (const auto there = aNames.find(key); there != aNames.end())
+                RaiseAmbiguity(there->second, r);
+    }
+    else if (!aNames.empty() && (!bNames.empty() || !bWildcards.empty()))
     {
         ChargeCheckWork(aNames.size() * (1 + bWildcards.size()));
         for (const auto& [key, t] : aNames)
