@@ -7,6 +7,7 @@
 #include <gdk/gdk.h>
 #include <gtk/gtk.h>
 #include <wx/app.h>
+#include <wx/clipbrd.h>
 #include <wx/toplevel.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
@@ -292,6 +293,19 @@ BOOL GetLayeredWindowAttributes(HWND window, COLORREF* key, BYTE* alpha, DWORD* 
     if (flags != nullptr)
         *flags = LWA_ALPHA;
     return TRUE;
+}
+
+BOOL IsClipboardFormatAvailable(UINT format)
+{
+    if ((format != CF_TEXT && format != CF_UNICODETEXT) || wxTheClipboard == nullptr)
+        return FALSE;
+    wxClipboardLocker lock(wxTheClipboard);
+    if (!lock)
+        return FALSE;
+    return wxTheClipboard->IsSupported(wxDataFormat(wxDF_UNICODETEXT)) ||
+                   wxTheClipboard->IsSupported(wxDF_TEXT)
+               ? TRUE
+               : FALSE;
 }
 
 DWORD GetTickCount()

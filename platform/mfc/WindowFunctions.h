@@ -52,6 +52,12 @@ BOOL SetLayeredWindowAttributes(HWND window, COLORREF key, BYTE alpha, DWORD fla
 // The alpha the window is drawn with (LWA_ALPHA in flags); FALSE for a window that is not layered.
 BOOL GetLayeredWindowAttributes(HWND window, COLORREF* key, BYTE* alpha, DWORD* flags);
 
+// Whether the clipboard holds the format; CF_TEXT and CF_UNICODETEXT both mean text of any kind
+// the toolkit can read.
+constexpr UINT CF_TEXT = 1;
+constexpr UINT CF_UNICODETEXT = 13;
+BOOL IsClipboardFormatAvailable(UINT format);
+
 // Milliseconds since an arbitrary start, wrapping after 49.7 days.
 DWORD GetTickCount();
 
