@@ -12,7 +12,7 @@
 namespace
 {
 // Strictly within 2 pixels of an edge.
-bool Near(int x, int edge)
+bool NearEdge(int x, int edge)
 {
     return x > edge - 2 && x < edge + 2;
 }
@@ -199,10 +199,10 @@ std::pair<int, int> QoHeaderControl::HitTestEdge(int x) const
             continue;
         const int left = c.left - m_scrollOffset;
         const int right = c.right - m_scrollOffset;
-        if ((c.flags & kLeftEdgeSizable) != 0 && Near(x, left))
+        if ((c.flags & kLeftEdgeSizable) != 0 && NearEdge(x, left))
             return {i, kLeftEdge};
         const bool lastFree = i == count - 1 && !const_cast<QoHeaderControl*>(this)->IsLastColumnStretched();
-        if (((c.flags & kRightEdgeSizable) != 0 || lastFree) && Near(x, right))
+        if (((c.flags & kRightEdgeSizable) != 0 || lastFree) && NearEdge(x, right))
             return {i, kRightEdge};
         if ((c.flags & kMovable) != 0 && x > left && x < right)
             return {i, kBody};
@@ -219,9 +219,9 @@ std::pair<int, int> QoHeaderControl::HitTestColumn(int x) const
             continue;
         const int left = c.left - m_scrollOffset;
         const int right = c.right - m_scrollOffset;
-        if (Near(x, left))
+        if (NearEdge(x, left))
             return {i, kLeftEdge};
-        if (Near(x, right))
+        if (NearEdge(x, right))
             return {i, kRightEdge};
         if (x > left && x < right)
             return {i, kBody};

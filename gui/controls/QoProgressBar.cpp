@@ -25,7 +25,7 @@ QoProgressBar::Clock& ClockSlot()
     return clock;
 }
 
-wxTopLevelWindow* FrameOf(const CWnd* window)
+wxTopLevelWindow* ProgressFrameOf(const CWnd* window)
 {
     if (window == nullptr || window->QoGetWxWindow() == nullptr)
         return nullptr;
@@ -63,7 +63,7 @@ void PumpFor(const CWnd* dialog)
 {
     if (wxTheApp == nullptr)
         return;
-    ForeignInputFilter filter(FrameOf(dialog));
+    ForeignInputFilter filter(ProgressFrameOf(dialog));
     wxTheApp->Yield(true);
 }
 } // namespace
@@ -274,7 +274,7 @@ BOOL QoProgressBar::OnInitDialog()
 
 void QoProgressBar::ShowNow()
 {
-    wxTopLevelWindow* frame = FrameOf(this);
+    wxTopLevelWindow* frame = ProgressFrameOf(this);
     if (!m_activateOnShow && frame != nullptr)
         frame->ShowWithoutActivating();
     else
@@ -390,7 +390,7 @@ bool QoProgressBar::SetPos(int pos, LPCWSTR status, bool reactivate)
     if (reactivate && now > m_nextReactivation)
     {
         m_nextReactivation = now + 500;
-        if (wxTopLevelWindow* frame = FrameOf(this); frame != nullptr && !frame->IsActive())
+        if (wxTopLevelWindow* frame = ProgressFrameOf(this); frame != nullptr && !frame->IsActive())
             frame->Raise();
     }
     return !m_cancelled;
@@ -620,7 +620,7 @@ void QoProgressBar::MakeCompact(bool removeCaption, bool removeBorder)
 void QoProgressBar::MoveAndSize(int x, int y, int width, int height)
 {
     // The thin frame keeps the user from sizing the dialog, not the dialog itself.
-    if (wxTopLevelWindow* frame = FrameOf(this))
+    if (wxTopLevelWindow* frame = ProgressFrameOf(this))
         frame->SetSizeHints(-1, -1);
     MoveWindow(x, y, width, height, TRUE);
     QoApplyTrackSizes();
@@ -783,7 +783,7 @@ void QoProgressThread::Pump()
     PumpFor(m_dialog.get());
     // The window the user was in keeps the dialog in front of it.
     if (m_dialog && m_dialog->GetSafeHwnd() != nullptr && !m_ended)
-        if (wxTopLevelWindow* frame = FrameOf(m_dialog.get()); frame != nullptr && frame->IsShown())
+        if (wxTopLevelWindow* frame = ProgressFrameOf(m_dialog.get()); frame != nullptr && frame->IsShown())
         {
             wxWindow* active = wxGetActiveWindow();
             if (active != nullptr && wxGetTopLevelParent(active) != frame && !frame->IsActive())

@@ -684,7 +684,7 @@ void QoViewChooser::OnMouseMove(UINT, CPoint point)
         m_tooltip.linksEnabled = true;
         m_tooltip.initialDelay = 500;
         m_tooltip.SetTitle(0, title);
-        m_tooltip.ShowFor(this, text);
+        m_tooltip.ShowDelayed(this, text);
         lastTip = point;
         return;
     }
