@@ -571,16 +571,20 @@ BOOL CDialog::CreateFromTemplate(CWnd* parent, bool modal)
 
     for (const QoDialogItemTemplate& item : dialog->items)
     {
-        std::unique_ptr<QoNativeControl> control = QoMakeControl(item.className, item.style);
-        if (!control)
+        QoNativeControl* made = QoGetOwnControl(item.id, item.className);
+        if (made == nullptr)
         {
-            DestroyWindow();
-            return FALSE;
+            std::unique_ptr<QoNativeControl> control = QoMakeControl(item.className, item.style);
+            if (!control)
+            {
+                DestroyWindow();
+                return FALSE;
+            }
+            made = control.get();
+            m_controls.push_back(std::move(control));
         }
         RECT at = item.rect;
         MapDialogRect(&at);
-        QoNativeControl* made = control.get();
-        m_controls.push_back(std::move(control));
         m_controlOrder.push_back(made);
         if (!made->CreateEx(item.exStyle, item.className.c_str(), item.text.c_str(), item.style, at, this,
                             UINT(item.id == -1 ? 0xFFFF : item.id)))

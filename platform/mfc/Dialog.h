@@ -167,6 +167,14 @@ public:
 
 protected:
     virtual void DoDataExchange(CDataExchange* dx);
+    // Layer: a control object of the dialog's own (a member of a derived class) that the template's
+    // control with the id is made into, as subclassing does; null makes the class's standard one.
+    virtual QoNativeControl* QoGetOwnControl(int id, const std::u16string& className)
+    {
+        (void)id;
+        (void)className;
+        return nullptr;
+    }
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL PreTranslateMessage(MSG* message) override;

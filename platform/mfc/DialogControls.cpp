@@ -669,7 +669,40 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
         m_defaultReached = true;
         return 0;
+    case WM_CUT:
+    case WM_COPY:
+    case WM_PASTE:
+    case WM_CLEAR:
+        if (field != nullptr)
+        {
+            if (message == WM_COPY)
+                field->Copy();
+            else if (field->IsEditable() && message == WM_CUT)
+                field->Cut();
+            else if (field->IsEditable() && message == WM_PASTE)
+                field->Paste();
+            else if (field->IsEditable() && message == WM_CLEAR)
+                field->RemoveSelection();
+        }
+        return 0;
     case WM_KEYDOWN:
+        if (!m_forwarding)
+        {
+            // Delete sent by the program deletes the selection or the character after the caret.
+            if (field != nullptr && wParam == VK_DELETE && field->IsEditable())
+            {
+                long from = 0;
+                long to = 0;
+                field->GetSelection(&from, &to);
+                if (from == to && to < field->GetLastPosition())
+                    ++to;
+                if (from != to)
+                    field->Remove(from, to);
+            }
+            return 0;
+        }
+        m_defaultReached = true;
+        return 0;
     case WM_KEYUP:
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:

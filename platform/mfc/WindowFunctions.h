@@ -43,6 +43,21 @@ BOOL SetCursorPos(int x, int y);
 int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);
 BOOL GetUpdateRect(HWND window, LPRECT rect, BOOL erase);
 
+// Layered windows: a top-level window with WS_EX_LAYERED is drawn with a constant alpha (the
+// toolkit's opacity of the window). Colour keys are not supported: LWA_COLORKEY alone fails.
+constexpr DWORD WS_EX_LAYERED = 0x00080000;
+constexpr DWORD LWA_COLORKEY = 0x00000001;
+constexpr DWORD LWA_ALPHA = 0x00000002;
+BOOL SetLayeredWindowAttributes(HWND window, COLORREF key, BYTE alpha, DWORD flags);
+// The alpha the window is drawn with (LWA_ALPHA in flags); FALSE for a window that is not layered.
+BOOL GetLayeredWindowAttributes(HWND window, COLORREF* key, BYTE* alpha, DWORD* flags);
+
+// Whether the clipboard holds the format; CF_TEXT and CF_UNICODETEXT both mean text of any kind
+// the toolkit can read.
+constexpr UINT CF_TEXT = 1;
+constexpr UINT CF_UNICODETEXT = 13;
+BOOL IsClipboardFormatAvailable(UINT format);
+
 // Milliseconds since an arbitrary start, wrapping after 49.7 days.
 DWORD GetTickCount();
 
