@@ -185,6 +185,9 @@ private:
     void BindToolkitEvents();
     void ApplyFrameStyle();
     int DefaultButtonId() const;
+    // Enter or Escape through PreTranslateMessage of the focus and its parents up to the dialog;
+    // true when one of them took it or the dialog ended meanwhile.
+    bool OfferKeyToControls(UINT key);
 
     UINT m_templateId = 0;
     std::u16string m_templateNameText;

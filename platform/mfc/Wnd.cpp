@@ -1053,7 +1053,13 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int width, int he
     (void)insertAfter;
     if (m_host == nullptr)
         return FALSE;
-    if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE))
+    if ((m_style & WS_CHILD) == 0 && (flags & (SWP_NOMOVE | SWP_NOSIZE)) == SWP_NOSIZE)
+    {
+        // A top-level window only moves: its size counts its frame, which the toolkit's client size
+        // does not.
+        m_host->GetParent()->Move(x, y);
+    }
+    else if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE))
     {
         CRect now;
         GetWindowRect(&now);
@@ -1076,6 +1082,37 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int width, int he
     else if ((flags & SWP_HIDEWINDOW) != 0)
         ShowWindow(SW_HIDE);
     return TRUE;
+}
+
+void CWnd::CenterWindow(CWnd* alternateOwner)
+{
+    if (m_host == nullptr)
+        return;
+    // A pop-up is centred over its owner, as the system's parent of a pop-up is its owner.
+    CWnd* owner = alternateOwner != nullptr   ? alternateOwner
+                  : (m_style & WS_CHILD) != 0 ? GetParent()
+                                              : GetOwner();
+    RECT over{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if ((m_style & WS_CHILD) != 0)
+    {
+        if (owner == nullptr)
+            return;
+        if (owner == GetParent())
+            owner->GetClientRect(&over);
+        else
+        {
+            owner->GetWindowRect(&over);
+            if (GetParent() != nullptr)
+                GetParent()->ScreenToClient(&over);
+        }
+    }
+    else if (owner != nullptr)
+        owner->GetWindowRect(&over);
+    CRect self;
+    GetWindowRect(&self);
+    const int x = over.left + (over.right - over.left - self.Width()) / 2;
+    const int y = over.top + (over.bottom - over.top - self.Height()) / 2;
+    SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CWnd::BringWindowToTop()
