@@ -6,6 +6,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -101,6 +102,52 @@ public:
     // Lets a derived view switch off a built-in behaviour of the views derived from this one (by
     // code): a true flag makes that view do what this base does instead.
     virtual std::pair<bool, bool> GetFeatureSwitch(int code);
+
+    // Mouse actions given to a view (offset from the owner cell's top-left corner; button 1 left,
+    // 2 right, 0 none; the MK_ key flags): 0 press, or back onto the pressed cell; 1 release, or off
+    // the pressed cell; 2 move; 3 click; 4 double click; 5 leave.
+    virtual void OnMouse(QoGridCellPos cell, CPoint offset, int action, int button, UINT keyFlags);
+    virtual int GetActivateAction(QoGridCellPos cell);
+    virtual void OnActivate(QoGridCellPos cell);
+    // True makes a press inside the edited cell go to the view instead of ending the edit.
+    virtual bool IsInEditArea(QoGridCellPos cell, CPoint offset);
+
+    // Editing: the grid owns the window CreateEditor returns; the editor info is the content
+    // rectangle in the editor's own coordinates.
+    virtual CWnd* CreateEditor(QoGridCellPos cell, const CRect& rect);
+    virtual bool IsEditorKey(const MSG* message);
+    virtual void InitEditor(QoGridCellPos cell, CWnd* editor, const CRect& editorInfo);
+    virtual void BeforeEndEdit(QoGridCellPos cell);
+    // False keeps the editor open unless the end is forced.
+    virtual bool ValidateEdit(QoGridCellPos cell, bool commit, bool force);
+    virtual void CommitEdit(QoGridCellPos cell);
+    virtual void RevertEdit(QoGridCellPos cell);
+    virtual void OnEditBegun(QoGridCellPos cell);
+    virtual void OnEditEnded(QoGridCellPos cell);
+    virtual bool NeedsRepaintAfterEdit(QoGridCellPos cell);
+    // The value being edited and its size in bytes; null without an open editor.
+    virtual const void* GetEditValue(QoGridCellPos cell, size_t& size);
+    // Whether a window that takes the focus from the editor belongs to the grid's side.
+    virtual bool IsOwnWindow(QoGridCellPos cell, CWnd* window);
+    virtual bool FocusEditorOnStart(QoGridCellPos cell);
+    // The menu resource the editor shows on a right click; 0 leaves it to the editor.
+    virtual UINT GetContextMenuId(QoGridCellPos cell);
+    virtual void ShowContextMenu(QoGridCellPos cell, UINT menuId, UINT flags);
+    // The edit commands while the cell is edited; the defaults disable them and do nothing.
+    virtual void OnUpdateCopy(CCmdUI* ui);
+    virtual void OnUpdateCut(CCmdUI* ui);
+    virtual void OnUpdatePaste(CCmdUI* ui);
+    virtual void OnUpdateUndo(CCmdUI* ui);
+    virtual void OnUpdateRedo(CCmdUI* ui);
+    virtual void OnUpdateClear(CCmdUI* ui);
+    virtual void OnUpdateSelectAll(CCmdUI* ui);
+    virtual void OnCopy();
+    virtual void OnCut();
+    virtual void OnPaste();
+    virtual void OnUndo();
+    virtual void OnRedo();
+    virtual void OnClear();
+    virtual void OnSelectAll();
 
     // Chains this view to a next one that answers what this view does not override.
     void SetNextView(QoGridCellView* next);
@@ -214,8 +261,28 @@ public:
     virtual void SetPalette(CPalette* palette) { m_palette = palette; }
     virtual void SetBackgroundImage(CBitmap* bitmap, CPoint offset, bool fixed);
     virtual CRect GetVisibleCellRect(QoGridCellPos cell, bool onlyIfVisible);
-    // In-place editing is not part of this grid yet: the hook F2 reaches answers false.
+    // In-place editing: one cell at a time, its editor window owned by the grid.
     virtual bool BeginEdit(QoGridCellPos cell);
+    virtual bool EndEdit(bool commit, bool force);
+    virtual void EndEditAndMove(bool forward);
+    // The next editable cell in reading order, or the cell itself when there is none.
+    virtual QoGridCellPos NextCellPosition(QoGridCellPos cell, bool forward);
+    virtual void ComputeEditorRect(QoGridCellPos cell);
+    // Moves the open editor after a layout change or a scroll.
+    void PositionEditor();
+    QoGridCellPos GetEditedCell() const { return m_editedCell; }
+    CWnd* GetEditorWindow() const { return m_editor.get(); }
+    CRect GetEditorRect() const { return m_editorRect; }
+    CRect GetEditorInfo() const { return m_editorInfo; }
+    // Style flags: 4 lets typing start an edit.
+    void SetStyleFlags(unsigned flags) { m_styleFlags = flags; }
+    unsigned GetStyleFlags() const { return m_styleFlags; }
+
+    // Mouse buttons (1 left, 2 right) as cell actions.
+    virtual void OnButtonDown(int button, UINT flags, CPoint point);
+    virtual void OnButtonUp(int button, UINT flags, CPoint point);
+    virtual void OnButtonDblClk(int button, UINT flags, CPoint point);
+    void DispatchCellMouse(QoGridCellPos cell, CPoint offset, int action, int button, UINT flags);
     virtual CRect GetCellInvalidateRect(QoGridCellPos cell);
     virtual void DrawFocusRect(CDC* dc, QoGridCellPos cell);
 
@@ -324,6 +391,15 @@ protected:
     afx_msg void OnSetFocus(CWnd* old);
     afx_msg void OnKillFocus(CWnd* next);
     afx_msg void OnDestroy();
+    afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    afx_msg void OnLButtonUp(UINT flags, CPoint point);
+    afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+    afx_msg void OnRButtonDown(UINT flags, CPoint point);
+    afx_msg void OnRButtonUp(UINT flags, CPoint point);
+    afx_msg void OnRButtonDblClk(UINT flags, CPoint point);
+    // The standard edit commands: the edited cell's view answers while a cell is edited.
+    afx_msg void OnEditCommand(UINT id);
+    afx_msg void OnUpdateEditCommand(CCmdUI* ui);
 
     // Gives a key to the current cell's view: kinds 0 character, 1 key down, 2 key up, 3 system
     // character, 4 system key down, 5 system key up.
@@ -378,6 +454,15 @@ protected:
     int32_t m_markColumn = INT32_MIN;
     QoGridCellPos m_editedCell = QoGridNoCell;
     QoGridCellPos m_pressCell = QoGridNoCell;
+    CPoint m_pressPoint{-1, -1};
+    CPoint m_pressOffset{0, 0};
+    int m_pressButton = 0;
+    UINT m_pressFlags = 0;
+    bool m_pressed = false;
+    std::unique_ptr<CWnd> m_editor;
+    CRect m_editorRect;
+    CRect m_editorInfo;
+    unsigned m_styleFlags = 0;
     CBrush* m_backgroundBrush = nullptr;
     COLORREF m_backgroundColour = 0;
     CBitmap* m_backgroundImage = nullptr;

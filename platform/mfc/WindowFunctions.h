@@ -52,3 +52,8 @@ using TIMERPROC = void (*)(HWND window, UINT message, UINT_PTR id, DWORD time);
 // is then restarted) and the procedure called with it.
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure);
 BOOL KillTimer(HWND window, UINT_PTR id);
+
+// Layer: how often MessageBeep has sounded in this process, and the type of its last call; the
+// tests read the warnings a control gives from them.
+int QoMessageBeepCount();
+UINT QoLastMessageBeepType();

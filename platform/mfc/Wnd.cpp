@@ -1738,11 +1738,28 @@ BOOL GetCursorPos(POINT* out)
     return TRUE;
 }
 
+namespace qo_wnd_detail
+{
+int beepCount = 0;
+UINT lastBeepType = 0;
+} // namespace qo_wnd_detail
+
 BOOL MessageBeep(UINT type)
 {
-    (void)type;
+    ++qo_wnd_detail::beepCount;
+    qo_wnd_detail::lastBeepType = type;
     wxBell();
     return TRUE;
+}
+
+int QoMessageBeepCount()
+{
+    return qo_wnd_detail::beepCount;
+}
+
+UINT QoLastMessageBeepType()
+{
+    return qo_wnd_detail::lastBeepType;
 }
 
 RECT QoGetMonitorWorkArea(POINT near)
