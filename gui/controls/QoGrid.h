@@ -283,6 +283,8 @@ public:
     virtual void OnButtonUp(int button, UINT flags, CPoint point);
     virtual void OnButtonDblClk(int button, UINT flags, CPoint point);
     void DispatchCellMouse(QoGridCellPos cell, CPoint offset, int action, int button, UINT flags);
+    // True between a mouse button's press on the grid and its release.
+    bool IsPressing() const { return m_buttonDown; }
     virtual CRect GetCellInvalidateRect(QoGridCellPos cell);
     virtual void DrawFocusRect(CDC* dc, QoGridCellPos cell);
 
@@ -459,6 +461,7 @@ protected:
     int m_pressButton = 0;
     UINT m_pressFlags = 0;
     bool m_pressed = false;
+    bool m_buttonDown = false;
     std::unique_ptr<CWnd> m_editor;
     CRect m_editorRect;
     CRect m_editorInfo;

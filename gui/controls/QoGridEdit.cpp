@@ -263,6 +263,10 @@ bool QoGrid::BeginEdit(QoGridCellPos cell)
     QoGridCellPos show = ComputeScrollToShow(owner, false, false);
     if (!(show == m_firstVisible))
         ScrollTo(show, CPoint(0, 0), true);
+    // A press that starts the edit gives up the grid's hold on the mouse: the toolkit would give
+    // the focus back to the holder and end the edit it just began.
+    if (CWnd::GetCapture() == this)
+        ReleaseCapture();
     ComputeEditorRect(owner);
     m_editor.reset(view->CreateEditor(owner, m_editorRect));
     view->InitEditor(owner, m_editor.get(), m_editorInfo);
@@ -457,6 +461,7 @@ void QoGrid::OnButtonDown(int button, UINT flags, CPoint point)
         hit.offset.Offset(at.left - from.left, at.top - from.top);
         return hit;
     };
+    m_buttonDown = true;
     qo_gridedit_detail::Hit hit = hitTest();
     if (IsEditing())
     {
@@ -469,7 +474,10 @@ void QoGrid::OnButtonDown(int button, UINT flags, CPoint point)
         if (!EndEdit(true, false))
             return;
     }
-    SetFocus();
+    // Asked only when needed: the toolkit reports a focus change later, and one that arrived after
+    // a press had started an edit would take the focus from the new editor.
+    if (CWnd::GetFocus() != this)
+        SetFocus();
     SetCapture();
     hit = hitTest();
     m_pressPoint = point;
@@ -490,6 +498,7 @@ void QoGrid::OnButtonDown(int button, UINT flags, CPoint point)
 void QoGrid::OnButtonUp(int button, UINT flags, CPoint point)
 {
     (void)flags;
+    m_buttonDown = false;
     if (CWnd::GetCapture() == this)
         ReleaseCapture();
     QoGridCellPos cell = m_pressCell;

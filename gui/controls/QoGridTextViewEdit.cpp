@@ -184,6 +184,13 @@ void QoGridTextViewEdit::FocusLostTo(CWnd* window)
         return;
     if (!view->IsOwnWindow(m_cell, window))
         return;
+    if (window == grid && grid->IsPressing())
+    {
+        // The toolkit focuses a pressed window after the press was handled: the grid's press ends
+        // an edit by itself when it should, so a press that began this edit keeps it.
+        SetFocus();
+        return;
+    }
     HWND handle = window->GetSafeHwnd();
     if (!m_ending)
         grid->EndEdit(true, true);
