@@ -177,9 +177,7 @@ protected:
     }
     void ClickAt(CPoint client)
     {
-        CPoint p = client;
-        grid.ClientToScreen(&p);
-        input.MouseMove(p.x, p.y);
+        QoMovePointerTo(input, grid, client);
         QoPumpFor(30);
         input.MouseClick();
     }

@@ -154,24 +154,10 @@ protected:
         return cells.Text(QoGridCellPos{EditCatalogueView::kDescription, row});
     }
 
-    void MoveTo(CPoint client)
-    {
-        CPoint p = client;
-        grid.ClientToScreen(&p);
-        input.MouseMove(p.x, p.y);
-        QoPumpUntil(
-            [&]
-            {
-                POINT now{};
-                GetCursorPos(&now);
-                return now.x == p.x && now.y == p.y;
-            });
-    }
+    void MoveTo(CPoint client) { QoMovePointerTo(input, grid, client); }
     void ClickAt(CWnd& window, CPoint client)
     {
-        CPoint p = client;
-        window.ClientToScreen(&p);
-        input.MouseMove(p.x, p.y);
+        QoMovePointerTo(input, window, client);
         QoPumpFor(30);
         input.MouseClick();
     }
