@@ -167,12 +167,17 @@ constexpr UINT EM_GETRECT = 0x00B2;
 constexpr UINT EM_SETRECT = 0x00B3;
 constexpr UINT EM_SETRECTNP = 0x00B4;
 constexpr UINT EM_SCROLLCARET = 0x00B7;
-constexpr UINT EN_UPDATE = 0x0400;
-// The clipboard messages of edit fields: WM_CLEAR deletes the selection.
+constexpr UINT EM_GETLINECOUNT = 0x00BA;
+constexpr UINT EM_CANUNDO = 0x00C6;
+constexpr UINT EM_UNDO = 0x00C7;
+constexpr UINT EM_SETTABSTOPS = 0x00CB;
+constexpr UINT EM_SETREADONLY = 0x00CF;
 constexpr UINT WM_CUT = 0x0300;
 constexpr UINT WM_COPY = 0x0301;
 constexpr UINT WM_PASTE = 0x0302;
 constexpr UINT WM_CLEAR = 0x0303;
+constexpr UINT WM_UNDO = 0x0304;
+constexpr UINT EN_UPDATE = 0x0400;
 constexpr UINT WM_CTLCOLOREDIT = 0x0133;
 constexpr UINT CTLCOLOR_EDIT = 1;
 

@@ -9,6 +9,10 @@
 constexpr UINT WM_MOUSEHOVER = 0x02A1;
 constexpr UINT WM_MOUSELEAVE = 0x02A3;
 constexpr DWORD WS_EX_LEFTSCROLLBAR = 0x00004000;
+// A pop-up window (WS_POPUP) with WS_EX_TOPMOST stays above its owner and never takes the focus,
+// as drop-down lists do.
+constexpr DWORD WS_EX_TOPMOST = 0x00000008;
+constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
 
 constexpr DWORD TME_HOVER = 0x00000001;
 constexpr DWORD TME_LEAVE = 0x00000002;
@@ -67,3 +71,8 @@ using TIMERPROC = void (*)(HWND window, UINT message, UINT_PTR id, DWORD time);
 // is then restarted) and the procedure called with it.
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure);
 BOOL KillTimer(HWND window, UINT_PTR id);
+
+// Layer: how often MessageBeep has sounded in this process, and the type of its last call; the
+// tests read the warnings a control gives from them.
+int QoMessageBeepCount();
+UINT QoLastMessageBeepType();

@@ -654,7 +654,8 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
         if (ownerWindow != nullptr)
             frameStyle |= wxFRAME_FLOAT_ON_PARENT;
         wxNonOwnedWindow* frame = nullptr;
-        if (m_classProcedure != nullptr && m_classProcedure->IsPopup())
+        if ((m_classProcedure != nullptr && m_classProcedure->IsPopup()) ||
+            ((style & WS_POPUP) != 0 && (exStyle & WS_EX_TOPMOST) != 0))
         {
             // Outside the window manager's care: never focused, never decorated.
             frame = new wxPopupWindow(ownerWindow, wxBORDER_NONE | wxFRAME_SHAPED);
@@ -1775,11 +1776,28 @@ BOOL GetCursorPos(POINT* out)
     return TRUE;
 }
 
+namespace qo_wnd_detail
+{
+int beepCount = 0;
+UINT lastBeepType = 0;
+} // namespace qo_wnd_detail
+
 BOOL MessageBeep(UINT type)
 {
-    (void)type;
+    ++qo_wnd_detail::beepCount;
+    qo_wnd_detail::lastBeepType = type;
     wxBell();
     return TRUE;
+}
+
+int QoMessageBeepCount()
+{
+    return qo_wnd_detail::beepCount;
+}
+
+UINT QoLastMessageBeepType()
+{
+    return qo_wnd_detail::lastBeepType;
 }
 
 RECT QoGetMonitorWorkArea(POINT near)
