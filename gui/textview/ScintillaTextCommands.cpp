@@ -59,12 +59,23 @@ void Uncomment(ScintillaAccessor& accessor, Sci_Position p)
     const Sci_Position length = accessor.GetTextLength();
     while (d < length && IsXMLComment(accessor, d))
         ++d;
+    // The caret stays on the same text.
+    Sci_Position caret = accessor.GetCurrentPos();
+    const auto removed = [&](Sci_Position at, Sci_Position count)
+    { caret -= std::clamp<Sci_Position>(caret - at, 0, count); };
     // The closer first, so that the opener's position still holds.
     if (d + 3 <= length && accessor.GetTextRange(d, d + 3).View() == u"-->")
+    {
         Remove(accessor, d, 3);
+        removed(d, 3);
+    }
     if (f >= 3 && accessor.GetTextRange(f - 3, f + 1).View() == u"<!--")
+    {
         Remove(accessor, f - 3, 4);
+        removed(f - 3, 4);
+    }
     accessor.EndUndoAction();
+    accessor.SetCaret(caret);
 }
 
 // The closer of a comment whose end follows the unit before: " -->" after a "-", so that no "--->"
@@ -237,11 +248,18 @@ void QoToggleXQueryComment(ScintillaAccessor& accessor, Sci_Position start, Sci_
             }
             // Without a closer the run's end stands for it.
             const Sci_Position closerAt = closer >= 0 ? a + static_cast<Sci_Position>(closer) : b;
+            Sci_Position caret = accessor.GetCurrentPos();
+            const Sci_Position openerAt = a + static_cast<Sci_Position>(opener);
             accessor.BeginUndoAction();
             if (closer >= 0)
+            {
                 Remove(accessor, closerAt, 2);
-            Remove(accessor, a + static_cast<Sci_Position>(opener), 2);
+                caret -= std::clamp<Sci_Position>(caret - closerAt, 0, 2);
+            }
+            Remove(accessor, openerAt, 2);
+            caret -= std::clamp<Sci_Position>(caret - openerAt, 0, 2);
             accessor.EndUndoAction();
+            accessor.SetCaret(caret);
             return;
         }
     }

@@ -306,8 +306,12 @@ public:
             m_state->defaultReached = true;
             result = 0;
             return true;
-        case WM_CHAR:
         case WM_SYSCHAR:
+            // Menu keys go on to the toolkit.
+            m_state->defaultReached = true;
+            result = 0;
+            return true;
+        case WM_CHAR:
             // The component types the character at once, as its own typing does (selection,
             // overtype, undo grouping), so that the window's handler goes on after it.
             m_state->defaultReached = true;
@@ -380,39 +384,36 @@ private:
             ComponentMessage(state->control, cut ? SCI_CUT : SCI_COPY, 0, 0);
             return;
         }
-        if (!down || event.GetEventType() != wxEVT_KEY_DOWN)
+        wxChar echo = 0;
+        if (down && event.GetEventType() == wxEVT_KEY_DOWN && !event.ControlDown() && !event.AltDown())
+        {
+            switch (event.GetKeyCode())
+            {
+            case WXK_RETURN:
+            case WXK_NUMPAD_ENTER:
+                echo = u'\r';
+                break;
+            case WXK_TAB:
+                echo = u'\t';
+                break;
+            case WXK_BACK:
+                echo = 8;
+                break;
+            case WXK_ESCAPE:
+                echo = 27;
+                break;
+            default:
+                break;
+            }
+        }
+        if (echo == 0)
         {
             event.Skip();
             return;
         }
         // The component takes the key now; a key it consumes makes no character event of the
         // toolkit, so the window hears Enter, Tab, Backspace and Escape as characters after it.
-        const bool consumed = Deliver(*state, event);
-        if (!consumed)
-        {
-            event.Skip();
-            return;
-        }
-        wxChar echo = 0;
-        switch (event.GetKeyCode())
-        {
-        case WXK_RETURN:
-        case WXK_NUMPAD_ENTER:
-            echo = u'\r';
-            break;
-        case WXK_TAB:
-            echo = u'\t';
-            break;
-        case WXK_BACK:
-            echo = 8;
-            break;
-        case WXK_ESCAPE:
-            echo = 27;
-            break;
-        default:
-            break;
-        }
-        if (echo == 0 || event.ControlDown() || event.AltDown() || state->window == nullptr)
+        if (!Deliver(*state, event) || state->window == nullptr)
             return;
         wxKeyEvent character(wxEVT_CHAR, event);
         character.m_keyCode = echo;
@@ -437,16 +438,20 @@ private:
 
     static void TypeCharacter(ScintillaState& state, wxChar ch)
     {
-        if (state.routing != nullptr && state.routing->GetEventType() == wxEVT_CHAR && !state.delivered)
+        if (state.routing != nullptr && state.routing->GetEventType() == wxEVT_CHAR)
         {
-            Deliver(state, *state.routing);
+            // A combination with Ctrl or Alt (not both, which is AltGr) is the toolkit's after the
+            // component: the toolkit's event goes on as before.
+            const wxKeyEvent& routed = *state.routing;
+            if (!state.delivered && routed.ControlDown() == routed.AltDown())
+                Deliver(state, routed);
             return;
         }
         // A character sent as a message: control characters are the key-down's business.
         if (ch < 0x20 || ch == 0x7F)
             return;
         wxKeyEvent character(wxEVT_CHAR);
-        character.m_keyCode = ch < 0x80 ? ch : WXK_NONE;
+        character.m_keyCode = ch < 0x80 ? static_cast<int>(ch) : static_cast<int>(WXK_NONE);
         character.m_uniChar = ch;
         state.control->SetLastKeydownProcessed(false);
         const bool wasDelivered = state.delivered;

@@ -77,7 +77,7 @@ TEST(ScintillaTextCommands, XMLCommentToggle)
         std::u16string after; // with "|" where the caret ends, when it matters
     };
     const std::vector<Case> cases = {
-        {"caret in a comment's text", u"a<!-- x| -->b", u"a x b"},
+        {"caret in a comment's text", u"a<!-- x| -->b", u"a x| b"},
         {"caret on the closer's first dash", u"a<!-- x |-->b", u"a x b"},
         {"caret on the closer's last dash", u"a<!-- x --|>b", u"a x b"},
         {"four after the comment text: an empty comment", u"a<!-- x -->|b", u"a<!-- x --><!--|-->b"},
@@ -166,7 +166,7 @@ TEST(ScintillaTextCommands, XQueryCommentToggleNests)
         std::u16string after;
     };
     const std::vector<Case> cases = {
-        {"outer text of a nested comment", u"x (: a| (: b :) c :) y", u"x  a (: b :) c  y"},
+        {"outer text of a nested comment", u"x (: a| (: b :) c :) y", u"x  a| (: b :) c  y"},
         {"inside the inner comment", u"x (: a (: b| :) c :) y", u"x (: a  b  c :) y"},
         {"plain text, no selection", u"ab|cd", u"ab(::)cd"},
         {"a selection", u"[ab]cd", u"(:ab:)cd"},
@@ -181,7 +181,13 @@ TEST(ScintillaTextCommands, XQueryCommentToggleNests)
         CommandStyleXQuery(window.accessor);
         window.accessor.SetSel(m.start, m.end);
         QoToggleXQueryComment(window.accessor, m.start, m.end);
-        EXPECT_EQ(CommandNarrow(c.after), CommandNarrow(CommandText(window.accessor)));
+        const bool withCaret = c.after.find(u'|') != std::u16string::npos;
+        const CommandMarked expected = withCaret ? CommandParse(c.after) : CommandMarked{c.after};
+        EXPECT_EQ(CommandNarrow(expected.text), CommandNarrow(CommandText(window.accessor)));
+        if (withCaret)
+        {
+            EXPECT_EQ(expected.start, window.accessor.GetCurrentPos());
+        }
     }
     ScintillaTestWindow window;
     window.accessor.Send(SCI_SETLEXER, 0, 0);
