@@ -14,6 +14,7 @@
 #include "gui/textview/QoXMLFontSettings.h"
 #include "gui/textview/ScintillaBreakpoint.h"
 #include "gui/textview/lexers/QoXMLContainerLexer.h"
+#include "platform/mfc/CommandIds.h"
 #include "platform/mfc/GdiObjects.h"
 #include "resources/resource.h"
 
@@ -34,6 +35,16 @@ IMPLEMENT_DYNCREATE(QoXMLScintillaTextView, QoTextView)
 
 BEGIN_MESSAGE_MAP(QoXMLScintillaTextView, QoTextView)
 ON_WM_SETFOCUS()
+ON_WM_CHAR()
+ON_WM_KEYDOWN()
+ON_WM_SYSKEYDOWN()
+ON_COMMAND(ID_EDIT_UNDO, OnEditUndo)
+ON_COMMAND(ID_EDIT_REDO, OnEditRedo)
+ON_COMMAND(ID_EDIT_REPEAT, RepeatFind)
+ON_COMMAND(IDS_CMD_EDIT_FIND_NEXT, FindWordAtCaret)
+ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO, OnUpdateEditUndo)
+ON_UPDATE_COMMAND_UI(ID_EDIT_REDO, OnUpdateEditRedo)
+ON_UPDATE_COMMAND_UI(ID_EDIT_REPEAT, OnUpdateEditRepeat)
 END_MESSAGE_MAP()
 
 QoXMLScintillaTextView::QoXMLScintillaTextView() : documentLists(std::make_unique<QoDocumentLists>())
@@ -340,7 +351,7 @@ void QoXMLScintillaTextView::PaintBreakpoints()
 {
     if (languageKind == 1 || languageKind == 3)
     {
-        DropChangedBreakpoints();
+        ReanchorChangedBreakpoints();
         // Nothing to register or draw while no breakpoint is or was marked.
         if (breakpoints.GetCount() > 0 || !GetSelectionMarks().empty())
         {

@@ -346,7 +346,8 @@ void PressEnter(QoXMLScintillaTextView* view)
 
 // Files with CR, LF or CR LF line ends, and one with a single line of a megabyte: read through their
 // file record, Enter typed in the view, the view's text saved by the record to its file. Each file is
-// the input byte for byte but for the line end that Enter inserted, of the file's own kind.
+// the input byte for byte but for the line end that Enter inserted, of the file's own kind, and the
+// indentation copied after it.
 TEST_F(XMLTextViewTest, EnterKeepsTheFilesLineEndsAndTheSaveChangesNothingElse)
 {
     TempFolder folder;
@@ -391,8 +392,12 @@ TEST_F(XMLTextViewTest, EnterKeepsTheFilesLineEndsAndTheSaveChangesNothingElse)
         QoXMLFileError error;
         ASSERT_TRUE(record.Save(error, nullptr));
         std::string expected = c.body;
-        // Every unit before the caret is ASCII, so the byte position is the unit position.
-        expected.insert(at, c.lineEnd);
+        // Every unit before the caret is ASCII, so the byte position is the unit position. The new
+        // line takes the indentation of the line it was split from.
+        const size_t lineStart = c.body.find_last_of("\r\n", at) + 1;
+        const std::string indentation =
+            c.body.substr(lineStart, c.body.find_first_not_of(" \t", lineStart) - lineStart);
+        expected.insert(at, c.lineEnd + indentation);
         const std::string saved = ReadBytes(path);
         ASSERT_EQ(expected.size(), saved.size());
         EXPECT_TRUE(expected == saved)
