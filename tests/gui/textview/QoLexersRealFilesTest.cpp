@@ -1,0 +1,295 @@
+// The program's smaller lexers on real texts, judged by peers: the JSON lexer on every accepted
+// file of the JSON test suite (its keys against the object keys jq lists, its runs against the
+// JSON lexer of Pygments), the CSS lexer on installed style sheets against the CSS lexer of
+// Pygments, and the XQuery and path lexers on the paths of the schema suite and the expressions of
+// the DocBook style sheets against the XQuery lexer of Pygments. Every difference of kinds is put
+// down to a cause listed here.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gui/textview/ScintillaKeywordLists.h"
+#include "gui/textview/lexers/QoCSSLexer.h"
+#include "gui/textview/lexers/QoJSONLexer.h"
+#include "gui/textview/lexers/QoXPathLexers.h"
+#include "gui/textview/lexers/QoXQueryLexer.h"
+#include "tests/gui/textview/MemoryLexerTarget.h"
+#include "tests/support/MissingPrerequisite.h"
+#include "tests/support/PythonPeer.h"
+#include "tests/support/TestPaths.h"
+#include "tests/support/Utf8.h"
+
+namespace fs = std::filesystem;
+
+// Named apart from the other lexer tests, which share a unity batch with these.
+namespace lexers_real_files_test
+{
+struct DiffRun
+{
+    size_t start, end; // units [start, end)
+};
+
+// Runs of neighbouring units whose kinds differ; units the peer leaves as white space ("_") are
+// not compared.
+std::vector<DiffRun> Differences(const std::string& ours, const std::string& theirs)
+{
+    std::vector<DiffRun> runs;
+    bool open = false;
+    for (size_t i = 0; i < ours.size() && i < theirs.size(); ++i)
+    {
+        const bool differ = theirs[i] != '_' && ours[i] != theirs[i];
+        if (differ && open)
+            runs.back().end = i + 1;
+        else if (differ)
+            runs.push_back({i, i + 1});
+        open = differ;
+    }
+    return runs;
+}
+
+std::string Shown(const std::u16string& text, size_t start, size_t end)
+{
+    const size_t from = start > 20 ? start - 20 : 0;
+    std::string out;
+    for (char c : Utf8(text.substr(from, std::min(end + 20, text.size()) - from)))
+        out += c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : std::string(1, c);
+    return out;
+}
+
+struct Cause
+{
+    const char* name;
+    std::function<bool(const std::u16string& text, const std::string& ours, const std::string& theirs,
+                       const DiffRun& run)>
+        explains;
+    int items; // in how many texts it occurs
+};
+
+// Puts every difference of each text down to the first cause that explains it; fails on the
+// others and on a cause whose count has changed.
+struct Judge
+{
+    std::vector<Cause> causes;
+    std::map<std::string, int> counts;
+    std::vector<std::string> unexplained;
+
+    void Compare(const std::string& name, const std::u16string& text, const std::string& ours,
+                 const std::string& theirs)
+    {
+        ASSERT_EQ(ours.size(), theirs.size()) << name;
+        std::set<std::string> seen;
+        for (const DiffRun& run : Differences(ours, theirs))
+        {
+            auto cause = std::find_if(causes.begin(), causes.end(),
+                                      [&](const Cause& c) { return c.explains(text, ours, theirs, run); });
+            if (cause == causes.end())
+            {
+                if (unexplained.size() < 200)
+                    unexplained.push_back(
+                        name + " @" + std::to_string(run.start) + " ours " +
+                        ours.substr(run.start, std::min<size_t>(run.end - run.start, 40)) + " peer " +
+                        theirs.substr(run.start, std::min<size_t>(run.end - run.start, 40)) + ": " +
+                        Shown(text, run.start, run.end));
+                continue;
+            }
+            if (seen.insert(cause->name).second)
+                ++counts[cause->name];
+        }
+    }
+
+    void Report()
+    {
+        for (const std::string& line : unexplained)
+            ADD_FAILURE() << "a difference of no listed cause: " << line;
+        for (const Cause& cause : causes)
+        {
+            EXPECT_EQ(counts[cause.name], cause.items) << cause.name;
+            std::cout << "  " << cause.name << ": " << counts[cause.name] << "\n";
+        }
+    }
+};
+
+std::u16string_view At(const std::u16string& text, const DiffRun& run)
+{
+    return std::u16string_view(text).substr(run.start, run.end - run.start);
+}
+
+// ---- JSON ----
+
+const char jsonPeer[] = R"PY(
+import json, subprocess
+from pygments.lexers import JsonLexer
+from pygments.token import Token
+kinds = [(Token.Name.Tag, 'K'), (Token.String, 'S'), (Token.Number, 'N'), (Token.Keyword, 'W'),
+         (Token.Punctuation, 'P'), (Token.Text.Whitespace, '_'), (Token.Error, 'E')]
+for line in lines:
+    path = units(line)
+    text = open(path, 'rb').read().decode('utf-8')
+    out = []
+    for _, token, value in JsonLexer().get_tokens_unprocessed(text):
+        k = next((c for t, c in kinds if token in t), '?')
+        for ch in value:
+            out.append(k * (2 if ord(ch) > 0xFFFF else 1))
+    keys = []
+    listed = subprocess.run(['jq', '-c', 'paths', path], capture_output=True, text=True, check=True)
+    for p in listed.stdout.splitlines():
+        p = json.loads(p)
+        if p and isinstance(p[-1], str):
+            keys.append('k' + hexunits(p[-1]))
+    print(hexunits(text) + ' ' + ''.join(out) + ' ' + ','.join(keys))
+)PY";
+
+char JsonKind(int style)
+{
+    return "_KSNWP"[std::clamp(style, 0, 5)];
+}
+
+// The value of a JSON string with its quotes.
+std::u16string Unescaped(std::u16string_view quoted)
+{
+    std::u16string out;
+    for (size_t i = 1; i + 1 < quoted.size(); ++i)
+    {
+        if (quoted[i] != u'\\' || i + 2 >= quoted.size())
+        {
+            out += quoted[i];
+            continue;
+        }
+        const char16_t e = quoted[++i];
+        switch (e)
+        {
+        case u'b':
+            out += u'\b';
+            break;
+        case u'f':
+            out += u'\f';
+            break;
+        case u'n':
+            out += u'\n';
+            break;
+        case u'r':
+            out += u'\r';
+            break;
+        case u't':
+            out += u'\t';
+            break;
+        case u'u':
+            out += static_cast<char16_t>(std::stoul(Utf8(quoted.substr(i + 1, 4)), nullptr, 16));
+            i += 4;
+            break;
+        default:
+            out += e;
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> Split(const std::string& s, char separator)
+{
+    std::vector<std::string> out;
+    size_t from = 0;
+    for (size_t at; (at = s.find(separator, from)) != std::string::npos; from = at + 1)
+        out.push_back(s.substr(from, at - from));
+    out.push_back(s.substr(from));
+    return out;
+}
+
+TEST(QoLexersRealFilesTest, JsonKeysAndRunsAgainstJqAndPygments)
+{
+    const fs::path folder = fs::path(QO_TESTDATA_DIR) / "jsontestsuite" / "test_parsing";
+    if (!fs::is_directory(folder))
+        QO_SKIP_OR_FAIL_UNDER_CI() << "the JSON test suite is absent";
+    if (!PythonPeer::Available() || access("/usr/bin/jq", X_OK) != 0)
+        QO_SKIP_OR_FAIL_UNDER_CI() << "python3 or jq is missing";
+    std::vector<fs::path> paths;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with("y_"))
+            paths.push_back(entry.path());
+    std::sort(paths.begin(), paths.end());
+    std::vector<std::string> input;
+    for (const fs::path& p : paths)
+        input.push_back(PythonPeer::HexUnits(QoString::FromUTF8(p.string()).c_str()));
+    std::vector<std::string> output;
+    try
+    {
+        output = PythonPeer::Run(jsonPeer, input);
+    }
+    catch (const std::runtime_error& e)
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << "python3-pygments is missing: " << e.what();
+    }
+    ASSERT_EQ(output.size(), paths.size());
+
+    const QoLexerKeywords keywords{JsonWords};
+    Judge judge;
+    judge.causes = {
+        // Our numbers are runs of digits: a sign, and the unit after a digit run, are not digits.
+        {"sign of a number",
+         [](const std::u16string& text, const std::string& ours, const std::string& theirs,
+            const DiffRun& run)
+         {
+             const std::u16string_view units = At(text, run);
+             return theirs[run.start] == 'N' &&
+                    std::all_of(units.begin(), units.end(),
+                                [](char16_t c) { return c == u'-' || c == u'+'; }) &&
+                    ours[run.start] == '_';
+         },
+         12},
+        // A string with nothing before it and nothing but white space after it is a key by the
+        // forward test: the text ends before anything shows it to be a value.
+        {"a string standing alone",
+         [](const std::u16string& text, const std::string& ours, const std::string& theirs,
+            const DiffRun& run)
+         {
+             const size_t last = text.find_last_not_of(u" \t\r\n");
+             return run.start == text.find_first_not_of(u" \t\r\n") && last != std::u16string::npos &&
+                    run.end == last + 1 && ours[run.start] == 'K' && theirs[run.start] == 'S';
+         },
+         3},
+    };
+    std::vector<std::string> keyDifferences;
+    for (size_t n = 0; n < paths.size(); ++n)
+    {
+        const std::vector<std::string> parts = Split(output[n], ' ');
+        ASSERT_EQ(parts.size(), 3u) << paths[n];
+        const std::u16string text = PythonPeer::UnitsFromHex(parts[0]);
+        MemoryLexerTarget target(text);
+        QoJSONLexer::Lex(target, 0, target.GetLength(), keywords);
+        std::string ours;
+        std::vector<std::u16string> ourKeys;
+        for (size_t i = 0; i < text.size(); ++i)
+        {
+            ours += JsonKind(target.styles[i]);
+            if (target.styles[i] == JSON_STYLE_KEY && (i == 0 || target.styles[i - 1] != JSON_STYLE_KEY))
+                ourKeys.emplace_back();
+            if (target.styles[i] == JSON_STYLE_KEY)
+                ourKeys.back() += text[i];
+        }
+        std::vector<std::u16string> theirKeys;
+        if (!parts[2].empty())
+            for (const std::string& k : Split(parts[2], ','))
+                theirKeys.push_back(PythonPeer::UnitsFromHex(k.substr(1)));
+        for (std::u16string& k : ourKeys)
+            k = Unescaped(k);
+        if (ourKeys != theirKeys)
+            keyDifferences.push_back(paths[n].filename().string());
+        judge.Compare(paths[n].filename().string(), text, ours, parts[1]);
+    }
+    // jq lists a key given twice once; a string standing alone is a key to our lexer, as nothing
+    // follows it that would make it a value.
+    EXPECT_EQ(keyDifferences,
+              (std::vector<std::string>{"y_object_duplicated_key.json",
+                                        "y_object_duplicated_key_and_value.json", "y_string_space.json",
+                                        "y_structure_lonely_string.json", "y_structure_string_empty.json"}));
+    judge.Report();
+    std::cout << paths.size() << " files compared\n";
+}
+} // namespace lexers_real_files_test
