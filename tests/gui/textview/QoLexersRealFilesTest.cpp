@@ -92,7 +92,7 @@ struct Judge
                                       [&](const Cause& c) { return c.explains(text, ours, theirs, run); });
             if (cause == causes.end())
             {
-                if (unexplained.size() < 200)
+                if (unexplained.size() < 2000)
                     unexplained.push_back(
                         name + " @" + std::to_string(run.start) + " ours " +
                         ours.substr(run.start, std::min<size_t>(run.end - run.start, 40)) + " peer " +
@@ -291,5 +291,154 @@ TEST(QoLexersRealFilesTest, JsonKeysAndRunsAgainstJqAndPygments)
                                         "y_structure_lonely_string.json", "y_structure_string_empty.json"}));
     judge.Report();
     std::cout << paths.size() << " files compared\n";
+}
+
+// ---- CSS ----
+
+const char cssPeer[] = R"PY(
+from pygments.lexers import CssLexer
+from pygments.token import Token
+kinds = [(Token.Comment.Preproc, 'V'), (Token.Comment, 'C'), (Token.String, 'S'),
+         (Token.Keyword.Constant, 'V'), (Token.Keyword.Type, 'V'), (Token.Number, 'V'),
+         (Token.Name.Builtin, 'V'), (Token.Name.Function, 'V'), (Token.Name.Other, 'V'),
+         (Token.Keyword, 'K'), (Token.Name, 'L'), (Token.Punctuation, 'O'), (Token.Operator, 'O'),
+         (Token.Text.Whitespace, '_'), (Token.Error, 'E'), (Token.Text, '_')]
+for line in lines:
+    path = units(line)
+    text = open(path, 'rb').read().decode('utf-8', 'replace')
+    out = []
+    for _, token, value in CssLexer().get_tokens_unprocessed(text):
+        k = next((c for t, c in kinds if token in t), '?')
+        for ch in value:
+            out.append(k * (2 if ord(ch) > 0xFFFF else 1))
+    print(hexunits(text) + ' ' + ''.join(out))
+)PY";
+
+char CssKind(int style)
+{
+    switch (style)
+    {
+    case CSS_STYLE_DEFAULT:
+        return 'W';
+    case CSS_STYLE_OPERATOR:
+        return 'O';
+    case CSS_STYLE_PROPERTY:
+    case CSS_STYLE_UNKNOWN_PROPERTY:
+        return 'K';
+    case CSS_STYLE_VALUE:
+    case CSS_STYLE_IMPORTANT:
+        return 'V';
+    case CSS_STYLE_COMMENT:
+        return 'C';
+    case CSS_STYLE_DIRECTIVE:
+        return 'D';
+    case CSS_STYLE_DOUBLE_STRING:
+    case CSS_STYLE_SINGLE_STRING:
+        return 'S';
+    default:
+        return 'L';
+    }
+}
+
+std::vector<fs::path> StyleSheets()
+{
+    std::vector<fs::path> out;
+    for (const char* folder : {"/usr/share/xml/docbook/stylesheet/docbook-xsl", "/usr/share/doc/libsecret-1"})
+        if (fs::is_directory(folder))
+            for (const auto& entry : fs::recursive_directory_iterator(folder))
+                if (entry.is_regular_file() && entry.path().extension() == ".css")
+                    out.push_back(entry.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(QoLexersRealFilesTest, CssRunsAgainstPygments)
+{
+    const std::vector<fs::path> paths = StyleSheets();
+    if (paths.size() < 15)
+        QO_SKIP_OR_FAIL_UNDER_CI() << "the style sheets of docbook-xsl and libsecret-1-dev are missing";
+    if (!PythonPeer::Available())
+        QO_SKIP_OR_FAIL_UNDER_CI() << "python3 is missing";
+    std::vector<std::string> input;
+    for (const fs::path& p : paths)
+        input.push_back(PythonPeer::HexUnits(QoString::FromUTF8(p.string()).c_str()));
+    std::vector<std::string> output;
+    try
+    {
+        output = PythonPeer::Run(cssPeer, input);
+    }
+    catch (const std::runtime_error& e)
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << "python3-pygments is missing: " << e.what();
+    }
+    ASSERT_EQ(output.size(), paths.size());
+    QoLexerKeywords keywords;
+    keywords.Set(0, std::u16string(CssProperties) + u" " + Css3Properties);
+    keywords.Set(1, std::u16string(CssPseudoClasses) + u" " + Css3PseudoClasses);
+    Judge judge;
+    auto only = [](std::u16string_view units, std::u16string_view set)
+    { return std::all_of(units.begin(), units.end(), [&](char16_t c) { return set.find(c) != set.npos; }); };
+    judge.causes = {
+        // The "." of a class, the "#" of an id, the ":" of a pseudo-class and the brackets of an
+        // attribute selector belong to the selector's token for us; the peer makes them punctuation.
+        {"selector punctuation",
+         [&](const std::u16string& text, const std::string& ours, const std::string& theirs,
+             const DiffRun& run) {
+             return ours[run.start] == 'L' && theirs[run.start] == 'O' &&
+                    only(At(text, run), u".#:[]=>+~*()");
+         },
+         13},
+        // "@" and the directive's name are one token of ours; the peer splits them.
+        {"directive",
+         [&](const std::u16string&, const std::string& ours, const std::string&, const DiffRun& run)
+         { return ours.find_first_not_of('D', run.start) >= run.end; },
+         4},
+        // Custom properties ("--name") are not in the property list: unknown properties to us.
+        {"custom property",
+         [&](const std::u16string& text, const std::string& ours, const std::string& theirs,
+             const DiffRun& run) {
+             return ours[run.start] == 'K' && theirs[run.start] == 'L' &&
+                    text.compare(run.start, 2, u"--") == 0;
+         },
+         1},
+        // A value is one kind to us; the peer tells function names, their brackets and commas,
+        // quoted and unquoted addresses, font names and property names inside it apart (and
+        // refuses the "=" of an old filter value).
+        {"parts of a value",
+         [&](const std::u16string&, const std::string& ours, const std::string& theirs, const DiffRun& run)
+         {
+             return ours.find_first_not_of('V', run.start) >= run.end &&
+                    theirs.substr(run.start, run.end - run.start).find_first_not_of("OLSKE") ==
+                        std::string::npos;
+         },
+         6},
+        // Blocks do not nest for us: inside "@media { ... }" the first rule's selector is read as
+        // a property, and the "}" that closes the directive's block as selector text.
+        {"rule inside an @media block",
+         [&](const std::u16string& text, const std::string& ours, const std::string& theirs,
+             const DiffRun& run)
+         {
+             return text.rfind(u"@media", run.start) != std::u16string::npos &&
+                    ((ours.find_first_not_of('K', run.start) >= run.end &&
+                      theirs.substr(run.start, run.end - run.start).find_first_not_of("OL") ==
+                          std::string::npos) ||
+                     (ours[run.start] == 'L' && theirs[run.start] == 'O' && At(text, run) == u"}"));
+         },
+         3},
+    };
+    for (size_t n = 0; n < paths.size(); ++n)
+    {
+        const std::vector<std::string> parts = Split(output[n], ' ');
+        ASSERT_EQ(parts.size(), 2u) << paths[n];
+        const std::u16string text = PythonPeer::UnitsFromHex(parts[0]);
+        MemoryLexerTarget target(text);
+        QoCSSLexer::Lex(target, 0, target.GetLength(), 0, keywords);
+        std::string ours;
+        for (size_t i = 0; i < text.size(); ++i)
+            ours += CssKind(target.styles[i]);
+        judge.Compare(paths[n].string(), text, ours, parts[1]);
+    }
+    judge.Report();
+    std::cout << paths.size() << " style sheets compared\n";
 }
 } // namespace lexers_real_files_test
