@@ -441,4 +441,267 @@ TEST(QoLexersRealFilesTest, CssRunsAgainstPygments)
     judge.Report();
     std::cout << paths.size() << " style sheets compared\n";
 }
+
+// ---- XQuery and paths ----
+
+// Prints "x" for a selector or field path of the schema suite, "d" for a select or test expression
+// of the DocBook style sheets, then the expression and the peer's kind of each unit: W keyword or
+// operator word, F function name, v the "$" of a variable, V its name, @ the "@" of an attribute
+// name, A the rest of it, N another name or a number, S string, C comment, O punctuation or
+// operator, _ white space, E a unit the peer refuses.
+const char pathsPeer[] = R"PY(
+import os
+import xml.etree.ElementTree as ET
+from pygments.lexers import XQueryLexer
+from pygments.token import Token
+def expressions(folder, extension, wanted, names):
+    found = set()
+    for root, _, files in os.walk(folder):
+        for f in files:
+            if not f.endswith(extension):
+                continue
+            try:
+                for el in ET.parse(os.path.join(root, f)).iter():
+                    if wanted(el.tag):
+                        for a in names:
+                            if el.get(a) is not None:
+                                found.add(el.get(a))
+            except ET.ParseError:
+                pass
+    return sorted(found)
+kinds = [(Token.Keyword, 'W'), (Token.Operator.Word, 'W'), (Token.Name.Function, 'F'),
+         (Token.Name.Variable, 'v'), (Token.Name.Attribute, 'A'), (Token.Name, 'N'), (Token.Number, 'N'),
+         (Token.String, 'S'), (Token.Comment, 'C'), (Token.Punctuation, 'O'), (Token.Operator, 'O'),
+         (Token.Text.Whitespace, '_'), (Token.Error, 'E'), (Token.Text, '_')]
+def peer(text):
+    out = []
+    after_dollar = False
+    for _, token, value in XQueryLexer().get_tokens_unprocessed(text):
+        k = next((c for t, c in kinds if token in t), '?')
+        if after_dollar and k == 'N':
+            k = 'V'
+        after_dollar = k == 'v'
+        for i, ch in enumerate(value):
+            c = '@' if k == 'A' and i == 0 and ch == '@' else k
+            out.append(c * (2 if ord(ch) > 0xFFFF else 1))
+    return ''.join(out)
+sets = [('x', expressions(units(lines[0]), '.xsd', lambda t: t.endswith('}selector') or t.endswith('}field'), ['xpath'])),
+        ('d', expressions(units(lines[1]), '.xsl', lambda t: True, ['select', 'test']))]
+for name, found in sets:
+    for text in found:
+        print(name + ' ' + hexunits(text) + ' ' + peer(text))
+)PY";
+
+struct PathExpression
+{
+    bool schema; // a selector or field path (else an expression of the style sheets)
+    std::u16string text;
+    std::string peer;
+};
+
+std::vector<PathExpression> PathExpressions()
+{
+    const fs::path schemas = fs::path(QO_TESTDATA_DIR) / "xsdtests";
+    const fs::path sheets = "/usr/share/xml/docbook/stylesheet/docbook-xsl";
+    if (!fs::is_directory(schemas) || !fs::is_directory(sheets) || !PythonPeer::Available())
+        return {};
+    std::vector<std::string> output;
+    try
+    {
+        output =
+            PythonPeer::Run(pathsPeer, {PythonPeer::HexUnits(QoString::FromUTF8(schemas.string()).c_str()),
+                                        PythonPeer::HexUnits(QoString::FromUTF8(sheets.string()).c_str())});
+    }
+    catch (const std::runtime_error& e)
+    {
+        std::cerr << e.what() << "\n";
+        return {};
+    }
+    std::vector<PathExpression> out;
+    for (const std::string& line : output)
+    {
+        const std::vector<std::string> parts = Split(line, ' ');
+        if (parts.size() == 3)
+            out.push_back({parts[0] == "x", PythonPeer::UnitsFromHex(parts[1]), parts[2]});
+    }
+    return out;
+}
+
+char XQueryKind(int style)
+{
+    switch (style)
+    {
+    case XML_STYLE_DEFAULT:
+        return '_';
+    case XQUERY_STYLE_KEYWORD:
+        return 'W';
+    case XQUERY_STYLE_FUNCTION:
+        return 'F';
+    case XQUERY_STYLE_VARIABLE:
+        return 'V';
+    case XQUERY_STYLE_STRING:
+        return 'S';
+    case XQUERY_STYLE_COMMENT:
+        return 'C';
+    case XQUERY_STYLE_CONTENTS:
+        return 'N';
+    case XQUERY_STYLE_OPERATOR:
+        return 'O';
+    case XQUERY_STYLE_PRAGMA:
+        return 'P';
+    default:
+        return 'X'; // the XML styles of a constructor
+    }
+}
+
+TEST(QoLexersRealFilesTest, PathsAndExpressionsAgainstPygments)
+{
+    const std::vector<PathExpression> expressions = PathExpressions();
+    if (expressions.size() < 5000)
+        QO_SKIP_OR_FAIL_UNDER_CI() << "the schema suite, docbook-xsl or python3-pygments is missing";
+    const QoLexerKeywords xquery{XQueryKeywords, XQueryFunctions};
+    auto only = [](std::u16string_view units, std::u16string_view set)
+    { return std::all_of(units.begin(), units.end(), [&](char16_t c) { return set.find(c) != set.npos; }); };
+    auto nameUnit = [](char16_t c)
+    { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-'; };
+    Judge judge57;
+    judge57.causes = {
+        // "*" is an operator unit to us, a name test to the peer; ":" is a name unit to us.
+        {"wildcard and prefix colon",
+         [&](const std::u16string& text, const std::string&, const std::string&, const DiffRun& run)
+         { return only(At(text, run), u"*:"); },
+         454},
+        // Our names hold no ".": "$admon.type" is a variable, an operator and a name (or keyword).
+        {"'.' inside a name",
+         [&](const std::u16string& text, const std::string&, const std::string&, const DiffRun& run)
+         { return text[run.start] == u'.' && run.start > 0 && nameUnit(text[run.start - 1]); },
+         1812},
+        // "@" is an operator to us and the name after it is looked up in the lists like any name;
+        // the peer makes "@name" one attribute name.
+        {"'@' and the attribute name after it",
+         [&](const std::u16string& text, const std::string&, const std::string&, const DiffRun& run)
+         { return text[run.start] == u'@'; },
+         1284},
+        // ":" is a name unit for us, so an axis step ("self::x") is one name.
+        {"axis step read as one name",
+         [&](const std::u16string& text, const std::string& ours, const std::string&, const DiffRun& run)
+         {
+             const size_t axis = text.find(u"::", run.start);
+             return ours[run.start] == 'N' && axis != std::u16string::npos && axis < run.end;
+         },
+         871},
+        // A word of our keyword list followed by "(" is a function call to the peer ("node()").
+        {"keyword used as a function name",
+         [&](const std::u16string&, const std::string& ours, const std::string& theirs, const DiffRun& run)
+         { return ours[run.start] == 'W' && theirs[run.start] == 'F'; },
+         155},
+        // A call of a function that is not in our list (the style sheets' own XSLT functions).
+        {"function outside the function list",
+         [&](const std::u16string& text, const std::string& ours, const std::string& theirs,
+             const DiffRun& run)
+         {
+             const size_t next = text.find_first_not_of(u" \t\r\n", run.end);
+             return ours[run.start] == 'N' && theirs[run.start] == 'F' && next != std::u16string::npos &&
+                    text[next] == u'(';
+         },
+         404},
+        // Words of our lists used as name tests ("div", "document", "number").
+        {"keyword or function name used as a name test",
+         [&](const std::u16string&, const std::string& ours, const std::string& theirs, const DiffRun& run)
+         { return (ours[run.start] == 'W' || ours[run.start] == 'F') && theirs[run.start] == 'N'; },
+         15},
+        // "-" is a name unit for us: a minus between names, or alone, is part of a name.
+        {"'-' is a name unit",
+         [&](const std::u16string& text, const std::string& ours, const std::string&, const DiffRun& run)
+         {
+             const std::u16string_view units = At(text, run);
+             return ours[run.start] == 'N' && units.find(u'-') != units.npos;
+         },
+         56},
+        // "<" before a letter or digit opens a direct constructor ("$level<3").
+        {"'<' before a name unit opens a constructor",
+         [&](const std::u16string& text, const std::string& ours, const std::string&, const DiffRun& run)
+         { return ours[run.start] == 'X' && text[run.start] == u'<'; },
+         3},
+        // The peer refuses "&" in a string and a union's "|" at the start.
+        {"unit the peer refuses",
+         [&](const std::u16string&, const std::string&, const std::string& theirs, const DiffRun& run)
+         { return theirs.substr(run.start, run.end - run.start).find('E') != std::string::npos; },
+         10},
+    };
+    Judge judge66;
+    judge66.causes = {
+        // Identifier units of lexer 66 are letters, digits and "-": ":" and "_" end an attribute
+        // name.
+        {"':' or '_' in an attribute name",
+         [&](const std::u16string& text, const std::string&, const std::string& theirs, const DiffRun& run)
+         {
+             return theirs[run.start] == 'A' &&
+                    (text[run.start] == u':' || text[run.start] == u'_' ||
+                     (run.start > 0 && (text[run.start - 1] == u':' || text[run.start - 1] == u'_')));
+         },
+         30},
+    };
+    Judge judge67;
+    judge67.causes = {
+        // The peer refuses a union's "|" at the start of a path.
+        {"'|' at the start",
+         [&](const std::u16string& text, const std::string&, const std::string&, const DiffRun& run)
+         { return run.start == 0 && text[0] == u'|'; },
+         3},
+    };
+    size_t schemaPaths = 0;
+    for (const PathExpression& e : expressions)
+    {
+        const std::string name = Utf8(e.text);
+        // The peer's "$" and "@" belong to the name after them.
+        std::string peer = e.peer;
+        for (char& k : peer)
+            k = k == 'v' ? 'V' : k == '@' || k == 'A' ? 'N' : k;
+        MemoryLexerTarget target(e.text);
+        QoXQueryLexer::Colourise(target, 0, target.GetLength(), 0, xquery);
+        std::string ours;
+        for (unsigned char s : target.styles)
+            ours += XQueryKind(s);
+        judge57.Compare(name, e.text, ours, peer);
+        if (!e.schema)
+            continue;
+        ++schemaPaths;
+        // Lexer 66 without lists: attribute and variable names, brackets and comments.
+        MemoryLexerTarget path2(e.text);
+        QoXPathLexers::ColouriseXPath2(path2, 0, path2.GetLength(), 0, QoLexerKeywords());
+        std::string ours66, peer66;
+        for (size_t i = 0; i < e.text.size(); ++i)
+        {
+            ours66 += "xxxPCVA"[std::min<int>(path2.styles[i], 6)];
+            const char k = e.peer[i];
+            peer66 += k == 'A'                                               ? 'A'
+                      : k == 'V'                                             ? 'V'
+                      : k == 'C'                                             ? 'C'
+                      : k == '_'                                             ? '_'
+                      : k == 'O' && (e.text[i] == u'(' || e.text[i] == u')') ? 'P'
+                                                                             : 'x';
+        }
+        judge66.Compare(name, e.text, ours66, peer66);
+        // Lexer 67: the separators of the path.
+        MemoryLexerTarget idc(e.text);
+        QoXPathLexers::ColouriseIdentityPath(idc, 0, idc.GetLength(), 0);
+        std::string ours67, peer67;
+        for (size_t i = 0; i < e.text.size(); ++i)
+        {
+            ours67 += idc.styles[i] == 1 ? 'S' : 'x';
+            peer67 += e.peer[i] == '_'                                               ? '_'
+                      : e.peer[i] == 'O' && (e.text[i] == u'/' || e.text[i] == u'|') ? 'S'
+                                                                                     : 'x';
+        }
+        judge67.Compare(name, e.text, ours67, peer67);
+    }
+    std::cout << "lexer 57:\n";
+    judge57.Report();
+    std::cout << "lexer 66:\n";
+    judge66.Report();
+    std::cout << "lexer 67:\n";
+    judge67.Report();
+    std::cout << expressions.size() << " expressions compared, " << schemaPaths << " of them schema paths\n";
+}
 } // namespace lexers_real_files_test
