@@ -162,3 +162,16 @@ std::string QoRTFBytes(const QoString& rtf)
         out += static_cast<char>(rtf.c_str()[i] & 0xFF);
     return out;
 }
+
+void QoInstallRichCopy(ScintillaAccessor& accessor)
+{
+    if (accessor.GetWindow() == nullptr)
+        return;
+    ScintillaAccessor* target = &accessor;
+    QoScintillaSetRichTextSource(accessor.GetWindow(),
+                                 [target](Sci_Position start, Sci_Position end)
+                                 {
+                                     return QoRTFBytes(WriteStyledRangeAsRTF(
+                                         *target, target->FromComponent(start), target->FromComponent(end)));
+                                 });
+}

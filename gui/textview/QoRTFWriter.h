@@ -42,5 +42,8 @@ QoRTFStyleTable QoReadRTFStyleTable(ScintillaAccessor& accessor);
 // first where styling lags behind.
 QoString WriteStyledRangeAsRTF(ScintillaAccessor& accessor, long long start, long long end);
 
+// Copy and Cut in the accessor's window put the RTF of the copied range beside the text.
+void QoInstallRichCopy(ScintillaAccessor& accessor);
+
 // The RTF narrowed to bytes, a unit's low byte each, as the clipboard takes it.
 std::string QoRTFBytes(const QoString& rtf);

@@ -180,3 +180,69 @@ TEST(QoRTFWriterTest, RangeOfTheComponent)
                         std::to_string(2 * control->StyleGetSize(0)) + "\\cf0 \\b0 c}");
 }
 } // namespace rtf_writer_test
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+#include <wx/app.h>
+#include <wx/clipbrd.h>
+
+#include "tests/support/MissingPrerequisite.h"
+
+namespace rtf_writer_test
+{
+// What another program reads from the clipboard: the main thread serves the selection meanwhile.
+std::string ReadClipboardWith(const std::string& command)
+{
+    std::atomic<bool> done = false;
+    std::string out;
+    std::thread reader(
+        [&]
+        {
+            if (FILE* pipe = popen(command.c_str(), "r"))
+            {
+                char buffer[4096];
+                for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+                    out.append(buffer, n);
+                pclose(pipe);
+            }
+            done = true;
+        });
+    while (!done)
+    {
+        wxTheApp->Yield(true);
+        std::this_thread::yield();
+    }
+    reader.join();
+    return out;
+}
+
+// Copy in the window of a text view: the plain text and, beside it, the RTF of the coloured range,
+// as another program reads them.
+TEST(QoRTFWriterTest, CopyPutsTheRtfBesideTheText)
+{
+    if (access("/usr/bin/xclip", X_OK) != 0)
+        QO_SKIP_OR_FAIL_UNDER_CI() << "xclip is missing";
+    ScintillaTestWindow window;
+    wxStyledTextCtrl* control = window.Control();
+    QoInstallRichCopy(window.accessor);
+    window.accessor.SetText(u"<a>\u4e2d\u6587\r\nb</a>");
+    control->StyleSetForeground(1, wxColour(0xAA, 0xBB, 0xCC));
+    control->StyleSetBold(1, true);
+    control->StartStyling(0);
+    control->SetStyling(3, 1);
+    control->SetStyling(int(control->GetLength()) - 3, 0);
+    control->SelectAll();
+    window.Editor()->SendMessage(SCI_COPY, 0, 0);
+
+    const std::string rtf = ReadClipboardWith("xclip -selection clipboard -t text/rtf -o");
+    EXPECT_EQ(rtf, QoRTFBytes(WriteStyledRangeAsRTF(window.accessor, 0, window.accessor.GetTextLength())));
+    EXPECT_NE(rtf.find("\\red170\\green187\\blue204;"), std::string::npos) << rtf;
+    std::u16string read;
+    for (const ShownCharacter& c : Read(rtf))
+        read += c.ch;
+    EXPECT_EQ(Utf8(read), "<a>\u4e2d\u6587\nb</a>");
+    EXPECT_EQ(ReadClipboardWith("xclip -selection clipboard -o"), "<a>\u4e2d\u6587\nb</a>");
+}
+} // namespace rtf_writer_test
