@@ -121,7 +121,9 @@ QoRTFStyleTable QoReadRTFStyleTable(ScintillaAccessor& accessor)
         accessor.GetWindow() != nullptr ? QoScintillaControl(accessor.GetWindow()) : nullptr;
     if (control == nullptr)
         return table;
-    const wxScopedCharBuffer face = control->StyleGetFaceName(0).utf8_str();
+    // The buffer may point into the string: the string is kept while it is read.
+    const wxString faceName = control->StyleGetFaceName(0);
+    const wxScopedCharBuffer face = faceName.utf8_str();
     table.face = QoString::FromUTF8(std::string_view(face.data(), face.length()));
     for (int s = 0; s < 32; ++s)
     {

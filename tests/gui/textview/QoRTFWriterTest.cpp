@@ -165,6 +165,7 @@ TEST(QoRTFWriterTest, RangeOfTheComponent)
     ScintillaTestWindow window;
     wxStyledTextCtrl* control = window.Control();
     window.accessor.SetText(u"ab\u4e2dcd");
+    control->StyleSetFaceName(0, "DejaVu Sans Mono Book Condensed");
     control->StyleSetForeground(1, wxColour(0x12, 0x34, 0x56));
     control->StyleSetBold(1, true);
     control->StartStyling(0);
@@ -172,6 +173,7 @@ TEST(QoRTFWriterTest, RangeOfTheComponent)
     control->SetStyling(3, 1); // the CJK character takes three bytes
     control->SetStyling(2, 0);
     const std::string rtf = Utf8(WriteStyledRangeAsRTF(window.accessor, 4, 1));
+    EXPECT_EQ(rtf.rfind("{\\rtf1{\\fonttbl{\\f0 DejaVu Sans Mono Book Condensed;}}", 0), 0u) << rtf;
     EXPECT_NE(rtf.find("\\red18\\green52\\blue86;"), std::string::npos) << rtf;
     const std::string body = rtf.substr(rtf.find(";;}") + 3);
     EXPECT_EQ(body, "\\highlight32\\f0\\fs" + std::to_string(2 * control->StyleGetSize(0)) + "\\cf0 b" +
