@@ -10,6 +10,7 @@
 #include "Libs/xmldata/src/QoXMLDataXPathXPointer.h"
 #include "app/shell/OntoforgeDoc.h"
 #include "app/shell/QoApplication.h"
+#include "gui/textview/QoRTFWriter.h"
 #include "gui/textview/QoDocumentLists.h"
 #include "gui/textview/QoXMLFontSettings.h"
 #include "gui/textview/ScintillaBreakpoint.h"
@@ -90,6 +91,7 @@ void QoXMLScintillaTextView::InstallLexer(int identifier)
 
 void QoXMLScintillaTextView::OnInitialUpdate()
 {
+    QoInstallRichCopy(*this);
     if (wxStyledTextCtrl* control = Control(); control != nullptr)
     {
         std::weak_ptr<bool> weak = alive;

@@ -116,6 +116,8 @@ struct ScintillaState
     // The bytes of the last text about to be deleted, for the notification after the deletion.
     std::string removed;
     Sci_Position removedAt = -1;
+    // The RTF that copy puts beside the text, when the window's owner gives one.
+    QoScintillaRichTextSource richText;
 };
 
 std::map<const CWnd*, std::weak_ptr<ScintillaState>>& States()
@@ -155,7 +157,11 @@ void CopyRange(wxStyledTextCtrl* control, Sci_Position start, Sci_Position end)
     if (end <= start)
         return;
     wxCharBuffer bytes = control->GetTextRangeRaw(int(start), int(end));
-    QoScintillaCopyToClipboard(bytes.data(), bytes.length());
+    std::string rtf;
+    for (const auto& [window, weak] : States())
+        if (auto state = weak.lock(); state != nullptr && state->control == control && state->richText)
+            rtf = state->richText(start, end);
+    QoScintillaCopyToClipboard(bytes.data(), bytes.length(), rtf);
 }
 
 // The component's handling of a message, with the clipboard kept to LF line ends and the messages
@@ -561,13 +567,27 @@ void QoScintillaRemoveNotifyFilter(const CWnd* window, int key)
         state->filters.erase(key);
 }
 
-void QoScintillaCopyToClipboard(const char* bytes, size_t length)
+void QoScintillaCopyToClipboard(const char* bytes, size_t length, const std::string& rtf)
 {
     std::string text = ToLf(bytes, length);
     if (!wxTheClipboard->Open())
         return;
-    wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text.data(), text.size())));
+    auto* data = new wxDataObjectComposite();
+    data->Add(new wxTextDataObject(wxString::FromUTF8(text.data(), text.size())), true);
+    if (!rtf.empty())
+    {
+        auto* rich = new wxCustomDataObject(wxDataFormat(QoScintillaRtfFormat));
+        rich->SetData(rtf.size(), rtf.data());
+        data->Add(rich);
+    }
+    wxTheClipboard->SetData(data);
     wxTheClipboard->Close();
+}
+
+void QoScintillaSetRichTextSource(const CWnd* window, QoScintillaRichTextSource source)
+{
+    if (auto state = StateOf(window); state != nullptr)
+        state->richText = std::move(source);
 }
 
 std::unique_ptr<QoClassProcedure> QoMakeScintillaProcedure(const std::u16string& className)
