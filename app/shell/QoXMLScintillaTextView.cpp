@@ -10,8 +10,9 @@
 #include "Libs/xmldata/src/QoXMLDataXPathXPointer.h"
 #include "app/shell/OntoforgeDoc.h"
 #include "app/shell/QoApplication.h"
-#include "gui/textview/QoRTFWriter.h"
+#include "gui/textview/LexerCatalogue.h"
 #include "gui/textview/QoDocumentLists.h"
+#include "gui/textview/QoRTFWriter.h"
 #include "gui/textview/QoXMLFontSettings.h"
 #include "gui/textview/ScintillaBreakpoint.h"
 #include "gui/textview/lexers/QoXMLContainerLexer.h"
@@ -58,6 +59,11 @@ QoXMLScintillaTextView::QoXMLScintillaTextView() : documentLists(std::make_uniqu
         if (lexer)
             lexer->SetProperty(name, std::atoi(value));
     };
+    configTarget.keywordsSet = [this](int index, const char* words)
+    {
+        if (lexer)
+            lexer->SetKeywords(index, words);
+    };
     ActivateDataMaintainer();
 }
 
@@ -78,7 +84,8 @@ void QoXMLScintillaTextView::InstallLexer(int identifier)
 {
     lexer.reset();
     documentLists = std::make_unique<QoDocumentLists>();
-    if (identifier == 54 || identifier == 55 || identifier == 69)
+    const LexerCatalogue::Entry* entry = LexerCatalogue::Instance().Find(identifier);
+    if (entry != nullptr && (entry->colourise != nullptr || entry->folder != nullptr))
     {
         lexer = std::make_unique<QoXMLContainerLexer>(*this, identifier, documentLists.get());
         lexer->onPassEnded = [this](long long, long long) { AfterStyling(); };
@@ -217,6 +224,64 @@ void QoXMLScintillaTextView::ConfigureForLanguage(bool keep)
     if (line < 0)
         line = GetLineCount() <= 200 ? GetLineCount() - 1 : 200;
     Colourise(0, ScintillaAccessor::PositionFromLine(line) + LineLength(line));
+}
+
+void QoXMLScintillaTextView::SetTextLanguage(int language, bool normaliseLineEnds, bool option)
+{
+    configBuilder.reset();
+    lexer.reset();
+    // The former language's tags and words are not this one's.
+    documentLists = std::make_unique<QoDocumentLists>();
+    AutoCCancel();
+    CopyViewSettings();
+    SetWordWrap(configTarget.viewSettings.textWordWrap);
+    SetNormaliseLineEnds(normaliseLineEnds);
+    switch (language)
+    {
+    case 1:
+        configBuilder = std::make_unique<ScintillaConfigBuilderXML>(option);
+        languageKind = 1;
+        break;
+    case 2:
+        configBuilder = std::make_unique<ScintillaConfigBuilderXQuery>(option);
+        languageKind = 3;
+        break;
+    case 3:
+        configBuilder = std::make_unique<ScintillaConfigBuilderCPP>(option);
+        languageKind = 4;
+        break;
+    case 7:
+        configBuilder = std::make_unique<ScintillaConfigBuilderJS>(option);
+        languageKind = 6;
+        break;
+    case 8:
+        configBuilder = std::make_unique<ScintillaConfigBuilderJSON>(option);
+        languageKind = 4;
+        break;
+    case 9:
+        if (css3)
+            configBuilder = std::make_unique<ScintillaConfigBuilderCSS3>(option);
+        else
+            configBuilder = std::make_unique<ScintillaConfigBuilderCSS>(option);
+        languageKind = 7;
+        break;
+    default:
+        configBuilder = std::make_unique<ScintillaConfigBuilder>(option);
+        languageKind = 0;
+        break;
+    }
+    foldingEnabled = languageKind != 0;
+    configBuilder->Attach(&configTarget);
+    configBuilder->ApplyViewSettings();
+    configBuilder->SetLexer();
+    configBuilder->SetKeywords();
+    configBuilder->SetProperties();
+    configBuilder->ApplyColours();
+    Colourise(0, -1);
+    SetFontForAllStyles(GetXMLTextFontSettings()->GetFontSetting(0).logFont);
+    SetWordChars(QoString(u"-."));
+    AutoCSetMaxHeight(10);
+    UpdateMargins();
 }
 
 void QoXMLScintillaTextView::OnUpdate(CView*, LPARAM, CCmdTarget*)

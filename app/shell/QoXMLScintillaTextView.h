@@ -34,6 +34,12 @@ public:
     void SetTextAndReset(const QoString& text, bool resetUndo);
     void LoadFromBuffer(const QoTextFrameBuffer& buffer, bool keep);
     void ConfigureForLanguage(bool keep);
+    // Chooses the configuration and lexer of a text language (1 XML, 2 XQuery, 3 C, 7 JavaScript,
+    // 8 JSON, 9 CSS, any other plain text) and colours the whole text; option is the builder's
+    // use-text-view-back-colour switch.
+    void SetTextLanguage(int language, bool normaliseLineEnds, bool option);
+    // CSS texts take the CSS3 word lists.
+    void SetCSS3(bool on) { css3 = on; }
     int GetLanguageKind() const { return languageKind; }
     void SetLanguageKind(int kind) { languageKind = kind; }
     ScintillaConfigBuilder* GetConfigBuilder() const { return configBuilder.get(); }
@@ -120,7 +126,7 @@ protected:
 private:
     void OnModified(const SCNotification& notification);
     void AfterStyling();
-    // Makes the component's lexer for the builder's identifier (the program's XML lexers).
+    // Makes the component's lexer for the builder's identifier (the program's lexers with bodies).
     void InstallLexer(int identifier);
     QoDocument* Document() const { return QoXMLTextView::GetViewDocument(); }
     void CopyViewSettings();
@@ -139,6 +145,7 @@ private:
     bool holdSavePoint = false;
     bool readOnlyAttemptSeen = false;
     bool foldingEnabled = false;
+    bool css3 = false;
     bool internalChange = false;
     bool slashDeleted = false;
     bool endTagPending = false;
