@@ -318,3 +318,25 @@ TEST(ScintillaWindowClass, PastedLinesTakeTheDocumentsLineEnd)
         EXPECT_EQ(accessor.GetCurrentPos(), Sci_Position(1 + 5 + 3 * e.size()));
     }
 }
+
+// Dropped text takes the document's line end as pasted text does.
+TEST(ScintillaWindowClass, DroppedLinesTakeTheDocumentsLineEnd)
+{
+    for (const std::u16string& lineEnd :
+         {std::u16string(u"\r\n"), std::u16string(u"\r"), std::u16string(u"\n")})
+    {
+        ScintillaTestWindow window;
+        ScintillaAccessor& accessor = window.accessor;
+        accessor.SetText((u"x" + lineEnd + u"y").c_str());
+        accessor.SetNormaliseLineEnds(true);
+        wxStyledTextCtrl* control = window.Control();
+        const wxPoint at = control->PointFromPosition(1);
+        // The drag passes over the point first, as the toolkit's drop target makes it.
+        control->DoDragEnter(at.x, at.y + 2, wxDragCopy);
+        ASSERT_EQ(wxDragCopy, control->DoDragOver(at.x, at.y + 2, wxDragCopy));
+        ASSERT_TRUE(control->DoDropText(at.x, at.y + 2, QoWxString(u"1\n2\r\n3\r4")));
+        const std::u16string& e = lineEnd;
+        EXPECT_EQ(std::u16string(accessor.GetText().View()),
+                  u"x1" + e + u"2" + e + u"3" + e + u"4" + e + u"y");
+    }
+}
