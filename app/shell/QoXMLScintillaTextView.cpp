@@ -212,14 +212,7 @@ void QoXMLScintillaTextView::ConfigureForLanguage(bool keep)
     configBuilder = std::make_unique<ScintillaConfigBuilderXML>(true);
     foldingEnabled = true;
     languageKind = 1;
-    configBuilder->Attach(&configTarget);
-    configBuilder->ApplyViewSettings();
-    configBuilder->SetLexer();
-    configBuilder->SetKeywords();
-    configBuilder->SetProperties();
-    configBuilder->ApplyColours();
-    SetWordChars(QoString(u"-."));
-    AutoCSetMaxHeight(10);
+    SetUpConfigBuilder();
     Sci_Position line = GetLastVisibleLine();
     if (line < 0)
         line = GetLineCount() <= 200 ? GetLineCount() - 1 : 200;
@@ -271,17 +264,22 @@ void QoXMLScintillaTextView::SetTextLanguage(int language, bool normaliseLineEnd
         break;
     }
     foldingEnabled = languageKind != 0;
+    SetUpConfigBuilder();
+    Colourise(0, -1);
+    SetFontForAllStyles(GetXMLTextFontSettings()->GetFontSetting(0).logFont);
+    UpdateMargins();
+}
+
+void QoXMLScintillaTextView::SetUpConfigBuilder()
+{
     configBuilder->Attach(&configTarget);
     configBuilder->ApplyViewSettings();
     configBuilder->SetLexer();
     configBuilder->SetKeywords();
     configBuilder->SetProperties();
     configBuilder->ApplyColours();
-    Colourise(0, -1);
-    SetFontForAllStyles(GetXMLTextFontSettings()->GetFontSetting(0).logFont);
     SetWordChars(QoString(u"-."));
     AutoCSetMaxHeight(10);
-    UpdateMargins();
 }
 
 void QoXMLScintillaTextView::OnUpdate(CView*, LPARAM, CCmdTarget*)

@@ -130,6 +130,8 @@ private:
     void InstallLexer(int identifier);
     QoDocument* Document() const { return QoXMLTextView::GetViewDocument(); }
     void CopyViewSettings();
+    // The new builder's set-up steps in their order, and the list settings.
+    void SetUpConfigBuilder();
     // The pass after a typed character: Enter's indentation, the end tag after ">".
     void StartCompletion(char16_t character);
     // Deletes the end tag that a "/" typed before it makes superfluous; true when it did.

@@ -416,7 +416,6 @@ wxColour FromColorRef(uint32_t colour)
 {
     return wxColour(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
 }
-} // namespace
 
 // One view given each text language in turn: the text is styled by that language's lexer (the
 // program's own through the component's container, keyword lists included, or the component's C
@@ -484,9 +483,11 @@ TEST_F(XMLTextViewTest, EachTextLanguageIsStyledByItsLexerInItsColours)
             ASSERT_NE(std::u16string::npos, at) << Utf8(unit.at);
             EXPECT_EQ(unit.style, view->GetStyleAt(static_cast<Sci_Position>(at))) << Utf8(unit.at);
             if (unit.group != nullptr)
+            {
                 EXPECT_EQ(FromColorRef(*unit.group->GetForeColor(unit.entry)),
                           control->StyleGetForeground(unit.style))
                     << Utf8(unit.at);
+            }
         }
         EXPECT_EQ(c.folds, (control->GetFoldLevel(0) & wxSTC_FOLDLEVELHEADERFLAG) != 0);
     }
@@ -503,3 +504,4 @@ TEST_F(XMLTextViewTest, EachTextLanguageIsStyledByItsLexerInItsColours)
     EXPECT_EQ(4, view->GetStyleAt(static_cast<Sci_Position>(edited.find(u"false"))));
     EXPECT_EQ(1, view->GetStyleAt(static_cast<Sci_Position>(edited.find(u"\"a\""))));
 }
+} // namespace
