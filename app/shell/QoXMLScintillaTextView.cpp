@@ -10,10 +10,13 @@
 #include "Libs/xmldata/src/QoXMLDataXPathXPointer.h"
 #include "app/shell/OntoforgeDoc.h"
 #include "app/shell/QoApplication.h"
+#include "gui/textview/LexerCatalogue.h"
 #include "gui/textview/QoDocumentLists.h"
+#include "gui/textview/QoRTFWriter.h"
 #include "gui/textview/QoXMLFontSettings.h"
 #include "gui/textview/ScintillaBreakpoint.h"
 #include "gui/textview/lexers/QoXMLContainerLexer.h"
+#include "platform/mfc/CommandIds.h"
 #include "platform/mfc/GdiObjects.h"
 #include "resources/resource.h"
 
@@ -34,6 +37,16 @@ IMPLEMENT_DYNCREATE(QoXMLScintillaTextView, QoTextView)
 
 BEGIN_MESSAGE_MAP(QoXMLScintillaTextView, QoTextView)
 ON_WM_SETFOCUS()
+ON_WM_CHAR()
+ON_WM_KEYDOWN()
+ON_WM_SYSKEYDOWN()
+ON_COMMAND(ID_EDIT_UNDO, OnEditUndo)
+ON_COMMAND(ID_EDIT_REDO, OnEditRedo)
+ON_COMMAND(ID_EDIT_REPEAT, RepeatFind)
+ON_COMMAND(IDS_CMD_EDIT_FIND_NEXT, FindWordAtCaret)
+ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO, OnUpdateEditUndo)
+ON_UPDATE_COMMAND_UI(ID_EDIT_REDO, OnUpdateEditRedo)
+ON_UPDATE_COMMAND_UI(ID_EDIT_REPEAT, OnUpdateEditRepeat)
 END_MESSAGE_MAP()
 
 QoXMLScintillaTextView::QoXMLScintillaTextView() : documentLists(std::make_unique<QoDocumentLists>())
@@ -45,6 +58,11 @@ QoXMLScintillaTextView::QoXMLScintillaTextView() : documentLists(std::make_uniqu
     {
         if (lexer)
             lexer->SetProperty(name, std::atoi(value));
+    };
+    configTarget.keywordsSet = [this](int index, const char* words)
+    {
+        if (lexer)
+            lexer->SetKeywords(index, words);
     };
     ActivateDataMaintainer();
 }
@@ -66,7 +84,8 @@ void QoXMLScintillaTextView::InstallLexer(int identifier)
 {
     lexer.reset();
     documentLists = std::make_unique<QoDocumentLists>();
-    if (identifier == 54 || identifier == 55 || identifier == 69)
+    const LexerCatalogue::Entry* entry = LexerCatalogue::Instance().Find(identifier);
+    if (entry != nullptr && (entry->colourise != nullptr || entry->folder != nullptr))
     {
         lexer = std::make_unique<QoXMLContainerLexer>(*this, identifier, documentLists.get());
         lexer->onPassEnded = [this](long long, long long) { AfterStyling(); };
@@ -79,6 +98,7 @@ void QoXMLScintillaTextView::InstallLexer(int identifier)
 
 void QoXMLScintillaTextView::OnInitialUpdate()
 {
+    QoInstallRichCopy(*this);
     if (wxStyledTextCtrl* control = Control(); control != nullptr)
     {
         std::weak_ptr<bool> weak = alive;
@@ -192,6 +212,66 @@ void QoXMLScintillaTextView::ConfigureForLanguage(bool keep)
     configBuilder = std::make_unique<ScintillaConfigBuilderXML>(true);
     foldingEnabled = true;
     languageKind = 1;
+    SetUpConfigBuilder();
+    Sci_Position line = GetLastVisibleLine();
+    if (line < 0)
+        line = GetLineCount() <= 200 ? GetLineCount() - 1 : 200;
+    Colourise(0, ScintillaAccessor::PositionFromLine(line) + LineLength(line));
+}
+
+void QoXMLScintillaTextView::SetTextLanguage(int language, bool normaliseLineEnds, bool option)
+{
+    configBuilder.reset();
+    lexer.reset();
+    // The former language's tags and words are not this one's.
+    documentLists = std::make_unique<QoDocumentLists>();
+    AutoCCancel();
+    CopyViewSettings();
+    SetWordWrap(configTarget.viewSettings.textWordWrap);
+    SetNormaliseLineEnds(normaliseLineEnds);
+    switch (language)
+    {
+    case 1:
+        configBuilder = std::make_unique<ScintillaConfigBuilderXML>(option);
+        languageKind = 1;
+        break;
+    case 2:
+        configBuilder = std::make_unique<ScintillaConfigBuilderXQuery>(option);
+        languageKind = 3;
+        break;
+    case 3:
+        configBuilder = std::make_unique<ScintillaConfigBuilderCPP>(option);
+        languageKind = 4;
+        break;
+    case 7:
+        configBuilder = std::make_unique<ScintillaConfigBuilderJS>(option);
+        languageKind = 6;
+        break;
+    case 8:
+        configBuilder = std::make_unique<ScintillaConfigBuilderJSON>(option);
+        languageKind = 4;
+        break;
+    case 9:
+        if (css3)
+            configBuilder = std::make_unique<ScintillaConfigBuilderCSS3>(option);
+        else
+            configBuilder = std::make_unique<ScintillaConfigBuilderCSS>(option);
+        languageKind = 7;
+        break;
+    default:
+        configBuilder = std::make_unique<ScintillaConfigBuilder>(option);
+        languageKind = 0;
+        break;
+    }
+    foldingEnabled = languageKind != 0;
+    SetUpConfigBuilder();
+    Colourise(0, -1);
+    SetFontForAllStyles(GetXMLTextFontSettings()->GetFontSetting(0).logFont);
+    UpdateMargins();
+}
+
+void QoXMLScintillaTextView::SetUpConfigBuilder()
+{
     configBuilder->Attach(&configTarget);
     configBuilder->ApplyViewSettings();
     configBuilder->SetLexer();
@@ -200,10 +280,6 @@ void QoXMLScintillaTextView::ConfigureForLanguage(bool keep)
     configBuilder->ApplyColours();
     SetWordChars(QoString(u"-."));
     AutoCSetMaxHeight(10);
-    Sci_Position line = GetLastVisibleLine();
-    if (line < 0)
-        line = GetLineCount() <= 200 ? GetLineCount() - 1 : 200;
-    Colourise(0, ScintillaAccessor::PositionFromLine(line) + LineLength(line));
 }
 
 void QoXMLScintillaTextView::OnUpdate(CView*, LPARAM, CCmdTarget*)
@@ -340,7 +416,7 @@ void QoXMLScintillaTextView::PaintBreakpoints()
 {
     if (languageKind == 1 || languageKind == 3)
     {
-        DropChangedBreakpoints();
+        ReanchorChangedBreakpoints();
         // Nothing to register or draw while no breakpoint is or was marked.
         if (breakpoints.GetCount() > 0 || !GetSelectionMarks().empty())
         {

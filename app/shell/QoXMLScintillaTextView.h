@@ -34,6 +34,12 @@ public:
     void SetTextAndReset(const QoString& text, bool resetUndo);
     void LoadFromBuffer(const QoTextFrameBuffer& buffer, bool keep);
     void ConfigureForLanguage(bool keep);
+    // Chooses the configuration and lexer of a text language (1 XML, 2 XQuery, 3 C, 7 JavaScript,
+    // 8 JSON, 9 CSS, any other plain text) and colours the whole text; option is the builder's
+    // use-text-view-back-colour switch.
+    void SetTextLanguage(int language, bool normaliseLineEnds, bool option);
+    // CSS texts take the CSS3 word lists.
+    void SetCSS3(bool on) { css3 = on; }
     int GetLanguageKind() const { return languageKind; }
     void SetLanguageKind(int kind) { languageKind = kind; }
     ScintillaConfigBuilder* GetConfigBuilder() const { return configBuilder.get(); }
@@ -72,7 +78,7 @@ public:
     void GetLineAndColumn(long long position, long& line, long& column) override;
     // The drawn part ends at the range's last unit.
     void AdjustBreakpointMark(long long&, long long& markEnd) override { --markEnd; }
-    // Before each paint: drops the breakpoints whose text changed, registers the six mark styles and
+    // Before each paint: re-anchors the breakpoints whose text changed, registers the six mark styles and
     // marks each breakpoint with the style of its state (XML and JSON texts only).
     void PaintBreakpoints();
     bool WasReadOnlyAttemptSeen() const { return readOnlyAttemptSeen; }
@@ -93,17 +99,45 @@ public:
     bool IsSavePointHeld() const { return holdSavePoint; }
     void HoldSavePoint(bool hold);
 
+    // ---- typing help ----
+    // flags is -1 for a pick from the list (an Enter follows it).
+    void OnChar(UINT character, UINT repeat, UINT flags);
+    void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    void OnSysKeyDown(UINT key, UINT repeat, UINT flags);
+    void OnListItemChosen(SCNotification* notification);
+
+    // ---- text commands ----
+    void ToggleXMLComment(long long start, long long end);
+    void ToggleXQueryComment(long long start, long long end);
+    void UndoRedo(bool undo);
+    // Repeats the newest search of the shared history; beeps when there is none.
+    void RepeatFind();
+    void FindWordAtCaret();
+
 protected:
     DECLARE_MESSAGE_MAP()
     void OnSetFocus(CWnd* old);
+    void OnEditUndo() { UndoRedo(true); }
+    void OnEditRedo() { UndoRedo(false); }
+    void OnUpdateEditUndo(CCmdUI* commandUI);
+    void OnUpdateEditRedo(CCmdUI* commandUI);
+    void OnUpdateEditRepeat(CCmdUI* commandUI);
 
 private:
     void OnModified(const SCNotification& notification);
     void AfterStyling();
-    // Makes the component's lexer for the builder's identifier (the program's XML lexers).
+    // Makes the component's lexer for the builder's identifier (the program's lexers with bodies).
     void InstallLexer(int identifier);
     QoDocument* Document() const { return QoXMLTextView::GetViewDocument(); }
     void CopyViewSettings();
+    // The new builder's set-up steps in their order, and the list settings.
+    void SetUpConfigBuilder();
+    // The pass after a typed character: Enter's indentation, the end tag after ">".
+    void StartCompletion(char16_t character);
+    // Deletes the end tag that a "/" typed before it makes superfluous; true when it did.
+    bool CollapseEmptyElement();
+    void AfterFailedFind(const QoString& text);
+    int AskUser(const QoString& text, unsigned type);
 
     std::unique_ptr<ScintillaConfigBuilder> configBuilder;
     std::unique_ptr<QoXMLContainerLexer> lexer;
@@ -113,9 +147,12 @@ private:
     bool holdSavePoint = false;
     bool readOnlyAttemptSeen = false;
     bool foldingEnabled = false;
+    bool css3 = false;
     bool internalChange = false;
     bool slashDeleted = false;
     bool endTagPending = false;
+    bool mouseClicked = false;
+    int chosenIndex = -1;
     // Between a change's announcement and its notification: the component may paint in between
     // (its scroll range follows the new lines), before the text's positions are known again.
     bool changeUnderway = false;

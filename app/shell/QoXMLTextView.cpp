@@ -215,3 +215,31 @@ void QoXMLTextView::DropChangedBreakpoints()
             breakpoints.RemoveAt(i);
     }
 }
+
+void QoXMLTextView::ReanchorBreakpoint(size_t index)
+{
+    MarkwrightXMLBreakpoint* record = breakpoints.GetAt(index);
+    if (record == nullptr || record->GetKind() != 1)
+        return;
+    auto* text = static_cast<MarkwrightXMLBreakpointText*>(record);
+    QoString all;
+    GetAllText(all);
+    long long start = 0;
+    long long end = 0;
+    if (!QoReanchorBreakpointRange(all.View(), text->GetStart(), text->GetEnd(), start, end))
+    {
+        breakpoints.RemoveAt(index);
+        return;
+    }
+    text->SetRange(start, end);
+}
+
+void QoXMLTextView::ReanchorChangedBreakpoints()
+{
+    for (size_t i = breakpoints.GetCount(); i-- > 0;)
+    {
+        MarkwrightXMLBreakpoint* record = breakpoints.GetAt(i);
+        if (record->GetKind() == 1 && !static_cast<MarkwrightXMLBreakpointText*>(record)->IsTextUnchanged())
+            ReanchorBreakpoint(i);
+    }
+}

@@ -76,6 +76,10 @@ public:
     void ShiftBreakpoints(bool insertion, long long position, long long length);
     // Deletes the text breakpoints whose text is no longer what they were set on.
     void DropChangedBreakpoints();
+    // Sets the breakpoint on the element or attribute name it stands at now, or deletes it.
+    void ReanchorBreakpoint(size_t index);
+    // Re-anchors every text breakpoint whose text is no longer what it was set on.
+    void ReanchorChangedBreakpoints();
 
     void ReplaceSelection(const QoString& text, bool flag) { ReplaceSelectionEx(text, flag, flag); }
     void SelectInLine(long long line, long long offset, long long length);

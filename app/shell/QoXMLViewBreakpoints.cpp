@@ -1,5 +1,7 @@
 #include "app/shell/QoXMLViewBreakpoints.h"
 
+#include <algorithm>
+
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataChildList.h"
 #include "app/shell/QoDocument.h"
@@ -172,4 +174,119 @@ std::unique_ptr<MarkwrightXMLBreakpoint> QoXMLViewBreakpoints::TakeAt(size_t ind
     std::unique_ptr<MarkwrightXMLBreakpoint> taken = std::move(records[index]);
     records.erase(records.begin() + static_cast<std::ptrdiff_t>(index));
     return taken;
+}
+
+namespace
+{
+bool IsLineEnd(char16_t c)
+{
+    return c == u'\r' || c == u'\n';
+}
+
+bool IsTagWhite(char16_t c)
+{
+    return c == u'\t' || c == u'\n' || c == u'\r' || c == u' ';
+}
+
+// A "<" that opens an element's start tag (not "<%", "</" or "<[").
+bool OpensTag(std::u16string_view text, size_t at)
+{
+    if (text[at] != u'<')
+        return false;
+    const char16_t next = at + 1 < text.size() ? text[at + 1] : 0;
+    return next != u'%' && next != u'/' && next != u'[';
+}
+} // namespace
+
+bool QoReanchorBreakpointRange(std::u16string_view text, long long start, long long end, long long& newStart,
+                               long long& newEnd)
+{
+    const size_t size = text.size();
+    const size_t p = static_cast<size_t>(std::max<long long>(0, start + 1));
+    if (p > size)
+        return false;
+    // The line of p: [lineStart, lineEnd).
+    size_t lineStart = p;
+    while (lineStart > 0 && !IsLineEnd(text[lineStart - 1]))
+        --lineStart;
+    size_t lineEnd = p;
+    while (lineEnd < size && !IsLineEnd(text[lineEnd]))
+        ++lineEnd;
+
+    size_t n = std::u16string_view::npos;
+    for (size_t i = std::min(p, size == 0 ? 0 : size - 1) + 1; i-- > 0;)
+        if (OpensTag(text, i))
+        {
+            n = i;
+            break;
+        }
+    if (n != std::u16string_view::npos && n < p)
+    {
+        // An attribute: white space first in the tag or right after a closing quote marks it.
+        size_t mark = std::u16string_view::npos;
+        char16_t quote = 0;
+        bool seenRun = false;
+        bool afterQuote = false;
+        bool inMarkedRun = false;
+        for (size_t i = n + 1; i < p && i < size; ++i)
+        {
+            const char16_t c = text[i];
+            if (quote != 0)
+            {
+                if (c == quote)
+                {
+                    quote = 0;
+                    afterQuote = true;
+                }
+                continue;
+            }
+            if (IsTagWhite(c))
+            {
+                if (!inMarkedRun && (!seenRun || afterQuote))
+                    inMarkedRun = true;
+                if (inMarkedRun)
+                    mark = i;
+                seenRun = true;
+                afterQuote = false;
+                continue;
+            }
+            inMarkedRun = false;
+            afterQuote = false;
+            if (c == u'"' || c == u'\'')
+                quote = c;
+            else if (c == u'/' || c == u'<' || c == u'>')
+            {
+                mark = std::u16string_view::npos;
+                break;
+            }
+        }
+        if (mark != std::u16string_view::npos)
+            n = mark;
+    }
+    if (n == std::u16string_view::npos || n < lineStart || n > lineEnd)
+    {
+        // Forwards to the end of the line.
+        n = std::u16string_view::npos;
+        for (size_t i = p; i < lineEnd; ++i)
+            if (OpensTag(text, i))
+            {
+                n = i;
+                break;
+            }
+        if (n == std::u16string_view::npos)
+            return false;
+    }
+    size_t nameEnd = n + 1;
+    while (nameEnd < lineEnd)
+    {
+        const char16_t c = text[nameEnd];
+        if (c == u'\t' || c == u' ' || c == u'/' || c == u'<' || c == u'=' || c == u'>')
+            break;
+        ++nameEnd;
+    }
+    if (nameEnd == n + 1)
+        return false;
+    newStart = static_cast<long long>(text[n] == u'<' ? n : n + 1);
+    newEnd = static_cast<long long>(nameEnd) + 1;
+    return newStart >= start && newStart < std::max(end, start + 1);
 }

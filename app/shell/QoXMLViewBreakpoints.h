@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Libs/qocore/QoString.h"
@@ -117,3 +118,10 @@ private:
     QoXMLView* view;
     std::vector<std::unique_ptr<MarkwrightXMLBreakpoint>> records;
 };
+
+// Where a text breakpoint that stood on [start, end) of the text stands now: on the element name
+// after the nearest "<" before it (with that "<"), or on the attribute name that follows white
+// space in that tag, searched on the breakpoint's line. False when nothing valid lies there or the
+// new start left the old range: the breakpoint then goes.
+bool QoReanchorBreakpointRange(std::u16string_view text, long long start, long long end, long long& newStart,
+                               long long& newEnd);

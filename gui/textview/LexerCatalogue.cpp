@@ -1,5 +1,55 @@
 #include "gui/textview/LexerCatalogue.h"
 
+#include "gui/textview/lexers/QoCSSLexer.h"
+#include "gui/textview/lexers/QoJSONLexer.h"
+#include "gui/textview/lexers/QoScriptLexers.h"
+#include "gui/textview/lexers/QoXMLLexer.h"
+#include "gui/textview/lexers/QoXPathLexers.h"
+#include "gui/textview/lexers/QoXQueryLexer.h"
+
+namespace
+{
+// The program's lexers in the catalogue's one form; what a lexer does not take is dropped here.
+template <int Identifier>
+QoLexedRange ColouriseXML(QoLexerTarget& target, long long start, long long length, int initStyle,
+                          const QoLexerKeywords&)
+{
+    return QoXMLLexer::Colourise(target, Identifier, start, length, initStyle);
+}
+
+QoLexedRange ColouriseJSON(QoLexerTarget& target, long long start, long long length, int,
+                           const QoLexerKeywords& keywords)
+{
+    return QoJSONLexer::Colourise(target, start, length, keywords);
+}
+
+QoLexedRange ColouriseXPath(QoLexerTarget& target, long long start, long long length, int,
+                            const QoLexerKeywords& keywords)
+{
+    return QoXPathLexers::ColouriseXPath(target, start, length, keywords);
+}
+
+QoLexedRange ColouriseIdentityPath(QoLexerTarget& target, long long start, long long length, int initStyle,
+                                   const QoLexerKeywords&)
+{
+    return QoXPathLexers::ColouriseIdentityPath(target, start, length, initStyle);
+}
+
+// A column type is one short field: the whole text is styled at each pass.
+QoLexedRange ColouriseSqlColumnType(QoLexerTarget& target, long long, long long, int,
+                                    const QoLexerKeywords& keywords)
+{
+    QoScriptLexers::ColouriseSqlColumnType(target, keywords);
+    return QoLexedRange{0, target.GetLength()};
+}
+
+QoLexedRange ColouriseSqlOptionList(QoLexerTarget& target, long long start, long long length, int,
+                                    const QoLexerKeywords& keywords)
+{
+    return QoScriptLexers::ColouriseSqlOptionList(target, start, length, keywords);
+}
+} // namespace
+
 LexerCatalogue& LexerCatalogue::Instance()
 {
     static LexerCatalogue catalogue;
@@ -39,7 +89,24 @@ LexerCatalogue::LexerCatalogue()
         {65, "sqlcl", F::None, {}, false},
         {67, "idc", F::None, {}, false},
         {68, "json", F::Own, {"true false null"}, false},
+        // The component's VB colourisers, folded by the program's keyword fold.
+        {8, "vb", F::Own, {"Keywords"}, true},
+        {28, "vbscript", F::Own, {"Keywords"}, true},
     };
+    SetBodies(QoXMLLexerFolding, ColouriseXML<QoXMLLexerFolding>, QoXMLLexer::Fold);
+    SetBodies(QoXMLLexerPlain, ColouriseXML<QoXMLLexerPlain>, nullptr);
+    SetBodies(QoXMLLexerVariant, ColouriseXML<QoXMLLexerVariant>, QoXMLLexer::Fold);
+    SetBodies(QoCSSLexerId, QoCSSLexer::Colourise, QoCSSLexer::Fold);
+    SetBodies(QoXQueryLexerId, QoXQueryLexer::Colourise, QoXQueryLexer::Fold);
+    SetBodies(QoJSONLexerId, ColouriseJSON, QoJSONLexer::Fold);
+    SetBodies(QoHaskellLexerId, QoScriptLexers::ColouriseHaskell, QoScriptLexers::FoldHaskell);
+    SetBodies(QoXPathLexerId, ColouriseXPath, nullptr);
+    SetBodies(QoXPath2LexerId, QoXPathLexers::ColouriseXPath2, nullptr);
+    SetBodies(QoIdentityPathLexerId, ColouriseIdentityPath, nullptr);
+    SetBodies(QoSqlColumnTypeLexerId, ColouriseSqlColumnType, nullptr);
+    SetBodies(QoSqlOptionListLexerId, ColouriseSqlOptionList, nullptr);
+    SetBodies(8, nullptr, QoScriptLexers::FoldVB);
+    SetBodies(28, nullptr, QoScriptLexers::FoldVB);
 }
 
 const LexerCatalogue::Entry* LexerCatalogue::Find(int id) const

@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <vector>
 
+class QoLexerTarget;
+class QoLexerKeywords;
+struct QoLexedRange;
+
 class LexerCatalogue
 {
 public:
@@ -20,10 +24,13 @@ public:
         CFamily // the fold of the C-family lexer
     };
 
-    // The colouring and folding bodies: called with the lexer's context object for a range of the
-    // text (start, length in UTF-16 units) and the style the range starts in.
-    using ColouriseFunction = void (*)(void* context, int64_t start, int64_t length, int initStyle);
-    using FoldFunction = void (*)(void* context, int64_t start, int64_t length, int initStyle);
+    // The colouring body: styles a range of the text (start, length in UTF-16 units; initStyle the
+    // style of the unit before it) with the keyword lists the configuration gave, and returns the
+    // range it styled, which may start earlier. The folding body writes the fold words of the lines
+    // of the range that was styled.
+    using ColouriseFunction = QoLexedRange (*)(QoLexerTarget& target, long long start, long long length,
+                                               int initStyle, const QoLexerKeywords& keywords);
+    using FoldFunction = void (*)(QoLexerTarget& target, long long start, long long length);
 
     struct Entry
     {
@@ -31,7 +38,8 @@ public:
         const char* name;
         Fold fold;
         std::vector<const char*> keywordDescriptions;
-        // The component brings the lexer itself (the null and the C-family lexers).
+        // The component brings the lexer itself (the null, C-family and VB lexers); a folding body
+        // of such a lexer runs after the component's colouring, in place of the component's fold.
         bool standard;
         ColouriseFunction colourise = nullptr;
         FoldFunction folder = nullptr;

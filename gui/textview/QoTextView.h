@@ -23,6 +23,8 @@ public:
     {
         if (message == SCI_SETPROPERTY && propertySet)
             propertySet(reinterpret_cast<const char*>(wParam), reinterpret_cast<const char*>(lParam));
+        else if (message == SCI_SETKEYWORDS && keywordsSet)
+            keywordsSet(static_cast<int>(wParam), reinterpret_cast<const char*>(lParam));
         return accessor.Send(message, static_cast<uintptr_t>(wParam), static_cast<intptr_t>(lParam));
     }
     const QoXMLTextViewSettings& GetViewSettings() const override { return viewSettings; }
@@ -38,14 +40,20 @@ public:
         else
             ScintillaConfigTarget::SetProgramLexer(identifier);
     }
+    void SetProgramFold(int identifier) override
+    {
+        if (programLexer)
+            programLexer(identifier);
+    }
 
     // Copies the settings into the view's own and the accessor's margin switches.
     void SetViewSettings(const QoXMLTextViewSettings& settings);
 
     QoXMLTextViewSettings viewSettings;
-    // Installs the program's lexer of an identifier; properties reach it too.
+    // Installs the program's lexer of an identifier; properties and keyword lists reach it too.
     std::function<void(int identifier)> programLexer;
     std::function<void(const char* name, const char* value)> propertySet;
+    std::function<void(int index, const char* words)> keywordsSet;
 
 private:
     ScintillaAccessor& accessor;

@@ -107,9 +107,13 @@ void ScintillaConfigBuilder::SetLexer()
 {
     const LexerCatalogue::Entry* entry = LexerCatalogue::Instance().Find(lexerId);
     if (entry != nullptr && !entry->standard && target != nullptr)
+    {
         target->SetProgramLexer(lexerId);
-    else
-        Send(SCI_SETLEXER, static_cast<uint64_t>(lexerId));
+        return;
+    }
+    Send(SCI_SETLEXER, static_cast<uint64_t>(lexerId));
+    if (entry != nullptr && entry->folder != nullptr && target != nullptr)
+        target->SetProgramFold(lexerId);
 }
 
 void ScintillaConfigBuilder::ApplyColours()

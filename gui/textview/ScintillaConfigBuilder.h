@@ -35,6 +35,8 @@ public:
         (void)identifier;
         Send(4001, 0, 0); // the container lexer
     }
+    // A standard lexer whose fold is the program's: the component colours, the program folds.
+    virtual void SetProgramFold(int identifier) { (void)identifier; }
 };
 
 class ScintillaConfigBuilder : public QoSettingsUpdateReceiver

@@ -106,9 +106,18 @@ struct ScintillaState
     std::map<int, QoScintillaNotifyFilter> filters;
     bool defaultReached = false;
     bool settingFocus = false;
+    // The toolkit's key event being routed to the window, and whether the component has seen it.
+    wxKeyEvent* routing = nullptr;
+    bool delivered = false;
+    // A key event handed to the component itself: its own handler lets it through.
+    bool passThrough = false;
+    // The character message that follows a key the component took on its key-down.
+    bool echoing = false;
     // The bytes of the last text about to be deleted, for the notification after the deletion.
     std::string removed;
     Sci_Position removedAt = -1;
+    // The RTF that copy puts beside the text, when the window's owner gives one.
+    QoScintillaRichTextSource richText;
 };
 
 std::map<const CWnd*, std::weak_ptr<ScintillaState>>& States()
@@ -148,7 +157,11 @@ void CopyRange(wxStyledTextCtrl* control, Sci_Position start, Sci_Position end)
     if (end <= start)
         return;
     wxCharBuffer bytes = control->GetTextRangeRaw(int(start), int(end));
-    QoScintillaCopyToClipboard(bytes.data(), bytes.length());
+    std::string rtf;
+    for (const auto& [window, weak] : States())
+        if (auto state = weak.lock(); state != nullptr && state->control == control && state->richText)
+            rtf = state->richText(start, end);
+    QoScintillaCopyToClipboard(bytes.data(), bytes.length(), rtf);
 }
 
 // The component's handling of a message, with the clipboard kept to LF line ends and the messages
@@ -293,12 +306,23 @@ public:
         {
         case WM_KEYDOWN:
         case WM_KEYUP:
-        case WM_CHAR:
         case WM_SYSKEYDOWN:
         case WM_SYSKEYUP:
-        case WM_SYSCHAR:
             // The key reached the default handling: the component is to see it.
             m_state->defaultReached = true;
+            result = 0;
+            return true;
+        case WM_SYSCHAR:
+            // Menu keys go on to the toolkit.
+            m_state->defaultReached = true;
+            result = 0;
+            return true;
+        case WM_CHAR:
+            // The component types the character at once, as its own typing does (selection,
+            // overtype, undo grouping), so that the window's handler goes on after it.
+            m_state->defaultReached = true;
+            if (!m_state->echoing)
+                TypeCharacter(*m_state, static_cast<wxChar>(wParam));
             result = 0;
             return true;
         case WM_SETFOCUS:
@@ -345,11 +369,20 @@ private:
             event.Skip();
             return;
         }
+        if (state->passThrough)
+        {
+            event.Skip();
+            return;
+        }
         state->defaultReached = false;
+        state->delivered = false;
+        wxKeyEvent* outer = state->routing;
+        state->routing = &event;
         wxKeyEvent copy(event);
         copy.SetEventObject(host);
         host->GetEventHandler()->ProcessEvent(copy);
-        if (state->window == nullptr || !state->defaultReached)
+        state->routing = outer;
+        if (state->window == nullptr || !state->defaultReached || state->delivered)
             return;
         bool cut = false;
         if (down && IsCopyKey(event, cut))
@@ -357,7 +390,79 @@ private:
             ComponentMessage(state->control, cut ? SCI_CUT : SCI_COPY, 0, 0);
             return;
         }
-        event.Skip();
+        wxChar echo = 0;
+        if (down && event.GetEventType() == wxEVT_KEY_DOWN && !event.ControlDown() && !event.AltDown())
+        {
+            switch (event.GetKeyCode())
+            {
+            case WXK_RETURN:
+            case WXK_NUMPAD_ENTER:
+                echo = u'\r';
+                break;
+            case WXK_TAB:
+                echo = u'\t';
+                break;
+            case WXK_BACK:
+                echo = 8;
+                break;
+            case WXK_ESCAPE:
+                echo = 27;
+                break;
+            default:
+                break;
+            }
+        }
+        if (echo == 0)
+        {
+            event.Skip();
+            return;
+        }
+        // The component takes the key now; a key it consumes makes no character event of the
+        // toolkit, so the window hears Enter, Tab, Backspace and Escape as characters after it.
+        if (!Deliver(*state, event) || state->window == nullptr)
+            return;
+        wxKeyEvent character(wxEVT_CHAR, event);
+        character.m_keyCode = echo;
+        character.m_uniChar = echo;
+        character.SetEventObject(host);
+        state->echoing = true;
+        host->GetEventHandler()->ProcessEvent(character);
+        state->echoing = false;
+    }
+
+    // Hands a key event to the component's own handlers; true when it consumed the event.
+    static bool Deliver(ScintillaState& state, const wxKeyEvent& event)
+    {
+        wxKeyEvent copy(event);
+        copy.SetEventObject(state.control);
+        state.passThrough = true;
+        const bool consumed = state.control->ProcessWindowEvent(copy);
+        state.passThrough = false;
+        state.delivered = true;
+        return consumed;
+    }
+
+    static void TypeCharacter(ScintillaState& state, wxChar ch)
+    {
+        if (state.routing != nullptr && state.routing->GetEventType() == wxEVT_CHAR)
+        {
+            // A combination with Ctrl or Alt (not both, which is AltGr) is the toolkit's after the
+            // component: the toolkit's event goes on as before.
+            const wxKeyEvent& routed = *state.routing;
+            if (!state.delivered && routed.ControlDown() == routed.AltDown())
+                Deliver(state, routed);
+            return;
+        }
+        // A character sent as a message: control characters are the key-down's business.
+        if (ch < 0x20 || ch == 0x7F)
+            return;
+        wxKeyEvent character(wxEVT_CHAR);
+        character.m_keyCode = ch < 0x80 ? static_cast<int>(ch) : static_cast<int>(WXK_NONE);
+        character.m_uniChar = ch;
+        state.control->SetLastKeydownProcessed(false);
+        const bool wasDelivered = state.delivered;
+        Deliver(state, character);
+        state.delivered = wasDelivered;
     }
 
     static void Notify(const std::weak_ptr<ScintillaState>& weak, UINT code, wxStyledTextEvent& event)
@@ -462,13 +567,27 @@ void QoScintillaRemoveNotifyFilter(const CWnd* window, int key)
         state->filters.erase(key);
 }
 
-void QoScintillaCopyToClipboard(const char* bytes, size_t length)
+void QoScintillaCopyToClipboard(const char* bytes, size_t length, const std::string& rtf)
 {
     std::string text = ToLf(bytes, length);
     if (!wxTheClipboard->Open())
         return;
-    wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text.data(), text.size())));
+    auto* data = new wxDataObjectComposite();
+    data->Add(new wxTextDataObject(wxString::FromUTF8(text.data(), text.size())), true);
+    if (!rtf.empty())
+    {
+        auto* rich = new wxCustomDataObject(wxDataFormat(QoScintillaRtfFormat));
+        rich->SetData(rtf.size(), rtf.data());
+        data->Add(rich);
+    }
+    wxTheClipboard->SetData(data);
     wxTheClipboard->Close();
+}
+
+void QoScintillaSetRichTextSource(const CWnd* window, QoScintillaRichTextSource source)
+{
+    if (auto state = StateOf(window); state != nullptr)
+        state->richText = std::move(source);
 }
 
 std::unique_ptr<QoClassProcedure> QoMakeScintillaProcedure(const std::u16string& className)

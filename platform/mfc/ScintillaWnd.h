@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/mfc/WndMessages.h"
 
@@ -289,8 +290,14 @@ wxStyledTextCtrl* QoScintillaControl(const CWnd* window);
 using QoScintillaNotifyFilter = std::function<void(SCNotification& notification)>;
 int QoScintillaAddNotifyFilter(const CWnd* window, QoScintillaNotifyFilter filter);
 void QoScintillaRemoveNotifyFilter(const CWnd* window, int key);
-// Puts text on the clipboard with its line ends turned into LF (what Copy and Cut give).
-void QoScintillaCopyToClipboard(const char* bytes, size_t length);
+// Puts text on the clipboard with its line ends turned into LF (what Copy and Cut give), and the
+// RTF bytes beside it in the same object when there are any.
+void QoScintillaCopyToClipboard(const char* bytes, size_t length, const std::string& rtf = std::string());
+// The clipboard format of the RTF.
+inline constexpr char QoScintillaRtfFormat[] = "text/rtf";
+// The RTF bytes of a range (the component's positions) that Copy and Cut put beside the text.
+using QoScintillaRichTextSource = std::function<std::string(Sci_Position start, Sci_Position end)>;
+void QoScintillaSetRichTextSource(const CWnd* window, QoScintillaRichTextSource source);
 // True when the number is one of a changed component's own messages, which this window refuses.
 bool QoScintillaIsRefusedMessage(UINT message);
 

@@ -5,6 +5,8 @@
 
 #include <wx/stc/stc.h>
 
+#include "Libs/qocore/QoString.h"
+#include "gui/textview/LexerCatalogue.h"
 #include "gui/textview/ScintillaAccessor.h"
 #include "gui/textview/ScintillaAccessorIndex.h"
 #include "gui/textview/lexers/QoXMLLexer.h"
@@ -13,14 +15,30 @@
 QoXMLContainerLexer::QoXMLContainerLexer(ScintillaAccessor& accessor, int identifier, QoDocumentLists* lists)
     : accessor(accessor), identifier(identifier), lists(lists)
 {
+    const LexerCatalogue::Entry* entry = LexerCatalogue::Instance().Find(identifier);
+    foldOnly = entry != nullptr && entry->standard && entry->folder != nullptr;
     if (wxStyledTextCtrl* control = Control())
-        control->SetLexer(wxSTC_LEX_CONTAINER);
-    filterKey = QoScintillaAddNotifyFilter(accessor.GetWindow(),
-                                           [this](SCNotification& n)
-                                           {
-                                               if (n.nmhdr.code == SCN_STYLENEEDED)
-                                                   StyleTo(n.position);
-                                           });
+    {
+        if (foldOnly)
+        {
+            control->SetLexer(identifier);
+            control->SetProperty("fold", "0");
+        }
+        else
+            control->SetLexer(wxSTC_LEX_CONTAINER);
+    }
+    filterKey = QoScintillaAddNotifyFilter(
+        accessor.GetWindow(),
+        [this](SCNotification& n)
+        {
+            if (n.nmhdr.code == SCN_STYLENEEDED && !foldOnly)
+                StyleTo(n.position);
+            else if (n.nmhdr.code == SCN_PAINTED && foldOnly)
+                FoldStyled();
+            else if (n.nmhdr.code == SCN_MODIFIED &&
+                     (n.modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) != 0)
+                foldedTo = std::min<long long>(foldedTo, n.position);
+        });
 }
 
 QoXMLContainerLexer::~QoXMLContainerLexer()
@@ -39,11 +57,20 @@ void QoXMLContainerLexer::SetProperty(const std::string& name, int value)
     properties[name] = value;
 }
 
+void QoXMLContainerLexer::SetKeywords(int index, const std::string& words)
+{
+    if (index < 0)
+        return;
+    const QoString text = QoString::FromUTF8(words);
+    keywords.Set(size_t(index), std::u16string_view(text.c_str(), size_t(text.GetLength())));
+}
+
 void QoXMLContainerLexer::StyleTo(long long end)
 {
     wxStyledTextCtrl* control = Control();
+    const LexerCatalogue::Entry* entry = LexerCatalogue::Instance().Find(identifier);
     // A pass does not start another one.
-    if (control == nullptr || styling)
+    if (control == nullptr || styling || entry == nullptr || entry->colourise == nullptr)
         return;
     styling = true;
     const long long length = GetLength();
@@ -55,11 +82,29 @@ void QoXMLContainerLexer::StyleTo(long long end)
     if (end > start || length == 0)
     {
         const int initStyle = start > 0 ? control->GetStyleAt(int(accessor.ToComponent(start - 1))) : 0;
-        styled = QoXMLLexer::Lex(*this, identifier, start, end - start, initStyle);
+        styled = entry->colourise(*this, start, end - start, initStyle, keywords);
+        if (entry->folder != nullptr)
+            entry->folder(*this, styled.start, styled.end - styled.start);
     }
     styling = false;
     if (onPassEnded)
         onPassEnded(styled.start, styled.end);
+}
+
+void QoXMLContainerLexer::FoldStyled()
+{
+    wxStyledTextCtrl* control = Control();
+    const LexerCatalogue::Entry* entry = LexerCatalogue::Instance().Find(identifier);
+    if (control == nullptr || styling || entry == nullptr || entry->folder == nullptr)
+        return;
+    const long long end = std::min<long long>(accessor.FromComponent(control->GetEndStyled()), GetLength());
+    const long long start = GetLineStart(GetLineOfPosition(std::min(foldedTo, end)));
+    if (end <= start)
+        return;
+    styling = true;
+    entry->folder(*this, start, end - start);
+    styling = false;
+    foldedTo = end;
 }
 
 long long QoXMLContainerLexer::GetLength() const

@@ -1,15 +1,18 @@
 #pragma once
 
-// The XML lexers inside the editing component. The component is told to leave styling to its
-// container; when it needs a range styled, this lexer runs over the component's text (its UTF-8
-// bytes read as UTF-16 units), gives every byte of a character its unit's style, writes the fold
-// words, reports the tags to the document's lists and then runs the caller's end-of-pass work.
+// The program's lexers inside the editing component (the XML lexers first, and every other lexer
+// whose bodies the catalogue holds). The component is told to leave styling to its container; when
+// it needs a range styled, this lexer runs the catalogued colouriser over the component's text (its
+// UTF-8 bytes read as UTF-16 units), gives every byte of a character its unit's style, writes the
+// fold words, lets the lexer fill the document's lists and then runs the caller's end-of-pass work.
+// For a standard lexer with a fold of the program's (the VB fold) the component keeps colouring
+// with its own fold off, and after each paint the fold runs over what the component has styled.
 
 #include <functional>
 #include <map>
 #include <string>
 
-#include "gui/textview/lexers/QoLexerTarget.h"
+#include "gui/textview/lexers/QoLexerCommon.h"
 
 class ScintillaAccessor;
 class wxStyledTextCtrl;
@@ -27,12 +30,17 @@ public:
     int Identifier() const { return identifier; }
     // A lexer property ("fold.compact", "fold.comment").
     void SetProperty(const std::string& name, int value);
+    // A keyword list as the configuration sends it (UTF-8, words separated by white space).
+    void SetKeywords(int index, const std::string& words);
     // Runs after each pass, with the styled range (units): the work of the "colouring ended" notice.
     std::function<void(long long start, long long end)> onPassEnded;
 
     // Styles from the line of the component's end-styled position up to end (units), as the
     // component asks when it needs the range.
     void StyleTo(long long end);
+    // The fold of a standard lexer: the lines from the first one not folded since the last edit up
+    // to the component's end-styled position.
+    void FoldStyled();
 
     // ---- the lexer target over the component ----
     long long GetLength() const override;
@@ -53,6 +61,9 @@ private:
     int identifier;
     QoDocumentLists* lists;
     std::map<std::string, int> properties;
+    QoLexerKeywords keywords;
     int filterKey = 0;
     bool styling = false;
+    bool foldOnly = false;
+    long long foldedTo = 0;
 };

@@ -372,8 +372,9 @@ private:
     Context context = Context::Content;
 };
 
-// Walks the styled range and reports its tags to the document's lists.
-void ReportTags(QoLexerAccessor& styler, QoDocumentLists& lists, long long start, long long end)
+} // namespace
+
+void QoXMLLexer::ReportTags(QoLexerAccessor& styler, QoDocumentLists& lists, long long start, long long end)
 {
     lists.DropTagsFrom(start);
     int32_t depth = lists.TagDepthToContinue();
@@ -436,7 +437,6 @@ void ReportTags(QoLexerAccessor& styler, QoDocumentLists& lists, long long start
     if (open)
         record(end - 1);
 }
-} // namespace
 
 bool QoXMLLexer::IsXMLLexer(int identifier)
 {

@@ -6,6 +6,8 @@
 
 #include "gui/textview/lexers/QoLexerTarget.h"
 
+class QoLexerAccessor;
+
 enum QoXMLStyle : int
 {
     XML_STYLE_DEFAULT = 0,
@@ -56,6 +58,8 @@ bool ReportsTags(int identifier);
 // to the document's lists (54, 55). Returns the range actually styled.
 QoLexedRange Colourise(QoLexerTarget& target, int identifier, long long start, long long length,
                        int initStyle);
+// Walks the styled range and reports its tags (units of styles 6 and 7) to the document's lists.
+void ReportTags(QoLexerAccessor& styler, QoDocumentLists& lists, long long start, long long end);
 // Writes the fold words of the lines of the range from the styles ("fold.comment", "fold.compact").
 void Fold(QoLexerTarget& target, long long start, long long length);
 // Both, as the component runs a lexer for the range it needs styled.

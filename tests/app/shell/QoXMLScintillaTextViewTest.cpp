@@ -1,7 +1,7 @@
 // The XML text view in a document frame of the program's own process: the document's text loaded
 // whole and coloured by the XML lexer, the modified flag following the component's save point, the
-// end tag that a deleted "/" leaves missing, the caret's position text, the caret classes, and the
-// size limit above which a text stays uncoloured.
+// end tag that a deleted "/" leaves missing, the caret's position text, the caret classes, the
+// size limit above which a text stays uncoloured, and the lexer and colours of each text language.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "app/shell/OntoforgeDoc.h"
 #include "app/shell/QoXMLScintillaTextView.h"
 #include "Libs/qocore/QoResourceIdentifier.h"
+#include "gui/textview/QoTextViewColorSettings.h"
 #include "gui/textview/QoXMLFontSettings.h"
 #include "gui/textview/QoXMLTextViewSettings.h"
 #include "io/resolver/QoXMLFileError.h"
@@ -346,7 +347,8 @@ void PressEnter(QoXMLScintillaTextView* view)
 
 // Files with CR, LF or CR LF line ends, and one with a single line of a megabyte: read through their
 // file record, Enter typed in the view, the view's text saved by the record to its file. Each file is
-// the input byte for byte but for the line end that Enter inserted, of the file's own kind.
+// the input byte for byte but for the line end that Enter inserted, of the file's own kind, and the
+// indentation copied after it.
 TEST_F(XMLTextViewTest, EnterKeepsTheFilesLineEndsAndTheSaveChangesNothingElse)
 {
     TempFolder folder;
@@ -391,8 +393,12 @@ TEST_F(XMLTextViewTest, EnterKeepsTheFilesLineEndsAndTheSaveChangesNothingElse)
         QoXMLFileError error;
         ASSERT_TRUE(record.Save(error, nullptr));
         std::string expected = c.body;
-        // Every unit before the caret is ASCII, so the byte position is the unit position.
-        expected.insert(at, c.lineEnd);
+        // Every unit before the caret is ASCII, so the byte position is the unit position. The new
+        // line takes the indentation of the line it was split from.
+        const size_t lineStart = c.body.find_last_of("\r\n", at) + 1;
+        const std::string indentation =
+            c.body.substr(lineStart, c.body.find_first_not_of(" \t", lineStart) - lineStart);
+        expected.insert(at, c.lineEnd + indentation);
         const std::string saved = ReadBytes(path);
         ASSERT_EQ(expected.size(), saved.size());
         EXPECT_TRUE(expected == saved)
@@ -401,5 +407,101 @@ TEST_F(XMLTextViewTest, EnterKeepsTheFilesLineEndsAndTheSaveChangesNothingElse)
         app->CloseAllDocuments(FALSE);
         QoPumpFor(20);
     }
+}
+} // namespace
+
+namespace
+{
+wxColour FromColorRef(uint32_t colour)
+{
+    return wxColour(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
+
+// One view given each text language in turn: the text is styled by that language's lexer (the
+// program's own through the component's container, keyword lists included, or the component's C
+// lexer), its styles wear the colours of the language's colour group, and its blocks fold.
+TEST_F(XMLTextViewTest, EachTextLanguageIsStyledByItsLexerInItsColours)
+{
+    QoXMLScintillaTextView* view = Open(u"<r/>\n");
+    ASSERT_NE(nullptr, view);
+    wxStyledTextCtrl* control = QoScintillaControl(view);
+    ASSERT_NE(nullptr, control);
+    QoTextViewColorSettings* xml = GetTextViewColorSettingsXML();
+    QoTextViewColorSettings* css = GetTextViewColorSettingsCSS();
+    QoTextViewColorSettings* json = GetTextViewColorSettingsJSON();
+    QoTextViewColorSettings* cpp = GetTextViewColorSettingsCPP();
+    struct Unit
+    {
+        const char16_t* at; // the unit is the first of this text in the document
+        int style;
+        QoTextViewColorSettings* group; // null: no colour checked
+        uint32_t entry;
+    };
+    struct Case
+    {
+        int language;
+        int kind;
+        std::u16string text;
+        std::vector<Unit> units;
+        bool folds; // the first line is a fold header
+    };
+    const Case cases[] = {
+        {1,
+         1,
+         u"<a b='1'>\n x\n</a>",
+         {{u"a b", 1, xml, 0}, {u"b=", 3, xml, 1}, {u"x", 5, nullptr, 0}},
+         true},
+        {2,
+         3,
+         u"for $x in (1, 2)\nreturn <r>{$x}</r>",
+         {{u"for", 16, xml, 9}, {u"$x in", 18, xml, 11}, {u"return", 16, nullptr, 0}, {u"r>", 1, xml, 0}},
+         false},
+        {8,
+         4,
+         u"{\"\u00E9\u00E9\": true,\n \"n\": [1, null]\n}",
+         {{u"\"\u00E9", 1, json, 1}, {u"true", 4, json, 4}, {u"1,", 3, json, 3}, {u"null", 4, nullptr, 0}},
+         true},
+        {9,
+         7,
+         u"p {\n color: red;\n colr: 1;\n}",
+         {{u"p ", 1, css, 1}, {u"color", 6, css, 6}, {u"colr", 7, css, 7}},
+         true},
+        {3, 4, u"int x; // c\n", {{u"int", 5, cpp, 8}, {u"// c", 2, cpp, 1}}, false},
+        {4, 0, u"<a b='1'/> int x;", {{u"a b", 0, nullptr, 0}, {u"int", 0, nullptr, 0}}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.language);
+        view->SetText(QoString(c.text.c_str()));
+        view->SetTextLanguage(c.language, false, false);
+        QoPumpFor(20);
+        EXPECT_EQ(c.kind, view->GetLanguageKind());
+        ASSERT_EQ(c.text, Text(view));
+        for (const Unit& unit : c.units)
+        {
+            const size_t at = c.text.find(unit.at);
+            ASSERT_NE(std::u16string::npos, at) << Utf8(unit.at);
+            EXPECT_EQ(unit.style, view->GetStyleAt(static_cast<Sci_Position>(at))) << Utf8(unit.at);
+            if (unit.group != nullptr)
+            {
+                EXPECT_EQ(FromColorRef(*unit.group->GetForeColor(unit.entry)),
+                          control->StyleGetForeground(unit.style))
+                    << Utf8(unit.at);
+            }
+        }
+        EXPECT_EQ(c.folds, (control->GetFoldLevel(0) & wxSTC_FOLDLEVELHEADERFLAG) != 0);
+    }
+
+    // An edit in a JSON text is styled again by the JSON lexer.
+    view->SetText(QoString(u"{\"a\": 1}"));
+    view->SetTextLanguage(8, false, false);
+    view->ScintillaAccessor::InsertText(1, QoString(u"\"k\": false, "));
+    view->Colourise(0, -1);
+    QoPumpFor(20);
+    const std::u16string edited = Text(view);
+    ASSERT_EQ(u"{\"k\": false, \"a\": 1}", edited);
+    EXPECT_EQ(1, view->GetStyleAt(1)) << "the new key";
+    EXPECT_EQ(4, view->GetStyleAt(static_cast<Sci_Position>(edited.find(u"false"))));
+    EXPECT_EQ(1, view->GetStyleAt(static_cast<Sci_Position>(edited.find(u"\"a\""))));
 }
 } // namespace

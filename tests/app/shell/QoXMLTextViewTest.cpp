@@ -250,3 +250,42 @@ TEST(QoXMLTextViewTest, ACopiedBreakpointSharesItsTextAndGoesWhereTheTextDiffers
     EXPECT_EQ(4, own.GetNodeKind()) << "a text starting with '<' stands on an element";
 }
 } // namespace text_view_test
+
+// Re-anchoring a text breakpoint: back to the nearest start tag's "<" on its line, onto an attribute
+// name after white space that opens the tag's attributes or follows a closing quote, forwards on the
+// line when the tag before lies on another line; deleted when nothing valid is there or the new start
+// leaves its old range.
+TEST(QoXMLTextViewTest, BreakpointsReanchorOnTheNameTheyStandAt)
+{
+    // "<item" at 6, its space 11, a 12, '1' 14-16, space 17, bb 18, "2" 21-23, "/>" 24, "</r>" 27.
+    const std::u16string text = u"<r>\n  <item a='1' bb=\"2\"/>\n</r>\n";
+    struct Case
+    {
+        const char* what;
+        long long start, end;
+        long long newStart, newEnd; // -1: deleted
+    };
+    const std::vector<Case> cases = {
+        {"an element stays", 6, 12, 6, 12},
+        {"the first attribute", 12, 14, 12, 14},
+        {"an attribute after a quoted value", 18, 21, 18, 21},
+        {"a start just before the '<' moves onto it", 5, 11, 6, 12},
+        {"the tag before ends on another line: forwards", 4, 8, 6, 12},
+        {"forwards, but the new start leaves the range", 4, 6, -1, -1},
+        {"an end tag has nothing to stand on", 27, 29, -1, -1},
+        {"the root element", 0, 2, 0, 3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        long long start = -1;
+        long long end = -1;
+        const bool kept = QoReanchorBreakpointRange(text, c.start, c.end, start, end);
+        EXPECT_EQ(c.newStart >= 0, kept);
+        if (kept)
+        {
+            EXPECT_EQ(c.newStart, start);
+            EXPECT_EQ(c.newEnd, end);
+        }
+    }
+}

@@ -7,7 +7,12 @@
 
 #include "gui/textview/QoDocumentLists.h"
 #include "gui/textview/ScintillaAccessorIndex.h"
+#include "gui/textview/lexers/QoCSSLexer.h"
+#include "gui/textview/lexers/QoJSONLexer.h"
+#include "gui/textview/lexers/QoScriptLexers.h"
 #include "gui/textview/lexers/QoXMLLexer.h"
+#include "gui/textview/lexers/QoXPathLexers.h"
+#include "gui/textview/lexers/QoXQueryLexer.h"
 #include "tests/gui/textview/MemoryLexerTarget.h"
 #include "tests/gui/textview/ScintillaTestSupport.h"
 #include "tests/support/Utf8.h"
@@ -129,6 +134,142 @@ TEST(QoXMLContainerLexerTest, LexerKinds)
         EXPECT_EQ(c.lists.Tags().empty(), identifier == QoXMLLexerVariant);
         EXPECT_EQ(c.window.Control()->GetFoldLevel(0) & SC_FOLDLEVELHEADERFLAG,
                   identifier == QoXMLLexerVariant ? SC_FOLDLEVELHEADERFLAG : 0);
+    }
+}
+
+// The other lexers of the catalogue in the component: given their keyword lists as the
+// configuration sends them, they style the component's text, and again after an edit in the middle,
+// as each lexer styles the same text in memory (non-ASCII units included), with its fold words.
+TEST(QoXMLContainerLexerTest, CataloguedLexersStyleTheComponentAsInMemory)
+{
+    using Lexing = void (*)(MemoryLexerTarget & target, const QoLexerKeywords& keywords);
+    struct Case
+    {
+        int identifier;
+        std::vector<std::string> lists;
+        std::u16string text;
+        std::u16string insert; // put in at the middle of the text
+        Lexing lexing;
+    };
+    const Case cases[] = {
+        {QoCSSLexerId,
+         {"color margin", "hover"},
+         u"a:hover, p.x {\n color: red; /* \u00e9 */\n mrgin: 0 }\r\n#i { margin: '\u4e2d' }\n",
+         u"}\nb { color: blue;",
+         [](MemoryLexerTarget& t, const QoLexerKeywords& k) { QoCSSLexer::Lex(t, 0, t.GetLength(), 0, k); }},
+        {QoXQueryLexerId,
+         {"for in return let", "count"},
+         u"(: \u00e9 :)\nfor $x in (1, 2)\nreturn <r a=\"{$x}\">{count($x)}</r>\n(# p \U0001F600 #) {1}",
+         u"let $y := 'z' ",
+         [](MemoryLexerTarget& t, const QoLexerKeywords& k)
+         { QoXQueryLexer::Lex(t, 0, t.GetLength(), 0, k); }},
+        {QoJSONLexerId,
+         {"true false null"},
+         u"{\"\u00e9\": [1, true, null],\r\n \"o\": {\"k\": \"v\u4e2d\"}\n}",
+         u"\"n\": false, ",
+         [](MemoryLexerTarget& t, const QoLexerKeywords& k) { QoJSONLexer::Lex(t, 0, t.GetLength(), k); }},
+        {QoHaskellLexerId,
+         {"where let", "map", "Int", "Eq", "Just"},
+         u"{- \u00e9\n -}\nf :: Int -> Int\nf x = map x -- c\ng = \"s\u4e2d\" where",
+         u"{- x -}",
+         [](MemoryLexerTarget& t, const QoLexerKeywords& k)
+         {
+             QoScriptLexers::ColouriseHaskell(t, 0, t.GetLength(), 0, k);
+             QoScriptLexers::FoldHaskell(t, 0, t.GetLength());
+         }},
+        {QoXPath2LexerId,
+         {"for in return", "count", "child"},
+         u"for $a in child::b return count(@c) (: \u00e9 :)",
+         u" $d ",
+         [](MemoryLexerTarget& t, const QoLexerKeywords& k)
+         { QoXPathLexers::ColouriseXPath2(t, 0, t.GetLength(), 0, k); }},
+        {QoIdentityPathLexerId,
+         {},
+         u".//a/b|c/@\u00e9",
+         u"/x",
+         [](MemoryLexerTarget& t, const QoLexerKeywords&)
+         { QoXPathLexers::ColouriseIdentityPath(t, 0, t.GetLength(), 0); }},
+        {QoSqlColumnTypeLexerId,
+         {"int", "varchar nvarchar", "decimal", "float"},
+         u"varchar(max)",
+         u"",
+         [](MemoryLexerTarget& t, const QoLexerKeywords& k)
+         { QoScriptLexers::ColouriseSqlColumnType(t, k); }},
+        {QoSqlOptionListLexerId,
+         {"primary unique", "asc desc key"},
+         u"primary key unique \u00e9 primary",
+         u" asc",
+         [](MemoryLexerTarget& t, const QoLexerKeywords& k)
+         { QoScriptLexers::ColouriseSqlOptionList(t, 0, t.GetLength(), k); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.identifier);
+        Component component;
+        ScintillaAccessor& accessor = component.window.accessor;
+        accessor.SetText(c.text.c_str());
+        QoXMLContainerLexer lexer(accessor, c.identifier, &component.lists);
+        QoLexerKeywords keywords;
+        for (size_t i = 0; i < c.lists.size(); ++i)
+        {
+            lexer.SetKeywords(int(i), c.lists[i]);
+            keywords.Set(i, std::u16string(c.lists[i].begin(), c.lists[i].end()));
+        }
+        std::u16string text = c.text;
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            if (pass == 1)
+            {
+                const size_t at = text.size() / 2;
+                text.insert(at, c.insert);
+                accessor.InsertText(static_cast<long long>(at), QoString(c.insert.c_str()));
+            }
+            accessor.Colourise(0, -1);
+            MemoryLexerTarget memory(text);
+            c.lexing(memory, keywords);
+            const std::string styles = memory.StyleString();
+            ASSERT_NE(std::string::npos, styles.find_first_not_of('0')) << "a text the lexer colours";
+            EXPECT_EQ(ComponentUnitStyles(lexer, component.window.Control()), styles) << Utf8(text);
+            for (size_t line = 0; line < memory.folds.size(); ++line)
+                EXPECT_EQ(component.window.Control()->GetFoldLevel(int(line)), memory.folds[line])
+                    << "line " << line;
+        }
+    }
+}
+
+// A VB text: the component's VB lexer colours it with its own fold off, and after the paint the
+// program's keyword fold gives the fold words; an edit is folded again at the next paint.
+TEST(QoXMLContainerLexerTest, TheVBFoldFollowsTheComponentsColouring)
+{
+    for (int identifier : {8, 28})
+    {
+        SCOPED_TRACE(identifier);
+        Component c;
+        wxStyledTextCtrl* control = c.window.Control();
+        ScintillaAccessor& accessor = c.window.accessor;
+        accessor.SetText(u"Sub A()\n  Exit Sub\nEnd Sub\nFunction \u00e9()\nEnd Function\n");
+        QoXMLContainerLexer lexer(accessor, identifier, nullptr);
+        control->SetKeyWords(0, "sub end function exit dim");
+        EXPECT_EQ(identifier, control->GetLexer());
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            if (pass == 1)
+                accessor.InsertText(0, QoString(u"Function B()\n"));
+            control->Refresh();
+            control->Update();
+            QoPumpFor(50);
+            ASSERT_EQ(accessor.GetEndStyled(), accessor.GetTextLength()) << "painted";
+            std::u16string text(accessor.GetText().View());
+            MemoryLexerTarget memory(text);
+            lexer.GetStyles(0, lexer.GetLength(), memory.styles.data());
+            ASSERT_NE(std::string::npos, memory.StyleString().find('3')) << "keywords coloured";
+            QoScriptLexers::FoldVB(memory, 0, memory.GetLength());
+            for (size_t line = 0; line < memory.folds.size(); ++line)
+                EXPECT_EQ(control->GetFoldLevel(int(line)), memory.folds[line]) << "line " << line;
+            EXPECT_NE(0, control->GetFoldLevel(pass) & SC_FOLDLEVELHEADERFLAG) << "the sub opens";
+            EXPECT_EQ(0, control->GetFoldLevel(pass + 1) & SC_FOLDLEVELHEADERFLAG)
+                << "exit sub opens nothing";
+        }
     }
 }
 } // namespace

@@ -416,7 +416,7 @@ TEST(ScintillaConfigBuilderTest, Catalogue)
                           {58, "hs", F::Own, 5},     {63, "xpath", F::None, 0}, {66, "xpath2", F::None, 0},
                           {64, "sqlct", F::None, 0}, {65, "sqlcl", F::None, 0}, {67, "idc", F::None, 0},
                           {68, "json", F::Own, 1},   {38, "css", F::Own, 0},    {1, "null", F::None, 0},
-                          {3, "cpp", F::Own, 0}};
+                          {3, "cpp", F::Own, 0},     {8, "vb", F::Own, 1},      {28, "vbscript", F::Own, 1}};
     for (const Case& c : cases)
     {
         const LexerCatalogue::Entry* entry = catalogue.Find(c.id);
@@ -428,10 +428,24 @@ TEST(ScintillaConfigBuilderTest, Catalogue)
     EXPECT_EQ(std::size(cases), catalogue.GetEntries().size());
     EXPECT_EQ(nullptr, catalogue.Find(70));
     EXPECT_STREQ("true false null", catalogue.Find(68)->keywordDescriptions[0]);
-    // The component's own lexers colour at once; the program's wait for their bodies.
-    EXPECT_TRUE(catalogue.CanColourise(1));
-    EXPECT_TRUE(catalogue.CanColourise(3));
-    for (int dormant : {38, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68})
+    // The component's own lexers colour at once, the program's by their bodies; those still without
+    // bodies wait for them.
+    for (int ready : {1, 3, 8, 28, 38, 54, 55, 57, 58, 63, 64, 65, 66, 67, 68, 69})
+        EXPECT_TRUE(catalogue.CanColourise(ready)) << ready;
+    for (int dormant : {56, 59, 60, 61, 62})
         EXPECT_FALSE(catalogue.CanColourise(dormant)) << dormant;
+    // A lexer of the program's folds by a body exactly when its entry says it folds; of the
+    // component's lexers only the VB colourisers take the program's fold.
+    for (const LexerCatalogue::Entry& entry : catalogue.GetEntries())
+    {
+        if (!entry.standard && entry.colourise != nullptr)
+        {
+            EXPECT_EQ(entry.fold != F::None, entry.folder != nullptr) << entry.id;
+        }
+        else if (entry.standard)
+        {
+            EXPECT_EQ(entry.id == 8 || entry.id == 28, entry.folder != nullptr) << entry.id;
+        }
+    }
 }
 } // namespace

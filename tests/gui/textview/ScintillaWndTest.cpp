@@ -276,3 +276,67 @@ TEST(ScintillaWindowClass, EnterAndInsertedTextTakeTheLineEndTheTextUses)
     window.accessor.AppendText(u"d\r\ne", 4);
     EXPECT_EQ(window.accessor.GetLineEndMode(), SC_EOL_CRLF);
 }
+
+namespace
+{
+void SetClipboardText(const std::u16string& text)
+{
+    if (!wxTheClipboard->Open())
+        return;
+    wxTheClipboard->SetData(new wxTextDataObject(QoWxString(text.c_str())));
+    wxTheClipboard->Close();
+}
+} // namespace
+
+// Text from another program may end its lines in LF, CR LF or CR: pasted, every line end becomes
+// the one the document uses and no line is lost.
+TEST(ScintillaWindowClass, PastedLinesTakeTheDocumentsLineEnd)
+{
+    const struct
+    {
+        std::u16string text;
+        std::u16string lineEnd;
+    } cases[] = {
+        {u"x\r\ny", u"\r\n"},
+        {u"x\ry", u"\r"},
+        {u"x\ny", u"\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.lineEnd.size() == 2 ? "CR LF" : c.lineEnd == u"\r" ? "CR" : "LF");
+        ScintillaTestWindow window;
+        ScintillaAccessor& accessor = window.accessor;
+        accessor.SetText(c.text.c_str());
+        accessor.SetNormaliseLineEnds(true);
+        SetClipboardText(u"1\n2\r\n3\r4\u00E9");
+        ASSERT_TRUE(accessor.CanPaste());
+        accessor.SetCaret(1);
+        accessor.Paste();
+        const std::u16string& e = c.lineEnd;
+        EXPECT_EQ(std::u16string(accessor.GetText().View()),
+                  u"x1" + e + u"2" + e + u"3" + e + u"4\u00E9" + c.text.substr(1));
+        EXPECT_EQ(accessor.GetCurrentPos(), Sci_Position(1 + 5 + 3 * e.size()));
+    }
+}
+
+// Dropped text takes the document's line end as pasted text does.
+TEST(ScintillaWindowClass, DroppedLinesTakeTheDocumentsLineEnd)
+{
+    for (const std::u16string& lineEnd :
+         {std::u16string(u"\r\n"), std::u16string(u"\r"), std::u16string(u"\n")})
+    {
+        ScintillaTestWindow window;
+        ScintillaAccessor& accessor = window.accessor;
+        accessor.SetText((u"x" + lineEnd + u"y").c_str());
+        accessor.SetNormaliseLineEnds(true);
+        wxStyledTextCtrl* control = window.Control();
+        const wxPoint at = control->PointFromPosition(1);
+        // The drag passes over the point first, as the toolkit's drop target makes it.
+        control->DoDragEnter(at.x, at.y + 2, wxDragCopy);
+        ASSERT_EQ(wxDragCopy, control->DoDragOver(at.x, at.y + 2, wxDragCopy));
+        ASSERT_TRUE(control->DoDropText(at.x, at.y + 2, QoWxString(u"1\n2\r\n3\r4")));
+        const std::u16string& e = lineEnd;
+        EXPECT_EQ(std::u16string(accessor.GetText().View()),
+                  u"x1" + e + u"2" + e + u"3" + e + u"4" + e + u"y");
+    }
+}
