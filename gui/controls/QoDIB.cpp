@@ -4,7 +4,10 @@
 #include <bit>
 #include <climits>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <wx/image.h>
@@ -225,6 +228,23 @@ HBITMAP BitmapOf(const CheckedDIB& dib, HPALETTE* palette, CDC* dc)
     return bitmap;
 }
 
+// Leaves bytes that a resize adds as they are: the file's bytes are read over them at once, and
+// clearing tens of megabytes first costs as much as copying them.
+template <class T> struct ReadOverAllocator : std::allocator<T>
+{
+    template <class U> struct rebind
+    {
+        using other = ReadOverAllocator<U>;
+    };
+    ReadOverAllocator() = default;
+    template <class U> ReadOverAllocator(const ReadOverAllocator<U>&) noexcept {}
+    template <class U> void construct(U* at) noexcept { ::new (static_cast<void*>(at)) U; }
+    template <class U, class... Args> void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
 // Reads until count bytes came or the stream ends.
 size_t ReadFull(QoBitmapStream& stream, BYTE* buffer, size_t count)
 {
@@ -276,7 +296,7 @@ HBITMAP LoadDIBFromStream(QoBitmapStream& stream, HPALETTE* palette, CDC* dc)
     if (fileSize < sizeof fileHeader + 12 || fileSize - sizeof fileHeader > kQoDIBMaxBytes)
         return nullptr;
     const size_t wanted = fileSize - sizeof fileHeader;
-    std::vector<BYTE> data;
+    std::vector<BYTE, ReadOverAllocator<BYTE>> data;
     data.reserve(std::min<size_t>(wanted, 64u << 20));
     while (data.size() < wanted)
     {

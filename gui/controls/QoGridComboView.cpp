@@ -263,8 +263,10 @@ void QoGridComboViewEdit::ShowList(bool show)
         SyncListToText(false);
         m_listGrid->ShowWindow(SW_SHOWNA);
         m_listGrid->BringWindowToTop();
-        if (view->IsHostedElsewhere(m_cell))
+        const bool holdsMouse = view->IsHostedElsewhere(m_cell);
+        if (holdsMouse)
             m_listGrid->SetCapture();
+        view->OnListShown(m_cell, true, holdsMouse);
         return;
     }
     if (CWnd::GetCapture() == m_listGrid.get())
@@ -272,6 +274,7 @@ void QoGridComboViewEdit::ShowList(bool show)
     if (CWnd::GetFocus() != this)
         SetFocus();
     m_listGrid->ShowWindow(SW_HIDE);
+    view->OnListShown(m_cell, false, false);
 }
 
 void QoGridComboViewEdit::SyncListToText(bool typing)
@@ -821,4 +824,18 @@ bool QoGridComboView::HitButton(QoGridCellPos cell, CPoint offset)
 bool QoGridComboView::IsButtonPressed(QoGridCellPos cell)
 {
     return cell == m_sunkenCell;
+}
+
+void QoGridComboView::OnListShown(QoGridCellPos cell, bool shown, bool holdsMouse)
+{
+    // The grid never sees the release of a press that the list's hold on the mouse cut short; a press
+    // left pending would make the next press on the button only raise it.
+    if (shown && !holdsMouse)
+        return;
+    m_pressedCell = QoGridNoCell;
+    if (shown)
+        return;
+    m_sunkenCell = QoGridNoCell;
+    if (QoGrid* grid = GetGrid(); grid != nullptr && grid->GetSafeHwnd() != nullptr)
+        grid->RedrawCell(cell, false);
 }

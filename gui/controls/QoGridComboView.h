@@ -153,6 +153,9 @@ public:
     virtual int GetButtonWidth(QoGridCellPos cell);
     virtual bool HitButton(QoGridCellPos cell, CPoint offset);
     virtual bool IsButtonPressed(QoGridCellPos cell);
+    // Told by the editor when its list is shown or hidden: a list that holds the mouse takes the
+    // release of the press that opened it, and a hidden list leaves no button down.
+    void OnListShown(QoGridCellPos cell, bool shown, bool holdsMouse);
 
     QoGridComboViewEdit* GetComboEditor() const;
 

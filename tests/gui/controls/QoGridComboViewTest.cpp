@@ -445,4 +445,41 @@ TEST_F(ComboTest, TheButtonOpensAnEditWithItsListAndClosesTheListAgain)
     ASSERT_TRUE(QoPumpUntil([&] { return Editor() == nullptr; }));
     EXPECT_EQ(cells.At(1, 4), view.items[size_t(top + 2)]);
 }
+
+TEST_F(ComboTest, TheButtonTogglesTheListHoweverItWasClosedBefore)
+{
+    // The list takes the mouse while it is open, so the grid may never see the button's release: a
+    // list closed by a key or by a press elsewhere must not leave the button half pressed.
+    view.button = true;
+    grid.RecalcLayout(false);
+    grid.Invalidate();
+    const QoGridCellPos cell{1, 4};
+    const CRect rect = grid.GetVisibleCellRect(cell, false);
+    const int w = GetSystemMetrics(SM_CXVSCROLL);
+    const CPoint button(rect.right - w / 2, (rect.top + rect.bottom) / 2);
+    // A slow click: the list is open and holds the mouse before the button comes up.
+    QoMovePointerTo(input, grid, button);
+    QoPumpFor(30);
+    input.MouseDown();
+    ASSERT_TRUE(QoPumpUntil([&] { return Editor() != nullptr && Editor()->IsListVisible(); }));
+    QoPumpFor(60);
+    input.MouseUp();
+    QoPumpFor(60);
+    QoGrid* list = Editor()->GetListGrid();
+    input.Char(WXK_DOWN, wxMOD_ALT);
+    ASSERT_TRUE(QoPumpUntil([&] { return !Editor()->IsListVisible(); }));
+    EXPECT_FALSE(view.IsButtonPressed(cell)) << "no button stays down without a press";
+    // Past the toolkit's double-click time (400 ms): each click a single one.
+    QoPumpFor(600);
+    ClickAt(button);
+    ASSERT_TRUE(QoPumpUntil([&] { return Editor()->IsListVisible(); })) << "one click opens the list again";
+    EXPECT_EQ(Editor()->GetListGrid(), list);
+    // The same press given to the grid rather than the list (a pointer grab the toolkit lost) closes it.
+    QoPumpFor(600);
+    if (CWnd::GetCapture() != nullptr)
+        ReleaseCapture();
+    ClickAt(button);
+    ASSERT_TRUE(QoPumpUntil([&] { return !Editor()->IsListVisible(); }));
+    EXPECT_TRUE(grid.IsEditing());
+}
 } // namespace
