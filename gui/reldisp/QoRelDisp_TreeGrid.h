@@ -159,8 +159,8 @@ public:
     int GetCellKind(QoRelDispItem item, const QoRelDispCell& cell) override;
     QoRelDispCellValue GetCellValue(QoRelDispItem item, const QoRelDispCell& cell) override;
     void SetCellValue(QoRelDispItem item, const QoRelDispCell& cell, const QoString& text) override;
-    virtual void GetComboEntryText(QoString& text, QoRelDispItem item, int column, int index);
-    virtual int GetComboEntryCount(QoRelDispItem item, int column);
+    void GetComboEntryText(QoString& text, QoRelDispItem item, int column, int index) override;
+    int GetComboEntryCount(QoRelDispItem item, int column) override;
     RECT GetCellMargins(QoRelDispItem, const QoRelDispCell&) override { return RECT{2, 1, 2, 1}; }
     CPen* GetCellLinePen(QoRelDispItem item, const QoRelDispCell& cell, bool onlyFlagged) override;
     COLORREF GetCellTextColor(QoRelDispItem item, const QoRelDispCell& cell) override;

@@ -2,6 +2,8 @@
 // of the XML test suite (collections as parents; id, type, sections, description and a check box).
 #include "gui/reldisp/QoRelDisp_TreeGrid.h"
 #include "gui/reldisp/QoRelDispRenderingBase_Tree.h"
+#include "platform/mfc/Cursors.h"
+#include "platform/mfc/Icons.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/Utf8.h"
 #include "tests/support/XmlconfCollections.h"
@@ -269,7 +271,9 @@ protected:
                 const LONG right = c == 4 ? LONG(area.right - area.left) : LONG(Edge(c));
                 EXPECT_EQ(r->drawRect.right, right + left) << "column " << c;
                 if (c > 0)
+                {
                     EXPECT_EQ(r->drawRect.left, Edge(c - 1) + left + 1) << "column " << c;
+                }
             }
             // The last column reaches the window's right edge.
             EXPECT_EQ(g->rect.right, left + (area.right - area.left) - 1);
@@ -449,5 +453,53 @@ TEST_F(TreeGridTest, SelectionKeepsItsPositionAcrossARelayoutThatRemovesLines)
     ASSERT_FALSE(data.empty());
     EXPECT_EQ(grid->GetFirstSelectedItem(), last->AsItem());
     EXPECT_EQ(data.back()->item, last->AsItem());
+}
+
+// A solid icon: every pixel of the colour, none transparent.
+HICON SolidIcon(int size, COLORREF colour)
+{
+    const int stride = ((size + 15) / 16) * 2;
+    std::vector<BYTE> maskBits(size_t(stride) * size_t(size), 0);
+    CBitmap mask;
+    mask.CreateBitmap(size, size, 1, 1, maskBits.data());
+    CDC memory;
+    memory.CreateCompatibleDC(nullptr);
+    CBitmap picture;
+    picture.CreateCompatibleBitmap(&memory, size, size);
+    CBitmap* old = memory.SelectObject(&picture);
+    memory.FillSolidRect(0, 0, size, size, colour);
+    memory.SelectObject(old);
+    ICONINFO info{TRUE, 0, 0, static_cast<HBITMAP>(mask.m_hObject), static_cast<HBITMAP>(picture.m_hObject)};
+    return CreateIconIndirect(&info);
+}
+
+TEST_F(TreeGridTest, IconCellsDrawTheirIconCentredInTheCell)
+{
+    const COLORREF red = RGB(220, 0, 0);
+    const HICON icon = SolidIcon(16, red);
+    ASSERT_NE(icon, nullptr);
+    QoRelDisp_TreeGrid_Line* line = grid->GetRootLine()->children.AddLine(99);
+    line->AddStringPart(u"with icon");
+    line->AddIconPart(icon);
+    grid->RelayoutAll(nullptr);
+    grid->SetSelection(line->AsItem(), true, false, true);
+    grid->BringItemIntoView(line->AsItem(), nullptr);
+    auto* data = DataOf(line->AsItem());
+    ASSERT_NE(data, nullptr);
+    const RECT cell = data->GetCellRecord({1, 0})->drawRect;
+    POINT offset;
+    grid->GetScrollOffset(offset, false);
+    QoMemorySurface surface(kWidth, kHeight);
+    grid->SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(surface.dc.GetSafeHdc()), 0);
+    const wxImage image = surface.Image();
+    // The red square, 16 pixels each way, about the centre of the cell less its margins.
+    const int cx = (cell.left + 2 + cell.right - 2) / 2 - offset.x;
+    const int cy = (cell.top + 1 + cell.bottom - 1) / 2 - offset.y;
+    const std::string row = QoImageRow(image, cy, cx - 12, cx + 12, red);
+    const std::string column = QoImageColumn(image, cx, cy - 12, cy + 12, red);
+    EXPECT_EQ(std::count(row.begin(), row.end(), '#'), 16) << row;
+    EXPECT_EQ(std::count(column.begin(), column.end(), '#'), 16) << column;
+    EXPECT_EQ(row, "....################....");
+    DestroyIcon(icon);
 }
 } // namespace
