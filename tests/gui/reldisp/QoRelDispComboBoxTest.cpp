@@ -288,4 +288,34 @@ TEST_F(ComboCellTest, TheOpenListFollowsItsCellWhileTheWindowScrolls)
     EXPECT_EQ(after.left, before.left);
     EXPECT_TRUE(field->IsListVisible());
 }
+
+TEST_F(ComboCellTest, ShiftTabCommitsAndMovesTheEditBackwards)
+{
+    // Tab moves only between editable cells: the line's name becomes one.
+    (*lines[4])[0]->clickable = true;
+    QoRelDispBasisGuiElement_ComboBox_Edit* dropDown = OpenByButton(lines[4]);
+    ASSERT_NE(dropDown, nullptr);
+    QoRelDispComboBoxEdit* field = dropDown->GetEditField();
+    ASSERT_NE(field, nullptr);
+    field->SetWindowText(u"token");
+    QoOverrideKeyState(VK_SHIFT, 1);
+    field->SendMessage(WM_CHAR, '\t', 1);
+    QoOverrideKeyState(VK_SHIFT, -1);
+    // The combo's text is kept as the edit moves on to the line's first cell.
+    EXPECT_EQ(Element()->GetComboEditor(), nullptr);
+    ASSERT_EQ(view->commits.size(), 1u);
+    EXPECT_EQ(view->commits[0].column, 1);
+    EXPECT_EQ(view->commits[0].text, "token");
+    EXPECT_TRUE(grid->IsEditing());
+    EXPECT_EQ(view->GetEditingItem(), lines[4]->AsItem());
+    grid->EndEditForced(false);
+
+    // Forward from the last cell there is nowhere to go: the edit stays.
+    view->commits.clear();
+    dropDown = OpenByButton(lines[4]);
+    ASSERT_NE(dropDown, nullptr);
+    dropDown->GetEditField()->SendMessage(WM_CHAR, '\t', 1);
+    EXPECT_NE(Element()->GetComboEditor(), nullptr);
+    EXPECT_TRUE(view->commits.empty());
+}
 } // namespace
