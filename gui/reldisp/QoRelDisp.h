@@ -9,7 +9,9 @@
 #include <memory>
 #include <vector>
 
+class QoHeaderControl;
 class QoRelDispRenderingBase;
+class QoRelDispRenderItemDataBase;
 class QoRelDispScrollBar;
 struct QoRelDispFindData;
 
@@ -103,7 +105,7 @@ public:
     }
     virtual bool EnsureLayout(CDC* dc);
     virtual QoRelDispRenderItemDataBase* RecreateItemView(QoRelDispItem item, CDC* dc, bool keepState);
-    virtual void OnItemViewRecreated(QoRelDispItem) {}
+    virtual void OnItemViewRecreated(QoRelDispItem item);
     virtual QoRelDispItem GetRootItem() = 0;
     virtual bool HasChildren(QoRelDispItem item);
     virtual void GetChildren(QoRelDispItem item, std::vector<QoRelDispItem>& children) = 0;
@@ -203,6 +205,21 @@ public:
     virtual void RevealAndSelect(QoRelDispItem item, bool viaCommand);
     // The items from the root down to the item's parent; empty for the root or an item not in the tree.
     std::vector<QoRelDispItem> GetAncestors(QoRelDispItem item);
+
+    // --- column widths ---
+    // The header whose column edges the cells of grid items follow; not owned, may be null.
+    void SetHeaderControl(QoHeaderControl* header) { headerCtrl = header; }
+    QoHeaderControl* GetHeaderControl() const { return headerCtrl; }
+    // Copies the header's edges into one item's cells (the given render data, else the item's own), or
+    // into every item's for item 0.
+    virtual void UpdateColumnWidths(QoRelDispItem item, QoRelDispRenderItemDataBase* data, bool redraw);
+    virtual void UpdateAllColumnWidths(int column, bool tracking, int edge);
+    virtual void OnHeaderColumnDoubleClick(int, int) {}
+    virtual void OnHeaderColumnClick(int, int, int) {}
+    // Whether the last column reaches the item area's right edge.
+    virtual bool LastColumnFills() { return true; }
+    virtual void ApplyColumnWidths(QoRelDispRenderItemDataBase* data, const int* edges, int count);
+    bool updateAllColumnsWhileEditing = true;
 
     // --- selection ---
     virtual void ClearSelection() { DeselectAll(); }
@@ -350,6 +367,7 @@ protected:
     std::map<QoRelDispItem, QoRelDispItemViewBase_NoCellId*> animatedItems;
 
     bool dragSource = false;
+    QoHeaderControl* headerCtrl = nullptr;
 
     std::vector<QoRelDispItem> selection;
     QoRelDispItem focusItem = 0;

@@ -822,6 +822,17 @@ SIZE QoRelDispBasisGuiElement_Animate::Measure(CDC*)
     return SIZE{LONG(zoom * float(size.cx)), LONG(zoom * float(size.cy))};
 }
 
+RECT QoRelDispBasisGuiElement_Animate::ImageArea(const RECT& rect) const
+{
+    RECT r = QoRelDispNormalized(rect);
+    const RECT margins = view->GetCellMargins(item, cell);
+    r.left += margins.left;
+    r.top += margins.top;
+    r.right -= margins.right;
+    r.bottom -= margins.bottom;
+    return r;
+}
+
 void QoRelDispBasisGuiElement_Animate::Draw(RECT& rect, CDC* dc, bool paint)
 {
     if (!paint || view == nullptr || dc == nullptr)
@@ -829,12 +840,7 @@ void QoRelDispBasisGuiElement_Animate::Draw(RECT& rect, CDC* dc, bool paint)
     QoRelDispItemDataSource* source = view->GetDataSource();
     if (source != nullptr && source->IsPaintingOverview())
         return;
-    RECT r = QoRelDispNormalized(rect);
-    const RECT margins = view->GetCellMargins(item, cell);
-    r.left += margins.left;
-    r.top += margins.top;
-    r.right -= margins.right;
-    r.bottom -= margins.bottom;
+    const RECT r = ImageArea(rect);
     auto* list =
         reinterpret_cast<CImageList*>(hasValueOverride ? valueOverride : view->GetCellValue(item, cell));
     if (list == nullptr)

@@ -169,4 +169,8 @@ class QoRelDispBasisGuiElement_Animate : public QoRelDispBasisGuiElement
 public:
     SIZE Measure(CDC* dc) override;
     void Draw(RECT& rect, CDC* dc, bool paint) override;
+
+protected:
+    // Where the picture is centred: the cell rectangle made normal, less the cell's margins.
+    RECT ImageArea(const RECT& rect) const;
 };

@@ -4,6 +4,7 @@
 #include "gui/reldisp/QoRelDispFindData.h"
 #include "gui/reldisp/QoRelDispGdiObjects.h"
 #include "gui/reldisp/QoRelDispItemDataSource.h"
+#include "gui/reldisp/QoRelDispElementComboBox.h"
 #include "gui/reldisp/QoRelDispTextEditor.h"
 #include "platform/mfc/ImageList.h"
 #include "platform/mfc/WindowFunctions.h"
@@ -106,6 +107,11 @@ QoRelDispBasisGuiElement* QoRelDispItemViewBase::GetElement(QoRelDispItem, const
 QoRelDispBasisGuiElement* QoRelDispItemViewBase::CreateTextField()
 {
     return new QoRelDispBasisGuiElement_TextField;
+}
+
+QoRelDispBasisGuiElement* QoRelDispItemViewBase::CreateComboBox()
+{
+    return new QoRelDispBasisGuiElement_ComboBox;
 }
 
 QoRelDispBasisGuiElement* QoRelDispItemViewBase::CreateExpandButton()

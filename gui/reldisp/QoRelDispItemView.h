@@ -233,11 +233,33 @@ public:
     virtual bool HasTextShadow(QoRelDispItem, const QoRelDispCell&) { return false; }
     virtual COLORREF GetTextShadowColor(QoRelDispItem, const QoRelDispCell&) { return 0xFFFFFF; }
 
+    // Combo-box cells (kind 3): their choices and switches.
+    virtual int GetComboEntryCount(QoRelDispItem, int /*column*/) { return 0; }
+    virtual void GetComboEntryText(QoString& text, QoRelDispItem, int /*column*/, int /*index*/)
+    {
+        text.Clear();
+    }
+    virtual int GetComboEntryData(QoRelDispItem, int /*column*/, int /*index*/) { return 0; }
+    virtual bool ShowsDropButton(QoRelDispItem, const QoRelDispCell&) { return true; }
+    virtual bool EditorHasDropButton(QoRelDispItem, const QoRelDispCell&) { return true; }
+    virtual bool ReservesDropButtonSpace(QoRelDispItem, const QoRelDispCell&) { return true; }
+    virtual bool IsComboListWidthFromTexts(QoRelDispItem, const QoRelDispCell&) { return true; }
+    virtual bool IsComboListAtLeastCellWidth(QoRelDispItem, const QoRelDispCell&) { return false; }
+    virtual bool KeepTextHeight(QoRelDispItem, const QoRelDispCell&) { return false; }
+    virtual bool IsComboDropListOnly(QoRelDispItem, const QoRelDispCell&) { return false; }
+    virtual bool RequiresSelectedItemOnEnter(QoRelDispItem, const QoRelDispCell&) { return false; }
+    virtual bool CommitsComboOnClose(QoRelDispItem, const QoRelDispCell&) { return false; }
+    virtual void OnComboSelection(QoRelDispItem, const QoRelDispCell&) {}
+    virtual void AfterDrawComboText(CDC*, const QoString&, const RECT&, UINT, QoRelDispItem,
+                                    const QoRelDispCell&)
+    {
+    }
+
     // Element factories; kinds not made here answer none, and their cells stay empty.
     virtual QoRelDispBasisGuiElement* CreateTextField();
     virtual QoRelDispBasisGuiElement* CreateScintillaTextField() { return nullptr; }
     virtual QoRelDispBasisGuiElement* CreateExpandButton();
-    virtual QoRelDispBasisGuiElement* CreateComboBox() { return nullptr; }
+    virtual QoRelDispBasisGuiElement* CreateComboBox();
     virtual QoRelDispBasisGuiElement* CreateIcon() { return nullptr; }
     virtual QoRelDispBasisGuiElement* CreateCWnd() { return nullptr; }
     virtual QoRelDispBasisGuiElement* CreateRelDisp() { return nullptr; }

@@ -3,6 +3,7 @@
 // indented, with expanders, dotted tree lines, a hot row, keys, type-ahead and placeholders for items
 // far outside the visible area.
 
+#include "Libs/qocore/QoString.h"
 #include "gui/reldisp/QoRelDispRenderingBase.h"
 
 #include <memory>

@@ -1,0 +1,105 @@
+// Column widths: grid items follow the column edges of the header above the window.
+
+#include "gui/controls/QoHeaderControl.h"
+#include "gui/reldisp/QoRelDisp.h"
+#include "gui/reldisp/QoRelDispItemView.h"
+#include "gui/reldisp/QoRelDispRenderingBase.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+// The header keeps no hidden flag: a column without width is one the user has closed.
+bool IsHiddenColumn(const QoHeaderControl::Column& column)
+{
+    return column.right <= column.left;
+}
+} // namespace
+
+void QoRelDisp::OnItemViewRecreated(QoRelDispItem item)
+{
+    UpdateColumnWidths(item, nullptr, true);
+}
+
+void QoRelDisp::UpdateColumnWidths(QoRelDispItem item, QoRelDispRenderItemDataBase* data, bool redraw)
+{
+    if (headerCtrl == nullptr)
+        return;
+    if (editing && !updateAllColumnsWhileEditing && editingView != nullptr)
+    {
+        if (editingView->GetEditingItem() != item)
+            data = nullptr;
+        item = editingView->GetEditingItem();
+    }
+    const auto& columns = headerCtrl->GetColumns();
+    std::vector<int> edges;
+    edges.reserve(columns.size());
+    for (const QoHeaderControl::Column& column : columns)
+        edges.push_back(column.right);
+    for (const QoHeaderControl::Column& column : columns)
+        if (!IsHiddenColumn(column))
+        {
+            renderingBase->SetColumnWidth(column.right);
+            break;
+        }
+    if (!edges.empty() && LastColumnFills())
+    {
+        RECT area;
+        GetItemAreaRect(area);
+        edges.back() = area.right - area.left;
+    }
+    if (item != 0)
+    {
+        if (data == nullptr)
+            data = FindRenderData(item, false, true, true);
+        if (data != nullptr)
+            ApplyColumnWidths(data, edges.data(), int(edges.size()));
+    }
+    else
+    {
+        for (QoRelDispRenderItemDataBase* each : renderingBase->GetRenderData())
+            if (each != nullptr)
+                ApplyColumnWidths(each, edges.data(), int(edges.size()));
+    }
+    if (redraw)
+    {
+        Invalidate(true);
+        renderingBase->UpdateExtent();
+        UpdateScrollBars();
+    }
+}
+
+void QoRelDisp::UpdateAllColumnWidths(int, bool, int)
+{
+    UpdateColumnWidths(0, nullptr, true);
+}
+
+void QoRelDisp::ApplyColumnWidths(QoRelDispRenderItemDataBase* data, const int* edges, int count)
+{
+    auto* grid = dynamic_cast<QoRelDispRenderItemDataBase_GridItem*>(data);
+    if (grid == nullptr || grid->secondary || count <= 0)
+        return;
+    const bool firstHidden = headerCtrl != nullptr && !headerCtrl->GetColumns().empty() &&
+                             IsHiddenColumn(headerCtrl->GetColumns().front());
+    const LONG left = renderingBase->GetDisplayExtent().left;
+    QoRelDispCellRecord* cells = grid->Cells();
+    const int cellCount = grid->CellCount();
+    for (int index = 0; index < cellCount; ++index)
+    {
+        QoRelDispCellRecord& record = cells[index];
+        if (record.id.x < 0 || record.id.y < 0)
+            record.id = QoRelDispCell{grid->columns > 0 ? index % grid->columns : 0,
+                                      grid->columns > 0 ? index / grid->columns : 0};
+        const int column = record.id.x;
+        if (column < count && !(column == 0 && firstHidden))
+        {
+            record.drawRect.right = record.hitRect.right = edges[column] + left;
+            if (column == grid->columns - 1 && record.drawRect.right > grid->rect.right)
+                grid->rect.right = grid->hitRect.right = record.drawRect.right;
+        }
+        if (column > 0 && column <= count && !(column == 1 && firstHidden))
+            record.drawRect.left = record.hitRect.left = edges[column - 1] + left + 1;
+    }
+    grid->rect.right = grid->hitRect.right = left + edges[count - 1] - 1;
+}

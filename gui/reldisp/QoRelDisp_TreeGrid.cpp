@@ -1,0 +1,548 @@
+#include "gui/reldisp/QoRelDisp_TreeGrid.h"
+
+#include "gui/reldisp/QoRelDispElementIcon.h"
+#include "gui/reldisp/QoRelDispRenderingBase_Tree.h"
+#include "platform/mfc/Dc.h"
+
+#include <algorithm>
+
+namespace
+{
+const char16_t kEmptyText[] = u"";
+
+// The first column that is not hidden (one without width), or -1.
+int TreeColumnIndex(QoHeaderControl* header)
+{
+    if (header == nullptr)
+        return -1;
+    const auto& columns = header->GetColumns();
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].right > columns[i].left)
+            return int(i);
+    return -1;
+}
+} // namespace
+
+// --- lines and parts ---
+
+void QoRelDisp_TreeGrid_LinePart::CLinePartVector::DeleteAll()
+{
+    for (QoRelDisp_TreeGrid_LinePart*& part : *this)
+    {
+        delete part;
+        part = nullptr;
+    }
+    clear();
+}
+
+const void* QoRelDisp_TreeGrid_LinePart_CheckBox::GetValue() const
+{
+    return kEmptyText;
+}
+
+void QoRelDisp_TreeGrid_Line::CLineVector::DeleteAll()
+{
+    for (QoRelDisp_TreeGrid_Line*& line : *this)
+    {
+        delete line;
+        line = nullptr;
+    }
+    clear();
+}
+
+QoRelDisp_TreeGrid_Line* QoRelDisp_TreeGrid_Line::CLineVector::AddLine(uint64_t data)
+{
+    auto* line = new QoRelDisp_TreeGrid_Line(data);
+    push_back(line);
+    return line;
+}
+
+void QoRelDisp_TreeGrid_Line::DeleteAll()
+{
+    CLinePartVector::DeleteAll();
+    children.DeleteAll();
+}
+
+void QoRelDisp_TreeGrid_Line::RemoveAll()
+{
+    CLinePartVector::RemoveAll();
+    children.RemoveAll();
+}
+
+QoRelDisp_TreeGrid_LinePart_StringPtr*
+QoRelDisp_TreeGrid_Line::AddStringPart(const char16_t* text, bool clickable, COLORREF textColor,
+                                       bool separator, int span, qovector<QoString>* list, bool ownsList)
+{
+    auto* part = new QoRelDisp_TreeGrid_LinePart_StringPtr(text, clickable, textColor, separator, span, list,
+                                                           ownsList);
+    push_back(part);
+    return part;
+}
+
+QoRelDisp_TreeGrid_LinePart_Icon* QoRelDisp_TreeGrid_Line::AddIconPart(HICON icon, bool clickable,
+                                                                       bool separator, int span)
+{
+    auto* part = new QoRelDisp_TreeGrid_LinePart_Icon(icon, clickable, separator, span);
+    push_back(part);
+    return part;
+}
+
+QoRelDisp_TreeGrid_LinePart_CheckBox* QoRelDisp_TreeGrid_Line::AddCheckBoxPart(bool* state, bool clickable,
+                                                                               bool separator, int span)
+{
+    auto* part = new QoRelDisp_TreeGrid_LinePart_CheckBox(state, clickable, separator, span);
+    push_back(part);
+    return part;
+}
+
+// --- item view ---
+
+QoRelDisp_TreeGrid_VB::QoRelDisp_TreeGrid_VB(QoRelDispItemDataSource* source)
+    : QoRelDispItemViewBase_GridItem(source)
+{
+    linePen.CreatePen(PS_SOLID, 1, RGB(192, 192, 192));
+}
+
+QoRelDisp_TreeGrid_LinePart_StringPtr*
+QoRelDisp_TreeGrid_VB::TextPartAt(POINT point, QoRelDispRenderItemDataBase* data, QoRelDispCell& cell)
+{
+    if (data == nullptr || data->item == 0)
+        return nullptr;
+    cell = GetCellAt(data->item, data, point);
+    if (cell == GetNoCell())
+        return nullptr;
+    QoRelDisp_TreeGrid_LinePart* part = QoRelDisp_TreeGrid_Line::FromItem(data->item)->GetPart(cell);
+    return part != nullptr && part->GetKind() == 1 ? static_cast<QoRelDisp_TreeGrid_LinePart_StringPtr*>(part)
+                                                   : nullptr;
+}
+
+bool QoRelDisp_TreeGrid_VB::HasDataTip(POINT point, QoRelDispRenderItemDataBase* data)
+{
+    QoRelDispCell cell;
+    if (TextPartAt(point, data, cell) == nullptr)
+        return false;
+    auto* grid = dynamic_cast<QoRelDispRenderItemDataBase_GridItem*>(data);
+    auto* window = dynamic_cast<QoRelDisp*>(dataSource->GetWindow());
+    const QoRelDispCellRecord* record = grid != nullptr ? grid->GetCellRecord(cell) : nullptr;
+    QoRelDispBasisGuiElement* element = GetElement(data->item, cell, 1);
+    if (record == nullptr || window == nullptr || window->GetSafeHwnd() == nullptr || element == nullptr)
+        return false;
+    ResetDrawCache();
+    element->Attach(data->item, cell);
+    CClientDC dc(window);
+    const SIZE size = element->Measure(&dc);
+    ResetDrawCache();
+    const RECT margins = GetCellMargins(data->item, cell);
+    const LONG needed = size.cx + margins.left + margins.right;
+    if (!window->IsRectWhollyVisible(record->drawRect))
+        return true;
+    return needed > record->drawRect.right - record->drawRect.left;
+}
+
+bool QoRelDisp_TreeGrid_VB::GetDataTipText(POINT point, QoRelDispRenderItemDataBase* data, QoString& text)
+{
+    QoRelDispCell cell;
+    QoRelDisp_TreeGrid_LinePart_StringPtr* part = TextPartAt(point, data, cell);
+    if (part == nullptr)
+        return false;
+    text = part->text != nullptr ? QoString(part->text) : QoString();
+    return true;
+}
+
+int QoRelDisp_TreeGrid_VB::GetCellKind(QoRelDispItem item, const QoRelDispCell& cell)
+{
+    if (item == 0)
+        return 0;
+    const QoRelDisp_TreeGrid_LinePart* part = QoRelDisp_TreeGrid_Line::FromItem(item)->GetPart(cell);
+    if (part == nullptr)
+        return 0;
+    switch (part->GetKind())
+    {
+    case 0:
+        return 4;
+    case 1:
+        return static_cast<const QoRelDisp_TreeGrid_LinePart_StringPtr*>(part)->list != nullptr ? 3 : 1;
+    case 2:
+        return 10;
+    default:
+        return 0;
+    }
+}
+
+QoRelDispCellValue QoRelDisp_TreeGrid_VB::GetCellValue(QoRelDispItem item, const QoRelDispCell& cell)
+{
+    const QoRelDisp_TreeGrid_LinePart* part =
+        item != 0 ? QoRelDisp_TreeGrid_Line::FromItem(item)->GetPart(cell) : nullptr;
+    return part != nullptr ? reinterpret_cast<QoRelDispCellValue>(part->GetValue()) : 0;
+}
+
+void QoRelDisp_TreeGrid_VB::SetCellValue(QoRelDispItem item, const QoRelDispCell& cell, const QoString& text)
+{
+    QoRelDisp_TreeGrid_LinePart* part =
+        item != 0 ? QoRelDisp_TreeGrid_Line::FromItem(item)->GetPart(cell) : nullptr;
+    if (part != nullptr)
+        part->SetValue(!text.IsEmpty() && text != QoString(u"0"));
+}
+
+void QoRelDisp_TreeGrid_VB::GetComboEntryText(QoString& text, QoRelDispItem item, int column, int index)
+{
+    text.Clear();
+    const QoRelDisp_TreeGrid_LinePart* part =
+        item != 0 ? QoRelDisp_TreeGrid_Line::FromItem(item)->GetPart(QoRelDispCell{column, 0}) : nullptr;
+    if (part == nullptr || part->GetKind() != 1)
+        return;
+    const qovector<QoString>* list = static_cast<const QoRelDisp_TreeGrid_LinePart_StringPtr*>(part)->list;
+    if (list != nullptr && index >= 0 && size_t(index) < list->size())
+        text = (*list)[size_t(index)];
+}
+
+int QoRelDisp_TreeGrid_VB::GetComboEntryCount(QoRelDispItem item, int column)
+{
+    const QoRelDisp_TreeGrid_LinePart* part =
+        item != 0 ? QoRelDisp_TreeGrid_Line::FromItem(item)->GetPart(QoRelDispCell{column, 0}) : nullptr;
+    if (part == nullptr || part->GetKind() != 1)
+        return 0;
+    const qovector<QoString>* list = static_cast<const QoRelDisp_TreeGrid_LinePart_StringPtr*>(part)->list;
+    return list != nullptr ? int(list->size()) : 0;
+}
+
+CPen* QoRelDisp_TreeGrid_VB::GetCellLinePen(QoRelDispItem item, const QoRelDispCell& cell, bool onlyFlagged)
+{
+    if (!onlyFlagged)
+        return &linePen;
+    const QoRelDisp_TreeGrid_LinePart* part =
+        item != 0 ? QoRelDisp_TreeGrid_Line::FromItem(item)->GetPart(cell) : nullptr;
+    return part != nullptr && part->separator ? &linePen : nullptr;
+}
+
+COLORREF QoRelDisp_TreeGrid_VB::GetCellTextColor(QoRelDispItem item, const QoRelDispCell& cell)
+{
+    const QoRelDisp_TreeGrid_LinePart* part =
+        item != 0 ? QoRelDisp_TreeGrid_Line::FromItem(item)->GetPart(cell) : nullptr;
+    return part != nullptr && part->GetKind() == 1
+               ? static_cast<const QoRelDisp_TreeGrid_LinePart_StringPtr*>(part)->textColor
+               : 0;
+}
+
+bool QoRelDisp_TreeGrid_VB::IsCellChecked(QoRelDispItem item, const QoRelDispCell& cell)
+{
+    const QoRelDisp_TreeGrid_LinePart* part =
+        item != 0 ? QoRelDisp_TreeGrid_Line::FromItem(item)->GetPart(cell) : nullptr;
+    return part != nullptr && part->GetKind() == 2 &&
+           *static_cast<const QoRelDisp_TreeGrid_LinePart_CheckBox*>(part)->state;
+}
+
+void QoRelDisp_TreeGrid_VB::OnCellClicked(QoRelDispItem item, const QoRelDispCell& cell)
+{
+    QoRelDisp_TreeGrid_LinePart* part =
+        item != 0 ? QoRelDisp_TreeGrid_Line::FromItem(item)->GetPart(cell) : nullptr;
+    if (part == nullptr)
+        return;
+    part->SetValue(!IsCellChecked(item, cell));
+    dataSource->InvalidateAll();
+}
+
+bool QoRelDisp_TreeGrid_VB::IsCellEditable(QoRelDispItem item, const QoRelDispCell& cell)
+{
+    const QoRelDisp_TreeGrid_LinePart* part =
+        item != 0 ? QoRelDisp_TreeGrid_Line::FromItem(item)->GetPart(cell) : nullptr;
+    return part != nullptr && part->clickable;
+}
+
+bool QoRelDisp_TreeGrid_VB::IsCellClickable(QoRelDispItem item, const QoRelDispCell& cell)
+{
+    return IsCellEditable(item, cell);
+}
+
+SIZE QoRelDisp_TreeGrid_VB::GetGridSize(QoRelDispItem item)
+{
+    return SIZE{item != 0 ? LONG(QoRelDisp_TreeGrid_Line::FromItem(item)->size()) : 0, 1};
+}
+
+SIZE QoRelDisp_TreeGrid_VB::GetCellSpan(QoRelDispItem item, const QoRelDispCell& cell)
+{
+    const QoRelDisp_TreeGrid_LinePart* part =
+        item != 0 ? QoRelDisp_TreeGrid_Line::FromItem(item)->GetPart(cell) : nullptr;
+    return SIZE{part != nullptr ? part->span : 1, 1};
+}
+
+QoRelDispBasisGuiElement* QoRelDisp_TreeGrid_VB::CreateIcon()
+{
+    return new QoRelDispBasisGuiElement_Icon;
+}
+
+// --- the window ---
+
+IMPLEMENT_DYNAMIC(QoRelDisp_TreeGrid_RelDisp, QoRelDisp)
+
+QoRelDisp_TreeGrid_RelDisp::QoRelDisp_TreeGrid_RelDisp(QoRelDispRenderingBase* base,
+                                                       QoRelDisp_HeaderParent* host)
+    : QoRelDisp(base)
+{
+    // The root line is never shown: it always shows its children.
+    rootLine.expanded = true;
+    if (auto* parent = dynamic_cast<QoRelDisp_TreeGridParent*>(host))
+        itemView.reset(parent->CreateItemView(this));
+}
+
+QoRelDisp_TreeGrid_RelDisp::~QoRelDisp_TreeGrid_RelDisp()
+{
+    EndEditForced(false);
+    // The window goes before the item view and the lines its messages may still reach.
+    hScrollBar.reset();
+    vScrollBar.reset();
+    if (m_hWnd != nullptr)
+        DestroyWindow();
+    if (renderingBase != nullptr)
+        renderingBase->GetRenderData().Clear();
+}
+
+bool QoRelDisp_TreeGrid_RelDisp::HasChildren(QoRelDispItem item)
+{
+    if (item == 0)
+        return false;
+    if (item == rootLine.AsItem())
+        return true;
+    return !QoRelDisp_TreeGrid_Line::FromItem(item)->children.empty();
+}
+
+void QoRelDisp_TreeGrid_RelDisp::GetChildren(QoRelDispItem item, std::vector<QoRelDispItem>& out)
+{
+    out.clear();
+    if (item == 0)
+        return;
+    for (QoRelDisp_TreeGrid_Line* child : QoRelDisp_TreeGrid_Line::FromItem(item)->children)
+        if (child != nullptr)
+            out.push_back(child->AsItem());
+}
+
+void QoRelDisp_TreeGrid_RelDisp::Relayout(CDC* dc, bool full)
+{
+    const auto& data = renderingBase->GetRenderData();
+    const QoRelDispItem selected = GetFirstSelectedItem();
+    const size_t position = keepSelectionPosition && selected != 0 ? data.FindFirstOf(selected) : data.size();
+    const bool noted = position < data.size();
+    QoRelDisp::Relayout(dc, full);
+    if (!noted || data.empty())
+        return;
+    const QoRelDispRenderItemDataBase* target = position < data.size() ? data[position] : data.back();
+    if (target != nullptr && target->item != 0)
+        SetSelection(target->item, true, false, true);
+}
+
+void QoRelDisp_TreeGrid_RelDisp::UpdateAllColumnWidths(int column, bool tracking, int edge)
+{
+    QoRelDisp::UpdateAllColumnWidths(column, tracking, edge);
+    if (column == TreeColumnIndex(headerCtrl))
+        treeColumnWidthFixed = true;
+}
+
+void QoRelDisp_TreeGrid_RelDisp::ResetItemViewCaches()
+{
+    if (itemView)
+        itemView->ResetDrawCache();
+}
+
+bool QoRelDisp_TreeGrid_RelDisp::IsItemExpanded(QoRelDispItem item)
+{
+    return item != 0 && QoRelDisp_TreeGrid_Line::FromItem(item)->expanded;
+}
+
+void QoRelDisp_TreeGrid_RelDisp::SetItemExpanded(QoRelDispItem item, const bool& expanded)
+{
+    if (item != 0)
+        QoRelDisp_TreeGrid_Line::FromItem(item)->expanded = expanded;
+}
+
+void QoRelDisp_TreeGrid_RelDisp::EnsureItemVisible(QoRelDispItem, bool)
+{
+    WidenTreeColumn();
+}
+
+void QoRelDisp_TreeGrid_RelDisp::WidenTreeColumn()
+{
+    const int treeColumn = TreeColumnIndex(headerCtrl);
+    if (treeColumnWidthFixed || treeColumn < 0 || !itemView || m_hWnd == nullptr)
+        return;
+    auto& columns = headerCtrl->GetColumns();
+    const int right = columns[size_t(treeColumn)].right;
+    // Cells are placed at the header's edges moved by the extent's left.
+    const LONG left = renderingBase->GetDisplayExtent().left;
+    LONG wanted = right;
+    CClientDC dc(this);
+    for (QoRelDispRenderItemDataBase* data : renderingBase->GetRenderData())
+    {
+        auto* grid = dynamic_cast<QoRelDispRenderItemDataBase_GridItem*>(data);
+        if (grid == nullptr || grid->itemView != itemView.get() || grid->item == 0)
+            continue;
+        const QoRelDispCell cell{treeColumn, 0};
+        const QoRelDispCellRecord* record = grid->GetCellRecord(cell);
+        if (record == nullptr)
+            continue;
+        QoRelDispBasisGuiElement* element = itemView->GetElement(grid->item, cell, record->kind);
+        if (element == nullptr)
+            continue;
+        itemView->ResetDrawCache();
+        element->Attach(grid->item, cell);
+        const SIZE size = element->Measure(&dc);
+        const RECT margins = itemView->GetCellMargins(grid->item, cell);
+        wanted =
+            std::max<LONG>(wanted, record->drawRect.left - left + size.cx + margins.left + margins.right);
+    }
+    itemView->ResetDrawCache();
+    const int delta = int(wanted - right);
+    if (delta == 0)
+        return;
+    columns[size_t(treeColumn)].right += delta;
+    for (size_t i = size_t(treeColumn) + 1; i < columns.size(); ++i)
+    {
+        columns[i].left += delta;
+        columns[i].right += delta;
+    }
+    headerCtrl->Invalidate(TRUE);
+    UpdateColumnWidths(0, nullptr, true);
+}
+
+// --- header ---
+
+QoRelDisp_HeaderControl::QoRelDisp_HeaderControl(QoRelDisp* grid, QoRelDisp_HeaderParent* parent)
+    : QoHeaderControl(false, false), treeGrid(grid), host(parent)
+{
+}
+
+bool QoRelDisp_HeaderControl::IsLastColumnStretched()
+{
+    return treeGrid != nullptr ? treeGrid->LastColumnFills() : m_lastStretched;
+}
+
+void QoRelDisp_HeaderControl::OnColumnDoubleClick(int index, CPoint point)
+{
+    if (host != nullptr)
+        host->OnHeaderDoubleClick(index, point.x, point.y);
+    if (treeGrid != nullptr)
+        treeGrid->OnHeaderColumnDoubleClick(index, point.x);
+}
+
+void QoRelDisp_HeaderControl::OnColumnResized(int index, int part)
+{
+    if (treeGrid != nullptr)
+        treeGrid->UpdateAllColumnWidths(index, false, part);
+    Relayout();
+    Redraw();
+}
+
+void QoRelDisp_HeaderControl::OnColumnResizing(int index, int part)
+{
+    if (treeGrid != nullptr)
+        treeGrid->UpdateAllColumnWidths(index, true, part);
+    Relayout();
+    Redraw();
+}
+
+void QoRelDisp_HeaderControl::OnSortColumnClicked()
+{
+    if (treeGrid != nullptr)
+        treeGrid->OnHeaderColumnClick(GetSortColumn(), IsSortDescending() ? 1 : 0, 0);
+    if (GetSafeHwnd() != nullptr)
+        Invalidate(TRUE);
+}
+
+// --- hosts ---
+
+IMPLEMENT_DYNAMIC(QoRelDisp_HeaderParent, CWnd)
+
+BEGIN_MESSAGE_MAP(QoRelDisp_HeaderParent, CWnd)
+ON_WM_CREATE()
+ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+QoRelDisp_HeaderParent::QoRelDisp_HeaderParent() = default;
+
+QoRelDisp_HeaderParent::~QoRelDisp_HeaderParent()
+{
+    if (treeGrid != nullptr)
+        treeGrid->EndEditForced(false);
+    delete treeGrid;
+    treeGrid = nullptr;
+    delete renderingBase;
+    renderingBase = nullptr;
+    delete header;
+    header = nullptr;
+    if (GetSafeHwnd() != nullptr)
+        DestroyWindow();
+}
+
+QoRelDisp_HeaderControl* QoRelDisp_HeaderParent::CreateHeaderControl(QoRelDisp* grid)
+{
+    return new QoRelDisp_HeaderControl(grid, this);
+}
+
+int QoRelDisp_HeaderParent::OnCreate(LPCREATESTRUCT)
+{
+    renderingBase = CreateRenderingBase();
+    treeGrid = CreateTreeGrid(renderingBase);
+    if (treeGrid == nullptr ||
+        !treeGrid->Create(this, 0, 0, 100, 100, false, true, 1, false, GetTreeGridStyle(), 0))
+        return -1;
+    if (!treeGrid->LastColumnFills())
+        treeGrid->SetAxisDirection(0, 1);
+    InitTreeGrid();
+    header = CreateHeaderControl(treeGrid);
+    if (header != nullptr)
+    {
+        header->Create(this);
+        header->PositionInParent();
+        treeGrid->SetHeaderControl(header);
+        header->SetLastColumnStretched(treeGrid->LastColumnFills());
+    }
+    return 0;
+}
+
+void QoRelDisp_HeaderParent::OnSize(UINT, int cx, int cy)
+{
+    int top = 0;
+    if (header != nullptr && header->GetSafeHwnd() != nullptr)
+    {
+        header->PositionInParent();
+        header->Invalidate(TRUE);
+        top = header->GetHeight();
+    }
+    if (treeGrid != nullptr && treeGrid->GetSafeHwnd() != nullptr)
+    {
+        treeGrid->SetWindowPos(nullptr, 0, top, cx, std::max(cy - top, 0), SWP_NOZORDER | SWP_SHOWWINDOW);
+        treeGrid->Invalidate(true);
+        treeGrid->UpdateColumnWidths(0, nullptr, true);
+    }
+}
+
+IMPLEMENT_DYNAMIC(QoRelDisp_TreeGridParent, QoRelDisp_HeaderParent)
+
+QoRelDispRenderingBase* QoRelDisp_TreeGridParent::CreateRenderingBase()
+{
+    return new QoRelDispRenderingBase_Tree;
+}
+
+QoRelDisp* QoRelDisp_TreeGridParent::CreateTreeGrid(QoRelDispRenderingBase* base)
+{
+    return new QoRelDisp_TreeGrid_RelDisp(base, this);
+}
+
+void QoRelDisp_TreeGridParent::InitTreeGrid()
+{
+    if (auto* tree = dynamic_cast<QoRelDispRenderingBase_Tree*>(renderingBase))
+        tree->SetNoRootLines(true);
+    if (treeGrid != nullptr)
+        treeGrid->SetFindRoot(false);
+}
+
+QoRelDisp_TreeGrid_VB* QoRelDisp_TreeGridParent::CreateItemView(QoRelDisp_TreeGrid_RelDisp* grid)
+{
+    if (grid == nullptr)
+        grid = GetTreeGridWindow();
+    return grid != nullptr ? new QoRelDisp_TreeGrid_VB(grid) : nullptr;
+}
+
+QoRelDisp_TreeGrid_RelDisp* QoRelDisp_TreeGridParent::GetTreeGridWindow() const
+{
+    return dynamic_cast<QoRelDisp_TreeGrid_RelDisp*>(treeGrid);
+}

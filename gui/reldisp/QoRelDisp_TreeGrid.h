@@ -1,0 +1,281 @@
+#pragma once
+// The tree grid: a ready-made item window whose items are lines of text, icon and check-box cells in a
+// tree, laid out as a tree under a column header whose columns the cells follow.
+
+#include "Libs/qocore/QoString.h"
+#include "Libs/qocore/qocontainers.h"
+#include "gui/controls/QoHeaderControl.h"
+#include "gui/reldisp/QoRelDisp.h"
+#include "gui/reldisp/QoRelDispGridItemView.h"
+
+#include <cstdint>
+#include <memory>
+
+class QoRelDisp_HeaderParent;
+class QoRelDispRenderingBase;
+
+// One cell of a line.
+class QoRelDisp_TreeGrid_LinePart
+{
+public:
+    QoRelDisp_TreeGrid_LinePart(int span, bool clickable, bool separator)
+        : span(span), clickable(clickable), separator(separator)
+    {
+    }
+    QoRelDisp_TreeGrid_LinePart(const QoRelDisp_TreeGrid_LinePart&) = delete;
+    QoRelDisp_TreeGrid_LinePart& operator=(const QoRelDisp_TreeGrid_LinePart&) = delete;
+    virtual ~QoRelDisp_TreeGrid_LinePart() = default;
+    virtual const void* GetValue() const = 0;
+    virtual void SetValue(bool) {}
+    virtual int GetKind() const = 0;
+
+    // Owns the parts it holds.
+    class CLinePartVector : public qovector<QoRelDisp_TreeGrid_LinePart*>
+    {
+    public:
+        CLinePartVector() = default;
+        CLinePartVector(const CLinePartVector&) = delete;
+        CLinePartVector& operator=(const CLinePartVector&) = delete;
+        virtual ~CLinePartVector() { DeleteAll(); }
+        virtual void DeleteAll();
+        virtual void RemoveAll() { clear(); }
+    };
+
+    int span;
+    bool clickable;
+    bool separator;
+};
+
+class QoRelDisp_TreeGrid_LinePart_Icon : public QoRelDisp_TreeGrid_LinePart
+{
+public:
+    QoRelDisp_TreeGrid_LinePart_Icon(HICON icon, bool clickable, bool separator, int span)
+        : QoRelDisp_TreeGrid_LinePart(span, clickable, separator), icon(icon)
+    {
+    }
+    const void* GetValue() const override { return icon; }
+    int GetKind() const override { return 0; }
+
+    HICON icon;
+};
+
+class QoRelDisp_TreeGrid_LinePart_StringPtr : public QoRelDisp_TreeGrid_LinePart
+{
+public:
+    QoRelDisp_TreeGrid_LinePart_StringPtr(const char16_t* text, bool clickable, COLORREF textColor,
+                                          bool separator, int span, qovector<QoString>* list, bool ownsList)
+        : QoRelDisp_TreeGrid_LinePart(span, clickable, separator), textColor(textColor), list(list),
+          text(text), ownsList(ownsList)
+    {
+    }
+    ~QoRelDisp_TreeGrid_LinePart_StringPtr() override
+    {
+        if (ownsList)
+            delete list;
+    }
+    const void* GetValue() const override { return text; }
+    int GetKind() const override { return 1; }
+
+    COLORREF textColor;
+    qovector<QoString>* list;
+    const char16_t* text;
+    bool ownsList;
+};
+
+class QoRelDisp_TreeGrid_LinePart_CheckBox : public QoRelDisp_TreeGrid_LinePart
+{
+public:
+    // Without a state of the caller's the part keeps its own.
+    QoRelDisp_TreeGrid_LinePart_CheckBox(bool* state, bool clickable, bool separator, int span)
+        : QoRelDisp_TreeGrid_LinePart(span, clickable, separator), state(state != nullptr ? state : &ownState)
+    {
+    }
+    const void* GetValue() const override;
+    void SetValue(bool value) override { *state = value; }
+    int GetKind() const override { return 2; }
+
+    bool* state;
+    bool ownState = false;
+};
+
+// One line, and the tree grid's item handle: its parts in column order and its child lines.
+class QoRelDisp_TreeGrid_Line : public QoRelDisp_TreeGrid_LinePart::CLinePartVector
+{
+public:
+    // Owns the lines it holds.
+    class CLineVector : public qovector<QoRelDisp_TreeGrid_Line*>
+    {
+    public:
+        CLineVector() = default;
+        CLineVector(const CLineVector&) = delete;
+        CLineVector& operator=(const CLineVector&) = delete;
+        virtual ~CLineVector() { DeleteAll(); }
+        virtual void DeleteAll();
+        virtual void RemoveAll() { clear(); }
+        QoRelDisp_TreeGrid_Line* AddLine(uint64_t data);
+    };
+
+    explicit QoRelDisp_TreeGrid_Line(uint64_t data = 0) : data(data) {}
+    ~QoRelDisp_TreeGrid_Line() override = default;
+    void DeleteAll() override;
+    void RemoveAll() override;
+
+    // The texts, icons and states stay the caller's and must outlive the line.
+    QoRelDisp_TreeGrid_LinePart_StringPtr* AddStringPart(const char16_t* text, bool clickable = false,
+                                                         COLORREF textColor = 0, bool separator = false,
+                                                         int span = 1, qovector<QoString>* list = nullptr,
+                                                         bool ownsList = false);
+    QoRelDisp_TreeGrid_LinePart_Icon* AddIconPart(HICON icon, bool clickable = false, bool separator = false,
+                                                  int span = 1);
+    QoRelDisp_TreeGrid_LinePart_CheckBox* AddCheckBoxPart(bool* state, bool clickable = true,
+                                                          bool separator = false, int span = 1);
+
+    QoRelDispItem AsItem() { return QoRelDispItem(reinterpret_cast<uintptr_t>(this)); }
+    static QoRelDisp_TreeGrid_Line* FromItem(QoRelDispItem item)
+    {
+        return reinterpret_cast<QoRelDisp_TreeGrid_Line*>(uintptr_t(item));
+    }
+    QoRelDisp_TreeGrid_LinePart* GetPart(const QoRelDispCell& cell) const
+    {
+        return cell.x >= 0 && cell.y >= 0 && size_t(cell.x) < size() ? (*this)[size_t(cell.x)] : nullptr;
+    }
+
+    uint64_t data;
+    CLineVector children;
+    bool expanded = false;
+};
+
+// The item view of every line: a one-row grid of the line's parts.
+class QoRelDisp_TreeGrid_VB : public QoRelDispItemViewBase_GridItem
+{
+public:
+    explicit QoRelDisp_TreeGrid_VB(QoRelDispItemDataSource* source);
+
+    // Whether the text cell under the point is clipped, by its cell or by the window's edge; the
+    // point is in content coordinates.
+    virtual bool HasDataTip(POINT point, QoRelDispRenderItemDataBase* data);
+    virtual bool GetDataTipText(POINT point, QoRelDispRenderItemDataBase* data, QoString& text);
+
+    int GetCellKind(QoRelDispItem item, const QoRelDispCell& cell) override;
+    QoRelDispCellValue GetCellValue(QoRelDispItem item, const QoRelDispCell& cell) override;
+    void SetCellValue(QoRelDispItem item, const QoRelDispCell& cell, const QoString& text) override;
+    void GetComboEntryText(QoString& text, QoRelDispItem item, int column, int index) override;
+    int GetComboEntryCount(QoRelDispItem item, int column) override;
+    RECT GetCellMargins(QoRelDispItem, const QoRelDispCell&) override { return RECT{2, 1, 2, 1}; }
+    CPen* GetCellLinePen(QoRelDispItem item, const QoRelDispCell& cell, bool onlyFlagged) override;
+    COLORREF GetCellTextColor(QoRelDispItem item, const QoRelDispCell& cell) override;
+    COLORREF GetSelectedCellTextColor(QoRelDispItem item, const QoRelDispCell& cell) override
+    {
+        return GetCellTextColor(item, cell);
+    }
+    bool IsCellChecked(QoRelDispItem item, const QoRelDispCell& cell) override;
+    void OnCellClicked(QoRelDispItem item, const QoRelDispCell& cell) override;
+    bool IsCellEditable(QoRelDispItem item, const QoRelDispCell& cell) override;
+    bool IsCellClickable(QoRelDispItem item, const QoRelDispCell& cell) override;
+    SIZE GetGridSize(QoRelDispItem item) override;
+    SIZE GetCellSpan(QoRelDispItem item, const QoRelDispCell& cell) override;
+    RECT GetItemMargins(QoRelDispItem) override { return RECT{1, 0, 0, 0}; }
+    QoRelDispBasisGuiElement* CreateIcon() override;
+
+protected:
+    // The string part under the point, with its cell record, when the point lies on one.
+    QoRelDisp_TreeGrid_LinePart_StringPtr* TextPartAt(POINT point, QoRelDispRenderItemDataBase* data,
+                                                      QoRelDispCell& cell);
+
+    CPen linePen;
+};
+
+class QoRelDisp_TreeGrid_RelDisp : public QoRelDisp
+{
+    DECLARE_DYNAMIC(QoRelDisp_TreeGrid_RelDisp)
+public:
+    // Without a host the window has no item view.
+    QoRelDisp_TreeGrid_RelDisp(QoRelDispRenderingBase* renderingBase, QoRelDisp_HeaderParent* host);
+    ~QoRelDisp_TreeGrid_RelDisp() override;
+
+    QoRelDisp_TreeGrid_Line* GetRootLine() { return &rootLine; }
+    void DeleteAllLines() { rootLine.DeleteAll(); }
+    QoRelDisp_TreeGrid_VB* GetTreeGridItemView() const { return itemView.get(); }
+    bool IsTreeColumnWidthFixed() const { return treeColumnWidthFixed; }
+
+    QoRelDispItem GetRootItem() override { return rootLine.AsItem(); }
+    bool HasChildren(QoRelDispItem item) override;
+    void GetChildren(QoRelDispItem item, std::vector<QoRelDispItem>& children) override;
+    void Relayout(CDC* dc, bool full) override;
+    void UpdateAllColumnWidths(int column, bool tracking, int edge) override;
+
+    QoRelDispItemViewBase_NoCellId* GetItemView(QoRelDispItem) override { return itemView.get(); }
+    void ResetItemViewCaches() override;
+    bool IsItemExpanded(QoRelDispItem item) override;
+    void SetItemExpanded(QoRelDispItem item, const bool& expanded) override;
+    void EnsureItemVisible(QoRelDispItem item, bool expanded) override;
+    void RelayoutAll(CDC* dc) override { Relayout(dc, false); }
+
+    // Widens the tree column to the widest text in it; never narrows it.
+    void WidenTreeColumn();
+
+    bool treeColumnWidthFixed = false;
+    bool keepSelectionPosition = true;
+
+protected:
+    std::unique_ptr<QoRelDisp_TreeGrid_VB> itemView;
+    QoRelDisp_TreeGrid_Line rootLine;
+};
+
+class QoRelDisp_HeaderControl : public QoHeaderControl
+{
+public:
+    QoRelDisp_HeaderControl(QoRelDisp* treeGrid, QoRelDisp_HeaderParent* host);
+
+    bool IsLastColumnStretched() override;
+    void OnColumnDoubleClick(int index, CPoint point) override;
+    void OnColumnResized(int index, int part) override;
+    void OnColumnResizing(int index, int part) override;
+    void OnSortColumnClicked() override;
+    UINT GetTextFormat(int) override { return 0; }
+
+    QoRelDisp* treeGrid;
+    QoRelDisp_HeaderParent* host;
+};
+
+// A window holding a column header above a tree grid; it owns both and the grid's rendering.
+class QoRelDisp_HeaderParent : public CWnd
+{
+    DECLARE_DYNAMIC(QoRelDisp_HeaderParent)
+public:
+    QoRelDisp_HeaderParent();
+    ~QoRelDisp_HeaderParent() override;
+
+    virtual QoRelDisp_HeaderControl* CreateHeaderControl(QoRelDisp* treeGrid);
+    virtual QoRelDispRenderingBase* CreateRenderingBase() = 0;
+    virtual QoRelDisp* CreateTreeGrid(QoRelDispRenderingBase* renderingBase) = 0;
+    virtual void InitTreeGrid() {}
+    virtual DWORD GetTreeGridStyle() { return WS_CHILD | WS_TABSTOP; }
+    virtual void OnHeaderDoubleClick(int, int, int) {}
+
+    QoRelDisp* GetTreeGrid() const { return treeGrid; }
+    QoRelDisp_HeaderControl* GetHeader() const { return header; }
+    QoRelDispRenderingBase* GetRenderingBase() const { return renderingBase; }
+
+protected:
+    int OnCreate(LPCREATESTRUCT create);
+    void OnSize(UINT type, int cx, int cy);
+    DECLARE_MESSAGE_MAP()
+
+    QoRelDisp_HeaderControl* header = nullptr;
+    QoRelDisp* treeGrid = nullptr;
+    QoRelDispRenderingBase* renderingBase = nullptr;
+};
+
+class QoRelDisp_TreeGridParent : public QoRelDisp_HeaderParent
+{
+    DECLARE_DYNAMIC(QoRelDisp_TreeGridParent)
+public:
+    QoRelDispRenderingBase* CreateRenderingBase() override;
+    QoRelDisp* CreateTreeGrid(QoRelDispRenderingBase* renderingBase) override;
+    void InitTreeGrid() override;
+    // Null for the grid being made: the grid asks while it is constructed.
+    virtual QoRelDisp_TreeGrid_VB* CreateItemView(QoRelDisp_TreeGrid_RelDisp* grid);
+
+    QoRelDisp_TreeGrid_RelDisp* GetTreeGridWindow() const;
+};

@@ -1,0 +1,505 @@
+// The tree grid: lines of text, icon and check-box cells under a column header, over the catalogues
+// of the XML test suite (collections as parents; id, type, sections, description and a check box).
+#include "gui/reldisp/QoRelDisp_TreeGrid.h"
+#include "gui/reldisp/QoRelDispRenderingBase_Tree.h"
+#include "platform/mfc/Cursors.h"
+#include "platform/mfc/Icons.h"
+#include "tests/support/GuiTestSupport.h"
+#include "tests/support/Utf8.h"
+#include "tests/support/XmlconfCollections.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <cctype>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// --- the model alone ---
+
+TEST(TreeGridModel, PartsAnswerTheirCellKindsValuesAndStates)
+{
+    QoRelDisp_TreeGrid_RelDisp grid(nullptr, nullptr);
+    QoRelDisp_TreeGrid_VB view(&grid);
+    QoRelDisp_TreeGrid_Line* line = grid.GetRootLine()->children.AddLine(7);
+    bool callers = true;
+    const HICON icon = reinterpret_cast<HICON>(uintptr_t(0x1234));
+    line->AddIconPart(icon);
+    line->AddStringPart(u"plain", true, RGB(1, 2, 3), true);
+    auto* choices = new qovector<QoString>{QoString(u"a"), QoString(u"b")};
+    line->AddStringPart(u"choice", false, 0, false, 2, choices, true);
+    line->AddCheckBoxPart(&callers);
+    line->AddCheckBoxPart(nullptr);
+    const QoRelDispItem item = line->AsItem();
+
+    struct Case
+    {
+        QoRelDispCell cell;
+        int kind;
+        bool clickable;
+        bool flaggedPen;
+        COLORREF color;
+        LONG span;
+    };
+    const Case cases[] = {
+        {{0, 0}, 4, false, false, 0, 1},  {{1, 0}, 1, true, true, RGB(1, 2, 3), 1},
+        {{2, 0}, 3, false, false, 0, 2},  {{3, 0}, 10, true, false, 0, 1},
+        {{4, 0}, 10, true, false, 0, 1},  {{5, 0}, 0, false, false, 0, 1},
+        {{-1, 0}, 0, false, false, 0, 1}, {{0, -1}, 0, false, false, 0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.cell.x) + "," + std::to_string(c.cell.y));
+        EXPECT_EQ(view.GetCellKind(item, c.cell), c.kind);
+        EXPECT_EQ(view.IsCellClickable(item, c.cell), c.clickable);
+        EXPECT_EQ(view.IsCellEditable(item, c.cell), c.clickable);
+        EXPECT_EQ(view.GetCellLinePen(item, c.cell, true) != nullptr, c.flaggedPen);
+        EXPECT_NE(view.GetCellLinePen(item, c.cell, false), nullptr);
+        EXPECT_EQ(view.GetCellTextColor(item, c.cell), c.color);
+        EXPECT_EQ(view.GetCellSpan(item, c.cell).cx, c.span);
+    }
+    EXPECT_EQ(view.GetCellKind(0, QoRelDispCell{0, 0}), 0);
+    EXPECT_EQ(view.GetGridSize(item).cx, 5);
+    EXPECT_EQ(view.GetCellValue(item, {0, 0}), reinterpret_cast<QoRelDispCellValue>(icon));
+    EXPECT_EQ(std::u16string(QoRelDispCellText(view.GetCellValue(item, {1, 0}))), u"plain");
+    EXPECT_EQ(std::u16string(QoRelDispCellText(view.GetCellValue(item, {3, 0}))), u"");
+    EXPECT_EQ(view.GetComboEntryCount(item, 2), 2);
+    EXPECT_EQ(view.GetComboEntryCount(item, 1), 0);
+    QoString entry;
+    view.GetComboEntryText(entry, item, 2, 1);
+    EXPECT_EQ(Utf8(entry), "b");
+    view.GetComboEntryText(entry, item, 2, 2);
+    EXPECT_TRUE(entry.IsEmpty());
+
+    // The caller's state is the one toggled; a part without one keeps its own.
+    EXPECT_TRUE(view.IsCellChecked(item, {3, 0}));
+    view.OnCellClicked(item, {3, 0});
+    EXPECT_FALSE(callers);
+    EXPECT_FALSE(view.IsCellChecked(item, {4, 0}));
+    view.OnCellClicked(item, {4, 0});
+    EXPECT_TRUE(view.IsCellChecked(item, {4, 0}));
+    EXPECT_FALSE(callers);
+    view.SetCellValue(item, {3, 0}, QoString(u"1"));
+    EXPECT_TRUE(callers);
+
+    // A leaf has no children; the root always has.
+    EXPECT_FALSE(grid.HasChildren(item));
+    EXPECT_FALSE(grid.HasChildren(0));
+    std::vector<QoRelDispItem> children{1, 2};
+    grid.GetChildren(grid.GetRootItem(), children);
+    EXPECT_EQ(children, std::vector<QoRelDispItem>{item});
+    grid.DeleteAllLines();
+    EXPECT_TRUE(grid.HasChildren(grid.GetRootItem()));
+    grid.GetChildren(grid.GetRootItem(), children);
+    EXPECT_TRUE(children.empty());
+}
+
+// --- the window over the catalogues ---
+
+struct Catalogue
+{
+    std::u16string name;
+    struct Test
+    {
+        std::u16string id, type, sections, description;
+    };
+    std::vector<Test> tests;
+};
+
+std::u16string Utf16(const std::string& text)
+{
+    return std::u16string(QoString::FromUTF8(text).c_str());
+}
+
+std::u16string Attribute(const std::string& attributes, const std::string& name)
+{
+    for (size_t at = attributes.find(name); at != std::string::npos; at = attributes.find(name, at + 1))
+    {
+        if (at > 0 && !std::isspace(static_cast<unsigned char>(attributes[at - 1])))
+            continue;
+        size_t next = at + name.size();
+        while (next < attributes.size() && std::isspace(static_cast<unsigned char>(attributes[next])))
+            ++next;
+        if (next >= attributes.size() || attributes[next] != '=')
+            continue;
+        const size_t open = attributes.find_first_of("\"'", next);
+        const size_t close = attributes.find(attributes[open], open + 1);
+        return Utf16(attributes.substr(open + 1, close - open - 1));
+    }
+    return {};
+}
+
+// White space runs made one blank, as a tip shows a description.
+std::string Collapsed(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+    {
+        const bool blank = std::isspace(static_cast<unsigned char>(c)) != 0;
+        if (blank && (out.empty() || out.back() == ' '))
+            continue;
+        out += blank ? ' ' : c;
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+std::vector<Catalogue> ReadCatalogues()
+{
+    std::vector<Catalogue> catalogues;
+    for (const QoXmlconfCollection& collection :
+         QoReadXmlconfCollections(fs::path(QO_TESTDATA_DIR) / "xmlconf"))
+    {
+        Catalogue catalogue;
+        catalogue.name = Utf16(collection.file.parent_path().filename().string() + "/" +
+                               collection.file.filename().string());
+        const std::string& text = collection.wrappedText;
+        for (size_t at = text.find("<TEST"); at != std::string::npos; at = text.find("<TEST", at + 1))
+        {
+            if (text.compare(at, 10, "<TESTCASES") == 0)
+                continue;
+            const size_t tagEnd = text.find('>', at);
+            const size_t end = text.find("</TEST>", tagEnd);
+            if (tagEnd == std::string::npos || end == std::string::npos)
+                break;
+            const std::string attributes = text.substr(at + 5, tagEnd - at - 5);
+            catalogue.tests.push_back({Attribute(attributes, "ID"), Attribute(attributes, "TYPE"),
+                                       Attribute(attributes, "SECTIONS"),
+                                       Utf16(Collapsed(text.substr(tagEnd + 1, end - tagEnd - 1)))});
+        }
+        if (!catalogue.tests.empty())
+            catalogues.push_back(std::move(catalogue));
+    }
+    return catalogues;
+}
+
+class TreeGridTest : public testing::Test
+{
+protected:
+    static constexpr int kWidth = 600;
+    static constexpr int kHeight = 300;
+
+    void SetUp() override
+    {
+        catalogues = ReadCatalogues();
+        ASSERT_GE(catalogues.size(), 3u) << "the XML test suite's catalogues";
+        ASSERT_TRUE(frame.CreateEx(0, nullptr, u"tree grid", WS_POPUP | WS_VISIBLE,
+                                   CRect(0, 0, kWidth, kHeight), nullptr, 0));
+        ASSERT_TRUE(
+            host.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, kWidth, kHeight), &frame, 5));
+        grid = host.GetTreeGridWindow();
+        ASSERT_NE(grid, nullptr);
+        ASSERT_NE(grid->GetTreeGridItemView(), nullptr);
+        header = host.GetHeader();
+        ASSERT_NE(header, nullptr);
+        EXPECT_EQ(grid->GetHeaderControl(), header);
+        // The tree column is narrow at first: expansion must widen it.
+        header->AddColumn(QoString(u"Test"), 0, 80, 0, 0xFFFFFF);
+        header->AddColumn(QoString(u"Type"), 80, 150, 0, 0xFFFFFF);
+        header->AddColumn(QoString(u"Sections"), 150, 230, 0, 0xFFFFFF);
+        header->AddColumn(QoString(u"Description"), 230, 520, 0, 0xFFFFFF);
+        header->AddColumn(QoString(u"Run"), 520, 560, 0, 0xFFFFFF);
+        header->Relayout();
+        states.resize(0);
+        for (const Catalogue& catalogue : catalogues)
+        {
+            QoRelDisp_TreeGrid_Line* parent = grid->GetRootLine()->children.AddLine(0);
+            parent->AddStringPart(catalogue.name.c_str(), false, 0, false, 4);
+            lines.push_back(parent);
+            for (const Catalogue::Test& t : catalogue.tests)
+            {
+                QoRelDisp_TreeGrid_Line* line = parent->children.AddLine(parent->children.size());
+                line->AddStringPart(t.id.c_str());
+                line->AddStringPart(t.type.c_str(), false,
+                                    t.type == u"valid" ? RGB(0, 128, 0) : RGB(128, 0, 0));
+                line->AddStringPart(t.sections.c_str());
+                line->AddStringPart(t.description.c_str());
+                states.push_back(t.type == u"valid");
+                line->AddCheckBoxPart(&states.back(), true, true);
+            }
+        }
+        grid->RelayoutAll(nullptr);
+        QoPumpFor(20);
+    }
+    void TearDown() override
+    {
+        host.DestroyWindow();
+        frame.DestroyWindow();
+    }
+
+    // Expands a top-level line as the keyboard does: selected, then the right arrow.
+    void ExpandByKey(QoRelDisp_TreeGrid_Line* line)
+    {
+        grid->SetSelection(line->AsItem(), true, false, true);
+        grid->SendMessage(WM_KEYDOWN, VK_RIGHT, 0);
+        ASSERT_TRUE(line->expanded);
+    }
+    int Edge(int column) { return header->GetColumns()[size_t(column)].right; }
+    QoRelDispRenderItemDataBase_GridItem* DataOf(QoRelDispItem item)
+    {
+        return dynamic_cast<QoRelDispRenderItemDataBase_GridItem*>(
+            grid->GetRenderingBase()->FindRenderData(item, false, false, false));
+    }
+    // A mouse drag on the header from one x to another, as messages to its window.
+    void DragHeader(int from, int to)
+    {
+        const int y = header->GetHeight() / 2;
+        header->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from, y));
+        header->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to, y));
+        header->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to, y));
+    }
+    // Every laid-out line's cells stand between the header's edges (moved by the extent's left).
+    void ExpectCellsFollowTheHeader()
+    {
+        const LONG left = grid->GetRenderingBase()->GetDisplayExtent().left;
+        RECT area;
+        grid->GetItemAreaRect(area);
+        int checked = 0;
+        for (QoRelDispRenderItemDataBase* data : grid->GetRenderingBase()->GetRenderData())
+        {
+            auto* g = dynamic_cast<QoRelDispRenderItemDataBase_GridItem*>(data);
+            if (g == nullptr || g->itemView != grid->GetTreeGridItemView() || g->columns != 5)
+                continue;
+            for (int c = 0; c < 5; ++c)
+            {
+                const QoRelDispCellRecord* r = g->GetCellRecord(QoRelDispCell{c, 0});
+                ASSERT_NE(r, nullptr);
+                const LONG right = c == 4 ? LONG(area.right - area.left) : LONG(Edge(c));
+                EXPECT_EQ(r->drawRect.right, right + left) << "column " << c;
+                if (c > 0)
+                {
+                    EXPECT_EQ(r->drawRect.left, Edge(c - 1) + left + 1) << "column " << c;
+                }
+            }
+            // The last column reaches the window's right edge.
+            EXPECT_EQ(g->rect.right, left + (area.right - area.left) - 1);
+            ++checked;
+        }
+        EXPECT_GT(checked, 3);
+    }
+
+    std::vector<Catalogue> catalogues;
+    std::deque<bool> states;
+    std::vector<QoRelDisp_TreeGrid_Line*> lines;
+    CWnd frame;
+    QoRelDisp_TreeGridParent host;
+    QoRelDisp_TreeGrid_RelDisp* grid = nullptr;
+    QoRelDisp_HeaderControl* header = nullptr;
+};
+
+TEST_F(TreeGridTest, HostPlacesTheHeaderAboveTheGridAndHidesTheRoot)
+{
+    CRect headerRect, gridRect;
+    header->GetWindowRect(&headerRect);
+    grid->GetWindowRect(&gridRect);
+    EXPECT_GT(header->GetHeight(), 0);
+    EXPECT_EQ(headerRect.Height(), header->GetHeight());
+    EXPECT_EQ(gridRect.top, headerRect.bottom);
+    EXPECT_EQ(gridRect.Width(), kWidth);
+    EXPECT_EQ(gridRect.Height(), kHeight - header->GetHeight());
+    EXPECT_FALSE(grid->findRoot);
+    // Only the collections show: the root line is never laid out, and collections start collapsed.
+    EXPECT_EQ(DataOf(grid->GetRootItem()), nullptr);
+    for (QoRelDisp_TreeGrid_Line* line : lines)
+        EXPECT_NE(DataOf(line->AsItem()), nullptr);
+    EXPECT_EQ(DataOf(lines[0]->children[0]->AsItem()), nullptr);
+}
+
+TEST_F(TreeGridTest, CellsFollowTheHeaderAsAColumnIsDraggedWider)
+{
+    ExpandByKey(lines[0]);
+    const int before = Edge(1);
+    ExpectCellsFollowTheHeader();
+    DragHeader(Edge(1), Edge(1) + 30);
+    EXPECT_EQ(Edge(1), before + 30);
+    ExpectCellsFollowTheHeader();
+    // Not the tree column: widening on expansion goes on.
+    EXPECT_FALSE(grid->IsTreeColumnWidthFixed());
+}
+
+TEST_F(TreeGridTest, TreeColumnWidensOnExpansionUntilTheUserResizesIt)
+{
+    const int narrow = Edge(0);
+    ExpandByKey(lines[0]);
+    // The widest id of the first collection, indented one level, now fits its cell.
+    const int widened = Edge(0);
+    EXPECT_GT(widened, narrow);
+    CClientDC dc(grid);
+    QoRelDisp_TreeGrid_VB* view = grid->GetTreeGridItemView();
+    const LONG left = grid->GetRenderingBase()->GetDisplayExtent().left;
+    LONG widest = 0;
+    // Every laid-out line counts, the collections' own spanning names too.
+    for (QoRelDispRenderItemDataBase* each : grid->GetRenderingBase()->GetRenderData())
+    {
+        auto* data = dynamic_cast<QoRelDispRenderItemDataBase_GridItem*>(each);
+        if (data == nullptr || data->itemView != view)
+            continue;
+        const QoRelDispCellRecord* record = data->GetCellRecord({0, 0});
+        QoRelDispBasisGuiElement* element = view->GetElement(data->item, {0, 0}, 1);
+        view->ResetDrawCache();
+        element->Attach(data->item, {0, 0});
+        const LONG needed = element->Measure(&dc).cx + 4;
+        widest = std::max<LONG>(widest, record->drawRect.left - left + needed);
+        // The cell holds its text.
+        EXPECT_GE(record->drawRect.right - record->drawRect.left, needed);
+    }
+    view->ResetDrawCache();
+    EXPECT_EQ(widened, std::max<LONG>(widest, narrow));
+    // The later columns moved with it.
+    EXPECT_EQ(header->GetColumns()[1].left, widened);
+    ExpectCellsFollowTheHeader();
+
+    // The user narrows the tree column; expansions no longer widen it.
+    DragHeader(Edge(0), narrow);
+    EXPECT_TRUE(grid->IsTreeColumnWidthFixed());
+    const int userWidth = Edge(0);
+    ExpandByKey(lines[1]);
+    ExpandByKey(lines[2]);
+    EXPECT_EQ(Edge(0), userWidth);
+    ExpectCellsFollowTheHeader();
+}
+
+TEST_F(TreeGridTest, ClippedTextsHaveDataTipsWithTheWholeText)
+{
+    ExpandByKey(lines[0]);
+    QoRelDisp_TreeGrid_VB* view = grid->GetTreeGridItemView();
+    const RECT visible = grid->GetVisibleContentRect();
+    int clipped = 0, whole = 0, belowEdge = 0;
+    for (size_t i = 0; i < lines[0]->children.size(); ++i)
+    {
+        QoRelDisp_TreeGrid_Line* line = lines[0]->children[i];
+        auto* data = DataOf(line->AsItem());
+        if (data == nullptr)
+            continue;
+        const Catalogue::Test& t = catalogues[0].tests[i];
+        const RECT description = data->GetCellRecord({3, 0})->drawRect;
+        const RECT type = data->GetCellRecord({1, 0})->drawRect;
+        const bool inView = type.bottom <= visible.bottom;
+        QoString text;
+        // The description column holds about 280 pixels: long descriptions are clipped.
+        if (inView && t.description.size() > 80)
+        {
+            const POINT p{description.left + 3, description.top + 2};
+            EXPECT_TRUE(view->HasDataTip(p, data));
+            ASSERT_TRUE(view->GetDataTipText(p, data, text));
+            EXPECT_EQ(Utf8(text), Utf8(t.description));
+            ++clipped;
+        }
+        // "valid" or "invalid" fits its column: a tip only where the window's edge cuts the cell.
+        const POINT p{type.left + 3, type.top + 2};
+        EXPECT_EQ(view->HasDataTip(p, data), !inView) << Utf8(t.id);
+        (inView ? whole : belowEdge)++;
+        // The check box is not a text cell.
+        const RECT box = data->GetCellRecord({4, 0})->drawRect;
+        EXPECT_FALSE(view->HasDataTip(POINT{box.left + 3, box.top + 2}, data));
+    }
+    EXPECT_GT(clipped, 0);
+    EXPECT_GT(whole, 0);
+    EXPECT_GT(belowEdge, 0);
+}
+
+TEST_F(TreeGridTest, ACheckBoxClickTogglesTheCallersState)
+{
+    ExpandByKey(lines[0]);
+    QoRelDisp_TreeGrid_Line* line = lines[0]->children[1];
+    auto* data = DataOf(line->AsItem());
+    ASSERT_NE(data, nullptr);
+    const RECT box = data->GetCellRecord({4, 0})->drawRect;
+    POINT offset;
+    grid->GetScrollOffset(offset, false);
+    const bool before = *static_cast<QoRelDisp_TreeGrid_LinePart_CheckBox*>((*line)[4])->state;
+    const LPARAM at =
+        MAKELPARAM((box.left + box.right) / 2 - offset.x, (box.top + box.bottom) / 2 - offset.y);
+    grid->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    grid->SendMessage(WM_LBUTTONUP, 0, at);
+    EXPECT_NE(*static_cast<QoRelDisp_TreeGrid_LinePart_CheckBox*>((*line)[4])->state, before);
+    // Only that line's state changed.
+    EXPECT_EQ(states[1], !before);
+    EXPECT_EQ(states[0], catalogues[0].tests[0].type == u"valid");
+
+    const std::string folder = std::string(QO_BINARY_DIR) + "/pictures";
+    fs::create_directories(folder);
+    QoMemorySurface surface(kWidth, kHeight);
+    grid->SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(surface.dc.GetSafeHdc()), 0);
+    surface.Image().SaveFile(folder + "/treegrid-xmlconf.png", wxBITMAP_TYPE_PNG);
+}
+
+TEST_F(TreeGridTest, SelectionKeepsItsPositionAcrossARelayoutThatRemovesLines)
+{
+    ExpandByKey(lines[0]);
+    auto& data = grid->GetRenderingBase()->GetRenderData();
+    // A line in the middle: the line now at its position is selected after the relayout.
+    QoRelDisp_TreeGrid_Line* middle = lines[0]->children[3];
+    grid->SetSelection(middle->AsItem(), true, false, true);
+    const size_t position = data.FindFirstOf(middle->AsItem());
+    delete lines[0]->children[2];
+    lines[0]->children.erase(lines[0]->children.begin() + 2);
+    grid->RelayoutAll(nullptr);
+    ASSERT_LT(position, data.size());
+    EXPECT_EQ(grid->GetFirstSelectedItem(), data[position]->item);
+    EXPECT_EQ(grid->GetFirstSelectedItem(), lines[0]->children[3]->AsItem());
+
+    // The last line of the last collection goes with its siblings: its position no longer exists,
+    // and the last remaining line, the collection itself, is selected.
+    QoRelDisp_TreeGrid_Line* last = lines.back();
+    ExpandByKey(last);
+    grid->SetSelection(last->children.back()->AsItem(), true, false, true);
+    last->children.DeleteAll();
+    grid->RelayoutAll(nullptr);
+    ASSERT_FALSE(data.empty());
+    EXPECT_EQ(grid->GetFirstSelectedItem(), last->AsItem());
+    EXPECT_EQ(data.back()->item, last->AsItem());
+}
+
+// A solid icon: every pixel of the colour, none transparent.
+HICON SolidIcon(int size, COLORREF colour)
+{
+    const int stride = ((size + 15) / 16) * 2;
+    std::vector<BYTE> maskBits(size_t(stride) * size_t(size), 0);
+    CBitmap mask;
+    mask.CreateBitmap(size, size, 1, 1, maskBits.data());
+    CDC memory;
+    memory.CreateCompatibleDC(nullptr);
+    CBitmap picture;
+    picture.CreateCompatibleBitmap(&memory, size, size);
+    CBitmap* old = memory.SelectObject(&picture);
+    memory.FillSolidRect(0, 0, size, size, colour);
+    memory.SelectObject(old);
+    ICONINFO info{TRUE, 0, 0, static_cast<HBITMAP>(mask.m_hObject), static_cast<HBITMAP>(picture.m_hObject)};
+    return CreateIconIndirect(&info);
+}
+
+TEST_F(TreeGridTest, IconCellsDrawTheirIconCentredInTheCell)
+{
+    const COLORREF red = RGB(220, 0, 0);
+    const HICON icon = SolidIcon(16, red);
+    ASSERT_NE(icon, nullptr);
+    QoRelDisp_TreeGrid_Line* line = grid->GetRootLine()->children.AddLine(99);
+    line->AddStringPart(u"with icon");
+    line->AddIconPart(icon);
+    grid->RelayoutAll(nullptr);
+    grid->SetSelection(line->AsItem(), true, false, true);
+    grid->BringItemIntoView(line->AsItem(), nullptr);
+    auto* data = DataOf(line->AsItem());
+    ASSERT_NE(data, nullptr);
+    const RECT cell = data->GetCellRecord({1, 0})->drawRect;
+    POINT offset;
+    grid->GetScrollOffset(offset, false);
+    QoMemorySurface surface(kWidth, kHeight);
+    grid->SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(surface.dc.GetSafeHdc()), 0);
+    const wxImage image = surface.Image();
+    // The red square, 16 pixels each way, about the centre of the cell less its margins.
+    const int cx = (cell.left + 2 + cell.right - 2) / 2 - offset.x;
+    const int cy = (cell.top + 1 + cell.bottom - 1) / 2 - offset.y;
+    const std::string row = QoImageRow(image, cy, cx - 12, cx + 12, red);
+    const std::string column = QoImageColumn(image, cx, cy - 12, cy + 12, red);
+    EXPECT_EQ(std::count(row.begin(), row.end(), '#'), 16) << row;
+    EXPECT_EQ(std::count(column.begin(), column.end(), '#'), 16) << column;
+    EXPECT_EQ(row, "....################....");
+    DestroyIcon(icon);
+}
+} // namespace
