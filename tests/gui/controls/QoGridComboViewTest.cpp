@@ -428,6 +428,9 @@ TEST_F(ComboTest, TheButtonOpensAnEditWithItsListAndClosesTheListAgain)
     EXPECT_EQ(grid.GetEditedCell(), cell);
     QoPumpFor(100);
     QoGrabClient(grid).SaveFile(QoPictureFolder() + "/combo-open.png", wxBITMAP_TYPE_PNG);
+    // Past the toolkit's double-click time (400 ms): a second click sooner is a double click, as a
+    // user's would be.
+    QoPumpFor(600);
     ClickAt(CPoint(rect.right - w / 2, (rect.top + rect.bottom) / 2));
     ASSERT_TRUE(QoPumpUntil([&] { return !Editor()->IsListVisible(); }));
     EXPECT_TRUE(grid.IsEditing()) << "the edit goes on";
