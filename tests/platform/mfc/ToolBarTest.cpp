@@ -116,6 +116,11 @@ TEST_F(ToolBarTest, ImageCollectionKeepsEachCommandsFirstImage)
     EXPECT_EQ(before + 2, CMFCToolBar::GetImages()->GetCount());
     EXPECT_EQ(before, GetCmdMgr()->GetCmdImage(cmdZoomIn));
     EXPECT_EQ(before + 1, GetCmdMgr()->GetCmdImage(cmdZoomOut));
+    // A strip collected again is not appended again; a command whose image was dropped gets it back.
+    GetCmdMgr()->ClearCmdImage(cmdZoomOut);
+    ASSERT_TRUE(CMFCToolBar::AddToolBarForImageCollection(secondToolBarResource));
+    EXPECT_EQ(before + 2, CMFCToolBar::GetImages()->GetCount());
+    EXPECT_EQ(before + 1, GetCmdMgr()->GetCmdImage(cmdZoomOut));
     ASSERT_TRUE(CMFCToolBar::AddToolBarForImageCollection(toolBarResource));
     EXPECT_EQ(open, GetCmdMgr()->GetCmdImage(cmdOpen));
     EXPECT_EQ(-1, GetCmdMgr()->GetCmdImage(60999));
