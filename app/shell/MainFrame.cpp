@@ -19,6 +19,7 @@
 #include "platform/mfc/ContextMenus.h"
 #include "platform/mfc/Customize.h"
 #include "platform/mfc/Menu.h"
+#include "platform/mfc/Panes.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/win32/Resources.h"
 
@@ -167,6 +168,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT create)
 {
     if (QoBCGPMDIFrameWnd::OnCreate(create) == -1)
         return -1;
+    // The bars and panes made and docked below take one layout at the end, not one each.
+    const QoDeferredLayout oneLayout(this);
     static const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
     if (!m_wndStatusBar.Create(this, WS_CHILD | CBRS_BOTTOM, kStatusBarId) ||
         !m_wndStatusBar.SetIndicators(indicators, 4))

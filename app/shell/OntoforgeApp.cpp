@@ -29,6 +29,7 @@
 #include "platform/mfc/FileDialog.h"
 #include "platform/mfc/GdiObjects.h"
 #include "platform/mfc/MessageBox.h"
+#include "platform/mfc/Panes.h"
 #include "platform/shell/InstanceChannel.h"
 #include "platform/win32/Waits.h"
 #include "resources/resource.h"
@@ -245,7 +246,11 @@ BOOL OntoforgeApp::InitInstance()
         return FALSE;
     m_pMainWnd = frame;
     if (uiManager != nullptr)
+    {
+        // The stored layout and the bars' stored buttons take one layout, not one per bar.
+        const QoDeferredLayout oneLayout(frame);
         uiManager->Start(OntoforgeUIManager::kRDFView, nullptr);
+    }
     // A stored menu bar may be that of documents that are no longer open.
     frame->RefreshMenus(true);
 
