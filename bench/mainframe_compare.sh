@@ -4,8 +4,9 @@
 # editor's own stored layout). Two cases, each start a process of its own on an X server of the
 # script's own with openbox managing it:
 #   first paint: the editor with a restored layout (a home whose registry holds the layout the editor
-#     stored at an earlier close, copied afresh for every start) until its window has painted once
-#     (QO_EXIT_WHEN_SHOWN=1), against the peer until the same;
+#     stored at an earlier close, and whose data folder holds what that start installed - the desktop
+#     entry and MIME package, which a later start only checks - copied afresh for every start) until
+#     its window has painted once (QO_EXIT_WHEN_SHOWN=1), against the peer until the same;
 #   switches: 200 switches between the text view and the RDF view (ActivateView with kinds 1 and 3,
 #     qo_mainframe_switch) against 200 wxAuiManager::LoadPerspective calls between the layout and one
 #     with two toolbars hidden; each program times its own loop.
@@ -101,6 +102,7 @@ ours_run() {
     local home
     home="$(new_home run)"
     cp -r "$seed/registry/." "$home/registry/"
+    cp -r "$seed/.local/share/." "$home/.local/share/"
     measure_one bash -c 'in_home "$@"' in_home "$home" "$@"
     run_out="$(cat "$work/out")"
 }
