@@ -131,6 +131,7 @@ private:
     bool m_zoomed = false;
     bool m_restoreToNormal = false;
     bool m_restoring = false;
+    void SettleRestoredWindow(wxFrame* top, const std::shared_ptr<bool>& alive);
     std::map<int, UINT> m_menuCommands; // the toolkit's item id to the command's
 };
 
