@@ -1000,6 +1000,16 @@ void CMFCToolBar::AdjustLayout()
 
 void CMFCToolBar::QoRebuild()
 {
+    CDockingManager* docking = QoGetDockingManager();
+    if (docking == nullptr)
+        if (auto* frame = dynamic_cast<CMDIFrameWndEx*>(QoTargetFrame()))
+            docking = frame->GetDockingManager();
+    if (docking == nullptr || !docking->QoRebuildLater(this))
+        QoRebuildNow();
+}
+
+void CMFCToolBar::QoRebuildNow()
+{
     if (m_bar == nullptr)
         return;
     m_bar->ClearTools();

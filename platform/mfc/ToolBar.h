@@ -306,8 +306,9 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     CFrameWnd* QoTargetFrame() const;
 
-    // Shows the buttons as they are now.
-    virtual void QoRebuild();
+    // Shows the buttons as they are now, or once the frame's deferred layout ends (QoRebuildLater).
+    void QoRebuild();
+    void QoRebuildNow() override;
 
     std::vector<std::unique_ptr<CMFCToolBarButton>> m_buttons;
     UINT m_resourceId = 0;
