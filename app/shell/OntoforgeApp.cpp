@@ -245,14 +245,15 @@ BOOL OntoforgeApp::InitInstance()
     if (!frame->LoadFrame(128, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr))
         return FALSE;
     m_pMainWnd = frame;
-    if (uiManager != nullptr)
     {
         // The stored layout and the bars' stored buttons take one layout, not one per bar.
         const QoDeferredLayout oneLayout(frame);
-        uiManager->Start(OntoforgeUIManager::kRDFView, nullptr);
+        if (uiManager != nullptr)
+            uiManager->Start(OntoforgeUIManager::kRDFView, nullptr);
+        // The stored layout may have brought user toolbars, which the menu bar's toolbar list names.
+        frame->RefreshMenus(false);
     }
-    // A stored menu bar may be that of documents that are no longer open.
-    frame->RefreshMenus(true);
+    frame->EndStartLayout();
 
     WINDOWPLACEMENT placement;
     frame->GetWindowPlacement(&placement);
