@@ -4,8 +4,10 @@
 # editor's own stored layout). Two cases, each start a process of its own on an X server of the
 # script's own with openbox managing it:
 #   first paint: the editor with a restored layout (a home whose registry holds the layout the editor
-#     stored at an earlier close, copied afresh for every start) until its window has painted once
-#     (QO_EXIT_WHEN_SHOWN=1), against the peer until the same;
+#     stored at an earlier close, and whose data folder holds what that start installed - the desktop
+#     entry and MIME package, which a later start only checks - copied afresh for every start) until
+#     its window has painted once (QO_EXIT_WHEN_SHOWN=1), against the peer until the same, started
+#     in a fresh copy of the same home;
 #   switches: 200 switches between the text view and the RDF view (ActivateView with kinds 1 and 3,
 #     qo_mainframe_switch) against 200 wxAuiManager::LoadPerspective calls between the layout and one
 #     with two toolbars hidden; each program times its own loop.
@@ -94,20 +96,19 @@ awk '/^\[/ { hide = $0 ~ /\\Text\\ToolBarStates\\5940[34]\]$/ }
 grep -c '"Visible"=dword:00000000' "$work/user.reg" | grep -qx 2 || { echo "no text view states to change" >&2; exit 1; }
 mv "$work/user.reg" "$seed/registry/user.reg"
 
-# One start of ours in a home with the stored layout: ours_run CMD...; sets run_time, run_kb and
-# (for the switches) run_out.
+# One start in a fresh copy of the seeded home (both programs: the same environment, the same
+# caches and data folder): seeded_run CMD...; sets run_time, run_kb and (for the switches) run_out.
 run_out=""
-ours_run() {
+seeded_run() {
     local home
     home="$(new_home run)"
     cp -r "$seed/registry/." "$home/registry/"
+    cp -r "$seed/.local/share/." "$home/.local/share/"
     measure_one bash -c 'in_home "$@"' in_home "$home" "$@"
     run_out="$(cat "$work/out")"
 }
-peer_run() {
-    measure_one env DISPLAY="$display" GDK_BACKEND=x11 NO_AT_BRIDGE=1 timeout 120 "$@"
-    run_out="$(cat "$work/out")"
-}
+ours_run() { seeded_run "$@"; }
+peer_run() { seeded_run "$@"; }
 # measure_one keeps no output: this one writes it to $work/out.
 measure_one() {
     local status=0

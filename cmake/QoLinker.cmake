@@ -9,3 +9,18 @@ endif()
 # A program records only the shared libraries it calls: one that reads local files through the input
 # layer does not load the network stack that the layer's remote streams bring.
 add_link_options(-Wl,--as-needed)
+
+# Relative relocations packed (DT_RELR): the loader reads a few kilobytes instead of a 24-byte record
+# per pointer of the vtables and tables (about fifty thousand in the editor), which the start paid for
+# in page faults. The installed mold leaves out the C library's version that such a program needs, so
+# the program that wants it links with ld.bfd; the check runs what it links.
+include(CheckCXXSourceRuns)
+set(CMAKE_REQUIRED_LINK_OPTIONS -fuse-ld=bfd -Wl,-z,pack-relative-relocs)
+check_cxx_source_runs("static int value = 3; int* const table[] = {&value}; int main() { return *table[0] - 3; }"
+                      QO_PACKED_RELOCS)
+unset(CMAKE_REQUIRED_LINK_OPTIONS)
+function(qo_pack_relocations target)
+  if(QO_PACKED_RELOCS)
+    target_link_options(${target} PRIVATE -fuse-ld=bfd LINKER:-z,pack-relative-relocs)
+  endif()
+endfunction()

@@ -19,6 +19,7 @@
 #include "platform/mfc/ContextMenus.h"
 #include "platform/mfc/Customize.h"
 #include "platform/mfc/Menu.h"
+#include "platform/mfc/Panes.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/win32/Resources.h"
 
@@ -167,6 +168,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT create)
 {
     if (QoBCGPMDIFrameWnd::OnCreate(create) == -1)
         return -1;
+    // The bars and panes made and docked below take one layout at the end, not one each; in the
+    // program that end comes once the stored layout is applied (EndStartLayout).
+    auto oneLayout = std::make_unique<QoDeferredLayout>(this);
     static const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
     if (!m_wndStatusBar.Create(this, WS_CHILD | CBRS_BOTTOM, kStatusBarId) ||
         !m_wndStatusBar.SetIndicators(indicators, 4))
@@ -238,12 +242,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT create)
                   [this, alive](wxIdleEvent& event)
                   {
                       event.Skip();
-                      if (!*alive)
-                          return;
-                      std::vector<std::pair<UINT, std::u16string>> listed;
-                      for (const QoMenuItem& item : UserToolBarItems())
-                          listed.emplace_back(item.id, item.text);
-                      if (listed != m_listedUserToolBars)
+                      if (*alive && ListedUserToolBars(UserToolBarItems()) != m_listedUserToolBars)
                           RefreshMenus(true);
                   });
     }
@@ -260,7 +259,20 @@ int CMainFrame::OnCreate(LPCREATESTRUCT create)
                               WriteBarsLog();
                       });
         }
+    if (m_pApp != nullptr)
+        m_startLayout = std::move(oneLayout);
     return 0;
+}
+
+void CMainFrame::EndStartLayout()
+{
+    m_startLayout.reset();
+}
+
+BOOL CMainFrame::DestroyWindow()
+{
+    EndStartLayout();
+    return QoBCGPMDIFrameWnd::DestroyWindow();
 }
 
 void CMainFrame::BindTabEvents()
@@ -401,20 +413,21 @@ void CMainFrame::RefreshMenus(bool force)
     if (m_wndMenuBar.GetSafeHwnd() == nullptr)
         return;
     const UINT wanted = QoGetChildren().empty() ? 128 : 129;
-    if (!force && wanted == m_menuResource)
+    const std::vector<QoMenuItem> users = UserToolBarItems();
+    if (!force && wanted == m_menuResource && ListedUserToolBars(users) == m_listedUserToolBars)
         return;
     HMENU menu = LoadMenuResource(wanted);
     if (menu == nullptr)
         return;
+    // The bar's buttons change twice below (the menu, then its toolbar list): the frame's menu is
+    // made once, at the end.
+    const QoDeferredLayout once(this);
     m_menuResource = wanted;
     m_wndMenuBar.CreateFromMenu(menu, wanted == 128);
     DestroyMenu(menu);
     std::vector<QoMenuItem> list = ToolBarList();
-    const std::vector<QoMenuItem> users = UserToolBarItems();
     list.insert(list.end(), users.begin(), users.end());
-    m_listedUserToolBars.clear();
-    for (const QoMenuItem& item : users)
-        m_listedUserToolBars.emplace_back(item.id, item.text);
+    m_listedUserToolBars = ListedUserToolBars(users);
     for (int index = 0; index < m_wndMenuBar.GetCount(); ++index)
         if (auto* popup = dynamic_cast<CMFCToolBarMenuButton*>(m_wndMenuBar.GetButton(index)))
             ReplaceToolBarsPopup(popup->m_items, list);
@@ -484,6 +497,15 @@ void CMainFrame::OnUpdateShowInconsistencies(CCmdUI* update)
 void CMainFrame::OnUpdateDisabled(CCmdUI* update)
 {
     update->Enable(FALSE);
+}
+
+std::vector<std::pair<UINT, std::u16string>>
+CMainFrame::ListedUserToolBars(const std::vector<QoMenuItem>& items)
+{
+    std::vector<std::pair<UINT, std::u16string>> listed;
+    for (const QoMenuItem& item : items)
+        listed.emplace_back(item.id, item.text);
+    return listed;
 }
 
 std::vector<QoMenuItem> CMainFrame::UserToolBarItems() const

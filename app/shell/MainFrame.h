@@ -5,6 +5,8 @@
 // "Overview" and "Details" panes, the tabs of the open documents, the looks, the context menus of
 // the tabs and of the toolbars; its placement and layout kept between runs.
 
+#include <memory>
+
 #include "app/shell/OntoforgeBars.h"
 #include "gui/uimanager/QoUIBars.h"
 #include "platform/mfc/Frames.h"
@@ -43,9 +45,14 @@ public:
     ~CMainFrame() override;
     void GetMessageString(UINT id, std::u16string& text) const override;
     void OnUpdateFrameTitle(BOOL addToTitle) override;
-    // The menu bar shows the main menu without documents and the document menu with them; force
-    // builds it again also when that has not changed.
+    // The menu bar shows the main menu without documents and the document menu with them, its
+    // toolbar list the user toolbars; force builds it again also when neither has changed.
     void RefreshMenus(bool force);
+    // The bars made when the window was created wait for the stored layout and buttons that the
+    // application applies next, and are laid out and built once, here: the application calls this
+    // once it has applied them (closing the window calls it too).
+    void EndStartLayout();
+    BOOL DestroyWindow() override;
     UINT GetAppLook() const { return m_nAppLook; }
     CMFCStatusBar& GetStatusBar() { return m_wndStatusBar; }
 
@@ -59,6 +66,7 @@ public:
 
 private:
     std::u16string m_caretText; // the last caret position told (pane 1)
+    std::unique_ptr<QoDeferredLayout> m_startLayout;
 
 public:
 protected:
@@ -98,6 +106,8 @@ private:
     void WriteBarsLog();
     // The user toolbars as the toolbar lists show them: command and name.
     std::vector<QoMenuItem> UserToolBarItems() const;
+    static std::vector<std::pair<UINT, std::u16string>>
+    ListedUserToolBars(const std::vector<QoMenuItem>& items);
 
     QoGUIBCGPStatusBar m_wndStatusBar;
     OntoforgeErrorBar m_wndErrorBar;

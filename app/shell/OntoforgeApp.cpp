@@ -29,6 +29,7 @@
 #include "platform/mfc/FileDialog.h"
 #include "platform/mfc/GdiObjects.h"
 #include "platform/mfc/MessageBox.h"
+#include "platform/mfc/Panes.h"
 #include "platform/shell/InstanceChannel.h"
 #include "platform/win32/Waits.h"
 #include "resources/resource.h"
@@ -244,10 +245,15 @@ BOOL OntoforgeApp::InitInstance()
     if (!frame->LoadFrame(128, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr))
         return FALSE;
     m_pMainWnd = frame;
-    if (uiManager != nullptr)
-        uiManager->Start(OntoforgeUIManager::kRDFView, nullptr);
-    // A stored menu bar may be that of documents that are no longer open.
-    frame->RefreshMenus(true);
+    {
+        // The stored layout and the bars' stored buttons take one layout, not one per bar.
+        const QoDeferredLayout oneLayout(frame);
+        if (uiManager != nullptr)
+            uiManager->Start(OntoforgeUIManager::kRDFView, nullptr);
+        // The stored layout may have brought user toolbars, which the menu bar's toolbar list names.
+        frame->RefreshMenus(false);
+    }
+    frame->EndStartLayout();
 
     WINDOWPLACEMENT placement;
     frame->GetWindowPlacement(&placement);

@@ -13,6 +13,7 @@
 #include "platform/mfc/Menu.h"
 #include "platform/mfc/Panes.h"
 #include "platform/mfc/WndMessages.h"
+#include "platform/win32/Registry.h"
 #include "platform/win32/Resources.h"
 
 #include <wx/aui/framemanager.h>
@@ -32,6 +33,7 @@ QoUIManagerBCG::~QoUIManagerBCG()
 {
     if (workspace != nullptr && workspace->IsSavingUIState())
     {
+        const QoRegistryWriteBatch oneWrite;
         // Only into a categories key that exists: it is made when the categories are loaded.
         QoUIRegistryKey key;
         const QoString path = GetCategoriesPath();
@@ -134,6 +136,8 @@ void QoUIManagerBCG::CreateBars()
 
 void QoUIManagerBCG::SaveUIState()
 {
+    // The bars, panes and view entries go to the registry file together, not once per key.
+    const QoRegistryWriteBatch oneWrite;
     ActivateView(-2);
     if (workspace != nullptr && workspace->IsSavingUIState())
     {

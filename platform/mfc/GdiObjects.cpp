@@ -340,18 +340,39 @@ HGDIOBJ GetStockObject(int index)
                        objects[WHITE_PEN] = CreatePen(PS_SOLID, 0, RGB(255, 255, 255));
                        objects[BLACK_PEN] = CreatePen(PS_SOLID, 0, RGB(0, 0, 0));
                        objects[NULL_PEN] = CreatePen(PS_NULL, 0, 0);
-                       LOGFONTW log{};
-                       log.lfHeight = -13;
-                       log.lfWeight = FW_BOLD;
-                       std::char_traits<char16_t>::copy(log.lfFaceName, u"System", 7);
-                       objects[SYSTEM_FONT] = CreateFontIndirectW(&log);
-                       log.lfHeight = -11;
-                       log.lfWeight = FW_NORMAL;
-                       std::char_traits<char16_t>::copy(log.lfFaceName, u"MS Shell Dlg", 13);
-                       objects[DEFAULT_GUI_FONT] = CreateFontIndirectW(&log);
                        for (auto& entry : objects)
                            entry.second->stock = true;
                    });
+    // A font is made when it is first asked for: finding a font's pixel size takes the toolkit
+    // several font loads, and most programs ask for one stock font only.
+    struct StockFont
+    {
+        int index;
+        const char16_t* face;
+        LONG height, weight;
+        std::once_flag made;
+        HFONT font = nullptr;
+        ~StockFont() { delete font; }
+    };
+    static StockFont fonts[] = {{SYSTEM_FONT, u"System", -13, FW_BOLD, {}, nullptr},
+                                {DEFAULT_GUI_FONT, u"MS Shell Dlg", -11, FW_NORMAL, {}, nullptr}};
+    for (StockFont& stock : fonts)
+        if (stock.index == index)
+        {
+            std::call_once(stock.made,
+                           [&stock]
+                           {
+                               LOGFONTW log{};
+                               log.lfHeight = stock.height;
+                               log.lfWeight = stock.weight;
+                               std::char_traits<char16_t>::copy(
+                                   log.lfFaceName, stock.face,
+                                   std::char_traits<char16_t>::length(stock.face) + 1);
+                               stock.font = CreateFontIndirectW(&log);
+                               stock.font->stock = true;
+                           });
+            return stock.font;
+        }
     auto found = objects.find(index);
     return found == objects.end() ? nullptr : found->second;
 }

@@ -84,7 +84,7 @@ HMENU CMFCMenuBar::QoBuildMenu() const
     return menu;
 }
 
-void CMFCMenuBar::QoRebuild()
+void CMFCMenuBar::QoRebuildNow()
 {
     CFrameWnd* frame = QoTargetFrame();
     if (frame == nullptr || frame->QoGetTopFrame() == nullptr)

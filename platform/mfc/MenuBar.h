@@ -37,7 +37,7 @@ public:
     bool QoTakesPlaceInLayout() const override { return false; }
 
 protected:
-    void QoRebuild() override;
+    void QoRebuildNow() override;
 
 private:
     const CRuntimeClass* m_buttonClass;

@@ -144,6 +144,8 @@ BOOL CBasePane::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, D
 
 BOOL CBasePane::DestroyWindow()
 {
+    if (CDockingManager* waiting = std::exchange(m_rebuildIn, nullptr))
+        waiting->QoForgetRebuild(this);
     if (CDockingManager* manager = std::exchange(m_manager, nullptr))
         manager->RemovePane(this);
     return CWnd::DestroyWindow();
@@ -355,6 +357,8 @@ CDockingManager::CDockingManager(CFrameWnd* frame) : m_frame(frame), m_aui(std::
 
 CDockingManager::~CDockingManager()
 {
+    for (CBasePane* pane : m_rebuilds)
+        pane->QoSetRebuildManager(nullptr);
     QoRelease();
 }
 
@@ -563,6 +567,7 @@ void CDockingManager::Layout()
 
 void CDockingManager::QoFlushLayout()
 {
+    RunRebuilds();
     if (!m_layoutPending || m_aui->GetManagedWindow() == nullptr)
         return;
     m_layoutPending = false;
@@ -572,8 +577,41 @@ void CDockingManager::QoFlushLayout()
 
 void CDockingManager::QoResumeLayout()
 {
-    if (m_deferred > 0 && --m_deferred == 0 && m_layoutPending && m_aui->GetManagedWindow() != nullptr)
+    if (m_deferred == 0)
+        return;
+    if (m_deferred == 1)
+        RunRebuilds();
+    if (--m_deferred == 0 && m_layoutPending && m_aui->GetManagedWindow() != nullptr)
         Layout();
+}
+
+BOOL CDockingManager::QoRebuildLater(CBasePane* pane)
+{
+    if (m_deferred == 0 || pane == nullptr)
+        return FALSE;
+    if (std::find(m_rebuilds.begin(), m_rebuilds.end(), pane) == m_rebuilds.end())
+    {
+        m_rebuilds.push_back(pane);
+        pane->QoSetRebuildManager(this);
+    }
+    return TRUE;
+}
+
+void CDockingManager::QoForgetRebuild(CBasePane* pane)
+{
+    std::erase(m_rebuilds, pane);
+}
+
+void CDockingManager::RunRebuilds()
+{
+    // In the order asked; a rebuild that asks for another joins the end.
+    while (!m_rebuilds.empty())
+    {
+        CBasePane* pane = m_rebuilds.front();
+        m_rebuilds.erase(m_rebuilds.begin());
+        pane->QoSetRebuildManager(nullptr);
+        pane->QoRebuildNow();
+    }
 }
 
 QoDeferredLayout::QoDeferredLayout(CFrameWnd* frame)

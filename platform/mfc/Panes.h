@@ -111,12 +111,18 @@ public:
     virtual void QoDescribe(wxAuiPaneInfo& info) const;
     // Layer: the frame's docking manager took or released the pane.
     void QoSetDockingManager(CDockingManager* manager) { m_manager = manager; }
+    // Layer: makes the pane's contents (a toolbar's buttons) again; called by the docking manager for
+    // a rebuild that waited for the end of a deferred layout.
+    virtual void QoRebuildNow() {}
+    // Layer: the docking manager holding the pane's waiting rebuild, or null.
+    void QoSetRebuildManager(CDockingManager* manager) { m_rebuildIn = manager; }
 
 protected:
     DWORD m_paneStyle = 0;
     DWORD m_controlBarStyle = 0;
     DWORD m_enabledAlignment = 0;
     CDockingManager* m_manager = nullptr;
+    CDockingManager* m_rebuildIn = nullptr;
 };
 
 class CPane : public CBasePane
@@ -199,6 +205,12 @@ public:
     // Layer: a waiting layout now, for those who read the panes' places while deferred.
     void QoFlushLayout();
     int QoGetLayoutCount() const { return m_layouts; }
+    // Layer: while deferred, a pane whose contents changed (any pane of the frame, the menu bar too)
+    // waits and makes them once, before the layout of the last resume or a flush: a toolbar loaded,
+    // given its customise button and its stored buttons is built once, not once each. FALSE when
+    // nothing is deferred: the caller makes them now.
+    BOOL QoRebuildLater(CBasePane* pane);
+    void QoForgetRebuild(CBasePane* pane);
 
     CBasePane* FindPaneByID(UINT id) const;
     const std::vector<CBasePane*>& QoGetPanes() const { return m_panes; }
@@ -230,8 +242,12 @@ private:
     std::vector<CBasePane*> m_panes;
     wxWindow* m_centre = nullptr;
     DWORD m_alignment = 0;
+    // The waiting rebuilds, made while the layout is still deferred so that their layouts join it.
+    void RunRebuilds();
+
     int m_deferred = 0;
     bool m_layoutPending = false;
+    std::vector<CBasePane*> m_rebuilds;
     int m_layouts = 0;
 };
 

@@ -514,6 +514,7 @@ int CMFCToolBarImages::GetCount() const
 void CMFCToolBarImages::Clear()
 {
     m_strip.reset();
+    m_collected.clear();
     m_modified = FALSE;
 }
 
@@ -552,6 +553,19 @@ int CMFCToolBarImages::QoAddStrip(const wxImage& source)
         *m_strip = joined;
     }
     return first;
+}
+
+int CMFCToolBarImages::QoFindCollected(UINT resourceId, UINT bitmapId) const
+{
+    for (const Collected& collected : m_collected)
+        if (collected.resourceId == resourceId && collected.bitmapId == bitmapId)
+            return collected.first;
+    return -1;
+}
+
+void CMFCToolBarImages::QoSetCollected(UINT resourceId, UINT bitmapId, int first)
+{
+    m_collected.push_back({resourceId, bitmapId, first});
 }
 
 BOOL CMFCToolBarImages::Load(UINT resourceId, HINSTANCE, BOOL add)
@@ -986,6 +1000,16 @@ void CMFCToolBar::AdjustLayout()
 
 void CMFCToolBar::QoRebuild()
 {
+    CDockingManager* docking = QoGetDockingManager();
+    if (docking == nullptr)
+        if (auto* frame = dynamic_cast<CMDIFrameWndEx*>(QoTargetFrame()))
+            docking = frame->GetDockingManager();
+    if (docking == nullptr || !docking->QoRebuildLater(this))
+        QoRebuildNow();
+}
+
+void CMFCToolBar::QoRebuildNow()
+{
     if (m_bar == nullptr)
         return;
     m_bar->ClearTools();
@@ -1182,15 +1206,22 @@ BOOL CMFCToolBar::AddToolBarForImageCollection(UINT resourceId, UINT bitmapId, U
 {
     std::vector<UINT> commands;
     SIZE size{16, 16};
-    std::vector<BYTE> bytes;
-    wxImage strip;
-    if (!ReadToolBarResource(resourceId, commands, size) ||
-        ResourceBytes(bitmapId != 0 ? bitmapId : resourceId, RT_BITMAP, bytes) == nullptr ||
-        !DecodeImage(bytes, strip))
+    if (!ReadToolBarResource(resourceId, commands, size))
         return FALSE;
-    const int first = GetImages()->QoAddStrip(strip);
+    // The start collects every toolbar's strip, and each bar's load collects its own again.
+    int first = GetImages()->QoFindCollected(resourceId, bitmapId);
     if (first < 0)
-        return FALSE;
+    {
+        std::vector<BYTE> bytes;
+        wxImage strip;
+        if (ResourceBytes(bitmapId != 0 ? bitmapId : resourceId, RT_BITMAP, bytes) == nullptr ||
+            !DecodeImage(bytes, strip))
+            return FALSE;
+        first = GetImages()->QoAddStrip(strip);
+        if (first < 0)
+            return FALSE;
+        GetImages()->QoSetCollected(resourceId, bitmapId, first);
+    }
     int image = first;
     for (UINT command : commands)
         if (command != 0)

@@ -194,8 +194,18 @@ public:
     int QoAddStrip(const wxImage& strip);
     // Layer: one image, or an empty bitmap for an index the list does not have.
     wxBitmap QoGetBitmap(int image, bool disabled = false) const;
+    // Layer: where the strip of a toolbar collected earlier begins (-1 when it was not), so that a
+    // strip is decoded and appended once however many bars load it.
+    int QoFindCollected(UINT resourceId, UINT bitmapId) const;
+    void QoSetCollected(UINT resourceId, UINT bitmapId, int first);
 
 private:
+    struct Collected
+    {
+        UINT resourceId, bitmapId;
+        int first;
+    };
+    std::vector<Collected> m_collected;
     std::unique_ptr<wxImage> m_strip;
     SIZE m_size{16, 16};
     std::u16string m_path;
@@ -296,8 +306,9 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     CFrameWnd* QoTargetFrame() const;
 
-    // Shows the buttons as they are now.
-    virtual void QoRebuild();
+    // Shows the buttons as they are now, or once the frame's deferred layout ends (QoRebuildLater).
+    void QoRebuild();
+    void QoRebuildNow() override;
 
     std::vector<std::unique_ptr<CMFCToolBarButton>> m_buttons;
     UINT m_resourceId = 0;

@@ -222,6 +222,19 @@ std::string QoRegistryHiveFile(HKEY root)
     return config + "/morvane/user.reg";
 }
 
+QoRegistryWriteBatch::QoRegistryWriteBatch()
+{
+    // An open handle of the root is enough: the hive writes when its last handle closes.
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, nullptr, 0, KEY_READ, &key) != 0)
+        key = nullptr;
+}
+
+QoRegistryWriteBatch::~QoRegistryWriteBatch()
+{
+    if (key != nullptr)
+        RegCloseKey(key);
+}
+
 void QoRegistryForgetHives()
 {
     auto& state = State();

@@ -86,6 +86,21 @@ LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDW
 LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDWORD reserved, LPDWORD type,
                       LPBYTE data, LPDWORD dataSize);
 
+// Holds the user's hive open for a run of writes that belong together (a whole layout, say): they
+// reach the file in one replacement when the batch ends, instead of one replacement, with its waits
+// for the disk, per key closed. Batches nest with each other and with open keys.
+class QoRegistryWriteBatch
+{
+public:
+    QoRegistryWriteBatch();
+    ~QoRegistryWriteBatch();
+    QoRegistryWriteBatch(const QoRegistryWriteBatch&) = delete;
+    QoRegistryWriteBatch& operator=(const QoRegistryWriteBatch&) = delete;
+
+private:
+    HKEY key = nullptr;
+};
+
 // Forgets every hive held in memory (pending changes are dropped), so that the next call finds its
 // files again from the environment. For tests that move the registry folder.
 void QoRegistryForgetHives();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "tests/support/GuiTestSupport.h"
 
 namespace
@@ -362,6 +365,40 @@ protected:
     CFont font;
     QoMemorySurface surface;
 };
+
+TEST(DcFonts, StockFontsAreMadeOnceAndOutliveDeleteObject)
+{
+    struct Case
+    {
+        int index;
+        const char16_t* face;
+        LONG height, weight;
+    };
+    for (const Case& c : {Case{DEFAULT_GUI_FONT, u"MS Shell Dlg", -11, FW_NORMAL},
+                          Case{SYSTEM_FONT, u"System", -13, FW_BOLD}})
+    {
+        SCOPED_TRACE(testing::Message() << "stock object " << c.index);
+        // Threads asking for the font at once all get the one font.
+        HGDIOBJ seen[4] = {};
+        std::vector<std::thread> threads;
+        for (HGDIOBJ& slot : seen)
+            threads.emplace_back([&slot, &c] { slot = GetStockObject(c.index); });
+        for (std::thread& thread : threads)
+            thread.join();
+        ASSERT_NE(nullptr, seen[0]);
+        for (HGDIOBJ object : seen)
+            EXPECT_EQ(seen[0], object);
+        EXPECT_TRUE(seen[0]->stock);
+        DeleteObject(seen[0]);
+        LOGFONTW log{};
+        ASSERT_EQ(int(sizeof log), GetObjectW(GetStockObject(c.index), sizeof log, &log));
+        EXPECT_EQ(c.height, log.lfHeight);
+        EXPECT_EQ(c.weight, log.lfWeight);
+        EXPECT_EQ(std::u16string(c.face), std::u16string(log.lfFaceName));
+    }
+    EXPECT_NE(GetStockObject(SYSTEM_FONT), GetStockObject(DEFAULT_GUI_FONT));
+    EXPECT_NE(nullptr, GetStockObject(WHITE_BRUSH));
+}
 
 TEST(DcFonts, LogFontHeights)
 {

@@ -138,6 +138,28 @@ TEST_F(MenuBarTest, StoredButtonsComeBackInTheirOwnClass)
     EXPECT_FALSE(bar.LoadState(u"Software\\Morvane Tests\\Menus\\Nothing", -1, 128));
 }
 
+// Buttons changed several times within a deferred layout give the frame one menu bar, at its end.
+TEST_F(MenuBarTest, ChangesWithinADeferredLayoutGiveTheFrameOneMenuBar)
+{
+    wxMenuBar* first = Shown();
+    ASSERT_NE(nullptr, first);
+    HMENU other = CreateMenu();
+    AppendMenuW(other, MF_POPUP, reinterpret_cast<UINT_PTR>(CreatePopupMenu()), u"&Window");
+    AppendMenuW(other, MF_POPUP, reinterpret_cast<UINT_PTR>(CreatePopupMenu()), u"&Help");
+    {
+        QoDeferredLayout deferred(frame);
+        bar.CreateFromMenu(other);
+        bar.RemoveButton(1);
+        bar.AdjustLayout();
+        EXPECT_EQ(first, Shown()) << "the frame's menus wait";
+        EXPECT_EQ((std::vector<std::string>{"File", "Edit"}), MenuLabels(Shown()));
+    }
+    DestroyMenu(other);
+    EXPECT_EQ(std::vector<std::string>{"Window"}, MenuLabels(Shown()));
+    EXPECT_TRUE(bar.RestoreOriginalState()) << "the default menu stays the first one";
+    EXPECT_EQ((std::vector<std::string>{"File", "Edit"}), MenuLabels(Shown()));
+}
+
 TEST_F(MenuBarTest, TheProgramsMainMenu)
 {
     HMENU main = LoadMenuW(nullptr, MAKEINTRESOURCEW(128));

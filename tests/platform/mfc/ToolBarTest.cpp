@@ -116,6 +116,11 @@ TEST_F(ToolBarTest, ImageCollectionKeepsEachCommandsFirstImage)
     EXPECT_EQ(before + 2, CMFCToolBar::GetImages()->GetCount());
     EXPECT_EQ(before, GetCmdMgr()->GetCmdImage(cmdZoomIn));
     EXPECT_EQ(before + 1, GetCmdMgr()->GetCmdImage(cmdZoomOut));
+    // A strip collected again is not appended again; a command whose image was dropped gets it back.
+    GetCmdMgr()->ClearCmdImage(cmdZoomOut);
+    ASSERT_TRUE(CMFCToolBar::AddToolBarForImageCollection(secondToolBarResource));
+    EXPECT_EQ(before + 2, CMFCToolBar::GetImages()->GetCount());
+    EXPECT_EQ(before + 1, GetCmdMgr()->GetCmdImage(cmdZoomOut));
     ASSERT_TRUE(CMFCToolBar::AddToolBarForImageCollection(toolBarResource));
     EXPECT_EQ(open, GetCmdMgr()->GetCmdImage(cmdOpen));
     EXPECT_EQ(-1, GetCmdMgr()->GetCmdImage(60999));
@@ -304,6 +309,45 @@ TEST_F(ToolBarTest, TheCustomizeButtonSendsItsCommand)
     EXPECT_EQ(2, bar.GetCount()) << "the customise button is no button of the bar";
     bar.EnableCustomizeButton(FALSE, 0, nullptr);
     EXPECT_FALSE(bar.QoGetToolBar()->GetOverflowVisible());
+}
+
+// Within a deferred layout the toolkit toolbar waits and is built once at its end, with the size
+// its buttons need; a place asked for in between builds it first; a bar destroyed while it waits is
+// left alone.
+TEST_F(ToolBarTest, ChangesWithinADeferredLayoutShowAtItsEndOrAtAFlush)
+{
+    CMFCToolBar& bar = frame->m_misc;
+    wxAuiToolBar* tools = bar.QoGetToolBar();
+    CDockingManager* docking = frame->GetDockingManager();
+    const wxSize before = tools->GetBestSize();
+    auto* doomed = new CMFCToolBar;
+    {
+        QoDeferredLayout deferred(frame);
+        bar.InsertButton(CMFCToolBarButton(cmdCut, -1, u"A long caption"));
+        bar.InsertSeparator();
+        bar.EnableCustomizeButton(TRUE, int(cmdCustomize), u"Customize...");
+        EXPECT_EQ(2u, tools->GetToolCount()) << "the toolkit bar waits";
+        ASSERT_TRUE(doomed->CreateEx(frame, TBSTYLE_FLAT, WS_CHILD | CBRS_TOP, CRect(1, 1, 1, 1), 60990));
+        doomed->LoadToolBar(toolBarResource);
+        doomed->DestroyWindow();
+        delete doomed;
+    }
+    ASSERT_EQ(4u, tools->GetToolCount());
+    EXPECT_EQ("A long caption", tools->FindToolByIndex(2)->GetLabel().utf8_string());
+    EXPECT_TRUE(tools->GetOverflowVisible());
+    const wxSize after = tools->GetBestSize();
+    EXPECT_GT(after.x, before.x);
+    const wxAuiPaneInfo* info = docking->QoGetInfo(&bar);
+    ASSERT_NE(nullptr, info);
+    EXPECT_EQ(after, info->best_size) << "the layout knows the new size";
+
+    {
+        QoDeferredLayout deferred(frame);
+        bar.RemoveButton(3);
+        docking->QoFlushLayout();
+        EXPECT_EQ(3u, tools->GetToolCount()) << "a flush builds what waits first";
+    }
+    EXPECT_EQ(3u, tools->GetToolCount());
 }
 
 // Each kind of button: a copy is the same, its bytes give it back, and every shorter piece of them fails.

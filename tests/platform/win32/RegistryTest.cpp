@@ -266,6 +266,49 @@ TEST_F(RegistryTest, TheFileIsWrittenOnceWhenTheLastKeyCloses)
     EXPECT_EQ((std::vector<std::string>{"user.reg", "user.reg.lock"}), folder.Names());
 }
 
+TEST_F(RegistryTest, ABatchWritesTheFileOnceAtItsEnd)
+{
+    SetNumber(HKEY_CURRENT_USER, u"Before", 1);
+    const std::string before = TempFolder::Read(UserFile());
+    {
+        QoRegistryWriteBatch batch;
+        {
+            QoRegistryWriteBatch inner;
+            HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Layout");
+            SetNumber(key, u"A", 1);
+            RegCloseKey(key);
+        }
+        // Keys closed, values written with no key open, a key deleted: all wait for the batch.
+        SetNumber(HKEY_CURRENT_USER, u"Top", 2);
+        HKEY gone = Create(HKEY_CURRENT_USER, u"Software\\Gone");
+        RegCloseKey(gone);
+        ASSERT_EQ(0, RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Gone"));
+        EXPECT_EQ(before, TempFolder::Read(UserFile()));
+        // What the batch wrote reads back before it ends.
+        HKEY key = nullptr;
+        ASSERT_EQ(0, RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Layout", 0, KEY_READ, &key));
+        DWORD value = 0, size = 4;
+        EXPECT_EQ(0, RegQueryValueExW(key, u"A", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size));
+        EXPECT_EQ(1u, value);
+        RegCloseKey(key);
+    }
+    EXPECT_EQ("; Morvane registry 1\n[]\n\"Before\"=dword:00000001\n\"Top\"=dword:00000002\n[Software]\n"
+              "[Software\\Layout]\n\"A\"=dword:00000001\n; end\n",
+              TempFolder::Read(UserFile()));
+    // A batch that wrote nothing leaves the file alone; a key still open after it writes at its close.
+    HKEY open = Create(HKEY_CURRENT_USER, u"Software\\Late");
+    {
+        QoRegistryWriteBatch batch;
+    }
+    SetNumber(open, u"L", 3);
+    {
+        QoRegistryWriteBatch batch;
+    }
+    EXPECT_EQ(std::string::npos, TempFolder::Read(UserFile()).find("Late"));
+    RegCloseKey(open);
+    EXPECT_NE(std::string::npos, TempFolder::Read(UserFile()).find("\"L\"=dword:00000003"));
+}
+
 TEST_F(RegistryTest, AFileThatCannotBeReadIsKeptAsideAndTheDefaultsLoad)
 {
     const std::string good = "; Morvane registry 1\n[]\n[K]\n\"V\"=dword:00000001\n; end\n";
