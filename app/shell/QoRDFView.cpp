@@ -113,6 +113,15 @@ int32_t QoRDFViewTabOfDisplayType(int32_t displayType)
     }
 }
 
+// --- the undo guard ---
+
+QoRDFUndoStepBegin::QoRDFUndoStepBegin(QoRDFView* view) : QoUndoStepBegin(view, 0) {}
+
+QoRDFUndoStep* QoRDFUndoStepBegin::GetStep() const
+{
+    return static_cast<QoRDFUndoStep*>(QoUndoStepBegin::GetStep());
+}
+
 // --- the view ---
 
 QoRDFView::QoRDFView() = default;
@@ -162,6 +171,7 @@ bool QoRDFView::RebuildModel(bool checkSyntax)
     request.notation = triples ? QoRDFNotation::NTriples : QoRDFNotation::RDFXML;
     request.newDocument = g_newDocumentMark;
     request.loadTimeCheck = checkSyntax;
+    request.onOpenAction = onOpenAction != 0 ? 1 : 0;
     request.location = PrepareRecord();
     // Without a record there is nothing to read: the load fails and the model stays empty.
     if (!request.location.IsEmpty())

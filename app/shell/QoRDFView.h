@@ -18,6 +18,7 @@
 class QoDocument;
 class QoRDFDocumentContext;
 class QoRDFUndoStep;
+class QoRDFView;
 class QoXMLDocument;
 class QoXMLFileStorage;
 
@@ -56,6 +57,14 @@ std::vector<int32_t> QoRDFViewLowerTabs(int32_t upperKind);
 // The upper tab of a node's display type (class, property, instance, ontology, all-different set),
 // -1 for any other.
 int32_t QoRDFViewTabOfDisplayType(int32_t displayType);
+
+// Opens one undo step of the view's document for one edit command; the step ends with the scope.
+class QoRDFUndoStepBegin : public QoUndoStepBegin
+{
+public:
+    explicit QoRDFUndoStepBegin(QoRDFView* view);
+    QoRDFUndoStep* GetStep() const;
+};
 
 class QoRDFView : public CView, public QoXMLView
 {
@@ -105,6 +114,9 @@ public:
     QoXMLFileStorage* GetFileStorage() const;
     bool IsLoadFailed() const { return loadFailed; }
     QoRDFDocumentContext* GetDocumentContext() const { return documentContext.get(); }
+    // "OnOpenAction" of the view settings: 0 reads no imports, 1 and 2 read them (the validation
+    // of 2 is the application's, after opening).
+    void SetOnOpenAction(int32_t action) { onOpenAction = action; }
     bool IsModelChanged() const { return modelChanged; }
     void SetModelChanged(bool on) { modelChanged = on; }
 
@@ -153,5 +165,6 @@ private:
     std::unique_ptr<QoRDFDocumentContext> documentContext;
     bool loadFailed = false;
     QoXMLFileStorage* fileStorage = nullptr;
+    int32_t onOpenAction = 0;
     TabRow rows[2];
 };

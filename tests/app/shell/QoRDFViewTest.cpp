@@ -318,17 +318,44 @@ TEST_F(RDFViewTest, UndoStepsThatRecordNothingLeaveNoTrace)
     ASSERT_TRUE(view->RebuildModel(true));
     QoUndoManager* manager = document.GetUndoManager();
     {
-        QoUndoStepBegin empty(view.get(), 0);
+        QoRDFUndoStepBegin empty(view.get());
         ASSERT_TRUE(empty.IsOpen());
-        EXPECT_NE(dynamic_cast<QoRDFUndoStep*>(empty.GetStep()), nullptr);
+        EXPECT_NE(dynamic_cast<QoRDFUndoStep*>(static_cast<morvane::utility::UndoStep*>(empty.GetStep())),
+                  nullptr);
     }
     EXPECT_EQ(manager->GetUndoDepth(), 0);
     EXPECT_FALSE(document.modified);
     {
-        QoUndoStepBegin edit(view.get(), 0);
+        QoRDFUndoStepBegin edit(view.get());
         ASSERT_TRUE(edit.IsOpen());
         edit.GetStep()->NewPart();
     }
     EXPECT_EQ(manager->GetUndoDepth(), 1);
     EXPECT_TRUE(document.modified);
+}
+
+TEST_F(RDFViewTest, UndoGuardWithoutViewOpensNothing)
+{
+    QoRDFUndoStepBegin none(nullptr);
+    EXPECT_FALSE(none.IsOpen());
+    EXPECT_EQ(none.GetStep(), nullptr);
+}
+
+// A write the writer refuses leaves the text as it stands, and the text for saving says so. A
+// predicate without a qualified name cannot be written as RDF/XML: the model is read from
+// N-Triples and then written as RDF/XML.
+TEST_F(RDFViewTest, RefusedWriteKeepsTheText)
+{
+    const std::string text = "<http://example.org/a> <http://example.org/1> \"x\" .\n";
+    Open("unsplittable.nt", text, true);
+    ASSERT_TRUE(view->RebuildModel(true));
+    view->SetTriples(false);
+    receiver.forward = 0;
+    EXPECT_FALSE(view->WriteModelToData());
+    EXPECT_GT(receiver.errors, 0);
+    EXPECT_GT(receiver.forward, 0);
+    EXPECT_EQ(DocumentText(), text);
+    QoString out;
+    EXPECT_FALSE(view->GetDocumentText(out));
+    EXPECT_EQ(Utf8(out.View()), text);
 }
