@@ -5,6 +5,7 @@
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "app/shell/OntoforgeDoc.h"
 #include "app/shell/QoApplication.h"
+#include "app/shell/QoRDFView_SettingsDetails.h"
 #include "io/store/QoXMLFileStorage.h"
 #include "io/store/QoXMLFileStorageRecord.h"
 #include "rdf/context/QoRDFDocumentContext.h"
@@ -124,7 +125,7 @@ QoRDFUndoStep* QoRDFUndoStepBegin::GetStep() const
 
 // --- the view ---
 
-QoRDFView::QoRDFView() = default;
+QoRDFView::QoRDFView() : onOpenAction(QoRDFView_SettingsDetails::Instance().OnOpenAction) {}
 
 QoRDFView::~QoRDFView()
 {
@@ -172,6 +173,7 @@ bool QoRDFView::RebuildModel(bool checkSyntax)
     request.newDocument = g_newDocumentMark;
     request.loadTimeCheck = checkSyntax;
     request.onOpenAction = onOpenAction != 0 ? 1 : 0;
+    request.defaultEncoding = QoSymbol(QoRDFView_SettingsDetails::Instance().encodings.encodingNew.c_str());
     request.location = PrepareRecord();
     // Without a record there is nothing to read: the load fails and the model stays empty.
     if (!request.location.IsEmpty())

@@ -107,6 +107,8 @@ protected:
         view->SetFileStorage(&storage);
         view->SetProblemReceiver(&receiver);
         view->SetTriples(triples);
+        // Imports would be fetched from their servers.
+        view->SetOnOpenAction(0);
     }
     std::string DocumentText() const { return Utf8(document.GetText()); }
     void Type(const std::string& text) { document.SetText(QoString::FromUTF8(text).c_str()); }
@@ -259,6 +261,7 @@ TEST_F(RDFViewTest, LevelChangeCallsTheHookOnlyAcrossRDFOrRDFS)
     view = std::move(hooked);
     view->SetDocument(&document);
     view->SetFileStorage(&storage);
+    view->SetOnOpenAction(0);
     ASSERT_TRUE(view->RebuildModel(true));
     view->SetLanguageLevel(1);
     view->SetLanguageLevel(3);
