@@ -7,6 +7,7 @@
 #include "app/shell/QoApplication.h"
 #include "app/shell/QoRDFView_SettingsDetails.h"
 #include "io/store/QoXMLFileStorage.h"
+#include "platform/mfc/Dc.h"
 #include "io/store/QoXMLFileStorageRecord.h"
 #include "rdf/context/QoRDFDocumentContext.h"
 #include "rdf/model/QoRDFModel.h"
@@ -334,6 +335,18 @@ void QoRDFView::Invalidate(bool erase)
 {
     if (GetSafeHwnd() != nullptr)
         CWnd::Invalidate(erase ? TRUE : FALSE);
+}
+
+void QoRDFView::OnDraw(CDC* dc)
+{
+    if (!loadFailed || dc == nullptr || GetSafeHwnd() == nullptr)
+        return;
+    // The panes show an empty model; the view says why instead.
+    CRect area;
+    GetClientRect(&area);
+    area.DeflateRect(8, 8);
+    const QoString text = DescribeLoadFailure();
+    dc->DrawText(text.c_str(), static_cast<int>(text.GetLength()), &area, DT_LEFT | DT_TOP | DT_WORDBREAK);
 }
 
 // --- tabs and modes ---

@@ -113,6 +113,8 @@ public:
     void SetFileStorage(QoXMLFileStorage* storage) { fileStorage = storage; }
     QoXMLFileStorage* GetFileStorage() const;
     bool IsLoadFailed() const { return loadFailed; }
+    // What the view shows after a failed rebuild: the first error's text, else "Unknown parse error.".
+    QoString DescribeLoadFailure() const;
     QoRDFDocumentContext* GetDocumentContext() const { return documentContext.get(); }
     // "OnOpenAction" of the view settings: 0 reads no imports, 1 and 2 read them (the validation
     // of 2 is the application's, after opening).
@@ -136,12 +138,11 @@ public:
     void SuspendRedraw() override {}
     void ResumeRedraw(bool) override {}
     bool EnableWindows(bool) override { return true; }
+    void OnDraw(CDC* dc) override;
 
 protected:
     // The grids follow the model and the tabs; no-ops until the grids are joined to the view.
     virtual void RefillGrids() {}
-    // The text that a failed rebuild shows: the first problem's text, else "Unknown parse error.".
-    QoString DescribeLoadFailure() const;
 
 private:
     struct TabRow

@@ -208,6 +208,9 @@ TEST_F(RDFViewTest, FailedReadReportsOneErrorAndReadsAgainOnceMended)
     EXPECT_FALSE(view->RebuildModel(true));
     EXPECT_EQ(receiver.errors, 1);
     EXPECT_GT(receiver.forward, 0);
+    const QoString why = view->DescribeLoadFailure();
+    EXPECT_FALSE(why.IsEmpty());
+    EXPECT_NE(why, QoString(u"Unknown parse error."));
     Type(SmallOntology);
     EXPECT_TRUE(view->RebuildModel(true));
     EXPECT_FALSE(view->IsLoadFailed());
@@ -361,4 +364,17 @@ TEST_F(RDFViewTest, RefusedWriteKeepsTheText)
     QoString out;
     EXPECT_FALSE(view->GetDocumentText(out));
     EXPECT_EQ(Utf8(out.View()), text);
+}
+
+TEST_F(RDFViewTest, ADocumentWithoutRecordReadsNothingForAnUnknownReason)
+{
+    view = std::make_unique<QoRDFView>();
+    view->SetDocument(&document);
+    view->SetFileStorage(&storage);
+    EXPECT_FALSE(view->RebuildModel(true));
+    EXPECT_TRUE(view->IsLoadFailed());
+    EXPECT_EQ(view->DescribeLoadFailure(), QoString(u"Unknown parse error."));
+    QoString out(u"x");
+    EXPECT_FALSE(view->GetDocumentText(out));
+    EXPECT_TRUE(out.IsEmpty());
 }
