@@ -14,6 +14,7 @@
 #include "io/store/QoXMLFileStorage.h"
 #include "io/store/QoXMLFileStorageRecord.h"
 #include "rdf/context/QoRDFDocumentContext.h"
+#include "rdf/model/QoRDFDisplayName.h"
 #include "rdf/model/QoRDFRepository.h"
 #include "rdf/model/QoRDFUndo.h"
 #include "resources/resource.h"
@@ -377,4 +378,63 @@ TEST_F(RDFViewTest, ADocumentWithoutRecordReadsNothingForAnUnknownReason)
     QoString out(u"x");
     EXPECT_FALSE(view->GetDocumentText(out));
     EXPECT_TRUE(out.IsEmpty());
+}
+
+namespace
+{
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+} // namespace
+
+// A renamed class changes only the lines that name it, and undoing the rename gives the unedited
+// text again.
+TEST_F(RDFViewTest, RenameWritesOnlyTheLinesNamingIt)
+{
+    const std::string original = ReadFile(Testdata + "foaf.rdf");
+    ASSERT_FALSE(original.empty());
+    Open("foaf.rdf", original);
+    ASSERT_TRUE(view->RebuildModel(true));
+    QoString unedited;
+    ASSERT_TRUE(view->GetDocumentText(unedited));
+
+    QoRDFRepository* repository = view->GetDocumentContext()->GetRepository();
+    QoRDFResource person = repository->FindResourceByText(u"http://xmlns.com/foaf/0.1/Person");
+    ASSERT_FALSE(person.IsNull());
+    {
+        QoRDFUndoStepBegin step(view.get());
+        QoString message;
+        SetResourceNameFromText(repository, person, u"http://example.org/Human", step.GetStep(), false,
+                                message);
+        EXPECT_TRUE(message.IsEmpty()) << Utf8(message.View());
+    }
+    EXPECT_TRUE(document.modified);
+    EXPECT_EQ(document.GetUndoManager()->GetUndoDepth(), 1);
+
+    QoString edited;
+    ASSERT_TRUE(view->GetDocumentText(edited));
+    const std::vector<std::string> before = Lines(Utf8(unedited.View()));
+    const std::vector<std::string> after = Lines(Utf8(edited.View()));
+    ASSERT_EQ(before.size(), after.size());
+    size_t changed = 0;
+    for (size_t i = 0; i < before.size(); ++i)
+        if (before[i] != after[i])
+        {
+            ++changed;
+            EXPECT_NE(before[i].find("Person"), std::string::npos) << before[i];
+            EXPECT_NE(after[i].find("Human"), std::string::npos) << after[i];
+        }
+    EXPECT_GT(changed, 0u);
+
+    // Undo as the view's Undo runs it: the step backwards, with nothing recorded.
+    QoRDFUndoStep::PerformBackwards(static_cast<QoRDFUndoStep*>(document.GetUndoManager()->GetUndoTop()),
+                                    nullptr);
+    QoString undone;
+    ASSERT_TRUE(view->GetDocumentText(undone));
+    EXPECT_EQ(Utf8(undone.View()), Utf8(unedited.View()));
 }
