@@ -2,6 +2,7 @@
 
 #include <cwctype>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/shell/OntoforgeChildFrame.h"
@@ -56,6 +57,21 @@ QoString ResourceText(unsigned id)
     QoString text;
     text.LoadString(id);
     return text;
+}
+
+// A local file that exists and is marked read-only (no write permission at all) or that this user
+// may not write.
+bool IsReadOnlyLocalFile(const QoString& path)
+{
+    if (path.IsEmpty() || (QoResourceIdentifier(path.c_str()).GetKindFlags() & kRemoteKinds) != 0)
+        return false;
+    const std::string file = path.ToUTF8String();
+    struct stat status
+    {
+    };
+    if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(file.c_str(), W_OK) != 0;
 }
 
 int Ask(QoApplication* application, const QoString& text, unsigned type)
@@ -247,9 +263,7 @@ BOOL OntoforgeDoc::DoSave(LPCWSTR path, BOOL)
 BOOL OntoforgeDoc::DoFileSave()
 {
     const QoString path(m_strPathName.c_str());
-    if (!path.IsEmpty() && QoResourceIdentifier(path.c_str()).GetKindFlags() != 0 &&
-        (QoResourceIdentifier(path.c_str()).GetKindFlags() & kRemoteKinds) == 0 &&
-        ::access(path.ToUTF8String().c_str(), F_OK) == 0 && ::access(path.ToUTF8String().c_str(), W_OK) != 0)
+    if (IsReadOnlyLocalFile(path))
     {
         if (Ask(application, ResourceText(IDS_SAVE_READ_ONLY), MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
             return FALSE;

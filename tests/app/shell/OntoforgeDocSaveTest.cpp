@@ -300,8 +300,6 @@ TEST_F(DocSaveTest, AReadOnlyFileAsksForAnotherPlace)
 {
     Open(path, "<rdf:RDF/>");
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-    if (access(path.c_str(), W_OK) == 0)
-        GTEST_SKIP() << "the file stays writable for this user (root)";
     application.answers = {IDCANCEL};
     EXPECT_FALSE(doc->DoFileSave());
     ASSERT_EQ(application.messages.size(), 1u);
