@@ -2,6 +2,7 @@
 
 #include "app/shell/OntoforgeChildFrame.h"
 #include "app/shell/QoApplication.h"
+#include "app/shell/QoXMLTextView.h"
 #include "Libs/xmldata/src/QoIOError.h"
 #include "io/resolver/QoXMLFileError.h"
 #include "io/store/QoXMLFileStorage.h"
@@ -59,6 +60,16 @@ OntoforgeDoc::~OntoforgeDoc()
 {
     if (g_collectingDocument == this)
         g_collectingDocument = nullptr;
+}
+
+QoXMLView* OntoforgeDoc::GetActiveView()
+{
+    if (viewKind != 1)
+        return nullptr;
+    for (CView* view : QoGetViews())
+        if (auto* text = dynamic_cast<QoXMLTextView*>(view))
+            return text;
+    return nullptr;
 }
 
 QoString OntoforgeDoc::GetPathName() const

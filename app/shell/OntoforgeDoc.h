@@ -74,7 +74,8 @@ public:
     bool IsModified() const override { return m_bModified != FALSE; }
     BOOL IsModified() override { return m_bModified; }
     bool Reload(QoXMLFileError& error) override;
-    QoXMLView* GetActiveView() override { return nullptr; }
+    // The text view while the document shows its text; the view whose edits a save commits.
+    QoXMLView* GetActiveView() override;
     QoString GetTitle() const override { return QoString(m_strTitle.c_str()); }
     void SetTitle(const QoString& title) override;
     void SetTitle(LPCWSTR title) override;

@@ -11,12 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include "app/shell/OntoforgeChildFrame.h"
 #include "app/shell/OntoforgeDoc.h"
+#include "app/shell/QoXMLScintillaTextView.h"
 #include "app/shell/QoApplication.h"
 #include "app/shell/QoSaveChangesDlg.h"
 #include "io/store/QoXMLFileStorageRecord.h"
 #include "platform/mfc/DialogControls.h"
 #include "platform/mfc/FileDialog.h"
+#include "platform/mfc/Frames.h"
 #include "platform/mfc/MessageBox.h"
 #include "platform/mfc/WinApp.h"
 #include "tests/support/GuiTestSupport.h"
@@ -384,6 +387,42 @@ TEST_F(DocSaveTest, TheSaveQuestionOnlyComesForAModifiedDocument)
     EXPECT_TRUE(doc->SaveModified());
     EXPECT_EQ(ReadBytes(path), "text");
     EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(DocSaveTest, SaveWritesWhatTheTextViewShowsNow)
+{
+    // The document in a frame with its text view, as the program shows it.
+    auto* docTemplate =
+        new CMultiDocTemplate(1, RUNTIME_CLASS(OntoforgeDoc), RUNTIME_CLASS(OntoforgeChildFrame),
+                              RUNTIME_CLASS(QoXMLScintillaTextView), u"\nOntology\nOntology\n");
+    winApp.AddDocTemplate(docTemplate);
+    auto* main = new CMDIFrameWnd;
+    ASSERT_TRUE(main->LoadFrame(0, WS_OVERLAPPEDWINDOW));
+    winApp.m_pMainWnd = main;
+    main->ShowWindow(SW_SHOW);
+    auto* shown = dynamic_cast<OntoforgeDoc*>(docTemplate->CreateNewDocument());
+    ASSERT_NE(shown, nullptr);
+    WriteBytes(path, "old");
+    QoXMLFileStorageRecord record(QoResourceIdentifier(U16(path).c_str()), nullptr, nullptr);
+    shown->SetFileRecord(&record);
+    shown->SetPathName(QoString(U16(path).c_str()));
+    shown->SetText(u"<a/>\n");
+    shown->SetViewKind(1);
+    CFrameWnd* frame = docTemplate->CreateNewFrame(shown, nullptr);
+    ASSERT_NE(frame, nullptr);
+    docTemplate->InitialUpdateFrame(frame, shown, TRUE);
+    QoPumpFor(40);
+    auto* view = dynamic_cast<QoXMLScintillaTextView*>(shown->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    view->SetText(QoString(u"<a>typed</a>\n"));
+    shown->SetModifiedFlag(TRUE);
+    ASSERT_TRUE(shown->SaveDocument(false, false, QoString(U16(path).c_str())));
+    EXPECT_EQ(ReadBytes(path), "<a>typed</a>\n");
+    EXPECT_FALSE(shown->IsModified());
+    shown->SetFileRecord(nullptr);
+    winApp.CloseAllDocuments(FALSE);
+    main->DestroyWindow();
+    QoPumpFor(20);
 }
 
 TEST(SaveChangesDialogTest, EachButtonGivesItsAnswerAndYesToAllOnlyForSeveral)
