@@ -327,7 +327,7 @@ QoString QoRDFView::DescribeLoadFailure() const
                 return text;
         }
     QoString unknown;
-    unknown.LoadString(IDS_RDFVIEW_UNKNOWN_PARSE_ERROR);
+    unknown.LoadString(IDS_UNKNOWN_PARSE_ERROR);
     return unknown;
 }
 
