@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "rdf/editing/QoRDFResourceListing.h"
+#include "tests/gui/controls/GridTestSupport.h"
 #include "tests/rdf/views/GlobalsGridTestSupport.h"
 
 namespace
@@ -212,6 +213,65 @@ TEST_F(GlobalsGridZooTest, RowColours)
     QoPumpUntil([&] { return !upper.HasFocus(); });
     EXPECT_EQ(rules.GetBackColor(QoGridCellPos{2, animal}), RGB(220, 220, 220));
     EXPECT_EQ(rules.GetBackColor(QoGridCellPos{2, other}), GetSysColor(COLOR_WINDOW));
+}
+
+// The grid as drawn: namespace colours of plain and selected rows, the details button's arrow, the
+// header's create and delete buttons, and the "nodeID:" label in its colour.
+TEST_F(GlobalsGridZooTest, DrawnOnTheScreen)
+{
+    view.colours[u"http://example.org/zoo#"] = RGB(200, 100, 50);
+    const int32_t animal = RowOf(upper, Zoo("Animal"));
+    const int32_t keeper = RowOf(upper, Zoo("Keeper"));
+    upper.SelectOnly(QoGridCellPos{2, animal}, false);
+    upper.RedrawWindow();
+    QoPumpFor(60);
+    wxImage picture = QoGrabClient(upper);
+    picture.SaveFile(QoPictureFolder() + "/globals-classes.png", wxBITMAP_TYPE_PNG);
+    auto inside = [&](QoGridCellPos cell)
+    {
+        const CRect rect = upper.GetCellRect(cell, false);
+        return QoImagePixel(picture, rect.right - 4, rect.CenterPoint().y);
+    };
+    EXPECT_EQ(inside(QoGridCellPos{2, animal}), RGB(160, 80, 40));
+    EXPECT_EQ(inside(QoGridCellPos{2, keeper}), RGB(200, 100, 50));
+    auto count = [&](const CRect& rect, COLORREF ink)
+    {
+        int found = 0;
+        for (int y = rect.top; y < rect.bottom; ++y)
+            for (int x = rect.left; x < rect.right; ++x)
+                found += QoImagePixel(picture, x, y) == ink ? 1 : 0;
+        return found;
+    };
+    const CRect header = upper.GetCellRect(QoGridCellPos{0, -1}, false);
+    EXPECT_GT(count(CRect(0, 0, 20, 20), RGB(0, 128, 0)), 20) << "create";
+    EXPECT_GT(count(CRect(header.right - 20, 0, header.right, 20), RGB(192, 0, 0)), 20) << "delete";
+    EXPECT_EQ(count(CRect(40, 0, header.right - 40, 20), RGB(192, 0, 0)), 0);
+    EXPECT_GT(count(upper.GetCellRect(QoGridCellPos{0, keeper}, false), RGB(0, 0, 128)), 10) << "details";
+
+    upper.Refill(QO_GLOBALS_INSTANCES);
+    upper.ClearSelection();
+    upper.RedrawWindow();
+    QoPumpFor(60);
+    picture = QoGrabClient(upper);
+    picture.SaveFile(QoPictureFolder() + "/globals-instances.png", wxBITMAP_TYPE_PNG);
+    int32_t blank = -1;
+    for (const auto& record : upper.GetRows())
+        if (record.node->GetNameForm() == 3)
+            blank = record.index;
+    ASSERT_GE(blank, 0);
+    auto greenish = [&](const CRect& rect)
+    {
+        int found = 0;
+        for (int y = rect.top; y < rect.bottom; ++y)
+            for (int x = rect.left; x < rect.right; ++x)
+            {
+                const COLORREF c = QoImagePixel(picture, x, y);
+                found += GetGValue(c) > GetRValue(c) + 40 && GetGValue(c) > GetBValue(c) + 40 ? 1 : 0;
+            }
+        return found;
+    };
+    EXPECT_GT(greenish(upper.GetCellRect(QoGridCellPos{1, blank}, false)), 0) << "the label's colour";
+    EXPECT_EQ(greenish(upper.GetCellRect(QoGridCellPos{3, blank}, false)), 0) << "the id in the name colour";
 }
 
 // Column widths: the type column only in the class and property lists, the label column, the button
