@@ -15,8 +15,8 @@
 
 #include "rdf/editing/QoRDFGUIAction.h"
 #include "rdf/views/QoRDFView_GlobalsGrid.h"
+#include "tests/gui/controls/GridTestSupport.h"
 #include "tests/rdf/editing/RDFEditingTestSupport.h"
-#include "tests/support/GuiTestSupport.h"
 
 class GlobalsTestView : public QoRDFView_GlobalsGridHost
 {
@@ -182,20 +182,7 @@ protected:
     {
         const CRect rect = grid.GetCellRect(cell, false);
         CPoint point = offset.x < 0 ? rect.CenterPoint() : CPoint(rect.left + offset.x, rect.top + offset.y);
-        QoMovePointer(grid, point);
-    }
-    void QoMovePointer(CWnd& window, CPoint client)
-    {
-        CPoint p = client;
-        window.ClientToScreen(&p);
-        input.MouseMove(p.x, p.y);
-        QoPumpUntil(
-            [&]
-            {
-                POINT now{};
-                GetCursorPos(&now);
-                return now.x == p.x && now.y == p.y;
-            });
+        QoMovePointerTo(input, grid, point);
         QoPumpFor(30);
     }
     void Click()

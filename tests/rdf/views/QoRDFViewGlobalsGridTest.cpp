@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "rdf/editing/QoRDFResourceListing.h"
-#include "tests/gui/controls/GridTestSupport.h"
 #include "tests/rdf/views/GlobalsGridTestSupport.h"
 
 namespace
@@ -434,6 +433,7 @@ TEST_F(GlobalsGridZooTest, ButtonsUnderTheMouse)
     const int32_t keeper = RowOf(upper, Zoo("Keeper"));
     MoveTo(upper, QoGridCellPos{0, keeper});
     Click();
+    QoPumpUntil([&] { return !view.details.empty(); });
     ASSERT_EQ(view.details.size(), 1u);
     EXPECT_EQ(RDFUtf8(QoRDFResource::Of(view.details[0].GetResource()).GetURI()), Zoo("Keeper"));
 
@@ -443,11 +443,12 @@ TEST_F(GlobalsGridZooTest, ButtonsUnderTheMouse)
     upper.ClearSelection();
     MoveTo(upper, QoGridCellPos{0, -1}, deleteButton);
     Click();
-    EXPECT_EQ(view.deletes, 0) << "nothing selected";
 
     MoveTo(upper, QoGridCellPos{0, -1}, CPoint(10, 10));
     Click();
+    QoPumpUntil([&] { return !view.menus.empty(); });
     ASSERT_EQ(view.menus.size(), 1u);
+    EXPECT_EQ(view.deletes, 0) << "the click on delete before, with nothing selected";
     CPoint corner(header.left, header.top + 20);
     upper.ClientToScreen(&corner);
     EXPECT_EQ(view.menus[0], corner);
@@ -455,6 +456,7 @@ TEST_F(GlobalsGridZooTest, ButtonsUnderTheMouse)
     upper.SelectOnly(QoGridCellPos{2, keeper}, false);
     MoveTo(upper, QoGridCellPos{0, -1}, deleteButton);
     Click();
+    QoPumpUntil([&] { return view.deletes > 0; });
     EXPECT_EQ(view.deletes, 1);
 }
 
