@@ -439,24 +439,24 @@ TEST_F(GlobalsGridZooTest, ButtonsUnderTheMouse)
 
     const CRect header = upper.GetCellRect(QoGridCellPos{0, -1}, false);
     EXPECT_EQ(header.Height(), 20);
-    const CPoint deleteButton(header.Width() - 10, 10);
-    upper.ClearSelection();
-    MoveTo(upper, QoGridCellPos{0, -1}, deleteButton);
-    Click();
-
     MoveTo(upper, QoGridCellPos{0, -1}, CPoint(10, 10));
     Click();
     QoPumpUntil([&] { return !view.menus.empty(); });
     ASSERT_EQ(view.menus.size(), 1u);
-    EXPECT_EQ(view.deletes, 0) << "the click on delete before, with nothing selected";
     CPoint corner(header.left, header.top + 20);
     upper.ClientToScreen(&corner);
     EXPECT_EQ(view.menus[0], corner);
 
+    // Delete only with a selected row.
+    const QoGridCellPos cell{0, -1};
+    const QoGridCellPos deleteButton{1, 0};
+    auto& toolBar = upperModel.GetToolBarView();
+    EXPECT_EQ(toolBar.HitButton(cell, CPoint(header.Width() - 10, 10)), deleteButton);
+    upper.ClearSelection();
+    toolBar.OnButtonClicked(cell, deleteButton);
+    EXPECT_EQ(view.deletes, 0) << "nothing selected";
     upper.SelectOnly(QoGridCellPos{2, keeper}, false);
-    MoveTo(upper, QoGridCellPos{0, -1}, deleteButton);
-    Click();
-    QoPumpUntil([&] { return view.deletes > 0; });
+    toolBar.OnButtonClicked(cell, deleteButton);
     EXPECT_EQ(view.deletes, 1);
 }
 
@@ -501,6 +501,14 @@ TEST_F(GlobalsGridZooTest, RenameInPlace)
     view.RefillBoth();
     EXPECT_GE(RowOf(upper, Zoo("Keeper")), 0);
     EXPECT_LT(RowOf(upper, "http://example.org/other#Warden"), 0);
+
+    // A refused rename leaves the model, the rows and the history as they were.
+    const std::vector<std::string> rowsBefore = RowTexts(upper);
+    const int32_t depth = view.undo.manager.GetUndoDepth();
+    upperModel.SetText(QoGridCellPos{2, RowOf(upper, Zoo("Keeper"))}, QoString(u"zoo:Place"));
+    EXPECT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(RowTexts(upper), rowsBefore);
+    EXPECT_EQ(view.undo.manager.GetUndoDepth(), depth);
 
     // An unchanged text runs nothing.
     const int32_t keeper = RowOf(upper, Zoo("Keeper"));
