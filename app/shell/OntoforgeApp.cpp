@@ -23,6 +23,8 @@
 #include "gui/uimanager/OntoforgeUIManager.h"
 #include "io/resolver/QoXMLFileError.h"
 #include "io/store/QoXMLFileStorage.h"
+#include "app/shell/QoRDFViewFontSettings.h"
+#include "app/shell/QoRDFView_SettingsDetails.h"
 #include "io/store/QoXMLFileStorageRecord.h"
 #include "io/url/QoIORemoteStreams.h"
 #include "io/zip/QoZipResolver.h"
@@ -210,6 +212,8 @@ BOOL OntoforgeApp::InitInstance()
                              result.reason.ToUTF8String().c_str());
         });
     registryRoot = new QoIniRegistry(u"Morvane");
+    QoRDFViewFontSettings::Instance().Load(registryRoot);
+    QoRDFView_SettingsDetails::Instance().Load(registryRoot, u"ViewSettings");
     SetRegistryKey(u"Morvane");
     SetRegistryBase(GetUIStateSectionName().c_str());
     // The program folder ends with its separator.
@@ -339,6 +343,8 @@ int OntoforgeApp::ExitInstance()
     if (registryRoot != nullptr)
     {
         QoSettings::Instance().SaveSetting(&lastStates);
+        QoRDFViewFontSettings::Instance().Save(registryRoot);
+        QoRDFView_SettingsDetails::Instance().Save(registryRoot, u"ViewSettings");
         QoXMLFileError error;
         if (!LoadSaveNSImports(true, error))
             ReportNSImportsFailure(GetNSImportsUserPath(), error.GetMessage());

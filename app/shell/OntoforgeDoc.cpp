@@ -2,6 +2,7 @@
 
 #include "app/shell/OntoforgeChildFrame.h"
 #include "app/shell/QoApplication.h"
+#include "app/shell/QoXMLTextView.h"
 #include "Libs/xmldata/src/QoIOError.h"
 #include "io/resolver/QoXMLFileError.h"
 #include "io/store/QoXMLFileStorage.h"
@@ -61,6 +62,16 @@ OntoforgeDoc::~OntoforgeDoc()
         g_collectingDocument = nullptr;
 }
 
+QoXMLView* OntoforgeDoc::GetActiveView()
+{
+    if (viewKind != 1)
+        return nullptr;
+    for (CView* view : QoGetViews())
+        if (auto* text = dynamic_cast<QoXMLTextView*>(view))
+            return text;
+    return nullptr;
+}
+
 QoString OntoforgeDoc::GetPathName() const
 {
     return QoString(m_strPathName.c_str());
@@ -76,8 +87,6 @@ void OntoforgeDoc::SetModified(bool modified)
 {
     SetModifiedFlag(modified ? TRUE : FALSE);
     QoXMLDocument::SetModified(modified);
-    if (childFrame != nullptr)
-        static_cast<CFrameWnd*>(childFrame)->OnUpdateFrameTitle(TRUE);
 }
 
 void OntoforgeDoc::SetTitle(const QoString& title)
@@ -87,7 +96,11 @@ void OntoforgeDoc::SetTitle(const QoString& title)
 
 void OntoforgeDoc::SetTitle(LPCWSTR title)
 {
-    CDocument::SetTitle(title);
+    // A title set while the document is modified keeps the mark; the caption has its own.
+    std::u16string stored(title != nullptr ? title : u"");
+    if (m_bModified)
+        stored += u"*";
+    CDocument::SetTitle(stored.c_str());
     QoXMLDocument::SetTitle(QoString(title != nullptr ? title : u""));
 }
 
@@ -111,7 +124,7 @@ bool OntoforgeDoc::Reload(QoXMLFileError&)
     catch (const QoIOError&)
     {
         QoString message;
-        message.FormatResource(IDS_DOCUMENT_VANISHED, record->GetIdentifierText().c_str());
+        message.FormatResource(IDS_RELOAD_FAILED, m_strTitle.c_str());
         if (application != nullptr)
             application->MessageBox(message, MB_OK | MB_ICONEXCLAMATION, 0, nullptr);
         return false;
@@ -132,6 +145,7 @@ bool OntoforgeDoc::OnOpened(bool, bool show, int)
         if (!location.IsEmpty())
             SetPathName(location);
     }
+    nTriples = IsNTriplesName();
     viewKind = 1;
     if (!show)
         return true;

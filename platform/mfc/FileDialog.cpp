@@ -70,9 +70,11 @@ INT_PTR CFileDialog::DoModal()
         owner = wxGetTopLevelParent(m_parent->QoGetWxWindow());
     std::u16string wildcard = ToWildcard(m_filter);
     wxFileDialog dialog(
-        owner, m_open ? "Open" : "Save As", QoWxString(m_initialFolder.c_str()),
-        QoWxString(m_fileName.c_str()),
+        owner, !m_title.empty() ? QoWxString(m_title.c_str()) : wxString(m_open ? "Open" : "Save As"),
+        QoWxString(m_initialFolder.c_str()), QoWxString(m_fileName.c_str()),
         wildcard.empty() ? wxString(wxFileSelectorDefaultWildcardStr) : QoWxString(wildcard.c_str()), style);
+    if (m_nFilterIndex > 0)
+        dialog.SetFilterIndex(int(m_nFilterIndex) - 1);
     if (dialog.ShowModal() != wxID_OK)
         return IDCANCEL;
     wxArrayString paths;

@@ -34,6 +34,9 @@ public:
     static std::u16string ToWildcard(const std::u16string& filter);
 
     std::u16string m_initialFolder;
+    // The filter entry shown first, from 1 (0: the first); the chooser's caption when not empty.
+    DWORD m_nFilterIndex = 0;
+    std::u16string m_title;
 
 private:
     BOOL m_open;

@@ -133,8 +133,9 @@ void SetResourceNameFromText(QoRDFRepository* repository, QoRDFResource& resourc
     const QoSymbol typedSymbol(text);
     bool done = false;
     bool renamed = false;
-    if (repository && !DisplayExpandsPrefixes(repository) && typed[0] != u'#' &&
-        repository->FindResourceByURI(typedSymbol).IsNull())
+    // A prefix the document declares is expanded whether names show prefixed or in full: an edit
+    // often starts from a prefixed display text, and "foaf:Human" is never meant as a URI scheme.
+    if (repository && typed[0] != u'#' && repository->FindResourceByURI(typedSymbol).IsNull())
     {
         const QoSymbol expanded = repository->Expand(typedSymbol);
         if (!expanded.IsNull() && !(expanded == typedSymbol))

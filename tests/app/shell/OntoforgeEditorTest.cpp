@@ -328,8 +328,7 @@ TEST_F(EditorTest, NewDocumentsCloseAllAndReloadByKeys)
     Keys({"alt+f", "r"});
     ASSERT_TRUE(AnswerMessage(scratch, 2, "y", mainWindow));
     ASSERT_TRUE(AnswerMessage(scratch, 3, "Return", mainWindow));
-    EXPECT_EQ(scratch.Messages()[2], "Ontoforge\tThe file \"" + folder +
-                                         "/copy.rdf\" could not be read again; the text shown is kept.\t1");
+    EXPECT_EQ(scratch.Messages()[2], "Ontoforge\tSorry, but the file \"copy.rdf\" could not be reloaded!\t1");
     EXPECT_EQ(scratch.Tabs(), Tabs("copy.rdf", {"copy.rdf"}));
     ExitByKeys(editor);
     EXPECT_EQ(editor.WaitForExit(), 0);

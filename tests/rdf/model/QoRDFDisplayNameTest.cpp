@@ -121,24 +121,28 @@ TEST_F(DisplayNameFixture, Renames)
         {u"http://example.org/with space", true, "", "http://example.org/with space"},
         {u"urn:x:y", true, "", "urn:x:y"},
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(RDFNarrow(QoSymbol(c.text)));
-        QoRDFResource resource = Register(u"http://example.org/renamed");
-        const std::string before = RDFNarrow(resource.GetURI());
-        QoRDFUndoStep step;
-        QoString message(u"stale");
-        SetResourceNameFromText(repository.get(), resource, c.text, &step, c.blankForms, message);
-        EXPECT_EQ(message.ToUTF8String(), c.message);
-        if (c.message.empty())
+    // Names show in full under the expand-prefixes flag, and a first build leaves it set: a typed
+    // name with a declared prefix is expanded all the same, never taken as a URI of scheme "o".
+    for (int32_t flag : {0, 1})
+        for (const Case& c : cases)
         {
-            EXPECT_EQ(RDFNarrow(resource.GetURI()), c.uri);
-            QoRDFUndoStep::PerformBackwards(&step, nullptr);
+            hook->SetExpandPrefixes(flag);
+            SCOPED_TRACE(RDFNarrow(QoSymbol(c.text)) + " flag " + std::to_string(flag));
+            QoRDFResource resource = Register(u"http://example.org/renamed");
+            const std::string before = RDFNarrow(resource.GetURI());
+            QoRDFUndoStep step;
+            QoString message(u"stale");
+            SetResourceNameFromText(repository.get(), resource, c.text, &step, c.blankForms, message);
+            EXPECT_EQ(message.ToUTF8String(), c.message);
+            if (c.message.empty())
+            {
+                EXPECT_EQ(RDFNarrow(resource.GetURI()), c.uri);
+                QoRDFUndoStep::PerformBackwards(&step, nullptr);
+            }
+            else
+                QoRDFUndoStep::PerformBackwards(&step, nullptr);
+            EXPECT_EQ(RDFNarrow(resource.GetURI()), before);
         }
-        else
-            QoRDFUndoStep::PerformBackwards(&step, nullptr);
-        EXPECT_EQ(RDFNarrow(resource.GetURI()), before);
-    }
 }
 
 TEST(RDFDisplayNameTest, RelativeNamesNeedABase)
