@@ -750,6 +750,26 @@ std::u16string ReadLatin(const std::string& path)
 }
 } // namespace
 
+namespace
+{
+// Exit with the document modified: the program asks whether to save it, and No closes it as it is.
+void ExitWithoutSaving(Editor& editor)
+{
+    // With a document the File menu has two items on "x": the window manager closes the window.
+    Xdotool({"windowactivate", "--sync", MainWindow()});
+    Keys({"Escape", "alt+F4"});
+    const bool asked = WaitUntil([] { return !WindowsNamed("^Save changes$").empty(); }, 30000);
+    EXPECT_TRUE(asked) << "closing a modified document asks first";
+    if (asked)
+    {
+        Xdotool({"windowactivate", "--sync", WindowsNamed("^Save changes$").front()});
+        Keys({"alt+n"});
+        WaitUntil([&] { return !editor.Running(); }, 20000);
+    }
+    ExitByKeys(editor);
+}
+} // namespace
+
 // The text view of a running editor on foaf.rdf, by mouse and keys: the fold margin's clicks (plain
 // toggles one element, Shift folds everything inside an element, Ctrl unfolds it all), and the "/"
 // of an empty-element tag deleted, which gives the element its end tag with the caret between.
@@ -856,6 +876,6 @@ TEST_F(EditorTest, TextViewFoldsByMarginClicksAndCompletesTheEndTagOfADeletedSla
         },
         30000))
         << "copied " << copied.size() << " units, expected " << expected.size();
-    ExitByKeys(editor);
+    ExitWithoutSaving(editor);
     EXPECT_EQ(editor.WaitForExit(), 0);
 }
