@@ -761,3 +761,39 @@ TEST_F(ParticleRestrictionCases, LongFlatContent)
     EXPECT_TRUE(Restricts(Content(flatSchema, u"R"), Content(flatSchema, u"B")));
     EXPECT_EQ(Reduced(Content(flatSchema, u"B")).size(), size_t(depth));
 }
+
+// An error raised inside a member test is a failed test for the sequence walk, which goes on; the
+// other cases let it through. Here an "all" group of the base admits one name twice.
+TEST_F(ParticleRestrictionCases, ErrorsInsideMemberTests)
+{
+    const QoSymbol schema = LoadTypes(Seq(Ref("a") + Ref("b")), Seq(Ref("a") + Ref("b")));
+    ASSERT_TRUE(schema.GetPointer());
+    const QoSymbol ab = First(Content(schema, u"B"));
+    const QoSymbol a = QoXMLVal_Particle(ab).GetTerm();
+    const QoSymbol b = QoXMLVal_Particle(First(Content(schema, u"R"))).GetTerm();
+    auto group = [&](uint32_t compositor, std::vector<QoSymbol> members, uint32_t min, uint32_t max)
+    {
+        const QoSymbol g = QoXMLVal_ModelGroupImpl::Create(compositor, validator);
+        for (const QoSymbol& m : members)
+            AsModelGroup(g)->AppendParticle(m);
+        return QoXMLVal_ParticleImpl::Create(g, min, max);
+    };
+    auto one = [](const QoSymbol& term) { return QoXMLVal_ParticleImpl::Create(term, 1, 1); };
+    // A group is completed once: each check gets a group of its own.
+    auto twice = [&] { return group(CompositorAll, {one(a), one(a)}, 0, 1); };
+    const QoSymbol pair = group(CompositorSequence, {one(a), one(b)}, 0, 1);
+
+    EXPECT_FALSE(
+        Restricts(group(CompositorSequence, {pair}, 1, 1), group(CompositorSequence, {twice()}, 1, 1)));
+    // The raise took the attempt's records with it: only the walk's own failure is left.
+    EXPECT_EQ(Pending(), (Records{{k_Schema_rcase_Recurse, "2.1"}}));
+    try
+    {
+        Restricts(pair, twice());
+        ADD_FAILURE() << "the ambiguous group was not refused";
+    }
+    catch (const QoXMLValidatorException& e)
+    {
+        EXPECT_EQ(e.kind, k_Schema_cos_nonambig);
+    }
+}
