@@ -101,6 +101,13 @@ public:
     // Lets a derived view switch off a built-in behaviour of the views derived from this one (by
     // code): a true flag makes that view do what this base does instead.
     virtual std::pair<bool, bool> GetFeatureSwitch(int code);
+    // Mouse actions: 0 press (or back onto the pressed cell), 1 release (or off the pressed cell),
+    // 2 move, 3 click, 4 double click, 5 leave; button 1 left, 2 right, 0 none; the offset is from
+    // the cell's top-left corner, the key flags are the MK_ bits.
+    virtual void OnMouse(QoGridCellPos cell, CPoint offset, int action, int button, UINT keyFlags);
+    // The mouse action that activates the cell (3, a click) and what activation does (nothing).
+    virtual int GetActivateAction(QoGridCellPos cell);
+    virtual void OnActivate(QoGridCellPos cell);
 
     // Chains this view to a next one that answers what this view does not override.
     void SetNextView(QoGridCellView* next);
@@ -212,6 +219,7 @@ public:
     virtual void DrawBackgroundImage(CDC* dc, const CRect& rect);
     virtual void DrawSeparators(CDC* dc, bool vertical, QoGridCellPos first, QoGridCellPos last);
     virtual void SetPalette(CPalette* palette) { m_palette = palette; }
+    CPalette* GetPalette() const { return m_palette; }
     virtual void SetBackgroundImage(CBitmap* bitmap, CPoint offset, bool fixed);
     virtual CRect GetVisibleCellRect(QoGridCellPos cell, bool onlyIfVisible);
     // In-place editing is not part of this grid yet: the hook F2 reaches answers false.
@@ -324,6 +332,20 @@ protected:
     afx_msg void OnSetFocus(CWnd* old);
     afx_msg void OnKillFocus(CWnd* next);
     afx_msg void OnDestroy();
+    afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    afx_msg void OnLButtonUp(UINT flags, CPoint point);
+    afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+    afx_msg void OnRButtonDown(UINT flags, CPoint point);
+    afx_msg void OnRButtonUp(UINT flags, CPoint point);
+    afx_msg void OnRButtonDblClk(UINT flags, CPoint point);
+    afx_msg void OnMouseMove(UINT flags, CPoint point);
+
+    // Mouse input (button 1 left, 2 right) turned into cell actions for the views.
+    virtual void OnButtonDown(int button, UINT flags, CPoint point);
+    virtual void OnButtonUp(int button, UINT flags, CPoint point);
+    virtual void OnButtonDblClk(int button, UINT flags, CPoint point);
+    // Gives the action to the owner cell of the position, the offset made relative to the owner.
+    void DispatchCellMouse(QoGridCellPos cell, CPoint offset, int action, int button, UINT flags);
 
     // Gives a key to the current cell's view: kinds 0 character, 1 key down, 2 key up, 3 system
     // character, 4 system key down, 5 system key up.
@@ -378,6 +400,14 @@ protected:
     int32_t m_markColumn = INT32_MIN;
     QoGridCellPos m_editedCell = QoGridNoCell;
     QoGridCellPos m_pressCell = QoGridNoCell;
+    // The press that the mouse handling follows: client point ((-1, -1) without one), offset in the
+    // press cell, button and key flags, and whether the pointer is over the press cell now.
+    CPoint m_pressPoint{-1, -1};
+    CPoint m_pressOffset;
+    int m_pressButton = 0;
+    UINT m_pressFlags = 0;
+    bool m_pressed = false;
+    QoGridCellPos m_hoverCell = QoGridNoCell;
     CBrush* m_backgroundBrush = nullptr;
     COLORREF m_backgroundColour = 0;
     CBitmap* m_backgroundImage = nullptr;

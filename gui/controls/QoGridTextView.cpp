@@ -156,7 +156,8 @@ COLORREF QoGridTextView::GetTextColor(QoGridCellPos cell)
     QoGrid* grid = GetGrid();
     if (grid == nullptr)
         return shared.windowText;
-    if (OuterText()->IsDrawnSelected(cell) && grid->HasFocus() && !grid->IsTipPainting())
+    if (OuterText()->IsSelectable(cell) && OuterText()->IsDrawnSelected(cell) && grid->HasFocus() &&
+        !grid->IsTipPainting())
         return shared.highlightText;
     return grid->IsWindowEnabled() ? shared.windowText : shared.grayText;
 }

@@ -195,6 +195,30 @@ inline std::string MainWindow()
     return windows.empty() ? std::string() : windows.front();
 }
 
+// Answers message box number `count` of the log with a key, given only to a box on the screen: a key
+// typed while the box is still coming reaches the window behind it, and in a document changes it.
+// The main window is told apart by its id (without documents its title is the program's name too).
+inline bool AnswerMessage(const Scratch& scratch, size_t count, const std::string& key,
+                          const std::string& mainWindow, int milliseconds = 60000)
+{
+    return WaitUntil(
+        [&]
+        {
+            if (scratch.Messages().size() >= count)
+                return true;
+            for (const std::string& box : WindowsNamed("^Ontoforge$"))
+                if (box != mainWindow)
+                {
+                    Xdotool({"windowactivate", "--sync", box});
+                    Keys({key});
+                    WaitUntil([&] { return scratch.Messages().size() >= count; }, 5000);
+                    break;
+                }
+            return scratch.Messages().size() >= count;
+        },
+        milliseconds);
+}
+
 // The whole screen as a picture in the tests' folder, to look at.
 inline void SaveScreen(const std::string& name)
 {

@@ -534,7 +534,7 @@ TEST_F(MainFrameTest, RestoreAsksThenStartsTheProgramAgainInTheDefaultLayout)
 
     // Cancel keeps everything as it is.
     Keys({"alt+t", "r"});
-    ASSERT_TRUE(WaitUntil([&] { return !scratch.Messages().empty() || (Keys({"Escape"}), false); }, 30000));
+    ASSERT_TRUE(AnswerMessage(scratch, 1, "Escape", first, 30000));
     EXPECT_EQ(
         "Ontoforge\tYou are about to restore all toolbars, docking windows, entry helpers, etc. to their "
         "default state.\\n\\nTo do this, Ontoforge needs to be restarted.\t2",
@@ -546,8 +546,7 @@ TEST_F(MainFrameTest, RestoreAsksThenStartsTheProgramAgainInTheDefaultLayout)
     ForgetBars();
     Xdotool({"windowactivate", "--sync", first});
     Keys({"alt+t", "r"});
-    ASSERT_TRUE(
-        WaitUntil([&] { return scratch.Messages().size() >= 2 || (Keys({"Return"}), false); }, 30000));
+    ASSERT_TRUE(AnswerMessage(scratch, 2, "Return", first, 30000));
     EXPECT_EQ('1', scratch.Messages().back().back());
     EXPECT_EQ(0, editor.WaitForExit());
     ASSERT_TRUE(WaitUntil([] { return !MainWindow().empty(); }));

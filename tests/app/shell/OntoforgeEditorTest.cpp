@@ -316,18 +316,18 @@ TEST_F(EditorTest, NewDocumentsCloseAllAndReloadByKeys)
     Editor second(scratch, {folder + "/copy.rdf"});
     EXPECT_EQ(second.WaitForExit(), 0);
     ASSERT_TRUE(WaitForTabs(Tabs("copy.rdf", {"copy.rdf"}))) << scratch.Tabs();
-    Xdotool({"windowactivate", "--sync", MainWindow()});
+    const std::string mainWindow = MainWindow();
+    Xdotool({"windowactivate", "--sync", mainWindow});
     Keys({"alt+f", "r"});
-    ASSERT_TRUE(WaitUntil([&] { return !scratch.Messages().empty() || (Keys({"n"}), false); }, 60000));
+    ASSERT_TRUE(AnswerMessage(scratch, 1, "n", mainWindow));
     EXPECT_EQ(scratch.Messages().back(),
               "Ontoforge\t" + folder + "/copy.rdf\\n\\nDo you really want to reload this file?\t7");
 
     // A file gone from its place: the reload says so and the text stays.
     std::filesystem::remove(folder + "/copy.rdf");
     Keys({"alt+f", "r"});
-    ASSERT_TRUE(WaitUntil([&] { return scratch.Messages().size() >= 2 || (Keys({"y"}), false); }, 60000));
-    ASSERT_TRUE(
-        WaitUntil([&] { return scratch.Messages().size() >= 3 || (Keys({"Return"}), false); }, 60000));
+    ASSERT_TRUE(AnswerMessage(scratch, 2, "y", mainWindow));
+    ASSERT_TRUE(AnswerMessage(scratch, 3, "Return", mainWindow));
     EXPECT_EQ(scratch.Messages()[2], "Ontoforge\tThe file \"" + folder +
                                          "/copy.rdf\" could not be read again; the text shown is kept.\t1");
     EXPECT_EQ(scratch.Tabs(), Tabs("copy.rdf", {"copy.rdf"}));
@@ -396,9 +396,10 @@ TEST_F(EditorTest, HelpWithoutItsBookSaysWhereItWasLookedFor)
 {
     Editor editor(scratch, {});
     ASSERT_TRUE(WaitUntil([] { return !MainWindow().empty(); }));
-    Xdotool({"windowactivate", "--sync", MainWindow()});
+    const std::string mainWindow = MainWindow();
+    Xdotool({"windowactivate", "--sync", mainWindow});
     Keys({"alt+h", "t"});
-    ASSERT_TRUE(WaitUntil([&] { return !scratch.Messages().empty() || (Keys({"Return"}), false); }, 60000));
+    ASSERT_TRUE(AnswerMessage(scratch, 1, "Return", mainWindow));
     const std::string book = std::filesystem::path(Program()).parent_path().string() + "/Ontoforge.htb";
     EXPECT_EQ(scratch.Messages().front(),
               "Ontoforge\tOnline Help is not available. Please verify that the file " + book + " exists.\t1");
@@ -780,38 +781,48 @@ TEST_F(EditorTest, TextViewFoldsByMarginClicksAndCompletesTheEndTagOfADeletedSla
     ASSERT_TRUE(state->lines.at(1).header);
     EXPECT_EQ(0, state->hidden);
     const TextViewState top = *state;
-    auto clickFold = [&](int line, const std::string& key)
+    // A click in the fold margin beside a line, with a key held; the view's state once it shows what
+    // the click does (a loaded machine logs paints of earlier work before it).
+    auto clickFold = [&](int line, const std::string& key, const std::function<bool(TextViewState&)>& done)
     {
         const int x = top.x + (top.foldFrom + top.foldTo) / 2;
         const int y = top.y + top.lines.at(line).y + top.lineHeight / 2;
-        const size_t before = scratch.TextViewLines().size();
+        // Past the double-click time: two clicks on one place in it make a double click.
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
         Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
         if (!key.empty())
             Xdotool({"keydown", key});
         Xdotool({"click", "1"});
         if (!key.empty())
             Xdotool({"keyup", key});
-        EXPECT_TRUE(WaitUntil([&] { return scratch.TextViewLines().size() > before; }, 30000));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return LastTextView(scratch, "foaf.rdf").value_or(TextViewState{});
+        TextViewState now;
+        EXPECT_TRUE(WaitUntil(
+            [&]
+            {
+                now = LastTextView(scratch, "foaf.rdf").value_or(TextViewState{});
+                return done(now);
+            },
+            30000));
+        return now;
     };
+    auto open = [](TextViewState& s, int line) { return s.lines.count(line) == 1 && s.lines[line].expanded; };
 
-    TextViewState now = clickFold(14, "");
+    TextViewState now = clickFold(14, "", [&](TextViewState& s) { return !open(s, 14) && s.hidden == 7; });
     EXPECT_FALSE(now.lines[14].expanded);
     EXPECT_EQ(7, now.hidden) << "lines 15 to 21 fold into line 14";
     SaveScreen("editor-fold-one");
-    now = clickFold(14, "");
+    now = clickFold(14, "", [&](TextViewState& s) { return open(s, 14) && s.hidden == 0; });
     EXPECT_TRUE(now.lines[14].expanded);
     EXPECT_EQ(0, now.hidden);
 
     // Shift: the root stays open, every element inside it folds.
-    now = clickFold(1, "shift");
+    now = clickFold(1, "shift", [&](TextViewState& s) { return s.hidden > 500; });
     EXPECT_TRUE(now.lines[1].expanded);
     EXPECT_FALSE(now.lines[10].expanded) << "owl:Ontology";
     EXPECT_FALSE(now.lines.count(14) == 1 && now.lines[14].expanded);
     EXPECT_GT(now.hidden, 500);
     // Ctrl: everything inside unfolds.
-    now = clickFold(1, "ctrl");
+    now = clickFold(1, "ctrl", [&](TextViewState& s) { return s.hidden == 0; });
     EXPECT_TRUE(now.lines[14].expanded);
     EXPECT_EQ(0, now.hidden);
 
@@ -830,7 +841,6 @@ TEST_F(EditorTest, TextViewFoldsByMarginClicksAndCompletesTheEndTagOfADeletedSla
         },
         30000))
         << (scratch.StatusLines().empty() ? std::string() : scratch.StatusLines().back());
-    Keys({"ctrl+a", "ctrl+c"});
     std::u16string expected = ReadLatin(folder + "/foaf.rdf");
     const std::u16string slash = u"    <rdf:type rdf:resource=\"http://www.w3.org/2002/07/owl#Class\"/>";
     const size_t at = expected.find(slash);
@@ -838,7 +848,14 @@ TEST_F(EditorTest, TextViewFoldsByMarginClicksAndCompletesTheEndTagOfADeletedSla
     expected.replace(at, slash.size(),
                      u"    <rdf:type rdf:resource=\"http://www.w3.org/2002/07/owl#Class\"></rdf:type>");
     std::u16string copied;
-    EXPECT_TRUE(WaitUntil([&] { return (copied = ClipboardText()) == expected; }, 30000))
+    // The end tag comes after the key's own handling: copied again until it is there.
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            Keys({"ctrl+a", "ctrl+c"});
+            return (copied = ClipboardText()) == expected;
+        },
+        30000))
         << "copied " << copied.size() << " units, expected " << expected.size();
     ExitByKeys(editor);
     EXPECT_EQ(editor.WaitForExit(), 0);

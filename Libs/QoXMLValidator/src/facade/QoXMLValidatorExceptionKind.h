@@ -227,6 +227,13 @@ enum QoXMLValidatorExceptionKind : int32_t
     k_Other_RecursionLimitReached = 230,
     k_TotalNumber = 233,
     k_EndOfList = 234,
+    // The XBRL kinds run on from the table's closing entries; the name table has none of them.
+    k_XBRL_prohibit_redefine = 233,
+    k_XBRL_Item_complex_content = 234,
+    k_XBRL_Tuple_prohibited_attribute_reference = 235,
+    k_XBRL_Tuple_mixed_content = 236,
+    k_XBRL_Tuple_simple_content = 237,
+    k_XBRL_Tuple_no_item_or_tuple = 238,
     k_Internal_Abort = 240,
 };
 

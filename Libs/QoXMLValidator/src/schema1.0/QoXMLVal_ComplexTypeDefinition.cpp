@@ -3,6 +3,9 @@
 #include <string>
 #include <unordered_set>
 
+#include "Libs/QoXMLValidator/src/contentmodel/QoDFA.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValEntityPool.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
@@ -10,6 +13,9 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeUse.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ParticleDerivationSeam.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaDFASeam.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Wildcard.h"
 #include "Libs/qocore/QoSymbolSetImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
@@ -140,12 +146,15 @@ void QoXMLVal_ComplexTypeDefinitionImpl::ReleaseReferences(QoXMLVal_ValidationCo
         return;
     phaseFlags |= PhaseReleased;
     ReleaseRedefined();
-    auto release = [this](QoSymbol& held)
+    contentAutomaton.reset();
+    // A copy shares its children with the type it was copied from: it only lets go of them.
+    const bool sharesChildren = copySource && copySource != this;
+    auto release = [this, sharesChildren](QoSymbol& held)
     {
         QoSymbol h;
         std::swap(h, held);
         QoXMLVal_SchemaComponentImpl* c = AsComponent(h);
-        if (c && c != this && !c->IsGlobal() && !h.IsClass(QoXMLVal_FacetImpl::GetFacetClass()))
+        if (c && c != this && !sharesChildren && !c->IsGlobal() && !h.IsClass(QoXMLVal_FacetImpl::GetFacetClass()))
             c->ReleaseReferences(schema);
     };
     baseType = QoSymbol();
@@ -338,6 +347,65 @@ void QoXMLVal_ComplexTypeDefinitionImpl::OnAddChild(const QoSymbol& child)
     }
 }
 
+namespace
+{
+const char16_t* const XBRLInstanceNamespaceText = u"http://www.xbrl.org/2003/instance";
+
+const QoSymbol& XSDNamespace()
+{
+    static const QoSymbol ns(XMLSchemaNamespace);
+    return ns;
+}
+
+// The members of a set symbol, in its order; nothing for another value.
+std::vector<QoSymbol> SetMembers(const QoSymbol& set)
+{
+    std::vector<QoSymbol> out;
+    if (set.GetPointer() && set.IsKindOf(QoSymbolSetImpl::GetClassRecord()))
+        for (const QoSymbol& member : *static_cast<const QoSymbolSetImpl*>(set.GetPointer()))
+            out.push_back(member);
+    return out;
+}
+
+bool IsXSDAnyType(const QoSymbol& type)
+{
+    const QoXMLVal_ComplexTypeDefinitionImpl* c = AsComplexType(type);
+    return c && c->IsAnyType();
+}
+
+QoXMLData* NodeOf(const QoSymbol& component)
+{
+    const QoXMLVal_SchemaComponentImpl* c = AsComponent(component);
+    return c ? c->node : nullptr;
+}
+
+// A particle's content is a model group of that compositor.
+bool HasCompositor(const QoSymbol& particle, uint32_t compositor)
+{
+    const QoXMLVal_ModelGroupImpl* g = AsModelGroup(QoXMLVal_Particle(particle).GetTerm());
+    return g && g->GetCompositor() == compositor;
+}
+
+// The value constraint that counts for an attribute use: its own, else its declaration's.
+QoSymbol EffectiveValueConstraint(const QoXMLVal_AttributeUseImpl* use)
+{
+    if (!use)
+        return QoSymbol();
+    if (use->valueConstraint.GetPointer())
+        return use->valueConstraint;
+    const QoXMLVal_AttributeDeclarationImpl* d = use->GetDeclaration();
+    return d ? d->valueConstraint : QoSymbol();
+}
+
+[[noreturn]] void RaiseAbout(int32_t kind, const char16_t* clause, const QoSymbol& value,
+                             const QoSymbol& detail, QoXMLVal_SchemaValidator* validator, QoXMLData* node,
+                             const QoSymbol& context, const QoSymbol& second, int line)
+{
+    RaiseValidationError(kind, sourceUnit, line, clause, QoXMLValidatorExceptionValue::Make(value, detail),
+                         validator, node, context, second);
+}
+} // namespace
+
 void QoXMLVal_ComplexTypeDefinitionImpl::ResolveBaseType()
 {
     auto* schemaValidator = static_cast<QoXMLVal_SchemaValidator_1_0*>(validator);
@@ -346,8 +414,8 @@ void QoXMLVal_ComplexTypeDefinitionImpl::ResolveBaseType()
     else if (IsAnyType())
         return;
     else if (!baseAttribute)
-        baseType = schemaValidator->LookUpQName(GetSchema(), nullptr, QoSymbol(u"anyType"),
-                                                QoSymbol(XMLSchemaNamespace), SymbolSpaceTypes, true);
+        baseType = schemaValidator->LookUpQName(GetSchema(), nullptr, QoSymbol(u"anyType"), XSDNamespace(),
+                                                SymbolSpaceTypes, true);
     else
     {
         const QoXSQNameParts q = ReadQNameAttribute(this, baseAttribute);
@@ -357,6 +425,51 @@ void QoXMLVal_ComplexTypeDefinitionImpl::ResolveBaseType()
             Raise(k_Schema_ct_props_correct, u"3", name, __LINE__);
     }
     ResolveComponent(baseType);
+}
+
+void QoXMLVal_ComplexTypeDefinitionImpl::ResolveDerivationSets()
+{
+    // The type's own "block" and "final" must hold only these tokens ("#all" only as the whole
+    // value); what the schema's defaults hold beyond them is not this type's fault.
+    auto own = [this](const char16_t* attribute) -> uint32_t
+    {
+        const QoSymbol text = NormalizeWhiteSpace(ReadAttributeValue(node, attribute), WhiteSpaceCollapse);
+        const std::u16string_view whole(text.c_str() ? text.c_str() : u"");
+        if (whole == u"#all")
+            return DerivationExtension | DerivationRestriction;
+        uint32_t bits = 0;
+        std::u16string_view rest = whole;
+        while (!rest.empty())
+        {
+            const size_t space = rest.find(u' ');
+            const std::u16string_view token = rest.substr(0, space);
+            if (token == u"extension")
+                bits |= DerivationExtension;
+            else if (token == u"restriction")
+                bits |= DerivationRestriction;
+            else
+                Raise(k_Schema_ct_props_correct, u"1.attribute-value", text, __LINE__,
+                      node->FindAttribute(attribute));
+            rest = space == std::u16string_view::npos ? std::u16string_view() : rest.substr(space + 1);
+        }
+        return bits;
+    };
+    auto* owningSchema = dynamic_cast<QoXMLVal_SchemaImpl*>(schema);
+    if (node && node->FindAttribute(u"block"))
+        block = own(u"block");
+    else if (owningSchema && !IsAnyType())
+    {
+        const QoSymbol text = NormalizeWhiteSpace(owningSchema->blockDefault, WhiteSpaceCollapse);
+        block = SameText(text, u"#all") ? DerivationExtension | DerivationRestriction : ReadTypeSet(text);
+    }
+    else
+        block = 0;
+    if (node && node->FindAttribute(u"final"))
+        final = own(u"final");
+    else if (owningSchema)
+        final = owningSchema->finalDefault & (DerivationExtension | DerivationRestriction);
+    else
+        final = 0;
 }
 
 void QoXMLVal_ComplexTypeDefinitionImpl::ResolveReferences()
@@ -370,98 +483,298 @@ void QoXMLVal_ComplexTypeDefinitionImpl::ResolveReferences()
         savedRedefined = validator->GetRedefinedComponent();
         validator->SetRedefinedComponent(redefined);
     }
+    struct RestoreRedefined
+    {
+        QoXMLVal_ComplexTypeDefinitionImpl* type;
+        const QoSymbol& saved;
+        ~RestoreRedefined()
+        {
+            if (type->redefined.GetPointer())
+                type->validator->SetRedefinedComponent(saved);
+        }
+    } restore{this, savedRedefined};
     ResolveBaseType();
-    const QoSymbol blockText = node && node->FindAttribute(u"block")
-                                   ? ReadAttributeValue(node, u"block")
-                                   : (dynamic_cast<QoXMLVal_SchemaImpl*>(schema)
-                                          ? static_cast<QoXMLVal_SchemaImpl*>(schema)->blockDefault
-                                          : QoSymbol());
-    block = ReadTypeSet(blockText);
-    if (node && node->FindAttribute(u"final"))
-        final = ReadTypeSet(ReadAttributeValue(node, u"final"));
-    else if (auto* s = dynamic_cast<QoXMLVal_SchemaImpl*>(schema))
-        final = s->finalDefault & (DerivationExtension | DerivationRestriction);
+    ResolveDerivationSets();
     if (!mixedText.GetPointer())
         mixedText = NormalizeWhiteSpace(ReadAttributeValue(node, u"mixed"), WhiteSpaceCollapse);
-    if (SameText(mixedText, u"true") || SameText(mixedText, u"1"))
-        flags |= FlagMixed;
 
-    for (const QoSymbol& a : annotations)
-        ResolveComponent(a);
-    for (const QoSymbol& u : localAttributeUses)
-        ResolveComponent(u);
-    for (const QoSymbol& u : prohibitedUseList)
-        ResolveComponent(u);
-    ResolveComponent(localWildcard);
     ResolveComponent(explicitParticle);
     ResolveComponent(simpleTypeChild);
-    ComputeContentType();
-
-    // The effective attribute uses as far as declarations go: the own ones, those of the groups
-    // referenced, and for an extension the base's.
-    QoSymbol uses;
-    for (const QoSymbol& member : localAttributeUses)
-    {
-        if (AsAttributeUse(member))
-            uses.SetInsert(member, true);
-        else if (QoXMLVal_AttributeGroupDefinitionImpl* g = AsAttributeGroup(member))
-            if (g->attributeUses.GetPointer() && g->attributeUses.IsKindOf(QoSymbolSetImpl::GetClassRecord()))
-                for (const QoSymbol& u : *static_cast<const QoSymbolSetImpl*>(g->attributeUses.GetPointer()))
-                    uses.SetInsert(u, true);
-    }
+    for (const QoSymbol& u : localAttributeUses)
+        ResolveComponent(u);
+    for (const QoSymbol& a : annotations)
+        ResolveComponent(a);
     for (const QoSymbol& u : prohibitedUseList)
+    {
+        ResolveComponent(u);
         prohibitedUses.SetInsert(u, true);
-    if (derivationMethod == DerivationExtension)
-        if (QoXMLVal_ComplexTypeDefinitionImpl* base = AsComplexType(baseType);
-            base && base != this && base->attributeUses.GetPointer() &&
-            base->attributeUses.IsKindOf(QoSymbolSetImpl::GetClassRecord()))
-            for (const QoSymbol& u : *static_cast<const QoSymbolSetImpl*>(base->attributeUses.GetPointer()))
-                uses.SetInsert(u, true);
-    attributeUses = uses;
-    if (redefined.GetPointer())
-        validator->SetRedefinedComponent(savedRedefined);
+    }
+    ComputeContentType();
+    ComputeAttributeUses();
+    ComputeAttributeWildcard();
+}
+
+bool QoXMLVal_ComplexTypeDefinitionImpl::HasEffectiveMixedText() const
+{
+    return SameText(mixedText, u"true") || SameText(mixedText, u"1");
 }
 
 void QoXMLVal_ComplexTypeDefinitionImpl::ComputeContentType()
 {
     QoXMLVal_ComplexTypeDefinitionImpl* base = AsComplexType(baseType);
-    if (!HasComplexContent())
-    {
-        if (auto* content = AsSimpleType(simpleContentType))
-        {
-            // The restricted simple type is the base's content type, or the simpleType child.
-            QoSymbol restricted = simpleTypeChild;
-            if (!restricted.GetPointer())
-                restricted =
-                    base ? (AsSimpleType(base->contentType) ? base->contentType : QoSymbol()) : baseType;
-            if (!restricted.GetPointer())
-                restricted = QoXMLVal_anySimpleTypeImpl::Get();
-            const bool facets = !content->singleFacets.empty() || !content->enumerations.empty() ||
-                                !content->patterns.empty();
-            if (restricted.GetPointer() == QoXMLVal_anySimpleTypeImpl::Get().GetPointer() && !facets)
-            {
-                // Content that is anySimpleType stays so when nothing restricts it further.
-                contentType = QoXMLVal_anySimpleTypeImpl::Get();
-                content->ReleaseReferences(nullptr);
-                simpleContentType = QoSymbol();
-                return;
-            }
-            content->baseReference = QoSymbol();
-            content->childTypes.insert(content->childTypes.begin(), restricted);
-            content->ResolveReferences();
-            contentType = simpleContentType;
-        }
-        else if (AsSimpleType(baseType))
-            contentType = baseType;
-        else if (base && AsSimpleType(base->contentType))
-            contentType = base->contentType;
-        return;
-    }
-    contentType = explicitParticle;
-    if (!contentType.GetPointer() && derivationMethod == DerivationExtension && base && base != this)
-        contentType = base->contentType;
+    if (base == this)
+        base = nullptr;
+    if (HasComplexContent())
+        ComputeComplexContent(base);
+    else
+        ComputeSimpleContent(base);
+    // The ur-type is mixed whatever its document says.
     if (IsAnyType())
         flags |= FlagMixed;
+}
+
+void QoXMLVal_ComplexTypeDefinitionImpl::ComputeComplexContent(QoXMLVal_ComplexTypeDefinitionImpl* base)
+{
+    if (!AsComplexType(baseType) && !IsAnyType())
+        Raise(k_Schema_src_ct, u"1", baseType, __LINE__);
+    const bool effectiveMixed = HasEffectiveMixedText();
+    auto setMixed = [this](bool on)
+    { flags = static_cast<uint8_t>(on ? (flags | FlagMixed) : (flags & ~FlagMixed)); };
+
+    // The explicit content: the particle, unless it is an empty group that allows nothing but the
+    // empty content (an empty choice that must occur can never be satisfied and stays).
+    bool explicitEmpty = !explicitParticle.GetPointer();
+    if (QoXMLVal_ModelGroupImpl* g = AsModelGroup(QoXMLVal_Particle(explicitParticle).GetTerm());
+        g && g->GetParticles().empty())
+        explicitEmpty =
+            g->GetCompositor() != CompositorChoice || QoXMLVal_Particle(explicitParticle).GetMinOccurs() == 0;
+    if (explicitEmpty)
+    {
+        setMixed(effectiveMixed);
+        if (effectiveMixed)
+        {
+            QoSymbol group = QoXMLVal_ModelGroupImpl::Create(CompositorSequence, validator);
+            contentType = QoXMLVal_ParticleImpl::Create(group, 1, 1);
+            if (QoXMLVal_SchemaComponentImpl* c = AsComponent(group))
+                c->SetParent(HoldSymbol(this));
+            if (QoXMLVal_SchemaComponentImpl* c = AsComponent(contentType))
+                c->SetParent(HoldSymbol(this));
+        }
+        else
+            contentType = QoSymbol();
+    }
+    else
+        contentType = explicitParticle;
+
+    if (derivationMethod != DerivationExtension)
+    {
+        if (contentType.GetPointer())
+            setMixed(effectiveMixed);
+        return;
+    }
+    if (!base)
+        return;
+    if (!contentType.GetPointer())
+    {
+        contentType = base->contentType;
+        if (contentType.GetPointer())
+            setMixed(base->IsMixed());
+        return;
+    }
+    if (!base->contentType.GetPointer())
+    {
+        setMixed(effectiveMixed);
+        return;
+    }
+    if (!AsParticle(base->contentType))
+        return; // simple content below complex: cos-ct-extends "1.4" reports it
+    setMixed(effectiveMixed);
+    QoSymbol group = QoXMLVal_ModelGroupImpl::Create(CompositorSequence, validator);
+    auto* sequence = AsModelGroup(group);
+    for (const QoSymbol* part : {&base->contentType, &contentType})
+    {
+        if (HasCompositor(*part, CompositorAll))
+            RaiseAbout(k_Schema_cos_all_limited, u"1-extension", *part, QoSymbol(), validator,
+                       NodeOf(explicitParticle) ? NodeOf(explicitParticle) : node, HoldSymbol(this), baseType,
+                       __LINE__);
+        if (HasCompositor(*part, CompositorChoice) || HasCompositor(*part, CompositorSequence))
+            sequence->AppendParticle(*part);
+    }
+    contentType = QoXMLVal_ParticleImpl::Create(group, 1, 1);
+    if (QoXMLVal_SchemaComponentImpl* c = AsComponent(contentType))
+        c->SetParent(HoldSymbol(this));
+}
+
+void QoXMLVal_ComplexTypeDefinitionImpl::RestrictSimpleContent(const QoSymbol& restricted)
+{
+    QoXMLVal_SimpleTypeDefinitionImpl* content = AsSimpleType(simpleContentType);
+    if (!content || !restricted.GetPointer())
+        return;
+    const bool facets =
+        !content->singleFacets.empty() || !content->enumerations.empty() || !content->patterns.empty();
+    if (restricted.GetPointer() == QoXMLVal_anySimpleTypeImpl::Get().GetPointer() && !facets)
+    {
+        // Content that is anySimpleType stays so when nothing restricts it further.
+        contentType = QoXMLVal_anySimpleTypeImpl::Get();
+        content->ReleaseReferences(nullptr);
+        simpleContentType = QoSymbol();
+        return;
+    }
+    content->baseReference = QoSymbol();
+    content->childTypes.insert(content->childTypes.begin(), restricted);
+    contentType = simpleContentType;
+    try
+    {
+        content->ResolveReferences();
+    }
+    catch (const QoXMLValidatorException& e)
+    {
+        validator->KeepException(e, true);
+        RaiseAbout(k_Schema_ct_props_correct, u"1.local_simple_type", contentType, QoSymbol(), validator,
+                   node, HoldSymbol(this), contentType, __LINE__);
+    }
+}
+
+void QoXMLVal_ComplexTypeDefinitionImpl::ComputeSimpleContent(QoXMLVal_ComplexTypeDefinitionImpl* base)
+{
+    if (!base)
+    {
+        if (AsSimpleType(baseType) && derivationMethod == DerivationExtension)
+            contentType = baseType;
+        return; // a restriction of a simple type: ct-props-correct "2"
+    }
+    const QoSymbol& baseContent = base->contentType;
+    const bool baseSimpleOrEmpty = !baseContent.GetPointer() || AsSimpleType(baseContent);
+    if (baseSimpleOrEmpty && derivationMethod == DerivationRestriction)
+        RestrictSimpleContent(simpleTypeChild.GetPointer() ? simpleTypeChild : baseContent);
+    else if (base->IsMixed() && AsParticle(baseContent) &&
+             QoXMLVal_ParticleImpl::IsEmptiableByRange(baseContent) &&
+             derivationMethod == DerivationRestriction)
+    {
+        if (!simpleTypeChild.GetPointer())
+            Raise(k_Schema_ct_props_correct, u"1.simpleType", baseType, __LINE__);
+        RestrictSimpleContent(simpleTypeChild);
+    }
+    else if (baseSimpleOrEmpty && derivationMethod == DerivationExtension)
+        contentType = baseContent;
+}
+
+void QoXMLVal_ComplexTypeDefinitionImpl::ComputeAttributeUses()
+{
+    QoSymbol uses;
+    const QoSymbol self = HoldSymbol(this);
+    auto add = [&](const QoSymbol& u)
+    {
+        QoXMLVal_AttributeUseImpl* use = AsAttributeUse(u);
+        if (!use)
+            return;
+        if (use->use == UseProhibited)
+        {
+            prohibitedUses.SetInsert(u, true);
+            return;
+        }
+        if (!use->GetDeclaration())
+            return;
+        QoSymbol existing;
+        if (!uses.SetTryInsert(u, existing, true) && existing.GetPointer() != u.GetPointer())
+        {
+            const QoXMLVal_AttributeUseImpl* present = AsAttributeUse(existing);
+            RaiseAbout(k_Schema_ct_props_correct, u"4", present ? present->attributeDeclaration : existing,
+                       QoSymbol(), validator, NodeOf(existing) ? NodeOf(existing) : node, self, QoSymbol(),
+                       __LINE__);
+        }
+    };
+    for (const QoSymbol& member : localAttributeUses)
+    {
+        if (QoXMLVal_AttributeGroupDefinitionImpl* g = AsAttributeGroup(member))
+        {
+            for (const QoSymbol& u : SetMembers(g->attributeUses))
+                add(u);
+        }
+        else
+            add(member);
+    }
+    if (QoXMLVal_ComplexTypeDefinitionImpl* base = AsComplexType(baseType); base && base != this)
+    {
+        for (const QoSymbol& u : SetMembers(base->attributeUses))
+        {
+            if (derivationMethod == DerivationExtension)
+                add(u);
+            else if (!prohibitedUses.GetPointer() || !prohibitedUses.SetFind(u).GetPointer())
+                uses.SetInsert(u, true); // a redeclared use stays: the local one wins
+        }
+    }
+    attributeUses = uses;
+}
+
+void QoXMLVal_ComplexTypeDefinitionImpl::ComputeAttributeWildcard()
+{
+    ResolveComponent(localWildcard);
+    std::vector<QoXMLVal_AttributeGroupDefinitionImpl*> groups;
+    for (const QoSymbol& member : localAttributeUses)
+        if (QoXMLVal_AttributeGroupDefinitionImpl* g = AsAttributeGroup(member))
+            groups.push_back(g);
+    const QoSymbol self = HoldSymbol(this);
+    QoSymbol complete = localWildcard;
+    if (!groups.empty())
+    {
+        const QoXMLVal_WildcardImpl* start = AsWildcard(localWildcard);
+        for (size_t i = 0; !start && i < groups.size(); ++i)
+            start = AsWildcard(groups[i]->attributeWildcard);
+        if (start)
+        {
+            uint32_t kind = start->namespaceKind;
+            QoSymbol set = start->namespaces;
+            for (QoXMLVal_AttributeGroupDefinitionImpl* g : groups)
+            {
+                const QoXMLVal_WildcardImpl* w = AsWildcard(g->attributeWildcard);
+                if (!w)
+                    continue;
+                uint32_t outKind = 0;
+                QoSymbol outSet;
+                if (!QoXMLVal_WildcardImpl::Intersect(kind, set, w->namespaceKind, w->namespaces, outKind,
+                                                      outSet))
+                    RaiseAbout(k_Schema_src_ct, u"4", g->attributeWildcard, QoSymbol(), validator,
+                               w->node ? w->node : node, self, QoSymbol(), __LINE__);
+                kind = outKind;
+                set = outSet;
+            }
+            complete = QoXMLVal_WildcardImpl::Create(
+                start->processContents, kind, set,
+                start == AsWildcard(localWildcard) ? start->annotation : QoSymbol(), validator);
+            if (QoXMLVal_SchemaComponentImpl* c = AsComponent(complete))
+                c->SetParent(self);
+        }
+    }
+    if (derivationMethod != DerivationExtension)
+    {
+        attributeWildcard = complete;
+        return;
+    }
+    const QoXMLVal_ComplexTypeDefinitionImpl* base = AsComplexType(baseType);
+    const QoSymbol baseWildcard = base && base != this ? base->attributeWildcard : QoSymbol();
+    const QoXMLVal_WildcardImpl* own = AsWildcard(complete);
+    const QoXMLVal_WildcardImpl* inherited = AsWildcard(baseWildcard);
+    if (!inherited)
+        attributeWildcard = complete;
+    else if (!own)
+        attributeWildcard = baseWildcard;
+    else
+    {
+        // A union that cannot be expressed is not reported: the merged wildcard allows nothing.
+        uint32_t kind = 0;
+        QoSymbol set;
+        if (!QoXMLVal_WildcardImpl::Union(own->namespaceKind, own->namespaces, inherited->namespaceKind,
+                                          inherited->namespaces, kind, set))
+        {
+            kind = 0;
+            set = QoSymbol();
+        }
+        attributeWildcard =
+            QoXMLVal_WildcardImpl::Create(own->processContents, kind, set, own->annotation, validator);
+        if (QoXMLVal_SchemaComponentImpl* c = AsComponent(attributeWildcard))
+            c->SetParent(self);
+    }
 }
 
 void QoXMLVal_ComplexTypeDefinitionImpl::PropagateMark(bool mark)
@@ -469,15 +782,16 @@ void QoXMLVal_ComplexTypeDefinitionImpl::PropagateMark(bool mark)
     if (phaseFlags & PhaseMarked)
         return;
     phaseFlags |= PhaseMarked;
-    for (const QoSymbol& a : annotations)
-        if (QoXMLVal_SchemaComponentImpl* c = AsComponent(a))
-            c->PropagateMark(mark);
-    for (const QoSymbol* held :
-         {&attributeWildcard, &contentType, &explicitParticle, &simpleTypeChild, &simpleContentType})
-        if (QoXMLVal_SchemaComponentImpl* c = AsComponent(*held))
-            c->PropagateMark(mark);
+    std::vector<QoSymbol> held = annotations;
+    for (const QoSymbol& u : SetMembers(attributeUses))
+        held.push_back(u);
     for (const QoSymbol& u : localAttributeUses)
-        if (QoXMLVal_SchemaComponentImpl* c = AsComponent(u))
+        held.push_back(u);
+    for (const QoSymbol* h :
+         {&attributeWildcard, &contentType, &explicitParticle, &simpleTypeChild, &simpleContentType})
+        held.push_back(*h);
+    for (const QoSymbol& h : held)
+        if (QoXMLVal_SchemaComponentImpl* c = AsComponent(h))
             c->PropagateMark(mark);
 }
 
@@ -486,6 +800,8 @@ void QoXMLVal_ComplexTypeDefinitionImpl::CheckRepresentationConstraints()
     if (phaseFlags & PhaseChecked)
         return;
     phaseFlags |= PhaseChecked;
+    if (QoXMLVal_SchemaComponentImpl* c = AsComponent(simpleTypeChild))
+        c->CheckRepresentationConstraints();
     for (const QoSymbol& a : annotations)
         if (QoXMLVal_SchemaComponentImpl* c = AsComponent(a))
             c->CheckRepresentationConstraints();
@@ -502,7 +818,8 @@ void QoXMLVal_ComplexTypeDefinitionImpl::CheckRepresentationConstraints()
             for (const QoSymbol* held : {&contentType, &explicitParticle})
             {
                 QoXMLVal_SchemaComponentImpl* c = AsComponent(*held);
-                if (!c || (AsSimpleType(*held) && held == &contentType))
+                if (!c || (held == &contentType && AsSimpleType(*held) &&
+                           !AsSimpleType(*held)->baseType.GetPointer()))
                     continue;
                 if (validator)
                     validator->SetOutermostParticle(*held);
@@ -522,9 +839,349 @@ void QoXMLVal_ComplexTypeDefinitionImpl::CheckRepresentationConstraints()
         if (validator)
             validator->SetOutermostParticle(saved);
     }
-    for (const QoSymbol* held : {&localWildcard, &simpleTypeChild, &simpleContentType})
-        if (QoXMLVal_SchemaComponentImpl* c = AsComponent(*held))
-            c->CheckRepresentationConstraints();
+    if (QoXMLVal_SchemaComponentImpl* c = AsComponent(attributeWildcard))
+        c->CheckRepresentationConstraints();
+    if (QoXMLVal_SchemaComponentImpl* c = AsComponent(localWildcard); c && localWildcard != attributeWildcard)
+        c->CheckRepresentationConstraints();
+    for (const QoSymbol* set : {&attributeUses, &prohibitedUses})
+        for (const QoSymbol& u : SetMembers(*set))
+            if (QoXMLVal_SchemaComponentImpl* c = AsComponent(u))
+                c->CheckRepresentationConstraints();
+    if (QoXMLVal_SchemaComponentImpl* c = AsComponent(simpleContentType))
+        c->CheckRepresentationConstraints();
+
+    QoXMLVal_ComplexTypeDefinitionImpl* base = AsComplexType(baseType);
+    if (HasComplexContent())
+    {
+        if (!base && !IsAnyType())
+            Raise(k_Schema_src_ct, u"1", baseType, __LINE__);
+    }
+    else if (base && !base->HasComplexContent())
+    {
+        // simple content from simple content: allowed
+    }
+    else if (derivationMethod == DerivationRestriction && base && base->IsMixed() &&
+             AsParticle(base->contentType))
+    {
+        if (!QoXMLVal_ParticleImpl::IsEmptiableByRange(base->contentType))
+            Raise(k_Schema_src_ct, u"2.1.2", baseType, __LINE__);
+        if (!simpleTypeChild.GetPointer())
+            Raise(k_Schema_src_ct, u"2.2", baseType, __LINE__);
+    }
+    else if (derivationMethod == DerivationRestriction)
+        Raise(k_Schema_src_ct, u"2.1", baseType, __LINE__);
+    else if (!AsSimpleType(baseType))
+        Raise(k_Schema_src_ct, u"2.1.3", baseType, __LINE__);
+
+    CheckComponentConstraints();
+
+    if (redefined.GetPointer())
+    {
+        // A redefinition derives from the type it replaces, named by its own name.
+        bool selfBase = false;
+        if (baseAttribute)
+        {
+            const QoXSQNameParts q = ReadQNameAttribute(this, baseAttribute);
+            QoSymbol ns = q.namespaceName;
+            if (!ns.GetPointer() && schema && schema->copySource && schema->copySource != schema)
+                ns = schema->GetTargetNamespace();
+            selfBase = q.localName == name && ns == GetTargetNamespace();
+        }
+        if (!selfBase)
+            Raise(k_Schema_src_redefine, u"5", name, __LINE__);
+    }
+}
+
+void QoXMLVal_ComplexTypeDefinitionImpl::CheckComponentConstraints()
+{
+    QoXMLVal_ComplexTypeDefinitionImpl* base = AsComplexType(baseType);
+    if (IsMixed() && contentType.GetPointer() && !AsParticle(contentType))
+        Raise(k_Schema_ct_props_correct, u"1", contentType, __LINE__);
+    if (AsSimpleType(baseType) && derivationMethod == DerivationRestriction)
+        Raise(k_Schema_ct_props_correct, u"2", baseType, __LINE__);
+    {
+        // A circle through this type is its own fault; one elsewhere on the chain is reported by
+        // the types on it, so the walk stops at the first type met again.
+        std::unordered_set<const void*> seen{this};
+        for (const QoXMLVal_ComplexTypeDefinitionImpl* at = base; at && seen.size() < baseChainLimit;
+             at = AsComplexType(at->baseType))
+        {
+            if (at == this)
+                Raise(k_Schema_ct_props_correct, u"3", name, __LINE__);
+            if (!seen.insert(at).second)
+                break;
+        }
+    }
+    bool idSeen = false;
+    for (const QoSymbol& u : SetMembers(attributeUses))
+    {
+        const QoXMLVal_AttributeUseImpl* use = AsAttributeUse(u);
+        const QoXMLVal_AttributeDeclarationImpl* d = use ? use->GetDeclaration() : nullptr;
+        QoXMLVal_SimpleTypeDefinitionImpl* type = d ? d->GetType() : nullptr;
+        if (!type || !type->IsDerivedFrom(QoSymbol(u"ID"), XSDNamespace()))
+            continue;
+        if (idSeen)
+            Raise(k_Schema_ct_props_correct, u"5", use->attributeDeclaration, __LINE__);
+        idSeen = true;
+    }
+    // The built-in types are not judged; a user's type named anyType is.
+    if (GetTargetNamespace() == XSDNamespace())
+        return;
+    if (derivationMethod == DerivationExtension)
+    {
+        if (base)
+            CheckExtension(base);
+        else if (QoXMLVal_SimpleTypeDefinitionImpl* simple = AsSimpleType(baseType))
+        {
+            if (contentType.GetPointer() != simple)
+                Raise(k_Schema_cos_ct_extends, u"2.1", baseType, __LINE__);
+            if (simple->GetFinal() & DerivationExtension)
+                Raise(k_Schema_cos_ct_extends, u"2.2", baseType, __LINE__);
+        }
+    }
+    else if (baseType.GetPointer())
+        CheckRestricts(baseType);
+}
+
+void QoXMLVal_ComplexTypeDefinitionImpl::CheckExtension(QoXMLVal_ComplexTypeDefinitionImpl* base)
+{
+    const QoSymbol self = HoldSymbol(this);
+    if (base->final & DerivationExtension)
+        Raise(k_Schema_cos_ct_extends, u"1.1", baseType, __LINE__);
+    for (const QoSymbol& u : SetMembers(base->attributeUses))
+        if (!attributeUses.GetPointer() || !attributeUses.SetFind(u).GetPointer())
+            Raise(k_Schema_cos_ct_extends, u"1.2", u, __LINE__);
+    if (const QoXMLVal_WildcardImpl* baseWildcard = AsWildcard(base->attributeWildcard))
+    {
+        const QoXMLVal_WildcardImpl* own = AsWildcard(attributeWildcard);
+        if (!own || !baseWildcard->IsSubsetOf(own))
+            Raise(k_Schema_cos_ct_extends, u"1.3", base->attributeWildcard, __LINE__,
+                  own && own->node ? own->node
+                                   : (AsWildcard(localWildcard) ? NodeOf(localWildcard) : nullptr));
+    }
+    const QoSymbol& baseContent = base->contentType;
+    if (AsSimpleType(contentType) && contentType == baseContent)
+        return;
+    if (!contentType.GetPointer() && !baseContent.GetPointer())
+        return;
+    if (!AsParticle(contentType))
+        Raise(k_Schema_cos_ct_extends, u"1.4.3.1", contentType, __LINE__);
+    if (!baseContent.GetPointer())
+        return;
+    if (base->IsMixed() != IsMixed())
+        Raise(k_Schema_cos_ct_extends, u"1.4.3.2.2.1", baseType, __LINE__);
+    if (!AsParticle(baseContent))
+        Raise(k_Schema_cos_ct_extends, u"1.4", baseType, __LINE__);
+    QoXMLData* at = NodeOf(explicitParticle) ? NodeOf(explicitParticle) : node;
+    bool extends = false;
+    try
+    {
+        extends = ParticleIsValidExtension(contentType, baseContent);
+    }
+    catch (const QoXMLValidatorException& e)
+    {
+        validator->KeepException(e, true);
+    }
+    if (!extends)
+        RaiseAbout(k_Schema_cos_ct_extends, u"1.4.3.2.2.2", contentType, baseContent, validator, at, self,
+                   baseType, __LINE__);
+}
+
+bool QoXMLVal_ComplexTypeDefinitionImpl::CheckRestricts(const QoSymbol& b)
+{
+    if (b.GetPointer() == this)
+        return true;
+    const QoSymbol self = HoldSymbol(this);
+    if (derivationMethod != DerivationRestriction)
+        RaiseAbout(k_Schema_derivation_ok_restriction, nullptr, b, QoSymbol(), validator, node, self, b,
+                   __LINE__);
+    if (b.GetPointer() != baseType.GetPointer())
+    {
+        QoSymbol baseName;
+        if (const QoXMLVal_SchemaComponentImpl* c = AsComponent(b))
+            baseName = c->GetComponentName();
+        const QoXMLVal_SchemaComponentImpl* c = AsComponent(b);
+        if (!c || !IsDerivedFrom(baseName, c->GetTargetNamespace()))
+            RaiseAbout(k_Schema_derivation_ok_restriction, nullptr, b, QoSymbol(), validator, node, self, b,
+                       __LINE__);
+    }
+    QoXMLVal_ComplexTypeDefinitionImpl* base = AsComplexType(b);
+    if (!base)
+        RaiseAbout(k_Schema_derivation_ok_restriction, u"1.complex", b, QoSymbol(), validator, node, self, b,
+                   __LINE__);
+    if (base->final & DerivationRestriction)
+        RaiseAbout(k_Schema_derivation_ok_restriction, u"1.final", b, QoSymbol(), validator, node, self, b,
+                   __LINE__);
+    CheckAttributeUsesRestriction(attributeUses, prohibitedUses, base->attributeUses, base->attributeWildcard,
+                                  validator, self, self, b, true);
+    if (const QoXMLVal_WildcardImpl* own = AsWildcard(attributeWildcard))
+        own->CheckAttributeWildcardRestriction(AsWildcard(base->attributeWildcard), base->IsAnyType(), self,
+                                               b, true);
+    if (base->IsAnyType())
+        return true;
+    const QoSymbol& baseContent = base->contentType;
+    const bool baseEmptiableMixed =
+        base->IsMixed() && AsParticle(baseContent) && QoXMLVal_ParticleImpl::IsEmptiableByRange(baseContent);
+    if (AsSimpleType(contentType))
+    {
+        const bool derived =
+            AsSimpleType(baseContent) && TypeIsValidlyDerivedFrom(contentType, baseContent, 0);
+        if (!derived && !baseEmptiableMixed)
+            RaiseAbout(k_Schema_derivation_ok_restriction, u"5.2", contentType, baseContent, validator, node,
+                       self, b, __LINE__);
+    }
+    else if (!contentType.GetPointer())
+    {
+        if (baseContent.GetPointer() &&
+            !(AsParticle(baseContent) && QoXMLVal_ParticleImpl::IsEmptiableByRange(baseContent)))
+            RaiseAbout(k_Schema_derivation_ok_restriction, u"5.3", contentType, baseContent, validator, node,
+                       self, b, __LINE__);
+    }
+    else
+    {
+        if (IsMixed() && !base->IsMixed())
+            RaiseAbout(k_Schema_derivation_ok_restriction, u"5.4.1.2", contentType, baseContent, validator,
+                       node, self, b, __LINE__);
+        if (!AsParticle(baseContent) || !ParticleIsValidRestriction(contentType, baseContent, true))
+            RaiseAbout(k_Schema_derivation_ok_restriction, u"5.4", contentType, baseContent, validator, node,
+                       self, b, __LINE__);
+    }
+    return true;
+}
+
+bool CheckAttributeUsesRestriction(const QoSymbol& derivedUses, const QoSymbol& derivedProhibited,
+                                   const QoSymbol& baseUses, const QoSymbol& baseWildcard,
+                                   QoXMLVal_SchemaValidator* validator, const QoSymbol& derived,
+                                   const QoSymbol& context, const QoSymbol& base, bool raise)
+{
+    auto fail = [&](const char16_t* clause, const QoSymbol& value, const QoSymbol& detail, int line)
+    {
+        if (raise)
+            RaiseAbout(k_Schema_derivation_ok_restriction, clause, value, detail, validator, NodeOf(derived),
+                       context, base, line);
+        return false;
+    };
+    for (const QoSymbol& u : SetMembers(derivedUses))
+    {
+        const QoXMLVal_AttributeUseImpl* use = AsAttributeUse(u);
+        const QoXMLVal_AttributeDeclarationImpl* d = use ? use->GetDeclaration() : nullptr;
+        if (!d)
+            continue;
+        const QoSymbol& found = baseUses.GetPointer() ? baseUses.SetFind(u) : QoSymbol::GetEmpty();
+        const QoXMLVal_AttributeUseImpl* v = AsAttributeUse(found);
+        if (!v)
+        {
+            if (!QoXMLVal_Wildcard(baseWildcard).AllowsNamespace(d->GetTargetNamespace()))
+                return fail(u"2.2", u, baseWildcard, __LINE__);
+            continue;
+        }
+        if (v == use)
+            continue;
+        if (v->IsRequired() && !use->IsRequired())
+            return fail(u"2.1.1", u, found, __LINE__);
+        const QoXMLVal_AttributeDeclarationImpl* vd = v->GetDeclaration();
+        if (vd && !TypeIsValidlyDerivedFrom(d->typeDefinition, vd->typeDefinition, 0))
+            return fail(u"2.1.2", u, found, __LINE__);
+        const QoSymbol baseConstraint = EffectiveValueConstraint(v);
+        if (baseConstraint.GetPointer() && IsFixedConstraint(baseConstraint))
+        {
+            const QoSymbol own = EffectiveValueConstraint(use);
+            if (!IsFixedConstraint(own) ||
+                !SameValueOfType(vd ? vd->GetType() : nullptr, ValueConstraintValue(own),
+                                 ValueConstraintValue(baseConstraint)))
+                return fail(u"2.1.3", u, found, __LINE__);
+        }
+    }
+    for (const QoSymbol& vs : SetMembers(baseUses))
+    {
+        const QoXMLVal_AttributeUseImpl* v = AsAttributeUse(vs);
+        if (!v || !v->IsRequired())
+            continue;
+        QoSymbol found = derivedUses.GetPointer() ? derivedUses.SetFind(vs) : QoSymbol();
+        if (!found.GetPointer() && derivedProhibited.GetPointer())
+            found = derivedProhibited.SetFind(vs);
+        const QoXMLVal_AttributeUseImpl* u = AsAttributeUse(found);
+        if (!u || !u->IsRequired())
+            return fail(u"3", found.GetPointer() ? found : derived, vs, __LINE__);
+    }
+    return true;
+}
+
+bool QoXMLVal_ComplexTypeDefinitionImpl::IsDerivedFrom(const QoSymbol& localName, const QoSymbol& ns) const
+{
+    if (SameText(localName, u"anyType") && ns == XSDNamespace())
+        return true;
+    QoSymbol at = HoldSymbol(const_cast<QoXMLVal_ComplexTypeDefinitionImpl*>(this));
+    std::unordered_set<const void*> seen;
+    while (at.GetPointer() && seen.insert(at.GetPointer()).second && seen.size() < baseChainLimit)
+    {
+        if (QoXMLVal_SimpleTypeDefinitionImpl* s = AsSimpleType(at))
+            return s->IsDerivedFrom(localName, ns);
+        const QoXMLVal_ComplexTypeDefinitionImpl* c = AsComplexType(at);
+        if (!c)
+            return false;
+        if (c->name == localName && c->GetTargetNamespace() == ns)
+            return true;
+        at = c->baseType;
+    }
+    return false;
+}
+
+bool QoXMLVal_ComplexTypeDefinitionImpl::IsValidlyDerivedFrom(const QoSymbol& b, uint32_t blocking,
+                                                              bool raise) const
+{
+    if (b.GetPointer() == this)
+        return true;
+    const QoSymbol self = HoldSymbol(const_cast<QoXMLVal_ComplexTypeDefinitionImpl*>(this));
+    auto fail = [&](const char16_t* clause, int line)
+    {
+        if (raise)
+            RaiseAbout(k_Schema_cos_ct_derived_ok, clause, b, QoSymbol(), validator, node, self, b, line);
+        return false;
+    };
+    if (derivationMethod & blocking)
+        return fail(u"1", __LINE__);
+    if (baseType.GetPointer() == b.GetPointer())
+        return true;
+    if (IsXSDAnyType(baseType))
+        return fail(u"2.3.1", __LINE__);
+    // The rest of the chain, without raising: a walk, so that long chains cost no recursion.
+    std::unordered_set<const void*> seen{this};
+    for (QoSymbol at = baseType; at.GetPointer() && seen.size() < baseChainLimit;)
+    {
+        if (at.GetPointer() == b.GetPointer())
+            return true;
+        if (!AsComplexType(at))
+            return TypeIsValidlyDerivedFrom(at, b, blocking) ? true : fail(u"2", __LINE__);
+        const QoXMLVal_ComplexTypeDefinitionImpl* c = AsComplexType(at);
+        if (!seen.insert(c).second || (c->derivationMethod & blocking))
+            break;
+        if (c->baseType.GetPointer() == b.GetPointer())
+            return true;
+        if (IsXSDAnyType(c->baseType))
+            break;
+        at = c->baseType;
+    }
+    return fail(u"2", __LINE__);
+}
+
+bool QoXMLVal_ComplexTypeDefinitionImpl::CheckXBRLItemType(const QoSymbol& declaration, bool raise)
+{
+    if (!raise && (flags & FlagXBRLItemTypeChecked))
+        return (flags & FlagXBRLItemTypeValid) != 0;
+    flags = static_cast<uint8_t>((flags | FlagXBRLItemTypeChecked) & ~FlagXBRLItemTypeValid);
+    const bool valid = !contentType.GetPointer() || AsSimpleType(contentType) ||
+                       (derivationMethod == DerivationRestriction &&
+                        IsDerivedFrom(QoSymbol(u"fractionItemType"), QoSymbol(XBRLInstanceNamespaceText)));
+    if (!valid)
+    {
+        if (!raise)
+            return false;
+        RaiseAbout(k_XBRL_Item_complex_content, nullptr, HoldSymbol(this), QoSymbol(), validator,
+                   NodeOf(declaration) ? NodeOf(declaration) : node, declaration, QoSymbol(), __LINE__);
+    }
+    flags |= FlagXBRLItemTypeValid;
+    return true;
 }
 
 void QoXMLVal_ComplexTypeDefinitionImpl::CompleteDefinition()
@@ -534,32 +1191,408 @@ void QoXMLVal_ComplexTypeDefinitionImpl::CompleteDefinition()
     phaseFlags |= PhaseCompletedBase;
     if (QoXMLVal_ComplexTypeDefinitionImpl* old = AsComplexType(redefined); old && old != this)
         old->CompleteDefinition();
-    if (!HasComplexContent())
+    if (contentAutomaton || !HasComplexContent() || !explicitParticle.GetPointer())
         return;
     // "all" groups are validated through their element table, without an automaton.
     if (QoXMLVal_ModelGroupImpl* g = AsModelGroup(QoXMLVal_Particle(explicitParticle).GetTerm());
         g && g->GetCompositor() == CompositorAll)
+    {
         g->CompleteDefinition();
+        return;
+    }
+    try
+    {
+        contentAutomaton = CreateSchemaDFA(validator, explicitParticle);
+        QoDFANode* root = contentAutomaton ? contentAutomaton->Build() : nullptr;
+        if (contentAutomaton && !SchemaDFANeedsCounters(*contentAutomaton))
+        {
+            // A full table only for the built-in schema documents; every other type's automaton
+            // steps by positions with counters.
+            bool builtin = false;
+            if (const QoXMLVal_EntityPool* pool = QoXMLVal_EntityPool::Instance())
+            {
+                const QoSymbol& location = GetDocumentURI();
+                builtin = location.c_str() && !pool->FindByLocation(location.c_str()).location.IsEmpty();
+            }
+            if (!builtin)
+                SchemaDFASetNeedsCounters(*contentAutomaton);
+        }
+        if (root && contentAutomaton && SchemaDFANeedsCounters(*contentAutomaton))
+            root->DeleteChildren();
+        if (derivationMethod != DerivationExtension)
+            return;
+        // Unique particle attribution across the boundary: the nearest base up the extension chain
+        // with an automaton of its own checks this type's as its successor.
+        std::unordered_set<const void*> seen{this};
+        for (const QoXMLVal_ComplexTypeDefinitionImpl* last = this;
+             last->derivationMethod == DerivationExtension;)
+        {
+            QoXMLVal_ComplexTypeDefinitionImpl* base = AsComplexType(last->baseType);
+            if (!base || !seen.insert(base).second || seen.size() > baseChainLimit)
+                break;
+            if (base->IsAnyType() && root)
+                Raise(k_Schema_cos_nonambig, u"anyType_extension", explicitParticle, __LINE__,
+                      NodeOf(explicitParticle));
+            base->CompleteDefinition();
+            if (base->contentAutomaton)
+            {
+                SchemaDFACheckSuccessor(*base->contentAutomaton, contentAutomaton.get());
+                break;
+            }
+            last = base;
+        }
+    }
+    catch (const QoXMLValidatorException& e)
+    {
+        if (e.kind != k_Schema_cos_nonambig || (e.clause && *e.clause))
+            throw;
+        QoXMLValidatorException copy = e;
+        copy.component = HoldSymbol(this);
+        throw copy;
+    }
 }
 
-bool QoXMLVal_ComplexTypeDefinitionImpl::IsValidlyDerivedFrom(const QoSymbol& base, uint32_t blocking) const
+// ---- content queries ----
+
+namespace
 {
-    const QoXMLVal_ComplexTypeDefinitionImpl* d = this;
-    std::unordered_set<const void*> seen;
-    for (size_t steps = 0; d && steps < baseChainLimit && seen.insert(d).second; ++steps)
+bool DeclarationHasName(const QoXMLVal_ElementDeclarationImpl* d, const QoSymbol& localName,
+                        const QoSymbol& ns)
+{
+    return d && d->name == localName && d->GetTargetNamespace() == ns;
+}
+
+// The particles from top down to the first (depth first, in order) whose term is a declaration of
+// that name or a wildcard allowing the namespace; empty when there is none.
+std::vector<const QoXMLVal_ParticleImpl*> FindMatchingPath(const QoSymbol& top, const QoSymbol& localName,
+                                                           const QoSymbol& ns)
+{
+    struct Frame
     {
-        if (d == base.GetPointer())
-            return true;
-        if (blocking & d->derivationMethod)
+        const QoXMLVal_ParticleImpl* particle;
+        size_t next;
+    };
+    std::vector<Frame> path;
+    std::unordered_set<const void*> onPath;
+    if (const QoXMLVal_ParticleImpl* p = AsParticle(top))
+        path.push_back({p, 0});
+    while (!path.empty())
+    {
+        Frame& frame = path.back();
+        const QoSymbol& term = frame.particle->term;
+        if (frame.next == 0)
+        {
+            const bool matches = DeclarationHasName(AsElementDeclaration(term), localName, ns) ||
+                                 (AsWildcard(term) && AsWildcard(term)->AllowsNamespace(ns));
+            if (matches)
+            {
+                std::vector<const QoXMLVal_ParticleImpl*> out;
+                for (const Frame& f : path)
+                    out.push_back(f.particle);
+                return out;
+            }
+        }
+        const QoXMLVal_ModelGroupImpl* g = AsModelGroup(term);
+        // A group that contains itself is walked once along a path.
+        if (!g || frame.next >= g->GetParticles().size() || (frame.next == 0 && !onPath.insert(g).second))
+        {
+            if (g && frame.next > 0)
+                onPath.erase(g);
+            path.pop_back();
+            continue;
+        }
+        const QoXMLVal_ParticleImpl* child = AsParticle(g->GetParticles()[frame.next++]);
+        if (child)
+            path.push_back({child, 0});
+    }
+    return {};
+}
+} // namespace
+
+bool QoXMLVal_ComplexTypeDefinitionImpl::IsRepeatableChild(const QoSymbol& localName,
+                                                           const QoSymbol& ns) const
+{
+    if (!AsParticle(contentType) || HasCompositor(contentType, CompositorAll))
+        return false;
+    const std::vector<const QoXMLVal_ParticleImpl*> path = FindMatchingPath(contentType, localName, ns);
+    for (auto it = path.rbegin(); it != path.rend(); ++it)
+    {
+        const QoXMLVal_ModelGroupImpl* g = AsModelGroup((*it)->term);
+        if (g && g->GetParticles().size() >= 2)
             return false;
-        const QoSymbol& next = d->baseType;
-        if (!next.GetPointer())
-            return false;
-        if (next.GetPointer() == base.GetPointer())
+        if ((*it)->maxOccurs > 1 && (*it)->maxOccurs > (*it)->minOccurs)
             return true;
-        if (QoXMLVal_SimpleTypeDefinitionImpl* simple = AsSimpleType(next))
-            return TypeIsValidlyDerivedFrom(HoldSymbol(simple), base, blocking);
-        d = AsComplexType(next);
     }
     return false;
+}
+
+bool QoXMLVal_ComplexTypeDefinitionImpl::FindElementDeclaration(const QoSymbol& localName, const QoSymbol& ns,
+                                                                QoSymbol& declaration) const
+{
+    declaration = QoSymbol();
+    if (!AsParticle(contentType))
+        return false;
+    // A walk with its own stack; a wildcard's match is kept while a declaration may still follow.
+    bool wildcardMatched = false;
+    std::vector<std::pair<const QoXMLVal_ModelGroupImpl*, size_t>> stack;
+    std::unordered_set<const void*> onStack;
+    auto visit = [&](const QoXMLVal_ParticleImpl* p) -> bool
+    {
+        if (!p)
+            return false;
+        if (QoXMLVal_ModelGroupImpl* g = AsModelGroup(p->term))
+        {
+            if (onStack.insert(g).second)
+                stack.push_back({g, 0});
+            return false;
+        }
+        if (const QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(p->term))
+        {
+            if (!d->IsAbstract() && DeclarationHasName(d, localName, ns))
+            {
+                declaration = p->term;
+                return true;
+            }
+            for (const QoSymbol& member : SetMembers(d->GetSubstitutionGroup(true)))
+                if (DeclarationHasName(AsElementDeclaration(member), localName, ns))
+                {
+                    declaration = member;
+                    return true;
+                }
+            return false;
+        }
+        if (const QoXMLVal_WildcardImpl* w = AsWildcard(p->term); w && w->AllowsNamespace(ns))
+            wildcardMatched = true;
+        return false;
+    };
+    if (visit(AsParticle(contentType)))
+        return true;
+    while (!stack.empty())
+    {
+        auto& [group, next] = stack.back();
+        if (next >= group->GetParticles().size())
+        {
+            onStack.erase(group);
+            stack.pop_back();
+            continue;
+        }
+        if (visit(AsParticle(group->GetParticles()[next++])))
+            return true;
+    }
+    return wildcardMatched;
+}
+
+void QoXMLVal_ComplexTypeDefinitionImpl::CollectAttributeUsesInto(std::vector<QoSymbol>& out,
+                                                                  QoSymbol& listed,
+                                                                  const QoSymbol& effective) const
+{
+    for (const QoSymbol& member : localAttributeUses)
+    {
+        if (QoXMLVal_AttributeGroupDefinitionImpl* g = AsAttributeGroup(member))
+        {
+            QoXMLVal_AttributeGroupDefinitionImpl::CollectAttributeUses(g, out, listed, effective);
+            continue;
+        }
+        const QoSymbol& found = effective.GetPointer() ? effective.SetFind(member) : QoSymbol::GetEmpty();
+        if (found.GetPointer() && !listed.SetFindImpl(found.GetPointer()).GetPointer())
+        {
+            listed.SetInsert(found, true);
+            out.push_back(found);
+        }
+    }
+}
+
+size_t QoXMLVal_ComplexTypeDefinitionImpl::CollectAttributeUses(std::vector<QoSymbol>& out,
+                                                                bool withBase) const
+{
+    QoSymbol listed;
+    // The bases first, outermost first; a chain that comes back on itself is walked once.
+    std::vector<const QoXMLVal_ComplexTypeDefinitionImpl*> chain{this};
+    std::unordered_set<const void*> seen{this};
+    if (withBase)
+        for (const QoXMLVal_ComplexTypeDefinitionImpl* b = AsComplexType(baseType);
+             b && !SameText(b->name, u"anyType") && seen.insert(b).second && seen.size() < baseChainLimit;
+             b = AsComplexType(b->baseType))
+            chain.push_back(b);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        (*it)->CollectAttributeUsesInto(out, listed, attributeUses);
+    return out.size();
+}
+
+std::vector<QoSymbol> QoXMLVal_ComplexTypeDefinitionImpl::CollectElementWildcards(bool withContentType) const
+{
+    std::vector<QoSymbol> out;
+    if (!HasComplexContent())
+        return out;
+    const QoSymbol& start = withContentType ? contentType : explicitParticle;
+    if (!AsParticle(start))
+        return out;
+    std::unordered_set<const void*> wildcards, groups;
+    std::vector<std::pair<const QoXMLVal_ModelGroupImpl*, size_t>> stack;
+    auto visit = [&](const QoSymbol& particle)
+    {
+        const QoXMLVal_ParticleImpl* p = AsParticle(particle);
+        if (!p)
+            return;
+        if (const QoXMLVal_ModelGroupImpl* g = AsModelGroup(p->term))
+        {
+            if (groups.insert(g).second)
+                stack.push_back({g, 0});
+        }
+        else if (AsWildcard(p->term) && wildcards.insert(p->term.GetPointer()).second)
+            out.push_back(particle);
+    };
+    visit(start);
+    while (!stack.empty())
+    {
+        auto& [group, next] = stack.back();
+        if (next >= group->GetParticles().size())
+        {
+            stack.pop_back();
+            continue;
+        }
+        visit(group->GetParticles()[next++]);
+    }
+    return out;
+}
+
+QoSymbol QoXMLVal_ComplexTypeDefinitionImpl::GetAutomatonTokens() const
+{
+    QoSymbol out;
+    if (!contentAutomaton)
+        return out;
+    for (const QoDFAToken& token : contentAutomaton->GetUniqueTokens())
+        out.SetInsert(QoSymbol::MakePair(QoSymbol(std::u16string(token.GetLocalName())),
+                                         QoSymbol(std::u16string(token.GetNamespace()))),
+                      true);
+    return out;
+}
+
+// ---- copies ----
+
+void QoXMLVal_ComplexTypeDefinitionImpl::CopyTo(QoXMLVal_SchemaComponentImpl& target,
+                                                QoXMLVal_SchemaComponentImpl* newSchema)
+{
+    QoXMLVal_RedefinableImpl::CopyTo(target, newSchema);
+    auto* copy = dynamic_cast<QoXMLVal_ComplexTypeDefinitionImpl*>(&target);
+    if (!copy)
+        return;
+    // The copy resolves, checks and completes on its own.
+    copy->stateFlags = 0;
+    copy->phaseFlags &= static_cast<uint8_t>(PhaseGlobal);
+    copy->baseAttribute = baseAttribute;
+    copy->final = final;
+    copy->derivationMethod = derivationMethod;
+    copy->flags = static_cast<uint8_t>(flags & (FlagAbstract | FlagComplexContent));
+    copy->localAttributeUses = localAttributeUses;
+    copy->prohibitedUseList = prohibitedUseList;
+    copy->annotations = annotations;
+    copy->localWildcard = localWildcard;
+    copy->attributeWildcard = localWildcard;
+    copy->explicitParticle = explicitParticle;
+    copy->simpleTypeChild = simpleTypeChild;
+    copy->simpleContentType = simpleContentType;
+    copy->block = block;
+    copy->prohibitedUses = prohibitedUses;
+    copy->mixedText = mixedText;
+    copy->hasContentChild = hasContentChild;
+    copy->hasDerivationChild = hasDerivationChild;
+}
+
+QoSymbol CopyComplexTypeDefinition(const QoSymbol& type, QoXMLVal_SchemaComponentImpl* newSchema)
+{
+    QoXMLVal_ComplexTypeDefinitionImpl* source = AsComplexType(type);
+    if (!source)
+        return QoSymbol();
+    auto* copy = new QoXMLVal_ComplexTypeDefinitionImpl();
+    QoSymbol handle;
+    handle._SetImpl(copy);
+    source->CopyTo(*copy, newSchema);
+    return handle;
+}
+
+// ---- the handle ----
+
+bool QoXMLVal_ComplexTypeDefinition::IsAbstract() const
+{
+    const QoXMLVal_ComplexTypeDefinitionImpl* c = GetComplexType();
+    return c && c->IsAbstract();
+}
+
+bool QoXMLVal_ComplexTypeDefinition::HasComplexContent() const
+{
+    const QoXMLVal_ComplexTypeDefinitionImpl* c = GetComplexType();
+    return !c || c->HasComplexContent();
+}
+
+bool QoXMLVal_ComplexTypeDefinition::IsMixed() const
+{
+    const QoXMLVal_ComplexTypeDefinitionImpl* c = GetComplexType();
+    return c && c->IsMixed();
+}
+
+uint32_t QoXMLVal_ComplexTypeDefinition::GetBlock() const
+{
+    const QoXMLVal_ComplexTypeDefinitionImpl* c = GetComplexType();
+    return c ? c->GetBlock() : 0;
+}
+
+std::vector<QoSymbol> QoXMLVal_ComplexTypeDefinition::GetAnnotations() const
+{
+    const QoXMLVal_ComplexTypeDefinitionImpl* c = GetComplexType();
+    return c ? c->annotations : std::vector<QoSymbol>();
+}
+
+std::vector<QoSymbol> QoXMLVal_ComplexTypeDefinition::GetProhibitedAttributeUses() const
+{
+    const QoXMLVal_ComplexTypeDefinitionImpl* c = GetComplexType();
+    return c ? c->prohibitedUseList : std::vector<QoSymbol>();
+}
+
+std::vector<QoSymbol> QoXMLVal_ComplexTypeDefinition::GetLocalAttributeUses() const
+{
+    const QoXMLVal_ComplexTypeDefinitionImpl* c = GetComplexType();
+    return c ? c->localAttributeUses : std::vector<QoSymbol>();
+}
+
+bool QoXMLVal_ComplexTypeDefinition::CheckXBRLItemType(const QoSymbol& declaration, bool raise) const
+{
+    QoXMLVal_ComplexTypeDefinitionImpl* c = GetComplexType();
+    return c && c->CheckXBRLItemType(declaration, raise);
+}
+
+QoSymbol QoXMLVal_ComplexTypeDefinition::GetAutomatonTokens() const
+{
+    const QoXMLVal_ComplexTypeDefinitionImpl* c = GetComplexType();
+    return c ? c->GetAutomatonTokens() : QoSymbol();
+}
+
+bool QoXMLVal_ComplexTypeDefinition::IsRepeatableChild(const QoSymbol& localName, const QoSymbol& ns) const
+{
+    const QoXMLVal_ComplexTypeDefinitionImpl* c = GetComplexType();
+    return c && c->IsRepeatableChild(localName, ns);
+}
+
+bool QoXMLVal_ComplexTypeDefinition::FindElementDeclaration(const QoSymbol& localName, const QoSymbol& ns,
+                                                            QoSymbol& declaration) const
+{
+    const QoXMLVal_ComplexTypeDefinitionImpl* c = GetComplexType();
+    if (!c)
+    {
+        declaration = QoSymbol();
+        return false;
+    }
+    return c->FindElementDeclaration(localName, ns, declaration);
+}
+
+size_t QoXMLVal_ComplexTypeDefinition::CollectAttributeUses(std::vector<QoSymbol>& out, bool withBase) const
+{
+    const QoXMLVal_ComplexTypeDefinitionImpl* c = GetComplexType();
+    return c ? c->CollectAttributeUses(out, withBase) : 0;
+}
+
+std::vector<QoSymbol> QoXMLVal_ComplexTypeDefinition::CollectElementWildcards(bool withContentType) const
+{
+    const QoXMLVal_ComplexTypeDefinitionImpl* c = GetComplexType();
+    return c ? c->CollectElementWildcards(withContentType) : std::vector<QoSymbol>();
 }

@@ -1,14 +1,20 @@
 #pragma once
 
-// Complex type definitions as far as reading and resolving go: the simpleContent, complexContent,
-// restriction and extension children, the particle, attribute uses, attribute group references,
-// anyAttribute and the simple type of simple content are read, filed and resolved, so that the
-// declarations inside a type resolve and the schema for schemas' anyType exists.
+// Complex type definitions: the simpleContent, complexContent, restriction and extension children,
+// the particle, attribute uses, attribute group references, anyAttribute and the simple type of
+// simple content are read and filed; resolution gives the effective content type, mixed flag,
+// attribute uses and attribute wildcard by the mapping rules; the representation and component
+// constraints and the derivation rules are checked; completion builds the content automaton.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaComponent.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeDefinition.h"
+
+class QoDFA;
+class QoXMLVal_WildcardImpl;
 
 class QoXMLVal_ComplexTypeDefinitionImpl final : public QoXMLVal_TypeDefinitionImpl
 {
@@ -21,13 +27,17 @@ public:
     QoSymbol& GetName(QoSymbol& out) const override;
     const QoSymbol& GetComponentName() const override { return name; }
     void ReleaseReferences(QoXMLVal_ValidationComponentImpl* requester) override;
+    // The copy resolves on its own: effective properties and the automaton are not copied.
+    void CopyTo(QoXMLVal_SchemaComponentImpl& target, QoXMLVal_SchemaComponentImpl* newSchema) override;
     void ReadAttributes() override;
     void ReadChildren() override;
     void OnAddChild(const QoSymbol& child) override;
     void ResolveReferences() override;
     void PropagateMark(bool mark) override;
     void CheckRepresentationConstraints() override;
-    // Content automata come later; an "all" group of the content fills its element table here.
+    void CheckComponentConstraints() override;
+    // Builds the content automaton (an "all" group fills its element table instead) and checks
+    // unique particle attribution across the boundary to the bases' content.
     void CompleteDefinition() override;
 
     bool IsAnyType() const;
@@ -37,9 +47,34 @@ public:
     uint32_t GetDerivationMethod() const { return derivationMethod; }
     uint32_t GetBlock() const { return block; }
     const QoSymbol& GetBaseType() const { return baseType; }
-    // Type derivation OK (Complex), least form: the base chain reaches base and no method on the way
-    // is blocked by the set or by a base's final.
-    bool IsValidlyDerivedFrom(const QoSymbol& base, uint32_t blocking) const;
+    uint32_t GetFinal() const { return final; }
+    // 1 for the XML Schema anyType, 0 for every other complex type.
+    uint32_t GetBuiltinTypeCode() const { return IsAnyType() ? 1 : 0; }
+    QoDFA* GetContentAutomaton() const { return contentAutomaton.get(); }
+
+    // Type Derivation OK (Complex) against a type of either kind; with raise, a failure raises
+    // cos-ct-derived-ok instead of answering false.
+    bool IsValidlyDerivedFrom(const QoSymbol& base, uint32_t blocking, bool raise = false) const;
+    // By name along the base chain; every type derives from the XML Schema anyType.
+    bool IsDerivedFrom(const QoSymbol& localName, const QoSymbol& ns) const;
+    // Derivation Valid (Restriction, Complex) against base, which is the base type or one this type
+    // derives from by name; true, or raises.
+    bool CheckRestricts(const QoSymbol& base);
+    // An XBRL item declaration's type must have simple content, or restrict fractionItemType; the
+    // answer is kept for later calls without raise.
+    bool CheckXBRLItemType(const QoSymbol& declaration, bool raise);
+
+    // --- content queries ---
+    bool IsRepeatableChild(const QoSymbol& localName, const QoSymbol& ns) const;
+    // The declaration that an element of that name meets; true without a declaration when only a
+    // wildcard admits it.
+    bool FindElementDeclaration(const QoSymbol& localName, const QoSymbol& ns, QoSymbol& declaration) const;
+    // The effective attribute uses in declaration order, each once; with withBase the bases' first.
+    size_t CollectAttributeUses(std::vector<QoSymbol>& out, bool withBase) const;
+    // The particles of the content whose terms are wildcards, each wildcard once.
+    std::vector<QoSymbol> CollectElementWildcards(bool withContentType) const;
+    // The distinct tokens of the automaton's table; the empty symbol without one.
+    QoSymbol GetAutomatonTokens() const;
 
     static bool IsXSIAttributeName(const char16_t* localName);
     static const QoSymbolImplClass* GetComplexTypeClass();
@@ -49,6 +84,8 @@ public:
         FlagAbstract = 1,
         FlagMixed = 2,
         FlagComplexContent = 4,
+        FlagXBRLItemTypeValid = 0x10,
+        FlagXBRLItemTypeChecked = 0x40,
     };
 
     uint32_t derivationMethod = 0;
@@ -71,15 +108,28 @@ public:
     uint32_t final = 0;
     bool hasContentChild = false;
     bool hasDerivationChild = false;
+    std::unique_ptr<QoDFA> contentAutomaton;
 
 private:
+    QoXMLVal_ComplexTypeDefinitionImpl() = default;
+    friend QoSymbol CopyComplexTypeDefinition(const QoSymbol& type, QoXMLVal_SchemaComponentImpl* newSchema);
     void ReadComplexContent(QoXMLData* element);
     void ReadRestriction(QoXMLData* element, bool implicit);
     void ReadExtension(QoXMLData* element);
     void ReadSimpleContent(QoXMLData* element);
     void ReadSimpleContentRestriction(QoXMLData* element);
     void ResolveBaseType();
+    void ResolveDerivationSets();
     void ComputeContentType();
+    void ComputeComplexContent(QoXMLVal_ComplexTypeDefinitionImpl* base);
+    void ComputeSimpleContent(QoXMLVal_ComplexTypeDefinitionImpl* base);
+    void RestrictSimpleContent(const QoSymbol& restricted);
+    void ComputeAttributeUses();
+    void ComputeAttributeWildcard();
+    void CheckExtension(QoXMLVal_ComplexTypeDefinitionImpl* base);
+    bool HasEffectiveMixedText() const;
+    void CollectAttributeUsesInto(std::vector<QoSymbol>& out, QoSymbol& listed,
+                                  const QoSymbol& effective) const;
     [[noreturn]] void Raise(int32_t kind, const char16_t* clause, const QoSymbol& value, int line,
                             QoXMLData* at = nullptr) const;
 };
@@ -88,3 +138,37 @@ QoXMLVal_ComplexTypeDefinitionImpl* AsComplexType(const QoSymbol& component);
 
 QoSymbol CreateComplexTypeDefinition(QoXMLData* element, QoXMLVal_SchemaComponentImpl* schema,
                                      QoXMLVal_SchemaValidator_1_0* validator);
+// A copy of the complex type for another owning schema; the empty symbol for anything else.
+QoSymbol CopyComplexTypeDefinition(const QoSymbol& type, QoXMLVal_SchemaComponentImpl* newSchema);
+
+// Clauses 2 and 3 of Derivation Valid (Restriction, Complex) for a derived type's attribute uses
+// against its base's: true, or raises when asked, else answers false.
+bool CheckAttributeUsesRestriction(const QoSymbol& derivedUses, const QoSymbol& derivedProhibited,
+                                   const QoSymbol& baseUses, const QoSymbol& baseWildcard,
+                                   QoXMLVal_SchemaValidator* validator, const QoSymbol& derived,
+                                   const QoSymbol& context, const QoSymbol& base, bool raise);
+
+// Null-safe operations of a complex type handle.
+class QoXMLVal_ComplexTypeDefinition : public QoXMLVal_TypeDefinition
+{
+public:
+    using QoXMLVal_TypeDefinition::QoXMLVal_TypeDefinition;
+    QoXMLVal_ComplexTypeDefinition() = default;
+
+    QoXMLVal_ComplexTypeDefinitionImpl* GetComplexType() const { return AsComplexType(*this); }
+    bool IsAbstract() const;
+    bool HasComplexContent() const;
+    bool IsMixed() const;
+    uint32_t GetBlock() const;
+    std::vector<QoSymbol> GetAnnotations() const;
+    std::vector<QoSymbol> GetProhibitedAttributeUses() const;
+    std::vector<QoSymbol> GetLocalAttributeUses() const;
+    bool CheckXBRLItemType(const QoSymbol& declaration, bool raise) const;
+    QoSymbol GetAutomatonTokens() const;
+    bool IsRepeatableChild(const QoSymbol& localName, const QoSymbol& ns) const;
+    bool FindElementDeclaration(const QoSymbol& localName, const QoSymbol& ns, QoSymbol& declaration) const;
+    size_t CollectAttributeUses(std::vector<QoSymbol>& out, bool withBase) const;
+    std::vector<QoSymbol> CollectElementWildcards(bool withContentType) const;
+    // The editor queries of allowed children are not built yet: null.
+    QoSymbol TryGetAllowedChildElements() const { return QoSymbol(); }
+};

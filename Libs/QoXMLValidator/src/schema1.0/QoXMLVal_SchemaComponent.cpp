@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComplexTypeDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeDefinition.h"
 
 QoXMLVal_SchemaComponentImpl* QoXMLVal_SchemaComponent::GetImpl() const
@@ -146,24 +147,32 @@ QoXMLVal_SimpleTypeDefinitionImpl* QoXMLVal_TypeDefinition::GetSimpleType() cons
 
 QoSymbol QoXMLVal_TypeDefinition::GetBaseType() const
 {
+    if (const QoXMLVal_ComplexTypeDefinitionImpl* c = AsComplexType(*this))
+        return c->GetBaseType();
     QoXMLVal_SimpleTypeDefinitionImpl* t = GetSimpleType();
     return t ? HoldSymbol(t->GetBaseType()) : QoSymbol();
 }
 
 uint32_t QoXMLVal_TypeDefinition::GetFinal() const
 {
+    if (const QoXMLVal_ComplexTypeDefinitionImpl* c = AsComplexType(*this))
+        return c->GetFinal();
     QoXMLVal_SimpleTypeDefinitionImpl* t = GetSimpleType();
     return t ? t->GetFinal() : 0;
 }
 
 bool QoXMLVal_TypeDefinition::IsDerivedFrom(const QoSymbol& localName, const QoSymbol& ns) const
 {
+    if (const QoXMLVal_ComplexTypeDefinitionImpl* c = AsComplexType(*this))
+        return c->IsDerivedFrom(localName, ns);
     QoXMLVal_SimpleTypeDefinitionImpl* t = GetSimpleType();
     return t && t->IsDerivedFrom(localName, ns);
 }
 
 bool QoXMLVal_TypeDefinition::IsValidlyDerivedFrom(const QoSymbol& base, uint32_t blocked, bool raise) const
 {
+    if (const QoXMLVal_ComplexTypeDefinitionImpl* c = AsComplexType(*this))
+        return c->IsValidlyDerivedFrom(base, blocked, raise);
     QoXMLVal_SimpleTypeDefinitionImpl* t = GetSimpleType();
     QoXMLVal_SimpleTypeDefinitionImpl* b = AsSimpleType(base);
     return t && b && t->IsValidlyDerivedFrom(b, blocked, raise);

@@ -27,15 +27,15 @@ namespace componenttable
 // member without a type takes its head's type; xmlschema answers anyType), "peer: blocked head" (a
 // member of a head that blocks substitution keeps its affiliation; xmlschema drops it), "peer:
 // meta-schema block default" (xmlschema's own schema for schemas ignores its blockDefault "#all"),
-// "peer: particle of no occurrence" (minOccurs and maxOccurs 0 make no component at all), "peer:
-// effective occurs" (xmlschema's effective_min_occurs/effective_max_occurs are not the effective
-// total range: a sequence of two required elements is 2..2, xmlschema answers 1..1; the range itself
-// is checked against the group's structure by the effective-total-range test).
+// "peer: particle of no occurrence" (minOccurs and maxOccurs 0 make no component at all). A named
+// group's range is compared with the one computed from xmlschema's group structure: its own
+// effective_min_occurs/effective_max_occurs answer another question and fail on some unbounded groups.
 const KnownComponentDifference knownDifferences[] = {
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComponentTableKnown.inc"
 };
 
 const char* const peerProgram =
+#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_EffectiveRangePeer.inc"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComponentTablePeer.inc"
     ;
 

@@ -25,50 +25,9 @@
 // matched by the position of their compositor element in the schema document.
 namespace
 {
-const char* const peerProgram = R"(
-import xmlschema
-from xmlschema.validators import XsdGroup
-U = 4294967295
-def sat(x): return U if x >= U else x
-def target(g):
-    while getattr(g, 'ref', None) is not None:
-        g = g.ref
-    return g
-def dropped(p):
-    return p.elem.get('minOccurs') == '0' and p.elem.get('maxOccurs') == '0'
-def occurs(p):
-    return p.min_occurs, U if p.max_occurs is None else sat(p.max_occurs)
-def rng(g, m, M):
-    g = target(g)
-    items = [p for p in g if not dropped(p)]
-    if not items:
-        return 0, 0
-    if m == 0 and M == U:
-        return 0, U
-    if g.model == 'choice':
-        least, most = U, 0
-        for p in items:
-            pmin, own = occurs(p)
-            pmax = own
-            if isinstance(p, XsdGroup):
-                pmin, pmax = rng(p, pmin, own)
-            least = min(least, pmin)
-            if most != U and (own == U or pmax > most):
-                most = U if own == U else pmax
-        low = sat(least * m)
-        if most == U or (M == U and most != 0):
-            return low, U
-        return low, sat(most * M)
-    smin, smax = 0, 0
-    for p in items:
-        pmin, own = occurs(p)
-        pmax = own
-        if isinstance(p, XsdGroup):
-            pmin, pmax = rng(p, pmin, own)
-        smin = sat(smin + pmin)
-        if smax != U:
-            smax = U if own == U or pmax == U else sat(smax + pmax)
-    return sat(smin * m), U if smax == U or M == U else sat(smax * M)
+const char* const peerProgram =
+#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_EffectiveRangePeer.inc"
+    R"(
 COMPOSITORS = {'{http://www.w3.org/2001/XMLSchema}' + n for n in ('sequence', 'choice', 'all')}
 for path in lines:
     try:
