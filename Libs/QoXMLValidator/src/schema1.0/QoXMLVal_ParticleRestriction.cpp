@@ -4,6 +4,7 @@
 
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ParticleRestriction.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeDeclaration.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComplexTypeDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ParticleDerivationSeam.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Wildcard.h"
 #include "Libs/qocore/QoSymbolSetImpl.h"
 #include "Libs/qocore/QoSymbolVectorImpl.h"
@@ -346,9 +348,23 @@ QoSymbol QoXMLVal_ParticleImpl::ExpandSubstitutionGroup(const QoSymbol& particle
     const auto* set = static_cast<const QoSymbolSetImpl*>(members.GetPointer());
     if (set->empty() || (set->size() == 1 && set->begin()->GetPointer() == d))
         return QoSymbol();
+    // The set keeps no order of its own. The members go by expanded name, so that the choices of two
+    // heads list their common members in the same order and the order-preserving walks can map one
+    // onto the other.
+    std::vector<std::pair<std::u16string, QoSymbol>> ordered;
+    for (const QoSymbol& m : *set)
+    {
+        const QoXMLVal_ElementDeclarationImpl* e = AsElementDeclaration(m);
+        std::u16string key = e && e->GetTargetNamespace().c_str() ? e->GetTargetNamespace().c_str() : u"";
+        key += u'\x01';
+        key += e && e->name.c_str() ? e->name.c_str() : u"";
+        ordered.emplace_back(std::move(key), m);
+    }
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
     const QoSymbol choice = QoXMLVal_ModelGroupImpl::Create(CompositorChoice, p->validator);
     QoXMLVal_ModelGroupImpl* g = AsModelGroup(choice);
-    for (const QoSymbol& m : *set)
+    for (const auto& [key, m] : ordered)
     {
         QoSymbol member = Create(m, 1, 1);
         AsParticle(member)->validator = p->validator;
@@ -583,4 +599,16 @@ bool QoXMLVal_ParticleImpl::CheckRestrictionOfGroup(const QoSymbol& base, bool r
     }
     Record(self, base, k_Schema_cos_particle_restrict, u"2", __LINE__);
     return false;
+}
+
+// ---- where complex types enter ----
+
+bool ParticleIsValidRestriction(const QoSymbol& derived, const QoSymbol& base, bool rangeTest)
+{
+    return QoXMLVal_ParticleImpl::IsValidRestriction(derived, base, rangeTest);
+}
+
+bool ParticleIsValidExtension(const QoSymbol& derived, const QoSymbol& base)
+{
+    return QoXMLVal_ParticleImpl::IsValidExtension(derived, base);
 }

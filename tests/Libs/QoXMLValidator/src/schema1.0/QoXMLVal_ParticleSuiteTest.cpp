@@ -38,8 +38,6 @@ struct KnownDifference
 // The causes:
 // "composition" - the schema imports or includes a document that does not load or does not match
 //   the import (the set's ".imp" documents);
-// "other rules" - the schema is invalid by a rule that is not the particle check (attribute uses,
-//   an empty content restricting simple content), which the complex types test;
 // "single-wildcard base" - a base sequence 1..1 around one wildcard takes derived members one by one,
 //   each against the wildcard with its own range; the wildcard's range is not weighed against the
 //   number of members (Ha021 passes with two elements against one wildcard, Ha080 fails on each
@@ -242,7 +240,7 @@ TEST_F(ParticleSuite, RestrictionCasesAgainstTheExpectedAnswers)
     for (const std::string& name : differing)
         ++byCause[known.count(name) ? known[name] : "unlisted"];
     std::cout << set << ": " << cases.size() << " restriction cases, project agrees with " << projectRight
-              << ", libxml2 with " << libxml2Right << "\n";
+              << ", xmllint with " << libxml2Right << "\n";
     for (const auto& [cause, count] : byCause)
         std::cout << "  " << cause << ": " << count << "\n";
 
