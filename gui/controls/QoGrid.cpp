@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/mfc/CommandIds.h"
+
 IMPLEMENT_DYNCREATE(QoGrid, CWnd)
+
+// One standard edit command and its update request, both handled with the id.
+#define QO_GRID_EDIT_COMMAND(id)                                                                             \
+    ON_COMMAND_RANGE(id, id, OnEditCommand) ON_UPDATE_COMMAND_UI_RANGE(id, id, OnUpdateEditCommand)
 
 BEGIN_MESSAGE_MAP(QoGrid, CWnd)
 ON_WM_PAINT()
@@ -32,6 +38,13 @@ ON_WM_RBUTTONDOWN()
 ON_WM_RBUTTONUP()
 QO_ON_MOUSE(WM_RBUTTONDBLCLK, OnRButtonDblClk)
 ON_WM_MOUSEMOVE()
+QO_GRID_EDIT_COMMAND(ID_EDIT_COPY)
+QO_GRID_EDIT_COMMAND(ID_EDIT_CUT)
+QO_GRID_EDIT_COMMAND(ID_EDIT_PASTE)
+QO_GRID_EDIT_COMMAND(ID_EDIT_CLEAR)
+QO_GRID_EDIT_COMMAND(ID_EDIT_UNDO)
+QO_GRID_EDIT_COMMAND(ID_EDIT_REDO)
+QO_GRID_EDIT_COMMAND(ID_EDIT_SELECT_ALL)
 END_MESSAGE_MAP()
 
 namespace qo_grid_detail
@@ -72,12 +85,6 @@ QoGrid::~QoGrid()
                 for (int k = 0; k < 2; ++k)
                     if (entry.ownsIcon[k] && entry.icons[k] != nullptr)
                         DestroyIcon(entry.icons[k]);
-}
-
-bool QoGrid::BeginEdit(QoGridCellPos cell)
-{
-    (void)cell;
-    return false;
 }
 
 BOOL QoGrid::Create(CWnd* parent, const RECT& rect, bool horizontalBar, bool verticalBar, UINT id,
@@ -360,6 +367,7 @@ void QoGrid::RecalcLayout(bool resetSelection)
                 UpdateScrollBar(vertical);
         }
     }
+    PositionEditor();
     if (resetSelection)
     {
         m_selection.SetSize(m_size[0], m_size[1]);
@@ -514,5 +522,8 @@ void QoGrid::OnSize(UINT type, int cx, int cy)
 
 void QoGrid::OnDestroy()
 {
+    // An open edit ends without storing.
+    if (IsEditing())
+        EndEdit(false, true);
     Default();
 }

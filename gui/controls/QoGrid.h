@@ -6,6 +6,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -101,13 +102,53 @@ public:
     // Lets a derived view switch off a built-in behaviour of the views derived from this one (by
     // code): a true flag makes that view do what this base does instead.
     virtual std::pair<bool, bool> GetFeatureSwitch(int code);
-    // Mouse actions: 0 press (or back onto the pressed cell), 1 release (or off the pressed cell),
-    // 2 move, 3 click, 4 double click, 5 leave; button 1 left, 2 right, 0 none; the offset is from
-    // the cell's top-left corner, the key flags are the MK_ bits.
+
+    // Mouse actions given to a view (offset from the owner cell's top-left corner; button 1 left,
+    // 2 right, 0 none; the MK_ key flags): 0 press, or back onto the pressed cell; 1 release, or off
+    // the pressed cell; 2 move; 3 click; 4 double click; 5 leave.
     virtual void OnMouse(QoGridCellPos cell, CPoint offset, int action, int button, UINT keyFlags);
     // The mouse action that activates the cell (3, a click) and what activation does (nothing).
     virtual int GetActivateAction(QoGridCellPos cell);
     virtual void OnActivate(QoGridCellPos cell);
+    // True makes a press inside the edited cell go to the view instead of ending the edit.
+    virtual bool IsInEditArea(QoGridCellPos cell, CPoint offset);
+
+    // Editing: the grid owns the window CreateEditor returns; the editor info is the content
+    // rectangle in the editor's own coordinates.
+    virtual CWnd* CreateEditor(QoGridCellPos cell, const CRect& rect);
+    virtual bool IsEditorKey(const MSG* message);
+    virtual void InitEditor(QoGridCellPos cell, CWnd* editor, const CRect& editorInfo);
+    virtual void BeforeEndEdit(QoGridCellPos cell);
+    // False keeps the editor open unless the end is forced.
+    virtual bool ValidateEdit(QoGridCellPos cell, bool commit, bool force);
+    virtual void CommitEdit(QoGridCellPos cell);
+    virtual void RevertEdit(QoGridCellPos cell);
+    virtual void OnEditBegun(QoGridCellPos cell);
+    virtual void OnEditEnded(QoGridCellPos cell);
+    virtual bool NeedsRepaintAfterEdit(QoGridCellPos cell);
+    // The value being edited and its size in bytes; null without an open editor.
+    virtual const void* GetEditValue(QoGridCellPos cell, size_t& size);
+    // Whether a window that takes the focus from the editor belongs to the grid's side.
+    virtual bool IsOwnWindow(QoGridCellPos cell, CWnd* window);
+    virtual bool FocusEditorOnStart(QoGridCellPos cell);
+    // The menu resource the editor shows on a right click; 0 leaves it to the editor.
+    virtual UINT GetContextMenuId(QoGridCellPos cell);
+    virtual void ShowContextMenu(QoGridCellPos cell, UINT menuId, UINT flags);
+    // The edit commands while the cell is edited; the defaults disable them and do nothing.
+    virtual void OnUpdateCopy(CCmdUI* ui);
+    virtual void OnUpdateCut(CCmdUI* ui);
+    virtual void OnUpdatePaste(CCmdUI* ui);
+    virtual void OnUpdateUndo(CCmdUI* ui);
+    virtual void OnUpdateRedo(CCmdUI* ui);
+    virtual void OnUpdateClear(CCmdUI* ui);
+    virtual void OnUpdateSelectAll(CCmdUI* ui);
+    virtual void OnCopy();
+    virtual void OnCut();
+    virtual void OnPaste();
+    virtual void OnUndo();
+    virtual void OnRedo();
+    virtual void OnClear();
+    virtual void OnSelectAll();
 
     // Chains this view to a next one that answers what this view does not override.
     void SetNextView(QoGridCellView* next);
@@ -222,8 +263,30 @@ public:
     CPalette* GetPalette() const { return m_palette; }
     virtual void SetBackgroundImage(CBitmap* bitmap, CPoint offset, bool fixed);
     virtual CRect GetVisibleCellRect(QoGridCellPos cell, bool onlyIfVisible);
-    // In-place editing is not part of this grid yet: the hook F2 reaches answers false.
+    // In-place editing: one cell at a time, its editor window owned by the grid.
     virtual bool BeginEdit(QoGridCellPos cell);
+    virtual bool EndEdit(bool commit, bool force);
+    virtual void EndEditAndMove(bool forward);
+    // The next editable cell in reading order, or the cell itself when there is none.
+    virtual QoGridCellPos NextCellPosition(QoGridCellPos cell, bool forward);
+    virtual void ComputeEditorRect(QoGridCellPos cell);
+    // Moves the open editor after a layout change or a scroll.
+    void PositionEditor();
+    QoGridCellPos GetEditedCell() const { return m_editedCell; }
+    CWnd* GetEditorWindow() const { return m_editor.get(); }
+    CRect GetEditorRect() const { return m_editorRect; }
+    CRect GetEditorInfo() const { return m_editorInfo; }
+    // Style flags: 4 lets typing start an edit.
+    void SetStyleFlags(unsigned flags) { m_styleFlags = flags; }
+    unsigned GetStyleFlags() const { return m_styleFlags; }
+
+    // Mouse buttons (1 left, 2 right) as cell actions.
+    virtual void OnButtonDown(int button, UINT flags, CPoint point);
+    virtual void OnButtonUp(int button, UINT flags, CPoint point);
+    virtual void OnButtonDblClk(int button, UINT flags, CPoint point);
+    void DispatchCellMouse(QoGridCellPos cell, CPoint offset, int action, int button, UINT flags);
+    // True between a mouse button's press on the grid and its release.
+    bool IsPressing() const { return m_buttonDown; }
     virtual CRect GetCellInvalidateRect(QoGridCellPos cell);
     virtual void DrawFocusRect(CDC* dc, QoGridCellPos cell);
 
@@ -339,13 +402,12 @@ protected:
     afx_msg void OnRButtonUp(UINT flags, CPoint point);
     afx_msg void OnRButtonDblClk(UINT flags, CPoint point);
     afx_msg void OnMouseMove(UINT flags, CPoint point);
-
-    // Mouse input (button 1 left, 2 right) turned into cell actions for the views.
-    virtual void OnButtonDown(int button, UINT flags, CPoint point);
-    virtual void OnButtonUp(int button, UINT flags, CPoint point);
-    virtual void OnButtonDblClk(int button, UINT flags, CPoint point);
-    // Gives the action to the owner cell of the position, the offset made relative to the owner.
-    void DispatchCellMouse(QoGridCellPos cell, CPoint offset, int action, int button, UINT flags);
+    // The standard edit commands: the edited cell's view answers while a cell is edited.
+    afx_msg void OnEditCommand(UINT id);
+    afx_msg void OnUpdateEditCommand(CCmdUI* ui);
+    // The owner of the cell under a client point (grid lines included) and the point's offset from
+    // the owner's top-left corner; false off the cells.
+    bool HitOwnerCell(CPoint point, QoGridCellPos& owner, CPoint& offset);
 
     // Gives a key to the current cell's view: kinds 0 character, 1 key down, 2 key up, 3 system
     // character, 4 system key down, 5 system key up.
@@ -403,11 +465,17 @@ protected:
     // The press that the mouse handling follows: client point ((-1, -1) without one), offset in the
     // press cell, button and key flags, and whether the pointer is over the press cell now.
     CPoint m_pressPoint{-1, -1};
-    CPoint m_pressOffset;
+    CPoint m_pressOffset{0, 0};
     int m_pressButton = 0;
     UINT m_pressFlags = 0;
     bool m_pressed = false;
+    // A button is held since a press on the grid (also one that went to an open editor's cell).
+    bool m_buttonDown = false;
     QoGridCellPos m_hoverCell = QoGridNoCell;
+    std::unique_ptr<CWnd> m_editor;
+    CRect m_editorRect;
+    CRect m_editorInfo;
+    unsigned m_styleFlags = 0;
     CBrush* m_backgroundBrush = nullptr;
     COLORREF m_backgroundColour = 0;
     CBitmap* m_backgroundImage = nullptr;

@@ -68,9 +68,11 @@ void QoGridCell::SetData(QoGridCellPos cell, const void* data, size_t size)
 
 const void* QoGridCell::GetEditData(QoGridCellPos cell, size_t& size)
 {
-    (void)cell;
+    // While a cell is edited, drawing and measuring see the value being typed.
     size = 0;
-    return nullptr;
+    if (m_grid == nullptr || !m_grid->IsEditing() || !(m_grid->GetEditedCell() == cell))
+        return nullptr;
+    return m_grid->ViewOf(cell)->GetEditValue(cell, size);
 }
 
 QoGridCellView::QoGridCellView() : m_outer(this)

@@ -1,5 +1,6 @@
 // Mouse input of the grid: presses, releases, clicks, double clicks, moves and leaves become cell
-// actions of the views; the base view's reaction selects, starts editing or activates the cell.
+// actions of the views; the base view's reaction selects, starts editing or activates the cell. A
+// press while a cell is edited goes to the edited cell's view or ends the edit first.
 
 #include "gui/controls/QoGrid.h"
 #include "platform/mfc/WindowFunctions.h"
@@ -28,6 +29,9 @@ void QoGridCellView::OnMouse(QoGridCellPos cell, CPoint offset, int action, int 
     QoGrid* grid = GetGrid();
     if (grid == nullptr)
         return;
+    // Taken once: a view shared as the next view of several views has its outer view replaced by
+    // whichever of them forwards to it next, which selecting the cell below may well do.
+    QoGridCellView* outer = Outer();
     const bool orientation = grid->GetOrientation();
     const bool pressOrClick = action == 0 || action == 3;
     if (button == 2)
@@ -36,7 +40,7 @@ void QoGridCellView::OnMouse(QoGridCellPos cell, CPoint offset, int action, int 
         // menu then works on what the user sees selected.
         if (pressOrClick && Record(cell, orientation) >= 0 && (keyFlags & (MK_SHIFT | MK_CONTROL)) == 0)
         {
-            QoGridCellPos target = Outer()->GetClickCell(cell, offset);
+            QoGridCellPos target = outer->GetClickCell(cell, offset);
             if (!(target == QoGridNoCell) && !grid->IsCurrentCell(target) && !grid->IsCellSelected(target))
                 grid->SetCurrentCell(target, false, false, true, false, INT32_MIN, false);
         }
@@ -49,7 +53,7 @@ void QoGridCellView::OnMouse(QoGridCellPos cell, CPoint offset, int action, int 
         // Rows and columns are not dragged by this grid, so a press never waits for its click.
         if (action == 0)
             m_clickCell = QoGridNoCell;
-        QoGridCellPos target = Outer()->GetClickCell(cell, offset);
+        QoGridCellPos target = outer->GetClickCell(cell, offset);
         if (!(target == QoGridNoCell))
         {
             QoGridCellPos current = grid->GetCurrentCell();
@@ -65,14 +69,14 @@ void QoGridCellView::OnMouse(QoGridCellPos cell, CPoint offset, int action, int 
             }
         }
     }
-    if (action == Outer()->GetEditAction(cell) && keyFlags == MK_LBUTTON && Outer()->IsEditable(cell) &&
-        Outer()->IsInContent(cell, offset) && !grid->IsEditing())
+    if (action == outer->GetEditAction(cell) && keyFlags == MK_LBUTTON && outer->IsEditable(cell) &&
+        outer->IsInContent(cell, offset) && !grid->IsEditing())
     {
         grid->BeginEdit(cell);
         return;
     }
     if (action == GetActivateAction(cell))
-        Outer()->OnActivate(cell);
+        outer->OnActivate(cell);
 }
 
 int QoGridCellView::GetActivateAction(QoGridCellPos cell)
@@ -90,59 +94,79 @@ void QoGridCellView::OnActivate(QoGridCellPos cell)
 
 void QoGrid::DispatchCellMouse(QoGridCellPos cell, CPoint offset, int action, int button, UINT flags)
 {
-    QoGridCellView* view = ViewOf(cell);
-    QoGridCellPos owner = view->GetOwnerCell(cell);
+    QoGridCellPos owner = ViewOf(cell)->GetOwnerCell(cell);
     if (!(owner == cell))
     {
-        CRect at = GetCellBounds(cell, false, false);
-        CRect from = GetCellBounds(owner, false, false);
+        CRect at = GetCellBounds(cell, false, true);
+        CRect from = GetCellBounds(owner, false, true);
         offset.Offset(at.left - from.left, at.top - from.top);
-        view = ViewOf(owner);
     }
+    QoGridCellView* view = ViewOf(owner);
     if (view->AcceptsInput(owner))
         view->OnMouse(owner, offset, action, button, flags);
 }
 
-void QoGrid::OnButtonDown(int button, UINT flags, CPoint point)
+bool QoGrid::HitOwnerCell(CPoint point, QoGridCellPos& owner, CPoint& offset)
 {
-    if (m_provider == nullptr)
-        return;
-    QoGridCellPos cell;
-    CPoint offset;
-    bool hit = HitTestCell(point, cell, offset, true);
-    // A cell being edited keeps the press; elsewhere the press is the grid's. Ending the edit is
-    // the editing protocol's part and not done here.
-    if (IsEditing())
-        return;
-    SetFocus();
-    SetCapture();
-    // The focus may have laid the grid out again.
-    hit = HitTestCell(point, cell, offset, true);
-    m_pressPoint = point;
-    m_pressCell = QoGridNoCell;
-    if (!hit || cell.column >= m_size[0] || cell.row >= m_size[1])
-        return;
-    QoGridCellPos owner = ViewOf(cell)->GetOwnerCell(cell);
+    QoGridCellPos cell = QoGridNoCell;
+    owner = QoGridNoCell;
+    if (m_provider == nullptr || !HitTestCell(point, cell, offset, true) || cell.column >= m_size[0] ||
+        cell.row >= m_size[1])
+        return false;
+    owner = ViewOf(cell)->GetOwnerCell(cell);
     if (!(owner == cell))
     {
-        CRect at = GetCellBounds(cell, false, false);
-        CRect from = GetCellBounds(owner, false, false);
+        CRect at = GetCellBounds(cell, false, true);
+        CRect from = GetCellBounds(owner, false, true);
         offset.Offset(at.left - from.left, at.top - from.top);
     }
+    return true;
+}
+
+void QoGrid::OnButtonDown(int button, UINT flags, CPoint point)
+{
+    m_buttonDown = true;
+    QoGridCellPos owner;
+    CPoint offset;
+    bool hit = HitOwnerCell(point, owner, offset);
+    if (IsEditing())
+    {
+        // A press on the edited cell belongs to its view; elsewhere it ends the edit, storing it.
+        if (hit && ViewOf(owner)->GetClickCell(owner, offset) == m_editedCell)
+        {
+            if (ViewOf(owner)->IsInEditArea(owner, offset))
+                DispatchCellMouse(owner, offset, 0, button, flags);
+            return;
+        }
+        if (!EndEdit(true, false))
+            return;
+    }
+    // Asked only when needed: the toolkit reports a focus change later, and one that arrived after
+    // a press had started an edit would take the focus from the new editor.
+    if (CWnd::GetFocus() != this)
+        SetFocus();
+    SetCapture();
+    // The focus may have laid the grid out again.
+    hit = HitOwnerCell(point, owner, offset);
+    m_pressPoint = point;
+    m_pressCell = QoGridNoCell;
+    if (!hit)
+        return;
     m_pressCell = owner;
     m_pressOffset = offset;
     m_pressed = true;
     m_pressButton = button;
     m_pressFlags = flags;
     DispatchCellMouse(owner, offset, 0, button, flags);
-    if (m_markColumn != INT32_MIN && RecordIndex(owner) >= 0 &&
-        (m_markOrientation ? owner.column : owner.row) == m_markColumn)
-        ToggleMark(owner);
+    if (m_markColumn != INT32_MIN && !(m_pressCell == QoGridNoCell) && RecordIndex(m_pressCell) >= 0 &&
+        (m_markOrientation ? m_pressCell.column : m_pressCell.row) == m_markColumn)
+        ToggleMark(m_pressCell);
 }
 
 void QoGrid::OnButtonUp(int button, UINT flags, CPoint point)
 {
     (void)flags;
+    m_buttonDown = false;
     if (CWnd::GetCapture() == this)
         ReleaseCapture();
     CPoint pressPoint = m_pressPoint;
@@ -150,9 +174,22 @@ void QoGrid::OnButtonUp(int button, UINT flags, CPoint point)
     m_pressPoint = CPoint(-1, -1);
     m_pressCell = QoGridNoCell;
     if (pressCell == QoGridNoCell || !m_pressed || pressCell.column >= m_size[0] ||
-        pressCell.row >= m_size[1])
+        pressCell.row >= m_size[1] || m_provider == nullptr)
         return;
+    // A release off the press cell whose move the grid never saw still raises the cell, but clicks
+    // nothing.
+    QoGridCellPos under;
+    CPoint offset;
+    if (!HitOwnerCell(point, under, offset) || !(under == pressCell))
+    {
+        m_pressed = false;
+        DispatchCellMouse(pressCell, m_pressOffset, 1, button, m_pressFlags);
+        return;
+    }
     DispatchCellMouse(pressCell, m_pressOffset, 1, button, m_pressFlags);
+    // The view may have changed the grid under the pointer.
+    if (GetSafeHwnd() == nullptr || pressCell.column >= m_size[0] || pressCell.row >= m_size[1])
+        return;
     // A press that became a drag on an editable cell is no click: it would start editing.
     if (ViewOf(pressCell)->IsEditable(pressCell) &&
         (std::abs(point.x - pressPoint.x) > 3 || std::abs(point.y - pressPoint.y) > 3))
@@ -162,7 +199,7 @@ void QoGrid::OnButtonUp(int button, UINT flags, CPoint point)
 
 void QoGrid::OnButtonDblClk(int button, UINT flags, CPoint point)
 {
-    QoGridCellPos cell;
+    QoGridCellPos cell = QoGridNoCell;
     CPoint offset;
     if (m_provider != nullptr && HitTestCell(point, cell, offset, true) && cell.column < m_size[0] &&
         cell.row < m_size[1])
@@ -176,16 +213,9 @@ void QoGrid::OnMouseMove(UINT flags, CPoint point)
         Default();
         return;
     }
-    QoGridCellPos cell;
+    QoGridCellPos owner;
     CPoint offset;
-    bool hit = HitTestCell(point, cell, offset, true) && cell.column < m_size[0] && cell.row < m_size[1];
-    QoGridCellPos owner = hit ? ViewOf(cell)->GetOwnerCell(cell) : QoGridNoCell;
-    if (hit && !(owner == cell))
-    {
-        CRect at = GetCellBounds(cell, false, false);
-        CRect from = GetCellBounds(owner, false, false);
-        offset.Offset(at.left - from.left, at.top - from.top);
-    }
+    bool hit = HitOwnerCell(point, owner, offset);
     if (!(owner == m_hoverCell))
     {
         if (!(m_hoverCell == QoGridNoCell) && m_hoverCell.column < m_size[0] && m_hoverCell.row < m_size[1])

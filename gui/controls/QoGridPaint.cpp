@@ -469,6 +469,18 @@ void QoGrid::ScrollTo(QoGridCellPos firstVisible, CPoint offset, bool redraw)
     }
     bool moved[2] = {oldFirst.column != m_firstVisible.column || oldOffset[0] != m_scrollOffset[0],
                      oldFirst.row != m_firstVisible.row || oldOffset[1] != m_scrollOffset[1]};
+    // The editor goes to its cell's new place once the pixels have moved (a scroll of the window
+    // carries its child windows along).
+    struct EditorFollows
+    {
+        QoGrid* grid;
+        bool changed;
+        ~EditorFollows()
+        {
+            if (changed)
+                grid->PositionEditor();
+        }
+    } follows{this, changed};
     if (!changed || !redraw || !m_redraw || GetSafeHwnd() == nullptr)
         return;
     if (m_blitScroll)
@@ -486,7 +498,7 @@ void QoGrid::ScrollTo(QoGridCellPos firstVisible, CPoint offset, bool redraw)
             int extent = vertical ? area.Height() : area.Width();
             if (shift != 0 && std::abs(shift) < extent)
             {
-                UINT flags = SW_INVALIDATE | (IsEditing() ? SW_SCROLLCHILDREN : 0);
+                UINT flags = SW_INVALIDATE;
                 ScrollWindowEx(vertical ? 0 : shift, vertical ? shift : 0, &area, &area, nullptr, nullptr,
                                flags);
                 UpdateWindow();

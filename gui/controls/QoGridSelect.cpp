@@ -602,7 +602,12 @@ BOOL QoGrid::PreTranslateMessage(MSG* msg)
 bool QoGrid::HasFocus(CWnd* window)
 {
     CWnd* focus = window != nullptr ? window : CWnd::GetFocus();
-    return focus != nullptr && focus == this;
+    if (focus == nullptr)
+        return false;
+    if (focus == this)
+        return true;
+    // The editor of an edited cell counts as the grid.
+    return m_editor != nullptr && (focus == m_editor.get() || m_editor->IsChild(focus));
 }
 
 void QoGrid::OnFocusChanged()

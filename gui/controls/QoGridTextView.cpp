@@ -90,7 +90,10 @@ const char16_t* QoGridTextView::GetText(QoGridCellPos cell)
     if (m_provider == nullptr)
         return u"";
     size_t size = 0;
-    const void* data = m_provider->GetData(cell, size);
+    // The edited cell's text is the one being typed.
+    const void* data = m_provider->GetEditData(cell, size);
+    if (data == nullptr)
+        data = m_provider->GetData(cell, size);
     return data != nullptr ? static_cast<const char16_t*>(data) : u"";
 }
 

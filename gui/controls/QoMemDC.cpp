@@ -2,7 +2,10 @@
 
 #include <vector>
 
+#include "gui/controls/QoDIB.h"
+#include "gui/controls/QoGuiDrawing.h"
 #include "platform/mfc/Dib.h"
+#include "platform/mfc/SystemBitmaps.h"
 
 QoBitmap::~QoBitmap()
 {
@@ -52,6 +55,43 @@ BOOL QoBitmap::CreateCompatible(CDC* dc, int width, int height)
     m_width = width;
     m_height = height;
     return TRUE;
+}
+
+BOOL QoBitmap::CreateGradient(int width, int height, COLORREF first, COLORREF second, int direction)
+{
+    DeleteObjects();
+    CDC screen;
+    if (!screen.CreateCompatibleDC(nullptr))
+        return FALSE;
+    if (!CBitmap::CreateBitmap(width, height, UINT(screen.GetDeviceCaps(PLANES)),
+                               UINT(screen.GetDeviceCaps(BITSPIXEL)), nullptr))
+        return FALSE;
+    m_width = width;
+    m_height = height;
+    CBitmap* previous = screen.SelectObject(this);
+    RECT rect{0, 0, width, height};
+    FillGradient(&screen, rect, first, second, direction);
+    screen.SelectObject(previous);
+    return TRUE;
+}
+
+BOOL QoBitmap::LoadResourceBitmap(LPCWSTR name, CDC* dc)
+{
+    DeleteObjects();
+    HPALETTE palette = nullptr;
+    HBITMAP bitmap = LoadDIBResource(nullptr, name, &palette, dc);
+    if (bitmap == nullptr)
+        return FALSE;
+    return AttachHandles(bitmap, palette);
+}
+
+int QoBitmap::LoadSystemBitmap(UINT id)
+{
+    DeleteObjects();
+    HBITMAP bitmap = LoadBitmapW(nullptr, reinterpret_cast<LPCWSTR>(ULONG_PTR(id)));
+    if (bitmap == nullptr)
+        return 0;
+    return AttachHandles(bitmap, nullptr) ? 1 : 0;
 }
 
 QoMemDC::QoMemDC(CDC* reference, int width, int height)

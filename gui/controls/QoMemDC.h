@@ -16,6 +16,12 @@ public:
     BOOL AttachHandles(HBITMAP bitmap, HPALETTE palette);
     BOOL CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
     BOOL CreateCompatible(CDC* dc, int width, int height);
+    // A bitmap of the screen's depth filled with FillGradient's gradient (direction as there).
+    BOOL CreateGradient(int width, int height, COLORREF first, COLORREF second, int direction);
+    // A bitmap resource of the program's modules with its palette.
+    BOOL LoadResourceBitmap(LPCWSTR name, CDC* dc);
+    // A predefined system bitmap (OBM_SIZE ...); 1 when it was loaded, else 0.
+    int LoadSystemBitmap(UINT id);
 
     CPalette m_palette;
     int m_width = 0;

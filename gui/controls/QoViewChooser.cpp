@@ -604,6 +604,11 @@ bool QoViewChooser::ArrowsVisible()
 
 void QoViewChooser::OnSize(UINT, int cx, int cy)
 {
+    if (m_sideLayout)
+    {
+        LayoutTabs();
+        return;
+    }
     if (m_arrows.GetSafeHwnd() == nullptr)
         return;
     m_arrows.MoveWindow(cx - 2 * cy, 0, 2 * cy, cy);
@@ -679,7 +684,7 @@ void QoViewChooser::OnMouseMove(UINT, CPoint point)
         m_tooltip.linksEnabled = true;
         m_tooltip.initialDelay = 500;
         m_tooltip.SetTitle(0, title);
-        m_tooltip.ShowFor(this, text);
+        m_tooltip.ShowDelayed(this, text);
         lastTip = point;
         return;
     }
@@ -727,4 +732,184 @@ void QoViewChooser::OnUpdateChooseItem(CCmdUI* ui)
     ui->Enable(item != nullptr && IsTabEnabled(item));
     ui->SetCheck(item != nullptr && TopLevel(item)->selectedSubItem == int(ui->m_nID - kFirstCommand) ? 1
                                                                                                       : 0);
+}
+
+// --- Strips along a side ---
+
+bool QoViewChooser::CreateStrip(CWnd* parent, const RECT& rect, UINT id, int style, int side)
+{
+    m_side = side;
+    m_style = style;
+    m_sideLayout = true;
+    LPCWSTR className = AfxRegisterWndClass(CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS, m_cursor, nullptr);
+    if (!CWnd::CreateEx(0, className, u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, rect,
+                        parent, id))
+        return false;
+    const bool horizontal = side == 2 || side == 3;
+    m_arrows.Create(WS_CHILD | (horizontal ? UDS_HORZ : 0), CRect(0, 0, 10, 10), this, kArrowsId);
+    m_arrows.SetPos32(0);
+    PopulateTabs();
+    LayoutTabs();
+    return true;
+}
+
+RECT QoViewChooser::GetTabPadding()
+{
+    RECT text{0, 0, 0, 0};
+    {
+        CClientDC dc(GetSafeHwnd() != nullptr ? this : nullptr);
+        CFont* old = m_font != nullptr ? dc.SelectObject(CFont::FromHandle(m_font)) : nullptr;
+        dc.DrawText(u"?", 1, &text, DT_CALCRECT | DT_SINGLELINE);
+        if (old != nullptr)
+            dc.SelectObject(old);
+    }
+    const LONG h = text.bottom - text.top;
+    const LONG w = text.right - text.left;
+    const bool horizontal = m_side == 2 || m_side == 3;
+    switch (m_style)
+    {
+    case 0:
+        return horizontal ? RECT{h / 2 + 2, 2, h / 2 + 2, 2} : RECT{4, w / 2 + 2, 4, w / 2 + 2};
+    case 1:
+    case 2:
+        // 2 on the side that faces the content, 5 on the others.
+        switch (m_side)
+        {
+        case 0:
+            return RECT{5, 5, 2, 5};
+        case 1:
+            return RECT{2, 5, 5, 5};
+        case 2:
+            return RECT{5, 5, 5, 2};
+        case 3:
+            return RECT{5, 2, 5, 5};
+        default:
+            return RECT{5, 5, 5, 5};
+        }
+    default:
+        return RECT{0, 0, 0, 0};
+    }
+}
+
+RECT QoViewChooser::GetStripRect()
+{
+    RECT c{0, 0, 0, 0};
+    if (GetSafeHwnd() != nullptr)
+        GetClientRect(&c);
+    switch (m_side)
+    {
+    case 0:
+        return RECT{c.left + m_margin, c.top, c.left + m_thickness, c.bottom};
+    case 1:
+        return RECT{c.right - m_thickness, c.top, c.right - m_margin, c.bottom};
+    case 2:
+        return RECT{c.left, c.top + m_margin, c.right, c.top + m_thickness};
+    case 3:
+        return RECT{c.left, c.bottom - m_thickness, c.right, c.bottom - m_margin};
+    default:
+        return c;
+    }
+}
+
+void QoViewChooser::GetContentRect(RECT* rect)
+{
+    if (rect == nullptr || GetSafeHwnd() == nullptr)
+        return;
+    GetClientRect(rect);
+    switch (m_side)
+    {
+    case 0:
+        rect->left += m_thickness;
+        break;
+    case 1:
+        rect->right -= m_thickness;
+        break;
+    case 2:
+        rect->top += m_thickness;
+        break;
+    case 3:
+        rect->bottom -= m_thickness;
+        break;
+    default:
+        break;
+    }
+}
+
+void QoViewChooser::LayoutTabs()
+{
+    const bool vertical = m_side == 0 || m_side == 1;
+    const bool arrowsVisible = m_arrows.GetSafeHwnd() != nullptr && m_arrows.IsWindowVisible();
+    const int first = arrowsVisible ? m_arrows.GetPos32() : 0;
+    m_firstShown = first;
+    m_totalWidth = 0;
+    m_thickness = 0;
+    int p = GetFirstTabOffset();
+    const RECT padding = GetTabPadding();
+    std::vector<int> offsets;
+    offsets.reserve(m_tabs.size());
+    {
+        CClientDC dc(GetSafeHwnd() != nullptr ? this : nullptr);
+        for (size_t i = 0; i < m_tabs.size(); ++i)
+        {
+            QoViewChooserItem* tab = m_tabs[i];
+            offsets.push_back(m_totalWidth);
+            RECT size{0, 0, 0, 0};
+            tab->Measure(&size, &dc, this);
+            const int width = int(size.right - size.left + padding.left + padding.right);
+            const int height = int(size.bottom - size.top + padding.top + padding.bottom);
+            const int length = vertical ? height : width;
+            m_totalWidth += length;
+            m_thickness = std::max(m_thickness, vertical ? width : height);
+            if (int(i) < first)
+                tab->rect = vertical ? RECT{0, p, 0, p} : RECT{p, 0, p, 0};
+            else
+            {
+                tab->rect = vertical ? RECT{0, p, 0, p + length} : RECT{p, 0, p + length, 0};
+                p += length;
+            }
+        }
+    }
+    m_thickness += m_margin;
+    if (GetSafeHwnd() == nullptr)
+        return;
+    const RECT band = GetStripRect();
+    for (QoViewChooserItem* tab : m_tabs)
+    {
+        if (vertical)
+        {
+            tab->rect.left = band.left;
+            tab->rect.right = band.right - 1;
+        }
+        else
+        {
+            tab->rect.top = band.top;
+            tab->rect.bottom = band.bottom - 1;
+        }
+    }
+
+    RECT client;
+    GetClientRect(&client);
+    const int clientLength = vertical ? client.bottom - client.top : client.right - client.left;
+    int available = clientLength;
+    if (arrowsVisible)
+    {
+        RECT arrows;
+        m_arrows.GetWindowRect(&arrows);
+        available -= vertical ? arrows.bottom - arrows.top : arrows.right - arrows.left;
+    }
+    int limit = 0;
+    bool found = false;
+    for (size_t i = 0; i < offsets.size() && !found; ++i)
+        if (offsets[i] > m_totalWidth - available)
+        {
+            limit = int(i);
+            found = true;
+        }
+    if (!found && m_totalWidth > clientLength)
+        limit = int(m_tabs.size()) - 1;
+    m_scrollLimit = uint16_t(std::max(0, limit));
+    if (vertical)
+        m_arrows.SetRange32(m_scrollLimit, 0);
+    else
+        m_arrows.SetRange32(0, m_scrollLimit);
 }

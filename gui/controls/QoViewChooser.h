@@ -70,6 +70,23 @@ public:
 
     // Creates the window, its fonts, pens, tabs and arrows; false when the window cannot be made.
     bool Create();
+    // Creates a strip along one side (0 left, 1 right, 2 top, 3 bottom) of its client area with the
+    // tab padding of the style (0, 1 or 2), lays its tabs out and keeps them laid out on every size.
+    bool CreateStrip(CWnd* parent, const RECT& rect, UINT id, int style, int side);
+    // Places the tabs along the side, the scroll limit and the up-down control's range.
+    void LayoutTabs();
+    // The padding around a tab's measured size, by style and side.
+    RECT GetTabPadding();
+    // The band the tabs occupy, in client coordinates.
+    RECT GetStripRect();
+    // The client rectangle the strip leaves free.
+    void GetContentRect(RECT* rect);
+    // The current tab, 0 while there is none.
+    int GetCurrentTab() const { return m_current < 0 ? 0 : m_current; }
+    int GetSide() const { return m_side; }
+    int GetThickness() const { return m_thickness; }
+    int GetScrollLimit() const { return m_scrollLimit; }
+    void SetMargin(uint16_t margin) { m_margin = margin; }
     // A tab with the text of the string id, appended to the tabs and to all items.
     QoViewChooserItem* AddTab(int id, int secondId, UINT stringId, HICON icon, int iconSize,
                               int selectedSubItem);
@@ -200,6 +217,8 @@ protected:
     int m_thickness = 0;
     // The window font (WM_SETFONT), in which tabs are measured along a side.
     HFONT m_font = nullptr;
+    // Made by CreateStrip: laid out along its side.
+    bool m_sideLayout = false;
 
 private:
     // Gone with the strip object: the toolkit's callbacks ask it first.

@@ -11,6 +11,7 @@
 
 class QoRelDispRenderingBase;
 class QoRelDispScrollBar;
+struct QoRelDispFindData;
 
 class QoRelDisp : public CWnd, public QoRelDispItemDataSource
 {
@@ -51,7 +52,7 @@ public:
     CWnd* GetRootWindow() override;
     bool IsEmbedded() const override { return embedded; }
     int GetAxisDirection(int axis) const override { return axisDirection[axis == 0 ? 0 : 1]; }
-    void OnContentMouseMove(POINT contentPoint);
+    virtual void OnContentMouseMove(POINT contentPoint);
     void GetItemAreaRect(RECT& out) override;
     bool IsLastItem(QoRelDispItem item) override;
     QoRelDispRenderItemDataBase* HitTest(POINT contentPoint) override;
@@ -106,6 +107,8 @@ public:
     virtual QoRelDispItem GetRootItem() = 0;
     virtual bool HasChildren(QoRelDispItem item);
     virtual void GetChildren(QoRelDispItem item, std::vector<QoRelDispItem>& children) = 0;
+    // Tells the model a new order of an item's children; the window keeps no order of its own.
+    virtual void OnChildOrderChanged(QoRelDispItem, const std::vector<QoRelDispItem>&) {}
     virtual int GetItemGapFactor() { return 1; }
     virtual void OnSized(UINT&, int&, int&) {}
     virtual void UpdateScrollBars();
@@ -173,6 +176,33 @@ public:
     // Hands a mouse message at a window point to the shown bar under it (the vertical bar first);
     // false when no shown bar lies there. Without forward it only tells.
     bool ForwardMouseToScrollBar(bool forward, UINT message, UINT flags, POINT point);
+
+    // --- drag and drop ---
+    virtual void SetDragSource(bool on) { dragSource = on; }
+    bool IsDragSource() const { return dragSource; }
+
+    // --- find ---
+    virtual bool Find(QoRelDispFindData& findData);
+    // Searches from the focus item in the direction of the find data; silent answers every question
+    // with yes and shows no message. wrapped tells whether the search passed an end of the tree.
+    bool FindText(QoRelDispFindData& findData, bool silent, bool& wrapped);
+    // The result tells the caller to go on (true) or stop (false).
+    virtual bool FindForward(const QoString& text, QoRelDispItem item, QoRelDispItem stopItem,
+                             QoRelDispItem startItem, bool& found, bool silent, bool& wrapped,
+                             QoRelDispFindData& findData);
+    virtual bool FindBackward(const QoString& text, QoRelDispItem item, QoRelDispItem stopItem,
+                              QoRelDispItem startItem, bool& found, bool silent, bool& wrapped,
+                              QoRelDispFindData& findData, bool climb);
+    virtual bool MatchItem(const QoString& text, QoRelDispItem item, QoRelDispFindData& findData);
+    // The item's parent; 0 when the model does not tell, and the window then finds it from the root.
+    virtual QoRelDispItem GetParentItem(QoRelDispItem) { return 0; }
+    virtual QoRelDispItem GetLastItem();
+    virtual void OnFindStarted(QoRelDispItem, QoRelDispFindData&) {}
+    void SetFindRoot(bool on) { findRoot = on; }
+    // Expands the item's collapsed ancestors and selects it.
+    virtual void RevealAndSelect(QoRelDispItem item, bool viaCommand);
+    // The items from the root down to the item's parent; empty for the root or an item not in the tree.
+    std::vector<QoRelDispItem> GetAncestors(QoRelDispItem item);
 
     // --- selection ---
     virtual void ClearSelection() { DeselectAll(); }
@@ -318,6 +348,8 @@ protected:
     UINT hoverTime = 0;
     bool tipsEnabled = false;
     std::map<QoRelDispItem, QoRelDispItemViewBase_NoCellId*> animatedItems;
+
+    bool dragSource = false;
 
     std::vector<QoRelDispItem> selection;
     QoRelDispItem focusItem = 0;

@@ -1,6 +1,7 @@
 #include "gui/reldisp/QoRelDispItemView.h"
 
 #include "gui/controls/QoGuiDrawing.h"
+#include "gui/reldisp/QoRelDispFindData.h"
 #include "gui/reldisp/QoRelDispGdiObjects.h"
 #include "gui/reldisp/QoRelDispItemDataSource.h"
 #include "gui/reldisp/QoRelDispTextEditor.h"
@@ -432,6 +433,69 @@ void QoRelDispItemViewBase::GetItemText(QoRelDispItem, QoString& text,
 {
     text.Clear();
     cellStarts.clear();
+}
+
+long long QoRelDispItemViewBase::FindInText(const QoRelDispFindData& findData, QoString& text,
+                                            long long start, bool backward)
+{
+    QoString pattern = findData.findText;
+    if (pattern.IsEmpty())
+        return -1;
+    if (!findData.matchCase)
+    {
+        text.MakeUpper(false);
+        pattern.MakeUpper(false);
+    }
+    if (findData.wholeWord)
+        return text.FindWord(pattern.c_str(), start, backward);
+    const char16_t* found = nullptr;
+    if (backward)
+        found = text.ReverseFind(pattern.c_str(), pattern.GetLength(), start == 0 ? text.GetLength() : start);
+    else
+        found = text.Find(pattern.c_str(), start);
+    return found != nullptr ? found - text.c_str() : -1;
+}
+
+bool QoRelDispItemViewBase::FindInItem(const QoRelDispFindData& findData, QoRelDispItem item, bool restart)
+{
+    const bool searchable = IsItemSearchable(item);
+    QoString text;
+    std::vector<std::pair<long long, QoRelDispCell>> cellStarts;
+    GetItemText(item, text, cellStarts);
+    const bool selected = dataSource != nullptr && dataSource->IsItemSelected(item);
+    long long position = -1;
+    if (searchable && selected)
+    {
+        const QoRelDispCell focus = GetFocusCell();
+        auto listed = std::find_if(cellStarts.begin(), cellStarts.end(),
+                                   [&](const auto& entry) { return entry.second == focus; });
+        long long start = 0;
+        if (findData.findForward)
+            start = listed != cellStarts.end() && listed + 1 != cellStarts.end() ? (listed + 1)->first
+                                                                                 : text.GetLength();
+        else
+            start = listed != cellStarts.end() ? listed->first : 0;
+        if (restart)
+            start = 0;
+        position = FindInText(findData, text, start, !findData.findForward);
+    }
+    else
+        position = FindInText(findData, text, 0, !findData.findForward && !findData.wholeWord);
+    if (position < 0)
+        return false;
+    if (searchable)
+    {
+        QoRelDispCell cell = GetNoCell();
+        for (const auto& [start, id] : cellStarts)
+            if (start <= position)
+                cell = id;
+        if (cell != GetNoCell())
+        {
+            SetFocusCell(item, cell);
+            ScrollCellIntoView(item, cell);
+        }
+    }
+    return true;
 }
 
 CWnd* QoRelDispItemViewBase::GetTextEditWindow()

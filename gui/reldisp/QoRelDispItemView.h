@@ -11,6 +11,7 @@ class QoRelDispItemDataSource;
 class QoRelDispLayer;
 class QoRelDispRenderItemDataBase;
 class QoRelDispRenderItemDataBase_GridItem;
+struct QoRelDispFindData;
 
 class QoRelDispItemViewBase_NoCellId
 {
@@ -63,6 +64,10 @@ public:
     // Moves the item's due animations on; milliseconds to the next frame, 0 when none runs.
     virtual unsigned AdvanceAnimations(QoRelDispItem) { return 0; }
     virtual void StopAnimations(QoRelDispItem) {}
+    // Whether the item's texts hold the find text; an item view without texts never matches.
+    virtual bool FindInItem(const QoRelDispFindData&, QoRelDispItem, bool /*restart*/) { return false; }
+    // Whether a search may go on inside the item from its focus cell.
+    virtual bool IsItemSearchable(QoRelDispItem) { return false; }
 
     QoRelDispItemDataSource* GetDataSource() const { return dataSource; }
     void SetEditing(bool on, QoRelDispItem item);
@@ -213,6 +218,11 @@ public:
     // The item's whole text and where each text cell starts in it.
     virtual void GetItemText(QoRelDispItem item, QoString& text,
                              std::vector<std::pair<long long, QoRelDispCell>>& cellStarts);
+    // The position of the find text in the text (upper-cased in place unless the case must match),
+    // searched from start; backwards a start of 0 means the end. -1 when absent.
+    virtual long long FindInText(const QoRelDispFindData& findData, QoString& text, long long start,
+                                 bool backward);
+    bool FindInItem(const QoRelDispFindData& findData, QoRelDispItem item, bool restart) override;
     virtual bool ClipEditToVisibleWidth(QoRelDispItem, const QoRelDispCell&) { return true; }
     virtual QoRelDispCell GetFocusCell() const { return focusCell; }
     virtual void SetFocusCell(QoRelDispItem, const QoRelDispCell& cell) { focusCell = cell; }

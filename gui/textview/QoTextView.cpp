@@ -81,7 +81,6 @@ void HandleNotification(ScintillaAccessor& accessor, SCNotification* notificatio
 
 // --- QoTextView ---
 
-IMPLEMENT_DYNAMIC(QoCCtrlViewReplacement, CCtrlView)
 IMPLEMENT_DYNCREATE(QoTextView, QoCCtrlViewReplacement)
 
 BEGIN_MESSAGE_MAP(QoTextView, QoCCtrlViewReplacement)

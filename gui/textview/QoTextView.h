@@ -8,18 +8,11 @@
 #include <functional>
 
 #include "Libs/xmldata/src/QoFrameBufferImpl.h"
+#include "gui/controls/QoViewReplacement.h"
 #include "gui/textview/QoXMLTextViewSettings.h"
 #include "gui/textview/ScintillaAccessor.h"
 #include "gui/textview/ScintillaConfigBuilder.h"
 #include "platform/mfc/DocView.h"
-
-// The program's control view: a view over a control window of a class the derived view names.
-class QoCCtrlViewReplacement : public CCtrlView
-{
-    DECLARE_DYNAMIC(QoCCtrlViewReplacement)
-public:
-    QoCCtrlViewReplacement(LPCWSTR className, DWORD style) : CCtrlView(className, style) {}
-};
 
 // The editor's side of a configuration: the accessor's messages and margins, the view settings.
 class QoScintillaConfigTarget : public ScintillaConfigTarget

@@ -571,16 +571,20 @@ BOOL CDialog::CreateFromTemplate(CWnd* parent, bool modal)
 
     for (const QoDialogItemTemplate& item : dialog->items)
     {
-        std::unique_ptr<QoNativeControl> control = QoMakeControl(item.className, item.style);
-        if (!control)
+        QoNativeControl* made = QoGetOwnControl(item.id, item.className);
+        if (made == nullptr)
         {
-            DestroyWindow();
-            return FALSE;
+            std::unique_ptr<QoNativeControl> control = QoMakeControl(item.className, item.style);
+            if (!control)
+            {
+                DestroyWindow();
+                return FALSE;
+            }
+            made = control.get();
+            m_controls.push_back(std::move(control));
         }
         RECT at = item.rect;
         MapDialogRect(&at);
-        QoNativeControl* made = control.get();
-        m_controls.push_back(std::move(control));
         m_controlOrder.push_back(made);
         if (!made->CreateEx(item.exStyle, item.className.c_str(), item.text.c_str(), item.style, at, this,
                             UINT(item.id == -1 ? 0xFFFF : item.id)))
@@ -723,6 +727,8 @@ void CDialog::BindToolkitEvents()
                         event.Skip();
                         return;
                     }
+                    if (self->OfferKeyToControls(key == WXK_ESCAPE ? VK_ESCAPE : VK_RETURN))
+                        return;
                     // Windows of the layer that want the key keep it; so do multi-line edits and
                     // focused buttons, which Enter presses.
                     if (CWnd* focus = CWnd::GetFocus();
@@ -748,6 +754,18 @@ void CDialog::BindToolkitEvents()
                         WM_COMMAND, MAKEWPARAM(UINT(id), BN_CLICKED),
                         reinterpret_cast<LPARAM>(control != nullptr ? control->GetSafeHwnd() : nullptr));
                 });
+}
+
+bool CDialog::OfferKeyToControls(UINT key)
+{
+    // The focused control and the windows up to the dialog see the key first, as a message loop
+    // shows it to them; a dialog ended there takes no more.
+    CWnd* focus = CWnd::GetFocus();
+    MSG msg{focus != nullptr ? focus->GetSafeHwnd() : nullptr, WM_KEYDOWN, key, 1, 0, {0, 0}};
+    for (CWnd* w = focus; w != nullptr; w = w == this ? nullptr : w->GetParent())
+        if (w->PreTranslateMessage(&msg))
+            return true;
+    return m_ended;
 }
 
 void CDialog::ApplyFrameStyle()

@@ -167,6 +167,14 @@ public:
 
 protected:
     virtual void DoDataExchange(CDataExchange* dx);
+    // Layer: a control object of the dialog's own (a member of a derived class) that the template's
+    // control with the id is made into, as subclassing does; null makes the class's standard one.
+    virtual QoNativeControl* QoGetOwnControl(int id, const std::u16string& className)
+    {
+        (void)id;
+        (void)className;
+        return nullptr;
+    }
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL PreTranslateMessage(MSG* message) override;
@@ -177,6 +185,9 @@ private:
     void BindToolkitEvents();
     void ApplyFrameStyle();
     int DefaultButtonId() const;
+    // Enter or Escape through PreTranslateMessage of the focus and its parents up to the dialog;
+    // true when one of them took it or the dialog ended meanwhile.
+    bool OfferKeyToControls(UINT key);
 
     UINT m_templateId = 0;
     std::u16string m_templateNameText;

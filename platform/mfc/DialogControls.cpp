@@ -109,7 +109,11 @@ QoNativeControl::QoNativeControl() : m_token(std::make_shared<QoNativeControl*>(
 
 QoNativeControl::~QoNativeControl()
 {
+    // A control deleted with its window still there goes the way DestroyWindow takes, which the
+    // base's destructor can no longer reach: one deleted inside its own toolkit event is parked.
     *m_token = nullptr;
+    if (m_hWnd != nullptr)
+        QoNativeControl::DestroyWindow();
 }
 
 BOOL QoNativeControl::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style,
@@ -477,6 +481,40 @@ long CharFromPoint(wxTextCtrl* field, int x, int y)
     return -1;
 }
 
+// The lines a field shows: a multi-line field counts its wrapped lines as laid out at its present
+// width, a single-line field has one.
+LRESULT EditLineCount(wxTextCtrl* field)
+{
+    GtkWidget* widget = EditTextWidget(field);
+    if (widget == nullptr || !GTK_IS_TEXT_VIEW(widget))
+        return 1;
+    GtkTextView* view = GTK_TEXT_VIEW(widget);
+    GtkTextIter iter;
+    gtk_text_buffer_get_start_iter(gtk_text_view_get_buffer(view), &iter);
+    LRESULT lines = 1;
+    while (gtk_text_view_forward_display_line(view, &iter))
+        ++lines;
+    // A step onto the buffer's end counts as no step, yet after a final line break the end is the
+    // start of an empty last line.
+    GtkTextIter end;
+    gtk_text_buffer_get_end_iter(gtk_text_view_get_buffer(view), &end);
+    if (gtk_text_iter_equal(&iter, &end) && gtk_text_iter_starts_line(&end) &&
+        gtk_text_iter_get_offset(&end) > 0)
+        ++lines;
+    return lines;
+}
+
+void SetEditTabStop(wxTextCtrl* field, int dialogUnits)
+{
+    GtkWidget* widget = EditTextWidget(field);
+    if (widget == nullptr || !GTK_IS_TEXT_VIEW(widget) || dialogUnits <= 0)
+        return;
+    const int pixels = std::max(1, dialogUnits * field->GetCharWidth() / 4);
+    PangoTabArray* tabs = pango_tab_array_new_with_positions(1, TRUE, PANGO_TAB_LEFT, pixels);
+    gtk_text_view_set_tabs(GTK_TEXT_VIEW(widget), tabs);
+    pango_tab_array_free(tabs);
+}
+
 // A multi-line field's text carries the font the field had when it was inserted, as a tag over
 // the text, which wins over the style: the tags go, and later text is inserted without them. (A
 // plain edit field shows one font and no styles of its own.)
@@ -669,7 +707,40 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
         m_defaultReached = true;
         return 0;
+    case WM_CUT:
+    case WM_COPY:
+    case WM_PASTE:
+    case WM_CLEAR:
+        if (field != nullptr)
+        {
+            if (message == WM_COPY)
+                field->Copy();
+            else if (field->IsEditable() && message == WM_CUT)
+                field->Cut();
+            else if (field->IsEditable() && message == WM_PASTE)
+                field->Paste();
+            else if (field->IsEditable() && message == WM_CLEAR)
+                field->RemoveSelection();
+        }
+        return 0;
     case WM_KEYDOWN:
+        if (!m_forwarding)
+        {
+            // Delete sent by the program deletes the selection or the character after the caret.
+            if (field != nullptr && wParam == VK_DELETE && field->IsEditable())
+            {
+                long from = 0;
+                long to = 0;
+                field->GetSelection(&from, &to);
+                if (from == to && to < field->GetLastPosition())
+                    ++to;
+                if (from != to)
+                    field->Remove(from, to);
+            }
+            return 0;
+        }
+        m_defaultReached = true;
+        return 0;
     case WM_KEYUP:
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
@@ -740,6 +811,28 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (field != nullptr)
             field->ShowPosition(field->GetInsertionPoint());
         return 0;
+    case EM_GETLINECOUNT:
+        return field != nullptr ? EditLineCount(field) : 1;
+    case EM_SETTABSTOPS:
+        // Stops in dialog units: a quarter of the font's average character width each.
+        if (field != nullptr && wParam == 1 && lParam != 0)
+            SetEditTabStop(field, *reinterpret_cast<const int*>(lParam));
+        return field != nullptr && field->IsMultiLine() ? TRUE : FALSE;
+    case EM_CANUNDO:
+        return field != nullptr && field->CanUndo() ? TRUE : FALSE;
+    case EM_UNDO:
+    case WM_UNDO:
+        if (field == nullptr || !field->CanUndo())
+            return FALSE;
+        field->Undo();
+        return TRUE;
+    case EM_SETREADONLY:
+        SetReadOnly(BOOL(wParam));
+        if (wParam != 0)
+            ModifyStyle(0, ES_READONLY);
+        else
+            ModifyStyle(ES_READONLY, 0);
+        return TRUE;
     case EM_GETRECT:
         if (lParam != 0)
             GetRect(reinterpret_cast<RECT*>(lParam));

@@ -19,14 +19,15 @@ int TableSize(const BITMAPINFOHEADER& h)
     return h.biClrUsed != 0 ? int(std::min<DWORD>(h.biClrUsed, 1u << h.biBitCount)) : 1 << h.biBitCount;
 }
 
-// Colour masks of a 16- or 32-bit DIB: the three masks after the header for BI_BITFIELDS, else 5-5-5
-// (16 bits) or 8-8-8 (32 bits).
+// Colour masks of a 16- or 32-bit DIB: for BI_BITFIELDS the three masks after a 40-byte header, or
+// inside a longer header (from its byte 40); else 5-5-5 (16 bits) or 8-8-8 (32 bits).
 void Masks(const BITMAPINFO* info, DWORD masks[3])
 {
     const BITMAPINFOHEADER& h = info->bmiHeader;
     if (h.biCompression == BI_BITFIELDS)
     {
-        std::memcpy(masks, reinterpret_cast<const BYTE*>(info) + h.biSize, 3 * sizeof(DWORD));
+        const size_t at = h.biSize >= 52 ? 40 : h.biSize;
+        std::memcpy(masks, reinterpret_cast<const BYTE*>(info) + at, 3 * sizeof(DWORD));
         return;
     }
     if (h.biBitCount == 16)
@@ -50,8 +51,8 @@ BYTE Channel(DWORD value, DWORD mask)
     int shift = 0;
     while (((mask >> shift) & 1) == 0)
         ++shift;
-    DWORD max = mask >> shift;
-    return BYTE(((value & mask) >> shift) * 255 / max);
+    const unsigned long long max = mask >> shift;
+    return BYTE((unsigned long long)((value & mask) >> shift) * 255 / max);
 }
 } // namespace qo_dib_detail
 
@@ -74,9 +75,22 @@ wxImage QoImageFromDib(const BITMAPINFO* info, const void* bits)
     int stride = QoDibStride(width, h.biBitCount);
     const auto* bytes = static_cast<const BYTE*>(bits);
     wxImage image(width, height, false);
+    // Written straight into the image's RGB bytes: per-pixel SetRGB dominates big pictures.
+    unsigned char* out = image.GetData();
     for (int y = 0; y < height; ++y)
     {
         const BYTE* row = bytes + size_t(topDown ? y : height - 1 - y) * size_t(stride);
+        unsigned char* target = out + size_t(y) * size_t(width) * 3;
+        if (h.biBitCount == 24)
+        {
+            for (int x = 0; x < width; ++x)
+            {
+                target[x * 3] = row[x * 3 + 2];
+                target[x * 3 + 1] = row[x * 3 + 1];
+                target[x * 3 + 2] = row[x * 3];
+            }
+            continue;
+        }
         for (int x = 0; x < width; ++x)
         {
             BYTE r = 0;
@@ -110,7 +124,9 @@ wxImage QoImageFromDib(const BITMAPINFO* info, const void* bits)
                 g = qo_dib_detail::Channel(v, masks[1]);
                 b = qo_dib_detail::Channel(v, masks[2]);
             }
-            image.SetRGB(x, y, r, g, b);
+            target[x * 3] = r;
+            target[x * 3 + 1] = g;
+            target[x * 3 + 2] = b;
         }
     }
     return image;
@@ -277,18 +293,18 @@ HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const
     int height = header->biHeight < 0 ? -header->biHeight : header->biHeight;
     if (width <= 0 || height <= 0)
         return nullptr;
-    HBITMAP bitmap = CreateBitmap(width, height, 1, 24, nullptr);
-    if (bitmap == nullptr)
+    if ((init & CBM_INIT) == 0)
+        return CreateBitmap(width, height, 1, 24, nullptr);
+    // The pixels first: a blank bitmap made beforehand would only be replaced.
+    wxImage image = QoImageFromDib(info, bits);
+    if (!image.IsOk() || image.GetWidth() != width || image.GetHeight() != height)
         return nullptr;
-    if ((init & CBM_INIT) != 0)
+    auto* bitmap = new HBITMAP__;
+    bitmap->bitmap = wxBitmap(image, 24);
+    if (!bitmap->bitmap.IsOk())
     {
-        wxImage image = QoImageFromDib(info, bits);
-        if (!image.IsOk() || image.GetWidth() != width || image.GetHeight() != height)
-        {
-            DeleteObject(bitmap);
-            return nullptr;
-        }
-        bitmap->bitmap = wxBitmap(image, 24);
+        delete bitmap;
+        return nullptr;
     }
     return bitmap;
 }

@@ -10,6 +10,8 @@
 class CDocTemplate;
 class CFrameWnd;
 class CView;
+struct CPrintInfo;
+class CPreviewView;
 class CDocument;
 
 using POSITION = void*;
@@ -80,6 +82,26 @@ public:
     virtual void OnActivateView(BOOL activate, CView* activated, CView* deactivated);
     virtual void OnDraw(CDC* dc) { (void)dc; }
     CFrameWnd* GetParentFrame() const;
+
+    // Printing (PrintPreview.h): prepared (asks for the output unless previewing), begun, each page
+    // prepared and printed, ended; a preview ends through OnEndPrintPreview.
+    virtual BOOL OnPreparePrinting(CPrintInfo* info);
+    virtual void OnBeginPrinting(CDC* dc, CPrintInfo* info)
+    {
+        (void)dc;
+        (void)info;
+    }
+    virtual void OnPrepareDC(CDC* dc, CPrintInfo* info = nullptr);
+    virtual void OnPrint(CDC* dc, CPrintInfo* info);
+    virtual void OnEndPrinting(CDC* dc, CPrintInfo* info)
+    {
+        (void)dc;
+        (void)info;
+    }
+    virtual void OnEndPrintPreview(CDC* dc, CPrintInfo* info, POINT point, CPreviewView* preview);
+    BOOL DoPreparePrinting(CPrintInfo* info);
+    // Prints every page into the PDF file that DoPreparePrinting names.
+    void OnFilePrint();
     BOOL OnCmdMsg(UINT id, int code, void* extra) override;
 
 protected:

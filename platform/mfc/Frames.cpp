@@ -198,6 +198,8 @@ CDocument* CFrameWnd::GetActiveDocument()
 
 void CFrameWnd::RecalcLayout(BOOL)
 {
+    if (m_qoPreviewMode)
+        return QoLayoutPreview();
     // The view fills the client area; before one is active, the first pane does.
     CWnd* pane = m_pViewActive != nullptr ? static_cast<CWnd*>(m_pViewActive) : GetDlgItem(int(firstPaneId));
     if (pane == nullptr || pane->GetSafeHwnd() == nullptr)
@@ -387,6 +389,61 @@ std::array<long, 4> FrameExtents(GtkWidget* window)
 }
 } // namespace
 
+namespace
+{
+struct RestoreSettling
+{
+    CFrameWnd* frame;
+    wxFrame* top;
+    std::shared_ptr<bool> alive;
+    int ticks;
+    int steady;
+};
+} // namespace
+
+// The frame the window manager draws around the restored window may still be the maximised
+// one's when the window is first sized (none at the sides or the bottom): for a while after,
+// the window is sized again until it stands at its normal rectangle and stays there. Sizes
+// seen meanwhile are not taken for the normal rectangle.
+void CFrameWnd::SettleRestoredWindow(wxFrame* top, const std::shared_ptr<bool>& alive)
+{
+    auto* settling = new RestoreSettling{this, top, alive, 40, 0};
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, 50,
+        [](gpointer data) -> gboolean
+        {
+            auto* settling = static_cast<RestoreSettling*>(data);
+            if (!*settling->alive)
+                return G_SOURCE_REMOVE;
+            CFrameWnd* self = settling->frame;
+            wxFrame* top = settling->top;
+            const RECT normal = self->m_normal;
+            const wxRect want(int(normal.left), int(normal.top), int(normal.right - normal.left),
+                              int(normal.bottom - normal.top));
+            const bool done = --settling->ticks <= 0 || top->IsMaximized() || top->IsIconized();
+            const wxRect rect = top->GetRect();
+            if (!done && rect != want)
+            {
+                settling->steady = 0;
+                GtkWindow* window = GTK_WINDOW(top->GetHandle());
+                gint width = 0;
+                gint height = 0;
+                gtk_window_get_size(window, &width, &height);
+                if (rect.GetPosition() != want.GetPosition())
+                    gtk_window_move(window, want.x, want.y);
+                if (rect.GetSize() != want.GetSize())
+                    gtk_window_resize(window, std::max(1, width + want.width - rect.width),
+                                      std::max(1, height + want.height - rect.height));
+                return G_SOURCE_CONTINUE;
+            }
+            if (!done && ++settling->steady < 3)
+                return G_SOURCE_CONTINUE;
+            self->m_restoring = false;
+            return G_SOURCE_REMOVE;
+        },
+        settling, [](gpointer data) { delete static_cast<RestoreSettling*>(data); });
+}
+
 void CFrameWnd::TrackNormalRect()
 {
     wxFrame* top = QoGetTopFrame();
@@ -420,15 +477,18 @@ void CFrameWnd::TrackNormalRect()
                 {
                     if (!*alive)
                         return;
-                    m_restoring = false;
                     if (top->IsMaximized() || top->IsIconized())
+                    {
+                        m_restoring = false;
                         return;
+                    }
                     const RECT normal = m_normal;
                     const std::array<long, 4> frame = FrameExtents(top->GetHandle());
                     const int width = std::max(1, int(normal.right - normal.left - frame[0] - frame[1]));
                     const int height = std::max(1, int(normal.bottom - normal.top - frame[2] - frame[3]));
                     gtk_window_move(GTK_WINDOW(top->GetHandle()), normal.left, normal.top);
                     gtk_window_resize(GTK_WINDOW(top->GetHandle()), width, height);
+                    SettleRestoredWindow(top, alive);
                 });
             return;
         }
@@ -632,6 +692,8 @@ void CMDIFrameWnd::MakeNotebook(long style)
 
 void CMDIFrameWnd::RecalcLayout(BOOL)
 {
+    if (m_qoPreviewMode)
+        return QoLayoutPreview();
     if (m_notebook != nullptr)
         QoLayoutClient();
 }
@@ -865,6 +927,8 @@ void CMDIFrameWndEx::QoNotebookReplaced(wxAuiNotebook*)
 
 void CMDIFrameWndEx::RecalcLayout(BOOL notify)
 {
+    if (m_qoPreviewMode)
+        return QoLayoutPreview();
     if (m_docking == nullptr)
         return CMDIFrameWnd::RecalcLayout(notify);
     m_docking->RecalcLayout();

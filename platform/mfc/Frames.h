@@ -14,6 +14,7 @@
 #include "platform/mfc/DocView.h"
 #include "platform/mfc/WndMessages.h"
 
+struct CPrintPreviewState;
 class wxAuiNotebook;
 class wxBitmap;
 class wxMenuBar;
@@ -72,6 +73,10 @@ public:
     virtual void GetMessageString(UINT id, std::u16string& text) const;
     void SetMessageText(LPCWSTR text);
     CFrameWnd* GetParentFrame() const;
+    // Print preview (PrintPreview.h): on, the frame hides its other windows and lays out the
+    // preview's bar and window over its client area; off, it shows them again.
+    virtual void OnSetPreviewMode(BOOL preview, CPrintPreviewState* state);
+    bool QoIsInPreview() const { return m_qoPreviewMode; }
 
     BOOL OnCmdMsg(UINT id, int code, void* extra) override;
     // A top-level frame turns the keys of its accelerator table into its commands before the focused
@@ -104,6 +109,9 @@ protected:
 
     CView* m_pViewActive = nullptr;
     CCreateContext* m_pCreateContext = nullptr;
+    bool m_qoPreviewMode = false;
+    // The preview's bar and window over the client area.
+    void QoLayoutPreview();
     // False once the frame object is gone: the toolkit deletes its windows later and may still
     // deliver their events (sizes, pages, drops) to the handlers bound here.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
@@ -123,6 +131,7 @@ private:
     bool m_zoomed = false;
     bool m_restoreToNormal = false;
     bool m_restoring = false;
+    void SettleRestoredWindow(wxFrame* top, const std::shared_ptr<bool>& alive);
     std::map<int, UINT> m_menuCommands; // the toolkit's item id to the command's
 };
 

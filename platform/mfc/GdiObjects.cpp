@@ -1,5 +1,6 @@
 #include "platform/mfc/GdiObjects.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -283,6 +284,29 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
     if (bitsPerPixel == 1)
         bitmap->bitsPerPixel = 1;
     return bitmap;
+}
+
+HPALETTE CreatePalette(const LOGPALETTE* log)
+{
+    if (log == nullptr || log->palNumEntries == 0)
+        return nullptr;
+    auto* palette = new HPALETTE__;
+    palette->entries.assign(log->palPalEntry, log->palPalEntry + log->palNumEntries);
+    return palette;
+}
+
+UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* out)
+{
+    if (palette == nullptr)
+        return 0;
+    const auto size = UINT(palette->entries.size());
+    if (out == nullptr)
+        return size;
+    if (start >= size)
+        return 0;
+    const UINT copied = std::min(count, size - start);
+    std::copy_n(palette->entries.begin() + start, copied, out);
+    return copied;
 }
 
 HGDIOBJ GetStockObject(int index)

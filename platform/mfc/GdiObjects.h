@@ -3,6 +3,8 @@
 // GDI objects. A handle points to the layer's object; DeleteObject frees it, stock objects live for
 // the process. Fonts map Windows face names to installed faces through fontconfig.
 
+#include <vector>
+
 #include <wx/bitmap.h>
 #include <wx/dc.h>
 #include <wx/font.h>
@@ -68,11 +70,33 @@ struct HRGN__ : HGDIOBJ__
 };
 using HRGN = HRGN__*;
 
-// Palettes are accepted and ignored: every surface here has 24 or 32 bits.
+struct PALETTEENTRY
+{
+    BYTE peRed;
+    BYTE peGreen;
+    BYTE peBlue;
+    BYTE peFlags;
+};
+
+struct LOGPALETTE
+{
+    WORD palVersion;
+    WORD palNumEntries;
+    PALETTEENTRY palPalEntry[1];
+};
+
+// A palette keeps its entries; selecting and realising it change nothing, as every surface here has
+// 24 or 32 bits.
 struct HPALETTE__ : HGDIOBJ__
 {
+    std::vector<PALETTEENTRY> entries;
 };
 using HPALETTE = HPALETTE__*;
+
+// Null for a null record or one without entries.
+HPALETTE CreatePalette(const LOGPALETTE* log);
+// Copies entries start .. start + count - 1 (those there are); with out null, the number of entries.
+UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* out);
 
 struct BITMAP
 {
@@ -224,5 +248,10 @@ class CPalette : public CGdiObject
 {
 public:
     CPalette() = default;
+    BOOL CreatePalette(const LOGPALETTE* log) { return Attach(::CreatePalette(log)); }
+    int GetEntryCount() const
+    {
+        return int(::GetPaletteEntries(static_cast<HPALETTE>(m_hObject), 0, 0, nullptr));
+    }
     operator HPALETTE() const { return static_cast<HPALETTE>(m_hObject); }
 };

@@ -72,3 +72,15 @@ struct TOOLINFOW
     void* lpReserved;
 };
 using LPTOOLINFOW = TOOLINFOW*;
+
+// TTN_GETDISPINFOW: the owner answers with a text pointer (or the buffer, or a string id in
+// lpszText with hinst set).
+struct NMTTDISPINFOW
+{
+    NMHDR hdr;
+    LPWSTR lpszText;
+    WCHAR szText[80];
+    HINSTANCE hinst;
+    UINT uFlags;
+    LPARAM lParam;
+};

@@ -5,7 +5,10 @@
 #include <memory>
 
 #include <gdk/gdk.h>
+#include <gtk/gtk.h>
 #include <wx/app.h>
+#include <wx/clipbrd.h>
+#include <wx/toplevel.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
 
@@ -254,6 +257,55 @@ BOOL GetUpdateRect(HWND window, LPRECT rect, BOOL erase)
         return FALSE;
     RECT ignored;
     return w->GetUpdateRect(rect != nullptr ? rect : &ignored, erase);
+}
+
+namespace
+{
+wxTopLevelWindow* LayeredFrame(HWND window)
+{
+    CWnd* w = CWnd::FromHandle(window);
+    if (w == nullptr || (w->GetExStyle() & WS_EX_LAYERED) == 0 || w->QoGetWxWindow() == nullptr)
+        return nullptr;
+    return dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(w->QoGetWxWindow()));
+}
+} // namespace
+
+BOOL SetLayeredWindowAttributes(HWND window, COLORREF key, BYTE alpha, DWORD flags)
+{
+    (void)key;
+    wxTopLevelWindow* frame = LayeredFrame(window);
+    if (frame == nullptr || (flags & LWA_ALPHA) == 0)
+        return FALSE;
+    return frame->SetTransparent(alpha) ? TRUE : FALSE;
+}
+
+BOOL GetLayeredWindowAttributes(HWND window, COLORREF* key, BYTE* alpha, DWORD* flags)
+{
+    wxTopLevelWindow* frame = LayeredFrame(window);
+    if (frame == nullptr || frame->GetHandle() == nullptr)
+        return FALSE;
+    // The toolkit keeps the opacity in 1/255 steps, as the alpha was given.
+    const double opacity = gtk_widget_get_opacity(frame->GetHandle());
+    if (key != nullptr)
+        *key = 0;
+    if (alpha != nullptr)
+        *alpha = BYTE(opacity * 255.0 + 0.5);
+    if (flags != nullptr)
+        *flags = LWA_ALPHA;
+    return TRUE;
+}
+
+BOOL IsClipboardFormatAvailable(UINT format)
+{
+    if ((format != CF_TEXT && format != CF_UNICODETEXT) || wxTheClipboard == nullptr)
+        return FALSE;
+    wxClipboardLocker lock(wxTheClipboard);
+    if (!lock)
+        return FALSE;
+    return wxTheClipboard->IsSupported(wxDataFormat(wxDF_UNICODETEXT)) ||
+                   wxTheClipboard->IsSupported(wxDF_TEXT)
+               ? TRUE
+               : FALSE;
 }
 
 DWORD GetTickCount()

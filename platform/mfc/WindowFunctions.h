@@ -9,6 +9,10 @@
 constexpr UINT WM_MOUSEHOVER = 0x02A1;
 constexpr UINT WM_MOUSELEAVE = 0x02A3;
 constexpr DWORD WS_EX_LEFTSCROLLBAR = 0x00004000;
+// A pop-up window (WS_POPUP) with WS_EX_TOPMOST stays above its owner and never takes the focus,
+// as drop-down lists do.
+constexpr DWORD WS_EX_TOPMOST = 0x00000008;
+constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
 
 constexpr DWORD TME_HOVER = 0x00000001;
 constexpr DWORD TME_LEAVE = 0x00000002;
@@ -43,6 +47,21 @@ BOOL SetCursorPos(int x, int y);
 int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);
 BOOL GetUpdateRect(HWND window, LPRECT rect, BOOL erase);
 
+// Layered windows: a top-level window with WS_EX_LAYERED is drawn with a constant alpha (the
+// toolkit's opacity of the window). Colour keys are not supported: LWA_COLORKEY alone fails.
+constexpr DWORD WS_EX_LAYERED = 0x00080000;
+constexpr DWORD LWA_COLORKEY = 0x00000001;
+constexpr DWORD LWA_ALPHA = 0x00000002;
+BOOL SetLayeredWindowAttributes(HWND window, COLORREF key, BYTE alpha, DWORD flags);
+// The alpha the window is drawn with (LWA_ALPHA in flags); FALSE for a window that is not layered.
+BOOL GetLayeredWindowAttributes(HWND window, COLORREF* key, BYTE* alpha, DWORD* flags);
+
+// Whether the clipboard holds the format; CF_TEXT and CF_UNICODETEXT both mean text of any kind
+// the toolkit can read.
+constexpr UINT CF_TEXT = 1;
+constexpr UINT CF_UNICODETEXT = 13;
+BOOL IsClipboardFormatAvailable(UINT format);
+
 // Milliseconds since an arbitrary start, wrapping after 49.7 days.
 DWORD GetTickCount();
 
@@ -52,3 +71,8 @@ using TIMERPROC = void (*)(HWND window, UINT message, UINT_PTR id, DWORD time);
 // is then restarted) and the procedure called with it.
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure);
 BOOL KillTimer(HWND window, UINT_PTR id);
+
+// Layer: how often MessageBeep has sounded in this process, and the type of its last call; the
+// tests read the warnings a control gives from them.
+int QoMessageBeepCount();
+UINT QoLastMessageBeepType();

@@ -654,7 +654,8 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
         if (ownerWindow != nullptr)
             frameStyle |= wxFRAME_FLOAT_ON_PARENT;
         wxNonOwnedWindow* frame = nullptr;
-        if (m_classProcedure != nullptr && m_classProcedure->IsPopup())
+        if ((m_classProcedure != nullptr && m_classProcedure->IsPopup()) ||
+            ((style & WS_POPUP) != 0 && (exStyle & WS_EX_TOPMOST) != 0))
         {
             // Outside the window manager's care: never focused, never decorated.
             frame = new wxPopupWindow(ownerWindow, wxBORDER_NONE | wxFRAME_SHAPED);
@@ -1053,7 +1054,13 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int width, int he
     (void)insertAfter;
     if (m_host == nullptr)
         return FALSE;
-    if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE))
+    if ((m_style & WS_CHILD) == 0 && (flags & (SWP_NOMOVE | SWP_NOSIZE)) == SWP_NOSIZE)
+    {
+        // A top-level window only moves: its size counts its frame, which the toolkit's client size
+        // does not.
+        m_host->GetParent()->Move(x, y);
+    }
+    else if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE))
     {
         CRect now;
         GetWindowRect(&now);
@@ -1076,6 +1083,37 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int width, int he
     else if ((flags & SWP_HIDEWINDOW) != 0)
         ShowWindow(SW_HIDE);
     return TRUE;
+}
+
+void CWnd::CenterWindow(CWnd* alternateOwner)
+{
+    if (m_host == nullptr)
+        return;
+    // A pop-up is centred over its owner, as the system's parent of a pop-up is its owner.
+    CWnd* owner = alternateOwner != nullptr   ? alternateOwner
+                  : (m_style & WS_CHILD) != 0 ? GetParent()
+                                              : GetOwner();
+    RECT over{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if ((m_style & WS_CHILD) != 0)
+    {
+        if (owner == nullptr)
+            return;
+        if (owner == GetParent())
+            owner->GetClientRect(&over);
+        else
+        {
+            owner->GetWindowRect(&over);
+            if (GetParent() != nullptr)
+                GetParent()->ScreenToClient(&over);
+        }
+    }
+    else if (owner != nullptr)
+        owner->GetWindowRect(&over);
+    CRect self;
+    GetWindowRect(&self);
+    const int x = over.left + (over.right - over.left - self.Width()) / 2;
+    const int y = over.top + (over.bottom - over.top - self.Height()) / 2;
+    SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CWnd::BringWindowToTop()
@@ -1738,11 +1776,28 @@ BOOL GetCursorPos(POINT* out)
     return TRUE;
 }
 
+namespace qo_wnd_detail
+{
+int beepCount = 0;
+UINT lastBeepType = 0;
+} // namespace qo_wnd_detail
+
 BOOL MessageBeep(UINT type)
 {
-    (void)type;
+    ++qo_wnd_detail::beepCount;
+    qo_wnd_detail::lastBeepType = type;
     wxBell();
     return TRUE;
+}
+
+int QoMessageBeepCount()
+{
+    return qo_wnd_detail::beepCount;
+}
+
+UINT QoLastMessageBeepType()
+{
+    return qo_wnd_detail::lastBeepType;
 }
 
 RECT QoGetMonitorWorkArea(POINT near)

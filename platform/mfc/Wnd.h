@@ -598,10 +598,19 @@ public:
     CWnd* SetParent(CWnd* newParent);
     // Moves, sizes, shows or hides by the SWP_ flags; the z-order (insertAfter) is not kept on Linux.
     BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int width, int height, UINT flags);
+    // Centres the window over its parent (or the given window); a top-level window without one over
+    // the screen.
+    void CenterWindow(CWnd* alternateOwner = nullptr);
     CWnd* GetOwner() const { return m_owner != nullptr ? m_owner : m_parent; }
     void SetOwner(CWnd* owner) { m_owner = owner; }
     BOOL IsChild(const CWnd* window) const;
     int GetDlgCtrlID() const { return int(m_id); }
+    int SetDlgCtrlID(int id)
+    {
+        const int old = int(m_id);
+        m_id = UINT(id);
+        return old;
+    }
     DWORD GetStyle() const { return m_style; }
     DWORD GetExStyle() const { return m_exStyle; }
     // Changes the style bits and tells the window (WM_STYLECHANGED); with flags, SetWindowPos

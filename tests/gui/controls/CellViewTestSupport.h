@@ -79,16 +79,7 @@ protected:
     // The pointer to a client point of the grid, waiting until the server has it there.
     void MoveTo(CPoint client)
     {
-        CPoint p = client;
-        m_grid->ClientToScreen(&p);
-        input.MouseMove(p.x, p.y);
-        QoPumpUntil(
-            [&]
-            {
-                POINT now{};
-                GetCursorPos(&now);
-                return now.x == p.x && now.y == p.y;
-            });
+        QoMovePointerTo(input, *m_grid, client);
         QoPumpFor(30);
     }
     void Press()

@@ -14,6 +14,7 @@
 #include <wx/utils.h>
 
 #include "gui/controls/QoGridTextView.h"
+#include "platform/mfc/WindowFunctions.h"
 #include "tests/support/GuiTestSupport.h"
 
 // Texts by (column, row); fixed cells are stored at column + fixed columns, row + fixed rows.
@@ -94,4 +95,19 @@ inline std::string QoPictureFolder()
     if (!wxDirExists(folder))
         wxMkdir(folder);
     return folder;
+}
+
+// The pointer to a client point of the window, waiting until the X server has it there.
+inline void QoMovePointerTo(wxUIActionSimulator& input, CWnd& window, CPoint client)
+{
+    CPoint p = client;
+    window.ClientToScreen(&p);
+    input.MouseMove(p.x, p.y);
+    QoPumpUntil(
+        [&]
+        {
+            POINT now{};
+            GetCursorPos(&now);
+            return now.x == p.x && now.y == p.y;
+        });
 }

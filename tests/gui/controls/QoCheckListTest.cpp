@@ -215,6 +215,9 @@ TEST_F(CheckListScreenTest, TheSpaceBarTogglesTheCurrentRecord)
 {
     ClickAt(grid.GetCellRect({2, 1}, false).CenterPoint());
     ASSERT_EQ(grid.GetCurrentCell(), (QoGridCellPos{0, 1}));
+    // The text column is read-only: its click selects and edits nothing, though the views share
+    // their next view with the editable box column.
+    EXPECT_FALSE(grid.IsEditing());
     Key(WXK_SPACE);
     EXPECT_TRUE(list.checked[1]);
     Key(WXK_SPACE);

@@ -852,6 +852,11 @@ TEST_F(ViewChooserTest, TipsShowForTabsThatHaveOneAndGoWhenThePointerLeavesTheRo
     const int x1 = TabWidth(IDS_TEST_TAB_ALPHA, 0) + 2;
     c.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 6));
     EXPECT_FALSE(c.GetToolTip().visible) << "no tip for the first tab";
+    // The tip shows only while the pointer itself is over the strip when the delay ends.
+    POINT over{x1 + 5, 6};
+    c.ClientToScreen(&over);
+    wxUIActionSimulator().MouseMove(over.x, over.y);
+    QoPumpFor(30);
     c.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(x1 + 5, 6));
     EXPECT_EQ(c.GetToolTip().GetOwner(), &c);
     EXPECT_EQ(c.GetToolTip().GetText(), u"Beta's tip");

@@ -61,6 +61,7 @@ public:
             children[parent].push_back(item);
         return item;
     }
+    using QoRelDisp::Find;
     QoRelDispItem Find(const std::u16string& text) const
     {
         for (const auto& [item, t] : texts)

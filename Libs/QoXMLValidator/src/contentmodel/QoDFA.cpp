@@ -97,6 +97,23 @@ QoDFANode* QoDFA::Build()
     tokens.assign(endPosition + 1, QoDFAToken());
     ComputePositions(built.get());
     follow.assign(endPosition + 1, QoDFABits());
+    followEntries = 0;
+    followOverflow = false;
+    if (followEntryLimit != SIZE_MAX)
+    {
+        // Counted first without uniting: a model past the limit is refused before its sets take
+        // the memory.
+        followCounting = true;
+        ComputeFollowPositions(built.get());
+        followCounting = false;
+        if (followOverflow)
+        {
+            follow.clear();
+            FollowLimitReached(followEntryLimit);
+            return nullptr;
+        }
+        followEntries = 0;
+    }
     ComputeFollowPositions(built.get());
     // An exception from the check leaves with the tree destroyed by its owner here.
     if (!Check(built.get(), follow))
@@ -166,8 +183,20 @@ void QoDFA::ComputePositions(QoDFANode* node)
     }
 }
 
+void QoDFA::AddFollow(uint32_t position, const QoDFABits& set)
+{
+    // Counted as an upper bound of what the union adds.
+    followEntries += set.Entries().size();
+    if (followEntries > followEntryLimit)
+        followOverflow = true;
+    if (!followOverflow && !followCounting)
+        follow[position].UnionWith(set);
+}
+
 void QoDFA::ComputeFollowPositions(QoDFANode* node)
 {
+    if (followOverflow)
+        return;
     switch (node->GetKind())
     {
     case QoDFANode::KindChoice:
@@ -181,7 +210,7 @@ void QoDFA::ComputeFollowPositions(QoDFANode* node)
         {
             ComputeFollowPositions(child);
             const QoDFABits& first = child->GetFirstPositions();
-            running.ForEach([&](uint32_t p) { follow[p].UnionWith(first); });
+            running.ForEach([&](uint32_t p) { AddFollow(p, first); });
             if (child->IsNullable())
                 running.UnionWith(child->GetLastPositions());
             else
@@ -198,7 +227,7 @@ void QoDFA::ComputeFollowPositions(QoDFANode* node)
         if (static_cast<uint32_t>(counted->GetMax()) > 1)
         {
             const QoDFABits& first = counted->GetFirstPositions();
-            counted->GetLastPositions().ForEach([&](uint32_t p) { follow[p].UnionWith(first); });
+            counted->GetLastPositions().ForEach([&](uint32_t p) { AddFollow(p, first); });
         }
         break;
     }

@@ -455,10 +455,20 @@ public:
     const QoDFAToken& GetTokenAt(uint32_t position) const;
     const std::vector<QoDFABits>& GetFollowPositions() const { return follow; }
     const QoDFANode* GetRoot() const { return root.get(); }
+    // How many entries (words of position sets) the follow sets may take; past it the build calls
+    // FollowLimitReached. Unlimited unless a subclass whose models come from outside sets it.
+    void SetFollowEntryLimit(size_t value) { followEntryLimit = value; }
 
 protected:
     void ComputePositions(QoDFANode* node);
     void ComputeFollowPositions(QoDFANode* node);
+    void AddFollow(uint32_t position, const QoDFABits& set);
+    // Called once when the follow sets would pass their limit; a subclass raises. When it returns,
+    // the build stops without a tree.
+    virtual void FollowLimitReached(size_t) {}
+    // The follow sets themselves, so that a table may take them over instead of copying them while
+    // CompileTable empties them anyway.
+    std::vector<QoDFABits>& MutableFollowPositions() { return follow; }
 
 private:
     uint32_t endPosition = 0;
@@ -467,6 +477,10 @@ private:
     std::vector<QoDFABits> follow;
     std::unique_ptr<QoDFANode> root;
     QoDFATableLimits limits;
+    size_t followEntryLimit = SIZE_MAX;
+    size_t followEntries = 0;
+    bool followOverflow = false;
+    bool followCounting = false;
 };
 
 // ---- the cursor ----

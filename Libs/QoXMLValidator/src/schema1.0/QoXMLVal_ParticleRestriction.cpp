@@ -17,7 +17,6 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeDeclaration.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComplexTypeDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
-#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ParticleDerivationSeam.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Wildcard.h"
 #include "Libs/qocore/QoSymbolSetImpl.h"
 #include "Libs/qocore/QoSymbolVectorImpl.h"
@@ -599,16 +598,4 @@ bool QoXMLVal_ParticleImpl::CheckRestrictionOfGroup(const QoSymbol& base, bool r
     }
     Record(self, base, k_Schema_cos_particle_restrict, u"2", __LINE__);
     return false;
-}
-
-// ---- where complex types enter ----
-
-bool ParticleIsValidRestriction(const QoSymbol& derived, const QoSymbol& base, bool rangeTest)
-{
-    return QoXMLVal_ParticleImpl::IsValidRestriction(derived, base, rangeTest);
-}
-
-bool ParticleIsValidExtension(const QoSymbol& derived, const QoSymbol& base)
-{
-    return QoXMLVal_ParticleImpl::IsValidExtension(derived, base);
 }

@@ -1,0 +1,397 @@
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaDFADtran.h"
+
+#include <algorithm>
+
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaDFA.h"
+
+namespace
+{
+QoXMLVal_SchemaDFATokenBase* SchemaToken(const QoDFAToken& token)
+{
+    return dynamic_cast<QoXMLVal_SchemaDFATokenBase*>(token.Get());
+}
+
+// Calls f(position) in ascending order for every position in both sets until f answers true;
+// walks the set with fewer words and looks words up in the other.
+template <typename F> void ForEachCommon(const QoDFABits& a, const QoDFABits& b, F f)
+{
+    const auto& small = a.Entries().size() <= b.Entries().size() ? a.Entries() : b.Entries();
+    const auto& large = a.Entries().size() <= b.Entries().size() ? b.Entries() : a.Entries();
+    auto from = large.begin();
+    for (const QoDFABits::Entry& e : small)
+    {
+        from = std::lower_bound(from, large.end(), e.base,
+                                [](const QoDFABits::Entry& x, uint32_t base) { return x.base < base; });
+        if (from == large.end())
+            return;
+        if (from->base != e.base)
+            continue;
+        for (uint64_t bits = e.bits & from->bits; bits; bits &= bits - 1)
+            if (f(e.base + uint32_t(__builtin_ctzll(bits))))
+                return;
+    }
+}
+} // namespace
+
+QoXMLVal_SchemaDFADtran::QoXMLVal_SchemaDFADtran(QoXMLVal_SchemaDFA* owner)
+    : QoDFADtran(owner), schemaOwner(owner)
+{
+}
+
+bool QoXMLVal_SchemaDFADtran::Build(const std::vector<QoDFABits>& followSets, const QoDFANode* root)
+{
+    follow = followSets;
+    Setup(root);
+    return true;
+}
+
+void QoXMLVal_SchemaDFADtran::AdoptFollowSets(std::vector<QoDFABits>&& followSets, const QoDFANode* root)
+{
+    follow = std::move(followSets);
+    Setup(root);
+}
+
+void QoXMLVal_SchemaDFADtran::Setup(const QoDFANode* root)
+{
+    if (root)
+        initial = root->GetFirstPositions();
+    const uint32_t end = owner->GetEndPosition();
+    std::vector<QoDFAToken> columns;
+    std::unordered_map<std::u16string, size_t> byName;
+    for (uint32_t p = 1; p < end; ++p)
+    {
+        const QoDFAToken& token = owner->GetTokenAt(p);
+        if (token.IsNull())
+            continue;
+        if (QoXMLVal_SchemaDFATokenBase* own = SchemaToken(token))
+            own->AddPosition(p);
+        // A name token found again learns this position: the first token of a name knows them all.
+        const auto [at, added] = byName.try_emplace(
+            QoXMLVal_SchemaDFAMembers::Key(token.GetLocalName(), token.GetNamespace()), columns.size());
+        if (added)
+            columns.push_back(token);
+        else if (QoXMLVal_SchemaDFATokenBase* first = SchemaToken(columns[at->second]))
+            first->AddPosition(p);
+        const auto* name = dynamic_cast<const QoXMLVal_SchemaDFAQNameToken*>(token.Get());
+        if (token.GetKind() == 4 || (name && name->GetMembers()))
+            broad.Insert(p);
+    }
+    AdoptColumns(std::move(columns));
+    const std::vector<QoDFACounter>& counters = *schemaOwner->GetCounters();
+    low.assign(counters.size(), 0);
+    high.assign(counters.size(), 0);
+    for (size_t i = 0; i < counters.size(); ++i)
+    {
+        uint32_t lo = 0xFFFFFFFFu;
+        uint32_t hi = 0;
+        counters[i].first.ForEach([&](uint32_t p) { lo = std::min(lo, p); });
+        counters[i].last.ForEach([&](uint32_t p) { hi = std::max(hi, p); });
+        low[i] = lo;
+        high[i] = hi;
+    }
+    inner.assign(counters.size(), {});
+    innerKnown.assign(counters.size(), false);
+}
+
+size_t QoXMLVal_SchemaDFADtran::GetStateCount() const
+{
+    return owner->GetEndPosition();
+}
+
+const QoDFAToken& QoXMLVal_SchemaDFADtran::TokenAt(int32_t position) const
+{
+    return owner->GetTokenAt(static_cast<uint32_t>(position));
+}
+
+const QoDFABits& QoXMLVal_SchemaDFADtran::GetStateSet(int32_t state) const
+{
+    if (state == -1)
+        return initial;
+    if (state <= 0 || static_cast<size_t>(state) >= follow.size())
+        return QoDFABits::GetEmpty();
+    return follow[static_cast<size_t>(state)];
+}
+
+int32_t QoXMLVal_SchemaDFADtran::Next(int32_t state, std::u16string_view localName, std::u16string_view ns,
+                                      QoDFAToken* tokenOut) const
+{
+    if (state == 0 || (state != -1 && (state < 0 || static_cast<uint32_t>(state) >= owner->GetEndPosition())))
+        return 0;
+    const QoDFABits& candidates = GetStateSet(state);
+    int32_t chosen = 0;
+    QoSymbol component;
+    if (const QoDFAToken* own = FindUnique(localName, ns))
+    {
+        if (const QoXMLVal_SchemaDFATokenBase* impl = SchemaToken(*own))
+        {
+            const QoDFABits& positions =
+                impl->GetPositions().IsEmpty() ? QoDFABits::GetEmpty() : impl->GetPositions();
+            ForEachCommon(candidates, positions,
+                          [&](uint32_t p)
+                          {
+                              chosen = static_cast<int32_t>(p);
+                              return true;
+                          });
+        }
+        if (chosen)
+            component = QoXMLVal_SchemaDFA::GetTokenComponent(TokenAt(chosen));
+    }
+    if (!chosen)
+        ForEachCommon(candidates, broad,
+                      [&](uint32_t p)
+                      {
+                          const QoXMLVal_SchemaDFATokenBase* impl =
+                              SchemaToken(TokenAt(static_cast<int32_t>(p)));
+                          if (!impl || !impl->MatchesComponent(localName, ns, &component))
+                              return false;
+                          chosen = static_cast<int32_t>(p);
+                          return true;
+                      });
+    if (!chosen)
+        return 0;
+    const QoDFAToken& token = TokenAt(chosen);
+    if (state != -1 && state != chosen && !CheckLeave(state, chosen))
+        return 0;
+    if (!CheckCounters(state, chosen, token))
+        return 0;
+    if (tokenOut)
+    {
+        if (component.GetPointer() == QoXMLVal_SchemaDFA::GetTokenComponent(token).GetPointer())
+            *tokenOut = token;
+        else
+        {
+            // A member of the head's substitution group took the head's place.
+            auto* member = new QoXMLVal_SchemaDFAQNameToken(component, token.GetParticle(), nullptr);
+            member->position = chosen;
+            member->compositor = token.GetCompositor();
+            *tokenOut = QoDFAToken(member);
+        }
+    }
+    return chosen;
+}
+
+bool QoXMLVal_SchemaDFADtran::IsOutsideLoop(int32_t position, size_t counter) const
+{
+    const auto p = static_cast<uint32_t>(position);
+    return p < low[counter] || p > high[counter];
+}
+
+bool QoXMLVal_SchemaDFADtran::IsNewIteration(int32_t from, int32_t to, size_t counter,
+                                             int32_t compositor) const
+{
+    const QoDFACounter& q = (*schemaOwner->GetCounters())[counter];
+    if (from <= 0 || !q.last.Contains(static_cast<uint32_t>(from)))
+        return false;
+    if (compositor == 1)
+        return to <= from;
+    return compositor == 2;
+}
+
+const std::vector<std::pair<uint32_t, int32_t>>& QoXMLVal_SchemaDFADtran::InnerEntries(size_t counter) const
+{
+    if (!innerKnown[counter])
+    {
+        innerKnown[counter] = true;
+        const QoDFACounter& q = (*schemaOwner->GetCounters())[counter];
+        q.first.ForEach(
+            [&](uint32_t b)
+            {
+                const std::vector<int32_t>* entered = TokenAt(static_cast<int32_t>(b)).GetEnteredCounters();
+                if (!entered)
+                    return;
+                for (const int32_t r : *entered)
+                {
+                    if (static_cast<size_t>(r) == counter)
+                        break;
+                    inner[counter].emplace_back(b, r);
+                }
+            });
+    }
+    return inner[counter];
+}
+
+void QoXMLVal_SchemaDFADtran::ResetNestedCounts(int32_t to, size_t counter) const
+{
+    std::vector<QoDFACounter>& counters = *schemaOwner->GetCounters();
+    const bool sequence = counters[counter].compositor == 1;
+    const auto target = static_cast<uint32_t>(to);
+    for (const auto& [b, r] : InnerEntries(counter))
+    {
+        if (b == target || (sequence && b <= target))
+            continue;
+        QoDFACounter& nested = counters[static_cast<size_t>(r)];
+        if (!nested.first.Contains(target))
+            nested.count = 0;
+    }
+}
+
+bool QoXMLVal_SchemaDFADtran::CheckCounters(int32_t from, int32_t to, const QoDFAToken& token) const
+{
+    if (mode == 0)
+        return true;
+    const std::vector<int32_t>* entered = token.GetEnteredCounters();
+    if (!entered)
+        return true;
+    std::vector<QoDFACounter>& counters = *schemaOwner->GetCounters();
+    bool overflow = false;
+    for (const int32_t index : *entered)
+    {
+        const auto i = static_cast<size_t>(index);
+        QoDFACounter& q = counters[i];
+        if (q.count == 0 || IsOutsideLoop(from, i))
+        {
+            q.count = 1;
+            continue;
+        }
+        const bool fresh = IsNewIteration(from, to, i, q.compositor);
+        // An inner range that would pass its maximum may start over only as part of a new
+        // iteration of a range around it; a move inside that range's current iteration cannot
+        // account for it.
+        if (overflow && !fresh)
+            return false;
+        if (q.count < q.maximum)
+        {
+            if (!fresh)
+                return true;
+            // An unbounded range stops counting short of the all-ones word, which means unbounded.
+            if (q.count < 0xFFFFFFFEu)
+                ++q.count;
+            ResetNestedCounts(to, i);
+            return true;
+        }
+        if (fresh)
+        {
+            q.count = 1;
+            ResetNestedCounts(to, i);
+            overflow = true;
+            continue;
+        }
+        if (q.compositor == 1)
+            return true;
+    }
+    return !overflow;
+}
+
+bool QoXMLVal_SchemaDFADtran::CheckLeave(int32_t from, int32_t to) const
+{
+    if (mode != 2 || from <= 0)
+        return true;
+    const QoXMLVal_SchemaDFATokenBase* impl = SchemaToken(TokenAt(from));
+    const std::vector<int32_t>* exits = impl ? impl->GetExitCounters() : nullptr;
+    if (!exits)
+        return true;
+    const std::vector<QoDFACounter>& counters = *schemaOwner->GetCounters();
+    for (const int32_t index : *exits)
+    {
+        const auto i = static_cast<size_t>(index);
+        const QoDFACounter& q = counters[i];
+        if (IsOutsideLoop(to, i) && (q.count < q.minimum || q.count > q.maximum) &&
+            q.count < static_cast<uint32_t>(q.effectiveMinimum))
+            return false;
+    }
+    return true;
+}
+
+bool QoXMLVal_SchemaDFADtran::IsIncomplete(int32_t state) const
+{
+    const uint32_t end = owner->GetEndPosition();
+    if (state == -1)
+        return !initial.Contains(end);
+    if (state <= 0 || static_cast<uint32_t>(state) >= end)
+        return true;
+    return !(follow[static_cast<size_t>(state)].Contains(end) &&
+             CheckLeave(state, static_cast<int32_t>(end)));
+}
+
+void QoXMLVal_SchemaDFADtran::AddExpandedToken(const QoDFAToken& token, std::vector<QoDFAToken>& out) const
+{
+    const QoXMLVal_SchemaDFATokenBase* impl = SchemaToken(token);
+    if (!impl || impl->IsImpossible())
+        return;
+    if (token.GetKind() == 4)
+    {
+        out.push_back(token);
+        return;
+    }
+    const auto* name = dynamic_cast<const QoXMLVal_SchemaDFAQNameToken*>(impl);
+    if (!name)
+        return;
+    if (!name->IsAbstract())
+        out.push_back(token);
+    if (const QoXMLVal_SchemaDFAMembers* group = name->GetMembers())
+        for (const QoXMLVal_SchemaDFAMembers::Member& m : group->members)
+        {
+            auto* member = new QoXMLVal_SchemaDFAQNameToken(m.declaration, token.GetParticle(), nullptr);
+            member->position = token.GetPosition();
+            out.push_back(QoDFAToken(member));
+        }
+}
+
+void QoXMLVal_SchemaDFADtran::GetTokensAt(std::vector<QoDFAToken>& out, int32_t state) const
+{
+    const uint32_t end = owner->GetEndPosition();
+    if (state == -1)
+    {
+        initial.ForEach(
+            [&](uint32_t p)
+            {
+                if (p != end)
+                    AddExpandedToken(TokenAt(static_cast<int32_t>(p)), out);
+            });
+        return;
+    }
+    if (state <= 0 || static_cast<uint32_t>(state) >= end)
+        return;
+    const std::vector<QoDFACounter>& counters = *schemaOwner->GetCounters();
+    const QoDFAToken& at = TokenAt(state);
+    const QoXMLVal_SchemaDFATokenBase* atImpl = SchemaToken(at);
+    QoDFABits excluded;
+    if (mode > 0 && at.GetEnteredCounters())
+    {
+        for (const int32_t index : *at.GetEnteredCounters())
+        {
+            const QoDFACounter& q = counters[static_cast<size_t>(index)];
+            const bool own = atImpl && q.first.Equals(atImpl->GetPositions());
+            if (own || q.compositor == 2)
+            {
+                if (mode == 2 && q.count < q.minimum)
+                {
+                    q.first.ForEach([&](uint32_t p)
+                                    { AddExpandedToken(TokenAt(static_cast<int32_t>(p)), out); });
+                    return;
+                }
+                if (q.count == q.maximum)
+                {
+                    excluded = q.first;
+                    continue;
+                }
+                excluded.Subtract(q.first);
+                break;
+            }
+            if (q.compositor == 1 && q.count == q.maximum)
+                q.first.ForEach(
+                    [&](uint32_t p)
+                    {
+                        if (p < static_cast<uint32_t>(state))
+                            excluded.Insert(p);
+                    });
+        }
+    }
+    const QoDFABits& next = follow[static_cast<size_t>(state)];
+    for (const QoDFAToken& t : uniqueTokens)
+    {
+        const QoXMLVal_SchemaDFATokenBase* impl = SchemaToken(t);
+        if (!impl || static_cast<uint32_t>(t.GetPosition()) == end)
+            continue;
+        bool listed = false;
+        ForEachCommon(next, impl->GetPositions(),
+                      [&](uint32_t p)
+                      {
+                          listed = !excluded.Contains(p);
+                          return listed;
+                      });
+        if (listed)
+            AddExpandedToken(t, out);
+    }
+}

@@ -1,0 +1,824 @@
+#include "gui/controls/QoGridComboView.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "platform/mfc/GdiObjects.h"
+#include "platform/mfc/MessageBox.h"
+#include "platform/mfc/WindowFunctions.h"
+
+namespace qo_gridcombo_detail
+{
+// Feature switch that turns off the button's drawing and its mouse logic.
+constexpr int kButtonDrawing = 2;
+constexpr int kButtonMouse = 26;
+
+char16_t Folded(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+}
+
+// Code-unit order, with or without case.
+int Compare(std::u16string_view a, std::u16string_view b, bool ignoreCase)
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i)
+    {
+        char16_t x = ignoreCase ? Folded(a[i]) : a[i];
+        char16_t y = ignoreCase ? Folded(b[i]) : b[i];
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool StartsWith(std::u16string_view item, std::u16string_view text, bool ignoreCase)
+{
+    return item.size() >= text.size() && Compare(item.substr(0, text.size()), text, ignoreCase) == 0;
+}
+
+struct Pens
+{
+    CBrush face{GetSysColor(COLOR_BTNFACE)};
+    CPen white{PS_SOLID, 1, RGB(255, 255, 255)};
+    CPen grey{PS_SOLID, 1, RGB(128, 128, 128)};
+    CPen black{PS_SOLID, 1, RGB(0, 0, 0)};
+};
+
+Pens& SharedPens()
+{
+    static Pens* pens = new Pens;
+    return *pens;
+}
+
+std::u16string_view View(const char16_t* text)
+{
+    return text != nullptr ? std::u16string_view(text) : std::u16string_view();
+}
+} // namespace qo_gridcombo_detail
+
+// --- list text view ---
+
+bool QoGridComboViewListTextView::IsDrawnSelected(QoGridCellPos cell)
+{
+    QoGrid* grid = GetGrid();
+    return grid != nullptr && grid->IsCellSelected(cell);
+}
+
+int QoGridComboViewListTextView::GetSize(int index, bool vertical)
+{
+    const std::vector<int>& widths = m_comboEditor->m_columnWidths;
+    QoGrid* grid = GetGrid();
+    if (vertical || widths.empty() || grid == nullptr)
+        return QoGridTextView::GetSize(index, vertical);
+    if (index >= 0 && size_t(index) < widths.size())
+        return widths[size_t(index)];
+    CRect client;
+    grid->GetClientRect(&client);
+    int others = 0;
+    for (int width : widths)
+        others += width;
+    return std::max(0, int(client.Width()) - others);
+}
+
+std::pair<int, int> QoGridComboViewListTextView::GetAlignment(QoGridCellPos)
+{
+    return m_comboEditor->ComboView()->GetAlignment(m_comboEditor->m_cell);
+}
+
+CSize QoGridComboViewListTextView::GetGridLineWidths(QoGridCellPos)
+{
+    return CSize(0, 0);
+}
+
+void QoGridComboViewListTextView::OnMouse(QoGridCellPos cell, CPoint offset, int action, int button,
+                                          UINT keyFlags)
+{
+    QoGridTextView::OnMouse(cell, offset, action, button, keyFlags);
+    if (action != 0 || button != 1)
+        return;
+    QoGridComboViewEdit* editor = m_comboEditor;
+    if (editor->ComboView()->SyncsTextWithList(editor->m_cell))
+        editor->TakeListItem();
+    // Enter ends the edit, or without synchronised text takes the item and hides the list.
+    editor->PostMessage(WM_CHAR, 13, 1);
+}
+
+CFont* QoGridComboViewListTextView::GetFont(QoGridCellPos)
+{
+    return m_comboEditor->ComboView()->GetFont(m_comboEditor->m_cell);
+}
+
+COLORREF QoGridComboViewListTextView::GetTextColor(QoGridCellPos cell)
+{
+    if (IsDrawnSelected(cell))
+        return QoGridTextView::GetTextColor(cell);
+    return m_comboEditor->ComboView()->GetItemCellTextColor(m_comboEditor->m_cell, cell.row, cell.column);
+}
+
+// --- list cells ---
+
+const void* QoGridComboViewListCell::GetData(QoGridCellPos cell, size_t& size)
+{
+    const char16_t* text =
+        m_comboEditor->ComboView()->GetItemCellText(m_comboEditor->m_cell, cell.row, cell.column);
+    m_buffer = qo_gridcombo_detail::View(text);
+    size = 2 * m_buffer.size() + 2;
+    return m_buffer.c_str();
+}
+
+QoGridCellView* QoGridComboViewListCell::GetCellView(QoGridCellPos)
+{
+    return m_comboEditor->m_listTextView.get();
+}
+
+// --- list grid ---
+
+BEGIN_MESSAGE_MAP(QoGridComboViewListGrid, QoGrid)
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONDBLCLK()
+END_MESSAGE_MAP()
+
+void QoGridComboViewListGrid::OnLButtonDown(UINT flags, CPoint point)
+{
+    QoGridComboViewEdit* editor = m_comboEditor;
+    const QoGridCellPos cell = editor->m_cell;
+    if (editor->ComboView()->IsHostedElsewhere(cell))
+    {
+        CRect client;
+        GetClientRect(&client);
+        if (!client.PtInRect(point))
+        {
+            // A press outside the list while it holds the mouse closes it and goes no further.
+            if (CWnd::GetCapture() == this)
+                ReleaseCapture();
+            editor->ShowList(false);
+            return;
+        }
+    }
+    const HWND handle = editor->GetSafeHwnd();
+    QoGrid::OnLButtonDown(flags, point);
+    // The list never keeps the keys: they stay with the editor.
+    if (IsWindow(handle) && CWnd::GetFocus() != editor)
+        editor->SetFocus();
+}
+
+void QoGridComboViewListGrid::OnLButtonDblClk(UINT flags, CPoint point)
+{
+    QoGrid::OnLButtonDblClk(flags, point);
+}
+
+// --- editor ---
+
+BEGIN_MESSAGE_MAP(QoGridComboViewEdit, QoGridTextViewEdit)
+ON_WM_KEYDOWN()
+ON_WM_SYSKEYDOWN()
+QO_MSG_ENTRY(WM_CHAR, self->OnComboChar(UINT(wParam), LOWORD(lParam), HIWORD(lParam)); return 0;)
+ON_WM_SETFOCUS()
+END_MESSAGE_MAP()
+
+QoGridComboViewEdit::QoGridComboViewEdit(QoGrid* grid, QoGridCellPos cell, QoGridComboView* view)
+    : QoGridTextViewEdit(grid, cell), m_comboView(view), m_listCell(this)
+{
+}
+
+QoGridComboViewEdit::~QoGridComboViewEdit()
+{
+    if (m_listGrid != nullptr && m_listGrid->GetSafeHwnd() != nullptr)
+    {
+        if (CWnd::GetCapture() == m_listGrid.get())
+            ReleaseCapture();
+        m_listGrid->DestroyWindow();
+    }
+}
+
+BOOL QoGridComboViewEdit::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style,
+                                   const RECT& rect, CWnd* parent, UINT id, LPVOID param)
+{
+    if (!QoGridTextViewEdit::CreateEx(exStyle, className, windowName, style, rect, parent, id, param))
+        return FALSE;
+    QoGridComboView* view = m_comboView;
+    if (view->IsReadOnlyText(m_cell))
+        SendMessage(EM_SETREADONLY, TRUE);
+    m_itemCount = std::max(0, view->GetItemCount(m_cell));
+    if (m_itemCount == 0)
+        return TRUE;
+    m_listGrid.reset(view->CreateListGrid(this));
+    m_listTextView.reset(view->CreateListTextView(this));
+    CWnd* host = view->GetHostWindow(m_cell);
+    CRect drop = view->GetDropDownRect(m_cell, view->GetContentRect(m_cell));
+    host->ClientToScreen(&drop);
+    // A pop-up above everything, so that the list may reach past the cell's window.
+    if (!m_listGrid->CreatePopup(host, drop, false, true, false, WS_EX_TOOLWINDOW | WS_EX_TOPMOST))
+    {
+        m_listGrid.reset();
+        m_itemCount = 0;
+        return TRUE;
+    }
+    m_listGrid->ShowWindow(SW_HIDE);
+    m_listGrid->ModifyStyle(0, WS_BORDER, SWP_FRAMECHANGED);
+    m_listTextView->Attach(&m_listCell);
+    m_listCell.Attach(m_listGrid.get());
+    m_columnCount = std::max(1, view->GetColumnCount(m_cell));
+    m_listGrid->SetSelectionStyle(2, true);
+    m_listGrid->SetSize(CSize(m_columnCount, m_itemCount));
+    if (view->AutoSizesColumns(m_cell) && m_columnCount > 1)
+    {
+        m_columnWidths.assign(size_t(m_columnCount - 1), 0);
+        QoGridMargins margins = m_listTextView->GetMargins(QoGridCellPos{0, 0});
+        for (int column = 0; column + 1 < m_columnCount; ++column)
+            for (int row = 0; row < m_itemCount; ++row)
+                m_columnWidths[size_t(column)] =
+                    std::max(m_columnWidths[size_t(column)],
+                             m_listTextView->GetTextWidth(QoGridCellPos{column, row},
+                                                          view->GetItemCellText(m_cell, row, column)) +
+                                 margins.left + margins.right);
+        m_listGrid->RecalcLayout(false);
+    }
+    return TRUE;
+}
+
+bool QoGridComboViewEdit::IsListVisible() const
+{
+    return m_listGrid != nullptr && m_listGrid->GetSafeHwnd() != nullptr && m_listGrid->IsWindowVisible();
+}
+
+void QoGridComboViewEdit::ShowList(bool show)
+{
+    if (m_listGrid == nullptr || m_listGrid->GetSafeHwnd() == nullptr)
+        return;
+    QoGridComboView* view = m_comboView;
+    if (show)
+    {
+        // The list stands where the cell is now.
+        CWnd* host = view->GetHostWindow(m_cell);
+        CRect content = m_grid->GetEditorRect();
+        CRect info = m_grid->GetEditorInfo();
+        content.OffsetRect(info.left, info.top);
+        content.right = content.left + info.Width();
+        content.bottom = content.top + info.Height();
+        CRect drop = view->GetDropDownRect(m_cell, content);
+        host->ClientToScreen(&drop);
+        m_listGrid->MoveWindow(&drop, FALSE);
+        SyncListToText(false);
+        m_listGrid->ShowWindow(SW_SHOWNA);
+        m_listGrid->BringWindowToTop();
+        if (view->IsHostedElsewhere(m_cell))
+            m_listGrid->SetCapture();
+        return;
+    }
+    if (CWnd::GetCapture() == m_listGrid.get())
+        ReleaseCapture();
+    if (CWnd::GetFocus() != this)
+        SetFocus();
+    m_listGrid->ShowWindow(SW_HIDE);
+}
+
+void QoGridComboViewEdit::SyncListToText(bool typing)
+{
+    QoGridComboView* view = m_comboView;
+    if (m_itemCount == 0 || m_listGrid == nullptr || !view->SyncsTextWithList(m_cell))
+        return;
+    const std::u16string text = QoGetWindowText();
+    const QoGridCellPos cell = m_cell;
+    auto item = [&](int row) { return qo_gridcombo_detail::View(view->GetItemText(cell, row)); };
+    int hit = -1;
+    bool match = false;
+    // Passes in order: exact (when asked for), prefix with case, prefix without case, the first item
+    // that does not sort before the text. Items are taken to be in ascending order.
+    if (MatchesExactlyFirst())
+        for (int row = 0; row < m_itemCount && hit < 0; ++row)
+            if (qo_gridcombo_detail::Compare(text, item(row), false) == 0)
+                hit = row;
+    for (bool ignoreCase : {false, true})
+        for (int row = 0; row < m_itemCount && hit < 0; ++row)
+            if (qo_gridcombo_detail::Compare(text, item(row), ignoreCase) <= 0 &&
+                qo_gridcombo_detail::StartsWith(item(row), text, ignoreCase))
+                hit = row;
+    match = hit >= 0;
+    for (int row = 0; row < m_itemCount && hit < 0; ++row)
+        if (qo_gridcombo_detail::Compare(item(row), text, true) >= 0)
+            hit = row;
+    const int row = hit >= 0 ? hit : m_itemCount - 1;
+    const bool visible = IsListVisible();
+    if (visible)
+        m_listGrid->SetRedraw(false);
+    m_listGrid->SelectOnly(QoGridCellPos{0, row}, false);
+    if (!match)
+        m_listGrid->ClearSelection();
+    if (visible)
+    {
+        m_listGrid->SetRedraw(true);
+        m_listGrid->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    }
+    const std::u16string& last = m_listCell.m_lastText;
+    const bool removed = !(text.size() > last.size() || !qo_gridcombo_detail::StartsWith(last, text, false));
+    int start = 0;
+    int end = 0;
+    GetSel(start, end);
+    const std::u16string_view found = item(row);
+    m_listCell.m_lastText = text;
+    if (typing && !removed && start == end && start == int(text.size()) && start != 0 &&
+        found.size() > text.size() && qo_gridcombo_detail::StartsWith(found, text, false))
+    {
+        // The completion is selected, so that typing on replaces it.
+        SetWindowText(std::u16string(found).c_str());
+        SetSelAndScroll(int(text.size()), int(found.size()));
+    }
+}
+
+void QoGridComboViewEdit::TakeListItem()
+{
+    if (m_listGrid == nullptr)
+        return;
+    const int row = m_listGrid->GetCurrentCell().row;
+    if (row < 0 || row >= m_itemCount)
+        return;
+    m_chosenText = qo_gridcombo_detail::View(m_comboView->GetItemText(m_cell, row));
+    if (m_comboView->SyncsTextWithList(m_cell))
+    {
+        SetWindowText(m_chosenText.c_str());
+        SetSelAndScroll(0, -1);
+    }
+    else
+    {
+        ReplaceSel(m_chosenText.c_str());
+        int start = 0;
+        int end = 0;
+        GetSel(start, end);
+        SetSel(end, end);
+    }
+    m_comboView->OnEditUpdate();
+}
+
+void QoGridComboViewEdit::SetSelAndScroll(int start, int end)
+{
+    // A pick-only text shows no selection.
+    if (m_comboView->IsReadOnlyText(m_cell))
+        start = end = 0;
+    QoGridTextViewEdit::SetSelAndScroll(start, end);
+}
+
+BOOL QoGridComboViewEdit::PreTranslateMessage(MSG* msg)
+{
+    if ((msg->message == WM_KEYUP || msg->message == WM_SYSKEYUP) && msg->wParam == VK_MENU && m_swallowAltUp)
+    {
+        m_swallowAltUp = false;
+        return TRUE;
+    }
+    return QoGridTextViewEdit::PreTranslateMessage(msg);
+}
+
+void QoGridComboViewEdit::OnKeyDown(UINT key, UINT repeat, UINT flags)
+{
+    (void)repeat;
+    (void)flags;
+    const bool listKey = key == VK_PRIOR || key == VK_NEXT || key == VK_UP || key == VK_DOWN;
+    if (!listKey || m_itemCount == 0 || m_listGrid == nullptr)
+    {
+        Default();
+        return;
+    }
+    if (!IsListVisible())
+    {
+        ShowList(true);
+        return;
+    }
+    if ((key == VK_UP || key == VK_DOWN) && !m_listGrid->HasSelection())
+        m_listGrid->SelectOnly(m_listGrid->GetCurrentCell(), false);
+    else
+        m_listGrid->SendMessage(WM_KEYDOWN, key, 1);
+    if (m_comboView->SyncsTextWithList(m_cell))
+        TakeListItem();
+}
+
+void QoGridComboViewEdit::OnSysKeyDown(UINT key, UINT repeat, UINT flags)
+{
+    (void)repeat;
+    (void)flags;
+    if ((key == VK_UP || key == VK_DOWN) && !m_comboView->IsReadOnlyText(m_cell))
+    {
+        ShowList(!IsListVisible());
+        m_swallowAltUp = true;
+        return;
+    }
+    Default();
+}
+
+void QoGridComboViewEdit::OnComboChar(UINT ch, UINT repeat, UINT flags)
+{
+    if (ch == 13 && !m_comboView->SyncsTextWithList(m_cell) && IsListVisible())
+    {
+        TakeListItem();
+        ShowList(false);
+        return;
+    }
+    OnChar(ch, repeat, flags);
+}
+
+void QoGridComboViewEdit::OnSetFocus(CWnd* old)
+{
+    (void)old;
+    Default();
+}
+
+// --- combo view ---
+
+QoGridComboView::QoGridComboView() : m_buttonWidth(GetSystemMetrics(SM_CXVSCROLL))
+{
+    qo_gridcombo_detail::SharedPens();
+}
+
+QoGridComboViewEdit* QoGridComboView::GetComboEditor() const
+{
+    return dynamic_cast<QoGridComboViewEdit*>(m_editor);
+}
+
+void QoGridComboView::DrawBackground(CDC* dc, QoGridCellPos cell, const CRect& rect, bool lines)
+{
+    QoGridTextView::DrawBackground(dc, cell, rect, lines);
+    QoGrid* grid = GetGrid();
+    if (lines || grid == nullptr || grid->IsTipPainting() || !ShowsButton(cell) ||
+        GetFeatureSwitch(qo_gridcombo_detail::kButtonDrawing).first)
+        return;
+    auto& pens = qo_gridcombo_detail::SharedPens();
+    const int r = rect.right;
+    const int t = rect.top;
+    const int b = rect.bottom;
+    const int w = GetButtonWidth(cell);
+    const bool pressed = IsButtonPressed(cell);
+    CRect face(r - w - 1, t + 1, r - 1, b - 1);
+    dc->FillRect(&face, &pens.face);
+    CPen* old = dc->SelectObject(pressed ? &pens.grey : &pens.white);
+    dc->MoveTo(r - w, b - 3);
+    dc->LineTo(r - w, t + 2);
+    dc->LineTo(r - 2, t + 2);
+    if (!pressed)
+    {
+        dc->SelectObject(&pens.grey);
+        dc->MoveTo(r - w, b - 3);
+        dc->LineTo(r - 3, b - 3);
+        dc->LineTo(r - 3, t + 2);
+    }
+    dc->SelectObject(&pens.black);
+    int x0 = ((r - w) + (r - 2)) / 2;
+    int y0 = ((t + 2) + (b - 3)) / 2;
+    x0 += pressed ? -3 : -4;
+    y0 += pressed ? 0 : -1;
+    for (int k = 0; k <= 3; ++k)
+    {
+        dc->MoveTo(x0 + k, y0 + k);
+        dc->LineTo(x0 + k + 7 - 2 * k, y0 + k);
+    }
+    dc->SelectObject(old);
+}
+
+QoGridMargins QoGridComboView::GetMargins(QoGridCellPos cell)
+{
+    QoGridMargins margins = QoGridTextView::GetMargins(cell);
+    QoGrid* grid = GetGrid();
+    if (ShowsButton(cell) && (grid == nullptr || !grid->IsTipPainting()))
+        margins.right += GetButtonWidth(cell);
+    return margins;
+}
+
+CRect QoGridComboView::GetTipRect(QoGridCellPos cell, const CRect& screenCellRect)
+{
+    CRect tip = QoGridTextView::GetTipRect(cell, screenCellRect);
+    if (ShowsButton(cell) && !tip.IsRectEmpty())
+    {
+        tip.right -= GetButtonWidth(cell);
+        if (tip.right < tip.left)
+            tip = CRect();
+    }
+    return tip;
+}
+
+HCURSOR QoGridComboView::GetCursor(QoGridCellPos cell, CPoint offset, UINT keyFlags)
+{
+    if (IsReadOnlyText(cell))
+        return nullptr;
+    return QoGridTextView::GetCursor(cell, offset, keyFlags);
+}
+
+bool QoGridComboView::IsInEditArea(QoGridCellPos cell, CPoint offset)
+{
+    if (HitButton(cell, offset))
+        return true;
+    return QoGridTextView::IsInEditArea(cell, offset);
+}
+
+void QoGridComboView::OnMouse(QoGridCellPos cell, CPoint offset, int action, int button, UINT keyFlags)
+{
+    QoGrid* grid = GetGrid();
+    if (grid != nullptr && ShowsButton(cell) && !GetFeatureSwitch(qo_gridcombo_detail::kButtonMouse).first)
+    {
+        bool hit = HitButton(cell, offset);
+        if (action != 3)
+            m_repaintCell = QoGridNoCell;
+        if (button == 1 && OuterText()->IsEditable(cell))
+        {
+            if (action == 1 && !(m_pressedCell == QoGridNoCell))
+            {
+                QoGridCellPos sunken = m_sunkenCell;
+                m_pressedCell = m_sunkenCell = QoGridNoCell;
+                if (!(sunken == QoGridNoCell))
+                    grid->RedrawCell(sunken, false);
+            }
+            else if (action == 0 && hit && !(cell == m_pressedCell))
+            {
+                m_pressedCell = cell;
+                m_sunkenCell = QoGridNoCell;
+                POINT at{};
+                GetCursorPos(&at);
+                grid->ScreenToClient(&at);
+                CRect bounds = grid->GetVisibleCellRect(cell, false);
+                hit = HitButton(cell, CPoint(at.x - bounds.left, at.y - bounds.top));
+            }
+        }
+        if (hit && cell == m_pressedCell && m_sunkenCell == QoGridNoCell)
+        {
+            if (grid->IsEditing())
+            {
+                m_pressedCell = QoGridNoCell;
+                if (QoGridComboViewEdit* editor = GetComboEditor())
+                {
+                    editor->ShowList(!editor->IsListVisible());
+                    // Closing a pick-only list commits the choice.
+                    if (IsReadOnlyText(cell) && !editor->IsListVisible())
+                        editor->PostMessage(WM_CHAR, 13, 1);
+                }
+            }
+            else
+            {
+                m_sunkenCell = m_pressedCell;
+                grid->RedrawCell(m_sunkenCell, false);
+                if (grid->BeginEdit(cell))
+                    if (QoGridComboViewEdit* editor = GetComboEditor())
+                        editor->ShowList(true);
+            }
+        }
+        else if (!(m_sunkenCell == QoGridNoCell))
+        {
+            QoGridCellPos sunken = m_sunkenCell;
+            m_sunkenCell = QoGridNoCell;
+            grid->RedrawCell(sunken, false);
+        }
+    }
+    QoGridTextView::OnMouse(cell, offset, action, button, keyFlags);
+}
+
+bool QoGridComboView::ValidateEdit(QoGridCellPos cell, bool commit, bool force)
+{
+    const int mode = GetValidationMode(cell);
+    if (commit && mode != 0 && m_editor != nullptr)
+    {
+        const std::u16string text = GetEditText();
+        if (!text.empty() || mode == 2)
+        {
+            bool found = false;
+            const int count = GetItemCount(cell);
+            for (int row = 0; row < count && !found; ++row)
+                found = qo_gridcombo_detail::View(GetItemText(cell, row)) == text;
+            if (!found)
+            {
+                // Not a value of the list: the edit ends without storing.
+                MessageBeep(MB_ICONERROR);
+                commit = false;
+            }
+        }
+    }
+    return QoGridTextView::ValidateEdit(cell, commit, force);
+}
+
+void QoGridComboView::OnEditBegun(QoGridCellPos cell)
+{
+    QoGridTextView::OnEditBegun(cell);
+    if (QoGridComboViewEdit* editor = GetComboEditor())
+    {
+        if (OpensListOnStart(cell))
+            editor->ShowList(true);
+        else
+            editor->SyncListToText(false);
+    }
+    if (QoGrid* grid = GetGrid())
+        grid->Invalidate(FALSE);
+}
+
+void QoGridComboView::OnEditEnded(QoGridCellPos cell)
+{
+    QoGridTextView::OnEditEnded(cell);
+    if (QoGrid* grid = GetGrid())
+        grid->Invalidate(TRUE);
+}
+
+void QoGridComboView::OnEditUpdate()
+{
+    QoGridTextView::OnEditUpdate();
+    if (QoGridComboViewEdit* editor = GetComboEditor())
+        editor->SyncListToText(true);
+}
+
+void QoGridComboView::OnEditorMoved(QoGridCellPos cell, const CRect& editorInfo)
+{
+    QoGridTextView::OnEditorMoved(cell, editorInfo);
+    QoGridComboViewEdit* editor = GetComboEditor();
+    QoGrid* grid = GetGrid();
+    if (editor == nullptr || grid == nullptr || editor->GetItemCount() == 0 ||
+        editor->GetListGrid() == nullptr)
+        return;
+    CRect content = grid->GetEditorRect();
+    content.OffsetRect(editorInfo.left, editorInfo.top);
+    content.right = content.left + editorInfo.Width();
+    content.bottom = content.top + editorInfo.Height();
+    CRect drop = GetDropDownRect(cell, content);
+    GetHostWindow(cell)->ClientToScreen(&drop);
+    editor->GetListGrid()->MoveWindow(&drop, TRUE);
+}
+
+QoGridTextViewEdit* QoGridComboView::CreateEditWindow(QoGridCellPos cell)
+{
+    return new QoGridComboViewEdit(GetGrid(), cell, this);
+}
+
+QoGridComboViewListGrid* QoGridComboView::CreateListGrid(QoGridComboViewEdit* editor)
+{
+    return new QoGridComboViewListGrid(editor);
+}
+
+QoGridComboViewListTextView* QoGridComboView::CreateListTextView(QoGridComboViewEdit* editor)
+{
+    return new QoGridComboViewListTextView(editor);
+}
+
+bool QoGridComboView::IsReadOnlyText(QoGridCellPos)
+{
+    return false;
+}
+
+int QoGridComboView::GetItemCount(QoGridCellPos)
+{
+    return 0;
+}
+
+const char16_t* QoGridComboView::GetItemText(QoGridCellPos, int)
+{
+    return u"";
+}
+
+CRect QoGridComboView::GetDropDownRect(QoGridCellPos cell, const CRect& contentRect)
+{
+    CRect r = contentRect;
+    r.InflateRect(1, 1);
+    QoGrid* grid = GetGrid();
+    const int count = GetItemCount(cell);
+    if (grid == nullptr)
+        return r;
+    if (SizesListToTexts(cell))
+    {
+        CClientDC dc(grid);
+        CFont* old = dc.SelectObject(GetFont(cell));
+        int sum = 0;
+        for (int column = 0; column < GetColumnCount(cell); ++column)
+        {
+            int widest = 0;
+            for (int row = 0; row < count; ++row)
+            {
+                std::u16string_view text = qo_gridcombo_detail::View(GetItemCellText(cell, row, column));
+                CRect measured(0, 0, 0, 0);
+                dc.DrawText(text.data(), int(text.size()), &measured,
+                            DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+                widest = std::max(widest, int(measured.Width()));
+            }
+            sum += widest + 2;
+        }
+        dc.SelectObject(old);
+        if (sum != 0)
+            r.right = r.left + sum + 2;
+    }
+    if (ListAtLeastCellWide(cell))
+        r.right = std::max(r.right, contentRect.right);
+    r.right += GetButtonWidth(cell);
+    CWnd* host = GetHostWindow(cell);
+    CRect client;
+    host->GetClientRect(&client);
+    if (host != grid)
+    {
+        grid->ClientToScreen(&r);
+        host->ScreenToClient(&r);
+        if (r.right > client.right)
+            r.OffsetRect(client.right - r.right, 0);
+        if (r.left < client.left)
+            r.OffsetRect(client.left - r.left, 0);
+    }
+    CRect content = contentRect;
+    if (host != grid)
+    {
+        grid->ClientToScreen(&content);
+        host->ScreenToClient(&content);
+    }
+    int rows = std::min(count, GetMaxVisibleItems(cell));
+    const int rowHeight = GetTextHeight(cell, 0) + 2;
+    for (;;)
+    {
+        const int h = rows * rowHeight;
+        const int belowTop = content.bottom + 1;
+        if (belowTop + h + 2 <= client.bottom)
+            return CRect(r.left, belowTop, r.right, belowTop + h + 2);
+        const int aboveTop = content.top - h - 2;
+        if (aboveTop >= client.top)
+            return CRect(r.left, aboveTop, r.right, content.top);
+        // At three rows the list opens below even where it does not fit.
+        if (rows <= 3)
+            return CRect(r.left, belowTop, r.right, belowTop + h + 2);
+        --rows;
+    }
+}
+
+int QoGridComboView::GetMaxVisibleItems(QoGridCellPos)
+{
+    return 10;
+}
+
+bool QoGridComboView::SizesListToTexts(QoGridCellPos cell)
+{
+    return !ShowsButton(cell);
+}
+
+bool QoGridComboView::ListAtLeastCellWide(QoGridCellPos)
+{
+    return false;
+}
+
+CWnd* QoGridComboView::GetHostWindow(QoGridCellPos)
+{
+    return GetGrid();
+}
+
+bool QoGridComboView::IsHostedElsewhere(QoGridCellPos cell)
+{
+    return GetHostWindow(cell) != GetGrid();
+}
+
+bool QoGridComboView::SyncsTextWithList(QoGridCellPos)
+{
+    return true;
+}
+
+int QoGridComboView::GetColumnCount(QoGridCellPos)
+{
+    return 1;
+}
+
+const char16_t* QoGridComboView::GetItemCellText(QoGridCellPos cell, int row, int)
+{
+    return GetItemText(cell, row);
+}
+
+bool QoGridComboView::AutoSizesColumns(QoGridCellPos)
+{
+    return false;
+}
+
+COLORREF QoGridComboView::GetItemCellTextColor(QoGridCellPos cell, int row, int column)
+{
+    return GetItemTextColor(cell, row, column);
+}
+
+COLORREF QoGridComboView::GetItemTextColor(QoGridCellPos cell, int, int)
+{
+    return GetTextColor(cell);
+}
+
+bool QoGridComboView::ShowsButton(QoGridCellPos)
+{
+    return false;
+}
+
+bool QoGridComboView::OpensListOnStart(QoGridCellPos cell)
+{
+    return !(ShowsButton(cell) && !IsReadOnlyText(cell));
+}
+
+int QoGridComboView::GetValidationMode(QoGridCellPos)
+{
+    return 0;
+}
+
+int QoGridComboView::GetButtonWidth(QoGridCellPos)
+{
+    return m_buttonWidth;
+}
+
+bool QoGridComboView::HitButton(QoGridCellPos cell, CPoint offset)
+{
+    QoGrid* grid = GetGrid();
+    if (grid == nullptr)
+        return false;
+    return offset.x >= grid->GetCellRect(cell, false).Width() - GetButtonWidth(cell);
+}
+
+bool QoGridComboView::IsButtonPressed(QoGridCellPos cell)
+{
+    return cell == m_sunkenCell;
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+// Printing of views and their print preview. The printer is a PDF file (QoPdfPrintDC, A4 at 96
+// pixels to the inch): the file printing writes next is set by QoSetPrintOutputPath, else asked for
+// with a save dialog. The preview is a window in its frame's client area, under a bar with the
+// buttons Print and Close, that shows the print view's current page scaled to fit; the frame hides
+// its other windows while it shows one.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/mfc/DocView.h"
+#include "platform/mfc/Frames.h"
+
+constexpr UINT AFX_IDD_PREVIEW_TOOLBAR = 30723;
+constexpr UINT AFX_ID_PREVIEW_CLOSE = 0xE300;
+constexpr UINT AFX_ID_PREVIEW_NEXT = 0xE302;
+constexpr UINT AFX_ID_PREVIEW_PREV = 0xE303;
+constexpr UINT AFX_ID_PREVIEW_PRINT = 0xE304;
+constexpr UINT AFX_IDW_PREVIEW_BAR = 0xE802;
+constexpr UINT AFX_IDW_PANE_FIRST = 0xE900;
+constexpr UINT AFX_IDW_PANE_SAVE = 0xEA21;
+constexpr UINT AFX_IDP_COMMAND_FAILURE = 0xF109;
+
+struct CPrintInfo
+{
+    BOOL m_bPreview = FALSE;
+    BOOL m_bContinuePrinting = TRUE;
+    UINT m_nCurPage = 1;
+    UINT m_nNumPreviewPages = 1;
+    // The page's printable area in device pixels, set before each OnPrint.
+    CRect m_rectDraw;
+    LPVOID m_lpUserData = nullptr;
+    void SetMinPage(UINT page) { m_nMinPage = page; }
+    void SetMaxPage(UINT page) { m_nMaxPage = page; }
+    UINT GetMinPage() const { return m_nMinPage; }
+    UINT GetMaxPage() const { return m_nMaxPage; }
+    // Layer: the PDF file the pages go to (UTF-8).
+    std::string m_qoOutputPath;
+
+private:
+    UINT m_nMinPage = 1;
+    // Unknown: the pages go on until OnPrepareDC clears m_bContinuePrinting.
+    UINT m_nMaxPage = 0xFFFF;
+};
+
+struct CPrintPreviewState
+{
+    CView* pViewActiveOld = nullptr;
+};
+
+// Layer: the PDF file the next print writes (empty: a save dialog asks).
+void QoSetPrintOutputPath(const std::string& path);
+// Layer: the size of a printed page in device pixels (A4 at 96 pixels to the inch).
+CSize QoPrintPageSize();
+
+class CButton;
+
+class CPreviewView : public CView
+{
+    DECLARE_DYNCREATE(CPreviewView)
+public:
+    CPreviewView();
+    ~CPreviewView() override;
+
+    // Prepares the print view's printing for the preview; FALSE when it refuses.
+    virtual BOOL SetPrintView(CView* printView);
+    void OnDraw(CDC* dc) override;
+    CView* QoGetPrintView() const { return m_pPrintView; }
+
+    CPrintPreviewState* m_pPreviewState = nullptr;
+    // The bar made for the preview; destroyed when the preview closes.
+    CWnd* m_pToolBar = nullptr;
+
+protected:
+    DECLARE_MESSAGE_MAP()
+    virtual void OnPreviewClose();
+    virtual void OnPreviewPrint();
+    void OnNextPage();
+    void OnPrevPage();
+    // Layer: the view printed and the last one active in the frame before the preview.
+    CView* m_pPrintView = nullptr;
+    CView* m_pOrigView = nullptr;
+    CPrintInfo* m_pPreviewInfo = nullptr;
+    CDC* m_pPreviewDC = nullptr;
+    friend class CView;
+};
+
+// Layer: the preview's bar: a strip of buttons whose commands go on to its frame (and from there to
+// the preview, the frame's active view).
+class QoPreviewBar : public CWnd
+{
+public:
+    // The bar at the top of the frame, with Print, Previous page, Next page and Close.
+    QoPreviewBar();
+    ~QoPreviewBar() override;
+    BOOL Create(CFrameWnd* frame, UINT id);
+    static constexpr int kHeight = 32;
+
+protected:
+    void PostNcDestroy() override { delete this; }
+
+private:
+    std::vector<std::unique_ptr<CButton>> m_buttons;
+};

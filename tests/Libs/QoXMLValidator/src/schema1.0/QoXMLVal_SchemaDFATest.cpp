@@ -1,0 +1,1127 @@
+// Content automata of complex types: the compiled tree and its checks on tables of models, the
+// counting table against a backtracking matcher on every name sequence up to length 8 of random
+// models, Unique Particle Attribution verdicts on random models beside python3-xmlschema, and
+// hostile models compiled or refused within their limits.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComplexTypeDefinition.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaDFA.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaDFADtran.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Wildcard.h"
+#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaPeers.h"
+#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
+#include "tests/support/MissingPrerequisite.h"
+
+namespace
+{
+// Global declarations every model may refer to: a, b, c; the head h with members m and n; the
+// abstract head k with the member j.
+const char* const dfaDeclarations =
+    "<xs:element name='a'/><xs:element name='b'/><xs:element name='c'/>"
+    "<xs:element name='h'/><xs:element name='m' substitutionGroup='t:h'/>"
+    "<xs:element name='n' substitutionGroup='t:h'/>"
+    "<xs:element name='k' abstract='true'/><xs:element name='j' substitutionGroup='t:k'/>";
+
+struct Name
+{
+    std::u16string local;
+    std::u16string ns;
+};
+
+Name T(const char16_t* local)
+{
+    return {local, u"urn:t"};
+}
+
+struct Outcome
+{
+    bool built = false;
+    int32_t kind = 0;
+    std::string clause;
+    uint64_t number = 0;
+};
+} // namespace
+
+class SchemaDFA : public SchemaFixture
+{
+protected:
+    // The particle of the complex type T whose content is the text; empty when the schema fails.
+    QoSymbol Content(const std::string& content, const std::string& extra = "")
+    {
+        QoXMLValidatorException failure;
+        failure.kind = 0;
+        const QoSymbol schema = LoadSchema(std::string(dfaDeclarations) + extra +
+                                               "<xs:complexType name='T'>" + content + "</xs:complexType>",
+                                           &failure);
+        EXPECT_TRUE(schema.GetPointer())
+            << content << ": kind " << failure.kind << " " << SchemaU8(failure.clause);
+        schemas.push_back(schema);
+        auto* s = static_cast<QoXMLVal_SchemaImpl*>(schema.GetPointer());
+        QoXMLVal_ComplexTypeDefinitionImpl* type =
+            s ? AsComplexType(s->Find(SymbolSpaceTypes, u"T")) : nullptr;
+        return type ? type->explicitParticle : QoSymbol();
+    }
+
+    // The particle of another complex type of the schema loaded last.
+    QoSymbol OtherContent(const char16_t* name)
+    {
+        auto* s = schemas.empty() ? nullptr : static_cast<QoXMLVal_SchemaImpl*>(schemas.back().GetPointer());
+        QoXMLVal_ComplexTypeDefinitionImpl* type =
+            s ? AsComplexType(s->Find(SymbolSpaceTypes, name)) : nullptr;
+        return type ? type->explicitParticle : QoSymbol();
+    }
+
+    // Builds the automaton; the raised record's kind and clause, when it raises.
+    // Resetting the validator releases the loaded components: automata of one schema are built
+    // before it.
+    Outcome Build(QoXMLVal_SchemaDFA& dfa, bool reset = true)
+    {
+        Outcome out;
+        try
+        {
+            out.built = dfa.Build() != nullptr;
+        }
+        catch (const QoXMLValidatorException& e)
+        {
+            out.kind = e.kind;
+            out.clause = SchemaU8(e.clause);
+            out.number = e.number;
+        }
+        if (reset)
+        {
+            validator->Reset();
+            facade.GetPendingRecords().clear();
+        }
+        return out;
+    }
+
+    std::unique_ptr<QoXMLVal_SchemaDFA> Compiled(const std::string& content, bool counting = true)
+    {
+        auto dfa = std::make_unique<QoXMLVal_SchemaDFA>(validator, Content(content));
+        const Outcome o = Build(*dfa);
+        EXPECT_TRUE(o.built) << content << ": kind " << o.kind << " " << o.clause;
+        if (counting)
+            dfa->SetNeedsCounters(true);
+        dfa->CompileTable(true);
+        return dfa;
+    }
+
+    std::vector<QoSymbol> schemas;
+};
+
+namespace
+{
+// Steps the names from a reset cursor: -1 when every name is taken and the content may end, else
+// the index of the first name refused, or the number of names when all are taken but the content
+// is incomplete.
+int Steps(QoDFA& dfa, const std::vector<Name>& names)
+{
+    QoDFACursor cursor = dfa.NewCursor();
+    for (size_t i = 0; i < names.size(); ++i)
+        if (!cursor.StepName(names[i].local, names[i].ns))
+            return static_cast<int>(i);
+    return cursor.IsIncomplete() ? static_cast<int>(names.size()) : -1;
+}
+
+std::vector<Name> Names(const std::u16string& letters)
+{
+    std::vector<Name> out;
+    for (char16_t c : letters)
+        out.push_back(c == u'x'   ? Name{u"x", u"urn:o"}
+                      : c == u'y' ? Name{u"y", u""}
+                                  : T(std::u16string(1, c).c_str()));
+    return out;
+}
+
+std::set<std::string> TokenNames(const std::vector<QoDFAToken>& tokens)
+{
+    std::set<std::string> out;
+    for (const QoDFAToken& t : tokens)
+        out.insert(t.GetKind() == 4 ? std::string("*") : SchemaU8(std::u16string(t.GetLocalName()).c_str()));
+    return out;
+}
+} // namespace
+
+// ---- compiling and the checks ----
+
+TEST_F(SchemaDFA, UniqueParticleAttributionVerdicts)
+{
+    struct Case
+    {
+        const char* content;
+        bool ambiguous;
+    };
+    const Case cases[] = {
+        {"<xs:sequence><xs:element ref='t:a'/><xs:element ref='t:b' minOccurs='0'/><xs:element ref='t:c'/>"
+         "</xs:sequence>",
+         false},
+        {"<xs:sequence><xs:element ref='t:a' minOccurs='0'/><xs:element ref='t:a'/></xs:sequence>", true},
+        {"<xs:choice><xs:element ref='t:a'/><xs:element ref='t:a'/></xs:choice>", true},
+        {"<xs:choice><xs:any namespace='##any'/><xs:element ref='t:a'/></xs:choice>", true},
+        {"<xs:choice><xs:any namespace='##other'/><xs:element ref='t:a'/></xs:choice>", false},
+        {"<xs:sequence><xs:sequence minOccurs='0' maxOccurs='unbounded'><xs:element ref='t:a'/>"
+         "<xs:element ref='t:b'/></xs:sequence><xs:element ref='t:b'/></xs:sequence>",
+         false},
+        {"<xs:sequence><xs:element ref='t:a' minOccurs='0' maxOccurs='unbounded'/><xs:element ref='t:a'/>"
+         "</xs:sequence>",
+         true},
+        // A head and one of its members in one choice, either way round.
+        {"<xs:choice><xs:element ref='t:h'/><xs:element ref='t:m'/></xs:choice>", true},
+        {"<xs:choice><xs:element ref='t:m'/><xs:element ref='t:h'/></xs:choice>", true},
+        // A loop of a member before its head, and of the head before a member.
+        {"<xs:sequence><xs:element ref='t:m' minOccurs='0' maxOccurs='unbounded'/><xs:element ref='t:h'/>"
+         "</xs:sequence>",
+         true},
+        {"<xs:sequence><xs:element ref='t:h' minOccurs='0'/><xs:element ref='t:n'/></xs:sequence>", true},
+        {"<xs:sequence><xs:element ref='t:k' minOccurs='0'/><xs:element ref='t:j'/></xs:sequence>", true},
+        {"<xs:sequence><xs:element ref='t:h' minOccurs='0'/><xs:element ref='t:a'/></xs:sequence>", false},
+        // Counted ranges loop too.
+        {"<xs:sequence><xs:element ref='t:a' minOccurs='2' maxOccurs='3'/><xs:element ref='t:a'/>"
+         "</xs:sequence>",
+         true},
+        {"<xs:sequence><xs:element ref='t:a' minOccurs='3' maxOccurs='3'/><xs:element ref='t:a'/>"
+         "</xs:sequence>",
+         false},
+        // Two wildcards whose namespaces meet; two that do not.
+        {"<xs:choice><xs:any namespace='##other'/><xs:any namespace='urn:o'/></xs:choice>", true},
+        {"<xs:choice><xs:any namespace='##targetNamespace'/><xs:any namespace='urn:o'/></xs:choice>", false},
+        {"<xs:choice><xs:any namespace='##other'/><xs:any namespace='##other'/></xs:choice>", true},
+        // An optional choice (a | empty sequence) before a.
+        {"<xs:sequence><xs:choice><xs:element ref='t:a'/><xs:sequence/></xs:choice><xs:element ref='t:a'/>"
+         "</xs:sequence>",
+         true},
+        // An empty choice meets nothing, not even a wildcard for every name.
+        {"<xs:choice><xs:choice/><xs:any namespace='##any'/></xs:choice>", false},
+    };
+    for (const Case& c : cases)
+    {
+        QoXMLVal_SchemaDFA dfa(validator, Content(c.content));
+        const Outcome o = Build(dfa);
+        if (c.ambiguous)
+        {
+            EXPECT_FALSE(o.built) << c.content;
+            EXPECT_EQ(o.kind, k_Schema_cos_nonambig) << c.content;
+        }
+        else
+            EXPECT_TRUE(o.built) << c.content << ": kind " << o.kind << " " << o.clause;
+    }
+}
+
+TEST_F(SchemaDFA, AmbiguityNamesTheFirstParticle)
+{
+    QoXMLVal_SchemaDFA dfa(validator,
+                           Content("<xs:sequence><xs:element ref='t:a' minOccurs='0'/><xs:element ref='t:a'/>"
+                                   "</xs:sequence>"));
+    try
+    {
+        dfa.Build();
+        FAIL() << "no error";
+    }
+    catch (const QoXMLValidatorException& e)
+    {
+        EXPECT_EQ(e.kind, k_Schema_cos_nonambig);
+        EXPECT_EQ(SchemaU8(e.clause), "");
+        const QoXMLVal_ParticleImpl* value = AsParticle(e.value);
+        const QoXMLVal_ParticleImpl* detail = AsParticle(e.detail);
+        ASSERT_TRUE(value && detail);
+        EXPECT_EQ(value->minOccurs, 0u); // the optional a, met first
+        EXPECT_EQ(detail->minOccurs, 1u);
+    }
+    EXPECT_EQ(dfa.GetRoot(), nullptr);
+    validator->Reset();
+    facade.GetPendingRecords().clear();
+}
+
+TEST_F(SchemaDFA, TreeCountersAndTheCounterFlag)
+{
+    struct Case
+    {
+        const char* content;
+        bool counters;
+    };
+    const Case cases[] = {
+        {"<xs:sequence><xs:element ref='t:a' minOccurs='2' maxOccurs='5'/></xs:sequence>", true},
+        {"<xs:sequence><xs:element ref='t:a' minOccurs='3' maxOccurs='unbounded'/></xs:sequence>", true},
+        {"<xs:sequence><xs:element ref='t:a' minOccurs='0' maxOccurs='unbounded'/></xs:sequence>", false},
+        {"<xs:sequence><xs:element ref='t:a' maxOccurs='unbounded'/></xs:sequence>", false},
+        {"<xs:sequence><xs:element ref='t:a' minOccurs='0'/></xs:sequence>", false},
+    };
+    for (const Case& c : cases)
+    {
+        QoXMLVal_SchemaDFA dfa(validator, Content(c.content));
+        ASSERT_TRUE(Build(dfa).built) << c.content;
+        EXPECT_EQ(dfa.NeedsCounters(), c.counters) << c.content;
+    }
+
+    // (a, b?, c): the counter of b? enters and leaves at 2; b? exits to c, so it is no boundary.
+    QoXMLVal_SchemaDFA abc(validator, Content("<xs:sequence><xs:element ref='t:a'/><xs:element ref='t:b' "
+                                              "minOccurs='0'/><xs:element ref='t:c'/></xs:sequence>"));
+    ASSERT_TRUE(Build(abc).built);
+    ASSERT_EQ(abc.GetCounters()->size(), 1u);
+    const QoDFACounter& b = abc.GetCounters()->front();
+    EXPECT_EQ(b.minimum, 0u);
+    EXPECT_EQ(b.maximum, 1u);
+    EXPECT_TRUE(b.first.Contains(2) && b.last.Contains(2));
+    EXPECT_EQ(abc.GetFollowPositions()[2].Contains(3), true);
+    EXPECT_TRUE(abc.GetBoundaryPositions().IsEmpty());
+    EXPECT_EQ(abc.GetEndPosition(), 4u);
+
+    // A sequence of a sequence (a, b) and c is one sequence node of three leaves.
+    QoXMLVal_SchemaDFA merged(validator,
+                              Content("<xs:sequence><xs:sequence><xs:element ref='t:a'/>"
+                                      "<xs:element ref='t:b'/></xs:sequence><xs:element ref='t:c'/>"
+                                      "</xs:sequence>"));
+    ASSERT_TRUE(Build(merged).built);
+    const QoDFANode* content = merged.GetRoot()->GetFirstChild();
+    ASSERT_EQ(content->GetKind(), QoDFANode::KindSequence);
+    int leaves = 0;
+    for (const QoDFANode* n = content->GetFirstChild(); n; n = n->next)
+        leaves += n->GetKind() == QoDFANode::KindName ? 1 : 0;
+    EXPECT_EQ(leaves, 3);
+
+    // A choice (a | empty sequence) is optional.
+    QoXMLVal_SchemaDFA optional(
+        validator, Content("<xs:sequence><xs:choice><xs:element ref='t:a'/><xs:sequence/></xs:choice>"
+                           "</xs:sequence>"));
+    ASSERT_TRUE(Build(optional).built);
+    EXPECT_EQ(optional.GetRoot()->GetFirstChild()->GetKind(), QoDFANode::KindOccurrence);
+    EXPECT_TRUE(optional.IsNullable());
+}
+
+TEST_F(SchemaDFA, ContentThatCompilesToNothing)
+{
+    for (const char* content : {"<xs:sequence/>", "<xs:sequence><xs:sequence/><xs:choice minOccurs='0'>"
+                                                  "<xs:sequence/></xs:choice></xs:sequence>"})
+    {
+        QoXMLVal_SchemaDFA dfa(validator, Content(content));
+        const Outcome o = Build(dfa);
+        EXPECT_FALSE(o.built) << content;
+        EXPECT_EQ(o.kind, 0) << content;
+        dfa.CompileTable(true);
+        EXPECT_EQ(dfa.GetTable(), nullptr) << content;
+    }
+    // An empty choice: incomplete from the start, and no element is taken.
+    for (const bool counting : {false, true})
+    {
+        auto dfa = Compiled("<xs:sequence><xs:choice/></xs:sequence>", counting);
+        EXPECT_EQ(Steps(*dfa, {}), 0);
+        EXPECT_EQ(Steps(*dfa, Names(u"a")), 0);
+    }
+}
+
+TEST_F(SchemaDFA, SuccessorBoundary)
+{
+    struct Case
+    {
+        const char* base;
+        const char* extension;
+        bool ambiguous;
+    };
+    const Case cases[] = {
+        {"<xs:sequence><xs:element ref='t:a'/><xs:element ref='t:b' minOccurs='0'/></xs:sequence>",
+         "<xs:sequence><xs:element ref='t:b'/></xs:sequence>", true},
+        {"<xs:sequence><xs:element ref='t:a'/><xs:element ref='t:b'/></xs:sequence>",
+         "<xs:sequence><xs:element ref='t:b'/></xs:sequence>", false},
+        {"<xs:sequence><xs:element ref='t:a' maxOccurs='unbounded'/></xs:sequence>",
+         "<xs:sequence><xs:element ref='t:a'/></xs:sequence>", true},
+        {"<xs:sequence><xs:element ref='t:h' minOccurs='0'/></xs:sequence>",
+         "<xs:sequence><xs:element ref='t:m'/></xs:sequence>", true},
+        {"<xs:sequence><xs:any namespace='##other' minOccurs='0'/></xs:sequence>",
+         "<xs:sequence><xs:element ref='t:a'/></xs:sequence>", false},
+        {"<xs:sequence><xs:any namespace='##any' minOccurs='0'/></xs:sequence>",
+         "<xs:sequence><xs:element ref='t:a'/></xs:sequence>", true},
+    };
+    for (const Case& c : cases)
+    {
+        QoXMLVal_SchemaDFA base(validator, Content(c.base, std::string("<xs:complexType name='U'>") +
+                                                               c.extension + "</xs:complexType>"));
+        QoXMLVal_SchemaDFA extension(validator, OtherContent(u"U"));
+        ASSERT_TRUE(Build(base, false).built && Build(extension, false).built) << c.base;
+        bool raised = false;
+        try
+        {
+            base.CheckSuccessor(&extension);
+        }
+        catch (const QoXMLValidatorException& e)
+        {
+            raised = e.kind == k_Schema_cos_nonambig;
+        }
+        validator->Reset();
+        facade.GetPendingRecords().clear();
+        EXPECT_EQ(raised, c.ambiguous) << c.base << " then " << c.extension;
+    }
+
+    // A nullable middle passes the base's boundary on to the next successor.
+    QoXMLVal_SchemaDFA first(validator,
+                             Content("<xs:sequence><xs:element ref='t:a' minOccurs='0'/></xs:sequence>"));
+    QoXMLVal_SchemaDFA middle(validator,
+                              Content("<xs:sequence><xs:element ref='t:b' minOccurs='0'/></xs:sequence>"));
+    QoXMLVal_SchemaDFA last(validator, Content("<xs:sequence><xs:element ref='t:a'/></xs:sequence>"));
+    ASSERT_TRUE(Build(first, false).built && Build(middle, false).built && Build(last, false).built);
+    EXPECT_TRUE(first.CheckSuccessor(&middle));
+    EXPECT_THROW(middle.CheckSuccessor(&last), QoXMLValidatorException);
+    validator->Reset();
+    facade.GetPendingRecords().clear();
+    EXPECT_TRUE(first.CheckSuccessor(nullptr));
+}
+
+// ---- the counting table ----
+
+TEST_F(SchemaDFA, CountedRanges)
+{
+    struct Case
+    {
+        const char* content;
+        const char16_t* names;
+        int verdict; // as Steps answers
+    };
+    const Case cases[] = {
+        {"<xs:sequence><xs:element ref='t:a' minOccurs='2' maxOccurs='3'/></xs:sequence>", u"aa", -1},
+        {"<xs:sequence><xs:element ref='t:a' minOccurs='2' maxOccurs='3'/></xs:sequence>", u"a", 1},
+        {"<xs:sequence><xs:element ref='t:a' minOccurs='2' maxOccurs='3'/></xs:sequence>", u"aaaa", 3},
+        {"<xs:sequence minOccurs='2' maxOccurs='2'><xs:element ref='t:a'/><xs:element "
+         "ref='t:b'/></xs:sequence>",
+         u"abab", -1},
+        {"<xs:sequence minOccurs='2' maxOccurs='2'><xs:element ref='t:a'/><xs:element "
+         "ref='t:b'/></xs:sequence>",
+         u"ab", 2},
+        {"<xs:sequence minOccurs='2' maxOccurs='2'><xs:element ref='t:a'/><xs:element "
+         "ref='t:b'/></xs:sequence>",
+         u"ababa", 4},
+        {"<xs:sequence minOccurs='2' maxOccurs='2'><xs:element ref='t:a' minOccurs='2' maxOccurs='2'/>"
+         "</xs:sequence>",
+         u"aaaa", -1},
+        {"<xs:sequence minOccurs='2' maxOccurs='2'><xs:element ref='t:a' minOccurs='2' maxOccurs='2'/>"
+         "</xs:sequence>",
+         u"aaa", 3},
+        {"<xs:sequence minOccurs='2' maxOccurs='2'><xs:element ref='t:a' minOccurs='2' maxOccurs='2'/>"
+         "</xs:sequence>",
+         u"aaaaa", 4},
+        {"<xs:sequence minOccurs='2' maxOccurs='3'><xs:element ref='t:a' minOccurs='0'/>"
+         "<xs:element ref='t:b' minOccurs='0'/></xs:sequence>",
+         u"a", -1},
+        // A member takes its head's place, counted as the head.
+        {"<xs:sequence><xs:element ref='t:h' minOccurs='2' maxOccurs='2'/></xs:sequence>", u"mh", -1},
+        {"<xs:sequence><xs:element ref='t:h' minOccurs='2' maxOccurs='2'/></xs:sequence>", u"mhn", 2},
+        // An abstract head takes its members; the element's own check refuses the head itself.
+        {"<xs:sequence><xs:element ref='t:k'/></xs:sequence>", u"j", -1},
+    };
+    for (const Case& c : cases)
+    {
+        auto dfa = Compiled(c.content);
+        EXPECT_EQ(Steps(*dfa, Names(c.names)), c.verdict) << c.content << " " << SchemaU8(c.names);
+    }
+}
+
+TEST_F(SchemaDFA, CounterModes)
+{
+    auto dfa = Compiled("<xs:sequence><xs:element ref='t:a' minOccurs='2' maxOccurs='3'/></xs:sequence>");
+    struct Case
+    {
+        int32_t mode;
+        const char16_t* names;
+        int verdict;
+    };
+    const Case cases[] = {
+        {2, u"a", 1}, {2, u"aaaa", 3}, {1, u"a", -1}, {1, u"aaaa", 3}, {0, u"a", -1}, {0, u"aaaa", -1},
+    };
+    for (const Case& c : cases)
+    {
+        dfa->SetCounterMode(c.mode);
+        EXPECT_EQ(Steps(*dfa, Names(c.names)), c.verdict) << c.mode << " " << SchemaU8(c.names);
+    }
+}
+
+TEST_F(SchemaDFA, StepsGiveTheComponentThatTookTheName)
+{
+    auto dfa = Compiled("<xs:sequence><xs:element ref='t:h'/><xs:any namespace='##other'/></xs:sequence>");
+    QoDFACursor cursor = dfa->NewCursor();
+    QoDFAToken token;
+    ASSERT_TRUE(cursor.Step(u"m", u"urn:t", &token));
+    const QoXMLVal_ElementDeclarationImpl* member =
+        AsElementDeclaration(QoXMLVal_SchemaDFA::GetTokenComponent(token));
+    ASSERT_TRUE(member);
+    EXPECT_EQ(SchemaU8(member->name.c_str()), "m");
+    ASSERT_TRUE(cursor.Step(u"x", u"urn:o", &token));
+    EXPECT_TRUE(AsWildcard(QoXMLVal_SchemaDFA::GetTokenComponent(token)));
+    EXPECT_FALSE(cursor.IsIncomplete());
+}
+
+TEST_F(SchemaDFA, AllowedTokens)
+{
+    struct Case
+    {
+        const char* content;
+        const char16_t* prefix;
+        std::set<std::string> allowed;
+    };
+    const Case cases[] = {
+        // Exact where no range is counted; an abstract head is listed by its members.
+        {"<xs:sequence><xs:element ref='t:a' minOccurs='0'/><xs:element ref='t:k'/></xs:sequence>",
+         u"",
+         {"a", "j"}},
+        {"<xs:sequence><xs:element ref='t:a' maxOccurs='unbounded'/><xs:element ref='t:h'/></xs:sequence>",
+         u"a",
+         {"a", "h", "m", "n"}},
+        // A wildcard is listed at the start only: after an element the names listed are those of
+        // declarations.
+        {"<xs:sequence><xs:any namespace='##other'/><xs:element ref='t:a'/></xs:sequence>", u"", {"*"}},
+        {"<xs:sequence><xs:element ref='t:a'/><xs:any namespace='##other'/></xs:sequence>", u"a", {}},
+        // In a counted range below its minimum, the range's first tokens only; at its maximum, what
+        // follows the range.
+        {"<xs:sequence minOccurs='2' maxOccurs='3'><xs:element ref='t:a'/><xs:element "
+         "ref='t:b'/></xs:sequence>",
+         u"a",
+         {"a"}},
+        {"<xs:sequence minOccurs='2' maxOccurs='3'><xs:element ref='t:a'/><xs:element "
+         "ref='t:b'/></xs:sequence>",
+         u"ab",
+         {"a"}},
+        {"<xs:sequence><xs:element ref='t:a' minOccurs='1' maxOccurs='2'/><xs:element "
+         "ref='t:b'/></xs:sequence>",
+         u"aa",
+         {"b"}},
+    };
+    for (const Case& c : cases)
+    {
+        auto dfa = Compiled(c.content);
+        QoDFACursor cursor = dfa->NewCursor();
+        for (const Name& n : Names(c.prefix))
+            ASSERT_TRUE(cursor.StepName(n.local, n.ns)) << c.content;
+        std::vector<QoDFAToken> tokens;
+        dfa->GetTable()->GetTokensAt(tokens, cursor.GetState());
+        EXPECT_EQ(TokenNames(tokens), c.allowed) << c.content << " after " << SchemaU8(c.prefix);
+    }
+}
+
+// ---- random models against a backtracking matcher ----
+
+namespace
+{
+struct Model
+{
+    enum Kind
+    {
+        Element,
+        Wildcard,
+        Sequence,
+        Choice
+    } kind = Element;
+    char16_t name = u'a'; // element: a, b, c or h; wildcard: 'o' ##other, 't' ##targetNamespace
+    uint32_t min = 1;
+    uint32_t max = 1; // OCCURS_UNBOUNDED
+    std::vector<Model> children;
+};
+
+std::string Occurs(const Model& m)
+{
+    std::string out;
+    if (m.min != 1)
+        out += " minOccurs='" + std::to_string(m.min) + "'";
+    if (m.max != 1)
+        out += " maxOccurs='" +
+               (m.max == OCCURS_UNBOUNDED ? std::string("unbounded") : std::to_string(m.max)) + "'";
+    return out;
+}
+
+std::string Text(const Model& m)
+{
+    switch (m.kind)
+    {
+    case Model::Element:
+        return "<xs:element ref='t:" + std::string(1, char(m.name)) + "'" + Occurs(m) + "/>";
+    case Model::Wildcard:
+        return std::string("<xs:any processContents='skip' namespace='") +
+               (m.name == u'o' ? "##other" : "##targetNamespace") + "'" + Occurs(m) + "/>";
+    default:
+    {
+        const char* tag = m.kind == Model::Sequence ? "xs:sequence" : "xs:choice";
+        std::string out = std::string("<") + tag + Occurs(m) + ">";
+        for (const Model& c : m.children)
+            out += Text(c);
+        return out + "</" + tag + ">";
+    }
+    }
+}
+
+struct Random
+{
+    explicit Random(uint32_t seed) : engine(seed) {}
+    uint32_t Below(uint32_t n) { return std::uniform_int_distribution<uint32_t>(0, n - 1)(engine); }
+
+    void Range(Model& m)
+    {
+        const uint32_t pick = Below(10);
+        if (pick < 4)
+            return;
+        static const uint32_t ranges[][2] = {{0, 1}, {0, OCCURS_UNBOUNDED}, {1, OCCURS_UNBOUNDED}, {2, 3},
+                                             {0, 2}, {3, OCCURS_UNBOUNDED}};
+        const auto& r = ranges[Below(6)];
+        m.min = r[0];
+        m.max = r[1];
+    }
+
+    Model Make(int depth, bool useHead, bool useWildcard)
+    {
+        Model m;
+        const uint32_t pick = Below(depth > 0 ? 10 : 5);
+        if (pick < 4)
+        {
+            m.kind = Model::Element;
+            const char16_t names[] = {u'a', u'b', u'c', u'h'};
+            m.name = names[Below(useHead ? 4 : 3)];
+        }
+        else if (pick == 4)
+        {
+            if (useWildcard)
+            {
+                m.kind = Model::Wildcard;
+                m.name = Below(2) ? u'o' : u't';
+            }
+            else
+                m.name = u'a';
+        }
+        else
+        {
+            m.kind = pick < 8 ? Model::Sequence : Model::Choice;
+            const uint32_t n = 1 + Below(3);
+            for (uint32_t i = 0; i < n; ++i)
+                m.children.push_back(Make(depth - 1, useHead, useWildcard));
+        }
+        Range(m);
+        return m;
+    }
+
+    std::mt19937 engine;
+};
+
+// The positions of the names (0 .. size) that a match of the model may end at, from any of start.
+uint32_t Match(const Model& m, uint32_t start, const std::vector<Name>& names)
+{
+    auto once = [&](uint32_t from) -> uint32_t
+    {
+        uint32_t out = 0;
+        switch (m.kind)
+        {
+        case Model::Element:
+        case Model::Wildcard:
+            for (uint32_t i = 0; i < names.size(); ++i)
+            {
+                if (!(from & (1u << i)))
+                    continue;
+                const Name& n = names[i];
+                bool takes;
+                if (m.kind == Model::Wildcard)
+                    takes = m.name == u'o' ? n.ns != u"urn:t" && !n.ns.empty() : n.ns == u"urn:t";
+                else if (m.name == u'h')
+                    takes = n.ns == u"urn:t" && (n.local == u"h" || n.local == u"m" || n.local == u"n");
+                else
+                    takes = n.ns == u"urn:t" && n.local == std::u16string(1, m.name);
+                if (takes)
+                    out |= 1u << (i + 1);
+            }
+            return out;
+        case Model::Sequence:
+        {
+            uint32_t at = from;
+            for (const Model& c : m.children)
+                at = Match(c, at, names);
+            return at;
+        }
+        case Model::Choice:
+            for (const Model& c : m.children)
+                out |= Match(c, from, names);
+            return out;
+        }
+        return out;
+    };
+    uint32_t reached = start;
+    uint32_t result = m.min == 0 ? start : 0;
+    // Past its minimum a range adds nothing new once as many iterations as names have run.
+    const uint64_t cap = m.max == OCCURS_UNBOUNDED ? uint64_t(m.min) + names.size() + 2 : m.max;
+    for (uint64_t k = 1; k <= cap && reached; ++k)
+    {
+        reached = once(reached);
+        if (k >= m.min)
+            result |= reached;
+    }
+    return result;
+}
+
+bool Member(const Model& m, const std::vector<Name>& names)
+{
+    return (Match(m, 1u, names) >> names.size()) & 1u;
+}
+
+// The model with every range's bounds relaxed as a counter mode relaxes them: mode 1 keeps the
+// maxima and lets every minimum above 1 be 1; mode 0 also makes every maximum above 1 unbounded.
+Model Relaxed(const Model& m, int32_t mode)
+{
+    Model out = m;
+    if (mode < 2 && out.min > 1)
+        out.min = 1;
+    if (mode == 0 && out.max > 1)
+        out.max = OCCURS_UNBOUNDED;
+    for (Model& c : out.children)
+        c = Relaxed(c, mode);
+    return out;
+}
+
+bool HasCountedRange(const Model& m)
+{
+    if ((m.max != OCCURS_UNBOUNDED && m.max > 1) || (m.max == OCCURS_UNBOUNDED && m.min > 1))
+        return true;
+    for (const Model& c : m.children)
+        if (HasCountedRange(c))
+            return true;
+    return false;
+}
+} // namespace
+
+// Whether two ranges, one nested in the other, share a first and a last position while one of them
+// is counted: a name that ends an iteration of both and starts the next one may then count for
+// either, and the counting table counts it for the inner range. Where the outer range needed the
+// iteration, content the matcher takes is refused; content the matcher refuses is never taken.
+bool CountsGreedily(QoXMLVal_SchemaDFA& dfa)
+{
+    const std::vector<QoDFACounter>& counters = *dfa.GetCounters();
+    auto counted = [](const QoDFACounter& q)
+    { return q.minimum > 1 || (q.maximum != OCCURS_UNBOUNDED && q.maximum > 1); };
+    auto meets = [](const QoDFABits& a, const QoDFABits& b)
+    {
+        QoDFABits both = a;
+        both.IntersectWith(b);
+        return !both.IsEmpty();
+    };
+    for (size_t i = 0; i < counters.size(); ++i)
+        for (size_t j = i + 1; j < counters.size(); ++j)
+        {
+            const QoDFACounter& inner = counters[i];
+            const QoDFACounter& outer = counters[j];
+            if (inner.maximum > 1 && outer.maximum > 1 && (counted(inner) || counted(outer)) &&
+                meets(inner.first, outer.first) && meets(inner.last, outer.last))
+                return true;
+        }
+    return false;
+}
+
+class SchemaDFAOracle : public SchemaDFA
+{
+protected:
+    bool greedy = false;
+    int excused = 0;
+
+    // Every name sequence up to the length, stepped depth first with the counts saved on the way.
+    // Whole sequences must be members exactly when the automaton takes every name and may end;
+    // a prefix of a member must be taken.
+    void Compare(const std::string& text, const Model& model, QoXMLVal_SchemaDFA& dfa, int32_t mode,
+                 const std::vector<Name>& alphabet, size_t length, bool checkAllowed)
+    {
+        dfa.SetCounterMode(mode);
+        const Model judged = Relaxed(model, mode);
+        std::vector<Name> names;
+        // Members of the language up to the length, then their prefixes.
+        std::set<std::vector<size_t>> viable;
+        std::vector<size_t> letters;
+        std::function<void()> collect = [&]()
+        {
+            if (Member(judged, names))
+                for (size_t n = 0; n <= letters.size(); ++n)
+                    viable.insert(std::vector<size_t>(letters.begin(),
+                                                      letters.begin() + static_cast<std::ptrdiff_t>(n)));
+            if (names.size() == length)
+                return;
+            for (size_t i = 0; i < alphabet.size(); ++i)
+            {
+                names.push_back(alphabet[i]);
+                letters.push_back(i);
+                collect();
+                names.pop_back();
+                letters.pop_back();
+            }
+        };
+        collect();
+        QoDFACursor cursor = dfa.NewCursor();
+        int failures = 0;
+        std::function<void()> walk = [&]()
+        {
+            if (failures > 3)
+                return;
+            const bool member = Member(judged, names);
+            if (member && cursor.IsIncomplete() && greedy)
+                ++excused;
+            else if (member != !cursor.IsIncomplete())
+            {
+                ++failures;
+                ADD_FAILURE() << text << " mode " << mode << ": " << Spelled(names) << " member " << member;
+            }
+            if (checkAllowed)
+                CompareAllowed(text, dfa, cursor, alphabet, names, failures);
+            if (names.size() == length)
+                return;
+            const int32_t state = cursor.GetState();
+            const std::vector<QoDFACounter> counts = *dfa.GetCounters();
+            for (size_t i = 0; i < alphabet.size(); ++i)
+            {
+                names.push_back(alphabet[i]);
+                letters.push_back(i);
+                const bool taken = cursor.StepName(alphabet[i].local, alphabet[i].ns);
+                if (taken)
+                    walk();
+                else if (viable.count(letters) && greedy)
+                    ++excused;
+                else if (viable.count(letters))
+                {
+                    ++failures;
+                    ADD_FAILURE() << text << " mode " << mode << ": refused the viable " << Spelled(names);
+                }
+                names.pop_back();
+                letters.pop_back();
+                cursor.MoveTo(0, state);
+                dfa.SetCounters(counts);
+            }
+        };
+        walk();
+    }
+
+    // Without counted ranges the allowed tokens are exactly the names a step takes.
+    void CompareAllowed(const std::string& text, QoXMLVal_SchemaDFA& dfa, QoDFACursor& cursor,
+                        const std::vector<Name>& alphabet, const std::vector<Name>& names, int& failures)
+    {
+        std::vector<QoDFAToken> allowed;
+        dfa.GetTable()->GetTokensAt(allowed, cursor.GetState());
+        const int32_t state = cursor.GetState();
+        const std::vector<QoDFACounter> counts = *dfa.GetCounters();
+        for (const Name& n : alphabet)
+        {
+            bool listed = false;
+            for (const QoDFAToken& t : allowed)
+                listed =
+                    listed || (t.GetKind() == 4 ? t.Matches(n.local, n.ns)
+                                                : t.GetLocalName() == n.local && t.GetNamespace() == n.ns);
+            const bool taken = cursor.StepName(n.local, n.ns);
+            cursor.MoveTo(0, state);
+            dfa.SetCounters(counts);
+            if (listed != taken)
+            {
+                ++failures;
+                ADD_FAILURE() << text << ": after " << Spelled(names) << " " << SchemaU8(n.local.c_str())
+                              << " listed " << listed << " taken " << taken;
+            }
+        }
+    }
+
+    static std::string Spelled(const std::vector<Name>& names)
+    {
+        std::string out = "[";
+        for (const Name& n : names)
+            out += SchemaU8(n.local.c_str());
+        return out + "]";
+    }
+};
+
+TEST_F(SchemaDFAOracle, RandomModelsAgainstABacktrackingMatcher)
+{
+    Random random(58);
+    int compared = 0;
+    int refused = 0;
+    for (int round = 0; compared < 60 && round < 400; ++round)
+    {
+        const bool useHead = round % 3 == 1;
+        const bool useWildcard = round % 3 == 2;
+        Model model;
+        model.kind = random.Below(2) ? Model::Sequence : Model::Choice;
+        const uint32_t n = 1 + random.Below(3);
+        for (uint32_t i = 0; i < n; ++i)
+            model.children.push_back(random.Make(2, useHead, useWildcard));
+        const std::string text = Text(model);
+        QoXMLVal_SchemaDFA dfa(validator, Content(text));
+        const Outcome o = Build(dfa);
+        if (!o.built)
+        {
+            EXPECT_TRUE(o.kind == 0 || o.kind == k_Schema_cos_nonambig) << text << " kind " << o.kind;
+            refused += o.kind != 0;
+            continue;
+        }
+        greedy = CountsGreedily(dfa);
+        dfa.SetNeedsCounters(true);
+        dfa.CompileTable(true);
+        std::vector<Name> alphabet = {T(u"a"), T(u"b")};
+        if (useHead)
+            alphabet.push_back(T(u"m"));
+        else if (useWildcard)
+            alphabet.push_back({u"x", u"urn:o"});
+        else
+            alphabet.push_back(T(u"c"));
+        const bool counted = HasCountedRange(model);
+        for (const int32_t mode : {2, 1, 0})
+        {
+            Compare(text, model, dfa, mode, alphabet, 8, !counted && !useWildcard && mode == 2);
+            if (!counted)
+                break;
+        }
+        ++compared;
+    }
+    EXPECT_EQ(compared, 60);
+    EXPECT_GT(refused, 0);
+    std::printf("[ models ] %d compared, %d refused by attribution, %d verdicts excused by greedy counting\n",
+                compared, refused, excused);
+}
+
+// ---- Unique Particle Attribution beside python3-xmlschema ----
+
+TEST_F(SchemaDFA, AmbiguityVerdictsOfRandomModelsBesidePython)
+{
+    if (!PythonPeer::Available())
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << "python3 is not installed";
+    }
+    Random random(1058);
+    std::vector<std::string> texts;
+    std::vector<std::string> paths;
+    std::vector<int> ours;
+    for (int round = 0; round < 300; ++round)
+    {
+        Model model;
+        model.kind = random.Below(2) ? Model::Sequence : Model::Choice;
+        const uint32_t n = 1 + random.Below(3);
+        for (uint32_t i = 0; i < n; ++i)
+            model.children.push_back(random.Make(2, round % 2 == 1, round % 3 == 2));
+        const std::string text = Text(model);
+        QoXMLVal_SchemaDFA dfa(validator, Content(text));
+        const Outcome o = Build(dfa);
+        if (!o.built && o.kind == 0)
+            continue; // content of nothing: nothing to attribute
+        ours.push_back(o.built ? 1 : 0);
+        texts.push_back(text);
+        const std::string path = folder / ("upa" + std::to_string(round) + ".xsd");
+        std::ofstream(path) << "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' xmlns:t='urn:t' "
+                               "targetNamespace='urn:t'>"
+                            << dfaDeclarations << "<xs:complexType name='T'>" << text
+                            << "</xs:complexType></xs:schema>";
+        paths.push_back(path);
+    }
+    std::vector<int> python;
+    try
+    {
+        python = QoSchemaPeers::XmlschemaLoads(paths);
+    }
+    catch (const std::runtime_error& e)
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << e.what();
+    }
+    if (!QoSchemaPeers::DOMCountAvailable())
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << "DOMCount is not installed";
+    }
+    const std::vector<int> xerces = QoSchemaPeers::XercesLoads(paths, folder / "xerces");
+    // Where python3-xmlschema 1.10 loads a model that Xerces-C and we refuse, by cause.
+    const std::map<size_t, const char*> pythonKnown = {
+        // Two particles of one declaration in one choice, (c | ... | c): taken for one particle.
+        {124, "one declaration twice in a choice"},
+        // (c, c?)*: the optional tail of a repeated sequence is not compared with its start.
+        {158, "repeated sequence's optional tail against its start"},
+    };
+    int refusedByAll = 0;
+    for (size_t i = 0; i < texts.size(); ++i)
+    {
+        EXPECT_EQ(ours[i], xerces[i]) << texts[i];
+        const auto known = pythonKnown.find(i);
+        if (known == pythonKnown.end())
+            EXPECT_EQ(ours[i], python[i]) << i << " " << texts[i];
+        else
+            EXPECT_TRUE(ours[i] == 0 && python[i] == 1)
+                << "no longer differs (" << known->second << "): " << texts[i];
+        refusedByAll += ours[i] == 0 && xerces[i] == 0 && python[i] == 0;
+    }
+    EXPECT_GT(refusedByAll, 10);
+}
+
+// ---- hostile models ----
+
+class SchemaDFAHostile : public SchemaDFA
+{
+protected:
+    // The outcome of building the content of T in a schema of its own.
+    Outcome Try(const std::string& content, const std::string& extra,
+                std::unique_ptr<QoXMLVal_SchemaDFA>* kept = nullptr, bool reset = true)
+    {
+        auto dfa = std::make_unique<QoXMLVal_SchemaDFA>(validator, Content(content, extra));
+        // Reported, not judged: the loading of the schema around the model is not timed.
+        const auto begin = std::chrono::steady_clock::now();
+        const Outcome o = Build(*dfa, reset);
+        std::printf("[ build ] %.3f s, kind %d %s\n",
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(), o.kind,
+                    o.clause.c_str());
+        if (kept)
+            *kept = std::move(dfa);
+        return o;
+    }
+    static std::string N(const char* prefix, int i) { return prefix + std::to_string(i); }
+};
+
+TEST_F(SchemaDFAHostile, HugeRangesNestedThreeDeep)
+{
+    std::unique_ptr<QoXMLVal_SchemaDFA> dfa;
+    const Outcome o = Try("<xs:sequence maxOccurs='100000'><xs:sequence maxOccurs='100000'>"
+                          "<xs:element ref='t:a' maxOccurs='100000'/></xs:sequence></xs:sequence>",
+                          "", &dfa);
+    ASSERT_TRUE(o.built) << o.kind << " " << o.clause;
+    dfa->SetNeedsCounters(true);
+    dfa->CompileTable(true);
+    EXPECT_EQ(Steps(*dfa, Names(u"aaaaa")), -1);
+    EXPECT_EQ(Steps(*dfa, Names(u"ab")), 1);
+}
+
+TEST_F(SchemaDFAHostile, LargeRepeatedChoiceIsRefusedByItsFollowEntries)
+{
+    std::string choice = "<xs:choice maxOccurs='unbounded'>";
+    for (int i = 0; i < 50000; ++i)
+        choice += "<xs:element name='" + N("e", i) + "'/>";
+    choice += "</xs:choice>";
+    const Outcome o = Try(choice, "");
+    EXPECT_FALSE(o.built);
+    EXPECT_EQ(o.kind, k_Other_RecursionLimitReached);
+    EXPECT_EQ(o.clause, "content_model_follow_entries");
+    EXPECT_EQ(o.number, QoXMLVal_SchemaDFALimits().followEntries);
+
+    // A smaller one within the limits compiles and steps.
+    std::string small = "<xs:choice maxOccurs='unbounded'>";
+    for (int i = 0; i < 2000; ++i)
+        small += "<xs:element name='" + N("e", i) + "'/>";
+    small += "</xs:choice>";
+    std::unique_ptr<QoXMLVal_SchemaDFA> dfa;
+    ASSERT_TRUE(Try(small, "", &dfa).built);
+    dfa->SetNeedsCounters(true);
+    dfa->CompileTable(true);
+    std::vector<Name> names;
+    for (int i = 1999; i >= 0; i -= 7)
+        names.push_back({SchemaU16(N("e", i)), u"urn:t"});
+    // Local elements are unqualified.
+    for (Name& n : names)
+        n.ns.clear();
+    EXPECT_EQ(Steps(*dfa, names), -1);
+}
+
+TEST_F(SchemaDFAHostile, HundredThousandElementSequence)
+{
+    const int count = 100000;
+    std::string sequence = "<xs:sequence>";
+    for (int i = 0; i < count; ++i)
+        sequence += "<xs:element name='" + N("e", i) + "'/>";
+    sequence += "</xs:sequence>";
+    std::unique_ptr<QoXMLVal_SchemaDFA> dfa;
+    const Outcome o = Try(sequence, "", &dfa, false);
+    ASSERT_TRUE(o.built) << o.kind << " " << o.clause;
+    EXPECT_EQ(dfa->GetEndPosition(), uint32_t(count) + 1);
+    dfa->SetNeedsCounters(true);
+    dfa->CompileTable(true);
+    std::vector<Name> names;
+    for (int i = 0; i < count; ++i)
+        names.push_back({SchemaU16(N("e", i)), u""});
+    EXPECT_EQ(Steps(*dfa, names), -1);
+    names.pop_back();
+    EXPECT_EQ(Steps(*dfa, names), count - 1);
+
+    // Past the positions limit the type is refused, naming it.
+    QoXMLVal_SchemaDFALimits limits;
+    limits.positions = 1000;
+    QoXMLVal_SchemaDFA bounded(validator, dfa->GetContentParticle(), limits);
+    const Outcome refused = Build(bounded);
+    EXPECT_EQ(refused.kind, k_Other_RecursionLimitReached);
+    EXPECT_EQ(refused.clause, "content_model_positions");
+    EXPECT_EQ(refused.number, 1000u);
+}
+
+TEST_F(SchemaDFAHostile, ExponentialFamilyIsRefusedByAttribution)
+{
+    std::string content =
+        "<xs:sequence><xs:choice minOccurs='0' maxOccurs='unbounded'><xs:element ref='t:a'/>"
+        "<xs:element ref='t:b'/></xs:choice><xs:element ref='t:a'/>";
+    for (int i = 0; i < 30; ++i)
+        content += "<xs:choice><xs:element ref='t:a'/><xs:element ref='t:b'/></xs:choice>";
+    content += "</xs:sequence>";
+    const Outcome o = Try(content, "");
+    EXPECT_FALSE(o.built);
+    EXPECT_EQ(o.kind, k_Schema_cos_nonambig);
+}
+
+TEST_F(SchemaDFAHostile, DeepNesting)
+{
+    // Choices nested in the document, each holding an element of its own.
+    const int depth = 400;
+    std::string nested;
+    for (int i = 0; i < depth; ++i)
+        nested += "<xs:choice><xs:element name='" + N("e", i) + "'/>";
+    nested += "<xs:element name='last'/>";
+    for (int i = 0; i < depth; ++i)
+        nested += "</xs:choice>";
+    std::unique_ptr<QoXMLVal_SchemaDFA> dfa;
+    ASSERT_TRUE(Try("<xs:sequence>" + nested + "</xs:sequence>", "", &dfa).built);
+    dfa->SetNeedsCounters(true);
+    dfa->CompileTable(true);
+    EXPECT_EQ(Steps(*dfa, {{u"last", u""}}), -1);
+    EXPECT_EQ(Steps(*dfa, {{u"e7", u""}}), -1);
+
+    // Ten thousand group references, each the only member of its group: they fold into one leaf.
+    std::string groups;
+    for (int i = 0; i < 10000; ++i)
+        groups += "<xs:group name='" + N("g", i) + "'><xs:sequence>" +
+                  (i + 1 < 10000 ? "<xs:group ref='t:" + N("g", i + 1) + "'/>"
+                                 : std::string("<xs:element ref='t:a'/>")) +
+                  "</xs:sequence></xs:group>";
+    std::unique_ptr<QoXMLVal_SchemaDFA> folded;
+    ASSERT_TRUE(Try("<xs:group ref='t:g0'/>", groups, &folded).built);
+    EXPECT_EQ(folded->GetEndPosition(), 2u);
+
+    // The same chain with a range on every reference nests ten thousand ranges: past the depth limit.
+    std::string ranged;
+    for (int i = 0; i < 10000; ++i)
+        ranged += "<xs:group name='" + N("r", i) + "'><xs:sequence>" +
+                  (i + 1 < 10000 ? "<xs:group ref='t:" + N("r", i + 1) + "' maxOccurs='2'/>"
+                                 : std::string("<xs:element ref='t:a'/>")) +
+                  "</xs:sequence></xs:group>";
+    const Outcome o = Try("<xs:group ref='t:r0'/>", ranged);
+    EXPECT_EQ(o.kind, k_Other_RecursionLimitReached);
+    EXPECT_EQ(o.clause, "content_model_depth");
+}
+
+TEST_F(SchemaDFAHostile, ChoiceWithAHeadOfAHundredThousandMembers)
+{
+    const int members = 100000;
+    std::string extra = "<xs:element name='big'/>";
+    for (int i = 0; i < members; ++i)
+        extra += "<xs:element name='" + N("s", i) + "' substitutionGroup='t:big'/>";
+    std::unique_ptr<QoXMLVal_SchemaDFA> dfa;
+    const Outcome o = Try("<xs:choice maxOccurs='unbounded'><xs:element ref='t:big'/><xs:element ref='t:a'/>"
+                          "</xs:choice>",
+                          extra, &dfa, false);
+    ASSERT_TRUE(o.built) << o.kind << " " << o.clause;
+    dfa->SetNeedsCounters(true);
+    dfa->CompileTable(true);
+    EXPECT_EQ(Steps(*dfa, {T(u"s99999"), T(u"a"), T(u"big"), T(u"s0")}), -1);
+    EXPECT_EQ(Steps(*dfa, {T(u"s100000")}), 0);
+
+    // Past the expansion limit the type is refused.
+    QoXMLVal_SchemaDFALimits limits;
+    limits.substitutionExpansions = 1000;
+    QoXMLVal_SchemaDFA bounded(validator, dfa->GetContentParticle(), limits);
+    const Outcome refused = Build(bounded);
+    EXPECT_EQ(refused.clause, "content_model_substitutions");
+}
