@@ -1,17 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <iostream>
-#include <map>
-#include <set>
-#include <string>
-#include <vector>
+#include <iterator>
 
-#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaPeers.h"
-#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaSuiteCases.h"
-#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
-#include "tests/support/MissingPrerequisite.h"
+#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaSuiteTable.h"
 
 // The schema tests of the W3C sets on element, attribute and attribute-group declarations,
 // notations and annotations beside libxml2's schema compiler, Xerces-C (DOMCount) and
@@ -19,14 +10,7 @@
 // cause; an unlisted or vanished one fails.
 namespace declarationsuite
 {
-using QoSchemaSuite::SchemaCase;
-
-struct KnownDifference
-{
-    const char* set;
-    const char* name;
-    const char* cause;
-};
+using QoSchemaSuite::KnownDifference;
 
 // The causes: "structures" (complex types and their rules, with the unique-particle-attribution
 // test, are read by components not built yet), "occurrence limit" (an occurrence value above
@@ -39,103 +23,13 @@ const KnownDifference knownDifferences[] = {
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_DeclarationSuiteKnown.inc"
 };
 
-class DeclarationSuites : public SchemaFixture, public ::testing::WithParamInterface<const char*>
+class DeclarationSuites : public QoSchemaSuite::SuiteTable, public ::testing::WithParamInterface<const char*>
 {
 };
 
 TEST_P(DeclarationSuites, SchemaTestsAgainstTheExpectedAnswers)
 {
-    const std::string metadata = std::string(QO_TESTDATA_DIR) + "/xsdtests/" + GetParam();
-    if (!std::filesystem::exists(metadata))
-    {
-        QO_SKIP_OR_FAIL_UNDER_CI() << "the W3C sets are not here: " << metadata;
-    }
-    const std::vector<SchemaCase> cases = QoSchemaSuite::ReadSchemaCases(metadata);
-    ASSERT_FALSE(cases.empty());
-    std::map<std::string, std::string> known;
-    for (const KnownDifference& k : knownDifferences)
-    {
-        if (std::string(k.set) == GetParam())
-        {
-            EXPECT_TRUE(known.emplace(k.name, k.cause).second) << k.name << " is listed twice";
-        }
-    }
-    size_t projectRight = 0, libxml2Right = 0;
-    std::set<std::string> differing;
-    for (const SchemaCase& c : cases)
-    {
-        bool valid = true;
-        QoXMLValidatorException failure;
-        failure.kind = 0;
-        failure.clause = nullptr;
-        for (const std::string& document : c.documents)
-            valid = valid && LoadSchemaFile(document, &failure);
-        validator->Reset();
-        facade.GetPendingRecords().clear();
-        if (valid == c.expectedValid)
-            ++projectRight;
-        else
-        {
-            differing.insert(c.name);
-            EXPECT_TRUE(known.count(c.name))
-                << c.name << ": expected " << (c.expectedValid ? "valid" : "invalid") << ", not listed ("
-                << failure.kind << " " << SchemaU8(failure.clause) << " " << SchemaU8(failure.value.c_str())
-                << ") " << c.documents.front();
-        }
-        if (QoSchemaSuite::Libxml2Compiles(c.documents.front()) == c.expectedValid)
-            ++libxml2Right;
-    }
-    for (const auto& [name, cause] : known)
-        EXPECT_TRUE(differing.count(name)) << name << " (" << cause << ") now agrees: take it off the list";
-    std::map<std::string, size_t> byCause;
-    for (const std::string& name : differing)
-        ++byCause[known.count(name) ? known[name] : "unlisted"];
-    std::cout << GetParam() << ": " << cases.size() << " schema tests, project agrees with " << projectRight
-              << ", libxml2 with " << libxml2Right << "\n";
-    for (const auto& [cause, count] : byCause)
-        std::cout << "  " << cause << ": " << count << "\n";
-
-    // The peers' columns, each peer run once over the whole set.
-    std::vector<std::string> firstDocuments;
-    for (const SchemaCase& c : cases)
-        firstDocuments.push_back(c.documents.front());
-    std::vector<int> xmlschema, xerces;
-    try
-    {
-        xmlschema = QoSchemaPeers::XmlschemaLoads(firstDocuments);
-    }
-    catch (const std::runtime_error& e)
-    {
-        QO_SKIP_OR_FAIL_UNDER_CI() << "python3-xmlschema: " << e.what();
-    }
-    if (!QoSchemaPeers::DOMCountAvailable())
-    {
-        QO_SKIP_OR_FAIL_UNDER_CI() << "DOMCount (libxerces-c-samples) is not installed";
-    }
-    xerces = QoSchemaPeers::XercesLoads(firstDocuments, folder / "xerces");
-    size_t xmlschemaRight = 0, xercesRight = 0, silent = 0, againstAll = 0;
-    for (size_t i = 0; i < cases.size(); ++i)
-    {
-        const int expected = cases[i].expectedValid ? 1 : 0;
-        xmlschemaRight += xmlschema[i] == expected;
-        xercesRight += xerces[i] == expected;
-        silent += (xmlschema[i] < 0) + (xerces[i] < 0);
-        // The listed cases where both peers give the expected answer.
-        againstAll += differing.count(cases[i].name) && xmlschema[i] == expected && xerces[i] == expected;
-    }
-    // DOMCount's list mode stops answering after some of these wrappers; its silence is counted,
-    // xmlschema's is not allowed.
-    EXPECT_EQ(std::count(xmlschema.begin(), xmlschema.end(), -1), 0)
-        << "xmlschema gave no verdict on some cases";
-    std::cout << "  cases without a peer verdict: " << silent << "\n";
-    std::cout << "  | cases | expected valid | project | libxml2 | Xerces | xmlschema |\n"
-              << "  | " << cases.size() << " | "
-              << std::count_if(cases.begin(), cases.end(),
-                               [](const SchemaCase& c) { return c.expectedValid; })
-              << " | " << projectRight << " | " << libxml2Right << " | " << xercesRight << " | "
-              << xmlschemaRight << " |\n"
-              << "  listed differences where both Xerces and xmlschema give the expected answer: "
-              << againstAll << "\n";
+    RunTable(GetParam(), knownDifferences, std::size(knownDifferences));
 }
 
 INSTANTIATE_TEST_SUITE_P(W3C, DeclarationSuites,
