@@ -11,10 +11,10 @@ namespace groupsuite
 {
 using QoSchemaSuite::KnownDifference;
 
-// The causes: "structures" (element declarations, complex types and their rules, with the
-// unique-particle-attribution test, are read by components not built yet), "composition" (include,
-// import, redefine), "schema for schemas" (what validating the schema document against
-// XMLSchema.xsd finds: misplaced children, bad attribute values).
+// The causes: "structures" (a restriction inside a local element's anonymous type that XML Schema
+// 1.0 refuses and 1.1 allows is accepted; not settled further yet), "composition" (include, import,
+// redefine), "schema for schemas" (what validating the schema document against XMLSchema.xsd finds:
+// misplaced children, bad attribute values).
 const KnownDifference knownDifferences[] = {
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_GroupSuiteKnown.inc"
 };
