@@ -91,6 +91,21 @@ int KindOfComponent(const QoSymbol& component)
     return 0;
 }
 
+// Adds the component to the symbol space unless one of that name is there, which goes to existing.
+// Simple and complex types share a space, yet components of two classes never compare equal: a type
+// is first looked up by its name and namespace.
+bool TryInsertNamed(QoSymbol& space, const QoSymbol& component, QoSymbol& existing)
+{
+    auto* c = AsComponent(component);
+    if (c && component.IsKindOf(QoXMLVal_TypeDefinitionImpl::GetTypeDefinitionClass()))
+    {
+        existing = space.SetFind(QoSymbol::MakePair(c->GetComponentName(), c->GetTargetNamespace()));
+        if (existing.GetPointer())
+            return existing.GetPointer() == component.GetPointer();
+    }
+    return space.SetTryInsert(component, existing, true);
+}
+
 QoXMLVal_SchemaValidator_1_0* AsValidator10(QoXMLVal_SchemaValidator* v)
 {
     return dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(v);
@@ -145,8 +160,8 @@ void QoXMLVal_SchemaImpl::OnAddChild(const QoSymbol& child)
     if (!kind || !component || !component->name.c_str())
         return;
     QoSymbol existing;
-    if (!spaces[kind - 1].SetTryInsert(child, existing, true) &&
-        existing.GetPointer() != child.GetPointer() && !IsRedefinedComponent(existing))
+    if (!TryInsertNamed(spaces[kind - 1], child, existing) && existing.GetPointer() != child.GetPointer() &&
+        !IsRedefinedComponent(existing))
         RaiseComponentError(k_Schema_sch_props_correct, sourceUnit, 3324, u"2",
                             QoXMLValidatorExceptionValue::Make(component->name, QoSymbol()), validator, child,
                             existing);
@@ -242,7 +257,7 @@ void QoXMLVal_SchemaImpl::AddDocument(const QoSymbol& document, bool replace)
                 if (IsRedefinedComponent(member))
                     continue;
                 QoSymbol existing;
-                if (grammarSpace.SetTryInsert(member, existing, true) ||
+                if (TryInsertNamed(grammarSpace, member, existing) ||
                     existing.GetPointer() == member.GetPointer() || IsRedefinedComponent(existing))
                     continue;
                 auto* c = AsComponent(member);

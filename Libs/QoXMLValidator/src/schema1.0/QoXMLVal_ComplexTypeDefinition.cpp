@@ -13,8 +13,7 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeUse.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
-#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ParticleDerivationSeam.h"
-#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaDFASeam.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaDFA.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Wildcard.h"
 #include "Libs/qocore/QoSymbolSetImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
@@ -154,7 +153,8 @@ void QoXMLVal_ComplexTypeDefinitionImpl::ReleaseReferences(QoXMLVal_ValidationCo
         QoSymbol h;
         std::swap(h, held);
         QoXMLVal_SchemaComponentImpl* c = AsComponent(h);
-        if (c && c != this && !sharesChildren && !c->IsGlobal() && !h.IsClass(QoXMLVal_FacetImpl::GetFacetClass()))
+        if (c && c != this && !sharesChildren && !c->IsGlobal() &&
+            !h.IsClass(QoXMLVal_FacetImpl::GetFacetClass()))
             c->ReleaseReferences(schema);
     };
     baseType = QoSymbol();
@@ -976,7 +976,7 @@ void QoXMLVal_ComplexTypeDefinitionImpl::CheckExtension(QoXMLVal_ComplexTypeDefi
     bool extends = false;
     try
     {
-        extends = ParticleIsValidExtension(contentType, baseContent);
+        extends = QoXMLVal_ParticleImpl::IsValidExtension(contentType, baseContent);
     }
     catch (const QoXMLValidatorException& e)
     {
@@ -1042,7 +1042,8 @@ bool QoXMLVal_ComplexTypeDefinitionImpl::CheckRestricts(const QoSymbol& b)
         if (IsMixed() && !base->IsMixed())
             RaiseAbout(k_Schema_derivation_ok_restriction, u"5.4.1.2", contentType, baseContent, validator,
                        node, self, b, __LINE__);
-        if (!AsParticle(baseContent) || !ParticleIsValidRestriction(contentType, baseContent, true))
+        if (!AsParticle(baseContent) ||
+            !QoXMLVal_ParticleImpl::IsValidRestriction(contentType, baseContent, true))
             RaiseAbout(k_Schema_derivation_ok_restriction, u"5.4", contentType, baseContent, validator, node,
                        self, b, __LINE__);
     }
@@ -1202,9 +1203,10 @@ void QoXMLVal_ComplexTypeDefinitionImpl::CompleteDefinition()
     }
     try
     {
-        contentAutomaton = CreateSchemaDFA(validator, explicitParticle);
-        QoDFANode* root = contentAutomaton ? contentAutomaton->Build() : nullptr;
-        if (contentAutomaton && !SchemaDFANeedsCounters(*contentAutomaton))
+        auto* automaton = new QoXMLVal_SchemaDFA(validator, explicitParticle);
+        contentAutomaton.reset(automaton);
+        QoDFANode* root = automaton->Build();
+        if (!automaton->NeedsCounters())
         {
             // A full table only for the built-in schema documents; every other type's automaton
             // steps by positions with counters.
@@ -1215,9 +1217,9 @@ void QoXMLVal_ComplexTypeDefinitionImpl::CompleteDefinition()
                 builtin = location.c_str() && !pool->FindByLocation(location.c_str()).location.IsEmpty();
             }
             if (!builtin)
-                SchemaDFASetNeedsCounters(*contentAutomaton);
+                automaton->SetNeedsCounters(true);
         }
-        if (root && contentAutomaton && SchemaDFANeedsCounters(*contentAutomaton))
+        if (root && automaton->NeedsCounters())
             root->DeleteChildren();
         if (derivationMethod != DerivationExtension)
             return;
@@ -1236,7 +1238,8 @@ void QoXMLVal_ComplexTypeDefinitionImpl::CompleteDefinition()
             base->CompleteDefinition();
             if (base->contentAutomaton)
             {
-                SchemaDFACheckSuccessor(*base->contentAutomaton, contentAutomaton.get());
+                // Every complex type's automaton is made here, so the base's is a schema one.
+                static_cast<QoXMLVal_SchemaDFA*>(base->contentAutomaton.get())->CheckSuccessor(automaton);
                 break;
             }
             last = base;

@@ -80,6 +80,31 @@ public:
     // The term was found by a "ref": it belongs to a global component.
     bool IsReference() const { return isReference; }
 
+    // --- derivation checks ---
+    // They raise no failure of their own: each keeps its causes among the validator's pending records
+    // and answers false, so that callers can try alternatives and then raise with those causes.
+    // Without the range flag the two particles' own occurrence ranges are not compared. A null derived
+    // particle restricts a base that is emptiable by range.
+    static bool IsValidRestriction(const QoSymbol& derived, const QoSymbol& base, bool rangeFlag);
+    static bool IsValidExtension(const QoSymbol& derived, const QoSymbol& base);
+    // A choice of the declaration's substitution group with the particle's range, for a particle
+    // within a group; null when the group is the declaration alone.
+    static QoSymbol ExpandSubstitutionGroup(const QoSymbol& particle);
+    // Occurrence range restriction, unsigned; the record lies at the particle.
+    static bool CheckRangeOK(const QoSymbol& particle, uint32_t derivedMin, uint32_t derivedMax,
+                             uint32_t baseMin, uint32_t baseMax);
+    // The cases, this particle being the derived one.
+    bool CheckNameAndTypeOK(const QoSymbol& base, bool rangeFlag);
+    bool CheckNSCompat(const QoSymbol& base, bool rangeFlag);
+    bool CheckNSSubset(const QoSymbol& base, bool rangeFlag);
+    bool CheckRecurseAsIfGroup(const QoSymbol& base);
+    bool CheckRestrictionOfGroup(const QoSymbol& base, bool rangeFlag);
+    bool CheckNSRecurseCheckCardinality(const QoSymbol& base, bool rangeFlag);
+    bool CheckRecurse(const QoSymbol& base, bool rangeFlag);
+    bool CheckRecurseLax(const QoSymbol& base, bool rangeFlag);
+    bool CheckMapAndSum(const QoSymbol& base);
+    bool CheckRecurseUnordered(const QoSymbol& base, bool rangeFlag);
+
     static const QoSymbolImplClass* GetParticleClass();
 
     uint32_t minOccurs = 1;
@@ -117,6 +142,10 @@ public:
     void CheckComponentConstraints() override;
     void CompleteDefinition() override;
 
+    // The particles the derivation checks compare: pointless groups dissolved, members with a
+    // substitution group expanded into choices; a list symbol, null when empty. Kept by the schema for
+    // groups that have a parent.
+    static QoSymbol GetReducedParticles(const QoSymbol& group);
     // {min, max} of a particle with the range m..M whose term is this group.
     void GetEffectiveTotalRange(uint32_t range[2], uint32_t m, uint32_t M) const;
     void CheckNoSelfNesting();

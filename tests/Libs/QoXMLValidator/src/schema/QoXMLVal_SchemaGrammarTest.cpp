@@ -196,6 +196,44 @@ TEST_F(GrammarTest, ADocumentOfTheSameLocationReplacesTheListedOneUnlessTheValid
     Impl(grammar)->ReleaseReferences(nullptr);
 }
 
+TEST_F(GrammarTest, ASimpleAndAComplexTypeOfOneNameAreRefusedInOneDocumentAndAcrossDocuments)
+{
+    const std::string simple = "<xs:simpleType name='t'><xs:restriction base='xs:string'/></xs:simpleType>";
+    const std::string complex = "<xs:complexType name='t'/>";
+    for (const std::string& body : {simple + complex, complex + simple})
+    {
+        try
+        {
+            Doc("urn:g", body);
+            ADD_FAILURE() << "no sch-props-correct: " << body;
+        }
+        catch (const QoXMLValidatorException& e)
+        {
+            EXPECT_EQ(e.kind, k_Schema_sch_props_correct) << body;
+            EXPECT_EQ(SchemaU8(e.clause), "2");
+        }
+        validator->Reset();
+    }
+
+    const QoSymbol first = Doc("urn:g", simple);
+    const QoSymbol second = Doc("urn:g", complex);
+    QoXMLVal_Schema grammar;
+    grammar.AddDocument(first, false, validator);
+    try
+    {
+        grammar.AddDocument(second, false, validator);
+        ADD_FAILURE() << "no sch-props-correct across documents";
+    }
+    catch (const QoXMLValidatorException& e)
+    {
+        EXPECT_EQ(e.kind, k_Schema_sch_props_correct);
+        EXPECT_EQ(e.component.GetPointer(), Impl(second)->Find(SymbolSpaceTypes, u"t").GetPointer());
+        EXPECT_EQ(e.secondComponent.GetPointer(), Impl(first)->Find(SymbolSpaceTypes, u"t").GetPointer());
+    }
+    EXPECT_EQ(grammar.GetImpl()->GetDocuments().size(), 1u);
+    Impl(grammar)->ReleaseReferences(nullptr);
+}
+
 TEST_F(GrammarTest, IdentityConstraintsAreRegisteredOncePerNameAndCollectedOverSameNamespaceIncludes)
 {
     // Simple types stand in for identity constraints: the registry asks only for a name and namespace.

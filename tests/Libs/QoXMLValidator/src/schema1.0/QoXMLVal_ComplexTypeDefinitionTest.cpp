@@ -9,6 +9,7 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComplexTypeDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaDFA.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Wildcard.h"
 #include "Libs/qocore/QoSymbolSetImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
@@ -514,6 +515,79 @@ TEST_F(ComplexTypes, ContentQueries)
     EXPECT_FALSE(none.CheckXBRLItemType(QoSymbol(), true));
     EXPECT_FALSE(none.GetAutomatonTokens().GetPointer());
     EXPECT_FALSE(none.TryGetAllowedChildElements().GetPointer());
+}
+
+TEST_F(ComplexTypes, CompletionBuildsContentAutomataAndChecksAttributionAcrossExtensions)
+{
+    const std::string a = "<xs:element name='a'/><xs:element name='b'/>";
+    const std::string optionalA =
+        "<xs:complexType name='B'><xs:sequence><xs:element ref='t:a' minOccurs='0'/>"
+        "</xs:sequence></xs:complexType>";
+    auto extension = [](const char* name, const char* base, const std::string& content)
+    {
+        return std::string("<xs:complexType name='") + name + "'><xs:complexContent><xs:extension base='" +
+               base + "'>" + content + "</xs:extension></xs:complexContent></xs:complexType>";
+    };
+    const std::string startsWithA = "<xs:sequence><xs:element ref='t:a'/></xs:sequence>";
+    ExpectOutcomes({
+        // Inside one model.
+        {a + "<xs:complexType name='T'><xs:sequence><xs:element ref='t:a' minOccurs='0'/>"
+             "<xs:element ref='t:a'/></xs:sequence></xs:complexType>",
+         k_Schema_cos_nonambig, ""},
+        // Across the end of the base's content and the start of the extension's.
+        {a + optionalA + extension("E", "t:B", startsWithA), k_Schema_cos_nonambig, ""},
+        {a + optionalA + extension("E", "t:B", "<xs:sequence><xs:element ref='t:b'/></xs:sequence>"), 0, ""},
+        // A base without content of its own is passed over: its base's end meets the extension.
+        {a + optionalA + extension("M", "t:B", "<xs:attribute name='x'/>") +
+             extension("E", "t:M", startsWithA),
+         k_Schema_cos_nonambig, ""},
+        // An emptiable middle extension hands its base's end on to the next one.
+        {a + optionalA +
+             extension("M", "t:B", "<xs:sequence><xs:element ref='t:b' minOccurs='0'/></xs:sequence>") +
+             extension("E", "t:M", startsWithA),
+         k_Schema_cos_nonambig, ""},
+        // Element content added to anyType's; a user's type named anyType is an ordinary base.
+        {"<xs:complexType name='E' mixed='true'><xs:complexContent><xs:extension base='xs:anyType'>"
+         "<xs:sequence><xs:element "
+         "name='x'/></xs:sequence></xs:extension></xs:complexContent></xs:complexType>",
+         k_Schema_cos_nonambig, "anyType_extension"},
+        {"<xs:complexType name='anyType'><xs:sequence><xs:element name='y' minOccurs='0'/></xs:sequence>"
+         "</xs:complexType>" +
+             extension("E", "t:anyType", "<xs:sequence><xs:element name='x'/></xs:sequence>"),
+         0, ""},
+    });
+
+    // The error of an ambiguous model names the type whose content it is.
+    QoXMLValidatorException failure;
+    failure.kind = 0;
+    LoadSchema(a + "<xs:complexType name='T'><xs:choice><xs:element ref='t:a'/><xs:element ref='t:a'/>"
+                   "</xs:choice></xs:complexType>",
+               &failure);
+    ASSERT_EQ(failure.kind, k_Schema_cos_nonambig);
+    ASSERT_NE(AsComplexType(failure.component), nullptr);
+    EXPECT_EQ(SchemaU8(AsComplexType(failure.component)->name.c_str()), "T");
+    validator->Reset();
+    facade.GetPendingRecords().clear();
+
+    // Which types get an automaton, and over which particle.
+    const QoSymbol schema = LoadSchema(
+        a + optionalA + extension("E", "t:B", "<xs:sequence><xs:element ref='t:b'/></xs:sequence>") +
+        extension("N", "t:B", "<xs:attribute name='x'/>") +
+        "<xs:complexType name='all'><xs:all><xs:element name='a'/></xs:all></xs:complexType>"
+        "<xs:complexType name='none'/>"
+        "<xs:complexType name='simple'><xs:simpleContent><xs:extension base='xs:int'/></xs:simpleContent>"
+        "</xs:complexType>");
+    ASSERT_TRUE(schema.GetPointer());
+    for (const char16_t* name : {u"all", u"none", u"simple", u"N"})
+        EXPECT_EQ(Type(schema, name)->GetContentAutomaton(), nullptr) << SchemaU8(name);
+    for (const char16_t* name : {u"B", u"E"})
+    {
+        auto* dfa = dynamic_cast<QoXMLVal_SchemaDFA*>(Type(schema, name)->GetContentAutomaton());
+        ASSERT_NE(dfa, nullptr) << SchemaU8(name);
+        // An extension's automaton covers its own particle only; a user's schema steps by counters.
+        EXPECT_EQ(dfa->GetContentParticle().GetPointer(), Type(schema, name)->explicitParticle.GetPointer());
+        EXPECT_TRUE(dfa->NeedsCounters()) << SchemaU8(name);
+    }
 }
 
 TEST_F(ComplexTypes, XBRLItemTypeCheckIsKeptUntilAskedToRaise)

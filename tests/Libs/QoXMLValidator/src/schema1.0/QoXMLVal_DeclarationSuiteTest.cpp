@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaSuiteRun.h"
-#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaSuiteCases.h"
-#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
-#include "tests/support/MissingPrerequisite.h"
+#include <iterator>
+
+#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaSuiteTable.h"
 
 // The schema tests of the W3C sets on element, attribute and attribute-group declarations,
 // notations and annotations beside libxml2's schema compiler, Xerces-C (DOMCount) and
@@ -24,13 +23,13 @@ const KnownDifference knownDifferences[] = {
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_DeclarationSuiteKnown.inc"
 };
 
-class DeclarationSuites : public QoSchemaSuite::W3CSchemaSet
+class DeclarationSuites : public QoSchemaSuite::SuiteTable, public ::testing::WithParamInterface<const char*>
 {
 };
 
 TEST_P(DeclarationSuites, SchemaTestsAgainstTheExpectedAnswers)
 {
-    CompareWithExpectedAnswers(knownDifferences, QoSchemaSuite::PeerSilence::DOMCountAllowed);
+    RunTable(GetParam(), knownDifferences, std::size(knownDifferences));
 }
 
 INSTANTIATE_TEST_SUITE_P(W3C, DeclarationSuites,

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaSuiteRun.h"
-#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
-#include "tests/support/MissingPrerequisite.h"
+#include <iterator>
+
+#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaSuiteTable.h"
 
 // The schema tests of the W3C sets on model groups, named groups and wildcards beside libxml2's
 // schema compiler, Xerces-C (DOMCount) and python3-xmlschema. Every case where the project and the
@@ -11,21 +11,22 @@ namespace groupsuite
 {
 using QoSchemaSuite::KnownDifference;
 
-// The causes: "structures" (element declarations, complex types and their rules, with the
-// unique-particle-attribution test, are read by components not built yet), "composition" (include,
-// import, redefine), "schema for schemas" (what validating the schema document against
-// XMLSchema.xsd finds: misplaced children, bad attribute values).
+// The causes: "structures" (a restriction inside a local element's anonymous type that XML Schema
+// 1.0 refuses and 1.1 allows is accepted; not settled further yet), "composition" (include, import,
+// redefine), "schema for schemas" (what validating the schema document against XMLSchema.xsd finds:
+// misplaced children, bad attribute values).
 const KnownDifference knownDifferences[] = {
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_GroupSuiteKnown.inc"
 };
 
-class GroupAndWildcardSuites : public QoSchemaSuite::W3CSchemaSet
+class GroupAndWildcardSuites : public QoSchemaSuite::SuiteTable,
+                               public ::testing::WithParamInterface<const char*>
 {
 };
 
 TEST_P(GroupAndWildcardSuites, SchemaTestsAgainstTheExpectedAnswers)
 {
-    CompareWithExpectedAnswers(knownDifferences, QoSchemaSuite::PeerSilence::DOMCountAllowed);
+    RunTable(GetParam(), knownDifferences, std::size(knownDifferences));
 }
 
 INSTANTIATE_TEST_SUITE_P(W3C, GroupAndWildcardSuites,

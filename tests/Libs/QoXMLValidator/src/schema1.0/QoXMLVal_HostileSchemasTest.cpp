@@ -93,7 +93,9 @@ TEST_F(HostileSchemas, GroupsNestedThroughReferences)
             body += "<xs:group ref='t:" + Name("g", i + 1) + "'/>";
         body += "</xs:sequence></xs:group>";
     }
-    const QoSymbol schema = LoadSchema(body);
+    // Not completed: a content automaton refuses a model nested this deep (its own limit), while the
+    // range is computed over any depth.
+    const QoSymbol schema = LoadSchema(body, nullptr, "", 0x800 | 0x2000);
     ASSERT_TRUE(schema.GetPointer());
     uint32_t range[2] = {0, 0};
     const QoXMLVal_ModelGroupImpl* top = ContentGroup(schema, u"c");

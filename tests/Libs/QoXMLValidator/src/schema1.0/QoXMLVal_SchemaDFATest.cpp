@@ -62,13 +62,15 @@ class SchemaDFA : public SchemaFixture
 {
 protected:
     // The particle of the complex type T whose content is the text; empty when the schema fails.
+    // The schema is not completed: the types' own automata, and the errors they raise, are left to
+    // the test.
     QoSymbol Content(const std::string& content, const std::string& extra = "")
     {
         QoXMLValidatorException failure;
         failure.kind = 0;
         const QoSymbol schema = LoadSchema(std::string(dfaDeclarations) + extra +
                                                "<xs:complexType name='T'>" + content + "</xs:complexType>",
-                                           &failure);
+                                           &failure, "", 0x800 | 0x2000);
         EXPECT_TRUE(schema.GetPointer())
             << content << ": kind " << failure.kind << " " << SchemaU8(failure.clause);
         schemas.push_back(schema);

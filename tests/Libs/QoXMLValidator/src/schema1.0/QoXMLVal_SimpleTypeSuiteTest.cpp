@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/datatypes/QoXSDatatype.h"
-#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaSuiteRun.h"
+#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaSuiteTable.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
 
@@ -38,13 +38,13 @@ const KnownDifference knownDifferences[] = {
 };
 } // namespace
 
-class SimpleTypeSuites : public QoSchemaSuite::W3CSchemaSet
+class SimpleTypeSuites : public QoSchemaSuite::SuiteTable, public ::testing::WithParamInterface<const char*>
 {
 };
 
 TEST_P(SimpleTypeSuites, SchemaTestsAgainstTheExpectedAnswers)
 {
-    CompareWithExpectedAnswers(knownDifferences, QoSchemaSuite::PeerSilence::None);
+    RunTable(GetParam(), knownDifferences, std::size(knownDifferences), {}, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(W3C, SimpleTypeSuites,

@@ -60,9 +60,10 @@ protected:
         return facade.LoadDocument(nullptr, location.c_str(), 1, error, false, nullptr);
     }
 
-    // The schema of the text; the raised record, when loading fails, in *failure.
+    // The schema of the text; the raised record, when loading fails, in *failure. The run flags
+    // choose the phases after reading (all of them: marks, checks, completion).
     QoSymbol LoadSchema(const std::string& body, QoXMLValidatorException* failure = nullptr,
-                        const std::string& extraAttributes = "")
+                        const std::string& extraAttributes = "", uint32_t runFlags = 0x800 | 0x2000 | 0x4000)
     {
         const std::string name = "s" + std::to_string(++counter) + ".xsd";
         std::ofstream(folder / name, std::ios::binary)
@@ -74,7 +75,7 @@ protected:
         QoSymbol schema;
         try
         {
-            validator->LoadSchemaDocument(schema, document, 0x800 | 0x2000 | 0x4000);
+            validator->LoadSchemaDocument(schema, document, runFlags);
         }
         catch (const QoXMLValidatorException& e)
         {

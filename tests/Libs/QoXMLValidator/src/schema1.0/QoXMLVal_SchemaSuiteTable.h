@@ -1,10 +1,8 @@
 #pragma once
 
-// One W3C set's schema tests against their expected answers, with libxml2's schema compiler,
-// Xerces-C (DOMCount) and python3-xmlschema beside the project. Every case where the project and the
-// expected answer differ must be listed with its cause; an unlisted or vanished one fails. The peers'
-// columns count their agreement with the expected answers; they judge the first document of a case,
-// as libxml2 does.
+// The table of one W3C set of schema tests: each case loaded by the project and judged by libxml2's
+// schema compiler, Xerces-C (DOMCount) and python3-xmlschema. Every case where the project and the
+// expected answer differ must be listed with its cause; an unlisted or vanished one fails.
 
 #include <gtest/gtest.h>
 
@@ -13,7 +11,6 @@
 #include <iostream>
 #include <map>
 #include <set>
-#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -32,21 +29,15 @@ struct KnownDifference
     const char* cause;
 };
 
-// How much silence of a peer a set allows: DOMCount's list mode stops answering after some wrappers
-// of a few sets, python3-xmlschema must always answer.
-enum class PeerSilence
-{
-    None,
-    DOMCountAllowed
-};
-
-// The test's parameter is the metadata file under the suites' xsdtests folder.
-class W3CSchemaSet : public SchemaFixture, public ::testing::WithParamInterface<const char*>
+class SuiteTable : public SchemaFixture
 {
 protected:
-    void CompareWithExpectedAnswers(std::span<const KnownDifference> knownDifferences, PeerSilence silence)
+    // The listed differences of every set are given; those of the set named apply. libxml2 is not
+    // asked about the cases named in withoutLibxml2 (it does not finish them) and counts as wrong.
+    void RunTable(const char* set, const KnownDifference* listed, size_t listedCount,
+                  const std::set<std::string>& withoutLibxml2 = {}, bool everyPeerAnswers = false)
     {
-        const std::string metadata = std::string(QO_TESTDATA_DIR) + "/xsdtests/" + GetParam();
+        const std::string metadata = std::string(QO_TESTDATA_DIR) + "/xsdtests/" + set;
         if (!std::filesystem::exists(metadata))
         {
             QO_SKIP_OR_FAIL_UNDER_CI() << "the W3C sets are not here: " << metadata;
@@ -54,11 +45,12 @@ protected:
         const std::vector<SchemaCase> cases = ReadSchemaCases(metadata);
         ASSERT_FALSE(cases.empty());
         std::map<std::string, std::string> known;
-        for (const KnownDifference& k : knownDifferences)
+        for (size_t i = 0; i < listedCount; ++i)
         {
-            if (std::string(k.set) == GetParam())
+            if (std::string(listed[i].set) == set)
             {
-                EXPECT_TRUE(known.emplace(k.name, k.cause).second) << k.name << " is listed twice";
+                EXPECT_TRUE(known.emplace(listed[i].name, listed[i].cause).second)
+                    << listed[i].name << " is listed twice";
             }
         }
         size_t projectRight = 0, libxml2Right = 0;
@@ -83,7 +75,7 @@ protected:
                     << failure.kind << " " << SchemaU8(failure.clause) << " "
                     << SchemaU8(failure.value.c_str()) << ") " << c.documents.front();
             }
-            if (Libxml2Compiles(c.documents.front()) == c.expectedValid)
+            if (!withoutLibxml2.count(c.name) && Libxml2Compiles(c.documents.front()) == c.expectedValid)
                 ++libxml2Right;
         }
         for (const auto& [name, cause] : known)
@@ -92,8 +84,8 @@ protected:
         std::map<std::string, size_t> byCause;
         for (const std::string& name : differing)
             ++byCause[known.count(name) ? known[name] : "unlisted"];
-        std::cout << GetParam() << ": " << cases.size() << " schema tests, project agrees with "
-                  << projectRight << ", libxml2 with " << libxml2Right << "\n";
+        std::cout << set << ": " << cases.size() << " schema tests, project agrees with " << projectRight
+                  << ", libxml2 with " << libxml2Right << "\n";
         for (const auto& [cause, count] : byCause)
             std::cout << "  " << cause << ": " << count << "\n";
 
@@ -124,15 +116,20 @@ protected:
             silent += (xmlschema[i] < 0) + (xerces[i] < 0);
             // The listed cases where both peers give the expected answer.
             againstAll += differing.count(cases[i].name) && xmlschema[i] == expected && xerces[i] == expected;
+            if (differing.count(cases[i].name))
+                std::cout << "  differs: " << cases[i].name << " ("
+                          << (known.count(cases[i].name) ? known[cases[i].name] : "unlisted") << "), Xerces "
+                          << xerces[i] << ", xmlschema " << xmlschema[i] << "\n";
         }
-        if (silence == PeerSilence::None)
-            EXPECT_EQ(silent, 0u) << "a peer gave no verdict on some cases";
-        else
+        // DOMCount's list mode stops answering after some wrappers of a few sets; its silence is
+        // counted there, xmlschema's is never allowed.
+        EXPECT_EQ(std::count(xmlschema.begin(), xmlschema.end(), -1), 0)
+            << "xmlschema gave no verdict on some cases";
+        if (everyPeerAnswers)
         {
-            EXPECT_EQ(std::count(xmlschema.begin(), xmlschema.end(), -1), 0)
-                << "xmlschema gave no verdict on some cases";
-            std::cout << "  cases without a peer verdict: " << silent << "\n";
+            EXPECT_EQ(silent, 0u) << "a peer gave no verdict on some cases";
         }
+        std::cout << "  cases without a peer verdict: " << silent << "\n";
         std::cout << "  | cases | expected valid | project | libxml2 | Xerces | xmlschema |\n"
                   << "  | " << cases.size() << " | "
                   << std::count_if(cases.begin(), cases.end(),

@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include <iterator>
+
+#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaSuiteTable.h"
+
+// The schema tests of the W3C sets on complex types, their derivations and their content models
+// beside libxml2's schema compiler, Xerces-C (DOMCount) and python3-xmlschema.
+namespace complextypesuite
+{
+using QoSchemaSuite::KnownDifference;
+
+// The causes:
+// "composition" - include, import, redefine: a document that does not load or does not match its
+//   import, or a name from another document that is not found;
+// "schema for schemas" - what validating the schema document against XMLSchema.xsd finds
+//   (misplaced children, bad attribute values, duplicate IDs), which is not done yet;
+// "local types not completed" - only global components are completed: the anonymous complex type of
+//   a local element declaration gets no content automaton, so its ambiguity goes unseen;
+// "identity constraints" - identity-constraint definitions are not built yet: a keyref's refer is
+//   never resolved;
+// "XML Schema namespace as target" - a document whose target namespace is XML Schema's own and
+//   that imports the XML namespace without a location resolves xml:lang (through the built-in
+//   components), which the set expects unresolved; with any other target namespace the same import
+//   resolves nothing ("composition");
+// "single-wildcard base", "top particles unreduced", "element as a group" - the particle restriction
+//   check's own approximations, as the particle set's list explains them.
+const KnownDifference knownDifferences[] = {
+#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComplexTypeSuiteKnown.inc"
+};
+
+class ComplexTypeSuites : public QoSchemaSuite::SuiteTable, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(ComplexTypeSuites, SchemaTestsAgainstTheExpectedAnswers)
+{
+    // Counted models that libxml2 unrolls without end.
+    RunTable(GetParam(), knownDifferences, std::size(knownDifferences),
+             {"particlesZ012", "particlesZ015", "particlesZ020"});
+}
+
+INSTANTIATE_TEST_SUITE_P(W3C, ComplexTypeSuites,
+                         ::testing::Values("msMeta/ComplexType_w3c.xml", "sunMeta/CType.testSet",
+                                           "msMeta/ModelGroups_w3c.xml", "msMeta/Particles_w3c.xml",
+                                           "msMeta/Errata10_w3c.xml", "msMeta/Additional_w3c.xml"));
+} // namespace complextypesuite
