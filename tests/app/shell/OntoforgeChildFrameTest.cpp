@@ -9,43 +9,20 @@
 #include "app/shell/OntoforgeViewChooser.h"
 #include "app/shell/QoXMLScintillaTextView.h"
 #include "platform/mfc/WinApp.h"
+#include "tests/app/shell/TextViewFrameFixture.h"
 #include "tests/support/GuiTestSupport.h"
 
 namespace
 {
-class FrameTestApp : public CWinApp
-{
-public:
-    FrameTestApp() : CWinApp(u"FrameTest") {}
-};
-
-class ChildFrameTest : public testing::Test
+class ChildFrameTest : public TextViewFrameFixture
 {
 protected:
-    void SetUp() override
-    {
-        app = std::make_unique<FrameTestApp>();
-        docTemplate =
-            new CMultiDocTemplate(1, RUNTIME_CLASS(OntoforgeDoc), RUNTIME_CLASS(OntoforgeChildFrame),
-                                  RUNTIME_CLASS(QoXMLScintillaTextView), u"\nOntology\nOntology\n");
-        app->AddDocTemplate(docTemplate);
-        main = new CMDIFrameWnd;
-        ASSERT_TRUE(main->LoadFrame(0, WS_OVERLAPPEDWINDOW));
-        mainHandle = main->GetSafeHwnd();
-        app->m_pMainWnd = main;
-        main->MoveWindow(20, 20, 700, 500);
-        main->ShowWindow(SW_SHOW);
-    }
+    ChildFrameTest() : TextViewFrameFixture(u"FrameTest", 700, 500) {}
+
     void TearDown() override
     {
         OntoforgeChildFrame::SetViewKindHook(nullptr);
-        if (IsWindow(mainHandle))
-        {
-            app->CloseAllDocuments(FALSE);
-            main->DestroyWindow();
-        }
-        app.reset();
-        QoPumpFor(20);
+        TextViewFrameFixture::TearDown();
     }
 
     // A document showing the view kind, in a frame of its own.
@@ -89,11 +66,6 @@ protected:
         chooser->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
         chooser->SendMessage(WM_LBUTTONUP, 0, at);
     }
-
-    std::unique_ptr<FrameTestApp> app;
-    CMultiDocTemplate* docTemplate = nullptr;
-    CMDIFrameWnd* main = nullptr;
-    HWND mainHandle = nullptr;
 };
 
 TEST_F(ChildFrameTest, TheStripRunsAlongTheBottomUnderTheView)

@@ -21,6 +21,7 @@
 #include "platform/mfc/WinApp.h"
 #include "tests/settings/SettingsTestSupport.h"
 #include "tests/support/DecodedTestFile.h"
+#include "tests/app/shell/TextViewFrameFixture.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TestPaths.h"
@@ -28,39 +29,10 @@
 
 namespace
 {
-class ViewTestApp : public CWinApp
-{
-public:
-    ViewTestApp() : CWinApp(u"ViewTest") {}
-};
-
-class XMLTextViewTest : public testing::Test
+class XMLTextViewTest : public TextViewFrameFixture
 {
 protected:
-    void SetUp() override
-    {
-        app = std::make_unique<ViewTestApp>();
-        docTemplate =
-            new CMultiDocTemplate(1, RUNTIME_CLASS(OntoforgeDoc), RUNTIME_CLASS(OntoforgeChildFrame),
-                                  RUNTIME_CLASS(QoXMLScintillaTextView), u"\nOntology\nOntology\n");
-        app->AddDocTemplate(docTemplate);
-        main = new CMDIFrameWnd;
-        ASSERT_TRUE(main->LoadFrame(0, WS_OVERLAPPEDWINDOW));
-        mainHandle = main->GetSafeHwnd();
-        app->m_pMainWnd = main;
-        main->MoveWindow(20, 20, 800, 600);
-        main->ShowWindow(SW_SHOW);
-    }
-    void TearDown() override
-    {
-        if (IsWindow(mainHandle))
-        {
-            app->CloseAllDocuments(FALSE);
-            main->DestroyWindow();
-        }
-        app.reset();
-        QoPumpFor(20);
-    }
+    XMLTextViewTest() : TextViewFrameFixture(u"ViewTest", 800, 600) {}
 
     QoXMLScintillaTextView* Open(const std::u16string& text)
     {
@@ -84,10 +56,6 @@ protected:
     }
 
     SettingsSandbox sandbox;
-    std::unique_ptr<ViewTestApp> app;
-    CMultiDocTemplate* docTemplate = nullptr;
-    CMDIFrameWnd* main = nullptr;
-    HWND mainHandle = nullptr;
     OntoforgeDoc* doc = nullptr;
     OntoforgeChildFrame* childFrame = nullptr;
 };

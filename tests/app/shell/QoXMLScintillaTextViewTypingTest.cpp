@@ -15,6 +15,7 @@
 #include "gui/textview/QoXMLTextViewSettings.h"
 #include "platform/mfc/WinApp.h"
 #include "tests/settings/SettingsTestSupport.h"
+#include "tests/app/shell/TextViewFrameFixture.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/Utf8.h"
 
@@ -49,39 +50,10 @@ std::string Shown(const std::u16string& text, long long caret)
 
 } // namespace
 
-class TypingTestApp : public CWinApp
-{
-public:
-    TypingTestApp() : CWinApp(u"TypingTest") {}
-};
-
-class TypingTest : public testing::Test
+class TypingTest : public TextViewFrameFixture
 {
 protected:
-    void SetUp() override
-    {
-        app = std::make_unique<TypingTestApp>();
-        docTemplate =
-            new CMultiDocTemplate(1, RUNTIME_CLASS(OntoforgeDoc), RUNTIME_CLASS(OntoforgeChildFrame),
-                                  RUNTIME_CLASS(QoXMLScintillaTextView), u"\nOntology\nOntology\n");
-        app->AddDocTemplate(docTemplate);
-        main = new CMDIFrameWnd;
-        ASSERT_TRUE(main->LoadFrame(0, WS_OVERLAPPEDWINDOW));
-        mainHandle = main->GetSafeHwnd();
-        app->m_pMainWnd = main;
-        main->MoveWindow(20, 20, 800, 600);
-        main->ShowWindow(SW_SHOW);
-    }
-    void TearDown() override
-    {
-        if (IsWindow(mainHandle))
-        {
-            app->CloseAllDocuments(FALSE);
-            main->DestroyWindow();
-        }
-        app.reset();
-        QoPumpFor(20);
-    }
+    TypingTest() : TextViewFrameFixture(u"TypingTest", 800, 600) {}
 
     QoXMLScintillaTextView* Open(const std::u16string& text)
     {
@@ -148,10 +120,6 @@ protected:
     }
 
     SettingsSandbox sandbox;
-    std::unique_ptr<TypingTestApp> app;
-    CMultiDocTemplate* docTemplate = nullptr;
-    CMDIFrameWnd* main = nullptr;
-    HWND mainHandle = nullptr;
     OntoforgeDoc* doc = nullptr;
 };
 
