@@ -20,6 +20,7 @@
 #include "platform/mfc/WindowFunctions.h"
 #include "platform/win32/PathText.h"
 #include "tests/gui/controls/GridTestSupport.h"
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TestPaths.h"
 
 namespace
@@ -116,7 +117,7 @@ protected:
     {
         view.items = SchemaOrgNames();
         if (view.items.empty())
-            GTEST_SKIP() << "the schema.org vocabulary is not in the test data";
+            QO_SKIP_OR_FAIL_UNDER_CI() << "the schema.org vocabulary is not in the test data";
         cells.m_custom = &view;
         view.Attach(&cells);
         cells.Attach(&grid);

@@ -10,11 +10,11 @@
 #include <wx/uiaction.h>
 
 #include "gui/controls/QoGridTextViewEdit.h"
-#include "platform/mfc/WindowFunctions.h"
 #include "platform/mfc/CommandIds.h"
 #include "platform/mfc/WindowFunctions.h"
 #include "tests/gui/controls/CatalogueRows.h"
 #include "tests/gui/controls/GridTestSupport.h"
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TestPaths.h"
 
 namespace
@@ -119,7 +119,7 @@ protected:
     {
         const fs::path root = fs::path(QO_TESTDATA_DIR) / "xmlconf";
         if (!fs::exists(root / "xmlconf.xml"))
-            GTEST_SKIP() << "the XML conformance suite is not in " << root;
+            QO_SKIP_OR_FAIL_UNDER_CI() << "the XML conformance suite is not in " << root;
         cells.rows = qo_catalogue_rows::LoadCatalogues(root, 1);
         ASSERT_GT(cells.rows.size(), 20u);
         view.Attach(&cells);
