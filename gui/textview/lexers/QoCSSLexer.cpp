@@ -5,6 +5,7 @@
 
 #include "gui/textview/QoDocumentLists.h"
 #include "gui/textview/lexers/QoLexerAccessor.h"
+#include "gui/textview/lexers/QoLexerPass.h"
 
 namespace
 {
@@ -24,12 +25,14 @@ bool IsSpace(char16_t c)
 
 constexpr long long MaxWordLength = 63;
 
-class Colouriser
+class Colouriser : public QoLexerPass<Colouriser>
 {
+    friend class QoLexerPass<Colouriser>;
+
 public:
     Colouriser(QoLexerAccessor& styler, long long start, long long end, int initStyle,
                const QoLexerKeywords& keywords)
-        : styler(styler), keywords(keywords), pos(start), end(end), runStart(start)
+        : QoLexerPass(styler, start, end, CSS_STYLE_DEFAULT), keywords(keywords)
     {
         // Only comments and strings run on over a line end; every other token ended before it.
         state = initStyle == CSS_STYLE_COMMENT || initStyle == CSS_STYLE_DOUBLE_STRING ||
@@ -61,41 +64,12 @@ public:
         }
     }
 
-    long long Run()
-    {
-        styler.StartStyling(pos);
-        for (; pos < end; ++pos)
-        {
-            if (pending)
-            {
-                SetState(afterPending);
-                pending = false;
-                afterPending = CSS_STYLE_DEFAULT;
-            }
-            Step();
-            end = std::max(end, pos + 1);
-        }
-        if (pos > runStart)
-            styler.ColourTo(pos - 1, state);
-        styler.Flush();
-        return pos;
-    }
-
 private:
-    char16_t At(long long offset) { return styler.UnitAt(pos + offset); }
-
-    void SetState(int newState)
+    int PendingStyle()
     {
-        if (pos > runStart)
-            styler.ColourTo(pos - 1, state);
-        runStart = pos;
-        state = newState;
-    }
-
-    void EnsureState(int s)
-    {
-        if (state != s)
-            SetState(s);
+        const int style = afterPending;
+        afterPending = CSS_STYLE_DEFAULT;
+        return style;
     }
 
     // A token of one unit, or the end of the current one.
@@ -306,13 +280,7 @@ private:
         }
     }
 
-    QoLexerAccessor& styler;
     const QoLexerKeywords& keywords;
-    long long pos;
-    long long end;
-    int state;
-    long long runStart;
-    bool pending = false;
     int afterPending = CSS_STYLE_DEFAULT;
     bool inBlock = false, inValue = false, inAttributeSelector = false, inImportValue = false;
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gui/textview/lexers/QoLexerAccessor.h"
+#include "gui/textview/lexers/QoLexerPass.h"
 
 namespace
 {
@@ -119,44 +120,22 @@ bool IsKey(Units& units, long long quote)
     return j >= units.Length() || units.At(j) == u':';
 }
 
-class Colouriser
+class Colouriser : public QoLexerPass<Colouriser>
 {
+    friend class QoLexerPass<Colouriser>;
+
 public:
     Colouriser(QoLexerAccessor& styler, Units& units, long long start, long long end,
                const QoLexerKeywords& keywords)
-        : styler(styler), units(units), keywords(keywords), pos(start), end(end), runStart(start)
+        : QoLexerPass(styler, start, end, JSON_STYLE_DEFAULT), units(units), keywords(keywords)
     {
-    }
-
-    long long Run()
-    {
-        styler.StartStyling(pos);
-        for (; pos < end; ++pos)
-        {
-            if (pending)
-            {
-                SetState(JSON_STYLE_DEFAULT);
-                pending = false;
-            }
-            Step();
-            end = std::max(end, pos + 1);
-        }
-        if (pos > runStart)
-            styler.ColourTo(pos - 1, state);
-        styler.Flush();
-        return pos;
     }
 
 private:
-    char16_t At(long long offset) { return units.At(pos + offset); }
+    int PendingStyle() const { return JSON_STYLE_DEFAULT; }
 
-    void SetState(int newState)
-    {
-        if (pos > runStart)
-            styler.ColourTo(pos - 1, state);
-        runStart = pos;
-        state = newState;
-    }
+    // The units through the lexer's own block reader.
+    char16_t At(long long offset) { return units.At(pos + offset); }
 
     void Step()
     {
@@ -216,14 +195,8 @@ private:
         }
     }
 
-    QoLexerAccessor& styler;
     Units& units;
     const QoLexerKeywords& keywords;
-    long long pos;
-    long long end;
-    int state = JSON_STYLE_DEFAULT;
-    long long runStart;
-    bool pending = false;
     bool wordOpen = false;
 };
 } // namespace json

@@ -4,6 +4,7 @@
 
 #include "gui/textview/QoDocumentLists.h"
 #include "gui/textview/lexers/QoLexerAccessor.h"
+#include "gui/textview/lexers/QoLexerPass.h"
 
 namespace
 {
@@ -26,65 +27,25 @@ bool IsTagSpace(char16_t c)
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
 }
 
-class Colouriser
+class Colouriser : public QoLexerPass<Colouriser>
 {
+    friend class QoLexerPass<Colouriser>;
+
 public:
     Colouriser(QoLexerAccessor& styler, long long start, long long end, int initStyle)
-        : styler(styler), pos(start), end(end), state(initStyle), runStart(start)
+        : QoLexerPass(styler, start, end, initStyle)
     {
-    }
-
-    long long Run()
-    {
-        styler.StartStyling(pos);
-        for (; pos < end; ++pos)
-        {
-            if (pendingClose)
-            {
-                SetState(XML_STYLE_CONTENT);
-                pendingClose = false;
-            }
-            Step();
-            // A token that runs past the range is styled whole.
-            end = std::max(end, pos + 1);
-        }
-        if (pos > runStart)
-            styler.ColourTo(pos - 1, state);
-        styler.Flush();
-        return pos;
     }
 
 private:
-    char16_t At(long long offset) { return styler.UnitAt(pos + offset); }
-
-    bool Ahead(const char16_t* text)
-    {
-        for (long long i = 0; text[i] != 0; ++i)
-            if (At(i) != text[i])
-                return false;
-        return true;
-    }
-
-    // Colours the run before the current unit with the state it had, and starts a new one.
-    void SetState(int newState)
-    {
-        if (pos > runStart)
-            styler.ColourTo(pos - 1, state);
-        runStart = pos;
-        state = newState;
-    }
-
-    void EnsureState(int s)
-    {
-        if (state != s)
-            SetState(s);
-    }
+    // A closed token is followed by content.
+    int PendingStyle() const { return XML_STYLE_CONTENT; }
 
     // Takes the next units into the current token.
     void Skip(long long count) { pos += count; }
 
     // The token ends with the current unit; content follows it.
-    void CloseToken() { pendingClose = true; }
+    void CloseToken() { pending = true; }
 
     bool OutsideQuotes() const { return !inDoubleQuote && !inSingleQuote; }
 
@@ -362,13 +323,8 @@ private:
         }
     }
 
-    QoLexerAccessor& styler;
-    long long pos;
-    long long end;
-    int state;
-    long long runStart;
     bool inDoubleQuote = false, inSingleQuote = false, inStartTag = false, inEndTag = false,
-         contentOpen = false, nameSeen = false, pendingClose = false;
+         contentOpen = false, nameSeen = false;
     Context context = Context::Content;
 };
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "gui/textview/lexers/QoLexerAccessor.h"
+#include "gui/textview/lexers/QoLexerPass.h"
 
 namespace
 {
@@ -29,44 +30,19 @@ Range Clamp(QoLexerAccessor& styler, long long start, long long length)
     return {start, std::clamp(start + length, start, styler.Length())};
 }
 
-class XPath2Colouriser
+class XPath2Colouriser : public QoLexerPass<XPath2Colouriser>
 {
+    friend class QoLexerPass<XPath2Colouriser>;
+
 public:
     XPath2Colouriser(QoLexerAccessor& styler, long long start, long long end, int initStyle,
                      const QoLexerKeywords& keywords)
-        : styler(styler), keywords(keywords), pos(start), end(end), state(initStyle), runStart(start)
+        : QoLexerPass(styler, start, end, initStyle), keywords(keywords)
     {
-    }
-
-    long long Run()
-    {
-        styler.StartStyling(pos);
-        for (; pos < end; ++pos)
-        {
-            if (pending)
-            {
-                SetState(XPATH2_STYLE_DEFAULT);
-                pending = false;
-            }
-            Step();
-            end = std::max(end, pos + 1);
-        }
-        if (pos > runStart)
-            styler.ColourTo(pos - 1, state);
-        styler.Flush();
-        return pos;
     }
 
 private:
-    char16_t At(long long offset) { return styler.UnitAt(pos + offset); }
-
-    void SetState(int newState)
-    {
-        if (pos > runStart)
-            styler.ColourTo(pos - 1, state);
-        runStart = pos;
-        state = newState;
-    }
+    int PendingStyle() const { return XPATH2_STYLE_DEFAULT; }
 
     void Step()
     {
@@ -138,13 +114,7 @@ private:
             state = XPATH2_STYLE_LIST2;
     }
 
-    QoLexerAccessor& styler;
     const QoLexerKeywords& keywords;
-    long long pos;
-    long long end;
-    int state;
-    long long runStart;
-    bool pending = false;
     int depth = 0;
 };
 } // namespace xpath

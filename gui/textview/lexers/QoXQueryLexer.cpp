@@ -5,6 +5,7 @@
 
 #include "gui/textview/QoDocumentLists.h"
 #include "gui/textview/lexers/QoLexerAccessor.h"
+#include "gui/textview/lexers/QoLexerPass.h"
 
 namespace
 {
@@ -38,12 +39,14 @@ enum class Context
     CData,
 };
 
-class Colouriser
+class Colouriser : public QoLexerPass<Colouriser>
 {
+    friend class QoLexerPass<Colouriser>;
+
 public:
     Colouriser(QoLexerAccessor& styler, long long start, long long end, int initStyle,
                const QoLexerKeywords& keywords)
-        : styler(styler), keywords(keywords), pos(start), end(end), state(initStyle), runStart(start)
+        : QoLexerPass(styler, start, end, initStyle), keywords(keywords)
     {
         xmlMode =
             !(state == XML_STYLE_DEFAULT || (state >= XQUERY_STYLE_KEYWORD && state <= XQUERY_STYLE_PRAGMA));
@@ -51,52 +54,15 @@ public:
             depth = 0; // the "(:" at the start raises it again
     }
 
-    long long Run()
-    {
-        styler.StartStyling(pos);
-        for (; pos < end; ++pos)
-        {
-            if (pending)
-            {
-                SetState(xmlMode ? XML_STYLE_CONTENT : XML_STYLE_DEFAULT);
-                pending = false;
-            }
-            if (xmlMode)
-                XmlStep();
-            else
-                ExpressionStep();
-            // A token that runs past the range is styled whole.
-            end = std::max(end, pos + 1);
-        }
-        if (pos > runStart)
-            styler.ColourTo(pos - 1, state);
-        styler.Flush();
-        return pos;
-    }
-
 private:
-    char16_t At(long long offset) { return styler.UnitAt(pos + offset); }
+    int PendingStyle() const { return xmlMode ? XML_STYLE_CONTENT : XML_STYLE_DEFAULT; }
 
-    bool Ahead(const char16_t* text)
+    void Step()
     {
-        for (long long i = 0; text[i] != 0; ++i)
-            if (At(i) != text[i])
-                return false;
-        return true;
-    }
-
-    void SetState(int newState)
-    {
-        if (pos > runStart)
-            styler.ColourTo(pos - 1, state);
-        runStart = pos;
-        state = newState;
-    }
-
-    void EnsureState(int s)
-    {
-        if (state != s)
-            SetState(s);
+        if (xmlMode)
+            XmlStep();
+        else
+            ExpressionStep();
     }
 
     void Skip(long long count) { pos += count; }
@@ -534,14 +500,8 @@ private:
         EnsureState(XML_STYLE_CONTENT);
     }
 
-    QoLexerAccessor& styler;
     const QoLexerKeywords& keywords;
-    long long pos;
-    long long end;
-    int state;
-    long long runStart;
     bool xmlMode = false;
-    bool pending = false;
     bool inStringDouble = false, inStringSingle = false;
     int depth = 0;
     bool inDoubleQuote = false, inSingleQuote = false, inStartTag = false, inEndTag = false,
