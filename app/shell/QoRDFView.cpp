@@ -219,9 +219,9 @@ void QoRDFView::ShowProblems(bool always)
     if (problemReceiver == nullptr || !documentContext)
         return;
     const QoRDFProblemList& problems = documentContext->GetProblems();
-    problemReceiver->ShowProblems(document, &problems);
+    problemReceiver->SetMessages(document, &problems);
     if (always || !problems.empty())
-        problemReceiver->BringForward();
+        problemReceiver->ShowReceiver();
 }
 
 bool QoRDFView::WriteModelToData()

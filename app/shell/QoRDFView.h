@@ -11,6 +11,7 @@
 
 #include "Libs/qocore/QoString.h"
 #include "Libs/qocore/QoSymbol.h"
+#include "app/shell/QoRDFView_RDFMessageReceiver.h"
 #include "app/shell/QoView.h"
 #include "platform/mfc/DocView.h"
 #include "rdf/model/QoRDFProblem.h"
@@ -21,17 +22,6 @@ class QoRDFUndoStep;
 class QoRDFView;
 class QoXMLDocument;
 class QoXMLFileStorage;
-
-// The application's error pane as the view uses it.
-class QoRDFView_RDFMessageReceiver
-{
-public:
-    virtual ~QoRDFView_RDFMessageReceiver() = default;
-    // Lists the problems of a document; a null document with a list empties the pane's entries of
-    // the view's document.
-    virtual void ShowProblems(QoDocument* document, const QoRDFProblemList* problems) = 0;
-    virtual void BringForward() = 0;
-};
 
 // The kinds of the tabs of the view's two rows; the kind, not the position, names a tab.
 enum QoRDFViewTabKind : int32_t

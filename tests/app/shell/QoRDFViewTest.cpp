@@ -41,16 +41,19 @@ public:
 class RDFViewReceiver : public QoRDFView_RDFMessageReceiver
 {
 public:
-    void ShowProblems(QoDocument*, const QoRDFProblemList* problems) override
+    QoDocument* GetDocument() const override { return shownDocument; }
+    void SetMessages(QoDocument* document, const QoRDFProblemList* problems) override
     {
+        shownDocument = document;
         ++shown;
         errors = 0;
         if (problems != nullptr)
             for (const QoRDFProblemEntry& entry : *problems)
                 errors += entry.kind == QoRDFProblemEntry::KIND_ERROR ? 1 : 0;
     }
-    void BringForward() override { ++forward; }
+    void ShowReceiver() override { ++forward; }
 
+    QoDocument* shownDocument = nullptr;
     int shown = 0;
     int forward = 0;
     int errors = 0;
