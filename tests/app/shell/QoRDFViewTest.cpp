@@ -15,6 +15,8 @@
 #include "Libs/xmldata/src/QoIODefaultEventHandler.h"
 #include "app/shell/OntoforgeDoc.h"
 #include "app/shell/QoRDFView.h"
+#include "app/shell/QoRDFViewFontSettings.h"
+#include "app/shell/QoRDFView_SettingsDetails.h"
 #include "app/shell/QoRDFViewPanes.h"
 #include "app/shell/QoRDFView_RelDisp.h"
 #include "io/resolver/QoXMLFileError.h"
@@ -495,6 +497,7 @@ const char* const Zoo = "<?xml version=\"1.0\"?>\n"
                         "  <zoo:Animal rdf:about=\"http://example.org/zoo#rex\"/>\n"
                         "  <zoo:Animal rdf:about=\"http://example.org/zoo#tom\"/>\n"
                         "  <zoo:Keeper rdf:about=\"http://example.org/zoo#ann\"/>\n"
+                        "  <zoo:Animal/>\n"
                         "</rdf:RDF>\n";
 } // namespace
 
@@ -868,6 +871,49 @@ TEST_F(RDFViewWindowTest, DeleteSelectedRowsInOneStep)
     window->UndoRedo(true);
     for (const char* name : {"rex", "tom", "ann"})
         EXPECT_GE(RowOf(0, zoo + name), 0) << name;
+}
+
+// The diagram's show-blank-nodes flag refills both grids; the namespace colours and the name font
+// of the view settings reach the grids' cells.
+TEST_F(RDFViewWindowTest, BlankNodesAndSettingsReachTheGrids)
+{
+    ASSERT_NE(OpenWindow("zoo.rdf", Zoo), nullptr);
+    window->SelectTab(0, 0);
+    SelectRow(0, "http://example.org/zoo#Animal");
+    window->SelectTab(0, 2);
+    const size_t named = window->GetGrid(0)->GetRows().size();
+    EXPECT_EQ(named, RowURIs(0).size()) << "no blank node while they are hidden";
+    window->SetShowBlankNodes(true);
+    EXPECT_TRUE(window->GetShowBlankNodes());
+    EXPECT_EQ(window->GetGrid(0)->GetRows().size(), named + 1);
+    window->SetShowBlankNodes(false);
+    EXPECT_EQ(window->GetGrid(0)->GetRows().size(), named);
+
+    const bool comments = window->GetShowComments();
+    window->SetShowComments(!comments);
+    EXPECT_EQ(window->GetShowComments(), !comments);
+
+    auto& colours = QoRDFView_SettingsDetails::Instance().namespaceColors;
+    const auto coloursBefore = colours;
+    colours[QoString(u"http://example.org/zoo#")] = RGB(10, 200, 30);
+    COLORREF colour = 0;
+    EXPECT_TRUE(window->GetNamespaceColor(QoSymbol(u"http://example.org/zoo#"), colour));
+    EXPECT_EQ(colour, RGB(10, 200, 30));
+    EXPECT_FALSE(window->GetNamespaceColor(QoSymbol(u"http://example.org/other#"), colour));
+    const int32_t rex = RowOf(0, "http://example.org/zoo#rex");
+    ASSERT_GE(rex, 0);
+    window->GetGrid(0)->ClearSelection();
+    auto* model = static_cast<QoRDFView_GlobalsGridCell*>(window->GetGrid(0)->GetCellProvider());
+    EXPECT_EQ(model->GetRulesView().GetBackColor(QoGridCellPos{2, rex}), RGB(10, 200, 30));
+    colours = coloursBefore;
+
+    QoRDFViewFontSettings::Entry& name = QoRDFViewFontSettings::Instance().GetEntry(0);
+    const COLORREF nameBefore = name.color;
+    name.color = RGB(120, 0, 60);
+    window->RefreshGrids();
+    EXPECT_EQ(window->GetGrid(0)->GetNameColor(), RGB(120, 0, 60));
+    EXPECT_EQ(window->GetGrid(1)->GetNameColor(), RGB(120, 0, 60));
+    name.color = nameBefore;
 }
 
 // Details mode shows one item; back in globals mode its tab is chosen and its row selected. A
