@@ -4,6 +4,11 @@
 // text whenever the user comes to this view, and writes the model back into the text before the
 // text is shown or saved. The text is the master: a text that does not read leaves an empty model
 // that writes nothing, so the text the user typed is what stays and what is saved.
+//
+// The view shows the model in one of two modes: the globals grids (a splitter of two rows, each a
+// tab control with a grid; the lower row lists what belongs to the item selected above) or the
+// details diagram of one item. The panes exist as objects from construction, so the model, the tabs
+// and the grids' rows work without a window too; OnCreate makes their windows.
 
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,6 @@
-// The RDF/OWL view's model half on real files: the rebuild from the document's text, the write
-// back, the failed reads that must leave the text alone, the undo hooks and the tabs per level.
+// The RDF/OWL view on real files: the rebuild from the document's text, the write back, the failed
+// reads that must leave the text alone, the undo hooks and the tabs per level; and the view as a
+// window: its splitter rows, tab controls and grids, the modes, and edits through the grids.
 
 #include <gtest/gtest.h>
 
@@ -1130,4 +1131,53 @@ TEST_F(RDFViewWindowTest, TabRowsEqualSPARQLAtEveryLevel)
     std::printf("tabs compared: %zu\n", compared);
     for (const auto& [cause, seen] : explained)
         std::printf("difference by cause %s: %zu, e.g. %s\n", cause.c_str(), seen.first, seen.second.c_str());
+}
+
+namespace
+{
+class MessageView : public QoRDFView
+{
+public:
+    void ShowActionMessage(const QoString& message) override { messages.push_back(Utf8(message.View())); }
+    std::vector<std::string> messages;
+};
+} // namespace
+
+// A rename the model refuses leaves no undo step, no change and an unmodified document, and says
+// why; one it accepts is one step. The grids work before the view has a window.
+TEST_F(RDFViewTest, RefusedRenameLeavesNoStep)
+{
+    Open("zoo.rdf", Zoo);
+    auto made = std::make_unique<MessageView>();
+    MessageView* messages = made.get();
+    view = std::move(made);
+    view->SetDocument(&document);
+    view->SetFileStorage(&storage);
+    view->SetOnOpenAction(0);
+    ASSERT_TRUE(view->RebuildModel(true));
+    ASSERT_EQ(view->GetGridMode(0), QO_GLOBALS_CLASSES);
+    QoRDFGUINode keeper;
+    for (const auto& row : view->GetGrid(0)->GetRows())
+        if (URIOf(row.node) == "http://example.org/zoo#Keeper")
+            keeper = row.node;
+    ASSERT_FALSE(keeper.IsNull());
+    QoUndoManager* manager = document.GetUndoManager();
+
+    EXPECT_FALSE(view->RunActionAt(keeper, 1, QoString(u"http://example.org/zoo#Animal"), true));
+    EXPECT_EQ(messages->messages.size(), 1u);
+    EXPECT_EQ(manager->GetUndoDepth(), 0);
+    EXPECT_FALSE(document.modified);
+    EXPECT_EQ(URIOf(keeper), "http://example.org/zoo#Keeper");
+
+    EXPECT_TRUE(view->RunActionAt(keeper, 1, QoString(u"http://example.org/zoo#Warden"), true));
+    EXPECT_EQ(manager->GetUndoDepth(), 1);
+    EXPECT_TRUE(document.modified);
+    std::vector<std::string> names = Texts(view->GetGridRowNames(0));
+    EXPECT_NE(std::find(names.begin(), names.end(), "zoo:Warden"), names.end())
+        << ::testing::PrintToString(names);
+    view->UndoRedo(true);
+    names = Texts(view->GetGridRowNames(0));
+    EXPECT_NE(std::find(names.begin(), names.end(), "zoo:Keeper"), names.end())
+        << ::testing::PrintToString(names);
+    EXPECT_FALSE(document.modified);
 }
