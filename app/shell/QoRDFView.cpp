@@ -5,10 +5,19 @@
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "app/shell/OntoforgeDoc.h"
 #include "app/shell/QoApplication.h"
+#include "app/shell/QoRDFViewFontSettings.h"
+#include "app/shell/QoRDFViewPanes.h"
+#include "app/shell/QoRDFView_RelDisp.h"
 #include "app/shell/QoRDFView_SettingsDetails.h"
 #include "io/store/QoXMLFileStorage.h"
-#include "platform/mfc/Dc.h"
 #include "io/store/QoXMLFileStorageRecord.h"
+#include "platform/mfc/Dc.h"
+#include "platform/mfc/Menu.h"
+#include "platform/mfc/MessageBox.h"
+#include "platform/mfc/WinApp.h"
+#include "rdf/editing/QoRDFCreateActions.h"
+#include "rdf/editing/QoRDFGUIAction.h"
+#include "rdf/editing/QoRDFResourceListing.h"
 #include "rdf/context/QoRDFDocumentContext.h"
 #include "rdf/model/QoRDFModel.h"
 #include "rdf/model/QoRDFUndo.h"
@@ -17,6 +26,19 @@
 #include "resources/resource.h"
 
 IMPLEMENT_DYNCREATE(QoRDFView, CView)
+
+BEGIN_MESSAGE_MAP(QoRDFView, CView)
+ON_WM_CREATE()
+ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+namespace
+{
+bool childFramesMaximized = false;
+constexpr UINT kDetailsDiagramId = 0xFFFF;
+constexpr UINT kGridId = 0xFFFF;
+constexpr UINT kFirstMenuAction = 1039;
+} // namespace
 
 // --- tabs ---
 
@@ -126,14 +148,59 @@ QoRDFUndoStep* QoRDFUndoStepBegin::GetStep() const
 
 // --- the view ---
 
-QoRDFView::QoRDFView() : onOpenAction(QoRDFView_SettingsDetails::Instance().OnOpenAction) {}
+QoRDFView::QoRDFView()
+    : relDisp(std::make_unique<QoRDFView_RelDisp>(this)), upperTabs(std::make_unique<QoRDFView_TabControl>()),
+      upperGrid(std::make_unique<QoRDFView_GlobalsGrid>()),
+      lowerTabs(std::make_unique<QoRDFView_TabControl>()),
+      lowerGrid(std::make_unique<QoRDFView_GlobalsGrid>()),
+      onOpenAction(QoRDFView_SettingsDetails::Instance().OnOpenAction)
+{
+    // The panes exist as objects from the start, so that the model and the tabs work before the
+    // window is made (and without one); OnCreate makes their windows.
+    for (auto [tabs, other, grid, model] :
+         {std::tuple{upperTabs.get(), lowerTabs.get(), upperGrid.get(), &upperModel},
+          std::tuple{lowerTabs.get(), upperTabs.get(), lowerGrid.get(), &lowerModel}})
+    {
+        tabs->SetView(this);
+        tabs->SetSibling(other);
+        tabs->SetGrid(grid);
+        grid->SetView(this);
+        model->Attach(grid);
+    }
+    upperGrid->SetUpper(true);
+}
 
 QoRDFView::~QoRDFView()
 {
+    // Everything that holds a node of the model lets go of it before the model goes.
+    if (detailsBar != nullptr)
+        detailsBar->ShowNode(nullptr, QoRDFGUINode());
+    relDisp->SetRoot(QoRDFGUINode());
+    upperGrid.reset();
+    lowerGrid.reset();
+    upperTabs.reset();
+    lowerTabs.reset();
     // The undo steps hold handles into the model: they go before it.
     if (QoUndoManager* manager = GetUndoManager())
         manager->ClearAll();
     documentContext.reset();
+    relDisp.reset();
+    if (splitter)
+    {
+        if (splitter->GetSafeHwnd() != nullptr)
+            splitter->DestroyWindow();
+        splitter.reset();
+    }
+}
+
+void QoRDFView::SetChildFramesMaximized(bool on)
+{
+    childFramesMaximized = on;
+}
+
+bool QoRDFView::GetChildFramesMaximized()
+{
+    return childFramesMaximized;
 }
 
 QoXMLFileStorage* QoRDFView::GetFileStorage() const
@@ -179,13 +246,33 @@ bool QoRDFView::RebuildModel(bool checkSyntax)
     // Without a record there is nothing to read: the load fails and the model stays empty.
     if (!request.location.IsEmpty())
         request.storage = GetFileStorage();
+    // The grids, the diagram and the details pane hold nodes of the old model: they let go first.
+    const int32_t upperMode = upperGrid->GetMode();
+    const int32_t lowerMode = lowerGrid->GetMode();
+    const bool hadContext = documentContext != nullptr;
+    if (detailsBar != nullptr)
+        detailsBar->ShowNode(nullptr, QoRDFGUINode());
+    relDisp->SetRoot(QoRDFGUINode());
+    for (QoRDFView_GlobalsGrid* grid : {upperGrid.get(), lowerGrid.get()})
+    {
+        grid->SetDocumentContext(nullptr);
+        grid->Refill(QO_GLOBALS_EMPTY);
+    }
     const QoRDFLoadOutcome outcome = LoadRDFDocument(documentContext, request);
     if (!outcome.loaded)
         loadFailed = true;
     ShowProblems(true);
-    RefillGrids();
+    for (QoRDFView_GlobalsGrid* grid : {upperGrid.get(), lowerGrid.get()})
+        grid->SetDocumentContext(documentContext.get());
+    ShowGlobals(true);
+    upperGrid->Refill(upperMode);
+    lowerGrid->Refill(lowerMode);
     RebuildTabs();
+    if (hadContext && globalsMode)
+        upperGrid->NotifyDetailsBar();
     Invalidate(true);
+    if (GetSafeHwnd() != nullptr)
+        RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
     return outcome.loaded;
 }
 
@@ -197,8 +284,9 @@ void QoRDFView::SetLanguageLevel(int32_t level)
     if (old <= 1 || level <= 1)
         OnLanguageLevelChanged(level);
     ChangeRDFLanguageLevel(*documentContext, level);
-    RebuildTabs();
     RefillGrids();
+    RebuildTabs();
+    relDisp->RefreshRoot();
     ShowProblems(true);
 }
 
@@ -301,13 +389,6 @@ void QoRDFView::OnUndoStepEnd(morvane::utility::UndoStep* step)
     NotifyUpdated();
 }
 
-void* QoRDFView::GoToProblemTarget(const QoSymbol& problem)
-{
-    // The problem's item is shown by the details diagram, which is not part of this view yet.
-    (void)problem;
-    return nullptr;
-}
-
 QoString QoRDFView::DescribeLoadFailure() const
 {
     if (documentContext)
@@ -351,53 +432,599 @@ void QoRDFView::OnDraw(CDC* dc)
 
 // --- tabs and modes ---
 
+// --- window and panes ---
+
+int QoRDFView::OnCreate(LPCREATESTRUCT create)
+{
+    if (CView::OnCreate(create) == -1)
+        return -1;
+    CRect client;
+    GetClientRect(&client);
+    // Globals mode is shown first: the diagram waits hidden.
+    if (!relDisp->CreateEx(0, nullptr, u"", WS_CHILD | WS_HSCROLL | WS_VSCROLL, client, this,
+                           kDetailsDiagramId))
+        return -1;
+    CreateGlobalsPanes();
+    return 0;
+}
+
+void QoRDFView::CreateGlobalsPanes()
+{
+    CRect client;
+    GetClientRect(&client);
+    int defaultHeight = 60;
+    if (childFramesMaximized)
+    {
+        CRect area;
+        if (CWnd* main = AfxGetMainWnd())
+            main->GetClientRect(&area);
+        defaultHeight = area.Height() * 3 / 5;
+    }
+    else if (CWnd* parent = GetParent())
+    {
+        CRect area;
+        parent->GetClientRect(&area);
+        defaultHeight = area.Height() * 3 / 4;
+    }
+    if (firstRowHeight == 0)
+    {
+        firstRowHeight = defaultHeight;
+        rowShare = childFramesMaximized ? 60.0f : 75.0f;
+    }
+
+    splitter = std::make_unique<QoRDFView_SplitterWnd>(this);
+    if (!splitter->CreateStatic(this, 2, 1, WS_CHILD | WS_VISIBLE, 0xE900))
+        return;
+    splitter->SetRowInfo(0, firstRowHeight, 0);
+    splitter->SetRowInfo(1, std::max(0, int(client.Height()) - firstRowHeight), 0);
+    const int heights[2] = {firstRowHeight, std::max(0, int(client.Height()) - firstRowHeight)};
+    QoRDFView_TabControl* rows[2] = {upperTabs.get(), lowerTabs.get()};
+    QoRDFView_GlobalsGrid* grids[2] = {upperGrid.get(), lowerGrid.get()};
+    for (int row = 0; row < 2; ++row)
+    {
+        QoRDFView_TabControl* tabs = rows[row];
+        if (!tabs->Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, heights[row]), splitter.get(),
+                          UINT(splitter->IdFromRowCol(row, 0))))
+            continue;
+        tabs->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
+        QoRDFView_GlobalsGrid* grid = grids[row];
+        grid->SetDetailsBar(detailsBar);
+        grid->SetDocumentContext(documentContext.get());
+        grid->Create(tabs, CRect(0, 0, 100, std::max(1, heights[row])), false, true, kGridId, false);
+        grid->ShowWindow(SW_SHOW);
+    }
+    lowerGrid->Refill(QO_GLOBALS_EMPTY);
+    upperGrid->Refill(QO_GLOBALS_CLASSES);
+    RebuildTabs();
+    splitter->RecalcLayout();
+    splitter->RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+}
+
+void QoRDFView::OnSize(UINT /*type*/, int /*width*/, int /*height*/)
+{
+    LayoutCurrentMode();
+}
+
+void QoRDFView::OnInitialUpdate()
+{
+    CView::OnInitialUpdate();
+    if (upperTabs->GetKinds().empty())
+        return;
+    upperTabs->SelectTabByKind(upperTabs->GetKinds().front());
+    upperTabs->OnSelChange();
+}
+
+void QoRDFView::LayoutCurrentMode()
+{
+    if (globalsMode)
+        LayoutGlobals();
+    else
+        LayoutDetails();
+}
+
+void QoRDFView::LayoutGlobals()
+{
+    if (GetSafeHwnd() == nullptr || layingOut)
+        return;
+    layingOut = true;
+    CRect client;
+    GetClientRect(&client);
+    if (splitter && splitter->GetSafeHwnd() != nullptr)
+    {
+        splitter->MoveWindow(&client, TRUE);
+        splitter->ShowWindow(SW_SHOW);
+    }
+    if (relDisp->GetSafeHwnd() != nullptr)
+        relDisp->ShowWindow(SW_HIDE);
+    layingOut = false;
+}
+
+void QoRDFView::LayoutDetails()
+{
+    if (GetSafeHwnd() == nullptr || layingOut)
+        return;
+    layingOut = true;
+    CRect client;
+    GetClientRect(&client);
+    if (relDisp->GetSafeHwnd() != nullptr)
+        relDisp->MoveWindow(&client, TRUE);
+    if (splitter && splitter->GetSafeHwnd() != nullptr)
+        splitter->ShowWindow(SW_HIDE);
+    if (relDisp->GetSafeHwnd() != nullptr)
+    {
+        relDisp->ShowWindow(SW_SHOW);
+        relDisp->SetFocus();
+    }
+    layingOut = false;
+}
+
+// --- modes ---
+
+void QoRDFView::ShowGlobals(bool on)
+{
+    if (!globalsMode && on && relDisp->HasRoot())
+    {
+        const QoRDFGUINode root = relDisp->GetRoot();
+        globalsMode = true;
+        LayoutGlobals();
+        const int32_t kind = QoRDFViewTabOfDisplayType(root->GetDisplayType());
+        const std::vector<int32_t>& kinds = upperTabs->GetKinds();
+        if (kind >= 0 && kind != upperTabs->GetSelectedKind() &&
+            std::find(kinds.begin(), kinds.end(), kind) != kinds.end())
+        {
+            upperTabs->SelectTabByKind(kind);
+            upperTabs->OnSelChange();
+        }
+        upperGrid->SelectResource(root.GetResource(), false);
+        return;
+    }
+    globalsMode = on;
+    LayoutCurrentMode();
+}
+
+void QoRDFView::ShowDetails(const QoRDFGUINode& node)
+{
+    if (node.IsDetached())
+        return;
+    relDisp->SetRoot(node);
+    globalsMode = false;
+    LayoutDetails();
+}
+
+void QoRDFView::RefillGrids()
+{
+    for (QoRDFView_GlobalsGrid* grid : {upperGrid.get(), lowerGrid.get()})
+    {
+        grid->SetDocumentContext(documentContext.get());
+        grid->Refill(grid->GetMode());
+    }
+}
+
+void QoRDFView::RefreshGrids()
+{
+    RefillGrids();
+}
+
+bool QoRDFView::IsAllDifferentTab() const
+{
+    return upperGrid->GetMode() == QO_GLOBALS_ALL_DIFFERENT;
+}
+
+bool QoRDFView::GetShowBlankNodes() const
+{
+    return relDisp->GetShowBlankNodes();
+}
+
+void QoRDFView::SetShowBlankNodes(bool on)
+{
+    relDisp->SetShowBlankNodes(on);
+    upperGrid->Refill(upperGrid->GetMode());
+    lowerGrid->Refill(lowerGrid->GetMode());
+}
+
+bool QoRDFView::GetShowComments() const
+{
+    return relDisp->GetShowComments();
+}
+
+void QoRDFView::SetShowComments(bool on)
+{
+    relDisp->SetShowComments(on);
+    relDisp->RefreshRoot();
+}
+
+void QoRDFView::SetDetailsBar(QoRDFView_Details_Graph* bar)
+{
+    detailsBar = bar;
+    upperGrid->SetDetailsBar(bar);
+    lowerGrid->SetDetailsBar(bar);
+}
+
+bool QoRDFView::EndEditing(bool commit)
+{
+    relDisp->EndEditing(commit);
+    for (QoRDFView_GlobalsGrid* grid : {upperGrid.get(), lowerGrid.get()})
+        if (grid->IsEditing())
+            grid->EndEdit(commit, true);
+    return true;
+}
+
+bool QoRDFView::IsEditing() const
+{
+    return relDisp->IsEditing() || upperGrid->IsEditing() || lowerGrid->IsEditing() ||
+           (detailsBar != nullptr && detailsBar->IsEditing());
+}
+
+void QoRDFView::SuspendRedraw()
+{
+    if (GetSafeHwnd() != nullptr)
+        SendMessage(WM_SETREDRAW, FALSE, 0);
+}
+
+void QoRDFView::ResumeRedraw(bool redrawNow)
+{
+    if (GetSafeHwnd() == nullptr)
+        return;
+    SendMessage(WM_SETREDRAW, TRUE, 0);
+    if (redrawNow)
+        RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+}
+
+// --- tabs ---
+
+QoRDFView_TabControl* QoRDFView::GetTabControl(int32_t row) const
+{
+    return row == 0 ? upperTabs.get() : row == 1 ? lowerTabs.get() : nullptr;
+}
+
+QoRDFView_GlobalsGrid* QoRDFView::GetGrid(int32_t row) const
+{
+    return row == 0 ? upperGrid.get() : row == 1 ? lowerGrid.get() : nullptr;
+}
+
+std::vector<int32_t> QoRDFView::GetTabs(int32_t row) const
+{
+    const QoRDFView_TabControl* tabs = GetTabControl(row);
+    return tabs != nullptr ? tabs->GetKinds() : std::vector<int32_t>();
+}
+
+std::vector<QoString> QoRDFView::GetTabCaptions(int32_t row) const
+{
+    std::vector<QoString> captions;
+    if (const QoRDFView_TabControl* tabs = GetTabControl(row))
+        for (size_t i = 0; i < tabs->GetKinds().size(); ++i)
+            captions.push_back(tabs->GetTabCaption(int32_t(i)));
+    return captions;
+}
+
 int32_t QoRDFView::GetSelectedTab(int32_t row) const
 {
-    const TabRow& tabRow = rows[row];
-    if (tabRow.selected < 0 || tabRow.selected >= static_cast<int32_t>(tabRow.tabs.size()))
-        return -1;
-    return tabRow.tabs[size_t(tabRow.selected)];
+    const QoRDFView_TabControl* tabs = GetTabControl(row);
+    return tabs != nullptr ? tabs->GetSelectedKind() : -1;
+}
+
+int32_t QoRDFView::GetGridMode(int32_t row) const
+{
+    const QoRDFView_GlobalsGrid* grid = GetGrid(row);
+    return grid != nullptr ? grid->GetMode() : QO_GLOBALS_EMPTY;
+}
+
+std::vector<QoString> QoRDFView::GetGridRowNames(int32_t row) const
+{
+    std::vector<QoString> names;
+    if (const QoRDFView_GlobalsGrid* grid = GetGrid(row))
+        for (const QoRDFView_GlobalsGrid::Row& record : grid->GetRows())
+            names.push_back(record.text);
+    return names;
 }
 
 void QoRDFView::RebuildTabs()
 {
-    const int32_t remembered = GetSelectedTab(0);
-    rows[0].tabs = QoRDFViewUpperTabs(GetLanguageLevel());
-    rows[0].selected = -1;
-    rows[0].gridMode = 8;
-    int32_t keep = 0;
-    for (size_t i = 0; i < rows[0].tabs.size(); ++i)
-        if (rows[0].tabs[i] == remembered)
-            keep = static_cast<int32_t>(i);
-    rows[0].selected = keep;
-    OnSelChange(0);
+    const QoSymbol resource = upperGrid->HasSelection() ? upperGrid->GetCurrentResource() : QoSymbol();
+    const int32_t remembered = upperTabs->GetSelectedKind();
+    upperTabs->ClearTabs();
+    for (int32_t kind : QoRDFViewUpperTabs(GetLanguageLevel()))
+        upperTabs->AddTab(kind);
+    upperTabs->SelectTabByKind(remembered);
+    upperTabs->OnSelChange();
+    upperGrid->SelectResourceQuietly(resource, false);
 }
 
 void QoRDFView::SelectTab(int32_t row, int32_t kind)
 {
-    TabRow& tabRow = rows[row];
-    for (size_t i = 0; i < tabRow.tabs.size(); ++i)
-        if (tabRow.tabs[i] == kind)
-        {
-            tabRow.selected = static_cast<int32_t>(i);
-            OnSelChange(row);
-            return;
-        }
+    QoRDFView_TabControl* tabs = GetTabControl(row);
+    if (tabs == nullptr)
+        return;
+    const std::vector<int32_t>& kinds = tabs->GetKinds();
+    if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
+        return;
+    tabs->SelectTabByKind(kind);
+    tabs->OnSelChange();
 }
 
-void QoRDFView::OnSelChange(int32_t row)
+// --- what the grids ask ---
+
+QoRDFView_GlobalsGrid* QoRDFView::GetSiblingGrid(const QoRDFView_GlobalsGrid* grid)
 {
-    const int32_t kind = GetSelectedTab(row);
-    if (kind < 0)
+    if (grid == upperGrid.get())
+        return lowerGrid.get();
+    if (grid == lowerGrid.get())
+        return upperGrid.get();
+    return nullptr;
+}
+
+bool QoRDFView::GetNamespaceColor(const QoSymbol& namespaceText, COLORREF& colour) const
+{
+    if (namespaceText.IsNull() || namespaceText.c_str() == nullptr)
+        return false;
+    const auto& colours = QoRDFView_SettingsDetails::Instance().namespaceColors;
+    const auto found = colours.find(QoString(namespaceText.c_str()));
+    if (found == colours.end())
+        return false;
+    colour = COLORREF(found->second);
+    return true;
+}
+
+void QoRDFView::GetViewFont(int32_t entry, LOGFONTW& font, COLORREF& colour) const
+{
+    const QoRDFViewFontSettings::Entry& settings = QoRDFViewFontSettings::Instance().GetEntry(entry);
+    font = settings.font;
+    colour = settings.color;
+}
+
+void QoRDFView::ShowGridBackgroundMenu(CPoint screen)
+{
+    backgroundMenu = true;
+    if (!documentContext)
         return;
-    TabRow& tabRow = rows[row];
-    tabRow.gridMode = QoRDFViewGridModeOfTab(kind);
-    if (row != 0)
+    int32_t kind = 0;
+    switch (upperGrid->GetMode())
+    {
+    case QO_GLOBALS_INSTANCES:
+        kind = 3;
+        break;
+    case QO_GLOBALS_CLASSES:
+        kind = 1;
+        break;
+    case QO_GLOBALS_PROPERTIES:
+        kind = 2;
+        break;
+    case QO_GLOBALS_ALL_DIFFERENT:
+        kind = QO_ITEM_KIND_ALL_DIFFERENT;
+        break;
+    case QO_GLOBALS_ONTOLOGIES:
+        kind = 14;
+        break;
+    default:
+        break;
+    }
+    std::vector<QoRDFGUIAction> actions;
+    GetCreateActions(*documentContext, kind, actions);
+    std::vector<QoRDFGUIAction> listed;
+    CMenu menu;
+    menu.CreatePopupMenu();
+    for (const QoRDFGUIAction& action : actions)
+        if (IsListedInMenu(action))
+        {
+            menu.AppendMenu(MF_STRING, kFirstMenuAction + listed.size(), action->caption.c_str());
+            listed.push_back(action);
+        }
+    if (listed.empty())
         return;
-    TabRow& lower = rows[1];
-    lower.tabs = QoRDFViewLowerTabs(kind);
-    lower.selected = lower.tabs.empty() ? -1 : 0;
-    lower.gridMode = 8;
-    if (!lower.tabs.empty())
-        OnSelChange(1);
+    const UINT chosen = UINT(menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, screen.x, screen.y, this));
+    if (chosen < kFirstMenuAction || chosen - kFirstMenuAction >= listed.size())
+        return;
+    const QoRDFGUIAction& action = listed[chosen - kFirstMenuAction];
+    EndEditing(true);
+    QoRDFActionRun run;
+    {
+        QoRDFUndoStepBegin step(this);
+        if (!step.IsOpen())
+            return;
+        run = RunRDFGUIActionOnStep(action, step.GetStep(), QoRDFActionPath::CreateMenu);
+    }
+    relDisp->RefreshRoot();
+    RefreshGrids();
+    if (run.ran && !run.succeeded)
+    {
+        ShowActionMessage(action.GetErrorText());
+        return;
+    }
+    const std::vector<QoSymbol>& created = action.GetResultItems();
+    const QoSymbol result = !action->focus.IsNull() ? action->focus
+                            : created.empty()       ? QoSymbol()
+                                                    : created.front();
+    upperGrid->SelectResource(result, action->GetCategory() == QO_ACTION_ADD_AND_RENAME);
+}
+
+// --- edit commands ---
+
+void QoRDFView::ShowActionMessage(const QoString& message)
+{
+    if (message.IsEmpty())
+        return;
+    MessageBoxW(GetSafeHwnd(), message.c_str(), u"", MB_OK);
+}
+
+bool QoRDFView::RunEntry(const QoRDFGUINode& node, int32_t index, const QoString& value, QoRDFUndoStep* step,
+                         bool& ran)
+{
+    ran = false;
+    if (node.IsNull() || index < 0 || index >= 15)
+        return true;
+    QoRDFGUIAction roles[15];
+    node.CollectItemActions(roles);
+    if (roles[index].IsNull())
+        return true;
+    const QoRDFActionRun run =
+        RunRDFGUIActionOnStep(roles[index], step, QoRDFActionPath::TypedValue, QoSymbol(value.c_str()));
+    ran = run.ran;
+    if (run.ran && !run.succeeded)
+    {
+        ShowActionMessage(roles[index].GetErrorText());
+        return false;
+    }
+    return true;
+}
+
+bool QoRDFView::RunActionAt(const QoRDFGUINode& node, int32_t index, const QoString& value, bool refresh)
+{
+    // A rename and a comment come from within an edit, which is ending already.
+    if (index != 1 && index != 2)
+        EndEditing(true);
+    bool done = false;
+    {
+        QoRDFUndoStepBegin step(this);
+        if (step.IsOpen())
+        {
+            bool ran = false;
+            done = RunEntry(node, index, value, step.GetStep(), ran) && ran;
+        }
+    }
+    relDisp->RefreshRoot();
+    if (refresh)
+        RefreshGrids();
+    return done;
+}
+
+bool QoRDFView::RunActionOnItems(const QoRDFGUINodeList& nodes, int32_t index, const QoString& value,
+                                 bool refresh)
+{
+    if (nodes.empty())
+        return false;
+    if (index != 1 && index != 2)
+        EndEditing(true);
+    bool all = true;
+    {
+        QoRDFUndoStepBegin step(this);
+        if (!step.IsOpen())
+            return false;
+        for (const QoRDFGUINode& node : nodes)
+        {
+            // An earlier entry may have taken this node's resource with it.
+            if (node.IsDetached())
+                continue;
+            bool ran = false;
+            if (!RunEntry(node, index, value, step.GetStep(), ran))
+            {
+                // The failed run took the whole step back already: nothing of the others stays.
+                all = false;
+                break;
+            }
+        }
+    }
+    relDisp->RefreshRoot();
+    if (refresh)
+        RefreshGrids();
+    return all;
+}
+
+void QoRDFView::UndoRedo(bool undo)
+{
+    // The first undo cancels an edit under way.
+    if (IsEditing())
+    {
+        EndEditing(false);
+        return;
+    }
+    QoUndoManager* manager = GetUndoManager();
+    if (manager == nullptr)
+        return;
+    if (undo ? manager->CanUndo() : manager->CanRedo())
+    {
+        auto* step = static_cast<QoRDFUndoStep*>(undo ? manager->GetUndoTop() : manager->GetRedoTop());
+        auto* inverse = new QoRDFUndoStep();
+        if (undo)
+            manager->PopUndo();
+        else
+            manager->PopRedo();
+        QoRDFUndoStep::PerformBackwards(step, inverse);
+        if (undo)
+            manager->PushRedo(inverse);
+        else
+            manager->PushUndo(inverse);
+        delete step;
+    }
+    if (GetSafeHwnd() != nullptr)
+        SendMessage(WM_SETREDRAW, TRUE, 0);
+    relDisp->RefreshRoot();
+    RefreshGrids();
+    NotifyUpdated();
+    if (globalsMode)
+    {
+        upperGrid->EnsureCurrentRow();
+        upperGrid->NotifyDetailsBar();
+    }
+    if (document != nullptr)
+        document->SetModified(manager->IsModified());
+}
+
+void QoRDFView::OnDelete()
+{
+    EndEditing(true);
+    if (globalsMode)
+    {
+        if (upperGrid->GetCurrentResource().IsNull())
+            return;
+        QoRDFGUINodeList nodes;
+        if (upperGrid->CollectSelectedResources(nodes) > 0)
+        {
+            RunActionOnItems(nodes, 0, QoString(), true);
+            upperGrid->NotifyDetailsBar();
+        }
+        return;
+    }
+    if (relDisp->HasRoot())
+        RunActionAt(relDisp->GetRoot(), 0, QoString(), true);
+}
+
+// --- problems ---
+
+QoRDFGUINode QoRDFView::GoToProblemNode(const QoSymbol& problem)
+{
+    if (!documentContext || problem.IsNull())
+        return QoRDFGUINode();
+    if (QoRDFLiteral::Of(problem).IsNull() && problem.IsKindOf(QoSymbolStringImpl::GetStringClass()))
+        return QoRDFGUINode();
+    std::vector<QoSymbol> path;
+    const QoRDFProblemTarget target = CollectProblemTargets(*documentContext, problem, path);
+    if (target.root.IsNull())
+        return QoRDFGUINode();
+    if (!globalsMode)
+    {
+        globalsMode = true;
+        LayoutGlobals();
+    }
+    auto findRow = [&]() -> QoRDFGUINode
+    {
+        for (const QoRDFView_GlobalsGrid::Row& row : upperGrid->GetRows())
+            if (!row.node.IsNull() && row.node.GetResource() == target.root)
+                return row.node;
+        return QoRDFGUINode();
+    };
+    // The tab shown first, then the others in their order.
+    QoRDFGUINode node = findRow();
+    const int32_t before = upperTabs->GetSelectedKind();
+    for (int32_t kind : std::vector<int32_t>(upperTabs->GetKinds()))
+    {
+        if (!node.IsNull())
+            break;
+        if (kind == before)
+            continue;
+        SelectTab(0, kind);
+        node = findRow();
+    }
+    if (node.IsNull())
+    {
+        SelectTab(0, before);
+        return node;
+    }
+    upperGrid->SelectResource(target.root, false);
+    return node;
+}
+
+void* QoRDFView::GoToProblemTarget(const QoSymbol& problem)
+{
+    const QoRDFGUINode node = GoToProblemNode(problem);
+    return node.IsNull() ? nullptr : static_cast<void*>(node.GetPointer());
 }

@@ -4,6 +4,11 @@
 // text whenever the user comes to this view, and writes the model back into the text before the
 // text is shown or saved. The text is the master: a text that does not read leaves an empty model
 // that writes nothing, so the text the user typed is what stays and what is saved.
+//
+// The view shows the model in one of two modes: the globals grids (a splitter of two rows, each a
+// tab control with a grid; the lower row lists what belongs to the item selected above) or the
+// details diagram of one item. The panes exist as objects from construction, so the model, the tabs
+// and the grids' rows work without a window too; OnCreate makes their windows.
 
 #include <cstdint>
 #include <memory>
@@ -15,11 +20,15 @@
 #include "app/shell/QoView.h"
 #include "platform/mfc/DocView.h"
 #include "rdf/model/QoRDFProblem.h"
+#include "rdf/views/QoRDFView_GlobalsGrid.h"
 
 class QoDocument;
 class QoRDFDocumentContext;
 class QoRDFUndoStep;
 class QoRDFView;
+class QoRDFView_RelDisp;
+class QoRDFView_SplitterWnd;
+class QoRDFView_TabControl;
 class QoXMLDocument;
 class QoXMLFileStorage;
 
@@ -56,7 +65,7 @@ public:
     QoRDFUndoStep* GetStep() const;
 };
 
-class QoRDFView : public CView, public QoXMLView
+class QoRDFView : public CView, public QoXMLView, public QoRDFView_GlobalsGridHost
 {
     DECLARE_DYNCREATE(QoRDFView)
 public:
@@ -89,9 +98,27 @@ public:
     // A step with parts (or none at all) marks the document modified; an empty one leaves the stack.
     virtual void OnUndoStepEnd(morvane::utility::UndoStep* step);
 
-    // Ends in-place editing in the view's panes; none edits yet.
-    virtual bool EndEditing(bool /*commit*/) { return true; }
-    // A problem's item; null without the details diagram, which this view does not have yet.
+    // --- edit commands ---
+    // Runs entry index of the node's action table in one undo step; a failed action leaves nothing
+    // and shows its message. Refresh refills both grids.
+    bool RunActionAt(const QoRDFGUINode& node, int32_t index, const QoString& value, bool refresh) override;
+    // Entry index of every node's table in one undo step: all succeed or none stays.
+    bool RunActionOnItems(const QoRDFGUINodeList& nodes, int32_t index, const QoString& value, bool refresh);
+    // Undo (true) or Redo (false) of the document's undo manager; a running in-place edit is
+    // cancelled instead.
+    void UndoRedo(bool undo);
+    // Delete: the selected rows of the upper grid, or the diagram's root in details mode.
+    void OnDelete() override;
+    // Shows a failed action's message; a box by default.
+    virtual void ShowActionMessage(const QoString& message);
+
+    // Ends in-place editing in the diagram and both grids; always true.
+    virtual bool EndEditing(bool commit);
+    bool IsEditing() const;
+    // Goes to the item that a problem names: selects it in the upper grid under its tab. The node
+    // gone to, or the null node when no tab lists it.
+    QoRDFGUINode GoToProblemNode(const QoSymbol& problem);
+    // The same, the node's item as an opaque handle (null for none).
     void* GoToProblemTarget(const QoSymbol& problem);
 
     // --- what the document and the application set ---
@@ -111,51 +138,102 @@ public:
     void SetOnOpenAction(int32_t action) { onOpenAction = action; }
     bool IsModelChanged() const { return modelChanged; }
     void SetModelChanged(bool on) { modelChanged = on; }
+    // The details pane; the grids and the diagram are told of it too.
+    void SetDetailsBar(QoRDFView_Details_Graph* bar);
+    QoRDFView_Details_Graph* GetDetailsBar() const { return detailsBar; }
+    // Set by the application while its child frames are maximized: a new view's upper row then
+    // takes 3/5 of the main window's document area.
+    static void SetChildFramesMaximized(bool on);
+    static bool GetChildFramesMaximized();
 
     // --- tabs and modes ---
-    bool IsGlobalsMode() const { return globalsMode; }
+    bool IsGlobalsMode() const override { return globalsMode; }
+    // Globals mode (the grids) or details mode (the diagram of one item).
+    void ShowGlobals(bool on);
+    // Shows the node in the details diagram; nothing for a detached node.
+    void ShowDetails(const QoRDFGUINode& node) override;
+    void LayoutGlobals();
+    void LayoutDetails();
+    void LayoutCurrentMode();
     // The upper row's tabs for the level, keeping the selected kind when it is among them.
     void RebuildTabs();
+    // Refills both grids in their modes.
+    void RefreshGrids();
+    bool IsAllDifferentTab() const;
+    bool GetShowBlankNodes() const override;
+    void SetShowBlankNodes(bool on);
+    bool GetShowComments() const;
+    void SetShowComments(bool on);
     // Selects a tab of a row (0 upper, 1 lower) as the user would.
     void SelectTab(int32_t row, int32_t kind);
-    const std::vector<int32_t>& GetTabs(int32_t row) const { return rows[row].tabs; }
+    std::vector<int32_t> GetTabs(int32_t row) const;
+    // The captions of a row's tabs as shown.
+    std::vector<QoString> GetTabCaptions(int32_t row) const;
     int32_t GetSelectedTab(int32_t row) const;
-    int32_t GetGridMode(int32_t row) const { return rows[row].gridMode; }
+    int32_t GetGridMode(int32_t row) const;
+    // The names of a row's grid, one per row, as the grid shows them.
+    std::vector<QoString> GetGridRowNames(int32_t row) const;
+    QoRDFView_GlobalsGrid* GetGrid(int32_t row) const;
+    QoRDFView_TabControl* GetTabControl(int32_t row) const;
+    QoRDFView_SplitterWnd* GetSplitter() const { return splitter.get(); }
+    QoRDFView_RelDisp* GetDetailsDiagram() const { return relDisp.get(); }
+    int32_t GetFirstRowHeight() const { return firstRowHeight; }
+    float GetRowShare() const { return rowShare; }
+
+    // --- what the grids ask ---
+    void ShowGridBackgroundMenu(CPoint screen) override;
+    QoRDFView_GlobalsGrid* GetSiblingGrid(const QoRDFView_GlobalsGrid* grid) override;
+    bool GetNamespaceColor(const QoSymbol& namespaceText, COLORREF& colour) const override;
+    void GetViewFont(int32_t entry, LOGFONTW& font, COLORREF& colour) const override;
 
     // --- the view base ---
     int GetViewKind() override { return 3; }
     void Invalidate(bool erase) override;
-    void SuspendRedraw() override {}
-    void ResumeRedraw(bool) override {}
+    void InvalidateAll(bool erase) { Invalidate(erase); }
+    void SuspendRedraw() override;
+    void ResumeRedraw(bool redrawNow) override;
     bool EnableWindows(bool) override { return true; }
     void OnDraw(CDC* dc) override;
+    void OnInitialUpdate() override;
 
 protected:
-    // The grids follow the model and the tabs; no-ops until the grids are joined to the view.
-    virtual void RefillGrids() {}
+    DECLARE_MESSAGE_MAP()
+    int OnCreate(LPCREATESTRUCT create);
+    void OnSize(UINT type, int width, int height);
+    // The grids follow the model and the tabs.
+    virtual void RefillGrids();
 
 private:
-    struct TabRow
-    {
-        std::vector<int32_t> tabs;
-        int32_t selected = -1;
-        int32_t gridMode = 8;
-    };
-    void OnSelChange(int32_t row);
+    friend class QoRDFView_SplitterWnd;
+    void CreateGlobalsPanes();
     void ShowProblems(bool always);
     QoXMLDocument* XMLDocument() const;
     // The document's text into the store's record, so that the readers read what the user sees.
     QoString PrepareRecord();
+    // One entry of a node's table on an open step; false and the step emptied when it failed.
+    bool RunEntry(const QoRDFGUINode& node, int32_t index, const QoString& value, QoRDFUndoStep* step,
+                  bool& ran);
 
+    std::unique_ptr<QoRDFView_RelDisp> relDisp;
     QoRDFView_RDFMessageReceiver* problemReceiver = nullptr;
     bool modelChanged = true;
+    std::unique_ptr<QoRDFView_SplitterWnd> splitter;
     int32_t firstRowHeight = 0;
     float rowShare = 50.0f;
+    std::unique_ptr<QoRDFView_TabControl> upperTabs;
+    std::unique_ptr<QoRDFView_GlobalsGrid> upperGrid;
+    QoRDFView_GlobalsGridCell upperModel;
+    std::unique_ptr<QoRDFView_TabControl> lowerTabs;
+    std::unique_ptr<QoRDFView_GlobalsGrid> lowerGrid;
+    QoRDFView_GlobalsGridCell lowerModel;
     bool triples = false;
     bool globalsMode = true;
     std::unique_ptr<QoRDFDocumentContext> documentContext;
     bool loadFailed = false;
+    bool backgroundMenu = false;
+    QoRDFView_Details_Graph* detailsBar = nullptr;
     QoXMLFileStorage* fileStorage = nullptr;
     int32_t onOpenAction = 0;
-    TabRow rows[2];
+    // A layout under way: the splitter's own resize comes back here and must not start another.
+    bool layingOut = false;
 };
