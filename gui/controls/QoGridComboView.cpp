@@ -149,7 +149,10 @@ void QoGridComboViewListGrid::WatchCapture(bool on)
     if (on)
         SetTimer(kRecaptureTimer, 50, nullptr);
     else
+    {
         KillTimer(kRecaptureTimer);
+        m_thumbGrip = -1;
+    }
 }
 
 void QoGridComboViewListGrid::OnTimer(UINT_PTR id)

@@ -52,11 +52,11 @@ class QoGridComboViewListGrid : public QoGrid
 public:
     explicit QoGridComboViewListGrid(QoGridComboViewEdit* editor) : m_comboEditor(editor) {}
 
-    // Where a point of the list's client area lies on its vertical scroll bar: -1 above the thumb, 0 on
-    // it, 1 below it; 2 off the bar or with nothing to scroll. thumb receives the thumb's extent.
+    // Where a point in the list's client coordinates lies on its vertical scroll bar: -1 above the thumb, 0
+    // on it, 1 below it; 2 off the bar or with nothing to scroll. thumb receives the thumb's extent.
     int HitScrollBar(CPoint point, std::pair<int, int>* thumb = nullptr);
     // While the list holds the mouse, the toolkit's scroll bar may take it for a press of its own: the
-    // list takes it back once the button is up.
+    // list takes it back once the button is up. Off also ends a drag of the thumb.
     void WatchCapture(bool on);
     static constexpr UINT_PTR kRecaptureTimer = 0x51C0;
 
