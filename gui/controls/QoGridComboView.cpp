@@ -1,6 +1,8 @@
 #include "gui/controls/QoGridComboView.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "platform/mfc/GdiObjects.h"
@@ -137,24 +139,99 @@ QoGridCellView* QoGridComboViewListCell::GetCellView(QoGridCellPos)
 BEGIN_MESSAGE_MAP(QoGridComboViewListGrid, QoGrid)
 ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONDBLCLK()
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONUP()
+ON_WM_TIMER()
 END_MESSAGE_MAP()
+
+void QoGridComboViewListGrid::WatchCapture(bool on)
+{
+    if (on)
+        SetTimer(kRecaptureTimer, 50, nullptr);
+    else
+    {
+        KillTimer(kRecaptureTimer);
+        m_thumbGrip = -1;
+    }
+}
+
+void QoGridComboViewListGrid::OnTimer(UINT_PTR id)
+{
+    if (id != kRecaptureTimer)
+    {
+        Default();
+        return;
+    }
+    if (IsWindowVisible() && CWnd::GetCapture() != this && GetKeyState(VK_LBUTTON) >= 0 &&
+        m_comboEditor->ComboView()->IsHostedElsewhere(m_comboEditor->m_cell))
+        SetCapture();
+}
+
+int QoGridComboViewListGrid::HitScrollBar(CPoint point, std::pair<int, int>* thumb)
+{
+    if ((GetStyle() & WS_VSCROLL) == 0)
+        return 2;
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+    if (!GetScrollInfo(SB_VERT, &info, SIF_ALL))
+        return 2;
+    const int span = info.nMax - info.nMin + 1;
+    if (info.nPage == 0 || span <= int(info.nPage))
+        return 2;
+    CRect client;
+    GetClientRect(&client);
+    CRect window;
+    GetWindowRect(&window);
+    ScreenToClient(&window);
+    // The toolkit's bar either stands beside the client area or lies over its right edge.
+    CRect bar(client.right, client.top, window.right, client.bottom);
+    if (bar.Width() < 4)
+        bar = CRect(client.right - GetSystemMetrics(SM_CXVSCROLL), client.top, client.right, client.bottom);
+    if (!bar.PtInRect(point))
+        return 2;
+    const int track = bar.Height();
+    const int length =
+        std::min(track, std::max(GetSystemMetrics(SM_CXVSCROLL), int(int64_t(track) * info.nPage / span)));
+    const int travel = span - int(info.nPage);
+    const int top = bar.top + int(int64_t(track - length) * (info.nPos - info.nMin) / travel);
+    if (thumb != nullptr)
+        *thumb = {top, top + length};
+    return point.y < top ? -1 : point.y < top + length ? 0 : 1;
+}
+
+bool QoGridComboViewListGrid::PressScrollBar(CPoint point)
+{
+    std::pair<int, int> thumb;
+    const int hit = HitScrollBar(point, &thumb);
+    if (hit == 2)
+        return false;
+    if (hit == 0)
+        m_thumbGrip = point.y - thumb.first;
+    else
+        SendMessage(WM_VSCROLL, MAKEWPARAM(hit < 0 ? SB_PAGEUP : SB_PAGEDOWN, 0), 0);
+    return true;
+}
 
 void QoGridComboViewListGrid::OnLButtonDown(UINT flags, CPoint point)
 {
     QoGridComboViewEdit* editor = m_comboEditor;
     const QoGridCellPos cell = editor->m_cell;
-    if (editor->ComboView()->IsHostedElsewhere(cell))
+    m_thumbGrip = -1;
+    if (editor->ComboView()->IsHostedElsewhere(cell) && CWnd::GetCapture() == this)
     {
-        CRect client;
-        GetClientRect(&client);
-        if (!client.PtInRect(point))
+        CRect window;
+        GetWindowRect(&window);
+        ScreenToClient(&window);
+        if (!window.PtInRect(point))
         {
             // A press outside the list while it holds the mouse closes it and goes no further.
-            if (CWnd::GetCapture() == this)
-                ReleaseCapture();
+            ReleaseCapture();
             editor->ShowList(false);
             return;
         }
+        // The press on the scroll bar comes here rather than to the toolkit's bar, the list holding the
+        // mouse: the list scrolls itself and keeps the mouse.
+        if (PressScrollBar(point))
+            return;
     }
     const HWND handle = editor->GetSafeHwnd();
     QoGrid::OnLButtonDown(flags, point);
@@ -165,7 +242,54 @@ void QoGridComboViewListGrid::OnLButtonDown(UINT flags, CPoint point)
 
 void QoGridComboViewListGrid::OnLButtonDblClk(UINT flags, CPoint point)
 {
+    // The second press of a double click on the scroll bar scrolls again.
+    if (m_comboEditor->ComboView()->IsHostedElsewhere(m_comboEditor->m_cell) && CWnd::GetCapture() == this &&
+        PressScrollBar(point))
+        return;
     QoGrid::OnLButtonDblClk(flags, point);
+}
+
+void QoGridComboViewListGrid::OnMouseMove(UINT flags, CPoint point)
+{
+    if (m_thumbGrip < 0)
+    {
+        QoGrid::OnMouseMove(flags, point);
+        return;
+    }
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+    std::pair<int, int> thumb;
+    CRect client;
+    GetClientRect(&client);
+    if (!GetScrollInfo(SB_VERT, &info, SIF_ALL))
+        return;
+    // The thumb's extent at the bar's right edge, wherever the pointer is now.
+    CRect window;
+    GetWindowRect(&window);
+    ScreenToClient(&window);
+    const int x = std::max(client.right, window.right) - 1;
+    if (HitScrollBar(CPoint(x, client.top), &thumb) == 2)
+        return;
+    const int length = thumb.second - thumb.first;
+    const int room = client.Height() - length;
+    const int travel = int(info.nMax - info.nMin + 1) - int(info.nPage);
+    if (room <= 0 || travel <= 0)
+        return;
+    const int top = std::clamp(int(point.y) - m_thumbGrip - int(client.top), 0, room);
+    const int value = info.nMin + int((int64_t(top) * travel + room / 2) / room);
+    if (value == info.nPos)
+        return;
+    ScrollTo(QoGridCellPos{GetFirstVisible().column, AdjustFirstVisible(true, value)}, CPoint(0, 0), true);
+}
+
+void QoGridComboViewListGrid::OnLButtonUp(UINT flags, CPoint point)
+{
+    if (m_thumbGrip >= 0)
+    {
+        m_thumbGrip = -1;
+        SendMessage(WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+        return;
+    }
+    QoGrid::OnLButtonUp(flags, point);
 }
 
 // --- editor ---
@@ -265,10 +389,14 @@ void QoGridComboViewEdit::ShowList(bool show)
         m_listGrid->BringWindowToTop();
         const bool holdsMouse = view->IsHostedElsewhere(m_cell);
         if (holdsMouse)
+        {
             m_listGrid->SetCapture();
+            m_listGrid->WatchCapture(true);
+        }
         view->OnListShown(m_cell, true, holdsMouse);
         return;
     }
+    m_listGrid->WatchCapture(false);
     if (CWnd::GetCapture() == m_listGrid.get())
         ReleaseCapture();
     if (CWnd::GetFocus() != this)
@@ -303,16 +431,26 @@ void QoGridComboViewEdit::SyncListToText(bool typing)
         if (qo_gridcombo_detail::Compare(item(row), text, true) >= 0)
             hit = row;
     const int row = hit >= 0 ? hit : m_itemCount - 1;
-    const bool visible = IsListVisible();
-    if (visible)
-        m_listGrid->SetRedraw(false);
-    m_listGrid->SelectOnly(QoGridCellPos{0, row}, false);
-    if (!match)
-        m_listGrid->ClearSelection();
-    if (visible)
+    const QoGridCellPos target{0, row};
+    QoGrid& list = *m_listGrid;
+    // Most keys leave the list's row, its mark and its scrolling as they are: then the list is not
+    // repainted for them.
+    const bool inStep = list.GetCurrentCell() == target &&
+                        (match ? list.IsCellSelected(target) : !list.HasSelection()) &&
+                        list.ComputeScrollToShow(target, true, false) == list.GetFirstVisible();
+    if (!inStep)
     {
-        m_listGrid->SetRedraw(true);
-        m_listGrid->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        const bool visible = IsListVisible();
+        if (visible)
+            list.SetRedraw(false);
+        list.SelectOnly(target, false);
+        if (!match)
+            list.ClearSelection();
+        if (visible)
+        {
+            list.SetRedraw(true);
+            list.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        }
     }
     const std::u16string& last = m_listCell.m_lastText;
     const bool removed = !(text.size() > last.size() || !qo_gridcombo_detail::StartsWith(last, text, false));
@@ -679,23 +817,7 @@ CRect QoGridComboView::GetDropDownRect(QoGridCellPos cell, const CRect& contentR
         return r;
     if (SizesListToTexts(cell))
     {
-        CClientDC dc(grid);
-        CFont* old = dc.SelectObject(GetFont(cell));
-        int sum = 0;
-        for (int column = 0; column < GetColumnCount(cell); ++column)
-        {
-            int widest = 0;
-            for (int row = 0; row < count; ++row)
-            {
-                std::u16string_view text = qo_gridcombo_detail::View(GetItemCellText(cell, row, column));
-                CRect measured(0, 0, 0, 0);
-                dc.DrawText(text.data(), int(text.size()), &measured,
-                            DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-                widest = std::max(widest, int(measured.Width()));
-            }
-            sum += widest + 2;
-        }
-        dc.SelectObject(old);
+        const int sum = MeasureItemTexts(cell);
         if (sum != 0)
             r.right = r.left + sum + 2;
     }
@@ -736,6 +858,57 @@ CRect QoGridComboView::GetDropDownRect(QoGridCellPos cell, const CRect& contentR
             return CRect(r.left, belowTop, r.right, belowTop + h + 2);
         --rows;
     }
+}
+
+int QoGridComboView::MeasureItemTexts(QoGridCellPos cell)
+{
+    QoGrid* grid = GetGrid();
+    if (grid == nullptr)
+        return 0;
+    const int count = std::max(0, GetItemCount(cell));
+    const int columns = std::max(0, GetColumnCount(cell));
+    CFont* font = GetFont(cell);
+    LOGFONTW logFont{};
+    const bool hasFont = font != nullptr && font->m_hObject != nullptr && font->GetLogFont(&logFont) != 0;
+    // FNV-1a over the texts, each closed by a code unit that no text holds.
+    uint64_t fingerprint = 14695981039346656037ull;
+    auto mix = [&](char16_t unit) { fingerprint = (fingerprint ^ unit) * 1099511628211ull; };
+    for (int column = 0; column < columns; ++column)
+        for (int row = 0; row < count; ++row)
+        {
+            for (char16_t unit : qo_gridcombo_detail::View(GetItemCellText(cell, row, column)))
+                mix(unit);
+            mix(0);
+        }
+    MeasuredTexts& known = m_measured;
+    if (known.valid && known.count == count && known.columns == columns && known.fingerprint == fingerprint &&
+        known.hasFont == hasFont && (!hasFont || std::memcmp(&known.font, &logFont, sizeof logFont) == 0))
+        return known.width;
+    CClientDC dc(grid);
+    CFont* old = dc.SelectObject(font);
+    int sum = 0;
+    for (int column = 0; column < columns; ++column)
+    {
+        int widest = 0;
+        for (int row = 0; row < count; ++row)
+        {
+            std::u16string_view text = qo_gridcombo_detail::View(GetItemCellText(cell, row, column));
+            CRect measured(0, 0, 0, 0);
+            dc.DrawText(text.data(), int(text.size()), &measured, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+            widest = std::max(widest, int(measured.Width()));
+        }
+        sum += widest + 2;
+    }
+    dc.SelectObject(old);
+    // A font that cannot tell its description could change unseen: nothing is kept for it.
+    known.valid = font == nullptr || hasFont;
+    known.hasFont = hasFont;
+    known.font = logFont;
+    known.count = count;
+    known.columns = columns;
+    known.fingerprint = fingerprint;
+    known.width = sum;
+    return sum;
 }
 
 int QoGridComboView::GetMaxVisibleItems(QoGridCellPos)

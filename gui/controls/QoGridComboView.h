@@ -4,6 +4,7 @@
 // cell, keeps the list's row in step with the typed text, completes typing from the list and can
 // refuse values that are not in it. The list is a grid of its own in a top-most pop-up window.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,13 +52,29 @@ class QoGridComboViewListGrid : public QoGrid
 public:
     explicit QoGridComboViewListGrid(QoGridComboViewEdit* editor) : m_comboEditor(editor) {}
 
+    // Where a point in the list's client coordinates lies on its vertical scroll bar: -1 above the thumb, 0
+    // on it, 1 below it; 2 off the bar or with nothing to scroll. thumb receives the thumb's extent.
+    int HitScrollBar(CPoint point, std::pair<int, int>* thumb = nullptr);
+    // While the list holds the mouse, the toolkit's scroll bar may take it for a press of its own: the
+    // list takes it back once the button is up. Off also ends a drag of the thumb.
+    void WatchCapture(bool on);
+    static constexpr UINT_PTR kRecaptureTimer = 0x51C0;
+
 protected:
     // A press on the list chooses; the keys stay with the editor.
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
     afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+    afx_msg void OnMouseMove(UINT flags, CPoint point);
+    afx_msg void OnLButtonUp(UINT flags, CPoint point);
+    afx_msg void OnTimer(UINT_PTR id);
     DECLARE_MESSAGE_MAP()
 
+    // A list that holds the mouse gets the presses on its scroll bar too, and plays the bar's part.
+    bool PressScrollBar(CPoint point);
+
     QoGridComboViewEdit* m_comboEditor;
+    // While the thumb is dragged, where in it the pointer took it; -1 otherwise.
+    int m_thumbGrip = -1;
 };
 
 class QoGridComboViewEdit : public QoGridTextViewEdit
@@ -160,8 +177,26 @@ public:
     QoGridComboViewEdit* GetComboEditor() const;
 
 protected:
+    // The sum of the list columns' widest texts, each with 2 pixels, as the list sized to its texts
+    // needs them.
+    int MeasureItemTexts(QoGridCellPos cell);
+
     int m_buttonWidth;
     QoGridCellPos m_pressedCell = QoGridNoCell;
     QoGridCellPos m_sunkenCell = QoGridNoCell;
     QoGridCellPos m_repaintCell = QoGridNoCell;
+
+    // Measuring every item is slow with long lists; a fingerprint of the items and the font, cheap
+    // to take, tells when the measured widths no longer hold.
+    struct MeasuredTexts
+    {
+        bool valid = false;
+        bool hasFont = false;
+        LOGFONTW font{};
+        int count = 0;
+        int columns = 0;
+        uint64_t fingerprint = 0;
+        int width = 0;
+    };
+    MeasuredTexts m_measured;
 };

@@ -202,7 +202,8 @@ void QoGrid::SetCurrentCell(QoGridCellPos cell, bool shift, bool ctrl, bool togg
     }
     // 10.
     m_selectionPainting = true;
-    if (GetSafeHwnd() != nullptr)
+    // With redraw off the update would paint nothing and still wait for the display server.
+    if (GetSafeHwnd() != nullptr && m_redraw)
         UpdateWindow();
     ScrollTo(show, CPoint(0, 0), true);
     // 11.

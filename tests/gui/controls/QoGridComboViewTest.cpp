@@ -94,6 +94,14 @@ public:
     int GetValidationMode(QoGridCellPos) override { return mode; }
     bool ShowsButton(QoGridCellPos cell) override { return button && cell.column == 1 && cell.row >= 0; }
     int GetMaxVisibleItems(QoGridCellPos) override { return maxVisible; }
+    CWnd* GetHostWindow(QoGridCellPos cell) override
+    {
+        return host != nullptr ? host : QoGridComboView::GetHostWindow(cell);
+    }
+    CFont* GetFont(QoGridCellPos cell) override
+    {
+        return font != nullptr ? font : QoGridComboView::GetFont(cell);
+    }
     int GetSize(int index, bool vertical) override
     {
         return vertical ? QoGridComboView::GetSize(index, true) : (index == 0 ? 150 : 260);
@@ -103,6 +111,8 @@ public:
     int mode = 0;
     bool button = false;
     int maxVisible = 10;
+    CWnd* host = nullptr;
+    CFont* font = nullptr;
 };
 
 std::string ComboAscii(const std::u16string& text)
@@ -485,5 +495,125 @@ TEST_F(ComboTest, TheButtonTogglesTheListHoweverItWasClosedBefore)
     ClickAt(button);
     ASSERT_TRUE(QoPumpUntil([&] { return !Editor()->IsListVisible(); }));
     EXPECT_TRUE(grid.IsEditing());
+}
+
+TEST_F(ComboTest, TheListIsAsWideAsItsTextsAsTheyAreNow)
+{
+    // The widths are measured once and kept: a list that changed, in its texts or its font, is
+    // measured again.
+    const QoGridCellPos cell{1, 2};
+    const CRect content = view.GetContentRect(cell);
+    auto width = [&] { return view.GetDropDownRect(cell, content).Width(); };
+    CFont big;
+    LOGFONTW log{};
+    view.GetFont(cell)->GetLogFont(&log);
+    log.lfHeight = log.lfHeight < 0 ? log.lfHeight * 2 : -24;
+    ASSERT_TRUE(big.CreateFontIndirect(&log));
+    view.items = {u"ab", u"abc", u"abd"};
+    const int narrow = width();
+    EXPECT_EQ(width(), narrow) << "measured again alike";
+    view.items[1] = u"abcdefghijklmnopqrstuvwxyz";
+    const int wide = width();
+    EXPECT_GT(wide, narrow + 50) << "a longer text, the same count";
+    view.items[1] = u"abc";
+    EXPECT_EQ(width(), narrow);
+    view.font = &big;
+    EXPECT_GT(width(), narrow) << "a bigger font";
+    view.font = nullptr;
+    EXPECT_EQ(width(), narrow);
+    view.items.push_back(u"abcdefghijklmnopqrstuvwxyz");
+    EXPECT_EQ(width(), wide) << "an item more";
+}
+
+TEST_F(ComboTest, AListHostedInAnotherWindowScrollsByItsScrollBarAndClosesOnAPressOutside)
+{
+    // The list holds the mouse while it is open in another window than the grid: its scroll bar must
+    // still work, a press on its rows choose, and a press elsewhere close it.
+    view.host = &frame;
+    const int row = 4;
+    EditByF2(row);
+    ASSERT_TRUE(Editor()->IsListVisible());
+    QoGridComboViewListGrid* list = Editor()->GetListGrid();
+    ASSERT_EQ(CWnd::GetCapture(), list) << "the hosted list holds the mouse";
+    ASSERT_EQ(list->GetFirstVisible().row, 0);
+    CRect client;
+    list->GetClientRect(&client);
+    list->ClientToScreen(&client);
+    const CRect window = ListScreenRect();
+    QoPumpFor(60);
+    QoGrabClient(frame).SaveFile(QoPictureFolder() + "/combo-hosted.png", wxBITMAP_TYPE_PNG);
+
+    // Low on the scroll bar, below its thumb, twice: a page on each time; the list stays open and
+    // keeps the mouse.
+    const int barX = window.right - 1 - GetSystemMetrics(SM_CXVSCROLL) / 2;
+    auto onBar = [&](int y)
+    {
+        CPoint at(barX, y);
+        list->ScreenToClient(&at);
+        return list->HitScrollBar(at);
+    };
+    ASSERT_EQ(onBar(window.bottom - 12), 1) << "below the thumb";
+    int top = 0;
+    for (int press = 0; press < 2; ++press)
+    {
+        SCOPED_TRACE(press);
+        input.MouseMove(barX, window.bottom - 12);
+        QoPumpFor(40);
+        input.MouseClick();
+        ASSERT_TRUE(QoPumpUntil([&] { return list->GetFirstVisible().row > top; }))
+            << "the press on the scroll bar scrolls the list";
+        // A page: the rows shown, less the one kept in view, as the toolkit's bar or the list counts it.
+        EXPECT_GE(list->GetFirstVisible().row, top + view.maxVisible - 1);
+        EXPECT_LE(list->GetFirstVisible().row, top + view.maxVisible);
+        top = list->GetFirstVisible().row;
+        EXPECT_TRUE(QoPumpUntil([&] { return CWnd::GetCapture() == list; }))
+            << "the list holds the mouse again";
+        EXPECT_TRUE(Editor()->IsListVisible());
+        EXPECT_TRUE(grid.IsEditing());
+        QoPumpFor(600);
+    }
+
+    // The thumb dragged down by a third of the bar: the list follows, about a third on.
+    int thumbY = window.top;
+    while (thumbY < window.bottom && onBar(thumbY) != 0)
+        ++thumbY;
+    ASSERT_LT(thumbY, window.bottom) << "a thumb on the bar";
+    thumbY += 2;
+    input.MouseMove(barX, thumbY);
+    QoPumpFor(40);
+    input.MouseDown();
+    QoPumpFor(40);
+    input.MouseMove(barX, thumbY + window.Height() / 3);
+    QoPumpFor(60);
+    input.MouseUp();
+    const int count = int(view.items.size());
+    ASSERT_TRUE(QoPumpUntil([&] { return list->GetFirstVisible().row > count / 4; }))
+        << list->GetFirstVisible().row;
+    EXPECT_LT(list->GetFirstVisible().row, count / 2);
+    EXPECT_TRUE(QoPumpUntil([&] { return CWnd::GetCapture() == list; }));
+    EXPECT_TRUE(Editor()->IsListVisible());
+    QoPumpFor(600);
+
+    // A row of the scrolled list: its item is taken and the edit ends.
+    const int rowHeight = view.GetTextHeight(QoGridCellPos{1, row}, 0) + 2;
+    input.MouseMove(client.left + 20, client.top + rowHeight + rowHeight / 2);
+    QoPumpFor(40);
+    top = list->GetFirstVisible().row;
+    input.MouseClick();
+    ASSERT_TRUE(QoPumpUntil([&] { return Editor() == nullptr; }));
+    EXPECT_EQ(cells.At(1, row), view.items[size_t(top + 1)]);
+
+    // A press outside the list closes it and does nothing else: the edit goes on.
+    QoPumpFor(600);
+    EditByF2(row + 1);
+    ASSERT_TRUE(QoPumpUntil([&] { return CWnd::GetCapture() == Editor()->GetListGrid(); }));
+    CPoint outside(620, 440);
+    frame.ClientToScreen(&outside);
+    input.MouseMove(outside.x, outside.y);
+    QoPumpFor(40);
+    input.MouseClick();
+    ASSERT_TRUE(QoPumpUntil([&] { return !Editor()->IsListVisible(); }));
+    EXPECT_TRUE(grid.IsEditing());
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
 }
 } // namespace
