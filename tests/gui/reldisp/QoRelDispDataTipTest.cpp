@@ -4,11 +4,11 @@
 #include "gui/reldisp/QoRelDispDragOverDataTipWnd.h"
 #include "platform/mfc/WindowFunctions.h"
 #include "tests/gui/reldisp/RelDispTestSupport.h"
+#include "tests/gui/reldisp/ScreenGrab.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/MissingPrerequisite.h"
 
 #include <gtest/gtest.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/window.h>
 
 #include <chrono>
@@ -20,25 +20,6 @@ using Clock = std::chrono::steady_clock;
 long long MillisecondsSince(Clock::time_point start)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
-
-wxImage GrabScreen(const wxRect& rect)
-{
-    wxBitmap bitmap(rect.width, rect.height, 24);
-    wxScreenDC screen;
-    wxMemoryDC memory(bitmap);
-    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-    memory.SelectObject(wxNullBitmap);
-    return bitmap.ConvertToImage();
-}
-
-int CountPixels(const wxImage& image, COLORREF colour)
-{
-    int n = 0;
-    for (int y = 0; y < image.GetHeight(); ++y)
-        for (int x = 0; x < image.GetWidth(); ++x)
-            n += QoImagePixel(image, x, y) == colour ? 1 : 0;
-    return n;
 }
 
 struct TipFixture : testing::Test
@@ -66,17 +47,18 @@ using QoRelDispDataTipWindow = TipFixture;
 
 TEST_F(QoRelDispDataTipWindow, ShowsAfterItsDelayWhichTheSameTextWithAStillPointerDoesNotRestart)
 {
-    tip.showDelay = 500;
+    // Asked again after 600 ms of a 1000 ms delay: a restart would show it after 1600 ms.
+    tip.showDelay = 1000;
     const Clock::time_point start = Clock::now();
     tip.ShowTip(&owner, u"first tip");
     EXPECT_TRUE(tip.IsShowPending());
-    QoPumpFor(300);
+    QoPumpFor(600);
     EXPECT_FALSE(tip.IsShown());
     tip.ShowTip(&owner, u"first tip");
-    ASSERT_TRUE(QoPumpUntil([&] { return tip.IsShown(); }, 2000));
+    ASSERT_TRUE(QoPumpUntil([&] { return tip.IsShown(); }, 3000));
     const long long waited = MillisecondsSince(start);
-    EXPECT_GE(waited, 480);
-    EXPECT_LT(waited, 780);
+    EXPECT_GE(waited, 980);
+    EXPECT_LT(waited, 1450);
     ASSERT_NE(tip.GetTipWindow(), nullptr);
     EXPECT_TRUE(tip.GetTipWindow()->IsShown());
     EXPECT_EQ(tip.GetTipOwner(), &owner);
@@ -122,6 +104,8 @@ TEST_F(QoRelDispDataTipWindow, ANegativeDelayShowsAtTheNextTickAndAutoHideTakesI
 // Text tips plain, titled and as balloons, and a picture tip, as the screen shows them.
 TEST_F(QoRelDispDataTipWindow, TextTitledBalloonAndPictureTipsShowOnTheScreen)
 {
+    if (!QoCanGrabScreen())
+        QO_SKIP_OR_FAIL_UNDER_CI() << "ImageMagick's import is not installed";
     struct Case
     {
         bool balloon;
@@ -152,7 +136,7 @@ TEST_F(QoRelDispDataTipWindow, TextTitledBalloonAndPictureTipsShowOnTheScreen)
             EXPECT_GT(rect.height, plainHeight);
         }
         // The text draws in the tip's text colour (black by default).
-        EXPECT_GT(CountPixels(GrabScreen(rect), RGB(0, 0, 0)), 20) << c.balloon;
+        EXPECT_GT(QoCountPixels(QoGrabScreen(rect), RGB(0, 0, 0)), 20) << c.balloon;
         tip.HideTip(true);
     }
 
@@ -161,15 +145,16 @@ TEST_F(QoRelDispDataTipWindow, TextTitledBalloonAndPictureTipsShowOnTheScreen)
     picture.FillSolidRect(0, 0, 24, 12, RGB(0, 160, 0));
     tip.SetImage(&picture, 24, 12);
     EXPECT_TRUE(tip.IsImageMode());
-    tip.trackPosition = POINT{50, 40};
+    tip.trackPosition = POINT{350, 40};
     tip.ShowTipNow(&owner, u"picture");
     ASSERT_TRUE(tip.IsShown());
     wxWindow* window = tip.GetTipWindow();
     ASSERT_TRUE(QoPumpUntil([&] { return window->IsShownOnScreen(); }, 1000));
     QoPumpFor(150);
     const wxRect rect = window->GetScreenRect();
-    EXPECT_EQ(rect, wxRect(150, 140, 24, 12));
-    EXPECT_EQ(CountPixels(GrabScreen(rect), RGB(0, 160, 0)), 24 * 12);
+    EXPECT_EQ(rect, wxRect(450, 140, 24, 12));
+    const wxImage shown = QoGrabScreen(rect);
+    EXPECT_EQ(QoCountPixels(shown, RGB(0, 160, 0)), 24 * 12);
     tip.HideTip(true);
     EXPECT_FALSE(tip.IsImageMode());
 }
@@ -209,6 +194,9 @@ TEST_F(QoRelDispHoverTips, TheTipFollowsTheItemUnderThePointerAndGoesWhenThePoin
         w.items.push_back(TestItem{QoRelDispItem(i + 1), 0, Row(i)});
     ASSERT_TRUE(w.Create(&owner, 0, 0, 200, 150, false, false, 1, false));
     w.RelayoutAll(nullptr);
+    // The table's layout gives every item the plain view: the items here answer tips.
+    for (QoRelDispRenderItemDataBase* data : w.rendering.GetRenderData())
+        data->itemView = &w.tipView;
     // Off: nothing.
     w.UpdateDataTip(POINT{10, 10});
     EXPECT_EQ(w.GetTipItem(), 0);

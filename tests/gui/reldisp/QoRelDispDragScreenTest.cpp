@@ -3,12 +3,11 @@
 #include "platform/mfc/RasterOverlay.h"
 #include "platform/mfc/WindowFunctions.h"
 #include "tests/gui/reldisp/TreeTestSupport.h"
+#include "tests/gui/reldisp/ScreenGrab.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
 
 #include <gtest/gtest.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/timer.h>
 
 #include <chrono>
@@ -20,25 +19,6 @@
 namespace
 {
 constexpr COLORREF kPictureColour = RGB(220, 0, 0);
-
-wxImage GrabScreen(const wxRect& rect)
-{
-    wxBitmap bitmap(rect.width, rect.height, 24);
-    wxScreenDC screen;
-    wxMemoryDC memory(bitmap);
-    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-    memory.SelectObject(wxNullBitmap);
-    return bitmap.ConvertToImage();
-}
-
-int CountPixels(const wxImage& image, COLORREF colour)
-{
-    int n = 0;
-    for (int y = 0; y < image.GetHeight(); ++y)
-        for (int x = 0; x < image.GetWidth(); ++x)
-            n += QoImagePixel(image, x, y) == colour ? 1 : 0;
-    return n;
-}
 
 // A tree whose items drag with a red picture of themselves and take drops onto items.
 class DragTree : public TreeWindow
@@ -90,6 +70,8 @@ protected:
     {
         if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
             QO_SKIP_OR_FAIL_UNDER_CI() << "xdotool is not installed";
+        if (!QoCanGrabScreen())
+            QO_SKIP_OR_FAIL_UNDER_CI() << "ImageMagick's import is not installed";
         for (DragTree* w : {&left, &right})
         {
             const QoRelDispItem root = w->Add(0, u"root");
@@ -181,7 +163,7 @@ public:
         if (!image.IsOk() &&
             std::chrono::steady_clock::now() - restingSince > std::chrono::milliseconds(restMs))
         {
-            image = GrabScreen(wxRect(at.x - 80, at.y - 40, 160, 80));
+            image = QoGrabScreen(wxRect(at.x - 80, at.y - 40, 160, 80));
             expandedWhenGrabbed = true;
         }
     }
@@ -214,9 +196,9 @@ TEST_F(DragScreenTest, AnItemDraggedOntoAnotherCarriesItsPictureAndDropsItsPaylo
     // The picture showed under the pointer while the drag ran, and is gone afterwards.
     ASSERT_TRUE(grab.image.IsOk());
     grab.image.SaveFile(std::string(QO_BINARY_DIR) + "/reldisp_drag_in_progress.png", wxBITMAP_TYPE_PNG);
-    EXPECT_GT(CountPixels(grab.image, kPictureColour), 60 * 14 / 2);
+    EXPECT_GT(QoCountPixels(grab.image, kPictureColour), 60 * 14 / 2);
     QoPumpFor(200);
-    EXPECT_EQ(CountPixels(GrabScreen(wxRect(to.x - 80, to.y - 40, 160, 80)), kPictureColour), 0);
+    EXPECT_EQ(QoCountPixels(QoGrabScreen(wxRect(to.x - 80, to.y - 40, 160, 80)), kPictureColour), 0);
     EXPECT_EQ(QoGetDragImageWindow(), nullptr);
 }
 
