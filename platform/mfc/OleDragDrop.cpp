@@ -1,6 +1,5 @@
 #include "platform/mfc/OleDragDrop.h"
 
-#include "platform/mfc/ImageList.h"
 #include "platform/mfc/WindowFunctions.h"
 
 #include <wx/app.h>
@@ -112,16 +111,11 @@ DWORD CurrentKeyState(const wxMouseState& state)
     return keys;
 }
 
-// The window of the layer under the screen point, looking through the dragged picture.
+// The window of the layer under the screen point. The dragged picture is a pop-up that the look-up
+// does not see, so it never hides the window below it.
 CWnd* WindowUnder(POINT screen)
 {
-    wxWindow* picture = QoGetDragImageWindow();
-    const bool shown = picture != nullptr && picture->IsShown();
-    if (shown)
-        picture->Hide();
     HWND found = WindowFromPoint(screen);
-    if (shown)
-        picture->Show();
     return found != nullptr ? CWnd::FromHandle(found) : nullptr;
 }
 } // namespace
@@ -368,7 +362,7 @@ DROPEFFECT COleDataSource::DoDragDrop(DWORD effects, LPCRECT startRect, COleDrop
     COleDropTarget* target = nullptr;
     DROPEFFECT effect = DROPEFFECT_NONE;
     DROPEFFECT result = DROPEFFECT_NONE;
-    bool cursorSet = false;
+    int shownCursor = 0;
     // The target and the window under the pointer may go while the session runs: their handles are
     // checked before each call.
     auto targetAlive = [&]
@@ -397,16 +391,22 @@ DROPEFFECT COleDataSource::DoDragDrop(DWORD effects, LPCRECT startRect, COleDrop
             effect = target != nullptr ? target->OnDragEnter(over, &data, keys, CPoint(client.x, client.y))
                                        : DROPEFFECT_NONE;
         }
-        else if (target != nullptr)
+        // The target answers for the point at once, also on entering: a release right after entering
+        // drops with that answer, not with what entering offered.
+        if (target != nullptr && targetAlive())
             effect = target->OnDragOver(over, &data, keys, CPoint(client.x, client.y));
         effect &= effects | DROPEFFECT_SCROLL;
 
         if (source->GiveFeedback(effect) == DRAGDROP_S_USEDEFAULTCURSORS)
         {
-            wxSetCursor(wxCursor((effect & ~DROPEFFECT_SCROLL) == DROPEFFECT_NONE ? wxCURSOR_NO_ENTRY
-                                                                                  : wxCURSOR_ARROW));
-            cursorSet = true;
+            // Set when it changes: the toolkit walks every window to set one.
+            const int cursor = (effect & ~DROPEFFECT_SCROLL) == DROPEFFECT_NONE ? 1 : 2;
+            if (cursor != shownCursor)
+                wxSetCursor(wxCursor(cursor == 1 ? wxCURSOR_NO_ENTRY : wxCURSOR_ARROW));
+            shownCursor = cursor;
         }
+        else
+            shownCursor = 0;
 
         const SCODE next = source->QueryContinueDrag(escape ? TRUE : FALSE, keys);
         if (next == DRAGDROP_S_DROP || next == DRAGDROP_S_CANCEL)
@@ -428,7 +428,7 @@ DROPEFFECT COleDataSource::DoDragDrop(DWORD effects, LPCRECT startRect, COleDrop
         loop.DispatchTimeout(10);
         wxTheApp->ProcessPendingEvents();
     }
-    if (cursorSet)
+    if (shownCursor != 0)
         wxSetCursor(wxNullCursor);
     sessionRunning = false;
     sessionTarget = nullptr;

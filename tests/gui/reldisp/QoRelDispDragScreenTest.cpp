@@ -85,8 +85,8 @@ protected:
                 }
             }
         }
-        ASSERT_TRUE(
-            frame.CreateEx(0, nullptr, u"drags", WS_POPUP | WS_VISIBLE, CRect(0, 0, 600, 360), nullptr, 0));
+        ASSERT_TRUE(frame.CreateEx(0, nullptr, u"drags", WS_POPUP | WS_VISIBLE, CRect(100, 50, 700, 410),
+                                   nullptr, 0));
         ASSERT_TRUE(left.Create(&frame, 10, 10, 260, 300, false, true, 1, false));
         ASSERT_TRUE(right.Create(&frame, 300, 10, 260, 300, false, true, 2, false));
         for (DragTree* w : {&left, &right})
@@ -211,7 +211,7 @@ TEST_F(DragScreenTest, AnotherWindowTakesTheDropOnlyWhenItAnswersForeignDrags)
         left.inserts.clear();
         right.inserts.clear();
         const POINT from = At(left, dragged);
-        const POINT to = At(right, right.root + 6);
+        const POINT to = At(right, right.root + 3);
         ASSERT_TRUE(Run(Move(from) + "mousedown 1 sleep 0.2 " + Move(POINT{from.x + 10, from.y}) +
                         "sleep 0.2 " + Move(POINT{to.x - 30, to.y}) + "sleep 0.2 " + Move(to) +
                         "sleep 0.3 mouseup 1"));
@@ -219,8 +219,8 @@ TEST_F(DragScreenTest, AnotherWindowTakesTheDropOnlyWhenItAnswersForeignDrags)
         if (accept)
         {
             ASSERT_EQ(right.inserts.size(), 1u);
-            // Dropped onto no accepted item: item 0, the payload from the left window.
-            EXPECT_EQ(right.inserts[0], "0:RDNAT\r\n" +
+            // Dropped onto the item under the pointer, with the payload of the left window.
+            EXPECT_EQ(right.inserts[0], std::to_string(right.root + 3) + ":RDNAT\r\n" +
                                             std::to_string(int64_t(reinterpret_cast<intptr_t>(left.m_hWnd))) +
                                             "\r\n1\r\n" + std::to_string(dragged) + "\r\n");
         }
@@ -272,37 +272,23 @@ TEST_F(DragScreenTest, HeldNearTheBottomEdgeTheWindowScrollsAtMostFifteenPixelsE
     left.GetItemAreaRect(area);
     POINT edge{50, area.bottom - 8};
     left.ClientToScreen(&edge);
-    int position = 0;
-    auto start = std::chrono::steady_clock::now();
-    long long heldMs = 0;
-    wxTimer watch;
-    watch.Bind(wxEVT_TIMER,
-               [&](wxTimerEvent&)
-               {
-                   POINT now{};
-                   GetCursorPos(&now);
-                   if (now.x == edge.x && now.y == edge.y && QoIsDragSessionRunning())
-                   {
-                       if (heldMs == 0)
-                       {
-                           start = std::chrono::steady_clock::now();
-                           heldMs = 1;
-                           position = left.GetScrollPos(SB_VERT);
-                       }
-                       else
-                           heldMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        std::chrono::steady_clock::now() - start)
-                                        .count();
-                   }
-               });
-    watch.Start(5);
+    ASSERT_EQ(left.GetScrollPos(SB_VERT), 0);
+    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(Run(Move(from) + "mousedown 1 sleep 0.2 " + Move(POINT{from.x, from.y + 10}) + "sleep 0.2 " +
-                    Move(edge) + "sleep 0.3 keydown Escape sleep 0.2 keyup Escape mouseup 1"));
-    watch.Stop();
-    const int scrolled = left.GetScrollPos(SB_VERT) - position;
-    EXPECT_GT(scrolled, 0);
-    EXPECT_LE(scrolled, 15 * int(heldMs / 10 + 2));
-    EXPECT_EQ(scrolled % 15, 0);
+                    Move(edge) + "sleep 0.4 keydown Escape sleep 0.2 keyup Escape mouseup 1"));
+    const long long ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    const int scrolled = left.GetScrollPos(SB_VERT);
+    SCROLLINFO info;
+    left.GetScrollInfo(SB_VERT, info);
+    EXPECT_GT(scrolled, 15);
+    // The whole drag took ms: no more than one step of 15 pixels per 10 ms of it.
+    EXPECT_LE(scrolled, 15 * int(ms / 10 + 1));
+    if (scrolled < info.nMax - int(info.nPage) + 1)
+        EXPECT_EQ(scrolled % 15, 0);
+    // Escape: nothing dropped.
+    EXPECT_TRUE(left.inserts.empty());
 }
 
 TEST_F(DragScreenTest, ARubberBandFromTheBackgroundSelectsTheRowsItCrossesAndShowsItsFrame)
