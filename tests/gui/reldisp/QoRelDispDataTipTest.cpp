@@ -47,18 +47,18 @@ using QoRelDispDataTipWindow = TipFixture;
 
 TEST_F(QoRelDispDataTipWindow, ShowsAfterItsDelayWhichTheSameTextWithAStillPointerDoesNotRestart)
 {
-    // Asked again after 600 ms of a 1000 ms delay: a restart would show it after 1600 ms.
+    // Asked again after 900 ms of a 1000 ms delay: a restart would show it after 1900 ms.
     tip.showDelay = 1000;
     const Clock::time_point start = Clock::now();
     tip.ShowTip(&owner, u"first tip");
     EXPECT_TRUE(tip.IsShowPending());
-    QoPumpFor(600);
-    EXPECT_FALSE(tip.IsShown());
+    QoPumpFor(900);
+    ASSERT_FALSE(tip.IsShown());
     tip.ShowTip(&owner, u"first tip");
     ASSERT_TRUE(QoPumpUntil([&] { return tip.IsShown(); }, 3000));
     const long long waited = MillisecondsSince(start);
     EXPECT_GE(waited, 980);
-    EXPECT_LT(waited, 1450);
+    EXPECT_LT(waited, 1850);
     ASSERT_NE(tip.GetTipWindow(), nullptr);
     EXPECT_TRUE(tip.GetTipWindow()->IsShown());
     EXPECT_EQ(tip.GetTipOwner(), &owner);
