@@ -47,18 +47,18 @@ using QoRelDispDataTipWindow = TipFixture;
 
 TEST_F(QoRelDispDataTipWindow, ShowsAfterItsDelayWhichTheSameTextWithAStillPointerDoesNotRestart)
 {
-    // Asked again after 900 ms of a 1000 ms delay: a restart would show it after 1900 ms.
+    // Asked again after 800 ms of a 1000 ms delay: a restart would show it after 1800 ms.
     tip.showDelay = 1000;
     const Clock::time_point start = Clock::now();
     tip.ShowTip(&owner, u"first tip");
     EXPECT_TRUE(tip.IsShowPending());
-    QoPumpFor(900);
+    QoPumpFor(800);
     ASSERT_FALSE(tip.IsShown());
     tip.ShowTip(&owner, u"first tip");
     ASSERT_TRUE(QoPumpUntil([&] { return tip.IsShown(); }, 3000));
     const long long waited = MillisecondsSince(start);
     EXPECT_GE(waited, 980);
-    EXPECT_LT(waited, 1850);
+    EXPECT_LT(waited, 1750);
     ASSERT_NE(tip.GetTipWindow(), nullptr);
     EXPECT_TRUE(tip.GetTipWindow()->IsShown());
     EXPECT_EQ(tip.GetTipOwner(), &owner);
