@@ -2,6 +2,7 @@
 // hover expansion and drop hooks, driven through the window's own drag operations.
 #include "gui/reldisp/QoRelDispDragDrop.h"
 #include "platform/mfc/Dib.h"
+#include "platform/mfc/RasterOverlay.h"
 #include "platform/mfc/WindowFunctions.h"
 #include "tests/gui/reldisp/RelDispTestSupport.h"
 #include "tests/gui/reldisp/TreeTestSupport.h"
@@ -518,5 +519,68 @@ TEST_F(QoRelDispHoverExpand, ACollapsedItemWithChildrenOpensOnceAfterASecondUnde
     QoPumpFor(1100);
     EXPECT_FALSE(w.HoverExpand(centre(folded)));
     EXPECT_FALSE(w.IsItemExpanded(folded));
+}
+} // namespace
+
+namespace
+{
+// A window dragging its own items: it records what the drop hooks were asked.
+class GapWindow : public TableWindow
+{
+public:
+    bool CanDropOnItem(COleDataObject*, DWORD, QoRelDispItem item, POINT) override
+    {
+        asked.push_back("on " + std::to_string(item));
+        return true;
+    }
+    bool CanDropBetween(COleDataObject*, DWORD, QoRelDispItem item, QoRelDispItem next, POINT) override
+    {
+        asked.push_back("between " + std::to_string(item) + " " + std::to_string(next));
+        return true;
+    }
+    std::vector<std::string> asked;
+};
+
+using QoRelDispDropMarker = WindowFixture;
+
+TEST_F(QoRelDispDropMarker, NearAnEdgeTheDropGoesBetweenItemsAndTheMarkerStandsInTheGap)
+{
+    struct Case
+    {
+        POINT point;
+        const char* asked;
+        bool marker;
+        LONG markerY;
+    };
+    // Rows of 20 pixels; 4 pixels at each edge count as between.
+    const Case cases[] = {
+        {{50, 30}, "on 2", false, 0},
+        {{50, 21}, "between 1 2", true, 19},
+        {{50, 38}, "between 2 3", true, 39},
+        // Below the last item: after it.
+        {{50, 150}, "between 5 0", true, 100},
+    };
+    for (const Case& c : cases)
+    {
+        GapWindow w;
+        for (int i = 0; i < 5; ++i)
+            w.items.push_back(TestItem{QoRelDispItem(i + 1), 0, Row(i)});
+        ASSERT_TRUE(w.Create(&frame, 0, 0, 200, 200, false, false, 1, false));
+        w.RelayoutAll(nullptr);
+        w.dropEdgeMargin = 4;
+        w.SetDragSource(true);
+        const DROPEFFECT effect = w.OnDragOver(nullptr, MK_LBUTTON, c.point);
+        const std::string asked = w.asked.empty() ? "" : w.asked.back();
+        EXPECT_EQ(asked, c.asked) << c.point.y;
+        EXPECT_EQ(effect, asked.empty() ? DROPEFFECT_NONE : DROPEFFECT_COPY) << c.point.y;
+        EXPECT_EQ(w.markerShown, c.marker) << c.point.y;
+        if (c.marker)
+            EXPECT_EQ(w.rubberCurrent.y, c.markerY) << c.point.y;
+        w.OnDragLeave();
+        EXPECT_FALSE(w.markerShown);
+        EXPECT_EQ(QoWindowOverlayCount(&w), 0u);
+        w.SetDragSource(false);
+        w.DestroyWindow();
+    }
 }
 } // namespace
