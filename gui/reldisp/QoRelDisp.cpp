@@ -1,5 +1,7 @@
 #include "gui/reldisp/QoRelDisp.h"
 
+#include "gui/reldisp/QoRelDispDragDrop.h"
+#include "gui/reldisp/QoRelDispDragOverDataTipWnd.h"
 #include "gui/reldisp/QoRelDispItemView.h"
 #include "gui/reldisp/QoRelDispLayer.h"
 #include "gui/reldisp/QoRelDispRenderingBase.h"
@@ -78,8 +80,11 @@ void QoRelDispItemDataSource::RedrawWindow(UINT flags)
         window->RedrawWindow(nullptr, nullptr, flags);
 }
 
-QoRelDisp::QoRelDisp(QoRelDispRenderingBase* base) : renderingBase(base)
+QoRelDisp::QoRelDisp(QoRelDispRenderingBase* base)
+    : renderingBase(base), hoverTip(std::make_unique<QoRelDispDragOverDataTipWnd>()),
+      dragOverTip(std::make_unique<QoRelDispDragOverDataTipWnd>())
 {
+    clipFormat = GetSharedClipFormat();
     scrollBarSize = QoRelDispScrollBar::kThickness;
     if (renderingBase != nullptr)
         renderingBase->SetWindow(this);
@@ -87,6 +92,10 @@ QoRelDisp::QoRelDisp(QoRelDispRenderingBase* base) : renderingBase(base)
 
 QoRelDisp::~QoRelDisp()
 {
+    // The tips and the drop target refer to this window: they go first.
+    hoverTip.reset();
+    dragOverTip.reset();
+    dropTarget.reset();
     // The bars are children of this window: they go before it.
     hScrollBar.reset();
     vScrollBar.reset();

@@ -3,6 +3,7 @@
 
 #include "Libs/qocore/QoString.h"
 #include "gui/reldisp/QoRelDispItemDataSource.h"
+#include "platform/mfc/OleDragDrop.h"
 #include "platform/mfc/Wnd.h"
 
 #include <map>
@@ -13,6 +14,8 @@ class QoHeaderControl;
 class QoRelDispRenderingBase;
 class QoRelDispRenderItemDataBase;
 class QoRelDispScrollBar;
+class QoRelDispDropTarget;
+class QoRelDispDragOverDataTipWnd;
 struct QoRelDispFindData;
 
 class QoRelDisp : public CWnd, public QoRelDispItemDataSource
@@ -81,6 +84,7 @@ public:
     bool IsPaintingOverview() const override { return paintWholeExtent; }
     float GetOverviewScale() const override { return overviewScale; }
     void RegisterAnimatedItem(QoRelDispItem item, QoRelDispItemViewBase_NoCellId* view) override;
+    int GetDataTipMaxWidth() const override { return tipMaxWidth; }
 
     // --- the window's own operations ---
     virtual bool IsActive();
@@ -180,8 +184,124 @@ public:
     bool ForwardMouseToScrollBar(bool forward, UINT message, UINT flags, POINT point);
 
     // --- drag and drop ---
-    virtual void SetDragSource(bool on) { dragSource = on; }
+    // Dragging with the left and the right button; either registers the window's drop target.
+    void EnableDragDrop(bool left, bool right);
+    bool IsDragEnabled() const { return dragEnabled; }
+    // Runs the drag (or the rubber band) of a press at the content point; true when it ended with a
+    // drop effect, which effect receives.
+    virtual bool StartDragSelection(POINT contentPoint, DROPEFFECT& effect);
+    bool StartDragSelection(POINT contentPoint)
+    {
+        DROPEFFECT effect = DROPEFFECT_NONE;
+        return StartDragSelection(contentPoint, effect);
+    }
+    virtual DROPEFFECT GetDragEffects(QoRelDispItem item, POINT point, POINT grabOffset);
+    virtual void PrepareDataSource(COleDataSource* dataSource, QoRelDispItem item);
+    virtual bool RenderDragData(LPFORMATETC formatEtc, HGLOBAL& block);
+    virtual HGLOBAL BuildDragText();
+    // The item payload: "RDNAT", the window's handle value, the count and the items, each line ended
+    // by CR LF, then a NUL; UTF-16. Null when the memory is not there.
+    static HGLOBAL BuildDragPayload(int64_t windowValue, const std::vector<QoRelDispItem>& items);
+    virtual void SetDragSource(bool on)
+    {
+        dragSource = on;
+        if (!on)
+            draggedItem = nullptr;
+    }
     bool IsDragSource() const { return dragSource; }
+    bool IsDragStarting() const { return dragStarting; }
+    void SetLastMouseButton(int button) { lastButton = button; }
+    int GetLastMouseButton() const { return lastButton; }
+    virtual DROPEFFECT OnDragEnter(COleDataObject* data, DWORD keyState, POINT point);
+    virtual DROPEFFECT OnDragOver(COleDataObject* data, DWORD keyState, POINT point);
+    virtual void OnDragLeave();
+    virtual bool OnDrop(COleDataObject* data, DROPEFFECT dropEffect, DWORD buttons, POINT point, bool between,
+                        QoRelDispItem item, QoRelDispItem nextItem);
+    virtual bool CanDropOnItem(COleDataObject*, DWORD, QoRelDispItem, POINT) { return false; }
+    virtual bool CanDropBetween(COleDataObject*, DWORD, QoRelDispItem, QoRelDispItem, POINT) { return false; }
+    virtual void OnDragFinished(bool) {}
+    virtual bool RemoveDraggedItems(HGLOBAL, bool, QoRelDispItem) { return false; }
+    virtual bool InsertDroppedItems(HGLOBAL, bool, QoRelDispItem, QoRelDispItem, POINT) { return false; }
+    virtual bool MoveDroppedItems(HGLOBAL block, bool between, QoRelDispItem item, QoRelDispItem nextItem,
+                                  POINT point);
+    virtual void HideDropMarker();
+    virtual void HideDragOverTip();
+    virtual void MoveDragImage(POINT clientPoint);
+    virtual bool GiveDragFeedback(DROPEFFECT) { return false; }
+    // The picture of the dragged items, asked by the drop target's picture support.
+    virtual void GetDragImageRect(RECT& out) { out = RECT{}; }
+    virtual void AdjustDragImageHotSpot(POINT&) {}
+    virtual bool DrawDragImageContent(CDC*, const RECT&) { return false; }
+    virtual bool GetDragImageTransparentColor(COLORREF& out)
+    {
+        out = 0xFFFFFF;
+        return true;
+    }
+    virtual bool MoveImageBeforeDragOver(POINT, POINT, DWORD) { return false; }
+    virtual bool MoveImageAfterDragOver(POINT, POINT) { return false; }
+    virtual bool AutoScrollNearEdge(POINT clientPoint);
+    virtual bool HoverExpand(POINT clientPoint);
+    void SetDropFlag(const bool& on) { dropFlag = on; }
+    bool GetDropFlag() const { return dropFlag; }
+    QoRelDispDropTarget* GetDropTarget() const { return dropTarget.get(); }
+    POINT ToContent(POINT clientPoint) const;
+    POINT ToClient(POINT contentPoint) const;
+    // True when the vector holds as many items as the selection, each of them selected; empties it.
+    bool IsSameSelection(std::vector<QoRelDispItem>& other);
+    // Whether the point (content) over the render data counts as between two items.
+    bool IsBetweenPoint(const QoRelDispRenderItemDataBase* data, POINT contentPoint) const;
+    // The shared item-drag format and the rubber band's.
+    static CLIPFORMAT GetSharedClipFormat();
+    static CLIPFORMAT GetSelRectClipFormat();
+
+    CLIPFORMAT clipFormat = 0;
+    bool dragLeft = false;
+    bool dragRight = false;
+    bool dragEnabled = false;
+    bool dragStarting = false;
+    POINT dragStart{-1, -1};
+    int dragThreshold = 3;
+    void* draggedItem = nullptr;
+    bool rubberBandEnabled = false;
+    bool rubberBand = false;
+    bool rubberBandStarted = false;
+    std::vector<QoRelDispItem> rubberBandSnapshot;
+    POINT rubberStart{0, 0};
+    POINT rubberCurrent{0, 0};
+    bool markerShown = false;
+    bool activateOnDragEnter = false;
+    bool dropOnItems = true;
+    bool dropBetween = true;
+    int dropEdgeMargin = 0;
+    bool hoverExpand = true;
+    QoRelDispItem hoverCandidate = 0;
+    DWORD hoverSince = DWORD(-1);
+    bool dropFlag = true;
+    bool hDragScroll = true;
+    bool vDragScroll = true;
+
+    // --- data tips ---
+    // Hover tips on: the style flag (balloon), the auto-hide delay, the show delay and a value kept.
+    // Whether the window exists.
+    bool SetDataTipOptions(bool style, int showTime, int delay, int spare);
+    virtual void UpdateDataTip(POINT contentPoint);
+    // The tips go unless the pointer still rests where they appeared.
+    void HideTipsSoftly();
+    QoRelDispDragOverDataTipWnd& GetHoverTip() { return *hoverTip; }
+    QoRelDispDragOverDataTipWnd& GetDragOverTip() { return *dragOverTip; }
+    bool AreTipsEnabled() const { return tipsEnabled; }
+    QoRelDispItem GetTipItem() const { return tipItem; }
+    bool tipStyle = false;
+    int tipShowTime = 0;
+    int tipDelay = 0;
+    int tipSpare = 0;
+    QoRelDispItem tipItem = 0;
+    POINT tipPoint{-1, -1};
+    QoString tipText;
+    QoString tipTitle;
+    int tipMaxWidth = 32767;
+    COLORREF tipTextColor = 0;
+    COLORREF tipBackColor = 0xE1FFFF;
 
     // --- find ---
     virtual bool Find(QoRelDispFindData& findData);
@@ -265,9 +385,7 @@ public:
     bool collapseAllKey = false;
     bool keepCursorOverMain = false;
     bool keepCursorOverSecondary = false;
-    bool rubberBandShown = false;
-    bool rubberBandFrame = false;
-    RECT rubberBandRect{};
+    bool rubberBandFrame = true;
     bool findRoot = true;
     bool multiSelect = false;
     bool notifyFocusAlways = false;
@@ -318,7 +436,9 @@ protected:
     void OnTimerMessage(UINT_PTR id);
     bool OnMouseWheelMessage(UINT flags, short delta, POINT screenPoint);
     void OnMouseHWheelMessage(short delta);
-    POINT ToContent(POINT clientPoint) const;
+    // The drop marker's anchor from an object's edge (its end edge, or its start edge), at its centre
+    // across, or shifted across from its corner by crossShift when that is not negative.
+    bool AnchorAt(QoRelDispRenderItemDataBase* object, bool endEdge, int crossShift);
     DECLARE_MESSAGE_MAP()
 
     QoRelDispRenderingBase* renderingBase;
@@ -367,6 +487,9 @@ protected:
     std::map<QoRelDispItem, QoRelDispItemViewBase_NoCellId*> animatedItems;
 
     bool dragSource = false;
+    std::unique_ptr<QoRelDispDropTarget> dropTarget;
+    std::unique_ptr<QoRelDispDragOverDataTipWnd> hoverTip;
+    std::unique_ptr<QoRelDispDragOverDataTipWnd> dragOverTip;
     QoHeaderControl* headerCtrl = nullptr;
 
     std::vector<QoRelDispItem> selection;

@@ -23,6 +23,8 @@ public:
     virtual void SetZoom(float zoom, bool relayout);
     virtual COLORREF GetBackgroundColor() const { return backgroundColor; }
     virtual bool AreLayersEnabled() const { return false; }
+    // The widest a hover data tip may be.
+    virtual int GetDataTipMaxWidth() const { return 32767; }
     virtual void NotifyZoomChanged() { OnZoomChanged(); }
     virtual void OnZoomChanged() {}
     virtual void ResetItemViewCaches() = 0;

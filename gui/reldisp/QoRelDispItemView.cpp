@@ -12,6 +12,11 @@
 
 #include <algorithm>
 
+int QoRelDispItemViewBase_NoCellId::GetDataTipMaxWidth()
+{
+    return dataSource != nullptr ? dataSource->GetDataTipMaxWidth() : 300;
+}
+
 void QoRelDispItemViewBase_NoCellId::ResetDrawCache()
 {
     ::ResetDrawCache();

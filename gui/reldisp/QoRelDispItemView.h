@@ -6,11 +6,13 @@
 
 class CDC;
 class CFont;
+class CWnd;
 class CPen;
 class QoRelDispItemDataSource;
 class QoRelDispLayer;
 class QoRelDispRenderItemDataBase;
 class QoRelDispRenderItemDataBase_GridItem;
+class QoMemDC;
 struct QoRelDispFindData;
 
 class QoRelDispItemViewBase_NoCellId
@@ -68,6 +70,24 @@ public:
     virtual bool FindInItem(const QoRelDispFindData&, QoRelDispItem, bool /*restart*/) { return false; }
     // Whether a search may go on inside the item from its focus cell.
     virtual bool IsItemSearchable(QoRelDispItem) { return false; }
+    // Hover data tips: whether the item has one at the point (content coordinates), its text with a
+    // title, title icon and colours, a picture (the caller deletes it), a font and a maximum width.
+    virtual bool HasDataTip(QoRelDispItem, QoRelDispRenderItemDataBase*, POINT) { return false; }
+    virtual bool GetDataTipText(QoRelDispItem, QoRelDispRenderItemDataBase*, POINT, QoString& /*text*/,
+                                QoString& /*title*/, int& /*icon*/, COLORREF& /*textColor*/,
+                                COLORREF& /*backColor*/)
+    {
+        return false;
+    }
+    virtual QoMemDC* GetDataTipImage(QoRelDispItem, QoRelDispRenderItemDataBase*, POINT, int& /*width*/,
+                                     int& /*height*/)
+    {
+        return nullptr;
+    }
+    virtual CFont* GetDataTipFont(QoRelDispItem, QoRelDispRenderItemDataBase*) { return nullptr; }
+    virtual int GetDataTipMaxWidth();
+    // Whether two points of the item lie in the same cell; an item without cells is one cell.
+    virtual bool IsSameCellAt(QoRelDispItem, QoRelDispRenderItemDataBase*, POINT, POINT) { return true; }
 
     QoRelDispItemDataSource* GetDataSource() const { return dataSource; }
     void SetEditing(bool on, QoRelDispItem item);
@@ -114,6 +134,10 @@ public:
     virtual void ResetElements();
     virtual QoRelDispCell GetNoCell() const { return kQoRelDispNoCell; }
     virtual QoRelDispCell GetCellAt(QoRelDispItem item, QoRelDispRenderItemDataBase* data, POINT point) = 0;
+    bool IsSameCellAt(QoRelDispItem item, QoRelDispRenderItemDataBase* data, POINT a, POINT b) override
+    {
+        return GetCellAt(item, data, a) == GetCellAt(item, data, b);
+    }
     virtual bool BeginEditCell(QoRelDispItem item, const QoRelDispCell& cell);
     virtual bool BeginEditFirstCell(QoRelDispItem item);
     virtual QoRelDispBasisGuiElement* GetElement(QoRelDispItem item, const QoRelDispCell& cell, int kind);

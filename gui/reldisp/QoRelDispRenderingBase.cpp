@@ -110,14 +110,61 @@ bool QoRelDispRenderingBase::IsCtrlToggle(UINT flags) const
 
 void QoRelDispRenderingBase::DrawRubberBand(CDC*)
 {
-    if (window->rubberBandShown && window->rubberBandFrame)
-        DrawRubberBandFrame();
+    if (window->rubberBand)
+    {
+        if (window->rubberBandFrame)
+            DrawRubberBandFrame();
+        return;
+    }
+    DrawDropMarker();
 }
+
+namespace
+{
+// Inverts the pixels of a rectangle (client coordinates) on the window's screen.
+void InvertClientRect(CDC& dc, LONG left, LONG top, LONG right, LONG bottom)
+{
+    if (right > left && bottom > top)
+        dc.PatBlt(left, top, right - left, bottom - top, DSTINVERT);
+}
+} // namespace
 
 void QoRelDispRenderingBase::DrawRubberBandFrame()
 {
-    // The frame is drawn inverted (drawn twice, it is gone), which needs the device context's raster
-    // operations; until the rubber band can be dragged nothing shows it.
+    // Inverted, so that drawing the same frame again takes it away.
+    if (window == nullptr || window->GetSafeHwnd() == nullptr)
+        return;
+    const POINT a = window->ToClient(window->rubberStart);
+    const POINT b = window->ToClient(window->rubberCurrent);
+    const RECT r = QoRelDispNormalized(RECT{a.x, a.y, b.x, b.y});
+    CClientDC dc(window);
+    InvertClientRect(dc, r.left, r.top, r.right + 1, r.top + 1);
+    if (r.bottom > r.top)
+        InvertClientRect(dc, r.left, r.bottom, r.right + 1, r.bottom + 1);
+    InvertClientRect(dc, r.left, r.top + 1, r.left + 1, r.bottom);
+    if (r.right > r.left)
+        InvertClientRect(dc, r.right, r.top + 1, r.right + 1, r.bottom);
+}
+
+void QoRelDispRenderingBase::DrawDropMarker()
+{
+    // An elbow from the anchor (rubberStart) along the main axis to the gap, then across to the
+    // pointer, both in client coordinates; inverted like the rubber band.
+    if (window == nullptr || window->GetSafeHwnd() == nullptr)
+        return;
+    const POINT a = window->rubberStart;
+    const POINT b = window->rubberCurrent;
+    CClientDC dc(window);
+    if (window->IsVertical())
+    {
+        InvertClientRect(dc, a.x, std::min(a.y, b.y), a.x + 1, std::max(a.y, b.y));
+        InvertClientRect(dc, std::min(a.x, b.x), b.y - 1, std::max(a.x, b.x) + 1, b.y + 1);
+    }
+    else
+    {
+        InvertClientRect(dc, std::min(a.x, b.x), a.y, std::max(a.x, b.x), a.y + 1);
+        InvertClientRect(dc, b.x - 1, std::min(a.y, b.y), b.x + 1, std::max(a.y, b.y) + 1);
+    }
 }
 
 void QoRelDispRenderingBase::SelectItemsInRect(const RECT& rect)

@@ -45,6 +45,7 @@ public:
     virtual void LayoutItems(CDC* dc, const RECT& visibleRect, bool full) = 0;
     virtual void DrawRubberBand(CDC* dc);
     virtual void DrawRubberBandFrame();
+    virtual void DrawDropMarker();
     virtual void SetWindow(QoRelDisp* window);
     virtual void SelectItemsInRect(const RECT& rect);
     virtual void SelectAll();

@@ -1,5 +1,6 @@
 // Scrolling, zoom and input dispatch of the item window.
 #include "gui/reldisp/QoRelDisp.h"
+#include "gui/reldisp/QoRelDispDragOverDataTipWnd.h"
 
 #include "gui/reldisp/QoRelDispItemView.h"
 #include "gui/reldisp/QoRelDispRenderingBase.h"
@@ -436,6 +437,8 @@ void QoRelDisp::OnCharMessage(UINT ch, UINT repeat, UINT flags)
 
 void QoRelDisp::OnLButtonDownMessage(UINT flags, POINT point)
 {
+    HideTipsSoftly();
+    hoverCandidate = 0;
     if (!hasFocus)
     {
         // While a text is edited the field keeps the keyboard, so that the edit ends by the click
@@ -465,9 +468,11 @@ void QoRelDisp::OnLButtonDownMessage(UINT flags, POINT point)
         if (QoRelDispPtInRect(corner, point))
             return;
     }
-    renderingBase->OnLButtonDown(flags, ToContent(point));
-    lastButton = MK_LBUTTON;
-    // Dragging is off until drag and drop comes: the pending click resolves at once.
+    const bool handled = renderingBase->OnLButtonDown(flags, ToContent(point));
+    SetLastMouseButton(MK_LBUTTON);
+    // A press that no drag followed resolves the pending click; after a drag it is forgotten.
+    if (!handled && dragLeft && StartDragSelection(ToContent(point)))
+        pendingSelect = pendingDeselect = 0;
     if (pendingSelect != 0)
     {
         const QoRelDispItem item = pendingSelect;
@@ -492,6 +497,7 @@ void QoRelDisp::OnLButtonUpMessage(UINT flags, POINT point)
 
 void QoRelDisp::OnLButtonDblClkMessage(UINT flags, POINT point)
 {
+    HideTipsSoftly();
     if (!hasFocus)
         SetFocus();
     renderingBase->OnLButtonDblClk(flags, ToContent(point));
@@ -499,11 +505,26 @@ void QoRelDisp::OnLButtonDblClkMessage(UINT flags, POINT point)
 
 void QoRelDisp::OnRButtonDownMessage(UINT flags, POINT point)
 {
+    HideTipsSoftly();
+    hoverCandidate = 0;
     if (!hasFocus)
         SetFocus();
-    renderingBase->OnRButtonDown(flags, ToContent(point));
-    lastButton = MK_RBUTTON;
-    pendingSelect = pendingDeselect = 0;
+    const bool handled = renderingBase->OnRButtonDown(flags, ToContent(point));
+    SetLastMouseButton(MK_RBUTTON);
+    if (!handled && dragRight && StartDragSelection(ToContent(point)))
+        pendingSelect = pendingDeselect = 0;
+    if (pendingSelect != 0)
+    {
+        const QoRelDispItem item = pendingSelect;
+        pendingSelect = 0;
+        SelectItem(item, true, true);
+    }
+    if (pendingDeselect != 0)
+    {
+        const QoRelDispItem item = pendingDeselect;
+        pendingDeselect = 0;
+        RemoveFromSelection(item);
+    }
     Invalidate(true);
 }
 
@@ -519,11 +540,21 @@ void QoRelDisp::OnMouseMoveMessage(UINT, POINT point)
         TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), wanted, m_hWnd, hoverTime};
         TrackMouseEvent(&track);
     }
+    UpdateDataTip(ToContent(point));
     OnContentMouseMove(ToContent(point));
 }
 
 void QoRelDisp::OnMouseLeaveMessage()
 {
+    // The tip keeps showing while the pointer moves onto it.
+    POINT cursor{0, 0};
+    ::GetCursorPos(&cursor);
+    if (hoverTip != nullptr && hoverTip->IsShown() && hoverTip->GetSafeHwnd() != nullptr &&
+        WindowFromPoint(cursor) == hoverTip->GetSafeHwnd())
+        return;
+    if (hoverTip != nullptr)
+        hoverTip->HideTip(true);
+    tipItem = 0;
     OnMouseLeft();
     if (!leaveTracking && tipsEnabled)
     {

@@ -155,6 +155,15 @@ public:
     // point is in content coordinates.
     virtual bool HasDataTip(POINT point, QoRelDispRenderItemDataBase* data);
     virtual bool GetDataTipText(POINT point, QoRelDispRenderItemDataBase* data, QoString& text);
+    bool HasDataTip(QoRelDispItem, QoRelDispRenderItemDataBase* data, POINT point) override
+    {
+        return HasDataTip(point, data);
+    }
+    bool GetDataTipText(QoRelDispItem, QoRelDispRenderItemDataBase* data, POINT point, QoString& text,
+                        QoString&, int&, COLORREF&, COLORREF&) override
+    {
+        return GetDataTipText(point, data, text);
+    }
 
     int GetCellKind(QoRelDispItem item, const QoRelDispCell& cell) override;
     QoRelDispCellValue GetCellValue(QoRelDispItem item, const QoRelDispCell& cell) override;

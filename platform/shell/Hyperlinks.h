@@ -4,13 +4,9 @@
 // started as a process of its own with the address as its one argument (no shell reads it). The
 // call does not wait for the opener; its exit is collected in the background.
 
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/HResult.h"
 
 struct IUnknown;
-using HRESULT = LONG;
-constexpr HRESULT S_OK = 0;
-constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
-constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
 
 // S_OK once the opener runs; E_INVALIDARG for a null or empty address, E_FAIL when it cannot be
 // started. The target object is not used (there is no owner to navigate in place).
