@@ -1187,19 +1187,55 @@ bool QoXMLVal_ComplexTypeDefinitionImpl::CheckXBRLItemType(const QoSymbol& decla
 
 void QoXMLVal_ComplexTypeDefinitionImpl::CompleteDefinition()
 {
+    if (CompleteOwnContent())
+        CompleteLocalTypes(explicitParticle);
+}
+
+void CompleteLocalTypes(const QoSymbol& particle)
+{
+    // The anonymous types of the local element declarations below the particle, however deeply
+    // they nest, each on this one stack: referenced groups and declarations are globals that their
+    // own schema completes.
+    std::vector<const QoXMLVal_ParticleImpl*> stack;
+    if (const QoXMLVal_ParticleImpl* p = AsParticle(particle))
+        stack.push_back(p);
+    while (!stack.empty())
+    {
+        const QoXMLVal_ParticleImpl* p = stack.back();
+        stack.pop_back();
+        if (p->IsReference())
+            continue;
+        if (const QoXMLVal_ModelGroupImpl* g = AsModelGroup(p->term))
+        {
+            for (const QoSymbol& member : g->GetParticles())
+                if (const QoXMLVal_ParticleImpl* inner = AsParticle(member))
+                    stack.push_back(inner);
+        }
+        else if (const QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(p->term))
+        {
+            QoXMLVal_ComplexTypeDefinitionImpl* local = AsComplexType(d->localType);
+            if (local && local->CompleteOwnContent())
+                if (const QoXMLVal_ParticleImpl* inner = AsParticle(local->explicitParticle))
+                    stack.push_back(inner);
+        }
+    }
+}
+
+bool QoXMLVal_ComplexTypeDefinitionImpl::CompleteOwnContent()
+{
     if (!(stateFlags & StateResolved) || (phaseFlags & PhaseCompletedBase))
-        return;
+        return false;
     phaseFlags |= PhaseCompletedBase;
     if (QoXMLVal_ComplexTypeDefinitionImpl* old = AsComplexType(redefined); old && old != this)
         old->CompleteDefinition();
     if (contentAutomaton || !HasComplexContent() || !explicitParticle.GetPointer())
-        return;
+        return true;
     // "all" groups are validated through their element table, without an automaton.
     if (QoXMLVal_ModelGroupImpl* g = AsModelGroup(QoXMLVal_Particle(explicitParticle).GetTerm());
         g && g->GetCompositor() == CompositorAll)
     {
         g->CompleteDefinition();
-        return;
+        return true;
     }
     try
     {
@@ -1222,7 +1258,7 @@ void QoXMLVal_ComplexTypeDefinitionImpl::CompleteDefinition()
         if (root && automaton->NeedsCounters())
             root->DeleteChildren();
         if (derivationMethod != DerivationExtension)
-            return;
+            return true;
         // Unique particle attribution across the boundary: the nearest base up the extension chain
         // with an automaton of its own checks this type's as its successor.
         std::unordered_set<const void*> seen{this};
@@ -1253,6 +1289,7 @@ void QoXMLVal_ComplexTypeDefinitionImpl::CompleteDefinition()
         copy.component = HoldSymbol(this);
         throw copy;
     }
+    return true;
 }
 
 // ---- content queries ----

@@ -39,6 +39,9 @@ public:
     // Builds the content automaton (an "all" group fills its element table instead) and checks
     // unique particle attribution across the boundary to the bases' content.
     void CompleteDefinition() override;
+    // The completion of this type alone, without the local types of its content; false when it
+    // was done before or the type is not resolved.
+    bool CompleteOwnContent();
 
     bool IsAnyType() const;
     bool IsMixed() const { return (flags & FlagMixed) != 0; }
@@ -135,6 +138,10 @@ private:
 };
 
 QoXMLVal_ComplexTypeDefinitionImpl* AsComplexType(const QoSymbol& component);
+
+// Completes the anonymous complex types of the local element declarations in a particle, nested
+// ones included.
+void CompleteLocalTypes(const QoSymbol& particle);
 
 QoSymbol CreateComplexTypeDefinition(QoXMLData* element, QoXMLVal_SchemaComponentImpl* schema,
                                      QoXMLVal_SchemaValidator_1_0* validator);

@@ -561,9 +561,9 @@ void QoXMLVal_ElementDeclarationImpl::CompleteDefinition()
     if (phaseFlags & PhaseCompletedBase)
         return;
     phaseFlags |= PhaseCompletedBase;
-    if (node && !node->FindAttribute(u"type") && !node->FindAttribute(u"substitutionGroup"))
-        if (QoXMLVal_ComplexTypeDefinitionImpl* c = AsComplexType(typeDefinition))
-            c->CompleteDefinition();
+    // The declaration's own anonymous type, whether or not it joins a substitution group.
+    if (QoXMLVal_ComplexTypeDefinitionImpl* c = AsComplexType(localType))
+        c->CompleteDefinition();
 }
 
 bool CheckValidDefault(QoXMLVal_ElementDeclarationImpl* declaration, const QoSymbol& type,

@@ -6,6 +6,7 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComplexTypeDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
@@ -138,6 +139,16 @@ void QoXMLVal_ModelGroupDefinitionImpl::PropagateMark(bool mark)
     for (const QoSymbol* member : {&annotation, &modelGroup, &particle})
         if (QoXMLVal_SchemaComponentImpl* c = AsGroupMember(*member))
             c->PropagateMark(mark);
+}
+
+void QoXMLVal_ModelGroupDefinitionImpl::CompleteDefinition()
+{
+    if (phaseFlags & PhaseCompletedBase)
+        return;
+    phaseFlags |= PhaseCompletedBase;
+    if (QoXMLVal_ModelGroupDefinitionImpl* old = AsModelGroupDefinition(redefined); old && old != this)
+        old->CompleteDefinition();
+    CompleteLocalTypes(particle);
 }
 
 void QoXMLVal_ModelGroupDefinitionImpl::CheckComponentConstraints()

@@ -33,7 +33,8 @@ public:
     void PropagateMark(bool mark) override;
     void CheckRepresentationConstraints() override;
     void CheckComponentConstraints() override;
-    void CompleteDefinition() override { phaseFlags |= PhaseCompletedBase; }
+    // Completes the anonymous types of the group's local element declarations.
+    void CompleteDefinition() override;
 
     // The model group: the particle's term; before resolution the term as read.
     const QoSymbol& GetModelGroup() const;

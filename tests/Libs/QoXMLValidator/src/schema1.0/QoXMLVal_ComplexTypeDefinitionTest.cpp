@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -588,6 +589,80 @@ TEST_F(ComplexTypes, CompletionBuildsContentAutomataAndChecksAttributionAcrossEx
         EXPECT_EQ(dfa->GetContentParticle().GetPointer(), Type(schema, name)->explicitParticle.GetPointer());
         EXPECT_TRUE(dfa->NeedsCounters()) << SchemaU8(name);
     }
+}
+
+TEST_F(ComplexTypes, LocalAnonymousTypesAreCompletedWhereverTheyStand)
+{
+    // An ambiguous model (an optional a, then a) in an anonymous type, put in each place that
+    // holds one; and a model that is not ambiguous in the same places.
+    const std::string ambiguous = "<xs:complexType><xs:sequence><xs:element name='a' minOccurs='0'/>"
+                                  "<xs:element name='a'/></xs:sequence></xs:complexType>";
+    const std::string sound = "<xs:complexType><xs:sequence><xs:element name='a' minOccurs='0'/>"
+                              "<xs:element name='b'/></xs:sequence></xs:complexType>";
+    auto local = [](const std::string& type) { return "<xs:element name='l'>" + type + "</xs:element>"; };
+    const std::vector<std::pair<const char*, std::function<std::string(const std::string&)>>> places = {
+        {"a local element of a global type", [&](const std::string& t)
+         { return "<xs:complexType name='T'><xs:sequence>" + local(t) + "</xs:sequence></xs:complexType>"; }},
+        {"three local types deep",
+         [&](const std::string& t)
+         {
+             return "<xs:complexType name='T'><xs:choice>" +
+                    local("<xs:complexType><xs:sequence>" +
+                          local("<xs:complexType><xs:sequence>" + local(t) +
+                                "</xs:sequence></xs:complexType>") +
+                          "</xs:sequence></xs:complexType>") +
+                    "</xs:choice></xs:complexType>";
+         }},
+        {"a local element of a named group", [&](const std::string& t)
+         { return "<xs:group name='g'><xs:sequence>" + local(t) + "</xs:sequence></xs:group>"; }},
+        {"a local element of an all group", [&](const std::string& t)
+         { return "<xs:complexType name='T'><xs:all>" + local(t) + "</xs:all></xs:complexType>"; }},
+        {"a local element of a global element's anonymous type",
+         [&](const std::string& t)
+         {
+             return "<xs:element name='g'><xs:complexType><xs:sequence>" + local(t) +
+                    "</xs:sequence></xs:complexType></xs:element>";
+         }},
+        {"a global element that joins a substitution group",
+         [&](const std::string& t)
+         {
+             return "<xs:element name='head'/><xs:element name='m' substitutionGroup='t:head'>" + t +
+                    "</xs:element>";
+         }},
+        {"an extension's own particle",
+         [&](const std::string& t)
+         {
+             return "<xs:complexType name='B'/><xs:complexType name='T'><xs:complexContent><xs:extension "
+                    "base='t:B'><xs:sequence>" +
+                    local(t) + "</xs:sequence></xs:extension></xs:complexContent></xs:complexType>";
+         }},
+    };
+    for (const auto& [place, make] : places)
+    {
+        SCOPED_TRACE(place);
+        ExpectOutcomes({{make(ambiguous), k_Schema_cos_nonambig, ""}, {make(sound), 0, ""}});
+    }
+
+    // The local type gets its automaton, and the error names the anonymous type.
+    const QoSymbol schema = LoadSchema(places[0].second(sound));
+    ASSERT_TRUE(schema.GetPointer());
+    const auto* group = AsModelGroup(QoXMLVal_Particle(Type(schema, u"T")->explicitParticle).GetTerm());
+    ASSERT_NE(group, nullptr);
+    const auto* declaration = AsElementDeclaration(AsParticle(group->GetParticles().front())->term);
+    ASSERT_NE(declaration, nullptr);
+    ASSERT_NE(AsComplexType(declaration->localType), nullptr);
+    EXPECT_NE(AsComplexType(declaration->localType)->GetContentAutomaton(), nullptr);
+    validator->Reset();
+    facade.GetPendingRecords().clear();
+    QoXMLValidatorException failure;
+    failure.kind = 0;
+    LoadSchema(places[0].second(ambiguous), &failure);
+    ASSERT_EQ(failure.kind, k_Schema_cos_nonambig);
+    ASSERT_NE(AsComplexType(failure.component), nullptr);
+    EXPECT_FALSE(AsComplexType(failure.component)->name.c_str() &&
+                 *AsComplexType(failure.component)->name.c_str());
+    validator->Reset();
+    facade.GetPendingRecords().clear();
 }
 
 TEST_F(ComplexTypes, XBRLItemTypeCheckIsKeptUntilAskedToRaise)

@@ -15,8 +15,6 @@ using QoSchemaSuite::KnownDifference;
 //   import, or a name from another document that is not found;
 // "schema for schemas" - what validating the schema document against XMLSchema.xsd finds
 //   (misplaced children, bad attribute values, duplicate IDs), which is not done yet;
-// "local types not completed" - only global components are completed: the anonymous complex type of
-//   a local element declaration gets no content automaton, so its ambiguity goes unseen;
 // "identity constraints" - identity-constraint definitions are not built yet: a keyref's refer is
 //   never resolved;
 // "XML Schema namespace as target" - a document whose target namespace is XML Schema's own and

@@ -286,10 +286,13 @@ protected:
 
     // Loads each schema (the schema for schemas is the built-in one; preload, when given, loads a
     // document's imports first and answers false when they do not load), runs the peer program over
-    // all of them, and compares the lines of every schema both load. Differences must be listed.
-    void CompareWithXmlschema(const std::vector<std::string>& paths, const KnownComponentDifference* known,
-                              size_t knownCount, const char* program,
-                              const std::function<bool(const std::string&)>& preload = nullptr)
+    // all of them, and compares the lines of every schema both load, ours made by describe (Describe
+    // when not given). Differences must be listed.
+    void
+    CompareWithXmlschema(const std::vector<std::string>& paths, const KnownComponentDifference* known,
+                         size_t knownCount, const char* program,
+                         const std::function<bool(const std::string&)>& preload = nullptr,
+                         const std::function<std::set<std::string>(QoXMLVal_SchemaImpl*)>& describe = nullptr)
     {
         if (!PythonPeer::Available())
         {
@@ -344,7 +347,7 @@ protected:
             }
             ++compared;
             std::map<std::string, std::string> ours;
-            for (const std::string& line : Describe(schema))
+            for (const std::string& line : describe ? describe(schema) : Describe(schema))
                 ours[Key(line)] = line;
             const std::map<std::string, std::string>& theirs = peer[path];
             std::set<std::string> keys;

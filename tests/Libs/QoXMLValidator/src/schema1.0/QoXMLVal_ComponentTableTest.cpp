@@ -19,9 +19,9 @@
 // fails.
 namespace componenttable
 {
-// The causes: "structures" (the complex-type rules that compute a derived type's attribute uses are
-// not built yet), "composition" (include, import, redefine: members,
-// groups and the xml:lang declaration from other documents), "blocked level" (a head whose block
+// The causes: "composition" (include, import, redefine: members, groups and the xml:lang
+// declaration from other documents; the built-in schema for schemas does not load the XML
+// namespace's document), "blocked level" (a head whose block
 // holds "substitution" stops xmlschema's walk up the chain; the program skips that level and goes
 // on to the next head). Where xmlschema departs from XML Schema 1.0: "peer: type of a member" (a
 // member without a type takes its head's type; xmlschema answers anyType), "peer: blocked head" (a

@@ -11,8 +11,10 @@ namespace groupsuite
 {
 using QoSchemaSuite::KnownDifference;
 
-// The causes: "structures" (a restriction inside a local element's anonymous type that XML Schema
-// 1.0 refuses and 1.1 allows is accepted; not settled further yet), "composition" (include, import,
+// The causes: "top particles unreduced" (the derivation check reduces the members of groups, not
+// the content particles themselves: a content choice 1..1 of one repeated group reference is
+// compared as a choice against the base's choice and passes, where the reference's sequence alone
+// would fail, as XML Schema 1.0 has it; 1.1 allows the restriction), "composition" (include, import,
 // redefine), "schema for schemas" (what validating the schema document against XMLSchema.xsd finds:
 // misplaced children, bad attribute values).
 const KnownDifference knownDifferences[] = {

@@ -615,6 +615,27 @@ TEST_F(ParticleRestrictionCases, DerivedGroups)
          All(Ref("a") + Ref("b")),
          false,
          {{k_Schema_cos_particle_restrict, "2"}}},
+        // The content particles themselves are not reduced: a content choice 1..1 of one repeated
+        // sequence is compared as a choice, member against member, and passes where the sequence
+        // alone fails (its members map one by one to the base's members, and a alone restricts
+        // neither (a, b)* nor (c | d)*).
+        {"choice((a, b)*) against ((a, b)* | (c | d)*)",
+         Choice(Seq(Ref("a") + Ref("b"), "maxOccurs='unbounded'") +
+                Choice(Ref("c") + Ref("d"), "maxOccurs='unbounded'")),
+         Choice(Seq(Ref("a") + Ref("b"), "maxOccurs='unbounded'")),
+         true,
+         {}},
+        {"(a, b)* against ((a, b)* | (c | d)*)",
+         Choice(Seq(Ref("a") + Ref("b"), "maxOccurs='unbounded'") +
+                Choice(Ref("c") + Ref("d"), "maxOccurs='unbounded'")),
+         Seq(Ref("a") + Ref("b"), "maxOccurs='unbounded'"),
+         false,
+         {{RC, "2.2"},
+          {k_Schema_rcase_RecurseAsIfGroup, ""},
+          {NT, "1"},
+          {LX, "2"},
+          {k_Schema_rcase_RecurseAsIfGroup, ""},
+          {MS, "1"}}},
     });
 }
 

@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include <iterator>
+
+#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaSuiteTable.h"
+
+// The schema tests of the W3C sets on schema documents as a whole, identity constraints, Sun's
+// mixed set and Boeing's purchase orders beside libxml2's schema compiler, Xerces-C (DOMCount) and
+// python3-xmlschema. Every case where the project and the expected answer differ is listed with its
+// cause; an unlisted or vanished one fails.
+namespace schemadocumentsuite
+{
+using QoSchemaSuite::KnownDifference;
+
+// The causes:
+// "composition" - include, import, redefine: a document that does not load or does not match its
+//   import, or a name from another document that is not found;
+// "schema for schemas" - what validating the schema document against XMLSchema.xsd finds
+//   (misplaced children, bad attribute values, duplicate IDs), which is not done yet;
+// "identity constraints" - identity-constraint definitions are not built yet: their names, a
+//   keyref's refer and the selector and field expressions are not judged;
+// "empty namespace name" - an empty targetNamespace or import namespace is read as no namespace;
+//   the set expects it refused.
+const KnownDifference knownDifferences[] = {
+#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaDocumentSuiteKnown.inc"
+};
+
+class SchemaDocumentSuites : public QoSchemaSuite::SuiteTable,
+                             public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(SchemaDocumentSuites, SchemaTestsAgainstTheExpectedAnswers)
+{
+    RunTable(GetParam(), knownDifferences, std::size(knownDifferences));
+}
+
+INSTANTIATE_TEST_SUITE_P(W3C, SchemaDocumentSuites,
+                         ::testing::Values("msMeta/Schema_w3c.xml", "msMeta/IdentityConstraint_w3c.xml",
+                                           "sunMeta/Schema.testSet", "sunMeta/IdConstrDefs.testSet",
+                                           "sunMeta/suntest.testSet", "boeingMeta/BoeingXSDTestSet.testSet"));
+} // namespace schemadocumentsuite
