@@ -575,7 +575,9 @@ TEST_F(QoRelDispDropMarker, NearAnEdgeTheDropGoesBetweenItemsAndTheMarkerStandsI
         EXPECT_EQ(effect, asked.empty() ? DROPEFFECT_NONE : DROPEFFECT_COPY) << c.point.y;
         EXPECT_EQ(w.markerShown, c.marker) << c.point.y;
         if (c.marker)
+        {
             EXPECT_EQ(w.rubberCurrent.y, c.markerY) << c.point.y;
+        }
         w.OnDragLeave();
         EXPECT_FALSE(w.markerShown);
         EXPECT_EQ(QoWindowOverlayCount(&w), 0u);

@@ -286,7 +286,9 @@ TEST_F(DragScreenTest, HeldNearTheBottomEdgeTheWindowScrollsAtMostFifteenPixelsE
     // The whole drag took ms: no more than one step of 15 pixels per 10 ms of it.
     EXPECT_LE(scrolled, 15 * int(ms / 10 + 1));
     if (scrolled < info.nMax - int(info.nPage) + 1)
+    {
         EXPECT_EQ(scrolled % 15, 0);
+    }
     // Escape: nothing dropped.
     EXPECT_TRUE(left.inserts.empty());
 }
