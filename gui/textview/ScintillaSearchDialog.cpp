@@ -342,8 +342,15 @@ void ScintillaSearchDialog::SetBottom(int markerId, int numerator, int denominat
         ScreenToClient(&rect);
         clientHeight = rect.bottom;
     }
+    // The frame keeps the size it is given: its limits are lifted for the change and set again.
+    wxWindow* frame = QoGetWxWindow();
+    while (frame != nullptr && !frame->IsTopLevel())
+        frame = frame->GetParent();
+    if (frame != nullptr)
+        frame->SetSizeHints(wxDefaultSize, wxDefaultSize);
     SetWindowPos(nullptr, 0, 0, window.Width(), window.Height() - client.Height() + clientHeight,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    QoApplyTrackSizes();
 }
 
 void ScintillaSearchDialog::CollapseAdvanced()
