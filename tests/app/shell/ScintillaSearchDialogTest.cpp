@@ -162,7 +162,8 @@ void SaveDialogPicture(CWnd* dialog, const std::string& name)
     window->Raise();
     window->Refresh();
     window->Update();
-    QoPumpFor(300);
+    // The X server paints on its own time.
+    QoPumpFor(1000);
     const wxRect rect = window->GetScreenRect();
     wxBitmap bitmap(rect.width, rect.height);
     wxMemoryDC memory(bitmap);
@@ -894,28 +895,39 @@ TEST_F(SearchDialogTest, KindsFilterAndMarkAll)
     EXPECT_EQ(QoGetTextSearchKinds()[0], 0);
 }
 
-// Pictures of the four dialogs, left in the build folder to look at.
-TEST_F(SearchDialogTest, Pictures)
+// Pictures of the four dialogs, left in the build folder to look at. Under a server without a window
+// manager only the first dialog a process shows reaches the screen's picture: run one at a time.
+class SearchDialogPicture : public SearchDialogTest
 {
-    ASSERT_NE(Open(u"<r>\n  <a>text</a>\n</r>\n"), nullptr);
-    view->SetSel(8, 12);
-    for (bool replace : {false, true})
+protected:
+    void Take(bool replace, bool full, const char* name)
     {
+        ASSERT_NE(Open(u"<r>\n  <a>text</a>\n</r>\n"), nullptr);
+        view->SetSel(9, 13);
+        view->SetFullEditor(full);
         ScintillaSearchDialog* dialog = OpenDialog(replace);
         ASSERT_NE(dialog, nullptr);
-        Click(dialog, replace ? ReplaceForm::AdvancedId : FindForm::AdvancedId);
-        SaveDialogPicture(dialog, replace ? "replace-full.png" : "find-full.png");
-        Click(dialog, replace ? ReplaceForm::AdvancedId : FindForm::AdvancedId);
+        if (full)
+            Click(dialog, replace ? ReplaceForm::AdvancedId : FindForm::AdvancedId);
+        SaveDialogPicture(dialog, name);
         dialog->SendMessage(WM_COMMAND, IDCANCEL);
         QoPumpFor(10);
     }
-    view->SetFullEditor(false);
-    for (bool replace : {false, true})
-    {
-        ScintillaSearchDialog* dialog = OpenDialog(replace);
-        ASSERT_NE(dialog, nullptr);
-        SaveDialogPicture(dialog, replace ? "replace-basic.png" : "find-basic.png");
-        dialog->SendMessage(WM_COMMAND, IDCANCEL);
-        QoPumpFor(10);
-    }
+};
+
+TEST_F(SearchDialogPicture, FindFull)
+{
+    Take(false, true, "find-full.png");
+}
+TEST_F(SearchDialogPicture, ReplaceFull)
+{
+    Take(true, true, "replace-full.png");
+}
+TEST_F(SearchDialogPicture, FindBasic)
+{
+    Take(false, false, "find-basic.png");
+}
+TEST_F(SearchDialogPicture, ReplaceBasic)
+{
+    Take(true, false, "replace-basic.png");
 }
