@@ -15,6 +15,7 @@
 #include "gui/textview/QoRTFWriter.h"
 #include "gui/textview/QoXMLFontSettings.h"
 #include "gui/textview/ScintillaBreakpoint.h"
+#include "gui/textview/ScintillaSearchDialog.h"
 #include "gui/textview/lexers/QoXMLContainerLexer.h"
 #include "platform/mfc/CommandIds.h"
 #include "platform/mfc/GdiObjects.h"
@@ -43,6 +44,8 @@ ON_WM_SYSKEYDOWN()
 ON_COMMAND(ID_EDIT_UNDO, OnEditUndo)
 ON_COMMAND(ID_EDIT_REDO, OnEditRedo)
 ON_COMMAND(ID_EDIT_REPEAT, RepeatFind)
+ON_COMMAND(ID_EDIT_FIND, OpenFindDialog)
+ON_COMMAND(ID_EDIT_REPLACE, OpenReplaceDialog)
 ON_COMMAND(IDS_CMD_EDIT_FIND_NEXT, FindWordAtCaret)
 ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO, OnUpdateEditUndo)
 ON_UPDATE_COMMAND_UI(ID_EDIT_REDO, OnUpdateEditRedo)
@@ -69,6 +72,10 @@ QoXMLScintillaTextView::QoXMLScintillaTextView() : documentLists(std::make_uniqu
 
 QoXMLScintillaTextView::~QoXMLScintillaTextView()
 {
+    // An open dialog closes itself before the accessor it works on is gone.
+    for (bool replace : {false, true})
+        if (ScintillaSearchDialog* dialog = GetOpenSearchDialog(replace))
+            dialog->SendMessage(WM_COMMAND, IDCANCEL);
     *alive = false;
     configBuilder.reset();
     lexer.reset();

@@ -15,6 +15,7 @@
 
 class QoXMLContainerLexer;
 class QoDocumentLists;
+class ScintillaSearchDialog;
 
 class QoXMLScintillaTextView : public QoTextView, public QoXMLTextView, public QoSettingsUpdateReceiver
 {
@@ -60,6 +61,8 @@ public:
         return ScintillaAccessor::PositionFromLineNumber(static_cast<Sci_Position>(line));
     }
     bool IsFullEditor() override { return fullEditor != 0; }
+    // The full find and replace dialogs, or the basic ones.
+    void SetFullEditor(bool full) { fullEditor = full ? 1 : 0; }
 
     // ---- the XML text interface ----
     void GetAllText(QoString& out) override { out = ScintillaAccessor::GetText(); }
@@ -113,6 +116,12 @@ public:
     // Repeats the newest search of the shared history; beeps when there is none.
     void RepeatFind();
     void FindWordAtCaret();
+    // Open the view's modeless find or replace dialog, or bring the open one forward; a beep while
+    // the other one is open.
+    void OpenFindDialog() { OpenSearchDialog(false); }
+    void OpenReplaceDialog() { OpenSearchDialog(true); }
+    // The open dialog, null when none is.
+    ScintillaSearchDialog* GetOpenSearchDialog(bool replace) const;
 
 protected:
     DECLARE_MESSAGE_MAP()
@@ -137,11 +146,15 @@ private:
     // Deletes the end tag that a "/" typed before it makes superfluous; true when it did.
     bool CollapseEmptyElement();
     void AfterFailedFind(const QoString& text);
+    void OpenSearchDialog(bool replace);
     int AskUser(const QoString& text, unsigned type);
 
     std::unique_ptr<ScintillaConfigBuilder> configBuilder;
     std::unique_ptr<QoXMLContainerLexer> lexer;
     std::unique_ptr<QoDocumentLists> documentLists;
+    // Valid while the accessor's open flag of its kind is set: the dialogs delete themselves.
+    ScintillaSearchDialog* findDialog = nullptr;
+    ScintillaSearchDialog* replaceDialog = nullptr;
     int languageKind = 1;
     int fullEditor = 1;
     bool holdSavePoint = false;

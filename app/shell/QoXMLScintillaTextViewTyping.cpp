@@ -10,6 +10,9 @@
 #include "app/shell/QoXMLScintillaTextView.h"
 #include "gui/textview/QoDocumentLists.h"
 #include "gui/textview/QoUtilSearchParams.h"
+#include "gui/textview/QoXMLFontSettings.h"
+#include "gui/textview/ScintillaFindDialog.h"
+#include "gui/textview/ScintillaReplaceDialog.h"
 #include "gui/textview/ScintillaTextCommands.h"
 #include "platform/mfc/MessageBox.h"
 #include "platform/mfc/WinApp.h"
@@ -417,4 +420,57 @@ void QoXMLScintillaTextView::FindWordAtCaret()
     SetRegularExpression(params.regularExpression != 0);
     if (FindNext(s) == 0)
         AfterFailedFind(s);
+}
+
+ScintillaSearchDialog* QoXMLScintillaTextView::GetOpenSearchDialog(bool replace) const
+{
+    if (replace ? !replaceDialogOpen : !findDialogOpen)
+        return nullptr;
+    ScintillaSearchDialog* dialog = replace ? replaceDialog : findDialog;
+    return dialog != nullptr && dialog->GetSafeHwnd() != nullptr ? dialog : nullptr;
+}
+
+void QoXMLScintillaTextView::OpenSearchDialog(bool replace)
+{
+    if (replace ? findDialogOpen : replaceDialogOpen)
+    {
+        MessageBeep(MB_OK);
+        return;
+    }
+    if (replace ? replaceDialogOpen : findDialogOpen)
+    {
+        ScintillaSearchDialog* dialog = GetOpenSearchDialog(replace);
+        if (dialog == nullptr)
+        {
+            MessageBeep(MB_OK);
+            return;
+        }
+        dialog->BringWindowToTop();
+        if (CWnd* text = dialog->GetFindControl())
+            text->SetFocus();
+        return;
+    }
+    CFont* font = GetXMLTextFontSettings()->GetFont(0);
+    QoUtilSearchParams* params = &QoGetTextSearchParams();
+    const bool xmlMode = languageKind >= 1 && languageKind <= 3;
+    ScintillaSearchDialog* dialog = nullptr;
+    if (fullEditor != 0)
+    {
+        if (replace)
+            dialog = new ScintillaReplaceDialogFull(this, params, &QoGetTextSearchKinds(), font, xmlMode);
+        else
+            dialog = new ScintillaFindDialogFull(this, params, &QoGetTextSearchKinds(), font, xmlMode);
+    }
+    else if (replace)
+        dialog = new ScintillaReplaceDialogBasic(this, params, font);
+    else
+        dialog = new ScintillaFindDialogBasic(this, params, font);
+    if (!dialog->CreateDialogWindow())
+    {
+        delete dialog;
+        return;
+    }
+    (replace ? replaceDialog : findDialog) = dialog;
+    dialog->PrepareDialog();
+    dialog->ShowWindow(SW_SHOW);
 }

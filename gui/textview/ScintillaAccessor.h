@@ -261,6 +261,9 @@ public:
 
     // The settings the accessor reads (margins).
     ScintillaAccessorViewSettings settings;
+    // Set while the view's find or replace dialog is open; the dialogs set and clear them.
+    bool findDialogOpen = false;
+    bool replaceDialogOpen = false;
 
 protected:
     // Hooks for the windows that derive from the accessor.
@@ -305,7 +308,12 @@ private:
     bool useDirect = true;
 
     std::unique_ptr<Source> source;
-    std::unique_ptr<Matcher> matcher;
+    // Defined with the searches, so that no other source needs the matcher's definition.
+    struct MatcherDelete
+    {
+        void operator()(Matcher* matcher) const;
+    };
+    std::unique_ptr<Matcher, MatcherDelete> matcher;
     ScintillaPositionIndex index;
     int filterKey = 0;
     // Whether the document's line end was taken from its text yet.

@@ -181,12 +181,17 @@ private:
     boost::u32regex m_regex;
 };
 
+void ScintillaAccessor::MatcherDelete::operator()(Matcher* matcher) const
+{
+    delete matcher;
+}
+
 bool ScintillaAccessor::FindText(const QoString& pattern, Sci_Position from, Sci_Position to, Match& match)
 {
     if (pattern.IsEmpty())
         return false;
     if (matcher == nullptr)
-        matcher = std::make_unique<Matcher>();
+        matcher.reset(new Matcher);
     const boost::u32regex* regex = matcher->Compile(std::u16string(pattern.View()), searchFlags);
     if (regex == nullptr)
         return false;

@@ -535,7 +535,7 @@ TEST(KeyboardManager, TheUsersTablesSurviveARestart)
         CKeyboardManager manager;
         HACCEL resource = manager.GetAccelerators(128);
         ASSERT_NE(resource, nullptr);
-        EXPECT_EQ(CopyAcceleratorTableW(resource, nullptr, 0), 9);
+        EXPECT_EQ(CopyAcceleratorTableW(resource, nullptr, 0), 10);
         manager.SetAccelerators(128, {{FVIRTKEY | FSHIFT, VK_F2, 57601}});
         manager.SetAccelerators(200, {{FVIRTKEY, 'A', 1}, {FVIRTKEY | FALT, 'B', 2}});
         ASSERT_TRUE(manager.SaveState(u"Software\\Test\\Keys"));
