@@ -46,13 +46,7 @@ public:
     QoRDFProblemList problems;
     std::vector<QoSymbol> shown;
 };
-} // namespace error_bar_test
-
-using namespace error_bar_test;
-
-namespace
-{
-#define EX u"http://example.org/onto#"
+#define QO_ERRORBAR_TEST_NS u"http://example.org/onto#"
 
 // The pane's lines as "level:text", children in braces, lines apart by "; ".
 std::string Describe(const OntoforgeErrorBar_Line& line)
@@ -94,9 +88,9 @@ class ErrorBarTest : public testing::Test
 protected:
     ErrorBarTest()
     {
-        repository.AddPrefix(QoRDFPrefixEntry(QoSymbol(u"ex"), QoSymbol(EX)));
-        person = repository.RegisterResource(QoRDFResource(EX u"Person"));
-        name = repository.RegisterResource(QoRDFResource(EX u"name"));
+        repository.AddPrefix(QoRDFPrefixEntry(QoSymbol(u"ex"), QoSymbol(QO_ERRORBAR_TEST_NS)));
+        person = repository.RegisterResource(QoRDFResource(QO_ERRORBAR_TEST_NS u"Person"));
+        name = repository.RegisterResource(QoRDFResource(QO_ERRORBAR_TEST_NS u"name"));
     }
     void TearDown() override { QoShowInconsistencies() = false; }
 
@@ -278,4 +272,4 @@ TEST_F(ErrorBarWindowTest, ClearEmptiesThePaneAndTheDocumentsList)
     EXPECT_EQ(Describe(bar), "");
     EXPECT_EQ(other.size(), 1u);
 }
-} // namespace
+} // namespace error_bar_test

@@ -137,12 +137,6 @@ void SaveWindowPicture(CWnd& window, const std::string& name)
     memory.SelectObject(wxNullBitmap);
     bitmap.SaveFile(folder + "/" + name + ".png", wxBITMAP_TYPE_PNG);
 }
-} // namespace file_alert_test
-
-using namespace file_alert_test;
-
-namespace
-{
 class FileAlertTest : public testing::Test
 {
 protected:
@@ -321,7 +315,9 @@ TEST_F(FileAlertTest, EachAnswerDoesWhatItSays)
         EXPECT_EQ(shown.comment1, "These files have been modified by an external application:");
         EXPECT_EQ(Gone(doc), c.closed);
         if (!c.closed)
+        {
             EXPECT_EQ(Text(doc), c.reloaded ? "<a/>\nx\n" : "<a/>\n");
+        }
         // Whatever the answer, the same change is not reported again.
         EXPECT_EQ(Check().count, 0);
         EXPECT_TRUE(application.messages.empty());
@@ -437,4 +433,4 @@ TEST_F(FileAlertTest, ADeletedFileFailsToReloadWithItsMessageAndTheDocumentKeeps
     // A vanished file is reported once.
     EXPECT_EQ(Check().count, 0);
 }
-} // namespace
+} // namespace file_alert_test
