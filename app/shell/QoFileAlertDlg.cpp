@@ -129,18 +129,17 @@ void QoFileAlertDlg::CheckChangedFiles()
     running = true;
     // There is no global-resources manager in this program, so there are no entries to refill.
     QoChangedRecords& changed = m_records.GetChanged();
-    m_pFileStore->Update();
     m_pFileStore->CollectChangedRecords(changed);
 
     if (changed.GetLinkedCount() == 0 && m_records.GetEntries().empty())
     {
         if (changed.GetCount() != 0)
         {
-            // No document shows these files: what was read from them is dropped, and whatever
-            // depends on them reads them again when it needs them.
+            // No document shows these files. They stay in the store, so that nothing that depends
+            // on them (a document made from one, a document importing one) is taken away with them;
+            // their listeners hear of the change, and the change counts as known.
             changed.RefreshFileRecords();
-            m_pFileStore->MarkChangedEach(changed.GetElements(), true);
-            m_pFileStore->Update();
+            m_pFileStore->Notify(changed.GetElements(), 0);
         }
         running = false;
         return;
@@ -158,7 +157,7 @@ void QoFileAlertDlg::ApplyAnswer(INT_PTR answer)
     const size_t count = changed.GetCount();
     if (answer == kReload)
     {
-        QoDependenciesElementList dropped;
+        QoDependenciesElementList others;
         for (size_t i = 0; i < count; ++i)
         {
             QoXMLFileStorageRecord* record = changed.GetRecord(i);
@@ -177,14 +176,13 @@ void QoFileAlertDlg::ApplyAnswer(INT_PTR answer)
             }
             else
             {
-                dropped.push_back(record);
+                others.push_back(record);
             }
         }
-        if (!dropped.empty())
-        {
-            m_pFileStore->MarkChangedEach(dropped, true);
-            m_pFileStore->Update();
-        }
+        // Files of no document stay in the store (what depends on them stays too); their listeners
+        // hear of the change.
+        if (!others.empty())
+            m_pFileStore->Notify(others, 0);
         return;
     }
     if (answer == kClose)

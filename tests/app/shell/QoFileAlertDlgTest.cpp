@@ -264,26 +264,45 @@ TEST_F(FileAlertTest, WithWatchingOffNothingIsExaminedOrShown)
     EXPECT_EQ(Check().count, 1);
 }
 
-TEST_F(FileAlertTest, AChangedFileOfNoDocumentIsDroppedSilently)
+// Counts the change notices of the element it listens to.
+class NoticeCounter : public QoDependenciesAction
 {
-    const std::string imported = Write("imported.rdf", "<i/>\n");
+public:
+    void OnDependenciesChanged(QoDependenciesElement*, int) override { ++notices; }
+    int notices = 0;
+};
+
+TEST_F(FileAlertTest, AChangedFileOfNoDocumentUpdatesSilentlyAndWhatDependsOnItStays)
+{
+    // As a new document made from a template file: it depends on the file's record but is not
+    // linked to it.
+    const std::string templateFile = Write("newone", "<t/>\n");
+    AlertDoc* made = Open(templateFile, "<t/>\n");
+    QoXMLFileStorageRecord* record = made->GetFileRecord();
+    made->SetFileRecord(nullptr);
+    NoticeCounter counter;
+    record->AddListener(&counter);
     const std::string path = Write("a.rdf", "<a/>\n");
     AlertDoc* doc = Open(path, "<a/>\n");
-    QoXMLFileStorageRecord* record = Load(imported);
-    ASSERT_TRUE(record->IsRegistered());
-    const size_t before = store.GetElementCount();
-    ChangeOnDisk(imported);
-    EXPECT_EQ(Check().count, 0);
-    // What was read from it is gone; the next use reads the file as it is now.
-    EXPECT_EQ(store.GetElementCount(), before - 1);
-    EXPECT_FALSE(Gone(doc));
-    EXPECT_EQ(Text(doc), "<a/>\n");
-    QoTextFrameBuffer text;
-    QoXMLFileError error;
-    QoXMLFileStorageRecord* again = nullptr;
-    store.LoadTextBuffer(text, U16(imported).c_str(), error, &again, nullptr, nullptr, nullptr);
-    ASSERT_NE(again, nullptr);
-    EXPECT_EQ(Check().count, 0);
+
+    for (bool deleted : {false, true})
+    {
+        SCOPED_TRACE(deleted ? "deleted" : "changed");
+        if (deleted)
+            DeleteOnDisk(templateFile);
+        else
+            ChangeOnDisk(templateFile);
+        EXPECT_EQ(Check().count, 0);
+        EXPECT_TRUE(record->IsRegistered());
+        EXPECT_FALSE(Gone(made));
+        EXPECT_FALSE(Gone(doc));
+        EXPECT_EQ(Text(made), "<t/>\n");
+        EXPECT_EQ(counter.notices, deleted ? 2 : 1);
+        // Not reported again.
+        EXPECT_EQ(Check().count, 0);
+        EXPECT_EQ(counter.notices, deleted ? 2 : 1);
+    }
+    record->RemoveListener(&counter);
 }
 
 // The answers to the dialog for an unmodified document whose file changed.
