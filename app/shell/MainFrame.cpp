@@ -14,6 +14,7 @@
 
 #include "app/shell/OntoforgeApp.h"
 #include "app/shell/OntoforgeChildFrame.h"
+#include "app/shell/OntoforgeDoc.h"
 #include "gui/uimanager/QoUIManagerBCG.h"
 #include "gui/uimanager/QoUIVisualManager.h"
 #include "platform/mfc/ContextMenus.h"
@@ -485,8 +486,11 @@ void CMainFrame::OnUpdateViewMainToolBar(CCmdUI* update)
 
 void CMainFrame::OnShowInconsistencies()
 {
-    // The error pane lists the active document's problems again once it has its contents.
     QoShowInconsistencies() = !QoShowInconsistencies();
+    // The pane lists its document's problems again, with or without the inconsistency warnings.
+    QoDocument* document = m_wndErrorBar.GetDocument();
+    auto* xmlDocument = dynamic_cast<QoXMLDocument*>(document);
+    m_wndErrorBar.SetMessages(document, xmlDocument != nullptr ? xmlDocument->GetProblemList() : nullptr);
 }
 
 void CMainFrame::OnUpdateShowInconsistencies(CCmdUI* update)

@@ -19,6 +19,7 @@
 #include "app/shell/MainFrame.h"
 #include "app/shell/OntoforgeChildFrame.h"
 #include "app/shell/OntoforgeDoc.h"
+#include "app/shell/QoFileAlertDlg.h"
 #include "app/shell/QoXMLScintillaTextView.h"
 #include "gui/uimanager/OntoforgeUIManager.h"
 #include "io/resolver/QoXMLFileError.h"
@@ -309,7 +310,9 @@ BOOL OntoforgeApp::OnIdle(LONG count)
     const BOOL more = OntoforgeApp_base::OnIdle(count);
     if (g_fileStorage != nullptr && WaitForSingleObject(g_fileStorage->GetChangedEvent(), 0) == WAIT_OBJECT_0)
     {
-        // The changed-files check decides what to reload; until it exists the files stay as read.
+        // The check reloads, lists or silently updates what changed on disk.
+        QoFileAlertDlg alert(this, true, nullptr, true);
+        alert.CheckChangedFiles();
         fileChangePending = false;
     }
     if (!shownOnce && m_pMainWnd != nullptr && m_pMainWnd->IsWindowVisible())

@@ -1,6 +1,5 @@
 #include "app/shell/OntoforgeBars.h"
 
-IMPLEMENT_DYNCREATE(OntoforgeErrorBar, QoBCGPDockingControlBar)
 IMPLEMENT_DYNCREATE(OntoforgeOverviewBar, QoBCGPDockingControlBar)
 IMPLEMENT_DYNCREATE(OntoforgeDetailsBar, QoBCGPDockingControlBar)
 IMPLEMENT_DYNCREATE(OntoforgeToolbarRDFOWLLevelComboButton, CMFCToolBarComboBoxButton)

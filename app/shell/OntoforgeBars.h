@@ -1,14 +1,9 @@
 #pragma once
 
-// The main window's docking panes ("Errors", "Overview", "Details"), empty until their contents
-// exist, and the language-level chooser of the "View options" toolbar.
+// The main window's docking panes "Overview" and "Details", empty until their contents exist, and
+// the language-level chooser of the "View options" toolbar. The "Errors" pane is OntoforgeErrorBar.h.
 
 #include "gui/controls/QoControlBars.h"
-
-class OntoforgeErrorBar : public QoBCGPDockingControlBar
-{
-    DECLARE_DYNCREATE(OntoforgeErrorBar)
-};
 
 class OntoforgeOverviewBar : public QoBCGPDockingControlBar
 {

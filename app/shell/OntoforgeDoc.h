@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/shell/QoDocument.h"
+#include "rdf/model/QoRDFProblem.h"
 #include "io/store/QoApplicationInterface.h"
 #include "platform/mfc/DocView.h"
 #include "settings/undo/QoUndoManager.h"
@@ -54,6 +55,16 @@ public:
     void SetText(const std::u16string& committed) { text = committed; }
     // The history that the document's views share.
     QoUndoManager* GetUndoManager() { return &undoManager; }
+    // Shows where a problem of the error pane lies: a model item selected in the views, a loader
+    // position in the text; false when the document cannot show it.
+    virtual bool ShowProblemPosition(const QoSymbol& target)
+    {
+        (void)target;
+        return false;
+    }
+    // The problems the document's checks listed last, which the error pane's clear command empties;
+    // null when the document keeps none.
+    virtual QoRDFProblemList* GetProblemList() { return nullptr; }
 
 protected:
     std::u16string text;
