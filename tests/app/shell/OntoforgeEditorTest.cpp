@@ -292,6 +292,12 @@ TEST_F(EditorTest, NewDocumentsCloseAllAndReloadByKeys)
     std::filesystem::create_directories(folder);
     WriteFile(folder + "/newone", "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"/>\n");
     std::filesystem::copy_file(Ontology("dc11.rdf"), folder + "/copy.rdf");
+    // The file is deleted under the open document below to try Reload: the changed-files check would
+    // ask about it first, so watching is off here (it has tests of its own).
+    WriteFile(scratch.Path("registry/user.reg"), "; Morvane registry 1\n"
+                                                 "[Software\\Morvane\\Ontoforge\\Settings]\n"
+                                                 "\"WatchForFileChanges\"=dword:00000000\n"
+                                                 "; end\n");
     Editor editor(scratch, {}, folder);
     ASSERT_TRUE(WaitUntil([] { return !MainWindow().empty(); }));
     Xdotool({"windowactivate", "--sync", MainWindow()});
