@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/shell/OntoforgeBars.h"
+#include "app/shell/QoRDFView_RDFMessageReceiver.h"
 #include "gui/uimanager/QoUIBars.h"
 #include "platform/mfc/Frames.h"
 #include "Libs/qocore/QoString.h"
@@ -55,6 +56,11 @@ public:
     BOOL DestroyWindow() override;
     UINT GetAppLook() const { return m_nAppLook; }
     CMFCStatusBar& GetStatusBar() { return m_wndStatusBar; }
+    // The error pane as the documents hand it their problems; null while the pane lists none.
+    QoRDFView_RDFMessageReceiver* GetErrorBarReceiver()
+    {
+        return dynamic_cast<QoRDFView_RDFMessageReceiver*>(&m_wndErrorBar);
+    }
 
     // With QO_BARS_LOG naming a file, the frame writes what its bars show into it whenever that
     // changes (one line a bar, menu, pane and status pane), and with QO_FRAME_LOG naming a file it

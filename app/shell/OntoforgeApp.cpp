@@ -19,6 +19,7 @@
 #include "app/shell/MainFrame.h"
 #include "app/shell/OntoforgeChildFrame.h"
 #include "app/shell/OntoforgeDoc.h"
+#include "app/shell/QoRDFView_TabbedViews.h"
 #include "app/shell/QoXMLScintillaTextView.h"
 #include "gui/uimanager/OntoforgeUIManager.h"
 #include "io/resolver/QoXMLFileError.h"
@@ -89,7 +90,7 @@ void OntoforgeCommandLineInfo::ParseParam(const WCHAR* param, BOOL flag, BOOL la
 
 OntoforgeDocTemplate::OntoforgeDocTemplate()
     : CMultiDocTemplate(129, RUNTIME_CLASS(OntoforgeDoc), RUNTIME_CLASS(OntoforgeChildFrame),
-                        RUNTIME_CLASS(QoXMLScintillaTextView), u"\nUntitled\nOntoforge\n\n\n\n")
+                        RUNTIME_CLASS(QoRDFView_TabbedViews), u"\nUntitled\nOntoforge\n\n\n\n")
 {
 }
 

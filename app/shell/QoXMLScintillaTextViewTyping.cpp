@@ -12,6 +12,7 @@
 #include "gui/textview/QoUtilSearchParams.h"
 #include "gui/textview/ScintillaTextCommands.h"
 #include "platform/mfc/MessageBox.h"
+#include "platform/mfc/WinApp.h"
 #include "resources/resource.h"
 
 namespace
