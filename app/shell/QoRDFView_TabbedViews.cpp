@@ -71,7 +71,15 @@ void QoRDFView_TextView::OnInitialUpdate()
 void QoRDFView_TextView::FillText(const QoString& text)
 {
     filling = true;
+    const bool xml = GetLanguageKind() == 1 || GetLanguageKind() == 2;
     SetTextAndReset(text, true);
+    // XML is coloured (below the size limit) once its text is in, as a loaded text is.
+    if (xml)
+    {
+        SetLanguageKind(2);
+        ConfigureForLanguage(false);
+        ApplyTextFont();
+    }
     SetSavePoint();
     filling = false;
 }

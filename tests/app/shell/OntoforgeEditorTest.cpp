@@ -578,29 +578,29 @@ TEST_F(EditorTest, OntologiesOpenInTheModelViewAndTheChooserSwitchesBothWays)
     EXPECT_EQ(editor.WaitForExit(), 0);
 }
 
-TEST_F(EditorTest, ABrokenFileOpensInTheTextTabAndTheModelTabIsRefused)
+// A file that is XML but not RDF/XML opens in its text with one error line, and the RDF/OWL tab
+// is refused. (A file that is not even XML is refused by the open itself.)
+TEST_F(EditorTest, AFileThatIsNotRDFOpensInTheTextTabAndTheModelTabIsRefused)
 {
-    const std::string file = scratch.Path("broken.rdf");
-    WriteFile(file,
-              "<?xml version=\"1.0\"?>\r\n<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
-              "\r\n\r\n<a></b>\r\n</rdf:RDF>\r\n");
+    const std::string file = scratch.Path("page.rdf");
+    WriteFile(file, "<?xml version=\"1.0\"?>\r\n<html>\r\n<body/>\r\n</html>\r\n");
     Editor editor(scratch, {file});
-    ASSERT_TRUE(WaitForTabs(Tabs("broken.rdf", {"broken.rdf"}))) << scratch.Tabs();
-    std::optional<StripLine> strip = WaitForStrip(scratch, "broken.rdf", "Text");
+    ASSERT_TRUE(WaitForTabs(Tabs("page.rdf", {"page.rdf"}))) << scratch.Tabs();
+    std::optional<StripLine> strip = WaitForStrip(scratch, "page.rdf", "Text");
     ASSERT_TRUE(strip.has_value());
-    // One error line, at the line of the mismatched end tag.
+    EXPECT_TRUE(DocumentTold(scratch, "switch\tpage.rdf\t3\t1\t1")) << "opened, in its text";
     std::vector<std::string> problems;
     for (const std::string& line : scratch.DocumentLines())
-        if (line.rfind("problem\tbroken.rdf\t", 0) == 0)
+        if (line.rfind("problem\tpage.rdf\t", 0) == 0)
             problems.push_back(line);
-    ASSERT_EQ(problems.size(), 1u);
-    EXPECT_EQ(problems[0].rfind("problem\tbroken.rdf\t4\t", 0), 0u) << problems[0];
+    EXPECT_EQ(problems.size(), 1u);
 
     ClickTab(*strip, "RDF/OWL");
-    ASSERT_TRUE(WaitUntil([&] { return Told(scratch, "chosen\tbroken.rdf\t2"); }, 30000));
-    EXPECT_TRUE(WaitUntil([&] { return DocumentTold(scratch, "switch\tbroken.rdf\t3\t0\t1"); }, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return Told(scratch, "chosen\tpage.rdf\t2"); }, 30000));
+    EXPECT_TRUE(WaitUntil([&] { return DocumentTold(scratch, "switch\tpage.rdf\t3\t0\t1"); }, 30000));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_TRUE(WaitForStrip(scratch, "broken.rdf", "Text").has_value()) << "the text stays";
+    EXPECT_TRUE(WaitForStrip(scratch, "page.rdf", "Text").has_value()) << "the text stays";
+    EXPECT_TRUE(scratch.Messages().empty());
     ExitByKeys(editor);
     EXPECT_EQ(editor.WaitForExit(), 0);
 }
