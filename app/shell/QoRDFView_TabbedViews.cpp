@@ -47,7 +47,9 @@ void QoRDFView_TextView::ApplyTextFont()
         StyleSetBack(style, entry.backColor);
     Send(kSetFoldMarginColour, 1, intptr_t(entry.backColor));
     Send(kSetFoldMarginHighlightColour, 1, intptr_t(entry.backColor));
-    SetFontForAllStyles(textFont);
+    // An entry without a face (none stored) keeps the text view's own font.
+    if (textFont.lfFaceName[0] != 0)
+        SetFontForAllStyles(textFont);
 }
 
 void QoRDFView_TextView::OnUpdate(CView* sender, LPARAM hint, CCmdTarget* hintObject)
