@@ -9,6 +9,7 @@
 
 #include "app/shell/OntoforgeBars.h"
 #include "app/shell/OntoforgeErrorBar.h"
+#include "app/shell/QoRDFView_RDFMessageReceiver.h"
 #include "gui/uimanager/QoUIBars.h"
 #include "platform/mfc/Frames.h"
 #include "Libs/qocore/QoString.h"

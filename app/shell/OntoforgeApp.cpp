@@ -20,6 +20,7 @@
 #include "app/shell/OntoforgeChildFrame.h"
 #include "app/shell/OntoforgeDoc.h"
 #include "app/shell/QoFileAlertDlg.h"
+#include "app/shell/QoRDFView_TabbedViews.h"
 #include "app/shell/QoXMLScintillaTextView.h"
 #include "gui/uimanager/OntoforgeUIManager.h"
 #include "io/resolver/QoXMLFileError.h"
@@ -90,7 +91,7 @@ void OntoforgeCommandLineInfo::ParseParam(const WCHAR* param, BOOL flag, BOOL la
 
 OntoforgeDocTemplate::OntoforgeDocTemplate()
     : CMultiDocTemplate(129, RUNTIME_CLASS(OntoforgeDoc), RUNTIME_CLASS(OntoforgeChildFrame),
-                        RUNTIME_CLASS(QoXMLScintillaTextView), u"\nUntitled\nOntoforge\n\n\n\n")
+                        RUNTIME_CLASS(QoRDFView_TabbedViews), u"\nUntitled\nOntoforge\n\n\n\n")
 {
 }
 

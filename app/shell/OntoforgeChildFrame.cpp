@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "app/shell/OntoforgeDoc.h"
+#include "app/shell/OntoforgeQoRDFView.h"
+#include "rdf/context/QoRDFDocumentContext.h"
 #include "app/shell/OntoforgeViewChooser.h"
 #include "app/shell/QoApplication.h"
 
@@ -41,7 +43,7 @@ BOOL OntoforgeChildFrame::OnCreateClient(LPCREATESTRUCT create, CCreateContext* 
         if (m_pDoc != nullptr)
             m_pDoc->SetChildFrame(this);
     }
-    // The template's view is the document's text view until the document makes its views itself.
+    // The template's view holds the document's views; the document shows the one of its kind.
     if (!QoBCGPMDIChildWnd::OnCreateClient(create, context))
         return FALSE;
     m_pViewChooser = new OntoforgeViewChooser(m_pDoc, this);
@@ -67,7 +69,9 @@ void OntoforgeChildFrame::RecalcLayout(BOOL)
         // The view keeps at least one pixel.
         rest.bottom = std::max(client.top + 1, client.bottom - height);
     }
-    CWnd* view = GetActiveView() != nullptr ? static_cast<CWnd*>(GetActiveView()) : GetDlgItem(kFirstPaneId);
+    // The template's view (which may hold the active one) fills the rest.
+    CWnd* view =
+        GetDlgItem(kFirstPaneId) != nullptr ? GetDlgItem(kFirstPaneId) : static_cast<CWnd*>(GetActiveView());
     if (view != nullptr && view->GetSafeHwnd() != nullptr)
         view->MoveWindow(&rest);
 }
@@ -95,6 +99,11 @@ void OntoforgeChildFrame::OnMDIActivate(BOOL activate, CWnd* activated, CWnd* de
     QoBCGPMDIChildWnd::OnMDIActivate(activate, activated, deactivated);
     if (!activate || m_pDoc == nullptr)
         return;
+    // The error pane always lists the problems of the active document.
+    OntoforgeQoRDFView* model = m_pDoc->GetModelView();
+    QoRDFView_RDFMessageReceiver* receiver = m_pDoc->GetProblemReceiver();
+    if (model != nullptr && model->GetDocumentContext() != nullptr && receiver != nullptr)
+        receiver->SetMessages(m_pDoc, &model->GetDocumentContext()->GetProblems());
     m_pDoc->RefreshDetailsBar();
     ReportViewKind();
 }

@@ -10,10 +10,16 @@
 #include "rdf/model/QoRDFProblem.h"
 #include "io/store/QoApplicationInterface.h"
 #include "platform/mfc/DocView.h"
+#include "rdf/model/QoRDFProblem.h"
 #include "settings/undo/QoUndoManager.h"
 
 class OntoforgeChildFrame;
+class OntoforgeQoRDFView;
+class QoRDFView_RDFMessageReceiver;
+class QoRDFView_TabbedViews;
+class QoXMLScintillaTextView;
 class CFileDialog;
+struct QoRDFProblemEntry;
 
 // What the document asks of its RDF/OWL view when it saves, exports and switches notation. The view
 // answers through this until it joins the document itself.
@@ -100,22 +106,55 @@ public:
             QoXMLDocument::OnRecordRemoved();
     }
 
-    // Shows the document's frame again when it has none (a document that lost it).
+    // Shows the document's frame again when it has none (a document that lost it), with the view
+    // of its kind.
     bool EnsureFrame();
     OntoforgeChildFrame* GetChildFrame() const { return childFrame; }
-    void SetChildFrame(OntoforgeChildFrame* frame) { childFrame = frame; }
+    // The frame that shows the document; a frame going away takes the views with it.
+    void SetChildFrame(OntoforgeChildFrame* frame);
     bool IsNewUntitled() const { return newUntitled; }
     void SetNewUntitled(bool on) { newUntitled = on; }
     // The view kind the document shows: 1 the text, 3 the RDF/OWL view, 10 before its first view.
     void SetViewKind(int kind) { viewKind = kind; }
+    int GetPreviousViewKind() const { return previousViewKind; }
     // The switches of the view chooser's tabs: the text (kind 1) or the RDF/OWL view (kind 3).
     virtual bool ShowTextOnly() { return ShowView(1, false, false); }
     virtual bool ShowModelOnly() { return ShowView(3, false, false); }
-    // Shows the view of the kind; false when there is none of that kind (the RDF/OWL view does not
-    // exist yet), and the document stays with the view it shows.
-    bool ShowView(int kind, bool refresh, bool force);
+    void ShowTextView() override { ShowView(1, false, false); }
+    // Shows the view of the kind, keeping text and model in step; false when it could not be filled
+    // (a text that does not read refuses the RDF/OWL view), and the document stays with the view it
+    // shows.
+    bool ShowView(int kind, bool refresh, bool force) override;
+    bool SwitchView(int kind, bool force);
+    // The view of the kind (1 text, 3 RDF/OWL), set up for this document; existed tells whether it
+    // had been set up before. Null for other kinds and without the frame's views.
+    void* GetView(int kind, bool* existed) override;
+    void ActivateView(void* view) override;
+    bool ShowInitialView(bool refill, int kind);
+    // Builds the model from the text while the text is shown; whether it read without errors.
+    bool RebuildModelFromText(bool check);
+    // The last read failure as one error line in the problem pane, the text shown.
+    void ReportLoadError();
+    void AddLoadProblem(const QoRDFProblemEntry& problem);
+    // Shows the place of a problem line (a character range, a line, or the model's item).
+    bool ShowProblemPosition(const QoSymbol& target);
+    void ScrollTextIntoView(long long start, long long end);
+    void RefreshFromFile() override;
+    // The view not shown is out of date once the document is edited.
+    void* MarkOtherViewStale();
+    void ActivateCurrentView();
+    // The frame shown with the view of the current kind.
+    void ShowFrame();
     // Brings the main frame's details bar in line with the view shown; there is no details bar yet.
     void RefreshDetailsBar() {}
+    QoXMLScintillaTextView* GetTextView() const { return textView; }
+    OntoforgeQoRDFView* GetModelView() const { return modelView; }
+    // The tabbed view of the frame, when the frame holds one.
+    QoRDFView_TabbedViews* GetTabbedViews() const;
+    // Where problems are listed: the main frame's error pane; a test may set its own.
+    QoRDFView_RDFMessageReceiver* GetProblemReceiver() const;
+    static void SetProblemReceiverOverride(QoRDFView_RDFMessageReceiver* receiver);
+    bool IsStale(int kind) const { return kind == 1 ? textStale : modelStale; }
 
     void OnCloseDocument() override;
 
@@ -167,8 +206,25 @@ private:
     // The text the views and the model hold now, committed to the document.
     bool CollectText();
 
+    // Fills the text view with the document's text (not an edit of the user's).
+    void FillTextView(const std::u16string& fill);
+    // The text view's text into the document, when the text view holds it.
+    void CommitTextView();
+    void ShowViewWindow(int kind);
+    // The document has been shown in its frame, with one of its views.
+    bool IsDisplayed() const;
+
     OntoforgeChildFrame* childFrame = nullptr;
     OntoforgeDocModelLink* modelLink = nullptr;
+    QoXMLScintillaTextView* textView = nullptr;
+    OntoforgeQoRDFView* modelView = nullptr;
+    int previousViewKind = 3;
+    // The first successful display of the document in its frame has happened.
+    bool displayed = false;
+    bool textStale = false;
+    // The load problem when the model has no context to keep it.
+    QoRDFProblemList loadProblems;
+    bool modelStale = false;
     bool newUntitled = false;
     bool nTriples = false;
 };

@@ -137,6 +137,8 @@ QoString OntoforgeDoc::GetFrameTitle() const
 
 void OntoforgeDoc::SetModifiedFlag(BOOL modified)
 {
+    if (modified)
+        MarkOtherViewStale();
     const QoString before = GetFrameTitle();
     CDocument::SetModifiedFlag(modified);
     if (childFrame != nullptr && GetFrameTitle() != before)
@@ -147,7 +149,9 @@ void OntoforgeDoc::SetModifiedFlag(BOOL modified)
 
 bool OntoforgeDoc::CollectText()
 {
-    if (modelLink != nullptr && !modelLink->UpdateText())
+    // The model writes into the text unless the text is what the user edits; a model the writer
+    // refuses saves nothing (its problems are shown).
+    if (viewKind != 1 && modelLink != nullptr && !modelLink->UpdateText())
         return false;
     if (QoXMLView* view = GetActiveView())
     {

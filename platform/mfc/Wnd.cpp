@@ -1250,7 +1250,15 @@ void FocusWhenMade(wxWindowCreateEvent& event)
         return;
     pending->Unbind(wxEVT_CREATE, &FocusWhenMade);
     PendingFocus() = nullptr;
-    pending->SetFocus();
+    // After this notice: taking the focus may ask for it again on the window whose handlers are
+    // being run now.
+    wxWeakRef<wxWindow> target(pending);
+    pending->CallAfter(
+        [target]
+        {
+            if (target)
+                target->SetFocus();
+        });
 }
 } // namespace
 

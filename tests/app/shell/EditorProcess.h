@@ -3,8 +3,8 @@
 // The editor program as its users start it, driven from outside: each test gets a home of its own
 // (XDG folders, registry folder, runtime folder), starts the program with files, presses keys with
 // xdotool, and reads what the program shows from its logs: the tabs of the main window
-// (QO_WINDOW_LOG), the view choosers under the documents (QO_CHOOSER_LOG) and every message box
-// with its answer (QO_MESSAGE_LOG).
+// (QO_WINDOW_LOG), the view choosers under the documents (QO_CHOOSER_LOG), the documents' view
+// switches and load problems (QO_DOCUMENT_LOG) and every message box with its answer (QO_MESSAGE_LOG).
 
 #include <chrono>
 #include <filesystem>
@@ -112,6 +112,7 @@ public:
                 "QO_FRAME_LOG=" + Path("frame.log"),
                 "QO_STATUS_LOG=" + Path("status.log"),
                 "QO_TEXTVIEW_LOG=" + Path("textview.log"),
+                "QO_DOCUMENT_LOG=" + Path("document.log"),
                 "NO_AT_BRIDGE=1"};
     }
 
@@ -132,6 +133,8 @@ public:
     std::vector<std::string> StatusLines() const { return FileLines(Path("status.log")); }
     // What the text views showed, a line each (see QoXMLScintillaTextView::QoLogState).
     std::vector<std::string> TextViewLines() const { return FileLines(Path("textview.log")); }
+    // The documents' view switches and load problems, a line each (see OntoforgeDoc).
+    std::vector<std::string> DocumentLines() const { return FileLines(Path("document.log")); }
     std::string ErrorOutput() const
     {
         std::ifstream in(Path("stderr.log"));

@@ -512,50 +512,100 @@ void ClickTab(const StripLine& strip, const std::string& tab)
 }
 } // namespace
 
-TEST_F(EditorTest, EachDocumentHasItsViewChooserWhoseModelTabSwitchesNothingYet)
+namespace
 {
-    Editor editor(scratch, {Ontology("dc11.rdf"), Ontology("foaf.nt")});
-    ASSERT_TRUE(WaitForTabs(Tabs("foaf.nt", {"dc11.rdf", "foaf.nt"}))) << scratch.Tabs();
+// Waits until the document's strip was last painted with the tab lit; that strip.
+std::optional<StripLine> WaitForStrip(const Scratch& scratch, const std::string& title,
+                                      const std::string& current)
+{
     std::optional<StripLine> strip;
-    ASSERT_TRUE(WaitUntil([&] { return (strip = LastStrip(scratch, "foaf.nt")).has_value(); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    strip = LastStrip(scratch, "foaf.nt");
-    ASSERT_TRUE(strip.has_value());
-    SaveScreen("editor-view-chooser");
+    WaitUntil(
+        [&]
+        {
+            strip = LastStrip(scratch, title);
+            return strip.has_value() && strip->current == current;
+        },
+        60000);
+    return strip.has_value() && strip->current == current ? strip : std::nullopt;
+}
 
-    // The text view shows: "Text" is lit. The strip spans the view's width right under it.
-    EXPECT_EQ(strip->current, "Text");
+bool DocumentTold(const Scratch& scratch, const std::string& line)
+{
+    const std::vector<std::string> lines = scratch.DocumentLines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// The document's Text tab chosen by mouse; true once the text shows.
+bool ShowTextTab(const Scratch& scratch, const std::string& title)
+{
+    std::optional<StripLine> strip = WaitForStrip(scratch, title, "RDF/OWL");
+    if (!strip)
+        return false;
+    ClickTab(*strip, "Text");
+    return WaitForStrip(scratch, title, "Text").has_value();
+}
+} // namespace
+
+TEST_F(EditorTest, OntologiesOpenInTheModelViewAndTheChooserSwitchesBothWays)
+{
+    Editor editor(scratch, {Ontology("foaf.nt"), Ontology("foaf.rdf")});
+    ASSERT_TRUE(WaitForTabs(Tabs("foaf.rdf", {"foaf.nt", "foaf.rdf"}))) << scratch.Tabs();
+    std::optional<StripLine> strip = WaitForStrip(scratch, "foaf.rdf", "RDF/OWL");
+    ASSERT_TRUE(strip.has_value());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    SaveScreen("editor-rdf-owl-view");
+    EXPECT_TRUE(DocumentTold(scratch, "switch\tfoaf.rdf\t3\t1\t3"));
+    EXPECT_TRUE(DocumentTold(scratch, "switch\tfoaf.nt\t3\t1\t3"));
+
+    // The strip spans the view's width right under it, "Text" first.
     EXPECT_EQ(strip->strip.x, strip->view.x);
     EXPECT_EQ(strip->strip.width, strip->view.width);
     EXPECT_EQ(strip->strip.y, strip->view.y + strip->view.height);
-    EXPECT_GT(strip->strip.height, 10);
     ASSERT_EQ(strip->tabs.size(), 2u);
     EXPECT_LT(strip->tabs.at("Text").second, strip->tabs.at("RDF/OWL").first) << "Text first";
 
-    // The RDF/OWL tab is heard, and the strip stays on the text that is still shown.
-    ClickTab(*strip, "RDF/OWL");
-    ASSERT_TRUE(WaitUntil([&] { return Told(scratch, "chosen\tfoaf.nt\t2"); }, 30000));
-    ASSERT_TRUE(WaitUntil(
-        [&]
-        {
-            std::optional<StripLine> now = LastStrip(scratch, "foaf.nt");
-            return now.has_value() && now->current == "Text";
-        },
-        30000));
+    // To the text and back, by mouse.
     ClickTab(*strip, "Text");
-    EXPECT_TRUE(WaitUntil([&] { return Told(scratch, "chosen\tfoaf.nt\t0"); }, 30000));
-
-    // The other document, brought to the front by a second start, has a strip of its own.
-    Editor second(scratch, {"dc11.rdf"}, Ontology(""));
-    EXPECT_EQ(second.WaitForExit(), 0);
-    ASSERT_TRUE(WaitForTabs(Tabs("dc11.rdf", {"dc11.rdf", "foaf.nt"}))) << scratch.Tabs();
+    ASSERT_TRUE(WaitUntil([&] { return Told(scratch, "chosen\tfoaf.rdf\t0"); }, 30000));
+    EXPECT_TRUE(WaitForStrip(scratch, "foaf.rdf", "Text").has_value());
+    EXPECT_TRUE(WaitUntil([&] { return DocumentTold(scratch, "switch\tfoaf.rdf\t1\t1\t1"); }, 30000));
+    ClickTab(*strip, "RDF/OWL");
+    ASSERT_TRUE(WaitUntil([&] { return Told(scratch, "chosen\tfoaf.rdf\t2"); }, 30000));
+    EXPECT_TRUE(WaitForStrip(scratch, "foaf.rdf", "RDF/OWL").has_value());
     EXPECT_TRUE(WaitUntil(
         [&]
         {
-            std::optional<StripLine> now = LastStrip(scratch, "dc11.rdf");
-            return now.has_value() && now->current == "Text";
+            const std::vector<std::string> lines = scratch.DocumentLines();
+            return !lines.empty() && lines.back() == "switch\tfoaf.rdf\t3\t1\t3";
         },
         30000));
+    EXPECT_TRUE(scratch.Messages().empty());
+    ExitByKeys(editor);
+    EXPECT_EQ(editor.WaitForExit(), 0);
+}
+
+// A file that is XML but not RDF/XML opens in its text with one error line, and the RDF/OWL tab
+// is refused. (A file that is not even XML is refused by the open itself.)
+TEST_F(EditorTest, AFileThatIsNotRDFOpensInTheTextTabAndTheModelTabIsRefused)
+{
+    const std::string file = scratch.Path("page.rdf");
+    WriteFile(file, "<?xml version=\"1.0\"?>\r\n<html>\r\n<body/>\r\n</html>\r\n");
+    Editor editor(scratch, {file});
+    ASSERT_TRUE(WaitForTabs(Tabs("page.rdf", {"page.rdf"}))) << scratch.Tabs();
+    std::optional<StripLine> strip = WaitForStrip(scratch, "page.rdf", "Text");
+    ASSERT_TRUE(strip.has_value());
+    EXPECT_TRUE(DocumentTold(scratch, "switch\tpage.rdf\t3\t1\t1")) << "opened, in its text";
+    std::vector<std::string> problems;
+    for (const std::string& line : scratch.DocumentLines())
+        if (line.rfind("problem\tpage.rdf\t", 0) == 0)
+            problems.push_back(line);
+    EXPECT_EQ(problems.size(), 1u);
+
+    ClickTab(*strip, "RDF/OWL");
+    ASSERT_TRUE(WaitUntil([&] { return Told(scratch, "chosen\tpage.rdf\t2"); }, 30000));
+    EXPECT_TRUE(WaitUntil([&] { return DocumentTold(scratch, "switch\tpage.rdf\t3\t0\t1"); }, 30000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(WaitForStrip(scratch, "page.rdf", "Text").has_value()) << "the text stays";
     EXPECT_TRUE(scratch.Messages().empty());
     ExitByKeys(editor);
     EXPECT_EQ(editor.WaitForExit(), 0);
@@ -658,6 +708,7 @@ TEST_F(EditorTest, TextTabEditsColouredTextWithUndo)
     EXPECT_TRUE(WaitUntil([] { return WindowsNamed("Ontoforge$").size() == 1; }, 60000));
     const std::string window = WindowsNamed("^foaf\\.rdf - Ontoforge$").front();
     Xdotool({"windowactivate", "--sync", window});
+    ASSERT_TRUE(ShowTextTab(scratch, "foaf.rdf"));
     // The screen is read again until the window has painted over what was there before.
     wxImage shown;
     WaitUntil(
@@ -789,6 +840,7 @@ TEST_F(EditorTest, TextViewFoldsByMarginClicksAndCompletesTheEndTagOfADeletedSla
     ASSERT_TRUE(WaitUntil([] { return !WindowsNamed("^foaf\\.rdf - Ontoforge$").empty(); }));
     const std::string window = WindowsNamed("^foaf\\.rdf - Ontoforge$").front();
     Xdotool({"windowactivate", "--sync", window});
+    ASSERT_TRUE(ShowTextTab(scratch, "foaf.rdf"));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Xdotool({"mousemove", "--window", window, "400", "300", "click", "1"});
     Keys({"ctrl+Home"});

@@ -1,0 +1,463 @@
+// The document's two views in one frame: which one an opened file shows, the switches of the view
+// chooser keeping text and model in step, the texts that do not read, the undo history a switch
+// leaves and the saves after them.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Libs/xmldata/src/QoIODefaultEventHandler.h"
+#include "app/shell/OntoforgeChildFrame.h"
+#include "app/shell/OntoforgeDoc.h"
+#include "app/shell/OntoforgeQoRDFView.h"
+#include "app/shell/OntoforgeViewChooser.h"
+#include "app/shell/QoApplication.h"
+#include "app/shell/QoRDFView_SettingsDetails.h"
+#include "app/shell/QoRDFView_TabbedViews.h"
+#include "io/resolver/QoXMLFileError.h"
+#include "io/store/QoXMLFileStorage.h"
+#include "io/store/QoXMLFileStorageRecord.h"
+#include "platform/mfc/Frames.h"
+#include "platform/mfc/WinApp.h"
+#include "rdf/context/QoRDFDocumentContext.h"
+#include "rdf/model/QoRDFRepository.h"
+#include "rdf/model/QoRDFUndo.h"
+#include "tests/support/GuiTestSupport.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/Utf8.h"
+#include "tests/support/ValidatorStartup.h"
+
+namespace doc_views_test
+{
+// The error pane: the problem lines of the last list it was given.
+class ProblemPane : public QoRDFView_RDFMessageReceiver
+{
+public:
+    QoDocument* GetDocument() const override { return shownDocument; }
+    void SetMessages(QoDocument* document, const QoRDFProblemList* problems) override
+    {
+        shownDocument = document;
+        errorLines.clear();
+        if (problems == nullptr)
+            return;
+        for (const QoRDFProblemEntry& entry : *problems)
+            if (entry.kind == QoRDFProblemEntry::KIND_ERROR)
+                errorLines.push_back(GetProblemSourcePosition(entry.subject).second);
+    }
+    void ShowReceiver() override { ++shown; }
+
+    QoDocument* shownDocument = nullptr;
+    std::vector<uint32_t> errorLines; // the line of each error, 0 without one
+    int shown = 0;
+};
+
+const char* const PeopleOntology = "<?xml version=\"1.0\"?>\n"
+                                   "<!-- people -->\n"
+                                   "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"\n"
+                                   "         xmlns:owl=\"http://www.w3.org/2002/07/owl#\">\n"
+                                   "  <owl:Class rdf:about=\"http://example.org/Person\"/>\n"
+                                   "</rdf:RDF>\n";
+
+// Two triples, written apart from how the N-Triples writer lays them out.
+const char* const SmallTriples =
+    "# people\n"
+    "<http://example.org/Person>   <http://www.w3.org/1999/02/22-rdf-syntax-ns#type> "
+    "<http://www.w3.org/2002/07/owl#Class> .\n"
+    "<http://example.org/Ann> <http://www.w3.org/1999/02/22-rdf-syntax-ns#type> "
+    "<http://example.org/Person> .\n";
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+} // namespace doc_views_test
+
+using namespace doc_views_test;
+
+class DocViewsTest : public testing::Test
+{
+protected:
+    DocViewsTest() : storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance()) {}
+
+    void SetUp() override
+    {
+        RestartValidatorWithXMLValidator();
+        savedStorage = g_fileStorage;
+        g_fileStorage = &storage;
+        // Imports would be fetched from their servers.
+        savedOnOpenAction = QoRDFView_SettingsDetails::Instance().OnOpenAction;
+        QoRDFView_SettingsDetails::Instance().OnOpenAction = 0;
+        OntoforgeDoc::SetProblemReceiverOverride(&pane);
+        app = std::make_unique<App>();
+        docTemplate =
+            new CMultiDocTemplate(1, RUNTIME_CLASS(OntoforgeDoc), RUNTIME_CLASS(OntoforgeChildFrame),
+                                  RUNTIME_CLASS(QoRDFView_TabbedViews), u"\nOntology\nOntology\n");
+        app->AddDocTemplate(docTemplate);
+        main = new CMDIFrameWnd;
+        ASSERT_TRUE(main->LoadFrame(0, WS_OVERLAPPEDWINDOW));
+        mainHandle = main->GetSafeHwnd();
+        app->m_pMainWnd = main;
+        main->MoveWindow(20, 20, 800, 600);
+        main->ShowWindow(SW_SHOW);
+    }
+
+    void TearDown() override
+    {
+        if (IsWindow(mainHandle))
+        {
+            for (CDocument* doc : docTemplate->QoGetDocuments())
+                doc->SetModifiedFlag(FALSE);
+            app->CloseAllDocuments(FALSE);
+            main->DestroyWindow();
+        }
+        app.reset();
+        QoPumpFor(20);
+        OntoforgeDoc::SetProblemReceiverOverride(nullptr);
+        QoRDFView_SettingsDetails::Instance().OnOpenAction = savedOnOpenAction;
+        g_fileStorage = savedStorage;
+        RestartValidator();
+    }
+
+    // The file with the text opened as the application opens one: document and frame first, then
+    // the record's text and the first view.
+    OntoforgeDoc* Open(const std::string& name, const std::string& text)
+    {
+        path = folder / name;
+        std::ofstream(path, std::ios::binary) << text;
+        QoXMLFileError error;
+        QoXMLFileStorageRecord* record = nullptr;
+        QoTextFrameBuffer buffer;
+        storage.LoadTextBuffer(buffer, QoString::FromUTF8(path).c_str(), error, &record, nullptr, nullptr,
+                               nullptr);
+        if (record == nullptr)
+            return nullptr;
+        auto* doc = dynamic_cast<OntoforgeDoc*>(docTemplate->OpenDocumentFile(nullptr, FALSE));
+        if (doc == nullptr)
+            return nullptr;
+        doc->SetFileRecord(record);
+        opened = doc->OnOpened(false, true, -1);
+        QoPumpFor(30);
+        return doc;
+    }
+
+    static QoRDFView_TextView* TextView(OntoforgeDoc* doc)
+    {
+        return doc->GetTabbedViews() != nullptr ? doc->GetTabbedViews()->GetTextView() : nullptr;
+    }
+    static std::string Shown(OntoforgeDoc* doc) { return Utf8(TextView(doc)->GetText().View()); }
+    // What the user types replaces the text of the text tab.
+    static void Type(OntoforgeDoc* doc, const std::string& text)
+    {
+        QoRDFView_TextView* view = TextView(doc);
+        view->ReplaceRange(0, view->GetTextLength(), QoString::FromUTF8(text), true);
+    }
+    static bool HasResource(OntoforgeDoc* doc, const char16_t* uri)
+    {
+        QoRDFDocumentContext* context = doc->GetModelView()->GetDocumentContext();
+        return context != nullptr && !context->GetRepository()->FindResourceByText(uri).IsNull();
+    }
+
+    class App : public CWinApp
+    {
+    public:
+        App() : CWinApp(u"DocViewsTest") {}
+    };
+
+    TempFolder folder;
+    QoXMLFileStorage storage;
+    QoXMLFileStorage* savedStorage = nullptr;
+    int32_t savedOnOpenAction = 0;
+    ProblemPane pane;
+    std::unique_ptr<App> app;
+    CMultiDocTemplate* docTemplate = nullptr;
+    CMDIFrameWnd* main = nullptr;
+    HWND mainHandle = nullptr;
+    std::string path;
+    bool opened = false;
+};
+
+TEST_F(DocViewsTest, AnOpenedFileShowsItsModelAndTheChooserSwitchesBothWays)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        int textLanguage; // the text view's language kind: 1 XML, 0 plain
+    };
+    const Case cases[] = {
+        {"people.rdf", PeopleOntology, 1},
+        {"people.nt", SmallTriples, 0},
+        {"PEOPLE.NT", SmallTriples, 0},
+        {"people.owl", PeopleOntology, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        OntoforgeDoc* doc = Open(c.name, c.text);
+        ASSERT_NE(doc, nullptr);
+        ASSERT_TRUE(opened);
+        QoRDFView_TabbedViews* tabs = doc->GetTabbedViews();
+        ASSERT_NE(tabs, nullptr);
+        OntoforgeViewChooser* chooser = doc->GetChildFrame()->GetViewChooser();
+        ASSERT_NE(chooser, nullptr);
+        EXPECT_EQ(doc->GetViewKind(), 3);
+        EXPECT_EQ(tabs->GetActiveViewIndex(), QoRDFView_TabbedViews::kModelTab);
+        EXPECT_EQ(chooser->GetCurrent(), 1) << "the RDF/OWL tab";
+        EXPECT_TRUE(HasResource(doc, u"http://example.org/Person"));
+        EXPECT_FALSE(doc->IsModified());
+
+        // The user's switches, as the chooser's tabs ask for them.
+        const struct
+        {
+            int tab;
+            int kind;
+            int previous;
+        } steps[] = {{0, 1, 3}, {0, 1, 3}, {2, 3, 1}, {0, 1, 3}, {2, 3, 1}};
+        for (const auto& step : steps)
+        {
+            chooser->OnTabChosen(step.tab);
+            EXPECT_EQ(doc->GetViewKind(), step.kind) << "tab " << step.tab;
+            EXPECT_EQ(doc->GetPreviousViewKind(), step.previous);
+            EXPECT_EQ(tabs->GetActiveViewIndex(),
+                      step.kind == 1 ? QoRDFView_TabbedViews::kTextTab : QoRDFView_TabbedViews::kModelTab);
+            EXPECT_EQ(chooser->GetCurrent(), step.kind == 1 ? 0 : 1);
+            EXPECT_EQ(doc->GetChildFrame()->GetActiveView(),
+                      step.kind == 1 ? static_cast<CView*>(TextView(doc)) : doc->GetModelView());
+        }
+        EXPECT_FALSE(doc->IsModified()) << "switching is no edit";
+        EXPECT_EQ(TextView(doc)->GetLanguageKind(), c.textLanguage);
+        doc->OnCloseDocument();
+    }
+}
+
+// Leaving the model shows the text the model gives: N-Triples are written anew, RDF/XML that the
+// model did not change is the document's own text with its comment and layout.
+TEST_F(DocViewsTest, LeavingTheModelShowsNTriplesFromTheModelAndRDFXMLAsItWas)
+{
+    OntoforgeDoc* rdf = Open("people.rdf", PeopleOntology);
+    ASSERT_NE(rdf, nullptr);
+    ASSERT_TRUE(rdf->ShowTextOnly());
+    EXPECT_EQ(Shown(rdf), PeopleOntology);
+    EXPECT_EQ(rdf->GetModelView()->GetTextWrites(), 0);
+
+    OntoforgeDoc* nt = Open("people.nt", SmallTriples);
+    ASSERT_NE(nt, nullptr);
+    ASSERT_TRUE(nt->ShowTextOnly());
+    const std::string written = Shown(nt);
+    EXPECT_NE(written, SmallTriples) << "written by the model: one blank between the terms";
+    EXPECT_EQ(written.rfind("# people\n", 0), 0u) << "the writer keeps the comment";
+    EXPECT_NE(written.find("<http://example.org/Ann> <http://www.w3.org/1999/02/22-rdf-syntax-ns#type> "
+                           "<http://example.org/Person> ."),
+              std::string::npos)
+        << written;
+    EXPECT_EQ(Utf8(nt->GetText()), written) << "the text shown is the document's";
+    // Back to the model: the same two triples.
+    ASSERT_TRUE(nt->ShowModelOnly());
+    EXPECT_TRUE(HasResource(nt, u"http://example.org/Ann"));
+}
+
+// What was typed in the text tab is what the model is built from.
+TEST_F(DocViewsTest, TheModelFollowsTheTextTypedInTheTextTab)
+{
+    OntoforgeDoc* doc = Open("people.rdf", PeopleOntology);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->ShowTextOnly());
+    std::string typed = PeopleOntology;
+    typed.insert(typed.find("</rdf:RDF>"), "  <owl:Class rdf:about=\"http://example.org/Animal\"/>\n");
+    Type(doc, typed);
+    EXPECT_TRUE(doc->IsModified()) << "typing marks the document";
+    ASSERT_TRUE(doc->ShowModelOnly());
+    EXPECT_TRUE(HasResource(doc, u"http://example.org/Animal"));
+    ASSERT_TRUE(doc->ShowTextOnly());
+    EXPECT_EQ(Shown(doc), typed);
+    EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(DocViewsTest, EverySwitchEmptiesBothHistories)
+{
+    OntoforgeDoc* doc = Open("people.rdf", PeopleOntology);
+    ASSERT_NE(doc, nullptr);
+    QoUndoManager* manager = doc->GetUndoManager();
+    manager->PushUndo(new QoRDFUndoStep());
+    manager->PushRedo(new QoRDFUndoStep());
+    ASSERT_TRUE(doc->ShowTextOnly());
+    EXPECT_FALSE(manager->CanUndo());
+    EXPECT_FALSE(manager->CanRedo());
+    EXPECT_FALSE(TextView(doc)->CanUndo()) << "the text put in is not undoable";
+
+    Type(doc, PeopleOntology);
+    ASSERT_TRUE(TextView(doc)->CanUndo());
+    manager->PushUndo(new QoRDFUndoStep());
+    ASSERT_TRUE(doc->ShowModelOnly());
+    EXPECT_FALSE(manager->CanUndo());
+    ASSERT_TRUE(doc->ShowTextOnly());
+    EXPECT_FALSE(TextView(doc)->CanUndo());
+}
+
+// A text that does not read keeps the text tab with one error line, at the line the error is on
+// whichever line ends the text uses, and the RDF/OWL tab is refused.
+TEST_F(DocViewsTest, ATextThatDoesNotReadStaysInTheTextTabWithOneErrorLine)
+{
+    struct Case
+    {
+        const char* name;
+        const char* lineEnd;
+    };
+    const Case cases[] = {{"lf.rdf", "\n"}, {"cr.rdf", "\r"}, {"crlf.rdf", "\r\n"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string eol = c.lineEnd;
+        const std::string text = "<?xml version=\"1.0\"?>" + eol +
+                                 "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">" + eol +
+                                 eol + "<a></b>" + eol + "</rdf:RDF>" + eol;
+        pane.errorLines.clear();
+        OntoforgeDoc* doc = Open(c.name, text);
+        ASSERT_NE(doc, nullptr);
+        EXPECT_TRUE(opened) << "the document still opens";
+        EXPECT_EQ(doc->GetViewKind(), 1);
+        EXPECT_EQ(doc->GetTabbedViews()->GetActiveViewIndex(), QoRDFView_TabbedViews::kTextTab);
+        EXPECT_EQ(doc->GetChildFrame()->GetViewChooser()->GetCurrent(), 0);
+        EXPECT_EQ(Shown(doc), text);
+        EXPECT_EQ(pane.errorLines, std::vector<uint32_t>{4});
+        EXPECT_EQ(pane.shownDocument, doc);
+        EXPECT_TRUE(doc->GetModelView()->IsLoadFailed());
+
+        pane.errorLines.clear();
+        EXPECT_FALSE(doc->ShowModelOnly());
+        EXPECT_EQ(doc->GetViewKind(), 1);
+        EXPECT_EQ(doc->GetTabbedViews()->GetActiveViewIndex(), QoRDFView_TabbedViews::kTextTab);
+        EXPECT_EQ(doc->GetChildFrame()->GetViewChooser()->GetCurrent(), 0);
+        EXPECT_EQ(pane.errorLines, std::vector<uint32_t>{4});
+        EXPECT_FALSE(doc->GetModelView()->DescribeLoadFailure().IsEmpty());
+        doc->OnCloseDocument();
+    }
+}
+
+TEST_F(DocViewsTest, OtherTextsThatDoNotReadRefuseTheModelToo)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"page.rdf", "<?xml version=\"1.0\"?>\n<html><body/></html>\n"},
+        {"broken.nt", "<http://a> <http://b> <http://c> .\n<http://a> <http://b> \"open .\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        pane.errorLines.clear();
+        OntoforgeDoc* doc = Open(c.name, c.text);
+        ASSERT_NE(doc, nullptr);
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(doc->GetViewKind(), 1);
+        EXPECT_EQ(pane.errorLines.size(), 1u);
+        EXPECT_FALSE(doc->ShowModelOnly());
+        EXPECT_EQ(doc->GetViewKind(), 1);
+        EXPECT_EQ(Shown(doc), c.text);
+        doc->OnCloseDocument();
+    }
+}
+
+// Saving after a failed rebuild writes the text as the user typed it, never the empty model.
+TEST_F(DocViewsTest, ASaveAfterAFailedRebuildWritesTheTextAsTyped)
+{
+    OntoforgeDoc* doc = Open("people.rdf", PeopleOntology);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->ShowTextOnly());
+    const std::string typed = std::string(PeopleOntology) + "<broken";
+    Type(doc, typed);
+    EXPECT_FALSE(doc->ShowModelOnly());
+    ASSERT_TRUE(doc->GetModelView()->IsLoadFailed());
+    EXPECT_TRUE(doc->SaveDocument(false, false, QoString::FromUTF8(path)));
+    EXPECT_EQ(FileBytes(path), typed);
+    EXPECT_FALSE(doc->IsModified());
+}
+
+// The model is written into the text only when it changed since the text was in step with it.
+TEST_F(DocViewsTest, TwoSwitchesWithoutAModelEditWriteOnce)
+{
+    OntoforgeDoc* doc = Open("people.rdf", PeopleOntology);
+    ASSERT_NE(doc, nullptr);
+    OntoforgeQoRDFView* model = doc->GetModelView();
+    ASSERT_TRUE(doc->ShowTextOnly());
+    EXPECT_EQ(model->GetTextWrites(), 0) << "a model read from the text is in step with it";
+    ASSERT_TRUE(doc->ShowModelOnly());
+
+    // An edit of the model: the next switch writes the text, the one after does not.
+    model->NoteModelChanged();
+    ASSERT_TRUE(doc->ShowTextOnly());
+    EXPECT_EQ(model->GetTextWrites(), 1);
+    EXPECT_TRUE(model->IsTextInStep());
+    const std::string written = Shown(doc);
+    EXPECT_NE(written.find("http://example.org/Person"), std::string::npos) << written;
+    ASSERT_TRUE(doc->ShowModelOnly());
+    ASSERT_TRUE(doc->ShowTextOnly());
+    EXPECT_EQ(model->GetTextWrites(), 1);
+    EXPECT_EQ(Shown(doc), written);
+
+    // A save from the model view without an edit writes the text once at most, too.
+    ASSERT_TRUE(doc->ShowModelOnly());
+    model->NoteModelChanged();
+    EXPECT_TRUE(model->UpdateText());
+    EXPECT_TRUE(model->UpdateText());
+    EXPECT_EQ(model->GetTextWrites(), 2);
+}
+
+TEST_F(DocViewsTest, OnlyTheExtensionNtNamesNTriples)
+{
+    struct Case
+    {
+        const char* name;
+        bool nTriples;
+    };
+    const Case cases[] = {{"a.nt", true},   {"A.NT", true},   {"a.t", false}, {"a.n", false},
+                          {"a.rdf", false}, {"a.owl", false}, {"a", false},   {"a.ntriples", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(QoIsNTriplesPath(QoString::FromUTF8(c.name).c_str()), c.nTriples) << c.name;
+}
+
+TEST_F(DocViewsTest, ProblemsWithALineSelectThatLineInTheText)
+{
+    OntoforgeDoc* doc = Open("people.rdf", PeopleOntology);
+    ASSERT_NE(doc, nullptr);
+    // A line problem followed from the model view shows the text with the line selected.
+    EXPECT_TRUE(doc->ShowProblemPosition(MakeLoaderProblemPosition(5)));
+    EXPECT_EQ(doc->GetViewKind(), 1);
+    QoRDFView_TextView* view = TextView(doc);
+    long long start = 0;
+    long long end = 0;
+    view->GetSelection(start, end);
+    const std::string selected = Utf8(view->GetTextRange(Sci_Position(start), Sci_Position(end)).View());
+    EXPECT_EQ(selected, "  <owl:Class rdf:about=\"http://example.org/Person\"/>");
+    EXPECT_FALSE(doc->ShowProblemPosition(QoSymbol(u"only a text")));
+}
+
+TEST_F(DocViewsTest, TypingMarksTheDocumentAndMovingTheCaretDoesNot)
+{
+    OntoforgeDoc* doc = Open("people.rdf", PeopleOntology);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->ShowTextOnly());
+    QoRDFView_TextView* view = TextView(doc);
+    view->GotoPos(10);
+    view->GotoPos(30);
+    EXPECT_FALSE(doc->IsModified());
+    view->ScintillaAccessor::InsertText(5, QoString(u"x"));
+    EXPECT_TRUE(doc->IsModified());
+    // With no bookmark, the bookmark moves are disabled; one bookmark enables them.
+    view->DeleteAllBookmarks();
+    EXPECT_FALSE(view->HasBookmarks());
+    view->OnToggleBookmark();
+    EXPECT_TRUE(view->HasBookmarks());
+    view->OnToggleBookmark();
+    EXPECT_FALSE(view->HasBookmarks());
+}
