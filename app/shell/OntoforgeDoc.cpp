@@ -539,6 +539,13 @@ void OntoforgeDoc::AddLoadProblem(const QoRDFProblemEntry& problem)
     }
 }
 
+QoRDFProblemList* OntoforgeDoc::GetProblemList()
+{
+    if (modelView == nullptr || modelView->GetDocumentContext() == nullptr)
+        return nullptr;
+    return &modelView->GetDocumentContext()->GetProblems();
+}
+
 bool OntoforgeDoc::ShowProblemPosition(const QoSymbol& target)
 {
     if (target.IsNull() || target.IsKindOf(QoSymbolStringImpl::GetStringClass()))

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "app/shell/QoDocument.h"
-#include "rdf/model/QoRDFProblem.h"
 #include "io/store/QoApplicationInterface.h"
 #include "platform/mfc/DocView.h"
+#include "platform/mfc/WndMessages.h"
 #include "rdf/model/QoRDFProblem.h"
 #include "settings/undo/QoUndoManager.h"
 
@@ -137,7 +137,9 @@ public:
     void ReportLoadError();
     void AddLoadProblem(const QoRDFProblemEntry& problem);
     // Shows the place of a problem line (a character range, a line, or the model's item).
-    bool ShowProblemPosition(const QoSymbol& target);
+    bool ShowProblemPosition(const QoSymbol& target) override;
+    // The RDF/OWL view's problem list; null without the view or its model.
+    QoRDFProblemList* GetProblemList() override;
     void ScrollTextIntoView(long long start, long long end);
     void RefreshFromFile() override;
     // The view not shown is out of date once the document is edited.

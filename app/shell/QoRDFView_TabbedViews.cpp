@@ -4,6 +4,7 @@
 #include "app/shell/QoRDFViewFontSettings.h"
 #include "platform/mfc/CommandIds.h"
 #include "platform/mfc/Menu.h"
+#include "platform/win32/Resources.h"
 
 namespace
 {
