@@ -19,8 +19,10 @@ set(CMAKE_REQUIRED_LINK_OPTIONS -fuse-ld=bfd -Wl,-z,pack-relative-relocs)
 check_cxx_source_runs("static int value = 3; int* const table[] = {&value}; int main() { return *table[0] - 3; }"
                       QO_PACKED_RELOCS)
 unset(CMAKE_REQUIRED_LINK_OPTIONS)
+# The sanitizer build is the tests' and no start is timed in it: its program links with mold, which
+# takes a second where ld.bfd takes a minute for the sanitized program.
 function(qo_pack_relocations target)
-  if(QO_PACKED_RELOCS)
+  if(QO_PACKED_RELOCS AND NOT QO_SANITIZE)
     target_link_options(${target} PRIVATE -fuse-ld=bfd LINKER:-z,pack-relative-relocs)
   endif()
 endfunction()

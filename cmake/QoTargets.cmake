@@ -79,7 +79,8 @@ function(qo_add_test_program target)
   if(QO_SANITIZE)
     target_compile_options(${target} PRIVATE -fno-sanitize=vptr)
   endif()
-  qo_use_pch(${target} HEADERS <gtest/gtest.h>)
+  # gtest is precompiled once for all of them (tests/CMakeLists.txt).
+  qo_reuse_pch(${target} qo_pch_gtest)
   # Test sources cost most of the build (the test macros expand to much code under the sanitizers),
   # so they compile in batches. At the end of the folder's CMakeLists, so that a source can still
   # opt out.

@@ -1,9 +1,12 @@
 # Test programs run in ctest one test suite at a time: each suite is an entry of its own, so that
 # `ctest -j` spreads the suites of one program over every core. The suites are listed when ctest
 # starts (the program prints them with --gtest_list_tests), so the build runs nothing. A program whose
-# CROSSCOMPILING_EMULATOR property names a launcher (the GUI tests' xvfb-run) is listed and run
+# CROSSCOMPILING_EMULATOR property names a launcher (the GUI tests' QO_XVFB_RUN) is listed and run
 # through it.
 set(QO_DISCOVER_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/QoTestDiscoveryRun.cmake)
+# The GUI tests' launcher: an X server of the entry's own, on a display the server picks, so that the
+# entries run side by side.
+set(QO_XVFB_RUN ${CMAKE_CURRENT_LIST_DIR}/QoXvfbRun.sh)
 
 function(qo_discover_test_suites target)
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")

@@ -1,12 +1,6 @@
 # Run by ctest when it reads the test list (see QoTestDiscovery.cmake): one entry per test suite of
 # QO_PROGRAM, named QO_PREFIX.<suite>. A program that cannot list its tests becomes one entry that
 # runs it whole, so that its failure is seen.
-# Entries that run through a launcher take turns: two xvfb-run -a starting at once may pick the same
-# display.
-set(qo_lock "")
-if(QO_EMULATOR)
-  set(qo_lock RESOURCE_LOCK qo_launcher)
-endif()
 
 set(qo_listed FALSE)
 if(EXISTS "${QO_PROGRAM}")
@@ -20,7 +14,7 @@ endif()
 
 if(NOT qo_listed)
   add_test("${QO_PREFIX}" ${QO_EMULATOR} "${QO_PROGRAM}" --gtest_brief=1)
-  set_tests_properties("${QO_PREFIX}" PROPERTIES WORKING_DIRECTORY "${QO_WORKING_DIRECTORY}" ${qo_lock})
+  set_tests_properties("${QO_PREFIX}" PROPERTIES WORKING_DIRECTORY "${QO_WORKING_DIRECTORY}")
   return()
 endif()
 
@@ -32,7 +26,6 @@ foreach(qo_line IN LISTS qo_lines)
     set(qo_suite "${CMAKE_MATCH_1}")
     add_test("${QO_PREFIX}.${qo_suite}" ${QO_EMULATOR} "${QO_PROGRAM}" "--gtest_filter=${qo_suite}.*"
              --gtest_brief=1)
-    set_tests_properties("${QO_PREFIX}.${qo_suite}" PROPERTIES WORKING_DIRECTORY "${QO_WORKING_DIRECTORY}"
-                                                                ${qo_lock})
+    set_tests_properties("${QO_PREFIX}.${qo_suite}" PROPERTIES WORKING_DIRECTORY "${QO_WORKING_DIRECTORY}")
   endif()
 endforeach()
