@@ -559,7 +559,7 @@ TEST(KeyboardManager, TheUsersTablesSurviveARestart)
     {
         CKeyboardManager manager;
         manager.LoadState(u"Software\\Test\\Keys");
-        EXPECT_EQ(CopyAcceleratorTableW(manager.GetAccelerators(128), nullptr, 0), 9)
+        EXPECT_EQ(CopyAcceleratorTableW(manager.GetAccelerators(128), nullptr, 0), 10)
             << "the resource's again";
         EXPECT_EQ(manager.GetAccelerators(200), nullptr);
     }
