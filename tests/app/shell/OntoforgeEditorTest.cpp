@@ -14,6 +14,7 @@
 #include <wx/dcscreen.h>
 
 #include "platform/mfc/GdiObjects.h"
+#include "tests/app/shell/EditorChooser.h"
 #include "tests/app/shell/EditorProcess.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
@@ -27,11 +28,6 @@ std::string Ontology(const std::string& name)
 {
     return std::string(QO_TESTDATA_DIR) + "/ontologies/" + name;
 }
-
-struct Geometry
-{
-    int x = -1, y = -1, width = -1, height = -1;
-};
 
 Geometry GeometryOf(const std::string& window)
 {
@@ -441,110 +437,6 @@ TEST_F(EditorTest, AFileReachedThroughALinkedFolderOpensOnce)
     ExitByKeys(first);
     EXPECT_EQ(first.WaitForExit(), 0);
 }
-
-namespace
-{
-// One line of the view choosers' log: what a strip showed when it was painted.
-struct StripLine
-{
-    std::string title;
-    std::string current;
-    Geometry strip;
-    Geometry view;
-    std::map<std::string, std::pair<int, int>> tabs; // text -> client x from, to
-};
-
-Geometry ParseGeometry(const std::string& text)
-{
-    Geometry g;
-    std::sscanf(text.c_str(), "%d,%d,%d,%d", &g.x, &g.y, &g.width, &g.height);
-    return g;
-}
-
-std::vector<std::string> Fields(const std::string& line, char separator)
-{
-    std::vector<std::string> fields;
-    std::string field;
-    std::istringstream in(line);
-    while (std::getline(in, field, separator))
-        fields.push_back(field);
-    return fields;
-}
-
-// The last strip painted, if it belongs to the document with the title.
-std::optional<StripLine> LastStrip(const Scratch& scratch, const std::string& title)
-{
-    const std::vector<std::string> lines = scratch.ChooserLines();
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
-    {
-        std::vector<std::string> fields = Fields(*it, '\t');
-        if (fields.size() != 6 || fields[0] != "strip")
-            continue;
-        if (fields[1] != title)
-            return std::nullopt;
-        StripLine strip{fields[1], fields[2], ParseGeometry(fields[3]), ParseGeometry(fields[4]), {}};
-        for (const std::string& tab : Fields(fields[5], '|'))
-        {
-            const size_t colon = tab.rfind(':');
-            int from = 0, to = 0;
-            std::sscanf(tab.c_str() + colon + 1, "%d-%d", &from, &to);
-            strip.tabs[tab.substr(0, colon)] = {from, to};
-        }
-        return strip;
-    }
-    return std::nullopt;
-}
-
-bool Told(const Scratch& scratch, const std::string& line)
-{
-    const std::vector<std::string> lines = scratch.ChooserLines();
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
-void ClickTab(const StripLine& strip, const std::string& tab)
-{
-    const auto [from, to] = strip.tabs.at(tab);
-    const int x = strip.strip.x + (from + to) / 2;
-    const int y = strip.strip.y + strip.strip.height / 2;
-    Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    Xdotool({"click", "1"});
-}
-} // namespace
-
-namespace
-{
-// Waits until the document's strip was last painted with the tab lit; that strip.
-std::optional<StripLine> WaitForStrip(const Scratch& scratch, const std::string& title,
-                                      const std::string& current)
-{
-    std::optional<StripLine> strip;
-    WaitUntil(
-        [&]
-        {
-            strip = LastStrip(scratch, title);
-            return strip.has_value() && strip->current == current;
-        },
-        60000);
-    return strip.has_value() && strip->current == current ? strip : std::nullopt;
-}
-
-bool DocumentTold(const Scratch& scratch, const std::string& line)
-{
-    const std::vector<std::string> lines = scratch.DocumentLines();
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
-// The document's Text tab chosen by mouse; true once the text shows.
-bool ShowTextTab(const Scratch& scratch, const std::string& title)
-{
-    std::optional<StripLine> strip = WaitForStrip(scratch, title, "RDF/OWL");
-    if (!strip)
-        return false;
-    ClickTab(*strip, "Text");
-    return WaitForStrip(scratch, title, "Text").has_value();
-}
-} // namespace
 
 TEST_F(EditorTest, OntologiesOpenInTheModelViewAndTheChooserSwitchesBothWays)
 {

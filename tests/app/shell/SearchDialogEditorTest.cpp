@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/app/shell/EditorChooser.h"
 #include "tests/app/shell/EditorProcess.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TestPaths.h"
@@ -80,6 +81,9 @@ TEST_F(SearchDialogEditorTest, CtrlFFindsAWordByKeys)
     ASSERT_TRUE(WaitUntil([] { return !WindowsNamed("^foaf\\.rdf - Ontoforge$").empty(); }));
     const std::string window = WindowsNamed("^foaf\\.rdf - Ontoforge$").front();
     Xdotool({"windowactivate", "--sync", window});
+    // An ontology opens in its RDF/OWL view: the search is the Text tab's.
+    ASSERT_TRUE(ShowTextTab(scratch, "foaf.rdf"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Xdotool({"mousemove", "--window", window, "400", "300", "click", "1"});
     Keys({"ctrl+Home"});
     ASSERT_TRUE(WaitUntil([&] { return LastStatusLine(scratch) == "1\tLn 1, Col 1"; }, 30000))
