@@ -7,6 +7,7 @@
 // switches and load problems (QO_DOCUMENT_LOG) and every message box with its answer (QO_MESSAGE_LOG).
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,8 +18,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/image.h>
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempFolder.h"
@@ -222,9 +225,20 @@ inline bool AnswerMessage(const Scratch& scratch, size_t count, const std::strin
         milliseconds);
 }
 
-// The whole screen as a picture in the tests' folder, to look at.
-inline void SaveScreen(const std::string& name)
+// The whole screen as the X server shows it now. ImageMagick's import reads the server itself: a
+// grab through the toolkit's screen device in this process can return what an earlier grab saw.
+inline wxImage Screen()
 {
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+        wxImage::AddHandler(new wxPNGHandler);
+    const std::string file = ::testing::TempDir() + "editor_screen_" + std::to_string(getpid()) + ".png";
+    const std::string command = "import -window root '" + file + "' >/dev/null 2>&1";
+    wxImage image;
+    if (std::system(command.c_str()) == 0)
+        image.LoadFile(file, wxBITMAP_TYPE_PNG);
+    std::filesystem::remove(file);
+    if (image.IsOk())
+        return image;
     wxScreenDC screen;
     const wxSize size = screen.GetSize();
     wxBitmap bitmap(size);
@@ -232,9 +246,15 @@ inline void SaveScreen(const std::string& name)
         wxMemoryDC memory(bitmap);
         memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
     }
+    return bitmap.ConvertToImage();
+}
+
+// The whole screen as a picture in the tests' folder, to look at.
+inline void SaveScreen(const std::string& name)
+{
     const std::string folder = std::string(QO_BINARY_DIR) + "/pictures";
     std::filesystem::create_directories(folder);
-    bitmap.SaveFile(folder + "/" + name + ".png", wxBITMAP_TYPE_PNG);
+    Screen().SaveFile(folder + "/" + name + ".png", wxBITMAP_TYPE_PNG);
 }
 
 // Ends the program by its menu: File, Exit. A loaded machine may open the menu after the second

@@ -572,17 +572,6 @@ int CountInk(const wxImage& image, unsigned char r, unsigned char g, unsigned ch
     return count;
 }
 
-wxImage Screen()
-{
-    wxScreenDC screen;
-    const wxSize size = screen.GetSize();
-    wxBitmap bitmap(size);
-    {
-        wxMemoryDC memory(bitmap);
-        memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-    }
-    return bitmap.ConvertToImage();
-}
 } // namespace
 
 // The Text tab is the editing view: coloured by the XML lexer, the caret's line and column in the
