@@ -24,6 +24,7 @@
 #include <wx/image.h>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TempFolder.h"
 
 namespace editor_test
@@ -275,4 +276,31 @@ inline void ExitByKeys(Editor& editor)
             return;
     }
 }
+// A test of the running editor under a window manager of its own (dialogs are activated as top-level
+// windows), skipped where xdotool is missing (failing under CI).
+class WindowManagedEditorTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (std::filesystem::exists("/usr/bin/openbox"))
+        {
+            windowManager = new ChildProcess({"/usr/bin/openbox"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete windowManager;
+        windowManager = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!std::filesystem::exists("/usr/bin/xdotool"))
+            QO_SKIP_OR_FAIL_UNDER_CI() << "xdotool is not installed";
+    }
+
+    inline static ChildProcess* windowManager = nullptr;
+    Scratch scratch;
+};
 } // namespace editor_test

@@ -13,33 +13,9 @@
 
 namespace file_alert_editor_test
 {
-class FileAlertEditorTest : public testing::Test
+class FileAlertEditorTest : public editor_test::WindowManagedEditorTest
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        if (std::filesystem::exists("/usr/bin/openbox"))
-        {
-            windowManager = new ChildProcess({"/usr/bin/openbox"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete windowManager;
-        windowManager = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!std::filesystem::exists("/usr/bin/xdotool"))
-            QO_SKIP_OR_FAIL_UNDER_CI() << "xdotool is not installed";
-    }
-
-    static ChildProcess* windowManager;
-    editor_test::Scratch scratch;
 };
-
-ChildProcess* FileAlertEditorTest::windowManager = nullptr;
 
 TEST_F(FileAlertEditorTest, AFileChangedByAnotherProgramBringsUpTheDialog)
 {

@@ -14,34 +14,9 @@
 
 using namespace editor_test;
 
-class SearchDialogEditorTest : public testing::Test
+class SearchDialogEditorTest : public WindowManagedEditorTest
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        // A window manager: the dialog is activated as a top-level window.
-        if (std::filesystem::exists("/usr/bin/openbox"))
-        {
-            windowManager = new ChildProcess({"/usr/bin/openbox"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete windowManager;
-        windowManager = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!std::filesystem::exists("/usr/bin/xdotool"))
-            QO_SKIP_OR_FAIL_UNDER_CI() << "xdotool is not installed";
-    }
-
-    static ChildProcess* windowManager;
-    Scratch scratch;
 };
-
-ChildProcess* SearchDialogEditorTest::windowManager = nullptr;
 
 namespace
 {
