@@ -19,19 +19,23 @@ namespace
 bool IsNamedByImport(const QoRDFResource& resource)
 {
     QoRDFRepository* repository = resource.GetRepository();
-    if (!repository)
+    const QoRDFResourceImpl* impl = resource.GetImpl();
+    if (!repository || !impl)
         return false;
-    const void* own = resource.GetPointer();
-    for (const QoRDFResource& subject : repository->GetResources())
-    {
-        for (const QoRDFStatement& statement : subject.GetStatements())
-        {
-            if (statement.IsFromOtherDocument() &&
-                (subject.GetPointer() == own || statement.GetPredicate().GetPointer() == own ||
-                 statement.GetObjectIfResource().GetPointer() == own))
-                return true;
-        }
-    }
+    const QoSymbol& mainDocument = repository->GetMainDocument();
+    // The statements of the registered resources, as the predicate index holds them: reading it
+    // merges those still waiting, so that the marks below are current.
+    const QoRDFStatementSet& index = repository->GetPredicateIndex();
+    for (const QoRDFStatement& statement : resource.GetStatements())
+        if (statement.IsFromOtherDocument())
+            return true;
+    const auto [first, last] = index.equal_range(QoRDFStatement(resource));
+    for (auto at = first; at != last; ++at)
+        if (at->IsFromOtherDocument())
+            return true;
+    for (const QoRDFStatementImpl* use = impl->firstUse; use; use = use->nextUse)
+        if (use->indexed && use->subject.GetRepository() == repository && !use->document.IsSame(mainDocument))
+            return true;
     return false;
 }
 

@@ -119,4 +119,25 @@ inline bool ShowTextTab(const Scratch& scratch, const std::string& title)
     ClickTab(*strip, "Text");
     return WaitForStrip(scratch, title, "Text").has_value();
 }
+
+// A click into the text of the window, as a user starts, and Ctrl+Home; true once the status line
+// shows the caret at the start. A click that arrives while the tab is still changing views reaches
+// the view going away: then the click and the key go again.
+inline bool ClickIntoTextAtStart(const Scratch& scratch, const std::string& window)
+{
+    const auto atStart = [&]
+    {
+        const std::vector<std::string> lines = scratch.StatusLines();
+        return !lines.empty() && lines.back() == "1\tLn 1, Col 1";
+    };
+    for (int attempt = 0; attempt < 6; ++attempt)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        Xdotool({"mousemove", "--window", window, "400", "300", "click", "1"});
+        Keys({"ctrl+Home"});
+        if (WaitUntil(atStart, 10000))
+            return true;
+    }
+    return false;
+}
 } // namespace editor_test

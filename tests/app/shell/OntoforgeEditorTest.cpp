@@ -605,8 +605,8 @@ TEST_F(EditorTest, TextTabEditsColouredTextWithUndo)
     EXPECT_GT(CountInk(shown, 0, 0, 0xFF), 20) << "punctuation and quotes";
 
     // A click into the text, as a user starts.
-    Xdotool({"mousemove", "--window", window, "400", "300", "click", "1"});
-    Keys({"ctrl+Home", "Down", "Down"});
+    ASSERT_TRUE(ClickIntoTextAtStart(scratch, window));
+    Keys({"Down", "Down"});
     EXPECT_TRUE(WaitUntil(
         [&]
         {
@@ -722,9 +722,7 @@ TEST_F(EditorTest, TextViewFoldsByMarginClicksAndCompletesTheEndTagOfADeletedSla
     const std::string window = WindowsNamed("^foaf\\.rdf - Ontoforge$").front();
     Xdotool({"windowactivate", "--sync", window});
     ASSERT_TRUE(ShowTextTab(scratch, "foaf.rdf"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    Xdotool({"mousemove", "--window", window, "400", "300", "click", "1"});
-    Keys({"ctrl+Home"});
+    ASSERT_TRUE(ClickIntoTextAtStart(scratch, window));
     std::optional<TextViewState> state;
     ASSERT_TRUE(WaitUntil(
         [&]

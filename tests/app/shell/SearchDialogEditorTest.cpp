@@ -58,11 +58,8 @@ TEST_F(SearchDialogEditorTest, CtrlFFindsAWordByKeys)
     Xdotool({"windowactivate", "--sync", window});
     // An ontology opens in its RDF/OWL view: the search is the Text tab's.
     ASSERT_TRUE(ShowTextTab(scratch, "foaf.rdf"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    Xdotool({"mousemove", "--window", window, "400", "300", "click", "1"});
-    Keys({"ctrl+Home"});
-    ASSERT_TRUE(WaitUntil([&] { return LastStatusLine(scratch) == "1\tLn 1, Col 1"; }, 30000))
-        << LastStatusLine(scratch);
+    ASSERT_TRUE(ClickIntoTextAtStart(scratch, window))
+        << (scratch.StatusLines().empty() ? std::string() : scratch.StatusLines().back());
 
     Keys({"ctrl+f"});
     ASSERT_TRUE(WaitUntil([] { return !WindowsNamed("^Find$").empty(); }, 30000)) << "the find dialog opens";

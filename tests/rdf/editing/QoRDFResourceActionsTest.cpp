@@ -275,6 +275,55 @@ TEST_F(RDFResourceActionsTest, RenameRefusesAResourceAnImportNames)
     }
 }
 
+// The import may name a resource of the main document only as the object or the predicate of its
+// own statements: the rename is refused all the same.
+TEST_F(RDFResourceActionsTest, RenameRefusesAResourceAnImportUsesAsObjectOrPredicate)
+{
+    Write("imported.rdf", "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' "
+                          "xmlns:ex='http://example.org/people#'>"
+                          "<rdf:Description rdf:about='http://example.org/imported#x'>"
+                          "<ex:worksWith rdf:resource='http://example.org/people#Target'/>"
+                          "</rdf:Description></rdf:RDF>");
+    Write("people.rdf", "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' "
+                        "xmlns:owl='http://www.w3.org/2002/07/owl#' xmlns:ex='http://example.org/people#'>"
+                        "<owl:Ontology rdf:about='http://example.org/people'>"
+                        "<owl:imports rdf:resource='" +
+                            URL("imported.rdf") +
+                            "'/></owl:Ontology>"
+                            "<owl:ObjectProperty rdf:about='http://example.org/people#worksWith'/>"
+                            "<owl:Thing rdf:about='http://example.org/people#Target'/>"
+                            "<owl:Thing rdf:about='http://example.org/people#Other'>"
+                            "<ex:worksWith rdf:resource='http://example.org/people#Target'/></owl:Thing>"
+                            "</rdf:RDF>");
+    StartAtLevel(3);
+    ASSERT_TRUE(Load("people.rdf", QoRDFNotation::RDFXML, 1).loaded);
+    ASSERT_FALSE(Resource("http://example.org/imported#x").IsNull()) << "the import was read";
+    const std::string before = Snapshot();
+    const struct
+    {
+        const char* uri;
+        bool renames;
+    } cases[] = {
+        {"http://example.org/people#Target", false},    // object of the import's statement
+        {"http://example.org/people#worksWith", false}, // its predicate
+        {"http://example.org/people#Other", true},      // named in the main document only
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.uri);
+        const QoRDFGUINode node = QoRDFGUINode::Create(Resource(c.uri), 0, 0);
+        ASSERT_FALSE(node.IsNull());
+        QoRDFGUIAction rename(new QoRDFGUIActionImpl_rename_resource(node));
+        EXPECT_EQ(Run(rename, QoRDFActionPath::InPlaceEdit, u"http://example.org/people#Renamed").succeeded,
+                  c.renames);
+        if (c.renames)
+        {
+            ASSERT_TRUE(undo.Undo());
+        }
+        EXPECT_EQ(Snapshot(), before);
+    }
+}
+
 // A vocabulary term keeps its name and no resource takes one, at every level: renaming rdf:type
 // would leave the type flags of every typed resource computed from a name it no longer has (an
 // edit and its undo then recompute them differently).
