@@ -62,6 +62,28 @@ TEST_F(FileAlertEditorTest, AFileChangedByAnotherProgramBringsUpTheDialog)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     EXPECT_TRUE(WindowsNamed("^Changed files$").empty());
+
+    // A second change, cancelled by Escape with the list of files focused, as the dialog opens.
+    std::ofstream(path, std::ios::app) << "<!-- changed again -->\n";
+    shown = WaitUntil(
+        [&]
+        {
+            Xdotool({"mousemove", "--window", main, "200", "200"});
+            Xdotool({"mousemove", "--window", main, "220", "210"});
+            return !WindowsNamed("^Changed files$").empty();
+        },
+        60000);
+    ASSERT_TRUE(shown) << scratch.ErrorOutput();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::string again = WindowsNamed("^Changed files$").front();
+    Xdotool({"windowactivate", "--sync", again});
+    // A click on the file's name, in the list's first row, gives the list the focus.
+    Xdotool({"mousemove", "--window", again, std::to_string(width * 200 / 340), std::to_string(height * 24 / 150),
+             "click", "1"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    SaveScreen("editor-changed-files-list-focused");
+    Keys({"Escape"});
+    EXPECT_TRUE(WaitUntil([] { return WindowsNamed("^Changed files$").empty(); }, 20000)) << "Escape cancels";
     EXPECT_TRUE(scratch.Messages().empty());
     ExitByKeys(editor);
     EXPECT_EQ(editor.WaitForExit(), 0);
