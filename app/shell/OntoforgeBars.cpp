@@ -8,11 +8,13 @@ OntoforgeToolbarRDFOWLLevelComboButton::OntoforgeToolbarRDFOWLLevelComboButton()
     : CMFCToolBarComboBoxButton(kCommand, GetCmdMgr()->GetCmdImage(kCommand), 0x3 /* CBS_DROPDOWNLIST */, 100)
 {
     // The levels in the order users meet them; the data is the level's number.
-    static constexpr struct
-    {
-        const char16_t* name;
-        DWORD_PTR level;
-    } kLevels[] = {{u"RDF", 0}, {u"RDFS (Schema)", 1}, {u"OWL Lite", 4}, {u"OWL DL", 3}, {u"OWL Full", 2}};
-    for (const auto& level : kLevels)
-        AddItem(level.name, level.level);
+    for (const int level : {0, 1, 4, 3, 2})
+        AddItem(LevelText(level), DWORD_PTR(level));
+}
+
+const char16_t* OntoforgeToolbarRDFOWLLevelComboButton::LevelText(int level)
+{
+    static constexpr const char16_t* kTexts[] = {u"RDF", u"RDFS (Schema)", u"OWL Full", u"OWL DL",
+                                                 u"OWL Lite"};
+    return level >= 0 && level < 5 ? kTexts[level] : nullptr;
 }

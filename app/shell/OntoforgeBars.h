@@ -23,4 +23,6 @@ class OntoforgeToolbarRDFOWLLevelComboButton : public CMFCToolBarComboBoxButton
 public:
     static constexpr UINT kCommand = 32841;
     OntoforgeToolbarRDFOWLLevelComboButton();
+    // The text of a level (0 "RDF" to 4 "OWL Lite"), null for another number.
+    static const char16_t* LevelText(int level);
 };

@@ -160,6 +160,19 @@ public:
 
     void OnCloseDocument() override;
 
+    // --- view commands ---
+    // The level of the RDF/OWL view's model, 0 without a model.
+    int GetModelLevel() const;
+    bool IsModelViewShown() const;
+    // The RDF/OWL view's level, when the view exists.
+    void SetModelLevel(int level);
+    // A level chosen by its text in the toolbar's combo box; while the text is shown it is read at
+    // that level first, and the view takes the level only when it read. Other texts do nothing.
+    void ChooseLevelText(const std::u16string& text);
+    // The syntax (or semantics) check of the model, read again from the text while the text is shown;
+    // the problems go to the error pane. Whether the check passed.
+    bool RunCheck(bool semantics);
+
     // --- notation and title ---
     bool IsNTriplesName() const;
     bool IsNTriples() const { return nTriples; }
@@ -201,6 +214,20 @@ protected:
     void OnExportNTriples();
     void OnUpdateNTriples(CCmdUI* ui);
     void OnUpdateDisabled(CCmdUI* ui);
+    static constexpr UINT kLevelFirst = 32842;
+    static constexpr UINT kLevelLast = 32846;
+    void OnLevel(UINT id);
+    void OnUpdateLevel(CCmdUI* ui);
+    void OnLevelCombo();
+    void OnUpdateLevelCombo(CCmdUI* ui);
+    void OnShowBlankNodes();
+    void OnUpdateShowBlankNodes(CCmdUI* ui);
+    void OnShowComments();
+    void OnUpdateShowComments(CCmdUI* ui);
+    void OnSyntaxCheck();
+    void OnSemanticsCheck();
+    void OnUpdateSemanticsCheck(CCmdUI* ui);
+    void OnReloadImports();
 
 private:
     // Writes the document text to the location; false with the error's text.

@@ -30,6 +30,12 @@ constexpr UINT kPrefixes = 32851;
 constexpr UINT kPrint = 57607;
 constexpr UINT kPrintPreview = 57609;
 constexpr UINT kCloseAll = 32859;
+constexpr UINT kCmdShowBlankNodes = 32840;
+constexpr UINT kCmdShowComments = 23803;
+constexpr UINT kCmdLevelCombo = 32841;
+constexpr UINT kCmdSyntaxCheck = 32863;
+constexpr UINT kCmdSemanticsCheck = 32864;
+constexpr UINT kCmdReloadImports = 32856;
 
 // Location kinds of a server (FTP, HTTP, HTTPS).
 constexpr unsigned kRemoteKinds = 0x08 | 0x10 | 0x20;
@@ -431,6 +437,18 @@ ON_UPDATE_COMMAND_UI(kEncoding, OnUpdateDisabled)
 ON_UPDATE_COMMAND_UI(kPrefixes, OnUpdateDisabled)
 ON_UPDATE_COMMAND_UI(kPrint, OnUpdateDisabled)
 ON_UPDATE_COMMAND_UI(kPrintPreview, OnUpdateDisabled)
+ON_COMMAND(kCmdShowBlankNodes, OnShowBlankNodes)
+ON_UPDATE_COMMAND_UI(kCmdShowBlankNodes, OnUpdateShowBlankNodes)
+ON_COMMAND(kCmdShowComments, OnShowComments)
+ON_UPDATE_COMMAND_UI(kCmdShowComments, OnUpdateShowComments)
+ON_COMMAND(kCmdLevelCombo, OnLevelCombo)
+ON_UPDATE_COMMAND_UI(kCmdLevelCombo, OnUpdateLevelCombo)
+ON_COMMAND_RANGE(kLevelFirst, kLevelLast, OnLevel)
+ON_UPDATE_COMMAND_UI_RANGE(kLevelFirst, kLevelLast, OnUpdateLevel)
+ON_COMMAND(kCmdSyntaxCheck, OnSyntaxCheck)
+ON_COMMAND(kCmdSemanticsCheck, OnSemanticsCheck)
+ON_UPDATE_COMMAND_UI(kCmdSemanticsCheck, OnUpdateSemanticsCheck)
+ON_COMMAND(kCmdReloadImports, OnReloadImports)
 END_MESSAGE_MAP()
 
 void OntoforgeDoc::OnFileSave()

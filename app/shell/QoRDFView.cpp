@@ -20,6 +20,7 @@
 #include "rdf/editing/QoRDFResourceListing.h"
 #include "rdf/context/QoRDFDocumentContext.h"
 #include "rdf/model/QoRDFModel.h"
+#include "rdf/model/QoRDFRepository.h"
 #include "rdf/model/QoRDFUndo.h"
 #include "rdf/writers/QoRDFNTWriter.h"
 #include "rdf/writers/QoRDFXMLWriter.h"
@@ -300,6 +301,56 @@ bool QoRDFView::CheckSemantics(QoRDFProblemList& problems)
 {
     EndEditing(true);
     return documentContext && documentContext->CheckConsistency(&problems);
+}
+
+bool QoRDFView::ReloadAllImports()
+{
+    EndEditing(true);
+    if (detailsBar != nullptr)
+        detailsBar->ShowNode(nullptr, QoRDFGUINode());
+    if (!globalsMode)
+    {
+        relDisp->SetRoot(QoRDFGUINode());
+        ShowGlobals(true);
+    }
+    if (!documentContext)
+        return false;
+    // The grids hold nodes of resources that the imports named: they let go before those leave.
+    const int32_t upperMode = upperGrid->GetMode();
+    const int32_t lowerMode = lowerGrid->GetMode();
+    for (QoRDFView_GlobalsGrid* grid : {upperGrid.get(), lowerGrid.get()})
+    {
+        grid->SetDocumentContext(nullptr);
+        grid->Refill(QO_GLOBALS_EMPTY);
+    }
+    documentContext->GetProblems().clear();
+    // The imported documents are read from their files again: their records leave the store,
+    // except those a document of the program shows (it keeps its text and its own reload).
+    QoXMLFileStorage* storage = GetFileStorage();
+    if (storage != nullptr)
+    {
+        const QoRDFRepository* repository = documentContext->GetRepository();
+        std::vector<QoSymbol> imported;
+        for (const QoSymbol& document : repository->GetDocuments())
+            if (!document.IsSame(repository->GetMainDocument()))
+                imported.push_back(document);
+        for (const QoSymbol& document : imported)
+        {
+            QoXMLFileError error;
+            QoXMLFileStorageRecord* record = storage->FindRecord(document.c_str(), nullptr, error, true);
+            if (record != nullptr && !record->HasDocumentLink())
+                storage->ReleaseRecord(record, true);
+        }
+    }
+    ReloadAllRDFImports(*documentContext, storage);
+    ShowProblems(true);
+    for (QoRDFView_GlobalsGrid* grid : {upperGrid.get(), lowerGrid.get()})
+        grid->SetDocumentContext(documentContext.get());
+    upperGrid->Refill(upperMode);
+    lowerGrid->Refill(lowerMode);
+    RebuildTabs();
+    Invalidate(true);
+    return true;
 }
 
 void QoRDFView::ShowProblems(bool always)

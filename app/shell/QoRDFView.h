@@ -83,6 +83,10 @@ public:
     virtual void OnLanguageLevelChanged(int32_t /*level*/) {}
     virtual bool CheckSyntax(QoRDFProblemList& problems);
     virtual bool CheckSemantics(QoRDFProblemList& problems);
+    // "Reload all Imports": the imported documents leave the model and are read again (at RDF and
+    // RDFS with the namespace imports), then the type flags and the load-time check; the problems
+    // are shown. The view goes back to its grids. False without a model.
+    bool ReloadAllImports();
     // Writes the model into the document's text as RDF/XML; false, the text unchanged, while the
     // last rebuild failed and when the writer refuses (its problems are shown).
     virtual bool WriteModelToData();

@@ -720,10 +720,23 @@ ON_WM_CREATE()
 ON_WM_SIZE()
 END_MESSAGE_MAP()
 
-CMFCToolBar::CMFCToolBar() = default;
+namespace
+{
+std::vector<CMFCToolBar*>& LiveToolBars()
+{
+    static std::vector<CMFCToolBar*> bars;
+    return bars;
+}
+} // namespace
+
+CMFCToolBar::CMFCToolBar()
+{
+    LiveToolBars().push_back(this);
+}
 
 CMFCToolBar::~CMFCToolBar()
 {
+    std::erase(LiveToolBars(), this);
     *m_alive = false;
     CMFCToolBar::DestroyWindow();
 }
@@ -1127,6 +1140,16 @@ private:
     CMFCToolBarButton& m_button;
 };
 } // namespace
+
+int CMFCToolBar::GetCommandButtons(UINT id, std::vector<CMFCToolBarButton*>& buttons)
+{
+    buttons.clear();
+    for (CMFCToolBar* bar : LiveToolBars())
+        for (const auto& button : bar->m_buttons)
+            if (button->m_nID == id && !button->IsSeparator())
+                buttons.push_back(button.get());
+    return int(buttons.size());
+}
 
 void CMFCToolBar::OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler)
 {

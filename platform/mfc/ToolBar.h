@@ -258,6 +258,9 @@ public:
     CMFCToolBarButton* GetButton(int index) const;
     int CommandToIndex(UINT id, int start = 0) const;
     UINT GetItemID(int index) const;
+    // The buttons with the command id on every toolbar that exists, in the order the toolbars were
+    // made; the count found.
+    static int GetCommandButtons(UINT id, std::vector<CMFCToolBarButton*>& buttons);
     // Puts a copy of the button in place of every button with the command id; the count replaced.
     int ReplaceButton(UINT id, const CMFCToolBarButton& button, BOOL all = FALSE);
     // Shows the buttons again after changes to them.

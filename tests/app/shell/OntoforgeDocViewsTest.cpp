@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Libs/xmldata/src/QoIODefaultEventHandler.h"
+#include "app/shell/OntoforgeBars.h"
 #include "app/shell/OntoforgeChildFrame.h"
 #include "app/shell/OntoforgeDoc.h"
 #include "app/shell/OntoforgeQoRDFView.h"
@@ -22,6 +23,7 @@
 #include "io/store/QoXMLFileStorage.h"
 #include "io/store/QoXMLFileStorageRecord.h"
 #include "platform/mfc/Frames.h"
+#include "platform/mfc/ToolBar.h"
 #include "platform/mfc/WinApp.h"
 #include "rdf/context/QoRDFDocumentContext.h"
 #include "rdf/model/QoRDFRepository.h"
@@ -460,4 +462,176 @@ TEST_F(DocViewsTest, TypingMarksTheDocumentAndMovingTheCaretDoesNot)
     EXPECT_TRUE(view->HasBookmarks());
     view->OnToggleBookmark();
     EXPECT_FALSE(view->HasBookmarks());
+}
+
+namespace doc_views_test
+{
+// A command's state as a menu item shows it.
+struct CommandState
+{
+    bool handled = false;
+    bool enabled = false;
+    int checked = 0;
+};
+
+CommandState StateOf(CCmdTarget* target, UINT id)
+{
+    CCmdUI ui;
+    ui.m_nID = id;
+    CommandState state;
+    state.handled = ui.DoUpdate(target, FALSE) != FALSE;
+    state.enabled = ui.m_enabled != FALSE;
+    state.checked = ui.m_check;
+    return state;
+}
+
+const char* const ImportingOntology = "<?xml version=\"1.0\"?>\n"
+                                      "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"\n"
+                                      "         xmlns:owl=\"http://www.w3.org/2002/07/owl#\">\n"
+                                      "  <owl:Ontology rdf:about=\"http://example.org/people\">\n"
+                                      "    <owl:imports rdf:resource=\"IMPORT\"/>\n"
+                                      "  </owl:Ontology>\n"
+                                      "  <owl:Class rdf:about=\"http://example.org/Person\"/>\n"
+                                      "</rdf:RDF>\n";
+
+std::string ImportedOntology(const std::string& className)
+{
+    return "<?xml version=\"1.0\"?>\n"
+           "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"\n"
+           "         xmlns:owl=\"http://www.w3.org/2002/07/owl#\">\n"
+           "  <owl:Class rdf:about=\"http://example.org/imported#" +
+           className + "\"/>\n</rdf:RDF>\n";
+}
+} // namespace doc_views_test
+
+// The five level commands of the menu: each sets its level, and only the level shown is checked;
+// the semantics check is offered at OWL DL and OWL Lite only.
+TEST_F(DocViewsTest, LevelCommandsSetTheLevelAndCheckOnlyItsItem)
+{
+    OntoforgeDoc* doc = Open("people.rdf", PeopleOntology);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->GetViewKind(), 3);
+    for (int level : {0, 1, 2, 3, 4, 2})
+    {
+        SCOPED_TRACE(level);
+        ASSERT_TRUE(doc->OnCmdMsg(UINT(32842 + level), CN_COMMAND, nullptr));
+        EXPECT_EQ(doc->GetModelLevel(), level);
+        EXPECT_EQ(doc->GetModelView()->GetTabs(0), QoRDFViewUpperTabs(level));
+        for (int item = 0; item < 5; ++item)
+        {
+            const CommandState state = StateOf(doc, UINT(32842 + item));
+            EXPECT_TRUE(state.handled && state.enabled);
+            EXPECT_EQ(state.checked, item == level ? 1 : 0) << "item " << item;
+        }
+        EXPECT_EQ(StateOf(doc, 32864).enabled, level == 3 || level == 4) << "semantics check";
+        EXPECT_TRUE(StateOf(doc, 32863).enabled) << "syntax check";
+    }
+}
+
+// The toolbar's level box: a choice sets the level; a level set elsewhere shows in the box. While
+// the text is shown the text is read at the chosen level, and a text that does not read leaves
+// the view's own level change undone.
+TEST_F(DocViewsTest, TheLevelBoxChoosesAndShowsTheLevel)
+{
+    CMFCToolBar bar;
+    bar.InsertButton(OntoforgeToolbarRDFOWLLevelComboButton());
+    std::vector<CMFCToolBarButton*> buttons;
+    ASSERT_EQ(CMFCToolBar::GetCommandButtons(OntoforgeToolbarRDFOWLLevelComboButton::kCommand, buttons), 1);
+    auto* combo = dynamic_cast<CMFCToolBarComboBoxButton*>(buttons.front());
+    ASSERT_NE(combo, nullptr);
+    const auto select = [&](const char16_t* text)
+    {
+        for (int i = 0; i < int(combo->GetCount()); ++i)
+            if (std::u16string_view(combo->GetItem(i)) == text)
+                combo->SelectItem(i, FALSE);
+    };
+    const auto shown = [&]
+    { return combo->GetCurSel() >= 0 ? Utf8(combo->GetItem(combo->GetCurSel())) : std::string(); };
+
+    OntoforgeDoc* doc = Open("people.rdf", PeopleOntology);
+    ASSERT_NE(doc, nullptr);
+    select(u"OWL Lite");
+    ASSERT_TRUE(doc->OnCmdMsg(OntoforgeToolbarRDFOWLLevelComboButton::kCommand, CN_COMMAND, nullptr));
+    EXPECT_EQ(doc->GetModelLevel(), 4);
+    doc->OnCmdMsg(32842 + 1, CN_COMMAND, nullptr);
+    EXPECT_TRUE(StateOf(doc, OntoforgeToolbarRDFOWLLevelComboButton::kCommand).enabled);
+    EXPECT_EQ(shown(), "RDFS (Schema)");
+
+    // From the text tab: a text that reads is read at the chosen level.
+    ASSERT_TRUE(doc->ShowTextOnly());
+    select(u"OWL DL");
+    doc->OnCmdMsg(OntoforgeToolbarRDFOWLLevelComboButton::kCommand, CN_COMMAND, nullptr);
+    EXPECT_EQ(doc->GetModelLevel(), 3);
+    EXPECT_FALSE(doc->GetModelView()->IsLoadFailed());
+    // A text that does not read: the model's level is set, the view does not change its own.
+    Type(doc, "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><broken");
+    select(u"RDF");
+    doc->OnCmdMsg(OntoforgeToolbarRDFOWLLevelComboButton::kCommand, CN_COMMAND, nullptr);
+    EXPECT_TRUE(doc->GetModelView()->IsLoadFailed());
+    EXPECT_EQ(doc->GetViewKind(), 1) << "the text stays";
+    // No text of a level does nothing.
+    doc->ChooseLevelText(u"OWL 2");
+    EXPECT_TRUE(doc->GetModelView()->IsLoadFailed());
+}
+
+// The checks from the text tab read the text first: a text that does not read gives its one
+// error line; one that reads gives the check's list to the pane.
+TEST_F(DocViewsTest, ChecksReadTheTextFirstAndListTheirProblems)
+{
+    OntoforgeDoc* doc = Open("people.rdf", PeopleOntology);
+    ASSERT_NE(doc, nullptr);
+    doc->OnCmdMsg(32842 + 3, CN_COMMAND, nullptr);
+    const int shownBefore = pane.shown;
+    EXPECT_TRUE(doc->OnCmdMsg(32863, CN_COMMAND, nullptr));
+    EXPECT_GT(pane.shown, shownBefore);
+    EXPECT_EQ(pane.shownDocument, doc);
+    EXPECT_TRUE(pane.errorLines.empty());
+    EXPECT_TRUE(doc->RunCheck(true)) << "one class is consistent";
+
+    ASSERT_TRUE(doc->ShowTextOnly());
+    Type(doc, "<?xml version=\"1.0\"?>\n<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+              "<rdf:Description rdf:about=\"http://example.org/a\">\n</rdf:RDF>\n");
+    EXPECT_FALSE(doc->RunCheck(false));
+    ASSERT_EQ(pane.errorLines.size(), 1u);
+    EXPECT_EQ(pane.errorLines.front(), 4u);
+    EXPECT_EQ(doc->GetViewKind(), 1);
+}
+
+// Blank nodes are offered in the grids of the model view only; comments in the details diagram only.
+TEST_F(DocViewsTest, BlankNodesAndCommentsToggleWhereTheyAreOffered)
+{
+    OntoforgeDoc* doc = Open("people.rdf", PeopleOntology);
+    ASSERT_NE(doc, nullptr);
+    OntoforgeQoRDFView* view = doc->GetModelView();
+    const bool blank = view->GetShowBlankNodes();
+    EXPECT_TRUE(StateOf(doc, 32840).enabled);
+    EXPECT_EQ(StateOf(doc, 32840).checked, blank ? 1 : 0);
+    doc->OnCmdMsg(32840, CN_COMMAND, nullptr);
+    EXPECT_EQ(view->GetShowBlankNodes(), !blank);
+    EXPECT_EQ(StateOf(doc, 32840).checked, blank ? 0 : 1);
+    EXPECT_FALSE(StateOf(doc, 23803).enabled) << "comments belong to the diagram";
+
+    ASSERT_TRUE(doc->ShowTextOnly());
+    EXPECT_FALSE(StateOf(doc, 32840).enabled) << "not with the text shown";
+}
+
+// Reload all imports reads the imported documents again: what the import says now is in the model,
+// what it said before is gone; the document's own resources stay.
+TEST_F(DocViewsTest, ReloadAllImportsReadsTheImportsAgain)
+{
+    const std::filesystem::path imported = folder / "imported.rdf";
+    std::ofstream(imported, std::ios::binary) << ImportedOntology("Old");
+    std::string text = ImportingOntology;
+    text.replace(text.find("IMPORT"), 6, "file://" + imported.string());
+    QoRDFView_SettingsDetails::Instance().OnOpenAction = 1;
+    OntoforgeDoc* doc = Open("people.rdf", text);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(HasResource(doc, u"http://example.org/imported#Old"));
+
+    std::ofstream(imported, std::ios::binary | std::ios::trunc) << ImportedOntology("New");
+    doc->OnCmdMsg(32856, CN_COMMAND, nullptr);
+    EXPECT_TRUE(HasResource(doc, u"http://example.org/Person"));
+    EXPECT_TRUE(HasResource(doc, u"http://example.org/imported#New"));
+    EXPECT_FALSE(HasResource(doc, u"http://example.org/imported#Old"));
+    EXPECT_TRUE(doc->GetModelView()->IsGlobalsMode());
 }

@@ -78,8 +78,8 @@ TEST_F(FileAlertEditorTest, AFileChangedByAnotherProgramBringsUpTheDialog)
     const std::string again = WindowsNamed("^Changed files$").front();
     Xdotool({"windowactivate", "--sync", again});
     // A click on the file's name, in the list's first row, gives the list the focus.
-    Xdotool({"mousemove", "--window", again, std::to_string(width * 200 / 340), std::to_string(height * 24 / 150),
-             "click", "1"});
+    Xdotool({"mousemove", "--window", again, std::to_string(width * 200 / 340),
+             std::to_string(height * 24 / 150), "click", "1"});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     SaveScreen("editor-changed-files-list-focused");
     Keys({"Escape"});
