@@ -4,7 +4,9 @@
 #include "gui/reldisp/QoRelDispDragOverDataTipWnd.h"
 #include "gui/reldisp/QoRelDispGeometry.h"
 #include "gui/reldisp/QoRelDispRenderingBase.h"
+#include "platform/mfc/Frames.h"
 #include "platform/mfc/RasterOverlay.h"
+#include "platform/mfc/WinApp.h"
 #include "platform/mfc/WindowFunctions.h"
 
 #include <algorithm>
@@ -204,7 +206,20 @@ bool QoRelDisp::IsBetweenPoint(const QoRelDispRenderItemDataBase* data, POINT co
 
 DROPEFFECT QoRelDisp::OnDragEnter(COleDataObject*, DWORD, POINT)
 {
-    // Activating the document's frame waits for frames that hold item windows.
+    // A drag over a document that is not the active one brings its frame to the front, so that the
+    // user sees where the drop lands.
+    if (activateOnDragEnter)
+        if (auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd()))
+        {
+            CMDIChildWnd* frame = nullptr;
+            for (CWnd* w = GetParent(); w != nullptr && frame == nullptr; w = w->GetParent())
+                frame = dynamic_cast<CMDIChildWnd*>(w);
+            if (frame != nullptr && frame->GetMDIFrame() == main && main->MDIGetActive() != frame)
+            {
+                main->MDIActivate(frame);
+                frame->UpdateWindow();
+            }
+        }
     return DROPEFFECT_SCROLL | DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
 }
 
