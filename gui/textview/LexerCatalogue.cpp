@@ -7,6 +7,7 @@
 #include "gui/textview/lexers/QoXMLLexer.h"
 #include "gui/textview/lexers/QoXPathLexers.h"
 #include "gui/textview/lexers/QoXQueryLexer.h"
+#include "gui/textview/lexers/QoZizLexer.h"
 
 namespace
 {
@@ -109,6 +110,7 @@ LexerCatalogue::LexerCatalogue()
     SetBodies(QoUMLLexerId, QoUMLLexers::ColouriseFeature, nullptr);
     SetBodies(QoUMLTemplateSignatureLexerId, QoUMLLexers::ColouriseTemplateSignature, nullptr);
     SetBodies(QoUMLBindingListLexerId, QoUMLLexers::ColouriseBindingList, nullptr);
+    SetBodies(QoZizLexerId, QoZizLexer::Colourise, QoZizLexer::Fold);
     SetBodies(8, nullptr, QoScriptLexers::FoldVB);
     SetBodies(28, nullptr, QoScriptLexers::FoldVB);
 }

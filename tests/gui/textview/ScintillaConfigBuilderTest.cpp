@@ -430,9 +430,9 @@ TEST(ScintillaConfigBuilderTest, Catalogue)
     EXPECT_STREQ("true false null", catalogue.Find(68)->keywordDescriptions[0]);
     // The component's own lexers colour at once, the program's by their bodies; those still without
     // bodies wait for them.
-    for (int ready : {1, 3, 8, 28, 38, 54, 55, 56, 57, 58, 61, 62, 63, 64, 65, 66, 67, 68, 69})
+    for (int ready : {1, 3, 8, 28, 38, 54, 55, 56, 57, 58, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69})
         EXPECT_TRUE(catalogue.CanColourise(ready)) << ready;
-    for (int dormant : {59, 60})
+    for (int dormant : {59})
         EXPECT_FALSE(catalogue.CanColourise(dormant)) << dormant;
     // A lexer of the program's folds by a body exactly when its entry says it folds; of the
     // component's lexers only the VB colourisers take the program's fold.
