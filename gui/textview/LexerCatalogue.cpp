@@ -3,9 +3,11 @@
 #include "gui/textview/lexers/QoCSSLexer.h"
 #include "gui/textview/lexers/QoJSONLexer.h"
 #include "gui/textview/lexers/QoScriptLexers.h"
+#include "gui/textview/lexers/QoUMLLexers.h"
 #include "gui/textview/lexers/QoXMLLexer.h"
 #include "gui/textview/lexers/QoXPathLexers.h"
 #include "gui/textview/lexers/QoXQueryLexer.h"
+#include "gui/textview/lexers/QoZizLexer.h"
 
 namespace
 {
@@ -76,7 +78,7 @@ LexerCatalogue::LexerCatalogue()
          {"Statements", "Data Types", "System tables", "Global variables", "Functions",
           "System Stored Procedures", "Operators"},
          false},
-        {60, "vrn", F::CFamily, {"C keywords", "VRN keywords"}, false},
+        {60, "ziz", F::CFamily, {"C keywords", "VRN keywords"}, false},
         {58,
          "hs",
          F::Own,
@@ -105,6 +107,10 @@ LexerCatalogue::LexerCatalogue()
     SetBodies(QoIdentityPathLexerId, ColouriseIdentityPath, nullptr);
     SetBodies(QoSqlColumnTypeLexerId, ColouriseSqlColumnType, nullptr);
     SetBodies(QoSqlOptionListLexerId, ColouriseSqlOptionList, nullptr);
+    SetBodies(QoUMLLexerId, QoUMLLexers::ColouriseFeature, nullptr);
+    SetBodies(QoUMLTemplateSignatureLexerId, QoUMLLexers::ColouriseTemplateSignature, nullptr);
+    SetBodies(QoUMLBindingListLexerId, QoUMLLexers::ColouriseBindingList, nullptr);
+    SetBodies(QoZizLexerId, QoZizLexer::Colourise, QoZizLexer::Fold);
     SetBodies(8, nullptr, QoScriptLexers::FoldVB);
     SetBodies(28, nullptr, QoScriptLexers::FoldVB);
 }

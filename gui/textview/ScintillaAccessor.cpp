@@ -851,19 +851,6 @@ void ScintillaAccessor::ReplaceRangeAndAdvance(const QoString& text, Range& rang
     range.end = range.start + Sci_Position(text.GetLength());
 }
 
-Sci_Position ScintillaAccessor::ReplaceSelectionAsTarget(const char16_t* text)
-{
-    if (text == nullptr)
-        return 0;
-    Send(SCI_TARGETFROMSELECTION);
-    std::u16string replacement(text);
-    if (IsRegex())
-        replacement = ExpandReplacement(QoString(text), Match{});
-    std::string bytes = qo_scintilla::ToBytes(replacement);
-    Send(SCI_REPLACETARGET, bytes.size(), reinterpret_cast<intptr_t>(bytes.data()));
-    return Sci_Position(replacement.size());
-}
-
 void ScintillaAccessor::Cut()
 {
     CWaitCursor wait;

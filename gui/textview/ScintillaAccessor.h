@@ -198,7 +198,9 @@ public:
         Sci_Position end;
     };
     void ReplaceRangeAndAdvance(const QoString& text, Range& range);
-    Sci_Position ReplaceSelectionAsTarget(const char16_t* text);
+    // Replaces the selection; with regular expressions the selection, when it is a match of the
+    // pattern, fills the replacement's group references as Replace All does. The units inserted.
+    Sci_Position ReplaceSelectionAsTarget(const char16_t* text, const QoString& pattern = QoString());
     void AppendText(const char16_t* text, Sci_Position length);
     void Cut();
     void Copy();

@@ -137,7 +137,7 @@ void ScintillaReplaceDialogBasic::OnReplace()
     if (SameText(selected, text, matchCase != 0))
     {
         const QoString replacement = params->replaceText;
-        const Sci_Position inserted = accessor->ReplaceSelectionAsTarget(replacement.c_str());
+        const Sci_Position inserted = accessor->ReplaceSelectionAsTarget(replacement.c_str(), text);
         if (!replacement.IsEmpty())
             AddToHistory(params->replaceHistory, replacement);
         accessor->GotoPos(caret + inserted);
@@ -402,7 +402,7 @@ void ScintillaReplaceDialogFull::OnReplace()
     if ((forward && from == start) || (!forward && from == end))
     {
         const Sci_Position caret = accessor->GetSelectionStart();
-        const Sci_Position inserted = accessor->ReplaceSelectionAsTarget(replacement.c_str());
+        const Sci_Position inserted = accessor->ReplaceSelectionAsTarget(replacement.c_str(), text);
         if (!replacement.IsEmpty())
             RememberReplacement(replacement);
         if (forward)

@@ -525,6 +525,27 @@ std::u16string ScintillaAccessor::ExpandReplacement(const QoString& replacement,
     return out;
 }
 
+Sci_Position ScintillaAccessor::ReplaceSelectionAsTarget(const char16_t* text, const QoString& pattern)
+{
+    if (text == nullptr)
+        return 0;
+    std::u16string replacement(text);
+    if (IsRegex())
+    {
+        // The match is sought again inside the selection, so that its groups are at hand.
+        const Sci_Position start = GetSelectionStart();
+        const Sci_Position end = GetSelectionEnd();
+        Match match;
+        if (!FindText(pattern, start, end, match) || match.start != start || match.end != end)
+            match = Match{};
+        replacement = ExpandReplacement(QoString(text), match);
+    }
+    Send(SCI_TARGETFROMSELECTION);
+    std::string bytes = qo_scintilla::ToBytes(replacement);
+    Send(SCI_REPLACETARGET, bytes.size(), reinterpret_cast<intptr_t>(bytes.data()));
+    return Sci_Position(replacement.size());
+}
+
 int ScintillaAccessor::ReplaceAll(const QoString& pattern, const QoString& replacement, bool inSelection)
 {
     if (pattern.IsEmpty())

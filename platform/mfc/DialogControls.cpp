@@ -270,7 +270,14 @@ wxWindow* CButton::MakeNative(wxWindow* host)
         return new wxStaticBox(host, wxID_ANY, wxString());
     default:
     {
-        auto* button = new wxButton(host, wxID_ANY, wxString());
+        // A box smaller than the toolkit's padding around a label (a one-character button) would
+        // show no label at all: such a button gets no padding and its label fills the box. The
+        // theme's padding and border take some 34 pixels of the width. The toolkit keeps a button
+        // made without a label padded: it starts with a blank one until the window text is shown.
+        constexpr int smallButtonWidth = 40;
+        const bool small = host->GetClientSize().x < smallButtonWidth;
+        auto* button = new wxButton(host, wxID_ANY, small ? wxString(" ") : wxString(), wxDefaultPosition,
+                                    wxDefaultSize, small ? wxBU_EXACTFIT : 0);
         button->Bind(wxEVT_BUTTON, clicked);
         return button;
     }

@@ -412,7 +412,7 @@ TEST(ScintillaConfigBuilderTest, Catalogue)
     using F = LexerCatalogue::Fold;
     const Case cases[] = {{54, "xml", F::Xml, 0},    {55, "xml", F::None, 0},   {69, "xml", F::Xml, 0},
                           {56, "uml", F::None, 2},   {61, "umlts", F::None, 0}, {62, "umlsl", F::None, 0},
-                          {57, "xql", F::Own, 2},    {59, "mssql", F::None, 7}, {60, "vrn", F::CFamily, 2},
+                          {57, "xql", F::Own, 2},    {59, "mssql", F::None, 7}, {60, "ziz", F::CFamily, 2},
                           {58, "hs", F::Own, 5},     {63, "xpath", F::None, 0}, {66, "xpath2", F::None, 0},
                           {64, "sqlct", F::None, 0}, {65, "sqlcl", F::None, 0}, {67, "idc", F::None, 0},
                           {68, "json", F::Own, 1},   {38, "css", F::Own, 0},    {1, "null", F::None, 0},
@@ -430,9 +430,9 @@ TEST(ScintillaConfigBuilderTest, Catalogue)
     EXPECT_STREQ("true false null", catalogue.Find(68)->keywordDescriptions[0]);
     // The component's own lexers colour at once, the program's by their bodies; those still without
     // bodies wait for them.
-    for (int ready : {1, 3, 8, 28, 38, 54, 55, 57, 58, 63, 64, 65, 66, 67, 68, 69})
+    for (int ready : {1, 3, 8, 28, 38, 54, 55, 56, 57, 58, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69})
         EXPECT_TRUE(catalogue.CanColourise(ready)) << ready;
-    for (int dormant : {56, 59, 60, 61, 62})
+    for (int dormant : {59})
         EXPECT_FALSE(catalogue.CanColourise(dormant)) << dormant;
     // A lexer of the program's folds by a body exactly when its entry says it folds; of the
     // component's lexers only the VB colourisers take the program's fold.

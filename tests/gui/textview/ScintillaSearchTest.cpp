@@ -445,3 +445,87 @@ TEST(ScintillaSearch, PatternTranslation)
         EXPECT_EQ(ScintillaTranslatePattern(c.component, c.regex), c.perl)
             << std::string(c.component.begin(), c.component.end());
 }
+
+namespace
+{
+// GNU sed's result for one line of ASCII text and an extended expression "s/pattern/replacement/flags".
+std::string SedReplace(const std::string& text, const std::string& command, TempFolder& temp)
+{
+    const std::string file = temp / "replace.txt";
+    const std::string script = temp / "replace.sed";
+    std::ofstream(file, std::ios::binary) << text << "\n";
+    std::ofstream(script, std::ios::binary) << command << "\n";
+    std::string out;
+    FILE* pipe = popen(("LC_ALL=C sed -E -f '" + script + "' '" + file + "'").c_str(), "r");
+    if (pipe == nullptr)
+        return "(sed did not run)";
+    char buffer[4096];
+    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
+        out += buffer;
+    pclose(pipe);
+    if (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+} // namespace
+
+// A single Replace fills group references from the selected match exactly as Replace All does; both
+// agree with sed's first and global substitution.
+TEST(ScintillaSearch, ReplaceAndReplaceAllSubstituteGroupsAsSedDoes)
+{
+    if (std::system("sed --version > /dev/null 2>&1") != 0)
+        QO_SKIP_OR_FAIL_UNDER_CI() << "GNU sed is missing";
+    const struct
+    {
+        std::string text;
+        std::u16string component; // the component's syntax
+        std::string sed;          // the same expression in sed's extended syntax
+        std::string replacement;  // the same in both
+    } cases[] = {
+        {"john smith, jane doe", u"\\([a-z]+\\) \\([a-z]+\\)", "([a-z]+) ([a-z]+)", "\\2 \\1"},
+        {"key=value; k2=v2", u"\\([a-z0-9]+\\)=\\([a-z0-9]+\\)", "([a-z0-9]+)=([a-z0-9]+)", "\\2:\\1"},
+        {"aaa bbb aab", u"\\(a\\)\\(a*\\)", "(a)(a*)", "[\\1|\\2]"},
+        {"x1y22z333", u"\\([0-9]+\\)", "([0-9]+)", "<\\1\\1>"},
+        {"abcabc", u"b", "b", "(\\0)"},
+        {"one done", u"\\(o\\)ne", "(o)ne", "\\1\\t"},
+        // A group that took no part in the match gives nothing.
+        {"ac abc", u"a\\(b\\)*c", "a(b)*c", "[\\1]"},
+        {"no match here", u"\\(q\\)", "(q)", "\\1\\1"},
+    };
+    TempFolder temp;
+    for (const auto& c : cases)
+    {
+        const std::u16string text(c.text.begin(), c.text.end());
+        const QoString pattern(c.component.c_str());
+        const std::u16string replacement16(c.replacement.begin(), c.replacement.end());
+        const QoString replacement(replacement16.c_str());
+        const std::string sedCommand = "s/" + c.sed + "/" + c.replacement + "/";
+
+        StyledText one(text);
+        ScintillaAccessor& accessor = one.window.accessor;
+        accessor.SetRegularExpression(true);
+        accessor.SetMatchCase(true);
+        Sci_Position length = 0;
+        const Sci_Position start = accessor.FindFrom(-1, accessor.GetTextLength(), pattern, length);
+        if (start >= 0)
+        {
+            accessor.SetSel(start, start + length);
+            EXPECT_EQ(accessor.ReplaceSelectionAsTarget(replacement.c_str(), pattern),
+                      Sci_Position(SedReplace(c.text, sedCommand, temp).size()) -
+                          Sci_Position(c.text.size()) + length)
+                << c.sed;
+        }
+        const std::u16string replacedOnce = one.Text();
+        EXPECT_EQ(std::string(replacedOnce.begin(), replacedOnce.end()), SedReplace(c.text, sedCommand, temp))
+            << c.sed;
+
+        StyledText all(text);
+        all.window.accessor.SetRegularExpression(true);
+        all.window.accessor.SetMatchCase(true);
+        all.window.accessor.ReplaceAll(pattern, replacement, false);
+        const std::u16string replacedAll = all.Text();
+        EXPECT_EQ(std::string(replacedAll.begin(), replacedAll.end()),
+                  SedReplace(c.text, sedCommand + "g", temp))
+            << c.sed;
+    }
+}
