@@ -194,12 +194,13 @@ TEST_F(ChildFrameTest, ActivatingAFrameReportsItsViewKind)
     std::vector<std::pair<OntoforgeChildFrame*, int>> reported;
     OntoforgeChildFrame::SetViewKindHook([&](OntoforgeChildFrame* f, int kind)
                                          { reported.emplace_back(f, kind); });
+    // The activation is reported when the toolkit has delivered it: a loaded machine takes longer.
     main->MDIActivate(first);
-    QoPumpFor(30);
+    QoPumpUntil([&] { return !reported.empty() && reported.back().first == first; }, 10000);
     ASSERT_FALSE(reported.empty());
     EXPECT_EQ(reported.back(), std::make_pair(first, 1));
     main->MDIActivate(second);
-    QoPumpFor(30);
+    QoPumpUntil([&] { return reported.back().first == second; }, 10000);
     EXPECT_EQ(reported.back(), std::make_pair(second, 1));
 }
 } // namespace

@@ -225,7 +225,9 @@ TEST_F(ProgressBarTest, OpacityUnderAHundredMakesTheDialogLayered)
 TEST_F(ProgressBarTest, BounceTimerRunsBetweenTheEndsAndNeverLeavesTheRange)
 {
     QoProgressBar progress(&parent, true, 0, false);
-    progress.Begin(0, 3, 0, u"Waiting", nullptr, nullptr, 100);
+    // The timer's own ticks come an hour apart: only the ticks sent here move the bar, however slow
+    // the machine.
+    progress.Begin(0, 3, 0, u"Waiting", nullptr, nullptr, 3600000);
     EXPECT_TRUE(progress.GetBar().IsOwnerDrawn());
     EXPECT_TRUE(progress.GetBar().m_bouncing);
     std::vector<int> seen;
