@@ -198,28 +198,9 @@ int WindowProcess(const std::string& window)
     return lines.empty() ? 0 : std::atoi(lines.front().c_str());
 }
 
-class MainFrameTest : public testing::Test
+class MainFrameTest : public WindowManagedEditorTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (std::filesystem::exists("/usr/bin/openbox"))
-        {
-            windowManager = new ChildProcess({"/usr/bin/openbox"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete windowManager;
-        windowManager = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!std::filesystem::exists("/usr/bin/xdotool"))
-            QO_SKIP_OR_FAIL_UNDER_CI() << "xdotool is not installed";
-    }
-
     // The bars once they answer the test; the last report either way.
     Bars WaitForBars(const std::function<bool(const Bars&)>& done, int milliseconds = 120000)
     {
@@ -243,12 +224,7 @@ protected:
     }
     // The report of an earlier run would answer for the next one before it has a window.
     void ForgetBars() { std::filesystem::remove(scratch.Path("bars.log")); }
-
-    static ChildProcess* windowManager;
-    Scratch scratch;
 };
-
-ChildProcess* MainFrameTest::windowManager = nullptr;
 
 TEST_F(MainFrameTest, TheWindowComesUpWithItsMenusToolbarsPanesAndTabsInPlace)
 {

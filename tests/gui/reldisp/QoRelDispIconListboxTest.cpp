@@ -2,7 +2,9 @@
 // sized for at most ten rows, and a selection that follows keys and presses.
 #include "gui/reldisp/QoRelDispIconListbox.h"
 #include "platform/mfc/Icons.h"
+#include "tests/gui/reldisp/SolidIcon.h"
 #include "tests/gui/reldisp/ScreenGrab.h"
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/support/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,24 +18,6 @@ namespace
 constexpr COLORREF kRed = RGB(220, 0, 0);
 constexpr DWORD kPickerStyle =
     WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_NOTIFY;
-
-// A solid icon: every pixel of the colour, none transparent.
-HICON SolidIcon(int size, COLORREF colour)
-{
-    const int stride = ((size + 15) / 16) * 2;
-    std::vector<BYTE> maskBits(size_t(stride) * size_t(size), 0);
-    CBitmap mask;
-    mask.CreateBitmap(size, size, 1, 1, maskBits.data());
-    CDC memory;
-    memory.CreateCompatibleDC(nullptr);
-    CBitmap picture;
-    picture.CreateCompatibleBitmap(&memory, size, size);
-    CBitmap* old = memory.SelectObject(&picture);
-    memory.FillSolidRect(0, 0, size, size, colour);
-    memory.SelectObject(old);
-    ICONINFO info{TRUE, 0, 0, static_cast<HBITMAP>(mask.m_hObject), static_cast<HBITMAP>(picture.m_hObject)};
-    return CreateIconIndirect(&info);
-}
 
 // Hears the list's selection notifications.
 class NotifiedParent : public CWnd
@@ -56,7 +40,7 @@ protected:
 
     void SetUp() override
     {
-        icon = SolidIcon(16, kRed);
+        icon = QoSolidIcon(16, kRed);
         ASSERT_NE(icon, nullptr);
         ASSERT_TRUE(frame.CreateEx(0, nullptr, u"icon list", WS_POPUP | WS_VISIBLE,
                                    CRect(40, 40, 40 + kWidth, 40 + kHeight), nullptr, 0));
@@ -186,7 +170,7 @@ TEST_F(IconListboxTest, TheListIsMeasuredForAtMostTenRowsOfTheScaledHeight)
 TEST_F(IconListboxTest, TheLiveListShowsEachIconThirtyTwoPixelsSquare)
 {
     if (!QoCanGrabScreen())
-        GTEST_SKIP() << "ImageMagick's import is not installed";
+        QO_SKIP_OR_FAIL_UNDER_CI() << "ImageMagick's import is not installed";
     Fill(5);
     const SIZE size = list.ComputeSize(&font);
     list.MoveWindow(0, 0, size.cx + 30, size.cy + 4);

@@ -4,6 +4,7 @@
 #include "gui/reldisp/QoRelDispRenderingBase_Tree.h"
 #include "platform/mfc/Cursors.h"
 #include "platform/mfc/Icons.h"
+#include "tests/gui/reldisp/SolidIcon.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/Utf8.h"
 #include "tests/support/XmlconfCollections.h"
@@ -455,28 +456,10 @@ TEST_F(TreeGridTest, SelectionKeepsItsPositionAcrossARelayoutThatRemovesLines)
     EXPECT_EQ(data.back()->item, last->AsItem());
 }
 
-// A solid icon: every pixel of the colour, none transparent.
-HICON SolidIcon(int size, COLORREF colour)
-{
-    const int stride = ((size + 15) / 16) * 2;
-    std::vector<BYTE> maskBits(size_t(stride) * size_t(size), 0);
-    CBitmap mask;
-    mask.CreateBitmap(size, size, 1, 1, maskBits.data());
-    CDC memory;
-    memory.CreateCompatibleDC(nullptr);
-    CBitmap picture;
-    picture.CreateCompatibleBitmap(&memory, size, size);
-    CBitmap* old = memory.SelectObject(&picture);
-    memory.FillSolidRect(0, 0, size, size, colour);
-    memory.SelectObject(old);
-    ICONINFO info{TRUE, 0, 0, static_cast<HBITMAP>(mask.m_hObject), static_cast<HBITMAP>(picture.m_hObject)};
-    return CreateIconIndirect(&info);
-}
-
 TEST_F(TreeGridTest, IconCellsDrawTheirIconCentredInTheCell)
 {
     const COLORREF red = RGB(220, 0, 0);
-    const HICON icon = SolidIcon(16, red);
+    const HICON icon = QoSolidIcon(16, red);
     ASSERT_NE(icon, nullptr);
     QoRelDisp_TreeGrid_Line* line = grid->GetRootLine()->children.AddLine(99);
     line->AddStringPart(u"with icon");
