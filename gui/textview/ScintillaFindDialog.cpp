@@ -167,13 +167,7 @@ void ScintillaFindDialogFull::DoDataExchange(CDataExchange* dx)
     DDX_Check(dx, WholeWordId, wholeWord);
     DDX_Check(dx, MatchCaseId, matchCase);
     DDX_Check(dx, RegularExpressionId, regularExpression);
-    if (kinds != nullptr)
-        for (size_t i = 0; i < full->kindBoxes.size(); ++i)
-        {
-            int on = (*kinds)[i + 1] != 0 ? 1 : 0;
-            DDX_Check(dx, full->kindBoxes[i], on);
-            (*kinds)[i + 1] = on;
-        }
+    ExchangeKindBoxes(dx);
 }
 
 BOOL ScintillaFindDialogFull::PrepareDialog()

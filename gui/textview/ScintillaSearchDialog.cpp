@@ -304,6 +304,18 @@ bool ScintillaSearchDialog::AnyKindSelected() const
     return std::any_of(kinds->begin() + 1, kinds->end(), [](int on) { return on != 0; });
 }
 
+void ScintillaSearchDialog::ExchangeKindBoxes(CDataExchange* dx)
+{
+    if (kinds == nullptr || full == nullptr)
+        return;
+    for (size_t i = 0; i < full->kindBoxes.size(); ++i)
+    {
+        int on = (*kinds)[i + 1] != 0 ? 1 : 0;
+        DDX_Check(dx, full->kindBoxes[i], on);
+        (*kinds)[i + 1] = on;
+    }
+}
+
 void ScintillaSearchDialog::ReadKindBoxes()
 {
     if (full == nullptr || kinds == nullptr)

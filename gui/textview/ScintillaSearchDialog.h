@@ -120,6 +120,8 @@ protected:
     bool AnyKindSelected() const;
     void ReadKindBoxes();
     void WriteKindBoxes();
+    // The kind boxes of the full forms with the kinds' switches, both ways.
+    void ExchangeKindBoxes(CDataExchange* dx);
     void EnableSearchButtons(bool enable);
     void CollapseAdvanced();
     void ExpandAdvanced(bool colour);
