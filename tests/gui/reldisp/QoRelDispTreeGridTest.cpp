@@ -321,6 +321,27 @@ TEST_F(TreeGridTest, CellsFollowTheHeaderAsAColumnIsDraggedWider)
     EXPECT_FALSE(grid->IsTreeColumnWidthFixed());
 }
 
+// Widths the cells had before are given again to lines laid out since; the extent stays that of the
+// render data.
+TEST_F(TreeGridTest, CellsFollowTheHeaderBackToEarlierWidthsAfterLinesAreAdded)
+{
+    ExpandByKey(lines[0]);
+    const int start = Edge(1);
+    DragHeader(Edge(1), Edge(1) + 30);
+    DragHeader(Edge(1), Edge(1) - 30);
+    ASSERT_EQ(Edge(1), start);
+    ExpectCellsFollowTheHeader();
+    ExpandByKey(lines[1]);
+    ExpectCellsFollowTheHeader();
+    DragHeader(Edge(1), Edge(1) + 30);
+    DragHeader(Edge(1), Edge(1) - 30);
+    ExpectCellsFollowTheHeader();
+    const RECT bounds = grid->GetRenderingBase()->GetRenderData().bounds;
+    const RECT computed = grid->GetRenderingBase()->ComputeExtent();
+    EXPECT_TRUE(::EqualRect(&bounds, &computed))
+        << bounds.left << "," << bounds.top << "-" << bounds.right << "," << bounds.bottom;
+}
+
 TEST_F(TreeGridTest, TreeColumnWidensOnExpansionUntilTheUserResizesIt)
 {
     const int narrow = Edge(0);
