@@ -330,6 +330,7 @@ void QoRelDisp::OnItemCollapsed(QoRelDispItem item)
     }
     // Entries set to none above are dropped so that lookups never see a deleted object.
     std::erase_if(data.itemMap, [](const auto& entry) { return entry.second == nullptr; });
+    data.NoteChanged();
     Relayout(nullptr, true);
     renderingBase->SetExtent(renderingBase->ComputeExtent());
 }
@@ -620,6 +621,8 @@ QoRelDispRenderItemDataBase* QoRelDisp::RecreateItemView(QoRelDispItem item, CDC
             built->linked = old->linked;
         if (built != old)
             data.Replace(index, built);
+        else
+            data.NoteChanged();
     }
     view->OnRenderDataPlaced(item, renderingBase, built, POINT{1, 1}, nullptr);
     OnItemViewRecreated(item);

@@ -6,6 +6,7 @@
 #include "platform/mfc/OleDragDrop.h"
 #include "platform/mfc/Wnd.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -491,6 +492,12 @@ protected:
     std::unique_ptr<QoRelDispDragOverDataTipWnd> hoverTip;
     std::unique_ptr<QoRelDispDragOverDataTipWnd> dragOverTip;
     QoHeaderControl* headerCtrl = nullptr;
+    // The column edges last given to every render data, and the list's change count then: a drag
+    // of a header edge ends with the widths it already applied.
+    std::vector<int> appliedEdges;
+    LONG appliedLeft = 0;
+    bool appliedFirstHidden = false;
+    uint64_t appliedChanges = ~uint64_t(0);
 
     std::vector<QoRelDispItem> selection;
     QoRelDispItem focusItem = 0;

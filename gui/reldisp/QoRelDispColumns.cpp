@@ -49,6 +49,8 @@ void QoRelDisp::UpdateColumnWidths(QoRelDispItem item, QoRelDispRenderItemDataBa
         GetItemAreaRect(area);
         edges.back() = area.right - area.left;
     }
+    // Whether the first column is hidden counts too: it decides which cell edges move.
+    const bool firstHidden = !columns.empty() && IsHiddenColumn(columns.front());
     if (item != 0)
     {
         if (data == nullptr)
@@ -58,9 +60,50 @@ void QoRelDisp::UpdateColumnWidths(QoRelDispItem item, QoRelDispRenderItemDataBa
     }
     else
     {
-        for (QoRelDispRenderItemDataBase* each : renderingBase->GetRenderData())
-            if (each != nullptr)
-                ApplyColumnWidths(each, edges.data(), int(edges.size()));
+        // Every render data takes the edges; the extent is gathered on the way instead of in a
+        // second walk. Edges given already to an unchanged list change nothing.
+        auto& list = renderingBase->GetRenderData();
+        const LONG left = renderingBase->GetDisplayExtent().left;
+        if (edges == appliedEdges && left == appliedLeft && firstHidden == appliedFirstHidden &&
+            list.GetChanges() == appliedChanges)
+        {
+            if (redraw)
+            {
+                Invalidate(true);
+                UpdateScrollBars();
+            }
+            return;
+        }
+        RECT bounds{};
+        bool any = false;
+        for (QoRelDispRenderItemDataBase* each : list)
+        {
+            if (each == nullptr)
+                continue;
+            ApplyColumnWidths(each, edges.data(), int(edges.size()));
+            const RECT r = QoRelDispNormalized(each->rect);
+            if (!any)
+                bounds = r;
+            else
+            {
+                bounds.left = std::min(bounds.left, r.left);
+                bounds.top = std::min(bounds.top, r.top);
+                bounds.right = std::max(bounds.right, r.right);
+                bounds.bottom = std::max(bounds.bottom, r.bottom);
+            }
+            any = true;
+        }
+        appliedEdges = edges;
+        appliedLeft = left;
+        appliedFirstHidden = firstHidden;
+        appliedChanges = list.GetChanges();
+        if (redraw)
+        {
+            Invalidate(true);
+            renderingBase->SetExtent(bounds);
+            UpdateScrollBars();
+        }
+        return;
     }
     if (redraw)
     {
@@ -77,8 +120,10 @@ void QoRelDisp::UpdateAllColumnWidths(int, bool, int)
 
 void QoRelDisp::ApplyColumnWidths(QoRelDispRenderItemDataBase* data, const int* edges, int count)
 {
-    auto* grid = dynamic_cast<QoRelDispRenderItemDataBase_GridItem*>(data);
-    if (grid == nullptr || grid->secondary || count <= 0)
+    if (data == nullptr || data->secondary || count <= 0)
+        return;
+    QoRelDispRenderItemDataBase_GridItem* grid = data->AsGridItem();
+    if (grid == nullptr)
         return;
     const bool firstHidden = headerCtrl != nullptr && !headerCtrl->GetColumns().empty() &&
                              IsHiddenColumn(headerCtrl->GetColumns().front());

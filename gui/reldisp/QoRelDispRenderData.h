@@ -10,6 +10,7 @@ class CPen;
 class QoRelDispItemViewBase_NoCellId;
 class QoRelDispBasisGuiElement;
 class QoRelDispLayer;
+class QoRelDispRenderItemDataBase_GridItem;
 
 class QoRelDispRenderItemDataBase
 {
@@ -28,6 +29,8 @@ public:
     virtual void Draw(CDC* dc, POINT scrollOffset, const RECT* clip, bool visible) = 0;
     virtual RECT GetHitRect() const;
     virtual bool IsPlaceholder() const { return false; }
+    // Cheaper than a dynamic_cast in walks over every render data.
+    virtual QoRelDispRenderItemDataBase_GridItem* AsGridItem() { return nullptr; }
 
     bool IsOnVisibleLayer() const;
     bool HasWaypointParent() const;
@@ -67,6 +70,7 @@ public:
                   QoRelDispItem parent, const RECT& itemMargins, bool fillBackgrounds, bool secondary);
     void Reset() override;
     void Draw(CDC* dc, POINT scrollOffset, const RECT* clip, bool visible) override;
+    QoRelDispRenderItemDataBase_GridItem* AsGridItem() override { return this; }
     // The record with the highest index whose hit rectangle holds the point; none without cells.
     virtual QoRelDispCellRecord* CellAtPoint(POINT point);
 

@@ -50,6 +50,7 @@ void QoRelDispRenderingLayoutObjectItemVector::Add(QoRelDispRenderItemDataBase* 
     push_back(data);
     if (!data->secondary)
         itemMap[data->item] = data;
+    NoteChanged();
 }
 
 void QoRelDispRenderingLayoutObjectItemVector::Clear()
@@ -63,12 +64,14 @@ void QoRelDispRenderingLayoutObjectItemVector::Clear()
     itemMap.clear();
     bounds.right = bounds.left;
     bounds.bottom = bounds.top;
+    NoteChanged();
 }
 
 void QoRelDispRenderingLayoutObjectItemVector::Replace(size_t index, QoRelDispRenderItemDataBase* data)
 {
     QoRelDispRenderItemDataBase* old = (*this)[index];
     (*this)[index] = data;
+    NoteChanged();
     if (!data->secondary)
         itemMap[data->item] = data;
     if (old != nullptr && old != data)

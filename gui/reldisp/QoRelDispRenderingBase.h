@@ -3,6 +3,7 @@
 
 #include "gui/reldisp/QoRelDispRenderData.h"
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -28,9 +29,16 @@ public:
     void Clear();
     // Puts a new object in the place of an old one (which it deletes) in the vector and the map.
     void Replace(size_t index, QoRelDispRenderItemDataBase* data);
+    // Counts the changes of the list: Add, Clear and Replace count themselves; who removes entries or
+    // moves them in place says so here, so that what is derived from them is made again.
+    void NoteChanged() { ++changes; }
+    uint64_t GetChanges() const { return changes; }
 
     RECT bounds{};
     std::map<QoRelDispItem, QoRelDispRenderItemDataBase*> itemMap;
+
+private:
+    uint64_t changes = 0;
 };
 
 class QoRelDispRenderingBase

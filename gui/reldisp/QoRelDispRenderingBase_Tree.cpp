@@ -275,6 +275,7 @@ void QoRelDispRenderingBase_Tree::LayoutItems(CDC* dc, const RECT& rect, bool re
         }
     }
     treeLines.clear();
+    lineSpansValid = false;
     layoutPath.clear();
     const TreeAxes axes = AxesOf(window);
     RECT area;
@@ -289,6 +290,8 @@ void QoRelDispRenderingBase_Tree::LayoutItems(CDC* dc, const RECT& rect, bool re
         POINT position = start;
         LayoutItem(position, dc, root, 0, start, rect, cursor, false, repositionOnly);
     }
+    // Repositioning moves the render data in place.
+    renderData.NoteChanged();
     if (repositionOnly)
         UpdateExtent();
 }
@@ -461,6 +464,72 @@ void QoRelDispRenderingBase_Tree::DrawHotRow(CDC* dc, const RECT& rect, COLORREF
     dc->FillSolidRect(&rect, color);
 }
 
+namespace
+{
+QoRelDispSpanIndex::Span RowsOf(const RECT& r)
+{
+    return QoRelDispSpanIndex::Span{std::min(r.top, r.bottom), std::max(r.top, r.bottom)};
+}
+} // namespace
+
+bool QoRelDispRenderingBase_Tree::UpdateEntrySpans()
+{
+    if (window->IsEditing())
+        return false;
+    if (entrySpansAt != renderData.GetChanges() || entrySpans.size() != renderData.size())
+    {
+        entryViews.clear();
+        QoRelDispItemViewBase_NoCellId* lastView = nullptr;
+        entrySpans.Build(renderData.size(),
+                         [&](size_t i)
+                         {
+                             const QoRelDispRenderItemDataBase* data = renderData[i];
+                             if (data == nullptr)
+                                 return QoRelDispSpanIndex::Span{};
+                             QoRelDispItemViewBase_NoCellId* view = data->itemView;
+                             if (view != nullptr && view != lastView)
+                             {
+                                 lastView = view;
+                                 if (std::find(entryViews.begin(), entryViews.end(), view) ==
+                                     entryViews.end())
+                                     entryViews.push_back(view);
+                             }
+                             // What DrawItems draws even out of sight: hosted windows and items
+                             // that are not grids.
+                             if (data->hostsWindows != 0 || view == nullptr ||
+                                 (view->GetKind() != 1 && view->GetKind() != 2))
+                                 return QoRelDispSpanIndex::kEverywhere;
+                             return RowsOf(data->rect);
+                         });
+        entrySpansAt = renderData.GetChanges();
+    }
+    for (const QoRelDispItemViewBase_NoCellId* view : entryViews)
+        if (view->IsEditing())
+            return false;
+    return true;
+}
+
+void QoRelDispRenderingBase_Tree::FindPaintedEntries(LONG low, LONG high, std::vector<size_t>& out)
+{
+    entrySpans.Find(low, high, out);
+    // The hot row is drawn also for a hot item out of sight.
+    if (!hotTracking || hotItem == 0)
+        return;
+    QoRelDispRenderItemDataBase* hot = renderData.FindByItem(hotItem);
+    if (hot == nullptr)
+        return;
+    const QoRelDispSpanIndex::Span rows = RowsOf(hot->rect);
+    std::vector<size_t> around;
+    entrySpans.Find(rows.low, rows.high, around);
+    for (size_t i : around)
+        if (renderData[i] == hot)
+        {
+            auto at = std::lower_bound(out.begin(), out.end(), i);
+            if (at == out.end() || *at != i)
+                out.insert(at, i);
+        }
+}
+
 void QoRelDispRenderingBase_Tree::DrawItems(CDC* dc, const RECT& updateRect)
 {
     if (window == nullptr || dc == nullptr)
@@ -477,61 +546,100 @@ void QoRelDispRenderingBase_Tree::DrawItems(CDC* dc, const RECT& updateRect)
     window->GetItemAreaRect(area);
     const RECT firstColumnClip{area.left, area.top, firstColumnWidth - origin.x, area.bottom};
     // Realising a placeholder replaces list entries: walk by index.
-    for (size_t i = 0; i < renderData.size(); ++i)
+    auto walkFrom = [&](size_t from)
     {
-        QoRelDispRenderItemDataBase* data = renderData[i];
-        if (data == nullptr)
+        for (size_t i = from; i < renderData.size(); ++i)
+            DrawEntry(dc, i, updateRect, origin, firstColumnClip);
+    };
+    if (!UpdateEntrySpans())
+    {
+        walkFrom(0);
+        if (GetDrawLines())
+            DrawLines(dc, updateRect, origin);
+        return;
+    }
+    // Every other entry lies outside the update rectangle's rows: the walk would only test it.
+    std::vector<size_t> painted;
+    FindPaintedEntries(std::min(updateRect.top, updateRect.bottom),
+                       std::max(updateRect.top, updateRect.bottom), painted);
+    for (size_t i : painted)
+    {
+        if (i >= renderData.size())
+            break;
+        const QoRelDispRenderItemDataBase* was = renderData[i];
+        const uint64_t changes = renderData.GetChanges();
+        DrawEntry(dc, i, updateRect, origin, firstColumnClip);
+        if (renderData.GetChanges() == changes)
             continue;
-        RECT test = data->rect;
-        if (data->IsPlaceholder())
+        // A placeholder realised in its place changes one span; after any other change the list
+        // is walked as it stands.
+        if (renderData.GetChanges() == changes + 1 && renderData.size() == entrySpans.size() &&
+            renderData[i] != was && renderData[i] != nullptr)
         {
-            test.left = updateRect.left;
-            test.right = updateRect.right;
-        }
-        const bool visible = Touches(test, updateRect);
-        const bool hot = hotTracking && !data->secondary && data->item != 0 && data->item == hotItem;
-        RECT hotRect{};
-        if (hot)
-        {
-            hotRect = RECT{updateRect.left - origin.x, data->rect.top - origin.y, updateRect.right - origin.x,
-                           data->rect.bottom - origin.y};
-            DrawHotRow(dc, hotRect, hotColor);
-        }
-        // Grid items out of sight draw nothing unless they host windows or an open editor (which
-        // follows its cell out of sight): a long list costs only the test.
-        const bool edited = data->itemView != nullptr && data->itemView->IsEditing() &&
-                            data->itemView->GetEditingItem() == data->item;
-        if (!visible && data->hostsWindows == 0 && !edited && data->itemView != nullptr &&
-            (data->itemView->GetKind() == 1 || data->itemView->GetKind() == 2))
-        {
-            if (hot)
-                AfterHotRow(dc, hotRect, hotColor);
+            entrySpans.Set(i, RowsOf(renderData[i]->rect));
+            entrySpansAt = renderData.GetChanges();
             continue;
         }
-        const bool clipped = clipFirstColumn && data->secondary;
-        const int saved = clipped ? dc->SaveDC() : 0;
-        if (clipped)
-            dc->IntersectClipRect(&firstColumnClip);
-        if (visible && data->IsPlaceholder())
-        {
-            QoRelDispRenderItemDataBase* realised = window->RecreateItemView(data->item, nullptr, true);
-            if (realised != nullptr && realised->itemView != nullptr)
-                realised->itemView->ResetDrawCache();
-            data = i < renderData.size() ? renderData[i] : nullptr;
-        }
-        if (data != nullptr && data->itemView != nullptr)
-            data->itemView->DrawItem(dc, data, origin, &updateRect, visible);
-        if (clipped)
-        {
-            dc->RestoreDC(saved);
-            // Restoring gave the DC its earlier font back: the cache must not claim another.
-            ResetDrawCache();
-        }
-        if (hot)
-            AfterHotRow(dc, hotRect, hotColor);
+        walkFrom(i + 1);
+        break;
     }
     if (GetDrawLines())
         DrawLines(dc, updateRect, origin);
+}
+
+void QoRelDispRenderingBase_Tree::DrawEntry(CDC* dc, size_t i, const RECT& updateRect, POINT origin,
+                                            const RECT& firstColumnClip)
+{
+    QoRelDispRenderItemDataBase* data = renderData[i];
+    if (data == nullptr)
+        return;
+    RECT test = data->rect;
+    if (data->IsPlaceholder())
+    {
+        test.left = updateRect.left;
+        test.right = updateRect.right;
+    }
+    const bool visible = Touches(test, updateRect);
+    const bool hot = hotTracking && !data->secondary && data->item != 0 && data->item == hotItem;
+    RECT hotRect{};
+    if (hot)
+    {
+        hotRect = RECT{updateRect.left - origin.x, data->rect.top - origin.y, updateRect.right - origin.x,
+                       data->rect.bottom - origin.y};
+        DrawHotRow(dc, hotRect, hotColor);
+    }
+    // Grid items out of sight draw nothing unless they host windows or an open editor (which
+    // follows its cell out of sight).
+    const bool edited = data->itemView != nullptr && data->itemView->IsEditing() &&
+                        data->itemView->GetEditingItem() == data->item;
+    if (!visible && data->hostsWindows == 0 && !edited && data->itemView != nullptr &&
+        (data->itemView->GetKind() == 1 || data->itemView->GetKind() == 2))
+    {
+        if (hot)
+            AfterHotRow(dc, hotRect, hotColor);
+        return;
+    }
+    const bool clipped = clipFirstColumn && data->secondary;
+    const int saved = clipped ? dc->SaveDC() : 0;
+    if (clipped)
+        dc->IntersectClipRect(&firstColumnClip);
+    if (visible && data->IsPlaceholder())
+    {
+        QoRelDispRenderItemDataBase* realised = window->RecreateItemView(data->item, nullptr, true);
+        if (realised != nullptr && realised->itemView != nullptr)
+            realised->itemView->ResetDrawCache();
+        data = i < renderData.size() ? renderData[i] : nullptr;
+    }
+    if (data != nullptr && data->itemView != nullptr)
+        data->itemView->DrawItem(dc, data, origin, &updateRect, visible);
+    if (clipped)
+    {
+        dc->RestoreDC(saved);
+        // Restoring gave the DC its earlier font back: the cache must not claim another.
+        ResetDrawCache();
+    }
+    if (hot)
+        AfterHotRow(dc, hotRect, hotColor);
 }
 
 void QoRelDispRenderingBase_Tree::DrawLines(CDC* dc, const RECT& updateRect, POINT origin)
@@ -548,8 +656,22 @@ void QoRelDispRenderingBase_Tree::DrawLines(CDC* dc, const RECT& updateRect, POI
     const float scale = window->GetOverviewScale() > 0.0f ? window->GetOverviewScale() : 1.0f;
     CPen* current = nullptr;
     CPen* old = nullptr;
-    for (const TreeLineSegment& line : treeLines)
+    // Out of the overview only the segments in the update rectangle's rows can touch it.
+    std::vector<size_t> near;
+    if (!overview)
     {
+        if (!lineSpansValid || lineSpans.size() != treeLines.size())
+        {
+            lineSpans.Build(treeLines.size(), [this](size_t i) { return RowsOf(treeLines[i].box); });
+            lineSpansValid = true;
+        }
+        lineSpans.Find(std::min(updateRect.top, updateRect.bottom),
+                       std::max(updateRect.top, updateRect.bottom), near);
+    }
+    const size_t count = overview ? treeLines.size() : near.size();
+    for (size_t k = 0; k < count; ++k)
+    {
+        const TreeLineSegment& line = treeLines[overview ? k : near[k]];
         if (!overview && !Touches(line.box, updateRect))
             continue;
         if (line.pen != current)

@@ -5,6 +5,7 @@
 
 #include "Libs/qocore/QoString.h"
 #include "gui/reldisp/QoRelDispRenderingBase.h"
+#include "gui/reldisp/QoRelDispSpanIndex.h"
 
 #include <memory>
 #include <vector>
@@ -98,10 +99,23 @@ private:
     bool RelayoutEditedItem(CDC* dc, bool& continueRepositioning);
     void MoveTo(QoRelDispItem item, bool ctrl);
     void DrawLines(CDC* dc, const RECT& updateRect, POINT origin);
+    void DrawEntry(CDC* dc, size_t index, const RECT& updateRect, POINT origin, const RECT& firstColumnClip);
+    // Makes the spans of the render data match the list; false when a paint must look at every entry
+    // (an open editor follows its cell out of sight).
+    bool UpdateEntrySpans();
+    // The render data that a paint of the rows from low to high must look at, in list order.
+    void FindPaintedEntries(LONG low, LONG high, std::vector<size_t>& out);
 
     std::unique_ptr<QoRelDispItemViewBase_ExpandButtonGrid> expanderView;
     std::vector<TreeLineSegment> treeLines;
     // Items on the path from the root to the item being laid out: a model whose children lead
     // back to an ancestor is not followed round.
     std::vector<QoRelDispItem> layoutPath;
+    // The rows each render data and each tree line covers, so that a paint finds its own without
+    // walking the whole list; render data drawn even out of sight cover every row.
+    QoRelDispSpanIndex entrySpans;
+    uint64_t entrySpansAt = ~uint64_t(0);
+    std::vector<QoRelDispItemViewBase_NoCellId*> entryViews;
+    QoRelDispSpanIndex lineSpans;
+    bool lineSpansValid = false;
 };

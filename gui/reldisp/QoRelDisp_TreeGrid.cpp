@@ -266,6 +266,58 @@ SIZE QoRelDisp_TreeGrid_VB::GetCellSpan(QoRelDispItem item, const QoRelDispCell&
     return SIZE{part != nullptr ? part->span : 1, 1};
 }
 
+void QoRelDisp_TreeGrid_VB::ResetDrawCache()
+{
+    QoRelDispItemViewBase_GridItem::ResetDrawCache();
+    lineHeights.clear();
+}
+
+bool QoRelDisp_TreeGrid_VB::GetFixedCellSize(QoRelDispItem item, const QoRelDispCell& cell, SIZE& size)
+{
+    // Under a header every text cell takes its width from the columns once laid out: a text of one
+    // line needs only the height of a line, the same for every such text in the font, and not a
+    // layout of its own. Printing measures on its own device, and an edit relays out only its item.
+    auto* window = dataSource != nullptr ? dynamic_cast<QoRelDisp*>(dataSource->GetWindow()) : nullptr;
+    if (item == 0 || window == nullptr || window->GetSafeHwnd() == nullptr || dataSource->IsPrinting() ||
+        dataSource->IsEditing())
+        return false;
+    QoHeaderControl* header = window->GetHeaderControl();
+    if (header == nullptr || cell.x < 0 || size_t(cell.x) >= header->GetColumns().size())
+        return false;
+    const auto& columns = header->GetColumns();
+    // A hidden first column keeps the width its text gives it.
+    if (cell.x == 0 && columns.front().right <= columns.front().left)
+        return false;
+    const QoRelDisp_TreeGrid_LinePart* part = QoRelDisp_TreeGrid_Line::FromItem(item)->GetPart(cell);
+    if (part == nullptr || part->GetKind() != 1 ||
+        static_cast<const QoRelDisp_TreeGrid_LinePart_StringPtr*>(part)->list != nullptr)
+        return false;
+    const char16_t* text = static_cast<const QoRelDisp_TreeGrid_LinePart_StringPtr*>(part)->text;
+    for (const char16_t* c = text; c != nullptr && *c != 0; ++c)
+        if (*c == u'\r' || *c == u'\n')
+            return false;
+    const UINT format = GetCellMeasureFormat(item, cell);
+    if ((format & (DT_WORDBREAK | DT_CALCRECT)) != 0)
+        return false;
+    CFont* font = GetCellFont(item, cell);
+    const auto key =
+        std::make_tuple(static_cast<const void*>(font),
+                        static_cast<const void*>(font != nullptr ? font->m_hObject : nullptr), format);
+    auto found = lineHeights.find(key);
+    if (found == lineHeights.end())
+    {
+        CClientDC dc(window);
+        CFont* old = font != nullptr ? dc.SelectObject(font) : nullptr;
+        RECT r{0, 0, GetCellMaxWidth(item, cell), 0};
+        dc.DrawText(u"!", 1, &r, format | DT_CALCRECT);
+        if (old != nullptr)
+            dc.SelectObject(old);
+        found = lineHeights.emplace(key, r.bottom - r.top).first;
+    }
+    size = SIZE{0, found->second};
+    return true;
+}
+
 QoRelDispBasisGuiElement* QoRelDisp_TreeGrid_VB::CreateIcon()
 {
     return new QoRelDispBasisGuiElement_Icon;

@@ -9,7 +9,9 @@
 #include "gui/reldisp/QoRelDispGridItemView.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <tuple>
 
 class QoRelDisp_HeaderParent;
 class QoRelDispRenderingBase;
@@ -185,6 +187,8 @@ public:
     SIZE GetCellSpan(QoRelDispItem item, const QoRelDispCell& cell) override;
     RECT GetItemMargins(QoRelDispItem) override { return RECT{1, 0, 0, 0}; }
     QoRelDispBasisGuiElement* CreateIcon() override;
+    bool GetFixedCellSize(QoRelDispItem item, const QoRelDispCell& cell, SIZE& size) override;
+    void ResetDrawCache() override;
 
 protected:
     // The string part under the point, with its cell record, when the point lies on one.
@@ -192,6 +196,8 @@ protected:
                                                       QoRelDispCell& cell);
 
     CPen linePen;
+    // The height of one line of text per font and format, for the layout of the current lines.
+    std::map<std::tuple<const void*, const void*, UINT>, LONG> lineHeights;
 };
 
 class QoRelDisp_TreeGrid_RelDisp : public QoRelDisp

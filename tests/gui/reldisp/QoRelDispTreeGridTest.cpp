@@ -322,6 +322,96 @@ TEST_F(TreeGridTest, CellsFollowTheHeaderAsAColumnIsDraggedWider)
     EXPECT_FALSE(grid->IsTreeColumnWidthFixed());
 }
 
+// Widths the cells had before are given again to lines laid out since; the extent stays that of the
+// render data.
+TEST_F(TreeGridTest, CellsFollowTheHeaderBackToEarlierWidthsAfterLinesAreAdded)
+{
+    ExpandByKey(lines[0]);
+    const int start = Edge(1);
+    DragHeader(Edge(1), Edge(1) + 30);
+    DragHeader(Edge(1), Edge(1) - 30);
+    ASSERT_EQ(Edge(1), start);
+    ExpectCellsFollowTheHeader();
+    ExpandByKey(lines[1]);
+    ExpectCellsFollowTheHeader();
+    DragHeader(Edge(1), Edge(1) + 30);
+    DragHeader(Edge(1), Edge(1) - 30);
+    ExpectCellsFollowTheHeader();
+    const RECT bounds = grid->GetRenderingBase()->GetRenderData().bounds;
+    const RECT computed = grid->GetRenderingBase()->ComputeExtent();
+    EXPECT_TRUE(::EqualRect(&bounds, &computed))
+        << bounds.left << "," << bounds.top << "-" << bounds.right << "," << bounds.bottom;
+}
+
+// A grid whose item view measures every text cell, as a layout without a header does.
+class MeasuringParent : public QoRelDisp_TreeGridParent
+{
+public:
+    class MeasuringView : public QoRelDisp_TreeGrid_VB
+    {
+    public:
+        using QoRelDisp_TreeGrid_VB::QoRelDisp_TreeGrid_VB;
+        bool GetFixedCellSize(QoRelDispItem, const QoRelDispCell&, SIZE&) override { return false; }
+    };
+    QoRelDisp_TreeGrid_VB* CreateItemView(QoRelDisp_TreeGrid_RelDisp* grid) override
+    {
+        if (grid == nullptr)
+            grid = GetTreeGridWindow();
+        return grid != nullptr ? new MeasuringView(grid) : nullptr;
+    }
+};
+
+// Text cells under a header are not measured one by one: the rows stay those of a layout that
+// measures every text, lines of two rows of text included.
+TEST_F(TreeGridTest, TheRowsAreThoseOfALayoutThatMeasuresEveryText)
+{
+    QoRelDisp_TreeGrid_Line* twoRows = lines[0]->children.AddLine(99);
+    twoRows->AddStringPart(u"first row\nsecond row");
+    twoRows->AddStringPart(u"valid");
+    CWnd otherFrame;
+    MeasuringParent other;
+    ASSERT_TRUE(otherFrame.CreateEx(0, nullptr, u"measured", WS_POPUP | WS_VISIBLE,
+                                    CRect(0, 0, kWidth, kHeight), nullptr, 0));
+    ASSERT_TRUE(
+        other.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, kWidth, kHeight), &otherFrame, 5));
+    QoRelDisp_TreeGrid_RelDisp* measured = other.GetTreeGridWindow();
+    for (const QoHeaderControl::Column& column : header->GetColumns())
+        other.GetHeader()->AddColumn(QoString(u"c"), column.left, column.right, 0, 0xFFFFFF);
+    other.GetHeader()->Relayout();
+    // The same lines: the measuring grid borrows them and gives them back before it goes.
+    for (QoRelDisp_TreeGrid_Line* line : grid->GetRootLine()->children)
+        measured->GetRootLine()->children.push_back(line);
+    lines[0]->expanded = lines[2]->expanded = true;
+    grid->RelayoutAll(nullptr);
+    measured->RelayoutAll(nullptr);
+    const auto& ours = grid->GetRenderingBase()->GetRenderData();
+    const auto& theirs = measured->GetRenderingBase()->GetRenderData();
+    ASSERT_EQ(ours.size(), theirs.size());
+    bool tallRow = false;
+    for (size_t i = 0; i < ours.size(); ++i)
+    {
+        // The columns place the cells across; the texts' heights place the rows.
+        auto rows = [](const RECT& r) { return std::make_pair(r.top, r.bottom); };
+        EXPECT_EQ(rows(ours[i]->rect), rows(theirs[i]->rect)) << "render data " << i;
+        auto* a = dynamic_cast<QoRelDispRenderItemDataBase_GridItem*>(ours[i]);
+        auto* b = dynamic_cast<QoRelDispRenderItemDataBase_GridItem*>(theirs[i]);
+        ASSERT_EQ(a == nullptr, b == nullptr);
+        if (a == nullptr || a->secondary)
+            continue;
+        ASSERT_EQ(a->CellCount(), b->CellCount());
+        for (int c = 0; c < a->CellCount(); ++c)
+            EXPECT_EQ(rows(a->Cells()[c].drawRect), rows(b->Cells()[c].drawRect))
+                << "render data " << i << " cell " << c;
+        tallRow = tallRow || (a->item == twoRows->AsItem() &&
+                              a->rect.bottom - a->rect.top > ours[0]->rect.bottom - ours[0]->rect.top);
+    }
+    EXPECT_TRUE(tallRow);
+    measured->GetRootLine()->children.RemoveAll();
+    measured->GetRenderingBase()->GetRenderData().Clear();
+    other.DestroyWindow();
+    otherFrame.DestroyWindow();
+}
+
 TEST_F(TreeGridTest, TreeColumnWidensOnExpansionUntilTheUserResizesIt)
 {
     const int narrow = Edge(0);

@@ -274,3 +274,184 @@ TEST_F(TreeTest, ALongTrunkDrawnInPartKeepsItsDots)
     EXPECT_EQ(column(RECT{0, 611, 120, 690}, 15).substr(11, 79), whole.substr(11, 79));
 }
 } // namespace
+
+namespace
+{
+// Rows of heights that vary from item to item; every item drawn is noted with its visibility.
+class RowView : public TreeItemView
+{
+public:
+    using TreeItemView::TreeItemView;
+    bool GetFixedCellSize(QoRelDispItem item, const QoRelDispCell&, SIZE& size) override
+    {
+        size = SIZE{50, LONG(1 + (item * 7) % 23)};
+        return true;
+    }
+    SIZE GetItemInfo(QoRelDispItem item, QoRelDispItem, POINT, POINT, CDC*, bool& mayBePlaceholder) override
+    {
+        mayBePlaceholder = true;
+        SIZE cell{};
+        GetFixedCellSize(item, QoRelDispCell{0, 0}, cell);
+        return SIZE{cell.cx + 12, cell.cy + 12};
+    }
+    QoRelDispRenderItemDataBase* BuildRenderData(QoRelDispItem item, QoRelDispItem parent, POINT origin,
+                                                 POINT direction, CDC* dc) override
+    {
+        QoRelDispRenderItemDataBase* data =
+            TreeItemView::BuildRenderData(item, parent, origin, direction, dc);
+        if (data != nullptr && hosting.count(item) != 0)
+            data->hostsWindows = 1;
+        return data;
+    }
+    void DrawItem(CDC* dc, QoRelDispRenderItemDataBase* data, POINT offset, const RECT* clip,
+                  bool visible) override
+    {
+        drawn.emplace_back(data, visible);
+        TreeItemView::DrawItem(dc, data, offset, clip, visible);
+    }
+    std::vector<std::pair<const QoRelDispRenderItemDataBase*, bool>> drawn;
+    std::set<QoRelDispItem> hosting;
+};
+
+class RowTree : public TreeWindow
+{
+public:
+    // The render data point to the view, which goes before the base class.
+    ~RowTree() override { tree.GetRenderData().Clear(); }
+    QoRelDispItemViewBase_NoCellId* GetItemView(QoRelDispItem) override { return &rows; }
+    RowView rows{this};
+};
+
+// Whether a box touches the update rectangle: each axis overlaps, a box without width or height
+// counting where it starts.
+bool Touches(const RECT& r, const RECT& u)
+{
+    auto overlaps = [](LONG start, LONG end, LONG from, LONG to)
+    { return start < from ? end > from : start < to; };
+    return overlaps(r.left, r.right, u.left, u.right) && overlaps(r.top, r.bottom, u.top, u.bottom);
+}
+
+// A tree of 3 levels, some of it collapsed, with rows 13 to 35 pixels high.
+class TreePaintTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QoRelDispItem root = w.Add(0, u"root");
+        for (int i = 0; i < 12; ++i)
+        {
+            const QoRelDispItem top = w.Add(root, u"top", i % 4 != 1);
+            for (int j = 0; j < 5; ++j)
+            {
+                const QoRelDispItem mid = w.Add(top, u"mid", j % 2 == 0);
+                for (int k = 0; k < 3; ++k)
+                    w.Add(mid, u"leaf", false);
+            }
+        }
+        w.RelayoutAll(nullptr);
+    }
+    // The items a walk over every render data draws for the update rectangle, in list order.
+    std::vector<std::pair<const QoRelDispRenderItemDataBase*, bool>> Walked(const RECT& update)
+    {
+        std::vector<std::pair<const QoRelDispRenderItemDataBase*, bool>> out;
+        for (const QoRelDispRenderItemDataBase* data : w.tree.GetRenderData())
+        {
+            if (data->itemView != &w.rows)
+                continue;
+            const bool visible = Touches(data->rect, update);
+            if (visible || data->hostsWindows != 0)
+                out.emplace_back(data, visible);
+        }
+        return out;
+    }
+    // Paints at every row boundary (and a pixel either side) through update rectangles of several
+    // heights; each paint draws what the walk draws, in its order.
+    void ExpectPaintsDrawWhatTheWalkDraws()
+    {
+        std::set<LONG> edges;
+        for (const QoRelDispRenderItemDataBase* data : w.tree.GetRenderData())
+            for (LONG y : {data->rect.top, data->rect.bottom})
+                for (LONG d : {-1, 0, 1})
+                    edges.insert(y + d);
+        QoMemorySurface surface(200, 200);
+        for (LONG top : edges)
+            for (LONG height : {0, 1, 23, 180})
+            {
+                const RECT update{0, top, 200, top + height};
+                w.rows.drawn.clear();
+                w.tree.DrawItems(&surface.dc, update);
+                ASSERT_EQ(w.rows.drawn, Walked(update)) << "rows " << top << " to " << top + height;
+            }
+    }
+    RowTree w;
+};
+
+TEST_F(TreePaintTest, APaintDrawsTheRowsInItsRectangleAsTheWalkDoes)
+{
+    ExpectPaintsDrawWhatTheWalkDraws();
+    // Expanding and collapsing change the rows.
+    const QoRelDispItem second = w.children[w.root][1];
+    w.SetItemExpanded(second, true);
+    w.OnItemExpansionChanged(second, true);
+    ExpectPaintsDrawWhatTheWalkDraws();
+    const QoRelDispItem first = w.children[w.root][0];
+    w.SetItemExpanded(first, false);
+    w.OnItemExpansionChanged(first, false);
+    ExpectPaintsDrawWhatTheWalkDraws();
+}
+
+TEST_F(TreePaintTest, ItemsHostingWindowsAreDrawnOutOfSight)
+{
+    w.rows.hosting = {w.children[w.root][0], w.children[w.root].back()};
+    w.RelayoutAll(nullptr);
+    ExpectPaintsDrawWhatTheWalkDraws();
+    // An open editor follows its cell out of sight.
+    const QoRelDispItem edited = w.children[w.root][2];
+    w.rows.SetEditing(true, edited);
+    w.rows.drawn.clear();
+    QoMemorySurface surface(200, 200);
+    w.tree.DrawItems(&surface.dc, RECT{0, 5000, 200, 5100});
+    bool found = false;
+    for (const auto& [data, visible] : w.rows.drawn)
+        found = found || (data->item == edited && !visible);
+    EXPECT_TRUE(found);
+    w.rows.SetEditing(false, 0);
+}
+
+TEST_F(TreePaintTest, PlaceholdersRealisedByAPaintKeepTheRowsFound)
+{
+    w.tree.placeholders = true;
+    w.RelayoutAll(nullptr);
+    size_t placeholders = 0;
+    for (const QoRelDispRenderItemDataBase* data : w.tree.GetRenderData())
+        placeholders += data->IsPlaceholder() ? 1 : 0;
+    ASSERT_GT(placeholders, 20u);
+    ExpectPaintsDrawWhatTheWalkDraws();
+}
+
+// A partial paint draws inside its rectangle what a paint of everything draws there: rows, expanders
+// and the dotted lines of long trunks.
+TEST_F(TreePaintTest, APartialPaintMatchesTheWholePaintInsideItsRectangle)
+{
+    const RECT extent = w.tree.GetDisplayExtent();
+    const int width = 200;
+    const int height = int(extent.bottom) + 10;
+    QoMemorySurface whole(width, height);
+    ResetDrawCache();
+    w.tree.DrawItems(&whole.dc, RECT{0, 0, width, height});
+    const wxImage all = whole.Image();
+    for (LONG top : {LONG(0), LONG(97), LONG(398), LONG(1001), LONG(height - 150)})
+    {
+        QoMemorySurface part(width, height);
+        ResetDrawCache();
+        const RECT update{0, top, width, top + 140};
+        w.tree.DrawItems(&part.dc, update);
+        const wxImage some = part.Image();
+        int differing = 0;
+        for (int y = int(update.top); y < int(update.bottom) && y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                differing += some.GetRed(x, y) != all.GetRed(x, y) || some.GetBlue(x, y) != all.GetBlue(x, y);
+        EXPECT_EQ(differing, 0) << "rows from " << top;
+    }
+}
+} // namespace
