@@ -722,10 +722,11 @@ END_MESSAGE_MAP()
 
 namespace
 {
+// Never destroyed: a toolbar that outlives the static objects still leaves the list safely.
 std::vector<CMFCToolBar*>& LiveToolBars()
 {
-    static std::vector<CMFCToolBar*> bars;
-    return bars;
+    static auto* bars = new std::vector<CMFCToolBar*>;
+    return *bars;
 }
 } // namespace
 
