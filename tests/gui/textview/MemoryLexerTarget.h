@@ -12,6 +12,14 @@
 #include "gui/textview/lexers/QoLexerTarget.h"
 #include "gui/textview/lexers/QoXMLLexer.h"
 
+// A style string as the tests' tables write it (one character per unit), its spaces left out.
+inline std::string ExpectedStyles(const char* styles)
+{
+    std::string out = styles;
+    std::erase(out, ' ');
+    return out;
+}
+
 class MemoryLexerTarget : public QoLexerTarget
 {
 public:

@@ -38,20 +38,13 @@ const StyleCase styleCases[] = {
     {u"a{color:#fff;margin:1px,2px}", "1 5 66666 5 8888 5 666666 5 888 5 888 5"},
 };
 
-std::string Expected(const char* styles)
-{
-    std::string out = styles;
-    std::erase(out, ' ');
-    return out;
-}
-
 TEST(QoCSSLexerTest, StylesPerUnit)
 {
     for (const StyleCase& c : styleCases)
     {
         MemoryLexerTarget target(c.text);
         QoCSSLexer::Colourise(target, 0, target.GetLength(), 0, keywords);
-        EXPECT_EQ(target.StyleString(), Expected(c.styles)) << Utf8(c.text);
+        EXPECT_EQ(target.StyleString(), ExpectedStyles(c.styles)) << Utf8(c.text);
     }
 }
 

@@ -37,20 +37,13 @@ const StyleCase styleCases[] = {
     {u"[truex]", "5 00000 5"},
 };
 
-std::string Expected(const char* styles)
-{
-    std::string out = styles;
-    std::erase(out, ' ');
-    return out;
-}
-
 TEST(QoJSONLexerTest, StylesPerUnit)
 {
     for (const StyleCase& c : styleCases)
     {
         MemoryLexerTarget target(c.text);
         QoJSONLexer::Colourise(target, 0, target.GetLength(), keywords);
-        EXPECT_EQ(target.StyleString(), Expected(c.styles)) << Utf8(c.text);
+        EXPECT_EQ(target.StyleString(), ExpectedStyles(c.styles)) << Utf8(c.text);
     }
 }
 

@@ -11,13 +11,6 @@
 // Named apart from the other lexer tests, which share a unity batch with these.
 namespace script_lexers_test
 {
-std::string Expected(const char* styles)
-{
-    std::string out = styles;
-    std::erase(out, ' ');
-    return out;
-}
-
 struct StyleCase
 {
     const char16_t* text;
@@ -39,7 +32,7 @@ TEST(QoScriptLexersTest, HaskellStylesPerUnit)
     {
         MemoryLexerTarget target(c.text);
         QoScriptLexers::ColouriseHaskell(target, 0, target.GetLength(), 0, keywords);
-        EXPECT_EQ(target.StyleString(), Expected(c.styles)) << Utf8(c.text);
+        EXPECT_EQ(target.StyleString(), ExpectedStyles(c.styles)) << Utf8(c.text);
     }
 }
 
@@ -51,7 +44,7 @@ TEST(QoScriptLexersTest, HaskellCommentOverLinesRestartsAtItsStartAndFolds)
     whole.properties["fold.comment"] = 1;
     QoScriptLexers::ColouriseHaskell(whole, 0, whole.GetLength(), 0, keywords);
     QoScriptLexers::FoldHaskell(whole, 0, whole.GetLength());
-    EXPECT_EQ(whole.StyleString(), Expected("22222 222222 22 0 11111"));
+    EXPECT_EQ(whole.StyleString(), ExpectedStyles("22222 222222 22 0 11111"));
     const int32_t H = QoFoldLevelHeaderFlag;
     EXPECT_EQ(whole.folds, (std::vector<int32_t>{0x4010400 | H, 0x4010401, 0x4000401}));
 
@@ -83,7 +76,7 @@ TEST(QoScriptLexersTest, SqlColumnType)
     {
         MemoryLexerTarget target(c.text);
         QoScriptLexers::ColouriseSqlColumnType(target, keywords);
-        EXPECT_EQ(target.StyleString(), Expected(c.styles)) << Utf8(c.text);
+        EXPECT_EQ(target.StyleString(), ExpectedStyles(c.styles)) << Utf8(c.text);
     }
 }
 
@@ -102,7 +95,7 @@ TEST(QoScriptLexersTest, SqlOptionList)
     {
         MemoryLexerTarget target(c.text);
         QoScriptLexers::ColouriseSqlOptionList(target, 0, target.GetLength(), keywords);
-        EXPECT_EQ(target.StyleString(), Expected(c.styles)) << Utf8(c.text);
+        EXPECT_EQ(target.StyleString(), ExpectedStyles(c.styles)) << Utf8(c.text);
     }
 }
 

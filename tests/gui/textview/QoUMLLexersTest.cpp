@@ -11,13 +11,6 @@
 // Named apart from the other lexer tests, which share a unity batch with these.
 namespace uml_lexers_test
 {
-std::string Expected(const char* styles)
-{
-    std::string out = styles;
-    std::erase(out, ' ');
-    return out;
-}
-
 struct StyleCase
 {
     const char16_t* text;
@@ -66,7 +59,7 @@ TEST(QoUMLLexersTest, FeatureStylesPerUnit)
         {u"f(a:T) y", "3 8 B 4 4 8 0 3"},
     };
     for (const StyleCase& c : cases)
-        EXPECT_EQ(Styled(QoUMLLexerId, c.text, keywords), Expected(c.styles)) << Utf8(c.text);
+        EXPECT_EQ(Styled(QoUMLLexerId, c.text, keywords), ExpectedStyles(c.styles)) << Utf8(c.text);
 }
 
 TEST(QoUMLLexersTest, TemplateSignatureStylesPerUnit)
@@ -78,7 +71,8 @@ TEST(QoUMLLexersTest, TemplateSignatureStylesPerUnit)
         {u"<T>x<A>", "F F D H M O M"},
     };
     for (const StyleCase& c : cases)
-        EXPECT_EQ(Styled(QoUMLTemplateSignatureLexerId, c.text, {}), Expected(c.styles)) << Utf8(c.text);
+        EXPECT_EQ(Styled(QoUMLTemplateSignatureLexerId, c.text, {}), ExpectedStyles(c.styles))
+            << Utf8(c.text);
 }
 
 TEST(QoUMLLexersTest, BindingListStylesPerUnit)
@@ -90,7 +84,7 @@ TEST(QoUMLLexersTest, BindingListStylesPerUnit)
         {u"a:b,c", "3 M L M L"},
     };
     for (const StyleCase& c : cases)
-        EXPECT_EQ(Styled(QoUMLBindingListLexerId, c.text, {}), Expected(c.styles)) << Utf8(c.text);
+        EXPECT_EQ(Styled(QoUMLBindingListLexerId, c.text, {}), ExpectedStyles(c.styles)) << Utf8(c.text);
 }
 
 // The lexers keep nothing between calls and ignore the style before the start: a second pass over
@@ -100,6 +94,6 @@ TEST(QoUMLLexersTest, RangeIsColouredFromItsFirstUnit)
     const QoLexerKeywords keywords{u"public", u"in"};
     MemoryLexerTarget target(u"xx public f(in a)");
     QoUMLLexers::ColouriseFeature(target, 3, target.GetLength() - 3, 17, keywords);
-    EXPECT_EQ(target.StyleString(), Expected("000 222222 0 3 8 AA 0 B 8"));
+    EXPECT_EQ(target.StyleString(), ExpectedStyles("000 222222 0 3 8 AA 0 B 8"));
 }
 } // namespace uml_lexers_test

@@ -10,13 +10,6 @@
 // Named apart from the other lexer tests, which share a unity batch with these.
 namespace xpath_lexers_test
 {
-std::string Expected(const char* styles)
-{
-    std::string out = styles;
-    std::erase(out, ' ');
-    return out;
-}
-
 TEST(QoXPathLexersTest, XPath2StylesPerUnit)
 {
     const QoLexerKeywords keywords{u"for", u"count", u"and"};
@@ -39,7 +32,7 @@ TEST(QoXPathLexersTest, XPath2StylesPerUnit)
     {
         MemoryLexerTarget target(c.text);
         QoXPathLexers::ColouriseXPath2(target, 0, target.GetLength(), 0, keywords);
-        EXPECT_EQ(target.StyleString(), Expected(c.styles)) << Utf8(c.text);
+        EXPECT_EQ(target.StyleString(), ExpectedStyles(c.styles)) << Utf8(c.text);
     }
 }
 
@@ -49,7 +42,7 @@ TEST(QoXPathLexersTest, XPath2CommentRestartsAtItsStart)
     MemoryLexerTarget target(u"x (: a (: b\n:) c :) for");
     QoXPathLexers::ColouriseXPath2(target, 0, target.GetLength(), 0, keywords);
     const std::string whole = target.StyleString();
-    EXPECT_EQ(whole, Expected("00 444444444 44444444 1111"));
+    EXPECT_EQ(whole, ExpectedStyles("00 444444444 44444444 1111"));
     std::fill(target.styles.begin() + 12, target.styles.end(), 0);
     const QoLexedRange range =
         QoXPathLexers::ColouriseXPath2(target, 12, target.GetLength() - 12, target.styles[11], keywords);

@@ -53,20 +53,13 @@ const StyleCase styleCases[] = {
     {u"$a<$b", "II L II"},
 };
 
-std::string Expected(const char* styles)
-{
-    std::string out = styles;
-    std::erase(out, ' ');
-    return out;
-}
-
 TEST(QoXQueryLexerTest, StylesPerUnit)
 {
     for (const StyleCase& c : styleCases)
     {
         MemoryLexerTarget target(c.text);
         QoXQueryLexer::Colourise(target, 0, target.GetLength(), 0, keywords);
-        EXPECT_EQ(target.StyleString(), Expected(c.styles)) << Utf8(c.text);
+        EXPECT_EQ(target.StyleString(), ExpectedStyles(c.styles)) << Utf8(c.text);
     }
 }
 

@@ -21,13 +21,6 @@
 // Named apart from the other lexer tests, which share a unity batch with these.
 namespace ziz_lexer_test
 {
-std::string Expected(const char* styles)
-{
-    std::string out = styles;
-    std::erase(out, ' ');
-    return out;
-}
-
 struct StyleCase
 {
     const char16_t* text;
@@ -64,7 +57,7 @@ TEST(QoZizLexerTest, StylesPerUnit)
     {
         MemoryLexerTarget target(c.text);
         QoZizLexer::Colourise(target, 0, target.GetLength(), 0, Keywords());
-        EXPECT_EQ(target.StyleString(), Expected(c.styles)) << Utf8(c.text);
+        EXPECT_EQ(target.StyleString(), ExpectedStyles(c.styles)) << Utf8(c.text);
     }
 }
 
