@@ -82,16 +82,7 @@ void QoRelDisp::UpdateColumnWidths(QoRelDispItem item, QoRelDispRenderItemDataBa
                 continue;
             ApplyColumnWidths(each, edges.data(), int(edges.size()));
             const RECT r = QoRelDispNormalized(each->rect);
-            if (!any)
-                bounds = r;
-            else
-            {
-                bounds.left = std::min(bounds.left, r.left);
-                bounds.top = std::min(bounds.top, r.top);
-                bounds.right = std::max(bounds.right, r.right);
-                bounds.bottom = std::max(bounds.bottom, r.bottom);
-            }
-            any = true;
+            QoRelDispTakeIn(bounds, r, any);
         }
         appliedEdges = edges;
         appliedLeft = left;

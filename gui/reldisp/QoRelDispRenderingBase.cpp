@@ -37,16 +37,8 @@ void QoRelDispRenderingLayoutObjectItemVector::IncludeInBounds(QoRelDispRenderIt
 void QoRelDispRenderingLayoutObjectItemVector::Add(QoRelDispRenderItemDataBase* data)
 {
     data->rect = QoRelDispNormalized(data->rect);
-    if (empty())
-        bounds = data->rect;
-    else
-    {
-        // UnionRect skips empty rectangles; the extent takes every corner.
-        bounds.left = std::min(bounds.left, data->rect.left);
-        bounds.top = std::min(bounds.top, data->rect.top);
-        bounds.right = std::max(bounds.right, data->rect.right);
-        bounds.bottom = std::max(bounds.bottom, data->rect.bottom);
-    }
+    bool any = !empty();
+    QoRelDispTakeIn(bounds, data->rect, any);
     push_back(data);
     if (!data->secondary)
         itemMap[data->item] = data;
@@ -833,16 +825,7 @@ RECT QoRelDispRenderingBase::GetItemsBoundingRect(std::vector<QoRelDispItem> ite
         if (data == nullptr || std::find(items.begin(), items.end(), data->item) == items.end())
             continue;
         const RECT r = QoRelDispNormalized(data->rect);
-        if (!any)
-            bounds = r;
-        else
-        {
-            bounds.left = std::min(bounds.left, r.left);
-            bounds.top = std::min(bounds.top, r.top);
-            bounds.right = std::max(bounds.right, r.right);
-            bounds.bottom = std::max(bounds.bottom, r.bottom);
-        }
-        any = true;
+        QoRelDispTakeIn(bounds, r, any);
     }
     return bounds;
 }
@@ -856,16 +839,7 @@ RECT QoRelDispRenderingBase::ComputeExtent() const
         if (data == nullptr)
             continue;
         const RECT r = QoRelDispNormalized(data->rect);
-        if (!any)
-            bounds = r;
-        else
-        {
-            bounds.left = std::min(bounds.left, r.left);
-            bounds.top = std::min(bounds.top, r.top);
-            bounds.right = std::max(bounds.right, r.right);
-            bounds.bottom = std::max(bounds.bottom, r.bottom);
-        }
-        any = true;
+        QoRelDispTakeIn(bounds, r, any);
     }
     return bounds;
 }

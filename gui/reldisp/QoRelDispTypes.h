@@ -1,8 +1,10 @@
 #pragma once
+
 // Small types shared by the item window, its renderings, render data and item views.
 
 #include "platform/mfc/GdiTypes.h"
 
+#include <algorithm>
 #include <cstdint>
 
 // An item of the window's model: an opaque handle owned by the subclass; 0 is no item.
@@ -44,4 +46,20 @@ inline RECT QoRelDispNormalized(RECT r)
         r.bottom = t;
     }
     return r;
+}
+
+// Widens bounds to take in every corner of r (UnionRect would skip an empty r); the first
+// rectangle, any false, becomes the bounds.
+inline void QoRelDispTakeIn(RECT& bounds, const RECT& r, bool& any)
+{
+    if (!any)
+        bounds = r;
+    else
+    {
+        bounds.left = std::min(bounds.left, r.left);
+        bounds.top = std::min(bounds.top, r.top);
+        bounds.right = std::max(bounds.right, r.right);
+        bounds.bottom = std::max(bounds.bottom, r.bottom);
+    }
+    any = true;
 }

@@ -369,20 +369,7 @@ void ScintillaSearchDialog::CollapseAdvanced()
 {
     if (full == nullptr)
         return;
-    SetBottom(full->collapsedMarker, 4, 7);
-    for (int id : full->kindBoxes)
-        if (CWnd* box = GetDlgItem(id))
-            box->ShowWindow(SW_HIDE);
-    for (int id : {full->setAll, full->clearAll})
-        if (CWnd* button = GetDlgItem(id))
-            button->ShowWindow(SW_HIDE);
-    QoString caption;
-    caption.LoadStringOrClear(IDS_FIND_ADVANCED);
-    if (CWnd* button = GetDlgItem(full->advanced))
-        button->SetWindowText((std::u16string(caption.View()) + u" >>").c_str());
-    if (kinds != nullptr)
-        (*kinds)[0] = 0;
-    expanded = false;
+    ShowAdvanced(false);
 }
 
 void ScintillaSearchDialog::ExpandAdvanced(bool colour)
@@ -392,20 +379,28 @@ void ScintillaSearchDialog::ExpandAdvanced(bool colour)
     // The kind filter reads the styles: every character must have one.
     if (colour)
         accessor->Colourise(accessor->GetEndStyled(), -1);
-    SetBottom(full->expandedMarker, 7, 4);
+    ShowAdvanced(true);
+}
+
+void ScintillaSearchDialog::ShowAdvanced(bool show)
+{
+    if (show)
+        SetBottom(full->expandedMarker, 7, 4);
+    else
+        SetBottom(full->collapsedMarker, 4, 7);
     for (int id : full->kindBoxes)
         if (CWnd* box = GetDlgItem(id))
-            box->ShowWindow(SW_SHOW);
+            box->ShowWindow(show ? SW_SHOW : SW_HIDE);
     for (int id : {full->setAll, full->clearAll})
         if (CWnd* button = GetDlgItem(id))
-            button->ShowWindow(SW_SHOW);
+            button->ShowWindow(show ? SW_SHOW : SW_HIDE);
     QoString caption;
     caption.LoadStringOrClear(IDS_FIND_ADVANCED);
     if (CWnd* button = GetDlgItem(full->advanced))
-        button->SetWindowText((std::u16string(caption.View()) + u" <<").c_str());
+        button->SetWindowText((std::u16string(caption.View()) + (show ? u" <<" : u" >>")).c_str());
     if (kinds != nullptr)
-        (*kinds)[0] = 1;
-    expanded = true;
+        (*kinds)[0] = show ? 1 : 0;
+    expanded = show;
 }
 
 void ScintillaSearchDialog::PrepareAdvanced(bool xmlMode)

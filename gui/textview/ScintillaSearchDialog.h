@@ -125,6 +125,8 @@ protected:
     void EnableSearchButtons(bool enable);
     void CollapseAdvanced();
     void ExpandAdvanced(bool colour);
+    // The "Types" section shown (the kind boxes, the buttons, the marker's height) or hidden.
+    void ShowAdvanced(bool show);
     void OnAdvanced();
     void OnSetAll();
     void OnClearAll();
