@@ -36,6 +36,7 @@ cleanup() {
 }
 trap cleanup EXIT
 source bench/measure.sh
+source bench/gui_starts.sh # start_x_server, median, verdict
 run_time=0 run_kb=0 # set by measure_one
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQO_BUILD_BENCH=ON >/dev/null
@@ -46,15 +47,7 @@ switcher="$build/bench/qo_mainframe_switch"
 peer="$build/bench/qo_mainframe_peer"
 command -v openbox >/dev/null || { echo "openbox is needed" >&2; exit 1; }
 
-# An X server of our own: -displayfd writes the number of the display it found free once it listens.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [[ -s "$work/display" ]] && break
-    sleep 0.1
-done
-[[ -s "$work/display" ]] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-display=":$(head -n 1 "$work/display")"
+start_x_server
 DISPLAY="$display" openbox >/dev/null 2>&1 &
 wm_pid=$!
 for _ in $(seq 100); do
@@ -121,10 +114,7 @@ measure_one() {
     read -r run_time run_kb <"$work/time"
 }
 
-median() {
-    sort -g | awk '{ v[NR] = $1 } END { printf "%.3f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t ? "within" : "over") }'; }
+# A wider table than the one of gui_starts.sh: the values carry units.
 row() { printf '%-12s %9s %9s %7s %-7s %8s %8s %7s %-7s\n' "$@"; }
 
 # paired LABEL UNIT TARGET: alternating pairs of ours_case and peer_case (functions set per case).
