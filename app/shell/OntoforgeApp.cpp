@@ -35,6 +35,7 @@
 #include "platform/mfc/MessageBox.h"
 #include "platform/mfc/Panes.h"
 #include "platform/shell/InstanceChannel.h"
+#include "platform/win32/Registry.h"
 #include "platform/win32/Waits.h"
 #include "resources/resource.h"
 #include "settings/QoCrashReport.h"
@@ -344,17 +345,21 @@ int OntoforgeApp::ExitInstance()
         m_pMainWnd->SendMessage(WM_CLOSE);
     lastStates.lastDirectory = GetCurrentFolder();
     closing = true;
-    if (registryRoot != nullptr)
     {
-        QoSettings::Instance().SaveSetting(&lastStates);
-        QoRDFViewFontSettings::Instance().Save(registryRoot);
-        QoRDFView_SettingsDetails::Instance().Save(registryRoot, u"ViewSettings");
-        QoXMLFileError error;
-        if (!LoadSaveNSImports(true, error))
-            ReportNSImportsFailure(GetNSImportsUserPath(), error.GetMessage());
+        // The settings stored at exit are some 150 values: they reach the file in one write.
+        const QoRegistryWriteBatch oneWrite;
+        if (registryRoot != nullptr)
+        {
+            QoSettings::Instance().SaveSetting(&lastStates);
+            QoRDFViewFontSettings::Instance().Save(registryRoot);
+            QoRDFView_SettingsDetails::Instance().Save(registryRoot, u"ViewSettings");
+            QoXMLFileError error;
+            if (!LoadSaveNSImports(true, error))
+                ReportNSImportsFailure(GetNSImportsUserPath(), error.GetMessage());
+        }
+        for (QoSettingBase* group : QoSettings::Instance().GetGroups())
+            QoSettings::Instance().SaveSetting(group);
     }
-    for (QoSettingBase* group : QoSettings::Instance().GetGroups())
-        QoSettings::Instance().SaveSetting(group);
     if (desktopEntry.joinable())
         desktopEntry.join();
     const int result = OntoforgeApp_base::ExitInstance();
