@@ -111,10 +111,8 @@ bool OntoforgeErrorBar_AppOutput::Create(wxWindow* parent)
     tree =
         new wxTreeCtrl(parent, 1, wxPoint(0, 0), wxSize(100, 100),
                        wxTR_HIDE_ROOT | wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_SINGLE | wxTR_NO_LINES);
-    images = new wxImageList(16, 16, true);
-    for (const ErrorBarLevel& level : kErrorBarLevels)
-        images->Add(wxArtProvider::GetBitmap(level.art, wxART_MENU, wxSize(16, 16)));
-    tree->SetImageList(images);
+    if (images != nullptr)
+        tree->SetImageList(images);
     tree->AddRoot(wxString());
     tree->Bind(wxEVT_TREE_ITEM_ACTIVATED, &OntoforgeErrorBar_AppOutput::OnActivated, this);
     tree->Bind(wxEVT_TREE_ITEM_MENU, &OntoforgeErrorBar_AppOutput::OnMenu, this);
@@ -146,6 +144,15 @@ void OntoforgeErrorBar_AppOutput::Rebuild()
     if (tree == nullptr)
         return;
     tree->Freeze();
+    // The level icons come from the icon theme, which costs a start-up its reading: they are made with
+    // the first line.
+    if (images == nullptr && !lines.empty())
+    {
+        images = new wxImageList(16, 16, true);
+        for (const ErrorBarLevel& level : kErrorBarLevels)
+            images->Add(wxArtProvider::GetBitmap(level.art, wxART_MENU, wxSize(16, 16)));
+        tree->SetImageList(images);
+    }
     const wxTreeItemId root = tree->GetRootItem();
     tree->DeleteChildren(root);
     for (const auto& line : lines)

@@ -218,7 +218,11 @@ protected:
 
 TEST_F(ErrorBarWindowTest, TheTreeShowsTheGroupsWithTheirLevelIcons)
 {
+    // The icons are read from the theme with the first line, not at start-up.
+    EXPECT_EQ(Tree().GetImageList(), nullptr);
     bar.SetMessages(&doc, &doc.problems);
+    ASSERT_NE(Tree().GetImageList(), nullptr);
+    EXPECT_EQ(Tree().GetImageList()->GetImageCount(), 4);
     EXPECT_EQ(bar.GetDocument(), &doc);
     EXPECT_EQ(DescribeTree(Tree(), Tree().GetRootItem()),
               "Missing ex:Person.{Odd ex:Person.}; Unused ex:name.");
