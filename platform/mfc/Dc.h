@@ -199,6 +199,8 @@ private:
 
     // Device-pixel work, all inside the clip region.
     void FillDevice(int left, int top, int right, int bottom, COLORREF color);
+    // Rectangles of one colour filled together (on a graphics context as one path).
+    void FillDeviceRects(const wxRect* rects, size_t count, COLORREF color);
     void PlotLineDevice(POINT from, POINT to, int& phase);
     void DrawTextLine(const std::u16string& text, int x, int y, int prefixAt);
     // Figures drawn with a mix mode: their pixel runs are gathered while a figure is drawn and
