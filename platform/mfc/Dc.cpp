@@ -631,10 +631,8 @@ void CDC::FillDevice(int left, int top, int right, int bottom, COLORREF color)
     FillDeviceRects(&rect, 1, color);
 }
 
-void CDC::FillDeviceRects(const wxRect* rects, size_t count, COLORREF color)
+std::optional<wxRect> CDC::PrepareFillClip()
 {
-    if (m_dc == nullptr || count == 0 || ClipIsEmpty())
-        return;
     // Under a clip of one rectangle the fills are cut here, and the toolkit's DC only needs to be
     // without a clip of its own: that is cheaper than giving it the rectangle.
     std::optional<wxRect> cut;
@@ -654,6 +652,67 @@ void CDC::FillDeviceRects(const wxRect* rects, size_t count, COLORREF color)
     }
     else
         EnsureClip();
+    return cut;
+}
+
+bool CDC::StippleLineDevice(POINT from, int steps, bool xMajor, int direction, int phase)
+{
+    const std::optional<qo_dc_detail::Dash> dash = qo_dc_detail::PenDash(m_pen);
+    wxGraphicsContext* context = m_dc != nullptr ? m_dc->GetGraphicsContext() : nullptr;
+    cairo_t* cr = context != nullptr ? static_cast<cairo_t*>(context->GetNativeContext()) : nullptr;
+    if (!dash.has_value() || cr == nullptr || m_printSurface || m_rop2 != R2_COPYPEN || steps <= 0)
+        return false;
+    if (ClipIsEmpty())
+        return true;
+    // The pattern is one period of the dashes laid from the line's first pixel on the surface; the
+    // step of a pixel at 'start + d' counts from 'from' in the line's direction.
+    const int period = dash->on + dash->off;
+    const int along = xMajor ? from.x : from.y;
+    const int start = direction > 0 ? along : along - steps + 1;
+    auto argb = [](COLORREF c)
+    { return 0xFF000000u | (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c); };
+    const uint32_t ink = argb(m_pen->color);
+    const uint32_t gap = m_bkMode == OPAQUE ? argb(m_bkColor) : 0u;
+    cairo_surface_t* tile =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, xMajor ? period : 1, xMajor ? 1 : period);
+    cairo_surface_flush(tile);
+    unsigned char* bits = cairo_image_surface_get_data(tile);
+    const int stride = cairo_image_surface_get_stride(tile);
+    for (int d = 0; d < period; ++d)
+    {
+        const int step = (start + d - along) * direction;
+        const int k = ((phase + step) % period + period) % period;
+        auto* pixel = reinterpret_cast<uint32_t*>(bits + (xMajor ? 0 : d * stride)) + (xMajor ? d : 0);
+        *pixel = k < dash->on ? ink : gap;
+    }
+    cairo_surface_mark_dirty(tile);
+    wxRect line = xMajor ? wxRect(start, from.y, steps, 1) : wxRect(from.x, start, 1, steps);
+    if (const std::optional<wxRect> cut = PrepareFillClip())
+        line.Intersect(*cut);
+    if (line.width > 0 && line.height > 0)
+    {
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(tile);
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+        cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+        cairo_matrix_t matrix;
+        cairo_matrix_init_translate(&matrix, xMajor ? -start : -from.x, xMajor ? -from.y : -start);
+        cairo_pattern_set_matrix(pattern, &matrix);
+        cairo_save(cr);
+        cairo_set_source(cr, pattern);
+        cairo_rectangle(cr, line.x, line.y, line.width, line.height);
+        cairo_fill(cr);
+        cairo_restore(cr);
+        cairo_pattern_destroy(pattern);
+    }
+    cairo_surface_destroy(tile);
+    return true;
+}
+
+void CDC::FillDeviceRects(const wxRect* rects, size_t count, COLORREF color)
+{
+    if (m_dc == nullptr || count == 0 || ClipIsEmpty())
+        return;
+    const std::optional<wxRect> cut = PrepareFillClip();
     const wxColour colour = QoWxColour(color);
     wxGraphicsContext* context = m_dc->GetGraphicsContext();
     if (context != nullptr)
@@ -718,6 +777,13 @@ void CDC::PlotLineDevice(POINT from, POINT to, int& phase)
     int steps = std::max(dx, dy);
     bool xMajor = dx >= dy;
     int thickBefore = (width - 1) / 2;
+    // A dotted line along an axis (a tree's lines) is one fill with its dashes as a pattern.
+    if (dash.has_value() && (dx == 0 || dy == 0) &&
+        StippleLineDevice(from, steps, xMajor, xMajor ? sx : sy, phase))
+    {
+        phase += steps;
+        return;
+    }
 
     struct Run
     {

@@ -103,6 +103,52 @@ TEST(DcLines, DotsStayInsideTheClip)
     }
 }
 
+// The dashes count from the line's first pixel whichever way it runs, across and down the surface.
+TEST(DcLines, StyledLinesCountTheirDashesFromTheFirstPixel)
+{
+    struct Case
+    {
+        const char* name;
+        int style;
+        int bkMode;
+        POINT from;
+        POINT to;
+        std::string black; // row 2, or column 2 for a vertical line
+        std::string red;
+    };
+    const Case cases[] = {
+        {"dots right to left", PS_DOT, TRANSPARENT, {12, 2}, {0, 2}, "....###...##", "............"},
+        {"dots bottom to top", PS_DOT, TRANSPARENT, {2, 11}, {2, -1}, "...###...###", "............"},
+        {"dots top to bottom", PS_DOT, TRANSPARENT, {2, 0}, {2, 12}, "###...###...", "............"},
+        {"alternate, opaque, downwards",
+         PS_ALTERNATE,
+         OPAQUE,
+         {2, 1},
+         {2, 11},
+         ".#.#.#.#.#..",
+         "..#.#.#.#.#."},
+        {"dashes starting outside", PS_DASH, TRANSPARENT, {-20, 2}, {12, 2}, "....########", "............"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QoMemorySurface surface(12, 12);
+        CPen pen(c.style, 1, kBlack);
+        surface.dc.SelectObject(&pen);
+        surface.dc.SetBkMode(c.bkMode);
+        surface.dc.SetBkColor(kRed);
+        surface.dc.MoveTo(c.from);
+        surface.dc.LineTo(c.to);
+        surface.dc.SelectStockObject(BLACK_PEN);
+        wxImage image = surface.Image();
+        const bool vertical = c.from.x == c.to.x;
+        const auto pixels = [&](COLORREF colour)
+        { return vertical ? QoImageColumn(image, 2, 0, 12, colour) : QoImageRow(image, 2, 0, 12, colour); };
+        EXPECT_EQ(pixels(kBlack), c.black);
+        EXPECT_EQ(pixels(kRed), c.red);
+    }
+}
+
 TEST(DcLines, VerticalAndDiagonalExcludeTheEndPoint)
 {
     QoMemorySurface surface(8, 8);
