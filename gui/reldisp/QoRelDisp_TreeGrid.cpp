@@ -333,6 +333,9 @@ QoRelDisp_TreeGrid_RelDisp::QoRelDisp_TreeGrid_RelDisp(QoRelDispRenderingBase* b
 {
     // The root line is never shown: it always shows its children.
     rootLine.expanded = true;
+    // The toolkit paints every window through a buffer of its own: a second one would only add a
+    // copy of the whole window to each paint.
+    SetDoubleBuffer(false);
     if (auto* parent = dynamic_cast<QoRelDisp_TreeGridParent*>(host))
         itemView.reset(parent->CreateItemView(this));
 }

@@ -66,8 +66,8 @@ class QoRelDisp_TreeGrid_LinePart_StringPtr : public QoRelDisp_TreeGrid_LinePart
 public:
     QoRelDisp_TreeGrid_LinePart_StringPtr(const char16_t* text, bool clickable, COLORREF textColor,
                                           bool separator, int span, qovector<QoString>* list, bool ownsList)
-        : QoRelDisp_TreeGrid_LinePart(span, clickable, separator), textColor(textColor), list(list),
-          text(text), ownsList(ownsList)
+        : QoRelDisp_TreeGrid_LinePart(span, clickable, separator), textColor(textColor), ownsList(ownsList),
+          list(list), text(text)
     {
     }
     ~QoRelDisp_TreeGrid_LinePart_StringPtr() override
@@ -78,10 +78,11 @@ public:
     const void* GetValue() const override { return text; }
     int GetKind() const override { return 1; }
 
+    // The flag beside the colour: a part is one of every cell of every line.
     COLORREF textColor;
+    bool ownsList;
     qovector<QoString>* list;
     const char16_t* text;
-    bool ownsList;
 };
 
 class QoRelDisp_TreeGrid_LinePart_CheckBox : public QoRelDisp_TreeGrid_LinePart

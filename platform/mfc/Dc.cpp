@@ -1,6 +1,8 @@
 #include "platform/mfc/Dc.h"
 
 #include <algorithm>
+#include <deque>
+#include <unordered_map>
 #include <limits>
 #include <cstdlib>
 
@@ -104,6 +106,83 @@ template <class Measure> int PiecewiseWidth(std::u16string_view text, Measure&& 
         text.remove_prefix(n);
     }
     return int(std::min<long long>(total, std::numeric_limits<int>::max()));
+}
+
+// The widths of texts drawn on an opaque background, per font, kind of surface and text: a window
+// paints the same texts again and again, and each needs its width for the background. Each font is
+// held while its widths are kept, so that no other font can come to the same address meanwhile.
+class OpaqueWidths
+{
+public:
+    template <class Measure>
+    int Width(const wxFont& font, int surface, std::u16string_view text, Measure&& measure)
+    {
+        constexpr size_t kMaxWidths = 8192;
+        constexpr size_t kMaxText = 256;
+        if (text.size() > kMaxText)
+            return measure();
+        Set* set = nullptr;
+        for (Set& each : m_sets)
+            if (each.font.GetRefData() == font.GetRefData() && each.surface == surface)
+                set = &each;
+        if (set != nullptr)
+            if (auto found = set->widths.find(text); found != set->widths.end())
+                return found->second;
+        const int width = measure();
+        if (m_count >= kMaxWidths)
+        {
+            m_sets.clear();
+            m_count = 0;
+            set = nullptr;
+        }
+        if (set == nullptr)
+            set = &m_sets.emplace_back(Set{font, surface, {}});
+        set->widths.emplace(std::u16string(text), width);
+        ++m_count;
+        return width;
+    }
+
+private:
+    struct TextHash
+    {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>{}(text); }
+    };
+    struct Set
+    {
+        wxFont font;
+        int surface;
+        std::unordered_map<std::u16string, int, TextHash, std::equal_to<>> widths;
+    };
+    std::deque<Set> m_sets;
+    size_t m_count = 0;
+};
+
+// The width of one line as the toolkit draws it; a layout's width for what PlainWidth cannot take.
+int LineWidth(wxDC& dc, HFONT font, std::u16string_view text)
+{
+    int width = 0;
+    if (PlainWidth(dc, font, text, width))
+        return width;
+    return dc.GetTextExtent(QoWxString(text.data(), (long long)text.size())).GetWidth();
+}
+
+// The same on the background of an opaque text, remembered for cairo surfaces (widths depend on
+// the surface's font options: a window, an image or a print surface). The GUI thread draws.
+int OpaqueLineWidth(wxDC& dc, HFONT font, std::u16string_view text)
+{
+    wxGraphicsContext* graphics = dc.GetGraphicsContext();
+    cairo_t* cr = graphics != nullptr ? static_cast<cairo_t*>(graphics->GetNativeContext()) : nullptr;
+    if (cr == nullptr || font == nullptr || !font->font.IsOk())
+        return LineWidth(dc, font, text);
+    static thread_local OpaqueWidths widths;
+    double sx = 1.0;
+    double sy = 1.0;
+    dc.GetUserScale(&sx, &sy);
+    if (sx != 1.0 || sy != 1.0)
+        return LineWidth(dc, font, text);
+    return widths.Width(font->font, int(cairo_surface_get_type(cairo_get_target(cr))), text,
+                        [&] { return LineWidth(dc, font, text); });
 }
 
 class WxMeasure : public QoDrawTextMeasure
@@ -546,22 +625,21 @@ BOOL CDC::PtVisible(int x, int y) const
 
 void CDC::FillDevice(int left, int top, int right, int bottom, COLORREF color)
 {
-    if (m_dc == nullptr || right <= left || bottom <= top || ClipIsEmpty())
+    if (right <= left || bottom <= top)
         return;
-    // Under a clip of one rectangle the fill is cut here, and the toolkit's DC only needs to be
+    const wxRect rect(left, top, right - left, bottom - top);
+    FillDeviceRects(&rect, 1, color);
+}
+
+std::optional<wxRect> CDC::PrepareFillClip()
+{
+    // Under a clip of one rectangle the fills are cut here, and the toolkit's DC only needs to be
     // without a clip of its own: that is cheaper than giving it the rectangle.
+    std::optional<wxRect> cut;
     if (m_appliedClipVersion != m_clipVersion && qo_dc_detail::ClipKind(m_clip) == SIMPLEREGION)
     {
         if (m_clip.has_value())
-        {
-            wxRect box = m_clip->GetBox();
-            left = std::max(left, box.x);
-            top = std::max(top, box.y);
-            right = std::min(right, box.x + box.width);
-            bottom = std::min(bottom, box.y + box.height);
-            if (right <= left || bottom <= top)
-                return;
-        }
+            cut = m_clip->GetBox();
         if (!m_toolkitClipNone)
         {
             if (wxGraphicsContext* context = m_dc->GetGraphicsContext())
@@ -574,11 +652,73 @@ void CDC::FillDevice(int left, int top, int right, int bottom, COLORREF color)
     }
     else
         EnsureClip();
-    wxColour colour = QoWxColour(color);
-    // On a graphics context the fill goes there with a brush kept per colour: the DC would build its
-    // brush anew on every change of colour.
-    if (wxGraphicsContext* context = m_dc->GetGraphicsContext())
+    return cut;
+}
+
+bool CDC::StippleLineDevice(POINT from, int steps, bool xMajor, int direction, int phase)
+{
+    const std::optional<qo_dc_detail::Dash> dash = qo_dc_detail::PenDash(m_pen);
+    wxGraphicsContext* context = m_dc != nullptr ? m_dc->GetGraphicsContext() : nullptr;
+    cairo_t* cr = context != nullptr ? static_cast<cairo_t*>(context->GetNativeContext()) : nullptr;
+    if (!dash.has_value() || cr == nullptr || m_printSurface || m_rop2 != R2_COPYPEN || steps <= 0)
+        return false;
+    if (ClipIsEmpty())
+        return true;
+    // The pattern is one period of the dashes laid from the line's first pixel on the surface; the
+    // step of a pixel at 'start + d' counts from 'from' in the line's direction.
+    const int period = dash->on + dash->off;
+    const int along = xMajor ? from.x : from.y;
+    const int start = direction > 0 ? along : along - steps + 1;
+    auto argb = [](COLORREF c)
+    { return 0xFF000000u | (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c); };
+    const uint32_t ink = argb(m_pen->color);
+    const uint32_t gap = m_bkMode == OPAQUE ? argb(m_bkColor) : 0u;
+    cairo_surface_t* tile =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, xMajor ? period : 1, xMajor ? 1 : period);
+    cairo_surface_flush(tile);
+    unsigned char* bits = cairo_image_surface_get_data(tile);
+    const int stride = cairo_image_surface_get_stride(tile);
+    for (int d = 0; d < period; ++d)
     {
+        const int step = (start + d - along) * direction;
+        const int k = ((phase + step) % period + period) % period;
+        auto* pixel = reinterpret_cast<uint32_t*>(bits + (xMajor ? 0 : d * stride)) + (xMajor ? d : 0);
+        *pixel = k < dash->on ? ink : gap;
+    }
+    cairo_surface_mark_dirty(tile);
+    wxRect line = xMajor ? wxRect(start, from.y, steps, 1) : wxRect(from.x, start, 1, steps);
+    if (const std::optional<wxRect> cut = PrepareFillClip())
+        line.Intersect(*cut);
+    if (line.width > 0 && line.height > 0)
+    {
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(tile);
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+        cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+        cairo_matrix_t matrix;
+        cairo_matrix_init_translate(&matrix, xMajor ? -start : -from.x, xMajor ? -from.y : -start);
+        cairo_pattern_set_matrix(pattern, &matrix);
+        cairo_save(cr);
+        cairo_set_source(cr, pattern);
+        cairo_rectangle(cr, line.x, line.y, line.width, line.height);
+        cairo_fill(cr);
+        cairo_restore(cr);
+        cairo_pattern_destroy(pattern);
+    }
+    cairo_surface_destroy(tile);
+    return true;
+}
+
+void CDC::FillDeviceRects(const wxRect* rects, size_t count, COLORREF color)
+{
+    if (m_dc == nullptr || count == 0 || ClipIsEmpty())
+        return;
+    const std::optional<wxRect> cut = PrepareFillClip();
+    const wxColour colour = QoWxColour(color);
+    wxGraphicsContext* context = m_dc->GetGraphicsContext();
+    if (context != nullptr)
+    {
+        // The fill goes there with a brush kept per colour: the DC would build its brush anew on
+        // every change of colour.
         auto found = m_fillBrushes.find(color);
         if (found == m_fillBrushes.end())
         {
@@ -588,15 +728,37 @@ void CDC::FillDevice(int left, int top, int right, int bottom, COLORREF color)
         }
         context->SetPen(wxNullGraphicsPen);
         context->SetBrush(found->second);
-        context->DrawRectangle(left, top, right - left, bottom - top);
-        return;
     }
-    if (m_dc->GetPen().GetStyle() != wxPENSTYLE_TRANSPARENT)
-        m_dc->SetPen(*wxTRANSPARENT_PEN);
-    const wxBrush& brush = m_dc->GetBrush();
-    if (!brush.IsOk() || brush.GetStyle() != wxBRUSHSTYLE_SOLID || brush.GetColour() != colour)
-        m_dc->SetBrush(wxBrush(colour));
-    m_dc->DrawRectangle(left, top, right - left, bottom - top);
+    else
+    {
+        if (m_dc->GetPen().GetStyle() != wxPENSTYLE_TRANSPARENT)
+            m_dc->SetPen(*wxTRANSPARENT_PEN);
+        const wxBrush& brush = m_dc->GetBrush();
+        if (!brush.IsOk() || brush.GetStyle() != wxBRUSHSTYLE_SOLID || brush.GetColour() != colour)
+            m_dc->SetBrush(wxBrush(colour));
+    }
+    // Many rectangles (the dots of a dotted line) make one path and one fill.
+    std::optional<wxGraphicsPath> path;
+    for (size_t i = 0; i < count; ++i)
+    {
+        wxRect r = rects[i];
+        if (cut.has_value())
+            r.Intersect(*cut);
+        if (r.width <= 0 || r.height <= 0)
+            continue;
+        if (context == nullptr)
+            m_dc->DrawRectangle(r);
+        else if (count == 1)
+            context->DrawRectangle(r.x, r.y, r.width, r.height);
+        else
+        {
+            if (!path.has_value())
+                path = context->CreatePath();
+            path->AddRectangle(r.x, r.y, r.width, r.height);
+        }
+    }
+    if (path.has_value())
+        context->FillPath(*path, wxWINDING_RULE);
 }
 
 // Bresenham from 'from' up to, not including, 'to'; neighbouring pixels of one colour are filled as
@@ -615,6 +777,13 @@ void CDC::PlotLineDevice(POINT from, POINT to, int& phase)
     int steps = std::max(dx, dy);
     bool xMajor = dx >= dy;
     int thickBefore = (width - 1) / 2;
+    // A dotted line along an axis (a tree's lines) is one fill with its dashes as a pattern.
+    if (dash.has_value() && (dx == 0 || dy == 0) &&
+        StippleLineDevice(from, steps, xMajor, xMajor ? sx : sy, phase))
+    {
+        phase += steps;
+        return;
+    }
 
     struct Run
     {
@@ -623,6 +792,8 @@ void CDC::PlotLineDevice(POINT from, POINT to, int& phase)
         bool draw;
         bool open;
     } run{0, 0, 0, 0, 0, false, false};
+    std::vector<wxRect> inked;
+    std::vector<wxRect> background;
     auto flush = [&]
     {
         if (!run.open || !run.draw)
@@ -641,7 +812,12 @@ void CDC::PlotLineDevice(POINT from, POINT to, int& phase)
             left -= thickBefore;
             right += width - 1 - thickBefore;
         }
-        FillFigure(left, top, right, bottom, run.color);
+        // Without a mix mode the runs of each colour are filled together at the end.
+        if (m_rop2 == R2_COPYPEN)
+            (run.color == pen->color ? inked : background)
+                .emplace_back(left, top, right - left, bottom - top);
+        else
+            FillFigure(left, top, right, bottom, run.color);
     };
 
     int x = from.x;
@@ -680,6 +856,8 @@ void CDC::PlotLineDevice(POINT from, POINT to, int& phase)
         }
     }
     flush();
+    FillDeviceRects(background.data(), background.size(), m_bkColor);
+    FillDeviceRects(inked.data(), inked.size(), pen->color);
 }
 
 CPoint CDC::MoveTo(int x, int y)
@@ -963,8 +1141,8 @@ void CDC::DrawTextLine(const std::u16string& text, int x, int y, int prefixAt)
     qo_dc_detail::UseFont(*m_dc, m_font->font);
     if (m_bkMode == OPAQUE)
     {
-        wxSize extent = m_dc->GetTextExtent(line);
-        FillDevice(x, y, x + extent.GetWidth(), y + m_font->ascent + m_font->descent, m_bkColor);
+        const int width = qo_dc_detail::OpaqueLineWidth(*m_dc, m_font, text);
+        FillDevice(x, y, x + width, y + m_font->ascent + m_font->descent, m_bkColor);
     }
     wxColour foreground = QoWxColour(m_textColor);
     if (m_dc->GetTextForeground() != foreground)
@@ -972,7 +1150,15 @@ void CDC::DrawTextLine(const std::u16string& text, int x, int y, int prefixAt)
     if (m_dc->GetBackgroundMode() != wxBRUSHSTYLE_TRANSPARENT)
         m_dc->SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     EnsureClip();
-    m_dc->DrawText(line, x, y);
+    // On a graphics context the line goes there directly: the DC would measure it once more after
+    // drawing, only to widen a bounding box that nothing here reads. The DC's font and colour are
+    // the context's; a line break is left to the DC, which draws it as a label.
+    wxGraphicsContext* context = m_dc->GetGraphicsContext();
+    if (context != nullptr && context->GetCompositionMode() == wxCOMPOSITION_OVER &&
+        text.find(u'\n') == std::u16string::npos)
+        context->DrawText(line, x, y);
+    else
+        m_dc->DrawText(line, x, y);
     if (prefixAt >= 0 && prefixAt < int(text.size()))
     {
         int start = prefixAt == 0 ? 0 : m_dc->GetTextExtent(QoWxString(text.data(), prefixAt)).GetWidth();

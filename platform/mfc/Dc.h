@@ -199,6 +199,13 @@ private:
 
     // Device-pixel work, all inside the clip region.
     void FillDevice(int left, int top, int right, int bottom, COLORREF color);
+    // Rectangles of one colour filled together (on a graphics context as one path).
+    void FillDeviceRects(const wxRect* rects, size_t count, COLORREF color);
+    // Readies the clip for fills; a rectangle to cut them to when the toolkit's DC is left unclipped.
+    std::optional<wxRect> PrepareFillClip();
+    // A styled line along an axis filled as one rectangle with its dash pattern repeating; false
+    // where that cannot be done (no cairo context, a mix mode, a print surface).
+    bool StippleLineDevice(POINT from, int steps, bool xMajor, int direction, int phase);
     void PlotLineDevice(POINT from, POINT to, int& phase);
     void DrawTextLine(const std::u16string& text, int x, int y, int prefixAt);
     // Figures drawn with a mix mode: their pixel runs are gathered while a figure is drawn and

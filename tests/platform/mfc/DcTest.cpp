@@ -64,6 +64,91 @@ TEST(DcLines, GapsOfStyledPenTakeBackgroundColourWhenOpaque)
     EXPECT_EQ(QoImageRow(image, 1, 0, 12, kRed), "...###...###");
 }
 
+// The dots of a styled line are filled together; each stays inside the clip, and the gaps of an
+// opaque line take the background colour there too.
+TEST(DcLines, DotsStayInsideTheClip)
+{
+    struct Case
+    {
+        const char* name;
+        void (*clip)(CDC&);
+        int bkMode;
+        std::string black;
+        std::string red;
+    };
+    const Case cases[] = {
+        {"no clip", [](CDC&) {}, TRANSPARENT, "#.#.#.#.#.#.", "............"},
+        {"one rectangle", [](CDC& dc) { dc.IntersectClipRect(3, 0, 9, 5); }, TRANSPARENT, "....#.#.#...",
+         "............"},
+        {"two rectangles", [](CDC& dc) { dc.ExcludeClipRect(3, 0, 7, 5); }, TRANSPARENT, "#.#.....#.#.",
+         "............"},
+        {"opaque in one rectangle", [](CDC& dc) { dc.IntersectClipRect(3, 0, 9, 5); }, OPAQUE, "....#.#.#...",
+         "...#.#.#...."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QoMemorySurface surface(12, 5);
+        c.clip(surface.dc);
+        CPen pen(PS_ALTERNATE, 1, kBlack);
+        surface.dc.SelectObject(&pen);
+        surface.dc.SetBkMode(c.bkMode);
+        surface.dc.SetBkColor(kRed);
+        surface.dc.MoveTo(0, 2);
+        surface.dc.LineTo(12, 2);
+        surface.dc.SelectStockObject(BLACK_PEN);
+        wxImage image = surface.Image();
+        EXPECT_EQ(QoImageRow(image, 2, 0, 12, kBlack), c.black);
+        EXPECT_EQ(QoImageRow(image, 2, 0, 12, kRed), c.red);
+    }
+}
+
+// The dashes count from the line's first pixel whichever way it runs, across and down the surface.
+TEST(DcLines, StyledLinesCountTheirDashesFromTheFirstPixel)
+{
+    struct Case
+    {
+        const char* name;
+        int style;
+        int bkMode;
+        POINT from;
+        POINT to;
+        std::string black; // row 2, or column 2 for a vertical line
+        std::string red;
+    };
+    const Case cases[] = {
+        {"dots right to left", PS_DOT, TRANSPARENT, {12, 2}, {0, 2}, "....###...##", "............"},
+        {"dots bottom to top", PS_DOT, TRANSPARENT, {2, 11}, {2, -1}, "...###...###", "............"},
+        {"dots top to bottom", PS_DOT, TRANSPARENT, {2, 0}, {2, 12}, "###...###...", "............"},
+        {"alternate, opaque, downwards",
+         PS_ALTERNATE,
+         OPAQUE,
+         {2, 1},
+         {2, 11},
+         ".#.#.#.#.#..",
+         "..#.#.#.#.#."},
+        {"dashes starting outside", PS_DASH, TRANSPARENT, {-20, 2}, {12, 2}, "....########", "............"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QoMemorySurface surface(12, 12);
+        CPen pen(c.style, 1, kBlack);
+        surface.dc.SelectObject(&pen);
+        surface.dc.SetBkMode(c.bkMode);
+        surface.dc.SetBkColor(kRed);
+        surface.dc.MoveTo(c.from);
+        surface.dc.LineTo(c.to);
+        surface.dc.SelectStockObject(BLACK_PEN);
+        wxImage image = surface.Image();
+        const bool vertical = c.from.x == c.to.x;
+        const auto pixels = [&](COLORREF colour)
+        { return vertical ? QoImageColumn(image, 2, 0, 12, colour) : QoImageRow(image, 2, 0, 12, colour); };
+        EXPECT_EQ(pixels(kBlack), c.black);
+        EXPECT_EQ(pixels(kRed), c.red);
+    }
+}
+
 TEST(DcLines, VerticalAndDiagonalExcludeTheEndPoint)
 {
     QoMemorySurface surface(8, 8);
@@ -620,6 +705,31 @@ TEST_F(DcText, PrefixUnderlinesOneCharacter)
     CSize o = surface.dc.GetTextExtent(u"O", 1);
     EXPECT_EQ(QoImageRow(withPrefix, underline, 10, 10 + o.cx, kBlack), std::string(size_t(o.cx), '#'));
     EXPECT_NE(QoImageRow(without, underline, 10, 10 + o.cx, kBlack), std::string(size_t(o.cx), '#'));
+}
+
+// Widths of opaque texts are remembered per font: the same text in another font, or in a font made
+// after the first one was deleted, gets a background as wide as that font makes it.
+TEST(DcTextWidths, OpaqueBackgroundFollowsEachFont)
+{
+    for (int height : {-11, -24, -11, -16})
+    {
+        SCOPED_TRACE(height);
+        QoMemorySurface surface(400, 60);
+        auto* font = new CFont;
+        LOGFONTW log = MakeLogFont(u"MS Shell Dlg", height);
+        ASSERT_TRUE(font->CreateFontIndirect(&log));
+        surface.dc.SelectObject(font);
+        surface.dc.SetBkColor(kBlue);
+        surface.dc.SetBkMode(OPAQUE);
+        const CSize extent = surface.dc.GetTextExtent(u"Opaque width", 12);
+        surface.dc.TextOut(10, 10, u"Opaque width", 12);
+        surface.dc.SelectStockObject(SYSTEM_FONT);
+        delete font;
+        wxImage image = surface.Image();
+        EXPECT_EQ(QoImagePixel(image, 10 + extent.cx - 1, 10), kBlue);
+        EXPECT_EQ(QoImagePixel(image, 10 + extent.cx, 10), kWhite);
+        EXPECT_EQ(QoImagePixel(image, 10, 10 + extent.cy - 1), kBlue);
+    }
 }
 
 TEST_F(DcText, TextOutAlignmentAndOpaqueBackground)
