@@ -109,7 +109,6 @@ else
     echo "DOMCount is not here (libxerces-c-samples): left out"
 fi
 
-rows=()
 for i in "${!names[@]}"; do
     name="${names[$i]}"
     [[ -n "${QO_BENCH_SCHEMAS:-}" && " $QO_BENCH_SCHEMAS " != *" $name "* ]] && continue
