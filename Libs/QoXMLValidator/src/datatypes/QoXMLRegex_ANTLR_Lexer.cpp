@@ -9,13 +9,23 @@
 
 namespace
 {
-// The lexer's vocabulary is U+0000..U+FFFD; the sets are built once, before any pattern is read.
-template <typename Test> std::vector<uint32_t> QoRegexLexerSetWords(size_t words, Test member)
+// The lexer's vocabulary is U+0000..U+FFFD. A set is either the listed characters or every
+// character of the vocabulary but them: the words are filled at once and the few listed bits
+// flipped, so that building the sets costs nothing next to reading the first pattern.
+std::vector<uint32_t> QoRegexLexerSetWords(size_t words, std::u16string_view listed, bool allBut)
 {
+    constexpr size_t vocabulary = 0xFFFE;
+    const size_t bits = std::min(vocabulary, 32 * words);
     std::vector<uint32_t> out(words, 0);
-    for (int32_t c = 0; c < 0xFFFE && size_t(c) < 32 * words; ++c)
-        if (member(char16_t(c)))
-            out[size_t(c) / 32] |= uint32_t(1) << (c % 32);
+    if (allBut)
+    {
+        std::fill(out.begin(), out.begin() + bits / 32, ~uint32_t(0));
+        if (bits % 32)
+            out[bits / 32] = (uint32_t(1) << (bits % 32)) - 1;
+    }
+    for (char16_t c : listed)
+        if (c < bits)
+            out[c / 32] ^= uint32_t(1) << (c % 32);
     return out;
 }
 
@@ -27,18 +37,12 @@ bool QoRegexLexerIsOneOf(char16_t c, std::u16string_view chars)
 // The lexer's character sets, built on the first pattern read rather than at every program start.
 struct QoRegexLexerSets
 {
-    std::vector<uint32_t> atomStartWords =
-        QoRegexLexerSetWords(4096, [](char16_t c) { return !QoRegexLexerIsOneOf(c, u")*+?]{|}"); });
-    std::vector<uint32_t> quantifierStartWords =
-        QoRegexLexerSetWords(2050, [](char16_t c) { return QoRegexLexerIsOneOf(c, u"*+?{"); });
-    std::vector<uint32_t> normalCharWords =
-        QoRegexLexerSetWords(4096, [](char16_t c) { return !QoRegexLexerIsOneOf(c, u"()*+.?[\\]{|}"); });
-    std::vector<uint32_t> singleCharEscWords =
-        QoRegexLexerSetWords(2050, [](char16_t c) { return QoRegexLexerIsOneOf(c, u"()*+-.?[\\]^nrt{|}"); });
-    std::vector<uint32_t> multiCharEscWords =
-        QoRegexLexerSetWords(2050, [](char16_t c) { return QoRegexLexerIsOneOf(c, u"CDISWcdisw"); });
-    std::vector<uint32_t> singleCharNoEscWords =
-        QoRegexLexerSetWords(4096, [](char16_t c) { return !QoRegexLexerIsOneOf(c, u"[\\]"); });
+    std::vector<uint32_t> atomStartWords = QoRegexLexerSetWords(4096, u")*+?]{|}", true);
+    std::vector<uint32_t> quantifierStartWords = QoRegexLexerSetWords(2050, u"*+?{", false);
+    std::vector<uint32_t> normalCharWords = QoRegexLexerSetWords(4096, u"()*+.?[\\]{|}", true);
+    std::vector<uint32_t> singleCharEscWords = QoRegexLexerSetWords(2050, u"()*+-.?[\\]^nrt{|}", false);
+    std::vector<uint32_t> multiCharEscWords = QoRegexLexerSetWords(2050, u"CDISWcdisw", false);
+    std::vector<uint32_t> singleCharNoEscWords = QoRegexLexerSetWords(4096, u"[\\]", true);
 
     antlr::ConstBitSet atomStart{atomStartWords.data(), atomStartWords.size()};
     antlr::ConstBitSet quantifierStart{quantifierStartWords.data(), quantifierStartWords.size()};

@@ -883,18 +883,46 @@ void QoXMLVal_SchemaDFA::CheckTokenGroups(const NameSet& aNames, const std::vect
 
 void QoXMLVal_SchemaDFA::CollectBoundaryTokens()
 {
-    CollectTokens(boundary, boundaryNames, boundaryWildcards);
+    auto made = std::make_shared<BoundaryTokens>();
+    CollectTokens(boundary, made->names, made->wildcards);
+    if (precedingTokens)
+    {
+        if (precedingTokens->depth + 1 < boundaryDepthLimit)
+        {
+            made->before = precedingTokens;
+            made->depth = precedingTokens->depth + 1;
+        }
+        else
+        {
+            // Flat again: the bases' tokens first, so that a name in both keeps the earliest token.
+            NameSet names;
+            std::vector<QoDFAToken> wildcards;
+            std::vector<const BoundaryTokens*> chain;
+            for (const BoundaryTokens* b = precedingTokens.get(); b; b = b->before.get())
+                chain.push_back(b);
+            for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            {
+                ChargeCheckWork((*it)->names.size() + (*it)->wildcards.size());
+                for (const auto& [key, token] : (*it)->names)
+                    names.try_emplace(key, token);
+                wildcards.insert(wildcards.end(), (*it)->wildcards.begin(), (*it)->wildcards.end());
+            }
+            for (auto& [key, token] : made->names)
+                names.try_emplace(key, std::move(token));
+            wildcards.insert(wildcards.end(), made->wildcards.begin(), made->wildcards.end());
+            made->names = std::move(names);
+            made->wildcards = std::move(wildcards);
+        }
+    }
+    boundaryTokens = std::move(made);
 }
 
 bool QoXMLVal_SchemaDFA::CheckSuccessor(QoXMLVal_SchemaDFA* next)
 {
     if (!next)
         return true;
-    if (boundaryNotCollected)
-    {
+    if (!boundaryTokens)
         CollectBoundaryTokens();
-        boundaryNotCollected = false;
-    }
     QoDFABits initial;
     next->GetInitialPositions(initial);
     if (initial.IsEmpty())
@@ -902,16 +930,15 @@ bool QoXMLVal_SchemaDFA::CheckSuccessor(QoXMLVal_SchemaDFA* next)
     NameSet nextNames;
     std::vector<QoDFAToken> nextWildcards;
     next->CollectTokens(initial, nextNames, nextWildcards);
-    CheckTokenGroups(boundaryNames, boundaryWildcards, nextNames, nextWildcards);
+    // The earliest bases first, as one set of them all would answer.
+    std::vector<const BoundaryTokens*> chain;
+    for (const BoundaryTokens* b = boundaryTokens.get(); b; b = b->before.get())
+        chain.push_back(b);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        CheckTokenGroups((*it)->names, (*it)->wildcards, nextNames, nextWildcards);
+    // A later successor of next must not compete with these either.
     if (next->IsNullable())
-    {
-        // A later successor of next must not compete with these either.
-        ChargeCheckWork(boundaryNames.size() + boundaryWildcards.size());
-        for (const auto& [key, token] : boundaryNames)
-            next->boundaryNames.try_emplace(key, token);
-        next->boundaryWildcards.insert(next->boundaryWildcards.end(), boundaryWildcards.begin(),
-                                       boundaryWildcards.end());
-    }
+        next->precedingTokens = boundaryTokens;
     return true;
 }
 

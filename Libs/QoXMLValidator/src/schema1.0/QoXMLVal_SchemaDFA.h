@@ -305,9 +305,19 @@ private:
     std::vector<QoDFACounter> savedCounters;
     bool needsCounters = false;
     QoDFABits boundary;
-    NameSet boundaryNames;
-    std::vector<QoDFAToken> boundaryWildcards;
-    bool boundaryNotCollected = true;
+    // The tokens that may end a content, linked to those of the bases before it where the content
+    // after them may be empty. Never changed once made and shared along an extension chain, so
+    // that passing a boundary on costs no copy; a link grown past a few steps is made flat again.
+    struct BoundaryTokens
+    {
+        NameSet names;
+        std::vector<QoDFAToken> wildcards;
+        std::shared_ptr<const BoundaryTokens> before;
+        size_t depth = 0;
+    };
+    static constexpr size_t boundaryDepthLimit = 32;
+    std::shared_ptr<const BoundaryTokens> boundaryTokens; // made on the first successor check
+    std::shared_ptr<const BoundaryTokens> precedingTokens;
 
     QoXMLVal_SchemaDFALimits limits;
     size_t substitutions = 0;

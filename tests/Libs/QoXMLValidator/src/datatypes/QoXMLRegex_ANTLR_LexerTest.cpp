@@ -209,3 +209,50 @@ TEST(QoXMLRegex_ANTLR_LexerTest, HostileNestingFailsInsteadOfExhaustingTheStack)
     EXPECT_EQ(scan.at, 0);
 }
 } // namespace
+
+TEST(QoXMLRegex_ANTLR_LexerTest, EveryCharacterOfThePlaneAsAtomClassMemberAndEscape)
+{
+    // Every character below U+FFFE (surrogates aside) between two characters, in a class and after a
+    // backslash. The ordinary ones go in one long pattern per probe; the few that break a probe, or
+    // are quantifiers, ranges or escapes, each on their own.
+    const std::u16string_view breaksAtom = u"()[]{}\\";
+    const std::u16string_view breaksClass = u"[\\]^";
+    const std::u16string_view escapes = u"()*+-.?[\\]^nrt{|}CDISWcdisw";
+    const std::u16string_view alone = u"()[]{}\\^*+?|-";
+    std::u16string atoms = u"x", members = u"[";
+    std::string wrong;
+    const auto check = [&](char16_t c, bool atom, bool member, bool escape)
+    {
+        if (atom != (breaksAtom.find(c) == std::u16string_view::npos) ||
+            member != (breaksClass.find(c) == std::u16string_view::npos) ||
+            escape != (escapes.find(c) != std::u16string_view::npos))
+            wrong += " U+" + std::to_string(unsigned(c)) + (atom ? "" : " atom") + (member ? "" : " member") +
+                     (escape ? " escape" : "");
+    };
+    // U+0000 alone in a class leaves it empty: it never belongs to a class atom.
+    for (char32_t c = 1; c < 0xFFFE; ++c)
+    {
+        const char16_t ch = char16_t(c);
+        if ((c >= 0xD800 && c <= 0xDFFF))
+            continue;
+        if (alone.find(ch) != std::u16string_view::npos || escapes.find(ch) != std::u16string_view::npos ||
+            c < 0x100)
+            check(ch, RegexLexerScan(std::u16string{u'x', ch, u'y'}, false).complete,
+                  RegexLexerScan(std::u16string{u'[', ch, u']'}, false).complete,
+                  RegexLexerScan(std::u16string{u'\\', ch}, false).complete);
+        else
+        {
+            atoms += ch;
+            members += ch;
+        }
+    }
+    EXPECT_EQ(wrong, "");
+    EXPECT_TRUE(RegexLexerScan(atoms + u"y", false).complete);
+    EXPECT_TRUE(RegexLexerScan(members + u"]", false).complete);
+    // Only the listed characters escape.
+    std::u16string others;
+    for (char16_t c = 0x100; c < 0x2000; c += 7)
+        if (!RegexLexerScan(std::u16string{u'\\', c}, false).complete)
+            others += c;
+    EXPECT_EQ(others.size(), size_t((0x2000 - 0x100 + 6) / 7));
+}

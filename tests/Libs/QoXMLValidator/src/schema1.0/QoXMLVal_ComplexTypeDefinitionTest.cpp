@@ -591,6 +591,43 @@ TEST_F(ComplexTypes, CompletionBuildsContentAutomataAndChecksAttributionAcrossEx
     }
 }
 
+TEST_F(ComplexTypes, LongChainsOfEmptiableExtensionsKeepEveryBaseEndInView)
+{
+    // x0 holds a?; each later step adds its own optional element, so the ends of all the bases meet
+    // the start of the next step. The clash with a sits at the step given, the chain running on
+    // past the lengths where the bases' ends are gathered afresh.
+    auto chain = [](int steps, int clashAt, bool siblings)
+    {
+        std::string body = "<xs:element name='a'/><xs:complexType name='x0'><xs:sequence>"
+                           "<xs:element ref='t:a' minOccurs='0'/></xs:sequence></xs:complexType>";
+        for (int i = 1; i < steps; ++i)
+        {
+            const std::string own = i == clashAt
+                                        ? "<xs:element ref='t:a'/>"
+                                        : "<xs:element name='p" + std::to_string(i) + "' minOccurs='0'/>";
+            body += "<xs:complexType name='x" + std::to_string(i) +
+                    "'><xs:complexContent><xs:extension base='t:x" + std::to_string(i - 1) +
+                    "'><xs:sequence>" + own +
+                    "</xs:sequence></xs:extension></xs:complexContent></xs:complexType>";
+        }
+        // Two more extensions of the last step: siblings, each blind to the other's names.
+        if (siblings)
+            for (const char* name : {"s1", "s2"})
+                body += std::string("<xs:complexType name='") + name +
+                        "'><xs:complexContent><xs:extension base='t:x" + std::to_string(steps - 1) +
+                        "'><xs:sequence><xs:element name='q' minOccurs='0'/>" +
+                        "</xs:sequence></xs:extension></xs:complexContent></xs:complexType>";
+        return body;
+    };
+    ExpectOutcomes({
+        {chain(200, 0, true), 0, ""},
+        {chain(10, 9, false), k_Schema_cos_nonambig, ""},
+        {chain(40, 39, false), k_Schema_cos_nonambig, ""},
+        {chain(200, 150, false), k_Schema_cos_nonambig, ""},
+        {chain(200, 199, true), k_Schema_cos_nonambig, ""},
+    });
+}
+
 TEST_F(ComplexTypes, LocalAnonymousTypesAreCompletedWhereverTheyStand)
 {
     // An ambiguous model (an optional a, then a) in an anonymous type, put in each place that
