@@ -527,6 +527,7 @@ void QoXMLScintillaTextView::OnNotify(SCNotification* notification, LRESULT* res
     case SCN_UPDATEUI:
     {
         QoViewUpdateCmdUIBegin scope(this, true);
+        FollowCaretWithCompletion();
         ReportCaretPosition();
         QoLogState();
         break;
