@@ -7,6 +7,7 @@
 // missing.
 
 #include <memory>
+#include <vector>
 
 #include "app/shell/QoXMLTextView.h"
 #include "gui/textview/QoTextCompletionList.h"
@@ -127,6 +128,14 @@ public:
     // The open dialog, null when none is.
     ScintillaSearchDialog* GetOpenSearchDialog(bool replace) const;
 
+    // ---- printing ----
+    // The selection or the whole text, laid out in pages below a blank header band.
+    BOOL OnPreparePrinting(CPrintInfo* info) override;
+    void OnBeginPrinting(CDC* dc, CPrintInfo* info) override;
+    void OnPrepareDC(CDC* dc, CPrintInfo* info = nullptr) override;
+    void OnPrint(CDC* dc, CPrintInfo* info) override;
+    int GetPrintPageCount() const { return static_cast<int>(pageStarts.size()); }
+
 protected:
     DECLARE_MESSAGE_MAP()
     void OnSetFocus(CWnd* old);
@@ -184,6 +193,11 @@ private:
     bool endTagPending = false;
     bool mouseClicked = false;
     int chosenIndex = -1;
+    // The printed range in the component's positions and where each page starts.
+    int printStart = 0;
+    int printEnd = 0;
+    std::vector<int> pageStarts;
+    long long printTime = 0;
     std::unique_ptr<QoTextCompletionList> completionList;
     int completionMode = 8;
     long long wordStart = 0;
