@@ -233,6 +233,7 @@ void QoXMLScintillaTextView::SetTextLanguage(int language, bool normaliseLineEnd
     // The former language's tags and words are not this one's.
     documentLists = std::make_unique<QoDocumentLists>();
     AutoCCancel();
+    CloseCompletion();
     CopyViewSettings();
     SetWordWrap(configTarget.viewSettings.textWordWrap);
     SetNormaliseLineEnds(normaliseLineEnds);

@@ -377,6 +377,7 @@ void QoXMLScintillaTextView::UndoRedo(bool undo)
         else
             Redo();
         AutoCCancel();
+        CloseCompletion();
     }
 }
 

@@ -208,6 +208,31 @@ void QoTextCompletionList::Show(wxWindow* editorWindow, std::vector<QoCompletion
     window->SetSize(rect);
     box->SetSize(window->GetClientSize());
     window->Show();
+    // The list never has the focus: once the editor loses it, the list goes.
+    editorWindow->Bind(wxEVT_KILL_FOCUS, &QoTextCompletionList::OnEditorFocusLost, this);
+}
+
+void QoTextCompletionList::OnEditorFocusLost(wxFocusEvent& event)
+{
+    event.Skip();
+    // Looked at once the focus has settled: a click on the list may pass it by for a moment.
+    if (wxTheApp == nullptr)
+    {
+        Hide();
+        return;
+    }
+    std::weak_ptr<bool> living = alive;
+    wxTheApp->CallAfter(
+        [this, living]
+        {
+            if (living.expired() || !IsShown() || !editor)
+                return;
+            wxWindow* focus = wxWindow::FindFocus();
+            for (wxWindow* w = focus; w != nullptr; w = w->GetParent())
+                if (w == editor.get() || w == popup.get())
+                    return;
+            Hide();
+        });
 }
 
 void QoTextCompletionList::Move(const wxPoint& wordStart, int lineHeight)
@@ -222,6 +247,8 @@ void QoTextCompletionList::Move(const wxPoint& wordStart, int lineHeight)
 
 void QoTextCompletionList::Hide()
 {
+    if (editor)
+        editor->Unbind(wxEVT_KILL_FOCUS, &QoTextCompletionList::OnEditorFocusLost, this);
     if (popup)
     {
         // Not at once: a click on the list may be what closes it.

@@ -5,6 +5,7 @@
 // arrows, the page keys); the view accepts or closes it. A click on an entry picks it.
 
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,7 @@
 
 class wxFont;
 class QoCompletionListBox;
+class wxFocusEvent;
 
 // One entry: the text and how it is drawn. matchOffset >= 0 matches typed text from that index of
 // the text on; -1 matches the whole text.
@@ -81,6 +83,7 @@ public:
 
 private:
     wxSize DesiredSize(const wxFont& font) const;
+    void OnEditorFocusLost(wxFocusEvent& event);
 
     std::vector<QoCompletionRecord> records;
     wxWeakRef<wxWindow> editor;
@@ -90,6 +93,8 @@ private:
     QoString wordChars;
     int visibleRows = 5;
     int itemHeight = 10;
+    // Lets a deferred check know that the list is gone.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
     friend class QoCompletionListBox;
 };

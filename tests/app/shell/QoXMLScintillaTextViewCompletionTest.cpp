@@ -267,3 +267,18 @@ TEST_F(CompletionTest, OneUndoTakesTheEntryBack)
     Type({{'Z', wxMOD_CONTROL}});
     Expect(view, u"p { co| }");
 }
+
+TEST_F(CompletionTest, TheListGoesWithTheEditorsFocus)
+{
+    const CompletionCase c{"focus", 1, true, u"|\n", Chars("<!E"), u"<!E|\n"};
+    QoXMLScintillaTextView* view = Prepare(c);
+    ASSERT_NE(nullptr, view);
+    Type(c.keys);
+    ASSERT_TRUE(QoPumpUntil([&] { return ListShown(view); }, 2000));
+    // Another window takes the keyboard.
+    CWnd other;
+    ASSERT_TRUE(other.CreateEx(0, u"Edit", u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 20), main, 4711));
+    other.SetFocus();
+    EXPECT_TRUE(QoPumpUntil([&] { return !ListShown(view); }, 2000));
+    other.DestroyWindow();
+}
