@@ -233,6 +233,7 @@ void QoXMLScintillaTextView::SetTextLanguage(int language, bool normaliseLineEnd
     // The former language's tags and words are not this one's.
     documentLists = std::make_unique<QoDocumentLists>();
     AutoCCancel();
+    CloseCompletion();
     CopyViewSettings();
     SetWordWrap(configTarget.viewSettings.textWordWrap);
     SetNormaliseLineEnds(normaliseLineEnds);
@@ -527,6 +528,7 @@ void QoXMLScintillaTextView::OnNotify(SCNotification* notification, LRESULT* res
     case SCN_UPDATEUI:
     {
         QoViewUpdateCmdUIBegin scope(this, true);
+        FollowCaretWithCompletion();
         ReportCaretPosition();
         QoLogState();
         break;

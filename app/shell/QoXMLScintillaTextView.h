@@ -7,8 +7,10 @@
 // missing.
 
 #include <memory>
+#include <vector>
 
 #include "app/shell/QoXMLTextView.h"
+#include "gui/textview/QoTextCompletionList.h"
 #include "gui/textview/QoTextView.h"
 #include "gui/textview/ScintillaConfigBuilder.h"
 #include "settings/QoSettings.h"
@@ -108,6 +110,9 @@ public:
     void OnKeyDown(UINT key, UINT repeat, UINT flags);
     void OnSysKeyDown(UINT key, UINT repeat, UINT flags);
     void OnListItemChosen(SCNotification* notification);
+    // The completion list, null until the first one is shown.
+    QoTextCompletionList* GetCompletionList() const { return completionList.get(); }
+    int GetCompletionMode() const { return completionMode; }
 
     // ---- text commands ----
     void ToggleXMLComment(long long start, long long end);
@@ -122,6 +127,14 @@ public:
     void OpenReplaceDialog() { OpenSearchDialog(true); }
     // The open dialog, null when none is.
     ScintillaSearchDialog* GetOpenSearchDialog(bool replace) const;
+
+    // ---- printing ----
+    // The selection or the whole text, laid out in pages below a blank header band.
+    BOOL OnPreparePrinting(CPrintInfo* info) override;
+    void OnBeginPrinting(CDC* dc, CPrintInfo* info) override;
+    void OnPrepareDC(CDC* dc, CPrintInfo* info = nullptr) override;
+    void OnPrint(CDC* dc, CPrintInfo* info) override;
+    int GetPrintPageCount() const { return static_cast<int>(pageStarts.size()); }
 
 protected:
     DECLARE_MESSAGE_MAP()
@@ -143,6 +156,20 @@ private:
     void SetUpConfigBuilder();
     // The pass after a typed character: Enter's indentation, the end tag after ">".
     void StartCompletion(char16_t character);
+    // The lists that need no grammar: the "<!" keywords of a DTD, XQuery keywords, functions and
+    // variables, the CSS words by the style at the caret. explicitRequest is Ctrl+Space.
+    void OfferCompletion(char16_t character, bool explicitRequest);
+    void OfferCSSCompletion();
+    void ShowCompletion(int mode, const qovector<QoString>& items, COLORREF colour);
+    void CloseCompletion();
+    // Replaces the word with the entry and adds what its mode adds after it.
+    void AcceptCompletion(int index);
+    // A key for the shown list: true when the list took it.
+    bool CompletionKey(UINT key);
+    // After a caret move: the list follows the typed word, or closes once the caret leaves it.
+    void FollowCaretWithCompletion();
+    bool IsCompletionWordChar(char16_t c) const;
+    bool IsDTDDocument();
     // Deletes the end tag that a "/" typed before it makes superfluous; true when it did.
     bool CollapseEmptyElement();
     void AfterFailedFind(const QoString& text);
@@ -166,6 +193,18 @@ private:
     bool endTagPending = false;
     bool mouseClicked = false;
     int chosenIndex = -1;
+    // The printed range in the component's positions and where each page starts.
+    int printStart = 0;
+    int printEnd = 0;
+    std::vector<int> pageStarts;
+    long long printTime = 0;
+    std::unique_ptr<QoTextCompletionList> completionList;
+    int completionMode = 8;
+    long long wordStart = 0;
+    long long wordEnd = 0;
+    qovector<QoString> completionItems;
+    // Units: the rest of the word after the caret stays when an entry is taken.
+    bool keepRestOfWord = false;
     // Between a change's announcement and its notification: the component may paint in between
     // (its scroll range follows the new lines), before the text's positions are known again.
     bool changeUnderway = false;

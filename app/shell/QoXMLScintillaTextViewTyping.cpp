@@ -52,6 +52,26 @@ std::u16string NameAfter(const std::u16string_view text, size_t open)
 void QoXMLScintillaTextView::OnChar(UINT character, UINT, UINT flags)
 {
     const char16_t ch = static_cast<char16_t>(character);
+    if (flags == FromList && ch == u'\r')
+    {
+        // A pick from the list with the mouse.
+        AcceptCompletion(chosenIndex);
+        return;
+    }
+    if (languageKind == 7)
+    {
+        if (ch == u' ' && KeyDown(VK_CONTROL))
+        {
+            OfferCSSCompletion();
+            return;
+        }
+        Default();
+        if (ch == 8 || ch == u'\t' || ch == u'\r' || ch == u'.')
+            FollowCaretWithCompletion();
+        else
+            OfferCSSCompletion();
+        return;
+    }
     const bool xmlKind = languageKind == 1 || languageKind == 3;
     if (!xmlKind)
     {
@@ -88,15 +108,17 @@ void QoXMLScintillaTextView::OnChar(UINT character, UINT, UINT flags)
         StartCompletion(ch);
         return;
     }
-    // Ctrl+Space asks for the list; no list is offered without a grammar.
+    // Ctrl+Space asks for the list.
     if (ch == u' ' && KeyDown(VK_CONTROL))
-        return;
-    if (AutoCActive())
     {
-        AutoCComplete();
-        if (chosenIndex < 0 && ch == u'\r')
-            return;
+        OfferCompletion(0, true);
+        return;
     }
+    // A space takes the selected declaration keyword and goes in after it; the key-down took
+    // Enter and Tab.
+    if (ch == u' ' && completionList && completionList->IsShown() && completionMode == 5 &&
+        completionList->GetSelection() >= 0)
+        AcceptCompletion(completionList->GetSelection());
     if (ch == u'\t')
     {
         QoViewUpdateCmdUIBegin scope(this, true);
@@ -110,11 +132,17 @@ void QoXMLScintillaTextView::OnChar(UINT character, UINT, UINT flags)
     }
     Default();
     StartCompletion(ch);
+    OfferCompletion(ch, false);
 }
 
 void QoXMLScintillaTextView::OnKeyDown(UINT key, UINT, UINT)
 {
     mouseClicked = false;
+    if (CompletionKey(key))
+    {
+        mouseClicked = true;
+        return;
+    }
     const bool xmlKind = languageKind == 1 || languageKind == 3 || languageKind == 7;
     if (key == 'K' && KeyDown(VK_CONTROL) && !KeyDown(VK_SHIFT))
     {
@@ -164,7 +192,12 @@ void QoXMLScintillaTextView::OnListItemChosen(SCNotification* notification)
     if (notification == nullptr)
         return;
     chosenIndex = static_cast<int>(notification->position);
-    if (notification->modifiers == 1 && languageKind != 7)
+    if (notification->modifiers != 1)
+        return;
+    // A CSS pick has no typing step after it: the entry goes in here.
+    if (languageKind == 7)
+        AcceptCompletion(chosenIndex);
+    else
         OnChar(u'\r', 0, FromList);
 }
 
@@ -344,6 +377,7 @@ void QoXMLScintillaTextView::UndoRedo(bool undo)
         else
             Redo();
         AutoCCancel();
+        CloseCompletion();
     }
 }
 

@@ -14,7 +14,7 @@
 
 namespace
 {
-bool HasLineBreak(const QoString& text)
+bool ReplacementHasLineBreak(const QoString& text)
 {
     return text.View().find_first_of(u"\r\n") != std::u16string_view::npos;
 }
@@ -94,7 +94,7 @@ BOOL ScintillaReplaceDialogBasic::PrepareDialog()
     wholeWord = params->wholeWord;
     ScintillaSearchDialog::PrepareDialog();
     const QoString selected = accessor->GetSelectedText();
-    if (!selected.IsEmpty() && !HasLineBreak(selected))
+    if (!selected.IsEmpty() && !ReplacementHasLineBreak(selected))
     {
         SetDlgItemText(TextId, selected.c_str());
         SetDlgItemText(ReplacementId, selected.c_str());
@@ -108,7 +108,8 @@ BOOL ScintillaReplaceDialogBasic::PrepareDialog()
 void ScintillaReplaceDialogBasic::UpdateControls()
 {
     const QoString text = ItemText(TextId);
-    EnableButtons(!text.IsEmpty() && !HasLineBreak(text) && !HasLineBreak(ItemText(ReplacementId)));
+    EnableButtons(!text.IsEmpty() && !ReplacementHasLineBreak(text) &&
+                  !ReplacementHasLineBreak(ItemText(ReplacementId)));
 }
 
 unsigned ScintillaReplaceDialogBasic::ReadOptions()
@@ -233,7 +234,7 @@ BOOL ScintillaReplaceDialogFull::PrepareDialog()
     QoString proposal = accessor->GetSelectedText();
     if (proposal.IsEmpty())
         proposal = ScintillaWordAtCaret(*accessor);
-    if (!proposal.IsEmpty() && !HasLineBreak(proposal) && combo != nullptr)
+    if (!proposal.IsEmpty() && !ReplacementHasLineBreak(proposal) && combo != nullptr)
     {
         InsertAtTop(combo, proposal);
         combo->SetWindowText(proposal.c_str());
@@ -269,7 +270,7 @@ void ScintillaReplaceDialogFull::ApplyButtonRule(QoString text)
 void ScintillaReplaceDialogFull::UpdateControls()
 {
     const QoString text = ItemText(ComboId);
-    if (!text.IsEmpty() && !HasLineBreak(text))
+    if (!text.IsEmpty() && !ReplacementHasLineBreak(text))
     {
         ApplyButtonRule(text);
         if (ScintillaHasBreakingChar(text, IsDlgButtonChecked(RegularExpressionId) == BST_CHECKED))
@@ -287,7 +288,8 @@ void ScintillaReplaceDialogFull::UpdateControls()
 void ScintillaReplaceDialogFull::OnReplacementChanged()
 {
     const QoString text = ItemText(ComboId);
-    if (!text.IsEmpty() && !HasLineBreak(text) && !HasLineBreak(ItemText(ReplacementId)))
+    if (!text.IsEmpty() && !ReplacementHasLineBreak(text) &&
+        !ReplacementHasLineBreak(ItemText(ReplacementId)))
         ApplyButtonRule(text);
     else
         EnableSearchButtons(false);

@@ -38,6 +38,11 @@ struct CPrintInfo
     UINT GetMaxPage() const { return m_nMaxPage; }
     // Layer: the PDF file the pages go to (UTF-8).
     std::string m_qoOutputPath;
+    // Layer: what the print dialog's choices would give: the selection only, and a page range
+    // (from 0: all pages).
+    bool m_qoSelectionOnly = false;
+    UINT m_qoFromPage = 0;
+    UINT m_qoToPage = 0;
 
 private:
     UINT m_nMinPage = 1;

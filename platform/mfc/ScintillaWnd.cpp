@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
@@ -152,6 +154,26 @@ std::string ToLf(const char* bytes, size_t length)
     return out;
 }
 
+// The lines of a rectangular selection, top to bottom, each with a line end.
+std::string ScintillaRectangleText(wxStyledTextCtrl* control)
+{
+    std::vector<std::pair<int, int>> ranges;
+    for (int n = 0; n < control->GetSelections(); ++n)
+        ranges.emplace_back(control->GetSelectionNStart(n), control->GetSelectionNEnd(n));
+    std::sort(ranges.begin(), ranges.end());
+    std::string text;
+    for (const auto& [start, end] : ranges)
+    {
+        if (end > start)
+        {
+            wxCharBuffer bytes = control->GetTextRangeRaw(start, end);
+            text.append(bytes.data(), bytes.length());
+        }
+        text.push_back('\n');
+    }
+    return text;
+}
+
 void CopyRange(wxStyledTextCtrl* control, Sci_Position start, Sci_Position end)
 {
     if (end <= start)
@@ -162,6 +184,46 @@ void CopyRange(wxStyledTextCtrl* control, Sci_Position start, Sci_Position end)
         if (auto state = weak.lock(); state != nullptr && state->control == control && state->richText)
             rtf = state->richText(start, end);
     QoScintillaCopyToClipboard(bytes.data(), bytes.length(), rtf);
+}
+
+// A rectangle on the clipboard goes in as one at the caret, over the selection; false when the
+// clipboard holds no rectangle.
+bool ScintillaPasteRectangle(wxStyledTextCtrl* control)
+{
+    wxTheClipboard->UsePrimarySelection(false);
+    if (!wxTheClipboard->Open())
+        return false;
+    std::string text;
+    bool rectangular = wxTheClipboard->IsSupported(wxDataFormat(QoScintillaColumnFormat));
+    if (rectangular)
+    {
+        wxTextDataObject data;
+        rectangular = wxTheClipboard->GetData(data);
+        if (rectangular)
+        {
+            const wxString got = data.GetText();
+            const wxScopedCharBuffer bytes = got.utf8_str();
+            text.assign(bytes.data(), bytes.length());
+        }
+    }
+    wxTheClipboard->Close();
+    if (!rectangular)
+        return false;
+    control->BeginUndoAction();
+    if (!control->GetSelectionEmpty())
+        control->Clear();
+    QoScintillaInsertRectangle(control, control->GetCurrentPos(), text);
+    control->EndUndoAction();
+    return true;
+}
+
+bool IsScintillaPasteKey(const wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    const bool ctrl = event.RawControlDown() || event.ControlDown();
+    if (event.AltDown())
+        return false;
+    return (ctrl && !event.ShiftDown() && key == 'V') || (event.ShiftDown() && !ctrl && key == WXK_INSERT);
 }
 
 // The component's handling of a message, with the clipboard kept to LF line ends and the messages
@@ -182,6 +244,14 @@ intptr_t ComponentMessage(wxStyledTextCtrl* control, unsigned message, uintptr_t
     case SCI_COPY:
     case SCI_CUT:
     {
+        if (control->SelectionIsRectangle() && !control->GetSelectionEmpty())
+        {
+            const std::string text = ScintillaRectangleText(control);
+            QoScintillaCopyToClipboard(text.data(), text.size(), std::string(), true);
+            if (message == SCI_CUT && !control->GetReadOnly())
+                control->Clear();
+            return 0;
+        }
         Sci_Position start = control->GetSelectionStart();
         Sci_Position end = control->GetSelectionEnd();
         if (end <= start)
@@ -194,6 +264,10 @@ intptr_t ComponentMessage(wxStyledTextCtrl* control, unsigned message, uintptr_t
     case SCI_COPYRANGE:
         CopyRange(control, Sci_Position(wParam), Sci_Position(lParam));
         return 0;
+    case SCI_PASTE:
+        if (!control->GetReadOnly() && ScintillaPasteRectangle(control))
+            return 0;
+        return control->SendMsg(int(message), wxUIntPtr(wParam), wxIntPtr(lParam));
     case SCI_COPYTEXT:
         if (lParam != 0)
             QoScintillaCopyToClipboard(reinterpret_cast<const char*>(lParam), size_t(wParam));
@@ -227,6 +301,102 @@ bool IsCopyKey(const wxKeyEvent& event, bool& cut)
         return true;
     }
     return false;
+}
+
+std::vector<std::string> ScintillaSplitLines(const std::string& text)
+{
+    std::vector<std::string> lines(1);
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '\r' || text[i] == '\n')
+        {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            lines.emplace_back();
+        }
+        else
+            lines.back().push_back(text[i]);
+    }
+    // The line end after the last line opens no further line.
+    if (lines.size() > 1 && lines.back().empty())
+        lines.pop_back();
+    return lines;
+}
+
+// The drag under way in this process, with what it started from.
+QoScintillaDrag::Source* activeScintillaDrag = nullptr;
+
+} // namespace
+
+struct QoScintillaDrag::Source
+{
+    wxStyledTextCtrl* control = nullptr;
+    // The dragged ranges in the component's positions, in order: one, or a rectangle's lines.
+    std::vector<std::pair<int, int>> ranges;
+    bool rectangular = false;
+    // A drop into the window it came from, or a rectangle dropped anywhere, was done by the windows.
+    bool dropHandled = false;
+    // A rectangle moved into another window: the drop reports no move to the toolkit.
+    bool otherTook = false;
+    bool moved = false;
+};
+
+namespace
+{
+// The drop of a drag of this process: true when it was handled here (the toolkit's insertion is
+// then not wanted).
+bool ScintillaDropOwnDrag(wxStyledTextCtrl* control, wxStyledTextEvent& event)
+{
+    QoScintillaDrag::Source* drag = activeScintillaDrag;
+    if (drag == nullptr || (drag->control != control && !drag->rectangular))
+        return false;
+    const wxDragResult result = event.GetDragResult();
+    if (result != wxDragMove && result != wxDragCopy)
+        return false;
+    if (control->GetReadOnly())
+    {
+        event.SetDragResult(wxDragNone);
+        return true;
+    }
+    int pos = event.GetPosition();
+    const bool moving = result == wxDragMove && drag->control == control;
+    if (moving)
+        for (const auto& [start, end] : drag->ranges)
+            if (pos > start && pos < end)
+            {
+                // Onto itself: nothing moves.
+                event.SetDragResult(wxDragNone);
+                drag->dropHandled = true;
+                return true;
+            }
+    const wxString dropped = event.GetString();
+    const wxScopedCharBuffer bytes = dropped.utf8_str();
+    const std::string text(bytes.data(), bytes.length());
+    control->BeginUndoAction();
+    if (moving)
+    {
+        for (auto it = drag->ranges.rbegin(); it != drag->ranges.rend(); ++it)
+        {
+            control->DeleteRange(it->first, it->second - it->first);
+            if (pos >= it->second)
+                pos -= it->second - it->first;
+        }
+        drag->moved = true;
+    }
+    if (drag->rectangular)
+        QoScintillaInsertRectangle(control, pos, text);
+    else
+    {
+        control->InsertText(pos, wxString::FromUTF8(text.data(), text.size()));
+        control->SetSelection(pos, pos + static_cast<int>(text.size()));
+    }
+    control->EndUndoAction();
+    if (drag->control == control)
+        drag->dropHandled = true;
+    else
+        drag->otherTook = result == wxDragMove;
+    event.SetDragResult(wxDragNone);
+    return true;
 }
 
 class ScintillaProcedure : public QoClassProcedure
@@ -268,6 +438,27 @@ public:
             UINT code = entry.code;
             control->Bind(entry.type, [weak, code](wxStyledTextEvent& event) { Notify(weak, code, event); });
         }
+        // Drags offer what Copy gives; a drop of this process's own drag is done here.
+        control->Bind(wxEVT_STC_START_DRAG,
+                      [weak](wxStyledTextEvent& event)
+                      {
+                          auto state = weak.lock();
+                          if (state == nullptr || state->window == nullptr || activeScintillaDrag != nullptr)
+                              return;
+                          const int flags = event.GetDragFlags();
+                          event.SetString(wxString());
+                          QoScintillaDrag drag(state->window);
+                          if (drag.Data() == nullptr)
+                              return;
+                          wxDropSource source(*drag.Data(), state->control);
+                          drag.Finish(source.DoDragDrop(flags));
+                      });
+        control->Bind(wxEVT_STC_DO_DROP,
+                      [control](wxStyledTextEvent& event)
+                      {
+                          if (!ScintillaDropOwnDrag(control, event))
+                              event.Skip();
+                      });
         control->Bind(wxEVT_KEY_DOWN, [weak, host](wxKeyEvent& event) { RouteKey(weak, host, event, true); });
         control->Bind(wxEVT_KEY_UP, [weak, host](wxKeyEvent& event) { RouteKey(weak, host, event, false); });
         control->Bind(wxEVT_CHAR, [weak, host](wxKeyEvent& event) { RouteKey(weak, host, event, false); });
@@ -388,6 +579,11 @@ private:
         if (down && IsCopyKey(event, cut))
         {
             ComponentMessage(state->control, cut ? SCI_CUT : SCI_COPY, 0, 0);
+            return;
+        }
+        if (down && IsScintillaPasteKey(event))
+        {
+            ComponentMessage(state->control, SCI_PASTE, 0, 0);
             return;
         }
         wxChar echo = 0;
@@ -567,7 +763,7 @@ void QoScintillaRemoveNotifyFilter(const CWnd* window, int key)
         state->filters.erase(key);
 }
 
-void QoScintillaCopyToClipboard(const char* bytes, size_t length, const std::string& rtf)
+void QoScintillaCopyToClipboard(const char* bytes, size_t length, const std::string& rtf, bool rectangular)
 {
     std::string text = ToLf(bytes, length);
     if (!wxTheClipboard->Open())
@@ -579,6 +775,13 @@ void QoScintillaCopyToClipboard(const char* bytes, size_t length, const std::str
         auto* rich = new wxCustomDataObject(wxDataFormat(QoScintillaRtfFormat));
         rich->SetData(rtf.size(), rtf.data());
         data->Add(rich);
+    }
+    if (rectangular)
+    {
+        // The marker's content is never read: its presence is the mark.
+        auto* marker = new wxCustomDataObject(wxDataFormat(QoScintillaColumnFormat));
+        marker->SetData(1, "1");
+        data->Add(marker);
     }
     wxTheClipboard->SetData(data);
     wxTheClipboard->Close();
@@ -604,4 +807,111 @@ std::unique_ptr<QoClassProcedure> QoMakeScintillaProcedure(const std::u16string&
             return nullptr;
     }
     return std::make_unique<ScintillaProcedure>();
+}
+
+void QoScintillaInsertRectangle(wxStyledTextCtrl* control, Sci_Position pos, const std::string& utf8)
+{
+    if (control == nullptr)
+        return;
+    const std::vector<std::string> lines = ScintillaSplitLines(utf8);
+    const int first = control->LineFromPosition(int(pos));
+    const int column = control->GetColumn(int(pos));
+    const int mode = control->GetEOLMode();
+    const wxString lineEnd = mode == wxSTC_EOL_CRLF ? wxString("\r\n")
+                             : mode == wxSTC_EOL_CR ? wxString("\r")
+                                                    : wxString("\n");
+    control->BeginUndoAction();
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        const int line = first + int(i);
+        if (line >= control->GetLineCount())
+            control->InsertText(control->GetLength(), lineEnd);
+        const int lineEndPos = control->GetLineEndPosition(line);
+        const int endColumn = control->GetColumn(lineEndPos);
+        int at = 0;
+        if (endColumn < column)
+        {
+            control->InsertText(lineEndPos, wxString(' ', size_t(column - endColumn)));
+            at = control->GetLineEndPosition(line);
+        }
+        else
+            at = control->FindColumn(line, column);
+        control->InsertText(at, wxString::FromUTF8(lines[i].data(), lines[i].size()));
+    }
+    control->EndUndoAction();
+    control->GotoPos(int(pos));
+}
+
+QoScintillaDrag::QoScintillaDrag(const CWnd* window)
+{
+    auto state = StateOf(window);
+    if (state == nullptr || state->control == nullptr || state->control->GetSelectionEmpty())
+        return;
+    wxStyledTextCtrl* control = state->control;
+    auto taken = std::make_unique<Source>();
+    taken->control = control;
+    taken->rectangular = control->SelectionIsRectangle();
+    std::string text;
+    std::string rtf;
+    if (taken->rectangular)
+    {
+        for (int n = 0; n < control->GetSelections(); ++n)
+            taken->ranges.emplace_back(control->GetSelectionNStart(n), control->GetSelectionNEnd(n));
+        std::sort(taken->ranges.begin(), taken->ranges.end());
+        text = ScintillaRectangleText(control);
+    }
+    else
+    {
+        const int start = control->GetSelectionStart();
+        const int end = control->GetSelectionEnd();
+        taken->ranges.emplace_back(start, end);
+        wxCharBuffer bytes = control->GetTextRangeRaw(start, end);
+        text.assign(bytes.data(), bytes.length());
+        if (state->richText)
+            rtf = state->richText(start, end);
+    }
+    text = ToLf(text.data(), text.size());
+    data = new wxDataObjectComposite();
+    data->Add(new wxTextDataObject(wxString::FromUTF8(text.data(), text.size())), true);
+    if (!rtf.empty())
+    {
+        auto* rich = new wxCustomDataObject(wxDataFormat(QoScintillaRtfFormat));
+        rich->SetData(rtf.size(), rtf.data());
+        data->Add(rich);
+    }
+    if (taken->rectangular)
+    {
+        auto* marker = new wxCustomDataObject(wxDataFormat(QoScintillaColumnFormat));
+        marker->SetData(1, "1");
+        data->Add(marker);
+    }
+    source = taken.release();
+    activeScintillaDrag = source;
+}
+
+QoScintillaDrag::~QoScintillaDrag()
+{
+    if (activeScintillaDrag == source)
+        activeScintillaDrag = nullptr;
+    delete source;
+    delete data;
+}
+
+void QoScintillaDrag::Finish(wxDragResult result)
+{
+    if (source == nullptr)
+        return;
+    if (activeScintillaDrag == source)
+        activeScintillaDrag = nullptr;
+    // Moved elsewhere: the text leaves its place, as one undo step.
+    wxStyledTextCtrl* control = source->control;
+    if ((result == wxDragMove || source->otherTook) && !source->dropHandled && !source->moved &&
+        !control->GetReadOnly())
+    {
+        control->BeginUndoAction();
+        for (auto it = source->ranges.rbegin(); it != source->ranges.rend(); ++it)
+            control->DeleteRange(it->first, it->second - it->first);
+        control->EndUndoAction();
+        source->moved = true;
+    }
 }

@@ -13,9 +13,12 @@
 #include <functional>
 #include <string>
 
+#include <wx/dnd.h>
+
 #include "platform/mfc/WndMessages.h"
 
 class wxStyledTextCtrl;
+class wxDataObjectComposite;
 
 inline constexpr const char16_t* QO_SCINTILLA_CLASSW = u"Scintilla";
 
@@ -291,10 +294,41 @@ using QoScintillaNotifyFilter = std::function<void(SCNotification& notification)
 int QoScintillaAddNotifyFilter(const CWnd* window, QoScintillaNotifyFilter filter);
 void QoScintillaRemoveNotifyFilter(const CWnd* window, int key);
 // Puts text on the clipboard with its line ends turned into LF (what Copy and Cut give), and the
-// RTF bytes beside it in the same object when there are any.
-void QoScintillaCopyToClipboard(const char* bytes, size_t length, const std::string& rtf = std::string());
+// RTF bytes beside it in the same object when there are any; a rectangular selection's lines carry
+// the column marker, so that a paste puts them back as a rectangle.
+void QoScintillaCopyToClipboard(const char* bytes, size_t length, const std::string& rtf = std::string(),
+                                bool rectangular = false);
 // The clipboard format of the RTF.
 inline constexpr char QoScintillaRtfFormat[] = "text/rtf";
+// The program's own format that marks the text beside it as a rectangular selection's lines.
+inline constexpr char QoScintillaColumnFormat[] = "application/x-ontoforge-column-select";
+// Inserts the lines of text as a rectangle: each at the column of pos (a component position) on
+// successive lines, short lines padded with spaces, missing lines added; one undo step. The caret
+// stays at pos.
+void QoScintillaInsertRectangle(wxStyledTextCtrl* control, Sci_Position pos, const std::string& utf8);
+
+// The drag of a window's selection, from its start to its drop: the data it offers (the text, the
+// RTF beside it as Copy gives, the column marker for a rectangle) and what a drop of it does. A drop
+// into the window it came from moves or copies the text itself in one undo step; a rectangle
+// dropped into any window of the class goes in as a rectangle. Finish removes the moved text when
+// the drop was elsewhere.
+class QoScintillaDrag
+{
+public:
+    explicit QoScintillaDrag(const CWnd* window);
+    ~QoScintillaDrag();
+    QoScintillaDrag(const QoScintillaDrag&) = delete;
+    QoScintillaDrag& operator=(const QoScintillaDrag&) = delete;
+    // Null when the window has no selection; owned by the drag.
+    wxDataObjectComposite* Data() const { return data; }
+    void Finish(wxDragResult result);
+    // For the drop handling of the windows.
+    struct Source;
+    Source* source = nullptr;
+
+private:
+    wxDataObjectComposite* data = nullptr;
+};
 // The RTF bytes of a range (the component's positions) that Copy and Cut put beside the text.
 using QoScintillaRichTextSource = std::function<std::string(Sci_Position start, Sci_Position end)>;
 void QoScintillaSetRichTextSource(const CWnd* window, QoScintillaRichTextSource source);

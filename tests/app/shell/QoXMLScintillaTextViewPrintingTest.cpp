@@ -1,0 +1,195 @@
+// The text view printed to a PDF file, read back by poppler's pdftotext and pdfinfo: every line once
+// and in order, the pages as many as the layout counts; a selection prints only itself; a page
+// range beyond the last page prints nothing.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <wx/stc/stc.h>
+
+#include "app/shell/OntoforgeDoc.h"
+#include "app/shell/QoXMLScintillaTextView.h"
+#include "platform/mfc/PrintDc.h"
+#include "platform/mfc/PrintPreview.h"
+#include "tests/app/shell/TextViewFrameFixture.h"
+#include "tests/settings/SettingsTestSupport.h"
+#include "tests/support/GuiTestSupport.h"
+
+namespace
+{
+std::string Run(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return out;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+// The non-blank lines pdftotext reads, trimmed.
+std::vector<std::string> PdfLines(const std::string& path)
+{
+    std::istringstream in(Run("pdftotext -layout '" + path + "' - 2>/dev/null"));
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line))
+    {
+        const size_t first = line.find_first_not_of(" \t\f");
+        if (first == std::string::npos)
+            continue;
+        const size_t last = line.find_last_not_of(" \t\f\r");
+        lines.push_back(line.substr(first, last - first + 1));
+    }
+    return lines;
+}
+
+int PdfPages(const std::string& path)
+{
+    const std::string info = Run("pdfinfo '" + path + "' 2>/dev/null");
+    const size_t at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+}
+
+std::vector<std::string> Numbered(int from, int to)
+{
+    std::vector<std::string> lines;
+    for (int i = from; i <= to; ++i)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "line %03d <a/>", i);
+        lines.push_back(text);
+    }
+    return lines;
+}
+} // namespace
+
+class PrintingTest : public TextViewFrameFixture
+{
+protected:
+    PrintingTest() : TextViewFrameFixture(u"PrintingTest", 800, 600) {}
+
+    void SetUp() override
+    {
+        TextViewFrameFixture::SetUp();
+        if (std::system("command -v pdftotext >/dev/null && command -v pdfinfo >/dev/null") != 0)
+            GTEST_SKIP() << "poppler-utils (pdftotext, pdfinfo) are not installed";
+        folder = std::filesystem::temp_directory_path() / ("qo-print-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+        std::u16string text;
+        for (const std::string& line : Numbered(1, 150))
+            text += std::u16string(line.begin(), line.end()) + u"\n";
+        doc = dynamic_cast<OntoforgeDoc*>(docTemplate->CreateNewDocument());
+        ASSERT_NE(nullptr, doc);
+        doc->SetTitle(u"printing.rdf");
+        doc->SetViewKind(1);
+        doc->SetText(text);
+        CFrameWnd* frame = docTemplate->CreateNewFrame(doc, nullptr);
+        ASSERT_NE(nullptr, frame);
+        docTemplate->InitialUpdateFrame(frame, doc, TRUE);
+        QoPumpFor(40);
+        view = dynamic_cast<QoXMLScintillaTextView*>(frame->GetActiveView());
+        ASSERT_NE(nullptr, view);
+        // Line numbers would stand beside every printed line.
+        view->settings.lineNumberMargin = false;
+        view->HideLineNumberMargin();
+    }
+    void TearDown() override
+    {
+        QoSetPrintOutputPath(std::string());
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        TextViewFrameFixture::TearDown();
+    }
+
+    // The print command's steps with the choices the print dialog would give.
+    std::string Print(const char* name, bool selectionOnly, UINT from, UINT to)
+    {
+        const std::string path = (folder / name).string();
+        QoSetPrintOutputPath(path);
+        CPrintInfo info;
+        info.m_qoSelectionOnly = selectionOnly;
+        info.m_qoFromPage = from;
+        info.m_qoToPage = to;
+        if (!view->OnPreparePrinting(&info))
+            return path;
+        const CSize page = QoPrintPageSize();
+        QoPdfPrintDC dc(info.m_qoOutputPath, page);
+        if (!dc.IsOpen())
+            return path;
+        view->OnBeginPrinting(&dc, &info);
+        DOCINFOW document{};
+        document.cbSize = sizeof document;
+        dc.StartDoc(&document);
+        for (UINT number = info.GetMinPage(); number <= info.GetMaxPage() && info.m_bContinuePrinting;
+             ++number)
+        {
+            info.m_nCurPage = number;
+            view->OnPrepareDC(&dc, &info);
+            if (!info.m_bContinuePrinting)
+                break;
+            dc.StartPage();
+            info.m_rectDraw = CRect(0, 0, page.cx, page.cy);
+            view->OnPrint(&dc, &info);
+            dc.EndPage();
+        }
+        dc.EndDoc();
+        view->OnEndPrinting(&dc, &info);
+        return path;
+    }
+
+    std::filesystem::path folder;
+    SettingsSandbox sandbox;
+    OntoforgeDoc* doc = nullptr;
+    QoXMLScintillaTextView* view = nullptr;
+};
+
+TEST_F(PrintingTest, EveryLineOnceInOrderOnTheCountedPages)
+{
+    // The print command itself.
+    const std::string path = (folder / "all.pdf").string();
+    QoSetPrintOutputPath(path);
+    view->OnFilePrint();
+    EXPECT_EQ(Numbered(1, 150), PdfLines(path));
+    const int pages = view->GetPrintPageCount();
+    EXPECT_GE(pages, 2) << "150 lines do not fit one page";
+    EXPECT_EQ(pages, PdfPages(path));
+}
+
+TEST_F(PrintingTest, ASelectionPrintsOnlyItself)
+{
+    wxStyledTextCtrl* control = QoScintillaControl(view);
+    control->SetSelection(control->PositionFromLine(9), control->PositionFromLine(12));
+    const std::string path = Print("selection.pdf", true, 0, 0);
+    EXPECT_EQ(Numbered(10, 12), PdfLines(path));
+    EXPECT_EQ(1, PdfPages(path));
+    // Without the choice the whole text prints.
+    EXPECT_EQ(Numbered(1, 150), PdfLines(Print("whole.pdf", false, 0, 0)));
+}
+
+TEST_F(PrintingTest, PageRanges)
+{
+    Print("count.pdf", false, 0, 0);
+    const UINT pages = static_cast<UINT>(view->GetPrintPageCount());
+    ASSERT_GE(pages, 2u);
+    const std::vector<std::string> all = PdfLines((folder / "count.pdf").string());
+    // The second page alone: the lines after the first page's.
+    const std::vector<std::string> second = PdfLines(Print("second.pdf", false, 2, 2));
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(1, PdfPages((folder / "second.pdf").string()));
+    const auto at = std::search(all.begin(), all.end(), second.begin(), second.end());
+    EXPECT_NE(all.end(), at) << "the second page holds lines of the text in order";
+    EXPECT_NE(all.begin(), at) << "and not the first page's";
+    // A range beyond the last page prints nothing.
+    const std::string beyond = Print("beyond.pdf", false, pages + 1, pages + 3);
+    EXPECT_TRUE(PdfLines(beyond).empty());
+    EXPECT_LE(PdfPages(beyond), 1) << "no page of text";
+}
