@@ -50,6 +50,11 @@ std::u16string ReadAllText(QoTextFrameBuffer& buffer)
     std::u16string all;
     if (!buffer)
         return all;
+    // Room for the whole text at once: growing by doubling copies a large document several times
+    // over. A byte a unit covers the common encodings; pages never written cost no memory.
+    const int64_t bytes = buffer->GetByteSize();
+    if (bytes > 0 && uint64_t(bytes) < all.max_size())
+        all.reserve(size_t(bytes));
     for (const char16_t* window = buffer->First(); window != nullptr; window = buffer->Next())
         all.append(window, size_t(buffer->windowEnd - buffer->windowStart));
     return all;

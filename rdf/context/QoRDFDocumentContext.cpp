@@ -155,14 +155,16 @@ bool ReadMainRDFXML(QoRDFDocumentContext& context, const QoRDFLoadRequest& reque
     QoRDFXMLLoader loader = context.MakeXMLLoader();
     if (!stored)
         return AddStoreFailure(context, request, error);
-    // The reader takes its tree over and records it for the writer; the record keeps the text view's.
-    // The copy keeps the base but not the location it was read from: the location becomes the base.
+    // The reader takes its tree over and records it for the writer; the location becomes the base.
     if (QoXMLDataStore* store = stored->GetStore())
     {
         const QoString& where = record ? record->GetIdentifierText() : request.location;
         store->SetBaseURI(QoString::PathToFileURL(where.c_str()).c_str());
     }
-    QoXMLData* tree = stored->Clone(false);
+    // The record's tree is taken, not copied: a copy doubles the largest structure of an open, and
+    // the record parses its text again when it is asked for a tree later.
+    QoXMLData* tree =
+        record && record->PeekDocument() == stored ? record->TakeDocument() : stored->Clone(false);
     const bool read = loader.LoadFromTree(request.storage, tree, false);
     if (!read)
         context.KeepFailedTree(loader.failedTree);

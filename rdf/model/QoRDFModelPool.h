@@ -1,11 +1,11 @@
 #pragma once
 
-// Memory for the objects a model holds by the million: statements, resources, literals, the nodes
-// of the statement sets, and the editing nodes that list its resources by the hundred thousand. Blocks are
-// cut one after another from huge-page chunks, without the size word and the rounding to 16 bytes that the C
-// heap adds to each, and a freed block waits on the free list of its size for the next object of that size. A
-// chunk stays with the process: a freed block is reused, not given back. Each thread has its own pool; the
-// model lives on one thread.
+// Memory for the objects a model holds by the million: statements, resources, literals, the records of
+// how the document wrote them, the nodes of the statement sets, and the editing nodes that list its
+// resources by the hundred thousand. Blocks are cut one after another from huge-page chunks, without
+// the size word and the rounding to 16 bytes that the C heap adds to each, and a freed block waits on
+// the free list of its size for the next object of that size. A chunk stays with the process: a freed
+// block is reused, not given back. Each thread has its own pool; the model lives on one thread.
 //
 // Under AddressSanitizer every block comes from operator new, so that the sanitizers still see each
 // object's use after free and every leaked cycle of statements and resources.

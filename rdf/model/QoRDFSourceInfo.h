@@ -14,6 +14,7 @@
 
 #include "Libs/qocore/QoSymbol.h"
 #include "Libs/qocore/QoSymbolImpl.h"
+#include "rdf/model/QoRDFModelPool.h"
 
 class QoXMLData;
 class QoInfoset_InformationItem;
@@ -67,6 +68,7 @@ public:
 class QoRDFXMLResourceInfoImpl : public QoRDFSourceInfoImplBase
 {
 public:
+    QO_RDF_POOLED_OBJECT
     static const QoSymbolImplClass* GetClassRecord();
     const QoSymbolImplClass* GetClass() const override { return GetClassRecord(); }
     void CopyFrom(const QoSymbolImpl&) override {}
@@ -79,6 +81,7 @@ public:
 class QoRDFXMLStatementInfoImpl : public QoRDFSourceInfoImplBase
 {
 public:
+    QO_RDF_POOLED_OBJECT
     static const QoSymbolImplClass* GetClassRecord();
     const QoSymbolImplClass* GetClass() const override { return GetClassRecord(); }
     void CopyFrom(const QoSymbolImpl& source) override;
@@ -104,6 +107,7 @@ public:
 class QoRDFNTStatementInfoImpl : public QoRDFSourceInfoImplBase
 {
 public:
+    QO_RDF_POOLED_OBJECT
     static const QoSymbolImplClass* GetClassRecord();
     const QoSymbolImplClass* GetClass() const override { return GetClassRecord(); }
     void CopyFrom(const QoSymbolImpl& source) override;

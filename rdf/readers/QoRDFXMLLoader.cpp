@@ -83,6 +83,21 @@ bool IsWhiteSpaceText(const char16_t* text)
         text, static_cast<long long>(std::u16string_view(text).size()), nullptr);
 }
 
+// "#" and a fragment of letters, digits and "-._~" only: characters that a URI text keeps as they are.
+bool IsPlainFragmentReference(std::u16string_view reference)
+{
+    if (reference.size() < 2 || reference[0] != u'#')
+        return false;
+    for (const char16_t c : reference.substr(1))
+    {
+        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+                           c == u'-' || c == u'.' || c == u'_' || c == u'~';
+        if (!plain)
+            return false;
+    }
+    return true;
+}
+
 bool IsElement(const QoInfoset_InformationItem& item)
 {
     return item.IsOfType(QoInfoset_InformationItem::GetElementItemType());
@@ -403,6 +418,10 @@ private:
     QoXMLData* documentNode = nullptr;
     // Namespace names found rooted: element and attribute names repeat a handful of them.
     std::set<std::u16string, std::less<>> rootedNamespaces;
+    // By base: the resolved text of the reference "#" (ending in '#'), or the empty text when fragment
+    // references to that base take the full resolution.
+    std::unordered_map<std::u16string, std::u16string> fragmentPrefixes;
+    const std::u16string& FragmentPrefix(const QoString& base);
     // The last namespaces that passed both tests of a name's namespace, by where their text lies
     // (every name of one declaration points at its value); the text is kept to confirm a match.
     struct CheckedNamespace
@@ -1444,9 +1463,11 @@ QoSymbol QoRDFXMLLoaderImpl::ResolveURI(const QoInfoset_InformationItem& element
     }
     const QoSymbol referenceSymbol(reference.data(), reference.size());
     QoResourceIdentifier parsed;
+    // A same-document reference ("#name", as most names of a document are written) is never rooted.
+    const bool fragmentOnly = IsPlainFragmentReference(reference);
     // Most references are plainly rooted URIs: they pass without a parse.
-    if (IsPlainRootedURIText(reference.data(), reference.size()) ||
-        (!reference.empty() && QoRDFParseRootedURI(referenceSymbol, parsed)))
+    if (!fragmentOnly && (IsPlainRootedURIText(reference.data(), reference.size()) ||
+                          (!reference.empty() && QoRDFParseRootedURI(referenceSymbol, parsed))))
     {
         Keep(rootedSlot, reference, referenceSymbol);
         if (kept)
@@ -1471,6 +1492,23 @@ QoSymbol QoRDFXMLLoaderImpl::ResolveURI(const QoInfoset_InformationItem& element
             return relativeSlot->uri;
         }
     }
+    if (fragmentOnly)
+    {
+        if (const std::u16string& prefix = FragmentPrefix(base); !prefix.empty())
+        {
+            std::u16string joined = prefix;
+            joined.append(reference.substr(1));
+            QoSymbol text(joined.data(), joined.size());
+            if (relativeSlot)
+            {
+                Keep(*relativeSlot, key, text);
+                if (kept)
+                    *kept = &relativeSlot->resource;
+            }
+            return text;
+        }
+        QoRDFParseRootedURI(referenceSymbol, parsed);
+    }
     QoResourceIdentifier resolved = MakeURIFromSymbol(QoSymbol(base.c_str()));
     // Resolved directly: a reference such as "/x" keeps its mark of a path reference, which a
     // round trip through its text would turn into a local file.
@@ -1489,6 +1527,31 @@ QoSymbol QoRDFXMLLoaderImpl::ResolveURI(const QoInfoset_InformationItem& element
             *kept = &relativeSlot->resource;
     }
     return text;
+}
+
+// The base's text with an empty fragment, taken as the prefix of every plain fragment reference to
+// it when the full resolution of a probe agrees; the empty text where it does not, or where the base
+// is refused (the full resolution then reports it at the reference).
+const std::u16string& QoRDFXMLLoaderImpl::FragmentPrefix(const QoString& base)
+{
+    const std::u16string baseText(base.c_str() ? base.c_str() : u"");
+    auto found = fragmentPrefixes.find(baseText);
+    if (found != fragmentPrefixes.end())
+        return found->second;
+    auto resolve = [&](const char16_t* reference) -> std::u16string
+    {
+        QoResourceIdentifier parsed;
+        QoRDFParseRootedURI(QoSymbol(reference), parsed);
+        QoResourceIdentifier resolved = MakeURIFromSymbol(QoSymbol(baseText.c_str()));
+        if (resolved.IsNull() || resolved.Resolve(parsed) != 0 || resolved.IsNull())
+            return std::u16string();
+        const QoSymbol text = URIToText(resolved);
+        return text.IsNull() ? std::u16string() : std::u16string(text.c_str());
+    };
+    std::u16string prefix = resolve(u"#");
+    if (prefix.empty() || prefix.back() != u'#' || resolve(u"#a-1._~Z") != prefix + u"a-1._~Z")
+        prefix.clear();
+    return fragmentPrefixes.emplace(baseText, std::move(prefix)).first->second;
 }
 
 QoRDFResource QoRDFXMLLoaderImpl::ResolveResource(const QoInfoset_InformationItem& element,

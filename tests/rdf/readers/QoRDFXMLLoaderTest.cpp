@@ -872,6 +872,68 @@ TEST_F(RDFXMLOntologiesTest, OntologiesAgreeWithThePeers)
     }
 }
 
+// Same-document references ("#name") against bases of every shape, also nested xml:base and a name
+// repeated under two bases. A plain name and one with an escape ("#%41", resolved in full) give the
+// same text before the '#'; where rapper reads the base as we do, the graph is rapper's. The other
+// bases part from rapper by the resolver's causes, listed.
+TEST_F(RDFXMLLoaderTest, FragmentReferencesResolveAsTheFullResolution)
+{
+    if (!std::filesystem::exists("/usr/bin/rapper"))
+        QO_SKIP_OR_FAIL_UNDER_CI() << "rapper is not installed";
+    const std::pair<const char*, const char*> bases[] = {
+        {"http://a.example/doc", nullptr},
+        {"http://a.example/doc#old", nullptr},
+        {"http://A.Example:80/d%7Eoc", nullptr},
+        {"file:///tmp/some%20folder/x.rdf", nullptr},
+        {"http://a.example/dir/../doc?q=1", "the base's dot segments and query are dropped"},
+        {"http://a.example", "an empty path becomes '/'"},
+        {"urn:isbn:0451450523", "rapper refuses an opaque base"},
+        {"http://a.example/d\xC3\xA9j\xC3\xA0/", "a base outside ASCII is refused"},
+    };
+    std::vector<ReaderPeerFile> files;
+    for (const auto& [base, cause] : bases)
+    {
+        const std::string body =
+            "<rdf:Description rdf:about='#a'><ex:p rdf:resource='#b-1.x_~Z'/>"
+            "<ex:q rdf:resource='#a'/><ex:r rdf:resource='#%41'/></rdf:Description>"
+            "<rdf:Description xml:base='http://b.example/other' rdf:about='#a'>"
+            "<ex:p rdf:resource='#b-1.x_~Z'/></rdf:Description>"
+            "<rdf:Description rdf:about='#a'><ex:s rdf:resource='#c'/></rdf:Description>";
+        const std::string path = Write("fragments" + std::to_string(files.size()) + ".rdf", RX(body));
+        files.push_back({path, base});
+    }
+    const std::vector<std::optional<std::string>> rapper = ReaderRapperRead(files, "rdfxml");
+    for (size_t i = 0; i < files.size(); ++i)
+    {
+        const std::string& base = files[i].base;
+        Read read;
+        ReadFile(read, files[i].path, base);
+        if (read.ok)
+        {
+            // "<X#a> <ns#r> <Y#%41>": X and Y are the same text.
+            const std::vector<std::string> lines = read.Lines();
+            const auto r = std::find_if(lines.begin(), lines.end(),
+                                        [](const std::string& line) {
+                                            return line.find("<http://a.example/ns#r>") != std::string::npos;
+                                        });
+            ASSERT_NE(r, lines.end()) << base;
+            const std::string subject = r->substr(1, r->find("#a>") - 1);
+            EXPECT_NE(r->find("<" + subject + "#%41>"), std::string::npos) << base << ": " << *r;
+            EXPECT_EQ(lines.size(), 5u) << base;
+        }
+        std::vector<std::string> theirs;
+        const bool rapperRead = rapper[i].has_value() && rdfxmltest_detail::PeerLines(*rapper[i], theirs);
+        if (bases[i].second != nullptr)
+        {
+            std::printf("%s: differs from rapper: %s\n", base.c_str(), bases[i].second);
+            continue;
+        }
+        ASSERT_TRUE(rapperRead) << base;
+        EXPECT_TRUE(read.ok) << base << ": " << read.message;
+        EXPECT_EQ(ReaderCanonicalLines(read.Lines()), theirs) << base;
+    }
+}
+
 // Truncated, mis-nested and mis-escaped files, and RDF errors: one error entry, nothing read, the
 // entry at the line or node of the fault, and the file as it was.
 TEST_F(RDFXMLLoaderTest, BadInputGivesOneErrorEntry)
