@@ -349,6 +349,13 @@ void QoXMLVal_SchemaImpl::Compose(bool recompose)
     std::set<const QoXMLVal_SchemaImpl*> walked;
     std::vector<QoSymbol> work{HoldSymbol(this)};
     std::vector<QoXMLVal_SchemaImpl*> done;
+    struct Redefinition
+    {
+        QoSymbol redefining;
+        size_t index;
+        QoSymbol redefined;
+    };
+    std::vector<Redefinition> redefinitions;
     // A work list, not recursion: a ring of a thousand documents costs no stack, and every document
     // is walked once.
     while (!work.empty())
@@ -389,9 +396,16 @@ void QoXMLVal_SchemaImpl::Compose(bool recompose)
                 copy = factory->CopySchemaDocument(*R, L->targetNamespace);
             L->redefinedDocuments[k] = copy;
             if (made && k < L->redefineElements.size())
-                L->RedefineChildren(k, L->redefineElements[k], *AsSchemaDocument(copy));
+                redefinitions.push_back({HoldSymbol(L), k, copy});
             work.push_back(copy);
         }
+    }
+    // A redefined document that redefines in turn has its own definitions replaced first: the
+    // walk found it later.
+    for (auto it = redefinitions.rbegin(); it != redefinitions.rend(); ++it)
+    {
+        QoXMLVal_SchemaImpl* L = AsSchemaDocument(it->redefining);
+        L->RedefineChildren(it->index, L->redefineElements[it->index], *AsSchemaDocument(it->redefined));
     }
     for (QoXMLVal_SchemaImpl* L : done)
         L->composed = true;

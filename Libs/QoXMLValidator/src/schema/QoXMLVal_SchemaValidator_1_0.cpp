@@ -298,6 +298,8 @@ void QoXMLVal_SchemaValidator_1_0::Reset()
         static_cast<QoXMLVal_SchemaImpl*>(loaded.GetPointer())->ReleaseReferences(nullptr);
     loadedSchemas.clear();
     circularReference = QoSymbol();
+    // A load that failed inside a redefinition may have left it set.
+    redefinedComponent = QoSymbol();
 }
 
 const QoSymbol& QoXMLVal_SchemaValidator_1_0::GetVersion() const
@@ -399,6 +401,7 @@ void QoXMLVal_SchemaValidator_1_0::LoadSchemaDocument(QoSymbol& out, QoXMLData* 
     auto* impl = new QoXMLVal_SchemaImpl(root, this);
     out._SetImpl(impl);
     loadedSchemas.push_back(out);
+    redefinedComponent = QoSymbol();
     ReadSchemaDocument(*impl);
     // The documents it references, and theirs in turn, are read with a work list.
     std::vector<QoSymbol> pending{out};

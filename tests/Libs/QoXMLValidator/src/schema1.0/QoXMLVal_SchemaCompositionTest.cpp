@@ -141,6 +141,18 @@ std::vector<CompositionCase> Cases()
           {"r.xsd", Schema(t, "<xs:simpleType name='S'><xs:restriction base='xs:string'/></xs:simpleType>")}},
          k_Schema_src_redefine,
          "5"},
+        {"RedefineOfADocumentThatRedefines",
+         {{"main.xsd",
+           Schema("", "<xs:redefine schemaLocation='r1.xsd'><xs:complexType name='T'><xs:complexContent>"
+                      "<xs:extension base='T'><xs:attribute name='a1'/></xs:extension>"
+                      "</xs:complexContent></xs:complexType></xs:redefine><xs:element name='e' type='T'/>")},
+          {"r1.xsd",
+           Schema("", "<xs:redefine schemaLocation='r2.xsd'><xs:complexType name='T'><xs:complexContent>"
+                      "<xs:extension base='T'><xs:attribute name='a2'/></xs:extension>"
+                      "</xs:complexContent></xs:complexType></xs:redefine>")},
+          {"r2.xsd", Schema("", "<xs:complexType name='T'><xs:attribute name='a0'/></xs:complexType>")}},
+         0,
+         ""},
         {"RedefinedGroupRefersToItselfOnce",
          {{"main.xsd",
            Schema(t, "<xs:redefine schemaLocation='r.xsd'><xs:group name='G'><xs:sequence>"
@@ -342,6 +354,29 @@ TEST_F(SchemaComposition, RedefinitionReplacesTheDefinitionInACopy)
     EXPECT_EQ(reached.GetPointer(), main->Find(SymbolSpaceModelGroups, u"G").GetPointer());
     EXPECT_EQ(static_cast<QoXMLVal_RedefinableImpl*>(reached.GetPointer())->redefined.GetPointer(),
               old.GetPointer());
+}
+
+// A redefinition whose references fail leaves the validator ready for the next schema.
+TEST_F(SchemaComposition, FailedRedefinitionLeavesNothingBehind)
+{
+    const std::string t = "targetNamespace='urn:t' xmlns:t='urn:t'";
+    QoXMLValidatorException failure;
+    EXPECT_FALSE(
+        LoadFiles({{"main.xsd", Schema(t, "<xs:redefine schemaLocation='r.xsd'><xs:attributeGroup name='A'>"
+                                          "<xs:attributeGroup ref='t:A'/><xs:attribute ref='t:missing'/>"
+                                          "</xs:attributeGroup></xs:redefine>")},
+                   {"r.xsd", Schema(t, "<xs:attributeGroup name='A'><xs:attribute name='x'/>"
+                                       "</xs:attributeGroup>")}},
+                  failure, "failing")
+            .GetPointer());
+    EXPECT_EQ(failure.kind, k_Schema_src_resolve);
+    validator->Reset();
+    const QoSymbol next =
+        LoadFiles({{"main.xsd", Schema(t, "<xs:attributeGroup name='A'><xs:attributeGroup "
+                                          "ref='t:B'/></xs:attributeGroup><xs:attributeGroup "
+                                          "name='B'><xs:attribute name='y'/></xs:attributeGroup>")}},
+                  failure, "next");
+    EXPECT_TRUE(next.GetPointer()) << failure.kind << " " << SchemaU8(failure.clause);
 }
 
 // Circles of references end, every document read once; and a location that leads nowhere ends at
