@@ -375,9 +375,15 @@ QoSymbol& QoXMLVal_SchemaImpl::CollectDocuments(QoSymbol& out, bool otherNamespa
     return out;
 }
 
+bool QoXMLVal_SchemaImpl::ClosuresStillKept() const
+{
+    return closuresKept && keptListSizes[0] == importedDocuments.size() &&
+           keptListSizes[1] == includedDocuments.size() && keptListSizes[2] == redefinedDocuments.size();
+}
+
 const std::set<QoXMLVal_SchemaImpl*>& QoXMLVal_SchemaImpl::GetIncludesClosure() const
 {
-    if (closuresKept)
+    if (ClosuresStillKept())
         return includedClosure;
     std::set<QoXMLVal_SchemaImpl*> closure;
     std::vector<const QoXMLVal_SchemaImpl*> work{this};
@@ -397,7 +403,7 @@ const std::set<QoXMLVal_SchemaImpl*>& QoXMLVal_SchemaImpl::GetIncludesClosure() 
 
 const std::set<QoXMLVal_SchemaImpl*>& QoXMLVal_SchemaImpl::GetImportsClosure() const
 {
-    if (closuresKept)
+    if (ClosuresStillKept())
         return importedClosure;
     std::set<QoXMLVal_SchemaImpl*> closure;
     std::vector<const QoXMLVal_SchemaImpl*> work;
@@ -420,8 +426,12 @@ const std::set<QoXMLVal_SchemaImpl*>& QoXMLVal_SchemaImpl::GetImportsClosure() c
         reach(s->redefinedDocuments);
     }
     importedClosure.swap(closure);
-    // A composed document's references are final: both sets are kept from now on.
+    // A composed document's references are final: both sets are kept from now on, unless its own
+    // lists are changed by hand.
     closuresKept = composed;
+    keptListSizes[0] = importedDocuments.size();
+    keptListSizes[1] = includedDocuments.size();
+    keptListSizes[2] = redefinedDocuments.size();
     return importedClosure;
 }
 

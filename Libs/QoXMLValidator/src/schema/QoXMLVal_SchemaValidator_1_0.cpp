@@ -445,7 +445,6 @@ void QoXMLVal_SchemaValidator_1_0::LoadSchemaDocument(QoSymbol& out, QoXMLData* 
 
 void QoXMLVal_SchemaValidator_1_0::ReadSchemaDocument(QoXMLVal_SchemaImpl& schema, const QoSymbol* ns)
 {
-    QoXMLData* const savedNode = currentNode;
     std::set<const QoXMLData*> savedMade;
     savedMade.swap(madeNodes);
     schema.ReadAttributes();
@@ -455,7 +454,6 @@ void QoXMLVal_SchemaValidator_1_0::ReadSchemaDocument(QoXMLVal_SchemaImpl& schem
     schema.ReadChildren();
     ReadNestedSimpleTypes(schema);
     madeNodes.swap(savedMade);
-    currentNode = savedNode;
 }
 
 QoSymbol QoXMLVal_SchemaValidator_1_0::ReadReferencedDocument(QoXMLData* element)

@@ -196,12 +196,14 @@ private:
     bool kept = false;
     bool composed = false;
     mutable bool closuresKept = false;
+    mutable size_t keptListSizes[3] = {0, 0, 0};
     mutable std::set<QoXMLVal_SchemaImpl*> includedClosure;
     mutable std::set<QoXMLVal_SchemaImpl*> importedClosure;
     std::vector<QoXMLData*> importElements;
     std::vector<QoXMLData*> includeElements;
     std::vector<QoXMLData*> redefineElements;
 
+    bool ClosuresStillKept() const;
     void ProcessImport(QoXMLData* element, std::vector<QoSymbol>& pending);
     void ProcessInclude(QoXMLData* element, bool redefine, std::vector<QoSymbol>& pending);
     QoSymbol GetChameleonSchema(const QoSymbol& included,
