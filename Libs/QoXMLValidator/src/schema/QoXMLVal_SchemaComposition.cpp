@@ -175,7 +175,7 @@ void QoXMLVal_SchemaImpl::ProcessImport(QoXMLData* element, std::vector<QoSymbol
     if (!namespaceGiven && !locationGiven)
         return;
     const QoSymbol location = locationGiven ? Collapsed(element, u"schemaLocation") : QoSymbol();
-    const QoSymbol found = GetReferencedSchema(ns, location, nullptr, element, pending);
+    const QoSymbol found = GetReferencedSchema(ns, location, nullptr, pending);
     QoXMLVal_SchemaImpl* imported = AsSchemaDocument(found);
     if (!imported)
     {
@@ -251,7 +251,7 @@ void QoXMLVal_SchemaImpl::ProcessInclude(QoXMLData* element, bool redefine, std:
             RaiseValidationError(kind, sourceUnit, 2531, redefine ? u"3.1" : u"2.1",
                                  QoXMLValidatorExceptionValue::Make(ns, targetNamespace), validator, tns);
     }
-    const QoSymbol found = GetReferencedSchema(ns, location, loaded, element, pending);
+    const QoSymbol found = GetReferencedSchema(ns, location, loaded, pending);
     QoXMLVal_SchemaImpl* referenced = AsSchemaDocument(found);
     if (!referenced)
         RaiseValidationError(k_Load_UnableToResolveSchemaLocation, sourceUnit, 2538, u"",
@@ -271,8 +271,7 @@ void QoXMLVal_SchemaImpl::ProcessInclude(QoXMLData* element, bool redefine, std:
 }
 
 QoSymbol QoXMLVal_SchemaImpl::GetReferencedSchema(const QoSymbol& ns, const QoSymbol& location,
-                                                  QoXMLData* loaded, QoXMLData* at,
-                                                  std::vector<QoSymbol>& pending)
+                                                  QoXMLData* loaded, std::vector<QoSymbol>& pending)
 {
     auto* factory = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(validator);
     QoXMLValidator* facade = validator ? validator->GetOwner() : nullptr;
@@ -311,7 +310,6 @@ QoSymbol QoXMLVal_SchemaImpl::GetReferencedSchema(const QoSymbol& ns, const QoSy
         return found;
     if (!IsSchemaVocabulary(element, u"schema"))
         return QoSymbol();
-    (void)at;
     QoSymbol read = factory->ReadReferencedDocument(element);
     pending.push_back(read);
     return read;
@@ -412,12 +410,12 @@ void QoXMLVal_SchemaImpl::Compose(bool recompose)
     CheckDuplicateDefinitions();
 }
 
-void QoXMLVal_SchemaImpl::RedefineChildren(size_t index, QoXMLData* element, QoXMLVal_SchemaImpl& redefined)
+void QoXMLVal_SchemaImpl::RedefineChildren([[maybe_unused]] size_t index, QoXMLData* element,
+                                           QoXMLVal_SchemaImpl& redefined)
 {
     auto* factory = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(validator);
     if (!factory || !element)
         return;
-    (void)index;
     QoXMLVal_SchemaValidator::RegisterIdMetadata(validator, element, {this, &redefined},
                                                  {QoXMLVal_SchemaValidator::MetadataInRedefine});
     for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)

@@ -133,7 +133,7 @@ public:
     // (unless its document changed since), this schema for a document that references itself, or a
     // new schema read from it (appended to pending). Null when nothing loads.
     QoSymbol GetReferencedSchema(const QoSymbol& ns, const QoSymbol& location, QoXMLData* loaded,
-                                 QoXMLData* at, std::vector<QoSymbol>& pending);
+                                 std::vector<QoSymbol>& pending);
     // Composes the document and everything it references: chameleon copies of documents included or
     // redefined into another namespace, redefinition copies with their replaced definitions marked,
     // and the test for one global name defined twice across the documents.
