@@ -375,8 +375,16 @@ QoSymbol& QoXMLVal_SchemaImpl::CollectDocuments(QoSymbol& out, bool otherNamespa
     return out;
 }
 
-std::set<QoXMLVal_SchemaImpl*> QoXMLVal_SchemaImpl::GetIncludesClosure() const
+bool QoXMLVal_SchemaImpl::ClosuresStillKept() const
 {
+    return closuresKept && keptListSizes[0] == importedDocuments.size() &&
+           keptListSizes[1] == includedDocuments.size() && keptListSizes[2] == redefinedDocuments.size();
+}
+
+const std::set<QoXMLVal_SchemaImpl*>& QoXMLVal_SchemaImpl::GetIncludesClosure() const
+{
+    if (ClosuresStillKept())
+        return includedClosure;
     std::set<QoXMLVal_SchemaImpl*> closure;
     std::vector<const QoXMLVal_SchemaImpl*> work{this};
     while (!work.empty())
@@ -389,11 +397,14 @@ std::set<QoXMLVal_SchemaImpl*> QoXMLVal_SchemaImpl::GetIncludesClosure() const
                     document && document != this && closure.insert(document).second)
                     work.push_back(document);
     }
-    return closure;
+    includedClosure.swap(closure);
+    return includedClosure;
 }
 
-std::set<QoXMLVal_SchemaImpl*> QoXMLVal_SchemaImpl::GetImportsClosure() const
+const std::set<QoXMLVal_SchemaImpl*>& QoXMLVal_SchemaImpl::GetImportsClosure() const
 {
+    if (ClosuresStillKept())
+        return importedClosure;
     std::set<QoXMLVal_SchemaImpl*> closure;
     std::vector<const QoXMLVal_SchemaImpl*> work;
     auto reach = [&](const std::vector<QoSymbol>& list)
@@ -414,7 +425,14 @@ std::set<QoXMLVal_SchemaImpl*> QoXMLVal_SchemaImpl::GetImportsClosure() const
         reach(s->includedDocuments);
         reach(s->redefinedDocuments);
     }
-    return closure;
+    importedClosure.swap(closure);
+    // A composed document's references are final: both sets are kept from now on, unless its own
+    // lists are changed by hand.
+    closuresKept = composed;
+    keptListSizes[0] = importedDocuments.size();
+    keptListSizes[1] = includedDocuments.size();
+    keptListSizes[2] = redefinedDocuments.size();
+    return importedClosure;
 }
 
 QoSymbol& QoXMLVal_SchemaImpl::CollectVisibleDocuments(QoSymbol& out, bool all,
@@ -580,6 +598,31 @@ QoSymbol QoXMLVal_SchemaImpl::FindInDocumentAndReferences(QoXMLVal_SchemaImpl* r
     return QoSymbol();
 }
 
+QoSymbol QoXMLVal_SchemaImpl::FindReplacedDefinition(QoXMLVal_SchemaImpl* referencing, QoXMLData* reference,
+                                                     const QoSymbol& localName, const QoSymbol& ns, int kind)
+{
+    if (!referencing || !reference || referencing->GetRedefineElements().empty() ||
+        !(ns == referencing->GetTargetNamespace()) || kind < 1 || kind > 6)
+        return QoSymbol();
+    // The definition, held by an xs:redefine element, that the reference lies in.
+    QoXMLData* definition = reference->IsElement() ? reference : reference->GetParent();
+    while (definition && definition->GetParent() &&
+           !(definition->GetParent()->IsElement() &&
+             std::u16string_view(definition->GetParent()->GetLocalName()
+                                     ? definition->GetParent()->GetLocalName()
+                                     : u"") == u"redefine" &&
+             SameText(QoSymbol(definition->GetParent()->GetNamespaceURI()), XMLSchemaNamespace)))
+        definition = definition->GetParent();
+    if (!definition || !definition->GetParent())
+        return QoSymbol();
+    const QoSymbol& candidate =
+        referencing->spaces[kind - 1].SetFindText(localName.c_str() ? localName.c_str() : u"");
+    auto* c = AsComponent(candidate);
+    if (!c || c->node != definition || !candidate.IsKindOf(QoXMLVal_RedefinableImpl::GetRedefinableClass()))
+        return QoSymbol();
+    return static_cast<QoXMLVal_RedefinableImpl*>(c)->redefined;
+}
+
 QoSymbol QoXMLVal_SchemaImpl::LookUpQName(QoXMLVal_SchemaImpl* referencing, QoXMLData* reference,
                                           const QoSymbol& localName, const QoSymbol& nsIn, int kind,
                                           bool raise, bool noImports)
@@ -600,6 +643,9 @@ QoSymbol QoXMLVal_SchemaImpl::LookUpQName(QoXMLVal_SchemaImpl* referencing, QoXM
             target->GetTargetNamespace() == ns)
             return v->GetRedefinedComponent();
     }
+    if (QoSymbol replaced = FindReplacedDefinition(referencing, reference, localName, ns, kind);
+        replaced.GetPointer())
+        return replaced;
     QoSymbol found;
     if (documents.empty())
         found = FindInDocumentAndReferences(referencing, localName, ns, kind, noImports);

@@ -243,6 +243,9 @@ void QoXMLVal_SchemaImpl::ReleaseReferences(QoXMLVal_ValidationComponentImpl* re
     for (QoSymbol& space : spaces)
         space = QoSymbol();
     documents.clear();
+    closuresKept = false;
+    includedClosure.clear();
+    importedClosure.clear();
     importedDocuments.clear();
     includedDocuments.clear();
     redefinedDocuments.clear();
@@ -295,6 +298,8 @@ void QoXMLVal_SchemaValidator_1_0::Reset()
         static_cast<QoXMLVal_SchemaImpl*>(loaded.GetPointer())->ReleaseReferences(nullptr);
     loadedSchemas.clear();
     circularReference = QoSymbol();
+    // A load that failed inside a redefinition may have left it set.
+    redefinedComponent = QoSymbol();
 }
 
 const QoSymbol& QoXMLVal_SchemaValidator_1_0::GetVersion() const
@@ -312,6 +317,22 @@ QoSymbol QoXMLVal_SchemaValidator_1_0::CreateComponent(QoXMLData* element,
     if (!ns || std::u16string_view(ns) != XMLSchemaNamespace)
         return QoSymbol();
     const std::u16string_view local(element->GetLocalName());
+    if ((local == u"import" || local == u"include" || local == u"redefine") &&
+        IsSchemaElement(element->GetParent(), u"schema"))
+    {
+        // References to other documents wait until the document's own components are read.
+        if (owner && owner->GetClass() == QoXMLVal_SchemaImpl::GetSchemaClass())
+        {
+            auto* s = static_cast<QoXMLVal_SchemaImpl*>(owner);
+            if (local == u"import")
+                s->AddImportElement(element);
+            else if (local == u"include")
+                s->AddIncludeElement(element);
+            else
+                s->AddRedefineElement(element);
+        }
+        return QoSymbol();
+    }
     QoSymbol component;
     if (local == u"simpleType")
         component = CreateSimpleTypeDefinition(element, owner, this);
@@ -380,14 +401,35 @@ void QoXMLVal_SchemaValidator_1_0::LoadSchemaDocument(QoSymbol& out, QoXMLData* 
     auto* impl = new QoXMLVal_SchemaImpl(root, this);
     out._SetImpl(impl);
     loadedSchemas.push_back(out);
-    impl->ReadAttributes();
-    RegisterIdMetadata(this, root, {impl, nullptr}, {});
-    madeNodes.clear();
-    impl->ReadChildren();
-    ReadNestedSimpleTypes(*impl);
-    madeNodes.clear();
+    redefinedComponent = QoSymbol();
+    ReadSchemaDocument(*impl);
+    // The documents it references, and theirs in turn, are read with a work list.
+    std::vector<QoSymbol> pending{out};
+    for (size_t i = 0; i < pending.size(); ++i)
+        static_cast<QoXMLVal_SchemaImpl*>(pending[i].GetPointer())->ProcessReferences(pending);
+    impl->Compose(false);
+    const std::vector<QoXMLVal_SchemaImpl*> documents = impl->GetComposedDocuments();
+    // Names are resolved across the composed documents: through the run's grammar when it has one,
+    // else through this document.
+    const QoSymbol savedGrammar = grammar;
+    const bool composed = documents.size() > 1;
+    if (composed)
+        grammar = out;
+    struct RestoreGrammar
+    {
+        QoSymbol& grammar;
+        const QoSymbol& saved;
+        bool active;
+        ~RestoreGrammar()
+        {
+            if (active)
+                grammar = saved;
+        }
+    } restore{grammar, savedGrammar, composed};
     // The phases each visit every global; a phase that fails unwinds with the schema made so far.
-    const std::vector<QoSymbol> globals = impl->GetGlobals();
+    std::vector<QoSymbol> globals;
+    for (QoXMLVal_SchemaImpl* d : documents)
+        globals.insert(globals.end(), d->GetGlobals().begin(), d->GetGlobals().end());
     for (const QoSymbol& g : globals)
         static_cast<QoXMLVal_SchemaComponentImpl*>(g.GetPointer())->ResolveReferences();
     if (runFlags & 0x800)
@@ -401,6 +443,75 @@ void QoXMLVal_SchemaValidator_1_0::LoadSchemaDocument(QoSymbol& out, QoXMLData* 
             static_cast<QoXMLVal_SchemaComponentImpl*>(g.GetPointer())->CompleteDefinition();
 }
 
+void QoXMLVal_SchemaValidator_1_0::ReadSchemaDocument(QoXMLVal_SchemaImpl& schema, const QoSymbol* ns)
+{
+    std::set<const QoXMLData*> savedMade;
+    savedMade.swap(madeNodes);
+    schema.ReadAttributes();
+    if (ns)
+        schema.SetTargetNamespace(*ns);
+    RegisterIdMetadata(this, schema.node, {&schema, nullptr}, {});
+    schema.ReadChildren();
+    ReadNestedSimpleTypes(schema);
+    madeNodes.swap(savedMade);
+}
+
+QoSymbol QoXMLVal_SchemaValidator_1_0::ReadReferencedDocument(QoXMLData* element)
+{
+    QoSymbol out;
+    out._SetImpl(new QoXMLVal_SchemaImpl(element, this));
+    loadedSchemas.push_back(out);
+    ReadSchemaDocument(*static_cast<QoXMLVal_SchemaImpl*>(out.GetPointer()));
+    return out;
+}
+
+QoSymbol QoXMLVal_SchemaValidator_1_0::CopySchemaDocument(QoXMLVal_SchemaImpl& source,
+                                                          const QoSymbol& targetNamespace)
+{
+    QoXMLVal_SchemaImpl* first = source.GetFirstCopySource();
+    QoSymbol out;
+    auto* copy = new QoXMLVal_SchemaImpl(first->node, this);
+    out._SetImpl(copy);
+    loadedSchemas.push_back(out);
+    copy->copySource = first;
+    // The components are read again from the element, the copy's namespace in place before them.
+    ReadSchemaDocument(*copy, &targetNamespace);
+    copy->changeStamp = first->changeStamp;
+    copy->importedDocuments = first->importedDocuments;
+    copy->includedDocuments = first->includedDocuments;
+    copy->redefinedDocuments = first->redefinedDocuments;
+    copy->importedNamespaces = first->importedNamespaces;
+    return out;
+}
+
+QoSymbol QoXMLVal_SchemaValidator_1_0::FindLoadedSchema(QoXMLData* document)
+{
+    if (!document)
+        return QoSymbol();
+    QoXMLData* root = document;
+    while (root->GetParent())
+        root = root->GetParent();
+    QoXMLValidator* facade = GetOwner();
+    for (auto it = loadedSchemas.rbegin(); it != loadedSchemas.rend(); ++it)
+    {
+        auto* s = static_cast<QoXMLVal_SchemaImpl*>(it->GetPointer());
+        if (!s || !s->node || (s->copySource && s->copySource != s) ||
+            (s->phaseFlags & QoXMLVal_SchemaComponentImpl::PhaseReleased))
+            continue;
+        QoXMLData* at = s->node;
+        while (at->GetParent())
+            at = at->GetParent();
+        if (at != root)
+            continue;
+        // A document parsed again since is read again, unless listed documents are kept.
+        const uint32_t stamp = qovalidator_detail::ChangeStampOfTree(facade, root);
+        if (stamp && stamp != s->changeStamp && !(GetFlags() & FlagKeepListedDocuments))
+            continue;
+        return *it;
+    }
+    return QoSymbol();
+}
+
 void QoXMLVal_SchemaValidator_1_0::ReadNestedSimpleTypes(QoXMLVal_SchemaImpl& schema)
 {
     // The anonymous simple types that no component has read (those inside definitions of kinds not
@@ -411,7 +522,9 @@ void QoXMLVal_SchemaValidator_1_0::ReadNestedSimpleTypes(QoXMLVal_SchemaImpl& sc
         return;
     std::vector<QoXMLData*> pending;
     for (QoXMLDataChildPos pos = root->BeginChildren(); !root->IsEnd(pos); pos = pos->next)
-        if (pos->node && pos->node->IsElement() && !IsSchemaElement(pos->node, u"simpleType"))
+        // The definitions of a redefine element are read when the schema is composed.
+        if (pos->node && pos->node->IsElement() && !IsSchemaElement(pos->node, u"simpleType") &&
+            !IsSchemaElement(pos->node, u"redefine"))
             pending.push_back(pos->node);
     while (!pending.empty())
     {

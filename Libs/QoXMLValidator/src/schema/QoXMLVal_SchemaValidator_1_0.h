@@ -112,10 +112,38 @@ public:
     void SetTargetNamespace(const QoSymbol& ns);
     // The documents that the document includes or redefines, with theirs in turn; and those that it
     // and they import, with everything those reach. Neither holds the schema itself.
-    std::set<QoXMLVal_SchemaImpl*> GetIncludesClosure() const;
-    std::set<QoXMLVal_SchemaImpl*> GetImportsClosure() const;
+    // Once the document is composed its references no longer change, and the sets are kept.
+    const std::set<QoXMLVal_SchemaImpl*>& GetIncludesClosure() const;
+    const std::set<QoXMLVal_SchemaImpl*>& GetImportsClosure() const;
     void MarkKept() { kept = true; }
     bool IsKept() const { return kept; }
+
+    // --- references to other documents ---
+    // The import, include and redefine elements met while the children were read; ProcessReferences
+    // handles them once the document's own components are read: imports, then redefines, then
+    // includes.
+    void AddImportElement(QoXMLData* element) { importElements.push_back(element); }
+    void AddIncludeElement(QoXMLData* element) { includeElements.push_back(element); }
+    void AddRedefineElement(QoXMLData* element) { redefineElements.push_back(element); }
+    // Loads (or finds again) the documents the queued elements name; documents read for the first
+    // time are appended to pending, so that a long chain of references costs no stack.
+    void ProcessReferences(std::vector<QoSymbol>& pending);
+    // The schema of the document a reference names: without a location, the grammar of the namespace
+    // in the root space; else the schema read from the loaded document during this validator's life
+    // (unless its document changed since), this schema for a document that references itself, or a
+    // new schema read from it (appended to pending). Null when nothing loads.
+    QoSymbol GetReferencedSchema(const QoSymbol& ns, const QoSymbol& location, QoXMLData* loaded,
+                                 std::vector<QoSymbol>& pending);
+    // Composes the document and everything it references: chameleon copies of documents included or
+    // redefined into another namespace, redefinition copies with their replaced definitions marked,
+    // and the test for one global name defined twice across the documents.
+    void Compose(bool recompose);
+    // This document and every document its includes, redefines and imports reach.
+    std::vector<QoXMLVal_SchemaImpl*> GetComposedDocuments();
+    // The source that a copy (and a copy of a copy) was made from; the schema itself for an original.
+    QoXMLVal_SchemaImpl* GetFirstCopySource();
+    bool IsComposed() const { return composed; }
+    const std::vector<QoXMLData*>& GetRedefineElements() const { return redefineElements; }
     // Marks (pass 1) the entities of the documents as kept.
     void MarkDocuments(int pass);
 
@@ -131,6 +159,10 @@ public:
     // A QName of a schema document; raises src-resolve (kind 90) when asked to and nothing is found.
     QoSymbol LookUpQName(QoXMLVal_SchemaImpl* referencing, QoXMLData* node, const QoSymbol& localName,
                          const QoSymbol& ns, int kind, bool raise, bool noImports);
+    // A reference inside a definition that an xs:redefine element holds, to that definition's own
+    // name, is to the definition it replaces; the null symbol for every other reference.
+    QoSymbol FindReplacedDefinition(QoXMLVal_SchemaImpl* referencing, QoXMLData* reference,
+                                    const QoSymbol& localName, const QoSymbol& ns, int kind);
     // A QName of an instance; raises cvc-resolve-instance (kind 70) when asked to.
     QoSymbol LookUpInstanceQName(QoXMLData* node, const QoSymbol& localName, const QoSymbol& ns, int kind,
                                  bool raise);
@@ -162,6 +194,22 @@ private:
     QoSymbol identityConstraints;
     std::vector<QoSymbol> globals;
     bool kept = false;
+    bool composed = false;
+    mutable bool closuresKept = false;
+    mutable size_t keptListSizes[3] = {0, 0, 0};
+    mutable std::set<QoXMLVal_SchemaImpl*> includedClosure;
+    mutable std::set<QoXMLVal_SchemaImpl*> importedClosure;
+    std::vector<QoXMLData*> importElements;
+    std::vector<QoXMLData*> includeElements;
+    std::vector<QoXMLData*> redefineElements;
+
+    bool ClosuresStillKept() const;
+    void ProcessImport(QoXMLData* element, std::vector<QoSymbol>& pending);
+    void ProcessInclude(QoXMLData* element, bool redefine, std::vector<QoSymbol>& pending);
+    QoSymbol GetChameleonSchema(const QoSymbol& included,
+                                std::map<std::pair<const void*, std::u16string>, QoSymbol>& copies);
+    void RedefineChildren(size_t index, QoXMLData* element, QoXMLVal_SchemaImpl& redefined);
+    void CheckDuplicateDefinitions();
 };
 
 // Handle of a schema; every operation answers the neutral result on a null handle.
@@ -228,6 +276,17 @@ public:
     // The component of a schema-vocabulary element within the schema; kinds not built yet answer
     // the empty symbol.
     QoSymbol CreateComponent(QoXMLData* element, QoXMLVal_SchemaComponentImpl* schema);
+    // Reads a schema document's attributes and components; its references stay queued.
+    // A copy gives the namespace it carries in place of the document's.
+    void ReadSchemaDocument(QoXMLVal_SchemaImpl& schema, const QoSymbol* ns = nullptr);
+    // A new schema read from the document element (kept until the next reset).
+    QoSymbol ReadReferencedDocument(QoXMLData* element);
+    // A copy of the source document carrying the namespace: its components are read again from the
+    // source's element, its references are the source's; kept until the next reset.
+    QoSymbol CopySchemaDocument(QoXMLVal_SchemaImpl& source, const QoSymbol& targetNamespace);
+    // The schema read from the document (a document or its element) since the last reset, unless the
+    // document changed since; null when none.
+    QoSymbol FindLoadedSchema(QoXMLData* document);
     // Reads the schema for schemas from its document (once per validator).
     bool LoadBuiltInSchemas(QoXMLData* schemaForSchemas);
     const QoSymbol& GetBuiltInSchema() const { return builtInSchema; }

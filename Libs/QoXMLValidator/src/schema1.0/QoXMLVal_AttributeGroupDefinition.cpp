@@ -8,6 +8,7 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeUse.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComplexTypeDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
 #include "Libs/qocore/QoSymbolSetImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
@@ -350,8 +351,16 @@ void QoXMLVal_AttributeGroupDefinitionImpl::CheckRepresentationConstraints()
         RaiseComponentError(k_Schema_src_redefine, sourceUnit, __LINE__, u"7.1",
                             QoXMLValidatorExceptionValue::Make(selfReferences, QoSymbol()), validator, self,
                             self, redefined);
-    // Without a self-reference a redefinition must restrict the group it replaces; that test comes
-    // with the complex types' attribute-use restriction check.
+    // Without a self-reference a redefinition must restrict the group it replaces, as a complex
+    // type's attribute uses restrict its base's.
+    if (count == 0)
+        if (const auto* old = AsAttributeGroup(redefined);
+            old &&
+            !CheckAttributeUsesRestriction(attributeUses, QoSymbol(), old->attributeUses,
+                                           old->attributeWildcard, validator, self, self, redefined, false))
+            RaiseComponentError(k_Schema_src_redefine, sourceUnit, __LINE__, u"7.2.2",
+                                QoXMLValidatorExceptionValue::Make(name, QoSymbol()), validator, self, self,
+                                redefined);
 }
 
 void QoXMLVal_AttributeGroupDefinitionImpl::CollectSelfReferences(

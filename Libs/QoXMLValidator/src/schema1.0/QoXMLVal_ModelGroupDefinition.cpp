@@ -194,8 +194,14 @@ void QoXMLVal_ModelGroupDefinitionImpl::CheckRepresentationConstraints()
                                 QoXMLValidatorExceptionValue::Make(name, QoSymbol()), validator,
                                 selfReferences.front(), self);
     }
-    // Without a self-reference the new group must restrict the old one: the particle derivation
-    // checks decide that once they exist.
+    // Without a self-reference the new group must restrict the old one.
+    if (selfReferences.empty())
+        if (const QoXMLVal_ModelGroupDefinitionImpl* old = AsModelGroupDefinition(redefined);
+            old && particle.GetPointer() && old->particle.GetPointer() &&
+            !QoXMLVal_ParticleImpl::IsValidRestriction(particle, old->particle, true))
+            RaiseComponentError(k_Schema_src_redefine, groupDefinitionUnit, __LINE__, u"6.2.2",
+                                QoXMLValidatorExceptionValue::Make(name, QoSymbol()), validator, self, self,
+                                redefined);
 }
 
 void QoXMLVal_ModelGroupDefinitionImpl::CollectSelfReferences(const QoSymbol& groupName, const QoSymbol& ns,

@@ -1351,8 +1351,9 @@ void QoXMLVal_SimpleTypeDefinitionImpl::ResolveReferences()
         {
             QoSymbol local, ns;
             QoXMLVal_SchemaValidator_1_0::ResolveQNameValue(baseReference, baseAttribute, local, ns);
-            // A type named as its own base is the shortest cycle.
-            if (local == name && ns == GetTargetNamespace() && name.GetPointer())
+            // A type named as its own base is the shortest cycle, unless it redefines the type of
+            // that name.
+            if (local == name && ns == GetTargetNamespace() && name.GetPointer() && !redefined.GetPointer())
                 Raise(k_Schema_st_props_correct, u"2", baseReference, __LINE__);
             QoSymbol found =
                 schemaValidator->LookUpQName(GetSchema(), baseAttribute, local, ns, SymbolSpaceTypes, true);

@@ -22,7 +22,10 @@ using QoSchemaSuite::KnownDifference;
 //   components), which the set expects unresolved; with any other target namespace the same import
 //   resolves nothing ("composition");
 // "single-wildcard base", "top particles unreduced", "element as a group" - the particle restriction
-//   check's own approximations, as the particle set's list explains them.
+//   check's own approximations, as the particle set's list explains them;
+// "unresolved import" (an xs:import whose location does not load, or one without a location for a
+// namespace that no loaded schema holds, ends the load with k_Load_UnableToResolveSchemaLocation, as
+// this validator does on purpose; the set takes the location as a hint);
 const KnownDifference knownDifferences[] = {
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComplexTypeSuiteKnown.inc"
 };

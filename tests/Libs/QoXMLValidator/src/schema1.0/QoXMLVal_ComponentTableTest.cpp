@@ -21,7 +21,8 @@ namespace componenttable
 {
 // The causes: "composition" (include, import, redefine: members, groups and the xml:lang
 // declaration from other documents; the built-in schema for schemas does not load the XML
-// namespace's document), "blocked level" (a head whose block
+// namespace's document; in a schema of several documents the program describes the main document's
+// own components, xmlschema those of every document of the namespace), "blocked level" (a head whose block
 // holds "substitution" stops xmlschema's walk up the chain; the program skips that level and goes
 // on to the next head). Where xmlschema departs from XML Schema 1.0: "peer: type of a member" (a
 // member without a type takes its head's type; xmlschema answers anyType), "peer: blocked head" (a

@@ -18,7 +18,10 @@ using QoSchemaSuite::KnownDifference;
 // "composition" (include, import, redefine), "schema for schemas" (what validating the schema
 // document against XMLSchema.xsd finds: misplaced children, bad attribute values), "first edition"
 // (the set's answer follows the first edition's schema for schemas, which requires a notation's
-// public identifier; the newer one that the program reads does not).
+// public identifier; the newer one that the program reads does not),
+// "unresolved import" (an xs:import whose location does not load, or one without a location for a
+// namespace that no loaded schema holds, ends the load with k_Load_UnableToResolveSchemaLocation, as
+// this validator does on purpose; the set takes the location as a hint).
 const KnownDifference knownDifferences[] = {
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_DeclarationSuiteKnown.inc"
 };

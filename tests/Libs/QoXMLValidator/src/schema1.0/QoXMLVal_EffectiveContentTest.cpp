@@ -23,7 +23,8 @@
 namespace effectivecontent
 {
 // The causes: "composition" (the built-in schema for schemas does not load the XML namespace's
-// document, so its types have no xml:lang use); "empty group by reference" (content that is a
+// document, so its types have no xml:lang use; in a schema of several documents each side describes
+// the types of other documents than the other does); "empty group by reference" (content that is a
 // reference to a group without particles is empty content, as an empty sequence of the type's own
 // is; xmlschema keeps element-only content with an empty particle). Where the peers depart from
 // XML Schema 1.0: "peer: extension without a particle" (an extension that adds no particle has its

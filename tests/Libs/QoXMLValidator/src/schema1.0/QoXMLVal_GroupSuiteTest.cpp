@@ -16,7 +16,10 @@ using QoSchemaSuite::KnownDifference;
 // compared as a choice against the base's choice and passes, where the reference's sequence alone
 // would fail, as XML Schema 1.0 has it; 1.1 allows the restriction), "composition" (include, import,
 // redefine), "schema for schemas" (what validating the schema document against XMLSchema.xsd finds:
-// misplaced children, bad attribute values).
+// misplaced children, bad attribute values),
+// "unresolved import" (an xs:import whose location does not load, or one without a location for a
+// namespace that no loaded schema holds, ends the load with k_Load_UnableToResolveSchemaLocation, as
+// this validator does on purpose; the set takes the location as a hint).
 const KnownDifference knownDifferences[] = {
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_GroupSuiteKnown.inc"
 };

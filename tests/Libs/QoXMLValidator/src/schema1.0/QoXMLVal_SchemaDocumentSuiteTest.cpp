@@ -20,7 +20,12 @@ using QoSchemaSuite::KnownDifference;
 // "identity constraints" - identity-constraint definitions are not built yet: their names, a
 //   keyref's refer and the selector and field expressions are not judged;
 // "empty namespace name" - an empty targetNamespace or import namespace is read as no namespace;
-//   the set expects it refused.
+//   the set expects it refused;
+// "unresolved import" (an xs:import whose location does not load, or one without a location for a
+// namespace that no loaded schema holds, ends the load with k_Load_UnableToResolveSchemaLocation, as
+// this validator does on purpose; the set takes the location as a hint);
+// "file name case" (a location that names an existing file in another case: file names differ by case
+// here).
 const KnownDifference knownDifferences[] = {
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaDocumentSuiteKnown.inc"
 };

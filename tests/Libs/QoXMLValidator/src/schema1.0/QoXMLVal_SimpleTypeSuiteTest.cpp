@@ -32,7 +32,10 @@ using QoSchemaSuite::Libxml2Compiles;
 // (rules of element, attribute and complex-type components, not built yet), "schema for schemas"
 // (what validating the schema document against XMLSchema.xsd finds: bad attribute values, ids,
 // misplaced children), "datatypes" (lexical and order rules of the value classes), "deliberate"
-// (a rule this validator keeps on purpose).
+// (a rule this validator keeps on purpose),
+// "unresolved import" (an xs:import whose location does not load, or one without a location for a
+// namespace that no loaded schema holds, ends the load with k_Load_UnableToResolveSchemaLocation, as
+// this validator does on purpose; the set takes the location as a hint).
 const KnownDifference knownDifferences[] = {
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeSuiteKnown.inc"
 };
