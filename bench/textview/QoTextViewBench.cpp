@@ -2,7 +2,8 @@
 // bench/textview_compare.sh. It reads the file as the editor does (its file record decodes it), shows
 // it and times: the first paint (from the start of the read to the end of the view's first paint),
 // colouring to the end of the text, and page-downs each painted. One line "first colour pages" in
-// milliseconds goes to standard output.
+// milliseconds goes to standard output; the processor time of colouring and page-downs goes to the
+// error stream (steadier than the clock when the machine is shared).
 //
 // Usage: qo_textview_bench FILE PAGES [SIZE-LIMIT-MIB [nowrap]]
 // ("nowrap": the view setting of word wrap off, to see what wrapping costs the page-downs).
