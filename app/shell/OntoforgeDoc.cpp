@@ -503,7 +503,18 @@ void OntoforgeDoc::ReportLoadError()
         for (const QoRDFProblemEntry& entry : modelView->GetDocumentContext()->GetProblems())
             if (entry.kind == QoRDFProblemEntry::KIND_ERROR)
             {
-                const QoRDFProblemEntry problem = entry;
+                QoRDFProblemEntry problem = entry;
+                // An error placed at a node of the text (the well-formedness and namespace checks
+                // of the reader) also gets the line the node starts on: the pane lists it by line.
+                const auto [node, line] = GetProblemSourcePosition(problem.subject);
+                if (node != nullptr && line == 0 && node->GetSourceStart() >= 0)
+                {
+                    auto* position = new QoRDFMessageLoaderProblemImpl;
+                    position->node = QoRDFSourceNode(node);
+                    position->line = uint32_t(QoLineOfOffset(text, size_t(node->GetSourceStart())));
+                    problem.subject = QoSymbol();
+                    problem.subject._SetImpl(position);
+                }
                 AddLoadProblem(problem);
                 return;
             }

@@ -2,7 +2,8 @@
 // bench/textview_compare.sh. It reads the file as the editor does (its file record decodes it), shows
 // it and times: the first paint (from the start of the read to the end of the view's first paint),
 // colouring to the end of the text, and page-downs each painted. One line "first colour pages" in
-// milliseconds goes to standard output.
+// milliseconds goes to standard output; the processor time of colouring and page-downs goes to the
+// error stream (steadier than the clock when the machine is shared).
 //
 // Usage: qo_textview_bench FILE PAGES [SIZE-LIMIT-MIB [nowrap]]
 // ("nowrap": the view setting of word wrap off, to see what wrapping costs the page-downs).
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include <wx/app.h>
@@ -32,6 +34,14 @@ using Clock = std::chrono::steady_clock;
 double Milliseconds(Clock::time_point from)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+}
+
+// The processor time of this thread, in milliseconds: steadier than the clock on a shared machine.
+double ThreadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 class BenchApp : public CWinApp
@@ -89,16 +99,21 @@ public:
         const double first = Milliseconds(start);
 
         Clock::time_point step = Clock::now();
+        double cpu = ThreadMilliseconds();
         view->Colourise(0, -1);
         const double colour = Milliseconds(step);
+        const double colourCpu = ThreadMilliseconds() - cpu;
 
         step = Clock::now();
+        cpu = ThreadMilliseconds();
         for (int i = 0; i < m_pages; ++i)
         {
             control->PageDown();
             PaintNow(control);
         }
         const double pages = Milliseconds(step);
+        const double pagesCpu = ThreadMilliseconds() - cpu;
+        std::fprintf(stderr, "processor time: colouring %.3f ms, page-downs %.3f ms\n", colourCpu, pagesCpu);
         std::printf("%.3f %.3f %.3f\n", first, colour, pages);
         std::fflush(stdout);
         main->PostMessage(WM_CLOSE);

@@ -49,6 +49,8 @@ QoXMLContainerLexer::~QoXMLContainerLexer()
 
 wxStyledTextCtrl* QoXMLContainerLexer::Control() const
 {
+    if (passControl != nullptr)
+        return passControl;
     return accessor.GetWindow() != nullptr ? QoScintillaControl(accessor.GetWindow()) : nullptr;
 }
 
@@ -65,6 +67,13 @@ void QoXMLContainerLexer::SetKeywords(int index, const std::string& words)
     keywords.Set(size_t(index), std::u16string_view(text.c_str(), size_t(text.GetLength())));
 }
 
+namespace
+{
+// A long range is styled a piece at a time: the styles written for a piece are kept until its tag
+// report and fold have read them.
+constexpr long long PieceUnits = 1 << 20;
+} // namespace
+
 void QoXMLContainerLexer::StyleTo(long long end)
 {
     wxStyledTextCtrl* control = Control();
@@ -73,6 +82,7 @@ void QoXMLContainerLexer::StyleTo(long long end)
     if (control == nullptr || styling || entry == nullptr || entry->colourise == nullptr)
         return;
     styling = true;
+    passControl = control;
     const long long length = GetLength();
     end = std::clamp(end, 0LL, length);
     // From the start of the line the styled part ends in, as the component starts its own lexers.
@@ -81,14 +91,36 @@ void QoXMLContainerLexer::StyleTo(long long end)
     QoLexedRange styled{start, start};
     if (end > start || length == 0)
     {
-        const int initStyle = start > 0 ? control->GetStyleAt(int(accessor.ToComponent(start - 1))) : 0;
-        styled = entry->colourise(*this, start, end - start, initStyle, keywords);
-        if (entry->folder != nullptr)
-            entry->folder(*this, styled.start, styled.end - styled.start);
+        styled = StylePiece(control, start,
+                            std::min(end, GetLineStart(GetLineOfPosition(start + PieceUnits) + 1)));
+        // The next piece starts at the start of the line the last one ended in, as a new pass would.
+        while (styled.end < end)
+        {
+            const long long from = GetLineStart(GetLineOfPosition(styled.end));
+            const long long to = std::min(end, GetLineStart(GetLineOfPosition(from + PieceUnits) + 1));
+            if (to <= from)
+                break;
+            styled.end = std::max(styled.end, StylePiece(control, from, to).end);
+        }
     }
+    written.clear();
+    written.shrink_to_fit();
+    passControl = nullptr;
     styling = false;
     if (onPassEnded)
         onPassEnded(styled.start, styled.end);
+}
+
+QoLexedRange QoXMLContainerLexer::StylePiece(wxStyledTextCtrl* control, long long start, long long end)
+{
+    const LexerCatalogue::Entry* entry = LexerCatalogue::Instance().Find(identifier);
+    written.clear();
+    writtenStart = start;
+    const int initStyle = start > 0 ? control->GetStyleAt(int(accessor.ToComponent(start - 1))) : 0;
+    const QoLexedRange styled = entry->colourise(*this, start, end - start, initStyle, keywords);
+    if (entry->folder != nullptr)
+        entry->folder(*this, styled.start, styled.end - styled.start);
+    return styled;
 }
 
 void QoXMLContainerLexer::FoldStyled()
@@ -148,8 +180,15 @@ void QoXMLContainerLexer::GetUnits(long long start, long long count, char16_t* o
 
 void QoXMLContainerLexer::GetStyles(long long start, long long count, unsigned char* out) const
 {
+    if (count <= 0)
+        return;
+    if (start >= writtenStart && start + count <= writtenStart + static_cast<long long>(written.size()))
+    {
+        std::copy_n(written.begin() + (start - writtenStart), count, out);
+        return;
+    }
     wxStyledTextCtrl* control = Control();
-    if (control == nullptr || count <= 0)
+    if (control == nullptr)
         return;
     const char* bytes = control->GetCharacterPointer();
     const size_t length = size_t(control->GetLength());
@@ -214,6 +253,16 @@ void QoXMLContainerLexer::SetStyles(long long start, long long count, const unsi
         return;
     control->StartStyling(int(first));
     control->SetStyleBytes(int(byteStyles.size()), byteStyles.data());
+    if (styling)
+    {
+        // The lexer writes in order; any other write starts the kept styles anew.
+        if (start != writtenStart + static_cast<long long>(written.size()))
+        {
+            written.clear();
+            writtenStart = start;
+        }
+        written.insert(written.end(), styles, styles + n);
+    }
 }
 
 long long QoXMLContainerLexer::GetLineOfPosition(long long position) const

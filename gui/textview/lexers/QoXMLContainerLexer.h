@@ -11,10 +11,12 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "gui/textview/lexers/QoLexerCommon.h"
 
 class ScintillaAccessor;
+struct QoLexedRange;
 class wxStyledTextCtrl;
 
 class QoXMLContainerLexer : public QoLexerTarget
@@ -56,6 +58,8 @@ public:
 
 private:
     wxStyledTextCtrl* Control() const;
+    // Colours [start, end) and folds what was coloured; the range actually styled.
+    QoLexedRange StylePiece(wxStyledTextCtrl* control, long long start, long long end);
 
     ScintillaAccessor& accessor;
     int identifier;
@@ -64,6 +68,11 @@ private:
     QoLexerKeywords keywords;
     int filterKey = 0;
     bool styling = false;
+    // While a pass runs: the component, and the styles written since the piece began, so that the
+    // tag report and the fold read them back without asking the component.
+    wxStyledTextCtrl* passControl = nullptr;
+    std::vector<unsigned char> written;
+    long long writtenStart = 0;
     bool foldOnly = false;
     long long foldedTo = 0;
 };

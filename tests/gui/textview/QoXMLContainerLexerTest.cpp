@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,44 @@ TEST(QoXMLContainerLexerTest, EditsRestyleFromTheirLine)
         EXPECT_EQ(DescribeTagList(c.lists.Tags()), DescribeTagList(memory.lists.Tags())) << Utf8(text);
         for (size_t line = 0; line < memory.folds.size(); ++line)
             EXPECT_EQ(c.window.Control()->GetFoldLevel(int(line)), memory.folds[line]) << "line " << line;
+    }
+}
+
+// A text of more than a megabyte is styled in pieces that start at line starts; wherever the pieces
+// meet (here a line that starts inside a start tag, a comment or a CDATA section, as the padding of
+// the first line moves them), the component ends up as after one pass over the whole text in memory.
+TEST(QoXMLContainerLexerTest, ALongTextStyledInPiecesEqualsOnePass)
+{
+    const std::u16string block =
+        u"<a x=\"1\"\n   y='2'>t &amp; \u00e9<!-- a\ncomment --><![CDATA[ x < y\n]]><b/></a>\n";
+    // The first position where the two texts differ, or -1.
+    const auto firstDifference = [](const std::string& a, const std::string& b) -> long long
+    {
+        const auto [x, y] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+        return x == a.end() && y == b.end() ? -1 : static_cast<long long>(x - a.begin());
+    };
+    for (const size_t padding : {0, 47})
+    {
+        SCOPED_TRACE(padding);
+        std::u16string text = u"<r>" + std::u16string(padding, u' ') + u"\n";
+        while (text.size() < (size_t(1) << 20) + (size_t(1) << 17))
+            text += block;
+        text += u"</r>\n";
+        Component c;
+        c.window.accessor.SetText(QoString(text.c_str(), static_cast<long long>(text.size())));
+        QoXMLContainerLexer lexer(c.window.accessor, QoXMLLexerFolding, &c.lists);
+        c.window.accessor.Colourise(0, -1);
+
+        MemoryLexerTarget memory(text);
+        memory.LexAll(QoXMLLexerFolding);
+        EXPECT_EQ(firstDifference(ComponentUnitStyles(lexer, c.window.Control()), memory.StyleString()), -1);
+        EXPECT_EQ(c.lists.Tags().size(), memory.lists.Tags().size());
+        EXPECT_TRUE(DescribeTagList(c.lists.Tags()) == DescribeTagList(memory.lists.Tags()));
+        size_t foldDifferences = 0;
+        for (size_t line = 0; line < memory.folds.size(); ++line)
+            foldDifferences += c.window.Control()->GetFoldLevel(int(line)) != memory.folds[line];
+        EXPECT_EQ(foldDifferences, 0u);
+        EXPECT_EQ(c.window.accessor.GetEndStyled(), static_cast<long long>(text.size()));
     }
 }
 
