@@ -323,13 +323,14 @@ void QoRelDisp::OnItemCollapsed(QoRelDispItem item)
             OnItemDeselected(goneItem);
             Invalidate(true);
         }
-        if (auto it = data.itemMap.find(goneItem); it != data.itemMap.end() && it->second == d)
-            it->second = nullptr;
+        if (QoRelDispRenderItemDataBase** slot = data.itemMap.FindSlot(goneItem);
+            slot != nullptr && *slot == d)
+            *slot = nullptr;
         delete d;
         data.erase(data.begin() + std::ptrdiff_t(i));
     }
     // Entries set to none above are dropped so that lookups never see a deleted object.
-    std::erase_if(data.itemMap, [](const auto& entry) { return entry.second == nullptr; });
+    data.itemMap.EraseNull();
     data.NoteChanged();
     Relayout(nullptr, true);
     renderingBase->SetExtent(renderingBase->ComputeExtent());

@@ -23,9 +23,9 @@ RECT Shifted(const RECT& r, POINT offset)
 QoRelDispRenderItemDataBase_GridItem* QoRelDispItemViewBase_GridItem::CreateRenderData(QoRelDispItem item,
                                                                                        QoRelDispItem parent)
 {
-    auto* data = new QoRelDispRenderItemDataBase_GridItem;
-    data->InitGrid(item, this, GetGridSize(item), parent, GetItemMargins(item), FillsCellBackgrounds(item),
-                   false);
+    const SIZE gridSize = GetGridSize(item);
+    auto* data = QoRelDispRenderItemDataBase_GridItem::NewWithCells(gridSize);
+    data->InitGrid(item, this, gridSize, parent, GetItemMargins(item), FillsCellBackgrounds(item), false);
     return data;
 }
 
@@ -555,7 +555,7 @@ QoRelDispRenderItemDataBase* QoRelDispItemViewBase_ExpandButtonGrid::BuildRender
                                                                                      POINT origin,
                                                                                      POINT direction, CDC* dc)
 {
-    auto* data = new QoRelDispRenderItemDataBase_GridItem;
+    auto* data = QoRelDispRenderItemDataBase_GridItem::NewWithCells(SIZE{1, 1});
     data->InitGrid(item, this, SIZE{1, 1}, parent, RECT{}, FillsCellBackgrounds(item), true);
     QoRelDispBasisGuiElement* element = GetCachedElement(5);
     SIZE size{};

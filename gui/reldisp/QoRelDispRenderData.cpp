@@ -3,8 +3,12 @@
 #include "gui/reldisp/QoRelDispItemDataSource.h"
 #include "gui/reldisp/QoRelDispItemView.h"
 #include "gui/reldisp/QoRelDispLayer.h"
+#include "Libs/qocore/QoFixedBlockPool.h"
 
+#include <algorithm>
+#include <memory>
 #include <new>
+#include <type_traits>
 
 void QoRelDispRenderItemDataBase::Init(QoRelDispItem newItem, QoRelDispItemViewBase_NoCellId* view,
                                        QoRelDispItem parent, bool isSecondary)
@@ -79,13 +83,88 @@ void QoRelDispRenderItemDataBase_GridItem::InitGrid(QoRelDispItem newItem,
     AllocateCells();
 }
 
+namespace
+{
+constexpr long long kMaxCells = 1LL << 28;
+// Grids of up to this many cells share their item's block.
+constexpr int kPooledCells = 8;
+// Where the cells start after the object.
+constexpr size_t kRoomOffset =
+    (sizeof(QoRelDispRenderItemDataBase_GridItem) + alignof(QoRelDispCellRecord) - 1) /
+    alignof(QoRelDispCellRecord) * alignof(QoRelDispCellRecord);
+
+// The pool of blocks of an item with room for that many cells. The pools are never freed: render
+// data may still go after static destruction. Render data live on the window's thread only.
+QoFixedBlockPool& CellPool(int cells)
+{
+    static QoFixedBlockPool* pools[kPooledCells + 1] = {};
+    QoFixedBlockPool*& pool = pools[cells];
+    if (pool == nullptr)
+    {
+        const size_t bytes = kRoomOffset + size_t(cells) * sizeof(QoRelDispCellRecord);
+        pool = new QoFixedBlockPool(bytes, (size_t{64} << 10) / bytes);
+    }
+    return *pool;
+}
+} // namespace
+
+QoRelDispRenderItemDataBase_GridItem* QoRelDispRenderItemDataBase_GridItem::NewWithCells(SIZE gridSize)
+{
+    const long long count = (long long)std::max<LONG>(gridSize.cx, 0) * std::max<LONG>(gridSize.cy, 0);
+    // Larger grids keep their cells apart, allocated without throwing.
+    if (count <= 0 || count > kPooledCells)
+        return new QoRelDispRenderItemDataBase_GridItem;
+    void* block = CellPool(int(count)).Allocate();
+    if (block == nullptr)
+        throw std::bad_alloc();
+    auto* data = new (block) QoRelDispRenderItemDataBase_GridItem;
+    data->roomCells = int(count);
+    return data;
+}
+
+void QoRelDispRenderItemDataBase_GridItem::operator delete(QoRelDispRenderItemDataBase_GridItem* data,
+                                                           std::destroying_delete_t)
+{
+    const int room = data->roomCells;
+    data->~QoRelDispRenderItemDataBase_GridItem();
+    if (room > 0)
+        CellPool(room).Free(data);
+    else
+        ::operator delete(data);
+}
+
+QoRelDispCellRecord* QoRelDispRenderItemDataBase_GridItem::Room()
+{
+    return reinterpret_cast<QoRelDispCellRecord*>(reinterpret_cast<char*>(this) + kRoomOffset);
+}
+
+QoRelDispRenderItemDataBase_GridItem::~QoRelDispRenderItemDataBase_GridItem()
+{
+    FreeCells();
+}
+
+void QoRelDispRenderItemDataBase_GridItem::FreeCells()
+{
+    if (roomCells == 0 || cells != Room())
+        delete[] cells;
+    cells = nullptr;
+}
+
 void QoRelDispRenderItemDataBase_GridItem::AllocateCells()
 {
-    cells.reset();
+    FreeCells();
     const long long count = (long long)columns * rows;
-    if (count <= 0 || count > (1LL << 28))
+    if (count <= 0 || count > kMaxCells)
         return;
-    cells.reset(new (std::nothrow) QoRelDispCellRecord[size_t(count)]);
+    if (count <= roomCells)
+    {
+        // The records hold nothing to destroy: constructing over old ones clears them.
+        static_assert(std::is_trivially_destructible_v<QoRelDispCellRecord>);
+        cells = Room();
+        std::uninitialized_value_construct_n(cells, size_t(count));
+        return;
+    }
+    cells = new (std::nothrow) QoRelDispCellRecord[size_t(count)];
 }
 
 void QoRelDispRenderItemDataBase_GridItem::Reset()

@@ -4,6 +4,7 @@
 #include "gui/reldisp/QoRelDispTypes.h"
 
 #include <memory>
+#include <new>
 
 class CDC;
 class CPen;
@@ -66,6 +67,15 @@ struct QoRelDispCellRecord
 class QoRelDispRenderItemDataBase_GridItem : public QoRelDispRenderItemDataBase
 {
 public:
+    QoRelDispRenderItemDataBase_GridItem() = default;
+    ~QoRelDispRenderItemDataBase_GridItem() override;
+    // A grid item with room for the cells of a small grid of that size in its own block, taken
+    // from a pool of blocks of that size: no heap allocation per item, and the cells next to the
+    // record they belong to.
+    static QoRelDispRenderItemDataBase_GridItem* NewWithCells(SIZE gridSize);
+    // Gives a pooled item's block back to its pool, any other to the heap.
+    static void operator delete(QoRelDispRenderItemDataBase_GridItem* data, std::destroying_delete_t);
+
     void InitGrid(QoRelDispItem item, QoRelDispItemViewBase_NoCellId* view, SIZE gridSize,
                   QoRelDispItem parent, const RECT& itemMargins, bool fillBackgrounds, bool secondary);
     void Reset() override;
@@ -78,7 +88,7 @@ public:
     const QoRelDispCellRecord* GetCellRecord(QoRelDispCell cell) const;
     void SetCellRecord(const QoRelDispCellRecord& record);
     int CellCount() const { return cells ? columns * rows : 0; }
-    QoRelDispCellRecord* Cells() { return cells.get(); }
+    QoRelDispCellRecord* Cells() { return cells; }
 
     RECT itemMargins{};
     int fillBackgrounds = 0;
@@ -90,7 +100,11 @@ protected:
 
 private:
     void AllocateCells();
-    std::unique_ptr<QoRelDispCellRecord[]> cells;
+    void FreeCells();
+    QoRelDispCellRecord* Room();
+    // How many cells fit in the room after the object; more go on the heap.
+    int roomCells = 0;
+    QoRelDispCellRecord* cells = nullptr;
 };
 
 // Stands for an item whose full layout is postponed; draws nothing.

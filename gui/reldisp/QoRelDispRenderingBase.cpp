@@ -7,14 +7,133 @@
 #include "platform/mfc/WindowFunctions.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
+
+// --- the item map ---
+
+QoRelDispRenderItemDataBase* QoRelDispItemMap::Find(QoRelDispItem item) const
+{
+    QoRelDispRenderItemDataBase** slot = const_cast<QoRelDispItemMap*>(this)->FindSlot(item);
+    return slot != nullptr ? *slot : nullptr;
+}
+
+QoRelDispRenderItemDataBase** QoRelDispItemMap::FindSlot(QoRelDispItem item)
+{
+    if (item == 0)
+        return hasZero ? &zeroData : nullptr;
+    if (slots.empty())
+        return nullptr;
+    for (size_t i = Home(item);; i = Next(i))
+    {
+        if (slots[i].item == item)
+            return &slots[i].data;
+        if (slots[i].item == 0)
+            return nullptr;
+    }
+}
+
+void QoRelDispItemMap::Set(QoRelDispItem item, QoRelDispRenderItemDataBase* data)
+{
+    if (item == 0)
+    {
+        hasZero = true;
+        zeroData = data;
+        return;
+    }
+    // At most three quarters full, so that a probe meets an empty slot soon.
+    if ((count + 1) * 4 > slots.size() * 3)
+        Grow();
+    size_t i = Home(item);
+    while (slots[i].item != 0 && slots[i].item != item)
+        i = Next(i);
+    if (slots[i].item == 0)
+        ++count;
+    slots[i] = Slot{item, data};
+}
+
+void QoRelDispItemMap::Grow()
+{
+    std::vector<Slot> old;
+    old.swap(slots);
+    slots.assign(std::max<size_t>(old.size() * 2, 16), Slot{});
+    shift = 64 - std::countr_zero(slots.size());
+    for (const Slot& slot : old)
+        if (slot.item != 0)
+        {
+            size_t i = Home(slot.item);
+            while (slots[i].item != 0)
+                i = Next(i);
+            slots[i] = slot;
+        }
+}
+
+void QoRelDispItemMap::Erase(QoRelDispItem item)
+{
+    if (item == 0)
+    {
+        hasZero = false;
+        zeroData = nullptr;
+        return;
+    }
+    if (slots.empty())
+        return;
+    size_t hole = Home(item);
+    while (slots[hole].item != item)
+    {
+        if (slots[hole].item == 0)
+            return;
+        hole = Next(hole);
+    }
+    // Moves back every later entry of the run that may not live past the hole, so that no probe
+    // stops early at it.
+    for (size_t j = Next(hole); slots[j].item != 0; j = Next(j))
+    {
+        const size_t home = Home(slots[j].item);
+        const bool reachesHole = hole <= j ? (home <= hole || home > j) : (home <= hole && home > j);
+        if (reachesHole)
+        {
+            slots[hole] = slots[j];
+            hole = j;
+        }
+    }
+    slots[hole] = Slot{};
+    --count;
+}
+
+void QoRelDispItemMap::EraseNull()
+{
+    if (hasZero && zeroData == nullptr)
+        hasZero = false;
+    std::vector<Slot> old;
+    old.swap(slots);
+    slots.assign(old.size(), Slot{});
+    count = 0;
+    for (const Slot& slot : old)
+        if (slot.item != 0 && slot.data != nullptr)
+        {
+            size_t i = Home(slot.item);
+            while (slots[i].item != 0)
+                i = Next(i);
+            slots[i] = slot;
+            ++count;
+        }
+}
+
+void QoRelDispItemMap::Clear()
+{
+    std::vector<Slot>().swap(slots);
+    count = 0;
+    shift = 64;
+    hasZero = false;
+    zeroData = nullptr;
+}
 
 // --- the render data vector ---
 
 QoRelDispRenderItemDataBase* QoRelDispRenderingLayoutObjectItemVector::FindByItem(QoRelDispItem item) const
 {
-    auto it = itemMap.find(item);
-    return it != itemMap.end() ? it->second : nullptr;
+    return itemMap.Find(item);
 }
 
 size_t QoRelDispRenderingLayoutObjectItemVector::FindFirstOf(QoRelDispItem item) const
@@ -41,7 +160,7 @@ void QoRelDispRenderingLayoutObjectItemVector::Add(QoRelDispRenderItemDataBase* 
     QoRelDispTakeIn(bounds, data->rect, any);
     push_back(data);
     if (!data->secondary)
-        itemMap[data->item] = data;
+        itemMap.Set(data->item, data);
     NoteChanged();
 }
 
@@ -53,7 +172,7 @@ void QoRelDispRenderingLayoutObjectItemVector::Clear()
         data = nullptr;
     }
     clear();
-    itemMap.clear();
+    itemMap.Clear();
     bounds.right = bounds.left;
     bounds.bottom = bounds.top;
     NoteChanged();
@@ -65,11 +184,11 @@ void QoRelDispRenderingLayoutObjectItemVector::Replace(size_t index, QoRelDispRe
     (*this)[index] = data;
     NoteChanged();
     if (!data->secondary)
-        itemMap[data->item] = data;
+        itemMap.Set(data->item, data);
     if (old != nullptr && old != data)
     {
-        if (auto it = itemMap.find(old->item); it != itemMap.end() && it->second == old)
-            itemMap.erase(it);
+        if (itemMap.Find(old->item) == old)
+            itemMap.Erase(old->item);
         delete old;
     }
 }
@@ -434,43 +553,48 @@ QoRelDispItem QoRelDispRenderingBase::ItemInDirection(QoRelDispItem item, UINT k
     uint64_t bestCost = UINT64_MAX;
     uint64_t bestSide = UINT64_MAX;
     QoRelDispItem best = 0;
-    for (const auto& [candidate, data] : renderData.itemMap)
-    {
-        if (candidate == item || data == nullptr)
-            continue;
-        if (candidate == root && !window->keyboardReachesRoot)
-            continue;
-        if (!IsItemNavigable(candidate, data))
-            continue;
-        const RECT& r = data->rect;
-        const bool inDirection = key == VK_LEFT    ? r.left < s.x
-                                 : key == VK_RIGHT ? s.x < r.left
-                                 : key == VK_UP    ? r.bottom < s.y
-                                                   : s.y < r.top;
-        if (!inDirection)
-            continue;
-        POINT n = s;
-        if (!QoRelDispPtInRect(r, s))
+    renderData.itemMap.ForEach(
+        [&](QoRelDispItem candidate, QoRelDispRenderItemDataBase* data)
         {
-            if (!(r.left <= s.x && s.x <= r.right))
-                n.x = std::llabs((long long)s.x - r.left) < std::llabs((long long)s.x - r.right) ? r.left
-                                                                                                 : r.right;
-            if (!(r.top <= s.y && s.y < r.bottom))
-                n.y = std::llabs((long long)s.y - r.top) < std::llabs((long long)s.y - r.bottom) ? r.top
-                                                                                                 : r.bottom;
-        }
-        const uint64_t dx = uint64_t(std::llabs((long long)s.x - n.x));
-        const uint64_t dy = uint64_t(std::llabs((long long)s.y - n.y));
-        const uint64_t along = sideways ? dx : dy;
-        const uint64_t side = sideways ? dy : dx;
-        const uint64_t cost = along + ((side / 2) * side) / 2;
-        if (cost < bestCost || (cost == bestCost && side < bestSide))
-        {
-            bestCost = cost;
-            bestSide = side;
-            best = candidate;
-        }
-    }
+            if (candidate == item || data == nullptr)
+                return;
+            if (candidate == root && !window->keyboardReachesRoot)
+                return;
+            if (!IsItemNavigable(candidate, data))
+                return;
+            const RECT& r = data->rect;
+            const bool inDirection = key == VK_LEFT    ? r.left < s.x
+                                     : key == VK_RIGHT ? s.x < r.left
+                                     : key == VK_UP    ? r.bottom < s.y
+                                                       : s.y < r.top;
+            if (!inDirection)
+                return;
+            POINT n = s;
+            if (!QoRelDispPtInRect(r, s))
+            {
+                if (!(r.left <= s.x && s.x <= r.right))
+                    n.x = std::llabs((long long)s.x - r.left) < std::llabs((long long)s.x - r.right)
+                              ? r.left
+                              : r.right;
+                if (!(r.top <= s.y && s.y < r.bottom))
+                    n.y = std::llabs((long long)s.y - r.top) < std::llabs((long long)s.y - r.bottom)
+                              ? r.top
+                              : r.bottom;
+            }
+            const uint64_t dx = uint64_t(std::llabs((long long)s.x - n.x));
+            const uint64_t dy = uint64_t(std::llabs((long long)s.y - n.y));
+            const uint64_t along = sideways ? dx : dy;
+            const uint64_t side = sideways ? dy : dx;
+            const uint64_t cost = along + ((side / 2) * side) / 2;
+            // Equal candidates go to the lowest item, whatever the map's order.
+            if (cost < bestCost ||
+                (cost == bestCost && (side < bestSide || (side == bestSide && candidate < best))))
+            {
+                bestCost = cost;
+                bestSide = side;
+                best = candidate;
+            }
+        });
     return best;
 }
 

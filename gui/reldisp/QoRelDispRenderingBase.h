@@ -10,6 +10,48 @@
 class CDC;
 class QoRelDisp;
 
+// The main render data of each item: a table of open addressing, one allocation for all entries
+// (a node per entry costs an allocation and a fresh cache line each on a large layout). It keeps no
+// order: who walks it and needs one breaks ties by item.
+class QoRelDispItemMap
+{
+public:
+    // The object of the item, or null.
+    QoRelDispRenderItemDataBase* Find(QoRelDispItem item) const;
+    // The slot of the item's object, for changing it in place; null without the item.
+    QoRelDispRenderItemDataBase** FindSlot(QoRelDispItem item);
+    void Set(QoRelDispItem item, QoRelDispRenderItemDataBase* data);
+    void Erase(QoRelDispItem item);
+    // Drops the entries whose object is null.
+    void EraseNull();
+    void Clear();
+    size_t size() const { return count + (hasZero ? 1 : 0); }
+    template <class F> void ForEach(F&& visit) const
+    {
+        if (hasZero)
+            visit(QoRelDispItem(0), zeroData);
+        for (const Slot& slot : slots)
+            if (slot.item != 0)
+                visit(slot.item, slot.data);
+    }
+
+private:
+    struct Slot
+    {
+        QoRelDispItem item = 0; // 0: empty; item 0 has a place of its own
+        QoRelDispRenderItemDataBase* data = nullptr;
+    };
+    size_t Home(QoRelDispItem item) const { return size_t((item * 0x9E3779B97F4A7C15ULL) >> shift); }
+    size_t Next(size_t index) const { return (index + 1) & (slots.size() - 1); }
+    void Grow();
+
+    std::vector<Slot> slots;
+    size_t count = 0;
+    int shift = 64;
+    bool hasZero = false;
+    QoRelDispRenderItemDataBase* zeroData = nullptr;
+};
+
 // The render data of the last layout, in layout order, owning them; main objects are also mapped by item.
 class QoRelDispRenderingLayoutObjectItemVector : public std::vector<QoRelDispRenderItemDataBase*>
 {
@@ -35,7 +77,7 @@ public:
     uint64_t GetChanges() const { return changes; }
 
     RECT bounds{};
-    std::map<QoRelDispItem, QoRelDispRenderItemDataBase*> itemMap;
+    QoRelDispItemMap itemMap;
 
 private:
     uint64_t changes = 0;

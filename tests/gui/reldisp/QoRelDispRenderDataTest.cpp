@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 struct Plain : QoRelDispRenderItemDataBase
@@ -89,6 +91,52 @@ TEST(QoRelDispRenderData, CellLookupsOverlapsAndEmptyGrids)
         EXPECT_EQ(empty.CellCount(), 0);
         EXPECT_EQ(empty.CellAtPoint(POINT{0, 0}), nullptr);
         EXPECT_EQ(empty.GetCellRecord({0, 0}), nullptr);
+    }
+}
+
+// Small grids keep their cells in the item's own block; a grid that outgrows the block it was made
+// with, or a large one, gets cells of its own. Either way records start cleared, Reset clears them,
+// and the item is deleted through the base class (the sanitizers check the block and its size).
+TEST(QoRelDispRenderData, CellsInTheItemsBlockOrApart)
+{
+    const struct
+    {
+        SIZE madeFor;
+        SIZE grid;
+        bool inBlock;
+    } cases[] = {
+        {{3, 1}, {3, 1}, true},   {{1, 1}, {1, 1}, true},  {{2, 2}, {1, 3}, true},
+        {{3, 1}, {4, 1}, false},  {{0, 0}, {2, 1}, false}, {{100, 1}, {100, 1}, false},
+        {{-2, 3}, {1, 1}, false}, {{3, 1}, {0, 0}, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << c.madeFor.cx << "x" << c.madeFor.cy << " holding " << c.grid.cx << "x" << c.grid.cy);
+        auto* d = QoRelDispRenderItemDataBase_GridItem::NewWithCells(c.madeFor);
+        d->InitGrid(7, nullptr, c.grid, 0, RECT{}, false, false);
+        const int count = int(std::max<LONG>(c.grid.cx, 0) * std::max<LONG>(c.grid.cy, 0));
+        ASSERT_EQ(d->CellCount(), count);
+        const auto* block = reinterpret_cast<const char*>(d);
+        const auto* first = reinterpret_cast<const char*>(d->Cells());
+        EXPECT_EQ(first > block && first < block + sizeof(*d) + 64 * sizeof(QoRelDispCellRecord), c.inBlock);
+        for (int i = 0; i < count; ++i)
+        {
+            const QoRelDispCell id{i % c.grid.cx, i / c.grid.cx};
+            EXPECT_EQ(d->GetCellRecord(id)->id, kQoRelDispNoCell);
+            QoRelDispCellRecord record;
+            record.id = id;
+            record.kind = 6;
+            record.drawRect = RECT{i, 0, i + 1, 1};
+            d->SetCellRecord(record);
+        }
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(d->Cells()[i].drawRect.left, i);
+        d->Reset();
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(d->Cells()[i].kind, 0);
+        QoRelDispRenderItemDataBase* base = d;
+        delete base;
     }
 }
 } // namespace

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 namespace
 {
 class RenderingBaseTest : public testing::Test
@@ -75,6 +78,13 @@ TEST_F(RenderingBaseTest, ItemInDirectionWeighsSidewaysDistanceAndBreaksTies)
         {{{2, 0, {126, 104, 140, 106}}, {3, 0, {130, 110, 140, 112}}}, VK_RIGHT, 3},
         // Equal in both: the smaller handle wins, whatever the layout order.
         {{{5, 0, {130, 100, 140, 120}}, {4, 0, {130, 100, 140, 120}}}, VK_RIGHT, 4},
+        {{{90001, 0, {130, 100, 140, 120}},
+          {70003, 0, {130, 100, 140, 120}},
+          {80002, 0, {130, 100, 140, 120}},
+          {60004, 0, {130, 100, 140, 120}},
+          {60005, 0, {130, 100, 140, 120}}},
+         VK_RIGHT,
+         60004},
         {{{2, 0, {100, 0, 120, 20}}, {3, 0, {100, 200, 120, 220}}}, VK_UP, 2},
         {{{2, 0, {100, 0, 120, 20}}, {3, 0, {100, 200, 120, 220}}}, VK_DOWN, 3},
         // Far sideways: the 32-bit cost wrapped beyond about 92,700 px and picked item 2.
@@ -492,5 +502,73 @@ TEST_F(ScrollingTest, ZoomToRectFitsWithinTheBounds)
     EXPECT_TRUE(w.ZoomToRect(twiceAsWide));
     EXPECT_FLOAT_EQ(w.GetZoom(), 0.5f);
     EXPECT_FALSE(w.ZoomToRect(RECT{5, 5, 5, 5}));
+}
+
+// The item map against an ordered map: inserts, overwrites, erasures that shift later entries of a
+// run back (many keys share a home slot: they differ only in bits the hash drops), null entries
+// dropped in bulk, and item 0.
+TEST(QoRelDispItemMap, AgreesWithAnOrderedMap)
+{
+    QoRelDispItemMap map;
+    std::map<QoRelDispItem, QoRelDispRenderItemDataBase*> expected;
+    std::vector<QoRelDispItem> keys{0};
+    for (QoRelDispItem k = 1; k <= 3000; ++k)
+        keys.push_back(k % 3 == 0 ? k << 40 : k * 8);
+    uint64_t seed = 12345;
+    auto next = [&seed]
+    {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return seed >> 33;
+    };
+    auto object = [](uint64_t n)
+    { return reinterpret_cast<QoRelDispRenderItemDataBase*>(uintptr_t(n * 16 + 16)); };
+    auto check = [&]
+    {
+        ASSERT_EQ(map.size(), expected.size());
+        for (QoRelDispItem k : keys)
+        {
+            auto it = expected.find(k);
+            ASSERT_EQ(map.Find(k), it != expected.end() ? it->second : nullptr) << k;
+        }
+        size_t visited = 0;
+        map.ForEach(
+            [&](QoRelDispItem k, QoRelDispRenderItemDataBase* d)
+            {
+                ++visited;
+                EXPECT_EQ(expected.at(k), d);
+            });
+        EXPECT_EQ(visited, expected.size());
+    };
+    for (int round = 0; round < 4; ++round)
+    {
+        for (int i = 0; i < 6000; ++i)
+        {
+            const QoRelDispItem k = keys[next() % keys.size()];
+            if (next() % 3 == 0)
+            {
+                map.Erase(k);
+                expected.erase(k);
+            }
+            else
+            {
+                const uint64_t n = next() % 5;
+                map.Set(k, n == 0 ? nullptr : object(n));
+                expected[k] = n == 0 ? nullptr : object(n);
+            }
+        }
+        check();
+        map.EraseNull();
+        std::erase_if(expected, [](const auto& e) { return e.second == nullptr; });
+        check();
+        if (QoRelDispRenderItemDataBase** slot = map.FindSlot(keys[1]))
+        {
+            *slot = object(9);
+            expected[keys[1]] = object(9);
+        }
+        check();
+    }
+    map.Clear();
+    expected.clear();
+    check();
 }
 } // namespace
