@@ -432,21 +432,56 @@ QoDocument* OntoforgeApp::OpenLocation(const QoString& given, int kind, int view
             path = folder / path.filename();
         url = QoString(QoFromWxString(wxString::FromUTF8(path.string())).c_str());
     }
-    QoXMLFileError error;
-    QoXMLFileStorageRecord* element = nullptr;
-    if (g_fileStorage != nullptr)
-        g_fileStorage->LoadDocument(url.c_str(), 5, error, &element, nullptr, nullptr, nullptr, false);
     // N-Triples is no XML: its XML reading fails, and the file opens all the same. Only the
     // extension "nt" counts.
     QoString ntExtension;
     ntExtension.LoadStringOrClear(IDS_NTRIPLES_EXTENSION);
     const QoString dotted = QoString(u".") + LowerExtension(url);
     const bool isNT = dotted == ntExtension;
+    QoXMLFileError error;
+    QoXMLFileStorageRecord* element = nullptr;
+    const QoXMLData* parsed = nullptr;
+    QoTextFrameBuffer source;
+    if (g_fileStorage != nullptr)
+    {
+        // An RDF/XML file is parsed once, with the blank text that its model keeps for round trips
+        // (the store keeps it from the first model read on), from a text kept in memory: the
+        // document's text and its first model come from that text and that tree. A tree the store
+        // already held may lack the blank text.
+        QoXMLFileError ignored;
+        QoXMLFileStorageRecord* known = g_fileStorage->FindRecord(url.c_str(), nullptr, ignored, true);
+        const bool hadTree = known != nullptr && known->PeekDocument() != nullptr;
+        if (!isNT)
+            g_fileStorage->SetKeepBlankText(true);
+        g_fileStorage->LoadDocument(url.c_str(), 5, error, &element, nullptr, nullptr, nullptr, !isNT);
+        if (!isNT && !hadTree && element != nullptr && element->PeekDocument() != nullptr &&
+            element->GetDocumentKind() == QoXMLFileStorageRecord::KindXML &&
+            element->GetTextBufferKind() == QoFrameBufferImpl<char16_t>::SourceInMemory)
+        {
+            parsed = element->PeekDocument();
+            element->GetTextBuffer(source);
+        }
+    }
     const bool loaded = error.GetKind() == QoXMLFileError::KindNone ||
                         (element != nullptr && isNT && error.GetKind() == QoXMLFileError::KindScanner);
     if (loaded && element != nullptr)
-        if (QoDocument* document = ShowDocument(element, view))
+    {
+        struct Offer
+        {
+            Offer(const QoXMLData* tree, const QoTextFrameBuffer& text)
+            {
+                QoXMLDocument::OfferParsedTree(tree, text);
+            }
+            ~Offer() { QoXMLDocument::OfferParsedTree(nullptr, QoTextFrameBuffer()); }
+        };
+        QoDocument* document = nullptr;
+        {
+            const Offer offer(parsed, source);
+            document = ShowDocument(element, view);
+        }
+        if (document != nullptr)
             return document;
+    }
     QoString text;
     text.FormatResource(IDS_OPEN_FAILED, given.c_str());
     MessageBox(text, MB_OK, 0, nullptr);

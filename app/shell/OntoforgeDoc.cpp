@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "Libs/qocore/QoSymbolStringImpl.h"
+#include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/OntoforgeChildFrame.h"
@@ -61,16 +63,65 @@ std::u16string ReadAllText(QoTextFrameBuffer& buffer)
 }
 } // namespace
 
+namespace
+{
+const QoXMLData* g_offeredTree = nullptr;
+QoTextFrameBuffer g_offeredSource;
+
+// Whether the buffer holds exactly the text.
+bool BufferHoldsText(const QoTextFrameBuffer& buffer, const std::u16string& text)
+{
+    if (!buffer)
+        return false;
+    size_t at = 0;
+    for (const char16_t* window = buffer->First(); window != nullptr; window = buffer->Next())
+    {
+        const size_t length = size_t(buffer->windowEnd - buffer->windowStart);
+        if (length > text.size() - at || text.compare(at, length, window, length) != 0)
+            return false;
+        at += length;
+    }
+    return at == text.size();
+}
+} // namespace
+
+void QoXMLDocument::OfferParsedTree(const QoXMLData* tree, const QoTextFrameBuffer& source)
+{
+    g_offeredTree = tree;
+    g_offeredSource = tree != nullptr ? source : QoTextFrameBuffer();
+}
+
+bool QoXMLDocument::TakeParsedTreeFor(QoXMLFileStorageRecord* record)
+{
+    const QoXMLData* tree = std::exchange(parsedTree, nullptr);
+    QoTextFrameBuffer source = std::exchange(parsedTreeSource, QoTextFrameBuffer());
+    if (record == nullptr || tree == nullptr || record->PeekDocument() != tree ||
+        record->GetChangeStamp() != parsedTreeStamp || !record->IsEnabled())
+        return false;
+    QoTextFrameBuffer buffer;
+    record->GetTextBuffer(buffer);
+    return buffer.IsSame(source) && BufferHoldsText(buffer, text);
+}
+
 bool QoXMLDocument::LoadData(QoString* failure)
 {
     QoXMLFileStorageRecord* record = GetFileRecord();
     if (record == nullptr)
         return false;
+    parsedTree = nullptr;
+    parsedTreeSource.Release();
     try
     {
         QoTextFrameBuffer buffer;
         record->GetTextBuffer(buffer);
         text = ReadAllText(buffer);
+        if (g_offeredTree != nullptr && record->PeekDocument() == g_offeredTree &&
+            buffer.IsSame(g_offeredSource))
+        {
+            parsedTree = g_offeredTree;
+            parsedTreeStamp = record->GetChangeStamp();
+            parsedTreeSource = buffer;
+        }
         return true;
     }
     catch (const QoIOError& error)

@@ -4,8 +4,10 @@
 // in the text view. The XML document base below holds what every XML document of the framework does
 // when it opens and reloads.
 
+#include <cstdint>
 #include <string>
 
+#include "Libs/xmldata/src/QoFrameBufferImpl.h"
 #include "app/shell/QoDocument.h"
 #include "io/store/QoApplicationInterface.h"
 #include "platform/mfc/DocView.h"
@@ -14,6 +16,7 @@
 #include "settings/undo/QoUndoManager.h"
 
 class OntoforgeChildFrame;
+class QoXMLData;
 class OntoforgeQoRDFView;
 class QoRDFView_RDFMessageReceiver;
 class QoRDFView_TabbedViews;
@@ -59,6 +62,13 @@ public:
     const std::u16string& GetText() const { return text; }
     // The text a view commits to the document.
     void SetText(const std::u16string& committed) { text = committed; }
+    // The tree that the opening of a record has just parsed, with its blank text, from the text
+    // the record holds in memory; offered to the document that the opening makes (null withdraws
+    // it), whose first model reads it in place of parsing the same text again.
+    static void OfferParsedTree(const QoXMLData* tree, const QoTextFrameBuffer& source);
+    // Whether the record still holds the offered tree, unchanged, and the text it came from, which
+    // is the document's text. Asked once: a later read parses again.
+    bool TakeParsedTreeFor(QoXMLFileStorageRecord* record);
     // The history that the document's views share.
     QoUndoManager* GetUndoManager() { return &undoManager; }
     // Shows where a problem of the error pane lies: a model item selected in the views, a loader
@@ -75,6 +85,11 @@ public:
 protected:
     std::u16string text;
     QoUndoManager undoManager;
+
+private:
+    const QoXMLData* parsedTree = nullptr;
+    uint32_t parsedTreeStamp = 0;
+    QoTextFrameBuffer parsedTreeSource;
 };
 
 class OntoforgeDoc : public CDocument, public QoXMLDocument, public QoLoadedFilesDocument

@@ -225,6 +225,9 @@ QoString QoRDFView::PrepareRecord()
     QoXMLFileStorageRecord* record = xml != nullptr ? xml->GetFileRecord() : nullptr;
     if (record == nullptr)
         return QoString();
+    // The tree that the opening parsed from this very text is read as it is.
+    if (xml->TakeParsedTreeFor(record))
+        return record->GetIdentifierText();
     const std::u16string& text = xml->GetText();
     // The store's tree and text are replaced by the document's text: the readers take what the
     // user sees, not what the file held when it was opened.

@@ -22,11 +22,13 @@
 #include "io/resolver/QoXMLFileError.h"
 #include "io/store/QoXMLFileStorage.h"
 #include "io/store/QoXMLFileStorageRecord.h"
+#include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
 #include "platform/mfc/Frames.h"
 #include "platform/mfc/ToolBar.h"
 #include "platform/mfc/WinApp.h"
 #include "rdf/context/QoRDFDocumentContext.h"
 #include "rdf/model/QoRDFRepository.h"
+#include "rdf/model/QoRDFSourceInfo.h"
 #include "rdf/model/QoRDFUndo.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/TempFolder.h"
@@ -149,6 +151,42 @@ protected:
         return doc;
     }
 
+    // The file opened as the application opens an RDF/XML file: parsed once, with its blank text,
+    // from a text kept in memory, the tree offered to the document. A replacement stands for a text
+    // that the record came to hold after that parse.
+    OntoforgeDoc* OpenParsed(const std::string& name, const std::string& text,
+                             const char* replacement = nullptr)
+    {
+        path = folder / name;
+        std::ofstream(path, std::ios::binary) << text;
+        storage.SetKeepBlankText(true);
+        QoXMLFileError error;
+        QoXMLFileStorageRecord* record = nullptr;
+        storage.LoadDocument(QoString::FromUTF8(path).c_str(), 5, error, &record, nullptr, nullptr, nullptr,
+                             true);
+        if (record == nullptr || record->PeekDocument() == nullptr)
+            return nullptr;
+        parsedTree = record->PeekDocument();
+        QoTextFrameBuffer source;
+        record->GetTextBuffer(source);
+        if (replacement != nullptr)
+        {
+            const std::u16string other = QoString::FromUTF8(replacement).c_str();
+            record->SetTextBuffer(QoTextFrameBuffer(new QoFrameBufferMemoryImpl<char16_t>(
+                other.data(), static_cast<long long>(other.size()), true)));
+        }
+        QoXMLDocument::OfferParsedTree(parsedTree, source);
+        auto* doc = dynamic_cast<OntoforgeDoc*>(docTemplate->OpenDocumentFile(nullptr, FALSE));
+        if (doc != nullptr)
+        {
+            doc->SetFileRecord(record);
+            opened = doc->OnOpened(false, true, -1);
+        }
+        QoXMLDocument::OfferParsedTree(nullptr, QoTextFrameBuffer());
+        QoPumpFor(30);
+        return doc;
+    }
+
     static QoRDFView_TextView* TextView(OntoforgeDoc* doc)
     {
         return doc->GetTabbedViews() != nullptr ? doc->GetTabbedViews()->GetTextView() : nullptr;
@@ -183,6 +221,7 @@ protected:
     HWND mainHandle = nullptr;
     std::string path;
     bool opened = false;
+    const QoXMLData* parsedTree = nullptr; // the tree OpenParsed offered
 };
 
 TEST_F(DocViewsTest, AnOpenedFileShowsItsModelAndTheChooserSwitchesBothWays)
@@ -280,6 +319,45 @@ TEST_F(DocViewsTest, TheModelFollowsTheTextTypedInTheTextTab)
     ASSERT_TRUE(doc->ShowTextOnly());
     EXPECT_EQ(Shown(doc), typed);
     EXPECT_TRUE(doc->IsModified());
+}
+
+// The tree parsed at the opening is the model's source only while it came from the document's text;
+// later reads parse the text again.
+TEST_F(DocViewsTest, TheFirstModelReadsTheTreeOfTheOpeningOnlyForTheSameText)
+{
+    std::string animals = PeopleOntology;
+    animals.replace(animals.find("Person"), 6, "Animal");
+    {
+        SCOPED_TRACE("the text the tree came from");
+        OntoforgeDoc* doc = OpenParsed("people.rdf", PeopleOntology);
+        ASSERT_NE(doc, nullptr);
+        ASSERT_TRUE(opened);
+        EXPECT_TRUE(HasResource(doc, u"http://example.org/Person"));
+        // The model holds the very tree that was parsed: no second parse.
+        EXPECT_NE(QoRDFSourceTree::Find(parsedTree).lock(), nullptr);
+        ASSERT_TRUE(doc->ShowTextOnly());
+        EXPECT_EQ(Shown(doc), PeopleOntology) << "the text shown is the file's";
+        // What is typed later is read from the text.
+        std::string typed = PeopleOntology;
+        typed.insert(typed.find("</rdf:RDF>"), "  <owl:Class rdf:about=\"http://example.org/Plant\"/>\n");
+        Type(doc, typed);
+        ASSERT_TRUE(doc->ShowModelOnly());
+        EXPECT_TRUE(HasResource(doc, u"http://example.org/Plant"));
+        EXPECT_TRUE(HasResource(doc, u"http://example.org/Person"));
+        doc->SetModifiedFlag(FALSE);
+        doc->OnCloseDocument();
+    }
+    {
+        SCOPED_TRACE("a record whose text changed after the parse");
+        OntoforgeDoc* doc = OpenParsed("changed.rdf", PeopleOntology, animals.c_str());
+        ASSERT_NE(doc, nullptr);
+        ASSERT_TRUE(opened);
+        EXPECT_TRUE(HasResource(doc, u"http://example.org/Animal")) << "the model is the text's";
+        EXPECT_FALSE(HasResource(doc, u"http://example.org/Person")) << "not the tree's";
+        ASSERT_TRUE(doc->ShowTextOnly());
+        EXPECT_EQ(Shown(doc), animals);
+        doc->OnCloseDocument();
+    }
 }
 
 TEST_F(DocViewsTest, EverySwitchEmptiesBothHistories)
