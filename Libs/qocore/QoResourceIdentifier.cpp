@@ -26,7 +26,10 @@ void Compose(const Impl& impl, QoString& out, bool normalisedPath, bool withArch
         out.Append(impl.scheme);
     if (impl.Has(Impl::StateHasAuthority))
         out.Append(impl.authority);
-    out.Append(normalisedPath ? impl.normalisedPath : impl.path);
+    const QoString& path = normalisedPath ? impl.normalisedPath : impl.path;
+    // The location handed to input and output keeps the "/" an empty path stands for.
+    if (!withFragment || !impl.Has(Impl::StateEmptyPath) || path != u"/")
+        out.Append(path);
     if (impl.Has(Impl::StateHasQuery))
         out.Append(impl.query);
     if (withArchivePaths && impl.Has(Impl::StateArchiveMode))

@@ -45,7 +45,7 @@ enum : unsigned
 class QoResourceIdentifierImpl : public QoReferenceCounted
 {
 public:
-    enum : uint8_t
+    enum : uint16_t
     {
         StateValid = 1,
         StateHasScheme = 2,
@@ -56,6 +56,12 @@ public:
         // The text began with '/' and was taken as a local path; as a reference it is read again as
         // the rooted or network-path reference it also is. Cleared by every change after parsing.
         StateSlashText = 64,
+        // The path "/" was supplied by the parse: the authority ended the text or was followed by
+        // a query or fragment.
+        StateRootPathAdded = 128,
+        // A resolution kept an empty path (a same-document or query reference against such a base):
+        // "/" stands for it inside, the text is written without it. Set by Resolve alone.
+        StateEmptyPath = 256,
     };
 
     QoResourceIdentifierImpl() = default;
@@ -76,10 +82,10 @@ public:
     // Entry by entry; the first difference decides; a list that runs out first is the smaller.
     static int CompareArchivePaths(const qovector<QoString>& a, const qovector<QoString>& b);
 
-    bool Has(uint8_t flag) const { return (stateFlags & flag) != 0; }
-    void Set(uint8_t flag, bool on)
+    bool Has(uint16_t flag) const { return (stateFlags & flag) != 0; }
+    void Set(uint16_t flag, bool on)
     {
-        stateFlags = static_cast<uint8_t>(on ? (stateFlags | flag) : (stateFlags & ~flag));
+        stateFlags = static_cast<uint16_t>(on ? (stateFlags | flag) : (stateFlags & ~flag));
     }
 
     QoString rawText;
@@ -91,7 +97,7 @@ public:
     qovector<QoString> archivePaths; // one per archive marker
     QoString fragment;               // with its '#'
     uint16_t kindFlags = 0;
-    uint8_t stateFlags = StateValid;
+    uint16_t stateFlags = StateValid;
 };
 
 class QoResourceIdentifier : public QoRefHandle<QoResourceIdentifierImpl>

@@ -76,9 +76,10 @@ void QoResourceIdentifier::RebaseArchivePath(const QoResourceIdentifier& from, c
     impl->rawText.Clear();
     if (!impl->Has(Impl::StateArchiveMode))
         impl->archivePaths.clear();
-    constexpr uint8_t taken = Impl::StateValid | Impl::StateHasScheme | Impl::StateHasAuthority |
-                              Impl::StateHasQuery | Impl::StateHasFragment;
-    impl->stateFlags = static_cast<uint8_t>((impl->stateFlags & ~taken) | (source.stateFlags & taken));
+    constexpr uint16_t taken = Impl::StateValid | Impl::StateHasScheme | Impl::StateHasAuthority |
+                               Impl::StateHasQuery | Impl::StateHasFragment | Impl::StateRootPathAdded |
+                               Impl::StateEmptyPath;
+    impl->stateFlags = static_cast<uint16_t>((impl->stateFlags & ~taken) | (source.stateFlags & taken));
     impl->scheme = source.scheme;
     impl->authority = source.authority;
     impl->path = source.path;

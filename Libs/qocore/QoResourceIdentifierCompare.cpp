@@ -62,8 +62,8 @@ int ComparePart(const Impl& a, const Impl& b, uint8_t flag, const QoString Impl:
 
 bool IsEmptyLocation(const Impl& impl)
 {
-    constexpr uint8_t parts = Impl::StateHasScheme | Impl::StateHasAuthority | Impl::StateHasQuery |
-                              Impl::StateHasFragment | Impl::StateArchiveMode;
+    constexpr uint16_t parts = Impl::StateHasScheme | Impl::StateHasAuthority | Impl::StateHasQuery |
+                               Impl::StateHasFragment | Impl::StateArchiveMode;
     return impl.Has(Impl::StateValid) && (impl.stateFlags & parts) == 0 && impl.normalisedPath.IsEmpty();
 }
 
@@ -100,8 +100,8 @@ bool QoResourceIdentifier::operator==(const QoResourceIdentifier& other) const
     const bool validB = b->Has(Impl::StateValid);
     if (!validA && !validB)
         return a->rawText == b->rawText;
-    constexpr uint8_t presence = Impl::StateValid | Impl::StateHasScheme | Impl::StateHasAuthority |
-                                 Impl::StateHasQuery | Impl::StateHasFragment | Impl::StateArchiveMode;
+    constexpr uint16_t presence = Impl::StateValid | Impl::StateHasScheme | Impl::StateHasAuthority |
+                                  Impl::StateHasQuery | Impl::StateHasFragment | Impl::StateArchiveMode;
     if ((a->stateFlags & presence) != (b->stateFlags & presence))
         return false;
     if (a->Has(Impl::StateHasScheme) && CompareIgnoringCase(a->scheme.View(), b->scheme.View()) != 0)

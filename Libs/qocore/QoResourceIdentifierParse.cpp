@@ -44,6 +44,63 @@ void AppendEncodedPathPiece(QoString& out, const char16_t* text, size_t length, 
     piece.Replace(u"\"", 1, u"%22", 3);
     out.Append(piece);
 }
+// A scheme of two characters or more and its ':' open the text (one letter is a drive).
+bool StartsWithScheme(const char16_t* text, const char16_t* end)
+{
+    if (text == end || !IsAsciiLetter(*text))
+        return false;
+    for (const char16_t* p = text + 1; p < end; ++p)
+    {
+        const char16_t c = *p;
+        if (c == u':')
+            return p - text >= 2;
+        if (!IsAsciiLetter(c) && !(c >= u'0' && c <= u'9') && c != u'+' && c != u'-' && c != u'.')
+            return false;
+    }
+    return false;
+}
+
+bool IsHexDigit(char16_t c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// The characters past ASCII that an IRI holds as they are; returns how many units the one at p
+// takes (a surrogate pair is one character), or 0 when it is not one of them.
+size_t IRICharacterLength(const char16_t* p, const char16_t* end)
+{
+    const char16_t c = *p;
+    if (c < 0xA0 || (c >= 0xFDD0 && c <= 0xFDEF) || c >= 0xFFF0)
+        return 0;
+    if (c >= 0xD800 && c <= 0xDBFF)
+        return p + 1 < end && p[1] >= 0xDC00 && p[1] <= 0xDFFF ? 2 : 0;
+    return c >= 0xDC00 && c <= 0xDFFF ? 0 : 1;
+}
+
+// The URI character check. A text with a scheme may be an IRI (RDF bases and names are): its
+// characters past ASCII pass. A relative text keeps the plain check, so that callers that escape a
+// refused reference still do.
+int CheckCharacters(const char16_t* text, size_t length, bool allowArchiveMarker)
+{
+    const char16_t* const end = text + length;
+    const bool iri = StartsWithScheme(text, end);
+    const char16_t* from = text;
+    while (from < end)
+    {
+        const char16_t* at = nullptr;
+        const int error = CheckURICharacters(from, static_cast<size_t>(end - from), allowArchiveMarker, &at);
+        if (error != 1 || !iri || at == nullptr || at >= end)
+            return error;
+        const size_t units = IRICharacterLength(at, end);
+        if (units == 0)
+            return error;
+        // Inside an escape: "%" or "%4" before it.
+        if ((at - text >= 1 && at[-1] == u'%') || (at - text >= 2 && at[-2] == u'%' && IsHexDigit(at[-1])))
+            return QoURIErrorBadEscape;
+        from = at + units;
+    }
+    return 0;
+}
 } // namespace
 
 // --- the implementation's parts ---
@@ -187,7 +244,7 @@ int QoResourceIdentifierImpl::ParseAbsolute(const char16_t* text, unsigned long 
     if (length == 0)
         return QoURIErrorNone;
     Set(StateValid, false);
-    if (const int error = CheckURICharacters(text, length, allowArchiveMarker))
+    if (const int error = CheckCharacters(text, length, allowArchiveMarker))
         return error;
 
     const char16_t* const end = text + length;
@@ -282,6 +339,7 @@ int QoResourceIdentifierImpl::ParseAbsolute(const char16_t* text, unsigned long 
         if (Has(StateHasAuthority))
         {
             path = u"/";
+            Set(StateRootPathAdded, true);
             OrInto(parseFlags, QoURIParseRootPathAdded);
         }
         else if (Has(StateHasScheme))

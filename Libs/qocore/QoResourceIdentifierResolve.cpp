@@ -112,6 +112,7 @@ int QoResourceIdentifier::Resolve(const QoResourceIdentifier& reference, unsigne
 
     Impl* base = MakeUnique();
     base->Set(Impl::StateSlashText, false);
+    base->Set(Impl::StateEmptyPath, false);
     const bool archiveMode = base->Has(Impl::StateArchiveMode);
     if (ref.IsNull())
     {
@@ -132,14 +133,19 @@ int QoResourceIdentifier::Resolve(const QoResourceIdentifier& reference, unsigne
     if (!base->path.View().starts_with(u'/') && !r.path.IsEmpty())
         return QoURIErrorOpaqueBase;
 
-    if (!archiveMode)
-        base->Set(Impl::StateHasQuery, false);
-    if (!r.Has(Impl::StateHasAuthority) && !r.Has(Impl::StateHasQuery) && r.path.IsEmpty())
+    // Without a path of its own the reference names the base document: its path, and its query
+    // unless the reference has one. A base written without a path keeps none.
+    if (!r.Has(Impl::StateHasAuthority) && r.path.IsEmpty() && (!archiveMode || !r.Has(Impl::StateHasQuery)))
     {
+        if (r.Has(Impl::StateHasQuery))
+            TakeQuery(*base, r);
         TakeFragment(*base, r);
+        base->Set(Impl::StateEmptyPath, base->Has(Impl::StateRootPathAdded));
         base->ClassifyScheme();
         return QoURIErrorNone;
     }
+    if (!archiveMode)
+        base->Set(Impl::StateHasQuery, false);
     if (!archiveMode || r.Has(Impl::StateHasQuery))
         TakeQuery(*base, r);
     TakeFragment(*base, r);
@@ -152,6 +158,8 @@ int QoResourceIdentifier::Resolve(const QoResourceIdentifier& reference, unsigne
         base->path = r.path;
         OrInto(parseFlags, RemoveDotSegmentsIn(base->path));
         base->normalisedPath = base->path;
+        base->Set(Impl::StateRootPathAdded, r.Has(Impl::StateRootPathAdded));
+        base->Set(Impl::StateEmptyPath, r.Has(Impl::StateRootPathAdded));
         TakeQuery(*base, r);
         base->Set(Impl::StateArchiveMode, r.Has(Impl::StateArchiveMode));
         base->archivePaths = r.archivePaths;
@@ -159,6 +167,9 @@ int QoResourceIdentifier::Resolve(const QoResourceIdentifier& reference, unsigne
         return QoURIErrorNone;
     }
 
+    // The base's "/" supplied for an empty path serves the merge as it stands ("/" + the
+    // reference's path); the result's path is written.
+    base->Set(Impl::StateRootPathAdded, false);
     const bool inArchive = archiveMode && !base->archivePaths.empty();
     if (r.path.View().starts_with(u'/'))
     {
@@ -270,13 +281,14 @@ void QoResourceIdentifier::MakeRelativeTo(const QoResourceIdentifier& base, bool
         if (relative.IsEmpty())
             relative = u"./";
     }
-    else if (a.Has(Impl::StateHasQuery) || !a.Has(Impl::StateHasFragment))
+    else if (a.Has(Impl::StateHasQuery) || !a.Has(Impl::StateHasFragment) || b.Has(Impl::StateHasQuery))
     {
-        // The same resource. A fragment alone may stand without a path; a query may not, since a
-        // query-only reference resolves against the base's folder.
+        // The same resource. A fragment alone may stand without a path unless the base has a query,
+        // which a reference without a path keeps; a query keeps the name in front of it.
+        const bool nameNeeded = a.Has(Impl::StateHasQuery) || b.Has(Impl::StateHasQuery);
         if (rest.empty())
             relative = u"./";
-        else if (!omitSameName || a.Has(Impl::StateHasQuery))
+        else if (!omitSameName || nameNeeded)
             relative.Assign(rest.data(), static_cast<long long>(rest.size()));
     }
 
@@ -294,5 +306,7 @@ void QoResourceIdentifier::MakeRelativeTo(const QoResourceIdentifier& base, bool
     impl->authority.Clear();
     impl->path = relative;
     impl->normalisedPath = relative;
+    impl->Set(Impl::StateRootPathAdded, false);
+    impl->Set(Impl::StateEmptyPath, false);
     impl->ClassifyScheme();
 }

@@ -2,9 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/Libs/qocore/ResourceIdentifierTestSupport.h"
+#include "tests/support/MissingPrerequisite.h"
 
 using namespace ridtest;
 
@@ -25,77 +34,275 @@ Resolved ResolveText(const char* base, const char* reference, bool translateAlia
     const int error = id.Resolve(Id(reference), &flags, translateAliases);
     return {error, ToStr(id), flags, id.GetKindFlags()};
 }
+
+std::string HexOfBytes(const std::string& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (const unsigned char c : bytes)
+    {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+std::string BytesOfHex(const std::string& hex)
+{
+    std::string out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return out;
+}
+
+// RFC 3986, section 5.4, with the base "http://a/b/c/d;p?q".
+struct Rfc3986Example
+{
+    const char* reference;
+    const char* expected;
+    unsigned long long parseFlags;
+    const char* pythonDeparture; // null: urljoin gives the same
+};
+const Rfc3986Example kRfc3986Examples[] = {
+    // 5.4.1 normal examples
+    {"g:h", "g:h", 0, nullptr},
+    {"g", "http://a/b/c/g", 0, nullptr},
+    {"./g", "http://a/b/c/g", 0, nullptr},
+    {"g/", "http://a/b/c/g/", 0, nullptr},
+    {"/g", "http://a/g", 0, nullptr},
+    {"//g", "http://g", 0, nullptr},
+    {"?y", "http://a/b/c/d;p?y", 0, nullptr},
+    {"g?y", "http://a/b/c/g?y", 0, nullptr},
+    {"#s", "http://a/b/c/d;p?q#s", 0, nullptr},
+    {"g#s", "http://a/b/c/g#s", 0, nullptr},
+    {"g?y#s", "http://a/b/c/g?y#s", 0, nullptr},
+    {";x", "http://a/b/c/;x", 0, nullptr},
+    {"g;x", "http://a/b/c/g;x", 0, nullptr},
+    {"g;x?y#s", "http://a/b/c/g;x?y#s", 0, nullptr},
+    {"", "http://a/b/c/d;p?q", 0, nullptr},
+    {".", "http://a/b/c/", 0, nullptr},
+    {"./", "http://a/b/c/", 0, nullptr},
+    {"..", "http://a/b/", 0, nullptr},
+    {"../", "http://a/b/", 0, nullptr},
+    {"../g", "http://a/b/g", 0, nullptr},
+    {"../..", "http://a/", 0, nullptr},
+    {"../../", "http://a/", 0, nullptr},
+    {"../../g", "http://a/g", 0, nullptr},
+    // 5.4.2 abnormal examples
+    {"../../../g", "http://a/g", 1, nullptr},
+    {"../../../../g", "http://a/g", 1, nullptr},
+    {"/./g", "http://a/g", 0, nullptr},
+    {"/../g", "http://a/g", 1, nullptr},
+    {"g.", "http://a/b/c/g.", 0, nullptr},
+    {".g", "http://a/b/c/.g", 0, nullptr},
+    {"g..", "http://a/b/c/g..", 0, nullptr},
+    {"..g", "http://a/b/c/..g", 0, nullptr},
+    {"./../g", "http://a/b/g", 0, nullptr},
+    {"./g/.", "http://a/b/c/g/", 0, nullptr},
+    {"g/./h", "http://a/b/c/g/h", 0, nullptr},
+    {"g/../h", "http://a/b/c/h", 0, nullptr},
+    {"g;x=1/./y", "http://a/b/c/g;x=1/y", 0, nullptr},
+    {"g;x=1/../y", "http://a/b/c/y", 0, nullptr},
+    {"g?y/./x", "http://a/b/c/g?y/./x", 0, nullptr},
+    {"g?y/../x", "http://a/b/c/g?y/../x", 0, nullptr},
+    {"g#s/./x", "http://a/b/c/g#s/./x", 0, nullptr},
+    {"g#s/../x", "http://a/b/c/g#s/../x", 0, nullptr},
+    {"http:g", "http:g", 0, "urljoin takes the lenient reading (\"http://a/b/c/g\")"},
+};
+
+// Bases of other shapes: with a query, without a path, outside ASCII, opaque.
+struct ShapeCase
+{
+    const char* base;
+    const char* reference;
+    int error;
+    const char* expected; // the base's text afterwards
+    const char* pythonDeparture;
+};
+const ShapeCase kShapeCases[] = {
+    {"http://a.example/dir/../doc?q=1", "#a", 0, "http://a.example/doc?q=1#a",
+     "urljoin keeps the base's dot segments; ours are removed as the base is read"},
+    {"http://a.example/doc?q=1", "#a", 0, "http://a.example/doc?q=1#a", nullptr},
+    {"http://a.example/doc?q=1#old", "#a", 0, "http://a.example/doc?q=1#a", nullptr},
+    {"http://a.example/doc?q=1", "", 0, "http://a.example/doc?q=1", nullptr},
+    {"http://a.example/doc?q=1", "?r#a", 0, "http://a.example/doc?r#a", nullptr},
+    {"http://a.example/doc?q=1", "b", 0, "http://a.example/b", nullptr},
+    // An empty path stays empty unless the reference brings a path ("/" + its path).
+    {"http://a.example", "#a", 0, "http://a.example#a", nullptr},
+    {"http://a.example", "", 0, "http://a.example", nullptr},
+    {"http://a.example", "?y", 0, "http://a.example?y", nullptr},
+    {"http://a.example?q", "#a", 0, "http://a.example?q#a", nullptr},
+    {"http://a.example#old", "#a", 0, "http://a.example#a", nullptr},
+    {"http://a.example", "b", 0, "http://a.example/b", nullptr},
+    {"http://a.example", "./b/../c", 0, "http://a.example/c", nullptr},
+    {"http://a.example", "/b", 0, "http://a.example/b", nullptr},
+    {"http://a.example/", "#a", 0, "http://a.example/#a", nullptr},
+    {"http://a/b/c/d;p?q", "//g#s", 0, "http://g#s", nullptr},
+    {"http://a/b/c/d;p?q", "//g?y", 0, "http://g?y", nullptr},
+    {"http://a/b/c/d;p?q", "//g/", 0, "http://g/", nullptr},
+    // IRIs
+    {"http://\u4f8b\u3048.example/\u00e4/doc", "#a", 0, "http://\u4f8b\u3048.example/\u00e4/doc#a", nullptr},
+    {"http://\u4f8b\u3048.example/\u00e4/doc", "b", 0, "http://\u4f8b\u3048.example/\u00e4/b", nullptr},
+    {"http://\u4f8b\u3048.example/\u00e4/doc", "../x?y", 0, "http://\u4f8b\u3048.example/x?y", nullptr},
+    {"http://a.example/d\u00e9j\u00e0/?\u00e9#\u00e9", "#a", 0, "http://a.example/d\u00e9j\u00e0/?\u00e9#a",
+     nullptr},
+    {"http://a.example/\U0001d11e/doc", "x", 0, "http://a.example/\U0001d11e/x", nullptr},
+    {"http://a.example/d\u00e9j\u00e0/", "http://b.example/\u00fc", 0, "http://b.example/\u00fc", nullptr},
+    // Opaque bases take fragments and empty references, nothing with a path.
+    {"urn:isbn:0451450523", "#a", 0, "urn:isbn:0451450523#a", "urljoin resolves only the schemes it lists"},
+    {"urn:isbn:0451450523", "", 0, "urn:isbn:0451450523", nullptr},
+    {"urn:isbn:0451450523", "b", 7, "urn:isbn:0451450523", "urljoin resolves only the schemes it lists"},
+};
 } // namespace
 
-// RFC 3986, section 5.4, with the base "http://a/b/c/d;p?q". Rows where this resolver keeps the older
-// rules of RFC 2396 (or its own) give both results and name the difference.
 TEST(QoResourceIdentifierResolve, Rfc3986Examples)
+{
+    for (const Rfc3986Example& c : kRfc3986Examples)
+    {
+        SCOPED_TRACE(std::string("reference '") + c.reference + "'");
+        const Resolved r = ResolveText("http://a/b/c/d;p?q", c.reference);
+        EXPECT_EQ(r.error, 0);
+        EXPECT_EQ(r.text, c.expected);
+        EXPECT_EQ(r.parseFlags, c.parseFlags);
+    }
+}
+
+TEST(QoResourceIdentifierResolve, BasesWithQueriesEmptyPathsAndIRIs)
+{
+    for (const ShapeCase& c : kShapeCases)
+    {
+        SCOPED_TRACE(std::string(c.base) + " + " + c.reference);
+        const Resolved r = ResolveText(c.base, c.reference);
+        EXPECT_EQ(r.error, c.error);
+        EXPECT_EQ(r.text, c.expected);
+    }
+}
+
+// A base written without a path keeps none through same-document references, yet serves as "/" to
+// every other use and comparison; the next reference with a path merges as usual.
+TEST(QoResourceIdentifierResolve, AnEmptyPathStaysEmptyOnlyInTheText)
+{
+    QoResourceIdentifier id = Id("http://a.example");
+    EXPECT_EQ(ToStr(id), "http://a.example/") << "a parsed location keeps its written root";
+    ASSERT_EQ(id.Resolve(Id("#a")), 0);
+    EXPECT_EQ(ToStr(id), "http://a.example#a");
+    EXPECT_TRUE(id == Id("http://a.example/#a"));
+    EXPECT_TRUE(id.HasRootedPath());
+    QoString io;
+    id.GetIOLocation(io);
+    EXPECT_EQ(Str(io), "http://a.example/");
+    QoString host, path, user, password;
+    unsigned short port = 0;
+    EXPECT_EQ(id.GetServerParts(host, port, path, user, password), 8u);
+    EXPECT_EQ(Str(path), "/");
+
+    QoResourceIdentifier again = id;
+    ASSERT_EQ(again.Resolve(Id("?y#b")), 0);
+    EXPECT_EQ(ToStr(again), "http://a.example?y#b");
+    ASSERT_EQ(again.Resolve(Id("c")), 0);
+    EXPECT_EQ(ToStr(again), "http://a.example/c");
+    ASSERT_EQ(again.Resolve(Id("#d")), 0);
+    EXPECT_EQ(ToStr(again), "http://a.example/c#d") << "a merged path is written";
+    EXPECT_EQ(ToStr(id), "http://a.example#a") << "the copy is left alone";
+
+    // The relative form of a location against such a base still resolves back.
+    QoResourceIdentifier relative = Id("http://a.example/x#k");
+    relative.MakeRelativeTo(id, false);
+    EXPECT_EQ(ToStr(relative), "x#k");
+    QoResourceIdentifier back = id;
+    ASSERT_EQ(back.Resolve(relative), 0);
+    EXPECT_EQ(ToStr(back), "http://a.example/x#k");
+}
+
+// A text with a scheme may hold characters past ASCII (an IRI); a relative text is still refused, so
+// that callers that escape a refused reference keep doing so.
+TEST(QoResourceIdentifierResolve, IRITextsParseWithASchemeOnly)
 {
     struct Case
     {
-        const char* reference;
-        const char* rfc3986;
-        const char* ours; // null: the same as RFC 3986
-        const char* difference;
-        unsigned long long parseFlags;
+        std::u16string text;
+        int error;
     };
     const Case cases[] = {
-        // 5.4.1 normal examples
-        {"g:h", "g:h", nullptr, "", 0},
-        {"g", "http://a/b/c/g", nullptr, "", 0},
-        {"./g", "http://a/b/c/g", nullptr, "", 0},
-        {"g/", "http://a/b/c/g/", nullptr, "", 0},
-        {"/g", "http://a/g", nullptr, "", 0},
-        {"//g", "http://g", "http://g/", "the empty path after an authority becomes \"/\"", 0},
-        {"?y", "http://a/b/c/d;p?y", "http://a/b/c/?y",
-         "RFC 2396: a query-only reference merges an empty path, dropping the last segment", 0},
-        {"g?y", "http://a/b/c/g?y", nullptr, "", 0},
-        {"#s", "http://a/b/c/d;p?q#s", "http://a/b/c/d;p#s",
-         "RFC 2396 (\"current document\"): the base's query is dropped", 0},
-        {"g#s", "http://a/b/c/g#s", nullptr, "", 0},
-        {"g?y#s", "http://a/b/c/g?y#s", nullptr, "", 0},
-        {";x", "http://a/b/c/;x", nullptr, "", 0},
-        {"g;x", "http://a/b/c/g;x", nullptr, "", 0},
-        {"g;x?y#s", "http://a/b/c/g;x?y#s", nullptr, "", 0},
-        {"", "http://a/b/c/d;p?q", "http://a/b/c/d;p",
-         "RFC 2396 (\"current document\"): the base's query is dropped", 0},
-        {".", "http://a/b/c/", nullptr, "", 0},
-        {"./", "http://a/b/c/", nullptr, "", 0},
-        {"..", "http://a/b/", nullptr, "", 0},
-        {"../", "http://a/b/", nullptr, "", 0},
-        {"../g", "http://a/b/g", nullptr, "", 0},
-        {"../..", "http://a/", nullptr, "", 0},
-        {"../../", "http://a/", nullptr, "", 0},
-        {"../../g", "http://a/g", nullptr, "", 0},
-        // 5.4.2 abnormal examples
-        {"../../../g", "http://a/g", nullptr, "", 1},
-        {"../../../../g", "http://a/g", nullptr, "", 1},
-        {"/./g", "http://a/g", nullptr, "", 0},
-        {"/../g", "http://a/g", nullptr, "", 1},
-        {"g.", "http://a/b/c/g.", nullptr, "", 0},
-        {".g", "http://a/b/c/.g", nullptr, "", 0},
-        {"g..", "http://a/b/c/g..", nullptr, "", 0},
-        {"..g", "http://a/b/c/..g", nullptr, "", 0},
-        {"./../g", "http://a/b/g", nullptr, "", 0},
-        {"./g/.", "http://a/b/c/g/", nullptr, "", 0},
-        {"g/./h", "http://a/b/c/g/h", nullptr, "", 0},
-        {"g/../h", "http://a/b/c/h", nullptr, "", 0},
-        {"g;x=1/./y", "http://a/b/c/g;x=1/y", nullptr, "", 0},
-        {"g;x=1/../y", "http://a/b/c/y", nullptr, "", 0},
-        {"g?y/./x", "http://a/b/c/g?y/./x", nullptr, "", 0},
-        {"g?y/../x", "http://a/b/c/g?y/../x", nullptr, "", 0},
-        {"g#s/./x", "http://a/b/c/g#s/./x", nullptr, "", 0},
-        {"g#s/../x", "http://a/b/c/g#s/../x", nullptr, "", 0},
-        {"http:g", "http:g", nullptr, "", 0}, // the strict reading
+        {u"http://\u4f8b\u3048.example/\u00e4/doc", 0},
+        {u"http://a.example/\U0001d11e?\u00e9#\u00e9", 0},
+        {u"urn:\u00e9", 0},
+        {u"\u00e4/doc", 1},
+        {u"x:\u00e4", 1}, // a one-letter scheme may be a drive
+        {u"http://a.example/\u00e4 b", 1},
+        {u"http://a.example/%\u00e4", 2},
+        {u"http://a.example/%4\u00e4", 2},
+        {u"http://a.example/%41\u00e4", 0},
+        {u"http://a.example/\xd800x", 1}, // a lone surrogate
+        {u"http://a.example/\xdc00", 1},
+        {u"http://a.example/\ufdd0", 1}, // not a character
+        {u"http://a.example/\u0085", 1}, // a control
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(std::string("reference '") + c.reference + "' " + c.difference);
-        const Resolved r = ResolveText("http://a/b/c/d;p?q", c.reference);
-        EXPECT_EQ(r.error, 0);
-        EXPECT_EQ(r.text, c.ours ? c.ours : c.rfc3986);
-        EXPECT_EQ(r.parseFlags, c.parseFlags);
+        SCOPED_TRACE(Str(c.text.c_str()));
+        int error = -1;
+        const QoResourceIdentifier id(c.text.c_str(), &error);
+        EXPECT_EQ(error, c.error);
+        if (c.error == 0)
+        {
+            QoString out;
+            id.ToString(out);
+            EXPECT_EQ(out.View(), c.text);
+        }
     }
+}
+
+// urljoin follows RFC 3986 for the schemes it lists; where it departs, the row says why.
+TEST(QoResourceIdentifierResolve, ResolutionAgreesWithPython)
+{
+    const char* python = "/usr/bin/python3";
+    const std::string script = std::string(QO_SOURCE_DIR) + "/tests/Libs/qocore/urljoin_peer.py";
+    if (access(python, X_OK) != 0)
+        QO_SKIP_OR_FAIL_UNDER_CI() << "/usr/bin/python3 is not installed: no peer for resolution";
+    std::vector<std::pair<std::string, std::string>> rows;
+    std::vector<std::string> ours;
+    for (const Rfc3986Example& c : kRfc3986Examples)
+        if (!c.pythonDeparture)
+        {
+            rows.emplace_back("http://a/b/c/d;p?q", c.reference);
+            ours.push_back(c.expected);
+        }
+    for (const ShapeCase& c : kShapeCases)
+        if (!c.pythonDeparture)
+        {
+            rows.emplace_back(c.base, c.reference);
+            ours.push_back(ResolveText(c.base, c.reference).text);
+        }
+
+    const std::filesystem::path dir = std::filesystem::temp_directory_path();
+    const std::string stem = "qo_urljoin_peer_" + std::to_string(getpid());
+    const std::string input = (dir / (stem + ".in")).string();
+    const std::string output = (dir / (stem + ".out")).string();
+    {
+        std::ofstream in(input);
+        for (const auto& [base, reference] : rows)
+            in << HexOfBytes(base) << '\t' << HexOfBytes(reference) << '\n';
+    }
+    // An argument vector: no shell reads the paths.
+    char* const argv[] = {const_cast<char*>(python), const_cast<char*>(script.c_str()),
+                          const_cast<char*>(input.c_str()), const_cast<char*>(output.c_str()), nullptr};
+    pid_t child = 0;
+    int status = -1;
+    if (posix_spawn(&child, python, nullptr, nullptr, argv, environ) == 0)
+        waitpid(child, &status, 0);
+    std::vector<std::string> answers;
+    {
+        std::ifstream out(output);
+        for (std::string line; std::getline(out, line);)
+            answers.push_back(BytesOfHex(line));
+    }
+    std::filesystem::remove(input);
+    std::filesystem::remove(output);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << python << ' ' << script;
+    ASSERT_EQ(answers.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(ours[i], answers[i]) << rows[i].first << " + " << rows[i].second;
 }
 
 TEST(QoResourceIdentifierResolve, LocalArchiveAndOpaqueBases)
@@ -134,7 +341,7 @@ TEST(QoResourceIdentifierResolve, LocalArchiveAndOpaqueBases)
         {"http://h/s.zip?v=1|zip/a.owl", "b.owl", 0, "http://h/s.zip?v=1|zip/b.owl", 0, 8 + 2},
         {"http://h/s.zip?v=1|zip/a.owl", "#f", 0, "http://h/s.zip?v=1|zip/a.owl#f", 0, 8 + 2},
         {"http://h/s.zip?v=1|zip/a.owl", "//g/x.owl", 0, "http://g/x.owl", 0, 8},
-        {"http://a/b/c/d;p?q", "|zip/x#f", 0, "http://a/b/c/d;p#f", 0, 8},
+        {"http://a/b/c/d;p?q", "|zip/x#f", 0, "http://a/b/c/d;p?q#f", 0, 8},
         // other servers and schemes
         {"http://a/b/c/d;p?q", "//g/x", 0, "http://g/x", 0, 8},
         {"http://a/b/c/d;p?q", "//g/./y/../x?z", 0, "http://g/x?z", 0, 8},
@@ -307,11 +514,14 @@ TEST(QoResourceIdentifierResolve, MakeRelativeToGivesTheShortestReferenceThatRes
         {"http://h/a/b.owl", "http://h/a/x/y.owl", false, "../b.owl"},
         {"http://h/a/x/z.owl", "http://h/a/x/y.owl", false, "z.owl"},
         {"http://h/a/x/y.owl#k", "http://h/a/x/y.owl", false, "#k"},
-        // a query-only reference would lose the file name: "?q" resolves to "http://h/a/x/?q"
+        // a query keeps the name: readers of the older rules take "?q" to the folder
         {"http://h/a/x/y.owl?q", "http://h/a/x/y.owl", false, "y.owl?q"},
         {"http://h/a/x/y.owl?q", "http://h/a/x/y.owl", true, "y.owl?q"},
         {"http://h/a/x/y.owl?q#k", "http://h/a/x/y.owl?p", false, "y.owl?q#k"},
-        {"http://h/a/x/y.owl#k", "http://h/a/x/y.owl?p", false, "#k"},
+        // "#k" would keep the base's query
+        {"http://h/a/x/y.owl#k", "http://h/a/x/y.owl?p", false, "y.owl#k"},
+        {"http://h/a/x/y.owl#k", "http://h/a/x/y.owl?p", true, "y.owl#k"},
+        {"http://h/a/#k", "http://h/a/?p", false, "./#k"},
         {"http://h/a/x/y.owl", "http://h/a/x/y.owl", false, "y.owl"},
         {"http://h/a/x/y.owl", "http://h/a/x/y.owl", true, ""},
         {"http://h/a/", "http://h/a/x/y.owl", false, "../"},

@@ -875,7 +875,7 @@ TEST_F(RDFXMLOntologiesTest, OntologiesAgreeWithThePeers)
 // Same-document references ("#name") against bases of every shape, also nested xml:base and a name
 // repeated under two bases. A plain name and one with an escape ("#%41", resolved in full) give the
 // same text before the '#'; where rapper reads the base as we do, the graph is rapper's. The other
-// bases part from rapper by the resolver's causes, listed.
+// bases part from rapper for the causes listed, and a listed difference must still be there.
 TEST_F(RDFXMLLoaderTest, FragmentReferencesResolveAsTheFullResolution)
 {
     if (!std::filesystem::exists("/usr/bin/rapper"))
@@ -885,10 +885,13 @@ TEST_F(RDFXMLLoaderTest, FragmentReferencesResolveAsTheFullResolution)
         {"http://a.example/doc#old", nullptr},
         {"http://A.Example:80/d%7Eoc", nullptr},
         {"file:///tmp/some%20folder/x.rdf", nullptr},
-        {"http://a.example/dir/../doc?q=1", "the base's dot segments and query are dropped"},
-        {"http://a.example", "an empty path becomes '/'"},
-        {"urn:isbn:0451450523", "rapper refuses an opaque base"},
-        {"http://a.example/d\xC3\xA9j\xC3\xA0/", "a base outside ASCII is refused"},
+        {"http://a.example/dir/../doc?q=1",
+         "the base's dot segments are removed as it is read; rapper keeps them"},
+        {"http://a.example", nullptr},
+        {"http://a.example?q=1", nullptr},
+        {"urn:isbn:0451450523", "the N-Triples reader refuses the opaque IRIs of rapper's answer"},
+        {"http://a.example/d\xC3\xA9j\xC3\xA0/", nullptr},
+        {"http://\xE4\xBE\x8B\xE3\x81\x88.example/\xC3\xA4/doc?\xC3\xA9", nullptr},
     };
     std::vector<ReaderPeerFile> files;
     for (const auto& [base, cause] : bases)
@@ -925,6 +928,10 @@ TEST_F(RDFXMLLoaderTest, FragmentReferencesResolveAsTheFullResolution)
         const bool rapperRead = rapper[i].has_value() && rdfxmltest_detail::PeerLines(*rapper[i], theirs);
         if (bases[i].second != nullptr)
         {
+            // A listed difference that has vanished comes off the list.
+            const bool agrees = rapperRead && read.ok && ReaderCanonicalLines(read.Lines()) == theirs;
+            EXPECT_FALSE(agrees) << base << ": now as rapper reads it, no longer \"" << bases[i].second
+                                 << '"';
             std::printf("%s: differs from rapper: %s\n", base.c_str(), bases[i].second);
             continue;
         }

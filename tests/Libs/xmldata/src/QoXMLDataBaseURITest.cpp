@@ -41,9 +41,7 @@ const Rfc3986Example Rfc3986Examples[] = {
     {u"./g", "http://a/b/c/g"},
     {u"g/", "http://a/b/c/g/"},
     {u"/g", "http://a/g"},
-    // The RFC writes "http://g"; identifiers write the empty path after an authority as "/", which
-    // is the same resource (RFC 3986 section 6.2.3).
-    {u"//g", "http://g/"},
+    {u"//g", "http://g"},
     {u"?y", "http://a/b/c/d;p?y"},
     {u"g?y", "http://a/b/c/g?y"},
     {u"#s", "http://a/b/c/d;p?q#s"},
