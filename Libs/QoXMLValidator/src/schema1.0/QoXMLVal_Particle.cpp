@@ -691,9 +691,14 @@ namespace
 // The expanded name of a declaration as one key.
 std::u16string ExpandedNameKey(const QoSymbol& ns, const QoSymbol& localName)
 {
-    std::u16string key = ns.c_str() ? ns.c_str() : u"";
+    const std::u16string_view nsText = ns.c_str() ? ns.c_str() : u"";
+    const std::u16string_view localText = localName.c_str() ? localName.c_str() : u"";
+    // Sized once: appending to the namespace alone would grow the buffer for every key.
+    std::u16string key;
+    key.reserve(nsText.size() + 1 + localText.size());
+    key += nsText;
     key += u'\x01';
-    key += localName.c_str() ? localName.c_str() : u"";
+    key += localText;
     return key;
 }
 

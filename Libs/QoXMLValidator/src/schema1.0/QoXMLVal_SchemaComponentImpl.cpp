@@ -14,6 +14,37 @@
 namespace
 {
 const char16_t* const sourceUnit = u"libs\\qoxmlvalidator\\src\\schema1.0\\QoXMLVal_SchemaComponentImpl";
+
+// Whether collapsing the white space of a name would change it; most names are written without any,
+// and then the value read is the name itself.
+bool NameNeedsCollapse(const char16_t* text)
+{
+    for (const char16_t* p = text; *p; ++p)
+        if (*p == u' ' || *p == u'\t' || *p == u'\n' || *p == u'\r')
+            return true;
+    return false;
+}
+
+// The name of a component, white space collapsed, checked as an NCName; the value's own symbol
+// when nothing is to collapse, so that no copy is made.
+QoSymbol CheckedNCName(const QoXMLVal_SchemaComponentImpl* component, const QoSymbol& value,
+                       QoXMLVal_SchemaValidator* validator, QoXMLData* attribute)
+{
+    const char16_t* text = value.GetPointer() ? value.c_str() : nullptr;
+    if (!text || !*text)
+        return QoSymbol();
+    const QoSymbol collapsed =
+        NameNeedsCollapse(text) ? NormalizeWhiteSpace(value, WhiteSpaceCollapse) : value;
+    QoXSDatatype_NCName checked;
+    if (!checked.AssignLexical(collapsed))
+    {
+        // The component is still being constructed: the record names the attribute, not a handle to it.
+        RaiseValidationError(k_XMLNC_NSProduction, sourceUnit, 1161, u"NCName",
+                             QoXMLValidatorExceptionValue::Make(collapsed, QoSymbol()),
+                             component ? validator : nullptr, attribute);
+    }
+    return collapsed;
+}
 } // namespace
 
 QoXMLVal_SchemaComponentImpl::QoXMLVal_SchemaComponentImpl(QoXMLData* element,
@@ -24,7 +55,7 @@ QoXMLVal_SchemaComponentImpl::QoXMLVal_SchemaComponentImpl(QoXMLData* element,
     if (!element)
         return;
     if (QoXMLDataAttr* attribute = element->FindAttribute(u"name"))
-        name = CheckNCName(this, AttributeValueText(attribute).c_str(), attribute);
+        name = CheckedNCName(this, AttributeValueText(attribute), validator, attribute);
 }
 
 QoXMLVal_SchemaComponentImpl::~QoXMLVal_SchemaComponentImpl()
@@ -39,16 +70,7 @@ QoSymbol QoXMLVal_SchemaComponentImpl::CheckNCName(const QoXMLVal_SchemaComponen
 {
     if (!text || !*text)
         return QoSymbol();
-    const QoSymbol collapsed = NormalizeWhiteSpace(QoSymbol(text), WhiteSpaceCollapse);
-    QoXSDatatype_NCName value;
-    if (!value.AssignLexical(collapsed))
-    {
-        // The component is still being constructed: the record names the attribute, not a handle to it.
-        RaiseValidationError(k_XMLNC_NSProduction, sourceUnit, 1161, u"NCName",
-                             QoXMLValidatorExceptionValue::Make(collapsed, QoSymbol()),
-                             component ? component->validator : nullptr, attribute);
-    }
-    return collapsed;
+    return CheckedNCName(component, QoSymbol(text), component ? component->validator : nullptr, attribute);
 }
 
 QoSymbol& QoXMLVal_SchemaComponentImpl::GetName(QoSymbol& out) const

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Libs/qocore/QoString.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
 
 using SchemaComponentBase = SchemaFixture;
@@ -22,6 +23,49 @@ TEST_F(SchemaComponentBase, NameParentAndSchemaFollowThePhases)
     EXPECT_EQ(a->GetSchema(), s);
     a->ClearParent();
     EXPECT_TRUE(a->IsGlobal()); // clearing the parent does not unmark the component
+}
+
+// A name is stored collapsed, or as read when it has no white space; a name that is no NCName once
+// collapsed stops the load. Character references put tabs and line feeds in the value as they are.
+TEST_F(SchemaComponentBase, NamesAreCollapsedAndChecked)
+{
+    const struct
+    {
+        const char* name;
+        const char* stored; // nullptr: the load fails on the name
+    } rows[] = {
+        {"a", "a"},
+        {"long_name.with-dots", "long_name.with-dots"},
+        {" a ", "a"},
+        {"&#9;a&#10;", "a"},
+        {"&#13; a &#9;", "a"},
+        {"a b", nullptr},
+        {"a&#9;b", nullptr},
+        {"1a", nullptr},
+        {"a:b", nullptr},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        validator->Reset();
+        QoXMLValidatorException failure;
+        const QoSymbol schema = LoadSchema(std::string("<xs:simpleType name='") + row.name +
+                                               "'><xs:restriction base='xs:int'/></xs:simpleType>",
+                                           &failure);
+        if (!row.stored)
+        {
+            EXPECT_EQ(schema.GetPointer(), nullptr);
+            EXPECT_EQ(failure.kind, k_XMLNC_NSProduction);
+            EXPECT_EQ(SchemaU8(failure.clause), "NCName");
+            continue;
+        }
+        ASSERT_NE(schema.GetPointer(), nullptr) << "kind " << failure.kind << " " << SchemaU8(failure.clause);
+        const QoString stored = QoString::FromUTF8(row.stored);
+        QoXMLVal_SimpleTypeDefinitionImpl* a = Type(schema, stored.c_str());
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(SchemaU8(a->name.c_str()), row.stored);
+    }
+    validator->Reset();
 }
 
 // A component equals the string of its name, the (name, namespace) pair and a component of exactly
