@@ -39,26 +39,29 @@ struct KnownComponentDifference
 class ComponentTableFixture : public SchemaFixture
 {
 protected:
-    // Real schemas of Debian's packages (python3-xmlschema, docbook5-xml), each with the documents it
+    // Real schemas of Debian's packages (python3-xmlschema, docbook5-xml, opensaml-schemas,
+    // xmltooling-schemas), each with the documents it
     // imports from beside it; the set-up script installs them. Empty when one is missing (the test
     // skips, or fails under CI).
     static std::vector<std::string> RealSchemas()
     {
         const std::string shipped = "/usr/lib/python3/dist-packages/xmlschema/schemas/";
-        const std::vector<std::string> paths = {"/usr/share/xml/docbook/schema/xsd/5.0/docbook.xsd",
-                                                shipped + "XHTML/xhtml1-strict.xsd",
-                                                shipped + "WSDL/wsdl.xsd",
-                                                shipped + "WSDL/wsdl-soap.xsd",
-                                                shipped + "WSDL/soap-encoding.xsd",
-                                                shipped + "WSDL/soap-envelope.xsd",
-                                                shipped + "XLINK/xlink.xsd"};
+        const std::vector<std::string> paths = {
+            "/usr/share/xml/docbook/schema/xsd/5.0/docbook.xsd", shipped + "XHTML/xhtml1-strict.xsd",
+            shipped + "WSDL/wsdl.xsd", shipped + "WSDL/wsdl-soap.xsd", shipped + "WSDL/soap-encoding.xsd",
+            shipped + "WSDL/soap-envelope.xsd", shipped + "XLINK/xlink.xsd",
+            // SAML 2 imports XML Signature and Encryption from web addresses that xmltooling's catalog
+            // maps to its copies.
+            "/usr/share/xml/opensaml/saml-schema-assertion-2.0.xsd",
+            "/usr/share/xml/opensaml/saml-schema-protocol-2.0.xsd",
+            "/usr/share/xml/opensaml/saml-schema-metadata-2.0.xsd", "/usr/share/xml/xmltooling/catalog.xml"};
         for (const std::string& p : paths)
             if (!std::filesystem::exists(p))
             {
                 std::cerr << "  missing: " << p << "\n";
                 return {};
             }
-        return paths;
+        return std::vector<std::string>(paths.begin(), paths.end() - 1);
     }
 
     // UTF-8, as the peer prints; a lone surrogate becomes U+FFFD.

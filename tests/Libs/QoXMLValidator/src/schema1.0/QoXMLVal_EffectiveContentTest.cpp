@@ -25,7 +25,8 @@ namespace effectivecontent
 // Both sides describe the types of every document a schema composes (includes, redefines, imports),
 // the built-in namespaces' aside; a schema xmlschema loads and the program refuses is a "load" line,
 // listed under the cause the suite lists give it or, for real schemas, under the component tables'
-// ("XML namespace at a web address", "peer: namespace without a location"). The causes: "composition" (the
+// ("XML namespace at a web address", "peer: namespace without a location", "web address through a
+// catalog"). The causes: "composition" (the
 // built-in schema for schemas does not load the XML namespace's document, so its types have no xml:lang use);
 // "empty group by reference" (content that is a reference to a group without particles is empty content, as
 // an empty sequence of the type's own is; xmlschema keeps element-only content with an empty particle). Where
