@@ -34,12 +34,14 @@ namespace componenttable
 // imported document that imports the importing namespace by name alone, while its schema is still
 // being read, does not find it), "XML namespace at a web address" (the XML namespace imported from
 // an address that does not load offline: the program does not fall back on its own copy, so
-// xml:lang does not resolve), "refused: 104 1.3" (not yet studied), "web address through a catalog" (SAML 2
-// imports XML Signature and Encryption from web addresses that xmltooling's catalog maps to local copies;
-// xmlschema is given the catalog's entries, the program's schema loader consults a catalog only for
-// relative locations and the fixture's storage has none, so the import does not load). A named
-// group's range is compared with the one computed from xmlschema's group structure: its own
-// effective_min_occurs/effective_max_occurs answer another question and fail on some unbounded groups.
+// xml:lang does not resolve), "wildcard extension refused" (cos-ct-extends 1.3 refuses an
+// attribute wildcard extension across an import that the suite and xmlschema accept; not yet studied), "web
+// address through a catalog" (SAML 2 imports XML Signature and Encryption from web addresses that
+// xmltooling's catalog maps to local copies; xmlschema is given the catalog's entries, the program's schema
+// loader consults a catalog only for relative locations and the fixture's storage has none, so the import
+// does not load). A named group's range is compared with the one computed from xmlschema's group structure:
+// its own effective_min_occurs/effective_max_occurs answer another question and fail on some unbounded
+// groups.
 const KnownComponentDifference knownDifferences[] = {
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComponentTableKnown.inc"
 };
