@@ -39,6 +39,31 @@ struct KnownComponentDifference
 class ComponentTableFixture : public SchemaFixture
 {
 protected:
+    // Real schemas of Debian's packages (python3-xmlschema, docbook5-xml, opensaml-schemas,
+    // xmltooling-schemas), each with the documents it
+    // imports from beside it; the set-up script installs them. Empty when one is missing (the test
+    // skips, or fails under CI).
+    static std::vector<std::string> RealSchemas()
+    {
+        const std::string shipped = "/usr/lib/python3/dist-packages/xmlschema/schemas/";
+        const std::vector<std::string> paths = {
+            "/usr/share/xml/docbook/schema/xsd/5.0/docbook.xsd", shipped + "XHTML/xhtml1-strict.xsd",
+            shipped + "WSDL/wsdl.xsd", shipped + "WSDL/wsdl-soap.xsd", shipped + "WSDL/soap-encoding.xsd",
+            shipped + "WSDL/soap-envelope.xsd", shipped + "XLINK/xlink.xsd",
+            // SAML 2 imports XML Signature and Encryption from web addresses that xmltooling's catalog
+            // maps to its copies.
+            "/usr/share/xml/opensaml/saml-schema-assertion-2.0.xsd",
+            "/usr/share/xml/opensaml/saml-schema-protocol-2.0.xsd",
+            "/usr/share/xml/opensaml/saml-schema-metadata-2.0.xsd", "/usr/share/xml/xmltooling/catalog.xml"};
+        for (const std::string& p : paths)
+            if (!std::filesystem::exists(p))
+            {
+                std::cerr << "  missing: " << p << "\n";
+                return {};
+            }
+        return std::vector<std::string>(paths.begin(), paths.end() - 1);
+    }
+
     // UTF-8, as the peer prints; a lone surrogate becomes U+FFFD.
     static std::string Text(const QoSymbol& s)
     {
@@ -197,11 +222,40 @@ protected:
             }
     }
 
-    // The lines of one schema document, as the peer program prints them.
+    // The documents whose components a schema's table describes: the schema and every document it
+    // includes, redefines or imports, as composed (chameleon and redefinition copies in place of
+    // their sources); documents of the built-in namespaces are the schema for schemas' own.
+    static std::vector<QoXMLVal_SchemaImpl*> Documents(QoXMLVal_SchemaImpl* schema)
+    {
+        std::vector<QoXMLVal_SchemaImpl*> out;
+        for (QoXMLVal_SchemaImpl* d : schema->GetComposedDocuments())
+        {
+            const std::string ns = Text(d->GetTargetNamespace());
+            if (d == schema ||
+                (ns != "http://www.w3.org/2001/XMLSchema" && ns != "http://www.w3.org/XML/1998/namespace" &&
+                 ns != "http://www.w3.org/2001/XMLSchema-instance"))
+                out.push_back(d);
+        }
+        return out;
+    }
+
+    // The components of one kind across the composed documents; a redefined one only in the form
+    // that replaced it.
+    static std::vector<QoSymbol> Components(QoXMLVal_SchemaImpl* schema, int kind)
+    {
+        std::vector<QoSymbol> out;
+        for (QoXMLVal_SchemaImpl* d : Documents(schema))
+            for (const QoSymbol& m : Members(d->GetSpace(kind)))
+                if (!IsRedefinedComponent(m))
+                    out.push_back(m);
+        return out;
+    }
+
+    // The lines of a composed schema, as the peer program prints them.
     std::set<std::string> Describe(QoXMLVal_SchemaImpl* schema)
     {
         std::set<std::string> out;
-        for (const QoSymbol& m : Members(schema->GetSpace(SymbolSpaceElements)))
+        for (const QoSymbol& m : Components(schema, SymbolSpaceElements))
         {
             QoXMLVal_ElementDeclarationImpl* e = AsElementDeclaration(m);
             if (!e)
@@ -226,17 +280,17 @@ protected:
                 out.insert(WildcardLine(QName(e), t->explicitParticle));
             }
         }
-        for (const QoSymbol& m : Members(schema->GetSpace(SymbolSpaceAttributes)))
+        for (const QoSymbol& m : Components(schema, SymbolSpaceAttributes))
             if (QoXMLVal_AttributeDeclarationImpl* a = AsAttributeDeclaration(m))
                 out.insert("A " + QName(a) + " type=" + QName(Component(a->typeDefinition)) +
                            " vc=" + Constraint(a->valueConstraint, a->GetType()));
-        for (const QoSymbol& m : Members(schema->GetSpace(SymbolSpaceTypes)))
+        for (const QoSymbol& m : Components(schema, SymbolSpaceTypes))
             if (QoXMLVal_ComplexTypeDefinitionImpl* t = AsComplexType(m))
             {
                 UseLines(QName(t), t->attributeUses, out);
                 out.insert(WildcardLine(QName(t), t->explicitParticle));
             }
-        for (const QoSymbol& m : Members(schema->GetSpace(SymbolSpaceAttributeGroups)))
+        for (const QoSymbol& m : Components(schema, SymbolSpaceAttributeGroups))
             if (QoXMLVal_AttributeGroupDefinitionImpl* g = AsAttributeGroup(m))
             {
                 UseLines(QName(g), g->attributeUses, out);
@@ -251,7 +305,7 @@ protected:
                 out.insert("G " + QName(g) + " uses=" + (joined.empty() ? "-" : joined) +
                            " wildcard=" + Wildcard(AsWildcard(g->attributeWildcard)));
             }
-        for (const QoSymbol& m : Members(schema->GetSpace(SymbolSpaceModelGroups)))
+        for (const QoSymbol& m : Components(schema, SymbolSpaceModelGroups))
             if (QoXMLVal_ModelGroupDefinitionImpl* g = AsModelGroupDefinition(m))
             {
                 uint32_t range[2];
@@ -335,12 +389,26 @@ protected:
                 continue;
             QoXMLVal_SchemaImpl* schema = nullptr;
             QoXMLValidatorException failure;
+            failure.kind = 0;
+            failure.clause = nullptr;
             if (std::filesystem::path(path).filename() == "XMLSchema.xsd")
                 schema = static_cast<QoXMLVal_SchemaImpl*>(validator->GetBuiltInSchema().GetPointer());
-            else if ((!preload || preload(path)) && LoadSchemaFile(path, &failure))
-                schema = static_cast<QoXMLVal_SchemaImpl*>(validator->GetLoadedSchemas().back().GetPointer());
+            else if (!preload || preload(path))
+            {
+                // The first schema this load makes is the main document's; its references follow it.
+                const size_t before = validator->GetLoadedSchemas().size();
+                if (LoadSchemaFile(path, &failure) && validator->GetLoadedSchemas().size() > before)
+                    schema =
+                        static_cast<QoXMLVal_SchemaImpl*>(validator->GetLoadedSchemas()[before].GetPointer());
+            }
             if (!schema)
             {
+                // A schema xmlschema accepts and the program refuses is a difference of its own.
+                differing.insert({file, "load"});
+                EXPECT_TRUE(listed.count({file, "load"}))
+                    << file << ": load not listed\n  project:   refused (" << failure.kind << " "
+                    << SchemaU8(failure.clause) << " " << SchemaU8(failure.value.c_str()) << ")"
+                    << "\n  xmlschema: loads";
                 validator->Reset();
                 facade.GetPendingRecords().clear();
                 continue;

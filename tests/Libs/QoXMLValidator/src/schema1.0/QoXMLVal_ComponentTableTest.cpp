@@ -10,27 +10,38 @@
 #include "tests/support/MissingPrerequisite.h"
 
 // The effective properties of the declarations, attribute uses, attribute groups, named model
-// groups and wildcards of every W3C suite schema that both the project and python3-xmlschema load,
-// and of the schema for schemas, as lines of text beside xmlschema's: per global element its type,
-// nillable, abstract, value constraint, block, final, head and registered substitution members; per
+// groups and wildcards of every W3C suite schema that python3-xmlschema loads, of the schema for
+// schemas and of real schemas from Debian's packages, as lines of text beside xmlschema's: per global element
+// its type, nillable, abstract, value constraint, block, final, head and registered substitution members; per
 // attribute declaration and use its use and normalised value constraint; per attribute group its
 // uses and wildcard; per named group its effective total range; per global component the element
-// wildcards inside it. Every differing line is listed with its cause; an unlisted or vanished one
-// fails.
+// wildcards inside it. A schema xmlschema loads and the program refuses is a "load" line. Every
+// differing line is listed with its cause; an unlisted or vanished one fails.
 namespace componenttable
 {
-// The causes: "composition" (include, import, redefine: members, groups and the xml:lang
-// declaration from other documents; the built-in schema for schemas does not load the XML
-// namespace's document; in a schema of several documents the program describes the main document's
-// own components, xmlschema those of every document of the namespace), "blocked level" (a head whose block
+// Both sides describe every document a schema composes (includes, redefines and imports; a redefined
+// component once, in its new form), leaving out the built-in namespaces' components. The causes:
+// "composition" (the built-in schema for schemas does not load the XML namespace's document, so it
+// has no xml:lang use), "blocked level" (a head whose block
 // holds "substitution" stops xmlschema's walk up the chain; the program skips that level and goes
 // on to the next head). Where xmlschema departs from XML Schema 1.0: "peer: type of a member" (a
 // member without a type takes its head's type; xmlschema answers anyType), "peer: blocked head" (a
 // member of a head that blocks substitution keeps its affiliation; xmlschema drops it), "peer:
 // meta-schema block default" (xmlschema's own schema for schemas ignores its blockDefault "#all"),
-// "peer: particle of no occurrence" (minOccurs and maxOccurs 0 make no component at all). A named
-// group's range is compared with the one computed from xmlschema's group structure: its own
-// effective_min_occurs/effective_max_occurs answer another question and fail on some unbounded groups.
+// "peer: particle of no occurrence" (minOccurs and maxOccurs 0 make no component at all), "peer:
+// namespace without a location" (an import that names only a namespace the program has not loaded;
+// xmlschema answers it with a copy of its own). Refused loads: "import back without a location" (an
+// imported document that imports the importing namespace by name alone, while its schema is still
+// being read, does not find it), "XML namespace at a web address" (the XML namespace imported from
+// an address that does not load offline: the program does not fall back on its own copy, so
+// xml:lang does not resolve), "wildcard extension refused" (cos-ct-extends 1.3 refuses an
+// attribute wildcard extension across an import that the suite and xmlschema accept; not yet studied), "web
+// address through a catalog" (SAML 2 imports XML Signature and Encryption from web addresses that
+// xmltooling's catalog maps to local copies; xmlschema is given the catalog's entries, the program's schema
+// loader consults a catalog only for relative locations and the fixture's storage has none, so the import
+// does not load). A named group's range is compared with the one computed from xmlschema's group structure:
+// its own effective_min_occurs/effective_max_occurs answer another question and fail on some unbounded
+// groups.
 const KnownComponentDifference knownDifferences[] = {
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComponentTableKnown.inc"
 };
@@ -71,5 +82,15 @@ TEST_F(ComponentTableFixture, SchemaForSchemasAgainstXmlschema)
 {
     CompareWithXmlschema({std::string(QO_SOURCE_DIR) + "/resources/ystream/XMLSchema.xsd"}, knownDifferences,
                          std::size(knownDifferences), peerProgram);
+}
+
+TEST_F(ComponentTableFixture, RealSchemasAgainstXmlschema)
+{
+    const std::vector<std::string> paths = RealSchemas();
+    if (paths.empty())
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << "docbook5-xml or python3-xmlschema's schemas are not installed";
+    }
+    CompareWithXmlschema(paths, knownDifferences, std::size(knownDifferences), peerProgram);
 }
 } // namespace componenttable

@@ -22,14 +22,17 @@
 // line is listed with its cause; an unlisted or vanished one fails.
 namespace effectivecontent
 {
-// The causes: "composition" (the built-in schema for schemas does not load the XML namespace's
-// document, so its types have no xml:lang use; in a schema of several documents each side describes
-// the types of other documents than the other does); "empty group by reference" (content that is a
-// reference to a group without particles is empty content, as an empty sequence of the type's own
-// is; xmlschema keeps element-only content with an empty particle). Where the peers depart from
-// XML Schema 1.0: "peer: extension without a particle" (an extension that adds no particle has its
-// base's content type, mixed for anyType and for a mixed base; xmlschema takes the derived type's
-// own mixed flag and element-only content, Xerces gives no particle at all); "peer: particle of no
+// Both sides describe the types of every document a schema composes (includes, redefines, imports),
+// the built-in namespaces' aside; a schema xmlschema loads and the program refuses is a "load" line,
+// listed under the cause the suite lists give it or, for real schemas, under the component tables'
+// ("XML namespace at a web address", "peer: namespace without a location", "web address through a
+// catalog"). The causes: "composition" (the
+// built-in schema for schemas does not load the XML namespace's document, so its types have no xml:lang use);
+// "empty group by reference" (content that is a reference to a group without particles is empty content, as
+// an empty sequence of the type's own is; xmlschema keeps element-only content with an empty particle). Where
+// the peers depart from XML Schema 1.0: "peer: extension without a particle" (an extension that adds no
+// particle has its base's content type, mixed for anyType and for a mixed base; xmlschema takes the derived
+// type's own mixed flag and element-only content, Xerces gives no particle at all); "peer: particle of no
 // occurrence" (minOccurs and maxOccurs 0 make no component, so a group of such members is empty;
 // xmlschema keeps element-only content, SCMPrint prints the members); "peer: mixed content without a
 // particle" (SCMPrint writes "xsParticle is NULL" for a mixed type without a particle, whose
@@ -61,7 +64,11 @@ protected:
 
     void CompareContent(const std::vector<std::string>& paths)
     {
-        const std::vector<KnownComponentDifference> listed = Listed('C');
+        std::vector<KnownComponentDifference> listed = Listed('C');
+        // Schemas that xmlschema loads and the program refuses.
+        for (const KnownComponentDifference& k : knownDifferences)
+            if (std::string(k.key) == "load")
+                listed.push_back(k);
         CompareWithXmlschema(paths, listed.data(), listed.size(), peerProgram, nullptr, DescribeContent);
     }
 
@@ -106,10 +113,10 @@ protected:
     static std::set<std::string> DescribeContent(QoXMLVal_SchemaImpl* schema)
     {
         std::set<std::string> out;
-        for (const QoSymbol& m : Members(schema->GetSpace(SymbolSpaceTypes)))
+        for (const QoSymbol& m : Components(schema, SymbolSpaceTypes))
             if (const QoXMLVal_ComplexTypeDefinitionImpl* t = AsComplexType(m); t && !t->IsAnyType())
                 out.insert(Line(QName(t), t));
-        for (const QoSymbol& m : Members(schema->GetSpace(SymbolSpaceElements)))
+        for (const QoSymbol& m : Components(schema, SymbolSpaceElements))
             if (const QoXMLVal_ElementDeclarationImpl* e = AsElementDeclaration(m))
                 if (const QoXMLVal_ComplexTypeDefinitionImpl* t = AsComplexType(e->localType))
                     out.insert(Line(QName(e), t));
@@ -248,6 +255,16 @@ TEST_P(EffectiveContent, SuiteSchemasAgainstXmlschema)
 TEST_F(EffectiveContent, SchemaForSchemasAgainstXmlschema)
 {
     CompareContent({std::string(QO_SOURCE_DIR) + "/resources/ystream/XMLSchema.xsd"});
+}
+
+TEST_F(EffectiveContent, RealSchemasAgainstXmlschema)
+{
+    const std::vector<std::string> paths = RealSchemas();
+    if (paths.empty())
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << "docbook5-xml or python3-xmlschema's schemas are not installed";
+    }
+    CompareContent(paths);
 }
 
 TEST_P(EffectiveContent, ContentModelsAgainstXerces)
