@@ -18,6 +18,7 @@
 #include "tests/app/shell/TextViewFrameFixture.h"
 #include "tests/settings/SettingsTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/MissingPrerequisite.h"
 
 namespace
 {
@@ -81,7 +82,7 @@ protected:
     {
         TextViewFrameFixture::SetUp();
         if (std::system("command -v pdftotext >/dev/null && command -v pdfinfo >/dev/null") != 0)
-            GTEST_SKIP() << "poppler-utils (pdftotext, pdfinfo) are not installed";
+            QO_SKIP_OR_FAIL_UNDER_CI() << "poppler-utils (pdftotext, pdfinfo) are not installed";
         folder = std::filesystem::temp_directory_path() / ("qo-print-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
         std::u16string text;
