@@ -38,17 +38,6 @@ struct CompletionCase
     std::u16string after;
 };
 
-std::string Marked(const std::u16string& text, long long caret)
-{
-    std::u16string marked = text;
-    if (caret >= 0 && static_cast<size_t>(caret) <= marked.size())
-        marked.insert(static_cast<size_t>(caret), u"|");
-    std::string out;
-    for (char16_t c : marked)
-        out += c == u'\n' ? std::string("\\n") : Utf8(std::u16string(1, c));
-    return out;
-}
-
 std::vector<Key> Chars(const char* text)
 {
     std::vector<Key> keys;
@@ -134,12 +123,12 @@ protected:
     {
         const size_t caret = expected.find(u'|');
         expected.erase(caret, 1);
-        const std::string want = Marked(expected, static_cast<long long>(caret));
+        const std::string want = TextWithCaret(expected, static_cast<long long>(caret));
         std::string got;
         QoPumpUntil(
             [&]
             {
-                got = Marked(std::u16string(view->GetText().View()), view->GetCurrentPos());
+                got = TextWithCaret(std::u16string(view->GetText().View()), view->GetCurrentPos());
                 return got == want;
             },
             3000);

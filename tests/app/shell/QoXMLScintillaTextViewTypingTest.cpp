@@ -37,17 +37,6 @@ struct TypingCase
     std::u16string after;
 };
 
-std::string Shown(const std::u16string& text, long long caret)
-{
-    std::u16string marked = text;
-    if (caret >= 0 && static_cast<size_t>(caret) <= marked.size())
-        marked.insert(static_cast<size_t>(caret), u"|");
-    std::string out;
-    for (char16_t c : marked)
-        out += c == u'\n' ? std::string("\\n") : c == u'\t' ? std::string("\\t") : Utf8(std::u16string(1, c));
-    return out;
-}
-
 } // namespace
 
 class TypingTest : public TextViewFrameFixture
@@ -107,12 +96,12 @@ protected:
         std::u16string expected = c.after;
         const size_t expectedCaret = expected.find(u'|');
         expected.erase(expectedCaret, 1);
-        const std::string want = Shown(expected, static_cast<long long>(expectedCaret));
+        const std::string want = TextWithCaret(expected, static_cast<long long>(expectedCaret));
         std::string got;
         QoPumpUntil(
             [&]
             {
-                got = Shown(std::u16string(view->GetText().View()), view->GetCurrentPos());
+                got = TextWithCaret(std::u16string(view->GetText().View()), view->GetCurrentPos());
                 return got == want;
             },
             3000);

@@ -6,12 +6,26 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "app/shell/OntoforgeChildFrame.h"
 #include "app/shell/OntoforgeDoc.h"
 #include "app/shell/QoXMLScintillaTextView.h"
 #include "platform/mfc/WinApp.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/Utf8.h"
+
+// The text as a test shows it: "|" at the caret, line feeds and tabs written as escapes.
+inline std::string TextWithCaret(const std::u16string& text, long long caret)
+{
+    std::u16string marked = text;
+    if (caret >= 0 && static_cast<size_t>(caret) <= marked.size())
+        marked.insert(static_cast<size_t>(caret), u"|");
+    std::string out;
+    for (char16_t c : marked)
+        out += c == u'\n' ? std::string("\\n") : c == u'\t' ? std::string("\\t") : Utf8(std::u16string(1, c));
+    return out;
+}
 
 class TextViewFrameFixture : public testing::Test
 {
