@@ -16,6 +16,18 @@ start_x_server() {
     display=":$(head -n 1 "$work/display")"
 }
 
+# openbox managing our X server (maximised windows and placement need a window manager); waits until
+# it has taken the screen. Sets $wm_pid.
+start_window_manager() {
+    command -v openbox >/dev/null || { echo "openbox is needed" >&2; exit 1; }
+    DISPLAY="$display" openbox >/dev/null 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 100); do
+        DISPLAY="$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.1
+    done
+}
+
 # One start in a fresh scratch home: start PROGRAM [FILE...]; sets run_time and run_kb. A start that
 # fails, or waits on a dialog until the timeout, stops the script.
 start() {

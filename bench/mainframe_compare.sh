@@ -45,15 +45,9 @@ cmake --build "$build" -j 2 --target ontoforge qo_mainframe_switch qo_mainframe_
 ours="$build/bin/ontoforge"
 switcher="$build/bench/qo_mainframe_switch"
 peer="$build/bench/qo_mainframe_peer"
-command -v openbox >/dev/null || { echo "openbox is needed" >&2; exit 1; }
 
 start_x_server
-DISPLAY="$display" openbox >/dev/null 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do
-    DISPLAY="$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
+start_window_manager
 
 # A scratch home: folders and registry; new_home NAME.
 new_home() {

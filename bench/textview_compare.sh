@@ -32,6 +32,7 @@ cleanup() {
 }
 trap cleanup EXIT
 source bench/measure.sh
+source bench/gui_starts.sh # start_x_server, start_window_manager, median, verdict
 run_time=0 run_kb=0
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQO_BUILD_BENCH=ON >/dev/null
@@ -39,27 +40,14 @@ cmake --build "$build" -j 2 --target qo_textview_bench qo_textview_peer >"$work/
     { tail -30 "$work/build.log" >&2; exit 1; }
 ours="$build/bench/qo_textview_bench"
 peer="$build/bench/qo_textview_peer"
-command -v openbox >/dev/null || { echo "openbox is needed" >&2; exit 1; }
 
 file="$work/schema-$size.rdf"
 python3 bench/gen_textview_rdf.py "$source_rdf" "$file" "$size"
 triples="$(rapper -i rdfxml -c "$file" "file://$file" 2>&1 | sed -n 's/.*returned \([0-9]*\) triples.*/\1/p')"
 [[ -n "$triples" ]] || { echo "rapper refused $file" >&2; exit 1; }
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [[ -s "$work/display" ]] && break
-    sleep 0.1
-done
-[[ -s "$work/display" ]] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-display=":$(head -n 1 "$work/display")"
-DISPLAY="$display" openbox >/dev/null 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do
-    DISPLAY="$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
+start_x_server
+start_window_manager
 
 # run CMD...: one process on our display in a scratch home; sets run_kb and values (first colour pages).
 values=""
@@ -81,10 +69,6 @@ run() {
     values="$(tail -n 1 "$work/out")"
 }
 
-median() {
-    sort -g | awk '{ v[NR] = $1 } END { printf "%.3f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t ? "within" : "over") }'; }
 
 # Per pair and program: the three times and the peak, one line "first colour pages kb" a file each.
 : >"$work/default" >"$work/coloured" >"$work/peer"
