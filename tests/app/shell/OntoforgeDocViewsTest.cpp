@@ -34,31 +34,10 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/Utf8.h"
 #include "tests/support/ValidatorStartup.h"
+#include "tests/app/shell/OntologyFrameFixture.h"
 
 namespace doc_views_test
 {
-// The error pane: the problem lines of the last list it was given.
-class ProblemPane : public QoRDFView_RDFMessageReceiver
-{
-public:
-    QoDocument* GetDocument() const override { return shownDocument; }
-    void SetMessages(QoDocument* document, const QoRDFProblemList* problems) override
-    {
-        shownDocument = document;
-        errorLines.clear();
-        if (problems == nullptr)
-            return;
-        for (const QoRDFProblemEntry& entry : *problems)
-            if (entry.kind == QoRDFProblemEntry::KIND_ERROR)
-                errorLines.push_back(GetProblemSourcePosition(entry.subject).second);
-    }
-    void ShowReceiver() override { ++shown; }
-
-    QoDocument* shownDocument = nullptr;
-    std::vector<uint32_t> errorLines; // the line of each error, 0 without one
-    int shown = 0;
-};
-
 const char* const PeopleOntology = "<?xml version=\"1.0\"?>\n"
                                    "<!-- people -->\n"
                                    "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"\n"
@@ -74,82 +53,14 @@ const char* const SmallTriples =
     "<http://example.org/Ann> <http://www.w3.org/1999/02/22-rdf-syntax-ns#type> "
     "<http://example.org/Person> .\n";
 
-std::string FileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
 } // namespace doc_views_test
 
 using namespace doc_views_test;
 
-class DocViewsTest : public testing::Test
+class DocViewsTest : public OntologyFrameFixture
 {
 protected:
-    DocViewsTest() : storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance()) {}
-
-    void SetUp() override
-    {
-        RestartValidatorWithXMLValidator();
-        savedStorage = g_fileStorage;
-        g_fileStorage = &storage;
-        // Imports would be fetched from their servers.
-        savedOnOpenAction = QoRDFView_SettingsDetails::Instance().OnOpenAction;
-        QoRDFView_SettingsDetails::Instance().OnOpenAction = 0;
-        OntoforgeDoc::SetProblemReceiverOverride(&pane);
-        app = std::make_unique<App>();
-        docTemplate =
-            new CMultiDocTemplate(1, RUNTIME_CLASS(OntoforgeDoc), RUNTIME_CLASS(OntoforgeChildFrame),
-                                  RUNTIME_CLASS(QoRDFView_TabbedViews), u"\nOntology\nOntology\n");
-        app->AddDocTemplate(docTemplate);
-        main = new CMDIFrameWnd;
-        ASSERT_TRUE(main->LoadFrame(0, WS_OVERLAPPEDWINDOW));
-        mainHandle = main->GetSafeHwnd();
-        app->m_pMainWnd = main;
-        main->MoveWindow(20, 20, 800, 600);
-        main->ShowWindow(SW_SHOW);
-    }
-
-    void TearDown() override
-    {
-        if (IsWindow(mainHandle))
-        {
-            for (CDocument* doc : docTemplate->QoGetDocuments())
-                doc->SetModifiedFlag(FALSE);
-            app->CloseAllDocuments(FALSE);
-            main->DestroyWindow();
-        }
-        app.reset();
-        QoPumpFor(20);
-        OntoforgeDoc::SetProblemReceiverOverride(nullptr);
-        QoRDFView_SettingsDetails::Instance().OnOpenAction = savedOnOpenAction;
-        g_fileStorage = savedStorage;
-        RestartValidator();
-    }
-
-    // The file with the text opened as the application opens one: document and frame first, then
-    // the record's text and the first view.
-    OntoforgeDoc* Open(const std::string& name, const std::string& text)
-    {
-        path = folder / name;
-        std::ofstream(path, std::ios::binary) << text;
-        QoXMLFileError error;
-        QoXMLFileStorageRecord* record = nullptr;
-        QoTextFrameBuffer buffer;
-        storage.LoadTextBuffer(buffer, QoString::FromUTF8(path).c_str(), error, &record, nullptr, nullptr,
-                               nullptr);
-        if (record == nullptr)
-            return nullptr;
-        auto* doc = dynamic_cast<OntoforgeDoc*>(docTemplate->OpenDocumentFile(nullptr, FALSE));
-        if (doc == nullptr)
-            return nullptr;
-        doc->SetFileRecord(record);
-        opened = doc->OnOpened(false, true, -1);
-        QoPumpFor(30);
-        return doc;
-    }
+    DocViewsTest() : OntologyFrameFixture(u"DocViewsTest", 800, 600) {}
 
     // The file opened as the application opens an RDF/XML file: parsed once, with its blank text,
     // from a text kept in memory, the tree offered to the document. A replacement stands for a text
@@ -187,11 +98,6 @@ protected:
         return doc;
     }
 
-    static QoRDFView_TextView* TextView(OntoforgeDoc* doc)
-    {
-        return doc->GetTabbedViews() != nullptr ? doc->GetTabbedViews()->GetTextView() : nullptr;
-    }
-    static std::string Shown(OntoforgeDoc* doc) { return Utf8(TextView(doc)->GetText().View()); }
     // What the user types replaces the text of the text tab.
     static void Type(OntoforgeDoc* doc, const std::string& text)
     {
@@ -204,23 +110,6 @@ protected:
         return context != nullptr && !context->GetRepository()->FindResourceByText(uri).IsNull();
     }
 
-    class App : public CWinApp
-    {
-    public:
-        App() : CWinApp(u"DocViewsTest") {}
-    };
-
-    TempFolder folder;
-    QoXMLFileStorage storage;
-    QoXMLFileStorage* savedStorage = nullptr;
-    int32_t savedOnOpenAction = 0;
-    ProblemPane pane;
-    std::unique_ptr<App> app;
-    CMultiDocTemplate* docTemplate = nullptr;
-    CMDIFrameWnd* main = nullptr;
-    HWND mainHandle = nullptr;
-    std::string path;
-    bool opened = false;
     const QoXMLData* parsedTree = nullptr; // the tree OpenParsed offered
 };
 

@@ -35,20 +35,13 @@
 #include "tests/support/TestPaths.h"
 #include "tests/support/Utf8.h"
 #include "tests/support/ValidatorStartup.h"
+#include "tests/app/shell/OntologyFrameFixture.h"
 
 namespace text_model_test
 {
 const std::string Foaf = "http://xmlns.com/foaf/0.1/";
 const std::string RdfType = "<http://www.w3.org/1999/02/22-rdf-syntax-ns#type>";
 const std::string RdfsClass = "<http://www.w3.org/2000/01/rdf-schema#Class>";
-
-std::string FileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
 
 // The triples rapper reads from the RDF/XML file, in N-Triples, as a set (foaf has no blank nodes);
 // ok false when rapper refused the file.
@@ -85,31 +78,10 @@ int XmllintErrorLine(const std::string& file)
     return first;
 }
 
-// The error pane: the line of each error of the last list it was given.
-class ProblemLines : public QoRDFView_RDFMessageReceiver
-{
-public:
-    QoDocument* GetDocument() const override { return shownDocument; }
-    void SetMessages(QoDocument* document, const QoRDFProblemList* problems) override
-    {
-        shownDocument = document;
-        errorLines.clear();
-        if (problems == nullptr)
-            return;
-        for (const QoRDFProblemEntry& entry : *problems)
-            if (entry.kind == QoRDFProblemEntry::KIND_ERROR)
-                errorLines.push_back(GetProblemSourcePosition(entry.subject).second);
-    }
-    void ShowReceiver() override {}
-
-    QoDocument* shownDocument = nullptr;
-    std::vector<uint32_t> errorLines;
-};
-
-class TextAndModelViewsTest : public testing::Test
+class TextAndModelViewsTest : public OntologyFrameFixture
 {
 protected:
-    TextAndModelViewsTest() : storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance()) {}
+    TextAndModelViewsTest() : OntologyFrameFixture(u"TextAndModelViewsTest", 900, 700) {}
 
     void SetUp() override
     {
@@ -119,75 +91,19 @@ protected:
         if (!std::filesystem::exists("/usr/bin/rapper") || !std::filesystem::exists("/usr/bin/xmllint"))
             QO_SKIP_OR_FAIL_UNDER_CI()
                 << "rapper (raptor2-utils) and xmllint (libxml2-utils) judge the files";
-        RestartValidatorWithXMLValidator();
-        savedStorage = g_fileStorage;
-        g_fileStorage = &storage;
-        // foaf imports nothing, but no import may be fetched from its server either way.
-        savedOnOpenAction = QoRDFView_SettingsDetails::Instance().OnOpenAction;
-        QoRDFView_SettingsDetails::Instance().OnOpenAction = 0;
-        OntoforgeDoc::SetProblemReceiverOverride(&pane);
-        app = std::make_unique<App>();
-        docTemplate =
-            new CMultiDocTemplate(1, RUNTIME_CLASS(OntoforgeDoc), RUNTIME_CLASS(OntoforgeChildFrame),
-                                  RUNTIME_CLASS(QoRDFView_TabbedViews), u"\nOntology\nOntology\n");
-        app->AddDocTemplate(docTemplate);
-        main = new CMDIFrameWnd;
-        ASSERT_TRUE(main->LoadFrame(0, WS_OVERLAPPEDWINDOW));
-        mainHandle = main->GetSafeHwnd();
-        app->m_pMainWnd = main;
-        main->MoveWindow(20, 20, 900, 700);
-        main->ShowWindow(SW_SHOW);
+        OntologyFrameFixture::SetUp();
         original = ReadWithRapper(source.string());
         ASSERT_TRUE(original.ok);
         ASSERT_GT(original.triples.size(), 600u);
-        prepared = true;
     }
 
-    void TearDown() override
-    {
-        if (!prepared)
-            return;
-        if (IsWindow(mainHandle))
-        {
-            for (CDocument* doc : docTemplate->QoGetDocuments())
-                doc->SetModifiedFlag(FALSE);
-            app->CloseAllDocuments(FALSE);
-            main->DestroyWindow();
-        }
-        app.reset();
-        QoPumpFor(20);
-        OntoforgeDoc::SetProblemReceiverOverride(nullptr);
-        QoRDFView_SettingsDetails::Instance().OnOpenAction = savedOnOpenAction;
-        g_fileStorage = savedStorage;
-        RestartValidator();
-    }
-
-    // A copy of foaf.rdf under the name (the store keeps what it read of each file) opened as the
-    // application opens a file: in the RDF/OWL view.
+    // A writable copy of foaf.rdf under the name (the store keeps what it read of each file) opened as
+    // the application opens a file: in the RDF/OWL view.
     OntoforgeDoc* OpenFoaf(const std::string& name = "foaf.rdf")
     {
-        path = folder / name;
-        // A writable copy: the shared data is read-only.
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << FileBytes(source.string());
-        QoXMLFileError error;
-        QoXMLFileStorageRecord* record = nullptr;
-        QoTextFrameBuffer buffer;
-        storage.LoadTextBuffer(buffer, QoString::FromUTF8(path).c_str(), error, &record, nullptr, nullptr,
-                               nullptr);
-        if (record == nullptr)
-            return nullptr;
-        auto* doc = dynamic_cast<OntoforgeDoc*>(docTemplate->OpenDocumentFile(nullptr, FALSE));
-        if (doc == nullptr)
-            return nullptr;
-        doc->SetFileRecord(record);
-        if (!doc->OnOpened(false, true, -1))
-            return nullptr;
-        QoPumpFor(30);
-        return doc;
+        OntoforgeDoc* doc = Open(name, FileBytes(source.string()));
+        return opened ? doc : nullptr;
     }
-
-    static QoRDFView_TextView* TextView(OntoforgeDoc* doc) { return doc->GetTabbedViews()->GetTextView(); }
-    static std::string Shown(OntoforgeDoc* doc) { return Utf8(TextView(doc)->GetText().View()); }
 
     // The text inserted in the text view as an edit of the user's, before the unit at.
     static void InsertAt(OntoforgeDoc* doc, size_t at, const std::string& text)
@@ -216,25 +132,8 @@ protected:
         return uris;
     }
 
-    class App : public CWinApp
-    {
-    public:
-        App() : CWinApp(u"TextAndModelViewsTest") {}
-    };
-
     std::filesystem::path source;
     RapperTriples original;
-    TempFolder folder;
-    QoXMLFileStorage storage;
-    QoXMLFileStorage* savedStorage = nullptr;
-    int32_t savedOnOpenAction = 0;
-    ProblemLines pane;
-    std::unique_ptr<App> app;
-    CMultiDocTemplate* docTemplate = nullptr;
-    CMDIFrameWnd* main = nullptr;
-    HWND mainHandle = nullptr;
-    std::string path;
-    bool prepared = false;
 };
 
 // A class typed into the text is a class of the model after the switch, and the file saved from
@@ -304,11 +203,11 @@ TEST_F(TextAndModelViewsTest, AMalformedEditRefusesTheSwitchWithOneErrorLineAtIt
          "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema#\">",
          "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema#\" rdfx:x=\"1\">", 10},
     };
-    int opened = 0;
+    int files = 0;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        OntoforgeDoc* doc = OpenFoaf("edit" + std::to_string(++opened) + ".rdf");
+        OntoforgeDoc* doc = OpenFoaf("edit" + std::to_string(++files) + ".rdf");
         ASSERT_NE(doc, nullptr);
         ASSERT_TRUE(doc->ShowTextOnly());
         const std::string before = Shown(doc);
