@@ -87,9 +87,7 @@ void ScintillaFindDialogBasic::UpdateControls()
 unsigned ScintillaFindDialogBasic::ReadOptions()
 {
     UpdateData(TRUE);
-    params->wholeWord = wholeWord;
-    params->matchCase = matchCase;
-    return (wholeWord != 0 ? SCFIND_WHOLEWORD : 0) | (matchCase != 0 ? SCFIND_MATCHCASE : 0);
+    return ApplyOptions(wholeWord, matchCase);
 }
 
 QoString ScintillaFindDialogBasic::SearchText()
@@ -221,11 +219,7 @@ void ScintillaFindDialogFull::UpdateControls()
 unsigned ScintillaFindDialogFull::ReadOptions()
 {
     UpdateData(TRUE);
-    params->wholeWord = wholeWord;
-    params->matchCase = matchCase;
-    params->regularExpression = regularExpression;
-    return (wholeWord != 0 ? SCFIND_WHOLEWORD : 0) | (matchCase != 0 ? SCFIND_MATCHCASE : 0) |
-           (regularExpression != 0 ? SCFIND_REGEXP : 0);
+    return ApplyOptions(wholeWord, matchCase, regularExpression);
 }
 
 QoString ScintillaFindDialogFull::SearchText()

@@ -115,9 +115,7 @@ void ScintillaReplaceDialogBasic::UpdateControls()
 unsigned ScintillaReplaceDialogBasic::ReadOptions()
 {
     UpdateData(TRUE);
-    params->wholeWord = wholeWord;
-    params->matchCase = matchCase;
-    return (wholeWord != 0 ? SCFIND_WHOLEWORD : 0) | (matchCase != 0 ? SCFIND_MATCHCASE : 0);
+    return ApplyOptions(wholeWord, matchCase);
 }
 
 QoString ScintillaReplaceDialogBasic::SearchText()
@@ -304,11 +302,7 @@ void ScintillaReplaceDialogFull::OnInSelection()
 unsigned ScintillaReplaceDialogFull::ReadOptions()
 {
     UpdateData(TRUE);
-    params->wholeWord = wholeWord;
-    params->matchCase = matchCase;
-    params->regularExpression = regularExpression;
-    return (wholeWord != 0 ? SCFIND_WHOLEWORD : 0) | (matchCase != 0 ? SCFIND_MATCHCASE : 0) |
-           (regularExpression != 0 ? SCFIND_REGEXP : 0);
+    return ApplyOptions(wholeWord, matchCase, regularExpression);
 }
 
 QoString ScintillaReplaceDialogFull::SearchText()

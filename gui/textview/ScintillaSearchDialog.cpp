@@ -207,6 +207,16 @@ void ScintillaSearchDialog::StoreFlags(unsigned flags)
     accessor->SetRegularExpression((flags & SCFIND_REGEXP) != 0);
 }
 
+unsigned ScintillaSearchDialog::ApplyOptions(int wholeWord, int matchCase, int regularExpression)
+{
+    params->wholeWord = wholeWord;
+    params->matchCase = matchCase;
+    if (regularExpression >= 0)
+        params->regularExpression = regularExpression;
+    return (wholeWord != 0 ? SCFIND_WHOLEWORD : 0) | (matchCase != 0 ? SCFIND_MATCHCASE : 0) |
+           (regularExpression > 0 ? SCFIND_REGEXP : 0);
+}
+
 void ScintillaSearchDialog::FocusDialog()
 {
     if (GetSafeHwnd() != nullptr)

@@ -92,6 +92,8 @@ protected:
     bool IsItemEnabled(int id) const;
     QoString ItemText(int id) const;
     void StoreFlags(unsigned flags);
+    // The switches written into the parameters (regularExpression -1: the form has none); their flags.
+    unsigned ApplyOptions(int wholeWord, int matchCase, int regularExpression = -1);
     void FocusDialog();
     // A text joins the top of the combo's list unless an item begins with it (case ignored).
     static void InsertAtTop(CComboBox* combo, const QoString& text);
