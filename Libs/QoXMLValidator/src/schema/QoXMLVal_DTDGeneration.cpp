@@ -520,6 +520,22 @@ bool KeepOneID(QoXMLData* attlist, bool elementHasID)
     return true;
 }
 
+// An attribute definition that another declaration of its element may not share: any text, never
+// required, no fixed value.
+void RelaxAttributeDefinition(QoXMLData* attlist)
+{
+    QoXMLDataDefAttlist* name = nullptr;
+    if (!HasPart(attlist, QoXMLDataDefAttlist::TypeAttributeName, &name) ||
+        U16(name->GetText()) == u"%documentElementAttributes;")
+        return;
+    const U16 text = Text(name->GetText());
+    QoXMLDataStore* store = attlist->GetStore();
+    attlist->DeleteAllChildren();
+    attlist->AppendChild(NewPart(store, QoXMLDataDefAttlist::TypeAttributeName, text));
+    attlist->AppendChild(NewPart(store, QoXMLDataDefAttlist::TypeCDATA, U16()));
+    attlist->AppendChild(NewPart(store, QoXMLDataDefAttlist::TypeImplied, U16()));
+}
+
 // The name of the attribute definition's name part.
 U16 AttributeNameOf(QoXMLData* attlist)
 {
@@ -1138,8 +1154,15 @@ bool GenerateSchemaDTD(QoXMLVal_SchemaImpl& schema, QoXMLDataNodeVector& nodes,
         for (const QoSymbol& component : d->GetGlobals())
             collector.Component(component, true);
     QoXMLDataNodeVector work;
+    // The element names that declarations of different types share: their attribute lists hold what
+    // any of the declarations allows.
+    std::map<U16, std::set<const void*>> typesByName;
     for (QoXMLVal_ElementDeclarationImpl* e : collector.found)
+    {
         GenerateDTD(*e, work, context, options);
+        typesByName[MakeDTDName(context, e->GetComponentName(), e->GetTargetNamespace())].insert(
+            e->typeDefinition.GetPointer());
+    }
 
     bool prefixed = false;
     for (QoXMLData* n : work)
@@ -1244,6 +1267,8 @@ bool GenerateSchemaDTD(QoXMLVal_SchemaImpl& schema, QoXMLDataNodeVector& nodes,
                 DeleteTree(n);
                 continue;
             }
+            if (typesByName[Text(n->GetName())].size() > 1)
+                RelaxAttributeDefinition(n);
             hasID = KeepOneID(n, hasID) || hasID;
         }
         document->AppendChild(n);

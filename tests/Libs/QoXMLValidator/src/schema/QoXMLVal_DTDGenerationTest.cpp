@@ -278,17 +278,19 @@ TEST_F(DTDGenerationTest, DeclarationsOfEachConstructReadAndJudgeInstancesAsTheS
           "\ti ID #IMPLIED", "\tn NMTOKENS #IMPLIED", "\tu CDATA #IMPLIED"},
          {"<r e='x' s='a b' b='true' t='2001-01-01T00:00:00+02:00' i='a' n='p q' u='+1'/>"},
          {"<r e='z'/>"}},
-        // Two declarations of one name: the attributes the first declared stay, a second ID is CDATA.
-        {"one ID per element type",
+        // Two declarations of one name with different types: their attributes together, each of any
+        // text and none required, as either declaration may govern the element.
+        {"one name, two attribute sets",
          "<xs:element name='r'><xs:complexType><xs:sequence><xs:element name='x'><xs:complexType>"
-         "<xs:attribute name='a' type='xs:ID'/></xs:complexType></xs:element><xs:element "
-         "name='y'><xs:complexType>"
-         "<xs:sequence><xs:element name='x'><xs:complexType><xs:attribute name='b' type='xs:ID'/>"
+         "<xs:attribute name='a' type='xs:ID' use='required'/></xs:complexType></xs:element><xs:element "
+         "name='y'>"
+         "<xs:complexType><xs:sequence><xs:element name='x'><xs:complexType><xs:attribute name='b' "
+         "fixed='f'/>"
          "<xs:attribute name='a' type='xs:int'/></xs:complexType></xs:element></xs:sequence></xs:complexType>"
          "</xs:element></xs:sequence></xs:complexType></xs:element>",
-         {"\ta ID #IMPLIED", "\tb CDATA #IMPLIED"},
-         {"<r><x a='i1'/><y><x b='z' a='i2'/></y></r>"},
-         {"<r><x a='i1'/><y><x a='i1'/></y></r>"}},
+         {"\ta CDATA #IMPLIED", "\tb CDATA #IMPLIED"},
+         {"<r><x a='i1'/><y><x a='1'/></y></r>", "<r><x b='g'/><y><x/></y></r>"},
+         {"<r><x c='1'/><y><x/></y></r>"}},
     };
     for (const Case& c : cases)
     {
@@ -506,4 +508,83 @@ TEST_F(DTDGenerationTest, SaveAsDTDAndAsXMLSchema)
                            QoXMLVal_DTDGenerationOptions(), written));
     EXPECT_FALSE(SaveAsXMLSchema(*Impl(schema), SchemaU16(nowhere).c_str(), nullptr, written));
     EXPECT_EQ(written.size(), 2u);
+}
+
+// Real schemas: the DTD reads, every content model is deterministic, and it accepts instances of the
+// schema written with the DTD's prefixes or, through the internal subset, with the instance's own.
+// What a DTD cannot express is not tried here: wildcard content, xsi attributes, namespace
+// declarations below the document element, one name with two types. (xhtml1-strict.xsd imports the XML
+// namespace from a web address and does not load here.)
+TEST_F(DTDGenerationTest, RealSchemasGiveDTDsThatReadAndAcceptTheirInstances)
+{
+    struct RealCase
+    {
+        std::string schema; // empty: the built-in schema for schemas
+        std::string root;
+        std::string instance;
+        std::string internalSubset;
+    };
+    const std::string docbook = "/usr/share/xml/docbook/schema/xsd/5.0/docbook.xsd";
+    const std::string xml = std::string(QO_SOURCE_DIR) + "/../shared/w3c/xml.xsd";
+    for (const std::string& path : {docbook, xml})
+        if (!std::filesystem::exists(path))
+        {
+            QO_SKIP_OR_FAIL_UNDER_CI() << "missing: " << path;
+        }
+    const RealCase cases[] = {
+        {"", "xs:schema",
+         "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' targetNamespace='urn:x' "
+         "elementFormDefault='qualified'><xs:annotation><xs:documentation>d</xs:documentation></"
+         "xs:annotation>"
+         "<xs:element name='a' type='xs:string'/><xs:complexType name='t'><xs:sequence>"
+         "<xs:element ref='a' minOccurs='0' maxOccurs='unbounded'/><xs:any "
+         "namespace='##other'/></xs:sequence>"
+         "<xs:attribute name='z' type='xs:int' use='required'/></xs:complexType><xs:simpleType name='s'>"
+         "<xs:restriction base='xs:token'><xs:enumeration value='x'/></xs:restriction></xs:simpleType>"
+         "</xs:schema>",
+         ""},
+        {"", "xsd:schema",
+         "<xsd:schema xmlns:xsd='http://www.w3.org/2001/XMLSchema'><xsd:element name='a'><xsd:complexType>"
+         "<xsd:choice><xsd:element name='b'/><xsd:group "
+         "ref='g'/></xsd:choice></xsd:complexType></xsd:element>"
+         "<xsd:group name='g'><xsd:sequence><xsd:element name='c'/></xsd:sequence></xsd:group></xsd:schema>",
+         "<!ENTITY % xs_prefix 'xsd'>"},
+        {docbook, "docbook:article",
+         "<docbook:article xmlns:docbook='http://docbook.org/ns/docbook' version='5.0' xml:id='a1'>"
+         "<docbook:info><docbook:title>T</docbook:title></docbook:info><docbook:section><docbook:title>S"
+         "</docbook:title><docbook:para>Some <docbook:emphasis>text</docbook:emphasis>.</docbook:para>"
+         "<docbook:itemizedlist><docbook:listitem><docbook:para>i</docbook:para></docbook:listitem>"
+         "</docbook:itemizedlist></docbook:section></docbook:article>",
+         ""},
+        // The default namespace: the prefix entities and the namespace declarations set in the subset.
+        {docbook, "article",
+         "<article xmlns='http://docbook.org/ns/docbook' "
+         "version='5.0'><title>T</title><para>p</para></article>",
+         "<!ENTITY % docbook_prefix ''><!ENTITY % docbook_prefix.. ''>"
+         "<!ENTITY % documentElementAttributes \" xmlns CDATA #FIXED 'http://docbook.org/ns/docbook'\">"},
+        {xml, "", "", ""},
+    };
+    for (const RealCase& c : cases)
+    {
+        SCOPED_TRACE(c.schema.empty() ? "XMLSchema.xsd" : c.schema);
+        QoSymbol schema = validator->GetBuiltInSchema();
+        if (!c.schema.empty())
+        {
+            // The first schema a load makes is the main document's.
+            const size_t before = validator->GetLoadedSchemas().size();
+            QoXMLValidatorException failure;
+            ASSERT_TRUE(LoadSchemaFile(c.schema, &failure))
+                << failure.kind << " " << SchemaU8(failure.clause);
+            ASSERT_GT(validator->GetLoadedSchemas().size(), before);
+            schema = validator->GetLoadedSchemas()[before];
+        }
+        ASSERT_TRUE(schema.GetPointer());
+        const std::string name = "real" + std::to_string(++counter);
+        const std::string dtd = Generate(schema, name);
+        EXPECT_EQ(Libxml2DTD::CheckDTD(folder / (name + ".dtd")), "");
+        if (!c.root.empty())
+        {
+            EXPECT_EQ(ValidateAgainst(name, c.root, c.instance, c.internalSubset), "") << c.instance;
+        }
+    }
 }
