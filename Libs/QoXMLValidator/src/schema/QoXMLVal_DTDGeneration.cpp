@@ -61,6 +61,8 @@ struct ModelState
     uint64_t nodes = 0;
     bool droppedWildcard = false;
     uint32_t depth = 0;
+    // Particles that may occur more than once around the one being written.
+    uint32_t repeated = 0;
 };
 thread_local ModelState* currentModel = nullptr;
 
@@ -195,6 +197,19 @@ bool IsLeaf(const QoXMLData* node)
     return static_cast<const QoXMLDataDefElement*>(node)->GetTypeCode() == QoXMLDataDefElement::TypeName;
 }
 
+// A name, or a choice of names (a substitution group).
+bool IsElementTerm(const QoXMLData* node)
+{
+    if (IsLeaf(node))
+        return true;
+    if (static_cast<const QoXMLDataDefElement*>(node)->GetTypeCode() != QoXMLDataDefElement::TypeChoice)
+        return false;
+    for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
+        if (!IsLeaf(pos->node) || static_cast<const QoXMLDataDefElement*>(pos->node)->GetOccurrence() != 0)
+            return false;
+    return true;
+}
+
 // The occurrence of a content particle; a leaf that names a parameter entity is put in parentheses
 // first, as "%p..x;?" would read as " p:x ?" once the reference is expanded.
 void SetOccurrence(QoXMLData* node, int32_t occurrence)
@@ -210,6 +225,73 @@ void SetOccurrence(QoXMLData* node, int32_t occurrence)
         }
     }
     particle->SetOccurrence(occurrence);
+}
+
+U16 PlainName(const QoXMLData* leaf)
+{
+    U16 name = Text(leaf->GetName());
+    if (name.size() > 2 && name.front() == u'(' && name.back() == u')')
+        name = name.substr(1, name.size() - 2);
+    return name;
+}
+
+// Neighbours in a sequence that name the same element and of which one repeats without bound, as an
+// extension's content after its base's gives them, are one particle: (x+, x*) is x+, (x*, x*) is x*,
+// (x+, x+) is (x, x+). Left as two, no DTD parser could tell where the first ends.
+void MergeRepeatedNeighbours(QoXMLData* sequence)
+{
+    std::vector<QoXMLData*> children;
+    for (QoXMLDataChildPos pos = sequence->BeginChildren(); !sequence->IsEnd(pos); pos = pos->next)
+        children.push_back(pos->node);
+    auto unboundedOf = [](const QoXMLData* n)
+    {
+        const int32_t o = static_cast<const QoXMLDataDefElement*>(n)->GetOccurrence();
+        return o == QoXMLDataDefElement::OccursOneOrMore || o == QoXMLDataDefElement::OccursZeroOrMore;
+    };
+    auto minimumOf = [](const QoXMLData* n)
+    {
+        const int32_t o = static_cast<const QoXMLDataDefElement*>(n)->GetOccurrence();
+        return o == QoXMLDataDefElement::OccursOnce || o == QoXMLDataDefElement::OccursOneOrMore ? 1 : 0;
+    };
+    bool merges = false;
+    for (size_t i = 1; i < children.size(); ++i)
+        if (IsLeaf(children[i - 1]) && IsLeaf(children[i]) &&
+            PlainName(children[i - 1]) == PlainName(children[i]) &&
+            (unboundedOf(children[i - 1]) || unboundedOf(children[i])))
+            merges = true;
+    if (!merges)
+        return;
+    std::vector<QoXMLData*> kept;
+    for (QoXMLData* child : children)
+        kept.push_back(child->Clone(true));
+    sequence->DeleteAllChildren();
+    std::vector<QoXMLData*> merged;
+    for (QoXMLData* child : kept)
+    {
+        QoXMLData* last = merged.empty() ? nullptr : merged.back();
+        if (last && IsLeaf(last) && IsLeaf(child) && PlainName(last) == PlainName(child) &&
+            (unboundedOf(last) || unboundedOf(child)))
+        {
+            const int minimum = minimumOf(last) + minimumOf(child);
+            const U16 name = PlainName(child);
+            DeleteTree(child);
+            last->SetName(name.c_str());
+            static_cast<QoXMLDataDefElement*>(last)->SetOccurrence(QoXMLDataDefElement::OccursOnce);
+            if (minimum == 2)
+            {
+                QoXMLData* more = last->Clone(true);
+                SetOccurrence(more, QoXMLDataDefElement::OccursOneOrMore);
+                merged.push_back(more);
+            }
+            else
+                SetOccurrence(last, minimum == 1 ? QoXMLDataDefElement::OccursOneOrMore
+                                                 : QoXMLDataDefElement::OccursZeroOrMore);
+            continue;
+        }
+        merged.push_back(child);
+    }
+    for (QoXMLData* child : merged)
+        sequence->AppendChild(child);
 }
 
 std::vector<QoSymbol> Members(const QoSymbol& s)
@@ -896,6 +978,8 @@ bool WriteDTDText(QoXMLVal_ModelGroupImpl& group, QoXMLData*& node, QoXMLVal_DTD
         else
             out->AppendChild(m);
     }
+    if (sequence)
+        MergeRepeatedNeighbours(out);
     node = out;
     return true;
 }
@@ -916,9 +1000,13 @@ bool WriteDTDText(QoXMLVal_ParticleImpl& particle, QoXMLData*& node, QoXMLVal_DT
         return false;
 
     QoXMLData* t = nullptr;
+    const bool repeats = particle.maxOccurs > 1;
     if (QoXMLVal_ModelGroupImpl* group = AsModelGroup(term))
     {
-        if (!WriteDTDText(*group, t, context, options))
+        state.repeated += repeats ? 1 : 0;
+        const bool made = WriteDTDText(*group, t, context, options);
+        state.repeated -= repeats ? 1 : 0;
+        if (!made)
             return false;
     }
     else if (QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(term))
@@ -945,7 +1033,11 @@ bool WriteDTDText(QoXMLVal_ParticleImpl& particle, QoXMLData*& node, QoXMLVal_DT
         tail = d < c;
     }
     bool starTail = !unbounded && d < c && c - d > OptionalNestingLimit;
-    if (copies > 1 && state.nodes + size * (copies - 1) > options.particleLimit)
+    // Copies are written only of an element (or its substitution group) that nothing around repeats:
+    // copies of a group, or copies inside a repetition, let one child start two different copies,
+    // which a DTD may not leave open (the schema has one particle there, the DTD would have several).
+    if (copies > 1 && (!IsElementTerm(t) || state.repeated > 0 ||
+                       state.nodes + size * (copies - 1) > options.particleLimit))
     {
         // Too large to write out: as if unbounded, at least once when the minimum asks for it.
         d = std::min<uint32_t>(d, 1);
@@ -1192,7 +1284,9 @@ bool GenerateSchemaDTD(QoXMLVal_SchemaImpl& schema, QoXMLDataNodeVector& nodes,
             if (QoXMLVal_DTDGenerationContext::IsDefaultPrefix(e.prefix))
             {
                 document->AppendChild(NewEntity(store, u"% " + e.prefix + u"_prefix..", u"\"\""));
-                attributes += u" xmlns CDATA #IMPLIED";
+                // Several documents may each declare a default namespace; the attribute is one.
+                if (attributes.find(u" xmlns CDATA") == U16::npos)
+                    attributes += u" xmlns CDATA #IMPLIED";
             }
             else
             {

@@ -16,6 +16,7 @@
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_DTDGeneration.h"
 #include "Libs/xmldata/src/QoXMLDataDefElement.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComponentTableSupport.h"
+#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaSuiteCases.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/NodeHolder.h"
 
@@ -196,6 +197,16 @@ TEST_F(DTDGenerationTest, DeclarationsOfEachConstructReadAndJudgeInstancesAsTheS
          {"<r><x/><x/><x/><y/><y/></r>", "<r><x/><x/><x/><x/><y/><y/><y/><y/><z/><z/><z/></r>"},
          {"<r><x/><x/><y/><y/></r>", "<r><x/><x/><x/><y/><y/><y/><y/><y/></r>",
           "<r><x/><x/><x/><y/><y/><z/><z/><z/><z/></r>"}},
+        // Copies of a group, or inside a repetition, would let one child start two copies: widened.
+        {"repetitions of groups and inside repetitions",
+         "<xs:element name='r'><xs:complexType><xs:sequence><xs:sequence minOccurs='2' maxOccurs='2'>"
+         "<xs:element name='a'/><xs:element name='b' minOccurs='0'/></xs:sequence><xs:choice "
+         "maxOccurs='unbounded'>"
+         "<xs:element name='c' minOccurs='2' maxOccurs='3'/><xs:element name='d'/></xs:choice></xs:sequence>"
+         "</xs:complexType></xs:element>",
+         {"<!ELEMENT r ((a, b?)+, (c+ | d)+)>"},
+         {"<r><a/><a/><b/><c/><c/><d/></r>", "<r><a/><b/><a/><d/><c/><c/><c/></r>"},
+         {"<r><c/></r>", "<r><a/><a/></r>"}},
         {"choice and nested groups",
          "<xs:element name='r'><xs:complexType><xs:choice maxOccurs='unbounded'><xs:element name='a'/>"
          "<xs:sequence><xs:element name='b'/><xs:element name='c' minOccurs='0'/></xs:sequence>"
@@ -343,7 +354,7 @@ TEST_F(DTDGenerationTest, ExpansionLimitsWidenInsteadOfGrowing)
         "<xs:element name='a' minOccurs='2' maxOccurs='500'/></xs:sequence></xs:complexType></xs:element>");
     const std::string dtd = Generate(nested, "nested");
     EXPECT_LT(dtd.size(), 200000u);
-    EXPECT_NE(dtd.find("<!ELEMENT t (a, a, a*)>"), std::string::npos) << dtd.substr(0, 2000);
+    EXPECT_NE(dtd.find("<!ELEMENT t (a, a+)>"), std::string::npos) << dtd.substr(0, 2000);
     // The nested ranges break unique particle attribution, so only the size and the reading are judged.
     EXPECT_EQ(Libxml2DTD::CheckDTD(folder / "nested.dtd").find("does not parse"), std::string::npos);
     std::string many = "<t>";
@@ -588,3 +599,77 @@ TEST_F(DTDGenerationTest, RealSchemasGiveDTDsThatReadAndAcceptTheirInstances)
         }
     }
 }
+
+// Every schema of a W3C set that is valid and that the project loads gives a DTD that libxml2 reads
+// with no error of its own. Schemas whose DTD is refused are listed with their cause.
+class DTDGenerationSuite : public DTDGenerationTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+namespace
+{
+struct KnownDTDDifference
+{
+    const char* set;
+    const char* name;
+    const char* cause;
+};
+
+const KnownDTDDifference knownDTDDifferences[] = {
+#include "tests/Libs/QoXMLValidator/src/schema/QoXMLVal_DTDGenerationKnown.inc"
+};
+} // namespace
+
+TEST_P(DTDGenerationSuite, ValidSchemasGiveDTDsThatRead)
+{
+    const std::string metadata = std::string(QO_TESTDATA_DIR) + "/xsdtests/" + GetParam();
+    if (!std::filesystem::exists(metadata))
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << "the W3C sets are not here: " << metadata;
+    }
+    std::map<std::string, std::string> known;
+    for (const KnownDTDDifference& k : knownDTDDifferences)
+        if (std::string(k.set) == GetParam())
+            known.emplace(k.name, k.cause);
+    size_t generated = 0;
+    std::set<std::string> refused;
+    for (const QoSchemaSuite::SchemaCase& c : QoSchemaSuite::ReadSchemaCases(metadata))
+    {
+        if (!c.expectedValid)
+            continue;
+        const size_t before = validator->GetLoadedSchemas().size();
+        QoXMLValidatorException failure;
+        if (!LoadSchemaFile(c.documents.front(), &failure) || validator->GetLoadedSchemas().size() <= before)
+        {
+            validator->Reset();
+            facade.GetPendingRecords().clear();
+            continue;
+        }
+        const QoSymbol schema = validator->GetLoadedSchemas()[before];
+        const std::string name = "suite" + std::to_string(++counter);
+        const std::string dtd = Generate(schema, name);
+        ++generated;
+        const std::string messages = Libxml2DTD::CheckDTD(folder / (name + ".dtd"));
+        if (!messages.empty())
+        {
+            refused.insert(c.name);
+            EXPECT_TRUE(known.count(c.name))
+                << c.name << " (" << c.documents.front() << "): " << messages << "\n"
+                << dtd.substr(0, 3000);
+        }
+        validator->Reset();
+        facade.GetPendingRecords().clear();
+    }
+    for (const auto& [name, cause] : known)
+        EXPECT_TRUE(refused.count(name)) << name << " is listed but its DTD reads now";
+    std::cout << GetParam() << ": " << generated << " DTDs, " << refused.size() << " refused\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(W3C, DTDGenerationSuite,
+                         ::testing::Values("msMeta/Particles_w3c.xml", "msMeta/ModelGroups_w3c.xml",
+                                           "msMeta/Group_w3c.xml", "msMeta/Element_w3c.xml",
+                                           "msMeta/Attribute_w3c.xml", "msMeta/AttributeGroup_w3c.xml",
+                                           "msMeta/ComplexType_w3c.xml", "msMeta/Wildcards_w3c.xml",
+                                           "sunMeta/ElemDecl.testSet", "sunMeta/MGroup.testSet",
+                                           "sunMeta/MGroupDef.testSet", "sunMeta/AttrUse.testSet",
+                                           "sunMeta/CType.testSet", "boeingMeta/BoeingXSDTestSet.testSet"));
