@@ -601,7 +601,8 @@ TEST_F(DTDGenerationTest, RealSchemasGiveDTDsThatReadAndAcceptTheirInstances)
 }
 
 // Every schema of a W3C set that is valid and that the project loads gives a DTD that libxml2 reads
-// with no error of its own. Schemas whose DTD is refused are listed with their cause.
+// with no error of its own (schemas whose DTD is refused are listed with their cause), and saved as an
+// XML Schema it loads again with the same component tables.
 class DTDGenerationSuite : public DTDGenerationTest, public ::testing::WithParamInterface<const char*>
 {
 };
@@ -631,7 +632,7 @@ TEST_P(DTDGenerationSuite, ValidSchemasGiveDTDsThatRead)
     for (const KnownDTDDifference& k : knownDTDDifferences)
         if (std::string(k.set) == GetParam())
             known.emplace(k.name, k.cause);
-    size_t generated = 0;
+    size_t generated = 0, saved = 0;
     std::set<std::string> refused;
     for (const QoSchemaSuite::SchemaCase& c : QoSchemaSuite::ReadSchemaCases(metadata))
     {
@@ -657,12 +658,34 @@ TEST_P(DTDGenerationSuite, ValidSchemasGiveDTDsThatRead)
                 << c.name << " (" << c.documents.front() << "): " << messages << "\n"
                 << dtd.substr(0, 3000);
         }
+        // A document on its own (nothing included or imported, which would be looked for beside the
+        // copy) saved as an XML Schema loads again with the same components.
+        if (Impl(schema)->GetComposedDocuments().size() == 1)
+        {
+            const std::set<std::string> table = Describe(Impl(schema));
+            std::vector<QoString> written;
+            const std::string copy = folder / (name + ".xsd");
+            EXPECT_TRUE(SaveAsXMLSchema(*Impl(schema), SchemaU16(copy).c_str(), nullptr, written)) << c.name;
+            validator->Reset();
+            facade.GetPendingRecords().clear();
+            const size_t first = validator->GetLoadedSchemas().size();
+            QoXMLValidatorException again;
+            if (LoadSchemaFile(copy, &again) && validator->GetLoadedSchemas().size() > first)
+            {
+                ++saved;
+                EXPECT_EQ(Describe(Impl(validator->GetLoadedSchemas()[first])), table) << c.name;
+            }
+            else
+                ADD_FAILURE() << c.name << ": the saved schema does not load: " << again.kind << " "
+                              << SchemaU8(again.clause);
+        }
         validator->Reset();
         facade.GetPendingRecords().clear();
     }
     for (const auto& [name, cause] : known)
         EXPECT_TRUE(refused.count(name)) << name << " is listed but its DTD reads now";
-    std::cout << GetParam() << ": " << generated << " DTDs, " << refused.size() << " refused\n";
+    std::cout << GetParam() << ": " << generated << " DTDs, " << refused.size() << " refused; " << saved
+              << " saved as XML Schema and loaded again\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(W3C, DTDGenerationSuite,
