@@ -13,10 +13,12 @@
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeUse.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComplexTypeDefinition.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ContentQueries.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ModelGroupDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Wildcard.h"
+#include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_AttlistDecl.h"
 #include "Libs/qocore/QoReferenceCounted.h"
 #include "Libs/qocore/QoSymbolSetImpl.h"
 #include "Libs/qocore/QoXMLCharsAndTokens.h"
@@ -431,30 +433,6 @@ std::vector<U16> EffectiveEnumeration(const QoXMLVal_SimpleTypeDefinitionImpl& t
     return values;
 }
 
-// The element declarations of a content model, substitutes included, and whether a wildcard is in it.
-void CollectContentElements(const QoSymbol& particle, std::vector<QoXMLVal_ElementDeclarationImpl*>& out,
-                            std::unordered_set<const void*>& seen, bool& wildcard, uint32_t depth)
-{
-    QoXMLVal_ParticleImpl* p = AsParticle(particle);
-    if (!p || depth > 1024 || p->maxOccurs == 0)
-        return;
-    if (QoXMLVal_ModelGroupImpl* group = AsModelGroup(p->term))
-    {
-        if (!seen.insert(group).second)
-            return;
-        for (const QoSymbol& member : group->GetParticles())
-            CollectContentElements(member, out, seen, wildcard, depth + 1);
-    }
-    else if (QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(p->term))
-    {
-        for (QoXMLVal_ElementDeclarationImpl* member : Substitutes(*d))
-            if (seen.insert(member).second)
-                out.push_back(member);
-    }
-    else if (AsWildcard(p->term))
-        wildcard = true;
-}
-
 // The element content of a complex type written into the element type declaration.
 void WriteElementContent(QoXMLVal_ComplexTypeDefinitionImpl& type, QoXMLDataDefElement& element,
                          QoXMLVal_DTDGenerationContext& context, const QoXMLVal_DTDGenerationOptions& options)
@@ -463,10 +441,11 @@ void WriteElementContent(QoXMLVal_ComplexTypeDefinitionImpl& type, QoXMLDataDefE
     if (type.IsMixed())
     {
         std::vector<QoXMLVal_ElementDeclarationImpl*> elements;
-        std::unordered_set<const void*> seen;
-        bool wildcard = false;
-        CollectContentElements(type.contentType, elements, seen, wildcard, 0);
-        if (elements.empty() && wildcard)
+        for (const QoSymbol& p : CollectElementParticles(type, true, false, false))
+            if (QoXMLVal_ParticleImpl* particle = AsParticle(p))
+                if (QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(particle->term))
+                    elements.push_back(d);
+        if (elements.empty() && !type.CollectElementWildcards(true).empty())
         {
             element.SetTypeCode(QoXMLDataDefElement::TypeAny);
             return;
@@ -843,7 +822,7 @@ bool WriteDTDText(QoXMLVal_SimpleTypeDefinitionImpl& type, QoXMLData* attlist,
         {
             QoXMLData* group = NewPart(store, QoXMLDataDefAttlist::TypeEnumeration, U16());
             for (const U16& v : values)
-                group->AppendChild(NewPart(store, QoXMLDataDefAttlist::TypeValue, v));
+                AppendAttlistPart(group, v.c_str(), QoXMLDataDefAttlist::TypeValue);
             attlist->AppendChild(group);
             return true;
         }
@@ -892,7 +871,7 @@ bool WriteDTDText(QoXMLVal_AttributeUseImpl& use, QoXMLData* attlist, QoXMLVal_D
     QoSymbol value = ValueConstraintValue(constraint);
     if (QoXMLVal_SimpleTypeDefinitionImpl* type = declaration->GetType())
         value = type->NormalizeValue(value, true);
-    attlist->AppendChild(NewPart(store, QoXMLDataDefAttlist::TypeDefault, EscapeWithQuotes(Text(value))));
+    AppendAttlistPart(attlist, Text(value).c_str(), QoXMLDataDefAttlist::TypeDefault);
     return true;
 }
 
@@ -1432,4 +1411,25 @@ bool SaveAsXMLSchema(QoXMLVal_SchemaImpl& schema, const char16_t* location, cons
     document->WriteXML(text, position, 0, &options);
     DeleteTree(document);
     return WriteText(schema, text, location, written);
+}
+
+QoXMLData* AppendAttlistPart(QoXMLData* declaration, const char16_t* text, int32_t code)
+{
+    if (!declaration)
+        return nullptr;
+    QoXMLData* part = NewPart(declaration->GetStore(), code, EscapeWithQuotes(Text(text)));
+    declaration->AppendChild(part);
+    return part;
+}
+
+int32_t GetAttlistDeclSourceOffset(const QoSymbol& handle)
+{
+    const QoXMLVal_AttlistDeclImpl* definition = GetAttlistDecl(handle);
+    return definition ? definition->GetSourceStart() : -1;
+}
+
+int32_t GetAttlistDeclSourceLength(const QoSymbol& handle)
+{
+    const QoXMLVal_AttlistDeclImpl* definition = GetAttlistDecl(handle);
+    return definition ? definition->GetSourceLength() : -1;
 }

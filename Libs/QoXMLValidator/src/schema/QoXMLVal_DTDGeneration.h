@@ -128,5 +128,13 @@ bool SaveAsDTD(QoXMLVal_SchemaImpl& schema, const char16_t* location, const char
 bool SaveAsXMLSchema(QoXMLVal_SchemaImpl& schema, const char16_t* location, const char16_t* comment,
                      std::vector<QoString>& written);
 
+// A new attribute-list part of the code (an enumeration value, 13, or a default value, 17) whose text is
+// the text escaped with quotes, appended to the declaration; null without a declaration.
+QoXMLData* AppendAttlistPart(QoXMLData* declaration, const char16_t* text, int32_t code);
+
+// The place of a DTD attribute definition's text in its source; -1 for a null handle or another class.
+int32_t GetAttlistDeclSourceOffset(const QoSymbol& handle);
+int32_t GetAttlistDeclSourceLength(const QoSymbol& handle);
+
 // A generated tree as text, one declaration a line.
 QoString WriteGeneratedDocument(QoXMLData* document);

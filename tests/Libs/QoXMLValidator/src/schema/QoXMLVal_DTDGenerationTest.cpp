@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_DTDGeneration.h"
+#include "Libs/xmldata/src/QoXMLDataDefAttlist.h"
 #include "Libs/xmldata/src/QoXMLDataDefElement.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComponentTableSupport.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaSuiteCases.h"
@@ -475,6 +476,24 @@ TEST_F(DTDGenerationTest, DataNodesEqualComparesWholeTrees)
     NodeHolder starred = make(u"e", {u"x", u"y"});
     static_cast<QoXMLDataDefElement*>(starred.get())->SetOccurrence(QoXMLDataDefElement::OccursZeroOrMore);
     EXPECT_FALSE(DataNodesEqual(a.get(), starred.get()));
+}
+
+// AppendAttlistPart escapes its text; the source accessors answer -1 without a definition.
+TEST_F(DTDGenerationTest, AttributeDefinitionParts)
+{
+    QoXMLVal_DTDGenerationContext context;
+    NodeHolder list(QoXMLDataInitializer::Instance().CreateAttlistDecl(context.GetStore()));
+    EXPECT_EQ(AppendAttlistPart(nullptr, u"x", QoXMLDataDefAttlist::TypeDefault), nullptr);
+    QoXMLData* value = AppendAttlistPart(list.get(), u"a\"b<&'", QoXMLDataDefAttlist::TypeDefault);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->GetParent(), list.get());
+    EXPECT_EQ(static_cast<QoXMLDataDefAttlist*>(value)->GetTypeCode(), QoXMLDataDefAttlist::TypeDefault);
+    EXPECT_EQ(std::u16string(value->GetText()), u"a&quot;b&lt;&amp;&apos;");
+    EXPECT_EQ(
+        std::u16string(AppendAttlistPart(list.get(), u"tok", QoXMLDataDefAttlist::TypeValue)->GetText()),
+        u"tok");
+    EXPECT_EQ(GetAttlistDeclSourceOffset(QoSymbol()), -1);
+    EXPECT_EQ(GetAttlistDeclSourceLength(QoSymbol(u"text")), -1);
 }
 
 // SaveAsDTD escapes its comment and SaveAsXMLSchema writes it as given; both append the location on
