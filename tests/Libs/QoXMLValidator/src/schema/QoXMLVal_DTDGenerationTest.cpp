@@ -504,6 +504,16 @@ TEST_F(DTDGenerationTest, SaveAsDTDAndAsXMLSchema)
                                        "<xs:element name='a' type='xs:int' maxOccurs='3'/></xs:sequence>"
                                        "<xs:attribute name='z' default='1'/></xs:complexType></xs:element>");
     ASSERT_TRUE(schema.GetPointer());
+    // The component's own operation, which the document's entity forwards to.
+    QoXMLDataNodeVector viaComponent;
+    QoXMLVal_ValidationComponentImpl* component = Impl(schema);
+    ASSERT_TRUE(component->GenerateDTD(viaComponent, nullptr, 0));
+    ASSERT_EQ(viaComponent.size(), 1u);
+    EXPECT_EQ(viaComponent.front()->GetKind(), QoXMLDataKind::DTDDocument);
+    EXPECT_NE(U8(WriteGeneratedDocument(viaComponent.front())).find("<!ELEMENT %t..r; (a, (a, a?)?)>"),
+              std::string::npos);
+    viaComponent.front()->DeleteSelf();
+
     std::vector<QoString> written;
     const std::string dtdPath = folder / "saved.dtd";
     ASSERT_TRUE(SaveAsDTD(*Impl(schema), SchemaU16(dtdPath).c_str(), u"made from <s.xsd> \"now\"",
