@@ -155,11 +155,15 @@ protected:
                                 const std::string& instance, const std::string& internalSubset = "")
     {
         const std::string path = folder / ("i" + std::to_string(++counter) + ".xml");
+        lastInstance = path;
         std::ofstream(path, std::ios::binary)
             << "<!DOCTYPE " << root << " SYSTEM '" << dtdName << ".dtd'"
             << (internalSubset.empty() ? "" : " [" + internalSubset + "]") << ">" << instance;
         return Libxml2DTD::Validate(path);
     }
+
+    // The file ValidateAgainst wrote last.
+    std::string lastInstance;
 
     static std::string RootName(const std::string& instance)
     {
@@ -625,6 +629,13 @@ TEST_F(DTDGenerationTest, RealSchemasGiveDTDsThatReadAndAcceptTheirInstances)
         if (!c.root.empty())
         {
             EXPECT_EQ(ValidateAgainst(name, c.root, c.instance, c.internalSubset), "") << c.instance;
+            // xmllint itself, as a process: the DTD loads, and the document is valid.
+            if (std::filesystem::exists("/usr/bin/xmllint"))
+            {
+                const std::string command =
+                    "/usr/bin/xmllint --noout --nonet --valid '" + lastInstance + "' 2>&1";
+                EXPECT_EQ(std::system(command.c_str()), 0) << command;
+            }
         }
     }
 }
