@@ -75,6 +75,8 @@ public:
     QoXMLVal_SchemaComponentImpl* GetSchema() const override;
     const QoSymbol& GetTargetNamespace() const override { return targetNamespace; }
     const QoSymbol& GetDocumentURI() const override { return documentURI; }
+    // The schema as a DTD document (QoXMLVal_DTDGeneration.h), with the default options.
+    bool GenerateDTD(QoXMLDataNodeVector& out, QoXMLData* context, uint32_t options) override;
 
     // --- symbol spaces ---
     // The space of the kind (1 to 7): the own one when filled; else, for a grammar of one document,

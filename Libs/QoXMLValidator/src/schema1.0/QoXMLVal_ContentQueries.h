@@ -1,0 +1,20 @@
+#pragma once
+
+// Content queries that editors and DTD generation ask of a complex type without an instance: the
+// element particles its content may hold.
+
+#include <vector>
+
+#include "Libs/qocore/QoSymbol.h"
+
+class QoXMLVal_ComplexTypeDefinitionImpl;
+
+// The particles of the type's element content whose terms are element declarations, each declaration
+// once, in document order: a declaration's own particle when it is not abstract, then a new particle
+// with the same range for each member of its substitution group; with includeWildcards, also a new
+// particle for each global element that a wildcard allows (the XML Schema namespace's excepted) among
+// the documents the type's schema reaches. sorted orders each run of new particles by (local name,
+// namespace). useContentType takes the effective content (the bases' included), else the type's own
+// particle. Nothing for simple content.
+std::vector<QoSymbol> CollectElementParticles(const QoXMLVal_ComplexTypeDefinitionImpl& type,
+                                              bool useContentType, bool includeWildcards, bool sorted);

@@ -1,0 +1,738 @@
+// DTDs generated from schemas: the declarations written for each construct, and libxml2 (what xmllint
+// --dtdvalid runs) as the judge of whether the DTD reads, holds no validity error of its own (content
+// models that are not deterministic, a second ID, a defaulted ID) and accepts the schema's valid
+// instances.
+
+#include <gtest/gtest.h>
+
+#include <libxml/parser.h>
+#include <libxml/valid.h>
+
+#include <cstdarg>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Libs/QoXMLValidator/src/schema/QoXMLVal_DTDGeneration.h"
+#include "Libs/xmldata/src/QoXMLDataDefAttlist.h"
+#include "Libs/xmldata/src/QoXMLDataDefElement.h"
+#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComponentTableSupport.h"
+#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaSuiteCases.h"
+#include "tests/support/MissingPrerequisite.h"
+#include "tests/support/NodeHolder.h"
+
+namespace
+{
+std::string U8(const QoString& s)
+{
+    return s.ToUTF8String();
+}
+
+// What libxml2 says about a DTD and the documents validated against it.
+struct Libxml2DTD
+{
+    static void Collect(void* context, const char* format, ...)
+    {
+        char buffer[2048];
+        va_list arguments;
+        va_start(arguments, format);
+        vsnprintf(buffer, sizeof buffer, format, arguments);
+        va_end(arguments);
+        *static_cast<std::string*>(context) += buffer;
+    }
+
+    // Parses the DTD and builds every element's content model; the messages, empty when it is sound.
+    static std::string CheckDTD(const std::string& path)
+    {
+        std::string messages;
+        xmlSetGenericErrorFunc(&messages, Collect);
+        xmlDtdPtr dtd = xmlParseDTD(nullptr, reinterpret_cast<const xmlChar*>(path.c_str()));
+        if (!dtd)
+        {
+            xmlSetGenericErrorFunc(nullptr, nullptr);
+            return messages.empty() ? "the DTD does not parse" : messages;
+        }
+        xmlValidCtxtPtr valid = xmlNewValidCtxt();
+        valid->userData = &messages;
+        valid->error = Collect;
+        valid->warning = Collect;
+        if (dtd->elements)
+            xmlHashScan(
+                static_cast<xmlHashTablePtr>(dtd->elements),
+                [](void* payload, void* data, const xmlChar*)
+                {
+                    auto* element = static_cast<xmlElementPtr>(payload);
+                    if (element->etype == XML_ELEMENT_TYPE_ELEMENT)
+                        xmlValidBuildContentModel(static_cast<xmlValidCtxtPtr>(data), element);
+                },
+                valid);
+        xmlFreeValidCtxt(valid);
+        xmlFreeDtd(dtd);
+        xmlSetGenericErrorFunc(nullptr, nullptr);
+        return messages;
+    }
+
+    // Validates the document file, which names the DTD in its DOCTYPE; the messages, empty when valid.
+    static std::string Validate(const std::string& documentPath)
+    {
+        std::string messages;
+        xmlSetGenericErrorFunc(&messages, Collect);
+        xmlParserCtxtPtr context = xmlNewParserCtxt();
+        context->vctxt.userData = &messages;
+        context->vctxt.error = Collect;
+        context->vctxt.warning = Collect;
+        xmlDocPtr doc = xmlCtxtReadFile(context, documentPath.c_str(), nullptr,
+                                        XML_PARSE_DTDVALID | XML_PARSE_DTDLOAD | XML_PARSE_NONET);
+        if (!doc)
+            messages += "not read";
+        else if (!context->valid && messages.empty())
+            messages = "invalid";
+        xmlFreeDoc(doc);
+        xmlFreeParserCtxt(context);
+        xmlSetGenericErrorFunc(nullptr, nullptr);
+        return messages;
+    }
+};
+
+struct Case
+{
+    const char* name;
+    const char* body;                  // the schema's children, no target namespace, prefix xs
+    std::vector<const char*> expected; // lines of the DTD
+    std::vector<const char*> valid;    // root elements (with their content) that the DTD must accept
+    std::vector<const char*> invalid;  // and that it must refuse
+};
+} // namespace
+
+class DTDGenerationTest : public ComponentTableFixture
+{
+protected:
+    QoSymbol LoadText(const std::string& text, const std::string& name)
+    {
+        std::ofstream(folder / name, std::ios::binary) << text;
+        QoXMLData* document = Load(folder / name);
+        EXPECT_NE(document, nullptr);
+        QoSymbol schema;
+        try
+        {
+            validator->LoadSchemaDocument(schema, document, 0x800 | 0x2000 | 0x4000);
+        }
+        catch (const QoXMLValidatorException& e)
+        {
+            ADD_FAILURE() << "kind " << e.kind << " clause " << SchemaU8(e.clause) << " for " << name;
+            return QoSymbol();
+        }
+        return schema;
+    }
+
+    QoSymbol LoadPlain(const std::string& body)
+    {
+        return LoadText("<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>" + body + "</xs:schema>",
+                        "p" + std::to_string(++counter) + ".xsd");
+    }
+
+    static QoXMLVal_SchemaImpl* Impl(const QoSymbol& schema)
+    {
+        return static_cast<QoXMLVal_SchemaImpl*>(schema.GetPointer());
+    }
+
+    // The DTD text of the schema, also written to name.dtd in the folder.
+    std::string Generate(const QoSymbol& schema, const std::string& name,
+                         const QoXMLVal_DTDGenerationOptions& options = {})
+    {
+        QoXMLDataNodeVector nodes;
+        EXPECT_TRUE(GenerateSchemaDTD(*Impl(schema), nodes, nullptr, options));
+        EXPECT_EQ(nodes.size(), 1u);
+        std::string text = nodes.empty() ? "" : U8(WriteGeneratedDocument(nodes.front()));
+        for (QoXMLData* n : nodes)
+            n->DeleteSelf();
+        std::ofstream(folder / (name + ".dtd"), std::ios::binary) << text;
+        return text;
+    }
+
+    // Validates the document against the DTD named in its DOCTYPE (an internal subset may follow).
+    std::string ValidateAgainst(const std::string& dtdName, const std::string& root,
+                                const std::string& instance, const std::string& internalSubset = "")
+    {
+        const std::string path = folder / ("i" + std::to_string(++counter) + ".xml");
+        lastInstance = path;
+        std::ofstream(path, std::ios::binary)
+            << "<!DOCTYPE " << root << " SYSTEM '" << dtdName << ".dtd'"
+            << (internalSubset.empty() ? "" : " [" + internalSubset + "]") << ">" << instance;
+        return Libxml2DTD::Validate(path);
+    }
+
+    // The file ValidateAgainst wrote last.
+    std::string lastInstance;
+
+    static std::string RootName(const std::string& instance)
+    {
+        const size_t end = instance.find_first_of(" />", 1);
+        return instance.substr(1, end - 1);
+    }
+};
+
+// Each construct's declarations, and libxml2's verdicts on the DTD and on instances.
+TEST_F(DTDGenerationTest, DeclarationsOfEachConstructReadAndJudgeInstancesAsTheSchemaDoes)
+{
+    const Case cases[] = {
+        {"simple and empty types",
+         "<xs:element name='r'><xs:complexType><xs:sequence><xs:element name='s' type='xs:string'/>"
+         "<xs:element name='e'><xs:complexType/></xs:element><xs:element name='any' type='xs:anyType'/>"
+         "</xs:sequence></xs:complexType></xs:element>",
+         {"<!ELEMENT r (s, e, any)>", "<!ELEMENT s (#PCDATA)>", "<!ELEMENT e EMPTY>", "<!ELEMENT any ANY>"},
+         {"<r><s>t</s><e/><any><s/>x</any></r>"},
+         {"<r><s/><e>x</e><any/></r>", "<r><e/></r>"}},
+        {"occurrences",
+         "<xs:element name='r'><xs:complexType><xs:sequence><xs:element name='a' minOccurs='0'/>"
+         "<xs:element name='b' maxOccurs='unbounded'/><xs:element name='c' minOccurs='0' "
+         "maxOccurs='unbounded'/>"
+         "</xs:sequence></xs:complexType></xs:element>",
+         {"<!ELEMENT r (a?, b+, c*)>"},
+         {"<r><b/></r>", "<r><a/><b/><b/><c/><c/></r>"},
+         {"<r/>", "<r><a/><a/><b/></r>"}},
+        // Repetitions written out stay deterministic: the optional copies nest.
+        {"ranges written out",
+         "<xs:element name='r'><xs:complexType><xs:sequence>"
+         "<xs:element name='x' minOccurs='3' maxOccurs='unbounded'/>"
+         "<xs:element name='y' minOccurs='2' maxOccurs='4'/><xs:element name='z' minOccurs='0' "
+         "maxOccurs='3'/>"
+         "</xs:sequence></xs:complexType></xs:element>",
+         {"<!ELEMENT r (x, x, x+, y, y, (y, y?)?, (z, (z, z?)?)?)>"},
+         {"<r><x/><x/><x/><y/><y/></r>", "<r><x/><x/><x/><x/><y/><y/><y/><y/><z/><z/><z/></r>"},
+         {"<r><x/><x/><y/><y/></r>", "<r><x/><x/><x/><y/><y/><y/><y/><y/></r>",
+          "<r><x/><x/><x/><y/><y/><z/><z/><z/><z/></r>"}},
+        // Copies of a group, or inside a repetition, would let one child start two copies: widened.
+        {"repetitions of groups and inside repetitions",
+         "<xs:element name='r'><xs:complexType><xs:sequence><xs:sequence minOccurs='2' maxOccurs='2'>"
+         "<xs:element name='a'/><xs:element name='b' minOccurs='0'/></xs:sequence><xs:choice "
+         "maxOccurs='unbounded'>"
+         "<xs:element name='c' minOccurs='2' maxOccurs='3'/><xs:element name='d'/></xs:choice></xs:sequence>"
+         "</xs:complexType></xs:element>",
+         {"<!ELEMENT r ((a, b?)+, (c+ | d)+)>"},
+         {"<r><a/><a/><b/><c/><c/><d/></r>", "<r><a/><b/><a/><d/><c/><c/><c/></r>"},
+         {"<r><c/></r>", "<r><a/><a/></r>"}},
+        {"choice and nested groups",
+         "<xs:element name='r'><xs:complexType><xs:choice maxOccurs='unbounded'><xs:element name='a'/>"
+         "<xs:sequence><xs:element name='b'/><xs:element name='c' minOccurs='0'/></xs:sequence>"
+         "</xs:choice></xs:complexType></xs:element>",
+         {"<!ELEMENT r (a | (b, c?))+>"},
+         {"<r><a/><b/><c/><b/></r>"},
+         {"<r><c/></r>"}},
+        // Any order of the members; with an optional member a starred choice, as nested choices would
+        // not be deterministic.
+        {"all groups",
+         "<xs:element name='r'><xs:complexType><xs:all><xs:element name='a'/><xs:element name='b'/>"
+         "</xs:all></xs:complexType></xs:element>"
+         "<xs:element name='o'><xs:complexType><xs:all><xs:element name='a'/><xs:element name='b' "
+         "minOccurs='0'/>"
+         "</xs:all></xs:complexType></xs:element>",
+         {"<!ELEMENT r ((a | b), (a | b))>", "<!ELEMENT o (a | b)*>"},
+         {"<r><b/><a/></r>", "<o><a/></o>", "<o><b/><a/></o>"},
+         {"<r><a/></r>"}},
+        // A group of nothing but wildcards gives ANY, a wildcard beside elements leaves no trace.
+        {"wildcards",
+         "<xs:element name='w'><xs:complexType><xs:sequence><xs:any processContents='lax'/></xs:sequence>"
+         "</xs:complexType></xs:element><xs:element name='p'><xs:complexType><xs:sequence><xs:element "
+         "name='a'/>"
+         "<xs:any minOccurs='0' processContents='lax'/></xs:sequence></xs:complexType></xs:element>"
+         "<xs:element name='m'><xs:complexType mixed='true'><xs:sequence><xs:any processContents='lax'/>"
+         "</xs:sequence></xs:complexType></xs:element>",
+         {"<!ELEMENT w ANY>", "<!ELEMENT p (a)>", "<!ELEMENT m ANY>"},
+         {"<w><p><a/></p></w>", "<m>t<a/></m>"},
+         {}},
+        // Mixed content names each element once.
+        {"mixed content",
+         "<xs:element name='r'><xs:complexType mixed='true'><xs:sequence><xs:element name='a'/>"
+         "<xs:element name='b' minOccurs='0'/><xs:element "
+         "name='a'/></xs:sequence></xs:complexType></xs:element>"
+         "<xs:element name='t'><xs:complexType mixed='true'/></xs:element>",
+         {"<!ELEMENT r (#PCDATA | a | b)*>", "<!ELEMENT t (#PCDATA)*>"},
+         {"<r>x<a/>y<b/><a/></r>", "<t>text</t>"},
+         {"<t><a/></t>"}},
+        {"substitution groups",
+         "<xs:element name='h' abstract='true'/><xs:element name='m1' substitutionGroup='h'/>"
+         "<xs:element name='m2' substitutionGroup='h'/><xs:element name='r'><xs:complexType><xs:sequence>"
+         "<xs:element ref='h' maxOccurs='unbounded'/></xs:sequence></xs:complexType></xs:element>",
+         {"<!ELEMENT r (m1 | m2)+>"},
+         {"<r><m2/><m1/></r>"},
+         {"<r><h/></r>"}},
+        // Two local declarations of one name with different content: the DTD can only say ANY.
+        {"one name, two content models",
+         "<xs:element name='r'><xs:complexType><xs:sequence><xs:element "
+         "name='a'><xs:complexType><xs:sequence>"
+         "<xs:element name='b'/></xs:sequence></xs:complexType></xs:element><xs:element name='c'>"
+         "<xs:complexType><xs:sequence><xs:element name='a' type='xs:string'/></xs:sequence></xs:complexType>"
+         "</xs:element></xs:sequence></xs:complexType></xs:element>",
+         {"<!ELEMENT a ANY>"},
+         {"<r><a><b/></a><c><a>t</a></c></r>"},
+         {}},
+        {"attribute uses",
+         "<xs:element name='r'><xs:complexType><xs:attribute name='q' use='required'/>"
+         "<xs:attribute name='o' type='xs:int'/><xs:attribute name='f' fixed='v'/>"
+         "<xs:attribute name='d' default='a&quot;b&lt;'/></xs:complexType></xs:element>",
+         {"\tq CDATA #REQUIRED", "\to CDATA #IMPLIED", "\tf CDATA #FIXED \"v\"",
+          "\td CDATA \"a&quot;b&lt;\""},
+         {"<r q='1' o='+2'/>", "<r q='1' f='v' d='x'/>"},
+         {"<r/>", "<r q='1' f='w'/>"}},
+        // Only types whose every lexical form is a name token keep NMTOKEN; an enumeration is the one in
+        // effect, also when the type has none of its own; one ID per element, never defaulted.
+        {"attribute types",
+         "<xs:simpleType name='e'><xs:restriction base='xs:token'><xs:enumeration value='x'/>"
+         "<xs:enumeration value='y'/></xs:restriction></xs:simpleType>"
+         "<xs:simpleType name='e2'><xs:restriction base='e'><xs:pattern "
+         "value='.*'/></xs:restriction></xs:simpleType>"
+         "<xs:element name='r'><xs:complexType><xs:attribute name='e' type='e2'/>"
+         "<xs:attribute name='s'><xs:simpleType><xs:restriction base='xs:string'><xs:enumeration value='a "
+         "b'/>"
+         "</xs:restriction></xs:simpleType></xs:attribute>"
+         "<xs:attribute name='b' type='xs:boolean'/><xs:attribute name='t' type='xs:dateTime'/>"
+         "<xs:attribute name='i' type='xs:ID'/>"
+         "<xs:attribute name='n' type='xs:NMTOKENS'/><xs:attribute name='u'><xs:simpleType>"
+         "<xs:union memberTypes='e xs:int'/></xs:simpleType></xs:attribute></xs:complexType></xs:element>",
+         {"\te (x | y) #IMPLIED", "\ts CDATA #IMPLIED", "\tb NMTOKEN #IMPLIED", "\tt CDATA #IMPLIED",
+          "\ti ID #IMPLIED", "\tn NMTOKENS #IMPLIED", "\tu CDATA #IMPLIED"},
+         {"<r e='x' s='a b' b='true' t='2001-01-01T00:00:00+02:00' i='a' n='p q' u='+1'/>"},
+         {"<r e='z'/>"}},
+        // Two declarations of one name with different types: their attributes together, each of any
+        // text and none required, as either declaration may govern the element.
+        {"one name, two attribute sets",
+         "<xs:element name='r'><xs:complexType><xs:sequence><xs:element name='x'><xs:complexType>"
+         "<xs:attribute name='a' type='xs:ID' use='required'/></xs:complexType></xs:element><xs:element "
+         "name='y'>"
+         "<xs:complexType><xs:sequence><xs:element name='x'><xs:complexType><xs:attribute name='b' "
+         "fixed='f'/>"
+         "<xs:attribute name='a' type='xs:int'/></xs:complexType></xs:element></xs:sequence></xs:complexType>"
+         "</xs:element></xs:sequence></xs:complexType></xs:element>",
+         {"\ta CDATA #IMPLIED", "\tb CDATA #IMPLIED"},
+         {"<r><x a='i1'/><y><x a='1'/></y></r>", "<r><x b='g'/><y><x/></y></r>"},
+         {"<r><x c='1'/><y><x/></y></r>"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const QoSymbol schema = LoadPlain(c.body);
+        ASSERT_TRUE(schema.GetPointer());
+        const std::string name = "c" + std::to_string(++counter);
+        const std::string dtd = Generate(schema, name);
+        for (const char* line : c.expected)
+            EXPECT_NE(dtd.find(line), std::string::npos) << "missing: " << line << "\n" << dtd;
+        EXPECT_EQ(dtd.find("<!--the entity declarations"), std::string::npos) << "no prefixes, no entities";
+        EXPECT_EQ(Libxml2DTD::CheckDTD(folder / (name + ".dtd")), "") << dtd;
+        for (const char* instance : c.valid)
+            EXPECT_EQ(ValidateAgainst(name, RootName(instance), instance), "") << instance << "\n" << dtd;
+        for (const char* instance : c.invalid)
+            EXPECT_NE(ValidateAgainst(name, RootName(instance), instance), "") << instance << "\n" << dtd;
+    }
+}
+
+// The documentation becomes a comment that a parser reads: as the schema wrote it, never holding "--".
+TEST_F(DTDGenerationTest, DocumentationCommentsAreSafe)
+{
+    const QoSymbol schema =
+        LoadPlain("<xs:element name='r' type='xs:string'><xs:annotation><xs:documentation>"
+                  "a -- b &lt;c&gt; 'd' -</xs:documentation></xs:annotation></xs:element>");
+    const std::string dtd = Generate(schema, "doc");
+    EXPECT_NE(dtd.find("<!--a - - b &lt;c&gt; 'd' - -->"), std::string::npos) << dtd;
+    EXPECT_EQ(Libxml2DTD::CheckDTD(folder / "doc.dtd"), "");
+}
+
+// Ranges beyond the limits are written as if unbounded, and no content model passes the particle limit
+// however the ranges nest.
+TEST_F(DTDGenerationTest, ExpansionLimitsWidenInsteadOfGrowing)
+{
+    QoXMLVal_DTDGenerationOptions small;
+    small.minExpansionLimit = 1;
+    small.maxExpansionLimit = 10;
+    const QoSymbol schema = LoadPlain(
+        "<xs:element name='r'><xs:complexType><xs:sequence><xs:element name='a' minOccurs='2' "
+        "maxOccurs='unbounded'/><xs:element name='b' maxOccurs='1000'/><xs:element name='c' maxOccurs='5'/>"
+        "</xs:sequence></xs:complexType></xs:element>");
+    EXPECT_NE(Generate(schema, "small", small).find("<!ELEMENT r (a+, b+, c, (c, (c, (c, c?)?)?)?)>"),
+              std::string::npos);
+
+    // maxOccurs 1,000,000 nested three deep, and a long optional tail.
+    const QoSymbol nested = LoadPlain(
+        "<xs:element name='r'><xs:complexType><xs:sequence maxOccurs='1000000'><xs:sequence minOccurs='900' "
+        "maxOccurs='1000'><xs:element name='a' minOccurs='1000' maxOccurs='1000000'/></xs:sequence>"
+        "</xs:sequence></xs:complexType></xs:element><xs:element name='t'><xs:complexType><xs:sequence>"
+        "<xs:element name='a' minOccurs='2' maxOccurs='500'/></xs:sequence></xs:complexType></xs:element>");
+    const std::string dtd = Generate(nested, "nested");
+    EXPECT_LT(dtd.size(), 200000u);
+    EXPECT_NE(dtd.find("<!ELEMENT t (a, a+)>"), std::string::npos) << dtd.substr(0, 2000);
+    // The nested ranges break unique particle attribution, so only the size and the reading are judged.
+    EXPECT_EQ(Libxml2DTD::CheckDTD(folder / "nested.dtd").find("does not parse"), std::string::npos);
+    std::string many = "<t>";
+    for (int i = 0; i < 600; ++i)
+        many += "<a/>";
+    EXPECT_EQ(ValidateAgainst("nested", "t", many + "</t>"), "");
+
+    // 100,000 particles in one model, and as many alternatives.
+    std::string wide = "<xs:element name='w'><xs:complexType><xs:sequence>";
+    for (int i = 0; i < 100000; ++i)
+        wide += "<xs:element name='e" + std::to_string(i % 50) + "'/>";
+    wide += "</xs:sequence></xs:complexType></xs:element>";
+    const QoSymbol large = LoadPlain(wide);
+    ASSERT_TRUE(large.GetPointer());
+    const std::string wideDTD = Generate(large, "wide");
+    EXPECT_LT(wideDTD.size(), 2000000u);
+    EXPECT_EQ(Libxml2DTD::CheckDTD(folder / "wide.dtd").find("does not parse"), std::string::npos);
+}
+
+// A namespace's names go through parameter entities: the prefix entities, the name entities that use
+// them, the namespace declarations for document elements; an instance may choose its prefix in the
+// internal subset.
+TEST_F(DTDGenerationTest, NamespacesGoThroughPrefixEntities)
+{
+    const QoSymbol schema = LoadSchema(
+        "<xs:element name='r'><xs:complexType><xs:sequence><xs:element ref='t:a' minOccurs='0'/>"
+        "<xs:element name='loc' type='xs:string'/></xs:sequence><xs:attribute name='g' form='qualified'/>"
+        "<xs:attribute name='p'/></xs:complexType></xs:element><xs:element name='a' type='xs:string'/>",
+        nullptr, "elementFormDefault='unqualified'");
+    ASSERT_TRUE(schema.GetPointer());
+    const std::string dtd = Generate(schema, "ns");
+    for (const char* line :
+         {"<!--the entity declarations may be overridden in the internal subset-->",
+          "<!--namespace prefixes-->", "<!ENTITY % t_prefix \"t\">",
+          "<!--namespace prefix to namespace uri mappings-->", "<!ENTITY % t_prefix.. \"%t_prefix;:\">",
+          "<!--namespaces attributes for root element-->",
+          "<!ENTITY % documentElementAttributes \" xmlns:%t_prefix; CDATA 'urn:t'\">",
+          "<!--the declarations below should not be modified-->", "<!--element name mappings-->",
+          "<!ENTITY % t..r \"%t_prefix..;r\">", "<!ENTITY % t..g \"%t_prefix..;g\">",
+          "<!--element and attribute declarations-->", "<!ELEMENT %t..r; ((%t..a;)?, loc)>",
+          "<!ELEMENT loc (#PCDATA)>", "\t%t..g; CDATA #IMPLIED", "\tp CDATA #IMPLIED",
+          "\t%documentElementAttributes; "})
+        EXPECT_NE(dtd.find(line), std::string::npos) << "missing: " << line << "\n" << dtd;
+    // The XML Schema namespace is declared on the schema element but never used.
+    EXPECT_EQ(dtd.find("xs_prefix"), std::string::npos);
+    EXPECT_EQ(Libxml2DTD::CheckDTD(folder / "ns.dtd"), "");
+
+    EXPECT_EQ(ValidateAgainst("ns", "t:r", "<t:r xmlns:t='urn:t' t:g='1' p='2'><t:a/><loc/></t:r>"), "");
+    EXPECT_EQ(ValidateAgainst("ns", "q:r", "<q:r xmlns:q='urn:t'><loc/></q:r>", "<!ENTITY % t_prefix 'q'>"),
+              "");
+    EXPECT_NE(ValidateAgainst("ns", "q:r", "<q:r xmlns:q='urn:t'><loc/></q:r>"), "");
+}
+
+// A default namespace in the schema gives "default_NS_" entities that expand to nothing, and namespace
+// names holding "%", "&" or quotes still make a DTD that reads.
+TEST_F(DTDGenerationTest, DefaultNamespacesAndAwkwardNamespaceNames)
+{
+    const QoSymbol schema =
+        LoadText("<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' xmlns='urn:d' "
+                 "targetNamespace='urn:d' elementFormDefault='qualified'><xs:element name='r'>"
+                 "<xs:complexType><xs:sequence><xs:element name='c' minOccurs='0'/></xs:sequence>"
+                 "</xs:complexType></xs:element></xs:schema>",
+                 "default.xsd");
+    ASSERT_TRUE(schema.GetPointer());
+    std::string dtd = Generate(schema, "default");
+    for (const char* line : {"<!ENTITY % default_NS_1_prefix \"\">", "<!ENTITY % default_NS_1_prefix.. \"\">",
+                             "<!ENTITY % documentElementAttributes \" xmlns CDATA #IMPLIED\">",
+                             "<!ELEMENT %default_NS_1..r; ((%default_NS_1..c;)?)>"})
+        EXPECT_NE(dtd.find(line), std::string::npos) << "missing: " << line << "\n" << dtd;
+    EXPECT_EQ(Libxml2DTD::CheckDTD(folder / "default.dtd"), "");
+    EXPECT_EQ(ValidateAgainst("default", "r", "<r xmlns='urn:d'><c/></r>"), "");
+
+    // "%", "&" and quotes in namespace names: the DTD reads, and an instance in such a namespace is
+    // valid (libxml2 takes no double quote in a namespace name of an instance).
+    for (const std::string& ns : {std::string("urn:a%25&amp;b'c"), std::string("urn:a%25&amp;b'&quot;c")})
+    {
+        const QoSymbol awkward =
+            LoadText("<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' xmlns:w=\"" + ns +
+                         "\" targetNamespace=\"" + ns +
+                         "\"><xs:element name='r' type='xs:string'/>"
+                         "</xs:schema>",
+                     "awkward" + std::to_string(++counter) + ".xsd");
+        ASSERT_TRUE(awkward.GetPointer());
+        dtd = Generate(awkward, "awkward");
+        EXPECT_NE(dtd.find("<!ENTITY % w_prefix \"w\">"), std::string::npos) << dtd;
+        EXPECT_EQ(Libxml2DTD::CheckDTD(folder / "awkward.dtd"), "") << dtd;
+        if (ns.find("&quot;") == std::string::npos)
+        {
+            EXPECT_EQ(ValidateAgainst("awkward", "w:r", "<w:r>t</w:r>"), "") << dtd;
+        }
+    }
+}
+
+// DataNodesEqual compares kind, name, text and the children in order.
+TEST_F(DTDGenerationTest, DataNodesEqualComparesWholeTrees)
+{
+    QoXMLVal_DTDGenerationContext context;
+    auto make = [&](const char16_t* name, std::initializer_list<const char16_t*> children)
+    {
+        QoXMLDataDefElement* e = QoXMLDataInitializer::Instance().CreateElementDecl(context.GetStore());
+        e->SetName(name);
+        e->SetTypeCode(QoXMLDataDefElement::TypeSequence);
+        for (const char16_t* c : children)
+        {
+            QoXMLDataDefElement* leaf =
+                QoXMLDataInitializer::Instance().CreateElementDecl(context.GetStore());
+            leaf->SetName(c);
+            leaf->SetTypeCode(QoXMLDataDefElement::TypeName);
+            e->AppendChild(leaf);
+        }
+        return NodeHolder(e);
+    };
+    NodeHolder a = make(u"e", {u"x", u"y"});
+    EXPECT_TRUE(DataNodesEqual(a.get(), make(u"e", {u"x", u"y"}).get()));
+    EXPECT_FALSE(DataNodesEqual(a.get(), make(u"e", {u"y", u"x"}).get()));
+    EXPECT_FALSE(DataNodesEqual(a.get(), make(u"e", {u"x"}).get()));
+    EXPECT_FALSE(DataNodesEqual(a.get(), make(u"f", {u"x", u"y"}).get()));
+    NodeHolder starred = make(u"e", {u"x", u"y"});
+    static_cast<QoXMLDataDefElement*>(starred.get())->SetOccurrence(QoXMLDataDefElement::OccursZeroOrMore);
+    EXPECT_FALSE(DataNodesEqual(a.get(), starred.get()));
+}
+
+// AppendAttlistPart escapes its text; the source accessors answer -1 without a definition.
+TEST_F(DTDGenerationTest, AttributeDefinitionParts)
+{
+    QoXMLVal_DTDGenerationContext context;
+    NodeHolder list(QoXMLDataInitializer::Instance().CreateAttlistDecl(context.GetStore()));
+    EXPECT_EQ(AppendAttlistPart(nullptr, u"x", QoXMLDataDefAttlist::TypeDefault), nullptr);
+    QoXMLData* value = AppendAttlistPart(list.get(), u"a\"b<&'", QoXMLDataDefAttlist::TypeDefault);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->GetParent(), list.get());
+    EXPECT_EQ(static_cast<QoXMLDataDefAttlist*>(value)->GetTypeCode(), QoXMLDataDefAttlist::TypeDefault);
+    EXPECT_EQ(std::u16string(value->GetText()), u"a&quot;b&lt;&amp;&apos;");
+    EXPECT_EQ(
+        std::u16string(AppendAttlistPart(list.get(), u"tok", QoXMLDataDefAttlist::TypeValue)->GetText()),
+        u"tok");
+    EXPECT_EQ(GetAttlistDeclSourceOffset(QoSymbol()), -1);
+    EXPECT_EQ(GetAttlistDeclSourceLength(QoSymbol(u"text")), -1);
+}
+
+// SaveAsDTD escapes its comment and SaveAsXMLSchema writes it as given; both append the location on
+// success only. The saved schema loads again with the same component tables.
+TEST_F(DTDGenerationTest, SaveAsDTDAndAsXMLSchema)
+{
+    const QoSymbol schema = LoadSchema("<xs:element name='r'><xs:complexType><xs:sequence>"
+                                       "<xs:element name='a' type='xs:int' maxOccurs='3'/></xs:sequence>"
+                                       "<xs:attribute name='z' default='1'/></xs:complexType></xs:element>");
+    ASSERT_TRUE(schema.GetPointer());
+    // The component's own operation, which the document's entity forwards to.
+    QoXMLDataNodeVector viaComponent;
+    QoXMLVal_ValidationComponentImpl* component = Impl(schema);
+    ASSERT_TRUE(component->GenerateDTD(viaComponent, nullptr, 0));
+    ASSERT_EQ(viaComponent.size(), 1u);
+    EXPECT_EQ(viaComponent.front()->GetKind(), QoXMLDataKind::DTDDocument);
+    EXPECT_NE(U8(WriteGeneratedDocument(viaComponent.front())).find("<!ELEMENT %t..r; (a, (a, a?)?)>"),
+              std::string::npos);
+    viaComponent.front()->DeleteSelf();
+
+    std::vector<QoString> written;
+    const std::string dtdPath = folder / "saved.dtd";
+    ASSERT_TRUE(SaveAsDTD(*Impl(schema), SchemaU16(dtdPath).c_str(), u"made from <s.xsd> \"now\"",
+                          QoXMLVal_DTDGenerationOptions(), written));
+    ASSERT_EQ(written.size(), 1u);
+    std::stringstream dtd;
+    dtd << std::ifstream(dtdPath).rdbuf();
+    EXPECT_EQ(
+        dtd.str().find(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!--made from &lt;s.xsd&gt; &quot;now&quot;-->"),
+        0u)
+        << dtd.str();
+    EXPECT_EQ(Libxml2DTD::CheckDTD(dtdPath), "");
+
+    const std::string xsdPath = folder / "saved.xsd";
+    ASSERT_TRUE(SaveAsXMLSchema(*Impl(schema), SchemaU16(xsdPath).c_str(), u"made from <s.xsd>", written));
+    ASSERT_EQ(written.size(), 2u);
+    std::stringstream xsd;
+    xsd << std::ifstream(xsdPath).rdbuf();
+    EXPECT_NE(xsd.str().find("<!--made from <s.xsd>-->"), std::string::npos) << xsd.str();
+    QoXMLValidatorException failure;
+    QoXMLData* document = Load(xsdPath);
+    ASSERT_NE(document, nullptr);
+    QoSymbol again;
+    validator->LoadSchemaDocument(again, document, 0x800 | 0x2000 | 0x4000);
+    ASSERT_TRUE(again.GetPointer());
+    EXPECT_EQ(Describe(Impl(again)), Describe(Impl(schema)));
+
+    // A location that cannot be written: false, and nothing added.
+    const std::string nowhere = folder / "no/such/folder/x.dtd";
+    EXPECT_FALSE(SaveAsDTD(*Impl(schema), SchemaU16(nowhere).c_str(), nullptr,
+                           QoXMLVal_DTDGenerationOptions(), written));
+    EXPECT_FALSE(SaveAsXMLSchema(*Impl(schema), SchemaU16(nowhere).c_str(), nullptr, written));
+    EXPECT_EQ(written.size(), 2u);
+}
+
+// Real schemas: the DTD reads, every content model is deterministic, and it accepts instances of the
+// schema written with the DTD's prefixes or, through the internal subset, with the instance's own.
+// What a DTD cannot express is not tried here: wildcard content, xsi attributes, namespace
+// declarations below the document element, one name with two types. (xhtml1-strict.xsd imports the XML
+// namespace from a web address and does not load here.)
+TEST_F(DTDGenerationTest, RealSchemasGiveDTDsThatReadAndAcceptTheirInstances)
+{
+    struct RealCase
+    {
+        std::string schema; // empty: the built-in schema for schemas
+        std::string root;
+        std::string instance;
+        std::string internalSubset;
+    };
+    const std::string docbook = "/usr/share/xml/docbook/schema/xsd/5.0/docbook.xsd";
+    const std::string xml = std::string(QO_SOURCE_DIR) + "/../shared/w3c/xml.xsd";
+    for (const std::string& path : {docbook, xml})
+        if (!std::filesystem::exists(path))
+        {
+            QO_SKIP_OR_FAIL_UNDER_CI() << "missing: " << path;
+        }
+    const RealCase cases[] = {
+        {"", "xs:schema",
+         "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' targetNamespace='urn:x' "
+         "elementFormDefault='qualified'><xs:annotation><xs:documentation>d</xs:documentation></"
+         "xs:annotation>"
+         "<xs:element name='a' type='xs:string'/><xs:complexType name='t'><xs:sequence>"
+         "<xs:element ref='a' minOccurs='0' maxOccurs='unbounded'/><xs:any "
+         "namespace='##other'/></xs:sequence>"
+         "<xs:attribute name='z' type='xs:int' use='required'/></xs:complexType><xs:simpleType name='s'>"
+         "<xs:restriction base='xs:token'><xs:enumeration value='x'/></xs:restriction></xs:simpleType>"
+         "</xs:schema>",
+         ""},
+        {"", "xsd:schema",
+         "<xsd:schema xmlns:xsd='http://www.w3.org/2001/XMLSchema'><xsd:element name='a'><xsd:complexType>"
+         "<xsd:choice><xsd:element name='b'/><xsd:group "
+         "ref='g'/></xsd:choice></xsd:complexType></xsd:element>"
+         "<xsd:group name='g'><xsd:sequence><xsd:element name='c'/></xsd:sequence></xsd:group></xsd:schema>",
+         "<!ENTITY % xs_prefix 'xsd'>"},
+        {docbook, "docbook:article",
+         "<docbook:article xmlns:docbook='http://docbook.org/ns/docbook' version='5.0' xml:id='a1'>"
+         "<docbook:info><docbook:title>T</docbook:title></docbook:info><docbook:section><docbook:title>S"
+         "</docbook:title><docbook:para>Some <docbook:emphasis>text</docbook:emphasis>.</docbook:para>"
+         "<docbook:itemizedlist><docbook:listitem><docbook:para>i</docbook:para></docbook:listitem>"
+         "</docbook:itemizedlist></docbook:section></docbook:article>",
+         ""},
+        // The default namespace: the prefix entities and the namespace declarations set in the subset.
+        {docbook, "article",
+         "<article xmlns='http://docbook.org/ns/docbook' "
+         "version='5.0'><title>T</title><para>p</para></article>",
+         "<!ENTITY % docbook_prefix ''><!ENTITY % docbook_prefix.. ''>"
+         "<!ENTITY % documentElementAttributes \" xmlns CDATA #FIXED 'http://docbook.org/ns/docbook'\">"},
+        {xml, "", "", ""},
+    };
+    for (const RealCase& c : cases)
+    {
+        SCOPED_TRACE(c.schema.empty() ? "XMLSchema.xsd" : c.schema);
+        QoSymbol schema = validator->GetBuiltInSchema();
+        if (!c.schema.empty())
+        {
+            // The first schema a load makes is the main document's.
+            const size_t before = validator->GetLoadedSchemas().size();
+            QoXMLValidatorException failure;
+            ASSERT_TRUE(LoadSchemaFile(c.schema, &failure))
+                << failure.kind << " " << SchemaU8(failure.clause);
+            ASSERT_GT(validator->GetLoadedSchemas().size(), before);
+            schema = validator->GetLoadedSchemas()[before];
+        }
+        ASSERT_TRUE(schema.GetPointer());
+        const std::string name = "real" + std::to_string(++counter);
+        const std::string dtd = Generate(schema, name);
+        EXPECT_EQ(Libxml2DTD::CheckDTD(folder / (name + ".dtd")), "");
+        if (!c.root.empty())
+        {
+            EXPECT_EQ(ValidateAgainst(name, c.root, c.instance, c.internalSubset), "") << c.instance;
+            // xmllint itself, as a process: the DTD loads, and the document is valid.
+            if (std::filesystem::exists("/usr/bin/xmllint"))
+            {
+                const std::string command =
+                    "/usr/bin/xmllint --noout --nonet --valid '" + lastInstance + "' 2>&1";
+                EXPECT_EQ(std::system(command.c_str()), 0) << command;
+            }
+        }
+    }
+}
+
+// Every schema of a W3C set that is valid and that the project loads gives a DTD that libxml2 reads
+// with no error of its own (schemas whose DTD is refused are listed with their cause), and saved as an
+// XML Schema it loads again with the same component tables.
+class DTDGenerationSuite : public DTDGenerationTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+namespace
+{
+struct KnownDTDDifference
+{
+    const char* set;
+    const char* name;
+    const char* cause;
+};
+
+const KnownDTDDifference knownDTDDifferences[] = {
+#include "tests/Libs/QoXMLValidator/src/schema/QoXMLVal_DTDGenerationKnown.inc"
+};
+} // namespace
+
+TEST_P(DTDGenerationSuite, ValidSchemasGiveDTDsThatRead)
+{
+    const std::string metadata = std::string(QO_TESTDATA_DIR) + "/xsdtests/" + GetParam();
+    if (!std::filesystem::exists(metadata))
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << "the W3C sets are not here: " << metadata;
+    }
+    std::map<std::string, std::string> known;
+    for (const KnownDTDDifference& k : knownDTDDifferences)
+        if (std::string(k.set) == GetParam())
+            known.emplace(k.name, k.cause);
+    size_t generated = 0, saved = 0;
+    std::set<std::string> refused;
+    for (const QoSchemaSuite::SchemaCase& c : QoSchemaSuite::ReadSchemaCases(metadata))
+    {
+        if (!c.expectedValid)
+            continue;
+        const size_t before = validator->GetLoadedSchemas().size();
+        QoXMLValidatorException failure;
+        if (!LoadSchemaFile(c.documents.front(), &failure) || validator->GetLoadedSchemas().size() <= before)
+        {
+            validator->Reset();
+            facade.GetPendingRecords().clear();
+            continue;
+        }
+        const QoSymbol schema = validator->GetLoadedSchemas()[before];
+        const std::string name = "suite" + std::to_string(++counter);
+        const std::string dtd = Generate(schema, name);
+        ++generated;
+        const std::string messages = Libxml2DTD::CheckDTD(folder / (name + ".dtd"));
+        if (!messages.empty())
+        {
+            refused.insert(c.name);
+            EXPECT_TRUE(known.count(c.name))
+                << c.name << " (" << c.documents.front() << "): " << messages << "\n"
+                << dtd.substr(0, 3000);
+        }
+        // A document on its own (nothing included or imported, which would be looked for beside the
+        // copy) saved as an XML Schema loads again with the same components.
+        if (Impl(schema)->GetComposedDocuments().size() == 1)
+        {
+            const std::set<std::string> table = Describe(Impl(schema));
+            std::vector<QoString> written;
+            const std::string copy = folder / (name + ".xsd");
+            EXPECT_TRUE(SaveAsXMLSchema(*Impl(schema), SchemaU16(copy).c_str(), nullptr, written)) << c.name;
+            validator->Reset();
+            facade.GetPendingRecords().clear();
+            const size_t first = validator->GetLoadedSchemas().size();
+            QoXMLValidatorException again;
+            if (LoadSchemaFile(copy, &again) && validator->GetLoadedSchemas().size() > first)
+            {
+                ++saved;
+                EXPECT_EQ(Describe(Impl(validator->GetLoadedSchemas()[first])), table) << c.name;
+            }
+            else
+                ADD_FAILURE() << c.name << ": the saved schema does not load: " << again.kind << " "
+                              << SchemaU8(again.clause);
+        }
+        validator->Reset();
+        facade.GetPendingRecords().clear();
+    }
+    for (const auto& [name, cause] : known)
+        EXPECT_TRUE(refused.count(name)) << name << " is listed but its DTD reads now";
+    std::cout << GetParam() << ": " << generated << " DTDs, " << refused.size() << " refused; " << saved
+              << " saved as XML Schema and loaded again\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(W3C, DTDGenerationSuite,
+                         ::testing::Values("msMeta/Particles_w3c.xml", "msMeta/ModelGroups_w3c.xml",
+                                           "msMeta/Group_w3c.xml", "msMeta/Element_w3c.xml",
+                                           "msMeta/Attribute_w3c.xml", "msMeta/AttributeGroup_w3c.xml",
+                                           "msMeta/ComplexType_w3c.xml", "msMeta/Wildcards_w3c.xml",
+                                           "sunMeta/ElemDecl.testSet", "sunMeta/MGroup.testSet",
+                                           "sunMeta/MGroupDef.testSet", "sunMeta/AttrUse.testSet",
+                                           "sunMeta/CType.testSet", "boeingMeta/BoeingXSDTestSet.testSet"));
