@@ -1,5 +1,7 @@
 #include "gui/uimanager/QoUIBars.h"
 
+#include <algorithm>
+
 #include "platform/mfc/Frames.h"
 
 IMPLEMENT_DYNAMIC(QoUIToolBar, CMFCToolBar)
@@ -43,6 +45,14 @@ void QoUIBarBase::RestoreDefaultButtons(bool relayout)
         if (!QoIsMenuBar())
             bar->RecalcLayout();
     }
+}
+
+void QoUIBarBase::DropSavedButton(UINT id)
+{
+    const auto found =
+        std::find_if(saved.begin(), saved.end(), [id](const auto& button) { return button->m_nID == id; });
+    if (found != saved.end())
+        saved.erase(found);
 }
 
 void QoUIToolBar::SaveDefaultButtons()

@@ -88,6 +88,8 @@ public:
             visible.erase(bar);
         log.push_back({bar, show});
     }
+    // The bars of these tests have no buttons.
+    void PruneToolBar(QoUIToolBar* bar) override { pruned.insert(bar); }
     bool LoadMenuCommandNames(UINT menuId) override
     {
         if (menu == nullptr)
@@ -99,6 +101,7 @@ public:
     }
 
     std::set<QoUIToolBar*> visible;
+    std::set<QoUIToolBar*> pruned;
     std::vector<std::pair<QoUIToolBar*, bool>> log;
     FakeMenu* menu = nullptr;
 };
