@@ -158,7 +158,7 @@ void QoUIManagerBCG::ApplyToolBarItemModification(CMFCToolBar* toolBar, QoUIModi
                     place);
             done = true;
         }
-        else if (found != nullptr)
+        else if (undo && found != nullptr)
         {
             toolBar->RemoveButton(index);
             done = true;
@@ -310,6 +310,13 @@ bool QoUIManagerBCG::AssignCommandsAndImages(QoUIModificationSet* set, bool forc
                                              QoUIExternalImages* images)
 {
     const bool temporary = set->temporary != 0;
+    // Fresh ids and images for all; an id or image that two elements share is still given once,
+    // as the stored maps give it once on later runs.
+    if (forceNew)
+    {
+        set->idToLocalCommand.entries.clear();
+        set->imageIds.entries.clear();
+    }
     for (QoUIModification& modification : set->modifications)
     {
         if ((modification.action & QoUIModification::Add) == 0 || modification.element == nullptr)
@@ -329,7 +336,7 @@ bool QoUIManagerBCG::AssignCommandsAndImages(QoUIModificationSet* set, bool forc
             {
                 int index = -1;
                 uint32_t known = 0;
-                if (!forceNew && set->imageIds.FindKeyByValue(static_cast<uint32_t>(external), known))
+                if (set->imageIds.FindKeyByValue(static_cast<uint32_t>(external), known))
                     index = static_cast<int>(known);
                 else if (std::unique_ptr<wxImage> bitmap = images->GetImageBitmap(external);
                          bitmap != nullptr && CMFCToolBar::GetUserImages() == &userImages)
@@ -352,7 +359,7 @@ bool QoUIManagerBCG::AssignCommandsAndImages(QoUIModificationSet* set, bool forc
         {
             const auto described = static_cast<uint32_t>(element->id);
             uint32_t local = 0;
-            if (forceNew || !set->idToLocalCommand.FindKeyByLocalId(described, local))
+            if (!set->idToLocalCommand.FindKeyByLocalId(described, local))
             {
                 local = AllocateCommandId(temporary);
                 if (local == 0 || !set->idToLocalCommand.Insert(local, CLocalCommand{described, macroName}))

@@ -1,0 +1,556 @@
+// Modification sets on a real frame: UI descriptions adding, hiding and removing menus, menu items,
+// toolbars and buttons in every menu the menu bar shows; pruning what is gone; command ids and
+// images kept from run to run; and plug-ins that bring descriptions through a host.
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <wx/image.h>
+
+#include "gui/uimanager/OntoforgeUIManager.h"
+#include "gui/uimanager/QoPlugInHost.h"
+#include "gui/uimanager/QoUIBars.h"
+#include "gui/uimanager/QoUIExternalImages.h"
+#include "gui/uimanager/QoUIWorkspace.h"
+#include "platform/mfc/DocView.h"
+#include "platform/mfc/MenuBar.h"
+#include "platform/win32/PathText.h"
+#include "tests/gui/uimanager/UIManagerTestSupport.h"
+#include "tests/platform/com/TestPlugIn.h"
+#include "tests/support/GuiTestSupport.h"
+#include "tests/support/MissingPrerequisite.h"
+
+namespace ui_sets_test
+{
+constexpr UINT kFirstUser = OntoforgeUIManager::kFirstUserCommand;
+
+class Workspace;
+
+class Frame : public CMDIFrameWndEx
+{
+public:
+    QoUIMenuBar menuBar;
+    std::vector<UINT> commands;
+    QoUIManagerBCG* manager = nullptr;
+
+protected:
+    DECLARE_MESSAGE_MAP()
+    int OnCreate(LPCREATESTRUCT create)
+    {
+        if (CMDIFrameWndEx::OnCreate(create) == -1)
+            return -1;
+        EnableDocking(CBRS_ALIGN_ANY);
+        menuBar.CreateEx(this);
+        return 0;
+    }
+    // As the main frame does: commands of the user range go to the plug-in that owns them.
+    void OnUserCommand(UINT id)
+    {
+        commands.push_back(id);
+        if (manager != nullptr && manager->GetPlugInHost() != nullptr)
+            manager->GetPlugInHost()->ExecuteCommand(id);
+    }
+};
+
+BEGIN_MESSAGE_MAP(Frame, CMDIFrameWndEx)
+ON_WM_CREATE()
+ON_COMMAND_RANGE(kFirstUser, kFirstUser + 299, OnUserCommand)
+END_MESSAGE_MAP()
+
+class Workspace : public QoUIWorkspace
+{
+public:
+    Workspace() : QoUIWorkspace(u"Ontoforge")
+    {
+        m_pszRegistryKey = u"Morvane";
+        SetRegistryBase(u"UI_sets");
+    }
+    QoUIManagerBCG* GetUIManager() override { return manager; }
+    QoString GetUISectionName() override { return QoString(u"UI_sets"); }
+    QoString GetUserDataFolder() override { return userData; }
+    // Messages are recorded and answered from the queue (Yes when it is empty).
+    int ShowMessage(const QoString& text, UINT style) override
+    {
+        messages.push_back({Narrow(text), style});
+        if (answers.empty())
+            return 6;
+        const int answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    }
+    QoUIManagerBCG* manager = nullptr;
+    QoString userData;
+    std::vector<std::pair<std::string, UINT>> messages;
+    std::vector<int> answers;
+};
+
+// The plug-ins of the tests speak ITestPlugIn.
+class TestHost : public QoPlugInHost
+{
+public:
+    explicit TestHost(QoUIManagerBCG* manager) : manager(manager) {}
+    QoUIManagerBCG* GetUIManager() override { return manager; }
+    const IID& GetInterfaceId() override { return IID_ITestPlugIn; }
+    HRESULT GetDescription(IUnknown* object, QoString& text) override { return Call(object, text, true); }
+    HRESULT GetUIModifications(IUnknown* object, QoString& text) override
+    {
+        return Call(object, text, false);
+    }
+    void RegisterCommand(QoUIElement* element) override { registered.push_back(element->id); }
+    bool ExecuteCommand(UINT id) override
+    {
+        CLocalCommand command;
+        CPlugInData* owner = FindCommandOwner(id, command);
+        ITestPlugIn* plugIn = nullptr;
+        if (owner == nullptr ||
+            FAILED(owner->object->QueryInterface(IID_ITestPlugIn, reinterpret_cast<void**>(&plugIn))))
+            return false;
+        plugIn->OnCommand(command.localId);
+        plugIn->Release();
+        return true;
+    }
+
+    std::vector<int32_t> registered;
+
+private:
+    HRESULT Call(IUnknown* object, QoString& text, bool description)
+    {
+        ITestPlugIn* plugIn = nullptr;
+        HRESULT result = object->QueryInterface(IID_ITestPlugIn, reinterpret_cast<void**>(&plugIn));
+        if (FAILED(result))
+            return result;
+        char16_t* block = nullptr;
+        result = description ? plugIn->GetPluginDescription(&block) : plugIn->GetUIModifications(&block);
+        plugIn->Release();
+        if (block != nullptr)
+        {
+            text = block;
+            CoTaskMemFree(block);
+        }
+        return result;
+    }
+    QoUIManagerBCG* manager;
+};
+
+// The captions of the bar's popups, and the items of one popup as "id:text" (sub-popups ">text").
+std::vector<std::string> Titles(CMFCToolBar& bar)
+{
+    std::vector<std::string> titles;
+    for (int i = 0; i < bar.GetCount(); ++i)
+        titles.push_back(QoUTF16ToUTF8(bar.GetButton(i)->m_strText));
+    return titles;
+}
+
+const CMFCToolBarMenuButton* Popup(CMFCToolBar& bar, const std::u16string& title)
+{
+    for (int i = 0; i < bar.GetCount(); ++i)
+        if (bar.GetButton(i)->m_strText == title)
+            return dynamic_cast<const CMFCToolBarMenuButton*>(bar.GetButton(i));
+    return nullptr;
+}
+
+std::vector<std::string> Items(CMFCToolBar& bar, const std::u16string& title)
+{
+    std::vector<std::string> items;
+    if (const CMFCToolBarMenuButton* popup = Popup(bar, title))
+        for (const QoMenuItem& item : popup->m_items)
+            items.push_back(item.id == 0 && !item.text.empty()
+                                ? ">" + QoUTF16ToUTF8(item.text)
+                                : std::to_string(item.id) + ":" + QoUTF16ToUTF8(item.text));
+    return items;
+}
+
+bool HasItem(CMFCToolBar& bar, const std::u16string& title, UINT id)
+{
+    if (const CMFCToolBarMenuButton* popup = Popup(bar, title))
+        for (const QoMenuItem& item : popup->m_items)
+            if (item.id == id)
+                return true;
+    return false;
+}
+
+std::vector<UINT> Ids(CMFCToolBar* bar)
+{
+    std::vector<UINT> ids;
+    for (int i = 0; bar != nullptr && i < bar->GetCount(); ++i)
+        ids.push_back(bar->GetButton(i)->IsSeparator() ? 0 : bar->GetItemID(i));
+    return ids;
+}
+
+// Modifications read from their XML form; the menu items get their buttons as the manager gives them.
+QoUIModificationVec ReadList(const char16_t* text)
+{
+    Description description(text);
+    QoUIModificationVec list;
+    const QoXMLData* root = description.Root();
+    EXPECT_NE(nullptr, root);
+    for (QoXMLDataChildPos pos = root->BeginChildren(); root != nullptr && !root->IsEnd(pos); pos = pos->next)
+    {
+        QoUIModification modification;
+        if (modification.ReadFromXML(pos->node))
+        {
+            if (auto* item = dynamic_cast<QoUIElementMenuItem*>(modification.element.get()))
+                item->CreateButton(false);
+            list.Add(modification);
+        }
+    }
+    return list;
+}
+
+class QoUIModificationSetsTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        workspace.AddDocTemplate(new CMultiDocTemplate(129, RUNTIME_CLASS(CDocument),
+                                                       RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CView)));
+        workspace.userData = QoString(QoUTF8ToUTF16(data.Path().string()).c_str());
+        OpenFrame();
+    }
+    void TearDown() override { CloseFrame(); }
+
+    void OpenFrame()
+    {
+        frame = new Frame;
+        ASSERT_TRUE(frame->LoadFrame(0, WS_OVERLAPPEDWINDOW));
+        frame->ShowWindow(SW_SHOW);
+        workspace.m_pMainWnd = frame;
+        manager = std::make_unique<OntoforgeUIManager>();
+        workspace.manager = manager.get();
+        frame->manager = manager.get();
+        manager->Initialize(&workspace);
+        manager->SetMainFrame(frame);
+        manager->AddBar(new QoUIElementMenuBar(128, &frame->menuBar));
+        ShowMenu(128);
+        main = MakeBar(59392, {32873, 32874, 0, 32875});
+        other = MakeBar(59402, {32876});
+        QoPumpFor(20);
+    }
+    // As a restart: the stored state written, the frame and the manager gone, the hives read again.
+    void CloseFrame()
+    {
+        host.reset();
+        workspace.m_pMainWnd = nullptr;
+        frame->DestroyWindow();
+        QoPumpFor(20);
+        manager.reset();
+        workspace.manager = nullptr;
+        RegistrySandbox::Restart();
+    }
+    void Restart()
+    {
+        CloseFrame();
+        OpenFrame();
+    }
+    // What the frame does when it shows a menu.
+    void ShowMenu(UINT id)
+    {
+        const LPCWSTR name = reinterpret_cast<LPCWSTR>(ULONG_PTR(id));
+        HMENU menu = LoadMenuW(nullptr, name);
+        ASSERT_NE(nullptr, menu);
+        frame->menuBar.CreateFromMenu(menu, id == 128);
+        DestroyMenu(menu);
+        frame->menuBar.LoadStoredMenu(id);
+    }
+    QoUIToolBar* MakeBar(UINT id, const std::vector<UINT>& buttons)
+    {
+        EXPECT_TRUE(manager->CreateToolBar(frame, nullptr, QoString(u"Bar"), id, 0, buttons.data(),
+                                           buttons.size(), 0, nullptr, true, nullptr));
+        return manager->FindToolBar(id);
+    }
+    void StartWithHost()
+    {
+        host = std::make_unique<TestHost>(manager.get());
+        manager->Start(3, host.get());
+    }
+
+    RegistrySandbox sandbox;
+    TempFolder data;
+    Workspace workspace;
+    Frame* frame = nullptr;
+    std::unique_ptr<OntoforgeUIManager> manager;
+    std::unique_ptr<TestHost> host;
+    QoUIToolBar* main = nullptr;
+    QoUIToolBar* other = nullptr;
+};
+
+// The Parts' cases of the menu passes, in both menus the bar can show.
+TEST_F(QoUIModificationSetsTest, MenusTakeTheModificationsInEveryMenu)
+{
+    QoUIModificationVec list = ReadList(
+        u"<List>"
+        u"<Modification><Action>Add</Action><UIElement type='Menu' Name='Plug' Place='3'/></Modification>"
+        u"<Modification><Action>Add</Action>"
+        u"<UIElement type='MenuItem' ID='23810' Name='Everywhere' Parent=':Tools' MenuID='0' Place='-1'/>"
+        u"</Modification>"
+        u"<Modification><Action>Add</Action>"
+        u"<UIElement type='MenuItem' ID='23811' Name='Documents only' Parent=':Tools' MenuID='129' "
+        u"Place='0'/>"
+        u"</Modification>"
+        u"<Modification><Action>Add</Action>"
+        u"<UIElement type='MenuItem' ID='23812' Name='Lower case' Parent=':file' Place='1'/></Modification>"
+        u"<Modification><Action>Add</Action>"
+        u"<UIElement type='MenuItem' ID='23813' Name='With mark' Parent=':&amp;File'/></Modification>"
+        u"<Modification><Action>Add</Action>"
+        u"<UIElement type='MenuItem' ID='23814' Name='In Plug' Parent=':Plug'/></Modification>"
+        u"<Modification><Action>Add</Action>"
+        u"<UIElement type='MenuItem' ID='0' Parent=':Plug'/></Modification>"
+        u"<Modification><Action>Hide</Action><UIElement type='MenuItem' ID='32860'/></Modification>"
+        u"</List>");
+    ASSERT_EQ(8u, list.size());
+    QoUIMenuBar& bar = frame->menuBar;
+    bar.UpdateAllMenus(list, true);
+
+    struct Row
+    {
+        UINT menu;
+        std::vector<std::string> titles;
+        std::vector<std::string> tools;
+    } const rows[] = {
+        {128,
+         {"&File", "&View", "&Tools", "Plug", "&Help"},
+         {"32897:Namespace Imports for RDF...", "23801:Namespace color assignments...",
+          "0:", "32959:&Customize...", "32956:&Restore Toolbars and Windows", "23810:Everywhere"}},
+        {129,
+         {"&File", "&Edit", "&View", "Plug", "RDF/OWL", "&Tools", "&Window", "&Help"},
+         {"23811:Documents only", "32851:&URIref Prefixes...", "32897:Namespace Imports for RDF...",
+          "23801:Namespace color assignments...", "0:", "32959:&Customize...",
+          "32956:&Restore Toolbars and Windows", "23810:Everywhere"}},
+    };
+    for (const Row& row : rows)
+    {
+        ShowMenu(row.menu);
+        EXPECT_EQ(row.titles, Titles(bar)) << row.menu;
+        EXPECT_EQ(row.tools, Items(bar, u"&Tools")) << row.menu;
+        EXPECT_EQ((std::vector<std::string>{"23814:In Plug", "0:"}), Items(bar, u"Plug")) << row.menu;
+        // ":file" finds "&File" (case and "&" ignored on the popup's side); ":&File" finds nothing.
+        ASSERT_NE(nullptr, Popup(bar, u"&File"));
+        EXPECT_EQ(23812u, Popup(bar, u"&File")->m_items.at(1).id) << row.menu;
+        EXPECT_FALSE(HasItem(bar, u"&File", 23813)) << row.menu;
+    }
+    // The frame shows the default menu again: it comes with the modifications.
+    ShowMenu(128);
+    EXPECT_TRUE(HasItem(bar, u"&Tools", 23810));
+
+    // Undo takes the added popup back by its name; popups are not touched by undo.
+    bar.ApplyModifications(128, list, true);
+    EXPECT_EQ((std::vector<std::string>{"&File", "&View", "&Tools", "&Help"}), Titles(bar));
+}
+
+TEST_F(QoUIModificationSetsTest, PruningTakesOutWhatNoSetDefines)
+{
+    // 23820 is defined by the current set, 23821 and 23822 by nothing; 24104 lies outside the range.
+    manager->Start(3, nullptr);
+    QoUIModificationVec known = ReadList(
+        u"<List><Modification><Action>Add</Action>"
+        u"<UIElement type='MenuItem' ID='23820' Name='Known' Parent=':Tools'/></Modification></List>");
+    ASSERT_TRUE(manager->MergeModificationsIntoSets({}, known, true, true, true));
+    QoUIModificationVec stale = ReadList(
+        u"<List>"
+        u"<Modification><Action>Add</Action><UIElement type='Menu' Name='Gone' Place='-1'/></Modification>"
+        u"<Modification><Action>Add</Action><UIElement type='MenuItem' ID='23821' Name='A' Parent=':Gone'/>"
+        u"</Modification>"
+        u"<Modification><Action>Add</Action><UIElement type='MenuItem' ID='0' Parent=':Gone'/></Modification>"
+        u"<Modification><Action>Add</Action><UIElement type='MenuItem' ID='23822' Name='B' Parent=':Tools'/>"
+        u"</Modification>"
+        u"<Modification><Action>Add</Action><UIElement type='MenuItem' ID='24104' Name='C' Parent=':Tools'/>"
+        u"</Modification>"
+        u"</List>");
+    QoUIMenuBar& bar = frame->menuBar;
+    // Every item of the help menus hidden: an empty popup of the resource.
+    for (UINT menu : {128u, 129u})
+    {
+        ShowMenu(menu);
+        for (const QoMenuItem& item : Popup(bar, u"&Help")->m_items)
+            if (item.id != 0)
+            {
+                QoUIModification hide;
+                hide.action = QoUIModification::Hide;
+                hide.element = std::make_unique<QoUIElementMenuItem>();
+                hide.element->id = static_cast<int32_t>(item.id);
+                stale.Add(hide);
+            }
+    }
+    ShowMenu(128);
+    bar.UpdateAllMenus(stale, true);
+    ASSERT_NE(nullptr, Popup(bar, u"Gone"));
+    ASSERT_EQ((std::vector<std::string>{"0:", "0:"}), Items(bar, u"&Help")) << "the help items are hidden";
+
+    QoUIModificationVec none;
+    bar.UpdateAllMenus(none, false);
+    for (UINT menu : {128u, 129u})
+    {
+        ShowMenu(menu);
+        EXPECT_EQ(nullptr, Popup(bar, u"Gone")) << "a popup of separators only, not in the resource";
+        ASSERT_NE(nullptr, Popup(bar, u"&Help")) << "an empty resource popup stays";
+        EXPECT_TRUE(HasItem(bar, u"&Tools", 23820)) << menu;
+        EXPECT_FALSE(HasItem(bar, u"&Tools", 23822)) << menu;
+        EXPECT_TRUE(HasItem(bar, u"&Tools", 24104)) << "outside the user range";
+    }
+}
+
+TEST_F(QoUIModificationSetsTest, ToolBarButtonsAddedHiddenAndRemoved)
+{
+    QoUIModificationVec list = ReadList(
+        u"<List>"
+        u"<Modification><Action>Add</Action><UIElement type='ToolBarItem' ID='32900' ToolBarID='59392' "
+        u"Place='99'/></Modification>"
+        u"<Modification><Action>Add</Action><UIElement type='ToolBarItem' ID='32901' ToolBarID='59392' "
+        u"Place='1'/></Modification>"
+        u"<Modification><Action>Add</Action><UIElement type='ToolBarItem' ID='32902'/></Modification>"
+        u"<Modification><Action>Hide</Action><UIElement type='ToolBarItem' ID='32874' ToolBarID='59392'/>"
+        u"</Modification>"
+        u"<Modification><Action>Remove</Action><UIElement type='ToolBarItem' ID='32876' ToolBarID='59402'/>"
+        u"</Modification>"
+        u"</List>");
+    manager->ApplyToolBarItemModifications(list, false, true);
+    EXPECT_EQ((std::vector<UINT>{32873, 32901, 0, 32875, 32900, 32902}), Ids(main))
+        << "past the end appends; without a toolbar every bar takes it";
+    EXPECT_EQ((std::vector<UINT>{32902}), Ids(other));
+
+    // Reset: a hidden button comes back with the defaults, a removed one does not.
+    main->RestoreDefaultButtons(true);
+    other->RestoreDefaultButtons(true);
+    EXPECT_EQ((std::vector<UINT>{32873, 32874, 0, 32875}), Ids(main));
+    EXPECT_TRUE(Ids(other).empty());
+
+    // Applying twice does not double a button; undo takes the added ones away.
+    manager->ApplyToolBarItemModifications(list, false, true);
+    EXPECT_EQ((std::vector<UINT>{32873, 32901, 0, 32875, 32900, 32902}), Ids(main));
+    manager->ApplyToolBarItemModifications(list, false, true);
+    EXPECT_EQ((std::vector<UINT>{32873, 32901, 0, 32875, 32900, 32902}), Ids(main));
+    manager->ApplyToolBarItemModifications(list, true, true);
+    EXPECT_EQ((std::vector<UINT>{32873, 0, 32875}), Ids(main));
+}
+
+// A plug-in's description as the host receives it: a menu, a Tools item, a toolbar with two buttons.
+std::u16string PlugInDescription(const std::string& imageFile = "", int commands = 0)
+{
+    std::u16string text = u"<ConfigurationData>";
+    if (!imageFile.empty())
+        text += u"<ImageFile>" + QoUTF8ToUTF16(imageFile) + u"</ImageFile>";
+    text +=
+        u"<Modifications>"
+        u"<Modification><Action>Add</Action><UIElement type='Menu' Name='Checks' Place='3'/></Modification>"
+        u"<Modification><Action>Add</Action>"
+        u"<UIElement type='MenuItem' ID='1' Name='Run check' MacroName='RunCheck' Parent=':Checks'/>"
+        u"</Modification>"
+        u"<Modification><Action>Add</Action>"
+        u"<UIElement type='MenuItem' ID='2' Name='Check settings' Parent=':Tools' ImageID='1'/>"
+        u"</Modification>"
+        u"<Modification><Action>Add</Action><UIElement type='ToolBar' ID='10' Name='Checks'/></Modification>"
+        u"<Modification><Action>Add</Action>"
+        u"<UIElement type='ToolBarItem' ID='1' Name='Run check' ToolBarID='10' ImageID='0'/></Modification>"
+        u"<Modification><Action>Add</Action>"
+        u"<UIElement type='ToolBarItem' ID='2' Name='Check settings' ToolBarID='10' ImageID='1'/>"
+        u"</Modification>";
+    for (int i = 0; i < commands; ++i)
+        text += u"<Modification><Action>Add</Action><UIElement type='MenuItem' ID='" +
+                QoUTF8ToUTF16(std::to_string(100 + i)) + u"' Name='More' Parent=':Checks'/></Modification>";
+    text += u"</Modifications></ConfigurationData>";
+    return text;
+}
+
+TEST_F(QoUIModificationSetsTest, ImportedSetsKeepTheirIdsAcrossRuns)
+{
+    manager->Start(3, nullptr);
+    const std::u16string text = u"<?xml version='1.0'?>" + PlugInDescription();
+    auto import = [this, &text](bool expectNew)
+    {
+        Description description(text.c_str());
+        bool isNew = false;
+        uint32_t barId = 99;
+        std::unique_ptr<QoUIModificationSet> set(manager->ImportModificationSet(
+            QoString(u"PlugInsUIData\\Plug"), description.Root(), isNew, barId));
+        EXPECT_EQ(expectNew, isNew);
+        if (set != nullptr)
+            manager->SaveModificationSetMaps(set.get(), QoString(u"PlugInsUIData\\Plug"), QoString(u"Plug"),
+                                             7);
+        return set;
+    };
+    std::unique_ptr<QoUIModificationSet> first = import(true);
+    ASSERT_NE(nullptr, first);
+    std::vector<QoString> texts;
+    first->idToLocalCommand.ToStrings(texts);
+    EXPECT_EQ(
+        (std::vector<QoString>{QoString(u"23804:1:RunCheck"), QoString(u"23805:2:"), QoString(u"23806:10:")}),
+        texts);
+    EXPECT_EQ(23807u, manager->GetNextCommandId());
+
+    Restart();
+    manager->Start(3, nullptr);
+    // Another set took the first ids of this run: the stored ones still come back.
+    EXPECT_EQ(23804u, manager->AllocateCommandId(false));
+    std::unique_ptr<QoUIModificationSet> second = import(false);
+    ASSERT_NE(nullptr, second);
+    std::vector<QoString> again;
+    second->idToLocalCommand.ToStrings(again);
+    EXPECT_EQ(texts, again);
+    EXPECT_EQ(23807u, manager->GetNextCommandId()) << "raised past the largest stored id";
+
+    // Garbage in the stored map is skipped; ids outside the user range are not taken.
+    SetText(QoString(manager->GetWorkspace()->GetRegSectionPath(u"") +
+                     u"PlugInsUIData\\Plug\\IDToLocalCommandMap"),
+            u"Value9", u"999999:1:Far");
+    SetText(QoString(manager->GetWorkspace()->GetRegSectionPath(u"") +
+                     u"PlugInsUIData\\Plug\\IDToLocalCommandMap"),
+            u"Value8", u"garbage");
+    Restart();
+    manager->Start(3, nullptr);
+    std::unique_ptr<QoUIModificationSet> third = import(false);
+    ASSERT_NE(nullptr, third);
+    third->idToLocalCommand.ToStrings(again);
+    EXPECT_EQ(texts, again);
+}
+
+TEST_F(QoUIModificationSetsTest, TheThreeHundredAndFirstIdDiscardsTheSet)
+{
+    manager->Start(3, nullptr);
+    // The description's ids 1, 2 and 10, then 297 more: the range holds exactly 300.
+    for (int extra : {297, 298})
+    {
+        Restart();
+        manager->Start(3, nullptr);
+        const std::u16string text = PlugInDescription("", extra);
+        Description description(text.c_str());
+        bool isNew = false;
+        uint32_t barId = 0;
+        std::unique_ptr<QoUIModificationSet> set(manager->ImportModificationSet(
+            QoString(u"PlugInsUIData\\Big") + QoUIDecimal(extra), description.Root(), isNew, barId));
+        EXPECT_EQ(extra == 297, set != nullptr) << extra;
+    }
+}
+
+TEST_F(QoUIModificationSetsTest, ExternalImagesComeFromAStripAndRefuseLargeFiles)
+{
+    QoUIExternalImages images;
+    EXPECT_EQ(nullptr, images.GetImageBitmap(0)) << "before a load";
+    EXPECT_FALSE(images.Load(nullptr));
+    wxImage strip(48, 16);
+    for (int x = 0; x < 48; ++x)
+        for (int y = 0; y < 16; ++y)
+            strip.SetRGB(x, y, x < 16 ? 255 : 0, x >= 16 && x < 32 ? 255 : 0, x >= 32 ? 255 : 0);
+    const std::string small = data / "strip.bmp";
+    ASSERT_TRUE(strip.SaveFile(small, wxBITMAP_TYPE_BMP));
+    ASSERT_TRUE(images.Load(QoUTF8ToUTF16(small).c_str()));
+    EXPECT_EQ(3, images.GetCount());
+    std::unique_ptr<wxImage> green = images.GetImageBitmap(1);
+    ASSERT_NE(nullptr, green);
+    EXPECT_EQ(16, green->GetWidth());
+    EXPECT_EQ(255, green->GetGreen(5, 5));
+    EXPECT_EQ(0, green->GetRed(5, 5));
+    EXPECT_EQ(nullptr, images.GetImageBitmap(3));
+
+    // 640 x 640 pixels of 24 bits: over 819200 bytes.
+    wxImage large(640, 640);
+    const std::string big = data / "large.bmp";
+    ASSERT_TRUE(large.SaveFile(big, wxBITMAP_TYPE_BMP));
+    ASSERT_GT(std::filesystem::file_size(big), 819200u);
+    EXPECT_FALSE(images.Load(QoUTF8ToUTF16(big).c_str()));
+    EXPECT_EQ(QoString(QoUTF8ToUTF16(small).c_str()), images.file) << "the previous path stays";
+}
+} // namespace ui_sets_test
