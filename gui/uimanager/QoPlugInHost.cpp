@@ -260,10 +260,18 @@ bool QoPlugInHost::LoadPlugIn(CPlugInData& data, bool showOnly, bool batch, cons
                         QoUIManagerBCG* manager = GetUIManager();
                         if (batch && manager != nullptr)
                             manager->SetMainWindowRedraw(false);
-                        ApplyPlugInUI(data, description, text, showOnly);
+                        const bool applied = ApplyPlugInUI(data, description, text, showOnly);
                         if (batch && manager != nullptr)
                             manager->SetMainWindowRedraw(true);
-                        result = true;
+                        if (applied)
+                            result = true;
+                        else
+                        {
+                            // The plug-in answered, but with nothing the manager can use.
+                            error = Format(10243, {QoString(u"GetUIModifications"), component});
+                            data.object->Release();
+                            data.object = nullptr;
+                        }
                     }
                 }
             }
@@ -290,12 +298,12 @@ bool QoPlugInHost::LoadPlugIn(CPlugInData& data, bool showOnly, bool batch, cons
     return result;
 }
 
-void QoPlugInHost::ApplyPlugInUI(CPlugInData& data, const QoString& description, const QoString& text,
+bool QoPlugInHost::ApplyPlugInUI(CPlugInData& data, const QoString& description, const QoString& text,
                                  bool apply)
 {
     QoUIManagerBCG* manager = GetUIManager();
     if (manager == nullptr || data.object == nullptr)
-        return;
+        return false;
     void* control = nullptr;
     const bool isControl =
         SUCCEEDED(data.object->QueryInterface(IID_IOleControl, &control)) && control != nullptr;
@@ -356,6 +364,7 @@ void QoPlugInHost::ApplyPlugInUI(CPlugInData& data, const QoString& description,
     document->DeleteSelf();
     if (control != nullptr)
         static_cast<IUnknown*>(control)->Release();
+    return set != nullptr;
 }
 
 void QoPlugInHost::CollectOrphanedUIData(std::vector<std::pair<QoString, QoString>>& orphans)

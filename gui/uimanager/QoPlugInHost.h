@@ -62,7 +62,10 @@ public:
     // Unregisters the plug-in for the attempt and registers it again when it loads or the user keeps
     // it. showOnly: a failure is only shown; otherwise the user is asked to deactivate it.
     bool LoadPlugIn(CPlugInData& data, bool showOnly, bool batch, const char16_t* module);
-    void ApplyPlugInUI(CPlugInData& data, const QoString& description, const QoString& text, bool apply);
+    // False, with nothing applied, for a text that is no usable UI description: not well-formed,
+    // without "ConfigurationData", naming a kind no element has, or needing more command ids than
+    // are left.
+    bool ApplyPlugInUI(CPlugInData& data, const QoString& description, const QoString& text, bool apply);
     bool IsPlugInListed(const QoString& classId) const;
     bool RegisterCommandOwner(uint32_t id, const QoString& classId);
     // The plug-in that owns a command and the command's own id; null when none.

@@ -67,6 +67,7 @@ void QoUIManagerBCG::ApplyBarModifications(QoUIModificationVec& list)
         if ((entry->action & QoUIModification::Add) != 0 && made != nullptr && made->GetSafeHwnd() != nullptr)
         {
             ShowBar(mainFrame, made, true, false, true);
+            made->listed = true;
             if (made->GetEnabledAlignment() == 0)
                 made->EnableDocking(CBRS_ALIGN_ANY);
             if (made->IsFloating())
@@ -275,9 +276,13 @@ QoUIModificationSet* QoUIManagerBCG::ImportModificationSet(const QoString& secti
         else if (QoUINodeNameIs(child, u"Modifications"))
             for (QoXMLDataChildPos at = child->BeginChildren(); !child->IsEnd(at); at = at->next)
             {
+                if (!QoUINodeNameIs(at->node, u"Modification"))
+                    continue;
+                // A modification of a kind no element has: the description is not used at all.
                 QoUIModification modification;
-                if (QoUINodeNameIs(at->node, u"Modification") && modification.ReadFromXML(at->node))
-                    set->modifications.Add(modification);
+                if (!modification.ReadFromXML(at->node) || modification.element == nullptr)
+                    return nullptr;
+                set->modifications.Add(modification);
             }
     }
     const QoString section = workspace->GetRegSectionPath(u"") + sectionName;
@@ -302,7 +307,15 @@ QoUIModificationSet* QoUIManagerBCG::ImportModificationSet(const QoString& secti
     else if (!key.Create(section))
         return nullptr;
     if (!AssignCommandsAndImages(set.get(), isNew, haveImages ? &images : nullptr))
+    {
+        // Nothing of a refused description is kept.
+        if (isNew)
+        {
+            key.Close();
+            QoUIDeleteKeyTree(section);
+        }
         return nullptr;
+    }
     return set.release();
 }
 
@@ -383,7 +396,11 @@ bool QoUIManagerBCG::AssignCommandsAndImages(QoUIModificationSet* set, bool forc
         {
             toolBar->CreateToolBar(mainFrame, kCustomizeCommand);
             if (toolBar->bar != nullptr)
+            {
+                // Offered in the frame's list of bars once the set shows it.
+                toolBar->bar->listed = false;
                 setToolBars.push_back(toolBar->bar);
+            }
         }
     }
     return true;

@@ -18,6 +18,7 @@
 #include "gui/uimanager/QoUIWorkspace.h"
 #include "platform/mfc/DocView.h"
 #include "platform/mfc/MenuBar.h"
+#include "platform/mfc/MessageBox.h"
 #include "platform/win32/PathText.h"
 #include "tests/gui/uimanager/UIManagerTestSupport.h"
 #include "tests/platform/com/TestPlugIn.h"
@@ -552,5 +553,210 @@ TEST_F(QoUIModificationSetsTest, ExternalImagesComeFromAStripAndRefuseLargeFiles
     ASSERT_GT(std::filesystem::file_size(big), 819200u);
     EXPECT_FALSE(images.Load(QoUTF8ToUTF16(big).c_str()));
     EXPECT_EQ(QoString(QoUTF8ToUTF16(small).c_str()), images.file) << "the previous path stays";
+}
+
+// The registry of a class of the test plug-in library and the answers of its objects.
+class PlugIns
+{
+public:
+    PlugIns() : library(dlopen(QO_TEST_PLUGIN, RTLD_NOW))
+    {
+        EXPECT_NE(nullptr, library) << dlerror();
+        configure = reinterpret_cast<TestPlugInConfigureFn>(dlsym(library, "TestPlugInConfigure"));
+        lastCommand = reinterpret_cast<TestPlugInLastCommandFn>(dlsym(library, "TestPlugInLastCommand"));
+    }
+    ~PlugIns() { dlclose(library); }
+    static QoString ClassText(uint32_t key) { return QoString(QoGuidText(TestPlugInClass(key)).c_str()); }
+    // The class in HKEY_CLASSES_ROOT (with a ProgID when one is given).
+    static void RegisterClass(uint32_t key, const char16_t* progId)
+    {
+        const QoString clsid = ClassText(key);
+        SetText(QoString(u"Software\\Classes\\CLSID\\") + clsid + u"\\InprocServer32", u"",
+                QoUTF8ToUTF16(QO_TEST_PLUGIN).c_str());
+        if (progId != nullptr)
+        {
+            SetText(QoString(u"Software\\Classes\\CLSID\\") + clsid + u"\\ProgID", u"", progId);
+            SetText(QoString(u"Software\\Classes\\") + progId + u"\\CLSID", u"", clsid.c_str());
+        }
+    }
+    // The user's list of plug-ins: value name, class id text.
+    static std::vector<std::string> Registered()
+    {
+        std::vector<std::string> values;
+        QoUIRegistryKey key;
+        if (key.Open(QoPlugInHost::GetPlugInsKey(), false))
+            for (const QoString& name : key.ValueNames())
+            {
+                QoString text;
+                key.ReadText(name.c_str(), text);
+                values.push_back(Narrow(name) + "=" + Narrow(text));
+            }
+        return values;
+    }
+
+    void* library;
+    TestPlugInConfigureFn configure = nullptr;
+    TestPlugInLastCommandFn lastCommand = nullptr;
+};
+
+TEST_F(QoUIModificationSetsTest, APlugInBringsMenusAToolBarAndItsCommandsEveryRun)
+{
+    PlugIns plugIns;
+    PlugIns::RegisterClass(1, u"Test.Checks.1");
+    const std::u16string description = PlugInDescription();
+    plugIns.configure(1, u"Checks;1.0", S_OK, description.c_str(), S_OK);
+    {
+        TestHost registrar(manager.get());
+        ASSERT_TRUE(registrar.RegisterPlugIn(PlugIns::ClassText(1)));
+    }
+    EXPECT_EQ((std::vector<std::string>{"Test.Checks.1=" + Narrow(PlugIns::ClassText(1))}),
+              PlugIns::Registered());
+
+    for (int run = 0; run < 2; ++run)
+    {
+        if (run == 1)
+            Restart();
+        StartWithHost();
+        EXPECT_TRUE(workspace.messages.empty()) << run << ": " << workspace.messages.front().first;
+        EXPECT_EQ((std::vector<int32_t>{23804, 23805, 23804, 23805}), host->registered) << run;
+        QoUIMenuBar& bar = frame->menuBar;
+        for (UINT menu : {128u, 129u})
+        {
+            ShowMenu(menu);
+            EXPECT_EQ("Checks", Titles(bar).at(3)) << menu;
+            EXPECT_EQ((std::vector<std::string>{"23804:Run check"}), Items(bar, u"Checks")) << menu;
+            EXPECT_TRUE(HasItem(bar, u"&Tools", 23805)) << menu;
+        }
+        auto* toolBar = dynamic_cast<QoUIElementToolBar*>(manager->FindCommandElement(23806, true));
+        ASSERT_NE(nullptr, toolBar) << run;
+        ASSERT_NE(nullptr, toolBar->bar);
+        EXPECT_EQ((std::vector<UINT>{23804, 23805}), Ids(toolBar->bar)) << run;
+        EXPECT_TRUE(toolBar->bar->IsVisible()) << run;
+        EXPECT_EQ(QoString(u"Run check"), manager->GetCommandText(23804));
+
+        // A click on the toolbar reaches the plug-in with its own id.
+        QoPumpFor(50);
+        toolBar->bar->QoClick(1);
+        EXPECT_EQ(2u, plugIns.lastCommand(1)) << run;
+        EXPECT_EQ(1u, frame->commands.size());
+    }
+    {
+        QoUIRegistryKey stored;
+        ASSERT_TRUE(stored.Open(manager->GetWorkspace()->GetRegSectionPath(u"") + u"PlugInsUIData\\" +
+                                    PlugIns::ClassText(1),
+                                false));
+        QoString name;
+        EXPECT_TRUE(stored.ReadText(u"Name", name));
+        EXPECT_EQ(QoString(u"Checks"), name) << "the description up to its \";\"";
+    }
+    EXPECT_EQ(1u, PlugIns::Registered().size()) << "registered again after loading";
+
+    // Uninstalled by hand: its UI data goes at the next start, and the user is told.
+    QoUIDeleteKeyTree(QoPlugInHost::GetPlugInsKey());
+    workspace.messages.clear();
+    Restart();
+    StartWithHost();
+    ASSERT_EQ(1u, workspace.messages.size());
+    EXPECT_EQ("One or more plugins are now removed from the user interface\n(because of failed "
+              "loading):\n\nChecks\n",
+              workspace.messages[0].first);
+    EXPECT_EQ(MB_ICONINFORMATION, workspace.messages[0].second);
+    EXPECT_FALSE(KeyExists(manager->GetWorkspace()->GetRegSectionPath(u"") + u"PlugInsUIData\\" +
+                           PlugIns::ClassText(1)));
+    EXPECT_EQ(nullptr, Popup(frame->menuBar, u"Checks"));
+    EXPECT_EQ(nullptr, manager->FindCommandElement(23804, true));
+}
+
+// The failures of loading: the message, the code appended with its text, the question, and what the
+// answer does to the registration.
+TEST_F(QoUIModificationSetsTest, FailingPlugInsAreReportedAndDeactivatedOnYes)
+{
+    PlugIns plugIns;
+    PlugIns::RegisterClass(2, u"Test.NoInterface");
+    PlugIns::RegisterClass(3, u"Test.BadDescription");
+    PlugIns::RegisterClass(4, nullptr);
+    const std::u16string description = PlugInDescription();
+    plugIns.configure(3, u"Bad", E_FAIL, description.c_str(), S_OK);
+    plugIns.configure(4, u"Bad", S_OK, nullptr, E_OUTOFMEMORY);
+    const std::string four = Narrow(PlugIns::ClassText(4));
+    struct Row
+    {
+        QoString classText;
+        int answer;
+        std::string message;
+    } const rows[] = {
+        {PlugIns::ClassText(9), 6,
+         "Unable to create an instance of the component '" + Narrow(PlugIns::ClassText(9)) +
+             "'.\n\nError: 0x80040154 (Class not registered.)"},
+        {PlugIns::ClassText(2), 7,
+         "The component 'Test.NoInterface' does not implement the Ontoforge plug-in interface!"
+         "\n\nError: 0x80004002 (No such interface supported.)"},
+        {PlugIns::ClassText(3), 6,
+         "'GetPluginDescription' failed for component 'Test.BadDescription'.\n\nError: 0x80004005 "
+         "(Unspecified error.)"},
+        {PlugIns::ClassText(4), 7,
+         "'GetUIModifications' failed for component '" + four +
+             "'.\n\nError: 0x8007000e (Not enough memory resources are available to complete this "
+             "operation.)"},
+        {QoString(u"{not a class id}"), 6,
+         "Cannot get CLSID from string '{not a class id}'.\n\nError: 0x800401f3 (Invalid class string.)"},
+    };
+    for (const Row& row : rows)
+    {
+        Restart();
+        QoUIDeleteKeyTree(QoPlugInHost::GetPlugInsKey());
+        SetText(QoPlugInHost::GetPlugInsKey(), u"Entry", row.classText.c_str());
+        workspace.messages.clear();
+        workspace.answers = {row.answer};
+        StartWithHost();
+        ASSERT_EQ(1u, workspace.messages.size()) << row.message;
+        EXPECT_EQ(row.message + "\n\nDo you want to deactivate the plug-in?", workspace.messages[0].first);
+        EXPECT_EQ(MB_YESNO, workspace.messages[0].second);
+        EXPECT_TRUE(host->plugIns.empty()) << "a failed plug-in leaves the list";
+        // Yes deactivates; No keeps it registered.
+        EXPECT_EQ(row.answer == 7 ? 1u : 0u, PlugIns::Registered().size()) << row.message;
+        EXPECT_EQ(nullptr, manager->FindCommandElement(23804, true)) << "nothing applied";
+    }
+}
+
+TEST_F(QoUIModificationSetsTest, DescriptionsThatCannotBeUsedApplyNothing)
+{
+    PlugIns plugIns;
+    PlugIns::RegisterClass(1, u"Test.Checks.1");
+    const std::u16string tooMany = PlugInDescription("", 10000);
+    const std::u16string unknownKind =
+        u"<ConfigurationData><Modifications><Modification><Action>Add</Action>"
+        u"<UIElement type='Gadget' ID='1' Name='x'/></Modification></Modifications></ConfigurationData>";
+    const char16_t* const texts[] = {
+        u"<ConfigurationData><Modifications>", // not well-formed
+        u"<Other><Modifications/></Other>",    // no ConfigurationData
+        unknownKind.c_str(),                   // a kind no element has
+        tooMany.c_str(),                       // past 300 ids
+    };
+    for (const char16_t* text : texts)
+    {
+        Restart();
+        plugIns.configure(1, u"Checks", S_OK, text, S_OK);
+        {
+            TestHost registrar(manager.get());
+            registrar.RegisterPlugIn(PlugIns::ClassText(1));
+        }
+        workspace.messages.clear();
+        workspace.answers = {7};
+        StartWithHost();
+        ASSERT_EQ(1u, workspace.messages.size());
+        EXPECT_EQ("'GetUIModifications' failed for component 'Test.Checks.1'.\n\n"
+                  "Do you want to deactivate the plug-in?",
+                  workspace.messages[0].first)
+            << "refused with a message; no code, as the call itself succeeded";
+        EXPECT_EQ(1u, PlugIns::Registered().size()) << "kept on No";
+        EXPECT_EQ(0u, manager->GetCurrentSet()->modifications.size());
+        EXPECT_EQ(nullptr, manager->FindCommandElement(23804, true));
+        ShowMenu(129);
+        EXPECT_EQ(
+            (std::vector<std::string>{"&File", "&Edit", "&View", "RDF/OWL", "&Tools", "&Window", "&Help"}),
+            Titles(frame->menuBar));
+        EXPECT_EQ((std::vector<UINT>{32873, 32874, 0, 32875}), Ids(main));
+    }
 }
 } // namespace ui_sets_test
