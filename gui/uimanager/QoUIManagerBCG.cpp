@@ -578,7 +578,8 @@ void QoUIManagerBCG::ActivateView(int32_t viewId)
                 StoreToolBarState(table, id, record);
             }
             for (QoUIToolBar* bar : toShow)
-                ShowToolBar(bar, true, false, true);
+                if (!IsToolBarHiddenBySet(static_cast<uint32_t>(bar->GetDlgCtrlID())))
+                    ShowToolBar(bar, true, false, true);
             if (first)
                 ApplyDefaultDocking(viewId);
             // The layout comes before the redraw, so that the frame paints the new arrangement only.

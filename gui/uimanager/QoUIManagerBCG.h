@@ -164,6 +164,13 @@ public:
     bool IsUserCommandId(uint32_t id) const;
     // A command of the user range that a set or a category still defines.
     bool IsKnownUserCommand(uint32_t id);
+    // Whether the current set shows the command disabled ("Disable").
+    bool IsCommandDisabled(uint32_t id);
+    // The frame's command routing asks here first: disabled commands are shown so, and the
+    // commands of plug-ins go to their host. True when the command or its update was handled.
+    bool RouteCommand(UINT id, int code, void* extra);
+    // Whether the current set hides the toolbar: switching views does not show it again.
+    bool IsToolBarHiddenBySet(uint32_t id);
     // The next free id of the range, or 0 when it is used up.
     uint32_t AllocateCommandId(bool temporary);
     void SetCommandRanges(uint32_t firstUser, uint32_t firstTemporary);

@@ -7,6 +7,7 @@
 #include <wx/image.h>
 
 #include "Libs/xmldata/src/QoXMLData.h"
+#include "gui/uimanager/QoPlugInHost.h"
 #include "gui/uimanager/QoUIExternalImages.h"
 #include "gui/uimanager/QoUIManagerBCG.h"
 #include "gui/uimanager/QoUIRegistry.h"
@@ -420,4 +421,57 @@ void QoUIManagerBCG::SaveModificationSetMaps(QoUIModificationSet* set, const QoS
     set->imageIds.SaveToRegistry(base);
     key.WriteNumber(u"BarID", barId);
     key.WriteText(u"Name", name);
+}
+
+bool QoUIManagerBCG::IsCommandDisabled(uint32_t id)
+{
+    if (currentSet == nullptr || id == 0)
+        return false;
+    for (const QoUIModification& modification : currentSet->modifications)
+    {
+        const QoUIElement* element = modification.element.get();
+        if ((modification.action & QoUIModification::Disable) != 0 && element != nullptr &&
+            static_cast<uint32_t>(element->id) == id &&
+            (element->type == QoUIElementType::MenuItem || element->type == QoUIElementType::ToolBarItem ||
+             element->type == QoUIElementType::Command || element->type == QoUIElementType::Any))
+            return true;
+    }
+    return false;
+}
+
+bool QoUIManagerBCG::RouteCommand(UINT id, int code, void* extra)
+{
+    const bool update = code == static_cast<int>(CN_UPDATE_COMMAND_UI);
+    if (update && extra != nullptr && IsCommandDisabled(id))
+    {
+        static_cast<CCmdUI*>(extra)->Enable(FALSE);
+        return true;
+    }
+    if (plugInHost == nullptr || !IsUserCommandId(id))
+        return false;
+    CLocalCommand command;
+    if (plugInHost->FindCommandOwner(id, command) == nullptr)
+        return false;
+    if (update)
+    {
+        if (extra != nullptr)
+            static_cast<CCmdUI*>(extra)->Enable(TRUE);
+        return true;
+    }
+    if (code != static_cast<int>(CN_COMMAND))
+        return false;
+    // With handler information the frame only asks whether the command has a handler.
+    return extra != nullptr || plugInHost->ExecuteCommand(id);
+}
+
+bool QoUIManagerBCG::IsToolBarHiddenBySet(uint32_t id)
+{
+    if (currentSet == nullptr || id == 0)
+        return false;
+    for (const QoUIModification& modification : currentSet->modifications)
+        if ((modification.action & QoUIModification::Hide) != 0 && modification.element != nullptr &&
+            modification.element->type == QoUIElementType::ToolBar &&
+            static_cast<uint32_t>(modification.element->id) == id)
+            return true;
+    return false;
 }

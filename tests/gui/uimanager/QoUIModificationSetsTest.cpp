@@ -12,6 +12,7 @@
 #include <wx/image.h>
 
 #include "gui/uimanager/OntoforgeUIManager.h"
+#include "gui/uimanager/QoAppEdition.h"
 #include "gui/uimanager/QoPlugInHost.h"
 #include "gui/uimanager/QoUIBars.h"
 #include "gui/uimanager/QoUIExternalImages.h"
@@ -38,6 +39,16 @@ public:
     std::vector<UINT> commands;
     QoUIManagerBCG* manager = nullptr;
 
+    // As the main frame does: the manager first (disabled commands, the plug-ins' commands).
+    BOOL OnCmdMsg(UINT id, int code, void* extra) override
+    {
+        if (code == static_cast<int>(CN_COMMAND) && extra == nullptr)
+            commands.push_back(id);
+        if (manager != nullptr && manager->RouteCommand(id, code, extra))
+            return TRUE;
+        return CMDIFrameWndEx::OnCmdMsg(id, code, extra);
+    }
+
 protected:
     DECLARE_MESSAGE_MAP()
     int OnCreate(LPCREATESTRUCT create)
@@ -48,18 +59,13 @@ protected:
         menuBar.CreateEx(this);
         return 0;
     }
-    // As the main frame does: commands of the user range go to the plug-in that owns them.
-    void OnUserCommand(UINT id)
-    {
-        commands.push_back(id);
-        if (manager != nullptr && manager->GetPlugInHost() != nullptr)
-            manager->GetPlugInHost()->ExecuteCommand(id);
-    }
+    void OnCommandOfTheBars() {}
 };
 
 BEGIN_MESSAGE_MAP(Frame, CMDIFrameWndEx)
 ON_WM_CREATE()
-ON_COMMAND_RANGE(kFirstUser, kFirstUser + 299, OnUserCommand)
+ON_COMMAND(32873, OnCommandOfTheBars)
+ON_COMMAND(32874, OnCommandOfTheBars)
 END_MESSAGE_MAP()
 
 class Workspace : public QoUIWorkspace
@@ -638,7 +644,12 @@ TEST_F(QoUIModificationSetsTest, APlugInBringsMenusAToolBarAndItsCommandsEveryRu
         QoPumpFor(50);
         toolBar->bar->QoClick(1);
         EXPECT_EQ(2u, plugIns.lastCommand(1)) << run;
-        EXPECT_EQ(1u, frame->commands.size());
+        EXPECT_EQ((std::vector<UINT>{23805}), frame->commands) << run;
+        CCmdUI state;
+        state.m_nID = 23804;
+        state.m_enabled = FALSE;
+        EXPECT_TRUE(frame->OnCmdMsg(23804, static_cast<int>(CN_UPDATE_COMMAND_UI), &state));
+        EXPECT_TRUE(state.m_enabled) << "a plug-in's command is enabled";
     }
     {
         QoUIRegistryKey stored;
@@ -758,5 +769,33 @@ TEST_F(QoUIModificationSetsTest, DescriptionsThatCannotBeUsedApplyNothing)
             Titles(frame->menuBar));
         EXPECT_EQ((std::vector<UINT>{32873, 32874, 0, 32875}), Ids(main));
     }
+}
+
+// The edition's modifications: merged into every set at the first start and applied at once.
+TEST_F(QoUIModificationSetsTest, AnEditionHidesAToolBarAndDisablesACommand)
+{
+    struct ResetEdition
+    {
+        ~ResetEdition() { OntoforgeEdition::Instance().Reset(0); }
+    } reset;
+    OntoforgeEdition::Instance().modifications = ReadList(
+        u"<List><Modification><Action>Hide</Action><UIElement type='ToolBar' ID='59402'/></Modification>"
+        u"<Modification><Action>Disable</Action><UIElement type='ToolBarItem' ID='32873'/></Modification>"
+        u"</List>");
+    ASSERT_TRUE(other->IsVisible());
+    manager->Start(3, nullptr);
+    QoPumpFor(20);
+    EXPECT_FALSE(other->IsVisible());
+    EXPECT_TRUE(main->IsVisible());
+    for (UINT id : {32873u, 32874u})
+    {
+        CCmdUI state;
+        state.m_nID = id;
+        frame->OnCmdMsg(id, static_cast<int>(CN_UPDATE_COMMAND_UI), &state);
+        EXPECT_EQ(id != 32873, state.m_enabled != FALSE) << id;
+    }
+    main->OnUpdateCmdUI(frame, TRUE);
+    EXPECT_FALSE(main->QoIsButtonEnabled(0));
+    EXPECT_TRUE(main->QoIsButtonEnabled(1));
 }
 } // namespace ui_sets_test
