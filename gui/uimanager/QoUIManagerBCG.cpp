@@ -570,7 +570,7 @@ void QoUIManagerBCG::ActivateView(int32_t viewId)
                     record.visible = false;
                     record.firstShow = false;
                 }
-                else if (record.visible && !visible)
+                else if (record.visible && !visible && !IsToolBarHiddenBySet(id))
                 {
                     toShow.push_back(toolBar->bar);
                     record.firstShow = false;
@@ -578,8 +578,7 @@ void QoUIManagerBCG::ActivateView(int32_t viewId)
                 StoreToolBarState(table, id, record);
             }
             for (QoUIToolBar* bar : toShow)
-                if (!IsToolBarHiddenBySet(static_cast<uint32_t>(bar->GetDlgCtrlID())))
-                    ShowToolBar(bar, true, false, true);
+                ShowToolBar(bar, true, false, true);
             if (first)
                 ApplyDefaultDocking(viewId);
             // The layout comes before the redraw, so that the frame paints the new arrangement only.
