@@ -101,8 +101,8 @@ public:
     bool LoadStoredMenu(UINT menuId);
     void StoreMenu(UINT menuId);
     bool HasStoredMenu(UINT menuId) const { return menuStore.count(menuId) != 0; }
-    // After a reset: every menu is made from its resource again.
-    void ForgetStoredMenus() { menuStore.clear(); }
+    // After a reset: every menu is made from its resource again, the shown one at once.
+    void ForgetStoredMenus();
     UINT GetShownMenu() const { return shownMenu; }
 
 protected:

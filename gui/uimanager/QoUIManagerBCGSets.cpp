@@ -237,8 +237,12 @@ void QoUIManagerBCG::RevertTemporaryModifications()
     ApplyToolBarItemModifications(currentSet->temporaryModifications, true, true);
     if (QoUIMenuBar* menuBar = FindMenuBar(menuBarId))
     {
+        // The main list again, without the temporary one.
+        for (QoUIModification& modification : currentSet->modifications)
+            modification.applied = 0;
         menuBar->ForgetStoredMenus();
         menuBar->UpdateAllMenus(currentSet->modifications, true);
+        MarkAllApplied(currentSet);
     }
 }
 

@@ -84,6 +84,13 @@ bool QoUIMenuBar::LoadFromResource(UINT menuId)
     return true;
 }
 
+void QoUIMenuBar::ForgetStoredMenus()
+{
+    menuStore.clear();
+    if (shownMenu != 0)
+        LoadFromResource(shownMenu);
+}
+
 void QoUIMenuBar::StoreMenu(UINT menuId)
 {
     std::vector<std::unique_ptr<CMFCToolBarButton>>& kept = menuStore[menuId];

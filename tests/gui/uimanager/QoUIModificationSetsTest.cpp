@@ -798,4 +798,41 @@ TEST_F(QoUIModificationSetsTest, AnEditionHidesAToolBarAndDisablesACommand)
     EXPECT_FALSE(main->QoIsButtonEnabled(0));
     EXPECT_TRUE(main->QoIsButtonEnabled(1));
 }
+
+// Resetting the menu bar or a toolbar shows its defaults with the modifications in force again.
+TEST_F(QoUIModificationSetsTest, ResetsShowTheDefaultsWithTheModificationsAgain)
+{
+    struct ResetEdition
+    {
+        ~ResetEdition() { OntoforgeEdition::Instance().Reset(0); }
+    } reset;
+    OntoforgeEdition::Instance().modifications = ReadList(
+        u"<List><Modification><Action>Add</Action><UIElement type='ToolBarItem' ID='32900' "
+        u"ToolBarID='59392'/>"
+        u"</Modification>"
+        u"<Modification><Action>Hide</Action><UIElement type='ToolBarItem' ID='32874' ToolBarID='59392'/>"
+        u"</Modification>"
+        u"<Modification><Action>Add</Action><UIElement type='Menu' Name='Extra' Place='1'/></Modification>"
+        u"<Modification><Action>Add</Action><UIElement type='MenuItem' ID='32901' Name='One' "
+        u"Parent=':Extra'/>"
+        u"</Modification></List>");
+    for (QoUIModification& modification : OntoforgeEdition::Instance().modifications)
+        if (auto* item = dynamic_cast<QoUIElementMenuItem*>(modification.element.get()))
+            item->CreateButton(false);
+    manager->Start(3, nullptr);
+    QoUIMenuBar& bar = frame->menuBar;
+    const std::vector<std::string> titles{"&File", "Extra", "&View", "&Tools", "&Help"};
+    EXPECT_EQ(titles, Titles(bar));
+    EXPECT_EQ((std::vector<UINT>{32873, 0, 32875, 32900}), Ids(main));
+
+    bar.RemoveButton(1);
+    main->RemoveAllButtons();
+    bar.RestoreOriginalState();
+    main->RestoreOriginalState();
+    EXPECT_EQ(titles, Titles(bar));
+    EXPECT_EQ((std::vector<std::string>{"32901:One"}), Items(bar, u"Extra"));
+    EXPECT_EQ((std::vector<UINT>{32873, 0, 32875, 32900}), Ids(main));
+    ShowMenu(129);
+    EXPECT_EQ("Extra", Titles(bar).at(1)) << "the other menu keeps them too";
+}
 } // namespace ui_sets_test
