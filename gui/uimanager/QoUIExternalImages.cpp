@@ -33,7 +33,15 @@ std::unique_ptr<wxImage> QoUIExternalImages::GetImageBitmap(int index) const
         for (int x = 0; x < size.cx; ++x)
         {
             const bool inside = x < source.GetWidth() && y < source.GetHeight();
-            const unsigned alpha = !inside ? 0 : source.HasAlpha() ? source.GetAlpha(x, y) : 255;
+            // The toolkit gives a bitmap's clear parts as alpha or as a mask colour.
+            unsigned alpha = 0;
+            if (inside)
+                alpha = source.HasAlpha() ? source.GetAlpha(x, y)
+                        : source.HasMask() && source.GetRed(x, y) == source.GetMaskRed() &&
+                                source.GetGreen(x, y) == source.GetMaskGreen() &&
+                                source.GetBlue(x, y) == source.GetMaskBlue()
+                            ? 0
+                            : 255;
             auto blend = [alpha](unsigned char value)
             { return static_cast<unsigned char>((value * alpha + 192 * (255 - alpha) + 127) / 255); };
             out->SetRGB(x, y, blend(inside ? source.GetRed(x, y) : 0),

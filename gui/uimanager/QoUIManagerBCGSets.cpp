@@ -362,6 +362,9 @@ bool QoUIManagerBCG::AssignCommandsAndImages(QoUIModificationSet* set, bool forc
                     index = userImages.QoAddStrip(*bitmap);
                     if (index >= 0)
                     {
+                        // The built-in images are read-only; with images of a set they are the
+                        // user's and are saved for the next run.
+                        userImages.SetReadOnly(FALSE);
                         userImages.SetModified(TRUE);
                         set->imageIds.entries[static_cast<uint32_t>(index)] = static_cast<uint32_t>(external);
                     }

@@ -835,4 +835,81 @@ TEST_F(QoUIModificationSetsTest, ResetsShowTheDefaultsWithTheModificationsAgain)
     ShowMenu(129);
     EXPECT_EQ("Extra", Titles(bar).at(1)) << "the other menu keeps them too";
 }
+
+// The button images of a plug-in: Adwaita's icons joined into a strip by ImageMagick; each button
+// shows its icon on the grey of button images, and the same images come back after a restart.
+TEST_F(QoUIModificationSetsTest, PlugInButtonsShowTheirIconsEveryRun)
+{
+    const std::string icons = "/usr/share/icons/Adwaita/16x16/places/";
+    if (!std::filesystem::exists(icons + "user-trash.png") ||
+        !std::filesystem::exists(icons + "folder-open.png") ||
+        std::system("convert -version > /dev/null 2>&1") != 0 ||
+        std::system("compare -version > /dev/null 2>&1") != 0)
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << "adwaita-icon-theme and imagemagick are needed";
+    }
+    const std::string strip = data / "strip.png";
+    ASSERT_EQ(
+        0,
+        std::system(
+            ("convert " + icons + "user-trash.png " + icons + "folder-open.png +append " + strip).c_str()));
+    PlugIns plugIns;
+    PlugIns::RegisterClass(1, u"Test.Checks.1");
+    const std::u16string description = PlugInDescription(strip);
+    plugIns.configure(1, u"Checks", S_OK, description.c_str(), S_OK);
+    {
+        TestHost registrar(manager.get());
+        ASSERT_TRUE(registrar.RegisterPlugIn(PlugIns::ClassText(1)));
+    }
+    std::vector<int> first;
+    for (int run = 0; run < 2; ++run)
+    {
+        if (run == 1)
+            Restart();
+        StartWithHost();
+        ASSERT_TRUE(workspace.messages.empty()) << workspace.messages.front().first;
+        auto* toolBar = dynamic_cast<QoUIElementToolBar*>(manager->FindCommandElement(23806, true));
+        ASSERT_NE(nullptr, toolBar);
+        ASSERT_EQ(2, toolBar->bar->GetCount());
+        std::vector<int> images;
+        for (int i = 0; i < 2; ++i)
+        {
+            const CMFCToolBarButton* button = toolBar->bar->GetButton(i);
+            ASSERT_TRUE(button->m_bUserButton) << run;
+            images.push_back(button->GetImage());
+            // The button's image over the grey, against the icon over the grey.
+            wxImage shown = CMFCToolBar::GetUserImages()->QoGetBitmap(button->GetImage()).ConvertToImage();
+            wxImage flat(16, 16);
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x)
+                {
+                    const bool masked = shown.HasMask() && shown.GetRed(x, y) == shown.GetMaskRed() &&
+                                        shown.GetGreen(x, y) == shown.GetMaskGreen() &&
+                                        shown.GetBlue(x, y) == shown.GetMaskBlue();
+                    const unsigned alpha = shown.HasAlpha() ? shown.GetAlpha(x, y) : masked ? 0 : 255;
+                    auto blend = [alpha](unsigned char v)
+                    { return static_cast<unsigned char>((v * alpha + 192 * (255 - alpha) + 127) / 255); };
+                    flat.SetRGB(x, y, blend(shown.GetRed(x, y)), blend(shown.GetGreen(x, y)),
+                                blend(shown.GetBlue(x, y)));
+                }
+            const std::string actual = data / ("button" + std::to_string(i) + ".png");
+            const std::string expected = data / ("icon" + std::to_string(i) + ".png");
+            ASSERT_TRUE(flat.SaveFile(actual, wxBITMAP_TYPE_PNG));
+            ASSERT_EQ(0, std::system(("convert " + icons + (i == 0 ? "user-trash.png" : "folder-open.png") +
+                                      " -background 'rgb(192,192,192)' -flatten " + expected)
+                                         .c_str()));
+            // Rounding of the partly clear edge pixels may differ by one step.
+            EXPECT_EQ(0, std::system(
+                             ("compare -metric AE -fuzz 1% " + expected + " " + actual + " null: 2>/dev/null")
+                                 .c_str()))
+                << "button " << i << " run " << run;
+        }
+        EXPECT_NE(images[0], images[1]);
+        if (run == 0)
+            first = images;
+        else
+            EXPECT_EQ(first, images) << "the same images come back";
+    }
+    EXPECT_TRUE(std::filesystem::exists(data / "UserCommandImages.bmp"));
+}
 } // namespace ui_sets_test
