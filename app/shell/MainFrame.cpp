@@ -381,6 +381,14 @@ QoString CMainFrame::GetStatusText(int pane)
     return QoString(text.c_str(), static_cast<long long>(text.size()));
 }
 
+BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra)
+{
+    if (QoUIManagerBCG* manager = m_pApp != nullptr ? m_pApp->GetUIManager() : nullptr;
+        manager != nullptr && manager->RouteCommand(id, code, extra))
+        return TRUE;
+    return QoBCGPMDIFrameWnd::OnCmdMsg(id, code, extra);
+}
+
 void CMainFrame::GetMessageString(UINT id, std::u16string& text) const
 {
     if (id == AFX_IDS_IDLEMESSAGE && m_pApp != nullptr)
@@ -426,6 +434,8 @@ void CMainFrame::RefreshMenus(bool force)
     m_menuResource = wanted;
     m_wndMenuBar.CreateFromMenu(menu, wanted == 128);
     DestroyMenu(menu);
+    // The menu as the modification sets in force left it.
+    m_wndMenuBar.LoadStoredMenu(wanted);
     std::vector<QoMenuItem> list = ToolBarList();
     list.insert(list.end(), users.begin(), users.end());
     m_listedUserToolBars = ListedUserToolBars(users);

@@ -46,6 +46,8 @@ public:
     CMainFrame();
     ~CMainFrame() override;
     void GetMessageString(UINT id, std::u16string& text) const override;
+    // The UI manager first: commands its sets disable, and the commands of plug-ins.
+    BOOL OnCmdMsg(UINT id, int code, void* extra) override;
     void OnUpdateFrameTitle(BOOL addToTitle) override;
     // The menu bar shows the main menu without documents and the document menu with them, its
     // toolbar list the user toolbars; force builds it again also when neither has changed.

@@ -54,7 +54,7 @@ void OntoforgeUIManager::ApplyDefaultDocking(int32_t viewId)
     if (frame == nullptr)
         return;
     for (UINT id : {59402u, 59392u, 59403u, 59404u, 59405u})
-        if (QoUIToolBar* bar = FindToolBar(id))
+        if (QoUIToolBar* bar = FindToolBar(id); bar != nullptr && !IsToolBarHiddenBySet(id))
             ShowToolBar(bar, true, false, true);
     // Two rows: "Main", "View options"; then "Classes", "Misc", "Properties".
     QoUIToolBar* main = FindToolBar(59392);

@@ -12,7 +12,9 @@ public:
     static constexpr UINT kDocumentMenu = 129;
     static constexpr UINT kFileContextMenu = 175;
     static constexpr uint32_t kFirstUserCommand = 23804;
-    static constexpr uint32_t kFirstTemporaryCommand = 23805;
+    // Clear of the user range (23804 to 24103) and of 24104, so that the two counters never hand
+    // out the same id.
+    static constexpr uint32_t kFirstTemporaryCommand = 24200;
     static constexpr int32_t kTextView = 1;
     static constexpr int32_t kRDFView = 3;
     // "Main", "View options", "Classes", "Properties", "Misc".

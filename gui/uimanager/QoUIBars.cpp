@@ -1,5 +1,9 @@
 #include "gui/uimanager/QoUIBars.h"
 
+#include <algorithm>
+
+#include "gui/uimanager/QoUIManagerBCG.h"
+#include "gui/uimanager/QoUIWorkspace.h"
 #include "platform/mfc/Frames.h"
 
 IMPLEMENT_DYNAMIC(QoUIToolBar, CMFCToolBar)
@@ -45,6 +49,14 @@ void QoUIBarBase::RestoreDefaultButtons(bool relayout)
     }
 }
 
+void QoUIBarBase::DropSavedButton(UINT id)
+{
+    const auto found =
+        std::find_if(saved.begin(), saved.end(), [id](const auto& button) { return button->m_nID == id; });
+    if (found != saved.end())
+        saved.erase(found);
+}
+
 void QoUIToolBar::SaveDefaultButtons()
 {
     QoUIBarBase::SaveDefaultButtons();
@@ -54,6 +66,9 @@ void QoUIToolBar::SaveDefaultButtons()
 BOOL QoUIToolBar::RestoreOriginalState()
 {
     RestoreDefaultButtons(false);
+    if (auto* workspace = dynamic_cast<QoUIWorkspace*>(AfxGetApp()))
+        if (QoUIManagerBCG* manager = workspace->GetUIManager())
+            manager->ReapplyToolBarItems(this);
     // The modifications of the sets in force are taken again by the manager when it applies them
     // to bars; until descriptions change bars, the defaults are all there is to apply.
     if (GetSafeHwnd() != nullptr)
@@ -79,8 +94,14 @@ BOOL QoUIMenuBar::CreateEx(CWnd* parent, DWORD controlStyle, DWORD style, CRect 
 
 BOOL QoUIMenuBar::RestoreOriginalState()
 {
-    // The menus are the frame's; its menu bar is rebuilt once, at the end.
-    return QoBCGPMenuBar::RestoreOriginalState();
+    // The menus are the frame's; its menu bar is rebuilt once, at the end. The menus come from
+    // their resources again, with the modifications in force.
+    const BOOL restored = QoBCGPMenuBar::RestoreOriginalState();
+    ForgetStoredMenus();
+    if (auto* workspace = dynamic_cast<QoUIWorkspace*>(AfxGetApp()))
+        if (QoUIManagerBCG* manager = workspace->GetUIManager())
+            manager->ReapplyCurrentSetToMenuBar();
+    return restored;
 }
 
 bool QoUIMenuBar::SaveBarState(LPCWSTR profile, UINT menuId)

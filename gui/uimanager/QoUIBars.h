@@ -5,12 +5,16 @@
 // defaults back and applying the modifications again; the menu bar's buttons, whose captions keep
 // a doubled "&&" as one "&" while the access key stays underlined.
 
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "Libs/qocore/QoString.h"
 #include "gui/controls/QoControlBars.h"
 #include "platform/mfc/Dc.h"
+
+class QoUIModificationVec;
+struct QoMenuItem;
 
 class QoUIBarBase
 {
@@ -25,6 +29,8 @@ public:
     // The bar's buttons become copies of the saved ones; with relayout the bar shows them at once.
     virtual void RestoreDefaultButtons(bool relayout);
     size_t GetSavedCount() const { return saved.size(); }
+    // Takes the first saved button with the command out of the defaults.
+    void DropSavedButton(UINT id);
 
     // Whether the bar is offered in the frame's list of bars to show or hide.
     bool listed = false;
@@ -49,6 +55,11 @@ public:
     // the toolbar's resource.
     BOOL RestoreOriginalState() override;
 
+    // Removes the buttons of user-range commands that the manager no longer defines.
+    static void RemoveStaleUserButtons(CMFCToolBar* bar);
+    // Takes the first button with the command out of the bar's saved defaults.
+    static void DropResetButton(CMFCToolBar* bar, UINT id);
+
 protected:
     CMFCToolBar* QoBar() override { return this; }
     bool QoIsMenuBar() const override { return false; }
@@ -69,9 +80,43 @@ public:
     bool SaveBarState(LPCWSTR profile, UINT menuId);
     bool LoadBarState(LPCWSTR profile, UINT menuId);
 
+    // Every menu the bar can show (the document templates' menus and the default menu) with the
+    // list applied (apply) or pruned of stale user commands. The results are kept per menu
+    // resource and shown whenever the frame shows that menu.
+    void UpdateAllMenus(QoUIModificationVec& list, bool apply);
+    // The bar level of one menu (popups added or hidden), then its popups.
+    void ApplyModifications(UINT menuId, QoUIModificationVec& list, bool undo);
+    // One popup, by its path (":" and its title for a popup on the bar; "&" marks kept), and its
+    // sub-popups.
+    static void ApplyModificationsToPopup(UINT menuId, const QoString& path, std::vector<QoMenuItem>& items,
+                                          QoUIModificationVec& list, bool undo);
+    // Removes the buttons that are neither titles of the menu resource nor popups that still hold
+    // something nor known user commands.
+    void PruneMenu(UINT menuId, QoUIModificationVec& list);
+    static void PrunePopup(UINT menuId, const QoString& path, std::vector<QoMenuItem>& items,
+                           QoUIModificationVec& list, bool& empty);
+
+    // The frame shows a menu: its kept state replaces the buttons made from the resource. False
+    // when nothing is kept for it.
+    bool LoadStoredMenu(UINT menuId);
+    void StoreMenu(UINT menuId);
+    bool HasStoredMenu(UINT menuId) const { return menuStore.count(menuId) != 0; }
+    // After a reset: every menu is made from its resource again, the shown one at once.
+    void ForgetStoredMenus();
+    UINT GetShownMenu() const { return shownMenu; }
+
 protected:
     CMFCToolBar* QoBar() override { return this; }
     bool QoIsMenuBar() const override { return true; }
+
+private:
+    // The menu's buttons made from its resource; false when there is no such menu.
+    bool LoadFromResource(UINT menuId);
+
+    // The platform keeps a menu bar's state per menu handle; the frame here loads its menus afresh
+    // from the resources, so the state is kept per menu resource.
+    std::map<UINT, std::vector<std::unique_ptr<CMFCToolBarButton>>> menuStore;
+    UINT shownMenu = 0;
 };
 
 class QoUIToolBarMenuButton : public CMFCToolBarMenuButton

@@ -87,7 +87,12 @@ bool QoUICategory::SaveToRegistry(const QoString& basePath) const
         return false;
     const std::vector<BYTE> bytes = QoUIWriteButtons(*this);
     if (bytes.empty())
+    {
+        // Buttons the user removed must not come back at the next start.
+        key.DeleteValue(u"Buttons");
+        key.DeleteValue(u"Count");
         return false;
+    }
     if (!key.WriteBinary(u"Buttons", bytes))
         return false;
     key.WriteNumber(u"Count", static_cast<DWORD>(size()));

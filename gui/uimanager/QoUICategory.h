@@ -18,8 +18,8 @@ public:
 
     // The first item that, taken as the pattern, matches the given one.
     QoUIElementToolBarItem* Find(const QoUIElementToolBarItem& item);
-    // Under basePath followed by the name (opened or created). Nothing is written for a category
-    // without items; true when "Buttons" was written.
+    // Under basePath followed by the name (opened or created). A category without items removes
+    // "Count" and "Buttons" and answers false; true when "Buttons" was written.
     bool SaveToRegistry(const QoString& basePath) const;
     // Appends the stored buttons; false, leaving the items, when the key, "Count" or "Buttons" is
     // missing or the bytes do not hold "Count" buttons.

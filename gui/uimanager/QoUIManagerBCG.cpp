@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "gui/uimanager/QoAppEdition.h"
+#include "gui/uimanager/QoPlugInHost.h"
 #include "gui/uimanager/QoUICommandNames.h"
 #include "gui/uimanager/QoUIRegistry.h"
 #include "gui/uimanager/QoUIWorkspace.h"
@@ -394,7 +395,7 @@ bool QoUIManagerBCG::LoadMenuCommandNames(UINT menuId)
     return true;
 }
 
-void QoUIManagerBCG::Start(int32_t initialView, QoUIPlugInHost* plugInHost)
+void QoUIManagerBCG::Start(int32_t initialView, QoPlugInHost* host)
 {
     CreateModificationSets();
     CreateBars();
@@ -408,10 +409,12 @@ void QoUIManagerBCG::Start(int32_t initialView, QoUIPlugInHost* plugInHost)
     const bool globalValid = IsStateValid(globalView);
     const bool wasBusy = busy;
     busy = true;
-    // Plug-ins are loaded only with a host; this program starts without one.
-    (void)plugInHost;
     SelectModificationSet(&globalView, false, true);
     LoadCategories();
+    // Plug-ins are loaded only with a host; this program starts without one.
+    plugInHost = host;
+    if (plugInHost != nullptr)
+        plugInHost->LoadAllPlugIns(nullptr, true);
     OntoforgeEdition::Instance().ApplyToUI(!globalValid);
     ActivateView(initialView);
     busy = wasBusy;
@@ -567,7 +570,7 @@ void QoUIManagerBCG::ActivateView(int32_t viewId)
                     record.visible = false;
                     record.firstShow = false;
                 }
-                else if (record.visible && !visible)
+                else if (record.visible && !visible && !IsToolBarHiddenBySet(id))
                 {
                     toShow.push_back(toolBar->bar);
                     record.firstShow = false;
@@ -648,10 +651,12 @@ bool QoUIManagerBCG::SelectModificationSet(const QoString* name, bool reapply, b
     {
         if (currentSet != nullptr && currentSet->name == *name)
             return true;
-        // Leaving the current set: its temporary modifications are taken back from the bars by
-        // the bar classes, and its layout is saved.
         if (currentSet != nullptr)
+        {
+            RevertTemporaryModifications();
             SaveCurrentSetState();
+            MarkSetToolBars(false);
+        }
     }
     QoUIModificationSet* target = reapply ? currentSet : nullptr;
     if (!reapply)
@@ -688,8 +693,18 @@ void QoUIManagerBCG::ApplyModificationSet(QoUIModificationSet* set, bool forceLo
         const QoString base = GetStateSection(QoString());
         workspace->SetRegistryBase(base.c_str());
     }
-    // The bars, their buttons and the menu bar take the list through the bar classes.
+    ApplyBarModifications(set->modifications);
+    ApplyToolBarItemModifications(set->modifications, false, true);
+    if (!set->modifications.empty())
+        ApplyListToMenuBar(set->modifications);
+    HideSetDialogBars();
     MarkAllApplied(set);
+    MarkSetToolBars(true);
+    if (!set->temporaryModifications.empty())
+    {
+        ApplyToolBarItemModifications(set->temporaryModifications, false, true);
+        ApplyListToMenuBar(set->temporaryModifications);
+    }
 }
 
 void QoUIManagerBCG::MarkAllApplied(QoUIModificationSet* set)
@@ -701,7 +716,6 @@ void QoUIManagerBCG::MarkAllApplied(QoUIModificationSet* set)
 bool QoUIManagerBCG::MergeModifications(const QoString& setName, const QoUIModificationVec& list,
                                         bool applyNow, bool refreshMenuBar, bool saveFirst)
 {
-    (void)refreshMenuBar;
     QoUIModificationSet* set = FindModificationSet(setName);
     if (set == nullptr || mainFrame == nullptr)
         return false;
@@ -723,7 +737,16 @@ bool QoUIManagerBCG::MergeModifications(const QoString& setName, const QoUIModif
         set->modifications.Add(copy);
     }
     if (applyNow)
+    {
+        QoUIModificationVec applying(list);
+        applying.RestoreToolBars();
+        ApplyBarModifications(applying);
+        ApplyToolBarItemModifications(applying, false, true);
+        QoUIMenuBar* menuBar = FindMenuBar(menuBarId);
+        if (refreshMenuBar && menuBar != nullptr)
+            menuBar->UpdateAllMenus(applying, true);
         MarkAllApplied(set);
+    }
     return true;
 }
 

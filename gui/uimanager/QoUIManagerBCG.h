@@ -26,7 +26,9 @@ class CFrameWnd;
 class CMFCPopupMenu;
 class CWinApp;
 class QoUIManagerBCG;
-class QoUIPlugInHost;
+class QoPlugInHost;
+class QoUIExternalImages;
+class QoXMLData;
 class QoUIWorkspace;
 
 struct QoUIToolBarState
@@ -112,7 +114,7 @@ public:
 
     // After the main frame exists: sets, bars, the set "GlobalView", the categories, the edition's
     // modifications, the initial view.
-    void Start(int32_t initialView, QoUIPlugInHost* plugInHost);
+    void Start(int32_t initialView, QoPlugInHost* plugInHost);
     QoUIWorkspace* GetWorkspace() const { return workspace; }
     UINT GetMenuBarId() const { return menuBarId; }
     CWnd* GetActiveChild() { return GetActiveChildFrame(nullptr); }
@@ -160,6 +162,15 @@ public:
     // Command ids handed out at run time: the user range and the second range of sets with the
     // temporary flag.
     bool IsUserCommandId(uint32_t id) const;
+    // A command of the user range that a set or a category still defines.
+    bool IsKnownUserCommand(uint32_t id);
+    // Whether the current set shows the command disabled ("Disable").
+    bool IsCommandDisabled(uint32_t id);
+    // The frame's command routing asks here first: disabled commands are shown so, and the
+    // commands of plug-ins go to their host. True when the command or its update was handled.
+    bool RouteCommand(UINT id, int code, void* extra);
+    // Whether the current set hides the toolbar: switching views does not show it again.
+    bool IsToolBarHiddenBySet(uint32_t id);
     // The next free id of the range, or 0 when it is used up.
     uint32_t AllocateCommandId(bool temporary);
     void SetCommandRanges(uint32_t firstUser, uint32_t firstTemporary);
@@ -178,6 +189,32 @@ public:
                                     bool allSets, bool applyNow, bool refreshMenuBar);
     bool MergeExternalModifications(const std::vector<QoString>& names, const QoUIModificationVec& list,
                                     bool allSets, bool applyNow, bool refreshMenuBar);
+    // The set's tool-bar and tool-bar button modifications on the live bars; the list carried into
+    // every menu.
+    void ApplyBarModifications(QoUIModificationVec& list);
+    void ApplyToolBarItemModifications(QoUIModificationVec& list, bool undo, bool adjust);
+    void ApplyToolBarItemModification(CMFCToolBar* toolBar, QoUIModification& modification,
+                                      QoUIElementToolBarItem& element, bool undo, bool adjust);
+    void ApplyListToMenuBar(QoUIModificationVec& list);
+    void MarkSetToolBars(bool entering);
+    void HideSetDialogBars();
+    // After the menu bar or a toolbar was reset to its defaults.
+    void ReapplyCurrentSetToMenuBar();
+    void ReapplyToolBarItems(CMFCToolBar* toolBar);
+    void RevertTemporaryModifications();
+    // A set from a UI description ("ImageFile", "Modifications") with its command ids and images:
+    // those stored under the workspace's section and sectionName are used again (isNew false),
+    // others are handed out. Null, with nothing kept, when the ids run out or the key cannot be
+    // made; the caller owns the set.
+    QoUIModificationSet* ImportModificationSet(const QoString& sectionName, const QoXMLData* node,
+                                               bool& isNew, uint32_t& barId);
+    bool AssignCommandsAndImages(QoUIModificationSet* set, bool forceNew, QoUIExternalImages* images);
+    // The set's maps, "BarID" and "Name" under an existing key of the section.
+    void SaveModificationSetMaps(QoUIModificationSet* set, const QoString& sectionName, const QoString& name,
+                                 uint32_t barId);
+    // The bar the element names (by id, else by name), else the bar the element made.
+    QoUIToolBar* FindElementToolBar(const QoUIElement& element);
+    QoPlugInHost* GetPlugInHost() const { return plugInHost; }
     QoString GetCommandText(uint32_t id);
     QoUIElement* FindCommandElement(uint32_t id, bool inAllSets);
     const std::vector<std::unique_ptr<QoUIModificationSet>>& GetSets() const { return sets; }
@@ -219,6 +256,8 @@ protected:
     // A toolbar's window: whether it is shown, and showing or hiding it through the frame.
     virtual bool IsToolBarVisible(QoUIToolBar* bar);
     virtual void ShowToolBar(QoUIToolBar* bar, bool show, bool delay, bool activate);
+    // Takes the buttons of commands that are gone off a registered toolbar.
+    virtual void PruneToolBar(QoUIToolBar* bar);
     // Adds the names of the commands of a menu resource to the command-name table; false when the
     // resource is not there.
     virtual bool LoadMenuCommandNames(UINT menuId);
@@ -248,4 +287,5 @@ private:
     uint32_t nextCommandId = 0;
     uint32_t nextTemporaryCommandId = 0;
     bool applyingExternal = false;
+    QoPlugInHost* plugInHost = nullptr;
 };

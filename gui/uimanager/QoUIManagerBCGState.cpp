@@ -287,7 +287,22 @@ void QoUIManagerBCG::LoadCategories()
 void QoUIManagerBCG::LoadCategoriesAndPrune()
 {
     LoadCategories();
-    // User buttons whose command is gone are taken off the toolbars by the toolbars themselves.
+    // Commands of sets and plug-ins that are gone leave the menus and the toolbars.
+    if (QoUIMenuBar* menuBar = FindMenuBar(menuBarId))
+    {
+        QoUIModificationVec none;
+        menuBar->UpdateAllMenus(none, false);
+    }
+    for (const auto& element : bars)
+        if (auto* toolBar = dynamic_cast<QoUIElementToolBar*>(element.get());
+            toolBar != nullptr && toolBar->bar != nullptr)
+            PruneToolBar(toolBar->bar);
+}
+
+void QoUIManagerBCG::PruneToolBar(QoUIToolBar* bar)
+{
+    if (bar->GetSafeHwnd() != nullptr)
+        QoUIToolBar::RemoveStaleUserButtons(bar);
 }
 
 QoUICategory* QoUIManagerBCG::FindOrAddCategory(const QoString& name)

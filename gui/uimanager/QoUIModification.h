@@ -78,6 +78,8 @@ public:
     QoUIModification* FindMatching(const QoUIElement& pattern);
     // The first entry that, taken as the pattern, equals the modification.
     QoUIModification* FindEqual(const QoUIModification& modification);
+    // Puts back the default buttons of every live tool bar that the list names.
+    void RestoreToolBars();
 
 private:
     QoUIModification* Scan(iterator from);

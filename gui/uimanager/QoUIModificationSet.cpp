@@ -26,12 +26,19 @@ bool CMapTypeBase::SaveToRegistry(const QoString& basePath) const
         return false;
     std::vector<QoString> texts;
     ToStrings(texts);
+    // Loading reads every value of the key: what this save does not write would come back, as an
+    // id a description has dropped.
+    std::vector<QoString> stale = key.ValueNames();
     bool written = true;
     for (size_t i = 0; i < texts.size(); ++i)
     {
         const QoString valueName = QoString(u"Value") + QoUIDecimal(static_cast<long long>(i));
         written = key.WriteText(valueName.c_str(), texts[i]) && written;
+        std::erase_if(stale, [&valueName](const QoString& old)
+                      { return QoUIEqualNoCase(old.c_str(), valueName.c_str()); });
     }
+    for (const QoString& old : stale)
+        key.DeleteValue(old.c_str());
     return written;
 }
 

@@ -23,8 +23,8 @@ public:
     // value. The number of texts given.
     virtual size_t FromStrings(const std::vector<QoString>& texts) = 0;
 
-    // The texts as "Value0", "Value1" ... under basePath followed by the map's name; values beyond
-    // those written stay.
+    // The texts as "Value0", "Value1" ... under basePath followed by the map's name; every other
+    // value of the key is deleted.
     bool SaveToRegistry(const QoString& basePath) const;
     // Every text value of the key, in the registry's order; a missing or empty key leaves the map.
     bool LoadFromRegistry(const QoString& basePath);

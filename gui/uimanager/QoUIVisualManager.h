@@ -4,6 +4,8 @@
 // bottom of every docked pane's caption. The colours of the customise dialog's command list come
 // from here too.
 
+// The pane information that the docking art draws is declared with the frame manager.
+#include <wx/aui/framemanager.h>
 #include <wx/aui/dockart.h>
 
 #include "platform/mfc/GdiTypes.h"

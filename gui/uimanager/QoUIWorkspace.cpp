@@ -3,6 +3,7 @@
 #include "gui/uimanager/QoUIManagerBCG.h"
 #include "gui/uimanager/QoUIRegistry.h"
 #include "platform/mfc/Frames.h"
+#include "platform/mfc/MessageBox.h"
 
 QoString QoUIWorkspace::GetRegSectionPath(const char16_t* add) const
 {
@@ -68,4 +69,11 @@ void QoUIWorkspace::PreSaveState()
         return;
     key.WriteNumber(u"ModificationSetsVersion", 1);
     key.WriteNumber(u"NextCommandID", manager->GetNextCommandId());
+}
+
+int QoUIWorkspace::ShowMessage(const QoString& text, UINT style)
+{
+    CWnd* main = AfxGetMainWnd();
+    return MessageBoxW(main != nullptr ? main->GetSafeHwnd() : nullptr, text.c_str(), m_pszAppName.c_str(),
+                       style);
 }

@@ -39,6 +39,8 @@ public:
     virtual bool IsSilentMode() { return false; }
     virtual bool IsStartupModeSet() { return false; }
     virtual void RunMacro(const QoString& name) { (void)name; }
+    // A message box of the program over its main window (MB_ styles); the id of the answer.
+    virtual int ShowMessage(const QoString& text, UINT style);
     virtual void UpdateMacroCommand(CCmdUI* update, const QoString& name) { (void)update, (void)name; }
 
     // Loads the stored state only once the interface is built, then lets the manager bring its

@@ -548,6 +548,8 @@ int CMFCToolBarImages::QoAddStrip(const wxImage& source)
     {
         wxImage joined(m_strip->GetWidth() + strip.GetWidth(), m_size.cy);
         joined.InitAlpha();
+        // Clear to start with: the images are laid over it, and their clear parts stay clear.
+        std::memset(joined.GetAlpha(), 0, size_t(joined.GetWidth()) * size_t(joined.GetHeight()));
         joined.Paste(*m_strip, 0, 0, wxIMAGE_ALPHA_BLEND_COMPOSE);
         joined.Paste(strip, m_strip->GetWidth(), 0, wxIMAGE_ALPHA_BLEND_COMPOSE);
         *m_strip = joined;

@@ -88,6 +88,8 @@ public:
             visible.erase(bar);
         log.push_back({bar, show});
     }
+    // The bars of these tests have no buttons.
+    void PruneToolBar(QoUIToolBar* bar) override { pruned.insert(bar); }
     bool LoadMenuCommandNames(UINT menuId) override
     {
         if (menu == nullptr)
@@ -99,6 +101,7 @@ public:
     }
 
     std::set<QoUIToolBar*> visible;
+    std::set<QoUIToolBar*> pruned;
     std::vector<std::pair<QoUIToolBar*, bool>> log;
     FakeMenu* menu = nullptr;
 };
@@ -155,8 +158,9 @@ TEST_F(QoUIManagerBCGTest, CommandRangesAndTheirLimits)
     {
         uint32_t id;
         bool user;
-    } const rows[] = {{23803, false}, {23804, true},  {23805, true}, {24004, true},
-                      {24103, true},  {24104, false}, {0, false}};
+    } const rows[] = {{23803, false}, {23804, true},  {23805, true},  {24004, true},
+                      {24103, true},  {24104, false}, {24199, false}, {24200, true},
+                      {24399, true},  {24400, false}, {0, false}};
     for (const Row& row : rows)
         EXPECT_EQ(row.user, manager->IsUserCommandId(row.id)) << row.id;
 
@@ -169,8 +173,8 @@ TEST_F(QoUIManagerBCGTest, CommandRangesAndTheirLimits)
     EXPECT_EQ(23804u, user.front());
     EXPECT_EQ(24103u, user.back());
     ASSERT_EQ(200u, temporary.size());
-    EXPECT_EQ(23805u, temporary.front());
-    EXPECT_EQ(24004u, temporary.back());
+    EXPECT_EQ(24200u, temporary.front()) << "clear of the user range and of 24104";
+    EXPECT_EQ(24399u, temporary.back());
     EXPECT_EQ(0u, manager->AllocateCommandId(false)) << "used up stays used up";
 }
 
@@ -464,6 +468,18 @@ TEST_F(QoUIManagerBCGTest, CategoryButtonsSurviveARestart)
     update.m_nID = 24010;
     loaded[0].update(&update);
     EXPECT_FALSE(update.m_enabled);
+
+    // The user removes every button: the stored ones must not come back.
+    again->FindOrAddCategory(QoString(u"Macros"))->clear();
+    EndManager(again);
+    {
+        QoUIRegistryKey key;
+        ASSERT_TRUE(key.Open(QoString(u"UI_test\\Categories\\Macros"), false));
+        EXPECT_TRUE(key.ValueNames().empty()) << "\"Count\" and \"Buttons\" removed";
+    }
+    auto third = StartManager(false);
+    third->Start(3, nullptr);
+    EXPECT_TRUE(third->FindOrAddCategory(QoString(u"Macros"))->empty());
 }
 
 TEST_F(QoUIManagerBCGTest, DamagedCategoryBytesLoadNothing)

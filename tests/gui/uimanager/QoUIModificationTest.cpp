@@ -239,7 +239,9 @@ TEST(QoUIModificationTest, MapTextsSkipWhatHasNoKeyAndKeepTheFirstValue)
     EXPECT_EQ(0u, CMapTypeIDToLocalCommand().MaxKey());
 }
 
-TEST(QoUIModificationTest, MapsInTheRegistryKeepValuesBeyondThoseWritten)
+// A save leaves only what it wrote: values of an earlier, longer map would otherwise come back as
+// ids the description no longer has.
+TEST(QoUIModificationTest, MapsInTheRegistryDropValuesBeyondThoseWritten)
 {
     RegistrySandbox sandbox;
     const QoString base(u"Software\\Test\\PlugInsUIData\\Plug\\");
@@ -253,11 +255,24 @@ TEST(QoUIModificationTest, MapsInTheRegistryKeepValuesBeyondThoseWritten)
     ASSERT_TRUE(two.SaveToRegistry(base));
     RegistrySandbox::Restart();
 
-    // A value of another type is no map text.
+    {
+        QoUIRegistryKey key;
+        ASSERT_TRUE(key.Open(QoString(base + u"ImageIDMap"), false));
+        EXPECT_EQ((std::vector<QoString>{QoString(u"Value0"), QoString(u"Value1")}), key.ValueNames());
+    }
+    // A value of another type is no map text; garbage texts are skipped.
     SetNumber(QoString(base + u"ImageIDMap"), u"Number", 7);
+    SetText(QoString(base + u"ImageIDMap"), u"Junk", u":::");
+    SetText(QoString(base + u"ImageIDMap"), u"Junk2", u"no colon");
     CMapTypeIDToID loaded;
     ASSERT_TRUE(loaded.LoadFromRegistry(base));
-    EXPECT_EQ((std::map<uint32_t, uint32_t>{{1, 10}, {2, 20}, {102, 2}, {103, 3}, {104, 4}}), loaded.entries);
+    EXPECT_EQ((std::map<uint32_t, uint32_t>{{1, 10}, {2, 20}}), loaded.entries);
+    ASSERT_TRUE(two.SaveToRegistry(base));
+    {
+        QoUIRegistryKey key;
+        ASSERT_TRUE(key.Open(QoString(base + u"ImageIDMap"), false));
+        EXPECT_EQ(2u, key.ValueNames().size()) << "foreign values go too";
+    }
 
     CMapTypeIDToID untouched;
     untouched.Insert(9, 9);
