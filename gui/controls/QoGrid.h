@@ -319,6 +319,47 @@ public:
     CScrollBar* GetScrollBarCtrl(int bar) const override;
     BOOL PreTranslateMessage(MSG* msg) override;
 
+    // Printing (QoGridPrint.cpp): pages of columns across and rows down, the fixed header columns
+    // and rows repeated on every page. The printer DC is not owned.
+    virtual void SetPrintDC(CDC* dc) { m_printDC = dc; }
+    virtual void SetPrintFixed(bool columns, bool rows) { m_printFixed = {columns, rows}; }
+    virtual void SetPrintMarkedOnly(bool on) { m_printMarkedOnly = on; }
+    // Per axis: kPrintCutCells cuts a cell that does not fit at the page edge; any other value moves
+    // it to the next page, the page ending that many units after the cell's start.
+    static constexpr int kPrintCutCells = 2147483647;
+    virtual void SetPrintPageLimit(int columns, int rows) { m_printPageLimit = {columns, rows}; }
+    // Bit 0: all columns fit the page width; bit 1: all rows fit the page height.
+    virtual void SetPrintFitMode(unsigned bits) { m_printFitMode = bits; }
+    virtual void SetPrintMargins(const QoGridMargins& margins) { m_printMargins = margins; }
+    QoGridMargins GetPrintMargins() const { return m_printMargins; }
+    // Width and height of the printed fixed headers and of count columns and rows from the first
+    // cell, less the offsets into the first ones.
+    virtual CSize MeasureRange(QoGridCellPos first, CSize count, CPoint offsets);
+    // How many whole columns and rows fit the page from the first cell (at most the maximum
+    // counts). leftover: per axis the part of a cell that continues on the next page (0: none).
+    // unused: per axis the page space left after the printed cells, in the page rectangle's units.
+    virtual CSize PrintPage(CRect pageRect, QoGridCellPos first, CPoint offsets, CSize maxCounts,
+                            CPoint& leftover, CSize* unused = nullptr);
+    virtual void OnPagePrepared() {}
+    // One screen pixel prints as one screen pixel's physical size.
+    virtual void ScalePrintDC();
+    // The fit mode's scale: the DC's window extent grows until what is to be printed fits; the page
+    // rectangle follows in the new units.
+    virtual void FitPrintScale(CRect& pageRect, QoGridCellPos first, CPoint& offsets, CSize counts);
+    // The printable area in logical units.
+    virtual CRect GetPrintPageRect();
+    // Called when a cell that does not fit moves to the next page.
+    virtual void AdjustPageBreak(int32_t& index, bool vertical, int position)
+    {
+        (void)index;
+        (void)vertical;
+        (void)position;
+    }
+    // Prints one page: the repeated headers, then the counted columns and rows from the first cell.
+    virtual void PrintRange(CRect pageRect, QoGridCellPos first, CPoint offsets, CSize counts, bool recount);
+    virtual void BeforePrintRange() {}
+    virtual void AfterPrintRange() {}
+
     // Non-virtual.
     CSize GetSize() const { return CSize(m_size[0], m_size[1]); }
     CSize GetFixedCount() const { return CSize(m_fixed[0], m_fixed[1]); }
@@ -422,6 +463,16 @@ protected:
     // The cached entry of an ordinary index, or null when the position cache does not hold it.
     const SpanEntry* CachedEntry(bool vertical, int32_t index) const;
     void PaintWindow(CDC* dc, bool focus);
+    // One axis of a page: whole indices from first that fit the extent, the part of a cut index that
+    // continues, and the extent the page uses.
+    struct AxisPage
+    {
+        int32_t count = 0;
+        int leftover = 0;
+        int used = 0;
+    };
+    AxisPage MeasureAxisPage(bool vertical, int extent, int32_t first, int offset, int32_t maxCount);
+    int PrintedFixedExtent(bool vertical);
     // Paint with the painting flag set, restoring a cursor that a wait cursor replaced.
     void PaintMarked(CDC* dc, const CRect& rect, bool focus);
 
@@ -487,6 +538,12 @@ protected:
     bool m_selectionPainting = true;
     bool m_printing = false;
     CRect m_printClip;
+    CDC* m_printDC = nullptr;
+    std::array<bool, 2> m_printFixed{true, true};
+    bool m_printMarkedOnly = false;
+    std::array<int, 2> m_printPageLimit{0, 0};
+    unsigned m_printFitMode = 0;
+    QoGridMargins m_printMargins{0, 0, 0, 0};
     bool m_painting = false;
     HCURSOR m_savedCursor = nullptr;
     bool m_waitShown = false;

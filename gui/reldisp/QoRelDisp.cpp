@@ -50,6 +50,8 @@ QO_MSG_ENTRY(WM_MOUSELEAVE, self->OnMouseLeaveMessage(); return 0;)
 QO_MSG_ENTRY(WM_MOUSEHOVER, self->OnHover(self->ToContent(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}));
              return 0;)
 QO_MSG_ENTRY(WM_TIMER, self->OnTimerMessage(UINT_PTR(wParam)); return 0;)
+ON_COMMAND_RANGE(QoRelDisp::kFirstLayerCommand, QoRelDisp::kLastLayerCommand, OnLayerCommand)
+ON_UPDATE_COMMAND_UI_RANGE(QoRelDisp::kFirstLayerCommand, QoRelDisp::kLastLayerCommand, OnUpdateLayerCommand)
 END_MESSAGE_MAP()
 
 void QoRelDispItemDataSource::SetZoom(float newZoom, bool relayout)

@@ -3,6 +3,7 @@
 
 #include "Libs/qocore/QoString.h"
 #include "gui/reldisp/QoRelDispItemDataSource.h"
+#include "gui/reldisp/QoRelDispLayer.h"
 #include "platform/mfc/OleDragDrop.h"
 #include "platform/mfc/Wnd.h"
 
@@ -376,6 +377,69 @@ public:
     std::vector<QoRelDispItem>& SelectionVector() { return selection; }
     const std::vector<QoRelDispItem>& GetAnchorSnapshot() const { return anchorSnapshot; }
     RECT GetSelectionBounds(bool skipKinds);
+
+    // --- layers (QoRelDispLayers.cpp): off unless a window enables them ---
+    bool AreLayersEnabled() const override { return layersEnabled; }
+    virtual void SetShowLayerItemCount(bool on) { showLayerItemCount = on; }
+    virtual void CountItemInLayer(QoRelDispRenderItemDataBase* data);
+    virtual void SetLayerVisible(QoRelDispLayer* layer, bool on);
+    virtual void SetLayersVisible(const std::vector<QoRelDispLayer*>& list, bool on, bool toggle);
+    virtual void SetLayerLocked(QoRelDispLayer* layer, bool on);
+    virtual void SetLayersLocked(const std::vector<QoRelDispLayer*>& list, bool on, bool toggle);
+    virtual void SetLayerPale(QoRelDispLayer* layer, bool on);
+    virtual void SetLayersPale(const std::vector<QoRelDispLayer*>& list, bool on, bool toggle);
+    virtual void SetLayerName(QoRelDispLayer* layer, const QoString& name);
+    virtual void SetCurrentLayer(QoRelDispLayer* layer) { currentLayer = layer; }
+    virtual void ResetLayers();
+    virtual void SelectNextItemInLayer(bool forward);
+    virtual void CollectItemsOfLayer(const std::vector<QoRelDispRenderItemDataBase*>& objects,
+                                     std::vector<QoRelDispRenderItemDataBase*>& out, QoRelDispLayer* layer);
+    virtual void SortByPosition(std::vector<QoRelDispRenderItemDataBase*>& objects);
+    virtual QoRelDispLayer* AddLayer(int index);
+    virtual void DeleteLayers(const std::vector<QoRelDispLayer*>& list, QoRelDispLayer* target);
+    virtual void DeleteLayerWithDialog(QoRelDispLayer* layer);
+    virtual void MoveItemsToLayer(const std::vector<QoRelDispItem>& items, QoRelDispLayer* layer);
+    QoRelDispLayer* LayerAt(int index) const;
+    QoRelDispLayer* FirstLayer() const;
+    QoRelDispLayer* CurrentLayer() const;
+    QoRelDispLayer* FindLayerById(int32_t id) const;
+    bool IsLayerShown(const QoRelDispLayer* layer) const;
+    bool IsLayerLocked(const QoRelDispLayer* layer) const;
+    bool IsLayerAccessible(const QoRelDispLayer* layer) const;
+    bool IsItemOnAccessibleLayer(QoRelDispItem item);
+    bool LayerVisibilityOn() const { return layersEnabled && layerVisibilityEnabled; }
+    bool LayerLockOn() const { return layersEnabled && layerLockEnabled; }
+    bool LayerPaleOn() const { return layersEnabled && layerPaleEnabled; }
+    void RemoveLayerItemsFromSelection(QoRelDispLayer* layer);
+    void EraseLayer(QoRelDispLayer* layer);
+    void MoveLayerItemsTo(QoRelDispLayer* layer, QoRelDispLayer* target);
+    void RecountLayerItems();
+    size_t GetLayerCount() const { return layers.size(); }
+    int GetLayerItemCount(QoRelDispLayer* layer) const
+    {
+        auto found = layerItemCount.find(layer);
+        return found != layerItemCount.end() ? found->second : 0;
+    }
+    // Commands 8320 to 8339 move the selection to the first 20 layers.
+    static constexpr UINT kFirstLayerCommand = 8320;
+    static constexpr UINT kLastLayerCommand = 8339;
+    void OnLayerCommand(UINT id);
+    void OnUpdateLayerCommand(CCmdUI* ui);
+
+    bool layersEnabled = false;
+    bool layerVisibilityEnabled = false;
+    bool layerLockEnabled = false;
+    bool layerPaleEnabled = false;
+    bool layerCommandsDisabled = false;
+    bool showLayerItemCount = false;
+    std::map<int32_t, QoRelDispLayer> layerMap;
+    std::vector<QoRelDispLayer*> layers;
+    int32_t nextLayerId = 1;
+    QoRelDispLayer* currentLayer = nullptr;
+    QoRelDispLayer* lastDeleteTarget = nullptr;
+    std::map<QoRelDispLayer*, int> layerItemCount;
+    // A grid listing the layers; none in this program.
+    CWnd* layerListWindow = nullptr;
 
     // Settings the rendering base reads.
     bool ctrlClickToggles = true;

@@ -57,6 +57,8 @@ public:
     {
         return nullptr;
     }
+    // Puts the item on the layer; false when the view keeps no layers.
+    virtual bool SetItemLayer(QoRelDispItem, QoRelDispLayer*) { return false; }
     virtual bool RefreshesOnHotChange(QoRelDispItem) { return false; }
     // After the window rebuilt one item's render data in place.
     virtual void OnRenderDataPlaced(QoRelDispItem, void*, QoRelDispRenderItemDataBase*, POINT, CDC*) {}

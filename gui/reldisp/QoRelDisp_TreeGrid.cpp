@@ -2,6 +2,7 @@
 
 #include "gui/reldisp/QoRelDispElementIcon.h"
 #include "gui/reldisp/QoRelDispRenderingBase_Tree.h"
+#include "gui/reldisp/QoRelDispScrollBar.h"
 #include "platform/mfc/Dc.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "platform/mfc/Dc.h"
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <unordered_map>
 #include <limits>
@@ -15,6 +16,8 @@
 
 namespace qo_dc_detail
 {
+wxRegion ScaleRegion(const wxRegion& region, double fx, double fy);
+
 // Dash patterns of cosmetic pens, in pixels on and off.
 struct Dash
 {
@@ -279,6 +282,13 @@ BOOL CDC::DeleteDC()
     m_hAttribDC = nullptr;
     m_clip.reset();
     m_saved.clear();
+    m_mapMode = MM_TEXT;
+    m_windowOrg = POINT{0, 0};
+    m_windowExt = SIZE{1, 1};
+    m_viewportExt = SIZE{1, 1};
+    m_surfaceOrg = m_viewportOrg;
+    m_appliedScaleX = 1.0;
+    m_appliedScaleY = 1.0;
     return TRUE;
 }
 
@@ -363,7 +373,8 @@ CPalette* CDC::SelectPalette(CPalette* palette, BOOL forceBackground)
 int CDC::SaveDC()
 {
     m_saved.push_back(State{m_pen, m_brush, m_font, m_textColor, m_bkColor, m_bkMode, m_textAlign,
-                            m_viewportOrg, m_position, m_clip});
+                            m_viewportOrg, m_mapMode, m_windowOrg, m_windowExt, m_viewportExt, m_position,
+                            m_clip, m_appliedScaleX, m_appliedScaleY});
     return int(m_saved.size());
 }
 
@@ -382,8 +393,19 @@ BOOL CDC::RestoreDC(int saved)
     m_bkMode = state.bkMode;
     m_textAlign = state.textAlign;
     m_viewportOrg = state.viewportOrg;
+    m_mapMode = state.mapMode;
+    m_windowOrg = state.windowOrg;
+    m_windowExt = state.windowExt;
+    m_viewportExt = state.viewportExt;
     m_position = state.position;
-    m_clip = state.clip;
+    // The saved clip is in the units of the scale of its time.
+    m_clip.reset();
+    if (state.clip.has_value())
+        m_clip = state.scaleX == m_appliedScaleX && state.scaleY == m_appliedScaleY
+                     ? *state.clip
+                     : qo_dc_detail::ScaleRegion(*state.clip, state.scaleX / m_appliedScaleX,
+                                                 state.scaleY / m_appliedScaleY);
+    UpdateMapping();
     ApplyClip();
     return TRUE;
 }
@@ -412,7 +434,9 @@ UINT CDC::SetTextAlign(UINT flags)
 
 CPoint CDC::SetViewportOrg(int x, int y)
 {
-    return CPoint(std::exchange(m_viewportOrg, POINT{x, y}));
+    CPoint old(std::exchange(m_viewportOrg, POINT{x, y}));
+    UpdateMapping();
+    return old;
 }
 
 CPoint CDC::OffsetViewportOrg(int dx, int dy)
@@ -420,49 +444,221 @@ CPoint CDC::OffsetViewportOrg(int dx, int dy)
     return SetViewportOrg(m_viewportOrg.x + dx, m_viewportOrg.y + dy);
 }
 
+int CDC::SetMapMode(int mode)
+{
+    if (mode != MM_TEXT && mode != MM_ISOTROPIC && mode != MM_ANISOTROPIC)
+        return 0;
+    const int old = std::exchange(m_mapMode, mode);
+    // MM_TEXT has unit extents; the other modes start from what was there.
+    if (mode == MM_TEXT)
+    {
+        m_windowExt = SIZE{1, 1};
+        m_viewportExt = SIZE{1, 1};
+    }
+    UpdateMapping();
+    return old;
+}
+
+CPoint CDC::SetWindowOrg(int x, int y)
+{
+    CPoint old(std::exchange(m_windowOrg, POINT{x, y}));
+    UpdateMapping();
+    return old;
+}
+
+CSize CDC::SetWindowExt(int cx, int cy)
+{
+    CSize old(m_windowExt);
+    // Fixed in MM_TEXT; a zero extent is refused as GDI refuses it.
+    if (m_mapMode == MM_TEXT || cx == 0 || cy == 0)
+        return old;
+    m_windowExt = SIZE{cx, cy};
+    UpdateMapping();
+    return old;
+}
+
+CSize CDC::SetViewportExt(int cx, int cy)
+{
+    CSize old(m_viewportExt);
+    if (m_mapMode == MM_TEXT || cx == 0 || cy == 0)
+        return old;
+    m_viewportExt = SIZE{cx, cy};
+    if (m_mapMode == MM_ISOTROPIC)
+    {
+        // One logical unit is as long across as down: the larger scale gives way to the smaller.
+        const double sx = std::abs(double(cx) / m_windowExt.cx);
+        const double sy = std::abs(double(cy) / m_windowExt.cy);
+        if (sx < sy)
+            m_viewportExt.cy = LONG(std::lround(sx * m_windowExt.cy)) * (cy < 0 ? -1 : 1);
+        else if (sy < sx)
+            m_viewportExt.cx = LONG(std::lround(sy * m_windowExt.cx)) * (cx < 0 ? -1 : 1);
+    }
+    UpdateMapping();
+    return old;
+}
+
+namespace qo_dc_detail
+{
+// (value - from) x numerator / denominator + to, rounded to the nearest unit.
+LONG MapCoordinate(LONG value, LONG from, LONG numerator, LONG denominator, LONG to)
+{
+    if (numerator == denominator)
+        return value - from + to;
+    const long long scaled = (long long)(value - from) * numerator;
+    const long long half = std::llabs(denominator) / 2;
+    const long long q = (scaled >= 0) == (denominator > 0)
+                            ? (scaled + (scaled >= 0 ? half : -half)) / denominator
+                            : (scaled - (scaled >= 0 ? half : -half)) / denominator;
+    return LONG(q + to);
+}
+
+// A region scaled by a factor per axis, each rectangle's edges rounded outwards.
+wxRegion ScaleRegion(const wxRegion& region, double fx, double fy)
+{
+    wxRegion scaled;
+    if (region.IsEmpty())
+        return scaled;
+    for (wxRegionIterator it(region); it; ++it)
+    {
+        const wxRect r = it.GetRect();
+        const int left = int(std::floor(r.x * fx + 1e-9));
+        const int top = int(std::floor(r.y * fy + 1e-9));
+        const int right = int(std::ceil((r.x + r.width) * fx - 1e-9));
+        const int bottom = int(std::ceil((r.y + r.height) * fy - 1e-9));
+        if (right > left && bottom > top)
+            scaled.Union(wxRect(left, top, right - left, bottom - top));
+    }
+    return scaled;
+}
+} // namespace qo_dc_detail
+
 void CDC::LPtoDP(LPPOINT points, int count) const
 {
-    OffsetPoints(points, count, 1);
+    for (int i = 0; i < count; ++i)
+    {
+        points[i].x = qo_dc_detail::MapCoordinate(points[i].x, m_windowOrg.x, m_viewportExt.cx,
+                                                  m_windowExt.cx, m_viewportOrg.x);
+        points[i].y = qo_dc_detail::MapCoordinate(points[i].y, m_windowOrg.y, m_viewportExt.cy,
+                                                  m_windowExt.cy, m_viewportOrg.y);
+    }
 }
 
 void CDC::LPtoDP(LPRECT rect) const
 {
-    ::OffsetRect(rect, m_viewportOrg.x, m_viewportOrg.y);
+    LPtoDP(reinterpret_cast<LPPOINT>(rect), 2);
+}
+
+void CDC::LPtoDP(SIZE* size) const
+{
+    size->cx =
+        qo_dc_detail::MapCoordinate(size->cx, 0, std::abs(m_viewportExt.cx), std::abs(m_windowExt.cx), 0);
+    size->cy =
+        qo_dc_detail::MapCoordinate(size->cy, 0, std::abs(m_viewportExt.cy), std::abs(m_windowExt.cy), 0);
 }
 
 void CDC::DPtoLP(LPPOINT points, int count) const
 {
-    OffsetPoints(points, count, -1);
+    for (int i = 0; i < count; ++i)
+    {
+        points[i].x = qo_dc_detail::MapCoordinate(points[i].x, m_viewportOrg.x, m_windowExt.cx,
+                                                  m_viewportExt.cx, m_windowOrg.x);
+        points[i].y = qo_dc_detail::MapCoordinate(points[i].y, m_viewportOrg.y, m_windowExt.cy,
+                                                  m_viewportExt.cy, m_windowOrg.y);
+    }
 }
 
 void CDC::DPtoLP(LPRECT rect) const
 {
-    ::OffsetRect(rect, -m_viewportOrg.x, -m_viewportOrg.y);
+    DPtoLP(reinterpret_cast<LPPOINT>(rect), 2);
 }
 
-// Moves points by the viewport origin (direction 1) or back (direction -1).
-void CDC::OffsetPoints(LPPOINT points, int count, int direction) const
+void CDC::DPtoLP(SIZE* size) const
+{
+    size->cx =
+        qo_dc_detail::MapCoordinate(size->cx, 0, std::abs(m_windowExt.cx), std::abs(m_viewportExt.cx), 0);
+    size->cy =
+        qo_dc_detail::MapCoordinate(size->cy, 0, std::abs(m_windowExt.cy), std::abs(m_viewportExt.cy), 0);
+}
+
+void CDC::ToSurface(LPPOINT points, int count) const
 {
     for (int i = 0; i < count; ++i)
     {
-        points[i].x += direction * m_viewportOrg.x;
-        points[i].y += direction * m_viewportOrg.y;
+        points[i].x += m_surfaceOrg.x;
+        points[i].y += m_surfaceOrg.y;
     }
+}
+
+void CDC::ToSurface(LPRECT rect) const
+{
+    ::OffsetRect(rect, m_surfaceOrg.x, m_surfaceOrg.y);
+}
+
+void CDC::FromSurface(LPPOINT points, int count) const
+{
+    for (int i = 0; i < count; ++i)
+    {
+        points[i].x -= m_surfaceOrg.x;
+        points[i].y -= m_surfaceOrg.y;
+    }
+}
+
+void CDC::FromSurface(LPRECT rect) const
+{
+    ::OffsetRect(rect, -m_surfaceOrg.x, -m_surfaceOrg.y);
+}
+
+void CDC::UpdateMapping()
+{
+    // Mirrored extents are drawn unmirrored: the toolkit's scale takes no sign here.
+    const double sx = std::abs(ScaleX());
+    const double sy = std::abs(ScaleY());
+    m_surfaceOrg.x = LONG(std::lround(m_viewportOrg.x / sx)) - m_windowOrg.x;
+    m_surfaceOrg.y = LONG(std::lround(m_viewportOrg.y / sy)) - m_windowOrg.y;
+    if (sx == m_appliedScaleX && sy == m_appliedScaleY)
+        return;
+    // The clip stays where it is on the device.
+    if (m_clip.has_value())
+        m_clip = qo_dc_detail::ScaleRegion(*m_clip, m_appliedScaleX / sx, m_appliedScaleY / sy);
+    m_appliedScaleX = sx;
+    m_appliedScaleY = sy;
+    if (m_dc != nullptr)
+        m_dc->SetUserScale(sx, sy);
+    m_fillBrushes.clear();
+    ApplyClip();
+}
+
+int MulDiv(int number, int numerator, int denominator)
+{
+    if (denominator == 0)
+        return -1;
+    const long long product = (long long)number * numerator;
+    const long long half = std::llabs((long long)denominator) / 2;
+    const bool negative = (product < 0) != (denominator < 0);
+    long long q = (std::llabs(product) + half) / std::llabs((long long)denominator);
+    if (negative)
+        q = -q;
+    if (q > std::numeric_limits<int>::max() || q < std::numeric_limits<int>::min())
+        return -1;
+    return int(q);
 }
 
 wxRect CDC::SurfaceRect() const
 {
     if (m_dc == nullptr)
         return wxRect();
-    if (m_printSurface)
-        return wxRect(wxPoint(0, 0), m_printSize);
-    return wxRect(wxPoint(0, 0), m_dc->GetSize());
+    const wxSize size = m_printSurface ? m_printSize : m_dc->GetSize();
+    if (m_appliedScaleX == 1.0 && m_appliedScaleY == 1.0)
+        return wxRect(wxPoint(0, 0), size);
+    return wxRect(0, 0, int(std::ceil(size.x / m_appliedScaleX)), int(std::ceil(size.y / m_appliedScaleY)));
 }
 
 CSize CDC::QoGetSurfaceSize() const
 {
-    wxRect r = SurfaceRect();
-    return CSize(r.width, r.height);
+    if (m_dc == nullptr)
+        return CSize(0, 0);
+    const wxSize size = m_printSurface ? m_printSize : m_dc->GetSize();
+    return CSize(size.x, size.y);
 }
 
 void CDC::ApplyClip()
@@ -523,12 +719,19 @@ wxRegion CopyRegion(const wxRegion& region)
 }
 } // namespace qo_dc_detail
 
+wxRegion CDC::DeviceRegion(const wxRegion& region) const
+{
+    if (m_appliedScaleX == 1.0 && m_appliedScaleY == 1.0)
+        return qo_dc_detail::CopyRegion(region);
+    return qo_dc_detail::ScaleRegion(region, 1.0 / m_appliedScaleX, 1.0 / m_appliedScaleY);
+}
+
 int CDC::SelectClipRgn(CRgn* region)
 {
     if (region == nullptr || region->m_hObject == nullptr)
         m_clip.reset();
     else
-        m_clip = qo_dc_detail::CopyRegion(static_cast<HRGN>(region->m_hObject)->region);
+        m_clip = DeviceRegion(static_cast<HRGN>(region->m_hObject)->region);
     ApplyClip();
     return qo_dc_detail::ClipKind(m_clip);
 }
@@ -538,7 +741,7 @@ int CDC::SelectClipRgn(CRgn* region, int mode)
     if (mode == RGN_COPY || region == nullptr)
         return SelectClipRgn(region);
     wxRegion current = m_clip.has_value() ? qo_dc_detail::CopyRegion(*m_clip) : wxRegion(SurfaceRect());
-    const wxRegion& other = static_cast<HRGN>(region->m_hObject)->region;
+    const wxRegion other = DeviceRegion(static_cast<HRGN>(region->m_hObject)->region);
     switch (mode)
     {
     case RGN_AND:
@@ -564,7 +767,7 @@ int CDC::SelectClipRgn(CRgn* region, int mode)
 int CDC::IntersectClipRect(int left, int top, int right, int bottom)
 {
     RECT r{left, top, right, bottom};
-    LPtoDP(&r);
+    ToSurface(&r);
     wxRegion rect;
     if (!::IsRectEmpty(&r))
         rect = wxRegion(r.left, r.top, r.right - r.left, r.bottom - r.top);
@@ -583,7 +786,7 @@ int CDC::IntersectClipRect(int left, int top, int right, int bottom)
 int CDC::ExcludeClipRect(int left, int top, int right, int bottom)
 {
     RECT r{left, top, right, bottom};
-    LPtoDP(&r);
+    ToSurface(&r);
     wxRegion current = m_clip.has_value() ? qo_dc_detail::CopyRegion(*m_clip) : wxRegion(SurfaceRect());
     if (!::IsRectEmpty(&r))
         current.Subtract(wxRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
@@ -598,14 +801,14 @@ int CDC::GetClipBox(LPRECT rect) const
     if (m_clip.has_value() && m_clip->IsEmpty())
         box = wxRect();
     *rect = RECT{box.x, box.y, box.x + box.width, box.y + box.height};
-    DPtoLP(rect);
+    FromSurface(rect);
     return qo_dc_detail::ClipKind(m_clip);
 }
 
 BOOL CDC::RectVisible(LPCRECT rect) const
 {
     RECT r = *rect;
-    LPtoDP(&r);
+    ToSurface(&r);
     if (::IsRectEmpty(&r))
         return FALSE;
     wxRect wr(r.left, r.top, r.right - r.left, r.bottom - r.top);
@@ -617,7 +820,7 @@ BOOL CDC::RectVisible(LPCRECT rect) const
 BOOL CDC::PtVisible(int x, int y) const
 {
     POINT p{x, y};
-    LPtoDP(&p);
+    ToSurface(&p);
     if (!m_clip.has_value())
         return SurfaceRect().Contains(p.x, p.y);
     return m_clip->Contains(p.x, p.y) == wxInRegion;
@@ -869,8 +1072,8 @@ BOOL CDC::LineTo(int x, int y)
 {
     POINT from = m_position;
     POINT to{x, y};
-    LPtoDP(&from);
-    LPtoDP(&to);
+    ToSurface(&from);
+    ToSurface(&to);
     int phase = 0;
     BeginFigure();
     PlotLineDevice(from, to, phase);
@@ -896,7 +1099,7 @@ BOOL CDC::Polyline(const POINT* points, int count)
 BOOL CDC::Rectangle(int left, int top, int right, int bottom)
 {
     RECT r{left, top, right, bottom};
-    LPtoDP(&r);
+    ToSurface(&r);
     if (r.left > r.right)
         std::swap(r.left, r.right);
     if (r.top > r.bottom)
@@ -961,14 +1164,14 @@ void CDC::FillRect(LPCRECT rect, CBrush* brush)
     if (b->hollow)
         return;
     RECT r = *rect;
-    LPtoDP(&r);
+    ToSurface(&r);
     FillBrushDevice(r.left, r.top, r.right, r.bottom, b);
 }
 
 void CDC::FillSolidRect(LPCRECT rect, COLORREF color)
 {
     RECT r = *rect;
-    LPtoDP(&r);
+    ToSurface(&r);
     FillDevice(r.left, r.top, r.right, r.bottom, color & 0x00FFFFFF);
 }
 
@@ -988,7 +1191,7 @@ void CDC::FrameRect(LPCRECT rect, CBrush* brush)
     if (b->hollow)
         return;
     RECT r = *rect;
-    LPtoDP(&r);
+    ToSurface(&r);
     FillDevice(r.left, r.top, r.right, r.top + 1, b->color);
     FillDevice(r.left, r.bottom - 1, r.right, r.bottom, b->color);
     FillDevice(r.left, r.top + 1, r.left + 1, r.bottom - 1, b->color);
@@ -1020,8 +1223,8 @@ BOOL CDC::FillRgn(CRgn* region, CBrush* brush)
     for (wxRegionIterator it(source); it; ++it)
     {
         wxRect r = it.GetRect();
-        FillBrushDevice(r.x + m_viewportOrg.x, r.y + m_viewportOrg.y, r.x + r.width + m_viewportOrg.x,
-                        r.y + r.height + m_viewportOrg.y, b);
+        FillBrushDevice(r.x + m_surfaceOrg.x, r.y + m_surfaceOrg.y, r.x + r.width + m_surfaceOrg.x,
+                        r.y + r.height + m_surfaceOrg.y, b);
     }
     return TRUE;
 }
@@ -1029,7 +1232,7 @@ BOOL CDC::FillRgn(CRgn* region, CBrush* brush)
 COLORREF CDC::SetPixel(int x, int y, COLORREF color)
 {
     POINT p{x, y};
-    LPtoDP(&p);
+    ToSurface(&p);
     FillDevice(p.x, p.y, p.x + 1, p.y + 1, color & 0x00FFFFFF);
     return color & 0x00FFFFFF;
 }
@@ -1037,7 +1240,7 @@ COLORREF CDC::SetPixel(int x, int y, COLORREF color)
 COLORREF CDC::GetPixel(int x, int y) const
 {
     POINT p{x, y};
-    LPtoDP(&p);
+    ToSurface(&p);
     wxColour colour;
     if (m_dc == nullptr || !m_dc->GetPixel(p.x, p.y, &colour))
         return CLR_INVALID;
@@ -1063,7 +1266,7 @@ BOOL CDC::GradientFill(TRIVERTEX* vertices, ULONG vertexCount, void* mesh, ULONG
         if (!ClipIsEmpty())
         {
             EnsureClip();
-            m_dc->DrawBitmap(wxBitmap(image, 24), box.x + m_viewportOrg.x, box.y + m_viewportOrg.y);
+            m_dc->DrawBitmap(wxBitmap(image, 24), box.x + m_surfaceOrg.x, box.y + m_surfaceOrg.y);
         }
     };
     if (mode == GRADIENT_FILL_RECT_H || mode == GRADIENT_FILL_RECT_V)
@@ -1122,8 +1325,8 @@ BOOL CDC::GradientFill(TRIVERTEX* vertices, ULONG vertexCount, void* mesh, ULONG
                         return BYTE(std::clamp(
                             int(channel(ca) * w0 + channel(cb) * w1 + channel(cc) * w2 + 0.5), 0, 255));
                     };
-                    FillDevice(x + m_viewportOrg.x, y + m_viewportOrg.y, x + m_viewportOrg.x + 1,
-                               y + m_viewportOrg.y + 1,
+                    FillDevice(x + m_surfaceOrg.x, y + m_surfaceOrg.y, x + m_surfaceOrg.x + 1,
+                               y + m_surfaceOrg.y + 1,
                                RGB(mix(a.Red, b.Red, c.Red), mix(a.Green, b.Green, c.Green),
                                    mix(a.Blue, b.Blue, c.Blue)));
                 }
@@ -1180,7 +1383,7 @@ BOOL CDC::TextOut(int x, int y, const WCHAR* text, int count)
     }
     CSize extent = GetTextExtent(text, count);
     POINT p{x, y};
-    LPtoDP(&p);
+    ToSurface(&p);
     UINT horizontal = m_textAlign & TA_CENTER;
     if (horizontal == TA_CENTER)
         p.x -= extent.cx / 2;
@@ -1309,7 +1512,7 @@ int CDC::DrawText(const WCHAR* text, int count, LPRECT rect, UINT format)
         else if ((format & DT_RIGHT) != 0)
             x = rect->right - line.width;
         POINT p{x, top};
-        LPtoDP(&p);
+        ToSurface(&p);
         DrawTextLine(line.text, p.x, p.y, (format & DT_HIDEPREFIX) != 0 ? -1 : line.underline);
         drawnBottom = top + lineHeight;
     }
@@ -1335,11 +1538,11 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int xSour
     if (usesSource && (source == nullptr || source->m_dc == nullptr))
         return FALSE;
     POINT d{x, y};
-    LPtoDP(&d);
+    ToSurface(&d);
     if (!usesSource)
         return RasterDevice(wxRect(d.x, d.y, width, height), nullptr, false, 0, rop3);
     POINT s{xSource, ySource};
-    source->LPtoDP(&s);
+    source->ToSurface(&s);
     bool sourceMono = source->m_bitmap != nullptr && source->m_memory && source->m_bitmap->bitsPerPixel == 1;
     bool targetMono = m_bitmap != nullptr && m_memory && m_bitmap->bitsPerPixel == 1;
     // On a print surface even copies go through the pixels below: the toolkit would smooth them.

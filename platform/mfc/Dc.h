@@ -81,10 +81,26 @@ public:
     CPoint SetViewportOrg(POINT p) { return SetViewportOrg(p.x, p.y); }
     CPoint OffsetViewportOrg(int dx, int dy);
     CPoint GetViewportOrg() const { return CPoint(m_viewportOrg); }
+    // Mapping modes: MM_TEXT (one logical unit a device pixel), MM_ANISOTROPIC and MM_ISOTROPIC, where
+    // device = (logical - window origin) x viewport extent / window extent + viewport origin. Drawing
+    // follows the scale: on cairo surfaces (print, paint) fonts and pens grow with it.
+    int SetMapMode(int mode);
+    int GetMapMode() const { return m_mapMode; }
+    CPoint SetWindowOrg(int x, int y);
+    CPoint SetWindowOrg(POINT p) { return SetWindowOrg(p.x, p.y); }
+    CPoint GetWindowOrg() const { return CPoint(m_windowOrg); }
+    CSize SetWindowExt(int cx, int cy);
+    CSize SetWindowExt(SIZE size) { return SetWindowExt(size.cx, size.cy); }
+    CSize GetWindowExt() const { return CSize(m_windowExt); }
+    CSize SetViewportExt(int cx, int cy);
+    CSize SetViewportExt(SIZE size) { return SetViewportExt(size.cx, size.cy); }
+    CSize GetViewportExt() const { return CSize(m_viewportExt); }
     void LPtoDP(LPPOINT points, int count = 1) const;
     void LPtoDP(LPRECT rect) const;
+    void LPtoDP(SIZE* size) const;
     void DPtoLP(LPPOINT points, int count = 1) const;
     void DPtoLP(LPRECT rect) const;
+    void DPtoLP(SIZE* size) const;
 
     // Clipping (the region is kept in device pixels, the rectangles given are logical).
     int SelectClipRgn(CRgn* region);
@@ -193,8 +209,15 @@ private:
         int bkMode;
         UINT textAlign;
         POINT viewportOrg;
+        int mapMode;
+        POINT windowOrg;
+        SIZE windowExt;
+        SIZE viewportExt;
         POINT position;
         std::optional<wxRegion> clip;
+        // The toolkit's scale the clip was kept in.
+        double scaleX;
+        double scaleY;
     };
 
     // Device-pixel work, all inside the clip region.
@@ -224,7 +247,18 @@ private:
     // replacing a DC's clip costs more than most drawing does.
     void ApplyClip();
     void EnsureClip();
-    void OffsetPoints(LPPOINT points, int count, int direction) const;
+    // Logical units to the units the toolkit's DC is drawn in (and back): the logical point moved by
+    // the window and viewport origins; the toolkit's own user scale does the extents.
+    void ToSurface(LPPOINT points, int count = 1) const;
+    void ToSurface(LPRECT rect) const;
+    void FromSurface(LPPOINT points, int count = 1) const;
+    void FromSurface(LPRECT rect) const;
+    // The mapping changed: the surface offset, the toolkit's scale and the clip follow.
+    void UpdateMapping();
+    // A region of device pixels in the toolkit's units.
+    wxRegion DeviceRegion(const wxRegion& region) const;
+    double ScaleX() const { return double(m_viewportExt.cx) / m_windowExt.cx; }
+    double ScaleY() const { return double(m_viewportExt.cy) / m_windowExt.cy; }
     bool ClipIsEmpty() const { return m_clip.has_value() && m_clip->IsEmpty(); }
     wxRect SurfaceRect() const;
 
@@ -241,6 +275,15 @@ private:
     int m_bkMode = OPAQUE;
     UINT m_textAlign = 0;
     POINT m_viewportOrg{0, 0};
+    int m_mapMode = 1;
+    POINT m_windowOrg{0, 0};
+    SIZE m_windowExt{1, 1};
+    SIZE m_viewportExt{1, 1};
+    // What ToSurface adds to a logical point.
+    POINT m_surfaceOrg{0, 0};
+    // The user scale the toolkit's DC has now (the clip region is kept in its units).
+    double m_appliedScaleX = 1.0;
+    double m_appliedScaleY = 1.0;
     POINT m_position{0, 0};
     std::optional<wxRegion> m_clip;
     // Fill brushes of the graphics context by colour; a new context (QoAttach) starts without.
@@ -264,6 +307,14 @@ private:
     wxSize m_printSize;
     friend struct QoDcAccess;
 };
+
+constexpr int MM_TEXT = 1;
+constexpr int MM_ISOTROPIC = 7;
+constexpr int MM_ANISOTROPIC = 8;
+
+// number x numerator / denominator in 64 bits, rounded half away from zero; -1 when the denominator
+// is 0 or the result does not fit 32 bits.
+int MulDiv(int number, int numerator, int denominator);
 
 int DrawTextW(HDC dc, const WCHAR* text, int count, LPRECT rect, UINT format);
 BOOL GetTextExtentPoint32W(HDC dc, const WCHAR* text, int count, SIZE* out);

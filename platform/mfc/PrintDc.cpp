@@ -1,6 +1,12 @@
 #include "platform/mfc/PrintDc.h"
 
+#include <cstdint>
+
+#include "platform/mfc/PrintPreview.h"
+#include "platform/mfc/WinApp.h"
+
 #include <cairo-pdf.h>
+#include <cairo-ps.h>
 #include <cairo.h>
 #include <wx/dcgraph.h>
 #include <wx/graphics.h>
@@ -9,9 +15,12 @@ QoPdfPrintDC::QoPdfPrintDC(const std::string& path, CSize pageSize) : m_pageSize
 {
     if (pageSize.cx <= 0 || pageSize.cy <= 0)
         return;
-    // PDF units are points: 72 to the inch against the device's 96.
-    cairo_surface_t* surface =
-        cairo_pdf_surface_create(path.c_str(), pageSize.cx * 72.0 / 96.0, pageSize.cy * 72.0 / 96.0);
+    // PDF and PostScript units are points: 72 to the inch against the device's 96.
+    const double width = pageSize.cx * 72.0 / 96.0;
+    const double height = pageSize.cy * 72.0 / 96.0;
+    const bool postScript = path.size() > 3 && path.compare(path.size() - 3, 3, ".ps") == 0;
+    cairo_surface_t* surface = postScript ? cairo_ps_surface_create(path.c_str(), width, height)
+                                          : cairo_pdf_surface_create(path.c_str(), width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
     {
         cairo_surface_destroy(surface);
@@ -75,4 +84,110 @@ int QoPdfPrintDC::QoPageCommand(int command)
         Close();
         return 1;
     }
+}
+
+struct QoDcAccess
+{
+    static void SetPrintSurface(CDC& dc, wxDC* surface, CSize size) { dc.QoSetPrintSurface(surface, size); }
+};
+
+namespace
+{
+// A wx DC drawing through the cairo context (the DC holds its own reference to it).
+wxDC* SurfaceDC(cairo_t* cairo)
+{
+    wxGraphicsContext* context =
+        wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromNativeContext(cairo);
+    context->SetAntialiasMode(wxANTIALIAS_NONE);
+    context->SetInterpolationQuality(wxINTERPOLATION_NONE);
+    return new wxGCDC(context);
+}
+} // namespace
+
+QoImagePrintDC::QoImagePrintDC(CSize pageSize) : m_pageSize(pageSize)
+{
+    if (pageSize.cx <= 0 || pageSize.cy <= 0)
+        return;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pageSize.cx, pageSize.cy);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
+    {
+        cairo_surface_destroy(surface);
+        return;
+    }
+    m_surface = surface;
+    m_cairo = cairo_create(surface);
+    QoPageCommand(1);
+    QoSetPrintSurface(SurfaceDC(m_cairo), pageSize);
+}
+
+QoImagePrintDC::~QoImagePrintDC()
+{
+    DeleteDC();
+    if (m_cairo != nullptr)
+        cairo_destroy(m_cairo);
+    if (m_surface != nullptr)
+        cairo_surface_destroy(m_surface);
+}
+
+int QoImagePrintDC::QoPageCommand(int command)
+{
+    if (m_surface == nullptr)
+        return SP_ERROR;
+    if (command == 1)
+    {
+        cairo_save(m_cairo);
+        cairo_identity_matrix(m_cairo);
+        cairo_reset_clip(m_cairo);
+        cairo_set_source_rgb(m_cairo, 1, 1, 1);
+        cairo_paint(m_cairo);
+        cairo_restore(m_cairo);
+    }
+    return 1;
+}
+
+wxImage QoImagePrintDC::GetImage()
+{
+    if (m_surface == nullptr)
+        return wxImage();
+    cairo_surface_flush(m_surface);
+    const int width = cairo_image_surface_get_width(m_surface);
+    const int height = cairo_image_surface_get_height(m_surface);
+    const int stride = cairo_image_surface_get_stride(m_surface);
+    const unsigned char* data = cairo_image_surface_get_data(m_surface);
+    wxImage image(width, height, false);
+    unsigned char* out = image.GetData();
+    for (int y = 0; y < height; ++y)
+    {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+        for (int x = 0; x < width; ++x)
+        {
+            const uint32_t pixel = row[x];
+            *out++ = static_cast<unsigned char>((pixel >> 16) & 0xFF);
+            *out++ = static_cast<unsigned char>((pixel >> 8) & 0xFF);
+            *out++ = static_cast<unsigned char>(pixel & 0xFF);
+        }
+    }
+    return image;
+}
+
+BOOL QoCreatePrinterInfoDC(CDC& dc)
+{
+    const CSize page = QoPrintPageSize();
+    cairo_surface_t* surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR, nullptr);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
+    {
+        cairo_surface_destroy(surface);
+        return FALSE;
+    }
+    cairo_t* cairo = cairo_create(surface);
+    cairo_surface_destroy(surface);
+    wxDC* surfaceDc = SurfaceDC(cairo);
+    cairo_destroy(cairo);
+    QoDcAccess::SetPrintSurface(dc, surfaceDc, page);
+    return TRUE;
+}
+
+BOOL CWinApp::CreatePrinterDC(CDC& dc)
+{
+    return QoCreatePrinterInfoDC(dc);
 }

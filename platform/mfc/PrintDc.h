@@ -1,9 +1,12 @@
 #pragma once
 
-// A printing DC whose pages go to a PDF file through cairo: IsPrinting is true, the device is 96
-// pixels to the inch, StartDoc/StartPage/EndPage/EndDoc make the document's pages.
+// A printing DC whose pages go to a PDF file through cairo (a PostScript file when the name ends in
+// ".ps"): IsPrinting is true, the device is 96 pixels to the inch, StartDoc/StartPage/EndPage/EndDoc
+// make the document's pages.
 
 #include <string>
+
+#include <wx/image.h>
 
 #include "platform/mfc/Dc.h"
 
@@ -30,3 +33,27 @@ private:
     int m_pages = 0;
     bool m_inPage = false;
 };
+
+// A printing DC over a picture of one page: the print preview draws each page into it as a printer
+// would (the same scale, fonts and pens), then shows the picture. StartPage clears it to white.
+class QoImagePrintDC : public CDC
+{
+public:
+    explicit QoImagePrintDC(CSize pageSize);
+    ~QoImagePrintDC() override;
+    bool IsOpen() const { return m_surface != nullptr; }
+    // The page as drawn so far.
+    wxImage GetImage();
+
+protected:
+    int QoPageCommand(int command) override;
+
+private:
+    _cairo_surface* m_surface = nullptr;
+    _cairo* m_cairo = nullptr;
+    CSize m_pageSize;
+};
+
+// The printer's information DC: a print surface of the printed page's size whose drawing goes
+// nowhere, for measuring and paginating. FALSE when the surface cannot be made.
+BOOL QoCreatePrinterInfoDC(CDC& dc);

@@ -203,7 +203,9 @@ BOOL CPreviewView::SetPrintView(CView* printView)
     m_pOrigView = printView;
     if (!printView->OnPreparePrinting(m_pPreviewInfo))
         return FALSE;
-    m_pPreviewDC->m_bPrinting = TRUE;
+    // The preview paginates on the printer's page, as printing does.
+    if (!QoCreatePrinterInfoDC(*m_pPreviewDC))
+        return FALSE;
     printView->OnBeginPrinting(m_pPreviewDC, m_pPreviewInfo);
     return TRUE;
 }
@@ -215,21 +217,23 @@ void CPreviewView::OnDraw(CDC* dc)
     dc->FillSolidRect(&client, RGB(128, 128, 128));
     if (m_pPrintView == nullptr || client.Width() <= 16 || client.Height() <= 16)
         return;
-    // The page drawn at its printed size, then scaled into the window with a margin.
+    // The page drawn as the printer draws it, then scaled into the window with a margin.
     const CSize page = QoPrintPageSize();
+    QoImagePrintDC printed(page);
+    if (!printed.IsOpen())
+        return;
+    m_pPreviewInfo->m_bContinuePrinting = TRUE;
+    m_pPrintView->OnPrepareDC(&printed, m_pPreviewInfo);
+    m_pPreviewInfo->m_rectDraw = CRect(0, 0, page.cx, page.cy);
+    if (m_pPreviewInfo->m_bContinuePrinting)
+        m_pPrintView->OnPrint(&printed, m_pPreviewInfo);
     CDC memory;
     memory.CreateCompatibleDC(dc);
     CBitmap bitmap;
     if (!bitmap.CreateCompatibleBitmap(dc, page.cx, page.cy))
         return;
     CBitmap* old = memory.SelectObject(&bitmap);
-    memory.FillSolidRect(0, 0, page.cx, page.cy, RGB(255, 255, 255));
-    memory.m_bPrinting = TRUE;
-    m_pPreviewInfo->m_bContinuePrinting = TRUE;
-    m_pPrintView->OnPrepareDC(&memory, m_pPreviewInfo);
-    m_pPreviewInfo->m_rectDraw = CRect(0, 0, page.cx, page.cy);
-    if (m_pPreviewInfo->m_bContinuePrinting)
-        m_pPrintView->OnPrint(&memory, m_pPreviewInfo);
+    memory.QoWritePixels(printed.GetImage(), 0, 0);
     const int available = client.Height() - 16;
     int height = available;
     int width = int((long long)page.cx * height / page.cy);

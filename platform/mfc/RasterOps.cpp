@@ -503,7 +503,7 @@ BOOL CDC::PatBlt(int x, int y, int width, int height, DWORD rop)
     if (m_dc == nullptr)
         return FALSE;
     POINT d{x, y};
-    LPtoDP(&d);
+    ToSurface(&d);
     unsigned rop3 = (rop >> 16) & 0xFF;
     if (rop3 == 0xF0 && m_brush->pattern.IsOk())
     {
@@ -519,7 +519,7 @@ BOOL CDC::PatBlt(int x, int y, int width, int height, DWORD rop)
 BOOL CDC::RoundRect(int left, int top, int right, int bottom, int width, int height)
 {
     RECT r{left, top, right, bottom};
-    LPtoDP(&r);
+    ToSurface(&r);
     CRect n(r);
     n.NormalizeRect();
     if (n.Width() < 1 || n.Height() < 1)
@@ -781,6 +781,13 @@ BOOL CDC::Attach(HDC dc)
     m_bkMode = source->m_bkMode;
     m_textAlign = source->m_textAlign;
     m_viewportOrg = source->m_viewportOrg;
+    m_mapMode = source->m_mapMode;
+    m_windowOrg = source->m_windowOrg;
+    m_windowExt = source->m_windowExt;
+    m_viewportExt = source->m_viewportExt;
+    m_surfaceOrg = source->m_surfaceOrg;
+    m_appliedScaleX = source->m_appliedScaleX;
+    m_appliedScaleY = source->m_appliedScaleY;
     m_position = source->m_position;
     m_clip = source->m_clip;
     m_rop2 = source->m_rop2;
@@ -810,6 +817,13 @@ HDC CDC::Detach()
     source->m_bkMode = m_bkMode;
     source->m_textAlign = m_textAlign;
     source->m_viewportOrg = m_viewportOrg;
+    source->m_mapMode = m_mapMode;
+    source->m_windowOrg = m_windowOrg;
+    source->m_windowExt = m_windowExt;
+    source->m_viewportExt = m_viewportExt;
+    source->m_surfaceOrg = m_surfaceOrg;
+    source->m_appliedScaleX = m_appliedScaleX;
+    source->m_appliedScaleY = m_appliedScaleY;
     source->m_position = m_position;
     source->m_clip = m_clip;
     source->m_rop2 = m_rop2;

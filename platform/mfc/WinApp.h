@@ -54,6 +54,8 @@ private:
     int m_printToArguments = 0;
 };
 
+class CDC;
+
 class CWinApp : public CCmdTarget
 {
     DECLARE_DYNAMIC(CWinApp)
@@ -89,6 +91,8 @@ public:
     virtual BOOL SaveAllModified();
     void CloseAllDocuments(BOOL endSession);
     virtual void OnFileNew();
+    // The application's printer as an information DC (PrintDc.cpp): a page of the printed size.
+    BOOL CreatePrinterDC(CDC& dc);
 
     // Layer: the program's arguments as given (UTF-8), argv[0] first.
     const std::vector<std::string>& QoGetArguments() const { return m_arguments; }

@@ -49,7 +49,8 @@ TEST_F(RenderingBaseTest, HiddenAndLockedLayersAreNotHit)
 {
     w.items = {{1, 0, Row(0)}, {2, 0, Row(1)}};
     Layout();
-    QoRelDispLayer hidden{false, false};
+    QoRelDispLayer hidden;
+    hidden.visible = false;
     w.rendering.GetRenderData()[0]->layer = &hidden;
     // Layers off: every item is accessible.
     EXPECT_EQ(Hit(5, 5), 1u);
