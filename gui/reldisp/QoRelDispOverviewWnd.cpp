@@ -151,9 +151,10 @@ void QoRelDisp_OverviewWnd::RebuildMiniature(int width, int height)
         {
             QoMemDC miniature(cache.get(), miniatureSize.cx, miniatureSize.cy);
             window->DrawAll(&miniature, 0, 0);
-            miniatureOffset = POINT{(clientSize.cx - miniatureSize.cx) / 2, (clientSize.cy - miniatureSize.cy) / 2};
-            cache->BitBlt(miniatureOffset.x, miniatureOffset.y, miniatureSize.cx, miniatureSize.cy, &miniature, 0,
-                          0, SRCCOPY);
+            miniatureOffset =
+                POINT{(clientSize.cx - miniatureSize.cx) / 2, (clientSize.cy - miniatureSize.cy) / 2};
+            cache->BitBlt(miniatureOffset.x, miniatureOffset.y, miniatureSize.cx, miniatureSize.cy,
+                          &miniature, 0, 0, SRCCOPY);
         }
         window->SetPaintWholeExtent(false);
     }
@@ -162,10 +163,11 @@ void QoRelDisp_OverviewWnd::RebuildMiniature(int width, int height)
 
 void QoRelDisp_OverviewWnd::UpdateOverviewScale()
 {
-    if (window == nullptr || clientSize.cx == 0 || clientSize.cy == 0 || contentSize.cx == 0 || contentSize.cy == 0)
+    if (window == nullptr || clientSize.cx == 0 || clientSize.cy == 0 || contentSize.cx == 0 ||
+        contentSize.cy == 0)
         return;
-    const float scale = std::max({float(contentSize.cx) / float(clientSize.cx),
-                                  float(contentSize.cy) / float(clientSize.cy), 1.0f});
+    const float scale = std::max(
+        {float(contentSize.cx) / float(clientSize.cx), float(contentSize.cy) / float(clientSize.cy), 1.0f});
     window->SetOverviewScale(scale);
 }
 
@@ -177,8 +179,8 @@ void QoRelDisp_OverviewWnd::DrawRaster(CDC* dc, const RECT& rect)
     CBitmap* previous = source.SelectObject(raster);
     for (LONG y = rect.top; y < rect.bottom; y += 100)
         for (LONG x = rect.left; x < rect.right; x += 100)
-            dc->BitBlt(x, y, std::min<LONG>(100, rect.right - x), std::min<LONG>(100, rect.bottom - y), &source, 0, 0,
-                       SRCCOPY);
+            dc->BitBlt(x, y, std::min<LONG>(100, rect.right - x), std::min<LONG>(100, rect.bottom - y),
+                       &source, 0, 0, SRCCOPY);
     source.SelectObject(previous);
 }
 
@@ -375,5 +377,6 @@ BOOL QoRelDisp_OverviewWnd::OnMouseWheel(UINT flags, short delta, CPoint point)
 {
     if (window == nullptr || window->GetSafeHwnd() == nullptr)
         return FALSE;
-    return window->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(flags, WORD(delta)), MAKELPARAM(point.x, point.y)) != 0;
+    return window->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(flags, WORD(delta)), MAKELPARAM(point.x, point.y)) !=
+           0;
 }

@@ -29,9 +29,9 @@ namespace
 QoString SystemText(DWORD code)
 {
     LPWSTR buffer = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr,
-        code, 0x400, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |
+                                            FORMAT_MESSAGE_ALLOCATE_BUFFER,
+                                        nullptr, code, 0x400, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
     QoString text = length != 0 && buffer != nullptr ? QoString(buffer) : QoString();
     if (buffer != nullptr)
         LocalFree(buffer);
@@ -78,8 +78,9 @@ bool QoRelDisp::SaveDiagramAsImage(POINT margin, bool showProgress, QoBitmap* lo
 {
     QoString filter;
     filter.LoadStringOrClear(IDS_RELDISP_EXPORT_FILTER);
-    CFileDialog dialog(FALSE, u"png", initialFileName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST,
-                       filter.c_str(), nullptr, 0, FALSE);
+    CFileDialog dialog(FALSE, u"png", initialFileName,
+                       OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST, filter.c_str(), nullptr, 0,
+                       FALSE);
     dialog.m_nFilterIndex = lastExportWasEMF ? 2 : 1;
     if (dialog.DoModal() != IDOK)
         return false;
@@ -89,8 +90,8 @@ bool QoRelDisp::SaveDiagramAsImage(POINT margin, bool showProgress, QoBitmap* lo
     CWnd* overview = GetOverviewWindow();
     if (overview != nullptr && overview->GetSafeHwnd() != nullptr)
         overview->SendMessage(WM_SETREDRAW, FALSE, 0);
-    const bool result =
-        SaveDiagramToFile(margin, showProgress, path.c_str(), lastExportWasEMF, logo, displayExtentOnly, callbacks);
+    const bool result = SaveDiagramToFile(margin, showProgress, path.c_str(), lastExportWasEMF, logo,
+                                          displayExtentOnly, callbacks);
     if (overview != nullptr && overview->GetSafeHwnd() != nullptr)
         overview->SendMessage(WM_SETREDRAW, TRUE, 0);
     return result;
@@ -127,7 +128,8 @@ void QoRelDisp_SaveDiagramAsImage::GetImageRect(RECT& out, POINT margin, QoRelDi
     if (rendering != nullptr)
     {
         auto* graph = dynamic_cast<QoRelDispGraph_RenderingBase*>(rendering);
-        out = displayExtentOnly && graph != nullptr ? graph->GetDisplayExtent(false) : rendering->GetDisplayExtent();
+        out = displayExtentOnly && graph != nullptr ? graph->GetDisplayExtent(false)
+                                                    : rendering->GetDisplayExtent();
     }
     out.left -= margin.x;
     out.right += margin.x;
@@ -151,28 +153,35 @@ void QoRelDisp_SaveDiagramAsImage::BeginExport(QoRelDisp_SaveDiagramAsImage*)
 void QoRelDisp_SaveDiagramAsImage::EndExport(QoRelDisp_SaveDiagramAsImage*)
 {
     window->printing = false;
-    window->SetScrollPos(SB_HORZ, savedScrollX, false);
-    window->SetScrollPos(SB_VERT, savedScrollY, false);
     for (QoRelDispItem item : savedSelection)
         window->SelectItem(item, false, false);
     window->SetFocusItem(savedFocusItem);
+    // Last, as setting the focus item may scroll it into view.
+    window->SetScrollPos(SB_HORZ, savedScrollX, false);
+    window->SetScrollPos(SB_VERT, savedScrollY, false);
 }
 
 void QoRelDisp_SaveDiagramAsImage::DrawImagePart(CDC* dc, const RECT& rect, QoRelDisp_SaveDiagramAsImage*)
 {
+    // Drawn as onto a page: the whole print rectangle, not the window's item area.
+    const BOOL wasPrinting = dc->m_bPrinting;
+    dc->m_bPrinting = TRUE;
     window->SetPrintRect(rect);
     window->DrawAll(dc, 0, 0);
+    dc->m_bPrinting = wasPrinting;
 }
 
 bool QoRelDisp_SaveDiagramAsImage::PlaceLogo(QoBitmap* logo, RECT& rect, RECT& logoRect) const
 {
-    if (logo == nullptr || logo->GetSafeHandle() == nullptr || !QoSettingProgramLogo::Instance()->logoInSchemaDiagram)
+    if (logo == nullptr || logo->GetSafeHandle() == nullptr ||
+        !QoSettingProgramLogo::Instance()->logoInSchemaDiagram)
         return false;
     BITMAP info{};
     if (logo->GetBitmap(&info) == 0)
         return false;
     rect.right = std::max<LONG>(rect.right, info.bmWidth);
-    logoRect = RECT{rect.right - info.bmWidth, rect.bottom + 10, rect.right, rect.bottom + 10 + info.bmHeight};
+    logoRect =
+        RECT{rect.right - info.bmWidth, rect.bottom + 10, rect.right, rect.bottom + 10 + info.bmHeight};
     rect.bottom = logoRect.bottom;
     return true;
 }
@@ -333,6 +342,10 @@ bool QoRelDisp_SaveDiagramAsPng::Save(LPCWSTR path, POINT margin, bool showProgr
     // The largest tile the system gives, two of them at once so that drawing keeps room.
     int tileW = std::min(width, maxTileSize);
     int tileH = std::min(height, maxTileSize);
+    // A band of tiles across the image keeps their pixels: its height is cut so that the band holds
+    // no more pixels than one tile of the largest size.
+    if (width > tileW)
+        tileH = std::max(1, std::min(tileH, int((long long)maxTileSize * maxTileSize / width)));
     CBitmap tile;
     for (int attempt = 1;; ++attempt)
     {
@@ -380,30 +393,47 @@ bool QoRelDisp_SaveDiagramAsPng::Save(LPCWSTR path, POINT margin, bool showProgr
         logoDC->CreateCompatibleDC(&reference);
         logoDC->SelectObject(logo);
     }
-    RECT current{0, 0, 0, 0};
-    wxImage pixels;
-    // Draws the tile that holds (x, y) and reads its pixels once.
-    auto drawTileAt = [&](int x, int y)
+    // The tiles of one band of rows are drawn once each and their pixels kept until the rows leave
+    // the band, so that an image wider than a tile does not redraw its tiles for every row.
+    const int columns = (width + tileW - 1) / tileW;
+    std::vector<wxImage> band(static_cast<size_t>(columns));
+    std::vector<LONG> bandLeft(static_cast<size_t>(columns), 0);
+    LONG bandTop = 0;
+    bool bandValid = false;
+    auto tileAt = [&](int x, int y) -> const wxImage&
     {
-        const int column = (x - rect.left) / tileW;
-        const int tileRow = (y - rect.top) / tileH;
-        current.left = std::min<LONG>(rect.left + column * tileW, rect.right - tileW);
-        current.top = std::min<LONG>(rect.top + tileRow * tileH, rect.bottom - tileH);
-        current.right = current.left + tileW;
-        current.bottom = current.top + tileH;
-        CBitmap* previous = memory.SelectObject(&tile);
-        memory.FillSolidRect(0, 0, tileW, tileH, background);
-        callbacks->DrawImagePart(&memory, current, this);
-        if (useLogo)
+        if (!bandValid || y < bandTop || y >= bandTop + tileH)
         {
-            RECT part{};
-            if (::IntersectRect(&part, &logoRect, &current))
-                memory.BitBlt(part.left - current.left, part.top - current.top, part.right - part.left,
-                              part.bottom - part.top, logoDC.get(), part.left - logoRect.left,
-                              part.top - logoRect.top, SRCCOPY);
+            for (wxImage& image : band)
+                image = wxImage();
+            bandTop = std::min<LONG>(rect.top + ((y - rect.top) / tileH) * tileH, rect.bottom - tileH);
+            bandValid = true;
         }
-        memory.SelectObject(previous);
-        pixels = QoBitmapPixels(static_cast<HBITMAP>(tile.GetSafeHandle()));
+        const int column = std::min((x - rect.left) / tileW, columns - 1);
+        wxImage& image = band[size_t(column)];
+        if (!image.IsOk())
+        {
+            RECT current{};
+            current.left = std::min<LONG>(rect.left + column * tileW, rect.right - tileW);
+            current.top = bandTop;
+            current.right = current.left + tileW;
+            current.bottom = current.top + tileH;
+            bandLeft[size_t(column)] = current.left;
+            CBitmap* previous = memory.SelectObject(&tile);
+            memory.FillSolidRect(0, 0, tileW, tileH, background);
+            callbacks->DrawImagePart(&memory, current, this);
+            if (useLogo)
+            {
+                RECT part{};
+                if (::IntersectRect(&part, &logoRect, &current))
+                    memory.BitBlt(part.left - current.left, part.top - current.top, part.right - part.left,
+                                  part.bottom - part.top, logoDC.get(), part.left - logoRect.left,
+                                  part.top - logoRect.top, SRCCOPY);
+            }
+            memory.SelectObject(previous);
+            image = QoBitmapPixels(static_cast<HBITMAP>(tile.GetSafeHandle()));
+        }
+        return image;
     };
 
     bool cancelled = false;
@@ -414,33 +444,35 @@ bool QoRelDisp_SaveDiagramAsPng::Save(LPCWSTR path, POINT margin, bool showProgr
     for (int pass = 1; pass <= 2 && !cancelled && !failed; ++pass)
     {
         const bool collecting = pass == 1;
-        if (!collecting && !PngCall(state.png,
-                                    [&]
-                                    {
-                                        png_set_PLTE(state.png, state.info,
-                                                     reinterpret_cast<png_const_colorp>(palette.GetEntries().data()),
-                                                     256);
-                                        png_write_info(state.png, state.info);
-                                    }))
+        if (!collecting &&
+            !PngCall(state.png,
+                     [&]
+                     {
+                         png_set_PLTE(state.png, state.info,
+                                      reinterpret_cast<png_const_colorp>(palette.GetEntries().data()), 256);
+                         png_write_info(state.png, state.info);
+                     }))
         {
             failed = true;
             break;
         }
         for (int y = rect.top; y < rect.bottom && !cancelled && !failed; ++y)
         {
-            for (int x = rect.left; x < rect.right; ++x)
+            for (int x = rect.left; x < rect.right;)
             {
-                if (x < current.left || x >= current.right || y < current.top || y >= current.bottom)
-                    drawTileAt(x, y);
-                const int px = x - current.left;
-                const int py = y - current.top;
-                COLORREF colour = 0;
-                if (pixels.IsOk())
+                const wxImage& pixels = tileAt(x, y);
+                const int column = std::min((x - rect.left) / tileW, columns - 1);
+                const LONG left = bandLeft[size_t(column)];
+                const int end = std::min<int>(rect.right, left + tileW);
+                const unsigned char* p =
+                    pixels.IsOk()
+                        ? pixels.GetData() + (size_t(y - bandTop) * size_t(tileW) + size_t(x - left)) * 3
+                        : nullptr;
+                for (; x < end; ++x, p = p != nullptr ? p + 3 : nullptr)
                 {
-                    const unsigned char* p = pixels.GetData() + (size_t(py) * size_t(tileW) + size_t(px)) * 3;
-                    colour = RGB(p[0], p[1], p[2]);
+                    const COLORREF colour = p != nullptr ? RGB(p[0], p[1], p[2]) : 0;
+                    row[size_t(x - rect.left)] = png_byte(palette.MapColourToIndex(colour, collecting));
                 }
-                row[size_t(x - rect.left)] = png_byte(palette.MapColourToIndex(colour, collecting));
             }
             if (!collecting && !PngCall(state.png, [&] { png_write_row(state.png, row.data()); }))
                 failed = true;
@@ -468,7 +500,7 @@ bool QoRelDisp_SaveDiagramAsPng::Save(LPCWSTR path, POINT margin, bool showProgr
         written = target.Commit();
     else
         target.Discard();
-    pixels = wxImage();
+    band.clear();
     logoDC.reset();
     callbacks->EndExport(this);
     if (progress != nullptr)
@@ -497,7 +529,8 @@ bool QoRelDisp_SaveDiagramAsEMF::Save(LPCWSTR path, POINT margin, bool, QoBitmap
         logoDC->CreateCompatibleDC(&reference);
         logoDC->SelectObject(logo);
     }
-    QoMemDC attributes(&reference, std::max<LONG>(rect.right - rect.left, 1), std::max<LONG>(rect.bottom - rect.top, 1));
+    QoMemDC attributes(&reference, std::max<LONG>(rect.right - rect.left, 1),
+                       std::max<LONG>(rect.bottom - rect.top, 1));
     if (attributes.GetBitmap().GetSafeHandle() == nullptr)
     {
         QoString text;

@@ -92,6 +92,8 @@ public:
     explicit QoEmfDCImpl(wxDC* owner) : wxDCImpl(owner)
     {
         m_ok = true;
+        m_pen = *wxBLACK_PEN;
+        m_brush = *wxWHITE_BRUSH;
         m_measure.SelectObject(m_measureBitmap);
         const wxSize screen = wxGetDisplaySize();
         m_width = std::max(screen.GetWidth(), 1);
@@ -255,25 +257,25 @@ private:
     {
         Writer& w = m_out;
         const size_t start = w.Begin(EMR_HEADER);
-        w.Rect(0, 0, 0, 0);              // bounds, set at the end
-        w.Rect(0, 0, 0, 0);              // frame, set at the end
-        w.U32(0x464D4520);               // " EMF"
-        w.U32(0x00010000);               // version
-        w.U32(0);                        // bytes, set at the end
-        w.U32(0);                        // records, set at the end
-        w.U16(0);                        // handles, set at the end
-        w.U16(0);                        // reserved
-        w.U32(0);                        // description: none
-        w.U32(0);                        // its offset
-        w.U32(0);                        // palette entries
+        w.Rect(0, 0, 0, 0); // bounds, set at the end
+        w.Rect(0, 0, 0, 0); // frame, set at the end
+        w.U32(0x464D4520);  // " EMF"
+        w.U32(0x00010000);  // version
+        w.U32(0);           // bytes, set at the end
+        w.U32(0);           // records, set at the end
+        w.U16(0);           // handles, set at the end
+        w.U16(0);           // reserved
+        w.U32(0);           // description: none
+        w.U32(0);           // its offset
+        w.U32(0);           // palette entries
         const wxSize screen = wxGetDisplaySize();
-        w.I32(screen.GetWidth());        // reference device in pixels
+        w.I32(screen.GetWidth()); // reference device in pixels
         w.I32(screen.GetHeight());
         w.I32(screen.GetWidth() * 254 / (kPixelsPerInch * 10)); // and in millimetres
         w.I32(screen.GetHeight() * 254 / (kPixelsPerInch * 10));
-        w.U32(0);                        // no pixel format
+        w.U32(0); // no pixel format
         w.U32(0);
-        w.U32(0);                        // no OpenGL
+        w.U32(0);                                                    // no OpenGL
         w.U32(uint32_t(screen.GetWidth() * 25400 / kPixelsPerInch)); // micrometres
         w.U32(uint32_t(screen.GetHeight() * 25400 / kPixelsPerInch));
         w.End(start);
@@ -343,7 +345,7 @@ private:
     {
         const wxFont& font = m_font.IsOk() ? m_font : *wxNORMAL_FONT;
         const int height = font.GetPixelSize().GetHeight() > 0 ? font.GetPixelSize().GetHeight()
-                                                                : int(font.GetFractionalPointSize() * 96 / 72);
+                                                               : int(font.GetFractionalPointSize() * 96 / 72);
         const std::u16string face = QoFromWxString(font.GetFaceName()).substr(0, 31);
         const auto key = std::make_tuple(face, height, font.GetNumericWeight(),
                                          font.GetStyle() != wxFONTSTYLE_NORMAL, font.GetUnderlined());
@@ -362,7 +364,7 @@ private:
             m_out.U8(std::get<3>(key) ? 1 : 0);
             m_out.U8(font.GetUnderlined() ? 1 : 0);
             m_out.U8(font.GetStrikethrough() ? 1 : 0);
-            m_out.U8(1);    // DEFAULT_CHARSET
+            m_out.U8(1); // DEFAULT_CHARSET
             m_out.U8(0);
             m_out.U8(0);
             m_out.U8(0);
@@ -432,7 +434,7 @@ private:
         }
         const size_t start = m_out.Begin(EMR_EXTTEXTOUTW);
         m_out.Rect(x, y, x + previous - 1, y + height - 1); // bounds, inclusive
-        m_out.U32(1);                                      // GM_COMPATIBLE
+        m_out.U32(1);                                       // GM_COMPATIBLE
         m_out.F32(0.0f);
         m_out.F32(0.0f);
         m_out.I32(x); // reference point
@@ -550,7 +552,8 @@ bool WriteWhole(const std::u16string& path, const std::vector<uint8_t>& bytes)
     // Only a file made here is removed after a failure; a device or pipe written to stays.
     const DWORD attributes = GetFileAttributesW(path.c_str());
     const bool existed = attributes != INVALID_FILE_ATTRIBUTES;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE || file == nullptr)
         return false;
     DWORD written = 0;

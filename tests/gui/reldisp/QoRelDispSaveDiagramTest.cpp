@@ -99,8 +99,14 @@ public:
     {
         e->QoRelDisp_SaveDiagramAsImage::GetImageRect(out, margin, e);
     }
-    void BeginExport(QoRelDisp_SaveDiagramAsImage* e) override { e->QoRelDisp_SaveDiagramAsImage::BeginExport(e); }
-    void EndExport(QoRelDisp_SaveDiagramAsImage* e) override { e->QoRelDisp_SaveDiagramAsImage::EndExport(e); }
+    void BeginExport(QoRelDisp_SaveDiagramAsImage* e) override
+    {
+        e->QoRelDisp_SaveDiagramAsImage::BeginExport(e);
+    }
+    void EndExport(QoRelDisp_SaveDiagramAsImage* e) override
+    {
+        e->QoRelDisp_SaveDiagramAsImage::EndExport(e);
+    }
     void DrawImagePart(CDC* dc, const RECT& rect, QoRelDisp_SaveDiagramAsImage* e) override
     {
         if (atFirstDraw)
@@ -120,7 +126,8 @@ struct SchemaTree : testing::Test
             QO_SKIP_OR_FAIL_UNDER_CI() << "the schema.org vocabulary is not in " << file;
         if (!HaveTool("rapper"))
             QO_SKIP_OR_FAIL_UNDER_CI() << "rapper (raptor2-utils) is not installed";
-        const std::string out = catalogue_rows::RunPeer("rapper -q -i rdfxml -o ntriples '" + file.string() + "' 2>/dev/null");
+        const std::string out =
+            catalogue_rows::RunPeer("rapper -q -i rdfxml -o ntriples '" + file.string() + "' 2>/dev/null");
         const std::regex line("^<[^>]*/([^/>]*)> <http://www.w3.org/2000/01/rdf-schema#subClassOf> "
                               "<[^>]*/([^/>]*)> \\.$");
         std::map<std::string, std::vector<std::string>> subs;
@@ -185,7 +192,8 @@ struct SchemaTree : testing::Test
     };
     ViewState GetViewState()
     {
-        return ViewState{w.GetSelection(), w.GetFocusItem(), w.GetScrollPos(SB_HORZ), w.GetScrollPos(SB_VERT)};
+        return ViewState{w.GetSelection(), w.GetFocusItem(), w.GetScrollPos(SB_HORZ),
+                         w.GetScrollPos(SB_VERT)};
     }
 
     // The diagram drawn into one memory DC as the exporter draws it, and its pixels mapped as the
@@ -229,13 +237,13 @@ TEST(QoRelDispImagePalette, MapsColoursToFixedEntriesAndCollectsTheOthersUpTo256
         int index;
     };
     const Case fixed[] = {
-        {0x000000, 0},         // black twice in the table: the first entry answers
-        {0xFFFFFF, 2},         // white
-        {0xFEFEFE, 2},         // three channels one off white: squared distance 3
-        {0xFFFFFD, 2},         // squared distance 4 still shares the entry
-        {0x0000FF, 8},         // pure red (COLORREF is 0x00BBGGRR)
-        {0xC0C0C0, 3},         // silver
-        {0x7F7F80 + 0x1, 4},   // within distance of grey 0x808080
+        {0x000000, 0},       // black twice in the table: the first entry answers
+        {0xFFFFFF, 2},       // white
+        {0xFEFEFE, 2},       // three channels one off white: squared distance 3
+        {0xFFFFFD, 2},       // squared distance 4 still shares the entry
+        {0x0000FF, 8},       // pure red (COLORREF is 0x00BBGGRR)
+        {0xC0C0C0, 3},       // silver
+        {0x7F7F80 + 0x1, 4}, // within distance of grey 0x808080
     };
     for (const Case& c : fixed)
         EXPECT_EQ(c.index, palette.MapColourToIndex(c.colour, false)) << std::hex << c.colour;
@@ -279,13 +287,13 @@ TEST_F(SchemaTree, PngPassesPngcheckAndHoldsTheDiagramsPixelsThroughItsPalette)
 {
     if (!HaveTool("pngcheck"))
         QO_SKIP_OR_FAIL_UNDER_CI() << "pngcheck is not installed";
-    if (std::system("python3 -c 'import PIL' >/dev/null 2>&1") != 0)
+    if (std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") != 0)
         QO_SKIP_OR_FAIL_UNDER_CI() << "python3-pil is not installed";
     PutViewState();
     const ViewState before = GetViewState();
     const fs::path png = folder.Path() / "schema.png";
-    ASSERT_TRUE(w.SaveDiagramToFile(POINT{0, 0}, true, QoString::FromUTF8(png.string()).c_str(), false, nullptr,
-                                    false, nullptr));
+    ASSERT_TRUE(w.SaveDiagramToFile(POINT{0, 0}, true, QoString::FromUTF8(png.string()).c_str(), false,
+                                    nullptr, false, nullptr));
     EXPECT_EQ(before, GetViewState()) << "selection order, focus and scroll positions are restored";
     EXPECT_EQ(Listing(folder.Path()), (std::set<std::string>{"schema.png"})) << "nothing is left beside it";
 
@@ -295,11 +303,11 @@ TEST_F(SchemaTree, PngPassesPngcheckAndHoldsTheDiagramsPixelsThroughItsPalette)
     EXPECT_NE(check.find("8-bit palette"), std::string::npos) << check;
 
     const fs::path raw = folder.Path() / "pixels.raw";
-    const std::string script = "from PIL import Image; im = Image.open('" + png.string() +
-                               "'); f = open('" + raw.string() +
-                               "', 'wb'); f.write(('%s %d %d\\n' % (im.mode, im.size[0], im.size[1])).encode()); "
-                               "f.write(bytes(im.getpalette()[:768])); f.write(im.tobytes())";
-    ASSERT_EQ(0, std::system(("python3 -c \"" + script + "\"").c_str()));
+    const std::string script =
+        "from PIL import Image; im = Image.open('" + png.string() + "'); f = open('" + raw.string() +
+        "', 'wb'); f.write(('%s %d %d\\n' % (im.mode, im.size[0], im.size[1])).encode()); "
+        "f.write(bytes(im.getpalette()[:768])); f.write(im.tobytes())";
+    ASSERT_EQ(0, std::system(("/usr/bin/python3 -c \"" + script + "\"").c_str()));
     const std::string read = ReadAll(raw);
     const size_t headerEnd = read.find('\n');
     ASSERT_NE(headerEnd, std::string::npos);
@@ -348,17 +356,20 @@ TEST_F(SchemaTree, LogoIsPlacedBelowFlushRightAndWidensTheImageOnlyWhileTheSetti
     {
         const std::string bytes = ReadAll(png);
         auto be32 = [&](size_t at)
-        { return (uint8_t(bytes[at]) << 24) | (uint8_t(bytes[at + 1]) << 16) | (uint8_t(bytes[at + 2]) << 8) | uint8_t(bytes[at + 3]); };
+        {
+            return (uint8_t(bytes[at]) << 24) | (uint8_t(bytes[at + 1]) << 16) |
+                   (uint8_t(bytes[at + 2]) << 8) | uint8_t(bytes[at + 3]);
+        };
         return std::make_pair(int(be32(16)), int(be32(20)));
     };
     QoSettingProgramLogo::Instance()->logoInSchemaDiagram = true;
-    ASSERT_TRUE(w.SaveDiagramToFile(POINT{0, 0}, false, QoString::FromUTF8(png.string()).c_str(), false, &logo,
-                                    false, nullptr));
+    ASSERT_TRUE(w.SaveDiagramToFile(POINT{0, 0}, false, QoString::FromUTF8(png.string()).c_str(), false,
+                                    &logo, false, nullptr));
     EXPECT_EQ(std::make_pair(2000 - int(rect.left), int(rect.bottom - rect.top) + 10 + 30), sizeOf())
         << "the right edge moves out to the logo's width, the logo goes 10 px below";
     QoSettingProgramLogo::Instance()->logoInSchemaDiagram = false;
-    ASSERT_TRUE(w.SaveDiagramToFile(POINT{0, 0}, false, QoString::FromUTF8(png.string()).c_str(), false, &logo,
-                                    false, nullptr));
+    ASSERT_TRUE(w.SaveDiagramToFile(POINT{0, 0}, false, QoString::FromUTF8(png.string()).c_str(), false,
+                                    &logo, false, nullptr));
     EXPECT_EQ(std::make_pair(int(rect.right - rect.left), int(rect.bottom - rect.top)), sizeOf());
     QoSettingProgramLogo::Instance()->logoInSchemaDiagram = true;
 }
@@ -394,8 +405,8 @@ TEST_F(SchemaTree, EmfRecordsTheDiagramWithEveryLabelAsTextThatPeersRead)
     PutViewState();
     const ViewState before = GetViewState();
     const fs::path emf = folder.Path() / "schema.emf";
-    ASSERT_TRUE(w.SaveDiagramToFile(POINT{0, 0}, true, QoString::FromUTF8(emf.string()).c_str(), true, nullptr,
-                                    false, nullptr));
+    ASSERT_TRUE(w.SaveDiagramToFile(POINT{0, 0}, true, QoString::FromUTF8(emf.string()).c_str(), true,
+                                    nullptr, false, nullptr));
     EXPECT_EQ(before, GetViewState());
     EXPECT_EQ(Listing(folder.Path()), (std::set<std::string>{"schema.emf"}));
 
@@ -423,26 +434,37 @@ TEST_F(SchemaTree, EmfRecordsTheDiagramWithEveryLabelAsTextThatPeersRead)
     size_t texts = 0;
     for (const EmfRecord& r : records)
         texts += r.type == EMR_EXTTEXTOUTW ? 1 : 0;
-    EXPECT_GE(texts, w.tree.GetRenderData().size()) << "a text record per label at least";
+    size_t labels = 0;
+    for (QoRelDispRenderItemDataBase* data : w.tree.GetRenderData())
+        labels += data->secondary ? 0 : 1;
+    EXPECT_GE(texts, labels) << "a text record per label at least";
 
     if (!HaveTool("printemf") || !HaveTool("emf2svg-conv"))
         QO_SKIP_OR_FAIL_UNDER_CI() << "printemf (printemf) or emf2svg-conv (emf2svg) is not installed";
-    const std::string listing = catalogue_rows::RunPeer("printemf '" + emf.string() + "' 2>&1; echo rc=$?");
-    EXPECT_NE(listing.find("rc=0"), std::string::npos) << listing.substr(0, 2000);
-    EXPECT_NE(listing.find("EMR_HEADER"), std::string::npos);
-    const size_t eof = listing.rfind("EMR_EOF");
+    const std::string listing = catalogue_rows::RunPeer("printemf '" + emf.string() + "' 2>/dev/null");
+    const std::string status =
+        catalogue_rows::RunPeer("printemf '" + emf.string() + "' >/dev/null 2>&1; echo rc=$?");
+    EXPECT_NE(status.find("rc=0"), std::string::npos) << status;
+    EXPECT_EQ(0u, listing.find("*HEADER*")) << listing.substr(0, 3000);
+    const std::string boundsLine = "rclBounds\t\t: (0, 0) - (" + std::to_string(rect.right - rect.left - 1) +
+                                   ", " + std::to_string(rect.bottom - rect.top - 1) + ")";
+    EXPECT_NE(listing.find(boundsLine), std::string::npos) << listing.substr(0, 400);
+    const size_t eof = listing.rfind("*EOF*");
     ASSERT_NE(eof, std::string::npos);
-    EXPECT_EQ(std::string::npos, listing.find("EMR_", eof + 7)) << "EOF is the last record";
-    EXPECT_NE(listing.find("EMR_EXTTEXTOUTW"), std::string::npos);
+    EXPECT_EQ(std::string::npos, listing.find('*', eof + 5)) << "EOF is the last record";
+    EXPECT_NE(listing.find("*EXTTEXTOUTW*"), std::string::npos);
 
     const fs::path svg = folder.Path() / "schema.svg";
-    ASSERT_EQ(0, std::system(("emf2svg-conv -i '" + emf.string() + "' -o '" + svg.string() + "' >/dev/null 2>&1")
-                                 .c_str()));
+    ASSERT_EQ(
+        0, std::system(
+               ("emf2svg-conv -i '" + emf.string() + "' -o '" + svg.string() + "' >/dev/null 2>&1").c_str()));
     const std::string picture = ReadAll(svg);
     std::multiset<std::string> svgTexts;
-    const std::regex text("<text[^>]*>([^<]*)</text>");
-    for (auto it = std::sregex_iterator(picture.begin(), picture.end(), text); it != std::sregex_iterator(); ++it)
-        svgTexts.insert((*it)[1].str());
+    // The text of each element, plain or in a CDATA section.
+    const std::regex text("<text[^>]*>(?:<!\\[CDATA\\[([^\\]]*)\\]\\]>|([^<]*))</text>");
+    for (auto it = std::sregex_iterator(picture.begin(), picture.end(), text); it != std::sregex_iterator();
+         ++it)
+        svgTexts.insert((*it)[1].matched ? (*it)[1].str() : (*it)[2].str());
     size_t missing = 0;
     for (QoRelDispRenderItemDataBase* data : w.tree.GetRenderData())
         if (!data->secondary)
@@ -469,24 +491,38 @@ struct BadTarget
     bool keepsEarlier = true;
 };
 
-// Escape in the shown progress dialog, as a user would cancel it.
+// A click on the Cancel button of the shown progress dialog.
 void ClickCancelOfProgress()
 {
-    for (wxWindow* window : wxTopLevelWindows)
-        if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog != nullptr && dialog->IsShown() && !dialog->IsModal())
+    std::function<wxButton*(wxWindow*)> find = [&](wxWindow* parent) -> wxButton*
+    {
+        for (wxWindow* child : parent->GetChildren())
         {
-            wxKeyEvent event(wxEVT_CHAR_HOOK);
-            event.m_keyCode = WXK_ESCAPE;
-            event.SetEventObject(dialog);
-            dialog->GetEventHandler()->ProcessEvent(event);
+            if (auto* button = dynamic_cast<wxButton*>(child);
+                button != nullptr && button->GetLabel().Contains("Cancel"))
+                return button;
+            if (wxButton* inner = find(child))
+                return inner;
         }
+        return nullptr;
+    };
+    for (wxWindow* window : wxTopLevelWindows)
+        if (window->IsShown())
+            if (wxButton* button = find(window))
+            {
+                wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+                click.SetEventObject(button);
+                button->GetEventHandler()->ProcessEvent(click);
+                return;
+            }
+    ADD_FAILURE() << "no progress dialog with a Cancel button";
 }
 
 const BadTarget kBadTargets[] = {
-    {"png into /dev/full", false, [](const fs::path&, HookedCallbacks&) { return fs::path("/dev/full"); }, false,
-     false, false},
-    {"emf into /dev/full", true, [](const fs::path&, HookedCallbacks&) { return fs::path("/dev/full"); }, false,
-     false, false},
+    {"png into /dev/full", false, [](const fs::path&, HookedCallbacks&) { return fs::path("/dev/full"); },
+     false, false, false},
+    {"emf into /dev/full", true, [](const fs::path&, HookedCallbacks&) { return fs::path("/dev/full"); },
+     false, false, false},
     {"png into a read-only folder", false, [](const fs::path& f, HookedCallbacks&) { return f / "old.png"; },
      false, true},
     {"emf into a read-only folder", true, [](const fs::path& f, HookedCallbacks&) { return f / "old.emf"; },
@@ -542,15 +578,17 @@ TEST_F(SchemaTree, BadTargetsGiveOneMessageLeaveNoFileAndKeepTheEarlierOne)
         Boxes boxes(logs.Path());
         if (bad.readOnly)
         {
-            fs::permissions(work.Path(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+            fs::permissions(work.Path(),
+                            fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                             fs::perm_options::remove);
-            fs::permissions(work.Path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+            fs::permissions(work.Path(), fs::perms::others_read | fs::perms::others_exec,
+                            fs::perm_options::add);
             // A privileged user writes anywhere: the export runs as nobody's file access.
             if (::geteuid() == 0)
                 ::setfsuid(65534);
         }
-        const bool result = w.SaveDiagramToFile(POINT{0, 0}, true, QoString::FromUTF8(target.string()).c_str(),
-                                                bad.emf, nullptr, false, &hooks);
+        const bool result = w.SaveDiagramToFile(
+            POINT{0, 0}, true, QoString::FromUTF8(target.string()).c_str(), bad.emf, nullptr, false, &hooks);
         if (bad.readOnly)
         {
             ::setfsuid(::geteuid());
