@@ -191,8 +191,18 @@ void QoRelDisp_OverviewWnd::ScrollToMiniaturePoint(POINT p)
     UpdateOverviewScale();
     const float scale = window->GetOverviewScale();
     const RECT extent = window->GetRenderingBase()->GetDisplayExtent();
-    window->SetScrollPos(SB_VERT, extent.top + int(float(p.y - grabOffset.y) * scale), false);
-    window->SetScrollPos(SB_HORZ, extent.left + int(float(p.x - grabOffset.x) * scale), true);
+    // Kept inside the scroll range, so that a point past the miniature's end scrolls to that end.
+    auto clamped = [&](int axis, int pos)
+    {
+        SCROLLINFO info;
+        window->GetScrollInfo(axis, info);
+        const int last = info.nMax - std::max(int(info.nPage), 1) + 1;
+        return std::max(info.nMin, std::min(pos, std::max(last, info.nMin)));
+    };
+    window->SetScrollPos(SB_VERT, clamped(SB_VERT, extent.top + int(float(p.y - grabOffset.y) * scale)),
+                         false);
+    window->SetScrollPos(SB_HORZ, clamped(SB_HORZ, extent.left + int(float(p.x - grabOffset.x) * scale)),
+                         true);
     window->Invalidate(true);
     window->OnScrolled();
 }
@@ -355,10 +365,14 @@ void QoRelDisp_OverviewWnd::OnMouseMove(UINT, CPoint point)
         SetCursor(moveCursor);
 }
 
-void QoRelDisp_OverviewWnd::OnLButtonUp(UINT, CPoint)
+void QoRelDisp_OverviewWnd::OnLButtonUp(UINT, CPoint point)
 {
-    if (pressed)
-        EndDrag(dragging);
+    if (!pressed)
+        return;
+    // The view ends where the button was let go, whatever moves came before.
+    if (dragging)
+        ScrollToMiniaturePoint(POINT{point.x - miniatureOffset.x, point.y - miniatureOffset.y});
+    EndDrag(dragging);
 }
 
 void QoRelDisp_OverviewWnd::EndDrag(bool moved)
