@@ -1,5 +1,6 @@
 // The overview beside a tall tree: the miniature's scale and place, the frame following the view,
 // and the real mouse (xdotool) clicking beside the frame and dragging it past the miniature's edge.
+#include "gui/controls/QoMemDC.h"
 #include "gui/reldisp/QoRelDispOverviewWnd.h"
 #include "gui/reldisp/QoRelDispRenderingBase.h"
 #include "tests/gui/reldisp/TreeTestSupport.h"
@@ -98,6 +99,20 @@ TEST_F(OverviewTest, TallContentIsScaledToTheOverviewsHeightAndCentredAcross)
     const RECT view = overview.GetViewRect();
     EXPECT_EQ(0, view.top);
     EXPECT_NEAR(float(area.bottom - area.top) / w.GetOverviewScale(), float(view.bottom - view.top), 1.0f);
+}
+
+TEST(QoRelDispOverviewRaster, TheBuiltInHatchFollowsItsPixelRule)
+{
+    QoBitmap raster;
+    ASSERT_TRUE(raster.LoadResourceBitmap(u"IDB_RASTER", nullptr));
+    const wxImage image = QoBitmapPixels(static_cast<HBITMAP>(raster.GetSafeHandle()));
+    ASSERT_EQ(100, image.GetWidth());
+    ASSERT_EQ(100, image.GetHeight());
+    int wrong = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            wrong += (image.GetRed(x, y) == 0) != ((x + y) % 5 == 4) ? 1 : 0;
+    EXPECT_EQ(0, wrong);
 }
 
 TEST_F(OverviewTest, TheFrameFollowsTheWindowsView)
