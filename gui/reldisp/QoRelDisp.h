@@ -19,6 +19,9 @@ class QoRelDispScrollBar;
 class QoRelDispDropTarget;
 class QoRelDispDragOverDataTipWnd;
 struct QoRelDispFindData;
+class QoRelDisp_OverviewWnd;
+class QoRelDisp_SaveDiagramAsImage_Callbacks;
+class QoBitmap;
 
 class QoRelDisp : public CWnd, public QoRelDispItemDataSource
 {
@@ -155,7 +158,8 @@ public:
     virtual void FillBackground(CDC* dc, int x, int y, int width, int height, COLORREF color);
     virtual void PaintEmbedded() {}
     virtual bool DefersOverviewRefresh() { return false; }
-    virtual void RefreshOverview() {}
+    // Unless painting for it, the attached overview rebuilds its miniature.
+    virtual void RefreshOverview();
     void SnapRect(RECT& out, const RECT& rect, bool zoomed) const;
     void SnapPoint(POINT& out, POINT point, bool zoomed) const;
     void SetBackgroundBitmap(CBitmap* bitmap) { backgroundBitmap = bitmap; }
@@ -184,6 +188,21 @@ public:
     // Hands a mouse message at a window point to the shown bar under it (the vertical bar first);
     // false when no shown bar lies there. Without forward it only tells.
     bool ForwardMouseToScrollBar(bool forward, UINT message, UINT flags, POINT point);
+
+    // --- overview and image export ---
+    // Attaches an overview (not owned): the previous one is detached, the new one gets this window.
+    void SetOverviewWindow(QoRelDisp_OverviewWnd* wnd);
+    QoRelDisp_OverviewWnd* GetOverviewWindow() const { return overviewWnd; }
+    void SetOverviewScale(float scale) { overviewScale = scale; }
+    // The attached overview is redrawn to show where the view is now.
+    void UpdateOverviewFrame();
+    // Asks for a file and writes the whole diagram there as PNG or EMF; true when a file was written.
+    bool SaveDiagramAsImage(POINT margin, bool showProgress, QoBitmap* logo, LPCWSTR initialFileName,
+                            bool displayExtentOnly, QoRelDisp_SaveDiagramAsImage_Callbacks* callbacks);
+    bool SaveDiagramToFile(POINT margin, bool showProgress, LPCWSTR path, bool asEMF, QoBitmap* logo,
+                           bool displayExtentOnly, QoRelDisp_SaveDiagramAsImage_Callbacks* callbacks);
+    // Painting for the overview: the whole extent is drawn, scaled down.
+    void SetPaintWholeExtent(bool on) { paintWholeExtent = on; }
 
     // --- drag and drop ---
     // Dragging with the left and the right button; either registers the window's drop target.
@@ -529,6 +548,7 @@ protected:
     bool contentChanged = false;
     bool paintWholeExtent = false;
     float overviewScale = 1.0f;
+    QoRelDisp_OverviewWnd* overviewWnd = nullptr;
     bool doubleBuffer = true;
     RECT printRect{};
     bool partialPaint = false;

@@ -31,7 +31,10 @@ void QoRelDisp::SetScrollPos(int axis, int pos, bool redraw)
     if (!IsScrollBarShown(axis))
         return;
     SCROLLINFO info{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, pos, 0};
+    const int before = GetScrollPos(axis);
     GetScrollBar(axis)->SetScrollInfo(&info, redraw);
+    if (GetScrollPos(axis) != before)
+        UpdateOverviewFrame();
 }
 
 void QoRelDisp::GetScrollInfo(int axis, SCROLLINFO& info, UINT mask) const

@@ -77,6 +77,8 @@ INT_PTR CFileDialog::DoModal()
         dialog.SetFilterIndex(int(m_nFilterIndex) - 1);
     if (dialog.ShowModal() != wxID_OK)
         return IDCANCEL;
+    // The file type chosen goes back to the caller, counted from 1 as it came.
+    m_nFilterIndex = DWORD(dialog.GetFilterIndex() + 1);
     wxArrayString paths;
     if ((style & wxFD_MULTIPLE) != 0)
         dialog.GetPaths(paths);

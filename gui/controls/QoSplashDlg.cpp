@@ -1,0 +1,163 @@
+#include "gui/controls/QoSplashDlg.h"
+
+#include "platform/mfc/GdiObjects.h"
+#include "platform/mfc/WindowFunctions.h"
+
+#include <wx/toplevel.h>
+
+IMPLEMENT_DYNAMIC(QoSplashDlg, CDialog)
+
+BEGIN_MESSAGE_MAP(QoSplashDlg, CDialog)
+ON_WM_ERASEBKGND()
+ON_WM_PAINT()
+ON_WM_TIMER()
+ON_WM_LBUTTONUP()
+END_MESSAGE_MAP()
+
+QoSplashDlg::QoSplashDlg(LPCWSTR bitmapName, const QoString& line1, const QoString& line2, int period,
+                         LPCWSTR title)
+    : CDialog(title != nullptr ? u"IDD_SPLASH" : u"IDD_SPLASH_NT"), title(title != nullptr ? title : u""),
+      period(period), line1(line1), line2(line2)
+{
+    if (bitmapName != nullptr && bitmapName[0] != 0 && bitmap.LoadResourceBitmap(bitmapName, nullptr))
+    {
+        BITMAP info{};
+        if (bitmap.GetBitmap(&info) != 0)
+        {
+            cx = info.bmWidth;
+            cy = info.bmHeight;
+        }
+    }
+}
+
+QoSplashDlg::~QoSplashDlg()
+{
+    if (GetSafeHwnd() != nullptr && modeless)
+        DestroyWindow();
+}
+
+bool QoSplashDlg::CreateModeless(int width, int height, LPCWSTR templateName)
+{
+    if (width != 0)
+        cx = width;
+    if (height != 0)
+        cy = height;
+    modeless = true;
+    if (!Create(templateName != nullptr ? templateName : u"IDD_SPLASH", nullptr))
+        return false;
+    // The layer settles the template's size after the initialisation: the picture's size comes after.
+    FitToPicture();
+    // Above the other windows while the program starts.
+    ModifyStyleEx(0, WS_EX_TOPMOST, 0);
+    return true;
+}
+
+BOOL QoSplashDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetWindowText(title.c_str());
+    FitToPicture();
+    if (period != 0 && !timerArmed)
+    {
+        timerArmed = true;
+        SetTimer(kTimerId, UINT(period), nullptr);
+    }
+    return TRUE;
+}
+
+void QoSplashDlg::FitToPicture()
+{
+    if (cx == 0 || cy == 0)
+        return;
+    // A dialog without a sizing frame keeps the size it was made with: the picture's size replaces
+    // it, then is kept as that.
+    if (wxWindow* frame = wxGetTopLevelParent(QoGetWxWindow()))
+        frame->SetSizeHints(wxDefaultSize, wxDefaultSize);
+    CRect window;
+    CRect client;
+    GetWindowRect(&window);
+    GetClientRect(&client);
+    SetWindowPos(nullptr, 0, 0, cx + window.Width() - client.Width(), cy + window.Height() - client.Height(),
+                 SWP_NOMOVE | SWP_NOZORDER);
+    QoApplyTrackSizes();
+    CenterWindow();
+}
+
+void QoSplashDlg::Draw(CDC* dc)
+{
+    if (HasPicture())
+    {
+        CDC memory;
+        memory.CreateCompatibleDC(dc);
+        CBitmap* previous = memory.SelectObject(&bitmap);
+        dc->BitBlt(0, 0, cx, cy, &memory, 0, 0, SRCCOPY);
+        memory.SelectObject(previous);
+    }
+    else
+    {
+        CRect client;
+        GetClientRect(&client);
+        dc->FillSolidRect(&client, ::GetSysColor(COLOR_BTNFACE));
+    }
+    LOGFONTW log{};
+    ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof(log), &log);
+    log.lfHeight = -12;
+    log.lfWeight = FW_BOLD;
+    CFont font;
+    font.CreateFontIndirect(&log);
+    CFont* oldFont = dc->SelectObject(&font);
+    const UINT oldAlign = dc->SetTextAlign(TA_RIGHT | TA_TOP);
+    const int oldMode = dc->SetBkMode(TRANSPARENT);
+    const COLORREF oldColour = dc->SetTextColor(RGB(255, 255, 255));
+    lineHeight = dc->GetTextExtent(u"?", 1).cy;
+    textY = 180;
+    for (const QoString* line : {&line1, &line2})
+        if (!line->IsEmpty())
+        {
+            dc->TextOut(500, textY, line->c_str(), int(line->GetLength()));
+            textY += lineHeight;
+        }
+    dc->SetTextColor(oldColour);
+    dc->SetBkMode(oldMode);
+    dc->SetTextAlign(oldAlign);
+    dc->SelectObject(oldFont);
+}
+
+BOOL QoSplashDlg::OnEraseBkgnd(CDC* dc)
+{
+    Draw(dc);
+    return TRUE;
+}
+
+void QoSplashDlg::OnPaint()
+{
+    CPaintDC dc(this);
+    Draw(&dc);
+}
+
+void QoSplashDlg::OnTimer(UINT_PTR id)
+{
+    if (id == kTimerId)
+        Close();
+}
+
+void QoSplashDlg::OnLButtonUp(UINT, CPoint)
+{
+    Close();
+}
+
+void QoSplashDlg::Close()
+{
+    if (closing)
+        return;
+    closing = true;
+    if (timerArmed)
+        KillTimer(kTimerId);
+    SetWindowPos(nullptr, -100, -100, 10, 10, SWP_NOZORDER);
+    UpdateWindow();
+    // A modeless splash goes with its window; the modal one ends its loop.
+    if (modeless)
+        DestroyWindow();
+    else
+        EndDialog(0);
+}

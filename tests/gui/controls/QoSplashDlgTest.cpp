@@ -1,0 +1,67 @@
+// The splash dialog over the program's own picture: sized to it, closed by its timer or by a click
+// of the real mouse (xdotool), once whatever closes it.
+#include "gui/controls/QoSplashDlg.h"
+#include "tests/support/GuiTestSupport.h"
+#include "tests/support/MissingPrerequisite.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+TEST(QoSplashDlg, ThePictureIsTheProgramsOwnAndTheDialogTakesItsSize)
+{
+    QoSplashDlg splash(u"IDB_SPLASHSCREEN", u"Ontoforge", u"Version 1", 0, nullptr);
+    ASSERT_TRUE(splash.HasPicture());
+    EXPECT_GE(splash.GetClientSize().cx, 520);
+    EXPECT_GE(splash.GetClientSize().cy, 220);
+    ASSERT_TRUE(splash.CreateModeless());
+    QoPumpFor(50);
+    CRect client;
+    splash.GetClientRect(&client);
+    EXPECT_EQ(splash.GetClientSize().cx, client.Width());
+    EXPECT_EQ(splash.GetClientSize().cy, client.Height());
+    // A paint draws both lines: the text position moved on twice.
+    splash.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    QoPumpFor(50);
+    EXPECT_GT(splash.GetTextY(), 180);
+    splash.Close();
+}
+
+TEST(QoSplashDlg, EmptyLinesDoNotMoveTheText)
+{
+    QoSplashDlg splash(u"IDB_SPLASHSCREEN", u"", u"", 0, nullptr);
+    ASSERT_TRUE(splash.CreateModeless());
+    splash.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    QoPumpFor(50);
+    EXPECT_EQ(180, splash.GetTextY());
+    splash.Close();
+}
+
+TEST(QoSplashDlg, TheTimerClosesItOnceAndAClickCloseTheOneWithout)
+{
+    {
+        QoSplashDlg splash(u"IDB_SPLASHSCREEN", u"Ontoforge", u"", 200, nullptr);
+        ASSERT_TRUE(splash.CreateModeless());
+        EXPECT_TRUE(splash.IsWindowVisible());
+        EXPECT_TRUE(QoPumpUntil([&] { return splash.GetSafeHwnd() == nullptr; }, 3000))
+            << "closed by its timer";
+        EXPECT_TRUE(splash.IsClosing());
+        splash.Close(); // a click at the same time: nothing more happens
+    }
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        QO_SKIP_OR_FAIL_UNDER_CI() << "xdotool is not installed";
+    QoSplashDlg splash(u"IDB_SPLASHSCREEN", u"Ontoforge", u"", 0, nullptr);
+    ASSERT_TRUE(splash.CreateModeless());
+    QoPumpFor(400);
+    ASSERT_NE(splash.GetSafeHwnd(), nullptr) << "without a period it stays";
+    POINT p{100, 100};
+    splash.ClientToScreen(&p);
+    const std::string command = "xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) +
+                                " sleep 0.1 click 1 >/dev/null 2>&1 &";
+    ASSERT_EQ(0, std::system(command.c_str()));
+    EXPECT_TRUE(QoPumpUntil([&] { return splash.GetSafeHwnd() == nullptr; }, 5000)) << "closed by the click";
+}
+} // namespace
