@@ -4,6 +4,35 @@ IMPLEMENT_DYNCREATE(OntoforgeOverviewBar, QoBCGPDockingControlBar)
 IMPLEMENT_DYNCREATE(OntoforgeDetailsBar, QoBCGPDockingControlBar)
 IMPLEMENT_DYNCREATE(OntoforgeToolbarRDFOWLLevelComboButton, CMFCToolBarComboBoxButton)
 
+BEGIN_MESSAGE_MAP(OntoforgeOverviewBar, QoBCGPDockingControlBar)
+ON_WM_SIZE()
+ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+void OntoforgeOverviewBar::SetOverviewWindow(CWnd* window)
+{
+    overview = window;
+    if (overview == nullptr || overview->GetSafeHwnd() == nullptr || GetSafeHwnd() == nullptr)
+        return;
+    RECT client{};
+    GetClientRect(&client);
+    overview->SetWindowPos(nullptr, 0, 0, client.right, client.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void OntoforgeOverviewBar::OnSize(UINT, int cx, int cy)
+{
+    if (overview != nullptr && overview->GetSafeHwnd() != nullptr)
+        overview->SetWindowPos(nullptr, 0, 0, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+BOOL OntoforgeOverviewBar::OnEraseBkgnd(CDC* dc)
+{
+    RECT client{};
+    GetClientRect(&client);
+    dc->FillSolidRect(&client, GetSysColor(COLOR_WINDOW));
+    return TRUE;
+}
+
 OntoforgeToolbarRDFOWLLevelComboButton::OntoforgeToolbarRDFOWLLevelComboButton()
     : CMFCToolBarComboBoxButton(kCommand, GetCmdMgr()->GetCmdImage(kCommand), 0x3 /* CBS_DROPDOWNLIST */, 100)
 {

@@ -5,9 +5,23 @@
 
 #include "gui/controls/QoControlBars.h"
 
+// The "Overview" pane: one child window that fills it, the overview of the active diagram once one is
+// handed to it.
 class OntoforgeOverviewBar : public QoBCGPDockingControlBar
 {
     DECLARE_DYNCREATE(OntoforgeOverviewBar)
+public:
+    // The window must be a child of the bar; the bar gives it its whole client area from then on.
+    void SetOverviewWindow(CWnd* window);
+    CWnd* GetOverviewWindow() const { return overview; }
+
+protected:
+    DECLARE_MESSAGE_MAP()
+    void OnSize(UINT type, int cx, int cy);
+    BOOL OnEraseBkgnd(CDC* dc);
+
+private:
+    CWnd* overview = nullptr;
 };
 
 class OntoforgeDetailsBar : public QoBCGPDockingControlBar

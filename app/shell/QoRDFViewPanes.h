@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Libs/qocore/QoString.h"
 #include "platform/mfc/DialogControls.h"
 #include "platform/mfc/Splitter.h"
 

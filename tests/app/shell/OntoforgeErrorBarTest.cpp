@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
-#include <wx/treectrl.h>
+#include <wx/uiaction.h>
 
 #include "app/shell/MainFrame.h"
 #include "app/shell/OntoforgeDoc.h"
@@ -49,37 +49,26 @@ public:
 #define QO_ERRORBAR_TEST_NS u"http://example.org/onto#"
 
 // The pane's lines as "level:text", children in braces, lines apart by "; ".
-std::string Describe(const OntoforgeErrorBar_Line& line)
+std::string Describe(OntoforgeErrorBar& bar, const QoAppOutputCore_Line& line)
 {
-    std::string text = std::to_string(line.level) + ":" + line.GetText().ToUTF8String();
-    if (line.children.empty())
+    std::string text = std::to_string(line.kind) + ":" + bar.GetOutput().GetLineText(line).ToUTF8String();
+    if (line.GetChildren().empty())
         return text;
     text += "{";
-    for (size_t i = 0; i < line.children.size(); ++i)
-        text += (i ? ", " : "") + Describe(*line.children[i]);
+    bool first = true;
+    for (const auto& child : line.GetChildren())
+    {
+        text += (first ? "" : ", ") + Describe(bar, *child);
+        first = false;
+    }
     return text + "}";
 }
 
 std::string Describe(OntoforgeErrorBar& bar)
 {
     std::string text;
-    for (const auto& line : bar.GetOutput().GetLines())
-        text += (text.empty() ? "" : "; ") + Describe(*line);
-    return text;
-}
-
-// The tree as the user sees it, in the same form.
-std::string DescribeTree(wxTreeCtrl& tree, wxTreeItemId parent)
-{
-    std::string text;
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId item = tree.GetFirstChild(parent, cookie); item.IsOk();
-         item = tree.GetNextChild(parent, cookie))
-    {
-        text += (text.empty() ? "" : "; ") + std::string(tree.GetItemText(item).utf8_str());
-        if (tree.HasChildren(item))
-            text += "{" + DescribeTree(tree, item) + "}";
-    }
+    for (const auto& line : *bar.GetOutput().GetPageLines())
+        text += (text.empty() ? "" : "; ") + Describe(bar, *line);
     return text;
 }
 
@@ -92,7 +81,21 @@ protected:
         person = repository.RegisterResource(QoRDFResource(QO_ERRORBAR_TEST_NS u"Person"));
         name = repository.RegisterResource(QoRDFResource(QO_ERRORBAR_TEST_NS u"name"));
     }
-    void TearDown() override { QoShowInconsistencies() = false; }
+    void SetUp() override
+    {
+        ASSERT_TRUE(
+            frame.CreateEx(0, nullptr, u"errors", WS_POPUP | WS_VISIBLE, CRect(0, 0, 700, 300), nullptr, 0));
+        ASSERT_TRUE(bar.Create(u"Errors", &frame, CRect(0, 0, 700, 300), TRUE, 32804, WS_CHILD | WS_VISIBLE));
+        bar.SetWindowPos(nullptr, 0, 0, 700, 300, SWP_NOZORDER | SWP_NOACTIVATE);
+        QoPumpFor(20);
+    }
+    void TearDown() override
+    {
+        QoShowInconsistencies() = false;
+        bar.DestroyWindow();
+        frame.DestroyWindow();
+        QoPumpFor(10);
+    }
 
     // A problem about the subject: a text, the subject itself, and a text again.
     QoRDFProblemEntry Problem(const QoSymbol& subject, int kind, const char16_t* text)
@@ -107,6 +110,7 @@ protected:
     QoRDFRepository repository;
     QoSymbol person;
     QoSymbol name;
+    CWnd frame;
     OntoforgeErrorBar bar;
 };
 
@@ -162,107 +166,132 @@ TEST_F(ErrorBarTest, APartNamingAModelItemIsALinkAndTextIsNot)
 {
     QoRDFProblemList problems = {Problem(person, 2, u"Missing "), Problem(name, 5, u"Other ")};
     bar.SetMessages(nullptr, &problems);
-    const auto& lines = bar.GetOutput().GetLines();
+    const QoAppOutput_RootLines& lines = *bar.GetOutput().GetPageLines();
     ASSERT_EQ(lines.size(), 2u);
-    const OntoforgeErrorBar_Line& first = *lines[0];
-    ASSERT_EQ(first.parts.size(), 4u);
-    EXPECT_TRUE(first.parts[0].icon);
-    EXPECT_EQ(first.parts[1].link, nullptr);
-    ASSERT_NE(first.parts[2].link, nullptr);
-    EXPECT_TRUE(first.parts[2].link->GetTarget() == person);
-    EXPECT_EQ(first.parts[2].link->GetKind(), 7);
-    EXPECT_EQ(bar.GetOutput().GetLinkState(first.parts[2].link.get()), 0);
+    const QoAppOutputCore_Line& first = *lines.front();
+    ASSERT_EQ(first.GetColumnCount(), 4);
+    EXPECT_TRUE(first.GetPartAt(0, 0)->IsIcon());
+    EXPECT_EQ(first.GetPartAt(0, 0)->GetContent(), bar.GetOutput().m_hIconError);
+    EXPECT_EQ(first.GetPartAt(0, 1)->GetSymbol(), nullptr);
+    auto* link = dynamic_cast<OntoforgeErrorBar_AppOutput_Symbol*>(first.GetPartAt(0, 2)->GetSymbol());
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->GetTarget() == person);
+    EXPECT_EQ(link->GetKind(), 7);
+    EXPECT_EQ(bar.GetOutput().GetLinkState(link), 0);
     EXPECT_EQ(bar.GetOutput().GetLinkState(nullptr), 2);
-    EXPECT_TRUE(first.symbol->GetTarget() == person);
-    // Every symbol has an id of its own.
-    EXPECT_NE(first.symbol->GetId(), first.parts[2].link->GetId());
+    QoAppOutputCore_SymbolURL url(QoString(u"http://example.org/"));
+    EXPECT_EQ(bar.GetOutput().GetLinkState(&url), 2) << "only the pane's own links are live";
+    auto* subject = dynamic_cast<OntoforgeErrorBar_AppOutput_Symbol*>(first.GetSymbol());
+    ASSERT_NE(subject, nullptr);
+    EXPECT_TRUE(subject->GetTarget() == person);
+    EXPECT_NE(subject->GetId(), link->GetId());
+    EXPECT_EQ(link->Clone(), nullptr);
     // A kind without an icon starts with its text.
-    EXPECT_FALSE(lines[1]->parts[0].icon);
-    EXPECT_EQ(lines[1]->GetText().ToUTF8String(), "Other ex:name.");
+    EXPECT_FALSE(lines.back()->GetPartAt(0, 0)->IsIcon());
+    EXPECT_EQ(bar.GetOutput().GetLineText(*lines.back()).ToUTF8String(), "Other ex:name.");
+    // The filter offers the four levels in their order.
+    const auto& entries = bar.GetOutput().GetFilterEntries();
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[0].first, 2);
+    EXPECT_EQ(entries[3].first, 9);
+    EXPECT_EQ(entries[3].second.ToUTF8String(), "Inconsistency Warnings");
 }
 
-// The pane's window on a real frame: what it shows, a double click, the clear command.
+// The pane on a real window: what a click on a linked name, a line and F4 show; the clear command.
 class ErrorBarWindowTest : public ErrorBarTest
 {
 protected:
     void SetUp() override
     {
-        frame = new wxFrame(nullptr, wxID_ANY, "errors", wxDefaultPosition, wxSize(500, 300));
-        ASSERT_TRUE(bar.GetOutput().Create(frame));
-        bar.GetOutput().SetSize(480, 260);
-        frame->Show();
+        ErrorBarTest::SetUp();
         doc.problems = {Problem(person, 2, u"Missing "), Problem(name, 1, u"Unused "),
                         Problem(person, 1, u"Odd ")};
     }
-    void TearDown() override
+    QoAppOutput_RelDisp& List() { return *bar.GetOutput().GetListWindow(); }
+    QoAppOutputCore_Line* FirstLine() { return bar.GetOutput().GetPageLines()->front().get(); }
+    // Clicks the cell of the line with the mouse.
+    void Click(QoAppOutputCore_Line* line, QoRelDispCell cell)
     {
-        frame->Destroy();
-        QoPumpFor(10);
-        ErrorBarTest::TearDown();
-    }
-    wxTreeCtrl& Tree() { return *bar.GetOutput().GetWindow(); }
-    wxTreeItemId FirstLine()
-    {
-        wxTreeItemIdValue cookie;
-        return Tree().GetFirstChild(Tree().GetRootItem(), cookie);
-    }
-    void DoubleClick(wxTreeItemId item)
-    {
-        wxTreeEvent event(wxEVT_TREE_ITEM_ACTIVATED, &Tree(), item);
-        Tree().GetEventHandler()->ProcessEvent(event);
+        const QoRelDispItem item = QoRelDispItem(uintptr_t(line));
+        List().EnsureLayout(nullptr);
+        ASSERT_TRUE(QoPumpUntil([&] { return List().FindRenderData(item, false, false, false) != nullptr; }));
+        QoRelDispRenderItemDataBase_GridItem* data =
+            List().FindRenderData(item, false, false, false)->AsGridItem();
+        ASSERT_NE(data, nullptr);
+        const QoRelDispCellRecord* record = data->GetCellRecord(cell);
+        ASSERT_NE(record, nullptr);
+        POINT point = List().ToClient(POINT{(record->hitRect.left + record->hitRect.right) / 2,
+                                            (record->hitRect.top + record->hitRect.bottom) / 2});
+        List().ClientToScreen(&point);
+        input.MouseMove(point.x, point.y);
+        QoPumpFor(30);
+        input.MouseClick();
+        QoPumpFor(50);
     }
 
-    wxFrame* frame = nullptr;
     ProblemDoc doc;
+    wxUIActionSimulator input;
 };
 
-TEST_F(ErrorBarWindowTest, TheTreeShowsTheGroupsWithTheirLevelIcons)
+TEST_F(ErrorBarWindowTest, TheListShowsTheGroupsWithTheirLevelIcons)
 {
-    // The icons are read from the theme with the first line, not at start-up.
-    EXPECT_EQ(Tree().GetImageList(), nullptr);
     bar.SetMessages(&doc, &doc.problems);
-    ASSERT_NE(Tree().GetImageList(), nullptr);
-    EXPECT_EQ(Tree().GetImageList()->GetImageCount(), 4);
     EXPECT_EQ(bar.GetDocument(), &doc);
-    EXPECT_EQ(DescribeTree(Tree(), Tree().GetRootItem()),
-              "Missing ex:Person.{Odd ex:Person.}; Unused ex:name.");
-    const wxTreeItemId first = FirstLine();
-    EXPECT_TRUE(Tree().IsExpanded(first));
-    const wxTreeItemId second = Tree().GetNextSibling(first);
-    EXPECT_NE(Tree().GetItemImage(first), Tree().GetItemImage(second)) << "an error and a warning";
-    EXPECT_GE(Tree().GetItemImage(first), 0);
+    EXPECT_EQ(Describe(bar), "2:Missing ex:Person.{1:Odd ex:Person.}; 1:Unused ex:name.");
+    const QoRelDispItem first = QoRelDispItem(uintptr_t(FirstLine()));
+    EXPECT_TRUE(List().IsItemExpanded(first));
+    std::vector<QoRelDispItem> shown;
+    List().GetChildren(List().GetRootItem(), shown);
+    EXPECT_EQ(shown.size(), 2u);
+    EXPECT_NE(FirstLine()->GetPartAt(0, 0)->GetContent(),
+              bar.GetOutput().GetPageLines()->back()->GetPartAt(0, 0)->GetContent())
+        << "an error and a warning";
 }
 
-TEST_F(ErrorBarWindowTest, ADoubleClickShowsTheLinesSubjectInItsDocument)
+TEST_F(ErrorBarWindowTest, ALinkedNameShowsItsItemAndPlainTextDoesNot)
 {
     // Without a document nothing is shown anywhere.
     bar.SetMessages(nullptr, &doc.problems);
-    DoubleClick(FirstLine());
+    Click(FirstLine(), {2, 0});
     EXPECT_TRUE(doc.shown.empty());
 
     bar.SetMessages(&doc, &doc.problems);
-    DoubleClick(FirstLine());
+    Click(FirstLine(), {2, 0});
     ASSERT_EQ(doc.shown.size(), 1u);
     EXPECT_TRUE(doc.shown[0] == person);
-    // A loader problem leads to its position.
+    // A plain text part falls back to the line's own link: its subject.
+    Click(FirstLine(), {1, 0});
+    ASSERT_EQ(doc.shown.size(), 2u);
+    EXPECT_TRUE(doc.shown[1] == person);
+
+    // A loader problem leads to its position, also by F4.
     const QoSymbol position = MakeLoaderProblemPosition(7u);
     QoRDFProblemEntry atLine(position, QoRDFProblemEntry::KIND_ERROR);
     atLine.parts = {position, QoSymbol(u": bad")};
     doc.problems = {atLine};
     bar.SetMessages(&doc, &doc.problems);
-    DoubleClick(FirstLine());
-    ASSERT_EQ(doc.shown.size(), 2u);
-    EXPECT_TRUE(doc.shown[1] == position);
+    List().SetFocus();
+    QoPumpFor(10);
+    input.Char(WXK_F4);
+    QoPumpFor(30);
+    ASSERT_EQ(doc.shown.size(), 3u);
+    EXPECT_TRUE(doc.shown[2] == position);
 }
 
 TEST_F(ErrorBarWindowTest, ClearEmptiesThePaneAndTheDocumentsList)
 {
     bar.SetMessages(&doc, &doc.problems);
-    bar.GetOutput().OnClear();
+    // The Clear button runs the clear command.
+    for (const auto& button : bar.GetOutput().GetStoredButtons())
+        if (button->type == QoAppOutput::kClear)
+            button->window->QoClick();
+    QoPumpFor(20);
     EXPECT_TRUE(doc.problems.empty());
     EXPECT_EQ(bar.GetDocument(), &doc);
     EXPECT_EQ(Describe(bar), "");
-    EXPECT_EQ(Tree().GetChildrenCount(Tree().GetRootItem()), 0u);
+    std::vector<QoRelDispItem> shown;
+    List().GetChildren(List().GetRootItem(), shown);
+    EXPECT_TRUE(shown.empty());
     // Coming back to the document does not bring them back.
     bar.SetMessages(nullptr, nullptr);
     bar.SetMessages(&doc, &doc.problems);

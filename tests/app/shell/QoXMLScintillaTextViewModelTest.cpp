@@ -19,6 +19,7 @@
 #include "app/shell/OntoforgeQoRDFView.h"
 #include "app/shell/OntoforgeViewChooser.h"
 #include "app/shell/QoRDFView_SettingsDetails.h"
+#include "app/shell/QoApplication.h"
 #include "app/shell/QoRDFView_TabbedViews.h"
 #include "io/resolver/QoXMLFileError.h"
 #include "io/store/QoXMLFileStorage.h"
