@@ -282,6 +282,22 @@ uint64_t CountNodes(QoXMLData* source, uint64_t limit)
     return count;
 }
 
+// The nodes of the data tree as written: what inclusions brought in is not counted.
+uint64_t CountWrittenNodes(QoXMLData* root)
+{
+    uint64_t count = 0;
+    std::vector<QoXMLData*> pending{root};
+    while (!pending.empty())
+    {
+        QoXMLData* node = pending.back();
+        pending.pop_back();
+        ++count;
+        for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
+            pending.push_back(pos->node);
+    }
+    return count;
+}
+
 uint64_t Budget()
 {
     const RunState& run = Run();
@@ -294,7 +310,7 @@ void CountDocument(QoXMLData* document)
     RunState& run = Run();
     if (document == nullptr || !run.countedDocuments.insert(document).second)
         return;
-    run.sourceNodes += CountNodes(document, ~uint64_t(0) - 1);
+    run.sourceNodes += CountWrittenNodes(document);
 }
 
 void ChargeCopy(QoXMLValInfosetBuilder& builder, QoXMLData* source, const QoInfoset_InformationItem& include)
@@ -837,8 +853,8 @@ QoInfoset_InformationItem ProcessXIncludes(QoXMLValInfosetBuilder& builder,
     {
         if (builder.IsRethrowing())
             throw;
-        if (QoXMLDataStore* store = document.GetNode() != nullptr ? document.GetNode()->GetStore() : nullptr)
-            store->SetInfosetBuilt(false);
+        // The store keeps its built mark: a caller that builds again on failure would run every
+        // inclusion again, and a failure deep in nested documents would double at every level.
         if (QoXMLValidator* facade = builder.GetValidator()->GetOwner())
             facade->RecordException(caught, false);
         return QoInfoset_InformationItem();
@@ -1053,7 +1069,8 @@ QoInfoset_InformationItem QoXIncludeResolveDocument(QoXMLValidator& facade, QoXM
         return QoInfoset_InformationItem();
     if (!store->IsInfosetBuilt())
         facade.Validate(document, false, false, false);
-    if (!store->IsInfosetBuilt())
+    // The facade's run resolves the inclusions itself; what it left failed is not tried again.
+    if (!store->IsInfosetBuilt() || facade.HasError())
         return QoInfoset_InformationItem();
     QoXMLVal_EntityPool* pool = QoXMLVal_EntityPool::Instance();
     auto* validator = dynamic_cast<QoXMLVal_XMLValidator_1_0*>(

@@ -37,7 +37,7 @@ struct QoXIncludeLimits
 {
     // Nodes that inclusions may copy in one run: the larger of the floor and the amplification times
     // the nodes of the documents that take part.
-    uint64_t floorNodes = uint64_t(1) << 20;
+    uint64_t floorNodes = uint64_t(1) << 18;
     uint64_t amplification = 10;
     // Includes being processed inside one another.
     uint32_t maxNesting = 128;

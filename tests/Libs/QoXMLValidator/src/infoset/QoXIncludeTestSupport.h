@@ -201,6 +201,8 @@ struct QoXIncludeOutcome
     bool loaded = false;
     int32_t kind = 0; // the facade's record, 0 without one
     std::string detail;
+    uint64_t number = 0;
+    std::vector<int32_t> nested; // kinds of the record's nested records
     std::string canonical;
     std::vector<int32_t> warnings;
 };
@@ -225,6 +227,9 @@ inline QoXIncludeOutcome QoXIncludeRead(const std::string& file)
         record != nullptr && record->kind != 0)
     {
         outcome.kind = record->kind;
+        outcome.number = record->number;
+        for (const QoXMLValidatorException& part : record->nested)
+            outcome.nested.push_back(part.kind);
         if (!record->detail.IsNull() && record->detail.c_str() != nullptr)
             outcome.detail = QoString(record->detail.c_str()).ToUTF8String();
     }
