@@ -1046,17 +1046,13 @@ void FixUpIdTable(const QoInfoset_InformationItem& document, const QoXIncludeCon
 {
     QoXMLData* node = document.GetNode();
     QoXMLDataDocumentContext* context = node != nullptr ? node->GetDocumentContext() : nullptr;
-    if (context == nullptr)
+    if (context == nullptr || conflicts.empty())
         return;
-    // The table keeps no referring items: the entries without a definition and those defined twice go.
+    // An ID defined twice is no ID of the document. The entries of references stay: the table keeps
+    // no referring items, and the validity checks read them.
     QoXMLDataIDTable table = context->GetIDTable();
-    for (auto it = table.begin(); it != table.end();)
-    {
-        if (it->second.IsNull() || conflicts.count(it->first) != 0)
-            it = table.erase(it);
-        else
-            ++it;
-    }
+    for (const QoString& id : conflicts)
+        table.erase(id);
     context->AssignIDTable(table);
 }
 
