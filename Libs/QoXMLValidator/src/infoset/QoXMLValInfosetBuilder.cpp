@@ -8,6 +8,7 @@
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_EntityDecl.h"
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_EntityResolver.h"
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_XMLValidator.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
 #include "Libs/qocore/QoSymbolIterator.h"
@@ -15,6 +16,7 @@
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
 #include "Libs/xmldata/src/QoXMLDataDocumentContext.h"
+#include "Libs/xmldata/src/QoXMLDataElement.h"
 #include "Libs/xmldata/src/QoXMLDataInitializer.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "Libs/xmldata/src/QoXMLDataText.h"
@@ -51,6 +53,13 @@ QoXMLValInfosetBuilder::~QoXMLValInfosetBuilder()
     idTable.clear();
 }
 
+QoXMLValidator* QoXMLValInfosetBuilder::GetNestedValidator(QoDependencies* dependencies)
+{
+    if (!nestedValidator)
+        nestedValidator = std::make_unique<QoXMLValidator>(dependencies, NestedValidatorMode);
+    return nestedValidator.get();
+}
+
 void QoXMLValInfosetBuilder::SetDTDContext(const QoSymbol& doctypeComponent, const QoSymbol& attlists)
 {
     doctype = doctypeComponent;
@@ -64,6 +73,8 @@ QoInfoset_InformationItem QoXMLValInfosetBuilder::Build(QoXMLData* document)
         return item;
     idTable.clear();
     QoXMLDataStore* store = document->GetStore();
+    if (store != nullptr)
+        store->ClearIncludeElements();
     if (store != nullptr && store->GetSourceURL() == nullptr)
     {
         const QoSymbol& location = validator->GetInfoset().GetBaseLocation();
@@ -168,6 +179,9 @@ void QoXMLValInfosetBuilder::BuildElement(QoXMLData* node, const QoInfoset_Infor
         {
             const char16_t* ns = item.GetNamespaceName();
             include = ns != nullptr && std::u16string_view(ns) == XIncludeNamespace;
+            auto* registered = include ? dynamic_cast<QoXMLDataElement*>(element) : nullptr;
+            if (registered != nullptr && registered->GetStore() != nullptr)
+                registered->GetStore()->AddIncludeElement(registered);
         }
     }
     if (element->HasChildren())

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,9 +20,11 @@
 #include "Libs/xmldata/src/QoInfoset_InformationItem.h"
 #include "Libs/xmldata/src/QoXMLDataIDTable.h"
 
+class QoDependencies;
 class QoXMLData;
 class QoXMLDataAttr;
 class QoXMLDataInitializer;
+class QoXMLValidator;
 class QoXMLVal_XMLValidator_1_0;
 
 class QoXMLValInfosetBuilder
@@ -53,9 +56,19 @@ public:
     const QoXMLDataIDTable& GetIDTable() const noexcept { return idTable; }
     bool IsBuilding() const noexcept { return building; }
 
+    // What the XInclude pass works with: the validator, whether its errors are thrown on, the node
+    // factory, and the facade that prepares included documents (made on first use, over the given
+    // dependencies, and kept while the builder lives).
+    QoXMLVal_XMLValidator_1_0* GetValidator() const noexcept { return validator; }
+    bool IsRethrowing() const noexcept { return rethrow; }
+    QoXMLDataInitializer* GetFactory() const noexcept { return factory; }
+    QoXMLValidator* GetNestedValidator(QoDependencies* dependencies);
+
     // The XInclude namespace; its include and fallback elements are registered, not descended into
     // for registration.
     static const char16_t* const XIncludeNamespace;
+    // The mode of the facade that prepares included documents.
+    static constexpr int32_t NestedValidatorMode = 52;
 
 private:
     // The attribute definitions declared for the current element name (a set), or the empty symbol.
@@ -83,6 +96,7 @@ private:
     // Default values interned once per attribute definition and store, shared by every copy.
     std::map<std::pair<const void*, const void*>, const char16_t*> sharedDefaults;
     QoXMLDataInitializer* factory; // not owned
+    std::unique_ptr<QoXMLValidator> nestedValidator;
     bool building = false;
     bool rethrow;
 };

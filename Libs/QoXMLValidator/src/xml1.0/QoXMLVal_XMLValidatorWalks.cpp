@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/infoset/QoXMLValInfosetBuilder.h"
+#include "Libs/QoXMLValidator/src/infoset/QoXMLValXInclude.h"
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_AttlistDecl.h"
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_EntityDecl.h"
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_EntityResolver.h"
@@ -159,7 +160,10 @@ QoInfoset_InformationItem QoXMLVal_XMLValidator_1_0::BuildInfoset(QoXMLData* nod
     if (QoXMLDataStore* store = node->GetStore(); store != nullptr && store->IsInfosetBuilt())
         return QoInfoset_InformationItem::FromDocumentNode(node);
     QoXMLValInfosetBuilder builder(this, false, &QoXMLDataInitializer::Instance());
-    return builder.Build(node);
+    QoInfoset_InformationItem item = builder.Build(node);
+    if ((flags & FlagInfosetSecondPass) != 0 && !item.IsNull())
+        item = ProcessXIncludes(builder, item);
+    return item;
 }
 
 // ---- the dispatch ----
