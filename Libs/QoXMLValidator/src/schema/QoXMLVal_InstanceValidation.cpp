@@ -36,6 +36,9 @@ const char16_t* const elementUnit = u"Libs\\QoXMLValidator\\src\\schema1.0\\QoXM
 const char16_t* const complexUnit = u"Libs\\QoXMLValidator\\src\\schema1.0\\QoXMLVal_ComplexTypeDefinition";
 const char16_t* const validatorUnit = u"Libs\\QoXMLValidator\\src\\schema1.0\\QoXMLVal_SchemaValidator_1_0";
 const char16_t* const localNamespace = u"##local";
+// Element levels one instance walk may nest: each level costs several frames, and the walk must end
+// with a record well before the stack does, sanitizer builds included.
+constexpr int instanceDepthLimit = 512;
 
 bool SameText(const char16_t* a, const char16_t* b)
 {
@@ -118,6 +121,28 @@ bool SameValue(QoXMLVal_SimpleTypeDefinitionImpl* type, const QoSymbol& a, const
 bool HasNestedKind(const QoXMLValidatorException& x, int32_t kind)
 {
     return !x.nested.empty() && x.nested.back().kind == kind;
+}
+
+// The schema normalized value of a valid text: a union's is its matching member's; that member goes
+// to member when asked.
+QoSymbol NormalizedValue(QoXMLVal_SimpleTypeDefinitionImpl* type, const QoSymbol& text,
+                         QoSymbol* member = nullptr)
+{
+    if (!type)
+        return text;
+    if (type->GetVariety() == VarietyUnion && type->ValidateSimpleValue(text, true, nullptr))
+        if (QoXMLVal_SimpleTypeDefinitionImpl* matched = type->GetLastMatchedMember())
+        {
+            if (member)
+                *member = HoldSymbol(matched);
+            return NormalizedValue(matched, text);
+        }
+    // Every primitive but string collapses white space, whether or not the chain states the facet.
+    if (type->GetVariety() != VarietyList && type->GetVariety() != VarietyUnion)
+        if (const QoXMLVal_SimpleTypeDefinitionImpl* primitive = type->GetPrimitiveTypeDefinition();
+            primitive && !primitive->IsAnySimpleType() && !SameText(primitive->name.c_str(), u"string"))
+            return NormalizeWhiteSpace(text, WhiteSpaceCollapse);
+    return type->NormalizeValue(text, true);
 }
 
 // What validating one element found, for its record.
@@ -245,13 +270,12 @@ void InstanceWalk::WriteAttributeRecord(QoXMLData* attribute, QoXMLVal_Attribute
     {
         SetAttributePSVIProperty(record, QoXMLValInfoset_AttributePSVIImpl::PropertyTypeDefinition,
                                  declaration->typeDefinition, item);
+        QoSymbol member;
         SetAttributePSVIProperty(record, QoXMLValInfoset_AttributePSVIImpl::PropertyValue,
-                                 type->NormalizeValue(text, true), item);
-        if (type->GetVariety() == VarietyUnion && type->ValidateSimpleValue(text, true, nullptr))
-            if (QoXMLVal_SimpleTypeDefinitionImpl* member = type->GetLastMatchedMember())
-                SetAttributePSVIProperty(record,
-                                         QoXMLValInfoset_AttributePSVIImpl::PropertyMemberTypeDefinition,
-                                         HoldSymbol(member), item);
+                                 NormalizedValue(type, text, &member), item);
+        if (member.GetPointer())
+            SetAttributePSVIProperty(record, QoXMLValInfoset_AttributePSVIImpl::PropertyMemberTypeDefinition,
+                                     member, item);
     }
     AttachPSVI(item, record);
 }
@@ -408,7 +432,7 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
         const QoSymbol value = ValueConstraintValue(constraint);
         if (QoXMLVal_SimpleTypeDefinitionImpl* type = d->GetType())
             SetAttributePSVIProperty(record, QoXMLValInfoset_AttributePSVIImpl::PropertyValue,
-                                     type->NormalizeValue(value, true), item);
+                                     NormalizedValue(type, value), item);
         out.defaultedAttributes.push_back(record);
         if (withRecords)
             TrackIdValues(use->attributeDeclaration, d->GetType(), value, e);
@@ -657,10 +681,7 @@ void InstanceWalk::ValidateComplex(QoXMLVal_ComplexTypeDefinitionImpl* ct, QoXML
     if (!simple->ValidateSimpleValue(text.GetPointer() ? text : QoSymbol(u""), true, nullptr))
         RaiseValidationError(k_Schema_cvc_complex_type, complexUnit, __LINE__, u"2.2.type",
                              QoXMLValidatorExceptionValue(), &v, e, self);
-    out.normalized = simple->NormalizeValue(text.GetPointer() ? text : QoSymbol(u""), true);
-    if (simple->GetVariety() == VarietyUnion)
-        if (QoXMLVal_SimpleTypeDefinitionImpl* member = simple->GetLastMatchedMember())
-            out.memberType = HoldSymbol(member);
+    out.normalized = NormalizedValue(simple, text.GetPointer() ? text : QoSymbol(u""), &out.memberType);
 }
 
 void InstanceWalk::ValidateType(QoXMLData* e, QoXMLVal_ElementDeclarationImpl* d, const QoSymbol& type,
@@ -700,10 +721,7 @@ void InstanceWalk::ValidateType(QoXMLData* e, QoXMLVal_ElementDeclarationImpl* d
     if (!simple->ValidateSimpleValue(text, true, nullptr))
         RaiseValidationError(k_Schema_cvc_type, elementUnit, __LINE__, u"3.1.3",
                              QoXMLValidatorExceptionValue::Make(text, QoSymbol()), &v, e, type);
-    out.normalized = simple->NormalizeValue(text, true);
-    if (simple->GetVariety() == VarietyUnion)
-        if (QoXMLVal_SimpleTypeDefinitionImpl* member = simple->GetLastMatchedMember())
-            out.memberType = HoldSymbol(member);
+    out.normalized = NormalizedValue(simple, text, &out.memberType);
 }
 
 void WriteElementRecord(QoXMLData* e, const QoSymbol& declaration, const QoSymbol& type, bool nil,
@@ -922,12 +940,22 @@ void QoXMLVal_SchemaValidator_1_0::AssessNode(QoXMLData* item, const QoSymbol& d
             item, FindGlobalComponent(SymbolSpaceTypes, XMLSchemaNamespace, u"anyType"), true);
 }
 
+void QoXMLVal_SchemaValidator_1_0::EnterInstanceLevel(QoXMLData* element)
+{
+    if (++instanceDepth > instanceDepthLimit)
+    {
+        --instanceDepth;
+        RaiseValidationError(k_Other_RecursionLimitReached, validatorUnit, __LINE__, u"",
+                             QoXMLValidatorExceptionValue(), this, element);
+    }
+}
+
 void QoXMLVal_SchemaValidator_1_0::ValidateElementItem(const QoSymbol& declaration, QoXMLData* element)
 {
     QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(declaration);
     if (!d || !element)
         return;
-    DepthGuard guard(*this);
+    InstanceLevel level(*this, element);
     currentNode = element;
     SetInstanceNamespaceContext(element);
     // A hint may not name a namespace whose elements were already assessed.
@@ -967,7 +995,7 @@ void QoXMLVal_SchemaValidator_1_0::ValidateElementItemAgainstType(QoXMLData* ele
 {
     if (!element)
         return;
-    DepthGuard guard(*this);
+    InstanceLevel level(*this, element);
     currentNode = element;
     InstanceWalk(*this).ValidateAgainstType(element, type, withRecords);
 }
@@ -1005,6 +1033,7 @@ void QoXMLVal_SchemaValidator_1_0::ValidateDocument(QoXMLData* element, uint32_t
         return;
     trackIDs = (runFlags & 0x200) == 0;
     validationRoot = element;
+    instanceDepth = 0;
     assessmentMode = 0;
     idTable = QoXMLValIDTable();
     // Each run starts with no namespace assessed, whatever an earlier run left.

@@ -336,6 +336,19 @@ protected:
 
 private:
     void ReadNestedSimpleTypes(QoXMLVal_SchemaImpl& schema);
+    // One element level of an instance walk; past the limit it raises kind 230.
+    void EnterInstanceLevel(QoXMLData* element);
+    struct InstanceLevel
+    {
+        InstanceLevel(QoXMLVal_SchemaValidator_1_0& v, QoXMLData* element) : validator(v)
+        {
+            validator.EnterInstanceLevel(element);
+        }
+        ~InstanceLevel() { --validator.instanceDepth; }
+        InstanceLevel(const InstanceLevel&) = delete;
+        InstanceLevel& operator=(const InstanceLevel&) = delete;
+        QoXMLVal_SchemaValidator_1_0& validator;
+    };
 
     QoSymbol builtInSchema;
     std::vector<QoSymbol> loadedSchemas; // by load order: a grammar's documents
@@ -347,4 +360,5 @@ private:
     QoXMLData* validationRoot = nullptr;
     bool trackIDs = true;
     int assessmentMode = 0;
+    int instanceDepth = 0;
 };

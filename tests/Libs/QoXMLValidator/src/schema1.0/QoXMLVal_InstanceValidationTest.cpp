@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
@@ -9,6 +10,7 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComplexTypeDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
 #include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataAttr.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
 
@@ -33,12 +35,12 @@ protected:
     {
         schema = LoadSchema(body, nullptr, "elementFormDefault='qualified'");
         if (!schema.GetPointer())
-            return {-1, "schema", ""};
+            return {-1, "schema", "", ""};
         const std::string name = "i" + std::to_string(++counter) + ".xml";
         std::ofstream(folder / name, std::ios::binary) << instance;
         document = Load(folder / name);
         if (!document)
-            return {-1, "instance", ""};
+            return {-1, "instance", "", ""};
         return Validate(runFlags);
     }
 
@@ -246,7 +248,8 @@ TEST_F(InstanceValidation, ContentRulesGiveTheirClauseAtTheirNode)
         {"extension chain incomplete", extension, "<a/>", k_Schema_cvc_model_group, "missing", "r"},
         {"recursive type keeps the parent's counters", recursive, "<n><n><e/><e/></n><e/><e/></n><e/><e/>", 0,
          "", ""},
-        {"recursive type still counts", recursive, "<e/><e/><e/>", k_Schema_cvc_model_group, "no_more", "e"},
+        {"recursive type still counts", recursive, "<e/><e/><e/>", k_Schema_cvc_model_group, "unexpected",
+         "e"},
         {"all group in any order", all, "<b/><a/>", 0, "", ""},
         {"all group twice", all, "<a/><a/>", k_Schema_cvc_model_group, "3.duplicate", "a"},
         {"empty content with a child", "<xs:element name='r'><xs:complexType/></xs:element>", "<a/>",
@@ -363,5 +366,168 @@ TEST_F(InstanceValidation, IDsAreDefinedOnceAndReferencesResolve)
         EXPECT_EQ(v.node, c.node) << c.rule;
         validator->Reset();
     }
+}
+} // namespace instancevalidation
+
+namespace instancevalidation
+{
+namespace
+{
+const QoXMLValInfoset_PSVIImpl* Record(const QoSymbol& record)
+{
+    return dynamic_cast<const QoXMLValInfoset_PSVIImpl*>(record.GetPointer());
+}
+
+std::string TypeName(const QoSymbol& type)
+{
+    if (const QoXMLVal_SimpleTypeDefinitionImpl* s = AsSimpleType(type))
+        return SchemaU8(s->name.c_str());
+    if (const QoXMLVal_ComplexTypeDefinitionImpl* c = AsComplexType(type))
+        return c->name.c_str() && *c->name.c_str() ? SchemaU8(c->name.c_str()) : "(anonymous)";
+    return "";
+}
+
+QoXMLData* Child(QoXMLData* element, const char16_t* name)
+{
+    return element ? element->FindElementByName(name, false) : nullptr;
+}
+} // namespace
+
+TEST_F(InstanceValidation, RecordsHoldTypeMemberValueNilAndDefaultsOutsideTheTree)
+{
+    const std::string records =
+        "<xs:simpleType name='U'><xs:union memberTypes='xs:int xs:NMTOKEN'/></xs:simpleType>"
+        "<xs:element name='r'><xs:complexType><xs:sequence>"
+        "<xs:element name='a' type='t:U'/><xs:element name='n' type='xs:int' nillable='true'/>"
+        "</xs:sequence><xs:attribute name='d' type='xs:int' default='5'/><xs:attribute name='u' type='t:U'/>"
+        "<xs:attribute name='f' type='xs:token' fixed='x  y'/>"
+        "</xs:complexType></xs:element>";
+    const std::string text = "<r xmlns='urn:t' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' u=' 7 '>"
+                             "<a> abc </a><n xsi:nil='true'/></r>";
+    ASSERT_EQ(Run(records, text).kind, 0);
+    // A second run over the same tree finds the same: nothing it wrote changed the document.
+    for (int run = 0; run < 2; ++run)
+    {
+        if (run == 1)
+        {
+            ASSERT_EQ(Validate().kind, 0);
+        }
+        QoXMLData* root = Root();
+        ASSERT_TRUE(root);
+        EXPECT_EQ(root->FindAttribute(u"d"), nullptr) << "run " << run;
+        EXPECT_EQ(root->FindAttribute(u"f"), nullptr) << "run " << run;
+
+        const QoSymbol rootRecord = ElementRecord(root);
+        auto* element = dynamic_cast<QoXMLValInfoset_ElementPSVIImpl*>(rootRecord.GetPointer());
+        ASSERT_TRUE(element) << "run " << run;
+        EXPECT_TRUE(
+            AsElementDeclaration(element->GetProperty(QoXMLValInfoset_ElementPSVIImpl::PropertyDeclaration)));
+        EXPECT_EQ(TypeName(element->GetProperty(QoXMLValInfoset_ElementPSVIImpl::PropertyTypeDefinition)),
+                  "(anonymous)");
+        ASSERT_EQ(element->GetDefaultedAttributes().size(), 2u) << "run " << run;
+        std::map<std::string, std::string> defaulted;
+        for (const QoSymbol& d : element->GetDefaultedAttributes())
+        {
+            const QoXMLValInfoset_PSVIImpl* a = Record(d);
+            ASSERT_TRUE(a);
+            EXPECT_EQ(a->GetIntProperty(QoXMLValInfoset_AttributePSVIImpl::PropertyOrigin),
+                      QoXMLValInfoset_PSVIImpl::OriginDefaulted);
+            const QoXMLVal_AttributeDeclarationImpl* declaration = AsAttributeDeclaration(
+                a->GetProperty(QoXMLValInfoset_AttributePSVIImpl::PropertyDeclaration));
+            ASSERT_TRUE(declaration);
+            defaulted[SchemaU8(declaration->name.c_str())] =
+                SchemaU8(a->GetProperty(QoXMLValInfoset_AttributePSVIImpl::PropertyValue).c_str());
+        }
+        EXPECT_EQ(defaulted, (std::map<std::string, std::string>{{"d", "5"}, {"f", "x y"}}));
+
+        QoSymbol uRecord;
+        GetAttributePSVI(uRecord, QoInfoset_InformationItem::FromAttributeNode(root->FindAttribute(u"u")));
+        const QoXMLValInfoset_PSVIImpl* u = Record(uRecord);
+        ASSERT_TRUE(u);
+        EXPECT_EQ(u->GetIntProperty(QoXMLValInfoset_AttributePSVIImpl::PropertyOrigin),
+                  QoXMLValInfoset_PSVIImpl::OriginSpecified);
+        EXPECT_EQ(TypeName(u->GetProperty(QoXMLValInfoset_AttributePSVIImpl::PropertyTypeDefinition)), "U");
+        EXPECT_EQ(TypeName(u->GetProperty(QoXMLValInfoset_AttributePSVIImpl::PropertyMemberTypeDefinition)),
+                  "int");
+        EXPECT_EQ(SchemaU8(u->GetProperty(QoXMLValInfoset_AttributePSVIImpl::PropertyValue).c_str()), "7");
+
+        const QoXMLValInfoset_PSVIImpl* a = Record(ElementRecord(Child(root, u"a")));
+        ASSERT_TRUE(a);
+        EXPECT_EQ(TypeName(a->GetProperty(QoXMLValInfoset_ElementPSVIImpl::PropertyTypeDefinition)), "U");
+        EXPECT_EQ(TypeName(a->GetProperty(QoXMLValInfoset_ElementPSVIImpl::PropertyMemberTypeDefinition)),
+                  "NMTOKEN");
+        EXPECT_EQ(SchemaU8(a->GetProperty(QoXMLValInfoset_ElementPSVIImpl::PropertyValue).c_str()), "abc");
+        EXPECT_FALSE(a->GetFlagProperty(QoXMLValInfoset_ElementPSVIImpl::PropertyNil));
+
+        const QoXMLValInfoset_PSVIImpl* n = Record(ElementRecord(Child(root, u"n")));
+        ASSERT_TRUE(n);
+        EXPECT_TRUE(n->GetFlagProperty(QoXMLValInfoset_ElementPSVIImpl::PropertyNil));
+        EXPECT_EQ(TypeName(n->GetProperty(QoXMLValInfoset_ElementPSVIImpl::PropertyTypeDefinition)), "int");
+    }
+}
+
+TEST_F(InstanceValidation, EachRunStartsWithNoNamespaceAssessed)
+{
+    const std::string hinted = "<xs:element name='r'><xs:complexType><xs:sequence>"
+                               "<xs:element name='a' type='xs:int' maxOccurs='2'/></xs:sequence>"
+                               "</xs:complexType></xs:element>";
+    const std::string root = "<r xmlns='urn:t' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' "
+                             "xsi:schemaLocation='urn:t s.xsd'>";
+    // A failed run used to leave its namespaces behind, and the next run failed at its root.
+    Run(hinted, root + "<a>x</a></r>");
+    for (int run = 0; run < 2; ++run)
+    {
+        const Verdict v = Validate();
+        EXPECT_EQ(v.kind, k_Schema_cvc_type) << "run " << run << ": " << v.clause << " at " << v.node;
+        EXPECT_EQ(v.node, "a") << "run " << run;
+    }
+    // Within one run, a hint for a namespace already assessed is refused.
+    const Verdict late = Run(hinted, root + "<a>1</a><a xsi:schemaLocation='urn:t s.xsd'>2</a></r>");
+    EXPECT_EQ(late.kind, k_Schema_schemaLocation);
+    EXPECT_EQ(late.clause, "schema-loc.4");
+    EXPECT_EQ(late.node, "a");
+}
+
+TEST_F(InstanceValidation, HostileInstancesEndWithARecord)
+{
+    // 10,000 levels: the scanner refuses the document before anything is validated.
+    std::string deep;
+    for (int i = 0; i < 10000; ++i)
+        deep += "<n>";
+    for (int i = 0; i < 10000; ++i)
+        deep += "</n>";
+    const std::string recursive =
+        "<xs:complexType name='N'><xs:sequence>"
+        "<xs:element name='n' type='t:N' minOccurs='0'/></xs:sequence></xs:complexType>"
+        "<xs:element name='r' type='t:N'/>";
+    EXPECT_EQ(Run(recursive, Instance(deep)).clause, "instance");
+    validator->Reset();
+    // A tree deeper than the scanner allows, built in place: the validator's depth limit, not the
+    // stack, ends its walk.
+    ASSERT_EQ(Run(recursive, Instance("<n/>")).kind, 0);
+    QoXMLData* at = Root()->GetFirstChildElement();
+    for (int i = 0; i < 3000; ++i)
+    {
+        auto* child = new QoXMLDataElement(u"n", nullptr, at->GetStore());
+        at->AppendChild(child);
+        at = child;
+    }
+    EXPECT_EQ(Validate().kind, k_Other_RecursionLimitReached);
+    validator->Reset();
+
+}
+
+TEST_F(InstanceValidation, AMillionSiblingsAgainstAHundredThousandEndAtTheFirstTooMany)
+{
+    std::string many;
+    many.reserve(4 * 1000000);
+    for (int i = 0; i < 1000000; ++i)
+        many += "<e/>";
+    const Verdict siblings = Run("<xs:element name='r'><xs:complexType><xs:sequence>"
+                                 "<xs:element name='e' maxOccurs='100000'/></xs:sequence></xs:complexType>"
+                                 "</xs:element>",
+                                 Instance(many));
+    EXPECT_EQ(siblings.kind, k_Schema_cvc_model_group) << siblings.clause;
+    EXPECT_EQ(siblings.node, "e");
 }
 } // namespace instancevalidation
