@@ -329,6 +329,10 @@ public:
     // The element the run started from.
     QoXMLData* GetValidationRoot() const { return validationRoot; }
     int GetAssessmentMode() const { return assessmentMode; }
+    // The schemas loaded so far stay through the next reset (the instance run that follows the
+    // loading of a document's hinted schemas borrows the validator anew); the reset after that
+    // releases them.
+    void KeepLoadedSchemasOnce() { keepLoadedOnce = true; }
     void SetAssessmentMode(int value) { assessmentMode = value; }
 
 protected:
@@ -361,4 +365,5 @@ private:
     bool trackIDs = true;
     int assessmentMode = 0;
     int instanceDepth = 0;
+    bool keepLoadedOnce = false;
 };
