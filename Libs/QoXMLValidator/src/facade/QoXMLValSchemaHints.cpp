@@ -175,6 +175,10 @@ bool FindSchemaLocationHints(QoXMLData* node, QoXMLValSchemaHintList* list, QoXM
 
 bool QoXMLValidator::FindSchemaLocationHints(QoXMLData* element)
 {
+    // Without an XML Schema validator to lend, hints are not read: the run goes on as without them.
+    QoXMLVal_EntityPool* pool = QoXMLVal_EntityPool::Instance();
+    if (!pool || !pool->LendsValidator(QoXMLVal_EntityPool::CodeSchemaValidator))
+        return false;
     return ::FindSchemaLocationHints(element, nullptr, nullptr, true, false);
 }
 

@@ -514,7 +514,6 @@ TEST_F(InstanceValidation, HostileInstancesEndWithARecord)
     }
     EXPECT_EQ(Validate().kind, k_Other_RecursionLimitReached);
     validator->Reset();
-
 }
 
 TEST_F(InstanceValidation, AMillionSiblingsAgainstAHundredThousandEndAtTheFirstTooMany)
@@ -529,5 +528,55 @@ TEST_F(InstanceValidation, AMillionSiblingsAgainstAHundredThousandEndAtTheFirstT
                                  Instance(many));
     EXPECT_EQ(siblings.kind, k_Schema_cvc_model_group) << siblings.clause;
     EXPECT_EQ(siblings.node, "e");
+}
+} // namespace instancevalidation
+
+namespace instancevalidation
+{
+// A redefined type once stopped examining its children after a lax wildcard child without a
+// declaration, when its content could end there.
+TEST_F(InstanceValidation, RedefinedTypesExamineEveryChild)
+{
+    const std::string head = "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' xmlns:t='urn:t' "
+                             "targetNamespace='urn:t' elementFormDefault='qualified'>";
+    std::ofstream(folder / "base.xsd", std::ios::binary)
+        << head
+        << "<xs:complexType name='T'><xs:sequence><xs:element name='a'/></xs:sequence></xs:complexType>"
+        << "</xs:schema>";
+    std::ofstream(folder / "main.xsd", std::ios::binary)
+        << head << "<xs:redefine schemaLocation='base.xsd'><xs:complexType name='T'><xs:complexContent>"
+        << "<xs:extension base='t:T'><xs:sequence><xs:any namespace='##other' processContents='lax'/>"
+        << "<xs:element name='b' type='xs:int' minOccurs='0'/></xs:sequence></xs:extension>"
+        << "</xs:complexContent></xs:complexType></xs:redefine><xs:element name='r' type='t:T'/></xs:schema>";
+    QoXMLData* main = Load(folder / "main.xsd");
+    ASSERT_TRUE(main);
+    try
+    {
+        validator->LoadSchemaDocument(schema, main, 0x800 | 0x2000 | 0x4000);
+    }
+    catch (const QoXMLValidatorException& e)
+    {
+        FAIL() << "the schema does not load: kind " << e.kind << " " << SchemaU8(e.clause);
+    }
+    const struct
+    {
+        const char* body;
+        int32_t kind;
+        const char* node;
+    } cases[] = {
+        {"<a/><o:x xmlns:o='urn:o'/><b>1</b>", 0, ""},
+        {"<a/><o:x xmlns:o='urn:o'/><b>x</b>", k_Schema_cvc_type, "b"},
+        {"<a/><o:x xmlns:o='urn:o'/><b>1</b><b>2</b>", k_Schema_cvc_model_group, "b"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string name = "redefined" + std::to_string(++counter) + ".xml";
+        std::ofstream(folder / name, std::ios::binary) << Instance(c.body);
+        document = Load(folder / name);
+        ASSERT_TRUE(document);
+        const Verdict v = Validate();
+        EXPECT_EQ(v.kind, c.kind) << c.body << ": " << v.clause << " at " << v.node << v.nested;
+        EXPECT_EQ(v.node, c.node) << c.body;
+    }
 }
 } // namespace instancevalidation
