@@ -98,6 +98,8 @@ public:
 
     // Replaces the way validators are made; the validators kept so far go.
     void SetValidatorFactory(ValidatorFactory factory);
+    // Whether a validator of the code can be lent (it is made, without an owner, when not kept yet).
+    bool LendsValidator(int code) { return ValidatorForCode(code, nullptr, QoSymbol()) != nullptr; }
 
 private:
     QoXMLValidatorImpl* ValidatorForCode(int code, QoXMLValidator* owner, const QoSymbol& entity);

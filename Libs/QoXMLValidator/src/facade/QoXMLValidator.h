@@ -208,10 +208,11 @@ public:
     void BindInfoValidators(QoXMLValidatorImpl** dtdValidator, QoXMLValidatorImpl** schemaValidator) override;
 
 protected:
-    // Schema-location hints of the document element and the loading of their schemas. Without a hint
-    // reader there are no hints.
-    virtual bool FindSchemaLocationHints(QoXMLData* /*element*/) { return false; }
-    virtual bool LoadSchemasFromHints(QoXMLData* /*element*/, uint32_t /*runFlags*/) { return false; }
+    // Schema-location hints of the document element and its descendants, and the loading of their
+    // schemas: true when a schema was taken from them (or, without run flag 0x800000, when the
+    // document's entity already references some). A failing hint raises.
+    virtual bool FindSchemaLocationHints(QoXMLData* element);
+    virtual bool LoadSchemasFromHints(QoXMLData* element, uint32_t runFlags);
 
 private:
     enum : uint8_t

@@ -9,6 +9,7 @@
 // component set with a node item counts once more for its document there, each replaced one once less.
 
 #include <cstdint>
+#include <vector>
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValIDTable.h"
 #include "Libs/qocore/QoSymbol.h"
@@ -88,6 +89,9 @@ public:
     void SetIntProperty(int32_t id, int32_t value) override;
     void SetFlagProperty(int32_t id, bool value) override;
     QoXMLValIDTable& GetIdTable() override { return idTable; }
+    // Records of the attributes that the schema supplied (origin 10006): they never enter the tree,
+    // so that validation leaves what the document writes unchanged. Their declarations name them.
+    std::vector<QoSymbol>& GetDefaultedAttributes() { return defaultedAttributes; }
 
     static const QoSymbolImplClass* GetElementPSVIClass();
     static const QoSymbolImplClass* GetClassObject() { return GetElementPSVIClass(); }
@@ -99,6 +103,7 @@ private:
     int32_t origin = OriginSpecified;
     QoSymbol identityConstraintTable;
     QoXMLValIDTable idTable;
+    std::vector<QoSymbol> defaultedAttributes;
 };
 
 class QoXMLValInfoset_AttributePSVIImpl final : public QoXMLValInfoset_PSVIImpl

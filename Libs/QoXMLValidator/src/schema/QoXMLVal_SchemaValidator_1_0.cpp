@@ -294,6 +294,13 @@ QoXMLVal_SchemaValidator_1_0::~QoXMLVal_SchemaValidator_1_0()
 
 void QoXMLVal_SchemaValidator_1_0::Reset()
 {
+    if (keepLoadedOnce)
+    {
+        keepLoadedOnce = false;
+        circularReference = QoSymbol();
+        redefinedComponent = QoSymbol();
+        return;
+    }
     for (const QoSymbol& loaded : loadedSchemas)
         static_cast<QoXMLVal_SchemaImpl*>(loaded.GetPointer())->ReleaseReferences(nullptr);
     loadedSchemas.clear();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Libs/QoXMLValidator/src/facade/QoXMLValIDTable.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValRunValidators.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
 #include "Libs/qocore/QoSymbol.h"
@@ -267,7 +268,7 @@ public:
     QoXMLData* ReparseText(const QoSymbol&, QoXMLData*, bool) override { return nullptr; }
     QoXMLData* GetCurrentNode() const override { return currentNode; }
     const QoSymbol& GetVersion() const override;
-    void ValidateDocument(QoXMLData*, uint32_t) override {}
+    void ValidateDocument(QoXMLData* element, uint32_t runFlags) override;
     void LoadSchemaDocument(QoSymbol& schema, QoXMLData* element, uint32_t runFlags) override;
     QoSymbol FindRegisteredSchema(const QoSymbol& targetNamespace,
                                   QoXMLValidatorSymbolSpaceImpl* space) override;
@@ -311,8 +312,49 @@ public:
     // The marker a component left when it met itself while resolving.
     QoSymbol circularReference;
 
+    // --- instance validation ---
+    // Mode 1 passes the item by; mode 2 validates an element against the declaration, or against
+    // anyType without one; mode 3 looks up the element's global declaration (lax).
+    void AssessNode(QoXMLData* item, const QoSymbol& declaration, int mode);
+    // Raises cvc-id "1" for the first IDREF of the run without its ID; true otherwise.
+    bool CheckIDReferences(QoXMLData* item);
+    // An element of the instance against its declaration, records written.
+    void ValidateElementItem(const QoSymbol& declaration, QoXMLData* element);
+    // An element that has no declaration against a type definition.
+    void ValidateElementItemAgainstType(QoXMLData* element, const QoSymbol& type, bool withRecords);
+    // The global component of the kind for an expanded name, through the owner's root symbol space
+    // and then the built-in schema; empty when none.
+    QoSymbol FindGlobalComponent(int kind, const char16_t* ns, const char16_t* localName) const;
+    // The IDs and IDREFs of the current run.
+    QoXMLValIDTable& GetIdTable() { return idTable; }
+    bool IsTrackingIDs() const { return trackIDs; }
+    // The element the run started from.
+    QoXMLData* GetValidationRoot() const { return validationRoot; }
+    int GetAssessmentMode() const { return assessmentMode; }
+    // The schemas loaded so far stay through the next reset (the instance run that follows the
+    // loading of a document's hinted schemas borrows the validator anew); the reset after that
+    // releases them.
+    void KeepLoadedSchemasOnce() { keepLoadedOnce = true; }
+    void SetAssessmentMode(int value) { assessmentMode = value; }
+
+protected:
+    void ValidateElementWithDeclaration(QoXMLData* element, const QoSymbol& declaration, int mode) override;
+
 private:
     void ReadNestedSimpleTypes(QoXMLVal_SchemaImpl& schema);
+    // One element level of an instance walk; past the limit it raises kind 230.
+    void EnterInstanceLevel(QoXMLData* element);
+    struct InstanceLevel
+    {
+        InstanceLevel(QoXMLVal_SchemaValidator_1_0& v, QoXMLData* element) : validator(v)
+        {
+            validator.EnterInstanceLevel(element);
+        }
+        ~InstanceLevel() { --validator.instanceDepth; }
+        InstanceLevel(const InstanceLevel&) = delete;
+        InstanceLevel& operator=(const InstanceLevel&) = delete;
+        QoXMLVal_SchemaValidator_1_0& validator;
+    };
 
     QoSymbol builtInSchema;
     std::vector<QoSymbol> loadedSchemas; // by load order: a grammar's documents
@@ -320,4 +362,10 @@ private:
     QoXMLData* instanceContext = nullptr;
     // The elements the factory made a component of during the current load.
     std::set<const QoXMLData*> madeNodes;
+    QoXMLValIDTable idTable;
+    QoXMLData* validationRoot = nullptr;
+    bool trackIDs = true;
+    int assessmentMode = 0;
+    int instanceDepth = 0;
+    bool keepLoadedOnce = false;
 };

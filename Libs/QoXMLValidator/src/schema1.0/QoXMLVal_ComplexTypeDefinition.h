@@ -54,6 +54,9 @@ public:
     // 1 for the XML Schema anyType, 0 for every other complex type.
     uint32_t GetBuiltinTypeCode() const { return IsAnyType() ? 1 : 0; }
     QoDFA* GetContentAutomaton() const { return contentAutomaton.get(); }
+    // The automaton with its table, compiled once for instance validation; null when the content
+    // admits no element.
+    QoDFA* CompileContentAutomaton();
 
     // Type Derivation OK (Complex) against a type of either kind; with raise, a failure raises
     // cos-ct-derived-ok instead of answering false.
@@ -112,6 +115,7 @@ public:
     bool hasContentChild = false;
     bool hasDerivationChild = false;
     std::unique_ptr<QoDFA> contentAutomaton;
+    bool automatonCompiled = false;
 
 private:
     QoXMLVal_ComplexTypeDefinitionImpl() = default;

@@ -1,0 +1,265 @@
+// Schema-location hints: read from the instance, each hinted document loaded through the facade as a
+// schema document of the namespace the hint gives, and registered for the instance run that follows.
+
+#include "Libs/QoXMLValidator/src/facade/QoXMLValSchemaHints.h"
+
+#include <string_view>
+
+#include "Libs/QoXMLValidator/src/facade/QoXMLValEntityPool.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
+#include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
+#include "Libs/QoXMLValidator/src/schema/QoXMLValidatorSymbolSpace.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeDeclaration.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeDefinition.h"
+#include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_XMLValidator.h"
+#include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataElement.h"
+#include "Libs/xmldata/src/QoXMLDataStore.h"
+
+namespace
+{
+const char16_t* const hintsUnit = u"Libs\\QoXMLValidator\\src\\QoXMLValidator";
+const char16_t* const pairsUnit = u"libs\\qoxmlvalidator\\src\\metadata/QoXMLValidatorXMLDataPath";
+
+bool SameText(const char16_t* a, const char16_t* b)
+{
+    return std::u16string_view(a ? a : u"") == std::u16string_view(b ? b : u"");
+}
+
+bool IsWhite(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+QoSymbol ValueOf(QoXMLData* attribute, const QoSymbol* value)
+{
+    return value ? *value : AttributeValueText(attribute);
+}
+
+void AddHint(const QoSymbol& ns, const QoSymbol& location, QoXMLData* attribute, QoXMLValSchemaHintList* list,
+             QoXMLValSchemaHintMap* map)
+{
+    if (!list || !map)
+        return;
+    const std::pair<bool, std::u16string> key(ns.GetPointer() != nullptr, ns.c_str() ? ns.c_str() : u"");
+    const auto [at, added] = map->emplace(key, location);
+    // The map keeps the first location; a repeated pair is listed once.
+    if (added || !SameText(at->second.c_str(), location.c_str()))
+        list->push_back({ns, location, attribute});
+}
+
+QoXMLData* DocumentElementOf(QoXMLData* node)
+{
+    if (!node)
+        return nullptr;
+    const int32_t kind = node->GetKind();
+    if (kind == QoXMLDataKind::XMLDocument || kind == QoXMLDataKind::XMLEntity ||
+        kind == QoXMLDataKind::XMLFragment)
+        return node->GetFirstChildElement();
+    return node->IsElement() ? node : nullptr;
+}
+
+QoXMLData* TreeRoot(QoXMLData* node)
+{
+    while (node && node->GetParent())
+        node = node->GetParent();
+    return node;
+}
+} // namespace
+
+bool ParseSchemaLocationPairs(QoXMLData* attribute, QoXMLValSchemaHintList* list, QoXMLValSchemaHintMap* map,
+                              const QoSymbol* value)
+{
+    if (!attribute)
+        return false;
+    const QoSymbol text = ValueOf(attribute, value);
+    const std::u16string_view whole(text.c_str() ? text.c_str() : u"");
+    std::vector<std::u16string> tokens;
+    for (size_t i = 0; i < whole.size();)
+    {
+        while (i < whole.size() && IsWhite(whole[i]))
+            ++i;
+        const size_t start = i;
+        while (i < whole.size() && !IsWhite(whole[i]))
+            ++i;
+        if (i > start)
+            tokens.emplace_back(whole.substr(start, i - start));
+    }
+    bool any = false;
+    for (size_t i = 0; i < tokens.size(); i += 2)
+    {
+        if (i + 1 >= tokens.size())
+        {
+            if (!list)
+                return true;
+            RaiseValidationError(k_Schema_schemaLocation, pairsUnit, 608, u"pairs",
+                                 QoXMLValidatorExceptionValue::Make(QoSymbol(tokens[i].c_str()), QoSymbol()),
+                                 nullptr, attribute);
+        }
+        AddHint(QoSymbol(tokens[i].c_str()), QoSymbol(tokens[i + 1].c_str()), attribute, list, map);
+        any = true;
+    }
+    return any;
+}
+
+bool ParseNoNamespaceSchemaLocation(QoXMLData* attribute, QoXMLValSchemaHintList* list,
+                                    QoXMLValSchemaHintMap* map, const QoSymbol* value)
+{
+    if (!attribute)
+        return false;
+    const QoSymbol text = ValueOf(attribute, value);
+    if (!text.c_str() || !*text.c_str())
+        return false;
+    AddHint(QoSymbol(), text, attribute, list, map);
+    return true;
+}
+
+bool FindSchemaLocationHints(QoXMLData* node, QoXMLValSchemaHintList* list, QoXMLValSchemaHintMap* map,
+                             bool recurse, bool rethrow)
+{
+    QoXMLData* element = DocumentElementOf(node);
+    if (!element)
+        return false;
+    QoXMLValSchemaHintMap own;
+    if (!map && list)
+        map = &own;
+    bool found = false;
+    try
+    {
+        // A work list: the nesting of the instance costs no stack.
+        std::vector<QoXMLData*> work{element};
+        while (!work.empty())
+        {
+            QoXMLData* at = work.back();
+            work.pop_back();
+            QoXMLData* pairs = nullptr;
+            QoXMLData* single = nullptr;
+            std::vector<QoXMLData*> children;
+            for (QoXMLDataChildPos pos = at->BeginChildren(); !at->IsEnd(pos); pos = pos->next)
+            {
+                QoXMLData* child = pos->node;
+                if (!child)
+                    continue;
+                if (child->IsElement())
+                {
+                    children.push_back(child);
+                    continue;
+                }
+                if (!child->IsAttribute() || QoXMLData::IsNamespaceDeclarationName(child->GetName()) ||
+                    !SameText(child->GetNamespaceURI(), XMLSchemaInstanceNamespaceText))
+                    continue;
+                if (SameText(child->GetLocalName(), u"schemaLocation"))
+                    pairs = child;
+                else if (SameText(child->GetLocalName(), u"noNamespaceSchemaLocation"))
+                    single = child;
+            }
+            found = ParseSchemaLocationPairs(pairs, list, map) || found;
+            found = ParseNoNamespaceSchemaLocation(single, list, map) || found;
+            if (!recurse)
+                break;
+            for (auto it = children.rbegin(); it != children.rend(); ++it)
+                work.push_back(*it);
+        }
+    }
+    catch (const QoXMLValidatorException&)
+    {
+        if (rethrow)
+            throw;
+        return false;
+    }
+    return found;
+}
+
+bool QoXMLValidator::FindSchemaLocationHints(QoXMLData* element)
+{
+    // Without an XML Schema validator to lend, hints are not read: the run goes on as without them.
+    QoXMLVal_EntityPool* pool = QoXMLVal_EntityPool::Instance();
+    if (!pool || !pool->LendsValidator(QoXMLVal_EntityPool::CodeSchemaValidator))
+        return false;
+    return ::FindSchemaLocationHints(element, nullptr, nullptr, true, false);
+}
+
+bool QoXMLValidator::LoadSchemasFromHints(QoXMLData* element, uint32_t runFlags)
+{
+    QoXMLData* document = TreeRoot(element);
+    QoXMLValidatorSymbolSpaceImpl* space = GetRootSymbolSpace().GetPointer();
+    if (!document || !space)
+        return false;
+    const QoSymbol ownLocation = GetDocumentLocation(document);
+    QoXMLVal_entity entity(space->FindEntity(ownLocation));
+    QoXMLVal_entityImpl* entityImpl = entity.GetImpl();
+    const auto referencesAny = [&entityImpl]()
+    {
+        return entityImpl && !entityImpl->referencedEntities.IsNull() &&
+               entityImpl->referencedEntities.GetCount() > 0;
+    };
+    if (!(runFlags & 0x800000))
+        return referencesAny() || (entityImpl && entityImpl->grammar.GetPointer());
+
+    QoXMLValSchemaHintList hints;
+    QoXMLValSchemaHintMap map;
+    ::FindSchemaLocationHints(element, &hints, &map, true, true);
+    QoXMLVal_EntityPool* pool = QoXMLVal_EntityPool::Instance();
+    auto* validator = pool ? dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(
+                                 pool->CreateValidator(16, QoSymbol(u"1.0"), this, entity, element))
+                           : nullptr;
+    if (!validator)
+        return false;
+    if (!validator->GetBuiltInSchema().GetPointer())
+    {
+        QoSymbol error;
+        validator->LoadBuiltInSchemas(LoadDocument(nullptr, u"morvane://ystream/XMLSchema.xsd",
+                                                   KindXMLDocument, error, false, nullptr));
+    }
+    const QoXMLDataStore* store = document->GetStore();
+    const QoSymbol base(store && store->GetBaseURI() ? store->GetBaseURI() : ownLocation.c_str());
+    QoSymbol first;
+    for (const QoXMLValSchemaHint& hint : hints)
+    {
+        QoSymbol loadedLocation;
+        QoXMLData* loaded = QoXMLVal_SchemaValidator::LoadSchemaDocument(
+            hint.ns, hint.location, base, base, loadedLocation, this, true, hint.attribute);
+        if (!loaded)
+            RaiseValidationError(k_Schema_schema_reference, hintsUnit, 2867, u"not_found",
+                                 QoXMLValidatorExceptionValue::Make(hint.ns, hint.location), nullptr,
+                                 hint.attribute);
+        // A hint at the document itself is no schema to load.
+        if (loaded == document || SameText(loadedLocation.c_str(), ownLocation.c_str()))
+            continue;
+        QoXMLData* root = loaded->GetFirstChildElement();
+        if (!root || !SameText(root->GetLocalName(), u"schema") ||
+            !SameText(root->GetNamespaceURI(), XMLSchemaNamespace))
+            RaiseValidationError(k_Schema_schema_reference, hintsUnit, 2897, u"4",
+                                 QoXMLValidatorExceptionValue::Make(hint.ns, hint.location), nullptr, loaded);
+        QoSymbol schema = validator->FindLoadedSchema(loaded);
+        if (!schema.GetPointer())
+            validator->LoadSchemaDocument(schema, root, 0x800 | 0x1000 | 0x2000 | 0x4000);
+        const QoSymbol& target = validator->GetTargetNamespace(schema);
+        const bool absent = !target.c_str() || !*target.c_str();
+        const bool hintAbsent = !hint.ns.c_str() || !*hint.ns.c_str();
+        if (absent != hintAbsent || (!absent && !SameText(target.c_str(), hint.ns.c_str())))
+            RaiseValidationError(k_Schema_schema_reference, hintsUnit, 2981, u"namespace_mismatch",
+                                 QoXMLValidatorExceptionValue::Make(hint.ns, QoSymbol()), nullptr,
+                                 hint.attribute, schema);
+        validator->RegisterSchema(schema, space, false);
+        if (!first.GetPointer())
+            first = schema;
+    }
+    if (!first.GetPointer())
+        return referencesAny();
+    if (entityImpl)
+        entity.SetGrammar(first);
+    // The instance run borrows the validator again; what was loaded here must outlive that reset.
+    validator->KeepLoadedSchemasOnce();
+    return true;
+}
+
+QoXMLValidatorImpl* MakeXMLSchemaValidator(int code, QoXMLValidator* owner, const QoSymbol& entity)
+{
+    if (code == QoXMLVal_EntityPool::CodeSchemaValidator)
+        return new QoXMLVal_SchemaValidator_1_0(owner, entity);
+    return MakeXMLValidator(code, owner, entity);
+}

@@ -1,0 +1,1073 @@
+// Instance validation: an instance document is walked from its root, each element against its
+// declaration or a type, complex types through their attribute uses and the chain of content automata
+// of their extension chain. The first error ends the run; what was found is written into the
+// post-validation records of the nodes, never into the tree itself.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Libs/QoXMLValidator/src/contentmodel/QoDFA.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionXMLDataSymbol.h"
+#include "Libs/QoXMLValidator/src/infoset/QoXMLValInfoset_PSVI.h"
+#include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
+#include "Libs/QoXMLValidator/src/schema/QoXMLValidatorSymbolSpace.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeDeclaration.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeUse.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComplexTypeDefinition.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaDFA.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeDefinition.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Wildcard.h"
+#include "Libs/qocore/QoSymbolSetImpl.h"
+#include "Libs/qocore/QoXMLCharsAndTokens.h"
+#include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataAttr.h"
+#include "Libs/xmldata/src/QoXMLDataElement.h"
+#include "Libs/xmldata/src/QoXMLDataStore.h"
+
+namespace
+{
+const char16_t* const elementUnit = u"Libs\\QoXMLValidator\\src\\schema1.0\\QoXMLVal_ElementDeclaration";
+const char16_t* const complexUnit = u"Libs\\QoXMLValidator\\src\\schema1.0\\QoXMLVal_ComplexTypeDefinition";
+const char16_t* const validatorUnit = u"Libs\\QoXMLValidator\\src\\schema1.0\\QoXMLVal_SchemaValidator_1_0";
+const char16_t* const localNamespace = u"##local";
+// Element levels one instance walk may nest: each level costs several frames, and the walk must end
+// with a record well before the stack does, sanitizer builds included.
+constexpr int instanceDepthLimit = 512;
+
+bool SameText(const char16_t* a, const char16_t* b)
+{
+    return std::u16string_view(a ? a : u"") == std::u16string_view(b ? b : u"");
+}
+
+bool IsInstanceNamespace(const QoXMLData* node)
+{
+    return SameText(node->GetNamespaceURI(), XMLSchemaInstanceNamespaceText);
+}
+
+// The xsi attribute of the local name on the element; null when absent.
+QoXMLData* FindXSIAttribute(QoXMLData* element, const char16_t* localName)
+{
+    QoXMLData* found = nullptr;
+    for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
+    {
+        QoXMLData* node = pos->node;
+        if (!node || !node->IsAttribute())
+            continue;
+        if (IsInstanceNamespace(node) && SameText(node->GetLocalName(), localName))
+            found = node;
+    }
+    return found;
+}
+
+std::vector<QoXMLData*> AttributesOf(QoXMLData* element)
+{
+    std::vector<QoXMLData*> out;
+    for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
+        if (pos->node && pos->node->IsAttribute() &&
+            !QoXMLData::IsNamespaceDeclarationName(pos->node->GetName()))
+            out.push_back(pos->node);
+    return out;
+}
+
+bool IsCharacterData(const QoXMLData* node)
+{
+    const int32_t kind = node->GetKind();
+    return kind == QoXMLDataKind::Text || kind == QoXMLDataKind::CData;
+}
+
+// The element's text as the data tree gives it: a text the element holds itself (the tree keeps the
+// text of an element without child nodes there), then its character data children in order.
+QoSymbol ElementText(QoXMLData* element)
+{
+    std::u16string text(element->GetText() ? element->GetText() : u"");
+    for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
+        if (pos->node && IsCharacterData(pos->node) && pos->node->GetText())
+            text += pos->node->GetText();
+    return QoSymbol(text.c_str());
+}
+
+bool AllWhiteSpace(const char16_t* text)
+{
+    const std::u16string_view view(text ? text : u"");
+    return QoXMLCharsAndTokens_1_0::GetInstance()->AllWhitespace(
+        view.data(), static_cast<long long>(view.size()), nullptr);
+}
+
+QoSymbol ItemSymbol(QoXMLData* node)
+{
+    QoSymbol out;
+    QoXMLValidatorExceptionXMLDataSymbolImpl::Create(out, node);
+    return out;
+}
+
+bool IsTrueText(const QoSymbol& text)
+{
+    const QoSymbol collapsed = NormalizeWhiteSpace(text, WhiteSpaceCollapse);
+    return SameText(collapsed.c_str(), u"true") || SameText(collapsed.c_str(), u"1");
+}
+
+// Two texts as values of the simple type: equal values, or equal texts without a datatype.
+bool SameValue(QoXMLVal_SimpleTypeDefinitionImpl* type, const QoSymbol& a, const QoSymbol& b)
+{
+    return type ? SameValueOfType(type, a, b) : SameText(a.c_str(), b.c_str());
+}
+
+bool HasNestedKind(const QoXMLValidatorException& x, int32_t kind)
+{
+    return !x.nested.empty() && x.nested.back().kind == kind;
+}
+
+// The schema normalized value of a valid text: a union's is its matching member's; that member goes
+// to member when asked.
+QoSymbol NormalizedValue(QoXMLVal_SimpleTypeDefinitionImpl* type, const QoSymbol& text,
+                         QoSymbol* member = nullptr)
+{
+    if (!type)
+        return text;
+    if (type->GetVariety() == VarietyUnion && type->ValidateSimpleValue(text, true, nullptr))
+        if (QoXMLVal_SimpleTypeDefinitionImpl* matched = type->GetLastMatchedMember())
+        {
+            if (member)
+                *member = HoldSymbol(matched);
+            return NormalizedValue(matched, text);
+        }
+    // Every primitive but string collapses white space, whether or not the chain states the facet.
+    if (type->GetVariety() != VarietyList && type->GetVariety() != VarietyUnion)
+        if (const QoXMLVal_SimpleTypeDefinitionImpl* primitive = type->GetPrimitiveTypeDefinition();
+            primitive && !primitive->IsAnySimpleType() && !SameText(primitive->name.c_str(), u"string"))
+            return NormalizeWhiteSpace(text, WhiteSpaceCollapse);
+    return type->NormalizeValue(text, true);
+}
+
+// What validating one element found, for its record.
+struct ElementOutcome
+{
+    ChildSummary summary;
+    QoSymbol normalized;
+    QoSymbol memberType;
+    std::vector<QoSymbol> defaultedAttributes;
+};
+
+class InstanceWalk
+{
+public:
+    InstanceWalk(QoXMLVal_SchemaValidator_1_0& validator) : v(validator) {}
+
+    void ValidateWithDeclaration(QoXMLVal_ElementDeclarationImpl* d, QoXMLData* e, bool withRecords);
+    void ValidateAgainstType(QoXMLData* e, const QoSymbol& type, bool withRecords);
+
+private:
+    void ValidateType(QoXMLData* e, QoXMLVal_ElementDeclarationImpl* d, const QoSymbol& type, bool nilled,
+                      ElementOutcome& out, bool withRecords);
+    void ValidateComplex(QoXMLVal_ComplexTypeDefinitionImpl* ct, QoXMLData* e,
+                         QoXMLVal_ElementDeclarationImpl* d, bool nilled, ElementOutcome& out,
+                         bool withRecords);
+    void ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, QoXMLData* e, ElementOutcome& out,
+                            bool withRecords);
+    void ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct, QoXMLData* e,
+                                QoXMLVal_ElementDeclarationImpl* d, ElementOutcome& out, bool withRecords);
+    void ValidateChild(QoXMLData* child, const QoSymbol& component, QoDFA* automaton, const QoDFAToken& token,
+                       bool withRecords);
+    void SkipChildren(QoXMLData* e, ChildSummary& summary);
+    void Assess(QoXMLData* child, const QoSymbol& declaration, bool withRecords);
+    void WriteAttributeRecord(QoXMLData* attribute, QoXMLVal_AttributeDeclarationImpl* declaration);
+    void TrackIdValues(const QoSymbol& component, QoXMLVal_SimpleTypeDefinitionImpl* type,
+                       const QoSymbol& value, QoXMLData* item);
+
+    QoXMLVal_SchemaValidator_1_0& v;
+};
+
+void InstanceWalk::Assess(QoXMLData* child, const QoSymbol& declaration, bool withRecords)
+{
+    v.AssessNode(child, declaration, withRecords ? 2 : 1);
+}
+
+bool HoldsOwnText(const QoXMLData* e)
+{
+    const char16_t* own = e->GetText();
+    return own && *own;
+}
+
+void InstanceWalk::SkipChildren(QoXMLData* e, ChildSummary& summary)
+{
+    summary.elementCount = 0;
+    summary.hasCharacterData = HoldsOwnText(e);
+    for (QoXMLDataChildPos pos = e->BeginChildren(); !e->IsEnd(pos); pos = pos->next)
+    {
+        QoXMLData* child = pos->node;
+        if (!child)
+            continue;
+        if (child->IsElement())
+            ++summary.elementCount;
+        else if (IsCharacterData(child))
+            summary.hasCharacterData = true;
+    }
+}
+
+void InstanceWalk::TrackIdValues(const QoSymbol& component, QoXMLVal_SimpleTypeDefinitionImpl* type,
+                                 const QoSymbol& value, QoXMLData* item)
+{
+    if (!type || !v.IsTrackingIDs() || !v.GetValidationRoot())
+        return;
+    if (type->GetVariety() == VarietyUnion)
+    {
+        type->ValidateSimpleValue(value, true, nullptr);
+        if (QoXMLVal_SimpleTypeDefinitionImpl* member = type->GetLastMatchedMember())
+            type = member;
+    }
+    const QoSymbol ns(XMLSchemaNamespace);
+    const QoInfoset_InformationItem at = item->IsAttribute()
+                                             ? QoInfoset_InformationItem::FromAttributeNode(item)
+                                             : QoInfoset_InformationItem::FromElementNode(item);
+    const char16_t* text = value.c_str() ? value.c_str() : u"";
+    if (type->IsDerivedFrom(QoSymbol(u"ID"), ns))
+    {
+        if (!v.GetIdTable().DefineID(text, at, false))
+            RaiseValidationError(
+                k_Schema_cvc_id, u"Libs\\QoXMLValidator\\src\\schema1.0\\QoXMLVal_SchemaComponentImpl",
+                __LINE__, u"2", QoXMLValidatorExceptionValue::Make(QoSymbol(text), QoSymbol()), &v, item,
+                component);
+    }
+    else if (type->IsDerivedFrom(QoSymbol(u"IDREFS"), ns))
+    {
+        std::u16string token;
+        for (const char16_t* p = text;; ++p)
+        {
+            if (*p == 0 || *p == u' ' || *p == u'\n' || *p == u'\r' || *p == u'\t')
+            {
+                if (!token.empty())
+                    v.GetIdTable().AddIDReference(token.c_str(), at, false);
+                token.clear();
+                if (*p == 0)
+                    break;
+            }
+            else
+                token += *p;
+        }
+    }
+    else if (type->IsDerivedFrom(QoSymbol(u"IDREF"), ns))
+        v.GetIdTable().AddIDReference(text, at, false);
+}
+
+void InstanceWalk::WriteAttributeRecord(QoXMLData* attribute, QoXMLVal_AttributeDeclarationImpl* declaration)
+{
+    const QoInfoset_InformationItem item = QoInfoset_InformationItem::FromAttributeNode(attribute);
+    QoSymbol record;
+    QoXMLVal_SimpleTypeDefinitionImpl* type = declaration ? declaration->GetType() : nullptr;
+    const QoSymbol text = AttributeValueText(attribute);
+    SetAttributePSVIInt(record, QoXMLValInfoset_AttributePSVIImpl::PropertyOrigin,
+                        QoXMLValInfoset_PSVIImpl::OriginSpecified);
+    if (declaration)
+        SetAttributePSVIProperty(record, QoXMLValInfoset_AttributePSVIImpl::PropertyDeclaration,
+                                 HoldSymbol(declaration), item);
+    if (type)
+    {
+        SetAttributePSVIProperty(record, QoXMLValInfoset_AttributePSVIImpl::PropertyTypeDefinition,
+                                 declaration->typeDefinition, item);
+        QoSymbol member;
+        SetAttributePSVIProperty(record, QoXMLValInfoset_AttributePSVIImpl::PropertyValue,
+                                 NormalizedValue(type, text, &member), item);
+        if (member.GetPointer())
+            SetAttributePSVIProperty(record, QoXMLValInfoset_AttributePSVIImpl::PropertyMemberTypeDefinition,
+                                     member, item);
+    }
+    AttachPSVI(item, record);
+}
+
+void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, QoXMLData* e,
+                                      ElementOutcome& out, bool withRecords)
+{
+    const QoSymbol self = HoldSymbol(ct);
+    const QoSymbol elementItem = ItemSymbol(e);
+    const std::vector<QoXMLData*> attributes = AttributesOf(e);
+    for (QoXMLData* attribute : attributes)
+    {
+        const char16_t* uri = attribute->GetNamespaceURI();
+        const QoSymbol key =
+            QoSymbol::MakePair(QoSymbol(attribute->GetLocalName()), uri && *uri ? QoSymbol(uri) : QoSymbol());
+        QoXMLVal_AttributeDeclarationImpl* declaration = nullptr;
+        QoXMLVal_AttributeUseImpl* use = nullptr;
+        std::vector<QoSymbol> uses;
+        ct->CollectAttributeUses(uses, true);
+        for (const QoSymbol& u : uses)
+        {
+            QoXMLVal_AttributeUseImpl* candidate = AsAttributeUse(u);
+            QoXMLVal_AttributeDeclarationImpl* d = candidate ? candidate->GetDeclaration() : nullptr;
+            if (d && SameText(d->name.c_str(), attribute->GetLocalName()) &&
+                SameText(d->GetTargetNamespace().c_str(), uri))
+            {
+                use = candidate;
+                declaration = d;
+                break;
+            }
+        }
+        if (use)
+            use->CheckFixedValue(attribute);
+        else if (IsInstanceNamespace(attribute))
+        {
+            // type, nil and the two location hints are allowed on any element; their values are
+            // read where they are used.
+            if (QoXMLVal_ComplexTypeDefinitionImpl::IsXSIAttributeName(attribute->GetLocalName()))
+                continue;
+        }
+        if (declaration)
+        {
+            try
+            {
+                declaration->CheckAttributeValue(attribute);
+            }
+            catch (QoXMLValidatorException& x)
+            {
+                // The declaration's error stays the main one; the complex type adds its clause.
+                x.component = self;
+                x.nested.push_back(QoXMLValidatorException(
+                    k_Schema_cvc_complex_type, complexUnit, __LINE__, u"3.1",
+                    QoXMLValidatorExceptionValue::Make(elementItem, ItemSymbol(attribute)), &v, e, self));
+                throw;
+            }
+            if (withRecords)
+            {
+                WriteAttributeRecord(attribute, declaration);
+                TrackIdValues(HoldSymbol(declaration), declaration->GetType(), AttributeValueText(attribute),
+                              attribute);
+            }
+            continue;
+        }
+        bool prohibited = false;
+        for (const QoSymbol& p : ct->prohibitedUseList)
+            if (QoXMLVal_AttributeUseImpl* pu = AsAttributeUse(p))
+                if (QoXMLVal_AttributeDeclarationImpl* d = pu->GetDeclaration();
+                    d && SameText(d->name.c_str(), attribute->GetLocalName()) &&
+                    SameText(d->GetTargetNamespace().c_str(), uri))
+                    prohibited = true;
+        if (prohibited)
+            RaiseValidationError(k_Schema_cvc_complex_type, complexUnit, __LINE__, u"3.1.prohibited",
+                                 QoXMLValidatorExceptionValue::Make(elementItem, QoSymbol()), &v, attribute,
+                                 self);
+        QoXMLVal_WildcardImpl* wildcard = AsWildcard(ct->attributeWildcard);
+        if (!wildcard)
+        {
+            if (v.GetAssessmentMode() == 3)
+                continue;
+            RaiseValidationError(k_Schema_cvc_complex_type, complexUnit, __LINE__, u"3.2.1",
+                                 QoXMLValidatorExceptionValue::Make(elementItem, QoSymbol()), &v, attribute,
+                                 self);
+        }
+        wildcard->ValidateItemNamespace(attribute);
+        if (wildcard->processContents == PROCESS_SKIP)
+            continue;
+        const QoSymbol global = v.FindGlobalComponent(SymbolSpaceAttributes, uri, attribute->GetLocalName());
+        QoXMLVal_AttributeDeclarationImpl* found = AsAttributeDeclaration(global);
+        if (!found)
+        {
+            if (wildcard->processContents == PROCESS_STRICT)
+                RaiseValidationError(k_Schema_cvc_assess_attr, complexUnit, __LINE__, u"1.2",
+                                     QoXMLValidatorExceptionValue(), &v, attribute, self);
+            continue;
+        }
+        try
+        {
+            found->CheckAttributeValue(attribute);
+        }
+        catch (QoXMLValidatorException& x)
+        {
+            x.component = self;
+            x.nested.push_back(QoXMLValidatorException(k_Schema_cvc_assess_attr, complexUnit, __LINE__,
+                                                       u"1.2", QoXMLValidatorExceptionValue(), &v, attribute,
+                                                       self));
+            throw;
+        }
+        if (withRecords)
+        {
+            WriteAttributeRecord(attribute, found);
+            TrackIdValues(global, found->GetType(), AttributeValueText(attribute), attribute);
+        }
+    }
+
+    // Required uses first, then the defaults of the absent optional ones.
+    std::vector<QoSymbol> uses;
+    ct->CollectAttributeUses(uses, true);
+    const auto present = [&attributes](const QoXMLVal_AttributeDeclarationImpl* d)
+    {
+        for (QoXMLData* a : attributes)
+            if (SameText(d->name.c_str(), a->GetLocalName()) &&
+                SameText(d->GetTargetNamespace().c_str(), a->GetNamespaceURI()))
+                return true;
+        return false;
+    };
+    for (const QoSymbol& u : uses)
+    {
+        QoXMLVal_AttributeUseImpl* use = AsAttributeUse(u);
+        QoXMLVal_AttributeDeclarationImpl* d = use ? use->GetDeclaration() : nullptr;
+        if (d && use->IsRequired() && !present(d))
+            RaiseValidationError(k_Schema_cvc_complex_type, complexUnit, __LINE__, u"4",
+                                 QoXMLValidatorExceptionValue::Make(elementItem, QoSymbol()), &v, e, self,
+                                 use->attributeDeclaration);
+    }
+    for (const QoSymbol& u : uses)
+    {
+        QoXMLVal_AttributeUseImpl* use = AsAttributeUse(u);
+        QoXMLVal_AttributeDeclarationImpl* d = use ? use->GetDeclaration() : nullptr;
+        if (!d || use->IsRequired() || present(d))
+            continue;
+        QoSymbol constraint = use->valueConstraint.GetPointer() ? use->valueConstraint : d->valueConstraint;
+        if (!constraint.GetPointer())
+            continue;
+        // The supplied attribute lives in the element's record only: the tree, and so what a save
+        // writes, stays as the user wrote it.
+        QoSymbol record;
+        const QoInfoset_InformationItem item = QoInfoset_InformationItem::FromElementNode(e);
+        SetAttributePSVIInt(record, QoXMLValInfoset_AttributePSVIImpl::PropertyOrigin,
+                            QoXMLValInfoset_PSVIImpl::OriginDefaulted);
+        SetAttributePSVIProperty(record, QoXMLValInfoset_AttributePSVIImpl::PropertyDeclaration,
+                                 use->attributeDeclaration, item);
+        SetAttributePSVIProperty(record, QoXMLValInfoset_AttributePSVIImpl::PropertyTypeDefinition,
+                                 d->typeDefinition, item);
+        const QoSymbol value = ValueConstraintValue(constraint);
+        if (QoXMLVal_SimpleTypeDefinitionImpl* type = d->GetType())
+            SetAttributePSVIProperty(record, QoXMLValInfoset_AttributePSVIImpl::PropertyValue,
+                                     NormalizedValue(type, value), item);
+        out.defaultedAttributes.push_back(record);
+        if (withRecords)
+            TrackIdValues(use->attributeDeclaration, d->GetType(), value, e);
+    }
+}
+
+void InstanceWalk::ValidateChild(QoXMLData* child, const QoSymbol& component, QoDFA* automaton,
+                                 const QoDFAToken& token, bool withRecords)
+{
+    if (QoXMLVal_WildcardImpl* wildcard = AsWildcard(component))
+    {
+        wildcard->ValidateItemNamespace(child);
+        if (wildcard->processContents == PROCESS_SKIP)
+        {
+            Assess(child, QoSymbol(), false);
+            return;
+        }
+        const QoSymbol global =
+            v.FindGlobalComponent(SymbolSpaceElements, child->GetNamespaceURI(), child->GetLocalName());
+        if (global.GetPointer())
+        {
+            Assess(child, global, withRecords);
+            return;
+        }
+        if (v.GetAssessmentMode() == 3)
+        {
+            v.AssessNode(child, QoSymbol(), withRecords ? 3 : 1);
+            return;
+        }
+        if (wildcard->processContents == PROCESS_STRICT)
+            RaiseValidationError(k_Schema_cvc_wildcard, complexUnit, __LINE__, u"2",
+                                 QoXMLValidatorExceptionValue::Make(component, QoSymbol()), &v, child);
+        if (withRecords)
+            v.AssessNode(child, QoSymbol(), 3);
+        return;
+    }
+    QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(component);
+    if (!d)
+        return;
+    if (SameText(child->GetLocalName(), d->name.c_str()) &&
+        SameText(child->GetNamespaceURI(), d->GetTargetNamespace().c_str()))
+    {
+        // An element of an abstract declaration reaches the declaration, which refuses it.
+        Assess(child, component, withRecords);
+        return;
+    }
+    // A member of a substitution group stands in the head's place: the head is the token's own.
+    QoSymbol headSymbol = component;
+    if (automaton && token.GetPosition() > 0)
+        headSymbol = QoXMLVal_SchemaDFA::GetTokenComponent(automaton->GetTokenAt(token.GetPosition()));
+    QoXMLVal_ElementDeclarationImpl* head = AsElementDeclaration(headSymbol);
+    if (!head)
+        head = d;
+    const QoSymbol member =
+        v.FindGlobalComponent(SymbolSpaceElements, child->GetNamespaceURI(), child->GetLocalName());
+    // A head that is local, or that blocks substitution, admits no member.
+    if (!member.GetPointer() || !head->IsGlobal() || (head->disallowedSubstitutions & DerivationSubstitution))
+        RaiseValidationError(k_Schema_cvc_particle, complexUnit, __LINE__, u"2.3.3",
+                             QoXMLValidatorExceptionValue(), &v, child, headSymbol);
+    try
+    {
+        head->CheckSubstitutable(AsElementDeclaration(member), true);
+    }
+    catch (QoXMLValidatorException& x)
+    {
+        x.node = child;
+        throw;
+    }
+    Assess(child, member, withRecords);
+}
+
+void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct, QoXMLData* e,
+                                          QoXMLVal_ElementDeclarationImpl* d, ElementOutcome& out,
+                                          bool withRecords)
+{
+    const QoSymbol self = HoldSymbol(ct);
+    // The chain: the automata of the extension chain from the most distant base to the type itself.
+    std::vector<QoXMLVal_ComplexTypeDefinitionImpl*> chain;
+    for (QoXMLVal_ComplexTypeDefinitionImpl* t = ct; t && chain.size() < 4096;)
+    {
+        chain.insert(chain.begin(), t);
+        if (t->GetDerivationMethod() != DerivationExtension)
+            break;
+        QoXMLVal_ComplexTypeDefinitionImpl* base = AsComplexType(t->GetBaseType());
+        if (!base || base == t || !base->HasComplexContent())
+            break;
+        t = base;
+    }
+    QoDFACursor cursor;
+    std::vector<std::pair<QoDFA*, std::vector<QoDFACounter>>> copies;
+    for (QoXMLVal_ComplexTypeDefinitionImpl* t : chain)
+    {
+        QoDFA* automaton = t->CompileContentAutomaton();
+        if (!automaton)
+            continue;
+        copies.emplace_back(automaton, *automaton->GetCounters());
+        cursor.Append(automaton);
+    }
+    cursor.Reset();
+
+    const QoXMLVal_ParticleImpl* particle = AsParticle(ct->contentType);
+    QoXMLVal_ModelGroupImpl* group = particle ? AsModelGroup(particle->term) : nullptr;
+    if (cursor.GetAutomata().empty() && group && group->GetCompositor() == CompositorAll)
+    {
+        QoXMLVal_ModelGroupImpl::ValidateAllContent(HoldSymbol(group), e, &v, ct->IsMixed(),
+                                                    particle->minOccurs == 0, out.summary);
+        return;
+    }
+
+    const QoSymbol elementItem = ItemSymbol(e);
+    const QoSymbol declaration = d ? HoldSymbol(d) : QoSymbol();
+    if (HoldsOwnText(e))
+    {
+        out.summary.hasCharacterData = true;
+        if (!ct->IsMixed() && !AllWhiteSpace(e->GetText()))
+            RaiseValidationError(k_Schema_cvc_complex_type, complexUnit, __LINE__, u"2.3",
+                                 QoXMLValidatorExceptionValue::Make(QoSymbol(e->GetText()), QoSymbol()), &v,
+                                 e, self);
+    }
+    QoXMLData* failed = nullptr;
+    for (QoXMLDataChildPos pos = e->BeginChildren(); !e->IsEnd(pos); pos = pos->next)
+    {
+        QoXMLData* child = pos->node;
+        if (!child || child->IsAttribute())
+            continue;
+        const int32_t kind = child->GetKind();
+        if (IsCharacterData(child))
+        {
+            out.summary.hasCharacterData = true;
+            if (!ct->IsMixed() && !AllWhiteSpace(child->GetText()))
+                RaiseValidationError(k_Schema_cvc_complex_type, complexUnit, __LINE__, u"2.3",
+                                     QoXMLValidatorExceptionValue::Make(ItemSymbol(child), QoSymbol()), &v, e,
+                                     self);
+            continue;
+        }
+        if (kind == QoXMLDataKind::XMLEntity)
+            RaiseValidationError(k_XMLVC_EntityDeclared, complexUnit, __LINE__, nullptr,
+                                 QoXMLValidatorExceptionValue::Make(QoSymbol(child->GetName()), QoSymbol()),
+                                 &v, child, self);
+        if (kind != QoXMLDataKind::Element)
+            continue;
+        ++out.summary.elementCount;
+        if (cursor.GetAutomata().empty())
+            RaiseValidationError(
+                k_Schema_cvc_model_group, complexUnit, __LINE__, u"no_more",
+                QoXMLValidatorExceptionValue::Make(
+                    elementItem, v.FindGlobalComponent(SymbolSpaceElements, child->GetNamespaceURI(),
+                                                       child->GetLocalName())),
+                &v, child, self);
+        QoDFAToken token;
+        const std::u16string_view local(child->GetLocalName() ? child->GetLocalName() : u"");
+        const std::u16string_view ns(child->GetNamespaceURI() ? child->GetNamespaceURI() : u"");
+        if (!cursor.Step(local, ns, &token))
+        {
+            failed = child;
+            break;
+        }
+        QoDFA* current = cursor.GetIndex() < cursor.GetAutomata().size()
+                             ? cursor.GetAutomata()[cursor.GetIndex()]
+                             : nullptr;
+        // The child may be of this very type: its own stepping must leave ours as it is.
+        std::vector<std::vector<QoDFACounter>> saved;
+        for (auto& [automaton, counters] : copies)
+            saved.push_back(*automaton->GetCounters());
+        ValidateChild(child, QoXMLVal_SchemaDFA::GetTokenComponent(token), current, token, withRecords);
+        for (size_t i = 0; i < copies.size(); ++i)
+            copies[i].first->SetCounters(saved[i]);
+    }
+    const auto expected = [&cursor]()
+    {
+        std::vector<QoDFAToken> tokens;
+        cursor.GetExpectedTokens(tokens);
+        QoSymbol list;
+        for (const QoDFAToken& t : tokens)
+        {
+            if (t.GetLocalName().empty())
+                continue;
+            std::u16string name(t.GetLocalName());
+            if (!t.GetNamespace().empty())
+                name = u"{" + std::u16string(t.GetNamespace()) + u"}" + name;
+            list.VectorAppend(QoSymbol(name.c_str()), true, true);
+        }
+        return list;
+    };
+    if (failed)
+    {
+        const QoSymbol tokens = expected();
+        if (!tokens.GetPointer() && !cursor.IsIncomplete())
+            RaiseValidationError(k_Schema_cvc_model_group, complexUnit, __LINE__, u"no_more",
+                                 QoXMLValidatorExceptionValue::Make(elementItem, declaration), &v, failed,
+                                 self);
+        RaiseValidationError(k_Schema_cvc_model_group, complexUnit, __LINE__, u"unexpected",
+                             QoXMLValidatorExceptionValue::Make(ItemSymbol(failed), tokens), &v, failed,
+                             self);
+    }
+    if (!cursor.GetAutomata().empty() && cursor.IsIncomplete())
+    {
+        QoXMLValidatorException x(k_Schema_cvc_model_group, complexUnit, __LINE__, u"missing",
+                                  QoXMLValidatorExceptionValue::Make(expected(), QoSymbol()), &v, e);
+        x.number = out.summary.elementCount;
+        x.component = self;
+        throw x;
+    }
+    for (auto& [automaton, counters] : copies)
+        automaton->SetCounters(counters);
+}
+
+void InstanceWalk::ValidateComplex(QoXMLVal_ComplexTypeDefinitionImpl* ct, QoXMLData* e,
+                                   QoXMLVal_ElementDeclarationImpl* d, bool nilled, ElementOutcome& out,
+                                   bool withRecords)
+{
+    const QoSymbol self = HoldSymbol(ct);
+    ct->CompleteDefinition();
+    if (ct->IsAbstract())
+        RaiseValidationError(k_Schema_cvc_complex_type, complexUnit, __LINE__, u"1",
+                             QoXMLValidatorExceptionValue(), &v, e, self);
+    ValidateAttributes(ct, e, out, withRecords);
+    if (nilled)
+    {
+        SkipChildren(e, out.summary);
+        return;
+    }
+    QoXMLVal_SimpleTypeDefinitionImpl* simple = AsSimpleType(ct->contentType);
+    if (ct->HasComplexContent() && ct->contentType.GetPointer() && !simple)
+    {
+        ValidateElementContent(ct, e, d, out, withRecords);
+        // Children that content validation does not hand on are assessed in skip mode: nothing to do.
+        return;
+    }
+    SkipChildren(e, out.summary);
+    if (!ct->contentType.GetPointer())
+    {
+        if (out.summary.elementCount > 0 || (out.summary.hasCharacterData && !ct->IsMixed()))
+            RaiseValidationError(k_Schema_cvc_complex_type, complexUnit, __LINE__, u"2.1",
+                                 QoXMLValidatorExceptionValue(), &v, e, self);
+        return;
+    }
+    if (!simple)
+        return;
+    if (out.summary.elementCount > 0)
+        RaiseValidationError(k_Schema_cvc_complex_type, complexUnit, __LINE__, u"2.2",
+                             QoXMLValidatorExceptionValue(), &v, e, self);
+    const QoSymbol text = out.summary.hasCharacterData ? ElementText(e)
+                          : d                          ? ValueConstraintValue(d->valueConstraint)
+                                                       : QoSymbol();
+    if (!simple->ValidateSimpleValue(text.GetPointer() ? text : QoSymbol(u""), true, nullptr))
+        RaiseValidationError(k_Schema_cvc_complex_type, complexUnit, __LINE__, u"2.2.type",
+                             QoXMLValidatorExceptionValue(), &v, e, self);
+    out.normalized = NormalizedValue(simple, text.GetPointer() ? text : QoSymbol(u""), &out.memberType);
+}
+
+void InstanceWalk::ValidateType(QoXMLData* e, QoXMLVal_ElementDeclarationImpl* d, const QoSymbol& type,
+                                bool nilled, ElementOutcome& out, bool withRecords)
+{
+    const QoSymbol declaration = d ? HoldSymbol(d) : QoSymbol();
+    if (!type.GetPointer())
+        RaiseValidationError(k_Schema_cvc_type, elementUnit, __LINE__, u"1", QoXMLValidatorExceptionValue(),
+                             &v, e, declaration);
+    if (QoXMLVal_ComplexTypeDefinitionImpl* ct = AsComplexType(type))
+    {
+        ValidateComplex(ct, e, d, nilled, out, withRecords);
+        return;
+    }
+    QoXMLVal_SimpleTypeDefinitionImpl* simple = AsSimpleType(type);
+    if (!simple)
+        RaiseValidationError(k_Schema_cvc_type, elementUnit, __LINE__, u"1", QoXMLValidatorExceptionValue(),
+                             &v, e, declaration);
+    for (QoXMLData* attribute : AttributesOf(e))
+        if (!IsInstanceNamespace(attribute) ||
+            !QoXMLVal_ComplexTypeDefinitionImpl::IsXSIAttributeName(attribute->GetLocalName()))
+            RaiseValidationError(k_Schema_cvc_type, elementUnit, __LINE__, u"3.1.1",
+                                 QoXMLValidatorExceptionValue::Make(ItemSymbol(e), QoSymbol()), &v, attribute,
+                                 declaration);
+    SkipChildren(e, out.summary);
+    if (out.summary.elementCount > 0)
+        RaiseValidationError(k_Schema_cvc_type, elementUnit, __LINE__, u"3.1.2",
+                             QoXMLValidatorExceptionValue::Make(ItemSymbol(e), QoSymbol()), &v, e,
+                             declaration);
+    if (nilled)
+        return;
+    QoSymbol text = out.summary.hasCharacterData ? ElementText(e)
+                    : d                          ? ValueConstraintValue(d->valueConstraint)
+                                                 : QoSymbol();
+    if (!text.GetPointer())
+        text = QoSymbol(u"");
+    if (!simple->ValidateSimpleValue(text, true, nullptr))
+        RaiseValidationError(k_Schema_cvc_type, elementUnit, __LINE__, u"3.1.3",
+                             QoXMLValidatorExceptionValue::Make(text, QoSymbol()), &v, e, type);
+    out.normalized = NormalizedValue(simple, text, &out.memberType);
+}
+
+void WriteElementRecord(QoXMLData* e, const QoSymbol& declaration, const QoSymbol& type, bool nil,
+                        ElementOutcome& out)
+{
+    const QoInfoset_InformationItem item = QoInfoset_InformationItem::FromElementNode(e);
+    // A fresh record each time: validating twice gives the same records.
+    QoSymbol record;
+    SetElementPSVIFlag(record, QoXMLValInfoset_ElementPSVIImpl::PropertyNil, nil);
+    if (declaration.GetPointer())
+        SetElementPSVIProperty(record, QoXMLValInfoset_ElementPSVIImpl::PropertyDeclaration, declaration,
+                               item);
+    SetElementPSVIProperty(record, QoXMLValInfoset_ElementPSVIImpl::PropertyTypeDefinition, type, item);
+    if (out.memberType.GetPointer())
+        SetElementPSVIProperty(record, QoXMLValInfoset_ElementPSVIImpl::PropertyMemberTypeDefinition,
+                               out.memberType, item);
+    if (out.normalized.GetPointer())
+        SetElementPSVIProperty(record, QoXMLValInfoset_ElementPSVIImpl::PropertyValue, out.normalized, item);
+    if (auto* impl = dynamic_cast<QoXMLValInfoset_ElementPSVIImpl*>(record.GetPointer()))
+        impl->GetDefaultedAttributes() = std::move(out.defaultedAttributes);
+    AttachPSVI(item, record);
+}
+
+void InstanceWalk::ValidateWithDeclaration(QoXMLVal_ElementDeclarationImpl* d, QoXMLData* e, bool withRecords)
+{
+    const QoSymbol declaration = HoldSymbol(d);
+    const QoSymbol elementItem = ItemSymbol(e);
+    d->CompleteDefinition();
+    if (d->IsAbstract())
+        RaiseValidationError(k_Schema_cvc_elt, elementUnit, __LINE__, u"2",
+                             QoXMLValidatorExceptionValue::Make(elementItem, QoSymbol()), &v, e, declaration);
+    bool nilled = false;
+    if (QoXMLData* nil = FindXSIAttribute(e, u"nil"))
+    {
+        if (!d->IsNillable())
+            RaiseValidationError(k_Schema_cvc_elt, elementUnit, __LINE__, u"3.1",
+                                 QoXMLValidatorExceptionValue::Make(elementItem, QoSymbol()), &v, nil,
+                                 declaration);
+        nilled = IsTrueText(AttributeValueText(nil));
+        if (nilled && IsFixedConstraint(d->valueConstraint))
+            RaiseValidationError(k_Schema_cvc_elt, elementUnit, __LINE__, u"3.2.2",
+                                 QoXMLValidatorExceptionValue::Make(elementItem, QoSymbol()), &v, e,
+                                 declaration);
+    }
+    QoSymbol actual = d->typeDefinition;
+    bool localTypeUsed = false;
+    if (QoXMLData* xsiType = FindXSIAttribute(e, u"type"))
+    {
+        QoSymbol local, ns;
+        if (!QoXMLVal_SchemaValidator_1_0::ResolveQNameValue(AttributeValueText(xsiType), xsiType, local, ns))
+            RaiseValidationError(k_Schema_src_qname, validatorUnit, __LINE__, u"1.1",
+                                 QoXMLValidatorExceptionValue::Make(AttributeValueText(xsiType), QoSymbol()),
+                                 &v, xsiType);
+        const QoSymbol found = v.FindGlobalComponent(SymbolSpaceTypes, ns.c_str(), local.c_str());
+        if (!found.GetPointer())
+            RaiseValidationError(k_Schema_cvc_elt, elementUnit, __LINE__, u"4.2",
+                                 QoXMLValidatorExceptionValue::Make(AttributeValueText(xsiType), QoSymbol()),
+                                 &v, xsiType, declaration);
+        uint32_t blocking = d->disallowedSubstitutions;
+        if (const QoXMLVal_ComplexTypeDefinitionImpl* ct = AsComplexType(d->typeDefinition))
+            blocking |= ct->GetBlock();
+        if (!TypeIsValidlyDerivedFrom(found, d->typeDefinition,
+                                      blocking & (DerivationExtension | DerivationRestriction)))
+        {
+            v.GetOwner()->GetPendingRecords().clear();
+            RaiseValidationError(k_Schema_cvc_elt, elementUnit, __LINE__, u"4.3",
+                                 QoXMLValidatorExceptionValue::Make(elementItem, declaration), &v, xsiType,
+                                 declaration);
+        }
+        actual = found;
+        localTypeUsed = true;
+    }
+
+    // The identity constraints of the declaration would be activated for the element here.
+
+    ElementOutcome out;
+    try
+    {
+        ValidateType(e, d, actual, nilled, out, withRecords);
+    }
+    catch (QoXMLValidatorException& x)
+    {
+        if (x.kind == k_Schema_cvc_identity_constraint || x.kind == k_Other_RecursionLimitReached)
+            throw;
+        if (x.kind == k_Schema_cvc_elt || HasNestedKind(x, k_Schema_cvc_elt))
+            throw;
+        const bool hasContent = out.summary.elementCount > 0 || out.summary.hasCharacterData;
+        const char16_t* clause =
+            (!d->valueConstraint.GetPointer() || hasContent || nilled) ? u"5.2.1" : u"5.1.2";
+        x.nested.push_back(
+            QoXMLValidatorException(k_Schema_cvc_elt, elementUnit, __LINE__, clause,
+                                    QoXMLValidatorExceptionValue::Make(elementItem, declaration), &v, e));
+        x.component = declaration;
+        throw;
+    }
+    const bool hasContent = out.summary.elementCount > 0 || out.summary.hasCharacterData;
+    const bool constraintStands = d->valueConstraint.GetPointer() && !hasContent && !nilled;
+    if (constraintStands && localTypeUsed)
+        CheckValidDefault(d, actual, ValueConstraintValue(d->valueConstraint), e);
+    if (!constraintStands && IsFixedConstraint(d->valueConstraint) && !nilled)
+    {
+        const QoSymbol fixed = ValueConstraintValue(d->valueConstraint);
+        QoXMLVal_ComplexTypeDefinitionImpl* ct = AsComplexType(actual);
+        QoXMLVal_SimpleTypeDefinitionImpl* simple = ct ? AsSimpleType(ct->contentType) : AsSimpleType(actual);
+        if (out.summary.elementCount > 0)
+            RaiseValidationError(k_Schema_cvc_elt, elementUnit, __LINE__, u"5.2.2",
+                                 QoXMLValidatorExceptionValue::Make(elementItem, declaration), &v, e,
+                                 declaration);
+        if (simple)
+        {
+            if (!SameValue(simple, ElementText(e), fixed))
+                RaiseValidationError(k_Schema_cvc_elt, elementUnit, __LINE__, u"5.2.2.2.2",
+                                     QoXMLValidatorExceptionValue::Make(elementItem, declaration), &v, e,
+                                     declaration);
+        }
+        else if (ct && ct->IsMixed() && !SameText(ElementText(e).c_str(), fixed.c_str()))
+            RaiseValidationError(k_Schema_cvc_elt, elementUnit, __LINE__, u"5.2.2.2.1",
+                                 QoXMLValidatorExceptionValue::Make(elementItem, declaration), &v, e,
+                                 declaration);
+    }
+    if (nilled && hasContent)
+        RaiseValidationError(k_Schema_cvc_elt, elementUnit, __LINE__, u"3.2.1",
+                             QoXMLValidatorExceptionValue::Make(elementItem, declaration), &v, e,
+                             declaration);
+    if (!withRecords)
+        return;
+    if (v.IsTrackingIDs() && !nilled)
+    {
+        QoXMLVal_ComplexTypeDefinitionImpl* ct = AsComplexType(actual);
+        QoXMLVal_SimpleTypeDefinitionImpl* simple = ct ? AsSimpleType(ct->contentType) : AsSimpleType(actual);
+        if (simple)
+            TrackIdValues(declaration, simple, out.normalized, e);
+    }
+    WriteElementRecord(e, declaration, actual, nilled, out);
+}
+
+void InstanceWalk::ValidateAgainstType(QoXMLData* e, const QoSymbol& type, bool withRecords)
+{
+    ElementOutcome out;
+    ValidateType(e, nullptr, type, false, out, withRecords);
+    if (withRecords)
+        WriteElementRecord(e, QoSymbol(), type, false, out);
+}
+} // namespace
+
+// ---- the content automata of a complex type ----
+
+QoDFA* QoXMLVal_ComplexTypeDefinitionImpl::CompileContentAutomaton()
+{
+    CompleteDefinition();
+    if (!contentAutomaton || automatonCompiled)
+        return contentAutomaton.get();
+    automatonCompiled = true;
+    if (!contentAutomaton->GetTable())
+        contentAutomaton->CompileTable(true);
+    // A particle that compiled to nothing leaves no table: no element may come.
+    if (!contentAutomaton->GetTable())
+        contentAutomaton.reset();
+    return contentAutomaton.get();
+}
+
+// ---- the validator's part ----
+
+QoSymbol QoXMLVal_SchemaValidator_1_0::FindGlobalComponent(int kind, const char16_t* ns,
+                                                           const char16_t* localName) const
+{
+    const QoSymbol nsSymbol = ns && *ns ? QoSymbol(ns) : QoSymbol();
+    QoXMLValidator* facade = GetOwner();
+    if (QoXMLValidatorSymbolSpaceImpl* root = facade ? facade->GetRootSymbolSpace().GetPointer() : nullptr)
+    {
+        const QoSymbol grammar = FindSpaceSchema(nsSymbol, root->GetSet());
+        if (auto* g = static_cast<QoXMLVal_SchemaImpl*>(grammar.GetPointer()))
+            if (const QoSymbol& found = g->Find(kind, localName); found.GetPointer())
+                return found;
+    }
+    // The grammar the run was given, with what it composes.
+    if (auto* g = grammar.IsKindOf(QoXMLVal_SchemaImpl::GetSchemaClass())
+                      ? static_cast<QoXMLVal_SchemaImpl*>(grammar.GetPointer())
+                      : nullptr)
+        if (QoSymbol found = g->LookUpQName(g, nullptr, QoSymbol(localName), nsSymbol, kind, false, false);
+            found.GetPointer())
+            return found;
+    if (SameText(ns, XMLSchemaNamespace))
+        if (auto* s = static_cast<QoXMLVal_SchemaImpl*>(builtInSchema.GetPointer()))
+            return s->Find(kind, localName);
+    return QoSymbol();
+}
+
+void QoXMLVal_SchemaValidator_1_0::ValidateElementWithDeclaration(QoXMLData* element,
+                                                                  const QoSymbol& declaration, int mode)
+{
+    if (mode == 2)
+        ValidateElementItem(declaration, element);
+}
+
+void QoXMLVal_SchemaValidator_1_0::AssessNode(QoXMLData* item, const QoSymbol& declaration, int mode)
+{
+    if (!item || !item->IsElement() || mode == 1)
+        return;
+    if (mode == 2)
+    {
+        if (declaration.GetPointer())
+            ValidateElementItem(declaration, item);
+        else
+            ValidateElementItemAgainstType(
+                item, FindGlobalComponent(SymbolSpaceTypes, XMLSchemaNamespace, u"anyType"), true);
+        return;
+    }
+    // Lax: the element's global declaration when there is one, else anyType.
+    const QoSymbol found =
+        FindGlobalComponent(SymbolSpaceElements, item->GetNamespaceURI(), item->GetLocalName());
+    if (found.GetPointer())
+        ValidateElementItem(found, item);
+    else
+        ValidateElementItemAgainstType(
+            item, FindGlobalComponent(SymbolSpaceTypes, XMLSchemaNamespace, u"anyType"), true);
+}
+
+void QoXMLVal_SchemaValidator_1_0::EnterInstanceLevel(QoXMLData* element)
+{
+    if (++instanceDepth > instanceDepthLimit)
+    {
+        --instanceDepth;
+        RaiseValidationError(k_Other_RecursionLimitReached, validatorUnit, __LINE__, u"",
+                             QoXMLValidatorExceptionValue(), this, element);
+    }
+}
+
+void QoXMLVal_SchemaValidator_1_0::ValidateElementItem(const QoSymbol& declaration, QoXMLData* element)
+{
+    QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(declaration);
+    if (!d || !element)
+        return;
+    InstanceLevel level(*this, element);
+    currentNode = element;
+    SetInstanceNamespaceContext(element);
+    // A hint may not name a namespace whose elements were already assessed.
+    if (QoXMLDataStore* store = element->GetStore())
+    {
+        std::vector<std::u16string> hinted;
+        if (QoXMLData* pairs = FindXSIAttribute(element, u"schemaLocation"))
+        {
+            const QoSymbol value = NormalizeWhiteSpace(AttributeValueText(pairs), WhiteSpaceCollapse);
+            std::u16string text(value.c_str() ? value.c_str() : u"");
+            size_t index = 0;
+            for (size_t start = 0; start < text.size(); ++index)
+            {
+                size_t end = text.find(u' ', start);
+                if (end == std::u16string::npos)
+                    end = text.size();
+                if (index % 2 == 0)
+                    hinted.push_back(text.substr(start, end - start));
+                start = end + 1;
+            }
+        }
+        if (FindXSIAttribute(element, u"noNamespaceSchemaLocation"))
+            hinted.emplace_back(localNamespace);
+        for (const std::u16string& ns : hinted)
+            if (store->FindUsedNamespace(ns.c_str()))
+                RaiseValidationError(k_Schema_schemaLocation, elementUnit, __LINE__, u"schema-loc.4",
+                                     QoXMLValidatorExceptionValue::Make(QoSymbol(ns.c_str()), QoSymbol()),
+                                     this, element);
+        const char16_t* own = element->GetNamespaceURI();
+        store->AddUsedNamespace(own && *own ? own : localNamespace);
+    }
+    InstanceWalk(*this).ValidateWithDeclaration(d, element, true);
+}
+
+void QoXMLVal_SchemaValidator_1_0::ValidateElementItemAgainstType(QoXMLData* element, const QoSymbol& type,
+                                                                  bool withRecords)
+{
+    if (!element)
+        return;
+    InstanceLevel level(*this, element);
+    currentNode = element;
+    InstanceWalk(*this).ValidateAgainstType(element, type, withRecords);
+}
+
+bool QoXMLVal_SchemaValidator_1_0::CheckIDReferences(QoXMLData* item)
+{
+    const QoXMLValIDTable::Entry* missing = nullptr;
+    idTable.ForEachEntry(
+        [&missing](const QoXMLValIDTable::Entry& entry)
+        {
+            if (!missing && !entry.IsDefined() && !entry.references.empty())
+                missing = &entry;
+        });
+    if (missing)
+        RaiseValidationError(k_Schema_cvc_id, validatorUnit, __LINE__, u"1",
+                             QoXMLValidatorExceptionValue::Make(QoSymbol(missing->id), QoSymbol()), this,
+                             missing->references.front().GetNode() ? missing->references.front().GetNode()
+                                                                   : item);
+    return true;
+}
+
+void QoXMLVal_SchemaValidator_1_0::ValidateDocument(QoXMLData* element, uint32_t runFlags)
+{
+    if (element && !element->IsElement())
+        element = element->GetFirstChildElement();
+    if (!element)
+        return;
+    if (runFlags & 0x7c00)
+    {
+        QoSymbol schema;
+        LoadSchemaDocument(schema, element, runFlags);
+        return;
+    }
+    if (!(runFlags & 0x100000))
+        return;
+    trackIDs = (runFlags & 0x200) == 0;
+    validationRoot = element;
+    instanceDepth = 0;
+    assessmentMode = 0;
+    idTable = QoXMLValIDTable();
+    // Each run starts with no namespace assessed, whatever an earlier run left.
+    if (QoXMLDataStore* store = element->GetStore())
+        store->ClearUsedNamespaces();
+    struct EndRun
+    {
+        QoXMLVal_SchemaValidator_1_0& v;
+        ~EndRun() { v.validationRoot = nullptr; }
+    } endRun{*this};
+
+    const bool hinted = (runFlags & 0x30000000) != 0 ||
+                        FindXSIAttribute(element, u"noNamespaceSchemaLocation") ||
+                        FindXSIAttribute(element, u"schemaLocation");
+    const QoSymbol declaration =
+        FindGlobalComponent(SymbolSpaceElements, element->GetNamespaceURI(), element->GetLocalName());
+    if (declaration.GetPointer())
+        ValidateElementItem(declaration, element);
+    else
+    {
+        QoSymbol type;
+        if (!hinted)
+            type = FindGlobalComponent(SymbolSpaceTypes, XMLSchemaNamespace, u"anyType");
+        else if (QoXMLData* xsiType = FindXSIAttribute(element, u"type"))
+        {
+            QoSymbol local, ns;
+            if (ResolveQNameValue(AttributeValueText(xsiType), xsiType, local, ns))
+                type = FindGlobalComponent(SymbolSpaceTypes, ns.c_str(), local.c_str());
+        }
+        if (!type.GetPointer())
+            RaiseValidationError(k_Schema_cvc_elt, validatorUnit, __LINE__, u"1",
+                                 QoXMLValidatorExceptionValue(), this, element);
+        ValidateElementItemAgainstType(element, type, true);
+    }
+    if (trackIDs)
+        CheckIDReferences(element);
+}

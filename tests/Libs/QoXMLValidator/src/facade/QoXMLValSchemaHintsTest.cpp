@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "Libs/QoXMLValidator/src/facade/QoXMLValEntityPool.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValSchemaHints.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValStartup.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
+#include "Libs/xmldata/src/QoIODefaultEventHandler.h"
+#include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataAttr.h"
+#include "Libs/xmldata/src/QoXMLDataElement.h"
+#include "Libs/xmldata/src/QoXMLDataStore.h"
+#include "io/store/QoXMLFileStorage.h"
+#include "tests/support/TempFolder.h"
+
+// Instances that name their schemas through xsi hints, validated through the facade as a user's
+// documents are: the hints are read, their schemas loaded and the instance validated against them.
+namespace schemahints
+{
+const char* const xsi = "xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'";
+
+class SchemaHints : public ::testing::Test
+{
+protected:
+    SchemaHints() : storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance())
+    {
+        Write("t.xsd", "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' xmlns:t='urn:t' "
+                       "targetNamespace='urn:t' elementFormDefault='qualified'>"
+                       "<xs:element name='r'><xs:complexType><xs:sequence>"
+                       "<xs:element name='a' type='xs:int' maxOccurs='3'/></xs:sequence>"
+                       "<xs:attribute name='d' type='xs:int' default='5'/></xs:complexType></xs:element>"
+                       "</xs:schema>");
+        Write("n.xsd", "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>"
+                       "<xs:element name='r' type='xs:date'/></xs:schema>");
+        Write("decls.dtd", "<!ELEMENT r EMPTY>");
+    }
+    void SetUp() override
+    {
+        QoXMLValStartup::Shutdown();
+        QoXMLValStartup::Start();
+        QoXMLVal_EntityPool::Instance()->SetValidatorFactory(MakeXMLSchemaValidator);
+    }
+    void TearDown() override
+    {
+        QoXMLValStartup::Shutdown();
+        QoXMLValStartup::Start();
+    }
+
+    void Write(const std::string& name, const std::string& text)
+    {
+        std::ofstream(folder / name, std::ios::binary) << text;
+    }
+
+    struct Outcome
+    {
+        int32_t kind = 0;
+        std::string clause;
+    };
+
+    // Writes the instance and validates it with hints; the document stays loaded in the facade.
+    Outcome Validate(QoXMLValidator& facade, const std::string& instance, QoXMLData** loaded = nullptr)
+    {
+        const std::string name = "i" + std::to_string(++counter) + ".xml";
+        Write(name, instance);
+        const std::string path = folder / name;
+        const std::u16string location(path.begin(), path.end());
+        QoSymbol error;
+        QoXMLData* node = facade.LoadDocument(nullptr, location.c_str(), 1, error, false, nullptr);
+        EXPECT_NE(node, nullptr) << instance;
+        if (loaded)
+            *loaded = node;
+        return Again(facade, node);
+    }
+
+    static Outcome Again(QoXMLValidator& facade, QoXMLData* node)
+    {
+        if (node && node->GetStore())
+            node->GetStore()->SetInfosetBuilt(false);
+        facade.Validate(node, false, true, false);
+        Outcome out;
+        if (facade.HasError())
+        {
+            out.kind = facade.GetCurrentException()->kind;
+            const char16_t* clause = facade.GetCurrentException()->clause;
+            for (; clause && *clause; ++clause)
+                out.clause.push_back(static_cast<char>(*clause));
+        }
+        return out;
+    }
+
+    TempFolder folder;
+    QoXMLFileStorage storage;
+    int counter = 0;
+};
+
+TEST_F(SchemaHints, InstancesValidateAgainstTheSchemasTheirHintsName)
+{
+    const struct
+    {
+        const char* rule;
+        std::string instance;
+        int32_t kind;
+        const char* clause;
+    } cases[] = {
+        {"valid through a namespace hint",
+         std::string("<r xmlns='urn:t' ") + xsi + " xsi:schemaLocation='urn:t t.xsd'><a>1</a><a>2</a></r>", 0,
+         ""},
+        {"invalid value through a namespace hint",
+         std::string("<r xmlns='urn:t' ") + xsi + " xsi:schemaLocation='urn:t t.xsd'><a>x</a></r>",
+         k_Schema_cvc_type, "3.1.3"},
+        {"too many children",
+         std::string("<r xmlns='urn:t' ") + xsi +
+             " xsi:schemaLocation='urn:t t.xsd'><a>1</a><a>1</a><a>1</a><a>1</a></r>",
+         k_Schema_cvc_model_group, nullptr},
+        {"valid through a no-namespace hint",
+         std::string("<r ") + xsi + " xsi:noNamespaceSchemaLocation='n.xsd'>2024-02-29</r>", 0, ""},
+        {"invalid through a no-namespace hint",
+         std::string("<r ") + xsi + " xsi:noNamespaceSchemaLocation='n.xsd'>2023-02-29</r>",
+         k_Schema_cvc_type, "3.1.3"},
+        {"odd number of tokens",
+         std::string("<r xmlns='urn:t' ") + xsi + " xsi:schemaLocation='urn:t t.xsd urn:o'/>",
+         k_Schema_schemaLocation, "pairs"},
+        {"namespace the schema does not have",
+         std::string("<r xmlns='urn:x' ") + xsi + " xsi:schemaLocation='urn:x t.xsd'/>",
+         k_Schema_schema_reference, "namespace_mismatch"},
+        {"no-namespace hint at a namespace schema",
+         std::string("<r ") + xsi + " xsi:noNamespaceSchemaLocation='t.xsd'/>", k_Schema_schema_reference,
+         "namespace_mismatch"},
+        {"a location that does not load",
+         std::string("<r ") + xsi + " xsi:noNamespaceSchemaLocation='none.xsd'/>", k_Schema_schema_reference,
+         "not_found"},
+        {"undeclared root of a hinted namespace",
+         std::string("<q xmlns='urn:t' ") + xsi + " xsi:schemaLocation='urn:t t.xsd'/>", k_Schema_cvc_elt,
+         "1"},
+    };
+    for (const auto& c : cases)
+    {
+        QoXMLValidator facade(&storage, 52);
+        const Outcome o = Validate(facade, c.instance);
+        EXPECT_EQ(o.kind, c.kind) << c.rule << ": clause " << o.clause;
+        if (c.clause)
+        {
+            EXPECT_EQ(o.clause, c.clause) << c.rule;
+        }
+    }
+}
+
+TEST_F(SchemaHints, ValidatingTwiceGivesTheSameVerdictAndLeavesTheDocumentAsWritten)
+{
+    for (const bool valid : {true, false})
+    {
+        QoXMLValidator facade(&storage, 52);
+        QoXMLData* node = nullptr;
+        const std::string instance = std::string("<r xmlns='urn:t' ") + xsi +
+                                     " xsi:schemaLocation='urn:t t.xsd'>" +
+                                     (valid ? "<a>1</a>" : "<a>x</a>") + "</r>";
+        const Outcome first = Validate(facade, instance, &node);
+        ASSERT_TRUE(node);
+        const Outcome second = Again(facade, node);
+        EXPECT_EQ(first.kind, valid ? 0 : k_Schema_cvc_type);
+        EXPECT_EQ(second.kind, first.kind) << "valid " << valid << ": clause " << second.clause;
+        EXPECT_EQ(second.clause, first.clause);
+        // The default of d stays out of the tree.
+        QoXMLData* root = node->GetFirstChildElement();
+        ASSERT_TRUE(root);
+        EXPECT_EQ(root->FindAttribute(u"d"), nullptr);
+    }
+}
+
+TEST(SchemaHintLists, PairsAreReadInOrderAndRepeatsListedOnce)
+{
+    QoXMLDataStore* store = new QoXMLDataStore();
+    store->AddRef();
+    const struct
+    {
+        const char16_t* value;
+        size_t hints;
+        bool found;
+    } cases[] = {
+        {u"urn:a a.xsd", 1, true},
+        {u"urn:a a.xsd  urn:a a.xsd", 1, true},
+        {u"urn:a a.xsd urn:a b.xsd", 2, true},
+        {u"  urn:a\n a.xsd\turn:b b.xsd ", 2, true},
+        {u"", 0, false},
+    };
+    for (const auto& c : cases)
+    {
+        auto* element = new QoXMLDataElement(u"r", nullptr, store);
+        element->SetAttribute(u"xsi:schemaLocation", c.value);
+        QoXMLData* attribute = element->FindAttribute(u"xsi:schemaLocation");
+        ASSERT_TRUE(attribute);
+        QoXMLValSchemaHintList list;
+        QoXMLValSchemaHintMap map;
+        const QoSymbol value(c.value);
+        EXPECT_EQ(ParseSchemaLocationPairs(attribute, &list, &map, &value), c.found);
+        EXPECT_EQ(list.size(), c.hints);
+        element->DeleteSelf();
+    }
+    // Without a list an odd value still tells that there are hints; with one it is refused.
+    auto* element = new QoXMLDataElement(u"r", nullptr, store);
+    element->SetAttribute(u"xsi:schemaLocation", u"urn:a a.xsd urn:b");
+    QoXMLData* attribute = element->FindAttribute(u"xsi:schemaLocation");
+    const QoSymbol odd(u"urn:a a.xsd urn:b");
+    EXPECT_TRUE(ParseSchemaLocationPairs(attribute, nullptr, nullptr, &odd));
+    QoXMLValSchemaHintList list;
+    QoXMLValSchemaHintMap map;
+    EXPECT_THROW(ParseSchemaLocationPairs(attribute, &list, &map, &odd), QoXMLValidatorException);
+    // A no-namespace value is one location, spaces and all.
+    const QoSymbol two(u"a.xsd b.xsd");
+    list.clear();
+    EXPECT_TRUE(ParseNoNamespaceSchemaLocation(attribute, &list, &map, &two));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(std::u16string(list[0].location.c_str()), u"a.xsd b.xsd");
+    EXPECT_EQ(list[0].ns.GetPointer(), nullptr);
+    element->DeleteSelf();
+    store->ReleaseRef();
+}
+} // namespace schemahints

@@ -1,0 +1,582 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
+#include "Libs/QoXMLValidator/src/infoset/QoXMLValInfoset_PSVI.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeDeclaration.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComplexTypeDefinition.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
+#include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataAttr.h"
+#include "Libs/xmldata/src/QoXMLDataElement.h"
+#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
+
+// Instances validated against a schema of the namespace urn:t: each case is a schema body, an
+// instance (its elements in urn:t by default) and the record the run raises: kind, clause and the
+// name of the node it is about; kind 0 for a valid instance.
+namespace instancevalidation
+{
+struct Verdict
+{
+    int32_t kind = 0;
+    std::string clause;
+    std::string node;
+    std::string nested; // kinds and clauses of the nested records, for the messages
+};
+
+class InstanceValidation : public SchemaFixture
+{
+protected:
+    // Loads the schema, then validates the instance; the document stays for the record checks.
+    Verdict Run(const std::string& body, const std::string& instance, uint32_t runFlags = 0x100000)
+    {
+        schema = LoadSchema(body, nullptr, "elementFormDefault='qualified'");
+        if (!schema.GetPointer())
+            return {-1, "schema", "", ""};
+        const std::string name = "i" + std::to_string(++counter) + ".xml";
+        std::ofstream(folder / name, std::ios::binary) << instance;
+        document = Load(folder / name);
+        if (!document)
+            return {-1, "instance", "", ""};
+        return Validate(runFlags);
+    }
+
+    Verdict Validate(uint32_t runFlags = 0x100000)
+    {
+        Verdict out;
+        validator->SetGrammar(schema);
+        try
+        {
+            validator->ValidateDocument(document, runFlags);
+        }
+        catch (const QoXMLValidatorException& e)
+        {
+            out.kind = e.kind;
+            out.clause = SchemaU8(e.clause);
+            out.node = e.node ? SchemaU8(e.node->GetName()) : "";
+            for (const QoXMLValidatorException& n : e.nested)
+                out.nested += " " + std::to_string(n.kind) + "/" + SchemaU8(n.clause);
+        }
+        facade.GetPendingRecords().clear();
+        // The next schema resolves its names through itself, not through this grammar.
+        validator->SetGrammar(QoSymbol());
+        return out;
+    }
+
+    QoXMLData* Root() const { return document ? document->GetFirstChildElement() : nullptr; }
+
+    static QoSymbol ElementRecord(QoXMLData* node)
+    {
+        QoSymbol record;
+        GetElementPSVI(record, QoInfoset_InformationItem::FromElementNode(node));
+        return record;
+    }
+
+    QoSymbol schema;
+    QoXMLData* document = nullptr;
+};
+
+struct Case
+{
+    const char* rule;
+    const char* schema;
+    const char* instance;
+    int32_t kind;
+    const char* clause;
+    const char* node;
+};
+
+std::string Instance(const std::string& body)
+{
+    return "<r xmlns='urn:t' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'>" + body + "</r>";
+}
+
+const char* const sequenceAB = "<xs:element name='r'><xs:complexType><xs:sequence>"
+                               "<xs:element name='a' type='xs:int'/><xs:element name='b' minOccurs='0'/>"
+                               "</xs:sequence></xs:complexType></xs:element>";
+
+TEST_F(InstanceValidation, ElementRulesGiveTheirClauseAtTheirNode)
+{
+    const Case cases[] = {
+        {"valid sequence", sequenceAB, "<a>1</a><b/>", 0, "", ""},
+        {"optional end", sequenceAB, "<a>1</a>", 0, "", ""},
+        {"unexpected child", sequenceAB, "<a>1</a><c/>", k_Schema_cvc_model_group, "unexpected", "c"},
+        {"no more after the end", sequenceAB, "<a>1</a><b/><b/>", k_Schema_cvc_model_group, "no_more", "b"},
+        {"missing child", sequenceAB, "", k_Schema_cvc_model_group, "missing", "r"},
+        {"bad simple value", sequenceAB, "<a>x</a>", k_Schema_cvc_type, "3.1.3", "a"},
+        {"text in element-only content", sequenceAB, "<a>1</a>text", k_Schema_cvc_complex_type, "2.3", "r"},
+        {"comments and white space pass", sequenceAB, " <!-- c --> <a>1</a> <?p x?> ", 0, "", ""},
+        {"attribute on a simple type", sequenceAB, "<a z='1'>1</a>", k_Schema_cvc_type, "3.1.1", "z"},
+        {"child of a simple type", sequenceAB, "<a><b/></a>", k_Schema_cvc_type, "3.1.2", "a"},
+        // Declaration-level clauses.
+        {"abstract declaration", "<xs:element name='r' abstract='true'/>", "", k_Schema_cvc_elt, "2", "r"},
+        {"xsi:nil refused", "<xs:element name='r' type='xs:string'/>",
+         "<r xmlns='urn:t' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xsi:nil='true'/>",
+         k_Schema_cvc_elt, "3.1", "xsi:nil"},
+        {"nilled element with content", "<xs:element name='r' type='xs:string' nillable='true'/>",
+         "<r xmlns='urn:t' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xsi:nil='true'>x</r>",
+         k_Schema_cvc_elt, "3.2.1", "r"},
+        {"nilled element with a fixed value",
+         "<xs:element name='r' type='xs:string' nillable='true' fixed='f'/>",
+         "<r xmlns='urn:t' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xsi:nil='1'/>",
+         k_Schema_cvc_elt, "3.2.2", "r"},
+        {"nilled element skips its required content",
+         "<xs:element name='r' nillable='true'><xs:complexType><xs:sequence><xs:element name='a'/>"
+         "</xs:sequence></xs:complexType></xs:element>",
+         "<r xmlns='urn:t' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xsi:nil='true'/>", 0, "",
+         ""},
+        {"fixed value by value", "<xs:element name='r' type='xs:decimal' fixed='1.0'/>",
+         "<r xmlns='urn:t'> 1.00 </r>", 0, "", ""},
+        {"fixed value differs", "<xs:element name='r' type='xs:decimal' fixed='1.0'/>",
+         "<r xmlns='urn:t'>2</r>", k_Schema_cvc_elt, "5.2.2.2.2", "r"},
+        {"fixed mixed text differs",
+         "<xs:element name='r' fixed='ab'><xs:complexType mixed='true'/></xs:element>",
+         "<r xmlns='urn:t'>ba</r>", k_Schema_cvc_elt, "5.2.2.2.1", "r"},
+        {"empty element takes its default", "<xs:element name='r' type='xs:int' default='5'/>",
+         "<r xmlns='urn:t'/>", 0, "", ""},
+        // xsi:type.
+        {"xsi:type derived by restriction",
+         "<xs:simpleType name='small'><xs:restriction base='xs:int'><xs:maxInclusive value='3'/>"
+         "</xs:restriction></xs:simpleType><xs:element name='r' type='xs:int'/>",
+         "<r xmlns='urn:t' xmlns:t='urn:t' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' "
+         "xsi:type='t:small'>4</r>",
+         k_Schema_cvc_type, "3.1.3", "r"},
+        {"xsi:type not found", "<xs:element name='r' type='xs:int'/>",
+         "<r xmlns='urn:t' xmlns:t='urn:t' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' "
+         "xsi:type='t:none'>4</r>",
+         k_Schema_cvc_elt, "4.2", "xsi:type"},
+        {"xsi:type not derived", "<xs:element name='r' type='xs:int'/>",
+         "<r xmlns='urn:t' xmlns:xs='http://www.w3.org/2001/XMLSchema' "
+         "xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xsi:type='xs:string'>4</r>",
+         k_Schema_cvc_elt, "4.3", "xsi:type"},
+        {"xsi:type blocked", "<xs:element name='r' type='xs:int' block='restriction'/>",
+         "<r xmlns='urn:t' xmlns:xs='http://www.w3.org/2001/XMLSchema' "
+         "xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xsi:type='xs:short'>4</r>",
+         k_Schema_cvc_elt, "4.3", "xsi:type"},
+        {"xsi:type allowed", "<xs:element name='r' type='xs:int' block='extension'/>",
+         "<r xmlns='urn:t' xmlns:xs='http://www.w3.org/2001/XMLSchema' "
+         "xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xsi:type='xs:short'>4</r>",
+         0, "", ""},
+        {"xsi:type with an undeclared prefix", "<xs:element name='r' type='xs:int'/>",
+         "<r xmlns='urn:t' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xsi:type='q:int'>4</r>",
+         k_Schema_src_qname, "1.1", "xsi:type"},
+        // The root.
+        {"undeclared root", "<xs:element name='r'/>", "<q xmlns='urn:t'/>", 0, "", ""},
+        {"undeclared hinted root", "<xs:element name='r'/>",
+         "<q xmlns='urn:t' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' "
+         "xsi:schemaLocation='urn:t s.xsd'/>",
+         k_Schema_cvc_elt, "1", "q"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string text =
+            std::string(c.instance).rfind("<r", 0) == 0 || std::string(c.instance).rfind("<q", 0) == 0
+                ? std::string(c.instance)
+                : Instance(c.instance);
+        const Verdict v = Run(c.schema, text);
+        EXPECT_EQ(v.kind, c.kind) << c.rule << ": " << v.clause << " at " << v.node << v.nested;
+        EXPECT_EQ(v.clause, c.clause) << c.rule;
+        EXPECT_EQ(v.node, c.node) << c.rule;
+        validator->Reset();
+    }
+}
+} // namespace instancevalidation
+
+namespace instancevalidation
+{
+const char* const substitution =
+    "<xs:element name='head' type='xs:decimal'/>"
+    "<xs:element name='m' substitutionGroup='t:head' type='xs:int'/>"
+    "<xs:element name='ahead' abstract='true' type='xs:string'/>"
+    "<xs:element name='am' substitutionGroup='t:ahead' type='xs:string'/>"
+    "<xs:element name='bhead' abstract='true' type='xs:string' block='substitution'/>"
+    "<xs:element name='bm' substitutionGroup='t:bhead' type='xs:string'/>";
+
+TEST_F(InstanceValidation, ContentRulesGiveTheirClauseAtTheirNode)
+{
+    const std::string any = "<xs:element name='r'><xs:complexType><xs:sequence><xs:element name='a'/>"
+                            "<xs:any namespace='##any' processContents='";
+    const std::string anyEnd =
+        "'/></xs:sequence></xs:complexType></xs:element><xs:element name='g' type='xs:int'/>";
+    const std::string strict = any + "strict" + anyEnd, lax = any + "lax" + anyEnd,
+                      skip = any + "skip" + anyEnd;
+    const std::string heads =
+        std::string(substitution) +
+        "<xs:element name='r'><xs:complexType><xs:choice maxOccurs='unbounded'>"
+        "<xs:element ref='t:head'/><xs:element ref='t:ahead'/><xs:element ref='t:bhead'/>"
+        "</xs:choice></xs:complexType></xs:element>";
+    const std::string extension =
+        "<xs:complexType name='B'><xs:sequence><xs:element name='a'/></xs:sequence></xs:complexType>"
+        "<xs:element name='r'><xs:complexType><xs:complexContent><xs:extension base='t:B'><xs:sequence>"
+        "<xs:element "
+        "name='b'/></xs:sequence></xs:extension></xs:complexContent></xs:complexType></xs:element>";
+    const std::string recursive =
+        "<xs:complexType name='N'><xs:sequence><xs:element name='n' type='t:N' minOccurs='0'/>"
+        "<xs:element name='e' maxOccurs='2'/></xs:sequence></xs:complexType><xs:element name='r' "
+        "type='t:N'/>";
+    const std::string all = "<xs:element name='r'><xs:complexType><xs:all><xs:element name='a'/>"
+                            "<xs:element name='b' minOccurs='0'/></xs:all></xs:complexType></xs:element>";
+    const struct
+    {
+        const char* rule;
+        std::string schema;
+        const char* body;
+        int32_t kind;
+        const char* clause;
+        const char* node;
+    } cases[] = {
+        {"strict wildcard with a declaration", strict, "<a/><g>1</g>", 0, "", ""},
+        {"strict wildcard checks the declared child", strict, "<a/><g>x</g>", k_Schema_cvc_type, "3.1.3",
+         "g"},
+        {"strict wildcard without a declaration", strict, "<a/><z/>", k_Schema_cvc_wildcard, "2", "z"},
+        {"lax wildcard without a declaration", lax, "<a/><z><y/></z>", 0, "", ""},
+        {"lax wildcard checks the declared child", lax, "<a/><g>x</g>", k_Schema_cvc_type, "3.1.3", "g"},
+        {"skip wildcard checks nothing", skip, "<a/><g>x</g>", 0, "", ""},
+        {"member takes its own type", heads, "<m>1</m><head>1.5</head>", 0, "", ""},
+        {"member validated against its own type", heads, "<m>x</m>", k_Schema_cvc_type, "3.1.3", "m"},
+        {"member of an abstract head", heads, "<am/>", 0, "", ""},
+        {"abstract head itself", heads, "<ahead/>", k_Schema_cvc_elt, "2", "ahead"},
+        // Blocked substitution was once passed over unchecked.
+        {"abstract head that blocks substitution", heads, "<bhead>x</bhead>", k_Schema_cvc_elt, "2", "bhead"},
+        {"member of a head that blocks substitution", heads, "<bm>x</bm>", k_Schema_cvc_model_group,
+         "unexpected", "bm"},
+        {"extension chain", extension, "<a/><b/>", 0, "", ""},
+        {"extension chain in order", extension, "<b/><a/>", k_Schema_cvc_model_group, "unexpected", "b"},
+        {"extension chain incomplete", extension, "<a/>", k_Schema_cvc_model_group, "missing", "r"},
+        {"recursive type keeps the parent's counters", recursive, "<n><n><e/><e/></n><e/><e/></n><e/><e/>", 0,
+         "", ""},
+        {"recursive type still counts", recursive, "<e/><e/><e/>", k_Schema_cvc_model_group, "unexpected",
+         "e"},
+        {"all group in any order", all, "<b/><a/>", 0, "", ""},
+        {"all group twice", all, "<a/><a/>", k_Schema_cvc_model_group, "3.duplicate", "a"},
+        {"empty content with a child", "<xs:element name='r'><xs:complexType/></xs:element>", "<a/>",
+         k_Schema_cvc_complex_type, "2.1", "r"},
+        {"empty content with a space", "<xs:element name='r'><xs:complexType/></xs:element>", " ",
+         k_Schema_cvc_complex_type, "2.1", "r"},
+        {"empty mixed content with text", "<xs:element name='r'><xs:complexType mixed='true'/></xs:element>",
+         "x", 0, "", ""},
+        {"abstract complex type",
+         "<xs:complexType name='A' abstract='true'/><xs:element name='r' type='t:A'/>", "",
+         k_Schema_cvc_complex_type, "1", "r"},
+        {"simple content with a child",
+         "<xs:element name='r'><xs:complexType><xs:simpleContent><xs:extension base='xs:int'/>"
+         "</xs:simpleContent></xs:complexType></xs:element>",
+         "<a/>", k_Schema_cvc_complex_type, "2.2", "r"},
+        {"simple content value",
+         "<xs:element name='r'><xs:complexType><xs:simpleContent><xs:extension base='xs:int'/>"
+         "</xs:simpleContent></xs:complexType></xs:element>",
+         "x", k_Schema_cvc_complex_type, "2.2.type", "r"},
+        {"mixed content",
+         "<xs:element name='r'><xs:complexType mixed='true'><xs:sequence><xs:element name='a'/>"
+         "</xs:sequence></xs:complexType></xs:element>",
+         "x<a/>y", 0, "", ""},
+        {"CDATA is text", sequenceAB, "<a>1</a><![CDATA[x]]>", k_Schema_cvc_complex_type, "2.3", "r"},
+    };
+    for (const auto& c : cases)
+    {
+        const Verdict v = Run(c.schema, Instance(c.body));
+        EXPECT_EQ(v.kind, c.kind) << c.rule << ": " << v.clause << " at " << v.node << v.nested;
+        EXPECT_EQ(v.clause, c.clause) << c.rule;
+        EXPECT_EQ(v.node, c.node) << c.rule;
+        validator->Reset();
+    }
+}
+
+TEST_F(InstanceValidation, AttributeRulesGiveTheirClauseAtTheirNode)
+{
+    const std::string uses =
+        "<xs:attribute name='g' type='xs:int'/>"
+        "<xs:complexType name='T'><xs:attribute name='req' type='xs:int' use='required'/>"
+        "<xs:attribute name='fix' type='xs:decimal' fixed='1'/><xs:attribute name='opt' type='xs:int'/>"
+        "</xs:complexType>"
+        "<xs:complexType name='P'><xs:complexContent><xs:restriction base='t:W'>"
+        "<xs:attribute name='opt' use='prohibited'/><xs:anyAttribute namespace='##any'/>"
+        "</xs:restriction></xs:complexContent></xs:complexType>"
+        "<xs:complexType name='W'><xs:attribute name='opt'/><xs:anyAttribute "
+        "namespace='##any'/></xs:complexType>"
+        "<xs:complexType name='S'><xs:anyAttribute namespace='##any' "
+        "processContents='strict'/></xs:complexType>"
+        "<xs:complexType name='L'><xs:anyAttribute namespace='##any' processContents='lax'/></xs:complexType>"
+        "<xs:element name='r' type='t:T'/><xs:element name='p' type='t:P'/><xs:element name='s' type='t:S'/>"
+        "<xs:element name='l' type='t:L'/>";
+    const char* const ns =
+        "xmlns='urn:t' xmlns:t='urn:t' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'";
+    const struct
+    {
+        const char* rule;
+        std::string attributes;
+        const char* root;
+        int32_t kind;
+        const char* clause;
+        const char* node;
+    } cases[] = {
+        {"required present", "req='1'", "r", 0, "", ""},
+        {"required missing", "opt='1'", "r", k_Schema_cvc_complex_type, "4", "r"},
+        {"value of a use", "req='x'", "r", k_Schema_cvc_attribute, "3", "req"},
+        {"fixed by value", "req='1' fix='1.0'", "r", 0, "", ""},
+        {"fixed differs", "req='1' fix='2'", "r", k_Schema_cvc_au, "", "fix"},
+        {"undeclared attribute", "req='1' z='1'", "r", k_Schema_cvc_complex_type, "3.2.1", "z"},
+        {"xsi attributes allowed", "req='1' xsi:schemaLocation='urn:t s.xsd' xsi:type='t:T'", "r", 0, "", ""},
+        {"other xsi attribute", "req='1' xsi:foo='1'", "r", k_Schema_cvc_complex_type, "3.2.1", "xsi:foo"},
+        {"prohibited despite a wildcard", "opt='1'", "p", k_Schema_cvc_complex_type, "3.1.prohibited", "opt"},
+        {"strict wildcard, declared", "t:g='1'", "s", 0, "", ""},
+        {"strict wildcard, bad value", "t:g='x'", "s", k_Schema_cvc_attribute, "3", "t:g"},
+        {"strict wildcard, undeclared", "t:h='x'", "s", k_Schema_cvc_assess_attr, "1.2", "t:h"},
+        {"lax wildcard, undeclared", "t:h='x' q='y'", "l", 0, "", ""},
+    };
+    for (const auto& c : cases)
+    {
+        const Verdict v = Run(uses, std::string("<") + c.root + " " + ns + " " + c.attributes + "/>");
+        EXPECT_EQ(v.kind, c.kind) << c.rule << ": " << v.clause << " at " << v.node << v.nested;
+        EXPECT_EQ(v.clause, c.clause) << c.rule;
+        EXPECT_EQ(v.node, c.node) << c.rule;
+        validator->Reset();
+    }
+}
+
+TEST_F(InstanceValidation, IDsAreDefinedOnceAndReferencesResolve)
+{
+    const std::string ids = "<xs:element name='r'><xs:complexType><xs:choice maxOccurs='unbounded'>"
+                            "<xs:element name='e'><xs:complexType><xs:attribute name='id' type='xs:ID'/>"
+                            "<xs:attribute name='ref' type='xs:IDREFS'/></xs:complexType></xs:element>"
+                            "<xs:element name='k' type='xs:ID'/>"
+                            "</xs:choice></xs:complexType></xs:element>";
+    const struct
+    {
+        const char* rule;
+        const char* body;
+        uint32_t flags;
+        int32_t kind;
+        const char* clause;
+        const char* node;
+    } cases[] = {
+        {"references resolve", "<e id='a' ref='b a'/><k>b</k>", 0x100000, 0, "", ""},
+        {"duplicate ID", "<e id='a'/><k>a</k>", 0x100000, k_Schema_cvc_id, "2", "k"},
+        {"dangling reference", "<e id='a' ref='a c'/>", 0x100000, k_Schema_cvc_id, "1", "ref"},
+        {"no ID checks", "<e id='a' ref='c'/><k>a</k>", 0x100200, 0, "", ""},
+    };
+    for (const auto& c : cases)
+    {
+        const Verdict v = Run(ids, Instance(c.body), c.flags);
+        EXPECT_EQ(v.kind, c.kind) << c.rule << ": " << v.clause << " at " << v.node << v.nested;
+        EXPECT_EQ(v.clause, c.clause) << c.rule;
+        EXPECT_EQ(v.node, c.node) << c.rule;
+        validator->Reset();
+    }
+}
+} // namespace instancevalidation
+
+namespace instancevalidation
+{
+namespace
+{
+const QoXMLValInfoset_PSVIImpl* Record(const QoSymbol& record)
+{
+    return dynamic_cast<const QoXMLValInfoset_PSVIImpl*>(record.GetPointer());
+}
+
+std::string TypeName(const QoSymbol& type)
+{
+    if (const QoXMLVal_SimpleTypeDefinitionImpl* s = AsSimpleType(type))
+        return SchemaU8(s->name.c_str());
+    if (const QoXMLVal_ComplexTypeDefinitionImpl* c = AsComplexType(type))
+        return c->name.c_str() && *c->name.c_str() ? SchemaU8(c->name.c_str()) : "(anonymous)";
+    return "";
+}
+
+QoXMLData* Child(QoXMLData* element, const char16_t* name)
+{
+    return element ? element->FindElementByName(name, false) : nullptr;
+}
+} // namespace
+
+TEST_F(InstanceValidation, RecordsHoldTypeMemberValueNilAndDefaultsOutsideTheTree)
+{
+    const std::string records =
+        "<xs:simpleType name='U'><xs:union memberTypes='xs:int xs:NMTOKEN'/></xs:simpleType>"
+        "<xs:element name='r'><xs:complexType><xs:sequence>"
+        "<xs:element name='a' type='t:U'/><xs:element name='n' type='xs:int' nillable='true'/>"
+        "</xs:sequence><xs:attribute name='d' type='xs:int' default='5'/><xs:attribute name='u' type='t:U'/>"
+        "<xs:attribute name='f' type='xs:token' fixed='x  y'/>"
+        "</xs:complexType></xs:element>";
+    const std::string text = "<r xmlns='urn:t' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' u=' 7 '>"
+                             "<a> abc </a><n xsi:nil='true'/></r>";
+    ASSERT_EQ(Run(records, text).kind, 0);
+    // A second run over the same tree finds the same: nothing it wrote changed the document.
+    for (int run = 0; run < 2; ++run)
+    {
+        if (run == 1)
+        {
+            ASSERT_EQ(Validate().kind, 0);
+        }
+        QoXMLData* root = Root();
+        ASSERT_TRUE(root);
+        EXPECT_EQ(root->FindAttribute(u"d"), nullptr) << "run " << run;
+        EXPECT_EQ(root->FindAttribute(u"f"), nullptr) << "run " << run;
+
+        const QoSymbol rootRecord = ElementRecord(root);
+        auto* element = dynamic_cast<QoXMLValInfoset_ElementPSVIImpl*>(rootRecord.GetPointer());
+        ASSERT_TRUE(element) << "run " << run;
+        EXPECT_TRUE(
+            AsElementDeclaration(element->GetProperty(QoXMLValInfoset_ElementPSVIImpl::PropertyDeclaration)));
+        EXPECT_EQ(TypeName(element->GetProperty(QoXMLValInfoset_ElementPSVIImpl::PropertyTypeDefinition)),
+                  "(anonymous)");
+        ASSERT_EQ(element->GetDefaultedAttributes().size(), 2u) << "run " << run;
+        std::map<std::string, std::string> defaulted;
+        for (const QoSymbol& d : element->GetDefaultedAttributes())
+        {
+            const QoXMLValInfoset_PSVIImpl* a = Record(d);
+            ASSERT_TRUE(a);
+            EXPECT_EQ(a->GetIntProperty(QoXMLValInfoset_AttributePSVIImpl::PropertyOrigin),
+                      QoXMLValInfoset_PSVIImpl::OriginDefaulted);
+            const QoXMLVal_AttributeDeclarationImpl* declaration = AsAttributeDeclaration(
+                a->GetProperty(QoXMLValInfoset_AttributePSVIImpl::PropertyDeclaration));
+            ASSERT_TRUE(declaration);
+            defaulted[SchemaU8(declaration->name.c_str())] =
+                SchemaU8(a->GetProperty(QoXMLValInfoset_AttributePSVIImpl::PropertyValue).c_str());
+        }
+        EXPECT_EQ(defaulted, (std::map<std::string, std::string>{{"d", "5"}, {"f", "x y"}}));
+
+        QoSymbol uRecord;
+        GetAttributePSVI(uRecord, QoInfoset_InformationItem::FromAttributeNode(root->FindAttribute(u"u")));
+        const QoXMLValInfoset_PSVIImpl* u = Record(uRecord);
+        ASSERT_TRUE(u);
+        EXPECT_EQ(u->GetIntProperty(QoXMLValInfoset_AttributePSVIImpl::PropertyOrigin),
+                  QoXMLValInfoset_PSVIImpl::OriginSpecified);
+        EXPECT_EQ(TypeName(u->GetProperty(QoXMLValInfoset_AttributePSVIImpl::PropertyTypeDefinition)), "U");
+        EXPECT_EQ(TypeName(u->GetProperty(QoXMLValInfoset_AttributePSVIImpl::PropertyMemberTypeDefinition)),
+                  "int");
+        EXPECT_EQ(SchemaU8(u->GetProperty(QoXMLValInfoset_AttributePSVIImpl::PropertyValue).c_str()), "7");
+
+        const QoXMLValInfoset_PSVIImpl* a = Record(ElementRecord(Child(root, u"a")));
+        ASSERT_TRUE(a);
+        EXPECT_EQ(TypeName(a->GetProperty(QoXMLValInfoset_ElementPSVIImpl::PropertyTypeDefinition)), "U");
+        EXPECT_EQ(TypeName(a->GetProperty(QoXMLValInfoset_ElementPSVIImpl::PropertyMemberTypeDefinition)),
+                  "NMTOKEN");
+        EXPECT_EQ(SchemaU8(a->GetProperty(QoXMLValInfoset_ElementPSVIImpl::PropertyValue).c_str()), "abc");
+        EXPECT_FALSE(a->GetFlagProperty(QoXMLValInfoset_ElementPSVIImpl::PropertyNil));
+
+        const QoXMLValInfoset_PSVIImpl* n = Record(ElementRecord(Child(root, u"n")));
+        ASSERT_TRUE(n);
+        EXPECT_TRUE(n->GetFlagProperty(QoXMLValInfoset_ElementPSVIImpl::PropertyNil));
+        EXPECT_EQ(TypeName(n->GetProperty(QoXMLValInfoset_ElementPSVIImpl::PropertyTypeDefinition)), "int");
+    }
+}
+
+TEST_F(InstanceValidation, EachRunStartsWithNoNamespaceAssessed)
+{
+    const std::string hinted = "<xs:element name='r'><xs:complexType><xs:sequence>"
+                               "<xs:element name='a' type='xs:int' maxOccurs='2'/></xs:sequence>"
+                               "</xs:complexType></xs:element>";
+    const std::string root = "<r xmlns='urn:t' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' "
+                             "xsi:schemaLocation='urn:t s.xsd'>";
+    // A failed run used to leave its namespaces behind, and the next run failed at its root.
+    Run(hinted, root + "<a>x</a></r>");
+    for (int run = 0; run < 2; ++run)
+    {
+        const Verdict v = Validate();
+        EXPECT_EQ(v.kind, k_Schema_cvc_type) << "run " << run << ": " << v.clause << " at " << v.node;
+        EXPECT_EQ(v.node, "a") << "run " << run;
+    }
+    // Within one run, a hint for a namespace already assessed is refused.
+    const Verdict late = Run(hinted, root + "<a>1</a><a xsi:schemaLocation='urn:t s.xsd'>2</a></r>");
+    EXPECT_EQ(late.kind, k_Schema_schemaLocation);
+    EXPECT_EQ(late.clause, "schema-loc.4");
+    EXPECT_EQ(late.node, "a");
+}
+
+TEST_F(InstanceValidation, HostileInstancesEndWithARecord)
+{
+    // 10,000 levels: the scanner refuses the document before anything is validated.
+    std::string deep;
+    for (int i = 0; i < 10000; ++i)
+        deep += "<n>";
+    for (int i = 0; i < 10000; ++i)
+        deep += "</n>";
+    const std::string recursive =
+        "<xs:complexType name='N'><xs:sequence>"
+        "<xs:element name='n' type='t:N' minOccurs='0'/></xs:sequence></xs:complexType>"
+        "<xs:element name='r' type='t:N'/>";
+    EXPECT_EQ(Run(recursive, Instance(deep)).clause, "instance");
+    validator->Reset();
+    // A tree deeper than the scanner allows, built in place: the validator's depth limit, not the
+    // stack, ends its walk.
+    ASSERT_EQ(Run(recursive, Instance("<n/>")).kind, 0);
+    QoXMLData* at = Root()->GetFirstChildElement();
+    for (int i = 0; i < 3000; ++i)
+    {
+        auto* child = new QoXMLDataElement(u"n", nullptr, at->GetStore());
+        at->AppendChild(child);
+        at = child;
+    }
+    EXPECT_EQ(Validate().kind, k_Other_RecursionLimitReached);
+    validator->Reset();
+}
+
+TEST_F(InstanceValidation, AMillionSiblingsAgainstAHundredThousandEndAtTheFirstTooMany)
+{
+    std::string many;
+    many.reserve(4 * 1000000);
+    for (int i = 0; i < 1000000; ++i)
+        many += "<e/>";
+    const Verdict siblings = Run("<xs:element name='r'><xs:complexType><xs:sequence>"
+                                 "<xs:element name='e' maxOccurs='100000'/></xs:sequence></xs:complexType>"
+                                 "</xs:element>",
+                                 Instance(many));
+    EXPECT_EQ(siblings.kind, k_Schema_cvc_model_group) << siblings.clause;
+    EXPECT_EQ(siblings.node, "e");
+}
+} // namespace instancevalidation
+
+namespace instancevalidation
+{
+// A redefined type once stopped examining its children after a lax wildcard child without a
+// declaration, when its content could end there.
+TEST_F(InstanceValidation, RedefinedTypesExamineEveryChild)
+{
+    const std::string head = "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' xmlns:t='urn:t' "
+                             "targetNamespace='urn:t' elementFormDefault='qualified'>";
+    std::ofstream(folder / "base.xsd", std::ios::binary)
+        << head
+        << "<xs:complexType name='T'><xs:sequence><xs:element name='a'/></xs:sequence></xs:complexType>"
+        << "</xs:schema>";
+    std::ofstream(folder / "main.xsd", std::ios::binary)
+        << head << "<xs:redefine schemaLocation='base.xsd'><xs:complexType name='T'><xs:complexContent>"
+        << "<xs:extension base='t:T'><xs:sequence><xs:any namespace='##other' processContents='lax'/>"
+        << "<xs:element name='b' type='xs:int' minOccurs='0'/></xs:sequence></xs:extension>"
+        << "</xs:complexContent></xs:complexType></xs:redefine><xs:element name='r' type='t:T'/></xs:schema>";
+    QoXMLData* main = Load(folder / "main.xsd");
+    ASSERT_TRUE(main);
+    try
+    {
+        validator->LoadSchemaDocument(schema, main, 0x800 | 0x2000 | 0x4000);
+    }
+    catch (const QoXMLValidatorException& e)
+    {
+        FAIL() << "the schema does not load: kind " << e.kind << " " << SchemaU8(e.clause);
+    }
+    const struct
+    {
+        const char* body;
+        int32_t kind;
+        const char* node;
+    } cases[] = {
+        {"<a/><o:x xmlns:o='urn:o'/><b>1</b>", 0, ""},
+        {"<a/><o:x xmlns:o='urn:o'/><b>x</b>", k_Schema_cvc_type, "b"},
+        {"<a/><o:x xmlns:o='urn:o'/><b>1</b><b>2</b>", k_Schema_cvc_model_group, "b"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string name = "redefined" + std::to_string(++counter) + ".xml";
+        std::ofstream(folder / name, std::ios::binary) << Instance(c.body);
+        document = Load(folder / name);
+        ASSERT_TRUE(document);
+        const Verdict v = Validate();
+        EXPECT_EQ(v.kind, c.kind) << c.body << ": " << v.clause << " at " << v.node << v.nested;
+        EXPECT_EQ(v.node, c.node) << c.body;
+    }
+}
+} // namespace instancevalidation
