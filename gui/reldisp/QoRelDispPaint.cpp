@@ -257,6 +257,14 @@ void QoRelDisp::PaintScrollBars(CDC* dc, int dx, int dy)
             continue;
         }
         dc->ExcludeClipRect(&barRect);
+        // The toolkit draws the bar with the part of this window being painted: a bar inside it
+        // asked to draw again would start the next paint of this window, and that one the next.
+        RECT update{};
+        RECT common{};
+        if (GetUpdateRect(&update, FALSE) != FALSE && IntersectRects(common, update, barRect) &&
+            common.left == barRect.left && common.top == barRect.top && common.right == barRect.right &&
+            common.bottom == barRect.bottom)
+            continue;
         bar->RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
     }
 }

@@ -1116,10 +1116,51 @@ void CWnd::CenterWindow(CWnd* alternateOwner)
     SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+namespace
+{
+// True when a visible sibling stacked above the child overlaps it, so that raising it would show more.
+bool IsOverlappedFromAbove(wxWindow* child)
+{
+    GdkWindow* window = child->GetHandle() != nullptr ? gtk_widget_get_window(child->GetHandle()) : nullptr;
+    GdkWindow* parent = window != nullptr ? gdk_window_get_parent(window) : nullptr;
+    if (parent == nullptr)
+        return true;
+    auto bounds = [](GdkWindow* w)
+    {
+        GdkRectangle r{};
+        gdk_window_get_position(w, &r.x, &r.y);
+        r.width = gdk_window_get_width(w);
+        r.height = gdk_window_get_height(w);
+        return r;
+    };
+    const GdkRectangle own = bounds(window);
+    // The parent keeps its children topmost first.
+    for (GList* node = gdk_window_peek_children(parent); node != nullptr; node = node->next)
+    {
+        auto* sibling = static_cast<GdkWindow*>(node->data);
+        if (sibling == window)
+            return false;
+        const GdkRectangle other = bounds(sibling);
+        if (gdk_window_is_visible(sibling) && gdk_rectangle_intersect(&own, &other, nullptr))
+            return true;
+    }
+    return true;
+}
+} // namespace
+
 void CWnd::BringWindowToTop()
 {
-    if (m_host != nullptr)
-        ((m_style & WS_CHILD) != 0 ? static_cast<wxWindow*>(m_host) : m_host->GetParent())->Raise();
+    if (m_host == nullptr)
+        return;
+    if ((m_style & WS_CHILD) == 0)
+    {
+        m_host->GetParent()->Raise();
+        return;
+    }
+    // The toolkit repaints a raised window even when nothing covered it; a paint handler that keeps
+    // its bars on top would then start its next paint without end.
+    if (IsOverlappedFromAbove(m_host))
+        m_host->Raise();
 }
 
 void CWnd::Invalidate(BOOL erase)

@@ -75,7 +75,14 @@ public:
         activated.push_back(link != nullptr ? link->GetId() : -1);
         QoAppOutput::ActivateLink(link, doubleClick);
     }
+    // Asked by the list on each of its paints.
+    bool IsPaintingEnabled() override
+    {
+        ++paints;
+        return true;
+    }
     std::vector<int> activated;
+    int paints = 0;
 };
 
 std::string OutText(const QoString& text)
@@ -464,6 +471,31 @@ TEST_F(AppOutputTest, AClickedLinkReachesTheOpenerWithItsExactText)
     QoPumpFor(50);
     EXPECT_EQ(Focus(), a);
     EXPECT_EQ(opener.WaitForArguments(), (std::vector<std::string>{"file:///t/a.xml#3:7"}));
+}
+
+TEST_F(AppOutputTest, AListLeftAloneAfterAClickAndKeysStopsPainting)
+{
+    FillMessages();
+    QoAppOutput_RelDisp& list = *output.GetListWindow();
+    list.EnsureLayout(nullptr);
+    ASSERT_TRUE(QoPumpUntil(
+        [&] { return list.FindRenderData(QoRelDispItem(uintptr_t(c)), false, false, false) != nullptr; }));
+    const RECT& box = list.FindRenderData(QoRelDispItem(uintptr_t(c)), false, false, false)->rect;
+    POINT point = list.ToClient(POINT{box.left + 40, (box.top + box.bottom) / 2});
+    list.ClientToScreen(&point);
+    input.MouseMove(point.x, point.y);
+    QoPumpFor(30);
+    input.MouseClick();
+    QoPumpFor(50);
+    ASSERT_EQ(Focus(), c);
+    Press(WXK_DOWN);
+    Press(WXK_UP);
+    ASSERT_EQ(Focus(), c);
+    // Let the repaints the click and keys asked for come through, then leave the window alone.
+    QoPumpFor(300);
+    output.paints = 0;
+    QoPumpFor(1000);
+    EXPECT_LE(output.paints, 2);
 }
 
 TEST(AppOutputTipTest, LongTipsAreCutAtThreeQuartersOfTheScreen)
