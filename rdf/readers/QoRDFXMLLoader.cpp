@@ -309,6 +309,7 @@ public:
         : front(front_), repository(front_.repository), dependencies(dependencies_),
           validator(dependencies_, 52), importScope(front_.repository), isImport(isImport_)
     {
+        validator.SetResolveXIncludes(front_.resolveXIncludes);
     }
 
     bool LoadLocation(const char16_t* location);

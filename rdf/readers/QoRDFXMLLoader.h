@@ -41,6 +41,9 @@ public:
     QoRDFProblemList* problems = nullptr;
     QoRDFRepository* repository = nullptr;
     int32_t warningFlag = 0;
+    // Whether what xi:include elements name is read into the model. Off for the editor's documents:
+    // a save writes the model back over the tree, and that does not yet keep the include elements.
+    bool resolveXIncludes = false;
     // The node of the error that ended the last load, null when none.
     QoXMLData* errorNode = nullptr;
     // For a load from a location: the line (from 1) of the error in the document's text, 0 when

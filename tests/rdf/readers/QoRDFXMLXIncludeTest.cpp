@@ -77,6 +77,7 @@ TEST_F(RDFXMLXIncludeTest, ASplitOntologyLoadsAsTheJoinedOne)
     QoRDFRepository repository;
     QoRDFProblemList problems;
     QoRDFXMLLoader loader(&repository, &problems);
+    loader.resolveXIncludes = true;
     ASSERT_TRUE(loader.LoadFromLocation(&storage, QoString::FromUTF8(folder / "main.rdf").c_str(), false))
         << QoString(loader.message).ToUTF8String();
     const std::vector<std::string> ours = ReaderCanonicalLines(ReaderGraphLines(repository));

@@ -278,7 +278,7 @@ QoXMLData* QoXMLValidator::Validate(QoXMLData* node, bool withGrammarInfo, bool 
             if (xml != nullptr && QoXMLData::CheckDocumentDeclaration(node))
             {
                 xml->ValidateNode(node, 0x400000);
-                xml->SetFlags(0x6000100);
+                xml->SetFlags(resolveXIncludes ? 0x6000100 : 0x4000100);
                 result = xml->BuildInfoset(node, false);
                 if (QoXMLDataStore* store = node->GetStore())
                     store->SetValidator(xml->GetInfosetCallback());
@@ -552,7 +552,8 @@ bool QoXMLValidator::RunPasses(QoXMLData* node, uint32_t runFlags, const QoSymbo
             xml->SetDeclarations(entityImpl->doctype);
         if (entityImpl)
             xml->SetDTDWord(entityImpl->dtdWord);
-        xml->SetFlags(plainInfoset ? runFlags : runFlags | 0x2000000);
+        const uint32_t xmlFlags = plainInfoset ? runFlags : runFlags | 0x2000000;
+        xml->SetFlags(resolveXIncludes ? xmlFlags : xmlFlags & ~uint32_t(0x2000000));
         const QoInfoset_InformationItem built = xml->BuildInfoset(node, true);
         entity.SetNamespaceNodes(NamespaceDeclarationsOf(DocumentElement(built.GetNode())));
         if (!nested && plainInfoset)

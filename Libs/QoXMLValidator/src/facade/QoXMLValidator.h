@@ -173,6 +173,11 @@ public:
     // A schema document that a schema references, run nested from the word of the outer load.
     static uint32_t NestedReferencedSchemaFlags(uint32_t outer) { return (outer & 0x700E823E) | 0x6510D81; }
 
+    // Whether the information sets this facade builds take in what xi:include elements name (on by
+    // default). Off, an include element is an element like any other.
+    void SetResolveXIncludes(bool resolve) { resolveXIncludes = resolve; }
+    bool ResolvesXIncludes() const { return resolveXIncludes; }
+
     // Validates a loaded document and answers the document node of the infoset it built, or null.
     // Errors are kept as records, never thrown.
     QoXMLData* Validate(QoXMLData* node, bool withGrammarInfo, bool withHints, bool extraFlag) override;
@@ -243,6 +248,7 @@ private:
     std::vector<QoXMLValidatorException> pendingRecords;
     QoXMLValidatorErrorReport cachedReport;
     uint8_t flags = 0;
+    bool resolveXIncludes = true;
     std::vector<QoXMLValidatorImpl*> ownedValidators; // not owned: they belong to the entity pool
     QoInfoset_InformationItem validatedInfoset;
     QoXMLValMetadataRegistry idRegistry;
