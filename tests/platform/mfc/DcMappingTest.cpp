@@ -96,7 +96,9 @@ TEST(DcMapping, PointsGoThroughOriginsAndExtents)
         POINT back = c.device;
         dc.DPtoLP(&back);
         if (c.viewportExt.cx >= c.windowExt.cx || c.mode == MM_TEXT)
+        {
             EXPECT_EQ(back.x, c.logical.x);
+        }
     }
 }
 
