@@ -27,6 +27,7 @@
 #include "io/store/QoXMLFileStorage.h"
 #include "app/shell/QoRDFViewFontSettings.h"
 #include "app/shell/QoRDFView_SettingsDetails.h"
+#include "gui/controls/QoSplashDlg.h"
 #include "io/store/QoXMLFileStorageRecord.h"
 #include "io/url/QoIORemoteStreams.h"
 #include "io/zip/QoZipResolver.h"
@@ -236,6 +237,18 @@ BOOL OntoforgeApp::InitInstance()
     QoAppLastStates::SetWorkAreaQuery(WorkAreaOfScreen);
     QoSettings::Instance().ResetSetting(&lastStates);
     QoSettings::Instance().LoadSetting(&lastStates);
+    // The splash shows while the program starts, if the user keeps it on; it goes when the window shows.
+    QoSplashDlg splash(u"IDB_SPLASHSCREEN", GetEditionWords(), GetVersionLine(), 3000, nullptr);
+    const bool showSplash = QoRDFView_SettingsDetails::Instance().ShowSplash;
+    if (showSplash && splash.CreateModeless(0, 0, u"IDD_SPLASH_NT") && wxTheApp != nullptr)
+    {
+        // The toolkit maps and paints a window from its event loop, which runs only after the start:
+        // the splash's own window events are let through now. Later starts' requests wait for the
+        // main window (OnInstanceLocations).
+        for (int round = 0; round < 4; ++round)
+            wxTheApp->SafeYieldFor(nullptr, wxEVT_CATEGORY_UI);
+        splash.UpdateWindow();
+    }
     if (!lastStates.lastDirectory.IsEmpty())
         if (chdir(lastStates.lastDirectory.ToUTF8String().c_str()) != 0)
             lastStates.lastDirectory = u"";
@@ -250,7 +263,10 @@ BOOL OntoforgeApp::InitInstance()
 
     auto* frame = new CMainFrame;
     if (!frame->LoadFrame(128, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr))
+    {
+        splash.Close();
         return FALSE;
+    }
     m_pMainWnd = frame;
     {
         // The stored layout and the bars' stored buttons take one layout, not one per bar.
@@ -292,6 +308,8 @@ BOOL OntoforgeApp::InitInstance()
         g_fileStorage->StartWatcher();
     frame->ShowWindow(m_nCmdShow);
     frame->UpdateWindow();
+    if (showSplash)
+        splash.Close();
     if (instanceServer != nullptr)
         instanceServer->RunQueuedCommands();
     return TRUE;
@@ -299,6 +317,9 @@ BOOL OntoforgeApp::InitInstance()
 
 void OntoforgeApp::OnInstanceLocations()
 {
+    // Before the main window there is nowhere to open them: the start runs the queue itself.
+    if (m_pMainWnd == nullptr)
+        return;
     if (instanceServer != nullptr)
         instanceServer->RunQueuedCommands();
     // A window brought to the front shows the user where the files went.
@@ -674,7 +695,8 @@ void OntoforgeApp::OnUpdateReload(CCmdUI* ui)
 
 void OntoforgeApp::OnAppAbout()
 {
-    MessageBox(GetProductAndVersion() + u"\n" + GetVersionLine(), MB_OK | MB_ICONINFORMATION, 0, nullptr);
+    QoSplashDlg about(u"IDB_SPLASHSCREEN", GetEditionWords(), GetVersionLine(), 0, nullptr);
+    about.DoModal();
 }
 
 // --- Entry ---
