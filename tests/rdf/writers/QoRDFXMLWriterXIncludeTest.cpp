@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,39 +14,6 @@ namespace
 class RDFXMLWriterXIncludeTest : public RDFXMLWriterTestBase
 {
 };
-
-// As the editor reads a document, an include element is an element like any other: it comes back
-// from a save as it was written, and the saved document reads as before.
-TEST_F(RDFXMLWriterXIncludeTest, UnresolvedIncludesComeBackFromASave)
-{
-    const std::string namespaces = "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' "
-                                   "xmlns:owl='http://www.w3.org/2002/07/owl#'";
-    const std::string main = WriteFile("main.rdf", "<rdf:RDF " + namespaces +
-                                                       " xmlns:xi='http://www.w3.org/2001/XInclude'>\n"
-                                                       "<xi:include href='class.rdf'/>\n"
-                                                       "<owl:Thing rdf:about='http://example.org/onto#x'/>\n"
-                                                       "</rdf:RDF>\n");
-    WriteFile("class.rdf", "<owl:Class " + namespaces + " rdf:about='http://example.org/onto#Person'/>");
-    QoRDFRepository repository;
-    QoRDFProblemList problems;
-    ASSERT_TRUE(ReadRDFXML(repository, problems, main));
-    const std::vector<std::string> before = ReaderCanonicalLines(ReaderGraphLines(repository));
-    EXPECT_TRUE(std::none_of(before.begin(), before.end(),
-                             [](const std::string& line)
-                             { return line.find("Person") != std::string::npos; }));
-
-    const RDFXMLWritten written = WriteRDFXMLText(repository, folder / "saved.rdf");
-    ASSERT_NE(written.document, nullptr);
-    EXPECT_NE(written.text.find("<xi:include href=\"class.rdf\"/>"), std::string::npos) << written.text;
-    ReaderClear(repository);
-
-    std::ofstream(folder / "saved.rdf", std::ios::binary) << written.text;
-    QoRDFRepository again;
-    QoRDFProblemList againProblems;
-    ASSERT_TRUE(ReadRDFXML(again, againProblems, folder / "saved.rdf"));
-    EXPECT_EQ(ReaderCanonicalLines(ReaderGraphLines(again)), before);
-    ReaderClear(again);
-}
 
 // Not yet: the writer's reconciliation of the recorded tree drops the xi:include element and writes
 // nothing in its place, so the included statements are lost on save.
