@@ -3,7 +3,6 @@
 #include <map>
 
 #include <wx/artprov.h>
-#include <wx/button.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 
@@ -946,33 +945,6 @@ BOOL QoAppOutput::PreTranslateMessage(MSG* message)
     return CWnd::PreTranslateMessage(message);
 }
 
-namespace
-{
-// The icon theme's picture of a caption-bar command.
-wxArtID ButtonArt(int type)
-{
-    switch (type)
-    {
-    case QoAppOutput::kFilter:
-        return wxART_LIST_VIEW;
-    case QoAppOutput::kNext:
-        return wxART_GO_DOWN;
-    case QoAppOutput::kPrevious:
-        return wxART_GO_UP;
-    case QoAppOutput::kFind:
-        return wxART_FIND;
-    case QoAppOutput::kFindPrevious:
-        return wxART_GO_BACK;
-    case QoAppOutput::kFindNext:
-        return wxART_GO_FORWARD;
-    case QoAppOutput::kClear:
-        return wxART_DELETE;
-    default:
-        return wxART_COPY;
-    }
-}
-} // namespace
-
 void QoAppOutput::CreateDefaultButtons()
 {
     if (captionBar == nullptr)
@@ -992,18 +964,10 @@ void QoAppOutput::CreateDefaultButtons()
             stored->level = -1;
             auto* button = new CButton;
             const UINT id = captionBar->NextControlId();
-            // The button shows its command's picture from the icon theme; its tip names it.
-            button->Create(u"", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, RECT{0, 0, 24, 22}, captionBar.get(),
-                           id);
-            if (auto* native = dynamic_cast<wxButton*>(button->QoGetNative()))
-            {
-                const wxBitmap picture =
-                    wxArtProvider::GetBitmap(ButtonArt(look.type), wxART_BUTTON, wxSize(16, 16));
-                if (picture.IsOk())
-                    native->SetBitmap(picture);
-                else
-                    native->SetLabel(wxString::FromUTF8(GetButtonText(look.type).ToUTF8String()));
-            }
+            // The button shows its command's name; its tip says more.
+            QoString caption = GetButtonText(look.type);
+            button->Create(caption.c_str(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, RECT{0, 0, 14, 14},
+                           captionBar.get(), id);
             QoString tip;
             if (look.type == kNext || look.type == kPrevious)
             {
