@@ -57,7 +57,10 @@ struct OverviewTest : testing::Test
     {
         return "mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " ";
     }
-    bool Run(const std::string& script)
+    // Runs an xdotool script and pumps until it has ended and `settled` holds: on a loaded machine the
+    // events can reach the window well after xdotool has exited.
+    template <class Settled>
+    bool Run(const std::string& script, Settled settled)
     {
         const std::string marker = ::testing::TempDir() + "overview_script_done";
         std::remove(marker.c_str());
@@ -73,7 +76,8 @@ struct OverviewTest : testing::Test
                 return f != nullptr;
             },
             10000);
-        QoPumpFor(150);
+        QoPumpUntil(settled, 5000);
+        QoPumpFor(50);
         return ended;
     }
 
@@ -130,7 +134,7 @@ TEST_F(OverviewTest, AClickBesideTheFrameCentresTheViewAndADragSlidesAlongTheEdg
     if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
         QO_SKIP_OR_FAIL_UNDER_CI() << "xdotool is not installed";
     const LONG x = overview.GetMiniatureOffset().x + overview.GetMiniatureSize().cx / 2;
-    ASSERT_TRUE(Run(Move(Screen(x, 90)) + "click 1"));
+    ASSERT_TRUE(Run(Move(Screen(x, 90)) + "click 1", [&] { return w.GetScrollPos(SB_VERT) > 0; }));
     RECT view = overview.GetViewRect();
     EXPECT_NEAR(90, (view.top + view.bottom) / 2, 2) << "the view is centred on the click";
     EXPECT_GT(w.GetScrollPos(SB_VERT), 0);
@@ -138,9 +142,18 @@ TEST_F(OverviewTest, AClickBesideTheFrameCentresTheViewAndADragSlidesAlongTheEdg
 
     // Grabbed in its middle and dragged to the overview's bottom row, where the frame would pass the
     // miniature's edge: the view follows to the end and the frame stops at the edge.
+    // The press waits out the double-click time: a second press this close to the click would come as
+    // a double click, which the overview leaves alone.
     const int middle = (view.top + view.bottom) / 2;
-    ASSERT_TRUE(Run(Move(Screen(x, middle)) + "mousedown 1 sleep 0.1 " + Move(Screen(x, middle + 20)) +
-                    "sleep 0.1 " + Move(Screen(x, 149)) + "sleep 0.2 mouseup 1"));
+    ASSERT_TRUE(Run(Move(Screen(x, middle)) + "sleep 0.6 mousedown 1 sleep 0.1 " + Move(Screen(x, middle + 20)) +
+                    "sleep 0.1 " + Move(Screen(x, 149)) + "sleep 0.2 mouseup 1",
+                    [&]
+                    {
+                        SCROLLINFO end;
+                        w.GetScrollInfo(SB_VERT, end);
+                        return !overview.IsDragging() &&
+                               w.GetScrollPos(SB_VERT) == end.nMax - int(end.nPage) + 1;
+                    }));
     SCROLLINFO info;
     w.GetScrollInfo(SB_VERT, info);
     EXPECT_EQ(info.nMax - int(info.nPage) + 1, w.GetScrollPos(SB_VERT)) << "scrolled to the end";
