@@ -86,11 +86,11 @@ bool RestrictsComplexContent(const std::string& path)
 
 // xmllint --schema's verdict on the schema: 1 compiled, 0 refused, -1 none. A process of its own with a
 // time limit: libxml2 spends many minutes on a few counted models of this set (particlesZ012, Z015,
-// Z020).
+// Z020), every other schema here compiles in well under a second.
 int XmllintCompiles(const std::string& path)
 {
     const std::string command =
-        "timeout 60 xmllint --noout --schema '" + path + "' /dev/null 2>&1; echo \"exit $?\"";
+        "timeout 5 xmllint --noout --schema '" + path + "' /dev/null 2>&1; echo \"exit $?\"";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return -1;

@@ -9,6 +9,10 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -70,33 +74,78 @@ inline std::string Escaped(const std::string& text)
     return out;
 }
 
-// Xerces-C's verdicts on instances that name their schemas: 1 valid, 0 not, -1 no verdict.
-inline std::vector<int> XercesValidates(const std::vector<std::string>& instances,
-                                        const std::filesystem::path& listPath)
+// Runs DOMCount over the list from `first` on, adding one verdict per line it prints; stops at the
+// end or once a file has kept it silent for `patience` seconds (Xerces expands occurrence bounds, so
+// a maxOccurs of 99999999999 keeps it busy for minutes). Returns whether the list was finished.
+inline bool RunDOMCountList(const std::vector<std::string>& instances, size_t first,
+                            const std::filesystem::path& listPath, std::vector<int>& verdicts, int patience)
 {
     {
         std::ofstream list(listPath);
-        for (const std::string& instance : instances)
-            list << instance << "\n";
+        for (size_t i = first; i < instances.size(); ++i)
+            list << instances[i] << "\n";
     }
-    // One line on the standard output per file: its element count, or that errors occurred.
-    const std::string command =
-        "/usr/bin/DOMCount -l -v=always -n -s -f '" + listPath.string() + "' 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
+    int fds[2];
+    if (pipe(fds) != 0)
+        throw std::runtime_error("no pipe for DOMCount");
+    const std::string listArgument = "-f";
+    const pid_t child = fork();
+    if (child < 0)
         throw std::runtime_error("DOMCount does not start");
-    std::vector<int> verdicts;
-    char buffer[4096];
-    while (fgets(buffer, sizeof buffer, pipe))
+    if (child == 0)
     {
-        const std::string line(buffer);
-        if (line.find_first_not_of(" \r\n") == std::string::npos)
-            continue;
-        verdicts.push_back(line.rfind("Errors occurred", 0) == 0       ? 0
-                           : line.find(" elems)") != std::string::npos ? 1
-                                                                       : -1);
+        // stdbuf makes its standard output line-buffered, so that the lines before a stall arrive.
+        dup2(fds[1], 1);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+        close(fds[0]);
+        close(fds[1]);
+        execl("/usr/bin/stdbuf", "stdbuf", "-oL", "/usr/bin/DOMCount", "-l", "-v=always", "-n", "-s",
+              listArgument.c_str(), listPath.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
     }
-    pclose(pipe);
+    close(fds[1]);
+    std::string pending;
+    bool stalled = false;
+    for (;;)
+    {
+        pollfd wait{fds[0], POLLIN, 0};
+        if (poll(&wait, 1, patience * 1000) == 0)
+        {
+            stalled = true;
+            break;
+        }
+        char buffer[4096];
+        const ssize_t got = read(fds[0], buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        pending.append(buffer, size_t(got));
+        for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
+        {
+            const std::string line = pending.substr(0, end);
+            if (line.find_first_not_of(" \r") != std::string::npos)
+                verdicts.push_back(line.rfind("Errors occurred", 0) == 0       ? 0
+                                   : line.find(" elems)") != std::string::npos ? 1
+                                                                               : -1);
+        }
+    }
+    if (stalled)
+        kill(child, SIGKILL);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return !stalled;
+}
+
+// Xerces-C's verdicts on instances that name their schemas: 1 valid, 0 not, -1 no verdict. A file
+// that stalls DOMCount gets no verdict and the list goes on after it.
+inline std::vector<int> XercesValidates(const std::vector<std::string>& instances,
+                                        const std::filesystem::path& listPath, int patience = 5)
+{
+    std::vector<int> verdicts;
+    while (verdicts.size() < instances.size() &&
+           !RunDOMCountList(instances, verdicts.size(), listPath, verdicts, patience))
+        verdicts.push_back(-1);
     verdicts.resize(instances.size(), -1);
     return verdicts;
 }

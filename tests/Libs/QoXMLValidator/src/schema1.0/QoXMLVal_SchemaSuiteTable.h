@@ -121,8 +121,8 @@ protected:
                           << (known.count(cases[i].name) ? known[cases[i].name] : "unlisted") << "), Xerces "
                           << xerces[i] << ", xmlschema " << xmlschema[i] << "\n";
         }
-        // DOMCount's list mode stops answering after some wrappers of a few sets; its silence is
-        // counted there, xmlschema's is never allowed.
+        // DOMCount gives no verdict on the few wrappers that stall it (huge occurrence bounds); its
+        // silence is counted there, xmlschema's is never allowed.
         EXPECT_EQ(std::count(xmlschema.begin(), xmlschema.end(), -1), 0)
             << "xmlschema gave no verdict on some cases";
         if (everyPeerAnswers)
