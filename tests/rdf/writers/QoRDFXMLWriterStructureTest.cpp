@@ -484,7 +484,9 @@ class RDFXMLWriterDeepTest : public RDFXMLWriterStructureTest
 public:
     void WriteDeep(bool list)
     {
-        const size_t n = 100000;
+        // Far beyond the 256 nesting levels the writer allows itself, and deep enough that a writer
+        // recursing once a link would overflow the small stack many times over.
+        const size_t n = 20000;
         NTWriterModel model(DeepNTriples(list, n), u"/tmp/deep.nt");
         ASSERT_TRUE(model.ok);
         const std::string name = list ? "list.rdf" : "chain.rdf";
