@@ -7,6 +7,7 @@
 #include "tests/gui/reldisp/CatalogueTestSupport.h"
 #include "tests/gui/reldisp/TreeTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/ModalTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPaths.h"
@@ -148,51 +149,6 @@ TEST(QoRelDispFindInItem, ContinuesInsideTheSelectedItemFromItsFocusCell)
     EXPECT_EQ(w.cells.GetFocusCell(), (QoRelDispCell{1, 0}));
 }
 
-// Answers the message boxes that come up, one answer each (IDOK or IDCANCEL), and keeps their texts.
-class BoxAnswers : public wxTimer
-{
-public:
-    explicit BoxAnswers(std::vector<int> answers) : answers(std::move(answers)) { Start(10); }
-
-private:
-    void Notify() override
-    {
-        for (wxWindow* window : wxTopLevelWindows)
-            if (auto* box = dynamic_cast<wxDialog*>(window); box != nullptr && box->IsModal())
-            {
-                wxKeyEvent event(wxEVT_CHAR_HOOK);
-                event.m_keyCode = next < answers.size() && answers[next] == IDOK ? WXK_RETURN : WXK_ESCAPE;
-                ++next;
-                event.SetEventObject(box);
-                box->GetEventHandler()->ProcessEvent(event);
-                return;
-            }
-    }
-    std::vector<int> answers;
-    size_t next = 0;
-};
-
-// Every box shown goes to a log: its text, its answer.
-class BoxLog
-{
-public:
-    BoxLog() : path(folder / "boxes.log") { setenv("QO_MESSAGE_LOG", path.c_str(), 1); }
-    ~BoxLog() { unsetenv("QO_MESSAGE_LOG"); }
-    std::vector<std::string> Take()
-    {
-        std::vector<std::string> lines;
-        std::ifstream in(path);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line.substr(line.find('\t') + 1));
-        fs::remove(path);
-        return lines;
-    }
-
-private:
-    TempFolder folder;
-    std::string path;
-};
-
 // root: a(b, c(d)), e — texts name the items; "x" marks those that hold the search text.
 struct SmallTree : testing::Test
 {
@@ -257,13 +213,13 @@ TEST_F(SmallTree, SilentSearchesVisitTheTreeInOrderAndWrap)
 
 TEST_F(SmallTree, TheEndsAskOnceAndCancelKeepsTheSelection)
 {
-    BoxLog log;
+    QoBoxLog log;
     QoRelDispFindData data = Data(u"x");
     w.SelectItem(d, true, false);
     w.SetFindRoot(false);
     {
         // At the end (the root not searched): asked, cancelled; then the not-found message.
-        BoxAnswers answers({IDCANCEL, IDOK});
+        QoBoxAnswers answers({IDCANCEL, IDOK});
         EXPECT_FALSE(w.Find(data));
     }
     EXPECT_EQ(w.GetFocusItem(), d);
@@ -274,13 +230,13 @@ TEST_F(SmallTree, TheEndsAskOnceAndCancelKeepsTheSelection)
     w.SetFindRoot(true);
     {
         // The root holds it: found at the end of the tree without a question.
-        BoxAnswers answers({});
+        QoBoxAnswers answers({});
         EXPECT_TRUE(w.Find(data));
     }
     EXPECT_EQ(w.GetFocusItem(), root);
     EXPECT_TRUE(log.Take().empty());
     {
-        BoxAnswers answers({IDOK});
+        QoBoxAnswers answers({IDOK});
         EXPECT_TRUE(w.Find(data));
     }
     EXPECT_EQ(w.GetFocusItem(), a);
@@ -291,7 +247,7 @@ TEST_F(SmallTree, TheEndsAskOnceAndCancelKeepsTheSelection)
     EXPECT_TRUE(w.Find(data));
     EXPECT_EQ(w.GetFocusItem(), root);
     {
-        BoxAnswers answers({IDOK});
+        QoBoxAnswers answers({IDOK});
         EXPECT_TRUE(w.Find(data));
     }
     EXPECT_EQ(w.GetFocusItem(), d);
@@ -302,7 +258,7 @@ TEST_F(SmallTree, TheEndsAskOnceAndCancelKeepsTheSelection)
     // A text that is nowhere: one question, one message; an empty text: nothing at all.
     data = Data(u"nowhere");
     {
-        BoxAnswers answers({IDOK, IDOK});
+        QoBoxAnswers answers({IDOK, IDOK});
         EXPECT_FALSE(w.Find(data));
     }
     EXPECT_EQ(log.Take().size(), 2u);
@@ -413,29 +369,6 @@ TEST(QoRelDispFindRealData, TheCatalogueAgainstXmllint)
 
 namespace
 {
-// Runs steps on a timer while a modal loop runs; a step answers true when it is done. Steps do not
-// run inside one another when a step itself waits in a nested loop.
-class Script : public wxTimer
-{
-public:
-    explicit Script(std::vector<std::function<bool()>> steps) : steps(std::move(steps)) { Start(20); }
-    bool Finished() const { return next == steps.size(); }
-    size_t next = 0;
-
-private:
-    void Notify() override
-    {
-        if (busy || Finished())
-            return;
-        busy = true;
-        if (steps[next]())
-            ++next;
-        busy = false;
-    }
-    std::vector<std::function<bool()>> steps;
-    bool busy = false;
-};
-
 bool Xdotool(const std::string& arguments)
 {
     return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
@@ -520,8 +453,8 @@ TEST(QoRelDispFindDialog, ByKeysOverSchemaOrgClasses)
     ASSERT_TRUE(w.Create(&frame, 0, 0, 480, 380, true, true, 1, false));
     w.RelayoutAll(nullptr);
     w.SelectItem(w.GetRootItem(), true, false);
-    BoxLog log;
-    BoxAnswers answers({IDOK, IDOK});
+    QoBoxLog log;
+    QoBoxAnswers answers({IDOK, IDOK});
 
     QoRelDispFindData data;
     QoRelDisp_FindDlg dialog(&w, &data, nullptr);
@@ -529,7 +462,7 @@ TEST(QoRelDispFindDialog, ByKeysOverSchemaOrgClasses)
     auto buttons = [&] { return std::make_pair(enabled(8373), enabled(8375)); };
     CRect placed;
     std::vector<std::pair<bool, bool>> states;
-    Script script({
+    QoStepScript script({
         [&] { return dialog.GetSafeHwnd() != nullptr && dialog.IsWindowVisible(); },
         [&]
         {
@@ -591,7 +524,7 @@ TEST(QoRelDispFindDialog, ByKeysOverSchemaOrgClasses)
     CRect reopened;
     QoString shown;
     std::pair<bool, bool> state;
-    Script second({
+    QoStepScript second({
         [&] { return again.GetSafeHwnd() != nullptr && again.IsWindowVisible(); },
         [&]
         {

@@ -11,6 +11,7 @@
 #include "tests/gui/reldisp/CatalogueTestSupport.h"
 #include "tests/gui/reldisp/TreeTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/ModalTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPaths.h"
@@ -54,42 +55,6 @@ std::set<std::string> Listing(const fs::path& folder)
         names.insert(entry.path().filename().string());
     return names;
 }
-
-// Answers every message box that comes up with Enter and counts them; the texts go to a log.
-class Boxes : public wxTimer
-{
-public:
-    explicit Boxes(const fs::path& folder) : path((folder / "boxes.log").string())
-    {
-        setenv("QO_MESSAGE_LOG", path.c_str(), 1);
-        Start(20);
-    }
-    ~Boxes() override { unsetenv("QO_MESSAGE_LOG"); }
-    std::vector<std::string> Take()
-    {
-        std::vector<std::string> lines;
-        std::ifstream in(path);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line.substr(line.find('\t') + 1));
-        fs::remove(path);
-        return lines;
-    }
-
-private:
-    void Notify() override
-    {
-        for (wxWindow* window : wxTopLevelWindows)
-            if (auto* box = dynamic_cast<wxDialog*>(window); box != nullptr && box->IsModal())
-            {
-                wxKeyEvent event(wxEVT_CHAR_HOOK);
-                event.m_keyCode = WXK_RETURN;
-                event.SetEventObject(box);
-                box->GetEventHandler()->ProcessEvent(event);
-                return;
-            }
-    }
-    std::string path;
-};
 
 // Forwards to the exporter's own callbacks and runs an action at the first drawing.
 class HookedCallbacks : public QoRelDisp_SaveDiagramAsImage_Callbacks
@@ -575,7 +540,8 @@ TEST_F(SchemaTree, BadTargetsGiveOneMessageLeaveNoFileAndKeepTheEarlierOne)
         const ViewState state = GetViewState();
         // The log stays writable for the user the read-only case takes on.
         fs::permissions(logs.Path(), fs::perms::all, fs::perm_options::add);
-        Boxes boxes(logs.Path());
+        QoBoxLog boxes(logs.Path());
+        QoBoxAnswers answers({}, IDOK, 20);
         if (bad.readOnly)
         {
             fs::permissions(work.Path(),

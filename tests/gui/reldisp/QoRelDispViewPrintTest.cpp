@@ -15,6 +15,7 @@
 #include "tests/gui/reldisp/TreeTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
+#include "tests/support/ModalTestSupport.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPaths.h"
 
@@ -493,53 +494,6 @@ TEST(QoRelDispViewPrint, FoafClassesOnAGraphCanvasPrintEveryLabelOnce)
     PrintAndRead(host, labels, folder.Path().string(), "foaf");
 }
 
-// Answers the message boxes over the dialog with Enter, and keeps how many there were.
-class BoxAnswers : public wxTimer
-{
-public:
-    explicit BoxAnswers(CDialog& dialog) : dialog(dialog) { Start(10); }
-    int answered = 0;
-
-private:
-    void Notify() override
-    {
-        for (wxWindow* window : wxTopLevelWindows)
-            if (auto* box = dynamic_cast<wxDialog*>(window);
-                box != nullptr && box->IsModal() && window != dialog.QoGetWxWindow())
-            {
-                wxKeyEvent event(wxEVT_CHAR_HOOK);
-                event.m_keyCode = WXK_RETURN;
-                event.SetEventObject(box);
-                box->GetEventHandler()->ProcessEvent(event);
-                ++answered;
-                return;
-            }
-    }
-    CDialog& dialog;
-};
-
-// Steps run one after another from a timer while a dialog runs; a step that answers false is tried again.
-class Script : public wxTimer
-{
-public:
-    explicit Script(std::vector<std::function<bool()>> steps) : steps(std::move(steps)) { Start(20); }
-    bool Finished() const { return next == steps.size(); }
-    size_t next = 0;
-
-private:
-    void Notify() override
-    {
-        if (busy || Finished())
-            return;
-        busy = true;
-        if (steps[next]())
-            ++next;
-        busy = false;
-    }
-    std::vector<std::function<bool()>> steps;
-    bool busy = false;
-};
-
 void Click(CDialog& dialog, int id)
 {
     dialog.PostMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
@@ -575,7 +529,7 @@ TEST(QoRelDispViewPrintDlg, FirstOpenShowsOptimalThenSeventyFivePercentIsKeptByM
     std::u16string shown;
     {
         D dialog(nullptr);
-        Script script({
+        QoStepScript script({
             [&] { return dialog.GetSafeHwnd() != nullptr && dialog.IsWindowVisible(); },
             [&]
             {
@@ -624,7 +578,7 @@ TEST(QoRelDispViewPrintDlg, FirstOpenShowsOptimalThenSeventyFivePercentIsKeptByM
         D dialog(nullptr);
         std::u16string again;
         bool percentChecked = false;
-        Script script({
+        QoStepScript script({
             [&] { return dialog.GetSafeHwnd() != nullptr && dialog.IsWindowVisible(); },
             [&]
             {
@@ -667,7 +621,8 @@ TEST(QoRelDispViewPrintDlg, ABadZoomKeepsTheDialogOpenWithAMessage)
         QoRelDispPrintOptions::Get() = QoRelDispPrintOptions{};
         QoRelDispPrintOptions::Get().zoomPercent = 40;
         D dialog(nullptr);
-        BoxAnswers answers(dialog);
+        QoBoxAnswers answers({}, IDOK);
+        answers.leave = [&](wxWindow* window) { return window == dialog.QoGetWxWindow(); };
         bool stillOpen = false;
         std::vector<std::function<bool()>> steps{
             [&] { return dialog.GetSafeHwnd() != nullptr && dialog.IsWindowVisible(); },
@@ -682,7 +637,7 @@ TEST(QoRelDispViewPrintDlg, ABadZoomKeepsTheDialogOpenWithAMessage)
         // Refused: the message is answered and the dialog is still there to be cancelled.
         if (c.refused)
         {
-            steps.push_back([&] { return answers.answered > 0; });
+            steps.push_back([&] { return answers.Answered() > 0; });
             steps.push_back(
                 [&]
                 {
@@ -691,10 +646,10 @@ TEST(QoRelDispViewPrintDlg, ABadZoomKeepsTheDialogOpenWithAMessage)
                     return true;
                 });
         }
-        Script script(std::move(steps));
+        QoStepScript script(std::move(steps));
         const INT_PTR result = dialog.DoModal();
         EXPECT_TRUE(script.Finished()) << "stopped before step " << script.next;
-        EXPECT_EQ(answers.answered, c.refused ? 1 : 0);
+        EXPECT_EQ(answers.Answered(), c.refused ? 1u : 0u);
         EXPECT_EQ(result, c.refused ? INT_PTR(IDCANCEL) : INT_PTR(ID_FILE_PRINT));
         EXPECT_EQ(stillOpen, c.refused);
         const QoRelDispPrintOptions& now = QoRelDispPrintOptions::Get();
