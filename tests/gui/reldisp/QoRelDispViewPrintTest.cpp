@@ -1,10 +1,6 @@
 // Printing an item view: page tiles, scaling from the print options, items pushed off page breaks
 // and put back, real diagrams printed to PDF and PostScript and read back with poppler, and the print
 // options dialog.
-#include "gui/reldisp/QoRelDispGraph.h"
-#include "gui/reldisp/QoRelDispGraph_RenderingBase.h"
-#include "gui/reldisp/QoRelDispItemView.h"
-#include "gui/reldisp/QoRelDispRenderData.h"
 #include "gui/reldisp/QoRelDispView.h"
 #include "gui/reldisp/QoRelDispViewPrintDlg.h"
 #include "platform/mfc/CommandIds.h"
@@ -12,6 +8,7 @@
 #include "platform/mfc/PrintPreview.h"
 #include "platform/mfc/WinApp.h"
 #include "tests/gui/reldisp/CatalogueTestSupport.h"
+#include "tests/gui/reldisp/GraphTestSupport.h"
 #include "tests/gui/reldisp/TreeTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
@@ -67,57 +64,33 @@ public:
     }
 };
 
-struct GraphRenderingHolder
-{
-    QoRelDispGraph_RenderingBase graph;
-};
-
 // A graph canvas of labelled boxes placed where the model says.
-class BoxCanvas : public GraphRenderingHolder, public QoRelDispGraph
+class BoxCanvas : public BoxModelGraph
 {
 public:
-    BoxCanvas() : QoRelDispGraph(&graph), view(this) {}
+    BoxCanvas() : view(this) {}
     ~BoxCanvas() override { graph.GetRenderData().Clear(); }
 
     QoRelDispItem Add(QoRelDispItem parent, RECT box, std::u16string label = {})
     {
-        const QoRelDispItem item = QoRelDispItem(bounds.size() + 1);
-        bounds[item] = box;
+        const QoRelDispItem item = AddBox(parent, box);
         labels[item] = std::move(label);
-        if (parent == 0)
-            root = item;
-        else
-            children[parent].push_back(item);
         return item;
     }
-    RECT GetItemBounds(QoRelDispItem item) override { return bounds[item]; }
-    QoRelDispItem CreateConnectionItem(QoRelDispItem, QoRelDispItem) override { return 0; }
     QoRelDispItemViewBase_NoCellId* GetItemView(QoRelDispItem) override { return &view; }
-    void ResetItemViewCaches() override {}
     bool IsItemExpanded(QoRelDispItem) override { return true; }
     void SetItemExpanded(QoRelDispItem, const bool&) override {}
-    QoRelDispItem GetRootItem() override { return root; }
-    void GetChildren(QoRelDispItem item, std::vector<QoRelDispItem>& out) override { out = children[item]; }
     RECT RectOf(QoRelDispItem item) { return graph.FindRenderData(item, false, false, false)->rect; }
 
     LabelBoxView view;
-    QoRelDispItem root = 0;
-    std::map<QoRelDispItem, RECT> bounds;
     std::map<QoRelDispItem, std::u16string> labels;
-    std::map<QoRelDispItem, std::vector<QoRelDispItem>> children;
 };
 
 QoRelDispRenderItemDataBase* LabelBoxView::BuildRenderData(QoRelDispItem item, QoRelDispItem parent,
                                                            POINT origin, POINT, CDC*)
 {
-    auto* data = new LabelBoxData;
-    data->Init(item, this, parent, false);
-    auto* canvas = static_cast<BoxCanvas*>(GetDataSource());
-    const RECT box = canvas->bounds[item];
-    data->rect =
-        RECT{origin.x, origin.y, origin.x + (box.right - box.left), origin.y + (box.bottom - box.top)};
-    data->hitRect = data->rect;
-    data->label = canvas->labels[item];
+    auto* data = NewBoxData<LabelBoxData>(this, item, parent, origin);
+    data->label = static_cast<BoxCanvas*>(GetDataSource())->labels[item];
     return data;
 }
 
