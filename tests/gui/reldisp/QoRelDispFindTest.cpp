@@ -336,8 +336,8 @@ TEST(QoRelDispFindRealData, TheCatalogueAgainstXmllint)
     };
     for (const Case& c : cases)
     {
-        const std::string count = RunPeer("xmllint --noent --xpath 'count(//*[text()[" + c.predicate +
-                                          "]])' '" + file.string() + "' 2>/dev/null");
+        const std::string count = QoRunPeer("xmllint --noent --xpath 'count(//*[text()[" + c.predicate +
+                                            "]])' '" + file.string() + "' 2>/dev/null");
         const size_t expected = std::stoul("0" + count);
         ASSERT_GT(expected, 3u) << Utf8(c.text);
 
@@ -389,19 +389,13 @@ bool TypeInto(CDialog& dialog, const std::string& arguments)
 bool SchemaOrgTree(TreeWindow& w)
 {
     const fs::path file = fs::path(QO_TESTDATA_DIR) / "ontologies" / "schemaorg-current-https.rdf";
-    const std::string out =
-        catalogue_rows::RunPeer("rapper -q -i rdfxml -o ntriples '" + file.string() + "' 2>/dev/null");
-    const std::regex line(
-        "^<[^>]*/([^/>]*)> <http://www.w3.org/2000/01/rdf-schema#subClassOf> <[^>]*/([^/>]*)> \\.$");
     std::map<std::string, std::set<std::string>> subsOf;
     std::set<std::string> subs;
-    std::istringstream in(out);
-    for (std::string text; std::getline(in, text);)
-        if (std::smatch m; std::regex_match(text, m, line))
-        {
-            subsOf[m[2].str()].insert(m[1].str());
-            subs.insert(m[1].str());
-        }
+    for (const auto& [sub, super] : catalogue_rows::RapperSubclassPairs(file))
+    {
+        subsOf[super].insert(sub);
+        subs.insert(sub);
+    }
     const QoRelDispItem root = w.Add(0, u"classes");
     std::function<void(const std::string&, QoRelDispItem, int)> add =
         [&](const std::string& name, QoRelDispItem parent, int depth)

@@ -265,7 +265,7 @@ TEST_F(Canvas, FoafClassesComeToTheFrontWhenFocused)
     if (std::system("command -v rapper >/dev/null 2>&1") != 0)
         QO_SKIP_OR_FAIL_UNDER_CI() << "rapper (raptor2-utils) is not installed";
     const std::string triples =
-        catalogue_rows::RunPeer("rapper -q -i rdfxml -o ntriples '" + file.string() + "' 2>/dev/null");
+        QoRunPeer("rapper -q -i rdfxml -o ntriples '" + file.string() + "' 2>/dev/null");
     const std::string foaf = "http://xmlns.com/foaf/0.1/";
     const std::regex typed("^<" + foaf +
                            "([^>]*)> <http://www.w3.org/1999/02/22-rdf-syntax-ns#type> "

@@ -313,14 +313,6 @@ std::map<std::string, int> WordsOf(const std::string& text)
     return words;
 }
 
-int PdfPages(const std::string& pdf)
-{
-    const std::string info = catalogue_rows::RunPeer("pdfinfo '" + pdf + "' 2>/dev/null");
-    std::smatch m;
-    static const std::regex pages("Pages:\\s+(\\d+)");
-    return std::regex_search(info, m, pages) ? std::stoi(m[1].str()) : -1;
-}
-
 bool HavePoppler()
 {
     return std::system("command -v pdftotext >/dev/null 2>&1 && command -v pdfinfo >/dev/null 2>&1") == 0;
@@ -352,9 +344,9 @@ void PrintAndRead(Hosted<Window>& host, const std::map<std::string, int>& labels
         }
         const int tiles = host.view->GetPagesX() * host.view->GetPagesY();
         EXPECT_GT(tiles, 1) << "the diagram spreads over several pages";
-        EXPECT_EQ(PdfPages(pdf), tiles);
+        EXPECT_EQ(QoPdfPageCount(pdf), tiles);
         const std::map<std::string, int> words =
-            WordsOf(catalogue_rows::RunPeer("pdftotext -raw '" + pdf + "' - 2>/dev/null"));
+            WordsOf(QoRunPeer("pdftotext -raw '" + pdf + "' - 2>/dev/null"));
         std::vector<std::string> wrong;
         for (const auto& [label, count] : labels)
             if (auto found = words.find(label); found == words.end() || found->second != count)
@@ -389,19 +381,13 @@ TEST(QoRelDispViewPrint, SchemaOrgClassTreePrintsEveryLabelOnceOverPageTiles)
         QO_SKIP_OR_FAIL_UNDER_CI() << "the schema.org vocabulary is not in " << file;
     if (const std::string missing = MissingPeer(); !missing.empty())
         QO_SKIP_OR_FAIL_UNDER_CI() << missing;
-    const std::string out =
-        catalogue_rows::RunPeer("rapper -q -i rdfxml -o ntriples '" + file.string() + "' 2>/dev/null");
-    const std::regex line(
-        "^<[^>]*/([^/>]*)> <http://www.w3.org/2000/01/rdf-schema#subClassOf> <[^>]*/([^/>]*)> \\.$");
     std::map<std::string, std::set<std::string>> subsOf;
     std::set<std::string> subs;
-    std::istringstream in(out);
-    for (std::string text; std::getline(in, text);)
-        if (std::smatch m; std::regex_match(text, m, line))
-        {
-            subsOf[m[2].str()].insert(m[1].str());
-            subs.insert(m[1].str());
-        }
+    for (const auto& [sub, super] : catalogue_rows::RapperSubclassPairs(file))
+    {
+        subsOf[super].insert(sub);
+        subs.insert(sub);
+    }
     Hosted<TreeWindow> host(500, 400);
     TreeWindow& w = *host.window;
     // The texts measured: a label is never cut by its cell.
@@ -435,7 +421,7 @@ TEST(QoRelDispViewPrint, FoafClassesOnAGraphCanvasPrintEveryLabelOnce)
     if (const std::string missing = MissingPeer(); !missing.empty())
         QO_SKIP_OR_FAIL_UNDER_CI() << missing;
     const std::string triples =
-        catalogue_rows::RunPeer("rapper -q -i rdfxml -o ntriples '" + file.string() + "' 2>/dev/null");
+        QoRunPeer("rapper -q -i rdfxml -o ntriples '" + file.string() + "' 2>/dev/null");
     const std::regex typed(
         "^<http://xmlns.com/foaf/0.1/([^>]*)> <http://www.w3.org/1999/02/22-rdf-syntax-ns#type> "
         "<http://www.w3.org/(2002/07/owl|2000/01/rdf-schema)#Class> \\.$");
