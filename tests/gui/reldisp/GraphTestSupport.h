@@ -1,6 +1,7 @@
 #pragma once
 // A graph canvas over a small model: boxes where the model puts them, children in order under one
-// root; and the render data that lays an item's box out at its place.
+// root; the render data that lay an item's box out at its place and draw it, and a view that lets
+// them draw.
 
 #include "gui/reldisp/QoRelDispGraph.h"
 #include "gui/reldisp/QoRelDispGraph_RenderingBase.h"
@@ -9,6 +10,35 @@
 
 #include <map>
 #include <vector>
+
+// Render data that draw their box where the window shows it, while it is visible.
+class BoxDataBase : public QoRelDispRenderItemDataBase
+{
+public:
+    void Draw(CDC* dc, POINT offset, const RECT*, bool visible) override
+    {
+        if (!visible)
+            return;
+        CRect r(rect);
+        r.OffsetRect(-offset.x, -offset.y);
+        DrawBox(dc, r);
+    }
+
+protected:
+    virtual void DrawBox(CDC* dc, const CRect& box) = 0;
+};
+
+// A view whose render data draw themselves.
+class SelfDrawingView : public QoRelDispItemViewBase_NoCellId
+{
+public:
+    using QoRelDispItemViewBase_NoCellId::QoRelDispItemViewBase_NoCellId;
+    void DrawItem(CDC* dc, QoRelDispRenderItemDataBase* data, POINT offset, const RECT* clip,
+                  bool visible) override
+    {
+        data->Draw(dc, offset, clip, visible);
+    }
+};
 
 struct GraphRenderingHolder
 {

@@ -19,31 +19,21 @@ namespace
 namespace fs = std::filesystem;
 
 // A box filled with its item's colour.
-class BoxData : public QoRelDispRenderItemDataBase
+class BoxData : public BoxDataBase
 {
 public:
-    void Draw(CDC* dc, POINT offset, const RECT*, bool visible) override
-    {
-        if (!visible)
-            return;
-        CRect r(rect);
-        r.OffsetRect(-offset.x, -offset.y);
-        dc->FillSolidRect(&r, color);
-    }
     COLORREF color = 0;
+
+private:
+    void DrawBox(CDC* dc, const CRect& box) override { dc->FillSolidRect(&box, color); }
 };
 
-class BoxView : public QoRelDispItemViewBase_NoCellId
+class BoxView : public SelfDrawingView
 {
 public:
-    using QoRelDispItemViewBase_NoCellId::QoRelDispItemViewBase_NoCellId;
+    using SelfDrawingView::SelfDrawingView;
     QoRelDispRenderItemDataBase* BuildRenderData(QoRelDispItem item, QoRelDispItem parent, POINT origin,
                                                  POINT, CDC*) override;
-    void DrawItem(CDC* dc, QoRelDispRenderItemDataBase* data, POINT offset, const RECT* clip,
-                  bool visible) override
-    {
-        data->Draw(dc, offset, clip, visible);
-    }
     int GetKind() const override { return kind; }
     int kind = 0;
 };

@@ -35,33 +35,26 @@ namespace
 namespace fs = std::filesystem;
 
 // A box with its label: a frame, the text inside at the top left.
-class LabelBoxData : public QoRelDispRenderItemDataBase
+class LabelBoxData : public BoxDataBase
 {
 public:
-    void Draw(CDC* dc, POINT offset, const RECT*, bool visible) override
-    {
-        if (!visible)
-            return;
-        CRect r(rect);
-        r.OffsetRect(-offset.x, -offset.y);
-        dc->Draw3dRect(&r, RGB(0, 0, 0), RGB(0, 0, 0));
-        dc->SetBkMode(TRANSPARENT);
-        dc->TextOut(r.left + 3, r.top + 3, label.c_str(), int(label.size()));
-    }
     std::u16string label;
+
+private:
+    void DrawBox(CDC* dc, const CRect& box) override
+    {
+        dc->Draw3dRect(&box, RGB(0, 0, 0), RGB(0, 0, 0));
+        dc->SetBkMode(TRANSPARENT);
+        dc->TextOut(box.left + 3, box.top + 3, label.c_str(), int(label.size()));
+    }
 };
 
-class LabelBoxView : public QoRelDispItemViewBase_NoCellId
+class LabelBoxView : public SelfDrawingView
 {
 public:
-    using QoRelDispItemViewBase_NoCellId::QoRelDispItemViewBase_NoCellId;
+    using SelfDrawingView::SelfDrawingView;
     QoRelDispRenderItemDataBase* BuildRenderData(QoRelDispItem item, QoRelDispItem parent, POINT origin,
                                                  POINT, CDC*) override;
-    void DrawItem(CDC* dc, QoRelDispRenderItemDataBase* data, POINT offset, const RECT* clip,
-                  bool visible) override
-    {
-        data->Draw(dc, offset, clip, visible);
-    }
 };
 
 // A graph canvas of labelled boxes placed where the model says.
