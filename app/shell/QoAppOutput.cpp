@@ -114,6 +114,16 @@ QoAppOutputCore_Line* AsLine(QoRelDispItem item)
     return reinterpret_cast<QoAppOutputCore_Line*>(uintptr_t(item));
 }
 
+// The link of a cell: the part's own or shared symbol, else the line's.
+QoAppOutputCore_SymbolBase* CellLink(QoAppOutputCore_Line* line, QoAppOutputCore_LinePart* part)
+{
+    if (part != nullptr && part->GetSymbol() != nullptr)
+        return part->GetSymbol();
+    if (part != nullptr && part->GetSharedSymbol() != nullptr)
+        return part->GetSharedSymbol().get();
+    return line->GetSymbol() != nullptr ? line->GetSymbol() : line->GetSharedSymbol().get();
+}
+
 QoString RowText(const QoAppOutputCore_LinePart::ptrVector& row)
 {
     QoString text;
@@ -415,11 +425,7 @@ QoString QoAppOutput_VB::GetTipText(QoAppOutputCore_Line* line, const QoRelDispC
 {
     const QoRelDispItem item = QoRelDispItem(uintptr_t(line));
     QoAppOutputCore_LinePart* part = PartOf(item, cell);
-    QoAppOutputCore_SymbolBase* link = part != nullptr && part->GetSymbol() != nullptr ? part->GetSymbol()
-                                       : part != nullptr && part->GetSharedSymbol() != nullptr
-                                           ? part->GetSharedSymbol().get()
-                                       : line->GetSymbol() != nullptr ? line->GetSymbol()
-                                                                      : line->GetSharedSymbol().get();
+    QoAppOutputCore_SymbolBase* link = CellLink(line, part);
     QoString text;
     if (link != nullptr && owner->IsExpandPlaceholder(line, link, cell))
     {
@@ -442,11 +448,7 @@ bool QoAppOutput_VB::HasDataTip(QoRelDispItem item, QoRelDispRenderItemDataBase*
         return false;
     const QoRelDispCell cell = GetCellAt(item, data, point);
     QoAppOutputCore_LinePart* part = PartOf(item, cell);
-    QoAppOutputCore_SymbolBase* link = part != nullptr && part->GetSymbol() != nullptr ? part->GetSymbol()
-                                       : part != nullptr && part->GetSharedSymbol() != nullptr
-                                           ? part->GetSharedSymbol().get()
-                                       : line->GetSymbol() != nullptr ? line->GetSymbol()
-                                                                      : line->GetSharedSymbol().get();
+    QoAppOutputCore_SymbolBase* link = CellLink(line, part);
     if (link != nullptr && owner->IsExpandPlaceholder(line, link, cell))
         return true;
     if (part != nullptr && !part->GetTooltip().IsEmpty())
