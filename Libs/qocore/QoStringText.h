@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Libs/qocore/QoString.h"
+#include "platform/win32/HexText.h"
 
 namespace QoStringText
 {
@@ -24,13 +25,7 @@ inline long long Length(const char16_t* p) noexcept
 // Value of a hexadecimal digit (either case), or -1.
 inline int HexDigitValue(char16_t c) noexcept
 {
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
+    return QoHexDigitValue(c);
 }
 
 // True when p lies in the block that s currently uses (terminator slot included), so that an

@@ -48,6 +48,21 @@ bool MeasureOutputIcon(HICON icon, int& width, int& height)
     return true;
 }
 
+// An icon of a picture and its mask (black where the picture shows, white where it does not).
+HICON MakeMaskedIcon(const wxImage& image, const wxImage& mask)
+{
+    auto* colour = new HBITMAP__;
+    colour->bitmap = wxBitmap(image, 24);
+    auto* monochrome = new HBITMAP__;
+    monochrome->bitmap = wxBitmap(mask, 24);
+    monochrome->bitsPerPixel = 1;
+    ICONINFO info{TRUE, 0, 0, monochrome, colour};
+    HICON icon = CreateIconIndirect(&info);
+    DeleteObject(colour);
+    DeleteObject(monochrome);
+    return icon;
+}
+
 // A 16 x 16 icon of the theme's picture: opaque pixels in the mask are black, the others white.
 HICON MakeOutputIconOnce(const wxArtID& art)
 {
@@ -67,16 +82,7 @@ HICON MakeOutputIconOnce(const wxArtID& art)
                 image.SetRGB(x, y, 0, 0, 0);
         }
     image.ClearAlpha();
-    auto* colour = new HBITMAP__;
-    colour->bitmap = wxBitmap(image, 24);
-    auto* monochrome = new HBITMAP__;
-    monochrome->bitmap = wxBitmap(mask, 24);
-    monochrome->bitsPerPixel = 1;
-    ICONINFO info{TRUE, 0, 0, monochrome, colour};
-    HICON icon = CreateIconIndirect(&info);
-    DeleteObject(colour);
-    DeleteObject(monochrome);
-    return icon;
+    return MakeMaskedIcon(image, mask);
 }
 
 // Icons live as long as the process: each picture is made once.
@@ -91,18 +97,9 @@ HICON MakeOutputIcon(const wxArtID& art)
 
 HICON MakeEmptyIconOnce()
 {
-    auto* colour = new HBITMAP__;
-    colour->bitmap = wxBitmap(wxImage(16, 16, true), 24);
-    auto* monochrome = new HBITMAP__;
     wxImage white(16, 16);
     white.SetRGB(wxRect(0, 0, 16, 16), 255, 255, 255);
-    monochrome->bitmap = wxBitmap(white, 24);
-    monochrome->bitsPerPixel = 1;
-    ICONINFO info{TRUE, 0, 0, monochrome, colour};
-    HICON icon = CreateIconIndirect(&info);
-    DeleteObject(colour);
-    DeleteObject(monochrome);
-    return icon;
+    return MakeMaskedIcon(wxImage(16, 16, true), white);
 }
 
 QoString AppOutputText(UINT id)
@@ -115,6 +112,16 @@ QoString AppOutputText(UINT id)
 QoAppOutputCore_Line* AsLine(QoRelDispItem item)
 {
     return reinterpret_cast<QoAppOutputCore_Line*>(uintptr_t(item));
+}
+
+// The link of a cell: the part's own or shared symbol, else the line's.
+QoAppOutputCore_SymbolBase* CellLink(QoAppOutputCore_Line* line, QoAppOutputCore_LinePart* part)
+{
+    if (part != nullptr && part->GetSymbol() != nullptr)
+        return part->GetSymbol();
+    if (part != nullptr && part->GetSharedSymbol() != nullptr)
+        return part->GetSharedSymbol().get();
+    return line->GetSymbol() != nullptr ? line->GetSymbol() : line->GetSharedSymbol().get();
 }
 
 QoString RowText(const QoAppOutputCore_LinePart::ptrVector& row)
@@ -418,11 +425,7 @@ QoString QoAppOutput_VB::GetTipText(QoAppOutputCore_Line* line, const QoRelDispC
 {
     const QoRelDispItem item = QoRelDispItem(uintptr_t(line));
     QoAppOutputCore_LinePart* part = PartOf(item, cell);
-    QoAppOutputCore_SymbolBase* link = part != nullptr && part->GetSymbol() != nullptr ? part->GetSymbol()
-                                       : part != nullptr && part->GetSharedSymbol() != nullptr
-                                           ? part->GetSharedSymbol().get()
-                                       : line->GetSymbol() != nullptr ? line->GetSymbol()
-                                                                      : line->GetSharedSymbol().get();
+    QoAppOutputCore_SymbolBase* link = CellLink(line, part);
     QoString text;
     if (link != nullptr && owner->IsExpandPlaceholder(line, link, cell))
     {
@@ -445,11 +448,7 @@ bool QoAppOutput_VB::HasDataTip(QoRelDispItem item, QoRelDispRenderItemDataBase*
         return false;
     const QoRelDispCell cell = GetCellAt(item, data, point);
     QoAppOutputCore_LinePart* part = PartOf(item, cell);
-    QoAppOutputCore_SymbolBase* link = part != nullptr && part->GetSymbol() != nullptr ? part->GetSymbol()
-                                       : part != nullptr && part->GetSharedSymbol() != nullptr
-                                           ? part->GetSharedSymbol().get()
-                                       : line->GetSymbol() != nullptr ? line->GetSymbol()
-                                                                      : line->GetSharedSymbol().get();
+    QoAppOutputCore_SymbolBase* link = CellLink(line, part);
     if (link != nullptr && owner->IsExpandPlaceholder(line, link, cell))
         return true;
     if (part != nullptr && !part->GetTooltip().IsEmpty())

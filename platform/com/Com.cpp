@@ -10,56 +10,32 @@
 #include <mutex>
 #include <string>
 
+#include "platform/win32/HexText.h"
 #include "platform/win32/PathText.h"
 #include "platform/win32/Registry.h"
 #include "platform/win32/SystemErrors.h"
 
 namespace
 {
-int HexDigit(char16_t c)
+bool ParseBraced(std::u16string_view text, GUID& guid)
 {
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
-
-// Reads count hex digits at text; false when one is not a digit.
-bool ReadHex(const char16_t* text, int count, uint64_t& value)
-{
-    value = 0;
-    for (int i = 0; i < count; ++i)
-    {
-        const int digit = HexDigit(text[i]);
-        if (digit < 0)
-            return false;
-        value = value << 4 | static_cast<uint64_t>(digit);
-    }
-    return true;
-}
-
-bool ParseBraced(const char16_t* text, GUID& guid)
-{
-    if (std::char_traits<char16_t>::length(text) != 38 || text[0] != u'{' || text[37] != u'}' ||
-        text[9] != u'-' || text[14] != u'-' || text[19] != u'-' || text[24] != u'-')
+    if (text.size() != 38 || text[0] != u'{' || text[37] != u'}' || text[9] != u'-' || text[14] != u'-' ||
+        text[19] != u'-' || text[24] != u'-')
         return false;
     uint64_t value = 0;
-    if (!ReadHex(text + 1, 8, value))
+    const auto field = [&](size_t at, size_t digits) { return QoReadHexDigits(text, at, digits, value); };
+    if (!field(1, 8))
         return false;
     guid.Data1 = static_cast<uint32_t>(value);
-    if (!ReadHex(text + 10, 4, value))
+    if (!field(10, 4))
         return false;
     guid.Data2 = static_cast<uint16_t>(value);
-    if (!ReadHex(text + 15, 4, value))
+    if (!field(15, 4))
         return false;
     guid.Data3 = static_cast<uint16_t>(value);
-    for (int i = 0; i < 8; ++i)
+    for (size_t i = 0; i < 8; ++i)
     {
-        const char16_t* at = i < 2 ? text + 20 + 2 * i : text + 25 + 2 * (i - 2);
-        if (!ReadHex(at, 2, value))
+        if (!field(i < 2 ? 20 + 2 * i : 25 + 2 * (i - 2), 2))
             return false;
         guid.Data4[i] = static_cast<uint8_t>(value);
     }
@@ -106,7 +82,7 @@ HRESULT CLSIDFromString(LPCOLESTR text, CLSID* clsid)
     // A ProgID names its class under "<ProgID>\CLSID"; a text with a brace is not a ProgID.
     std::u16string classText;
     if (text[0] != 0 && text[0] != u'{' && ReadClassesText(std::u16string(text) + u"\\CLSID", classText) &&
-        ParseBraced(classText.c_str(), guid))
+        ParseBraced(classText, guid))
     {
         *clsid = guid;
         return S_OK;

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <random>
 
+#include "platform/win32/HexText.h"
 #include "platform/win32/PathText.h"
 #include "platform/win32/Registry.h"
 #include "platform/win32/SystemErrors.h"
@@ -197,30 +198,6 @@ bool IsStrictUTF8(std::string_view text)
     return true;
 }
 
-int HexDigit(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    return -1;
-}
-
-bool ReadHex(std::u16string_view text, size_t& pos, size_t digits, unsigned& value)
-{
-    value = 0;
-    for (size_t k = 0; k < digits; ++k, ++pos)
-    {
-        const int d = pos < text.size() ? HexDigit(text[pos]) : -1;
-        if (d < 0)
-            return false;
-        value = value << 4 | static_cast<unsigned>(d);
-    }
-    return true;
-}
-
 bool ReadQuoted(std::u16string_view line, size_t& pos, std::u16string& out)
 {
     out.clear();
@@ -245,9 +222,9 @@ bool ReadQuoted(std::u16string_view line, size_t& pos, std::u16string& out)
             out += line[pos];
         else if (line[pos] == u'u')
         {
-            unsigned unit;
+            uint64_t unit;
             ++pos;
-            if (!ReadHex(line, pos, 4, unit))
+            if (!QoReadHexDigits(line, pos, 4, unit))
                 return false;
             out += static_cast<char16_t>(unit);
             --pos;
@@ -270,9 +247,9 @@ bool ReadKeyPath(std::u16string_view path, std::vector<std::u16string>& names)
             names.emplace_back();
         else if (path[pos] == u'%')
         {
-            unsigned unit;
+            uint64_t unit;
             ++pos;
-            if (!ReadHex(path, pos, 4, unit))
+            if (!QoReadHexDigits(path, pos, 4, unit))
                 return false;
             names.back() += static_cast<char16_t>(unit);
             --pos;
@@ -298,8 +275,8 @@ bool ReadValueLine(std::u16string_view line, Value& value)
     if (startsWith(u"dword:"))
     {
         pos += 6;
-        unsigned number;
-        if (!ReadHex(line, pos, 8, number) || pos != line.size())
+        uint64_t number;
+        if (!QoReadHexDigits(line, pos, 8, number) || pos != line.size())
             return false;
         value.type = REG_DWORD;
         value.data = {static_cast<BYTE>(number), static_cast<BYTE>(number >> 8),
@@ -323,8 +300,8 @@ bool ReadValueLine(std::u16string_view line, Value& value)
         pos += 4;
         unsigned type = 0;
         size_t digits = 0;
-        for (; pos < line.size() && HexDigit(line[pos]) >= 0 && digits < 8; ++pos, ++digits)
-            type = type << 4 | static_cast<unsigned>(HexDigit(line[pos]));
+        for (; pos < line.size() && QoHexDigitValue(line[pos]) >= 0 && digits < 8; ++pos, ++digits)
+            type = type << 4 | static_cast<unsigned>(QoHexDigitValue(line[pos]));
         if (digits == 0 || pos + 1 >= line.size() + 1 || line.substr(pos, 2) != u"):")
             return false;
         pos += 2;
@@ -333,8 +310,8 @@ bool ReadValueLine(std::u16string_view line, Value& value)
         {
             if (!value.data.empty() && line[pos++] != u',')
                 return false;
-            unsigned byte;
-            if (!ReadHex(line, pos, 2, byte))
+            uint64_t byte;
+            if (!QoReadHexDigits(line, pos, 2, byte))
                 return false;
             value.data.push_back(static_cast<BYTE>(byte));
         }

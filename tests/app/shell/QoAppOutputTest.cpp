@@ -16,56 +16,12 @@
 #include "gui/controls/QoButtonCaptionBar.h"
 #include "platform/mfc/MessageBox.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/ModalTestSupport.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/UrlOpenerStub.h"
 
 namespace app_output_test
 {
-// Answers the message boxes that come up, one answer each (IDOK or IDCANCEL).
-class OutputBoxAnswers : public wxTimer
-{
-public:
-    explicit OutputBoxAnswers(std::vector<int> answers) : answers(std::move(answers)) { Start(10); }
-
-private:
-    void Notify() override
-    {
-        for (wxWindow* window : wxTopLevelWindows)
-            if (auto* box = dynamic_cast<wxDialog*>(window); box != nullptr && box->IsModal())
-            {
-                wxKeyEvent event(wxEVT_CHAR_HOOK);
-                event.m_keyCode = next < answers.size() && answers[next] == IDOK ? WXK_RETURN : WXK_ESCAPE;
-                ++next;
-                event.SetEventObject(box);
-                box->GetEventHandler()->ProcessEvent(event);
-                return;
-            }
-    }
-    std::vector<int> answers;
-    size_t next = 0;
-};
-
-// Every box shown goes to a log: its text and its answer.
-class OutputBoxLog
-{
-public:
-    OutputBoxLog() : path(folder / "boxes.log") { setenv("QO_MESSAGE_LOG", path.c_str(), 1); }
-    ~OutputBoxLog() { unsetenv("QO_MESSAGE_LOG"); }
-    std::vector<std::string> Take()
-    {
-        std::vector<std::string> lines;
-        std::ifstream in(path);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line.substr(line.find('\t') + 1));
-        std::filesystem::remove(path);
-        return lines;
-    }
-
-private:
-    TempFolder folder;
-    std::string path;
-};
-
 // An output window that keeps the links it was asked to follow, and follows kind 1 as the base does.
 class RecordingOutput : public QoAppOutput
 {
@@ -419,8 +375,8 @@ TEST_F(AppOutputTest, F3AndShiftF3SearchAgainAndAskAtTheEnds)
     EXPECT_EQ(Focus(), d);
     {
         // After the last match: the question; OK goes on from the first line.
-        OutputBoxLog log;
-        OutputBoxAnswers answers({IDOK});
+        QoBoxLog log;
+        QoBoxAnswers answers({IDOK});
         Press(WXK_F3);
         EXPECT_EQ(Focus(), d) << "the only other match lies past the end, and it is d again";
         const auto boxes = log.Take();
@@ -430,8 +386,8 @@ TEST_F(AppOutputTest, F3AndShiftF3SearchAgainAndAskAtTheEnds)
     {
         // Backwards from b: past the beginning, Cancel ends the search where it was.
         output.GetListWindow()->SetSelection(QoRelDispItem(uintptr_t(b)), true, false, true);
-        OutputBoxLog log;
-        OutputBoxAnswers answers({IDCANCEL});
+        QoBoxLog log;
+        QoBoxAnswers answers({IDCANCEL});
         Press(WXK_F3, wxMOD_SHIFT);
         const auto boxes = log.Take();
         ASSERT_FALSE(boxes.empty());

@@ -30,6 +30,7 @@
 #include "tests/settings/SettingsTestSupport.h"
 #include "tests/support/DecodedTestFile.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/ModalTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPaths.h"
@@ -39,32 +40,6 @@ namespace
 {
 using FindForm = ScintillaFindDialogFull;
 using ReplaceForm = ScintillaReplaceDialogFull;
-
-// Answers the message boxes that come up, one answer each, and keeps their texts.
-class BoxAnswers : public wxTimer
-{
-public:
-    explicit BoxAnswers(std::vector<int> answers) : answers(std::move(answers)) { Start(10); }
-    std::vector<std::string> texts;
-
-private:
-    void Notify() override
-    {
-        for (wxWindow* window : wxTopLevelWindows)
-            if (auto* box = dynamic_cast<wxDialog*>(window); box != nullptr && box->IsModal())
-            {
-                texts.push_back(box->GetTitle().utf8_string());
-                wxKeyEvent event(wxEVT_CHAR_HOOK);
-                event.m_keyCode = next < answers.size() && answers[next] == IDOK ? WXK_RETURN : WXK_ESCAPE;
-                ++next;
-                event.SetEventObject(box);
-                box->GetEventHandler()->ProcessEvent(event);
-                return;
-            }
-    }
-    std::vector<int> answers;
-    size_t next = 0;
-};
 
 // A box that nobody answers is closed after a second or two, and the test fails: no test waits for
 // ever.
@@ -93,27 +68,6 @@ private:
     }
     // Null once the box is gone, so that a later box at the same address is not taken for it.
     wxWeakRef<wxDialog> seen;
-};
-
-// Every box shown goes to a log: its text (line ends as \n) and its answer.
-class BoxLog
-{
-public:
-    BoxLog() : path((folder.Path() / "boxes.log").string()) { setenv("QO_MESSAGE_LOG", path.c_str(), 1); }
-    ~BoxLog() { unsetenv("QO_MESSAGE_LOG"); }
-    std::vector<std::string> Take()
-    {
-        std::vector<std::string> lines;
-        std::ifstream in(path);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line.substr(line.find('\t') + 1));
-        std::filesystem::remove(path);
-        return lines;
-    }
-
-private:
-    TempFolder folder;
-    std::string path;
 };
 
 std::string SedReadBack(const std::filesystem::path& path)
@@ -279,7 +233,7 @@ protected:
     std::vector<std::pair<long long, long long>> Collect(ScintillaSearchDialog* dialog, int button)
     {
         std::vector<std::pair<long long, long long>> found;
-        BoxAnswers answers(std::vector<int>(1, IDCANCEL));
+        QoBoxAnswers answers(std::vector<int>(1, IDCANCEL));
         for (;;)
         {
             Click(dialog, button);
@@ -444,9 +398,9 @@ TEST_F(SearchDialogTest, ReplaceAllEqualsSedAndIsOneUndoStep)
         dialog->CheckDlgButton(ReplaceForm::RegularExpressionId,
                                c.regularExpression ? BST_CHECKED : BST_UNCHECKED);
         dialog->CheckDlgButton(ReplaceForm::MatchCaseId, BST_CHECKED);
-        BoxLog log;
+        QoBoxLog log;
         {
-            BoxAnswers answers({IDOK});
+            QoBoxAnswers answers({IDOK});
             Click(dialog, ReplaceForm::ReplaceAllId);
         }
         const std::string expected = Sed(c.sed, bytes);
@@ -477,9 +431,9 @@ TEST_F(SearchDialogTest, ReplaceAllReportsTheCount)
         ASSERT_NE(dialog, nullptr);
         Type(dialog, ReplaceForm::ComboId, pattern);
         Type(dialog, ReplaceForm::ReplacementId, pattern);
-        BoxLog log;
+        QoBoxLog log;
         {
-            BoxAnswers answers({IDOK});
+            QoBoxAnswers answers({IDOK});
             Click(dialog, ReplaceForm::ReplaceAllId);
         }
         const std::vector<std::string> boxes = log.Take();
@@ -510,7 +464,7 @@ TEST_F(SearchDialogTest, ReplaceAtLineEndKeepsTheLines)
         EXPECT_EQ(Text(), u"a;" + e + u"b;" + e + u"c");
         // The last line has no line end: nothing ends it, so nothing is found there.
         {
-            BoxAnswers answers({IDCANCEL});
+            QoBoxAnswers answers({IDCANCEL});
             Click(dialog, ReplaceForm::ReplaceId);
         }
         EXPECT_EQ(Text(), u"a;" + e + u"b;" + e + u"c");
@@ -582,7 +536,7 @@ TEST_F(SearchDialogTest, ReplaceInSelectionOnly)
         EXPECT_FALSE(Enabled(dialog, id)) << id;
     EXPECT_TRUE(Enabled(dialog, ReplaceForm::ReplaceAllId));
     {
-        BoxAnswers answers({IDOK});
+        QoBoxAnswers answers({IDOK});
         Click(dialog, ReplaceForm::ReplaceAllId);
     }
     EXPECT_EQ(Text(), u"a b b a\n");
@@ -630,9 +584,9 @@ TEST_F(SearchDialogTest, NotFoundAndWrapMessages)
         ScintillaSearchDialog* dialog = OpenDialog(false);
         ASSERT_NE(dialog, nullptr);
         Type(dialog, FindForm::ComboId, c.pattern);
-        BoxLog log;
+        QoBoxLog log;
         {
-            BoxAnswers answers(c.answers);
+            QoBoxAnswers answers(c.answers);
             Click(dialog, FindForm::FindNextId);
         }
         std::vector<std::string> boxes = log.Take();
@@ -655,9 +609,9 @@ TEST_F(SearchDialogTest, FindPreviousWrapsToTheEnd)
     ScintillaSearchDialog* dialog = OpenDialog(false);
     ASSERT_NE(dialog, nullptr);
     Type(dialog, FindForm::ComboId, u"x");
-    BoxLog log;
+    QoBoxLog log;
     {
-        BoxAnswers answers({IDOK});
+        QoBoxAnswers answers({IDOK});
         Click(dialog, FindForm::FindPreviousId);
     }
     const std::vector<std::string> boxes = log.Take();
@@ -676,7 +630,7 @@ TEST_F(SearchDialogTest, EnterClosesAfterAHitAndStaysAfterAMiss)
     ASSERT_NE(dialog, nullptr);
     Type(dialog, FindForm::ComboId, u"four");
     {
-        BoxAnswers answers({IDOK});
+        QoBoxAnswers answers({IDOK});
         EXPECT_TRUE(PressEnter(dialog));
     }
     ASSERT_EQ(view->GetOpenSearchDialog(false), dialog) << "a miss keeps the dialog";
@@ -693,9 +647,9 @@ TEST_F(SearchDialogTest, EnterClosesAfterAHitAndStaysAfterAMiss)
     dialog = OpenDialog(false);
     ASSERT_NE(dynamic_cast<ScintillaFindDialogBasic*>(dialog), nullptr);
     Type(dialog, ScintillaFindDialogBasic::TextId, u"four");
-    BoxLog log;
+    QoBoxLog log;
     {
-        BoxAnswers answers({IDOK, IDOK});
+        QoBoxAnswers answers({IDOK, IDOK});
         EXPECT_TRUE(PressEnter(dialog));
     }
     EXPECT_EQ(log.Take().size(), 1u) << "one box: the key is not passed on to press Find Next again";
@@ -716,7 +670,7 @@ TEST_F(SearchDialogTest, HistoriesAndPlaceSurviveReopening)
     ScintillaSearchDialog* dialog = OpenDialog(false);
     ASSERT_NE(dialog, nullptr);
     {
-        BoxAnswers answers(std::vector<int>(20, IDCANCEL));
+        QoBoxAnswers answers(std::vector<int>(20, IDCANCEL));
         for (const char16_t* pattern : {u"a", u"b", u"A", u"b"})
         {
             Type(dialog, FindForm::ComboId, pattern);

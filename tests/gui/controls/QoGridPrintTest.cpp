@@ -18,6 +18,7 @@
 #include "tests/gui/controls/CatalogueRows.h"
 #include "tests/gui/controls/GridTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
+#include "tests/support/PeerOutput.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPaths.h"
 
@@ -63,31 +64,10 @@ struct Table
     QoTestTextCells cells;
 };
 
-std::string RunPeer(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    ::pclose(pipe);
-    return out;
-}
-
-int PdfPages(const std::string& pdf)
-{
-    std::smatch m;
-    const std::string info = RunPeer("pdfinfo '" + pdf + "' 2>/dev/null");
-    return std::regex_search(info, m, std::regex("Pages:\\s+(\\d+)")) ? std::stoi(m[1].str()) : -1;
-}
-
 std::set<std::string> PageWords(const std::string& pdf, int page)
 {
-    const std::string text = RunPeer("pdftotext -raw -f " + std::to_string(page) + " -l " +
-                                     std::to_string(page) + " '" + pdf + "' - 2>/dev/null");
+    const std::string text = QoRunPeer("pdftotext -raw -f " + std::to_string(page) + " -l " +
+                                       std::to_string(page) + " '" + pdf + "' - 2>/dev/null");
     std::set<std::string> words;
     std::istringstream in(text);
     for (std::string word; in >> word;)
@@ -150,7 +130,7 @@ TEST(QoGridPrint, PagesRunAcrossThenDownWithTheHeadersRepeated)
     EXPECT_EQ(printer.view->GetPages(false).first, (std::vector<int>{0, 7, 14}));
     EXPECT_EQ(printer.view->GetPages(false).count, (std::vector<int>{7, 7, 4}));
     EXPECT_EQ(printer.view->GetPages(true).first, (std::vector<int>{0, 52}));
-    EXPECT_EQ(PdfPages(pdf), 6);
+    EXPECT_EQ(QoPdfPageCount(pdf), 6);
     // Each page holds its block of cells, its column and row headers and the corner: nothing else,
     // nothing twice over the document.
     std::map<std::string, int> seen;
@@ -182,7 +162,9 @@ TEST(QoGridPrint, PagesRunAcrossThenDownWithTheHeadersRepeated)
     EXPECT_EQ(fourth.count("C0"), 1u);
     for (const auto& [word, count] : seen)
         if (word[0] == 'r')
+        {
             EXPECT_EQ(count, 1) << word;
+        }
     // The grid is as it was.
     EXPECT_FALSE(printer.grid->IsPrinting());
     EXPECT_EQ(printer.grid->GetFirstVisible(), (QoGridCellPos{0, 0}));
@@ -206,7 +188,7 @@ TEST(QoGridPrint, FitModeBitZeroPutsEveryColumnOnThePageWidth)
     const int rowPages = printer.view->GetRowPages();
     EXPECT_GT(rowPages, 1);
     EXPECT_LT(rowPages, (rows + 51) / 52);
-    EXPECT_EQ(PdfPages(pdf), rowPages);
+    EXPECT_EQ(QoPdfPageCount(pdf), rowPages);
     for (int page = 1; page <= rowPages; ++page)
     {
         const std::set<std::string> words = PageWords(pdf, page);
@@ -308,12 +290,12 @@ TEST(QoGridPrint, TheConformanceCatalogueGridRepeatsItsHeaderRowOnEveryPage)
     const int rowPages = printer.view->GetRowPages();
     EXPECT_EQ(columnPages, 2) << "the description goes to a page of its own";
     EXPECT_GT(rowPages, 10);
-    ASSERT_EQ(PdfPages(pdf), columnPages * rowPages);
+    ASSERT_EQ(QoPdfPageCount(pdf), columnPages * rowPages);
     // The header row is drawn first on each page: its cells make the page's first line.
     for (int page = 1; page <= columnPages * rowPages; ++page)
     {
-        const std::string text = RunPeer("pdftotext -raw -f " + std::to_string(page) + " -l " +
-                                         std::to_string(page) + " '" + pdf + "' - 2>/dev/null");
+        const std::string text = QoRunPeer("pdftotext -raw -f " + std::to_string(page) + " -l " +
+                                           std::to_string(page) + " '" + pdf + "' - 2>/dev/null");
         const std::string line = text.substr(0, text.find('\n'));
         const bool first = (page - 1) % columnPages == 0;
         EXPECT_EQ(line, first ? "ID Type Sections URI" : "ID Description") << "page " << page;

@@ -1,11 +1,13 @@
 #pragma once
 // The XML test catalogue as a tree of element rows (name and own text, entity contents in place), and
-// a peer program's output, for the tests that compare item windows with xmllint.
+// the class tree that rapper reads from an ontology, for the tests that compare item windows with
+// peers.
 
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataInitializer.h"
 #include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
+#include "tests/support/PeerOutput.h"
 #include "tests/support/XmlconfCollections.h"
 
 #include <cstdio>
@@ -15,24 +17,26 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace catalogue_rows
 {
 namespace fs = std::filesystem;
 
-inline std::string RunPeer(const std::string& command)
+// The rdfs:subClassOf statements that rapper reads from an RDF/XML file, in its order, as pairs of
+// class and superclass named by the last step of their IRIs.
+inline std::vector<std::pair<std::string, std::string>> RapperSubclassPairs(const fs::path& file)
 {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    ::pclose(pipe);
-    return out;
+    const std::string out = QoRunPeer("rapper -q -i rdfxml -o ntriples '" + file.string() + "' 2>/dev/null");
+    const std::regex line(
+        "^<[^>]*/([^/>]*)> <http://www.w3.org/2000/01/rdf-schema#subClassOf> <[^>]*/([^/>]*)> \\.$");
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::istringstream in(out);
+    for (std::string text; std::getline(in, text);)
+        if (std::smatch m; std::regex_match(text, m, line))
+            pairs.emplace_back(m[1].str(), m[2].str());
+    return pairs;
 }
 
 // Element names with their own text, white space runs made one blank; entity contents in place.

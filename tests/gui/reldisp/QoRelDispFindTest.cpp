@@ -7,6 +7,7 @@
 #include "tests/gui/reldisp/CatalogueTestSupport.h"
 #include "tests/gui/reldisp/TreeTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/ModalTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPaths.h"
@@ -148,51 +149,6 @@ TEST(QoRelDispFindInItem, ContinuesInsideTheSelectedItemFromItsFocusCell)
     EXPECT_EQ(w.cells.GetFocusCell(), (QoRelDispCell{1, 0}));
 }
 
-// Answers the message boxes that come up, one answer each (IDOK or IDCANCEL), and keeps their texts.
-class BoxAnswers : public wxTimer
-{
-public:
-    explicit BoxAnswers(std::vector<int> answers) : answers(std::move(answers)) { Start(10); }
-
-private:
-    void Notify() override
-    {
-        for (wxWindow* window : wxTopLevelWindows)
-            if (auto* box = dynamic_cast<wxDialog*>(window); box != nullptr && box->IsModal())
-            {
-                wxKeyEvent event(wxEVT_CHAR_HOOK);
-                event.m_keyCode = next < answers.size() && answers[next] == IDOK ? WXK_RETURN : WXK_ESCAPE;
-                ++next;
-                event.SetEventObject(box);
-                box->GetEventHandler()->ProcessEvent(event);
-                return;
-            }
-    }
-    std::vector<int> answers;
-    size_t next = 0;
-};
-
-// Every box shown goes to a log: its text, its answer.
-class BoxLog
-{
-public:
-    BoxLog() : path(folder / "boxes.log") { setenv("QO_MESSAGE_LOG", path.c_str(), 1); }
-    ~BoxLog() { unsetenv("QO_MESSAGE_LOG"); }
-    std::vector<std::string> Take()
-    {
-        std::vector<std::string> lines;
-        std::ifstream in(path);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line.substr(line.find('\t') + 1));
-        fs::remove(path);
-        return lines;
-    }
-
-private:
-    TempFolder folder;
-    std::string path;
-};
-
 // root: a(b, c(d)), e — texts name the items; "x" marks those that hold the search text.
 struct SmallTree : testing::Test
 {
@@ -257,13 +213,13 @@ TEST_F(SmallTree, SilentSearchesVisitTheTreeInOrderAndWrap)
 
 TEST_F(SmallTree, TheEndsAskOnceAndCancelKeepsTheSelection)
 {
-    BoxLog log;
+    QoBoxLog log;
     QoRelDispFindData data = Data(u"x");
     w.SelectItem(d, true, false);
     w.SetFindRoot(false);
     {
         // At the end (the root not searched): asked, cancelled; then the not-found message.
-        BoxAnswers answers({IDCANCEL, IDOK});
+        QoBoxAnswers answers({IDCANCEL, IDOK});
         EXPECT_FALSE(w.Find(data));
     }
     EXPECT_EQ(w.GetFocusItem(), d);
@@ -274,13 +230,13 @@ TEST_F(SmallTree, TheEndsAskOnceAndCancelKeepsTheSelection)
     w.SetFindRoot(true);
     {
         // The root holds it: found at the end of the tree without a question.
-        BoxAnswers answers({});
+        QoBoxAnswers answers({});
         EXPECT_TRUE(w.Find(data));
     }
     EXPECT_EQ(w.GetFocusItem(), root);
     EXPECT_TRUE(log.Take().empty());
     {
-        BoxAnswers answers({IDOK});
+        QoBoxAnswers answers({IDOK});
         EXPECT_TRUE(w.Find(data));
     }
     EXPECT_EQ(w.GetFocusItem(), a);
@@ -291,7 +247,7 @@ TEST_F(SmallTree, TheEndsAskOnceAndCancelKeepsTheSelection)
     EXPECT_TRUE(w.Find(data));
     EXPECT_EQ(w.GetFocusItem(), root);
     {
-        BoxAnswers answers({IDOK});
+        QoBoxAnswers answers({IDOK});
         EXPECT_TRUE(w.Find(data));
     }
     EXPECT_EQ(w.GetFocusItem(), d);
@@ -302,7 +258,7 @@ TEST_F(SmallTree, TheEndsAskOnceAndCancelKeepsTheSelection)
     // A text that is nowhere: one question, one message; an empty text: nothing at all.
     data = Data(u"nowhere");
     {
-        BoxAnswers answers({IDOK, IDOK});
+        QoBoxAnswers answers({IDOK, IDOK});
         EXPECT_FALSE(w.Find(data));
     }
     EXPECT_EQ(log.Take().size(), 2u);
@@ -380,8 +336,8 @@ TEST(QoRelDispFindRealData, TheCatalogueAgainstXmllint)
     };
     for (const Case& c : cases)
     {
-        const std::string count = RunPeer("xmllint --noent --xpath 'count(//*[text()[" + c.predicate +
-                                          "]])' '" + file.string() + "' 2>/dev/null");
+        const std::string count = QoRunPeer("xmllint --noent --xpath 'count(//*[text()[" + c.predicate +
+                                            "]])' '" + file.string() + "' 2>/dev/null");
         const size_t expected = std::stoul("0" + count);
         ASSERT_GT(expected, 3u) << Utf8(c.text);
 
@@ -413,29 +369,6 @@ TEST(QoRelDispFindRealData, TheCatalogueAgainstXmllint)
 
 namespace
 {
-// Runs steps on a timer while a modal loop runs; a step answers true when it is done. Steps do not
-// run inside one another when a step itself waits in a nested loop.
-class Script : public wxTimer
-{
-public:
-    explicit Script(std::vector<std::function<bool()>> steps) : steps(std::move(steps)) { Start(20); }
-    bool Finished() const { return next == steps.size(); }
-    size_t next = 0;
-
-private:
-    void Notify() override
-    {
-        if (busy || Finished())
-            return;
-        busy = true;
-        if (steps[next]())
-            ++next;
-        busy = false;
-    }
-    std::vector<std::function<bool()>> steps;
-    bool busy = false;
-};
-
 bool Xdotool(const std::string& arguments)
 {
     return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
@@ -456,19 +389,13 @@ bool TypeInto(CDialog& dialog, const std::string& arguments)
 bool SchemaOrgTree(TreeWindow& w)
 {
     const fs::path file = fs::path(QO_TESTDATA_DIR) / "ontologies" / "schemaorg-current-https.rdf";
-    const std::string out =
-        catalogue_rows::RunPeer("rapper -q -i rdfxml -o ntriples '" + file.string() + "' 2>/dev/null");
-    const std::regex line(
-        "^<[^>]*/([^/>]*)> <http://www.w3.org/2000/01/rdf-schema#subClassOf> <[^>]*/([^/>]*)> \\.$");
     std::map<std::string, std::set<std::string>> subsOf;
     std::set<std::string> subs;
-    std::istringstream in(out);
-    for (std::string text; std::getline(in, text);)
-        if (std::smatch m; std::regex_match(text, m, line))
-        {
-            subsOf[m[2].str()].insert(m[1].str());
-            subs.insert(m[1].str());
-        }
+    for (const auto& [sub, super] : catalogue_rows::RapperSubclassPairs(file))
+    {
+        subsOf[super].insert(sub);
+        subs.insert(sub);
+    }
     const QoRelDispItem root = w.Add(0, u"classes");
     std::function<void(const std::string&, QoRelDispItem, int)> add =
         [&](const std::string& name, QoRelDispItem parent, int depth)
@@ -520,8 +447,8 @@ TEST(QoRelDispFindDialog, ByKeysOverSchemaOrgClasses)
     ASSERT_TRUE(w.Create(&frame, 0, 0, 480, 380, true, true, 1, false));
     w.RelayoutAll(nullptr);
     w.SelectItem(w.GetRootItem(), true, false);
-    BoxLog log;
-    BoxAnswers answers({IDOK, IDOK});
+    QoBoxLog log;
+    QoBoxAnswers answers({IDOK, IDOK});
 
     QoRelDispFindData data;
     QoRelDisp_FindDlg dialog(&w, &data, nullptr);
@@ -529,7 +456,7 @@ TEST(QoRelDispFindDialog, ByKeysOverSchemaOrgClasses)
     auto buttons = [&] { return std::make_pair(enabled(8373), enabled(8375)); };
     CRect placed;
     std::vector<std::pair<bool, bool>> states;
-    Script script({
+    QoStepScript script({
         [&] { return dialog.GetSafeHwnd() != nullptr && dialog.IsWindowVisible(); },
         [&]
         {
@@ -591,7 +518,7 @@ TEST(QoRelDispFindDialog, ByKeysOverSchemaOrgClasses)
     CRect reopened;
     QoString shown;
     std::pair<bool, bool> state;
-    Script second({
+    QoStepScript second({
         [&] { return again.GetSafeHwnd() != nullptr && again.IsWindowVisible(); },
         [&]
         {

@@ -1,10 +1,7 @@
 // The graph canvas: boxes where the model puts them, the extent with its margin, the drawing order
 // that the focus item's group heads, and FOAF's classes as boxes under Xvfb.
-#include "gui/reldisp/QoRelDispGraph.h"
-#include "gui/reldisp/QoRelDispGraph_RenderingBase.h"
-#include "gui/reldisp/QoRelDispItemView.h"
-#include "gui/reldisp/QoRelDispRenderData.h"
 #include "tests/gui/reldisp/CatalogueTestSupport.h"
+#include "tests/gui/reldisp/GraphTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TestPaths.h"
@@ -22,65 +19,42 @@ namespace
 namespace fs = std::filesystem;
 
 // A box filled with its item's colour.
-class BoxData : public QoRelDispRenderItemDataBase
+class BoxData : public BoxDataBase
 {
 public:
-    void Draw(CDC* dc, POINT offset, const RECT*, bool visible) override
-    {
-        if (!visible)
-            return;
-        CRect r(rect);
-        r.OffsetRect(-offset.x, -offset.y);
-        dc->FillSolidRect(&r, color);
-    }
     COLORREF color = 0;
+
+private:
+    void DrawBox(CDC* dc, const CRect& box) override { dc->FillSolidRect(&box, color); }
 };
 
-class BoxView : public QoRelDispItemViewBase_NoCellId
+class BoxView : public SelfDrawingView
 {
 public:
-    using QoRelDispItemViewBase_NoCellId::QoRelDispItemViewBase_NoCellId;
+    using SelfDrawingView::SelfDrawingView;
     QoRelDispRenderItemDataBase* BuildRenderData(QoRelDispItem item, QoRelDispItem parent, POINT origin,
                                                  POINT, CDC*) override;
-    void DrawItem(CDC* dc, QoRelDispRenderItemDataBase* data, POINT offset, const RECT* clip,
-                  bool visible) override
-    {
-        data->Draw(dc, offset, clip, visible);
-    }
     int GetKind() const override { return kind; }
     int kind = 0;
 };
 
-struct GraphRenderingHolder
-{
-    QoRelDispGraph_RenderingBase graph;
-};
-
-class GraphWindow : public GraphRenderingHolder, public QoRelDispGraph
+class GraphWindow : public BoxModelGraph
 {
 public:
-    GraphWindow() : QoRelDispGraph(&graph), view(this), waypoint(this) { waypoint.kind = 3; }
+    GraphWindow() : view(this), waypoint(this) { waypoint.kind = 3; }
     ~GraphWindow() override { graph.GetRenderData().Clear(); }
 
     QoRelDispItem Add(QoRelDispItem parent, RECT box, bool expanded = true)
     {
-        const QoRelDispItem item = QoRelDispItem(bounds.size() + 1);
-        bounds[item] = box;
+        const QoRelDispItem item = AddBox(parent, box);
         if (expanded)
             expandedItems.insert(item);
-        if (parent == 0)
-            root = item;
-        else
-            children[parent].push_back(item);
         return item;
     }
-    RECT GetItemBounds(QoRelDispItem item) override { return bounds[item]; }
-    QoRelDispItem CreateConnectionItem(QoRelDispItem, QoRelDispItem) override { return 0; }
     QoRelDispItemViewBase_NoCellId* GetItemView(QoRelDispItem item) override
     {
         return waypoints.count(item) != 0 ? &waypoint : &view;
     }
-    void ResetItemViewCaches() override {}
     bool IsItemExpanded(QoRelDispItem item) override { return expandedItems.count(item) != 0; }
     void SetItemExpanded(QoRelDispItem item, const bool& on) override
     {
@@ -89,8 +63,6 @@ public:
         else
             expandedItems.erase(item);
     }
-    QoRelDispItem GetRootItem() override { return root; }
-    void GetChildren(QoRelDispItem item, std::vector<QoRelDispItem>& out) override { out = children[item]; }
     void OnChildOrderChanged(QoRelDispItem parent, const std::vector<QoRelDispItem>& order) override
     {
         children[parent] = order;
@@ -111,9 +83,6 @@ public:
     BoxView view;
     BoxView waypoint;
     std::set<QoRelDispItem> waypoints;
-    QoRelDispItem root = 0;
-    std::map<QoRelDispItem, RECT> bounds;
-    std::map<QoRelDispItem, std::vector<QoRelDispItem>> children;
     std::set<QoRelDispItem> expandedItems;
 };
 
@@ -125,12 +94,7 @@ COLORREF ColorOf(QoRelDispItem item)
 QoRelDispRenderItemDataBase* BoxView::BuildRenderData(QoRelDispItem item, QoRelDispItem parent, POINT origin,
                                                       POINT, CDC*)
 {
-    auto* data = new BoxData;
-    data->Init(item, this, parent, false);
-    const RECT box = static_cast<GraphWindow*>(GetDataSource())->bounds[item];
-    data->rect =
-        RECT{origin.x, origin.y, origin.x + (box.right - box.left), origin.y + (box.bottom - box.top)};
-    data->hitRect = data->rect;
+    auto* data = NewBoxData<BoxData>(this, item, parent, origin);
     data->color = ColorOf(item);
     return data;
 }
@@ -291,7 +255,7 @@ TEST_F(Canvas, FoafClassesComeToTheFrontWhenFocused)
     if (std::system("command -v rapper >/dev/null 2>&1") != 0)
         QO_SKIP_OR_FAIL_UNDER_CI() << "rapper (raptor2-utils) is not installed";
     const std::string triples =
-        catalogue_rows::RunPeer("rapper -q -i rdfxml -o ntriples '" + file.string() + "' 2>/dev/null");
+        QoRunPeer("rapper -q -i rdfxml -o ntriples '" + file.string() + "' 2>/dev/null");
     const std::string foaf = "http://xmlns.com/foaf/0.1/";
     const std::regex typed("^<" + foaf +
                            "([^>]*)> <http://www.w3.org/1999/02/22-rdf-syntax-ns#type> "

@@ -1,11 +1,8 @@
 // Layers of an item window, in a window that enables them: naming and places of new layers, hiding,
 // locking and paleness against the selection, the move commands and their states, deleting with and
 // without the dialog, and walking the items of a layer.
-#include "gui/reldisp/QoRelDispGraph.h"
-#include "gui/reldisp/QoRelDispGraph_RenderingBase.h"
-#include "gui/reldisp/QoRelDispItemView.h"
 #include "gui/reldisp/QoRelDispLayerDlg.h"
-#include "gui/reldisp/QoRelDispRenderData.h"
+#include "tests/gui/reldisp/GraphTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -43,35 +40,17 @@ public:
     std::map<QoRelDispItem, QoRelDispLayer*> itemLayers;
 };
 
-struct Holder
-{
-    QoRelDispGraph_RenderingBase graph;
-};
-
 // Boxes where the model puts them, layers on.
-class LayeredCanvas : public Holder, public QoRelDispGraph
+class LayeredCanvas : public BoxModelGraph
 {
 public:
-    LayeredCanvas() : QoRelDispGraph(&graph), view(this) { layersEnabled = true; }
+    LayeredCanvas() : view(this) { layersEnabled = true; }
     ~LayeredCanvas() override { graph.GetRenderData().Clear(); }
-    QoRelDispItem Add(RECT box)
-    {
-        const QoRelDispItem item = QoRelDispItem(bounds.size() + 1);
-        bounds[item] = box;
-        if (item == 1)
-            root = item;
-        else
-            children[root].push_back(item);
-        return item;
-    }
-    RECT GetItemBounds(QoRelDispItem item) override { return bounds[item]; }
-    QoRelDispItem CreateConnectionItem(QoRelDispItem, QoRelDispItem) override { return 0; }
+    // The first box is the root, the others its children.
+    QoRelDispItem Add(RECT box) { return AddBox(root, box); }
     QoRelDispItemViewBase_NoCellId* GetItemView(QoRelDispItem) override { return &view; }
-    void ResetItemViewCaches() override {}
     bool IsItemExpanded(QoRelDispItem) override { return true; }
     void SetItemExpanded(QoRelDispItem, const bool&) override {}
-    QoRelDispItem GetRootItem() override { return root; }
-    void GetChildren(QoRelDispItem item, std::vector<QoRelDispItem>& out) override { out = children[item]; }
     void OnItemDeselected(QoRelDispItem item) override
     {
         ++deselected;
@@ -89,22 +68,13 @@ public:
     }
 
     LayerView view;
-    QoRelDispItem root = 0;
     int deselected = 0;
-    std::map<QoRelDispItem, RECT> bounds;
-    std::map<QoRelDispItem, std::vector<QoRelDispItem>> children;
 };
 
 QoRelDispRenderItemDataBase* LayerView::BuildRenderData(QoRelDispItem item, QoRelDispItem parent,
                                                         POINT origin, POINT, CDC*)
 {
-    auto* data = new Box;
-    data->Init(item, this, parent, false);
-    const RECT box = static_cast<LayeredCanvas*>(GetDataSource())->bounds[item];
-    data->rect =
-        RECT{origin.x, origin.y, origin.x + (box.right - box.left), origin.y + (box.bottom - box.top)};
-    data->hitRect = data->rect;
-    return data;
+    return NewBoxData<Box>(this, item, parent, origin);
 }
 
 struct Layers : testing::Test

@@ -11,6 +11,7 @@
 #include "tests/gui/reldisp/CatalogueTestSupport.h"
 #include "tests/gui/reldisp/TreeTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/ModalTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPaths.h"
@@ -55,42 +56,6 @@ std::set<std::string> Listing(const fs::path& folder)
     return names;
 }
 
-// Answers every message box that comes up with Enter and counts them; the texts go to a log.
-class Boxes : public wxTimer
-{
-public:
-    explicit Boxes(const fs::path& folder) : path((folder / "boxes.log").string())
-    {
-        setenv("QO_MESSAGE_LOG", path.c_str(), 1);
-        Start(20);
-    }
-    ~Boxes() override { unsetenv("QO_MESSAGE_LOG"); }
-    std::vector<std::string> Take()
-    {
-        std::vector<std::string> lines;
-        std::ifstream in(path);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line.substr(line.find('\t') + 1));
-        fs::remove(path);
-        return lines;
-    }
-
-private:
-    void Notify() override
-    {
-        for (wxWindow* window : wxTopLevelWindows)
-            if (auto* box = dynamic_cast<wxDialog*>(window); box != nullptr && box->IsModal())
-            {
-                wxKeyEvent event(wxEVT_CHAR_HOOK);
-                event.m_keyCode = WXK_RETURN;
-                event.SetEventObject(box);
-                box->GetEventHandler()->ProcessEvent(event);
-                return;
-            }
-    }
-    std::string path;
-};
-
 // Forwards to the exporter's own callbacks and runs an action at the first drawing.
 class HookedCallbacks : public QoRelDisp_SaveDiagramAsImage_Callbacks
 {
@@ -126,19 +91,13 @@ struct SchemaTree : testing::Test
             QO_SKIP_OR_FAIL_UNDER_CI() << "the schema.org vocabulary is not in " << file;
         if (!HaveTool("rapper"))
             QO_SKIP_OR_FAIL_UNDER_CI() << "rapper (raptor2-utils) is not installed";
-        const std::string out =
-            catalogue_rows::RunPeer("rapper -q -i rdfxml -o ntriples '" + file.string() + "' 2>/dev/null");
-        const std::regex line("^<[^>]*/([^/>]*)> <http://www.w3.org/2000/01/rdf-schema#subClassOf> "
-                              "<[^>]*/([^/>]*)> \\.$");
         std::map<std::string, std::vector<std::string>> subs;
         std::set<std::string> hasSuper;
-        std::istringstream in(out);
-        for (std::string text; std::getline(in, text);)
-            if (std::smatch m; std::regex_match(text, m, line))
-            {
-                subs[m[2].str()].push_back(m[1].str());
-                hasSuper.insert(m[1].str());
-            }
+        for (const auto& [sub, super] : catalogue_rows::RapperSubclassPairs(file))
+        {
+            subs[super].push_back(sub);
+            hasSuper.insert(sub);
+        }
         ASSERT_GT(subs.size(), 100u);
         const QoRelDispItem root = w.Add(0, u"classes");
         std::function<void(const std::string&, QoRelDispItem, int)> add =
@@ -297,7 +256,7 @@ TEST_F(SchemaTree, PngPassesPngcheckAndHoldsTheDiagramsPixelsThroughItsPalette)
     EXPECT_EQ(before, GetViewState()) << "selection order, focus and scroll positions are restored";
     EXPECT_EQ(Listing(folder.Path()), (std::set<std::string>{"schema.png"})) << "nothing is left beside it";
 
-    const std::string check = catalogue_rows::RunPeer("pngcheck -v '" + png.string() + "' 2>&1; echo rc=$?");
+    const std::string check = QoRunPeer("pngcheck -v '" + png.string() + "' 2>&1; echo rc=$?");
     EXPECT_NE(check.find("No errors detected"), std::string::npos) << check;
     EXPECT_NE(check.find("rc=0"), std::string::npos) << check;
     EXPECT_NE(check.find("8-bit palette"), std::string::npos) << check;
@@ -441,9 +400,8 @@ TEST_F(SchemaTree, EmfRecordsTheDiagramWithEveryLabelAsTextThatPeersRead)
 
     if (!HaveTool("printemf") || !HaveTool("emf2svg-conv"))
         QO_SKIP_OR_FAIL_UNDER_CI() << "printemf (printemf) or emf2svg-conv (emf2svg) is not installed";
-    const std::string listing = catalogue_rows::RunPeer("printemf '" + emf.string() + "' 2>/dev/null");
-    const std::string status =
-        catalogue_rows::RunPeer("printemf '" + emf.string() + "' >/dev/null 2>&1; echo rc=$?");
+    const std::string listing = QoRunPeer("printemf '" + emf.string() + "' 2>/dev/null");
+    const std::string status = QoRunPeer("printemf '" + emf.string() + "' >/dev/null 2>&1; echo rc=$?");
     EXPECT_NE(status.find("rc=0"), std::string::npos) << status;
     EXPECT_EQ(0u, listing.find("*HEADER*")) << listing.substr(0, 3000);
     const std::string boundsLine = "rclBounds\t\t: (0, 0) - (" + std::to_string(rect.right - rect.left - 1) +
@@ -575,7 +533,8 @@ TEST_F(SchemaTree, BadTargetsGiveOneMessageLeaveNoFileAndKeepTheEarlierOne)
         const ViewState state = GetViewState();
         // The log stays writable for the user the read-only case takes on.
         fs::permissions(logs.Path(), fs::perms::all, fs::perm_options::add);
-        Boxes boxes(logs.Path());
+        QoBoxLog boxes(logs.Path());
+        QoBoxAnswers answers({}, IDOK, 20);
         if (bad.readOnly)
         {
             fs::permissions(work.Path(),

@@ -36,7 +36,7 @@ const char* const kSubClassOf = "http://www.w3.org/2000/01/rdf-schema#subClassOf
 
 std::set<Pair> RapperPairs(const fs::path& file)
 {
-    const std::string out = RunPeer("rapper -q -i rdfxml -o ntriples '" + file.string() + "' 2>/dev/null");
+    const std::string out = QoRunPeer("rapper -q -i rdfxml -o ntriples '" + file.string() + "' 2>/dev/null");
     std::set<Pair> pairs;
     const std::regex line("^<([^>]*)> <" + std::string(kSubClassOf) + "> <([^>]*)> \\.$");
     size_t start = 0;
@@ -236,8 +236,8 @@ TEST(QoRelDispTreeRealData, TheTestCatalogueAsAnElementTreeWithWrappedTexts)
         QO_SKIP_OR_FAIL_UNDER_CI() << "the XML test catalogue is not in " << file;
     if (std::system("command -v xmllint >/dev/null 2>&1") != 0)
         QO_SKIP_OR_FAIL_UNDER_CI() << "xmllint (libxml2-utils) is not installed";
-    const size_t expectedCount =
-        std::stoul("0" + RunPeer("xmllint --noent --xpath 'count(//*)' '" + file.string() + "' 2>/dev/null"));
+    const size_t expectedCount = std::stoul(
+        "0" + QoRunPeer("xmllint --noent --xpath 'count(//*)' '" + file.string() + "' 2>/dev/null"));
     ASSERT_GT(expectedCount, 2000u);
     std::vector<ElementRow> rows(1);
     ASSERT_TRUE(CatalogueRows(root, rows.front()));

@@ -1,10 +1,6 @@
 // Printing an item view: page tiles, scaling from the print options, items pushed off page breaks
 // and put back, real diagrams printed to PDF and PostScript and read back with poppler, and the print
 // options dialog.
-#include "gui/reldisp/QoRelDispGraph.h"
-#include "gui/reldisp/QoRelDispGraph_RenderingBase.h"
-#include "gui/reldisp/QoRelDispItemView.h"
-#include "gui/reldisp/QoRelDispRenderData.h"
 #include "gui/reldisp/QoRelDispView.h"
 #include "gui/reldisp/QoRelDispViewPrintDlg.h"
 #include "platform/mfc/CommandIds.h"
@@ -12,9 +8,11 @@
 #include "platform/mfc/PrintPreview.h"
 #include "platform/mfc/WinApp.h"
 #include "tests/gui/reldisp/CatalogueTestSupport.h"
+#include "tests/gui/reldisp/GraphTestSupport.h"
 #include "tests/gui/reldisp/TreeTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
+#include "tests/support/ModalTestSupport.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPaths.h"
 
@@ -37,86 +35,55 @@ namespace
 namespace fs = std::filesystem;
 
 // A box with its label: a frame, the text inside at the top left.
-class LabelBoxData : public QoRelDispRenderItemDataBase
+class LabelBoxData : public BoxDataBase
 {
 public:
-    void Draw(CDC* dc, POINT offset, const RECT*, bool visible) override
-    {
-        if (!visible)
-            return;
-        CRect r(rect);
-        r.OffsetRect(-offset.x, -offset.y);
-        dc->Draw3dRect(&r, RGB(0, 0, 0), RGB(0, 0, 0));
-        dc->SetBkMode(TRANSPARENT);
-        dc->TextOut(r.left + 3, r.top + 3, label.c_str(), int(label.size()));
-    }
     std::u16string label;
+
+private:
+    void DrawBox(CDC* dc, const CRect& box) override
+    {
+        dc->Draw3dRect(&box, RGB(0, 0, 0), RGB(0, 0, 0));
+        dc->SetBkMode(TRANSPARENT);
+        dc->TextOut(box.left + 3, box.top + 3, label.c_str(), int(label.size()));
+    }
 };
 
-class LabelBoxView : public QoRelDispItemViewBase_NoCellId
+class LabelBoxView : public SelfDrawingView
 {
 public:
-    using QoRelDispItemViewBase_NoCellId::QoRelDispItemViewBase_NoCellId;
+    using SelfDrawingView::SelfDrawingView;
     QoRelDispRenderItemDataBase* BuildRenderData(QoRelDispItem item, QoRelDispItem parent, POINT origin,
                                                  POINT, CDC*) override;
-    void DrawItem(CDC* dc, QoRelDispRenderItemDataBase* data, POINT offset, const RECT* clip,
-                  bool visible) override
-    {
-        data->Draw(dc, offset, clip, visible);
-    }
-};
-
-struct GraphRenderingHolder
-{
-    QoRelDispGraph_RenderingBase graph;
 };
 
 // A graph canvas of labelled boxes placed where the model says.
-class BoxCanvas : public GraphRenderingHolder, public QoRelDispGraph
+class BoxCanvas : public BoxModelGraph
 {
 public:
-    BoxCanvas() : QoRelDispGraph(&graph), view(this) {}
+    BoxCanvas() : view(this) {}
     ~BoxCanvas() override { graph.GetRenderData().Clear(); }
 
     QoRelDispItem Add(QoRelDispItem parent, RECT box, std::u16string label = {})
     {
-        const QoRelDispItem item = QoRelDispItem(bounds.size() + 1);
-        bounds[item] = box;
+        const QoRelDispItem item = AddBox(parent, box);
         labels[item] = std::move(label);
-        if (parent == 0)
-            root = item;
-        else
-            children[parent].push_back(item);
         return item;
     }
-    RECT GetItemBounds(QoRelDispItem item) override { return bounds[item]; }
-    QoRelDispItem CreateConnectionItem(QoRelDispItem, QoRelDispItem) override { return 0; }
     QoRelDispItemViewBase_NoCellId* GetItemView(QoRelDispItem) override { return &view; }
-    void ResetItemViewCaches() override {}
     bool IsItemExpanded(QoRelDispItem) override { return true; }
     void SetItemExpanded(QoRelDispItem, const bool&) override {}
-    QoRelDispItem GetRootItem() override { return root; }
-    void GetChildren(QoRelDispItem item, std::vector<QoRelDispItem>& out) override { out = children[item]; }
     RECT RectOf(QoRelDispItem item) { return graph.FindRenderData(item, false, false, false)->rect; }
 
     LabelBoxView view;
-    QoRelDispItem root = 0;
-    std::map<QoRelDispItem, RECT> bounds;
     std::map<QoRelDispItem, std::u16string> labels;
-    std::map<QoRelDispItem, std::vector<QoRelDispItem>> children;
 };
 
 QoRelDispRenderItemDataBase* LabelBoxView::BuildRenderData(QoRelDispItem item, QoRelDispItem parent,
                                                            POINT origin, POINT, CDC*)
 {
-    auto* data = new LabelBoxData;
-    data->Init(item, this, parent, false);
-    auto* canvas = static_cast<BoxCanvas*>(GetDataSource());
-    const RECT box = canvas->bounds[item];
-    data->rect =
-        RECT{origin.x, origin.y, origin.x + (box.right - box.left), origin.y + (box.bottom - box.top)};
-    data->hitRect = data->rect;
-    data->label = canvas->labels[item];
+    auto* data = NewBoxData<LabelBoxData>(this, item, parent, origin);
+    data->label = static_cast<BoxCanvas*>(GetDataSource())->labels[item];
     return data;
 }
 
@@ -339,14 +306,6 @@ std::map<std::string, int> WordsOf(const std::string& text)
     return words;
 }
 
-int PdfPages(const std::string& pdf)
-{
-    const std::string info = catalogue_rows::RunPeer("pdfinfo '" + pdf + "' 2>/dev/null");
-    std::smatch m;
-    static const std::regex pages("Pages:\\s+(\\d+)");
-    return std::regex_search(info, m, pages) ? std::stoi(m[1].str()) : -1;
-}
-
 bool HavePoppler()
 {
     return std::system("command -v pdftotext >/dev/null 2>&1 && command -v pdfinfo >/dev/null 2>&1") == 0;
@@ -378,9 +337,9 @@ void PrintAndRead(Hosted<Window>& host, const std::map<std::string, int>& labels
         }
         const int tiles = host.view->GetPagesX() * host.view->GetPagesY();
         EXPECT_GT(tiles, 1) << "the diagram spreads over several pages";
-        EXPECT_EQ(PdfPages(pdf), tiles);
+        EXPECT_EQ(QoPdfPageCount(pdf), tiles);
         const std::map<std::string, int> words =
-            WordsOf(catalogue_rows::RunPeer("pdftotext -raw '" + pdf + "' - 2>/dev/null"));
+            WordsOf(QoRunPeer("pdftotext -raw '" + pdf + "' - 2>/dev/null"));
         std::vector<std::string> wrong;
         for (const auto& [label, count] : labels)
             if (auto found = words.find(label); found == words.end() || found->second != count)
@@ -415,19 +374,13 @@ TEST(QoRelDispViewPrint, SchemaOrgClassTreePrintsEveryLabelOnceOverPageTiles)
         QO_SKIP_OR_FAIL_UNDER_CI() << "the schema.org vocabulary is not in " << file;
     if (const std::string missing = MissingPeer(); !missing.empty())
         QO_SKIP_OR_FAIL_UNDER_CI() << missing;
-    const std::string out =
-        catalogue_rows::RunPeer("rapper -q -i rdfxml -o ntriples '" + file.string() + "' 2>/dev/null");
-    const std::regex line(
-        "^<[^>]*/([^/>]*)> <http://www.w3.org/2000/01/rdf-schema#subClassOf> <[^>]*/([^/>]*)> \\.$");
     std::map<std::string, std::set<std::string>> subsOf;
     std::set<std::string> subs;
-    std::istringstream in(out);
-    for (std::string text; std::getline(in, text);)
-        if (std::smatch m; std::regex_match(text, m, line))
-        {
-            subsOf[m[2].str()].insert(m[1].str());
-            subs.insert(m[1].str());
-        }
+    for (const auto& [sub, super] : catalogue_rows::RapperSubclassPairs(file))
+    {
+        subsOf[super].insert(sub);
+        subs.insert(sub);
+    }
     Hosted<TreeWindow> host(500, 400);
     TreeWindow& w = *host.window;
     // The texts measured: a label is never cut by its cell.
@@ -461,7 +414,7 @@ TEST(QoRelDispViewPrint, FoafClassesOnAGraphCanvasPrintEveryLabelOnce)
     if (const std::string missing = MissingPeer(); !missing.empty())
         QO_SKIP_OR_FAIL_UNDER_CI() << missing;
     const std::string triples =
-        catalogue_rows::RunPeer("rapper -q -i rdfxml -o ntriples '" + file.string() + "' 2>/dev/null");
+        QoRunPeer("rapper -q -i rdfxml -o ntriples '" + file.string() + "' 2>/dev/null");
     const std::regex typed(
         "^<http://xmlns.com/foaf/0.1/([^>]*)> <http://www.w3.org/1999/02/22-rdf-syntax-ns#type> "
         "<http://www.w3.org/(2002/07/owl|2000/01/rdf-schema)#Class> \\.$");
@@ -492,53 +445,6 @@ TEST(QoRelDispViewPrint, FoafClassesOnAGraphCanvasPrintEveryLabelOnce)
     TempFolder folder;
     PrintAndRead(host, labels, folder.Path().string(), "foaf");
 }
-
-// Answers the message boxes over the dialog with Enter, and keeps how many there were.
-class BoxAnswers : public wxTimer
-{
-public:
-    explicit BoxAnswers(CDialog& dialog) : dialog(dialog) { Start(10); }
-    int answered = 0;
-
-private:
-    void Notify() override
-    {
-        for (wxWindow* window : wxTopLevelWindows)
-            if (auto* box = dynamic_cast<wxDialog*>(window);
-                box != nullptr && box->IsModal() && window != dialog.QoGetWxWindow())
-            {
-                wxKeyEvent event(wxEVT_CHAR_HOOK);
-                event.m_keyCode = WXK_RETURN;
-                event.SetEventObject(box);
-                box->GetEventHandler()->ProcessEvent(event);
-                ++answered;
-                return;
-            }
-    }
-    CDialog& dialog;
-};
-
-// Steps run one after another from a timer while a dialog runs; a step that answers false is tried again.
-class Script : public wxTimer
-{
-public:
-    explicit Script(std::vector<std::function<bool()>> steps) : steps(std::move(steps)) { Start(20); }
-    bool Finished() const { return next == steps.size(); }
-    size_t next = 0;
-
-private:
-    void Notify() override
-    {
-        if (busy || Finished())
-            return;
-        busy = true;
-        if (steps[next]())
-            ++next;
-        busy = false;
-    }
-    std::vector<std::function<bool()>> steps;
-    bool busy = false;
-};
 
 void Click(CDialog& dialog, int id)
 {
@@ -575,7 +481,7 @@ TEST(QoRelDispViewPrintDlg, FirstOpenShowsOptimalThenSeventyFivePercentIsKeptByM
     std::u16string shown;
     {
         D dialog(nullptr);
-        Script script({
+        QoStepScript script({
             [&] { return dialog.GetSafeHwnd() != nullptr && dialog.IsWindowVisible(); },
             [&]
             {
@@ -624,7 +530,7 @@ TEST(QoRelDispViewPrintDlg, FirstOpenShowsOptimalThenSeventyFivePercentIsKeptByM
         D dialog(nullptr);
         std::u16string again;
         bool percentChecked = false;
-        Script script({
+        QoStepScript script({
             [&] { return dialog.GetSafeHwnd() != nullptr && dialog.IsWindowVisible(); },
             [&]
             {
@@ -667,7 +573,8 @@ TEST(QoRelDispViewPrintDlg, ABadZoomKeepsTheDialogOpenWithAMessage)
         QoRelDispPrintOptions::Get() = QoRelDispPrintOptions{};
         QoRelDispPrintOptions::Get().zoomPercent = 40;
         D dialog(nullptr);
-        BoxAnswers answers(dialog);
+        QoBoxAnswers answers({}, IDOK);
+        answers.leave = [&](wxWindow* window) { return window == dialog.QoGetWxWindow(); };
         bool stillOpen = false;
         std::vector<std::function<bool()>> steps{
             [&] { return dialog.GetSafeHwnd() != nullptr && dialog.IsWindowVisible(); },
@@ -682,7 +589,7 @@ TEST(QoRelDispViewPrintDlg, ABadZoomKeepsTheDialogOpenWithAMessage)
         // Refused: the message is answered and the dialog is still there to be cancelled.
         if (c.refused)
         {
-            steps.push_back([&] { return answers.answered > 0; });
+            steps.push_back([&] { return answers.Answered() > 0; });
             steps.push_back(
                 [&]
                 {
@@ -691,10 +598,10 @@ TEST(QoRelDispViewPrintDlg, ABadZoomKeepsTheDialogOpenWithAMessage)
                     return true;
                 });
         }
-        Script script(std::move(steps));
+        QoStepScript script(std::move(steps));
         const INT_PTR result = dialog.DoModal();
         EXPECT_TRUE(script.Finished()) << "stopped before step " << script.next;
-        EXPECT_EQ(answers.answered, c.refused ? 1 : 0);
+        EXPECT_EQ(answers.Answered(), c.refused ? 1u : 0u);
         EXPECT_EQ(result, c.refused ? INT_PTR(IDCANCEL) : INT_PTR(ID_FILE_PRINT));
         EXPECT_EQ(stillOpen, c.refused);
         const QoRelDispPrintOptions& now = QoRelDispPrintOptions::Get();

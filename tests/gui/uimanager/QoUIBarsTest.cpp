@@ -39,19 +39,6 @@ ON_WM_CREATE()
 ON_REGISTERED_MESSAGE(AFX_WM_RESETTOOLBAR, OnResetToolBar)
 END_MESSAGE_MAP()
 
-class Workspace : public QoUIWorkspace
-{
-public:
-    Workspace() : QoUIWorkspace(u"Ontoforge")
-    {
-        m_pszRegistryKey = u"Morvane";
-        SetRegistryBase(u"UI_bars");
-    }
-    QoUIManagerBCG* GetUIManager() override { return manager; }
-    QoString GetUISectionName() override { return QoString(u"UI_bars"); }
-    QoUIManagerBCG* manager = nullptr;
-};
-
 class QoUIBarsTest : public testing::Test
 {
 protected:
@@ -90,7 +77,7 @@ protected:
     }
 
     RegistrySandbox sandbox;
-    Workspace workspace;
+    TestUIWorkspace workspace{u"UI_bars"};
     Frame* frame = nullptr;
     std::unique_ptr<OntoforgeUIManager> manager;
 };

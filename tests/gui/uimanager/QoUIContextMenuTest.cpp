@@ -38,20 +38,6 @@ protected:
     }
 };
 
-class ContextWorkspace : public QoUIWorkspace
-{
-public:
-    ContextWorkspace() : QoUIWorkspace(u"Ontoforge")
-    {
-        m_pszRegistryKey = u"Morvane";
-        SetRegistryBase(u"UI_test");
-    }
-    QoUIManagerBCG* GetUIManager() override { return manager; }
-    QoString GetUISectionName() override { return QoString(u"UI_test"); }
-
-    QoUIManagerBCG* manager = nullptr;
-};
-
 class ContextMenuTest : public testing::Test
 {
 protected:
@@ -114,7 +100,7 @@ protected:
         }
     } typer;
     RegistrySandbox sandbox;
-    ContextWorkspace app;
+    TestUIWorkspace app{u"UI_test"};
     Recording<CFrameWnd>* frame = nullptr;
     Recording<CWnd>* child = nullptr;
 };

@@ -20,21 +20,14 @@ namespace
 {
 const QoString kSection(u"Software\\Morvane\\Ontoforge\\UI_test\\");
 
-class TestWorkspace : public QoUIWorkspace
+class TestWorkspace : public TestUIWorkspace
 {
 public:
-    TestWorkspace() : QoUIWorkspace(u"Ontoforge")
-    {
-        m_pszRegistryKey = u"Morvane";
-        SetRegistryBase(u"UI_test");
-    }
-    QoUIManagerBCG* GetUIManager() override { return manager; }
-    QoString GetUISectionName() override { return QoString(u"UI_test"); }
+    TestWorkspace() : TestUIWorkspace(u"UI_test") {}
     bool IsSavingUIState() override { return saving; }
     BOOL BaseLoadState(LPCWSTR) override { return ++loads, TRUE; }
     BOOL BaseSaveState(LPCWSTR) override { return ++saves, TRUE; }
 
-    QoUIManagerBCG* manager = nullptr;
     bool saving = true;
     int loads = 0;
     int saves = 0;

@@ -68,16 +68,10 @@ ON_COMMAND(32873, OnCommandOfTheBars)
 ON_COMMAND(32874, OnCommandOfTheBars)
 END_MESSAGE_MAP()
 
-class Workspace : public QoUIWorkspace
+class Workspace : public TestUIWorkspace
 {
 public:
-    Workspace() : QoUIWorkspace(u"Ontoforge")
-    {
-        m_pszRegistryKey = u"Morvane";
-        SetRegistryBase(u"UI_sets");
-    }
-    QoUIManagerBCG* GetUIManager() override { return manager; }
-    QoString GetUISectionName() override { return QoString(u"UI_sets"); }
+    Workspace() : TestUIWorkspace(u"UI_sets") {}
     QoString GetUserDataFolder() override { return userData; }
     // Messages are recorded and answered from the queue (Yes when it is empty).
     int ShowMessage(const QoString& text, UINT style) override
@@ -89,7 +83,6 @@ public:
         answers.erase(answers.begin());
         return answer;
     }
-    QoUIManagerBCG* manager = nullptr;
     QoString userData;
     std::vector<std::pair<std::string, UINT>> messages;
     std::vector<int> answers;

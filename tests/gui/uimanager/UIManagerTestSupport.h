@@ -1,7 +1,7 @@
 #pragma once
 
-// Shared pieces of the UI manager tests: a registry of its own per test, small UI descriptions
-// parsed into a data tree, and text for messages.
+// Shared pieces of the UI manager tests: a registry of its own per test, a workspace over it, small
+// UI descriptions parsed into a data tree, and text for messages.
 
 #include <cstdlib>
 #include <memory>
@@ -14,6 +14,7 @@
 #include "Libs/xmldata/src/QoXMLDataInitializer.h"
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
 #include "gui/uimanager/QoUIRegistry.h"
+#include "gui/uimanager/QoUIWorkspace.h"
 #include "platform/win32/Registry.h"
 #include "tests/support/NodeHolder.h"
 #include "tests/support/TempFolder.h"
@@ -37,6 +38,25 @@ public:
     std::string UserFile() const { return folder / "user.reg"; }
 
     TempFolder folder;
+};
+
+// The program's workspace with its UI state under a section of the program's key; the test gives it
+// its manager.
+class TestUIWorkspace : public QoUIWorkspace
+{
+public:
+    explicit TestUIWorkspace(const char16_t* section) : QoUIWorkspace(u"Ontoforge"), section(section)
+    {
+        m_pszRegistryKey = u"Morvane";
+        SetRegistryBase(section);
+    }
+    QoUIManagerBCG* GetUIManager() override { return manager; }
+    QoString GetUISectionName() override { return section; }
+
+    QoUIManagerBCG* manager = nullptr;
+
+private:
+    QoString section;
 };
 
 // A parsed description whose root element is Root().

@@ -28,20 +28,19 @@ char16_t* Block(const std::u16string& text)
     return block;
 }
 
-class PlugIn final : public ITestPlugIn
+// An object of the library: its count of references, deleted at the last release, and the
+// interfaces it answers, IUnknown and those that Speaks names.
+template <class Interface> class Counted : public Interface
 {
 public:
-    explicit PlugIn(uint32_t key) : key(key) { ++g_live; }
-    ~PlugIn() { --g_live; }
-
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
         if (object == nullptr)
             return E_POINTER;
         *object = nullptr;
-        if (iid == IID_IUnknown || (iid == IID_ITestPlugIn && key != 2))
+        if (iid == IID_IUnknown || Speaks(iid))
         {
-            *object = static_cast<ITestPlugIn*>(this);
+            *object = static_cast<Interface*>(this);
             AddRef();
             return S_OK;
         }
@@ -55,6 +54,21 @@ public:
             delete this;
         return left;
     }
+
+protected:
+    virtual ~Counted() = default;
+    virtual bool Speaks(REFIID iid) const = 0;
+
+private:
+    ULONG references = 1;
+};
+
+class PlugIn final : public Counted<ITestPlugIn>
+{
+public:
+    explicit PlugIn(uint32_t key) : key(key) { ++g_live; }
+    ~PlugIn() override { --g_live; }
+
     HRESULT GetPluginDescription(char16_t** text) override
     {
         const Answers& answers = g_answers[key];
@@ -74,33 +88,14 @@ public:
     }
 
 private:
+    bool Speaks(REFIID iid) const override { return iid == IID_ITestPlugIn && key != 2; }
     uint32_t key;
-    ULONG references = 1;
 };
 
-class Factory final : public IClassFactory
+class Factory final : public Counted<IClassFactory>
 {
 public:
     explicit Factory(uint32_t key) : key(key) {}
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        *object = nullptr;
-        if (iid == IID_IUnknown || iid == IID_IClassFactory)
-        {
-            *object = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override
-    {
-        const ULONG left = --references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override
     {
         if (outer != nullptr)
@@ -113,8 +108,8 @@ public:
     HRESULT LockServer(BOOL) override { return S_OK; }
 
 private:
+    bool Speaks(REFIID iid) const override { return iid == IID_IClassFactory; }
     uint32_t key;
-    ULONG references = 1;
 };
 } // namespace
 

@@ -2,6 +2,8 @@
 
 #include <typeinfo>
 
+#include "Libs/qocore/QoStringText.h"
+
 namespace
 {
 const char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -24,17 +26,6 @@ int Base64Value(char16_t c)
 bool IsBase64Space(char16_t c)
 {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
-}
-
-int HexValue(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    return -1;
 }
 
 // iswspace over the characters a text can hold here: the C locale's white space.
@@ -194,7 +185,7 @@ bool QoXSDatatype_hexBinary::Parse(const char16_t** errorPosition)
     {
         if (IsWideSpace(text[i]))
             break;
-        const int high = HexValue(text[i]), low = HexValue(text[i + 1]);
+        const int high = QoStringText::HexDigitValue(text[i]), low = QoStringText::HexDigitValue(text[i + 1]);
         if (high < 0)
             return FailAtIndex(errorPosition, i);
         if (low < 0)

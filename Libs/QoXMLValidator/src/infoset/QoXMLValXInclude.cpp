@@ -680,6 +680,20 @@ void ReadAttributes(QoXMLValInfosetBuilder& builder, const QoInfoset_Information
     }
 }
 
+// A resource that did not load: an error without a fallback, else a warning and the fallback's
+// content in its place.
+void ResourceNotLoaded(QoXMLValInfosetBuilder& builder, const QoInfoset_InformationItem& include,
+                       const QoInfoset_InformationItem& fallback, std::u16string_view location,
+                       const QoString& reason, QoXIncludeResults& results, QoXIncludeConflicts& conflicts)
+{
+    const QoXMLValidatorExceptionValue value =
+        QoXMLValidatorExceptionValue::Make(TextSymbol(location), QoSymbol(reason.c_str()));
+    if (fallback.IsNull())
+        Raise(builder, k_nXInclude_resource_error, __LINE__, value, include);
+    Warn(builder, k_nXInclude_warning_resource_error, __LINE__, value, include);
+    ProcessFallback(builder, fallback, include, results, conflicts);
+}
+
 void IncludeText(QoXMLValInfosetBuilder& builder, const QoInfoset_InformationItem& include,
                  const QoInfoset_InformationItem& fallback, const Attributes& attributes,
                  std::u16string_view location, QoXIncludeResults& results, QoXIncludeConflicts& conflicts)
@@ -694,12 +708,7 @@ void IncludeText(QoXMLValInfosetBuilder& builder, const QoInfoset_InformationIte
                         LoadIncludedText(builder, resolved, attributes.encoding, text, errorText);
     if (!loaded)
     {
-        const QoXMLValidatorExceptionValue value =
-            QoXMLValidatorExceptionValue::Make(TextSymbol(location), QoSymbol(errorText.c_str()));
-        if (fallback.IsNull())
-            Raise(builder, k_nXInclude_resource_error, __LINE__, value, include);
-        Warn(builder, k_nXInclude_warning_resource_error, __LINE__, value, include);
-        ProcessFallback(builder, fallback, include, results, conflicts);
+        ResourceNotLoaded(builder, include, fallback, location, errorText, results, conflicts);
         return;
     }
     if (!HoldsOnlyXMLChars(text))
@@ -727,12 +736,7 @@ void IncludeXML(QoXMLValInfosetBuilder& builder, const QoInfoset_InformationItem
         loaded = LoadIncludedDocument(builder, resolved, includeNode, document, message);
     if (loaded == LoadResult::Failed)
     {
-        const QoXMLValidatorExceptionValue value =
-            QoXMLValidatorExceptionValue::Make(TextSymbol(location), QoSymbol(message.c_str()));
-        if (fallback.IsNull())
-            Raise(builder, k_nXInclude_resource_error, __LINE__, value, include);
-        Warn(builder, k_nXInclude_warning_resource_error, __LINE__, value, include);
-        ProcessFallback(builder, fallback, include, results, conflicts);
+        ResourceNotLoaded(builder, include, fallback, location, message, results, conflicts);
         return;
     }
     if (loaded == LoadResult::NotWellFormed)

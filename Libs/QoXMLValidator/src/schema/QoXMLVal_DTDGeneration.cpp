@@ -20,7 +20,6 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Wildcard.h"
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_AttlistDecl.h"
 #include "Libs/qocore/QoReferenceCounted.h"
-#include "Libs/qocore/QoSymbolSetImpl.h"
 #include "Libs/qocore/QoXMLCharsAndTokens.h"
 #include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
@@ -296,26 +295,12 @@ void MergeRepeatedNeighbours(QoXMLData* sequence)
         sequence->AppendChild(child);
 }
 
-std::vector<QoSymbol> Members(const QoSymbol& s)
-{
-    std::vector<QoSymbol> out;
-    if (!s.GetPointer())
-        return out;
-    if (s.IsKindOf(QoSymbolSetImpl::GetClassRecord()))
-        for (const QoSymbol& m : *static_cast<const QoSymbolSetImpl*>(s.GetPointer()))
-            out.push_back(m);
-    else
-        for (uint64_t i = 0, n = s.GetCount(); i < n; ++i)
-            out.push_back(s.VectorGetAt(i));
-    return out;
-}
-
 // The declarations that may stand where the declaration is named, itself when not abstract, in name
 // order so that the output does not depend on set order.
 std::vector<QoXMLVal_ElementDeclarationImpl*> Substitutes(QoXMLVal_ElementDeclarationImpl& declaration)
 {
     std::vector<QoXMLVal_ElementDeclarationImpl*> out;
-    for (const QoSymbol& m : Members(declaration.GetSubstitutionGroup(true)))
+    for (const QoSymbol& m : SymbolMembers(declaration.GetSubstitutionGroup(true)))
         if (QoXMLVal_ElementDeclarationImpl* e = AsElementDeclaration(m))
             if (std::find(out.begin(), out.end(), e) == out.end())
                 out.push_back(e);

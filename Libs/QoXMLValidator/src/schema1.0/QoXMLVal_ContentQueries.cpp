@@ -18,20 +18,6 @@ std::u16string Text(const QoSymbol& s)
     return s.GetPointer() && s.c_str() ? std::u16string(s.c_str()) : std::u16string();
 }
 
-std::vector<QoSymbol> Members(const QoSymbol& s)
-{
-    std::vector<QoSymbol> out;
-    if (!s.GetPointer())
-        return out;
-    if (s.IsKindOf(QoSymbolSetImpl::GetClassRecord()))
-        for (const QoSymbol& m : *static_cast<const QoSymbolSetImpl*>(s.GetPointer()))
-            out.push_back(m);
-    else
-        for (uint64_t i = 0, n = s.GetCount(); i < n; ++i)
-            out.push_back(s.VectorGetAt(i));
-    return out;
-}
-
 class ParticleCollector
 {
 public:
@@ -55,7 +41,7 @@ public:
             if (!d->IsAbstract() && taken.insert(d).second)
                 out.push_back(particle);
             std::vector<QoXMLVal_ElementDeclarationImpl*> members;
-            for (const QoSymbol& m : Members(d->GetSubstitutionGroup(true)))
+            for (const QoSymbol& m : SymbolMembers(d->GetSubstitutionGroup(true)))
                 if (QoXMLVal_ElementDeclarationImpl* e = AsElementDeclaration(m))
                     members.push_back(e);
             AppendNew(members, *p);
@@ -117,4 +103,18 @@ std::vector<QoSymbol> CollectElementParticles(const QoXMLVal_ComplexTypeDefiniti
     ParticleCollector collector(type, includeWildcards, sorted);
     collector.Walk(start, 0);
     return std::move(collector.out);
+}
+
+std::vector<QoSymbol> SymbolMembers(const QoSymbol& s)
+{
+    std::vector<QoSymbol> out;
+    if (!s.GetPointer())
+        return out;
+    if (s.IsKindOf(QoSymbolSetImpl::GetClassRecord()))
+        for (const QoSymbol& m : *static_cast<const QoSymbolSetImpl*>(s.GetPointer()))
+            out.push_back(m);
+    else
+        for (uint64_t i = 0, n = s.GetCount(); i < n; ++i)
+            out.push_back(s.VectorGetAt(i));
+    return out;
 }

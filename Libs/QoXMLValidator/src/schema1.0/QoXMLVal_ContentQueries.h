@@ -18,3 +18,6 @@ class QoXMLVal_ComplexTypeDefinitionImpl;
 // particle. Nothing for simple content.
 std::vector<QoSymbol> CollectElementParticles(const QoXMLVal_ComplexTypeDefinitionImpl& type,
                                               bool useContentType, bool includeWildcards, bool sorted);
+
+// The members of a set or a vector of symbols, in its order; none for a null symbol.
+std::vector<QoSymbol> SymbolMembers(const QoSymbol& s);

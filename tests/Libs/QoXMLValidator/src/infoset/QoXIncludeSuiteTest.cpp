@@ -240,11 +240,11 @@ TEST(XIncludeSuite, CasesAgainstTheirOutputs)
         const std::string expected =
             test.output.empty()
                 ? std::string()
-                : QoXIncludeWithoutSpaceBetweenTags(QoXIncludeLibxml2Canonical(test.output.string()));
+                : QoInfosetCanonicalWithoutSpaceBetweenTags(QoXIncludeLibxml2Canonical(test.output.string()));
         const std::string cause = Cause(test, ours, expected);
         bool libxml2Failed = false;
-        const std::string libxml2 =
-            QoXIncludeWithoutSpaceBetweenTags(QoXIncludeXmllintCanonical(test.file.string(), libxml2Failed));
+        const std::string libxml2 = QoInfosetCanonicalWithoutSpaceBetweenTags(
+            QoXIncludeXmllintCanonical(test.file.string(), libxml2Failed));
         if ((ours.kind != 0) == libxml2Failed && (ours.kind != 0 || libxml2 == ours.canonical))
             ++agreeWithLibxml2;
         if (!cause.empty())

@@ -18,55 +18,10 @@
 #include "Libs/QoXMLValidator/src/infoset/QoXMLValXInclude.h"
 #include "tests/Libs/QoXMLValidator/src/infoset/QoXMLValInfosetCanonical.h"
 
-inline bool QoXIncludeIsDeclaration(const std::string& name)
-{
-    return name == "xmlns" || name.rfind("xmlns:", 0) == 0;
-}
-
+// The data tree's form leaves namespace declarations aside, as libxml2's attribute lists do.
 inline void QoXIncludeCanonical(QoXMLData* node, std::string& out)
 {
-    QoXMLDataInfosetIterator it = QoXMLDataInfosetIterator::ForNode(node);
-    std::vector<std::pair<std::string, std::string>> attributes;
-    std::string content;
-    for (it.First(); it.IsValid(); it.Next())
-    {
-        QoXMLData* child = it.Current();
-        switch (child->GetKind())
-        {
-        case QoXMLDataKind::Attribute:
-            if (!QoXIncludeIsDeclaration(QoInfosetCanonicalName(child)))
-                attributes.emplace_back(QoInfosetCanonicalName(child),
-                                        QoInfosetCanonicalEscape(child->GetValue()));
-            break;
-        case QoXMLDataKind::Element:
-            QoXIncludeCanonical(child, content);
-            break;
-        case QoXMLDataKind::Text:
-        case QoXMLDataKind::CData:
-            content += QoInfosetCanonicalEscape(child->GetValue());
-            break;
-        case QoXMLDataKind::PI:
-            content += "<?" + QoInfosetCanonicalName(child) + " " +
-                       (child->GetValue() ? QoString(child->GetValue()).ToUTF8String() : std::string()) +
-                       "?>";
-            break;
-        case 27:
-            content += "&" + QoInfosetCanonicalName(child) + ";";
-            break;
-        default:
-            break;
-        }
-    }
-    if (node->GetKind() != QoXMLDataKind::Element)
-    {
-        out += content;
-        return;
-    }
-    std::sort(attributes.begin(), attributes.end());
-    out += "<" + QoInfosetCanonicalName(node);
-    for (const auto& [name, value] : attributes)
-        out += " " + name + "=\"" + value + "\"";
-    out += ">" + content + "</" + QoInfosetCanonicalName(node) + ">";
+    QoInfosetCanonicalContent(node, out, false);
 }
 
 inline std::string QoXIncludeEscape(const xmlChar* text)
@@ -166,35 +121,6 @@ inline std::string QoXIncludeXmllintCanonical(const std::string& file, bool& fai
     return out;
 }
 
-// The form without the white space that stands alone between two tags: the data tree keeps no such
-// text, while libxml2 does.
-inline std::string QoXIncludeWithoutSpaceBetweenTags(const std::string& form)
-{
-    std::string out;
-    size_t at = 0;
-    while (at < form.size())
-    {
-        const size_t close = form.find('>', at);
-        if (close == std::string::npos)
-        {
-            out += form.substr(at);
-            break;
-        }
-        out += form.substr(at, close + 1 - at);
-        const size_t open = form.find('<', close);
-        const std::string between =
-            form.substr(close + 1, open == std::string::npos ? std::string::npos : open - close - 1);
-        std::string rest = between;
-        for (const char* blank : {"&#10;", "&#13;", "&#9;", " "})
-            for (size_t p = rest.find(blank); p != std::string::npos; p = rest.find(blank))
-                rest.erase(p, std::string(blank).size());
-        if (!rest.empty() || open == std::string::npos)
-            out += between;
-        at = open == std::string::npos ? form.size() : open;
-    }
-    return out;
-}
-
 // One document read with its inclusions through a store and facade of its own.
 struct QoXIncludeOutcome
 {
@@ -239,6 +165,6 @@ inline QoXIncludeOutcome QoXIncludeRead(const std::string& file)
         outcome.warnings.push_back(warning.kind);
     if (!item.IsNull())
         QoXIncludeCanonical(node, outcome.canonical);
-    outcome.canonical = QoXIncludeWithoutSpaceBetweenTags(outcome.canonical);
+    outcome.canonical = QoInfosetCanonicalWithoutSpaceBetweenTags(outcome.canonical);
     return outcome;
 }

@@ -65,9 +65,15 @@ inline std::string QoInfosetCanonicalName(QoXMLData* node)
     return node->GetName() != nullptr ? QoString(node->GetName()).ToUTF8String() : std::string();
 }
 
+inline bool QoInfosetCanonicalIsDeclaration(const std::string& name)
+{
+    return name == "xmlns" || name.rfind("xmlns:", 0) == 0;
+}
+
 // The children of the node as the information set has them. Unexpanded references are written as
-// "&name;" so that a comparison shows them.
-inline void QoInfosetCanonicalContent(QoXMLData* node, std::string& out)
+// "&name;" so that a comparison shows them. Without declarations, namespace declarations are left
+// out (libxml2's trees keep them apart from the attributes).
+inline void QoInfosetCanonicalContent(QoXMLData* node, std::string& out, bool declarations = true)
 {
     QoXMLDataInfosetIterator it = QoXMLDataInfosetIterator::ForNode(node);
     std::vector<std::pair<std::string, std::string>> attributes;
@@ -78,11 +84,12 @@ inline void QoInfosetCanonicalContent(QoXMLData* node, std::string& out)
         switch (child->GetKind())
         {
         case QoXMLDataKind::Attribute:
-            attributes.emplace_back(QoInfosetCanonicalName(child),
-                                    QoInfosetCanonicalEscape(child->GetValue()));
+            if (declarations || !QoInfosetCanonicalIsDeclaration(QoInfosetCanonicalName(child)))
+                attributes.emplace_back(QoInfosetCanonicalName(child),
+                                        QoInfosetCanonicalEscape(child->GetValue()));
             break;
         case QoXMLDataKind::Element:
-            QoInfosetCanonicalContent(child, content);
+            QoInfosetCanonicalContent(child, content, declarations);
             break;
         case QoXMLDataKind::Text:
         case QoXMLDataKind::CData:
@@ -110,6 +117,35 @@ inline void QoInfosetCanonicalContent(QoXMLData* node, std::string& out)
     for (const auto& [name, value] : attributes)
         out += " " + name + "=\"" + value + "\"";
     out += ">" + content + "</" + QoInfosetCanonicalName(node) + ">";
+}
+
+// The form without the white space that stands alone between two tags: the data tree keeps no such
+// text, while libxml2 and the suite's outputs do.
+inline std::string QoInfosetCanonicalWithoutSpaceBetweenTags(const std::string& form)
+{
+    std::string out;
+    size_t at = 0;
+    while (at < form.size())
+    {
+        const size_t close = form.find('>', at);
+        if (close == std::string::npos)
+        {
+            out += form.substr(at);
+            break;
+        }
+        out += form.substr(at, close + 1 - at);
+        const size_t open = form.find('<', close);
+        const std::string between =
+            form.substr(close + 1, open == std::string::npos ? std::string::npos : open - close - 1);
+        std::string rest = between;
+        for (const char* blank : {"&#10;", "&#13;", "&#9;", " "})
+            for (size_t p = rest.find(blank); p != std::string::npos; p = rest.find(blank))
+                rest.erase(p, std::string(blank).size());
+        if (!rest.empty() || open == std::string::npos)
+            out += between;
+        at = open == std::string::npos ? form.size() : open;
+    }
+    return out;
 }
 
 // The notations of the validated document's DTD as the second canonical form lists them before the

@@ -8,7 +8,6 @@
 #include <libxml/tree.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -31,34 +30,6 @@ struct InfosetSuiteCase
     fs::path output;
 };
 
-// The form without white space that stands alone between two tags.
-std::string InfosetSuiteWithoutSpaceBetweenTags(const std::string& form)
-{
-    std::string out;
-    size_t at = 0;
-    while (at < form.size())
-    {
-        const size_t close = form.find('>', at);
-        if (close == std::string::npos)
-        {
-            out += form.substr(at);
-            break;
-        }
-        out += form.substr(at, close + 1 - at);
-        const size_t open = form.find('<', close);
-        std::string between =
-            form.substr(close + 1, open == std::string::npos ? std::string::npos : open - close - 1);
-        std::string rest = between;
-        for (const char* blank : {"&#10;", "&#13;", "&#9;", " "})
-            for (size_t p = rest.find(blank); p != std::string::npos; p = rest.find(blank))
-                rest.erase(p, std::strlen(blank));
-        if (!rest.empty() || open == std::string::npos)
-            out += between;
-        at = open == std::string::npos ? form.size() : open;
-    }
-    return out;
-}
-
 // The cause of a difference: the first point where the two forms part, by what stands there.
 std::string InfosetSuiteCause(const std::string& ours, const std::string& expected)
 {
@@ -67,7 +38,8 @@ std::string InfosetSuiteCause(const std::string& ours, const std::string& expect
     if (expected.rfind("<!", 0) == 0 &&
         expected.substr(0, expected.find("]>")) != ours.substr(0, ours.find("]>")))
         return "notations";
-    if (InfosetSuiteWithoutSpaceBetweenTags(ours) == InfosetSuiteWithoutSpaceBetweenTags(expected))
+    if (QoInfosetCanonicalWithoutSpaceBetweenTags(ours) ==
+        QoInfosetCanonicalWithoutSpaceBetweenTags(expected))
         return "white space between tags";
     size_t at = 0;
     while (at < ours.size() && at < expected.size() && ours[at] == expected[at])

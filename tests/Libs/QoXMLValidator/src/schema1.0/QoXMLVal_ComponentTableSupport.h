@@ -20,11 +20,11 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeGroupDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeUse.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComplexTypeDefinition.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ContentQueries.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ModelGroupDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Wildcard.h"
-#include "Libs/qocore/QoSymbolSetImpl.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/PythonPeer.h"
@@ -104,21 +104,6 @@ protected:
                    : nullptr;
     }
 
-    // The members of a set or a vector.
-    static std::vector<QoSymbol> Members(const QoSymbol& s)
-    {
-        std::vector<QoSymbol> out;
-        if (!s.GetPointer())
-            return out;
-        if (s.IsKindOf(QoSymbolSetImpl::GetClassRecord()))
-            for (const QoSymbol& m : *static_cast<const QoSymbolSetImpl*>(s.GetPointer()))
-                out.push_back(m);
-        else
-            for (uint64_t i = 0, n = s.GetCount(); i < n; ++i)
-                out.push_back(s.VectorGetAt(i));
-        return out;
-    }
-
     static std::string Derivations(uint32_t bits)
     {
         std::vector<std::string> names;
@@ -150,7 +135,7 @@ protected:
             return "-";
         std::string ns;
         std::vector<std::string> names;
-        for (const QoSymbol& n : Members(w->namespaces))
+        for (const QoSymbol& n : SymbolMembers(w->namespaces))
             names.push_back(Text(n).empty() ? "##local" : Text(n));
         std::sort(names.begin(), names.end());
         if (w->namespaceKind == WILDCARD_ANY)
@@ -211,7 +196,7 @@ protected:
 
     static void UseLines(const std::string& owner, const QoSymbol& uses, std::set<std::string>& out)
     {
-        for (const QoSymbol& m : Members(uses))
+        for (const QoSymbol& m : SymbolMembers(uses))
             if (const QoXMLVal_AttributeUseImpl* u = AsAttributeUse(m))
             {
                 QoXMLVal_AttributeDeclarationImpl* d = u->GetDeclaration();
@@ -245,7 +230,7 @@ protected:
     {
         std::vector<QoSymbol> out;
         for (QoXMLVal_SchemaImpl* d : Documents(schema))
-            for (const QoSymbol& m : Members(d->GetSpace(kind)))
+            for (const QoSymbol& m : SymbolMembers(d->GetSpace(kind)))
                 if (!IsRedefinedComponent(m))
                     out.push_back(m);
         return out;
@@ -261,7 +246,7 @@ protected:
             if (!e)
                 continue;
             std::vector<std::string> members;
-            for (const QoSymbol& s : Members(e->GetSubstitutionGroup(false)))
+            for (const QoSymbol& s : SymbolMembers(e->GetSubstitutionGroup(false)))
                 members.push_back(QName(Component(s)));
             std::sort(members.begin(), members.end());
             std::string joined;
@@ -295,7 +280,7 @@ protected:
             {
                 UseLines(QName(g), g->attributeUses, out);
                 std::vector<std::string> uses;
-                for (const QoSymbol& u : Members(g->attributeUses))
+                for (const QoSymbol& u : SymbolMembers(g->attributeUses))
                     if (const QoXMLVal_AttributeUseImpl* use = AsAttributeUse(u))
                         uses.push_back(UseName(use) + ":" + UseText(use->use));
                 std::sort(uses.begin(), uses.end());

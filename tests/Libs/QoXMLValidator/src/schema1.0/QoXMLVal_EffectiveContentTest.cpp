@@ -91,7 +91,7 @@ protected:
     static std::string Line(const std::string& owner, const QoXMLVal_ComplexTypeDefinitionImpl* t)
     {
         std::set<std::string> uses, prohibited;
-        for (const QoSymbol& m : Members(t->attributeUses))
+        for (const QoSymbol& m : SymbolMembers(t->attributeUses))
             if (const QoXMLVal_AttributeUseImpl* u = AsAttributeUse(m))
                 uses.insert(UseName(u) + ":" + UseText(u->use));
         for (const QoSymbol& m : t->prohibitedUseList)
@@ -300,7 +300,7 @@ TEST_P(EffectiveContent, ContentModelsAgainstXerces)
         }
         auto* schema = static_cast<QoXMLVal_SchemaImpl*>(validator->GetLoadedSchemas().back().GetPointer());
         const std::string file = DocumentId(path);
-        for (const QoSymbol& m : Members(schema->GetSpace(SymbolSpaceTypes)))
+        for (const QoSymbol& m : SymbolMembers(schema->GetSpace(SymbolSpaceTypes)))
         {
             const QoXMLVal_ComplexTypeDefinitionImpl* t = AsComplexType(m);
             if (!t)

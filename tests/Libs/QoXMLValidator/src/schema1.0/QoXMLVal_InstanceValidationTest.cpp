@@ -66,6 +66,15 @@ protected:
         return out;
     }
 
+    // The verdict against a case's rule, kind, clause and node; the validator is reset for the next case.
+    template <class C> void ExpectCase(const Verdict& v, const C& c)
+    {
+        EXPECT_EQ(v.kind, c.kind) << c.rule << ": " << v.clause << " at " << v.node << v.nested;
+        EXPECT_EQ(v.clause, c.clause) << c.rule;
+        EXPECT_EQ(v.node, c.node) << c.rule;
+        validator->Reset();
+    }
+
     QoXMLData* Root() const { return document ? document->GetFirstChildElement() : nullptr; }
 
     static QoSymbol ElementRecord(QoXMLData* node)
@@ -176,11 +185,7 @@ TEST_F(InstanceValidation, ElementRulesGiveTheirClauseAtTheirNode)
             std::string(c.instance).rfind("<r", 0) == 0 || std::string(c.instance).rfind("<q", 0) == 0
                 ? std::string(c.instance)
                 : Instance(c.instance);
-        const Verdict v = Run(c.schema, text);
-        EXPECT_EQ(v.kind, c.kind) << c.rule << ": " << v.clause << " at " << v.node << v.nested;
-        EXPECT_EQ(v.clause, c.clause) << c.rule;
-        EXPECT_EQ(v.node, c.node) << c.rule;
-        validator->Reset();
+        ExpectCase(Run(c.schema, text), c);
     }
 }
 } // namespace instancevalidation
@@ -277,11 +282,7 @@ TEST_F(InstanceValidation, ContentRulesGiveTheirClauseAtTheirNode)
     };
     for (const auto& c : cases)
     {
-        const Verdict v = Run(c.schema, Instance(c.body));
-        EXPECT_EQ(v.kind, c.kind) << c.rule << ": " << v.clause << " at " << v.node << v.nested;
-        EXPECT_EQ(v.clause, c.clause) << c.rule;
-        EXPECT_EQ(v.node, c.node) << c.rule;
-        validator->Reset();
+        ExpectCase(Run(c.schema, Instance(c.body)), c);
     }
 }
 
@@ -329,11 +330,7 @@ TEST_F(InstanceValidation, AttributeRulesGiveTheirClauseAtTheirNode)
     };
     for (const auto& c : cases)
     {
-        const Verdict v = Run(uses, std::string("<") + c.root + " " + ns + " " + c.attributes + "/>");
-        EXPECT_EQ(v.kind, c.kind) << c.rule << ": " << v.clause << " at " << v.node << v.nested;
-        EXPECT_EQ(v.clause, c.clause) << c.rule;
-        EXPECT_EQ(v.node, c.node) << c.rule;
-        validator->Reset();
+        ExpectCase(Run(uses, std::string("<") + c.root + " " + ns + " " + c.attributes + "/>"), c);
     }
 }
 
@@ -360,11 +357,7 @@ TEST_F(InstanceValidation, IDsAreDefinedOnceAndReferencesResolve)
     };
     for (const auto& c : cases)
     {
-        const Verdict v = Run(ids, Instance(c.body), c.flags);
-        EXPECT_EQ(v.kind, c.kind) << c.rule << ": " << v.clause << " at " << v.node << v.nested;
-        EXPECT_EQ(v.clause, c.clause) << c.rule;
-        EXPECT_EQ(v.node, c.node) << c.rule;
-        validator->Reset();
+        ExpectCase(Run(ids, Instance(c.body), c.flags), c);
     }
 }
 } // namespace instancevalidation
