@@ -1063,9 +1063,20 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int width, int he
     else if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE))
     {
         CRect now;
-        GetWindowRect(&now);
-        if (m_parent != nullptr)
-            m_parent->ScreenToClient(&now);
+        if ((m_style & WS_CHILD) != 0)
+        {
+            // Where the toolkit has the child, in the terms MoveWindow places it in: a round trip
+            // through the screen is wrong while the frame is not yet on it, and for a child whose
+            // toolkit parent is not its parent's window.
+            const wxRect r = m_host->GetRect();
+            now = CRect(r.x, r.y, r.x + r.width, r.y + r.height);
+        }
+        else
+        {
+            GetWindowRect(&now);
+            if (m_parent != nullptr)
+                m_parent->ScreenToClient(&now);
+        }
         if ((flags & SWP_NOMOVE) != 0)
         {
             x = now.left;
