@@ -1015,6 +1015,15 @@ BOOL CWnd::ChangeStyle(DWORD& style, int which, DWORD remove, DWORD add, UINT fl
     if (changed == old)
         return FALSE;
     style = changed;
+    // A top-level window kept above the others is the window manager's "keep above".
+    if (which == GWL_EXSTYLE && ((old ^ changed) & WS_EX_TOPMOST) != 0 && (m_style & WS_CHILD) == 0 &&
+        m_host != nullptr)
+        if (auto* top = dynamic_cast<wxTopLevelWindow*>(m_host->GetParent()))
+        {
+            const long flag = top->GetWindowStyleFlag();
+            top->SetWindowStyleFlag((changed & WS_EX_TOPMOST) != 0 ? flag | wxSTAY_ON_TOP
+                                                                   : flag & ~wxSTAY_ON_TOP);
+        }
     STYLESTRUCT styles{old, changed};
     SendMessage(WM_STYLECHANGED, WPARAM(which), reinterpret_cast<LPARAM>(&styles));
     if (flags != 0)
