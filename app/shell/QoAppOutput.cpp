@@ -1,5 +1,6 @@
 #include "app/shell/QoAppOutput.h"
 
+#include <algorithm>
 #include <map>
 
 #include <wx/artprov.h>
@@ -963,10 +964,16 @@ void QoAppOutput::CreateDefaultButtons()
             stored->level = -1;
             auto* button = new CButton;
             const UINT id = captionBar->NextControlId();
-            // The button shows its command's name; its tip says more.
+            // The button shows its command's name; its tip says more. Made at the small size that
+            // fits the toolkit's button to its label, then widened to the whole name.
             QoString caption = GetButtonText(look.type);
             button->Create(caption.c_str(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, RECT{0, 0, 14, 14},
                            captionBar.get(), id);
+            if (wxWindow* native = button->QoGetNative())
+            {
+                const wxSize fit = native->GetBestSize();
+                button->MoveWindow(0, 0, std::max(14, fit.x), std::max(14, fit.y), FALSE);
+            }
             QoString tip;
             if (look.type == kNext || look.type == kPrevious)
             {

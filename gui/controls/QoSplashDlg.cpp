@@ -3,7 +3,16 @@
 #include "platform/mfc/GdiObjects.h"
 #include "platform/mfc/WindowFunctions.h"
 
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <wx/app.h>
+#include <wx/apptrait.h>
+#include <wx/evtloop.h>
 #include <wx/toplevel.h>
+#include <wx/utils.h>
 
 IMPLEMENT_DYNAMIC(QoSplashDlg, CDialog)
 
@@ -83,8 +92,49 @@ void QoSplashDlg::FitToPicture()
     CenterWindow();
 }
 
+bool QoSplashDlg::WaitUntilPainted(int milliseconds)
+{
+    if (GetSafeHwnd() == nullptr)
+        return false;
+    return YieldUntil([this] { return painted || closing || GetSafeHwnd() == nullptr; }, milliseconds) &&
+           painted;
+}
+
+bool QoSplashDlg::YieldUntil(const std::function<bool()>& done, int milliseconds)
+{
+    if (wxTheApp == nullptr)
+        return done();
+    // The program's start runs before the main loop exists, and a yield without a running loop does
+    // nothing: a loop of its own lets the splash's events through.
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    std::unique_ptr<wxEventLoopBase> own;
+    std::optional<wxEventLoopActivator> active;
+    if (loop == nullptr)
+    {
+        if (wxAppTraits* traits = wxTheApp->GetTraits())
+            own.reset(traits->CreateEventLoop());
+        if (own == nullptr)
+            return false;
+        loop = own.get();
+        active.emplace(loop);
+    }
+    // The window manager answers a map request when it gets to it: the events come in over time.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!done())
+    {
+        loop->YieldFor(wxEVT_CATEGORY_UI);
+        if (done())
+            break;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        wxMilliSleep(5);
+    }
+    return true;
+}
+
 void QoSplashDlg::Draw(CDC* dc)
 {
+    painted = true;
     if (HasPicture())
     {
         CDC memory;

@@ -3,6 +3,8 @@
 // A picture with two lines of text in a borderless dialog sized to the picture and centred on the
 // desktop; a left click closes it, and so does its timer when it was given a period.
 
+#include <functional>
+
 #include "Libs/qocore/QoString.h"
 #include "gui/controls/QoMemDC.h"
 #include "platform/mfc/Dialog.h"
@@ -19,6 +21,14 @@ public:
 
     // Non-zero cx or cy replace that side of the picture's size; false when the window failed.
     bool CreateModeless(int cx = 0, int cy = 0, LPCWSTR templateName = nullptr);
+    // The toolkit maps and paints a window from its event loop, which a program's start does not run:
+    // lets the window's events through until it has been painted, at most the given time. True once
+    // it was painted.
+    bool WaitUntilPainted(int milliseconds);
+    bool WasPainted() const { return painted; }
+    // Lets window events through until done answers true, at most the given time, also before the
+    // program's main loop runs; the last answer.
+    static bool YieldUntil(const std::function<bool()>& done, int milliseconds);
     // The first call closes the window; later calls do nothing.
     void Close();
     bool IsClosing() const { return closing; }
@@ -47,6 +57,7 @@ private:
     bool timerArmed = false;
     bool closing = false;
     bool modeless = false;
+    bool painted = false;
     int cx = 0;
     int cy = 0;
     QoString line1;

@@ -1015,6 +1015,15 @@ BOOL CWnd::ChangeStyle(DWORD& style, int which, DWORD remove, DWORD add, UINT fl
     if (changed == old)
         return FALSE;
     style = changed;
+    // A top-level window kept above the others is the window manager's "keep above".
+    if (which == GWL_EXSTYLE && ((old ^ changed) & WS_EX_TOPMOST) != 0 && (m_style & WS_CHILD) == 0 &&
+        m_host != nullptr)
+        if (auto* top = dynamic_cast<wxTopLevelWindow*>(m_host->GetParent()))
+        {
+            const long flag = top->GetWindowStyleFlag();
+            top->SetWindowStyleFlag((changed & WS_EX_TOPMOST) != 0 ? flag | wxSTAY_ON_TOP
+                                                                   : flag & ~wxSTAY_ON_TOP);
+        }
     STYLESTRUCT styles{old, changed};
     SendMessage(WM_STYLECHANGED, WPARAM(which), reinterpret_cast<LPARAM>(&styles));
     if (flags != 0)
@@ -1063,9 +1072,20 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int width, int he
     else if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE))
     {
         CRect now;
-        GetWindowRect(&now);
-        if (m_parent != nullptr)
-            m_parent->ScreenToClient(&now);
+        if ((m_style & WS_CHILD) != 0)
+        {
+            // Where the toolkit has the child, in the terms MoveWindow places it in: a round trip
+            // through the screen is wrong while the frame is not yet on it, and for a child whose
+            // toolkit parent is not its parent's window.
+            const wxRect r = m_host->GetRect();
+            now = CRect(r.x, r.y, r.x + r.width, r.y + r.height);
+        }
+        else
+        {
+            GetWindowRect(&now);
+            if (m_parent != nullptr)
+                m_parent->ScreenToClient(&now);
+        }
         if ((flags & SWP_NOMOVE) != 0)
         {
             x = now.left;

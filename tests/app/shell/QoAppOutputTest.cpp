@@ -14,6 +14,7 @@
 
 #include "app/shell/QoAppOutput.h"
 #include "gui/controls/QoButtonCaptionBar.h"
+#include "platform/mfc/DialogControls.h"
 #include "platform/mfc/MessageBox.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/ModalTestSupport.h"
@@ -182,6 +183,28 @@ TEST_F(AppOutputTest, TheButtonsAreMadeInTheirGroupsOrder)
     output.GetListWindow()->GetWindowRect(&list);
     EXPECT_LE(bar.bottom, list.top);
     EXPECT_EQ(output.GetStoredButtons()[0]->window->GetParent(), output.GetCaptionBar());
+}
+
+// Each caption button shows its whole name: as wide as its label needs, side by side in the bar.
+TEST_F(AppOutputTest, TheCaptionButtonsAreAsWideAsTheirNames)
+{
+    RECT bar{};
+    output.GetCaptionBar()->GetWindowRect(&bar);
+    LONG previousRight = bar.left;
+    for (const auto& button : output.GetStoredButtons())
+    {
+        wxWindow* native = button->window->QoGetNative();
+        ASSERT_NE(native, nullptr);
+        const std::string name = output.GetButtonText(button->type).ToUTF8String();
+        EXPECT_EQ(native->GetLabel().utf8_string(), name);
+        RECT at{};
+        button->window->GetWindowRect(&at);
+        EXPECT_GE(at.right - at.left, native->GetTextExtent(wxString::FromUTF8(name)).x) << name;
+        EXPECT_GE(at.right - at.left, native->GetBestSize().x) << name;
+        EXPECT_GE(at.left, previousRight) << name << " overlaps the button before it";
+        EXPECT_GE(bar.bottom, at.bottom) << name;
+        previousRight = at.right;
+    }
 }
 
 TEST_F(AppOutputTest, AnEmptyWindowEnablesOnlyWhatCanRun)

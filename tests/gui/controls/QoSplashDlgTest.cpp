@@ -5,7 +5,9 @@
 #include "tests/support/MissingPrerequisite.h"
 
 #include <gtest/gtest.h>
+#include <wx/evtloop.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -28,6 +30,25 @@ TEST(QoSplashDlg, ThePictureIsTheProgramsOwnAndTheDialogTakesItsSize)
     QoPumpFor(50);
     EXPECT_GT(splash.GetTextY(), 180);
     splash.Close();
+}
+
+// The program makes the splash before its main loop exists, where a yield does nothing: the splash
+// gets its events through a loop of its own.
+TEST(QoSplashDlg, ItIsPaintedBeforeAnyMainLoopRuns)
+{
+    ASSERT_EQ(wxEventLoopBase::GetActive(), nullptr);
+    QoSplashDlg splash(u"IDB_SPLASHSCREEN", u"Ontoforge", u"Version 1", 3000, nullptr);
+    ASSERT_TRUE(splash.CreateModeless());
+    EXPECT_FALSE(splash.WasPainted());
+    EXPECT_TRUE(splash.WaitUntilPainted(5000));
+    EXPECT_TRUE(splash.IsWindowVisible());
+    EXPECT_GT(splash.GetTextY(), 180);
+    // A condition that never holds ends with the time.
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(QoSplashDlg::YieldUntil([] { return false; }, 100));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    splash.Close();
+    EXPECT_FALSE(splash.WaitUntilPainted(100)) << "a closed splash is not waited for";
 }
 
 TEST(QoSplashDlg, EmptyLinesDoNotMoveTheText)

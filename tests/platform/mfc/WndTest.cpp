@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/scrolbar.h>
+#include <wx/toplevel.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
@@ -428,6 +429,28 @@ TEST(WndRuntimeClass, ClassesAreCreatedFromTheirName)
     EXPECT_TRUE(made->IsKindOf(RUNTIME_CLASS(RecordingWnd)));
     EXPECT_FALSE(CWnd().IsKindOf(RUNTIME_CLASS(RecordingWnd)));
     EXPECT_EQ(CRuntimeClass::FromName("NoSuchClass"), nullptr);
+}
+
+// The splash asks to stay above the other windows once it is made: the window manager is told so,
+// and told again when it is taken back.
+TEST(WndTopMost, TheExtendedStyleKeepsAWindowAboveOrLetsItGo)
+{
+    CWnd popup;
+    ASSERT_TRUE(popup.CreateEx(0, nullptr, u"", WS_POPUP | WS_BORDER, CRect(10, 10, 110, 60), nullptr, 0));
+    auto* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(popup.QoGetWxWindow()));
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->GetWindowStyleFlag() & wxSTAY_ON_TOP, 0);
+    EXPECT_TRUE(popup.ModifyStyleEx(0, WS_EX_TOPMOST, 0));
+    EXPECT_NE(top->GetWindowStyleFlag() & wxSTAY_ON_TOP, 0);
+    EXPECT_NE(popup.GetExStyle() & WS_EX_TOPMOST, 0u);
+    EXPECT_TRUE(popup.ModifyStyleEx(WS_EX_TOPMOST, 0, 0));
+    EXPECT_EQ(top->GetWindowStyleFlag() & wxSTAY_ON_TOP, 0);
+    // A child window has no such place: nothing changes in the toolkit.
+    CWnd child;
+    ASSERT_TRUE(child.Create(nullptr, u"", WS_VISIBLE, CRect(0, 0, 20, 20), &popup, 1));
+    EXPECT_TRUE(child.ModifyStyleEx(0, WS_EX_TOPMOST, 0));
+    EXPECT_EQ(top->GetWindowStyleFlag() & wxSTAY_ON_TOP, 0);
+    popup.DestroyWindow();
 }
 
 TEST(WndSystem, ColoursMetricsAndWheelLines)
