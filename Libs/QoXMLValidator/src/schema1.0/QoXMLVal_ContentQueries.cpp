@@ -212,6 +212,23 @@ public:
         return nullptr;
     }
 
+    // Whether the name, stepped from the cursor's place, lets the following names from skip on step
+    // after it. The insertable tokens of a wildcard say nothing of the names it stands for.
+    bool TakesBefore(const std::u16string& localName, const std::u16string& ns,
+                     const std::vector<std::pair<std::u16string, std::u16string>>& following, size_t skip)
+    {
+        std::vector<std::vector<QoDFACounter>> counts;
+        for (QoDFA* automaton : cursor.GetAutomata())
+            counts.push_back(*automaton->GetCounters());
+        QoDFACursor probe = cursor;
+        bool takes = probe.StepName(localName, ns);
+        for (size_t i = skip; takes && i < following.size(); ++i)
+            takes = probe.StepName(following[i].first, following[i].second);
+        for (size_t i = 0; i < counts.size(); ++i)
+            cursor.GetAutomata()[i]->SetCounters(counts[i]);
+        return takes;
+    }
+
     QoDFACursor cursor;
 
 private:
@@ -292,24 +309,34 @@ bool IsRequiredToken(const QoDFAToken& token, const std::vector<QoDFACounter>* c
     return counter.count < counter.minimum;
 }
 
-// The global element declarations of the documents the type's schema reaches whose namespace the
-// wildcard allows, by name; the XML Schema namespace's are no content for an instance.
+// The global element declarations whose namespace the wildcard allows, by name: those of the
+// documents the type's schema reaches, and of the grammar the validator runs with (anyType and the
+// other built-in types reach no user document themselves). The XML Schema namespace's are no
+// content for an instance.
 std::vector<QoXMLVal_ElementDeclarationImpl*> WildcardGlobals(const QoXMLVal_ComplexTypeDefinitionImpl& type,
                                                               QoXMLVal_WildcardImpl& wildcard)
 {
     std::vector<QoXMLVal_ElementDeclarationImpl*> out;
-    QoXMLVal_SchemaComponentImpl* owner = type.GetSchema();
-    if (!owner || owner->GetClass() != QoXMLVal_SchemaImpl::GetSchemaClass())
-        return out;
-    for (QoXMLVal_SchemaImpl* document : static_cast<QoXMLVal_SchemaImpl*>(owner)->GetComposedDocuments())
+    std::unordered_set<const void*> seen;
+    const auto take = [&](QoSymbolImpl* schema)
     {
-        if (Text(document->GetTargetNamespace()) == XMLSchemaNamespace ||
-            !wildcard.AllowsNamespace(document->GetTargetNamespace()))
-            continue;
-        for (const QoSymbol& component : document->GetGlobals())
-            if (QoXMLVal_ElementDeclarationImpl* e = AsElementDeclaration(component); e && e->IsGlobal())
-                out.push_back(e);
-    }
+        auto* s = dynamic_cast<QoXMLVal_SchemaComponentImpl*>(schema);
+        if (!s || s->GetClass() != QoXMLVal_SchemaImpl::GetSchemaClass())
+            return;
+        for (QoXMLVal_SchemaImpl* document : static_cast<QoXMLVal_SchemaImpl*>(s)->GetComposedDocuments())
+        {
+            if (!seen.insert(document).second || Text(document->GetTargetNamespace()) == XMLSchemaNamespace ||
+                !wildcard.AllowsNamespace(document->GetTargetNamespace()))
+                continue;
+            for (const QoSymbol& component : document->GetGlobals())
+                if (QoXMLVal_ElementDeclarationImpl* e = AsElementDeclaration(component);
+                    e && e->IsGlobal() && seen.insert(e).second)
+                    out.push_back(e);
+        }
+    };
+    take(type.GetSchema());
+    if (type.validator)
+        take(type.validator->GetGrammar().GetPointer());
     std::stable_sort(out.begin(), out.end(),
                      [](QoXMLVal_ElementDeclarationImpl* a, QoXMLVal_ElementDeclarationImpl* b)
                      {
@@ -332,7 +359,7 @@ QoXMLVal_allImpl* AsAllGroup(QoXMLVal_ModelGroupImpl* group)
 
 int32_t AllowedAllGroupElements(QoXMLVal_ComplexTypeDefinitionImpl& type, QoXMLVal_allImpl& group,
                                 QoXMLDataChildEntry* first, QoXMLDataChildEntry* position,
-                                QoXMLDataChildEntry* end, AllowedList& list, bool wantList)
+                                QoXMLDataChildEntry* end, int32_t mode, AllowedList& list, bool wantList)
 {
     std::unordered_set<const void*> matched;
     for (QoXMLDataChildEntry* pos = first; InRange(pos, end) && pos != position; pos = pos->next)
@@ -346,6 +373,20 @@ int32_t AllowedAllGroupElements(QoXMLVal_ComplexTypeDefinitionImpl& type, QoXMLV
                                  QoXMLValidatorExceptionValue::Make(NodeSymbol(child), QoSymbol()),
                                  type.validator, child, HoldSymbol(&type));
         matched.insert(particle.GetPointer());
+    }
+    // Inserted before the following children (mode 1), or in the first one's place (mode 2), a name
+    // that one of them already takes would stand twice.
+    bool firstFollowing = true;
+    for (QoXMLDataChildEntry* pos = position; mode != 0 && InRange(pos, end); pos = pos->next)
+    {
+        QoXMLData* child = pos->node;
+        if (!child->IsElement())
+            continue;
+        QoSymbol declaration, particle;
+        if (!(mode == 2 && firstFollowing) &&
+            group.FindElement(child->GetNamespaceURI(), child->GetLocalName(), declaration, particle))
+            matched.insert(particle.GetPointer());
+        firstFollowing = false;
     }
     for (const QoSymbol& p : group.GetParticles())
     {
@@ -374,7 +415,7 @@ int32_t QoXMLVal_ComplexTypeDefinitionImpl::GetAllowedChildElements(QoXMLDataChi
     AutomataChain chain(this);
     QoXMLVal_allImpl* all = AsAllGroup(ContentGroup(*this));
     if (all && chain.cursor.GetAutomata().empty())
-        return AllowedAllGroupElements(*this, *all, first, position, end, list, elements != nullptr);
+        return AllowedAllGroupElements(*this, *all, first, position, end, mode, list, elements != nullptr);
     if (chain.cursor.GetAutomata().empty())
         return list.Size();
 
@@ -421,11 +462,22 @@ int32_t QoXMLVal_ComplexTypeDefinitionImpl::GetAllowedChildElements(QoXMLDataChi
         {
             if (QoXMLVal_WildcardImpl* wildcard = AsWildcard(component))
                 for (QoXMLVal_ElementDeclarationImpl* e : WildcardGlobals(*this, *wildcard))
-                    list.Add(e, isRequired);
+                    if (mode == 0 ||
+                        chain.TakesBefore(Text(e->GetComponentName()), Text(e->GetTargetNamespace()),
+                                          following, mode == 2 ? 1 : 0))
+                        list.Add(e, isRequired);
             continue;
         }
         if (token.GetLocalName().empty())
             break;
+        // The state's tokens do not know every occurrence bound that stepping checks (a group at its
+        // maximum at the end of an iteration): a name that does not step is not offered.
+        if (!chain.TakesBefore(std::u16string(token.GetLocalName()), std::u16string(token.GetNamespace()),
+                               following,
+                               mode == 0   ? following.size()
+                               : mode == 2 ? 1
+                                           : 0))
+            continue;
         list.AddWithSubstitutes(AsElementDeclaration(component), isRequired);
     }
     return list.Size();

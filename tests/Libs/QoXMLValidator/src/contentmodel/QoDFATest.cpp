@@ -263,8 +263,9 @@ TEST(QoDFACursorChain, NextAutomatonTakesOverWhereTheCurrentMayEnd)
     cursor.Reset();
     std::vector<QoDFAToken> tokens;
     cursor.GetExpectedTokens(tokens);
-    ASSERT_EQ(tokens.size(), 3u); // x, then the first of both later automata
-    EXPECT_EQ(tokens[2].GetLocalName(), u"z");
+    // x, then the first of the next automaton; z only after y, which may not be left out.
+    ASSERT_EQ(tokens.size(), 2u);
+    EXPECT_EQ(tokens[1].GetLocalName(), u"y");
     EXPECT_TRUE(cursor.IsIncomplete());
     EXPECT_TRUE(cursor.StepName(u"y", u""));
     EXPECT_EQ(cursor.GetIndex(), 1u);
