@@ -301,6 +301,24 @@ TEST(QoDFACursorInsertable, ModesDecideWhatMayGoBeforeTheFollowingNames)
     EXPECT_EQ(insertable({{u"q", u""}}, 1), "ab");
 }
 
+// The verdicts on the following names are kept by automaton and state: x and y are each the first
+// position of their automaton of the chain, and only x may go before y, z.
+TEST(QoDFACursorInsertable, ChainedAutomataKeepTheirOwnVerdicts)
+{
+    DFAModel a("(x?)"), b("(y?, z)");
+    for (DFAModel* m : {&a, &b})
+        m->automaton->CompileTable(true);
+    QoDFACursor cursor(a.automaton.get());
+    cursor.Append(b.automaton.get());
+    cursor.Reset();
+    std::vector<QoDFAToken> out;
+    EXPECT_TRUE(cursor.GetInsertableTokens({{u"y", u""}, {u"z", u""}}, 1, out));
+    std::string text;
+    for (const QoDFAToken& token : out)
+        text += DFANarrow(token.GetLocalName());
+    EXPECT_EQ(text, "x");
+}
+
 // A model that is not deterministic numbers its states beyond its positions: each such state keeps
 // its own verdict on the names that follow, on both roads.
 TEST(QoDFACursorInsertable, StatesBeyondThePositionsKeepTheirOwnVerdicts)

@@ -167,6 +167,19 @@ TEST_F(AllowedChildren, ExtensionChainsStepThroughTheBaseContentFirst)
     EXPECT_EQ(Allowed(0), "a!");
     EXPECT_EQ(Allowed(1), "b!");
     EXPECT_EQ(Allowed(2), "b");
+
+    // Before b, c: a may come (the base's), b not (it would stand twice), though a and b are each
+    // the first position of their automaton.
+    ASSERT_TRUE(
+        Prepare("<xs:complexType name='B'><xs:sequence><xs:element name='a' minOccurs='0'/></xs:sequence>"
+                "</xs:complexType><xs:element name='r'><xs:complexType><xs:complexContent>"
+                "<xs:extension base='t:B'><xs:sequence><xs:element name='b' minOccurs='0'/>"
+                "<xs:element name='c'/></xs:sequence></xs:extension></xs:complexContent></xs:complexType>"
+                "</xs:element>",
+                Instance("<b/><c/>")));
+    EXPECT_EQ(Allowed(0, 1), "a");
+    // At the start: the base's a, then the extension's b and c, as a and b may both be left out.
+    EXPECT_EQ(Allowed(0, 0), "a b c!");
 }
 
 TEST_F(AllowedChildren, ChildrenTheModelRefusesBeforeThePositionRaise)
