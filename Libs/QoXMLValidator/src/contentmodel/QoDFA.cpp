@@ -723,7 +723,8 @@ bool QoDFACursor::GetInsertableTokens(const std::vector<std::pair<std::u16string
             // states numbered beyond its positions.
             if (QoDFADtran* table = CurrentTable(); table && state > 0 && table->HasState(state))
                 key = table->GetStateSet(state);
-            auto found = cache.find(Key(index, key));
+            const Key place(index, key);
+            auto found = cache.find(place);
             if (found == cache.end())
             {
                 bool verdict = stepped;
@@ -733,7 +734,7 @@ bool QoDFACursor::GetInsertableTokens(const std::vector<std::pair<std::u16string
                     if (!verdict)
                         break;
                 }
-                found = cache.emplace(Key(index, key), verdict).first;
+                found = cache.emplace(place, verdict).first;
             }
             if (found->second && (wildcard || enters(token)))
                 out.push_back(token);

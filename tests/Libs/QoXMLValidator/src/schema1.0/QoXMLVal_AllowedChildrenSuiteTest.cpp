@@ -225,14 +225,11 @@ TEST_F(AllowedChildrenSuite, MatchXmlschemaAtEveryChildPositionOfValidInstances)
             // Our own verdicts on these instances are the suite tests' business.
             ++refused;
             validator->SetGrammar(QoSymbol());
-            validator->Reset();
             continue;
         }
         if (QoXMLData* root = document->GetFirstChildElement())
             Collect(c, root, "", queries);
         validator->SetGrammar(QoSymbol());
-        // The next case's wildcards must not see this case's globals of the same namespace.
-        validator->Reset();
     }
     ASSERT_GT(queries.size(), 200u);
 
