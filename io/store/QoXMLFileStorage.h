@@ -16,7 +16,7 @@
 #include "Libs/xmldata/src/QoFrameBufferImpl.h"
 #include "io/resolver/QoIOAccessOptions.h"
 #include "io/resolver/QoIORecoderOptions.h"
-#include "io/store/QoXMLValidatorInfoImpl.h"
+#include "io/store/QoXMLValidatorDocumentInfo.h"
 #include "platform/win32/WinTypes.h"
 #include "platform/win32/WindowMessages.h"
 #include "settings/QoDependencies.h"

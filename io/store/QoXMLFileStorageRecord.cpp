@@ -23,7 +23,7 @@
 #include "io/resolver/QoXMLFileError.h"
 #include "io/store/QoApplicationInterface.h"
 #include "io/store/QoXMLFileStorage.h"
-#include "io/store/QoXMLValidatorInfoImpl.h"
+#include "io/store/QoXMLValidatorDocumentInfo.h"
 #include "io/zip/QoZipResolver.h"
 #include "platform/win32/FileSystem.h"
 
@@ -917,7 +917,7 @@ void QoXMLFileStorageRecord::CheckValidatorInfo(QoString& text)
         ResetValidatorInfo(7);
 }
 
-QoXMLValidatorInfoImpl* QoXMLFileStorageRecord::GetValidatorInfo(int mode)
+QoXMLValidatorDocumentInfo* QoXMLFileStorageRecord::GetValidatorInfo(int mode)
 {
     if (validatorInfo == nullptr && storage)
     {
@@ -928,7 +928,7 @@ QoXMLValidatorInfoImpl* QoXMLFileStorageRecord::GetValidatorInfo(int mode)
     return validatorInfo;
 }
 
-QoXMLValidatorInfoImpl* QoXMLFileStorageRecord::PeekValidatorInfo()
+QoXMLValidatorDocumentInfo* QoXMLFileStorageRecord::PeekValidatorInfo()
 {
     return validatorInfo;
 }

@@ -26,7 +26,7 @@ class QoIOOutput;
 class QoXMLData;
 class QoXMLFileError;
 class QoXMLFileStorage;
-class QoXMLValidatorInfoImpl;
+class QoXMLValidatorDocumentInfo;
 
 // Written by the store's change collection: whether the file changed on disk, and whether the
 // record had a document link then.
@@ -193,8 +193,8 @@ public:
 
     // --- validator information ---
     virtual void CheckValidatorInfo(QoString& text);
-    virtual QoXMLValidatorInfoImpl* GetValidatorInfo(int mode);
-    virtual QoXMLValidatorInfoImpl* PeekValidatorInfo();
+    virtual QoXMLValidatorDocumentInfo* GetValidatorInfo(int mode);
+    virtual QoXMLValidatorDocumentInfo* PeekValidatorInfo();
     virtual void ResetValidatorInfo(int mask);
 
     virtual QoXMLScannerError& GetScannerError();
@@ -260,7 +260,7 @@ private:
     QoEmptyVirtualClass* attachmentC = nullptr; // owned
     QoEmptyVirtualClass* attachmentD = nullptr; // owned
     bool flagD = true;
-    QoXMLValidatorInfoImpl* validatorInfo = nullptr;
+    QoXMLValidatorDocumentInfo* validatorInfo = nullptr;
     bool validatorInfoOwned = true;
     QoXMLFileStorage* storage;
     bool deletesFileOnRelease = false;

@@ -23,7 +23,7 @@
 #include "io/store/QoApplicationInterface.h"
 #include "io/store/QoXMLFileStorage.h"
 #include "io/store/QoXMLFileStorageRecord.h"
-#include "io/store/QoXMLValidatorInfoImpl.h"
+#include "io/store/QoXMLValidatorDocumentInfo.h"
 #include "tests/support/TempFolder.h"
 
 namespace storetest
@@ -111,7 +111,7 @@ public:
 };
 
 // Validator information with a fixed state that counts its destructions.
-class FakeValidatorInfo : public QoXMLValidatorInfoImpl
+class FakeValidatorInfo : public QoXMLValidatorDocumentInfo
 {
 public:
     FakeValidatorInfo(int state, int* destroyed) : state(state), destroyed(destroyed) {}
@@ -137,7 +137,7 @@ public:
         return made;
     }
 
-    QoXMLValidatorInfoImpl* next = nullptr;
+    QoXMLValidatorDocumentInfo* next = nullptr;
     bool owned = true;
 };
 

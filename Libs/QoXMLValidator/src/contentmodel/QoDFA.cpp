@@ -667,9 +667,14 @@ void QoDFACursor::GetExpectedTokens(std::vector<QoDFAToken>& out) const
     table->GetTokensAt(out, state);
     if (table->IsIncomplete(state))
         return;
+    // A later automaton is reached only across those before it that may stay empty.
     for (size_t i = index + 1; i < automata.size(); ++i)
         if (QoDFADtran* later = automata[i]->GetTable())
+        {
             later->GetTokensAt(out, -1);
+            if (later->IsIncomplete(-1))
+                break;
+        }
 }
 
 void QoDFACursor::Restore()
@@ -701,8 +706,11 @@ bool QoDFACursor::GetInsertableTokens(const std::vector<std::pair<std::u16string
     if (firstAcceptable)
     {
         const size_t first = mode == 1 ? 0 : 1;
-        std::map<QoDFABits, bool, bool (*)(const QoDFABits&, const QoDFABits&)> cache(
-            [](const QoDFABits& a, const QoDFABits& b) { return a.Less(b); });
+        // By automaton of the chain and state set: equal sets of two automata are different states.
+        using Key = std::pair<uint32_t, QoDFABits>;
+        std::map<Key, bool, bool (*)(const Key&, const Key&)> cache(
+            [](const Key& a, const Key& b)
+            { return a.first != b.first ? a.first < b.first : a.second.Less(b.second); });
         std::vector<QoDFAToken> expected;
         GetExpectedTokens(expected);
         for (const QoDFAToken& token : expected)
@@ -715,7 +723,8 @@ bool QoDFACursor::GetInsertableTokens(const std::vector<std::pair<std::u16string
             // states numbered beyond its positions.
             if (QoDFADtran* table = CurrentTable(); table && state > 0 && table->HasState(state))
                 key = table->GetStateSet(state);
-            auto found = cache.find(key);
+            const Key place(index, key);
+            auto found = cache.find(place);
             if (found == cache.end())
             {
                 bool verdict = stepped;
@@ -725,7 +734,7 @@ bool QoDFACursor::GetInsertableTokens(const std::vector<std::pair<std::u16string
                     if (!verdict)
                         break;
                 }
-                found = cache.emplace(key, verdict).first;
+                found = cache.emplace(place, verdict).first;
             }
             if (found->second && (wildcard || enters(token)))
                 out.push_back(token);

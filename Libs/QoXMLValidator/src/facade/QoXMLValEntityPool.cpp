@@ -7,7 +7,7 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorImpl.h"
 #include "Libs/qocore/QoFixedBlockPool.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
-#include "io/store/QoXMLValidatorInfoImpl.h"
+#include "io/store/QoXMLValidatorDocumentInfo.h"
 
 namespace qovalidator_detail
 {

@@ -16,7 +16,7 @@
 #include "io/resolver/QoXMLFileError.h"
 #include "io/store/QoXMLFileStorage.h"
 #include "io/store/QoXMLFileStorageRecord.h"
-#include "io/store/QoXMLValidatorInfoImpl.h"
+#include "io/store/QoXMLValidatorDocumentInfo.h"
 #include "resources/resource.h"
 
 QoXMLValidator::QoXMLValidator(QoDependencies* graph, int32_t modeWord)

@@ -15,6 +15,7 @@
 
 class QoDFA;
 class QoXMLVal_WildcardImpl;
+struct QoXMLDataChildEntry;
 
 class QoXMLVal_ComplexTypeDefinitionImpl final : public QoXMLVal_TypeDefinitionImpl
 {
@@ -81,6 +82,20 @@ public:
     std::vector<QoSymbol> CollectElementWildcards(bool withContentType) const;
     // The distinct tokens of the automaton's table; the empty symbol without one.
     QoSymbol GetAutomatonTokens() const;
+    // Editor queries over an element's node list (QoXMLVal_ContentQueries.cpp). The element
+    // declarations that may stand at position among the children [first, end), each name once, with
+    // a required flag each; mode as for the automaton's insertable tokens. Raises what the children
+    // before the position break. Answers the size of elements (0 without a list).
+    int32_t GetAllowedChildElements(QoXMLDataChildEntry* first, QoXMLDataChildEntry* position,
+                                    QoXMLDataChildEntry* end, int32_t mode, std::vector<QoSymbol>* elements,
+                                    std::vector<uint8_t>* required);
+    // Whether the attributes from nodes on and the children from first on (both up to end) may stand
+    // in this type's content; the content need not be complete. Never raises.
+    bool IsAcceptableContent(QoXMLDataChildEntry* first, QoXMLDataChildEntry* nodes, QoXMLDataChildEntry* end,
+                             bool checkRequired);
+    // Whether the element's children can be completed to valid content by inserting elements; count
+    // gets the length of the path found. Never raises.
+    bool IsAcceptableChildList(QoXMLData* element, int32_t& count);
 
     static bool IsXSIAttributeName(const char16_t* localName);
     static const QoSymbolImplClass* GetComplexTypeClass();
@@ -180,6 +195,12 @@ public:
     bool FindElementDeclaration(const QoSymbol& localName, const QoSymbol& ns, QoSymbol& declaration) const;
     size_t CollectAttributeUses(std::vector<QoSymbol>& out, bool withBase) const;
     std::vector<QoSymbol> CollectElementWildcards(bool withContentType) const;
-    // The editor queries of allowed children are not built yet: null.
-    QoSymbol TryGetAllowedChildElements() const { return QoSymbol(); }
+    // GetAllowedChildElements with a raised record kept in the facade instead of passed on; -1 for
+    // such a failure, 0 for a null handle.
+    int32_t TryGetAllowedChildElements(QoXMLDataChildEntry* first, QoXMLDataChildEntry* position,
+                                       QoXMLDataChildEntry* end, int32_t mode,
+                                       std::vector<QoSymbol>* elements, std::vector<uint8_t>* required) const;
+    bool IsAcceptableContent(QoXMLDataChildEntry* first, QoXMLDataChildEntry* nodes, QoXMLDataChildEntry* end,
+                             bool checkRequired) const;
+    bool IsAcceptableChildList(QoXMLData* element, int32_t& count) const;
 };

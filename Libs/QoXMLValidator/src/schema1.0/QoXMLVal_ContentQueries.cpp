@@ -4,12 +4,23 @@
 #include <string>
 #include <unordered_set>
 
+#include "Libs/QoXMLValidator/src/contentmodel/QoDFA.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionXMLDataSymbol.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeDeclaration.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeUse.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComplexTypeDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaDFA.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Wildcard.h"
 #include "Libs/qocore/QoSymbolSetImpl.h"
+#include "Libs/qocore/QoXMLCharsAndTokens.h"
+#include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataChildList.h"
 
 namespace
 {
@@ -117,4 +128,554 @@ std::vector<QoSymbol> SymbolMembers(const QoSymbol& s)
         for (uint64_t i = 0, n = s.GetCount(); i < n; ++i)
             out.push_back(s.VectorGetAt(i));
     return out;
+}
+
+// ---- allowed children and acceptable content ----
+
+namespace
+{
+const char16_t* const queryUnit = u"Libs\\QoXMLValidator\\src\\schema1.0\\QoXMLVal_ComplexTypeDefinition";
+const char16_t* const xincludeNamespace = u"http://www.w3.org/2001/XInclude";
+
+std::u16string_view View(const char16_t* text)
+{
+    return text ? std::u16string_view(text) : std::u16string_view();
+}
+
+bool InRange(QoXMLDataChildEntry* pos, QoXMLDataChildEntry* end)
+{
+    return pos != nullptr && pos != end && pos->node != nullptr;
+}
+
+bool IsWhiteSpace(const char16_t* text)
+{
+    const std::u16string_view view = View(text);
+    return QoXMLCharsAndTokens_1_0::GetInstance()->AllWhitespace(
+        view.data(), static_cast<long long>(view.size()), nullptr);
+}
+
+// An XInclude include element stands for what it will include: the content model does not see it.
+bool IsXIncludeElement(const QoXMLData* node)
+{
+    return View(node->GetLocalName()) == u"include" && View(node->GetNamespaceURI()) == xincludeNamespace;
+}
+
+QoSymbol NodeSymbol(QoXMLData* node)
+{
+    QoSymbol out;
+    QoXMLValidatorExceptionXMLDataSymbolImpl::Create(out, node);
+    return out;
+}
+
+// The automata of the extension chain, from the most distant base to the type itself, with their
+// counters as they were: the queries step them, and validation of the element may be under way.
+class AutomataChain
+{
+public:
+    explicit AutomataChain(QoXMLVal_ComplexTypeDefinitionImpl* type)
+    {
+        std::vector<QoXMLVal_ComplexTypeDefinitionImpl*> chain;
+        for (QoXMLVal_ComplexTypeDefinitionImpl* t = type; t && chain.size() < 4096;)
+        {
+            chain.insert(chain.begin(), t);
+            if (t->GetDerivationMethod() != DerivationExtension)
+                break;
+            QoXMLVal_ComplexTypeDefinitionImpl* base = AsComplexType(t->GetBaseType());
+            if (!base || base == t || !base->HasComplexContent())
+                break;
+            t = base;
+        }
+        for (QoXMLVal_ComplexTypeDefinitionImpl* t : chain)
+            if (QoDFA* automaton = t->CompileContentAutomaton())
+            {
+                saved.emplace_back(automaton, *automaton->GetCounters());
+                cursor.Append(automaton);
+            }
+        cursor.Reset();
+    }
+    AutomataChain(const AutomataChain&) = delete;
+    AutomataChain& operator=(const AutomataChain&) = delete;
+    ~AutomataChain()
+    {
+        for (auto& [automaton, counters] : saved)
+            automaton->SetCounters(counters);
+    }
+
+    // The counter records of the automaton that holds the token; null when none does.
+    const std::vector<QoDFACounter>* CountersOf(const QoDFAToken& token) const
+    {
+        for (QoDFA* automaton : cursor.GetAutomata())
+            if (token.GetPosition() >= 0 &&
+                static_cast<uint32_t>(token.GetPosition()) <= automaton->GetEndPosition() &&
+                automaton->GetTokenAt(static_cast<uint32_t>(token.GetPosition())).Get() == token.Get())
+                return automaton->GetCounters();
+        return nullptr;
+    }
+
+    // Whether the name, stepped from the cursor's place, lets the following names from skip on step
+    // after it. The insertable tokens of a wildcard say nothing of the names it stands for.
+    bool TakesBefore(const std::u16string& localName, const std::u16string& ns,
+                     const std::vector<std::pair<std::u16string, std::u16string>>& following, size_t skip)
+    {
+        std::vector<std::vector<QoDFACounter>> counts;
+        for (QoDFA* automaton : cursor.GetAutomata())
+            counts.push_back(*automaton->GetCounters());
+        QoDFACursor probe = cursor;
+        bool takes = probe.StepName(localName, ns);
+        for (size_t i = skip; takes && i < following.size(); ++i)
+            takes = probe.StepName(following[i].first, following[i].second);
+        for (size_t i = 0; i < counts.size(); ++i)
+            cursor.GetAutomata()[i]->SetCounters(counts[i]);
+        return takes;
+    }
+
+    QoDFACursor cursor;
+
+private:
+    std::vector<std::pair<QoDFA*, std::vector<QoDFACounter>>> saved;
+};
+
+// The lists an allowed-children query fills: each expanded name once, the first flag standing.
+class AllowedList
+{
+public:
+    AllowedList(std::vector<QoSymbol>* elements, std::vector<uint8_t>* required)
+        : elements(elements), required(required)
+    {
+        if (elements)
+            for (const QoSymbol& e : *elements)
+                if (const QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(e))
+                    listed.insert(Key(d));
+    }
+
+    // False when the name was listed before.
+    bool Add(QoXMLVal_ElementDeclarationImpl* d, bool isRequired)
+    {
+        if (!d || d->IsAbstract() || !listed.insert(Key(d)).second)
+            return false;
+        if (elements)
+            elements->push_back(HoldSymbol(d));
+        if (required)
+            required->push_back(isRequired ? 1 : 0);
+        return true;
+    }
+
+    // The declaration and the members of its substitution group that may stand in its place.
+    bool AddWithSubstitutes(QoXMLVal_ElementDeclarationImpl* head, bool isRequired)
+    {
+        bool added = Add(head, isRequired);
+        if (!head || !head->IsGlobal() || (head->disallowedSubstitutions & DerivationSubstitution))
+            return added;
+        std::vector<QoXMLVal_ElementDeclarationImpl*> members;
+        for (const QoSymbol& m : SymbolMembers(head->GetSubstitutionGroup(false)))
+            if (QoXMLVal_ElementDeclarationImpl* e = AsElementDeclaration(m); e && e != head)
+                members.push_back(e);
+        // The set's order is its own; editors want a stable one.
+        std::sort(members.begin(), members.end(),
+                  [](const QoXMLVal_ElementDeclarationImpl* a, const QoXMLVal_ElementDeclarationImpl* b)
+                  { return Key(a) < Key(b); });
+        for (QoXMLVal_ElementDeclarationImpl* e : members)
+            if (head->CheckSubstitutable(e, false))
+                added = Add(e, isRequired) || added;
+        return added;
+    }
+
+    int32_t Size() const { return elements ? static_cast<int32_t>(elements->size()) : 0; }
+
+private:
+    static std::u16string Key(const QoXMLVal_ElementDeclarationImpl* d)
+    {
+        return Text(d->GetComponentName()) + u'\0' + Text(d->GetTargetNamespace());
+    }
+
+    std::vector<QoSymbol>* elements;
+    std::vector<uint8_t>* required;
+    std::unordered_set<std::u16string> listed;
+};
+
+// Whether a token must be taken at the cursor: never inside a choice; else unless the innermost
+// occurrence around it has had its minimum.
+bool IsRequiredToken(const QoDFAToken& token, const std::vector<QoDFACounter>* counters)
+{
+    if (token.GetCompositor() == 2)
+        return false;
+    const std::vector<int32_t>* entered = token.GetEnteredCounters();
+    if (!entered || entered->empty())
+        return true;
+    const int32_t first = entered->front();
+    if (!counters || first < 0 || static_cast<size_t>(first) >= counters->size())
+        return true;
+    const QoDFACounter& counter = (*counters)[static_cast<size_t>(first)];
+    return counter.count < counter.minimum;
+}
+
+// The global element declarations whose namespace the wildcard allows, by name: those of the
+// documents the type's schema reaches, and of the grammar the validator runs with (anyType and the
+// other built-in types reach no user document themselves). The XML Schema namespace's are no
+// content for an instance.
+std::vector<QoXMLVal_ElementDeclarationImpl*> WildcardGlobals(const QoXMLVal_ComplexTypeDefinitionImpl& type,
+                                                              QoXMLVal_WildcardImpl& wildcard)
+{
+    std::vector<QoXMLVal_ElementDeclarationImpl*> out;
+    std::unordered_set<const void*> seen;
+    const auto take = [&](QoSymbolImpl* schema)
+    {
+        auto* s = dynamic_cast<QoXMLVal_SchemaComponentImpl*>(schema);
+        if (!s || s->GetClass() != QoXMLVal_SchemaImpl::GetSchemaClass())
+            return;
+        for (QoXMLVal_SchemaImpl* document : static_cast<QoXMLVal_SchemaImpl*>(s)->GetComposedDocuments())
+        {
+            if (!seen.insert(document).second || Text(document->GetTargetNamespace()) == XMLSchemaNamespace ||
+                !wildcard.AllowsNamespace(document->GetTargetNamespace()))
+                continue;
+            for (const QoSymbol& component : document->GetGlobals())
+                if (QoXMLVal_ElementDeclarationImpl* e = AsElementDeclaration(component);
+                    e && e->IsGlobal() && seen.insert(e).second)
+                    out.push_back(e);
+        }
+    };
+    take(type.GetSchema());
+    if (type.validator)
+        take(type.validator->GetGrammar().GetPointer());
+    std::stable_sort(out.begin(), out.end(),
+                     [](QoXMLVal_ElementDeclarationImpl* a, QoXMLVal_ElementDeclarationImpl* b)
+                     {
+                         return std::make_pair(Text(a->GetComponentName()), Text(a->GetTargetNamespace())) <
+                                std::make_pair(Text(b->GetComponentName()), Text(b->GetTargetNamespace()));
+                     });
+    return out;
+}
+
+QoXMLVal_ModelGroupImpl* ContentGroup(const QoXMLVal_ComplexTypeDefinitionImpl& type)
+{
+    const QoXMLVal_ParticleImpl* particle = AsParticle(type.contentType);
+    return particle ? AsModelGroup(particle->term) : nullptr;
+}
+
+QoXMLVal_allImpl* AsAllGroup(QoXMLVal_ModelGroupImpl* group)
+{
+    return group && group->GetCompositor() == CompositorAll ? static_cast<QoXMLVal_allImpl*>(group) : nullptr;
+}
+
+int32_t AllowedAllGroupElements(QoXMLVal_ComplexTypeDefinitionImpl& type, QoXMLVal_allImpl& group,
+                                QoXMLDataChildEntry* first, QoXMLDataChildEntry* position,
+                                QoXMLDataChildEntry* end, int32_t mode, AllowedList& list, bool wantList)
+{
+    std::unordered_set<const void*> matched;
+    for (QoXMLDataChildEntry* pos = first; InRange(pos, end) && pos != position; pos = pos->next)
+    {
+        QoXMLData* child = pos->node;
+        if (!child->IsElement())
+            continue;
+        QoSymbol declaration, particle;
+        if (!group.FindElement(child->GetNamespaceURI(), child->GetLocalName(), declaration, particle))
+            RaiseValidationError(k_Schema_cvc_model_group, queryUnit, __LINE__, nullptr,
+                                 QoXMLValidatorExceptionValue::Make(NodeSymbol(child), QoSymbol()),
+                                 type.validator, child, HoldSymbol(&type));
+        matched.insert(particle.GetPointer());
+    }
+    // Inserted before the following children (mode 1), or in the first one's place (mode 2), a name
+    // that one of them already takes would stand twice.
+    bool firstFollowing = true;
+    for (QoXMLDataChildEntry* pos = position; mode != 0 && InRange(pos, end); pos = pos->next)
+    {
+        QoXMLData* child = pos->node;
+        if (!child->IsElement())
+            continue;
+        QoSymbol declaration, particle;
+        if (!(mode == 2 && firstFollowing) &&
+            group.FindElement(child->GetNamespaceURI(), child->GetLocalName(), declaration, particle))
+            matched.insert(particle.GetPointer());
+        firstFollowing = false;
+    }
+    for (const QoSymbol& p : group.GetParticles())
+    {
+        const QoXMLVal_ParticleImpl* particle = AsParticle(p);
+        if (!particle || particle->maxOccurs == 0 || matched.count(p.GetPointer()))
+            continue;
+        if (list.AddWithSubstitutes(AsElementDeclaration(particle->term), false) && !wantList)
+            break;
+    }
+    return list.Size();
+}
+} // namespace
+
+int32_t QoXMLVal_ComplexTypeDefinitionImpl::GetAllowedChildElements(QoXMLDataChildEntry* first,
+                                                                    QoXMLDataChildEntry* position,
+                                                                    QoXMLDataChildEntry* end, int32_t mode,
+                                                                    std::vector<QoSymbol>* elements,
+                                                                    std::vector<uint8_t>* required)
+{
+    AllowedList list(elements, required);
+    if (!HasComplexContent() || !contentType.GetPointer())
+        return list.Size();
+    if (!AsParticle(contentType))
+        return 0;
+    CompleteDefinition();
+    AutomataChain chain(this);
+    QoXMLVal_allImpl* all = AsAllGroup(ContentGroup(*this));
+    if (all && chain.cursor.GetAutomata().empty())
+        return AllowedAllGroupElements(*this, *all, first, position, end, mode, list, elements != nullptr);
+    if (chain.cursor.GetAutomata().empty())
+        return list.Size();
+
+    QoDFACursor& cursor = chain.cursor;
+    QoXMLDataChildEntry* pos = first;
+    for (; InRange(pos, end) && pos != position; pos = pos->next)
+    {
+        QoXMLData* child = pos->node;
+        const int32_t kind = child->GetKind();
+        if (kind == QoXMLDataKind::Element)
+        {
+            if (IsXIncludeElement(child))
+                continue;
+            if (!cursor.StepName(View(child->GetLocalName()), View(child->GetNamespaceURI())))
+            {
+                std::vector<QoDFAToken> tokens;
+                cursor.GetExpectedTokens(tokens);
+                QoSymbol expected;
+                for (const QoDFAToken& t : tokens)
+                    if (!t.GetLocalName().empty())
+                        expected.VectorAppend(QoSymbol(std::u16string(t.GetLocalName()).c_str()), true, true);
+                RaiseValidationError(k_Schema_cvc_model_group, queryUnit, __LINE__, nullptr,
+                                     QoXMLValidatorExceptionValue::Make(expected, QoSymbol()), validator,
+                                     child, HoldSymbol(this));
+            }
+        }
+        else if (kind == QoXMLDataKind::Text && !IsMixed() && !IsWhiteSpace(child->GetText()))
+            RaiseValidationError(k_Schema_cvc_complex_type, queryUnit, __LINE__, u"2.3",
+                                 QoXMLValidatorExceptionValue::Make(QoSymbol(child->GetText()), QoSymbol()),
+                                 validator, child, HoldSymbol(this));
+    }
+    std::vector<std::pair<std::u16string, std::u16string>> following;
+    for (pos = position; InRange(pos, end); pos = pos->next)
+        if (pos->node->IsElement() && !IsXIncludeElement(pos->node))
+            following.emplace_back(std::u16string(View(pos->node->GetLocalName())),
+                                   std::u16string(View(pos->node->GetNamespaceURI())));
+    std::vector<QoDFAToken> tokens;
+    cursor.GetInsertableTokens(following, mode, tokens);
+    for (const QoDFAToken& token : tokens)
+    {
+        const QoSymbol component = QoXMLVal_SchemaDFA::GetTokenComponent(token);
+        const bool isRequired = IsRequiredToken(token, chain.CountersOf(token));
+        if (token.GetKind() == 4)
+        {
+            if (QoXMLVal_WildcardImpl* wildcard = AsWildcard(component))
+                for (QoXMLVal_ElementDeclarationImpl* e : WildcardGlobals(*this, *wildcard))
+                    if (mode == 0 ||
+                        chain.TakesBefore(Text(e->GetComponentName()), Text(e->GetTargetNamespace()),
+                                          following, mode == 2 ? 1 : 0))
+                        list.Add(e, isRequired);
+            continue;
+        }
+        if (token.GetLocalName().empty())
+            break;
+        // The state's tokens do not know every occurrence bound that stepping checks (a group at its
+        // maximum at the end of an iteration): a name that does not step is not offered.
+        if (!chain.TakesBefore(std::u16string(token.GetLocalName()), std::u16string(token.GetNamespace()),
+                               following,
+                               mode == 0   ? following.size()
+                               : mode == 2 ? 1
+                                           : 0))
+            continue;
+        list.AddWithSubstitutes(AsElementDeclaration(component), isRequired);
+    }
+    return list.Size();
+}
+
+bool QoXMLVal_ComplexTypeDefinitionImpl::IsAcceptableContent(QoXMLDataChildEntry* first,
+                                                             QoXMLDataChildEntry* nodes,
+                                                             QoXMLDataChildEntry* end, bool checkRequired)
+{
+    try
+    {
+        CompleteDefinition();
+        QoXMLVal_ModelGroupImpl* group = ContentGroup(*this);
+        if (HasComplexContent() && group)
+        {
+            AutomataChain chain(this);
+            QoXMLVal_allImpl* all = AsAllGroup(group);
+            if (all && chain.cursor.GetAutomata().empty())
+            {
+                std::unordered_set<const void*> met;
+                for (QoXMLDataChildEntry* pos = first; InRange(pos, end); pos = pos->next)
+                {
+                    QoXMLData* child = pos->node;
+                    const int32_t kind = child->GetKind();
+                    if (kind == QoXMLDataKind::Text && !IsMixed() && !IsWhiteSpace(child->GetText()))
+                        return false;
+                    if (kind != QoXMLDataKind::Element)
+                        continue;
+                    QoSymbol declaration, particle;
+                    if (!all->FindElement(child->GetNamespaceURI(), child->GetLocalName(), declaration,
+                                          particle) ||
+                        !met.insert(particle.GetPointer()).second)
+                        return false;
+                }
+            }
+            else
+            {
+                for (QoXMLDataChildEntry* pos = first; InRange(pos, end); pos = pos->next)
+                {
+                    QoXMLData* child = pos->node;
+                    const int32_t kind = child->GetKind();
+                    if (kind == QoXMLDataKind::Text && !IsMixed() && !IsWhiteSpace(child->GetText()))
+                        return false;
+                    if (kind != QoXMLDataKind::Element || IsXIncludeElement(child))
+                        continue;
+                    if (!chain.cursor.StepName(View(child->GetLocalName()), View(child->GetNamespaceURI())))
+                        return false;
+                }
+            }
+        }
+        else if (!HasComplexContent())
+        {
+            for (QoXMLDataChildEntry* pos = first; InRange(pos, end); pos = pos->next)
+                if (pos->node->GetKind() != QoXMLDataKind::Attribute &&
+                    pos->node->GetKind() != QoXMLDataKind::Text)
+                    return false;
+        }
+        else if (contentType.GetPointer() && !AsParticle(contentType))
+            return false;
+        else if (!contentType.GetPointer())
+        {
+            // Empty content: no element, and text only where the type is mixed.
+            for (QoXMLDataChildEntry* pos = first; InRange(pos, end); pos = pos->next)
+            {
+                const int32_t kind = pos->node->GetKind();
+                if (kind == QoXMLDataKind::Element ||
+                    (kind == QoXMLDataKind::Text && !IsMixed() && !IsWhiteSpace(pos->node->GetText())))
+                    return false;
+            }
+        }
+
+        std::vector<QoSymbol> uses;
+        CollectAttributeUses(uses, true);
+        std::vector<bool> present(uses.size(), false);
+        for (QoXMLDataChildEntry* pos = nodes; InRange(pos, end); pos = pos->next)
+        {
+            QoXMLData* attribute = pos->node;
+            if (!attribute->IsAttribute() || QoXMLData::IsNamespaceDeclarationName(attribute->GetName()))
+                continue;
+            bool found = false;
+            for (size_t i = 0; i < uses.size() && !found; ++i)
+            {
+                const QoXMLVal_AttributeUseImpl* use = AsAttributeUse(uses[i]);
+                const QoXMLVal_AttributeDeclarationImpl* d = use ? use->GetDeclaration() : nullptr;
+                if (d && View(attribute->GetLocalName()) == Text(d->name) &&
+                    View(attribute->GetNamespaceURI()) == Text(d->GetTargetNamespace()))
+                    found = present[i] = true;
+            }
+            if (!found && (View(attribute->GetNamespaceURI()) != XMLSchemaInstanceNamespaceText ||
+                           !IsXSIAttributeName(attribute->GetLocalName())))
+                return false;
+        }
+        if (checkRequired)
+            for (size_t i = 0; i < uses.size(); ++i)
+                if (const QoXMLVal_AttributeUseImpl* use = AsAttributeUse(uses[i]);
+                    use && use->IsRequired() && !present[i])
+                    return false;
+        return true;
+    }
+    catch (const QoXMLValidatorException&)
+    {
+        return false;
+    }
+}
+
+bool QoXMLVal_ComplexTypeDefinitionImpl::IsAcceptableChildList(QoXMLData* element, int32_t& count)
+{
+    count = 0;
+    if (!element)
+        return false;
+    try
+    {
+        CompleteDefinition();
+        const bool textAllowed = !HasComplexContent() || IsMixed();
+        QoXMLVal_ModelGroupImpl* group = ContentGroup(*this);
+        if (HasComplexContent() && group &&
+            QoXMLVal_ModelGroupImpl::GetReducedParticles(HoldSymbol(group)).GetPointer())
+        {
+            if (QoXMLVal_allImpl* all = AsAllGroup(group))
+            {
+                std::unordered_set<const void*> met;
+                for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
+                {
+                    QoXMLData* child = pos->node;
+                    const int32_t kind = child->GetKind();
+                    if (kind == QoXMLDataKind::Attribute)
+                        continue;
+                    if (kind == QoXMLDataKind::Element)
+                    {
+                        QoSymbol declaration, particle;
+                        const QoXMLVal_ParticleImpl* p = nullptr;
+                        if (!all->FindElement(child->GetNamespaceURI(), child->GetLocalName(), declaration,
+                                              particle) ||
+                            !(p = AsParticle(particle)) || p->maxOccurs == 0 ||
+                            !met.insert(particle.GetPointer()).second)
+                            return false;
+                    }
+                    else if ((kind == QoXMLDataKind::Text || kind == QoXMLDataKind::CData) && !IsMixed() &&
+                             !IsWhiteSpace(child->GetText()))
+                        return false;
+                    ++count;
+                }
+                return true;
+            }
+            AutomataChain chain(this);
+            if (chain.cursor.GetAutomata().empty())
+                return false;
+            QoDFACompletionSearch search(&chain.cursor, true, IsMixed());
+            return search.Run(element, count);
+        }
+        for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
+        {
+            const int32_t kind = pos->node->GetKind();
+            if (kind == QoXMLDataKind::Attribute)
+                continue;
+            if (kind != QoXMLDataKind::Text || !textAllowed)
+                return false;
+        }
+        return true;
+    }
+    catch (const QoXMLValidatorException&)
+    {
+        return false;
+    }
+}
+
+int32_t QoXMLVal_ComplexTypeDefinition::TryGetAllowedChildElements(QoXMLDataChildEntry* first,
+                                                                   QoXMLDataChildEntry* position,
+                                                                   QoXMLDataChildEntry* end, int32_t mode,
+                                                                   std::vector<QoSymbol>* elements,
+                                                                   std::vector<uint8_t>* required) const
+{
+    QoXMLVal_ComplexTypeDefinitionImpl* type = GetComplexType();
+    if (!type)
+        return 0;
+    try
+    {
+        return type->GetAllowedChildElements(first, position, end, mode, elements, required);
+    }
+    catch (const QoXMLValidatorException& record)
+    {
+        if (QoXMLValidator* facade = type->validator ? type->validator->GetOwner() : nullptr)
+            facade->RecordException(record, false);
+        return -1;
+    }
+}
+
+bool QoXMLVal_ComplexTypeDefinition::IsAcceptableContent(QoXMLDataChildEntry* first,
+                                                         QoXMLDataChildEntry* nodes, QoXMLDataChildEntry* end,
+                                                         bool checkRequired) const
+{
+    QoXMLVal_ComplexTypeDefinitionImpl* type = GetComplexType();
+    return type && type->IsAcceptableContent(first, nodes, end, checkRequired);
+}
+
+bool QoXMLVal_ComplexTypeDefinition::IsAcceptableChildList(QoXMLData* element, int32_t& count) const
+{
+    count = 0;
+    QoXMLVal_ComplexTypeDefinitionImpl* type = GetComplexType();
+    return type && type->IsAcceptableChildList(element, count);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// Content queries that editors and DTD generation ask of a complex type without an instance: the
-// element particles its content may hold.
+// Content queries that editors and DTD generation ask of a complex type: the element particles its
+// content may hold. The queries over an element's node list (allowed children, acceptable content)
+// are members of the type, defined in QoXMLVal_ContentQueries.cpp.
 
 #include <vector>
 

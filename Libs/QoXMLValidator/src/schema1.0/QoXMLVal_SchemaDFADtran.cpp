@@ -355,7 +355,8 @@ void QoXMLVal_SchemaDFADtran::GetTokensAt(std::vector<QoDFAToken>& out, int32_t 
             const bool own = atImpl && q.first.Equals(atImpl->GetPositions());
             if (own || q.compositor == 2)
             {
-                if (mode == 2 && q.count < q.minimum)
+                // Only at the end of an iteration does a count below the minimum call for another.
+                if (mode == 2 && q.count < q.minimum && q.last.Contains(static_cast<uint32_t>(state)))
                 {
                     q.first.ForEach([&](uint32_t p)
                                     { AddExpandedToken(TokenAt(static_cast<int32_t>(p)), out); });
@@ -385,6 +386,14 @@ void QoXMLVal_SchemaDFADtran::GetTokensAt(std::vector<QoDFAToken>& out, int32_t 
         if (!impl || static_cast<uint32_t>(t.GetPosition()) == end)
             continue;
         bool listed = false;
+        // A wildcard keeps no position set: each wildcard position is a token of its own.
+        if (t.GetKind() == 4)
+        {
+            const auto p = static_cast<uint32_t>(t.GetPosition());
+            if (next.Contains(p) && !excluded.Contains(p))
+                AddExpandedToken(t, out);
+            continue;
+        }
         ForEachCommon(next, impl->GetPositions(),
                       [&](uint32_t p)
                       {

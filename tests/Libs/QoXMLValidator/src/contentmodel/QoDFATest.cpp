@@ -263,8 +263,9 @@ TEST(QoDFACursorChain, NextAutomatonTakesOverWhereTheCurrentMayEnd)
     cursor.Reset();
     std::vector<QoDFAToken> tokens;
     cursor.GetExpectedTokens(tokens);
-    ASSERT_EQ(tokens.size(), 3u); // x, then the first of both later automata
-    EXPECT_EQ(tokens[2].GetLocalName(), u"z");
+    // x, then the first of the next automaton; z only after y, which may not be left out.
+    ASSERT_EQ(tokens.size(), 2u);
+    EXPECT_EQ(tokens[1].GetLocalName(), u"y");
     EXPECT_TRUE(cursor.IsIncomplete());
     EXPECT_TRUE(cursor.StepName(u"y", u""));
     EXPECT_EQ(cursor.GetIndex(), 1u);
@@ -298,6 +299,24 @@ TEST(QoDFACursorInsertable, ModesDecideWhatMayGoBeforeTheFollowingNames)
     EXPECT_EQ(insertable({{u"b", u""}}, 0), "ab");
     EXPECT_EQ(insertable({{u"b", u""}}, 2), "ab");
     EXPECT_EQ(insertable({{u"q", u""}}, 1), "ab");
+}
+
+// The verdicts on the following names are kept by automaton and state: x and y are each the first
+// position of their automaton of the chain, and only x may go before y, z.
+TEST(QoDFACursorInsertable, ChainedAutomataKeepTheirOwnVerdicts)
+{
+    DFAModel a("(x?)"), b("(y?, z)");
+    for (DFAModel* m : {&a, &b})
+        m->automaton->CompileTable(true);
+    QoDFACursor cursor(a.automaton.get());
+    cursor.Append(b.automaton.get());
+    cursor.Reset();
+    std::vector<QoDFAToken> out;
+    EXPECT_TRUE(cursor.GetInsertableTokens({{u"y", u""}, {u"z", u""}}, 1, out));
+    std::string text;
+    for (const QoDFAToken& token : out)
+        text += DFANarrow(token.GetLocalName());
+    EXPECT_EQ(text, "x");
 }
 
 // A model that is not deterministic numbers its states beyond its positions: each such state keeps

@@ -16,7 +16,7 @@
 #include "io/store/QoXMLCatalog.h"
 #include "io/store/QoXMLFileStorage.h"
 #include "io/store/QoXMLFileStorageRecord.h"
-#include "io/store/QoXMLValidatorInfoImpl.h"
+#include "io/store/QoXMLValidatorDocumentInfo.h"
 #include "tests/Libs/QoXMLValidator/src/facade/QoXMLValTestValidators.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/Utf8.h"

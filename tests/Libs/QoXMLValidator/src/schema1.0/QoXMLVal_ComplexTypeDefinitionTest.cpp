@@ -515,7 +515,7 @@ TEST_F(ComplexTypes, ContentQueries)
     EXPECT_EQ(none.GetBlock(), 0u);
     EXPECT_FALSE(none.CheckXBRLItemType(QoSymbol(), true));
     EXPECT_FALSE(none.GetAutomatonTokens().GetPointer());
-    EXPECT_FALSE(none.TryGetAllowedChildElements().GetPointer());
+    EXPECT_EQ(none.TryGetAllowedChildElements(nullptr, nullptr, nullptr, 0, nullptr, nullptr), 0);
 }
 
 TEST_F(ComplexTypes, CompletionBuildsContentAutomataAndChecksAttributionAcrossExtensions)

@@ -481,16 +481,16 @@ TEST_F(SchemaDFA, AllowedTokens)
         {"<xs:sequence><xs:element ref='t:a' maxOccurs='unbounded'/><xs:element ref='t:h'/></xs:sequence>",
          u"a",
          {"a", "h", "m", "n"}},
-        // A wildcard is listed at the start only: after an element the names listed are those of
-        // declarations.
+        // A wildcard is listed wherever it may come, at the start and after an element.
         {"<xs:sequence><xs:any namespace='##other'/><xs:element ref='t:a'/></xs:sequence>", u"", {"*"}},
-        {"<xs:sequence><xs:element ref='t:a'/><xs:any namespace='##other'/></xs:sequence>", u"a", {}},
-        // In a counted range below its minimum, the range's first tokens only; at its maximum, what
-        // follows the range.
+        {"<xs:sequence><xs:element ref='t:a'/><xs:any namespace='##other'/></xs:sequence>", u"a", {"*"}},
+        // Inside an iteration of a counted range, what follows there; at the end of an iteration
+        // below the range's minimum, the range's first tokens only; at its maximum, what follows the
+        // range.
         {"<xs:sequence minOccurs='2' maxOccurs='3'><xs:element ref='t:a'/><xs:element "
          "ref='t:b'/></xs:sequence>",
          u"a",
-         {"a"}},
+         {"b"}},
         {"<xs:sequence minOccurs='2' maxOccurs='3'><xs:element ref='t:a'/><xs:element "
          "ref='t:b'/></xs:sequence>",
          u"ab",

@@ -7,13 +7,13 @@
 
 // The validator's information about one stored document. The record asks only its state and
 // destroys it when it owns it.
-class QoXMLValidatorInfoImpl
+class QoXMLValidatorDocumentInfo
 {
 public:
-    QoXMLValidatorInfoImpl() = default;
-    QoXMLValidatorInfoImpl(const QoXMLValidatorInfoImpl&) = delete;
-    QoXMLValidatorInfoImpl& operator=(const QoXMLValidatorInfoImpl&) = delete;
-    virtual ~QoXMLValidatorInfoImpl() = default;
+    QoXMLValidatorDocumentInfo() = default;
+    QoXMLValidatorDocumentInfo(const QoXMLValidatorDocumentInfo&) = delete;
+    QoXMLValidatorDocumentInfo& operator=(const QoXMLValidatorDocumentInfo&) = delete;
+    virtual ~QoXMLValidatorDocumentInfo() = default;
 
     // The state bits of the information; the validator gives them their meaning.
     virtual int QueryState() = 0;
@@ -23,7 +23,7 @@ public:
 // record that asked for it owns it.
 struct QoXMLValidatorInfoRef
 {
-    QoXMLValidatorInfoImpl* info = nullptr;
+    QoXMLValidatorDocumentInfo* info = nullptr;
     bool owned = true;
 };
 
