@@ -17,7 +17,6 @@ if [[ ! -e "$costs" ]]; then
     mkdir -p "$(dirname "$costs")"
     cp scripts/test-costs.txt "$costs"
 fi
-# A failed suite runs once more: the editor-process suites still fail now and then under load (a
-# window placed by the window manager before the editor's own place arrives); a fault that repeats
-# fails the run.
+# A failed suite runs once more: the editor-process suites still fail now and then, at a different
+# test each time (cause not found yet); a fault that repeats fails the run.
 exec ctest --test-dir build/test --output-on-failure -j"$jobs" --repeat until-pass:2
