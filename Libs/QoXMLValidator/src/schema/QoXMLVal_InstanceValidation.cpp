@@ -18,6 +18,7 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeDeclaration.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeUse.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComplexTypeDefinition.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ContentQueries.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaDFA.h"
@@ -510,17 +511,7 @@ void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct
 {
     const QoSymbol self = HoldSymbol(ct);
     // The chain: the automata of the extension chain from the most distant base to the type itself.
-    std::vector<QoXMLVal_ComplexTypeDefinitionImpl*> chain;
-    for (QoXMLVal_ComplexTypeDefinitionImpl* t = ct; t && chain.size() < 4096;)
-    {
-        chain.insert(chain.begin(), t);
-        if (t->GetDerivationMethod() != DerivationExtension)
-            break;
-        QoXMLVal_ComplexTypeDefinitionImpl* base = AsComplexType(t->GetBaseType());
-        if (!base || base == t || !base->HasComplexContent())
-            break;
-        t = base;
-    }
+    const std::vector<QoXMLVal_ComplexTypeDefinitionImpl*> chain = ExtensionChain(ct);
     QoDFACursor cursor;
     std::vector<std::pair<QoDFA*, std::vector<QoDFACounter>>> copies;
     for (QoXMLVal_ComplexTypeDefinitionImpl* t : chain)

@@ -116,6 +116,22 @@ std::vector<QoSymbol> CollectElementParticles(const QoXMLVal_ComplexTypeDefiniti
     return std::move(collector.out);
 }
 
+std::vector<QoXMLVal_ComplexTypeDefinitionImpl*> ExtensionChain(QoXMLVal_ComplexTypeDefinitionImpl* type)
+{
+    std::vector<QoXMLVal_ComplexTypeDefinitionImpl*> chain;
+    for (QoXMLVal_ComplexTypeDefinitionImpl* t = type; t && chain.size() < 4096;)
+    {
+        chain.insert(chain.begin(), t);
+        if (t->GetDerivationMethod() != DerivationExtension)
+            break;
+        QoXMLVal_ComplexTypeDefinitionImpl* base = AsComplexType(t->GetBaseType());
+        if (!base || base == t || !base->HasComplexContent())
+            break;
+        t = base;
+    }
+    return chain;
+}
+
 std::vector<QoSymbol> SymbolMembers(const QoSymbol& s)
 {
     std::vector<QoSymbol> out;
@@ -174,18 +190,7 @@ class AutomataChain
 public:
     explicit AutomataChain(QoXMLVal_ComplexTypeDefinitionImpl* type)
     {
-        std::vector<QoXMLVal_ComplexTypeDefinitionImpl*> chain;
-        for (QoXMLVal_ComplexTypeDefinitionImpl* t = type; t && chain.size() < 4096;)
-        {
-            chain.insert(chain.begin(), t);
-            if (t->GetDerivationMethod() != DerivationExtension)
-                break;
-            QoXMLVal_ComplexTypeDefinitionImpl* base = AsComplexType(t->GetBaseType());
-            if (!base || base == t || !base->HasComplexContent())
-                break;
-            t = base;
-        }
-        for (QoXMLVal_ComplexTypeDefinitionImpl* t : chain)
+        for (QoXMLVal_ComplexTypeDefinitionImpl* t : ExtensionChain(type))
             if (QoDFA* automaton = t->CompileContentAutomaton())
             {
                 saved.emplace_back(automaton, *automaton->GetCounters());

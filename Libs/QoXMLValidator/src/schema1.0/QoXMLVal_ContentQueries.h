@@ -22,3 +22,7 @@ std::vector<QoSymbol> CollectElementParticles(const QoXMLVal_ComplexTypeDefiniti
 
 // The members of a set or a vector of symbols, in its order; none for a null symbol.
 std::vector<QoSymbol> SymbolMembers(const QoSymbol& s);
+
+// The complex types of an extension chain, from the most distant base with complex content to the
+// type itself (at most 4,096).
+std::vector<QoXMLVal_ComplexTypeDefinitionImpl*> ExtensionChain(QoXMLVal_ComplexTypeDefinitionImpl* type);
