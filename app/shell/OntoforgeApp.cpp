@@ -2,14 +2,11 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <memory>
-#include <optional>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <wx/app.h>
-#include <wx/eventfilter.h>
 #include <wx/display.h>
 #include <wx/html/helpctrl.h>
 
@@ -47,32 +44,6 @@
 #include "settings/QoEnvironment.h"
 #include "settings/QoIniRegistry.h"
 #include "settings/QoSettings.h"
-
-namespace
-{
-// Sees the first paint of any window inside a top-level window.
-class FirstPaintWatch : public wxEventFilter
-{
-public:
-    explicit FirstPaintWatch(wxWindow* top) : top(top) { wxEvtHandler::AddFilter(this); }
-    ~FirstPaintWatch() override { wxEvtHandler::RemoveFilter(this); }
-    FirstPaintWatch(const FirstPaintWatch&) = delete;
-    FirstPaintWatch& operator=(const FirstPaintWatch&) = delete;
-
-    int FilterEvent(wxEvent& event) override
-    {
-        if (!seen && event.GetEventType() == wxEVT_PAINT)
-            if (auto* window = wxDynamicCast(event.GetEventObject(), wxWindow))
-                seen = wxGetTopLevelParent(window) == top;
-        return Event_Skip;
-    }
-    bool Seen() const { return seen; }
-
-private:
-    wxWindow* top;
-    bool seen = false;
-};
-} // namespace
 
 namespace
 {
@@ -271,8 +242,12 @@ BOOL OntoforgeApp::InitInstance()
     const bool showSplash = QoRDFView_SettingsDetails::Instance().ShowSplash;
     if (showSplash && splash.CreateModeless(0, 0, u"IDD_SPLASH_NT") && wxTheApp != nullptr)
     {
-        // Later starts' requests wait for the main window (OnInstanceLocations).
-        splash.WaitUntilPainted(2000);
+        // The toolkit maps and paints a window from its event loop, which runs only after the start:
+        // the splash's own window events are let through now. Later starts' requests wait for the
+        // main window (OnInstanceLocations).
+        for (int round = 0; round < 4; ++round)
+            wxTheApp->SafeYieldFor(nullptr, wxEVT_CATEGORY_UI);
+        splash.UpdateWindow();
     }
     if (!lastStates.lastDirectory.IsEmpty())
         if (chdir(lastStates.lastDirectory.ToUTF8String().c_str()) != 0)
@@ -331,14 +306,8 @@ BOOL OntoforgeApp::InitInstance()
     }
     if (!closing && g_fileStorage != nullptr)
         g_fileStorage->StartWatcher();
-    // The splash stays until the main window has been painted on the screen.
-    std::optional<FirstPaintWatch> framePainted;
-    if (splash.WasPainted() && frame->QoGetWxWindow() != nullptr)
-        framePainted.emplace(wxGetTopLevelParent(frame->QoGetWxWindow()));
     frame->ShowWindow(m_nCmdShow);
     frame->UpdateWindow();
-    if (framePainted)
-        QoSplashDlg::YieldUntil([&] { return framePainted->Seen(); }, 3000);
     if (showSplash)
         splash.Close();
     if (instanceServer != nullptr)
