@@ -28,6 +28,7 @@
 #include "Libs/xmldata/src/QoXMLDataChildList.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
+#include "tests/Libs/QoXMLValidator/src/schema1.0/XPathSuiteSupport.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/PythonPeer.h"
 
@@ -41,15 +42,7 @@ struct InstanceCase
     std::string instance;
 };
 
-std::string Prop(xmlNodePtr node, const char* name, const char* ns = nullptr)
-{
-    xmlChar* value =
-        ns ? xmlGetNsProp(node, reinterpret_cast<const xmlChar*>(name), reinterpret_cast<const xmlChar*>(ns))
-           : xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
-    std::string out = value ? reinterpret_cast<const char*>(value) : "";
-    xmlFree(value);
-    return out;
-}
+using xpathsuite::Prop;
 
 bool Named(xmlNodePtr node, const char* name)
 {
