@@ -243,11 +243,10 @@ BOOL OntoforgeApp::InitInstance()
     if (showSplash && splash.CreateModeless(0, 0, u"IDD_SPLASH_NT") && wxTheApp != nullptr)
     {
         // The toolkit maps and paints a window from its event loop, which runs only after the start:
-        // the splash's own window events are let through now. Later starts' requests wait for the
-        // main window (OnInstanceLocations).
-        for (int round = 0; round < 4; ++round)
-            wxTheApp->SafeYieldFor(nullptr, wxEVT_CATEGORY_UI);
-        splash.UpdateWindow();
+        // the splash waits here for its first paint, before the main window exists, so no event of
+        // that window is handled early. Later starts' requests wait for the main window
+        // (OnInstanceLocations).
+        splash.WaitUntilPainted(2000);
     }
     if (!lastStates.lastDirectory.IsEmpty())
         if (chdir(lastStates.lastDirectory.ToUTF8String().c_str()) != 0)
