@@ -259,7 +259,8 @@ inline void SaveScreen(const std::string& name)
 }
 
 // Ends the program by its menu: File, Exit. A loaded machine may open the menu after the second
-// key went by: then the menu is closed and the keys go again.
+// key went by: then the menu is closed and the keys go again. With documents the File menu has two
+// items on "x" ("Export to" first): the window manager closes the window, as Exit does.
 inline void ExitByKeys(Editor& editor)
 {
     for (int attempt = 0; attempt < 5 && editor.Running(); ++attempt)
@@ -267,6 +268,12 @@ inline void ExitByKeys(Editor& editor)
         const std::string window = MainWindow();
         if (!window.empty())
             Xdotool({"windowactivate", "--sync", window});
+        if (!window.empty() && !WindowsNamed(" - Ontoforge$").empty())
+        {
+            Keys({"alt+F4"});
+            if (WaitUntil([&] { return !editor.Running(); }, 10000))
+                return;
+        }
         Keys({"alt+f", "x"});
         if (WaitUntil([&] { return !editor.Running(); }, 10000))
             return;

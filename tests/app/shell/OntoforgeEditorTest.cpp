@@ -745,6 +745,9 @@ TEST_F(EditorTest, TextViewFoldsByMarginClicksAndCompletesTheEndTagOfADeletedSla
         const int y = top.y + top.lines.at(line).y + top.lineHeight / 2;
         // Past the double-click time: two clicks on one place in it make a double click.
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        // The pointer comes from the text, as a hand's does: under Xvfb a second press on the fold
+        // margin with no motion between reaches the program some 15 s late.
+        Xdotool({"mousemove", "--sync", std::to_string(x + 80), std::to_string(y)});
         Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
         if (!key.empty())
             Xdotool({"keydown", key});
