@@ -53,6 +53,10 @@ QoString TemporaryFolder()
         std::string pattern = std::string(base && *base == '/' ? base : "/tmp") + "/morvane-XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr)
             return std::string();
+        // Gone with the process when its results are.
+        static std::string made;
+        made = pattern;
+        std::atexit([] { rmdir(made.c_str()); });
         return pattern;
     }();
     return QoString::FromUTF8(folder);

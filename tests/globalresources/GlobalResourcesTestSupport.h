@@ -45,8 +45,6 @@ public:
                "ContentKind=\"File\" Location=\"/boot.xml\"/></Configurations></Resource>"
                "</Resources></GlobalResources>\n";
         setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-        setenv("TMPDIR", (folder / "tmp").c_str(), 1);
-        std::filesystem::create_directories(folder / "tmp");
         for (const QoGlobalResources_Resource& resource : QoGlobalResources_Manager::Instance().resources)
             FirstUseAliases().push_back(resource.Alias.ToUTF8String());
     }
