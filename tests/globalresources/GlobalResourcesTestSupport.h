@@ -13,6 +13,10 @@
 
 #include "globalresources/QoGlobalResourceExecution.h"
 #include "globalresources/QoGlobalResources.h"
+#include "globalresources/QoGlobalResourcesIO.h"
+#include "io/url/QoIORemoteStreams.h"
+#include "io/zip/QoZipResolver.h"
+#include "tests/support/Utf8.h"
 #include "tests/support/TempFolder.h"
 
 // Records the message boxes; hidden answers the UI question.
@@ -105,3 +109,41 @@ protected:
         return Manager().resources.back();
     }
 };
+
+// The locations that reach the layer behind zip, in order.
+inline std::vector<std::string>& RecordedLocations()
+{
+    static std::vector<std::string> recorded;
+    return recorded;
+}
+
+inline QoIOResolverHook& BehindRecorder()
+{
+    static QoIOResolverHook hook = nullptr;
+    return hook;
+}
+
+inline void* RecordingLayer(const QoResourceIdentifier& location, QoIOEventHandler* handler,
+                            const QoIOAccessOptions& options, int32_t requestKind)
+{
+    QoString text;
+    location.ToString(text, true);
+    RecordedLocations().push_back(Utf8(text));
+    return BehindRecorder()(location, handler, options, requestKind);
+}
+
+// The program's order: the global layer, then zip, then (here) the recorder before the default.
+// The second install must change nothing.
+inline void InstallChainOnce()
+{
+    static const bool installed = []
+    {
+        InstallIORemoteStreams();
+        BehindRecorder() = SetIOResolver(&RecordingLayer);
+        InstallZipIOHook();
+        InstallGlobalResourcesIOHook();
+        InstallGlobalResourcesIOHook();
+        return true;
+    }();
+    (void)installed;
+}

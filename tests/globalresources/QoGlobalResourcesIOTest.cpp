@@ -21,34 +21,6 @@
 
 namespace
 {
-// The locations that reach the layer behind zip, in order.
-std::vector<std::string> g_recorded;
-QoIOResolverHook g_behindRecorder = nullptr;
-
-void* RecordingLayer(const QoResourceIdentifier& location, QoIOEventHandler* handler,
-                     const QoIOAccessOptions& options, int32_t requestKind)
-{
-    QoString text;
-    location.ToString(text, true);
-    g_recorded.push_back(Utf8(text));
-    return g_behindRecorder(location, handler, options, requestKind);
-}
-
-// The program's order: the global layer, then zip, then (here) the recorder before the default.
-void InstallChainOnce()
-{
-    static const bool installed = []
-    {
-        InstallIORemoteStreams();
-        g_behindRecorder = SetIOResolver(&RecordingLayer);
-        InstallZipIOHook();
-        InstallGlobalResourcesIOHook();
-        InstallGlobalResourcesIOHook();
-        return true;
-    }();
-    (void)installed;
-}
-
 // Answers OnError from a script (0 when it runs out) and records the questions and the lines.
 class Handler : public QoIODefaultEventHandler
 {
@@ -130,7 +102,7 @@ protected:
     {
         GlobalResourcesFixture::SetUp();
         InstallChainOnce();
-        g_recorded.clear();
+        RecordedLocations().clear();
         std::filesystem::create_directories(folder / "data/sub");
         qo_remote_test::WriteWhole(folder / "data/sub/a.rdf", "<rdf:RDF/>");
         qo_remote_test::WriteWhole(folder / "onto.owl", "<onto/>");
@@ -172,11 +144,11 @@ TEST_F(ChainTest, AliasesReadTheirTargetsThroughTheLayersBehind)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.location);
-        g_recorded.clear();
+        RecordedLocations().clear();
         EXPECT_EQ(Read(c.location, &handler), c.bytes);
-        ASSERT_FALSE(g_recorded.empty());
-        EXPECT_EQ(g_recorded[0], "file://" + c.reachesRecorder);
-        for (const std::string& seen : g_recorded)
+        ASSERT_FALSE(RecordedLocations().empty());
+        EXPECT_EQ(RecordedLocations()[0], "file://" + c.reachesRecorder);
+        for (const std::string& seen : RecordedLocations())
             EXPECT_EQ(seen.find("morvane:"), std::string::npos) << seen;
         EXPECT_EQ(GetOpenGlobalResourceInputs(), 0);
     }
@@ -305,8 +277,8 @@ TEST_F(ChainTest, ATryAgainResolvesAnew)
 TEST_F(ChainTest, OtherLocationsPassTheLayer)
 {
     EXPECT_EQ(Read(folder / "onto.owl", &handler), "<onto/>");
-    ASSERT_EQ(g_recorded.size(), 1U);
-    EXPECT_EQ(g_recorded[0], "file://" + folder / "onto.owl");
+    ASSERT_EQ(RecordedLocations().size(), 1U);
+    EXPECT_EQ(RecordedLocations()[0], "file://" + folder / "onto.owl");
     // Queries of alias locations go on to the layers behind.
     std::unique_ptr<QoIOQueries> queries(
         OpenIOQueries(QoResourceIdentifier(u"morvane://file_resource/Onto"), &handler, QoIOAccessOptions()));
