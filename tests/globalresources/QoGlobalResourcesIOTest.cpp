@@ -106,6 +106,8 @@ protected:
         std::filesystem::create_directories(folder / "data/sub");
         qo_remote_test::WriteWhole(folder / "data/sub/a.rdf", "<rdf:RDF/>");
         qo_remote_test::WriteWhole(folder / "onto.owl", "<onto/>");
+        std::filesystem::create_directories(folder / "data/sub dir");
+        qo_remote_test::WriteWhole(folder / "data/sub dir/b%41.rdf", "<spaced/>");
         // One archive made by a peer, copied into each test's folder.
         static TempFolder made;
         static const bool zipped = (MakeZip(made / "set.zip", "m/a.owl", "<member/>"), true);
@@ -135,6 +137,8 @@ TEST_F(ChainTest, AliasesReadTheirTargetsThroughTheLayersBehind)
         {"morvane://file_resource/Onto", "<onto/>", folder / "onto.owl"},
         {"morvane://file_resource/ONTO", "<onto/>", folder / "onto.owl"},
         {"morvane://folder_resource/Data/sub/a.rdf", "<rdf:RDF/>", folder / "data/sub/a.rdf"},
+        {"morvane://folder_resource/Data/sub dir/b%41.rdf", "<spaced/>",
+         folder / "data/sub%20dir/b%2541.rdf"},
         // The zip layer takes an alias with an archive part and opens the archive through the alias.
         {"morvane://folder_resource/Data/set.zip|zip/m/a.owl", "<member/>", folder / "data/set.zip"},
         {"morvane://file_resource/Set|zip/m/a.owl", "<member/>", folder / "data/set.zip"},
