@@ -28,20 +28,23 @@ QoGlobalResource_Configuration& ConfigurationInForce(QoGlobalResources_Resource&
     return *resource.GetConfiguration(QoGlobalResources_Manager::Instance().activeConfiguration.c_str());
 }
 
-void Fail(QoIOError& status, const QoResourceIdentifier& location, QoXMLAppOutputMsgLine* line)
+// The status's location is the alias path, parsed only when something fails.
+void Fail(QoIOError& status, const QoString& aliasPath, QoXMLAppOutputMsgLine* line)
 {
     const QoXMLAppOutputMsgLineHandle keep(line);
-    status.Reset(QoGlobalResourceStatusKind, location, QoGlobalResourceCodeFailed, line);
+    status.Reset(QoGlobalResourceStatusKind, QoResourceIdentifier(aliasPath.c_str()),
+                 QoGlobalResourceCodeFailed, line);
 }
 
 // Resolution without a file is a failure: an input must not open empty what a save would then
 // write over.
-void FailNotResolved(QoIOError& status, const QoResourceIdentifier& location, const QoString& aliasPath)
+void FailNotResolved(QoIOError& status, const QoString& aliasPath)
 {
     QoString text;
     text.FormatResource(IDS_GLOBALRES_NOT_RESOLVED, aliasPath.c_str());
     const QoXMLAppOutputMsgLineHandle line(new QoGlobalResourceMessageLine(text.c_str()));
-    status.Reset(QoIOError::KindOpenInput, location, QoGlobalResourceCodeNotResolved, line.GetPointer());
+    status.Reset(QoIOError::KindOpenInput, QoResourceIdentifier(aliasPath.c_str()),
+                 QoGlobalResourceCodeNotResolved, line.GetPointer());
 }
 
 // A folder of the user's own for this process, made once (mode 0700).
@@ -137,7 +140,6 @@ void ResolveGlobalResource(QoGlobalResources_Resource& resource, QoIOError& stat
                            const QoString* subPath, QoString* filePath)
 {
     QoGlobalResources_Manager& manager = QoGlobalResources_Manager::Instance();
-    const QoResourceIdentifier location(aliasPath.c_str());
     QoString result = resource.GetLocation();
     QoGlobalResource_Configuration& configuration = ConfigurationInForce(resource);
     const bool withSubPath = subPath != nullptr && !subPath->IsEmpty();
@@ -147,7 +149,7 @@ void ResolveGlobalResource(QoGlobalResources_Resource& resource, QoIOError& stat
     if (configuration.ContentKind == QoGlobalResourceKindFile && withSubPath && sub.Find(u"|zip") == nullptr)
     {
         // Only an archive member can follow a file's alias.
-        FailNotResolved(status, location, aliasPath);
+        FailNotResolved(status, aliasPath);
         return;
     }
     if (resource.GetKind() == QoGlobalResourceKindFolder)
@@ -162,7 +164,7 @@ void ResolveGlobalResource(QoGlobalResources_Resource& resource, QoIOError& stat
             {
                 int32_t kind = 0;
                 const QoString alias = ParseGlobalResourcePath(entry.File, kind);
-                Fail(status, location,
+                Fail(status, aliasPath,
                      new QoGlobalResourceMsgLine_InputIsRecursive(resource.Alias, entry.Name, alias));
                 return;
             }
@@ -182,7 +184,7 @@ void ResolveGlobalResource(QoGlobalResources_Resource& resource, QoIOError& stat
                 target != nullptr &&
                 ConfigurationInForce(*target).ContentKind == QoGlobalResourceKindExecution)
             {
-                Fail(status, location,
+                Fail(status, aliasPath,
                      new QoGlobalResourceMsgLine_OutputIsAppExecAlias(resource.Alias, entry.Name, alias));
                 return;
             }
@@ -200,7 +202,7 @@ void ResolveGlobalResource(QoGlobalResources_Resource& resource, QoIOError& stat
             QoGlobalResourcesProductRunner* runner = g_runner;
             if (runner == nullptr || !runner->IsInstalled(application))
             {
-                Fail(status, location, new QoGlobalResourceMsgLine_AppNotInstalled(application, result));
+                Fail(status, aliasPath, new QoGlobalResourceMsgLine_AppNotInstalled(application, result));
                 return;
             }
             QoGlobalResourcesRunResult run = runner->Run(application, result, prepared, sub, designFolder);
@@ -208,18 +210,18 @@ void ResolveGlobalResource(QoGlobalResources_Resource& resource, QoIOError& stat
             if (application == QoGlobalResourceApplicationFlowloom && !run.linesHaveErrors)
                 run.lines.clear();
             if (!run.lines.empty())
-                Fail(status, location,
+                Fail(status, aliasPath,
                      new QoGlobalResourceMsgLine_AppMainMsg(application, result, run.lines));
             else if (run.code != 0)
             {
-                Fail(status, location,
+                Fail(status, aliasPath,
                      new QoGlobalResourceMsgLine_COMError(application, run.code, run.statusText));
                 return;
             }
             if (!run.produced)
             {
                 if (!status.HasCode())
-                    FailNotResolved(status, location, aliasPath);
+                    FailNotResolved(status, aliasPath);
                 return;
             }
             result = GetExecutionResultPath(resource, withSubPath ? &sub : nullptr, &prepared, true);
@@ -230,7 +232,7 @@ void ResolveGlobalResource(QoGlobalResources_Resource& resource, QoIOError& stat
     if (configuration.ContentKind == QoGlobalResourceKindFile && withSubPath)
         result += sub;
     if (result.IsEmpty() && !status.HasCode())
-        FailNotResolved(status, location, aliasPath);
+        FailNotResolved(status, aliasPath);
     if (filePath)
         *filePath = result;
 }
