@@ -98,6 +98,7 @@ protected:
         manager.resources.clear();
         manager.resources.reserve(64); // references handed out by Add stay valid
         manager.SetActiveConfiguration(u"Default");
+        manager.dataSourceExtension = nullptr;
         SetGlobalResourcesHost(nullptr);
         SetGlobalResourcesProductRunner(nullptr);
         DeleteTemporaryResults();

@@ -277,3 +277,71 @@ TEST_F(ManagerTest, LookUpsByKindAndAliasAndTheDataSourceQueries)
     EXPECT_EQ(made.AddConfiguration(u"X")->ContentKind, QoGlobalResourceKindUnknown);
 }
 } // namespace
+
+namespace
+{
+// A data-source component that counts what the manager and the configurations ask of it.
+class CountingExtension : public QoGlobalResourcesDataSourceExtension
+{
+public:
+    struct Connection : Object
+    {
+        explicit Connection(std::string name, int* alive) : name(std::move(name)), alive(alive) { ++*alive; }
+        ~Connection() override { --*alive; }
+        std::string name;
+        int* alive;
+    };
+
+    Object* Clone(Object* connection) override
+    {
+        ++clones;
+        return new Connection(static_cast<Connection*>(connection)->name, &alive);
+    }
+    Object* ReadConnection(morvane::serialize::Serializer& serializer, const QoString&) override
+    {
+        QoString name;
+        serializer.SerializeString(u"Server", &name, u"", morvane::serialize::NoCheckers());
+        return new Connection(Utf8(name), &alive);
+    }
+    void WriteConnection(morvane::serialize::Serializer& serializer, Object* connection) override
+    {
+        QoString name = Q16(static_cast<Connection*>(connection)->name);
+        serializer.SerializeString(u"Server", &name, u"", morvane::serialize::NoCheckers());
+    }
+    void ReloadChanged(const QoGlobalResourceNameSet& aliases) override { reloaded = aliases; }
+    Object* CreateOptions() override { return nullptr; }
+    void CopyOptions(Object*, Object*) override {}
+    Object* ReadOptions(morvane::serialize::Serializer&) override { return nullptr; }
+    void WriteOptions(morvane::serialize::Serializer&, Object*) override {}
+
+    int alive = 0;
+    int clones = 0;
+    QoGlobalResourceNameSet reloaded;
+};
+
+TEST_F(ManagerTest, ADataSourceExtensionKeepsItsConnectionsInTheFile)
+{
+    CountingExtension extension;
+    Manager().dataSourceExtension = &extension;
+    ASSERT_TRUE(
+        Read(Resources("<Resource Alias=\"DB\"><Configurations><Configuration Configuration=\"Default\" "
+                       "ContentKind=\"DataSource\" Server=\"db.example\"/></Configurations></Resource>")));
+    ASSERT_EQ(Manager().resources.size(), 1U);
+    auto* connection =
+        static_cast<CountingExtension::Connection*>(Manager().GetDataSourceConnection(u"db", 0, false));
+    ASSERT_NE(connection, nullptr);
+    EXPECT_EQ(connection->name, "db.example");
+    // A copy on request belongs to the caller.
+    std::unique_ptr<QoGlobalResourcesDataSourceExtension::Object> copy(
+        Manager().GetDataSourceConnection(u"DB", 0, true));
+    EXPECT_NE(copy.get(), connection);
+    copy.reset();
+    EXPECT_NE(Write().find("Server=\"db.example\""), std::string::npos);
+    Manager().ReloadDataSources({u"DB"});
+    EXPECT_EQ(extension.reloaded, QoGlobalResourceNameSet{u"DB"});
+    // Every connection made is destroyed with its configuration.
+    Manager().resources.clear();
+    EXPECT_EQ(extension.alive, 0);
+    Manager().dataSourceExtension = nullptr;
+}
+} // namespace
