@@ -217,4 +217,19 @@ public:
     }
     Class* ReadNext(Serializer&) override { return nullptr; }
 };
+
+template <class V>
+bool Serializer::SerializeList(const char16_t* listName, const char16_t* itemName, V& vector)
+{
+    ChildScope scope(*this, listName);
+    if (!scope.IsEntered())
+    {
+        if (IsReading())
+            vector.clear();
+        return !HasError();
+    }
+    ClassToNameFix names(itemName);
+    ClassContainerArr<V> container(&vector);
+    return SerializeObjects(names, container, nullptr);
+}
 } // namespace morvane::serialize

@@ -282,8 +282,8 @@ bool Serializer::SerializeStringArray(const char16_t* name, qovector<QoString>& 
     return !HasError();
 }
 
-bool Serializer::SerializeEnum(const char16_t* name, uint32_t* member, uint32_t defaultValue,
-                               const EnumName* table, size_t count)
+template <class T, class E>
+bool Serializer::SerializeEnumT(const char16_t* name, T* member, T defaultValue, const E* table, size_t count)
 {
     BeginMember(name, member);
     MemberScope scope(*this);
@@ -314,6 +314,18 @@ bool Serializer::SerializeEnum(const char16_t* name, uint32_t* member, uint32_t 
         }
     ReportError(3, name, currentText);
     return false;
+}
+
+bool Serializer::SerializeEnum(const char16_t* name, uint32_t* member, uint32_t defaultValue,
+                               const EnumName* table, size_t count)
+{
+    return SerializeEnumT(name, member, defaultValue, table, count);
+}
+
+bool Serializer::SerializeEnum(const char16_t* name, int32_t* member, int32_t defaultValue,
+                               const SignedEnumName* table, size_t count)
+{
+    return SerializeEnumT(name, member, defaultValue, table, count);
 }
 
 bool Serializer::SerializeUIntOrDefault(const char16_t* name, uint32_t* member, uint32_t defaultValue)

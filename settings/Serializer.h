@@ -42,6 +42,12 @@ struct EnumName
     const char16_t* name;
     uint32_t value;
 };
+// The same for enumerations with negative values.
+struct SignedEnumName
+{
+    const char16_t* name;
+    int32_t value;
+};
 
 class Serializer
 {
@@ -162,6 +168,12 @@ public:
     bool SerializeStringArray(const char16_t* name, qovector<QoString>& list);
     bool SerializeEnum(const char16_t* name, uint32_t* member, uint32_t defaultValue, const EnumName* table,
                        size_t count);
+    bool SerializeEnum(const char16_t* name, int32_t* member, int32_t defaultValue,
+                       const SignedEnumName* table, size_t count);
+    // A vector of objects by value as the child listName holding one child itemName per entry.
+    // Reading empties the vector, also when the child is missing, and skips other children.
+    // Defined in SerializeClasses.h.
+    template <class V> bool SerializeList(const char16_t* listName, const char16_t* itemName, V& vector);
     bool SerializeUIntOrDefault(const char16_t* name, uint32_t* member, uint32_t defaultValue);
     bool SerializePassword(const char16_t* name, QoString* member, const char16_t* defaultText,
                            const ValueCheckers& checkers);
@@ -182,6 +194,8 @@ protected:
 private:
     // What a read does when the value is missing: the default, nothing, or error 1.
     template <class T, class D> void ApplyMissing(const char16_t* name, T* member, const D& defaultValue);
+    template <class T, class E>
+    bool SerializeEnumT(const char16_t* name, T* member, T defaultValue, const E* table, size_t count);
     template <class T>
     bool SerializeNumber(const char16_t* name, T* member, T defaultValue, const ValueCheckers& checkers);
     void Native(const char16_t* name, int32_t* member) { NativeInt32(name, member); }

@@ -27,6 +27,8 @@
 #include "io/store/QoXMLFileStorage.h"
 #include "app/shell/QoRDFViewFontSettings.h"
 #include "app/shell/QoRDFView_SettingsDetails.h"
+#include "globalresources/QoGlobalResources.h"
+#include "globalresources/QoGlobalResourcesIO.h"
 #include "gui/controls/QoSplashDlg.h"
 #include "io/store/QoXMLFileStorageRecord.h"
 #include "io/url/QoIORemoteStreams.h"
@@ -168,6 +170,26 @@ void OntoforgeApp_base::OnHelpTraining()
     OpenWebPage(u"training");
 }
 
+namespace
+{
+// What the global-resources manager asks of the application: its message boxes, silent without a
+// visible main window.
+class ApplicationGlobalResourcesHost final : public QoGlobalResourcesHost
+{
+public:
+    bool IsUIHidden() override
+    {
+        QoApplication* application = QoApplication::Instance();
+        return application == nullptr || application->IsUIHidden(MB_OK);
+    }
+    void ShowMessage(const QoString& text) override
+    {
+        if (QoApplication* application = QoApplication::Instance())
+            application->MessageBox(text, MB_OK, 0, nullptr);
+    }
+};
+} // namespace
+
 OntoforgeApp::OntoforgeApp()
 {
     startFolder = GetCurrentFolder().c_str();
@@ -185,8 +207,12 @@ OntoforgeApp::~OntoforgeApp()
 BOOL OntoforgeApp::InitInstance()
 {
     InitProductVersion();
-    // Every open request passes the zip layer, then the remote streams, then the default resolver.
+    // Every open request passes global resources, then the zip layer, then the remote streams, then
+    // the default resolver.
     InstallZipIOHook();
+    InstallGlobalResourcesIOHook();
+    static ApplicationGlobalResourcesHost globalResourcesHost;
+    SetGlobalResourcesHost(&globalResourcesHost);
     InstallIORemoteStreams();
     // The channel of later starts: what they send waits until the main window shows.
     if (instanceServer != nullptr)
