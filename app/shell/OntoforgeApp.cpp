@@ -28,6 +28,7 @@
 #include "app/shell/QoRDFViewFontSettings.h"
 #include "app/shell/QoRDFView_SettingsDetails.h"
 #include "globalresources/QoGlobalResources.h"
+#include "globalresources/QoGlobalResourcePaths.h"
 #include "globalresources/QoGlobalResourcesIO.h"
 #include "gui/controls/QoSplashDlg.h"
 #include "io/store/QoXMLFileStorageRecord.h"
@@ -529,7 +530,13 @@ QoDocument* OntoforgeApp::OpenLocation(const QoString& given, int kind, int view
             return document;
     }
     QoString text;
-    text.FormatResource(IDS_OPEN_FAILED, given.c_str());
+    // An alias names no file of its own: what the resource layer said of it is the explanation.
+    int32_t aliasKind = QoGlobalResourcePathNone;
+    ParseGlobalResourcePath(given, aliasKind);
+    if (aliasKind != QoGlobalResourcePathNone && !error.GetMessage().IsEmpty())
+        text = error.GetMessage();
+    else
+        text.FormatResource(IDS_OPEN_FAILED, given.c_str());
     MessageBox(text, MB_OK, 0, nullptr);
     return nullptr;
 }

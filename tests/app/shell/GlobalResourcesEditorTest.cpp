@@ -81,8 +81,9 @@ TEST_F(GlobalResourcesEditorTest, AliasesOpenAsTabsAndSaveWhereTheyRead)
     ASSERT_TRUE(WaitUntil([&] { return !WindowsNamed(" - Ontoforge$").empty(); }, 120000));
     const std::string window = MainWindow();
     ASSERT_TRUE(AnswerMessage(scratch, 1, "Return", window, 120000));
-    EXPECT_NE(scratch.Messages()[0].find("morvane://file_resource/Nothing"), std::string::npos)
-        << scratch.Messages()[0];
+    EXPECT_EQ(scratch.Messages()[0],
+              "Ontoforge\tNo Global Resource could be resolved for the path "
+              "\"morvane://file_resource/Nothing\"!\t1");
     ASSERT_TRUE(WaitUntil([&] { return scratch.Tabs() == "Onto\ta.rdf|Onto"; }, 120000)) << scratch.Tabs();
     SaveScreen("global-resources-tabs");
 
