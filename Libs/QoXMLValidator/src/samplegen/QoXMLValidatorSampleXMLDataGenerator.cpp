@@ -34,6 +34,14 @@ U16 SampleText(const QoSymbol& s)
     return s.GetPointer() && s.c_str() ? U16(s.c_str()) : U16();
 }
 
+// A counted handle to a component reached by pointer (the pointer constructor would adopt it).
+QoSymbol SampleHandle(QoSymbolImpl* component)
+{
+    QoSymbol handle;
+    handle = component;
+    return handle;
+}
+
 bool SampleIsEmpty(const QoSymbol& s)
 {
     return !s.GetPointer() || !s.c_str() || !*s.c_str();
@@ -719,7 +727,7 @@ bool QoXMLValidatorSampleXMLDataGenerator::TryTypeEnumerations(QoXMLVal_SimpleTy
     for (size_t steps = 0; at && !at->IsAnySimpleType() && steps < sampleChainLimit;
          ++steps, at = at->GetBaseType())
         if (EnumerationProcessor(*this, enumerator)
-                .Choose(GetSampleValueHints(QoSymbol(at)).enumerationValues, out))
+                .Choose(GetSampleValueHints(SampleHandle(at)).enumerationValues, out))
             return true;
     return false;
 }
@@ -733,7 +741,7 @@ bool QoXMLValidatorSampleXMLDataGenerator::TryTypeHints(QoXMLVal_SimpleTypeDefin
     {
         QoSymbol chosen = NoValue();
         if (EnumerationProcessor(*this, enumerator)
-                .Choose(GetSampleValueHints(QoSymbol(at)).exampleValues, chosen) &&
+                .Choose(GetSampleValueHints(SampleHandle(at)).exampleValues, chosen) &&
             !IsNoValue(chosen))
         {
             out = chosen;
@@ -1119,7 +1127,7 @@ bool QoXMLValidatorSampleXMLDataGenerator::AssignSampleForListType(QoXMLVal_Simp
     for (uint64_t i = 0; i < count; ++i)
     {
         QoSymbol value;
-        if (!item || !AssignSample(QoSymbol(item), value, NoValue(), QoSymbol(), false, false))
+        if (!item || !AssignSample(SampleHandle(item), value, NoValue(), QoSymbol(), false, false))
         {
             // Without a length facet the empty list may do, when the type takes it.
             if (!byDefault || !IsValidFor(type, QoSymbol()))
@@ -1148,7 +1156,8 @@ bool QoXMLValidatorSampleXMLDataGenerator::AssignSampleForUnionType(QoXMLVal_Sim
     {
         QoSymbol value;
         // A member's value must also meet the union's own facets.
-        if (member && AssignSample(QoSymbol(member), value, requested, QoSymbol(), takeRequested, false) &&
+        if (member &&
+            AssignSample(SampleHandle(member), value, requested, QoSymbol(), takeRequested, false) &&
             IsValidFor(type, value))
         {
             out = value;
