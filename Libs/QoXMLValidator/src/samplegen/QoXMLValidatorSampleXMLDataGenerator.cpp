@@ -799,10 +799,15 @@ bool QoXMLValidatorSampleXMLDataGenerator::AssignSampleForID(QoXMLVal_SimpleType
             return true;
         }
     }
-    const QoSymbol fresh(NewIDValue());
-    if (!IsValidFor(type, fresh))
+    QoSymbol fresh(NewIDValue());
+    // Numbered IDs may not meet the type's pattern or length: then a value made from those facets,
+    // once (no second ID may take it).
+    if (!IsValidFor(type, fresh) &&
+        (!AssignSampleForAtomicType(type, fresh, NoValue(), QoSymbol(), false, false) ||
+         usedIDs.count(SampleText(fresh))))
         return false;
     usedIDs.insert(SampleText(fresh));
+    pendingIDREFs.erase(SampleText(fresh));
     out = fresh;
     return true;
 }
@@ -839,8 +844,9 @@ bool QoXMLValidatorSampleXMLDataGenerator::AssignSampleForIDREF(QoXMLVal_SimpleT
             }
     if (!hasRequest)
     {
-        const QoSymbol fresh(u"ID_" + Number(++idCounter));
-        if (!IsValidFor(type, fresh))
+        QoSymbol fresh(u"ID_" + Number(++idCounter));
+        if (!IsValidFor(type, fresh) &&
+            !AssignSampleForAtomicType(type, fresh, NoValue(), QoSymbol(), false, false))
             return false;
         keep(fresh);
         out = fresh;
@@ -959,18 +965,33 @@ bool QoXMLValidatorSampleXMLDataGenerator::GeneratePatternValue(QoXMLVal_SimpleT
     }
     if (!automaton.GetPointer())
         return false;
+    // A collapsed value loses its leading and trailing spaces, and a list its separators there: the
+    // sample begins and ends with something else (or is empty).
+    QoXMLVal_FacetImpl* whiteSpace = SampleFacet(type, u"whiteSpace", false);
+    if (type->GetVariety() == VarietyList || (whiteSpace && SampleText(whiteSpace->value) == u"collapse"))
+        add(u"([^ \\t\\n\\r]([^\\t\\n\\r]*[^ \\t\\n\\r])?)?", false);
     uint64_t n = 0;
+    // A list's lengths count items: so many runs of non-space characters.
+    const bool list = type->GetVariety() == VarietyList;
+    auto lengthExpression = [&](uint64_t count, bool atLeast)
+    {
+        if (!list)
+            return u"[\\d\\D]{" + Number(count) + (atLeast ? u",}" : u"}");
+        if (count == 0)
+            return atLeast ? U16(u"[\\d\\D]*") : U16(u"");
+        return u"[^ \\t\\n\\r]+( [^ \\t\\n\\r]+){" + Number(count - 1) + (atLeast ? u",}" : u"}");
+    };
     if (SampleFacetCount(type, u"length", false, n))
     {
         if (n > maxSampleLength)
             return false;
-        add(u"[\\d\\D]{" + Number(n) + u"}", false);
+        add(lengthExpression(n, false), false);
     }
     else if (SampleFacetCount(type, u"minLength", false, n))
     {
         if (n > maxSampleLength)
             return false;
-        add(u"[\\d\\D]{" + Number(n) + u",}", false);
+        add(lengthExpression(n, true), false);
     }
     QoXMLVal_FacetImpl* fraction = SampleFacet(type, u"fractionDigits", false);
     if (PrimitiveCode(type) == QoXSDecimal && fraction && SampleCount(fraction->value, n) && n == 0)
@@ -1113,6 +1134,10 @@ bool QoXMLValidatorSampleXMLDataGenerator::AssignSampleForListType(QoXMLVal_Simp
     bool byDefault = true;
     if (SampleFacetCount(type, u"length", false, n))
         count = n, byDefault = false;
+    // A maxLength of 0 alone leaves the empty list as the only value.
+    else if (!SampleFacet(type, u"minLength", false) && SampleFacetCount(type, u"maxLength", false, n) &&
+             n == 0)
+        count = 0, byDefault = false;
     else if (SampleFacetCount(type, u"minLength", false, n))
     {
         uint64_t most = 0;
