@@ -256,6 +256,38 @@ U16 EncodedOctets(int primitive, uint64_t n)
     return out;
 }
 
+// Texts of the date and time types whose fields are all in range (days to 28, so in every month), for
+// steering pattern samples; empty for other types.
+U16 ValueShape(int primitive)
+{
+    const U16 zone = u"(Z|[+\\-](0[0-9]|1[0-3]):[0-5][0-9])?";
+    const U16 year = u"-?([1-9][0-9]{3,}|0[1-9][0-9]{2}|00[1-9][0-9]|000[1-9])";
+    const U16 month = u"(0[1-9]|1[0-2])";
+    const U16 day = u"(0[1-9]|1[0-9]|2[0-8])";
+    const U16 clock = u"([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9](\\.[0-9]+)?";
+    switch (primitive)
+    {
+    case QoXSDateTime:
+        return year + u"-" + month + u"-" + day + u"T" + clock + zone;
+    case QoXSTime:
+        return clock + zone;
+    case QoXSDate:
+        return year + u"-" + month + u"-" + day + zone;
+    case QoXSGYearMonth:
+        return year + u"-" + month + zone;
+    case QoXSGYear:
+        return year + zone;
+    case QoXSGMonthDay:
+        return u"--" + month + u"-" + day + zone;
+    case QoXSGDay:
+        return u"---" + day + zone;
+    case QoXSGMonth:
+        return u"--" + month + zone;
+    default:
+        return U16();
+    }
+}
+
 U16 DigitRun(uint64_t n)
 {
     U16 out;
@@ -1014,15 +1046,37 @@ bool QoXMLValidatorSampleXMLDataGenerator::GeneratePatternValue(QoXMLVal_SimpleT
         if (SampleFacetCount(type, u"totalDigits", false, n) && n < rangeDigitLimit)
             add(u"[+-]?0*[0-9]{1," + Number(n) + u"}", false);
     }
-    QoXMLRegexDFA* dfa = GetCompiledRegexp(automaton);
-    std::u16string sample;
-    if (!dfa || !dfa->GenerateSample(sample))
-        return false;
-    QoSymbol value(sample);
-    if (!ValidateCandidate(type, value, IsQNameOrNotationType(type)))
-        return false;
-    out = value;
-    return true;
+    auto sampleOf = [&](QoSymbol& from)
+    {
+        QoXMLRegexDFA* dfa = GetCompiledRegexp(from);
+        std::u16string sample;
+        if (!dfa || !dfa->GenerateSample(sample))
+            return false;
+        QoSymbol value(sample);
+        if (!ValidateCandidate(type, value, IsQNameOrNotationType(type)))
+            return false;
+        out = value;
+        return true;
+    };
+    // The shortest text takes the lowest digits: "\d{4}-\d{2}" would give the month 00. Within the
+    // shape of the type's values first, then without it.
+    // A union's values take the shape of one of its members.
+    std::vector<int> primitives{PrimitiveCode(type)};
+    if (type->GetVariety() == VarietyUnion)
+        for (QoXMLVal_SimpleTypeDefinitionImpl* member : type->GetMemberTypeDefinitions())
+            primitives.push_back(PrimitiveCode(member));
+    for (int primitive : primitives)
+    {
+        const U16 shape = ValueShape(primitive);
+        QoSymbol compiled = shape.empty() ? QoSymbol() : CompileSamplePattern(shape);
+        if (!compiled.GetPointer())
+            continue;
+        QoSymbol shaped = automaton;
+        IntersectRegexpSymbols(shaped, compiled);
+        if (sampleOf(shaped))
+            return true;
+    }
+    return sampleOf(automaton);
 }
 
 bool QoXMLValidatorSampleXMLDataGenerator::AssignSampleForAtomicType(QoXMLVal_SimpleTypeDefinitionImpl* type,
@@ -1083,9 +1137,20 @@ bool QoXMLValidatorSampleXMLDataGenerator::AssignSampleForAtomicType(QoXMLVal_Si
     if (counted && count <= maxSampleLength)
     {
         const int primitive = PrimitiveCode(type);
-        const U16 text = primitive == QoXSBase64Binary || primitive == QoXSHexBinary
-                             ? EncodedOctets(primitive, count)
-                             : U16(count, u'a');
+        U16 text = primitive == QoXSBase64Binary || primitive == QoXSHexBinary
+                       ? EncodedOctets(primitive, count)
+                       : U16(count, u'a');
+        // A language tag's subtags have at most 8 letters: the same length as "aaaaaaaa-a...".
+        if (IsDerivedFromBuiltinType(type->GetBuiltinTypeCode(), QoXSLanguage) && count > 8)
+        {
+            text.clear();
+            for (uint64_t segment = count % 9 == 0 ? 7 : 8; text.size() < count; segment = 8)
+            {
+                if (!text.empty())
+                    text += u'-';
+                text.append(std::min<uint64_t>(segment, count - text.size()), u'a');
+            }
+        }
         if (take(QoSymbol(text)))
             return true;
     }

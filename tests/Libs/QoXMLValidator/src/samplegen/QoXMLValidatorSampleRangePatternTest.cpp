@@ -14,53 +14,53 @@
 
 namespace
 {
-using U16 = std::u16string;
+using RangeText = std::u16string;
 using Gen = QoXMLValidatorSampleXMLDataGenerator;
 
 struct Compiled
 {
-    explicit Compiled(const U16& pattern) : text(pattern)
+    explicit Compiled(const RangeText& pattern) : text(pattern)
     {
         symbol._SetImpl(new QoXSDatatype_regexpImpl());
         const char16_t* errorPos = nullptr;
         ok = CompileRegexpSymbol(symbol, QoSymbol(pattern), &errorPos, false);
     }
-    bool Matches(const U16& s)
+    bool Matches(const RangeText& s)
     {
         const char16_t* errorPos = nullptr;
         QoXMLRegexDFA* dfa = GetCompiledRegexp(symbol);
         return dfa && dfa->Match(s.c_str(), &errorPos);
     }
-    U16 text;
+    RangeText text;
     QoSymbol symbol;
     bool ok = false;
 };
 
-U16 Digits(const std::string& s)
+RangeText Digits(const std::string& s)
 {
-    return U16(s.begin(), s.end());
+    return RangeText(s.begin(), s.end());
 }
 
-std::string Narrow(const U16& s)
+std::string RangeNarrow(const RangeText& s)
 {
     return std::string(s.begin(), s.end());
 }
 
 // Numeric order of unsigned digit strings with any leading zeros.
-int CompareDigits(const U16& a, const U16& b)
+int CompareDigits(const RangeText& a, const RangeText& b)
 {
-    auto strip = [](const U16& s)
+    auto strip = [](const RangeText& s)
     {
         const size_t first = s.find_first_not_of(u'0');
-        return first == U16::npos ? U16(u"0") : s.substr(first);
+        return first == RangeText::npos ? RangeText(u"0") : s.substr(first);
     };
-    const U16 x = strip(a), y = strip(b);
+    const RangeText x = strip(a), y = strip(b);
     if (x.size() != y.size())
         return x.size() < y.size() ? -1 : 1;
     return x < y ? -1 : (x == y ? 0 : 1);
 }
 
-U16 PlusOne(U16 s)
+RangeText PlusOne(RangeText s)
 {
     for (size_t i = s.size(); i-- > 0;)
     {
@@ -74,7 +74,7 @@ U16 PlusOne(U16 s)
     return u"1" + s;
 }
 
-U16 MinusOne(U16 s)
+RangeText MinusOne(RangeText s)
 {
     for (size_t i = s.size(); i-- > 0;)
     {
@@ -86,68 +86,70 @@ U16 MinusOne(U16 s)
         s[i] = u'9';
     }
     const size_t first = s.find_first_not_of(u'0');
-    return first == U16::npos ? U16(u"0") : s.substr(first);
+    return first == RangeText::npos ? RangeText(u"0") : s.substr(first);
 }
 
 // Texts around the bound: its neighbours, the same with leading zeros, the longest shorter and the
 // shortest longer numbers, and texts that are no number at all.
-std::vector<U16> Probes(const U16& bound)
+std::vector<RangeText> Probes(const RangeText& bound)
 {
-    std::vector<U16> out = {bound, u"0" + bound, u"000" + bound, PlusOne(bound), u"0", u"1", u"9", u""};
+    std::vector<RangeText> out = {bound, u"0" + bound, u"000" + bound, PlusOne(bound), u"0", u"1", u"9", u""};
     if (bound != u"0")
         out.push_back(MinusOne(bound));
-    out.push_back(U16(bound.size(), u'9'));
-    out.push_back(u"1" + U16(bound.size(), u'0'));
+    out.push_back(RangeText(bound.size(), u'9'));
+    out.push_back(u"1" + RangeText(bound.size(), u'0'));
     if (bound.size() > 1)
-        out.push_back(U16(bound.size() - 1, u'9'));
+        out.push_back(RangeText(bound.size() - 1, u'9'));
     return out;
 }
 
-void CheckBound(const U16& bound)
+void CheckBound(const RangeText& bound)
 {
     Compiled most(Gen::AtMostPattern(bound));
     Compiled least(Gen::AtLeastPattern(bound));
-    ASSERT_TRUE(most.ok) << Narrow(most.text);
-    ASSERT_TRUE(least.ok) << Narrow(least.text);
-    for (const U16& probe : Probes(bound))
+    ASSERT_TRUE(most.ok) << RangeNarrow(most.text);
+    ASSERT_TRUE(least.ok) << RangeNarrow(least.text);
+    for (const RangeText& probe : Probes(bound))
     {
         const bool number = !probe.empty();
         const int order = number ? CompareDigits(probe, bound) : 0;
         EXPECT_EQ(most.Matches(probe), number && order <= 0)
-            << Narrow(probe) << " against " << Narrow(most.text);
+            << RangeNarrow(probe) << " against " << RangeNarrow(most.text);
         EXPECT_EQ(least.Matches(probe), number && order >= 0)
-            << Narrow(probe) << " against " << Narrow(least.text);
+            << RangeNarrow(probe) << " against " << RangeNarrow(least.text);
     }
 }
 
 // Python's re over the expressions of the bounds, one process for all of them: each probe must match
 // exactly when numeric comparison says it lies within the bound.
-void JudgeByPython(const std::vector<U16>& bounds, bool withDigitChanges)
+void JudgeByPython(const std::vector<RangeText>& bounds, bool withDigitChanges)
 {
     if (!PythonPeer::Available())
     {
         QO_SKIP_OR_FAIL_UNDER_CI() << "python3 is missing";
     }
     std::vector<std::string> lines;
-    for (const U16& bound : bounds)
+    for (const RangeText& bound : bounds)
     {
-        std::vector<U16> probes = Probes(bound);
+        std::vector<RangeText> probes = Probes(bound);
         // Differ from the bound in one digit, up and down.
         for (size_t at : {size_t(0), size_t(1), bound.size() / 3, bound.size() / 2, bound.size() - 1})
         {
             if (!withDigitChanges || at >= bound.size())
                 continue;
-            U16 up = bound, down = bound;
+            RangeText up = bound, down = bound;
             if (up[at] != u'9')
                 ++up[at], probes.push_back(up);
             if (down[at] != u'0' && at > 0)
                 --down[at], probes.push_back(down);
         }
         std::string list;
-        for (const U16& p : probes)
-            list += (list.empty() ? "" : ",") + (p.empty() ? std::string("-") : Narrow(p));
-        lines.push_back("most " + Narrow(bound) + " " + Narrow(Gen::AtMostPattern(bound)) + " " + list);
-        lines.push_back("least " + Narrow(bound) + " " + Narrow(Gen::AtLeastPattern(bound)) + " " + list);
+        for (const RangeText& p : probes)
+            list += (list.empty() ? "" : ",") + (p.empty() ? std::string("-") : RangeNarrow(p));
+        lines.push_back("most " + RangeNarrow(bound) + " " + RangeNarrow(Gen::AtMostPattern(bound)) + " " +
+                        list);
+        lines.push_back("least " + RangeNarrow(bound) + " " + RangeNarrow(Gen::AtLeastPattern(bound)) + " " +
+                        list);
     }
     const std::vector<std::string> wrong = PythonPeer::Run(R"PY(
 import re
@@ -171,7 +173,7 @@ print('done', len(lines))
 
 TEST(SampleRangePattern, EveryBoundUpTo10000)
 {
-    std::vector<U16> bounds;
+    std::vector<RangeText> bounds;
     for (int b = 0; b <= 10000; ++b)
         bounds.push_back(Digits(std::to_string(b)));
     JudgeByPython(bounds, false);
@@ -196,24 +198,24 @@ TEST(SampleRangePattern, RandomBoundsOf500Digits)
 {
     std::mt19937 random(63);
     std::uniform_int_distribution<int> digit(0, 9);
-    std::vector<U16> bounds;
+    std::vector<RangeText> bounds;
     for (int round = 0; round < 12; ++round)
     {
-        U16 bound(1, static_cast<char16_t>(u'1' + digit(random) % 9));
+        RangeText bound(1, static_cast<char16_t>(u'1' + digit(random) % 9));
         while (bound.size() < 500)
             bound += static_cast<char16_t>(u'0' + digit(random));
         // Runs of nines and zeros are where the alternatives turn.
         if (round % 4 == 1)
-            bound.replace(100, 50, U16(50, u'9'));
+            bound.replace(100, 50, RangeText(50, u'9'));
         if (round % 4 == 2)
-            bound.replace(200, 50, U16(50, u'0'));
+            bound.replace(200, 50, RangeText(50, u'0'));
         bounds.push_back(bound);
     }
     JudgeByPython(bounds, true);
     // From 512 digits on, and for no digits, no expression is written.
-    EXPECT_EQ(Gen::AtMostPattern(U16(512, u'1')), u"");
-    EXPECT_EQ(Gen::AtLeastPattern(U16()), u"");
-    EXPECT_NE(Gen::AtLeastPattern(U16(511, u'1')), u"");
+    EXPECT_EQ(Gen::AtMostPattern(RangeText(512, u'1')), u"");
+    EXPECT_EQ(Gen::AtLeastPattern(RangeText()), u"");
+    EXPECT_NE(Gen::AtLeastPattern(RangeText(511, u'1')), u"");
 }
 
 // Signed bounds: a text matches exactly when it is an integer within the bound. A sign alone never
@@ -228,24 +230,24 @@ TEST(SampleRangePattern, MinAndMaxValuePatternsOnSignedBounds)
     const Case cases[] = {{u"255", false}, {u"255", true},  {u"0", false},  {u"0", true},   {u"-1", false},
                           {u"-1", true},   {u"-10", false}, {u"+7", false}, {u"007", true}, {u"-0", false},
                           {u"2.5", false}, {u"-2.5", true}, {u"9", true}};
-    auto value = [](const U16& text, long& out)
+    auto value = [](const RangeText& text, long& out)
     {
         if (text.empty() || text == u"+" || text == u"-")
             return false;
-        out = std::stol(Narrow(text));
+        out = std::stol(RangeNarrow(text));
         return true;
     };
-    const std::vector<U16> probes = {u"",    u"+",   u"-",    u"0",    u"-0",   u"+0",  u"1",
-                                     u"-1",  u"6",   u"7",    u"8",    u"9",    u"10",  u"-9",
-                                     u"-10", u"-11", u"2",    u"3",    u"-2",   u"-3",  u"254",
-                                     u"255", u"256", u"+255", u"0255", u"-256", u"1000"};
+    const std::vector<RangeText> probes = {u"",    u"+",   u"-",    u"0",    u"-0",   u"+0",  u"1",
+                                           u"-1",  u"6",   u"7",    u"8",    u"9",    u"10",  u"-9",
+                                           u"-10", u"-11", u"2",    u"3",    u"-2",   u"-3",  u"254",
+                                           u"255", u"256", u"+255", u"0255", u"-256", u"1000"};
     for (const Case& c : cases)
     {
-        const double bound = std::stod(Narrow(c.bound));
+        const double bound = std::stod(RangeNarrow(c.bound));
         Compiled max(Gen::MaxValuePattern(QoSymbol(c.bound), c.exclusive));
         Compiled min(Gen::MinValuePattern(QoSymbol(c.bound), c.exclusive));
-        ASSERT_TRUE(max.ok && min.ok) << Narrow(c.bound);
-        for (const U16& p : probes)
+        ASSERT_TRUE(max.ok && min.ok) << RangeNarrow(c.bound);
+        for (const RangeText& p : probes)
         {
             long v = 0;
             const bool number = value(p, v);
@@ -255,12 +257,12 @@ TEST(SampleRangePattern, MinAndMaxValuePatternsOnSignedBounds)
             // within the bound, and the usual forms must all match.
             if (p == u"-0")
             {
-                EXPECT_TRUE(!max.Matches(p) || withinMax) << "max " << Narrow(c.bound);
-                EXPECT_TRUE(!min.Matches(p) || withinMin) << "min " << Narrow(c.bound);
+                EXPECT_TRUE(!max.Matches(p) || withinMax) << "max " << RangeNarrow(c.bound);
+                EXPECT_TRUE(!min.Matches(p) || withinMin) << "min " << RangeNarrow(c.bound);
                 continue;
             }
-            EXPECT_EQ(max.Matches(p), withinMax) << "max " << Narrow(c.bound) << " " << Narrow(p);
-            EXPECT_EQ(min.Matches(p), withinMin) << "min " << Narrow(c.bound) << " " << Narrow(p);
+            EXPECT_EQ(max.Matches(p), withinMax) << "max " << RangeNarrow(c.bound) << " " << RangeNarrow(p);
+            EXPECT_EQ(min.Matches(p), withinMin) << "min " << RangeNarrow(c.bound) << " " << RangeNarrow(p);
         }
     }
     EXPECT_EQ(Gen::MaxValuePattern(QoSymbol(u"abc"), false), u"");

@@ -157,25 +157,7 @@ struct KnownPlaceholder
     const char* label;
     const char* cause;
 };
-const char* const shortestPatternText =
-    "the pattern's shortest text (\"2000-\", \"--00-\", \"--00\") is no value of "
-    "the type, and the datatype's sample does not match the pattern";
-const char* const boundsMissPattern =
-    "the bounds do not match the pattern, its shortest text is no value, and the "
-    "datatype's sample lies beyond the bound";
-const char* const zonedTimeSample =
-    "the time's sample carries a time zone, which no bound without one orders; the "
-    "bound misses the pattern, whose shortest text \"00:\" is no time";
 const KnownPlaceholder knownPlaceholders[] = {
-    {"date pattern", shortestPatternText},
-    {"gMonthDay pattern", shortestPatternText},
-    {"gMonth pattern", shortestPatternText},
-    {"gMonthDay maxInclusive pattern", boundsMissPattern},
-    {"gMonthDay maxExclusive pattern", boundsMissPattern},
-    {"gMonth maxInclusive pattern", boundsMissPattern},
-    {"gMonth maxExclusive pattern", boundsMissPattern},
-    {"time maxInclusive pattern", zonedTimeSample},
-    {"time maxExclusive pattern", zonedTimeSample},
     {"duration minExclusive pattern",
      "the pattern's shortest text P0D lies below the bound, and the step from the "
      "bound (P1Y) leaves the pattern"},
@@ -299,6 +281,16 @@ for line in lines[1:]:
         EXPECT_EQ(verdicts[k], "ok") << cases[judged[k]].label << ": '" << lines[k + 1]
                                      << "' refused by xmlschema";
 
+    std::set<std::string> labels;
+    for (const Case& c : cases)
+        labels.insert(c.label);
+    for (const KnownPlaceholder& k : knownPlaceholders)
+        EXPECT_TRUE(labels.count(k.label)) << k.label << " is no case";
+    size_t listed = 0;
+    for (const auto& [cause, n] : placeholdersByCause)
+        listed += n;
+    EXPECT_EQ(listed, std::size(knownPlaceholders))
+        << "a listed placeholder now has a value: take it off the list";
     std::cout << "  " << cases.size() << " types: " << made << " values valid under both";
     for (const auto& [cause, n] : placeholdersByCause)
         std::cout << "; " << n << " placeholders (" << cause << ")";

@@ -12,12 +12,12 @@
 
 namespace
 {
-std::string Narrow(const QoString& s)
+std::string ValueNarrow(const QoString& s)
 {
     return s.ToUTF8String();
 }
 
-std::string Narrow(const QoSymbol& s)
+std::string ValueNarrow(const QoSymbol& s)
 {
     return SchemaU8(s.c_str());
 }
@@ -37,7 +37,7 @@ protected:
         const bool ok = GenerateSampleValue(settings, type, text);
         if (made)
             *made = ok;
-        return Narrow(text);
+        return ValueNarrow(text);
     }
 };
 
@@ -53,6 +53,8 @@ TEST_F(SampleValueTest, FacetsDecideTheValue)
         <xs:simpleType name='signed'><xs:restriction base='xs:integer'><xs:pattern value='[+-]?[0-9]+'/><xs:maxExclusive value='-4'/></xs:restriction></xs:simpleType>
         <xs:simpleType name='len3'><xs:restriction base='xs:string'><xs:length value='3'/></xs:restriction></xs:simpleType>
         <xs:simpleType name='max1000'><xs:restriction base='xs:string'><xs:maxLength value='1000'/></xs:restriction></xs:simpleType>
+        <xs:simpleType name='lang9'><xs:restriction base='xs:language'><xs:length value='9'/></xs:restriction></xs:simpleType>
+        <xs:simpleType name='lang19'><xs:restriction base='xs:language'><xs:minLength value='19'/></xs:restriction></xs:simpleType>
         <xs:simpleType name='hex2'><xs:restriction base='xs:hexBinary'><xs:length value='2'/></xs:restriction></xs:simpleType>
         <xs:simpleType name='b64'><xs:restriction base='xs:base64Binary'><xs:minLength value='4'/></xs:restriction></xs:simpleType>
         <xs:simpleType name='digits52'><xs:restriction base='xs:decimal'><xs:totalDigits value='5'/><xs:fractionDigits value='2'/></xs:restriction></xs:simpleType>
@@ -84,6 +86,9 @@ TEST_F(SampleValueTest, FacetsDecideTheValue)
         {u"both", "5.1"},
         {u"len3", "aaa"},
         {u"max1000", std::string(100, 'a').c_str()},
+        // Subtags of a language tag have at most eight letters.
+        {u"lang9", "aaaaaaa-a"},
+        {u"lang19", "aaaaaaaa-aaaaaaaa-a"},
         {u"hex2", "6161"},
         {u"b64", "YWFhYQ=="},
         {u"digits52", "123.12"},
@@ -148,18 +153,18 @@ TEST_F(SampleValueTest, RequestedValuesAndExamples)
     // An empty requested value is taken where the type accepts it; a refused one is passed over.
     ASSERT_TRUE(
         data.AssignSample(s->Find(SymbolSpaceTypes, u"any"), out, QoSymbol(), QoSymbol(), false, false));
-    EXPECT_EQ(Narrow(out), "");
+    EXPECT_EQ(ValueNarrow(out), "");
     ASSERT_TRUE(
         data.AssignSample(s->Find(SymbolSpaceTypes, u"nonEmpty"), out, QoSymbol(), QoSymbol(), false, false));
-    EXPECT_EQ(Narrow(out), "a");
+    EXPECT_EQ(ValueNarrow(out), "a");
     // A requested "x" is a value, not the run's no-value marker.
     ASSERT_TRUE(
         data.AssignSample(s->Find(SymbolSpaceTypes, u"any"), out, QoSymbol(u"x"), QoSymbol(), false, false));
-    EXPECT_EQ(Narrow(out), "x");
+    EXPECT_EQ(ValueNarrow(out), "x");
     // The first example the type accepts.
     const QoSymbol hinted = s->Find(SymbolSpaceTypes, u"hinted");
     ASSERT_TRUE(data.AssignSample(hinted, out, run.GetNoValue(), QoSymbol(), false, false));
-    EXPECT_EQ(Narrow(out), "fit");
+    EXPECT_EQ(ValueNarrow(out), "fit");
     // Examples off: the facet's value.
     QoXMLValidatorSampleXMLSettings plain;
     plain.useSampleValueHints = false;
@@ -184,7 +189,7 @@ TEST_F(SampleValueTest, IDsAndIDREFsStayConsistent)
     {
         QoSymbol out;
         EXPECT_TRUE(data.AssignSample(type, out, run.GetNoValue(), QoSymbol(), false, false));
-        return Narrow(out);
+        return ValueNarrow(out);
     };
     EXPECT_EQ(sample(idref), "ID_1");
     EXPECT_EQ(data.GetPendingIDREFs().count(u"ID_1"), 1u);
