@@ -714,24 +714,28 @@ void QoXMLVal_DTDGenerationContext::Declare(const std::u16string& ns, const char
 {
     if (ns.empty() || map.Find(QoSymbol(ns)))
         return;
-    if (prefix && !*prefix)
+    // Every namespace gets its name at once, in the order the namespaces come, as the DTD lists them;
+    // the map's own choices ("xs", "xsi") are not a DTD's.
+    auto freeName = [&](const char16_t* stem, uint32_t& counter)
     {
         U16 name;
         do
         {
-            const std::string number = std::to_string(++defaults);
-            name = DefaultPrefixStem;
+            const std::string number = std::to_string(++counter);
+            name = stem;
             name.append(number.begin(), number.end());
         } while (map.IsPrefixTaken(name));
-        map.AddNamespace(QoSymbol(ns), name.c_str(), true);
-    }
+        return name;
+    };
+    U16 name;
+    if (prefix && !*prefix)
+        name = freeName(DefaultPrefixStem, defaults);
     // A prefix must also name parameter entities: "xmlns" is not one an instance may declare.
-    else if (prefix && U16(prefix) != u"xmlns" && !IsDefaultPrefix(prefix))
-        map.AddNamespace(QoSymbol(ns), prefix, true);
+    else if (prefix && !map.IsPrefixTaken(prefix) && U16(prefix) != u"xmlns" && !IsDefaultPrefix(prefix))
+        name = prefix;
     else
-        map.AddNamespaceWithoutPrefix(QoSymbol(ns));
-    // Numbered in the order the namespaces come, as the DTD lists them.
-    map.AssignPrefixes();
+        name = freeName(u"n", numbered);
+    map.AddNamespace(QoSymbol(ns), name.c_str(), true);
 }
 
 void QoXMLVal_DTDGenerationContext::ImportDeclarations(QoXMLData* element)
@@ -754,6 +758,7 @@ void QoXMLVal_DTDGenerationContext::ImportDeclarations(QoXMLData* element)
 
 const std::u16string& QoXMLVal_DTDGenerationContext::GetPrefix(const std::u16string& ns)
 {
+    Declare(ns, nullptr);
     return map.GetPrefix(QoSymbol(ns), false);
 }
 

@@ -73,6 +73,7 @@ public:
 
 private:
     QoXMLValidatorNamespacePrefixMap map;
+    uint32_t numbered = 0;
     uint32_t defaults = 0;
     QoXMLDataStore* store;
 };

@@ -238,3 +238,34 @@ TEST_F(SampleValueTest, QNamePrefixesFollowTheGeneratedDocument)
     EXPECT_EQ(Sample(schema, u"q", nullptr, settings), "a");
     EXPECT_TRUE(defaults.IsDefaultUsed());
 }
+
+// A complex type's own examples serve its simple content; a derived type without examples finds
+// its base's.
+TEST_F(SampleValueTest, ComplexTypesWithExamples)
+{
+    const QoSymbol schema = LoadSchema(R"(
+        <xs:complexType name='base'>
+          <xs:annotation><xs:appinfo><e:exampleValues xmlns:e='urn:x-ontoforge:schema-extensions:example-values'>
+            <e:example value='-1'/><e:example value='42'/></e:exampleValues></xs:appinfo></xs:annotation>
+          <xs:simpleContent><xs:extension base='xs:positiveInteger'/></xs:simpleContent></xs:complexType>
+        <xs:complexType name='derived'><xs:simpleContent><xs:restriction base='t:base'>
+          <xs:maxInclusive value='7'/></xs:restriction></xs:simpleContent></xs:complexType>
+    )");
+    ASSERT_TRUE(schema.GetPointer());
+    auto* s = static_cast<QoXMLVal_SchemaImpl*>(schema.GetPointer());
+    // The first example the content type accepts.
+    EXPECT_EQ(Sample(schema, u"base"), "42");
+    // No examples of its own: the facets decide; the base's would not fit anyway.
+    EXPECT_EQ(Sample(schema, u"derived"), "7");
+    QoXMLValidatorSampleXMLGeneratorImpl run{QoXMLValidatorSampleXMLSettings()};
+    const QoSymbol base = s->Find(SymbolSpaceTypes, u"base");
+    EXPECT_EQ(run.GetDataGenerator()
+                  .FindComplexTypeWithSampleHints(s->Find(SymbolSpaceTypes, u"derived"))
+                  .GetPointer(),
+              base.GetPointer());
+    EXPECT_EQ(run.GetDataGenerator().FindComplexTypeWithSampleHints(base).GetPointer(), base.GetPointer());
+    // Examples off: the content's own sample.
+    QoXMLValidatorSampleXMLSettings plain;
+    plain.useSampleValueHints = false;
+    EXPECT_EQ(Sample(schema, u"base", nullptr, plain), "1");
+}
