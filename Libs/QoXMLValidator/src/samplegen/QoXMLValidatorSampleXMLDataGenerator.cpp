@@ -1043,7 +1043,9 @@ bool QoXMLValidatorSampleXMLDataGenerator::GeneratePatternValue(QoXMLVal_SimpleT
                 if (!expression.empty())
                     add(expression, false);
             }
-        if (SampleFacetCount(type, u"totalDigits", false, n) && n < rangeDigitLimit)
+        // Past a hundred digits the limit leaves every short sample alone, and the expression would
+        // cost more than it steers.
+        if (SampleFacetCount(type, u"totalDigits", false, n) && n <= 100)
             add(u"[+-]?0*[0-9]{1," + Number(n) + u"}", false);
     }
     auto sampleOf = [&](QoSymbol& from)
@@ -1213,10 +1215,18 @@ bool QoXMLValidatorSampleXMLDataGenerator::AssignSampleForListType(QoXMLVal_Simp
     if (count > maxSampleLength)
         return false;
     QoXMLVal_SimpleTypeDefinitionImpl* item = type->GetItemTypeDefinition();
+    // Items of one type come out alike, so the first serves for all; IDs must differ.
+    const bool distinct = item && IsDerivedFromBuiltinType(item->GetBuiltinTypeCode(), QoXSID);
     U16 joined;
+    QoSymbol first;
     for (uint64_t i = 0; i < count; ++i)
     {
-        QoSymbol value;
+        QoSymbol value = first;
+        if (i > 0 && !distinct)
+        {
+            joined += u" " + SampleText(value);
+            continue;
+        }
         if (!item || !AssignSample(SampleHandle(item), value, NoValue(), QoSymbol(), false, false))
         {
             // Without a length facet the empty list may do, when the type takes it.
@@ -1225,6 +1235,8 @@ bool QoXMLValidatorSampleXMLDataGenerator::AssignSampleForListType(QoXMLVal_Simp
             out = QoSymbol();
             return true;
         }
+        if (i == 0)
+            first = value;
         joined += (i ? U16(u" ") : U16()) + SampleText(value);
     }
     // Items valid one by one still meet the list's own facets only when the whole is checked.
