@@ -64,6 +64,8 @@ TEST_F(SampleValueTest, FacetsDecideTheValue)
         <xs:simpleType name='min0'><xs:restriction base='t:ints'><xs:minLength value='0'/></xs:restriction></xs:simpleType>
         <xs:simpleType name='min0max0'><xs:restriction base='t:ints'><xs:minLength value='0'/><xs:maxLength value='0'/></xs:restriction></xs:simpleType>
         <xs:simpleType name='three'><xs:restriction base='t:ints'><xs:length value='3'/></xs:restriction></xs:simpleType>
+        <xs:simpleType name='idList'><xs:list itemType='xs:ID'/></xs:simpleType>
+        <xs:simpleType name='twoIds'><xs:restriction base='t:idList'><xs:length value='2'/></xs:restriction></xs:simpleType>
         <xs:simpleType name='dates'><xs:union memberTypes='xs:date xs:int'/></xs:simpleType>
         <xs:simpleType name='narrowUnion'><xs:restriction base='t:dates'><xs:pattern value='[0-9]+'/></xs:restriction></xs:simpleType>
         <xs:simpleType name='huge'><xs:restriction base='xs:string'><xs:length value='2000000000'/></xs:restriction></xs:simpleType>
@@ -100,6 +102,8 @@ TEST_F(SampleValueTest, FacetsDecideTheValue)
         {u"min0", "0"},
         {u"min0max0", ""},
         {u"three", "0 0 0"},
+        // Items repeat, except IDs, which must differ.
+        {u"twoIds", "ID_1 ID_2"},
         // The first member that gives a value; the union's own pattern passes over the date.
         {u"dates", "1967-08-13"},
         {u"narrowUnion", "0"},
