@@ -209,10 +209,6 @@ bool IntegerBound(const QoSymbol& bound, bool lower, bool exclusive, SampleInteg
             Increment(out);
         else if (!lower && negative)
             Decrement(out);
-        if (negative && whole == u"0")
-            out.negative = false, out.digits = u"0";
-        if (lower && negative && out.digits == u"0")
-            out.negative = false;
         return true; // already strictly inside
     }
     if (exclusive)

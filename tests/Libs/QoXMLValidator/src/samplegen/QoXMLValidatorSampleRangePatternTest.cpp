@@ -227,9 +227,10 @@ TEST(SampleRangePattern, MinAndMaxValuePatternsOnSignedBounds)
         const char16_t* bound;
         bool exclusive;
     };
-    const Case cases[] = {{u"255", false}, {u"255", true},  {u"0", false},  {u"0", true},   {u"-1", false},
-                          {u"-1", true},   {u"-10", false}, {u"+7", false}, {u"007", true}, {u"-0", false},
-                          {u"2.5", false}, {u"-2.5", true}, {u"9", true}};
+    const Case cases[] = {{u"255", false}, {u"255", true},   {u"0", false},   {u"0", true},
+                          {u"-1", false},  {u"-1", true},    {u"-10", false}, {u"+7", false},
+                          {u"007", true},  {u"-0", false},   {u"2.5", false}, {u"-2.5", true},
+                          {u"9", true},    {u"-0.5", false}, {u"-0.5", true}, {u"0.5", false}};
     auto value = [](const RangeText& text, long& out)
     {
         if (text.empty() || text == u"+" || text == u"-")
