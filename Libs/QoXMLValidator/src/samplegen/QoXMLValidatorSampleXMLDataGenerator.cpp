@@ -945,9 +945,13 @@ bool QoXMLValidatorSampleXMLDataGenerator::AssignImplicitSampleForSimpleType(
         found = true;
         return true;
     }
+    // A type's automaton is built once a run, whether or not it gave a value.
     QoSymbol generated;
-    if (!GeneratePatternValue(type, generated))
+    if (patternFailures.count(type) || !GeneratePatternValue(type, generated))
+    {
+        patternFailures.insert(type);
         return false;
+    }
     patternValues.emplace(type, generated);
     out = generated;
     found = true;

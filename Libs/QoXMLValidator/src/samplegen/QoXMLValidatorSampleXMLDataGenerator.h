@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "Libs/qocore/QoSymbol.h"
@@ -152,6 +153,7 @@ private:
     uint32_t idCounter = 0;
     QoXMLData* contextElement = nullptr;
     std::unordered_map<const void*, QoSymbol> patternValues;
+    std::unordered_set<const void*> patternFailures;
     std::unordered_map<const void*, HintEntry> hints;
     // Holds the scratch elements through which QName candidates are checked.
     QoXMLDataStore* scratchStore = nullptr;
