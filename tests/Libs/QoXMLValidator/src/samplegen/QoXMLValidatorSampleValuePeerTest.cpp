@@ -1,9 +1,14 @@
 // Sample values of every built-in type restricted by each of its facets and by every pair of them,
-// judged by the project's validator and by python3-xmlschema (one process for all values): each value
-// must pass both, or the placeholder must come for a cause listed here.
+// judged by the project's validator, libxml2's schema validator (what xmllint --schema runs, in this
+// process) and python3-xmlschema (one process for all values): each value must pass all three, or the
+// placeholder must come for a cause listed here.
 
 #include <gtest/gtest.h>
 
+#include <libxml/parser.h>
+#include <libxml/xmlschemas.h>
+
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -163,6 +168,49 @@ const KnownPlaceholder knownPlaceholders[] = {
      "bound (P1Y) leaves the pattern"},
 };
 
+void QuietLibxml2(void*, const char*, ...) {}
+
+// libxml2 over one schema file: each value as the content of its element.
+class Libxml2Judge
+{
+public:
+    explicit Libxml2Judge(const std::string& path)
+    {
+        xmlSetGenericErrorFunc(nullptr, QuietLibxml2);
+        parser = xmlSchemaNewParserCtxt(path.c_str());
+        xmlSchemaSetParserErrors(parser, QuietLibxml2, QuietLibxml2, nullptr);
+        schema = xmlSchemaParse(parser);
+        valid = schema ? xmlSchemaNewValidCtxt(schema) : nullptr;
+        if (valid)
+            xmlSchemaSetValidErrors(valid, QuietLibxml2, QuietLibxml2, nullptr);
+    }
+    ~Libxml2Judge()
+    {
+        xmlSchemaFreeValidCtxt(valid);
+        xmlSchemaFree(schema);
+        xmlSchemaFreeParserCtxt(parser);
+        xmlSetGenericErrorFunc(nullptr, nullptr);
+    }
+    bool Ready() const { return valid != nullptr; }
+    bool Accepts(const std::string& element, const std::string& value)
+    {
+        std::string text;
+        for (char c : value)
+            text += c == '&' ? std::string("&amp;") : c == '<' ? std::string("&lt;") : std::string(1, c);
+        const std::string document = "<t:" + element + " xmlns:t='urn:t'>" + text + "</t:" + element + ">";
+        xmlDocPtr doc = xmlReadMemory(document.data(), static_cast<int>(document.size()), nullptr, nullptr,
+                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        const bool ok = doc && xmlSchemaValidateDoc(valid, doc) == 0;
+        xmlFreeDoc(doc);
+        return ok;
+    }
+
+private:
+    xmlSchemaParserCtxtPtr parser = nullptr;
+    xmlSchemaPtr schema = nullptr;
+    xmlSchemaValidCtxtPtr valid = nullptr;
+};
+
 std::string Hex(const std::string& s)
 {
     return PythonPeer::HexBytes(s);
@@ -215,9 +263,23 @@ TEST_F(SampleValuePeerTest, EveryBuiltInTypeWithPairsOfItsFacets)
         "<xs:notation name='gif' public='image/gif'/>"
         "<xs:simpleType name='intList'><xs:list itemType='xs:int'/></xs:simpleType>"
         "<xs:simpleType name='intOrDate'><xs:union memberTypes='xs:date xs:int'/></xs:simpleType>";
+    // libxml2 takes an ENTITY value only where the instance's DTD declares that unparsed entity, and
+    // refuses these types' enumerations in a schema: it reads the schema without them.
+    auto entityBased = [](const Case& c) { return c.base == "xs:ENTITY" || c.base == "xs:ENTITIES"; };
+    std::string libxml2Body = body;
     for (const Case& c : cases)
-        body += "<xs:simpleType name='" + c.name + "'><xs:restriction base='" + c.base + "'>" + c.facets +
-                "</xs:restriction></xs:simpleType>";
+    {
+        const std::string declarations =
+            "<xs:simpleType name='" + c.name + "'><xs:restriction base='" + c.base + "'>" + c.facets +
+            "</xs:restriction></xs:simpleType><xs:element name='e" + c.name + "' type='t:" + c.name + "'/>";
+        body += declarations;
+        if (!entityBased(c))
+            libxml2Body += declarations;
+    }
+    const std::string libxml2Path = folder / "libxml2.xsd";
+    std::ofstream(libxml2Path, std::ios::binary)
+        << "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' xmlns:t='urn:t' targetNamespace='urn:t'>"
+        << libxml2Body << "</xs:schema>";
     const QoSymbol schema = LoadSchema(body);
     ASSERT_TRUE(schema.GetPointer());
     auto* s = static_cast<QoXMLVal_SchemaImpl*>(schema.GetPointer());
@@ -265,6 +327,19 @@ TEST_F(SampleValuePeerTest, EveryBuiltInTypeWithPairsOfItsFacets)
     }
 
     const std::string schemaPath = folder / ("s" + std::to_string(counter) + ".xsd");
+    Libxml2Judge libxml2(libxml2Path);
+    ASSERT_TRUE(libxml2.Ready()) << "libxml2 does not read the schema";
+    size_t byLibxml2 = 0;
+    for (size_t k = 0; k < judged.size(); ++k)
+    {
+        const Case& c = cases[judged[k]];
+        if (entityBased(c))
+            continue;
+        ++byLibxml2;
+        const std::string value = PythonPeer::BytesFromHex(lines[k].substr(lines[k].find(' ') + 1));
+        EXPECT_TRUE(libxml2.Accepts("e" + c.name, value))
+            << c.label << ": '" << value << "' refused by libxml2";
+    }
     lines.insert(lines.begin(), Hex(schemaPath));
     const std::vector<std::string> verdicts = PythonPeer::Run(R"PY(
 import xmlschema
@@ -291,7 +366,9 @@ for line in lines[1:]:
         listed += n;
     EXPECT_EQ(listed, std::size(knownPlaceholders))
         << "a listed placeholder now has a value: take it off the list";
-    std::cout << "  " << cases.size() << " types: " << made << " values valid under both";
+    std::cout << "  " << cases.size() << " types: " << made
+              << " values valid under the project and xmlschema, " << byLibxml2
+              << " of them judged by libxml2 too";
     for (const auto& [cause, n] : placeholdersByCause)
         std::cout << "; " << n << " placeholders (" << cause << ")";
     std::cout << "\n";
