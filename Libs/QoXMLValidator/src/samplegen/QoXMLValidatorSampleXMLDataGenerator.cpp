@@ -252,8 +252,8 @@ U16 EncodedOctets(int primitive, uint64_t n)
     return out;
 }
 
-// Texts of the date and time types whose fields are all in range (days to 28, so in every month), for
-// steering pattern samples; empty for other types.
+// Texts of the date and time types whose fields are all in range (days to 28, so in every month), and
+// URIs as RFC 2396 has them, for steering pattern samples; empty for other types.
 U16 ValueShape(int primitive)
 {
     const U16 zone = u"(Z|[+\\-](0[0-9]|1[0-3]):[0-5][0-9])?";
@@ -279,6 +279,9 @@ U16 ValueShape(int primitive)
         return u"---" + day + zone;
     case QoXSGMonth:
         return u"--" + month + zone;
+    // A scheme begins with a letter; without one, no colon may come before a slash.
+    case QoXSAnyURI:
+        return u"[a-zA-Z][a-zA-Z0-9+.\\-]*:.*|[^:]*";
     default:
         return U16();
     }

@@ -1,18 +1,23 @@
 // Sample values of the simple types of msData/datatypes' valid schemas (their global simple types and
 // the simple types of their global elements and attributes; every third schema, so that the whole
-// stays within seconds), judged by the project's validator and python3-xmlschema.
+// stays within seconds), judged by the project's validator and python3-xmlschema, and those of the
+// elements by libxml2 (what xmllint --schema runs) too.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/samplegen/QoXMLValidatorSampleXMLGenerator.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeDeclaration.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
+#include "Libs/xmldata/src/QoXMLDataAttr.h"
+#include "Libs/xmldata/src/QoXMLDataScopeRecord.h"
+#include "tests/Libs/QoXMLValidator/src/samplegen/QoXMLValidatorSampleJudges.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaSuiteCases.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
@@ -41,7 +46,7 @@ TEST_F(SampleMSDatatypesTest, SimpleTypesOfTheValidSchemas)
     ASSERT_FALSE(paths.empty());
 
     std::vector<std::string> lines, names;
-    size_t schemas = 0, refused = 0;
+    size_t schemas = 0, refused = 0, byLibxml2 = 0;
     for (size_t i = 0; i < paths.size(); i += 3)
     {
         const std::string file = std::filesystem::path(paths[i]).filename().string();
@@ -61,6 +66,15 @@ TEST_F(SampleMSDatatypesTest, SimpleTypesOfTheValidSchemas)
         auto* s = static_cast<QoXMLVal_SchemaImpl*>(schema.GetPointer());
         QoXMLData* root = s->node && !s->node->IsElement() ? s->node->GetFirstChildElement() : s->node;
         const std::string ns = SchemaU8(s->GetTargetNamespace().c_str());
+        std::string declarations;
+        if (const QoXMLDataScopeRecord::PrefixMap* declared =
+                root ? root->GetNamespaceDeclarations() : nullptr)
+            for (const auto& [prefix, attribute] : *declared)
+                declarations += std::string(*prefix ? "xmlns:" : "xmlns") + SchemaU8(prefix) + "='" +
+                                SchemaU8(AttributeValueText(attribute).c_str()) + "' ";
+        if (!ns.empty() && declarations.find("xmlns:sample='") == std::string::npos)
+            declarations += "xmlns:sample='" + ns + "'";
+        std::unique_ptr<Libxml2Judge> libxml2;
         // (kind for the peer, expanded name, simple type)
         std::vector<std::tuple<char, std::string, QoSymbol>> types;
         for (const QoSymbol& component : s->GetGlobals())
@@ -97,6 +111,17 @@ TEST_F(SampleMSDatatypesTest, SimpleTypesOfTheValidSchemas)
             facade.GetPendingRecords().clear();
             EXPECT_TRUE(ours) << where << ": '" << text.ToUTF8String()
                               << "' refused by the project's validator";
+            if (kind == 'e')
+            {
+                if (!libxml2)
+                    libxml2 = std::make_unique<Libxml2Judge>(paths[i]);
+                const std::string local = name.substr(name.find('}') + 1);
+                const std::string qualified = ns.empty() ? local : "sample:" + local;
+                ++byLibxml2;
+                EXPECT_TRUE(libxml2->Ready() && libxml2->Accepts(SampleElementDocument(
+                                                    qualified, declarations, text.ToUTF8String())))
+                    << where << ": '" << text.ToUTF8String() << "' refused by libxml2";
+            }
             lines.push_back(PythonPeer::HexBytes(paths[i]) + " " + std::string(1, kind) + " " +
                             PythonPeer::HexBytes(name) + " " + PythonPeer::HexBytes(text.ToUTF8String()));
             names.push_back(where + ": '" + text.ToUTF8String() + "'");
@@ -133,5 +158,6 @@ for line in lines:
         EXPECT_EQ(verdicts[k], "ok") << names[k] << " refused by xmlschema";
     }
     std::cout << "  " << schemas << " schemas read (" << refused << " refused by the loader, " << unread
-              << " values of schemas xmlschema does not read): " << names.size() << " values\n";
+              << " values of schemas xmlschema does not read): " << names.size() << " values, " << byLibxml2
+              << " of elements judged by libxml2 too\n";
 }

@@ -1,6 +1,7 @@
 // Sample values of the NIST datatype schemas' simple types (atomic and union sets, every fourth schema
 // in file order, so that the whole stays within seconds under the sanitizers): each must pass the
-// project's validator and python3-xmlschema, or be the placeholder for a listed cause.
+// project's validator, libxml2's (what xmllint --schema runs) and python3-xmlschema, or be the
+// placeholder for a listed cause.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,10 @@
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/samplegen/QoXMLValidatorSampleXMLGenerator.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
+#include "Libs/xmldata/src/QoXMLDataAttr.h"
+#include "Libs/xmldata/src/QoXMLDataScopeRecord.h"
+#include "tests/Libs/QoXMLValidator/src/samplegen/QoXMLValidatorSampleJudges.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/PythonPeer.h"
@@ -63,7 +68,7 @@ TEST_F(SampleNISTTest, SimpleTypesOfTheAtomicAndUnionSets)
     std::vector<std::string> lines;
     std::vector<std::string> names;
     std::map<std::string, int> placeholders;
-    size_t tried = 0;
+    size_t tried = 0, byLibxml2 = 0;
     for (size_t i = 0; i < schemas.size(); i += 4)
     {
         const std::string file = schemas[i].filename().string();
@@ -102,6 +107,25 @@ TEST_F(SampleNISTTest, SimpleTypesOfTheAtomicAndUnionSets)
         validator->SetInstanceNamespaceContext(nullptr);
         facade.GetPendingRecords().clear();
         EXPECT_TRUE(ours) << file << ": '" << text.ToUTF8String() << "' refused by the project's validator";
+        // libxml2: the schema's element of the type, with the schema document's declarations.
+        std::string declarations, elementName;
+        if (const QoXMLDataScopeRecord::PrefixMap* declared =
+                element ? element->GetNamespaceDeclarations() : nullptr)
+            for (const auto& [prefix, attribute] : *declared)
+                declarations += std::string(*prefix ? "xmlns:" : "xmlns") + SchemaU8(prefix) + "='" +
+                                SchemaU8(AttributeValueText(attribute).c_str()) + "' ";
+        for (const QoSymbol& component : s->GetGlobals())
+            if (QoXMLVal_ElementDeclarationImpl* e = AsElementDeclaration(component))
+                if (e->typeDefinition.GetPointer() == type.GetPointer())
+                    elementName = SchemaU8(e->GetComponentName().c_str());
+        if (!elementName.empty())
+        {
+            Libxml2Judge libxml2(schemas[i].string());
+            ++byLibxml2;
+            EXPECT_TRUE(libxml2.Ready() && libxml2.Accepts(SampleElementDocument(elementName, declarations,
+                                                                                 text.ToUTF8String())))
+                << file << ": '" << text.ToUTF8String() << "' refused by libxml2";
+        }
         const std::string ns = SchemaU8(s->GetTargetNamespace().c_str());
         lines.push_back(
             PythonPeer::HexBytes(schemas[i].string()) + " " +
@@ -122,7 +146,8 @@ for line in lines:
     ASSERT_EQ(verdicts.size(), names.size());
     for (size_t k = 0; k < names.size(); ++k)
         EXPECT_EQ(verdicts[k], "ok") << names[k] << " refused by xmlschema";
-    std::cout << "  " << tried << " of " << schemas.size() << " schemas: " << names.size() << " values";
+    std::cout << "  " << tried << " of " << schemas.size() << " schemas: " << names.size() << " values, "
+              << byLibxml2 << " judged by libxml2 too";
     for (const auto& [cause, n] : placeholders)
         std::cout << "; " << n << " placeholders (" << cause << ")";
     std::cout << "\n";

@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <libxml/parser.h>
-#include <libxml/xmlschemas.h>
-
 #include <fstream>
 #include <map>
 #include <set>
@@ -16,6 +13,7 @@
 
 #include "Libs/QoXMLValidator/src/samplegen/QoXMLValidatorSampleXMLGenerator.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
+#include "tests/Libs/QoXMLValidator/src/samplegen/QoXMLValidatorSampleJudges.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/NodeHolder.h"
@@ -168,49 +166,6 @@ const KnownPlaceholder knownPlaceholders[] = {
      "bound (P1Y) leaves the pattern"},
 };
 
-void QuietLibxml2(void*, const char*, ...) {}
-
-// libxml2 over one schema file: each value as the content of its element.
-class Libxml2Judge
-{
-public:
-    explicit Libxml2Judge(const std::string& path)
-    {
-        xmlSetGenericErrorFunc(nullptr, QuietLibxml2);
-        parser = xmlSchemaNewParserCtxt(path.c_str());
-        xmlSchemaSetParserErrors(parser, QuietLibxml2, QuietLibxml2, nullptr);
-        schema = xmlSchemaParse(parser);
-        valid = schema ? xmlSchemaNewValidCtxt(schema) : nullptr;
-        if (valid)
-            xmlSchemaSetValidErrors(valid, QuietLibxml2, QuietLibxml2, nullptr);
-    }
-    ~Libxml2Judge()
-    {
-        xmlSchemaFreeValidCtxt(valid);
-        xmlSchemaFree(schema);
-        xmlSchemaFreeParserCtxt(parser);
-        xmlSetGenericErrorFunc(nullptr, nullptr);
-    }
-    bool Ready() const { return valid != nullptr; }
-    bool Accepts(const std::string& element, const std::string& value)
-    {
-        std::string text;
-        for (char c : value)
-            text += c == '&' ? std::string("&amp;") : c == '<' ? std::string("&lt;") : std::string(1, c);
-        const std::string document = "<t:" + element + " xmlns:t='urn:t'>" + text + "</t:" + element + ">";
-        xmlDocPtr doc = xmlReadMemory(document.data(), static_cast<int>(document.size()), nullptr, nullptr,
-                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-        const bool ok = doc && xmlSchemaValidateDoc(valid, doc) == 0;
-        xmlFreeDoc(doc);
-        return ok;
-    }
-
-private:
-    xmlSchemaParserCtxtPtr parser = nullptr;
-    xmlSchemaPtr schema = nullptr;
-    xmlSchemaValidCtxtPtr valid = nullptr;
-};
-
 std::string Hex(const std::string& s)
 {
     return PythonPeer::HexBytes(s);
@@ -337,7 +292,7 @@ TEST_F(SampleValuePeerTest, EveryBuiltInTypeWithPairsOfItsFacets)
             continue;
         ++byLibxml2;
         const std::string value = PythonPeer::BytesFromHex(lines[k].substr(lines[k].find(' ') + 1));
-        EXPECT_TRUE(libxml2.Accepts("e" + c.name, value))
+        EXPECT_TRUE(libxml2.Accepts(SampleElementDocument("t:e" + c.name, "xmlns:t='urn:t'", value)))
             << c.label << ": '" << value << "' refused by libxml2";
     }
     lines.insert(lines.begin(), Hex(schemaPath));
