@@ -702,38 +702,40 @@ bool QoXMLVal_DTDGenerationContext::IsDefaultPrefix(const std::u16string& prefix
     return prefix.rfind(DefaultPrefixStem, 0) == 0;
 }
 
-std::u16string QoXMLVal_DTDGenerationContext::FreePrefix(const char16_t* stem, uint32_t& counter) const
+std::vector<QoXMLVal_DTDGenerationContext::Entry> QoXMLVal_DTDGenerationContext::GetEntries() const
 {
-    for (;;)
-    {
-        const std::string number = std::to_string(++counter);
-        U16 candidate = stem;
-        candidate.append(number.begin(), number.end());
-        if (!taken.count(candidate))
-            return candidate;
-    }
-}
-
-QoXMLVal_DTDGenerationContext::Entry& QoXMLVal_DTDGenerationContext::Add(const std::u16string& ns,
-                                                                         std::u16string prefix)
-{
-    taken.insert(prefix);
-    byNamespace.emplace(ns, entries.size());
-    entries.push_back(Entry{ns, std::move(prefix), false});
-    return entries.back();
+    std::vector<Entry> out;
+    for (const QoXMLValidatorNamespacePrefixMap::Entry* e : map.GetEntriesInRecordOrder())
+        out.push_back(Entry{Text(e->ns), e->prefix, e->used});
+    return out;
 }
 
 void QoXMLVal_DTDGenerationContext::Declare(const std::u16string& ns, const char16_t* prefix)
 {
-    if (ns.empty() || byNamespace.count(ns))
+    if (ns.empty() || map.Find(QoSymbol(ns)))
         return;
+    // Every namespace gets its name at once, in the order the namespaces come, as the DTD lists them;
+    // the map's own choices ("xs", "xsi") are not a DTD's.
+    auto freeName = [&](const char16_t* stem, uint32_t& counter)
+    {
+        U16 name;
+        do
+        {
+            const std::string number = std::to_string(++counter);
+            name = stem;
+            name.append(number.begin(), number.end());
+        } while (map.IsPrefixTaken(name));
+        return name;
+    };
+    U16 name;
     if (prefix && !*prefix)
-        Add(ns, FreePrefix(DefaultPrefixStem, defaults));
+        name = freeName(DefaultPrefixStem, defaults);
     // A prefix must also name parameter entities: "xmlns" is not one an instance may declare.
-    else if (prefix && !taken.count(prefix) && U16(prefix) != u"xmlns" && !IsDefaultPrefix(prefix))
-        Add(ns, prefix);
+    else if (prefix && !map.IsPrefixTaken(prefix) && U16(prefix) != u"xmlns" && !IsDefaultPrefix(prefix))
+        name = prefix;
     else
-        Add(ns, FreePrefix(u"n", numbered));
+        name = freeName(u"n", numbered);
+    map.AddNamespace(QoSymbol(ns), name.c_str(), true);
 }
 
 void QoXMLVal_DTDGenerationContext::ImportDeclarations(QoXMLData* element)
@@ -756,10 +758,8 @@ void QoXMLVal_DTDGenerationContext::ImportDeclarations(QoXMLData* element)
 
 const std::u16string& QoXMLVal_DTDGenerationContext::GetPrefix(const std::u16string& ns)
 {
-    auto at = byNamespace.find(ns);
-    Entry& entry = at == byNamespace.end() ? Add(ns, FreePrefix(u"n", numbered)) : entries[at->second];
-    entry.used = true;
-    return entry.prefix;
+    Declare(ns, nullptr);
+    return map.GetPrefix(QoSymbol(ns), false);
 }
 
 // ---- names ----
@@ -1228,7 +1228,7 @@ bool GenerateSchemaDTD(QoXMLVal_SchemaImpl& schema, QoXMLDataNodeVector& nodes,
     {
         document->AppendChild(
             NewComment(store, u"the entity declarations may be overridden in the internal subset"));
-        const std::vector<QoXMLVal_DTDGenerationContext::Entry>& entries = context.GetEntries();
+        const std::vector<QoXMLVal_DTDGenerationContext::Entry> entries = context.GetEntries();
         if (!entries.empty())
         {
             document->AppendChild(NewComment(store, u"namespace prefixes"));

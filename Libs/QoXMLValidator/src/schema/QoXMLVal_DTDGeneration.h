@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
+#include "Libs/QoXMLValidator/src/samplegen/QoXMLValidatorNamespacePrefixMap.h"
 #include "Libs/qocore/QoString.h"
 #include "Libs/qocore/QoSymbol.h"
 
@@ -36,9 +37,10 @@ struct QoXMLVal_DTDGenerationOptions
     uint32_t particleLimit = 10000;
 };
 
-// The namespace prefixes of one generated DTD: every namespace gets a prefix name (the prefix a schema
-// document declared for it, else "n1", "n2" ...; a default declaration gives "default_NS_1" ...), and
-// names written with it mark it used. The nodes of the generated document are made on its store.
+// The namespace prefixes of one generated DTD, kept in the generated documents' prefix map: every
+// namespace gets a prefix name (the prefix a schema document declared for it, else "n1", "n2" ...; a
+// default declaration gives "default_NS_1" ..., since a parameter entity needs a name), and names
+// written with it mark it used. The nodes of the generated document are made on its store.
 class QoXMLVal_DTDGenerationContext
 {
 public:
@@ -61,19 +63,16 @@ public:
     void ImportDeclarations(QoXMLData* element);
     // The prefix name of the namespace, recorded first when it is new; marks it used.
     const std::u16string& GetPrefix(const std::u16string& ns);
-    const std::vector<Entry>& GetEntries() const { return entries; }
-    bool IsEmpty() const { return entries.empty(); }
+    // In the order the namespaces were first recorded.
+    std::vector<Entry> GetEntries() const;
+    bool IsEmpty() const { return map.GetEntries().empty(); }
     QoXMLDataStore* GetStore() const { return store; }
+    QoXMLValidatorNamespacePrefixMap& GetMap() { return map; }
 
     static bool IsDefaultPrefix(const std::u16string& prefix);
 
 private:
-    Entry& Add(const std::u16string& ns, std::u16string prefix);
-    std::u16string FreePrefix(const char16_t* stem, uint32_t& counter) const;
-
-    std::vector<Entry> entries;
-    std::unordered_map<std::u16string, size_t> byNamespace;
-    std::unordered_set<std::u16string> taken;
+    QoXMLValidatorNamespacePrefixMap map;
     uint32_t numbered = 0;
     uint32_t defaults = 0;
     QoXMLDataStore* store;
