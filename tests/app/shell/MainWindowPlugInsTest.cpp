@@ -15,6 +15,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <wx/aui/auibar.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 
@@ -150,6 +152,53 @@ std::string Box(const std::string& text, int answer)
     return escaped + "\t" + std::to_string(answer);
 }
 
+// The centre of a title of the window's menu bar on the screen, from the toolkit's menu bar.
+std::optional<wxPoint> MenuTitleCentre(CMainFrame* frame, int index)
+{
+    wxMenuBar* bar = frame->QoGetTopFrame() != nullptr ? frame->QoGetTopFrame()->GetMenuBar() : nullptr;
+    GtkWidget* shell = bar != nullptr ? bar->GetHandle() : nullptr;
+    if (shell != nullptr && !GTK_IS_MENU_BAR(shell) && GTK_IS_CONTAINER(shell))
+    {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
+        GtkWidget* found = nullptr;
+        for (GList* child = children; child != nullptr && found == nullptr; child = child->next)
+            if (GTK_IS_MENU_BAR(child->data))
+                found = GTK_WIDGET(child->data);
+        g_list_free(children);
+        shell = found;
+    }
+    if (shell == nullptr || !GTK_IS_MENU_BAR(shell))
+        return std::nullopt;
+    GList* items = gtk_container_get_children(GTK_CONTAINER(shell));
+    auto* item = static_cast<GtkWidget*>(g_list_nth_data(items, guint(index)));
+    g_list_free(items);
+    if (item == nullptr || gtk_widget_get_window(item) == nullptr)
+        return std::nullopt;
+    GtkAllocation area;
+    gtk_widget_get_allocation(item, &area);
+    int x = 0, y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(item), &x, &y);
+    return wxPoint(x + area.x + area.width / 2, y + area.y + area.height / 2);
+}
+
+// With QO_SHOTS_DIR naming a folder, the screen goes there as a PNG (ImageMagick's import, under the
+// tests' X server) while the menu of that title is open: the pointer clicks the title (xdotool).
+void ShootWithMenuOpen(CMainFrame* frame, int index, const std::string& name)
+{
+    const char* folder = std::getenv("QO_SHOTS_DIR");
+    if (folder == nullptr || *folder == 0)
+        return;
+    const std::optional<wxPoint> title = MenuTitleCentre(frame, index);
+    ASSERT_TRUE(title.has_value());
+    std::system(
+        ("xdotool mousemove " + std::to_string(title->x) + " " + std::to_string(title->y) + " click 1")
+            .c_str());
+    QoPumpFor(800);
+    EXPECT_EQ(0, std::system(("import -window root " + std::string(folder) + "/" + name + ".png").c_str()));
+    std::system("xdotool key Escape");
+    QoPumpFor(300);
+}
+
 class MainWindowPlugInsTest : public testing::Test
 {
 protected:
@@ -233,8 +282,8 @@ protected:
 // menu with one; both with the plug-in's menu and its Tools item, in the bar and on the window.
 TEST_F(MainWindowPlugInsTest, APlugInsMenusToolbarAndImagesComeBackAfterARestartAndGoWhenUninstalled)
 {
-    if (!HaveIconTools())
-        QO_SKIP_OR_FAIL_UNDER_CI() << "adwaita-icon-theme and imagemagick are needed";
+    if (!HaveIconTools() || !std::filesystem::exists("/usr/bin/xdotool"))
+        QO_SKIP_OR_FAIL_UNDER_CI() << "adwaita-icon-theme, imagemagick and xdotool are needed";
     const std::string strip = home / "strip.png";
     ASSERT_TRUE(MakeIconStrip(strip));
     PlugIns plugIns;
@@ -284,6 +333,12 @@ TEST_F(MainWindowPlugInsTest, APlugInsMenusToolbarAndImagesComeBackAfterARestart
             const std::string& tools = shown[menu.id == kMainMenu ? 2 : 5];
             EXPECT_EQ(0u, tools.rfind("&Tools:", 0)) << tools;
             EXPECT_EQ(" Check settings|", tools.substr(tools.size() - 16)) << tools;
+            if (run == 0)
+            {
+                const std::string which = menu.id == kMainMenu ? "default" : "document";
+                ShootWithMenuOpen(frame, 3, "plugin-menu-" + which);
+                ShootWithMenuOpen(frame, menu.id == kMainMenu ? 2 : 5, "tools-menu-" + which);
+            }
             // The views of both kinds keep them, and the plug-in's toolbar.
             for (int32_t view : {OntoforgeUIManager::kTextView, OntoforgeUIManager::kRDFView})
             {
@@ -324,11 +379,28 @@ TEST_F(MainWindowPlugInsTest, APlugInsMenusToolbarAndImagesComeBackAfterARestart
         EXPECT_EQ(0u, folder.rfind(home / ".local/share/morvane/", 0)) << folder;
         EXPECT_EQ(run == 1, std::filesystem::exists(folder + "/UserCommandImages.bmp")) << run;
 
-        // A click on the toolbar and a choice in the menu reach the plug-in with its own ids.
-        bar->QoClick(1);
-        EXPECT_EQ(2u, plugIns.lastCommand(1)) << run;
+        // Clicks on the toolbar (the pointer's, through the X server) and a choice in the menu reach
+        // the plug-in with its own ids.
+        for (int i : {1, 0})
+        {
+            wxAuiToolBar* tools = bar->QoGetToolBar();
+            ASSERT_NE(nullptr, tools);
+            const wxAuiToolBarItem* tool = tools->FindToolByIndex(i);
+            ASSERT_NE(nullptr, tool);
+            const wxRect rect = tools->GetToolRect(tool->GetId());
+            const wxPoint at =
+                tools->ClientToScreen(rect.GetPosition() + wxSize(rect.width / 2, rect.height / 2));
+            ASSERT_EQ(0, std::system(("xdotool mousemove --sync " + std::to_string(at.x) + " " +
+                                      std::to_string(at.y) + " click 1")
+                                         .c_str()));
+            EXPECT_TRUE(QoPumpUntil([&] { return plugIns.lastCommand(1) == uint32_t(i + 1); }))
+                << "button " << i << " run " << run;
+        }
+        std::system("xdotool mousemove 700 400");
         EXPECT_TRUE(ChooseMenuItem(frame, "Checks", "Run check"));
         EXPECT_EQ(1u, plugIns.lastCommand(1)) << run;
+        bar->QoClick(1);
+        EXPECT_EQ(2u, plugIns.lastCommand(1)) << run;
         EXPECT_TRUE(CommandEnabled(frame, kRunCheck)) << "a plug-in's command is enabled";
         EXPECT_EQ(QoString(u"Run check"), manager->GetCommandText(kRunCheck));
     }
