@@ -767,6 +767,8 @@ bool QoUIManagerBCG::MergeModificationsIntoSets(const std::vector<QoString>& nam
                                                 const QoUIModificationVec& list, bool allSets, bool applyNow,
                                                 bool refreshMenuBar)
 {
+    // The bars and menus a merge changes are laid out and shown once, at its end, not once a button.
+    const QoDeferredLayout once(mainFrame);
     std::vector<QoString> targets;
     if (allSets)
         for (const auto& set : sets)

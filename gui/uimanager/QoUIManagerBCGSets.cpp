@@ -83,6 +83,8 @@ void QoUIManagerBCG::ApplyBarModifications(QoUIModificationVec& list)
 
 void QoUIManagerBCG::ApplyToolBarItemModifications(QoUIModificationVec& list, bool undo, bool adjust)
 {
+    // Each bar is rebuilt and the frame laid out once, when the pass ends.
+    const QoDeferredLayout once(mainFrame);
     std::vector<CMFCToolBar*> touched;
     auto remember = [&touched](CMFCToolBar* bar)
     {
