@@ -39,6 +39,7 @@
 #include "platform/mfc/MessageBox.h"
 #include "platform/mfc/Panes.h"
 #include "platform/shell/InstanceChannel.h"
+#include "platform/shell/ShellFolders.h"
 #include "platform/win32/Registry.h"
 #include "platform/win32/Waits.h"
 #include "resources/resource.h"
@@ -287,22 +288,13 @@ BOOL OntoforgeApp::InitInstance()
         LoadSaveNSImports(false, error);
     }
 
-    auto* frame = new CMainFrame;
-    if (!frame->LoadFrame(128, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr))
+    // The program loads no plug-ins: it passes no host.
+    CMainFrame* frame = CreateMainFrame(nullptr);
+    if (frame == nullptr)
     {
         splash.Close();
         return FALSE;
     }
-    m_pMainWnd = frame;
-    {
-        // The stored layout and the bars' stored buttons take one layout, not one per bar.
-        const QoDeferredLayout oneLayout(frame);
-        if (uiManager != nullptr)
-            uiManager->Start(OntoforgeUIManager::kRDFView, nullptr);
-        // The stored layout may have brought user toolbars, which the menu bar's toolbar list names.
-        frame->RefreshMenus(false);
-    }
-    frame->EndStartLayout();
 
     WINDOWPLACEMENT placement;
     frame->GetWindowPlacement(&placement);
@@ -339,6 +331,24 @@ BOOL OntoforgeApp::InitInstance()
     if (instanceServer != nullptr)
         instanceServer->RunQueuedCommands();
     return TRUE;
+}
+
+CMainFrame* OntoforgeApp::CreateMainFrame(QoPlugInHost* host)
+{
+    auto* frame = new CMainFrame;
+    if (!frame->LoadFrame(128, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr))
+        return nullptr;
+    m_pMainWnd = frame;
+    {
+        // The stored layout and the bars' stored buttons take one layout, not one per bar.
+        const QoDeferredLayout oneLayout(frame);
+        if (uiManager != nullptr)
+            uiManager->Start(OntoforgeUIManager::kRDFView, host);
+        // The stored layout may have brought user toolbars, which the menu bar's toolbar list names.
+        frame->RefreshMenus(false);
+    }
+    frame->EndStartLayout();
+    return frame;
 }
 
 void OntoforgeApp::OnInstanceLocations()
@@ -433,6 +443,14 @@ QoUIManagerBCG* OntoforgeApp::GetUIManager()
 QoString OntoforgeApp::GetUISectionName()
 {
     return GetUIStateSectionName();
+}
+
+QoString OntoforgeApp::GetUserDataFolder()
+{
+    WCHAR folder[MAX_PATH] = {};
+    if (!SHGetSpecialFolderPathW(nullptr, folder, CSIDL_LOCAL_APPDATA, FALSE))
+        return QoString();
+    return QoString(folder) + u"/morvane/" + QoSettings::GetApplicationName();
 }
 
 void OntoforgeApp::OnClosingMainFrame()

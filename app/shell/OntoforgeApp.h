@@ -14,8 +14,10 @@
 #include "platform/mfc/Frames.h"
 #include "platform/mfc/WinApp.h"
 
+class CMainFrame;
 class OntoforgeDoc;
 class OntoforgeUIManager;
+class QoPlugInHost;
 class QoInstanceServer;
 int OntoforgeMain(int argc, char** argv);
 
@@ -114,7 +116,13 @@ public:
     // The UI state lives in the section of this version, which is also the registry base.
     QoString GetUISectionName() override;
     bool IsSavingUIState() override { return storeUIState; }
+    // The user's own files of the program (the images of user commands): the local application-data
+    // folder's "morvane/<application>", as for the user's namespace imports.
+    QoString GetUserDataFolder() override;
     bool IsSilentMode() override { return IsSilent(); }
+    // The main window with the bars its UI manager builds, the manager started with the plug-in host
+    // given (null: no plug-ins); null when the window could not be made.
+    CMainFrame* CreateMainFrame(QoPlugInHost* host);
     // The main frame is closing: the UI manager records and saves the UI state.
     void OnClosingMainFrame();
 

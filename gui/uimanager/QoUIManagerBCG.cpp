@@ -1,6 +1,7 @@
 #include "gui/uimanager/QoUIManagerBCG.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 
 #include "gui/uimanager/QoAppEdition.h"
@@ -14,6 +15,7 @@
 #include "platform/mfc/Menu.h"
 #include "platform/mfc/Panes.h"
 #include "platform/mfc/WndMessages.h"
+#include "platform/win32/PathText.h"
 #include "platform/win32/Registry.h"
 #include "platform/win32/Resources.h"
 
@@ -45,7 +47,7 @@ QoUIManagerBCG::~QoUIManagerBCG()
         for (const auto& entry : views)
             SaveViewEntry(*entry);
         if (userImages.IsModified() && !userImages.IsReadOnly())
-            userImages.Save(UserImagesPath().c_str());
+            SaveUserImages();
     }
     if (CMFCToolBar::GetUserImages() == &userImages)
         CMFCToolBar::SetUserImages(nullptr);
@@ -367,6 +369,17 @@ std::u16string QoUIManagerBCG::UserImagesPath()
     if (folder.IsEmpty())
         return {};
     return std::u16string(folder.c_str()) + u"/UserCommandImages.bmp";
+}
+
+void QoUIManagerBCG::SaveUserImages()
+{
+    const std::u16string path = UserImagesPath();
+    if (path.empty())
+        return;
+    // The user's folder of the program is made with its first file.
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(QoUTF16ToUTF8(path)).parent_path(), ignored);
+    userImages.Save(path.c_str());
 }
 
 void QoUIManagerBCG::LoadUserImages()
@@ -754,6 +767,8 @@ bool QoUIManagerBCG::MergeModificationsIntoSets(const std::vector<QoString>& nam
                                                 const QoUIModificationVec& list, bool allSets, bool applyNow,
                                                 bool refreshMenuBar)
 {
+    // The bars and menus a merge changes are laid out and shown once, at its end, not once a button.
+    const QoDeferredLayout once(mainFrame);
     std::vector<QoString> targets;
     if (allSets)
         for (const auto& set : sets)

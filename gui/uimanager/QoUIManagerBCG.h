@@ -152,6 +152,8 @@ public:
     // The images of user commands: "UserCommandImages.bmp" in the user-data folder, else the
     // program's bitmap 10200.
     void LoadUserImages();
+    // Into the user-data folder, which is made when missing; nothing without a folder.
+    void SaveUserImages();
     CMFCToolBarImages& GetUserImages() { return userImages; }
 
     // Views.

@@ -83,6 +83,8 @@ void QoUIManagerBCG::ApplyBarModifications(QoUIModificationVec& list)
 
 void QoUIManagerBCG::ApplyToolBarItemModifications(QoUIModificationVec& list, bool undo, bool adjust)
 {
+    // Each bar is rebuilt and the frame laid out once, when the pass ends.
+    const QoDeferredLayout once(mainFrame);
     std::vector<CMFCToolBar*> touched;
     auto remember = [&touched](CMFCToolBar* bar)
     {
@@ -174,6 +176,7 @@ void QoUIManagerBCG::MarkSetToolBars(bool entering)
 {
     if (currentSet == nullptr)
         return;
+    const QoDeferredLayout once(mainFrame);
     const QoUIElementToolBar pattern;
     QoUIModificationVec& list = currentSet->modifications;
     for (QoUIModification* entry = list.FindFirst(pattern); entry != nullptr; entry = list.FindNext())
@@ -328,6 +331,8 @@ bool QoUIManagerBCG::AssignCommandsAndImages(QoUIModificationSet* set, bool forc
                                              QoUIExternalImages* images)
 {
     const bool temporary = set->temporary != 0;
+    // The set's toolbars are docked with one layout of the frame.
+    const QoDeferredLayout once(mainFrame);
     // Fresh ids and images for all; an id or image that two elements share is still given once,
     // as the stored maps give it once on later runs.
     if (forceNew)

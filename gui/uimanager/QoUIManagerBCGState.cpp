@@ -5,6 +5,7 @@
 #include "gui/uimanager/QoUIManagerBCG.h"
 #include "gui/uimanager/QoUIRegistry.h"
 #include "gui/uimanager/QoUIWorkspace.h"
+#include "platform/mfc/Panes.h"
 #include "platform/mfc/Frames.h"
 
 namespace
@@ -287,7 +288,8 @@ void QoUIManagerBCG::LoadCategories()
 void QoUIManagerBCG::LoadCategoriesAndPrune()
 {
     LoadCategories();
-    // Commands of sets and plug-ins that are gone leave the menus and the toolbars.
+    // Commands of sets and plug-ins that are gone leave the menus and the toolbars, laid out once.
+    const QoDeferredLayout once(mainFrame);
     if (QoUIMenuBar* menuBar = FindMenuBar(menuBarId))
     {
         QoUIModificationVec none;

@@ -44,9 +44,9 @@ private:
     bool busy = false;
 };
 
-// Answers the modal boxes that come up, one answer each in turn: IDOK presses Enter, any other
-// answer Escape; past the list, the answer is otherwise. A modal window that leave picks (a dialog
-// the test drives itself) is left alone.
+// Answers the modal boxes that come up, one answer each in turn: IDOK presses Enter, IDYES and
+// IDNO the buttons' letters Y and N, any other answer Escape; past the list, the answer is otherwise. A modal
+// window that leave picks (a dialog the test drives itself) is left alone.
 class QoBoxAnswers : public wxTimer
 {
 public:
@@ -69,7 +69,10 @@ private:
                 const int answer = next < answers.size() ? answers[next] : otherwise;
                 ++next;
                 wxKeyEvent event(wxEVT_CHAR_HOOK);
-                event.m_keyCode = answer == IDOK ? WXK_RETURN : WXK_ESCAPE;
+                event.m_keyCode = answer == IDOK    ? int(WXK_RETURN)
+                                  : answer == IDYES ? int('Y')
+                                  : answer == IDNO  ? int('N')
+                                                    : int(WXK_ESCAPE);
                 event.SetEventObject(box);
                 box->GetEventHandler()->ProcessEvent(event);
                 return;

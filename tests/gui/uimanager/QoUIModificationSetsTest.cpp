@@ -2,8 +2,6 @@
 // toolbars and buttons in every menu the menu bar shows; pruning what is gone; command ids and
 // images kept from run to run; and plug-ins that bring descriptions through a host.
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -21,13 +19,15 @@
 #include "platform/mfc/MenuBar.h"
 #include "platform/mfc/MessageBox.h"
 #include "platform/win32/PathText.h"
+#include "tests/gui/uimanager/PlugInTestSupport.h"
 #include "tests/gui/uimanager/UIManagerTestSupport.h"
-#include "tests/platform/com/TestPlugIn.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
 
 namespace ui_sets_test
 {
+using namespace plugin_test;
+
 constexpr UINT kFirstUser = OntoforgeUIManager::kFirstUserCommand;
 
 class Workspace;
@@ -87,119 +87,6 @@ public:
     std::vector<std::pair<std::string, UINT>> messages;
     std::vector<int> answers;
 };
-
-// The plug-ins of the tests speak ITestPlugIn.
-class TestHost : public QoPlugInHost
-{
-public:
-    explicit TestHost(QoUIManagerBCG* manager) : manager(manager) {}
-    QoUIManagerBCG* GetUIManager() override { return manager; }
-    const IID& GetInterfaceId() override { return IID_ITestPlugIn; }
-    HRESULT GetDescription(IUnknown* object, QoString& text) override { return Call(object, text, true); }
-    HRESULT GetUIModifications(IUnknown* object, QoString& text) override
-    {
-        return Call(object, text, false);
-    }
-    void RegisterCommand(QoUIElement* element) override { registered.push_back(element->id); }
-    bool ExecuteCommand(UINT id) override
-    {
-        CLocalCommand command;
-        CPlugInData* owner = FindCommandOwner(id, command);
-        ITestPlugIn* plugIn = nullptr;
-        if (owner == nullptr ||
-            FAILED(owner->object->QueryInterface(IID_ITestPlugIn, reinterpret_cast<void**>(&plugIn))))
-            return false;
-        plugIn->OnCommand(command.localId);
-        plugIn->Release();
-        return true;
-    }
-
-    std::vector<int32_t> registered;
-
-private:
-    HRESULT Call(IUnknown* object, QoString& text, bool description)
-    {
-        ITestPlugIn* plugIn = nullptr;
-        HRESULT result = object->QueryInterface(IID_ITestPlugIn, reinterpret_cast<void**>(&plugIn));
-        if (FAILED(result))
-            return result;
-        char16_t* block = nullptr;
-        result = description ? plugIn->GetPluginDescription(&block) : plugIn->GetUIModifications(&block);
-        plugIn->Release();
-        if (block != nullptr)
-        {
-            text = block;
-            CoTaskMemFree(block);
-        }
-        return result;
-    }
-    QoUIManagerBCG* manager;
-};
-
-// The captions of the bar's popups, and the items of one popup as "id:text" (sub-popups ">text").
-std::vector<std::string> Titles(CMFCToolBar& bar)
-{
-    std::vector<std::string> titles;
-    for (int i = 0; i < bar.GetCount(); ++i)
-        titles.push_back(QoUTF16ToUTF8(bar.GetButton(i)->m_strText));
-    return titles;
-}
-
-const CMFCToolBarMenuButton* Popup(CMFCToolBar& bar, const std::u16string& title)
-{
-    for (int i = 0; i < bar.GetCount(); ++i)
-        if (bar.GetButton(i)->m_strText == title)
-            return dynamic_cast<const CMFCToolBarMenuButton*>(bar.GetButton(i));
-    return nullptr;
-}
-
-std::vector<std::string> Items(CMFCToolBar& bar, const std::u16string& title)
-{
-    std::vector<std::string> items;
-    if (const CMFCToolBarMenuButton* popup = Popup(bar, title))
-        for (const QoMenuItem& item : popup->m_items)
-            items.push_back(item.id == 0 && !item.text.empty()
-                                ? ">" + QoUTF16ToUTF8(item.text)
-                                : std::to_string(item.id) + ":" + QoUTF16ToUTF8(item.text));
-    return items;
-}
-
-bool HasItem(CMFCToolBar& bar, const std::u16string& title, UINT id)
-{
-    if (const CMFCToolBarMenuButton* popup = Popup(bar, title))
-        for (const QoMenuItem& item : popup->m_items)
-            if (item.id == id)
-                return true;
-    return false;
-}
-
-std::vector<UINT> Ids(CMFCToolBar* bar)
-{
-    std::vector<UINT> ids;
-    for (int i = 0; bar != nullptr && i < bar->GetCount(); ++i)
-        ids.push_back(bar->GetButton(i)->IsSeparator() ? 0 : bar->GetItemID(i));
-    return ids;
-}
-
-// Modifications read from their XML form; the menu items get their buttons as the manager gives them.
-QoUIModificationVec ReadList(const char16_t* text)
-{
-    Description description(text);
-    QoUIModificationVec list;
-    const QoXMLData* root = description.Root();
-    EXPECT_NE(nullptr, root);
-    for (QoXMLDataChildPos pos = root->BeginChildren(); root != nullptr && !root->IsEnd(pos); pos = pos->next)
-    {
-        QoUIModification modification;
-        if (modification.ReadFromXML(pos->node))
-        {
-            if (auto* item = dynamic_cast<QoUIElementMenuItem*>(modification.element.get()))
-                item->CreateButton(false);
-            list.Add(modification);
-        }
-    }
-    return list;
-}
 
 class QoUIModificationSetsTest : public testing::Test
 {
@@ -427,34 +314,6 @@ TEST_F(QoUIModificationSetsTest, ToolBarButtonsAddedHiddenAndRemoved)
     EXPECT_EQ((std::vector<UINT>{32873, 0, 32875}), Ids(main));
 }
 
-// A plug-in's description as the host receives it: a menu, a Tools item, a toolbar with two buttons.
-std::u16string PlugInDescription(const std::string& imageFile = "", int commands = 0)
-{
-    std::u16string text = u"<ConfigurationData>";
-    if (!imageFile.empty())
-        text += u"<ImageFile>" + QoUTF8ToUTF16(imageFile) + u"</ImageFile>";
-    text +=
-        u"<Modifications>"
-        u"<Modification><Action>Add</Action><UIElement type='Menu' Name='Checks' Place='3'/></Modification>"
-        u"<Modification><Action>Add</Action>"
-        u"<UIElement type='MenuItem' ID='1' Name='Run check' MacroName='RunCheck' Parent=':Checks'/>"
-        u"</Modification>"
-        u"<Modification><Action>Add</Action>"
-        u"<UIElement type='MenuItem' ID='2' Name='Check settings' Parent=':Tools' ImageID='1'/>"
-        u"</Modification>"
-        u"<Modification><Action>Add</Action><UIElement type='ToolBar' ID='10' Name='Checks'/></Modification>"
-        u"<Modification><Action>Add</Action>"
-        u"<UIElement type='ToolBarItem' ID='1' Name='Run check' ToolBarID='10' ImageID='0'/></Modification>"
-        u"<Modification><Action>Add</Action>"
-        u"<UIElement type='ToolBarItem' ID='2' Name='Check settings' ToolBarID='10' ImageID='1'/>"
-        u"</Modification>";
-    for (int i = 0; i < commands; ++i)
-        text += u"<Modification><Action>Add</Action><UIElement type='MenuItem' ID='" +
-                QoUTF8ToUTF16(std::to_string(100 + i)) + u"' Name='More' Parent=':Checks'/></Modification>";
-    text += u"</Modifications></ConfigurationData>";
-    return text;
-}
-
 TEST_F(QoUIModificationSetsTest, ImportedSetsKeepTheirIdsAcrossRuns)
 {
     manager->Start(3, nullptr);
@@ -553,50 +412,6 @@ TEST_F(QoUIModificationSetsTest, ExternalImagesComeFromAStripAndRefuseLargeFiles
     EXPECT_FALSE(images.Load(QoUTF8ToUTF16(big).c_str()));
     EXPECT_EQ(QoString(QoUTF8ToUTF16(small).c_str()), images.file) << "the previous path stays";
 }
-
-// The registry of a class of the test plug-in library and the answers of its objects.
-class PlugIns
-{
-public:
-    PlugIns() : library(dlopen(QO_TEST_PLUGIN, RTLD_NOW))
-    {
-        EXPECT_NE(nullptr, library) << dlerror();
-        configure = reinterpret_cast<TestPlugInConfigureFn>(dlsym(library, "TestPlugInConfigure"));
-        lastCommand = reinterpret_cast<TestPlugInLastCommandFn>(dlsym(library, "TestPlugInLastCommand"));
-    }
-    ~PlugIns() { dlclose(library); }
-    static QoString ClassText(uint32_t key) { return QoString(QoGuidText(TestPlugInClass(key)).c_str()); }
-    // The class in HKEY_CLASSES_ROOT (with a ProgID when one is given).
-    static void RegisterClass(uint32_t key, const char16_t* progId)
-    {
-        const QoString clsid = ClassText(key);
-        SetText(QoString(u"Software\\Classes\\CLSID\\") + clsid + u"\\InprocServer32", u"",
-                QoUTF8ToUTF16(QO_TEST_PLUGIN).c_str());
-        if (progId != nullptr)
-        {
-            SetText(QoString(u"Software\\Classes\\CLSID\\") + clsid + u"\\ProgID", u"", progId);
-            SetText(QoString(u"Software\\Classes\\") + progId + u"\\CLSID", u"", clsid.c_str());
-        }
-    }
-    // The user's list of plug-ins: value name, class id text.
-    static std::vector<std::string> Registered()
-    {
-        std::vector<std::string> values;
-        QoUIRegistryKey key;
-        if (key.Open(QoPlugInHost::GetPlugInsKey(), false))
-            for (const QoString& name : key.ValueNames())
-            {
-                QoString text;
-                key.ReadText(name.c_str(), text);
-                values.push_back(Narrow(name) + "=" + Narrow(text));
-            }
-        return values;
-    }
-
-    void* library;
-    TestPlugInConfigureFn configure = nullptr;
-    TestPlugInLastCommandFn lastCommand = nullptr;
-};
 
 TEST_F(QoUIModificationSetsTest, APlugInBringsMenusAToolBarAndItsCommandsEveryRun)
 {
@@ -833,19 +648,10 @@ TEST_F(QoUIModificationSetsTest, ResetsShowTheDefaultsWithTheModificationsAgain)
 // shows its icon on the grey of button images, and the same images come back after a restart.
 TEST_F(QoUIModificationSetsTest, PlugInButtonsShowTheirIconsEveryRun)
 {
-    const std::string icons = "/usr/share/icons/Adwaita/16x16/places/";
-    if (!std::filesystem::exists(icons + "user-trash.png") ||
-        !std::filesystem::exists(icons + "folder-open.png") ||
-        std::system("convert -version > /dev/null 2>&1") != 0 ||
-        std::system("compare -version > /dev/null 2>&1") != 0)
-    {
+    if (!HaveIconTools())
         QO_SKIP_OR_FAIL_UNDER_CI() << "adwaita-icon-theme and imagemagick are needed";
-    }
     const std::string strip = data / "strip.png";
-    ASSERT_EQ(
-        0,
-        std::system(
-            ("convert " + icons + "user-trash.png " + icons + "folder-open.png +append " + strip).c_str()));
+    ASSERT_TRUE(MakeIconStrip(strip));
     PlugIns plugIns;
     PlugIns::RegisterClass(1, u"Test.Checks.1");
     const std::u16string description = PlugInDescription(strip);
@@ -870,31 +676,8 @@ TEST_F(QoUIModificationSetsTest, PlugInButtonsShowTheirIconsEveryRun)
             const CMFCToolBarButton* button = toolBar->bar->GetButton(i);
             ASSERT_TRUE(button->m_bUserButton) << run;
             images.push_back(button->GetImage());
-            // The button's image over the grey, against the icon over the grey.
-            wxImage shown = CMFCToolBar::GetUserImages()->QoGetBitmap(button->GetImage()).ConvertToImage();
-            wxImage flat(16, 16);
-            for (int y = 0; y < 16; ++y)
-                for (int x = 0; x < 16; ++x)
-                {
-                    const bool masked = shown.HasMask() && shown.GetRed(x, y) == shown.GetMaskRed() &&
-                                        shown.GetGreen(x, y) == shown.GetMaskGreen() &&
-                                        shown.GetBlue(x, y) == shown.GetMaskBlue();
-                    const unsigned alpha = shown.HasAlpha() ? shown.GetAlpha(x, y) : masked ? 0 : 255;
-                    auto blend = [alpha](unsigned char v)
-                    { return static_cast<unsigned char>((v * alpha + 192 * (255 - alpha) + 127) / 255); };
-                    flat.SetRGB(x, y, blend(shown.GetRed(x, y)), blend(shown.GetGreen(x, y)),
-                                blend(shown.GetBlue(x, y)));
-                }
-            const std::string actual = data / ("button" + std::to_string(i) + ".png");
-            const std::string expected = data / ("icon" + std::to_string(i) + ".png");
-            ASSERT_TRUE(flat.SaveFile(actual, wxBITMAP_TYPE_PNG));
-            ASSERT_EQ(0, std::system(("convert " + icons + (i == 0 ? "user-trash.png" : "folder-open.png") +
-                                      " -background 'rgb(192,192,192)' -flatten " + expected)
-                                         .c_str()));
-            // Rounding of the partly clear edge pixels may differ by one step.
-            EXPECT_EQ(0, std::system(
-                             ("compare -metric AE -fuzz 1% " + expected + " " + actual + " null: 2>/dev/null")
-                                 .c_str()))
+            EXPECT_TRUE(ShowsIconOnGrey(CMFCToolBar::GetUserImages()->QoGetBitmap(button->GetImage()),
+                                        kIconFolder + kIcons[i], data / ("button" + std::to_string(i))))
                 << "button " << i << " run " << run;
         }
         EXPECT_NE(images[0], images[1]);
