@@ -145,13 +145,9 @@ void QoUIManagerBCG::SaveUIState()
     if (workspace != nullptr && workspace->IsSavingUIState())
     {
         SaveCurrentSetState();
-        // The user's keys go into the workspace's section, named without its final separator.
+        // The user's keys go into the workspace's section.
         if (CKeyboardManager* keys = workspace->GetKeyboardManager())
-        {
-            QoString section = workspace->GetRegSectionPath(u"");
-            section = section.Left(section.GetLength() - 1);
-            keys->SaveState(section.c_str());
-        }
+            keys->SaveState(KeyboardSection().c_str());
     }
     closed = true;
 }
@@ -686,7 +682,18 @@ bool QoUIManagerBCG::SelectModificationSet(const QoString* name, bool reapply, b
             return false;
     }
     ActivateModificationSet(target, forceLoad);
+    // The user's keys come back from the workspace's section, where closing saved them.
+    if (workspace != nullptr)
+        if (CKeyboardManager* keys = workspace->GetKeyboardManager())
+            keys->LoadState(KeyboardSection().c_str());
     return true;
+}
+
+QoString QoUIManagerBCG::KeyboardSection() const
+{
+    // The workspace's section, named without its final separator.
+    QoString section = workspace->GetRegSectionPath(u"");
+    return section.Left(section.GetLength() - 1);
 }
 
 void QoUIManagerBCG::ActivateModificationSet(QoUIModificationSet* set, bool forceLoad)

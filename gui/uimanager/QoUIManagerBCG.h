@@ -266,6 +266,8 @@ protected:
 
 private:
     std::u16string UserImagesPath();
+    // Where the keyboard manager keeps the user's keys: the workspace's section.
+    QoString KeyboardSection() const;
     // The per-view menu bar of a view, when menus differ per view.
     void ViewMenuStep(QoUIViewEntry* entry);
     void MarkAllApplied(QoUIModificationSet* set);

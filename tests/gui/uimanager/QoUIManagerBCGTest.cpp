@@ -669,7 +669,7 @@ TEST_F(QoUIManagerBCGTest, ActivateViewSwitchesToolBarsPerView)
     EXPECT_EQ(-2, manager->GetCurrentView()) << "no view after closing";
 }
 
-TEST_F(QoUIManagerBCGTest, ClosingSavesTheUsersKeysIntoTheWorkspaceSectionWhileSavingIsAllowed)
+TEST_F(QoUIManagerBCGTest, ClosingSavesTheUsersKeysIntoTheWorkspaceSectionAndTheNextStartLoadsThem)
 {
     ASSERT_TRUE(workspace.InitKeyboardManager());
     const ACCEL keys[] = {{FVIRTKEY | FCONTROL, 'R', 32907}};
@@ -693,6 +693,15 @@ TEST_F(QoUIManagerBCGTest, ClosingSavesTheUsersKeysIntoTheWorkspaceSectionWhileS
             EXPECT_NE(count, 1) << "the resource's own table";
         EXPECT_EQ(saving, stored[0].cmd == keys[0].cmd && stored[0].key == keys[0].key);
         EndManager(manager);
+        // The next start selects the global set, which brings the user's keys back.
+        workspace.GetKeyboardManager()->ResetAll();
+        auto next = StartManager(false);
+        next->Start(3, nullptr);
+        ACCEL loaded[2] = {};
+        const int loadedCount = CopyAcceleratorTableW(
+            workspace.GetKeyboardManager()->GetAccelerators(OntoforgeUIManager::kMainMenu), loaded, 2);
+        EXPECT_EQ(saving, loadedCount == 1 && loaded[0].cmd == keys[0].cmd && loaded[0].key == keys[0].key);
+        EndManager(next);
         QoUIDeleteKeyTree(kSection);
     }
 }
