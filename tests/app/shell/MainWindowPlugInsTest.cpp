@@ -439,36 +439,8 @@ TEST_F(MainWindowPlugInsTest, APlugInsMenusToolbarAndImagesComeBackAfterARestart
 TEST_F(MainWindowPlugInsTest, FailingPlugInsAreAskedAboutAndYesDeactivatesThem)
 {
     PlugIns plugIns;
-    PlugIns::RegisterClass(2, u"Test.NoInterface");
-    PlugIns::RegisterClass(3, u"Test.BadDescription");
-    PlugIns::RegisterClass(4, nullptr);
-    const std::u16string description = PlugInDescription();
-    plugIns.configure(3, u"Bad", E_FAIL, description.c_str(), S_OK);
-    plugIns.configure(4, u"Bad", S_OK, nullptr, E_OUTOFMEMORY);
-    const std::string four = Narrow(PlugIns::ClassText(4));
-    struct Row
-    {
-        QoString classText;
-        int answer;
-        std::string message;
-    } const rows[] = {
-        {PlugIns::ClassText(9), IDYES,
-         "Unable to create an instance of the component '" + Narrow(PlugIns::ClassText(9)) +
-             "'.\n\nError: 0x80040154 (Class not registered.)"},
-        {PlugIns::ClassText(2), IDNO,
-         "The component 'Test.NoInterface' does not implement the Ontoforge plug-in interface!"
-         "\n\nError: 0x80004002 (No such interface supported.)"},
-        {PlugIns::ClassText(3), IDYES,
-         "'GetPluginDescription' failed for component 'Test.BadDescription'.\n\nError: 0x80004005 "
-         "(Unspecified error.)"},
-        {PlugIns::ClassText(4), IDNO,
-         "'GetUIModifications' failed for component '" + four +
-             "'.\n\nError: 0x8007000e (Not enough memory resources are available to complete this "
-             "operation.)"},
-        {QoString(u"{not a class id}"), IDYES,
-         "Cannot get CLSID from string '{not a class id}'.\n\nError: 0x800401f3 (Invalid class string.)"},
-    };
-    for (const Row& row : rows)
+    const std::vector<FailingPlugIn> rows = RegisterFailingPlugIns(plugIns);
+    for (const FailingPlugIn& row : rows)
     {
         Close();
         beforeStart = [&row]

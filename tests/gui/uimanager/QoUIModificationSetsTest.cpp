@@ -491,36 +491,8 @@ TEST_F(QoUIModificationSetsTest, APlugInBringsMenusAToolBarAndItsCommandsEveryRu
 TEST_F(QoUIModificationSetsTest, FailingPlugInsAreReportedAndDeactivatedOnYes)
 {
     PlugIns plugIns;
-    PlugIns::RegisterClass(2, u"Test.NoInterface");
-    PlugIns::RegisterClass(3, u"Test.BadDescription");
-    PlugIns::RegisterClass(4, nullptr);
-    const std::u16string description = PlugInDescription();
-    plugIns.configure(3, u"Bad", E_FAIL, description.c_str(), S_OK);
-    plugIns.configure(4, u"Bad", S_OK, nullptr, E_OUTOFMEMORY);
-    const std::string four = Narrow(PlugIns::ClassText(4));
-    struct Row
-    {
-        QoString classText;
-        int answer;
-        std::string message;
-    } const rows[] = {
-        {PlugIns::ClassText(9), 6,
-         "Unable to create an instance of the component '" + Narrow(PlugIns::ClassText(9)) +
-             "'.\n\nError: 0x80040154 (Class not registered.)"},
-        {PlugIns::ClassText(2), 7,
-         "The component 'Test.NoInterface' does not implement the Ontoforge plug-in interface!"
-         "\n\nError: 0x80004002 (No such interface supported.)"},
-        {PlugIns::ClassText(3), 6,
-         "'GetPluginDescription' failed for component 'Test.BadDescription'.\n\nError: 0x80004005 "
-         "(Unspecified error.)"},
-        {PlugIns::ClassText(4), 7,
-         "'GetUIModifications' failed for component '" + four +
-             "'.\n\nError: 0x8007000e (Not enough memory resources are available to complete this "
-             "operation.)"},
-        {QoString(u"{not a class id}"), 6,
-         "Cannot get CLSID from string '{not a class id}'.\n\nError: 0x800401f3 (Invalid class string.)"},
-    };
-    for (const Row& row : rows)
+    const std::vector<FailingPlugIn> rows = RegisterFailingPlugIns(plugIns);
+    for (const FailingPlugIn& row : rows)
     {
         Restart();
         QoUIDeleteKeyTree(QoPlugInHost::GetPlugInsKey());
@@ -533,7 +505,7 @@ TEST_F(QoUIModificationSetsTest, FailingPlugInsAreReportedAndDeactivatedOnYes)
         EXPECT_EQ(MB_YESNO, workspace.messages[0].second);
         EXPECT_TRUE(host->plugIns.empty()) << "a failed plug-in leaves the list";
         // Yes deactivates; No keeps it registered.
-        EXPECT_EQ(row.answer == 7 ? 1u : 0u, PlugIns::Registered().size()) << row.message;
+        EXPECT_EQ(row.answer == IDNO ? 1u : 0u, PlugIns::Registered().size()) << row.message;
         EXPECT_EQ(nullptr, manager->FindCommandElement(23804, true)) << "nothing applied";
     }
 }
