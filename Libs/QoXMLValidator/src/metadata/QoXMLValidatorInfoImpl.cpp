@@ -550,8 +550,7 @@ QoXMLValidatorInfoImpl::GetDeclarationOfNode(QoXMLData* node, const QoXMLValidat
             found = t->FindChildDeclaration(Sym(InfoView(node->GetName())), QoSymbol(), k);
         }
         else
-            found = t->FindChildDeclarationForNode(Sym(InfoView(node->GetLocalName())),
-                                                   Sym(InfoView(node->GetNamespaceURI())), k, node);
+            found = ChildDeclaration(*t, node);
     }
     else if (grammarOnlyDTD && GetEntityKind() != 1)
     {
@@ -586,12 +585,26 @@ QoXMLValidatorInfoImpl::GetDeclarationOfNode(QoXMLData* node, const QoXMLValidat
         // A DTD element's attributes go by their names as written.
         if (e->IsDTDDeclaration())
             return t->FindChildDeclaration(Sym(InfoView(node->GetName())), QoSymbol(), MetaAttribute);
-        return t->FindChildDeclaration(Sym(InfoView(node->GetLocalName())),
-                                       Sym(InfoView(node->GetNamespaceURI())), MetaAttribute);
+        return ChildDeclaration(*t, node);
     }
     if (k == MetaElement && !found.IsNull())
         ApplyXsiType(node, found);
     return found;
+}
+
+QoXMLValidatorMetaData QoXMLValidatorInfoImpl::ChildDeclaration(QoXMLValidatorTypeDefinitionImpl& type,
+                                                                QoXMLData* node)
+{
+    const int32_t kind = node->IsAttribute() ? MetaAttribute : MetaElement;
+    const QoSymbol local = Sym(InfoView(node->GetLocalName())), ns = Sym(InfoView(node->GetNamespaceURI()));
+    if (QoXMLValidatorMetaData found = type.FindChildDeclarationForNode(local, ns, kind, node);
+        !found.IsNull())
+        return found;
+    // A wildcard admits the name: the global declaration governs it, as validation finds it.
+    if (kind == MetaElement ? !type.IsNameAllowed(node) : !type.IsAttributeWildcardAllowing(ns))
+        return QoXMLValidatorMetaData();
+    const QoXMLValidatorMetaData global = FindDeclaration({QoXSQNameParts{QoSymbol(), local, ns}}, kind);
+    return global.As<QoXMLValidatorDeclarationInterface>() ? global : QoXMLValidatorMetaData();
 }
 
 QoXMLValidatorMetaData QoXMLValidatorInfoImpl::FindDeclarationFromRoot(QoXMLData* element)
@@ -627,8 +640,7 @@ QoXMLValidatorMetaData QoXMLValidatorInfoImpl::FindDeclarationFromRoot(QoXMLData
                 return QoXMLValidatorMetaData();
             current = parent->IsDTDDeclaration()
                           ? t->FindChildDeclaration(Sym(InfoView(node->GetName())), QoSymbol(), MetaElement)
-                          : t->FindChildDeclaration(Sym(InfoView(node->GetLocalName())),
-                                                    Sym(InfoView(node->GetNamespaceURI())), MetaElement);
+                          : ChildDeclaration(*t, node);
             if (!current.As<QoXMLValidatorElementImpl>())
                 return QoXMLValidatorMetaData();
         }

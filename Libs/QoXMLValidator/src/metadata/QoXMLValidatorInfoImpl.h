@@ -170,6 +170,9 @@ protected:
 
 private:
     QoXMLValidatorMetaData FindDeclarationFromRoot(QoXMLData* element);
+    // The declaration of a child element or attribute node in the type: its own, else the global one
+    // that a wildcard of the type lets in.
+    QoXMLValidatorMetaData ChildDeclaration(QoXMLValidatorTypeDefinitionImpl& type, QoXMLData* node);
     void ApplyXsiType(QoXMLData* element, const QoXMLValidatorMetaData& declaration);
     static QoXSQNameParts ResolveQNameAtNode(QoXMLData* node, const char16_t* text);
     static QoXMLValidatorMetaData SelectDeclarationByName(const QoXMLValidatorMetaDataVector& declarations,

@@ -14,6 +14,7 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeDefinition.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Wildcard.h"
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_AttlistDecl.h"
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_EntityDecl.h"
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_XMLValidator.h"
@@ -896,4 +897,11 @@ QoString QoXMLValidatorAnnotationImpl::GetText() const
     if (const QoXMLVal_AnnotationImpl* a = AsAnnotation(component))
         return QoString(a->documentationText.c_str());
     return QoString();
+}
+
+bool QoXMLValidatorTypeDefinitionImpl::IsAttributeWildcardAllowing(const QoSymbol& ns) const
+{
+    const QoXMLVal_ComplexTypeDefinitionImpl* c = AsComplexType(component);
+    const QoXMLVal_WildcardImpl* w = c ? AsWildcard(c->attributeWildcard) : nullptr;
+    return w && w->AllowsNamespace(ns);
 }

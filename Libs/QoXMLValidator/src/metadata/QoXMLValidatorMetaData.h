@@ -200,6 +200,8 @@ public:
     QoXMLValidatorMetaData FindChildDeclarationForNode(const QoSymbol& localName, const QoSymbol& ns,
                                                        int32_t kind, QoXMLData* node) const;
     bool IsNameAllowed(QoXMLData* node) const;
+    // The type's attribute wildcard admits the namespace.
+    bool IsAttributeWildcardAllowing(const QoSymbol& ns) const;
     // Every element declaration the content names (substitution group members included).
     size_t GetChildElementDeclarations(std::vector<QoXMLValidatorMetaData>& out) const;
     size_t GetChildElementNames(QoXMLData* node, std::vector<QoString>& names,
