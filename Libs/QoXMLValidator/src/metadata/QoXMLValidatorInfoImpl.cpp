@@ -363,6 +363,47 @@ size_t QoXMLValidatorInfoImpl::GetAnnotations(std::vector<QoXMLValidatorMetaData
 
 // ---- declarations of nodes ----
 
+namespace
+{
+// The built-in XInclude schema, loaded through the facade the first time it is asked for.
+QoSymbol LoadBuiltInXInclude(QoXMLValidator* validator, QoXMLVal_SchemaValidator* grammarReader)
+{
+    QoXMLVal_EntityPool* pool = QoXMLVal_EntityPool::Instance();
+    if (!pool || !validator)
+        return QoSymbol();
+    const std::u16string ns(kXIncludeNamespace);
+    if (const QoXMLVal_entityImpl* e = QoXMLVal_entity(pool->FindByNamespace(ns.c_str()).entity).GetImpl())
+        return e->schema;
+    const QoString location = pool->FindByNamespace(ns.c_str()).location;
+    if (location.IsEmpty())
+        return QoSymbol();
+    QoSymbol error;
+    QoXMLData* document = validator->LoadDocument(ns.c_str(), location.c_str(), 1, error, true, nullptr);
+    if (!document)
+        return QoSymbol();
+    // The pool's schema validator reads it, and the facade's root space keeps it for later look-ups.
+    QoXMLValidatorSymbolSpaceImpl* root = validator->GetRootSymbolSpace().GetPointer();
+    auto* reader = grammarReader ? grammarReader
+                                 : dynamic_cast<QoXMLVal_SchemaValidator*>(pool->CreateValidator(
+                                       16, QoSymbol(u"1.0"), validator, QoSymbol(), nullptr));
+    if (!reader || !root)
+        return QoSymbol();
+    QoSymbol schema;
+    try
+    {
+        reader->LoadSchemaDocument(schema, document, 0x800 | 0x2000 | 0x4000);
+    }
+    catch (const QoXMLValidatorException& record)
+    {
+        validator->RecordException(record, false);
+        return QoSymbol();
+    }
+    reader->RegisterSchema(schema, root, false);
+    return root ? QoXMLVal_SchemaValidator::FindSpaceSchema(Sym(kXIncludeNamespace), root->GetSet())
+                : QoSymbol();
+}
+} // namespace
+
 QoXMLValidatorMetaData QoXMLValidatorInfoImpl::FindDeclarationByPath(const TQNamePath& path, int32_t kind)
 {
     if (path.empty())
@@ -389,6 +430,13 @@ QoXMLValidatorMetaData QoXMLValidatorInfoImpl::FindDeclarationByPath(const TQNam
                         QoXMLVal_SchemaValidator::FindSpaceSchema(step.namespaceName, root->GetSet())))
                     if (const QoSymbol& found = g->Find(space, local.c_str()); found.GetPointer())
                         return found;
+        if (InfoView(step.namespaceName) == kXIncludeNamespace)
+            if (QoXMLVal_SchemaImpl* g = AsSchemaImpl(LoadBuiltInXInclude(
+                    validator, schemas.empty()
+                                   ? nullptr
+                                   : dynamic_cast<QoXMLVal_SchemaValidator*>(schemas.front()->validator))))
+                if (const QoSymbol& found = g->Find(space, local.c_str()); found.GetPointer())
+                    return found;
         // The built-in types and declarations of the schema for schemas.
         if (InfoView(step.namespaceName) == InfoView(XMLSchemaNamespace))
             for (QoXMLVal_SchemaImpl* s : schemas)

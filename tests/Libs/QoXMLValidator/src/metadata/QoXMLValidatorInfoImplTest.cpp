@@ -295,6 +295,26 @@ TEST_F(EntryObject, NodesOutsideADocumentMatchByName)
     }
 }
 
+// An include element of the XInclude namespace that the grammar does not declare is found in the
+// built-in XInclude schema.
+TEST_F(EntryObject, XIncludeFromTheBuiltInSchema)
+{
+    const QoSymbol schema =
+        SchemaEntity("<xs:element name='r'><xs:complexType><xs:sequence>"
+                     "<xs:any processContents='skip'/></xs:sequence></xs:complexType></xs:element>");
+    QoXMLData* root = nullptr;
+    const QoSymbol entity = InstanceEntity(
+        "<r xmlns='urn:t'><xi:include xmlns:xi='http://www.w3.org/2001/XInclude' href='x.xml'/></r>", schema,
+        &root);
+    QoXMLValidatorMetaData handle(new QoXMLValidatorInfoImpl(entity, &facade));
+    const QoXMLValidatorMetaData d = Info(handle)->FindDeclarationOfNode(root->GetFirstChildElement(), false);
+    ASSERT_FALSE(d.IsNull());
+    EXPECT_EQ(U8(d->GetNameText()), "include");
+    EXPECT_EQ(U8(d->GetNamespaceText()), "http://www.w3.org/2001/XInclude");
+    EXPECT_TRUE(Info(handle)->IsNamespaceKnown(u"http://www.w3.org/2001/XInclude"));
+    EXPECT_FALSE(Info(handle)->IsNamespaceKnown(u"urn:unknown"));
+}
+
 TEST_F(EntryObject, AdoptGrammarByKinds)
 {
     const QoSymbol schemaA = SchemaEntity("<xs:element name='a'/>");
