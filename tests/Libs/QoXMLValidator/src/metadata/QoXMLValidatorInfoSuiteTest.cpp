@@ -61,6 +61,19 @@ for path in lines:
     for q in schema.maps.notations:
         if keep(q):
             out.add('N ' + q)
+    def uses(owner, t):
+        if not t.is_complex():
+            return
+        for name, a in t.attributes.items():
+            if name is None or ns_of(name) in SKIP or a.use == 'prohibited':
+                continue
+            out.add('U ' + owner + ' ' + name + ' ' + ('required' if a.use == 'required' else 'optional'))
+    for q, t in schema.maps.types.items():
+        if keep(q) and ns_of(q) != XSD:
+            uses(q, t)
+    for q, e in schema.maps.elements.items():
+        if keep(q) and not e.abstract and e.type.name is None:
+            uses('element:' + q, e.type)
     for line in sorted(out):
         print(line)
 )PY";
@@ -118,6 +131,46 @@ protected:
             set.Clear();
             info->GetNotations(set);
             add("N", set);
+            // The attribute uses of the named complex types and of the global elements' anonymous ones.
+            auto uses = [&](const std::string& owner, const QoXMLValidatorMetaData& type)
+            {
+                auto* t = type.As<QoXMLValidatorTypeDefinitionImpl>();
+                if (!t || t->GetKind() == 16)
+                    return;
+                QoXMLValidatorMetaDataVector attributes;
+                std::vector<uint8_t> required;
+                t->GetAttributeDeclarationsOfType(attributes, &required);
+                for (size_t i = 0; i < attributes.size(); ++i)
+                {
+                    const std::string ns = Text(attributes[i]->GetNamespace());
+                    if (ns == "http://www.w3.org/XML/1998/namespace")
+                        continue;
+                    out.insert("U " + owner + " " + (ns.empty() ? "" : "{" + ns + "}") +
+                               Text(attributes[i]->GetName()) + (required[i] ? " required" : " optional"));
+                }
+            };
+            auto qname = [&](const QoXMLValidatorMetaData& m)
+            {
+                const std::string ns = Text(m->GetNamespace());
+                return (ns.empty() ? "" : "{" + ns + "}") + Text(m->GetName());
+            };
+            set.Clear();
+            info->GetTypeDefinitions(set, true);
+            for (const QoXMLValidatorMetaData& t : set)
+                if (Text(t->GetNamespace()) != "http://www.w3.org/2001/XMLSchema" &&
+                    Text(t->GetNamespace()) != "http://www.w3.org/XML/1998/namespace")
+                    uses(qname(t), t);
+            set.Clear();
+            info->GetGlobalElements(set);
+            for (const QoXMLValidatorMetaData& e : set)
+            {
+                const std::string ns = Text(e->GetNamespace());
+                const QoXMLValidatorMetaData type = e.As<QoXMLValidatorElementImpl>()->GetTypeDefinition();
+                if (!type.IsNull() && Text(type->GetName()).empty() &&
+                    ns != "http://www.w3.org/XML/1998/namespace" &&
+                    (meta || ns != "http://www.w3.org/2001/XMLSchema"))
+                    uses("element:" + qname(e), type);
+            }
         }
         QoXMLVal_entity(entity).GetImpl()->schema = QoSymbol();
         return out;
@@ -240,11 +293,31 @@ protected:
             }
         }
         for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
-            if (pos->node->IsElement())
-                Compare(info, pos->node, where);
+        {
+            QoXMLData* child = pos->node;
+            if (child->IsElement())
+                Compare(info, child, where);
+            if (!child->IsAttribute() || QoXMLData::IsNamespaceDeclarationName(child->GetName()))
+                continue;
+            QoSymbol attributeRecord;
+            GetAttributePSVI(attributeRecord, QoInfoset_InformationItem::FromAttributeNode(child));
+            auto* psvi = dynamic_cast<QoXMLValInfoset_AttributePSVIImpl*>(attributeRecord.GetPointer());
+            const QoSymbol recorded =
+                psvi ? psvi->GetProperty(QoXMLValInfoset_AttributePSVIImpl::PropertyDeclaration) : QoSymbol();
+            if (!recorded.GetPointer())
+                continue;
+            ++attributes;
+            const QoXMLValidatorMetaData ours =
+                info.GetDeclarationOfNode(child, QoXMLValidatorMetaData(), false);
+            auto* a = ours.As<QoXMLValidatorAttributeImpl>();
+            EXPECT_TRUE(a && a->GetDeclaration().GetPointer() == recorded.GetPointer())
+                << where << ": @" << SchemaU8(child->GetName()) << " "
+                << (a ? "another declaration" : "none found");
+        }
     }
 
     size_t compared = 0;
+    size_t attributes = 0;
 };
 
 TEST_F(DeclarationsOfNodes, EqualThePostValidationRecords)
@@ -308,6 +381,8 @@ TEST_F(DeclarationsOfNodes, EqualThePostValidationRecords)
     }
     EXPECT_GT(validated, 20u);
     EXPECT_GT(compared, 100u);
-    std::cout << "  instances validated: " << validated << ", elements compared: " << compared << "\n";
+    EXPECT_GT(attributes, 20u);
+    std::cout << "  instances validated: " << validated << ", elements compared: " << compared
+              << ", attributes compared: " << attributes << "\n";
 }
 } // namespace entryobjectsuite
