@@ -600,7 +600,8 @@ QoXMLValidatorInfoImpl::GetDeclarationOfNode(QoXMLData* node, const QoXMLValidat
         else
             found = ChildDeclaration(*t, node);
     }
-    else if (grammarOnlyDTD && GetEntityKind() != 1)
+    // A DTD declares every element by its name as written, wherever it stands.
+    else if (grammarOnlyDTD && (GetEntityKind() != 1 || Doctype().GetPointer()))
     {
         if (!Doctype().GetPointer())
             return QoXMLValidatorMetaData();

@@ -697,6 +697,24 @@ size_t QoXMLValidatorTypeDefinitionImpl::GetAllowedChildElementNames(
     QoXMLData* node, QoXMLDataChildEntry* position, int32_t mode, std::vector<uint8_t>* flags,
     std::vector<QoString>& names, std::vector<QoString>* annotations) const
 {
+    // A DTD's answer is its names as written: no declaration objects are needed for them.
+    if (const QoXMLVal_elementdeclImpl* d = GetElementDecl(component); d && node)
+    {
+        QoXMLDataChildEntry* end = EndOfChildren(node);
+        std::vector<std::u16string> allowed;
+        std::vector<uint8_t> required;
+        d->ListAllowedElements(node->BeginChildren(), position ? position : end, end, mode, &required,
+                               &allowed, d->GetDTDValidator());
+        for (size_t i = 0; i < allowed.size(); ++i)
+        {
+            names.push_back(QoString(allowed[i].c_str()));
+            if (flags)
+                flags->push_back(i < required.size() ? required[i] : 0);
+            if (annotations)
+                annotations->push_back(QoString());
+        }
+        return names.size();
+    }
     std::vector<QoXMLValidatorMetaData> declarations;
     GetExpectedChildren(node, position, mode, flags, declarations);
     for (const QoXMLValidatorMetaData& d : declarations)

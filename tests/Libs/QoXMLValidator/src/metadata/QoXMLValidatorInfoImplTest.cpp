@@ -662,6 +662,32 @@ TEST_F(EntryObject, ExpectedElementsAndTheAnyTypeRule)
     EXPECT_EQ(U8(values[0]), "r");
 }
 
+// Large counts answer as small ones: 100,000 children under counters of 1,000,000 nested three deep.
+TEST_F(EntryObject, HostileCountsAndManyChildren)
+{
+    const QoSymbol schema =
+        SchemaEntity("<xs:element name='r'><xs:complexType><xs:sequence><xs:sequence maxOccurs='1000000'>"
+                     "<xs:sequence maxOccurs='1000000'><xs:element name='a' "
+                     "maxOccurs='1000000'/></xs:sequence></xs:sequence>"
+                     "<xs:element name='z'/></xs:sequence></xs:complexType></xs:element>");
+    std::string text = "<r xmlns='urn:t'>";
+    for (int i = 0; i < 100000; ++i)
+        text += "<a/>";
+    text += "</r>";
+    QoXMLData* root = nullptr;
+    const QoSymbol entity = InstanceEntity(text, schema, &root);
+    ASSERT_NE(root, nullptr);
+    QoXMLValidatorMetaData handle(new QoXMLValidatorInfoImpl(entity, &facade));
+    std::vector<QoString> names;
+    std::vector<uint8_t> flags;
+    EXPECT_EQ(Info(handle)->GetExpectedElementNames(root, nullptr, 0, &flags, &names, nullptr), 2u);
+    EXPECT_EQ(Join(names), "a z");
+    EXPECT_EQ(Info(handle)->GetExpectedElementNames(root, root->BeginChildren(), 0, &flags, &names, nullptr),
+              1u);
+    EXPECT_EQ(Join(names), "a");
+    EXPECT_TRUE(Info(handle)->CheckChildrenOfNode(root, nullptr, 0));
+}
+
 TEST_F(EntryObject, ElementWithoutDeclarationIsRecorded)
 {
     const QoSymbol schema =
