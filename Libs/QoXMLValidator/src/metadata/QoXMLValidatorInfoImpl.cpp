@@ -12,6 +12,7 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorLookups.h"
+#include "Libs/QoXMLValidator/src/infoset/QoXMLValInfoset_PSVI.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_DTDGeneration.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLValidatorSymbolSpace.h"
@@ -572,11 +573,33 @@ QoXMLValidatorInfoImpl::GetAttributeDeclarationOfNode(QoXMLData* element, const 
                                 : GetAttributeDeclarationByQName(text, kind, declaration);
 }
 
-QoXMLValidatorMetaData
-QoXMLValidatorInfoImpl::GetDeclarationOfNode(QoXMLData* node, const QoXMLValidatorMetaData& context, bool)
+QoXMLValidatorMetaData QoXMLValidatorInfoImpl::GetDeclarationOfNode(QoXMLData* node,
+                                                                    const QoXMLValidatorMetaData& context,
+                                                                    bool usePSVI)
 {
-    // Post-validation records are not consulted: the walk from the document element finds the same
-    // declaration from the grammar alone.
+    // The declaration validation recorded on the node, when asked for and there is one.
+    if (usePSVI && node && (node->IsElement() || node->IsAttribute()))
+    {
+        QoSymbol record;
+        if (node->IsElement())
+        {
+            GetElementPSVI(record, QoInfoset_InformationItem::FromElementNode(node));
+            if (auto* psvi = dynamic_cast<QoXMLValInfoset_ElementPSVIImpl*>(record.GetPointer()))
+                if (const QoSymbol& d =
+                        psvi->GetProperty(QoXMLValInfoset_ElementPSVIImpl::PropertyDeclaration);
+                    d.GetPointer())
+                    return new QoXMLValidatorElementImpl(d, validator);
+        }
+        else
+        {
+            GetAttributePSVI(record, QoInfoset_InformationItem::FromAttributeNode(node));
+            if (auto* psvi = dynamic_cast<QoXMLValInfoset_AttributePSVIImpl*>(record.GetPointer()))
+                if (const QoSymbol& d =
+                        psvi->GetProperty(QoXMLValInfoset_AttributePSVIImpl::PropertyDeclaration);
+                    d.GetPointer())
+                    return new QoXMLValidatorAttributeImpl(d, validator);
+        }
+    }
     if (!node || !Entity())
         return QoXMLValidatorMetaData();
     const int32_t nodeKind = node->GetKind();

@@ -83,7 +83,8 @@ TEST(EntryObjectDTDPeer, AllowedElementsMatchXmlValidGetValidElements)
            "</itemizedlist><orderedlist><listitem><para>x</para></listitem></orderedlist>"
            "<variablelist><varlistentry><term>t</term><listitem><para>d</para></listitem></varlistentry>"
            "</variablelist><note><title>N</title><para>n</para></note>"
-           "<informaltable><tgroup cols='2'><colspec colname='c1'/><tbody><row><entry>a</entry><entry>b</entry>"
+           "<informaltable><tgroup cols='2'><colspec "
+           "colname='c1'/><tbody><row><entry>a</entry><entry>b</entry>"
            "</row></tbody></tgroup></informaltable>"
            "<programlisting>x</programlisting></section></chapter>"
            "<appendix id='a1'><title>A</title><para>p</para></appendix></book>\n";
@@ -110,7 +111,8 @@ TEST(EntryObjectDTDPeer, AllowedElementsMatchXmlValidGetValidElements)
     ASSERT_NE(peer, nullptr);
 
     size_t positions = 0, differing = 0;
-    std::vector<std::pair<QoXMLData*, xmlNodePtr>> work{{document->GetFirstChildElement(), xmlDocGetRootElement(peer)}};
+    std::vector<std::pair<QoXMLData*, xmlNodePtr>> work{
+        {document->GetFirstChildElement(), xmlDocGetRootElement(peer)}};
     while (!work.empty())
     {
         auto [ours, theirs] = work.back();
@@ -132,7 +134,8 @@ TEST(EntryObjectDTDPeer, AllowedElementsMatchXmlValidGetValidElements)
             for (int i = 0; i < n; ++i)
                 expected.insert(reinterpret_cast<const char*>(names[i]));
             std::vector<QoString> offered;
-            info->GetExpectedElementNames(ours, k < ourChildren.size() ? PositionOf(ours, ourChildren[k]) : nullptr,
+            info->GetExpectedElementNames(ours,
+                                          k < ourChildren.size() ? PositionOf(ours, ourChildren[k]) : nullptr,
                                           1, nullptr, &offered, nullptr);
             std::set<std::string> got;
             for (const QoString& name : offered)
@@ -148,8 +151,8 @@ TEST(EntryObjectDTDPeer, AllowedElementsMatchXmlValidGetValidElements)
                 for (const std::string& e : expected)
                     if (!got.count(e))
                         missing += " " + e;
-                ADD_FAILURE() << reinterpret_cast<const char*>(theirs->name) << " at " << k << ": ours only:" << only
-                              << "; libxml2 only:" << missing;
+                ADD_FAILURE() << reinterpret_cast<const char*>(theirs->name) << " at " << k
+                              << ": ours only:" << only << "; libxml2 only:" << missing;
             }
         }
     }

@@ -290,6 +290,13 @@ protected:
                 EXPECT_TRUE(e && e->GetDeclaration().GetPointer() == recorded.GetPointer())
                     << where << ": " << SchemaU8(element->GetName()) << " "
                     << (e ? "another declaration" : "none found");
+                // Asked for the record, the answer is the recorded declaration itself.
+                const QoXMLValidatorMetaData viaRecord =
+                    info.GetDeclarationOfNode(element, QoXMLValidatorMetaData(), true);
+                EXPECT_EQ(viaRecord.IsNull()
+                              ? nullptr
+                              : viaRecord.As<QoXMLValidatorElementImpl>()->GetDeclaration().GetPointer(),
+                          recorded.GetPointer());
             }
         }
         for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
