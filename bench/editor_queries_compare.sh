@@ -2,7 +2,9 @@
 # The grammar entry object's entry help over a DocBook 4.5 document (Debian's docbook-xml DTD): at
 # every element, the elements that may be inserted at the first and at the last child position and
 # the attributes the element may still take, timed beside the DTD validation of the same document in
-# the same process (qovalidator_editor_queries). The target: the queries within 2x the validation.
+# the same process (qovalidator_editor_queries), and the allowed elements at the first and last positions
+# of the first 20,000 elements beside libxml2's xmlValidGetValidElements. The targets: the queries within
+# 2x the validation; the allowed elements within the time of xmlValidGetValidElements.
 # Usage: bench/editor_queries_compare.sh [size in MB] [runs]
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -42,9 +44,9 @@ PY
 
 ratios=()
 for ((i = 0; i < runs; i++)); do
-    line="$("$build/bench/qovalidator_editor_queries" "$work/book.xml" | tail -1)"
-    echo "$line"
-    ratios+=("$(echo "$line" | awk '{print $NF}')")
+    out="$("$build/bench/qovalidator_editor_queries" "$work/book.xml")"
+    echo "$out"
+    ratios+=("$(echo "$out" | tail -1 | awk '{print $NF}')")
 done
 printf '%s\n' "${ratios[@]}" | sort -n | awk '{a[NR]=$1} END {print "median ratio queries / validation: " a[int((NR+1)/2)]}'
-echo "Target: at most 2."
+echo "Targets: at most 2 against the validation; at most 1 against xmlValidGetValidElements."

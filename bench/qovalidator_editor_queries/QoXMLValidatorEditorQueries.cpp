@@ -1,10 +1,16 @@
 // qovalidator_editor_queries: loads one document with a DOCTYPE, validates it against its DTD, then
 // asks the grammar's entry object, at every element, which elements may be inserted at the first and
 // at the last child position and which attributes the element may still take, as an editor does.
-// Prints the validation time, the query time and their ratio (bench/editor_queries_compare.sh).
+// Prints the validation time, the query time and their ratio; then, over the first elements that have
+// element children, the time of the allowed-element query at their first and last child positions
+// beside libxml2's xmlValidGetValidElements at the same places (bench/editor_queries_compare.sh).
 //
 // Usage: qovalidator_editor_queries FILE
 // Exit status 1 when loading or validation fails, 2 on wrong use.
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/valid.h>
 
 #include <chrono>
 #include <cstdio>
@@ -100,6 +106,60 @@ int main(int argc, char** argv)
     }
     const double queries = Seconds(asked);
     std::printf("elements %zu offered %zu free attributes %zu\n", elements.size(), offered, free);
+
+    // The same positions in libxml2's tree: elements in document order with element children.
+    constexpr size_t PeerElements = 20000;
+    std::vector<QoXMLData*> ours;
+    for (QoXMLData* e : elements)
+        if (ours.size() < PeerElements && e->GetFirstChildElement())
+            ours.push_back(e);
+    xmlDocPtr peer = xmlReadFile(argv[1], nullptr, XML_PARSE_DTDLOAD | XML_PARSE_NONET);
+    std::vector<xmlNodePtr> theirs;
+    std::vector<xmlNodePtr> stack{peer ? xmlDocGetRootElement(peer) : nullptr};
+    while (!stack.empty() && theirs.size() < PeerElements)
+    {
+        // Document order: the same order as ours when children are pushed in reverse.
+        xmlNodePtr n = stack.back();
+        stack.pop_back();
+        if (!n)
+            continue;
+        std::vector<xmlNodePtr> children;
+        for (xmlNodePtr c = n->children; c; c = c->next)
+            if (c->type == XML_ELEMENT_NODE)
+                children.push_back(c);
+        if (!children.empty())
+            theirs.push_back(n);
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            stack.push_back(*it);
+    }
+    const auto oursStarted = std::chrono::steady_clock::now();
+    for (QoXMLData* e : ours)
+    {
+        info->GetExpectedElementNames(e, e->BeginChildren(), 1, &flags, &names, nullptr);
+        info->GetExpectedElementNames(e, nullptr, 1, &flags, &names, nullptr);
+    }
+    const double oursTime = Seconds(oursStarted);
+    const auto peerStarted = std::chrono::steady_clock::now();
+    const xmlChar* valid[256];
+    for (xmlNodePtr e : theirs)
+    {
+        xmlNodePtr first = nullptr, last = nullptr;
+        for (xmlNodePtr c = e->children; c; c = c->next)
+            if (c->type == XML_ELEMENT_NODE)
+            {
+                if (!first)
+                    first = c;
+                last = c;
+            }
+        xmlValidGetValidElements(nullptr, first, valid, 256);
+        xmlValidGetValidElements(last, nullptr, valid, 256);
+    }
+    const double peerTime = Seconds(peerStarted);
+    if (peer)
+        xmlFreeDoc(peer);
+    std::printf(
+        "allowed elements at %zu elements: ours %.3f s, xmlValidGetValidElements %.3f s, ratio %.2f\n",
+        ours.size(), oursTime, peerTime, peerTime > 0 ? oursTime / peerTime : 0.0);
     std::printf("validation %.3f s queries %.3f s ratio %.2f\n", validation, queries,
                 validation > 0 ? queries / validation : 0.0);
     return 0;

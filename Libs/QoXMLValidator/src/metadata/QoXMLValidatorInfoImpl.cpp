@@ -79,6 +79,15 @@ int CompareNoCase(std::u16string_view a, std::u16string_view b)
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+// The prefix made for the number: "n" and its decimal digits.
+std::u16string GeneratedPrefix(int number)
+{
+    std::u16string out(1, u'n');
+    for (const char digit : std::to_string(number))
+        out.push_back(char16_t(digit));
+    return out;
+}
+
 QoXMLVal_XMLDeclImpl* AsXMLDecl(const QoSymbol& s)
 {
     return s.GetPointer() && s.IsKindOf(QoXMLVal_XMLDeclImpl::GetXMLDeclClass())
@@ -242,8 +251,7 @@ QoString QoXMLValidatorInfoImpl::TPrefixMap::QualifiedName(const QoXMLValidatorM
         return QoString(local.c_str());
     for (int i = 1;; ++i)
     {
-        const std::string n = "n" + std::to_string(i);
-        const std::u16string prefix(n.begin(), n.end());
+        const std::u16string prefix = GeneratedPrefix(i);
         if (!HasPrefix(prefix))
         {
             Insert(ns, prefix);
@@ -873,8 +881,7 @@ void QoXMLValidatorInfoImpl::BuildPrefixTable(
         }
         else
         {
-            const std::string n = "n" + std::to_string(++counter);
-            table.Insert(uri, std::u16string(n.begin(), n.end()));
+            table.Insert(uri, GeneratedPrefix(++counter));
         }
     }
 }
@@ -985,8 +992,7 @@ size_t QoXMLValidatorInfoImpl::GetGrammarPrefixes(TPrefixMap& table, bool attrib
                 if (given.count(p))
                     for (;;)
                     {
-                        const std::string n = "n" + std::to_string(++k);
-                        p = std::u16string(n.begin(), n.end());
+                        p = GeneratedPrefix(++k);
                         if (!given.count(p))
                             break;
                     }
