@@ -580,6 +580,37 @@ TEST_F(EntryObject, SchemaEnumerations)
     EXPECT_EQ(Listing(all), "t:a t:b t:m");
 }
 
+// Names sort without regard to case, each with its own annotation; the tables follow the document
+// element's scope once rebuilt.
+TEST_F(EntryObject, SortedNamesWithAnnotationsAndRebuiltPrefixes)
+{
+    const QoSymbol schema = SchemaEntity(
+        "<xs:element name='beta'/><xs:element name='alpha'><xs:annotation><xs:documentation>first letter"
+        "</xs:documentation></xs:annotation></xs:element><xs:element name='Alpha'/>");
+    QoXMLData* root = nullptr;
+    const QoSymbol entity = InstanceEntity("<p:beta xmlns:p='urn:t'/>", schema, &root);
+    QoXMLValidatorMetaData handle(new QoXMLValidatorInfoImpl(entity, &facade));
+    QoXMLValidatorInfoImpl& info = *Info(handle);
+    std::vector<QoString> names, annotations;
+    EXPECT_EQ(info.GetElementNames(&names, &annotations), 3u);
+    const std::string listed = Join(names);
+    EXPECT_TRUE(listed == "p:Alpha p:alpha p:beta" || listed == "p:alpha p:Alpha p:beta") << listed;
+    ASSERT_EQ(annotations.size(), 3u);
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(U8(annotations[i]), U8(names[i]) == "p:alpha" ? "first letter" : "") << U8(names[i]);
+
+    // Without recorded declarations the tables are empty until rebuilt from the document element's
+    // scope.
+    QoXMLVal_entity(entity).SetNamespaceNodes({});
+    QoXMLValidatorMetaData fresh(new QoXMLValidatorInfoImpl(entity, &facade));
+    QoXMLValidatorInfoImpl::TPrefixMap table;
+    EXPECT_EQ(Info(fresh)->GetDocumentPrefixes(table, true), 0u);
+    Info(fresh)->UpdatePrefixTables(root->GetParent());
+    EXPECT_EQ(Info(fresh)->GetDocumentPrefixes(table, true), 1u);
+    ASSERT_NE(table.Find(u"urn:t"), nullptr);
+    EXPECT_EQ(U8(*table.Find(u"urn:t")), "p");
+}
+
 TEST_F(EntryObject, RootsFallBackWhenAllAreReferenced)
 {
     struct Case
