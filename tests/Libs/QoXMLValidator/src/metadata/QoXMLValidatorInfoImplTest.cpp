@@ -611,6 +611,38 @@ TEST_F(EntryObject, SortedNamesWithAnnotationsAndRebuiltPrefixes)
     EXPECT_EQ(U8(*table.Find(u"urn:t")), "p");
 }
 
+// The definition a redefinition replaces is listed by no type enumeration.
+TEST_F(EntryObject, RedefinedTypesAreNotListed)
+{
+    std::ofstream(folder / "base.xsd", std::ios::binary)
+        << "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' xmlns:t='urn:t' targetNamespace='urn:t'>"
+           "<xs:complexType name='c'><xs:sequence><xs:element name='a'/></xs:sequence></xs:complexType>"
+           "<xs:simpleType name='s'><xs:restriction base='xs:string'/></xs:simpleType></xs:schema>";
+    const QoSymbol entity = SchemaEntity(
+        "<xs:redefine schemaLocation='base.xsd'><xs:complexType name='c'><xs:complexContent>"
+        "<xs:extension base='t:c'><xs:sequence><xs:element name='b'/></xs:sequence></xs:extension>"
+        "</xs:complexContent></xs:complexType></xs:redefine><xs:element name='r' type='t:c'/>");
+    QoXMLValidatorMetaData handle(new QoXMLValidatorInfoImpl(entity, &facade));
+    QoXMLValidatorInfoImpl& info = *Info(handle);
+    QoXMLValidatorMetaDataSet set;
+    info.GetTypeDefinitions(set, true);
+    EXPECT_EQ(Listing(set), "t:c t:s");
+    // The c listed is the redefinition: its content has b.
+    for (const QoXMLValidatorMetaData& t : set)
+        if (t->GetNameText() == u"c")
+        {
+            QoXMLValidatorMetaDataVector children;
+            t.As<QoXMLValidatorTypeDefinitionImpl>()->GetChildElementDeclarations(children);
+            EXPECT_EQ(Listing(children), "a t:b"); // the base document leaves its locals unqualified
+        }
+    QoXMLValidatorMetaDataVector all;
+    info.GetTypeDefinitionList(all);
+    size_t named = 0;
+    for (const QoXMLValidatorMetaData& t : all)
+        named += t->GetNameText() == u"c";
+    EXPECT_EQ(named, 1u);
+}
+
 TEST_F(EntryObject, RootsFallBackWhenAllAreReferenced)
 {
     struct Case
