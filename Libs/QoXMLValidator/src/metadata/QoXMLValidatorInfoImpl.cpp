@@ -1100,144 +1100,114 @@ void DTDSpace(const QoSymbol& doctype, const char16_t* space, std::vector<QoSymb
 }
 } // namespace
 
-size_t QoXMLValidatorInfoImpl::GetGlobalElements(QoXMLValidatorMetaDataSet& set)
+template <class Guest, class DTD, class Grammar>
+void QoXMLValidatorInfoImpl::ByGrammar(Guest askGuest, const char16_t* dtdSpace, DTD eachDTD,
+                                       Grammar fromSchema)
 {
     const int32_t kind = GetEntityKind();
     const std::vector<QoSymbol> guests = Guests();
     if (kind == 1 && !guests.empty())
-        AskGuests(guests, validator, [&](QoXMLValidatorInfoImpl& g) { g.GetGlobalElements(set); });
-    else if (kind == 1 || kind == 4)
+        AskGuests(guests, validator, askGuest);
+    else if ((kind == 1 || kind == 4) && dtdSpace)
     {
         std::vector<QoSymbol> declarations;
-        DTDSpace(Doctype(), u"/elementdecl", declarations);
+        DTDSpace(Doctype(), dtdSpace, declarations);
         for (const QoSymbol& d : declarations)
-            set.Insert(new QoXMLValidatorElementImpl(d, validator));
+            eachDTD(d);
     }
     else if (kind == 16)
-        CollectGlobalElementDeclarations(Schema(), set, false, validator);
+        fromSchema(Schema());
+}
+
+template <class DTD, class Grammar>
+void QoXMLValidatorInfoImpl::ByGrammarSchemas(const char16_t* dtdSpace, DTD eachDTD, Grammar fromSchema)
+{
+    // The guests' schemas answer together, so that one identity set spans them.
+    ByGrammar([&](QoXMLValidatorInfoImpl& guest) { fromSchema(guest.Schema()); }, dtdSpace, eachDTD,
+              fromSchema);
+}
+
+size_t QoXMLValidatorInfoImpl::GetGlobalElements(QoXMLValidatorMetaDataSet& set)
+{
+    ByGrammar([&](QoXMLValidatorInfoImpl& g) { g.GetGlobalElements(set); }, u"/elementdecl",
+              [&](const QoSymbol& d) { set.Insert(new QoXMLValidatorElementImpl(d, validator)); },
+              [&](QoXMLVal_SchemaImpl* s) { CollectGlobalElementDeclarations(s, set, false, validator); });
     return set.Size();
 }
 
 size_t QoXMLValidatorInfoImpl::GetGlobalElementList(QoXMLValidatorMetaDataVector& out, bool includeAbstract)
 {
-    const int32_t kind = GetEntityKind();
-    const std::vector<QoSymbol> guests = Guests();
-    if (kind == 1 && !guests.empty())
-        AskGuests(guests, validator,
-                  [&](QoXMLValidatorInfoImpl& g) { g.GetGlobalElementList(out, includeAbstract); });
-    else if (kind == 1 || kind == 4)
-    {
-        std::vector<QoSymbol> declarations;
-        DTDSpace(Doctype(), u"/elementdecl", declarations);
-        for (const QoSymbol& d : declarations)
-            out.push_back(new QoXMLValidatorElementImpl(d, validator));
-    }
-    else if (kind == 16)
-    {
-        QoXMLValidatorMetaDataSet scratch;
-        CollectGlobalElementDeclarations(Schema(), scratch, includeAbstract, validator);
-        out.insert(out.end(), scratch.begin(), scratch.end());
-    }
+    ByGrammar([&](QoXMLValidatorInfoImpl& g) { g.GetGlobalElementList(out, includeAbstract); },
+              u"/elementdecl",
+              [&](const QoSymbol& d) { out.push_back(new QoXMLValidatorElementImpl(d, validator)); },
+              [&](QoXMLVal_SchemaImpl* s)
+              {
+                  QoXMLValidatorMetaDataSet scratch;
+                  CollectGlobalElementDeclarations(s, scratch, includeAbstract, validator);
+                  out.insert(out.end(), scratch.begin(), scratch.end());
+              });
     return out.size();
 }
 
 bool QoXMLValidatorInfoImpl::HasGlobalElements()
 {
-    const int32_t kind = GetEntityKind();
-    const std::vector<QoSymbol> guests = Guests();
-    if (kind == 1 && !guests.empty())
-    {
-        bool any = false;
-        AskGuests(guests, validator, [&](QoXMLValidatorInfoImpl& g) { any = any || g.HasGlobalElements(); });
-        return any;
-    }
-    if (kind == 1 || kind == 4)
-    {
-        std::vector<QoSymbol> declarations;
-        DTDSpace(Doctype(), u"/elementdecl", declarations);
-        return !declarations.empty();
-    }
-    if (kind == 16)
-        for (QoXMLVal_SchemaImpl* d : RelatedSchemas(Schema()))
-            if (!Members(d->GetSpace(SymbolSpaceElements)).empty())
-                return true;
-    return false;
+    bool any = false;
+    ByGrammar([&](QoXMLValidatorInfoImpl& g) { any = any || g.HasGlobalElements(); }, u"/elementdecl",
+              [&](const QoSymbol&) { any = true; },
+              [&](QoXMLVal_SchemaImpl* s)
+              {
+                  for (QoXMLVal_SchemaImpl* d : RelatedSchemas(s))
+                      any = any || !Members(d->GetSpace(SymbolSpaceElements)).empty();
+              });
+    return any;
 }
 
-size_t QoXMLValidatorInfoImpl::GetElementDeclarations(QoXMLValidatorMetaDataVector& out, bool allSchemas)
+size_t QoXMLValidatorInfoImpl::GetElementDeclarations(QoXMLValidatorMetaDataVector& out, bool)
 {
     out.clear();
-    const int32_t kind = GetEntityKind();
-    const std::vector<QoSymbol> guests = Guests();
     std::unordered_set<const void*> identity;
-    auto collect = [&](QoXMLVal_SchemaImpl* schema)
-    {
-        for (QoXMLVal_SchemaImpl* d : RelatedSchemas(schema))
+    ByGrammarSchemas(
+        u"/elementdecl",
+        [&](const QoSymbol& d) { out.push_back(new QoXMLValidatorElementImpl(d, validator)); },
+        [&](QoXMLVal_SchemaImpl* schema)
         {
-            ComponentWalk walk;
-            walk.Document(*d);
-            for (const QoSymbol& c : walk.elements)
-                if (const QoXMLVal_ElementDeclarationImpl* e = AsElementDeclaration(c);
-                    e && !e->IsAbstract() && identity.insert(c.GetPointer()).second)
-                    out.push_back(new QoXMLValidatorElementImpl(c, validator));
-        }
-    };
-    (void)allSchemas;
-    if (kind == 1 && !guests.empty())
-    {
-        for (const QoSymbol& guest : guests)
-            if (const QoXMLVal_entityImpl* g = QoXMLVal_entity(guest).GetImpl())
-                collect(AsSchemaImpl(g->schema));
-    }
-    else if (kind == 1 || kind == 4)
-    {
-        std::vector<QoSymbol> declarations;
-        DTDSpace(Doctype(), u"/elementdecl", declarations);
-        for (const QoSymbol& d : declarations)
-            out.push_back(new QoXMLValidatorElementImpl(d, validator));
-    }
-    else if (kind == 16)
-        collect(Schema());
+            for (QoXMLVal_SchemaImpl* d : RelatedSchemas(schema))
+            {
+                ComponentWalk walk;
+                walk.Document(*d);
+                for (const QoSymbol& c : walk.elements)
+                    if (const QoXMLVal_ElementDeclarationImpl* e = AsElementDeclaration(c);
+                        e && !e->IsAbstract() && identity.insert(c.GetPointer()).second)
+                        out.push_back(new QoXMLValidatorElementImpl(c, validator));
+            }
+        });
     return out.size();
 }
 
 void QoXMLValidatorInfoImpl::CollectAttributes(QoXMLValidatorMetaDataVector& out, bool identity, bool)
 {
-    const int32_t kind = GetEntityKind();
-    const std::vector<QoSymbol> guests = Guests();
     std::unordered_set<const void*> taken;
-    auto collect = [&](QoXMLVal_SchemaImpl* schema)
-    {
-        for (QoXMLVal_SchemaImpl* d : RelatedSchemas(schema))
+    ByGrammarSchemas(
+        u"/AttlistDecl",
+        [&](const QoSymbol& d)
         {
-            ComponentWalk walk;
-            walk.Document(*d);
-            for (const QoSymbol& c : walk.attributes)
-                if (!identity || taken.insert(c.GetPointer()).second)
-                    out.push_back(new QoXMLValidatorAttributeImpl(c, validator));
-        }
-    };
-    if (kind == 1 && !guests.empty())
-    {
-        for (const QoSymbol& guest : guests)
-            if (const QoXMLVal_entityImpl* g = QoXMLVal_entity(guest).GetImpl())
-                collect(AsSchemaImpl(g->schema));
-    }
-    else if (kind == 1 || kind == 4)
-    {
-        std::vector<QoSymbol> declarations;
-        DTDSpace(Doctype(), u"/AttlistDecl", declarations);
-        for (const QoSymbol& d : declarations)
-        {
+            // Namespace declarations are no attributes to a namespace-aware editor.
             const QoXMLVal_AttlistDeclImpl* a = GetAttlistDecl(d);
             const std::u16string_view name = a ? InfoView(a->GetNameSymbol()) : std::u16string_view();
-            if (IsNamespaceAware() && name.size() > 4 && name.substr(0, 5) == u"xmlns")
-                continue;
-            out.push_back(new QoXMLValidatorAttributeImpl(d, validator));
-        }
-    }
-    else if (kind == 16)
-        collect(Schema());
+            if (!(IsNamespaceAware() && name.size() > 4 && name.substr(0, 5) == u"xmlns"))
+                out.push_back(new QoXMLValidatorAttributeImpl(d, validator));
+        },
+        [&](QoXMLVal_SchemaImpl* schema)
+        {
+            for (QoXMLVal_SchemaImpl* d : RelatedSchemas(schema))
+            {
+                ComponentWalk walk;
+                walk.Document(*d);
+                for (const QoSymbol& c : walk.attributes)
+                    if (!identity || taken.insert(c.GetPointer()).second)
+                        out.push_back(new QoXMLValidatorAttributeImpl(c, validator));
+            }
+        });
 }
 
 size_t QoXMLValidatorInfoImpl::GetAttributeDeclarations(QoXMLValidatorMetaDataVector& out, bool allSchemas)
@@ -1259,103 +1229,59 @@ size_t QoXMLValidatorInfoImpl::GetGlobalAttributes(QoXMLValidatorMetaDataSet& se
 
 size_t QoXMLValidatorInfoImpl::GetNotations(QoXMLValidatorMetaDataSet& set)
 {
-    const int32_t kind = GetEntityKind();
-    const std::vector<QoSymbol> guests = Guests();
-    if (kind == 1 && !guests.empty())
-        AskGuests(guests, validator, [&](QoXMLValidatorInfoImpl& g) { g.GetNotations(set); });
-    else if (kind == 1 || kind == 4)
-    {
-        std::vector<QoSymbol> declarations;
-        DTDSpace(Doctype(), u"/NotationDecl", declarations);
-        for (const QoSymbol& d : declarations)
-            set.Insert(new QoXMLValidatorNotationImpl(d, validator));
-    }
-    else if (kind == 16)
-        for (QoXMLVal_SchemaImpl* d : RelatedSchemas(Schema()))
-            for (const QoSymbol& c : Members(d->GetSpace(SymbolSpaceNotations)))
-                set.Insert(new QoXMLValidatorNotationImpl(c, validator));
+    ByGrammar([&](QoXMLValidatorInfoImpl& g) { g.GetNotations(set); }, u"/NotationDecl",
+              [&](const QoSymbol& d) { set.Insert(new QoXMLValidatorNotationImpl(d, validator)); },
+              [&](QoXMLVal_SchemaImpl* s)
+              {
+                  for (QoXMLVal_SchemaImpl* d : RelatedSchemas(s))
+                      for (const QoSymbol& c : Members(d->GetSpace(SymbolSpaceNotations)))
+                          set.Insert(new QoXMLValidatorNotationImpl(c, validator));
+              });
     return set.Size();
 }
 
 size_t QoXMLValidatorInfoImpl::GetTypeDefinitions(QoXMLValidatorMetaDataSet& set, bool allSchemas)
 {
-    const int32_t kind = GetEntityKind();
-    const std::vector<QoSymbol> guests = Guests();
-    if (kind == 1 && !guests.empty())
-        AskGuests(guests, validator,
-                  [&](QoXMLValidatorInfoImpl& g) { g.GetTypeDefinitions(set, allSchemas); });
-    else if (kind == 1 || kind == 4)
-    {
-        std::vector<QoSymbol> declarations;
-        DTDSpace(Doctype(), u"/elementdecl", declarations);
-        for (const QoSymbol& d : declarations)
-            set.Insert(new QoXMLValidatorTypeDefinitionImpl(d, validator));
-    }
-    else if (kind == 16)
-        CollectTypeDefinitions(Schema(), set, MetaAnyType, validator);
+    ByGrammar([&](QoXMLValidatorInfoImpl& g) { g.GetTypeDefinitions(set, allSchemas); }, u"/elementdecl",
+              [&](const QoSymbol& d) { set.Insert(new QoXMLValidatorTypeDefinitionImpl(d, validator)); },
+              [&](QoXMLVal_SchemaImpl* s) { CollectTypeDefinitions(s, set, MetaAnyType, validator); });
     return set.Size();
 }
 
 size_t QoXMLValidatorInfoImpl::GetSimpleTypeDefinitions(QoXMLValidatorMetaDataSet& set)
 {
-    const int32_t kind = GetEntityKind();
-    const std::vector<QoSymbol> guests = Guests();
-    if (kind == 1 && !guests.empty())
-        AskGuests(guests, validator, [&](QoXMLValidatorInfoImpl& g) { g.GetSimpleTypeDefinitions(set); });
-    else if (kind == 16)
-        CollectTypeDefinitions(Schema(), set, MetaSimpleType, validator);
+    // A DTD has no simple types here.
+    ByGrammar([&](QoXMLValidatorInfoImpl& g) { g.GetSimpleTypeDefinitions(set); }, nullptr,
+              [](const QoSymbol&) {},
+              [&](QoXMLVal_SchemaImpl* s) { CollectTypeDefinitions(s, set, MetaSimpleType, validator); });
     return set.Size();
 }
 
 size_t QoXMLValidatorInfoImpl::GetComplexTypeDefinitions(QoXMLValidatorMetaDataSet& set)
 {
-    const int32_t kind = GetEntityKind();
-    const std::vector<QoSymbol> guests = Guests();
-    if (kind == 1 && !guests.empty())
-        AskGuests(guests, validator, [&](QoXMLValidatorInfoImpl& g) { g.GetComplexTypeDefinitions(set); });
-    else if (kind == 1 || kind == 4)
-    {
-        std::vector<QoSymbol> declarations;
-        DTDSpace(Doctype(), u"/elementdecl", declarations);
-        for (const QoSymbol& d : declarations)
-            set.Insert(new QoXMLValidatorTypeDefinitionImpl(d, validator));
-    }
-    else if (kind == 16)
-        CollectTypeDefinitions(Schema(), set, 12, validator);
+    ByGrammar([&](QoXMLValidatorInfoImpl& g) { g.GetComplexTypeDefinitions(set); }, u"/elementdecl",
+              [&](const QoSymbol& d) { set.Insert(new QoXMLValidatorTypeDefinitionImpl(d, validator)); },
+              [&](QoXMLVal_SchemaImpl* s) { CollectTypeDefinitions(s, set, 12, validator); });
     return set.Size();
 }
 
 size_t QoXMLValidatorInfoImpl::GetTypeDefinitionList(QoXMLValidatorMetaDataVector& out)
 {
-    const int32_t kind = GetEntityKind();
-    const std::vector<QoSymbol> guests = Guests();
     std::unordered_set<const void*> identity;
-    auto collect = [&](QoXMLVal_SchemaImpl* schema)
-    {
-        for (QoXMLVal_SchemaImpl* d : RelatedSchemas(schema))
+    ByGrammarSchemas(
+        u"/elementdecl",
+        [&](const QoSymbol& d) { out.push_back(new QoXMLValidatorTypeDefinitionImpl(d, validator)); },
+        [&](QoXMLVal_SchemaImpl* schema)
         {
-            ComponentWalk walk;
-            walk.Document(*d);
-            for (const QoSymbol& c : walk.types)
-                if (!IsRedefinedType(c) && identity.insert(c.GetPointer()).second)
-                    out.push_back(new QoXMLValidatorTypeDefinitionImpl(c, validator));
-        }
-    };
-    if (kind == 1 && !guests.empty())
-    {
-        for (const QoSymbol& guest : guests)
-            if (const QoXMLVal_entityImpl* g = QoXMLVal_entity(guest).GetImpl())
-                collect(AsSchemaImpl(g->schema));
-    }
-    else if (kind == 1 || kind == 4)
-    {
-        std::vector<QoSymbol> declarations;
-        DTDSpace(Doctype(), u"/elementdecl", declarations);
-        for (const QoSymbol& d : declarations)
-            out.push_back(new QoXMLValidatorTypeDefinitionImpl(d, validator));
-    }
-    else if (kind == 16)
-        collect(Schema());
+            for (QoXMLVal_SchemaImpl* d : RelatedSchemas(schema))
+            {
+                ComponentWalk walk;
+                walk.Document(*d);
+                for (const QoSymbol& c : walk.types)
+                    if (!IsRedefinedType(c) && identity.insert(c.GetPointer()).second)
+                        out.push_back(new QoXMLValidatorTypeDefinitionImpl(c, validator));
+            }
+        });
     return out.size();
 }
 

@@ -183,6 +183,14 @@ private:
                           TPrefixMap& table, bool attributes) const;
     void BuildDocumentPrefixTable(TPrefixMap& table, bool attributes);
     void CollectAttributes(QoXMLValidatorMetaDataVector& out, bool identity, bool allSchemas);
+    // An enumeration by the entity's grammar: an instance with guests asks each guest; an instance
+    // without, or a DTD document, takes the entries of the DTD space (none when the space is null); a
+    // schema document asks its schema.
+    template <class Guest, class DTD, class Grammar>
+    void ByGrammar(Guest askGuest, const char16_t* dtdSpace, DTD eachDTD, Grammar fromSchema);
+    // The same with the guests' schemas asked directly.
+    template <class DTD, class Grammar>
+    void ByGrammarSchemas(const char16_t* dtdSpace, DTD eachDTD, Grammar fromSchema);
     bool CollectAnyTypeChildNames(const QoXMLValidatorMetaData& declaration, QoXMLData* node,
                                   std::vector<uint8_t>* flags, std::vector<QoString>* names,
                                   std::vector<QoString>* annotations);
