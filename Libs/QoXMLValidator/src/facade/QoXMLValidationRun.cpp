@@ -209,6 +209,8 @@ QoRefHandle<QoXMLValidatorInfoInterface>& QoXMLValidator::GetInfo()
 
 void QoXMLValidator::SetInfo(QoRefHandle<QoXMLValidatorInfoInterface>& installed)
 {
+    if (!info.IsNull() && info.GetPointer() != installed.GetPointer() && info->GetValidator() == this)
+        info->SetValidator(nullptr);
     info = installed;
     installed = GetInfo();
 }

@@ -78,7 +78,12 @@ void QoXMLValidator::Reset(bool full)
     validatedNode = nullptr;
     validatedInfoset = QoInfoset_InformationItem();
     if (full && info.GetPointer() != DefaultInfo())
+    {
+        // Editors may keep the replaced object; it must not reach this facade once it ends.
+        if (!info.IsNull() && info->GetValidator() == this)
+            info->SetValidator(nullptr);
         info = DefaultInfo();
+    }
     DeleteFragments();
 }
 

@@ -6,43 +6,26 @@
 
 #include <cstdint>
 
+#include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorMetaData.h"
 #include "Libs/qocore/QoReferenceCounted.h"
 #include "Libs/qocore/QoSymbol.h"
 
 class QoXMLValidator;
 
-class QoXMLValidatorInfoInterface : public QoReferenceCounted
+class QoXMLValidatorInfoInterface : public QoXMLValidatorMetaData::Impl
 {
 public:
     QoXMLValidatorInfoInterface(const QoSymbol& component, QoXMLValidator* owner)
-        : component(component), validator(owner)
+        : QoXMLValidatorMetaData::Impl(component, owner)
     {
     }
-    QoXMLValidatorInfoInterface(const QoXMLValidatorInfoInterface&) = delete;
-    QoXMLValidatorInfoInterface& operator=(const QoXMLValidatorInfoInterface&) = delete;
 
     // The metadata kind of an entry object.
-    virtual int GetKind() const { return 2; }
+    int32_t GetKind() const override { return MetaEntryObject; }
     virtual bool IsDefault() const = 0;
-    // The document entity; empty for the default object.
-    virtual const QoSymbol& GetComponent() const { return component; }
     // The entity's kind word (1 instance, 4 DTD, 16 schema; 0 without grammar).
-    virtual int32_t GetComponentCategory() const;
-
-    QoXMLValidator* GetValidator() const noexcept { return validator; }
-    void SetValidator(QoXMLValidator* owner) noexcept { validator = owner; }
-
-protected:
-    QoSymbol component;
-    QoXMLValidator* validator; // not owned
+    int32_t GetComponentCategory() const override;
 };
 
-class QoXMLValidatorInfoDefaultImpl final : public QoXMLValidatorInfoInterface
-{
-public:
-    QoXMLValidatorInfoDefaultImpl() : QoXMLValidatorInfoInterface(QoSymbol(), nullptr) {}
-    bool IsDefault() const override { return true; }
-
-    // The process-wide object; null outside start-up and shutdown.
-    static QoXMLValidatorInfoDefaultImpl* Instance();
-};
+// The entry object and the default one.
+#include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorInfoImpl.h"

@@ -1,0 +1,220 @@
+#pragma once
+
+// The entry object through which editors ask the grammar behind one document entity (its DTD, its
+// XML Schema documents, or the grammars it was validated against) what may stand where: the
+// declaration of a node, the elements and attributes that may be inserted, values, names with the
+// prefixes the document can use, entities. Every query answers empty rather than throwing.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Libs/QoXMLValidator/src/datatypes/QoXSDatatypeQName.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidatorInfo.h"
+#include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorMetaData.h"
+#include "Libs/qocore/QoString.h"
+
+class QoXMLData;
+struct QoXMLDataChildEntry;
+class QoXMLValidator;
+class QoXMLVal_entityImpl;
+class QoXMLVal_SchemaImpl;
+
+class QoXMLValidatorInfoImpl : public QoXMLValidatorInfoInterface
+{
+public:
+    // Namespace URI to prefix, in code-unit order of the URIs; inserting a present URI replaces its
+    // prefix.
+    class TPrefixMap
+    {
+    public:
+        using Map = std::map<std::u16string, std::u16string>;
+        void Clear() { entries.clear(); }
+        void Insert(const std::u16string& ns, const std::u16string& prefix) { entries[ns] = prefix; }
+        size_t Size() const { return entries.size(); }
+        bool IsEmpty() const { return entries.empty(); }
+        // Null when the namespace is not in the table.
+        const std::u16string* Find(const std::u16string& ns) const;
+        bool HasPrefix(const std::u16string& prefix) const;
+        Map::const_iterator begin() const { return entries.begin(); }
+        Map::const_iterator end() const { return entries.end(); }
+        // The name of the declaration with the table's prefix; a namespace the table lacks gets the
+        // first free "n%d" prefix (kept in the table), except for attributes, which stay bare.
+        QoString QualifiedName(const QoXMLValidatorMetaData& declaration);
+
+    private:
+        Map entries;
+    };
+    using TQNamePath = std::vector<QoXSQNameParts>;
+
+    QoXMLValidatorInfoImpl(const QoSymbol& entity, QoXMLValidator* owner);
+
+    bool IsDefault() const override { return false; }
+
+    // ---- document facts ----
+    QoXMLValidatorMetaData GetAnnotation() const override;
+    size_t GetAnnotations(std::vector<QoXMLValidatorMetaData>* out) const override;
+    QoSymbol GetName() const override { return QoSymbol(); }
+    // The target namespace of a schema document's schema; null otherwise.
+    QoSymbol GetNamespace() const override;
+    int32_t GetEntityKind() const;
+    uint64_t GetDeclarationFlags() const;
+    QoString GetXMLVersion() const;
+    QoString GetEncoding() const;
+    bool IsStandalone() const;
+    QoString GetBaseURI() const;
+    bool HasValidationOption40() const;
+    void SetNamespaceAware(bool on) { namespaceAware = on ? 1 : 0; }
+    bool IsNamespaceAware() const { return namespaceAware != 0; }
+
+    // ---- declarations of nodes ----
+    QoXMLValidatorMetaData FindDeclaration(const TQNamePath& path, int32_t kind);
+    QoXMLValidatorMetaData GetAttributeDeclaration(const QoSymbol& localName, const QoSymbol& ns,
+                                                   int32_t kind, const QoXMLValidatorMetaData& element);
+    QoXMLValidatorMetaData GetAttributeDeclarationByQName(const char16_t* text, int32_t kind,
+                                                          const QoXMLValidatorMetaData& element);
+    QoXMLValidatorMetaData GetAttributeDeclarationOfNode(QoXMLData* element, const char16_t* text,
+                                                         int32_t kind);
+    QoXMLValidatorMetaData GetDeclarationOfNode(QoXMLData* node, const QoXMLValidatorMetaData& context,
+                                                bool usePSVI);
+    QoXMLValidatorMetaData FindDeclarationOfNode(QoXMLData* node, bool anywhere);
+    bool IsNamespaceKnown(const char16_t* ns) const;
+    // Attaches another document's DTD (to an instance or a schema document) or schema (as a guest of
+    // an instance).
+    bool AdoptGrammar(const QoXMLValidatorMetaData& other);
+
+    // ---- prefixes and qualified names ----
+    void UpdatePrefixTables(QoXMLData* document);
+    size_t GetDocumentPrefixes(TPrefixMap& table, bool attributes);
+    size_t GetGrammarPrefixes(TPrefixMap& table, bool attributes);
+    size_t GetTargetNamespacePrefixes(TPrefixMap& table);
+    QoString GetQualifiedName(const QoXMLValidatorMetaData& declaration, bool attributes);
+    QoXSQNameParts ResolveQName(const char16_t* text, int32_t kind, bool attributes);
+
+    // ---- enumerations ----
+    size_t GetGlobalElements(QoXMLValidatorMetaDataSet& set);
+    size_t GetGlobalAttributes(QoXMLValidatorMetaDataSet& set);
+    size_t GetNotations(QoXMLValidatorMetaDataSet& set);
+    size_t GetTypeDefinitions(QoXMLValidatorMetaDataSet& set, bool allSchemas);
+    size_t GetSimpleTypeDefinitions(QoXMLValidatorMetaDataSet& set);
+    size_t GetComplexTypeDefinitions(QoXMLValidatorMetaDataSet& set);
+    size_t GetElementDeclarations(QoXMLValidatorMetaDataVector& out, bool allSchemas);
+    size_t GetAttributeDeclarations(QoXMLValidatorMetaDataVector& out, bool allSchemas);
+    size_t GetGlobalElementList(QoXMLValidatorMetaDataVector& out, bool includeAbstract);
+    size_t GetTypeDefinitionList(QoXMLValidatorMetaDataVector& out);
+    bool HasGlobalElements();
+    bool AreAllElementsQualified();
+    bool IsAnyAttributeQualified();
+
+    // ---- root candidates and sorted names ----
+    size_t GetRootElements(QoXMLValidatorMetaDataSet& set);
+    size_t GetRootElementNames(std::vector<QoString>& names);
+    bool GetRootElementCandidates(QoXMLValidatorMetaDataVector& likely, QoXMLValidatorMetaDataVector& all);
+    size_t GetElementNames(std::vector<QoString>* names, std::vector<QoString>* annotations);
+    size_t GetGlobalElementNames(std::vector<QoString>* names, bool includeAbstract,
+                                 std::vector<QoString>* annotations);
+    size_t GetAttributeNames(std::vector<QoString>* names, std::vector<QoString>* annotations);
+    size_t GetTypeDefinitionNames(std::vector<QoString>* names);
+
+    // ---- entry help at a node ----
+    static QoXMLData* GetNodeOfPosition(const QoXMLDataChildEntry* position);
+    static size_t GetHandleCount(const QoXMLValidatorMetaDataVector& handles) { return handles.size(); }
+    size_t GetExpectedElementNames(QoXMLData* node, QoXMLDataChildEntry* position, int32_t mode,
+                                   std::vector<uint8_t>* flags, std::vector<QoString>* names,
+                                   std::vector<QoString>* annotations);
+    size_t GetExpectedElements(QoXMLData* node, QoXMLDataChildEntry* position, int32_t mode,
+                               std::vector<uint8_t>* flags, QoXMLValidatorMetaDataVector* out);
+    size_t GetChildElementNamesOfNode(QoXMLData* node, std::vector<QoString>* names,
+                                      std::vector<QoString>* annotations);
+    QoXMLValidatorMetaDataVector* GetChildElementDeclarationsOfNode(QoXMLData* node,
+                                                                    QoXMLValidatorMetaDataVector* out);
+    size_t GetAttributeNamesOfNode(QoXMLData* node, std::vector<QoString>* names, std::vector<uint8_t>* flags,
+                                   std::vector<QoString>* annotations);
+    size_t GetAttributeDeclarationsOfNode(QoXMLData* node, QoXMLValidatorMetaDataVector* out);
+    size_t GetFreeAttributeNamesOfNode(QoXMLData* node, QoXMLData* editing, std::vector<QoString>* names,
+                                       std::vector<uint8_t>* flags, std::vector<QoString>* annotations);
+    size_t GetFreeAttributeDeclarationsOfNode(QoXMLData* node, QoXMLData* editing,
+                                              QoXMLValidatorMetaDataVector* out);
+    bool CheckChildrenOfNode(QoXMLData* node, QoXMLDataChildEntry* position, int32_t flag);
+    bool IsAllowedInParent(QoXMLData* node);
+    void DescribeElementOfNode(QoXMLData* node, std::vector<QoString>& labels, std::vector<QoString>& values);
+    void DescribeAttributeOfNode(QoXMLData* element, const char16_t* name, int32_t kind,
+                                 std::vector<QoString>& labels, std::vector<QoString>& values);
+    size_t GetElementValueCandidates(QoXMLData* node, uint8_t* flag, std::vector<QoString>* values);
+    size_t GetAttributeValueCandidates(QoXMLData* element, const char16_t* name, int32_t kind, uint8_t* flag,
+                                       std::vector<QoString>* values);
+
+    // ---- entities, references, conversion ----
+    size_t GetGeneralEntities(QoXMLValidatorMetaDataSet& set);
+    size_t GetParameterEntities(QoXMLValidatorMetaDataSet& set);
+    size_t GetEntityNames(int32_t kind, std::vector<QoString>* names, std::vector<QoString>* values);
+    QoXMLValidatorMetaData GetEntity(const char16_t* name, int32_t kind);
+    // Expands entity references in the text; false, with the validator's report in *error when it is
+    // given, when they cannot be expanded.
+    bool ResolveEntityReferences(QoString& text, int32_t mode, QoString* error);
+    bool ResolveCharacterReferences(QoString& text);
+    // Waits for the sample generator: answers null.
+    QoXMLData* GenerateSampleContent(QoXMLData* node, const void* settings);
+    // Writes the grammar converted (kind 4 a DTD, 16 an XML Schema) to the location.
+    bool SaveGrammarAs(const char16_t* location, const char16_t* comment, int32_t* kind,
+                       std::vector<QoString>* written);
+
+protected:
+    QoXMLVal_entityImpl* Entity() const;
+    QoXMLVal_SchemaImpl* Schema() const;
+    QoSymbol Doctype() const;
+    std::vector<QoSymbol> Guests() const;
+    // Kind word with an instance's guests deciding between schema (16) and DTD (4) answers.
+    int32_t EffectiveKind() const;
+
+private:
+    QoXMLValidatorMetaData FindDeclarationFromRoot(QoXMLData* element);
+    // The declaration of a child element or attribute node in the type: its own, else the global one
+    // that a wildcard of the type lets in.
+    QoXMLValidatorMetaData ChildDeclaration(QoXMLValidatorTypeDefinitionImpl& type, QoXMLData* node);
+    void ApplyXsiType(QoXMLData* element, const QoXMLValidatorMetaData& declaration);
+    static QoXSQNameParts ResolveQNameAtNode(QoXMLData* node, const char16_t* text);
+    static QoXMLValidatorMetaData SelectDeclarationByName(const QoXMLValidatorMetaDataVector& declarations,
+                                                          QoXMLData* node);
+    QoXMLValidatorMetaData FindDeclarationByPath(const TQNamePath& path, int32_t kind);
+    QoXMLValidatorMetaData TypeOfNode(QoXMLData* node);
+    void BuildPrefixTable(const std::vector<std::pair<std::u16string, std::u16string>>& declarations,
+                          TPrefixMap& table, bool attributes) const;
+    void BuildDocumentPrefixTable(TPrefixMap& table, bool attributes);
+    void CollectAttributes(QoXMLValidatorMetaDataVector& out, bool identity, bool allSchemas);
+    // An enumeration by the entity's grammar: an instance with guests asks each guest; an instance
+    // without, or a DTD document, takes the entries of the DTD space (none when the space is null); a
+    // schema document asks its schema.
+    template <class Guest, class DTD, class Grammar>
+    void ByGrammar(Guest askGuest, const char16_t* dtdSpace, DTD eachDTD, Grammar fromSchema);
+    // The same with the guests' schemas asked directly.
+    template <class DTD, class Grammar>
+    void ByGrammarSchemas(const char16_t* dtdSpace, DTD eachDTD, Grammar fromSchema);
+    bool CollectAnyTypeChildNames(const QoXMLValidatorMetaData& declaration, QoXMLData* node,
+                                  std::vector<uint8_t>* flags, std::vector<QoString>* names,
+                                  std::vector<QoString>* annotations);
+    bool CollectAnyTypeChildren(const QoXMLValidatorMetaData& declaration, std::vector<uint8_t>* flags,
+                                QoXMLValidatorMetaDataVector* out);
+
+    TPrefixMap elementPrefixes;
+    TPrefixMap attributePrefixes;
+    uint8_t namespaceAware = 0;
+};
+
+// The process-wide object a facade holds until a document gives it grammar information of its own.
+class QoXMLValidatorInfoDefaultImpl final : public QoXMLValidatorInfoImpl
+{
+public:
+    QoXMLValidatorInfoDefaultImpl() : QoXMLValidatorInfoImpl(QoSymbol(), nullptr) {}
+    bool IsDefault() const override { return true; }
+
+    // The process-wide object; null outside start-up and shutdown.
+    static QoXMLValidatorInfoDefaultImpl* Instance();
+};
+
+// The entry object behind a facade's information handle; null for another implementation.
+inline QoXMLValidatorInfoImpl* AsInfoImpl(QoXMLValidatorInfoInterface* info)
+{
+    return dynamic_cast<QoXMLValidatorInfoImpl*>(info);
+}

@@ -1,0 +1,270 @@
+#pragma once
+
+// Metadata objects: small counted objects through which editors read a loaded grammar (an XML Schema
+// or a DTD) without touching its components. Each wraps one component and the facade that owns it,
+// and answers in plain values or in further metadata objects.
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Libs/qocore/QoReferenceCounted.h"
+#include "Libs/qocore/QoString.h"
+#include "Libs/qocore/QoSymbol.h"
+
+class QoXMLData;
+class QoXMLValidator;
+
+// The kind bits that metadata objects answer and that look-ups take as a filter.
+enum QoXMLValidatorMetaDataKind : int32_t
+{
+    MetaSymbolSpace = 1,
+    MetaEntryObject = 2,
+    MetaComplexSimpleContent = 4,
+    MetaComplexType = 8,
+    MetaSimpleType = 16,
+    MetaAnyType = 28,
+    MetaElement = 32,
+    MetaAttribute = 64,
+    MetaFacet = 128,
+    MetaGeneralEntity = 512,
+    MetaParameterEntity = 1024,
+    MetaIdentityConstraint = 2048,
+    MetaNotation = 4096,
+    MetaAnnotation = 8192,
+    MetaModelGroup = 0x4000,
+    MetaWildcard = 0x20000,
+};
+
+class QoXMLValidatorMetaData
+{
+public:
+    class Impl : public QoReferenceCounted
+    {
+    public:
+        Impl(const QoSymbol& component, QoXMLValidator* owner) : component(component), validator(owner) {}
+        Impl(const Impl&) = delete;
+        Impl& operator=(const Impl&) = delete;
+        ~Impl() override = default;
+
+        virtual int32_t GetKind() const = 0;
+        virtual QoXMLValidatorMetaData GetAnnotation() const;
+        // Appends the annotations; answers the vector's size (0, untouched, without one).
+        virtual size_t GetAnnotations(std::vector<QoXMLValidatorMetaData>* out) const;
+        // 0 empty, 4 a DTD component, 16 a schema component, an entity's kind word.
+        virtual int32_t GetComponentCategory() const;
+        // The node that defines the component; null when there is none.
+        virtual QoXMLData* GetDefinitionNode() const;
+        virtual const QoSymbol& GetComponent() const { return component; }
+        QoSymbol CopyComponent() const { return component; }
+        virtual QoSymbol GetName() const { return QoSymbol(); }
+        virtual QoSymbol GetNamespace() const { return QoSymbol(); }
+
+        std::u16string GetNameText() const;
+        std::u16string GetNamespaceText() const;
+        // Namespace first, then name; the empty symbol sorts first.
+        bool IsBefore(const Impl& other) const;
+
+        QoXMLValidator* GetValidator() const noexcept { return validator; }
+        void SetValidator(QoXMLValidator* owner) noexcept { validator = owner; }
+
+    protected:
+        QoSymbol component;
+        QoXMLValidator* validator; // not owned
+    };
+
+    QoXMLValidatorMetaData() = default;
+    QoXMLValidatorMetaData(Impl* impl) : handle(impl) {}
+
+    Impl* Get() const noexcept { return handle.GetPointer(); }
+    Impl* operator->() const noexcept { return handle.GetPointer(); }
+    bool IsNull() const noexcept { return handle.GetPointer() == nullptr; }
+    explicit operator bool() const noexcept { return !IsNull(); }
+    template <class T> T* As() const { return dynamic_cast<T*>(handle.GetPointer()); }
+    bool operator==(const QoXMLValidatorMetaData& other) const { return Get() == other.Get(); }
+
+private:
+    QoRefHandle<Impl> handle;
+};
+
+using QoXMLValidatorMetaDataVector = std::vector<QoXMLValidatorMetaData>;
+
+// A set ordered by namespace, then name; an object equal in both to one present is not added.
+class QoXMLValidatorMetaDataSet
+{
+public:
+    struct Less
+    {
+        bool operator()(const QoXMLValidatorMetaData& a, const QoXMLValidatorMetaData& b) const;
+    };
+    using Members = std::set<QoXMLValidatorMetaData, Less>;
+
+    bool Insert(const QoXMLValidatorMetaData& item) { return members.insert(item).second; }
+    void Clear() { members.clear(); }
+    size_t Size() const { return members.size(); }
+    bool IsEmpty() const { return members.empty(); }
+    Members::const_iterator begin() const { return members.begin(); }
+    Members::const_iterator end() const { return members.end(); }
+
+private:
+    Members members;
+};
+
+class QoXMLValidatorTypeDefinitionImpl;
+
+// Element and attribute metadata share this: a declaration with a description and value proposals.
+class QoXMLValidatorDeclarationInterface : public QoXMLValidatorMetaData::Impl
+{
+public:
+    using QoXMLValidatorMetaData::Impl::Impl;
+    // Parallel texts: property labels and their values.
+    virtual void Describe(std::vector<QoString>& labels, std::vector<QoString>& values) const = 0;
+    // The fixed value, else the enumeration of the type, else the default; answers the count. The flag
+    // tells whether the values are fixed (1) or proposals (0).
+    virtual size_t GetValueCandidates(uint8_t* flag, std::vector<QoString>& values) const = 0;
+};
+
+// An element declaration of an XML Schema (or a particle whose term is one) or of a DTD.
+class QoXMLValidatorElementImpl final : public QoXMLValidatorDeclarationInterface
+{
+public:
+    QoXMLValidatorElementImpl(const QoSymbol& declaration, QoXMLValidator* owner);
+
+    int32_t GetKind() const override { return MetaElement; }
+    QoXMLValidatorMetaData GetAnnotation() const override;
+    QoSymbol GetName() const override;
+    QoSymbol GetNamespace() const override;
+    void Describe(std::vector<QoString>& labels, std::vector<QoString>& values) const override;
+    size_t GetValueCandidates(uint8_t* flag, std::vector<QoString>& values) const override;
+
+    // The declaration behind a particle or name particle; the component itself otherwise.
+    QoSymbol GetDeclaration() const;
+    bool IsSchemaDeclaration() const;
+    bool IsDTDDeclaration() const;
+    // The type override when set (an xsi:type), else the declaration's type.
+    QoXMLValidatorMetaData GetTypeDefinition() const;
+    void SetTypeOverride(const QoSymbol& type) { typeOverride = type; }
+    const QoSymbol& GetTypeOverride() const { return typeOverride; }
+    bool IsAbstract() const;
+    QoXMLValidatorMetaData GetSubstitutionGroupHead() const;
+    // The element references to a global declaration; -1 without a schema declaration.
+    int64_t GetReferenceCount() const;
+    // Appends the element (and its flag) unless an equal one is listed; true without a list.
+    bool AddToList(std::vector<QoXMLValidatorMetaData>* list, std::vector<uint8_t>* flags,
+                   bool required) const;
+
+private:
+    QoSymbol typeOverride;
+};
+
+// An attribute declaration, an attribute use or a DTD attribute definition.
+class QoXMLValidatorAttributeImpl final : public QoXMLValidatorDeclarationInterface
+{
+public:
+    QoXMLValidatorAttributeImpl(const QoSymbol& declaration, QoXMLValidator* owner);
+
+    int32_t GetKind() const override { return MetaAttribute; }
+    QoXMLValidatorMetaData GetAnnotation() const override;
+    QoSymbol GetName() const override;
+    QoSymbol GetNamespace() const override;
+    void Describe(std::vector<QoString>& labels, std::vector<QoString>& values) const override;
+    size_t GetValueCandidates(uint8_t* flag, std::vector<QoString>& values) const override;
+
+    // The schema declaration behind a use; the component itself otherwise.
+    QoSymbol GetDeclaration() const;
+    bool IsGlobal() const;
+    // A required use, or a DTD attribute with #REQUIRED.
+    bool IsRequired() const;
+};
+
+// A type definition of an XML Schema, or the type a DTD element declaration gives its elements.
+class QoXMLValidatorTypeDefinitionImpl final : public QoXMLValidatorMetaData::Impl
+{
+public:
+    QoXMLValidatorTypeDefinitionImpl(const QoSymbol& type, QoXMLValidator* owner,
+                                     const QoSymbol& extra = QoSymbol());
+
+    // 16 simple, 8 complex with complex content or a DTD element, 4 complex with simple content.
+    int32_t GetKind() const override;
+    QoXMLValidatorMetaData GetAnnotation() const override;
+    QoSymbol GetName() const override;
+    QoSymbol GetNamespace() const override;
+
+    bool IsAnyType() const;
+    // The content names at least one element.
+    bool HasChildElements() const;
+    // The child declaration (kind 32) or attribute declaration (kind 64) of that expanded name.
+    QoXMLValidatorMetaData FindChildDeclaration(const QoSymbol& localName, const QoSymbol& ns,
+                                                int32_t kind) const;
+    QoXMLValidatorMetaData FindChildDeclarationForNode(const QoSymbol& localName, const QoSymbol& ns,
+                                                       int32_t kind, QoXMLData* node) const;
+    bool IsNameAllowed(QoXMLData* node) const;
+    // The type's attribute wildcard admits the namespace.
+    bool IsAttributeWildcardAllowing(const QoSymbol& ns) const;
+    // Every element declaration the content names (substitution group members included).
+    size_t GetChildElementDeclarations(std::vector<QoXMLValidatorMetaData>& out) const;
+    size_t GetChildElementNames(QoXMLData* node, std::vector<QoString>& names,
+                                std::vector<QoString>* annotations) const;
+    // The elements that may stand at the position among the node's children; mode 0 those the
+    // children before allow, mode 1 those that keep the whole list completable. Flag bytes: 1 for a
+    // required element. May raise what the children before the position break.
+    size_t GetExpectedChildren(QoXMLData* node, struct QoXMLDataChildEntry* position, int32_t mode,
+                               std::vector<uint8_t>* flags, std::vector<QoXMLValidatorMetaData>& out) const;
+    size_t GetAllowedChildElementNames(QoXMLData* node, struct QoXMLDataChildEntry* position, int32_t mode,
+                                       std::vector<uint8_t>* flags, std::vector<QoString>& names,
+                                       std::vector<QoString>* annotations) const;
+    bool CheckChildren(QoXMLData* node, struct QoXMLDataChildEntry* position, int32_t flag) const;
+    // The attributes of the type, xsi attributes left out; flag bytes: 1 for a required one.
+    size_t GetAttributeDeclarationsOfType(std::vector<QoXMLValidatorMetaData>& out,
+                                          std::vector<uint8_t>* flags = nullptr) const;
+    size_t GetAttributeNamesForNode(QoXMLData* node, std::vector<QoString>& names,
+                                    std::vector<uint8_t>* flags, std::vector<QoString>* annotations) const;
+    // As above, without the attributes the node carries (editing, when given, not counting).
+    size_t GetFreeAttributeDeclarations(QoXMLData* node, QoXMLData* editing,
+                                        std::vector<QoXMLValidatorMetaData>& out,
+                                        std::vector<uint8_t>* flags = nullptr) const;
+    size_t GetFreeAttributeNames(QoXMLData* node, QoXMLData* editing, std::vector<QoString>& names,
+                                 std::vector<uint8_t>* flags, std::vector<QoString>* annotations) const;
+    // The enumeration values in force for a simple type (or simple content); none otherwise.
+    std::vector<QoString> GetEnumerationValues() const;
+
+    // The name of a declaration as the node's scope writes it: prefix bound there, else none.
+    static QoString NameAtNode(const QoXMLValidatorMetaData& declaration, QoXMLData* node);
+
+private:
+    QoSymbol extra;
+};
+
+class QoXMLValidatorEntityImpl final : public QoXMLValidatorMetaData::Impl
+{
+public:
+    QoXMLValidatorEntityImpl(const QoSymbol& declaration, QoXMLValidator* owner);
+    int32_t GetKind() const override;
+    int32_t GetComponentCategory() const override { return GetKind(); }
+    QoSymbol GetName() const override;
+    // The character of a predefined entity; the replacement text of an internal one (its literal when
+    // that cannot be computed); the system identifier of an external one.
+    QoString GetValueText() const;
+};
+
+class QoXMLValidatorNotationImpl final : public QoXMLValidatorMetaData::Impl
+{
+public:
+    using QoXMLValidatorMetaData::Impl::Impl;
+    int32_t GetKind() const override { return MetaNotation; }
+    QoSymbol GetName() const override;
+    QoSymbol GetNamespace() const override;
+};
+
+class QoXMLValidatorAnnotationImpl final : public QoXMLValidatorMetaData::Impl
+{
+public:
+    using QoXMLValidatorMetaData::Impl::Impl;
+    int32_t GetKind() const override { return MetaAnnotation; }
+    // The documentation text; empty for none.
+    QoString GetText() const;
+};
+
+// The text of a declaration's annotation; empty without one.
+QoString AnnotationTextOf(const QoXMLValidatorMetaData& declaration);

@@ -1,0 +1,166 @@
+// qovalidator_editor_queries: loads one document with a DOCTYPE, validates it against its DTD, then
+// asks the grammar's entry object, at every element, which elements may be inserted at the first and
+// at the last child position and which attributes the element may still take, as an editor does.
+// Prints the validation time, the query time and their ratio; then, over the first elements that have
+// element children, the time of the allowed-element query at their first and last child positions
+// beside libxml2's xmlValidGetValidElements at the same places (bench/editor_queries_compare.sh).
+//
+// Usage: qovalidator_editor_queries FILE
+// Exit status 1 when loading or validation fails, 2 on wrong use.
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/valid.h>
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
+#include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorInfoImpl.h"
+#include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_XMLValidator.h"
+#include "Libs/qocore/QoString.h"
+#include "Libs/xmldata/src/QoIODefaultEventHandler.h"
+#include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataChildList.h"
+#include "io/store/QoXMLCatalog.h"
+#include "io/store/QoXMLFileStorage.h"
+
+namespace
+{
+void CollectElements(QoXMLData* node, std::vector<QoXMLData*>& out)
+{
+    std::vector<QoXMLData*> stack{node};
+    while (!stack.empty())
+    {
+        QoXMLData* n = stack.back();
+        stack.pop_back();
+        for (QoXMLDataChildPos pos = n->BeginChildren(); pos && !n->IsEnd(pos); pos = pos->next)
+            if (pos->node->IsElement())
+            {
+                out.push_back(pos->node);
+                stack.push_back(pos->node);
+            }
+    }
+}
+
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: qovalidator_editor_queries FILE\n");
+        return 2;
+    }
+    QoXMLCatalog catalog{nullptr, true};
+    QoXMLFileStorage storage(&catalog, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
+    QoXMLValidator facade(&storage, 52);
+    const QoString location = QoString::FromUTF8(argv[1]);
+    QoSymbol error;
+    QoXMLData* document = facade.LoadDocument(nullptr, location.c_str(), QoXMLValidator::KindXMLDocument,
+                                              error, false, nullptr);
+    if (!document)
+    {
+        std::fprintf(stderr, "%s: does not load\n", argv[1]);
+        return 1;
+    }
+    using V = QoXMLVal_XMLValidator_1_0;
+    V validator(&facade, QoSymbol());
+    const auto started = std::chrono::steady_clock::now();
+    try
+    {
+        validator.ValidateNode(document, V::FlagDTD | V::FlagInstance | V::FlagValidity);
+    }
+    catch (const QoXMLValidatorException& record)
+    {
+        std::fprintf(stderr, "%s: record of kind %d\n", argv[1], static_cast<int>(record.kind));
+        return 1;
+    }
+    const double validation = Seconds(started);
+
+    QoSymbol entity;
+    QoXMLVal_entity::Create(entity, document, QoSymbol(location.c_str()));
+    QoXMLVal_entity(entity).SetKind(QoXMLVal_entityImpl::KindXMLDocument);
+    QoXMLVal_entity(entity).SetDoctype(validator.MakeDoctype(document));
+    QoXMLValidatorMetaData handle(new QoXMLValidatorInfoImpl(entity, &facade));
+    auto* info = handle.As<QoXMLValidatorInfoImpl>();
+    std::vector<QoXMLData*> elements;
+    CollectElements(document, elements);
+
+    const auto asked = std::chrono::steady_clock::now();
+    size_t offered = 0, free = 0;
+    std::vector<QoString> names;
+    std::vector<uint8_t> flags;
+    for (QoXMLData* e : elements)
+    {
+        offered += info->GetExpectedElementNames(e, e->BeginChildren(), 0, &flags, &names, nullptr);
+        offered += info->GetExpectedElementNames(e, nullptr, 0, &flags, &names, nullptr);
+        free += info->GetFreeAttributeNamesOfNode(e, nullptr, &names, &flags, nullptr);
+    }
+    const double queries = Seconds(asked);
+    std::printf("elements %zu offered %zu free attributes %zu\n", elements.size(), offered, free);
+
+    // The same positions in libxml2's tree: elements in document order with element children.
+    constexpr size_t PeerElements = 20000;
+    std::vector<QoXMLData*> ours;
+    for (QoXMLData* e : elements)
+        if (ours.size() < PeerElements && e->GetFirstChildElement())
+            ours.push_back(e);
+    xmlDocPtr peer = xmlReadFile(argv[1], nullptr, XML_PARSE_DTDLOAD | XML_PARSE_NONET);
+    std::vector<xmlNodePtr> theirs;
+    std::vector<xmlNodePtr> stack{peer ? xmlDocGetRootElement(peer) : nullptr};
+    while (!stack.empty() && theirs.size() < PeerElements)
+    {
+        // Document order: the same order as ours when children are pushed in reverse.
+        xmlNodePtr n = stack.back();
+        stack.pop_back();
+        if (!n)
+            continue;
+        std::vector<xmlNodePtr> children;
+        for (xmlNodePtr c = n->children; c; c = c->next)
+            if (c->type == XML_ELEMENT_NODE)
+                children.push_back(c);
+        if (!children.empty())
+            theirs.push_back(n);
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            stack.push_back(*it);
+    }
+    const auto oursStarted = std::chrono::steady_clock::now();
+    for (QoXMLData* e : ours)
+    {
+        info->GetExpectedElementNames(e, e->BeginChildren(), 1, &flags, &names, nullptr);
+        info->GetExpectedElementNames(e, nullptr, 1, &flags, &names, nullptr);
+    }
+    const double oursTime = Seconds(oursStarted);
+    const auto peerStarted = std::chrono::steady_clock::now();
+    const xmlChar* valid[256];
+    for (xmlNodePtr e : theirs)
+    {
+        xmlNodePtr first = nullptr, last = nullptr;
+        for (xmlNodePtr c = e->children; c; c = c->next)
+            if (c->type == XML_ELEMENT_NODE)
+            {
+                if (!first)
+                    first = c;
+                last = c;
+            }
+        xmlValidGetValidElements(nullptr, first, valid, 256);
+        xmlValidGetValidElements(last, nullptr, valid, 256);
+    }
+    const double peerTime = Seconds(peerStarted);
+    if (peer)
+        xmlFreeDoc(peer);
+    std::printf(
+        "allowed elements at %zu elements: ours %.3f s, xmlValidGetValidElements %.3f s, ratio %.2f\n",
+        ours.size(), oursTime, peerTime, peerTime > 0 ? oursTime / peerTime : 0.0);
+    std::printf("validation %.3f s queries %.3f s ratio %.2f\n", validation, queries,
+                validation > 0 ? queries / validation : 0.0);
+    return 0;
+}

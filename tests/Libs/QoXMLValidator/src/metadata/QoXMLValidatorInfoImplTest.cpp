@@ -1,0 +1,840 @@
+// The entry object over a document's grammar: document facts, declarations of nodes (xsi:type
+// resolved where it stands), prefix tables and qualified names, enumerations, root candidates,
+// entry help at a node, entities and grammar conversion.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
+#include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorInfoImpl.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
+#include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataAttr.h"
+#include "Libs/xmldata/src/QoXMLDataChildList.h"
+#include "Libs/xmldata/src/QoXMLDataElement.h"
+#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
+#include "tests/Libs/QoXMLValidator/src/xml1.0/QoXMLValDTDTestSupport.h"
+#include "tests/support/NodeHolder.h"
+
+namespace entryobject
+{
+std::string U8(const std::u16string& s)
+{
+    return SchemaU8(s.c_str());
+}
+
+std::string U8(const QoString& s)
+{
+    return SchemaU8(s.c_str());
+}
+
+std::string Join(const std::vector<QoString>& names)
+{
+    std::string out;
+    for (const QoString& n : names)
+        out += (out.empty() ? "" : " ") + U8(n);
+    return out;
+}
+
+// "prefix:name" listing of a set or vector: the namespace's last character stands for it.
+template <class C> std::string Listing(const C& items)
+{
+    std::string out;
+    for (const QoXMLValidatorMetaData& m : items)
+    {
+        const std::u16string ns = m->GetNamespaceText();
+        out += (out.empty() ? "" : " ") + (ns.empty() ? std::string() : U8(ns.substr(ns.size() - 1)) + ":") +
+               U8(m->GetNameText());
+    }
+    return out;
+}
+
+// Every element node below node, in document order.
+void Elements(QoXMLData* node, std::vector<QoXMLData*>& out)
+{
+    for (QoXMLDataChildPos pos = node->BeginChildren(); pos && !node->IsEnd(pos); pos = pos->next)
+        if (pos->node->IsElement())
+        {
+            out.push_back(pos->node);
+            Elements(pos->node, out);
+        }
+}
+
+QoXMLData* ElementNamed(QoXMLData* root, const char16_t* name)
+{
+    std::vector<QoXMLData*> all;
+    Elements(root, all);
+    for (QoXMLData* e : all)
+        if (std::u16string_view(e->GetName()) == name)
+            return e;
+    return nullptr;
+}
+
+// The namespace declarations of the subtree, in document order.
+void NamespaceDeclarations(QoXMLData* node, QoXMLDataNodeVector& out)
+{
+    for (QoXMLDataChildPos pos = node->BeginChildren(); pos && !node->IsEnd(pos); pos = pos->next)
+    {
+        QoXMLData* child = pos->node;
+        if (child->IsAttribute() && QoXMLData::IsNamespaceDeclarationName(child->GetName()))
+            out.push_back(child);
+        else if (child->IsElement())
+            NamespaceDeclarations(child, out);
+    }
+}
+
+class EntryObject : public SchemaFixture
+{
+protected:
+    // A schema document's entity (kind 16) over a schema body in namespace urn:t.
+    QoSymbol SchemaEntity(const std::string& body,
+                          const std::string& extra = "elementFormDefault='qualified'")
+    {
+        const QoSymbol schema = LoadSchema(body, nullptr, extra);
+        EXPECT_TRUE(schema.GetPointer()) << body;
+        QoSymbol entity;
+        auto* s = static_cast<QoXMLVal_SchemaImpl*>(schema.GetPointer());
+        QoXMLVal_entity::Create(entity, s ? s->node : nullptr, QoSymbol(u"urn:schema"));
+        QoXMLVal_entity(entity).SetKind(QoXMLVal_entityImpl::KindXMLSchema);
+        QoXMLVal_entity(entity).SetSchema(schema);
+        return entity;
+    }
+
+    // An instance document's entity (kind 1) whose guest is the schema entity, with the document's
+    // namespace declarations recorded.
+    QoSymbol InstanceEntity(const std::string& text, const QoSymbol& guest, QoXMLData** root)
+    {
+        const std::string name = "i" + std::to_string(++counter) + ".xml";
+        std::ofstream(folder / name, std::ios::binary) << text;
+        QoXMLData* document = Load(folder / name);
+        EXPECT_NE(document, nullptr) << text;
+        *root = document ? document->GetFirstChildElement() : nullptr;
+        QoSymbol entity;
+        QoXMLVal_entity::Create(entity, document, QoSymbol(u"urn:instance"));
+        QoXMLVal_entity(entity).SetKind(QoXMLVal_entityImpl::KindXMLDocument);
+        if (guest.GetPointer())
+            QoXMLVal_entity(entity).AddReferencedEntity(guest);
+        QoXMLDataNodeVector declarations;
+        if (document)
+            NamespaceDeclarations(document, declarations);
+        QoXMLVal_entity(entity).SetNamespaceNodes(declarations);
+        return entity;
+    }
+
+    static QoXMLValidatorInfoImpl* Info(const QoXMLValidatorMetaData& m)
+    {
+        return m.As<QoXMLValidatorInfoImpl>();
+    }
+};
+
+// ---- document facts and lifetime ----
+
+TEST_F(EntryObject, DefaultObjectAnswersEmpty)
+{
+    QoXMLValidatorMetaData handle(new QoXMLValidatorInfoDefaultImpl());
+    QoXMLValidatorInfoImpl& info = *Info(handle);
+    EXPECT_TRUE(info.IsDefault());
+    EXPECT_EQ(info.GetKind(), 2);
+    EXPECT_EQ(info.GetEntityKind(), 0);
+    EXPECT_EQ(info.GetComponentCategory(), 0);
+    EXPECT_TRUE(info.GetXMLVersion().IsEmpty());
+    EXPECT_FALSE(info.IsStandalone());
+    EXPECT_EQ(info.GetNamespace().GetPointer(), nullptr);
+    QoXMLValidatorMetaDataSet set;
+    EXPECT_EQ(info.GetGlobalElements(set), 0u);
+    EXPECT_FALSE(info.HasGlobalElements());
+    // Entities answer the predefined five, in case-insensitive name order.
+    std::vector<QoString> names, values;
+    EXPECT_EQ(info.GetEntityNames(512, &names, &values), 5u);
+    EXPECT_EQ(Join(names), "amp apos gt lt quot");
+    EXPECT_EQ(Join(values), "& ' > < \"");
+    EXPECT_EQ(info.GetGeneralEntities(set), 5u);
+}
+
+TEST_F(EntryObject, SchemaDocumentFactsAndNamespace)
+{
+    const QoSymbol entity = SchemaEntity("<xs:element name='r'/>");
+    QoXMLValidatorMetaData handle(new QoXMLValidatorInfoImpl(entity, &facade));
+    EXPECT_FALSE(Info(handle)->IsDefault());
+    EXPECT_EQ(Info(handle)->GetEntityKind(), 16);
+    EXPECT_EQ(Info(handle)->GetComponentCategory(), 16);
+    EXPECT_EQ(SchemaU8(Info(handle)->GetNamespace().c_str()), "urn:t");
+    // A DTD document answers no namespace even with a schema handle.
+    QoXMLVal_entity(entity).SetKind(QoXMLVal_entityImpl::KindDTD);
+    EXPECT_EQ(Info(handle)->GetNamespace().GetPointer(), nullptr);
+}
+
+// The facade clears the validator pointer of an entry object it lets go of, so that an editor's
+// handle never reaches a facade that has ended.
+TEST_F(EntryObject, EntryObjectOutlivesItsFacade)
+{
+    const QoSymbol entity = SchemaEntity("<xs:element name='r'/><xs:element name='s'/>");
+    QoXMLValidatorMetaData kept;
+    {
+        QoXMLValidator other(&storage, 52);
+        QoRefHandle<QoXMLValidatorInfoInterface> info(new QoXMLValidatorInfoImpl(entity, &other));
+        other.SetInfo(info);
+        kept = QoXMLValidatorMetaData(info.GetPointer());
+        EXPECT_EQ(kept->GetValidator(), &other);
+    }
+    EXPECT_EQ(kept->GetValidator(), nullptr);
+    QoXMLValidatorMetaDataSet set;
+    EXPECT_EQ(Info(kept)->GetGlobalElements(set), 2u);
+
+    // Replaced by a full reset, the same holds.
+    QoXMLValidator other(&storage, 52);
+    QoRefHandle<QoXMLValidatorInfoInterface> info(new QoXMLValidatorInfoImpl(entity, &other));
+    other.SetInfo(info);
+    other.Reset(true);
+    EXPECT_EQ(info->GetValidator(), nullptr);
+    EXPECT_TRUE(other.GetInfo()->IsDefault());
+}
+
+// ---- declarations of nodes ----
+
+constexpr const char* kTypedSchema =
+    "<xs:element name='root'><xs:complexType><xs:sequence><xs:element name='item' type='t:base' "
+    "maxOccurs='unbounded'/></xs:sequence><xs:attribute name='id' "
+    "type='xs:ID'/></xs:complexType></xs:element>"
+    "<xs:complexType name='base'><xs:sequence><xs:element name='a' minOccurs='0'/></xs:sequence>"
+    "</xs:complexType>"
+    "<xs:complexType name='derived'><xs:complexContent><xs:extension base='t:base'><xs:sequence>"
+    "<xs:element name='b'/></xs:sequence><xs:attribute name='size' type='t:size' use='required'/>"
+    "</xs:extension></xs:complexContent></xs:complexType>"
+    "<xs:simpleType name='size'><xs:restriction base='xs:string'><xs:enumeration value='small'/>"
+    "<xs:enumeration value='large'/></xs:restriction></xs:simpleType>";
+
+TEST_F(EntryObject, DeclarationsFollowTheTreeAndXsiTypeAtTheNode)
+{
+    const QoSymbol schema = SchemaEntity(kTypedSchema);
+    QoXMLData* root = nullptr;
+    const QoSymbol entity =
+        InstanceEntity("<t:root xmlns:t='urn:t' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'>"
+                       "<t:item><t:a/></t:item>"
+                       // The prefix of the xsi:type value is declared on the element itself only.
+                       "<t:item xmlns:q='urn:t' xsi:type='q:derived' size='small'><t:a/><t:b/></t:item>"
+                       "<t:item xsi:type='t:nothing'><t:b/></t:item></t:root>",
+                       schema, &root);
+    ASSERT_NE(root, nullptr);
+    QoXMLValidatorMetaData handle(new QoXMLValidatorInfoImpl(entity, &facade));
+    QoXMLValidatorInfoImpl& info = *Info(handle);
+
+    std::vector<QoXMLData*> elements;
+    Elements(root, elements);
+    ASSERT_EQ(elements.size(), 7u);
+    struct Case
+    {
+        QoXMLData* node;
+        const char* declaration; // element name, or "" for none
+        const char* type;
+    };
+    const Case cases[] = {
+        {root, "root", ""},
+        {elements[0], "item", "base"},
+        {elements[1], "a", ""},
+        {elements[2], "item", "derived"},
+        {elements[4], "b", ""},        // found in the derived type the element's own prefix names
+        {elements[5], "item", "base"}, // an unknown type leaves the declared one
+    };
+    for (const Case& c : cases)
+    {
+        const QoXMLValidatorMetaData d = info.GetDeclarationOfNode(c.node, QoXMLValidatorMetaData(), false);
+        auto* e = d.As<QoXMLValidatorElementImpl>();
+        ASSERT_NE(e, nullptr) << c.declaration;
+        EXPECT_EQ(U8(e->GetNameText()), c.declaration);
+        if (*c.type)
+        {
+            EXPECT_EQ(U8(e->GetTypeDefinition()->GetNameText()), c.type);
+        }
+    }
+    // The b under an item of the declared type has no declaration.
+    QoXMLData* stray = elements[6];
+    EXPECT_TRUE(info.GetDeclarationOfNode(stray, QoXMLValidatorMetaData(), false).IsNull());
+    EXPECT_TRUE(info.FindDeclarationOfNode(stray, false).IsNull());
+
+    // Attributes: through the element's type, the override included.
+    const QoXMLValidatorMetaData size = info.GetAttributeDeclarationOfNode(elements[2], u"size", 64);
+    ASSERT_FALSE(size.IsNull());
+    EXPECT_TRUE(size.As<QoXMLValidatorAttributeImpl>()->IsRequired());
+    std::vector<QoString> values;
+    EXPECT_EQ(info.GetAttributeValueCandidates(elements[2], u"size", 64, nullptr, &values), 2u);
+    EXPECT_EQ(Join(values), "small large");
+    EXPECT_TRUE(info.GetAttributeDeclarationOfNode(elements[0], u"size", 64).IsNull());
+    // xsi:nil takes true and false when its prefix is bound to the instance namespace.
+    EXPECT_EQ(info.GetAttributeValueCandidates(elements[0], u"xsi:nil", 64, nullptr, &values), 2u);
+    EXPECT_EQ(Join(values), "true false");
+    EXPECT_EQ(info.GetAttributeValueCandidates(elements[0], u"nope:nil", 64, nullptr, &values), 0u);
+}
+
+TEST_F(EntryObject, NodesOutsideADocumentMatchByName)
+{
+    const QoSymbol schema = SchemaEntity(kTypedSchema);
+    QoXMLData* root = nullptr;
+    const QoSymbol entity = InstanceEntity("<t:root xmlns:t='urn:t'><t:item/></t:root>", schema, &root);
+    QoXMLValidatorMetaData handle(new QoXMLValidatorInfoImpl(entity, &facade));
+    QoXMLValidatorInfoImpl& info = *Info(handle);
+    // A detached b (from no parent declaration) is found among all declarations by name.
+    QoXMLData* item = root->GetFirstChildElement();
+    NodeHolder detached(item->Clone(false));
+    ASSERT_NE(detached, nullptr);
+    detached->SetParent(nullptr);
+    const QoXMLValidatorMetaData d = info.FindDeclarationOfNode(detached.get(), false);
+    ASSERT_FALSE(d.IsNull());
+    EXPECT_EQ(U8(d->GetNameText()), "item");
+    // The XML declaration node has none.
+    QoXMLData* document = root->GetParent();
+    QoXMLDataChildPos first = document->BeginChildren();
+    if (first && first->node->GetKind() == QoXMLDataKind::XMLDecl)
+    {
+        EXPECT_TRUE(info.GetDeclarationOfNode(first->node, QoXMLValidatorMetaData(), false).IsNull());
+    }
+}
+
+// An include element of the XInclude namespace that the grammar does not declare is found in the
+// built-in XInclude schema.
+TEST_F(EntryObject, XIncludeFromTheBuiltInSchema)
+{
+    const QoSymbol schema =
+        SchemaEntity("<xs:element name='r'><xs:complexType><xs:sequence>"
+                     "<xs:any processContents='skip'/></xs:sequence></xs:complexType></xs:element>");
+    QoXMLData* root = nullptr;
+    const QoSymbol entity = InstanceEntity(
+        "<r xmlns='urn:t'><xi:include xmlns:xi='http://www.w3.org/2001/XInclude' href='x.xml'/></r>", schema,
+        &root);
+    QoXMLValidatorMetaData handle(new QoXMLValidatorInfoImpl(entity, &facade));
+    const QoXMLValidatorMetaData d = Info(handle)->FindDeclarationOfNode(root->GetFirstChildElement(), false);
+    ASSERT_FALSE(d.IsNull());
+    EXPECT_EQ(U8(d->GetNameText()), "include");
+    EXPECT_EQ(U8(d->GetNamespaceText()), "http://www.w3.org/2001/XInclude");
+    EXPECT_TRUE(Info(handle)->IsNamespaceKnown(u"http://www.w3.org/2001/XInclude"));
+    EXPECT_FALSE(Info(handle)->IsNamespaceKnown(u"urn:unknown"));
+}
+
+TEST_F(EntryObject, AdoptGrammarByKinds)
+{
+    const QoSymbol schemaA = SchemaEntity("<xs:element name='a'/>");
+    const QoSymbol schemaB = SchemaEntity("<xs:element name='b'/>");
+    QoXMLData* root = nullptr;
+    const QoSymbol instance = InstanceEntity("<a xmlns='urn:t'/>", QoSymbol(), &root);
+    QoDTDCheckedDocument dtdDocument(u"<!DOCTYPE d [<!ELEMENT d (e)><!ELEMENT e EMPTY>]><d><e/></d>");
+    QoSymbol dtd;
+    QoXMLVal_entity::Create(dtd, dtdDocument.document.get(), QoSymbol(u"urn:dtd"));
+    QoXMLVal_entity(dtd).SetKind(QoXMLVal_entityImpl::KindDTD);
+    QoXMLVal_entity(dtd).SetDoctype(dtdDocument.validator.MakeDoctype(dtdDocument.document.get()));
+
+    QoXMLValidatorMetaData a(new QoXMLValidatorInfoImpl(schemaA, &facade));
+    QoXMLValidatorMetaData b(new QoXMLValidatorInfoImpl(schemaB, &facade));
+    QoXMLValidatorMetaData i(new QoXMLValidatorInfoImpl(instance, &facade));
+    QoXMLValidatorMetaData d(new QoXMLValidatorInfoImpl(dtd, &facade));
+    QoXMLValidatorMetaDataSet set;
+    EXPECT_EQ(Info(i)->GetGlobalElements(set), 0u);
+
+    EXPECT_FALSE(Info(a)->AdoptGrammar(b)); // schema on schema
+    EXPECT_FALSE(Info(a)->AdoptGrammar(QoXMLValidatorMetaData()));
+    EXPECT_TRUE(Info(i)->AdoptGrammar(a)); // a schema becomes a guest
+    EXPECT_TRUE(Info(i)->AdoptGrammar(b));
+    set.Clear();
+    EXPECT_EQ(Listing(set), "");
+    Info(i)->GetGlobalElements(set);
+    EXPECT_EQ(Listing(set), "t:a t:b");
+    EXPECT_EQ(U8(Info(i)->FindDeclarationOfNode(root, false)->GetNameText()), "a");
+
+    EXPECT_TRUE(Info(i)->AdoptGrammar(d)); // the DTD joins the instance
+    EXPECT_EQ(QoXMLVal_entity(instance).GetImpl()->doctype.GetPointer(),
+              QoXMLVal_entity(dtd).GetImpl()->doctype.GetPointer());
+    EXPECT_FALSE(Info(d)->AdoptGrammar(a));
+}
+
+TEST_F(EntryObject, DTDDeclarationsAndPaths)
+{
+    QoDTDCheckedDocument doc(
+        u"<!DOCTYPE d [<!ELEMENT d (e, f?)><!ELEMENT e EMPTY><!ELEMENT f (#PCDATA)>"
+        u"<!ATTLIST d x CDATA #REQUIRED><!ATTLIST e x (p|q) 'q' xmlns:z CDATA #IMPLIED>]>"
+        u"<d x='1'><e/></d>");
+    ASSERT_EQ(doc.outcome.kind, 0);
+    QoSymbol entity;
+    QoXMLVal_entity::Create(entity, doc.document.get(), QoSymbol(u"urn:dtd"));
+    QoXMLVal_entity(entity).SetKind(QoXMLVal_entityImpl::KindDTD);
+    QoXMLVal_entity(entity).SetDoctype(doc.validator.MakeDoctype(doc.document.get()));
+    QoXMLValidatorMetaData handle(new QoXMLValidatorInfoImpl(entity, &facade));
+    QoXMLValidatorInfoImpl& info = *Info(handle);
+
+    using Path = QoXMLValidatorInfoImpl::TQNamePath;
+    auto step = [](const char16_t* name) { return QoXSQNameParts{QoSymbol(), QoSymbol(name), QoSymbol()}; };
+    // Two steps take the element's own list; one step the space of all definitions.
+    const QoXMLValidatorMetaData ex = info.FindDeclaration(Path{step(u"e"), step(u"x")}, 64);
+    ASSERT_FALSE(ex.IsNull());
+    uint8_t fixed = 9;
+    std::vector<QoString> values;
+    EXPECT_EQ(ex.As<QoXMLValidatorAttributeImpl>()->GetValueCandidates(&fixed, values), 2u);
+    EXPECT_EQ(Join(values), "p q");
+    const QoXMLValidatorMetaData dx = info.FindDeclaration(Path{step(u"d"), step(u"x")}, 64);
+    ASSERT_FALSE(dx.IsNull());
+    EXPECT_TRUE(dx.As<QoXMLValidatorAttributeImpl>()->IsRequired());
+    EXPECT_TRUE(info.FindDeclaration(Path{step(u"f"), step(u"x")}, 64).IsNull());
+    EXPECT_FALSE(info.FindDeclaration(Path{step(u"x")}, 64).IsNull());
+    EXPECT_TRUE(info.FindDeclaration(Path{step(u"e")}, 28).IsNull());
+
+    // Enumerations of a DTD: one type per element, no simple types, no global attributes.
+    QoXMLValidatorMetaDataSet set;
+    EXPECT_EQ(info.GetComplexTypeDefinitions(set), 3u);
+    set.Clear();
+    EXPECT_EQ(info.GetTypeDefinitions(set, false), 3u);
+    set.Clear();
+    EXPECT_EQ(info.GetSimpleTypeDefinitions(set), 0u);
+    EXPECT_EQ(info.GetGlobalAttributes(set), 0u);
+    EXPECT_TRUE(info.AreAllElementsQualified());
+    EXPECT_FALSE(info.IsAnyAttributeQualified());
+    // Namespace declarations among the attributes only while the object is not namespace-aware.
+    std::vector<QoString> names;
+    info.GetAttributeNames(&names, nullptr);
+    EXPECT_EQ(Join(names), "x xmlns:z");
+    info.SetNamespaceAware(true);
+    info.GetAttributeNames(&names, nullptr);
+    EXPECT_EQ(Join(names), "x");
+
+    // The only element no content model mentions is the root.
+    EXPECT_EQ(info.GetRootElementNames(names), 1u);
+    EXPECT_EQ(Join(names), "d");
+    QoXMLValidatorMetaDataVector likely, all;
+    EXPECT_FALSE(info.GetRootElementCandidates(likely, all));
+    EXPECT_EQ(Listing(likely), "d");
+    EXPECT_EQ(Listing(all), "d e f");
+
+    // Entry help over the document's tree.
+    QoXMLData* d = doc.document->GetFirstChildElement();
+    std::vector<uint8_t> flags;
+    EXPECT_EQ(info.GetExpectedElementNames(d, nullptr, 0, &flags, &names, nullptr), 1u);
+    EXPECT_EQ(Join(names), "f");
+    EXPECT_EQ(info.GetExpectedElementNames(d, d->BeginChildren(), 0, &flags, &names, nullptr), 1u);
+    EXPECT_EQ(Join(names), "e");
+    EXPECT_EQ(flags, std::vector<uint8_t>{1});
+    EXPECT_EQ(info.GetFreeAttributeNamesOfNode(d, nullptr, &names, &flags, nullptr), 0u);
+    QoXMLData* x = d->FindAttribute(u"x");
+    EXPECT_EQ(info.GetFreeAttributeNamesOfNode(d, x, &names, &flags, nullptr), 1u);
+    EXPECT_EQ(Join(names), "x");
+    EXPECT_EQ(flags, std::vector<uint8_t>{1});
+}
+
+TEST_F(EntryObject, DTDRootsWithTwoUnmentionedElements)
+{
+    QoDTDCheckedDocument doc(u"<!DOCTYPE a [<!ELEMENT a EMPTY><!ELEMENT b (c)><!ELEMENT c EMPTY>]><a/>");
+    QoSymbol entity;
+    QoXMLVal_entity::Create(entity, doc.document.get(), QoSymbol(u"urn:dtd"));
+    QoXMLVal_entity(entity).SetKind(QoXMLVal_entityImpl::KindDTD);
+    QoXMLVal_entity(entity).SetDoctype(doc.validator.MakeDoctype(doc.document.get()));
+    QoXMLValidatorMetaData handle(new QoXMLValidatorInfoImpl(entity, &facade));
+    std::vector<QoString> names;
+    EXPECT_EQ(Info(handle)->GetRootElementNames(names), 3u);
+    EXPECT_EQ(Join(names), "a b c");
+}
+
+// ---- prefix tables and qualified names ----
+
+TEST_F(EntryObject, DocumentPrefixTables)
+{
+    struct Case
+    {
+        const char* instance;
+        const char* elements; // "namespace=prefix" of the element table
+        const char* attributes;
+    };
+    const Case cases[] = {
+        // A default declaration only: no prefix for elements, a generated one for attributes.
+        {"<r xmlns='urn:A'/>", "urn:A=", "urn:A=n1"},
+        // Two prefixes for one namespace: the first declared.
+        {"<p:r xmlns:p='urn:A' xmlns:q='urn:A'/>", "urn:A=p", "urn:A=p"},
+        // p taken by A, then declared again for B.
+        {"<p:r xmlns:p='urn:A'><p:s xmlns:p='urn:B'/></p:r>", "urn:A=p urn:B=", "urn:A=p urn:B=n1"},
+        // Two namespaces without usable prefixes.
+        {"<r xmlns='urn:A'><s xmlns='urn:B'/></r>", "urn:A= urn:B=n1", "urn:A=n1 urn:B=n2"},
+    };
+    for (const Case& c : cases)
+    {
+        QoXMLData* root = nullptr;
+        const QoSymbol entity = InstanceEntity(c.instance, QoSymbol(), &root);
+        for (bool attributes : {false, true})
+        {
+            QoXMLValidatorMetaData handle(new QoXMLValidatorInfoImpl(entity, &facade));
+            QoXMLValidatorInfoImpl::TPrefixMap table;
+            Info(handle)->GetDocumentPrefixes(table, attributes);
+            std::string shown;
+            for (const auto& [ns, prefix] : table)
+                shown += (shown.empty() ? "" : " ") + (ns == u"http://www.w3.org/XML/1998/namespace"
+                                                           ? std::string("xml")
+                                                           : U8(ns) + "=" + U8(prefix));
+            EXPECT_EQ(shown, attributes ? c.attributes : c.elements) << c.instance;
+        }
+    }
+}
+
+TEST_F(EntryObject, QualifiedNamesAndResolution)
+{
+    const QoSymbol schema =
+        SchemaEntity("<xs:element name='r'/><xs:attribute name='g'/>", "elementFormDefault='qualified'");
+    const QoSymbol other = SchemaEntity("<xs:element name='r'/>", "");
+    QoXMLData* root = nullptr;
+    // The instance declares no prefix for either namespace.
+    const QoSymbol entity = InstanceEntity("<r xmlns='urn:none'/>", schema, &root);
+    QoXMLValidatorMetaData handle(new QoXMLValidatorInfoImpl(entity, &facade));
+    QoXMLValidatorInfoImpl& info = *Info(handle);
+    QoXMLValidatorMetaDataVector elements, attributes;
+    info.GetElementDeclarations(elements, false);
+    info.GetAttributeDeclarations(attributes, false);
+    ASSERT_EQ(elements.size(), 1u);
+    ASSERT_EQ(attributes.size(), 1u);
+    // The invented prefix is kept for the namespace; an attribute stays bare.
+    EXPECT_EQ(U8(info.GetQualifiedName(elements[0], false)), "n1:r");
+    EXPECT_EQ(U8(info.GetQualifiedName(elements[0], false)), "n1:r");
+    EXPECT_EQ(U8(info.GetQualifiedName(attributes[0], true)), "g");
+    EXPECT_EQ(U8(info.GetQualifiedName(QoXMLValidatorMetaData(), false)), "");
+    (void)other;
+
+    // Unprefixed element names take the default namespace; attributes never; unknown prefixes none.
+    struct Case
+    {
+        const char16_t* text;
+        int32_t kind;
+        const char* ns;
+    };
+    const Case cases[] = {{u"a", 32, "urn:none"}, {u"a", 64, ""}, {u"zz:a", 32, ""}};
+    for (const Case& c : cases)
+        EXPECT_EQ(SchemaU8(info.ResolveQName(c.text, c.kind, false).namespaceName.c_str()), c.ns)
+            << SchemaU8(c.text);
+    // Without a component nothing resolves and names are bare.
+    QoXMLValidatorMetaData empty(new QoXMLValidatorInfoImpl(QoSymbol(), nullptr));
+    EXPECT_EQ(Info(empty)->ResolveQName(u"a", 32, false).namespaceName.GetPointer(), nullptr);
+    EXPECT_EQ(U8(Info(empty)->GetQualifiedName(elements[0], false)), "r");
+}
+
+TEST_F(EntryObject, GrammarPrefixesMadeUnique)
+{
+    // Two schema documents bind p to different namespaces: the first in key order keeps it.
+    const std::string imported = "imp" + std::to_string(++counter) + ".xsd";
+    std::ofstream(folder / imported, std::ios::binary)
+        << "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' xmlns:p='urn:b' targetNamespace='urn:b'>"
+           "<xs:element name='x'/></xs:schema>";
+    const QoSymbol entity =
+        SchemaEntity("<xs:import namespace='urn:b' schemaLocation='" + imported + "'/><xs:element name='r'/>",
+                     "xmlns:p='urn:a'");
+    QoXMLValidatorMetaData handle(new QoXMLValidatorInfoImpl(entity, &facade));
+    QoXMLValidatorInfoImpl::TPrefixMap table;
+    Info(handle)->GetGrammarPrefixes(table, false);
+    ASSERT_NE(table.Find(u"urn:a"), nullptr);
+    ASSERT_NE(table.Find(u"urn:b"), nullptr);
+    EXPECT_EQ(U8(*table.Find(u"urn:a")), "p");
+    EXPECT_EQ(U8(*table.Find(u"urn:b")), "n1");
+    EXPECT_EQ(U8(*table.Find(u"urn:t")), "t");
+}
+
+// ---- enumerations and root candidates ----
+
+TEST_F(EntryObject, SchemaEnumerations)
+{
+    const QoSymbol entity = SchemaEntity(
+        "<xs:element name='h' abstract='true'/><xs:element name='m' substitutionGroup='t:h'/>"
+        "<xs:element name='a'><xs:complexType><xs:sequence><xs:element name='loc'/><xs:element ref='t:h'/>"
+        "</xs:sequence></xs:complexType></xs:element>"
+        "<xs:complexType name='c'><xs:sequence><xs:element name='loc'/></xs:sequence></xs:complexType>"
+        "<xs:element name='b' type='t:c'/><xs:attribute name='g'/>"
+        "<xs:simpleType name='s'><xs:restriction base='xs:int'/></xs:simpleType>");
+    QoXMLValidatorMetaData handle(new QoXMLValidatorInfoImpl(entity, &facade));
+    QoXMLValidatorInfoImpl& info = *Info(handle);
+    QoXMLValidatorMetaDataSet set;
+    info.GetGlobalElements(set);
+    EXPECT_EQ(Listing(set), "t:a t:b t:m");
+    QoXMLValidatorMetaDataVector list;
+    info.GetGlobalElementList(list, true);
+    EXPECT_EQ(Listing(list), "t:a t:b t:h t:m");
+    list.clear();
+    info.GetGlobalElementList(list, false);
+    EXPECT_EQ(Listing(list), "t:a t:b t:m");
+    // Local declarations each once, abstract ones never.
+    info.GetElementDeclarations(list, false);
+    std::string listed = Listing(list);
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), ' ') + 1, 5) << listed;
+    EXPECT_EQ(listed.find("t:h"), std::string::npos);
+    std::vector<QoString> names;
+    EXPECT_EQ(info.GetElementNames(&names, nullptr), 4u); // loc twice, one name
+    set.Clear();
+    EXPECT_EQ(info.GetSimpleTypeDefinitions(set), 1u);
+    set.Clear();
+    EXPECT_EQ(info.GetComplexTypeDefinitions(set), 1u);
+    set.Clear();
+    EXPECT_EQ(info.GetGlobalAttributes(set), 1u);
+    EXPECT_TRUE(info.AreAllElementsQualified());
+    EXPECT_TRUE(info.IsAnyAttributeQualified());
+    EXPECT_TRUE(info.HasGlobalElements());
+    // The substitution member and the referenced head are no probable roots.
+    set.Clear();
+    info.GetRootElements(set);
+    EXPECT_EQ(Listing(set), "t:a t:b");
+    QoXMLValidatorMetaDataVector likely, all;
+    EXPECT_TRUE(info.GetRootElementCandidates(likely, all));
+    EXPECT_EQ(Listing(likely), "t:a t:b");
+    EXPECT_EQ(Listing(all), "t:a t:b t:m");
+}
+
+// Names sort without regard to case, each with its own annotation; the tables follow the document
+// element's scope once rebuilt.
+TEST_F(EntryObject, SortedNamesWithAnnotationsAndRebuiltPrefixes)
+{
+    const QoSymbol schema = SchemaEntity(
+        "<xs:element name='beta'/><xs:element name='alpha'><xs:annotation><xs:documentation>first letter"
+        "</xs:documentation></xs:annotation></xs:element><xs:element name='Alpha'/>");
+    QoXMLData* root = nullptr;
+    const QoSymbol entity = InstanceEntity("<p:beta xmlns:p='urn:t'/>", schema, &root);
+    QoXMLValidatorMetaData handle(new QoXMLValidatorInfoImpl(entity, &facade));
+    QoXMLValidatorInfoImpl& info = *Info(handle);
+    std::vector<QoString> names, annotations;
+    EXPECT_EQ(info.GetElementNames(&names, &annotations), 3u);
+    const std::string listed = Join(names);
+    EXPECT_TRUE(listed == "p:Alpha p:alpha p:beta" || listed == "p:alpha p:Alpha p:beta") << listed;
+    ASSERT_EQ(annotations.size(), 3u);
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(U8(annotations[i]), U8(names[i]) == "p:alpha" ? "first letter" : "") << U8(names[i]);
+
+    // Without recorded declarations the tables are empty until rebuilt from the document element's
+    // scope.
+    QoXMLVal_entity(entity).SetNamespaceNodes({});
+    QoXMLValidatorMetaData fresh(new QoXMLValidatorInfoImpl(entity, &facade));
+    QoXMLValidatorInfoImpl::TPrefixMap table;
+    EXPECT_EQ(Info(fresh)->GetDocumentPrefixes(table, true), 0u);
+    Info(fresh)->UpdatePrefixTables(root->GetParent());
+    EXPECT_EQ(Info(fresh)->GetDocumentPrefixes(table, true), 1u);
+    ASSERT_NE(table.Find(u"urn:t"), nullptr);
+    EXPECT_EQ(U8(*table.Find(u"urn:t")), "p");
+}
+
+// The definition a redefinition replaces is listed by no type enumeration.
+TEST_F(EntryObject, RedefinedTypesAreNotListed)
+{
+    std::ofstream(folder / "base.xsd", std::ios::binary)
+        << "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' xmlns:t='urn:t' targetNamespace='urn:t'>"
+           "<xs:complexType name='c'><xs:sequence><xs:element name='a'/></xs:sequence></xs:complexType>"
+           "<xs:simpleType name='s'><xs:restriction base='xs:string'/></xs:simpleType></xs:schema>";
+    const QoSymbol entity = SchemaEntity(
+        "<xs:redefine schemaLocation='base.xsd'><xs:complexType name='c'><xs:complexContent>"
+        "<xs:extension base='t:c'><xs:sequence><xs:element name='b'/></xs:sequence></xs:extension>"
+        "</xs:complexContent></xs:complexType></xs:redefine><xs:element name='r' type='t:c'/>");
+    QoXMLValidatorMetaData handle(new QoXMLValidatorInfoImpl(entity, &facade));
+    QoXMLValidatorInfoImpl& info = *Info(handle);
+    QoXMLValidatorMetaDataSet set;
+    info.GetTypeDefinitions(set, true);
+    EXPECT_EQ(Listing(set), "t:c t:s");
+    // The c listed is the redefinition: its content has b.
+    for (const QoXMLValidatorMetaData& t : set)
+        if (t->GetNameText() == u"c")
+        {
+            QoXMLValidatorMetaDataVector children;
+            t.As<QoXMLValidatorTypeDefinitionImpl>()->GetChildElementDeclarations(children);
+            EXPECT_EQ(Listing(children), "a t:b"); // the base document leaves its locals unqualified
+        }
+    QoXMLValidatorMetaDataVector all;
+    info.GetTypeDefinitionList(all);
+    size_t named = 0;
+    for (const QoXMLValidatorMetaData& t : all)
+        named += t->GetNameText() == u"c";
+    EXPECT_EQ(named, 1u);
+}
+
+TEST_F(EntryObject, RootsFallBackWhenAllAreReferenced)
+{
+    struct Case
+    {
+        const char* body;
+        const char* roots;
+    };
+    const Case cases[] = {
+        {"<xs:element name='a'/><xs:element name='b'><xs:complexType><xs:sequence><xs:element ref='t:a'/>"
+         "</xs:sequence></xs:complexType></xs:element>",
+         "t:b"},
+        {"<xs:element name='a'><xs:complexType><xs:sequence><xs:element ref='t:b' "
+         "minOccurs='0'/></xs:sequence>"
+         "</xs:complexType></xs:element><xs:element name='b'><xs:complexType><xs:sequence>"
+         "<xs:element ref='t:a' minOccurs='0'/></xs:sequence></xs:complexType></xs:element>",
+         "t:a t:b"},
+    };
+    for (const Case& c : cases)
+    {
+        QoXMLValidatorMetaData handle(new QoXMLValidatorInfoImpl(SchemaEntity(c.body), &facade));
+        QoXMLValidatorMetaDataSet set;
+        Info(handle)->GetRootElements(set);
+        EXPECT_EQ(Listing(set), c.roots) << c.body;
+    }
+}
+
+// ---- entry help ----
+
+TEST_F(EntryObject, ExpectedElementsAndTheAnyTypeRule)
+{
+    const QoSymbol schema = SchemaEntity(
+        "<xs:element name='r'><xs:complexType><xs:sequence><xs:element name='a'/>"
+        "<xs:element name='b' minOccurs='0'/><xs:element name='any' type='xs:anyType'/></xs:sequence>"
+        "<xs:attribute name='x' use='required'/><xs:attribute name='y'/></xs:complexType></xs:element>"
+        "<xs:element name='g' abstract='true'/><xs:element name='k'/>");
+    QoXMLData* root = nullptr;
+    const QoSymbol entity = InstanceEntity("<p:r xmlns:p='urn:t' y='1'><p:a/><p:any/></p:r>", schema, &root);
+    QoXMLValidatorMetaData handle(new QoXMLValidatorInfoImpl(entity, &facade));
+    QoXMLValidatorInfoImpl& info = *Info(handle);
+    std::vector<QoString> names, annotations;
+    std::vector<uint8_t> flags;
+    // Before the first child: a, required.
+    EXPECT_EQ(info.GetExpectedElementNames(root, root->BeginChildren(), 0, &flags, &names, &annotations), 1u);
+    EXPECT_EQ(Join(names), "p:a");
+    EXPECT_EQ(flags, std::vector<uint8_t>{1});
+    EXPECT_EQ(annotations.size(), 1u);
+    // After a: b optional, any required; in mode 1 only those that keep the list valid.
+    QoXMLDataChildPos afterA = nullptr;
+    for (QoXMLDataChildPos pos = root->BeginChildren(); !root->IsEnd(pos); pos = pos->next)
+        if (pos->node->IsElement() && std::u16string_view(pos->node->GetLocalName()) == u"any")
+            afterA = pos;
+    ASSERT_NE(afterA, nullptr);
+    EXPECT_EQ(info.GetExpectedElementNames(root, afterA, 0, &flags, &names, nullptr), 2u);
+    EXPECT_EQ(Join(names), "p:b p:any");
+    EXPECT_EQ(flags, (std::vector<uint8_t>{0, 1}));
+    EXPECT_EQ(info.GetExpectedElementNames(root, afterA, 1, &flags, &names, nullptr), 1u);
+    EXPECT_EQ(Join(names), "p:b");
+
+    // anyType: every non-abstract global element, prefixed as the node's scope binds it.
+    QoXMLData* any = ElementNamed(root, u"p:any");
+    ASSERT_NE(any, nullptr);
+    EXPECT_EQ(info.GetExpectedElementNames(any, nullptr, 0, &flags, &names, nullptr), 2u);
+    EXPECT_EQ(Join(names), "p:k p:r");
+    EXPECT_EQ(flags, (std::vector<uint8_t>{0, 0}));
+    QoXMLValidatorMetaDataVector declarations;
+    EXPECT_EQ(info.GetExpectedElements(any, nullptr, 0, &flags, &declarations), 2u);
+
+    // Attributes with required flags; the free ones leave out what the node carries.
+    EXPECT_EQ(info.GetAttributeNamesOfNode(root, &names, &flags, nullptr), 2u);
+    EXPECT_EQ(Join(names), "x y");
+    EXPECT_EQ(flags, (std::vector<uint8_t>{1, 0}));
+    EXPECT_EQ(info.GetFreeAttributeNamesOfNode(root, nullptr, &names, &flags, nullptr), 1u);
+    EXPECT_EQ(Join(names), "x");
+    EXPECT_EQ(info.GetFreeAttributeNamesOfNode(root, root->FindAttribute(u"y"), &names, &flags, nullptr), 2u);
+
+    EXPECT_TRUE(info.IsAllowedInParent(ElementNamed(root, u"p:a")));
+    std::vector<QoString> labels, values;
+    info.DescribeElementOfNode(root, labels, values);
+    ASSERT_FALSE(labels.empty());
+    EXPECT_EQ(U8(values[0]), "r");
+}
+
+// Large counts answer as small ones: 100,000 children under counters of 1,000,000 nested three deep.
+TEST_F(EntryObject, HostileCountsAndManyChildren)
+{
+    const QoSymbol schema =
+        SchemaEntity("<xs:element name='r'><xs:complexType><xs:sequence><xs:sequence maxOccurs='1000000'>"
+                     "<xs:sequence maxOccurs='1000000'><xs:element name='a' "
+                     "maxOccurs='1000000'/></xs:sequence></xs:sequence>"
+                     "<xs:element name='z'/></xs:sequence></xs:complexType></xs:element>");
+    std::string text = "<r xmlns='urn:t'>";
+    for (int i = 0; i < 100000; ++i)
+        text += "<a/>";
+    text += "</r>";
+    QoXMLData* root = nullptr;
+    const QoSymbol entity = InstanceEntity(text, schema, &root);
+    ASSERT_NE(root, nullptr);
+    QoXMLValidatorMetaData handle(new QoXMLValidatorInfoImpl(entity, &facade));
+    std::vector<QoString> names;
+    std::vector<uint8_t> flags;
+    EXPECT_EQ(Info(handle)->GetExpectedElementNames(root, nullptr, 0, &flags, &names, nullptr), 2u);
+    EXPECT_EQ(Join(names), "a z");
+    EXPECT_EQ(Info(handle)->GetExpectedElementNames(root, root->BeginChildren(), 0, &flags, &names, nullptr),
+              1u);
+    EXPECT_EQ(Join(names), "a");
+    EXPECT_TRUE(Info(handle)->CheckChildrenOfNode(root, nullptr, 0));
+}
+
+TEST_F(EntryObject, ElementWithoutDeclarationIsRecorded)
+{
+    const QoSymbol schema =
+        SchemaEntity("<xs:element name='r'><xs:complexType><xs:sequence>"
+                     "<xs:element name='a'/></xs:sequence></xs:complexType></xs:element>");
+    QoXMLData* root = nullptr;
+    const QoSymbol entity = InstanceEntity("<r xmlns='urn:t'><zz><a/></zz></r>", schema, &root);
+    QoXMLValidatorMetaData handle(new QoXMLValidatorInfoImpl(entity, &facade));
+    std::vector<QoString> names{QoString(u"old")};
+    EXPECT_EQ(Info(handle)->GetExpectedElementNames(ElementNamed(root, u"zz"), nullptr, 0, nullptr, &names,
+                                                    nullptr),
+              0u);
+    EXPECT_TRUE(names.empty());
+    ASSERT_NE(facade.GetCurrentException(), nullptr);
+    EXPECT_EQ(facade.GetCurrentException()->kind, k_Content_UnexpectedParentElement);
+    // A null names vector is never written and answers 0.
+    EXPECT_EQ(Info(handle)->GetExpectedElementNames(root, nullptr, 0, nullptr, nullptr, nullptr), 0u);
+}
+
+// ---- entities and conversion ----
+
+TEST_F(EntryObject, EntitiesAndReferences)
+{
+    QoDTDCheckedDocument doc(u"<!DOCTYPE d [<!ELEMENT d (#PCDATA)><!ENTITY % p 'pv'><!ENTITY Ab 'one'>"
+                             u"<!ENTITY ab 'two'><!ENTITY ext PUBLIC 'pub' 'ext.xml'>]><d/>");
+    ASSERT_EQ(doc.outcome.kind, 0);
+    QoSymbol entity;
+    QoXMLVal_entity::Create(entity, doc.document.get(), QoSymbol(u"urn:dtd"));
+    QoXMLVal_entity(entity).SetKind(QoXMLVal_entityImpl::KindDTD);
+    QoXMLVal_entity(entity).SetDoctype(doc.validator.MakeDoctype(doc.document.get()));
+    QoXMLVal_entity(entity).SetValidator(&doc.validator);
+    QoXMLValidatorMetaData handle(new QoXMLValidatorInfoImpl(entity, &facade));
+    QoXMLValidatorInfoImpl& info = *Info(handle);
+    std::vector<QoString> names, values;
+    EXPECT_EQ(info.GetEntityNames(1024, &names, &values), 1u);
+    EXPECT_EQ(Join(names), "%p");
+    EXPECT_EQ(Join(values), "pv");
+    info.GetEntityNames(512, &names, &values);
+    // Names equal but for case stand together; an external entity gives its system identifier.
+    const std::string listed = Join(names);
+    EXPECT_TRUE(listed.find("Ab ab") != std::string::npos || listed.find("ab Ab") != std::string::npos)
+        << listed;
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        if (U8(names[i]) == "ext")
+        {
+            EXPECT_EQ(U8(values[i]), "ext.xml");
+        }
+    }
+    EXPECT_FALSE(info.GetEntity(u"ab", 512).IsNull());
+    EXPECT_TRUE(info.GetEntity(u"ab", 1024).IsNull());
+    EXPECT_FALSE(info.GetEntity(u"p", 1024).IsNull());
+
+    QoString text(u"x&ab;y");
+    EXPECT_TRUE(info.ResolveEntityReferences(text, 2, nullptr));
+    EXPECT_EQ(U8(text), "xtwoy");
+    // An undeclared reference is a failure, whether or not its text is wanted; the text stays.
+    QoString bad(u"&nope;");
+    EXPECT_FALSE(info.ResolveEntityReferences(bad, 2, nullptr));
+    EXPECT_EQ(U8(bad), "&nope;");
+    QoString error;
+    EXPECT_FALSE(info.ResolveEntityReferences(bad, 2, &error));
+    EXPECT_FALSE(error.IsEmpty());
+
+    QoString refs(u"&#x41;&amp;&#66;");
+    EXPECT_TRUE(info.ResolveCharacterReferences(refs));
+    EXPECT_EQ(U8(refs), "A&amp;B");
+}
+
+TEST_F(EntryObject, SaveGrammarAsAnswersFalseForWhatItCannotWrite)
+{
+    const QoSymbol entity = SchemaEntity("<xs:element name='r'/>");
+    QoXMLValidatorMetaData handle(new QoXMLValidatorInfoImpl(entity, &facade));
+    std::vector<QoString> written;
+    int32_t kind = 2;
+    EXPECT_FALSE(Info(handle)->SaveGrammarAs(SchemaU16(folder / "x.out").c_str(), nullptr, &kind, &written));
+    EXPECT_TRUE(written.empty());
+    kind = 16;
+    const std::u16string target = SchemaU16(folder / "copy.xsd");
+    EXPECT_TRUE(Info(handle)->SaveGrammarAs(target.c_str(), u"copy", &kind, &written));
+    EXPECT_EQ(written.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(folder / "copy.xsd"));
+    QoXMLValidatorMetaData empty(new QoXMLValidatorInfoImpl(QoSymbol(), nullptr));
+    EXPECT_FALSE(Info(empty)->SaveGrammarAs(target.c_str(), nullptr, &kind, &written));
+    EXPECT_EQ(Info(empty)->GenerateSampleContent(nullptr, nullptr), nullptr);
+}
+} // namespace entryobject

@@ -1,0 +1,395 @@
+// The entry object over real grammars: the global elements, attributes, types and notations of the
+// schema for schemas, DocBook 5, XHTML 1.0 Strict and a fixed sample of the W3C suite's valid schemas
+// beside python3-xmlschema's (one process for all of them); and, over a fixed sample of the suite's
+// valid instances, the declaration the entry object finds for every element and attribute beside
+// the one validation recorded for it.
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
+#include "Libs/QoXMLValidator/src/infoset/QoXMLValInfoset_PSVI.h"
+#include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorInfoImpl.h"
+#include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataChildList.h"
+#include "Libs/xmldata/src/QoXMLDataElement.h"
+#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComponentTableSupport.h"
+#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaSuiteCases.h"
+#include "tests/support/MissingPrerequisite.h"
+
+namespace entryobjectsuite
+{
+namespace fs = std::filesystem;
+
+// Components of the XML and instance namespaces come with every schema that names them; the schema
+// for schemas' own only with it.
+const char* const peerProgram = R"PY(
+import xmlschema
+XSD = 'http://www.w3.org/2001/XMLSchema'
+SKIP = ('http://www.w3.org/XML/1998/namespace', 'http://www.w3.org/2001/XMLSchema-instance')
+def ns_of(qname):
+    return qname[1:qname.index('}')] if qname.startswith('{') else ''
+for path in lines:
+    meta = path.endswith('/XMLSchema.xsd')
+    try:
+        schema = xmlschema.XMLSchema10.meta_schema if meta else xmlschema.XMLSchema10(path, allow='local')
+        schema.maps.build()
+    except Exception:
+        print('X ' + path)
+        continue
+    print('S ' + path)
+    out = set()
+    def keep(qname):
+        ns = ns_of(qname)
+        return ns not in SKIP and (meta or ns != XSD)
+    for q, e in schema.maps.elements.items():
+        if keep(q) and not e.abstract:
+            out.add('E ' + q)
+    for q in schema.maps.attributes:
+        if keep(q):
+            out.add('A ' + q)
+    for q, t in schema.maps.types.items():
+        if keep(q) and not (ns_of(q) == XSD and not meta):
+            out.add('T ' + q)
+    for q in schema.maps.notations:
+        if keep(q):
+            out.add('N ' + q)
+    def uses(owner, t):
+        if not t.is_complex():
+            return
+        for name, a in t.attributes.items():
+            if name is None or ns_of(name) in SKIP or a.use == 'prohibited':
+                continue
+            out.add('U ' + owner + ' ' + name + ' ' + ('required' if a.use == 'required' else 'optional'))
+    for q, t in schema.maps.types.items():
+        if keep(q) and ns_of(q) != XSD:
+            uses(q, t)
+    for q, e in schema.maps.elements.items():
+        if keep(q) and not e.abstract and e.type.name is None:
+            uses('element:' + q, e.type)
+    for line in sorted(out):
+        print(line)
+)PY";
+
+// The differences, by cause: "anySimpleType apart" (the program's anySimpleType is a shared object of
+// its own, outside the type space of the schema for schemas), "peer: XML Schema 1.1 type"
+// (xmlschema's schema for schemas has anyAtomicType), and the loads the component tables list:
+// "import back without a location", "XML namespace at a web address".
+const KnownComponentDifference knownDifferences[] = {
+    {"XMLSchema.xsd", "T {http://www.w3.org/2001/XMLSchema}anySimpleType", "anySimpleType apart"},
+    {"XMLSchema.xsd", "T {http://www.w3.org/2001/XMLSchema}anyAtomicType", "peer: XML Schema 1.1 type"},
+    {"msData/element/test115044_4.xsd", "load", "import back without a location"},
+    {"xhtml1-strict.xsd", "load", "XML namespace at a web address"},
+};
+
+class EntryObjectSuite : public ComponentTableFixture
+{
+protected:
+    // The entry object of a schema document over the schema; the entity lets go of it unreleased, so
+    // that the schema stays whole for the fixture.
+    static std::set<std::string> DescribeGlobals(QoXMLVal_SchemaImpl* schema, QoXMLValidator* facade)
+    {
+        const bool meta = schema->GetDocumentURI().c_str() &&
+                          Text(schema->GetDocumentURI()).find("XMLSchema.xsd") != std::string::npos;
+        QoSymbol entity;
+        QoXMLVal_entity::Create(entity, schema->node, QoSymbol(u"urn:described"));
+        QoXMLVal_entity(entity).SetKind(QoXMLVal_entityImpl::KindXMLSchema);
+        QoXMLVal_entity(entity).GetImpl()->schema = HoldSymbol(schema);
+        std::set<std::string> out;
+        {
+            QoXMLValidatorMetaData handle(new QoXMLValidatorInfoImpl(entity, facade));
+            auto* info = handle.As<QoXMLValidatorInfoImpl>();
+            auto add = [&](const char* kind, const QoXMLValidatorMetaDataSet& set)
+            {
+                for (const QoXMLValidatorMetaData& m : set)
+                {
+                    const std::string ns = Text(m->GetNamespace());
+                    if (ns == "http://www.w3.org/XML/1998/namespace" ||
+                        ns == "http://www.w3.org/2001/XMLSchema-instance" ||
+                        (!meta && ns == "http://www.w3.org/2001/XMLSchema"))
+                        continue;
+                    out.insert(std::string(kind) + " " + (ns.empty() ? "" : "{" + ns + "}") +
+                               Text(m->GetName()));
+                }
+            };
+            QoXMLValidatorMetaDataSet set;
+            info->GetGlobalElements(set);
+            add("E", set);
+            set.Clear();
+            info->GetGlobalAttributes(set);
+            add("A", set);
+            set.Clear();
+            info->GetTypeDefinitions(set, true);
+            add("T", set);
+            set.Clear();
+            info->GetNotations(set);
+            add("N", set);
+            // The attribute uses of the named complex types and of the global elements' anonymous ones.
+            auto uses = [&](const std::string& owner, const QoXMLValidatorMetaData& type)
+            {
+                auto* t = type.As<QoXMLValidatorTypeDefinitionImpl>();
+                if (!t || t->GetKind() == 16)
+                    return;
+                QoXMLValidatorMetaDataVector attributes;
+                std::vector<uint8_t> required;
+                t->GetAttributeDeclarationsOfType(attributes, &required);
+                for (size_t i = 0; i < attributes.size(); ++i)
+                {
+                    const std::string ns = Text(attributes[i]->GetNamespace());
+                    if (ns == "http://www.w3.org/XML/1998/namespace")
+                        continue;
+                    out.insert("U " + owner + " " + (ns.empty() ? "" : "{" + ns + "}") +
+                               Text(attributes[i]->GetName()) + (required[i] ? " required" : " optional"));
+                }
+            };
+            auto qname = [&](const QoXMLValidatorMetaData& m)
+            {
+                const std::string ns = Text(m->GetNamespace());
+                return (ns.empty() ? "" : "{" + ns + "}") + Text(m->GetName());
+            };
+            set.Clear();
+            info->GetTypeDefinitions(set, true);
+            for (const QoXMLValidatorMetaData& t : set)
+                if (Text(t->GetNamespace()) != "http://www.w3.org/2001/XMLSchema" &&
+                    Text(t->GetNamespace()) != "http://www.w3.org/XML/1998/namespace")
+                    uses(qname(t), t);
+            set.Clear();
+            info->GetGlobalElements(set);
+            for (const QoXMLValidatorMetaData& e : set)
+            {
+                const std::string ns = Text(e->GetNamespace());
+                const QoXMLValidatorMetaData type = e.As<QoXMLValidatorElementImpl>()->GetTypeDefinition();
+                if (!type.IsNull() && Text(type->GetName()).empty() &&
+                    ns != "http://www.w3.org/XML/1998/namespace" &&
+                    (meta || ns != "http://www.w3.org/2001/XMLSchema"))
+                    uses("element:" + qname(e), type);
+            }
+        }
+        QoXMLVal_entity(entity).GetImpl()->schema = QoSymbol();
+        return out;
+    }
+};
+
+TEST_F(EntryObjectSuite, GlobalComponentsAgainstXmlschema)
+{
+    std::vector<std::string> paths = {std::string(QO_SOURCE_DIR) + "/resources/ystream/XMLSchema.xsd"};
+    const std::string shipped = "/usr/lib/python3/dist-packages/xmlschema/schemas/";
+    for (const std::string& p : {std::string("/usr/share/xml/docbook/schema/xsd/5.0/docbook.xsd"),
+                                 shipped + "XHTML/xhtml1-strict.xsd"})
+    {
+        if (!fs::exists(p))
+        {
+            QO_SKIP_OR_FAIL_UNDER_CI() << "docbook5-xml or python3-xmlschema is not installed: " << p;
+        }
+        paths.push_back(p);
+    }
+    const fs::path suite = fs::path(QO_TESTDATA_DIR) / "xsdtests";
+    if (!fs::exists(suite / "msMeta"))
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << "the W3C schema suite is not at " << suite;
+    }
+    // A fixed sample: every 8th valid one-document schema of these sets, in their order.
+    std::vector<std::string> sample;
+    for (const char* set :
+         {"msMeta/Element_w3c.xml", "msMeta/Attribute_w3c.xml", "msMeta/ComplexType_w3c.xml",
+          "msMeta/Notations_w3c.xml", "sunMeta/ElemDecl.testSet", "sunMeta/NotaDecl.testSet"})
+        if (fs::exists(suite / set))
+            for (const QoSchemaSuite::SchemaCase& c : QoSchemaSuite::ReadSchemaCases((suite / set).string()))
+                if (c.expectedValid && c.documents.size() == 1)
+                    sample.push_back(c.documents.front());
+    for (size_t i = 0; i < sample.size(); i += 8)
+        paths.push_back(sample[i]);
+    QoXMLValidator* owner = &facade;
+    CompareWithXmlschema(paths, knownDifferences, std::size(knownDifferences), peerProgram, nullptr,
+                         [owner](QoXMLVal_SchemaImpl* schema) { return DescribeGlobals(schema, owner); });
+}
+
+// ---- declarations beside the post-validation records ----
+
+struct InstanceCase
+{
+    std::string schema;
+    std::string instance;
+};
+
+std::vector<InstanceCase> ReadValidInstances(const fs::path& metadata)
+{
+    std::vector<InstanceCase> out;
+    xmlDocPtr doc =
+        xmlReadFile(metadata.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!doc)
+        return out;
+    const auto href = [](xmlNodePtr node)
+    {
+        xmlChar* value = xmlGetNsProp(node, BAD_CAST "href", BAD_CAST "http://www.w3.org/1999/xlink");
+        std::string text = value ? reinterpret_cast<const char*>(value) : "";
+        xmlFree(value);
+        return text;
+    };
+    const auto valid = [](xmlNodePtr test)
+    {
+        bool answer = false;
+        for (xmlNodePtr e = test->children; e; e = e->next)
+            if (QoSchemaSuite::Named(e, "expected") && (QoSchemaSuite::Attribute(e, "version").empty() ||
+                                                        QoSchemaSuite::Attribute(e, "version") == "1.0"))
+                answer = QoSchemaSuite::Attribute(e, "validity") == "valid";
+        return answer;
+    };
+    const fs::path base = metadata.parent_path();
+    for (xmlNodePtr group = xmlDocGetRootElement(doc)->children; group; group = group->next)
+    {
+        if (!QoSchemaSuite::Named(group, "testGroup") || QoSchemaSuite::Attribute(group, "version") == "1.1")
+            continue;
+        std::vector<std::string> schemas;
+        bool schemaValid = false;
+        for (xmlNodePtr test = group->children; test; test = test->next)
+            if (QoSchemaSuite::Named(test, "schemaTest"))
+            {
+                for (xmlNodePtr d = test->children; d; d = d->next)
+                    if (QoSchemaSuite::Named(d, "schemaDocument"))
+                        schemas.push_back((base / href(d)).lexically_normal().string());
+                schemaValid = valid(test);
+            }
+        if (schemas.size() != 1 || !schemaValid)
+            continue;
+        for (xmlNodePtr test = group->children; test; test = test->next)
+            if (QoSchemaSuite::Named(test, "instanceTest") && valid(test))
+                for (xmlNodePtr d = test->children; d; d = d->next)
+                    if (QoSchemaSuite::Named(d, "instanceDocument"))
+                        out.push_back({schemas[0], (base / href(d)).lexically_normal().string()});
+    }
+    xmlFreeDoc(doc);
+    return out;
+}
+
+class DeclarationsOfNodes : public SchemaFixture
+{
+protected:
+    // Per element and attribute with a recorded declaration: whether ours is the same component.
+    void Compare(QoXMLValidatorInfoImpl& info, QoXMLData* element, const std::string& where)
+    {
+        QoSymbol record;
+        GetElementPSVI(record, QoInfoset_InformationItem::FromElementNode(element));
+        if (auto* psvi = dynamic_cast<QoXMLValInfoset_ElementPSVIImpl*>(record.GetPointer()))
+        {
+            const QoSymbol& recorded =
+                psvi->GetProperty(QoXMLValInfoset_ElementPSVIImpl::PropertyDeclaration);
+            if (recorded.GetPointer())
+            {
+                ++compared;
+                const QoXMLValidatorMetaData ours =
+                    info.GetDeclarationOfNode(element, QoXMLValidatorMetaData(), false);
+                auto* e = ours.As<QoXMLValidatorElementImpl>();
+                EXPECT_TRUE(e && e->GetDeclaration().GetPointer() == recorded.GetPointer())
+                    << where << ": " << SchemaU8(element->GetName()) << " "
+                    << (e ? "another declaration" : "none found");
+                // Asked for the record, the answer is the recorded declaration itself.
+                const QoXMLValidatorMetaData viaRecord =
+                    info.GetDeclarationOfNode(element, QoXMLValidatorMetaData(), true);
+                EXPECT_EQ(viaRecord.IsNull()
+                              ? nullptr
+                              : viaRecord.As<QoXMLValidatorElementImpl>()->GetDeclaration().GetPointer(),
+                          recorded.GetPointer());
+            }
+        }
+        for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
+        {
+            QoXMLData* child = pos->node;
+            if (child->IsElement())
+                Compare(info, child, where);
+            if (!child->IsAttribute() || QoXMLData::IsNamespaceDeclarationName(child->GetName()))
+                continue;
+            QoSymbol attributeRecord;
+            GetAttributePSVI(attributeRecord, QoInfoset_InformationItem::FromAttributeNode(child));
+            auto* psvi = dynamic_cast<QoXMLValInfoset_AttributePSVIImpl*>(attributeRecord.GetPointer());
+            const QoSymbol recorded =
+                psvi ? psvi->GetProperty(QoXMLValInfoset_AttributePSVIImpl::PropertyDeclaration) : QoSymbol();
+            if (!recorded.GetPointer())
+                continue;
+            ++attributes;
+            const QoXMLValidatorMetaData ours =
+                info.GetDeclarationOfNode(child, QoXMLValidatorMetaData(), false);
+            auto* a = ours.As<QoXMLValidatorAttributeImpl>();
+            EXPECT_TRUE(a && a->GetDeclaration().GetPointer() == recorded.GetPointer())
+                << where << ": @" << SchemaU8(child->GetName()) << " "
+                << (a ? "another declaration" : "none found");
+        }
+    }
+
+    size_t compared = 0;
+    size_t attributes = 0;
+};
+
+TEST_F(DeclarationsOfNodes, EqualThePostValidationRecords)
+{
+    const fs::path suite = fs::path(QO_TESTDATA_DIR) / "xsdtests";
+    if (!fs::exists(suite / "msMeta"))
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << "the W3C schema suite is not at " << suite;
+    }
+    std::vector<InstanceCase> all;
+    for (const char* set :
+         {"msMeta/Element_w3c.xml", "msMeta/ComplexType_w3c.xml", "msMeta/Particles_w3c.xml",
+          "msMeta/ModelGroups_w3c.xml", "sunMeta/ElemDecl.testSet", "boeingMeta/BoeingXSDTestSet.xml"})
+        if (fs::exists(suite / set))
+            for (InstanceCase& c : ReadValidInstances(suite / set))
+                all.push_back(std::move(c));
+    ASSERT_GT(all.size(), 100u);
+    size_t validated = 0;
+    // A fixed sample: every 4th valid instance, small ones only, to keep the run to seconds.
+    for (size_t i = 0; i < all.size(); i += 4)
+    {
+        const InstanceCase& c = all[i];
+        std::error_code size;
+        if (fs::file_size(c.instance, size) > 8192 || size)
+            continue;
+        QoXMLData* schemaDocument = Load(c.schema);
+        QoXMLData* document = schemaDocument ? Load(c.instance) : nullptr;
+        QoSymbol schema;
+        try
+        {
+            if (!document)
+                continue;
+            validator->LoadSchemaDocument(schema, schemaDocument, 0x800 | 0x2000 | 0x4000);
+            validator->SetGrammar(schema);
+            validator->ValidateDocument(document, 0x100000);
+        }
+        catch (const QoXMLValidatorException&)
+        {
+            // Our verdicts on the instances are the suite tests' business.
+            facade.GetPendingRecords().clear();
+            validator->SetGrammar(QoSymbol());
+            continue;
+        }
+        facade.GetPendingRecords().clear();
+        ++validated;
+        QoSymbol guest, instance;
+        QoXMLVal_entity::Create(guest, schemaDocument, QoSymbol(u"urn:schema"));
+        QoXMLVal_entity(guest).SetKind(QoXMLVal_entityImpl::KindXMLSchema);
+        QoXMLVal_entity(guest).GetImpl()->schema = schema;
+        QoXMLVal_entity::Create(instance, document, QoSymbol(u"urn:instance"));
+        QoXMLVal_entity(instance).SetKind(QoXMLVal_entityImpl::KindXMLDocument);
+        QoXMLVal_entity(instance).AddReferencedEntity(guest);
+        {
+            QoXMLValidatorMetaData handle(new QoXMLValidatorInfoImpl(instance, &facade));
+            if (QoXMLData* root = document->GetFirstChildElement())
+                Compare(*handle.As<QoXMLValidatorInfoImpl>(), root, c.instance);
+        }
+        // The schema is the validator's: the entity lets go of it without releasing it.
+        QoXMLVal_entity(guest).GetImpl()->schema = QoSymbol();
+        validator->SetGrammar(QoSymbol());
+    }
+    EXPECT_GT(validated, 20u);
+    EXPECT_GT(compared, 100u);
+    EXPECT_GT(attributes, 20u);
+    std::cout << "  instances validated: " << validated << ", elements compared: " << compared
+              << ", attributes compared: " << attributes << "\n";
+}
+} // namespace entryobjectsuite
