@@ -1,0 +1,336 @@
+// Sample documents from schemas: the two passes, their choices and costs, the depth and size bounds,
+// names and namespaces, the finished document and the lines for what could not be made. Documents are
+// judged by the project's validator and by libxml2 (what xmllint --schema runs).
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Libs/QoXMLValidator/src/samplegen/QoXMLValidatorSampleXMLGenMsg.h"
+#include "Libs/QoXMLValidator/src/samplegen/QoXMLValidatorSampleXMLGenerator.h"
+#include "Libs/xmldata/src/QoXMLDataWriteOptions.h"
+#include "tests/Libs/QoXMLValidator/src/samplegen/QoXMLValidatorSampleJudges.h"
+#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
+
+namespace
+{
+struct Sample
+{
+    bool ok = false;
+    bool replayed = true;
+    std::string xml;
+    // The ids of the lines, children after their main line, as "id" or "id>child".
+    std::vector<std::string> lines;
+    std::string firstText;
+};
+} // namespace
+
+class SampleDocumentTest : public SchemaFixture
+{
+protected:
+    // The schema's text wrapped like LoadSchema does, and the path libxml2 reads it from.
+    QoSymbol Schema(const std::string& body, const std::string& extra = "elementFormDefault='qualified'")
+    {
+        QoSymbol s = LoadSchema(body, nullptr, extra);
+        schemaPath = folder / ("s" + std::to_string(counter) + ".xsd");
+        return s;
+    }
+
+    static QoSymbol Global(const QoSymbol& schema, int space, const char16_t* name)
+    {
+        auto* s = static_cast<QoXMLVal_SchemaImpl*>(schema.GetPointer());
+        return s ? s->Find(space, name) : QoSymbol();
+    }
+
+    static QoXMLValidatorSampleXMLSettings Defaults(int32_t optimization = 0)
+    {
+        QoXMLValidatorSampleXMLSettings s;
+        s.optimization = optimization;
+        s.schemaAssignment = 2;
+        return s;
+    }
+
+    Sample Generate(const QoSymbol& root, QoXMLValidatorSampleXMLSettings settings)
+    {
+        Sample out;
+        QoXMLData* document = QoXMLData::CreateNodeOfKind(QoXMLDataKind::XMLDocument, nullptr);
+        documents.emplace_back(document);
+        QoXMLValidatorSampleXMLMessageList lines;
+        {
+            QoXMLValidatorSampleXMLGeneratorImpl generator(settings, &lines);
+            out.ok = generator.Generate(root, document);
+            out.replayed = generator.DecisionsReplayed();
+        }
+        for (const QoXMLAppOutputMsgLineHandle& line : lines)
+        {
+            out.lines.push_back(std::to_string(line->GetMessageId(0)));
+            for (const QoXMLAppOutputMsgLineHandle& child : line->GetChildLines())
+                out.lines.push_back(std::to_string(line->GetMessageId(0)) + ">" +
+                                    std::to_string(child->GetMessageId(0)));
+        }
+        if (QoXMLData* element = document->GetFirstChildElement())
+        {
+            QoXMLDataWriteOptions options(0, u"", true, false, u"", nullptr, false, true, 0, true);
+            QoString text;
+            long long position = 0;
+            element->WriteXML(text, position, 0, &options);
+            out.xml = text.ToUTF8String();
+        }
+        return out;
+    }
+
+    // The project's verdict on the document under the schema: empty when valid, else the clause.
+    std::string ProjectVerdict(const QoSymbol& schema, const std::string& xml)
+    {
+        const std::string name = "i" + std::to_string(++counter) + ".xml";
+        std::ofstream(folder / name, std::ios::binary) << xml;
+        QoXMLData* document = Load(folder / name);
+        if (!document)
+            return "not well-formed";
+        std::string verdict;
+        validator->SetGrammar(schema);
+        try
+        {
+            validator->ValidateDocument(document, 0x100000);
+        }
+        catch (const QoXMLValidatorException& e)
+        {
+            verdict = "kind " + std::to_string(e.kind) + " " + SchemaU8(e.clause);
+        }
+        facade.GetPendingRecords().clear();
+        validator->SetGrammar(QoSymbol());
+        return verdict;
+    }
+
+    bool Libxml2Accepts(const std::string& xml)
+    {
+        Libxml2Judge judge(schemaPath);
+        EXPECT_TRUE(judge.Ready()) << schemaPath;
+        return judge.Accepts(xml);
+    }
+
+    struct DocumentDeleter
+    {
+        void operator()(QoXMLData* d) const { delete d; }
+    };
+    Sample Generate(const QoSymbol& root) { return Generate(root, Defaults()); }
+
+    std::vector<std::unique_ptr<QoXMLData, DocumentDeleter>> documents;
+    std::string schemaPath;
+};
+
+// What each mode makes of one content model, judged by both validators; the final pass replays exactly
+// the trial pass's decisions.
+TEST_F(SampleDocumentTest, ModesChooseAndReplay)
+{
+    const QoSymbol schema = Schema(R"(
+        <xs:element name='equal'><xs:complexType><xs:choice>
+          <xs:element name='a' type='xs:int'/><xs:element name='b' type='xs:int'/></xs:choice></xs:complexType></xs:element>
+        <xs:element name='cheaper'><xs:complexType><xs:choice>
+          <xs:sequence><xs:element name='a' type='xs:int'/><xs:element name='b' type='xs:int'/></xs:sequence>
+          <xs:element name='c' type='xs:int'/></xs:choice></xs:complexType></xs:element>
+        <xs:element name='optional'><xs:complexType><xs:sequence>
+          <xs:element name='a' type='xs:int'/><xs:element name='o' type='xs:int' minOccurs='0'/></xs:sequence>
+          <xs:attribute name='req' type='xs:boolean' use='required'/><xs:attribute name='opt' type='xs:int'/>
+          </xs:complexType></xs:element>
+        <xs:element name='counts'><xs:complexType><xs:sequence>
+          <xs:element name='p' type='xs:int' maxOccurs='2'/>
+          <xs:element name='q' type='xs:int' minOccurs='0' maxOccurs='unbounded'/>
+          <xs:element name='r' type='xs:int' minOccurs='5' maxOccurs='10'/></xs:sequence></xs:complexType></xs:element>
+        <xs:element name='mixedEmpty'><xs:complexType mixed='true'><xs:sequence>
+          <xs:element name='m' minOccurs='0'/></xs:sequence></xs:complexType></xs:element>
+        <xs:element name='mixedDefault' default='a &amp; b &lt; c'><xs:complexType mixed='true'><xs:sequence>
+          <xs:element name='m' minOccurs='0'/></xs:sequence></xs:complexType></xs:element>
+        <xs:element name='nested'><xs:complexType><xs:sequence>
+          <xs:element name='inner' type='t:innerType'/></xs:sequence></xs:complexType></xs:element>
+        <xs:complexType name='innerType'><xs:choice minOccurs='0'>
+          <xs:element name='x' type='xs:int'/><xs:element name='y' type='xs:int'/></xs:choice></xs:complexType>
+    )");
+    ASSERT_TRUE(schema.GetPointer());
+    struct Case
+    {
+        const char16_t* root;
+        int32_t optimization;
+        uint32_t repeat;
+        const char* xml;
+    };
+    const Case cases[] = {
+        {u"equal", 0, 1, "<t:equal xmlns:t=\"urn:t\"><t:a>0</t:a></t:equal>"},
+        {u"cheaper", 0, 1, "<t:cheaper xmlns:t=\"urn:t\"><t:c>0</t:c></t:cheaper>"},
+        // Mandatory-only and generate-all take the first branch that works.
+        {u"cheaper", 1, 1, "<t:cheaper xmlns:t=\"urn:t\"><t:a>0</t:a><t:b>0</t:b></t:cheaper>"},
+        {u"cheaper", 2, 1, "<t:cheaper xmlns:t=\"urn:t\"><t:a>0</t:a><t:b>0</t:b></t:cheaper>"},
+        {u"optional", 0, 1, "<t:optional req=\"true\" opt=\"0\" xmlns:t=\"urn:t\"><t:a>0</t:a></t:optional>"},
+        {u"optional", 2, 1,
+         "<t:optional req=\"true\" opt=\"0\" xmlns:t=\"urn:t\"><t:a>0</t:a><t:o>0</t:o></t:optional>"},
+        {u"counts", 2, 3,
+         "<t:counts xmlns:t=\"urn:t\"><t:p>0</t:p><t:p>0</t:p><t:q>0</t:q><t:q>0</t:q><t:q>0</t:q>"
+         "<t:r>0</t:r><t:r>0</t:r><t:r>0</t:r><t:r>0</t:r><t:r>0</t:r></t:counts>"},
+        {u"counts", 0, 3,
+         "<t:counts xmlns:t=\"urn:t\"><t:p>0</t:p><t:p>0</t:p><t:r>0</t:r><t:r>0</t:r><t:r>0</t:r>"
+         "<t:r>0</t:r><t:r>0</t:r></t:counts>"},
+        // repeatCount 0: an optional particle is simulated not at all and made not at all.
+        {u"counts", 2, 0,
+         "<t:counts xmlns:t=\"urn:t\"><t:p>0</t:p><t:r>0</t:r><t:r>0</t:r><t:r>0</t:r><t:r>0</t:r>"
+         "<t:r>0</t:r></t:counts>"},
+        {u"mixedEmpty", 0, 1, "<t:mixedEmpty xmlns:t=\"urn:t\">text</t:mixedEmpty>"},
+        // Mixed text is escaped like any value: the default keeps the document well-formed.
+        {u"mixedDefault", 0, 1, "<t:mixedDefault xmlns:t=\"urn:t\">a &amp; b &lt; c</t:mixedDefault>"},
+        {u"nested", 0, 1, "<t:nested xmlns:t=\"urn:t\"><t:inner/></t:nested>"},
+        {u"nested", 2, 1, "<t:nested xmlns:t=\"urn:t\"><t:inner><t:x>0</t:x></t:inner></t:nested>"},
+    };
+    for (const Case& c : cases)
+    {
+        QoXMLValidatorSampleXMLSettings settings = Defaults(c.optimization);
+        settings.repeatCount = c.repeat;
+        const Sample s = Generate(Global(schema, SymbolSpaceElements, c.root), settings);
+        SCOPED_TRACE(SchemaU8(c.root) + " mode " + std::to_string(c.optimization));
+        EXPECT_TRUE(s.ok);
+        EXPECT_TRUE(s.replayed);
+        EXPECT_TRUE(s.lines.empty());
+        EXPECT_EQ(s.xml, c.xml);
+        EXPECT_EQ(ProjectVerdict(schema, s.xml), "");
+        EXPECT_TRUE(Libxml2Accepts(s.xml)) << s.xml;
+    }
+}
+
+// Grammars without a finite instance along the way: the line that names why, false, and a target
+// left as it was; optional and nillable ways out are taken instead.
+TEST_F(SampleDocumentTest, FailuresAndWaysOut)
+{
+    const QoSymbol schema = Schema(R"(
+        <xs:element name='head' abstract='true'/>
+        <xs:element name='usesHead'><xs:complexType><xs:sequence><xs:element ref='t:head'/></xs:sequence></xs:complexType></xs:element>
+        <xs:complexType name='loop'><xs:sequence><xs:element name='again' type='t:loop'/></xs:sequence></xs:complexType>
+        <xs:element name='loops' type='t:loop'/>
+        <xs:complexType name='optLoop'><xs:sequence><xs:element name='v' type='xs:int'/>
+          <xs:element name='again' type='t:optLoop' minOccurs='0'/></xs:sequence></xs:complexType>
+        <xs:element name='optLoops' type='t:optLoop'/>
+        <xs:complexType name='nilLoop'><xs:sequence><xs:element name='again' type='t:nilLoop' nillable='true'/></xs:sequence></xs:complexType>
+        <xs:element name='nilLoops' type='t:nilLoop'/>
+        <xs:element name='deadChoice'><xs:complexType><xs:choice>
+          <xs:element ref='t:head'/><xs:element name='l' type='t:loop'/></xs:choice></xs:complexType></xs:element>
+    )");
+    ASSERT_TRUE(schema.GetPointer());
+    struct Case
+    {
+        const char16_t* root;
+        bool ok;
+        std::vector<std::string> lines;
+        const char* xml;
+    };
+    const Case cases[] = {
+        {u"usesHead", false, {"19385"}, ""},
+        {u"loops", false, {"12424"}, ""},
+        {u"optLoops", true, {}, "<t:optLoops xmlns:t=\"urn:t\"><t:v>0</t:v></t:optLoops>"},
+        {u"nilLoops",
+         true,
+         {},
+         "<t:nilLoops xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:t=\"urn:t\">"
+         "<t:again xsi:nil=\"true\"/></t:nilLoops>"},
+        {u"deadChoice", false, {"12423"}, ""},
+    };
+    for (int32_t mode : {0, 1, 2})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(SchemaU8(c.root) + " mode " + std::to_string(mode));
+            const Sample s = Generate(Global(schema, SymbolSpaceElements, c.root), Defaults(mode));
+            EXPECT_EQ(s.ok, c.ok);
+            std::vector<std::string> lines = s.lines;
+            // Deep recursion in the other modes first falls back to mandatory-only.
+            if (!lines.empty() && (lines.back() == "19885" || lines.back() == "19887"))
+                lines.pop_back();
+            EXPECT_EQ(lines, c.lines);
+            if (mode == 2 && std::string(c.xml).find("nil") != std::string::npos)
+                continue;
+            EXPECT_EQ(s.xml, c.xml);
+            if (c.ok)
+            {
+                EXPECT_EQ(ProjectVerdict(schema, s.xml), "");
+                EXPECT_TRUE(Libxml2Accepts(s.xml)) << s.xml;
+            }
+        }
+}
+
+// Grammars that ask for more than any document can hold end quickly with a line naming the particle
+// and the bound; minimise and generate-all first fall back to mandatory-only and say so.
+TEST_F(SampleDocumentTest, HostileGrammarsMeetTheBound)
+{
+    std::string nested = "<xs:element name='deep'><xs:complexType><xs:sequence>";
+    for (int i = 0; i < 3; ++i)
+        nested += "<xs:sequence minOccurs='1000' maxOccurs='1000'>";
+    nested += "<xs:element name='leaf' type='xs:int'/>";
+    for (int i = 0; i < 3; ++i)
+        nested += "</xs:sequence>";
+    nested += "</xs:sequence></xs:complexType></xs:element>";
+    // Ten-way choices ten deep, each branch but the last failing only at the bottom.
+    std::string choices;
+    for (int level = 0; level < 10; ++level)
+    {
+        choices += "<xs:complexType name='c" + std::to_string(level) + "'><xs:choice>";
+        for (int b = 0; b < 10; ++b)
+            choices += "<xs:element name='b" + std::to_string(b) + "' type='t:" +
+                       (level == 9 ? std::string("leafType") : "c" + std::to_string(level + 1)) + "'/>";
+        choices += "</xs:choice></xs:complexType>";
+    }
+    // A chain of thirty types, each with an optional next: no type recurs, yet the nesting is deep.
+    std::string chain;
+    for (int i = 0; i < 30; ++i)
+        chain += "<xs:complexType name='k" + std::to_string(i) + "'><xs:sequence>" +
+                 (i < 29 ? "<xs:element name='n' type='t:k" + std::to_string(i + 1) + "' minOccurs='0'/>"
+                         : std::string()) +
+                 "<xs:element name='v' type='xs:int'/></xs:sequence></xs:complexType>";
+    chain += "<xs:element name='chain' type='t:k0'/>";
+    choices += "<xs:simpleType name='leafType'><xs:restriction base='xs:int'/></xs:simpleType>"
+               "<xs:element name='choices' type='t:c0'/>";
+    const QoSymbol schema =
+        Schema("<xs:element name='billion'><xs:complexType><xs:sequence>"
+               "<xs:element name='x' type='xs:int' minOccurs='1000000000' maxOccurs='unbounded'/>"
+               "</xs:sequence></xs:complexType></xs:element>" +
+               nested + choices + chain +
+               "<xs:complexType name='rec'><xs:sequence><xs:element name='r' type='t:rec' minOccurs='0'/>"
+               "<xs:element name='v' type='xs:int'/></xs:sequence></xs:complexType><xs:element "
+               "name='recursion' type='t:rec'/>");
+    ASSERT_TRUE(schema.GetPointer());
+    struct Case
+    {
+        const char16_t* root;
+        int32_t mode;
+        bool ok;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {u"billion", 1, false, {"12428"}},
+        {u"billion", 0, false, {"12428", "19887"}},
+        {u"billion", 2, false, {"12428", "19885"}},
+        {u"deep", 1, false, {"12428"}},
+        {u"deep", 2, false, {"12428", "19885"}},
+        // Minimise would try 10^10 ways; mandatory-only takes the first that works.
+        {u"choices", 0, true, {"19887"}},
+        {u"choices", 1, true, {}},
+        // Recursion through an optional element is left out at once.
+        {u"recursion", 2, true, {}},
+        {u"recursion", 0, true, {}},
+        // Generate-all nests past the depth limit; minimise passes optional members over.
+        {u"chain", 2, true, {"19885"}},
+        {u"chain", 0, true, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(SchemaU8(c.root) + " mode " + std::to_string(c.mode));
+        QoXMLValidatorSampleXMLSettings settings = Defaults(c.mode);
+        settings.maxTrialVisits = 100000;
+        const Sample s = Generate(Global(schema, SymbolSpaceElements, c.root), settings);
+        EXPECT_EQ(s.ok, c.ok);
+        EXPECT_EQ(s.lines, c.lines);
+        if (!c.ok)
+            EXPECT_EQ(s.xml, "");
+        else
+        {
+            EXPECT_EQ(ProjectVerdict(schema, s.xml), "");
+            EXPECT_TRUE(Libxml2Accepts(s.xml)) << s.xml;
+        }
+    }
+}
