@@ -272,7 +272,9 @@ bool QoXMLValidatorSampleXMLGeneratorImpl::Generate(const QoSymbol& rootComponen
         if (QoXMLVal_SchemaComponentImpl* schema = component->GetSchema())
         {
             grammarTargetNamespace = schema->GetTargetNamespace();
-            QoXMLData::ComputeBaseURI(schema->node, grammarLocation, false);
+            grammarLocation = QoString(TextOf(schema->GetDocumentURI()));
+            if (grammarLocation.IsEmpty())
+                QoXMLData::ComputeBaseURI(schema->node, grammarLocation, false);
         }
         PrepareNamespaces(rootComponent, targetNode);
     }
@@ -1327,37 +1329,40 @@ QoXMLData* QoXMLValidatorSampleXMLGeneratorImpl::CreateAttribute(QoXMLData* elem
 
 void QoXMLValidatorSampleXMLGeneratorImpl::FinishDocument()
 {
-    if (rootElement && !settings.prefixMap && settings.targetKind == 1)
-        ownMap.DeclareNamespaces(rootElement, settings.changeRecorder);
-    else if (!settings.prefixMap && target && target->IsElement() && settings.targetKind == 2 && status != 0)
-        ownMap.DeclareNamespaces(target, settings.changeRecorder);
-    if (settings.schemaAssignment == 2 || settings.targetKind != 1 || !rootElement)
-        return;
-    std::u16string location = grammarLocation.c_str() ? grammarLocation.c_str() : u"";
-    if (settings.schemaAssignment == 0 && !settings.documentLocation.IsEmpty() && !location.empty())
+    if (settings.schemaAssignment != 2 && settings.targetKind == 1 && rootElement)
     {
-        QoResourceIdentifier grammar;
-        QoResourceIdentifier document;
-        if (grammar.Parse(location.c_str()) == 0 && document.Parse(settings.documentLocation.c_str()) == 0)
+        std::u16string location = grammarLocation.c_str() ? grammarLocation.c_str() : u"";
+        if (settings.schemaAssignment == 0 && !settings.documentLocation.IsEmpty() && !location.empty())
         {
-            grammar.MakeRelativeTo(document, false);
-            QoString relative;
-            grammar.ToString(relative);
-            location = relative.c_str() ? relative.c_str() : u"";
+            QoResourceIdentifier grammar;
+            QoResourceIdentifier document;
+            if (grammar.Parse(location.c_str()) == 0 &&
+                document.Parse(settings.documentLocation.c_str()) == 0)
+            {
+                grammar.MakeRelativeTo(document, false);
+                QoString relative;
+                grammar.ToString(relative);
+                location = relative.c_str() ? relative.c_str() : u"";
+            }
         }
+        const std::u16string escaped = Escaped(location.c_str(), false);
+        const std::u16string prefix = GetPrefixMap().GetPrefix(xsiNamespace, false);
+        if (!IsEmptySymbol(grammarTargetNamespace))
+            rootElement->AppendNewAttribute(
+                (prefix + u":schemaLocation").c_str(),
+                (Escaped(TextOf(grammarTargetNamespace), false) + u" " + escaped).c_str(),
+                settings.changeRecorder);
+        else
+            rootElement->AppendNewAttribute((prefix + u":noNamespaceSchemaLocation").c_str(), escaped.c_str(),
+                                            settings.changeRecorder);
     }
-    const std::u16string escaped = Escaped(location.c_str(), false);
-    const std::u16string prefix = GetPrefixMap().GetPrefix(xsiNamespace, false);
-    if (!IsEmptySymbol(grammarTargetNamespace))
-        rootElement->AppendNewAttribute(
-            (prefix + u":schemaLocation").c_str(),
-            (Escaped(TextOf(grammarTargetNamespace), false) + u" " + escaped).c_str(),
-            settings.changeRecorder);
-    else
-        rootElement->AppendNewAttribute((prefix + u":noNamespaceSchemaLocation").c_str(), escaped.c_str(),
-                                        settings.changeRecorder);
-    if (!settings.prefixMap)
+    // The run's own map declares what the generated names use, on the element it generated into.
+    if (settings.prefixMap)
+        return;
+    if (settings.targetKind == 1 && rootElement)
         ownMap.DeclareNamespaces(rootElement, settings.changeRecorder);
+    else if (settings.targetKind == 2 && target && target->IsElement())
+        ownMap.DeclareNamespaces(target, settings.changeRecorder);
 }
 
 // ---- failures and problem lines ----

@@ -38,6 +38,26 @@ protected:
         return s;
     }
 
+    // A whole schema document of the test's own; its path for libxml2 in schemaPath.
+    QoSymbol SchemaDocument(const std::string& text)
+    {
+        const std::string name = "s" + std::to_string(++counter) + ".xsd";
+        std::ofstream(folder / name, std::ios::binary) << text;
+        schemaPath = folder / name;
+        QoXMLData* document = Load(schemaPath);
+        EXPECT_NE(document, nullptr);
+        QoSymbol schema;
+        try
+        {
+            validator->LoadSchemaDocument(schema, document, 0x800 | 0x2000 | 0x4000);
+        }
+        catch (const QoXMLValidatorException& e)
+        {
+            ADD_FAILURE() << "kind " << e.kind << " clause " << SchemaU8(e.clause);
+        }
+        return schema;
+    }
+
     static QoSymbol Global(const QoSymbol& schema, int space, const char16_t* name)
     {
         auto* s = static_cast<QoXMLVal_SchemaImpl*>(schema.GetPointer());
@@ -332,5 +352,52 @@ TEST_F(SampleDocumentTest, HostileGrammarsMeetTheBound)
             EXPECT_EQ(ProjectVerdict(schema, s.xml), "");
             EXPECT_TRUE(Libxml2Accepts(s.xml)) << s.xml;
         }
+    }
+}
+
+// Names: the most used namespace becomes the default one, no-namespace elements undeclare it, attributes
+// are prefixed, and a document gets its schema location with the declarations it needs.
+TEST_F(SampleDocumentTest, NamesAndTheFinishedDocument)
+{
+    const QoSymbol schema = SchemaDocument(
+        "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' xmlns='urn:d' targetNamespace='urn:d' "
+        "attributeFormDefault='qualified'>"
+        "<xs:element name='root'><xs:complexType><xs:sequence>"
+        "<xs:element ref='item'/><xs:element ref='item'/><xs:element ref='item'/>"
+        "<xs:element name='local' type='localType'/>"
+        "</xs:sequence></xs:complexType></xs:element>"
+        "<xs:element name='item'><xs:complexType><xs:attribute name='q' type='xs:int' use='required'/>"
+        "</xs:complexType></xs:element>"
+        "<xs:complexType name='localType'><xs:sequence><xs:element name='inner' type='xs:int'/></xs:sequence>"
+        "</xs:complexType></xs:schema>");
+    ASSERT_TRUE(schema.GetPointer());
+    struct Case
+    {
+        int32_t assignment;
+        const char* xml;
+    };
+    const Case cases[] = {
+        {2, "<root xmlns=\"urn:d\" xmlns:n1=\"urn:d\"><item n1:q=\"0\"/><item n1:q=\"0\"/><item n1:q=\"0\"/>"
+            "<local xmlns=\"\"><inner>0</inner></local></root>"},
+        {0, "<root xsi:schemaLocation=\"urn:d SCHEMA\" xmlns=\"urn:d\" "
+            "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:n1=\"urn:d\"><item "
+            "n1:q=\"0\"/><item n1:q=\"0\"/>"
+            "<item n1:q=\"0\"/><local xmlns=\"\"><inner>0</inner></local></root>"},
+    };
+    for (const Case& c : cases)
+    {
+        QoXMLValidatorSampleXMLSettings settings = Defaults();
+        settings.schemaAssignment = c.assignment;
+        settings.documentLocation = QoString(SchemaU16(std::string(folder / "doc.xml")).c_str());
+        const Sample s = Generate(Global(schema, SymbolSpaceElements, u"root"), settings);
+        EXPECT_TRUE(s.ok);
+        EXPECT_TRUE(s.lines.empty());
+        std::string expected = c.xml;
+        // Relative to the document, which sits beside the schema.
+        if (size_t at = expected.find("SCHEMA"); at != std::string::npos)
+            expected.replace(at, 6, schemaPath.substr(schemaPath.rfind('/') + 1));
+        EXPECT_EQ(s.xml, expected);
+        EXPECT_EQ(ProjectVerdict(schema, s.xml), "");
+        EXPECT_TRUE(Libxml2Accepts(s.xml)) << s.xml;
     }
 }
