@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/samplegen/QoXMLValidatorSampleXMLGenMsg.h"
 #include "Libs/QoXMLValidator/src/samplegen/QoXMLValidatorSampleXMLGenerator.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
 #include "Libs/xmldata/src/QoXMLDataWriteOptions.h"
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/Libs/QoXMLValidator/src/samplegen/QoXMLValidatorSampleJudges.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
 
@@ -486,5 +489,82 @@ TEST_F(SampleDocumentTest, ProblemsBecomeGroupedLines)
         EXPECT_EQ(s.xml, c.xml);
         EXPECT_EQ(ProjectVerdict(schema, s.xml).empty(), c.valid) << s.xml;
         EXPECT_EQ(Libxml2Accepts(s.xml), c.valid) << s.xml;
+    }
+}
+
+// Every global element of a fixed sample of suite schemas, in the three modes:
+// each document is valid for the project and for libxml2, unless the generator said it left a part to
+// the user (placeholder text, a strict wildcard's element, an xsi:type value).
+TEST_F(SampleDocumentTest, SuiteSchemasGiveValidDocuments)
+{
+    const std::string shared = std::string(QO_SOURCE_DIR) + "/../shared";
+    const std::vector<std::string> paths = {
+        shared + "/testdata/xsdtests/boeingData/ipo1/ipo.xsd",
+        shared + "/testdata/xsdtests/boeingData/ipo3/ipo.xsd",
+        shared + "/testdata/xsdtests/boeingData/ipo5/ipo.xsd",
+        shared + "/testdata/xsdtests/boeingData/ipo6/ipo.xsd",
+    };
+    for (const std::string& path : paths)
+        if (!std::ifstream(path))
+        {
+            QO_SKIP_OR_FAIL_UNDER_CI() << "the suite schemas are not here: " << path;
+            return;
+        }
+    for (const std::string& path : paths)
+    {
+        SCOPED_TRACE(path);
+        QoXMLData* document = Load(path);
+        ASSERT_NE(document, nullptr);
+        QoSymbol schema;
+        try
+        {
+            validator->LoadSchemaDocument(schema, document, 0x800 | 0x2000 | 0x4000);
+        }
+        catch (const QoXMLValidatorException& e)
+        {
+            ADD_FAILURE() << "kind " << e.kind << " clause " << SchemaU8(e.clause);
+            continue;
+        }
+        Libxml2Judge judge(path);
+        ASSERT_TRUE(judge.Ready());
+        auto* s = static_cast<QoXMLVal_SchemaImpl*>(schema.GetPointer());
+        QoSymbol::Iterator it(s->GetSpace(SymbolSpaceElements).NewIteratorImpl());
+        size_t documents = 0;
+        size_t leftToUser = 0;
+        for (it.First(); it.IsValid(); it.Next())
+        {
+            QoSymbol element = it.GetCurrent();
+            if (!AsElementDeclaration(element) && element.GetPointer())
+                element = element.GetPairSecond();
+            if (!AsElementDeclaration(element))
+                continue;
+            const std::string name = SchemaU8(AsElementDeclaration(element)->GetComponentName().c_str());
+            for (int32_t mode : {0, 1, 2})
+            {
+                SCOPED_TRACE(name + " mode " + std::to_string(mode));
+                const Sample sample = Generate(element, Defaults(mode));
+                ++documents;
+                if (AsElementDeclaration(element)->IsAbstract())
+                {
+                    EXPECT_FALSE(sample.ok);
+                    continue;
+                }
+                EXPECT_TRUE(sample.ok);
+                EXPECT_TRUE(sample.replayed);
+                bool userPart = false;
+                for (const std::string& line : sample.lines)
+                    userPart |= line == "19382" || line == "19383" || line == "19384";
+                if (userPart)
+                {
+                    ++leftToUser;
+                    continue;
+                }
+                EXPECT_EQ(ProjectVerdict(schema, sample.xml), "") << sample.xml;
+                EXPECT_TRUE(judge.Accepts(sample.xml)) << sample.xml;
+            }
+        }
+        EXPECT_GT(documents, 0u);
+        std::cout << path << ": " << documents << " documents, " << leftToUser
+                  << " with parts left to the user\n";
     }
 }
