@@ -13,6 +13,7 @@
 #include "Libs/QoXMLValidator/src/samplegen/QoXMLValidatorSampleXMLGenerator.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
 #include "Libs/xmldata/src/QoXMLDataWriteOptions.h"
+#include "Libs/xmldata/src/QoXMLScannerDriver.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/Libs/QoXMLValidator/src/samplegen/QoXMLValidatorSampleJudges.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
@@ -107,9 +108,10 @@ protected:
     // The project's verdict on the document under the schema: empty when valid, else the clause.
     std::string ProjectVerdict(const QoSymbol& schema, const std::string& xml)
     {
-        const std::string name = "i" + std::to_string(++counter) + ".xml";
-        std::ofstream(folder / name, std::ios::binary) << xml;
-        QoXMLData* document = Load(folder / name);
+        // A document of the test's own, gone before the schema: what validation hangs on it goes with it.
+        QoXMLScannerDriver driver(false);
+        QoXMLData* document =
+            driver.ParseStringToEntityDocument(SchemaU16(xml).c_str(), 1, false, nullptr, false);
         if (!document)
             return "not well-formed";
         std::string verdict;
@@ -124,6 +126,7 @@ protected:
         }
         facade.GetPendingRecords().clear();
         validator->SetGrammar(QoSymbol());
+        document->DeleteSelf();
         return verdict;
     }
 
@@ -498,12 +501,18 @@ TEST_F(SampleDocumentTest, ProblemsBecomeGroupedLines)
 TEST_F(SampleDocumentTest, SuiteSchemasGiveValidDocuments)
 {
     const std::string shared = std::string(QO_SOURCE_DIR) + "/../shared";
-    const std::vector<std::string> paths = {
+    std::vector<std::string> paths = {
         shared + "/testdata/xsdtests/boeingData/ipo1/ipo.xsd",
         shared + "/testdata/xsdtests/boeingData/ipo3/ipo.xsd",
         shared + "/testdata/xsdtests/boeingData/ipo5/ipo.xsd",
         shared + "/testdata/xsdtests/boeingData/ipo6/ipo.xsd",
     };
+    // Choices, substitution groups, nillable and abstract declarations, mixed content.
+    for (const char* name : {"particles/particlesA006", "particles/particlesA010", "particles/particlesA014",
+                             "particles/particlesB002", "particles/particlesB009", "particles/particlesC002",
+                             "element/elemO006", "element/elemO012", "element/elemS002", "element/elemS007",
+                             "element/elemT016", "element/elemT025", "modelGroups/mgA014", "wildcards/wildG002"})
+        paths.push_back(shared + "/testdata/xsdtests/msData/" + name + ".xsd");
     for (const std::string& path : paths)
         if (!std::ifstream(path))
         {
@@ -514,7 +523,11 @@ TEST_F(SampleDocumentTest, SuiteSchemasGiveValidDocuments)
     {
         SCOPED_TRACE(path);
         QoXMLData* document = Load(path);
-        ASSERT_NE(document, nullptr);
+        if (!document)
+        {
+            ADD_FAILURE() << "does not load";
+            continue;
+        }
         QoSymbol schema;
         try
         {
@@ -526,7 +539,11 @@ TEST_F(SampleDocumentTest, SuiteSchemasGiveValidDocuments)
             continue;
         }
         Libxml2Judge judge(path);
-        ASSERT_TRUE(judge.Ready());
+        if (!judge.Ready())
+        {
+            ADD_FAILURE() << "libxml2 does not read it";
+            continue;
+        }
         auto* s = static_cast<QoXMLVal_SchemaImpl*>(schema.GetPointer());
         QoSymbol::Iterator it(s->GetSpace(SymbolSpaceElements).NewIteratorImpl());
         size_t documents = 0;
@@ -564,7 +581,7 @@ TEST_F(SampleDocumentTest, SuiteSchemasGiveValidDocuments)
             }
         }
         EXPECT_GT(documents, 0u);
-        std::cout << path << ": " << documents << " documents, " << leftToUser
+        std::cerr << path << ": " << documents << " documents, " << leftToUser
                   << " with parts left to the user\n";
     }
 }
