@@ -126,6 +126,8 @@ protected:
         }
         facade.GetPendingRecords().clear();
         validator->SetGrammar(QoSymbol());
+        // Validation leaves the document as the context of instance prefixes.
+        validator->SetInstanceNamespaceContext(nullptr);
         document->DeleteSelf();
         return verdict;
     }
@@ -519,6 +521,21 @@ TEST_F(SampleDocumentTest, SuiteSchemasGiveValidDocuments)
             QO_SKIP_OR_FAIL_UNDER_CI() << "the suite schemas are not here: " << path;
             return;
         }
+    // The schema for schemas imports xml.xsd from the network: a copy beside its DTDs reads the local one.
+    {
+        std::ifstream in(shared + "/w3c/XMLSchema.xsd", std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string remote = "http://www.w3.org/2001/xml.xsd";
+        if (size_t at = text.find(remote); at != std::string::npos)
+            text.replace(at, remote.size(), "file://" + shared + "/w3c/xml.xsd");
+        std::ofstream(folder / "XMLSchema.xsd", std::ios::binary) << text;
+        for (const char* dtd : {"XMLSchema.dtd", "datatypes.dtd"})
+        {
+            std::ifstream from(shared + "/w3c/" + dtd, std::ios::binary);
+            std::ofstream(folder / dtd, std::ios::binary) << from.rdbuf();
+        }
+        paths.push_back(folder / "XMLSchema.xsd");
+    }
     for (const std::string& path : paths)
     {
         SCOPED_TRACE(path);
