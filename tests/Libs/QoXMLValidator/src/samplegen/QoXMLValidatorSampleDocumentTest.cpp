@@ -510,10 +510,11 @@ TEST_F(SampleDocumentTest, SuiteSchemasGiveValidDocuments)
         shared + "/testdata/xsdtests/boeingData/ipo6/ipo.xsd",
     };
     // Choices, substitution groups, nillable and abstract declarations, mixed content.
-    for (const char* name : {"particles/particlesA006", "particles/particlesA010", "particles/particlesA014",
-                             "particles/particlesB002", "particles/particlesB009", "particles/particlesC002",
-                             "element/elemO006", "element/elemO012", "element/elemS002", "element/elemS007",
-                             "element/elemT016", "element/elemT025", "modelGroups/mgA014", "wildcards/wildG002"})
+    for (const char* name :
+         {"particles/particlesA006", "particles/particlesA010", "particles/particlesA014",
+          "particles/particlesB002", "particles/particlesB009", "particles/particlesC002", "element/elemO006",
+          "element/elemO012", "element/elemS002", "element/elemS007", "element/elemT016", "element/elemT025",
+          "modelGroups/mgA014", "wildcards/wildG002"})
         paths.push_back(shared + "/testdata/xsdtests/msData/" + name + ".xsd");
     for (const std::string& path : paths)
         if (!std::ifstream(path))
@@ -600,5 +601,62 @@ TEST_F(SampleDocumentTest, SuiteSchemasGiveValidDocuments)
         EXPECT_GT(documents, 0u);
         std::cerr << path << ": " << documents << " documents, " << leftToUser
                   << " with parts left to the user\n";
+    }
+}
+
+// Into an existing element: its attributes and content, the default namespace in scope used, an
+// xsi:type on it followed, and one that names no derived type refused before anything is made.
+TEST_F(SampleDocumentTest, ElementTargets)
+{
+    const QoSymbol schema = Schema(R"(
+        <xs:complexType name='base'><xs:sequence><xs:element name='v' type='xs:int'/></xs:sequence>
+          <xs:attribute name='a' type='xs:boolean' use='required'/></xs:complexType>
+        <xs:complexType name='derived'><xs:complexContent><xs:extension base='t:base'><xs:sequence>
+          <xs:element name='w' type='xs:int'/></xs:sequence></xs:extension></xs:complexContent></xs:complexType>
+        <xs:complexType name='other'/>
+        <xs:element name='e' type='t:base'/>
+    )");
+    ASSERT_TRUE(schema.GetPointer());
+    struct Case
+    {
+        const char* target;
+        bool ok;
+        const char* xml;
+    };
+    const Case cases[] = {
+        {"<e xmlns='urn:t'/>", true, "<e xmlns=\"urn:t\" a=\"true\"><v>0</v></e>"},
+        {"<p:e xmlns:p='urn:t'/>", true, "<p:e xmlns:p=\"urn:t\" a=\"true\"><p:v>0</p:v></p:e>"},
+        {"<e xmlns='urn:t' xmlns:i='http://www.w3.org/2001/XMLSchema-instance' i:type='derived'/>", true,
+         "<e xmlns=\"urn:t\" xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\" i:type=\"derived\" "
+         "a=\"true\"><v>0</v><w>0</w></e>"},
+        {"<e xmlns='urn:t' xmlns:i='http://www.w3.org/2001/XMLSchema-instance' i:type='other'/>", false,
+         "<e xmlns=\"urn:t\" xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\" i:type=\"other\"/>"},
+        {"<e xmlns='urn:t' xmlns:i='http://www.w3.org/2001/XMLSchema-instance' i:type='q:base'/>", false,
+         "<e xmlns=\"urn:t\" xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\" i:type=\"q:base\"/>"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.target);
+        QoXMLScannerDriver driver(false);
+        QoXMLData* document =
+            driver.ParseStringToEntityDocument(SchemaU16(c.target).c_str(), 1, false, nullptr, false);
+        ASSERT_NE(document, nullptr);
+        QoXMLData* element = document->GetFirstChildElement();
+        QoXMLValidatorSampleXMLSettings settings;
+        QoXMLValidatorSampleXMLMessageList lines;
+        EXPECT_EQ(GenerateSampleXML(settings, Global(schema, SymbolSpaceElements, u"e"), element, &lines),
+                  c.ok);
+        EXPECT_TRUE(lines.empty());
+        QoXMLDataWriteOptions options(0, u"", true, false, u"", nullptr, false, true, 0, true);
+        QoString text;
+        long long position = 0;
+        element->WriteXML(text, position, 0, &options);
+        EXPECT_EQ(text.ToUTF8String(), c.xml);
+        if (c.ok)
+        {
+            EXPECT_EQ(ProjectVerdict(schema, text.ToUTF8String()), "");
+            EXPECT_TRUE(Libxml2Accepts(text.ToUTF8String()));
+        }
+        document->DeleteSelf();
     }
 }
