@@ -238,6 +238,12 @@ TEST_F(SampleDocumentTest, FailuresAndWaysOut)
         <xs:element name='optLoops' type='t:optLoop'/>
         <xs:complexType name='nilLoop'><xs:sequence><xs:element name='again' type='t:nilLoop' nillable='true'/></xs:sequence></xs:complexType>
         <xs:element name='nilLoops' type='t:nilLoop'/>
+        <xs:element name='badHead' abstract='true'/>
+        <xs:element name='badMember' substitutionGroup='t:badHead' type='t:loop'/>
+        <xs:element name='usesBadHead'><xs:complexType><xs:sequence><xs:element ref='t:badHead'/></xs:sequence></xs:complexType></xs:element>
+        <xs:element name='goodHead' abstract='true'/>
+        <xs:element name='goodMember' substitutionGroup='t:goodHead' type='xs:int'/>
+        <xs:element name='usesGoodHead'><xs:complexType><xs:sequence><xs:element ref='t:goodHead'/></xs:sequence></xs:complexType></xs:element>
         <xs:element name='deadChoice'><xs:complexType><xs:choice>
           <xs:element ref='t:head'/><xs:element name='l' type='t:loop'/></xs:choice></xs:complexType></xs:element>
     )");
@@ -259,6 +265,8 @@ TEST_F(SampleDocumentTest, FailuresAndWaysOut)
          "<t:nilLoops xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:t=\"urn:t\">"
          "<t:again xsi:nil=\"true\"/></t:nilLoops>"},
         {u"deadChoice", false, {"12423"}, ""},
+        {u"usesBadHead", false, {"12426"}, ""},
+        {u"usesGoodHead", true, {}, "<t:usesGoodHead xmlns:t=\"urn:t\"><t:goodMember>0</t:goodMember></t:usesGoodHead>"},
     };
     for (int32_t mode : {0, 1, 2})
         for (const Case& c : cases)
