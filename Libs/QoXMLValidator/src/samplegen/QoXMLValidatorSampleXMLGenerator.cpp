@@ -192,7 +192,7 @@ struct QoXMLValidatorSampleXMLGeneratorImpl::TFrame
 
 QoXMLValidatorSampleXMLGeneratorImpl::~QoXMLValidatorSampleXMLGeneratorImpl() = default;
 
-void QoXMLValidatorSampleXMLGeneratorImpl::PushFrame(const QoSymbol& component, QoXMLData* node,
+void QoXMLValidatorSampleXMLGeneratorImpl::PushFrame(const QoSymbol component, QoXMLData* node,
                                                      int32_t textKind, bool root, const TFrame* parent)
 {
     TFrame frame;
@@ -739,12 +739,14 @@ QoXMLValidatorSampleXMLGeneratorImpl::ProcessComplexType(size_t index, bool fres
         QoSymbol hint = frame->hint;
         if (settings.useSampleValueHints && !hint.GetPointer())
             hint = data.FindComplexTypeWithSampleHints(frame->current);
-        const TFrame copy = *frame;
-        PushFrame(copy.content, copy.node, copy.textKind, copy.root, &copy);
+        const int32_t mode = frame->mode;
+        const QoSymbol value = frame->valueConstraint;
+        const bool fixed = frame->fixed;
+        PushFrame(frame->content, frame->node, frame->textKind, frame->root, frame);
         TFrame& child = frames.back();
-        child.mode = copy.mode;
-        child.valueConstraint = copy.valueConstraint;
-        child.fixed = copy.fixed;
+        child.mode = mode;
+        child.valueConstraint = value;
+        child.fixed = fixed;
         child.hint = hint;
         status = 1;
         return Step::Pushed;
@@ -770,8 +772,7 @@ QoXMLValidatorSampleXMLGeneratorImpl::ProcessAttributeUse(size_t index, bool fre
     const QoSymbol declaration = use->attributeDeclaration;
     if (!declaration.GetPointer())
         return Step::Completed;
-    const TFrame copy = frames[index];
-    PushFrame(declaration, copy.node, copy.textKind, copy.root, &copy);
+    PushFrame(declaration, frames[index].node, frames[index].textKind, frames[index].root, &frames[index]);
     if (use->valueConstraint.GetPointer())
     {
         frames.back().valueConstraint = ConstraintValue(use->valueConstraint);
@@ -997,12 +998,12 @@ QoXMLValidatorSampleXMLGeneratorImpl::ProcessOccurrences(size_t index, bool fres
             --frame->count;
             cursor = frame->savedCursor;
         }
-        const TFrame copy = *frame;
-        PushFrame(term, copy.node, copy.textKind, copy.root, &copy);
+        const uint64_t multiplier = frame->multiplier;
+        PushFrame(term, frame->node, frame->textKind, frame->root, frame);
         TFrame& child = frames.back();
         child.mode = 1;
         // The trial pass simulates one occurrence for all n: what it counts stands for n copies.
-        child.multiplier = SaturatingProduct(copy.multiplier, n);
+        child.multiplier = SaturatingProduct(multiplier, n);
         status = 1;
         return Step::Pushed;
     }
@@ -1107,8 +1108,7 @@ QoXMLValidatorSampleXMLGeneratorImpl::ProcessGroupMembers(size_t index, bool fre
             ++frame->count;
         }
     }
-    const TFrame copy = *frame;
-    PushFrame(copy.members[copy.memberIndex], copy.node, copy.textKind, copy.root, &copy);
+    PushFrame(frame->members[frame->memberIndex], frame->node, frame->textKind, frame->root, frame);
     status = 1;
     return Step::Pushed;
 }

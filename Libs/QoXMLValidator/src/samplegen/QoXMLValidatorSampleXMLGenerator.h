@@ -54,7 +54,7 @@ struct QoXMLValidatorSampleXMLSettings
     // one trial pass: past either, minimise and generate-all fall back to mandatory-only, and
     // mandatory-only gives up before making a node. 0: no bound.
     uint64_t maxGeneratedElements = 1000000;
-    uint64_t maxTrialVisits = 4000000;
+    uint64_t maxTrialVisits = 1000000;
 };
 
 using QoXMLValidatorSampleXMLMessageList = QoXMLAppOutputMsgLineVector;
@@ -102,7 +102,8 @@ private:
     };
     struct Candidates;
 
-    void PushFrame(const QoSymbol& component, QoXMLData* node, int32_t textKind, bool root,
+    // The component is taken by value: it may live in the frame list that the push reallocates.
+    void PushFrame(const QoSymbol component, QoXMLData* node, int32_t textKind, bool root,
                    const TFrame* parent);
     void PopFrame();
     bool IsOnStack(const QoSymbol& component) const;
