@@ -2,7 +2,10 @@
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorImpl.h"
+#include "Libs/QoXMLValidator/src/contentmodel/QoXMLVal_contentparticle.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
+#include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_AttlistDecl.h"
+#include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_elementdecl.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComplexTypeDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeDeclaration.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeUse.h"
@@ -347,7 +350,7 @@ bool QoXMLValidatorSampleXMLGeneratorImpl::Generate(const QoSymbol& rootComponen
             }
             fresh = false;
             TFrame& frame = frames.back();
-            if (AsElementDeclaration(frame.current))
+            if (AsElementDeclaration(frame.current) || GetElementDecl(frame.current))
                 --depth;
             NoteFailure(frame);
             CompleteFrame(frame);
@@ -390,6 +393,12 @@ QoXMLValidatorSampleXMLGeneratorImpl::Visit(size_t index, bool fresh, uint64_t& 
             ++depth;
         return ProcessElementDeclaration(index, fresh);
     }
+    if (GetElementDecl(current))
+    {
+        if (fresh)
+            ++depth;
+        return ProcessDTDElement(index, fresh);
+    }
     if (AsComplexType(current))
         return ProcessComplexType(index, fresh);
     if (AsSimpleType(current))
@@ -398,8 +407,15 @@ QoXMLValidatorSampleXMLGeneratorImpl::Visit(size_t index, bool fresh, uint64_t& 
         return ProcessAttributeUse(index, fresh);
     if (AsAttributeDeclaration(current))
         return ProcessAttributeDeclaration(index, fresh);
+    if (GetAttlistDecl(current))
+        return fresh ? ProcessDTDAttribute(index) : Step::Completed;
     if (AsParticle(current))
         return ProcessParticle(index, fresh);
+    if (current.IsKindOf(QoXMLVal_contentparticleImpl::GetContentParticleClass()))
+        return frames[index].mode == 1 ? ProcessDTDContentGroup(index, fresh)
+                                       : ProcessDTDContentParticle(index, fresh);
+    if (current.IsKindOf(QoXMLVal_contentparticle_nameImpl::GetNameParticleClass()))
+        return ProcessDTDElementName(index, fresh);
     if (AsModelGroup(current))
         return ProcessModelGroup(index, fresh);
     if (AsWildcard(current))
@@ -648,6 +664,9 @@ QoXMLValidatorSampleXMLGeneratorImpl::ProcessElementDeclaration(size_t index, bo
 
 bool QoXMLValidatorSampleXMLGeneratorImpl::IsAttributeToGenerate(const QoSymbol& member) const
 {
+    if (GetAttlistDecl(member))
+        return GetAttlistDeclDefaultKind(member) == QoXMLVal_AttlistDeclImpl::DefaultRequired ||
+               settings.generateNonMandatoryAttributes;
     if (QoXMLVal_AttributeUseImpl* use = AsAttributeUse(member))
         return use->IsRequired() || settings.generateNonMandatoryAttributes;
     return settings.generateNonMandatoryAttributes;
@@ -983,10 +1002,11 @@ QoXMLValidatorSampleXMLGeneratorImpl::ProcessOccurrences(size_t index, bool fres
                 status = 2;
             return Step::Completed;
         }
-        if (!InFinalPass() && (AsElementDeclaration(term)))
+        if (!InFinalPass() && (AsElementDeclaration(term) || GetElementDecl(term)))
         {
             cost += n;
-            CountNamespaceUse(*frame, term, n);
+            if (AsElementDeclaration(term))
+                CountNamespaceUse(*frame, term, n);
         }
     }
     if (fresh || InFinalPass())
@@ -1014,6 +1034,10 @@ bool QoXMLValidatorSampleXMLGeneratorImpl::IsSkippableMember(const QoSymbol& mem
 {
     if (AsParticle(member))
         return QoXMLVal_ParticleImpl::IsEmptiable(member);
+    if (member.IsKindOf(QoXMLVal_contentparticleImpl::GetContentParticleClass()))
+        return QoXMLVal_contentparticle(member).IsEmptiable();
+    if (member.IsKindOf(QoXMLVal_contentparticle_nameImpl::GetNameParticleClass()))
+        return QoXMLVal_contentparticle_name(member).IsOptional();
     return false;
 }
 
@@ -1027,11 +1051,12 @@ QoXMLValidatorSampleXMLGeneratorImpl::ProcessModelGroup(size_t index, bool fresh
         frames[index].memberIndex = 0;
         frames[index].count = 0;
     }
-    return ProcessGroupMembers(index, fresh, group->GetClass() == QoXMLVal_ModelGroupImpl::GetChoiceClass());
+    return ProcessGroupMembers(index, fresh, group->GetClass() == QoXMLVal_ModelGroupImpl::GetChoiceClass(),
+                               false);
 }
 
 QoXMLValidatorSampleXMLGeneratorImpl::Step
-QoXMLValidatorSampleXMLGeneratorImpl::ProcessGroupMembers(size_t index, bool fresh, bool choice)
+QoXMLValidatorSampleXMLGeneratorImpl::ProcessGroupMembers(size_t index, bool fresh, bool choice, bool mixed)
 {
     TFrame* frame = &frames[index];
     bool taken = false;
@@ -1109,6 +1134,9 @@ QoXMLValidatorSampleXMLGeneratorImpl::ProcessGroupMembers(size_t index, bool fre
         }
     }
     PushFrame(frame->members[frame->memberIndex], frame->node, frame->textKind, frame->root, frame);
+    // Names of mixed content are each optional.
+    if (mixed)
+        frames.back().mode = 2;
     status = 1;
     return Step::Pushed;
 }
@@ -1156,6 +1184,128 @@ QoXMLValidatorSampleXMLGeneratorImpl::Step QoXMLValidatorSampleXMLGeneratorImpl:
     if (strict && !InFinalPass())
         cost += settings.unresolvedCost;
     return Step::Completed;
+}
+
+// ---- DTD components ----
+
+namespace
+{
+uint32_t DTDMaximum(int32_t maximum)
+{
+    return maximum < 0 ? UINT32_MAX : static_cast<uint32_t>(maximum);
+}
+} // namespace
+
+QoXMLValidatorSampleXMLGeneratorImpl::Step
+QoXMLValidatorSampleXMLGeneratorImpl::ProcessDTDElement(size_t index, bool fresh)
+{
+    TFrame* frame = &frames[index];
+    QoXMLVal_elementdeclImpl* element = GetElementDecl(frame->current);
+    if (fresh)
+    {
+        if (IsOnStack(frame->current))
+        {
+            failureComponent = frame->current;
+            status = 0;
+            return Step::Completed;
+        }
+        frame->members = element->GetAttributeDeclList();
+        frame->memberIndex = 0;
+        frame->phase = 0;
+        if (!frame->root && !settings.generateNestedElements)
+        {
+            status = 1;
+            return Step::Completed;
+        }
+        if (!CountElements(*frame))
+            return Step::Completed;
+        if (InFinalPass() && (!frame->root || settings.targetKind == 1))
+            frame->node = CreateElement(frame->node, element->GetNameSymbol(), QoSymbol(), false);
+    }
+    if (frame->phase == 0)
+    {
+        if (PushNextAttribute(index, fresh))
+            return frames.size() - 1 > index ? Step::Pushed : Step::Completed;
+        frame = &frames[index];
+        frame->phase = 1;
+        const QoXMLVal_contentparticle particle = element->GetParticle();
+        if (settings.optimization != 2 && element->IsElementContent() && particle.IsEmptiable())
+            return Step::Completed;
+        PushFrame(particle, frame->node, 1, false, frame);
+        status = 1;
+        return Step::Pushed;
+    }
+    return Step::Completed;
+}
+
+QoXMLValidatorSampleXMLGeneratorImpl::Step
+QoXMLValidatorSampleXMLGeneratorImpl::ProcessDTDAttribute(size_t index)
+{
+    status = 1;
+    if (!settings.generateAttributes || !InFinalPass())
+        return Step::Completed;
+    const QoSymbol definition = frames[index].current;
+    QoXMLData* attribute =
+        CreateAttribute(frames[index].node, GetAttlistDecl(definition)->GetNameSymbol(), QoSymbol());
+    const int32_t kind = GetAttlistDeclDefaultKind(definition);
+    if (!attribute || !settings.fillAttributesWithData ||
+        (settings.onlyGivenAttributeValues && (kind == QoXMLVal_AttlistDeclImpl::DefaultRequired ||
+                                               kind == QoXMLVal_AttlistDeclImpl::DefaultImplied)))
+        return Step::Completed;
+    data.SetContextElement(frames[index].node);
+    QoSymbol value;
+    const bool made = data.AssignSample(definition, value, noValue, QoSymbol(), false, false);
+    data.SetContextElement(nullptr);
+    if (made)
+        attribute->SetTextUndoable(Escaped(TextOf(value), true).c_str(), settings.changeRecorder);
+    return Step::Completed;
+}
+
+QoXMLValidatorSampleXMLGeneratorImpl::Step
+QoXMLValidatorSampleXMLGeneratorImpl::ProcessDTDContentParticle(size_t index, bool fresh)
+{
+    const QoXMLVal_contentparticle particle(frames[index].current);
+    return ProcessOccurrences(index, fresh, frames[index].current,
+                              static_cast<uint32_t>(particle.GetMinOccurs()),
+                              DTDMaximum(particle.GetMaxOccurs()));
+}
+
+QoXMLValidatorSampleXMLGeneratorImpl::Step
+QoXMLValidatorSampleXMLGeneratorImpl::ProcessDTDContentGroup(size_t index, bool fresh)
+{
+    const QoXMLVal_contentparticle particle(frames[index].current);
+    const int32_t kind = particle.GetGroupKind();
+    if (fresh)
+    {
+        frames[index].members.clear();
+        if (kind != QoContentModelAll && (settings.optimization == 2 || kind != QoContentModelMixed))
+            particle.GetChildren(&frames[index].members);
+        frames[index].memberIndex = 0;
+        frames[index].count = 0;
+        if (frames[index].members.empty() && kind != QoContentModelChoice && kind != QoContentModelSequence)
+        {
+            TFrame& frame = frames[index];
+            if (InFinalPass() && settings.fillElementsWithData && kind != QoContentModelEmpty && frame.node)
+            {
+                QoSymbol value;
+                if (!data.AssignSample(frame.current, value, noValue, QoSymbol(), false, false))
+                    data.AssignPlainTextSample(value, noValue, QoSymbol());
+                // Text nodes hold markup as written: the value is escaped like any other.
+                AppendText(frame.node, Escaped(TextOf(value), false));
+            }
+            status = 1;
+            return Step::Completed;
+        }
+    }
+    return ProcessGroupMembers(index, fresh, kind == QoContentModelChoice, kind == QoContentModelMixed);
+}
+
+QoXMLValidatorSampleXMLGeneratorImpl::Step
+QoXMLValidatorSampleXMLGeneratorImpl::ProcessDTDElementName(size_t index, bool fresh)
+{
+    const QoXMLVal_contentparticle_name name(frames[index].current);
+    const uint32_t minimum = frames[index].mode == 2 ? 0 : static_cast<uint32_t>(name.GetMinOccurs());
+    return ProcessOccurrences(index, fresh, name.GetElementDecl(), minimum, DTDMaximum(name.GetMaxOccurs()));
 }
 
 // ---- names, namespaces and the finished document ----
@@ -1385,6 +1535,12 @@ void QoXMLValidatorSampleXMLGeneratorImpl::NoteFailure(TFrame& frame)
         else if (frame.initial.GetPointer() != frame.current.GetPointer())
             failureComponent = frame.initial;
     }
+    else if (frame.current.IsKindOf(QoXMLVal_contentparticle_nameImpl::GetNameParticleClass()) &&
+             GetElementDecl(failureComponent))
+    {
+        failureCause = failureComponent;
+        failureComponent = frame.current;
+    }
 }
 
 namespace
@@ -1409,6 +1565,29 @@ void QoXMLValidatorSampleXMLGeneratorImpl::ReportFailure()
     if (QoXMLVal_ModelGroupImpl* group = AsModelGroup(p))
     {
         if (group->GetClass() == QoXMLVal_ModelGroupImpl::GetChoiceClass())
+            messages->push_back(
+                NewLine<QoXMLValidatorSampleXMLGenMsg_ChoiceNotSatisfiable>(validator, p, nullptr));
+        return;
+    }
+    if (p.IsKindOf(QoXMLVal_contentparticle_nameImpl::GetNameParticleClass()))
+    {
+        if (GetElementDecl(c))
+        {
+            QoXMLValidatorSampleXMLGenMsg_ElementTypeRecursion* line = nullptr;
+            messages->push_back(NewLine(validator, p, nullptr, &line));
+            line->SetMessageArgument(c);
+        }
+        else
+        {
+            QoXMLValidatorSampleXMLGenMsg_UndeclaredElementType* line = nullptr;
+            messages->push_back(NewLine(validator, p, nullptr, &line));
+            line->SetArgumentText(QoXMLVal_contentparticle_name(p).GetNameText().c_str());
+        }
+        return;
+    }
+    if (p.IsKindOf(QoXMLVal_contentparticleImpl::GetContentParticleClass()))
+    {
+        if (QoXMLVal_contentparticle(p).GetGroupKind() == QoContentModelChoice)
             messages->push_back(
                 NewLine<QoXMLValidatorSampleXMLGenMsg_ChoiceNotSatisfiable>(validator, p, nullptr));
         return;

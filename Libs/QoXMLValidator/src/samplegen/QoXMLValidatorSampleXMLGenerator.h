@@ -129,7 +129,12 @@ private:
     Step ProcessWildcard(size_t index);
     Step ProcessOccurrences(size_t index, bool fresh, const QoSymbol& term, uint32_t minimum,
                             uint32_t maximum);
-    Step ProcessGroupMembers(size_t index, bool fresh, bool choice);
+    Step ProcessGroupMembers(size_t index, bool fresh, bool choice, bool mixed);
+    Step ProcessDTDElement(size_t index, bool fresh);
+    Step ProcessDTDAttribute(size_t index);
+    Step ProcessDTDContentParticle(size_t index, bool fresh);
+    Step ProcessDTDContentGroup(size_t index, bool fresh);
+    Step ProcessDTDElementName(size_t index, bool fresh);
     Step Complete(size_t index);
     // Pushes the next attribute to make; false when none is left (or one failed).
     bool PushNextAttribute(size_t index, bool fresh);

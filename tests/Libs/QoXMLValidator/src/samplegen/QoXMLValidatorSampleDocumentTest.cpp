@@ -17,6 +17,7 @@
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/Libs/QoXMLValidator/src/samplegen/QoXMLValidatorSampleJudges.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
+#include "tests/Libs/QoXMLValidator/src/xml1.0/QoXMLValDTDTestSupport.h"
 
 namespace
 {
@@ -266,7 +267,10 @@ TEST_F(SampleDocumentTest, FailuresAndWaysOut)
          "<t:again xsi:nil=\"true\"/></t:nilLoops>"},
         {u"deadChoice", false, {"12423"}, ""},
         {u"usesBadHead", false, {"12426"}, ""},
-        {u"usesGoodHead", true, {}, "<t:usesGoodHead xmlns:t=\"urn:t\"><t:goodMember>0</t:goodMember></t:usesGoodHead>"},
+        {u"usesGoodHead",
+         true,
+         {},
+         "<t:usesGoodHead xmlns:t=\"urn:t\"><t:goodMember>0</t:goodMember></t:usesGoodHead>"},
     };
     for (int32_t mode : {0, 1, 2})
         for (const Case& c : cases)
@@ -666,5 +670,77 @@ TEST_F(SampleDocumentTest, ElementTargets)
             EXPECT_TRUE(Libxml2Accepts(text.ToUTF8String()));
         }
         document->DeleteSelf();
+    }
+}
+
+namespace
+{
+// Whether libxml2 finds the document valid against its internal subset, as xmllint --valid does.
+bool Libxml2ValidAgainstDTD(const std::string& document)
+{
+    xmlSetGenericErrorFunc(nullptr, QuietLibxml2);
+    xmlParserCtxtPtr context = xmlNewParserCtxt();
+    xmlDocPtr doc =
+        xmlCtxtReadMemory(context, document.data(), static_cast<int>(document.size()), nullptr, nullptr,
+                          XML_PARSE_DTDVALID | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    const bool ok = doc && context->valid;
+    xmlFreeDoc(doc);
+    xmlFreeParserCtxt(context);
+    xmlSetGenericErrorFunc(nullptr, nullptr);
+    return ok;
+}
+} // namespace
+
+// Element types of a DTD: sequences, mixed, ANY and EMPTY content, recursion, undeclared names and
+// attributes; documents judged by the project's DTD validation and by libxml2.
+TEST_F(SampleDocumentTest, DTDElementTypes)
+{
+    const std::string dtd = "<!ELEMENT a (b, c?)><!ELEMENT b (#PCDATA)><!ELEMENT c EMPTY>"
+                            "<!ELEMENT m (#PCDATA | b)*><!ELEMENT any ANY><!ELEMENT empty EMPTY>"
+                            "<!ELEMENT self (self)><!ELEMENT optSelf (optSelf?)><!ELEMENT lost (b, nowhere)>"
+                            "<!ELEMENT dead (self | lost)><!ELEMENT pick (self | b)>"
+                            "<!ATTLIST empty req CDATA #REQUIRED dflt CDATA 'x &amp; y' opt (p|q) #IMPLIED>";
+    QoDTDCheckedDocument grammar(SchemaU16("<!DOCTYPE a [" + dtd + "]><a><b/></a>"));
+    ASSERT_EQ(grammar.outcome.kind, 0);
+    struct Case
+    {
+        const char16_t* root;
+        int32_t mode;
+        bool onlyGiven;
+        bool ok;
+        std::vector<std::string> lines;
+        const char* xml;
+    };
+    const Case cases[] = {
+        {u"a", 0, false, true, {}, "<a><b>text</b></a>"},
+        {u"a", 2, false, true, {}, "<a><b>text</b><c/></a>"},
+        {u"m", 0, false, true, {}, "<m>text</m>"},
+        {u"m", 2, false, true, {}, "<m><b>text</b></m>"},
+        {u"any", 0, false, true, {}, "<any>text</any>"},
+        {u"empty", 0, false, true, {}, "<empty req=\"text\" dflt=\"x &amp; y\" opt=\"p\"/>"},
+        {u"empty", 0, true, true, {}, "<empty req=\"\" dflt=\"x &amp; y\" opt=\"\"/>"},
+        {u"self", 0, false, false, {"12425"}, ""},
+        {u"optSelf", 0, false, true, {}, "<optSelf/>"},
+        {u"optSelf", 2, false, true, {}, "<optSelf/>"},
+        {u"lost", 0, false, false, {"19386"}, ""},
+        {u"dead", 1, false, false, {"12423"}, ""},
+        {u"pick", 0, false, true, {}, "<pick><b>text</b></pick>"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(SchemaU8(c.root) + " mode " + std::to_string(c.mode));
+        QoXMLValidatorSampleXMLSettings settings = Defaults(c.mode);
+        settings.onlyGivenAttributeValues = c.onlyGiven;
+        const Sample s = Generate(grammar.Find(u"/elementdecl", c.root), settings);
+        EXPECT_EQ(s.ok, c.ok);
+        EXPECT_TRUE(s.replayed);
+        EXPECT_EQ(s.lines, c.lines);
+        EXPECT_EQ(s.xml, c.xml);
+        if (!c.ok || c.onlyGiven)
+            continue;
+        const std::string document = "<!DOCTYPE " + SchemaU8(c.root) + " [" + dtd + "]>" + s.xml;
+        QoDTDCheckedDocument checked(SchemaU16(document));
+        EXPECT_EQ(checked.outcome.kind, 0) << document;
+        EXPECT_TRUE(Libxml2ValidAgainstDTD(document)) << document;
     }
 }
