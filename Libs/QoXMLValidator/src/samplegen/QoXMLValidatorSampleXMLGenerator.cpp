@@ -281,6 +281,12 @@ bool QoXMLValidatorSampleXMLGeneratorImpl::Generate(const QoSymbol& rootComponen
         }
         PrepareNamespaces(rootComponent, targetNode);
     }
+    if (QoXMLVal_elementdeclImpl* declaration = GetElementDecl(rootComponent))
+    {
+        // A DTD grammar: no namespaces; its location is the base URI of the declaration's document.
+        dtdGrammar = true;
+        QoXMLData::ComputeBaseURI(declaration->GetXMLData(), grammarLocation, false);
+    }
     if (!ApplyTargetXSIType(rootComponent, targetNode))
         return false;
     configuredOptimization = settings.optimization;
@@ -1495,6 +1501,29 @@ void QoXMLValidatorSampleXMLGeneratorImpl::FinishDocument()
                 location = relative.c_str() ? relative.c_str() : u"";
             }
         }
+        QoXMLData* parent = rootElement->GetParent();
+        if (dtdGrammar)
+        {
+            // <!DOCTYPE root SYSTEM "location"> before the root element.
+            QoXMLData* doctype = QoXMLData::CreateNodeOfKind(QoXMLDataKind::Doctype, rootElement->GetStore());
+            QoXMLData* external =
+                QoXMLData::CreateNodeOfKind(QoXMLDataKind::ExternalID, rootElement->GetStore());
+            if (!parent || !doctype || !external)
+            {
+                delete doctype;
+                delete external;
+                return;
+            }
+            doctype->SetName(rootElement->GetName());
+            external->SetName(u"SYSTEM");
+            external->SetText((u"\"" + location + u"\"").c_str());
+            doctype->AppendChild(external);
+            QoXMLDataChildPos at = parent->BeginChildren();
+            while (!parent->IsEnd(at) && at->node != rootElement)
+                at = at->next;
+            parent->InsertChild(at, doctype, settings.changeRecorder);
+            return;
+        }
         const std::u16string escaped = Escaped(location.c_str(), false);
         const std::u16string prefix = GetPrefixMap().GetPrefix(xsiNamespace, false);
         if (!IsEmptySymbol(grammarTargetNamespace))
@@ -1507,7 +1536,7 @@ void QoXMLValidatorSampleXMLGeneratorImpl::FinishDocument()
                                             settings.changeRecorder);
     }
     // The run's own map declares what the generated names use, on the element it generated into.
-    if (settings.prefixMap)
+    if (settings.prefixMap || dtdGrammar)
         return;
     if (settings.targetKind == 1 && rootElement)
         ownMap.DeclareNamespaces(rootElement, settings.changeRecorder);

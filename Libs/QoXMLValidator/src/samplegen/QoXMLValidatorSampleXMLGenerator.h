@@ -198,6 +198,7 @@ private:
     QoString grammarLocation;
     QoSymbol grammarTargetNamespace;
     QoXMLData* rootElement = nullptr;
+    bool dtdGrammar = false;
     QoXMLData* target = nullptr;
     std::shared_ptr<Candidates> candidates;
     QoSymbol defaultNamespace;

@@ -744,3 +744,35 @@ TEST_F(SampleDocumentTest, DTDElementTypes)
         EXPECT_TRUE(Libxml2ValidAgainstDTD(document)) << document;
     }
 }
+
+// A DTD grammar's document gets a DOCTYPE before its root element and no namespace declaration; with
+// no assignment, nothing.
+TEST_F(SampleDocumentTest, DTDDocumentGetsItsDoctype)
+{
+    QoDTDCheckedDocument grammar(u"<!DOCTYPE a [<!ELEMENT a (#PCDATA)>]><a/>");
+    ASSERT_EQ(grammar.outcome.kind, 0);
+    for (int32_t assignment : {1, 2})
+    {
+        QoXMLData* document = QoXMLData::CreateNodeOfKind(QoXMLDataKind::XMLDocument, nullptr);
+        documents.emplace_back(document);
+        QoXMLValidatorSampleXMLSettings settings;
+        settings.schemaAssignment = assignment;
+        ASSERT_TRUE(GenerateSampleXML(settings, grammar.Find(u"/elementdecl", u"a"), document, nullptr));
+        std::vector<int32_t> kinds;
+        for (QoXMLDataChildPos pos = document->BeginChildren(); !document->IsEnd(pos); pos = pos->next)
+            kinds.push_back(pos->node->GetKind());
+        if (assignment == 2)
+        {
+            EXPECT_EQ(kinds, std::vector<int32_t>({QoXMLDataKind::Element}));
+            continue;
+        }
+        ASSERT_EQ(kinds, std::vector<int32_t>({QoXMLDataKind::Doctype, QoXMLDataKind::Element}));
+        QoXMLData* doctype = document->BeginChildren()->node;
+        EXPECT_EQ(SchemaU8(doctype->GetName()), "a");
+        QoXMLData* external = doctype->BeginChildren()->node;
+        EXPECT_EQ(external->GetKind(), QoXMLDataKind::ExternalID);
+        EXPECT_EQ(SchemaU8(external->GetName()), "SYSTEM");
+        EXPECT_EQ(SchemaU8(external->GetText()).front(), '"');
+        EXPECT_EQ(document->GetFirstChildElement()->FindAttribute(u"xmlns"), nullptr);
+    }
+}
