@@ -324,13 +324,15 @@ bool QoXMLValidatorSampleXMLGeneratorImpl::Generate(const QoSymbol& rootComponen
                                  depth > settings.maxElementDepth;
             if (boundHit && !tooDeep && settings.optimization == 1)
             {
-                // Mandatory-only has nothing smaller to fall back to: give up before any node is made.
+                // Mandatory-only has nothing smaller to fall back to: give up before any node is made,
+                // naming the nearest particle (else the root component).
+                boundComponent = rootComponent;
                 for (size_t i = frames.size(); i-- > 0;)
-                    if (AsParticle(frames[i].current) || !boundComponent.GetPointer())
+                    if (AsParticle(frames[i].current) ||
+                        frames[i].current.IsKindOf(QoXMLVal_contentparticle_nameImpl::GetNameParticleClass()))
                     {
                         boundComponent = frames[i].current;
-                        if (AsParticle(frames[i].current))
-                            break;
+                        break;
                     }
                 status = 0;
                 frames.clear();

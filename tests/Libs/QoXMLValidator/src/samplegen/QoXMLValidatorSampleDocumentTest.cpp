@@ -28,7 +28,9 @@ struct Sample
     std::string xml;
     // The ids of the lines, children after their main line, as "id" or "id>child".
     std::vector<std::string> lines;
-    std::string firstText;
+    // The bound's line: the name it gives and the bound.
+    std::string boundName;
+    uint64_t bound = 0;
 };
 } // namespace
 
@@ -90,6 +92,13 @@ protected:
         }
         for (const QoXMLAppOutputMsgLineHandle& line : lines)
         {
+            if (auto* b = dynamic_cast<QoXMLValidatorSampleXMLGenMsg_OutputBoundExceeded*>(line.GetPointer()))
+            {
+                QoSymbol name;
+                b->GetMessageArgument().GetName(name);
+                out.boundName = SchemaU8(name.c_str());
+                out.bound = b->GetBound();
+            }
             out.lines.push_back(std::to_string(line->GetMessageId(0)));
             for (const QoXMLAppOutputMsgLineHandle& child : line->GetChildLines())
                 out.lines.push_back(std::to_string(line->GetMessageId(0)) + ">" +
@@ -366,7 +375,12 @@ TEST_F(SampleDocumentTest, HostileGrammarsMeetTheBound)
         EXPECT_EQ(s.ok, c.ok);
         EXPECT_EQ(s.lines, c.lines);
         if (!c.ok)
+        {
             EXPECT_EQ(s.xml, "");
+            // The particle whose copies pass the bound, and the bound.
+            EXPECT_EQ(s.boundName, SchemaU8(c.root) == "billion" ? "x" : "leaf");
+            EXPECT_EQ(s.bound, settings.maxGeneratedElements);
+        }
         else
         {
             EXPECT_EQ(ProjectVerdict(schema, s.xml), "");
