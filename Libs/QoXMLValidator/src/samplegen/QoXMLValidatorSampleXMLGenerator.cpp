@@ -242,11 +242,6 @@ uint64_t QoXMLValidatorSampleXMLGeneratorImpl::NextDecision()
     return decisions[cursor++];
 }
 
-QoXMLValidatorSampleXMLGeneratorImpl::Step QoXMLValidatorSampleXMLGeneratorImpl::Complete(size_t /*index*/)
-{
-    return Step::Completed;
-}
-
 bool QoXMLValidatorSampleXMLGeneratorImpl::CountElements(const TFrame& frame)
 {
     if (InFinalPass())
@@ -727,12 +722,10 @@ QoXMLValidatorSampleXMLGeneratorImpl::ProcessComplexType(size_t index, bool fres
     }
     if (frame->phase == 0)
     {
-        const bool resumedFromAttribute = !fresh;
         if (PushNextAttribute(index, fresh))
             return frames.size() - 1 > index ? Step::Pushed : Step::Completed;
         frame = &frames[index];
         frame->phase = 1;
-        (void)resumedFromAttribute;
     }
     if (frame->phase == 1)
     {

@@ -1,8 +1,11 @@
 #pragma once
 
 // The sample generator: its settings, the run object that holds what one generation needs (the
-// settings' copy, the prefix map, the no-value marker, the validator, the value generator) and the
-// value entry operation.
+// settings' copy, the prefix map, the no-value marker, the validator, the value generator), and the
+// two entry operations. A run walks the grammar twice on a stack of frames: a trial pass that makes no
+// node, records its choices, adds up cost and counts what the document would hold, then a final pass
+// that replays those choices and makes the nodes. A grammar that asks for more than a document can hold
+// is refused in the trial pass, so nothing is made.
 
 #include <cstdint>
 #include <map>
@@ -135,7 +138,6 @@ private:
     Step ProcessDTDContentParticle(size_t index, bool fresh);
     Step ProcessDTDContentGroup(size_t index, bool fresh);
     Step ProcessDTDElementName(size_t index, bool fresh);
-    Step Complete(size_t index);
     // Pushes the next attribute to make; false when none is left (or one failed).
     bool PushNextAttribute(size_t index, bool fresh);
     bool IsAttributeToGenerate(const QoSymbol& member) const;
