@@ -790,3 +790,32 @@ TEST_F(SampleDocumentTest, DTDDocumentGetsItsDoctype)
         EXPECT_EQ(document->GetFirstChildElement()->FindAttribute(u"xmlns"), nullptr);
     }
 }
+
+// A long chain of required, distinct types: mandatory-only has no depth limit and makes every level
+// without recursion of its own; minimise falls back to it past the depth limit.
+TEST_F(SampleDocumentTest, LongTypeChainIsWalkedWithoutRecursion)
+{
+    // The schema loader resolves a chain recursively (thousands overflow its stack): a few hundred.
+    const int levels = 300;
+    std::string body;
+    for (int i = 0; i < levels; ++i)
+        body += "<xs:complexType name='k" + std::to_string(i) + "'><xs:sequence>" +
+                (i + 1 < levels ? "<xs:element name='n' type='t:k" + std::to_string(i + 1) + "'/>"
+                                : std::string("<xs:element name='v' type='xs:int'/>")) +
+                "</xs:sequence></xs:complexType>";
+    const QoSymbol schema = Schema(body + "<xs:element name='chain' type='t:k0'/>");
+    ASSERT_TRUE(schema.GetPointer());
+    for (int32_t mode : {1, 0})
+    {
+        SCOPED_TRACE(mode);
+        const Sample s = Generate(Global(schema, SymbolSpaceElements, u"chain"), Defaults(mode));
+        EXPECT_TRUE(s.ok);
+        EXPECT_TRUE(s.replayed);
+        EXPECT_EQ(s.lines, mode == 0 ? std::vector<std::string>{"19887"} : std::vector<std::string>{});
+        size_t depth = 0;
+        for (size_t at = s.xml.find("<t:n>"); at != std::string::npos; at = s.xml.find("<t:n>", at + 1))
+            ++depth;
+        EXPECT_EQ(depth, static_cast<size_t>(levels - 1));
+        EXPECT_NE(s.xml.find("<t:v>0</t:v>"), std::string::npos);
+    }
+}
