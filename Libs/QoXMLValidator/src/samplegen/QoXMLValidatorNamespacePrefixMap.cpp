@@ -157,6 +157,15 @@ std::u16string QoXMLValidatorNamespacePrefixMap::GetPrefixAtNode(const QoXMLData
     return GetPrefix(ns, defaultAllowed);
 }
 
+void QoXMLValidatorNamespacePrefixMap::SetDefaultNamespace(const QoSymbol& ns)
+{
+    if (IsEmpty(ns))
+        return;
+    if (!entries.count(ns))
+        AddNamespaceWithoutPrefix(ns);
+    defaultNamespace = ns;
+}
+
 void QoXMLValidatorNamespacePrefixMap::AssignPrefixes()
 {
     if (!dirty)

@@ -53,6 +53,10 @@ public:
     std::u16string GetPrefixAtNode(const QoXMLData* node, const QoSymbol& ns, bool& hasDefaultDeclaration,
                                    bool defaultAllowed);
 
+    // Makes the namespace the default one of the generated names, recorded first when new; it keeps
+    // (or later gets) a prefix for attributes.
+    void SetDefaultNamespace(const QoSymbol& ns);
+
     // Gives every namespace that needs one a free prefix, in namespace order.
     void AssignPrefixes();
     // Declares on the element the default namespace (when used) and every used namespace, unless the

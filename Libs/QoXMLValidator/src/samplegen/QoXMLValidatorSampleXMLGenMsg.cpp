@@ -17,7 +17,7 @@ static_assert(IDS_SAMPLEGEN_ChoiceNotSatisfiable == 12423 && IDS_SAMPLEGEN_Compl
               IDS_SAMPLEGEN_UserMustProvideXSIType_main == 19384 &&
               IDS_SAMPLEGEN_EmptySubsitutionGroup == 19385 && IDS_SAMPLEGEN_UndeclaredElementType == 19386 &&
               IDS_SAMPLEGEN_WillNotGenerateAllElements == 19885 &&
-              IDS_SAMPLEGEN_WillNotMinimizeElements == 19887);
+              IDS_SAMPLEGEN_WillNotMinimizeElements == 19887 && IDS_SAMPLEGEN_OutputBoundExceeded == 12428);
 
 template <uint32_t Id>
 void QoXMLValidatorSampleXMLGenWarningMsg<Id>::CollectArguments(int /*level*/,
@@ -31,3 +31,12 @@ void QoXMLValidatorSampleXMLGenWarningMsg<Id>::CollectArguments(int /*level*/,
 
 template class QoXMLValidatorSampleXMLGenWarningMsg<19885>;
 template class QoXMLValidatorSampleXMLGenWarningMsg<19887>;
+
+void QoXMLValidatorSampleXMLGenMsg_OutputBoundExceeded::CollectArguments(
+    int level, QoXMLDataLocationList* list, QoXMLAppOutputMsgTextParts& parts) const
+{
+    QoXMLValidatorSampleXMLGenErrorMsg::CollectArguments(level, list, parts);
+    const std::string digits = std::to_string(bound);
+    const std::u16string text(digits.begin(), digits.end());
+    parts.push_back(QoXMLAppOutputMsgTextPart(text.c_str(), false, false));
+}

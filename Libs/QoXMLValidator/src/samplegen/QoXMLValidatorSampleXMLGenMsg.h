@@ -124,3 +124,19 @@ class QoXMLValidatorSampleXMLGenMsg_WillNotMinimizeElements
 public:
     using QoXMLValidatorSampleXMLGenWarningMsg::QoXMLValidatorSampleXMLGenWarningMsg;
 };
+
+// A grammar whose smallest sample is too large to make (billions of occurrences, or too many ways to
+// try): names the particle and the bound that stopped generation.
+class QoXMLValidatorSampleXMLGenMsg_OutputBoundExceeded
+    : public QoXMLValidatorSampleXMLGenErrorMsg<12428, 3, true, true>
+{
+public:
+    using QoXMLValidatorSampleXMLGenErrorMsg::QoXMLValidatorSampleXMLGenErrorMsg;
+    void SetBound(uint64_t value) { bound = value; }
+    uint64_t GetBound() const { return bound; }
+    void CollectArguments(int level, QoXMLDataLocationList* list,
+                          QoXMLAppOutputMsgTextParts& parts) const override;
+
+private:
+    uint64_t bound = 0;
+};

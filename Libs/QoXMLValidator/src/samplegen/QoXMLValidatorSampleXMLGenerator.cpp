@@ -2,9 +2,22 @@
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorImpl.h"
+#include "Libs/QoXMLValidator/src/contentmodel/QoXMLVal_contentparticle.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
+#include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_AttlistDecl.h"
+#include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_elementdecl.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComplexTypeDefinition.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeDeclaration.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeUse.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeDefinition.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Wildcard.h"
+#include "Libs/QoXMLValidator/src/samplegen/QoXMLValidatorSampleXMLGenMsg.h"
+#include "Libs/qocore/QoResourceIdentifier.h"
+#include "Libs/xmldata/src/QoXMLDataAttr.h"
+#include "Libs/xmldata/src/QoXMLDataElement.h"
+#include "Libs/xmldata/src/QoXMLDataText.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "resources/resource.h"
 
@@ -20,8 +33,8 @@ QoXMLValidatorSampleXMLSettings::QoXMLValidatorSampleXMLSettings()
 }
 
 QoXMLValidatorSampleXMLGeneratorImpl::QoXMLValidatorSampleXMLGeneratorImpl(
-    const QoXMLValidatorSampleXMLSettings& given)
-    : noValue(u"x")
+    const QoXMLValidatorSampleXMLSettings& given, QoXMLValidatorSampleXMLMessageList* messageList)
+    : messages(messageList), noValue(u"x")
 {
     // The copy last, once every member is ready; then the value generator learns its run.
     settings = given;
@@ -80,4 +93,1634 @@ bool GenerateSampleValue(const QoXMLValidatorSampleXMLSettings& settings, const 
     else if (component.IsKindOf(QoXMLVal_SchemaComponentImpl::GetSchemaComponentClass()))
         generator.SetValidator(static_cast<QoXMLVal_SchemaComponentImpl*>(component.GetPointer())->validator);
     return generator.GenerateValue(component, text);
+}
+
+// ---- the two-pass engine ----
+
+namespace
+{
+QoXMLVal_ComplexTypeDefinitionImpl* ComplexOf(const QoSymbol& s)
+{
+    return AsComplexType(s);
+}
+
+QoXMLVal_SchemaComponentImpl* AsSchemaComponentOf(const QoSymbol& s)
+{
+    return s.IsKindOf(QoXMLVal_SchemaComponentImpl::GetSchemaComponentClass())
+               ? static_cast<QoXMLVal_SchemaComponentImpl*>(s.GetPointer())
+               : nullptr;
+}
+
+bool IsEmptySymbol(const QoSymbol& s)
+{
+    return !s.GetPointer() || !s.c_str() || !*s.c_str();
+}
+
+const char16_t* TextOf(const QoSymbol& s)
+{
+    return s.GetPointer() && s.c_str() ? s.c_str() : u"";
+}
+
+// The value of a (value, variety) pair and whether it is a fixed one.
+QoSymbol ConstraintValue(const QoSymbol& pair)
+{
+    return pair.GetPointer() ? pair.GetPairFirst() : QoSymbol();
+}
+
+bool ConstraintFixed(const QoSymbol& pair)
+{
+    return pair.GetPointer() && std::u16string(TextOf(pair.GetPairSecond())) == u"fixed";
+}
+
+std::u16string Escaped(const char16_t* text, bool quotes)
+{
+    QoString out;
+    if (!QoString::EscapeXMLText(text, out, quotes, nullptr))
+        return text;
+    return out.c_str();
+}
+
+uint64_t SaturatingProduct(uint64_t a, uint64_t b)
+{
+    if (a == 0 || b == 0)
+        return 0;
+    return a > UINT64_MAX / b ? UINT64_MAX : a * b;
+}
+
+// The two namespaces invented for "##other" wildcards, on the reserved domain no party holds.
+const char16_t* const SampleOtherNamespace1 = u"http://sample-namespace-1.invalid/";
+const char16_t* const SampleOtherNamespace2 = u"http://sample-namespace-2.invalid/";
+} // namespace
+
+struct QoXMLValidatorSampleXMLGeneratorImpl::Candidates
+{
+    // Namespace text to (namespace, weight), ordered by text.
+    std::map<std::u16string, std::pair<QoSymbol, uint64_t>> weights;
+};
+
+struct QoXMLValidatorSampleXMLGeneratorImpl::TFrame
+{
+    int32_t choiceState = 0;
+    std::vector<uint64_t> savedDecisions;
+    QoSymbol initial;
+    QoSymbol current;
+    QoSymbol hint;
+    std::vector<QoSymbol> members;
+    size_t memberIndex = 0;
+    QoXMLData* node = nullptr;
+    QoSymbol valueConstraint;
+    size_t savedCursor = 0;
+    int32_t textKind = 0;
+    int32_t mode = 0;
+    uint64_t count = 0;
+    size_t decisionMark = 0;
+    uint64_t bestCost = UINT64_MAX;
+    uint64_t bestProjected = 0;
+    uint64_t costAtStart = 0;
+    uint64_t totalAtStart = 0;
+    uint64_t namespacedAtStart = 0;
+    uint64_t projectedAtStart = 0;
+    std::shared_ptr<Candidates> candidatesAtStart;
+    bool defaultInScopeAtStart = false;
+    bool root = false;
+    bool fixed = false;
+    // How many copies of this frame's subtree the final pass makes.
+    uint64_t multiplier = 1;
+    // Handler phase: attributes, content, after content.
+    int32_t phase = 0;
+    bool nil = false;
+    bool contentIsParticle = false;
+    QoSymbol content;
+};
+
+QoXMLValidatorSampleXMLGeneratorImpl::~QoXMLValidatorSampleXMLGeneratorImpl() = default;
+
+void QoXMLValidatorSampleXMLGeneratorImpl::PushFrame(const QoSymbol component, QoXMLData* node,
+                                                     int32_t textKind, bool root, const TFrame* parent)
+{
+    TFrame frame;
+    frame.initial = component;
+    frame.current = component;
+    frame.node = node;
+    frame.textKind = textKind;
+    frame.root = root;
+    frame.valueConstraint = noValue;
+    frame.decisionMark = decisions.size();
+    frame.costAtStart = cost;
+    frame.totalAtStart = totalWeight;
+    frame.namespacedAtStart = namespacedWeight;
+    frame.projectedAtStart = projected;
+    frame.candidatesAtStart = candidates;
+    frame.defaultInScopeAtStart = defaultInScope;
+    frame.multiplier = parent ? parent->multiplier : 1;
+    frames.push_back(std::move(frame));
+    ++onStack[component.GetPointer()];
+}
+
+void QoXMLValidatorSampleXMLGeneratorImpl::PopFrame()
+{
+    auto at = onStack.find(frames.back().initial.GetPointer());
+    if (at != onStack.end() && --at->second == 0)
+        onStack.erase(at);
+    frames.pop_back();
+}
+
+bool QoXMLValidatorSampleXMLGeneratorImpl::IsOnStack(const QoSymbol& component) const
+{
+    // The visited frame counts itself: a second frame of the component is the recursion.
+    auto at = onStack.find(component.GetPointer());
+    return at != onStack.end() && at->second > 1;
+}
+
+uint64_t QoXMLValidatorSampleXMLGeneratorImpl::NextDecision()
+{
+    if (cursor >= decisions.size())
+    {
+        replayAligned = false;
+        return 0;
+    }
+    return decisions[cursor++];
+}
+
+bool QoXMLValidatorSampleXMLGeneratorImpl::CountElements(const TFrame& frame)
+{
+    if (InFinalPass())
+        return true;
+    projected = projected > UINT64_MAX - frame.multiplier ? UINT64_MAX : projected + frame.multiplier;
+    if (settings.maxGeneratedElements && projected > settings.maxGeneratedElements)
+    {
+        boundHit = true;
+        return false;
+    }
+    return true;
+}
+
+bool QoXMLValidatorSampleXMLGeneratorImpl::Generate(const QoSymbol& rootComponent, QoXMLData* targetNode)
+{
+    target = targetNode;
+    if (settings.targetKind == 0)
+        settings.targetKind = targetNode && targetNode->IsElement() ? 2 : 1;
+    auto* component = rootComponent.IsKindOf(QoXMLVal_SchemaComponentImpl::GetSchemaComponentClass())
+                          ? static_cast<QoXMLVal_SchemaComponentImpl*>(rootComponent.GetPointer())
+                          : nullptr;
+    if (component)
+    {
+        if (!validator)
+            validator = component->validator;
+        if (QoXMLVal_SchemaComponentImpl* schema = component->GetSchema())
+        {
+            grammarTargetNamespace = schema->GetTargetNamespace();
+            grammarLocation = QoString(TextOf(schema->GetDocumentURI()));
+            if (grammarLocation.IsEmpty())
+                QoXMLData::ComputeBaseURI(schema->node, grammarLocation, false);
+        }
+        PrepareNamespaces(rootComponent, targetNode);
+    }
+    if (QoXMLVal_elementdeclImpl* declaration = GetElementDecl(rootComponent))
+    {
+        // A DTD grammar: no namespaces; its location is the base URI of the declaration's document.
+        dtdGrammar = true;
+        QoXMLData::ComputeBaseURI(declaration->GetXMLData(), grammarLocation, false);
+    }
+    if (!ApplyTargetXSIType(rootComponent, targetNode))
+        return false;
+    configuredOptimization = settings.optimization;
+    fallback = false;
+
+    for (pass = 0; pass < 2; ++pass)
+    {
+        status = 1;
+        cost = 0;
+        projected = 0;
+        visits = 0;
+        frames.clear();
+        onStack.clear();
+        if (InFinalPass())
+        {
+            ChooseDefaultNamespace();
+            cursor = 0;
+        }
+        else
+        {
+            totalWeight = 0;
+            namespacedWeight = 0;
+        }
+        PushFrame(rootComponent, InFinalPass() ? targetNode : nullptr, 0, true, nullptr);
+        bool fresh = true;
+        uint64_t depth = 0;
+        bool restart = false;
+        while (!frames.empty())
+        {
+            const size_t index = frames.size() - 1;
+            const Step step = Visit(index, fresh, depth);
+            if (!InFinalPass() && settings.maxTrialVisits && ++visits > settings.maxTrialVisits)
+                boundHit = true;
+            const bool tooDeep = settings.maxElementDepth != 0 && settings.optimization != 1 &&
+                                 depth > settings.maxElementDepth;
+            if (boundHit && !tooDeep && settings.optimization == 1)
+            {
+                // Mandatory-only has nothing smaller to fall back to: give up before any node is made,
+                // naming the nearest particle (else the root component).
+                boundComponent = rootComponent;
+                for (size_t i = frames.size(); i-- > 0;)
+                    if (AsParticle(frames[i].current) ||
+                        frames[i].current.IsKindOf(QoXMLVal_contentparticle_nameImpl::GetNameParticleClass()))
+                    {
+                        boundComponent = frames[i].current;
+                        break;
+                    }
+                status = 0;
+                frames.clear();
+                onStack.clear();
+                break;
+            }
+            if (tooDeep || boundHit)
+            {
+                fallback = true;
+                boundHit = false;
+                boundComponent = QoSymbol();
+                status = 1;
+                settings.optimization = 1;
+                decisions.clear();
+                elementsNeedingXSIType.clear();
+                restart = true;
+                break;
+            }
+            if (step == Step::Pushed)
+            {
+                fresh = true;
+                continue;
+            }
+            fresh = false;
+            TFrame& frame = frames.back();
+            if (AsElementDeclaration(frame.current) || GetElementDecl(frame.current))
+                --depth;
+            NoteFailure(frame);
+            CompleteFrame(frame);
+            if (status == 2)
+                status = 1;
+            PopFrame();
+        }
+        if (restart)
+        {
+            pass = -1;
+            continue;
+        }
+        if (status == 0)
+        {
+            if (messages)
+            {
+                if (boundHit)
+                    ReportBound();
+                else
+                    ReportFailure();
+            }
+            break;
+        }
+        if (InFinalPass() && cursor != decisions.size())
+            replayAligned = false;
+    }
+    if (messages)
+        ReportProblems();
+    FinishDocument();
+    return status != 0;
+}
+
+QoXMLValidatorSampleXMLGeneratorImpl::Step
+QoXMLValidatorSampleXMLGeneratorImpl::Visit(size_t index, bool fresh, uint64_t& depth)
+{
+    const QoSymbol current = frames[index].current;
+    if (AsElementDeclaration(current))
+    {
+        if (fresh)
+            ++depth;
+        return ProcessElementDeclaration(index, fresh);
+    }
+    if (GetElementDecl(current))
+    {
+        if (fresh)
+            ++depth;
+        return ProcessDTDElement(index, fresh);
+    }
+    if (AsComplexType(current))
+        return ProcessComplexType(index, fresh);
+    if (AsSimpleType(current))
+        return fresh ? ProcessSimpleType(index) : Step::Completed;
+    if (AsAttributeUse(current))
+        return ProcessAttributeUse(index, fresh);
+    if (AsAttributeDeclaration(current))
+        return ProcessAttributeDeclaration(index, fresh);
+    if (GetAttlistDecl(current))
+        return fresh ? ProcessDTDAttribute(index) : Step::Completed;
+    if (AsParticle(current))
+        return ProcessParticle(index, fresh);
+    if (current.IsKindOf(QoXMLVal_contentparticleImpl::GetContentParticleClass()))
+        return frames[index].mode == 1 ? ProcessDTDContentGroup(index, fresh)
+                                       : ProcessDTDContentParticle(index, fresh);
+    if (current.IsKindOf(QoXMLVal_contentparticle_nameImpl::GetNameParticleClass()))
+        return ProcessDTDElementName(index, fresh);
+    if (AsModelGroup(current))
+        return ProcessModelGroup(index, fresh);
+    if (AsWildcard(current))
+        return fresh ? ProcessWildcard(index) : Step::Completed;
+    status = 1;
+    return Step::Completed;
+}
+
+void QoXMLValidatorSampleXMLGeneratorImpl::CompleteFrame(TFrame& frame)
+{
+    if (InFinalPass())
+    {
+        defaultInScope = frame.defaultInScopeAtStart;
+        return;
+    }
+    if (status == 1)
+    {
+        if (frame.choiceState == 1)
+        {
+            decisions.resize(frame.decisionMark);
+            decisions.insert(decisions.end(), frame.savedDecisions.begin(), frame.savedDecisions.end());
+        }
+        if (frame.choiceState != 0)
+        {
+            cost = frame.bestCost;
+            projected = frame.bestProjected;
+        }
+        return;
+    }
+    decisions.resize(frame.decisionMark);
+    cost = frame.costAtStart;
+    projected = frame.projectedAtStart;
+    totalWeight = frame.totalAtStart;
+    namespacedWeight = frame.namespacedAtStart;
+    candidates = frame.candidatesAtStart;
+    if (status == 2)
+        decisions.push_back(0);
+}
+
+void QoXMLValidatorSampleXMLGeneratorImpl::NoteChoiceBranch(TFrame& frame)
+{
+    if (frame.choiceState == 0 || cost < frame.bestCost)
+    {
+        frame.choiceState = 2;
+        frame.bestCost = cost;
+        frame.bestProjected = projected;
+    }
+}
+
+void QoXMLValidatorSampleXMLGeneratorImpl::BeginChoiceBranch(TFrame& frame)
+{
+    if (frame.choiceState == 2)
+    {
+        frame.savedDecisions.assign(decisions.begin() + static_cast<std::ptrdiff_t>(frame.decisionMark),
+                                    decisions.end());
+        frame.choiceState = 1;
+    }
+    decisions.resize(frame.decisionMark);
+    cost = frame.costAtStart;
+    projected = frame.projectedAtStart;
+    Record(frame.count);
+}
+
+// ---- XML Schema components ----
+
+bool QoXMLValidatorSampleXMLGeneratorImpl::ApplyTargetXSIType(const QoSymbol& root, QoXMLData* targetNode)
+{
+    QoXMLVal_ElementDeclarationImpl* element = AsElementDeclaration(root);
+    if (settings.targetKind == 1 || !element || !targetNode || !targetNode->IsElement())
+        return true;
+    QoXMLData* found = nullptr;
+    for (QoXMLDataChildPos pos = targetNode->BeginChildren(); !targetNode->IsEnd(pos); pos = pos->next)
+    {
+        QoXMLData* attribute = pos->node;
+        if (!attribute->IsAttribute())
+            continue;
+        const std::u16string name = attribute->GetName();
+        const size_t colon = name.find(u':');
+        if (name.substr(colon == std::u16string::npos ? 0 : colon + 1) != u"type" ||
+            colon == std::u16string::npos)
+            continue;
+        const char16_t* ns = targetNode->LookupNamespaceURI(name.substr(0, colon).c_str());
+        if (ns && std::u16string(ns) == GeneratorInstanceNamespace)
+            found = attribute;
+    }
+    if (!found)
+        return true;
+    std::u16string value = TextOf(QoSymbol(found->GetText()));
+    while (!value.empty() && (value.back() == u' ' || value.back() == u'\t' || value.back() == u'\n'))
+        value.pop_back();
+    while (!value.empty() && (value.front() == u' ' || value.front() == u'\t' || value.front() == u'\n'))
+        value.erase(0, 1);
+    const size_t colon = value.find(u':');
+    const std::u16string prefix = colon == std::u16string::npos ? std::u16string() : value.substr(0, colon);
+    const std::u16string local = colon == std::u16string::npos ? value : value.substr(colon + 1);
+    const char16_t* ns = targetNode->LookupNamespaceURI(prefix.c_str());
+    if (!prefix.empty() && (!ns || !*ns))
+        return false;
+    QoXMLVal_SchemaComponentImpl* schemaComponent = element->GetSchema();
+    auto* schema = schemaComponent && schemaComponent->GetClass() == QoXMLVal_SchemaImpl::GetSchemaClass()
+                       ? static_cast<QoXMLVal_SchemaImpl*>(schemaComponent)
+                       : nullptr;
+    if (!schema)
+        return false;
+    const QoSymbol type = schema->Find(SymbolSpaceTypes, local.c_str());
+    if (!type.GetPointer() || std::u16string(TextOf(QoSymbol(ns ? ns : u""))) !=
+                                  std::u16string(TextOf(AsSchemaComponentOf(type)->GetTargetNamespace())))
+        return false;
+    uint32_t blocking = element->disallowedSubstitutions;
+    if (QoXMLVal_ComplexTypeDefinitionImpl* declared = ComplexOf(element->typeDefinition))
+        blocking |= declared->GetBlock();
+    bool derived = false;
+    if (QoXMLVal_ComplexTypeDefinitionImpl* complex = ComplexOf(type))
+    {
+        derived = complex->IsValidlyDerivedFrom(element->typeDefinition, blocking, false);
+        if (derived && complex->IsAbstract())
+            return false;
+    }
+    else if (QoXMLVal_SimpleTypeDefinitionImpl* simple = AsSimpleType(type))
+        derived = AsSimpleType(element->typeDefinition) &&
+                  simple->IsValidlyDerivedFrom(AsSimpleType(element->typeDefinition), blocking, false);
+    if (!derived)
+        return false;
+    forcedRootType = type;
+    return true;
+}
+
+QoSymbol QoXMLValidatorSampleXMLGeneratorImpl::ResolveElementType(const QoSymbol& elementSymbol,
+                                                                  bool& abstractType)
+{
+    QoXMLVal_ElementDeclarationImpl* element = AsElementDeclaration(elementSymbol);
+    abstractType = false;
+    QoXMLVal_ComplexTypeDefinitionImpl* declared = ComplexOf(element->typeDefinition);
+    if (!declared || !declared->IsAbstract())
+        return element->typeDefinition;
+    abstractType = true;
+    auto cached = typeCache.find(element);
+    if (cached != typeCache.end())
+        return cached->second;
+    QoSymbol result;
+    if (!settings.tryNonAbstractTypes)
+        return result;
+    const uint32_t blocking = element->disallowedSubstitutions | declared->GetBlock();
+    QoXMLVal_SchemaComponentImpl* schemaComponent = element->GetSchema();
+    if (schemaComponent && schemaComponent->GetClass() == QoXMLVal_SchemaImpl::GetSchemaClass())
+    {
+        // Every type the grammar of the element's namespace holds, in the schema's order.
+        auto* schema = static_cast<QoXMLVal_SchemaImpl*>(schemaComponent);
+        for (const QoSymbol& candidate : schema->GetGlobals())
+        {
+            QoXMLVal_ComplexTypeDefinitionImpl* complex = ComplexOf(candidate);
+            if (!complex || complex == declared || complex->IsAbstract())
+                continue;
+            if (complex->IsValidlyDerivedFrom(element->typeDefinition, blocking, false))
+            {
+                result = candidate;
+                break;
+            }
+        }
+    }
+    typeCache[element] = result;
+    return result;
+}
+
+QoXMLValidatorSampleXMLGeneratorImpl::Step
+QoXMLValidatorSampleXMLGeneratorImpl::ProcessElementDeclaration(size_t index, bool fresh)
+{
+    if (!fresh)
+        return Step::Completed;
+    TFrame& frame = frames[index];
+    QoXMLVal_ElementDeclarationImpl* element = AsElementDeclaration(frame.current);
+    if (!frame.root && !settings.generateNestedElements)
+    {
+        status = 1;
+        return Step::Completed;
+    }
+    if (element->IsAbstract())
+    {
+        failureComponent = frame.current;
+        status = 0;
+        return Step::Completed;
+    }
+    if (!CountElements(frame))
+        return Step::Completed;
+    if (frame.root)
+        CountNamespaceUse(frame, frame.current, 1);
+    if (settings.nillablesNonMandatory && element->IsNillable() && !ConstraintFixed(element->valueConstraint))
+        frame.mode = 3;
+    QoSymbol type;
+    bool abstractType = false;
+    if (frame.root && forcedRootType.GetPointer())
+        type = forcedRootType;
+    else
+        type = ResolveElementType(frame.current, abstractType);
+    QoXMLData* node = frame.node;
+    if (InFinalPass())
+    {
+        if (!frame.root || settings.targetKind == 1)
+        {
+            const bool defaultAllowed =
+                !type.GetPointer() || !IsEmptySymbol(AsSchemaComponentOf(type)->GetTargetNamespace());
+            node = CreateElement(frame.node, element->GetComponentName(), element->GetTargetNamespace(),
+                                 defaultAllowed);
+        }
+        if (abstractType && (settings.tryNonAbstractTypes || settings.targetKind == 1))
+            AddXSIType(frame.current, node, type);
+    }
+    if (!type.GetPointer())
+    {
+        status = 1;
+        if (InFinalPass())
+        {
+            if (!firstOpenXSIType && node)
+                firstOpenXSIType = node;
+            if (problemSeen.insert(element).second)
+                elementsNeedingXSIType.push_back(frame.current);
+        }
+        return Step::Completed;
+    }
+    const int32_t mode = frame.mode;
+    QoSymbol hint;
+    if (settings.useSampleValueHints)
+    {
+        const QoXMLValidatorSampleXMLDataGenerator::HintEntry& hints =
+            data.GetSampleValueHints(frame.current);
+        if (!hints.exampleValues.empty() || !hints.enumerationValues.empty())
+            hint = frame.current;
+    }
+    QoSymbol value = noValue;
+    bool fixed = false;
+    if (element->valueConstraint.GetPointer())
+    {
+        value = ConstraintValue(element->valueConstraint);
+        fixed = ConstraintFixed(element->valueConstraint);
+    }
+    const QoSymbol current = frame.current;
+    PushFrame(type, node, 1, false, &frames[index]);
+    TFrame& child = frames.back();
+    child.mode = mode;
+    child.hint = hint;
+    child.valueConstraint = value;
+    child.fixed = fixed;
+    status = 1;
+    return Step::Pushed;
+}
+
+bool QoXMLValidatorSampleXMLGeneratorImpl::IsAttributeToGenerate(const QoSymbol& member) const
+{
+    if (GetAttlistDecl(member))
+        return GetAttlistDeclDefaultKind(member) == QoXMLVal_AttlistDeclImpl::DefaultRequired ||
+               settings.generateNonMandatoryAttributes;
+    if (QoXMLVal_AttributeUseImpl* use = AsAttributeUse(member))
+        return use->IsRequired() || settings.generateNonMandatoryAttributes;
+    return settings.generateNonMandatoryAttributes;
+}
+
+bool QoXMLValidatorSampleXMLGeneratorImpl::PushNextAttribute(size_t index, bool fresh)
+{
+    TFrame& frame = frames[index];
+    if (!fresh)
+    {
+        if (status == 0)
+            return true;
+        ++frame.memberIndex;
+    }
+    while (frame.memberIndex < frame.members.size() &&
+           !IsAttributeToGenerate(frame.members[frame.memberIndex]))
+        ++frame.memberIndex;
+    status = 1;
+    if (frame.memberIndex >= frame.members.size())
+        return false;
+    const QoSymbol member = frame.members[frame.memberIndex];
+    PushFrame(member, frame.node, frame.textKind, frame.root, &frames[index]);
+    return true;
+}
+
+QoXMLValidatorSampleXMLGeneratorImpl::Step
+QoXMLValidatorSampleXMLGeneratorImpl::ProcessComplexType(size_t index, bool fresh)
+{
+    TFrame* frame = &frames[index];
+    QoXMLVal_ComplexTypeDefinitionImpl* complex = ComplexOf(frame->current);
+    if (fresh)
+    {
+        if (IsOnStack(frame->current))
+        {
+            if (frame->mode != 3)
+            {
+                failureComponent = frame->current;
+                status = 0;
+                return Step::Completed;
+            }
+            frame->nil = true;
+            frame->phase = 1;
+        }
+        else
+        {
+            complex->CollectAttributeUses(frame->members, true);
+            frame->memberIndex = 0;
+            frame->phase = 0;
+        }
+    }
+    if (frame->phase == 0)
+    {
+        if (PushNextAttribute(index, fresh))
+            return frames.size() - 1 > index ? Step::Pushed : Step::Completed;
+        frame = &frames[index];
+        frame->phase = 1;
+    }
+    if (frame->phase == 1)
+    {
+        frame->phase = 2;
+        frame->content = complex->contentType;
+        frame->contentIsParticle = AsParticle(frame->content) != nullptr;
+        if (frame->mode == 3 && !frame->nil)
+        {
+            if (settings.optimization != 2)
+                frame->nil = true;
+            else if (InFinalPass())
+                frame->nil = NextDecision() == 0;
+            else
+                Record(1);
+        }
+        if (frame->nil)
+        {
+            if (InFinalPass())
+                AddXSINil(frame->node);
+            return Step::Completed;
+        }
+        const bool generate =
+            frame->content.GetPointer() && (settings.optimization == 2 || !frame->contentIsParticle ||
+                                            !QoXMLVal_ParticleImpl::IsEmptiable(frame->content));
+        if (!generate)
+        {
+            if (InFinalPass() && complex->IsMixed() && frame->contentIsParticle)
+                AddMixedText(*frame);
+            return Step::Completed;
+        }
+        QoSymbol hint = frame->hint;
+        if (settings.useSampleValueHints && !hint.GetPointer())
+            hint = data.FindComplexTypeWithSampleHints(frame->current);
+        const int32_t mode = frame->mode;
+        const QoSymbol value = frame->valueConstraint;
+        const bool fixed = frame->fixed;
+        PushFrame(frame->content, frame->node, frame->textKind, frame->root, frame);
+        TFrame& child = frames.back();
+        child.mode = mode;
+        child.valueConstraint = value;
+        child.fixed = fixed;
+        child.hint = hint;
+        status = 1;
+        return Step::Pushed;
+    }
+    // After the content.
+    if (status != 0)
+    {
+        if (InFinalPass() && complex->IsMixed() && frame->contentIsParticle && frame->node &&
+            !frame->node->GetFirstChildElement())
+            AddMixedText(*frame);
+    }
+    else if (frame->mode == 3)
+        status = 2;
+    return Step::Completed;
+}
+
+QoXMLValidatorSampleXMLGeneratorImpl::Step
+QoXMLValidatorSampleXMLGeneratorImpl::ProcessAttributeUse(size_t index, bool fresh)
+{
+    if (!fresh)
+        return Step::Completed;
+    QoXMLVal_AttributeUseImpl* use = AsAttributeUse(frames[index].current);
+    const QoSymbol declaration = use->attributeDeclaration;
+    if (!declaration.GetPointer())
+        return Step::Completed;
+    PushFrame(declaration, frames[index].node, frames[index].textKind, frames[index].root, &frames[index]);
+    if (use->valueConstraint.GetPointer())
+    {
+        frames.back().valueConstraint = ConstraintValue(use->valueConstraint);
+        frames.back().fixed = ConstraintFixed(use->valueConstraint);
+    }
+    status = 1;
+    return Step::Pushed;
+}
+
+QoXMLValidatorSampleXMLGeneratorImpl::Step
+QoXMLValidatorSampleXMLGeneratorImpl::ProcessAttributeDeclaration(size_t index, bool fresh)
+{
+    if (!fresh)
+        return Step::Completed;
+    status = 1;
+    if (!settings.generateAttributes)
+        return Step::Completed;
+    const TFrame copy = frames[index];
+    QoXMLVal_AttributeDeclarationImpl* declaration = AsAttributeDeclaration(copy.current);
+    QoXMLData* attribute = nullptr;
+    if (InFinalPass())
+        attribute =
+            CreateAttribute(copy.node, declaration->GetComponentName(), declaration->GetTargetNamespace());
+    if (!settings.fillAttributesWithData || !declaration->typeDefinition.GetPointer())
+        return Step::Completed;
+    QoSymbol hint;
+    if (settings.useSampleValueHints)
+    {
+        const QoXMLValidatorSampleXMLDataGenerator::HintEntry& hints = data.GetSampleValueHints(copy.current);
+        if (!hints.exampleValues.empty() || !hints.enumerationValues.empty())
+            hint = copy.current;
+    }
+    QoSymbol value = copy.valueConstraint;
+    bool fixed = copy.fixed;
+    if (IsNoValue(value) && declaration->valueConstraint.GetPointer())
+    {
+        value = ConstraintValue(declaration->valueConstraint);
+        fixed = ConstraintFixed(declaration->valueConstraint);
+    }
+    if (settings.onlyGivenAttributeValues && IsNoValue(value))
+        return Step::Completed;
+    PushFrame(declaration->typeDefinition, attribute, 2, false, &copy);
+    TFrame& child = frames.back();
+    child.hint = hint;
+    child.valueConstraint = value;
+    child.fixed = fixed;
+    return Step::Pushed;
+}
+
+QoXMLValidatorSampleXMLGeneratorImpl::Step
+QoXMLValidatorSampleXMLGeneratorImpl::ProcessSimpleType(size_t index)
+{
+    TFrame& frame = frames[index];
+    if (!InFinalPass() || !frame.node)
+        return Step::Completed;
+    if (!((frame.textKind == 1 && settings.fillElementsWithData) ||
+          (frame.textKind == 2 && settings.fillAttributesWithData)))
+        return Step::Completed;
+    QoXMLData* context = frame.node->IsAttribute() ? frame.node->GetParent() : frame.node;
+    data.SetContextElement(context);
+    QoSymbol value;
+    const bool made =
+        data.AssignSample(frame.current, value, frame.valueConstraint, frame.hint, frame.fixed, false);
+    data.SetContextElement(nullptr);
+    if (!made)
+    {
+        SetPlaceholderText(frame, frame.current);
+        return Step::Completed;
+    }
+    const std::u16string text = Escaped(TextOf(value), frame.textKind == 2);
+    if (frame.textKind == 2)
+        frame.node->SetTextUndoable(text.c_str(), settings.changeRecorder);
+    else
+        AppendText(frame.node, text);
+    return Step::Completed;
+}
+
+void QoXMLValidatorSampleXMLGeneratorImpl::AppendText(QoXMLData* node, const std::u16string& text)
+{
+    if (!node || text.empty())
+        return;
+    if (node->IsAttribute())
+    {
+        node->SetTextUndoable(text.c_str(), settings.changeRecorder);
+        return;
+    }
+    node->AppendChild(new QoXMLDataText(text.c_str(), node->GetStore()), settings.changeRecorder);
+}
+
+void QoXMLValidatorSampleXMLGeneratorImpl::SetPlaceholderText(TFrame& frame, const QoSymbol& type)
+{
+    AppendText(frame.node, Escaped(settings.placeholderText.c_str(), frame.textKind == 2));
+    if (!messages)
+        return;
+    if (!firstPlaceholder)
+        firstPlaceholder = frame.node;
+    if (problemSeen.insert(type.GetPointer()).second)
+        typesWithoutSample.push_back(type);
+}
+
+void QoXMLValidatorSampleXMLGeneratorImpl::AddMixedText(TFrame& frame)
+{
+    if (!settings.fillElementsWithData || !frame.node)
+        return;
+    QoSymbol value;
+    data.AssignPlainTextSample(value, frame.valueConstraint, QoSymbol());
+    // Text nodes hold markup as written: a default such as "a & b" must not come out raw.
+    AppendText(frame.node, Escaped(TextOf(value), false));
+}
+
+void QoXMLValidatorSampleXMLGeneratorImpl::AddXSINil(QoXMLData* node)
+{
+    if (!node)
+        return;
+    const std::u16string name = MakeAttributeName(node, QoSymbol(u"nil"), xsiNamespace);
+    node->AppendNewAttribute(name.c_str(), u"true", settings.changeRecorder);
+}
+
+void QoXMLValidatorSampleXMLGeneratorImpl::AddXSIType(const QoSymbol& elementSymbol, QoXMLData* node,
+                                                      const QoSymbol& type)
+{
+    if (!node)
+        return;
+    QoXMLVal_ElementDeclarationImpl* element = AsElementDeclaration(elementSymbol);
+    const bool defaultAllowed = !IsEmptySymbol(element->GetTargetNamespace());
+    const QoSymbol named = type.GetPointer() ? type : element->typeDefinition;
+    QoXMLVal_SchemaComponentImpl* component = AsSchemaComponentOf(named);
+    QoXMLData* declaration = nullptr;
+    std::u16string value = MakeElementName(node, component->GetComponentName(),
+                                           component->GetTargetNamespace(), &declaration, defaultAllowed);
+    if (declaration)
+        node->AppendChild(declaration, settings.changeRecorder);
+    if (!type.GetPointer())
+        value = u"a type derived from " + value;
+    const std::u16string name = MakeAttributeName(node, QoSymbol(u"type"), xsiNamespace);
+    QoXMLData* attribute =
+        node->AppendNewAttribute(name.c_str(), Escaped(value.c_str(), true).c_str(), settings.changeRecorder);
+    if (!type.GetPointer() && !firstOpenXSIType)
+        firstOpenXSIType = attribute;
+}
+
+QoXMLValidatorSampleXMLGeneratorImpl::Step QoXMLValidatorSampleXMLGeneratorImpl::ProcessParticle(size_t index,
+                                                                                                 bool fresh)
+{
+    if (fresh)
+    {
+        const QoSymbol expanded = QoXMLVal_ParticleImpl::ExpandSubstitutionGroup(frames[index].current);
+        if (expanded.GetPointer())
+            frames[index].current = expanded;
+    }
+    QoXMLVal_ParticleImpl* particle = AsParticle(frames[index].current);
+    return ProcessOccurrences(index, fresh, particle->term, particle->minOccurs, particle->maxOccurs);
+}
+
+QoXMLValidatorSampleXMLGeneratorImpl::Step
+QoXMLValidatorSampleXMLGeneratorImpl::ProcessOccurrences(size_t index, bool fresh, const QoSymbol& term,
+                                                         uint32_t minimum, uint32_t maximum)
+{
+    TFrame* frame = &frames[index];
+    if (!term.GetPointer())
+    {
+        if (minimum > 0)
+        {
+            failureComponent = frame->current;
+            status = 0;
+        }
+        return Step::Completed;
+    }
+    uint64_t n = settings.repeatCount < minimum   ? minimum
+                 : maximum < settings.repeatCount ? maximum
+                                                  : settings.repeatCount;
+    if (fresh)
+    {
+        frame->count = n;
+        if (minimum == 0)
+        {
+            if (AsWildcard(term))
+            {
+                status = 1;
+                return Step::Completed;
+            }
+            if (InFinalPass())
+            {
+                if (NextDecision() == 0)
+                {
+                    status = 1;
+                    return Step::Completed;
+                }
+            }
+            else if (n == 0)
+            {
+                // Nothing to simulate: the final pass reads the 0 and makes nothing.
+                Record(0);
+                status = 1;
+                return Step::Completed;
+            }
+            else
+                Record(1);
+        }
+        if (InFinalPass())
+            frame->savedCursor = cursor;
+    }
+    else
+    {
+        if (status == 0)
+        {
+            if (minimum == 0)
+                status = 2;
+            return Step::Completed;
+        }
+        if (!InFinalPass() && (AsElementDeclaration(term) || GetElementDecl(term)))
+        {
+            cost += n;
+            if (AsElementDeclaration(term))
+                CountNamespaceUse(*frame, term, n);
+        }
+    }
+    if (fresh || InFinalPass())
+    {
+        if (InFinalPass())
+        {
+            if (frame->count == 0)
+                return Step::Completed;
+            --frame->count;
+            cursor = frame->savedCursor;
+        }
+        const uint64_t multiplier = frame->multiplier;
+        PushFrame(term, frame->node, frame->textKind, frame->root, frame);
+        TFrame& child = frames.back();
+        child.mode = 1;
+        // The trial pass simulates one occurrence for all n: what it counts stands for n copies.
+        child.multiplier = SaturatingProduct(multiplier, n);
+        status = 1;
+        return Step::Pushed;
+    }
+    return Step::Completed;
+}
+
+bool QoXMLValidatorSampleXMLGeneratorImpl::IsSkippableMember(const QoSymbol& member) const
+{
+    if (AsParticle(member))
+        return QoXMLVal_ParticleImpl::IsEmptiable(member);
+    if (member.IsKindOf(QoXMLVal_contentparticleImpl::GetContentParticleClass()))
+        return QoXMLVal_contentparticle(member).IsEmptiable();
+    if (member.IsKindOf(QoXMLVal_contentparticle_nameImpl::GetNameParticleClass()))
+        return QoXMLVal_contentparticle_name(member).IsOptional();
+    return false;
+}
+
+QoXMLValidatorSampleXMLGeneratorImpl::Step
+QoXMLValidatorSampleXMLGeneratorImpl::ProcessModelGroup(size_t index, bool fresh)
+{
+    QoXMLVal_ModelGroupImpl* group = AsModelGroup(frames[index].current);
+    if (fresh)
+    {
+        frames[index].members = group->GetParticles();
+        frames[index].memberIndex = 0;
+        frames[index].count = 0;
+    }
+    return ProcessGroupMembers(index, fresh, group->GetClass() == QoXMLVal_ModelGroupImpl::GetChoiceClass(),
+                               false);
+}
+
+QoXMLValidatorSampleXMLGeneratorImpl::Step
+QoXMLValidatorSampleXMLGeneratorImpl::ProcessGroupMembers(size_t index, bool fresh, bool choice, bool mixed)
+{
+    TFrame* frame = &frames[index];
+    bool taken = false;
+    if (fresh)
+    {
+        if (InFinalPass() && choice)
+        {
+            const uint64_t at = NextDecision();
+            if (at >= frame->members.size())
+            {
+                replayAligned = false;
+                return Step::Completed;
+            }
+            frame->memberIndex = static_cast<size_t>(at);
+            taken = true;
+        }
+        else if (!InFinalPass() && frame->members.empty())
+        {
+            if (choice)
+            {
+                failureComponent = frame->current;
+                failureCause = QoSymbol();
+                status = 0;
+            }
+            else
+                status = 1;
+            return Step::Completed;
+        }
+    }
+    else
+    {
+        if (choice && InFinalPass())
+            return Step::Completed;
+        if (choice)
+        {
+            if (status != 0)
+            {
+                if (settings.optimization != 0)
+                    return Step::Completed;
+                NoteChoiceBranch(*frame);
+            }
+        }
+        else if (status == 0)
+            return Step::Completed;
+        ++frame->memberIndex;
+        ++frame->count;
+    }
+    if (!taken)
+    {
+        for (;;)
+        {
+            if (frame->memberIndex >= frame->members.size())
+            {
+                if (choice && frame->choiceState == 0)
+                {
+                    failureComponent = frame->current;
+                    failureCause = QoSymbol();
+                    status = 0;
+                }
+                else
+                    status = 1;
+                return Step::Completed;
+            }
+            const QoSymbol& member = frame->members[frame->memberIndex];
+            if (choice)
+            {
+                if (!InFinalPass())
+                    BeginChoiceBranch(*frame);
+                break;
+            }
+            if (settings.optimization == 2 || !IsSkippableMember(member))
+                break;
+            ++frame->memberIndex;
+            ++frame->count;
+        }
+    }
+    PushFrame(frame->members[frame->memberIndex], frame->node, frame->textKind, frame->root, frame);
+    // Names of mixed content are each optional.
+    if (mixed)
+        frames.back().mode = 2;
+    status = 1;
+    return Step::Pushed;
+}
+
+QoXMLValidatorSampleXMLGeneratorImpl::Step QoXMLValidatorSampleXMLGeneratorImpl::ProcessWildcard(size_t index)
+{
+    TFrame& frame = frames[index];
+    QoXMLVal_WildcardImpl* wildcard = AsWildcard(frame.current);
+    QoSymbol ns;
+    if (wildcard->namespaceKind == WILDCARD_NOT)
+    {
+        ns = QoSymbol(SampleOtherNamespace1);
+        if (wildcard->namespaces.GetPointer() &&
+            wildcard->namespaces.SetFindText(SampleOtherNamespace1).GetPointer())
+            ns = QoSymbol(SampleOtherNamespace2);
+    }
+    else if (wildcard->namespaceKind == WILDCARD_SET && wildcard->namespaces.GetPointer())
+    {
+        QoSymbol::Iterator it(wildcard->namespaces.NewIteratorImpl());
+        for (it.First(); it.IsValid(); it.Next())
+        {
+            const std::u16string text = TextOf(it.GetCurrent());
+            ns = text == u"##local" ? QoSymbol() : it.GetCurrent();
+            break;
+        }
+    }
+    status = 1;
+    if (!CountElements(frame))
+        return Step::Completed;
+    const bool strict = wildcard->processContents == PROCESS_STRICT;
+    if (InFinalPass())
+    {
+        QoXMLData* element = CreateElement(
+            frame.node,
+            QoSymbol(strict ? u"probably_invalid_for_strict_wildcard" : u"auto-generated_for_wildcard"), ns,
+            true);
+        if (strict && messages)
+        {
+            if (!firstStrictWildcardElement)
+                firstStrictWildcardElement = element;
+            if (problemSeen.insert(wildcard).second)
+                strictWildcards.push_back(frame.current);
+        }
+    }
+    if (strict && !InFinalPass())
+        cost += settings.unresolvedCost;
+    return Step::Completed;
+}
+
+// ---- DTD components ----
+
+namespace
+{
+uint32_t DTDMaximum(int32_t maximum)
+{
+    return maximum < 0 ? UINT32_MAX : static_cast<uint32_t>(maximum);
+}
+} // namespace
+
+QoXMLValidatorSampleXMLGeneratorImpl::Step
+QoXMLValidatorSampleXMLGeneratorImpl::ProcessDTDElement(size_t index, bool fresh)
+{
+    TFrame* frame = &frames[index];
+    QoXMLVal_elementdeclImpl* element = GetElementDecl(frame->current);
+    if (fresh)
+    {
+        if (IsOnStack(frame->current))
+        {
+            failureComponent = frame->current;
+            status = 0;
+            return Step::Completed;
+        }
+        frame->members = element->GetAttributeDeclList();
+        frame->memberIndex = 0;
+        frame->phase = 0;
+        if (!frame->root && !settings.generateNestedElements)
+        {
+            status = 1;
+            return Step::Completed;
+        }
+        if (!CountElements(*frame))
+            return Step::Completed;
+        if (InFinalPass() && (!frame->root || settings.targetKind == 1))
+            frame->node = CreateElement(frame->node, element->GetNameSymbol(), QoSymbol(), false);
+    }
+    if (frame->phase == 0)
+    {
+        if (PushNextAttribute(index, fresh))
+            return frames.size() - 1 > index ? Step::Pushed : Step::Completed;
+        frame = &frames[index];
+        frame->phase = 1;
+        const QoXMLVal_contentparticle particle = element->GetParticle();
+        if (settings.optimization != 2 && element->IsElementContent() && particle.IsEmptiable())
+            return Step::Completed;
+        PushFrame(particle, frame->node, 1, false, frame);
+        status = 1;
+        return Step::Pushed;
+    }
+    return Step::Completed;
+}
+
+QoXMLValidatorSampleXMLGeneratorImpl::Step
+QoXMLValidatorSampleXMLGeneratorImpl::ProcessDTDAttribute(size_t index)
+{
+    status = 1;
+    if (!settings.generateAttributes || !InFinalPass())
+        return Step::Completed;
+    const QoSymbol definition = frames[index].current;
+    QoXMLData* attribute =
+        CreateAttribute(frames[index].node, GetAttlistDecl(definition)->GetNameSymbol(), QoSymbol());
+    const int32_t kind = GetAttlistDeclDefaultKind(definition);
+    if (!attribute || !settings.fillAttributesWithData ||
+        (settings.onlyGivenAttributeValues && (kind == QoXMLVal_AttlistDeclImpl::DefaultRequired ||
+                                               kind == QoXMLVal_AttlistDeclImpl::DefaultImplied)))
+        return Step::Completed;
+    data.SetContextElement(frames[index].node);
+    QoSymbol value;
+    const bool made = data.AssignSample(definition, value, noValue, QoSymbol(), false, false);
+    data.SetContextElement(nullptr);
+    if (made)
+        attribute->SetTextUndoable(Escaped(TextOf(value), true).c_str(), settings.changeRecorder);
+    return Step::Completed;
+}
+
+QoXMLValidatorSampleXMLGeneratorImpl::Step
+QoXMLValidatorSampleXMLGeneratorImpl::ProcessDTDContentParticle(size_t index, bool fresh)
+{
+    const QoXMLVal_contentparticle particle(frames[index].current);
+    return ProcessOccurrences(index, fresh, frames[index].current,
+                              static_cast<uint32_t>(particle.GetMinOccurs()),
+                              DTDMaximum(particle.GetMaxOccurs()));
+}
+
+QoXMLValidatorSampleXMLGeneratorImpl::Step
+QoXMLValidatorSampleXMLGeneratorImpl::ProcessDTDContentGroup(size_t index, bool fresh)
+{
+    const QoXMLVal_contentparticle particle(frames[index].current);
+    const int32_t kind = particle.GetGroupKind();
+    if (fresh)
+    {
+        frames[index].members.clear();
+        if (kind != QoContentModelAll && (settings.optimization == 2 || kind != QoContentModelMixed))
+            particle.GetChildren(&frames[index].members);
+        frames[index].memberIndex = 0;
+        frames[index].count = 0;
+        if (frames[index].members.empty() && kind != QoContentModelChoice && kind != QoContentModelSequence)
+        {
+            TFrame& frame = frames[index];
+            if (InFinalPass() && settings.fillElementsWithData && kind != QoContentModelEmpty && frame.node)
+            {
+                QoSymbol value;
+                if (!data.AssignSample(frame.current, value, noValue, QoSymbol(), false, false))
+                    data.AssignPlainTextSample(value, noValue, QoSymbol());
+                // Text nodes hold markup as written: the value is escaped like any other.
+                AppendText(frame.node, Escaped(TextOf(value), false));
+            }
+            status = 1;
+            return Step::Completed;
+        }
+    }
+    return ProcessGroupMembers(index, fresh, kind == QoContentModelChoice, kind == QoContentModelMixed);
+}
+
+QoXMLValidatorSampleXMLGeneratorImpl::Step
+QoXMLValidatorSampleXMLGeneratorImpl::ProcessDTDElementName(size_t index, bool fresh)
+{
+    const QoXMLVal_contentparticle_name name(frames[index].current);
+    const uint32_t minimum = frames[index].mode == 2 ? 0 : static_cast<uint32_t>(name.GetMinOccurs());
+    return ProcessOccurrences(index, fresh, name.GetElementDecl(), minimum, DTDMaximum(name.GetMaxOccurs()));
+}
+
+// ---- names, namespaces and the finished document ----
+
+void QoXMLValidatorSampleXMLGeneratorImpl::PrepareNamespaces(const QoSymbol& component, QoXMLData* targetNode)
+{
+    xsiNamespace = QoSymbol(GeneratorInstanceNamespace);
+    if (settings.prefixMap)
+    {
+        settings.prefixMap->AddNamespaceWithoutPrefix(xsiNamespace);
+        return;
+    }
+    QoXMLValidatorNamespacePrefixMap& map = ownMap;
+    map.AddNamespace(QoSymbol(GeneratorXMLNamespace), u"xml", true);
+    if (targetNode && targetNode->IsElement())
+        for (QoXMLData* n = targetNode; n; n = n->GetParent())
+            if (n->IsElement())
+                map.AddNamespaceDeclarations(n, false);
+    QoXMLVal_SchemaComponentImpl* schemaComponent = AsSchemaComponentOf(component)->GetSchema();
+    if (schemaComponent && schemaComponent->GetClass() == QoXMLVal_SchemaImpl::GetSchemaClass())
+    {
+        auto* schema = static_cast<QoXMLVal_SchemaImpl*>(schemaComponent);
+        std::vector<QoXMLVal_SchemaImpl*> documents = schema->GetComposedDocuments();
+        if (documents.empty())
+            documents.push_back(schema);
+        for (QoXMLVal_SchemaImpl* document : documents)
+        {
+            QoXMLData* element = document->node;
+            if (element && !element->IsElement())
+                element = element->GetFirstChildElement();
+            map.AddNamespaceDeclarations(element, true);
+            map.AddNamespaceWithoutPrefix(document->GetTargetNamespace());
+        }
+    }
+    map.AddNamespaceWithoutPrefix(xsiNamespace);
+    if (targetNode && targetNode->IsElement())
+    {
+        const char16_t* inScope = targetNode->LookupNamespaceURI(u"");
+        if (inScope && *inScope)
+        {
+            defaultNamespace = QoSymbol(inScope);
+            map.SetDefaultNamespace(defaultNamespace);
+            defaultInScope = true;
+            return;
+        }
+    }
+    for (const auto& [ns, entry] : map.GetEntries())
+        if (entry.needsPrefix && entry.prefix.empty())
+        {
+            if (!candidates)
+                candidates = std::make_shared<Candidates>();
+            candidates->weights[TextOf(ns)] = {ns, 0};
+        }
+}
+
+void QoXMLValidatorSampleXMLGeneratorImpl::CountNamespaceUse(const TFrame& frame,
+                                                             const QoSymbol& elementSymbol, uint64_t weight)
+{
+    if (!candidates || InFinalPass())
+        return;
+    totalWeight += weight;
+    const QoSymbol& ns = AsElementDeclaration(elementSymbol)->GetTargetNamespace();
+    if (IsEmptySymbol(ns))
+        return;
+    namespacedWeight += weight;
+    if (candidates == frame.candidatesAtStart || candidates.use_count() > 1)
+        candidates = std::make_shared<Candidates>(*candidates);
+    auto at = candidates->weights.find(TextOf(ns));
+    if (at != candidates->weights.end())
+        at->second.second += weight;
+}
+
+void QoXMLValidatorSampleXMLGeneratorImpl::ChooseDefaultNamespace()
+{
+    if (candidates && ((totalWeight * 3) >> 2) <= namespacedWeight)
+    {
+        const std::pair<QoSymbol, uint64_t>* best = nullptr;
+        for (const auto& [text, entry] : candidates->weights)
+            if (entry.second > 0 && (!best || entry.second > best->second))
+                best = &entry;
+        if (best)
+        {
+            defaultNamespace = best->first;
+            ownMap.SetDefaultNamespace(defaultNamespace);
+            defaultInScope = true;
+        }
+    }
+    candidates.reset();
+    GetPrefixMap().AssignPrefixes();
+}
+
+std::u16string QoXMLValidatorSampleXMLGeneratorImpl::MakeElementName(QoXMLData* parent, const QoSymbol& local,
+                                                                     const QoSymbol& ns,
+                                                                     QoXMLData** wantedAttribute,
+                                                                     bool defaultAllowed)
+{
+    const std::u16string name = TextOf(local);
+    if (!settings.prefixMap)
+    {
+        if (IsEmptySymbol(ns))
+        {
+            if (defaultInScope && wantedAttribute)
+            {
+                *wantedAttribute = new QoXMLDataAttr(u"xmlns", u"", parent ? parent->GetStore() : nullptr);
+                defaultInScope = false;
+            }
+            return name;
+        }
+        const std::u16string prefix = ownMap.GetPrefix(ns, defaultAllowed);
+        if (prefix.empty())
+        {
+            if (wantedAttribute && !defaultInScope)
+            {
+                *wantedAttribute =
+                    new QoXMLDataAttr(u"xmlns", Escaped(TextOf(defaultNamespace), true).c_str(),
+                                      parent ? parent->GetStore() : nullptr);
+                defaultInScope = true;
+            }
+            return name;
+        }
+        return prefix + u":" + name;
+    }
+    bool undeclare = false;
+    const std::u16string prefix = settings.prefixMap->GetPrefixAtNode(parent, ns, undeclare, defaultAllowed);
+    if (undeclare && wantedAttribute)
+        *wantedAttribute = new QoXMLDataAttr(u"xmlns", u"", parent ? parent->GetStore() : nullptr);
+    return prefix.empty() ? name : prefix + u":" + name;
+}
+
+std::u16string QoXMLValidatorSampleXMLGeneratorImpl::MakeAttributeName(QoXMLData* element,
+                                                                       const QoSymbol& local,
+                                                                       const QoSymbol& ns)
+{
+    if (IsEmptySymbol(ns))
+        return TextOf(local);
+    std::u16string prefix;
+    if (settings.prefixMap)
+    {
+        bool undeclare = false;
+        prefix = settings.prefixMap->GetPrefixAtNode(element, ns, undeclare, false);
+    }
+    else
+        prefix = ownMap.GetPrefix(ns, false);
+    return prefix.empty() ? std::u16string(TextOf(local)) : prefix + u":" + TextOf(local);
+}
+
+QoXMLData* QoXMLValidatorSampleXMLGeneratorImpl::CreateElement(QoXMLData* parent, const QoSymbol& local,
+                                                               const QoSymbol& ns, bool defaultAllowed)
+{
+    if (!parent)
+        return nullptr;
+    QoXMLData* declaration = nullptr;
+    const std::u16string name = MakeElementName(parent, local, ns, &declaration, defaultAllowed);
+    QoXMLData* element = new QoXMLDataElement(name.c_str(), nullptr, parent->GetStore());
+    if (declaration)
+        element->AppendChild(declaration);
+    parent->AppendChild(element, settings.changeRecorder);
+    if (!rootElement)
+        rootElement = element;
+    return element;
+}
+
+QoXMLData* QoXMLValidatorSampleXMLGeneratorImpl::CreateAttribute(QoXMLData* element, const QoSymbol& local,
+                                                                 const QoSymbol& ns)
+{
+    if (!element)
+        return nullptr;
+    const std::u16string name = MakeAttributeName(element, local, ns);
+    return element->AppendNewAttribute(name.c_str(), u"", settings.changeRecorder);
+}
+
+void QoXMLValidatorSampleXMLGeneratorImpl::FinishDocument()
+{
+    if (settings.schemaAssignment != 2 && settings.targetKind == 1 && rootElement)
+    {
+        std::u16string location = grammarLocation.c_str() ? grammarLocation.c_str() : u"";
+        if (settings.schemaAssignment == 0 && !settings.documentLocation.IsEmpty() && !location.empty())
+        {
+            QoResourceIdentifier grammar;
+            QoResourceIdentifier document;
+            if (grammar.Parse(location.c_str()) == 0 &&
+                document.Parse(settings.documentLocation.c_str()) == 0)
+            {
+                grammar.MakeRelativeTo(document, false);
+                QoString relative;
+                grammar.ToString(relative);
+                location = relative.c_str() ? relative.c_str() : u"";
+            }
+        }
+        QoXMLData* parent = rootElement->GetParent();
+        if (dtdGrammar)
+        {
+            // <!DOCTYPE root SYSTEM "location"> before the root element.
+            QoXMLData* doctype = QoXMLData::CreateNodeOfKind(QoXMLDataKind::Doctype, rootElement->GetStore());
+            QoXMLData* external =
+                QoXMLData::CreateNodeOfKind(QoXMLDataKind::ExternalID, rootElement->GetStore());
+            if (!parent || !doctype || !external)
+            {
+                delete doctype;
+                delete external;
+                return;
+            }
+            doctype->SetName(rootElement->GetName());
+            external->SetName(u"SYSTEM");
+            external->SetText((u"\"" + location + u"\"").c_str());
+            doctype->AppendChild(external);
+            QoXMLDataChildPos at = parent->BeginChildren();
+            while (!parent->IsEnd(at) && at->node != rootElement)
+                at = at->next;
+            parent->InsertChild(at, doctype, settings.changeRecorder);
+            return;
+        }
+        const std::u16string escaped = Escaped(location.c_str(), false);
+        const std::u16string prefix = GetPrefixMap().GetPrefix(xsiNamespace, false);
+        if (!IsEmptySymbol(grammarTargetNamespace))
+            rootElement->AppendNewAttribute(
+                (prefix + u":schemaLocation").c_str(),
+                (Escaped(TextOf(grammarTargetNamespace), false) + u" " + escaped).c_str(),
+                settings.changeRecorder);
+        else
+            rootElement->AppendNewAttribute((prefix + u":noNamespaceSchemaLocation").c_str(), escaped.c_str(),
+                                            settings.changeRecorder);
+    }
+    // The run's own map declares what the generated names use, on the element it generated into.
+    if (settings.prefixMap || dtdGrammar)
+        return;
+    if (settings.targetKind == 1 && rootElement)
+        ownMap.DeclareNamespaces(rootElement, settings.changeRecorder);
+    else if (settings.targetKind == 2 && target && target->IsElement())
+        ownMap.DeclareNamespaces(target, settings.changeRecorder);
+}
+
+// ---- failures and problem lines ----
+
+void QoXMLValidatorSampleXMLGeneratorImpl::NoteFailure(TFrame& frame)
+{
+    if (status != 0)
+    {
+        failureComponent = QoSymbol();
+        failureCause = QoSymbol();
+        return;
+    }
+    if (AsParticle(frame.current))
+    {
+        if (AsComplexType(failureComponent) || AsElementDeclaration(failureComponent))
+        {
+            failureCause = failureComponent;
+            failureComponent = frame.current;
+        }
+        else if (frame.initial.GetPointer() != frame.current.GetPointer())
+            failureComponent = frame.initial;
+    }
+    else if (frame.current.IsKindOf(QoXMLVal_contentparticle_nameImpl::GetNameParticleClass()) &&
+             GetElementDecl(failureComponent))
+    {
+        failureCause = failureComponent;
+        failureComponent = frame.current;
+    }
+}
+
+namespace
+{
+template <class Line>
+QoXMLAppOutputMsgLineHandle NewLine(QoXMLValidatorImpl* validator, const QoSymbol& subject,
+                                    QoXMLData* context, Line** out = nullptr)
+{
+    QoXMLValidatorSampleXMLGenMsgSource source;
+    source.Init(validator ? validator->GetOwner() : nullptr, u"samplegen", 0, subject, context);
+    Line* line = new Line(source);
+    if (out)
+        *out = line;
+    return QoXMLAppOutputMsgLineHandle(line);
+}
+} // namespace
+
+void QoXMLValidatorSampleXMLGeneratorImpl::ReportFailure()
+{
+    const QoSymbol& p = failureComponent;
+    const QoSymbol& c = failureCause;
+    if (QoXMLVal_ModelGroupImpl* group = AsModelGroup(p))
+    {
+        if (group->GetClass() == QoXMLVal_ModelGroupImpl::GetChoiceClass())
+            messages->push_back(
+                NewLine<QoXMLValidatorSampleXMLGenMsg_ChoiceNotSatisfiable>(validator, p, nullptr));
+        return;
+    }
+    if (p.IsKindOf(QoXMLVal_contentparticle_nameImpl::GetNameParticleClass()))
+    {
+        if (GetElementDecl(c))
+        {
+            QoXMLValidatorSampleXMLGenMsg_ElementTypeRecursion* line = nullptr;
+            messages->push_back(NewLine(validator, p, nullptr, &line));
+            line->SetMessageArgument(c);
+        }
+        else
+        {
+            QoXMLValidatorSampleXMLGenMsg_UndeclaredElementType* line = nullptr;
+            messages->push_back(NewLine(validator, p, nullptr, &line));
+            line->SetArgumentText(QoXMLVal_contentparticle_name(p).GetNameText().c_str());
+        }
+        return;
+    }
+    if (p.IsKindOf(QoXMLVal_contentparticleImpl::GetContentParticleClass()))
+    {
+        if (QoXMLVal_contentparticle(p).GetGroupKind() == QoContentModelChoice)
+            messages->push_back(
+                NewLine<QoXMLValidatorSampleXMLGenMsg_ChoiceNotSatisfiable>(validator, p, nullptr));
+        return;
+    }
+    if (QoXMLVal_ParticleImpl* particle = AsParticle(p))
+    {
+        if (AsElementDeclaration(c))
+        {
+            QoXMLValidatorSampleXMLGenMsg_EmptySubsitutionGroup* line = nullptr;
+            messages->push_back(NewLine(validator, p, nullptr, &line));
+            line->SetMessageArgument(c);
+        }
+        else if (AsComplexType(c))
+        {
+            QoXMLValidatorSampleXMLGenMsg_ComplexTypeRecursion* line = nullptr;
+            messages->push_back(NewLine(validator, p, nullptr, &line));
+            line->SetMessageArgument(c);
+        }
+        else
+        {
+            QoXMLValidatorSampleXMLGenMsg_SubstitutionGroupNotSatisfiable* line = nullptr;
+            messages->push_back(NewLine(validator, p, nullptr, &line));
+            line->SetMessageArgument(particle->term);
+        }
+    }
+}
+
+void QoXMLValidatorSampleXMLGeneratorImpl::ReportBound()
+{
+    QoXMLValidatorSampleXMLGenMsg_OutputBoundExceeded* line = nullptr;
+    messages->push_back(NewLine(validator, boundComponent, nullptr, &line));
+    QoSymbol named = boundComponent;
+    if (QoXMLVal_ParticleImpl* particle = AsParticle(boundComponent))
+        named = particle->term;
+    line->SetMessageArgument(named);
+    line->SetBound(projected > settings.maxGeneratedElements && settings.maxGeneratedElements
+                       ? settings.maxGeneratedElements
+                       : settings.maxTrialVisits);
+}
+
+void QoXMLValidatorSampleXMLGeneratorImpl::ReportProblems()
+{
+    if (fallback)
+    {
+        if (configuredOptimization == 2)
+        {
+            QoXMLValidatorSampleXMLGenMsg_WillNotGenerateAllElements* line = nullptr;
+            messages->push_back(NewLine(validator, QoSymbol(), nullptr, &line));
+            line->SetCount(settings.maxElementDepth);
+        }
+        else
+        {
+            QoXMLValidatorSampleXMLGenMsg_WillNotMinimizeElements* line = nullptr;
+            messages->push_back(NewLine(validator, QoSymbol(), nullptr, &line));
+            line->SetCount(settings.maxElementDepth);
+        }
+    }
+    auto group = [&](auto mainTag, QoXMLData* first, const std::vector<QoSymbol>& items, auto childMaker)
+    {
+        if (items.empty())
+            return;
+        using Main = typename decltype(mainTag)::type;
+        QoXMLAppOutputMsgLineHandle main = NewLine<Main>(validator, QoSymbol(), first);
+        messages->push_back(main);
+        for (const QoSymbol& item : items)
+            main->GetChildLines().push_back(childMaker(item));
+    };
+    group(std::type_identity<QoXMLValidatorSampleXMLGenMsg_CouldNotDetermineSampleValue_main>(),
+          firstPlaceholder, typesWithoutSample,
+          [&](const QoSymbol& item)
+          {
+              QoXMLValidatorSampleXMLGenMsg_CouldNotDetermineSampleValue* line = nullptr;
+              QoXMLAppOutputMsgLineHandle handle = NewLine(validator, item, nullptr, &line);
+              line->SetMessageArgument(item);
+              return handle;
+          });
+    group(std::type_identity<QoXMLValidatorSampleXMLGenMsg_UserMustProvideXSIType_main>(), firstOpenXSIType,
+          elementsNeedingXSIType,
+          [&](const QoSymbol& item)
+          {
+              QoXMLAppOutputMsgLineHandle handle;
+              if (settings.tryNonAbstractTypes)
+              {
+                  QoXMLValidatorSampleXMLGenMsg_CouldNotDetermineXSIType* line = nullptr;
+                  handle = NewLine(validator, item, nullptr, &line);
+                  line->SetMessageArgument(item);
+              }
+              else
+              {
+                  QoXMLValidatorSampleXMLGenMsg_UserMustProvideXSIType* line = nullptr;
+                  handle = NewLine(validator, item, nullptr, &line);
+                  line->SetMessageArgument(item);
+              }
+              return handle;
+          });
+    group(std::type_identity<QoXMLValidatorSampleXMLGenMsg_StrictWildcardProbablyNotSatisfied_main>(),
+          firstStrictWildcardElement, strictWildcards,
+          [&](const QoSymbol& item)
+          {
+              QoXMLValidatorSampleXMLGenMsg_StrictWildcardProbablyNotSatisfied* line = nullptr;
+              QoXMLAppOutputMsgLineHandle handle = NewLine(validator, item, nullptr, &line);
+              line->SetMessageArgument(item);
+              return handle;
+          });
+}
+
+bool GenerateSampleXML(const QoXMLValidatorSampleXMLSettings& settings, const QoSymbol& root,
+                       QoXMLData* target, QoXMLValidatorSampleXMLMessageList* messages)
+{
+    QoXMLValidatorSampleXMLGeneratorImpl generator(settings, messages);
+    return generator.Generate(root, target);
 }

@@ -1,18 +1,27 @@
 #pragma once
 
 // The sample generator: its settings, the run object that holds what one generation needs (the
-// settings' copy, the prefix map, the no-value marker, the validator, the value generator) and the
-// value entry operation.
+// settings' copy, the prefix map, the no-value marker, the validator, the value generator), and the
+// two entry operations. A run walks the grammar twice on a stack of frames: a trial pass that makes no
+// node, records its choices, adds up cost and counts what the document would hold, then a final pass
+// that replays those choices and makes the nodes. A grammar that asks for more than a document can hold
+// is refused in the trial pass, so nothing is made.
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/samplegen/QoXMLValidatorNamespacePrefixMap.h"
 #include "Libs/QoXMLValidator/src/samplegen/QoXMLValidatorSampleXMLDataGenerator.h"
 #include "Libs/qocore/QoString.h"
 #include "Libs/qocore/QoSymbol.h"
+#include "Libs/xmldata/src/QoXMLAppOutputMsgLine.h"
 
+class QoXMLData;
 class QoXMLUndoStep;
 class QoXMLValidatorImpl;
 
@@ -44,14 +53,32 @@ struct QoXMLValidatorSampleXMLSettings
     bool onlyGivenAttributeValues = false;
     // A map of the caller's for generated names; null: the run's own.
     QoXMLValidatorNamespacePrefixMap* prefixMap = nullptr;
+    // Most elements a document may get, counted over every repetition, and most component visits of
+    // one trial pass: past either, minimise and generate-all fall back to mandatory-only, and
+    // mandatory-only gives up before making a node. 0: no bound.
+    uint64_t maxGeneratedElements = 1000000;
+    uint64_t maxTrialVisits = 1000000;
 };
+
+using QoXMLValidatorSampleXMLMessageList = QoXMLAppOutputMsgLineVector;
 
 class QoXMLValidatorSampleXMLGeneratorImpl
 {
 public:
-    explicit QoXMLValidatorSampleXMLGeneratorImpl(const QoXMLValidatorSampleXMLSettings& settings);
+    explicit QoXMLValidatorSampleXMLGeneratorImpl(const QoXMLValidatorSampleXMLSettings& settings,
+                                                  QoXMLValidatorSampleXMLMessageList* messages = nullptr);
+    ~QoXMLValidatorSampleXMLGeneratorImpl();
     QoXMLValidatorSampleXMLGeneratorImpl(const QoXMLValidatorSampleXMLGeneratorImpl&) = delete;
     QoXMLValidatorSampleXMLGeneratorImpl& operator=(const QoXMLValidatorSampleXMLGeneratorImpl&) = delete;
+
+    // Sample content for the root component (an element declaration, a type, a group ...) into the
+    // target: a document node gets a root element, an element its attributes and content. False when
+    // the grammar admits no finite instance along the way; a failure of the trial pass changes nothing.
+    bool Generate(const QoSymbol& root, QoXMLData* target);
+
+    // Test access: whether the final pass consumed exactly the trial pass's decisions.
+    bool DecisionsReplayed() const { return replayAligned; }
+    bool FellBack() const { return fallback; }
 
     // One sample value of the component into text; false (and the placeholder) when none could be made.
     bool GenerateValue(const QoSymbol& component, QoString& text);
@@ -68,8 +95,116 @@ public:
     void SetValidator(QoXMLValidatorImpl* v) { validator = v; }
     QoXMLValidatorSampleXMLDataGenerator& GetDataGenerator() { return data; }
 
+    struct TFrame;
+
 private:
+    enum class Step
+    {
+        Pushed,
+        Completed,
+    };
+    struct Candidates;
+
+    // The component is taken by value: it may live in the frame list that the push reallocates.
+    void PushFrame(const QoSymbol component, QoXMLData* node, int32_t textKind, bool root,
+                   const TFrame* parent);
+    void PopFrame();
+    bool IsOnStack(const QoSymbol& component) const;
+    bool InFinalPass() const { return pass == 1; }
+    uint64_t NextDecision();
+    void Record(uint64_t decision) { decisions.push_back(decision); }
+    void CompleteFrame(TFrame& frame);
+    void NoteFailure(TFrame& frame);
+    void ReportFailure();
+    void ReportProblems();
+    void ReportBound();
+    // Projects made elements; false when the bound is passed.
+    bool CountElements(const TFrame& frame);
+
+    Step Visit(size_t index, bool fresh, uint64_t& depth);
+    Step ProcessElementDeclaration(size_t index, bool fresh);
+    Step ProcessComplexType(size_t index, bool fresh);
+    Step ProcessSimpleType(size_t index);
+    Step ProcessAttributeUse(size_t index, bool fresh);
+    Step ProcessAttributeDeclaration(size_t index, bool fresh);
+    Step ProcessParticle(size_t index, bool fresh);
+    Step ProcessModelGroup(size_t index, bool fresh);
+    Step ProcessWildcard(size_t index);
+    Step ProcessOccurrences(size_t index, bool fresh, const QoSymbol& term, uint32_t minimum,
+                            uint32_t maximum);
+    Step ProcessGroupMembers(size_t index, bool fresh, bool choice, bool mixed);
+    Step ProcessDTDElement(size_t index, bool fresh);
+    Step ProcessDTDAttribute(size_t index);
+    Step ProcessDTDContentParticle(size_t index, bool fresh);
+    Step ProcessDTDContentGroup(size_t index, bool fresh);
+    Step ProcessDTDElementName(size_t index, bool fresh);
+    // Pushes the next attribute to make; false when none is left (or one failed).
+    bool PushNextAttribute(size_t index, bool fresh);
+    bool IsAttributeToGenerate(const QoSymbol& member) const;
+    bool IsSkippableMember(const QoSymbol& member) const;
+    void NoteChoiceBranch(TFrame& frame);
+    void BeginChoiceBranch(TFrame& frame);
+
+    bool ApplyTargetXSIType(const QoSymbol& root, QoXMLData* target);
+    QoSymbol ResolveElementType(const QoSymbol& element, bool& abstractType);
+    void PrepareNamespaces(const QoSymbol& component, QoXMLData* target);
+    void CountNamespaceUse(const TFrame& frame, const QoSymbol& element, uint64_t weight);
+    void ChooseDefaultNamespace();
+    std::u16string MakeElementName(QoXMLData* parent, const QoSymbol& local, const QoSymbol& ns,
+                                   QoXMLData** wantedAttribute, bool defaultAllowed);
+    std::u16string MakeAttributeName(QoXMLData* element, const QoSymbol& local, const QoSymbol& ns);
+    QoXMLData* CreateElement(QoXMLData* parent, const QoSymbol& local, const QoSymbol& ns,
+                             bool defaultAllowed);
+    QoXMLData* CreateAttribute(QoXMLData* element, const QoSymbol& local, const QoSymbol& ns);
+    void AppendText(QoXMLData* node, const std::u16string& text);
+    void AddXSIType(const QoSymbol& element, QoXMLData* node, const QoSymbol& type);
+    void AddXSINil(QoXMLData* node);
+    void AddMixedText(TFrame& frame);
+    void SetPlaceholderText(TFrame& frame, const QoSymbol& type);
+    void FinishDocument();
+
     QoXMLValidatorSampleXMLSettings settings;
+    QoXMLValidatorSampleXMLMessageList* messages = nullptr;
+
+    // Problems of the final pass, each component once, with the first node concerned.
+    QoXMLData* firstPlaceholder = nullptr;
+    std::vector<QoSymbol> typesWithoutSample;
+    QoXMLData* firstStrictWildcardElement = nullptr;
+    std::vector<QoSymbol> strictWildcards;
+    QoXMLData* firstOpenXSIType = nullptr;
+    std::vector<QoSymbol> elementsNeedingXSIType;
+    std::set<const void*> problemSeen;
+    QoSymbol failureComponent;
+    QoSymbol failureCause;
+
+    std::vector<TFrame> frames;
+    std::unordered_map<const void*, uint32_t> onStack;
+    std::vector<uint64_t> decisions;
+    size_t cursor = 0;
+    bool replayAligned = true;
+    uint64_t totalWeight = 0;
+    uint64_t namespacedWeight = 0;
+    uint64_t cost = 0;
+    uint64_t projected = 0;
+    uint64_t visits = 0;
+    int32_t status = 1;
+    int32_t pass = 0;
+    int32_t configuredOptimization = 0;
+    bool fallback = false;
+    // Set when a bound was passed: the particle (or component) where it happened.
+    bool boundHit = false;
+    QoSymbol boundComponent;
+    QoSymbol forcedRootType;
+    std::map<const void*, QoSymbol> typeCache;
+    QoSymbol xsiNamespace;
+    QoString grammarLocation;
+    QoSymbol grammarTargetNamespace;
+    QoXMLData* rootElement = nullptr;
+    bool dtdGrammar = false;
+    QoXMLData* target = nullptr;
+    std::shared_ptr<Candidates> candidates;
+    QoSymbol defaultNamespace;
+    bool defaultInScope = false;
     QoXMLValidatorNamespacePrefixMap ownMap;
     QoSymbol noValue;
     QoXMLValidatorImpl* validator = nullptr;
@@ -80,3 +215,8 @@ private:
 // attribute definition; text receives the placeholder of the settings when none could be made.
 bool GenerateSampleValue(const QoXMLValidatorSampleXMLSettings& settings, const QoSymbol& component,
                          QoString& text);
+
+// Sample content for the root component (normally the element declaration that describes the target)
+// into the target node; message lines for what could not be made go to messages when given.
+bool GenerateSampleXML(const QoXMLValidatorSampleXMLSettings& settings, const QoSymbol& root,
+                       QoXMLData* target, QoXMLValidatorSampleXMLMessageList* messages);
