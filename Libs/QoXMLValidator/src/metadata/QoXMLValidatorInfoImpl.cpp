@@ -1614,20 +1614,14 @@ bool QoXMLValidatorInfoImpl::CollectAnyTypeChildren(const QoXMLValidatorMetaData
     return true;
 }
 
-size_t QoXMLValidatorInfoImpl::GetExpectedElementNames(QoXMLData* node, QoXMLDataChildEntry* position,
-                                                       int32_t mode, std::vector<uint8_t>* flags,
-                                                       std::vector<QoString>* names,
-                                                       std::vector<QoString>* annotations)
+size_t
+QoXMLValidatorInfoImpl::QueryChildren(QoXMLData* node, bool wanted, const std::function<void()>& clear,
+                                      const std::function<size_t(const QoXMLValidatorMetaData&)>& query)
 {
-    if (names)
-        names->clear();
-    if (flags)
-        flags->clear();
-    if (annotations)
-        annotations->clear();
+    clear();
     if (validator)
         validator->ClearExceptions();
-    if (!names)
+    if (!wanted)
         return 0;
     const QoXMLValidatorMetaData d = FindDeclarationOfNode(node, false);
     try
@@ -1639,62 +1633,64 @@ size_t QoXMLValidatorInfoImpl::GetExpectedElementNames(QoXMLData* node, QoXMLDat
                                      Sym(InfoView(node ? node->GetName() : nullptr)), QoSymbol()),
                                  nullptr, node);
         }
-        if (CollectAnyTypeChildNames(d, node, flags, names, annotations))
-            return names->size();
-        const QoXMLValidatorMetaData type = d.As<QoXMLValidatorElementImpl>()->GetTypeDefinition();
-        auto* t = type.As<QoXMLValidatorTypeDefinitionImpl>();
-        return t ? t->GetAllowedChildElementNames(node, position, mode, flags, *names, annotations) : 0;
+        return query(d);
     }
     catch (const QoXMLValidatorException& record)
     {
         if (validator)
             validator->RecordException(record, false);
-        names->clear();
+        clear();
+        return 0;
+    }
+}
+
+size_t QoXMLValidatorInfoImpl::GetExpectedElementNames(QoXMLData* node, QoXMLDataChildEntry* position,
+                                                       int32_t mode, std::vector<uint8_t>* flags,
+                                                       std::vector<QoString>* names,
+                                                       std::vector<QoString>* annotations)
+{
+    const auto clear = [&]
+    {
+        if (names)
+            names->clear();
         if (flags)
             flags->clear();
         if (annotations)
             annotations->clear();
-        return 0;
-    }
+    };
+    return QueryChildren(
+        node, names != nullptr, clear,
+        [&](const QoXMLValidatorMetaData& d) -> size_t
+        {
+            if (CollectAnyTypeChildNames(d, node, flags, names, annotations))
+                return names->size();
+            const QoXMLValidatorMetaData type = d.As<QoXMLValidatorElementImpl>()->GetTypeDefinition();
+            auto* t = type.As<QoXMLValidatorTypeDefinitionImpl>();
+            return t ? t->GetAllowedChildElementNames(node, position, mode, flags, *names, annotations) : 0;
+        });
 }
 
 size_t QoXMLValidatorInfoImpl::GetExpectedElements(QoXMLData* node, QoXMLDataChildEntry* position,
                                                    int32_t mode, std::vector<uint8_t>* flags,
                                                    QoXMLValidatorMetaDataVector* out)
 {
-    if (out)
-        out->clear();
-    if (flags)
-        flags->clear();
-    if (validator)
-        validator->ClearExceptions();
-    if (!out)
-        return 0;
-    const QoXMLValidatorMetaData d = FindDeclarationOfNode(node, false);
-    try
+    const auto clear = [&]
     {
-        if (d.IsNull())
-        {
-            RaiseValidationError(k_Content_UnexpectedParentElement, kSourceUnit, __LINE__, nullptr,
-                                 QoXMLValidatorExceptionValue::Make(
-                                     Sym(InfoView(node ? node->GetName() : nullptr)), QoSymbol()),
-                                 nullptr, node);
-        }
-        if (CollectAnyTypeChildren(d, flags, out))
-            return out->size();
-        const QoXMLValidatorMetaData type = d.As<QoXMLValidatorElementImpl>()->GetTypeDefinition();
-        auto* t = type.As<QoXMLValidatorTypeDefinitionImpl>();
-        return t ? t->GetExpectedChildren(node, position, mode, flags, *out) : 0;
-    }
-    catch (const QoXMLValidatorException& record)
-    {
-        if (validator)
-            validator->RecordException(record, false);
-        out->clear();
+        if (out)
+            out->clear();
         if (flags)
             flags->clear();
-        return 0;
-    }
+    };
+    return QueryChildren(node, out != nullptr, clear,
+                         [&](const QoXMLValidatorMetaData& d) -> size_t
+                         {
+                             if (CollectAnyTypeChildren(d, flags, out))
+                                 return out->size();
+                             const QoXMLValidatorMetaData type =
+                                 d.As<QoXMLValidatorElementImpl>()->GetTypeDefinition();
+                             auto* t = type.As<QoXMLValidatorTypeDefinitionImpl>();
+                             return t ? t->GetExpectedChildren(node, position, mode, flags, *out) : 0;
+                         });
 }
 
 size_t QoXMLValidatorInfoImpl::GetChildElementNamesOfNode(QoXMLData* node, std::vector<QoString>* names,

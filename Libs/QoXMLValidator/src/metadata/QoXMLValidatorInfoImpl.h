@@ -6,6 +6,7 @@
 // prefixes the document can use, entities. Every query answers empty rather than throwing.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -169,6 +170,11 @@ protected:
     int32_t EffectiveKind() const;
 
 private:
+    // A query of the children the node's declaration allows: outputs cleared and the validator's
+    // records with them; without a declaration, or when the query raises, the record is kept and
+    // the answer is 0 with the outputs cleared again.
+    size_t QueryChildren(QoXMLData* node, bool wanted, const std::function<void()>& clear,
+                         const std::function<size_t(const QoXMLValidatorMetaData&)>& query);
     QoXMLValidatorMetaData FindDeclarationFromRoot(QoXMLData* element);
     // The declaration of a child element or attribute node in the type: its own, else the global one
     // that a wildcard of the type lets in.
