@@ -219,10 +219,22 @@ TEST_F(EditorTest, PlaceAndMaximisedStateComeBackAfterARestart)
         Editor editor(scratch, {});
         ASSERT_TRUE(WaitUntil([] { return !MainWindow().empty(); }));
         const std::string window = MainWindow();
-        Xdotool({"windowmove", "--sync", window, "210", "160"});
-        Xdotool({"windowsize", "--sync", window, "720", "510"});
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        const Geometry placed = GeometryOf(window);
+        // The window manager may still be placing the new window and put it back where it chose: the
+        // move goes again until the window stays where it went. (Waiting for the move itself can wait
+        // for ever when the window manager answers it with no change.)
+        Geometry placed;
+        for (int attempt = 0; attempt < 10; ++attempt)
+        {
+            Xdotool({"windowmove", window, "210", "160"});
+            Xdotool({"windowsize", window, "720", "510"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            const Geometry now = GeometryOf(window);
+            const bool stayed = attempt > 0 && now.x == placed.x && now.y == placed.y &&
+                                now.width == 720 && now.height == 510;
+            placed = now;
+            if (stayed)
+                break;
+        }
         ExitByKeys(editor);
         ASSERT_EQ(editor.WaitForExit(), 0);
 
