@@ -1370,6 +1370,25 @@ void SortNames(std::vector<std::pair<QoString, QoXMLValidatorMetaData>>& pairs, 
 }
 } // namespace
 
+void QoXMLValidatorInfoImpl::ListNamesSorted(const QoXMLValidatorMetaDataVector& declarations,
+                                             std::vector<QoString>& names, std::vector<QoString>* annotations)
+{
+    names.clear();
+    if (annotations)
+        annotations->clear();
+    std::vector<std::pair<QoString, QoXMLValidatorMetaData>> pairs;
+    std::set<std::u16string> taken;
+    for (const QoXMLValidatorMetaData& d : declarations)
+    {
+        if (d->GetNameText().empty())
+            continue;
+        QoString name = GetQualifiedName(d, false);
+        if (taken.insert(std::u16string(InfoView(name.c_str()))).second)
+            pairs.emplace_back(name, d);
+    }
+    SortNames(pairs, names, annotations);
+}
+
 size_t QoXMLValidatorInfoImpl::GetRootElements(QoXMLValidatorMetaDataSet& set)
 {
     set.Clear();
@@ -1470,20 +1489,7 @@ size_t QoXMLValidatorInfoImpl::GetElementNames(std::vector<QoString>* names,
     QoXMLValidatorMetaDataVector declarations;
     if (GetElementDeclarations(declarations, false) == 0)
         return 0;
-    names->clear();
-    if (annotations)
-        annotations->clear();
-    std::vector<std::pair<QoString, QoXMLValidatorMetaData>> pairs;
-    std::set<std::u16string> taken;
-    for (const QoXMLValidatorMetaData& d : declarations)
-    {
-        if (d->GetNameText().empty())
-            continue;
-        QoString name = GetQualifiedName(d, false);
-        if (taken.insert(std::u16string(InfoView(name.c_str()))).second)
-            pairs.emplace_back(name, d);
-    }
-    SortNames(pairs, *names, annotations);
+    ListNamesSorted(declarations, *names, annotations);
     return names->size();
 }
 
@@ -1496,20 +1502,7 @@ size_t QoXMLValidatorInfoImpl::GetAttributeNames(std::vector<QoString>* names,
     CollectAttributes(declarations, false, false);
     if (declarations.empty())
         return 0;
-    names->clear();
-    if (annotations)
-        annotations->clear();
-    std::vector<std::pair<QoString, QoXMLValidatorMetaData>> pairs;
-    std::set<std::u16string> taken;
-    for (const QoXMLValidatorMetaData& d : declarations)
-    {
-        if (d->GetNameText().empty())
-            continue;
-        QoString name = GetQualifiedName(d, false);
-        if (taken.insert(std::u16string(InfoView(name.c_str()))).second)
-            pairs.emplace_back(name, d);
-    }
-    SortNames(pairs, *names, annotations);
+    ListNamesSorted(declarations, *names, annotations);
     return names->size();
 }
 
@@ -1520,18 +1513,7 @@ size_t QoXMLValidatorInfoImpl::GetTypeDefinitionNames(std::vector<QoString>* nam
     QoXMLValidatorMetaDataVector declarations;
     if (GetTypeDefinitionList(declarations) == 0)
         return 0;
-    names->clear();
-    std::vector<std::pair<QoString, QoXMLValidatorMetaData>> pairs;
-    std::set<std::u16string> taken;
-    for (const QoXMLValidatorMetaData& d : declarations)
-    {
-        if (d->GetNameText().empty())
-            continue;
-        QoString name = GetQualifiedName(d, false);
-        if (taken.insert(std::u16string(InfoView(name.c_str()))).second)
-            pairs.emplace_back(name, d);
-    }
-    SortNames(pairs, *names, nullptr);
+    ListNamesSorted(declarations, *names, nullptr);
     return names->size();
 }
 

@@ -175,6 +175,9 @@ private:
     // the answer is 0 with the outputs cleared again.
     size_t QueryChildren(QoXMLData* node, bool wanted, const std::function<void()>& clear,
                          const std::function<size_t(const QoXMLValidatorMetaData&)>& query);
+    // The named declarations' qualified names, each once, sorted without case, with their annotations.
+    void ListNamesSorted(const QoXMLValidatorMetaDataVector& declarations, std::vector<QoString>& names,
+                         std::vector<QoString>* annotations);
     QoXMLValidatorMetaData FindDeclarationFromRoot(QoXMLData* element);
     // The declaration of a child element or attribute node in the type: its own, else the global one
     // that a wildcard of the type lets in.
