@@ -3,7 +3,7 @@
 
 qo_missing_packages() {
     local list line pkg
-    list="$(dirname "${BASH_SOURCE[0]}")/packages.txt"
+    list="$(dirname "${BASH_SOURCE[0]}")/${1:-packages.txt}"
     while read -r line || [[ -n "$line" ]]; do
         for pkg in ${line%%#*}; do
             if [[ "$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)" != "install ok installed" ]]; then
