@@ -77,7 +77,8 @@ QoSymbol CreateAttributeGroupDefinition(QoXMLData* element, QoXMLVal_SchemaCompo
 
 QoXMLVal_AttributeGroupDefinitionImpl::QoXMLVal_AttributeGroupDefinitionImpl(
     QoXMLData* element, QoXMLVal_SchemaComponentImpl* owningSchema, QoXMLVal_SchemaValidator* schemaValidator)
-    : QoXMLVal_RedefinableImpl(element, owningSchema, schemaValidator)
+    : QoXMLVal_RedefinableImpl(element, owningSchema, schemaValidator),
+      isReference(element && element->FindAttribute(u"ref"))
 {
 }
 
@@ -90,11 +91,6 @@ QoSymbol& QoXMLVal_AttributeGroupDefinitionImpl::GetName(QoSymbol& out) const
 {
     out = name;
     return out;
-}
-
-bool QoXMLVal_AttributeGroupDefinitionImpl::IsReference() const
-{
-    return node && node->FindAttribute(u"ref");
 }
 
 void QoXMLVal_AttributeGroupDefinitionImpl::ReleaseReferences(QoXMLVal_ValidationComponentImpl* requester)

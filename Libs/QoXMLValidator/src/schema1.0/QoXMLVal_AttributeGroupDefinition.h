@@ -25,7 +25,9 @@ public:
     void CheckRepresentationConstraints() override;
     void CompleteDefinition() override { phaseFlags |= PhaseCompletedBase; }
 
-    bool IsReference() const;
+    // Read from the element when the component is made: the release at a validator's reset comes
+    // after the schema documents are gone.
+    bool IsReference() const { return isReference; }
     // The members of contents that are references, in order, whose "ref" names (localName, ns),
     // searched through the references' own contents too.
     static void CollectSelfReferences(const QoSymbol& localName, const QoSymbol& ns,
@@ -48,6 +50,9 @@ public:
     QoSymbol attributeWildcard;
     QoSymbol annotation;
     QoSymbol localWildcard;
+
+private:
+    bool isReference = false;
 };
 
 QoXMLVal_AttributeGroupDefinitionImpl* AsAttributeGroup(const QoSymbol& component);
