@@ -1030,11 +1030,18 @@ void QoXMLVal_SchemaValidator_1_0::ValidateDocument(QoXMLData* element, uint32_t
     // Each run starts with no namespace assessed, whatever an earlier run left.
     if (QoXMLDataStore* store = element->GetStore())
         store->ClearUsedNamespaces();
+    // The run leaves no pointer into the instance behind: the document may be deleted right after it,
+    // and a later QName check must not resolve its prefixes there.
     struct EndRun
     {
         QoXMLVal_SchemaValidator_1_0& v;
-        ~EndRun() { v.validationRoot = nullptr; }
-    } endRun{*this};
+        QoXMLData* context;
+        ~EndRun()
+        {
+            v.validationRoot = nullptr;
+            v.SetInstanceNamespaceContext(context);
+        }
+    } endRun{*this, GetInstanceNamespaceContext()};
 
     const bool hinted = (runFlags & 0x30000000) != 0 ||
                         FindXSIAttribute(element, u"noNamespaceSchemaLocation") ||

@@ -481,6 +481,30 @@ TEST_F(InstanceValidation, EachRunStartsWithNoNamespaceAssessed)
     EXPECT_EQ(late.node, "a");
 }
 
+// QName values resolve their prefixes at the instance's elements while a run lasts; after it, valid or
+// not, the validator is back on the context its caller had, so a document deleted after its
+// validation is never read again by a later QName check.
+TEST_F(InstanceValidation, ARunGivesBackTheNamespaceContextItFound)
+{
+    const std::string qnames = "<xs:element name='r'><xs:complexType><xs:sequence>"
+                               "<xs:element name='q' type='xs:QName' maxOccurs='2'/></xs:sequence>"
+                               "</xs:complexType></xs:element>";
+    const std::string root = "<r xmlns='urn:t' xmlns:p='urn:p'>";
+    QoXMLData* caller = Load(std::string(QO_SOURCE_DIR) + "/resources/ystream/XMLSchema.xsd");
+    ASSERT_NE(caller, nullptr);
+    for (const char* body : {"<q>p:a</q>", "<q>p:a</q><q>none:b</q>"})
+    {
+        validator->SetInstanceNamespaceContext(caller);
+        const Verdict v = Run(qnames, root + body + "</r>");
+        EXPECT_EQ(validator->GetInstanceNamespaceContext(), caller) << body << ": kind " << v.kind;
+        validator->SetInstanceNamespaceContext(nullptr);
+        const Verdict again = Validate();
+        EXPECT_EQ(again.kind, v.kind) << body;
+        EXPECT_EQ(validator->GetInstanceNamespaceContext(), nullptr) << body;
+        validator->Reset();
+    }
+}
+
 TEST_F(InstanceValidation, HostileInstancesEndWithARecord)
 {
     // 10,000 levels: the scanner refuses the document before anything is validated.
