@@ -899,18 +899,30 @@ void QoXMLVal_ComplexTypeDefinitionImpl::CheckComponentConstraints()
         Raise(k_Schema_ct_props_correct, u"1", contentType, __LINE__);
     if (AsSimpleType(baseType) && derivationMethod == DerivationRestriction)
         Raise(k_Schema_ct_props_correct, u"2", baseType, __LINE__);
+    if (!baseChainEnds)
     {
         // A circle through this type is its own fault; one elsewhere on the chain is reported by
-        // the types on it, so the walk stops at the first type met again.
+        // the types on it, so the walk stops at the first type met again. A walk that reaches the
+        // end, or a type whose chain is known to end, marks every type it passed: a chain of n
+        // types costs n steps in all, not n for each.
         std::unordered_set<const void*> seen{this};
-        for (const QoXMLVal_ComplexTypeDefinitionImpl* at = base; at && seen.size() < baseChainLimit;
+        std::vector<QoXMLVal_ComplexTypeDefinitionImpl*> passed{this};
+        bool ends = true;
+        for (QoXMLVal_ComplexTypeDefinitionImpl* at = base; at && !at->baseChainEnds;
              at = AsComplexType(at->baseType))
         {
             if (at == this)
                 Raise(k_Schema_ct_props_correct, u"3", name, __LINE__);
-            if (!seen.insert(at).second)
+            if (!seen.insert(at).second || seen.size() >= baseChainLimit)
+            {
+                ends = false;
                 break;
+            }
+            passed.push_back(at);
         }
+        if (ends)
+            for (QoXMLVal_ComplexTypeDefinitionImpl* t : passed)
+                t->baseChainEnds = true;
     }
     bool idSeen = false;
     for (const QoSymbol& u : SetMembers(attributeUses))

@@ -111,6 +111,8 @@ public:
 
     uint32_t derivationMethod = 0;
     uint8_t flags = FlagComplexContent;
+    // The chain of base types from here was walked to its end with no circle on it.
+    bool baseChainEnds = false;
     std::vector<QoSymbol> localAttributeUses; // uses and group references, prohibited ones not
     QoSymbol attributeUses;
     QoSymbol attributeWildcard;

@@ -472,9 +472,16 @@ void QoXMLVal_ElementDeclarationImpl::ResolveReferences()
     if (!typeDefinition.GetPointer())
         typeDefinition = schemaValidator->LookUpQName(GetSchema(), node, QoSymbol(u"anyType"),
                                                       XSDNamespaceSymbol(), SymbolSpaceTypes, true);
+    // A named type is resolved by the schema's own pass over its globals: resolving it from here
+    // nests once per element of the next type, and a chain of types whose content names an element of
+    // the next type ran out of stack.
     for (const QoSymbol* held : {&annotation, &typeDefinition})
         if (held->GetPointer() && held->IsKindOf(GetSchemaComponentClass()))
-            static_cast<QoXMLVal_SchemaComponentImpl*>(held->GetPointer())->ResolveReferences();
+        {
+            auto* c = static_cast<QoXMLVal_SchemaComponentImpl*>(held->GetPointer());
+            if (held != &typeDefinition || !c->IsGlobal())
+                c->ResolveReferences();
+        }
     if (head && !reachesHeadCircle)
         head->RegisterSubstitutionMember(this);
 }
@@ -484,9 +491,14 @@ void QoXMLVal_ElementDeclarationImpl::PropagateMark(bool mark)
     if (phaseFlags & PhaseMarked)
         return;
     phaseFlags |= PhaseMarked;
+    // A named type is marked by the schema's pass over its globals, as in the resolution.
     for (const QoSymbol* held : {&annotation, &localType, &typeDefinition})
         if (held->GetPointer() && held->IsKindOf(GetSchemaComponentClass()))
-            static_cast<QoXMLVal_SchemaComponentImpl*>(held->GetPointer())->PropagateMark(mark);
+        {
+            auto* c = static_cast<QoXMLVal_SchemaComponentImpl*>(held->GetPointer());
+            if (held != &typeDefinition || !c->IsGlobal())
+                c->PropagateMark(mark);
+        }
 }
 
 void QoXMLVal_ElementDeclarationImpl::CheckRepresentationConstraints()
@@ -514,9 +526,14 @@ void QoXMLVal_ElementDeclarationImpl::CheckRepresentationConstraints()
     if (localType.GetPointer() && node->FindAttribute(u"type"))
         Raise(k_Schema_src_element, u"3", QoSymbol(), __LINE__);
     CheckComponentConstraints();
+    // A named type is checked by the schema's pass over its globals, as in the resolution.
     for (const QoSymbol* held : {&typeDefinition, &annotation})
         if (held->GetPointer() && held->IsKindOf(GetSchemaComponentClass()))
-            static_cast<QoXMLVal_SchemaComponentImpl*>(held->GetPointer())->CheckRepresentationConstraints();
+        {
+            auto* c = static_cast<QoXMLVal_SchemaComponentImpl*>(held->GetPointer());
+            if (held != &typeDefinition || !c->IsGlobal())
+                c->CheckRepresentationConstraints();
+        }
 }
 
 void QoXMLVal_ElementDeclarationImpl::CheckComponentConstraints()
@@ -662,6 +679,14 @@ void QoXMLVal_ElementDeclarationImpl::RegisterSubstitutionMember(QoXMLVal_Elemen
         if (resolving && resolving != own)
             resolving->substitutionGroups[key].SetInsert(held, true);
     };
+    // Membership follows derivation, so the types on both sides are resolved first (a named type is
+    // otherwise left to the schema's pass over its globals).
+    auto resolveType = [](const QoSymbol& type)
+    {
+        if (type.GetPointer() && type.IsKindOf(GetSchemaComponentClass()))
+            static_cast<QoXMLVal_SchemaComponentImpl*>(type.GetPointer())->ResolveReferences();
+    };
+    resolveType(member->typeDefinition);
     // The walk follows the member's own chain of heads, so every r is one of its heads; it ends at
     // the member itself, at a declaration without a head, or where it meets a declaration again.
     std::unordered_set<const void*> seen;
@@ -673,6 +698,7 @@ void QoXMLVal_ElementDeclarationImpl::RegisterSubstitutionMember(QoXMLVal_Elemen
             registerUnder(r);
             break;
         }
+        resolveType(r->typeDefinition);
         if (!(r->disallowedSubstitutions & DerivationSubstitution) &&
             IsDerivationAllowed(member->typeDefinition, r->typeDefinition, r->disallowedSubstitutions, 0))
             registerUnder(r);

@@ -157,3 +157,49 @@ TEST_F(HostileSchemas, OccurrenceProductsBeyond32Bits)
     // 65536 * 65536 * 2 saturates likewise; the minimum stays 0.
     EXPECT_EQ(range(u"d"), std::make_pair(0u, OCCURS_UNBOUNDED));
 }
+
+// Long chains of named types, each naming the next: as the base of an extension or a restriction,
+// and as the type of the one element of its content (whose resolution, marking and checks used to
+// nest once per link and ran out of stack at a few thousand). Each loads, in time linear in the chain.
+TEST_F(HostileSchemas, ChainsOfNamedTypes)
+{
+    constexpr int links = 5000;
+    struct Chain
+    {
+        const char* what;
+        std::string (*link)(const std::string& name, const std::string& next);
+        const char* end;
+    };
+    const Chain chains[] = {
+        {"complex extensions",
+         [](const std::string& name, const std::string& next)
+         {
+             return "<xs:complexType name='" + name + "'><xs:complexContent><xs:extension base='" + next +
+                    "'/></xs:complexContent></xs:complexType>";
+         },
+         "xs:anyType"},
+        {"simple restrictions",
+         [](const std::string& name, const std::string& next)
+         { return "<xs:simpleType name='" + name + "'><xs:restriction base='" + next + "'/></xs:simpleType>"; },
+         "xs:string"},
+        {"element types",
+         [](const std::string& name, const std::string& next)
+         {
+             return "<xs:complexType name='" + name + "'><xs:sequence><xs:element name='x' type='" + next +
+                    "'/></xs:sequence></xs:complexType>";
+         },
+         "xs:string"},
+    };
+    for (const Chain& chain : chains)
+    {
+        std::string body;
+        for (int i = 0; i < links; ++i)
+            body += chain.link(Name("c", i), i + 1 < links ? "t:" + Name("c", i + 1) : std::string(chain.end));
+        EXPECT_EQ(Outcome(body), std::make_pair(int32_t{0}, std::string())) << chain.what;
+    }
+    // The same extension chain closed into a circle at its far end is refused.
+    std::string circle;
+    for (int i = 0; i < links; ++i)
+        circle += chains[0].link(Name("c", i), "t:" + Name("c", (i + 1) % links));
+    EXPECT_EQ(Outcome(circle).first, k_Schema_ct_props_correct);
+}
