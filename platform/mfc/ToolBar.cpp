@@ -1323,7 +1323,8 @@ BOOL CMFCToolBar::QoWriteButtons(const std::u16string& path,
            store.Write(u"Buttons", archive.Bytes().data(), UINT(archive.Bytes().size()));
 }
 
-BOOL CMFCToolBar::QoReadButtons(const std::u16string& path, std::vector<std::unique_ptr<CMFCToolBarButton>>& buttons)
+BOOL CMFCToolBar::QoReadButtons(const std::u16string& path,
+                                std::vector<std::unique_ptr<CMFCToolBarButton>>& buttons)
 {
     CSettingsStore store(FALSE, TRUE);
     std::vector<BYTE> bytes;

@@ -319,7 +319,8 @@ protected:
     // nothing (FALSE, the list untouched).
     static BOOL QoWriteButtons(const std::u16string& path,
                                const std::vector<std::unique_ptr<CMFCToolBarButton>>& buttons);
-    static BOOL QoReadButtons(const std::u16string& path, std::vector<std::unique_ptr<CMFCToolBarButton>>& buttons);
+    static BOOL QoReadButtons(const std::u16string& path,
+                              std::vector<std::unique_ptr<CMFCToolBarButton>>& buttons);
     // The bar's buttons become these, and show.
     void QoReplaceButtons(std::vector<std::unique_ptr<CMFCToolBarButton>> buttons);
 

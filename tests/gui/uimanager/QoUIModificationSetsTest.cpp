@@ -158,7 +158,8 @@ protected:
         for (const std::string& title : Titles(frame->menuBar))
         {
             contents.push_back(title + ":");
-            const std::vector<std::string> items = Items(frame->menuBar, std::u16string(title.begin(), title.end()));
+            const std::vector<std::string> items =
+                Items(frame->menuBar, std::u16string(title.begin(), title.end()));
             contents.insert(contents.end(), items.begin(), items.end());
         }
         return contents;

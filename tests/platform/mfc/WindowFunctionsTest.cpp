@@ -147,10 +147,8 @@ TEST_F(WindowFunctionsTest, SetRedrawOfAChildLeavesItsParentsFreeze)
         const char* order;
         std::vector<std::pair<CWnd*, BOOL>> steps;
     } cases[] = {
-        {"child within parent",
-         {{&top, FALSE}, {&child, FALSE}, {&child, TRUE}, {&top, TRUE}}},
-        {"parent within child",
-         {{&child, FALSE}, {&top, FALSE}, {&top, TRUE}, {&child, TRUE}}},
+        {"child within parent", {{&top, FALSE}, {&child, FALSE}, {&child, TRUE}, {&top, TRUE}}},
+        {"parent within child", {{&child, FALSE}, {&top, FALSE}, {&top, TRUE}, {&child, TRUE}}},
         {"crossed", {{&top, FALSE}, {&child, FALSE}, {&top, TRUE}, {&child, TRUE}}},
     };
     for (const auto& c : cases)
