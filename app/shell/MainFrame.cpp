@@ -190,6 +190,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT create)
     m_wndMenuBar.CreateEx(this, TBSTYLE_FLAT,
                           WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_HIDE_INPLACE,
                           CRect(1, 1, 1, 1), kMenuBarId);
+    m_wndMenuBar.SetDefaultMenuResId(128);
     RefreshMenus(true);
     m_wndMenuBar.SaveDefaultButtons();
     if (manager != nullptr)

@@ -98,12 +98,12 @@ public:
 
     // The frame shows a menu: its kept state replaces the buttons made from the resource. False
     // when nothing is kept for it.
-    bool LoadStoredMenu(UINT menuId);
-    void StoreMenu(UINT menuId);
-    bool HasStoredMenu(UINT menuId) const { return menuStore.count(menuId) != 0; }
+    bool LoadStoredMenu(UINT menuId) { return QoShowMenuState(menuId) != FALSE; }
+    void StoreMenu(UINT menuId) { QoKeepMenuState(menuId); }
+    bool HasStoredMenu(UINT menuId) const { return QoHasMenuState(menuId) != FALSE; }
     // After a reset: every menu is made from its resource again, the shown one at once.
     void ForgetStoredMenus();
-    UINT GetShownMenu() const { return shownMenu; }
+    UINT GetShownMenu() const { return QoGetShownMenuId(); }
 
 protected:
     CMFCToolBar* QoBar() override { return this; }
@@ -112,11 +112,6 @@ protected:
 private:
     // The menu's buttons made from its resource; false when there is no such menu.
     bool LoadFromResource(UINT menuId);
-
-    // The platform keeps a menu bar's state per menu handle; the frame here loads its menus afresh
-    // from the resources, so the state is kept per menu resource.
-    std::map<UINT, std::vector<std::unique_ptr<CMFCToolBarButton>>> menuStore;
-    UINT shownMenu = 0;
 };
 
 class QoUIToolBarMenuButton : public CMFCToolBarMenuButton

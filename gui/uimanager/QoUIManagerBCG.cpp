@@ -662,11 +662,14 @@ bool QoUIManagerBCG::SelectModificationSet(const QoString* name, bool reapply, b
             return true;
         if (currentSet != nullptr)
         {
+            LeaveMaximizeMode();
             RevertTemporaryModifications();
             SaveCurrentSetState();
             MarkSetToolBars(false);
         }
     }
+    // The toolbars the user made belong to the set's state that was just saved.
+    DestroyUserToolBars();
     QoUIModificationSet* target = reapply ? currentSet : nullptr;
     if (!reapply)
     {
@@ -674,6 +677,7 @@ bool QoUIManagerBCG::SelectModificationSet(const QoString* name, bool reapply, b
         {
             currentSet = nullptr;
             LoadFrameState(nullptr);
+            UpdateMaximizeMode();
             return true;
         }
         target = FindModificationSet(*name);
@@ -689,6 +693,31 @@ bool QoUIManagerBCG::SelectModificationSet(const QoString* name, bool reapply, b
     return true;
 }
 
+void QoUIManagerBCG::DestroyUserToolBars()
+{
+    auto* frame = dynamic_cast<CMDIFrameWndEx*>(mainFrame);
+    if (frame == nullptr || frame->GetSafeHwnd() == nullptr)
+        return;
+    frame->DestroyUserToolbars();
+    frame->RecalcLayout();
+}
+
+void QoUIManagerBCG::LeaveMaximizeMode()
+{
+    if (QoUIMenuBar* menuBar = FindMenuBar(menuBarId))
+        menuBar->SetMaximizeMode(FALSE, nullptr, TRUE);
+}
+
+void QoUIManagerBCG::UpdateMaximizeMode()
+{
+    QoUIMenuBar* menuBar = FindMenuBar(menuBarId);
+    if (menuBar == nullptr)
+        return;
+    bool maximized = false;
+    CWnd* child = GetActiveChildFrame(&maximized);
+    menuBar->SetMaximizeMode(maximized ? TRUE : FALSE, maximized ? child : nullptr, TRUE);
+}
+
 QoString QoUIManagerBCG::KeyboardSection() const
 {
     // The workspace's section, named without its final separator.
@@ -698,7 +727,16 @@ QoString QoUIManagerBCG::KeyboardSection() const
 
 void QoUIManagerBCG::ActivateModificationSet(QoUIModificationSet* set, bool forceLoad)
 {
+    const bool wasBusy = busy;
+    busy = true;
+    LeaveMaximizeMode();
     ApplyModificationSet(set, forceLoad);
+    // The menus as the set leaves them are what a later merge starts from.
+    if (set != nullptr)
+        if (QoUIMenuBar* menuBar = FindMenuBar(menuBarId))
+            SaveMenuBarState(menuBar, set->name);
+    UpdateMaximizeMode();
+    busy = wasBusy;
 }
 
 void QoUIManagerBCG::ApplyModificationSet(QoUIModificationSet* set, bool forceLoad)
@@ -764,7 +802,21 @@ bool QoUIManagerBCG::MergeModifications(const QoString& setName, const QoUIModif
         ApplyToolBarItemModifications(applying, false, true);
         QoUIMenuBar* menuBar = FindMenuBar(menuBarId);
         if (refreshMenuBar && menuBar != nullptr)
+        {
+            const QoString current = currentSet != nullptr ? currentSet->name : QoString();
+            SetMenuBarRedraw(menuBar, false);
+            if (QoUIViewEntry* entry = FindViewEntry(currentView))
+            {
+                ViewMenuStep(entry);
+                // The menus as they were last saved for the set take the new modifications.
+                LoadMenuBarState(menuBar, current);
+            }
+            LeaveMaximizeMode();
             menuBar->UpdateAllMenus(applying, true);
+            UpdateMaximizeMode();
+            SaveMenuBarState(menuBar, current);
+            SetMenuBarRedraw(menuBar, true);
+        }
         MarkAllApplied(set);
     }
     return true;

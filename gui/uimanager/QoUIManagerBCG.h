@@ -204,6 +204,9 @@ public:
     void ReapplyCurrentSetToMenuBar();
     void ReapplyToolBarItems(CMFCToolBar* toolBar);
     void RevertTemporaryModifications();
+    // The toolbars the user made in the main frame are taken down and deleted; a set's own state
+    // brings its user toolbars back when it loads.
+    void DestroyUserToolBars();
     // A set from a UI description ("ImageFile", "Modifications") with its command ids and images:
     // those stored under the workspace's section and sectionName are used again (isNew false),
     // others are handed out. Null, with nothing kept, when the ids run out or the key cannot be
@@ -231,6 +234,10 @@ public:
     bool SaveFrameState(const QoString* section);
     bool LoadFrameState(const QoString* section);
     void SaveCurrentSetState();
+    // The menu bar's buttons of every menu it shows, in the state section of the set of that name
+    // (the state base for an empty name).
+    bool SaveMenuBarState(QoUIMenuBar* menuBar, const QoString& name);
+    bool LoadMenuBarState(QoUIMenuBar* menuBar, const QoString& name);
     void LoadViewEntry(QoUIViewEntry& entry);
     bool SaveViewEntry(QoUIViewEntry& entry);
     void SetViewToolBarDefaults(QoUIViewEntry& entry, const QoUIToolBarDefault* rows, size_t count);
@@ -271,6 +278,13 @@ private:
     // The per-view menu bar of a view, when menus differ per view.
     void ViewMenuStep(QoUIViewEntry* entry);
     void MarkAllApplied(QoUIModificationSet* set);
+    // The menu bar out of the maximised-child mode, and back into it when the active child frame
+    // is maximised.
+    void LeaveMaximizeMode();
+    void UpdateMaximizeMode();
+    // The registry path of the state section of a name.
+    QoString GetStatePath(const QoString& name);
+    void SetMenuBarRedraw(QoUIMenuBar* menuBar, bool on);
 
     int32_t currentView = -2;
     CWinApp* application = nullptr;

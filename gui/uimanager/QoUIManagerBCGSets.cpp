@@ -227,8 +227,10 @@ void QoUIManagerBCG::ReapplyCurrentSetToMenuBar()
                                                 modification.element->type == QoUIElementType::MenuItem))
             modification.applied = 0;
     SetMainWindowRedraw(false);
+    LeaveMaximizeMode();
     menuBar->ForgetStoredMenus();
     menuBar->UpdateAllMenus(currentSet->modifications, true);
+    UpdateMaximizeMode();
     SetMainWindowRedraw(true);
     MarkAllApplied(currentSet);
 }

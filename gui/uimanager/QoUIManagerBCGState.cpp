@@ -116,6 +116,47 @@ void QoUIManagerBCG::SaveCurrentSetState()
     workspace->SetRegistryBase(base.c_str());
 }
 
+QoString QoUIManagerBCG::GetStatePath(const QoString& name)
+{
+    // The workspace's section path while the registry base is the state section of the name.
+    const std::u16string base = workspace->GetRegistryBase();
+    workspace->SetRegistryBase(GetStateSection(name).c_str());
+    QoString path = workspace->GetRegSectionPath(u"");
+    workspace->SetRegistryBase(base.c_str());
+    return path;
+}
+
+void QoUIManagerBCG::SetMenuBarRedraw(QoUIMenuBar* menuBar, bool on)
+{
+    if (menuBar->GetSafeHwnd() == nullptr)
+        return;
+    menuBar->SendMessage(WM_SETREDRAW, on ? TRUE : FALSE, 0);
+    if (!on)
+        return;
+    menuBar->AdjustLayout();
+    menuBar->RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE);
+}
+
+bool QoUIManagerBCG::SaveMenuBarState(QoUIMenuBar* menuBar, const QoString& name)
+{
+    if (workspace == nullptr || menuBar == nullptr)
+        return false;
+    SetMenuBarRedraw(menuBar, false);
+    const bool saved = menuBar->SaveState(GetStatePath(name).c_str(), -1, UINT(-1)) != FALSE;
+    SetMenuBarRedraw(menuBar, true);
+    return saved;
+}
+
+bool QoUIManagerBCG::LoadMenuBarState(QoUIMenuBar* menuBar, const QoString& name)
+{
+    if (workspace == nullptr || menuBar == nullptr)
+        return false;
+    SetMenuBarRedraw(menuBar, false);
+    const bool loaded = menuBar->LoadState(GetStatePath(name).c_str(), -1, UINT(-1)) != FALSE;
+    SetMenuBarRedraw(menuBar, true);
+    return loaded;
+}
+
 void QoUIManagerBCG::LoadViewEntry(QoUIViewEntry& entry)
 {
     const QoString path = Joined(entry.section, entry.name.c_str());

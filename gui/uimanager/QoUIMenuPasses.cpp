@@ -86,38 +86,14 @@ bool QoUIMenuBar::LoadFromResource(UINT menuId)
 
 void QoUIMenuBar::ForgetStoredMenus()
 {
-    menuStore.clear();
-    if (shownMenu != 0)
-        LoadFromResource(shownMenu);
-}
-
-void QoUIMenuBar::StoreMenu(UINT menuId)
-{
-    std::vector<std::unique_ptr<CMFCToolBarButton>>& kept = menuStore[menuId];
-    kept.clear();
-    for (int index = 0; index < GetCount(); ++index)
-    {
-        const CMFCToolBarButton* button = GetButton(index);
-        std::unique_ptr<CMFCToolBarButton> copy(QoUICopyButton(button));
-        kept.push_back(std::move(copy));
-    }
-}
-
-bool QoUIMenuBar::LoadStoredMenu(UINT menuId)
-{
-    shownMenu = menuId;
-    const auto found = menuStore.find(menuId);
-    if (found == menuStore.end())
-        return false;
-    RemoveAllButtons();
-    for (const auto& button : found->second)
-        InsertButton(*button);
-    return true;
+    QoForgetMenuStates();
+    if (GetShownMenu() != 0)
+        LoadFromResource(GetShownMenu());
 }
 
 void QoUIMenuBar::UpdateAllMenus(QoUIModificationVec& list, bool apply)
 {
-    const UINT shown = shownMenu;
+    const UINT shown = GetShownMenu();
     if (shown != 0)
         StoreMenu(shown);
     // A bar that was never told its menu gets its own buttons back.
@@ -153,11 +129,12 @@ void QoUIMenuBar::UpdateAllMenus(QoUIModificationVec& list, bool apply)
         LoadStoredMenu(shown);
     else
     {
+        // Still no menu shown: the passes above were not showing one.
+        QoShowMenuState(0);
         RemoveAllButtons();
         for (const auto& button : before)
             InsertButton(*button);
     }
-    shownMenu = shown;
     AdjustLayout();
 }
 

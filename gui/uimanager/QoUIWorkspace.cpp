@@ -27,10 +27,15 @@ BOOL QoUIWorkspace::LoadState(LPCWSTR section)
     const BOOL result = BaseLoadState(section);
     if (QoUIManagerBCG* manager = GetUIManager())
     {
+        QoUIMenuBar* menuBar = manager->FindMenuBar(manager->GetMenuBarId());
+        // The menus of the stored layout, each under its own menu.
+        if (result && menuBar != nullptr)
+            menuBar->LoadState(GetRegSectionPath(u"").c_str(), -1, UINT(-1));
         if (manager->GetCategories().empty())
             manager->LoadCategories();
-        // The menus are pruned with the current set's list by the menu bar, which comes with the
-        // bar classes.
+        // Commands that are gone since the state was saved leave the menus.
+        if (menuBar != nullptr && manager->GetCurrentSet() != nullptr)
+            menuBar->UpdateAllMenus(manager->GetCurrentSet()->modifications, false);
         manager->LoadCategoriesAndPrune();
     }
     return result;
@@ -41,7 +46,12 @@ BOOL QoUIWorkspace::SaveState(LPCWSTR section)
     if (!loaded || !IsSavingUIState())
         return FALSE;
     PreSaveState();
-    return BaseSaveState(section);
+    const BOOL result = BaseSaveState(section);
+    // The menus go with the layout, into the section it was saved in.
+    if (QoUIManagerBCG* manager = GetUIManager(); result && manager != nullptr)
+        if (QoUIMenuBar* menuBar = manager->FindMenuBar(manager->GetMenuBarId()))
+            menuBar->SaveState(GetRegSectionPath(u"").c_str(), -1, UINT(-1));
+    return result;
 }
 
 BOOL QoUIWorkspace::BaseLoadState(LPCWSTR section)

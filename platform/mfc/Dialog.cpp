@@ -1082,13 +1082,7 @@ LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return result;
     }
     case WM_SETREDRAW:
-        if (wxWindow* host = QoGetWxWindow())
-        {
-            if (wParam == FALSE && !host->IsFrozen())
-                host->Freeze();
-            else if (wParam != FALSE && host->IsFrozen())
-                host->Thaw();
-        }
+        QoSetRedraw(QoGetWxWindow(), wParam != FALSE);
         return 0;
     case WM_NCHITTEST:
     {

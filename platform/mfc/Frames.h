@@ -228,6 +228,8 @@ public:
     // and shown; null when user toolbars are not enabled or every id is taken.
     CMFCToolBar* QoCreateUserToolBar(LPCWSTR name, UINT id = 0);
     BOOL QoDeleteUserToolBar(CMFCToolBar* bar);
+    // The customisation dialog of this frame closes, and the user toolbars go.
+    void DestroyUserToolbars();
     bool QoUserToolbarsEnabled() const { return m_firstUserToolBar != 0; }
     int QoGetUserToolBarCapacity() const
     {
@@ -255,8 +257,6 @@ protected:
 
 private:
     std::u16string UserToolBarsKey(const std::u16string& sectionPath) const;
-    // The customisation dialog of this frame closes, and the user toolbars go.
-    void DestroyUserToolbars();
 
     std::unique_ptr<CDockingManager> m_docking;
     UINT m_firstUserToolBar = 0;

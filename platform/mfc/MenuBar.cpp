@@ -1,5 +1,10 @@
 #include "platform/mfc/MenuBar.h"
 
+#include <algorithm>
+
+#include "platform/mfc/DocView.h"
+#include "platform/mfc/WinApp.h"
+
 IMPLEMENT_DYNAMIC(CMFCMenuBar, CMFCToolBar)
 
 CMFCMenuBar::CMFCMenuBar() : m_buttonClass(RUNTIME_CLASS(CMFCToolBarMenuButton)) {}
@@ -94,4 +99,97 @@ void CMFCMenuBar::QoRebuildNow()
         if (const auto* popup = dynamic_cast<const CMFCToolBarMenuButton*>(button.get()))
             menus.push_back(QoMenuItem{0, popup->m_strText, popup->m_items});
     frame->QoSetMenu(menus);
+}
+
+CMFCMenuBar::Buttons CMFCMenuBar::CopyButtons(const Buttons& buttons)
+{
+    Buttons copies;
+    for (const auto& button : buttons)
+    {
+        std::unique_ptr<CMFCToolBarButton> copy;
+        if (CCmdTarget* made = button->GetRuntimeClass()->CreateObject())
+            copy.reset(dynamic_cast<CMFCToolBarButton*>(made));
+        if (copy == nullptr)
+            copy = std::make_unique<CMFCToolBarMenuButton>();
+        copy->CopyFrom(*button);
+        copies.push_back(std::move(copy));
+    }
+    return copies;
+}
+
+void CMFCMenuBar::QoKeepMenuState(UINT menuId)
+{
+    if (menuId != 0 && menuId != UINT(-1))
+        m_menuStates[menuId] = CopyButtons(m_buttons);
+}
+
+BOOL CMFCMenuBar::QoShowMenuState(UINT menuId)
+{
+    m_shownMenuId = menuId;
+    const auto found = m_menuStates.find(menuId);
+    if (found == m_menuStates.end())
+        return FALSE;
+    QoReplaceButtons(CopyButtons(found->second));
+    return TRUE;
+}
+
+BOOL CMFCMenuBar::SaveState(LPCWSTR profileName, int index, UINT id)
+{
+    if (id != UINT(-1))
+    {
+        // A menu that is not the one shown is saved as it was kept.
+        const auto found = m_menuStates.find(id);
+        if (id != m_shownMenuId && found != m_menuStates.end())
+            return QoWriteButtons(RegistryPath(profileName, index, id), found->second);
+        return CMFCToolBar::SaveState(profileName, index, id);
+    }
+    if (m_shownMenuId == 0 && m_menuStates.empty())
+        return CMFCToolBar::SaveState(profileName, index, id);
+    if (m_shownMenuId != 0)
+        QoKeepMenuState(m_shownMenuId);
+    BOOL saved = TRUE;
+    for (const auto& [menuId, buttons] : m_menuStates)
+        saved = QoWriteButtons(RegistryPath(profileName, index, menuId), buttons) && saved;
+    return saved;
+}
+
+BOOL CMFCMenuBar::LoadState(LPCWSTR profileName, int index, UINT id)
+{
+    if (id != UINT(-1))
+    {
+        Buttons loaded;
+        if (!QoReadButtons(RegistryPath(profileName, index, id), loaded))
+            return FALSE;
+        if (m_shownMenuId == 0 || id == m_shownMenuId)
+            QoReplaceButtons(CopyButtons(loaded));
+        if (m_shownMenuId != 0)
+            m_menuStates[id] = std::move(loaded);
+        return TRUE;
+    }
+    std::vector<UINT> menus;
+    for (const auto& kept : m_menuStates)
+        menus.push_back(kept.first);
+    menus.push_back(m_shownMenuId);
+    menus.push_back(m_defaultMenuId);
+    if (CWinApp* app = AfxGetApp())
+        for (CDocTemplate* docTemplate : app->QoGetTemplates())
+            if (docTemplate != nullptr)
+                menus.push_back(docTemplate->GetResourceId());
+    std::erase(menus, 0u);
+    std::sort(menus.begin(), menus.end());
+    menus.erase(std::unique(menus.begin(), menus.end()), menus.end());
+    if (menus.empty())
+        return CMFCToolBar::LoadState(profileName, index, id);
+    BOOL any = FALSE;
+    for (UINT menuId : menus)
+    {
+        Buttons loaded;
+        if (!QoReadButtons(RegistryPath(profileName, index, menuId), loaded))
+            continue;
+        m_menuStates[menuId] = std::move(loaded);
+        any = TRUE;
+    }
+    if (any && m_shownMenuId != 0)
+        QoShowMenuState(m_shownMenuId);
+    return any;
 }

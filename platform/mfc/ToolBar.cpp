@@ -1306,27 +1306,29 @@ std::u16string CMFCToolBar::RegistryPath(LPCWSTR profileName, int index, UINT id
     return QoGetRegPath(postfix.c_str(), profileName);
 }
 
-BOOL CMFCToolBar::SaveState(LPCWSTR profileName, int index, UINT id)
+BOOL CMFCToolBar::QoWriteButtons(const std::u16string& path,
+                                 const std::vector<std::unique_ptr<CMFCToolBarButton>>& buttons)
 {
     QoButtonArchive archive;
     archive.Write(stateMagic);
-    archive.Write(uint32_t(m_buttons.size()));
-    for (const auto& button : m_buttons)
+    archive.Write(uint32_t(buttons.size()));
+    for (const auto& button : buttons)
     {
         const std::string kind = button->GetRuntimeClass()->m_lpszClassName;
         archive.Write(std::u16string(kind.begin(), kind.end()));
         button->QoSave(archive);
     }
     CSettingsStore store(FALSE, FALSE);
-    return store.CreateKey(RegistryPath(profileName, index, id).c_str()) &&
+    return store.CreateKey(path.c_str()) &&
            store.Write(u"Buttons", archive.Bytes().data(), UINT(archive.Bytes().size()));
 }
 
-BOOL CMFCToolBar::LoadState(LPCWSTR profileName, int index, UINT id)
+BOOL CMFCToolBar::QoReadButtons(const std::u16string& path,
+                                std::vector<std::unique_ptr<CMFCToolBarButton>>& buttons)
 {
     CSettingsStore store(FALSE, TRUE);
     std::vector<BYTE> bytes;
-    if (!store.Open(RegistryPath(profileName, index, id).c_str()) || !store.Read(u"Buttons", bytes))
+    if (!store.Open(path.c_str()) || !store.Read(u"Buttons", bytes))
         return FALSE;
     // The whole state or none of it: buttons of a state that does not read to its end are dropped.
     QoButtonArchive archive(std::move(bytes));
@@ -1351,11 +1353,30 @@ BOOL CMFCToolBar::LoadState(LPCWSTR profileName, int index, UINT id)
     }
     if (!archive.AtEnd())
         return FALSE;
+    buttons = std::move(loaded);
+    return TRUE;
+}
+
+void CMFCToolBar::QoReplaceButtons(std::vector<std::unique_ptr<CMFCToolBarButton>> buttons)
+{
     for (auto& button : m_buttons)
         button->OnChangeParentWnd(nullptr);
-    m_buttons = std::move(loaded);
+    m_buttons = std::move(buttons);
     for (auto& button : m_buttons)
         button->OnChangeParentWnd(this);
     QoRebuild();
+}
+
+BOOL CMFCToolBar::SaveState(LPCWSTR profileName, int index, UINT id)
+{
+    return QoWriteButtons(RegistryPath(profileName, index, id), m_buttons);
+}
+
+BOOL CMFCToolBar::LoadState(LPCWSTR profileName, int index, UINT id)
+{
+    std::vector<std::unique_ptr<CMFCToolBarButton>> loaded;
+    if (!QoReadButtons(RegistryPath(profileName, index, id), loaded))
+        return FALSE;
+    QoReplaceButtons(std::move(loaded));
     return TRUE;
 }

@@ -313,11 +313,21 @@ protected:
     void QoRebuild();
     void QoRebuildNow() override;
 
+    // The profile's key for the state of this bar ("ToolBar-<id>", the bar's control id for -1).
+    std::u16string RegistryPath(LPCWSTR profileName, int index, UINT id) const;
+    // A list of buttons under a key, in the layer's own format; reading gives the whole list or
+    // nothing (FALSE, the list untouched).
+    static BOOL QoWriteButtons(const std::u16string& path,
+                               const std::vector<std::unique_ptr<CMFCToolBarButton>>& buttons);
+    static BOOL QoReadButtons(const std::u16string& path,
+                              std::vector<std::unique_ptr<CMFCToolBarButton>>& buttons);
+    // The bar's buttons become these, and show.
+    void QoReplaceButtons(std::vector<std::unique_ptr<CMFCToolBarButton>> buttons);
+
     std::vector<std::unique_ptr<CMFCToolBarButton>> m_buttons;
     UINT m_resourceId = 0;
 
 private:
-    std::u16string RegistryPath(LPCWSTR profileName, int index, UINT id) const;
     void OnToolbarRightClick(int screenX, int screenY);
     void ShowStatusFor(int index);
 

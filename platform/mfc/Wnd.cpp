@@ -565,6 +565,7 @@ CWnd::~CWnd()
 
 void CWnd::ForgetWindow()
 {
+    m_redrawOff = false;
     QoDropWindowOverlay(this);
     QoWindowIconMessage(this, WM_DESTROY, 0, 0);
     std::lock_guard<std::mutex> lock(qo_wnd_detail::liveLock);
@@ -827,15 +828,24 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_GETICON:
         return QoWindowIconMessage(this, message, wParam, lParam);
     case WM_SETREDRAW:
-        // Off: the window's pixels stay as they are until it is on again, which repaints it.
-        if (m_host != nullptr && wParam == FALSE && !m_host->IsFrozen())
-            m_host->Freeze();
-        else if (m_host != nullptr && wParam != FALSE && m_host->IsFrozen())
-            m_host->Thaw();
+        // Off: the window's pixels stay as they are until it is on again, which repaints it. Only
+        // the window's own switch is undone: a parent's freeze is the parent's to end.
+        QoSetRedraw(m_host, wParam != FALSE);
         return 0;
     default:
         return 0;
     }
+}
+
+void CWnd::QoSetRedraw(wxWindow* host, bool on)
+{
+    if (host == nullptr || on != m_redrawOff)
+        return;
+    m_redrawOff = !on;
+    if (on)
+        host->Thaw();
+    else
+        host->Freeze();
 }
 
 LRESULT CWnd::Default()

@@ -673,6 +673,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
     virtual void PostNcDestroy() {}
+    // The window's drawing off or on, as WM_SETREDRAW asks (host: the window's toolkit window).
+    void QoSetRedraw(wxWindow* host, bool on);
     friend class QoWxWindowHost;
 
 private:
@@ -687,6 +689,9 @@ private:
     BOOL ChangeStyle(DWORD& style, int which, DWORD remove, DWORD add, UINT flags);
     void ForgetWindow();
 
+    // Whether WM_SETREDRAW switched the window's drawing off: the window's own freeze, apart from
+    // those its parents' freezes give it.
+    bool m_redrawOff = false;
     QoWxWindowHost* m_host = nullptr;
     CWnd* m_parent = nullptr;
     CWnd* m_owner = nullptr;

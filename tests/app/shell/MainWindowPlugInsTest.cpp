@@ -529,4 +529,60 @@ TEST_F(MainWindowPlugInsTest, ResetsShowTheDefaultsWithTheModificationsAgain)
     PlugInBar()->RestoreOriginalState();
     EXPECT_EQ((std::vector<UINT>{kRunCheck, kCheckSettings}), Ids(PlugInBar()));
 }
+
+// The menu bar's state goes with the window's layout: a menu merged into the document menu only,
+// while that menu shows, is there again after a restart, and the default menu keeps its own, on
+// the bar and on the window. Leaving the set takes the user's toolbar down; selecting it again
+// brings it back with the set's layout.
+TEST_F(MainWindowPlugInsTest, EachMenusStateAndTheUserToolbarsGoWithTheSet)
+{
+    Open();
+    OpenDocument();
+    ASSERT_TRUE(manager->MergeExternalModifications(
+        {},
+        ReadList(u"<List>"
+                 u"<Modification><Action>Add</Action><UIElement type='Menu' ID='129' Name='Extra' Place='2'/>"
+                 u"</Modification>"
+                 u"<Modification><Action>Add</Action>"
+                 u"<UIElement type='MenuItem' ID='32901' Name='Only here' Parent=':Extra' MenuID='129'/>"
+                 u"</Modification></List>"),
+        true, true, true));
+    QoPumpFor(20);
+    const std::vector<std::string> documentTitles = Titles(MenuBar());
+    ASSERT_EQ("Extra", documentTitles.at(2));
+    const std::vector<std::string> documentShown = ShownMenus(frame);
+    CloseDocument();
+    const std::vector<std::string> defaultTitles = Titles(MenuBar());
+    const std::vector<std::string> defaultShown = ShownMenus(frame);
+    ASSERT_EQ(nullptr, Popup(MenuBar(), u"Extra"));
+    CMFCToolBar* mine = frame->QoCreateUserToolBar(u"Mine");
+    ASSERT_NE(nullptr, mine);
+    const UINT mineId = UINT(mine->GetDlgCtrlID());
+    QoPumpFor(20);
+
+    Restart();
+    EXPECT_EQ(defaultTitles, Titles(MenuBar()));
+    EXPECT_EQ(defaultShown, ShownMenus(frame));
+    OpenDocument();
+    EXPECT_EQ(documentTitles, Titles(MenuBar()));
+    EXPECT_EQ((std::vector<std::string>{"32901:Only here"}), Items(MenuBar(), u"Extra"));
+    EXPECT_EQ(documentShown, ShownMenus(frame));
+    CloseDocument();
+    EXPECT_EQ(defaultTitles, Titles(MenuBar())) << "the default menu again";
+    ASSERT_EQ(0u, BarLine(frame, mineId).find("toolbar\t" + std::to_string(mineId) + "\t1\t"))
+        << BarLine(frame, mineId);
+
+    const QoString none;
+    const QoString global(u"GlobalView");
+    ASSERT_TRUE(manager->SelectModificationSet(&none, false, false));
+    QoPumpFor(20);
+    EXPECT_EQ("", BarLine(frame, mineId)) << "gone with the set";
+    ASSERT_TRUE(manager->SelectModificationSet(&global, false, false));
+    QoPumpFor(20);
+    EXPECT_EQ(0u, BarLine(frame, mineId).find("toolbar\t" + std::to_string(mineId) + "\t1\t"))
+        << BarLine(frame, mineId);
+    EXPECT_EQ(defaultTitles, Titles(MenuBar()));
+    OpenDocument();
+    EXPECT_EQ(documentTitles, Titles(MenuBar())) << "the set's menus";
+}
 } // namespace main_window_plugins_test

@@ -57,6 +57,7 @@ protected:
             return -1;
         EnableDocking(CBRS_ALIGN_ANY);
         menuBar.CreateEx(this);
+        menuBar.SetDefaultMenuResId(128);
         return 0;
     }
     void OnCommandOfTheBars() {}
@@ -148,6 +149,20 @@ protected:
         EXPECT_TRUE(manager->CreateToolBar(frame, nullptr, QoString(u"Bar"), id, 0, buttons.data(),
                                            buttons.size(), 0, nullptr, true, nullptr));
         return manager->FindToolBar(id);
+    }
+    // What a menu shows: its titles, then each popup's title and items.
+    std::vector<std::string> Contents(UINT menu)
+    {
+        ShowMenu(menu);
+        std::vector<std::string> contents = Titles(frame->menuBar);
+        for (const std::string& title : Titles(frame->menuBar))
+        {
+            contents.push_back(title + ":");
+            const std::vector<std::string> items =
+                Items(frame->menuBar, std::u16string(title.begin(), title.end()));
+            contents.insert(contents.end(), items.begin(), items.end());
+        }
+        return contents;
     }
     void StartWithHost()
     {
@@ -614,6 +629,91 @@ TEST_F(QoUIModificationSetsTest, ResetsShowTheDefaultsWithTheModificationsAgain)
     EXPECT_EQ((std::vector<UINT>{32873, 0, 32875, 32900}), Ids(main));
     ShowMenu(129);
     EXPECT_EQ("Extra", Titles(bar).at(1)) << "the other menu keeps them too";
+}
+
+// The menu bar's state is saved with the set after a merge and reloaded after a restart, whichever
+// menu shows when it loads: a popup added to the document menu only stays there, and the default
+// menu keeps its own buttons.
+TEST_F(QoUIModificationSetsTest, TheMenuBarsStateComesBackUnderEachMenuAfterARestart)
+{
+    const QoUIModificationVec list = ReadList(
+        u"<List>"
+        u"<Modification><Action>Add</Action><UIElement type='Menu' ID='129' Name='Plug' Place='2'/>"
+        u"</Modification>"
+        u"<Modification><Action>Add</Action>"
+        u"<UIElement type='MenuItem' ID='32901' Name='Only here' Parent=':Plug' MenuID='129'/></Modification>"
+        u"<Modification><Action>Hide</Action><UIElement type='MenuItem' ID='32860'/></Modification>"
+        u"</List>");
+    for (const UINT shownAtStart : {128u, 129u})
+    {
+        SCOPED_TRACE(testing::Message() << "shown at the start: " << shownAtStart);
+        Restart();
+        QoUIDeleteKeyTree(manager->GetWorkspace()->GetRegSectionPath(u""));
+        manager->Start(3, nullptr);
+        // Merged while the document menu shows.
+        ShowMenu(129);
+        ASSERT_TRUE(manager->MergeExternalModifications({}, list, true, true, true));
+        const std::vector<std::string> defaultMenu = Contents(128);
+        const std::vector<std::string> documentMenu = Contents(129);
+        ASSERT_EQ("Plug", documentMenu.at(2));
+        ASSERT_EQ("&View", defaultMenu.at(1));
+        ShowMenu(129);
+        manager->SaveUIState();
+
+        Restart();
+        ShowMenu(shownAtStart);
+        manager->Start(3, nullptr);
+        EXPECT_EQ(shownAtStart == 128 ? defaultMenu : documentMenu, Contents(shownAtStart));
+        const UINT other = shownAtStart == 128 ? 129 : 128;
+        EXPECT_EQ(other == 128 ? defaultMenu : documentMenu, Contents(other));
+    }
+}
+
+// A merge starts from the menu bar's state saved with the set: what changed in the shown menu since
+// then is not carried on.
+TEST_F(QoUIModificationSetsTest, AMergeStartsFromTheSavedMenuBarState)
+{
+    manager->Start(3, nullptr);
+    ShowMenu(129);
+    QoUIMenuBar& bar = frame->menuBar;
+    const std::vector<std::string> titles = Titles(bar);
+    ASSERT_EQ("&Help", titles.back());
+    bar.RemoveButton(bar.GetCount() - 1);
+    ASSERT_TRUE(manager->MergeExternalModifications(
+        {},
+        ReadList(u"<List><Modification><Action>Add</Action>"
+                 u"<UIElement type='MenuItem' ID='32901' Name='New' Parent=':Help'/></Modification>"
+                 u"</List>"),
+        true, true, true));
+    EXPECT_EQ(titles, Titles(bar));
+    EXPECT_TRUE(HasItem(bar, u"&Help", 32901));
+    // The merge saved what it made.
+    bar.RemoveButton(0);
+    EXPECT_TRUE(manager->LoadMenuBarState(&bar, QoString(u"GlobalView")));
+    EXPECT_EQ(titles, Titles(bar));
+    EXPECT_TRUE(HasItem(bar, u"&Help", 32901));
+}
+
+// Leaving a set takes the user's toolbars down; the set's own come back with its state.
+TEST_F(QoUIModificationSetsTest, SelectingASetReplacesTheUserToolBars)
+{
+    ASSERT_TRUE(frame->InitUserToolbars(nullptr, 59432, 59441));
+    manager->Start(3, nullptr);
+    ASSERT_NE(nullptr, frame->QoCreateUserToolBar(u"Mine", 59432));
+    const QoString none;
+    const QoString global(u"GlobalView");
+    ASSERT_TRUE(manager->SelectModificationSet(&none, false, false));
+    EXPECT_EQ(nullptr, frame->GetUserToolBarByIndex(0)) << "gone with the set";
+    ASSERT_NE(nullptr, frame->QoCreateUserToolBar(u"Other", 59433));
+    ASSERT_TRUE(manager->SelectModificationSet(&global, false, false));
+    EXPECT_EQ(nullptr, frame->GetUserToolBarByIndex(1)) << "made without a set";
+    CMFCToolBar* mine = frame->GetUserToolBarByIndex(0);
+    ASSERT_NE(nullptr, mine) << "the set's own";
+    EXPECT_EQ(u"Mine", mine->QoGetWindowText());
+    EXPECT_TRUE(mine->IsVisible());
+    // The same set again reloads nothing.
+    ASSERT_TRUE(manager->SelectModificationSet(&global, false, false));
+    EXPECT_EQ(mine, frame->GetUserToolBarByIndex(0));
 }
 
 // The button images of a plug-in: Adwaita's icons joined into a strip by ImageMagick; each button

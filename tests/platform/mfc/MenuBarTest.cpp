@@ -6,7 +6,10 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 
+#include "platform/mfc/DocView.h"
+#include "platform/mfc/Frames.h"
 #include "platform/mfc/MenuBar.h"
+#include "platform/mfc/WinApp.h"
 #include "platform/mfc/SettingsStore.h"
 #include "platform/win32/Registry.h"
 #include "tests/platform/mfc/BarsTestSupport.h"
@@ -158,6 +161,120 @@ TEST_F(MenuBarTest, ChangesWithinADeferredLayoutGiveTheFrameOneMenuBar)
     EXPECT_EQ(std::vector<std::string>{"Window"}, MenuLabels(Shown()));
     EXPECT_TRUE(bar.RestoreOriginalState()) << "the default menu stays the first one";
     EXPECT_EQ((std::vector<std::string>{"File", "Edit"}), MenuLabels(Shown()));
+}
+
+// The default menu (128) and a document menu (129) that the frame switches between: each menu's
+// buttons, changed while it shows, come back to that menu whichever one shows when the state is
+// loaded, in a bar made afresh as after a restart.
+std::vector<std::string> ButtonTexts(const CMFCMenuBar& menuBar)
+{
+    std::vector<std::string> texts;
+    for (int index = 0; index < menuBar.GetCount(); ++index)
+        texts.push_back(Utf8(menuBar.GetButton(index)->m_strText));
+    return texts;
+}
+
+// "&File", "&Edit", "&Window".
+HMENU DocumentMenu()
+{
+    HMENU menu = TestMenu();
+    AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(CreatePopupMenu()), u"&Window");
+    return menu;
+}
+
+void ShowMenu(CMFCMenuBar& menuBar, UINT id)
+{
+    HMENU made = id == 128 ? TestMenu() : DocumentMenu();
+    menuBar.CreateFromMenu(made, id == 128);
+    DestroyMenu(made);
+    menuBar.QoShowMenuState(id);
+}
+
+TEST_F(MenuBarTest, EachMenuKeepsItsOwnStateThroughSavingAndLoading)
+{
+    const char16_t* profile = u"Software\\Morvane Tests\\Menus\\GlobalView";
+    // The document menu is known by its template, as in the program.
+    CWinApp app(u"MenuBarTest");
+    app.AddDocTemplate(new CMultiDocTemplate(129, RUNTIME_CLASS(CDocument), RUNTIME_CLASS(CMDIChildWnd),
+                                             RUNTIME_CLASS(CView)));
+    const std::vector<std::string> defaultState{"&Edit"};
+    const std::vector<std::string> documentState{"&File", "&Window"};
+    // Saved while the document menu shows, after the default menu was changed and left.
+    bar.SetDefaultMenuResId(128);
+    ShowMenu(bar, 128);
+    bar.RemoveButton(0);
+    bar.QoKeepMenuState(128);
+    ShowMenu(bar, 129);
+    bar.RemoveButton(1);
+    ASSERT_TRUE(bar.SaveState(profile));
+    EXPECT_EQ(documentState, ButtonTexts(bar)) << "saving leaves the bar as it is";
+
+    const struct
+    {
+        UINT shownAtLoad;
+        UINT shownAfter;
+    } cases[] = {{128, 129}, {129, 128}, {128, 128}, {129, 129}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "loaded under " << c.shownAtLoad << ", then " << c.shownAfter);
+        CMFCMenuBar fresh;
+        ASSERT_TRUE(fresh.Create(frame, AFX_DEFAULT_TOOLBAR_STYLE, AFX_IDW_MENUBAR + 1));
+        fresh.SetDefaultMenuResId(128);
+        ShowMenu(fresh, c.shownAtLoad);
+        ASSERT_TRUE(fresh.LoadState(profile));
+        EXPECT_EQ(c.shownAtLoad == 128 ? defaultState : documentState, ButtonTexts(fresh));
+        ShowMenu(fresh, c.shownAfter);
+        EXPECT_EQ(c.shownAfter == 128 ? defaultState : documentState, ButtonTexts(fresh));
+        fresh.DestroyWindow();
+    }
+}
+
+TEST_F(MenuBarTest, OneMenusStateIsSavedAndLoadedByItsId)
+{
+    const char16_t* profile = u"Software\\Morvane Tests\\Menus\\One";
+    ShowMenu(bar, 128);
+    bar.RemoveButton(1);
+    bar.QoKeepMenuState(128);
+    ShowMenu(bar, 129);
+    // The default menu's kept buttons, not those that show.
+    ASSERT_TRUE(bar.SaveState(profile, -1, 128));
+    ShowMenu(bar, 128);
+    EXPECT_EQ(std::vector<std::string>{"&File"}, ButtonTexts(bar));
+    bar.QoForgetMenuStates();
+    ShowMenu(bar, 129);
+    ASSERT_TRUE(bar.LoadState(profile, -1, 128));
+    EXPECT_EQ((std::vector<std::string>{"&File", "&Edit", "&Window"}), ButtonTexts(bar))
+        << "another menu's state waits for its menu";
+    ShowMenu(bar, 128);
+    EXPECT_EQ(std::vector<std::string>{"&File"}, ButtonTexts(bar));
+}
+
+TEST_F(MenuBarTest, AMenuWhoseStateDoesNotReadKeepsItsButtons)
+{
+    const char16_t* profile = u"Software\\Morvane Tests\\Menus\\Broken";
+    bar.SetDefaultMenuResId(128);
+    ShowMenu(bar, 128);
+    bar.RemoveButton(0);
+    bar.QoKeepMenuState(128);
+    ShowMenu(bar, 129);
+    bar.RemoveButton(0);
+    ASSERT_TRUE(bar.SaveState(profile));
+    {
+        CSettingsStore store(FALSE, FALSE);
+        const BYTE garbage[] = {1, 2, 3};
+        ASSERT_TRUE(store.CreateKey(u"Software\\Morvane Tests\\Menus\\Broken\\ToolBar-129"));
+        ASSERT_TRUE(store.Write(u"Buttons", garbage, sizeof garbage));
+    }
+    CMFCMenuBar fresh;
+    ASSERT_TRUE(fresh.Create(frame, AFX_DEFAULT_TOOLBAR_STYLE, AFX_IDW_MENUBAR + 1));
+    fresh.SetDefaultMenuResId(128);
+    ShowMenu(fresh, 129);
+    EXPECT_TRUE(fresh.LoadState(profile)) << "the default menu was read";
+    EXPECT_EQ((std::vector<std::string>{"&File", "&Edit", "&Window"}), ButtonTexts(fresh));
+    ShowMenu(fresh, 128);
+    EXPECT_EQ(std::vector<std::string>{"&Edit"}, ButtonTexts(fresh));
+    EXPECT_FALSE(fresh.LoadState(u"Software\\Morvane Tests\\Menus\\Nothing"));
+    fresh.DestroyWindow();
 }
 
 TEST_F(MenuBarTest, TheProgramsMainMenu)

@@ -138,6 +138,35 @@ TEST_F(WindowFunctionsTest, SetRedrawFreezesAndThawsTheWindow)
     EXPECT_FALSE(child.QoGetWxWindow()->IsFrozen());
 }
 
+// A window's own switch and its parent's are apart: switching the child on within the parent's off
+// time leaves the parent's freeze to the parent, in either order.
+TEST_F(WindowFunctionsTest, SetRedrawOfAChildLeavesItsParentsFreeze)
+{
+    const struct
+    {
+        const char* order;
+        std::vector<std::pair<CWnd*, BOOL>> steps;
+    } cases[] = {
+        {"child within parent", {{&top, FALSE}, {&child, FALSE}, {&child, TRUE}, {&top, TRUE}}},
+        {"parent within child", {{&child, FALSE}, {&top, FALSE}, {&top, TRUE}, {&child, TRUE}}},
+        {"crossed", {{&top, FALSE}, {&child, FALSE}, {&top, TRUE}, {&child, TRUE}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.order);
+        for (size_t i = 0; i < c.steps.size(); ++i)
+        {
+            c.steps[i].first->SendMessage(WM_SETREDRAW, c.steps[i].second);
+            // Frozen while either switch that covers the child is off.
+            bool topOff = false, childOff = false;
+            for (size_t j = 0; j <= i; ++j)
+                (c.steps[j].first == &top ? topOff : childOff) = c.steps[j].second == FALSE;
+            EXPECT_EQ(topOff, top.QoGetWxWindow()->IsFrozen()) << i;
+            EXPECT_EQ(topOff || childOff, child.QoGetWxWindow()->IsFrozen()) << i;
+        }
+    }
+}
+
 std::vector<UINT_PTR> fired;
 void OnThreadTimer(HWND window, UINT message, UINT_PTR id, DWORD)
 {
