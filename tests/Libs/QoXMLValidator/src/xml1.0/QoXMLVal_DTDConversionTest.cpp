@@ -12,6 +12,7 @@
 #include <libxml/valid.h>
 #include <libxml/xmlschemas.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -26,16 +27,21 @@
 #include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorInfoImpl.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_DTDGeneration.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLValidatorSymbolSpace.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ContentQueries.h"
+#include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_AttlistDecl.h"
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_DTDConversion.h"
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_EntityDecl.h"
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_XMLValidator.h"
+#include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_elementdecl.h"
 #include "Libs/qocore/QoString.h"
 #include "Libs/xmldata/src/QoIODefaultEventHandler.h"
 #include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLScannerDriver.h"
 #include "io/store/QoXMLCatalog.h"
 #include "io/store/QoXMLFileStorage.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TempFolder.h"
+#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
 
 namespace dtdconversiontest
 {
@@ -135,8 +141,10 @@ struct Libxml2Schema
 // A DTD file read by the project as a DTD document, and its entry object.
 struct LoadedDTD
 {
-    explicit LoadedDTD(const std::string& file)
-        : catalog{nullptr, true}, storage(&catalog, nullptr, nullptr, &QoIODefaultEventHandler::Instance()),
+    // Modules named by public identifier are found through the system's catalogs when asked for.
+    explicit LoadedDTD(const std::string& file, bool catalogs = false)
+        : catalog{nullptr, true},
+          storage(catalogs ? &catalog : nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance()),
           facade(&storage, 52)
     {
         const QoString location = QoString::FromUTF8(file);
@@ -191,7 +199,386 @@ std::vector<std::string> Generate(const QoSymbol& doctype, bool schema, int32_t 
     return out;
 }
 
-TEST(DTDConversion, Dump)
+// The replacement texts of the general entities, by name.
+std::map<std::string, std::string> EntityTexts(const QoSymbol& doctype)
+{
+    std::map<std::string, std::string> out;
+    for (const QoSymbol& m : SymbolMembers(GetDTDDeclarations(doctype, u"/GEDecl")))
+        if (const QoXMLVal_EntityDeclImpl* e = GetEntityDecl(m))
+            out[U8(e->GetNameSymbol())] = e->IsInternal() ? U8(e->GetReplacementText())
+                                                          : "external " + U8(e->GetPublicLiteral()) + " " +
+                                                                U8(e->GetSystemLiteral());
+    return out;
+}
+
+// Element name to its content type and attribute definitions ("name type default value").
+std::map<std::string, std::string> Declarations(const QoSymbol& doctype)
+{
+    std::map<std::string, std::string> out;
+    for (const QoSymbol& m : SymbolMembers(GetDTDDeclarations(doctype, u"/elementdecl")))
+        if (const QoXMLVal_elementdeclImpl* e = GetElementDecl(m))
+        {
+            std::string line = std::to_string(e->GetContentType());
+            std::vector<std::u16string> names;
+            e->GetElementNames(names);
+            std::sort(names.begin(), names.end());
+            for (const std::u16string& n : names)
+                line += " " + QoString(n.c_str()).ToUTF8String();
+            std::vector<std::string> attributes;
+            for (const QoSymbol& a : e->GetAttributeDeclList())
+                if (const QoXMLVal_AttlistDeclImpl* d = GetAttlistDecl(a))
+                    attributes.push_back(U8(d->GetNameSymbol()) + " " + std::to_string(d->GetType()) + " " +
+                                         std::to_string(d->GetDefaultKind()) + " " + U8(d->GetDefaultValue()));
+            std::sort(attributes.begin(), attributes.end());
+            for (const std::string& a : attributes)
+                line += " [" + a + "]";
+            out[U8(e->GetNameSymbol())] = line;
+        }
+    return out;
+}
+
+// The instance with a DOCTYPE naming the DTD file.
+std::string WithDoctype(const std::string& root, const std::string& dtd, const std::string& body)
+{
+    return "<?xml version='1.0'?>\n<!DOCTYPE " + root + " SYSTEM '" + dtd + "'>\n" + body;
+}
+
+// libxml2's verdict on the instance against the DTD its DOCTYPE names (xmllint --valid).
+bool Libxml2Valid(const std::string& text)
+{
+    xmlSetGenericErrorFunc(nullptr, Quiet);
+    xmlParserCtxtPtr context = xmlNewParserCtxt();
+    context->vctxt.error = Quiet;
+    context->vctxt.warning = Quiet;
+    xmlDocPtr doc = xmlCtxtReadMemory(context, text.data(), static_cast<int>(text.size()), "instance.xml", nullptr,
+                                      XML_PARSE_DTDVALID | XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOERROR |
+                                          XML_PARSE_NOWARNING);
+    const bool ok = doc != nullptr && context->valid != 0 && context->wellFormed != 0;
+    xmlFreeDoc(doc);
+    xmlFreeParserCtxt(context);
+    xmlSetGenericErrorFunc(nullptr, nullptr);
+    return ok;
+}
+
+// The instance with its entities expanded by the DTD its DOCTYPE names, without the DOCTYPE: what a
+// schema validator reads.
+std::string WithoutDoctype(const std::string& text)
+{
+    xmlSetGenericErrorFunc(nullptr, Quiet);
+    xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), "instance.xml", nullptr,
+                                  XML_PARSE_DTDLOAD | XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOERROR |
+                                      XML_PARSE_NOWARNING);
+    std::string out;
+    if (doc)
+    {
+        if (xmlDtdPtr subset = xmlGetIntSubset(doc))
+        {
+            xmlUnlinkNode(reinterpret_cast<xmlNodePtr>(subset));
+            xmlFreeDtd(subset);
+        }
+        xmlChar* memory = nullptr;
+        int size = 0;
+        xmlDocDumpMemoryEnc(doc, &memory, &size, "UTF-8");
+        out.assign(reinterpret_cast<const char*>(memory), static_cast<size_t>(size));
+        xmlFree(memory);
+    }
+    xmlFreeDoc(doc);
+    xmlSetGenericErrorFunc(nullptr, nullptr);
+    return out;
+}
+
+// The project's verdict on the instance file against the DTD its DOCTYPE names: empty when valid.
+std::string ProjectDTDVerdict(const fs::path& file, QoXMLCatalog* catalog = nullptr)
+{
+    QoXMLFileStorage storage(catalog, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
+    QoXMLValidator facade(&storage, 52);
+    QoSymbol error;
+    const QoString location = QoString::FromUTF8(file.string());
+    QoXMLData* document = facade.LoadDocument(nullptr, location.c_str(), 1, error, false, nullptr);
+    if (!document)
+        return "not loaded: " + U8(error);
+    using V = QoXMLVal_XMLValidator_1_0;
+    V validator(&facade, QoSymbol());
+    try
+    {
+        validator.ValidateNode(document, V::FlagDTD | V::FlagInstance | V::FlagValidity);
+    }
+    catch (const QoXMLValidatorException& e)
+    {
+        return "kind " + std::to_string(e.kind) + " " + (e.clause ? QoString(e.clause).ToUTF8String() : "");
+    }
+    return "";
+}
+
+// The schema documents as the generated comment asks: the XML namespace imported from a local copy,
+// and for a vocabulary in a namespace its targetNamespace and default namespace.
+std::string Completed(std::string schema, const std::string& targetNamespace)
+{
+    const std::string import = "<xs:import namespace=\"http://www.w3.org/XML/1998/namespace\"";
+    const size_t at = schema.find(import);
+    if (at != std::string::npos)
+        schema.insert(at + import.size(), " schemaLocation=\"/work/shared/w3c/xml.xsd\"");
+    if (!targetNamespace.empty())
+    {
+        const std::string open = "elementFormDefault=\"qualified\"";
+        const size_t o = schema.find(open);
+        if (o != std::string::npos)
+            schema.insert(o, "targetNamespace=\"" + targetNamespace + "\" xmlns=\"" + targetNamespace + "\" ");
+    }
+    return schema;
+}
+
+// One instance of a case: its body, whether the DTD takes it, and whether the schema does (a schema
+// cannot say all that a DTD says: the cases name the cause where the two part).
+struct Instance
+{
+    std::string body;
+    bool valid;
+    bool schemaValid;
+    // Where libxml2's schema validator alone gives the other verdict, why.
+    const char* libxml2SchemaDiffers = nullptr;
+};
+
+// python3-xmlschema, one process for a whole suite: each line of the list file names a schema and an
+// instance; the answer per line is "valid", "invalid" or "schema: <error>".
+std::vector<std::string> XmlschemaVerdicts(const fs::path& folder, const std::vector<std::pair<std::string, std::string>>& pairs)
+{
+    const fs::path list = folder / "xmlschema.list";
+    {
+        std::ofstream out(list, std::ios::binary);
+        for (const auto& [schema, instance] : pairs)
+            out << schema << "\t" << instance << "\n";
+    }
+    const fs::path script = folder / "judge.py";
+    Write(script, "import sys, xmlschema\n"
+                  "schemas = {}\n"
+                  "for line in open(sys.argv[1]):\n"
+                  "    schema, instance = line.rstrip('\\n').split('\\t')\n"
+                  "    try:\n"
+                  "        if schema not in schemas:\n"
+                  "            schemas[schema] = xmlschema.XMLSchema(schema)\n"
+                  "    except Exception as e:\n"
+                  "        print('schema: ' + str(e).splitlines()[0]); continue\n"
+                  "    print('valid' if schemas[schema].is_valid(instance) else 'invalid')\n");
+    const std::string command = "/usr/bin/python3 " + script.string() + " " + list.string() + " 2>&1";
+    std::vector<std::string> out;
+    if (FILE* pipe = popen(command.c_str(), "r"))
+    {
+        char buffer[4096];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+        {
+            std::string line(buffer);
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+                line.pop_back();
+            out.push_back(line);
+        }
+        pclose(pipe);
+    }
+    return out;
+}
+
+// The project's schema validator over generated schema files.
+class DTDConversion : public SchemaFixture
+{
+protected:
+    // The schema of the file, or the empty symbol with the record's kind and clause in failure.
+    QoSymbol ProjectSchema(const fs::path& path, std::string& failure)
+    {
+        QoXMLData* document = Load(path.string());
+        if (!document)
+        {
+            failure = "not loaded";
+            return QoSymbol();
+        }
+        QoSymbol schema;
+        try
+        {
+            validator->LoadSchemaDocument(schema, document, 0x800 | 0x2000 | 0x4000);
+        }
+        catch (const QoXMLValidatorException& e)
+        {
+            failure = "kind " + std::to_string(e.kind) + " " + SchemaU8(e.clause) + " " + U8(e.value);
+            return QoSymbol();
+        }
+        return schema;
+    }
+
+    // Empty when the project finds the document valid under the schema.
+    std::string ProjectVerdict(const QoSymbol& schema, const std::string& xml)
+    {
+        QoXMLScannerDriver driver(false);
+        QoXMLData* document = driver.ParseStringToEntityDocument(SchemaU16(xml).c_str(), 1, false, nullptr, false);
+        if (!document)
+            return "not well-formed";
+        std::string verdict;
+        validator->SetGrammar(schema);
+        try
+        {
+            validator->ValidateDocument(document, 0x100000);
+        }
+        catch (const QoXMLValidatorException& e)
+        {
+            verdict = "kind " + std::to_string(e.kind) + " " + SchemaU8(e.clause);
+        }
+        facade.GetPendingRecords().clear();
+        validator->SetGrammar(QoSymbol());
+        validator->SetInstanceNamespaceContext(nullptr);
+        document->DeleteSelf();
+        return verdict;
+    }
+
+    // Saves the loaded DTD both ways under the folder; the schema files completed for the peers.
+    void Convert(const LoadedDTD& dtd, const std::string& stem, const std::string& targetNamespace,
+                 fs::path& dtdOut, std::vector<fs::path>& schemas)
+    {
+        std::vector<QoString> written;
+        QoXMLVal_DTDConversionContext context;
+        ASSERT_TRUE(SaveGeneratedDTD(dtd.Doctype(), QoString::FromUTF8(folder / (stem + ".dtd")).c_str(),
+                                     u"written again", &context, written));
+        ASSERT_EQ(written.size(), 1u);
+        dtdOut = U8(written[0]);
+        written.clear();
+        context.kind = 16;
+        ASSERT_TRUE(SaveGeneratedXMLSchema(dtd.Doctype(),
+                                           QoString::FromUTF8(folder / (stem + ".xsd")).c_str(), nullptr,
+                                           &context, written));
+        for (const QoString& w : written)
+        {
+            const fs::path path = U8(w);
+            Write(path, Completed(Read(path), targetNamespace));
+            schemas.push_back(path);
+        }
+    }
+};
+
+// Small DTDs, each with instances. The written DTD gives every instance its verdict under libxml2 and
+// the project; the schema loads in libxml2, python3-xmlschema and the project and gives the verdicts
+// listed.
+struct ConversionCase
+{
+    const char* name;
+    const char* root;
+    std::string dtd;
+    std::vector<Instance> instances;
+};
+
+const std::vector<ConversionCase>& ConversionCases()
+{
+    static const std::vector<ConversionCase> cases = {
+        {"entity values and external entities", "r",
+         "<!ENTITY % inline 'a | b'>\n<!ENTITY e \"x&#37;y &amp;amp; &#60;&#38;#60; 'q' &#34;\">\n"
+         "<!ENTITY f '&e; and \"%inline;\"'>\n<!ENTITY pic SYSTEM 'pic.png' NDATA png>\n"
+         "<!ENTITY chap PUBLIC '-//X//Chapter' \"it's.xml\">\n"
+         "<!NOTATION png PUBLIC '-//PNG//EN'>\n<!NOTATION exe SYSTEM 'run.exe'>\n"
+         "<!ELEMENT r (%inline;)*>\n<!ELEMENT a (#PCDATA)>\n<!ELEMENT b EMPTY>\n",
+         {{"<r><a>t</a><b/></r>", true, true}, {"<r><c/></r>", false, false}, {"<r><b>x</b></r>", false, false}}},
+        {"repeated names in a sequence", "r",
+         "<!ELEMENT r (a, a?, b+)>\n<!ELEMENT a EMPTY>\n<!ELEMENT b EMPTY>\n",
+         {{"<r><a/><b/></r>", true, true},
+          {"<r><a/><a/><b/><b/></r>", true, true},
+          {"<r><a/><a/><a/><b/></r>", false, false},
+          {"<r><b/></r>", false, false},
+          {"<r><b/><a/></r>", false, false}}},
+        {"mixed, ANY and EMPTY content", "r",
+         "<!ELEMENT r (#PCDATA | a | p)*>\n<!ELEMENT a ANY>\n<!ELEMENT e EMPTY>\n<!ELEMENT p (#PCDATA)>\n",
+         {{"<r>t<a>x<e/>y<p>z</p></a>u<p>v</p></r>", true, true},
+          {"<r><e/></r>", false, false},
+          {"<r><p><a/></p></r>", false, false},
+          {"<r><a><e>t</e></a></r>", false, false}}},
+        {"attribute types and defaults", "r",
+         "<!ELEMENT r (i*)>\n<!ELEMENT i EMPTY>\n"
+         "<!ATTLIST i id ID #REQUIRED k (x|y) 'x' t CDATA #FIXED 'a&lt;b&#34;' ref IDREF #IMPLIED\n"
+         "          n NMTOKENS #IMPLIED xml:lang CDATA #IMPLIED xmlns:xsi CDATA #FIXED "
+         "'http://www.w3.org/2001/XMLSchema-instance'>\n",
+         {{"<r><i id='a' k='y' t='a&lt;b\"' ref='a' n='p q' xml:lang='en'/><i id='b'/></r>", true, true},
+          {"<r><i/></r>", false, false},
+          {"<r><i id='a' k='z'/></r>", false, false},
+          {"<r><i id='a' t='c'/></r>", false, false},
+          {"<r><i id='a' ref='zz'/></r>", false, false, "libxml2 checks no IDREF target against a schema"},
+          {"<r><i id='a'/><i id='a'/></r>", false, false},
+          {"<r><i id='a' u='1'/></r>", false, false}}},
+        {"content models made of parameter entities", "body",
+         "<!ENTITY % inline \"#PCDATA | em\">\n<!ENTITY % block \"(p | div)\">\n<!ELEMENT body (%block;)+>\n"
+         "<!ELEMENT p (%inline;)*>\n<!ELEMENT div (%block;)*>\n<!ELEMENT em (#PCDATA)>\n"
+         "<!ATTLIST p class CDATA #IMPLIED>\n",
+         {{"<body><p class='c'>x<em>y</em></p><div><p/></div></body>", true, true},
+          {"<body/>", false, false},
+          {"<body><em/></body>", false, false},
+          {"<body><div><em/></div></body>", false, false}}},
+        {"attribute list of an undeclared element", "r",
+         "<!ELEMENT r EMPTY>\n<!ATTLIST ghost g CDATA #REQUIRED>\n<!ATTLIST r a CDATA #IMPLIED>\n",
+         {{"<r a='1'/>", true, true}, {"<r g='1'/>", false, false}}},
+    };
+    return cases;
+}
+
+TEST_F(DTDConversion, WrittenDTDAndSchemaJudgeInstancesAsTheOriginalDoes)
+{
+    std::vector<std::pair<std::string, std::string>> pythonPairs;
+    std::vector<bool> pythonExpected;
+    std::vector<std::string> pythonLabels;
+    int counter = 0;
+    for (const ConversionCase& c : ConversionCases())
+    {
+        SCOPED_TRACE(c.name);
+        const std::string stem = "case" + std::to_string(++counter);
+        const fs::path original = folder / (stem + "-in.dtd");
+        Write(original, c.dtd);
+        LoadedDTD dtd(original.string());
+        ASSERT_TRUE(dtd.Ok()) << dtd.failure;
+        fs::path written;
+        std::vector<fs::path> schemas;
+        Convert(dtd, stem, "", written, schemas);
+        ASSERT_EQ(schemas.size(), 1u);
+
+        // Read again, the written DTD declares what the original declares.
+        LoadedDTD again(written.string());
+        ASSERT_TRUE(again.Ok()) << again.failure << "\n" << Read(written);
+        EXPECT_EQ(EntityTexts(again.Doctype()), EntityTexts(dtd.Doctype())) << Read(written);
+        EXPECT_EQ(Declarations(again.Doctype()), Declarations(dtd.Doctype())) << Read(written);
+        Libxml2DTD peerDTD(written.string());
+        EXPECT_NE(peerDTD.dtd, nullptr) << Read(written);
+
+        Libxml2Schema peerSchema(schemas[0].string());
+        EXPECT_TRUE(peerSchema.Loaded()) << Read(schemas[0]);
+        std::string failure;
+        const QoSymbol schema = ProjectSchema(schemas[0], failure);
+        EXPECT_TRUE(schema.GetPointer()) << failure << "\n" << Read(schemas[0]);
+
+        int n = 0;
+        for (const Instance& instance : c.instances)
+        {
+            SCOPED_TRACE(instance.body);
+            EXPECT_EQ(Libxml2Valid(WithDoctype(c.root, original.string(), instance.body)), instance.valid);
+            EXPECT_EQ(Libxml2Valid(WithDoctype(c.root, written.string(), instance.body)), instance.valid);
+            // The project's verdicts under the two DTDs are the same.
+            const fs::path file = folder / (stem + "-" + std::to_string(++n) + ".xml");
+            const fs::path before = folder / (stem + "-" + std::to_string(n) + "-original.xml");
+            Write(file, WithDoctype(c.root, written.string(), instance.body));
+            Write(before, WithDoctype(c.root, original.string(), instance.body));
+            EXPECT_EQ(ProjectDTDVerdict(file), ProjectDTDVerdict(before));
+
+            const std::string bare = WithoutDoctype(WithDoctype(c.root, original.string(), instance.body));
+            EXPECT_EQ(peerSchema.Accepts(bare), instance.libxml2SchemaDiffers ? !instance.schemaValid : instance.schemaValid)
+                << bare;
+            if (schema.GetPointer())
+            {
+                EXPECT_EQ(ProjectVerdict(schema, bare).empty(), instance.schemaValid) << ProjectVerdict(schema, bare);
+            }
+            const fs::path bareFile = folder / (stem + "-" + std::to_string(n) + "-bare.xml");
+            Write(bareFile, bare);
+            pythonPairs.emplace_back(schemas[0].string(), bareFile.string());
+            pythonExpected.push_back(instance.schemaValid);
+            pythonLabels.push_back(std::string(c.name) + ": " + instance.body);
+        }
+    }
+    const std::vector<std::string> verdicts = XmlschemaVerdicts(folder.Path(), pythonPairs);
+    ASSERT_EQ(verdicts.size(), pythonPairs.size());
+    for (size_t i = 0; i < verdicts.size(); ++i)
+        EXPECT_EQ(verdicts[i], pythonExpected[i] ? "valid" : "invalid") << pythonLabels[i];
+}
+
+TEST(DTDConversionDump, Dump)
 {
     TempFolder folder;
     Write(folder / "t.dtd", "<!ENTITY % inline 'a | b'>\n<!ENTITY e \"x&#37;y &amp;amp; &#60; &lt; 'q' &#34;\">\n"
