@@ -468,19 +468,22 @@ template <class Component> std::vector<Component*> InDeclarationOrder(const QoSy
     return out;
 }
 
-// The prefix bound, among the namespace declarations of the entity, to the instance namespace.
-bool IsInstanceAttribute(const QoXMLVal_DTDComponentImpl& declaration, const U16& name)
+// Whether the prefix of the name is bound to the instance namespace: among the namespace declarations
+// of the entity (the first declaration of the prefix decides), else by a namespace attribute that the
+// element's own attribute list gives a value.
+bool IsInstanceAttribute(const QoXMLVal_elementdeclImpl& declaration, const U16& name)
 {
     const size_t colon = name.find(u':');
     if (colon == U16::npos)
         return false;
     const U16 attribute = u"xmlns:" + name.substr(0, colon);
-    const auto* entity = dynamic_cast<const QoXMLVal_entityImpl*>(declaration.GetEntity());
-    if (!entity)
-        return false;
-    for (QoXMLData* n : entity->namespaceNodes)
-        if (n && Text(n->GetName()) == attribute)
-            return Text(n->GetText()) == InstanceNamespaceText;
+    if (const auto* entity = dynamic_cast<const QoXMLVal_entityImpl*>(declaration.GetEntity()))
+        for (QoXMLData* n : entity->namespaceNodes)
+            if (n && Text(n->GetName()) == attribute)
+                return Text(n->GetText()) == InstanceNamespaceText;
+    for (const QoSymbol& definition : declaration.GetAttributeDeclList())
+        if (const QoXMLVal_AttlistDeclImpl* d = GetAttlistDecl(definition); d && Text(d->GetNameSymbol()) == attribute)
+            return Text(d->GetDefaultValue()) == InstanceNamespaceText;
     return false;
 }
 

@@ -578,18 +578,203 @@ TEST_F(DTDConversion, WrittenDTDAndSchemaJudgeInstancesAsTheOriginalDoes)
         EXPECT_EQ(verdicts[i], pythonExpected[i] ? "valid" : "invalid") << pythonLabels[i];
 }
 
-TEST(DTDConversionDump, Dump)
+// A DTD in an internal subset, its declarations read with validity checks (or without).
+struct SubsetDTD
+{
+    explicit SubsetDTD(const std::string& subset, bool validity = true)
+        : facade(nullptr, 1), validator(&facade, QoSymbol())
+    {
+        const std::string text = "<!DOCTYPE r [\n" + subset + "]>\n<r/>";
+        QoXMLScannerDriver driver(false);
+        document = driver.ParseStringToEntityDocument(QoString::FromUTF8(text).c_str(), 1, false, nullptr, false);
+        using V = QoXMLVal_XMLValidator_1_0;
+        validator.ValidateNode(document, V::FlagDTD | (validity ? uint32_t(V::FlagValidity) : 0u));
+        doctype = validator.MakeDoctype(document);
+    }
+    ~SubsetDTD()
+    {
+        doctype = QoSymbol();
+        if (document)
+            document->DeleteSelf();
+    }
+    QoXMLValidator facade;
+    QoXMLVal_XMLValidator_1_0 validator;
+    QoXMLData* document = nullptr;
+    QoSymbol doctype;
+};
+
+std::string Joined(const std::vector<std::string>& documents)
+{
+    std::string out;
+    for (const std::string& d : documents)
+        out += d + "\n=====\n";
+    return out;
+}
+
+// What the generated documents hold, beside what peers can judge.
+TEST(DTDConversionText, EdgeCases)
+{
+    struct Case
+    {
+        const char* name;
+        std::string subset;
+        bool schema;
+        int32_t mode;
+        size_t documents;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    };
+    const std::vector<Case> cases = {
+        {"nothing but the predefined entities gives the XML declaration alone", "", false, 0, 1, {}, {"<!"}},
+        {"one name twice in a choice stays two particles",
+         "<!ELEMENT r (a | a?)>\n<!ELEMENT a EMPTY>\n", true, 0, 1,
+         {"<xs:choice>\n\t\t\t\t\t<xs:element ref=\"a\"/>\n\t\t\t\t\t<xs:element ref=\"a\" minOccurs=\"0\"/>"},
+         {"maxOccurs=\"2\""}},
+        {"one name twice in a sequence becomes one counted particle",
+         "<!ELEMENT r (a, a?, a*, b)>\n<!ELEMENT a EMPTY>\n<!ELEMENT b EMPTY>\n", true, 0, 1,
+         {"<xs:element ref=\"a\" maxOccurs=\"unbounded\"/>", "<xs:element ref=\"b\"/>"}, {"minOccurs"}},
+        {"prefixes give one document each, in prefix order, and an undeclared name an empty element",
+         "<!ELEMENT r (b:y, a:x, z)>\n<!ELEMENT a:x EMPTY>\n<!ELEMENT b:y (a:w)>\n", true, 0, 3,
+         {"<xs:element name=\"r\">", "<xs:element name=\"z\"/>\n\t</xs:schema>", "<xs:element name=\"x\">",
+          "<xs:element name=\"w\"/>\n\t</xs:schema>\n\n=====\n<?xml", "<xs:element name=\"y\">",
+          "<xs:element ref=\"a:w\"/>"},
+         {"name=\"a:", "name=\"b:"}},
+        {"named types on request",
+         "<!ELEMENT r (a)>\n<!ELEMENT a (#PCDATA)>\n", true, 101, 1,
+         {"<xs:complexType name=\"r\">", "<xs:element name=\"r\" type=\"r\"/>", "<xs:element name=\"a\" type=\"a\"/>"},
+         {}},
+        {"attribute lists of undeclared elements are kept",
+         "<!ELEMENT r EMPTY>\n<!ATTLIST ghost g CDATA #REQUIRED>\n", false, 0, 1,
+         {"<!ATTLIST ghost\n\tg CDATA #REQUIRED\n>"}, {}},
+        {"a quote in a system identifier picks the other quotes",
+         "<!ENTITY e SYSTEM 'say\"hi\".xml'>\n<!NOTATION n PUBLIC \"it's\">\n", false, 0, 1,
+         {"<!ENTITY e SYSTEM 'say\"hi\".xml'>", "<!NOTATION n PUBLIC \"it's\">"}, {}},
+        {"prefixed attributes are referred to, instance attributes left out",
+         "<!ELEMENT r EMPTY>\n<!ATTLIST r xmlns:s CDATA #FIXED 'http://www.w3.org/2001/XMLSchema-instance'\n"
+         "  s:type CDATA #IMPLIED xlink:href CDATA #IMPLIED xml:space (default|preserve) 'preserve'>\n",
+         true, 0, 1, {"<xs:attribute ref=\"xlink:href\"/>", "<xs:attribute ref=\"xml:space\" default=\"preserve\"/>"},
+         {"s:type", "xmlns:s", "name=\"xlink"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SubsetDTD dtd(c.subset);
+        const std::vector<std::string> documents = Generate(dtd.doctype, c.schema, c.mode);
+        ASSERT_EQ(documents.size(), c.documents) << Joined(documents);
+        const std::string text = Joined(documents);
+        if (!c.schema && c.present.empty())
+        {
+            EXPECT_EQ(documents[0], "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+        }
+        for (const std::string& p : c.present)
+            EXPECT_NE(text.find(p), std::string::npos) << p << "\n" << text;
+        for (const std::string& a : c.absent)
+            EXPECT_EQ(text.find(a), std::string::npos) << a << "\n" << text;
+    }
+}
+
+// Element declarations are read only with validity checks; a DTD read without them is read again, so
+// that the conversion does not come out as entities and notations alone.
+TEST(DTDConversionText, DTDReadWithoutValidityChecksIsReadAgain)
+{
+    const std::string subset = "<!ENTITY e 'x'>\n<!ELEMENT r (a*)>\n<!ELEMENT a EMPTY>\n<!ATTLIST a k CDATA 'v'>\n";
+    SubsetDTD checked(subset, true);
+    SubsetDTD unchecked(subset, false);
+    ASSERT_TRUE(SymbolMembers(GetDTDDeclarations(unchecked.doctype, u"/elementdecl")).empty());
+    const std::vector<std::string> expected = Generate(checked.doctype, false);
+    EXPECT_EQ(Generate(unchecked.doctype, false), expected);
+    ASSERT_EQ(expected.size(), 1u);
+    EXPECT_NE(expected[0].find("<!ELEMENT r (a*)>"), std::string::npos) << expected[0];
+    EXPECT_EQ(Generate(unchecked.doctype, true), Generate(checked.doctype, true));
+    // The declarations of the original stay untouched.
+    EXPECT_TRUE(SymbolMembers(GetDTDDeclarations(unchecked.doctype, u"/elementdecl")).empty());
+}
+
+// The file names of saved documents, the comment, and a save that fails.
+TEST(DTDConversionText, SavedFilesAreNamedByIndexWithTheExtensionInLowerCase)
 {
     TempFolder folder;
-    Write(folder / "t.dtd", "<!ENTITY % inline 'a | b'>\n<!ENTITY e \"x&#37;y &amp;amp; &#60; &lt; 'q' &#34;\">\n"
-                            "<!ELEMENT r (%inline; | c)*>\n<!ELEMENT a (#PCDATA | b)*>\n<!ELEMENT b EMPTY>\n"
-                            "<!ELEMENT c ((a, a?), b+)>\n<!ATTLIST r id ID #IMPLIED k (x|y) 'x' t CDATA #FIXED 'a&lt;b'>\n"
-                            "<!ATTLIST nowhere z CDATA #REQUIRED>\n<!NOTATION n SYSTEM 'n.exe'>\n");
-    LoadedDTD dtd(folder / "t.dtd");
+    QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
+    QoXMLValidator facade(&storage, 52);
+    QoXMLVal_XMLValidator_1_0 validator(&facade, QoSymbol());
+    QoXMLScannerDriver driver(false);
+    QoXMLData* document = driver.ParseStringToEntityDocument(
+        u"<!DOCTYPE r [<!ELEMENT r (a:x, b:y)><!ELEMENT a:x EMPTY><!ELEMENT b:y EMPTY>]><r/>", 1, false, nullptr, false);
+    validator.ValidateNode(document, QoXMLVal_XMLValidator_1_0::FlagDTD | QoXMLVal_XMLValidator_1_0::FlagValidity);
+    QoSymbol doctype = validator.MakeDoctype(document);
+    QoXMLVal_DTDConversionContext context;
+    context.kind = 16;
+
+    struct Case
+    {
+        std::string path;
+        std::vector<std::string> names;
+    };
+    const std::vector<Case> cases = {
+        {folder / "Grammar.XSD", {"Grammar.xsd", "Grammar1.xsd", "Grammar2.xsd"}},
+        {folder / "plain", {"plain", "plain1", "plain2"}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<QoString> written;
+        ASSERT_TRUE(SaveGeneratedXMLSchema(doctype, QoString::FromUTF8(c.path).c_str(), u"made -- here", &context, written));
+        ASSERT_EQ(written.size(), c.names.size());
+        for (size_t i = 0; i < written.size(); ++i)
+        {
+            EXPECT_EQ(fs::path(U8(written[i])).filename().string(), c.names[i]);
+            const std::string text = Read(U8(written[i]));
+            EXPECT_EQ(text.find("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n<!--made - - here-->"), 0u)
+                << text;
+            // The first document names the others' elements with prefixes that only the user can bind.
+            Libxml2Schema peer(U8(written[i]));
+            EXPECT_EQ(peer.Loaded(), i > 0) << text;
+        }
+    }
+    std::vector<QoString> written;
+    EXPECT_FALSE(SaveGeneratedXMLSchema(doctype, QoString::FromUTF8(folder / "missing/x.xsd").c_str(), nullptr,
+                                        &context, written));
+    EXPECT_TRUE(written.empty());
+    EXPECT_FALSE(SaveGeneratedDTD(QoSymbol(), QoString::FromUTF8(folder / "x.dtd").c_str(), nullptr, &context, written));
+    doctype = QoSymbol();
+    document->DeleteSelf();
+}
+
+// The entry object of a DTD document saves it as DTD text for kind 4, as schema documents for bit 16,
+// and nothing for another kind.
+TEST(DTDConversionText, EntryObjectSavesADTDDocument)
+{
+    TempFolder folder;
+    Write(folder / "g.dtd", "<!ELEMENT r (a+)>\n<!ELEMENT a (#PCDATA)>\n");
+    LoadedDTD dtd(folder / "g.dtd");
     ASSERT_TRUE(dtd.Ok()) << dtd.failure;
-    for (const std::string& s : Generate(dtd.Doctype(), false))
-        std::printf("%s\n----\n", s.c_str());
-    for (const std::string& s : Generate(dtd.Doctype(), true))
-        std::printf("%s\n----\n", s.c_str());
+    QoXMLValidatorMetaData handle(new QoXMLValidatorInfoImpl(dtd.entity, &dtd.facade));
+    auto* info = handle.As<QoXMLValidatorInfoImpl>();
+    ASSERT_EQ(info->GetEntityKind() & 4, 4);
+    struct Case
+    {
+        int32_t kind;
+        const char* file;
+        const char* holds;
+    };
+    for (const Case& c : std::vector<Case>{{4, "out.dtd", "<!ELEMENT r (a+)>"},
+                                           {16, "out.xsd", "<xs:element ref=\"a\" maxOccurs=\"unbounded\"/>"},
+                                           {20, "both.xsd", "<xs:element name=\"a\">"},
+                                           {2, "none.txt", nullptr}})
+    {
+        SCOPED_TRACE(c.kind);
+        std::vector<QoString> written;
+        int32_t kind = c.kind;
+        EXPECT_TRUE(info->SaveGrammarAs(QoString::FromUTF8(folder / c.file).c_str(), u"note", &kind, &written));
+        if (!c.holds)
+        {
+            EXPECT_TRUE(written.empty());
+            EXPECT_FALSE(fs::exists(folder / c.file));
+            continue;
+        }
+        ASSERT_EQ(written.size(), 1u);
+        const std::string text = Read(folder / c.file);
+        EXPECT_NE(text.find(c.holds), std::string::npos) << text;
+        EXPECT_NE(text.find("<!--note-->"), std::string::npos) << text;
+    }
 }
 } // namespace dtdconversiontest
