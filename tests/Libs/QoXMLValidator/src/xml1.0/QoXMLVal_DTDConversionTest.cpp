@@ -339,9 +339,10 @@ struct Instance
     const char* libxml2SchemaDiffers = nullptr;
 };
 
-// python3-xmlschema, one process for a whole suite: each line of the list file names a schema and an
-// instance; the answer per line is "valid", "invalid" or "schema: <error>".
-std::vector<std::string> XmlschemaVerdicts(const fs::path& folder, const std::vector<std::pair<std::string, std::string>>& pairs)
+// python3-xmlschema, one process for a whole suite, started at once and read when its verdicts are
+// needed: each line of the list file names a schema and an instance; the answer per line is "valid",
+// "invalid" or "schema: <error>".
+FILE* StartXmlschema(const fs::path& folder, const std::vector<std::pair<std::string, std::string>>& pairs)
 {
     const fs::path list = folder / "xmlschema.list";
     {
@@ -361,20 +362,30 @@ std::vector<std::string> XmlschemaVerdicts(const fs::path& folder, const std::ve
                   "        print('schema: ' + str(e).splitlines()[0]); continue\n"
                   "    print('valid' if schemas[schema].is_valid(instance) else 'invalid')\n");
     const std::string command = "/usr/bin/python3 " + script.string() + " " + list.string() + " 2>&1";
+    return popen(command.c_str(), "r");
+}
+
+std::vector<std::string> FinishXmlschema(FILE* pipe)
+{
     std::vector<std::string> out;
-    if (FILE* pipe = popen(command.c_str(), "r"))
+    if (!pipe)
+        return out;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe))
     {
-        char buffer[4096];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-        {
-            std::string line(buffer);
-            while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-                line.pop_back();
-            out.push_back(line);
-        }
-        pclose(pipe);
+        std::string line(buffer);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        out.push_back(line);
     }
+    pclose(pipe);
     return out;
+}
+
+std::vector<std::string> XmlschemaVerdicts(const fs::path& folder,
+                                           const std::vector<std::pair<std::string, std::string>>& pairs)
+{
+    return FinishXmlschema(StartXmlschema(folder, pairs));
 }
 
 // The project's schema validator over generated schema files.
@@ -573,6 +584,247 @@ TEST_F(DTDConversion, WrittenDTDAndSchemaJudgeInstancesAsTheOriginalDoes)
         }
     }
     const std::vector<std::string> verdicts = XmlschemaVerdicts(folder.Path(), pythonPairs);
+    ASSERT_EQ(verdicts.size(), pythonPairs.size());
+    for (size_t i = 0; i < verdicts.size(); ++i)
+        EXPECT_EQ(verdicts[i], pythonExpected[i] ? "valid" : "invalid") << pythonLabels[i];
+}
+
+// Installed DTDs, written again and converted, beside trang's conversions where trang is installed. A
+// sample document and copies with one fault each (an undeclared child, children out of order, a
+// missing #REQUIRED attribute, a value outside an enumeration) are judged under the original DTD,
+// ours and trang's, and under our schema and trang's: the verdicts are those of the original.
+struct Fault
+{
+    const char* name;
+    const char* from;
+    const char* to;
+};
+
+struct RealDTD
+{
+    const char* name;
+    const char* path;
+    const char* root;
+    const char* targetNamespace;
+    // Whether the schema documents can be judged: SVG's attributes in the XLink namespace are referred
+    // to, and only the user can add the schema that declares them.
+    bool schema;
+    // Entity files that trang needs beside the DTD (it reads no catalogs).
+    std::vector<const char*> beside;
+    bool trang;
+    std::string sample;
+    std::vector<Fault> faults;
+};
+
+const char* const XHTMLSample =
+    "<html xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"en\"><head><title>T</title></head>"
+    "<body><p class=\"c\">Text <em>e</em> &amp; &eacute; <a href=\"#x\" id=\"x\">l</a></p><ul><li>one</li></ul>"
+    "<table summary=\"s\"><caption>c</caption><tr><td>c</td></tr></table></body></html>";
+
+const std::vector<Fault> XHTMLFaults = {
+    {"undeclared child", "<body>", "<body><blink/>"},
+    {"order", "<caption>c</caption><tr><td>c</td></tr>", "<tr><td>c</td></tr><caption>c</caption>"},
+    {"missing #REQUIRED", "<em>e</em>", "<em>e</em><img src=\"a.png\"/>"},
+    {"outside the enumeration", "<p class=\"c\">", "<p class=\"c\" dir=\"sideways\">"},
+};
+
+const std::vector<RealDTD>& RealDTDs()
+{
+    static const std::string xhtml10 = "/usr/share/xml/w3c-sgml-lib/schema/dtd/REC-xhtml-modularization-20100729/";
+    static const std::vector<RealDTD> dtds = {
+        {"DocBook 4.5", "/usr/share/xml/docbook/schema/dtd/4.5/docbookx.dtd", "book", "", true, {}, true,
+         "<book id='b'><title>T</title><chapter id='c1'><title>C</title>"
+         "<para>Text <emphasis>e</emphasis> &amp; &eacute; <xref linkend='s1'/>.</para>"
+         "<section id='s1'><title>S</title><para>P</para>"
+         "<itemizedlist><listitem><para>one</para></listitem></itemizedlist>"
+         "<orderedlist><listitem><para>x</para></listitem></orderedlist>"
+         "<variablelist><varlistentry><term>t</term><listitem><para>d</para></listitem></varlistentry>"
+         "</variablelist><note><title>N</title><para>n</para></note>"
+         "<informaltable><tgroup cols='2'><colspec colname='c1'/><tbody><row><entry>a</entry><entry>b</entry>"
+         "</row></tbody></tgroup></informaltable><programlisting>x</programlisting></section></chapter>"
+         "<glossary><glossentry><glossterm>foo</glossterm><glossdef><para>bar</para></glossdef></glossentry>"
+         "</glossary></book>",
+         {{"undeclared child", "<chapter id='c1'>", "<chapter id='c1'><blink/>"},
+          {"order", "<title>C</title><para>Text", "<para>x</para><title>C</title><para>Text"},
+          {"missing #REQUIRED", "<xref linkend='s1'/>", "<xref/>"},
+          {"outside the enumeration", "<orderedlist>", "<orderedlist numeration='sideways'>"}}},
+        {"XHTML 1.0 strict", "/usr/share/xml/w3c-sgml-lib/schema/dtd/REC-xhtml1-20020801/xhtml1-strict.dtd", "html",
+         "http://www.w3.org/1999/xhtml", true, {"xhtml-lat1.ent", "xhtml-symbol.ent", "xhtml-special.ent"}, true,
+         XHTMLSample, XHTMLFaults},
+        {"XHTML 1.0 transitional",
+         "/usr/share/xml/w3c-sgml-lib/schema/dtd/REC-xhtml1-20020801/xhtml1-transitional.dtd", "html",
+         "http://www.w3.org/1999/xhtml", true, {}, false, XHTMLSample, XHTMLFaults},
+        {"XHTML 1.1", "/usr/share/xml/w3c-sgml-lib/schema/dtd/REC-xhtml11-20101123/xhtml11.dtd", "html",
+         "http://www.w3.org/1999/xhtml", true, {}, false, XHTMLSample, XHTMLFaults},
+        {"SVG 1.1", "/usr/share/xml/w3c-sgml-lib/schema/dtd/REC-SVG11-20110816/svg11.dtd", "svg", "", false, {}, false,
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"><title>t</title>"
+         "<g><rect x=\"0\" y=\"0\" width=\"5\" height=\"5\"/><circle r=\"2\"/></g></svg>",
+         {{"undeclared child", "<g>", "<g><blink/>"},
+          {"missing #REQUIRED", "<rect x=\"0\" y=\"0\" width=\"5\" height=\"5\"/>", "<rect x=\"0\" y=\"0\"/>"},
+          {"outside the enumeration", "<svg ", "<svg zoomAndPan=\"sideways\" "}}},
+    };
+    (void)xhtml10;
+    return dtds;
+}
+
+// Where trang's conversions part from the original, by cause; a difference not listed here fails.
+const std::map<std::string, const char*>& TrangDifferences()
+{
+    static const std::map<std::string, const char*> known = {
+        {"XHTML 1.0 strict/dtd", "trang writes a namespace-aware DTD that declares neither xmlns nor xml:lang on html"},
+    };
+    return known;
+}
+
+TEST_F(DTDConversion, InstalledDTDsKeepTheirVerdictsBesideTrang)
+{
+    const bool haveTrang = std::system("command -v trang >/dev/null 2>&1") == 0;
+    if (!haveTrang)
+        std::printf("trang is not installed: our conversions are judged without it\n");
+
+    // Per DTD: ours read and converted, the instances written for python3-xmlschema, whose one process
+    // then runs beside the rest; trang's conversions are made beside it too.
+    struct Converted
+    {
+        const RealDTD* d = nullptr;
+        std::unique_ptr<LoadedDTD> dtd;
+        fs::path written;
+        std::vector<fs::path> schemas;
+        fs::path trangDTD, trangSchema;
+        bool trang = false;
+        std::vector<std::pair<std::string, std::string>> instances;
+    };
+    std::vector<Converted> converted;
+    std::vector<std::pair<std::string, std::string>> pythonPairs;
+    std::vector<bool> pythonExpected;
+    std::vector<std::string> pythonLabels;
+    std::string trangCommands;
+    for (const RealDTD& d : RealDTDs())
+    {
+        SCOPED_TRACE(d.name);
+        if (!fs::exists(d.path))
+        {
+            QO_SKIP_OR_FAIL_UNDER_CI() << d.path << " is not installed (docbook-xml, w3c-sgml-lib)";
+        }
+        Converted c;
+        c.d = &d;
+        c.dtd = std::make_unique<LoadedDTD>(d.path, true);
+        ASSERT_TRUE(c.dtd->Ok()) << c.dtd->failure;
+        const std::string stem = "real" + std::to_string(converted.size() + 1);
+        Convert(*c.dtd, stem, d.targetNamespace, c.written, c.schemas);
+        ASSERT_EQ(c.schemas.size(), 1u);
+        c.instances.emplace_back("sample", d.sample);
+        for (const Fault& f : d.faults)
+        {
+            std::string body = d.sample;
+            const size_t at = body.find(f.from);
+            ASSERT_NE(at, std::string::npos) << f.name;
+            body.replace(at, std::string(f.from).size(), f.to);
+            c.instances.emplace_back(f.name, body);
+        }
+        if (d.trang && haveTrang)
+        {
+            c.trang = true;
+            const fs::path in = folder / (stem + "-trang");
+            fs::create_directories(in / "dtd");
+            fs::create_directories(in / "xsd");
+            // trang reads no catalogs: the DTD's modules and entity files lie beside it.
+            for (const auto& e : fs::directory_iterator(fs::path(d.path).parent_path()))
+                if (e.is_regular_file())
+                    fs::copy_file(e.path(), in / e.path().filename());
+            for (const char* b : d.beside)
+                fs::copy_file("/usr/share/xml/w3c-sgml-lib/schema/dtd/REC-xhtml-modularization-20100729/" +
+                                  std::string(b),
+                              in / b, fs::copy_options::skip_existing);
+            const fs::path source = in / fs::path(d.path).filename();
+            c.trangDTD = in / "dtd/out.dtd";
+            c.trangSchema = in / "xsd/out.xsd";
+            trangCommands += "trang -I dtd -O dtd " + source.string() + " " + c.trangDTD.string() +
+                             " >/dev/null 2>&1 & trang -I dtd -O xsd " + source.string() + " " +
+                             c.trangSchema.string() + " >/dev/null 2>&1 & ";
+        }
+        if (d.schema)
+        {
+            int n = 0;
+            for (const auto& [label, body] : c.instances)
+            {
+                const std::string bare = WithoutDoctype(WithDoctype(d.root, d.path, body));
+                ASSERT_FALSE(bare.empty()) << label;
+                const fs::path bareFile = folder / (stem + "-" + std::to_string(++n) + "-bare.xml");
+                Write(bareFile, bare);
+                pythonPairs.emplace_back(c.schemas[0].string(), bareFile.string());
+                pythonExpected.push_back(label == "sample");
+                pythonLabels.push_back(std::string(d.name) + " " + label);
+            }
+        }
+        converted.push_back(std::move(c));
+    }
+    FILE* python = StartXmlschema(folder.Path(), pythonPairs);
+    if (!trangCommands.empty())
+        std::system(("(" + trangCommands + "wait)").c_str());
+
+    for (Converted& c : converted)
+    {
+        const RealDTD& d = *c.d;
+        SCOPED_TRACE(d.name);
+        // Read again, the written DTD declares what the original declares: the project's verdicts on
+        // documents under the two are the same.
+        LoadedDTD again(c.written.string());
+        ASSERT_TRUE(again.Ok()) << again.failure;
+        EXPECT_EQ(EntityTexts(again.Doctype()), EntityTexts(c.dtd->Doctype()));
+        EXPECT_EQ(Declarations(again.Doctype()), Declarations(c.dtd->Doctype()));
+        Libxml2DTD peerDTD(c.written.string());
+        EXPECT_NE(peerDTD.dtd, nullptr);
+
+        const bool trangDTDJudged = c.trang && TrangDifferences().count(std::string(d.name) + "/dtd") == 0;
+        if (c.trang)
+        {
+            ASSERT_TRUE(fs::exists(c.trangDTD));
+            ASSERT_TRUE(fs::exists(c.trangSchema));
+        }
+        std::unique_ptr<Libxml2Schema> ours, theirs;
+        QoSymbol schema;
+        if (d.schema)
+        {
+            ours = std::make_unique<Libxml2Schema>(c.schemas[0].string());
+            EXPECT_TRUE(ours->Loaded());
+            std::string failure;
+            schema = ProjectSchema(c.schemas[0], failure);
+            EXPECT_TRUE(schema.GetPointer()) << failure;
+            if (c.trang)
+            {
+                theirs = std::make_unique<Libxml2Schema>(c.trangSchema.string());
+                EXPECT_TRUE(theirs->Loaded());
+            }
+        }
+        for (const auto& [label, body] : c.instances)
+        {
+            SCOPED_TRACE(label);
+            const bool valid = label == "sample";
+            EXPECT_EQ(Libxml2Valid(WithDoctype(d.root, d.path, body)), valid);
+            EXPECT_EQ(Libxml2Valid(WithDoctype(d.root, c.written.string(), body)), valid);
+            const std::string bare = WithoutDoctype(WithDoctype(d.root, d.path, body));
+            if (trangDTDJudged)
+            {
+                // trang writes no general entities: its DTD judges the document with them expanded.
+                std::string expanded = bare;
+                expanded.erase(0, expanded.find("?>") + 2);
+                EXPECT_EQ(Libxml2Valid(WithDoctype(d.root, c.trangDTD.string(), expanded)), valid) << "trang's DTD";
+            }
+            if (!d.schema)
+                continue;
+            EXPECT_EQ(ours->Accepts(bare), valid) << bare;
+            if (schema.GetPointer())
+            {
+                EXPECT_EQ(ProjectVerdict(schema, bare).empty(), valid) << ProjectVerdict(schema, bare);
+            }
+            if (theirs)
+            {
+                EXPECT_EQ(theirs->Accepts(bare), valid) << "trang's schema";
+            }
+        }
+    }
+    const std::vector<std::string> verdicts = FinishXmlschema(python);
     ASSERT_EQ(verdicts.size(), pythonPairs.size());
     for (size_t i = 0; i < verdicts.size(); ++i)
         EXPECT_EQ(verdicts[i], pythonExpected[i] ? "valid" : "invalid") << pythonLabels[i];
