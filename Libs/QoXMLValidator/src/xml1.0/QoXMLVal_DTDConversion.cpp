@@ -236,7 +236,8 @@ private:
 
     void Skip()
     {
-        while (at < text.size() && (text[at] == u' ' || text[at] == u'\t' || text[at] == u'\r' || text[at] == u'\n'))
+        while (at < text.size() &&
+               (text[at] == u' ' || text[at] == u'\t' || text[at] == u'\r' || text[at] == u'\n'))
             ++at;
     }
 
@@ -327,7 +328,8 @@ void WriteModelDTD(const ModelParticle& p, QoXMLData* parent, QoXMLDataStore* st
     {
         if (!child.group)
         {
-            parent->AppendChild(NewElementDecl(store, child.name, QoXMLDataDefElement::TypeName, child.occurrence));
+            parent->AppendChild(
+                NewElementDecl(store, child.name, QoXMLDataDefElement::TypeName, child.occurrence));
             continue;
         }
         QoXMLData* group = NewElementDecl(store, U16(),
@@ -341,7 +343,8 @@ void WriteModelDTD(const ModelParticle& p, QoXMLData* parent, QoXMLDataStore* st
 
 bool IsOptional(int32_t occurrence)
 {
-    return occurrence == QoXMLDataDefElement::OccursOptional || occurrence == QoXMLDataDefElement::OccursZeroOrMore;
+    return occurrence == QoXMLDataDefElement::OccursOptional ||
+           occurrence == QoXMLDataDefElement::OccursZeroOrMore;
 }
 
 bool IsRepeated(int32_t occurrence)
@@ -432,7 +435,8 @@ public:
         reader = std::make_unique<QoXMLVal_XMLValidator_1_0>(made->GetOwner(), QoSymbol());
         try
         {
-            reader->ValidateNode(node, QoXMLVal_XMLValidator_1_0::FlagDTD | QoXMLVal_XMLValidator_1_0::FlagValidity);
+            reader->ValidateNode(node, QoXMLVal_XMLValidator_1_0::FlagDTD |
+                                           QoXMLVal_XMLValidator_1_0::FlagValidity);
         }
         catch (const QoXMLValidatorException&)
         {
@@ -448,7 +452,10 @@ public:
     }
 
     QoXMLVal_doctypedeclImpl& Get() const { return *doctype; }
-    QoSymbol Declarations(const char16_t* space) const { return GetDTDDeclarations(HoldSymbol(doctype), space); }
+    QoSymbol Declarations(const char16_t* space) const
+    {
+        return GetDTDDeclarations(HoldSymbol(doctype), space);
+    }
 
 private:
     QoXMLVal_doctypedeclImpl* doctype;
@@ -482,7 +489,8 @@ bool IsInstanceAttribute(const QoXMLVal_elementdeclImpl& declaration, const U16&
             if (n && Text(n->GetName()) == attribute)
                 return Text(n->GetText()) == InstanceNamespaceText;
     for (const QoSymbol& definition : declaration.GetAttributeDeclList())
-        if (const QoXMLVal_AttlistDeclImpl* d = GetAttlistDecl(definition); d && Text(d->GetNameSymbol()) == attribute)
+        if (const QoXMLVal_AttlistDeclImpl* d = GetAttlistDecl(definition);
+            d && Text(d->GetNameSymbol()) == attribute)
             return Text(d->GetDefaultValue()) == InstanceNamespaceText;
     return false;
 }
@@ -515,7 +523,8 @@ template <class Generate>
 bool SaveGenerated(const QoSymbol& handle, const char16_t* path, const char16_t* comment,
                    std::vector<QoString>& written, Generate generate)
 {
-    if (handle.IsNull() || !handle.IsClass(QoXMLVal_doctypedeclImpl::GetDoctypeDeclClass()) || !path || !*path)
+    if (handle.IsNull() || !handle.IsClass(QoXMLVal_doctypedeclImpl::GetDoctypeDeclClass()) || !path ||
+        !*path)
         return false;
     auto& doctype = *static_cast<QoXMLVal_doctypedeclImpl*>(handle.GetPointer());
     QoXMLDataNodeVector documents;
@@ -549,7 +558,8 @@ bool SaveGenerated(const QoSymbol& handle, const char16_t* path, const char16_t*
         QoXMLFileError error;
         QoIOEncoderOptions encode;
         encode.spec.name = u"UTF-8";
-        if (!store->SaveTextAs(buffer, name.c_str(), error, nullptr, nullptr, QoIOAccessOptions(), encode, u"\n"))
+        if (!store->SaveTextAs(buffer, name.c_str(), error, nullptr, nullptr, QoIOAccessOptions(), encode,
+                               u"\n"))
             return false;
         written.push_back(name);
     }
@@ -559,7 +569,8 @@ bool SaveGenerated(const QoSymbol& handle, const char16_t* path, const char16_t*
 
 // ---- declaration writers ----
 
-bool QoXMLVal_GEDeclImpl::WriteDTDNode(QoXMLData*& out, QoXMLDataStore* store, const QoXMLVal_DTDConversionContext*)
+bool QoXMLVal_GEDeclImpl::WriteDTDNode(QoXMLData*& out, QoXMLDataStore* store,
+                                       const QoXMLVal_DTDConversionContext*)
 {
     out = nullptr;
     if (IsPredefined())
@@ -594,8 +605,8 @@ bool QoXMLVal_NotationDeclImpl::WriteDTDNode(QoXMLData*& out, QoXMLDataStore* st
 }
 
 bool QoXMLVal_NotationDeclImpl::WriteXMLSchema(QoXMLData*& out, QoXMLDataStore* store,
-                                               const QoXMLVal_DTDConversionContext*, std::set<std::u16string>&,
-                                               int32_t)
+                                               const QoXMLVal_DTDConversionContext*,
+                                               std::set<std::u16string>&, int32_t)
 {
     QoXMLData* node = NewSchemaElement(store, u"xs:notation");
     SetAttribute(node, u"name", Text(name));
@@ -632,10 +643,10 @@ bool QoXMLVal_AttlistDeclImpl::WriteDTDNode(QoXMLData*& attlist, QoXMLDataStore*
     default:
     {
         static const std::pair<int32_t, int32_t> codes[] = {
-            {47, QoXMLDataDefAttlist::TypeCDATA},    {29, QoXMLDataDefAttlist::TypeID},
-            {30, QoXMLDataDefAttlist::TypeIDREF},    {31, QoXMLDataDefAttlist::TypeIDREFS},
-            {32, QoXMLDataDefAttlist::TypeENTITY},   {33, QoXMLDataDefAttlist::TypeENTITIES},
-            {25, QoXMLDataDefAttlist::TypeNMTOKEN},  {26, QoXMLDataDefAttlist::TypeNMTOKENS}};
+            {47, QoXMLDataDefAttlist::TypeCDATA},   {29, QoXMLDataDefAttlist::TypeID},
+            {30, QoXMLDataDefAttlist::TypeIDREF},   {31, QoXMLDataDefAttlist::TypeIDREFS},
+            {32, QoXMLDataDefAttlist::TypeENTITY},  {33, QoXMLDataDefAttlist::TypeENTITIES},
+            {25, QoXMLDataDefAttlist::TypeNMTOKEN}, {26, QoXMLDataDefAttlist::TypeNMTOKENS}};
         int32_t code = QoXMLDataDefAttlist::TypeCDATA;
         for (const auto& [datatype, part] : codes)
             if (datatype == type)
@@ -681,16 +692,16 @@ bool QoXMLVal_AttlistDeclImpl::WriteXMLSchema(QoXMLData*& out, QoXMLDataStore* s
         return true;
     if (type == 21 || type == 48)
     {
-        QoXMLData* restriction = AppendSchemaElement(AppendSchemaElement(node, u"xs:simpleType"), u"xs:restriction");
+        QoXMLData* restriction =
+            AppendSchemaElement(AppendSchemaElement(node, u"xs:simpleType"), u"xs:restriction");
         SetAttribute(restriction, u"base", type == 21 ? u"xs:NOTATION" : u"xs:NMTOKEN");
         for (const QoSymbol& m : GetEnumerationInOrder())
             SetAttribute(AppendSchemaElement(restriction, u"xs:enumeration"), u"value", Text(m));
         return true;
     }
     static const std::pair<int32_t, const char16_t*> types[] = {
-        {47, u"xs:anySimpleType"}, {29, u"xs:ID"},       {30, u"xs:IDREF"},
-        {31, u"xs:IDREFS"},        {32, u"xs:ENTITY"},   {33, u"xs:ENTITIES"},
-        {25, u"xs:NMTOKEN"},       {26, u"xs:NMTOKENS"}};
+        {47, u"xs:anySimpleType"}, {29, u"xs:ID"},       {30, u"xs:IDREF"},   {31, u"xs:IDREFS"},
+        {32, u"xs:ENTITY"},        {33, u"xs:ENTITIES"}, {25, u"xs:NMTOKEN"}, {26, u"xs:NMTOKENS"}};
     U16 typeName;
     for (const auto& [datatype, text] : types)
         if (datatype == type)
@@ -716,9 +727,9 @@ bool QoXMLVal_elementdeclImpl::WriteDTDNode(QoXMLData*& out, QoXMLDataStore* sto
     {
         std::vector<U16> names;
         GetElementNames(names);
-        QoXMLData* node = NewElementDecl(store, elementName,
-                                         names.empty() ? QoXMLDataDefElement::TypePCData : QoXMLDataDefElement::TypeMixed,
-                                         0);
+        QoXMLData* node = NewElementDecl(
+            store, elementName,
+            names.empty() ? QoXMLDataDefElement::TypePCData : QoXMLDataDefElement::TypeMixed, 0);
         for (const U16& n : names)
             node->AppendChild(NewElementDecl(store, n, QoXMLDataDefElement::TypeName, 0));
         out = node;
@@ -787,7 +798,8 @@ bool QoXMLVal_elementdeclImpl::WriteXMLSchema(QoXMLData*& out, QoXMLDataStore* s
     case QoXMLVal_contentspec::ContentANY:
     {
         SetAttribute(type, u"mixed", u"true");
-        QoXMLData* restriction = AppendSchemaElement(AppendSchemaElement(type, u"xs:complexContent"), u"xs:restriction");
+        QoXMLData* restriction =
+            AppendSchemaElement(AppendSchemaElement(type, u"xs:complexContent"), u"xs:restriction");
         SetAttribute(restriction, u"base", u"xs:anyType");
         QoXMLData* any = AppendSchemaElement(AppendSchemaElement(restriction, u"xs:sequence"), u"xs:any");
         SetAttribute(any, u"namespace", u"##any");
@@ -848,14 +860,13 @@ void CollectInDeclarationOrder(const QoSymbol& set, std::vector<QoSymbol>& out)
     for (const QoSymbol& m : SymbolMembers(set))
         if (m.GetPointer() && m.IsKindOf(QoXMLVal_ValidationComponentImpl::GetValidationComponentClass()))
             out.push_back(m);
-    std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
-                     [](const QoSymbol& a, const QoSymbol& b)
-                     {
-                         return static_cast<const QoXMLVal_ValidationComponentImpl*>(a.GetPointer())
-                                    ->GetSequenceNumber() <
-                                static_cast<const QoXMLVal_ValidationComponentImpl*>(b.GetPointer())
-                                    ->GetSequenceNumber();
-                     });
+    std::stable_sort(
+        out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+        [](const QoSymbol& a, const QoSymbol& b)
+        {
+            return static_cast<const QoXMLVal_ValidationComponentImpl*>(a.GetPointer())->GetSequenceNumber() <
+                   static_cast<const QoXMLVal_ValidationComponentImpl*>(b.GetPointer())->GetSequenceNumber();
+        });
 }
 
 void WriteSchemaDeclarations(QoXMLVal_doctypedeclImpl&, const QoSymbol& set, QoXMLVal_SchemaGroups& groups,
@@ -936,25 +947,32 @@ bool QoXMLVal_doctypedeclImpl::GenerateDTD(QoXMLDataNodeVector& documents,
     declaration->AppendNewAttribute(u"encoding", u"UTF-8");
     document->AppendChild(declaration);
 
-    for (QoXMLVal_GEDeclImpl* entity : InDeclarationOrder<QoXMLVal_GEDeclImpl>(spaces.Declarations(u"/GEDecl")))
+    for (QoXMLVal_GEDeclImpl* entity :
+         InDeclarationOrder<QoXMLVal_GEDeclImpl>(spaces.Declarations(u"/GEDecl")))
     {
         QoXMLData* node = nullptr;
         if (entity->WriteDTDNode(node, store, context) && node)
             document->AppendChild(node);
     }
 
+    // Nodes not yet in the document go when the operation ends early, by an answer or a raise.
     QoXMLDataNodeVector nodes;
+    struct Pending
+    {
+        QoXMLDataNodeVector& nodes;
+        ~Pending()
+        {
+            for (QoXMLData* n : nodes)
+                n->DeleteSelf();
+        }
+    } pending{nodes};
     std::set<U16> declared;
     for (QoXMLVal_elementdeclImpl* element :
          InDeclarationOrder<QoXMLVal_elementdeclImpl>(spaces.Declarations(u"/elementdecl")))
     {
         declared.insert(Text(element->GetNameSymbol()));
         if (!element->GenerateDTD(nodes, store, context))
-        {
-            for (QoXMLData* n : nodes)
-                n->DeleteSelf();
             return false;
-        }
     }
     // Attribute lists of element types that are not declared are legal; they are kept, in the order
     // they were met.
@@ -977,14 +995,11 @@ bool QoXMLVal_doctypedeclImpl::GenerateDTD(QoXMLDataNodeVector& documents,
         attlist->SetName(elementName.c_str());
         nodes.push_back(attlist);
         if (!definition->WriteDTDNode(attlist, store, context))
-        {
-            for (QoXMLData* n : nodes)
-                n->DeleteSelf();
             return false;
-        }
     }
     for (QoXMLData* n : nodes)
         document->AppendChild(n);
+    nodes.clear();
 
     for (QoXMLVal_NotationDeclImpl* notation :
          InDeclarationOrder<QoXMLVal_NotationDeclImpl>(spaces.Declarations(u"/NotationDecl")))
@@ -1008,8 +1023,10 @@ bool QoXMLVal_doctypedeclImpl::GenerateXMLSchema(QoXMLDataNodeVector& documents,
     std::set<U16> names;
     try
     {
-        WriteSchemaDeclarations(spaces.Get(), spaces.Declarations(u"/elementdecl"), groups, store, context, names);
-        WriteSchemaDeclarations(spaces.Get(), spaces.Declarations(u"/NotationDecl"), groups, store, context, names);
+        WriteSchemaDeclarations(spaces.Get(), spaces.Declarations(u"/elementdecl"), groups, store, context,
+                                names);
+        WriteSchemaDeclarations(spaces.Get(), spaces.Declarations(u"/NotationDecl"), groups, store, context,
+                                names);
     }
     catch (...)
     {

@@ -31,9 +31,9 @@ using QoXMLVal_SchemaGroups = std::map<std::u16string, std::vector<QoXMLData*>>;
 // The components of the set, in the order their declarations were met.
 void CollectInDeclarationOrder(const QoSymbol& set, std::vector<QoSymbol>& out);
 // One set of declarations written into the schema groups; the elements are made on the store.
-void WriteSchemaDeclarations(QoXMLVal_doctypedeclImpl& doctype, const QoSymbol& set, QoXMLVal_SchemaGroups& groups,
-                             QoXMLDataStore* store, const QoXMLVal_DTDConversionContext* context,
-                             std::set<std::u16string>& names);
+void WriteSchemaDeclarations(QoXMLVal_doctypedeclImpl& doctype, const QoSymbol& set,
+                             QoXMLVal_SchemaGroups& groups, QoXMLDataStore* store,
+                             const QoXMLVal_DTDConversionContext* context, std::set<std::u16string>& names);
 // A new schema document holding the group's elements (moved into it).
 QoXMLData* BuildSchemaDocument(const std::vector<QoXMLData*>& group);
 

@@ -205,7 +205,8 @@ public:
     using QoXMLVal_DTDComponentImpl::GenerateDTD;
     // The element type declaration, then one attribute-list node per attribute definition; nothing
     // (and true) without a content specification, false when a definition cannot be written.
-    bool GenerateDTD(QoXMLDataNodeVector& nodes, QoXMLDataStore* store, const QoXMLVal_DTDConversionContext* context);
+    bool GenerateDTD(QoXMLDataNodeVector& nodes, QoXMLDataStore* store,
+                     const QoXMLVal_DTDConversionContext* context);
 
 private:
     void BuildContentSpec(QoXMLData* declaration);

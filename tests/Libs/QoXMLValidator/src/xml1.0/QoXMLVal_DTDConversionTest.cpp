@@ -89,8 +89,9 @@ struct Libxml2DTD
     }
     bool Accepts(const std::string& instance) const
     {
-        xmlDocPtr doc = xmlReadMemory(instance.data(), static_cast<int>(instance.size()), "instance.xml", nullptr,
-                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOENT);
+        xmlDocPtr doc =
+            xmlReadMemory(instance.data(), static_cast<int>(instance.size()), "instance.xml", nullptr,
+                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOENT);
         xmlValidCtxtPtr context = xmlNewValidCtxt();
         context->error = Quiet;
         context->warning = Quiet;
@@ -125,8 +126,9 @@ struct Libxml2Schema
     bool Loaded() const { return valid != nullptr; }
     bool Accepts(const std::string& instance) const
     {
-        xmlDocPtr doc = xmlReadMemory(instance.data(), static_cast<int>(instance.size()), "instance.xml", nullptr,
-                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOENT);
+        xmlDocPtr doc =
+            xmlReadMemory(instance.data(), static_cast<int>(instance.size()), "instance.xml", nullptr,
+                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOENT);
         const bool ok = doc && valid && xmlSchemaValidateDoc(valid, doc) == 0;
         xmlFreeDoc(doc);
         return ok;
@@ -205,9 +207,9 @@ std::map<std::string, std::string> EntityTexts(const QoSymbol& doctype)
     std::map<std::string, std::string> out;
     for (const QoSymbol& m : SymbolMembers(GetDTDDeclarations(doctype, u"/GEDecl")))
         if (const QoXMLVal_EntityDeclImpl* e = GetEntityDecl(m))
-            out[U8(e->GetNameSymbol())] = e->IsInternal() ? U8(e->GetReplacementText())
-                                                          : "external " + U8(e->GetPublicLiteral()) + " " +
-                                                                U8(e->GetSystemLiteral());
+            out[U8(e->GetNameSymbol())] =
+                e->IsInternal() ? U8(e->GetReplacementText())
+                                : "external " + U8(e->GetPublicLiteral()) + " " + U8(e->GetSystemLiteral());
     return out;
 }
 
@@ -228,7 +230,8 @@ std::map<std::string, std::string> Declarations(const QoSymbol& doctype)
             for (const QoSymbol& a : e->GetAttributeDeclList())
                 if (const QoXMLVal_AttlistDeclImpl* d = GetAttlistDecl(a))
                     attributes.push_back(U8(d->GetNameSymbol()) + " " + std::to_string(d->GetType()) + " " +
-                                         std::to_string(d->GetDefaultKind()) + " " + U8(d->GetDefaultValue()));
+                                         std::to_string(d->GetDefaultKind()) + " " +
+                                         U8(d->GetDefaultValue()));
             std::sort(attributes.begin(), attributes.end());
             for (const std::string& a : attributes)
                 line += " [" + a + "]";
@@ -250,9 +253,9 @@ bool Libxml2Valid(const std::string& text)
     xmlParserCtxtPtr context = xmlNewParserCtxt();
     context->vctxt.error = Quiet;
     context->vctxt.warning = Quiet;
-    xmlDocPtr doc = xmlCtxtReadMemory(context, text.data(), static_cast<int>(text.size()), "instance.xml", nullptr,
-                                      XML_PARSE_DTDVALID | XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOERROR |
-                                          XML_PARSE_NOWARNING);
+    xmlDocPtr doc = xmlCtxtReadMemory(
+        context, text.data(), static_cast<int>(text.size()), "instance.xml", nullptr,
+        XML_PARSE_DTDVALID | XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     const bool ok = doc != nullptr && context->valid != 0 && context->wellFormed != 0;
     xmlFreeDoc(doc);
     xmlFreeParserCtxt(context);
@@ -323,7 +326,8 @@ std::string Completed(std::string schema, const std::string& targetNamespace)
         const std::string open = "elementFormDefault=\"qualified\"";
         const size_t o = schema.find(open);
         if (o != std::string::npos)
-            schema.insert(o, "targetNamespace=\"" + targetNamespace + "\" xmlns=\"" + targetNamespace + "\" ");
+            schema.insert(o,
+                          "targetNamespace=\"" + targetNamespace + "\" xmlns=\"" + targetNamespace + "\" ");
     }
     return schema;
 }
@@ -418,7 +422,8 @@ protected:
     std::string ProjectVerdict(const QoSymbol& schema, const std::string& xml)
     {
         QoXMLScannerDriver driver(false);
-        QoXMLData* document = driver.ParseStringToEntityDocument(SchemaU16(xml).c_str(), 1, false, nullptr, false);
+        QoXMLData* document =
+            driver.ParseStringToEntityDocument(SchemaU16(xml).c_str(), 1, false, nullptr, false);
         if (!document)
             return "not well-formed";
         std::string verdict;
@@ -450,9 +455,8 @@ protected:
         dtdOut = U8(written[0]);
         written.clear();
         context.kind = 16;
-        ASSERT_TRUE(SaveGeneratedXMLSchema(dtd.Doctype(),
-                                           QoString::FromUTF8(folder / (stem + ".xsd")).c_str(), nullptr,
-                                           &context, written));
+        ASSERT_TRUE(SaveGeneratedXMLSchema(
+            dtd.Doctype(), QoString::FromUTF8(folder / (stem + ".xsd")).c_str(), nullptr, &context, written));
         for (const QoString& w : written)
         {
             const fs::path path = U8(w);
@@ -476,27 +480,33 @@ struct ConversionCase
 const std::vector<ConversionCase>& ConversionCases()
 {
     static const std::vector<ConversionCase> cases = {
-        {"entity values and external entities", "r",
+        {"entity values and external entities",
+         "r",
          "<!ENTITY % inline 'a | b'>\n<!ENTITY e \"x&#37;y &amp;amp; &#60;&#38;#60; 'q' &#34;\">\n"
          "<!ENTITY f '&e; and \"%inline;\"'>\n<!ENTITY pic SYSTEM 'pic.png' NDATA png>\n"
          "<!ENTITY chap PUBLIC '-//X//Chapter' \"it's.xml\">\n"
          "<!NOTATION png PUBLIC '-//PNG//EN'>\n<!NOTATION exe SYSTEM 'run.exe'>\n"
          "<!ELEMENT r (%inline;)*>\n<!ELEMENT a (#PCDATA)>\n<!ELEMENT b EMPTY>\n",
-         {{"<r><a>t</a><b/></r>", true, true}, {"<r><c/></r>", false, false}, {"<r><b>x</b></r>", false, false}}},
-        {"repeated names in a sequence", "r",
+         {{"<r><a>t</a><b/></r>", true, true},
+          {"<r><c/></r>", false, false},
+          {"<r><b>x</b></r>", false, false}}},
+        {"repeated names in a sequence",
+         "r",
          "<!ELEMENT r (a, a?, b+)>\n<!ELEMENT a EMPTY>\n<!ELEMENT b EMPTY>\n",
          {{"<r><a/><b/></r>", true, true},
           {"<r><a/><a/><b/><b/></r>", true, true},
           {"<r><a/><a/><a/><b/></r>", false, false},
           {"<r><b/></r>", false, false},
           {"<r><b/><a/></r>", false, false}}},
-        {"mixed, ANY and EMPTY content", "r",
+        {"mixed, ANY and EMPTY content",
+         "r",
          "<!ELEMENT r (#PCDATA | a | p)*>\n<!ELEMENT a ANY>\n<!ELEMENT e EMPTY>\n<!ELEMENT p (#PCDATA)>\n",
          {{"<r>t<a>x<e/>y<p>z</p></a>u<p>v</p></r>", true, true},
           {"<r><e/></r>", false, false},
           {"<r><p><a/></p></r>", false, false},
           {"<r><a><e>t</e></a></r>", false, false}}},
-        {"attribute types and defaults", "r",
+        {"attribute types and defaults",
+         "r",
          "<!ELEMENT r (i*)>\n<!ELEMENT i EMPTY>\n"
          "<!ATTLIST i id ID #REQUIRED k (x|y) 'x' t CDATA #FIXED 'a&lt;b&#34;' ref IDREF #IMPLIED\n"
          "          n NMTOKENS #IMPLIED xml:lang CDATA #IMPLIED xmlns:xsi CDATA #FIXED "
@@ -508,7 +518,8 @@ const std::vector<ConversionCase>& ConversionCases()
           {"<r><i id='a' ref='zz'/></r>", false, false, "libxml2 checks no IDREF target against a schema"},
           {"<r><i id='a'/><i id='a'/></r>", false, false},
           {"<r><i id='a' u='1'/></r>", false, false}}},
-        {"content models made of parameter entities", "body",
+        {"content models made of parameter entities",
+         "body",
          "<!ENTITY % inline \"#PCDATA | em\">\n<!ENTITY % block \"(p | div)\">\n<!ELEMENT body (%block;)+>\n"
          "<!ELEMENT p (%inline;)*>\n<!ELEMENT div (%block;)*>\n<!ELEMENT em (#PCDATA)>\n"
          "<!ATTLIST p class CDATA #IMPLIED>\n",
@@ -516,7 +527,8 @@ const std::vector<ConversionCase>& ConversionCases()
           {"<body/>", false, false},
           {"<body><em/></body>", false, false},
           {"<body><div><em/></div></body>", false, false}}},
-        {"attribute list of an undeclared element", "r",
+        {"attribute list of an undeclared element",
+         "r",
          "<!ELEMENT r EMPTY>\n<!ATTLIST ghost g CDATA #REQUIRED>\n<!ATTLIST r a CDATA #IMPLIED>\n",
          {{"<r a='1'/>", true, true}, {"<r g='1'/>", false, false}}},
     };
@@ -570,11 +582,13 @@ TEST_F(DTDConversion, WrittenDTDAndSchemaJudgeInstancesAsTheOriginalDoes)
             EXPECT_EQ(ProjectDTDVerdict(file), ProjectDTDVerdict(before));
 
             const std::string bare = WithoutDoctype(WithDoctype(c.root, original.string(), instance.body));
-            EXPECT_EQ(peerSchema.Accepts(bare), instance.libxml2SchemaDiffers ? !instance.schemaValid : instance.schemaValid)
+            EXPECT_EQ(peerSchema.Accepts(bare),
+                      instance.libxml2SchemaDiffers ? !instance.schemaValid : instance.schemaValid)
                 << bare;
             if (schema.GetPointer())
             {
-                EXPECT_EQ(ProjectVerdict(schema, bare).empty(), instance.schemaValid) << ProjectVerdict(schema, bare);
+                EXPECT_EQ(ProjectVerdict(schema, bare).empty(), instance.schemaValid)
+                    << ProjectVerdict(schema, bare);
             }
             const fs::path bareFile = folder / (stem + "-" + std::to_string(n) + "-bare.xml");
             Write(bareFile, bare);
@@ -618,7 +632,8 @@ struct RealDTD
 
 const char* const XHTMLSample =
     "<html xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"en\"><head><title>T</title></head>"
-    "<body><p class=\"c\">Text <em>e</em> &amp; &eacute; <a href=\"#x\" id=\"x\">l</a></p><ul><li>one</li></ul>"
+    "<body><p class=\"c\">Text <em>e</em> &amp; &eacute; <a href=\"#x\" "
+    "id=\"x\">l</a></p><ul><li>one</li></ul>"
     "<table summary=\"s\"><caption>c</caption><tr><td>c</td></tr></table></body></html>";
 
 const std::vector<Fault> XHTMLFaults = {
@@ -630,9 +645,16 @@ const std::vector<Fault> XHTMLFaults = {
 
 const std::vector<RealDTD>& RealDTDs()
 {
-    static const std::string xhtml10 = "/usr/share/xml/w3c-sgml-lib/schema/dtd/REC-xhtml-modularization-20100729/";
+    static const std::string xhtml10 =
+        "/usr/share/xml/w3c-sgml-lib/schema/dtd/REC-xhtml-modularization-20100729/";
     static const std::vector<RealDTD> dtds = {
-        {"DocBook 4.5", "/usr/share/xml/docbook/schema/dtd/4.5/docbookx.dtd", "book", "", true, {}, true,
+        {"DocBook 4.5",
+         "/usr/share/xml/docbook/schema/dtd/4.5/docbookx.dtd",
+         "book",
+         "",
+         true,
+         {},
+         true,
          "<book id='b'><title>T</title><chapter id='c1'><title>C</title>"
          "<para>Text <emphasis>e</emphasis> &amp; &eacute; <xref linkend='s1'/>.</para>"
          "<section id='s1'><title>S</title><para>P</para>"
@@ -648,19 +670,45 @@ const std::vector<RealDTD>& RealDTDs()
           {"order", "<title>C</title><para>Text", "<para>x</para><title>C</title><para>Text"},
           {"missing #REQUIRED", "<xref linkend='s1'/>", "<xref/>"},
           {"outside the enumeration", "<orderedlist>", "<orderedlist numeration='sideways'>"}}},
-        {"XHTML 1.0 strict", "/usr/share/xml/w3c-sgml-lib/schema/dtd/REC-xhtml1-20020801/xhtml1-strict.dtd", "html",
-         "http://www.w3.org/1999/xhtml", true, {"xhtml-lat1.ent", "xhtml-symbol.ent", "xhtml-special.ent"}, true,
-         XHTMLSample, XHTMLFaults},
+        {"XHTML 1.0 strict",
+         "/usr/share/xml/w3c-sgml-lib/schema/dtd/REC-xhtml1-20020801/xhtml1-strict.dtd",
+         "html",
+         "http://www.w3.org/1999/xhtml",
+         true,
+         {"xhtml-lat1.ent", "xhtml-symbol.ent", "xhtml-special.ent"},
+         true,
+         XHTMLSample,
+         XHTMLFaults},
         {"XHTML 1.0 transitional",
-         "/usr/share/xml/w3c-sgml-lib/schema/dtd/REC-xhtml1-20020801/xhtml1-transitional.dtd", "html",
-         "http://www.w3.org/1999/xhtml", true, {}, false, XHTMLSample, XHTMLFaults},
-        {"XHTML 1.1", "/usr/share/xml/w3c-sgml-lib/schema/dtd/REC-xhtml11-20101123/xhtml11.dtd", "html",
-         "http://www.w3.org/1999/xhtml", true, {}, false, XHTMLSample, XHTMLFaults},
-        {"SVG 1.1", "/usr/share/xml/w3c-sgml-lib/schema/dtd/REC-SVG11-20110816/svg11.dtd", "svg", "", false, {}, false,
+         "/usr/share/xml/w3c-sgml-lib/schema/dtd/REC-xhtml1-20020801/xhtml1-transitional.dtd",
+         "html",
+         "http://www.w3.org/1999/xhtml",
+         true,
+         {},
+         false,
+         XHTMLSample,
+         XHTMLFaults},
+        {"XHTML 1.1",
+         "/usr/share/xml/w3c-sgml-lib/schema/dtd/REC-xhtml11-20101123/xhtml11.dtd",
+         "html",
+         "http://www.w3.org/1999/xhtml",
+         true,
+         {},
+         false,
+         XHTMLSample,
+         XHTMLFaults},
+        {"SVG 1.1",
+         "/usr/share/xml/w3c-sgml-lib/schema/dtd/REC-SVG11-20110816/svg11.dtd",
+         "svg",
+         "",
+         false,
+         {},
+         false,
          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"><title>t</title>"
          "<g><rect x=\"0\" y=\"0\" width=\"5\" height=\"5\"/><circle r=\"2\"/></g></svg>",
          {{"undeclared child", "<g>", "<g><blink/>"},
-          {"missing #REQUIRED", "<rect x=\"0\" y=\"0\" width=\"5\" height=\"5\"/>", "<rect x=\"0\" y=\"0\"/>"},
+          {"missing #REQUIRED", "<rect x=\"0\" y=\"0\" width=\"5\" height=\"5\"/>",
+           "<rect x=\"0\" y=\"0\"/>"},
           {"outside the enumeration", "<svg ", "<svg zoomAndPan=\"sideways\" "}}},
     };
     (void)xhtml10;
@@ -671,7 +719,8 @@ const std::vector<RealDTD>& RealDTDs()
 const std::map<std::string, const char*>& TrangDifferences()
 {
     static const std::map<std::string, const char*> known = {
-        {"XHTML 1.0 strict/dtd", "trang writes a namespace-aware DTD that declares neither xmlns nor xml:lang on html"},
+        {"XHTML 1.0 strict/dtd",
+         "trang writes a namespace-aware DTD that declares neither xmlns nor xml:lang on html"},
     };
     return known;
 }
@@ -809,7 +858,8 @@ TEST_F(DTDConversion, InstalledDTDsKeepTheirVerdictsBesideTrang)
                 // trang writes no general entities: its DTD judges the document with them expanded.
                 std::string expanded = bare;
                 expanded.erase(0, expanded.find("?>") + 2);
-                EXPECT_EQ(Libxml2Valid(WithDoctype(d.root, c.trangDTD.string(), expanded)), valid) << "trang's DTD";
+                EXPECT_EQ(Libxml2Valid(WithDoctype(d.root, c.trangDTD.string(), expanded)), valid)
+                    << "trang's DTD";
             }
             if (!d.schema)
                 continue;
@@ -838,7 +888,8 @@ struct SubsetDTD
     {
         const std::string text = "<!DOCTYPE r [\n" + subset + "]>\n<r/>";
         QoXMLScannerDriver driver(false);
-        document = driver.ParseStringToEntityDocument(QoString::FromUTF8(text).c_str(), 1, false, nullptr, false);
+        document =
+            driver.ParseStringToEntityDocument(QoString::FromUTF8(text).c_str(), 1, false, nullptr, false);
         using V = QoXMLVal_XMLValidator_1_0;
         validator.ValidateNode(document, V::FlagDTD | (validity ? uint32_t(V::FlagValidity) : 0u));
         doctype = validator.MakeDoctype(document);
@@ -879,32 +930,58 @@ TEST(DTDConversionText, EdgeCases)
     const std::vector<Case> cases = {
         {"nothing but the predefined entities gives the XML declaration alone", "", false, 0, 1, {}, {"<!"}},
         {"one name twice in a choice stays two particles",
-         "<!ELEMENT r (a | a?)>\n<!ELEMENT a EMPTY>\n", true, 0, 1,
-         {"<xs:choice>\n\t\t\t\t\t<xs:element ref=\"a\"/>\n\t\t\t\t\t<xs:element ref=\"a\" minOccurs=\"0\"/>"},
+         "<!ELEMENT r (a | a?)>\n<!ELEMENT a EMPTY>\n",
+         true,
+         0,
+         1,
+         {"<xs:choice>\n\t\t\t\t\t<xs:element ref=\"a\"/>\n\t\t\t\t\t<xs:element ref=\"a\" "
+          "minOccurs=\"0\"/>"},
          {"maxOccurs=\"2\""}},
         {"one name twice in a sequence becomes one counted particle",
-         "<!ELEMENT r (a, a?, a*, b)>\n<!ELEMENT a EMPTY>\n<!ELEMENT b EMPTY>\n", true, 0, 1,
-         {"<xs:element ref=\"a\" maxOccurs=\"unbounded\"/>", "<xs:element ref=\"b\"/>"}, {"minOccurs"}},
+         "<!ELEMENT r (a, a?, a*, b)>\n<!ELEMENT a EMPTY>\n<!ELEMENT b EMPTY>\n",
+         true,
+         0,
+         1,
+         {"<xs:element ref=\"a\" maxOccurs=\"unbounded\"/>", "<xs:element ref=\"b\"/>"},
+         {"minOccurs"}},
         {"prefixes give one document each, in prefix order, and an undeclared name an empty element",
-         "<!ELEMENT r (b:y, a:x, z)>\n<!ELEMENT a:x EMPTY>\n<!ELEMENT b:y (a:w)>\n", true, 0, 3,
+         "<!ELEMENT r (b:y, a:x, z)>\n<!ELEMENT a:x EMPTY>\n<!ELEMENT b:y (a:w)>\n",
+         true,
+         0,
+         3,
          {"<xs:element name=\"r\">", "<xs:element name=\"z\"/>\n\t</xs:schema>", "<xs:element name=\"x\">",
           "<xs:element name=\"w\"/>\n\t</xs:schema>\n\n=====\n<?xml", "<xs:element name=\"y\">",
           "<xs:element ref=\"a:w\"/>"},
          {"name=\"a:", "name=\"b:"}},
         {"named types on request",
-         "<!ELEMENT r (a)>\n<!ELEMENT a (#PCDATA)>\n", true, 101, 1,
-         {"<xs:complexType name=\"r\">", "<xs:element name=\"r\" type=\"r\"/>", "<xs:element name=\"a\" type=\"a\"/>"},
+         "<!ELEMENT r (a)>\n<!ELEMENT a (#PCDATA)>\n",
+         true,
+         101,
+         1,
+         {"<xs:complexType name=\"r\">", "<xs:element name=\"r\" type=\"r\"/>",
+          "<xs:element name=\"a\" type=\"a\"/>"},
          {}},
         {"attribute lists of undeclared elements are kept",
-         "<!ELEMENT r EMPTY>\n<!ATTLIST ghost g CDATA #REQUIRED>\n", false, 0, 1,
-         {"<!ATTLIST ghost\n\tg CDATA #REQUIRED\n>"}, {}},
+         "<!ELEMENT r EMPTY>\n<!ATTLIST ghost g CDATA #REQUIRED>\n",
+         false,
+         0,
+         1,
+         {"<!ATTLIST ghost\n\tg CDATA #REQUIRED\n>"},
+         {}},
         {"a quote in a system identifier picks the other quotes",
-         "<!ENTITY e SYSTEM 'say\"hi\".xml'>\n<!NOTATION n PUBLIC \"it's\">\n", false, 0, 1,
-         {"<!ENTITY e SYSTEM 'say\"hi\".xml'>", "<!NOTATION n PUBLIC \"it's\">"}, {}},
+         "<!ENTITY e SYSTEM 'say\"hi\".xml'>\n<!NOTATION n PUBLIC \"it's\">\n",
+         false,
+         0,
+         1,
+         {"<!ENTITY e SYSTEM 'say\"hi\".xml'>", "<!NOTATION n PUBLIC \"it's\">"},
+         {}},
         {"prefixed attributes are referred to, instance attributes left out",
          "<!ELEMENT r EMPTY>\n<!ATTLIST r xmlns:s CDATA #FIXED 'http://www.w3.org/2001/XMLSchema-instance'\n"
          "  s:type CDATA #IMPLIED xlink:href CDATA #IMPLIED xml:space (default|preserve) 'preserve'>\n",
-         true, 0, 1, {"<xs:attribute ref=\"xlink:href\"/>", "<xs:attribute ref=\"xml:space\" default=\"preserve\"/>"},
+         true,
+         0,
+         1,
+         {"<xs:attribute ref=\"xlink:href\"/>", "<xs:attribute ref=\"xml:space\" default=\"preserve\"/>"},
          {"s:type", "xmlns:s", "name=\"xlink"}},
     };
     for (const Case& c : cases)
@@ -929,7 +1006,8 @@ TEST(DTDConversionText, EdgeCases)
 // that the conversion does not come out as entities and notations alone.
 TEST(DTDConversionText, DTDReadWithoutValidityChecksIsReadAgain)
 {
-    const std::string subset = "<!ENTITY e 'x'>\n<!ELEMENT r (a*)>\n<!ELEMENT a EMPTY>\n<!ATTLIST a k CDATA 'v'>\n";
+    const std::string subset =
+        "<!ENTITY e 'x'>\n<!ELEMENT r (a*)>\n<!ELEMENT a EMPTY>\n<!ATTLIST a k CDATA 'v'>\n";
     SubsetDTD checked(subset, true);
     SubsetDTD unchecked(subset, false);
     ASSERT_TRUE(SymbolMembers(GetDTDDeclarations(unchecked.doctype, u"/elementdecl")).empty());
@@ -951,8 +1029,10 @@ TEST(DTDConversionText, SavedFilesAreNamedByIndexWithTheExtensionInLowerCase)
     QoXMLVal_XMLValidator_1_0 validator(&facade, QoSymbol());
     QoXMLScannerDriver driver(false);
     QoXMLData* document = driver.ParseStringToEntityDocument(
-        u"<!DOCTYPE r [<!ELEMENT r (a:x, b:y)><!ELEMENT a:x EMPTY><!ELEMENT b:y EMPTY>]><r/>", 1, false, nullptr, false);
-    validator.ValidateNode(document, QoXMLVal_XMLValidator_1_0::FlagDTD | QoXMLVal_XMLValidator_1_0::FlagValidity);
+        u"<!DOCTYPE r [<!ELEMENT r (a:x, b:y)><!ELEMENT a:x EMPTY><!ELEMENT b:y EMPTY>]><r/>", 1, false,
+        nullptr, false);
+    validator.ValidateNode(document,
+                           QoXMLVal_XMLValidator_1_0::FlagDTD | QoXMLVal_XMLValidator_1_0::FlagValidity);
     QoSymbol doctype = validator.MakeDoctype(document);
     QoXMLVal_DTDConversionContext context;
     context.kind = 16;
@@ -969,13 +1049,17 @@ TEST(DTDConversionText, SavedFilesAreNamedByIndexWithTheExtensionInLowerCase)
     for (const Case& c : cases)
     {
         std::vector<QoString> written;
-        ASSERT_TRUE(SaveGeneratedXMLSchema(doctype, QoString::FromUTF8(c.path).c_str(), u"made -- here", &context, written));
+        ASSERT_TRUE(SaveGeneratedXMLSchema(doctype, QoString::FromUTF8(c.path).c_str(), u"made -- here",
+                                           &context, written));
         ASSERT_EQ(written.size(), c.names.size());
         for (size_t i = 0; i < written.size(); ++i)
         {
             EXPECT_EQ(fs::path(U8(written[i])).filename().string(), c.names[i]);
             const std::string text = Read(U8(written[i]));
-            EXPECT_EQ(text.find("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n<!--made - - here-->"), 0u)
+            EXPECT_EQ(
+                text.find(
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n<!--made - - here-->"),
+                0u)
                 << text;
             // The first document names the others' elements with prefixes that only the user can bind.
             Libxml2Schema peer(U8(written[i]));
@@ -983,10 +1067,11 @@ TEST(DTDConversionText, SavedFilesAreNamedByIndexWithTheExtensionInLowerCase)
         }
     }
     std::vector<QoString> written;
-    EXPECT_FALSE(SaveGeneratedXMLSchema(doctype, QoString::FromUTF8(folder / "missing/x.xsd").c_str(), nullptr,
-                                        &context, written));
+    EXPECT_FALSE(SaveGeneratedXMLSchema(doctype, QoString::FromUTF8(folder / "missing/x.xsd").c_str(),
+                                        nullptr, &context, written));
     EXPECT_TRUE(written.empty());
-    EXPECT_FALSE(SaveGeneratedDTD(QoSymbol(), QoString::FromUTF8(folder / "x.dtd").c_str(), nullptr, &context, written));
+    EXPECT_FALSE(SaveGeneratedDTD(QoSymbol(), QoString::FromUTF8(folder / "x.dtd").c_str(), nullptr, &context,
+                                  written));
     doctype = QoSymbol();
     document->DeleteSelf();
 }
@@ -1016,7 +1101,8 @@ TEST(DTDConversionText, EntryObjectSavesADTDDocument)
         SCOPED_TRACE(c.kind);
         std::vector<QoString> written;
         int32_t kind = c.kind;
-        EXPECT_TRUE(info->SaveGrammarAs(QoString::FromUTF8(folder / c.file).c_str(), u"note", &kind, &written));
+        EXPECT_TRUE(
+            info->SaveGrammarAs(QoString::FromUTF8(folder / c.file).c_str(), u"note", &kind, &written));
         if (!c.holds)
         {
             EXPECT_TRUE(written.empty());
