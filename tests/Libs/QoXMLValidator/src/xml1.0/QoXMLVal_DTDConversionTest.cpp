@@ -504,7 +504,9 @@ const std::vector<ConversionCase>& ConversionCases()
          {{"<r>t<a>x<e/>y<p>z</p></a>u<p>v</p></r>", true, true},
           {"<r><e/></r>", false, false},
           {"<r><p><a/></p></r>", false, false},
-          {"<r><a><e>t</e></a></r>", false, false}}},
+          {"<r><a><e>t</e></a></r>", false, false},
+          // ANY becomes a lax wildcard, which also takes elements that no declaration names.
+          {"<r><a><undeclared/></a></r>", false, true}}},
         {"attribute types and defaults",
          "r",
          "<!ELEMENT r (i*)>\n<!ELEMENT i EMPTY>\n"
