@@ -90,9 +90,27 @@ bool SameName(const QoXMLData* a, const QoXMLData* b)
     return std::u16string_view(a->GetName()) == std::u16string_view(b->GetName());
 }
 
+// The entry of the child that a loop over a document's or DOCTYPE's children is writing: its
+// attribute-list definitions look at their neighbours, and finding a node's entry from its parent
+// walks the list, which made a DTD of thousands of definitions take quadratic time.
+thread_local QoXMLDataChildPos writingEntry = nullptr;
+
+class WritingEntryScope
+{
+public:
+    explicit WritingEntryScope(QoXMLDataChildPos pos) : saved(writingEntry) { writingEntry = pos; }
+    ~WritingEntryScope() { writingEntry = saved; }
+    WritingEntryScope(const WritingEntryScope&) = delete;
+    WritingEntryScope& operator=(const WritingEntryScope&) = delete;
+
+private:
+    QoXMLDataChildPos saved;
+};
+
 const QoXMLData* Sibling(const QoXMLData* node, bool next)
 {
-    QoXMLDataChildPos pos = node->GetPositionInParent();
+    QoXMLDataChildPos pos =
+        writingEntry != nullptr && writingEntry->node == node ? writingEntry : node->GetPositionInParent();
     if (pos == nullptr)
         return nullptr;
     pos = next ? pos->next : pos->prev;
@@ -334,6 +352,7 @@ void WriteDoctype(QoXMLData* node, Writer& w, uint32_t level)
             if (!w.Passes(pos->node) || pos->node->GetKind() == QoXMLDataKind::ExternalID)
                 continue;
             w.Indent(static_cast<uint64_t>(level) + 1);
+            WritingEntryScope entry(pos);
             pos->node->WriteXML(w.out, w.position, level + 1, w.options);
             w.Append(w.options->lineBreak);
         }
@@ -553,7 +572,10 @@ void QoXMLData::WriteXML(QoString& out, long long& position, uint32_t level, QoX
         {
             if (!w.Passes(pos->node))
                 continue;
-            pos->node->WriteXML(out, position, level + 1, options);
+            {
+                WritingEntryScope entry(pos);
+                pos->node->WriteXML(out, position, level + 1, options);
+            }
             w.Append(options->lineBreak);
         }
         break;

@@ -26,6 +26,7 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeDefinition.h"
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_AttlistDecl.h"
+#include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_DTDConversion.h"
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_EntityDecl.h"
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_EntityResolver.h"
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_XMLValidator.h"
@@ -1974,6 +1975,15 @@ bool QoXMLValidatorInfoImpl::SaveGrammarAs(const char16_t* location, const char1
             return SaveAsXMLSchema(*s, location, comment, out);
         return false;
     }
-    // The conversions of a DTD document are not available yet.
+    if (entityKind & 4)
+    {
+        QoXMLVal_DTDConversionContext context;
+        context.kind = *kind;
+        if (*kind == 4)
+            return SaveGeneratedDTD(Doctype(), location, comment, &context, out);
+        if (*kind & 16)
+            return SaveGeneratedXMLSchema(Doctype(), location, comment, &context, out);
+        return true;
+    }
     return false;
 }

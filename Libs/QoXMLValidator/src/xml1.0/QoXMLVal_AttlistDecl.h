@@ -41,6 +41,12 @@ public:
     bool ValidateDefault(QoXMLVal_XMLValidator_1_0* validator, QoXMLData* element);
     bool RegisterID(QoXMLVal_XMLValidator_1_0* validator, const QoSymbol& value, QoXMLData* node);
     void AddEnumerationValue(const QoSymbol& token, QoXMLData* node);
+    // Appends the name, type and default parts to the attribute-list node; false without a default kind.
+    bool WriteDTDNode(QoXMLData*& attlist, QoXMLDataStore* store,
+                      const QoXMLVal_DTDConversionContext* context) override;
+    // An "xs:attribute".
+    bool WriteXMLSchema(QoXMLData*& node, QoXMLDataStore* store, const QoXMLVal_DTDConversionContext* context,
+                        std::set<std::u16string>& names, int32_t depth) override;
 
     int32_t GetType() const { return type; }
     int32_t GetDefaultKind() const { return defaultKind; }

@@ -6,13 +6,17 @@
 // Components are symbols equal by name, so a set of them keeps the first declaration of a name.
 
 #include <cstdint>
+#include <set>
+#include <string>
 #include <string_view>
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
 #include "Libs/qocore/QoSymbol.h"
 
 class QoXMLData;
+class QoXMLDataStore;
 class QoXMLVal_XMLValidator_1_0;
+struct QoXMLVal_DTDConversionContext;
 
 // The declaration base.
 class QoXMLVal_DTDComponentImpl : public QoXMLVal_XMLValidationComponentImpl
@@ -37,6 +41,20 @@ public:
 
     virtual bool Load(QoXMLData* declaration) = 0;
     virtual QoXMLData* Validate(QoXMLData* target) { return target; }
+    // The declaration as DTD text nodes made on the store; false where it has none.
+    virtual bool WriteDTDNode(QoXMLData*& /*node*/, QoXMLDataStore* /*store*/,
+                              const QoXMLVal_DTDConversionContext* /*context*/)
+    {
+        return false;
+    }
+    // The declaration as an XML Schema element made on the store; the element names that content
+    // models refer to are added to names.
+    virtual bool WriteXMLSchema(QoXMLData*& /*node*/, QoXMLDataStore* /*store*/,
+                                const QoXMLVal_DTDConversionContext* /*context*/,
+                                std::set<std::u16string>& /*names*/, int32_t /*depth*/)
+    {
+        return false;
+    }
     // From the given node, else the component's own; a node without parent changes nothing.
     void UpdateExternalFlag(QoXMLData* from);
     // UpdateExternalFlag, then Load.
@@ -117,6 +135,9 @@ public:
     bool IsReferenceToken(std::u16string_view token) const override;
     int32_t GetDocumentKind() const override { return 2; }
     const QoSymbol& GetNotationName() const { return notationName; }
+    // "<!ENTITY name ...>" with a literal that reads back as the same replacement text.
+    bool WriteDTDNode(QoXMLData*& node, QoXMLDataStore* store,
+                      const QoXMLVal_DTDConversionContext* context) override;
 
     static const QoSymbolImplClass* GetGEDeclClass();
 
@@ -162,6 +183,10 @@ public:
 
     const QoSymbolImplClass* GetClass() const override { return GetNotationDeclClass(); }
     bool Load(QoXMLData* declaration) override;
+    bool WriteDTDNode(QoXMLData*& node, QoXMLDataStore* store,
+                      const QoXMLVal_DTDConversionContext* context) override;
+    bool WriteXMLSchema(QoXMLData*& node, QoXMLDataStore* store, const QoXMLVal_DTDConversionContext* context,
+                        std::set<std::u16string>& names, int32_t depth) override;
 
     static const QoSymbolImplClass* GetNotationDeclClass();
 
@@ -192,6 +217,12 @@ public:
     const QoSymbolImplClass* GetClass() const override { return GetDoctypeDeclClass(); }
     bool Load(QoXMLData*) override { return true; }
     const QoSymbol& GetSpaces() const { return spaces; }
+    // The DTD written again as one DTD document, or as XML Schema documents, one per prefix of the
+    // declared names; the documents are appended and belong to the caller.
+    bool GenerateDTD(QoXMLDataNodeVector& documents, QoXMLData* context, uint32_t options) override;
+    bool GenerateXMLSchema(QoXMLDataNodeVector& documents, QoXMLData* target, QoXMLData* context) override;
+    bool GenerateDTD(QoXMLDataNodeVector& documents, const QoXMLVal_DTDConversionContext* context);
+    bool GenerateXMLSchema(QoXMLDataNodeVector& documents, const QoXMLVal_DTDConversionContext* context);
 
     static const QoSymbolImplClass* GetDoctypeDeclClass();
 

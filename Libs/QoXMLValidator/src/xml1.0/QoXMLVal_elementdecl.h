@@ -196,6 +196,18 @@ public:
     // A handle of this declaration.
     QoSymbol GetSelf() const;
 
+    // The element type declaration node; false without a content specification.
+    bool WriteDTDNode(QoXMLData*& node, QoXMLDataStore* store,
+                      const QoXMLVal_DTDConversionContext* context) override;
+    // An "xs:element" holding its complex type, or at depth 0 in mode 101 the named "xs:complexType".
+    bool WriteXMLSchema(QoXMLData*& node, QoXMLDataStore* store, const QoXMLVal_DTDConversionContext* context,
+                        std::set<std::u16string>& names, int32_t depth) override;
+    using QoXMLVal_DTDComponentImpl::GenerateDTD;
+    // The element type declaration, then one attribute-list node per attribute definition; nothing
+    // (and true) without a content specification, false when a definition cannot be written.
+    bool GenerateDTD(QoXMLDataNodeVector& nodes, QoXMLDataStore* store,
+                     const QoXMLVal_DTDConversionContext* context);
+
 private:
     void BuildContentSpec(QoXMLData* declaration);
 
@@ -204,6 +216,13 @@ private:
     std::set<std::u16string> attributeNames;
     std::unique_ptr<QoXMLVal_contentspec> contentSpec;
 };
+
+namespace qoelementdecl_detail
+{
+// The model as written, with the parameter-entity references among its names expanded; answers
+// whether there was one.
+bool WriteExpandedModel(QoXMLData* node, QoXMLVal_XMLValidator_1_0* validator, std::u16string& out);
+} // namespace qoelementdecl_detail
 
 void CreateElementDecl(QoSymbol& out, const QoSymbol& name, QoXMLData* node,
                        QoXMLVal_XMLValidator_1_0* validator);
