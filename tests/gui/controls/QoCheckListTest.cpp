@@ -137,13 +137,16 @@ TEST_F(CheckListScreenTest, ColumnsHoldBoxesIconsAndTexts)
             for (int x = r.left; x < r.right; ++x)
                 ink += QoImagePixel(screen, x, y) != QoImagePixel(screen, r.left, r.bottom - 1) ? 1 : 0;
         EXPECT_GT(ink, 20) << row;
+        // Dark pixels, not only pure black ones: the text is a path of the checkout, smoothed, and
+        // how many of its pixels come out pure black depends on where the checkout lies.
         CRect t = Shown(grid.GetCellRect({2, row}, false), screen);
         int text = 0;
         for (int y = t.top; y < t.bottom; ++y)
-        {
-            std::string line = QoImageRow(screen, y, t.left, t.right, RGB(0, 0, 0));
-            text += int(std::count(line.begin(), line.end(), '#'));
-        }
+            for (int x = t.left; x < t.right; ++x)
+            {
+                const COLORREF c = QoImagePixel(screen, x, y);
+                text += GetRValue(c) < 96 && GetGValue(c) < 96 && GetBValue(c) < 96 ? 1 : 0;
+            }
         EXPECT_GT(text, 10) << row;
     }
 }
