@@ -6,6 +6,10 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValStartup.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
+#include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorInfoImpl.h"
+#include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
+#include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_XMLValidator.h"
+#include "Libs/xmldata/src/QoInfoset_WrapperSymbolImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataChildList.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
@@ -29,6 +33,30 @@ bool IsDocumentLike(const QoXMLData* node)
 QoXMLData* DocumentElement(const QoXMLData* node)
 {
     return node ? node->GetFirstChildElement() : nullptr;
+}
+
+// The IDs that a validator's table defines, into the document entity's table of ID values (emptied
+// first when asked): an ID that is only referred to is no value an IDREF may take.
+void RecordIDValues(QoXMLVal_entityImpl* entity, const QoXMLValIDTable& table, bool replace)
+{
+    if (entity == nullptr)
+        return;
+    if (replace)
+        entity->infosetMap.clear();
+    table.ForEachEntry(
+        [entity](const QoXMLValIDTable::Entry& entry)
+        {
+            if (!entry.IsDefined() || entry.id == nullptr)
+                return;
+            QoSymbol& held = entity->infosetMap[QoString(entry.id)];
+            if (held.IsNull())
+            {
+                if (entry.definition.GetNode() != nullptr)
+                    QoInfoset_WrapperSymbolImpl::Create(held, entry.definition);
+                else
+                    held = QoSymbol(entry.id);
+            }
+        });
 }
 
 // Splits an external identifier into its keyword and literals; a quoted literal is one token.
@@ -535,6 +563,8 @@ bool QoXMLValidator::RunPasses(QoXMLData* node, uint32_t runFlags, const QoSymbo
                     xml->SetDTDWord(entityImpl->dtdWord);
                 xml->ValidateNode(node, (runFlags & kKeepMostBits) | 0x100000);
             }
+            if (auto* dtd = dynamic_cast<QoXMLVal_XMLValidator_1_0*>(xml))
+                RecordIDValues(entityImpl, dtd->GetIDTable(), true);
         }
     }
 
@@ -581,6 +611,8 @@ bool QoXMLValidator::RunPasses(QoXMLData* node, uint32_t runFlags, const QoSymbo
         schemaValidator->SetGrammar(entityImpl ? entityImpl->grammar : QoSymbol());
         schemaValidator->SetRunState(0);
         schemaValidator->ValidateDocument(element, (runFlags & kKeepMostBits) | 0x100000);
+        if (auto* xsd = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(schemaValidator))
+            RecordIDValues(entityImpl, xsd->GetIdTable(), false);
     }
     if ((runFlags & 0x7C00) && isDocument && (runFlags & 0x10000) && borrowSchemaValidator())
     {
@@ -620,7 +652,58 @@ bool QoXMLValidator::RunPasses(QoXMLData* node, uint32_t runFlags, const QoSymbo
         if (!nested && (runFlags & QoXMLValidatorImpl::FlagKeepEntities))
             schemaValidator->MarkSymbolSpaceEntities(space);
     }
+
+    // The entry object through which editors query what this run loaded.
+    if (!nested)
+        InstallRunInfo(node, runFlags, location, entity);
     return true;
+}
+
+void QoXMLValidator::InstallRunInfo(QoXMLData* node, uint32_t runFlags, const QoSymbol& location,
+                                    const QoSymbol& documentEntity)
+{
+    QoSymbol target = documentEntity;
+    if (runFlags & 0x8)
+    {
+        // The document's grammar joins the one installed.
+        const QoSymbol installed = info.IsNull() ? QoSymbol() : info->GetComponent();
+        const QoXMLVal_entityImpl* installedImpl = QoXMLVal_entity(installed).GetImpl();
+        if (installedImpl != nullptr && info->GetComponentCategory() == 1)
+            target = installed;
+        else
+        {
+            QoXMLVal_entity::Create(target, node, location);
+            QoXMLVal_entity made(target);
+            made.SetKind(QoXMLVal_entityImpl::KindXMLDocument);
+            made.SetSymbolSpace(GetRootSymbolSpace().GetPointer());
+            made.SetDoctype(QoXMLVal_entity::GetDoctypeOfEntity(installed));
+            if (installedImpl != nullptr && (installedImpl->kind & 0x10) != 0)
+            {
+                made.SetGrammar(installedImpl->grammar);
+                made.AddReferencedEntity(installed);
+            }
+        }
+        QoXMLVal_entity joined(target);
+        if (const QoXMLVal_entityImpl* own = QoXMLVal_entity(documentEntity).GetImpl())
+        {
+            if (own->kind == QoXMLVal_entityImpl::KindXMLDocument)
+            {
+                joined.SetNamespaceNodes(own->namespaceNodes);
+                if (!own->doctype.IsNull())
+                    joined.SetDoctype(own->doctype);
+            }
+            else if (own->kind == QoXMLVal_entityImpl::KindDTD)
+                joined.SetDoctype(own->doctype);
+            else if ((own->kind & 0x10) != 0)
+                joined.AddReferencedEntity(documentEntity);
+        }
+    }
+    else if (runFlags & 0x4)
+        return;
+    if (target.IsNull())
+        return;
+    QoRefHandle<QoXMLValidatorInfoInterface> made(new QoXMLValidatorInfoImpl(target, this));
+    SetInfo(made);
 }
 
 QoXMLValidator::BuiltInAnswer QoXMLValidator::LoadBuiltInDocument(QoXMLVal_EntityPool::DocumentRecord& record,
@@ -663,10 +746,11 @@ QoXMLValidator::BuiltInAnswer QoXMLValidator::LoadBuiltInDocument(QoXMLVal_Entit
         }
         if (!nested && !(runFlags & 0x4))
         {
-            // Installing the document's grammar information waits for the metadata objects.
             entity.SetSymbolSpace(space);
             if (record.loader)
                 record.loader->SetEntity(entity);
+            QoRefHandle<QoXMLValidatorInfoInterface> made(new QoXMLValidatorInfoImpl(entity, this));
+            SetInfo(made);
         }
         return {true, true};
     }
