@@ -22,6 +22,9 @@
 #include <cstring>
 #include <vector>
 
+#include "Libs/QoXMLValidator/src/facade/QoXMLValEntityPool.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValSchemaHints.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValStartup.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
@@ -129,6 +132,12 @@ int main(int argc, char** argv)
     QoXMLCatalog catalog{nullptr, true};
     QoXMLFileStorage storage(&catalog, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
     QoXMLValidator facade(&storage, 52);
+    if (bySchema)
+    {
+        // The pool lends an XML Schema validator beside the XML one.
+        QoXMLValStartup::Start();
+        QoXMLVal_EntityPool::Instance()->SetValidatorFactory(MakeXMLSchemaValidator);
+    }
     const QoString location = QoString::FromUTF8(file);
     QoSymbol error;
     QoXMLData* document = facade.LoadDocument(nullptr, location.c_str(), QoXMLValidator::KindXMLDocument,

@@ -1,5 +1,6 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidationRun.h"
 
+#include <string>
 #include <string_view>
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValRunValidators.h"
@@ -48,13 +49,23 @@ void RecordIDValues(QoXMLVal_entityImpl* entity, const QoXMLValIDTable& table, b
         {
             if (!entry.IsDefined() || entry.id == nullptr)
                 return;
-            QoSymbol& held = entity->infosetMap[QoString(entry.id)];
+            // The value as the ID type sees it: without the white space around it.
+            std::u16string_view id(entry.id);
+            const auto space = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
+            while (!id.empty() && space(id.front()))
+                id.remove_prefix(1);
+            while (!id.empty() && space(id.back()))
+                id.remove_suffix(1);
+            if (id.empty())
+                return;
+            const std::u16string value(id);
+            QoSymbol& held = entity->infosetMap[QoString(value.c_str())];
             if (held.IsNull())
             {
                 if (entry.definition.GetNode() != nullptr)
                     QoInfoset_WrapperSymbolImpl::Create(held, entry.definition);
                 else
-                    held = QoSymbol(entry.id);
+                    held = QoSymbol(value);
             }
         });
 }
@@ -255,10 +266,21 @@ void QoXMLValidator::BindInfoValidators(QoXMLValidatorImpl** dtdValidator,
         return;
     const QoSymbol entity = info.IsNull() ? QoSymbol() : info->GetComponent();
     const QoSymbol version(u"1.0");
-    QoXMLValidatorImpl* schema = pool->CreateValidator(16, version, this, entity, nullptr);
+    // A validator the pool already lent is attached again without a reset: a reset lets go of the
+    // schemas it read, which may be the very grammar the information object answers from.
+    const auto attach = [&](int kind, int code)
+    {
+        QoXMLValidatorImpl* kept = pool->GetValidator(code);
+        if (kept == nullptr)
+            return pool->CreateValidator(kind, version, this, entity, nullptr);
+        kept->SetOwner(this);
+        kept->SetEntity(entity);
+        return kept;
+    };
+    QoXMLValidatorImpl* schema = attach(16, QoXMLVal_EntityPool::CodeSchemaValidator);
     if (schemaValidator)
         *schemaValidator = schema;
-    QoXMLValidatorImpl* dtd = pool->CreateValidator(1, version, this, entity, nullptr);
+    QoXMLValidatorImpl* dtd = attach(1, QoXMLVal_EntityPool::CodeXMLValidator);
     if (!info.IsNull())
     {
         GetRootSymbolSpace()->SetOwner(this);
@@ -600,8 +622,25 @@ bool QoXMLValidator::RunPasses(QoXMLData* node, uint32_t runFlags, const QoSymbo
     const auto borrowSchemaValidator = [&]()
     {
         if (schemaValidator == nullptr && pool != nullptr)
+        {
+            // In information mode the grammar is one the pool's validator may have read: it must
+            // outlive the reset of the borrowing.
+            if (auto* lent = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(
+                    pool->GetValidator(QoXMLVal_EntityPool::CodeSchemaValidator));
+                lent && infoMode)
+                lent->KeepLoadedSchemasOnce();
             schemaValidator = dynamic_cast<QoXMLVal_SchemaValidator*>(
                 pool->CreateValidator(16, QoSymbol(u"1.0"), this, entity, element));
+            // A schema document is read against the schema for schemas, which the pool's validator
+            // may not have read yet.
+            auto* reader = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(schemaValidator);
+            if (reader && !reader->GetBuiltInSchema().GetPointer())
+            {
+                QoSymbol error;
+                reader->LoadBuiltInSchemas(LoadDocument(nullptr, u"morvane://ystream/XMLSchema.xsd",
+                                                        KindXMLDocument, error, false, nullptr));
+            }
+        }
         return schemaValidator;
     };
     if ((runFlags & 0x100000) && schemaLoaded && isDocument && (runFlags & 0x11900004) &&
