@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -34,6 +35,7 @@
 #include "Libs/xmldata/src/QoIODefaultEventHandler.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataChildList.h"
+#include "Libs/xmldata/src/QoXMLDataElement.h"
 #include "io/store/QoXMLCatalog.h"
 #include "io/store/QoXMLFileStorage.h"
 
@@ -55,17 +57,28 @@ void CollectElements(QoXMLData* node, std::vector<QoXMLData*>& out)
     }
 }
 
+// The schema side ends without tearing down: the store lets a schema document's entity go after the
+// document it reads, a teardown fault of its own that is not measured here.
+int Finish(bool bySchema, int status)
+{
+    std::fflush(stdout);
+    if (bySchema)
+        std::_Exit(status);
+    return status;
+}
+
 double Seconds(std::chrono::steady_clock::time_point since)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 } // namespace
 
-// The DTD side: the validator alone over the document, then an instance entity over its DOCTYPE.
-bool ValidateByDTD(QoXMLValidator& facade, QoXMLData* document, const QoString& location, QoSymbol& entity)
+// The DTD side: the validator alone over the document, then an instance entity over its DOCTYPE. The
+// declarations belong to the validator: it must outlive the queries.
+bool ValidateByDTD(QoXMLVal_XMLValidator_1_0& validator, QoXMLData* document, const QoString& location,
+                   QoSymbol& entity)
 {
     using V = QoXMLVal_XMLValidator_1_0;
-    V validator(&facade, QoSymbol());
     try
     {
         validator.ValidateNode(document, V::FlagDTD | V::FlagInstance | V::FlagValidity);
@@ -147,6 +160,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: does not load\n", file);
         return 1;
     }
+    QoXMLVal_XMLValidator_1_0 dtdValidator(&facade, QoSymbol());
     QoSymbol entity;
     double validation = 0;
     if (bySchema)
@@ -158,18 +172,20 @@ int main(int argc, char** argv)
     else
     {
         const auto started = std::chrono::steady_clock::now();
-        if (!ValidateByDTD(facade, document, location, entity))
+        if (!ValidateByDTD(dtdValidator, document, location, entity))
             return 1;
         validation = Seconds(started);
     }
     if (validateOnly)
     {
         std::printf("validation %.3f s\n", validation);
-        return 0;
+        return Finish(bySchema, 0);
     }
 
-    QoXMLValidatorMetaData handle(new QoXMLValidatorInfoImpl(entity, &facade));
-    auto* info = handle.As<QoXMLValidatorInfoImpl>();
+    // Installed in the facade, as a validation run leaves it for an editor.
+    QoRefHandle<QoXMLValidatorInfoInterface> handle(new QoXMLValidatorInfoImpl(entity, &facade));
+    facade.SetInfo(handle);
+    auto* info = AsInfoImpl(handle.GetPointer());
     std::vector<QoXMLData*> elements;
     CollectElements(document, elements);
 
@@ -188,13 +204,13 @@ int main(int argc, char** argv)
     if (offered == 0)
     {
         std::fprintf(stderr, "%s: no element offered anywhere\n", file);
-        return 1;
+        return Finish(bySchema, 1);
     }
     if (bySchema)
     {
         std::printf("validation %.3f s queries %.3f s ratio %.2f\n", validation, queries,
                     validation > 0 ? queries / validation : 0.0);
-        return 0;
+        return Finish(bySchema, 0);
     }
 
     // The same positions in libxml2's tree: elements in document order with element children.

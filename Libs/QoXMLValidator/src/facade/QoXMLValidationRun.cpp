@@ -9,6 +9,7 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorInfoImpl.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
+#include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_EntityDecl.h"
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_XMLValidator.h"
 #include "Libs/xmldata/src/QoInfoset_WrapperSymbolImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
@@ -265,22 +266,36 @@ void QoXMLValidator::BindInfoValidators(QoXMLValidatorImpl** dtdValidator,
     if (pool == nullptr)
         return;
     const QoSymbol entity = info.IsNull() ? QoSymbol() : info->GetComponent();
-    const QoSymbol version(u"1.0");
-    // A validator the pool already lent is attached again without a reset: a reset lets go of the
-    // schemas it read, which may be the very grammar the information object answers from.
-    const auto attach = [&](int kind, int code)
+    const QoXMLVal_entityImpl* entityImpl = QoXMLVal_entity(entity).GetImpl();
+    // Bound already to this grammar, and lent to nobody since: nothing to do (queries bind often).
+    if (!dtdValidator && !schemaValidator && entityImpl)
     {
-        QoXMLValidatorImpl* kept = pool->GetValidator(code);
-        if (kept == nullptr)
-            return pool->CreateValidator(kind, version, this, entity, nullptr);
-        kept->SetOwner(this);
-        kept->SetEntity(entity);
-        return kept;
-    };
-    QoXMLValidatorImpl* schema = attach(16, QoXMLVal_EntityPool::CodeSchemaValidator);
+        auto* xml = dynamic_cast<QoXMLVal_XMLValidator_1_0*>(
+            pool->GetValidator(QoXMLVal_EntityPool::CodeXMLValidator));
+        auto* xs = dynamic_cast<QoXMLVal_SchemaValidator*>(
+            pool->GetValidator(QoXMLVal_EntityPool::CodeSchemaValidator));
+        const bool dtdBound = xml && xml->GetOwner() == this && xml->GetEntityPointer() == entityImpl &&
+                              xml->GetDeclarationSpaces().GetPointer() ==
+                                  GetDTDDeclarationSpaces(entityImpl->doctype).GetPointer();
+        const bool schemaBound = !xs || (xs->GetOwner() == this && xs->GetEntityPointer() == entityImpl &&
+                                         xs->GetGrammar().GetPointer() == entityImpl->grammar.GetPointer());
+        if (dtdBound && schemaBound && entityImpl->symbolSpace == rootSymbolSpace.GetPointer())
+            return;
+    }
+    const QoSymbol version(u"1.0");
+    // A schema validator the pool already lent is attached again without a reset: a reset lets go of
+    // the schemas it read, which may be the very grammar the information object answers from.
+    QoXMLValidatorImpl* schema = pool->GetValidator(QoXMLVal_EntityPool::CodeSchemaValidator);
+    if (schema == nullptr)
+        schema = pool->CreateValidator(16, version, this, entity, nullptr);
+    else
+    {
+        schema->SetOwner(this);
+        schema->SetEntity(entity);
+    }
     if (schemaValidator)
         *schemaValidator = schema;
-    QoXMLValidatorImpl* dtd = attach(1, QoXMLVal_EntityPool::CodeXMLValidator);
+    QoXMLValidatorImpl* dtd = pool->CreateValidator(1, version, this, entity, nullptr);
     if (!info.IsNull())
     {
         GetRootSymbolSpace()->SetOwner(this);
@@ -585,7 +600,8 @@ bool QoXMLValidator::RunPasses(QoXMLData* node, uint32_t runFlags, const QoSymbo
                     xml->SetDTDWord(entityImpl->dtdWord);
                 xml->ValidateNode(node, (runFlags & kKeepMostBits) | 0x100000);
             }
-            if (auto* dtd = dynamic_cast<QoXMLVal_XMLValidator_1_0*>(xml))
+            // Unless the run leaves IDs unchecked, they become the document's ID values.
+            if (auto* dtd = dynamic_cast<QoXMLVal_XMLValidator_1_0*>(xml); dtd && !(runFlags & 0x200))
                 RecordIDValues(entityImpl, dtd->GetIDTable(), true);
         }
     }
@@ -650,7 +666,8 @@ bool QoXMLValidator::RunPasses(QoXMLData* node, uint32_t runFlags, const QoSymbo
         schemaValidator->SetGrammar(entityImpl ? entityImpl->grammar : QoSymbol());
         schemaValidator->SetRunState(0);
         schemaValidator->ValidateDocument(element, (runFlags & kKeepMostBits) | 0x100000);
-        if (auto* xsd = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(schemaValidator))
+        if (auto* xsd = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(schemaValidator);
+            xsd && !(runFlags & 0x200))
             RecordIDValues(entityImpl, xsd->GetIdTable(), false);
     }
     if ((runFlags & 0x7C00) && isDocument && (runFlags & 0x10000) && borrowSchemaValidator())
@@ -723,7 +740,11 @@ void QoXMLValidator::InstallRunInfo(QoXMLData* node, uint32_t runFlags, const Qo
             }
         }
         QoXMLVal_entity joined(target);
-        if (const QoXMLVal_entityImpl* own = QoXMLVal_entity(documentEntity).GetImpl())
+        // The document itself as installed joins nothing.
+        const QoXMLVal_entityImpl* own = documentEntity.GetPointer() != target.GetPointer()
+                                             ? QoXMLVal_entity(documentEntity).GetImpl()
+                                             : nullptr;
+        if (own != nullptr)
         {
             if (own->kind == QoXMLVal_entityImpl::KindXMLDocument)
             {

@@ -1983,7 +1983,7 @@ bool QoXMLValidatorInfoImpl::ResolveCharacterReferences(QoString& text)
 }
 
 QoXMLData* QoXMLValidatorInfoImpl::GenerateSampleContent(QoXMLData* node,
-                                                          const QoXMLValidatorSampleXMLSettings* settings)
+                                                         const QoXMLValidatorSampleXMLSettings* settings)
 {
     if (!node || !settings)
         return nullptr;

@@ -110,9 +110,9 @@ bool Libxml2ValidDTD(const std::string& text)
 {
     xmlSetGenericErrorFunc(nullptr, QuietLibxml2);
     xmlParserCtxtPtr context = xmlNewParserCtxt();
-    xmlDocPtr doc = xmlCtxtReadMemory(context, text.data(), static_cast<int>(text.size()), nullptr, nullptr,
-                                      XML_PARSE_DTDVALID | XML_PARSE_NONET | XML_PARSE_NOERROR |
-                                          XML_PARSE_NOWARNING);
+    xmlDocPtr doc =
+        xmlCtxtReadMemory(context, text.data(), static_cast<int>(text.size()), nullptr, nullptr,
+                          XML_PARSE_DTDVALID | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     const bool valid = doc && context->valid;
     xmlFreeDoc(doc);
     xmlFreeParserCtxt(context);
@@ -163,7 +163,10 @@ protected:
         return e ? "kind " + std::to_string(e->kind) + " " + SchemaU8(e->clause) : "no record";
     }
 
-    static QoXMLValidatorInfoImpl* Installed(QoXMLValidator& run) { return AsInfoImpl(run.GetInfo().GetPointer()); }
+    static QoXMLValidatorInfoImpl* Installed(QoXMLValidator& run)
+    {
+        return AsInfoImpl(run.GetInfo().GetPointer());
+    }
 
     // A facade whose installed entry object is an instance's, with the shop schema as its guest.
     QoXMLData* ShopInstance(QoXMLValidator& run, const std::string& instance)
@@ -246,7 +249,8 @@ TEST_F(EntryObjectFacade, EachRunInstallsTheEntryObjectOfItsDocument)
     QoXMLData* dtd = nullptr;
     {
         QoSymbol error;
-        const std::u16string location = SchemaU16(Write("c.dtd", "<!ELEMENT x (y*)><!ELEMENT y EMPTY>").string());
+        const std::u16string location =
+            SchemaU16(Write("c.dtd", "<!ELEMENT x (y*)><!ELEMENT y EMPTY>").string());
         dtd = dtdRun.LoadDocument(nullptr, location.c_str(), 0, error, false, nullptr);
     }
     ASSERT_NE(dtd, nullptr);
@@ -298,7 +302,9 @@ TEST_F(EntryObjectFacade, QueriesBindTheGrammarValidatorsFirst)
         {"global elements", [&] { info->GetGlobalElements(set); }},
         {"sorted names", [&] { info->GetElementNames(&names, nullptr); }},
         {"declaration by path",
-         [&] { info->FindDeclaration({QoXSQNameParts{QoSymbol(), QoSymbol(u"r"), QoSymbol(u"urn:t")}}, 32); }},
+         [&] {
+             info->FindDeclaration({QoXSQNameParts{QoSymbol(), QoSymbol(u"r"), QoSymbol(u"urn:t")}}, 32);
+         }},
         {"entities", [&] { info->GetGeneralEntities(set); }},
     };
     for (const Query& q : queries)
@@ -342,8 +348,8 @@ TEST_F(EntryObjectFacade, IDValuesAreThoseTheLastRunDefined)
     for (const Case& c : cases)
     {
         QoXMLValidator run(&storage, 52);
-        QoXMLData* document =
-            LoadInto(run, Write("ids" + std::to_string(++counter) + ".xml", std::string(kSectionDoctype) + c.body));
+        QoXMLData* document = LoadInto(
+            run, Write("ids" + std::to_string(++counter) + ".xml", std::string(kSectionDoctype) + c.body));
         ASSERT_TRUE(run.PrepareValidation(document, kInstallingRun)) << c.what;
         std::vector<QoString> names;
         if (*c.preset)
@@ -367,8 +373,8 @@ TEST_F(EntryObjectFacade, IDValuesAreThoseTheLastRunDefined)
 
     // Validated again after an edit, the document's values are the new ones only.
     QoXMLValidator edited(&storage, 52);
-    QoXMLData* document =
-        LoadInto(edited, Write("edit.xml", std::string(kSectionDoctype) + "<r><sec id='old'><title/></sec></r>"));
+    QoXMLData* document = LoadInto(
+        edited, Write("edit.xml", std::string(kSectionDoctype) + "<r><sec id='old'><title/></sec></r>"));
     ASSERT_TRUE(edited.PrepareValidation(document, kInstallingRun));
     QoXMLData* sec = ElementNamed(document, u"sec");
     ASSERT_NE(sec, nullptr);
@@ -383,9 +389,10 @@ TEST_F(EntryObjectFacade, IDValuesAreThoseTheLastRunDefined)
     // Schema IDs, white space around them dropped, validated through the entry object's grammar.
     QoXMLValidator shop(&storage, 52);
     ShopInstance(shop, "<t:r xmlns:t='urn:t'/>");
-    QoXMLData* items = LoadInto(shop, Write("items.xml", "<t:r xmlns:t='urn:t'><t:item id=' k2 ' code='c'><t:name/>"
-                                                         "<t:price>1</t:price></t:item><t:item id='k1' code='c'><t:name/>"
-                                                         "<t:price>2</t:price></t:item></t:r>"));
+    QoXMLData* items =
+        LoadInto(shop, Write("items.xml", "<t:r xmlns:t='urn:t'><t:item id=' k2 ' code='c'><t:name/>"
+                                          "<t:price>1</t:price></t:item><t:item id='k1' code='c'><t:name/>"
+                                          "<t:price>2</t:price></t:item></t:r>"));
     shop.Validate(items, true, false, false);
     EXPECT_FALSE(shop.HasError()) << Record(shop);
     names.clear();
@@ -570,8 +577,8 @@ TEST_F(EntryObjectFacade, SampleContentFillsTheNodeForItsDeclaration)
     for (const Case& c : modes)
     {
         QoXMLValidator run(&storage, 52);
-        QoXMLData* document = LoadInto(
-            run, Write("sec" + std::to_string(++counter) + ".xml", std::string(kSectionDoctype) + "<r><sec/></r>"));
+        QoXMLData* document = LoadInto(run, Write("sec" + std::to_string(++counter) + ".xml",
+                                                  std::string(kSectionDoctype) + "<r><sec/></r>"));
         ASSERT_TRUE(run.PrepareValidation(document, kInstallingRun));
         QoXMLData* sec = ElementNamed(document, u"sec");
         QoXMLValidatorSampleXMLSettings settings;
