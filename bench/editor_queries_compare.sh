@@ -85,7 +85,7 @@ side() {
         echo "$out"
         echo "peak memory ${full} KB, validation alone ${alone} KB"
         ratios+=("$(echo "$out" | grep '^validation' | awk '{print $NF}')")
-        memory+=("$(awk -v a="$full" -v b="$alone" 'BEGIN { printf "%.2f", b > 0 ? a / b : 0 }')")
+        memory+=("$(awk -v a="$full" -v b="$alone" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')")
     done
     echo "$name: median ratio queries / validation: $(printf '%s\n' "${ratios[@]}" | median)," \
         "median peak memory / validation alone: $(printf '%s\n' "${memory[@]}" | median)"

@@ -11,7 +11,6 @@
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_EntityDecl.h"
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_XMLValidator.h"
-#include "Libs/xmldata/src/QoInfoset_WrapperSymbolImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataChildList.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
@@ -59,15 +58,11 @@ void RecordIDValues(QoXMLVal_entityImpl* entity, const QoXMLValIDTable& table, b
                 id.remove_suffix(1);
             if (id.empty())
                 return;
+            // The value text only: the entity may outlive the document whose elements carry the IDs.
             const std::u16string value(id);
             QoSymbol& held = entity->infosetMap[QoString(value.c_str())];
             if (held.IsNull())
-            {
-                if (entry.definition.GetNode() != nullptr)
-                    QoInfoset_WrapperSymbolImpl::Create(held, entry.definition);
-                else
-                    held = QoSymbol(value);
-            }
+                held = QoSymbol(value);
         });
 }
 
