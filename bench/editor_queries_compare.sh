@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The grammar entry object's entry help over a DocBook 4.5 document (Debian's docbook-xml DTD): at
-# every element, the elements that may be inserted at the first and at the last child position and
-# the attributes the element may still take, timed beside the DTD validation of the same document in
-# the same process (qovalidator_editor_queries), and the allowed elements at the first and last positions
-# of the first 20,000 elements beside libxml2's xmlValidGetValidElements. The targets: the queries within
-# 2x the validation; the allowed elements within the time of xmlValidGetValidElements.
+# The grammar entry object's entry help over two 10 MB books: DocBook 4.5 (Debian's docbook-xml DTD)
+# and DocBook 5 (docbook5-xml's docbook.xsd). At every element: the elements that may be inserted at
+# the first and at the last child position and the attributes the element may still take, timed
+# beside the validation of the same document in the same process (qovalidator_editor_queries); for
+# the DTD, the allowed elements at the first and last positions of the first 20,000 elements beside
+# libxml2's xmlValidGetValidElements; the peak memory of the run beside that of a run that stops
+# after the validation. The targets: the queries within 2x the validation; the allowed elements within
+# the time of xmlValidGetValidElements; the peak memory within 1.2x the validated document's.
 # Usage: bench/editor_queries_compare.sh [size in MB] [runs]
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -42,11 +44,58 @@ with open(path, 'w', encoding='utf-8') as out:
     out.write('</book>\n')
 PY
 
-ratios=()
-for ((i = 0; i < runs; i++)); do
-    out="$("$build/bench/qovalidator_editor_queries" "$work/book.xml")"
-    echo "$out"
-    ratios+=("$(echo "$out" | tail -1 | awk '{print $NF}')")
-done
-printf '%s\n' "${ratios[@]}" | sort -n | awk '{a[NR]=$1} END {print "median ratio queries / validation: " a[int((NR+1)/2)]}'
-echo "Targets: at most 2 against the validation; at most 1 against xmlValidGetValidElements."
+# The same book in DocBook 5: xml:id for id, in the DocBook namespace.
+book5="$work/book5.xml"
+docbook5=/usr/share/xml/docbook/schema/xsd/5.0/docbook.xsd
+/usr/bin/python3 - "$book5" "$size_mb" <<'PY'
+import sys
+path, size = sys.argv[1], int(sys.argv[2]) << 20
+section = ('<section xml:id="s{n}"><title>Part {n}</title>'
+           '<para>Text <emphasis>stressed</emphasis> and <literal>code</literal> with '
+           '<xref linkend="s{n}"/>.</para>'
+           '<itemizedlist><listitem><para>one</para></listitem><listitem><para>two</para></listitem>'
+           '</itemizedlist><programlisting>x = {n};</programlisting></section>\n')
+with open(path, 'w', encoding='utf-8') as out:
+    out.write('<?xml version="1.0"?>\n<book xmlns="http://docbook.org/ns/docbook" '
+              'xmlns:xlink="http://www.w3.org/1999/xlink" version="5.0"><title>Book</title>\n')
+    written, n = 0, 0
+    while written < size:
+        chapter = f'<chapter xml:id="c{n}"><title>Chapter {n}</title>\n'
+        chapter += ''.join(section.format(n=f'{n}.{k}') for k in range(10)) + '</chapter>\n'
+        out.write(chapter)
+        written += len(chapter)
+        n += 1
+    out.write('</book>\n')
+PY
+
+program="$build/bench/qovalidator_editor_queries"
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# One side: NAME, then the program's arguments. Prints each run, then the medians of the ratio
+# queries / validation and of the peak memory beside the validation alone.
+side() {
+    local name="$1"
+    shift
+    local ratios=() memory=() out full alone
+    for ((i = 0; i < runs; i++)); do
+        out="$(/usr/bin/time -f '%M' -o "$work/kb" "$program" "$@")"
+        full="$(tail -n 1 "$work/kb")"
+        /usr/bin/time -f '%M' -o "$work/kb" "$program" --validate-only "$@" >/dev/null
+        alone="$(tail -n 1 "$work/kb")"
+        echo "$out"
+        echo "peak memory ${full} KB, validation alone ${alone} KB"
+        ratios+=("$(echo "$out" | grep '^validation' | awk '{print $NF}')")
+        memory+=("$(awk -v a="$full" -v b="$alone" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')")
+    done
+    echo "$name: median ratio queries / validation: $(printf '%s\n' "${ratios[@]}" | median)," \
+        "median peak memory / validation alone: $(printf '%s\n' "${memory[@]}" | median)"
+}
+
+side "DocBook 4.5 (DTD)" "$work/book.xml"
+if [[ -f "$docbook5" ]]; then
+    side "DocBook 5 (docbook.xsd)" "$book5" "$docbook5"
+else
+    echo "docbook.xsd is not here (docbook5-xml): the schema side is left out"
+fi
+echo "Targets: at most 2 against the validation; at most 1 against xmlValidGetValidElements;" \
+    "peak memory at most 1.2 against the validation alone."

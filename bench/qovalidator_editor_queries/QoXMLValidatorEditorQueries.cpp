@@ -1,11 +1,16 @@
-// qovalidator_editor_queries: loads one document with a DOCTYPE, validates it against its DTD, then
-// asks the grammar's entry object, at every element, which elements may be inserted at the first and
-// at the last child position and which attributes the element may still take, as an editor does.
-// Prints the validation time, the query time and their ratio; then, over the first elements that have
-// element children, the time of the allowed-element query at their first and last child positions
-// beside libxml2's xmlValidGetValidElements at the same places (bench/editor_queries_compare.sh).
+// qovalidator_editor_queries: loads one document, validates it, then asks the grammar's entry object,
+// at every element, which elements may be inserted at the first and at the last child position and
+// which attributes the element may still take, as an editor does. Prints the validation time, the
+// query time and their ratio. The grammar is the document's DTD, or, with SCHEMA, that XML Schema
+// document: the facade validates it as a schema document and validates the document against its
+// entry object's grammar, and the queries go through an instance entry object with the schema
+// document as its guest. With a DTD it then times, over the first elements that have element children,
+// the allowed-element query at their first and last child positions beside libxml2's
+// xmlValidGetValidElements at the same places (bench/editor_queries_compare.sh). With
+// --validate-only it stops after the validation, so that the peak memory of the queries can be told
+// from the validated document's.
 //
-// Usage: qovalidator_editor_queries FILE
+// Usage: qovalidator_editor_queries [--validate-only] FILE [SCHEMA]
 // Exit status 1 when loading or validation fails, 2 on wrong use.
 
 #include <libxml/parser.h>
@@ -14,8 +19,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include "Libs/QoXMLValidator/src/facade/QoXMLValEntityPool.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValSchemaHints.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValStartup.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
@@ -25,6 +35,7 @@
 #include "Libs/xmldata/src/QoIODefaultEventHandler.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataChildList.h"
+#include "Libs/xmldata/src/QoXMLDataElement.h"
 #include "io/store/QoXMLCatalog.h"
 #include "io/store/QoXMLFileStorage.h"
 
@@ -46,51 +57,135 @@ void CollectElements(QoXMLData* node, std::vector<QoXMLData*>& out)
     }
 }
 
+// The schema side ends without tearing down: the store lets a schema document's entity go after the
+// document it reads, a teardown fault of its own that is not measured here.
+int Finish(bool bySchema, int status)
+{
+    std::fflush(stdout);
+    if (bySchema)
+        std::_Exit(status);
+    return status;
+}
+
 double Seconds(std::chrono::steady_clock::time_point since)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 } // namespace
 
-int main(int argc, char** argv)
+// The DTD side: the validator alone over the document, then an instance entity over its DOCTYPE. The
+// declarations belong to the validator: it must outlive the queries.
+bool ValidateByDTD(QoXMLVal_XMLValidator_1_0& validator, QoXMLData* document, const QoString& location,
+                   QoSymbol& entity)
 {
-    if (argc != 2)
-    {
-        std::fprintf(stderr, "usage: qovalidator_editor_queries FILE\n");
-        return 2;
-    }
-    QoXMLCatalog catalog{nullptr, true};
-    QoXMLFileStorage storage(&catalog, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
-    QoXMLValidator facade(&storage, 52);
-    const QoString location = QoString::FromUTF8(argv[1]);
-    QoSymbol error;
-    QoXMLData* document = facade.LoadDocument(nullptr, location.c_str(), QoXMLValidator::KindXMLDocument,
-                                              error, false, nullptr);
-    if (!document)
-    {
-        std::fprintf(stderr, "%s: does not load\n", argv[1]);
-        return 1;
-    }
     using V = QoXMLVal_XMLValidator_1_0;
-    V validator(&facade, QoSymbol());
-    const auto started = std::chrono::steady_clock::now();
     try
     {
         validator.ValidateNode(document, V::FlagDTD | V::FlagInstance | V::FlagValidity);
     }
     catch (const QoXMLValidatorException& record)
     {
-        std::fprintf(stderr, "%s: record of kind %d\n", argv[1], static_cast<int>(record.kind));
-        return 1;
+        std::fprintf(stderr, "record of kind %d\n", static_cast<int>(record.kind));
+        return false;
     }
-    const double validation = Seconds(started);
-
-    QoSymbol entity;
     QoXMLVal_entity::Create(entity, document, QoSymbol(location.c_str()));
     QoXMLVal_entity(entity).SetKind(QoXMLVal_entityImpl::KindXMLDocument);
     QoXMLVal_entity(entity).SetDoctype(validator.MakeDoctype(document));
-    QoXMLValidatorMetaData handle(new QoXMLValidatorInfoImpl(entity, &facade));
-    auto* info = handle.As<QoXMLValidatorInfoImpl>();
+    return true;
+}
+
+// The schema side: the schema document's entry object validates the document; the queries go through
+// an instance entity whose guest is the schema document, with the document element's namespace
+// declarations.
+bool ValidateBySchema(QoXMLValidator& facade, QoXMLData* document, const QoString& location,
+                      const QoString& schemaLocation, QoSymbol& entity, double& validation)
+{
+    QoSymbol error;
+    QoXMLData* schema = facade.LoadDocument(nullptr, schemaLocation.c_str(), QoXMLValidator::KindXMLDocument,
+                                            error, false, nullptr);
+    if (!schema || !facade.ValidateAsSchemaDocument(schema, 0))
+    {
+        std::fprintf(stderr, "the schema does not load\n");
+        return false;
+    }
+    const QoSymbol guest = facade.GetInfo()->GetComponent();
+    const auto started = std::chrono::steady_clock::now();
+    facade.Validate(document, true, false, false);
+    validation = Seconds(started);
+    if (facade.HasError())
+    {
+        std::fprintf(stderr, "record of kind %d\n", static_cast<int>(facade.GetCurrentException()->kind));
+        return false;
+    }
+    QoXMLVal_entity::Create(entity, document, QoSymbol(location.c_str()));
+    QoXMLVal_entity(entity).SetKind(QoXMLVal_entityImpl::KindXMLDocument);
+    QoXMLVal_entity(entity).AddReferencedEntity(guest);
+    QoXMLDataNodeVector declarations;
+    if (QoXMLData* root = document->GetFirstChildElement())
+        for (QoXMLDataChildPos pos = root->BeginChildren(); pos && !root->IsEnd(pos); pos = pos->next)
+            if (pos->node->IsAttribute() && QoXMLData::IsNamespaceDeclarationName(pos->node->GetName()))
+                declarations.push_back(pos->node);
+    QoXMLVal_entity(entity).SetNamespaceNodes(declarations);
+    return true;
+}
+
+int main(int argc, char** argv)
+{
+    int first = 1;
+    const bool validateOnly = argc > 1 && std::strcmp(argv[1], "--validate-only") == 0;
+    if (validateOnly)
+        ++first;
+    if (argc - first != 1 && argc - first != 2)
+    {
+        std::fprintf(stderr, "usage: qovalidator_editor_queries [--validate-only] FILE [SCHEMA]\n");
+        return 2;
+    }
+    const char* file = argv[first];
+    const bool bySchema = argc - first == 2;
+    QoXMLCatalog catalog{nullptr, true};
+    QoXMLFileStorage storage(&catalog, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
+    QoXMLValidator facade(&storage, 52);
+    if (bySchema)
+    {
+        // The pool lends an XML Schema validator beside the XML one.
+        QoXMLValStartup::Start();
+        QoXMLVal_EntityPool::Instance()->SetValidatorFactory(MakeXMLSchemaValidator);
+    }
+    const QoString location = QoString::FromUTF8(file);
+    QoSymbol error;
+    QoXMLData* document = facade.LoadDocument(nullptr, location.c_str(), QoXMLValidator::KindXMLDocument,
+                                              error, false, nullptr);
+    if (!document)
+    {
+        std::fprintf(stderr, "%s: does not load\n", file);
+        return 1;
+    }
+    QoXMLVal_XMLValidator_1_0 dtdValidator(&facade, QoSymbol());
+    QoSymbol entity;
+    double validation = 0;
+    if (bySchema)
+    {
+        if (!ValidateBySchema(facade, document, location, QoString::FromUTF8(argv[first + 1]), entity,
+                              validation))
+            return 1;
+    }
+    else
+    {
+        const auto started = std::chrono::steady_clock::now();
+        if (!ValidateByDTD(dtdValidator, document, location, entity))
+            return 1;
+        validation = Seconds(started);
+    }
+    if (validateOnly)
+    {
+        std::printf("validation %.3f s\n", validation);
+        return Finish(bySchema, 0);
+    }
+
+    // Installed in the facade, as a validation run leaves it for an editor.
+    QoRefHandle<QoXMLValidatorInfoInterface> handle(new QoXMLValidatorInfoImpl(entity, &facade));
+    facade.SetInfo(handle);
+    auto* info = AsInfoImpl(handle.GetPointer());
     std::vector<QoXMLData*> elements;
     CollectElements(document, elements);
 
@@ -106,6 +201,17 @@ int main(int argc, char** argv)
     }
     const double queries = Seconds(asked);
     std::printf("elements %zu offered %zu free attributes %zu\n", elements.size(), offered, free);
+    if (offered == 0)
+    {
+        std::fprintf(stderr, "%s: no element offered anywhere\n", file);
+        return Finish(bySchema, 1);
+    }
+    if (bySchema)
+    {
+        std::printf("validation %.3f s queries %.3f s ratio %.2f\n", validation, queries,
+                    validation > 0 ? queries / validation : 0.0);
+        return Finish(bySchema, 0);
+    }
 
     // The same positions in libxml2's tree: elements in document order with element children.
     constexpr size_t PeerElements = 20000;
@@ -113,7 +219,7 @@ int main(int argc, char** argv)
     for (QoXMLData* e : elements)
         if (ours.size() < PeerElements && e->GetFirstChildElement())
             ours.push_back(e);
-    xmlDocPtr peer = xmlReadFile(argv[1], nullptr, XML_PARSE_DTDLOAD | XML_PARSE_NONET);
+    xmlDocPtr peer = xmlReadFile(file, nullptr, XML_PARSE_DTDLOAD | XML_PARSE_NONET);
     std::vector<xmlNodePtr> theirs;
     std::vector<xmlNodePtr> stack{peer ? xmlDocGetRootElement(peer) : nullptr};
     while (!stack.empty() && theirs.size() < PeerElements)

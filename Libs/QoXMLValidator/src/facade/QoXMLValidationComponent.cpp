@@ -458,6 +458,9 @@ const QoXMLDataIDTable& QoXMLVal_entity::GetInfosetMap() const
 
 const QoSymbol& QoXMLVal_entity::GetDoctypeOfEntity(const QoSymbol& component)
 {
+    // An entity's own DOCTYPE, else that of the component's entity.
+    if (const QoXMLVal_entityImpl* self = QoXMLVal_entity(component).GetImpl())
+        return self->doctype;
     QoXMLVal_ValidationComponentImpl* entity = QoXMLVal_ValidationComponent(component).GetEntity();
     if (entity == nullptr)
         return QoSymbol::GetEmpty();

@@ -1,11 +1,16 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidationRun.h"
 
+#include <string>
 #include <string_view>
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValRunValidators.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValStartup.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
+#include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorInfoImpl.h"
+#include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
+#include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_EntityDecl.h"
+#include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_XMLValidator.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataChildList.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
@@ -29,6 +34,36 @@ bool IsDocumentLike(const QoXMLData* node)
 QoXMLData* DocumentElement(const QoXMLData* node)
 {
     return node ? node->GetFirstChildElement() : nullptr;
+}
+
+// The IDs that a validator's table defines, into the document entity's table of ID values (emptied
+// first when asked): an ID that is only referred to is no value an IDREF may take.
+void RecordIDValues(QoXMLVal_entityImpl* entity, const QoXMLValIDTable& table, bool replace)
+{
+    if (entity == nullptr)
+        return;
+    if (replace)
+        entity->infosetMap.clear();
+    table.ForEachEntry(
+        [entity](const QoXMLValIDTable::Entry& entry)
+        {
+            if (!entry.IsDefined() || entry.id == nullptr)
+                return;
+            // The value as the ID type sees it: without the white space around it.
+            std::u16string_view id(entry.id);
+            const auto space = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
+            while (!id.empty() && space(id.front()))
+                id.remove_prefix(1);
+            while (!id.empty() && space(id.back()))
+                id.remove_suffix(1);
+            if (id.empty())
+                return;
+            // The value text only: the entity may outlive the document whose elements carry the IDs.
+            const std::u16string value(id);
+            QoSymbol& held = entity->infosetMap[QoString(value.c_str())];
+            if (held.IsNull())
+                held = QoSymbol(value);
+        });
 }
 
 // Splits an external identifier into its keyword and literals; a quoted literal is one token.
@@ -226,8 +261,33 @@ void QoXMLValidator::BindInfoValidators(QoXMLValidatorImpl** dtdValidator,
     if (pool == nullptr)
         return;
     const QoSymbol entity = info.IsNull() ? QoSymbol() : info->GetComponent();
+    const QoXMLVal_entityImpl* entityImpl = QoXMLVal_entity(entity).GetImpl();
+    // Bound already to this grammar, and lent to nobody since: nothing to do (queries bind often).
+    if (!dtdValidator && !schemaValidator && entityImpl)
+    {
+        auto* xml = dynamic_cast<QoXMLVal_XMLValidator_1_0*>(
+            pool->GetValidator(QoXMLVal_EntityPool::CodeXMLValidator));
+        auto* xs = dynamic_cast<QoXMLVal_SchemaValidator*>(
+            pool->GetValidator(QoXMLVal_EntityPool::CodeSchemaValidator));
+        const bool dtdBound = xml && xml->GetOwner() == this && xml->GetEntityPointer() == entityImpl &&
+                              xml->GetDeclarationSpaces().GetPointer() ==
+                                  GetDTDDeclarationSpaces(entityImpl->doctype).GetPointer();
+        const bool schemaBound = !xs || (xs->GetOwner() == this && xs->GetEntityPointer() == entityImpl &&
+                                         xs->GetGrammar().GetPointer() == entityImpl->grammar.GetPointer());
+        if (dtdBound && schemaBound && entityImpl->symbolSpace == rootSymbolSpace.GetPointer())
+            return;
+    }
     const QoSymbol version(u"1.0");
-    QoXMLValidatorImpl* schema = pool->CreateValidator(16, version, this, entity, nullptr);
+    // A schema validator the pool already lent is attached again without a reset: a reset lets go of
+    // the schemas it read, which may be the very grammar the information object answers from.
+    QoXMLValidatorImpl* schema = pool->GetValidator(QoXMLVal_EntityPool::CodeSchemaValidator);
+    if (schema == nullptr)
+        schema = pool->CreateValidator(16, version, this, entity, nullptr);
+    else
+    {
+        schema->SetOwner(this);
+        schema->SetEntity(entity);
+    }
     if (schemaValidator)
         *schemaValidator = schema;
     QoXMLValidatorImpl* dtd = pool->CreateValidator(1, version, this, entity, nullptr);
@@ -535,6 +595,9 @@ bool QoXMLValidator::RunPasses(QoXMLData* node, uint32_t runFlags, const QoSymbo
                     xml->SetDTDWord(entityImpl->dtdWord);
                 xml->ValidateNode(node, (runFlags & kKeepMostBits) | 0x100000);
             }
+            // Unless the run leaves IDs unchecked, they become the document's ID values.
+            if (auto* dtd = dynamic_cast<QoXMLVal_XMLValidator_1_0*>(xml); dtd && !(runFlags & 0x200))
+                RecordIDValues(entityImpl, dtd->GetIDTable(), true);
         }
     }
 
@@ -570,8 +633,25 @@ bool QoXMLValidator::RunPasses(QoXMLData* node, uint32_t runFlags, const QoSymbo
     const auto borrowSchemaValidator = [&]()
     {
         if (schemaValidator == nullptr && pool != nullptr)
+        {
+            // In information mode the grammar is one the pool's validator may have read: it must
+            // outlive the reset of the borrowing.
+            if (auto* lent = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(
+                    pool->GetValidator(QoXMLVal_EntityPool::CodeSchemaValidator));
+                lent && infoMode)
+                lent->KeepLoadedSchemasOnce();
             schemaValidator = dynamic_cast<QoXMLVal_SchemaValidator*>(
                 pool->CreateValidator(16, QoSymbol(u"1.0"), this, entity, element));
+            // A schema document is read against the schema for schemas, which the pool's validator
+            // may not have read yet.
+            auto* reader = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(schemaValidator);
+            if (reader && !reader->GetBuiltInSchema().GetPointer())
+            {
+                QoSymbol error;
+                reader->LoadBuiltInSchemas(LoadDocument(nullptr, u"morvane://ystream/XMLSchema.xsd",
+                                                        KindXMLDocument, error, false, nullptr));
+            }
+        }
         return schemaValidator;
     };
     if ((runFlags & 0x100000) && schemaLoaded && isDocument && (runFlags & 0x11900004) &&
@@ -581,6 +661,9 @@ bool QoXMLValidator::RunPasses(QoXMLData* node, uint32_t runFlags, const QoSymbo
         schemaValidator->SetGrammar(entityImpl ? entityImpl->grammar : QoSymbol());
         schemaValidator->SetRunState(0);
         schemaValidator->ValidateDocument(element, (runFlags & kKeepMostBits) | 0x100000);
+        if (auto* xsd = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(schemaValidator);
+            xsd && !(runFlags & 0x200))
+            RecordIDValues(entityImpl, xsd->GetIdTable(), false);
     }
     if ((runFlags & 0x7C00) && isDocument && (runFlags & 0x10000) && borrowSchemaValidator())
     {
@@ -620,7 +703,62 @@ bool QoXMLValidator::RunPasses(QoXMLData* node, uint32_t runFlags, const QoSymbo
         if (!nested && (runFlags & QoXMLValidatorImpl::FlagKeepEntities))
             schemaValidator->MarkSymbolSpaceEntities(space);
     }
+
+    // The entry object through which editors query what this run loaded.
+    if (!nested)
+        InstallRunInfo(node, runFlags, location, entity);
     return true;
+}
+
+void QoXMLValidator::InstallRunInfo(QoXMLData* node, uint32_t runFlags, const QoSymbol& location,
+                                    const QoSymbol& documentEntity)
+{
+    QoSymbol target = documentEntity;
+    if (runFlags & 0x8)
+    {
+        // The document's grammar joins the one installed.
+        const QoSymbol installed = info.IsNull() ? QoSymbol() : info->GetComponent();
+        const QoXMLVal_entityImpl* installedImpl = QoXMLVal_entity(installed).GetImpl();
+        if (installedImpl != nullptr && info->GetComponentCategory() == 1)
+            target = installed;
+        else
+        {
+            QoXMLVal_entity::Create(target, node, location);
+            QoXMLVal_entity made(target);
+            made.SetKind(QoXMLVal_entityImpl::KindXMLDocument);
+            made.SetSymbolSpace(GetRootSymbolSpace().GetPointer());
+            made.SetDoctype(QoXMLVal_entity::GetDoctypeOfEntity(installed));
+            if (installedImpl != nullptr && (installedImpl->kind & 0x10) != 0)
+            {
+                made.SetGrammar(installedImpl->grammar);
+                made.AddReferencedEntity(installed);
+            }
+        }
+        QoXMLVal_entity joined(target);
+        // The document itself as installed joins nothing.
+        const QoXMLVal_entityImpl* own = documentEntity.GetPointer() != target.GetPointer()
+                                             ? QoXMLVal_entity(documentEntity).GetImpl()
+                                             : nullptr;
+        if (own != nullptr)
+        {
+            if (own->kind == QoXMLVal_entityImpl::KindXMLDocument)
+            {
+                joined.SetNamespaceNodes(own->namespaceNodes);
+                if (!own->doctype.IsNull())
+                    joined.SetDoctype(own->doctype);
+            }
+            else if (own->kind == QoXMLVal_entityImpl::KindDTD)
+                joined.SetDoctype(own->doctype);
+            else if ((own->kind & 0x10) != 0)
+                joined.AddReferencedEntity(documentEntity);
+        }
+    }
+    else if (runFlags & 0x4)
+        return;
+    if (target.IsNull())
+        return;
+    QoRefHandle<QoXMLValidatorInfoInterface> made(new QoXMLValidatorInfoImpl(target, this));
+    SetInfo(made);
 }
 
 QoXMLValidator::BuiltInAnswer QoXMLValidator::LoadBuiltInDocument(QoXMLVal_EntityPool::DocumentRecord& record,
@@ -663,10 +801,11 @@ QoXMLValidator::BuiltInAnswer QoXMLValidator::LoadBuiltInDocument(QoXMLVal_Entit
         }
         if (!nested && !(runFlags & 0x4))
         {
-            // Installing the document's grammar information waits for the metadata objects.
             entity.SetSymbolSpace(space);
             if (record.loader)
                 record.loader->SetEntity(entity);
+            QoRefHandle<QoXMLValidatorInfoInterface> made(new QoXMLValidatorInfoImpl(entity, this));
+            SetInfo(made);
         }
         return {true, true};
     }

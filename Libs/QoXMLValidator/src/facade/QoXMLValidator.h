@@ -258,6 +258,10 @@ private:
 
     // The process-wide default information object; starts the validator's objects when needed.
     static QoXMLValidatorInfoInterface* DefaultInfo();
+    // A run's last step: a new entry object over the document's entity (with run flag 0x8 over an
+    // entity that joins the installed grammar and the document's); none with 0x4 alone.
+    void InstallRunInfo(QoXMLData* node, uint32_t runFlags, const QoSymbol& location,
+                        const QoSymbol& documentEntity);
     // The steps of a run after the built-in documents; throws the records it meets.
     bool RunPasses(QoXMLData* node, uint32_t runFlags, const QoSymbol& location,
                    QoXMLVal_EntityPool::DocumentRecord& record);

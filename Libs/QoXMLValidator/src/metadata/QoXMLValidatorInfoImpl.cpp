@@ -13,6 +13,7 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorLookups.h"
 #include "Libs/QoXMLValidator/src/infoset/QoXMLValInfoset_PSVI.h"
+#include "Libs/QoXMLValidator/src/samplegen/QoXMLValidatorSampleXMLGenerator.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_DTDGeneration.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLValidatorSymbolSpace.h"
@@ -268,6 +269,12 @@ QoXMLValidatorInfoImpl::QoXMLValidatorInfoImpl(const QoSymbol& entity, QoXMLVali
 {
 }
 
+QoXMLValidatorInfoImpl::BindScope::BindScope(const QoXMLValidatorInfoImpl& info) : info(info)
+{
+    if (info.bindDepth++ == 0 && info.validator)
+        info.validator->BindInfoValidators(nullptr, nullptr);
+}
+
 QoXMLVal_entityImpl* QoXMLValidatorInfoImpl::Entity() const
 {
     return QoXMLVal_entity(component).GetImpl();
@@ -361,6 +368,7 @@ QoXMLValidatorMetaData QoXMLValidatorInfoImpl::GetAnnotation() const
 
 size_t QoXMLValidatorInfoImpl::GetAnnotations(std::vector<QoXMLValidatorMetaData>* out) const
 {
+    const BindScope bound(*this);
     if (!out)
         return 0;
     QoXMLVal_SchemaImpl* s = (GetEntityKind() & 16) ? Schema() : nullptr;
@@ -416,6 +424,7 @@ QoSymbol LoadBuiltInXInclude(QoXMLValidator* validator, QoXMLVal_SchemaValidator
 
 QoXMLValidatorMetaData QoXMLValidatorInfoImpl::FindDeclarationByPath(const TQNamePath& path, int32_t kind)
 {
+    const BindScope bound(*this);
     if (path.empty())
         return QoXMLValidatorMetaData();
     // The documents of this entity's grammar first, then the facade's registered grammars.
@@ -499,6 +508,7 @@ QoXMLValidatorMetaData QoXMLValidatorInfoImpl::FindDeclarationByPath(const TQNam
 
 QoXMLValidatorMetaData QoXMLValidatorInfoImpl::FindDeclaration(const TQNamePath& path, int32_t kind)
 {
+    const BindScope bound(*this);
     if (!Entity() || path.empty())
         return QoXMLValidatorMetaData();
     const int32_t entityKind = GetEntityKind();
@@ -545,6 +555,7 @@ QoXMLValidatorMetaData QoXMLValidatorInfoImpl::GetAttributeDeclaration(const QoS
                                                                        const QoSymbol& ns, int32_t kind,
                                                                        const QoXMLValidatorMetaData& element)
 {
+    const BindScope bound(*this);
     if (!Entity())
         return QoXMLValidatorMetaData();
     if (auto* e = element.As<QoXMLValidatorElementImpl>())
@@ -586,6 +597,7 @@ QoXMLValidatorMetaData QoXMLValidatorInfoImpl::GetDeclarationOfNode(QoXMLData* n
                                                                     const QoXMLValidatorMetaData& context,
                                                                     bool usePSVI)
 {
+    const BindScope bound(*this);
     // The declaration validation recorded on the node, when asked for and there is one.
     if (usePSVI && node && (node->IsElement() || node->IsAttribute()))
     {
@@ -777,6 +789,7 @@ QoXMLValidatorInfoImpl::SelectDeclarationByName(const QoXMLValidatorMetaDataVect
 
 QoXMLValidatorMetaData QoXMLValidatorInfoImpl::FindDeclarationOfNode(QoXMLData* node, bool anywhere)
 {
+    const BindScope bound(*this);
     if (!node || !Entity())
         return QoXMLValidatorMetaData();
     if (QoXMLValidatorMetaData d = GetDeclarationOfNode(node, QoXMLValidatorMetaData(), false); !d.IsNull())
@@ -1105,6 +1118,7 @@ template <class Guest, class DTD, class Grammar>
 void QoXMLValidatorInfoImpl::ByGrammar(Guest askGuest, const char16_t* dtdSpace, DTD eachDTD,
                                        Grammar fromSchema)
 {
+    const BindScope bound(*this);
     const int32_t kind = GetEntityKind();
     const std::vector<QoSymbol> guests = Guests();
     if (kind == 1 && !guests.empty())
@@ -1392,6 +1406,7 @@ void QoXMLValidatorInfoImpl::ListNamesSorted(const QoXMLValidatorMetaDataVector&
 
 size_t QoXMLValidatorInfoImpl::GetRootElements(QoXMLValidatorMetaDataSet& set)
 {
+    const BindScope bound(*this);
     set.Clear();
     const int32_t kind = EffectiveKind();
     if (kind == 16)
@@ -1438,6 +1453,7 @@ size_t QoXMLValidatorInfoImpl::GetRootElementNames(std::vector<QoString>& names)
 bool QoXMLValidatorInfoImpl::GetRootElementCandidates(QoXMLValidatorMetaDataVector& likely,
                                                       QoXMLValidatorMetaDataVector& all)
 {
+    const BindScope bound(*this);
     likely.clear();
     all.clear();
     const int32_t k = EffectiveKind();
@@ -1601,6 +1617,7 @@ size_t
 QoXMLValidatorInfoImpl::QueryChildren(QoXMLData* node, bool wanted, const std::function<void()>& clear,
                                       const std::function<size_t(const QoXMLValidatorMetaData&)>& query)
 {
+    const BindScope bound(*this);
     clear();
     if (validator)
         validator->ClearExceptions();
@@ -1825,6 +1842,16 @@ size_t QoXMLValidatorInfoImpl::GetAttributeValueCandidates(QoXMLData* element, c
     return m ? m->GetValueCandidates(flag, *values) : 0;
 }
 
+size_t QoXMLValidatorInfoImpl::GetIDValues(std::vector<QoString>* names) const
+{
+    const QoXMLVal_entityImpl* e = Entity();
+    if (!names || !e)
+        return 0;
+    for (const auto& entry : e->infosetMap)
+        names->push_back(entry.first);
+    return names->size();
+}
+
 // ---- entities ----
 
 namespace
@@ -1837,6 +1864,7 @@ QoSymbol GeneralEntitySpace(const QoSymbol& doctype, bool empty)
 
 size_t QoXMLValidatorInfoImpl::GetGeneralEntities(QoXMLValidatorMetaDataSet& set)
 {
+    const BindScope bound(*this);
     set.Clear();
     for (const QoSymbol& d : Members(GeneralEntitySpace(Doctype(), !Entity())))
         set.Insert(new QoXMLValidatorEntityImpl(d, validator));
@@ -1845,6 +1873,7 @@ size_t QoXMLValidatorInfoImpl::GetGeneralEntities(QoXMLValidatorMetaDataSet& set
 
 size_t QoXMLValidatorInfoImpl::GetParameterEntities(QoXMLValidatorMetaDataSet& set)
 {
+    const BindScope bound(*this);
     set.Clear();
     if (!Entity() || !Doctype().GetPointer())
         return 0;
@@ -1856,6 +1885,7 @@ size_t QoXMLValidatorInfoImpl::GetParameterEntities(QoXMLValidatorMetaDataSet& s
 size_t QoXMLValidatorInfoImpl::GetEntityNames(int32_t kind, std::vector<QoString>* names,
                                               std::vector<QoString>* values)
 {
+    const BindScope bound(*this);
     if (!names)
         return 0;
     names->clear();
@@ -1891,6 +1921,7 @@ size_t QoXMLValidatorInfoImpl::GetEntityNames(int32_t kind, std::vector<QoString
 
 QoXMLValidatorMetaData QoXMLValidatorInfoImpl::GetEntity(const char16_t* name, int32_t kind)
 {
+    const BindScope bound(*this);
     QoSymbol space;
     if (!Entity())
         space = GetPredefinedEntities();
@@ -1904,6 +1935,7 @@ QoXMLValidatorMetaData QoXMLValidatorInfoImpl::GetEntity(const char16_t* name, i
 
 bool QoXMLValidatorInfoImpl::ResolveEntityReferences(QoString& text, int32_t mode, QoString* error)
 {
+    const BindScope bound(*this);
     QoXMLVal_entityImpl* e = Entity();
     auto* xml = dynamic_cast<QoXMLVal_XMLValidator_1_0*>(e ? e->validator : nullptr);
     if (!xml)
@@ -1951,9 +1983,15 @@ bool QoXMLValidatorInfoImpl::ResolveCharacterReferences(QoString& text)
     return true;
 }
 
-QoXMLData* QoXMLValidatorInfoImpl::GenerateSampleContent(QoXMLData*, const void*)
+QoXMLData* QoXMLValidatorInfoImpl::GenerateSampleContent(QoXMLData* node,
+                                                         const QoXMLValidatorSampleXMLSettings* settings)
 {
-    return nullptr;
+    if (!node || !settings)
+        return nullptr;
+    const QoXMLValidatorMetaData declaration = FindDeclarationOfNode(node, false);
+    if (declaration.IsNull())
+        return node;
+    return GenerateSampleXML(*settings, declaration->GetComponent(), node, nullptr) ? node : nullptr;
 }
 
 bool QoXMLValidatorInfoImpl::SaveGrammarAs(const char16_t* location, const char16_t* comment, int32_t* kind,

@@ -18,6 +18,7 @@
 
 class QoXMLData;
 struct QoXMLDataChildEntry;
+struct QoXMLValidatorSampleXMLSettings;
 class QoXMLValidator;
 class QoXMLVal_entityImpl;
 class QoXMLVal_SchemaImpl;
@@ -145,6 +146,9 @@ public:
     size_t GetElementValueCandidates(QoXMLData* node, uint8_t* flag, std::vector<QoString>* values);
     size_t GetAttributeValueCandidates(QoXMLData* element, const char16_t* name, int32_t kind, uint8_t* flag,
                                        std::vector<QoString>* values);
+    // Appends the ID values that validation recorded for the document, in the table's order; answers
+    // the names' count (0 without names or component).
+    size_t GetIDValues(std::vector<QoString>* names) const;
 
     // ---- entities, references, conversion ----
     size_t GetGeneralEntities(QoXMLValidatorMetaDataSet& set);
@@ -155,8 +159,9 @@ public:
     // given, when they cannot be expanded.
     bool ResolveEntityReferences(QoString& text, int32_t mode, QoString* error);
     bool ResolveCharacterReferences(QoString& text);
-    // Waits for the sample generator: answers null.
-    QoXMLData* GenerateSampleContent(QoXMLData* node, const void* settings);
+    // Fills the node with sample content for its declaration: the node, unchanged when it has no
+    // declaration; null when generation fails (what it added stays) or without node or settings.
+    QoXMLData* GenerateSampleContent(QoXMLData* node, const QoXMLValidatorSampleXMLSettings* settings);
     // Writes the grammar converted (kind 4 a DTD, 16 an XML Schema) to the location.
     bool SaveGrammarAs(const char16_t* location, const char16_t* comment, int32_t* kind,
                        std::vector<QoString>* written);
@@ -170,6 +175,20 @@ protected:
     int32_t EffectiveKind() const;
 
 private:
+    // Asks the owning facade to bind its grammar validators before metadata objects are handed out;
+    // queries nested in one another bind once, at the outermost.
+    class BindScope
+    {
+    public:
+        explicit BindScope(const QoXMLValidatorInfoImpl& info);
+        ~BindScope() { --info.bindDepth; }
+        BindScope(const BindScope&) = delete;
+        BindScope& operator=(const BindScope&) = delete;
+
+    private:
+        const QoXMLValidatorInfoImpl& info;
+    };
+
     // A query of the children the node's declaration allows: outputs cleared and the validator's
     // records with them; without a declaration, or when the query raises, the record is kept and
     // the answer is 0 with the outputs cleared again.
@@ -209,6 +228,7 @@ private:
     TPrefixMap elementPrefixes;
     TPrefixMap attributePrefixes;
     uint8_t namespaceAware = 0;
+    mutable uint32_t bindDepth = 0;
 };
 
 // The process-wide object a facade holds until a document gives it grammar information of its own.

@@ -353,7 +353,11 @@ TEST_F(ValidationRunTest, EachCallerHandsItsPassesTheirWords)
             ok = facade.ValidateDocumentOfAnyKind(node, true, 0);
             break;
         }
-        EXPECT_EQ(RunShown(runLog), RunShown(row.expected));
+        // A run that leaves the facade an entry object ends with the DTD validator lent to it again.
+        std::vector<RunEntry> expected = row.expected;
+        if (row.call >= 4 && row.errorKind == 0)
+            expected.emplace_back("reset", 0);
+        EXPECT_EQ(RunShown(runLog), RunShown(expected));
         EXPECT_EQ(facade.HasError() ? facade.GetCurrentException()->kind : 0, row.errorKind);
         EXPECT_EQ(ok, row.errorKind == 0);
         if (row.call <= 3)
@@ -454,6 +458,7 @@ TEST_F(ValidationRunTest, ANestedRunLeavesTheOuterErrorStateAlone)
         {"reset", 0},    {"dtd", (N & 0x7008833F) | 0x100000},
         {"infoset", N},  {"schema", N & 0x700FFF3F},
         {"register", 0}, {"nested done", 0},
+        {"reset", 0}, // the entry object of the outer run binds the DTD validator
     };
     EXPECT_EQ(RunShown(runLog), RunShown(expected));
     EXPECT_EQ(facade.GetValidatedInfoset().GetNode(), outer);
@@ -501,6 +506,9 @@ TEST_F(ValidationRunTest, NestedLoadsHandTheirPassesTheirWords)
             expected.emplace_back("schema", F & 0x700FFF3F);
             expected.emplace_back("register", 0);
         }
+        // Not nested, the run leaves an entry object, which binds the DTD validator.
+        if (!nested)
+            expected.emplace_back("reset", 0);
         EXPECT_EQ(RunShown(runLog), RunShown(expected));
         // A nested run keeps the outer record; any other run starts without records.
         EXPECT_EQ(ok, !nested);
@@ -712,14 +720,17 @@ TEST_F(ValidationRunTest, BuiltInDocumentsArePreparedOnce)
     EXPECT_EQ(QoXMLVal_entity(record.entity).GetKind(), QoXMLVal_entityImpl::KindXMLSchema);
     EXPECT_EQ(record.loader, QoXMLVal_EntityPool::Instance()->GetValidator(2));
     EXPECT_EQ(std::u16string(record.targetNamespace.c_str()), u"http://www.w3.org/2001/XMLSchema");
-    // Loaded: a later run does no work on it, in this facade or another one.
+    // Loaded: a later run does no work on it, in this facade or another one, but leave the facade the
+    // document's entry object (which binds the DTD validator).
     runLog.clear();
     EXPECT_TRUE(facade.PrepareValidation(builtIn, 0x6517D00));
-    EXPECT_TRUE(runLog.empty());
+    EXPECT_EQ(RunShown(runLog), RunShown({{"reset", 0}}));
     QoXMLValidator other(&storage, 52);
+    runLog.clear();
     runRegistered.Release();
     EXPECT_TRUE(other.PrepareValidation(builtIn, 0x6517D00));
-    EXPECT_EQ(RunShown(runLog), RunShown({{"register", 0}}));
+    EXPECT_EQ(RunShown(runLog), RunShown({{"register", 0}, {"reset", 0}}));
+    EXPECT_EQ(AsInfoImpl(other.GetInfo().GetPointer())->GetEntityKind(), QoXMLVal_entityImpl::KindXMLSchema);
 }
 
 TEST(ValidationRunHelpers, DoctypesLiteralsAndDocumentKinds)
