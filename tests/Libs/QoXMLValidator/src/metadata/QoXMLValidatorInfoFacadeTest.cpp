@@ -589,7 +589,9 @@ TEST_F(EntryObjectFacade, SampleContentFillsTheNodeForItsDeclaration)
         EXPECT_NE(ElementNamed(sec, u"title"), nullptr) << c.what << ": " << xml;
         EXPECT_NE(sec->FindAttribute(u"id"), nullptr) << c.what << ": " << xml;
         if (c.optimization == 2)
+        {
             EXPECT_NE(ElementNamed(sec, u"note"), nullptr) << c.what << ": " << xml;
+        }
         EXPECT_TRUE(Libxml2ValidDTD(xml)) << c.what << ": " << xml;
         EXPECT_TRUE(ProjectValidDTD(xml)) << c.what << ": " << xml;
     }
