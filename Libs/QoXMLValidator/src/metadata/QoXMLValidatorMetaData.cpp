@@ -855,9 +855,9 @@ QoXMLValidatorEntityImpl::QoXMLValidatorEntityImpl(const QoSymbol& declaration, 
 
 int32_t QoXMLValidatorEntityImpl::GetKind() const
 {
-    return component.GetPointer() && component.IsKindOf(QoXMLVal_PEDeclImpl::GetPEDeclClass())
-               ? MetaParameterEntity
-               : MetaGeneralEntity;
+    if (!GetEntityDecl(component))
+        return 0;
+    return component.IsKindOf(QoXMLVal_PEDeclImpl::GetPEDeclClass()) ? MetaParameterEntity : MetaGeneralEntity;
 }
 
 QoSymbol QoXMLValidatorEntityImpl::GetName() const
