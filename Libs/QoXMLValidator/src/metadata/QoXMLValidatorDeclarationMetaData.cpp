@@ -166,7 +166,8 @@ QoString TrimmedAnnotation(const QoXMLValidatorMetaData& annotation)
     auto* a = annotation.As<QoXMLValidatorAnnotationImpl>();
     if (!a)
         return QoString();
-    std::u16string_view text = a->GetText().View();
+    const QoString full = a->GetText();
+    std::u16string_view text = full.View();
     const std::u16string_view space = u"\t\n\r ";
     const size_t first = text.find_first_not_of(space);
     if (first == std::u16string_view::npos)
@@ -181,6 +182,22 @@ QoString TrimmedAnnotation(const QoXMLValidatorMetaData& annotation)
 void AppendTypeRows(const QoXMLValidatorMetaData& /*type*/, std::vector<QoString>& /*labels*/,
                     std::vector<QoString>& /*values*/)
 {
+}
+// The values the type proposes: a schema type's enumeration in force, a DTD attribute type's
+// enumerated values.
+void AppendTypeProposals(const QoXMLValidatorMetaData& type, std::vector<QoString>& values)
+{
+    if (type.IsNull())
+        return;
+    if (const QoXMLVal_AttlistDeclImpl* a = GetAttlistDecl(type->GetComponent()))
+    {
+        for (const QoSymbol& token : a->GetEnumerationInOrder())
+            values.push_back(SymbolText(token));
+        return;
+    }
+    if (auto* t = type.As<QoXMLValidatorTypeDefinitionImpl>())
+        for (const QoString& v : t->GetEnumerationValues())
+            values.push_back(v);
 }
 // ---- end ----
 
@@ -232,11 +249,11 @@ size_t QoXMLValidatorDeclarationInterface::ProposeValues(bool escape, std::vecto
     if (!component.GetPointer() || !values)
         return 0;
     values->clear();
+    const QoXMLValidatorMetaData type = IsFixed() ? QoXMLValidatorMetaData() : GetTypeDefinition();
     if (IsFixed())
         values->push_back(GetFixedValue());
-    else if (auto* type = GetTypeDefinition().As<QoXMLValidatorTypeDefinitionImpl>())
-        for (const QoString& v : type->GetEnumerationValues())
-            values->push_back(v);
+    else
+        AppendTypeProposals(type, *values);
     if (values->empty() && HasDefault())
         values->push_back(GetDefaultValue());
     if (escape)

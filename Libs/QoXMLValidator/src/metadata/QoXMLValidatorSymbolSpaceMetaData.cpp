@@ -186,9 +186,16 @@ QoSymbol QoXMLValidatorSymbolSpaceInterface::GetEntities(bool includeGuests) con
     QoSymbol list;
     const QoSymbol entities = component.GetPointer() ? component.SetFindText(kEntities) : QoSymbol();
     for (const QoSymbol& member : SymbolMembers(entities))
-        if (member.GetPointer() && member.IsKindOf(QoSymbolSetImpl::GetClassRecord()))
-            if (const QoSymbol entity = member.SetFindText(u"entity"); entity.GetPointer())
-                list.VectorAppend(entity, false, true);
+    {
+        if (!member.GetPointer() || !member.IsKindOf(QoSymbolSetImpl::GetClassRecord()))
+            continue;
+        QoSymbol name;
+        member.GetNameText(name);
+        if (MetaView(name) == u"/anonymous" || MetaView(name) == u"/guests")
+            continue;
+        if (const QoSymbol entity = member.SetFindText(u"entity"); entity.GetPointer())
+            list.VectorAppend(entity, false, true);
+    }
     if (includeGuests && entities.GetPointer())
         for (const QoSymbol& guest : SymbolMembers(entities.SetFindText(u"/guests")))
             list.VectorAppend(guest, false, true);
@@ -200,12 +207,13 @@ bool QoXMLValidatorSymbolSpaceInterface::AddEntity(const QoSymbol& name, const Q
     QoSymbol entities = component.GetPointer() ? component.SetFindText(kEntities) : QoSymbol();
     if (!entities.GetPointer() || !name.GetPointer())
         return false;
+    // The first set of a name stays.
+    if (const QoSymbol existing = entities.SetFindText(name.c_str());
+        existing.GetPointer() && existing.IsKindOf(QoSymbolSetImpl::GetClassRecord()))
+        return true;
     QoSymbol set = QoSymbol::MakeSet(name);
     set.SetInsert(entity, false);
-    QoSymbol existing;
-    if (!entities.SetTryInsert(set, existing, false))
-        return existing.GetPointer() != nullptr;
-    return true;
+    return entities.SetInsert(set, false).GetPointer() != nullptr;
 }
 
 bool QoXMLValidatorSymbolSpaceInterface::AddToNamedSet(const char16_t* setName, const QoSymbol& entity)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
 #include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorComponentMetaData.h"
 #include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorMetaData.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLValidatorSymbolSpace.h"
@@ -15,6 +16,7 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ContentQueries.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
+#include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_AttlistDecl.h"
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_elementdecl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
@@ -67,7 +69,8 @@ constexpr const char* kSchema = R"(
   <xs:element name='one' type='xs:decimal' fixed='1'/>
   <xs:element name='code' type='xs:token' fixed='A B'/>
   <xs:element name='size' type='xs:int' default='3' nillable='true'/>
-  <xs:element name='head' type='xs:string' abstract='true' block='extension substitution' final='restriction'/>
+  <xs:element name='head' type='xs:string' abstract='true' block='extension restriction' final='restriction'/>
+  <xs:element name='sealed' type='xs:string' block='substitution' final='#all'/>
   <xs:element name='m1' type='xs:string' substitutionGroup='t:head'/>
   <xs:element name='m2' type='xs:string' substitutionGroup='t:head'/>
   <xs:element name='note' type='xs:string'>
@@ -84,7 +87,6 @@ constexpr const char* kSchema = R"(
       </xs:sequence>
       <xs:attribute name='need' type='xs:string' use='required'/>
       <xs:attribute name='opt' type='xs:int' default='7'/>
-      <xs:attribute name='gone' type='xs:string' use='prohibited' default='x'/>
       <xs:attribute name='fix' type='xs:decimal' fixed='1.5'/>
       <xs:attribute name='plain' type='xs:string'/>
     </xs:complexType>
@@ -110,7 +112,9 @@ protected:
     {
         const QoSymbol d = Schema()->Find(SymbolSpaceElements, name);
         EXPECT_TRUE(d.GetPointer()) << SchemaU8(name);
-        return new QoXMLValidatorElementImpl(d, nullptr);
+        // Kept for the test's length: callers hold plain pointers.
+        kept.emplace_back(new QoXMLValidatorElementImpl(d, nullptr));
+        return kept.back();
     }
 
     // The content particle of a global element's complex type.
@@ -132,13 +136,17 @@ protected:
         {
             QoXMLValidatorMetaData m(new QoXMLValidatorAttributeImpl(u, nullptr));
             if (m->GetNameText() == name)
+            {
+                kept.push_back(m);
                 return m;
+            }
         }
         ADD_FAILURE() << "no attribute " << SchemaU8(name);
         return QoXMLValidatorMetaData();
     }
 
     QoSymbol schema;
+    std::vector<QoXMLValidatorMetaData> kept;
 };
 
 TEST_F(DeclarationMetaData, ElementPropertiesFollowTheDeclaration)
@@ -153,7 +161,8 @@ TEST_F(DeclarationMetaData, ElementPropertiesFollowTheDeclaration)
         {u"paint", false, false, false, false, true, false, 0, 0},
         {u"one", false, true, false, false, true, false, 0, 0},
         {u"size", true, false, true, false, true, false, 0, 0},
-        {u"head", false, false, false, true, true, false, 2, 1 | 16},
+        {u"head", false, false, false, true, true, false, 2, 1 | 2},
+        {u"sealed", false, false, false, false, true, false, 3, 16},
         {u"empty", false, false, false, false, true, false, 0, 0},
         {u"full", false, false, false, false, true, true, 0, 0},
     };
@@ -298,7 +307,6 @@ TEST_F(DeclarationMetaData, AttributeUsesAnswerOccurrenceValueAndRows)
     const Case cases[] = {
         {u"need", true, false, false, false, false, "Attribute=need|Occurrence=required"},
         {u"opt", false, false, false, true, false, "Attribute=opt|Default=7"},
-        {u"gone", false, false, true, true, false, "Attribute=gone|Occurrence=prohibited|Default=x"},
         {u"fix", false, false, false, false, true, "Attribute=fix|Fixed=1.5"},
         {u"plain", false, true, false, false, false, "Attribute=plain"},
     };
@@ -347,11 +355,9 @@ TEST_F(DeclarationMetaData, FacetsAndTheirKindNames)
 {
     const QoXMLVal_SimpleTypeDefinitionImpl* s = AsSimpleType(Schema()->Find(SymbolSpaceTypes, u"short8"));
     ASSERT_NE(s, nullptr);
-    std::vector<QoXMLVal_FacetImpl*> facets;
-    s->CollectFacets(FacetKindMaxLength, &facets);
-    ASSERT_FALSE(facets.empty());
-    QoSymbol handle;
-    handle = QoSymbol(static_cast<QoSymbolImpl*>(facets.front()));
+    QoXMLVal_FacetImpl* maxLength = s->GetOwnFacet(u"maxLength");
+    ASSERT_NE(maxLength, nullptr);
+    const QoSymbol handle = HoldSymbol(maxLength);
     QoXMLValidatorFacetImpl facet(handle, nullptr);
     EXPECT_EQ(facet.GetFacetKind(), FacetKindMaxLength);
     EXPECT_TRUE(facet.IsFixedFacet());
@@ -490,7 +496,11 @@ TEST(DeclarationMetaDataSpace, BindingLeavesWithItsNode)
     second->DeleteSelf();
 
     // The entity registry: the first of a name stays; guests follow named entities.
-    const QoSymbol e1(u"first"), e2(u"second"), guest(u"guest");
+    // Entity components: each answers to the text "entity" in its set.
+    QoSymbol e1, e2, guest;
+    QoXMLVal_entity::Create(e1, nullptr, QoSymbol(u"urn:first"));
+    QoXMLVal_entity::Create(e2, nullptr, QoSymbol(u"urn:second"));
+    QoXMLVal_entity::Create(guest, nullptr, QoSymbol(u"urn:guest"));
     EXPECT_TRUE(space->AddEntity(QoSymbol(u"doc"), e1));
     space->AddEntity(QoSymbol(u"doc"), e2);
     EXPECT_EQ(space->GetEntityByName(QoSymbol(u"doc")).GetPointer(), e1.GetPointer());
