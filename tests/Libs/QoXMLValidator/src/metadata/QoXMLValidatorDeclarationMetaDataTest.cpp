@@ -93,6 +93,7 @@ constexpr const char* kSchema = R"(
   </xs:element>
   <xs:element name='empty'><xs:complexType><xs:sequence>
     <xs:element name='c' type='xs:string' minOccurs='0'/></xs:sequence></xs:complexType></xs:element>
+  <xs:notation name='png' public='image/png'/>
   <xs:element name='full'><xs:complexType><xs:sequence>
     <xs:element name='c' type='xs:string'/></xs:sequence></xs:complexType></xs:element>
 )";
@@ -377,6 +378,60 @@ TEST_F(DeclarationMetaData, FacetsAndTheirKindNames)
         FacetKindName(c.code, out);
         EXPECT_EQ(U8(out), c.name) << c.code;
     }
+}
+
+TEST_F(DeclarationMetaData, PathLookUpsWalkTheContentModels)
+{
+    QoXMLValidatorSymbolSpaceImpl* space = facade.GetRootSymbolSpace().GetPointer();
+    ASSERT_NE(space, nullptr);
+    validator->RegisterSchema(schema, space, false);
+    auto step = [](const char16_t* local)
+    {
+        QoXSQNameParts parts;
+        parts.localName = QoSymbol(local);
+        parts.namespaceName = QoSymbol(u"urn:t");
+        return parts;
+    };
+    struct Case
+    {
+        std::vector<const char16_t*> path;
+        int32_t kind;
+        const char* found; // the metadata kind and name; empty for none
+    };
+    const Case cases[] = {
+        {{u"box"}, MetaElement, "32 box"},
+        {{u"box", u"paint"}, MetaElement, "32 paint"},
+        {{u"box", u"a"}, MetaElement, "32 a"},
+        {{u"box", u"need"}, MetaAttribute, "64 need"},
+        {{u"box", u"absent"}, MetaAttribute, ""},
+        {{u"box", u"a", u"paint"}, MetaElement, ""},
+        {{u"box", u"nothing", u"paint"}, MetaElement, ""},
+        {{u"color"}, MetaSimpleType, "16 color"},
+        {{u"png"}, MetaNotation, ""},
+        {{}, MetaElement, ""},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<QoXSQNameParts> path;
+        std::string where;
+        for (const char16_t* name : c.path)
+        {
+            path.push_back(step(name));
+            where += SchemaU8(name) + std::string("/");
+        }
+        // Local attributes are unqualified.
+        if (c.kind == MetaAttribute && !path.empty())
+            path.back().namespaceName = QoSymbol();
+        const QoXMLValidatorMetaData found = space->FindDeclarationByPath(path, c.kind);
+        EXPECT_EQ(found.IsNull() ? std::string() : std::to_string(found->GetKind()) + " " + SchemaU8(found->GetNameText().c_str()),
+                  c.found)
+            << where;
+    }
+    // The notation exists: the kind alone keeps it out.
+    EXPECT_TRUE(Schema()->Find(SymbolSpaceNotations, u"png").GetPointer());
+    const QoXMLValidatorMetaData one = space->FindDeclaration(QoSymbol(u"urn:t"), QoSymbol(u"size"), MetaElement);
+    ASSERT_FALSE(one.IsNull());
+    EXPECT_TRUE(one.As<QoXMLValidatorElementImpl>()->IsNillable());
 }
 
 TEST(DeclarationMetaDataDTD, DTDDeclarationsContentAndAttributes)
