@@ -591,7 +591,8 @@ bool QoXMLValidatorElementImpl::CheckNode(QoXMLData* node, int32_t flags) const
             DTDStateKeeper keep(dtd);
             dtd->SetFlags(0x100040);
             dtd->SetMode(2);
-            slots.dtd->ValidateElement(node, dtd, nullptr, 1);
+            QoXMLData* offending = nullptr;
+            slots.dtd->ValidateElement(node, dtd, &offending, 1);
             return true;
         }
         auto* schema = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(slots.xsd->validator);

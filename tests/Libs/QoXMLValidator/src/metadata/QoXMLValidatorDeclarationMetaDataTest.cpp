@@ -530,6 +530,32 @@ TEST(DeclarationMetaDataDTD, DTDDeclarationsContentAndAttributes)
     EXPECT_EQ(other.GetKind(), 0);
 }
 
+TEST(DeclarationMetaDataDTD, NodeChecksLeaveTheValidatorAsItWas)
+{
+    QoDTDCheckedDocument doc(u"<!DOCTYPE r [<!ELEMENT r (a)><!ELEMENT a EMPTY>"
+                             u"<!ATTLIST a n NMTOKEN #IMPLIED>]><r><a n='x1'/></r>");
+    QoXMLData* r = QoDTDFindNode(doc.document.get(), QoXMLDataKind::Element, u"r");
+    QoXMLData* a = QoDTDFindNode(doc.document.get(), QoXMLDataKind::Element, u"a");
+    QoXMLData* n = QoDTDFindNode(doc.document.get(), QoXMLDataKind::Attribute, u"n");
+    ASSERT_TRUE(r && a && n);
+    doc.validator.SetFlags(0x40);
+    doc.validator.SetMode(1);
+    doc.validator.SetCurrentNode(r);
+    QoXMLValidatorElementImpl declR(doc.Find(u"/elementdecl", u"r"), nullptr);
+    QoXMLValidatorElementImpl declA(doc.Find(u"/elementdecl", u"a"), nullptr);
+    EXPECT_TRUE(declR.CheckNode(r, 0));
+    EXPECT_TRUE(declA.CheckNode(a, 0));
+    // r holds an element where a allows none.
+    EXPECT_FALSE(declA.CheckNode(r, 0));
+    QoXMLValidatorAttributeImpl attribute(doc.FindAttribute(u"a", u"n"), nullptr);
+    EXPECT_TRUE(attribute.CheckNodeValue(n, false, nullptr));
+    EXPECT_TRUE(attribute.CheckNode(n, 0));
+    EXPECT_FALSE(attribute.CheckValue(QoString(u"two tokens"), false, nullptr, 3));
+    EXPECT_EQ(doc.validator.GetFlags(), 0x40u);
+    EXPECT_EQ(doc.validator.GetMode(), 1);
+    EXPECT_EQ(doc.validator.GetCurrentNode(), r);
+}
+
 TEST(DeclarationMetaDataSpace, BindingLeavesWithItsNode)
 {
     QoSymbol root = QoSymbol::MakeSet(QoSymbol(u"/"));
