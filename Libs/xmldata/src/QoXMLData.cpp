@@ -63,9 +63,20 @@ QoXMLData::QoXMLData(const QoXMLData& other)
     link->store->AddRef();
 }
 
+QoXMLData::DestroyHook QoXMLData::destroyHook = nullptr;
+
 QoXMLData::~QoXMLData()
 {
+    if (destroyHook)
+        destroyHook(this);
     ReleaseLink();
+}
+
+QoXMLData::DestroyHook QoXMLData::SetDestroyHook(DestroyHook hook) noexcept
+{
+    const DestroyHook old = destroyHook;
+    destroyHook = hook;
+    return old;
 }
 
 void QoXMLData::ReleaseLink() noexcept

@@ -80,6 +80,12 @@ public:
     QoXMLData(const QoXMLData& other);
     QoXMLData& operator=(const QoXMLData&) = delete;
 
+    // Called with every node that is being destroyed, before its state goes, so that maps keyed by
+    // node address can drop its entry; one process-wide hook (GUI thread), null for none. Answers the
+    // hook it replaces.
+    using DestroyHook = void (*)(QoXMLData* node);
+    static DestroyHook SetDestroyHook(DestroyHook hook) noexcept;
+
     // ---- virtual operations, in slot order ----
     ~QoXMLData() override;
     virtual void ReinternName() {}
@@ -332,6 +338,7 @@ protected:
     // A node that interns strings holds a reference on the store that owns them.
     QoXMLDataStore* StoreForInterning();
     void ReleaseLink() noexcept;
+    static DestroyHook destroyHook;
     // Copies the information-set children of this node (CloneWithMap of each, into copy's store) and
     // appends them to copy. Defaulted children only with includeDefaulted; DOCTYPEs unless skipped.
     void CloneInfosetChildrenWithMap(QoXMLData* copy, bool recordOrigin, QoXMLDataCopyMap* map,

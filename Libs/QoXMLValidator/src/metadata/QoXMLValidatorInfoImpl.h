@@ -70,6 +70,9 @@ public:
     void SetNamespaceAware(bool on) { namespaceAware = on ? 1 : 0; }
     bool IsNamespaceAware() const { return namespaceAware != 0; }
 
+    // The entity's symbol space (its validator set to this object's); null when the entity has none.
+    QoXMLValidatorMetaData GetSymbolSpaceMetaData() const;
+
     // ---- declarations of nodes ----
     QoXMLValidatorMetaData FindDeclaration(const TQNamePath& path, int32_t kind);
     QoXMLValidatorMetaData GetAttributeDeclaration(const QoSymbol& localName, const QoSymbol& ns,

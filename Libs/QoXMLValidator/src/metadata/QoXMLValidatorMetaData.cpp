@@ -4,6 +4,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "Libs/QoXMLValidator/src/contentmodel/QoXMLVal_contentparticle.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
@@ -206,6 +207,9 @@ QoSymbol QoXMLValidatorElementImpl::GetDeclaration() const
 {
     if (const QoXMLVal_ParticleImpl* p = AsParticle(component))
         return p->term;
+    // A DTD name particle stands for the declaration of its name.
+    if (component.GetPointer() && component.IsKindOf(QoXMLVal_contentparticle_nameImpl::GetNameParticleClass()))
+        return static_cast<const QoXMLVal_contentparticle_nameImpl*>(component.GetPointer())->declaration;
     return component;
 }
 
@@ -216,14 +220,14 @@ bool QoXMLValidatorElementImpl::IsSchemaDeclaration() const
 
 bool QoXMLValidatorElementImpl::IsDTDDeclaration() const
 {
-    return GetElementDecl(component) != nullptr;
+    return GetElementDecl(GetDeclaration()) != nullptr;
 }
 
 QoSymbol QoXMLValidatorElementImpl::GetName() const
 {
     if (const QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(GetDeclaration()))
         return d->GetComponentName();
-    if (const QoXMLVal_elementdeclImpl* d = GetElementDecl(component))
+    if (const QoXMLVal_elementdeclImpl* d = GetElementDecl(GetDeclaration()))
         return d->GetNameSymbol();
     return QoSymbol();
 }
@@ -251,8 +255,8 @@ QoXMLValidatorMetaData QoXMLValidatorElementImpl::GetTypeDefinition() const
         return d->typeDefinition.GetPointer()
                    ? new QoXMLValidatorTypeDefinitionImpl(d->typeDefinition, validator, GetDeclaration())
                    : QoXMLValidatorMetaData();
-    if (GetElementDecl(component))
-        return new QoXMLValidatorTypeDefinitionImpl(component, validator);
+    if (const QoSymbol d = GetDeclaration(); GetElementDecl(d))
+        return new QoXMLValidatorTypeDefinitionImpl(d, validator);
     return QoXMLValidatorMetaData();
 }
 
@@ -311,7 +315,7 @@ void QoXMLValidatorElementImpl::Describe(std::vector<QoString>& labels, std::vec
             add(IsFixedConstraint(d->valueConstraint) ? u"Fixed" : u"Default",
                 MetaView(ValueConstraintValue(d->valueConstraint)));
     }
-    else if (const QoXMLVal_elementdeclImpl* d = GetElementDecl(component))
+    else if (const QoXMLVal_elementdeclImpl* d = GetElementDecl(GetDeclaration()))
     {
         static const char16_t* const contents[] = {u"", u"EMPTY", u"ANY", u"Mixed", u"Children"};
         const int32_t kind = d->GetContentType();
@@ -378,21 +382,6 @@ QoXMLValidatorMetaData QoXMLValidatorAttributeImpl::GetAnnotation() const
         if (AsAnnotation(d->annotation))
             return new QoXMLValidatorAnnotationImpl(d->annotation, validator);
     return QoXMLValidatorMetaData();
-}
-
-bool QoXMLValidatorAttributeImpl::IsGlobal() const
-{
-    const QoXMLVal_AttributeDeclarationImpl* d = AsAttributeDeclaration(component);
-    return d && d->IsGlobal();
-}
-
-bool QoXMLValidatorAttributeImpl::IsRequired() const
-{
-    if (const QoXMLVal_AttributeUseImpl* use = AsAttributeUse(component))
-        return use->IsRequired();
-    if (const QoXMLVal_AttlistDeclImpl* d = GetAttlistDecl(component))
-        return d->GetDefaultKind() == QoXMLVal_AttlistDeclImpl::DefaultRequired;
-    return false;
 }
 
 void QoXMLValidatorAttributeImpl::Describe(std::vector<QoString>& labels, std::vector<QoString>& values) const
@@ -855,9 +844,9 @@ QoXMLValidatorEntityImpl::QoXMLValidatorEntityImpl(const QoSymbol& declaration, 
 
 int32_t QoXMLValidatorEntityImpl::GetKind() const
 {
-    return component.GetPointer() && component.IsKindOf(QoXMLVal_PEDeclImpl::GetPEDeclClass())
-               ? MetaParameterEntity
-               : MetaGeneralEntity;
+    if (!GetEntityDecl(component))
+        return 0;
+    return component.IsKindOf(QoXMLVal_PEDeclImpl::GetPEDeclClass()) ? MetaParameterEntity : MetaGeneralEntity;
 }
 
 QoSymbol QoXMLValidatorEntityImpl::GetName() const

@@ -56,8 +56,14 @@ public:
         virtual int32_t GetComponentCategory() const;
         // The node that defines the component; null when there is none.
         virtual QoXMLData* GetDefinitionNode() const;
+        int32_t GetGrammarKind() const { return GetComponentCategory(); }
+        // The attributes of a foreign namespace on the schema element that defines the component (a
+        // particle's term for a particle), in document order; the vector is reset first.
+        virtual size_t GetForeignAttributes(std::vector<QoXMLData*>& out) const;
         virtual const QoSymbol& GetComponent() const { return component; }
         QoSymbol CopyComponent() const { return component; }
+        // The component; declarations answer the declaration behind a particle or use.
+        virtual QoSymbol GetDefinition() const { return component; }
         virtual QoSymbol GetName() const { return QoSymbol(); }
         virtual QoSymbol GetNamespace() const { return QoSymbol(); }
 
@@ -123,9 +129,33 @@ public:
     // The fixed value, else the enumeration of the type, else the default; answers the count. The flag
     // tells whether the values are fixed (1) or proposals (0).
     virtual size_t GetValueCandidates(uint8_t* flag, std::vector<QoString>& values) const = 0;
+
+    virtual QoXMLValidatorMetaData GetTypeDefinition() const = 0;
+    virtual QoString GetDefaultValue() const = 0;
+    virtual QoString GetFixedValue() const = 0;
+    virtual bool HasDefault() const = 0;
+    virtual bool IsFixed() const = 0;
+    virtual bool IsQualified() const = 0;
+    virtual bool IsReference() const = 0;
+    virtual bool IsGlobal() const = 0;
+    // The description rows; both vectors are cleared first. Nothing happens when either is null.
+    virtual void GetInfo(std::vector<QoString>* labels, std::vector<QoString>* values) const = 0;
+    // Whether the text is a valid value here; a refusal writes one formatted message when asked.
+    virtual bool CheckValue(const QoString& text, bool normalize, QoString* message, int32_t flags) const = 0;
+    virtual bool CheckNodeValue(QoXMLData* node, bool resultIfMissing, QoString* message) const = 0;
+    // The fixed value alone, else the type's proposals, else the default; answers the count.
+    virtual size_t GetValueProposals(bool escape, std::vector<QoString>* values) const = 0;
+    virtual bool CheckNode(QoXMLData* node, int32_t flags) const = 0;
+
+protected:
+    // Fills the vector as GetValueProposals describes.
+    size_t ProposeValues(bool escape, std::vector<QoString>* values) const;
+    // The text a node holds: its own, else that of its first non-attribute child when that is text.
+    static QoString NodeValueText(QoXMLData* node, bool textChildOnly);
 };
 
-// An element declaration of an XML Schema (or a particle whose term is one) or of a DTD.
+// An element declaration of an XML Schema (or a particle whose term is one) or of a DTD, or an
+// element wildcard of a content model.
 class QoXMLValidatorElementImpl final : public QoXMLValidatorDeclarationInterface
 {
 public:
@@ -133,6 +163,8 @@ public:
 
     int32_t GetKind() const override { return MetaElement; }
     QoXMLValidatorMetaData GetAnnotation() const override;
+    size_t GetAnnotations(std::vector<QoXMLValidatorMetaData>* out) const override;
+    QoSymbol GetDefinition() const override;
     QoSymbol GetName() const override;
     QoSymbol GetNamespace() const override;
     void Describe(std::vector<QoString>& labels, std::vector<QoString>& values) const override;
@@ -143,19 +175,49 @@ public:
     bool IsSchemaDeclaration() const;
     bool IsDTDDeclaration() const;
     // The type override when set (an xsi:type), else the declaration's type.
-    QoXMLValidatorMetaData GetTypeDefinition() const;
+    QoXMLValidatorMetaData GetTypeDefinition() const override;
     void SetTypeOverride(const QoSymbol& type) { typeOverride = type; }
     const QoSymbol& GetTypeOverride() const { return typeOverride; }
+    QoString GetDefaultValue() const override;
+    QoString GetFixedValue() const override;
+    bool HasDefault() const override;
+    bool IsFixed() const override;
+    bool IsQualified() const override;
+    bool IsReference() const override;
+    bool IsGlobal() const override;
+    void GetInfo(std::vector<QoString>* labels, std::vector<QoString>* values) const override;
+    bool CheckValue(const QoString& text, bool normalize, QoString* message, int32_t flags) const override;
+    bool CheckNodeValue(QoXMLData* node, bool resultIfMissing, QoString* message) const override;
+    size_t GetValueProposals(bool escape, std::vector<QoString>* values) const override;
+    bool CheckNode(QoXMLData* node, int32_t flags) const override;
+
+    // Bit 0 extension, bit 1 restriction excluded.
+    int32_t GetFinal() const;
+    // 1 extension, 2 restriction, 16 substitution blocked.
+    int32_t GetBlock() const;
     bool IsAbstract() const;
+    int32_t GetMaxOccurs() const;
+    int32_t GetMinOccurs() const;
+    int32_t GetDefaultMaxOccurs() const { return defaultMaxOccurs; }
+    int32_t GetDefaultMinOccurs() const { return defaultMinOccurs; }
+    bool IsNillable() const;
+    bool HasSubstitutes() const;
     QoXMLValidatorMetaData GetSubstitutionGroupHead() const;
     // The element references to a global declaration; -1 without a schema declaration.
     int64_t GetReferenceCount() const;
+    size_t GetSubstitutes(std::vector<QoXMLValidatorMetaData>* out) const;
+    bool HasIdentityConstraints() const;
+    size_t GetIdentityConstraints(std::vector<QoXMLValidatorMetaData>* out) const;
+    // Whether an element of the declaration needs content to be valid.
+    bool RequiresContent() const;
     // Appends the element (and its flag) unless an equal one is listed; true without a list.
     bool AddToList(std::vector<QoXMLValidatorMetaData>* list, std::vector<uint8_t>* flags,
                    bool required) const;
 
 private:
     QoSymbol typeOverride;
+    int32_t defaultMinOccurs = 0;
+    int32_t defaultMaxOccurs = 0;
 };
 
 // An attribute declaration, an attribute use or a DTD attribute definition.
@@ -166,6 +228,8 @@ public:
 
     int32_t GetKind() const override { return MetaAttribute; }
     QoXMLValidatorMetaData GetAnnotation() const override;
+    size_t GetAnnotations(std::vector<QoXMLValidatorMetaData>* out) const override;
+    QoSymbol GetDefinition() const override;
     QoSymbol GetName() const override;
     QoSymbol GetNamespace() const override;
     void Describe(std::vector<QoString>& labels, std::vector<QoString>& values) const override;
@@ -173,12 +237,29 @@ public:
 
     // The schema declaration behind a use; the component itself otherwise.
     QoSymbol GetDeclaration() const;
-    bool IsGlobal() const;
+    QoXMLValidatorMetaData GetTypeDefinition() const override;
+    QoString GetDefaultValue() const override;
+    QoString GetFixedValue() const override;
+    bool HasDefault() const override;
+    bool IsFixed() const override;
+    bool IsQualified() const override;
+    bool IsReference() const override;
+    bool IsGlobal() const override;
+    void GetInfo(std::vector<QoString>* labels, std::vector<QoString>* values) const override;
+    bool CheckValue(const QoString& text, bool normalize, QoString* message, int32_t flags) const override;
+    bool CheckNodeValue(QoXMLData* node, bool resultIfMissing, QoString* message) const override;
+    size_t GetValueProposals(bool escape, std::vector<QoString>* values) const override;
+    bool CheckNode(QoXMLData* node, int32_t flags = 0) const override;
+    bool IsOptional() const;
     // A required use, or a DTD attribute with #REQUIRED.
     bool IsRequired() const;
+    bool IsProhibited() const;
+
+private:
+    // The value constraint in force: the use's, else the declaration's.
+    QoSymbol ValueConstraint() const;
 };
 
-// A type definition of an XML Schema, or the type a DTD element declaration gives its elements.
 class QoXMLValidatorTypeDefinitionImpl final : public QoXMLValidatorMetaData::Impl
 {
 public:
@@ -240,12 +321,23 @@ class QoXMLValidatorEntityImpl final : public QoXMLValidatorMetaData::Impl
 {
 public:
     QoXMLValidatorEntityImpl(const QoSymbol& declaration, QoXMLValidator* owner);
+    // 512 general, 1024 parameter entity, 0 for another component.
     int32_t GetKind() const override;
     int32_t GetComponentCategory() const override { return GetKind(); }
     QoSymbol GetName() const override;
     // The character of a predefined entity; the replacement text of an internal one (its literal when
     // that cannot be computed); the system identifier of an external one.
     QoString GetValueText() const;
+
+    bool IsInternal() const;
+    bool IsParsed() const;
+    // The predefined entity's character; else the value once the entity is loaded; empty when the
+    // loading fails.
+    QoString GetValue() const;
+    QoString GetSystemId() const;
+    QoString GetPublicId() const;
+    // The notation of an unparsed general entity; empty otherwise.
+    QoString GetNotationName() const;
 };
 
 class QoXMLValidatorNotationImpl final : public QoXMLValidatorMetaData::Impl
@@ -253,6 +345,8 @@ class QoXMLValidatorNotationImpl final : public QoXMLValidatorMetaData::Impl
 public:
     using QoXMLValidatorMetaData::Impl::Impl;
     int32_t GetKind() const override { return MetaNotation; }
+    // A schema notation's annotation (an empty one too); none for a DTD notation.
+    QoXMLValidatorMetaData GetAnnotation() const override;
     QoSymbol GetName() const override;
     QoSymbol GetNamespace() const override;
 };
@@ -262,8 +356,14 @@ class QoXMLValidatorAnnotationImpl final : public QoXMLValidatorMetaData::Impl
 public:
     using QoXMLValidatorMetaData::Impl::Impl;
     int32_t GetKind() const override { return MetaAnnotation; }
+    size_t GetAnnotations(std::vector<QoXMLValidatorMetaData>*) const override { return 0; }
+    QoSymbol GetName() const override;
     // The documentation text; empty for none.
     QoString GetText() const;
+    QoString GetDocumentationText() const { return GetText(); }
+    // Append the appinfo (documentation) element nodes in document order; answer the vector's size.
+    size_t GetAppInfo(std::vector<QoXMLData*>* out) const;
+    size_t GetDocumentation(std::vector<QoXMLData*>* out) const;
 };
 
 // The text of a declaration's annotation; empty without one.

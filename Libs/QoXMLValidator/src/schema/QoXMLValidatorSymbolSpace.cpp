@@ -6,8 +6,21 @@ constexpr const char16_t* kEntitiesSetName = u"/entities";
 }
 
 QoXMLValidatorSymbolSpaceImpl::QoXMLValidatorSymbolSpaceImpl(const QoSymbol& rootSet, QoXMLValidator* facade)
-    : set(rootSet.IsNull() ? QoSymbol::MakeSet(QoSymbol()) : rootSet), owner(facade)
+    : QoXMLValidatorSymbolSpaceInterface(rootSet.IsNull() ? QoSymbol::MakeSet(QoSymbol()) : rootSet, facade)
 {
+}
+
+QoXMLValidatorSymbolSpaceImpl::~QoXMLValidatorSymbolSpaceImpl()
+{
+    for (const char16_t* name : {u"/unresolved", kEntitiesSetName})
+        if (const QoSymbol member = component.GetPointer() ? component.SetFindText(name) : QoSymbol();
+            member.GetPointer())
+        {
+            QoSymbol removed;
+            component.SetRemove(removed, member, false);
+        }
+    component = QoSymbol();
+    ReleaseBindings();
 }
 
 uint64_t QoXMLValidatorSymbolSpaceImpl::NextDocumentNumber() noexcept
@@ -20,7 +33,7 @@ const QoSymbol& QoXMLValidatorSymbolSpaceImpl::FindEntity(const QoSymbol& locati
 {
     if (location.IsNull())
         return QoSymbol::GetEmpty();
-    const QoSymbol& entry = set.SetFindPath(kEntitiesSetName, location.c_str(), nullptr);
+    const QoSymbol& entry = component.SetFindPath(kEntitiesSetName, location.c_str(), nullptr);
     return entry.IsNull() ? QoSymbol::GetEmpty() : entry.GetPairSecond();
 }
 
@@ -28,11 +41,11 @@ void QoXMLValidatorSymbolSpaceImpl::RegisterEntity(const QoSymbol& location, con
 {
     if (location.IsNull() || entity.IsNull())
         return;
-    QoSymbol entities = set.SetFindText(kEntitiesSetName);
+    QoSymbol entities = component.SetFindText(kEntitiesSetName);
     if (entities.IsNull())
     {
         entities = QoSymbol::MakeSet(QoSymbol(kEntitiesSetName));
-        set.SetInsert(entities, false);
+        component.SetInsert(entities, false);
     }
     // A location registered again names the entity of the new load.
     QoSymbol old;

@@ -2,25 +2,27 @@
 
 // The root symbol space of a facade: the set tree in which grammars register their components, the
 // entities of the documents that the facade loaded (by location), and the process-wide document
-// counter that names documents without a location.
+// counter that names documents without a location. As a metadata object it answers look-ups of
+// global declarations and the declarations bound to nodes.
 
 #include <cstdint>
 
-#include "Libs/qocore/QoReferenceCounted.h"
+#include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorSymbolSpaceMetaData.h"
 #include "Libs/qocore/QoSymbol.h"
 
 class QoXMLValidator;
 
-class QoXMLValidatorSymbolSpaceImpl : public QoReferenceCounted
+class QoXMLValidatorSymbolSpaceImpl : public QoXMLValidatorSymbolSpaceInterface
 {
 public:
     QoXMLValidatorSymbolSpaceImpl(const QoSymbol& set, QoXMLValidator* owner);
-    QoXMLValidatorSymbolSpaceImpl(const QoXMLValidatorSymbolSpaceImpl&) = delete;
-    QoXMLValidatorSymbolSpaceImpl& operator=(const QoXMLValidatorSymbolSpaceImpl&) = delete;
+    // Takes "/unresolved" and "/entities" out of the root set (every holder of the root sees them go)
+    // and drops the bindings.
+    ~QoXMLValidatorSymbolSpaceImpl() override;
 
-    QoXMLValidator* GetOwner() const noexcept { return owner; }
-    void SetOwner(QoXMLValidator* facade) noexcept { owner = facade; }
-    QoSymbol GetSet() const { return set; }
+    QoXMLValidator* GetOwner() const noexcept { return GetValidator(); }
+    void SetOwner(QoXMLValidator* facade) noexcept { SetValidator(facade); }
+    QoSymbol GetSet() const { return component; }
 
     // The counter increased by one; the first value is 1.
     static uint64_t NextDocumentNumber() noexcept;
@@ -28,8 +30,4 @@ public:
     // The entity registered for the location under "/entities", or the empty symbol.
     const QoSymbol& FindEntity(const QoSymbol& location) const;
     void RegisterEntity(const QoSymbol& location, const QoSymbol& entity);
-
-private:
-    QoSymbol set;
-    QoXMLValidator* owner;
 };
