@@ -9,6 +9,7 @@
 
 #include "Libs/QoXMLValidator/src/contentmodel/QoXMLVal_contentparticle.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorInfoImpl.h"
 #include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorMetaData.h"
 #include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorTypeParts.h"
@@ -493,6 +494,16 @@ size_t QoXMLValidatorTypeDefinitionImpl::GetXsiTypeCandidates(std::vector<QoXMLV
         for (const QoXMLValidatorMetaData& t : listed)
             candidates.Insert(t);
     }
+    // The test validation applies to an xsi:type (a union's member types pass, a union does not derive
+    // from its members), under the blocks of the element and of its type.
+    uint32_t blocking = 0;
+    if (const QoXMLVal_ElementDeclarationImpl* e = AsElementDeclaration(extra))
+        blocking = e->disallowedSubstitutions;
+    if (d.complex)
+        blocking |= d.complex->GetBlock();
+    blocking &= DerivationExtension | DerivationRestriction;
+    std::vector<QoXMLValidatorException>* pending = validator ? &validator->GetPendingRecords() : nullptr;
+    const size_t pendingBefore = pending ? pending->size() : 0;
     for (const QoXMLValidatorMetaData& t : candidates)
     {
         const QoSymbol& c = t->GetComponent();
@@ -500,11 +511,11 @@ size_t QoXMLValidatorTypeDefinitionImpl::GetXsiTypeCandidates(std::vector<QoXMLV
             AsSimpleType(c) ? static_cast<const QoXMLVal_SchemaComponentImpl*>(AsSimpleType(c)) : AsComplexType(c);
         if (!candidate || MetaView(candidate->GetComponentName()).empty())
             continue;
-        const bool derived = AsSimpleType(c) ? AsSimpleType(c)->IsDerivedFrom(elementTypeName, elementTypeNamespace)
-                                             : AsComplexType(c)->IsDerivedFrom(elementTypeName, elementTypeNamespace);
-        if (derived && !(AsComplexType(c) && AsComplexType(c)->IsAbstract()))
+        if (TypeIsValidlyDerivedFrom(c, component, blocking) && !(AsComplexType(c) && AsComplexType(c)->IsAbstract()))
             out.push_back(t);
     }
+    if (pending && pending->size() > pendingBefore)
+        pending->resize(pendingBefore);
     return out.size();
 }
 
