@@ -843,3 +843,36 @@ TEST_F(TypeMetadata, AttributesWithXsiNilAndXsiType)
     EXPECT_TRUE(T(typeOf(u"e"))->FindDeclarationAtNode(QoSymbol(u"z"), QoSymbol(), 64, y).IsNull());
 }
 } // namespace typemetadata
+
+namespace typemetadata
+{
+// xsi:type takes what validation takes: a union's member types for the union, never the union for
+// a member, nothing its element or type blocks.
+TEST_F(TypeMetadata, XsiTypeCandidatesFollowValidation)
+{
+    const QoSymbol schema = LoadSchema(R"(
+<xs:simpleType name='A'><xs:restriction base='xs:string'/></xs:simpleType>
+<xs:simpleType name='RA'><xs:restriction base='t:A'/></xs:simpleType>
+<xs:simpleType name='U'><xs:union memberTypes='t:A xs:int'/></xs:simpleType>
+<xs:complexType name='B' block='extension'/>
+<xs:complexType name='E'><xs:complexContent><xs:extension base='t:B'/></xs:complexContent></xs:complexType>
+<xs:complexType name='R'><xs:complexContent><xs:restriction base='t:B'/></xs:complexContent></xs:complexType>
+<xs:element name='u' type='t:U'/><xs:element name='a' type='t:A'/><xs:element name='b' type='t:B'/>
+<xs:element name='rb' type='t:B' block='restriction'/>)");
+    ASSERT_TRUE(schema.GetPointer());
+    InstallInfo(schema);
+    struct Row
+    {
+        const char16_t* element;
+        const char* candidates;
+    };
+    for (const Row& row : {Row{u"u", "A RA U"}, Row{u"a", "A RA"}, Row{u"b", "B R"}, Row{u"rb", "B"}})
+    {
+        SCOPED_TRACE(SchemaU8(row.element));
+        const QoXMLValidatorMetaData type = ElementOf(schema, row.element).As<QoXMLValidatorElementImpl>()->GetTypeDefinition();
+        std::vector<QoXMLValidatorMetaData> candidates;
+        T(type)->GetXsiTypeCandidates(candidates);
+        EXPECT_EQ(Names(candidates), row.candidates);
+    }
+}
+} // namespace typemetadata
