@@ -35,6 +35,7 @@
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
 #include "Libs/xmldata/src/QoXMLDataChildList.h"
+#include "Libs/xmldata/src/QoXMLDataDocumentContext.h"
 #include "Libs/xmldata/src/QoXMLDataNamespaceQueries.h"
 
 namespace
@@ -1835,6 +1836,42 @@ size_t QoXMLValidatorInfoImpl::GetAttributeValueCandidates(QoXMLData* element, c
     const QoXMLValidatorMetaData d = GetAttributeDeclarationOfNode(element, name, kind);
     auto* m = d.As<QoXMLValidatorDeclarationInterface>();
     return m ? m->GetValueCandidates(flag, *values) : 0;
+}
+
+size_t QoXMLValidatorInfoImpl::GetIDValues(std::vector<QoString>* names)
+{
+    if (!names)
+        return 0;
+    QoXMLVal_entityImpl* e = Entity();
+    QoXMLData* root = e ? e->GetXMLData() : nullptr;
+    QoXMLData* documentElement = root && !root->IsElement() ? root->GetFirstChildElement() : root;
+    if (!documentElement)
+        return names->size();
+    std::set<std::u16string> ids;
+    // The IDs sit with the document element's record, the DTD validator that ran and the document.
+    QoSymbol record;
+    GetElementPSVI(record, QoInfoset_InformationItem::MakeElementItem(documentElement, nullptr));
+    if (record.GetClass() == QoXMLValInfoset_ElementPSVIImpl::GetElementPSVIClass())
+        GetElementPSVIIdTable(record).ForEachEntry(
+            [&](const QoXMLValIDTable::Entry& entry)
+            {
+                if (entry.IsDefined() && entry.id)
+                    ids.insert(entry.id);
+            });
+    if (auto* xml = dynamic_cast<QoXMLVal_XMLValidator_1_0*>(e->validator))
+        xml->GetIDTable().ForEachEntry(
+            [&](const QoXMLValIDTable::Entry& entry)
+            {
+                if (entry.IsDefined() && entry.id)
+                    ids.insert(entry.id);
+            });
+    if (const QoXMLDataDocumentContext* context = documentElement->GetDocumentContext())
+        for (const auto& [id, node] : context->GetIDTable())
+            if (!node.IsNull())
+                ids.insert(std::u16string(id.View()));
+    for (const std::u16string& id : ids)
+        names->push_back(QoString(id.c_str()));
+    return names->size();
 }
 
 // ---- entities ----

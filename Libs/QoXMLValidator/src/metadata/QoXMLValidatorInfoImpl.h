@@ -145,6 +145,9 @@ public:
     size_t GetElementValueCandidates(QoXMLData* node, uint8_t* flag, std::vector<QoString>* values);
     size_t GetAttributeValueCandidates(QoXMLData* element, const char16_t* name, int32_t kind, uint8_t* flag,
                                        std::vector<QoString>* values);
+    // Appends the ID values validation recorded for the document, each once, in text order; answers
+    // the names' count (0 without a vector).
+    size_t GetIDValues(std::vector<QoString>* names);
 
     // ---- entities, references, conversion ----
     size_t GetGeneralEntities(QoXMLValidatorMetaDataSet& set);

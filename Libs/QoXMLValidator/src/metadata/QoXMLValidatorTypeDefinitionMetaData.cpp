@@ -723,6 +723,10 @@ size_t QoXMLValidatorTypeDefinitionImpl::GetValueProposals(bool escape, std::vec
                 values.push_back(d.attribute ? Text(n->GetNameText()) : info->GetQualifiedName(n, false));
         }
         break;
+    case 31:
+        if (info)
+            info->GetIDValues(&values);
+        break;
     case 33:
         // Only an unparsed entity may be named by an ENTITIES value.
         if (info)

@@ -876,3 +876,34 @@ TEST_F(TypeMetadata, XsiTypeCandidatesFollowValidation)
     }
 }
 } // namespace typemetadata
+
+namespace typemetadata
+{
+// IDREFS values are proposed from the IDs that validation recorded for the document.
+TEST_F(TypeMetadata, IdrefsProposeTheDocumentsIds)
+{
+    QoDTDCheckedDocument doc(u"<!DOCTYPE d [<!ELEMENT d (i*)><!ELEMENT i EMPTY>"
+                             u"<!ATTLIST i id ID #IMPLIED refs IDREFS #IMPLIED one IDREF #IMPLIED>]>"
+                             u"<d><i id='b2'/><i id='a1' refs='b2'/><i refs='a1'/></d>");
+    ASSERT_EQ(doc.outcome.kind, 0);
+    QoSymbol entity;
+    QoXMLVal_entity::Create(entity, doc.document.get(), QoSymbol(u"urn:dtd"));
+    QoXMLVal_entity(entity).SetKind(QoXMLVal_entityImpl::KindXMLDocument);
+    QoXMLVal_entity(entity).SetDoctype(doc.validator.MakeDoctype(doc.document.get()));
+    QoXMLVal_entity(entity).SetValidator(&doc.validator); // as a validation run leaves it
+    QoRefHandle<QoXMLValidatorInfoInterface> info(new QoXMLValidatorInfoImpl(entity, &doc.facade));
+    doc.facade.SetInfo(info);
+    const QoXMLValidatorMetaData refs(new TypeMeta(doc.FindAttribute(u"i", u"refs"), &doc.facade));
+    const QoXMLValidatorMetaData one(new TypeMeta(doc.FindAttribute(u"i", u"one"), &doc.facade));
+    std::vector<QoString> values{QoString(u"kept")};
+    T(refs)->GetValueProposals(false, values);
+    EXPECT_EQ(Join(values), "kept a1 b2");
+    // IDREF itself has no such case.
+    values.clear();
+    T(one)->GetValueProposals(false, values);
+    EXPECT_EQ(Join(values), "");
+    QoXMLVal_entity(entity).SetValidator(nullptr);
+    QoRefHandle<QoXMLValidatorInfoInterface> none;
+    doc.facade.SetInfo(none);
+}
+} // namespace typemetadata
