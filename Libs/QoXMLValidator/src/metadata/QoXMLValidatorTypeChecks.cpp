@@ -116,9 +116,8 @@ private:
     {
         const bool bEmpty = IsEmpty(b);
         QoXMLDataChildEntry* firstOfB = b->BeginChildren();
-        QoXMLDataChildEntry* moved = IsEmpty(a)
-                                         ? End(b)
-                                         : b->MoveChildrenFrom(End(b), a, a->BeginChildren(), End(a), nullptr, false);
+        QoXMLDataChildEntry* moved =
+            IsEmpty(a) ? End(b) : b->MoveChildrenFrom(End(b), a, a->BeginChildren(), End(a), nullptr, false);
         if (!bEmpty)
             a->MoveChildrenFrom(End(a), b, firstOfB, moved, nullptr, false);
     }
@@ -207,7 +206,8 @@ bool QoXMLValidatorTypeDefinitionImpl::CheckValue(const QoString& text, bool nor
     {
         const QoXMLValidatorMetaData named(new QoXMLValidatorTypeDefinitionImpl(component, validator));
         QoXMLValidatorInfoImpl* info = InfoOfValidator(validator);
-        const QoString name = info ? info->GetQualifiedName(named, false) : QoString(named->GetNameText().c_str());
+        const QoString name =
+            info ? info->GetQualifiedName(named, false) : QoString(named->GetNameText().c_str());
         message->FormatResource(IDS_TYPE_VALUE_NOT_ALLOWED, text.c_str(), name.c_str());
     }
     return valid;
@@ -259,7 +259,8 @@ bool QoXMLValidatorTypeDefinitionImpl::ValidateAttributeNode(QoXMLData* attribut
         const QoSymbol value(raw ? raw : u"");
         if (!d.simple->ValidateValue(value, true, nullptr))
             RaiseValidationError(k_Schema_cvc_attribute, kSourceUnit, __LINE__, u"3",
-                                 QoXMLValidatorExceptionValue::Make(value, QoSymbol()), schema, item, attribute);
+                                 QoXMLValidatorExceptionValue::Make(value, QoSymbol()), schema, item,
+                                 attribute);
         QoSymbol record;
         SetAttributePSVIProperty(record, QoXMLValInfoset_AttributePSVIImpl::PropertyTypeDefinition, component,
                                  item);
@@ -291,7 +292,8 @@ bool QoXMLValidatorTypeDefinitionImpl::ValidateElementNode(QoXMLData* element, Q
         SingleNodeScope single(schema, element);
         schema->ValidateElementItemAgainstType(element, component, false);
         QoSymbol record;
-        SetElementPSVIProperty(record, QoXMLValInfoset_ElementPSVIImpl::PropertyTypeDefinition, component, item);
+        SetElementPSVIProperty(record, QoXMLValInfoset_ElementPSVIImpl::PropertyTypeDefinition, component,
+                               item);
         if (d.simple)
         {
             const char16_t* raw = item.GetRawText();
@@ -307,7 +309,8 @@ bool QoXMLValidatorTypeDefinitionImpl::ValidateElementNode(QoXMLData* element, Q
     }
 }
 
-bool QoXMLValidatorTypeDefinitionImpl::CheckContent(QoXMLData* element, QoXMLData* fragment, bool complete) const
+bool QoXMLValidatorTypeDefinitionImpl::CheckContent(QoXMLData* element, QoXMLData* fragment,
+                                                    bool complete) const
 {
     const DecodedType d = DecodeTypeComponent();
     if (d.form == FormNone || !fragment)

@@ -56,7 +56,8 @@ uint32_t Times(uint32_t a, uint32_t b)
 uint32_t Plus(uint32_t a, uint32_t b)
 {
     const uint64_t sum = static_cast<uint64_t>(a) + b;
-    return (a == kUnbounded || b == kUnbounded || sum >= kUnbounded) ? kUnbounded : static_cast<uint32_t>(sum);
+    return (a == kUnbounded || b == kUnbounded || sum >= kUnbounded) ? kUnbounded
+                                                                     : static_cast<uint32_t>(sum);
 }
 
 void Enter(OccurrenceMap& map, const QoXMLValidatorTypeDefinitionImpl::OccurrenceKey& key, uint32_t min,
@@ -67,7 +68,8 @@ void Enter(OccurrenceMap& map, const QoXMLValidatorTypeDefinitionImpl::Occurrenc
 
 QoXMLValidatorTypeDefinitionImpl::OccurrenceKey KeyOf(const QoXMLVal_ElementDeclarationImpl* d)
 {
-    return {std::u16string(MetaView(d->GetComponentName())), std::u16string(MetaView(d->GetTargetNamespace()))};
+    return {std::u16string(MetaView(d->GetComponentName())),
+            std::u16string(MetaView(d->GetTargetNamespace()))};
 }
 
 // The declarations of a substitution group other than its head.
@@ -97,7 +99,8 @@ bool QoXMLValidatorTypeDefinitionImpl::HasChildElements(bool inherited) const
         d.element->GetElementNames(names);
         return !names.empty();
     }
-    for (QoXMLVal_ComplexTypeDefinitionImpl* c = d.complex; c; c = inherited ? AsComplexType(c->baseType) : nullptr)
+    for (QoXMLVal_ComplexTypeDefinitionImpl* c = d.complex; c;
+         c = inherited ? AsComplexType(c->baseType) : nullptr)
     {
         if (!CollectElementParticles(*c, true, false, false).empty())
             return true;
@@ -121,14 +124,16 @@ size_t QoXMLValidatorTypeDefinitionImpl::GetChildElements(std::vector<QoXMLValid
         for (const std::u16string& name : names)
         {
             const QoSymbol found =
-                dtd ? dtd->GetDeclarationSpaces().SetFindPath(u"/elementdecl", name.c_str(), nullptr) : QoSymbol();
+                dtd ? dtd->GetDeclarationSpaces().SetFindPath(u"/elementdecl", name.c_str(), nullptr)
+                    : QoSymbol();
             if (found.GetPointer() && used.insert(found.GetPointer()).second)
                 out.push_back(new QoXMLValidatorElementImpl(found, validator));
         }
     }
     else if (d.complex)
     {
-        for (const QoSymbol& p : CollectElementParticles(*d.complex, effectiveContent, wildcardElements, true))
+        for (const QoSymbol& p :
+             CollectElementParticles(*d.complex, effectiveContent, wildcardElements, true))
         {
             QoXMLValidatorMetaData element(new QoXMLValidatorElementImpl(p, validator));
             if (!element.As<QoXMLValidatorElementImpl>()->IsAbstract())
@@ -165,9 +170,9 @@ size_t QoXMLValidatorTypeDefinitionImpl::GetOccurrenceRanges(OccurrenceMap& map)
     return map.size();
 }
 
-void QoXMLValidatorTypeDefinitionImpl::ComputeOccurrenceRanges(const QoXMLValidatorMetaData& object,
-                                                               OccurrenceMap& map,
-                                                               std::vector<QoXMLValidatorMetaData>& wildcards) const
+void QoXMLValidatorTypeDefinitionImpl::ComputeOccurrenceRanges(
+    const QoXMLValidatorMetaData& object, OccurrenceMap& map,
+    std::vector<QoXMLValidatorMetaData>& wildcards) const
 {
     if (object.IsNull())
         return;
@@ -283,7 +288,7 @@ void QoXMLValidatorTypeDefinitionImpl::ComputeOccurrenceRanges(const QoXMLValida
 }
 
 QoXMLValidatorMetaData QoXMLValidatorTypeDefinitionImpl::FindChildElement(const QoSymbol& localName,
-                                                                         const QoSymbol& ns) const
+                                                                          const QoSymbol& ns) const
 {
     const DecodedType d = DecodeTypeComponent();
     if (d.element)
@@ -295,8 +300,10 @@ QoXMLValidatorMetaData QoXMLValidatorTypeDefinitionImpl::FindChildElement(const 
             if (name == MetaView(localName))
             {
                 const QoSymbol found =
-                    dtd ? dtd->GetDeclarationSpaces().SetFindPath(u"/elementdecl", name.c_str(), nullptr) : QoSymbol();
-                return found.GetPointer() ? new QoXMLValidatorElementImpl(found, validator) : QoXMLValidatorMetaData();
+                    dtd ? dtd->GetDeclarationSpaces().SetFindPath(u"/elementdecl", name.c_str(), nullptr)
+                        : QoSymbol();
+                return found.GetPointer() ? new QoXMLValidatorElementImpl(found, validator)
+                                          : QoXMLValidatorMetaData();
             }
         return QoXMLValidatorMetaData();
     }
@@ -327,14 +334,14 @@ bool QoXMLValidatorTypeDefinitionImpl::IsRepeatable(QoXMLData* child) const
     const QoXMLVal_ParticleImpl* top = AsParticle(d.complex->contentType);
     if (!top)
         return false;
-    if (const QoXMLVal_ModelGroupImpl* g = AsModelGroup(top->term);
-        g && g->GetCompositor() == CompositorAll)
+    if (const QoXMLVal_ModelGroupImpl* g = AsModelGroup(top->term); g && g->GetCompositor() == CompositorAll)
         return false;
     const std::u16string local(child->GetLocalName() ? child->GetLocalName() : u"");
     const std::u16string ns = NodeNamespace(child);
     std::vector<const QoXMLVal_ParticleImpl*> path;
     // Depth first, children in order, up to the first particle that takes the node.
-    std::function<bool(const QoXMLVal_ParticleImpl*, int)> find = [&](const QoXMLVal_ParticleImpl* p, int depth)
+    std::function<bool(const QoXMLVal_ParticleImpl*, int)> find =
+        [&](const QoXMLVal_ParticleImpl* p, int depth)
     {
         if (!p || depth > 4096)
             return false;
@@ -369,8 +376,8 @@ bool QoXMLValidatorTypeDefinitionImpl::IsRepeatable(QoXMLData* child) const
     return false;
 }
 
-void QoXMLValidatorTypeDefinitionImpl::AppendDeclarationNames(const std::vector<QoXMLValidatorMetaData>& declarations,
-                                                              std::vector<QoString>* names)
+void QoXMLValidatorTypeDefinitionImpl::AppendDeclarationNames(
+    const std::vector<QoXMLValidatorMetaData>& declarations, std::vector<QoString>* names)
 {
     if (!names)
         return;
@@ -410,7 +417,8 @@ bool QoXMLValidatorTypeDefinitionImpl::HasAttributes(bool inherited) const
     const DecodedType d = DecodeTypeComponent();
     if (d.element)
         return !d.element->GetAttributeDeclList().empty();
-    for (QoXMLVal_ComplexTypeDefinitionImpl* c = d.complex; c; c = inherited ? AsComplexType(c->baseType) : nullptr)
+    for (QoXMLVal_ComplexTypeDefinitionImpl* c = d.complex; c;
+         c = inherited ? AsComplexType(c->baseType) : nullptr)
     {
         std::vector<QoSymbol> uses;
         c->CollectAttributeUses(uses, false);
@@ -422,7 +430,8 @@ bool QoXMLValidatorTypeDefinitionImpl::HasAttributes(bool inherited) const
     return false;
 }
 
-size_t QoXMLValidatorTypeDefinitionImpl::CollectAttributes(QoXMLData* node, std::vector<QoXMLValidatorMetaData>& out,
+size_t QoXMLValidatorTypeDefinitionImpl::CollectAttributes(QoXMLData* node,
+                                                           std::vector<QoXMLValidatorMetaData>& out,
                                                            bool inherited, bool xsiAttributes,
                                                            bool wildcardMatches) const
 {
@@ -480,8 +489,9 @@ size_t QoXMLValidatorTypeDefinitionImpl::GetXsiTypeCandidates(std::vector<QoXMLV
     const QoSymbol elementTypeNamespace = type->GetTargetNamespace();
     QoXMLValidatorMetaDataSet candidates;
     const bool schemaNamespace = MetaView(elementTypeNamespace) == std::u16string_view(XMLSchemaNamespace);
-    if (schemaNamespace && (QoXMLVal_SimpleTypeDefinitionImpl::IsBuiltinTypeName(elementTypeName.c_str()) ||
-                            MetaView(elementTypeName) == u"anyType" || MetaView(elementTypeName) == u"anySimpleType"))
+    if (schemaNamespace &&
+        (QoXMLVal_SimpleTypeDefinitionImpl::IsBuiltinTypeName(elementTypeName.c_str()) ||
+         MetaView(elementTypeName) == u"anyType" || MetaView(elementTypeName) == u"anySimpleType"))
         if (auto* builtIn = dynamic_cast<QoXMLVal_SchemaImpl*>(schema->GetBuiltInSchema().GetPointer()))
             for (const QoSymbol& t : SymbolMembers(builtIn->GetSpace(SymbolSpaceTypes)))
                 if (const QoXMLVal_SimpleTypeDefinitionImpl* s = AsSimpleType(t);
@@ -508,10 +518,12 @@ size_t QoXMLValidatorTypeDefinitionImpl::GetXsiTypeCandidates(std::vector<QoXMLV
     {
         const QoSymbol& c = t->GetComponent();
         const QoXMLVal_SchemaComponentImpl* candidate =
-            AsSimpleType(c) ? static_cast<const QoXMLVal_SchemaComponentImpl*>(AsSimpleType(c)) : AsComplexType(c);
+            AsSimpleType(c) ? static_cast<const QoXMLVal_SchemaComponentImpl*>(AsSimpleType(c))
+                            : AsComplexType(c);
         if (!candidate || MetaView(candidate->GetComponentName()).empty())
             continue;
-        if (TypeIsValidlyDerivedFrom(c, component, blocking) && !(AsComplexType(c) && AsComplexType(c)->IsAbstract()))
+        if (TypeIsValidlyDerivedFrom(c, component, blocking) &&
+            !(AsComplexType(c) && AsComplexType(c)->IsAbstract()))
             out.push_back(t);
     }
     if (pending && pending->size() > pendingBefore)
@@ -575,8 +587,9 @@ void QoXMLValidatorTypeDefinitionImpl::AddXsiAttributes(QoXMLData* node, const Q
     out.push_back(new QoXMLValidatorAttributeImpl(typeAttribute, validator));
 }
 
-size_t QoXMLValidatorTypeDefinitionImpl::GetAttributes(std::vector<QoXMLValidatorMetaData>& out, bool inherited,
-                                                       bool wildcardMatches, bool xsiAttributes) const
+size_t QoXMLValidatorTypeDefinitionImpl::GetAttributes(std::vector<QoXMLValidatorMetaData>& out,
+                                                       bool inherited, bool wildcardMatches,
+                                                       bool xsiAttributes) const
 {
     return CollectAttributes(nullptr, out, inherited, xsiAttributes, wildcardMatches);
 }
@@ -586,7 +599,8 @@ size_t QoXMLValidatorTypeDefinitionImpl::GetAttributeWildcards(std::vector<QoXML
 {
     const DecodedType d = DecodeTypeComponent();
     std::set<const void*> seen;
-    for (QoXMLVal_ComplexTypeDefinitionImpl* c = d.complex; c; c = inherited ? AsComplexType(c->baseType) : nullptr)
+    for (QoXMLVal_ComplexTypeDefinitionImpl* c = d.complex; c;
+         c = inherited ? AsComplexType(c->baseType) : nullptr)
     {
         if (AsWildcard(c->attributeWildcard) && seen.insert(c->attributeWildcard.GetPointer()).second)
             out.push_back(new QoXMLValidatorTypeWildcardPart(c->attributeWildcard, validator));
@@ -597,8 +611,9 @@ size_t QoXMLValidatorTypeDefinitionImpl::GetAttributeWildcards(std::vector<QoXML
 }
 
 QoXMLValidatorMetaData QoXMLValidatorTypeDefinitionImpl::FindDeclarationAtNode(const QoSymbol& localName,
-                                                                              const QoSymbol& ns, int32_t kind,
-                                                                              QoXMLData* node) const
+                                                                               const QoSymbol& ns,
+                                                                               int32_t kind,
+                                                                               QoXMLData* node) const
 {
     if (kind == MetaElement)
         return FindChildElement(localName, ns);
@@ -615,7 +630,8 @@ QoXMLValidatorMetaData QoXMLValidatorTypeDefinitionImpl::FindDeclarationAtNode(c
 }
 
 QoXMLValidatorMetaData QoXMLValidatorTypeDefinitionImpl::FindDeclaration(const QoSymbol& localName,
-                                                                        const QoSymbol& ns, int32_t kind) const
+                                                                         const QoSymbol& ns,
+                                                                         int32_t kind) const
 {
     return FindDeclarationAtNode(localName, ns, kind, nullptr);
 }
@@ -662,8 +678,9 @@ size_t QoXMLValidatorTypeDefinitionImpl::GetAttributeLabels(std::vector<QoString
     return labels.size();
 }
 
-size_t QoXMLValidatorTypeDefinitionImpl::GetAvailableAttributes(QoXMLData* node, QoXMLData* excluded,
-                                                                std::vector<QoXMLValidatorMetaData>& out) const
+size_t
+QoXMLValidatorTypeDefinitionImpl::GetAvailableAttributes(QoXMLData* node, QoXMLData* excluded,
+                                                         std::vector<QoXMLValidatorMetaData>& out) const
 {
     out.clear();
     std::vector<QoXMLValidatorMetaData> attributes;
@@ -679,7 +696,8 @@ size_t QoXMLValidatorTypeDefinitionImpl::GetAvailableAttributes(QoXMLData* node,
             if (dtd)
                 carried.insert({std::u16string(a->GetName() ? a->GetName() : u""), std::u16string()});
             else
-                carried.insert({std::u16string(a->GetLocalName() ? a->GetLocalName() : u""), NodeNamespace(a)});
+                carried.insert(
+                    {std::u16string(a->GetLocalName() ? a->GetLocalName() : u""), NodeNamespace(a)});
         }
     for (const QoXMLValidatorMetaData& a : attributes)
         if (!carried.count({a->GetNameText(), a->GetNamespaceText()}))
@@ -687,10 +705,9 @@ size_t QoXMLValidatorTypeDefinitionImpl::GetAvailableAttributes(QoXMLData* node,
     return out.size();
 }
 
-size_t QoXMLValidatorTypeDefinitionImpl::GetAvailableAttributeNames(QoXMLData* node, QoXMLData* excluded,
-                                                                    std::vector<QoString>* names,
-                                                                    std::vector<uint8_t>* required,
-                                                                    std::vector<QoString>* documentation) const
+size_t QoXMLValidatorTypeDefinitionImpl::GetAvailableAttributeNames(
+    QoXMLData* node, QoXMLData* excluded, std::vector<QoString>* names, std::vector<uint8_t>* required,
+    std::vector<QoString>* documentation) const
 {
     if (names)
         names->clear();
@@ -730,16 +747,18 @@ QoXMLValidatorTypeDefinitionImpl::GetAttributeDeclarationsOfType(std::vector<QoX
     return out.size();
 }
 
-size_t QoXMLValidatorTypeDefinitionImpl::GetAttributeNamesForNode(QoXMLData* node, std::vector<QoString>& names,
+size_t QoXMLValidatorTypeDefinitionImpl::GetAttributeNamesForNode(QoXMLData* node,
+                                                                  std::vector<QoString>& names,
                                                                   std::vector<uint8_t>* flags,
                                                                   std::vector<QoString>* annotations) const
 {
     return GetAttributeNames(node, &names, flags, annotations);
 }
 
-size_t QoXMLValidatorTypeDefinitionImpl::GetFreeAttributeDeclarations(QoXMLData* node, QoXMLData* editing,
-                                                                      std::vector<QoXMLValidatorMetaData>& out,
-                                                                      std::vector<uint8_t>* flags) const
+size_t
+QoXMLValidatorTypeDefinitionImpl::GetFreeAttributeDeclarations(QoXMLData* node, QoXMLData* editing,
+                                                               std::vector<QoXMLValidatorMetaData>& out,
+                                                               std::vector<uint8_t>* flags) const
 {
     std::vector<QoXMLValidatorMetaData> available;
     GetAvailableAttributes(node, editing, available);

@@ -128,7 +128,8 @@ using qometadata_detail::AsAnnotation;
 
 // ---- the component ----
 
-QoXMLValidatorTypeDefinitionImpl::QoXMLValidatorTypeDefinitionImpl(const QoSymbol& type, QoXMLValidator* owner,
+QoXMLValidatorTypeDefinitionImpl::QoXMLValidatorTypeDefinitionImpl(const QoSymbol& type,
+                                                                   QoXMLValidator* owner,
                                                                    const QoSymbol& extra)
     : QoXMLValidatorTypeDefinitionInterface(type, owner), extra(extra)
 {
@@ -181,7 +182,8 @@ QoXMLValidatorTypeDefinitionImpl::DecodedType QoXMLValidatorTypeDefinitionImpl::
     return d;
 }
 
-QoXMLVal_SimpleTypeDefinitionImpl* QoXMLValidatorTypeDefinitionImpl::GetSimpleTypeOf(const DecodedType& d) const
+QoXMLVal_SimpleTypeDefinitionImpl*
+QoXMLValidatorTypeDefinitionImpl::GetSimpleTypeOf(const DecodedType& d) const
 {
     if (d.simple)
         return d.simple;
@@ -419,7 +421,8 @@ bool QoXMLValidatorTypeDefinitionImpl::IsUserDefined() const
     case FormDTDAttribute:
         return d.attribute->GetType() == 48 || d.attribute->GetType() == 21;
     case FormSimpleType:
-        return !d.simple->IsAnySimpleType() && !IsSchemaNamespaceText(MetaView(d.simple->GetTargetNamespace()));
+        return !d.simple->IsAnySimpleType() &&
+               !IsSchemaNamespaceText(MetaView(d.simple->GetTargetNamespace()));
     case FormComplexType:
         return !IsSchemaNamespaceText(MetaView(d.complex->GetTargetNamespace()));
     default:
@@ -443,7 +446,8 @@ QoXMLValidatorMetaData QoXMLValidatorTypeDefinitionImpl::GetItemType() const
     if (!d.simple || d.simple->GetVariety() != VarietyList)
         return QoXMLValidatorMetaData();
     QoXMLVal_SimpleTypeDefinitionImpl* item = d.simple->GetItemTypeDefinition();
-    return item ? new QoXMLValidatorTypeDefinitionImpl(HoldSymbol(item), validator) : QoXMLValidatorMetaData();
+    return item ? new QoXMLValidatorTypeDefinitionImpl(HoldSymbol(item), validator)
+                : QoXMLValidatorMetaData();
 }
 
 int32_t QoXMLValidatorTypeDefinitionImpl::GetContentModel() const
@@ -476,7 +480,8 @@ QoXMLValidatorMetaData QoXMLValidatorTypeDefinitionImpl::GetContentModelGroup() 
     if (d.element)
     {
         const QoXMLVal_contentparticle particle = d.element->GetParticle();
-        return particle.GetImpl() ? new QoXMLValidatorTypeGroupPart(particle, validator) : QoXMLValidatorMetaData();
+        return particle.GetImpl() ? new QoXMLValidatorTypeGroupPart(particle, validator)
+                                  : QoXMLValidatorMetaData();
     }
     if (d.complex && AsParticle(d.complex->contentType))
         return new QoXMLValidatorTypeGroupPart(d.complex->contentType, validator);
@@ -595,8 +600,9 @@ bool QoXMLValidatorTypeDefinitionImpl::HasFacetsOfKind(uint32_t kind) const
     return false;
 }
 
-size_t QoXMLValidatorTypeDefinitionImpl::FindEffectiveEnumeration(const QoXMLVal_SimpleTypeDefinitionImpl* type,
-                                                                  std::vector<QoXMLVal_FacetImpl*>& out)
+size_t
+QoXMLValidatorTypeDefinitionImpl::FindEffectiveEnumeration(const QoXMLVal_SimpleTypeDefinitionImpl* type,
+                                                           std::vector<QoXMLVal_FacetImpl*>& out)
 {
     for (int depth = 0; type && depth < kChainLimit; ++depth)
     {
@@ -662,7 +668,8 @@ size_t QoXMLValidatorTypeDefinitionImpl::GetEnumerations(std::vector<QoXMLValida
     return out.size();
 }
 
-size_t QoXMLValidatorTypeDefinitionImpl::GetPatterns(std::vector<QoXMLValidatorMetaData>& out, bool allKinds) const
+size_t QoXMLValidatorTypeDefinitionImpl::GetPatterns(std::vector<QoXMLValidatorMetaData>& out,
+                                                     bool allKinds) const
 {
     out.clear();
     const DecodedType d = DecodeTypeComponent();
@@ -768,7 +775,8 @@ void QoXMLValidatorTypeDefinitionImpl::GetSampleValue(QoString& out) const
 
 // ---- description ----
 
-void QoXMLValidatorTypeDefinitionImpl::GetInfo(std::vector<QoString>& labels, std::vector<QoString>& values) const
+void QoXMLValidatorTypeDefinitionImpl::GetInfo(std::vector<QoString>& labels,
+                                               std::vector<QoString>& values) const
 {
     const DecodedType d = DecodeTypeComponent();
     auto row = [&](const char16_t* label, std::u16string_view value)
@@ -867,7 +875,8 @@ void QoXMLValidatorTypeDefinitionImpl::GetInfo(std::vector<QoString>& labels, st
                 std::set<std::u16string> distinct;
                 for (const QoXMLVal_FacetImpl* f : enumeration)
                     distinct.insert(std::u16string(MetaView(f->value)));
-                row(u"Enumeration", JoinSortedWithoutCase(std::vector<std::u16string>(distinct.begin(), distinct.end())));
+                row(u"Enumeration",
+                    JoinSortedWithoutCase(std::vector<std::u16string>(distinct.begin(), distinct.end())));
             }
         }
         annotationRow();

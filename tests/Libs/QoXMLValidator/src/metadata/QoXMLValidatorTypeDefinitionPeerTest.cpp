@@ -168,19 +168,22 @@ protected:
                 {
                     std::string parts = "-";
                     std::vector<QoXMLValidatorMetaData> members;
+                    // Item and member types of a list or union itself; a restriction names its base.
                     const int32_t d = t->GetDerivationMethod();
-                    if (d != 4 && d != 8)
-                        ;
-                    else if (t->GetMemberTypes(members))
+                    if ((d == 4 || d == 8) && t->GetMemberTypes(members))
                     {
                         parts.clear();
                         for (const QoXMLValidatorMetaData& p : members)
                             parts += (parts.empty() ? "" : ",") + MetaQName(p);
                     }
-                    else if (const QoXMLValidatorMetaData item = t->GetItemType(); !item.IsNull())
+                    else if (const QoXMLValidatorMetaData item = t->GetItemType();
+                             (d == 4 || d == 8) && !item.IsNull())
                         parts = MetaQName(item);
                     std::vector<QoXMLValidatorMetaData> facets;
-                    line += std::string(" simple ") + (d == 4 ? "list" : d == 8 ? "union" : "restriction") +
+                    line += std::string(" simple ") +
+                            (d == 4   ? "list"
+                             : d == 8 ? "union"
+                                      : "restriction") +
                             " base=" + (d == 2 ? MetaQName(t->GetBaseType()) : "-") + " parts=" + parts +
                             " enum=" + std::to_string(t->GetEnumerations(facets, false));
                 }
@@ -195,7 +198,8 @@ protected:
                     std::vector<QoXMLValidatorTypeGroupPart::Child> children;
                     if (t->GetKind() == 4)
                         model = "simple";
-                    else if (group.IsNull() || group.As<QoXMLValidatorTypeGroupPart>()->GetChildren(children) == 0)
+                    else if (group.IsNull() ||
+                             group.As<QoXMLValidatorTypeGroupPart>()->GetChildren(children) == 0)
                         model = "empty";
                     else
                         switch (t->GetContentModel())
@@ -212,9 +216,12 @@ protected:
                         default:
                             break;
                         }
-                    line += std::string(" complex ") + (d == 1 ? "extension" : d == 2 ? "restriction" : "-") +
-                            " base=" + (explicitBase ? MetaQName(base) : "-") + " mixed=" + (t->IsMixed() ? "1" : "0") +
-                            " model=" + model;
+                    line += std::string(" complex ") +
+                            (d == 1   ? "extension"
+                             : d == 2 ? "restriction"
+                                      : "-") +
+                            " base=" + (explicitBase ? MetaQName(base) : "-") +
+                            " mixed=" + (t->IsMixed() ? "1" : "0") + " model=" + model;
                 }
                 out.insert(line);
             }
@@ -226,7 +233,8 @@ protected:
                 {
                     if (skipped(e))
                         continue;
-                    const QoXMLValidatorMetaData type = e.As<QoXMLValidatorElementImpl>()->GetTypeDefinition();
+                    const QoXMLValidatorMetaData type =
+                        e.As<QoXMLValidatorElementImpl>()->GetTypeDefinition();
                     auto* t = type.As<QoXMLValidatorTypeDefinitionImpl>();
                     if (!t || t->GetNameText().empty() ||
                         Text(t->GetNamespace()) == "http://www.w3.org/2001/XMLSchema")
@@ -273,8 +281,8 @@ TEST_F(TypeMetadataPeer, TypesAgainstXmlschema)
     }
     // A fixed sample: every 6th valid one-document schema of these sets, in their order.
     std::vector<std::string> sample;
-    for (const char* set : {"msMeta/SimpleType_w3c.xml", "msMeta/ComplexType_w3c.xml", "msMeta/Element_w3c.xml",
-                            "sunMeta/SType.testSet", "sunMeta/CType.testSet"})
+    for (const char* set : {"msMeta/SimpleType_w3c.xml", "msMeta/ComplexType_w3c.xml",
+                            "msMeta/Element_w3c.xml", "sunMeta/SType.testSet", "sunMeta/CType.testSet"})
         if (fs::exists(suite / set))
             for (const QoSchemaSuite::SchemaCase& c : QoSchemaSuite::ReadSchemaCases((suite / set).string()))
                 if (c.expectedValid && c.documents.size() == 1)

@@ -69,7 +69,8 @@ protected:
     void Ask(QoXMLValidatorInfoImpl& info, const QoSymbol& schema, QoXMLData* document, QoXMLData* element,
              const std::string& where)
     {
-        const QoXMLValidatorMetaData declaration = info.GetDeclarationOfNode(element, QoXMLValidatorMetaData(), false);
+        const QoXMLValidatorMetaData declaration =
+            info.GetDeclarationOfNode(element, QoXMLValidatorMetaData(), false);
         auto* e = declaration.As<QoXMLValidatorElementImpl>();
         const QoXMLValidatorMetaData type = e ? e->GetTypeDefinition() : QoXMLValidatorMetaData();
         if (auto* t = type.As<QoXMLValidatorTypeDefinitionImpl>())
@@ -90,9 +91,11 @@ protected:
             // An empty element may take its default or be nil, and an xsi:type changes the type: the
             // type's own check judges the others' text.
             bool instanceAttributes = false;
-            for (QoXMLDataChildEntry* pos = element->BeginChildren(); pos && !element->IsEnd(pos); pos = pos->next)
+            for (QoXMLDataChildEntry* pos = element->BeginChildren(); pos && !element->IsEnd(pos);
+                 pos = pos->next)
                 if (pos->node->IsAttribute() && pos->node->GetNamespaceURI() &&
-                    std::u16string_view(pos->node->GetNamespaceURI()) == u"http://www.w3.org/2001/XMLSchema-instance")
+                    std::u16string_view(pos->node->GetNamespaceURI()) ==
+                        u"http://www.w3.org/2001/XMLSchema-instance")
                     instanceAttributes = true;
             const char16_t* text = element->GetText();
             QoXMLDataChildEntry* first = element->BeginChildren();
@@ -107,7 +110,8 @@ protected:
                     << "': " << SchemaU8(message.c_str());
             }
         }
-        for (QoXMLDataChildEntry* pos = element->BeginChildren(); pos && !element->IsEnd(pos); pos = pos->next)
+        for (QoXMLDataChildEntry* pos = element->BeginChildren(); pos && !element->IsEnd(pos);
+             pos = pos->next)
         {
             QoXMLData* child = pos->node;
             if (child->IsElement())
@@ -117,7 +121,8 @@ protected:
             }
             if (!child->IsAttribute() || QoXMLData::IsNamespaceDeclarationName(child->GetName()))
                 continue;
-            const QoXMLValidatorMetaData a = info.GetDeclarationOfNode(child, QoXMLValidatorMetaData(), false);
+            const QoXMLValidatorMetaData a =
+                info.GetDeclarationOfNode(child, QoXMLValidatorMetaData(), false);
             auto* attribute = a.As<QoXMLValidatorAttributeImpl>();
             const QoXMLVal_AttributeDeclarationImpl* d =
                 attribute ? AsAttributeDeclaration(attribute->GetDeclaration()) : nullptr;
@@ -129,8 +134,8 @@ protected:
             auto* t = attributeType.As<QoXMLValidatorTypeDefinitionImpl>();
             QoString message;
             EXPECT_TRUE(t->CheckNodeValue(child, false, &message))
-                << where << ": @" << SchemaU8(child->GetName()) << " '" << SchemaU8(child->GetText()) << "': "
-                << SchemaU8(message.c_str());
+                << where << ": @" << SchemaU8(child->GetName()) << " '" << SchemaU8(child->GetText())
+                << "': " << SchemaU8(message.c_str());
             // Each proposal in place of the value keeps the document valid.
             std::vector<QoString> proposals;
             t->GetValueProposals(false, proposals);
@@ -139,8 +144,8 @@ protected:
             {
                 child->SetText(proposals[i].c_str());
                 ++proposalsTried;
-                EXPECT_TRUE(Validates(schema, document))
-                    << where << ": @" << SchemaU8(child->GetName()) << " = " << SchemaU8(proposals[i].c_str());
+                EXPECT_TRUE(Validates(schema, document)) << where << ": @" << SchemaU8(child->GetName())
+                                                         << " = " << SchemaU8(proposals[i].c_str());
             }
             child->SetText(kept.c_str());
         }
@@ -157,8 +162,9 @@ TEST_F(TypeMetadataSuite, ValuesProposalsAndNoTraceOnValidInstances)
         QO_SKIP_OR_FAIL_UNDER_CI() << "the W3C schema suite is not at " << suite;
     }
     std::vector<InstanceCase> all;
-    for (const char* set : {"msMeta/Element_w3c.xml", "msMeta/ComplexType_w3c.xml", "msMeta/SimpleType_w3c.xml",
-                            "msMeta/Attribute_w3c.xml", "sunMeta/ElemDecl.testSet", "boeingMeta/BoeingXSDTestSet.xml"})
+    for (const char* set :
+         {"msMeta/Element_w3c.xml", "msMeta/ComplexType_w3c.xml", "msMeta/SimpleType_w3c.xml",
+          "msMeta/Attribute_w3c.xml", "sunMeta/ElemDecl.testSet", "boeingMeta/BoeingXSDTestSet.xml"})
         if (fs::exists(suite / set))
             for (InstanceCase& c : entryobjectsuite::ReadValidInstances(suite / set))
                 all.push_back(std::move(c));
@@ -216,7 +222,8 @@ TEST_F(TypeMetadataSuite, ValuesProposalsAndNoTraceOnValidInstances)
     }
     EXPECT_GT(documents, 20u);
     EXPECT_GT(attributeValues, 20u);
-    std::cout << "  documents: " << documents << ", types asked: " << types << ", element values: " << elementValues
-              << ", attribute values: " << attributeValues << ", proposals tried: " << proposalsTried << "\n";
+    std::cout << "  documents: " << documents << ", types asked: " << types
+              << ", element values: " << elementValues << ", attribute values: " << attributeValues
+              << ", proposals tried: " << proposalsTried << "\n";
 }
 } // namespace typemetadatasuite

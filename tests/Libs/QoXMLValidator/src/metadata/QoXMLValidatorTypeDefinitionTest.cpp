@@ -64,7 +64,8 @@ std::string Rows(const std::vector<QoString>& labels, const std::vector<QoString
 {
     std::string out;
     for (size_t i = 0; i < std::max(labels.size(), values.size()); ++i)
-        out += (i < labels.size() ? U8(labels[i]) : "?") + "=" + (i < values.size() ? U8(values[i]) : "?") + "|";
+        out +=
+            (i < labels.size() ? U8(labels[i]) : "?") + "=" + (i < values.size() ? U8(values[i]) : "?") + "|";
     return out;
 }
 
@@ -263,7 +264,8 @@ TEST_F(TypeMetadata, EmptyObjectAnswersEmpty)
     EXPECT_FALSE(t.IsList() || t.IsMixed() || t.AllowsText() || t.IsAbstract() || t.IsGlobal());
     std::vector<QoXMLValidatorMetaData> v;
     std::vector<QoString> labels, values;
-    EXPECT_EQ(t.GetMemberTypes(v) + t.GetAttributes(v, true, true, true) + t.GetChildElements(v, true, true, true),
+    EXPECT_EQ(t.GetMemberTypes(v) + t.GetAttributes(v, true, true, true) +
+                  t.GetChildElements(v, true, true, true),
               0u);
     t.GetInfo(labels, values);
     EXPECT_TRUE(labels.empty() && values.empty());
@@ -309,7 +311,8 @@ TEST_F(TypeMetadata, FacetsProposalsAndRows)
          "Datatype=u|=(union of int, date)|minInclusive=-2147483648|maxInclusive=2147483647|fractionDigits=0|"
          "whiteSpace=collapse|whiteSpace=collapse|"},
         {u"r", "",
-         "Datatype=r|minInclusive=1|maxExclusive=9|maxInclusive=2147483647|fractionDigits=0|whiteSpace=collapse|"
+         "Datatype=r|minInclusive=1|maxExclusive=9|maxInclusive=2147483647|fractionDigits=0|whiteSpace="
+         "collapse|"
          "Pattern=[0-9]\n[\\-+]?[0-9]+|Annotation=Small numbers.|"},
         {u"ch", "", "Model=choice|"},
         {u"mixseq", "", "Model=mixed|"},
@@ -405,7 +408,8 @@ TEST_F(TypeMetadata, DTDTypesAnswerTheirDeclarations)
         const char* proposals;
     };
     const Row rows[] = {
-        {u"yn", "Enumeration", 48, false, true, "Datatype=yn|Enumeration=no\nyes|Occurrence=REQUIRED|", "no yes"},
+        {u"yn", "Enumeration", 48, false, true, "Datatype=yn|Enumeration=no\nyes|Occurrence=REQUIRED|",
+         "no yes"},
         {u"c", "CDATA", 47, false, false, "Datatype=c|Type=CDATA|Default=dflt|", ""},
         {u"toks", "NMTOKENS", 26, true, false, "Datatype=toks|Type=NMTOKENS|Occurrence=IMPLIED|", ""},
         // Only unparsed entities may be named: the parsed one is not proposed.
@@ -568,8 +572,9 @@ TEST_F(TypeMetadata, OccurrenceRangesOfTheEdgeCases)
     };
     const uint32_t U = TypeMeta::Unbounded;
     const Row rows[] = {
-        {u"s", u"a", false, 1, 2}, {u"s", u"b", false, 1, U}, {u"c", u"a", false, 0, 3}, {u"c", u"b", false, 0, 3},
-        {u"w", u"a", false, 1, U}, {u"g", u"m1", true, 0, 4}, {u"g", u"m2", true, 0, 4}, {u"g", u"h", true, 0, 4},
+        {u"s", u"a", false, 1, 2}, {u"s", u"b", false, 1, U}, {u"c", u"a", false, 0, 3},
+        {u"c", u"b", false, 0, 3}, {u"w", u"a", false, 1, U}, {u"g", u"m1", true, 0, 4},
+        {u"g", u"m2", true, 0, 4}, {u"g", u"h", true, 0, 4},
     };
     for (const Row& row : rows)
     {
@@ -659,8 +664,9 @@ Counts Admitted(const Model& m, size_t names)
 
 std::string Text(const Model& m)
 {
-    const std::string range = " minOccurs='" + std::to_string(m.min) + "' maxOccurs='" +
-                              (m.max == TypeMeta::Unbounded ? std::string("unbounded") : std::to_string(m.max)) + "'";
+    const std::string range =
+        " minOccurs='" + std::to_string(m.min) + "' maxOccurs='" +
+        (m.max == TypeMeta::Unbounded ? std::string("unbounded") : std::to_string(m.max)) + "'";
     if (m.kind == 0)
         return "<xs:element name='e" + std::to_string(m.name) + "'" + range + "/>";
     std::string out = m.kind == 1 ? "<xs:sequence" : "<xs:choice";
@@ -786,7 +792,8 @@ TEST_F(TypeMetadata, AttributesWithXsiNilAndXsiType)
 <xs:element name='num' type='xs:decimal' nillable='true'/>)");
     ASSERT_TRUE(schema.GetPointer());
     InstallInfo(schema);
-    QoXMLData* root = Instance("<p:e xmlns:p='urn:t' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' y='1'/>");
+    QoXMLData* root =
+        Instance("<p:e xmlns:p='urn:t' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' y='1'/>");
     ASSERT_NE(root, nullptr);
     auto typeOf = [&](const char16_t* element)
     { return ElementOf(schema, element).As<QoXMLValidatorElementImpl>()->GetTypeDefinition(); };
@@ -796,7 +803,8 @@ TEST_F(TypeMetadata, AttributesWithXsiNilAndXsiType)
         uint8_t fixed = 0;
         std::vector<QoString> values;
         attributes.back().As<QoXMLValidatorAttributeImpl>()->GetValueCandidates(&fixed, values);
-        std::sort(values.begin(), values.end(), [](const QoString& a, const QoString& b) { return U8(a) < U8(b); });
+        std::sort(values.begin(), values.end(),
+                  [](const QoString& a, const QoString& b) { return U8(a) < U8(b); });
         return Join(values);
     };
     std::vector<QoXMLValidatorMetaData> attributes;
@@ -837,7 +845,8 @@ TEST_F(TypeMetadata, AttributesWithXsiNilAndXsiType)
     EXPECT_EQ(Join(names), "x y xsi:nil xsi:type");
     EXPECT_TRUE(T(typeOf(u"e"))->HasAvailableAttributes(root, nullptr));
     // A declaration by name: kind 64 looks at the attribute node's element.
-    const QoXMLValidatorMetaData found = T(typeOf(u"e"))->FindDeclarationAtNode(QoSymbol(u"y"), QoSymbol(), 64, y);
+    const QoXMLValidatorMetaData found =
+        T(typeOf(u"e"))->FindDeclarationAtNode(QoSymbol(u"y"), QoSymbol(), 64, y);
     ASSERT_FALSE(found.IsNull());
     EXPECT_EQ(U8(found->GetNameText()), "y");
     EXPECT_TRUE(T(typeOf(u"e"))->FindDeclarationAtNode(QoSymbol(u"z"), QoSymbol(), 64, y).IsNull());
@@ -869,7 +878,8 @@ TEST_F(TypeMetadata, XsiTypeCandidatesFollowValidation)
     for (const Row& row : {Row{u"u", "A RA U"}, Row{u"a", "A RA"}, Row{u"b", "B R"}, Row{u"rb", "B"}})
     {
         SCOPED_TRACE(SchemaU8(row.element));
-        const QoXMLValidatorMetaData type = ElementOf(schema, row.element).As<QoXMLValidatorElementImpl>()->GetTypeDefinition();
+        const QoXMLValidatorMetaData type =
+            ElementOf(schema, row.element).As<QoXMLValidatorElementImpl>()->GetTypeDefinition();
         std::vector<QoXMLValidatorMetaData> candidates;
         T(type)->GetXsiTypeCandidates(candidates);
         EXPECT_EQ(Names(candidates), row.candidates);
