@@ -37,6 +37,7 @@
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
 #include "Libs/xmldata/src/QoXMLDataChildList.h"
+#include "Libs/xmldata/src/QoXMLDataDocumentContext.h"
 #include "Libs/xmldata/src/QoXMLDataNamespaceQueries.h"
 
 namespace
@@ -589,8 +590,21 @@ QoXMLValidatorMetaData
 QoXMLValidatorInfoImpl::GetAttributeDeclarationOfNode(QoXMLData* element, const char16_t* text, int32_t kind)
 {
     const QoXMLValidatorMetaData declaration = GetDeclarationOfNode(element, QoXMLValidatorMetaData(), false);
-    return declaration.IsNull() ? QoXMLValidatorMetaData()
-                                : GetAttributeDeclarationByQName(text, kind, declaration);
+    if (declaration.IsNull())
+        return QoXMLValidatorMetaData();
+    QoXMLValidatorMetaData found = GetAttributeDeclarationByQName(text, kind, declaration);
+    // The instance attributes (xsi:nil, xsi:type) are the type's too, with the names the node's
+    // prefixes give.
+    auto* e = declaration.As<QoXMLValidatorElementImpl>();
+    if (found.IsNull() && kind == MetaAttribute && e && e->IsSchemaDeclaration())
+    {
+        const QoXSQNameParts name = ResolveQNameAtNode(element, text);
+        const QoXMLValidatorMetaData type = e->GetTypeDefinition();
+        if (auto* t = type.As<QoXMLValidatorTypeDefinitionImpl>();
+            t && InfoView(name.namespaceName) == InfoView(XMLSchemaInstanceNamespaceText))
+            found = t->FindDeclarationAtNode(name.localName, name.namespaceName, kind, element);
+    }
+    return found;
 }
 
 QoXMLValidatorMetaData QoXMLValidatorInfoImpl::GetDeclarationOfNode(QoXMLData* node,

@@ -451,56 +451,11 @@ size_t QoXMLValidatorAttributeImpl::GetValueCandidates(uint8_t* flag, std::vecto
 
 // ---- type definitions ----
 
-QoXMLValidatorTypeDefinitionImpl::QoXMLValidatorTypeDefinitionImpl(const QoSymbol& type,
-                                                                   QoXMLValidator* owner,
-                                                                   const QoSymbol& extra)
-    : QoXMLValidatorMetaData::Impl(type, owner), extra(extra)
-{
-}
 
-int32_t QoXMLValidatorTypeDefinitionImpl::GetKind() const
-{
-    if (const QoXMLVal_ComplexTypeDefinitionImpl* c = AsComplexType(component))
-        return c->HasComplexContent() ? MetaComplexType : MetaComplexSimpleContent;
-    if (GetElementDecl(component))
-        return MetaComplexType;
-    return MetaSimpleType;
-}
 
-QoSymbol QoXMLValidatorTypeDefinitionImpl::GetName() const
-{
-    if (const QoXMLVal_SchemaComponentImpl* c = AsSchemaComponent(component))
-        return c->GetComponentName();
-    if (const QoXMLVal_elementdeclImpl* d = GetElementDecl(component))
-        return d->GetNameSymbol();
-    if (const QoXMLVal_AttlistDeclImpl* d = GetAttlistDecl(component))
-        return d->GetNameSymbol();
-    return QoSymbol();
-}
 
-QoSymbol QoXMLValidatorTypeDefinitionImpl::GetNamespace() const
-{
-    if (const QoXMLVal_SchemaComponentImpl* c = AsSchemaComponent(component))
-        return c->GetTargetNamespace();
-    return QoSymbol();
-}
 
-QoXMLValidatorMetaData QoXMLValidatorTypeDefinitionImpl::GetAnnotation() const
-{
-    QoSymbol annotation;
-    if (const QoXMLVal_ComplexTypeDefinitionImpl* c = AsComplexType(component))
-        annotation = c->annotations.empty() ? QoSymbol() : c->annotations.front();
-    else if (const QoXMLVal_SimpleTypeDefinitionImpl* s = AsSimpleType(component))
-        annotation = s->annotation;
-    return AsAnnotation(annotation) ? new QoXMLValidatorAnnotationImpl(annotation, validator)
-                                    : QoXMLValidatorMetaData();
-}
 
-bool QoXMLValidatorTypeDefinitionImpl::IsAnyType() const
-{
-    return GetKind() == MetaComplexType && MetaView(GetName()) == u"anyType" &&
-           MetaView(GetNamespace()) == MetaView(XMLSchemaNamespace);
-}
 
 bool QoXMLValidatorTypeDefinitionImpl::HasChildElements() const
 {
@@ -729,111 +684,10 @@ bool QoXMLValidatorTypeDefinitionImpl::CheckChildren(QoXMLData* node, QoXMLDataC
     return false;
 }
 
-size_t
-QoXMLValidatorTypeDefinitionImpl::GetAttributeDeclarationsOfType(std::vector<QoXMLValidatorMetaData>& out,
-                                                                 std::vector<uint8_t>* flags) const
-{
-    if (const QoXMLVal_ComplexTypeDefinitionImpl* c = AsComplexType(component))
-    {
-        std::vector<QoSymbol> uses;
-        c->CollectAttributeUses(uses, true);
-        for (const QoSymbol& u : uses)
-        {
-            const QoXMLVal_AttributeUseImpl* use = AsAttributeUse(u);
-            const QoXMLVal_AttributeDeclarationImpl* d = use ? use->GetDeclaration() : nullptr;
-            if (!d || (MetaView(d->GetTargetNamespace()) == MetaView(XMLSchemaInstanceNamespaceText) &&
-                       QoXMLVal_ComplexTypeDefinitionImpl::IsXSIAttributeName(d->GetComponentName().c_str())))
-                continue;
-            out.push_back(new QoXMLValidatorAttributeImpl(u, validator));
-            if (flags)
-                flags->push_back(use->IsRequired() ? 1 : 0);
-        }
-    }
-    else if (const QoXMLVal_elementdeclImpl* d = GetElementDecl(component))
-        for (const QoSymbol& a : d->GetAttributeDeclList())
-            if (const QoXMLVal_AttlistDeclImpl* attribute = GetAttlistDecl(a))
-            {
-                out.push_back(new QoXMLValidatorAttributeImpl(a, validator));
-                if (flags)
-                    flags->push_back(attribute->GetDefaultKind() ==
-                                     QoXMLVal_AttlistDeclImpl::DefaultRequired);
-            }
-    return out.size();
-}
 
-size_t QoXMLValidatorTypeDefinitionImpl::GetAttributeNamesForNode(QoXMLData* node,
-                                                                  std::vector<QoString>& names,
-                                                                  std::vector<uint8_t>* flags,
-                                                                  std::vector<QoString>* annotations) const
-{
-    std::vector<QoXMLValidatorMetaData> declarations;
-    GetAttributeDeclarationsOfType(declarations, flags);
-    for (const QoXMLValidatorMetaData& d : declarations)
-    {
-        names.push_back(NameAtNode(d, node));
-        if (annotations)
-            annotations->push_back(AnnotationTextOf(d));
-    }
-    return names.size();
-}
 
-size_t
-QoXMLValidatorTypeDefinitionImpl::GetFreeAttributeDeclarations(QoXMLData* node, QoXMLData* editing,
-                                                               std::vector<QoXMLValidatorMetaData>& out,
-                                                               std::vector<uint8_t>* flags) const
-{
-    std::vector<QoXMLValidatorMetaData> all;
-    std::vector<uint8_t> required;
-    GetAttributeDeclarationsOfType(all, &required);
-    const bool dtd = GetElementDecl(component) != nullptr;
-    for (size_t i = 0; i < all.size(); ++i)
-    {
-        const std::u16string local = all[i]->GetNameText(), ns = all[i]->GetNamespaceText();
-        bool carried = false;
-        if (node)
-            for (QoXMLDataChildEntry* pos = node->BeginChildren(); pos && !node->IsEnd(pos) && !carried;
-                 pos = pos->next)
-            {
-                QoXMLData* a = pos->node;
-                if (!a || !a->IsAttribute() || a == editing)
-                    continue;
-                carried = dtd ? MetaView(a->GetName()) == local
-                              : MetaView(a->GetLocalName()) == local && MetaView(a->GetNamespaceURI()) == ns;
-            }
-        if (carried)
-            continue;
-        out.push_back(all[i]);
-        if (flags)
-            flags->push_back(required[i]);
-    }
-    return out.size();
-}
 
-size_t QoXMLValidatorTypeDefinitionImpl::GetFreeAttributeNames(QoXMLData* node, QoXMLData* editing,
-                                                               std::vector<QoString>& names,
-                                                               std::vector<uint8_t>* flags,
-                                                               std::vector<QoString>* annotations) const
-{
-    std::vector<QoXMLValidatorMetaData> declarations;
-    GetFreeAttributeDeclarations(node, editing, declarations, flags);
-    for (const QoXMLValidatorMetaData& d : declarations)
-    {
-        names.push_back(NameAtNode(d, node));
-        if (annotations)
-            annotations->push_back(AnnotationTextOf(d));
-    }
-    return names.size();
-}
 
-std::vector<QoString> QoXMLValidatorTypeDefinitionImpl::GetEnumerationValues() const
-{
-    if (const QoXMLVal_SimpleTypeDefinitionImpl* s = AsSimpleType(component))
-        return EnumerationOf(s);
-    if (const QoXMLVal_ComplexTypeDefinitionImpl* c = AsComplexType(component))
-        if (!c->HasComplexContent())
-            return EnumerationOf(AsSimpleType(c->contentType));
-    return {};
-}
 
 // ---- entities, notations, annotations ----
 

@@ -5,6 +5,7 @@
 // and answers in plain values or in further metadata objects.
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 
 class QoXMLData;
 class QoXMLValidator;
+class QoXMLValidatorException;
 
 // The kind bits that metadata objects answer and that look-ups take as a filter.
 enum QoXMLValidatorMetaDataKind : int32_t
@@ -260,18 +262,159 @@ private:
     QoSymbol ValueConstraint() const;
 };
 
-class QoXMLValidatorTypeDefinitionImpl final : public QoXMLValidatorMetaData::Impl
+// The operations that editors ask of a type, whatever the grammar; the data is the implementation's.
+class QoXMLValidatorTypeDefinitionInterface : public QoXMLValidatorMetaData::Impl
 {
 public:
+    using QoXMLValidatorMetaData::Impl::Impl;
+};
+
+class QoXMLValidatorElementImpl;
+class QoXMLVal_ElementDeclarationImpl;
+class QoXMLVal_ComplexTypeDefinitionImpl;
+class QoXMLVal_SimpleTypeDefinitionImpl;
+class QoXMLVal_FacetImpl;
+class QoXMLVal_elementdeclImpl;
+class QoXMLVal_AttlistDeclImpl;
+
+// A type definition of an XML Schema, or the type a DTD element declaration gives its elements and
+// an attribute definition its values.
+class QoXMLValidatorTypeDefinitionImpl final : public QoXMLValidatorTypeDefinitionInterface
+{
+public:
+    // What the component turns out to be; every operation asks this first.
+    enum TypeComponentForm : int32_t
+    {
+        FormNone = 0,
+        FormDTDElement = 1,
+        FormDTDAttribute = 2,
+        FormSimpleType = 3,
+        FormComplexType = 4,
+    };
+    struct DecodedType
+    {
+        TypeComponentForm form = FormNone;
+        QoSymbol component; // the DTD element declaration behind a name particle
+        QoXMLVal_elementdeclImpl* element = nullptr;
+        QoXMLVal_AttlistDeclImpl* attribute = nullptr;
+        QoXMLVal_SimpleTypeDefinitionImpl* simple = nullptr;
+        QoXMLVal_ComplexTypeDefinitionImpl* complex = nullptr;
+    };
+    // (local name, namespace) of an element to its (minimum, maximum); maximum 0xFFFFFFFF is unbounded.
+    using OccurrenceKey = std::pair<std::u16string, std::u16string>;
+    using OccurrenceMap = std::map<OccurrenceKey, std::pair<uint32_t, uint32_t>>;
+    static constexpr uint32_t Unbounded = 0xFFFFFFFFu;
+
     QoXMLValidatorTypeDefinitionImpl(const QoSymbol& type, QoXMLValidator* owner,
                                      const QoSymbol& extra = QoSymbol());
 
-    // 16 simple, 8 complex with complex content or a DTD element, 4 complex with simple content.
+    DecodedType DecodeTypeComponent() const;
+    // The content simple type of a complex type with simple content; the type itself for a simple type.
+    QoXMLVal_SimpleTypeDefinitionImpl* GetSimpleTypeOf(const DecodedType& d) const;
+    // The element declaration the type was reached through; empty when none.
+    const QoSymbol& GetContext() const { return extra; }
+
+    // ---- structure ----
+    // 16 simple and DTD attribute, 8 complex with complex content or a DTD element, 4 complex with
+    // simple content, 0 for nothing.
     int32_t GetKind() const override;
     QoXMLValidatorMetaData GetAnnotation() const override;
+    size_t GetAnnotations(std::vector<QoXMLValidatorMetaData>* out) const override;
     QoSymbol GetName() const override;
     QoSymbol GetNamespace() const override;
+    virtual int32_t GetBuiltInTypeCode() const;
+    virtual bool IsAbstract() const;
+    virtual bool IsMixed() const;
+    virtual int32_t GetFinal() const;
+    virtual int32_t GetBlock() const;
+    virtual int32_t GetDerivationMethod() const;
+    virtual QoXMLValidatorMetaData GetBaseType() const;
+    virtual bool AllowsText() const;
+    virtual bool IsGlobal() const;
+    virtual bool IsRedefinition() const;
+    virtual bool IsUserDefined() const;
+    virtual size_t GetMemberTypes(std::vector<QoXMLValidatorMetaData>& out) const;
+    virtual QoXMLValidatorMetaData GetItemType() const;
+    virtual int32_t GetContentModel() const;
+    virtual QoXMLValidatorMetaData GetContentModelGroup() const;
+    virtual bool IsList() const;
+    // Takes the handle over; it is released on every path.
+    virtual bool IsDerivedFrom(QoXMLValidatorMetaData other) const;
+    virtual bool IsOfDatatype(int32_t code) const;
+    virtual QoXMLValidatorMetaData GetSimpleContentType() const;
 
+    // ---- facets, proposals, description ----
+    virtual bool HasEnumeration() const { return HasFacetsOfKind(32); }
+    virtual bool HasPatterns() const { return HasFacetsOfKind(16); }
+    virtual bool HasOtherFacets() const { return HasFacetsOfKind(8142); }
+    virtual size_t GetEnumerations(std::vector<QoXMLValidatorMetaData>& out, bool allKinds) const;
+    virtual size_t GetPatterns(std::vector<QoXMLValidatorMetaData>& out, bool allKinds) const;
+    virtual size_t GetOtherFacets(std::vector<QoXMLValidatorMetaData>& out, bool allKinds) const;
+    virtual void GetInfo(std::vector<QoString>& labels, std::vector<QoString>& values) const;
+    virtual size_t GetValueProposals(bool escape, std::vector<QoString>& values) const;
+    virtual void GetSampleValue(QoString& out) const;
+    bool HasFacetsOfKind(uint32_t kind) const;
+    size_t GatherFacets(uint32_t kind, std::vector<QoXMLValidatorMetaData>& out, bool allKinds) const;
+    static size_t FindEffectiveEnumeration(const QoXMLVal_SimpleTypeDefinitionImpl* type,
+                                           std::vector<QoXMLVal_FacetImpl*>& out);
+
+    // ---- value and content checks ----
+    virtual bool CheckValue(const QoString& text, bool normalise, QoString* message, int32_t flags) const;
+    virtual bool CheckNodeValue(QoXMLData* node, bool resultIfMissing, QoString* message) const;
+    virtual bool ValidateAttributeNode(QoXMLData* attribute, QoString* message) const;
+    virtual bool ValidateElementNode(QoXMLData* element, QoString* message) const;
+    virtual bool CheckContent(QoXMLData* element, QoXMLData* fragment, bool complete) const;
+    virtual bool CountMatchingChildren(QoXMLData* element, int32_t& count) const;
+    // Records the caught error and renders it into the message when one is wanted; answers false.
+    bool ReportCaughtError(const QoXMLValidatorException& record, QoString* message) const;
+
+    // ---- child elements ----
+    virtual bool HasChildElements(bool inherited) const;
+    virtual size_t GetChildElements(std::vector<QoXMLValidatorMetaData>& out, bool effectiveContent,
+                                    bool withOccurrences, bool wildcardElements) const;
+    virtual size_t GetChildElementNames(QoXMLData* node, std::vector<QoString>* names,
+                                        std::vector<QoString>* documentation) const;
+    virtual bool IsRepeatable(QoXMLData* child) const;
+    // The occurrence ranges of the elements below the object (an element, wildcard or model-group
+    // metadata object), merged as the enclosing groups repeat them.
+    void ComputeOccurrenceRanges(const QoXMLValidatorMetaData& object, OccurrenceMap& map,
+                                 std::vector<QoXMLValidatorMetaData>& wildcards) const;
+    // The ranges of the type's children; empty for a type without a content group.
+    size_t GetOccurrenceRanges(OccurrenceMap& map) const;
+    QoXMLValidatorMetaData FindChildElement(const QoSymbol& localName, const QoSymbol& ns) const;
+    static void AppendDeclarationNames(const std::vector<QoXMLValidatorMetaData>& declarations,
+                                       std::vector<QoString>* names);
+    static void AppendQualifiedDeclarationNames(const std::vector<QoXMLValidatorMetaData>& declarations,
+                                                QoXMLData* node, std::vector<QoString>* names,
+                                                std::vector<QoString>* documentation);
+
+    // ---- attributes ----
+    virtual bool HasAttributes(bool inherited) const;
+    virtual size_t GetAttributes(std::vector<QoXMLValidatorMetaData>& out, bool inherited, bool wildcardMatches,
+                                 bool xsiAttributes) const;
+    virtual size_t GetAttributeWildcards(std::vector<QoXMLValidatorMetaData>& out, bool inherited) const;
+    virtual QoXMLValidatorMetaData FindDeclaration(const QoSymbol& localName, const QoSymbol& ns,
+                                                   int32_t kind) const;
+    virtual QoXMLValidatorMetaData FindDeclarationAtNode(const QoSymbol& localName, const QoSymbol& ns,
+                                                         int32_t kind, QoXMLData* node) const;
+    virtual bool HasAvailableAttributes(QoXMLData* node, QoXMLData* excluded) const;
+    virtual size_t GetAttributeNames(QoXMLData* node, std::vector<QoString>* names, std::vector<uint8_t>* required,
+                                     std::vector<QoString>* documentation) const;
+    virtual size_t GetAttributeLabels(std::vector<QoString>& labels, std::vector<QoString>* documentation) const;
+    virtual size_t GetAvailableAttributeNames(QoXMLData* node, QoXMLData* excluded, std::vector<QoString>* names,
+                                              std::vector<uint8_t>* required,
+                                              std::vector<QoString>* documentation) const;
+    virtual size_t GetAvailableAttributes(QoXMLData* node, QoXMLData* excluded,
+                                          std::vector<QoXMLValidatorMetaData>& out) const;
+    size_t CollectAttributes(QoXMLData* node, std::vector<QoXMLValidatorMetaData>& out, bool inherited,
+                             bool xsiAttributes, bool wildcardMatches) const;
+    void AddXsiAttributes(QoXMLData* node, const QoSymbol& elementDeclaration,
+                          std::vector<QoXMLValidatorMetaData>& out) const;
+    // The named types an xsi:type may give an element of this type: this type and those derived
+    // from it, abstract complex types left out, in the order of (namespace, name).
+    size_t GetXsiTypeCandidates(std::vector<QoXMLValidatorMetaData>& out) const;
+
+    // ---- the entry object's questions ----
     bool IsAnyType() const;
     // The content names at least one element.
     bool HasChildElements() const;

@@ -710,13 +710,14 @@ TEST_F(EntryObject, ExpectedElementsAndTheAnyTypeRule)
     QoXMLValidatorMetaDataVector declarations;
     EXPECT_EQ(info.GetExpectedElements(any, nullptr, 0, &flags, &declarations), 2u);
 
-    // Attributes with required flags; the free ones leave out what the node carries.
-    EXPECT_EQ(info.GetAttributeNamesOfNode(root, &names, &flags, nullptr), 2u);
-    EXPECT_EQ(Join(names), "x y");
-    EXPECT_EQ(flags, (std::vector<uint8_t>{1, 0}));
-    EXPECT_EQ(info.GetFreeAttributeNamesOfNode(root, nullptr, &names, &flags, nullptr), 1u);
-    EXPECT_EQ(Join(names), "x");
-    EXPECT_EQ(info.GetFreeAttributeNamesOfNode(root, root->FindAttribute(u"y"), &names, &flags, nullptr), 2u);
+    // Attributes with required flags, xsi:type last (no prefix binds the instance namespace here);
+    // the free ones leave out what the node carries.
+    EXPECT_EQ(info.GetAttributeNamesOfNode(root, &names, &flags, nullptr), 3u);
+    EXPECT_EQ(Join(names), "x y ???:type");
+    EXPECT_EQ(flags, (std::vector<uint8_t>{1, 0, 0}));
+    EXPECT_EQ(info.GetFreeAttributeNamesOfNode(root, nullptr, &names, &flags, nullptr), 2u);
+    EXPECT_EQ(Join(names), "x ???:type");
+    EXPECT_EQ(info.GetFreeAttributeNamesOfNode(root, root->FindAttribute(u"y"), &names, &flags, nullptr), 3u);
 
     EXPECT_TRUE(info.IsAllowedInParent(ElementNamed(root, u"p:a")));
     std::vector<QoString> labels, values;

@@ -142,8 +142,10 @@ protected:
                 t->GetAttributeDeclarationsOfType(attributes, &required);
                 for (size_t i = 0; i < attributes.size(); ++i)
                 {
+                    // xsi:nil and xsi:type join every element's list; the peer lists the uses only.
                     const std::string ns = Text(attributes[i]->GetNamespace());
-                    if (ns == "http://www.w3.org/XML/1998/namespace")
+                    if (ns == "http://www.w3.org/XML/1998/namespace" ||
+                        ns == "http://www.w3.org/2001/XMLSchema-instance")
                         continue;
                     out.insert("U " + owner + " " + (ns.empty() ? "" : "{" + ns + "}") +
                                Text(attributes[i]->GetName()) + (required[i] ? " required" : " optional"));

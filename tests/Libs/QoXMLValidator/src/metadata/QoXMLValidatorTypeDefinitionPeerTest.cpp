@@ -1,0 +1,296 @@
+// Type metadata over real grammars beside python3-xmlschema (one process for all of them): per named
+// type of the schema for schemas, XHTML 1.0 Strict and a fixed sample of the W3C suite's valid
+// schemas, the derivation, base, item and member types, mixed flag, content model and the number of
+// enumeration values in force; per global element of a named type, the types an xsi:type may name.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
+#include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorInfoImpl.h"
+#include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorTypeParts.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComplexTypeDefinition.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
+#include "Libs/xmldata/src/QoXMLData.h"
+#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComponentTableSupport.h"
+#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaSuiteCases.h"
+#include "tests/support/MissingPrerequisite.h"
+
+namespace typemetadatapeer
+{
+namespace fs = std::filesystem;
+
+const char* const peerProgram = R"PY(
+import xmlschema
+from xmlschema.validators import XsdList, XsdUnion, XsdGroup
+XSD = 'http://www.w3.org/2001/XMLSchema'
+SKIP = ('http://www.w3.org/XML/1998/namespace', 'http://www.w3.org/2001/XMLSchema-instance')
+ANY = '{%s}anyType' % XSD
+def ns_of(qname):
+    return qname[1:qname.index('}')] if qname.startswith('{') else ''
+def name(t):
+    return t.name if t is not None and t.name else '-'
+EN = '{%s}enumeration' % XSD
+def blocks(b):
+    return bool(b) and ('extension' in b or 'restriction' in b or '#all' in b)
+# The enumeration in force: the type's own or its nearest base's, through list items and union
+# members where neither has one.
+def effective(t, depth=0):
+    if t is None or depth > 64 or not t.is_simple():
+        return 0
+    facets = getattr(t, 'facets', None)
+    own = facets.get(EN) if facets else None
+    if own is not None:
+        return len(own.enumeration)
+    n = 0
+    if isinstance(t, XsdList):
+        n = effective(t.item_type, depth + 1)
+    elif isinstance(t, XsdUnion):
+        n = sum(effective(m, depth + 1) for m in t.member_types)
+    if n:
+        return n
+    base = getattr(t, 'base_type', None)
+    return effective(base, depth + 1) if base is not None and base is not t else 0
+for path in lines:
+    meta = path.endswith('/XMLSchema.xsd')
+    try:
+        schema = xmlschema.XMLSchema10.meta_schema if meta else xmlschema.XMLSchema10(path, allow='local')
+        schema.maps.build()
+    except Exception:
+        print('X ' + path)
+        continue
+    print('S ' + path)
+    out = set()
+    types = [(q, t) for q, t in schema.maps.types.items()
+             if ns_of(q) not in SKIP and (meta or ns_of(q) != XSD)]
+    for q, t in types:
+        if t.is_simple():
+            if isinstance(t, XsdList):
+                der, parts, base = 'list', name(t.item_type), '-'
+            elif isinstance(t, XsdUnion):
+                der, parts, base = 'union', ','.join(name(m) for m in t.member_types), '-'
+            else:
+                # A primitive's base is anySimpleType, which the peer leaves out.
+                der, parts = 'restriction', '-'
+                base = name(t.base_type) if t.base_type is not None else '{%s}anySimpleType' % XSD
+            out.add('Y %s simple %s base=%s parts=%s enum=%d' % (q, der, base, parts, effective(t)))
+        else:
+            explicit = t.base_type is not None and t.base_type.name != ANY
+            der = t.derivation if explicit and t.derivation else '-'
+            if t.has_simple_content():
+                model = 'simple'
+            elif isinstance(t.content, XsdGroup):
+                model = 'empty' if len(t.content) == 0 else t.content.model
+            else:
+                model = '?'
+            out.add('Y %s complex %s base=%s mixed=%d model=%s' % (
+                q, der, name(t.base_type) if explicit else '-', 1 if t.mixed else 0, model))
+    if not meta:
+        for q, e in schema.maps.elements.items():
+            if ns_of(q) in SKIP or ns_of(q) == XSD or e.type.name is None or ns_of(e.type.name) == XSD:
+                continue
+            # Declarations that name their type and block no derivation; is_derived reads a list
+            # type as derived from its item type, which xsi:type does not take.
+            if e.elem is None or e.elem.get('type') is None or blocks(e.block) or blocks(getattr(e.type, 'block', None)):
+                continue
+            found = sorted(tq for tq, t in types
+                           if not (t.is_complex() and t.abstract) and t.is_derived(e.type) and
+                           not (isinstance(t, XsdList) and t is not e.type and not e.type.is_list()))
+            out.add('C ' + q + ' ' + ' '.join(found))
+    for line in sorted(out):
+        print(line)
+)PY";
+
+std::string MetaQName(const QoXMLValidatorMetaData& m)
+{
+    if (m.IsNull() || m->GetNameText().empty())
+        return "-";
+    const std::string ns = SchemaU8(m->GetNamespaceText().c_str());
+    return (ns.empty() ? "" : "{" + ns + "}") + SchemaU8(m->GetNameText().c_str());
+}
+
+// The differences, by cause: "anySimpleType apart" and "peer: XML Schema 1.1 type" as for the
+// entry object; "peer: local members first" (the member types a memberTypes attribute names come
+// before the local simpleType children, the peer puts them after); "base of a redefinition" (a type
+// that redefines itself derives from the type it replaces, the peer names the replaced type's base);
+// "peer: union member as xsi:type" (a union's list member is a valid xsi:type for the union, the
+// peer's is_derived says no); "extension of a mixed base" (an extension without content of its own
+// keeps the base's mixed content); the loads the component tables list.
+const KnownComponentDifference knownDifferences[] = {
+    {"XMLSchema.xsd", "Y {http://www.w3.org/2001/XMLSchema}anySimpleType", "anySimpleType apart"},
+    {"XMLSchema.xsd", "Y {http://www.w3.org/2001/XMLSchema}anyAtomicType", "peer: XML Schema 1.1 type"},
+    {"XMLSchema.xsd", "Y {http://www.w3.org/2001/XMLSchema}allNNI", "peer: local members first"},
+    {"msData/simpleType/stE017.xsd", "Y fooType", "peer: local members first"},
+    {"msData/simpleType/stZ032.xsd", "Y {foo}B", "base of a redefinition"},
+    {"msData/simpleType/test107331_d.xsd", "C d", "peer: union member as xsi:type"},
+    {"msData/complexType/ctZ012b.xsd", "Y derived", "extension of a mixed base"},
+    {"msData/element/test115044_4.xsd", "load", "import back without a location"},
+    {"xhtml1-strict.xsd", "load", "XML namespace at a web address"},
+};
+
+class TypeMetadataPeer : public ComponentTableFixture
+{
+protected:
+    static std::set<std::string> DescribeTypes(QoXMLVal_SchemaImpl* schema, QoXMLValidator* facade)
+    {
+        const bool meta = schema->GetDocumentURI().c_str() &&
+                          Text(schema->GetDocumentURI()).find("XMLSchema.xsd") != std::string::npos;
+        QoSymbol entity;
+        QoXMLVal_entity::Create(entity, schema->node, QoSymbol(u"urn:described"));
+        QoXMLVal_entity(entity).SetKind(QoXMLVal_entityImpl::KindXMLSchema);
+        QoXMLVal_entity(entity).GetImpl()->schema = HoldSymbol(schema);
+        std::set<std::string> out;
+        {
+            QoRefHandle<QoXMLValidatorInfoInterface> handle(new QoXMLValidatorInfoImpl(entity, facade));
+            facade->SetInfo(handle);
+            auto* info = AsInfoImpl(handle.GetPointer());
+            auto skipped = [&](const QoXMLValidatorMetaData& m)
+            {
+                const std::string ns = Text(m->GetNamespace());
+                return ns == "http://www.w3.org/XML/1998/namespace" ||
+                       ns == "http://www.w3.org/2001/XMLSchema-instance" ||
+                       (!meta && ns == "http://www.w3.org/2001/XMLSchema");
+            };
+            QoXMLValidatorMetaDataSet types;
+            info->GetTypeDefinitions(types, true);
+            for (const QoXMLValidatorMetaData& m : types)
+            {
+                if (skipped(m))
+                    continue;
+                auto* t = m.As<QoXMLValidatorTypeDefinitionImpl>();
+                std::string line = "Y " + MetaQName(m);
+                if (t->GetKind() == 16)
+                {
+                    std::string parts = "-";
+                    std::vector<QoXMLValidatorMetaData> members;
+                    // Item and member types of a list or union itself; a restriction names its base.
+                    const int32_t d = t->GetDerivationMethod();
+                    if ((d == 4 || d == 8) && t->GetMemberTypes(members))
+                    {
+                        parts.clear();
+                        for (const QoXMLValidatorMetaData& p : members)
+                            parts += (parts.empty() ? "" : ",") + MetaQName(p);
+                    }
+                    else if (const QoXMLValidatorMetaData item = t->GetItemType();
+                             (d == 4 || d == 8) && !item.IsNull())
+                        parts = MetaQName(item);
+                    std::vector<QoXMLValidatorMetaData> facets;
+                    line += std::string(" simple ") +
+                            (d == 4   ? "list"
+                             : d == 8 ? "union"
+                                      : "restriction") +
+                            " base=" + (d == 2 ? MetaQName(t->GetBaseType()) : "-") + " parts=" + parts +
+                            " enum=" + std::to_string(t->GetEnumerations(facets, false));
+                }
+                else
+                {
+                    const QoXMLValidatorMetaData base = t->GetBaseType();
+                    const bool explicitBase =
+                        !base.IsNull() && MetaQName(base) != "{http://www.w3.org/2001/XMLSchema}anyType";
+                    const int32_t d = explicitBase ? t->GetDerivationMethod() : 0;
+                    std::string model = "?";
+                    const QoXMLValidatorMetaData group = t->GetContentModelGroup();
+                    std::vector<QoXMLValidatorTypeGroupPart::Child> children;
+                    if (t->GetKind() == 4)
+                        model = "simple";
+                    else if (group.IsNull() ||
+                             group.As<QoXMLValidatorTypeGroupPart>()->GetChildren(children) == 0)
+                        model = "empty";
+                    else
+                        switch (t->GetContentModel())
+                        {
+                        case 0x80000:
+                            model = "all";
+                            break;
+                        case 0x200000:
+                            model = "choice";
+                            break;
+                        case 0x400000:
+                            model = "sequence";
+                            break;
+                        default:
+                            break;
+                        }
+                    line += std::string(" complex ") +
+                            (d == 1   ? "extension"
+                             : d == 2 ? "restriction"
+                                      : "-") +
+                            " base=" + (explicitBase ? MetaQName(base) : "-") +
+                            " mixed=" + (t->IsMixed() ? "1" : "0") + " model=" + model;
+                }
+                out.insert(line);
+            }
+            if (!meta)
+            {
+                QoXMLValidatorMetaDataSet elements;
+                info->GetGlobalElements(elements);
+                for (const QoXMLValidatorMetaData& e : elements)
+                {
+                    if (skipped(e))
+                        continue;
+                    const QoXMLValidatorMetaData type =
+                        e.As<QoXMLValidatorElementImpl>()->GetTypeDefinition();
+                    auto* t = type.As<QoXMLValidatorTypeDefinitionImpl>();
+                    if (!t || t->GetNameText().empty() ||
+                        Text(t->GetNamespace()) == "http://www.w3.org/2001/XMLSchema")
+                        continue;
+                    const QoXMLVal_ElementDeclarationImpl* d =
+                        AsElementDeclaration(e.As<QoXMLValidatorElementImpl>()->GetDeclaration());
+                    const QoXMLVal_ComplexTypeDefinitionImpl* ct = AsComplexType(t->GetComponent());
+                    if (!d || !d->node || !d->node->FindAttribute(u"type") ||
+                        (d->disallowedSubstitutions & 48) || (ct && (ct->GetBlock() & 48)))
+                        continue;
+                    std::vector<QoXMLValidatorMetaData> candidates;
+                    t->GetXsiTypeCandidates(candidates);
+                    std::vector<std::string> names;
+                    for (const QoXMLValidatorMetaData& c : candidates)
+                        names.push_back(MetaQName(c));
+                    std::sort(names.begin(), names.end());
+                    std::string line = "C " + MetaQName(e);
+                    for (const std::string& n : names)
+                        line += " " + n;
+                    out.insert(line + (names.empty() ? " " : ""));
+                }
+            }
+            QoRefHandle<QoXMLValidatorInfoInterface> none;
+            facade->SetInfo(none);
+        }
+        QoXMLVal_entity(entity).GetImpl()->schema = QoSymbol();
+        return out;
+    }
+};
+
+TEST_F(TypeMetadataPeer, TypesAgainstXmlschema)
+{
+    std::vector<std::string> paths = {std::string(QO_SOURCE_DIR) + "/resources/ystream/XMLSchema.xsd"};
+    const std::string xhtml = "/usr/lib/python3/dist-packages/xmlschema/schemas/XHTML/xhtml1-strict.xsd";
+    if (!fs::exists(xhtml))
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << "python3-xmlschema is not installed: " << xhtml;
+    }
+    paths.push_back(xhtml);
+    const fs::path suite = fs::path(QO_TESTDATA_DIR) / "xsdtests";
+    if (!fs::exists(suite / "msMeta"))
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << "the W3C schema suite is not at " << suite;
+    }
+    // A fixed sample: every 6th valid one-document schema of these sets, in their order.
+    std::vector<std::string> sample;
+    for (const char* set : {"msMeta/SimpleType_w3c.xml", "msMeta/ComplexType_w3c.xml",
+                            "msMeta/Element_w3c.xml", "sunMeta/SType.testSet", "sunMeta/CType.testSet"})
+        if (fs::exists(suite / set))
+            for (const QoSchemaSuite::SchemaCase& c : QoSchemaSuite::ReadSchemaCases((suite / set).string()))
+                if (c.expectedValid && c.documents.size() == 1)
+                    sample.push_back(c.documents.front());
+    for (size_t i = 0; i < sample.size(); i += 6)
+        paths.push_back(sample[i]);
+    QoXMLValidator* owner = &facade;
+    CompareWithXmlschema(paths, knownDifferences, std::size(knownDifferences), peerProgram, nullptr,
+                         [owner](QoXMLVal_SchemaImpl* schema) { return DescribeTypes(schema, owner); });
+}
+} // namespace typemetadatapeer
