@@ -68,6 +68,25 @@ inline std::vector<std::string> WindowsNamed(const std::string& pattern)
     return Xdotool({"search", "--onlyvisible", "--name", pattern});
 }
 
+// The first visible window whose title matches, waited for: a search comes back empty when another
+// window goes away while it walks the tree (xdotool stops at the X error), even though the window
+// is there. Empty when none shows within the time.
+inline std::string WindowNamed(const std::string& pattern, int milliseconds = 90000)
+{
+    std::string found;
+    WaitUntil(
+        [&]
+        {
+            const std::vector<std::string> windows = WindowsNamed(pattern);
+            if (windows.empty())
+                return false;
+            found = windows.front();
+            return true;
+        },
+        milliseconds);
+    return found;
+}
+
 inline void Keys(const std::vector<std::string>& keys)
 {
     for (const std::string& key : keys)

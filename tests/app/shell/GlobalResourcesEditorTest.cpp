@@ -132,7 +132,7 @@ TEST_F(GlobalResourcesEditorTest, ABadConfigurationFileIsSaidOnceAndGivesNoResou
         // A plain file first: the main window is told apart from the message boxes by its title.
         Editor editor(scratch, {scratch.Path("work/data/sub/a.rdf"), "morvane://file_resource/Onto"});
         ASSERT_TRUE(WaitUntil([&] { return !WindowsNamed(" - Ontoforge$").empty(); }, 120000));
-        const std::string window = WindowsNamed(" - Ontoforge$").front();
+        const std::string window = WindowNamed(" - Ontoforge$");
         // The file's message, then the refusal of the alias that no resource answers.
         ASSERT_TRUE(AnswerMessage(scratch, 1, "Return", window, 120000));
         ASSERT_TRUE(AnswerMessage(scratch, 2, "Return", window, 120000));

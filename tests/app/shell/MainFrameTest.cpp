@@ -554,7 +554,7 @@ TEST_F(MainFrameTest, AUserToolbarMadeInTheCustomizeDialogComesBackAfterARestart
         Xdotool({"windowactivate", "--sync", MainWindow()});
         Keys({"alt+t", "c"});
         ASSERT_TRUE(WaitUntil([] { return !WindowsNamed("^Customize$").empty(); }, 20000));
-        Xdotool({"windowactivate", "--sync", WindowsNamed("^Customize$").front()});
+        Xdotool({"windowactivate", "--sync", WindowNamed("^Customize$")});
         Keys({"alt+n"});
         ASSERT_TRUE(WaitUntil([] { return !WindowsNamed("^New Toolbar$").empty(); }, 20000));
         Keys({"Return"});
@@ -569,7 +569,7 @@ TEST_F(MainFrameTest, AUserToolbarMadeInTheCustomizeDialogComesBackAfterARestart
         // The View menu's toolbar list names it.
         EXPECT_EQ("[59392,32793]", made.popups.at("&View").substr(0, 13));
         SaveScreen("main-frame-user-toolbar");
-        Xdotool({"windowactivate", "--sync", WindowsNamed("^Customize$").front()});
+        Xdotool({"windowactivate", "--sync", WindowNamed("^Customize$")});
         Keys({"Escape"});
         ASSERT_TRUE(WaitUntil([] { return WindowsNamed("^Customize$").empty(); }, 20000))
             << testing::PrintToString(scratch.Bars());

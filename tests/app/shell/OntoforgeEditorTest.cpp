@@ -599,7 +599,7 @@ TEST_F(EditorTest, TextTabEditsColouredTextWithUndo)
     ASSERT_TRUE(WaitUntil([] { return !WindowsNamed("^foaf\\.rdf - Ontoforge$").empty(); }));
     // The picture is of this window alone: an earlier start still closing would cover it.
     EXPECT_TRUE(WaitUntil([] { return WindowsNamed("Ontoforge$").size() == 1; }, 60000));
-    const std::string window = WindowsNamed("^foaf\\.rdf - Ontoforge$").front();
+    const std::string window = WindowNamed("^foaf\\.rdf - Ontoforge$");
     Xdotool({"windowactivate", "--sync", window});
     ASSERT_TRUE(ShowTextTab(scratch, "foaf.rdf"));
     // The screen is read again until the window has painted over what was there before.
@@ -712,7 +712,7 @@ void ExitWithoutSaving(Editor& editor)
     EXPECT_TRUE(asked) << "closing a modified document asks first";
     if (asked)
     {
-        Xdotool({"windowactivate", "--sync", WindowsNamed("^Save changes$").front()});
+        Xdotool({"windowactivate", "--sync", WindowNamed("^Save changes$")});
         Keys({"alt+n"});
         WaitUntil([&] { return !editor.Running(); }, 20000);
     }
@@ -731,7 +731,7 @@ TEST_F(EditorTest, TextViewFoldsByMarginClicksAndCompletesTheEndTagOfADeletedSla
     Editor editor(scratch, {folder + "/foaf.rdf"});
     ASSERT_TRUE(WaitForTabs(Tabs("foaf.rdf", {"foaf.rdf"}))) << scratch.Tabs();
     ASSERT_TRUE(WaitUntil([] { return !WindowsNamed("^foaf\\.rdf - Ontoforge$").empty(); }));
-    const std::string window = WindowsNamed("^foaf\\.rdf - Ontoforge$").front();
+    const std::string window = WindowNamed("^foaf\\.rdf - Ontoforge$");
     Xdotool({"windowactivate", "--sync", window});
     ASSERT_TRUE(ShowTextTab(scratch, "foaf.rdf"));
     ASSERT_TRUE(ClickIntoTextAtStart(scratch, window));

@@ -42,7 +42,7 @@ TEST_F(FileAlertEditorTest, AFileChangedByAnotherProgramBringsUpTheDialog)
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     SaveScreen("editor-changed-files");
 
-    const std::string dialog = WindowsNamed("^Changed files$").front();
+    const std::string dialog = WindowNamed("^Changed files$");
     Xdotool({"windowactivate", "--sync", dialog});
     // Cancel by the mouse: the button lies at the bottom right, as the dialog's template places it.
     int width = 0;
@@ -75,7 +75,7 @@ TEST_F(FileAlertEditorTest, AFileChangedByAnotherProgramBringsUpTheDialog)
         60000);
     ASSERT_TRUE(shown) << scratch.ErrorOutput();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const std::string again = WindowsNamed("^Changed files$").front();
+    const std::string again = WindowNamed("^Changed files$");
     Xdotool({"windowactivate", "--sync", again});
     // A click on the file's name, in the list's first row, gives the list the focus.
     Xdotool({"mousemove", "--window", again, std::to_string(width * 200 / 340),

@@ -54,7 +54,7 @@ TEST_F(SearchDialogEditorTest, CtrlFFindsAWordByKeys)
 
     Editor editor(scratch, {folder + "/foaf.rdf"});
     ASSERT_TRUE(WaitUntil([] { return !WindowsNamed("^foaf\\.rdf - Ontoforge$").empty(); }));
-    const std::string window = WindowsNamed("^foaf\\.rdf - Ontoforge$").front();
+    const std::string window = WindowNamed("^foaf\\.rdf - Ontoforge$");
     Xdotool({"windowactivate", "--sync", window});
     // An ontology opens in its RDF/OWL view: the search is the Text tab's.
     ASSERT_TRUE(ShowTextTab(scratch, "foaf.rdf"));
@@ -63,7 +63,7 @@ TEST_F(SearchDialogEditorTest, CtrlFFindsAWordByKeys)
 
     Keys({"ctrl+f"});
     ASSERT_TRUE(WaitUntil([] { return !WindowsNamed("^Find$").empty(); }, 30000)) << "the find dialog opens";
-    const std::string dialog = WindowsNamed("^Find$").front();
+    const std::string dialog = WindowNamed("^Find$");
     Xdotool({"windowactivate", "--sync", dialog});
     // The word at the caret is proposed, all of it selected: typing replaces it.
     Xdotool({"type", "--delay", "60", "Organization"});

@@ -85,7 +85,7 @@ TEST_F(TextViewModelSwitchEditorTest, TypedClassIsReadAndSavedAndAMalformedEditI
 
     Editor editor(scratch, {file});
     ASSERT_TRUE(WaitUntil([] { return !WindowsNamed("^foaf\\.rdf - Ontoforge$").empty(); }, 120000));
-    const std::string window = WindowsNamed("^foaf\\.rdf - Ontoforge$").front();
+    const std::string window = WindowNamed("^foaf\\.rdf - Ontoforge$");
     Xdotool({"windowactivate", "--sync", window});
     ASSERT_TRUE(ShowTextTab(scratch, "foaf.rdf"));
     ASSERT_TRUE(ClickIntoTextAtStart(scratch, window));

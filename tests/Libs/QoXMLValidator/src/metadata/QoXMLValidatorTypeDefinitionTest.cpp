@@ -901,6 +901,12 @@ TEST_F(TypeMetadata, IdrefsProposeTheDocumentsIds)
     QoXMLVal_entity(entity).SetKind(QoXMLVal_entityImpl::KindXMLDocument);
     QoXMLVal_entity(entity).SetDoctype(doc.validator.MakeDoctype(doc.document.get()));
     QoXMLVal_entity(entity).SetValidator(&doc.validator); // as a validation run leaves it
+    // The ID values a validation run records for the document (b2 and a1 define IDs; the entry object
+    // lists them in the table's order).
+    QoXMLDataIDTable recorded;
+    for (const char16_t* id : {u"b2", u"a1"})
+        recorded[QoString(id)] = QoSymbol(id);
+    QoXMLVal_entity(entity).SetInfosetMap(recorded);
     QoRefHandle<QoXMLValidatorInfoInterface> info(new QoXMLValidatorInfoImpl(entity, &doc.facade));
     doc.facade.SetInfo(info);
     const QoXMLValidatorMetaData refs(new TypeMeta(doc.FindAttribute(u"i", u"refs"), &doc.facade));
