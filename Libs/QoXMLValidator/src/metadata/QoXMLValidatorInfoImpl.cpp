@@ -218,6 +218,20 @@ std::vector<QoXMLVal_SchemaImpl*> RelatedSchemas(QoXMLVal_SchemaImpl* schema)
     return out;
 }
 
+// Every component of one kind (a list of the walk: elements, attributes or types) that the
+// documents of a grammar declare anywhere, document by document.
+template <class Each>
+void ForEachWalkedComponent(QoXMLVal_SchemaImpl* schema, std::vector<QoSymbol> ComponentWalk::*list, Each each)
+{
+    for (QoXMLVal_SchemaImpl* d : RelatedSchemas(schema))
+    {
+        ComponentWalk walk;
+        walk.Document(*d);
+        for (const QoSymbol& c : walk.*list)
+            each(c);
+    }
+}
+
 bool IsRedefinedType(const QoSymbol& c)
 {
     return IsRedefinedComponent(c);
@@ -1200,15 +1214,13 @@ size_t QoXMLValidatorInfoImpl::GetElementDeclarations(QoXMLValidatorMetaDataVect
         [&](const QoSymbol& d) { out.push_back(new QoXMLValidatorElementImpl(d, validator)); },
         [&](QoXMLVal_SchemaImpl* schema)
         {
-            for (QoXMLVal_SchemaImpl* d : RelatedSchemas(schema))
-            {
-                ComponentWalk walk;
-                walk.Document(*d);
-                for (const QoSymbol& c : walk.elements)
-                    if (const QoXMLVal_ElementDeclarationImpl* e = AsElementDeclaration(c);
-                        e && !e->IsAbstract() && identity.insert(c.GetPointer()).second)
-                        out.push_back(new QoXMLValidatorElementImpl(c, validator));
-            }
+            ForEachWalkedComponent(schema, &ComponentWalk::elements,
+                                   [&](const QoSymbol& c)
+                                   {
+                                       if (const QoXMLVal_ElementDeclarationImpl* e = AsElementDeclaration(c);
+                                           e && !e->IsAbstract() && identity.insert(c.GetPointer()).second)
+                                           out.push_back(new QoXMLValidatorElementImpl(c, validator));
+                                   });
         });
     return out.size();
 }
@@ -1228,14 +1240,12 @@ void QoXMLValidatorInfoImpl::CollectAttributes(QoXMLValidatorMetaDataVector& out
         },
         [&](QoXMLVal_SchemaImpl* schema)
         {
-            for (QoXMLVal_SchemaImpl* d : RelatedSchemas(schema))
-            {
-                ComponentWalk walk;
-                walk.Document(*d);
-                for (const QoSymbol& c : walk.attributes)
-                    if (!identity || taken.insert(c.GetPointer()).second)
-                        out.push_back(new QoXMLValidatorAttributeImpl(c, validator));
-            }
+            ForEachWalkedComponent(schema, &ComponentWalk::attributes,
+                                   [&](const QoSymbol& c)
+                                   {
+                                       if (!identity || taken.insert(c.GetPointer()).second)
+                                           out.push_back(new QoXMLValidatorAttributeImpl(c, validator));
+                                   });
         });
 }
 
@@ -1302,14 +1312,12 @@ size_t QoXMLValidatorInfoImpl::GetTypeDefinitionList(QoXMLValidatorMetaDataVecto
         [&](const QoSymbol& d) { out.push_back(new QoXMLValidatorTypeDefinitionImpl(d, validator)); },
         [&](QoXMLVal_SchemaImpl* schema)
         {
-            for (QoXMLVal_SchemaImpl* d : RelatedSchemas(schema))
-            {
-                ComponentWalk walk;
-                walk.Document(*d);
-                for (const QoSymbol& c : walk.types)
-                    if (!IsRedefinedType(c) && identity.insert(c.GetPointer()).second)
-                        out.push_back(new QoXMLValidatorTypeDefinitionImpl(c, validator));
-            }
+            ForEachWalkedComponent(schema, &ComponentWalk::types,
+                                   [&](const QoSymbol& c)
+                                   {
+                                       if (!IsRedefinedType(c) && identity.insert(c.GetPointer()).second)
+                                           out.push_back(new QoXMLValidatorTypeDefinitionImpl(c, validator));
+                                   });
         });
     return out.size();
 }
