@@ -198,6 +198,17 @@ private:
     std::unordered_set<const void*> seen;
 };
 
+// Empties the name, flag and annotation lists that a query fills, those given.
+void ClearNameLists(std::vector<QoString>* names, std::vector<uint8_t>* flags, std::vector<QoString>* annotations)
+{
+    if (names)
+        names->clear();
+    if (flags)
+        flags->clear();
+    if (annotations)
+        annotations->clear();
+}
+
 std::vector<QoXMLVal_SchemaImpl*> RelatedSchemas(QoXMLVal_SchemaImpl* schema)
 {
     if (!schema)
@@ -1744,12 +1755,7 @@ size_t QoXMLValidatorInfoImpl::GetAttributeNamesOfNode(QoXMLData* node, std::vec
                                                        std::vector<uint8_t>* flags,
                                                        std::vector<QoString>* annotations)
 {
-    if (names)
-        names->clear();
-    if (flags)
-        flags->clear();
-    if (annotations)
-        annotations->clear();
+    ClearNameLists(names, flags, annotations);
     const QoXMLValidatorMetaData type = TypeOfNode(node);
     auto* t = type.As<QoXMLValidatorTypeDefinitionImpl>();
     return t && names ? t->GetAttributeNamesForNode(node, *names, flags, annotations) : 0;
@@ -1770,12 +1776,7 @@ size_t QoXMLValidatorInfoImpl::GetFreeAttributeNamesOfNode(QoXMLData* node, QoXM
                                                            std::vector<uint8_t>* flags,
                                                            std::vector<QoString>* annotations)
 {
-    if (names)
-        names->clear();
-    if (flags)
-        flags->clear();
-    if (annotations)
-        annotations->clear();
+    ClearNameLists(names, flags, annotations);
     const QoXMLValidatorMetaData type = TypeOfNode(node);
     auto* t = type.As<QoXMLValidatorTypeDefinitionImpl>();
     return t && names ? t->GetFreeAttributeNames(node, editing, *names, flags, annotations) : 0;
