@@ -8,6 +8,7 @@
 
 #include "Libs/qocore/QoLocationText.h"
 #include "Libs/qocore/QoResourceIdentifier.h"
+#include "globalresources/QoCOMApplication.h"
 #include "globalresources/QoGlobalResourceMessages.h"
 #include "globalresources/QoGlobalResourcePaths.h"
 #include "resources/resource.h"
@@ -128,7 +129,8 @@ void SetGlobalResourcesProductRunner(QoGlobalResourcesProductRunner* runner)
 
 QoGlobalResourcesProductRunner* GetGlobalResourcesProductRunner()
 {
-    return g_runner;
+    static QoGlobalResourcesCOMRunner automation;
+    return g_runner != nullptr ? g_runner : &automation;
 }
 
 QoAppExecFileEntries GetActiveFileEntries(QoGlobalResources_Resource& resource)
@@ -199,8 +201,8 @@ void ResolveGlobalResource(QoGlobalResources_Resource& resource, QoIOError& stat
             application == QoGlobalResourceApplicationLayscape)
         {
             const QoString designFolder = result.GetFolder(true);
-            QoGlobalResourcesProductRunner* runner = g_runner;
-            if (runner == nullptr || !runner->IsInstalled(application))
+            QoGlobalResourcesProductRunner* runner = GetGlobalResourcesProductRunner();
+            if (!runner->IsInstalled(application))
             {
                 Fail(status, aliasPath, new QoGlobalResourceMsgLine_AppNotInstalled(application, result));
                 return;

@@ -3,7 +3,8 @@
 // Resolution of a resource to a real file under the active configuration: file and folder
 // resources give a path, execution resources run their product on the design file and give the
 // file the run produced. The products themselves are reached through QoGlobalResourcesProductRunner;
-// without one installed every product counts as not installed.
+// unless another one is set, through automation (QoGlobalResourcesCOMRunner), where a product that
+// is not registered counts as not installed.
 
 #include <cstdint>
 #include <vector>
@@ -34,8 +35,9 @@ public:
                                            QoAppExecFileEntries& entries, const QoString& subPath,
                                            const QoString& designFolder) = 0;
 };
-// Not owned; null answers "not installed" for every product.
+// Not owned; null puts the automation runner back.
 void SetGlobalResourcesProductRunner(QoGlobalResourcesProductRunner* runner);
+// Never null.
 QoGlobalResourcesProductRunner* GetGlobalResourcesProductRunner();
 
 // Resolves the resource for the active configuration. status arrives without failure and leaves

@@ -167,6 +167,9 @@ public:
     virtual bool IsUIHidden() = 0;
     // Shows the text in a message box with an OK button.
     virtual void ShowMessage(const QoString& text) = 0;
+    // The text the application shows while a product runs, and its removal.
+    virtual void PushProgressText(const QoString& /*text*/) {}
+    virtual void PopProgressText() {}
     // The resource a project-file alias names, with its sub-name; no projects here.
     virtual QoGlobalResources_Resource* FindProjectFileResource(const QoString& /*path*/,
                                                                 QoString& /*subName*/)

@@ -3,17 +3,20 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/win32/HexText.h"
 #include "platform/win32/PathText.h"
 #include "platform/win32/Registry.h"
 #include "platform/win32/SystemErrors.h"
+#include "platform/com/ComBus.h"
 
 namespace
 {
@@ -68,6 +71,32 @@ bool ReadClassesText(const std::u16string& path, std::u16string& text)
 std::mutex g_librariesLock;
 std::map<std::string, void*> g_libraries;
 } // namespace
+
+HRESULT CLSIDFromProgID(LPCOLESTR progId, CLSID* clsid)
+{
+    if (progId == nullptr || clsid == nullptr)
+        return E_INVALIDARG;
+    GUID guid{};
+    std::u16string classText;
+    if (progId[0] == 0 || progId[0] == u'{' ||
+        !ReadClassesText(std::u16string(progId) + u"\\CLSID", classText) || !ParseBraced(classText, guid))
+        return CO_E_CLASSSTRING;
+    *clsid = guid;
+    return S_OK;
+}
+
+HRESULT StringFromCLSID(REFCLSID clsid, LPOLESTR* text)
+{
+    if (text == nullptr)
+        return E_INVALIDARG;
+    const std::u16string braced = QoGuidText(clsid);
+    auto* block = static_cast<char16_t*>(std::malloc((braced.size() + 1) * sizeof(char16_t)));
+    *text = block;
+    if (block == nullptr)
+        return E_OUTOFMEMORY;
+    std::memcpy(block, braced.c_str(), (braced.size() + 1) * sizeof(char16_t));
+    return S_OK;
+}
 
 HRESULT CLSIDFromString(LPCOLESTR text, CLSID* clsid)
 {
@@ -136,11 +165,18 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
     *object = nullptr;
     if (outer != nullptr)
         return CLASS_E_NOAGGREGATION;
-    if ((context & CLSCTX_INPROC_SERVER) == 0)
-        return CO_E_SERVER_EXEC_FAILURE;
-    std::u16string library;
-    if (!ReadClassesText(u"CLSID\\" + QoGuidText(clsid) + u"\\InprocServer32", library))
+    const std::u16string classKey = u"CLSID\\" + QoGuidText(clsid);
+    std::u16string library, program;
+    const bool inProcess = ReadClassesText(classKey + u"\\InprocServer32", library);
+    const bool local = ReadClassesText(classKey + u"\\LocalServer32", program);
+    if (!inProcess && !local)
         return REGDB_E_CLASSNOTREG;
+    if (!(inProcess && (context & CLSCTX_INPROC_SERVER) != 0))
+    {
+        if (local && (context & CLSCTX_LOCAL_SERVER) != 0)
+            return QoStartLocalServer(clsid, program, iid, object);
+        return CO_E_SERVER_EXEC_FAILURE;
+    }
     void* handle = nullptr;
     {
         const std::string path = QoUTF16ToUTF8(library);
@@ -190,6 +226,19 @@ std::u16string QoComErrorText(HRESULT result)
         {0x800401F8u, u"DLL for class not found."},
         {0x800401F9u, u"Error in the DLL."},
         {0x80080005u, u"Server execution failed."},
+        {0x800401F5u, u"Application not found."},
+        {0x800401E3u, u"Operation unavailable."},
+        {0x80010108u, u"The object invoked has disconnected from its clients."},
+        {0x80010007u, u"The callee (server [not server application]) is not available and disappeared; all "
+                      u"connections are invalid. The call did not execute."},
+        {0x80020001u, u"Unknown interface."},
+        {0x80020003u, u"Member not found."},
+        {0x80020004u, u"Parameter not found."},
+        {0x80020005u, u"Type mismatch."},
+        {0x80020006u, u"Unknown name."},
+        {0x80020008u, u"Bad variable type."},
+        {0x80020009u, u"Exception occurred."},
+        {0x8002000Eu, u"Invalid number of parameters."},
     };
     const auto code = static_cast<uint32_t>(result);
     if (const auto found = texts.find(code); found != texts.end())
@@ -234,4 +283,200 @@ std::u16string QoFindLoadedModule(LPCWSTR name)
         },
         &search);
     return QoUTF8ToUTF16(search.found);
+}
+
+// ---- Texts and variants ----
+
+namespace
+{
+// The byte length sits in the 4 bytes before the text.
+char16_t* AllocateText(UINT length)
+{
+    if (length > (0x7FFFFFF0u - sizeof(uint32_t)) / sizeof(char16_t) - 1)
+        return nullptr;
+    auto* block = static_cast<unsigned char*>(std::malloc(sizeof(uint32_t) + (length + 1) * sizeof(char16_t)));
+    if (block == nullptr)
+        return nullptr;
+    const uint32_t bytes = length * sizeof(char16_t);
+    std::memcpy(block, &bytes, sizeof bytes);
+    auto* text = reinterpret_cast<char16_t*>(block + sizeof(uint32_t));
+    text[length] = 0;
+    return text;
+}
+
+bool IsKnownType(VARTYPE type)
+{
+    switch (type & ~VT_BYREF)
+    {
+    case VT_EMPTY:
+    case VT_NULL:
+    case VT_I2:
+    case VT_I4:
+    case VT_BSTR:
+    case VT_DISPATCH:
+    case VT_ERROR:
+    case VT_BOOL:
+    case VT_UNKNOWN:
+    case VT_UI2:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
+        return (type & VT_BYREF) == 0 || ((type & ~VT_BYREF) != VT_EMPTY && (type & ~VT_BYREF) != VT_NULL);
+    case VT_VARIANT:
+        return (type & VT_BYREF) != 0;
+    default:
+        return false;
+    }
+}
+
+std::mutex g_filterLock;
+QoSleepClock g_sleepClock = nullptr;
+} // namespace
+
+BSTR SysAllocString(const char16_t* text)
+{
+    if (text == nullptr)
+        return nullptr;
+    return SysAllocStringLen(text, static_cast<UINT>(std::char_traits<char16_t>::length(text)));
+}
+
+BSTR SysAllocStringLen(const char16_t* text, UINT length)
+{
+    char16_t* made = AllocateText(length);
+    if (made != nullptr && text != nullptr)
+        std::memcpy(made, text, length * sizeof(char16_t));
+    else if (made != nullptr)
+        std::memset(made, 0, length * sizeof(char16_t));
+    return made;
+}
+
+void SysFreeString(BSTR text)
+{
+    if (text != nullptr)
+        std::free(reinterpret_cast<unsigned char*>(text) - sizeof(uint32_t));
+}
+
+UINT SysStringLen(BSTR text)
+{
+    if (text == nullptr)
+        return 0;
+    uint32_t bytes = 0;
+    std::memcpy(&bytes, reinterpret_cast<unsigned char*>(text) - sizeof(uint32_t), sizeof bytes);
+    return bytes / sizeof(char16_t);
+}
+
+void VariantInit(VARIANTARG* variant)
+{
+    if (variant == nullptr)
+        return;
+    std::memset(variant, 0, sizeof *variant);
+    variant->vt = VT_EMPTY;
+}
+
+HRESULT VariantClear(VARIANTARG* variant)
+{
+    if (variant == nullptr)
+        return E_INVALIDARG;
+    if (!IsKnownType(variant->vt))
+        return DISP_E_BADVARTYPE;
+    switch (variant->vt)
+    {
+    case VT_BSTR:
+        SysFreeString(variant->bstrVal);
+        break;
+    case VT_DISPATCH:
+    case VT_UNKNOWN:
+        if (variant->punkVal != nullptr)
+            variant->punkVal->Release();
+        break;
+    default:
+        break;
+    }
+    VariantInit(variant);
+    return S_OK;
+}
+
+HRESULT VariantCopy(VARIANTARG* destination, const VARIANTARG* source)
+{
+    if (destination == nullptr || source == nullptr)
+        return E_INVALIDARG;
+    if (!IsKnownType(source->vt))
+        return DISP_E_BADVARTYPE;
+    if (destination == source)
+        return S_OK;
+    const HRESULT cleared = VariantClear(destination);
+    if (FAILED(cleared))
+        return cleared;
+    *destination = *source;
+    if (source->vt == VT_BSTR && source->bstrVal != nullptr)
+    {
+        destination->bstrVal = SysAllocStringLen(source->bstrVal, SysStringLen(source->bstrVal));
+        if (destination->bstrVal == nullptr)
+        {
+            VariantInit(destination);
+            return E_OUTOFMEMORY;
+        }
+    }
+    else if ((source->vt == VT_DISPATCH || source->vt == VT_UNKNOWN) && source->punkVal != nullptr)
+        source->punkVal->AddRef();
+    return S_OK;
+}
+
+// ---- The message filter and the clock ----
+
+namespace
+{
+void Record(std::vector<std::string>& calls, const char* name, long long value)
+{
+    calls.push_back(std::string(name) + "(" + std::to_string(value) + ")");
+}
+} // namespace
+
+void COleMessageFilter::SetMessagePendingDelay(DWORD milliseconds)
+{
+    const std::lock_guard<std::mutex> hold(g_filterLock);
+    messagePendingDelay = milliseconds;
+    Record(calls, "SetMessagePendingDelay", milliseconds);
+}
+
+void COleMessageFilter::EnableBusyDialog(BOOL enable)
+{
+    const std::lock_guard<std::mutex> hold(g_filterLock);
+    busyDialog = enable != FALSE;
+    Record(calls, "EnableBusyDialog", enable);
+}
+
+void COleMessageFilter::EnableNotRespondingDialog(BOOL enable)
+{
+    const std::lock_guard<std::mutex> hold(g_filterLock);
+    notRespondingDialog = enable != FALSE;
+    Record(calls, "EnableNotRespondingDialog", enable);
+}
+
+void COleMessageFilter::SetRetryReply(DWORD reply)
+{
+    const std::lock_guard<std::mutex> hold(g_filterLock);
+    retryReply = reply;
+    Record(calls, "SetRetryReply", static_cast<int32_t>(reply));
+}
+
+COleMessageFilter* AfxOleGetMessageFilter()
+{
+    static COleMessageFilter filter;
+    return &filter;
+}
+
+void Sleep(DWORD milliseconds)
+{
+    if (QoSleepClock clock = g_sleepClock)
+    {
+        clock(milliseconds);
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void QoSetSleepClock(QoSleepClock clock)
+{
+    g_sleepClock = clock;
 }
