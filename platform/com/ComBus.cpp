@@ -1088,9 +1088,14 @@ private:
         GVariantBuilder after;
         g_variant_builder_init(&after, G_VARIANT_TYPE("a(qv)"));
         bool allAfter = decoded == count;
+        VARIANT unchanged;
+        VariantInit(&unchanged);
         for (size_t i = 0; i < count && allAfter; ++i)
         {
-            GVariant* returned = EncodeVariant(values[i], codec, encodeFailure);
+            // Only what the caller passed by reference goes back (an object sent back would be
+            // handed out once more without the caller taking it).
+            GVariant* returned =
+                EncodeVariant((values[i].vt & VT_BYREF) != 0 ? values[i] : unchanged, codec, encodeFailure);
             if (returned == nullptr)
                 allAfter = false;
             else
