@@ -189,6 +189,17 @@ public:
         if (QoApplication* application = QoApplication::Instance())
             application->MessageBox(text, MB_OK, 0, nullptr);
     }
+    // A product's run shows its text in the status bar's first pane until it ends.
+    void PushProgressText(const QoString& text) override
+    {
+        if (QoApplication* application = QoApplication::Instance())
+            application->SetStatusText(0, text);
+    }
+    void PopProgressText() override
+    {
+        if (QoApplication* application = QoApplication::Instance())
+            application->SetStatusText(0, application->GetIdleStatusText());
+    }
 };
 } // namespace
 

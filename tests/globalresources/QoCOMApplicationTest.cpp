@@ -223,6 +223,17 @@ TEST_F(ProductTest, RegistrationAndTypeLibraryVersions)
         EXPECT_EQ(QoCOMApplicationFlowloom(true).GetState(), QoCOMApplicationBase::NotConnected);
         EXPECT_TRUE(host.messages.empty());
     }
+    // A type library too old: told when the run constructs its client; the client then starts
+    // nothing and the run reports the same text.
+    QoRegistryForgetHives();
+    std::filesystem::remove_all(folder / "registry");
+    Register(u"Flowloom", FlowloomClass, FlowloomLibrary, {u"0.9"});
+    host.messages.clear();
+    const auto [old, file] = Resolve(u"B");
+    ASSERT_EQ(host.messages.size(), 1U);
+    ASSERT_EQ(old.GetMessageLines().size(), 1U);
+    EXPECT_EQ(RenderLine(old.GetMessageLines()[0]), "Communication with Flowloom failed: " + host.messages[0]);
+    EXPECT_FALSE(std::filesystem::exists(folder / "log"));
     // A program that is not a full path to an executable is not started.
     Register(u"Layscape", LayscapeClass, LayscapeLibrary, {u"1.0"}, "FakeProduct");
     QoCOMApplicationLayscape relative(true);
@@ -638,5 +649,69 @@ TEST_F(ProductTest, NestedRunsCirclesAndTemporaryResults)
               "The result of the application execution (html) refers to Global Resource Inner which is an "
               "application execution again.");
     EXPECT_TRUE(Log().empty());
+}
+} // namespace
+
+namespace
+{
+// Records the kinds of the writes it receives; PUTREF fails when told to.
+class WriteRecorder final : public IDispatch
+{
+public:
+    HRESULT QueryInterface(REFIID, void** object) override
+    {
+        *object = static_cast<IDispatch*>(this);
+        return S_OK;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD kind, DISPPARAMS* parameters, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        EXPECT_EQ(id, 5);
+        EXPECT_EQ(parameters->cArgs, 1U);
+        EXPECT_EQ(parameters->cNamedArgs, 1U);
+        EXPECT_EQ(parameters->rgdispidNamedArgs[0], DISPID_PROPERTYPUT);
+        kinds.push_back(kind);
+        return kind == DISPATCH_PROPERTYPUTREF && refuseReference ? DISP_E_MEMBERNOTFOUND : S_OK;
+    }
+    std::vector<WORD> kinds;
+    bool refuseReference = false;
+};
+
+TEST(COMApplicationTest, PropertyWritesByValueOrByReference)
+{
+    WriteRecorder target, other;
+    const struct
+    {
+        VARTYPE type;
+        bool refuseReference;
+        std::vector<WORD> kinds;
+    } cases[] = {
+        {VT_BSTR, false, {DISPATCH_PROPERTYPUT}},
+        {VT_I4, false, {DISPATCH_PROPERTYPUT}},
+        {VT_DISPATCH, false, {DISPATCH_PROPERTYPUTREF}},
+        {VT_UNKNOWN, true, {DISPATCH_PROPERTYPUTREF, DISPATCH_PROPERTYPUT}},
+        {VT_BYREF | VT_I4, false, {DISPATCH_PROPERTYPUTREF}},
+        {VT_ARRAY | VT_I4, true, {DISPATCH_PROPERTYPUTREF, DISPATCH_PROPERTYPUT}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        target.kinds.clear();
+        target.refuseReference = c.refuseReference;
+        VARIANT value;
+        VariantInit(&value);
+        value.vt = c.type;
+        value.pdispVal = &other;
+        EXPECT_EQ(S_OK, QoCOMApplicationBase::PutDispatchProperty(&target, 5, &value));
+        EXPECT_EQ(target.kinds, c.kinds);
+    }
+    VARIANT value;
+    VariantInit(&value);
+    EXPECT_EQ(E_POINTER, QoCOMApplicationBase::PutDispatchProperty(&target, 5, nullptr));
+    EXPECT_EQ(E_INVALIDARG, QoCOMApplicationBase::PutDispatchProperty(nullptr, 5, &value));
 }
 } // namespace
