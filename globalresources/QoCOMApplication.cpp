@@ -597,6 +597,7 @@ void QoCOMApplicationBase::ThrowCOMError(int code)
 QoCOMApplicationFlowloom::QoCOMApplicationFlowloom(bool quiet)
     : QoCOMApplicationBase(u"Flowloom", 1, 0, u"Flowloom 2004 Release 4", quiet, quiet)
 {
+    QoComAllowDispatchInterface(IID_QoFlowloomApplication);
 }
 
 const IID& QoCOMApplicationFlowloom::GetInterfaceId() const
@@ -607,6 +608,7 @@ const IID& QoCOMApplicationFlowloom::GetInterfaceId() const
 QoCOMApplicationLayscape::QoCOMApplicationLayscape(bool quiet)
     : QoCOMApplicationBase(u"Layscape", 1, 0, u"Layscape 2004 Release 4", quiet, quiet)
 {
+    QoComAllowDispatchInterface(IID_QoLayscapeApplication);
 }
 
 const IID& QoCOMApplicationLayscape::GetInterfaceId() const

@@ -324,6 +324,12 @@ HRESULT GetRunningObjectTable(DWORD reserved, IRunningObjectTable** table);
 // argument after "-Embedding" on its command line.
 inline constexpr const char* QoComBusNamePrefix = "org.morvane.Com.";
 std::string QoComClassBusPrefix(REFCLSID clsid);
+// A remote object's stand-in has the slots of IDispatch only. It answers QueryInterface for IUnknown
+// and IDispatch, and for an interface declared here (one that the program uses through IDispatch
+// alone, such as a product's application interface) when the remote object has it: the answer is
+// then the IDispatch stand-in. Any other interface is E_NOINTERFACE, so that no caller reaches slots
+// the stand-in does not have.
+void QoComAllowDispatchInterface(REFIID iid);
 // How long CoCreateInstance waits for a started program to own its name (milliseconds).
 inline constexpr int QoComServerStartTimeout = 10000;
 

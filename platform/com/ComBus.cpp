@@ -454,6 +454,15 @@ void StoreReturned(VARIANT& argument, GVariant* typed, ObjectCodec& codec)
 
 // ---- The calling side: one stand-in per remote object ----
 
+std::mutex g_dispatchInterfacesLock;
+std::vector<IID> g_dispatchInterfaces;
+
+bool IsDispatchInterface(REFIID iid)
+{
+    const std::lock_guard<std::mutex> hold(g_dispatchInterfacesLock);
+    return std::find(g_dispatchInterfaces.begin(), g_dispatchInterfaces.end(), iid) != g_dispatchInterfaces.end();
+}
+
 class RemoteObject;
 std::mutex g_remoteLock;
 std::map<std::tuple<GDBusConnection*, std::string, std::string>, RemoteObject*> g_remotes;
@@ -489,7 +498,10 @@ public:
             *object = static_cast<IDispatch*>(this);
             return S_OK;
         }
-        // Other interfaces are the object's to answer; the stand-in serves them through IDispatch.
+        // The stand-in has IDispatch's slots only: another interface is handed out only when the
+        // program declared it as used through them, and the object has it.
+        if (!IsDispatchInterface(iid))
+            return E_NOINTERFACE;
         HRESULT failure = S_OK;
         const std::string text = QoUTF16ToUTF8(QoGuidText(iid));
         Reply reply(Call(bus, name, path, InterfaceName, "QueryInterface", g_variant_new("(s)", text.c_str()),
@@ -1126,6 +1138,13 @@ private:
     unsigned made = 0;
 };
 } // namespace
+
+void QoComAllowDispatchInterface(REFIID iid)
+{
+    const std::lock_guard<std::mutex> hold(g_dispatchInterfacesLock);
+    if (std::find(g_dispatchInterfaces.begin(), g_dispatchInterfaces.end(), iid) == g_dispatchInterfaces.end())
+        g_dispatchInterfaces.push_back(iid);
+}
 
 std::string QoComClassBusPrefix(REFCLSID clsid)
 {

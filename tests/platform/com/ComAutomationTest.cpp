@@ -220,8 +220,17 @@ TEST_F(ComAutomationTest, LocalServersStartOrFailAndRunningOnesAreListed)
     QoComPtr<IDispatch> second = StartEcho();
     ASSERT_TRUE(first && second);
     EXPECT_NE(first.Get(), second.Get());
-    // An interface the object does not have is asked of the object.
+    // The stand-in hands out no interface whose slots it lacks, even one the object has; a declared
+    // one when the object has it.
+    const IID claimed = {0x3C0F5E2B, 0x91B4, 0x4A6D, {0x8E, 0x27, 0x5B, 0x1C, 0x9D, 0x0A, 0x7F, 0x32}};
+    const IID notClaimed = {0x3C0F5E2C, 0x91B4, 0x4A6D, {0x8E, 0x27, 0x5B, 0x1C, 0x9D, 0x0A, 0x7F, 0x33}};
     QoComPtr<IUnknown> other;
+    EXPECT_EQ(E_NOINTERFACE, first->QueryInterface(claimed, reinterpret_cast<void**>(other.Out())));
+    QoComAllowDispatchInterface(claimed);
+    QoComAllowDispatchInterface(notClaimed);
+    EXPECT_EQ(S_OK, first->QueryInterface(claimed, reinterpret_cast<void**>(other.Out())));
+    EXPECT_EQ(static_cast<void*>(other.Get()), static_cast<void*>(first.Get()));
+    EXPECT_EQ(E_NOINTERFACE, first->QueryInterface(notClaimed, reinterpret_cast<void**>(other.Out())));
     EXPECT_EQ(E_NOINTERFACE, first->QueryInterface(IID_IClassFactory, reinterpret_cast<void**>(other.Out())));
 
     QoComPtr<IRunningObjectTable> table;

@@ -53,12 +53,15 @@ public:
     ULONG references = 1; // the server's own
 };
 
+// An interface the application object claims besides IDispatch.
+constexpr IID IID_Claimed = {0x3C0F5E2B, 0x91B4, 0x4A6D, {0x8E, 0x27, 0x5B, 0x1C, 0x9D, 0x0A, 0x7F, 0x32}};
+
 class Echo final : public IDispatch
 {
 public:
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
-        if (iid != IID_IUnknown && iid != IID_IDispatch)
+        if (iid != IID_IUnknown && iid != IID_IDispatch && iid != IID_Claimed)
         {
             *object = nullptr;
             return E_NOINTERFACE;
