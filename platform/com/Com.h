@@ -324,12 +324,14 @@ HRESULT GetRunningObjectTable(DWORD reserved, IRunningObjectTable** table);
 // argument after "-Embedding" on its command line.
 inline constexpr const char* QoComBusNamePrefix = "org.morvane.Com.";
 std::string QoComClassBusPrefix(REFCLSID clsid);
+
 // A remote object's stand-in has the slots of IDispatch only. It answers QueryInterface for IUnknown
 // and IDispatch, and for an interface declared here (one that the program uses through IDispatch
 // alone, such as a product's application interface) when the remote object has it: the answer is
 // then the IDispatch stand-in. Any other interface is E_NOINTERFACE, so that no caller reaches slots
 // the stand-in does not have.
 void QoComAllowDispatchInterface(REFIID iid);
+
 // How long CoCreateInstance waits for a started program to own its name (milliseconds).
 inline constexpr int QoComServerStartTimeout = 10000;
 
@@ -337,10 +339,10 @@ inline constexpr int QoComServerStartTimeout = 10000;
 // until the connection to the bus closes; objects that calls hand out are served too, each while a
 // client holds it. The root keeps the reference the call takes. Returns 0 when the bus went away,
 // 1 when the bus or the name could not be had.
+//
+// Both sides reach the session bus at DBUS_SESSION_BUS_ADDRESS (else where GIO finds it); the
+// connection is made again when that address changes, so that a test can bring a bus of its own.
 int QoComServeObjects(const std::string& busName, IUnknown* root);
-
-// The program's view of the session bus is made again when the address in the environment changes
-// (DBUS_SESSION_BUS_ADDRESS), so that a test can bring a bus of its own.
 
 // ---- The OLE message filter of the GUI thread ----
 
