@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/LastError.h"
 #include "platform/win32/Registry.h"
 
 class TestRegistryHives
