@@ -75,6 +75,8 @@ TEST_F(QuillonEditorTest, FilesDroppedOnTheEditorsAdvertisedShortcutOpenAsTabs)
     ASSERT_TRUE(WaitUntil([&] { return !WindowsNamed(" - Ontoforge$").empty(); }, 120000)) << scratch.ErrorOutput();
     ASSERT_TRUE(WaitUntil([&] { return scratch.Tabs().find("\tdc11.rdf|foaf.rdf") != std::string::npos; }, 120000))
         << scratch.Tabs();
+    // The picture once the start-up screen has gone and the documents are drawn.
+    std::this_thread::sleep_for(std::chrono::seconds(4));
     SaveScreen("quillon-drop-two-tabs");
 
     // The editor is no child of this process: it is closed by its window, and ended by its id when
