@@ -92,8 +92,8 @@ bool CQuillon::IsChosen(size_t index)
     IPersistFile* file = nullptr;
     if (SUCCEEDED(m_pShellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) && file != nullptr)
     {
-        if (file->Load(m_shortcutPath.c_str(), m_mode) == S_OK)
-            m_pShellLink->Resolve(GetDesktopWindow(), SLR_INVOKE_MSI);
+        file->Load(m_shortcutPath.c_str(), m_mode);
+        m_pShellLink->Resolve(GetDesktopWindow(), SLR_INVOKE_MSI);
         file->Release();
     }
     std::u16string executable;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "platform/shell/Installer.h"
 #include "platform/shell/ShellRecord.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/LnkInfoPeer.h"
 #include "tests/support/ShellHarness.h"
 #include "tests/support/ShellLinkWriter.h"
 #include "tests/support/TempFolder.h"
@@ -60,12 +62,18 @@ struct DropSetup
     bool onlyRegistered = false;
     bool waitForDde = false;
     std::vector<std::string> dropped = {"a.rdf", "b b.owl"};
+    std::optional<std::u16string> openWith = std::nullopt; // an extension more registered through its open-with list
 };
 
 class QuillonTest : public testing::Test
 {
 protected:
-    void TearDown() override { QoClearShellRecord(); }
+    void TearDown() override
+    {
+        QoClearShellRecord();
+        if (!links.empty())
+            ExpectLnkInfoAgrees(links);
+    }
 
     // Writes the registry, the product's program and the shortcut; the shortcut's path.
     std::u16string Prepare(const DropSetup& setup)
@@ -76,6 +84,7 @@ protected:
         std::filesystem::remove_all(folder / "registry");
         std::filesystem::remove_all(folder / "bin");
         hives.emplace(folder / "registry");
+        std::optional<QoRegistryWriteBatch> batch(std::in_place); // the user's keys in one write
         const std::u16string library = U16(QO_QUILLON_LIBRARY);
         hives->Text(HKEY_CURRENT_USER, u"Software\\Classes\\lnkfile\\shellex\\DropHandler", nullptr,
                     u"{5B2E7C41-9A3D-4F60-8E1B-C47D2A9F0E36}");
@@ -100,6 +109,11 @@ protected:
         hives->Key(HKEY_CURRENT_USER, u"Software\\Classes\\.rdf\\OpenWithList\\ontoforge");
         hives->Text(HKEY_CURRENT_USER, u"Software\\Classes\\owlfile\\Shell\\Open\\command", nullptr,
                     u"\"" + U16(Program()) + u"\" \"%1\"");
+        // The command a file without extension would find: never asked for.
+        hives->Text(HKEY_CURRENT_USER, u"Software\\Classes\\file\\Shell\\Open\\command", nullptr,
+                    u"\"" + U16(Program()) + u"\" \"%1\"");
+        if (setup.openWith)
+            hives->Key(HKEY_CURRENT_USER, u"Software\\Classes\\." + *setup.openWith + u"\\OpenWithList\\ontoforge");
 
         std::filesystem::create_directories(folder / "bin");
         std::filesystem::create_directories(folder / "work");
@@ -118,6 +132,7 @@ protected:
             if (setup.state)
                 hives->Dword(HKEY_LOCAL_MACHINE, row, u"State", *setup.state);
         }
+        batch.reset();
         hives->CommitMachine();
 
         TestShellLink link;
@@ -127,6 +142,15 @@ protected:
         link.darwin = QoEncodePackedGuid(ProductCode) + u"Complete>" + QoEncodePackedGuid(ComponentCode);
         link.advertised = setup.advertised;
         WriteTestShellLink(folder / "Ontoforge.lnk", link);
+        // Every shortcut written is read by lnkinfo too, when the test ends (each content once).
+        const std::string bytes = BuildTestShellLink(link);
+        if (std::find(linkBytes.begin(), linkBytes.end(), bytes) == linkBytes.end())
+        {
+            linkBytes.push_back(bytes);
+            std::filesystem::create_directories(folder / "links");
+            links.push_back(folder / ("links/" + std::to_string(links.size()) + ".lnk"));
+            std::filesystem::copy_file(folder / "Ontoforge.lnk", links.back());
+        }
         std::filesystem::create_directories(folder / "drop");
         return U16(folder / "Ontoforge.lnk");
     }
@@ -136,6 +160,7 @@ protected:
         std::vector<std::u16string> paths;
         for (const std::string& name : setup.dropped)
         {
+            std::filesystem::create_directories(std::filesystem::path(folder / ("drop/" + name)).parent_path());
             std::ofstream(folder / ("drop/" + name)) << "<x/>";
             paths.push_back(U16(folder / ("drop/" + name)));
         }
@@ -159,6 +184,8 @@ protected:
 
     TempFolder folder;
     std::optional<TestRegistryHives> hives;
+    std::vector<std::string> links;
+    std::vector<std::string> linkBytes;
 };
 
 TEST_F(QuillonTest, TheConfigurationAndTheShortcutDecideWhoTakesTheDrop)
@@ -196,6 +223,14 @@ TEST_F(QuillonTest, TheConfigurationAndTheShortcutDecideWhoTakesTheDrop)
          true, false},
         {"only registered, nothing dropped", {.onlyRegistered = true, .dropped = {}}, S_OK, DROPEFFECT_MOVE, S_OK, 1,
          false, true},
+        {"only registered: no extension, through the empty extension's open-with list",
+         {.onlyRegistered = true, .dropped = {"README"}, .openWith = u""}, S_OK, DROPEFFECT_MOVE, S_OK, 1, false,
+         true},
+        {"only registered: no extension, and no open command is asked",
+         {.onlyRegistered = true, .dropped = {"README"}}, S_OK, DROPEFFECT_COPY, S_OK, 1, true, false},
+        {"only registered: the text after a folder's '.' is the extension",
+         {.onlyRegistered = true, .dropped = {"notes.d/README"}, .openWith = u"d/README"}, S_OK, DROPEFFECT_MOVE,
+         S_OK, 1, false, true},
         {"any types when the flag is clear", {.dropped = {"a.rdf", "notes.txt", "b b.owl"}}, S_OK, DROPEFFECT_MOVE,
          S_OK, 1, false, true},
         {"paths with a quote and a final backslash", {.dropped = {"say \"hi\".rdf", "end\\"}}, S_OK, DROPEFFECT_MOVE,

@@ -52,8 +52,12 @@ public:
         std::filesystem::remove_all(staging);
         std::filesystem::create_directories(staging);
         Use(staging);
-        for (const Entry& entry : machine)
-            Write(entry);
+        {
+            // One replacement of the file for all of them.
+            QoRegistryWriteBatch batch;
+            for (const Entry& entry : machine)
+                Write(entry);
+        }
         std::filesystem::rename(staging + "/user.reg", folder + "/machine.reg");
         std::filesystem::remove_all(staging);
         Use(folder);

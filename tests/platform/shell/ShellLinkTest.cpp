@@ -9,7 +9,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <optional>
 #include <thread>
 
@@ -19,9 +18,9 @@
 #include "platform/shell/ShellLink.h"
 #include "platform/shell/ShellLinkFile.h"
 #include "platform/shell/ShellRecord.h"
-#include "platform/shell/ShellTools.h"
 #include "platform/win32/LastError.h"
 #include "platform/win32/PathText.h"
+#include "tests/support/LnkInfoPeer.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/ShellLinkWriter.h"
 #include "tests/support/TempFolder.h"
@@ -37,38 +36,6 @@ std::u16string Descriptor(const std::u16string& feature = u"Complete")
     return QoEncodePackedGuid(Product) + feature + u">" + QoEncodePackedGuid(Component);
 }
 
-// lnkinfo's fields of each file, from one run over all of them.
-std::map<std::string, std::map<std::string, std::string>> LnkInfo(const std::vector<std::string>& files)
-{
-    std::string command = "for f in";
-    for (const std::string& file : files)
-        command += " '" + file + "'";
-    command += "; do echo \"== $f\"; lnkinfo \"$f\"; done";
-    const QoShellToolResult run = RunShellTool({"sh", "-c", command});
-    std::map<std::string, std::map<std::string, std::string>> fields;
-    std::string current;
-    size_t at = 0;
-    while (at < run.output.size())
-    {
-        size_t end = run.output.find('\n', at);
-        if (end == std::string::npos)
-            end = run.output.size();
-        std::string line = run.output.substr(at, end - at);
-        at = end + 1;
-        if (line.rfind("== ", 0) == 0)
-        {
-            current = line.substr(3);
-            continue;
-        }
-        const size_t colon = line.find(':');
-        if (line.empty() || line[0] != '\t' || colon == std::string::npos)
-            continue;
-        std::string name = line.substr(1, line.find('\t', 1) - 1);
-        std::string value = colon + 2 <= line.size() ? line.substr(colon + 2) : "";
-        fields[current][name] = value;
-    }
-    return fields;
-}
 } // namespace
 
 TEST(ShellLinkFileTest, TheReaderAgreesWithLnkinfo)
@@ -89,23 +56,12 @@ TEST(ShellLinkFileTest, TheReaderAgreesWithLnkinfo)
         files.push_back(folder / ("link" + std::to_string(i) + ".lnk"));
         WriteTestShellLink(files.back(), links[i]);
     }
-    const auto peer = LnkInfo(files);
+    ExpectLnkInfoAgrees(files);
+    // lnkinfo does not show the Darwin block: the descriptor is checked against what was written.
     for (size_t i = 0; i < links.size(); ++i)
     {
-        SCOPED_TRACE(files[i]);
         QoShellLinkFile read;
         ASSERT_TRUE(QoReadShellLinkFile(QoUTF8ToUTF16(files[i]).c_str(), read));
-        ASSERT_EQ(peer.count(files[i]), 1U);
-        const auto& theirs = peer.at(files[i]);
-        const auto field = [&](const char* name) { return theirs.count(name) ? theirs.at(name) : std::string(); };
-        EXPECT_EQ(QoUTF16ToUTF8(read.TargetPath()), field("Local path"));
-        EXPECT_EQ(QoUTF16ToUTF8(read.name), field("Description"));
-        EXPECT_EQ(QoUTF16ToUTF8(read.workingDirectory), field("Working directory"));
-        EXPECT_EQ(QoUTF16ToUTF8(read.arguments), field("Command line arguments"));
-        char attributes[16];
-        std::snprintf(attributes, sizeof attributes, "0x%08x", read.fileAttributes);
-        EXPECT_EQ(attributes, field("File attribute flags"));
-        // lnkinfo does not show the Darwin block: the descriptor is checked against what was written.
         EXPECT_EQ(read.hasDarwinBlock, !links[i].darwin.empty());
         EXPECT_EQ(read.darwinDescriptor, links[i].darwin);
         EXPECT_EQ((read.linkFlags & SLDF_HAS_DARWINID) != 0, !links[i].darwin.empty() && links[i].advertised);

@@ -9,6 +9,7 @@
 #include "platform/shell/Installer.h"
 #include "platform/win32/PathText.h"
 #include "tests/app/shell/EditorProcess.h"
+#include "tests/support/LnkInfoPeer.h"
 #include "tests/support/ShellLinkWriter.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/TestRegistryHives.h"
@@ -55,6 +56,7 @@ TEST_F(QuillonEditorTest, FilesDroppedOnTheEditorsAdvertisedShortcutOpenAsTabs)
     link.workingDirectory = QoUTF8ToUTF16(scratch.Path("home"));
     link.darwin = QoEncodePackedGuid(EditorProduct) + u"Editor>" + QoEncodePackedGuid(EditorComponent);
     WriteTestShellLink(scratch.Path("Ontoforge.lnk"), link);
+    ExpectLnkInfoAgrees({scratch.Path("Ontoforge.lnk")});
 
     // The shell's drop: the handler starts the editor and waits for its instance channel.
     ChildProcess drop({"/bin/sh", "-c", "exec \"$0\" \"$@\" >\"" + scratch.Path("drop.log") + "\" 2>&1",
