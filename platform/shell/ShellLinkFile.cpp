@@ -200,6 +200,11 @@ bool QoParseShellLink(std::string_view bytes, QoShellLinkFile& link)
         }
         at += size;
     }
+    // Fewer than four bytes left: a terminal block cut short, which holds zeros only.
+    if (!r.Has(at, 4))
+        for (size_t i = at; i < bytes.size(); ++i)
+            if (r.Byte(i) != 0)
+                return false;
     return true;
 }
 

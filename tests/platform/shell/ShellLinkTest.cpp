@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -90,6 +91,36 @@ TEST(ShellLinkFileTest, AFileThatBreaksTheFormIsRefusedWhole)
     {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(QoParseShellLink(c.bytes, link));
+    }
+}
+
+// Every prefix of a file, and the file with any one length or offset field made huge, is read or
+// refused without a byte read outside it (each copy is a heap block of its own size).
+TEST(ShellLinkFileTest, NoCutOrBrokenFileIsReadPastItsEnd)
+{
+    const std::string good = BuildTestShellLink({"/opt/p/prog", u"Name", u"/w", u"-a", Descriptor(), true});
+    const auto parse = [](const std::string& bytes)
+    {
+        std::unique_ptr<char[]> block(new char[bytes.size() + 1]);
+        std::memcpy(block.get(), bytes.data(), bytes.size());
+        QoShellLinkFile link;
+        return QoParseShellLink(std::string_view(block.get(), bytes.size()), link);
+    };
+    // A file may end after any whole extra block, its terminal block cut or missing; a prefix that
+    // ends inside a structure is refused.
+    const size_t darwinStart = good.size() - 4 - 0x314;
+    std::vector<size_t> accepted;
+    for (size_t size = 0; size <= good.size(); ++size)
+        if (parse(good.substr(0, size)))
+            accepted.push_back(size);
+    EXPECT_EQ(accepted, (std::vector<size_t>{darwinStart, good.size() - 4, good.size() - 3, good.size() - 2,
+                                             good.size() - 1, good.size()}));
+    for (size_t at = 0; at + 2 <= good.size(); ++at)
+    {
+        std::string broken = good;
+        broken[at] = '\xFF';
+        broken[at + 1] = '\xFF';
+        parse(broken);
     }
 }
 

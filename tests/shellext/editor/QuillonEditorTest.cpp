@@ -73,6 +73,8 @@ TEST_F(QuillonEditorTest, FilesDroppedOnTheEditorsAdvertisedShortcutOpenAsTabs)
     EXPECT_NE(said.find("DragEnter 0x00000000 effect 2"), std::string::npos) << said;
     EXPECT_NE(said.find("shell ShellExecuteExW mask=0x4100 "), std::string::npos) << said;
     EXPECT_NE(said.find("unloaded yes"), std::string::npos) << said;
+    // The drop returned only once the editor listened on its instance channel (the DDE wait).
+    EXPECT_TRUE(std::filesystem::exists(scratch.Path("run/morvane-locks/Ontoforge.socket")));
 
     ASSERT_TRUE(WaitUntil([&] { return !WindowsNamed(" - Ontoforge$").empty(); }, 120000)) << scratch.ErrorOutput();
     ASSERT_TRUE(WaitUntil([&] { return scratch.Tabs().find("\tdc11.rdf|foaf.rdf") != std::string::npos; }, 120000))
