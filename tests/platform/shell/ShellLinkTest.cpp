@@ -144,6 +144,12 @@ TEST(InstallerTest, PackedCodesAndDescriptors)
     EXPECT_EQ(product, u"{A1B2C3D4-1111-2222-3333-444455556666}");
     EXPECT_EQ(feature, u"Complete");
     EXPECT_EQ(component, u"{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}");
+    // A descriptor as an installer writes it (its feature renamed): the codes come out as it knows them.
+    ASSERT_TRUE(QoParseDarwinDescriptor(u"']gAVn-}f(ZXfeAR6.jiMainFiles>P`os,1@SW=P7v6GPl]Xh", product, feature,
+                                        component));
+    EXPECT_EQ(product, u"{90110409-6000-11D3-8CFE-0150048383C9}");
+    EXPECT_EQ(feature, u"MainFiles");
+    EXPECT_EQ(component, u"{1EBDE4BC-9A51-4630-B541-2561FA45CCC5}");
     EXPECT_FALSE(QoParseDarwinDescriptor(QoEncodePackedGuid(Product) + u"Complete<", product, feature, component));
     EXPECT_FALSE(QoParseDarwinDescriptor(Descriptor() + u"x", product, feature, component));
     EXPECT_FALSE(QoParseDarwinDescriptor(u"short", product, feature, component));
