@@ -14,6 +14,9 @@
 
 namespace
 {
+// The show command of the start (the window's own show commands belong to the GUI layer).
+constexpr int SW_SHOW = 5;
+
 // Reads a text through a call that cuts it to a buffer, making the buffer larger until the text
 // fits (a result that fills the buffer may have been cut). False when the call fails.
 template <class Call> bool ReadWhole(Call call, std::u16string& text)

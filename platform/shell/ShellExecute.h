@@ -23,10 +23,6 @@ constexpr ULONG SEE_MASK_FLAG_DDEWAIT = 0x00000100;
 constexpr ULONG SEE_MASK_NOASYNC = 0x00000100;
 constexpr ULONG SEE_MASK_UNICODE = 0x00004000;
 
-constexpr int SW_HIDE = 0;
-constexpr int SW_SHOWNORMAL = 1;
-constexpr int SW_SHOW = 5;
-
 constexpr DWORD ERROR_NO_ASSOCIATION = 1155;
 
 struct SHELLEXECUTEINFOW

@@ -317,7 +317,7 @@ TEST(ShellExecuteTest, TheProgramGetsEachArgumentWholeInItsFolder)
     info.lpFile = file.c_str();
     info.lpParameters = u"\"kept\" \"for the record\"";
     info.lpDirectory = directory.c_str();
-    info.nShow = SW_SHOW;
+    info.nShow = 5; // SW_SHOW
     QoClearShellRecord();
     ASSERT_TRUE(ShellExecuteExW(&info, arguments));
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
