@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/win32/HexText.h"
 #include "platform/win32/PathText.h"
@@ -65,6 +66,29 @@ bool ReadClassesText(const std::u16string& path, std::u16string& text)
     }
     RegCloseKey(key);
     return found;
+}
+
+struct ClassObject
+{
+    DWORD cookie;
+    CLSID clsid;
+    IUnknown* object;
+};
+std::mutex g_classObjectsLock;
+std::vector<ClassObject> g_classObjects;
+DWORD g_nextCookie = 1;
+
+// The class object the process serves for the class, with a reference added; null when none.
+IUnknown* FindClassObject(REFCLSID clsid)
+{
+    const std::lock_guard<std::mutex> hold(g_classObjectsLock);
+    for (auto entry = g_classObjects.rbegin(); entry != g_classObjects.rend(); ++entry)
+        if (entry->clsid == clsid)
+        {
+            entry->object->AddRef();
+            return entry->object;
+        }
+    return nullptr;
 }
 
 // Opened libraries stay open: their objects may live as long as the process.
@@ -165,6 +189,21 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
     *object = nullptr;
     if (outer != nullptr)
         return CLASS_E_NOAGGREGATION;
+    // Class objects the process serves itself come before the registry.
+    IUnknown* served = (context & CLSCTX_INPROC_SERVER) != 0 ? FindClassObject(clsid) : nullptr;
+    if (served != nullptr)
+    {
+        IClassFactory* factory = nullptr;
+        HRESULT result = served->QueryInterface(IID_IClassFactory, reinterpret_cast<void**>(&factory));
+        served->Release();
+        if (FAILED(result) || factory == nullptr)
+            return FAILED(result) ? result : E_NOINTERFACE;
+        result = factory->CreateInstance(nullptr, iid, object);
+        factory->Release();
+        if (SUCCEEDED(result) && *object == nullptr)
+            return E_NOINTERFACE;
+        return result;
+    }
     const std::u16string classKey = u"CLSID\\" + QoGuidText(clsid);
     std::u16string library, program;
     const bool inProcess = ReadClassesText(classKey + u"\\InprocServer32", library);
@@ -207,6 +246,40 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
     if (SUCCEEDED(result) && *object == nullptr)
         return E_NOINTERFACE;
     return result;
+}
+
+HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* classObject, DWORD context, DWORD flags, DWORD* cookie)
+{
+    (void)flags;
+    if (cookie == nullptr || classObject == nullptr)
+        return E_INVALIDARG;
+    *cookie = 0;
+    if ((context & CLSCTX_INPROC_SERVER) == 0)
+        return E_INVALIDARG;
+    const std::lock_guard<std::mutex> hold(g_classObjectsLock);
+    classObject->AddRef();
+    g_classObjects.push_back({g_nextCookie, clsid, classObject});
+    *cookie = g_nextCookie++;
+    return S_OK;
+}
+
+HRESULT CoRevokeClassObject(DWORD cookie)
+{
+    IUnknown* object = nullptr;
+    {
+        const std::lock_guard<std::mutex> hold(g_classObjectsLock);
+        for (auto entry = g_classObjects.begin(); entry != g_classObjects.end(); ++entry)
+            if (entry->cookie == cookie)
+            {
+                object = entry->object;
+                g_classObjects.erase(entry);
+                break;
+            }
+    }
+    if (object == nullptr)
+        return CO_E_OBJNOTREG;
+    object->Release();
+    return S_OK;
 }
 
 std::u16string QoComErrorText(HRESULT result)

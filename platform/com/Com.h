@@ -154,6 +154,15 @@ void CoTaskMemFree(void* block);
 // (CLASS_E_NOAGGREGATION).
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** object);
 
+// A class object that the process serves itself (the system's own classes, which its libraries
+// provide): CoCreateInstance asks it before looking at the registry. The table holds one reference
+// on it until it is revoked; a later registration of the same class hides an earlier one.
+constexpr DWORD REGCLS_MULTIPLEUSE = 1;
+constexpr HRESULT CO_E_OBJNOTREG = static_cast<HRESULT>(0x800401FBu);
+HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* classObject, DWORD context, DWORD flags,
+                              DWORD* cookie);
+HRESULT CoRevokeClassObject(DWORD cookie);
+
 // The system's text for a result code: the texts of the codes above, the system error text of a
 // code made from a system error (facility 7), else "Unknown error 0x...".
 std::u16string QoComErrorText(HRESULT result);

@@ -17,11 +17,6 @@
 
 namespace
 {
-struct GlobalBlock
-{
-    std::vector<unsigned char> bytes;
-};
-
 std::map<std::u16string, UINT>& FormatIds()
 {
     static std::map<std::u16string, UINT> ids;
@@ -120,51 +115,6 @@ CWnd* WindowUnder(POINT screen)
 }
 } // namespace
 
-HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes)
-{
-    auto* block = new (std::nothrow) GlobalBlock;
-    if (block == nullptr)
-        return nullptr;
-    try
-    {
-        // Zeroed in every case: GMEM_ZEROINIT costs nothing more here.
-        (void)flags;
-        block->bytes.assign(bytes, 0);
-    }
-    catch (const std::bad_alloc&)
-    {
-        delete block;
-        return nullptr;
-    }
-    return block;
-}
-
-void* GlobalLock(HGLOBAL block)
-{
-    if (block == nullptr)
-        return nullptr;
-    auto* b = static_cast<GlobalBlock*>(block);
-    // A block of no bytes still has an address.
-    return b->bytes.empty() ? static_cast<void*>(b) : static_cast<void*>(b->bytes.data());
-}
-
-BOOL GlobalUnlock(HGLOBAL block)
-{
-    (void)block;
-    return FALSE;
-}
-
-SIZE_T GlobalSize(HGLOBAL block)
-{
-    return block == nullptr ? 0 : static_cast<GlobalBlock*>(block)->bytes.size();
-}
-
-HGLOBAL GlobalFree(HGLOBAL block)
-{
-    delete static_cast<GlobalBlock*>(block);
-    return nullptr;
-}
-
 UINT RegisterClipboardFormatW(LPCWSTR name)
 {
     if (name == nullptr || *name == 0)
@@ -193,17 +143,6 @@ int GetClipboardFormatNameW(UINT format, LPWSTR buffer, int size)
     std::memcpy(buffer, found->second.data(), size_t(n) * sizeof(char16_t));
     buffer[n] = 0;
     return n;
-}
-
-void ReleaseStgMedium(LPSTGMEDIUM medium)
-{
-    if (medium == nullptr)
-        return;
-    if (medium->tymed == TYMED_HGLOBAL && medium->hGlobal != nullptr)
-        GlobalFree(medium->hGlobal);
-    medium->tymed = TYMED_NULL;
-    medium->hGlobal = nullptr;
-    medium->pUnkForRelease = nullptr;
 }
 
 // --- data object ---

@@ -9,67 +9,20 @@
 // cached or delay-rendered blocks: nothing leaves the program, so a drag from another program never
 // reaches a target here.
 //
-// Global memory blocks are heap blocks behind a handle; clipboard format names are registered in a
-// table of the process (ids from 0xC000).
+// Global memory blocks and media are platform/win32/OleData.h's; clipboard format names are
+// registered in a table of the process (ids from 0xC000).
 
 #include "platform/mfc/Wnd.h"
 #include "platform/win32/HResult.h"
+#include "platform/win32/OleData.h"
 
 #include <map>
 #include <memory>
 
-// Global memory.
-constexpr UINT GMEM_FIXED = 0x0000;
-constexpr UINT GMEM_MOVEABLE = 0x0002;
-constexpr UINT GMEM_ZEROINIT = 0x0040;
-constexpr UINT GMEM_DDESHARE = 0x2000;
-constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
-// A new block of the size (0 bytes gives a block of none); null when the memory is not there.
-HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
-// The block's bytes; null for a null or freed handle.
-void* GlobalLock(HGLOBAL block);
-BOOL GlobalUnlock(HGLOBAL block);
-SIZE_T GlobalSize(HGLOBAL block);
-// Null when freed, else the handle.
-HGLOBAL GlobalFree(HGLOBAL block);
-
 // Clipboard formats: the same name gives the same id; 0 for an empty name.
-using CLIPFORMAT = WORD;
 UINT RegisterClipboardFormatW(LPCWSTR name);
 // The registered name's length, copied with a terminator; 0 for formats not registered by name.
 int GetClipboardFormatNameW(UINT format, LPWSTR buffer, int size);
-
-constexpr DWORD TYMED_NULL = 0;
-constexpr DWORD TYMED_HGLOBAL = 1;
-constexpr DWORD DVASPECT_CONTENT = 1;
-
-struct DVTARGETDEVICE;
-struct FORMATETC
-{
-    CLIPFORMAT cfFormat;
-    DVTARGETDEVICE* ptd;
-    DWORD dwAspect;
-    LONG lindex;
-    DWORD tymed;
-};
-using LPFORMATETC = FORMATETC*;
-
-struct STGMEDIUM
-{
-    DWORD tymed;
-    HGLOBAL hGlobal;
-    void* pUnkForRelease;
-};
-using LPSTGMEDIUM = STGMEDIUM*;
-// Frees the medium's block and clears it.
-void ReleaseStgMedium(LPSTGMEDIUM medium);
-
-using DROPEFFECT = DWORD;
-constexpr DROPEFFECT DROPEFFECT_NONE = 0;
-constexpr DROPEFFECT DROPEFFECT_COPY = 1;
-constexpr DROPEFFECT DROPEFFECT_MOVE = 2;
-constexpr DROPEFFECT DROPEFFECT_LINK = 4;
-constexpr DROPEFFECT DROPEFFECT_SCROLL = 0x80000000;
 
 constexpr UINT MK_ALT = 0x0020;
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <dirent.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstring>
 
@@ -439,4 +441,69 @@ QoInstanceStart QoClaimSingleInstance(QoInstanceServer& server, const char16_t* 
         }
     }
     return QoInstanceStart::Alone;
+}
+
+bool QoProcessOwnsInstanceChannel(pid_t pid)
+{
+    std::string folder;
+    Descriptor folderFd(QoOpenLockFolder(&folder));
+    if (folderFd.get() < 0)
+        return false;
+    // The locks the kernel knows, as "N: FLOCK ADVISORY WRITE <pid> <major>:<minor>:<inode> ...".
+    std::string locks;
+    {
+        Descriptor fd(::open("/proc/locks", O_RDONLY | O_CLOEXEC));
+        char chunk[4096];
+        ssize_t got = 0;
+        while (fd.get() >= 0 && (got = ::read(fd.get(), chunk, sizeof chunk)) > 0)
+            locks.append(chunk, static_cast<size_t>(got));
+    }
+    std::vector<unsigned long long> heldInodes;
+    size_t at = 0;
+    while (at < locks.size())
+    {
+        size_t end = locks.find('\n', at);
+        if (end == std::string::npos)
+            end = locks.size();
+        const std::string line = locks.substr(at, end - at);
+        at = end + 1;
+        char kind[16] = {}, mode[16] = {}, access[16] = {};
+        long owner = 0;
+        unsigned major = 0, minor = 0;
+        unsigned long long inode = 0;
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos ||
+            std::sscanf(line.c_str() + colon + 1, "%15s %15s %15s %ld %x:%x:%llu", kind, mode, access, &owner, &major,
+                        &minor, &inode) != 7)
+            continue;
+        if (std::strcmp(kind, "FLOCK") == 0 && owner == pid)
+            heldInodes.push_back(inode);
+    }
+    if (heldInodes.empty())
+        return false;
+    DIR* listing = ::fdopendir(::dup(folderFd.get()));
+    if (listing == nullptr)
+        return false;
+    bool owns = false;
+    while (!owns)
+    {
+        const dirent* entry = ::readdir(listing);
+        if (entry == nullptr)
+            break;
+        const std::string name = entry->d_name;
+        const std::string suffix = ".instance";
+        if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        struct stat lockStatus{}, socketStatus{};
+        const std::string socketName = name.substr(0, name.size() - suffix.size()) + ".socket";
+        if (::fstatat(folderFd.get(), name.c_str(), &lockStatus, AT_SYMLINK_NOFOLLOW) != 0 ||
+            ::fstatat(folderFd.get(), socketName.c_str(), &socketStatus, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISSOCK(socketStatus.st_mode))
+            continue;
+        for (unsigned long long inode : heldInodes)
+            if (inode == static_cast<unsigned long long>(lockStatus.st_ino))
+                owns = true;
+    }
+    ::closedir(listing);
+    return owns;
 }

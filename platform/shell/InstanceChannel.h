@@ -90,3 +90,8 @@ enum class QoInstanceStart
 // start without locations while another instance runs goes on alone.
 QoInstanceStart QoClaimSingleInstance(QoInstanceServer& server, const char16_t* name,
                                       const std::vector<std::u16string>& locations);
+
+// Whether the process owns a single-instance channel: it holds the lock of a name in the private
+// lock folder and that name's socket is there. For a starter that waits until a program it started
+// can take its requests.
+bool QoProcessOwnsInstanceChannel(pid_t pid);

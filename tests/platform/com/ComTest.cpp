@@ -169,3 +169,65 @@ TEST_F(ComTest, ResultTexts)
     EXPECT_EQ(std::u16string(u"Unknown error 0x8ABC0001"), QoComErrorText(static_cast<HRESULT>(0x8ABC0001u)));
 }
 } // namespace
+
+namespace
+{
+// A class object the process serves itself; its objects are the factory's own count of creations.
+class ServedFactory final : public IClassFactory
+{
+public:
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        *object = nullptr;
+        if (iid != IID_IUnknown && iid != IID_IClassFactory)
+            return E_NOINTERFACE;
+        *object = static_cast<IClassFactory*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++references; }
+    ULONG Release() override { return --references; }
+    HRESULT CreateInstance(IUnknown*, REFIID iid, void** object) override
+    {
+        ++created;
+        return QueryInterface(iid, object);
+    }
+    HRESULT LockServer(BOOL) override { return S_OK; }
+
+    ULONG references = 1;
+    int created = 0;
+};
+} // namespace
+
+TEST_F(ComTest, ClassObjectsOfTheProcessComeBeforeTheRegistry)
+{
+    // The class is also registered with a library: the process's own class object is asked first.
+    Register(7, QO_TEST_PLUGIN);
+    const CLSID clsid = TestPlugInClass(7);
+    ServedFactory served, later;
+    DWORD cookie = 0, laterCookie = 0;
+    EXPECT_EQ(CoRegisterClassObject(clsid, &served, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie), E_INVALIDARG);
+    ASSERT_EQ(CoRegisterClassObject(clsid, &served, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
+    EXPECT_EQ(served.references, 2U);
+    IUnknown* object = nullptr;
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&object)),
+              S_OK);
+    EXPECT_EQ(object, static_cast<IUnknown*>(&served));
+    EXPECT_EQ(served.created, 1);
+    object->Release();
+    // A later registration of the class hides the earlier one until it is revoked.
+    ASSERT_EQ(CoRegisterClassObject(clsid, &later, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &laterCookie), S_OK);
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&object)),
+              S_OK);
+    EXPECT_EQ(later.created, 1);
+    object->Release();
+    EXPECT_EQ(CoRevokeClassObject(laterCookie), S_OK);
+    EXPECT_EQ(CoRevokeClassObject(laterCookie), CO_E_OBJNOTREG);
+    EXPECT_EQ(CoRevokeClassObject(cookie), S_OK);
+    EXPECT_EQ(served.references, 1U);
+    EXPECT_EQ(later.references, 1U);
+    // Revoked, the class is asked of its library again, which serves no class of that key.
+    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&object)),
+              CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(served.created, 1);
+}

@@ -288,3 +288,24 @@ TEST(InstanceLocationTest, RelativePathsAreJoinedToTheCurrentFolder)
         EXPECT_EQ(c.expected, QoAbsoluteLocation(c.given)) << QoUTF16ToUTF8(c.given);
 }
 } // namespace
+
+namespace
+{
+// A starter that waits for a program it started sees it own its channel once it listens, and
+// never before; a process that owns none, this one among them, is told apart.
+TEST_F(InstanceChannelTest, AStarterSeesWhichProcessOwnsAChannel)
+{
+    EXPECT_FALSE(QoProcessOwnsInstanceChannel(::getpid()));
+    ChildProcess owner({Helper, "own", "OntoforgeTest"});
+    ASSERT_EQ("listening", ReadLine(owner));
+    EXPECT_TRUE(QoProcessOwnsInstanceChannel(owner.Pid()));
+    EXPECT_FALSE(QoProcessOwnsInstanceChannel(::getpid()));
+    // The lock held without its socket is not yet a channel.
+    fs::rename(SocketFile(), SocketFile() + ".aside");
+    EXPECT_FALSE(QoProcessOwnsInstanceChannel(owner.Pid()));
+    fs::rename(SocketFile() + ".aside", SocketFile());
+    owner.CloseInput();
+    owner.Wait();
+    EXPECT_FALSE(QoProcessOwnsInstanceChannel(owner.Pid()));
+}
+} // namespace
