@@ -7,4 +7,6 @@ if(QO_SANITIZE)
   set(QO_DEBUG_INFO "-g1" CACHE STRING "Debug information of the sanitizer build")
   set(CMAKE_C_FLAGS_DEBUG "${QO_DEBUG_INFO}" CACHE STRING "" FORCE)
   set(CMAKE_CXX_FLAGS_DEBUG "${QO_DEBUG_INFO}" CACHE STRING "" FORCE)
+  # What the test programs' own sources leave out (qo_add_test_program, the tests' precompiled headers).
+  set(QO_TEST_SANITIZE_OPTIONS -fno-sanitize=vptr -fno-sanitize-address-use-after-scope)
 endif()

@@ -74,10 +74,11 @@ function(qo_add_test_program target)
   target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} qo_test_support GTest::gtest GTest::gtest_main
                                           GTest::gmock)
   qo_set_warnings(${target})
-  # The dynamic-type check of UBSan makes sanitized test code cost about half again as much to
-  # compile; the casts worth checking are the libraries', which keep it.
+  # Test code compiles without two checks that make it cost much more to compile and that are the
+  # libraries' to make, which keep both: UBSan's dynamic-type check (about half again as much) and
+  # ASan's poisoning of locals at the end of their scope (about a fifth of a test batch's compile).
   if(QO_SANITIZE)
-    target_compile_options(${target} PRIVATE -fno-sanitize=vptr)
+    target_compile_options(${target} PRIVATE ${QO_TEST_SANITIZE_OPTIONS})
   endif()
   # gtest is precompiled once for all of them (tests/CMakeLists.txt).
   qo_reuse_pch(${target} qo_pch_gtest)
