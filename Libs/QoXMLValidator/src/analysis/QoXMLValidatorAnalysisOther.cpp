@@ -71,9 +71,10 @@ bool QoXMLValidatorException::AnalyzeOther(QoXMLValidatorAnalysisContext& contex
             AppendChildLine<QoXMLValidatorErrorMsgXMLWFC_XMLProduction_reparse>(context, *this)
                 ->SetMessageArgument(entity);
         }
-        // A content model past its limits is no matter of missing end tags: the record names the
-        // type, the limit and its size.
-        else if (!std::u16string_view(clause != nullptr ? clause : u"").starts_with(u"content_model_"))
+        // A content model past its limits, or inclusions past theirs, are no matter of missing end
+        // tags: the record names the type or the include element, the limit and its size.
+        else if (!std::u16string_view(clause != nullptr ? clause : u"").starts_with(u"content_model_") &&
+                 !std::u16string_view(clause != nullptr ? clause : u"").starts_with(u"xinclude_"))
             AppendChildLine<QoXMLValidatorErrorMsgOther_Hint_RecursionLimitReached>(context, *this);
         break;
     default:
