@@ -142,6 +142,7 @@ std::vector<std::string> XmllintSelections(const fs::path& file, const std::vect
 }
 
 constexpr size_t MaxPointersPerFile = 400;
+constexpr size_t LargeFilePointers = 5000;
 
 std::vector<fs::path> PeerFiles()
 {
@@ -201,7 +202,8 @@ TEST(XPointerPeer, ElementSequencesAndIdsSelectWhatXmllintIncludes)
         }
         // A child sequence costs a walk over the siblings before each step: of the one large file
         // (schema.org, 18,000 elements) an even sample of 400 pointers is compared.
-        const size_t stride = (all.size() + MaxPointersPerFile - 1) / MaxPointersPerFile;
+        const size_t stride =
+            all.size() > LargeFilePointers ? (all.size() + MaxPointersPerFile - 1) / MaxPointersPerFile : 1;
         std::vector<PeerPointer> pointers;
         for (size_t i = 0; i < all.size(); i += stride)
             pointers.push_back(all[i]);
