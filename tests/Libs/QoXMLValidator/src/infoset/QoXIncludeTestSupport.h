@@ -150,6 +150,15 @@ inline std::string QoXIncludeLocationText(const QoXMLAppOutputMsgLocationRef& re
         case QoXMLDataLocationStep::KindAttributeValue:
             out += "/@" + stepName + (step.kind == QoXMLDataLocationStep::KindAttributeValue ? "=" : "");
             break;
+        case QoXMLDataLocationStep::KindDefEntity:
+            out += "/!ENTITY " + stepName;
+            break;
+        case QoXMLDataLocationStep::KindDefNotation:
+            out += "/!NOTATION " + stepName;
+            break;
+        case QoXMLDataLocationStep::KindDoctype:
+            out += "/!DOCTYPE " + stepName;
+            break;
         case QoXMLDataLocationStep::KindText:
             out += "/text()[" + std::to_string(step.index) + "]";
             break;
