@@ -73,7 +73,7 @@ QoString QoXMLValidatorException::GetKindKey() const
     return QoString(key.c_str());
 }
 
-// The schema, XInclude, XPointer and XBRL families have no analysers yet: their records end with the
+// The schema and XBRL families have no analysers yet: their records end with the
 // general line of AnalyzeOther.
 bool QoXMLValidatorException::AnalyzeSchemaValidation(QoXMLValidatorAnalysisContext& /*context*/) const
 {
@@ -82,11 +82,6 @@ bool QoXMLValidatorException::AnalyzeSchemaValidation(QoXMLValidatorAnalysisCont
 
 bool QoXMLValidatorException::AnalyzeSchemaComponentConstraints(
     QoXMLValidatorAnalysisContext& /*context*/) const
-{
-    return true;
-}
-
-bool QoXMLValidatorException::AnalyzeXIncludeXPointer(QoXMLValidatorAnalysisContext& /*context*/) const
 {
     return true;
 }

@@ -62,7 +62,12 @@ bool QoXMLValidatorException::AnalyzeOther(QoXMLValidatorAnalysisContext& contex
         break;
     }
     case k_Other_RecursionLimitReached:
-        MakeLine<QoXMLValidatorErrorMsgOther_RecursionLimitReached>(context, *this);
+    {
+        BuiltLine built = MakeLine<QoXMLValidatorErrorMsgOther_RecursionLimitReached>(context, *this);
+        // Inclusions past their bounds stop at an include element, which the record carries as its item.
+        if (std::u16string_view(clause != nullptr ? clause : u"").starts_with(u"xinclude_") &&
+            node == nullptr && !item.IsNull())
+            built.info->Subject = Wrap(item);
         // A stop by the entity expansion limits says which entity it stopped, not that end tags may
         // be missing.
         if (std::u16string_view(clause != nullptr ? clause : u"").starts_with(u"entity_expansion"))
@@ -71,11 +76,13 @@ bool QoXMLValidatorException::AnalyzeOther(QoXMLValidatorAnalysisContext& contex
             AppendChildLine<QoXMLValidatorErrorMsgXMLWFC_XMLProduction_reparse>(context, *this)
                 ->SetMessageArgument(entity);
         }
-        // A content model past its limits is no matter of missing end tags: the record names the
-        // type, the limit and its size.
-        else if (!std::u16string_view(clause != nullptr ? clause : u"").starts_with(u"content_model_"))
+        // A content model past its limits, or inclusions past theirs, are no matter of missing end
+        // tags: the record names the type or the include element, the limit and its size.
+        else if (!std::u16string_view(clause != nullptr ? clause : u"").starts_with(u"content_model_") &&
+                 !std::u16string_view(clause != nullptr ? clause : u"").starts_with(u"xinclude_"))
             AppendChildLine<QoXMLValidatorErrorMsgOther_Hint_RecursionLimitReached>(context, *this);
         break;
+    }
     default:
     {
         BuiltLine built = MakeLine<QoXMLValidatorErrorMsgMETA_NoAnalyzerForException>(context, *this);

@@ -9,8 +9,12 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionXMLDataSymbol.h"
 #include "Libs/QoXMLValidator/src/infoset/QoXMLValInfosetBuilder.h"
 #include "Libs/QoXMLValidator/src/infoset/QoXPointer.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
+#include "Libs/QoXMLValidator/src/schema/QoXMLValidatorSymbolSpace.h"
+#include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_EntityDecl.h"
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_XMLValidator.h"
 #include "Libs/xmldata/src/QoFrameBufferImpl.h"
 #include "Libs/xmldata/src/QoInfoset_WrapperSymbolImpl.h"
@@ -644,6 +648,100 @@ void PrepareIncludedDocument(QoXMLValInfosetBuilder& builder, QoXMLData* documen
     }
 }
 
+// The DOCTYPE that the facade's run gave the document; the empty symbol without one.
+QoSymbol DoctypeOf(QoXMLValidator* facade, QoXMLData* document)
+{
+    if (facade == nullptr || document == nullptr)
+        return QoSymbol();
+    QoXMLValidatorSymbolSpaceImpl* space = facade->GetRootSymbolSpace().GetPointer();
+    const QoSymbol location = facade->GetDocumentLocation(document);
+    if (space == nullptr || location.IsNull())
+        return QoSymbol();
+    return QoXMLVal_entity::GetDoctypeOfEntity(space->FindEntity(location));
+}
+
+std::u16string_view TextOf(const QoSymbol& symbol)
+{
+    return symbol.IsNull() ? std::u16string_view() : TextOf(symbol.c_str());
+}
+
+// Two declarations of one name are duplicates when they come from the same place and name the same
+// resource (and, for entities, the same notation).
+bool SameUnparsedEntity(const QoXMLVal_EntityDeclImpl& a, const QoXMLVal_EntityDeclImpl& b)
+{
+    const auto* ga = dynamic_cast<const QoXMLVal_GEDeclImpl*>(&a);
+    const auto* gb = dynamic_cast<const QoXMLVal_GEDeclImpl*>(&b);
+    return TextOf(a.GetBaseURI()) == TextOf(b.GetBaseURI()) &&
+           TextOf(a.GetSystemLiteral()) == TextOf(b.GetSystemLiteral()) &&
+           TextOf(a.GetPublicLiteral()) == TextOf(b.GetPublicLiteral()) && ga != nullptr && gb != nullptr &&
+           TextOf(ga->GetNotationName()) == TextOf(gb->GetNotationName());
+}
+
+bool SameNotation(const QoXMLVal_NotationDeclImpl& a, const QoXMLVal_NotationDeclImpl& b)
+{
+    return TextOf(a.GetBaseURI()) == TextOf(b.GetBaseURI()) && TextOf(a.systemId) == TextOf(b.systemId) &&
+           TextOf(a.publicId) == TextOf(b.publicId);
+}
+
+// The included document's declaration as its node: the component itself belongs to the nested
+// facade's entity, which ends with the pass, while the record outlives it.
+QoSymbol DeclarationNode(QoXMLData* node)
+{
+    QoSymbol out;
+    QoXMLValidatorExceptionXMLDataSymbolImpl::Create(out, node);
+    return out;
+}
+
+// The unparsed entities and notations of the included document against those of the including one: a
+// name declared in both that is no duplicate fails the inclusion. The including DTD is not changed:
+// its declarations may be shared with other documents of the run.
+void MergeUnparsedDeclarations(QoXMLValInfosetBuilder& builder, const QoInfoset_InformationItem& include,
+                               QoXMLData* included)
+{
+    QoXMLVal_XMLValidator_1_0* validator = builder.GetValidator();
+    QoXMLValidator* facade = validator->GetOwner();
+    if (facade == nullptr)
+        return;
+    QoSymbol theirs = DoctypeOf(builder.GetNestedValidator(facade->GetDependencies()), included);
+    if (theirs.IsNull())
+        theirs = DoctypeOf(facade, included);
+    const QoSymbol ours = DoctypeOf(facade, DocumentRoot(include.GetNode()));
+    // DOCTYPE components compare by name: the same one is the same object.
+    if (theirs.IsNull() || ours.IsNull() || theirs.GetPointer() == ours.GetPointer())
+        return;
+    const QoSymbol ourEntities = GetDTDDeclarations(ours, u"/NDataDecl");
+    for (QoSymbol::Iterator it(GetDTDDeclarations(theirs, u"/NDataDecl").NewIteratorImpl()); it.IsValid();
+         it.Next())
+    {
+        const QoXMLVal_EntityDeclImpl* entity = GetEntityDecl(it.GetCurrent());
+        if (entity == nullptr || ourEntities.IsNull())
+            continue;
+        const QoSymbol existing = ourEntities.SetFindText(entity->GetNameSymbol().c_str());
+        const QoXMLVal_EntityDeclImpl* earlier = GetEntityDecl(existing);
+        if (earlier != nullptr && !SameUnparsedEntity(*earlier, *entity))
+            RaiseValidationError(k_nXInclude_unparsed_entities_name_clash, SourceUnit, __LINE__, u"",
+                                 QoXMLValidatorExceptionValue(), validator, include, nullptr, existing,
+                                 DeclarationNode(entity->GetXMLData()));
+    }
+    const QoSymbol ourNotations = GetDTDDeclarations(ours, u"/NotationDecl");
+    for (QoSymbol::Iterator it(GetDTDDeclarations(theirs, u"/NotationDecl").NewIteratorImpl()); it.IsValid();
+         it.Next())
+    {
+        const QoSymbol notation = it.GetCurrent();
+        if (ourNotations.IsNull() || notation.IsNull() ||
+            !notation.IsClass(QoXMLVal_NotationDeclImpl::GetNotationDeclClass()))
+            continue;
+        const auto* declared = static_cast<const QoXMLVal_NotationDeclImpl*>(notation.GetPointer());
+        const QoSymbol existing = ourNotations.SetFindText(declared->GetNameSymbol().c_str());
+        if (existing.IsNull() || !existing.IsClass(QoXMLVal_NotationDeclImpl::GetNotationDeclClass()))
+            continue;
+        if (!SameNotation(*static_cast<const QoXMLVal_NotationDeclImpl*>(existing.GetPointer()), *declared))
+            RaiseValidationError(k_nXInclude_notations_name_clash, SourceUnit, __LINE__, u"",
+                                 QoXMLValidatorExceptionValue(), validator, include, nullptr, existing,
+                                 DeclarationNode(declared->GetXMLData()));
+    }
+}
+
 void ReadAttributes(QoXMLValInfosetBuilder& builder, const QoInfoset_InformationItem& include,
                     Attributes& out)
 {
@@ -828,6 +926,8 @@ void IncludeXML(QoXMLValInfosetBuilder& builder, const QoInfoset_InformationItem
         else
             IncludeNode(builder, results, include, node, &collected);
     }
+    if (!self)
+        MergeUnparsedDeclarations(builder, include, document);
     RegisterIncludedIds(QoInfoset_InformationItem::FromDocumentNode(including), collected, conflicts);
 }
 } // namespace qoxinclude_detail

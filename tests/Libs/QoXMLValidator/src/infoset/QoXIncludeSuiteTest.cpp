@@ -1,7 +1,10 @@
 // The W3C XInclude test suite read through the program: every success case read with its inclusions
 // gives the information set of its output document, every error case ends in an XInclude or
-// XPointer record. libxml2's XInclude reading of each case stands beside it. Differences are listed
-// with their causes; one the table does not list, or a listed one that no longer occurs, fails.
+// XPointer record whose report line is a message of its own kind. libxml2's XInclude reading of each
+// case stands beside it. Differences are listed with their causes; one the table does not list, or a
+// listed one that no longer occurs, fails. The whole line tree of the first error case of each kind
+// equals the reviewed file tests/data/xmlstack/xinclude/suite-first-lines.txt (QO_UPDATE_GOLDENS=1
+// writes it).
 
 #include <gtest/gtest.h>
 
@@ -9,7 +12,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <map>
 #include <set>
 #include <string>
@@ -95,14 +100,17 @@ const std::map<std::string, std::string>& KnownDifferences()
         {"FourThought-include-07", "xpointer() scheme not supported"},
         {"Nist-include-14", "white space beside included text"},
         {"Nist-include-18", "xpointer() scheme not supported"},
+        // the included document declares the including document's unparsed entity again, with the same
+        // system identifier read against another base: no duplicate
+        {"Nist-include-21", "failed with kind 208: "},
         {"Nist-include-19", "xpointer() scheme not supported"},
         {"Nist-include-20", "xpointer() scheme not supported"},
         // the output keeps the external entity unexpanded; it is read
         {"Nist-include-49", "output differs at 38: ours 'Data&#10;</doc></x>' expected '</doc></x>'"},
         {"Nist-include-51", "xpointer() scheme not supported"},
         {"Nist-include-52", "xpointer() scheme not supported"},
-        // unparsed entity declarations of included documents are not merged
-        {"Nist-include-56", "no error"},
+        // as Nist-include-21
+        {"Nist-include-55", "failed with kind 208: "},
         {"harold-22", "white space beside included text"},
         {"harold-27", "white space beside included text"},
         {"harold-29", "white space beside included text"},
@@ -214,6 +222,31 @@ std::string Cause(const SuiteCase& test, const QoXIncludeOutcome& ours, const st
     return "error of kind " + std::to_string(ours.kind);
 }
 
+// What is wrong with the report line of an error case: empty when it is the message of the record's
+// kind (an XInclude or XPointer line, or the line of the bounds of a run) with every placeholder filled.
+std::string OwnLineProblem(const QoXIncludeOutcome& ours)
+{
+    if (ours.report.empty())
+        return "no line";
+    if (ours.report.find("INTERNAL ERROR") != std::string::npos ||
+        ours.report.find("???") != std::string::npos)
+        return "report '" + ours.report + "'";
+    const bool own = ours.mainClass.find("XInclude_") != std::string::npos ||
+                     ours.mainClass.find("XPointer_") != std::string::npos ||
+                     (ours.kind == k_Other_RecursionLimitReached &&
+                      ours.mainClass.find("RecursionLimitReached") != std::string::npos);
+    return own ? std::string() : "line of class " + ours.mainClass + ": '" + ours.report + "'";
+}
+
+// The text with the suite's folder left out, so that the reviewed file holds in any checkout.
+std::string WithoutFolder(std::string text, const fs::path& root)
+{
+    for (const std::string& folder : {fs::weakly_canonical(root).string(), root.string()})
+        for (size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at))
+            text.replace(at, folder.size(), "$SUITE");
+    return text;
+}
+
 TEST(XIncludeSuite, CasesAgainstTheirOutputs)
 {
     const fs::path root = fs::path(QO_TESTDATA_DIR) / "xinclude";
@@ -225,6 +258,8 @@ TEST(XIncludeSuite, CasesAgainstTheirOutputs)
     std::map<std::string, std::string> found;
     std::map<std::string, int> byCause;
     size_t agreeWithLibxml2 = 0;
+    size_t ownLines = 0;
+    std::map<int32_t, std::string> firstByKind;
     if (std::system("xmllint --version > /dev/null 2>&1") != 0)
         QO_SKIP_OR_FAIL_UNDER_CI() << "xmllint is not installed";
     for (const SuiteCase& test : cases)
@@ -242,6 +277,18 @@ TEST(XIncludeSuite, CasesAgainstTheirOutputs)
                 ? std::string()
                 : QoInfosetCanonicalWithoutSpaceBetweenTags(QoXIncludeLibxml2Canonical(test.output.string()));
         const std::string cause = Cause(test, ours, expected);
+        if (test.type == "error" && ours.kind != 0)
+        {
+            // The report's line is the message of the record's own kind, never the general one.
+            const std::string own = OwnLineProblem(ours);
+            if (own.empty())
+                ++ownLines;
+            else
+                ADD_FAILURE() << test.id << ": " << own;
+            if (firstByKind.count(ours.kind) == 0)
+                firstByKind[ours.kind] = "== " + test.id + " (kind " + std::to_string(ours.kind) + ")\n" +
+                                         WithoutFolder(ours.lines, root);
+        }
         bool libxml2Failed = false;
         const std::string libxml2 = QoInfosetCanonicalWithoutSpaceBetweenTags(
             QoXIncludeXmllintCanonical(test.file.string(), libxml2Failed));
@@ -253,6 +300,21 @@ TEST(XIncludeSuite, CasesAgainstTheirOutputs)
             ++byCause[cause];
         }
     }
+    std::cout << "[ xinclude ] " << ownLines << " error cases with a line of their own kind\n";
+    const fs::path golden =
+        fs::path(QO_SOURCE_DIR) / "tests" / "data" / "xmlstack" / "xinclude" / "suite-first-lines.txt";
+    std::string firstLines;
+    for (const auto& [kind, dump] : firstByKind)
+        firstLines += dump;
+    if (std::getenv("QO_UPDATE_GOLDENS") != nullptr)
+    {
+        fs::create_directories(golden.parent_path());
+        std::ofstream(golden, std::ios::binary) << firstLines;
+    }
+    std::stringstream reviewed;
+    reviewed << std::ifstream(golden, std::ios::binary).rdbuf();
+    EXPECT_EQ(firstLines, reviewed.str())
+        << "the first lines of each kind differ from " << golden << " (QO_UPDATE_GOLDENS=1 writes them)";
     std::cout << "[ xinclude ] " << cases.size() << " cases, " << cases.size() - found.size()
               << " as expected, " << agreeWithLibxml2 << " with libxml2's outcome and output\n";
     for (const auto& [cause, count] : byCause)

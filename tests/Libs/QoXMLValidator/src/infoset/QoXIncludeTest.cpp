@@ -1,16 +1,23 @@
 // XInclude through the facade on small documents written by the test: the errors of the include
 // element and its attributes, fallbacks, language fix-ups, the top-level rule, IDs, and hostile
-// inputs (loops, long chains, fan-out, resources that are not what the include says).
+// inputs (loops, long chains and rings, fan-out, resources that are not what the include says, a
+// remote document that names a local file), each ending with the line of its own kind.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorLookups.h"
+#include "io/resolver/QoIOResolver.h"
+#include "io/url/QoIORemoteStreams.h"
 #include "tests/Libs/QoXMLValidator/src/infoset/QoXIncludeTestSupport.h"
+#include "tests/support/RemoteServers.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/Watchdog.h"
 
 namespace
 {
@@ -199,6 +206,27 @@ TEST_F(XIncludeTest, IncludesAndTheirErrors)
           {"b.xml", "<b " + std::string(XI) + ">" + Include("href='main.xml'") + "</b>"}},
          k_nXInclude_inclusion_loop,
          ""},
+        {"unparsed entities of one external DTD are duplicates",
+         {{"main.xml", "<!DOCTYPE a SYSTEM 'shared.dtd'><a " + std::string(XI) + ">" +
+                           Include("href='other.xml'") + "</a>"},
+          {"other.xml", "<!DOCTYPE b SYSTEM 'shared.dtd'><b/>"},
+          {"shared.dtd", "<!NOTATION n SYSTEM 'viewer'><!ENTITY e SYSTEM 'e.bin' NDATA n>"}},
+         0,
+         "<a><b xml:base=\"other.xml\"></b></a>"},
+        {"unparsed entity declared again elsewhere",
+         {{"main.xml", "<!DOCTYPE a SYSTEM 'shared.dtd'><a " + std::string(XI) + ">" +
+                           Include("href='other.xml'") + "</a>"},
+          {"other.xml", "<!DOCTYPE b [<!NOTATION n SYSTEM 'viewer'><!ENTITY e SYSTEM 'e.bin' NDATA n>]><b/>"},
+          {"shared.dtd", "<!NOTATION n SYSTEM 'viewer'><!ENTITY e SYSTEM 'e.bin' NDATA n>"}},
+         k_nXInclude_unparsed_entities_name_clash,
+         ""},
+        {"notation declared again elsewhere",
+         {{"main.xml", "<!DOCTYPE a SYSTEM 'shared.dtd'><a " + std::string(XI) + ">" +
+                           Include("href='other.xml'") + "</a>"},
+          {"other.xml", "<!DOCTYPE b [<!NOTATION n SYSTEM 'other-viewer'>]><b/>"},
+          {"shared.dtd", "<!NOTATION n SYSTEM 'viewer'><!ENTITY e SYSTEM 'e.bin' NDATA n>"}},
+         k_nXInclude_notations_name_clash,
+         ""},
         {"binary text",
          {{"main.xml", "<a " + std::string(XI) + ">" + Include("href='bin' parse='text'") + "</a>"},
           {"bin", std::string("\x01\x02\x00\x03", 4)}},
@@ -314,5 +342,165 @@ TEST_F(XIncludeTest, IdsOfIncludedDocumentsJoinTheTableUnlessTheyClash)
     EXPECT_EQ(QoString(two.GetLocalName()).ToUTF8String(), "b");
     // Defined twice: no longer an ID of the document.
     EXPECT_TRUE(FindElementByID(document, u"one").IsNull());
+}
+struct HostileCase
+{
+    const char* name;
+    std::map<std::string, std::string> files; // main.xml is read
+    int32_t kind;                             // of the record; 0: read, with a warning
+    std::string report;                       // the first line ($DIR: the test's folder)
+};
+
+std::string WithFolder(std::string text, const std::string& folder)
+{
+    for (size_t at = text.find("$DIR"); at != std::string::npos; at = text.find("$DIR", at))
+        text.replace(at, 4, folder);
+    return text;
+}
+
+std::map<std::string, std::string> Ring(int files)
+{
+    std::map<std::string, std::string> ring;
+    for (int i = 0; i < files; ++i)
+        ring[i == 0 ? "main.xml" : "r" + std::to_string(i) + ".xml"] =
+            "<r " + std::string(XI) + ">" +
+            Include("href='" +
+                    (i + 1 < files ? "r" + std::to_string(i + 1) + ".xml" : std::string("main.xml")) + "'") +
+            "</r>";
+    return ring;
+}
+
+std::map<std::string, std::string> FanOut(int files)
+{
+    std::map<std::string, std::string> fan;
+    for (int i = 0; i < files; ++i)
+    {
+        const std::string next = "f" + std::to_string(i + 1) + ".xml";
+        fan[i == 0 ? "main.xml" : "f" + std::to_string(i) + ".xml"] =
+            "<f " + std::string(XI) + ">" +
+            (i + 1 < files ? Include("href='" + next + "'") + Include("href='" + next + "'") : "x") + "</f>";
+    }
+    return fan;
+}
+
+// Every hostile input ends (a watchdog stops the run after 30 s under the sanitizers) with the line of
+// its kind, which names the include concerned.
+TEST_F(XIncludeTest, HostileInputsEndWithTheLineOfTheirKind)
+{
+    const std::vector<HostileCase> cases = {
+        {"itself",
+         {{"main.xml", "<a " + std::string(XI) + ">" + Include("href='main.xml'") + "</a>"}},
+         k_nXInclude_inclusion_loop,
+         "Inclusion loop between element <xi:include> and element <xi:include> detected."},
+        {"A-B-A",
+         {{"main.xml", "<a " + std::string(XI) + ">" + Include("href='b.xml'") + "</a>"},
+          {"b.xml", "<b " + std::string(XI) + ">" + Include("href='main.xml'") + "</b>"}},
+         k_nXInclude_inclusion_loop,
+         "Inclusion loop between element <xi:include> and element <xi:include> detected."},
+        {"a ring of 1,000 files", Ring(1000), k_Other_RecursionLimitReached,
+         "Validator recursion limit reached."},
+        {"2^30 copies", FanOut(30), k_Other_RecursionLimitReached, "Validator recursion limit reached."},
+        {"not well-formed",
+         {{"main.xml", "<a " + std::string(XI) + ">" + Include("href='t.txt'") + "</a>"},
+          {"t.txt", "just <text"}},
+         k_nXInclude_not_wellformed_parser,
+         "File 't.txt' referenced at element <xi:include> is not well-formed: 'Well-formedness violation: "
+         "Character 'j' is grammatically unexpected'"},
+        {"unreachable",
+         {{"main.xml", "<a " + std::string(XI) + ">" + Include("href='missing.xml'") + "</a>"}},
+         k_nXInclude_resource_error,
+         "Unable to load file 'missing.xml' referenced at element <xi:include>: 'Local file "
+         "'$DIR/missing.xml' "
+         "was not found.'"},
+        {"unreachable with a fallback",
+         {{"main.xml", "<a " + std::string(XI) + ">" +
+                           Include("href='missing.xml'", "<xi:fallback><f/></xi:fallback>") + "</a>"}},
+         0,
+         "Unable to load file 'missing.xml' - using fallback instead."},
+    };
+    for (const HostileCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        TempFolder own;
+        for (const auto& [name, text] : test.files)
+            TempFolder::Write(own / name, text);
+        QoTestWatchdog watchdog(std::chrono::seconds(30), test.name);
+        const auto start = std::chrono::steady_clock::now();
+        const QoXIncludeOutcome outcome = QoXIncludeRead(own / "main.xml");
+        std::cout << "[ hostile ] " << test.name << ": "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                           start)
+                         .count()
+                  << " ms\n";
+        ASSERT_TRUE(outcome.loaded) << outcome.detail;
+        EXPECT_EQ(outcome.kind, test.kind) << outcome.detail << outcome.lines;
+        EXPECT_EQ(outcome.report, WithFolder(test.report, own.Path()));
+        EXPECT_EQ(outcome.report.find("INTERNAL ERROR"), std::string::npos);
+        // A bound of the run is no matter of missing end tags.
+        EXPECT_EQ(outcome.lines.find("end tags"), std::string::npos) << outcome.lines;
+        // The line points at an include element of the documents.
+        EXPECT_NE(
+            outcome.lines.find("subject: " + (test.kind == 0 ? std::string("main.xml") : std::string())),
+            std::string::npos)
+            << outcome.lines;
+        EXPECT_NE(outcome.lines.find("xi:include["), std::string::npos) << outcome.lines;
+    }
+}
+
+// A document read from a remote location includes no local file, whether named by a path or a file
+// URL: without a fallback the include fails, with one the fallback stands in. What the server holds
+// is included.
+TEST_F(XIncludeTest, RemoteDocumentsIncludeNoLocalFiles)
+{
+    TempFolder::Write(folder / "secret.xml", "<secret>local</secret>");
+    const std::string secret = (folder / "secret.xml");
+    qo_remote_test::ServerFolder served;
+    qo_remote_test::WriteWhole(served / "shared.xml", "<shared>remote</shared>");
+    qo_remote_test::WriteWhole(served / "path.xml",
+                               "<a " + std::string(XI) + ">" + Include("href='" + secret + "'") + "</a>");
+    qo_remote_test::WriteWhole(
+        served / "url.xml", "<a " + std::string(XI) + ">" +
+                                Include("href='file://" + secret + "'", "<xi:fallback><f/></xi:fallback>") +
+                                "</a>");
+    qo_remote_test::WriteWhole(served / "remote.xml",
+                               "<a " + std::string(XI) + ">" + Include("href='shared.xml'") + "</a>");
+    const int port = qo_remote_test::FreePort();
+    qo_remote_test::ServerProcess server;
+    std::string reason;
+    if (!qo_remote_test::StartPythonScript(server, served, "serve.py", R"(import sys, functools, http.server
+handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=sys.argv[2])
+http.server.ThreadingHTTPServer(("127.0.0.1", int(sys.argv[1])), handler).serve_forever()
+)",
+                                           {std::to_string(port), served.path}, port, reason))
+        QO_SKIP_OR_FAIL_UNDER_CI() << reason;
+    const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
+    // The program's remote streams, for this test alone.
+    const QoIORemoteStreamFactory previous = SetIORemoteStreamFactory(nullptr);
+    InstallIORemoteStreams();
+    struct RestoreFactory
+    {
+        QoIORemoteStreamFactory factory;
+        ~RestoreFactory() { SetIORemoteStreamFactory(factory); }
+    } restore{previous};
+
+    const QoXIncludeOutcome byPath = QoXIncludeRead(base + "path.xml");
+    ASSERT_TRUE(byPath.loaded) << byPath.detail << byPath.lines;
+    EXPECT_EQ(byPath.kind, k_nXInclude_resource_error);
+    EXPECT_EQ(byPath.report, "Unable to load file '" + secret +
+                                 "' referenced at element <xi:include>: 'A document from a remote location "
+                                 "does not include the local resource " +
+                                 secret + ".'");
+    EXPECT_EQ(byPath.canonical.find("local"), std::string::npos);
+
+    const QoXIncludeOutcome byURL = QoXIncludeRead(base + "url.xml");
+    ASSERT_TRUE(byURL.loaded) << byURL.detail;
+    EXPECT_EQ(byURL.kind, 0) << byURL.detail;
+    EXPECT_EQ(byURL.canonical, "<a><f></f></a>");
+    EXPECT_EQ(byURL.warnings, std::vector<int32_t>{k_nXInclude_warning_resource_error});
+    EXPECT_EQ(byURL.report, "Unable to load file 'file://" + secret + "' - using fallback instead.");
+
+    const QoXIncludeOutcome remote = QoXIncludeRead(base + "remote.xml");
+    EXPECT_EQ(remote.kind, 0) << remote.detail << remote.report;
+    EXPECT_EQ(remote.canonical, "<a><shared xml:base=\"shared.xml\">remote</shared></a>");
 }
 } // namespace

@@ -12,10 +12,16 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/infoset/QoXMLValXInclude.h"
+#include "Libs/xmldata/src/QoXMLAppOutputMsgLineHelper.h"
+#include "Libs/xmldata/src/QoXMLDataLocationList.h"
+#include "Libs/xmldata/src/QoXMLSpecBaseURLs.h"
 #include "tests/Libs/QoXMLValidator/src/infoset/QoXMLValInfosetCanonical.h"
 
 // The data tree's form leaves namespace declarations aside, as libxml2's attribute lists do.
@@ -121,6 +127,112 @@ inline std::string QoXIncludeXmllintCanonical(const std::string& file, bool& fai
     return out;
 }
 
+// A location entry as text: the file name of its document, then its steps ("/a[0]/xi:include[1]/@href").
+inline std::string QoXIncludeLocationText(const QoXMLAppOutputMsgLocationRef& ref)
+{
+    if (ref.entry == nullptr)
+        return "-";
+    const QoXMLDataLocation& entry = *ref.entry;
+    std::string name = entry.GetName() != nullptr ? QoString(entry.GetName()).ToUTF8String() : std::string();
+    if (const size_t slash = name.rfind('/'); slash != std::string::npos)
+        name = name.substr(slash + 1);
+    std::string out = name.empty() ? "(this document)" : name;
+    for (const QoXMLDataLocationStep& step : entry.GetSteps())
+    {
+        const std::string stepName =
+            step.name != nullptr ? QoString(step.name).ToUTF8String() : std::string();
+        switch (step.kind)
+        {
+        case QoXMLDataLocationStep::KindElement:
+            out += "/" + stepName + "[" + std::to_string(step.index) + "]";
+            break;
+        case QoXMLDataLocationStep::KindAttributeName:
+        case QoXMLDataLocationStep::KindAttributeValue:
+            out += "/@" + stepName + (step.kind == QoXMLDataLocationStep::KindAttributeValue ? "=" : "");
+            break;
+        case QoXMLDataLocationStep::KindDefEntity:
+            out += "/!ENTITY " + stepName;
+            break;
+        case QoXMLDataLocationStep::KindDefNotation:
+            out += "/!NOTATION " + stepName;
+            break;
+        case QoXMLDataLocationStep::KindDoctype:
+            out += "/!DOCTYPE " + stepName;
+            break;
+        case QoXMLDataLocationStep::KindText:
+            out += "/text()[" + std::to_string(step.index) + "]";
+            break;
+        default:
+            out += "/kind" + std::to_string(step.kind) + ":" + stepName;
+            break;
+        }
+    }
+    return out;
+}
+
+// The whole of a line tree as the output window gets it: per line its severity, text id, the text with
+// its arguments put in, the cited clause and its link, the subject's place and path, and each argument
+// with the place it leads to and its marked position; child lines indented below.
+inline void QoXIncludeDumpLine(QoXMLAppOutputMsgLine& line, QoXMLDataLocationList* list, int depth,
+                               std::string& out)
+{
+    const std::string indent(static_cast<size_t>(depth) * 2, ' ');
+    QoXMLAppOutputMsgLineHelper helper(list);
+    helper.ExpandMessageText(line.GetLevel(), line);
+    static const char* const severities[] = {"hint", "warning", "error", "validation error"};
+    const int severity = line.GetSeverity();
+    out += indent + (severity >= 0 && severity <= 3 ? severities[severity] : "?") + " " +
+           std::to_string(line.GetMessageId(line.GetLevel())) + ": " + helper.outputText.ToUTF8String() +
+           "\n";
+    QoXMLSpecBaseURLs urls;
+    for (int i = 0; i < QoXMLSpecBaseURLs::Count; ++i)
+        urls.urls[i] = QoString::FromUTF8("base" + std::to_string(i));
+    const auto [section, link] = line.GetSpecReference(urls);
+    if (!section.IsEmpty() || !link.IsEmpty())
+        out += indent + "  cites: " + section.ToUTF8String() + " | " + link.ToUTF8String() + "\n";
+    out += indent + "  subject: " + QoXIncludeLocationText(line.GetSubjectPart(list)) + "\n";
+    QoXMLAppOutputMsgTextParts parts;
+    line.CollectArguments(line.GetLevel(), list, parts);
+    for (size_t i = 0; i < parts.size(); ++i)
+    {
+        const QoXMLAppOutputMsgTextPart& part = parts[i];
+        out += indent + "  %" + std::to_string(i + 1) + " " + (part.IsQuoted() ? "'" : "") +
+               part.text.ToUTF8String() + (part.IsQuoted() ? "'" : "") + " -> " +
+               QoXIncludeLocationText(part.link);
+        if (part.definitionLink.entry != nullptr)
+            out += " (definition " + QoXIncludeLocationText(part.definitionLink) + ")";
+        if (part.errorPosition >= 0)
+            out += " at " + std::to_string(part.errorPosition);
+        out += "\n";
+    }
+    for (const QoXMLAppOutputMsgLineHandle& child : line.GetChildLines())
+        if (child)
+            QoXIncludeDumpLine(*child, list, depth + 1, out);
+}
+
+// The lines of a facade's records (errors first, then warnings), dumped whole; the report is the first
+// error line's text.
+inline std::string QoXIncludeDumpLines(QoXMLValidator& facade, std::string* report = nullptr)
+{
+    QoXMLAppOutputMsgLineVector lines;
+    CollectValidatorMessageLines(&facade, lines, CollectErrorLines | CollectWarningLines);
+    QoXMLDataLocationList* list = QoXMLDataLocationList::Create();
+    std::string out;
+    for (const QoXMLAppOutputMsgLineHandle& line : lines)
+        if (line)
+        {
+            QoXIncludeDumpLine(*line, list, 0, out);
+            if (report != nullptr && report->empty())
+            {
+                QoXMLAppOutputMsgLineHelper helper(list);
+                helper.RenderLine(line->GetLevel(), *line);
+                *report = helper.outputText.ToUTF8String();
+            }
+        }
+    QoXMLDataLocationList::Destroy(list);
+    return out;
+}
+
 // One document read with its inclusions through a store and facade of its own.
 struct QoXIncludeOutcome
 {
@@ -131,6 +243,9 @@ struct QoXIncludeOutcome
     std::vector<int32_t> nested; // kinds of the record's nested records
     std::string canonical;
     std::vector<int32_t> warnings;
+    std::string report;    // the text of the first line the records give
+    std::string lines;     // every line of the records, dumped whole
+    std::string mainClass; // the class of the first line
 };
 
 inline QoXIncludeOutcome QoXIncludeRead(const std::string& file)
@@ -163,6 +278,15 @@ inline QoXIncludeOutcome QoXIncludeRead(const std::string& file)
         outcome.kind = -1;
     for (const QoXMLValidatorException& warning : facade.GetWarningRecords())
         outcome.warnings.push_back(warning.kind);
+    outcome.lines = QoXIncludeDumpLines(facade, &outcome.report);
+    QoXMLAppOutputMsgLineVector lines;
+    CollectValidatorMessageLines(&facade, lines, CollectErrorLines | CollectWarningLines);
+    if (!lines.empty() && lines.front())
+    {
+        const std::string name = typeid(*lines.front()).name();
+        const size_t at = name.find("QoXMLValidator");
+        outcome.mainClass = at == std::string::npos ? name : name.substr(at);
+    }
     if (!item.IsNull())
         QoXIncludeCanonical(node, outcome.canonical);
     outcome.canonical = QoInfosetCanonicalWithoutSpaceBetweenTags(outcome.canonical);
