@@ -168,10 +168,7 @@ TEST_F(ComTest, ResultTexts)
     EXPECT_EQ(std::u16string(u"No such interface supported."), QoComErrorText(E_NOINTERFACE));
     EXPECT_EQ(std::u16string(u"Unknown error 0x8ABC0001"), QoComErrorText(static_cast<HRESULT>(0x8ABC0001u)));
 }
-} // namespace
 
-namespace
-{
 // A class object the process serves itself; its objects are the factory's own count of creations.
 class ServedFactory final : public IClassFactory
 {
@@ -197,7 +194,6 @@ public:
     ULONG references = 1;
     int created = 0;
 };
-} // namespace
 
 TEST_F(ComTest, ClassObjectsOfTheProcessComeBeforeTheRegistry)
 {
@@ -231,3 +227,4 @@ TEST_F(ComTest, ClassObjectsOfTheProcessComeBeforeTheRegistry)
               CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(served.created, 1);
 }
+} // namespace
