@@ -1,5 +1,6 @@
 #include "shellext/Quillon.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -86,24 +87,31 @@ void ListNames(HKEY key, std::vector<std::u16string>& names)
         return;
     for (DWORD index = 0;; ++index)
     {
-        // Names are read whole: a buffer that is too small is made larger and the index read again.
-        std::u16string name(512, u'\0');
-        DWORD size = static_cast<DWORD>(name.size());
-        LSTATUS status = RegEnumKeyExW(key, index, name.data(), &size, nullptr, nullptr, nullptr, nullptr);
-        while (status == ERROR_MORE_DATA && name.size() < (1u << 16))
-        {
-            name.assign(name.size() * 2, u'\0');
-            size = static_cast<DWORD>(name.size());
-            status = RegEnumKeyExW(key, index, name.data(), &size, nullptr, nullptr, nullptr, nullptr);
-        }
-        if (status != ERROR_SUCCESS)
+        std::u16string name;
+        if (QuillonEnumKeyName(key, index, 512, name) != ERROR_SUCCESS)
             return;
-        name.resize(std::min<size_t>(size, name.size()));
         if (!name.empty())
             names.push_back(name);
     }
 }
 } // namespace
+
+LSTATUS QuillonEnumKeyName(HKEY key, DWORD index, size_t length, std::u16string& name)
+{
+    // Names are read whole: a buffer that is too small is made larger and the index read again.
+    name.assign(length, u'\0');
+    DWORD size = static_cast<DWORD>(name.size());
+    LSTATUS status = RegEnumKeyExW(key, index, name.data(), &size, nullptr, nullptr, nullptr, nullptr);
+    while (status == ERROR_MORE_DATA && name.size() < (1u << 16))
+    {
+        name.assign(name.size() * 2, u'\0');
+        size = static_cast<DWORD>(name.size());
+        status = RegEnumKeyExW(key, index, name.data(), &size, nullptr, nullptr, nullptr, nullptr);
+    }
+    if (status == ERROR_SUCCESS)
+        name.resize(std::min<size_t>(size, name.size()));
+    return status;
+}
 
 // --- CDualHiveKey ---
 
@@ -176,7 +184,7 @@ extern "C" HRESULT DllCanUnloadNow()
 
 // --- CQuillonClassFactory ---
 
-CQuillonClassFactory::CQuillonClassFactory()
+CQuillonClassFactory::CQuillonClassFactory() : QoComObjectOf(0)
 {
     ++g_cRefThisDll;
 }
@@ -184,33 +192,6 @@ CQuillonClassFactory::CQuillonClassFactory()
 CQuillonClassFactory::~CQuillonClassFactory()
 {
     --g_cRefThisDll;
-}
-
-HRESULT CQuillonClassFactory::QueryInterface(REFIID iid, void** object)
-{
-    if (object == nullptr)
-        return E_POINTER;
-    *object = nullptr;
-    if (iid != IID_IUnknown && iid != IID_IClassFactory)
-        return E_NOINTERFACE;
-    *object = static_cast<IClassFactory*>(this);
-    AddRef();
-    return S_OK;
-}
-
-ULONG CQuillonClassFactory::AddRef()
-{
-    return static_cast<ULONG>(++m_cRef);
-}
-
-ULONG CQuillonClassFactory::Release()
-{
-    if (--m_cRef == 0)
-    {
-        delete this;
-        return 0;
-    }
-    return static_cast<ULONG>(m_cRef);
 }
 
 HRESULT CQuillonClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** object)
@@ -236,7 +217,7 @@ HRESULT CQuillonClassFactory::LockServer(BOOL)
 
 // --- CQuillon ---
 
-CQuillon::CQuillon()
+CQuillon::CQuillon() : QoComObjectOf(0)
 {
     ++g_cRefThisDll;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
@@ -297,36 +278,6 @@ CQuillon::~CQuillon()
     if (m_pWrappedPersistFile != nullptr)
         m_pWrappedPersistFile->Release();
     --g_cRefThisDll;
-}
-
-HRESULT CQuillon::QueryInterface(REFIID iid, void** object)
-{
-    if (object == nullptr)
-        return E_POINTER;
-    *object = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IPersistFile)
-        *object = static_cast<IPersistFile*>(this);
-    else if (iid == IID_IDropTarget)
-        *object = static_cast<IDropTarget*>(this);
-    else
-        return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-}
-
-ULONG CQuillon::AddRef()
-{
-    return static_cast<ULONG>(++m_cRef);
-}
-
-ULONG CQuillon::Release()
-{
-    if (--m_cRef == 0)
-    {
-        delete this;
-        return 0;
-    }
-    return static_cast<ULONG>(m_cRef);
 }
 
 HRESULT CQuillon::GetClassID(CLSID* clsid)

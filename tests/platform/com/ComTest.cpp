@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/com/Com.h"
+#include "platform/com/ComObject.h"
 #include "platform/win32/LastError.h"
 #include "platform/win32/PathText.h"
 #include "platform/win32/Registry.h"
@@ -173,20 +174,10 @@ TEST_F(ComTest, ResultTexts)
 namespace
 {
 // A class object the process serves itself; its objects are the factory's own count of creations.
-class ServedFactory final : public IClassFactory
+class ServedFactory final
+    : public QoComObjectOf<QoComLife::Counted, QoComInterface<IClassFactory, IID_IClassFactory>>
 {
 public:
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        *object = nullptr;
-        if (iid != IID_IUnknown && iid != IID_IClassFactory)
-            return E_NOINTERFACE;
-        *object = static_cast<IClassFactory*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override { return --references; }
     HRESULT CreateInstance(IUnknown*, REFIID iid, void** object) override
     {
         ++created;
@@ -194,10 +185,8 @@ public:
     }
     HRESULT LockServer(BOOL) override { return S_OK; }
 
-    ULONG references = 1;
     int created = 0;
 };
-} // namespace
 
 TEST_F(ComTest, ClassObjectsOfTheProcessComeBeforeTheRegistry)
 {
@@ -206,28 +195,33 @@ TEST_F(ComTest, ClassObjectsOfTheProcessComeBeforeTheRegistry)
     const CLSID clsid = TestPlugInClass(7);
     ServedFactory served, later;
     DWORD cookie = 0, laterCookie = 0;
-    EXPECT_EQ(CoRegisterClassObject(clsid, &served, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie), E_INVALIDARG);
+    EXPECT_EQ(CoRegisterClassObject(clsid, &served, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie),
+              E_INVALIDARG);
     ASSERT_EQ(CoRegisterClassObject(clsid, &served, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
-    EXPECT_EQ(served.references, 2U);
+    EXPECT_EQ(served.References(), 2U);
     IUnknown* object = nullptr;
-    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&object)),
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                               reinterpret_cast<void**>(&object)),
               S_OK);
     EXPECT_EQ(object, static_cast<IUnknown*>(&served));
     EXPECT_EQ(served.created, 1);
     object->Release();
     // A later registration of the class hides the earlier one until it is revoked.
-    ASSERT_EQ(CoRegisterClassObject(clsid, &later, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &laterCookie), S_OK);
-    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&object)),
+    ASSERT_EQ(CoRegisterClassObject(clsid, &later, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &laterCookie),
+              S_OK);
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                               reinterpret_cast<void**>(&object)),
               S_OK);
     EXPECT_EQ(later.created, 1);
     object->Release();
     EXPECT_EQ(CoRevokeClassObject(laterCookie), S_OK);
     EXPECT_EQ(CoRevokeClassObject(laterCookie), CO_E_OBJNOTREG);
     EXPECT_EQ(CoRevokeClassObject(cookie), S_OK);
-    EXPECT_EQ(served.references, 1U);
-    EXPECT_EQ(later.references, 1U);
+    EXPECT_EQ(served.References(), 1U);
+    EXPECT_EQ(later.References(), 1U);
     // Revoked, the class is asked of its library again, which serves no class of that key.
     EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&object)),
               CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(served.created, 1);
 }
+} // namespace
