@@ -216,16 +216,14 @@ HRESULT QoAutomationCall(IDispatch* object, const char16_t* name, WORD kind, VAR
 
 bool QoAutomationInteger(const VARIANT& value, int64_t& number, bool errorCodes)
 {
+    if (value.vt == VT_ERROR && !errorCodes)
+        return false;
     switch (value.vt)
     {
     case VT_I2:
         number = value.iVal;
         return true;
     case VT_ERROR:
-        if (!errorCodes)
-            return false;
-        number = value.lVal;
-        return true;
     case VT_I4:
     case VT_INT:
         number = value.lVal;

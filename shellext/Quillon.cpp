@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "platform/shell/ShellLink.h"
 #include "platform/win32/LastError.h"
@@ -168,13 +167,7 @@ extern "C" HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object)
     *object = nullptr;
     if (clsid != CLSID_Quillon)
         return CLASS_E_CLASSNOTAVAILABLE;
-    auto* factory = new (std::nothrow) CQuillonClassFactory;
-    if (factory == nullptr)
-        return E_OUTOFMEMORY;
-    const HRESULT result = factory->QueryInterface(iid, object);
-    if (FAILED(result))
-        delete factory;
-    return result;
+    return QoComCreate<CQuillonClassFactory>(iid, object);
 }
 
 extern "C" HRESULT DllCanUnloadNow()
@@ -201,13 +194,7 @@ HRESULT CQuillonClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void**
     *object = nullptr;
     if (outer != nullptr)
         return CLASS_E_NOAGGREGATION;
-    auto* quillon = new (std::nothrow) CQuillon;
-    if (quillon == nullptr)
-        return E_OUTOFMEMORY;
-    const HRESULT result = quillon->QueryInterface(iid, object);
-    if (FAILED(result))
-        delete quillon;
-    return result;
+    return QoComCreate<CQuillon>(iid, object);
 }
 
 HRESULT CQuillonClassFactory::LockServer(BOOL)

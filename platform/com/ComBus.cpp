@@ -96,31 +96,21 @@ GDBusConnection* SessionBus()
     return G_DBUS_CONNECTION(g_object_ref(g_bus));
 }
 
-struct BusReference
+// One reference of GLib's, given up with the holder.
+template <class Type, auto Unref> struct Held
 {
-    explicit BusReference(GDBusConnection* bus) : bus(bus) {}
-    ~BusReference()
-    {
-        if (bus != nullptr)
-            g_object_unref(bus);
-    }
-    BusReference(const BusReference&) = delete;
-    BusReference& operator=(const BusReference&) = delete;
-    GDBusConnection* bus;
-};
-
-struct Reply
-{
-    explicit Reply(GVariant* value = nullptr) : value(value) {}
-    ~Reply()
+    explicit Held(Type* value = nullptr) : value(value) {}
+    ~Held()
     {
         if (value != nullptr)
-            g_variant_unref(value);
+            Unref(value);
     }
-    Reply(const Reply&) = delete;
-    Reply& operator=(const Reply&) = delete;
-    GVariant* value;
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    Type* value;
 };
+using BusReference = Held<GDBusConnection, g_object_unref>;
+using Reply = Held<GVariant, g_variant_unref>;
 
 // A call that waits as long as the other side takes (as a cross-process call does); a peer that is
 // gone or never was gives RPC_E_DISCONNECTED.
@@ -1123,7 +1113,7 @@ HRESULT QoStartLocalServer(REFCLSID clsid, const std::u16string& program, REFIID
         access(path.c_str(), X_OK) != 0)
         return CO_E_APPNOTFOUND;
     BusReference bus(SessionBus());
-    if (bus.bus == nullptr)
+    if (bus.value == nullptr)
         return CO_E_SERVER_EXEC_FAILURE;
     ReapChildren();
     const std::string name = QoComClassBusPrefix(clsid) + "I" + std::to_string(getpid()) + "_" +
@@ -1140,7 +1130,7 @@ HRESULT QoStartLocalServer(REFCLSID clsid, const std::u16string& program, REFIID
     {
         int status = 0;
         ended = waitpid(child, &status, WNOHANG) == child;
-        owned = !ended && NameHasOwner(bus.bus, name);
+        owned = !ended && NameHasOwner(bus.value, name);
         if (!owned && !ended)
         {
             if (std::chrono::steady_clock::now() >= deadline)
@@ -1162,7 +1152,7 @@ HRESULT QoStartLocalServer(REFCLSID clsid, const std::u16string& program, REFIID
         const std::lock_guard<std::mutex> hold(g_childrenLock);
         g_children.push_back(child);
     }
-    RemoteObject* root = RemoteObject::Get(bus.bus, name, "/");
+    RemoteObject* root = RemoteObject::Get(bus.value, name, "/");
     const HRESULT result = root->QueryInterface(iid, object);
     root->Release();
     return result;

@@ -12,7 +12,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string_view>
+#include <utility>
 
 #include "platform/com/Com.h"
 
@@ -96,6 +98,21 @@ private:
 };
 
 template <class... Interfaces> using QoComObject = QoComObjectOf<QoComLife::Owned, Interfaces...>;
+
+// A new owned object, made with the arguments and starting with no reference, asked for the
+// interface: E_OUTOFMEMORY when it cannot be made. An object without the interface is released
+// again, holding no reference, and so destroyed.
+template <class Object, class... Arguments>
+HRESULT QoComCreate(REFIID iid, void** object, Arguments&&... arguments)
+{
+    auto* made = new (std::nothrow) Object(std::forward<Arguments>(arguments)...);
+    if (made == nullptr)
+        return E_OUTOFMEMORY;
+    made->AddRef();
+    const HRESULT result = made->QueryInterface(iid, object);
+    made->Release();
+    return result;
+}
 
 // A copy of the text with its terminator in a block for CoTaskMemFree; null when the memory is not
 // there.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -204,13 +203,7 @@ public:
         *object = nullptr;
         if (outer != nullptr)
             return CLASS_E_NOAGGREGATION;
-        auto* link = new (std::nothrow) ShellLink;
-        if (link == nullptr)
-            return E_OUTOFMEMORY;
-        link->AddRef();
-        const HRESULT result = link->QueryInterface(iid, object);
-        link->Release();
-        return result;
+        return QoComCreate<ShellLink>(iid, object);
     }
     HRESULT LockServer(BOOL) override { return S_OK; }
 };

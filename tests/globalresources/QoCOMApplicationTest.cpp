@@ -17,6 +17,7 @@
 #include "platform/win32/Registry.h"
 #include "tests/globalresources/GlobalResourcesTestSupport.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ClassesDefault.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestSessionBus.h"
@@ -39,16 +40,6 @@ std::vector<DWORD>& Sleeps()
 void RecordSleep(DWORD milliseconds)
 {
     Sleeps().push_back(milliseconds);
-}
-
-void SetDefault(const std::u16string& path, const std::u16string& text)
-{
-    HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, (u"Software\\Classes\\" + path).c_str(), 0,
-                                             nullptr, 0, KEY_WRITE, nullptr, &key, nullptr));
-    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                                            DWORD((text.size() + 1) * sizeof(char16_t))));
-    RegCloseKey(key);
 }
 
 // The calls with which a run reads the one warning of "messages=warnings".
@@ -107,11 +98,11 @@ protected:
     static void Register(const char16_t* product, const char16_t* classId, const char16_t* library,
                          std::vector<std::u16string> versions = {u"1.0"}, const char* program = QO_FAKE_PRODUCT)
     {
-        SetDefault(std::u16string(product) + u".Application\\CLSID", classId);
-        SetDefault(u"CLSID\\" + std::u16string(classId) + u"\\LocalServer32", QoUTF8ToUTF16(program));
-        SetDefault(u"CLSID\\" + std::u16string(classId) + u"\\Typelib", library);
+        SetClassesDefault(std::u16string(product) + u".Application\\CLSID", classId);
+        SetClassesDefault(u"CLSID\\" + std::u16string(classId) + u"\\LocalServer32", QoUTF8ToUTF16(program));
+        SetClassesDefault(u"CLSID\\" + std::u16string(classId) + u"\\Typelib", library);
         for (const std::u16string& version : versions)
-            SetDefault(u"TypeLib\\" + std::u16string(library) + u"\\" + version + u"\\0\\win32", u"x");
+            SetClassesDefault(u"TypeLib\\" + std::u16string(library) + u"\\" + version + u"\\0\\win32", u"x");
     }
     static void RegisterBoth()
     {

@@ -16,6 +16,7 @@
 #include "platform/win32/PathText.h"
 #include "platform/win32/Registry.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ClassesDefault.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestSessionBus.h"
@@ -23,16 +24,6 @@
 namespace
 {
 const char16_t* const EchoClass = u"{3C0F5E2A-91B4-4A6D-8E27-5B1C9D0A7F31}";
-
-void SetClassesDefault(const std::u16string& path, const std::u16string& text)
-{
-    HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, (u"Software\\Classes\\" + path).c_str(), 0,
-                                             nullptr, 0, KEY_WRITE, nullptr, &key, nullptr));
-    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                                            DWORD((text.size() + 1) * sizeof(char16_t))));
-    RegCloseKey(key);
-}
 
 // Counts its references, for the holders and variants that must keep them right.
 class Counted final : public QoComObjectOf<QoComLife::Counted, QoComInterface<IDispatch, IID_IDispatch>>

@@ -11,21 +11,11 @@
 #include "platform/win32/PathText.h"
 #include "platform/win32/Registry.h"
 #include "tests/platform/com/TestPlugIn.h"
+#include "tests/support/ClassesDefault.h"
 #include "tests/support/TempFolder.h"
 
 namespace
 {
-void SetDefault(const std::u16string& path, const std::u16string& text)
-{
-    HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, (u"Software\\Classes\\" + path).c_str(), 0,
-                                             nullptr, 0, KEY_WRITE, nullptr, &key, nullptr));
-    ASSERT_EQ(ERROR_SUCCESS,
-              RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                             DWORD((text.size() + 1) * sizeof(char16_t))));
-    RegCloseKey(key);
-}
-
 class ComTest : public testing::Test
 {
 protected:
@@ -43,11 +33,11 @@ protected:
     void Register(uint32_t key, const std::string& library, const std::u16string& progId = u"")
     {
         const std::u16string clsid = QoGuidText(TestPlugInClass(key));
-        SetDefault(u"CLSID\\" + clsid + u"\\InprocServer32", QoUTF8ToUTF16(library));
+        SetClassesDefault(u"CLSID\\" + clsid + u"\\InprocServer32", QoUTF8ToUTF16(library));
         if (!progId.empty())
         {
-            SetDefault(u"CLSID\\" + clsid + u"\\ProgID", progId);
-            SetDefault(progId + u"\\CLSID", clsid);
+            SetClassesDefault(u"CLSID\\" + clsid + u"\\ProgID", progId);
+            SetClassesDefault(progId + u"\\CLSID", clsid);
         }
     }
 

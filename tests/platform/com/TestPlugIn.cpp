@@ -23,7 +23,7 @@ int g_live = 0;
 class PlugIn final : public QoComObject<QoComInterface<ITestPlugIn, IID_ITestPlugIn>>
 {
 public:
-    explicit PlugIn(uint32_t key) : key(key) { ++g_live; }
+    explicit PlugIn(uint32_t key) : QoComObjectOf(0), key(key) { ++g_live; }
     ~PlugIn() override { --g_live; }
 
     HRESULT GetPluginDescription(char16_t** text) override
@@ -56,15 +56,12 @@ private:
 class Factory final : public QoComObject<QoComInterface<IClassFactory, IID_IClassFactory>>
 {
 public:
-    explicit Factory(uint32_t key) : key(key) {}
+    explicit Factory(uint32_t key) : QoComObjectOf(0), key(key) {}
     HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override
     {
         if (outer != nullptr)
             return CLASS_E_NOAGGREGATION;
-        auto* plugIn = new PlugIn(key);
-        const HRESULT result = plugIn->QueryInterface(iid, object);
-        plugIn->Release();
-        return result;
+        return QoComCreate<PlugIn>(iid, object, key);
     }
     HRESULT LockServer(BOOL) override { return S_OK; }
 
@@ -80,10 +77,7 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFC
     CLSID known = TestPlugInClass(clsid.Data1);
     if (!(known == clsid) || clsid.Data1 < 1 || clsid.Data1 > 4)
         return CLASS_E_CLASSNOTAVAILABLE;
-    auto* factory = new Factory(clsid.Data1);
-    const HRESULT result = factory->QueryInterface(iid, object);
-    factory->Release();
-    return result;
+    return QoComCreate<Factory>(iid, object, clsid.Data1);
 }
 
 extern "C" __attribute__((visibility("default"))) void
