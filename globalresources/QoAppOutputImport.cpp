@@ -38,53 +38,19 @@ HRESULT Call(IDispatch* object, const char16_t* name, WORD kind, Arguments&& arg
                             result);
 }
 
-// The integer of any type that carries one.
+// The integer of any type that carries one, error codes included.
 bool AnyInteger(const VARIANT& value, int32_t& number)
 {
-    switch (value.vt)
-    {
-    case VT_I2:
-        number = value.iVal;
-        return true;
-    case VT_I4:
-    case VT_INT:
-    case VT_ERROR:
-        number = value.lVal;
-        return true;
-    case VT_UI2:
-        number = value.uiVal;
-        return true;
-    case VT_UI4:
-    case VT_UINT:
-        number = int32_t(value.ulVal);
-        return true;
-    case VT_BOOL:
-        number = value.boolVal;
-        return true;
-    default:
+    int64_t wide = 0;
+    if (!QoAutomationInteger(value, wide, true))
         return false;
-    }
+    number = int32_t(wide);
+    return true;
 }
 
 bool IsTrue(const VARIANT& value)
 {
     return value.vt == VT_BOOL && value.boolVal != VARIANT_FALSE;
-}
-
-QoString TextOf(const VARIANT& value)
-{
-    if (value.bstrVal == nullptr)
-        return QoString();
-    return QoString(value.bstrVal, static_cast<long long>(SysStringLen(value.bstrVal)));
-}
-
-// The object's answer, when it is an object that is there.
-QoComPtr<IDispatch> ObjectOf(VARIANT& value)
-{
-    if (value.vt != VT_DISPATCH || value.pdispVal == nullptr)
-        return QoComPtr<IDispatch>();
-    value.pdispVal->AddRef();
-    return QoComPtr<IDispatch>(value.pdispVal);
 }
 
 // "Count" of a collection, whatever its type; 0 when it cannot be read.
@@ -102,7 +68,7 @@ QoComPtr<IDispatch> ItemOf(IDispatch* collection, int32_t index)
     QoVariant item;
     if (FAILED(Call(collection, u"Item", DISPATCH_PROPERTYGET, Arguments({index}), item)))
         return QoComPtr<IDispatch>();
-    return ObjectOf(item);
+    return QoAutomationObject(item);
 }
 
 // The collection of a line's children.
@@ -111,7 +77,7 @@ QoComPtr<IDispatch> ChildLinesOf(IDispatch* line)
     QoVariant children;
     if (FAILED(Call(line, u"ChildLines", DISPATCH_PROPERTYGET, Arguments({}), children)))
         return QoComPtr<IDispatch>();
-    return ObjectOf(children);
+    return QoAutomationObject(children);
 }
 
 // One line and everything below it, depth first in the product's order, without recursion.
@@ -183,7 +149,7 @@ QoAppOutputCore_SharedSymbol SymbolFromDispatch(IUnknown* symbol, QoAppOutputImp
         answer.vt != VT_BSTR)
         return {};
     QoString text;
-    text.Format(u"%s", TextOf(answer).c_str());
+    text.Format(u"%s", QoAutomationText(answer).c_str());
     QoAppOutputCore_SharedSymbol made(new QoAppOutputCore_SymbolURL(text));
     import.symbols.emplace(id, made);
     return made;
@@ -208,7 +174,7 @@ QoAppOutputCore_Line* ImportOutputLine(IUnknown* object, QoAppOutputImport& impo
         AnyInteger(answer, number))
         made->kind = number;
     if (SUCCEEDED(Call(line.Get(), u"GetLineSymbol", DISPATCH_METHOD, Arguments({}), answer)))
-        if (const QoComPtr<IDispatch> symbol = ObjectOf(answer))
+        if (const QoComPtr<IDispatch> symbol = QoAutomationObject(answer))
             if (QoAppOutputCore_SharedSymbol shared = SymbolFromDispatch(symbol.Get(), import))
                 made->SetSharedSymbol(shared);
     if (FAILED(Call(line.Get(), u"GetLineCount", DISPATCH_METHOD, Arguments({}), answer)) || answer.vt != VT_I4)
@@ -230,14 +196,16 @@ QoAppOutputCore_Line* ImportOutputLine(IUnknown* object, QoAppOutputImport& impo
             if (FAILED(Call(line.Get(), u"GetCellText", DISPATCH_METHOD, Arguments({row, cell}), answer)) ||
                 answer.vt != VT_BSTR)
                 continue;
-            const QoString text = TextOf(answer);
+            const QoString text = QoAutomationText(answer);
             int32_t decoration = 0;
-            if (FAILED(Call(line.Get(), u"GetCellTextDecoration", DISPATCH_METHOD, Arguments({row, cell}), answer)) ||
+            if (FAILED(Call(line.Get(), u"GetCellTextDecoration", DISPATCH_METHOD, Arguments({row, cell}),
+                            answer)) ||
                 !AnyInteger(answer, decoration))
                 decoration = 0;
             QoAppOutputCore_LinePart_Text* part = made->AddTextPart(text.c_str(), nullptr, decoration);
-            if (SUCCEEDED(Call(line.Get(), u"GetCellSymbol", DISPATCH_METHOD, Arguments({row, cell}), answer)))
-                if (const QoComPtr<IDispatch> symbol = ObjectOf(answer))
+            if (SUCCEEDED(
+                    Call(line.Get(), u"GetCellSymbol", DISPATCH_METHOD, Arguments({row, cell}), answer)))
+                if (const QoComPtr<IDispatch> symbol = QoAutomationObject(answer))
                     if (QoAppOutputCore_SharedSymbol shared = SymbolFromDispatch(symbol.Get(), import))
                         part->SetSharedSymbol(shared);
         }

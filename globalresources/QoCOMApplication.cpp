@@ -11,33 +11,6 @@
 
 namespace
 {
-// The integer of the variant types that carry one.
-bool IntegerOf(const VARIANT& value, int64_t& number)
-{
-    switch (value.vt)
-    {
-    case VT_I2:
-        number = value.iVal;
-        return true;
-    case VT_I4:
-    case VT_INT:
-        number = value.lVal;
-        return true;
-    case VT_UI2:
-        number = value.uiVal;
-        return true;
-    case VT_UI4:
-    case VT_UINT:
-        number = value.ulVal;
-        return true;
-    case VT_BOOL:
-        number = value.boolVal;
-        return true;
-    default:
-        return false;
-    }
-}
-
 void SetText(VARIANT& variant, const QoString& text)
 {
     VariantClear(&variant);
@@ -65,10 +38,9 @@ QoComPtr<IDispatch> GetObject(IDispatch* object, const char16_t* name, WORD kind
     const HRESULT called = QoAutomationCall(object, name, kind, arguments, count, result);
     if (outcome != nullptr)
         *outcome = called;
-    if (FAILED(called) || result.vt != VT_DISPATCH || result.pdispVal == nullptr)
+    if (FAILED(called))
         return QoComPtr<IDispatch>();
-    result.pdispVal->AddRef();
-    return QoComPtr<IDispatch>(result.pdispVal);
+    return QoAutomationObject(result);
 }
 
 bool GetText(IDispatch* object, const char16_t* name, QoString& text)
@@ -76,7 +48,7 @@ bool GetText(IDispatch* object, const char16_t* name, QoString& text)
     QoVariant result;
     if (FAILED(QoAutomationCall(object, name, DISPATCH_PROPERTYGET, nullptr, 0, result)) || result.vt != VT_BSTR)
         return false;
-    text = result.bstrVal ? QoString(result.bstrVal, (long long)SysStringLen(result.bstrVal)) : QoString();
+    text = QoAutomationText(result);
     return true;
 }
 
@@ -180,6 +152,51 @@ bool IsGeneratingType(unsigned type)
 {
     return type == 1 || type == 3 || type == 4 || type == 6;
 }
+
+// Connects a client that is not yet and checks the product's version; true when it is ready.
+bool ReadyForRun(QoCOMApplicationBase& client)
+{
+    if (client.GetState() == QoCOMApplicationBase::NotConnected)
+    {
+        bool startedNew = false;
+        client.Connect(startedNew, true);
+    }
+    client.CheckVersion(10, 2);
+    return client.GetState() == QoCOMApplicationBase::Ready;
+}
+
+// The design opened in the product; without a document the call failed.
+QoComPtr<IDispatch> OpenDesign(QoCOMApplicationBase& client, const QoString& designFile)
+{
+    QoVariant design;
+    SetText(design, designFile);
+    QoComPtr<IDispatch> document =
+        GetObject(client.GetDispatch(), u"OpenDocument", DISPATCH_METHOD, &design, 1);
+    if (!document)
+        client.SetState(QoCOMApplicationBase::CallFailed);
+    return document;
+}
+
+// Each item of a collection, from 1 to its "Count", until the visit answers false.
+template <class Visit> void ForEachItem(QoCOMApplicationBase& client, IDispatch* items, const Visit& visit)
+{
+    const unsigned count = client.GetIntProperty(items, u"Count");
+    for (unsigned i = 1; i <= count; ++i)
+    {
+        QoVariant index;
+        SetInteger(index, int32_t(i));
+        if (const QoComPtr<IDispatch> item = GetObject(items, u"Item", DISPATCH_PROPERTYGET, &index, 1))
+            if (!visit(item.Get()))
+                return;
+    }
+}
+
+// The messages a generating method answered, when it answered some.
+void ImportAnswer(const VARIANT& messages, QoAppOutputCore_LinePtrList& lines)
+{
+    if (messages.vt == VT_DISPATCH && messages.pdispVal != nullptr)
+        ImportOutputLines(messages.pdispVal, lines);
+}
 } // namespace
 
 HRESULT QoAutomationCall(IDispatch* object, const char16_t* name, WORD kind, VARIANT* arguments, UINT count,
@@ -195,6 +212,50 @@ HRESULT QoAutomationCall(IDispatch* object, const char16_t* name, WORD kind, VAR
         return found;
     DISPPARAMS parameters{arguments, nullptr, count, 0};
     return object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, kind, &parameters, &result, nullptr, nullptr);
+}
+
+bool QoAutomationInteger(const VARIANT& value, int64_t& number, bool errorCodes)
+{
+    if (value.vt == VT_ERROR && !errorCodes)
+        return false;
+    switch (value.vt)
+    {
+    case VT_I2:
+        number = value.iVal;
+        return true;
+    case VT_ERROR:
+    case VT_I4:
+    case VT_INT:
+        number = value.lVal;
+        return true;
+    case VT_UI2:
+        number = value.uiVal;
+        return true;
+    case VT_UI4:
+    case VT_UINT:
+        number = value.ulVal;
+        return true;
+    case VT_BOOL:
+        number = value.boolVal;
+        return true;
+    default:
+        return false;
+    }
+}
+
+QoString QoAutomationText(const VARIANT& value)
+{
+    if (value.bstrVal == nullptr)
+        return QoString();
+    return QoString(value.bstrVal, static_cast<long long>(SysStringLen(value.bstrVal)));
+}
+
+QoComPtr<IDispatch> QoAutomationObject(const VARIANT& value)
+{
+    if (value.vt != VT_DISPATCH || value.pdispVal == nullptr)
+        return QoComPtr<IDispatch>();
+    value.pdispVal->AddRef();
+    return QoComPtr<IDispatch>(value.pdispVal);
 }
 
 QoCOMApplicationBase::QoCOMApplicationBase(const QoString& productName, int minimumMajor, int minimumMinor,
@@ -477,7 +538,7 @@ int QoCOMApplicationBase::ConnectOnce(bool& startedNew, bool separateInstance, b
                 QoVariant status;
                 int64_t number = 0;
                 if (FAILED(QoAutomationCall(dispatch, u"Status", DISPATCH_PROPERTYGET, nullptr, 0, status)) ||
-                    !IntegerOf(status, number))
+                    !QoAutomationInteger(status, number, false))
                     break;
                 if (number == 0)
                 {
@@ -622,21 +683,11 @@ int RunFlowloomMapping(QoCOMApplicationBase& client, const QoString& designFile,
 {
     const ProgressText progress(IDS_GLOBALRES_FLOWLOOM_TRANSFORMING);
     produced = false;
-    if (client.GetState() == QoCOMApplicationBase::NotConnected)
-    {
-        bool startedNew = false;
-        client.Connect(startedNew, true);
-    }
-    client.CheckVersion(10, 2);
-    if (client.GetState() != QoCOMApplicationBase::Ready)
+    if (!ReadyForRun(client))
         return client.GetState();
     const DialogsOff dialogs;
     IDispatch* application = client.GetDispatch();
-    QoVariant design;
-    SetText(design, designFile);
-    const QoComPtr<IDispatch> document = GetObject(application, u"OpenDocument", DISPATCH_METHOD, &design, 1);
-    if (!document)
-        client.SetState(QoCOMApplicationBase::CallFailed);
+    const QoComPtr<IDispatch> document = OpenDesign(client, designFile);
     if (client.GetState() != QoCOMApplicationBase::Ready)
         return client.GetState();
 
@@ -692,8 +743,7 @@ int RunFlowloomMapping(QoCOMApplicationBase& client, const QoString& designFile,
         client.SetState(QoCOMApplicationBase::InvocationFailed);
     else
     {
-        if (messages.vt == VT_DISPATCH && messages.pdispVal != nullptr)
-            ImportOutputLines(messages.pdispVal, lines);
+        ImportAnswer(messages, lines);
         if (errors == VARIANT_FALSE)
             produced = true;
     }
@@ -712,53 +762,35 @@ int RunLayscapeDesign(QoCOMApplicationBase& client, const QoString& designFile, 
 {
     const ProgressText progress(IDS_GLOBALRES_LAYSCAPE_TRANSFORMING);
     produced = false;
-    if (client.GetState() == QoCOMApplicationBase::NotConnected)
-    {
-        bool startedNew = false;
-        client.Connect(startedNew, true);
-    }
-    client.CheckVersion(10, 2);
-    if (client.GetState() != QoCOMApplicationBase::Ready)
+    if (!ReadyForRun(client))
         return client.GetState();
     const DialogsOff dialogs;
-    IDispatch* application = client.GetDispatch();
 
     // Whether the user has the design open already: then it stays open.
     bool wasOpen = false;
-    if (const QoComPtr<IDispatch> documents = GetObject(application, u"Documents", DISPATCH_PROPERTYGET))
-    {
-        const unsigned count = client.GetIntProperty(documents.Get(), u"Count");
-        for (unsigned i = 1; i <= count && !wasOpen; ++i)
-        {
-            QoVariant index;
-            SetInteger(index, int32_t(i));
-            const QoComPtr<IDispatch> document = GetObject(documents.Get(), u"Item", DISPATCH_PROPERTYGET, &index, 1);
-            QoString name;
-            wasOpen = document && GetText(document.Get(), u"FullName", name) && name == designFile;
-        }
-    }
-    QoVariant design;
-    SetText(design, designFile);
-    const QoComPtr<IDispatch> document = GetObject(application, u"OpenDocument", DISPATCH_METHOD, &design, 1);
-    if (!document)
-        client.SetState(QoCOMApplicationBase::CallFailed);
+    if (const QoComPtr<IDispatch> documents =
+            GetObject(client.GetDispatch(), u"Documents", DISPATCH_PROPERTYGET))
+        ForEachItem(client, documents.Get(),
+                    [&](IDispatch* open)
+                    {
+                        QoString name;
+                        wasOpen = GetText(open, u"FullName", name) && name == designFile;
+                        return !wasOpen;
+                    });
+    const QoComPtr<IDispatch> document = OpenDesign(client, designFile);
     if (client.GetState() != QoCOMApplicationBase::Ready)
         return client.GetState();
 
-    // Each item of a collection of the document, from 1.
+    // Each item of a collection of the document.
     const auto forEachItem = [&](const char16_t* collection, const auto& visit)
     {
-        const QoComPtr<IDispatch> items = GetObject(document.Get(), collection, DISPATCH_PROPERTYGET);
-        if (!items)
-            return;
-        const unsigned count = client.GetIntProperty(items.Get(), u"Count");
-        for (unsigned i = 1; i <= count; ++i)
-        {
-            QoVariant index;
-            SetInteger(index, int32_t(i));
-            if (const QoComPtr<IDispatch> item = GetObject(items.Get(), u"Item", DISPATCH_PROPERTYGET, &index, 1))
-                visit(item.Get());
-        }
+        if (const QoComPtr<IDispatch> items = GetObject(document.Get(), collection, DISPATCH_PROPERTYGET))
+            ForEachItem(client, items.Get(),
+                        [&](IDispatch* item)
+                        {
+                            visit(item);
+                            return true;
+                        });
     };
     forEachItem(u"SchemaSources",
                 [&](IDispatch* source)
@@ -832,10 +864,9 @@ int RunLayscapeDesign(QoCOMApplicationBase& client, const QoString& designFile, 
             client.SetState(QoCOMApplicationBase::InvocationFailed);
         else
         {
-            if (messages.vt == VT_DISPATCH && messages.pdispVal != nullptr)
-                ImportOutputLines(messages.pdispVal, lines);
+            ImportAnswer(messages, lines);
             int64_t flagValue = 0;
-            if (!IntegerOf(errorFlag, flagValue) || flagValue == 0)
+            if (!QoAutomationInteger(errorFlag, flagValue, false) || flagValue == 0)
                 produced = true;
         }
     }

@@ -134,6 +134,15 @@ int RunLayscapeDesign(QoCOMApplicationBase& client, const QoString& designFile, 
 HRESULT QoAutomationCall(IDispatch* object, const char16_t* name, WORD kind, VARIANT* arguments, UINT count,
                          VARIANT& result);
 
+// What the answers of a call carry:
+// the number of the integer types (VT_I2, VT_I4, VT_INT, VT_UI2, VT_UI4, VT_UINT, VT_BOOL, and
+// VT_ERROR when errorCodes is true); false for any other type;
+bool QoAutomationInteger(const VARIANT& value, int64_t& number, bool errorCodes);
+// the text of a VT_BSTR (empty for a null one);
+QoString QoAutomationText(const VARIANT& value);
+// the object of a VT_DISPATCH that is there, with a reference of its own; empty otherwise.
+QoComPtr<IDispatch> QoAutomationObject(const VARIANT& value);
+
 // The products through automation: a product is installed when its ProgID is registered. The
 // execution resources use it unless another runner is set.
 class QoGlobalResourcesCOMRunner : public QoGlobalResourcesProductRunner

@@ -1,7 +1,7 @@
 #include "shellext/Quillon.h"
 
+#include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "platform/shell/ShellLink.h"
 #include "platform/win32/LastError.h"
@@ -86,24 +86,31 @@ void ListNames(HKEY key, std::vector<std::u16string>& names)
         return;
     for (DWORD index = 0;; ++index)
     {
-        // Names are read whole: a buffer that is too small is made larger and the index read again.
-        std::u16string name(512, u'\0');
-        DWORD size = static_cast<DWORD>(name.size());
-        LSTATUS status = RegEnumKeyExW(key, index, name.data(), &size, nullptr, nullptr, nullptr, nullptr);
-        while (status == ERROR_MORE_DATA && name.size() < (1u << 16))
-        {
-            name.assign(name.size() * 2, u'\0');
-            size = static_cast<DWORD>(name.size());
-            status = RegEnumKeyExW(key, index, name.data(), &size, nullptr, nullptr, nullptr, nullptr);
-        }
-        if (status != ERROR_SUCCESS)
+        std::u16string name;
+        if (QuillonEnumKeyName(key, index, 512, name) != ERROR_SUCCESS)
             return;
-        name.resize(std::min<size_t>(size, name.size()));
         if (!name.empty())
             names.push_back(name);
     }
 }
 } // namespace
+
+LSTATUS QuillonEnumKeyName(HKEY key, DWORD index, size_t length, std::u16string& name)
+{
+    // Names are read whole: a buffer that is too small is made larger and the index read again.
+    name.assign(length, u'\0');
+    DWORD size = static_cast<DWORD>(name.size());
+    LSTATUS status = RegEnumKeyExW(key, index, name.data(), &size, nullptr, nullptr, nullptr, nullptr);
+    while (status == ERROR_MORE_DATA && name.size() < (1u << 16))
+    {
+        name.assign(name.size() * 2, u'\0');
+        size = static_cast<DWORD>(name.size());
+        status = RegEnumKeyExW(key, index, name.data(), &size, nullptr, nullptr, nullptr, nullptr);
+    }
+    if (status == ERROR_SUCCESS)
+        name.resize(std::min<size_t>(size, name.size()));
+    return status;
+}
 
 // --- CDualHiveKey ---
 
@@ -160,13 +167,7 @@ extern "C" HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object)
     *object = nullptr;
     if (clsid != CLSID_Quillon)
         return CLASS_E_CLASSNOTAVAILABLE;
-    auto* factory = new (std::nothrow) CQuillonClassFactory;
-    if (factory == nullptr)
-        return E_OUTOFMEMORY;
-    const HRESULT result = factory->QueryInterface(iid, object);
-    if (FAILED(result))
-        delete factory;
-    return result;
+    return QoComCreate<CQuillonClassFactory>(iid, object);
 }
 
 extern "C" HRESULT DllCanUnloadNow()
@@ -176,7 +177,7 @@ extern "C" HRESULT DllCanUnloadNow()
 
 // --- CQuillonClassFactory ---
 
-CQuillonClassFactory::CQuillonClassFactory()
+CQuillonClassFactory::CQuillonClassFactory() : QoComObjectOf(0)
 {
     ++g_cRefThisDll;
 }
@@ -186,33 +187,6 @@ CQuillonClassFactory::~CQuillonClassFactory()
     --g_cRefThisDll;
 }
 
-HRESULT CQuillonClassFactory::QueryInterface(REFIID iid, void** object)
-{
-    if (object == nullptr)
-        return E_POINTER;
-    *object = nullptr;
-    if (iid != IID_IUnknown && iid != IID_IClassFactory)
-        return E_NOINTERFACE;
-    *object = static_cast<IClassFactory*>(this);
-    AddRef();
-    return S_OK;
-}
-
-ULONG CQuillonClassFactory::AddRef()
-{
-    return static_cast<ULONG>(++m_cRef);
-}
-
-ULONG CQuillonClassFactory::Release()
-{
-    if (--m_cRef == 0)
-    {
-        delete this;
-        return 0;
-    }
-    return static_cast<ULONG>(m_cRef);
-}
-
 HRESULT CQuillonClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** object)
 {
     if (object == nullptr)
@@ -220,13 +194,7 @@ HRESULT CQuillonClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void**
     *object = nullptr;
     if (outer != nullptr)
         return CLASS_E_NOAGGREGATION;
-    auto* quillon = new (std::nothrow) CQuillon;
-    if (quillon == nullptr)
-        return E_OUTOFMEMORY;
-    const HRESULT result = quillon->QueryInterface(iid, object);
-    if (FAILED(result))
-        delete quillon;
-    return result;
+    return QoComCreate<CQuillon>(iid, object);
 }
 
 HRESULT CQuillonClassFactory::LockServer(BOOL)
@@ -236,7 +204,7 @@ HRESULT CQuillonClassFactory::LockServer(BOOL)
 
 // --- CQuillon ---
 
-CQuillon::CQuillon()
+CQuillon::CQuillon() : QoComObjectOf(0)
 {
     ++g_cRefThisDll;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
@@ -297,36 +265,6 @@ CQuillon::~CQuillon()
     if (m_pWrappedPersistFile != nullptr)
         m_pWrappedPersistFile->Release();
     --g_cRefThisDll;
-}
-
-HRESULT CQuillon::QueryInterface(REFIID iid, void** object)
-{
-    if (object == nullptr)
-        return E_POINTER;
-    *object = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IPersistFile)
-        *object = static_cast<IPersistFile*>(this);
-    else if (iid == IID_IDropTarget)
-        *object = static_cast<IDropTarget*>(this);
-    else
-        return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-}
-
-ULONG CQuillon::AddRef()
-{
-    return static_cast<ULONG>(++m_cRef);
-}
-
-ULONG CQuillon::Release()
-{
-    if (--m_cRef == 0)
-    {
-        delete this;
-        return 0;
-    }
-    return static_cast<ULONG>(m_cRef);
 }
 
 HRESULT CQuillon::GetClassID(CLSID* clsid)

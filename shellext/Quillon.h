@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/com/ComDataObject.h"
+#include "platform/com/ComObject.h"
 #include "platform/win32/Registry.h"
 
 class IShellLinkW;
@@ -27,6 +28,10 @@ extern LONG g_cRefThisDll;
 #define QUILLON_EXPORT __attribute__((visibility("default")))
 extern "C" QUILLON_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object);
 extern "C" QUILLON_EXPORT HRESULT DllCanUnloadNow();
+
+// The name of the key's sub-key at the index, read whole: the buffer starts at `length` units and
+// grows while the name does not fit.
+LSTATUS QuillonEnumKeyName(HKEY key, DWORD index, size_t length, std::u16string& name);
 
 // A key opened read-only below Software\Classes of HKEY_CURRENT_USER and of HKEY_LOCAL_MACHINE at
 // once. Values come from the user's key first; sub-key names are listed from both, the user's
@@ -60,20 +65,15 @@ private:
     HKEY machine = nullptr;
 };
 
-class CQuillonClassFactory final : public IClassFactory
+// Its only field is its count of references, which starts at 0.
+class CQuillonClassFactory final : public QoComObject<QoComInterface<IClassFactory, IID_IClassFactory>>
 {
 public:
     CQuillonClassFactory();
-    ~CQuillonClassFactory();
+    ~CQuillonClassFactory() override;
 
-    HRESULT QueryInterface(REFIID iid, void** object) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
     HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override;
     HRESULT LockServer(BOOL lock) override;
-
-private:
-    LONG m_cRef = 0;
 };
 
 struct ProductEntry
@@ -83,18 +83,14 @@ struct ProductEntry
     bool OnlyRegistered = false;
 };
 
-class CQuillon final : public IPersistFile, public IDropTarget
+// IUnknown is the primary interface's (IPersistFile); IDropTarget's three step to the same object
+// and its one count of references, which starts at 0.
+class CQuillon final : public QoComObject<QoComInterface<IPersistFile, IID_IPersistFile>,
+                                          QoComInterface<IDropTarget, IID_IDropTarget>>
 {
 public:
     CQuillon();
-    ~CQuillon();
-    CQuillon(const CQuillon&) = delete;
-    CQuillon& operator=(const CQuillon&) = delete;
-
-    // IUnknown (the primary interface's; IDropTarget's three step to the same object).
-    HRESULT QueryInterface(REFIID iid, void** object) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
+    ~CQuillon() override;
 
     // IPersistFile
     HRESULT GetClassID(CLSID* clsid) override;
@@ -124,7 +120,6 @@ public:
 private:
     bool IsChosen(size_t index);
 
-    LONG m_cRef = 0;
     IPersistFile* m_pWrappedPersistFile = nullptr;
     IDropTarget* m_pWrappedDropTarget = nullptr;
     IShellLinkW* m_pShellLink = nullptr;

@@ -66,18 +66,7 @@ std::u16string FileNameOf(const std::u16string& path)
 
 LSTATUS EnumName(HKEY key, DWORD index, std::u16string& name)
 {
-    name.assign(260, u'\0');
-    DWORD size = static_cast<DWORD>(name.size());
-    LSTATUS status = RegEnumKeyExW(key, index, name.data(), &size, nullptr, nullptr, nullptr, nullptr);
-    while (status == ERROR_MORE_DATA && name.size() < (1u << 16))
-    {
-        name.assign(name.size() * 2, u'\0');
-        size = static_cast<DWORD>(name.size());
-        status = RegEnumKeyExW(key, index, name.data(), &size, nullptr, nullptr, nullptr, nullptr);
-    }
-    if (status == ERROR_SUCCESS)
-        name.resize(std::min<size_t>(size, name.size()));
-    return status;
+    return QuillonEnumKeyName(key, index, 260, name);
 }
 } // namespace
 

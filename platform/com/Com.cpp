@@ -18,6 +18,7 @@
 #include "platform/win32/Registry.h"
 #include "platform/win32/SystemErrors.h"
 #include "platform/com/ComBus.h"
+#include "platform/com/ComObject.h"
 
 namespace
 {
@@ -113,13 +114,8 @@ HRESULT StringFromCLSID(REFCLSID clsid, LPOLESTR* text)
 {
     if (text == nullptr)
         return E_INVALIDARG;
-    const std::u16string braced = QoGuidText(clsid);
-    auto* block = static_cast<char16_t*>(std::malloc((braced.size() + 1) * sizeof(char16_t)));
-    *text = block;
-    if (block == nullptr)
-        return E_OUTOFMEMORY;
-    std::memcpy(block, braced.c_str(), (braced.size() + 1) * sizeof(char16_t));
-    return S_OK;
+    *text = QoComTaskText(QoGuidText(clsid));
+    return *text != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT CLSIDFromString(LPCOLESTR text, CLSID* clsid)
@@ -169,12 +165,8 @@ HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* progId)
     std::u16string text;
     if (!ReadClassesText(u"CLSID\\" + QoGuidText(clsid) + u"\\ProgID", text))
         return REGDB_E_CLASSNOTREG;
-    auto* block = static_cast<char16_t*>(std::malloc((text.size() + 1) * sizeof(char16_t)));
-    if (block == nullptr)
-        return E_OUTOFMEMORY;
-    std::memcpy(block, text.c_str(), (text.size() + 1) * sizeof(char16_t));
-    *progId = block;
-    return S_OK;
+    *progId = QoComTaskText(text);
+    return *progId != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 
 void CoTaskMemFree(void* block)

@@ -20,6 +20,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/com/ComObject.h"
 #include "platform/win32/PathText.h"
 
 extern char** environ;
@@ -95,31 +96,21 @@ GDBusConnection* SessionBus()
     return G_DBUS_CONNECTION(g_object_ref(g_bus));
 }
 
-struct BusReference
+// One reference of GLib's, given up with the holder.
+template <class Type, auto Unref> struct Held
 {
-    explicit BusReference(GDBusConnection* bus) : bus(bus) {}
-    ~BusReference()
-    {
-        if (bus != nullptr)
-            g_object_unref(bus);
-    }
-    BusReference(const BusReference&) = delete;
-    BusReference& operator=(const BusReference&) = delete;
-    GDBusConnection* bus;
-};
-
-struct Reply
-{
-    explicit Reply(GVariant* value = nullptr) : value(value) {}
-    ~Reply()
+    explicit Held(Type* value = nullptr) : value(value) {}
+    ~Held()
     {
         if (value != nullptr)
-            g_variant_unref(value);
+            Unref(value);
     }
-    Reply(const Reply&) = delete;
-    Reply& operator=(const Reply&) = delete;
-    GVariant* value;
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    Type* value;
 };
+using BusReference = Held<GDBusConnection, g_object_unref>;
+using Reply = Held<GVariant, g_variant_unref>;
 
 // A call that waits as long as the other side takes (as a cross-process call does); a peer that is
 // gone or never was gives RPC_E_DISCONNECTED.
@@ -155,6 +146,53 @@ bool NameHasOwner(GDBusConnection* bus, const std::string& name)
 }
 
 // ---- Variants on the wire: (qv), the type and its value ----
+
+// The number types: each travels as the D-Bus integer of its size and sign, and sits at the start
+// of a variant's value (or where a by-reference form points).
+struct NumberType
+{
+    VARTYPE type;
+    size_t size;
+    GVariant* (*encode)(const void* value);
+    bool (*decode)(GVariant* value, void* slot); // false when the value is of another wire type
+};
+
+template <class Number, char Signature> struct WireNumber
+{
+    static constexpr char text[2] = {Signature, 0};
+    static GVariant* Encode(const void* value)
+    {
+        return g_variant_new(text, *static_cast<const Number*>(value));
+    }
+    static bool Decode(GVariant* value, void* slot)
+    {
+        if (!g_variant_is_of_type(value, G_VARIANT_TYPE(text)))
+            return false;
+        g_variant_get(value, text, static_cast<Number*>(slot));
+        return true;
+    }
+};
+
+template <class Number, char Signature> constexpr NumberType MakeNumberType(VARTYPE type)
+{
+    return {type, sizeof(Number), &WireNumber<Number, Signature>::Encode,
+            &WireNumber<Number, Signature>::Decode};
+}
+
+constexpr NumberType NumberTypes[] = {
+    MakeNumberType<int16_t, 'n'>(VT_I2),   MakeNumberType<VARIANT_BOOL, 'n'>(VT_BOOL),
+    MakeNumberType<uint16_t, 'q'>(VT_UI2), MakeNumberType<int32_t, 'i'>(VT_I4),
+    MakeNumberType<int32_t, 'i'>(VT_INT),  MakeNumberType<int32_t, 'i'>(VT_ERROR),
+    MakeNumberType<uint32_t, 'u'>(VT_UI4), MakeNumberType<uint32_t, 'u'>(VT_UINT),
+};
+
+const NumberType* NumberOf(VARTYPE type)
+{
+    for (const NumberType& number : NumberTypes)
+        if (number.type == type)
+            return &number;
+    return nullptr;
+}
 
 // Objects travel as paths: "ao", empty for none, one path otherwise.
 class ObjectCodec
@@ -218,24 +256,13 @@ GVariant* EncodeVariant(const VARIANT& variant, ObjectCodec& codec, HRESULT& fai
 
 GVariant* EncodeValue(VARTYPE type, const void* value, ObjectCodec& codec, HRESULT& failure)
 {
+    if (const NumberType* number = NumberOf(type))
+        return number->encode(value);
     switch (type)
     {
     case VT_EMPTY:
     case VT_NULL:
         return g_variant_new_byte(0);
-    case VT_I2:
-        return g_variant_new_int16(*static_cast<const int16_t*>(value));
-    case VT_BOOL:
-        return g_variant_new_int16(*static_cast<const VARIANT_BOOL*>(value));
-    case VT_UI2:
-        return g_variant_new_uint16(*static_cast<const uint16_t*>(value));
-    case VT_I4:
-    case VT_INT:
-    case VT_ERROR:
-        return g_variant_new_int32(*static_cast<const int32_t*>(value));
-    case VT_UI4:
-    case VT_UINT:
-        return g_variant_new_uint32(*static_cast<const uint32_t*>(value));
     case VT_BSTR:
     {
         const BSTR text = *static_cast<const BSTR*>(value);
@@ -257,34 +284,18 @@ bool DecodeValue(VARTYPE type, GVariant* value, ObjectCodec& codec, VARIANT& slo
 {
     VariantInit(&slot);
     const auto is = [&](const char* wanted) { return g_variant_is_of_type(value, G_VARIANT_TYPE(wanted)); };
+    const NumberType* number = NumberOf(type);
+    if (number != nullptr)
+    {
+        if (!number->decode(value, &slot.lVal))
+            return false;
+        slot.vt = type;
+        return true;
+    }
     switch (type)
     {
     case VT_EMPTY:
     case VT_NULL:
-        break;
-    case VT_I2:
-    case VT_BOOL:
-        if (!is("n"))
-            return false;
-        slot.iVal = g_variant_get_int16(value);
-        break;
-    case VT_UI2:
-        if (!is("q"))
-            return false;
-        slot.uiVal = g_variant_get_uint16(value);
-        break;
-    case VT_I4:
-    case VT_INT:
-    case VT_ERROR:
-        if (!is("i"))
-            return false;
-        slot.lVal = g_variant_get_int32(value);
-        break;
-    case VT_UI4:
-    case VT_UINT:
-        if (!is("u"))
-            return false;
-        slot.ulVal = g_variant_get_uint32(value);
         break;
     case VT_BSTR:
     {
@@ -414,38 +425,25 @@ void StoreReturned(VARIANT& argument, GVariant* typed, ObjectCodec& codec)
             VARIANT returned;
             if (DecodeValue(pointed, value, codec, returned))
             {
-                switch (pointed)
-                {
-                case VT_I2:
-                case VT_BOOL:
-                    *argument.piVal = returned.iVal;
-                    break;
-                case VT_UI2:
-                    *argument.puiVal = returned.uiVal;
-                    break;
-                case VT_I4:
-                case VT_INT:
-                case VT_ERROR:
-                    *argument.plVal = returned.lVal;
-                    break;
-                case VT_UI4:
-                case VT_UINT:
-                    *argument.pulVal = returned.ulVal;
-                    break;
-                case VT_BSTR:
-                    SysFreeString(*argument.pbstrVal);
-                    *argument.pbstrVal = returned.bstrVal;
-                    break;
-                case VT_DISPATCH:
-                case VT_UNKNOWN:
-                    if (*argument.ppunkVal != nullptr)
-                        (*argument.ppunkVal)->Release();
-                    *argument.ppunkVal = returned.punkVal;
-                    break;
-                default:
-                    VariantClear(&returned);
-                    break;
-                }
+                if (const NumberType* number = NumberOf(pointed))
+                    std::memcpy(argument.byref, &returned.lVal, number->size);
+                else
+                    switch (pointed)
+                    {
+                    case VT_BSTR:
+                        SysFreeString(*argument.pbstrVal);
+                        *argument.pbstrVal = returned.bstrVal;
+                        break;
+                    case VT_DISPATCH:
+                    case VT_UNKNOWN:
+                        if (*argument.ppunkVal != nullptr)
+                            (*argument.ppunkVal)->Release();
+                        *argument.ppunkVal = returned.punkVal;
+                        break;
+                    default:
+                        VariantClear(&returned);
+                        break;
+                    }
             }
         }
     }
@@ -676,47 +674,22 @@ private:
 
 // ---- The running object table ----
 
-class Moniker final : public IMoniker
+class Moniker final : public QoComObject<QoComInterface<IMoniker, IID_IMoniker>>
 {
 public:
     explicit Moniker(std::string name) : name(std::move(name)) {}
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (object == nullptr)
-            return E_POINTER;
-        *object = nullptr;
-        if (iid != IID_IUnknown && iid != IID_IMoniker)
-            return E_NOINTERFACE;
-        AddRef();
-        *object = static_cast<IMoniker*>(this);
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override
-    {
-        const ULONG left = --references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     HRESULT GetDisplayName(void*, IMoniker*, LPOLESTR* text) override
     {
         if (text == nullptr)
             return E_POINTER;
-        const std::u16string wide = QoUTF8ToUTF16(name);
-        auto* block = static_cast<char16_t*>(std::malloc((wide.size() + 1) * sizeof(char16_t)));
-        *text = block;
-        if (block == nullptr)
-            return E_OUTOFMEMORY;
-        std::memcpy(block, wide.c_str(), (wide.size() + 1) * sizeof(char16_t));
-        return S_OK;
+        *text = QoComTaskText(QoUTF8ToUTF16(name));
+        return *text != nullptr ? S_OK : E_OUTOFMEMORY;
     }
     const std::string& GetName() const { return name; }
 
 private:
     ~Moniker() = default;
     std::string name;
-    std::atomic<ULONG> references{1};
 };
 
 // The names of instances on the bus, in name order.
@@ -739,7 +712,7 @@ std::vector<std::string> RunningNames(GDBusConnection* bus, HRESULT& failure)
     return names;
 }
 
-class MonikerEnumeration final : public IEnumMoniker
+class MonikerEnumeration final : public QoComObject<QoComInterface<IEnumMoniker, IID_IEnumMoniker>>
 {
 public:
     explicit MonikerEnumeration(GDBusConnection* bus) : bus(G_DBUS_CONNECTION(g_object_ref(bus))) {}
@@ -749,25 +722,6 @@ public:
         names = RunningNames(bus, failure);
         next = 0;
         return failure;
-    }
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (object == nullptr)
-            return E_POINTER;
-        *object = nullptr;
-        if (iid != IID_IUnknown && iid != IID_IEnumMoniker)
-            return E_NOINTERFACE;
-        AddRef();
-        *object = static_cast<IEnumMoniker*>(this);
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override
-    {
-        const ULONG left = --references;
-        if (left == 0)
-            delete this;
-        return left;
     }
     HRESULT Next(ULONG count, IMoniker** monikers, ULONG* fetched) override
     {
@@ -803,32 +757,13 @@ private:
     GDBusConnection* bus;
     std::vector<std::string> names;
     size_t next = 0;
-    std::atomic<ULONG> references{1};
 };
 
-class RunningObjectTable final : public IRunningObjectTable
+class RunningObjectTable final
+    : public QoComObject<QoComInterface<IRunningObjectTable, IID_IRunningObjectTable>>
 {
 public:
     explicit RunningObjectTable(GDBusConnection* bus) : bus(bus) {}
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (object == nullptr)
-            return E_POINTER;
-        *object = nullptr;
-        if (iid != IID_IUnknown && iid != IID_IRunningObjectTable)
-            return E_NOINTERFACE;
-        AddRef();
-        *object = static_cast<IRunningObjectTable*>(this);
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override
-    {
-        const ULONG left = --references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     HRESULT IsRunning(IMoniker* moniker) override
     {
         auto* known = dynamic_cast<Moniker*>(moniker);
@@ -868,7 +803,6 @@ public:
 private:
     ~RunningObjectTable() { g_object_unref(bus); }
     GDBusConnection* bus;
-    std::atomic<ULONG> references{1};
 };
 
 // ---- Started programs ----
@@ -1179,7 +1113,7 @@ HRESULT QoStartLocalServer(REFCLSID clsid, const std::u16string& program, REFIID
         access(path.c_str(), X_OK) != 0)
         return CO_E_APPNOTFOUND;
     BusReference bus(SessionBus());
-    if (bus.bus == nullptr)
+    if (bus.value == nullptr)
         return CO_E_SERVER_EXEC_FAILURE;
     ReapChildren();
     const std::string name = QoComClassBusPrefix(clsid) + "I" + std::to_string(getpid()) + "_" +
@@ -1196,7 +1130,7 @@ HRESULT QoStartLocalServer(REFCLSID clsid, const std::u16string& program, REFIID
     {
         int status = 0;
         ended = waitpid(child, &status, WNOHANG) == child;
-        owned = !ended && NameHasOwner(bus.bus, name);
+        owned = !ended && NameHasOwner(bus.value, name);
         if (!owned && !ended)
         {
             if (std::chrono::steady_clock::now() >= deadline)
@@ -1218,7 +1152,7 @@ HRESULT QoStartLocalServer(REFCLSID clsid, const std::u16string& program, REFIID
         const std::lock_guard<std::mutex> hold(g_childrenLock);
         g_children.push_back(child);
     }
-    RemoteObject* root = RemoteObject::Get(bus.bus, name, "/");
+    RemoteObject* root = RemoteObject::Get(bus.value, name, "/");
     const HRESULT result = root->QueryInterface(iid, object);
     root->Release();
     return result;

@@ -4,32 +4,14 @@
 #include <cstring>
 #include <new>
 
+#include "platform/com/ComObject.h"
+
 namespace
 {
-class FileDropData final : public IDataObject
+class FileDropData final : public QoComObject<QoComInterface<IDataObject, IID_IDataObject>>
 {
 public:
     explicit FileDropData(std::vector<std::u16string> paths) : paths(std::move(paths)) {}
-
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (object == nullptr)
-            return E_POINTER;
-        *object = nullptr;
-        if (iid != IID_IUnknown && iid != IID_IDataObject)
-            return E_NOINTERFACE;
-        *object = static_cast<IDataObject*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override
-    {
-        const ULONG left = --references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
 
     HRESULT GetData(FORMATETC* format, STGMEDIUM* medium) override
     {
@@ -73,9 +55,8 @@ public:
     HRESULT EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
 
 private:
-    ~FileDropData() = default;
+    ~FileDropData() override = default;
 
-    ULONG references = 1;
     std::vector<std::u16string> paths;
 };
 

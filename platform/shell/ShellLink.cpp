@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <cstring>
 #include <mutex>
 #include <string>
 
+#include "platform/com/ComObject.h"
 #include "platform/shell/ShellLinkFile.h"
 #include "platform/shell/ShellRecord.h"
 #include "platform/win32/PathText.h"
@@ -38,36 +38,14 @@ std::u16string PointText(DWORD keys, POINTL point, const DWORD* effect)
            u" effect=" + (effect != nullptr ? LinkNumber("%lld", *effect) : std::u16string(u"null"));
 }
 
-class ShellLink final : public IShellLinkW, public IShellLinkDataList, public IPersistFile, public IDropTarget
+// One IUnknown shared by every interface.
+class ShellLink final : public QoComObject<QoComInterface<IShellLinkW, IID_IShellLinkW>,
+                                           QoComInterface<IShellLinkDataList, IID_IShellLinkDataList>,
+                                           QoComInterface<IPersistFile, IID_IPersistFile, IID_IPersist>,
+                                           QoComInterface<IDropTarget, IID_IDropTarget>>
 {
 public:
-    // IUnknown, shared by every interface.
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (object == nullptr)
-            return E_POINTER;
-        *object = nullptr;
-        if (iid == IID_IUnknown || iid == IID_IShellLinkW)
-            *object = static_cast<IShellLinkW*>(this);
-        else if (iid == IID_IShellLinkDataList)
-            *object = static_cast<IShellLinkDataList*>(this);
-        else if (iid == IID_IPersistFile || iid == IID_IPersist)
-            *object = static_cast<IPersistFile*>(this);
-        else if (iid == IID_IDropTarget)
-            *object = static_cast<IDropTarget*>(this);
-        else
-            return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override
-    {
-        const ULONG left = --references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
+    ShellLink() : QoComObjectOf(0) {}
 
     // IShellLinkW
     HRESULT GetPath(LPWSTR file, int size, WIN32_FIND_DATAW* findData, DWORD) override
@@ -90,20 +68,11 @@ public:
     HRESULT SetWorkingDirectory(LPCWSTR) override { return E_NOTIMPL; }
     HRESULT GetArguments(LPWSTR arguments, int size) override { return Text(link.arguments, arguments, size); }
     HRESULT SetArguments(LPCWSTR) override { return E_NOTIMPL; }
-    HRESULT GetHotkey(WORD* hotKey) override
-    {
-        if (hotKey == nullptr)
-            return E_INVALIDARG;
-        *hotKey = link.hotKey;
-        return S_OK;
-    }
+    HRESULT GetHotkey(WORD* hotKey) override { return Give(hotKey, link.hotKey); }
     HRESULT SetHotkey(WORD) override { return E_NOTIMPL; }
     HRESULT GetShowCmd(int* showCommand) override
     {
-        if (showCommand == nullptr)
-            return E_INVALIDARG;
-        *showCommand = static_cast<int>(link.showCommand);
-        return S_OK;
+        return Give(showCommand, static_cast<int>(link.showCommand));
     }
     HRESULT SetShowCmd(int) override { return E_NOTIMPL; }
     HRESULT GetIconLocation(LPWSTR path, int size, int* index) override
@@ -134,13 +103,7 @@ public:
         return E_NOTIMPL;
     }
     HRESULT RemoveDataBlock(DWORD) override { return E_NOTIMPL; }
-    HRESULT GetFlags(DWORD* flags) override
-    {
-        if (flags == nullptr)
-            return E_INVALIDARG;
-        *flags = link.linkFlags;
-        return S_OK;
-    }
+    HRESULT GetFlags(DWORD* flags) override { return Give(flags, link.linkFlags); }
     HRESULT SetFlags(DWORD) override { return E_NOTIMPL; }
 
     // IPersistFile
@@ -171,12 +134,8 @@ public:
         *fileName = nullptr;
         if (!loaded)
             return S_FALSE;
-        auto* block = static_cast<char16_t*>(std::malloc((path.size() + 1) * sizeof(char16_t)));
-        if (block == nullptr)
-            return E_OUTOFMEMORY;
-        std::memcpy(block, path.c_str(), (path.size() + 1) * sizeof(char16_t));
-        *fileName = block;
-        return S_OK;
+        *fileName = QoComTaskText(path);
+        return *fileName != nullptr ? S_OK : E_OUTOFMEMORY;
     }
 
     // IDropTarget: the shell's own handler, recorded. A drag is answered with the copy effect when
@@ -203,13 +162,21 @@ public:
     }
 
 private:
-    ~ShellLink() = default;
+    ~ShellLink() override = default;
 
     HRESULT Text(const std::u16string& text, LPWSTR buffer, int size) const
     {
         if (!loaded)
             return E_FAIL;
         return CopyOut(text, buffer, size) ? S_OK : E_INVALIDARG;
+    }
+    // A field of the link into the caller's place.
+    template <class Value> static HRESULT Give(Value* place, const Value& value)
+    {
+        if (place == nullptr)
+            return E_INVALIDARG;
+        *place = value;
+        return S_OK;
     }
     static HRESULT Answer(DWORD* effect)
     {
@@ -219,28 +186,16 @@ private:
         return S_OK;
     }
 
-    ULONG references = 0;
     bool loaded = false;
     std::u16string path;
     QoShellLinkFile link;
 };
 
-class ShellLinkFactory final : public IClassFactory
+// The factory lives as long as the process.
+class ShellLinkFactory final
+    : public QoComObjectOf<QoComLife::Static, QoComInterface<IClassFactory, IID_IClassFactory>>
 {
 public:
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (object == nullptr)
-            return E_POINTER;
-        *object = nullptr;
-        if (iid != IID_IUnknown && iid != IID_IClassFactory)
-            return E_NOINTERFACE;
-        *object = static_cast<IClassFactory*>(this);
-        return S_OK;
-    }
-    // The factory lives as long as the process.
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
     HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override
     {
         if (object == nullptr)
@@ -248,13 +203,7 @@ public:
         *object = nullptr;
         if (outer != nullptr)
             return CLASS_E_NOAGGREGATION;
-        auto* link = new (std::nothrow) ShellLink;
-        if (link == nullptr)
-            return E_OUTOFMEMORY;
-        link->AddRef();
-        const HRESULT result = link->QueryInterface(iid, object);
-        link->Release();
-        return result;
+        return QoComCreate<ShellLink>(iid, object);
     }
     HRESULT LockServer(BOOL) override { return S_OK; }
 };

@@ -38,6 +38,7 @@
 
 #include "globalresources/QoCOMApplication.h"
 #include "platform/com/Com.h"
+#include "platform/com/ComObject.h"
 #include "platform/win32/PathText.h"
 
 // glib keeps what it allocated to the end of the process.
@@ -124,8 +125,34 @@ void SetObject(VARIANT& result, IDispatch* object)
 using Arguments = std::vector<VARIANT*>;
 using Member = std::function<HRESULT(WORD kind, Arguments& arguments, VARIANT& result)>;
 
+// A member that answers what `set` puts in the result, whatever it is given.
+Member Answers(std::function<void(VARIANT&)> set)
+{
+    return [set](WORD, Arguments&, VARIANT& result)
+    {
+        set(result);
+        return S_OK;
+    };
+}
+Member AnswersInteger(int32_t number)
+{
+    return Answers([number](VARIANT& result) { SetInteger(result, number); });
+}
+Member AnswersBool(bool value)
+{
+    return Answers([value](VARIANT& result) { SetBool(result, value); });
+}
+Member AnswersText(const std::string& text)
+{
+    return Answers([text](VARIANT& result) { SetText(result, text); });
+}
+Member AnswersObject(IDispatch* object)
+{
+    return Answers([object](VARIANT& result) { SetObject(result, object); });
+}
+
 // Objects live as long as the program: their references are counted but never free them.
-class FakeObject final : public IDispatch
+class FakeObject final : public QoComObjectOf<QoComLife::Counted, QoComInterface<IDispatch, IID_IDispatch>>
 {
 public:
     explicit FakeObject(std::string name) : name(std::move(name)) {}
@@ -156,16 +183,6 @@ public:
     void Answers(const IID& iid) { extra.push_back(iid); }
     const std::string& GetName() const { return name; }
 
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        bool known = iid == IID_IUnknown || iid == IID_IDispatch;
-        for (const IID& other : extra)
-            known = known || iid == other;
-        *object = known ? static_cast<IDispatch*>(this) : nullptr;
-        return known ? S_OK : E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override { return --references; }
     HRESULT GetTypeInfoCount(UINT* count) override
     {
         *count = 0;
@@ -216,10 +233,17 @@ public:
     }
 
 private:
+    // The product's own interfaces besides IDispatch, all reached through it.
+    void* Interface(REFIID iid) override
+    {
+        if (std::find(extra.begin(), extra.end(), iid) != extra.end())
+            return static_cast<IDispatch*>(this);
+        return QoComObjectOf::Interface(iid);
+    }
+
     std::string name;
     std::vector<std::pair<std::string, Member>> members;
     std::vector<IID> extra;
-    ULONG references = 1;
 };
 
 std::string Describe(const VARIANT& value)
@@ -256,11 +280,7 @@ FakeObject& Make(const std::string& name)
 FakeObject& Collection(const std::string& name, std::vector<FakeObject*> items)
 {
     FakeObject& collection = Make(name);
-    collection.Add("Count", [count = int32_t(items.size())](WORD, Arguments&, VARIANT& result)
-                   {
-                       SetInteger(result, count);
-                       return S_OK;
-                   });
+    collection.Add("Count", AnswersInteger(int32_t(items.size())));
     collection.Add("Item",
                    [items](WORD, Arguments& arguments, VARIANT& result)
                    {
@@ -276,21 +296,9 @@ FakeObject& Collection(const std::string& name, std::vector<FakeObject*> items)
 FakeObject& Symbol(const std::string& name, int32_t id, bool link, const std::string& href)
 {
     FakeObject& symbol = Make(name);
-    symbol.Add("GetSymbolID", [id](WORD, Arguments&, VARIANT& result)
-               {
-                   SetInteger(result, id);
-                   return S_OK;
-               });
-    symbol.Add("IsSymbolHREF", [link](WORD, Arguments&, VARIANT& result)
-               {
-                   SetBool(result, link);
-                   return S_OK;
-               });
-    symbol.Add("GetSymbolHREF", [href](WORD, Arguments&, VARIANT& result)
-               {
-                   SetText(result, href);
-                   return S_OK;
-               });
+    symbol.Add("GetSymbolID", AnswersInteger(id));
+    symbol.Add("IsSymbolHREF", AnswersBool(link));
+    symbol.Add("GetSymbolHREF", AnswersText(href));
     return symbol;
 }
 
@@ -307,72 +315,41 @@ FakeObject& Line(const std::string& name, int32_t severity, std::vector<std::vec
                  FakeObject* symbol, std::shared_ptr<std::vector<FakeObject*>> children)
 {
     FakeObject& line = Make(name);
-    const auto cell = [rows](Arguments& arguments, Cell& found)
+    // A member of one cell: its answer is what `set` makes of the cell.
+    const auto cellMember = [rows](std::function<void(const Cell&, VARIANT&)> set) -> Member
     {
-        // Automation order: the cell first, the row second.
-        if (arguments.size() != 2 || arguments[0]->vt != VT_I4 || arguments[1]->vt != VT_I4)
-            return false;
-        const size_t row = size_t(arguments[1]->lVal), column = size_t(arguments[0]->lVal);
-        if (row >= rows.size() || column >= rows[row].size())
-            return false;
-        found = rows[row][column];
-        return true;
+        return [rows, set](WORD, Arguments& arguments, VARIANT& result)
+        {
+            // Automation order: the cell first, the row second.
+            if (arguments.size() != 2 || arguments[0]->vt != VT_I4 || arguments[1]->vt != VT_I4)
+                return E_INVALIDARG;
+            const size_t row = size_t(arguments[1]->lVal), column = size_t(arguments[0]->lVal);
+            if (row >= rows.size() || column >= rows[row].size())
+                return E_INVALIDARG;
+            set(rows[row][column], result);
+            return S_OK;
+        };
     };
-    line.Add("GetLineSeverity", [severity](WORD, Arguments&, VARIANT& result)
-             {
-                 SetInteger(result, severity);
-                 return S_OK;
-             });
-    line.Add("GetLineSymbol", [symbol](WORD, Arguments&, VARIANT& result)
-             {
-                 SetObject(result, symbol);
-                 return S_OK;
-             });
-    line.Add("GetLineCount", [count = int32_t(rows.size())](WORD, Arguments&, VARIANT& result)
-             {
-                 SetInteger(result, count);
-                 return S_OK;
-             });
+    line.Add("GetLineSeverity", AnswersInteger(severity));
+    line.Add("GetLineSymbol", AnswersObject(symbol));
+    line.Add("GetLineCount", AnswersInteger(int32_t(rows.size())));
     line.Add("GetCellCountInLine",
              [rows](WORD, Arguments& arguments, VARIANT& result)
              {
-                 if (arguments.size() != 1 || arguments[0]->vt != VT_I4 || size_t(arguments[0]->lVal) >= rows.size())
+                 if (arguments.size() != 1 || arguments[0]->vt != VT_I4 ||
+                     size_t(arguments[0]->lVal) >= rows.size())
                      return E_INVALIDARG;
                  SetInteger(result, int32_t(rows[size_t(arguments[0]->lVal)].size()));
                  return S_OK;
              });
-    line.Add("GetIsCellText", [cell](WORD, Arguments& arguments, VARIANT& result)
-             {
-                 Cell found;
-                 if (!cell(arguments, found))
-                     return E_INVALIDARG;
-                 SetBool(result, found.isText);
-                 return S_OK;
-             });
-    line.Add("GetCellText", [cell](WORD, Arguments& arguments, VARIANT& result)
-             {
-                 Cell found;
-                 if (!cell(arguments, found))
-                     return E_INVALIDARG;
-                 SetText(result, found.text);
-                 return S_OK;
-             });
-    line.Add("GetCellTextDecoration", [cell](WORD, Arguments& arguments, VARIANT& result)
-             {
-                 Cell found;
-                 if (!cell(arguments, found))
-                     return E_INVALIDARG;
-                 SetInteger(result, found.decoration);
-                 return S_OK;
-             });
-    line.Add("GetCellSymbol", [cell](WORD, Arguments& arguments, VARIANT& result)
-             {
-                 Cell found;
-                 if (!cell(arguments, found))
-                     return E_INVALIDARG;
-                 SetObject(result, found.symbol);
-                 return S_OK;
-             });
+    line.Add("GetIsCellText",
+             cellMember([](const Cell& cell, VARIANT& result) { SetBool(result, cell.isText); }));
+    line.Add("GetCellText",
+             cellMember([](const Cell& cell, VARIANT& result) { SetText(result, cell.text); }));
+    line.Add("GetCellTextDecoration",
+             cellMember([](const Cell& cell, VARIANT& result) { SetInteger(result, cell.decoration); }));
+    line.Add("GetCellSymbol",
+             cellMember([](const Cell& cell, VARIANT& result) { SetObject(result, cell.symbol); }));
     line.Add("ChildLines",
              [name, children](WORD, Arguments&, VARIANT& result)
              {
@@ -490,34 +467,18 @@ FakeObject& Application()
         const std::string version = Setting("version");
         const int32_t major = std::atoi(version.c_str());
         const int32_t minor = std::atoi(version.substr(version.find('.') + 1).c_str());
-        application.Add("MajorVersion", [major](WORD, Arguments&, VARIANT& result)
-                        {
-                            SetInteger(result, major);
-                            return S_OK;
-                        });
-        application.Add("MinorVersion", [minor](WORD, Arguments&, VARIANT& result)
-                        {
-                            SetInteger(result, minor);
-                            return S_OK;
-                        });
+        application.Add("MajorVersion", AnswersInteger(major));
+        application.Add("MinorVersion", AnswersInteger(minor));
     }
     FakeObject& options = Make("options");
     options.Property("CodeDefaultOutputDirectory", [](VARIANT& value) { SetText(value, "/previous/"); });
-    application.Add("Options", [&options](WORD, Arguments&, VARIANT& result)
-                    {
-                        SetObject(result, &options);
-                        return S_OK;
-                    });
+    application.Add("Options", AnswersObject(&options));
     std::vector<FakeObject*> open;
     for (const std::string& path : Settings("open"))
         open.push_back(&Make("open" + std::to_string(open.size() + 1))
                             .Property("FullName", [path](VARIANT& value) { SetText(value, path); }));
     FakeObject& documents = Collection("documents", open);
-    application.Add("Documents", [&documents](WORD, Arguments&, VARIANT& result)
-                    {
-                        SetObject(result, &documents);
-                        return S_OK;
-                    });
+    application.Add("Documents", AnswersObject(&documents));
 
     auto design = std::make_shared<std::string>();
     FakeObject& document = Make("doc");
@@ -591,19 +552,12 @@ FakeObject& Application()
     }
     FakeObject& sourceList = Collection("sources", sources);
     FakeObject& parameterList = Collection("params", parameters);
-    document.Add("SchemaSources", [&sourceList](WORD, Arguments&, VARIANT& result)
-                 {
-                     SetObject(result, &sourceList);
-                     return S_OK;
-                 });
-    document.Add("Parameters", [&parameterList](WORD, Arguments&, VARIANT& result)
-                 {
-                     SetObject(result, &parameterList);
-                     return S_OK;
-                 });
-    for (const char* method : {"SaveGeneratedHTMLFileEx", "SaveGeneratedXSLTHTMLFileEx", "SaveGeneratedRTFFileEx",
-                               "SaveGeneratedXSLTRTFFileEx", "SaveGeneratedFOFileEx", "SaveGeneratedXSLTFOFileEx",
-                               "SaveGeneratedPDFFileEx", "SaveGeneratedWord2007FileEx"})
+    document.Add("SchemaSources", AnswersObject(&sourceList));
+    document.Add("Parameters", AnswersObject(&parameterList));
+    for (const char* method :
+         {"SaveGeneratedHTMLFileEx", "SaveGeneratedXSLTHTMLFileEx", "SaveGeneratedRTFFileEx",
+          "SaveGeneratedXSLTRTFFileEx", "SaveGeneratedFOFileEx", "SaveGeneratedXSLTFOFileEx",
+          "SaveGeneratedPDFFileEx", "SaveGeneratedWord2007FileEx"})
         document.Add(method,
                      [method = std::string(method)](WORD, Arguments& arguments, VARIANT& result)
                      {

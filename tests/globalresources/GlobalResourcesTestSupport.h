@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "globalresources/QoGlobalResourceExecution.h"
+#include "globalresources/QoGlobalResourceMessages.h"
 #include "globalresources/QoGlobalResources.h"
 #include "globalresources/QoGlobalResourcesIO.h"
 #include "io/url/QoIORemoteStreams.h"
@@ -78,6 +79,26 @@ inline QoComApplication_AppExecFileEntry MakeEntry(int32_t kind, const char16_t*
     entry.File = file;
     entry.InternalID = internalId;
     return entry;
+}
+
+// An execution resource of the product (0 data mapping, 1 stylesheet) with its design and entries.
+inline QoGlobalResources_Resource MakeExecution(const char16_t* alias, int32_t application,
+                                                const QoString& design,
+                                                std::vector<QoComApplication_AppExecFileEntry> entries)
+{
+    QoGlobalResources_Resource resource = MakeResource(alias, QoGlobalResourceKindExecution, u"");
+    resource.defaultConfiguration.Application = application;
+    resource.defaultConfiguration.ApplicationFile = design;
+    resource.defaultConfiguration.AppExecParameters = std::move(entries);
+    return resource;
+}
+
+// A message line as the user reads it.
+inline std::string RenderLine(const QoXMLAppOutputMsgLineHandle& line)
+{
+    QoString text;
+    line->RenderAsText(text, nullptr);
+    return Utf8(text);
 }
 
 inline QoString Q16(const std::string& text)

@@ -10,14 +10,17 @@
 #include <vector>
 
 #include "globalresources/QoAppOutputImport.h"
+#include "platform/com/ComObject.h"
 #include "globalresources/QoGlobalResourceMessages.h"
 #include "platform/win32/LastError.h"
 #include "platform/win32/PathText.h"
 #include "platform/win32/Registry.h"
 #include "tests/globalresources/GlobalResourcesTestSupport.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ClassesDefault.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestSessionBus.h"
 #include "tests/support/Utf8.h"
 
 namespace
@@ -39,21 +42,26 @@ void RecordSleep(DWORD milliseconds)
     Sleeps().push_back(milliseconds);
 }
 
-void SetDefault(const std::u16string& path, const std::u16string& text)
+// The calls with which a run reads the one warning of "messages=warnings".
+std::vector<std::string> WarningImportCalls()
 {
-    HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, (u"Software\\Classes\\" + path).c_str(), 0,
-                                             nullptr, 0, KEY_WRITE, nullptr, &key, nullptr));
-    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                                            DWORD((text.size() + 1) * sizeof(char16_t))));
-    RegCloseKey(key);
+    return {"I0 messages.Count GET",
+            "I0 messages.Item GET 1",
+            "I0 warning.GetLineSeverity METHOD",
+            "I0 warning.GetLineSymbol METHOD",
+            "I0 warning.GetLineCount METHOD",
+            "I0 warning.GetCellCountInLine METHOD 0",
+            "I0 warning.GetIsCellText METHOD 0 0",
+            "I0 warning.GetCellText METHOD 0 0",
+            "I0 warning.GetCellTextDecoration METHOD 0 0",
+            "I0 warning.GetCellSymbol METHOD 0 0",
+            "I0 warning.ChildLines GET",
+            "I0 warning-children.Count GET"};
 }
 
-std::string RenderLine(const QoXMLAppOutputMsgLineHandle& line)
+void Append(std::vector<std::string>& lines, const std::vector<std::string>& more)
 {
-    QoString text;
-    line->RenderAsText(text, nullptr);
-    return Utf8(text);
+    lines.insert(lines.end(), more.begin(), more.end());
 }
 
 // A session bus of the test's own, the products registered in a registry of its own, the fake
@@ -72,31 +80,11 @@ protected:
         AfxOleGetMessageFilter()->ClearCalls();
         setenv("QO_FAKE_SCENARIO", (folder / "scenario").c_str(), 1);
         setenv("QO_FAKE_LOG", (folder / "log").c_str(), 1);
-        if (!std::filesystem::exists("/usr/bin/dbus-daemon"))
-            return;
-        bus = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=1"});
-        std::string address;
-        if (bus->ReadLine(address) && !address.empty())
-            setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+        bus.Start();
     }
     void TearDown() override
     {
-        if (bus)
-        {
-            bus->Kill(SIGTERM);
-            bus->Wait();
-        }
-        // The products end with their bus: they are reaped here rather than left to the system.
-        for (int wait = 0; wait < 400; ++wait)
-        {
-            const pid_t ended = waitpid(-1, nullptr, WNOHANG);
-            if (ended < 0)
-                break;
-            if (ended == 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        bus.Stop();
         unsetenv("QO_FAKE_SCENARIO");
         unsetenv("QO_FAKE_LOG");
         QoSetSleepClock(nullptr);
@@ -104,17 +92,17 @@ protected:
         unsetenv("MORVANE_REGISTRY_DIR");
         GlobalResourcesFixture::TearDown();
     }
-    bool HaveBus() const { return std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr; }
+    bool HaveBus() const { return TestSessionBus::IsThere(); }
 
     // A product registered with its ProgID, its program and type-library versions.
     static void Register(const char16_t* product, const char16_t* classId, const char16_t* library,
                          std::vector<std::u16string> versions = {u"1.0"}, const char* program = QO_FAKE_PRODUCT)
     {
-        SetDefault(std::u16string(product) + u".Application\\CLSID", classId);
-        SetDefault(u"CLSID\\" + std::u16string(classId) + u"\\LocalServer32", QoUTF8ToUTF16(program));
-        SetDefault(u"CLSID\\" + std::u16string(classId) + u"\\Typelib", library);
+        SetClassesDefault(std::u16string(product) + u".Application\\CLSID", classId);
+        SetClassesDefault(u"CLSID\\" + std::u16string(classId) + u"\\LocalServer32", QoUTF8ToUTF16(program));
+        SetClassesDefault(u"CLSID\\" + std::u16string(classId) + u"\\Typelib", library);
         for (const std::u16string& version : versions)
-            SetDefault(u"TypeLib\\" + std::u16string(library) + u"\\" + version + u"\\0\\win32", u"x");
+            SetClassesDefault(u"TypeLib\\" + std::u16string(library) + u"\\" + version + u"\\0\\win32", u"x");
     }
     static void RegisterBoth()
     {
@@ -138,15 +126,6 @@ protected:
         return size_t(std::count(lines.begin(), lines.end(), line));
     }
 
-    static QoGlobalResources_Resource Run(const char16_t* alias, int32_t application, const QoString& design,
-                                          std::vector<QoComApplication_AppExecFileEntry> entries)
-    {
-        QoGlobalResources_Resource resource = MakeResource(alias, QoGlobalResourceKindExecution, u"");
-        resource.defaultConfiguration.Application = application;
-        resource.defaultConfiguration.ApplicationFile = design;
-        resource.defaultConfiguration.AppExecParameters = std::move(entries);
-        return resource;
-    }
     std::pair<QoIOError, std::string> Resolve(const char16_t* alias, const QoString* subPath = nullptr)
     {
         QoGlobalResources_Resource* resource = Manager().FindResource(QoGlobalResourceKindFile, alias);
@@ -162,7 +141,7 @@ protected:
 
     TempFolder folder;
     RecordingHost host;
-    std::unique_ptr<ChildProcess> bus;
+    TestSessionBus bus;
 };
 
 #define REQUIRE_BUS()                                                                                        \
@@ -174,10 +153,12 @@ TEST_F(ProductTest, RegistrationAndTypeLibraryVersions)
     // Not registered: no product starts, and the run says so.
     QoCOMApplicationFlowloom missing(false);
     EXPECT_EQ(missing.GetState(), QoCOMApplicationBase::NotInstalled);
-    Add(Run(u"A", 1, u"/d/s.sps", {}));
-    Add(Run(u"B", 0, u"/d/m.mfd", {}));
-    EXPECT_EQ(RenderLine(Resolve(u"A").first.GetMessageLines()[0]), "Layscape is not installed! Could not open /d/s.sps.");
-    EXPECT_EQ(RenderLine(Resolve(u"B").first.GetMessageLines()[0]), "Flowloom is not installed! Could not open /d/m.mfd.");
+    Add(MakeExecution(u"A", 1, u"/d/s.sps", {}));
+    Add(MakeExecution(u"B", 0, u"/d/m.mfd", {}));
+    EXPECT_EQ(RenderLine(Resolve(u"A").first.GetMessageLines()[0]),
+              "Layscape is not installed! Could not open /d/s.sps.");
+    EXPECT_EQ(RenderLine(Resolve(u"B").first.GetMessageLines()[0]),
+              "Flowloom is not installed! Could not open /d/m.mfd.");
 
     const struct
     {
@@ -328,10 +309,10 @@ TEST_F(ProductTest, DataMappingRunCallsInOrder)
     REQUIRE_BUS();
     RegisterBoth();
     Scenario("status=0\nvisible=0\nversion=10.2\ncomponent=7:1\ncomponent=8:2\nmessages=warnings\n");
-    Add(Run(u"Map", 0, Design("designs/Map.mfd"),
-            {MakeEntry(QoAppExecFileKindInput, u"in", u"/data/in.xml", u"7"),
-             MakeEntry(QoAppExecFileKindActiveOutput, u"out", u"", u"7"),
-             MakeEntry(QoAppExecFileKindOutput, u"other", u"/data/other.xml", u"8")}));
+    Add(MakeExecution(u"Map", 0, Design("designs/Map.mfd"),
+                      {MakeEntry(QoAppExecFileKindInput, u"in", u"/data/in.xml", u"7"),
+                       MakeEntry(QoAppExecFileKindActiveOutput, u"out", u"", u"7"),
+                       MakeEntry(QoAppExecFileKindOutput, u"other", u"/data/other.xml", u"8")}));
     const auto [status, file] = Resolve(u"Map");
     // Warnings of the data-mapping product are no failure.
     EXPECT_FALSE(status.HasCode());
@@ -340,44 +321,34 @@ TEST_F(ProductTest, DataMappingRunCallsInOrder)
     EXPECT_EQ(file, temporary);
     EXPECT_EQ(TempFolder::Read(temporary), "<mapped/>");
     const std::string folderText = (folder / "designs/");
-    EXPECT_EQ(Log(), (std::vector<std::string>{
-                         "I0 start",
-                         "I0 app.Status GET",
-                         "I0 app.Visible GET",
-                         "I0 app.MajorVersion GET",
-                         "I0 app.MinorVersion GET",
-                         "I0 app.OpenDocument METHOD \"" + (folder / "designs/Map.mfd") + "\"",
-                         "I0 doc.FindComponentByID METHOD 7",
-                         "I0 comp7.Type GET",
-                         "I0 comp7.OutputInstanceFile PUT \"/data/in.xml\" named:-3",
-                         "I0 comp7.InputInstanceFile PUT \"/data/in.xml\" named:-3",
-                         "I0 doc.FindComponentByID METHOD 7",
-                         "I0 comp7.Type GET",
-                         "I0 comp7.OutputInstanceFile PUT \"" + temporary + "\" named:-3",
-                         "I0 comp7.InputInstanceFile PUT \"" + temporary + "\" named:-3",
-                         "I0 doc.FindComponentByID METHOD 8",
-                         "I0 comp8.Type GET",
-                         "I0 doc.FindComponentByID METHOD 7",
-                         "I0 comp7.Type GET",
-                         "I0 app.Options GET",
-                         "I0 options.CodeDefaultOutputDirectory GET",
-                         "I0 options.CodeDefaultOutputDirectory PUT \"" + folderText + "\" named:-3",
-                         "I0 comp7.GenerateOutput METHOD &bool(0)",
-                         "I0 messages.Count GET",
-                         "I0 messages.Item GET 1",
-                         "I0 warning.GetLineSeverity METHOD",
-                         "I0 warning.GetLineSymbol METHOD",
-                         "I0 warning.GetLineCount METHOD",
-                         "I0 warning.GetCellCountInLine METHOD 0",
-                         "I0 warning.GetIsCellText METHOD 0 0",
-                         "I0 warning.GetCellText METHOD 0 0",
-                         "I0 warning.GetCellTextDecoration METHOD 0 0",
-                         "I0 warning.GetCellSymbol METHOD 0 0",
-                         "I0 warning.ChildLines GET",
-                         "I0 warning-children.Count GET",
-                         "I0 app.Options GET",
-                         "I0 options.CodeDefaultOutputDirectory PUT \"/previous/\" named:-3",
-                     }));
+    std::vector<std::string> expected = {
+        "I0 start",
+        "I0 app.Status GET",
+        "I0 app.Visible GET",
+        "I0 app.MajorVersion GET",
+        "I0 app.MinorVersion GET",
+        "I0 app.OpenDocument METHOD \"" + (folder / "designs/Map.mfd") + "\"",
+        "I0 doc.FindComponentByID METHOD 7",
+        "I0 comp7.Type GET",
+        "I0 comp7.OutputInstanceFile PUT \"/data/in.xml\" named:-3",
+        "I0 comp7.InputInstanceFile PUT \"/data/in.xml\" named:-3",
+        "I0 doc.FindComponentByID METHOD 7",
+        "I0 comp7.Type GET",
+        "I0 comp7.OutputInstanceFile PUT \"" + temporary + "\" named:-3",
+        "I0 comp7.InputInstanceFile PUT \"" + temporary + "\" named:-3",
+        "I0 doc.FindComponentByID METHOD 8",
+        "I0 comp8.Type GET",
+        "I0 doc.FindComponentByID METHOD 7",
+        "I0 comp7.Type GET",
+        "I0 app.Options GET",
+        "I0 options.CodeDefaultOutputDirectory GET",
+        "I0 options.CodeDefaultOutputDirectory PUT \"" + folderText + "\" named:-3",
+        "I0 comp7.GenerateOutput METHOD &bool(0)",
+    };
+    Append(expected, WarningImportCalls());
+    Append(expected,
+           {"I0 app.Options GET", "I0 options.CodeDefaultOutputDirectory PUT \"/previous/\" named:-3"});
+    EXPECT_EQ(Log(), expected);
     // Dialogs off for the connection and for the run, on again after each.
     const std::vector<std::string>& filter = AfxOleGetMessageFilter()->GetCalls();
     ASSERT_EQ(filter.size(), 12U);
@@ -407,10 +378,10 @@ TEST_F(ProductTest, StylesheetRunCallsInOrderAndReportsEveryMessage)
     Scenario("status=0\nvisible=0\nversion=10.2\nsource=0:xml1:/old.xml\nsource=3:xml2:/x.xml\nparam=p1:old\n"
              "open=/elsewhere.sps\nmessages=warnings\n");
     const QoString design = Design("Report.sps");
-    Add(Run(u"Report", 1, design,
-            {MakeEntry(QoAppExecFileKindInput, u"xml", u"/data/new.xml", u"xml1"),
-             MakeEntry(QoAppExecFileKindInput, u"p", u"value1", u"p1"),
-             MakeEntry(QoAppExecFileKindActiveOutput, u"html", u"", u"HTML")}));
+    Add(MakeExecution(u"Report", 1, design,
+                      {MakeEntry(QoAppExecFileKindInput, u"xml", u"/data/new.xml", u"xml1"),
+                       MakeEntry(QoAppExecFileKindInput, u"p", u"value1", u"p1"),
+                       MakeEntry(QoAppExecFileKindActiveOutput, u"html", u"", u"HTML")}));
     Manager().resources[0].defaultConfiguration.AppExecParameters[0].SubKind = QoAppExecFileSubKindLSInput;
     Manager().resources[0].defaultConfiguration.AppExecParameters[1].SubKind = QoAppExecFileSubKindLSParam;
     const auto [status, file] = Resolve(u"Report");
@@ -423,7 +394,7 @@ TEST_F(ProductTest, StylesheetRunCallsInOrderAndReportsEveryMessage)
     const std::string temporary = Utf8(GetTemporaryResultFiles()[0]);
     EXPECT_EQ(file, temporary);
     EXPECT_EQ(TempFolder::Read(temporary), "SaveGeneratedHTMLFileEx");
-    const std::vector<std::string> expected = {
+    std::vector<std::string> expected = {
         "I0 start",
         "I0 app.Status GET",
         "I0 app.Visible GET",
@@ -449,20 +420,9 @@ TEST_F(ProductTest, StylesheetRunCallsInOrderAndReportsEveryMessage)
         "I0 param1.Name GET",
         "I0 param1.Value PUT \"value1\" named:-3",
         "I0 doc.SaveGeneratedHTMLFileEx METHOD &variant(empty) \"" + temporary + "\"",
-        "I0 messages.Count GET",
-        "I0 messages.Item GET 1",
-        "I0 warning.GetLineSeverity METHOD",
-        "I0 warning.GetLineSymbol METHOD",
-        "I0 warning.GetLineCount METHOD",
-        "I0 warning.GetCellCountInLine METHOD 0",
-        "I0 warning.GetIsCellText METHOD 0 0",
-        "I0 warning.GetCellText METHOD 0 0",
-        "I0 warning.GetCellTextDecoration METHOD 0 0",
-        "I0 warning.GetCellSymbol METHOD 0 0",
-        "I0 warning.ChildLines GET",
-        "I0 warning-children.Count GET",
-        "I0 doc.Close METHOD",
     };
+    Append(expected, WarningImportCalls());
+    Append(expected, {"I0 doc.Close METHOD"});
     EXPECT_EQ(Log(), expected);
 }
 
@@ -536,8 +496,9 @@ TEST_F(ProductTest, OutputKindsOpenDesignsAndErrorFlags)
     {
         SCOPED_TRACE(f.scenario);
         Scenario(std::string("status=0\nvisible=0\ncomponent=7:1\n") + f.scenario);
-        Manager().resources = {Run(u"R", f.application, u"/d/m.x",
-                                   {MakeEntry(QoAppExecFileKindActiveOutput, u"o", u"", f.application ? u"HTML" : u"7")})};
+        Manager().resources = {MakeExecution(
+            u"R", f.application, u"/d/m.x",
+            {MakeEntry(QoAppExecFileKindActiveOutput, u"o", u"", f.application ? u"HTML" : u"7")})};
         const auto [status, file] = Resolve(u"R");
         EXPECT_EQ(status.GetKind(), f.kind);
         EXPECT_EQ(status.GetCode(), f.code);
@@ -609,10 +570,11 @@ TEST_F(ProductTest, NestedRunsCirclesAndTemporaryResults)
     RegisterBoth();
     Scenario("status=0\nvisible=0\ncomponent=7:1\n");
     // The outer stylesheet run reads the inner data-mapping run's result.
-    Add(Run(u"Inner", 0, Design("Inner.mfd"), {MakeEntry(QoAppExecFileKindActiveOutput, u"o", u"", u"7")}));
-    Add(Run(u"Outer", 1, Design("Outer.sps"),
-            {MakeEntry(QoAppExecFileKindInput, u"in", u"morvane://file_resource/Inner", u"p1"),
-             MakeEntry(QoAppExecFileKindActiveOutput, u"html", u"", u"HTML")}));
+    Add(MakeExecution(u"Inner", 0, Design("Inner.mfd"),
+                      {MakeEntry(QoAppExecFileKindActiveOutput, u"o", u"", u"7")}));
+    Add(MakeExecution(u"Outer", 1, Design("Outer.sps"),
+                      {MakeEntry(QoAppExecFileKindInput, u"in", u"morvane://file_resource/Inner", u"p1"),
+                       MakeEntry(QoAppExecFileKindActiveOutput, u"html", u"", u"HTML")}));
     Manager().resources[1].defaultConfiguration.AppExecParameters[0].SubKind = QoAppExecFileSubKindLSParam;
     std::ofstream(folder / "scenario", std::ios::app) << "param=p1:none\n";
     InstallChainOnce();
@@ -655,16 +617,9 @@ TEST_F(ProductTest, NestedRunsCirclesAndTemporaryResults)
 namespace
 {
 // Records the kinds of the writes it receives; PUTREF fails when told to.
-class WriteRecorder final : public IDispatch
+class WriteRecorder final : public QoComObjectOf<QoComLife::Static, QoComInterface<IDispatch, IID_IDispatch>>
 {
 public:
-    HRESULT QueryInterface(REFIID, void** object) override
-    {
-        *object = static_cast<IDispatch*>(this);
-        return S_OK;
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
     HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
     HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
@@ -679,6 +634,10 @@ public:
     }
     std::vector<WORD> kinds;
     bool refuseReference = false;
+
+private:
+    // Any interface is this one.
+    void* Interface(REFIID) override { return static_cast<IDispatch*>(this); }
 };
 
 TEST(COMApplicationTest, PropertyWritesByValueOrByReference)

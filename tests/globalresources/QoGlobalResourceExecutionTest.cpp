@@ -55,13 +55,6 @@ public:
     std::vector<Call> calls;
 };
 
-std::string Render(const QoXMLAppOutputMsgLineHandle& line)
-{
-    QoString text;
-    line->RenderAsText(text, nullptr);
-    return Utf8(text);
-}
-
 class ExecutionTest : public GlobalResourcesFixture
 {
 protected:
@@ -69,16 +62,6 @@ protected:
     {
         GlobalResourcesFixture::SetUp();
         SetGlobalResourcesProductRunner(&runner);
-    }
-
-    static QoGlobalResources_Resource Run(const char16_t* alias, int32_t application, const char16_t* design,
-                                          std::vector<QoComApplication_AppExecFileEntry> entries)
-    {
-        QoGlobalResources_Resource resource = MakeResource(alias, QoGlobalResourceKindExecution, u"");
-        resource.defaultConfiguration.Application = application;
-        resource.defaultConfiguration.ApplicationFile = design;
-        resource.defaultConfiguration.AppExecParameters = std::move(entries);
-        return resource;
     }
 
     // Resolves the resource of the alias; the status and the file.
@@ -118,7 +101,7 @@ TEST_F(ExecutionTest, FailuresOfTheChecksAndTheProducts)
         size_t runs;
     } cases[] = {
         {"data mapping not installed",
-         {Run(u"A", 0, u"/d/m.mfd", {})},
+         {MakeExecution(u"A", 0, u"/d/m.mfd", {})},
          false,
          true,
          nullptr,
@@ -128,7 +111,7 @@ TEST_F(ExecutionTest, FailuresOfTheChecksAndTheProducts)
          {"Flowloom is not installed! Could not open /d/m.mfd."},
          0},
         {"stylesheet not installed",
-         {Run(u"A", 1, u"/d/s.sps", {})},
+         {MakeExecution(u"A", 1, u"/d/s.sps", {})},
          true,
          false,
          nullptr,
@@ -138,9 +121,9 @@ TEST_F(ExecutionTest, FailuresOfTheChecksAndTheProducts)
          {"Layscape is not installed! Could not open /d/s.sps."},
          0},
         {"input leads back",
-         {Run(u"A", 0, u"/d/m.mfd", {MakeEntry(QoAppExecFileKindInput, u"src", b)}),
-          Run(u"B", 0, u"/d/n.mfd",
-              {MakeEntry(QoAppExecFileKindInput, u"back", u"morvane://file_resource/A")})},
+         {MakeExecution(u"A", 0, u"/d/m.mfd", {MakeEntry(QoAppExecFileKindInput, u"src", b)}),
+          MakeExecution(u"B", 0, u"/d/n.mfd",
+                        {MakeEntry(QoAppExecFileKindInput, u"back", u"morvane://file_resource/A")})},
          true,
          true,
          nullptr,
@@ -151,8 +134,8 @@ TEST_F(ExecutionTest, FailuresOfTheChecksAndTheProducts)
                                                    "leads to a recursive application execution."},
          0},
         {"active output is a run",
-         {Run(u"A", 1, u"/d/s.sps", {MakeEntry(QoAppExecFileKindActiveOutput, u"main", b)}),
-          Run(u"B", 1, u"/d/t.sps", {})},
+         {MakeExecution(u"A", 1, u"/d/s.sps", {MakeEntry(QoAppExecFileKindActiveOutput, u"main", b)}),
+          MakeExecution(u"B", 1, u"/d/t.sps", {})},
          true,
          true,
          nullptr,
@@ -164,8 +147,8 @@ TEST_F(ExecutionTest, FailuresOfTheChecksAndTheProducts)
                                                    "execution again."},
          0},
         {"requested output is a run",
-         {Run(u"A", 1, u"/d/s.sps", {MakeEntry(QoAppExecFileKindOutput, u"side", b, u"HTML")}),
-          Run(u"B", 1, u"/d/t.sps", {})},
+         {MakeExecution(u"A", 1, u"/d/s.sps", {MakeEntry(QoAppExecFileKindOutput, u"side", b, u"HTML")}),
+          MakeExecution(u"B", 1, u"/d/t.sps", {})},
          true,
          true,
          nullptr,
@@ -177,7 +160,8 @@ TEST_F(ExecutionTest, FailuresOfTheChecksAndTheProducts)
                                                    "execution again."},
          0},
         {"product's errors",
-         {Run(u"A", 1, u"/d/s.sps", {MakeEntry(QoAppExecFileKindActiveOutput, u"o", u"/out/o.html")})},
+         {MakeExecution(u"A", 1, u"/d/s.sps",
+                        {MakeEntry(QoAppExecFileKindActiveOutput, u"o", u"/out/o.html")})},
          true,
          true,
          [](QoAppExecFileEntries&)
@@ -193,7 +177,7 @@ TEST_F(ExecutionTest, FailuresOfTheChecksAndTheProducts)
          {"When trying to retrieve/process /d/s.sps, Layscape reported a problem."},
          1},
         {"failed state without lines",
-         {Run(u"A", 0, u"/d/m.mfd", {})},
+         {MakeExecution(u"A", 0, u"/d/m.mfd", {})},
          true,
          true,
          [](QoAppExecFileEntries&)
@@ -209,7 +193,7 @@ TEST_F(ExecutionTest, FailuresOfTheChecksAndTheProducts)
          1},
         // A run that gives no file fails instead of opening an empty document.
         {"nothing produced",
-         {Run(u"A", 0, u"/d/m.mfd", {})},
+         {MakeExecution(u"A", 0, u"/d/m.mfd", {})},
          true,
          true,
          [](QoAppExecFileEntries&) { return QoGlobalResourcesRunResult(); },
@@ -219,7 +203,7 @@ TEST_F(ExecutionTest, FailuresOfTheChecksAndTheProducts)
          {"No Global Resource could be resolved for the path \"morvane://file_resource/A\"!"},
          1},
         {"requested output names no entry",
-         {Run(u"A", 1, u"/d/s.sps", {})},
+         {MakeExecution(u"A", 1, u"/d/s.sps", {})},
          true,
          true,
          nullptr,
@@ -243,18 +227,18 @@ TEST_F(ExecutionTest, FailuresOfTheChecksAndTheProducts)
         EXPECT_EQ(status.GetCode(), c.code);
         ASSERT_EQ(status.GetMessageLines().size(), 1U);
         const QoXMLAppOutputMsgLineHandle& line = status.GetMessageLines()[0];
-        EXPECT_EQ(Render(line), c.lines[0]);
+        EXPECT_EQ(RenderLine(line), c.lines[0]);
         ASSERT_EQ(line->GetChildLines().size(), c.lines.size() - 1);
         if (c.lines.size() > 1)
         {
-            EXPECT_EQ(Render(line->GetChildLines()[0]), c.lines[1]);
+            EXPECT_EQ(RenderLine(line->GetChildLines()[0]), c.lines[1]);
         }
         EXPECT_EQ(runner.calls.size(), c.runs);
     }
     // With no product seam at all the products are not installed.
     SetGlobalResourcesProductRunner(nullptr);
-    Manager().resources = {Run(u"A", 1, u"/d/s.sps", {})};
-    EXPECT_EQ(Render(Resolve(u"A").first.GetMessageLines()[0]),
+    Manager().resources = {MakeExecution(u"A", 1, u"/d/s.sps", {})};
+    EXPECT_EQ(RenderLine(Resolve(u"A").first.GetMessageLines()[0]),
               "Layscape is not installed! Could not open /d/s.sps.");
 }
 
@@ -262,14 +246,14 @@ TEST_F(ExecutionTest, EntriesAreResolvedBeforeTheRunAndResultsNamed)
 {
     Add(MakeResource(u"Src", QoGlobalResourceKindFile, u"/files/src.xml"));
     Add(MakeResource(u"Data", QoGlobalResourceKindFolder, u"/data/"));
-    Add(Run(u"Inner", 0, u"/inner/m.mfd",
-            {MakeEntry(QoAppExecFileKindActiveOutput, u"o", u"/inner/out.xml")}));
-    Add(Run(u"Outer", 1, u"/designs/report.sps",
-            {MakeEntry(QoAppExecFileKindInput, u"a", u"morvane://file_resource/Src"),
-             MakeEntry(QoAppExecFileKindInput, u"b", u"morvane://folder_resource/Data/x.xml"),
-             MakeEntry(QoAppExecFileKindInput, u"c", u"morvane://file_resource/Inner"),
-             MakeEntry(QoAppExecFileKindInput, u"d", u"morvane://file_resource/Nothing"),
-             MakeEntry(QoAppExecFileKindOutput, u"html", u"", u"HTML")}));
+    Add(MakeExecution(u"Inner", 0, u"/inner/m.mfd",
+                      {MakeEntry(QoAppExecFileKindActiveOutput, u"o", u"/inner/out.xml")}));
+    Add(MakeExecution(u"Outer", 1, u"/designs/report.sps",
+                      {MakeEntry(QoAppExecFileKindInput, u"a", u"morvane://file_resource/Src"),
+                       MakeEntry(QoAppExecFileKindInput, u"b", u"morvane://folder_resource/Data/x.xml"),
+                       MakeEntry(QoAppExecFileKindInput, u"c", u"morvane://file_resource/Inner"),
+                       MakeEntry(QoAppExecFileKindInput, u"d", u"morvane://file_resource/Nothing"),
+                       MakeEntry(QoAppExecFileKindOutput, u"html", u"", u"HTML")}));
 
     const QoString html = u"html";
     auto [status, file] = Resolve(u"Outer", &html);
@@ -304,8 +288,10 @@ TEST_F(ExecutionTest, EntriesAreResolvedBeforeTheRunAndResultsNamed)
 
 TEST_F(ExecutionTest, ResultPathsByProductAndOutputKind)
 {
-    const auto layscape = [](const char16_t* kind) {
-        return Run(u"L", 1, u"/d/Report.sps", {MakeEntry(QoAppExecFileKindActiveOutput, u"main", u"", kind)});
+    const auto layscape = [](const char16_t* kind)
+    {
+        return MakeExecution(u"L", 1, u"/d/Report.sps",
+                             {MakeEntry(QoAppExecFileKindActiveOutput, u"main", u"", kind)});
     };
     const struct
     {
@@ -322,13 +308,13 @@ TEST_F(ExecutionTest, ResultPathsByProductAndOutputKind)
         {layscape(u"html"), nullptr, ""},
         {layscape(u"PDF"), u"main", "Report.pdf"},
         {layscape(u"PDF"), u"other", ""},
-        {Run(u"F", 0, u"/d/Map.mfd", {}), nullptr, "Map.xml"},
-        {Run(u"F", 0, u"/d/Map.mfd", {}), u"out.xlsx", "Map.xlsx"},
-        {Run(u"F", 0, u"/d/Map.mfd", {}), u"out.xlsx|zip", "Map.xlsx"},
-        {Run(u"F", 0, u"", {}), nullptr, "dummy.xml"},
-        {Run(u"F", 0, u"/d/Map.mfd", {MakeEntry(QoAppExecFileKindOutput, u"o", u"/x/o.xml", u"7")}), u"7",
-         "/x/o.xml"},
-        {Run(u"U", -1, u"/d/Map.mfd", {}), nullptr, ""},
+        {MakeExecution(u"F", 0, u"/d/Map.mfd", {}), nullptr, "Map.xml"},
+        {MakeExecution(u"F", 0, u"/d/Map.mfd", {}), u"out.xlsx", "Map.xlsx"},
+        {MakeExecution(u"F", 0, u"/d/Map.mfd", {}), u"out.xlsx|zip", "Map.xlsx"},
+        {MakeExecution(u"F", 0, u"", {}), nullptr, "dummy.xml"},
+        {MakeExecution(u"F", 0, u"/d/Map.mfd", {MakeEntry(QoAppExecFileKindOutput, u"o", u"/x/o.xml", u"7")}),
+         u"7", "/x/o.xml"},
+        {MakeExecution(u"U", -1, u"/d/Map.mfd", {}), nullptr, ""},
     };
     for (auto c : cases)
     {
@@ -342,7 +328,7 @@ TEST_F(ExecutionTest, ResultPathsByProductAndOutputKind)
 
     // After a run the made name lies in the design's folder; warnings of the data-mapping product
     // are no failure.
-    Add(Run(u"F", 0, u"/d/Map.mfd", {}));
+    Add(MakeExecution(u"F", 0, u"/d/Map.mfd", {}));
     runner.run = [](QoAppExecFileEntries&)
     {
         QoGlobalResourcesRunResult r;
@@ -354,7 +340,7 @@ TEST_F(ExecutionTest, ResultPathsByProductAndOutputKind)
     EXPECT_FALSE(status.HasCode());
     EXPECT_EQ(file, "/d/Map.xml");
     // Without any product the design file is the result.
-    Add(Run(u"U", -1, u"/d/Map.mfd", {}));
+    Add(MakeExecution(u"U", -1, u"/d/Map.mfd", {}));
     runner.calls.clear();
     EXPECT_EQ(Resolve(u"U").second, "/d/Map.mfd");
     EXPECT_TRUE(runner.calls.empty());
@@ -381,7 +367,8 @@ TEST_F(ExecutionTest, TemporaryNamesAreNewAndGoWhenTheLastInputCloses)
 
     // A run writes its result into the temporary file it was given.
     InstallChainOnce();
-    Add(Run(u"Gen", 1, u"/d/s.sps", {MakeEntry(QoAppExecFileKindActiveOutput, u"main", u"", u"HTML")}));
+    Add(MakeExecution(u"Gen", 1, u"/d/s.sps",
+                      {MakeEntry(QoAppExecFileKindActiveOutput, u"main", u"", u"HTML")}));
     runner.run = [](QoAppExecFileEntries& entries)
     {
         std::ofstream(Utf8(entries[0].File)) << "<html/>";

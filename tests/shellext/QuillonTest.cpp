@@ -13,6 +13,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/com/ComObject.h"
 #include "platform/shell/Installer.h"
 #include "platform/shell/ShellRecord.h"
 #include "tests/support/ChildProcess.h"
@@ -377,16 +378,10 @@ TEST_F(QuillonTest, QuillonDropPlaysTheShellFromTheCommandLine)
 }
 
 // A data object that offers no file list.
-class NoFilesData final : public IDataObject
+class NoFilesData final
+    : public QoComObjectOf<QoComLife::Static, QoComInterface<IDataObject, IID_IDataObject>>
 {
 public:
-    HRESULT QueryInterface(REFIID, void** object) override
-    {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
     HRESULT GetData(FORMATETC*, STGMEDIUM*) override
     {
         ++asked;
@@ -407,6 +402,10 @@ public:
     HRESULT DUnadvise(DWORD) override { return E_NOTIMPL; }
     HRESULT EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
     int asked = 0;
+
+private:
+    // It answers no interface, IUnknown included.
+    void* Interface(REFIID) override { return nullptr; }
 };
 
 TEST_F(QuillonTest, DataWithoutAFileListStartsTheProductWithoutArguments)

@@ -11,41 +11,24 @@
 #include <gtest/gtest.h>
 
 #include "platform/com/Com.h"
+#include "platform/com/ComObject.h"
 #include "platform/win32/LastError.h"
 #include "platform/win32/PathText.h"
 #include "platform/win32/Registry.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ClassesDefault.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestSessionBus.h"
 
 namespace
 {
 const char16_t* const EchoClass = u"{3C0F5E2A-91B4-4A6D-8E27-5B1C9D0A7F31}";
 
-void SetClassesDefault(const std::u16string& path, const std::u16string& text)
-{
-    HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, (u"Software\\Classes\\" + path).c_str(), 0,
-                                             nullptr, 0, KEY_WRITE, nullptr, &key, nullptr));
-    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                                            DWORD((text.size() + 1) * sizeof(char16_t))));
-    RegCloseKey(key);
-}
-
 // Counts its references, for the holders and variants that must keep them right.
-class Counted final : public IDispatch
+class Counted final : public QoComObjectOf<QoComLife::Counted, QoComInterface<IDispatch, IID_IDispatch>>
 {
 public:
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        *object = iid == IID_IUnknown || iid == IID_IDispatch ? static_cast<IDispatch*>(this) : nullptr;
-        if (*object == nullptr)
-            return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override { return --references; }
     HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
     HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
@@ -53,7 +36,6 @@ public:
     {
         return DISP_E_MEMBERNOTFOUND;
     }
-    ULONG references = 1;
 };
 
 // A session bus of the test's own and the echo server registered in a registry of its own.
@@ -68,34 +50,15 @@ protected:
         SetClassesDefault(u"CLSID\\" + std::u16string(EchoClass) + u"\\LocalServer32",
                           QoUTF8ToUTF16(QO_TEST_ECHO_SERVER));
         ASSERT_EQ(S_OK, CLSIDFromProgID(u"Qo.Echo", &echoClass));
-        if (!std::filesystem::exists("/usr/bin/dbus-daemon"))
-            return;
-        bus = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=1"});
-        std::string address;
-        if (bus->ReadLine(address) && !address.empty())
-            setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+        bus.Start();
     }
     void TearDown() override
     {
-        if (bus)
-        {
-            bus->Kill(SIGTERM);
-            bus->Wait();
-        }
-        for (int wait = 0; wait < 400; ++wait)
-        {
-            const pid_t ended = waitpid(-1, nullptr, WNOHANG);
-            if (ended < 0)
-                break;
-            if (ended == 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        bus.Stop();
         QoRegistryForgetHives();
         unsetenv("MORVANE_REGISTRY_DIR");
     }
-    bool HaveBus() const { return std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr; }
+    bool HaveBus() const { return TestSessionBus::IsThere(); }
 
     QoComPtr<IDispatch> StartEcho()
     {
@@ -118,7 +81,7 @@ protected:
 
     TempFolder folder;
     CLSID echoClass{};
-    std::unique_ptr<ChildProcess> bus;
+    TestSessionBus bus;
 };
 
 #define REQUIRE_BUS()                                                                                        \
@@ -150,9 +113,9 @@ TEST_F(ComAutomationTest, TextsVariantsAndTheOtherHelpers)
         held.pdispVal = &object;
         object.AddRef();
         ASSERT_EQ(S_OK, VariantCopy(&second, &held));
-        EXPECT_EQ(object.references, 3U);
+        EXPECT_EQ(object.References(), 3U);
     }
-    EXPECT_EQ(object.references, 1U);
+    EXPECT_EQ(object.References(), 1U);
     VARIANT unknownType;
     VariantInit(&unknownType);
     unknownType.vt = 0x48;
@@ -381,7 +344,7 @@ TEST_F(ComAutomationTest, ValuesObjectsAndByReferenceArgumentsTravel)
     QoVariant ignored;
     EXPECT_EQ(DISP_E_TYPEMISMATCH, Call(echo.Get(), u"Echo", DISPATCH_METHOD, localArgument, ignored, &wrong));
     EXPECT_EQ(wrong, 1U);
-    EXPECT_EQ(local.references, 1U);
+    EXPECT_EQ(local.References(), 1U);
     // The object's own failures and unknown names come back as they are.
     EXPECT_EQ(DISP_E_EXCEPTION, Call(echo.Get(), u"Fail", DISPATCH_METHOD, none, ignored));
     EXPECT_EQ(DISP_E_UNKNOWNNAME, Call(echo.Get(), u"Nothing", DISPATCH_METHOD, none, ignored));

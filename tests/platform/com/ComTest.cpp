@@ -6,25 +6,16 @@
 #include <gtest/gtest.h>
 
 #include "platform/com/Com.h"
+#include "platform/com/ComObject.h"
 #include "platform/win32/LastError.h"
 #include "platform/win32/PathText.h"
 #include "platform/win32/Registry.h"
 #include "tests/platform/com/TestPlugIn.h"
+#include "tests/support/ClassesDefault.h"
 #include "tests/support/TempFolder.h"
 
 namespace
 {
-void SetDefault(const std::u16string& path, const std::u16string& text)
-{
-    HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, (u"Software\\Classes\\" + path).c_str(), 0,
-                                             nullptr, 0, KEY_WRITE, nullptr, &key, nullptr));
-    ASSERT_EQ(ERROR_SUCCESS,
-              RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                             DWORD((text.size() + 1) * sizeof(char16_t))));
-    RegCloseKey(key);
-}
-
 class ComTest : public testing::Test
 {
 protected:
@@ -42,11 +33,11 @@ protected:
     void Register(uint32_t key, const std::string& library, const std::u16string& progId = u"")
     {
         const std::u16string clsid = QoGuidText(TestPlugInClass(key));
-        SetDefault(u"CLSID\\" + clsid + u"\\InprocServer32", QoUTF8ToUTF16(library));
+        SetClassesDefault(u"CLSID\\" + clsid + u"\\InprocServer32", QoUTF8ToUTF16(library));
         if (!progId.empty())
         {
-            SetDefault(u"CLSID\\" + clsid + u"\\ProgID", progId);
-            SetDefault(progId + u"\\CLSID", clsid);
+            SetClassesDefault(u"CLSID\\" + clsid + u"\\ProgID", progId);
+            SetClassesDefault(progId + u"\\CLSID", clsid);
         }
     }
 
@@ -170,20 +161,10 @@ TEST_F(ComTest, ResultTexts)
 }
 
 // A class object the process serves itself; its objects are the factory's own count of creations.
-class ServedFactory final : public IClassFactory
+class ServedFactory final
+    : public QoComObjectOf<QoComLife::Counted, QoComInterface<IClassFactory, IID_IClassFactory>>
 {
 public:
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        *object = nullptr;
-        if (iid != IID_IUnknown && iid != IID_IClassFactory)
-            return E_NOINTERFACE;
-        *object = static_cast<IClassFactory*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override { return --references; }
     HRESULT CreateInstance(IUnknown*, REFIID iid, void** object) override
     {
         ++created;
@@ -191,7 +172,6 @@ public:
     }
     HRESULT LockServer(BOOL) override { return S_OK; }
 
-    ULONG references = 1;
     int created = 0;
 };
 
@@ -202,26 +182,30 @@ TEST_F(ComTest, ClassObjectsOfTheProcessComeBeforeTheRegistry)
     const CLSID clsid = TestPlugInClass(7);
     ServedFactory served, later;
     DWORD cookie = 0, laterCookie = 0;
-    EXPECT_EQ(CoRegisterClassObject(clsid, &served, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie), E_INVALIDARG);
+    EXPECT_EQ(CoRegisterClassObject(clsid, &served, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie),
+              E_INVALIDARG);
     ASSERT_EQ(CoRegisterClassObject(clsid, &served, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
-    EXPECT_EQ(served.references, 2U);
+    EXPECT_EQ(served.References(), 2U);
     IUnknown* object = nullptr;
-    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&object)),
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                               reinterpret_cast<void**>(&object)),
               S_OK);
     EXPECT_EQ(object, static_cast<IUnknown*>(&served));
     EXPECT_EQ(served.created, 1);
     object->Release();
     // A later registration of the class hides the earlier one until it is revoked.
-    ASSERT_EQ(CoRegisterClassObject(clsid, &later, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &laterCookie), S_OK);
-    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&object)),
+    ASSERT_EQ(CoRegisterClassObject(clsid, &later, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &laterCookie),
+              S_OK);
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                               reinterpret_cast<void**>(&object)),
               S_OK);
     EXPECT_EQ(later.created, 1);
     object->Release();
     EXPECT_EQ(CoRevokeClassObject(laterCookie), S_OK);
     EXPECT_EQ(CoRevokeClassObject(laterCookie), CO_E_OBJNOTREG);
     EXPECT_EQ(CoRevokeClassObject(cookie), S_OK);
-    EXPECT_EQ(served.references, 1U);
-    EXPECT_EQ(later.references, 1U);
+    EXPECT_EQ(served.References(), 1U);
+    EXPECT_EQ(later.References(), 1U);
     // Revoked, the class is asked of its library again, which serves no class of that key.
     EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&object)),
               CLASS_E_CLASSNOTAVAILABLE);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/com/Com.h"
+#include "platform/com/ComObject.h"
 
 extern "C" const char* __asan_default_options()
 {
@@ -17,22 +18,10 @@ extern "C" const char* __asan_default_options()
 
 namespace
 {
-class Child final : public IDispatch
+// Starts with the server's own reference.
+class Child final : public QoComObjectOf<QoComLife::Counted, QoComInterface<IDispatch, IID_IDispatch>>
 {
 public:
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (iid != IID_IUnknown && iid != IID_IDispatch)
-        {
-            *object = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        *object = static_cast<IDispatch*>(this);
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override { return --references; }
     HRESULT GetTypeInfoCount(UINT* count) override
     {
         *count = 0;
@@ -50,27 +39,15 @@ public:
         result->lVal = 7;
         return S_OK;
     }
-    ULONG references = 1; // the server's own
 };
 
 // An interface the application object claims besides IDispatch.
 constexpr IID IID_Claimed = {0x3C0F5E2B, 0x91B4, 0x4A6D, {0x8E, 0x27, 0x5B, 0x1C, 0x9D, 0x0A, 0x7F, 0x32}};
 
-class Echo final : public IDispatch
+class Echo final
+    : public QoComObjectOf<QoComLife::Static, QoComInterface<IDispatch, IID_IDispatch, IID_Claimed>>
 {
 public:
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (iid != IID_IUnknown && iid != IID_IDispatch && iid != IID_Claimed)
-        {
-            *object = nullptr;
-            return E_NOINTERFACE;
-        }
-        *object = static_cast<IDispatch*>(this);
-        return S_OK;
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
     HRESULT GetTypeInfoCount(UINT* count) override
     {
         *count = 0;
@@ -117,7 +94,7 @@ public:
             return S_OK;
         case 5:
             result->vt = VT_I4;
-            result->lVal = int32_t(child.references);
+            result->lVal = int32_t(child.References());
             return S_OK;
         case 6:
             return DISP_E_EXCEPTION;
