@@ -114,12 +114,17 @@ bool HasRedefinitions(QoXMLData* redefine)
     return false;
 }
 
+const char16_t* const XMLNamespaceText = u"http://www.w3.org/XML/1998/namespace";
+// The program's own document of the XML namespace, read where an import of that namespace finds
+// none (its usual location is a web address).
+const char16_t* const XMLNamespaceDocument = u"morvane://ystream/xml.xsd";
+
 bool IsBuiltInNamespace(const QoSymbol& ns)
 {
     if (!ns.c_str())
         return false;
     const std::u16string_view text(ns.c_str());
-    if (text == XMLSchemaNamespace || text == u"http://www.w3.org/XML/1998/namespace" ||
+    if (text == XMLSchemaNamespace || text == XMLNamespaceText ||
         text == u"http://www.w3.org/2001/XMLSchema-instance")
         return true;
     QoXMLVal_EntityPool* pool = QoXMLVal_EntityPool::Instance();
@@ -175,7 +180,11 @@ void QoXMLVal_SchemaImpl::ProcessImport(QoXMLData* element, std::vector<QoSymbol
     if (!namespaceGiven && !locationGiven)
         return;
     const QoSymbol location = locationGiven ? Collapsed(element, u"schemaLocation") : QoSymbol();
-    const QoSymbol found = GetReferencedSchema(ns, location, nullptr, pending);
+    QoSymbol found = GetReferencedSchema(ns, location, nullptr, pending);
+    // The XML namespace's components are known without a network: where the import names no
+    // document that loads, the program's own copy stands in.
+    if (!AsSchemaDocument(found) && ns.c_str() && std::u16string_view(ns.c_str()) == XMLNamespaceText)
+        found = GetReferencedSchema(ns, QoSymbol(XMLNamespaceDocument), nullptr, pending);
     QoXMLVal_SchemaImpl* imported = AsSchemaDocument(found);
     if (!imported)
     {

@@ -561,9 +561,11 @@ bool QoXMLVal_SchemaValidator_1_0::LoadBuiltInSchemas(QoXMLData* schemaForSchema
     if (!schemaForSchemas)
         return false;
     QoSymbol loaded;
+    const size_t before = loadedSchemas.size();
     LoadSchemaDocument(loaded, schemaForSchemas, 0x800 | 0x2000 | 0x4000);
-    // The built-ins stay for the validator's life, apart from the documents a reset lets go.
-    loadedSchemas.pop_back();
+    // The built-ins, with the XML namespace's document that they import, stay for the validator's
+    // life, apart from the documents a reset lets go.
+    loadedSchemas.resize(before);
     builtInSchema = loaded;
     ResolveXSITypes(loaded);
     return true;

@@ -379,6 +379,65 @@ TEST_F(SchemaComposition, FailedRedefinitionLeavesNothingBehind)
     EXPECT_TRUE(next.GetPointer()) << failure.kind << " " << SchemaU8(failure.clause);
 }
 
+// The XML namespace's declarations are there without a network: an import of that namespace whose
+// location does not load (a web address, a missing file) or that names none reads the program's own
+// document, so xml:lang and the xml:specialAttrs group resolve.
+TEST_F(SchemaComposition, TheXMLNamespaceFallsBackOnTheProgramsOwnDocument)
+{
+    const char16_t* const xmlNamespace = u"http://www.w3.org/XML/1998/namespace";
+    const std::string body = "<xs:complexType name='T'><xs:attribute ref='xml:lang'/></xs:complexType>"
+                             "<xs:attributeGroup name='G'><xs:attributeGroup ref='xml:specialAttrs'/>"
+                             "</xs:attributeGroup>";
+    const std::string t = "targetNamespace='urn:t' xmlns:xml='http://www.w3.org/XML/1998/namespace'";
+    const std::string import = "<xs:import namespace='http://www.w3.org/XML/1998/namespace'";
+    const struct
+    {
+        const char* name;
+        std::string location;
+    } imports[] = {
+        {"a web address that does not load", " schemaLocation='http://127.0.0.1:9/xml.xsd'"},
+        {"a missing file", " schemaLocation='nowhere/xml.xsd'"},
+        {"no location", ""},
+    };
+    int index = 0;
+    for (const auto& i : imports)
+    {
+        SCOPED_TRACE(i.name);
+        QoXMLValidatorException failure;
+        const QoSymbol schema = LoadFiles({{"main.xsd", Schema(t, import + i.location + "/>" + body)}}, failure,
+                                          "x" + std::to_string(++index));
+        ASSERT_TRUE(schema.GetPointer()) << failure.kind << " " << SchemaU8(failure.clause) << " "
+                                         << SchemaU8(failure.value.c_str());
+        EXPECT_TRUE(Reach(schema, u"lang", xmlNamespace, SymbolSpaceAttributes).GetPointer());
+        EXPECT_TRUE(Reach(schema, u"specialAttrs", xmlNamespace, SymbolSpaceAttributeGroups).GetPointer());
+        validator->Reset();
+    }
+    // Another namespace whose location does not load stays an error.
+    QoXMLValidatorException failure;
+    EXPECT_FALSE(LoadFiles({{"main.xsd", Schema("targetNamespace='urn:t'",
+                                                 "<xs:import namespace='urn:o' schemaLocation='nowhere/o.xsd'/>")}},
+                           failure, "x0")
+                     .GetPointer());
+    EXPECT_EQ(failure.kind, k_Load_UnableToResolveSchemaLocation);
+}
+
+// The schema for schemas imports the XML namespace's document too; both outlive every reset, so
+// that the schemas loaded after one still find the built-in types.
+TEST_F(SchemaComposition, TheBuiltInsOutliveAReset)
+{
+    EXPECT_TRUE(validator->GetLoadedSchemas().empty()) << "the built-ins are not loaded schemas";
+    const std::string body = "<xs:element name='e' type='xs:string'/>";
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        QoXMLValidatorException failure;
+        const QoSymbol schema =
+            LoadFiles({{"main.xsd", Schema("targetNamespace='urn:t'", body)}}, failure, "r" + std::to_string(round));
+        ASSERT_TRUE(schema.GetPointer()) << failure.kind << " " << SchemaU8(failure.value.c_str());
+        validator->Reset();
+    }
+}
+
 // Circles of references end, every document read once; and a location that leads nowhere ends at
 // once with its record.
 TEST_F(SchemaComposition, HostileReferencesEndWithTheirRecord)
