@@ -414,6 +414,7 @@ void QoXMLVal_SchemaValidator_1_0::LoadSchemaDocument(QoSymbol& out, QoXMLData* 
     std::vector<QoSymbol> pending{out};
     for (size_t i = 0; i < pending.size(); ++i)
         static_cast<QoXMLVal_SchemaImpl*>(pending[i].GetPointer())->ProcessReferences(pending);
+    QoXMLVal_SchemaImpl::SupplyXMLNamespace(pending);
     impl->Compose(false);
     const std::vector<QoXMLVal_SchemaImpl*> documents = impl->GetComposedDocuments();
     // Names are resolved across the composed documents: through the run's grammar when it has one,
