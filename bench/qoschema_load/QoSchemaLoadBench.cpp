@@ -4,8 +4,8 @@
 //
 // The generated schema: a head with 10,000 members, 20,000 global elements in all, 20,000 attribute
 // groups in chains of ten and 20,000 named groups in chains of ten, each group holding local
-// declarations and a member, or, at the end of every hundredth chain, the head; "plain" leaves the
-// head out of the groups (libxml2 expands a head where it stands, which takes it past any limit).
+// declarations and a member, but every hundredth chain no member and the head at its end; "plain"
+// leaves the head out of the groups (libxml2 expands a head where it stands, which takes it past any limit).
 //
 // Usage: qoschema_load gen FILE [plain] | ours FILE | libxml2 FILE
 // Prints load_ms and peak_kb.
@@ -55,12 +55,14 @@ void Generate(const std::string& path, bool headInGroups)
         if (i % 10 != 9)
             out << "<xs:attributeGroup ref='t:a" << i + 1 << "'/>";
         out << "</xs:attributeGroup>\n";
-        // Names differ along a chain, and the head stands only at a chain's end, where no member of
-        // it does: the content models stay deterministic for every peer.
-        const bool head = headInGroups && i % 1000 == 999;
+        // Names differ along a chain, and the head stands only at the end of a chain that holds no
+        // member of it (a member before it would compete with the head for that member's name): the
+        // content models stay deterministic for every peer.
+        const bool headChain = headInGroups && i % 1000 >= 990;
+        const bool head = headChain && i % 10 == 9;
         out << "<xs:group name='g" << i << "'><xs:sequence><xs:element name='x" << i % 50
             << "' type='xs:int' minOccurs='0'/>";
-        if (!head)
+        if (!headChain)
             out << "<xs:element ref='t:m" << i % kMembers << "' minOccurs='0' maxOccurs='3'/>";
         out << "<xs:choice minOccurs='0'><xs:element name='y" << i % 10 << "' type='xs:string'/>";
         if (head)

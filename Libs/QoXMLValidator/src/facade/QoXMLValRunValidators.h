@@ -92,8 +92,10 @@ public:
 
     // --- schema documents by location ---
     // The document a schemaLocation names: a relative location is mapped through the store's
-    // catalog and resolved against base; the loaded document's base URI becomes the location as
-    // written, resolved against documentBase. Null when nothing loads or the document is empty;
+    // catalog and resolved against base; then the store looks every location up in its catalog, by
+    // the namespace first and by the address after, so that a web address with an entry loads from
+    // its local copy. The loaded document's base URI becomes the location as written, resolved
+    // against documentBase. Null when nothing loads or the document is empty;
     // loadedLocation receives the facade's location of the document.
     static QoXMLData* LoadSchemaDocument(const QoSymbol& ns, const QoSymbol& location, const QoSymbol& base,
                                          const QoSymbol& documentBase, QoSymbol& loadedLocation,

@@ -114,12 +114,22 @@ bool HasRedefinitions(QoXMLData* redefine)
     return false;
 }
 
+const char16_t* const XMLNamespaceText = u"http://www.w3.org/XML/1998/namespace";
+// The program's own document of the XML namespace, read where an import of that namespace names a
+// location that does not load (its usual location is a web address).
+const char16_t* const XMLNamespaceDocument = u"morvane://ystream/xml.xsd";
+
+bool IsXMLNamespace(const QoSymbol& ns)
+{
+    return ns.c_str() && std::u16string_view(ns.c_str()) == XMLNamespaceText;
+}
+
 bool IsBuiltInNamespace(const QoSymbol& ns)
 {
     if (!ns.c_str())
         return false;
     const std::u16string_view text(ns.c_str());
-    if (text == XMLSchemaNamespace || text == u"http://www.w3.org/XML/1998/namespace" ||
+    if (text == XMLSchemaNamespace || text == XMLNamespaceText ||
         text == u"http://www.w3.org/2001/XMLSchema-instance")
         return true;
     QoXMLVal_EntityPool* pool = QoXMLVal_EntityPool::Instance();
@@ -148,7 +158,10 @@ QoXMLVal_SchemaImpl* QoXMLVal_SchemaImpl::GetFirstCopySource()
 void QoXMLVal_SchemaImpl::ProcessReferences(std::vector<QoSymbol>& pending)
 {
     if (!importElements.empty())
+    {
         importedDocuments.clear();
+        xmlNamespaceUnloaded = false;
+    }
     for (QoXMLData* element : importElements)
         ProcessImport(element, pending);
     redefinedDocuments.clear();
@@ -177,6 +190,10 @@ void QoXMLVal_SchemaImpl::ProcessImport(QoXMLData* element, std::vector<QoSymbol
     const QoSymbol location = locationGiven ? Collapsed(element, u"schemaLocation") : QoSymbol();
     const QoSymbol found = GetReferencedSchema(ns, location, nullptr, pending);
     QoXMLVal_SchemaImpl* imported = AsSchemaDocument(found);
+    // The XML namespace's components are known without a network: once the load's references are
+    // read, the program's own document stands in (SupplyXMLNamespace).
+    if (!imported && location.GetPointer() && IsXMLNamespace(ns))
+        xmlNamespaceUnloaded = true;
     if (!imported)
     {
         if (validator && (validator->GetFlags() & QoXMLVal_SchemaValidator::FlagUnimportedVisible))
@@ -222,6 +239,50 @@ void QoXMLVal_SchemaImpl::ProcessImport(QoXMLData* element, std::vector<QoSymbol
             return;
     importedNamespaces.insert(NamespaceText(imported->targetNamespace));
     importedDocuments.push_back(found);
+}
+
+void QoXMLVal_SchemaImpl::SupplyXMLNamespace(std::vector<QoSymbol>& pending)
+{
+    std::vector<QoXMLVal_SchemaImpl*> wanting;
+    for (const QoSymbol& s : pending)
+    {
+        QoXMLVal_SchemaImpl* d = AsSchemaDocument(s);
+        if (!d)
+            continue;
+        // A document of the namespace that the load reads, or that one of its imports found again.
+        if (IsXMLNamespace(d->targetNamespace))
+            return;
+        for (const QoSymbol& i : d->importedDocuments)
+            if (QoXMLVal_SchemaImpl* imported = AsSchemaDocument(i);
+                imported && IsXMLNamespace(imported->targetNamespace))
+                return;
+        if (d->xmlNamespaceUnloaded)
+            wanting.push_back(d);
+    }
+    if (wanting.empty())
+        return;
+    const size_t before = pending.size();
+    QoSymbol found;
+    try
+    {
+        found = wanting.front()->GetReferencedSchema(QoSymbol(XMLNamespaceText),
+                                                     QoSymbol(XMLNamespaceDocument), nullptr, pending);
+    }
+    catch (const QoXMLValidatorException&)
+    {
+        // Without the program's own document the references to the namespace say what is missing.
+        return;
+    }
+    if (!AsSchemaDocument(found))
+        return;
+    for (size_t i = before; i < pending.size(); ++i)
+        if (QoXMLVal_SchemaImpl* d = AsSchemaDocument(pending[i]))
+            d->ProcessReferences(pending);
+    for (QoXMLVal_SchemaImpl* d : wanting)
+    {
+        d->importedNamespaces.insert(XMLNamespaceText);
+        d->importedDocuments.push_back(found);
+    }
 }
 
 void QoXMLVal_SchemaImpl::ProcessInclude(QoXMLData* element, bool redefine, std::vector<QoSymbol>& pending)

@@ -414,6 +414,7 @@ void QoXMLVal_SchemaValidator_1_0::LoadSchemaDocument(QoSymbol& out, QoXMLData* 
     std::vector<QoSymbol> pending{out};
     for (size_t i = 0; i < pending.size(); ++i)
         static_cast<QoXMLVal_SchemaImpl*>(pending[i].GetPointer())->ProcessReferences(pending);
+    QoXMLVal_SchemaImpl::SupplyXMLNamespace(pending);
     impl->Compose(false);
     const std::vector<QoXMLVal_SchemaImpl*> documents = impl->GetComposedDocuments();
     // Names are resolved across the composed documents: through the run's grammar when it has one,
@@ -561,9 +562,11 @@ bool QoXMLVal_SchemaValidator_1_0::LoadBuiltInSchemas(QoXMLData* schemaForSchema
     if (!schemaForSchemas)
         return false;
     QoSymbol loaded;
+    const size_t before = loadedSchemas.size();
     LoadSchemaDocument(loaded, schemaForSchemas, 0x800 | 0x2000 | 0x4000);
-    // The built-ins stay for the validator's life, apart from the documents a reset lets go.
-    loadedSchemas.pop_back();
+    // The built-ins, with the XML namespace's document that they import, stay for the validator's
+    // life, apart from the documents a reset lets go.
+    loadedSchemas.resize(before);
     builtInSchema = loaded;
     ResolveXSITypes(loaded);
     return true;

@@ -137,6 +137,10 @@ public:
     // new schema read from it (appended to pending). Null when nothing loads.
     QoSymbol GetReferencedSchema(const QoSymbol& ns, const QoSymbol& location, QoXMLData* loaded,
                                  std::vector<QoSymbol>& pending);
+    // After the references of a load are read: the documents whose import of the XML namespace named
+    // a location that did not load (a web address, offline) import the program's own document of
+    // that namespace, unless a document of the load holds the namespace already.
+    static void SupplyXMLNamespace(std::vector<QoSymbol>& pending);
     // Composes the document and everything it references: chameleon copies of documents included or
     // redefined into another namespace, redefinition copies with their replaced definitions marked,
     // and the test for one global name defined twice across the documents.
@@ -186,6 +190,8 @@ public:
     std::vector<QoSymbol> includedDocuments;
     std::vector<QoSymbol> redefinedDocuments;
     std::multiset<std::u16string> importedNamespaces;
+    // An import of the XML namespace named a location that did not load.
+    bool xmlNamespaceUnloaded = false;
     // Per head element (namespace, local name): the declarations naming it as their group.
     std::map<std::pair<std::u16string, std::u16string>, QoSymbol> substitutionGroups;
     std::map<const void*, QoSymbol> componentCache;

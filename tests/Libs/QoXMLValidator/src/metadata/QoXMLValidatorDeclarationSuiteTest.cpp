@@ -87,7 +87,6 @@ for path in lines:
 // component tables list.
 const KnownComponentDifference knownDifferences[] = {
     {"msMeta/element/test115044_4.xsd", "load", "import back without a location"},
-    {"xhtml1-strict.xsd", "load", "XML namespace at a web address"},
     {"msData/element/elemT016.xsd", "D s-a", "peer: no type from the head"},
     {"msData/element/elemT022.xsd", "D s-a", "peer: no type from the head"},
     {"msData/element/elemT028.xsd", "D s-a", "peer: no type from the head"},

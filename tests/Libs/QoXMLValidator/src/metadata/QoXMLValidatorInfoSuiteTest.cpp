@@ -81,12 +81,11 @@ for path in lines:
 // The differences, by cause: "anySimpleType apart" (the program's anySimpleType is a shared object of
 // its own, outside the type space of the schema for schemas), "peer: XML Schema 1.1 type"
 // (xmlschema's schema for schemas has anyAtomicType), and the loads the component tables list:
-// "import back without a location", "XML namespace at a web address".
+// "import back without a location".
 const KnownComponentDifference knownDifferences[] = {
     {"XMLSchema.xsd", "T {http://www.w3.org/2001/XMLSchema}anySimpleType", "anySimpleType apart"},
     {"XMLSchema.xsd", "T {http://www.w3.org/2001/XMLSchema}anyAtomicType", "peer: XML Schema 1.1 type"},
     {"msData/element/test115044_4.xsd", "load", "import back without a location"},
-    {"xhtml1-strict.xsd", "load", "XML namespace at a web address"},
 };
 
 class EntryObjectSuite : public ComponentTableFixture

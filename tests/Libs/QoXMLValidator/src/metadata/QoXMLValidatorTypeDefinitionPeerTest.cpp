@@ -130,7 +130,6 @@ const KnownComponentDifference knownDifferences[] = {
     {"msData/simpleType/test107331_d.xsd", "C d", "peer: union member as xsi:type"},
     {"msData/complexType/ctZ012b.xsd", "Y derived", "extension of a mixed base"},
     {"msData/element/test115044_4.xsd", "load", "import back without a location"},
-    {"xhtml1-strict.xsd", "load", "XML namespace at a web address"},
 };
 
 class TypeMetadataPeer : public ComponentTableFixture

@@ -157,6 +157,58 @@ TEST_F(SchemaBaseTest, ARelativeLocationIsMappedThroughTheStoresCatalogFirst)
               nullptr);
 }
 
+// A web address is looked up in the store's catalog too: by the address itself, or by the namespace
+// the import names (package catalogs key their schemas by namespace). Without an entry the load
+// fails; no address here leaves the machine.
+TEST_F(SchemaBaseTest, AWebAddressIsMappedThroughTheStoresCatalog)
+{
+    const std::string byAddress = Write("local/a.xsd", kSchemaOpen + " targetNamespace='urn:a'/>");
+    const std::string byNamespace = Write("local/n.xsd", kSchemaOpen + " targetNamespace='urn:n'/>");
+    const std::string catalogPath =
+        Write("catalog.xml", "<catalog xmlns='urn:oasis:names:tc:entity:xmlns:xml:catalog'>"
+                             "<system systemId='http://127.0.0.1:9/schemas/a.xsd' uri='" +
+                                 Text(Url(byAddress)) + "'/><system systemId='urn:n' uri='" + byNamespace +
+                                 "'/></catalog>");
+    QoXMLCatalog catalog;
+    QoXMLFileStorage cataloguedStorage(&catalog, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
+    QoXMLFileError error;
+    QoXMLData* catalogDocument = cataloguedStorage.LoadDocument(SchemaU16(catalogPath).c_str(), 1, error,
+                                                                nullptr, nullptr, nullptr, nullptr, false);
+    ASSERT_NE(catalogDocument, nullptr);
+    catalog.ReadCatalogs(catalogDocument);
+    QoXMLValidator cataloguedFacade(&cataloguedStorage, 52);
+
+    const QoSymbol base = Url(Write("main.xsd", kSchemaOpen + "/>"));
+    const struct
+    {
+        const char16_t* ns;
+        const char16_t* location;
+        const char* targetNamespace; // of the document loaded, or null when none loads
+    } cases[] = {
+        {u"urn:a", u"http://127.0.0.1:9/schemas/a.xsd", "urn:a"},
+        {u"urn:n", u"http://127.0.0.1:9/schemas/elsewhere.xsd", "urn:n"},
+        {u"urn:o", u"http://127.0.0.1:9/schemas/o.xsd", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(SchemaU8(c.location));
+        QoSymbol loaded;
+        QoXMLData* document = QoXMLVal_SchemaValidator::LoadSchemaDocument(
+            QoSymbol(c.ns), QoSymbol(c.location), base, base, loaded, &cataloguedFacade, false, nullptr);
+        if (!c.targetNamespace)
+        {
+            EXPECT_EQ(document, nullptr);
+            continue;
+        }
+        ASSERT_NE(document, nullptr);
+        QoXMLData* element = document->GetFirstChildElement();
+        ASSERT_NE(element, nullptr);
+        EXPECT_EQ(SchemaU8(element->GetAttributeValue(u"targetNamespace", nullptr)), c.targetNamespace);
+        // References inside resolve against the address as the import wrote it.
+        EXPECT_EQ(SchemaU8(document->GetStore()->GetBaseURI()), SchemaU8(c.location));
+    }
+}
+
 TEST_F(SchemaBaseTest, ASchemaIsFoundAgainUntilItsDocumentIsParsedAnew)
 {
     const std::string path =

@@ -25,6 +25,8 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ModelGroupDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Wildcard.h"
+#include "io/resolver/QoXMLFileError.h"
+#include "io/store/QoXMLCatalog.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/PythonPeer.h"
@@ -36,32 +38,87 @@ struct KnownComponentDifference
     const char* cause;
 };
 
+// The catalogs that real schemas' imports from web addresses load through, offline: the system's
+// (/etc/xml/catalog and the catalogs it delegates to) and those of the packages that ship the
+// schemas, which the system's do not name. A fixture lists this base first, so that the catalog is
+// there when its store attaches it.
+class PackageCatalogs
+{
+public:
+    static std::vector<std::string> CatalogFiles()
+    {
+        return {"/usr/share/xml/xmltooling/catalog.xml", "/usr/share/xml/opensaml/saml20-catalog.xml"};
+    }
+
+protected:
+    // After the store attached the catalog (the built-in and the system's catalogs read).
+    void ReadPackageCatalogs(QoXMLFileStorage& store)
+    {
+        for (const std::string& file : CatalogFiles())
+        {
+            QoXMLFileError error;
+            const std::u16string location(file.begin(), file.end());
+            if (QoXMLData* document =
+                    store.LoadDocument(location.c_str(), 1, error, nullptr, nullptr, nullptr, nullptr, false))
+                packageCatalog.ReadCatalogs(document);
+        }
+    }
+
+    QoXMLCatalog packageCatalog{nullptr, true};
+};
+
 class ComponentTableFixture : public SchemaFixture
 {
 protected:
+    ComponentTableFixture() = default;
+    explicit ComponentTableFixture(QoXMLCatalog* catalog) : SchemaFixture(catalog) {}
+
     // Real schemas of Debian's packages (python3-xmlschema, docbook5-xml, opensaml-schemas,
-    // xmltooling-schemas), each with the documents it
-    // imports from beside it; the set-up script installs them. Empty when one is missing (the test
+    // xmltooling-schemas), each with the documents it imports from beside it or through the
+    // packages' catalogs; the set-up script installs them. Empty when one is missing (the test
     // skips, or fails under CI).
     static std::vector<std::string> RealSchemas()
     {
         const std::string shipped = "/usr/lib/python3/dist-packages/xmlschema/schemas/";
         const std::vector<std::string> paths = {
             "/usr/share/xml/docbook/schema/xsd/5.0/docbook.xsd", shipped + "XHTML/xhtml1-strict.xsd",
-            shipped + "WSDL/wsdl.xsd", shipped + "WSDL/wsdl-soap.xsd", shipped + "WSDL/soap-encoding.xsd",
-            shipped + "WSDL/soap-envelope.xsd", shipped + "XLINK/xlink.xsd",
-            // SAML 2 imports XML Signature and Encryption from web addresses that xmltooling's catalog
-            // maps to its copies.
+            shipped + "WSDL/wsdl.xsd", shipped + "WSDL/soap-encoding.xsd", shipped + "WSDL/soap-envelope.xsd",
+            shipped + "XLINK/xlink.xsd",
+            // SAML 2 imports XML Signature and Encryption from web addresses; xmltooling's catalog
+            // maps their namespaces to its copies.
             "/usr/share/xml/opensaml/saml-schema-assertion-2.0.xsd",
             "/usr/share/xml/opensaml/saml-schema-protocol-2.0.xsd",
-            "/usr/share/xml/opensaml/saml-schema-metadata-2.0.xsd", "/usr/share/xml/xmltooling/catalog.xml"};
-        for (const std::string& p : paths)
+            "/usr/share/xml/opensaml/saml-schema-metadata-2.0.xsd",
+            // Last: it imports the WSDL namespace by name alone (PreloadNamespaces).
+            shipped + "WSDL/wsdl-soap.xsd"};
+        std::vector<std::string> needed = paths;
+        for (const std::string& c : PackageCatalogs::CatalogFiles())
+            needed.push_back(c);
+        for (const std::string& p : needed)
             if (!std::filesystem::exists(p))
             {
                 std::cerr << "  missing: " << p << "\n";
                 return {};
             }
-        return std::vector<std::string>(paths.begin(), paths.end() - 1);
+        return paths;
+    }
+
+    // wsdl-soap.xsd imports the WSDL namespace by name alone, as a document that names both schemas
+    // by xsi:schemaLocation meets it: the WSDL schema beside it is read first and its namespace
+    // registered in the root space (xmlschema answers the import with its own copy of that document).
+    // The registration stays for the rest of the fixture, so such a schema comes last. Other
+    // schemas load as they are.
+    bool PreloadNamespaces(const std::string& path)
+    {
+        if (std::filesystem::path(path).filename() != "wsdl-soap.xsd")
+            return true;
+        const size_t before = validator->GetLoadedSchemas().size();
+        if (!LoadSchemaFile((std::filesystem::path(path).parent_path() / "wsdl.xsd").string(), nullptr) ||
+            validator->GetLoadedSchemas().size() <= before)
+            return false;
+        QoSymbol root = facade.GetRootSymbolSpace()->GetSet();
+        validator->AddSchemaDocument(validator->GetLoadedSchemas()[before], root, true);
+        return true;
     }
 
     // UTF-8, as the peer prints; a lone surrogate becomes U+FFFD.

@@ -21,27 +21,23 @@ namespace componenttable
 {
 // Both sides describe every document a schema composes (includes, redefines and imports; a redefined
 // component once, in its new form), leaving out the built-in namespaces' components. The causes:
-// "composition" (the built-in schema for schemas does not load the XML namespace's document, so it
-// has no xml:lang use), "blocked level" (a head whose block
+// "blocked level" (a head whose block
 // holds "substitution" stops xmlschema's walk up the chain; the program skips that level and goes
 // on to the next head). Where xmlschema departs from XML Schema 1.0: "peer: type of a member" (a
 // member without a type takes its head's type; xmlschema answers anyType), "peer: blocked head" (a
 // member of a head that blocks substitution keeps its affiliation; xmlschema drops it), "peer:
 // meta-schema block default" (xmlschema's own schema for schemas ignores its blockDefault "#all"),
-// "peer: particle of no occurrence" (minOccurs and maxOccurs 0 make no component at all), "peer:
-// namespace without a location" (an import that names only a namespace the program has not loaded;
-// xmlschema answers it with a copy of its own). Refused loads: "import back without a location" (an
-// imported document that imports the importing namespace by name alone, while its schema is still
-// being read, does not find it), "XML namespace at a web address" (the XML namespace imported from
-// an address that does not load offline: the program does not fall back on its own copy, so
-// xml:lang does not resolve), "wildcard extension refused" (cos-ct-extends 1.3 refuses an
-// attribute wildcard extension across an import that the suite and xmlschema accept; not yet studied), "web
-// address through a catalog" (SAML 2 imports XML Signature and Encryption from web addresses that
-// xmltooling's catalog maps to local copies; xmlschema is given the catalog's entries, the program's schema
-// loader consults a catalog only for relative locations and the fixture's storage has none, so the import
-// does not load). A named group's range is compared with the one computed from xmlschema's group structure:
-// its own effective_min_occurs/effective_max_occurs answer another question and fail on some unbounded
-// groups.
+// "peer: particle of no occurrence" (minOccurs and maxOccurs 0 make no component at all). Refused loads:
+// "import back without a location" (an imported document that imports the importing namespace by name alone,
+// while its schema is still being read, does not find it), "wildcard extension refused" (cos-ct-extends 1.3
+// refuses an attribute wildcard extension across an import that the suite and xmlschema accept; not yet
+// studied). Real schemas load through the system's and the packages' catalogs (SAML 2 imports XML Signature
+// and Encryption from web addresses whose namespaces xmltooling's catalog maps to local copies; xmlschema is
+// given the same entries), and the XML namespace imported from a web address that does not load offline
+// is the program's own document; wsdl-soap.xsd, which imports the WSDL namespace by name alone, finds
+// it registered first, as xmlschema answers it with its own copy. A named group's range is compared with the
+// one computed from xmlschema's group structure: its own effective_min_occurs/effective_max_occurs answer
+// another question and fail on some unbounded groups.
 const KnownComponentDifference knownDifferences[] = {
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComponentTableKnown.inc"
 };
@@ -84,13 +80,21 @@ TEST_F(ComponentTableFixture, SchemaForSchemasAgainstXmlschema)
                          std::size(knownDifferences), peerProgram);
 }
 
-TEST_F(ComponentTableFixture, RealSchemasAgainstXmlschema)
+// Real schemas load through the system's and the packages' catalogs.
+class RealComponentTables : protected PackageCatalogs, public ComponentTableFixture
+{
+protected:
+    RealComponentTables() : ComponentTableFixture(&packageCatalog) { ReadPackageCatalogs(storage); }
+};
+
+TEST_F(RealComponentTables, RealSchemasAgainstXmlschema)
 {
     const std::vector<std::string> paths = RealSchemas();
     if (paths.empty())
     {
         QO_SKIP_OR_FAIL_UNDER_CI() << "docbook5-xml or python3-xmlschema's schemas are not installed";
     }
-    CompareWithXmlschema(paths, knownDifferences, std::size(knownDifferences), peerProgram);
+    CompareWithXmlschema(paths, knownDifferences, std::size(knownDifferences), peerProgram,
+                         [this](const std::string& path) { return PreloadNamespaces(path); });
 }
 } // namespace componenttable

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <algorithm>
 #include <map>
 #include <set>
@@ -24,19 +25,16 @@ namespace effectivecontent
 {
 // Both sides describe the types of every document a schema composes (includes, redefines, imports),
 // the built-in namespaces' aside; a schema xmlschema loads and the program refuses is a "load" line,
-// listed under the cause the suite lists give it or, for real schemas, under the component tables'
-// ("XML namespace at a web address", "peer: namespace without a location", "web address through a
-// catalog"). The causes: "composition" (the
-// built-in schema for schemas does not load the XML namespace's document, so its types have no xml:lang use);
-// "empty group by reference" (content that is a reference to a group without particles is empty content, as
-// an empty sequence of the type's own is; xmlschema keeps element-only content with an empty particle). Where
-// the peers depart from XML Schema 1.0: "peer: extension without a particle" (an extension that adds no
-// particle has its base's content type, mixed for anyType and for a mixed base; xmlschema takes the derived
-// type's own mixed flag and element-only content, Xerces gives no particle at all); "peer: particle of no
-// occurrence" (minOccurs and maxOccurs 0 make no component, so a group of such members is empty;
-// xmlschema keeps element-only content, SCMPrint prints the members); "peer: mixed content without a
-// particle" (SCMPrint writes "xsParticle is NULL" for a mixed type without a particle, whose
-// content is an empty sequence that prints as nothing).
+// listed under the cause the suite lists give it. The causes: "composition" (include, import, redefine: the
+// redefinitions that the suite lists under that cause); "empty group by reference" (content that is a
+// reference to a group without particles is empty content, as an empty sequence of the type's own is;
+// xmlschema keeps element-only content with an empty particle). Where the peers depart from XML Schema 1.0:
+// "peer: extension without a particle" (an extension that adds no particle has its base's content type, mixed
+// for anyType and for a mixed base; xmlschema takes the derived type's own mixed flag and element-only
+// content, Xerces gives no particle at all); "peer: particle of no occurrence" (minOccurs and maxOccurs 0
+// make no component, so a group of such members is empty; xmlschema keeps element-only content, SCMPrint
+// prints the members); "peer: mixed content without a particle" (SCMPrint writes "xsParticle is NULL" for a
+// mixed type without a particle, whose content is an empty sequence that prints as nothing).
 const KnownComponentDifference knownDifferences[] = {
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_EffectiveContentKnown.inc"
 };
@@ -52,6 +50,9 @@ const char* const suiteSets[] = {"msMeta/ComplexType_w3c.xml", "msMeta/Particles
 class EffectiveContent : public ComponentTableFixture, public ::testing::WithParamInterface<const char*>
 {
 protected:
+    EffectiveContent() = default;
+    explicit EffectiveContent(QoXMLCatalog* catalog) : ComponentTableFixture(catalog) {}
+
     // The listed differences of one comparison: "C" lines against xmlschema, "K" against SCMPrint.
     static std::vector<KnownComponentDifference> Listed(char kind)
     {
@@ -62,14 +63,15 @@ protected:
         return out;
     }
 
-    void CompareContent(const std::vector<std::string>& paths)
+    void CompareContent(const std::vector<std::string>& paths,
+                        const std::function<bool(const std::string&)>& preload = nullptr)
     {
         std::vector<KnownComponentDifference> listed = Listed('C');
         // Schemas that xmlschema loads and the program refuses.
         for (const KnownComponentDifference& k : knownDifferences)
             if (std::string(k.key) == "load")
                 listed.push_back(k);
-        CompareWithXmlschema(paths, listed.data(), listed.size(), peerProgram, nullptr, DescribeContent);
+        CompareWithXmlschema(paths, listed.data(), listed.size(), peerProgram, preload, DescribeContent);
     }
 
     static std::string Content(const QoXMLVal_ComplexTypeDefinitionImpl* t)
@@ -257,14 +259,21 @@ TEST_F(EffectiveContent, SchemaForSchemasAgainstXmlschema)
     CompareContent({std::string(QO_SOURCE_DIR) + "/resources/ystream/XMLSchema.xsd"});
 }
 
-TEST_F(EffectiveContent, RealSchemasAgainstXmlschema)
+// Real schemas load through the system's and the packages' catalogs.
+class RealEffectiveContent : protected PackageCatalogs, public EffectiveContent
+{
+protected:
+    RealEffectiveContent() : EffectiveContent(&packageCatalog) { ReadPackageCatalogs(storage); }
+};
+
+TEST_F(RealEffectiveContent, RealSchemasAgainstXmlschema)
 {
     const std::vector<std::string> paths = RealSchemas();
     if (paths.empty())
     {
         QO_SKIP_OR_FAIL_UNDER_CI() << "docbook5-xml or python3-xmlschema's schemas are not installed";
     }
-    CompareContent(paths);
+    CompareContent(paths, [this](const std::string& path) { return PreloadNamespaces(path); });
 }
 
 TEST_P(EffectiveContent, ContentModelsAgainstXerces)

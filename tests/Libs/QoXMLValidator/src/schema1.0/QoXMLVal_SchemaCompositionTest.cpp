@@ -379,6 +379,98 @@ TEST_F(SchemaComposition, FailedRedefinitionLeavesNothingBehind)
     EXPECT_TRUE(next.GetPointer()) << failure.kind << " " << SchemaU8(failure.clause);
 }
 
+// The XML namespace's declarations are there without a network: an import of that namespace whose
+// location does not load (a web address offline, a missing file) reads the program's own document,
+// so xml:lang and the xml:specialAttrs group resolve; unless another document of the load holds the
+// namespace, in whichever order the imports come (a second document of it would define its names
+// twice). An import that names no location stays as it was: the names stay unresolved.
+TEST_F(SchemaComposition, TheXMLNamespaceFallsBackOnTheProgramsOwnDocument)
+{
+    const char16_t* const xmlNamespace = u"http://www.w3.org/XML/1998/namespace";
+    const std::string uses = "<xs:complexType name='T'><xs:attribute ref='xml:lang'/></xs:complexType>"
+                             "<xs:attributeGroup name='G'><xs:attributeGroup ref='xml:specialAttrs'/>"
+                             "</xs:attributeGroup>";
+    const std::string t = "targetNamespace='urn:t' xmlns:xml='http://www.w3.org/XML/1998/namespace'";
+    const std::string import = "<xs:import namespace='http://www.w3.org/XML/1998/namespace'";
+    const std::string web = import + " schemaLocation='http://127.0.0.1:9/xml.xsd'/>";
+    const std::string local = import + " schemaLocation='xml.xsd'/>";
+    // A local document of the namespace of its own, with one name the program's lacks.
+    const std::string xmlDocument =
+        Schema("targetNamespace='http://www.w3.org/XML/1998/namespace'",
+               "<xs:attribute name='lang' type='xs:language'/><xs:attribute name='own'/>"
+               "<xs:attributeGroup name='specialAttrs'><xs:attribute ref='xml:lang'/></xs:attributeGroup>");
+    const std::string other = "<xs:import namespace='urn:o' schemaLocation='o.xsd'/>";
+    const struct
+    {
+        const char* name;
+        Files files;
+        bool ownDocument; // the program's document answers, else the local one
+    } cases[] = {
+        {"a web address that does not load", {{"main.xsd", Schema(t, web + uses)}}, true},
+        {"a missing file",
+         {{"main.xsd", Schema(t, import + " schemaLocation='nowhere/xml.xsd'/>" + uses)}},
+         true},
+        {"a web address, then a local copy in another document",
+         {{"main.xsd", Schema(t, web + other + uses)},
+          {"o.xsd", Schema("targetNamespace='urn:o'", local)},
+          {"xml.xsd", xmlDocument}},
+         false},
+        {"a local copy, then a web address in another document",
+         {{"main.xsd", Schema(t, local + other + uses)},
+          {"o.xsd", Schema("targetNamespace='urn:o'", web)},
+          {"xml.xsd", xmlDocument}},
+         false},
+    };
+    int index = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QoXMLValidatorException failure;
+        const QoSymbol schema = LoadFiles(c.files, failure, "x" + std::to_string(++index));
+        ASSERT_TRUE(schema.GetPointer())
+            << failure.kind << " " << SchemaU8(failure.clause) << " " << SchemaU8(failure.value.c_str());
+        EXPECT_TRUE(Reach(schema, u"lang", xmlNamespace, SymbolSpaceAttributes).GetPointer());
+        EXPECT_TRUE(Reach(schema, u"specialAttrs", xmlNamespace, SymbolSpaceAttributeGroups).GetPointer());
+        EXPECT_EQ(Reach(schema, u"own", xmlNamespace, SymbolSpaceAttributes).GetPointer() != nullptr,
+                  !c.ownDocument);
+        // The program's document has xml:space; the local one has not.
+        EXPECT_EQ(Reach(schema, u"space", xmlNamespace, SymbolSpaceAttributes).GetPointer() != nullptr,
+                  c.ownDocument);
+        validator->Reset();
+    }
+    // No location: the names stay unresolved; another namespace whose location does not load stays an
+    // error.
+    const std::pair<std::string, int32_t> refused[] = {
+        {Schema(t, import + "/>" + uses), k_Schema_src_resolve},
+        {Schema("targetNamespace='urn:t'", "<xs:import namespace='urn:o' schemaLocation='nowhere/o.xsd'/>"),
+         k_Load_UnableToResolveSchemaLocation},
+    };
+    for (const auto& [text, kind] : refused)
+    {
+        QoXMLValidatorException failure;
+        EXPECT_FALSE(LoadFiles({{"main.xsd", text}}, failure, "x" + std::to_string(++index)).GetPointer());
+        EXPECT_EQ(failure.kind, kind) << text;
+        validator->Reset();
+    }
+}
+
+// The schema for schemas imports the XML namespace's document too; both outlive every reset, so
+// that the schemas loaded after one still find the built-in types.
+TEST_F(SchemaComposition, TheBuiltInsOutliveAReset)
+{
+    EXPECT_TRUE(validator->GetLoadedSchemas().empty()) << "the built-ins are not loaded schemas";
+    const std::string body = "<xs:element name='e' type='xs:string'/>";
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        QoXMLValidatorException failure;
+        const QoSymbol schema = LoadFiles({{"main.xsd", Schema("targetNamespace='urn:t'", body)}}, failure,
+                                          "r" + std::to_string(round));
+        ASSERT_TRUE(schema.GetPointer()) << failure.kind << " " << SchemaU8(failure.value.c_str());
+        validator->Reset();
+    }
+}
+
 // Circles of references end, every document read once; and a location that leads nowhere ends at
 // once with its record.
 TEST_F(SchemaComposition, HostileReferencesEndWithTheirRecord)

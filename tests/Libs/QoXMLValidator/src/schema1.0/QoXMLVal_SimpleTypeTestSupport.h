@@ -35,8 +35,10 @@ inline std::string SchemaU8(const char16_t* s)
 class SchemaFixture : public ::testing::Test
 {
 protected:
-    SchemaFixture()
-        : storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance()), facade(&storage, 52),
+    SchemaFixture() : SchemaFixture(nullptr) {}
+    // With a catalog, the store resolves every location through it.
+    explicit SchemaFixture(QoXMLCatalog* catalog)
+        : storage(catalog, nullptr, nullptr, &QoIODefaultEventHandler::Instance()), facade(&storage, 52),
           validator(new QoXMLVal_SchemaValidator_1_0(&facade, QoSymbol()))
     {
         validator->AddRef();
