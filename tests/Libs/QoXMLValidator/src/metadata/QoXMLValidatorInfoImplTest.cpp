@@ -934,6 +934,26 @@ TEST_F(EntryObject, EntitiesAndReferences)
     QoString refs(u"&#x41;&amp;&#66;");
     EXPECT_TRUE(info.ResolveCharacterReferences(refs));
     EXPECT_EQ(U8(refs), "A&amp;B");
+    // Value checks resolve the text through the entry object of the validator's document: the
+    // grammar's entities are expanded before the type or the fixed value decides.
+    const QoSymbol schema = LoadSchema("<xs:element name='v'><xs:simpleType><xs:restriction base='xs:string'>"
+                                       "<xs:enumeration value='two'/></xs:restriction></xs:simpleType></xs:element>"
+                                       "<xs:element name='f' type='xs:string' fixed='two'/>");
+    ASSERT_TRUE(schema.GetPointer());
+    auto* s = static_cast<QoXMLVal_SchemaImpl*>(schema.GetPointer());
+    QoXMLValidatorElementImpl v(s->Find(SymbolSpaceElements, u"v"), &facade);
+    QoXMLValidatorElementImpl f(s->Find(SymbolSpaceElements, u"f"), &facade);
+    QoRefHandle<QoXMLValidatorInfoInterface> installed(new QoXMLValidatorInfoImpl(entity, &facade));
+    facade.SetInfo(installed);
+    QoString message;
+    EXPECT_TRUE(v.CheckValue(QoString(u"&ab;"), true, &message, 2));
+    EXPECT_FALSE(v.CheckValue(QoString(u"&ab;"), false, &message, 2));
+    EXPECT_TRUE(f.CheckValue(QoString(u"&ab;"), true, &message, 2));
+    message = QoString();
+    EXPECT_FALSE(f.CheckValue(QoString(u"&nope;"), true, &message, 2));
+    EXPECT_FALSE(message.IsEmpty());
+    QoRefHandle<QoXMLValidatorInfoInterface> none;
+    facade.SetInfo(none);
 }
 
 TEST_F(EntryObject, SaveGrammarAsAnswersFalseForWhatItCannotWrite)
