@@ -459,6 +459,41 @@ TEST_F(TypeMetadata, DTDTypesAnswerTheirDeclarations)
     doc.facade.SetInfo(none);
 }
 
+// In a grammar whose DTD names are qualified names, an element and its type answer the local part and
+// the namespace its prefix is bound to.
+TEST_F(TypeMetadata, NamespaceAwareDTDNames)
+{
+    QoDTDCheckedDocument doc(u"<!DOCTYPE z:d [<!ELEMENT z:d (z:e)><!ELEMENT z:e EMPTY>"
+                             u"<!ATTLIST z:d xmlns:z CDATA #FIXED 'urn:z'>]><z:d xmlns:z='urn:z'><z:e/></z:d>");
+    ASSERT_EQ(doc.outcome.kind, 0);
+    QoSymbol entity;
+    QoXMLVal_entity::Create(entity, doc.document.get(), QoSymbol(u"urn:dtd"));
+    QoXMLVal_entity(entity).SetKind(QoXMLVal_entityImpl::KindDTD);
+    QoXMLVal_entity(entity).SetDoctype(doc.validator.MakeDoctype(doc.document.get()));
+    // The prefixes are the document's, as a run records them.
+    QoXMLDataNodeVector declarations;
+    QoXMLData* root = doc.document->GetFirstChildElement();
+    for (QoXMLDataChildPos pos = root->BeginChildren(); pos && !root->IsEnd(pos); pos = pos->next)
+        if (pos->node->IsAttribute() && QoXMLData::IsNamespaceDeclarationName(pos->node->GetName()))
+            declarations.push_back(pos->node);
+    QoXMLVal_entity(entity).SetNamespaceNodes(declarations);
+    auto* info = new QoXMLValidatorInfoImpl(entity, &doc.facade);
+    QoRefHandle<QoXMLValidatorInfoInterface> handle(info);
+    doc.facade.SetInfo(handle);
+    const QoSymbol e = doc.Find(u"/elementdecl", u"z:e");
+    QoXMLValidatorElementImpl element(e, &doc.facade);
+    TypeMeta type(e, &doc.facade);
+    EXPECT_EQ(U8(element.GetNameText()), "z:e");
+    EXPECT_EQ(U8(element.GetNamespaceText()), "");
+    info->SetNamespaceAware(true);
+    EXPECT_EQ(U8(element.GetNameText()), "e");
+    EXPECT_EQ(U8(element.GetNamespaceText()), "urn:z");
+    EXPECT_EQ(U8(type.GetNameText()), "e");
+    EXPECT_EQ(U8(type.GetNamespaceText()), "urn:z");
+    QoRefHandle<QoXMLValidatorInfoInterface> none;
+    doc.facade.SetInfo(none);
+}
+
 // ---- value and content checks ----
 
 TEST_F(TypeMetadata, ValueChecksWithTheirMessages)
