@@ -11,8 +11,8 @@
 // from the validated document's. With --metadata it asks the metadata objects instead, as the editors'
 // value help does: for every attribute and every element of simple content the description rows, the
 // values to propose and the check of the value it holds, and for every complex type of the document's
-// elements the child elements with their occurrence ranges; with --values FILE it also writes each checked value
-// with its type and verdict, one a line, for a peer to check the same values. The declarations of the
+// elements the child elements with their occurrence ranges; with --values FILE it also writes each checked
+// value with its type and verdict, one a line, for a peer to check the same values. The declarations of the
 // nodes are those the validation recorded, as an editor finds them after a run; with --by-tree they
 // are found again from the document element down at every node.
 //
@@ -148,7 +148,8 @@ MetadataCounts AskMetadata(QoXMLValidatorInfoImpl& info, const std::vector<QoXML
     };
     for (QoXMLData* e : elements)
     {
-        const QoXMLValidatorMetaData declaration = info.GetDeclarationOfNode(e, QoXMLValidatorMetaData(), byRecords);
+        const QoXMLValidatorMetaData declaration =
+            info.GetDeclarationOfNode(e, QoXMLValidatorMetaData(), byRecords);
         auto* element = declaration.As<QoXMLValidatorElementImpl>();
         if (element)
         {
@@ -262,8 +263,10 @@ int main(int argc, char** argv)
         ++first;
     if (argc - first != 1 && argc - first != 2)
     {
-        std::fprintf(stderr, "usage: qovalidator_editor_queries [--validate-only | --metadata [--values FILE] [--by-tree]] "
-                             "FILE [SCHEMA]\n");
+        std::fprintf(
+            stderr,
+            "usage: qovalidator_editor_queries [--validate-only | --metadata [--values FILE] [--by-tree]] "
+            "FILE [SCHEMA]\n");
         return 2;
     }
     const char* file = argv[first];
@@ -323,9 +326,10 @@ int main(int argc, char** argv)
         const double queries = Seconds(started);
         if (values)
             std::fclose(values);
-        std::printf("elements %zu rows %zu proposals %zu checks %zu (failed %zu) complex types %zu ranges %zu\n",
-                    elements.size(), counts.rows, counts.proposals, counts.checks, counts.failed, counts.types,
-                    counts.ranges);
+        std::printf(
+            "elements %zu rows %zu proposals %zu checks %zu (failed %zu) complex types %zu ranges %zu\n",
+            elements.size(), counts.rows, counts.proposals, counts.checks, counts.failed, counts.types,
+            counts.ranges);
         std::printf("validation %.3f s queries %.3f s ratio %.2f\n", validation, queries,
                     validation > 0 ? queries / validation : 0.0);
         return Finish(bySchema, counts.checks == 0 ? 1 : 0);

@@ -194,25 +194,18 @@ std::set<std::string> Describe(QoXMLValidatorInfoImpl& info)
         for (const QoXMLValidatorMetaData& attribute : attributes)
         {
             auto* a = attribute.As<QoXMLValidatorAttributeImpl>();
-            const QoXMLValidatorMetaData attributeType = a ? a->GetTypeDefinition() : QoXMLValidatorMetaData();
+            const QoXMLValidatorMetaData attributeType =
+                a ? a->GetTypeDefinition() : QoXMLValidatorMetaData();
             auto* t = attributeType.As<QoXMLValidatorTypeDefinitionImpl>();
             if (!t)
                 continue;
-            std::string kind;
-            switch (t->GetBuiltInTypeCode())
-            {
-            case 21: kind = "notation"; break;
-            case 25: kind = "nmtoken"; break;
-            case 26: kind = "nmtokens"; break;
-            case 29: kind = "id"; break;
-            case 30: kind = "idref"; break;
-            case 31: kind = "idrefs"; break;
-            case 32: kind = "entity"; break;
-            case 33: kind = "entities"; break;
-            case 47: kind = "cdata"; break;
-            case 48: kind = "enumeration"; break;
-            default: kind = "code" + std::to_string(t->GetBuiltInTypeCode()); break;
-            }
+            // lxml's names of the attribute types.
+            static const std::map<int32_t, const char*> kinds = {
+                {21, "notation"}, {25, "nmtoken"}, {26, "nmtokens"}, {29, "id"},    {30, "idref"},
+                {31, "idrefs"},   {32, "entity"},  {33, "entities"}, {47, "cdata"}, {48, "enumeration"}};
+            const auto known = kinds.find(t->GetBuiltInTypeCode());
+            const std::string kind =
+                known != kinds.end() ? known->second : "code" + std::to_string(t->GetBuiltInTypeCode());
             std::string defaults = "none", value;
             if (a->IsRequired())
                 defaults = "required";
@@ -312,7 +305,8 @@ TEST(DTDMetadataPeer, ContentModelsAndAttributesEqualLxmls)
         ASSERT_TRUE(peer.count(g.dtd)) << "lxml does not read it";
         const std::string path = folder / (file + ".xml");
         std::ofstream(path, std::ios::binary)
-            << "<?xml version='1.0'?>\n<!DOCTYPE " << g.name << " SYSTEM '" << g.dtd << "'>\n" << g.root << "\n";
+            << "<?xml version='1.0'?>\n<!DOCTYPE " << g.name << " SYSTEM '" << g.dtd << "'>\n"
+            << g.root << "\n";
         QoSymbol error;
         const std::u16string location(path.begin(), path.end());
         QoXMLData* document = facade.LoadDocument(nullptr, location.c_str(), 1, error, false, nullptr);

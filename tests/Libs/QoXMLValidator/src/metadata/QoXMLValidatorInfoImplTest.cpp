@@ -337,9 +337,10 @@ TEST_F(EntryObject, ObjectsOfAThousandRoundsAreAllFreed)
         "<t:item><t:a/></t:item><t:item xsi:type='t:derived' size='small'><t:a/><t:b/></t:item></t:root>",
         schema, &root);
     ASSERT_NE(root, nullptr);
-    QoDTDCheckedDocument doc(u"<!DOCTYPE d [<!ELEMENT d (e+, f?)><!ELEMENT e EMPTY><!ELEMENT f (#PCDATA)>"
-                             u"<!NOTATION n SYSTEM 'n'><!ENTITY u SYSTEM 'u' NDATA n>"
-                             u"<!ATTLIST d x (p|q) 'q' ents ENTITIES #IMPLIED>]><d x='p'><e/><e/><f>t</f></d>");
+    QoDTDCheckedDocument doc(
+        u"<!DOCTYPE d [<!ELEMENT d (e+, f?)><!ELEMENT e EMPTY><!ELEMENT f (#PCDATA)>"
+        u"<!NOTATION n SYSTEM 'n'><!ENTITY u SYSTEM 'u' NDATA n>"
+        u"<!ATTLIST d x (p|q) 'q' ents ENTITIES #IMPLIED>]><d x='p'><e/><e/><f>t</f></d>");
     ASSERT_EQ(doc.outcome.kind, 0);
     QoSymbol dtd;
     QoXMLVal_entity::Create(dtd, doc.document.get(), QoSymbol(u"urn:dtd"));
@@ -936,9 +937,10 @@ TEST_F(EntryObject, EntitiesAndReferences)
     EXPECT_EQ(U8(refs), "A&amp;B");
     // Value checks resolve the text through the entry object of the validator's document: the
     // grammar's entities are expanded before the type or the fixed value decides.
-    const QoSymbol schema = LoadSchema("<xs:element name='v'><xs:simpleType><xs:restriction base='xs:string'>"
-                                       "<xs:enumeration value='two'/></xs:restriction></xs:simpleType></xs:element>"
-                                       "<xs:element name='f' type='xs:string' fixed='two'/>");
+    const QoSymbol schema =
+        LoadSchema("<xs:element name='v'><xs:simpleType><xs:restriction base='xs:string'>"
+                   "<xs:enumeration value='two'/></xs:restriction></xs:simpleType></xs:element>"
+                   "<xs:element name='f' type='xs:string' fixed='two'/>");
     ASSERT_TRUE(schema.GetPointer());
     auto* s = static_cast<QoXMLVal_SchemaImpl*>(schema.GetPointer());
     QoXMLValidatorElementImpl v(s->Find(SymbolSpaceElements, u"v"), &facade);

@@ -487,15 +487,16 @@ protected:
     // What the two look-ups answer for one element path, and what tells a difference's cause.
     struct Found
     {
-        std::string space;  // the symbol space's FindDeclarationByPath
-        std::string entry;  // the entry object's FindDeclaration
-        std::string heads;  // the substitution group heads of the space's answer
+        std::string space;     // the symbol space's FindDeclarationByPath
+        std::string entry;     // the entry object's FindDeclaration
+        std::string heads;     // the substitution group heads of the space's answer
         bool admitted = false; // no answer, but the parent's type lets the element in by a wildcard
     };
     // Every element's path, each once, with the declarations found by it.
-    static void FindAll(QoXMLValidatorSymbolSpaceImpl& space, QoXMLValidatorInfoImpl& info, QoXMLData* element,
-                        const std::string& parent, const QoXMLValidatorMetaData& parentFound,
-                        std::vector<QoXSQNameParts>& steps, std::map<std::string, Found>& out)
+    static void FindAll(QoXMLValidatorSymbolSpaceImpl& space, QoXMLValidatorInfoImpl& info,
+                        QoXMLData* element, const std::string& parent,
+                        const QoXMLValidatorMetaData& parentFound, std::vector<QoXSQNameParts>& steps,
+                        std::map<std::string, Found>& out)
     {
         const std::string path = parent + "/" + Clark(element);
         steps.push_back({QoSymbol(), QoSymbol(element->GetLocalName()),
@@ -516,8 +517,8 @@ protected:
                 type.As<QoXMLValidatorTypeDefinitionImpl>()->GetChildElements(children, true, false, true);
                 const std::u16string ns(element->GetNamespaceURI() ? element->GetNamespaceURI() : u"");
                 for (const QoXMLValidatorMetaData& c : children)
-                    f.admitted = f.admitted || (c->GetNameText() == element->GetLocalName() &&
-                                                c->GetNamespaceText() == ns);
+                    f.admitted = f.admitted ||
+                                 (c->GetNameText() == element->GetLocalName() && c->GetNamespaceText() == ns);
             }
         }
         for (QoXMLDataChildPos pos = element->BeginChildren(); pos && !element->IsEnd(pos); pos = pos->next)
@@ -621,13 +622,14 @@ TEST_F(DeclarationsByPath, EqualXmlschemasFind)
             QoSymbol root = QoSymbol::MakeSet(QoSymbol(u"/"));
             root.SetInsert(QoSymbol::MakeSet(QoSymbol(u"/unresolved")), false);
             root.SetInsert(QoSymbol::MakeSet(QoSymbol(u"/entities")), false);
-            const QoRefHandle<QoXMLValidatorSymbolSpaceImpl> space(new QoXMLValidatorSymbolSpaceImpl(root, &facade));
+            const QoRefHandle<QoXMLValidatorSymbolSpaceImpl> space(
+                new QoXMLValidatorSymbolSpaceImpl(root, &facade));
             validator->RegisterSchema(schema, space.GetPointer(), false);
             QoXMLValidatorMetaData handle(new QoXMLValidatorInfoImpl(instance, &facade));
             std::vector<QoXSQNameParts> steps;
             if (QoXMLData* root = document->GetFirstChildElement())
-                FindAll(*space.GetPointer(), *handle.As<QoXMLValidatorInfoImpl>(), root, "", QoXMLValidatorMetaData(), steps,
-                        ours);
+                FindAll(*space.GetPointer(), *handle.As<QoXMLValidatorInfoImpl>(), root, "",
+                        QoXMLValidatorMetaData(), steps, ours);
         }
         catch (const QoXMLValidatorException& record)
         {

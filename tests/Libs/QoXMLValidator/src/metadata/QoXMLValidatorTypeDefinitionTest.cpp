@@ -463,8 +463,9 @@ TEST_F(TypeMetadata, DTDTypesAnswerTheirDeclarations)
 // the namespace its prefix is bound to.
 TEST_F(TypeMetadata, NamespaceAwareDTDNames)
 {
-    QoDTDCheckedDocument doc(u"<!DOCTYPE z:d [<!ELEMENT z:d (z:e)><!ELEMENT z:e EMPTY>"
-                             u"<!ATTLIST z:d xmlns:z CDATA #FIXED 'urn:z'>]><z:d xmlns:z='urn:z'><z:e/></z:d>");
+    QoDTDCheckedDocument doc(
+        u"<!DOCTYPE z:d [<!ELEMENT z:d (z:e)><!ELEMENT z:e EMPTY>"
+        u"<!ATTLIST z:d xmlns:z CDATA #FIXED 'urn:z'>]><z:d xmlns:z='urn:z'><z:e/></z:d>");
     ASSERT_EQ(doc.outcome.kind, 0);
     QoSymbol entity;
     QoXMLVal_entity::Create(entity, doc.document.get(), QoSymbol(u"urn:dtd"));
@@ -698,9 +699,10 @@ TEST_F(TypeMetadata, PartsAreTheFullMetadataObjects)
 
 TEST_F(TypeMetadata, DTDPartsAreTheFullMetadataObjects)
 {
-    QoDTDCheckedDocument doc(u"<!DOCTYPE d [<!ELEMENT d (a?, (b+ | nowhere)*, a)><!ELEMENT a EMPTY><!ELEMENT b EMPTY>"
-                             u"<!NOTATION png SYSTEM 'p'><!NOTATION gif SYSTEM 'g'>"
-                             u"<!ATTLIST d shape NOTATION (png|gif) #IMPLIED pick (x|y) 'x'>]><d><a/></d>");
+    QoDTDCheckedDocument doc(
+        u"<!DOCTYPE d [<!ELEMENT d (a?, (b+ | nowhere)*, a)><!ELEMENT a EMPTY><!ELEMENT b EMPTY>"
+        u"<!NOTATION png SYSTEM 'p'><!NOTATION gif SYSTEM 'g'>"
+        u"<!ATTLIST d shape NOTATION (png|gif) #IMPLIED pick (x|y) 'x'>]><d><a/></d>");
     auto type = [&](const QoSymbol& c) { return QoXMLValidatorMetaData(new TypeMeta(c, &doc.facade)); };
     const QoXMLValidatorMetaData d = type(doc.Find(u"/elementdecl", u"d"));
     const QoXMLValidatorMetaData group = T(d)->GetContentModelGroup();
@@ -727,7 +729,8 @@ TEST_F(TypeMetadata, DTDPartsAreTheFullMetadataObjects)
             EXPECT_EQ(SchemaU8(std::u16string(f->GetNameText()).c_str()), "enumeration");
             EXPECT_FALSE(f->IsFixedFacet());
         }
-        EXPECT_EQ(U8(facets[0].As<QoXMLValidatorFacetImpl>()->GetValue()), attribute[0] == u's' ? "png" : "x");
+        EXPECT_EQ(U8(facets[0].As<QoXMLValidatorFacetImpl>()->GetValue()),
+                  attribute[0] == u's' ? "png" : "x");
     }
 }
 
