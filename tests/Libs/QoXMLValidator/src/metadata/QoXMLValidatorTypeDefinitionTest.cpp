@@ -595,7 +595,9 @@ TEST_F(TypeMetadata, OccurrenceRangesOfTheEdgeCases)
   <xs:element name='b' maxOccurs='unbounded'/></xs:sequence></xs:complexType>
 <xs:complexType name='c'><xs:choice maxOccurs='3'><xs:element name='a'/><xs:element name='b'/></xs:choice></xs:complexType>
 <xs:complexType name='w'><xs:sequence><xs:element name='a'/><xs:any namespace='##any'/></xs:sequence></xs:complexType>
-<xs:complexType name='g'><xs:sequence><xs:element ref='t:h' maxOccurs='4'/></xs:sequence></xs:complexType>)");
+<xs:complexType name='g'><xs:sequence><xs:element ref='t:h' maxOccurs='4'/></xs:sequence></xs:complexType>
+<xs:complexType name='big'><xs:sequence minOccurs='3000000000' maxOccurs='3000000000'><xs:element name='a'/>
+  </xs:sequence></xs:complexType>)");
     ASSERT_TRUE(schema.GetPointer());
     const std::u16string ns = u"urn:t";
     struct Row
@@ -608,9 +610,16 @@ TEST_F(TypeMetadata, OccurrenceRangesOfTheEdgeCases)
     };
     const uint32_t U = TypeMeta::Unbounded;
     const Row rows[] = {
-        {u"s", u"a", false, 1, 2}, {u"s", u"b", false, 1, U}, {u"c", u"a", false, 0, 3},
-        {u"c", u"b", false, 0, 3}, {u"w", u"a", false, 1, U}, {u"g", u"m1", true, 0, 4},
-        {u"g", u"m2", true, 0, 4}, {u"g", u"h", true, 0, 4},
+        {u"s", u"a", false, 1, 2},
+        {u"s", u"b", false, 1, U},
+        {u"c", u"a", false, 0, 3},
+        {u"c", u"b", false, 0, 3},
+        {u"w", u"a", false, 1, U},
+        {u"g", u"m1", true, 0, 4},
+        {u"g", u"m2", true, 0, 4},
+        {u"g", u"h", true, 0, 4},
+        // A group's counts beyond the signed range are counts, not unbounded.
+        {u"big", u"a", false, 3000000000u, 3000000000u},
     };
     for (const Row& row : rows)
     {
