@@ -7,7 +7,10 @@
 # libxml2's xmlValidGetValidElements; the peak memory of the run beside that of a run that stops
 # after the validation. The targets: the queries within 2x the validation; the allowed elements within
 # the time of xmlValidGetValidElements; the peak memory within 1.2x the validated document's.
-# Usage: bench/editor_queries_compare.sh [size in MB] [runs]
+# With "metadata" as third argument the program asks the metadata objects instead (--metadata): for
+# every attribute and element of simple content the description rows, the proposals and the check of
+# its value, for every element of complex content its children's occurrence ranges; the same targets.
+# Usage: bench/editor_queries_compare.sh [size in MB] [runs] [metadata]
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/setup.sh
@@ -15,6 +18,8 @@ qo_install_packages
 
 size_mb="${1:-10}"
 runs="${2:-3}"
+mode=()
+[[ "${3:-}" == metadata ]] && mode=(--metadata)
 dtd=/usr/share/xml/docbook/schema/dtd/4.5/docbookx.dtd
 build=build/bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQO_BUILD_BENCH=ON -DQO_BUILD_TESTS=OFF >/dev/null
@@ -78,7 +83,7 @@ side() {
     shift
     local ratios=() memory=() out full alone
     for ((i = 0; i < runs; i++)); do
-        out="$(/usr/bin/time -f '%M' -o "$work/kb" "$program" "$@")"
+        out="$(/usr/bin/time -f '%M' -o "$work/kb" "$program" "${mode[@]}" "$@")"
         full="$(tail -n 1 "$work/kb")"
         /usr/bin/time -f '%M' -o "$work/kb" "$program" --validate-only "$@" >/dev/null
         alone="$(tail -n 1 "$work/kb")"
@@ -94,6 +99,11 @@ side() {
 side "DocBook 4.5 (DTD)" "$work/book.xml"
 if [[ -f "$docbook5" ]]; then
     side "DocBook 5 (docbook.xsd)" "$book5" "$docbook5"
+    if ((${#mode[@]})); then
+        # The values checked, once more beside xmlschema's checks.
+        "$program" --metadata --values "$work/values.tsv" "$book5" "$docbook5" >/dev/null
+        /usr/bin/python3 bench/metadata_values_xmlschema.py "$work/values.tsv" "$docbook5"
+    fi
 else
     echo "docbook.xsd is not here (docbook5-xml): the schema side is left out"
 fi

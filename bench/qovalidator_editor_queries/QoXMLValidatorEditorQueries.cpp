@@ -8,9 +8,15 @@
 // the allowed-element query at their first and last child positions beside libxml2's
 // xmlValidGetValidElements at the same places (bench/editor_queries_compare.sh). With
 // --validate-only it stops after the validation, so that the peak memory of the queries can be told
-// from the validated document's.
+// from the validated document's. With --metadata it asks the metadata objects instead, as the editors'
+// value help does: for every attribute and every element of simple content the description rows, the
+// values to propose and the check of the value it holds, and for every complex type of the document's
+// elements the child elements with their occurrence ranges; with --values FILE it also writes each checked
+// value with its type and verdict, one a line, for a peer to check the same values. The declarations of the
+// nodes are those the validation recorded, as an editor finds them after a run; with --by-tree they
+// are found again from the document element down at every node.
 //
-// Usage: qovalidator_editor_queries [--validate-only] FILE [SCHEMA]
+// Usage: qovalidator_editor_queries [--validate-only | --metadata [--values FILE] [--by-tree]] FILE [SCHEMA]
 // Exit status 1 when loading or validation fails, 2 on wrong use.
 
 #include <libxml/parser.h>
@@ -21,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValEntityPool.h"
@@ -30,6 +37,7 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorInfoImpl.h"
+#include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorMetaData.h"
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_XMLValidator.h"
 #include "Libs/qocore/QoString.h"
 #include "Libs/xmldata/src/QoIODefaultEventHandler.h"
@@ -65,6 +73,114 @@ int Finish(bool bySchema, int status)
     if (bySchema)
         std::_Exit(status);
     return status;
+}
+
+// The text an element holds: its text and CDATA children, in order.
+QoString TextOf(QoXMLData* element)
+{
+    std::u16string text;
+    for (QoXMLDataChildPos pos = element->BeginChildren(); pos && !element->IsEnd(pos); pos = pos->next)
+        if ((pos->node->GetKind() == QoXMLDataKind::Text || pos->node->GetKind() == QoXMLDataKind::CData) &&
+            pos->node->GetText())
+            text += pos->node->GetText();
+    return QoString(text.c_str());
+}
+
+struct MetadataCounts
+{
+    size_t rows = 0, proposals = 0, checks = 0, failed = 0, ranges = 0, types = 0;
+};
+
+// One checked value for the peer: kind (A or E), the type's namespace and name, the verdict, the value;
+// texts as UTF-8 with tabs, line ends and backslashes escaped.
+void WriteValue(std::FILE* out, char kind, const QoXMLValidatorMetaData& declaration, const QoString& value,
+                bool valid)
+{
+    if (!out)
+        return;
+    auto* d = declaration.As<QoXMLValidatorDeclarationInterface>();
+    const QoXMLValidatorMetaData type = d ? d->GetTypeDefinition() : QoXMLValidatorMetaData();
+    auto escaped = [](const QoString& text)
+    {
+        std::string out;
+        for (char c : text.ToUTF8String())
+            if (c == '\\')
+                out += "\\\\";
+            else if (c == '\t')
+                out += "\\t";
+            else if (c == '\n')
+                out += "\\n";
+            else if (c == '\r')
+                out += "\\r";
+            else
+                out += c;
+        return out;
+    };
+    const QoString ns = type.IsNull() ? QoString() : QoString(type->GetNamespaceText().c_str());
+    const QoString name = type.IsNull() ? QoString() : QoString(type->GetNameText().c_str());
+    std::fprintf(out, "%c\t%s\t%s\t%d\t%s\n", kind, escaped(ns).c_str(), escaped(name).c_str(), valid ? 1 : 0,
+                 escaped(value).c_str());
+}
+
+// The value help at every element and attribute of the document; the declarations of the nodes are
+// those the validation recorded, or, without byRecords, found again from the document element down.
+MetadataCounts AskMetadata(QoXMLValidatorInfoImpl& info, const std::vector<QoXMLData*>& elements,
+                           std::FILE* values, bool byRecords)
+{
+    MetadataCounts counts;
+    std::map<const void*, bool> types; // complex types asked, and whether they hold a value
+    std::vector<QoString> labels, texts;
+    auto value = [&](const QoXMLValidatorMetaData& declaration, const QoString& text, char kind)
+    {
+        auto* d = declaration.As<QoXMLValidatorDeclarationInterface>();
+        if (!d)
+            return;
+        labels.clear();
+        texts.clear();
+        d->GetInfo(&labels, &texts);
+        counts.rows += labels.size();
+        texts.clear();
+        counts.proposals += d->GetValueProposals(false, &texts);
+        const bool valid = d->CheckValue(text, true, nullptr, kind == 'A' ? 3 : 2);
+        ++counts.checks;
+        counts.failed += valid ? 0 : 1;
+        WriteValue(values, kind, declaration, text, valid);
+    };
+    for (QoXMLData* e : elements)
+    {
+        const QoXMLValidatorMetaData declaration =
+            info.GetDeclarationOfNode(e, QoXMLValidatorMetaData(), byRecords);
+        auto* element = declaration.As<QoXMLValidatorElementImpl>();
+        if (element)
+        {
+            const QoXMLValidatorMetaData typeHandle = element->GetTypeDefinition();
+            auto* type = typeHandle.As<QoXMLValidatorTypeDefinitionImpl>();
+            // Kind 8 is complex content (and a DTD element type): its children with their ranges;
+            // a simple type (16) or simple content (4) holds a value.
+            if (type && type->GetKind() == 8)
+            {
+                // The ranges are the type's: asked once per complex type of the document.
+                auto [known, added] = types.emplace(type->GetComponent().GetPointer(), false);
+                if (added)
+                {
+                    std::vector<QoXMLValidatorMetaData> children;
+                    counts.ranges += type->GetChildElements(children, true, true, false);
+                    ++counts.types;
+                    // A complex type of text without child elements holds a value as a simple one does.
+                    known->second = type->AllowsText() && children.empty();
+                }
+                if (known->second)
+                    value(declaration, TextOf(e), 'E');
+            }
+            else if (type)
+                value(declaration, TextOf(e), 'E');
+        }
+        for (QoXMLDataChildPos pos = e->BeginChildren(); pos && !e->IsEnd(pos); pos = pos->next)
+            if (pos->node->IsAttribute() && !QoXMLData::IsNamespaceDeclarationName(pos->node->GetName()))
+                value(info.GetDeclarationOfNode(pos->node, QoXMLValidatorMetaData(), byRecords),
+                      QoString(pos->node->GetText() ? pos->node->GetText() : u""), 'A');
+    }
+    return counts;
 }
 
 double Seconds(std::chrono::steady_clock::time_point since)
@@ -133,11 +249,24 @@ int main(int argc, char** argv)
 {
     int first = 1;
     const bool validateOnly = argc > 1 && std::strcmp(argv[1], "--validate-only") == 0;
-    if (validateOnly)
+    const bool metadata = argc > 1 && std::strcmp(argv[1], "--metadata") == 0;
+    if (validateOnly || metadata)
+        ++first;
+    const char* valuesFile = nullptr;
+    if (metadata && argc - first > 1 && std::strcmp(argv[first], "--values") == 0)
+    {
+        valuesFile = argv[first + 1];
+        first += 2;
+    }
+    const bool byTree = metadata && argc - first > 1 && std::strcmp(argv[first], "--by-tree") == 0;
+    if (byTree)
         ++first;
     if (argc - first != 1 && argc - first != 2)
     {
-        std::fprintf(stderr, "usage: qovalidator_editor_queries [--validate-only] FILE [SCHEMA]\n");
+        std::fprintf(
+            stderr,
+            "usage: qovalidator_editor_queries [--validate-only | --metadata [--values FILE] [--by-tree]] "
+            "FILE [SCHEMA]\n");
         return 2;
     }
     const char* file = argv[first];
@@ -188,6 +317,23 @@ int main(int argc, char** argv)
     auto* info = AsInfoImpl(handle.GetPointer());
     std::vector<QoXMLData*> elements;
     CollectElements(document, elements);
+
+    if (metadata)
+    {
+        std::FILE* values = valuesFile ? std::fopen(valuesFile, "w") : nullptr;
+        const auto started = std::chrono::steady_clock::now();
+        const MetadataCounts counts = AskMetadata(*info, elements, values, !byTree);
+        const double queries = Seconds(started);
+        if (values)
+            std::fclose(values);
+        std::printf(
+            "elements %zu rows %zu proposals %zu checks %zu (failed %zu) complex types %zu ranges %zu\n",
+            elements.size(), counts.rows, counts.proposals, counts.checks, counts.failed, counts.types,
+            counts.ranges);
+        std::printf("validation %.3f s queries %.3f s ratio %.2f\n", validation, queries,
+                    validation > 0 ? queries / validation : 0.0);
+        return Finish(bySchema, counts.checks == 0 ? 1 : 0);
+    }
 
     const auto asked = std::chrono::steady_clock::now();
     size_t offered = 0, free = 0;

@@ -49,6 +49,14 @@ QoXMLVal_WildcardImpl* ParticleWildcard(const QoSymbol& s)
     const QoXMLVal_ParticleImpl* p = AsParticle(s);
     return p ? AsWildcard(p->term) : nullptr;
 }
+
+// The wildcard of a particle, or the component itself when it is a bare wildcard.
+QoXMLVal_WildcardImpl* WildcardOf(const QoSymbol& s)
+{
+    if (AsParticle(s))
+        return ParticleWildcard(s);
+    return AsWildcard(s);
+}
 } // namespace
 
 void FacetKindName(int32_t code, QoString& out)
@@ -69,6 +77,17 @@ void FacetKindName(int32_t code, QoString& out)
     case FacetKindFractionDigits: out = u"fractionDigits"; return;
     case FacetKindFixable: out = u"fixed facet"; return;
     default: out = QoString(); return;
+    }
+}
+
+int32_t ContentModelCodeOf(const QoXMLVal_ModelGroupImpl* group)
+{
+    switch (group ? group->GetCompositor() : 0)
+    {
+    case CompositorAll: return ContentModelAll;
+    case CompositorChoice: return ContentModelChoice;
+    case CompositorSequence: return ContentModelSequence;
+    default: return 0;
     }
 }
 
@@ -144,14 +163,8 @@ int32_t QoXMLValidatorModelGroupImpl::GetCompositor() const
     if (IsContentParticle(component))
         return QoXMLVal_contentparticle(component).GetGroupKind();
     if (const QoXMLVal_ParticleImpl* p = AsParticle(component))
-        if (const QoXMLVal_ModelGroupImpl* g = AsModelGroup(p->term))
-            switch (g->GetCompositor())
-            {
-            case CompositorAll: return ContentModelAll;
-            case CompositorChoice: return ContentModelChoice;
-            case CompositorSequence: return ContentModelSequence;
-            default: break;
-            }
+        if (const int32_t code = ContentModelCodeOf(AsModelGroup(p->term)); code != 0)
+            return code;
     return ContentModelEmpty;
 }
 
@@ -238,7 +251,7 @@ QoSymbol QoXMLValidatorWildcardImpl::GetName() const
 
 int32_t QoXMLValidatorWildcardImpl::GetProcessContents() const
 {
-    const QoXMLVal_WildcardImpl* w = ParticleWildcard(component);
+    const QoXMLVal_WildcardImpl* w = WildcardOf(component);
     if (!w)
         return 0;
     switch (w->processContents)
@@ -252,7 +265,7 @@ int32_t QoXMLValidatorWildcardImpl::GetProcessContents() const
 
 int32_t QoXMLValidatorWildcardImpl::GetNamespaceConstraint() const
 {
-    const QoXMLVal_WildcardImpl* w = ParticleWildcard(component);
+    const QoXMLVal_WildcardImpl* w = WildcardOf(component);
     if (!w)
         return 0;
     switch (w->namespaceKind)
@@ -268,13 +281,19 @@ size_t QoXMLValidatorWildcardImpl::GetNamespaces(std::vector<QoString>* out) con
 {
     if (!out)
         return 0;
-    if (const QoXMLVal_WildcardImpl* w = ParticleWildcard(component))
+    if (const QoXMLVal_WildcardImpl* w = WildcardOf(component))
         for (const QoSymbol& ns : SymbolMembers(w->namespaces))
         {
             QoSymbol text;
             out->push_back(ToQoString(MetaView(ns.GetNameText(text))));
         }
     return out->size();
+}
+
+bool QoXMLValidatorWildcardImpl::AllowsNamespace(const QoSymbol& ns) const
+{
+    const QoXMLVal_WildcardImpl* w = WildcardOf(component);
+    return w && w->AllowsNamespace(ns);
 }
 
 // A bare wildcard has no occurrence of its own: it stands once, as an empty component does.
@@ -328,8 +347,11 @@ int32_t QoXMLValidatorFacetImpl::GetFacetKind() const
 {
     if (const QoXMLVal_FacetImpl* f = AsFacet(component))
         return static_cast<int32_t>(f->kind);
+    // The allowed values of a NOTATION attribute are an enumeration as much as those of an
+    // enumerated one: the object is named "enumeration" and is handed out among the enumerations.
     if (const QoXMLVal_AttlistDeclImpl* d = GetAttlistDecl(component);
-        d && d->GetType() == QoXMLVal_XMLValidator_1_0::TypeEnumeration)
+        d && (d->GetType() == QoXMLVal_XMLValidator_1_0::TypeEnumeration ||
+              d->GetType() == QoXMLVal_XMLValidator_1_0::TypeNOTATION))
         return FacetKindEnumeration;
     return 1;
 }

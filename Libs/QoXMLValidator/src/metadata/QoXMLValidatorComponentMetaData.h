@@ -39,6 +39,11 @@ enum QoXMLValidatorFacetKindCode : int32_t
 // The name of a facet kind; the empty text for any other code.
 void FacetKindName(int32_t code, QoString& out);
 
+class QoXMLVal_ModelGroupImpl;
+// The code of a schema model group's compositor (all, choice or sequence); 0 without a group or for
+// another compositor.
+int32_t ContentModelCodeOf(const QoXMLVal_ModelGroupImpl* group);
+
 // A unique, key or keyref definition with its selector and fields.
 class QoXMLValidatorIdentityConstraintImpl final : public QoXMLValidatorMetaData::Impl
 {
@@ -69,13 +74,15 @@ public:
     QoSymbol GetName() const override;
 
     int32_t GetCompositor() const;
+    // -1 unbounded.
     int32_t GetMaxOccurs() const;
     int32_t GetMinOccurs() const;
     // Appends an object per child (elements, wildcards, groups); answers the vector's size.
     size_t GetChildren(std::vector<QoXMLValidatorMetaData>* out) const;
 };
 
-// An element wildcard of a content model (a particle) or a bare wildcard.
+// An element wildcard of a content model (a particle) or a bare wildcard (an attribute wildcard, or
+// the single child of a group over a wildcard particle). Both answer for their wildcard.
 class QoXMLValidatorWildcardImpl final : public QoXMLValidatorMetaData::Impl
 {
 public:
@@ -90,6 +97,8 @@ public:
     // 1 any, 2 not, 3 a list, 0 otherwise.
     int32_t GetNamespaceConstraint() const;
     size_t GetNamespaces(std::vector<QoString>* out) const;
+    // Whether an element or attribute of the namespace matches the wildcard.
+    bool AllowsNamespace(const QoSymbol& ns) const;
     int32_t GetMaxOccurs() const;
     int32_t GetMinOccurs() const;
 };

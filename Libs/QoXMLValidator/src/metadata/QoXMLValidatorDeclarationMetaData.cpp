@@ -8,6 +8,7 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorImpl.h"
 #include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorComponentMetaData.h"
+#include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorInfoImpl.h"
 #include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorMetaData.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeDeclaration.h"
@@ -62,13 +63,17 @@ QoString FormatMessage(const char16_t* format, std::initializer_list<std::u16str
     return ToQoString(out);
 }
 
-// Entity and character references of the text replaced: the predefined entities and numeric
-// references; anything else stays as written.
-QoString ResolveReferences(const QoString& text)
+// The text with its references resolved: through the entry object of the validator's document when
+// there is one (the grammar's entities; false, with its message, when the text cannot be resolved),
+// else the predefined entities and numeric references, anything else staying as written.
+bool ResolveReferences(QoXMLValidator* validator, const QoString& text, int32_t flags, QoString* message,
+                       QoString& out)
 {
-    QoString out(text);
+    out = text;
+    if (QoXMLValidatorInfoImpl* info = validator ? AsInfoImpl(validator->GetInfo().GetPointer()) : nullptr)
+        return info->ResolveValue(out, flags, message);
     out.UnescapeEntities(true, true);
-    return out;
+    return true;
 }
 
 QoXMLVal_contentparticle_nameImpl* AsNameParticle(const QoSymbol& s)
@@ -521,7 +526,7 @@ void QoXMLValidatorElementImpl::GetInfo(std::vector<QoString>* labels, std::vect
 }
 
 bool QoXMLValidatorElementImpl::CheckValue(const QoString& text, bool normalize, QoString* message,
-                                           int32_t /*flags*/) const
+                                           int32_t flags) const
 {
     ElementSlots slots;
     if (!DecodeElementComponent(component, slots))
@@ -531,7 +536,9 @@ bool QoXMLValidatorElementImpl::CheckValue(const QoString& text, bool normalize,
     const QoString elementName = PrefixedName(*this);
     if (slots.xsd && IsFixedConstraint(slots.xsd->valueConstraint))
     {
-        const QoString resolved = normalize ? ResolveReferences(text) : text;
+        QoString resolved = text;
+        if (normalize && !ResolveReferences(validator, text, flags, message, resolved))
+            return false;
         const QoSymbol fixed = ValueConstraintValue(slots.xsd->valueConstraint);
         const QoSymbol typeSymbol = type.IsNull() ? QoSymbol() : type->GetComponent();
         if (MatchesFixed(typeSymbol, resolved, fixed))
@@ -541,7 +548,9 @@ bool QoXMLValidatorElementImpl::CheckValue(const QoString& text, bool normalize,
                                      {text.View(), typeName.View(), elementName.View(), MetaView(fixed)});
         return false;
     }
-    if (!type.IsNull() && CheckTextAgainstType(type->GetComponent(), normalize ? ResolveReferences(text) : text))
+    QoString resolved = text;
+    if (!type.IsNull() && (!normalize || ResolveReferences(validator, text, flags, nullptr, resolved)) &&
+        CheckTextAgainstType(type->GetComponent(), resolved))
         return true;
     if (message)
         *message = FormatMessage(kInvalidForType, {typeName.View(), elementName.View()});
@@ -754,20 +763,21 @@ void QoXMLValidatorAttributeImpl::GetInfo(std::vector<QoString>* labels, std::ve
     AppendTypeAndAnnotationRows(*this, *labels, *values);
 }
 
-bool QoXMLValidatorAttributeImpl::CheckValue(const QoString& text, bool normalize, QoString* /*message*/,
-                                             int32_t /*flags*/) const
+bool QoXMLValidatorAttributeImpl::CheckValue(const QoString& text, bool normalize, QoString* message,
+                                             int32_t flags) const
 {
     const bool dtd = GetAttlistDecl(component) != nullptr;
     const QoXMLVal_AttributeDeclarationImpl* d = AsAttributeDeclaration(GetDeclaration());
     if (!dtd && !d)
         return false;
+    // A DTD attribute's check expands and normalises the value itself.
+    QoString resolved = text;
+    if (normalize && !dtd && !ResolveReferences(validator, text, flags, message, resolved))
+        return false;
     if (!dtd && IsFixedConstraint(ValueConstraint()))
-    {
-        const QoString resolved = normalize ? ResolveReferences(text) : text;
         return MatchesFixed(d->typeDefinition, resolved, ValueConstraintValue(ValueConstraint()));
-    }
     const QoXMLValidatorMetaData type = GetTypeDefinition();
-    return !type.IsNull() && CheckTextAgainstType(type->GetComponent(), normalize && !dtd ? ResolveReferences(text) : text);
+    return !type.IsNull() && CheckTextAgainstType(type->GetComponent(), resolved);
 }
 
 bool QoXMLValidatorAttributeImpl::CheckNodeValue(QoXMLData* node, bool resultIfMissing, QoString* message) const

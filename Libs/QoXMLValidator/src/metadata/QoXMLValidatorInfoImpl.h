@@ -161,6 +161,12 @@ public:
     // Expands entity references in the text; false, with the validator's report in *error when it is
     // given, when they cannot be expanded.
     bool ResolveEntityReferences(QoString& text, int32_t mode, QoString* error);
+    // The value checks' resolution of a text: its references through the grammar's XML validator, as
+    // ResolveEntityReferences with the check's flags and message.
+    bool ResolveValue(QoString& text, int32_t flags, QoString* message)
+    {
+        return ResolveEntityReferences(text, flags, message);
+    }
     bool ResolveCharacterReferences(QoString& text);
     // Fills the node with sample content for its declaration: the node, unchanged when it has no
     // declaration; null when generation fails (what it added stays) or without node or settings.

@@ -6,7 +6,9 @@
 
 #include "Libs/QoXMLValidator/src/contentmodel/QoXMLVal_contentparticle.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
+#include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorInfoImpl.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeDeclaration.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeUse.h"
@@ -223,12 +225,26 @@ bool QoXMLValidatorElementImpl::IsDTDDeclaration() const
     return GetElementDecl(GetDeclaration()) != nullptr;
 }
 
+namespace
+{
+// The entry object of the validator's document when it takes DTD names as qualified names.
+QoXMLValidatorInfoImpl* NamespaceAwareInfo(QoXMLValidator* validator)
+{
+    QoXMLValidatorInfoImpl* info = validator ? AsInfoImpl(validator->GetInfo().GetPointer()) : nullptr;
+    return info && info->IsNamespaceAware() ? info : nullptr;
+}
+} // namespace
+
 QoSymbol QoXMLValidatorElementImpl::GetName() const
 {
     if (const QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(GetDeclaration()))
         return d->GetComponentName();
     if (const QoXMLVal_elementdeclImpl* d = GetElementDecl(GetDeclaration()))
+    {
+        if (QoXMLValidatorInfoImpl* info = NamespaceAwareInfo(validator))
+            return info->ResolveQName(d->GetNameSymbol().c_str(), MetaElement, false).localName;
         return d->GetNameSymbol();
+    }
     return QoSymbol();
 }
 
@@ -236,6 +252,9 @@ QoSymbol QoXMLValidatorElementImpl::GetNamespace() const
 {
     if (const QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(GetDeclaration()))
         return d->GetTargetNamespace();
+    if (const QoXMLVal_elementdeclImpl* d = GetElementDecl(GetDeclaration()))
+        if (QoXMLValidatorInfoImpl* info = NamespaceAwareInfo(validator))
+            return info->ResolveQName(d->GetNameSymbol().c_str(), MetaElement, false).namespaceName;
     return QoSymbol();
 }
 

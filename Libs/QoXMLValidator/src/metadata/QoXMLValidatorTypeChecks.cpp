@@ -171,7 +171,7 @@ bool QoXMLValidatorTypeDefinitionImpl::CheckValue(const QoString& text, bool nor
     if (normalise)
     {
         QoXMLValidatorInfoImpl* info = InfoOfValidator(validator);
-        if (info && !info->ResolveEntityReferences(copy, flags, message))
+        if (info && !info->ResolveValue(copy, flags, message))
             return false;
     }
     if (d.element)

@@ -10,9 +10,9 @@
 #include "Libs/QoXMLValidator/src/contentmodel/QoXMLVal_contentparticle.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
+#include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorComponentMetaData.h"
 #include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorInfoImpl.h"
 #include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorMetaData.h"
-#include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorTypeParts.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeDeclaration.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeUse.h"
@@ -51,6 +51,12 @@ uint32_t Times(uint32_t a, uint32_t b)
         return (a == 0 || b == 0) ? 0 : kUnbounded;
     const uint64_t product = static_cast<uint64_t>(a) * b;
     return product >= kUnbounded ? kUnbounded : static_cast<uint32_t>(product);
+}
+
+// A metadata object's count, where -1 stands for unbounded.
+uint32_t Count(int32_t value)
+{
+    return value < 0 ? kUnbounded : static_cast<uint32_t>(value);
 }
 
 uint32_t Plus(uint32_t a, uint32_t b)
@@ -197,8 +203,11 @@ void QoXMLValidatorTypeDefinitionImpl::ComputeOccurrenceRanges(
             Enter(map, KeyOf(head), min, p->maxOccurs);
             return;
         }
-        // Elements met outside a schema particle count once; a model group gives their own ranges.
-        Enter(map, {element->GetNameText(), element->GetNamespaceText()}, 1, 1);
+        // A DTD name particle carries its own occurrence; an undeclared name has no element to count.
+        if (!element->IsDTDDeclaration() && !element->IsSchemaDeclaration())
+            return;
+        Enter(map, {element->GetNameText(), element->GetNamespaceText()}, Count(element->GetMinOccurs()),
+              Count(element->GetMaxOccurs()));
         return;
     }
     case MetaWildcard:
@@ -209,25 +218,32 @@ void QoXMLValidatorTypeDefinitionImpl::ComputeOccurrenceRanges(
     default:
         return;
     }
-    auto* group = object.As<QoXMLValidatorTypeGroupPart>();
+    auto* group = object.As<QoXMLValidatorModelGroupImpl>();
     if (!group)
         return;
-    std::vector<QoXMLValidatorTypeGroupPart::Child> children;
-    group->GetChildren(children);
+    // A group over the particle of an element or a wildcard stands for that particle alone.
+    if (const QoXMLVal_ParticleImpl* p = AsParticle(group->GetComponent()); p && !AsModelGroup(p->term))
+    {
+        if (AsElementDeclaration(p->term))
+            ComputeOccurrenceRanges(new QoXMLValidatorElementImpl(group->GetComponent(), validator), map,
+                                    wildcards);
+        else if (AsWildcard(p->term))
+            wildcards.push_back(new QoXMLValidatorWildcardImpl(group->GetComponent(), validator));
+        return;
+    }
+    std::vector<QoXMLValidatorMetaData> children;
+    group->GetChildren(&children);
     if (children.empty())
         return;
-    const uint32_t gmin = group->GetMinOccurs(), gmax = group->GetMaxOccurs();
+    // A schema particle's counts are read whole: they may pass the signed range of the object's.
+    const QoXMLVal_ParticleImpl* particle = AsParticle(group->GetComponent());
+    const uint32_t gmin = particle ? particle->minOccurs : Count(group->GetMinOccurs());
+    const uint32_t gmax = particle ? particle->maxOccurs : Count(group->GetMaxOccurs());
     std::vector<OccurrenceMap> maps(children.size());
     std::vector<std::vector<QoXMLValidatorMetaData>> childWildcards(children.size());
     for (size_t i = 0; i < children.size(); ++i)
-    {
-        const QoXMLValidatorTypeGroupPart::Child& c = children[i];
-        if (c.object->GetKind() == MetaElement && !AsParticle(c.object->GetComponent()))
-            Enter(maps[i], {c.object->GetNameText(), c.object->GetNamespaceText()}, c.minOccurs, c.maxOccurs);
-        else
-            ComputeOccurrenceRanges(c.object, maps[i], childWildcards[i]);
-    }
-    int32_t code = group->GetContentModelCode();
+        ComputeOccurrenceRanges(children[i], maps[i], childWildcards[i]);
+    int32_t code = group->GetCompositor();
     if (children.size() == 1 && code != QoContentModelMixed)
         code = QoContentModelSequence;
     auto mergeSum = [&]
@@ -272,7 +288,7 @@ void QoXMLValidatorTypeDefinitionImpl::ComputeOccurrenceRanges(
         for (size_t i = 0; i < children.size(); ++i)
             for (const QoXMLValidatorMetaData& w : childWildcards[i])
             {
-                auto* wildcard = w.As<QoXMLValidatorTypeWildcardPart>();
+                auto* wildcard = w.As<QoXMLValidatorWildcardImpl>();
                 for (size_t j = 0; j < children.size(); ++j)
                     if (j != i && wildcard)
                         for (auto& [key, range] : maps[j])
@@ -603,7 +619,7 @@ size_t QoXMLValidatorTypeDefinitionImpl::GetAttributeWildcards(std::vector<QoXML
          c = inherited ? AsComplexType(c->baseType) : nullptr)
     {
         if (AsWildcard(c->attributeWildcard) && seen.insert(c->attributeWildcard.GetPointer()).second)
-            out.push_back(new QoXMLValidatorTypeWildcardPart(c->attributeWildcard, validator));
+            out.push_back(new QoXMLValidatorWildcardImpl(c->attributeWildcard, validator));
         if (AsComplexType(c->baseType) == c)
             break;
     }

@@ -11,9 +11,9 @@
 #include "Libs/QoXMLValidator/src/datatypes/QoXSDatatype.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
+#include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorComponentMetaData.h"
 #include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorInfoImpl.h"
 #include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorMetaData.h"
-#include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorTypeParts.h"
 #include "Libs/QoXMLValidator/src/samplegen/QoXMLValidatorSampleXMLGenerator.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComplexTypeDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
@@ -460,18 +460,7 @@ int32_t QoXMLValidatorTypeDefinitionImpl::GetContentModel() const
     if (!d.complex->contentType.GetPointer())
         return QoContentModelEmpty;
     const QoXMLVal_ParticleImpl* p = AsParticle(d.complex->contentType);
-    const QoXMLVal_ModelGroupImpl* g = p ? AsModelGroup(p->term) : nullptr;
-    switch (g ? g->GetCompositor() : 0)
-    {
-    case CompositorAll:
-        return QoContentModelAll;
-    case CompositorChoice:
-        return QoContentModelChoice;
-    case CompositorSequence:
-        return QoContentModelSequence;
-    default:
-        return 0;
-    }
+    return ContentModelCodeOf(p ? AsModelGroup(p->term) : nullptr);
 }
 
 QoXMLValidatorMetaData QoXMLValidatorTypeDefinitionImpl::GetContentModelGroup() const
@@ -480,11 +469,11 @@ QoXMLValidatorMetaData QoXMLValidatorTypeDefinitionImpl::GetContentModelGroup() 
     if (d.element)
     {
         const QoXMLVal_contentparticle particle = d.element->GetParticle();
-        return particle.GetImpl() ? new QoXMLValidatorTypeGroupPart(particle, validator)
+        return particle.GetImpl() ? new QoXMLValidatorModelGroupImpl(particle, validator)
                                   : QoXMLValidatorMetaData();
     }
     if (d.complex && AsParticle(d.complex->contentType))
-        return new QoXMLValidatorTypeGroupPart(d.complex->contentType, validator);
+        return new QoXMLValidatorModelGroupImpl(d.complex->contentType, validator);
     return QoXMLValidatorMetaData();
 }
 
@@ -648,7 +637,7 @@ size_t QoXMLValidatorTypeDefinitionImpl::GatherFacets(uint32_t kind, std::vector
     std::set<const QoXMLVal_FacetImpl*> seen;
     for (QoXMLVal_FacetImpl* f : collected)
         if (f && (f->kind & kind) && seen.insert(f).second)
-            out.push_back(new QoXMLValidatorTypeFacetPart(HoldSymbol(f), validator));
+            out.push_back(new QoXMLValidatorFacetImpl(HoldSymbol(f), validator));
     return out.size();
 }
 
@@ -660,7 +649,7 @@ size_t QoXMLValidatorTypeDefinitionImpl::GetEnumerations(std::vector<QoXMLValida
     if (d.attribute)
     {
         for (const QoSymbol& value : d.attribute->GetEnumerationInOrder())
-            out.push_back(new QoXMLValidatorTypeFacetPart(component, validator, Text(MetaView(value))));
+            out.push_back(new QoXMLValidatorFacetImpl(component, validator, value));
         return out.size();
     }
     if (d.simple || d.complex)
@@ -752,8 +741,8 @@ size_t QoXMLValidatorTypeDefinitionImpl::GetValueProposals(bool escape, std::vec
             GetEnumerations(facets, false);
             std::set<std::u16string> sorted;
             for (const QoXMLValidatorMetaData& f : facets)
-                if (auto* facet = f.As<QoXMLValidatorTypeFacetPart>())
-                    sorted.insert(std::u16string(facet->GetValueText().View()));
+                if (auto* facet = f.As<QoXMLValidatorFacetImpl>())
+                    sorted.insert(std::u16string(facet->GetValue().View()));
             for (const std::u16string& v : sorted)
                 values.push_back(QoString(v.c_str()));
         }
@@ -853,18 +842,18 @@ void QoXMLValidatorTypeDefinitionImpl::GetInfo(std::vector<QoString>& labels,
         {
             if (HasOtherFacets())
                 for (const QoXMLValidatorMetaData& f : facets)
-                    if (auto* facet = f.As<QoXMLValidatorTypeFacetPart>();
+                    if (auto* facet = f.As<QoXMLValidatorFacetImpl>();
                         facet && (facet->GetFacetKind() & SingleValuedFacetMask))
-                        row(GetFacetName(facet->GetFacetKind()), facet->GetValueText().View());
+                        row(GetFacetName(facet->GetFacetKind()), facet->GetValue().View());
             if (HasPatterns())
             {
                 std::u16string joined;
                 bool first = true;
                 for (const QoXMLValidatorMetaData& f : facets)
-                    if (auto* facet = f.As<QoXMLValidatorTypeFacetPart>();
+                    if (auto* facet = f.As<QoXMLValidatorFacetImpl>();
                         facet && facet->GetFacetKind() == FacetPattern)
                     {
-                        joined += (first ? u"" : u"\n") + std::u16string(facet->GetValueText().View());
+                        joined += (first ? u"" : u"\n") + std::u16string(facet->GetValue().View());
                         first = false;
                     }
                 row(u"Pattern", joined);

@@ -498,7 +498,9 @@ QoSymbol QoXMLVal_SchemaImpl::FindDocumentByNode(QoXMLData* node) const
 
 const QoSymbol& QoXMLVal_SchemaImpl::FindSubstitutionGroup(const QoSymbol& head) const
 {
-    auto* h = AsComponent(head);
+    // Content-model look-ups ask this for every element particle: a schema without substitution
+    // groups answers before any key is made.
+    auto* h = substitutionGroups.empty() ? nullptr : AsComponent(head);
     if (!h)
         return QoSymbol::GetEmpty();
     const auto at = substitutionGroups.find({Text(h->GetTargetNamespace()), Text(h->GetComponentName())});

@@ -1405,7 +1405,9 @@ bool QoXMLVal_ComplexTypeDefinitionImpl::FindElementDeclaration(const QoSymbol& 
                 declaration = p->term;
                 return true;
             }
-            for (const QoSymbol& member : SetMembers(d->GetSubstitutionGroup(true)))
+            // The declaration itself was tested just above: its substitution group without it is the
+            // schema's shared set, not a copy made for each particle.
+            for (const QoSymbol& member : SetMembers(d->GetSubstitutionGroup(false)))
                 if (DeclarationHasName(AsElementDeclaration(member), localName, ns))
                 {
                     declaration = member;

@@ -4,13 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
+#include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorComponentMetaData.h"
 #include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorInfoImpl.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
 #include "Libs/xmldata/src/QoXMLData.h"
@@ -269,6 +276,115 @@ TEST_F(EntryObject, DeclarationsFollowTheTreeAndXsiTypeAtTheNode)
     EXPECT_EQ(info.GetAttributeValueCandidates(elements[0], u"xsi:nil", 64, nullptr, &values), 2u);
     EXPECT_EQ(Join(values), "true false");
     EXPECT_EQ(info.GetAttributeValueCandidates(elements[0], u"nope:nil", 64, nullptr, &values), 0u);
+}
+
+// ---- lifetime of the objects a query makes ----
+
+// Every object a query hands out, and every object those hand out in turn, asked what an editor asks.
+size_t WalkMetadata(const QoXMLValidatorMetaData& m, int depth)
+{
+    if (m.IsNull() || depth > 4)
+        return 0;
+    size_t asked = 1;
+    std::vector<QoString> labels, values;
+    if (auto* e = m.As<QoXMLValidatorElementImpl>())
+    {
+        e->GetInfo(&labels, &values);
+        e->GetValueProposals(true, &values);
+        e->CheckValue(QoString(u"small"), true, nullptr, 2);
+        asked += WalkMetadata(e->GetTypeDefinition(), depth + 1);
+    }
+    else if (auto* a = m.As<QoXMLValidatorAttributeImpl>())
+    {
+        a->GetInfo(&labels, &values);
+        a->GetValueProposals(true, &values);
+        a->CheckValue(QoString(u"large"), true, nullptr, 3);
+        asked += WalkMetadata(a->GetTypeDefinition(), depth + 1);
+    }
+    else if (auto* t = m.As<QoXMLValidatorTypeDefinitionImpl>())
+    {
+        t->GetInfo(labels, values);
+        t->GetValueProposals(false, values);
+        t->CheckValue(QoString(u"x"), false, nullptr, 0);
+        std::vector<QoXMLValidatorMetaData> parts;
+        t->GetChildElements(parts, true, true, true);
+        t->GetAttributes(parts, true, true, true);
+        t->GetAttributeWildcards(parts, true);
+        t->GetEnumerations(parts, true);
+        parts.push_back(t->GetContentModelGroup());
+        parts.push_back(t->GetBaseType());
+        for (const QoXMLValidatorMetaData& p : parts)
+            asked += WalkMetadata(p, depth + 1);
+    }
+    else if (auto* g = m.As<QoXMLValidatorModelGroupImpl>())
+    {
+        std::vector<QoXMLValidatorMetaData> children;
+        g->GetChildren(&children);
+        for (const QoXMLValidatorMetaData& c : children)
+            asked += WalkMetadata(c, depth + 1);
+    }
+    return asked;
+}
+
+// A thousand rounds of making an entry object, querying every node through it and letting it go
+// leave nothing behind.
+TEST_F(EntryObject, ObjectsOfAThousandRoundsAreAllFreed)
+{
+    const QoSymbol schema = SchemaEntity(kTypedSchema);
+    QoXMLData* root = nullptr;
+    const QoSymbol instance = InstanceEntity(
+        "<t:root xmlns:t='urn:t' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' id='r'>"
+        "<t:item><t:a/></t:item><t:item xsi:type='t:derived' size='small'><t:a/><t:b/></t:item></t:root>",
+        schema, &root);
+    ASSERT_NE(root, nullptr);
+    QoDTDCheckedDocument doc(
+        u"<!DOCTYPE d [<!ELEMENT d (e+, f?)><!ELEMENT e EMPTY><!ELEMENT f (#PCDATA)>"
+        u"<!NOTATION n SYSTEM 'n'><!ENTITY u SYSTEM 'u' NDATA n>"
+        u"<!ATTLIST d x (p|q) 'q' ents ENTITIES #IMPLIED>]><d x='p'><e/><e/><f>t</f></d>");
+    ASSERT_EQ(doc.outcome.kind, 0);
+    QoSymbol dtd;
+    QoXMLVal_entity::Create(dtd, doc.document.get(), QoSymbol(u"urn:dtd"));
+    QoXMLVal_entity(dtd).SetKind(QoXMLVal_entityImpl::KindDTD);
+    QoXMLVal_entity(dtd).SetDoctype(doc.validator.MakeDoctype(doc.document.get()));
+
+    const auto started = std::chrono::steady_clock::now();
+    size_t asked = 0;
+    for (int round = 0; round < 1000; ++round)
+    {
+        const bool bySchema = round % 2 == 0;
+        QoXMLData* top = bySchema ? root : doc.document->GetFirstChildElement();
+        QoXMLValidatorMetaData handle(new QoXMLValidatorInfoImpl(bySchema ? instance : dtd, &facade));
+        QoXMLValidatorInfoImpl& info = *Info(handle);
+        // One element a round, in turn, with its attributes.
+        std::vector<QoXMLData*> nodes{top};
+        Elements(top, nodes);
+        for (QoXMLData* node : {nodes[(round / 2) % nodes.size()]})
+        {
+            asked += WalkMetadata(info.GetDeclarationOfNode(node, QoXMLValidatorMetaData(), false), 0);
+            std::vector<QoString> labels, values;
+            std::vector<uint8_t> flags;
+            info.DescribeElementOfNode(node, labels, values);
+            info.GetElementValueCandidates(node, nullptr, &values);
+            info.GetExpectedElementNames(node, nullptr, 0, &flags, &values, &labels);
+            info.GetFreeAttributeNamesOfNode(node, nullptr, &values, &flags, &labels);
+            for (QoXMLDataChildPos pos = node->BeginChildren(); pos && !node->IsEnd(pos); pos = pos->next)
+                if (pos->node->IsAttribute() && !QoXMLData::IsNamespaceDeclarationName(pos->node->GetName()))
+                {
+                    asked += WalkMetadata(
+                        info.GetDeclarationOfNode(pos->node, QoXMLValidatorMetaData(), false), 0);
+                    info.DescribeAttributeOfNode(node, pos->node->GetName(), 64, labels, values);
+                    info.GetAttributeValueCandidates(node, pos->node->GetName(), 64, nullptr, &values);
+                }
+        }
+        facade.GetPendingRecords().clear();
+    }
+    EXPECT_GT(asked, 1000u * 3);
+    std::cout << "  metadata objects asked: " << asked << " in "
+              << std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() << " s\n";
+#if defined(__SANITIZE_ADDRESS__)
+    // Anything the rounds lost is unreachable now.
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
 }
 
 TEST_F(EntryObject, NodesOutsideADocumentMatchByName)
@@ -819,6 +935,27 @@ TEST_F(EntryObject, EntitiesAndReferences)
     QoString refs(u"&#x41;&amp;&#66;");
     EXPECT_TRUE(info.ResolveCharacterReferences(refs));
     EXPECT_EQ(U8(refs), "A&amp;B");
+    // Value checks resolve the text through the entry object of the validator's document: the
+    // grammar's entities are expanded before the type or the fixed value decides.
+    const QoSymbol schema =
+        LoadSchema("<xs:element name='v'><xs:simpleType><xs:restriction base='xs:string'>"
+                   "<xs:enumeration value='two'/></xs:restriction></xs:simpleType></xs:element>"
+                   "<xs:element name='f' type='xs:string' fixed='two'/>");
+    ASSERT_TRUE(schema.GetPointer());
+    auto* s = static_cast<QoXMLVal_SchemaImpl*>(schema.GetPointer());
+    QoXMLValidatorElementImpl v(s->Find(SymbolSpaceElements, u"v"), &facade);
+    QoXMLValidatorElementImpl f(s->Find(SymbolSpaceElements, u"f"), &facade);
+    QoRefHandle<QoXMLValidatorInfoInterface> installed(new QoXMLValidatorInfoImpl(entity, &facade));
+    facade.SetInfo(installed);
+    QoString message;
+    EXPECT_TRUE(v.CheckValue(QoString(u"&ab;"), true, &message, 2));
+    EXPECT_FALSE(v.CheckValue(QoString(u"&ab;"), false, &message, 2));
+    EXPECT_TRUE(f.CheckValue(QoString(u"&ab;"), true, &message, 2));
+    message = QoString();
+    EXPECT_FALSE(f.CheckValue(QoString(u"&nope;"), true, &message, 2));
+    EXPECT_FALSE(message.IsEmpty());
+    QoRefHandle<QoXMLValidatorInfoInterface> none;
+    facade.SetInfo(none);
 }
 
 TEST_F(EntryObject, SaveGrammarAsAnswersFalseForWhatItCannotWrite)

@@ -1,15 +1,19 @@
 // The entry object over real grammars: the global elements, attributes, types and notations of the
 // schema for schemas, DocBook 5, XHTML 1.0 Strict and a fixed sample of the W3C suite's valid schemas
-// beside python3-xmlschema's (one process for all of them); and, over a fixed sample of the suite's
-// valid instances, the declaration the entry object finds for every element and attribute beside
-// the one validation recorded for it.
+// beside python3-xmlschema's (one process for all of them); over a fixed sample of the suite's valid
+// instances, the declaration the entry object finds for every element and attribute beside the one
+// validation recorded for it, and the declaration it finds by the path of every element beside
+// xmlschema's find.
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iostream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +21,9 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
 #include "Libs/QoXMLValidator/src/infoset/QoXMLValInfoset_PSVI.h"
 #include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorInfoImpl.h"
+#include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorSymbolSpaceMetaData.h"
+#include "Libs/QoXMLValidator/src/schema/QoXMLValidatorSymbolSpace.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataChildList.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
@@ -392,5 +399,290 @@ TEST_F(DeclarationsOfNodes, EqualThePostValidationRecords)
     EXPECT_GT(attributes, 20u);
     std::cout << "  instances validated: " << validated << ", elements compared: " << compared
               << ", attributes compared: " << attributes << "\n";
+}
+// ---- declarations by path beside xmlschema's find ----
+
+// Per instance ("S" or "X" when a document does not load), per distinct element path in Clark
+// notation: what find answers for it, "{ns}name global|local type" or "none". An element reference
+// is described by the declaration it refers to.
+const char* const findProgram = R"PY(
+import xmlschema
+import xml.etree.ElementTree as ET
+def describe(e):
+    if e is None:
+        return 'none'
+    d = e.ref if getattr(e, 'ref', None) is not None else e
+    return '%s %s %s' % (d.name, 'global' if d.parent is None else 'local', d.type.name or 'anonymous')
+for line in lines:
+    schema_path, instance = line.split('\t')
+    try:
+        schema = xmlschema.XMLSchema10(schema_path, allow='local')
+        root = ET.parse(instance).getroot()
+    except Exception:
+        print('X\t' + instance)
+        continue
+    print('S\t' + instance)
+    prefixes, seen = {}, set()
+    def step(tag):
+        if not tag.startswith('{'):
+            return tag
+        ns, local = tag[1:].split('}')
+        return prefixes.setdefault(ns, 'p%d' % len(prefixes)) + ':' + local
+    def walk(e, path, xpath):
+        if not isinstance(e.tag, str):
+            return
+        path, xpath = path + '/' + e.tag, xpath + '/' + step(e.tag)
+        if path not in seen:
+            seen.add(path)
+            try:
+                found = describe(schema.find(xpath, {p: ns for ns, p in prefixes.items()}))
+            except Exception:
+                found = 'error'
+            print('P\t' + path + '\t' + found)
+        for c in e:
+            walk(c, path, xpath)
+    walk(root, '', '')
+)PY";
+
+class DeclarationsByPath : public ComponentTableFixture
+{
+protected:
+    static std::string Clark(QoXMLData* e)
+    {
+        const std::string ns = Text(QoSymbol(e->GetNamespaceURI() ? e->GetNamespaceURI() : u""));
+        return (ns.empty() ? "" : "{" + ns + "}") + Text(QoSymbol(e->GetLocalName()));
+    }
+    // The heads of the declaration's substitution group, nearest first, each as " {ns}name global".
+    static std::string Heads(const QoXMLValidatorMetaData& found)
+    {
+        auto* e = found.As<QoXMLValidatorElementImpl>();
+        const QoXMLVal_ElementDeclarationImpl* d = e ? AsElementDeclaration(e->GetDeclaration()) : nullptr;
+        std::string out;
+        for (int depth = 0; d && depth < 64; ++depth)
+        {
+            d = AsElementDeclaration(d->substitutionGroupAffiliation);
+            if (d)
+            {
+                const std::string ns = Text(d->GetTargetNamespace());
+                out += "|" + (ns.empty() ? "" : "{" + ns + "}") + Text(d->GetComponentName()) + " global ";
+            }
+        }
+        return out;
+    }
+    static std::string Describe(const QoXMLValidatorMetaData& found)
+    {
+        auto* e = found.As<QoXMLValidatorElementImpl>();
+        const QoXMLVal_ElementDeclarationImpl* d = e ? AsElementDeclaration(e->GetDeclaration()) : nullptr;
+        if (!d)
+            return "none";
+        const std::string ns = Text(d->GetTargetNamespace());
+        const QoXMLValidatorMetaData type = e->GetTypeDefinition();
+        const std::string typeNs = type.IsNull() ? "" : Text(type->GetNamespace());
+        const std::string typeName = type.IsNull() ? "" : Text(type->GetName());
+        return (ns.empty() ? "" : "{" + ns + "}") + Text(d->GetComponentName()) +
+               (e->IsGlobal() ? " global " : " local ") +
+               (typeName.empty() ? "anonymous" : (typeNs.empty() ? "" : "{" + typeNs + "}") + typeName);
+    }
+    // What the two look-ups answer for one element path, and what tells a difference's cause.
+    struct Found
+    {
+        std::string space;     // the symbol space's FindDeclarationByPath
+        std::string entry;     // the entry object's FindDeclaration
+        std::string heads;     // the substitution group heads of the space's answer
+        bool admitted = false; // no answer, but the parent's type lets the element in by a wildcard
+    };
+    // Every element's path, each once, with the declarations found by it.
+    static void FindAll(QoXMLValidatorSymbolSpaceImpl& space, QoXMLValidatorInfoImpl& info,
+                        QoXMLData* element, const std::string& parent,
+                        const QoXMLValidatorMetaData& parentFound, std::vector<QoXSQNameParts>& steps,
+                        std::map<std::string, Found>& out)
+    {
+        const std::string path = parent + "/" + Clark(element);
+        steps.push_back({QoSymbol(), QoSymbol(element->GetLocalName()),
+                         QoSymbol(element->GetNamespaceURI() ? element->GetNamespaceURI() : u"")});
+        const QoXMLValidatorMetaData found = space.FindDeclarationByPath(steps, MetaElement);
+        if (!out.count(path))
+        {
+            Found& f = out[path];
+            f.space = Describe(found);
+            f.entry = Describe(info.FindDeclaration(steps, MetaElement));
+            f.heads = Heads(found);
+            auto* p = parentFound.As<QoXMLValidatorElementImpl>();
+            const QoXMLValidatorMetaData type = p ? p->GetTypeDefinition() : QoXMLValidatorMetaData();
+            if (found.IsNull() && !type.IsNull())
+            {
+                // The wildcard elements of the parent's type are the global elements its wildcards admit.
+                std::vector<QoXMLValidatorMetaData> children;
+                type.As<QoXMLValidatorTypeDefinitionImpl>()->GetChildElements(children, true, false, true);
+                const std::u16string ns(element->GetNamespaceURI() ? element->GetNamespaceURI() : u"");
+                for (const QoXMLValidatorMetaData& c : children)
+                    f.admitted = f.admitted ||
+                                 (c->GetNameText() == element->GetLocalName() && c->GetNamespaceText() == ns);
+            }
+        }
+        for (QoXMLDataChildPos pos = element->BeginChildren(); pos && !element->IsEnd(pos); pos = pos->next)
+            if (pos->node->IsElement())
+                FindAll(space, info, pos->node, path, found, steps, out);
+        steps.pop_back();
+    }
+};
+
+// The differences, by cause: "wildcard" (the look-up follows the element particles of content models,
+// where xmlschema's find answers the global declaration a wildcard lets in; and so below that
+// element), "member by its head" (xmlschema answers a substitution group member's path with the
+// head's particle, and so follows the head's type below it), "peer: XPath refuses the name" (names
+// of combining characters that xmlschema's XPath parser does not take).
+TEST_F(DeclarationsByPath, EqualXmlschemasFind)
+{
+    const fs::path suite = fs::path(QO_TESTDATA_DIR) / "xsdtests";
+    if (!fs::exists(suite / "msMeta"))
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << "the W3C schema suite is not at " << suite;
+    }
+    if (!PythonPeer::Available())
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << "python3 is not installed";
+    }
+    std::vector<InstanceCase> all;
+    for (const char* set :
+         {"msMeta/Element_w3c.xml", "msMeta/ComplexType_w3c.xml", "msMeta/Particles_w3c.xml",
+          "msMeta/ModelGroups_w3c.xml", "msMeta/Wildcards_w3c.xml", "sunMeta/ElemDecl.testSet",
+          "boeingMeta/BoeingXSDTestSet.xml"})
+        if (fs::exists(suite / set))
+            for (InstanceCase& c : ReadValidInstances(suite / set))
+                all.push_back(std::move(c));
+    // A fixed sample: every 3rd valid instance, small ones only.
+    std::vector<InstanceCase> sample;
+    for (size_t i = 0; i < all.size(); i += 3)
+    {
+        std::error_code size;
+        if (fs::file_size(all[i].instance, size) <= 8192 && !size)
+            sample.push_back(all[i]);
+    }
+    std::vector<std::string> input;
+    for (const InstanceCase& c : sample)
+        input.push_back(c.schema + "\t" + c.instance);
+    std::vector<std::string> peerLines;
+    try
+    {
+        peerLines = PythonPeer::Run(findProgram, input);
+    }
+    catch (const std::runtime_error& e)
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << "python3-xmlschema: " << e.what();
+    }
+    std::map<std::string, std::map<std::string, std::string>> peer;
+    std::string current;
+    for (const std::string& line : peerLines)
+    {
+        const size_t tab = line.find('\t');
+        if (line.rfind("S\t", 0) == 0)
+            peer[current = line.substr(2)];
+        else if (line.rfind("X\t", 0) == 0)
+            current.clear();
+        else if (line.rfind("P\t", 0) == 0 && !current.empty())
+        {
+            const size_t second = line.find('\t', tab + 1);
+            peer[current][line.substr(tab + 1, second - tab - 1)] = line.substr(second + 1);
+        }
+    }
+    std::map<std::string, size_t> causes;
+    size_t instances = 0, paths = 0;
+    for (const InstanceCase& c : sample)
+    {
+        if (!peer.count(c.instance))
+            continue;
+        QoXMLData* schemaDocument = Load(c.schema);
+        QoXMLData* document = schemaDocument ? Load(c.instance) : nullptr;
+        QoSymbol schema;
+        try
+        {
+            if (!document)
+                continue;
+            validator->LoadSchemaDocument(schema, schemaDocument, 0x800 | 0x2000 | 0x4000);
+        }
+        catch (const QoXMLValidatorException&)
+        {
+            facade.GetPendingRecords().clear();
+            continue;
+        }
+        ++instances;
+        QoSymbol guest, instance;
+        QoXMLVal_entity::Create(guest, schemaDocument, QoSymbol(u"urn:schema"));
+        QoXMLVal_entity(guest).SetKind(QoXMLVal_entityImpl::KindXMLSchema);
+        QoXMLVal_entity(guest).GetImpl()->schema = schema;
+        QoXMLVal_entity::Create(instance, document, QoSymbol(u"urn:instance"));
+        QoXMLVal_entity(instance).SetKind(QoXMLVal_entityImpl::KindXMLDocument);
+        QoXMLVal_entity(instance).AddReferencedEntity(guest);
+        std::map<std::string, Found> ours;
+        try
+        {
+            // A root space of the case's own: the suite's schemas declare the same names apart.
+            QoSymbol root = QoSymbol::MakeSet(QoSymbol(u"/"));
+            root.SetInsert(QoSymbol::MakeSet(QoSymbol(u"/unresolved")), false);
+            root.SetInsert(QoSymbol::MakeSet(QoSymbol(u"/entities")), false);
+            const QoRefHandle<QoXMLValidatorSymbolSpaceImpl> space(
+                new QoXMLValidatorSymbolSpaceImpl(root, &facade));
+            validator->RegisterSchema(schema, space.GetPointer(), false);
+            QoXMLValidatorMetaData handle(new QoXMLValidatorInfoImpl(instance, &facade));
+            std::vector<QoXSQNameParts> steps;
+            if (QoXMLData* root = document->GetFirstChildElement())
+                FindAll(*space.GetPointer(), *handle.As<QoXMLValidatorInfoImpl>(), root, "",
+                        QoXMLValidatorMetaData(), steps, ours);
+        }
+        catch (const QoXMLValidatorException& record)
+        {
+            ADD_FAILURE() << c.instance << ": a look-up raised a record of kind " << record.kind;
+        }
+        facade.GetPendingRecords().clear();
+        QoXMLVal_entity(guest).GetImpl()->schema = QoSymbol();
+        const std::map<std::string, std::string>& theirs = peer[c.instance];
+        // Paths at which a cause starts: the paths below them differ for the same cause.
+        std::map<std::string, std::string> starts;
+        for (const auto& [path, found] : ours)
+        {
+            ++paths;
+            const auto t = theirs.find(path);
+            const std::string other = t == theirs.end() ? "(no path)" : t->second;
+            // The entry object answers as the symbol space, or, where a wildcard lets the element in,
+            // with the global declaration.
+            EXPECT_TRUE(found.entry == found.space || (found.admitted && found.entry == other))
+                << c.instance << " " << path << "\n  space: " << found.space << "\n  entry: " << found.entry;
+            if (other == found.space)
+            {
+                ++causes["equal"];
+                continue;
+            }
+            std::string cause;
+            for (const auto& [start, why] : starts)
+                if (path.rfind(start + "/", 0) == 0)
+                    cause = why;
+            const size_t global = other.find(" global ");
+            if (cause.empty())
+            {
+                if (found.admitted && found.space == "none")
+                    cause = "wildcard";
+                else if (global != std::string::npos &&
+                         found.heads.find("|" + other.substr(0, global) + " global ") != std::string::npos)
+                    cause = "member by its head";
+                else if (other == "error")
+                    cause = "peer: XPath refuses the name";
+            }
+            if (cause.empty())
+                ADD_FAILURE() << c.instance << " " << path << "\n  project:   " << found.space
+                              << "\n  xmlschema: " << other;
+            else
+            {
+                starts.emplace(path, cause);
+                ++causes[cause];
+            }
+        }
+    }
+    EXPECT_GT(instances, 30u);
+    EXPECT_GT(causes["equal"], 200u);
+    std::cout << "  instances " << instances << ", paths " << paths;
+    for (const auto& [cause, count] : causes)
+        std::cout << ", " << cause << " " << count;
+    std::cout << "\n";
 }
 } // namespace entryobjectsuite

@@ -13,7 +13,7 @@
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
 #include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorInfoImpl.h"
-#include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorTypeParts.h"
+#include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorComponentMetaData.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComplexTypeDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
 #include "Libs/xmldata/src/QoXMLData.h"
@@ -194,11 +194,11 @@ protected:
                     const int32_t d = explicitBase ? t->GetDerivationMethod() : 0;
                     std::string model = "?";
                     const QoXMLValidatorMetaData group = t->GetContentModelGroup();
-                    std::vector<QoXMLValidatorTypeGroupPart::Child> children;
+                    std::vector<QoXMLValidatorMetaData> children;
                     if (t->GetKind() == 4)
                         model = "simple";
                     else if (group.IsNull() ||
-                             group.As<QoXMLValidatorTypeGroupPart>()->GetChildren(children) == 0)
+                             group.As<QoXMLValidatorModelGroupImpl>()->GetChildren(&children) == 0)
                         model = "empty";
                     else
                         switch (t->GetContentModel())

@@ -18,9 +18,9 @@
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
 #include "Libs/QoXMLValidator/src/infoset/QoXMLValInfoset_PSVI.h"
+#include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorComponentMetaData.h"
 #include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorInfoImpl.h"
 #include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorMetaData.h"
-#include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorTypeParts.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComplexTypeDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
 #include "Libs/xmldata/src/QoInfoset_InformationItem.h"
@@ -336,7 +336,7 @@ TEST_F(TypeMetadata, FacetsProposalsAndRows)
     EXPECT_TRUE(en2.HasEnumeration());
     std::vector<QoXMLValidatorMetaData> facets;
     EXPECT_EQ(en2.GetEnumerations(facets, false), 5u);
-    EXPECT_EQ(U8(facets[0].As<QoXMLValidatorTypeFacetPart>()->GetValueText()), "b");
+    EXPECT_EQ(U8(facets[0].As<QoXMLValidatorFacetImpl>()->GetValue()), "b");
     EXPECT_FALSE(en2.HasPatterns());
     // Other facets and patterns by kind, every kind with the all-kinds flag.
     const QoXMLValidatorMetaData rHandle = TypeOf(schema, u"r");
@@ -459,6 +459,42 @@ TEST_F(TypeMetadata, DTDTypesAnswerTheirDeclarations)
     doc.facade.SetInfo(none);
 }
 
+// In a grammar whose DTD names are qualified names, an element and its type answer the local part and
+// the namespace its prefix is bound to.
+TEST_F(TypeMetadata, NamespaceAwareDTDNames)
+{
+    QoDTDCheckedDocument doc(
+        u"<!DOCTYPE z:d [<!ELEMENT z:d (z:e)><!ELEMENT z:e EMPTY>"
+        u"<!ATTLIST z:d xmlns:z CDATA #FIXED 'urn:z'>]><z:d xmlns:z='urn:z'><z:e/></z:d>");
+    ASSERT_EQ(doc.outcome.kind, 0);
+    QoSymbol entity;
+    QoXMLVal_entity::Create(entity, doc.document.get(), QoSymbol(u"urn:dtd"));
+    QoXMLVal_entity(entity).SetKind(QoXMLVal_entityImpl::KindDTD);
+    QoXMLVal_entity(entity).SetDoctype(doc.validator.MakeDoctype(doc.document.get()));
+    // The prefixes are the document's, as a run records them.
+    QoXMLDataNodeVector declarations;
+    QoXMLData* root = doc.document->GetFirstChildElement();
+    for (QoXMLDataChildPos pos = root->BeginChildren(); pos && !root->IsEnd(pos); pos = pos->next)
+        if (pos->node->IsAttribute() && QoXMLData::IsNamespaceDeclarationName(pos->node->GetName()))
+            declarations.push_back(pos->node);
+    QoXMLVal_entity(entity).SetNamespaceNodes(declarations);
+    auto* info = new QoXMLValidatorInfoImpl(entity, &doc.facade);
+    QoRefHandle<QoXMLValidatorInfoInterface> handle(info);
+    doc.facade.SetInfo(handle);
+    const QoSymbol e = doc.Find(u"/elementdecl", u"z:e");
+    QoXMLValidatorElementImpl element(e, &doc.facade);
+    TypeMeta type(e, &doc.facade);
+    EXPECT_EQ(U8(element.GetNameText()), "z:e");
+    EXPECT_EQ(U8(element.GetNamespaceText()), "");
+    info->SetNamespaceAware(true);
+    EXPECT_EQ(U8(element.GetNameText()), "e");
+    EXPECT_EQ(U8(element.GetNamespaceText()), "urn:z");
+    EXPECT_EQ(U8(type.GetNameText()), "e");
+    EXPECT_EQ(U8(type.GetNamespaceText()), "urn:z");
+    QoRefHandle<QoXMLValidatorInfoInterface> none;
+    doc.facade.SetInfo(none);
+}
+
 // ---- value and content checks ----
 
 TEST_F(TypeMetadata, ValueChecksWithTheirMessages)
@@ -559,7 +595,9 @@ TEST_F(TypeMetadata, OccurrenceRangesOfTheEdgeCases)
   <xs:element name='b' maxOccurs='unbounded'/></xs:sequence></xs:complexType>
 <xs:complexType name='c'><xs:choice maxOccurs='3'><xs:element name='a'/><xs:element name='b'/></xs:choice></xs:complexType>
 <xs:complexType name='w'><xs:sequence><xs:element name='a'/><xs:any namespace='##any'/></xs:sequence></xs:complexType>
-<xs:complexType name='g'><xs:sequence><xs:element ref='t:h' maxOccurs='4'/></xs:sequence></xs:complexType>)");
+<xs:complexType name='g'><xs:sequence><xs:element ref='t:h' maxOccurs='4'/></xs:sequence></xs:complexType>
+<xs:complexType name='big'><xs:sequence minOccurs='3000000000' maxOccurs='3000000000'><xs:element name='a'/>
+  </xs:sequence></xs:complexType>)");
     ASSERT_TRUE(schema.GetPointer());
     const std::u16string ns = u"urn:t";
     struct Row
@@ -572,9 +610,16 @@ TEST_F(TypeMetadata, OccurrenceRangesOfTheEdgeCases)
     };
     const uint32_t U = TypeMeta::Unbounded;
     const Row rows[] = {
-        {u"s", u"a", false, 1, 2}, {u"s", u"b", false, 1, U}, {u"c", u"a", false, 0, 3},
-        {u"c", u"b", false, 0, 3}, {u"w", u"a", false, 1, U}, {u"g", u"m1", true, 0, 4},
-        {u"g", u"m2", true, 0, 4}, {u"g", u"h", true, 0, 4},
+        {u"s", u"a", false, 1, 2},
+        {u"s", u"b", false, 1, U},
+        {u"c", u"a", false, 0, 3},
+        {u"c", u"b", false, 0, 3},
+        {u"w", u"a", false, 1, U},
+        {u"g", u"m1", true, 0, 4},
+        {u"g", u"m2", true, 0, 4},
+        {u"g", u"h", true, 0, 4},
+        // A group's counts beyond the signed range are counts, not unbounded.
+        {u"big", u"a", false, 3000000000u, 3000000000u},
     };
     for (const Row& row : rows)
     {
@@ -589,6 +634,113 @@ TEST_F(TypeMetadata, OccurrenceRangesOfTheEdgeCases)
     std::vector<QoXMLValidatorMetaData> children;
     T(TypeOf(schema, u"g"))->GetChildElements(children, true, false, false);
     EXPECT_EQ(Names(children), "m1 m2");
+}
+
+// The groups, wildcards and facets a type hands out are the objects editors walk content models with.
+TEST_F(TypeMetadata, PartsAreTheFullMetadataObjects)
+{
+    const QoSymbol schema = LoadSchema(R"(
+<xs:complexType name='s'><xs:sequence minOccurs='0' maxOccurs='2'><xs:element name='a'/>
+  <xs:choice><xs:element name='b'/><xs:element name='c' maxOccurs='3'/></xs:choice>
+  <xs:any namespace='##other' processContents='lax'/></xs:sequence>
+  <xs:anyAttribute namespace='urn:x urn:y' processContents='skip'/></xs:complexType>
+<xs:complexType name='e'><xs:complexContent><xs:extension base='t:s'>
+  <xs:anyAttribute namespace='##any'/></xs:extension></xs:complexContent></xs:complexType>
+<xs:complexType name='local'><xs:sequence><xs:element name='a'/><xs:any namespace='##local'/>
+  </xs:sequence></xs:complexType>
+<xs:simpleType name='m'><xs:restriction base='xs:string'><xs:maxLength value='9' fixed='true'/>
+  </xs:restriction></xs:simpleType>)");
+    ASSERT_TRUE(schema.GetPointer());
+    const QoXMLValidatorMetaData group = T(TypeOf(schema, u"s"))->GetContentModelGroup();
+    auto* g = group.As<QoXMLValidatorModelGroupImpl>();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->GetCompositor(), ContentModelSequence);
+    EXPECT_EQ(g->GetMinOccurs(), 0);
+    EXPECT_EQ(g->GetMaxOccurs(), 2);
+    std::vector<QoXMLValidatorMetaData> children;
+    ASSERT_EQ(g->GetChildren(&children), 3u);
+    EXPECT_EQ(children[0]->GetKind(), MetaElement);
+    EXPECT_EQ(children[1].As<QoXMLValidatorModelGroupImpl>()->GetCompositor(), ContentModelChoice);
+    auto* any = children[2].As<QoXMLValidatorWildcardImpl>();
+    ASSERT_NE(any, nullptr);
+    EXPECT_EQ(any->GetProcessContents(), 2);
+    EXPECT_EQ(any->GetNamespaceConstraint(), 2);
+    // Occurrences through the sequence (0..2): the choice makes b and c optional.
+    TypeMeta::OccurrenceMap map;
+    T(TypeOf(schema, u"s"))->GetOccurrenceRanges(map);
+    const uint32_t U = TypeMeta::Unbounded;
+    EXPECT_EQ((map[{u"a", u""}]), std::make_pair(0u, 2u));
+    EXPECT_EQ((map[{u"b", u""}]), std::make_pair(0u, 2u));
+    EXPECT_EQ((map[{u"c", u""}]), std::make_pair(0u, 6u));
+    // ##other takes no unqualified element, ##local does.
+    T(TypeOf(schema, u"local"))->GetOccurrenceRanges(map);
+    EXPECT_EQ((map[{u"a", u""}]), std::make_pair(1u, U));
+
+    // Attribute wildcards are bare wildcards: they still answer for themselves, and count once.
+    std::vector<QoXMLValidatorMetaData> wildcards;
+    ASSERT_EQ(T(TypeOf(schema, u"s"))->GetAttributeWildcards(wildcards, false), 1u);
+    auto* w = wildcards[0].As<QoXMLValidatorWildcardImpl>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->GetProcessContents(), 1);
+    EXPECT_EQ(w->GetNamespaceConstraint(), 3);
+    std::vector<QoString> namespaces;
+    EXPECT_EQ(w->GetNamespaces(&namespaces), 2u);
+    std::sort(namespaces.begin(), namespaces.end(),
+              [](const QoString& x, const QoString& y) { return x.View() < y.View(); });
+    EXPECT_EQ(Join(namespaces), "urn:x urn:y");
+    EXPECT_TRUE(w->AllowsNamespace(QoSymbol(u"urn:y")));
+    EXPECT_FALSE(w->AllowsNamespace(QoSymbol(u"urn:z")));
+    EXPECT_EQ(w->GetMinOccurs(), 1);
+    EXPECT_EQ(w->GetMaxOccurs(), 1);
+    wildcards.clear();
+    T(TypeOf(schema, u"e"))->GetAttributeWildcards(wildcards, false);
+    ASSERT_EQ(wildcards.size(), 1u);
+    EXPECT_EQ(wildcards[0].As<QoXMLValidatorWildcardImpl>()->GetProcessContents(), 3);
+
+    std::vector<QoXMLValidatorMetaData> facets;
+    ASSERT_EQ(T(TypeOf(schema, u"m"))->GetOtherFacets(facets, false), 1u);
+    auto* f = facets[0].As<QoXMLValidatorFacetImpl>();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->GetFacetKind(), FacetKindMaxLength);
+    EXPECT_TRUE(f->IsFixedFacet());
+    EXPECT_EQ(U8(f->GetValue()), "9");
+}
+
+TEST_F(TypeMetadata, DTDPartsAreTheFullMetadataObjects)
+{
+    QoDTDCheckedDocument doc(
+        u"<!DOCTYPE d [<!ELEMENT d (a?, (b+ | nowhere)*, a)><!ELEMENT a EMPTY><!ELEMENT b EMPTY>"
+        u"<!NOTATION png SYSTEM 'p'><!NOTATION gif SYSTEM 'g'>"
+        u"<!ATTLIST d shape NOTATION (png|gif) #IMPLIED pick (x|y) 'x'>]><d><a/></d>");
+    auto type = [&](const QoSymbol& c) { return QoXMLValidatorMetaData(new TypeMeta(c, &doc.facade)); };
+    const QoXMLValidatorMetaData d = type(doc.Find(u"/elementdecl", u"d"));
+    const QoXMLValidatorMetaData group = T(d)->GetContentModelGroup();
+    auto* g = group.As<QoXMLValidatorModelGroupImpl>();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->GetCompositor(), ContentModelSequence);
+    // The undeclared name has no element to count; the declared ones keep their own occurrence.
+    TypeMeta::OccurrenceMap map;
+    T(d)->GetOccurrenceRanges(map);
+    EXPECT_EQ(map.size(), 2u);
+    EXPECT_EQ((map[{u"a", u""}]), std::make_pair(1u, 2u));
+    EXPECT_EQ((map[{u"b", u""}]), std::make_pair(0u, TypeMeta::Unbounded));
+    // The values of a NOTATION attribute are enumeration facets as an enumerated attribute's are.
+    for (const char16_t* attribute : {u"shape", u"pick"})
+    {
+        SCOPED_TRACE(SchemaU8(attribute));
+        std::vector<QoXMLValidatorMetaData> facets;
+        ASSERT_EQ(T(type(doc.FindAttribute(u"d", attribute)))->GetEnumerations(facets, false), 2u);
+        for (const QoXMLValidatorMetaData& facet : facets)
+        {
+            auto* f = facet.As<QoXMLValidatorFacetImpl>();
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(f->GetFacetKind(), FacetKindEnumeration);
+            EXPECT_EQ(SchemaU8(std::u16string(f->GetNameText()).c_str()), "enumeration");
+            EXPECT_FALSE(f->IsFixedFacet());
+        }
+        EXPECT_EQ(U8(facets[0].As<QoXMLValidatorFacetImpl>()->GetValue()),
+                  attribute[0] == u's' ? "png" : "x");
+    }
 }
 
 // A random content model over distinct names, as schema text and as the counts it admits.
