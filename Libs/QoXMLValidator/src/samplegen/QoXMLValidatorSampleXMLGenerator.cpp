@@ -132,10 +132,13 @@ bool ConstraintFixed(const QoSymbol& pair)
     return pair.GetPointer() && std::u16string(TextOf(pair.GetPairSecond())) == u"fixed";
 }
 
+// Text as the data tree keeps it, written as it stands: markup characters escaped, and the white space
+// that a reader would change (line ends everywhere, tabs and line feeds in attribute values) written as
+// character references, so that the value read back is the value made.
 std::u16string Escaped(const char16_t* text, bool quotes)
 {
     QoString out;
-    if (!QoString::EscapeXMLText(text, out, quotes, nullptr))
+    if (!QoString::EscapeXMLText(text, out, quotes, quotes ? u"\t\n\r" : u"\r"))
         return text;
     return out.c_str();
 }

@@ -630,6 +630,39 @@ TEST_F(SampleDocumentTest, SuiteSchemasGiveValidDocuments)
     }
 }
 
+// Values with white space that a reader normalises: line feeds and tabs in attribute values and
+// carriage returns are written as references, so that the document read back holds the value
+// the pattern or the fixed value asks for.
+TEST_F(SampleDocumentTest, WhiteSpaceInValuesSurvivesReading)
+{
+    const QoSymbol schema = Schema(R"(
+        <xs:simpleType name='lines'><xs:restriction base='xs:string'><xs:pattern value='a\n\tb'/></xs:restriction></xs:simpleType>
+        <xs:element name='e'><xs:complexType><xs:simpleContent><xs:extension base='t:lines'>
+          <xs:attribute name='p' type='t:lines' use='required'/>
+          <xs:attribute name='f' type='xs:string' fixed='x&#10;y&#13;z'/>
+        </xs:extension></xs:simpleContent></xs:complexType></xs:element>
+    )");
+    ASSERT_TRUE(schema.GetPointer());
+    const struct
+    {
+        const char16_t* root;
+        const char* xml;
+    } cases[] = {
+        {u"e", "<t:e p=\"a&#10;&#9;b\" f=\"x&#10;y&#13;z\" xmlns:t=\"urn:t\">a\n\tb</t:e>"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(SchemaU8(c.root));
+        QoXMLValidatorSampleXMLSettings settings = Defaults(2);
+        const Sample s = Generate(Global(schema, SymbolSpaceElements, c.root), settings);
+        EXPECT_TRUE(s.ok);
+        EXPECT_TRUE(s.lines.empty());
+        EXPECT_EQ(s.xml, c.xml);
+        EXPECT_EQ(ProjectVerdict(schema, s.xml), "");
+        EXPECT_TRUE(Libxml2Accepts(s.xml)) << s.xml;
+    }
+}
+
 // Into an existing element: its attributes and content, the default namespace in scope used, an
 // xsi:type on it followed, and one that names no derived type refused before anything is made.
 TEST_F(SampleDocumentTest, ElementTargets)
