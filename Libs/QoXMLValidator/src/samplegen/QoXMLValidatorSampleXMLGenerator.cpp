@@ -5,6 +5,7 @@
 #include "Libs/QoXMLValidator/src/contentmodel/QoXMLVal_contentparticle.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_AttlistDecl.h"
+#include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_XMLValidator.h"
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_elementdecl.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComplexTypeDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeDeclaration.h"
@@ -284,6 +285,19 @@ bool QoXMLValidatorSampleXMLGeneratorImpl::Generate(const QoSymbol& rootComponen
         // A DTD grammar: no namespaces; its location is the base URI of the declaration's document.
         dtdGrammar = true;
         QoXMLData::ComputeBaseURI(declaration->GetXMLData(), grammarLocation, false);
+        // Once a DTD has been read, its validator may have moved on and dropped its declarations;
+        // the DOCTYPE of the entity keeps them, and names are looked up there when the content model
+        // finds no declaration of its own. Only spaces that hold the root declaration are taken.
+        if (QoXMLVal_XMLValidator_1_0* dtdValidator = declaration->GetDTDValidator())
+            if (QoXMLVal_entityImpl* entity = dtdValidator->GetEntityPointer())
+            {
+                const QoSymbol spaces = GetDTDDeclarationSpaces(entity->doctype);
+                const QoSymbol found =
+                    spaces.IsNull() ? QoSymbol()
+                                    : spaces.SetFindPath(u"/elementdecl", TextOf(declaration->GetNameSymbol()), nullptr);
+                if (found.GetPointer() == rootComponent.GetPointer())
+                    dtdSpaces = spaces;
+            }
     }
     if (!ApplyTargetXSIType(rootComponent, targetNode))
         return false;
@@ -1309,7 +1323,14 @@ QoXMLValidatorSampleXMLGeneratorImpl::ProcessDTDElementName(size_t index, bool f
 {
     const QoXMLVal_contentparticle_name name(frames[index].current);
     const uint32_t minimum = frames[index].mode == 2 ? 0 : static_cast<uint32_t>(name.GetMinOccurs());
-    return ProcessOccurrences(index, fresh, name.GetElementDecl(), minimum, DTDMaximum(name.GetMaxOccurs()));
+    QoSymbol declaration = name.GetElementDecl();
+    if (declaration.IsNull() && !dtdSpaces.IsNull())
+    {
+        declaration = dtdSpaces.SetFindPath(u"/elementdecl", name.GetNameText().c_str(), nullptr);
+        if (!GetElementDecl(declaration))
+            declaration = QoSymbol();
+    }
+    return ProcessOccurrences(index, fresh, declaration, minimum, DTDMaximum(name.GetMaxOccurs()));
 }
 
 // ---- names, namespaces and the finished document ----

@@ -746,6 +746,7 @@ TEST_F(SampleDocumentTest, DTDElementTypes)
                             "<!ELEMENT m (#PCDATA | b)*><!ELEMENT any ANY><!ELEMENT empty EMPTY>"
                             "<!ELEMENT self (self)><!ELEMENT optSelf (optSelf?)><!ELEMENT lost (b, nowhere)>"
                             "<!ELEMENT dead (self | lost)><!ELEMENT pick (self | b)>"
+                            "<!ELEMENT plus (b)+><!ELEMENT alt (b|c)+><!ELEMENT seqs (b, c)*>"
                             "<!ATTLIST empty req CDATA #REQUIRED dflt CDATA 'x &amp; y' opt (p|q) #IMPLIED>";
     QoDTDCheckedDocument grammar(SchemaU16("<!DOCTYPE a [" + dtd + "]><a><b/></a>"));
     ASSERT_EQ(grammar.outcome.kind, 0);
@@ -772,6 +773,12 @@ TEST_F(SampleDocumentTest, DTDElementTypes)
         {u"lost", 0, false, false, {"19386"}, ""},
         {u"dead", 1, false, false, {"12423"}, ""},
         {u"pick", 0, false, true, {}, "<pick><b>text</b></pick>"},
+        // Groups with their own occurrence: one copy at least, each member as the group asks.
+        {u"plus", 0, false, true, {}, "<plus><b>text</b></plus>"},
+        {u"plus", 2, false, true, {}, "<plus><b>text</b></plus>"},
+        {u"alt", 1, false, true, {}, "<alt><b>text</b></alt>"},
+        {u"seqs", 0, false, true, {}, "<seqs/>"},
+        {u"seqs", 2, false, true, {}, "<seqs><b>text</b><c/></seqs>"},
     };
     for (const Case& c : cases)
     {
