@@ -5,6 +5,7 @@
 #include "Libs/QoXMLValidator/src/contentmodel/QoXMLVal_contentparticle.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_AttlistDecl.h"
+#include "Libs/QoXMLValidator/src/datatypes/QoXSDatatype.h"
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_XMLValidator.h"
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_elementdecl.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComplexTypeDefinition.h"
@@ -298,6 +299,17 @@ bool QoXMLValidatorSampleXMLGeneratorImpl::Generate(const QoSymbol& rootComponen
                 if (found.GetPointer() == rootComponent.GetPointer())
                     dtdSpaces = spaces;
             }
+        const QoSymbol spaces = !dtdSpaces.IsNull() ? dtdSpaces
+                                : declaration->GetDTDValidator()
+                                    ? declaration->GetDTDValidator()->GetDeclarationSpaces()
+                                    : QoSymbol();
+        std::vector<QoSymbol> unparsed;
+        if (!spaces.IsNull())
+            for (QoSymbol::Iterator it(spaces.SetFindText(u"/GEDecl").NewIteratorImpl()); it.IsValid(); it.Next())
+                if (const QoXMLVal_EntityDeclImpl* entity = GetEntityDecl(it.GetCurrent()))
+                    if (!entity->IsParsed())
+                        unparsed.push_back(entity->GetNameSymbol());
+        data.SetUnparsedEntities(std::move(unparsed));
     }
     if (!ApplyTargetXSIType(rootComponent, targetNode))
         return false;
@@ -684,9 +696,18 @@ QoXMLValidatorSampleXMLGeneratorImpl::ProcessElementDeclaration(size_t index, bo
 
 bool QoXMLValidatorSampleXMLGeneratorImpl::IsAttributeToGenerate(const QoSymbol& member) const
 {
-    if (GetAttlistDecl(member))
-        return GetAttlistDeclDefaultKind(member) == QoXMLVal_AttlistDeclImpl::DefaultRequired ||
-               settings.generateNonMandatoryAttributes;
+    if (const QoXMLVal_AttlistDeclImpl* definition = GetAttlistDecl(member))
+    {
+        const int32_t kind = GetAttlistDeclDefaultKind(member);
+        if (kind == QoXMLVal_AttlistDeclImpl::DefaultRequired)
+            return true;
+        // An optional ENTITY attribute without a declared unparsed entity to name is left out.
+        const int32_t type = definition->GetType();
+        if ((type == QoXSENTITY || type == QoXSENTITIES) && kind == QoXMLVal_AttlistDeclImpl::DefaultImplied &&
+            data.GetUnparsedEntities().empty())
+            return false;
+        return settings.generateNonMandatoryAttributes;
+    }
     if (QoXMLVal_AttributeUseImpl* use = AsAttributeUse(member))
         return use->IsRequired() || settings.generateNonMandatoryAttributes;
     return settings.generateNonMandatoryAttributes;
@@ -1276,6 +1297,18 @@ QoXMLValidatorSampleXMLGeneratorImpl::ProcessDTDAttribute(size_t index)
     data.SetContextElement(nullptr);
     if (made)
         attribute->SetTextUndoable(Escaped(TextOf(value), true).c_str(), settings.changeRecorder);
+    else
+    {
+        // A required ENTITY attribute with no unparsed entity to name: the user must supply it.
+        attribute->SetTextUndoable(Escaped(settings.placeholderText.c_str(), true).c_str(), settings.changeRecorder);
+        if (messages)
+        {
+            if (!firstPlaceholder)
+                firstPlaceholder = attribute;
+            if (problemSeen.insert(definition.GetPointer()).second)
+                typesWithoutSample.push_back(definition);
+        }
+    }
     return Step::Completed;
 }
 

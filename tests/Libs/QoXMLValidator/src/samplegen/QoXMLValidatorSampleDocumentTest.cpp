@@ -799,6 +799,42 @@ TEST_F(SampleDocumentTest, DTDElementTypes)
     }
 }
 
+// ENTITY attributes name a declared unparsed entity; without one, an optional attribute is left out and
+// a required one gets the placeholder with its line.
+TEST_F(SampleDocumentTest, DTDEntityAttributesNameUnparsedEntities)
+{
+    const std::string declarations = "<!ELEMENT img EMPTY><!ATTLIST img src ENTITY #REQUIRED alt ENTITIES #IMPLIED>";
+    const struct
+    {
+        std::string subset;
+        std::vector<std::string> lines;
+        const char* xml;
+    } cases[] = {
+        {"<!NOTATION png SYSTEM 'png'><!ENTITY pic SYSTEM 'p.png' NDATA png>" + declarations,
+         {},
+         "<img src=\"pic\" alt=\"pic\"/>"},
+        {declarations, {"19382", "19382>19379"}, "<img src=\"**** VALID TEXT REQUIRED ****\"/>"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.subset);
+        QoDTDCheckedDocument grammar(SchemaU16("<!DOCTYPE img [" + c.subset + "]><img src='x'/>"));
+        for (int32_t mode : {0, 2})
+        {
+            const Sample s = Generate(grammar.Find(u"/elementdecl", u"img"), Defaults(mode));
+            EXPECT_TRUE(s.ok);
+            EXPECT_EQ(s.lines, c.lines);
+            EXPECT_EQ(s.xml, c.xml);
+            if (!c.lines.empty())
+                continue;
+            const std::string document = "<!DOCTYPE img [" + c.subset + "]>" + s.xml;
+            QoDTDCheckedDocument checked(SchemaU16(document));
+            EXPECT_EQ(checked.outcome.kind, 0) << document;
+            EXPECT_TRUE(Libxml2ValidAgainstDTD(document)) << document;
+        }
+    }
+}
+
 // A DTD grammar's document gets a DOCTYPE before its root element and no namespace declaration; with
 // no assignment, nothing.
 TEST_F(SampleDocumentTest, DTDDocumentGetsItsDoctype)

@@ -143,11 +143,12 @@ public:
                       << detail.substr(0, 4000);
     }
 
-    // Every listed difference of a schema that ran must have shown.
-    void Finish(const std::set<std::string>& ran) const
+    // Every listed difference of a schema (and, when given, an element) that ran must have shown.
+    void Finish(const std::set<std::string>& ran, const std::set<std::string>* elements = nullptr) const
     {
         for (const KnownDifference* k : known)
-            if (ran.count(k->schema) && !seen.count(k))
+            if (ran.count(k->schema) && !seen.count(k) &&
+                (!elements || std::string(k->element) == "*" || elements->count(k->element)))
                 ADD_FAILURE() << set << ": " << k->schema << " " << k->element << " (" << k->judge
                               << ") is listed but shows no more";
     }
@@ -716,6 +717,7 @@ protected:
         if (EverySchema())
             stride = 1;
         size_t position = 0, types = 0;
+        std::set<std::string> ranElements;
         LoadedDTD dtd(path);
         ASSERT_TRUE(dtd.failure.empty()) << dtd.failure;
         const Libxml2DTD libxml2(path);
@@ -737,6 +739,7 @@ protected:
             ++types;
             if (position++ % stride != 0)
                 continue;
+            ranElements.insert(SchemaU8(e->GetNameSymbol().c_str()));
             const std::string name = SchemaU8(e->GetNameSymbol().c_str());
             for (int32_t mode : {0, 1, 2})
             {
@@ -777,7 +780,7 @@ protected:
                 differences.Note(set, p.element, "SAX2Count", found->second + "\n" + p.xml);
             else
                 ++table.valid["SAX2Count"];
-        differences.Finish({set});
+        differences.Finish({set}, &ranElements);
         std::ostringstream out;
         out << "(every " << stride << ". of " << types << " element types) ";
         table.Print(set, out);
