@@ -81,7 +81,7 @@ for schema in xhtml1-strict wsdl soap-envelope XMLSchema generated; do
 done
 
 # The DTD: the repeat count that makes about 50 MB.
-repeat="${QO_SAMPLEGEN_REPEAT:-70}"
+repeat="${QO_SAMPLEGEN_REPEAT:-95}"
 best "$program" dtd "$work/generated.xml" "$work/generated.dtd" r "$repeat"
 ours_s="$best_s" ours_kb="$best_kb"
 bytes="$(grep '^bytes' "$work/out.txt" | cut -d' ' -f2)"

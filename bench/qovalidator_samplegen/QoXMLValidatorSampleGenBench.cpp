@@ -77,7 +77,7 @@ void GenerateDTD(const std::string& path)
     }
     for (int l = 0; l < 9900; ++l)
         out << "<!ELEMENT l" << l << " (#PCDATA)>\n<!ATTLIST l" << l
-            << " id ID #IMPLIED kind (a|b|c) 'a' label CDATA #REQUIRED>\n";
+            << " code NMTOKEN #IMPLIED kind (a|b|c) 'a' label CDATA #REQUIRED>\n";
 }
 
 long PeakKilobytes()
