@@ -160,8 +160,8 @@ int RunSchema(const std::string& outPath, const std::string& schemaPath)
         delete target;
     }
     std::fclose(out);
-    std::printf("ms %.1f\ndocuments %zu\nfailed %zu\nbytes %zu\npeak_kb %ld\n", Milliseconds(start), documents,
-                failed, bytes, PeakKilobytes());
+    std::printf("ms %.1f\ndocuments %zu\nfailed %zu\nbytes %zu\npeak_kb %ld\n", Milliseconds(start),
+                documents, failed, bytes, PeakKilobytes());
     std::fflush(stdout);
     // The process ends here: freeing is not part of the measure.
     std::_Exit(0);

@@ -294,8 +294,9 @@ bool QoXMLValidatorSampleXMLGeneratorImpl::Generate(const QoSymbol& rootComponen
             {
                 const QoSymbol spaces = GetDTDDeclarationSpaces(entity->doctype);
                 const QoSymbol found =
-                    spaces.IsNull() ? QoSymbol()
-                                    : spaces.SetFindPath(u"/elementdecl", TextOf(declaration->GetNameSymbol()), nullptr);
+                    spaces.IsNull()
+                        ? QoSymbol()
+                        : spaces.SetFindPath(u"/elementdecl", TextOf(declaration->GetNameSymbol()), nullptr);
                 if (found.GetPointer() == rootComponent.GetPointer())
                     dtdSpaces = spaces;
             }
@@ -305,7 +306,8 @@ bool QoXMLValidatorSampleXMLGeneratorImpl::Generate(const QoSymbol& rootComponen
                                     : QoSymbol();
         std::vector<QoSymbol> unparsed;
         if (!spaces.IsNull())
-            for (QoSymbol::Iterator it(spaces.SetFindText(u"/GEDecl").NewIteratorImpl()); it.IsValid(); it.Next())
+            for (QoSymbol::Iterator it(spaces.SetFindText(u"/GEDecl").NewIteratorImpl()); it.IsValid();
+                 it.Next())
                 if (const QoXMLVal_EntityDeclImpl* entity = GetEntityDecl(it.GetCurrent()))
                     if (!entity->IsParsed())
                         unparsed.push_back(entity->GetNameSymbol());
@@ -703,8 +705,8 @@ bool QoXMLValidatorSampleXMLGeneratorImpl::IsAttributeToGenerate(const QoSymbol&
             return true;
         // An optional ENTITY attribute without a declared unparsed entity to name is left out.
         const int32_t type = definition->GetType();
-        if ((type == QoXSENTITY || type == QoXSENTITIES) && kind == QoXMLVal_AttlistDeclImpl::DefaultImplied &&
-            data.GetUnparsedEntities().empty())
+        if ((type == QoXSENTITY || type == QoXSENTITIES) &&
+            kind == QoXMLVal_AttlistDeclImpl::DefaultImplied && data.GetUnparsedEntities().empty())
             return false;
         return settings.generateNonMandatoryAttributes;
     }
@@ -1300,7 +1302,8 @@ QoXMLValidatorSampleXMLGeneratorImpl::ProcessDTDAttribute(size_t index)
     else
     {
         // A required ENTITY attribute with no unparsed entity to name: the user must supply it.
-        attribute->SetTextUndoable(Escaped(settings.placeholderText.c_str(), true).c_str(), settings.changeRecorder);
+        attribute->SetTextUndoable(Escaped(settings.placeholderText.c_str(), true).c_str(),
+                                   settings.changeRecorder);
         if (messages)
         {
             if (!firstPlaceholder)

@@ -803,7 +803,8 @@ TEST_F(SampleDocumentTest, DTDElementTypes)
 // a required one gets the placeholder with its line.
 TEST_F(SampleDocumentTest, DTDEntityAttributesNameUnparsedEntities)
 {
-    const std::string declarations = "<!ELEMENT img EMPTY><!ATTLIST img src ENTITY #REQUIRED alt ENTITIES #IMPLIED>";
+    const std::string declarations =
+        "<!ELEMENT img EMPTY><!ATTLIST img src ENTITY #REQUIRED alt ENTITIES #IMPLIED>";
     const struct
     {
         std::string subset;

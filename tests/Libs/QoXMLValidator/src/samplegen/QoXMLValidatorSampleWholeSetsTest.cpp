@@ -270,7 +270,8 @@ std::vector<std::string> XmlschemaVerdicts(const fs::path& folder,
 
 // SAX2Count -v=always over a list of documents, one process: the files it reported an error for,
 // with the first message.
-std::map<std::string, std::string> SAX2CountErrors(const fs::path& folder, const std::vector<std::string>& files)
+std::map<std::string, std::string> SAX2CountErrors(const fs::path& folder,
+                                                   const std::vector<std::string>& files)
 {
     const fs::path list = folder / "sax2count.list";
     {
@@ -311,7 +312,8 @@ std::map<std::string, std::string> SAX2CountErrors(const fs::path& folder, const
 bool Libxml2TooSlow(const std::string& path)
 {
     for (const char* name : {"/particlesZ012.xsd", "/particlesZ015.xsd", "/particlesZ020.xsd"})
-        if (path.size() > std::strlen(name) && path.compare(path.size() - std::strlen(name), std::string::npos, name) == 0)
+        if (path.size() > std::strlen(name) &&
+            path.compare(path.size() - std::strlen(name), std::string::npos, name) == 0)
             return true;
     return false;
 }
@@ -322,7 +324,6 @@ struct SetSchema
     std::string name;
     std::string path;
 };
-
 
 class SampleWholeSetsTest : public SchemaFixture
 {
@@ -343,8 +344,7 @@ protected:
         }
         catch (const QoXMLValidatorException& e)
         {
-            verdict = "kind " + std::to_string(e.kind) + " " + SchemaU8(e.clause) + " " +
-                      ValueText(e.value);
+            verdict = "kind " + std::to_string(e.kind) + " " + SchemaU8(e.clause) + " " + ValueText(e.value);
         }
         facade.GetPendingRecords().clear();
         validator->SetGrammar(QoSymbol());
@@ -564,8 +564,10 @@ TEST_F(SampleWholeSetsTest, XmlschemaPackageSchemas)
          LocalCopy(from / "WSDL/wsdl-soap.xsd", "wsdl-soap.xsd",
                    {{"namespace = \"http://schemas.xmlsoap.org/wsdl/\"",
                      "namespace = \"http://schemas.xmlsoap.org/wsdl/\" schemaLocation=\"wsdl.xsd\""}})});
-    schemas.push_back({"soap-envelope.xsd", LocalCopy(from / "WSDL/soap-envelope.xsd", "soap-envelope.xsd", {})});
-    schemas.push_back({"soap-encoding.xsd", LocalCopy(from / "WSDL/soap-encoding.xsd", "soap-encoding.xsd", {})});
+    schemas.push_back(
+        {"soap-envelope.xsd", LocalCopy(from / "WSDL/soap-envelope.xsd", "soap-envelope.xsd", {})});
+    schemas.push_back(
+        {"soap-encoding.xsd", LocalCopy(from / "WSDL/soap-encoding.xsd", "soap-encoding.xsd", {})});
     RunSchemaSet("python3-xmlschema", schemas, 1);
 }
 
@@ -592,7 +594,8 @@ TEST_F(SampleWholeSetsTest, NISTSuite)
     RequireSuites();
     std::vector<SetSchema> schemas;
     for (const char* part : {"atomic", "union"})
-        for (const auto& e : fs::recursive_directory_iterator(fs::path(QO_TESTDATA_DIR) / "xsdtests/nistData" / part))
+        for (const auto& e :
+             fs::recursive_directory_iterator(fs::path(QO_TESTDATA_DIR) / "xsdtests/nistData" / part))
             if (e.path().extension() == ".xsd")
                 schemas.push_back({e.path().filename().string(), e.path().string()});
     std::sort(schemas.begin(), schemas.end(),
@@ -677,8 +680,9 @@ struct Libxml2DTD
     }
     bool Accepts(const fs::path& file) const
     {
-        xmlDocPtr doc = xmlReadFile(file.c_str(), nullptr,
-                                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOENT);
+        xmlDocPtr doc =
+            xmlReadFile(file.c_str(), nullptr,
+                        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOENT);
         xmlValidCtxtPtr context = xmlNewValidCtxt();
         context->error = QuietLibxml2;
         context->warning = QuietLibxml2;
@@ -695,7 +699,8 @@ class SampleWholeDTDsTest : public ::testing::Test
 protected:
     // The DTD's files copied into the folder with the web addresses of its modules made local, so that
     // every judge reads the same files without a catalogue or the network.
-    std::string LocalDTD(const std::vector<fs::path>& folders, const std::string& dtd, const std::string& into)
+    std::string LocalDTD(const std::vector<fs::path>& folders, const std::string& dtd,
+                         const std::string& into)
     {
         const fs::path to = folder / into;
         fs::create_directories(to);
@@ -758,7 +763,8 @@ protected:
                 ++table.judged;
                 const fs::path file = folder / ("d" + std::to_string(pending.size()) + ".xml");
                 std::ofstream(file, std::ios::binary)
-                    << "<!DOCTYPE " << name << " SYSTEM \"" << path << "\">\n" << sample.xml;
+                    << "<!DOCTYPE " << name << " SYSTEM \"" << path << "\">\n"
+                    << sample.xml;
                 const std::string ours = ProjectDTDVerdict(dtd.facade, file);
                 if (ours.empty())
                     ++table.valid["project"];
@@ -813,8 +819,9 @@ TEST_F(SampleWholeDTDsTest, XHTML10Strict)
 {
     const fs::path base = "/usr/share/xml/w3c-sgml-lib/schema/dtd";
     RequireDTD((base / "REC-xhtml1-20020801/xhtml1-strict.dtd").string());
-    RunDTD("XHTML 1.0 strict", LocalDTD({base / "REC-xhtml1-20020801", base / "REC-xhtml-modularization-20100729"},
-                                        "xhtml1-strict.dtd", "xhtml10"),
+    RunDTD("XHTML 1.0 strict",
+           LocalDTD({base / "REC-xhtml1-20020801", base / "REC-xhtml-modularization-20100729"},
+                    "xhtml1-strict.dtd", "xhtml10"),
            8);
 }
 
@@ -822,8 +829,9 @@ TEST_F(SampleWholeDTDsTest, XHTML11)
 {
     const fs::path base = "/usr/share/xml/w3c-sgml-lib/schema/dtd";
     RequireDTD((base / "REC-xhtml11-20101123/xhtml11.dtd").string());
-    RunDTD("XHTML 1.1", LocalDTD({base / "REC-xhtml-modularization-20100729", base / "REC-xhtml11-20101123"},
-                                 "xhtml11.dtd", "xhtml11"),
+    RunDTD("XHTML 1.1",
+           LocalDTD({base / "REC-xhtml-modularization-20100729", base / "REC-xhtml11-20101123"},
+                    "xhtml11.dtd", "xhtml11"),
            8);
 }
 } // namespace wholesets
