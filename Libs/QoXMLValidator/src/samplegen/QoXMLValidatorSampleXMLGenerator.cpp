@@ -787,9 +787,14 @@ QoXMLValidatorSampleXMLGeneratorImpl::ProcessComplexType(size_t index, bool fres
                 AddXSINil(frame->node);
             return Step::Completed;
         }
-        const bool generate =
-            frame->content.GetPointer() && (settings.optimization == 2 || !frame->contentIsParticle ||
-                                            !QoXMLVal_ParticleImpl::IsEmptiable(frame->content));
+        // A fixed value of mixed content is its whole text: element children would void it, so an
+        // emptiable content model is left empty in every mode.
+        const bool fixedMixed = frame->fixed && !IsNoValue(frame->valueConstraint) && complex->IsMixed() &&
+                                frame->contentIsParticle &&
+                                QoXMLVal_ParticleImpl::IsEmptiable(frame->content);
+        const bool generate = frame->content.GetPointer() && !fixedMixed &&
+                              (settings.optimization == 2 || !frame->contentIsParticle ||
+                               !QoXMLVal_ParticleImpl::IsEmptiable(frame->content));
         if (!generate)
         {
             if (InFinalPass() && complex->IsMixed() && frame->contentIsParticle)

@@ -181,6 +181,9 @@ TEST_F(SampleDocumentTest, ModesChooseAndReplay)
           <xs:element name='m' minOccurs='0'/></xs:sequence></xs:complexType></xs:element>
         <xs:element name='mixedDefault' default='a &amp; b &lt; c'><xs:complexType mixed='true'><xs:sequence>
           <xs:element name='m' minOccurs='0'/></xs:sequence></xs:complexType></xs:element>
+        <xs:element name='mixedFixed' fixed='part1 part2'><xs:complexType mixed='true'><xs:sequence>
+          <xs:element name='m' minOccurs='0' maxOccurs='unbounded'/></xs:sequence>
+          <xs:attribute name='a' type='xs:int'/></xs:complexType></xs:element>
         <xs:element name='nested'><xs:complexType><xs:sequence>
           <xs:element name='inner' type='t:innerType'/></xs:sequence></xs:complexType></xs:element>
         <xs:complexType name='innerType'><xs:choice minOccurs='0'>
@@ -216,6 +219,8 @@ TEST_F(SampleDocumentTest, ModesChooseAndReplay)
         {u"mixedEmpty", 0, 1, "<t:mixedEmpty xmlns:t=\"urn:t\">text</t:mixedEmpty>"},
         // Mixed text is escaped like any value: the default keeps the document well-formed.
         {u"mixedDefault", 0, 1, "<t:mixedDefault xmlns:t=\"urn:t\">a &amp; b &lt; c</t:mixedDefault>"},
+        // A fixed value is the whole text of mixed content: no element child even in generate-all.
+        {u"mixedFixed", 2, 1, "<t:mixedFixed a=\"0\" xmlns:t=\"urn:t\">part1 part2</t:mixedFixed>"},
         {u"nested", 0, 1, "<t:nested xmlns:t=\"urn:t\"><t:inner/></t:nested>"},
         {u"nested", 2, 1, "<t:nested xmlns:t=\"urn:t\"><t:inner><t:x>0</t:x></t:inner></t:nested>"},
     };
