@@ -812,7 +812,8 @@ TEST_F(SampleWholeDTDsTest, DocBook45)
 {
     const fs::path from = "/usr/share/xml/docbook/schema/dtd/4.5";
     RequireDTD((from / "docbookx.dtd").string());
-    RunDTD("DocBook 4.5", LocalDTD({from}, "docbookx.dtd", "docbook"), 40);
+    // Generate-all documents of DocBook's large types are large: a few types only.
+    RunDTD("DocBook 4.5", LocalDTD({from}, "docbookx.dtd", "docbook"), 100);
 }
 
 TEST_F(SampleWholeDTDsTest, XHTML10Strict)
