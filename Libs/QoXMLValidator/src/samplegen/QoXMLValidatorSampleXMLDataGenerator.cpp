@@ -741,6 +741,14 @@ bool QoXMLValidatorSampleXMLDataGenerator::AssignSampleForDTDAttribute(QoXMLVal_
         out = definition.GetDefaultValue();
         return true;
     }
+    if (type == QoXSENTITY || type == QoXSENTITIES)
+    {
+        // Only the name of a declared unparsed entity is a value; without one there is none.
+        if (unparsedEntities.empty())
+            return false;
+        out = unparsedEntities.front();
+        return true;
+    }
     if (!definition.GetEnumerationInOrder().empty())
     {
         out = definition.GetEnumerationInOrder().front();

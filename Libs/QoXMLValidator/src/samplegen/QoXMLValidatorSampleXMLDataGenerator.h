@@ -111,6 +111,9 @@ public:
                            bool validate = true);
 
     const std::set<std::u16string>& GetUsedIDs() const { return usedIDs; }
+    // The unparsed entities the DTD declares: the only values of ENTITY and ENTITIES attributes.
+    void SetUnparsedEntities(std::vector<QoSymbol> names) { unparsedEntities = std::move(names); }
+    const std::vector<QoSymbol>& GetUnparsedEntities() const { return unparsedEntities; }
     const std::set<std::u16string>& GetPendingIDREFs() const { return pendingIDREFs; }
 
 private:
@@ -148,6 +151,7 @@ private:
     bool IsValidFor(QoXMLVal_SimpleTypeDefinitionImpl* type, const QoSymbol& value);
 
     std::set<std::u16string> usedIDs;
+    std::vector<QoSymbol> unparsedEntities;
     std::set<std::u16string> pendingIDREFs;
     QoXMLValidatorSampleXMLGeneratorImpl* owner = nullptr;
     uint32_t idCounter = 0;

@@ -5,6 +5,8 @@
 #include "Libs/QoXMLValidator/src/contentmodel/QoXMLVal_contentparticle.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_AttlistDecl.h"
+#include "Libs/QoXMLValidator/src/datatypes/QoXSDatatype.h"
+#include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_XMLValidator.h"
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_elementdecl.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComplexTypeDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeDeclaration.h"
@@ -132,10 +134,13 @@ bool ConstraintFixed(const QoSymbol& pair)
     return pair.GetPointer() && std::u16string(TextOf(pair.GetPairSecond())) == u"fixed";
 }
 
+// Text as the data tree keeps it, written as it stands: markup characters escaped, and the white space
+// that a reader would change (line ends everywhere, tabs and line feeds in attribute values) written as
+// character references, so that the value read back is the value made.
 std::u16string Escaped(const char16_t* text, bool quotes)
 {
     QoString out;
-    if (!QoString::EscapeXMLText(text, out, quotes, nullptr))
+    if (!QoString::EscapeXMLText(text, out, quotes, quotes ? u"\t\n\r" : u"\r"))
         return text;
     return out.c_str();
 }
@@ -281,6 +286,32 @@ bool QoXMLValidatorSampleXMLGeneratorImpl::Generate(const QoSymbol& rootComponen
         // A DTD grammar: no namespaces; its location is the base URI of the declaration's document.
         dtdGrammar = true;
         QoXMLData::ComputeBaseURI(declaration->GetXMLData(), grammarLocation, false);
+        // Once a DTD has been read, its validator may have moved on and dropped its declarations;
+        // the DOCTYPE of the entity keeps them, and names are looked up there when the content model
+        // finds no declaration of its own. Only spaces that hold the root declaration are taken.
+        if (QoXMLVal_XMLValidator_1_0* dtdValidator = declaration->GetDTDValidator())
+            if (QoXMLVal_entityImpl* entity = dtdValidator->GetEntityPointer())
+            {
+                const QoSymbol spaces = GetDTDDeclarationSpaces(entity->doctype);
+                const QoSymbol found =
+                    spaces.IsNull()
+                        ? QoSymbol()
+                        : spaces.SetFindPath(u"/elementdecl", TextOf(declaration->GetNameSymbol()), nullptr);
+                if (found.GetPointer() == rootComponent.GetPointer())
+                    dtdSpaces = spaces;
+            }
+        const QoSymbol spaces = !dtdSpaces.IsNull() ? dtdSpaces
+                                : declaration->GetDTDValidator()
+                                    ? declaration->GetDTDValidator()->GetDeclarationSpaces()
+                                    : QoSymbol();
+        std::vector<QoSymbol> unparsed;
+        if (!spaces.IsNull())
+            for (QoSymbol::Iterator it(spaces.SetFindText(u"/GEDecl").NewIteratorImpl()); it.IsValid();
+                 it.Next())
+                if (const QoXMLVal_EntityDeclImpl* entity = GetEntityDecl(it.GetCurrent()))
+                    if (!entity->IsParsed())
+                        unparsed.push_back(entity->GetNameSymbol());
+        data.SetUnparsedEntities(std::move(unparsed));
     }
     if (!ApplyTargetXSIType(rootComponent, targetNode))
         return false;
@@ -667,9 +698,18 @@ QoXMLValidatorSampleXMLGeneratorImpl::ProcessElementDeclaration(size_t index, bo
 
 bool QoXMLValidatorSampleXMLGeneratorImpl::IsAttributeToGenerate(const QoSymbol& member) const
 {
-    if (GetAttlistDecl(member))
-        return GetAttlistDeclDefaultKind(member) == QoXMLVal_AttlistDeclImpl::DefaultRequired ||
-               settings.generateNonMandatoryAttributes;
+    if (const QoXMLVal_AttlistDeclImpl* definition = GetAttlistDecl(member))
+    {
+        const int32_t kind = GetAttlistDeclDefaultKind(member);
+        if (kind == QoXMLVal_AttlistDeclImpl::DefaultRequired)
+            return true;
+        // An optional ENTITY attribute without a declared unparsed entity to name is left out.
+        const int32_t type = definition->GetType();
+        if ((type == QoXSENTITY || type == QoXSENTITIES) &&
+            kind == QoXMLVal_AttlistDeclImpl::DefaultImplied && data.GetUnparsedEntities().empty())
+            return false;
+        return settings.generateNonMandatoryAttributes;
+    }
     if (QoXMLVal_AttributeUseImpl* use = AsAttributeUse(member))
         return use->IsRequired() || settings.generateNonMandatoryAttributes;
     return settings.generateNonMandatoryAttributes;
@@ -747,9 +787,14 @@ QoXMLValidatorSampleXMLGeneratorImpl::ProcessComplexType(size_t index, bool fres
                 AddXSINil(frame->node);
             return Step::Completed;
         }
-        const bool generate =
-            frame->content.GetPointer() && (settings.optimization == 2 || !frame->contentIsParticle ||
-                                            !QoXMLVal_ParticleImpl::IsEmptiable(frame->content));
+        // A fixed value of mixed content is its whole text: element children would void it, so an
+        // emptiable content model is left empty in every mode.
+        const bool fixedMixed = frame->fixed && !IsNoValue(frame->valueConstraint) && complex->IsMixed() &&
+                                frame->contentIsParticle &&
+                                QoXMLVal_ParticleImpl::IsEmptiable(frame->content);
+        const bool generate = frame->content.GetPointer() && !fixedMixed &&
+                              (settings.optimization == 2 || !frame->contentIsParticle ||
+                               !QoXMLVal_ParticleImpl::IsEmptiable(frame->content));
         if (!generate)
         {
             if (InFinalPass() && complex->IsMixed() && frame->contentIsParticle)
@@ -1259,6 +1304,19 @@ QoXMLValidatorSampleXMLGeneratorImpl::ProcessDTDAttribute(size_t index)
     data.SetContextElement(nullptr);
     if (made)
         attribute->SetTextUndoable(Escaped(TextOf(value), true).c_str(), settings.changeRecorder);
+    else
+    {
+        // A required ENTITY attribute with no unparsed entity to name: the user must supply it.
+        attribute->SetTextUndoable(Escaped(settings.placeholderText.c_str(), true).c_str(),
+                                   settings.changeRecorder);
+        if (messages)
+        {
+            if (!firstPlaceholder)
+                firstPlaceholder = attribute;
+            if (problemSeen.insert(definition.GetPointer()).second)
+                typesWithoutSample.push_back(definition);
+        }
+    }
     return Step::Completed;
 }
 
@@ -1306,7 +1364,14 @@ QoXMLValidatorSampleXMLGeneratorImpl::ProcessDTDElementName(size_t index, bool f
 {
     const QoXMLVal_contentparticle_name name(frames[index].current);
     const uint32_t minimum = frames[index].mode == 2 ? 0 : static_cast<uint32_t>(name.GetMinOccurs());
-    return ProcessOccurrences(index, fresh, name.GetElementDecl(), minimum, DTDMaximum(name.GetMaxOccurs()));
+    QoSymbol declaration = name.GetElementDecl();
+    if (declaration.IsNull() && !dtdSpaces.IsNull())
+    {
+        declaration = dtdSpaces.SetFindPath(u"/elementdecl", name.GetNameText().c_str(), nullptr);
+        if (!GetElementDecl(declaration))
+            declaration = QoSymbol();
+    }
+    return ProcessOccurrences(index, fresh, declaration, minimum, DTDMaximum(name.GetMaxOccurs()));
 }
 
 // ---- names, namespaces and the finished document ----

@@ -201,6 +201,8 @@ private:
     QoSymbol grammarTargetNamespace;
     QoXMLData* rootElement = nullptr;
     bool dtdGrammar = false;
+    // The declarations of the DTD's DOCTYPE, for names its content models did not resolve.
+    QoSymbol dtdSpaces;
     QoXMLData* target = nullptr;
     std::shared_ptr<Candidates> candidates;
     QoSymbol defaultNamespace;

@@ -181,6 +181,9 @@ TEST_F(SampleDocumentTest, ModesChooseAndReplay)
           <xs:element name='m' minOccurs='0'/></xs:sequence></xs:complexType></xs:element>
         <xs:element name='mixedDefault' default='a &amp; b &lt; c'><xs:complexType mixed='true'><xs:sequence>
           <xs:element name='m' minOccurs='0'/></xs:sequence></xs:complexType></xs:element>
+        <xs:element name='mixedFixed' fixed='part1 part2'><xs:complexType mixed='true'><xs:sequence>
+          <xs:element name='m' minOccurs='0' maxOccurs='unbounded'/></xs:sequence>
+          <xs:attribute name='a' type='xs:int'/></xs:complexType></xs:element>
         <xs:element name='nested'><xs:complexType><xs:sequence>
           <xs:element name='inner' type='t:innerType'/></xs:sequence></xs:complexType></xs:element>
         <xs:complexType name='innerType'><xs:choice minOccurs='0'>
@@ -216,6 +219,8 @@ TEST_F(SampleDocumentTest, ModesChooseAndReplay)
         {u"mixedEmpty", 0, 1, "<t:mixedEmpty xmlns:t=\"urn:t\">text</t:mixedEmpty>"},
         // Mixed text is escaped like any value: the default keeps the document well-formed.
         {u"mixedDefault", 0, 1, "<t:mixedDefault xmlns:t=\"urn:t\">a &amp; b &lt; c</t:mixedDefault>"},
+        // A fixed value is the whole text of mixed content: no element child even in generate-all.
+        {u"mixedFixed", 2, 1, "<t:mixedFixed a=\"0\" xmlns:t=\"urn:t\">part1 part2</t:mixedFixed>"},
         {u"nested", 0, 1, "<t:nested xmlns:t=\"urn:t\"><t:inner/></t:nested>"},
         {u"nested", 2, 1, "<t:nested xmlns:t=\"urn:t\"><t:inner><t:x>0</t:x></t:inner></t:nested>"},
     };
@@ -630,6 +635,39 @@ TEST_F(SampleDocumentTest, SuiteSchemasGiveValidDocuments)
     }
 }
 
+// Values with white space that a reader normalises: line feeds and tabs in attribute values and
+// carriage returns are written as references, so that the document read back holds the value
+// the pattern or the fixed value asks for.
+TEST_F(SampleDocumentTest, WhiteSpaceInValuesSurvivesReading)
+{
+    const QoSymbol schema = Schema(R"(
+        <xs:simpleType name='lines'><xs:restriction base='xs:string'><xs:pattern value='a\n\tb'/></xs:restriction></xs:simpleType>
+        <xs:element name='e'><xs:complexType><xs:simpleContent><xs:extension base='t:lines'>
+          <xs:attribute name='p' type='t:lines' use='required'/>
+          <xs:attribute name='f' type='xs:string' fixed='x&#10;y&#13;z'/>
+        </xs:extension></xs:simpleContent></xs:complexType></xs:element>
+    )");
+    ASSERT_TRUE(schema.GetPointer());
+    const struct
+    {
+        const char16_t* root;
+        const char* xml;
+    } cases[] = {
+        {u"e", "<t:e p=\"a&#10;&#9;b\" f=\"x&#10;y&#13;z\" xmlns:t=\"urn:t\">a\n\tb</t:e>"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(SchemaU8(c.root));
+        QoXMLValidatorSampleXMLSettings settings = Defaults(2);
+        const Sample s = Generate(Global(schema, SymbolSpaceElements, c.root), settings);
+        EXPECT_TRUE(s.ok);
+        EXPECT_TRUE(s.lines.empty());
+        EXPECT_EQ(s.xml, c.xml);
+        EXPECT_EQ(ProjectVerdict(schema, s.xml), "");
+        EXPECT_TRUE(Libxml2Accepts(s.xml)) << s.xml;
+    }
+}
+
 // Into an existing element: its attributes and content, the default namespace in scope used, an
 // xsi:type on it followed, and one that names no derived type refused before anything is made.
 TEST_F(SampleDocumentTest, ElementTargets)
@@ -713,6 +751,7 @@ TEST_F(SampleDocumentTest, DTDElementTypes)
                             "<!ELEMENT m (#PCDATA | b)*><!ELEMENT any ANY><!ELEMENT empty EMPTY>"
                             "<!ELEMENT self (self)><!ELEMENT optSelf (optSelf?)><!ELEMENT lost (b, nowhere)>"
                             "<!ELEMENT dead (self | lost)><!ELEMENT pick (self | b)>"
+                            "<!ELEMENT plus (b)+><!ELEMENT alt (b|c)+><!ELEMENT seqs (b, c)*>"
                             "<!ATTLIST empty req CDATA #REQUIRED dflt CDATA 'x &amp; y' opt (p|q) #IMPLIED>";
     QoDTDCheckedDocument grammar(SchemaU16("<!DOCTYPE a [" + dtd + "]><a><b/></a>"));
     ASSERT_EQ(grammar.outcome.kind, 0);
@@ -739,6 +778,12 @@ TEST_F(SampleDocumentTest, DTDElementTypes)
         {u"lost", 0, false, false, {"19386"}, ""},
         {u"dead", 1, false, false, {"12423"}, ""},
         {u"pick", 0, false, true, {}, "<pick><b>text</b></pick>"},
+        // Groups with their own occurrence: one copy at least, each member as the group asks.
+        {u"plus", 0, false, true, {}, "<plus><b>text</b></plus>"},
+        {u"plus", 2, false, true, {}, "<plus><b>text</b></plus>"},
+        {u"alt", 1, false, true, {}, "<alt><b>text</b></alt>"},
+        {u"seqs", 0, false, true, {}, "<seqs/>"},
+        {u"seqs", 2, false, true, {}, "<seqs><b>text</b><c/></seqs>"},
     };
     for (const Case& c : cases)
     {
@@ -756,6 +801,43 @@ TEST_F(SampleDocumentTest, DTDElementTypes)
         QoDTDCheckedDocument checked(SchemaU16(document));
         EXPECT_EQ(checked.outcome.kind, 0) << document;
         EXPECT_TRUE(Libxml2ValidAgainstDTD(document)) << document;
+    }
+}
+
+// ENTITY attributes name a declared unparsed entity; without one, an optional attribute is left out and
+// a required one gets the placeholder with its line.
+TEST_F(SampleDocumentTest, DTDEntityAttributesNameUnparsedEntities)
+{
+    const std::string declarations =
+        "<!ELEMENT img EMPTY><!ATTLIST img src ENTITY #REQUIRED alt ENTITIES #IMPLIED>";
+    const struct
+    {
+        std::string subset;
+        std::vector<std::string> lines;
+        const char* xml;
+    } cases[] = {
+        {"<!NOTATION png SYSTEM 'png'><!ENTITY pic SYSTEM 'p.png' NDATA png>" + declarations,
+         {},
+         "<img src=\"pic\" alt=\"pic\"/>"},
+        {declarations, {"19382", "19382>19379"}, "<img src=\"**** VALID TEXT REQUIRED ****\"/>"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.subset);
+        QoDTDCheckedDocument grammar(SchemaU16("<!DOCTYPE img [" + c.subset + "]><img src='x'/>"));
+        for (int32_t mode : {0, 2})
+        {
+            const Sample s = Generate(grammar.Find(u"/elementdecl", u"img"), Defaults(mode));
+            EXPECT_TRUE(s.ok);
+            EXPECT_EQ(s.lines, c.lines);
+            EXPECT_EQ(s.xml, c.xml);
+            if (!c.lines.empty())
+                continue;
+            const std::string document = "<!DOCTYPE img [" + c.subset + "]>" + s.xml;
+            QoDTDCheckedDocument checked(SchemaU16(document));
+            EXPECT_EQ(checked.outcome.kind, 0) << document;
+            EXPECT_TRUE(Libxml2ValidAgainstDTD(document)) << document;
+        }
     }
 }
 
