@@ -238,10 +238,12 @@ std::string OwnLineProblem(const QoXIncludeOutcome& ours)
     return own ? std::string() : "line of class " + ours.mainClass + ": '" + ours.report + "'";
 }
 
-// The text with the suite's folder left out, so that the reviewed file holds in any checkout.
+// The text with the suite's folder left out, so that the reviewed file holds in any checkout: as
+// given, with its dot segments taken out (how the resolver writes it) and with links followed.
 std::string WithoutFolder(std::string text, const fs::path& root)
 {
-    for (const std::string& folder : {fs::weakly_canonical(root).string(), root.string()})
+    for (const std::string& folder :
+         {fs::weakly_canonical(root).string(), root.lexically_normal().string(), root.string()})
         for (size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at))
             text.replace(at, folder.size(), "$SUITE");
     return text;
