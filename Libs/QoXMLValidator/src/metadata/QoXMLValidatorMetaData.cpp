@@ -678,6 +678,48 @@ size_t QoXMLValidatorTypeDefinitionImpl::GetAllowedChildElementNames(
         }
         return names.size();
     }
+    // Without annotations the names come straight from the declarations, each namespace's prefix
+    // looked up once.
+    if (QoXMLVal_ComplexTypeDefinitionImpl* c = AsComplexType(component); c && node && !annotations)
+    {
+        QoXMLDataChildEntry* end = EndOfChildren(node);
+        std::vector<QoSymbol> elements;
+        std::vector<uint8_t> required;
+        c->GetAllowedChildElements(node->BeginChildren(), position ? position : end, end, mode, &elements,
+                                   &required);
+        std::u16string_view lastNamespace;
+        const char16_t* lastPrefix = nullptr;
+        bool looked = false;
+        for (size_t i = 0; i < elements.size(); ++i)
+        {
+            const QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(elements[i]);
+            const std::u16string_view local = d ? MetaView(d->GetComponentName()) : std::u16string_view();
+            const std::u16string_view ns = d ? MetaView(d->GetTargetNamespace()) : std::u16string_view();
+            const char16_t* prefix = nullptr;
+            if (!ns.empty())
+            {
+                if (!looked || ns != lastNamespace)
+                {
+                    lastNamespace = ns;
+                    lastPrefix = FindPrefixOfNamespace(node, std::u16string(ns).c_str());
+                    looked = true;
+                }
+                prefix = lastPrefix;
+            }
+            if (prefix && *prefix)
+            {
+                std::u16string qualified(prefix);
+                qualified += u':';
+                qualified += local;
+                names.push_back(QoString(qualified.c_str()));
+            }
+            else
+                names.push_back(QoString(std::u16string(local).c_str()));
+            if (flags)
+                flags->push_back(i < required.size() ? required[i] : 0);
+        }
+        return names.size();
+    }
     std::vector<QoXMLValidatorMetaData> declarations;
     GetExpectedChildren(node, position, mode, flags, declarations);
     for (const QoXMLValidatorMetaData& d : declarations)

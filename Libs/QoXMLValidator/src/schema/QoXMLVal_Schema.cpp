@@ -503,7 +503,12 @@ const QoSymbol& QoXMLVal_SchemaImpl::FindSubstitutionGroup(const QoSymbol& head)
     auto* h = substitutionGroups.empty() ? nullptr : AsComponent(head);
     if (!h)
         return QoSymbol::GetEmpty();
-    const auto at = substitutionGroups.find({Text(h->GetTargetNamespace()), Text(h->GetComponentName())});
+    if (substitutionGroups.empty())
+        return QoSymbol::GetEmpty();
+    const auto view = [](const QoSymbol& t)
+    { return t.GetPointer() && t.c_str() ? std::u16string_view(t.c_str()) : std::u16string_view(); };
+    const auto at = substitutionGroups.find(
+        std::pair<std::u16string_view, std::u16string_view>{view(h->GetTargetNamespace()), view(h->GetComponentName())});
     return at == substitutionGroups.end() ? QoSymbol::GetEmpty() : at->second;
 }
 

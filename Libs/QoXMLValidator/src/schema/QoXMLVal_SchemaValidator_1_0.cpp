@@ -1,5 +1,6 @@
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
 
+#include <atomic>
 #include <string>
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
@@ -60,6 +61,22 @@ uint32_t ReadFinalDefault(const char16_t* text)
     return bits;
 }
 } // namespace
+
+namespace
+{
+// The count only grows; grammars may be loaded away from the thread that asks them.
+std::atomic<uint64_t> grammarGeneration{1};
+} // namespace
+
+uint64_t QoXMLVal_GrammarGeneration()
+{
+    return grammarGeneration.load(std::memory_order_acquire);
+}
+
+void QoXMLVal_AdvanceGrammarGeneration()
+{
+    grammarGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
 
 QoSymbol NormalizeWhiteSpace(const QoSymbol& value, int mode)
 {
@@ -250,6 +267,8 @@ void QoXMLVal_SchemaImpl::ReleaseReferences(QoXMLVal_ValidationComponentImpl* re
     includedDocuments.clear();
     redefinedDocuments.clear();
     identityConstraints = QoSymbol();
+    if (!substitutionGroups.empty())
+        QoXMLVal_AdvanceGrammarGeneration();
     substitutionGroups.clear();
     componentCache.clear();
 }

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValIDTable.h"
@@ -24,6 +25,24 @@ enum WhiteSpaceMode : int
     WhiteSpaceReplace = 1,
     WhiteSpaceCollapse = 2,
 };
+
+// (namespace, local name) keys compared as text, so that a look-up needs no copy of the names.
+struct QoXMLVal_NameKeyLess
+{
+    using is_transparent = void;
+    template <class A, class B> bool operator()(const A& a, const B& b) const
+    {
+        const std::u16string_view a1(a.first), b1(b.first);
+        if (a1 != b1)
+            return a1 < b1;
+        return std::u16string_view(a.second) < std::u16string_view(b.second);
+    }
+};
+
+// A count that moves on whenever a loaded grammar changes after its components were built (a
+// substitution group gains or loses members); answers worked out from components and kept hold it.
+uint64_t QoXMLVal_GrammarGeneration();
+void QoXMLVal_AdvanceGrammarGeneration();
 
 // replace: tab, line feed and carriage return become spaces; collapse: also runs of spaces become
 // one and leading and trailing ones go.
@@ -193,7 +212,7 @@ public:
     // An import of the XML namespace named a location that did not load.
     bool xmlNamespaceUnloaded = false;
     // Per head element (namespace, local name): the declarations naming it as their group.
-    std::map<std::pair<std::u16string, std::u16string>, QoSymbol> substitutionGroups;
+    std::map<std::pair<std::u16string, std::u16string>, QoSymbol, QoXMLVal_NameKeyLess> substitutionGroups;
     std::map<const void*, QoSymbol> componentCache;
     uint32_t changeStamp = 0;
 

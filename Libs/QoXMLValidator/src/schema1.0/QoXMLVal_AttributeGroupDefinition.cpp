@@ -156,6 +156,12 @@ void QoXMLVal_AttributeGroupDefinitionImpl::ResolveReferences()
         }
         return;
     }
+    // Answers kept from the grammar as it was are no longer sure, during and after the resolution.
+    QoXMLVal_AdvanceGrammarGeneration();
+    struct AdvanceOnLeave
+    {
+        ~AdvanceOnLeave() { QoXMLVal_AdvanceGrammarGeneration(); }
+    } advanceOnLeave;
     // The definitions this one reaches through references are resolved deepest first, found by a
     // walk with its own stack, so that long chains of references cost no recursion; a reference
     // back to a definition on the walk's path is the circle that resolution would meet.

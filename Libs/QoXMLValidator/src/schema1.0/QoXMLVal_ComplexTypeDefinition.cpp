@@ -477,6 +477,12 @@ void QoXMLVal_ComplexTypeDefinitionImpl::ResolveReferences()
     if (stateFlags & StateResolved)
         return;
     stateFlags |= StateResolved;
+    // Answers kept from the grammar as it was are no longer sure.
+    QoXMLVal_AdvanceGrammarGeneration();
+    struct AdvanceOnLeave
+    {
+        ~AdvanceOnLeave() { QoXMLVal_AdvanceGrammarGeneration(); }
+    } advanceOnLeave;
     QoSymbol savedRedefined;
     if (redefined.GetPointer())
     {
@@ -1384,6 +1390,34 @@ bool QoXMLVal_ComplexTypeDefinitionImpl::FindElementDeclaration(const QoSymbol& 
     declaration = QoSymbol();
     if (!AsParticle(contentType))
         return false;
+    const uint64_t generation = QoXMLVal_GrammarGeneration();
+    if (declarationAnswersGeneration != generation || declarationAnswersContent != contentType.GetPointer())
+    {
+        declarationAnswers.clear();
+        declarationAnswersGeneration = generation;
+        declarationAnswersContent = contentType.GetPointer();
+    }
+    const auto view = [](const QoSymbol& s)
+    { return s.GetPointer() && s.c_str() ? std::u16string_view(s.c_str()) : std::u16string_view(); };
+    const std::pair<std::u16string_view, std::u16string_view> key{view(ns), view(localName)};
+    if (const auto at = declarationAnswers.find(key); at != declarationAnswers.end())
+    {
+        if (at->second.declaration)
+            declaration = HoldSymbol(at->second.declaration);
+        return at->second.found;
+    }
+    const bool found = SearchElementDeclaration(localName, ns, declaration);
+    declarationAnswers.emplace(std::pair<std::u16string, std::u16string>(key.first, key.second),
+                               DeclarationAnswer{declaration.GetPointer(), found});
+    return found;
+}
+
+bool QoXMLVal_ComplexTypeDefinitionImpl::SearchElementDeclaration(const QoSymbol& localName, const QoSymbol& ns,
+                                                                  QoSymbol& declaration) const
+{
+    declaration = QoSymbol();
+    if (!AsParticle(contentType))
+        return false;
     // A walk with its own stack; a wildcard's match is kept while a declaration may still follow.
     bool wildcardMatched = false;
     std::vector<std::pair<const QoXMLVal_ModelGroupImpl*, size_t>> stack;
@@ -1458,6 +1492,33 @@ void QoXMLVal_ComplexTypeDefinitionImpl::CollectAttributeUsesInto(std::vector<Qo
 
 size_t QoXMLVal_ComplexTypeDefinitionImpl::CollectAttributeUses(std::vector<QoSymbol>& out,
                                                                 bool withBase) const
+{
+    // The answer for the type as it stands is kept: editors ask it at every element.
+    AttributeUsesAnswer& kept = attributeUsesAnswers[withBase ? 1 : 0];
+    const uint64_t generation = QoXMLVal_GrammarGeneration();
+    if (kept.generation == generation && kept.uses == attributeUses.GetPointer() &&
+        kept.base == baseType.GetPointer())
+    {
+        for (QoSymbolImpl* u : kept.answer)
+            out.push_back(HoldSymbol(u));
+        return out.size();
+    }
+    const size_t before = out.size();
+    CollectAttributeUsesFresh(out, withBase);
+    kept.answer.clear();
+    for (size_t i = before; i < out.size(); ++i)
+        kept.answer.push_back(out[i].GetPointer());
+    kept.generation = generation;
+    kept.uses = attributeUses.GetPointer();
+    kept.base = baseType.GetPointer();
+    // A list that did not start empty is not the type's answer alone.
+    if (before != 0)
+        kept.generation = 0;
+    return out.size();
+}
+
+size_t QoXMLVal_ComplexTypeDefinitionImpl::CollectAttributeUsesFresh(std::vector<QoSymbol>& out,
+                                                                     bool withBase) const
 {
     QoSymbol listed;
     // The bases first, outermost first; a chain that comes back on itself is walked once.

@@ -7,7 +7,10 @@
 // constraints and the derivation rules are checked; completion builds the content automaton.
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaComponent.h"
@@ -135,6 +138,39 @@ public:
     bool automatonCompiled = false;
 
 private:
+    // FindElementDeclaration's answers by (namespace, local name): the declaration met (not held:
+    // the content or the substitution groups hold it) and whether a wildcard admits the name. They
+    // stand while the content and the grammar's generation stay those they were found under.
+    struct DeclarationAnswer
+    {
+        QoSymbolImpl* declaration = nullptr;
+        bool found = false;
+    };
+    struct NameKeyLess
+    {
+        using is_transparent = void;
+        template <class A, class B> bool operator()(const A& a, const B& b) const
+        {
+            const std::u16string_view a1(a.first), b1(b.first);
+            return a1 != b1 ? a1 < b1 : std::u16string_view(a.second) < std::u16string_view(b.second);
+        }
+    };
+    // CollectAttributeUses's answers without and with the bases, kept the same way (the uses are
+    // held by the effective set and the bases' sets).
+    struct AttributeUsesAnswer
+    {
+        std::vector<QoSymbolImpl*> answer;
+        uint64_t generation = 0;
+        const void* uses = nullptr;
+        const void* base = nullptr;
+    };
+    size_t CollectAttributeUsesFresh(std::vector<QoSymbol>& out, bool withBase) const;
+    mutable AttributeUsesAnswer attributeUsesAnswers[2];
+    bool SearchElementDeclaration(const QoSymbol& localName, const QoSymbol& ns, QoSymbol& declaration) const;
+    mutable std::map<std::pair<std::u16string, std::u16string>, DeclarationAnswer, NameKeyLess> declarationAnswers;
+    mutable uint64_t declarationAnswersGeneration = 0;
+    mutable const void* declarationAnswersContent = nullptr;
+
     QoXMLVal_ComplexTypeDefinitionImpl() = default;
     friend QoSymbol CopyComplexTypeDefinition(const QoSymbol& type, QoXMLVal_SchemaComponentImpl* newSchema);
     void ReadComplexContent(QoXMLData* element);

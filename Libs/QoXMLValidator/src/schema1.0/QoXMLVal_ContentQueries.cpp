@@ -222,9 +222,11 @@ public:
     bool TakesBefore(const std::u16string& localName, const std::u16string& ns,
                      const std::vector<std::pair<std::u16string, std::u16string>>& following, size_t skip)
     {
-        std::vector<std::vector<QoDFACounter>> counts;
-        for (QoDFA* automaton : cursor.GetAutomata())
-            counts.push_back(*automaton->GetCounters());
+        // The saved counters go to the same buffers each time: a query probes many names.
+        std::vector<std::vector<QoDFACounter>>& counts = probeCounters;
+        counts.resize(cursor.GetAutomata().size());
+        for (size_t i = 0; i < counts.size(); ++i)
+            counts[i] = *cursor.GetAutomata()[i]->GetCounters();
         QoDFACursor probe = cursor;
         bool takes = probe.StepName(localName, ns);
         for (size_t i = skip; takes && i < following.size(); ++i)
@@ -238,6 +240,7 @@ public:
 
 private:
     std::vector<std::pair<QoDFA*, std::vector<QoDFACounter>>> saved;
+    std::vector<std::vector<QoDFACounter>> probeCounters;
 };
 
 // The lists an allowed-children query fills: each expanded name once, the first flag standing.

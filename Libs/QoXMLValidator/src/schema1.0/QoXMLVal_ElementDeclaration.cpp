@@ -674,6 +674,7 @@ void QoXMLVal_ElementDeclarationImpl::RegisterSubstitutionMember(QoXMLVal_Elemen
             r->name.c_str() ? r->name.c_str() : u""};
         QoXMLVal_SchemaImpl* own = AsSchemaImpl(member->GetSchema());
         QoXMLVal_SchemaImpl* resolving = ResolvingSchema(member->validator, member->GetSchema());
+        QoXMLVal_AdvanceGrammarGeneration();
         if (own)
             own->substitutionGroups[key].SetInsert(held, true);
         if (resolving && resolving != own)

@@ -842,6 +842,62 @@ TEST_F(EntryObject, ExpectedElementsAndTheAnyTypeRule)
     EXPECT_EQ(U8(values[0]), "r");
 }
 
+// Answers the grammar keeps for its types follow the document: an edit gives fresh answers at once,
+// and another grammar with the same names answers by its own content.
+TEST_F(EntryObject, KeptAnswersFollowEditsAndNewGrammars)
+{
+    const std::string body = "<xs:element name='r'><xs:complexType><xs:sequence><xs:element name='a'/>"
+                             "<xs:element name='b' minOccurs='0'/><xs:element name='c' minOccurs='0'/>"
+                             "</xs:sequence><xs:attribute name='x'/><xs:attribute name='y'/>"
+                             "</xs:complexType></xs:element>";
+    const std::string text = "<p:r xmlns:p='urn:t' y='1'><p:a/><p:b/></p:r>";
+    const QoSymbol schema = SchemaEntity(body);
+    QoXMLData* root = nullptr;
+    const QoSymbol entity = InstanceEntity(text, schema, &root);
+    QoXMLValidatorMetaData handle(new QoXMLValidatorInfoImpl(entity, &facade));
+    QoXMLValidatorInfoImpl& info = *Info(handle);
+    std::vector<QoString> names;
+    std::vector<uint8_t> flags;
+    // Asked twice, the same answers.
+    for (int round = 0; round < 2; ++round)
+    {
+        EXPECT_EQ(info.GetExpectedElementNames(root, nullptr, 0, &flags, &names, nullptr), 1u);
+        EXPECT_EQ(Join(names), "p:c");
+        EXPECT_EQ(info.GetFreeAttributeNamesOfNode(root, nullptr, &names, &flags, nullptr), 2u);
+        EXPECT_EQ(Join(names), "x ???:type");
+    }
+    // The b child and the y attribute go: both are offered again.
+    for (QoXMLDataChildPos pos = root->BeginChildren(); !root->IsEnd(pos);)
+    {
+        const std::u16string_view name(pos->node->GetName());
+        pos = name == u"p:b" || name == u"y" ? root->EraseChild(pos) : pos->next;
+    }
+    EXPECT_EQ(info.GetExpectedElementNames(root, nullptr, 0, &flags, &names, nullptr), 2u);
+    EXPECT_EQ(Join(names), "p:b p:c");
+    EXPECT_EQ(info.GetFreeAttributeNamesOfNode(root, nullptr, &names, &flags, nullptr), 3u);
+    EXPECT_EQ(Join(names), "x y ???:type");
+    EXPECT_TRUE(info.IsAllowedInParent(ElementNamed(root, u"p:a")));
+
+    // Another grammar: the same names, other content and attributes.
+    const QoSymbol other = SchemaEntity("<xs:element name='r'><xs:complexType><xs:sequence>"
+                                        "<xs:element name='a'/><xs:element name='d' minOccurs='0'/>"
+                                        "</xs:sequence><xs:attribute name='z'/></xs:complexType></xs:element>");
+    QoXMLData* otherRoot = nullptr;
+    const QoSymbol otherEntity = InstanceEntity(text, other, &otherRoot);
+    QoXMLValidatorMetaData otherHandle(new QoXMLValidatorInfoImpl(otherEntity, &facade));
+    QoXMLValidatorInfoImpl& otherInfo = *Info(otherHandle);
+    EXPECT_EQ(otherInfo.GetExpectedElementNames(otherRoot, otherRoot->BeginChildren(), 0, &flags, &names,
+                                                nullptr),
+              1u);
+    EXPECT_EQ(Join(names), "p:a");
+    EXPECT_EQ(otherInfo.GetFreeAttributeNamesOfNode(otherRoot, nullptr, &names, &flags, nullptr), 2u);
+    EXPECT_EQ(Join(names), "z ???:type");
+    EXPECT_FALSE(otherInfo.IsAllowedInParent(ElementNamed(otherRoot, u"p:b")));
+    // The first grammar's answers stand.
+    EXPECT_EQ(info.GetExpectedElementNames(root, nullptr, 0, &flags, &names, nullptr), 2u);
+    EXPECT_EQ(Join(names), "p:b p:c");
+}
+
 // Large counts answer as small ones: 100,000 children under counters of 1,000,000 nested three deep.
 TEST_F(EntryObject, HostileCountsAndManyChildren)
 {
