@@ -4,6 +4,7 @@
 // from outside (no network, no external DTD) and nothing is reported.
 
 #include <libxml/parser.h>
+#include <libxml/valid.h>
 
 #include <string>
 #include <string_view>
@@ -52,4 +53,47 @@ inline bool ValidFile(const char* file)
     xmlFreeParserCtxt(context);
     return valid;
 }
+
+// One DTD read once and the verdict of documents against it (xmllint --dtdvalid), quietly; documents
+// are read without the network, their entities expanded.
+class DTD
+{
+public:
+    explicit DTD(const std::string& path)
+    {
+        xmlSetGenericErrorFunc(nullptr, QuietValidity);
+        dtd = xmlParseDTD(nullptr, reinterpret_cast<const xmlChar*>(path.c_str()));
+    }
+    ~DTD()
+    {
+        xmlFreeDtd(dtd);
+        xmlSetGenericErrorFunc(nullptr, nullptr);
+    }
+    DTD(const DTD&) = delete;
+    DTD& operator=(const DTD&) = delete;
+
+    bool Read() const { return dtd != nullptr; }
+    bool AcceptsFile(const char* file) const
+    {
+        return Judge(xmlReadFile(file, nullptr, Options));
+    }
+    bool AcceptsBytes(std::string_view bytes) const
+    {
+        return Judge(xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "instance.xml", nullptr, Options));
+    }
+
+private:
+    static constexpr int Options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOENT;
+    bool Judge(xmlDocPtr doc) const
+    {
+        xmlValidCtxtPtr context = xmlNewValidCtxt();
+        context->error = QuietValidity;
+        context->warning = QuietValidity;
+        const bool ok = doc != nullptr && dtd != nullptr && xmlValidateDtd(context, doc, dtd) == 1;
+        xmlFreeValidCtxt(context);
+        xmlFreeDoc(doc);
+        return ok;
+    }
+    xmlDtdPtr dtd = nullptr;
+};
 } // namespace Libxml2Verdict

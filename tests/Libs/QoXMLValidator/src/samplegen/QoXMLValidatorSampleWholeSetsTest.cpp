@@ -46,6 +46,7 @@
 #include "tests/Libs/QoXMLValidator/src/samplegen/QoXMLValidatorSampleJudges.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaSuiteCases.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
+#include "tests/support/Libxml2Verdict.h"
 #include "tests/support/MissingPrerequisite.h"
 
 namespace wholesets
@@ -665,35 +666,6 @@ std::string ProjectDTDVerdict(QoXMLValidator& facade, const fs::path& file)
     return verdict;
 }
 
-// libxml2's verdicts against one DTD read once (xmllint --dtdvalid).
-struct Libxml2DTD
-{
-    explicit Libxml2DTD(const std::string& path)
-    {
-        xmlSetGenericErrorFunc(nullptr, QuietLibxml2);
-        dtd = xmlParseDTD(nullptr, reinterpret_cast<const xmlChar*>(path.c_str()));
-    }
-    ~Libxml2DTD()
-    {
-        xmlFreeDtd(dtd);
-        xmlSetGenericErrorFunc(nullptr, nullptr);
-    }
-    bool Accepts(const fs::path& file) const
-    {
-        xmlDocPtr doc =
-            xmlReadFile(file.c_str(), nullptr,
-                        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOENT);
-        xmlValidCtxtPtr context = xmlNewValidCtxt();
-        context->error = QuietLibxml2;
-        context->warning = QuietLibxml2;
-        const bool ok = doc && dtd && xmlValidateDtd(context, doc, dtd) == 1;
-        xmlFreeValidCtxt(context);
-        xmlFreeDoc(doc);
-        return ok;
-    }
-    xmlDtdPtr dtd = nullptr;
-};
-
 class SampleWholeDTDsTest : public ::testing::Test
 {
 protected:
@@ -725,7 +697,7 @@ protected:
         std::set<std::string> ranElements;
         LoadedDTD dtd(path);
         ASSERT_TRUE(dtd.failure.empty()) << dtd.failure;
-        const Libxml2DTD libxml2(path);
+        const Libxml2Verdict::DTD libxml2(path);
         ASSERT_NE(libxml2.dtd, nullptr);
         Table table;
         table.schemas = 1;
@@ -770,7 +742,7 @@ protected:
                     ++table.valid["project"];
                 else
                     differences.Note(set, name, "project", ours + "\n" + sample.xml);
-                if (libxml2.Accepts(file))
+                if (libxml2.AcceptsFile(file.c_str()))
                     ++table.valid["libxml2"];
                 else
                     differences.Note(set, name, "libxml2", sample.xml);

@@ -39,6 +39,7 @@
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
 #include "io/store/QoXMLCatalog.h"
 #include "io/store/QoXMLFileStorage.h"
+#include "tests/support/Libxml2Verdict.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TempFolder.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
@@ -73,35 +74,6 @@ std::string Read(const fs::path& path)
 void Quiet(void*, const char*, ...) {}
 
 // ---- libxml2 ----
-
-// Whether libxml2 reads the DTD file, and the verdict of each instance against it (xmllint --dtdvalid).
-struct Libxml2DTD
-{
-    explicit Libxml2DTD(const std::string& path)
-    {
-        xmlSetGenericErrorFunc(nullptr, Quiet);
-        dtd = xmlParseDTD(nullptr, reinterpret_cast<const xmlChar*>(path.c_str()));
-    }
-    ~Libxml2DTD()
-    {
-        xmlFreeDtd(dtd);
-        xmlSetGenericErrorFunc(nullptr, nullptr);
-    }
-    bool Accepts(const std::string& instance) const
-    {
-        xmlDocPtr doc =
-            xmlReadMemory(instance.data(), static_cast<int>(instance.size()), "instance.xml", nullptr,
-                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOENT);
-        xmlValidCtxtPtr context = xmlNewValidCtxt();
-        context->error = Quiet;
-        context->warning = Quiet;
-        const bool ok = doc && xmlValidateDtd(context, doc, dtd) == 1;
-        xmlFreeValidCtxt(context);
-        xmlFreeDoc(doc);
-        return ok;
-    }
-    xmlDtdPtr dtd = nullptr;
-};
 
 // libxml2's schema validator over a schema file (xmllint --schema).
 struct Libxml2Schema
@@ -561,8 +533,8 @@ TEST_F(DTDConversion, WrittenDTDAndSchemaJudgeInstancesAsTheOriginalDoes)
         ASSERT_TRUE(again.Ok()) << again.failure << "\n" << Read(written);
         EXPECT_EQ(EntityTexts(again.Doctype()), EntityTexts(dtd.Doctype())) << Read(written);
         EXPECT_EQ(Declarations(again.Doctype()), Declarations(dtd.Doctype())) << Read(written);
-        Libxml2DTD peerDTD(written.string());
-        EXPECT_NE(peerDTD.dtd, nullptr) << Read(written);
+        const Libxml2Verdict::DTD peerDTD(written.string());
+        EXPECT_TRUE(peerDTD.Read()) << Read(written);
 
         Libxml2Schema peerSchema(schemas[0].string());
         EXPECT_TRUE(peerSchema.Loaded()) << Read(schemas[0]);
@@ -824,8 +796,8 @@ TEST_F(DTDConversion, InstalledDTDsKeepTheirVerdictsBesideTrang)
         ASSERT_TRUE(again.Ok()) << again.failure;
         EXPECT_EQ(EntityTexts(again.Doctype()), EntityTexts(c.dtd->Doctype()));
         EXPECT_EQ(Declarations(again.Doctype()), Declarations(c.dtd->Doctype()));
-        Libxml2DTD peerDTD(c.written.string());
-        EXPECT_NE(peerDTD.dtd, nullptr);
+        const Libxml2Verdict::DTD peerDTD(c.written.string());
+        EXPECT_TRUE(peerDTD.Read());
 
         const bool trangDTDJudged = c.trang && TrangDifferences().count(std::string(d.name) + "/dtd") == 0;
         if (c.trang)
