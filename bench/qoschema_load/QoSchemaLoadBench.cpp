@@ -20,6 +20,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/BenchMeasure.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
@@ -72,21 +73,6 @@ void Generate(const std::string& path, bool headInGroups)
         out << "</xs:choice></xs:sequence></xs:group>\n";
     }
     out << "</xs:schema>\n";
-}
-
-long PeakKilobytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
-
-double Milliseconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
 }
 
 int RunOurs(const std::string& path)

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchMeasure.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
@@ -149,21 +150,6 @@ void Generate(const std::string& dir)
     for (int n = 0; n < kValues; ++n)
         instance << "<e" << n % kTypes << ">" << ValueOf(n % kTypes, n) << "</e" << n % kTypes << ">";
     instance << "</r>\n";
-}
-
-long PeakKilobytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
-
-double Milliseconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
 }
 
 int RunOurs(const std::string& dir)

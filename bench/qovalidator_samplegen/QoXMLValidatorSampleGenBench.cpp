@@ -17,6 +17,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/BenchMeasure.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/samplegen/QoXMLValidatorSampleXMLGenerator.h"
@@ -78,21 +79,6 @@ void GenerateDTD(const std::string& path)
     for (int l = 0; l < 9900; ++l)
         out << "<!ELEMENT l" << l << " (#PCDATA)>\n<!ATTLIST l" << l
             << " code NMTOKEN #IMPLIED kind (a|b|c) 'a' label CDATA #REQUIRED>\n";
-}
-
-long PeakKilobytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
-
-double Milliseconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
 }
 
 // The element's text, UTF-8, appended to the file.
