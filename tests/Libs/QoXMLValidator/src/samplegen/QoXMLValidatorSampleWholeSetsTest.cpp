@@ -698,7 +698,7 @@ protected:
         LoadedDTD dtd(path);
         ASSERT_TRUE(dtd.failure.empty()) << dtd.failure;
         const Libxml2Verdict::DTD libxml2(path);
-        ASSERT_NE(libxml2.dtd, nullptr);
+        ASSERT_TRUE(libxml2.Read());
         Table table;
         table.schemas = 1;
         Differences differences(set);
