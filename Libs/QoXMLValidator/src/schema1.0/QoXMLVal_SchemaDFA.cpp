@@ -23,14 +23,6 @@ std::u16string_view TextOf(const QoSymbol& symbol)
     return text ? std::u16string_view(text) : std::u16string_view();
 }
 
-// The namespace of a name key and its local name.
-std::pair<std::u16string_view, std::u16string_view> SplitKey(const std::u16string& key)
-{
-    const size_t cut = key.find(u'\0');
-    const std::u16string_view all(key);
-    return {all.substr(0, cut), all.substr(cut + 1)};
-}
-
 QoXMLVal_SchemaDFATokenBase* SchemaToken(const QoDFAToken& token)
 {
     return dynamic_cast<QoXMLVal_SchemaDFATokenBase*>(token.Get());
@@ -106,11 +98,11 @@ bool QoXMLVal_SchemaDFAQNameToken::IsAbstract() const
 }
 
 bool QoXMLVal_SchemaDFAQNameToken::AddTokenAndSubstitutes(
-    std::unordered_map<std::u16string, QoDFAToken>& names, const QoDFAToken& token, QoDFAToken* clash,
+    QoXMLVal_SchemaDFANameSet& names, const QoDFAToken& token, QoDFAToken* clash,
     QoXMLVal_SchemaDFA& owner)
 {
     const auto inserted =
-        names.try_emplace(QoXMLVal_SchemaDFAMembers::Key(token.GetLocalName(), token.GetNamespace()), token);
+        names.try_emplace(QoXMLVal_SchemaDFANameKey{token.GetNamespace(), token.GetLocalName()}, token);
     if (!inserted.second && clash)
     {
         *clash = inserted.first->second;
@@ -126,7 +118,7 @@ bool QoXMLVal_SchemaDFAQNameToken::AddTokenAndSubstitutes(
     for (const QoXMLVal_SchemaDFAMembers::Member& member : group->members)
     {
         const auto added =
-            names.try_emplace(QoXMLVal_SchemaDFAMembers::Key(member.localName, member.ns), token);
+            names.try_emplace(QoXMLVal_SchemaDFANameKey{member.ns, member.localName}, token);
         if (!added.second && clash)
         {
             *clash = added.first->second;
@@ -831,7 +823,7 @@ void QoXMLVal_SchemaDFA::CheckFirstSet(const QoDFABits& set, uint32_t skip)
     ChargeCheckWork(names.size() * wildcards.size());
     for (const auto& [key, t] : names)
     {
-        const auto [ns, localName] = SplitKey(key);
+        const auto [ns, localName] = key;
         for (const QoDFAToken& w : wildcards)
             if (w.Matches(localName, ns))
                 RaiseAmbiguity(t, w);
@@ -857,7 +849,7 @@ void QoXMLVal_SchemaDFA::CheckTokenGroups(const NameSet& aNames, const std::vect
         {
             if (const auto there = bNames.find(key); there != bNames.end())
                 RaiseAmbiguity(t, there->second);
-            const auto [ns, localName] = SplitKey(key);
+            const auto [ns, localName] = key;
             for (const QoDFAToken& w : bWildcards)
                 if (w.Matches(localName, ns))
                     RaiseAmbiguity(t, w);
@@ -873,7 +865,7 @@ void QoXMLVal_SchemaDFA::CheckTokenGroups(const NameSet& aNames, const std::vect
                     RaiseAmbiguity(g, l);
             for (const auto& [key, r] : bNames)
             {
-                const auto [ns, localName] = SplitKey(key);
+                const auto [ns, localName] = key;
                 if (g.Matches(localName, ns))
                     RaiseAmbiguity(g, r);
             }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -47,6 +48,28 @@ struct QoXMLVal_SchemaDFALimits
 
 // The names a head's substitution group adds, indexed once per declaration and shared by every
 // token of it.
+// A name of the ambiguity checks' sets: views into the token that brought it (its declaration's
+// name or its substitution group's member list), which the set holds as the value.
+struct QoXMLVal_SchemaDFANameKey
+{
+    std::u16string_view ns;
+    std::u16string_view localName;
+    bool operator==(const QoXMLVal_SchemaDFANameKey&) const = default;
+};
+
+struct QoXMLVal_SchemaDFANameKeyHash
+{
+    size_t operator()(const QoXMLVal_SchemaDFANameKey& key) const noexcept
+    {
+        const size_t a = std::hash<std::u16string_view>{}(key.ns);
+        const size_t b = std::hash<std::u16string_view>{}(key.localName);
+        return b ^ (a + 0x9e3779b97f4a7c15ull + (b << 6) + (b >> 2));
+    }
+};
+
+using QoXMLVal_SchemaDFANameSet =
+    std::unordered_map<QoXMLVal_SchemaDFANameKey, QoDFAToken, QoXMLVal_SchemaDFANameKeyHash>;
+
 struct QoXMLVal_SchemaDFAMembers
 {
     struct Member
@@ -111,7 +134,7 @@ public:
     // Inserts the token, then a token for every member of its substitution group (with the token's
     // particle), into names. With clash given, the first name already present stops it: the token
     // there goes to *clash and the answer is false. Every member added is charged to owner.
-    static bool AddTokenAndSubstitutes(std::unordered_map<std::u16string, QoDFAToken>& names,
+    static bool AddTokenAndSubstitutes(QoXMLVal_SchemaDFANameSet& names,
                                        const QoDFAToken& token, QoDFAToken* clash, QoXMLVal_SchemaDFA& owner);
 
 private:
@@ -283,7 +306,7 @@ protected:
     void FollowLimitReached(size_t limit) override;
 
 private:
-    using NameSet = std::unordered_map<std::u16string, QoDFAToken>;
+    using NameSet = QoXMLVal_SchemaDFANameSet;
 
     void CheckLoops(const std::vector<QoDFABits>& follow);
     void CheckLoop(const QoDFABits& first, const QoDFABits& last, const std::vector<QoDFABits>& follow);
