@@ -1,6 +1,7 @@
 #include "rdf/views/QoRDFView_RelDisp.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Libs/qocore/QoSymbolStringImpl.h"
 #include "platform/mfc/Dc.h"
@@ -163,6 +164,16 @@ void QoRDFView_RelDisp::RefreshRoot()
     RequestLayout(true, true);
 }
 
+void QoRDFView_RelDisp::DropRoot()
+{
+    hotItem = 0;
+    hotCell = kQoRelDispNoCell;
+    selection.clear();
+    if (focusItem != 0)
+        OnItemFocusLost(std::exchange(focusItem, 0));
+    root = QoRDFGUINode();
+}
+
 QoString QoRDFView_RelDisp::GetRootText() const
 {
     return root.IsNull() ? QoString() : root->GetDisplayText();
@@ -261,10 +272,10 @@ QoRDFView_RelDispVB_Common_RenderData* QoRDFView_RelDisp::GetItemData(QoRelDispI
     QoRelDispRenderItemDataBase* data = renderingBase->GetRenderData().FindByItem(item);
     if (data == nullptr || data->itemView == nullptr)
         return nullptr;
-    for (const auto& itemView : itemViews)
-        if (data->itemView == itemView.get())
-            return static_cast<QoRDFView_RelDispVB_Common_RenderData*>(data);
-    return nullptr;
+    // Only the diagram's item views build this render data.
+    if (dynamic_cast<QoRDFView_RelDispVB_Common*>(data->itemView) == nullptr)
+        return nullptr;
+    return static_cast<QoRDFView_RelDispVB_Common_RenderData*>(data);
 }
 
 QoRelDispItemViewBase_Buffered_RenderData_Cell* QoRDFView_RelDisp::FindCell(QoRelDispRenderItemDataBase* data,

@@ -64,6 +64,8 @@ public:
     void SetRoot(const QoRDFGUINode& node, bool asResource = false);
     const QoRDFGUINode& GetRoot() const { return root; }
     bool HasRoot() const { return !root.IsNull(); }
+    // Lets go of a root whose resource left the model, without laying out (the layout's own step).
+    void DropRoot();
     // Rebuilds the root node from the model in place, after an edit or a level change.
     void RefreshRoot();
     // The root's display name, empty without a root.

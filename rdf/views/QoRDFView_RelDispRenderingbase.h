@@ -14,6 +14,7 @@
 
 class QoRDFView_CommonGDI;
 class QoRDFView_RelDisp;
+class QoRDFView_RelDispVB_Common;
 class QoRDFView_RelDispVB_Common_RenderData;
 
 class QoRDFView_RelDispRenderingbase : public QoRelDispRenderingBase
@@ -43,19 +44,31 @@ public:
     // The nodes the last layout laid out, in layout order.
     const std::vector<QoRDFGUINode>& GetLaidOutNodes() const { return nodes; }
 
+    // The extent that the last layout set (margins and centring included).
+    RECT ComputeExtent() const override;
+
 protected:
     struct Pass;
-    // Lays out the node's subtree at p; the subtree's rectangle and the item's record.
+    // Lays out the node's subtree at p (which it advances across the main axis); the subtree's
+    // rectangle, and the item's record.
     RECT LayoutNode(Pass& pass, const QoRDFGUINode& node, POINT& p, QoRelDispItem parentKey, bool siblingMode,
-                    LONG& centre, RECT& bounds, ItemData*& record);
-    RECT LayoutGroupC(Pass& pass, const QoRDFGUINode& node, ItemData* item, POINT start);
-    RECT LayoutGroupA(Pass& pass, const QoRDFGUINode& node, ItemData* item, POINT& p, LONG centre);
-    RECT LayoutGroupB(Pass& pass, const QoRDFGUINode& node, ItemData* item, POINT start);
+                    LONG& centre, ItemData*& record);
+    RECT LayoutGroupC(Pass& pass, const QoRDFGUINode& node, ItemData* item, POINT& q, bool& any);
+    RECT LayoutGroupA(Pass& pass, const QoRDFGUINode& node, ItemData* item, POINT& p, LONG& centre,
+                      bool& any);
+    RECT LayoutGroupB(Pass& pass, const QoRDFGUINode& node, ItemData* item, POINT& q, bool& any);
+    ItemData* PlaceRecord(Pass& pass, QoRDFView_RelDispVB_Common* view, const QoRDFGUINode& node,
+                          QoRelDispItem parentKey, POINT p);
     RECT RecomputeFramesOf(ItemData* data);
+    bool IsFramed(const QoRDFGUINode& node, int32_t type) const;
+    static void MoveItem(ItemData* data, POINT offset);
+    // Moves the item with its groups C and B (and A when asked), frames included.
+    static void ShiftSubtree(ItemData* data, POINT offset, bool includeGroupA);
 
     QoRDFView_CommonGDI* gdi = nullptr;
     HICON backIcon = nullptr;
     std::vector<QoRDFGUINode> nodes;
+    RECT layoutExtent{};
     // The reference options of the last layout.
     bool showReferenceClass = true;
     bool showReferenceProperty = true;
