@@ -145,8 +145,9 @@ void QoRDFView_RelDisp::SetRoot(const QoRDFGUINode& node, bool asResource)
     RequestLayout(true, true);
     if (!root.IsNull())
     {
-        EnsureLayout(nullptr);
+        // The window may still be hidden or of another size: the next layout scrolls to the root.
         SetSelection(GetRootItem(), true, false, true);
+        BringItemIntoViewAfterLayout(GetRootItem());
     }
 }
 
