@@ -78,8 +78,11 @@ QoRDFView_RelDisp::QoRDFView_RelDisp(QoRDFView_RelDispRenderingbase* rendering)
 QoRDFView_RelDisp::~QoRDFView_RelDisp()
 {
     // The layout records point into the item views and hold the nodes: they go first.
-    if (renderingBase != nullptr)
-        renderingBase->GetRenderData().Clear();
+    if (QoRDFView_RelDispRenderingbase* rendering = GetDiagramRendering())
+    {
+        rendering->GetRenderData().Clear();
+        rendering->ReleaseNodes();
+    }
     for (auto& itemView : itemViews)
         itemView.reset();
     SetOverviewWindow(nullptr);
@@ -124,7 +127,12 @@ void QoRDFView_RelDisp::SetRoot(const QoRDFGUINode& node, bool asResource)
         return;
     QoRDFGUINode fresh = node;
     if (asResource && !node.IsNull())
+    {
+        // A node that names no resource of its own stays itself rather than emptying the diagram.
         fresh = QoRDFGUINode::Create(node.GetPredicate(), 0, 0);
+        if (fresh.IsNull())
+            fresh = node;
+    }
     if (fresh.IsSame(root))
         return;
     // The old tree's records and the hover go with the old root.
@@ -134,8 +142,12 @@ void QoRDFView_RelDisp::SetRoot(const QoRDFGUINode& node, bool asResource)
     if (focusItem != 0)
         SetFocusItem(0);
     selection.clear();
-    if (renderingBase != nullptr)
-        renderingBase->GetRenderData().Clear();
+    // The records go, and with them the nodes they named: before the model, when the view closes.
+    if (QoRDFView_RelDispRenderingbase* rendering = GetDiagramRendering())
+    {
+        rendering->GetRenderData().Clear();
+        rendering->ReleaseNodes();
+    }
     root = fresh;
     if (!root.IsNull())
     {

@@ -41,6 +41,8 @@ public:
     // The rectangle of the back-to-globals icon, client coordinates corrected by the scroll offset.
     static RECT GetBackToGlobalsRect() { return RECT{0, 0, 19, 20}; }
     HICON GetBackToGlobalsIcon() const { return backIcon; }
+    // Lets go of the nodes of the last layout (its records must be gone).
+    void ReleaseNodes() { nodes.clear(); }
     // The nodes the last layout laid out, in layout order.
     const std::vector<QoRDFGUINode>& GetLaidOutNodes() const { return nodes; }
 

@@ -27,8 +27,8 @@ namespace
 class FakeNode : public QoRDFGUINodeImpl
 {
 public:
-    FakeNode(const char16_t* name, int32_t type, LONG w, LONG h)
-        : QoRDFGUINodeImpl(0, type), resource(name), width(w), height(h)
+    FakeNode(const char16_t* name, int32_t type, LONG w, LONG h, int32_t kind = 0)
+        : QoRDFGUINodeImpl(kind, type), resource(name), width(w), height(h)
     {
     }
     bool IsStructuralPredicate() const override { return false; }
@@ -67,6 +67,10 @@ public:
     LONG height;
     bool multiple = false;
     bool detached = false;
+    // A minimum cardinality cell at (5, 5)-(25, 15) of the box.
+    bool cardinality = false;
+    // Label and comment rows of the box.
+    std::map<int32_t, QoRDFGUINode> rows;
     bool hasA = false;
     bool hasB = false;
     bool hasC = false;
@@ -122,7 +126,7 @@ public:
         if (keepRecords)
             data = diagram->GetItemData(key);
         if (data == nullptr)
-            data = static_cast<ItemData*>(CreateRenderData(key, parentKey, 1));
+            data = static_cast<ItemData*>(CreateRenderData(key, parentKey, 2));
         ++built;
         const LONG S = gdi->shadowWidth;
         const LONG E = fake->multiple ? gdi->extraShadowWidth : 0;
@@ -140,6 +144,16 @@ public:
         title.element = GetCachedElement(1);
         title.elementRect = RECT{p.x, p.y, p.x + 40, p.y + 12};
         title.hitRect = title.elementRect;
+        if (fake->cardinality)
+        {
+            Cell& minimum = data->cells[1];
+            minimum.id = QoRelDispCell{0, 3};
+            minimum.type = 1;
+            minimum.element = GetCachedElement(1);
+            minimum.elementRect = RECT{p.x + 5, p.y + 5, p.x + 25, p.y + 15};
+            minimum.hitRect = minimum.elementRect;
+        }
+        data->rowMap = fake->rows;
         return data;
     }
     void DrawOutline(CDC* dc, const RECT& rect) override { dc->Rectangle(&rect); }
@@ -695,6 +709,77 @@ TEST_F(RelDispTest, NoTwoBoxesMeetInRandomTreesOfAllGroups)
             EXPECT_EQ(rendering.GetRenderData().size(), 41u);
             EXPECT_EQ(Overlap(), "");
         }
+}
+
+// --- zoom, hover, cells, titles ---
+
+TEST_F(RelDispTest, AtZoomTwoTheDistancesDouble)
+{
+    QoRDFGUINode root = Make(u"root", 1, 60, 20);
+    QoRDFGUINode kid = Make(u"kid", 2, 50, 20);
+    AddC(root, kid);
+    Show(root);
+    const LONG gap = Box(kid).left - Box(root).right;
+    EXPECT_EQ(gap, 2 * 15);
+    diagram->SetZoom(2.0f, true);
+    Relayout();
+    EXPECT_EQ(P(), 30);
+    EXPECT_EQ(Box(kid).left - Box(root).right, 2 * 30);
+    EXPECT_EQ(S(), 10);
+}
+
+TEST_F(RelDispTest, TheHotCellIsTheCardinalityUnderThePointer)
+{
+    QoRDFGUINode root = Make(u"root", 1, 80, 30);
+    QoRDFGUINode restricted = Make(u"restricted", 13, 80, 30);
+    Fake(restricted)->cardinality = true;
+    AddC(root, restricted);
+    Show(root);
+    const RECT r = Box(restricted);
+    const QoRelDispItem key = QoRDFView_ItemOfNode(restricted);
+    diagram->OnHover(POINT{r.left + 10, r.top + 10});
+    EXPECT_TRUE(diagram->IsHotCell(key, QoRelDispCell{0, 3}));
+    // Elsewhere in the box, and in another box, nothing is hot.
+    diagram->OnHover(POINT{r.left + 50, r.top + 20});
+    EXPECT_FALSE(diagram->IsHotCell(key, QoRelDispCell{0, 3}));
+    EXPECT_EQ(diagram->GetHotItem(), 0u);
+    diagram->OnHover(POINT{r.left + 10, r.top + 10});
+    diagram->OnMouseLeft();
+    EXPECT_EQ(diagram->GetHotItem(), 0u);
+    EXPECT_EQ(diagram->GetHotCell(), kQoRelDispNoCell);
+}
+
+TEST_F(RelDispTest, TheCellOfARowIsFoundByItsStatementsResource)
+{
+    QoRDFGUINode root = Make(u"root");
+    Fake(root)->rows[31] = QoRDFGUINode(new FakeNode(u"label-1", 0, 0, 0, 46));
+    Fake(root)->rows[33] = QoRDFGUINode(new FakeNode(u"comment-1", 0, 0, 0, 47));
+    Show(root);
+    EXPECT_EQ(diagram->FindCellForObject(root, QoSymbol(u"label-1")), (QoRelDispCell{2, 31}));
+    EXPECT_EQ(diagram->FindCellForObject(root, QoSymbol(u"comment-1")), (QoRelDispCell{4, 33}));
+    EXPECT_EQ(diagram->FindCellForObject(root, QoSymbol(u"other")), kQoRelDispNoCell);
+    EXPECT_EQ(diagram->FindCellForObject(Make(u"not-shown"), QoSymbol(u"label-1")), kQoRelDispNoCell);
+}
+
+TEST_F(RelDispTest, ADoubleClickOnAReferencesTitleMakesItTheRoot)
+{
+    QoRDFGUINode root = Make(u"root");
+    QoRDFGUINode ref = Make(u"ref", 1);
+    AddC(root, ref);
+    AddC(ref, Make(u"inner", 2));
+    ref.SetGroupCExpanded(1);
+    Show(root);
+    const auto* title = Data(ref)->FindCell(QoRelDispCell{0, 0});
+    ASSERT_NE(title, nullptr);
+    const POINT onTitle{title->elementRect.left + 2, title->elementRect.top + 2};
+    // A right double click, or one beside every title, changes nothing.
+    EXPECT_FALSE(diagram->OnBackgroundDoubleClick(false, onTitle));
+    EXPECT_FALSE(diagram->OnBackgroundDoubleClick(true, POINT{5000, 5000}));
+    EXPECT_TRUE(diagram->GetRoot().IsSame(root));
+    EXPECT_TRUE(diagram->OnBackgroundDoubleClick(true, onTitle));
+    Relayout();
+    EXPECT_TRUE(diagram->GetRoot().IsSame(ref));
+    EXPECT_TRUE(diagram->GetFocusNode().IsSame(ref));
 }
 
 // --- the way back to the grids ---
