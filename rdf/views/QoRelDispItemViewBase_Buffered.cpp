@@ -152,14 +152,15 @@ void QoRelDispItemViewBase_Buffered::DrawCell(CDC* dc, RenderData* data, Cell& c
 {
     if (cell.element == nullptr || dc == nullptr || data == nullptr)
         return;
-    RECT r = cell.elementRect;
-    OffsetBy(r, -origin.x, -origin.y);
+    // The clip rectangle is in content coordinates, as the cells are; the drawing is not.
     if (clip != nullptr && dc->IsPrinting() == FALSE)
     {
         RECT meet;
-        if (!Intersect(meet, r, *clip))
+        if (!Intersect(meet, cell.elementRect, *clip))
             return;
     }
+    RECT r = cell.elementRect;
+    OffsetBy(r, -origin.x, -origin.y);
     QoRelDispBasisGuiElement* element = cell.element;
     element->Attach(data->item, cell.id);
     switch (cell.type)

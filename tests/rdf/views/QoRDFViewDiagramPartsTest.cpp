@@ -227,10 +227,23 @@ public:
     std::vector<QoRelDispItem> refreshed;
 };
 
+// A text field that records where it was drawn.
+class CountingField : public QoRelDispBasisGuiElement_TextField
+{
+public:
+    void Draw(RECT& rect, CDC*, bool paint) override
+    {
+        if (paint)
+            drawn.push_back(rect);
+    }
+    std::vector<RECT> drawn;
+};
+
 class TestCells : public QoRelDispItemViewBase_Buffered
 {
 public:
     using QoRelDispItemViewBase_Buffered::QoRelDispItemViewBase_Buffered;
+    QoRelDispBasisGuiElement* CreateTextField() override { return new CountingField; }
     QoRelDispRenderItemDataBase* BuildRenderData(QoRelDispItem item, QoRelDispItem parent, POINT, POINT,
                                                  CDC*) override
     {
@@ -379,6 +392,27 @@ TEST_F(BufferedViewTest, MovingAnItemMovesItsPointsAndCellsAndAnchorsAtEitherCor
     EXPECT_EQ(data->rect.left, 0);
     EXPECT_EQ(data->rect.top, 0);
     EXPECT_EQ(data->cells[0].elementRect.left, 5);
+}
+
+TEST_F(BufferedViewTest, CellsAreClippedInContentCoordinatesAndDrawnAtTheOrigin)
+{
+    POINT extent{0, 0};
+    view.AddTextCell(kItem, QoRelDispCell{2, 8}, data->cells[0], QoString(u"far down"), POINT{500, 900},
+                     POINT{0, 0}, extent, nullptr, 0, &dc, false, false);
+    auto* field = static_cast<CountingField*>(data->cells[0].element);
+    ASSERT_NE(field, nullptr);
+    // Scrolled down to it: the visible part of the content holds the cell.
+    const POINT origin{450, 850};
+    const RECT visible{450, 850, 850, 1250};
+    view.DrawItem(&dc, data.get(), origin, &visible, true);
+    ASSERT_EQ(field->drawn.size(), 1u);
+    EXPECT_EQ(field->drawn[0].left, 50);
+    EXPECT_EQ(field->drawn[0].top, 50);
+    // Scrolled elsewhere, or the item not visible: nothing.
+    const RECT elsewhere{0, 0, 400, 400};
+    view.DrawItem(&dc, data.get(), POINT{0, 0}, &elsewhere, true);
+    view.DrawItem(&dc, data.get(), origin, &visible, false);
+    EXPECT_EQ(field->drawn.size(), 1u);
 }
 
 TEST_F(BufferedViewTest, ChangesInsideAnItemLayItOutAgainUnlessQuiet)
