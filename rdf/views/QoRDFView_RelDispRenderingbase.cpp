@@ -57,6 +57,21 @@ void Unite(RECT& bounds, bool& any, const RECT& r)
     QoRelDispTakeIn(bounds, r, any);
 }
 
+// The item with what stands around its box (expand buttons, cardinality and comment rows): what
+// follows it keeps clear of all of that, not of the box alone.
+RECT Whole(const QoRDFView_RelDispVB_Common_RenderData* data)
+{
+    RECT r = data->rect;
+    if (!IsEmptyRect(data->outer))
+    {
+        r.left = std::min(r.left, data->outer.left);
+        r.top = std::min(r.top, data->outer.top);
+        r.right = std::max(r.right, data->outer.right);
+        r.bottom = std::max(r.bottom, data->outer.bottom);
+    }
+    return r;
+}
+
 void Offset(RECT& r, LONG dx, LONG dy)
 {
     r.left += dx;
@@ -370,11 +385,11 @@ RECT QoRDFView_RelDispRenderingbase::LayoutNode(Pass& pass, const QoRDFGUINode& 
     {
         if (hasC)
         {
-            POINT q{p.x, record->rect.top + (record->rect.bottom - record->rect.top) + 2 * pass.P};
+            POINT q{p.x, Whole(record).bottom + 2 * pass.P};
             groupC = LayoutGroupC(pass, node, record, q, anyC);
             p.y = record->rect.top;
         }
-        p.x = std::max({anyC ? groupC.right : p.x, p.x, record->rect.right}) + pass.C;
+        p.x = std::max({anyC ? groupC.right : p.x, p.x, Whole(record).right}) + pass.C;
     }
     // 10. Group A: above the item horizontally, in a row after it vertically.
     if (hasA)
@@ -395,15 +410,14 @@ RECT QoRDFView_RelDispRenderingbase::LayoutNode(Pass& pass, const QoRDFGUINode& 
     // 11. Horizontally, group C to the right; its items advance p downwards.
     if (!pass.vertical && hasC)
     {
-        p.x = record->rect.right + 2 * pass.P;
+        p.x = Whole(record).right + 2 * pass.P;
         p.y = record->rect.top;
         groupC = LayoutGroupC(pass, node, record, p, anyC);
     }
     // 12. Back to the start along the main axis, past the item across it.
     POINT origin = entry;
     pass.Main(p) = pass.Main(origin);
-    pass.Cross(p) =
-        std::max(pass.Cross(p), pass.NearCross(record->rect) + pass.LengthCross(record->rect) + pass.C);
+    pass.Cross(p) = std::max(pass.Cross(p), pass.FarCross(Whole(record)) + pass.C);
     // 13. Horizontally, group B below everything else of the item.
     if (!pass.vertical && hasB)
     {

@@ -67,6 +67,9 @@ public:
     LONG height;
     bool multiple = false;
     bool detached = false;
+    // Rows below the box (comments) reaching this far below it and beyond its right edge.
+    LONG below = 0;
+    LONG beyond = 0;
     // A minimum cardinality cell at (5, 5)-(25, 15) of the box.
     bool cardinality = false;
     // Label and comment rows of the box.
@@ -133,6 +136,8 @@ public:
         data->multiple = fake->multiple ? 1 : 0;
         data->rect = RECT{p.x, p.y, p.x + fake->width + S + E, p.y + fake->height + S + E};
         data->outer = data->rect;
+        data->outer.bottom += fake->below;
+        data->outer.right += fake->beyond;
         data->size = SIZE{data->rect.right - data->rect.left, data->rect.bottom - data->rect.top};
         const bool vertical = gdi->vertical;
         const POINT middle{p.x + fake->width / 2, p.y + fake->height / 2};
@@ -305,7 +310,16 @@ protected:
     LONG P() { return diagram->GetCommonGDI().parentChildDist; }
     LONG C() { return diagram->GetCommonGDI().childChildDist; }
     LONG S() { return diagram->GetCommonGDI().shadowWidth; }
-    // Every pair of laid-out boxes, whether any two meet.
+    // An item with its buttons and rows around the box.
+    static RECT Whole(QoRelDispRenderItemDataBase* base)
+    {
+        auto* data = static_cast<QoRDFView_RelDispVB_Common_RenderData*>(base);
+        RECT r = data->rect;
+        if (data->outer.right > data->outer.left || data->outer.bottom > data->outer.top)
+            UnionRect(&r, &r, &data->outer);
+        return r;
+    }
+    // Every pair of laid-out items, whether any two meet.
     std::string Overlap()
     {
         auto& records = rendering.GetRenderData();
@@ -313,7 +327,9 @@ protected:
             for (size_t j = i + 1; j < records.size(); ++j)
             {
                 RECT meet;
-                if (IntersectRect(&meet, &records[i]->rect, &records[j]->rect))
+                const RECT a = Whole(records[i]);
+                const RECT b = Whole(records[j]);
+                if (IntersectRect(&meet, &a, &b))
                 {
                     std::string text =
                         "boxes " + std::to_string(i) + " and " + std::to_string(j) + " overlap";
@@ -433,6 +449,39 @@ TEST_F(RelDispTest, ASmallGroupCMovesUnderItsParentsAnchor)
         EXPECT_EQ(vertical ? in.x : in.y, vertical ? anchor.x : anchor.y);
         EXPECT_EQ(Box(root).left, 0);
         EXPECT_EQ(Box(root).top, 0);
+    }
+}
+
+TEST_F(RelDispTest, WhatFollowsAnItemKeepsClearOfTheRowsBelowItsBox)
+{
+    for (bool vertical : {false, true})
+    {
+        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+        Vertical(vertical);
+        // A narrow box with wide comment rows under it, and a sibling after it.
+        QoRDFGUINode root = Make(u"root", 1, 40, 20);
+        Fake(root)->below = 50;
+        Fake(root)->beyond = 150;
+        QoRDFGUINode first = Make(u"first", 2, 40, 20);
+        Fake(first)->below = 60;
+        Fake(first)->beyond = 120;
+        QoRDFGUINode second = Make(u"second", 2, 40, 20);
+        AddC(root, first);
+        AddC(root, second);
+        Show(root);
+        const auto* rootData = Data(root);
+        const auto* firstData = Data(first);
+        if (vertical)
+        {
+            EXPECT_EQ(Box(first).top, rootData->outer.bottom + 2 * P());
+            EXPECT_EQ(Box(second).left, firstData->outer.right + C());
+        }
+        else
+        {
+            EXPECT_EQ(Box(first).left, rootData->outer.right + 2 * P());
+            EXPECT_EQ(Box(second).top, firstData->outer.bottom + C());
+        }
+        EXPECT_EQ(Overlap(), "");
     }
 }
 
@@ -690,6 +739,11 @@ TEST_F(RelDispTest, NoTwoBoxesMeetInRandomTreesOfAllGroups)
                 QoRDFGUINode child =
                     Make(names.back().c_str(), type, LONG(20 + next(120)), LONG(10 + next(50)));
                 Fake(child)->multiple = next(5) == 0;
+                if (next(3) == 0)
+                {
+                    Fake(child)->below = LONG(next(60));
+                    Fake(child)->beyond = LONG(next(150));
+                }
                 switch (next(3))
                 {
                 case 0:
