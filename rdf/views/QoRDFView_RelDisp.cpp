@@ -167,10 +167,20 @@ void QoRDFView_RelDisp::RefreshRoot()
 {
     if (root.IsNull())
         return;
-    // A root whose resource left the model shows nothing rather than a stale name.
+    // A root whose resource left the model shows nothing rather than a stale name, and the view
+    // goes back to its grids.
     if (root.IsDetached())
     {
-        SetRoot(QoRDFGUINode());
+        EndEditing(false);
+        if (QoRDFView_RelDispRenderingbase* rendering = GetDiagramRendering())
+        {
+            rendering->GetRenderData().Clear();
+            rendering->ReleaseNodes();
+        }
+        DropRoot();
+        RequestLayout(true, true);
+        if (view != nullptr && !view->IsGlobalsMode())
+            view->ShowGlobals(true);
         return;
     }
     root->Refresh(true);

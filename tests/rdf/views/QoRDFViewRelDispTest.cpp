@@ -867,6 +867,20 @@ TEST_F(RelDispTest, ARootThatLeftTheModelSendsTheViewBackToItsGrids)
     EXPECT_EQ(rendering.GetRenderData().size(), 0u);
     EXPECT_EQ(host.globalsCalls, std::vector<bool>{true});
     EXPECT_EQ(details.events, std::vector<std::string>{"lost"});
+
+    // The same when an edit refreshes the root.
+    QoRDFGUINode other = Make(u"other");
+    host.globals = false;
+    host.globalsCalls.clear();
+    Show(other);
+    details.events.clear();
+    Fake(other)->detached = true;
+    diagram->RefreshRoot();
+    EXPECT_TRUE(diagram->GetRoot().IsNull());
+    EXPECT_EQ(host.globalsCalls, std::vector<bool>{true});
+    EXPECT_EQ(details.events, std::vector<std::string>{"lost"});
+    Relayout();
+    EXPECT_EQ(rendering.GetRenderData().size(), 0u);
 }
 
 // --- focus ---
